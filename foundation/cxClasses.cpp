@@ -9,7 +9,7 @@
 
 namespace {
 
-int gInitCount = 0;
+int gCxClassesUsers = 0;
 
 }  // namespace
 
@@ -155,10 +155,10 @@ int dxCharSizeAt(const String& AText, int APos) {
 // ---------------------------------------------------------------------------
 
 void cxClassesInitialize() {
-  ++gInitCount;
+  ++gCxClassesUsers;
 }
 
 void cxClassesFinalize() {
-  if (gInitCount == 0 || --gInitCount > 0) return;
+  if (gCxClassesUsers == 0 || --gCxClassesUsers > 0) return;
   cxResetTranslationLists();
 }

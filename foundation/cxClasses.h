@@ -177,6 +177,19 @@ class TcxObjectLinkController : public TObject {
 TcxObjectLink* cxCreateObjectLink(TObject* AObject);
 // Frees a link (null is ignored).
 void cxReleaseObjectLink(TcxObjectLink* ALink);
+// A link held for a scope, to tell afterwards whether calls made meanwhile freed the
+// object: Alive() turns false once it is destroyed.
+class TcxObjectLinkScope {
+ public:
+  explicit TcxObjectLinkScope(TObject* AObject) : FLink(cxCreateObjectLink(AObject)) {}
+  ~TcxObjectLinkScope() { cxReleaseObjectLink(FLink); }
+  TcxObjectLinkScope(const TcxObjectLinkScope&) = delete;
+  TcxObjectLinkScope& operator=(const TcxObjectLinkScope&) = delete;
+  bool Alive() const { return FLink && FLink->Ref; }
+
+ private:
+  TcxObjectLink* FLink;
+};
 // Sets every link to AObject to null; called by objects that may be linked
 // when they are destroyed.
 void cxClearObjectLinks(TObject* AObject);

@@ -13,7 +13,7 @@ IMPLEMENT_CLASS(TcxRegisteredClasses, TObject, (ConstructPlain<TcxRegisteredClas
 
 namespace {
 
-[[noreturn]] void ListIndexError(int AIndex) {
+[[noreturn]] void RegistryIndexError(int AIndex) {
   throw EListError(Format(L"List index out of bounds (%d)", {AIndex}));
 }
 
@@ -91,7 +91,7 @@ void TcxRegisteredClassList::Clear() {
 }
 
 TcxRegisteredClassListItemData* TcxRegisteredClassList::Items(int AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) ListIndexError(AIndex);
+  if (AIndex < 0 || AIndex >= Count()) RegistryIndexError(AIndex);
   return FItems[AIndex];
 }
 
@@ -204,7 +204,7 @@ int TcxRegisteredClasses::GetIndexByClass(TClass AClass) const {
 }
 
 void TcxRegisteredClasses::CheckIndex(int AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) ListIndexError(AIndex);
+  if (AIndex < 0 || AIndex >= Count()) RegistryIndexError(AIndex);
 }
 
 String TcxRegisteredClasses::Descriptions(int AIndex) const {

@@ -25,15 +25,5 @@ struct TCounterScope {
   int& Counter;
 };
 
-// A weak link to an object for the scope: Alive() turns false when the
-// object is destroyed meanwhile.
-struct TLinkScope {
-  explicit TLinkScope(TObject* AObject) : Link(cxCreateObjectLink(AObject)) {}
-  ~TLinkScope() { cxReleaseObjectLink(Link); }
-  TLinkScope(const TLinkScope&) = delete;
-  TLinkScope& operator=(const TLinkScope&) = delete;
-  bool Alive() const { return Link && Link->Ref; }
-  TcxObjectLink* Link;
-};
 
 }  // namespace cxcontainer

@@ -14,7 +14,6 @@ namespace {
 
 using cxcontainer::TCounterScope;
 using cxcontainer::TFlagScope;
-using cxcontainer::TLinkScope;
 
 struct TPopupModuleState {
   int InitCount = 0;
@@ -105,7 +104,7 @@ void HandleSentMessage(const CWPSTRUCT& AMsg) {
     case WM_DESTROY:
       for (TcxCustomPopupWindow* popup : std::vector<TcxCustomPopupWindow*>(list)) {
         if (IsComponentDestroying(popup) || popup->WindowHandle() != AMsg.hwnd) continue;
-        TLinkScope link(popup);
+        TcxObjectLinkScope link(popup);
         popup->Close();
         if (link.Alive() && !popup->IsVisible() && !IsComponentDestroying(popup) && popup->TerminateOnDestroy() &&
             Application)
@@ -117,7 +116,7 @@ void HandleSentMessage(const CWPSTRUCT& AMsg) {
       for (TcxCustomPopupWindow* popup : std::vector<TcxCustomPopupWindow*>(list)) {
         if (IsComponentDestroying(popup)) continue;
         if (popup->WindowHandle() == AMsg.hwnd) {
-          TLinkScope link(popup);
+          TcxObjectLinkScope link(popup);
           if (popup->CloseQuery() && link.Alive()) popup->CloseUp();
           if (link.Alive() && !popup->IsVisible() && popup->CaptureFocus() && popup->OwnerControl() &&
               !IsComponentDestroying(popup->OwnerControl()) && popup->OwnerControl()->HandleAllocated())
@@ -301,7 +300,7 @@ bool cxPopupClickDecision(HWND AWnd, UINT AMsg, const TPoint& APoint) {
       }
       TControlGuard ownerGuard(owner);
       {
-        TLinkScope link(popup);
+        TcxObjectLinkScope link(popup);
         TFlagScope transition(state.InPopupTransition, true);
         popup->LockDeactivate(true);
         try {
@@ -545,7 +544,7 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
   TPoint position;
   CalculatePosition(position);
   CorrectBoundsWithDesktopWorkArea(position);
-  TLinkScope link(this);
+  TcxObjectLinkScope link(this);
   {
     TFlagScope transition(state.InPopupTransition, true);
     cxAddVisiblePopup(this);
@@ -605,7 +604,7 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
 void TcxCustomPopupWindow::CloseUp() {
   if (!IsVisible()) return;
   TCounterScope focusChange(State().FocusChangeCount);
-  TLinkScope link(this);
+  TcxObjectLinkScope link(this);
   cxRemoveVisiblePopup(this);
   NotifyClosing();
   if (!link.Alive()) return;
@@ -633,7 +632,7 @@ bool TcxCustomPopupWindow::SetFocusedControl(TWinControl* Control) {
 }
 
 void TcxCustomPopupWindow::Deactivate() {
-  TLinkScope link(this);
+  TcxObjectLinkScope link(this);
   TForm::Deactivate();
   if (!link.Alive()) return;
   FDeactivation = false;
@@ -692,7 +691,7 @@ void TcxCustomPopupWindow::CMMouseLeave(TCMMouseEnterLeave& Message) {
 }
 
 void TcxCustomPopupWindow::DXMClosePopupWindow(TMessage&) {
-  TLinkScope link(this);
+  TcxObjectLinkScope link(this);
   LockDeactivate(true);
   try {
     CloseUp();

@@ -19,12 +19,12 @@ IMPLEMENT_CLASS(TcxDesignController, TObject, (ConstructPlain<TcxDesignControlle
 
 namespace {
 
-int gInitCount = 0;
+int gCxControlsRoutinesUsers = 0;
 // Set by the shutdown: the shared message window is not made any more.
 bool gShutDown = false;
 TcxMessageWindow* gMessageWindow = nullptr;
 // The loaded user32 module, taken at start-up (never loaded or freed here).
-HMODULE gUser32 = nullptr;
+HMODULE gRoutinesUser32 = nullptr;
 TDragObject* gCurrentDragObject = nullptr;
 TcxDesignerModifiedProc gDesignerModifiedProc = nullptr;
 
@@ -39,8 +39,8 @@ int DragThreshold() {
 template <class T>
 T User32Proc(const char* AName) {
   // A module handle at or below 32 is an error code of the old loaders.
-  if (reinterpret_cast<UINT_PTR>(gUser32) <= 32) return nullptr;
-  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(gUser32, AName)));
+  if (reinterpret_cast<UINT_PTR>(gRoutinesUser32) <= 32) return nullptr;
+  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(gRoutinesUser32, AName)));
 }
 
 }  // namespace
@@ -441,17 +441,17 @@ bool cxShowPopupMenu(TComponent* ACaller, TComponent* APopupMenu, int X, int Y) 
 // ---------------------------------------------------------------------------
 
 void cxControlsRoutinesInitialize() {
-  if (gInitCount++ > 0) return;
+  if (gCxControlsRoutinesUsers++ > 0) return;
   gShutDown = false;
-  gUser32 = GetModuleHandleW(L"user32.dll");
+  gRoutinesUser32 = GetModuleHandleW(L"user32.dll");
 }
 
 void cxControlsRoutinesFinalize() {
-  if (gInitCount == 0 || --gInitCount > 0) return;
+  if (gCxControlsRoutinesUsers == 0 || --gCxControlsRoutinesUsers > 0) return;
   gShutDown = true;
   TcxMessageWindow* window = gMessageWindow;
   gMessageWindow = nullptr;
   TObject::Free(window);
-  gUser32 = nullptr;
+  gRoutinesUser32 = nullptr;
   gCurrentDragObject = nullptr;
 }

@@ -27,7 +27,7 @@ END_CLASS
 
 namespace {
 
-int gInitCount = 0;
+int gCxControlsTimerUsers = 0;
 // Set by the shutdown: the shared window is not made any more.
 bool gShutDown = false;
 TcxTimerWindow* gTimerWindow = nullptr;
@@ -178,12 +178,12 @@ TcxSetTimerProc cxSetSetTimerProc(TcxSetTimerProc AProc) {
 // ---------------------------------------------------------------------------
 
 void cxControlsTimerInitialize() {
-  if (gInitCount++ > 0) return;
+  if (gCxControlsTimerUsers++ > 0) return;
   gShutDown = false;
 }
 
 void cxControlsTimerFinalize() {
-  if (gInitCount == 0 || --gInitCount > 0) return;
+  if (gCxControlsTimerUsers == 0 || --gCxControlsTimerUsers > 0) return;
   gShutDown = true;
   // Timers still alive stop with the window; they start no more.
   for (const auto& entry : gRunning) entry.second->FTimerOn = false;

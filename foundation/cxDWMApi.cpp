@@ -9,7 +9,7 @@ bool dwmIsLoaded = false;
 // Started, not bound yet: the library is loaded when first asked about (a
 // library load is costly under Wine, and most programs never ask).
 bool bindPending = false;
-int initCount = 0;
+int gCxDWMApiUsers = 0;
 
 void BindIfPending() {
   if (bindPending) cxBindDwmApi();
@@ -75,11 +75,11 @@ bool cxIsDwmCompositionOn() {
 }
 
 void cxDWMApiInitialize() {
-  if (initCount++ > 0) return;
+  if (gCxDWMApiUsers++ > 0) return;
   bindPending = true;
 }
 
 void cxDWMApiFinalize() {
-  if (initCount == 0 || --initCount > 0) return;
+  if (gCxDWMApiUsers == 0 || --gCxDWMApiUsers > 0) return;
   cxUnbindDwmApi();
 }

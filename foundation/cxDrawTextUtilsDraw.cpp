@@ -25,7 +25,7 @@ constexpr int kMaxTabbedRun = 4096;
 HBRUSH gPatternBrush = nullptr;      // grey checkerboard
 HBRUSH gBoldPatternBrush = nullptr;  // solid
 HBITMAP gPatternBitmaps[2] = {};
-int gInitCount = 0;
+int gCxDrawTextUtilsDrawUsers = 0;
 
 // ---------------------------------------------------------------------------
 // Platform text calls, wide or ANSI
@@ -540,7 +540,7 @@ int cxRenderTextBlock(HDC ADC, const String& AText, TRect& R, int AFormat, int A
 // ---------------------------------------------------------------------------
 
 void cxDrawTextUtilsInitialize() {
-  if (gInitCount++ > 0) return;
+  if (gCxDrawTextUtilsDrawUsers++ > 0) return;
   // 8 x 8 monochrome patterns, rows padded to 16 bits. Zero bits take the
   // text colour, so the bold pattern is solid and the normal one grey.
   BYTE checker[16], solid[16] = {};
@@ -555,7 +555,7 @@ void cxDrawTextUtilsInitialize() {
 }
 
 void cxDrawTextUtilsFinalize() {
-  if (gInitCount == 0 || --gInitCount > 0) return;
+  if (gCxDrawTextUtilsDrawUsers == 0 || --gCxDrawTextUtilsDrawUsers > 0) return;
   for (HGDIOBJ object : {static_cast<HGDIOBJ>(gPatternBrush), static_cast<HGDIOBJ>(gBoldPatternBrush),
                          static_cast<HGDIOBJ>(gPatternBitmaps[0]), static_cast<HGDIOBJ>(gPatternBitmaps[1])})
     if (object) GdiDeleteObject(object);

@@ -5,7 +5,7 @@
 
 namespace {
 
-int gInitCount = 0;
+int gCxGeometryUsers = 0;
 
 bool DimensionStored(TObject* AObject, int AIndex) {
   return static_cast<TcxSize*>(AObject)->IsDimensionStored(AIndex);
@@ -210,11 +210,11 @@ void cxEnlargeSizeTo(TSize& ASize, const TSize& AMinSize) {
 // ---------------------------------------------------------------------------
 
 void cxGeometryInitialize() {
-  if (gInitCount++ > 0) return;
+  if (gCxGeometryUsers++ > 0) return;
   RegisterClass(TcxRect::StaticClass());
 }
 
 void cxGeometryFinalize() {
-  if (gInitCount == 0 || --gInitCount > 0) return;
+  if (gCxGeometryUsers == 0 || --gCxGeometryUsers > 0) return;
   UnRegisterClass(TcxRect::StaticClass());
 }

@@ -27,7 +27,7 @@ namespace {
 
 // ---- Module state -------------------------------------------------------------
 
-int g_initCount = 0;
+int gCxGraphicsCanvasUsers = 0;
 bool g_finalizing = false;
 HMODULE g_msimg32 = nullptr;
 TcxAlphaBlendProc g_alphaBlend = nullptr;
@@ -1300,7 +1300,7 @@ TSize cxGetScreenDpi() { return g_screenDpi; }
 bool cxGraphicsIsFinalizing() { return g_finalizing; }
 
 void cxGraphicsInitialize() {
-  if (g_initCount++ > 0) return;
+  if (gCxGraphicsCanvasUsers++ > 0) return;
   g_finalizing = false;
 
   g_msimg32 = LoadLibraryW(L"msimg32.dll");
@@ -1329,7 +1329,7 @@ void cxGraphicsInitialize() {
 }
 
 void cxGraphicsFinalize() {
-  if (g_initCount <= 0 || --g_initCount > 0) return;
+  if (gCxGraphicsCanvasUsers <= 0 || --gCxGraphicsCanvasUsers > 0) return;
   g_finalizing = true;
   FreeAndNil(g_screenCanvas);
   FreeAndNil(g_paintCanvas);

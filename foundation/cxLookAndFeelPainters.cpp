@@ -7,6 +7,7 @@
 
 #include "foundation/dxCore.h"
 #include "platform/gui/StdCtrls.h"
+#include "foundation/cxLookAndFeelPaintersInternal.h"
 
 #include <algorithm>
 
@@ -32,10 +33,6 @@ TcxLookAndFeelKind cxLookAndFeelKindFromStyle(TcxLookAndFeelStyle AStyle) {
 }
 
 namespace {
-
-TRect Shrunk(const TRect& R, int ADelta) {
-  return TRect(R.Left + ADelta, R.Top + ADelta, R.Right - ADelta, R.Bottom - ADelta);
-}
 
 TRect Shifted(const TRect& R, int DX, int DY) {
   return TRect(R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY);

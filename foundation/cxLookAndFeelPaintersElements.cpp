@@ -14,16 +14,13 @@
 #include "platform/gui/StdCtrls.h"
 
 #include "platform/core/SysUtils.h"
+#include "foundation/cxLookAndFeelPaintersInternal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
-
-TRect Shrunk(const TRect& R, int ADelta) {
-  return TRect(R.Left + ADelta, R.Top + ADelta, R.Right - ADelta, R.Bottom - ADelta);
-}
 
 
 TRect CenteredRect(const TRect& ABounds, int AWidth, int AHeight) {
@@ -38,21 +35,21 @@ TRect Moved(const TRect& R, int DX, int DY) {
 
 // A memory DC with a bitmap compatible with ADC; everything is freed on scope
 // exit so a failing step leaks no GDI object.
-class TMemoryDC {
+class TScratchDC {
  public:
-  TMemoryDC(HDC ADC, int AWidth, int AHeight)
+  TScratchDC(HDC ADC, int AWidth, int AHeight)
       : FDC(GdiCreateCompatibleDC(ADC)),
         FBitmap(GdiCreateCompatibleBitmap(ADC, std::max(AWidth, 1), std::max(AHeight, 1))) {
     if (FDC && FBitmap) FOldBitmap = SelectObject(FDC, FBitmap);
   }
-  ~TMemoryDC() {
+  ~TScratchDC() {
     if (FDC && FOldBitmap) SelectObject(FDC, FOldBitmap);
     if (FDC && FOldFont) SelectObject(FDC, FOldFont);
     GdiDeleteObject(FBitmap);
     GdiDeleteDC(FDC);
   }
-  TMemoryDC(const TMemoryDC&) = delete;
-  TMemoryDC& operator=(const TMemoryDC&) = delete;
+  TScratchDC(const TScratchDC&) = delete;
+  TScratchDC& operator=(const TScratchDC&) = delete;
   bool Valid() const { return FDC && FBitmap && FOldBitmap; }
   HDC DC() const { return FDC; }
   void SelectFont(HGDIOBJ AFont) {
@@ -796,7 +793,7 @@ void TcxCustomLookAndFeelPainter::DrawProgressBarText(TcxCanvas* ACanvas, bool A
       const int h = ATextRect.Height();
       ACanvas->Brush()->SetStyle(bsClear);
       HDC dc = ACanvas->Handle();
-      TMemoryDC mask(dc, w, h);
+      TScratchDC mask(dc, w, h);
       if (mask.Valid() && w > 0 && h > 0) {
         mask.SelectFont(GetCurrentObject(dc, OBJ_FONT));
         PatBlt(mask.DC(), 0, 0, w, h, WHITENESS);
@@ -816,7 +813,7 @@ void TcxCustomLookAndFeelPainter::DrawProgressBarText(TcxCanvas* ACanvas, bool A
         draw(color);
       } else {
         HDC dc = ACanvas->Handle();
-        TMemoryDC saved(dc, overlap.Width(), overlap.Height());
+        TScratchDC saved(dc, overlap.Width(), overlap.Height());
         if (saved.Valid())
           BitBlt(saved.DC(), 0, 0, overlap.Width(), overlap.Height(), dc, overlap.Left,
                  overlap.Top, SRCCOPY);

@@ -5,10 +5,10 @@
 
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/cxLookAndFeelPaintersStandard.h"
+#include "foundation/cxLookAndFeelPaintersInternal.h"
 
 namespace {
 
-TRect Shrunk(const TRect& R, int D) { return TRect(R.Left + D, R.Top + D, R.Right - D, R.Bottom - D); }
 
 void Fill(TcxCanvas* ACanvas, const TRect& R, TColor AColor) {
   ACanvas->Brush()->SetStyle(bsSolid);

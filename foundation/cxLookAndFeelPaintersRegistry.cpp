@@ -142,7 +142,7 @@ void TcxExtendedStylePainters::RemoveListener(IcxLookAndFeelPainterListener* ALi
 
 namespace {
 
-int gModuleUsers = 0;
+int gCxLookAndFeelPaintersRegistryUsers = 0;
 TcxExtendedStylePainters* gRegistry = nullptr;
 
 HINSTANCE ResourceModule() {
@@ -181,13 +181,13 @@ void PaintScrollBarPatterns() {
 }  // namespace
 
 TCustomImageList* cxIndicatorImages() {
-  if (!gIndicatorImages && gModuleUsers > 0) cxLoadIndicatorImages();
+  if (!gIndicatorImages && gCxLookAndFeelPaintersRegistryUsers > 0) cxLoadIndicatorImages();
   return gIndicatorImages;
 }
 
 TBitmap* cxScrollBarPatternBitmaps(int AIndex) {
   if (AIndex < 0 || AIndex > 1) return nullptr;
-  if (!gScrollBarPatternBitmaps[AIndex] && gModuleUsers > 0) cxBuildScrollBarPatternBitmaps();
+  if (!gScrollBarPatternBitmaps[AIndex] && gCxLookAndFeelPaintersRegistryUsers > 0) cxBuildScrollBarPatternBitmaps();
   return gScrollBarPatternBitmaps[AIndex];
 }
 
@@ -239,13 +239,13 @@ void cxFreeScrollBarPatternBitmaps() {
 }
 
 void cxLookAndFeelPaintersRegistryInitialize() {
-  if (gModuleUsers++ > 0) return;
+  if (gCxLookAndFeelPaintersRegistryUsers++ > 0) return;
   gRegistry = Make<TcxExtendedStylePainters>();
   cxMeasureCheckButtonGlyph();
 }
 
 void cxLookAndFeelPaintersRegistryFinalize() {
-  if (gModuleUsers == 0 || --gModuleUsers > 0) return;
+  if (gCxLookAndFeelPaintersRegistryUsers == 0 || --gCxLookAndFeelPaintersRegistryUsers > 0) return;
   cxFreeScrollBarPatternBitmaps();
   cxFreeIndicatorImages();
   TcxExtendedStylePainters* registry = gRegistry;

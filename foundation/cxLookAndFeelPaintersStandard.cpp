@@ -4,10 +4,10 @@
 
 #include "foundation/cxLookAndFeelPaintersFlat.h"
 #include "platform/gui/StdCtrls.h"
+#include "foundation/cxLookAndFeelPaintersInternal.h"
 
 namespace {
 
-TRect Shrunk(const TRect& R, int D) { return TRect(R.Left + D, R.Top + D, R.Right - D, R.Bottom - D); }
 
 void Fill(TcxCanvas* ACanvas, const TRect& R, TColor AColor) {
   ACanvas->Brush()->SetStyle(bsSolid);

@@ -19,7 +19,7 @@ constexpr int kOBMCheckBoxes = 32759;  // the platform's check-box glyph sheet
 constexpr int kDefaultGlyphSize = 13;
 
 TcxRadioButtonImageList* gRadioButtonImageList = nullptr;
-int gModuleUsers = 0;
+int gCxLookAndFeelPaintersStartupUsers = 0;
 TcxSystemPaletteChangedNotifier* gPaletteNotifier = nullptr;
 
 // A top-down 32-bit DIB with a memory DC, for reading what GDI drew.
@@ -473,7 +473,7 @@ class TSystemPaletteChangedNotifier : public TcxSystemPaletteChangedNotifier {
 }  // namespace
 
 void cxLookAndFeelPaintersInitialize() {
-  if (gModuleUsers++ > 0) return;
+  if (gCxLookAndFeelPaintersStartupUsers++ > 0) return;
   // The registry, indicator images, scroll-bar patterns and check glyph size.
   cxLookAndFeelPaintersRegistryInitialize();
   gPaletteNotifier = Make<TSystemPaletteChangedNotifier>();
@@ -482,7 +482,7 @@ void cxLookAndFeelPaintersInitialize() {
 }
 
 void cxLookAndFeelPaintersFinalize() {
-  if (gModuleUsers == 0 || --gModuleUsers > 0) return;
+  if (gCxLookAndFeelPaintersStartupUsers == 0 || --gCxLookAndFeelPaintersStartupUsers > 0) return;
   cxDrawRadioButtonImageHook = nullptr;
   cxRadioButtonImageSizeHook = nullptr;
   FreeAndNil(gPaletteNotifier);

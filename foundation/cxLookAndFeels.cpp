@@ -105,7 +105,7 @@ TcxLookAndFeelStyle cxLookAndFeelStyleFromKind(TcxLookAndFeelKind AKind) {
 
 namespace {
 
-int gModuleUsers = 0;
+int gCxLookAndFeelsUsers = 0;
 TcxLookAndFeel* gRootLookAndFeel = nullptr;
 int gControllerCount = 0;
 
@@ -563,14 +563,14 @@ void TcxSystemPaletteChangedListener::WndProc(TMessage& Message) {
 // ---------------------------------------------------------------------------
 
 void cxLookAndFeelsInitialize() {
-  if (gModuleUsers++ > 0) return;
+  if (gCxLookAndFeelsUsers++ > 0) return;
   auto* root = Make<TcxLookAndFeel>(nullptr);
   root->FIsRootLookAndFeel = true;
   gRootLookAndFeel = root;
 }
 
 void cxLookAndFeelsFinalize() {
-  if (gModuleUsers == 0 || --gModuleUsers > 0) return;
+  if (gCxLookAndFeelsUsers == 0 || --gCxLookAndFeelsUsers > 0) return;
   // The followers are told first and then fall back to the defaults.
   TcxLookAndFeel* root = gRootLookAndFeel;
   TObject::Free(root);

@@ -23,7 +23,7 @@ bool dxIsWow64Process = false;
 
 namespace {
 
-int gInitCount = 0;
+int gDxCoreUsers = 0;
 TdxResourceStringsRepository* gRepository = nullptr;
 
 Word gWeekStartOverride = 0;
@@ -462,7 +462,7 @@ String dxReadLocaleString(LCID ALocale, LCTYPE AType, const String& ADefault) {
 // ---------------------------------------------------------------------------
 
 void dxCoreInitialize() {
-  if (gInitCount++ > 0) return;
+  if (gDxCoreUsers++ > 0) return;
   ComputeProcessOSFlags();
   // Kept as the override's value without the flag: until an override is set,
   // the live locale is read.
@@ -471,6 +471,6 @@ void dxCoreInitialize() {
 }
 
 void dxCoreFinalize() {
-  if (gInitCount == 0 || --gInitCount > 0) return;
+  if (gDxCoreUsers == 0 || --gDxCoreUsers > 0) return;
   FreeAndNil(gRepository);
 }

@@ -11,12 +11,12 @@ using TGradientFill = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG)
 
 HMODULE msimgLibrary = nullptr;
 TGradientFill gradientFill = nullptr;
-int initCount = 0;
+int gDxOffice11DrawingUsers = 0;
 
-int Channel(TColor rgb, int shift) { return (rgb >> shift) & 0xFF; }
-TColor MakeRGB(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+int ColorChannel(TColor rgb, int shift) { return (rgb >> shift) & 0xFF; }
+TColor ColorFromChannels(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
-const RECT* AsRect(const TRect& r) { return reinterpret_cast<const RECT*>(&r); }
+const RECT* RectOf(const TRect& r) { return reinterpret_cast<const RECT*>(&r); }
 
 // A solid brush that lives for one drawing call.
 class TTempBrush {
@@ -55,7 +55,7 @@ class TPaletteBrush {
   HBRUSH handle_ = nullptr;
 };
 
-void FillWithBrush(HDC dc, const TRect& r, HBRUSH brush) { FillRect(dc, AsRect(r), brush); }
+void FillWithBrush(HDC dc, const TRect& r, HBRUSH brush) { FillRect(dc, RectOf(r), brush); }
 
 // The band colour i of S bands (S >= 1) from c1 to c2: a single band has c1
 // (the divisor S - 1 would be zero).
@@ -63,10 +63,10 @@ TColor BandColor(TColor c1, TColor c2, int i, int s) {
   if (s <= 1) return c1;
   int channels[3];
   for (int k = 0; k < 3; ++k) {
-    const int a = Channel(c1, 8 * k), b = Channel(c2, 8 * k);
+    const int a = ColorChannel(c1, 8 * k), b = ColorChannel(c2, 8 * k);
     channels[k] = std::clamp(a + MulDiv(i, b - a, s - 1), 0, 255);
   }
-  return MakeRGB(channels[0], channels[1], channels[2]);
+  return ColorFromChannels(channels[0], channels[1], channels[2]);
 }
 
 TRect BandRect(const TRect& r, bool horizontal, int from, int to) {
@@ -78,7 +78,7 @@ TRect BandRect(const TRect& r, bool horizontal, int from, int to) {
 bool dxGradientFillAvailable() { return gradientFill != nullptr; }
 
 void dxOffice11Initialize() {
-  if (initCount++ > 0) return;
+  if (gDxOffice11DrawingUsers++ > 0) return;
   msimgLibrary = LoadLibraryW(L"msimg32.dll");
   if (msimgLibrary)
     gradientFill = reinterpret_cast<TGradientFill>(
@@ -86,7 +86,7 @@ void dxOffice11Initialize() {
 }
 
 void dxOffice11Finalize() {
-  if (initCount == 0 || --initCount > 0) return;
+  if (gDxOffice11DrawingUsers == 0 || --gDxOffice11DrawingUsers > 0) return;
   // Users that never left must not keep GDI objects past shutdown.
   while (dxOffice11ColorsUserCount() > 0) dxRemoveOffice11ColorsUser();
   gradientFill = nullptr;
@@ -101,7 +101,7 @@ void dxFillSolidRect(HDC dc, const TRect& r, TColor color) {
 
 void dxFrameSolidRect(HDC dc, const TRect& r, TColor color) {
   TTempBrush brush(color);
-  FrameRect(dc, AsRect(r), brush.Handle());
+  FrameRect(dc, RectOf(r), brush.Handle());
 }
 
 void dxFillLinearBands(HDC dc, const TRect& r, TColor color1, bool horizontal, TColor color2) {
@@ -135,9 +135,9 @@ void dxFillGradientRect(HDC dc, const TRect& r, TColor color1, bool horizontal, 
     TRIVERTEX v{};
     v.x = x;
     v.y = y;
-    v.Red = static_cast<COLOR16>(Channel(c, 0) << 8);
-    v.Green = static_cast<COLOR16>(Channel(c, 8) << 8);
-    v.Blue = static_cast<COLOR16>(Channel(c, 16) << 8);
+    v.Red = static_cast<COLOR16>(ColorChannel(c, 0) << 8);
+    v.Green = static_cast<COLOR16>(ColorChannel(c, 8) << 8);
+    v.Blue = static_cast<COLOR16>(ColorChannel(c, 16) << 8);
     v.Alpha = 0;
     return v;
   };
@@ -178,8 +178,8 @@ void dxFillBandedGradient(HDC dc, const TRect& r, TColor color1, bool horizontal
   const int midpoint = dxOffice11Palette.GradientMidpoint;
   int first[3], middle[3], slope[3], base[3], last[3];
   for (int k = 0; k < 3; ++k) {
-    first[k] = Channel(c1, 8 * k);
-    last[k] = Channel(c2, 8 * k);
+    first[k] = ColorChannel(c1, 8 * k);
+    last[k] = ColorChannel(c2, 8 * k);
     middle[k] = first[k] - MulDiv(first[k] - last[k], midpoint, 200);
     // With a one-pixel extent (h = 0) only the middle band is drawn: the
     // segment ends that would divide by h are never used.
@@ -198,7 +198,7 @@ void dxFillBandedGradient(HDC dc, const TRect& r, TColor color1, bool horizontal
         value = base[k] + MulDiv(i, last[k] - base[k], n - 1);
       channels[k] = std::clamp(value, 0, 255);
     }
-    TTempBrush brush(MakeRGB(channels[0], channels[1], channels[2]));
+    TTempBrush brush(ColorFromChannels(channels[0], channels[1], channels[2]));
     FillWithBrush(dc, BandRect(r, horizontal, start + i, start + i + 1), brush.Handle());
   }
 }
@@ -213,7 +213,7 @@ void dxFrameRectContrastAware(HDC dc, const TRect& r) {
     return;
   }
   TPaletteBrush brush(nullptr, dxOffice11Palette.SelectedFrameBrush, dxOffice11Palette.SelectedFrame);
-  FrameRect(dc, AsRect(r), brush.Handle());
+  FrameRect(dc, RectOf(r), brush.Handle());
 }
 
 void dxDrawGripDots(HDC dc, const TRect& r, bool vertical, HBRUSH lightBrush, HBRUSH darkBrush) {

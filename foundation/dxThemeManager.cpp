@@ -13,7 +13,7 @@ IMPLEMENT_CLASS(TdxThemeChangedEventReceiver, TObject, (ConstructPlain<TdxThemeC
 namespace {
 
 bool themesActive = false;
-int initCount = 0;
+int gDxThemeManagerUsers = 0;
 TdxThemeData cache[dxThemedObjectTypeCount];
 String defaultClassLists[dxThemedObjectTypeCount];
 TdxThemeChangedEventReceiver* receiver = nullptr;
@@ -146,7 +146,7 @@ TdxThemeChangedEventReceiver* dxThemeChangedEventReceiver() { return receiver; }
 // ---------------------------------------------------------------------------
 
 void dxThemeManagerInitialize() {
-  if (initCount++ > 0) return;
+  if (gDxThemeManagerUsers++ > 0) return;
   static const Char* const names[dxThemedObjectTypeCount] = {
       L"Button", L"Clock", L"ComboBox", L"Edit", L"ExplorerBar", L"Header", L"ListBox",
       L"ListView", L"Menu", L"Page", L"Progress", L"Rebar", L"ScrollBar", L"Spin",
@@ -163,14 +163,14 @@ void dxThemeManagerInitialize() {
       themesActive = false;
       delete notificators;
       notificators = nullptr;
-      --initCount;
+      --gDxThemeManagerUsers;
       throw;
     }
   }
 }
 
 void dxThemeManagerFinalize() {
-  if (initCount == 0 || --initCount > 0) return;
+  if (gDxThemeManagerUsers == 0 || --gDxThemeManagerUsers > 0) return;
   if (receiver) FreeAndNil(receiver);
   // Handles are closed even when themes went inactive meanwhile.
   dxReleaseAllThemeHandles();

@@ -5,7 +5,7 @@ TdxUxThemeProcs dxUxThemeProcs;
 namespace {
 
 HMODULE uxLibrary = nullptr;
-int initCount = 0;
+int gDxUxThemeUsers = 0;
 
 static_assert(sizeof(TRect) == sizeof(RECT) && sizeof(TPoint) == sizeof(POINT) &&
               sizeof(TSize) == sizeof(SIZE));
@@ -52,13 +52,13 @@ bool dxUxBindLibrary() {
 bool dxUxLibraryLoaded() { return uxLibrary != nullptr; }
 
 void dxUxThemeInitialize() {
-  if (initCount++ > 0) return;
+  if (gDxUxThemeUsers++ > 0) return;
   InitCommonControls();
   dxUxBindLibrary();
 }
 
 void dxUxThemeFinalize() {
-  if (initCount == 0 || --initCount > 0) return;
+  if (gDxUxThemeUsers == 0 || --gDxUxThemeUsers > 0) return;
   dxUxUnbindLibrary();
 }
 

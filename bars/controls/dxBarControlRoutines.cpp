@@ -68,3 +68,15 @@ TcxCustomPopupWindow* dxBarFindHostPopupWindow(TWinControl* AControl, bool AThro
   }
   return wnd != own ? dynamic_cast<TcxCustomPopupWindow*>(FindControl(wnd)) : nullptr;
 }
+
+TRect dxBarGetWindowRect(HWND AWnd) {
+  RECT r{};
+  if (!AWnd || !GetWindowRect(AWnd, &r)) return TRect();
+  return TRect(r.left, r.top, r.right, r.bottom);
+}
+
+TPoint dxBarGetCursorPos() {
+  POINT p{};
+  GetCursorPos(&p);
+  return TPoint(p.x, p.y);
+}

@@ -5,6 +5,9 @@
 // (dxBarIsLiveControl).
 #pragma once
 
+#include "platform/WinApi.h"
+#include "platform/core/System.h"
+
 class TcxCustomPopupWindow;
 class TCustomdxBarControl;
 class TdxBarItemControl;
@@ -31,3 +34,8 @@ TCustomdxBarControl* dxBarItemControlRootToolbar(TdxBarItemControl* AControl);
 // from a top-level bar window to the window of the control that owns it.
 // Nil when the control has no window or is being destroyed.
 TcxCustomPopupWindow* dxBarFindHostPopupWindow(TWinControl* AControl, bool AThroughBarControls);
+
+// The window's rectangle on the screen; empty for nil or a window that is gone.
+TRect dxBarGetWindowRect(HWND AWnd);
+// Where the mouse pointer is on the screen.
+TPoint dxBarGetCursorPos();

@@ -1,3 +1,4 @@
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarControls.h"
 
 #include "bars/controls/dxBarDockControl.h"
@@ -32,31 +33,6 @@ bool& CustomizingAtActivation() {
   static bool customizing = false;
   return customizing;
 }
-
-TPoint CursorPos() {
-  POINT p{};
-  GetCursorPos(&p);
-  return TPoint(p.x, p.y);
-}
-
-TRect WindowRectOf(HWND AWnd) {
-  RECT r{};
-  if (!AWnd || !GetWindowRect(AWnd, &r)) return TRect();
-  return TRect(r.left, r.top, r.right, r.bottom);
-}
-
-// Follows a bar through calls that may free it.
-class TBarLink {
- public:
-  explicit TBarLink(TObject* AObject) : FLink(cxCreateObjectLink(AObject)) {}
-  ~TBarLink() { cxReleaseObjectLink(FLink); }
-  TBarLink(const TBarLink&) = delete;
-  TBarLink& operator=(const TBarLink&) = delete;
-  bool Alive() const { return FLink->Ref != nullptr; }
-
- private:
-  TcxObjectLink* FLink;
-};
 
 // Sets a flag of the bar's state for a scope.
 class TStateScope {
@@ -456,7 +432,7 @@ void TCustomdxBarControl::RecalcBar(bool ARebuildControls) {
     }
     FSelectedLink = nullptr;
   }
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   RecalcLayout(ARebuildControls);
   if (!self.Alive()) return;
   if (designerLink && manager && OwnsItemControl(dynamic_cast<TdxBarItemControl*>(designerLink->Control())))
@@ -617,7 +593,7 @@ void TCustomdxBarControl::LinkDestroying(TdxBarItemLink* ALink) {
 void TCustomdxBarControl::DeselectItemControl() {
   TdxBarItemControl* selected = SelectedControl();
   if (!selected) return;
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (selected->IsActive()) selected->BecomeInactive(true);
   if (!self.Alive()) return;
   FSelectedLink = nullptr;
@@ -747,7 +723,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       ReturnFocus();
       return;
     case WM_KILLFOCUS: {
-      TBarLink self(this);
+      TcxObjectLinkScope self(this);
       TCustomControl::WndProc(Message);
       if (self.Alive() && Message.WParam == 0) HideAll();
       return;
@@ -834,7 +810,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
   const bool mouse = (Message.Msg >= 0xA0 && Message.Msg <= 0xA9) || (Message.Msg >= 0x200 && Message.Msg <= 0x20E);
   if (mouse && !IsInActiveChain()) return;
   if (Message.Msg != WM_LBUTTONUP) {
-    TBarLink self(this);
+    TcxObjectLinkScope self(this);
     TCustomControl::WndProc(Message);
     if (Message.Msg == WM_MOUSEMOVE && self.Alive())
       BarMouseMove(TShiftState(), static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
@@ -845,7 +821,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
     FIgnoreMouseClick = false;
     return;
   }
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TCustomControl::WndProc(Message);
   if (!self.Alive()) return;
   if (FDragDown) {
@@ -966,7 +942,7 @@ void TCustomdxBarControl::DrawBackgroundInRegion(HDC DC, HRGN ARegion) {
   bool hadClip = false;
   dxBarSaveDCClip(DC, saved, hadClip);
   ExtSelectClipRgn(DC, ARegion, RGN_AND);
-  const TRect window = WindowRectOf(WindowHandle());
+  const TRect window = dxBarGetWindowRect(WindowHandle());
   DrawBackgroundRect(DC, TRect(0, 0, window.Width(), window.Height()), false, dxBarEmptyBackgroundColor,
                      GetToolbarBrush());
   dxBarRestoreDCClip(DC, saved, hadClip);
@@ -1059,13 +1035,13 @@ bool TCustomdxBarControl::IsInActiveChain() {
 
 bool TCustomdxBarControl::IsMouseInputBlocked(bool ACheckPosition) {
   if (IsCustomizing() || !IsWindowVisible()) return true;
-  const TPoint cursor = CursorPos();
+  const TPoint cursor = dxBarGetCursorPos();
   if (ACheckPosition) return FHasLastMousePos && cursor == FLastMousePos;
-  return !WindowRectOf(WindowHandle()).Contains(cursor);
+  return !dxBarGetWindowRect(WindowHandle()).Contains(cursor);
 }
 
 void TCustomdxBarControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (!self.Alive()) return;
   const TPoint p(X, Y);
@@ -1099,7 +1075,7 @@ void TCustomdxBarControl::MouseDown(TMouseButton Button, TShiftState Shift, int 
 void TCustomdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift, TPoint APoint,
                                         TdxBarItemControl* AControl) {
   if (IsCustomizing() && AControl && !AControl->AllowsCustomizing()) return;
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (AControl && !IsMouseInputBlocked(false)) AControl->HandleMouseDown(AButton, AShift, APoint.X, APoint.Y);
   if (!self.Alive()) return;
   TdxBarItemControl* designerSelected = DesignerSelectedItemControl();
@@ -1118,7 +1094,7 @@ void TCustomdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift
 
 void TCustomdxBarControl::PressItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !AControl->Enabled() || !AControl->AcceptsMouse()) return;
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   SetSelectedItemControl(AControl);
   if (!self.Alive()) return;
   if (TdxBarManager* manager = BarManager()) manager->HideHint();
@@ -1131,7 +1107,7 @@ void TCustomdxBarControl::PressItemControl(TdxBarItemControl* AControl) {
 }
 
 void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TCustomControl::MouseMove(Shift, X, Y);
   if (!self.Alive() || IsDestroying()) return;
   const TPoint p(X, Y);
@@ -1166,7 +1142,7 @@ void TCustomdxBarControl::BarMouseMove(TShiftState, int, int) {
     if (IsMouseInputBlocked(false)) MouseLeaveHandler();
     return;
   }
-  FLastMousePos = CursorPos();
+  FLastMousePos = dxBarGetCursorPos();
   FHasLastMousePos = true;
 }
 
@@ -1261,7 +1237,7 @@ void TCustomdxBarControl::BarMouseLeave() {
 }
 
 void TCustomdxBarControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TCustomControl::MouseUp(Button, Shift, X, Y);
   if (!self.Alive()) return;
   const TPoint p(X, Y);
@@ -1273,7 +1249,7 @@ void TCustomdxBarControl::MouseUp(TMouseButton Button, TShiftState Shift, int X,
 
 void TCustomdxBarControl::ItemMouseUp(TMouseButton AButton, TShiftState AShift, TPoint APoint,
                                       TdxBarItemControl* AControl) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (AControl && !IsMouseInputBlocked(false)) AControl->HandleMouseUp(AButton, AShift, APoint.X, APoint.Y);
   if (self.Alive() && AButton == mbRight && OpensCustomizePopupOn(false)) ShowCustomizePopup(AControl);
 }
@@ -1313,7 +1289,7 @@ void TCustomdxBarControl::SelectItemForCustomizing(TdxBarItemControl* AControl, 
   TdxBarManager* manager = BarManager();
   TPersistent* item = nullptr;
   if (AControl) {
-    TBarLink self(this);
+    TcxObjectLinkScope self(this);
     BarGetFocus(AControl);
     if (!self.Alive()) return;
     item = AControl->Item();
@@ -1368,7 +1344,7 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
   if (!HandleAllocated() || IsDestroying()) return;
   TdxBarItemControl* old = SelectedControl();
   if (old == AControl) return;
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (old && old->IsActive()) old->BecomeInactive(true);
   if (!self.Alive()) return;
   if (auto* button = dynamic_cast<TdxBarButtonLikeControl*>(old); button && old->OpensSubItems())
@@ -1383,7 +1359,7 @@ void TCustomdxBarControl::SelectItemControlNavigated(TdxBarItemControl* AControl
   TdxBarItemControl* old = SelectedControl();
   if (old == AControl) return;
   if (old && old->HasWindow() && old->IsActive()) return;
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (old && old->IsActive()) old->BecomeInactive(false);
   if (!self.Alive()) return;
   if (AControl) AControl->SetSelectedByMouse(true);
@@ -1406,7 +1382,7 @@ void TCustomdxBarControl::ChangeSelectedItemControl(TdxBarItemControl* AValue) {
   }
   FSelectedLink = AValue ? AValue->ItemLink() : nullptr;
   if (BehaviorOptions().Contains(bboMouseCantUnselectNavigationItem)) FIsDowned = false;
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TdxBarManager* manager = BarManager();
   if (manager) {
     if (IsCustomizing()) {
@@ -1450,7 +1426,7 @@ void TCustomdxBarControl::ApplyIsActive(bool AValue) {
     return;
   }
   FIsActive = false;
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (IsCustomizing())
     FSelectedLink = nullptr;
   else
@@ -1467,13 +1443,13 @@ bool TCustomdxBarControl::IsFocused() {
 }
 
 void TCustomdxBarControl::EnterBarFocus(TdxBarItemControl* AControl) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   SetSelectedItemControl(AControl);
   if (self.Alive()) SetIsActive(true);
 }
 
 void TCustomdxBarControl::LeaveBarFocus() {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   SetSelectedItemControl(nullptr);
   if (self.Alive()) SetIsActive(false);
 }
@@ -1545,24 +1521,24 @@ void TCustomdxBarControl::ShowWithoutActivation() {
 void TCustomdxBarControl::Hide() { SetVisible(false); }
 
 bool TCustomdxBarControl::IsCursorOverWindow() {
-  const TPoint cursor = CursorPos();
+  const TPoint cursor = dxBarGetCursorPos();
   return HandleAllocated() && WindowFromPoint(POINT{cursor.X, cursor.Y}) == WindowHandle();
 }
 
 bool TCustomdxBarControl::IsPointInside(const TPoint& AScreenPoint) {
-  return HandleAllocated() && WindowRectOf(WindowHandle()).Contains(AScreenPoint);
+  return HandleAllocated() && dxBarGetWindowRect(WindowHandle()).Contains(AScreenPoint);
 }
 
 void TCustomdxBarControl::HideAll() {
   if (FState.Contains(bsHideAll)) return;
   FState.Include(bsHideAll);
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   HideChain();
   if (self.Alive()) FState.Exclude(bsHideAll);
 }
 
 void TCustomdxBarControl::HideChain() {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   SetIsActive(false);
   if (self.Alive() && FParentBar && !FClosedByEscape) FParentBar->HideAll();
 }
@@ -1594,7 +1570,7 @@ TdxBarItemLink* TCustomdxBarControl::FindEnabledLinkByAccel(Word AKey, TShiftSta
 }
 
 void TCustomdxBarControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool AShared) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   SetSelectedItemControl(AControl);
   if (self.Alive() && !AShared && HandleAllocated()) SendMessageW(WindowHandle(), WM_KEYDOWN, VK_RETURN, 0);
 }
@@ -1648,7 +1624,7 @@ void TCustomdxBarControl::FocusNextToolbar(bool AForward) {
   if (!next) return;
   TCustomdxBarControl* root = this;
   while (root->FParentBar) root = root->FParentBar;
-  TBarLink link(next);
+  TcxObjectLinkScope link(next);
   root->BarLostFocus();
   if (!link.Alive()) return;
   TdxBarItemLink* first = next->ItemLinks()->FirstSelectableLink();
@@ -1656,7 +1632,7 @@ void TCustomdxBarControl::FocusNextToolbar(bool AForward) {
 }
 
 void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TCustomControl::WndProc(Message);
   if (!self.Alive() || !ActiveBarControl()) return;
   auto& key = reinterpret_cast<TWMKey&>(Message);

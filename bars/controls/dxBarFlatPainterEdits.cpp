@@ -10,9 +10,9 @@
 
 namespace {
 
-bool InMenu(const TdxBarItemControlDrawParams* AParams) { return AParams->PaintType == ptMenu; }
+bool DrawsInMenu(const TdxBarItemControlDrawParams* AParams) { return AParams->PaintType == ptMenu; }
 
-const TdxBarItemPaintValues& ValuesOf(const TdxBarItemControlDrawParams* AParams) { return AParams->PaintValues; }
+const TdxBarItemPaintValues& PaintValuesOf(const TdxBarItemControlDrawParams* AParams) { return AParams->PaintValues; }
 
 void FrameWithColor(HDC DC, const TRect& R, TColor AColor) {
   if (R.IsEmpty()) return;
@@ -25,25 +25,25 @@ void FrameWithColor(HDC DC, const TRect& R, TColor AColor) {
 }  // namespace
 
 int TdxBarFlatPainter::EditControlCaptionRelativeLeftIndent(TdxBarEditLikeControlDrawParams* AParams) const {
-  const TdxBarSubMenuFrame menu = SubMenuFrameOf(ValuesOf(AParams));
+  const TdxBarSubMenuFrame menu = SubMenuFrameOf(PaintValuesOf(AParams));
   return SubMenuControlGetItemTextIndent(menu) - menu.IconAreaSize;
 }
 
 bool TdxBarFlatPainter::EditControlCaptionRightIndentIsOpaque(TdxBarEditLikeControlDrawParams* AParams) const {
-  return InMenu(AParams) && (AParams->DrawSelected || ValuesOf(AParams).NonRecent);
+  return DrawsInMenu(AParams) && (AParams->DrawSelected || PaintValuesOf(AParams).NonRecent);
 }
 
 HBRUSH TdxBarFlatPainter::EditControlGetRightCaptionIndentBrush(TdxBarEditLikeControlDrawParams* AParams) const {
-  return InMenu(AParams) && AParams->DrawSelected ? BarToolbarSelBrush(ValuesOf(AParams).Manager)
-                                                  : ValuesOf(AParams).BarBkBrush;
+  return DrawsInMenu(AParams) && AParams->DrawSelected ? BarToolbarSelBrush(PaintValuesOf(AParams).Manager)
+                                                  : PaintValuesOf(AParams).BarBkBrush;
 }
 
 void TdxBarFlatPainter::EditControlDrawBorder(TdxBarEditLikeControlDrawParams* AParams, TRect& ARect) const {
-  const TdxBarItemPaintValues& values = ValuesOf(AParams);
+  const TdxBarItemPaintValues& values = PaintValuesOf(AParams);
   HDC DC = AParams->Canvas->Handle();
   if (AParams->DrawSelected) {
     OutlineSelection(DC, ARect);
-  } else if (InMenu(AParams) && !AParams->IsTransparent) {
+  } else if (DrawsInMenu(AParams) && !AParams->IsTransparent) {
     dxBarFrameRect(DC, ARect, values.BarToolbarBrush ? values.BarToolbarBrush : BarToolbarBrush(values.Manager));
   } else if (AParams->Enabled || AParams->IsTransparent) {
     DrawBackgroundFrameRect(values, DC, ARect, values.BarBkBrush, AParams->IsTransparent && values.NonRecent);
@@ -79,7 +79,7 @@ TColor TdxBarFlatPainter::ComboControlArrowColor(TdxBarEditLikeControlDrawParams
 
 HBRUSH TdxBarFlatPainter::ComboControlButtonBrush(TdxBarEditLikeControlDrawParams* AParams) const {
   if (!AParams->DrawSelected) {
-    if (InMenu(AParams) && ValuesOf(AParams).BarToolbarBrush) return ValuesOf(AParams).BarToolbarBrush;
+    if (DrawsInMenu(AParams) && PaintValuesOf(AParams).BarToolbarBrush) return PaintValuesOf(AParams).BarToolbarBrush;
     return TdxBarPainter::ComboControlButtonBrush(AParams);
   }
   return HotArrowBrush(AParams);
@@ -98,7 +98,7 @@ void TdxBarFlatPainter::ComboControlDrawSimpleButton(TdxBarEditLikeControlDrawPa
       FrameWithColor(DC, ARect, color);
       dxFillSolidRect(DC, column, color);
     } else {
-      HBRUSH brush = ValuesOf(AParams).BarBkBrush;
+      HBRUSH brush = PaintValuesOf(AParams).BarBkBrush;
       dxBarFrameRect(DC, ARect, brush);
       dxBarFillRect(DC, column, brush);
     }
@@ -131,7 +131,7 @@ void TdxBarFlatPainter::CalculateSpinEditParts(TdxBarSpinEditDrawParams* AParams
 void TdxBarFlatPainter::SpinEditControlDrawButton(TdxBarSpinEditDrawParams* AParams, const TRect& ARect,
                                                   int AButtonIndex) const {
   TRect R = ARect;
-  FrameAndFillRect(ValuesOf(AParams), AParams->Canvas->Handle(), R, AParams->Enabled, AParams->DrawSelected,
+  FrameAndFillRect(PaintValuesOf(AParams), AParams->Canvas->Handle(), R, AParams->Enabled, AParams->DrawSelected,
                    AButtonIndex == AParams->ActiveButtonIndex);
   PaintSpinArrow(AParams, GetSpinEditArrowPos(AParams, ARect, AButtonIndex), AButtonIndex);
 }

@@ -1,3 +1,4 @@
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarToolbarControl.h"
 
 #include "bars/controls/dxBarDockControl.h"
@@ -30,31 +31,6 @@ HWND OwnerWindowOf(TdxBarManager* AManager) {
   TWinControl* owner = AManager ? AManager->OwnerControl() : nullptr;
   return owner ? owner->Handle() : nullptr;
 }
-
-TRect WindowRectOf(HWND AWnd) {
-  RECT r{};
-  if (!AWnd || !GetWindowRect(AWnd, &r)) return TRect();
-  return TRect(r.left, r.top, r.right, r.bottom);
-}
-
-TPoint CursorPos() {
-  POINT p{};
-  GetCursorPos(&p);
-  return TPoint(p.x, p.y);
-}
-
-// Follows a bar through calls that may free it.
-class TBarLink {
- public:
-  explicit TBarLink(TObject* AObject) : FLink(cxCreateObjectLink(AObject)) {}
-  ~TBarLink() { cxReleaseObjectLink(FLink); }
-  TBarLink(const TBarLink&) = delete;
-  TBarLink& operator=(const TBarLink&) = delete;
-  bool Alive() const { return FLink->Ref != nullptr; }
-
- private:
-  TcxObjectLink* FLink;
-};
 
 // Raises the toolbar's internal lock for a scope.
 class TInternalLock {
@@ -560,7 +536,7 @@ void TdxBarControl::WMDestroy(TMessage& Message) {
 void TdxBarControl::WMSetCursor(TMessage& Message) {
   TdxBarItemControl* designerSelected = IsCustomizing() ? DesignerSelectedItemControl() : nullptr;
   if (FIsResizing ||
-      (designerSelected && designerSelected->IsSizingPoint(ScreenToClient(CursorPos())))) {
+      (designerSelected && designerSelected->IsSizingPoint(ScreenToClient(dxBarGetCursorPos())))) {
     if (Screen) ::SetCursor(Screen->Cursors(crdxBarEditSizing));
     Message.Result = 1;
     return;
@@ -823,14 +799,14 @@ void TdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift, TPoi
       !IsInternalPopup())
     if (TCustomForm* form = manager->TopLevelForm(); form && form->HandleAllocated())
       SetActiveWindow(form->WindowHandle());
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TCustomdxBarControl::ItemMouseDown(AButton, AShift, APoint, AControl);
   if (AButton != mbLeft || !self.Alive()) return;
   if (!IsCustomizing() && PressMDIButton(APoint)) return;
   if (FHitTest == HTCAPTION) {
     POINT cursor;
     GetCursorPos(&cursor);
-    const TRect window = WindowRectOf(WindowHandle());
+    const TRect window = dxBarGetWindowRect(WindowHandle());
     RX = TPoint(cursor.x - window.Left, window.Width());
     RY = TPoint(cursor.y - window.Top, window.Height());
     dxBarRunToolbarDragLoop(this);
@@ -848,7 +824,7 @@ void TdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift, TPoi
 }
 
 void TdxBarControl::PressItemControl(TdxBarItemControl* AControl) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (AControl && AControl->Enabled() && AControl->AcceptsMouse()) {
     bool handled = false;
     if (!FIsActive || (BehaviorOptions().Contains(bboNeedsFocusWhenActive) && !IsFocused()))
@@ -941,7 +917,7 @@ void TdxBarControl::HandleBarKey(TWMKey& Message) {
 }
 
 void TdxBarControl::ApplyIsActive(bool AValue) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (!AValue) {
     if (IsCustomizing() && FSelectedLink) SetSelectedItemControl(nullptr);
     if (auto* button = dynamic_cast<TdxBarButtonControl*>(SelectedControl()); button && button->IsDroppedDown())
@@ -956,7 +932,7 @@ void TdxBarControl::ApplyIsActive(bool AValue) {
 
 void TdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
   TdxBarItemControl* old = SelectedControl();
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TCustomdxBarControl::SetSelectedItemControl(AControl);
   if (!self.Alive()) return;
   TdxBarItemControl* selected = SelectedControl();
@@ -969,7 +945,7 @@ void TdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
 }
 
 void TdxBarControl::SelectItemForCustomizing(TdxBarItemControl* AControl, TMouseButton AButton, TShiftState AShift) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (!AControl) SetIsActive(false);
   if (self.Alive()) TCustomdxBarControl::SelectItemForCustomizing(AControl, AButton, AShift);
 }
@@ -986,12 +962,12 @@ void TdxBarControl::ShowCustomizePopup(TdxBarItemControl* AControl) {
 // ---- focus
 
 void TdxBarControl::EnterBarFocus(TdxBarItemControl* AControl) {
-  const TPoint cursor = CursorPos();
+  const TPoint cursor = dxBarGetCursorPos();
   // The bar under the cursor, when another, leaves its hot state.
   if (TWinControl* under = FindControl(WindowFromPoint(POINT{cursor.X, cursor.Y})))
     if (auto* other = dynamic_cast<TCustomdxBarControl*>(under); other && other != this && dxBarIsLiveControl(other))
       other->MouseLeaveHandler();
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (HWND active = GetActiveWindow()) SendMessageW(active, WM_CANCELMODE, 0, 0);
   if (!self.Alive()) return;
   FBeforeBarGetFocusFocusedWnd = GetFocus();
@@ -1038,7 +1014,7 @@ void TdxBarControl::LeaveBarFocus() {
   TdxBarManager* manager = BarManager();
   if (manager && manager->FocusedBarControl() == static_cast<IdxBarControl*>(this))
     manager->SetFocusedBarControl(previous);
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TCustomdxBarControl::LeaveBarFocus();
   if (!self.Alive()) return;
   if (manager) manager->RefreshHotTrackUnderMouse();
@@ -1051,7 +1027,7 @@ void TdxBarControl::LeaveBarFocus() {
 }
 
 void TdxBarControl::HideChain() {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   BarLostFocus();
   if (!self.Alive()) return;
   TCustomdxBarControl::HideChain();
@@ -1131,7 +1107,7 @@ TPoint TdxBarControl::GetClientOffset() {
   }
   POINT p{0, 0};
   ::ClientToScreen(WindowHandle(), &p);
-  const TRect window = WindowRectOf(WindowHandle());
+  const TRect window = dxBarGetWindowRect(WindowHandle());
   return TPoint(p.x - window.Left, p.y - window.Top);
 }
 

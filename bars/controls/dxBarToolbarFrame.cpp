@@ -3,6 +3,7 @@
 // and caption buttons with their capture loop, resizing and keeping a
 // floating toolbar on the screen, the MDI buttons of a main menu bar and the
 // mark with its hint timer and fades.
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarToolbarFrame.h"
 
 #include "bars/controls/dxBarDockControl.h"
@@ -133,18 +134,6 @@ TdxBarMDIButtonPressState& dxBarMDIButtonPressState() {
 
 namespace {
 
-TRect WindowRectOf(HWND AWnd) {
-  RECT r{};
-  if (!AWnd || !GetWindowRect(AWnd, &r)) return TRect();
-  return TRect(r.left, r.top, r.right, r.bottom);
-}
-
-TPoint CursorPos() {
-  POINT p{};
-  GetCursorPos(&p);
-  return TPoint(p.x, p.y);
-}
-
 BOOL CALLBACK CollectWorkArea(HMONITOR AMonitor, HDC, LPRECT, LPARAM AData) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -153,19 +142,6 @@ BOOL CALLBACK CollectWorkArea(HMONITOR AMonitor, HDC, LPRECT, LPARAM AData) {
         TRect(info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom));
   return TRUE;
 }
-
-// Follows a bar through calls that may free it.
-class TBarLink {
- public:
-  explicit TBarLink(TObject* AObject) : FLink(cxCreateObjectLink(AObject)) {}
-  ~TBarLink() { cxReleaseObjectLink(FLink); }
-  TBarLink(const TBarLink&) = delete;
-  TBarLink& operator=(const TBarLink&) = delete;
-  bool Alive() const { return FLink->Ref != nullptr; }
-
- private:
-  TcxObjectLink* FLink;
-};
 
 // The two looks of a part, drawn into 32-bit bitmaps of its size.
 void CaptureFrames(const TRect& APart, TBitmap*& AFirst, TBitmap*& ASecond, bool AOpaque,
@@ -279,7 +255,7 @@ void TdxBarControl::WMNCHitTest(TMessage& Message) {
   const int inherited = static_cast<int>(Message.Result);
   if (!dxBarIsLiveControl(this)) return;
   const TPoint screen(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
-  const TRect window = WindowRectOf(WindowHandle());
+  const TRect window = dxBarGetWindowRect(WindowHandle());
   TdxBarFrameHitTestInput input;
   input.Inherited = inherited;
   input.Unmoved = BehaviorOptions().Contains(bboUnmoved);
@@ -330,7 +306,7 @@ void TdxBarControl::WMWindowPosChanging(TMessage& Message) {
   auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
   if (FDockingStyle != dsNone || !pos || !HandleAllocated()) return;
   if ((pos->flags & SWP_NOMOVE) && (pos->flags & SWP_NOSIZE)) return;
-  const TRect current = WindowRectOf(WindowHandle());
+  const TRect current = dxBarGetWindowRect(WindowHandle());
   const int x = pos->flags & SWP_NOMOVE ? current.Left : pos->x;
   const int y = pos->flags & SWP_NOMOVE ? current.Top : pos->y;
   const int cx = pos->flags & SWP_NOSIZE ? current.Width() : pos->cx;
@@ -338,7 +314,7 @@ void TdxBarControl::WMWindowPosChanging(TMessage& Message) {
   std::vector<TRect> areas;
   EnumDisplayMonitors(nullptr, nullptr, &CollectWorkArea, reinterpret_cast<LPARAM>(&areas));
   TRect mouseArea;
-  cxWorkAreaFromPoint(CursorPos(), mouseArea);
+  cxWorkAreaFromPoint(dxBarGetCursorPos(), mouseArea);
   bool moved = false;
   const TRect kept = dxBarKeepFloatingRectOnScreen(TRect(x, y, x + cx, y + cy), areas, mouseArea, moved);
   if (!moved) return;
@@ -414,7 +390,7 @@ void TdxBarControl::LayoutCaptionButtons() {
 
 bool TdxBarControl::HasNonClientArea() {
   if (IsDestroying() || !HandleAllocated()) return false;
-  const TRect window = WindowRectOf(WindowHandle());
+  const TRect window = dxBarGetWindowRect(WindowHandle());
   const TRect client = ClientRect();
   return client.Width() < window.Width() || client.Height() < window.Height();
 }
@@ -425,7 +401,7 @@ HDC TdxBarControl::GetNonClientDC(HRGN AUpdateRegion) {
   if (!manager || !manager->OtherManagerCustomizing()) return FNonClientWindowDC;
   // While another manager customizes, the frame is drawn off the screen and
   // covered with the hatch of a disabled area before it goes to the window.
-  const TRect window = WindowRectOf(WindowHandle());
+  const TRect window = dxBarGetWindowRect(WindowHandle());
   const TRect bounds(0, 0, window.Width(), window.Height());
   FPrevClipRgn = Make<TcxRegion>(bounds);
   if (AUpdateRegion && reinterpret_cast<INT_PTR>(AUpdateRegion) != 1) {
@@ -450,7 +426,7 @@ void TdxBarControl::ReleaseNonClientDC(HDC) {
 void TdxBarControl::PaintNonClientArea(HDC DC) {
   DrawFrame(DC);
   if (!FDrawBitmap || DC != FDrawBitmap->Canvas()->Handle() || !FNonClientWindowDC) return;
-  const TRect window = WindowRectOf(WindowHandle());
+  const TRect window = dxBarGetWindowRect(WindowHandle());
   const TRect bounds(0, 0, window.Width(), window.Height());
   dxBarHatchDisabledArea(DC, bounds);
   const int saved = SaveDC(FNonClientWindowDC);
@@ -460,7 +436,7 @@ void TdxBarControl::PaintNonClientArea(HDC DC) {
 }
 
 void TdxBarControl::DrawFrame(HDC DC) {
-  const TRect window = WindowRectOf(WindowHandle());
+  const TRect window = dxBarGetWindowRect(WindowHandle());
   const TRect bounds(0, 0, window.Width(), window.Height());
   const TRect client = ClientBounds();
   const TdxBarPainter* painter = GetPainter();
@@ -536,11 +512,11 @@ void TdxBarControl::SetCloseButtonState(TdxBarMarkState AValue) {
 // ---------------------------------------------------------------------------
 
 void TdxBarControl::WMNCLButtonDown(TMessage& Message) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   if (IsOutsidePopupWindow()) HideAll();
   if (!self.Alive()) return;
-  const TRect window = WindowRectOf(WindowHandle());
-  const TPoint cursor = CursorPos();
+  const TRect window = dxBarGetWindowRect(WindowHandle());
+  const TPoint cursor = dxBarGetCursorPos();
   const TPoint P(cursor.X - window.Left, cursor.Y - window.Top);
   int hit = -1;
   if (GetCloseButtonWindowRect().Contains(P))
@@ -579,15 +555,15 @@ void TdxBarControl::UpdateCaptionButtonState(int AButton, TPoint AWindowPoint, b
 }
 
 bool TdxBarControl::TrackCaptionButton(int AButton, TPoint AWindowPoint) {
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   auto hitAt = [&](TPoint P) {
     if (AButton == -2) return GetCloseButtonWindowRect().Contains(P) ? -2 : -1;
     TdxBarCaptionButtons* buttons = CaptionButtons();
     return buttons ? buttons->IndexOfButtonAt(P) : -1;
   };
   auto windowPoint = [&] {
-    const TRect window = WindowRectOf(WindowHandle());
-    const TPoint cursor = CursorPos();
+    const TRect window = dxBarGetWindowRect(WindowHandle());
+    const TPoint cursor = dxBarGetCursorPos();
     return TPoint(cursor.X - window.Left, cursor.Y - window.Top);
   };
   UpdateCaptionButtonState(AButton, AWindowPoint, true);
@@ -610,8 +586,8 @@ bool TdxBarControl::TrackCaptionButton(int AButton, TPoint AWindowPoint) {
         break;
       }
       if (msg.message == WM_MOUSEMOVE) {
-        const TPoint cursor = CursorPos();
-        if (WindowRectOf(WindowHandle()).Contains(cursor)) {
+        const TPoint cursor = dxBarGetCursorPos();
+        if (dxBarGetWindowRect(WindowHandle()).Contains(cursor)) {
           if (!FHasLastMousePos) HotTrackAt(TShiftState(), ScreenToClient(cursor), nullptr);
           FLastMousePos = cursor;
           FHasLastMousePos = true;
@@ -698,7 +674,7 @@ void TdxBarControl::ClickCaptionButton(int AIndex) {
   if (!buttons || AIndex < 0 || AIndex >= buttons->Count()) return;
   TdxBarCaptionButton* button = buttons->Items(AIndex);
   if (!IsOutsidePopupWindow()) {
-    TBarLink self(this);
+    TcxObjectLinkScope self(this);
     HideAll();
     if (!self.Alive()) {
       button->Click();
@@ -893,7 +869,7 @@ void TdxBarControl::ChangeMarkState(TdxBarMarkState AValue) {
   const TdxBarMarkState old = FMarkState;
   FMarkState = AValue;
   StopMoreButtonsHintTimer();
-  TBarLink self(this);
+  TcxObjectLinkScope self(this);
   TdxBarManager* manager = BarManager();
   if (AValue == msPressed) {
     if (IdxBarDesignController* designer = dxBarDesignControllerSlot(); designer && HandleAllocated()) {
@@ -950,7 +926,7 @@ void TdxBarControl::StopMoreButtonsHintTimer() {
 }
 
 void TdxBarControl::MoreButtonsHintTimerTick() {
-  if (IsWindowVisible() && GetMarkRect().Contains(ScreenToClient(CursorPos()))) return;
+  if (IsWindowVisible() && GetMarkRect().Contains(ScreenToClient(dxBarGetCursorPos()))) return;
   StopMoreButtonsHintTimer();
   if (FMarkState == msSelected) ChangeMarkState(msNone);
 }

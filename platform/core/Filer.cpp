@@ -281,7 +281,7 @@ thread_local std::vector<ReaderState*> t_fixupReaders;
 thread_local std::vector<LoadingContext*> t_loading;
 thread_local bool t_creatingForReader = false;
 
-std::recursive_mutex g_mutex;
+std::recursive_mutex g_fixupMutex;
 std::vector<GlobalFixup>* g_globalFixups = nullptr;
 std::atomic<int> g_globalFixupCount{0};
 int g_globalFixupPass = 0;
@@ -316,7 +316,7 @@ void ObjectGone(TObject* obj) {
     for (Fixup& f : r->fixups)
       if (f.instance == obj || Guarded(f.guards, obj)) f.instance = nullptr;
   if (g_globalFixupCount.load() == 0) return;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_fixupMutex);
   if (!g_globalFixups) return;
   for (GlobalFixup& f : *g_globalFixups)
     if (f.instance && (f.instance == obj || Guarded(f.guards, obj))) {
@@ -332,7 +332,7 @@ void PurgeGlobalFixups() {
 }
 
 void DropGlobalFixups(const std::function<bool(const GlobalFixup&)>& match) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_fixupMutex);
   if (!g_globalFixups) return;
   for (GlobalFixup& f : *g_globalFixups)
     if (f.instance && match(f)) {
@@ -343,7 +343,7 @@ void DropGlobalFixups(const std::function<bool(const GlobalFixup&)>& match) {
 }
 
 void Finalize() {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_fixupMutex);
   delete g_globalFixups;
   g_globalFixups = nullptr;
   g_globalFixupCount = 0;
@@ -1405,7 +1405,7 @@ void TReader::DoFixupReferences() {
       const size_t dot = name.find(L'.');
       if (!ref && dot != String::npos && dot > 0 && !FindGlobalComponent(name.substr(0, dot))) {
         // Another root that does not exist yet: resolved when it is read.
-        std::lock_guard<std::recursive_mutex> lock(filerdetail::g_mutex);
+        std::lock_guard<std::recursive_mutex> lock(filerdetail::g_fixupMutex);
         if (!filerdetail::g_globalFixups) filerdetail::g_globalFixups = new std::vector<filerdetail::GlobalFixup>;
         filerdetail::g_globalFixups->push_back(
             {instance, prop, fixups[i].guards, name.substr(0, dot), name.substr(dot + 1), st_->session});
@@ -2044,7 +2044,7 @@ bool TWriter::CollectionsEqual(TCollection* a, TCollection* b) {
 // ---------------------------------------------------------------------------
 
 void RegisterIntegerConsts(const TTypeInfo* integerType, TIdentToInt identToInt, TIntToIdent intToIdent) {
-  std::lock_guard<std::recursive_mutex> lock(filerdetail::g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(filerdetail::g_fixupMutex);
   if (!filerdetail::g_intConsts) filerdetail::g_intConsts = new std::vector<filerdetail::IntConsts>;
   for (auto& e : *filerdetail::g_intConsts)
     if (e.type == integerType) {
@@ -2056,7 +2056,7 @@ void RegisterIntegerConsts(const TTypeInfo* integerType, TIdentToInt identToInt,
 }
 
 void UnregisterIntegerConsts(const TTypeInfo* integerType) {
-  std::lock_guard<std::recursive_mutex> lock(filerdetail::g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(filerdetail::g_fixupMutex);
   if (!filerdetail::g_intConsts) return;
   auto& list = *filerdetail::g_intConsts;
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e.type == integerType; }),
@@ -2064,7 +2064,7 @@ void UnregisterIntegerConsts(const TTypeInfo* integerType) {
 }
 
 TIdentToInt FindIdentToInt(const TTypeInfo* integerType) {
-  std::lock_guard<std::recursive_mutex> lock(filerdetail::g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(filerdetail::g_fixupMutex);
   if (filerdetail::g_intConsts)
     for (const auto& e : *filerdetail::g_intConsts)
       if (e.type == integerType) return e.toInt;
@@ -2072,7 +2072,7 @@ TIdentToInt FindIdentToInt(const TTypeInfo* integerType) {
 }
 
 TIntToIdent FindIntToIdent(const TTypeInfo* integerType) {
-  std::lock_guard<std::recursive_mutex> lock(filerdetail::g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(filerdetail::g_fixupMutex);
   if (filerdetail::g_intConsts)
     for (const auto& e : *filerdetail::g_intConsts)
       if (e.type == integerType) return e.toIdent;
@@ -2110,7 +2110,7 @@ const TTypeInfo* DateTimeTypeInfo() {
 
 void GlobalFixupReferences() {
   using namespace filerdetail;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_fixupMutex);
   if (!g_globalFixups) return;
   ++g_globalFixupPass;
   struct Pass {

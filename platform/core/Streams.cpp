@@ -2,6 +2,7 @@
 
 #include "platform/WinApi.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SysUtilsInternal.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,19 +38,6 @@ struct FreeGuard {
   TObject* obj;
   ~FreeGuard() { TObject::Free(obj); }
 };
-
-String OSErrorText(DWORD code) {
-  wchar_t* buf = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  String text;
-  if (n && buf) text.assign(buf, n);
-  if (buf) LocalFree(buf);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  if (text.empty()) text = L"System error " + std::to_wstring(code);
-  return text;
-}
 
 [[noreturn]] void OutOfMemory() { throw EOutOfMemory(L"Out of memory"); }
 

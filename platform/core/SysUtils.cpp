@@ -3,6 +3,7 @@
 // in DateUtils.cpp.
 #include "platform/WinApi.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/SysUtilsInternal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -276,10 +277,6 @@ bool ParseInteger(const String& s, int bits, Int64& out) {
   if (v > positiveLimit + (negative ? 1 : 0)) return false;
   out = negative ? Int64(0 - v) : Int64(v);
   return true;
-}
-
-[[noreturn]] void ConvertError(const Char* what, const String& s) {
-  throw EConvertError(L"'" + s + L"' is not a valid " + what);
 }
 
 }  // namespace
@@ -741,4 +738,21 @@ String GetCurrentDir() {
     }
     n = got + 1;
   }
+}
+
+void ConvertError(const Char* what, const String& s) {
+  throw EConvertError(L"'" + s + L"' is not a valid " + what);
+}
+
+String OSErrorText(DWORD code) {
+  wchar_t* buf = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  String text;
+  if (n && buf) text.assign(buf, n);
+  if (buf) LocalFree(buf);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  if (text.empty()) text = L"System error " + std::to_wstring(code);
+  return text;
 }

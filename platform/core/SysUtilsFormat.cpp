@@ -517,10 +517,6 @@ bool TextToCurrency(const String& s, Currency& value, const TFormatSettings& fs)
   return true;
 }
 
-[[noreturn]] void ConvertError(const Char* what, const String& s) {
-  throw EConvertError(L"'" + s + L"' is not a valid " + what);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

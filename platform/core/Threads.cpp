@@ -2,6 +2,7 @@
 
 #include "platform/WinApi.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SysUtilsInternal.h"
 
 #include <cwchar>
 #include <vector>
@@ -58,18 +59,6 @@ class SyncLock {
 // The thread whose synchronised call the main thread is running (main thread
 // only): waiting for that thread from inside its own call could never end.
 TThread* g_runningCallOf = nullptr;
-
-String OSErrorText(DWORD code) {
-  wchar_t* buf = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  String text;
-  if (n && buf) text.assign(buf, n);
-  if (buf) LocalFree(buf);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return text;
-}
 
 // Runs any sent messages waiting for this thread (other threads' SendMessage
 // calls block until the receiving thread looks at its queue).

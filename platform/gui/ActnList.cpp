@@ -17,7 +17,7 @@ struct TActnListState {
   std::vector<TCustomActionList*> lists;
 };
 
-TActnListState& ModuleState() {
+TActnListState& ActnListState() {
   static TActnListState state;
   return state;
 }
@@ -29,14 +29,14 @@ void EraseValue(std::vector<T*>& v, T* value) {
 
 }  // namespace
 
-void SetActionDispatchHooks(const TActionDispatchHooks& hooks) { ModuleState().hooks = hooks; }
+void SetActionDispatchHooks(const TActionDispatchHooks& hooks) { ActnListState().hooks = hooks; }
 
 void UpdateActionListsOnIdle() {
   // A list's handlers may free lists (their own form, say): work on a copy
   // and skip those that are gone.
-  const std::vector<TCustomActionList*> lists = ModuleState().lists;
+  const std::vector<TCustomActionList*> lists = ActnListState().lists;
   for (TCustomActionList* list : lists) {
-    const auto& live = ModuleState().lists;
+    const auto& live = ActnListState().lists;
     if (std::find(live.begin(), live.end(), list) == live.end()) continue;
     list->UpdateActions();
   }
@@ -48,7 +48,7 @@ void ActnListInitialize() {
 
 void ActnListFinalize() {
   UnRegisterClasses({TAction::StaticClass(), TActionList::StaticClass()});
-  ModuleState().hooks = TActionDispatchHooks();
+  ActnListState().hooks = TActionDispatchHooks();
 }
 
 // ---------------------------------------------------------------------------
@@ -233,7 +233,7 @@ bool TContainedAction::Suspended() { return actionList_ && actionList_->State() 
 
 bool TContainedAction::Execute() {
   if (Suspended()) return false;
-  const auto hooks = ModuleState().hooks;
+  const auto hooks = ActnListState().hooks;
   if (actionList_ && actionList_->ExecuteAction(this)) return true;
   if (hooks.ApplicationExecute && hooks.ApplicationExecute(this)) return true;
   if (TBasicAction::Execute()) return true;
@@ -242,7 +242,7 @@ bool TContainedAction::Execute() {
 
 bool TContainedAction::Update() {
   if (Suspended()) return false;
-  const auto hooks = ModuleState().hooks;
+  const auto hooks = ActnListState().hooks;
   if (actionList_ && actionList_->UpdateAction(this)) return true;
   if (hooks.ApplicationUpdate && hooks.ApplicationUpdate(this)) return true;
   if (TBasicAction::Update()) return true;
@@ -541,11 +541,11 @@ void TActionLink::SetOnExecute(const TNotifyEvent&) {}
 IMPLEMENT_CLASS(TCustomActionList, TComponent, nullptr)
 
 TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {
-  ModuleState().lists.push_back(this);
+  ActnListState().lists.push_back(this);
 }
 
 TCustomActionList::~TCustomActionList() {
-  EraseValue(ModuleState().lists, this);
+  EraseValue(ActnListState().lists, this);
   // The actions of a list go with it, whoever owns them.
   while (!actions_.empty()) TObject::Free(actions_.back());
   SetImages(nullptr);

@@ -5,6 +5,7 @@
 #include "platform/WinApi.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 #include <psapi.h>
@@ -71,13 +72,6 @@ HWND FindWindowOf(DWORD pid, const wchar_t* className) {
   Search s{pid, className};
   EnumWindows(&FindTopLevel, reinterpret_cast<LPARAM>(&s));
   return s.Found;
-}
-
-std::string Utf8(const std::wstring& text) {
-  std::string out(text.size() * 3, '\0');
-  out.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                                 static_cast<int>(out.size()), nullptr, nullptr));
-  return out;
 }
 
 // A wait for the started program that ends on what happened; the bound only

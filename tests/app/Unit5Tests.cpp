@@ -10,6 +10,7 @@
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Jpeg.h"
 #include "tests/support/ThreadWindows.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@
 #include <memory>
 
 namespace {
-
-template <class T>
-using Owned = std::unique_ptr<T, void (*)(TObject*)>;
-
-template <class T>
-Owned<T> Own(T* p) {
-  return Owned<T>(p, &TObject::Free);
-}
 
 // An image list and a picture read straight from their stored bytes.
 class TStoredImageList : public TImageList {
@@ -45,10 +38,10 @@ Owned<TMemoryStream> StreamOf(const std::vector<Byte>& bytes) {
   return stream;
 }
 
-Owned<TForm5> NewForm5() { return Own(static_cast<TForm5*>(TForm5::StaticClass()->NewInstance(nullptr))); }
+Owned<TForm5> NewStoredForm5() { return Own(static_cast<TForm5*>(TForm5::StaticClass()->NewInstance(nullptr))); }
 
 TEST(Form5Definition, SetsTheStoredFormValues) {
-  auto form = NewForm5();
+  auto form = NewStoredForm5();
   EXPECT_EQ(form->Name(), L"Form5");
   EXPECT_EQ(form->Caption(), L"岚泽家具生产设计系统3.0");
   EXPECT_EQ(form->WindowState(), wsMaximized);
@@ -71,7 +64,7 @@ TEST(Form5Definition, SetsTheStoredFormValues) {
 }
 
 TEST(Form5Definition, HoldsTheToolbarGlyphs) {
-  auto form = NewForm5();
+  auto form = NewStoredForm5();
   TImageList* images = form->SmallImages;
   ASSERT_NE(images, nullptr);
   EXPECT_EQ(images->Name(), L"SmallImages");
@@ -91,7 +84,7 @@ TEST(Form5Definition, HoldsTheToolbarGlyphs) {
 }
 
 TEST(Form5Definition, ExitHandlerIsPublishedAndClosesTheForm) {
-  auto form = NewForm5();
+  auto form = NewStoredForm5();
   const TPublishedMethod* method = TForm5::StaticClass()->FindMethod(L"btnExitClick");
   ASSERT_NE(method, nullptr);
   // Bound the way the component stream binds an OnClick by name.
@@ -108,7 +101,7 @@ TEST(Form5Definition, ExitHandlerIsPublishedAndClosesTheForm) {
 }
 
 TEST(Form5Definition, HoldsTheToolbarWithItsElevenButtons) {
-  auto form = NewForm5();
+  auto form = NewStoredForm5();
   TdxBarManager* manager = form->BarManager;
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(manager->Owner(), form.get());
@@ -132,7 +125,7 @@ TEST(Form5Definition, HoldsTheToolbarWithItsElevenButtons) {
 }
 
 TEST(Form5Definition, ExitButtonClosesTheForm) {
-  auto form = NewForm5();
+  auto form = NewStoredForm5();
   form->SetWindowState(wsNormal);
   form->Show();
   form->btnHelp->Click();
@@ -169,7 +162,7 @@ TEST(Form5Lifetime, AThousandFormsLeaveNoHandles) {
   canvas->SetPixelFormat(pf32bit);
   canvas->SetSize(900, 420);
   {
-    auto warmup = NewForm5();  // caches filled once (fonts, brushes, classes)
+    auto warmup = NewStoredForm5();  // caches filled once (fonts, brushes, classes)
     warmup->SetWindowState(wsNormal);
     warmup->Show();
     warmup->PaintTo(canvas->Canvas(), 0, 0);
@@ -178,7 +171,7 @@ TEST(Form5Lifetime, AThousandFormsLeaveNoHandles) {
   const long lists = ImgListLiveHandles();
   const int windows = ThreadTopLevelWindowCount();
   for (int i = 0; i < 1000; ++i) {
-    auto form = NewForm5();
+    auto form = NewStoredForm5();
     form->SetWindowState(wsNormal);
     form->Show();
     form->PaintTo(canvas->Canvas(), 0, 0);
@@ -192,7 +185,7 @@ TEST(Form5Lifetime, AThousandFormsLeaveNoHandles) {
 }  // namespace
 
 TEST(Form5Window, ToolbarDocksAtTheTopAndItsExitButtonClosesTheWindow) {
-  auto form = NewForm5();
+  auto form = NewStoredForm5();
   form->SetWindowState(wsNormal);
   form->SetBounds(20, 20, 900, 500);
   form->Show();
@@ -233,7 +226,7 @@ TEST(Form5Window, ToolbarDocksAtTheTopAndItsExitButtonClosesTheWindow) {
 // Real pointer input over the toolbar; the hint timers are run as their
 // window timers would run them, so nothing waits for the clock.
 TEST(Form5Window, HoveredButtonsShowTheirCaptionAsHintAndButtonsWithoutAHintNone) {
-  auto form = NewForm5();
+  auto form = NewStoredForm5();
   form->SetWindowState(wsNormal);
   form->SetBounds(20, 20, 900, 500);
   form->Show();

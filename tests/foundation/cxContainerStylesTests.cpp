@@ -13,12 +13,6 @@
 
 namespace {
 
-struct TChangeCounter : TObject {
-  int Count = 0;
-  void Changed(TObject*) { ++Count; }
-  TNotifyEvent Event() { return TNotifyEvent::Bind<&TChangeCounter::Changed>(this); }
-};
-
 // A style set without a container, as a popup or a style controller keeps.
 Owned<TcxContainerStyles> MakeStyles() {
   return MakeOwned<TcxContainerStyles>(nullptr, TcxContainerStyleClass::Of<TcxContainerStyle>());

@@ -71,11 +71,6 @@ TBytes StoredData(TStoredBitmap* b) {
 }
 
 // Counts change notifications of a bitmap.
-struct TChangeCounter : public TObject {
-  int Count = 0;
-  void Changed(TObject*) { ++Count; }
-};
-
 // ---------------------------------------------------------------------------
 // TcxBitmap: construction and update bracketing
 // ---------------------------------------------------------------------------

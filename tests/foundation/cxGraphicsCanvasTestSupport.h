@@ -79,4 +79,15 @@ class TCanvasBitmap {
   TcxCanvas* FCanvas;
 };
 
+// Whether the bitmaps of one size hold the same pixels; the first that differs goes to AWhere.
+inline bool SamePixels(const TCanvasBitmap& A, const TCanvasBitmap& B, TPoint* AWhere = nullptr) {
+  for (int y = 0; y < A.Height(); ++y)
+    for (int x = 0; x < A.Width(); ++x)
+      if (A.Pixel(x, y) != B.Pixel(x, y)) {
+        if (AWhere) *AWhere = TPoint{x, y};
+        return false;
+      }
+  return true;
+}
+
 }  // namespace cnvtest

@@ -76,11 +76,6 @@ void ExpectTones(TcxImageList* list, const std::vector<int>& tones) {
   }
 }
 
-struct TChangeCounter : public TObject {
-  int Count = 0;
-  void Changed(TObject*) { ++Count; }
-};
-
 // Every test starts the graphics module (idempotent), warms the shared
 // bitmaps up, and must leave no GDI object and no image list behind.
 class CxImageListTest : public testing::Test {

@@ -8,6 +8,7 @@
 #include "platform/gui/ImgList.h"
 #include "tests/foundation/dxOffice11TestSupport.h"
 #include "tests/support/ScopedHook.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,6 @@ using fndtest::TDib;
 using fndtest::TSysColorsOverride;
 using TArt = std::vector<std::string>;
 
-template <class T>
-struct TFree {
-  void operator()(T* AObject) const { TObject::Free(AObject); }
-};
-template <class T>
-using TOwned = std::unique_ptr<T, TFree<T>>;
 
 // The three ways an alpha blend can go: the system AlphaBlend, the blend in
 // memory (per pixel when the system routine is missing) and GDI+ (taken
@@ -75,7 +70,7 @@ TBitmap* MakeBitmap32(int AWidth, int AHeight, const std::vector<DWORD>& APixels
   return b;
 }
 
-constexpr TColor kBack = int(RGB(10, 20, 30));
+constexpr TColor kRoutinesBack = int(RGB(10, 20, 30));
 constexpr TColor kGlyph = int(RGB(200, 100, 50));
 constexpr TColor kMagenta = clFuchsia;
 
@@ -130,7 +125,7 @@ TEST(CxRoutinesBlend, EdgeAlphasOnEveryPath) {
       {3, 1, int(RGB(100, 149, 199))},
       {3, 0, back},
   };
-  TOwned<TBitmap> src(MakeBitmap32(4, 1, source));
+  Owned<TBitmap> src(MakeBitmap32(4, 1, source));
   for (TBlendPath path : {bpSystem, bpInMemory, bpGdiPlus}) {
     TBlendPathScope scope(path);
     for (const TCase& c : cases) {
@@ -151,7 +146,7 @@ TEST(CxRoutinesBlend, EdgeAlphasOnEveryPath) {
 TEST(CxRoutinesBlend, ScaledBlendsFillTheDestination) {
   // An opaque 2 x 2 picture blended into 6 x 6, smoothed and plain, on every
   // path: the destination rectangle is covered, nothing around it.
-  TOwned<TBitmap> src(MakeBitmap32(2, 2, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}));
+  Owned<TBitmap> src(MakeBitmap32(2, 2, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}));
   for (TBlendPath path : {bpSystem, bpInMemory, bpGdiPlus})
     for (bool smooth : {false, true}) {
       TBlendPathScope scope(path);
@@ -171,7 +166,7 @@ TEST(CxRoutinesBlend, ScaledBlendsFillTheDestination) {
 }
 
 TEST(CxRoutinesBlend, EmptyRectanglesDrawNothingAndLeakNothing) {
-  TOwned<TBitmap> src(MakeBitmap32(1, 1, {0xFF0000FF}));
+  Owned<TBitmap> src(MakeBitmap32(1, 1, {0xFF0000FF}));
   auto blendAll = [&] {
     for (TBlendPath path : {bpSystem, bpInMemory, bpGdiPlus}) {
       TBlendPathScope scope(path);
@@ -193,7 +188,7 @@ TEST(CxRoutinesBlend, EmptyRectanglesDrawNothingAndLeakNothing) {
 TEST(CxRoutinesBlend, ARectangleTooLargeForMemoryIsAbsorbed) {
   // 40000 x 40000 pixels would need 6.4 GB for the copy of the destination:
   // the blend in memory draws nothing instead of failing.
-  TOwned<TBitmap> src(MakeBitmap32(1, 1, {0xFF0000FF}));
+  Owned<TBitmap> src(MakeBitmap32(1, 1, {0xFF0000FF}));
   src->Canvas()->Handle();
   const long before = GdiAccounting::Live();
   {
@@ -221,19 +216,19 @@ class CxRoutinesImageDraw : public testing::Test {
   }
   void TearDown() override { FColors.reset(); }
 
-  // The glyph drawn at (2, 2) of an 8 x 8 picture of kBack.
+  // The glyph drawn at (2, 2) of an 8 x 8 picture of kRoutinesBack.
   TArt Draw(TcxImageDrawMode AMode, const std::vector<std::pair<char, TColor>>& ALegend,
             HBRUSH ABrush = nullptr) {
-    TDib dib(8, 8, ABrush ? clWhite : kBack);
+    TDib dib(8, 8, ABrush ? clWhite : kRoutinesBack);
     cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), FGlyph.get(), nullptr,
                             -1, AMode, false, ABrush, clNone, true);
     std::vector<std::pair<char, TColor>> legend = ALegend;
-    legend.push_back({'.', kBack});
+    legend.push_back({'.', kRoutinesBack});
     return dib.Map(TRect(0, 0, 8, 8), legend);
   }
 
   std::unique_ptr<TSysColorsOverride> FColors;
-  TOwned<TBitmap> FGlyph;
+  Owned<TBitmap> FGlyph;
 };
 
 TEST_F(CxRoutinesImageDraw, SixLooksOfAGlyphWithoutAlpha) {
@@ -256,11 +251,11 @@ TEST_F(CxRoutinesImageDraw, SixLooksOfAGlyphWithoutAlpha) {
         EXPECT_EQ(Draw(c.Mode, {{'X', c.Color}}), block) << kPathNames[path] << " mode " << c.Mode;
       } else {
         // The system routines round a fractional blend their own way.
-        TDib dib(8, 8, kBack);
+        TDib dib(8, 8, kRoutinesBack);
         cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), FGlyph.get(),
                                 nullptr, -1, c.Mode, false, nullptr, clNone, true);
         EXPECT_LE(Distance(dib.Pixel(3, 3), c.Color), 1) << kPathNames[path];
-        EXPECT_EQ(dib.Pixel(2, 2), kBack);
+        EXPECT_EQ(dib.Pixel(2, 2), kRoutinesBack);
       }
     }
     // Disabled without alpha: the block greyed and darkened towards the button
@@ -284,7 +279,7 @@ TEST_F(CxRoutinesImageDraw, StretchedIntoALargerGlyphRect) {
   for (TBlendPath path : {bpSystem, bpInMemory, bpGdiPlus})
     for (bool smooth : {false, true}) {
       TBlendPathScope scope(path);
-      TDib dib(10, 10, kBack);
+      TDib dib(10, 10, kRoutinesBack);
       cxDrawImageOnBackground(dib.DC(), TRect(1, 1, 9, 9), TRect(0, 0, 10, 10), FGlyph.get(),
                               nullptr, -1, idmNormal, smooth, nullptr, clNone, true);
       SCOPED_TRACE(testing::Message() << kPathNames[path] << (smooth ? ", smoothed" : ""));
@@ -292,7 +287,7 @@ TEST_F(CxRoutinesImageDraw, StretchedIntoALargerGlyphRect) {
       const bool exact = !smooth && path != bpGdiPlus;
       for (TPoint p : {TPoint{4, 4}, TPoint{5, 5}, TPoint{4, 5}}) {
         if (smooth) {
-          EXPECT_LT(Distance(dib.Pixel(p.X, p.Y), kGlyph), Distance(dib.Pixel(p.X, p.Y), kBack));
+          EXPECT_LT(Distance(dib.Pixel(p.X, p.Y), kGlyph), Distance(dib.Pixel(p.X, p.Y), kRoutinesBack));
         } else {
           EXPECT_EQ(dib.Pixel(p.X, p.Y), kGlyph);
         }
@@ -300,16 +295,16 @@ TEST_F(CxRoutinesImageDraw, StretchedIntoALargerGlyphRect) {
       if (exact) {
         EXPECT_EQ(dib.Pixel(3, 3), kGlyph);
         EXPECT_EQ(dib.Pixel(6, 6), kGlyph);
-        EXPECT_EQ(dib.Pixel(2, 2), kBack);
-        EXPECT_EQ(dib.Pixel(7, 7), kBack);
+        EXPECT_EQ(dib.Pixel(2, 2), kRoutinesBack);
+        EXPECT_EQ(dib.Pixel(7, 7), kRoutinesBack);
       }
-      EXPECT_EQ(dib.Pixel(0, 0), kBack);
-      EXPECT_EQ(dib.Pixel(9, 9), kBack);
+      EXPECT_EQ(dib.Pixel(0, 0), kRoutinesBack);
+      EXPECT_EQ(dib.Pixel(9, 9), kRoutinesBack);
     }
 }
 
 TEST_F(CxRoutinesImageDraw, BackgroundFromBrushOrDC) {
-  HBRUSH brush = CreateSolidBrush(kBack);
+  HBRUSH brush = CreateSolidBrush(kRoutinesBack);
   const TArt block = {"........", "........", "........", "...XX...",
                       "...XX...", "........", "........", "........"};
   EXPECT_EQ(Draw(idmNormal, {{'X', kGlyph}}, brush), block);   // the white DIB is covered
@@ -319,7 +314,7 @@ TEST_F(CxRoutinesImageDraw, BackgroundFromBrushOrDC) {
   TDib dib(8, 8, clWhite);
   cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), nullptr, nullptr, -1,
                           idmNormal, false, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  TOwned<TBitmap> empty(Make<TBitmap>());
+  Owned<TBitmap> empty(Make<TBitmap>());
   cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), empty.get(), nullptr, 0,
                           idmNormal, false, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   for (int y = 0; y < 8; ++y)
@@ -329,50 +324,50 @@ TEST_F(CxRoutinesImageDraw, BackgroundFromBrushOrDC) {
 TEST_F(CxRoutinesImageDraw, TransparentColors) {
   // Without the bitmap's own transparent colour the magenta shows, unless it
   // is named as the transparent colour.
-  TDib dib(8, 8, kBack);
+  TDib dib(8, 8, kRoutinesBack);
   cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), FGlyph.get(), nullptr, -1,
                           idmNormal, false, nullptr, clNone, false);
   EXPECT_EQ(dib.Pixel(2, 2), kMagenta);
   EXPECT_EQ(dib.Pixel(3, 3), kGlyph);
-  dib.Fill(kBack);
+  dib.Fill(kRoutinesBack);
   cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), FGlyph.get(), nullptr, -1,
                           idmNormal, false, nullptr, kMagenta, false);
-  EXPECT_EQ(dib.Pixel(2, 2), kBack);
+  EXPECT_EQ(dib.Pixel(2, 2), kRoutinesBack);
   // The glyph colour itself named transparent: only magenta is left.
-  dib.Fill(kBack);
+  dib.Fill(kRoutinesBack);
   cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), FGlyph.get(), nullptr, -1,
                           idmNormal, false, nullptr, kGlyph, false);
-  EXPECT_EQ(dib.Pixel(3, 3), kBack);
+  EXPECT_EQ(dib.Pixel(3, 3), kRoutinesBack);
   EXPECT_EQ(dib.Pixel(2, 2), kMagenta);
 }
 
 TEST_F(CxRoutinesImageDraw, GlyphWithAlpha) {
   // Premultiplied: opaque (200, 100, 50), half-transparent (100, 50, 20) at
-  // 128, and transparent; over kBack.
-  TOwned<TBitmap> glyph(MakeBitmap32(3, 1, {0xFFC86432, 0x80643214, 0x00000000}));
+  // 128, and transparent; over kRoutinesBack.
+  Owned<TBitmap> glyph(MakeBitmap32(3, 1, {0xFFC86432, 0x80643214, 0x00000000}));
   TBlendPathScope scope(bpInMemory);
-  TDib dib(3, 1, kBack);
+  TDib dib(3, 1, kRoutinesBack);
   cxDrawImageOnBackground(dib.DC(), TRect(0, 0, 3, 1), TRect(0, 0, 3, 1), glyph.get(), nullptr, -1,
                           idmNormal, false, nullptr, clNone, true);
   EXPECT_EQ(dib.Pixel(0, 0), kGlyph);
   EXPECT_EQ(dib.Pixel(1, 0), int(RGB(105, 60, 35)));
-  EXPECT_EQ(dib.Pixel(2, 0), kBack);   // alpha decides, not the bottom-left colour
+  EXPECT_EQ(dib.Pixel(2, 0), kRoutinesBack);   // alpha decides, not the bottom-left colour
   // Disabled with alpha: greyed (0.0729 R + 0.7146 G + 0.2125 B) at alpha 151.
-  dib.Fill(kBack);
+  dib.Fill(kRoutinesBack);
   cxDrawImageOnBackground(dib.DC(), TRect(0, 0, 3, 1), TRect(0, 0, 3, 1), glyph.get(), nullptr, -1,
                           idmDisabled, false, nullptr, clNone, true);
   EXPECT_EQ(dib.Pixel(0, 0), int(RGB(62, 66, 70)));
   EXPECT_EQ(dib.Pixel(1, 0), int(RGB(35, 42, 49)));
-  EXPECT_EQ(dib.Pixel(2, 0), kBack);
+  EXPECT_EQ(dib.Pixel(2, 0), kRoutinesBack);
 }
 
 TEST_F(CxRoutinesImageDraw, ImageListImages) {
   // A platform list (its system images) and the library's list, masked by colour.
-  TOwned<TCustomImageList> platformList(Make<TCustomImageList>(nullptr, 4, 4));
-  TOwned<TcxImageList> libraryList(Make<TcxImageList>(nullptr));
+  Owned<TCustomImageList> platformList(Make<TCustomImageList>(nullptr, 4, 4));
+  Owned<TcxImageList> libraryList(Make<TcxImageList>(nullptr));
   libraryList->SetWidth(4);
   libraryList->SetHeight(4);
-  TOwned<TBitmap> other(MakeGlyph());
+  Owned<TBitmap> other(MakeGlyph());
   other->Canvas()->Brush()->SetColor(clBlue);
   other->Canvas()->FillRect(TRect(1, 1, 3, 3));
   platformList->AddMasked(other.get(), kMagenta);
@@ -381,18 +376,18 @@ TEST_F(CxRoutinesImageDraw, ImageListImages) {
   libraryList->AddMasked(FGlyph.get(), kMagenta);
   for (TCustomImageList* list : {platformList.get(), static_cast<TCustomImageList*>(libraryList.get())}) {
     ASSERT_EQ(list->Count(), 2);
-    TDib dib(8, 8, kBack);
+    TDib dib(8, 8, kRoutinesBack);
     cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), nullptr, list, 1,
                             idmNormal, false, nullptr, clNone, true);
-    EXPECT_EQ(dib.Map(TRect(0, 0, 8, 8), {{'X', kGlyph}, {'.', kBack}}),
+    EXPECT_EQ(dib.Map(TRect(0, 0, 8, 8), {{'X', kGlyph}, {'.', kRoutinesBack}}),
               (TArt{"........", "........", "........", "...XX...", "...XX...", "........",
                     "........", "........"}))
         << list->ClassName();
     // Out of range: nothing.
-    dib.Fill(kBack);
+    dib.Fill(kRoutinesBack);
     cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), nullptr, list, 2,
                             idmNormal, false, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    EXPECT_EQ(dib.Pixel(0, 0), kBack);
+    EXPECT_EQ(dib.Pixel(0, 0), kRoutinesBack);
   }
 }
 
@@ -400,7 +395,7 @@ TEST_F(CxRoutinesImageDraw, HookDrawsInstead) {
   static int calls;
   static TRect glyphRect;
   calls = 0;
-  TDib dib(8, 8, kBack);
+  TDib dib(8, 8, kRoutinesBack);
   {
     TScopedHook hook(cxDrawImageHook, [](TCanvas* ACanvas, TCustomImageList*, int, TcxImageDrawMode,
                                          const TRect& R, TBitmap*) {
@@ -419,7 +414,7 @@ TEST_F(CxRoutinesImageDraw, HookDrawsInstead) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(glyphRect, TRect(2, 2, 6, 6));   // relative to the background
   EXPECT_EQ(dib.Pixel(3, 3), clRed);
-  EXPECT_EQ(dib.Pixel(2, 2), kBack);
+  EXPECT_EQ(dib.Pixel(2, 2), kRoutinesBack);
 }
 
 // ---------------------------------------------------------------------------
@@ -435,8 +430,8 @@ TEST(CxRoutinesHatch, CheckersOfTheStepBlendedOverTheDC) {
 }
 
 TEST(CxRoutinesMask, FromTransparentColourOrAlpha) {
-  TOwned<TBitmap> glyph(MakeGlyph());
-  TOwned<TBitmap> mask(cxCreateSizedBitmap(4, 4, pf24bit));
+  Owned<TBitmap> glyph(MakeGlyph());
+  Owned<TBitmap> mask(cxCreateSizedBitmap(4, 4, pf24bit));
   cxBuildMaskBitmap(glyph.get(), mask.get());
   TArt art;
   for (int y = 0; y < 4; ++y) {
@@ -446,8 +441,8 @@ TEST(CxRoutinesMask, FromTransparentColourOrAlpha) {
   }
   EXPECT_EQ(art, (TArt{"wwww", "wkkw", "wkkw", "wwww"}));
 
-  TOwned<TBitmap> alpha(MakeBitmap32(2, 1, {0xFF102030, 0x00000000}));
-  TOwned<TBitmap> mask2(cxCreateSizedBitmap(2, 1, pf24bit));
+  Owned<TBitmap> alpha(MakeBitmap32(2, 1, {0xFF102030, 0x00000000}));
+  Owned<TBitmap> mask2(cxCreateSizedBitmap(2, 1, pf24bit));
   cxBuildMaskBitmap(alpha.get(), mask2.get());
   EXPECT_EQ(mask2->Canvas()->GetPixel(0, 0), clBlack);
   EXPECT_EQ(mask2->Canvas()->GetPixel(1, 0), clWhite);

@@ -7,6 +7,7 @@
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 #include "tests/foundation/dxOffice11TestSupport.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,9 @@ namespace {
 using fndtest::TDib;
 using fndtest::TSysColorsOverride;
 
-template <class T>
-struct TFree {
-  void operator()(T* AObject) const { TObject::Free(AObject); }
-};
-template <class T>
-using TOwned = std::unique_ptr<T, TFree<T>>;
 
-RGBQUAD Quad(Byte b, Byte g, Byte r, Byte a) { return RGBQUAD{b, g, r, a}; }
-bool Same(const RGBQUAD& x, const RGBQUAD& y) {
+RGBQUAD QuadOf(Byte b, Byte g, Byte r, Byte a) { return RGBQUAD{b, g, r, a}; }
+bool SameQuad(const RGBQUAD& x, const RGBQUAD& y) {
   return x.rgbBlue == y.rgbBlue && x.rgbGreen == y.rgbGreen && x.rgbRed == y.rgbRed &&
          x.rgbReserved == y.rgbReserved;
 }
@@ -123,25 +118,25 @@ TEST(CxRoutinesBitmaps, CreationAndBitsPerPixel) {
   };
   for (const TCase& c : {TCase{pf1bit, 1}, TCase{pf4bit, 4}, TCase{pf8bit, 8}, TCase{pf15bit, 16},
                          TCase{pf16bit, 16}, TCase{pf24bit, 24}, TCase{pf32bit, 32}}) {
-    TOwned<TBitmap> b(cxCreateSizedBitmap(5, 3, c.Format));
+    Owned<TBitmap> b(cxCreateSizedBitmap(5, 3, c.Format));
     EXPECT_EQ(b->Width(), 5);
     EXPECT_EQ(b->Height(), 3);
     EXPECT_EQ(b->PixelFormat(), c.Format);
     EXPECT_EQ(cxBitmapBitsPerPixel(b.get()), c.Bits);
   }
-  TOwned<TBitmap> device(cxCreateBitmapOfSize(TSize{4, 2}, pfDevice));
+  Owned<TBitmap> device(cxCreateBitmapOfSize(TSize{4, 2}, pfDevice));
   HDC screen = GetDC(nullptr);
   EXPECT_EQ(cxBitmapBitsPerPixel(device.get()), GetDeviceCaps(screen, BITSPIXEL));
   ReleaseDC(nullptr, screen);
-  TOwned<TBitmap> forRect(cxCreateBitmapForRect(TRect(10, 20, 17, 23), pf24bit));
+  Owned<TBitmap> forRect(cxCreateBitmapForRect(TRect(10, 20, 17, 23), pf24bit));
   EXPECT_EQ(forRect->Width(), 7);
   EXPECT_EQ(forRect->Height(), 3);
 }
 
 TEST(CxRoutinesBitmaps, PixelArraysRoundTripInBothRowOrders) {
-  TOwned<TBitmap> b(cxCreateSizedBitmap(3, 2, pf32bit));
-  TRGBColors colors = {Quad(1, 2, 3, 4),    Quad(5, 6, 7, 8),    Quad(9, 10, 11, 12),
-                       Quad(13, 14, 15, 16), Quad(17, 18, 19, 20), Quad(21, 22, 23, 255)};
+  Owned<TBitmap> b(cxCreateSizedBitmap(3, 2, pf32bit));
+  TRGBColors colors = {QuadOf(1, 2, 3, 4),    QuadOf(5, 6, 7, 8),    QuadOf(9, 10, 11, 12),
+                       QuadOf(13, 14, 15, 16), QuadOf(17, 18, 19, 20), QuadOf(21, 22, 23, 255)};
   const TRGBColors written = colors;
   cxApplyColorsToBitmap(b.get(), colors, true);
   EXPECT_TRUE(colors.empty());   // the array is freed
@@ -151,11 +146,11 @@ TEST(CxRoutinesBitmaps, PixelArraysRoundTripInBothRowOrders) {
   cxReadBitmapColors(b.get(), false, bottomUp);
   ASSERT_EQ(topDown.size(), 6u);
   ASSERT_EQ(bottomUp.size(), 6u);
-  for (int i = 0; i < 6; ++i) EXPECT_TRUE(Same(topDown[i], written[i])) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(SameQuad(topDown[i], written[i])) << i;
   // Bottom-up: the first row of the array is the bitmap's bottom row.
   for (int x = 0; x < 3; ++x) {
-    EXPECT_TRUE(Same(bottomUp[x], written[3 + x])) << x;
-    EXPECT_TRUE(Same(bottomUp[3 + x], written[x])) << x;
+    EXPECT_TRUE(SameQuad(bottomUp[x], written[3 + x])) << x;
+    EXPECT_TRUE(SameQuad(bottomUp[3 + x], written[x])) << x;
   }
   // The canvas sees the pixels written (top-left is (1, 2, 3) as B, G, R).
   EXPECT_EQ(b->Canvas()->GetPixel(0, 0), int(RGB(3, 2, 1)));
@@ -163,26 +158,26 @@ TEST(CxRoutinesBitmaps, PixelArraysRoundTripInBothRowOrders) {
 }
 
 TEST(CxRoutinesBitmaps, EmptyBitmapsAndShortArraysAreLeftAlone) {
-  TOwned<TBitmap> empty(cxCreateSizedBitmap(0, 4, pf32bit));
-  TRGBColors colors(3, Quad(1, 1, 1, 1));
+  Owned<TBitmap> empty(cxCreateSizedBitmap(0, 4, pf32bit));
+  TRGBColors colors(3, QuadOf(1, 1, 1, 1));
   cxReadBitmapColors(empty.get(), true, colors);
   EXPECT_TRUE(colors.empty());
-  TRGBColors some(3, Quad(9, 9, 9, 9));
+  TRGBColors some(3, QuadOf(9, 9, 9, 9));
   cxApplyColorsToBitmap(empty.get(), some, true);
   EXPECT_TRUE(some.empty());
 
-  TOwned<TBitmap> b(cxCreateSizedBitmap(2, 2, pf32bit));
-  TRGBColors full(4, Quad(7, 7, 7, 7));
+  Owned<TBitmap> b(cxCreateSizedBitmap(2, 2, pf32bit));
+  TRGBColors full(4, QuadOf(7, 7, 7, 7));
   cxApplyColorsToBitmap(b.get(), full, true);
-  TRGBColors tooShort(3, Quad(1, 2, 3, 4));
+  TRGBColors tooShort(3, QuadOf(1, 2, 3, 4));
   cxApplyColorsToBitmap(b.get(), tooShort, true);   // would read past the array
   TRGBColors read;
   cxReadBitmapColors(b.get(), true, read);
-  for (const RGBQUAD& q : read) EXPECT_TRUE(Same(q, Quad(7, 7, 7, 7)));
+  for (const RGBQUAD& q : read) EXPECT_TRUE(SameQuad(q, QuadOf(7, 7, 7, 7)));
 }
 
 TEST(CxRoutinesBitmaps, GdiObjectQueries) {
-  TOwned<TBitmap> b(cxCreateSizedBitmap(6, 5, pf24bit));
+  Owned<TBitmap> b(cxCreateSizedBitmap(6, 5, pf24bit));
   BITMAP bm{};
   ASSERT_TRUE(cxReadBitmapInfo(b->Handle(), bm));
   EXPECT_EQ(bm.bmWidth, 6);
@@ -206,15 +201,15 @@ TEST(CxRoutinesBitmaps, RectHelpers) {
   EXPECT_TRUE(cxSameRectSize(TRect(0, 0, 5, 6), TRect(10, 10, 15, 16)));
   EXPECT_FALSE(cxSameRectSize(TRect(0, 0, 5, 6), TRect(0, 0, 6, 5)));
   EXPECT_FALSE(cxHasBitmapContent(nullptr));
-  TOwned<TBitmap> empty(Make<TBitmap>());
+  Owned<TBitmap> empty(Make<TBitmap>());
   EXPECT_FALSE(cxHasBitmapContent(empty.get()));
   empty->SetSize(1, 1);
   EXPECT_TRUE(cxHasBitmapContent(empty.get()));
 }
 
 TEST(CxRoutinesImageLists, IndexAndDrawStyle) {
-  TOwned<TCustomImageList> list(Make<TCustomImageList>(nullptr, 4, 4));
-  TOwned<TBitmap> glyph(cxCreateSizedBitmap(4, 4, pf24bit));
+  Owned<TCustomImageList> list(Make<TCustomImageList>(nullptr, 4, 4));
+  Owned<TBitmap> glyph(cxCreateSizedBitmap(4, 4, pf24bit));
   list->Add(glyph.get(), nullptr);
   EXPECT_FALSE(cxIsValidImageIndex(nullptr, 0));
   EXPECT_FALSE(cxIsValidImageIndex(list.get(), -1));
@@ -229,18 +224,11 @@ TEST(CxRoutinesImageLists, IndexAndDrawStyle) {
   EXPECT_EQ(cxImageListDrawStyle(dsNormal, itMask), 0x10u);
 }
 
-namespace {
-struct TChangeCounter : TObject {
-  int Count = 0;
-  void Changed(TObject*) { ++Count; }
-};
-}  // namespace
-
 TEST(CxRoutinesImageLists, AssignMovesLinkAndNotification) {
-  TOwned<TComponent> owner(Make<TComponent>(nullptr));
-  TOwned<TCustomImageList> first(Make<TCustomImageList>(nullptr));
-  TOwned<TCustomImageList> second(Make<TCustomImageList>(nullptr));
-  TOwned<TChangeLink> link(Make<TChangeLink>());
+  Owned<TComponent> owner(Make<TComponent>(nullptr));
+  Owned<TCustomImageList> first(Make<TCustomImageList>(nullptr));
+  Owned<TCustomImageList> second(Make<TCustomImageList>(nullptr));
+  Owned<TChangeLink> link(Make<TChangeLink>());
   TChangeCounter counter;
   link->OnChange = TNotifyEvent::Bind<&TChangeCounter::Changed>(&counter);
   TCustomImageList* field = nullptr;
@@ -274,7 +262,7 @@ TEST(CxRoutinesImageLists, AssignMovesLinkAndNotification) {
 
 TEST(CxRoutinesBlit, CopiesFromTheSourcePoint) {
   TDib dib(6, 6, clWhite);
-  TOwned<TBitmap> b(cxCreateSizedBitmap(4, 4, pf24bit));
+  Owned<TBitmap> b(cxCreateSizedBitmap(4, 4, pf24bit));
   b->Canvas()->Brush()->SetColor(clRed);
   b->Canvas()->FillRect(TRect(0, 0, 4, 4));
   b->Canvas()->Brush()->SetColor(clBlue);
@@ -287,7 +275,7 @@ TEST(CxRoutinesBlit, CopiesFromTheSourcePoint) {
   EXPECT_EQ(dib.Pixel(4, 0), clRed);
   EXPECT_EQ(dib.Pixel(5, 1), clRed);
 
-  TOwned<TBitmap> big(cxCreateSizedBitmap(8, 8, pf24bit));
+  Owned<TBitmap> big(cxCreateSizedBitmap(8, 8, pf24bit));
   cxStretchCopyBitmap(big.get(), b.get());
   EXPECT_EQ(big->Canvas()->GetPixel(0, 0), clRed);
   EXPECT_EQ(big->Canvas()->GetPixel(7, 7), clBlue);
@@ -374,11 +362,11 @@ TEST(CxRoutinesText, FitTextRect) {
 }
 
 TEST(CxRoutinesText, WrapTextToList) {
-  TOwned<TBitmap> b(cxCreateSizedBitmap(10, 10, pf24bit));
+  Owned<TBitmap> b(cxCreateSizedBitmap(10, 10, pf24bit));
   b->Canvas()->Font()->SetName(L"Tahoma");
   b->Canvas()->Font()->SetHeight(-13);
-  TOwned<TcxCanvas> canvas(Make<TcxCanvas>(b->Canvas()));
-  TOwned<TStringList> lines(Make<TStringList>());
+  Owned<TcxCanvas> canvas(Make<TcxCanvas>(b->Canvas()));
+  Owned<TStringList> lines(Make<TStringList>());
   auto wrap = [&](const String& AText, int AWidth) {
     lines->Clear();
     cxWrapTextToList(AText, canvas.get(), TRect(0, 0, AWidth, 100), lines.get());
@@ -413,7 +401,7 @@ TEST(CxRoutinesText, MirroredHighlight) {
 }
 
 TEST(CxRoutinesText, MeasureFontText) {
-  TOwned<TFont> font(Make<TFont>());
+  Owned<TFont> font(Make<TFont>());
   font->SetName(L"Tahoma");
   font->SetSize(8);
   const int w8 = cxMeasureFontTextWidth(font.get(), L"Measure");
@@ -426,12 +414,12 @@ TEST(CxRoutinesText, MeasureFontText) {
 }
 
 TEST(CxRoutinesText, RotatedTextStaysInsideItsRectangle) {
-  TOwned<TBitmap> b(cxCreateSizedBitmap(60, 60, pf32bit));
+  Owned<TBitmap> b(cxCreateSizedBitmap(60, 60, pf32bit));
   b->Canvas()->Brush()->SetColor(clWhite);
   b->Canvas()->FillRect(TRect(0, 0, 60, 60));
   b->Canvas()->Font()->SetName(L"Tahoma");
   b->Canvas()->Font()->SetHeight(-11);
-  TOwned<TcxCanvas> canvas(Make<TcxCanvas>(b->Canvas()));
+  Owned<TcxCanvas> canvas(Make<TcxCanvas>(b->Canvas()));
   const TRect r(20, 5, 36, 55);   // tall and narrow: room for turned text only
   for (TcxRotationAngle angle : {raPlus90, raMinus90, ra180}) {
     b->Canvas()->FillRect(TRect(0, 0, 60, 60));
@@ -499,7 +487,7 @@ class TFillControl : public TCustomControl {
 TEST(CxRoutinesWindows, PaintParentControlsUnderShowsOnlyWhatLiesBelow) {
   // Parent (red) with a sibling below (green) and, above it, the control (blue)
   // whose background is wanted.
-  TOwned<TFillControl> parent(Make<TFillControl>(nullptr, clRed));
+  Owned<TFillControl> parent(Make<TFillControl>(nullptr, clRed));
   parent->SetBounds(0, 0, 40, 40);
   TFillControl* below = Make<TFillControl>(parent.get(), clLime);
   below->SetBounds(0, 0, 20, 40);
@@ -511,10 +499,10 @@ TEST(CxRoutinesWindows, PaintParentControlsUnderShowsOnlyWhatLiesBelow) {
   above->SetBounds(0, 0, 40, 5);
   above->SetParent(parent.get());
 
-  TOwned<TBitmap> b(cxCreateSizedBitmap(20, 20, pf32bit));
+  Owned<TBitmap> b(cxCreateSizedBitmap(20, 20, pf32bit));
   b->Canvas()->Brush()->SetColor(clWhite);
   b->Canvas()->FillRect(TRect(0, 0, 20, 20));
-  TOwned<TcxCanvas> canvas(Make<TcxCanvas>(b->Canvas()));
+  Owned<TcxCanvas> canvas(Make<TcxCanvas>(b->Canvas()));
   cxPaintParentControlsUnder(control, canvas.get(), TRect(0, 0, 20, 20), true);
 
   // The control's left half lies over the green sibling, the rest over the parent.
@@ -531,7 +519,7 @@ TEST(CxRoutinesWindows, PaintParentControlsUnderShowsOnlyWhatLiesBelow) {
   cxPaintParentControlsUnder(control, canvas.get(), TRect(0, 0, 20, 20), false);
   EXPECT_EQ(b->Canvas()->GetPixel(0, 0), clRed);
   // A control without parent paints nothing.
-  TOwned<TFillControl> orphan(Make<TFillControl>(nullptr, clBlue));
+  Owned<TFillControl> orphan(Make<TFillControl>(nullptr, clBlue));
   b->Canvas()->FillRect(TRect(0, 0, 20, 20));
   cxPaintParentControlsUnder(orphan.get(), canvas.get(), TRect(0, 0, 20, 20), true);
   EXPECT_EQ(b->Canvas()->GetPixel(5, 5), clWhite);

@@ -108,16 +108,6 @@ void CountChanges(const TCanvasBitmap& B, const TRect& R, int& AInside, int& AOu
       if (B.Pixel(x, y) != kBack) (R.Contains(TPoint{x, y}) ? AInside : AOutside)++;
 }
 
-bool SamePixels(const TCanvasBitmap& A, const TCanvasBitmap& B, TPoint* AWhere = nullptr) {
-  for (int y = 0; y < A.Height(); ++y)
-    for (int x = 0; x < A.Width(); ++x)
-      if (A.Pixel(x, y) != B.Pixel(x, y)) {
-        if (AWhere) *AWhere = TPoint{x, y};
-        return false;
-      }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -45,13 +45,6 @@ bool Near(TColor A, TColor B, int ATolerance = 2) {
   return true;
 }
 
-bool SamePixels(const TCanvasBitmap& A, const TCanvasBitmap& B) {
-  for (int y = 0; y < A.Height(); ++y)
-    for (int x = 0; x < A.Width(); ++x)
-      if (A.Pixel(x, y) != B.Pixel(x, y)) return false;
-  return true;
-}
-
 TcxDrawBackgroundEvent FillingCallback(TColor AColor, int* ACalls) {
   struct THolder : TObject {
     THolder(TColor AColor, int* ACalls) : Color(AColor), Calls(ACalls) {}

@@ -9,6 +9,7 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "tests/foundation/cxLookAndFeelsTestSupport.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,14 @@
 
 namespace {
 
-struct FreeDeleter {
-  void operator()(TObject* p) const { TObject::Free(p); }
-};
-template <class T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
 
 // One distinguishable painter per style, so the resolution shows whatever
 // painter modules are compiled in.
-class TFakePainter : public TcxCustomLookAndFeelPainter {
+class TStylePainter : public TcxCustomLookAndFeelPainter {
  public:
-  TFakePainter() = default;
+  TStylePainter() = default;
 };
-const TFakePainter FlatP, StandardP, UltraFlatP, NativeP, Office11P, SkinP;
+const TStylePainter FlatP, StandardP, UltraFlatP, NativeP, Office11P, SkinP;
 const TcxCustomLookAndFeelPainterClass StylePainters[5] = {&FlatP, &StandardP, &UltraFlatP,
                                                            &NativeP, &Office11P};
 

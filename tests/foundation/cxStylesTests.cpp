@@ -101,7 +101,7 @@ std::string ToText(TComponent* root) {
   return std::string(static_cast<const char*>(text.Memory()), size_t(text.Size()));
 }
 
-void ReadText(const std::string& text, TComponent* root) {
+void ReadStylesText(const std::string& text, TComponent* root) {
   TMemoryStream in, binary;
   in.WriteBuffer(text.data(), int(text.size()));
   in.SetPosition(0);
@@ -307,7 +307,7 @@ TEST_F(cxStylesTest, SheetValuesAreNotUsedWhileTheOwnerLoads) {
   sheet->Styles()->SetValue(7, style.get());
   auto user = Own(Make<TStylesUser>(nullptr));
   user->Styles->SetStyleSheet(sheet);
-  ReadText("object User: TStylesUser\nend\n", user.get());
+  ReadStylesText("object User: TStylesUser\nend\n", user.get());
   EXPECT_TRUE(user->WasLoading);
   EXPECT_EQ(user->ValueWhileLoading, nullptr);
   EXPECT_EQ(user->Styles->GetValue(7), style.get());
@@ -400,7 +400,7 @@ TEST_F(cxStylesTest, StylesRoundTripThroughTheComponentStream) {
   EXPECT_LT(text.find("object Repository"), text.find("object Style1"));
 
   auto loaded = Own(Make<TStyleTestForm>(nullptr));
-  ReadText(text, loaded.get());
+  ReadStylesText(text, loaded.get());
   ASSERT_NE(loaded->Repository, nullptr);
   ASSERT_NE(loaded->Style1, nullptr);
   EXPECT_EQ(loaded->Repository->Count(), 2);
@@ -441,7 +441,7 @@ TEST_F(cxStylesTest, FontHeightsScaleFromTheStoredResolution) {
     if (c.fontAssigned) text += "      AssignedValues = [svFont]\n      Font.Height = -14\n";
     text += "    end\n  end\nend\n";
     auto form = Own(Make<TStyleTestForm>(nullptr));
-    ReadText(text, form.get());
+    ReadStylesText(text, form.get());
     ASSERT_NE(form->Style1, nullptr);
     EXPECT_EQ(form->Style1->Font()->Height(), c.expected);
     EXPECT_EQ(form->Style1->AssignedValues().Contains(svFont), c.fontAssigned);

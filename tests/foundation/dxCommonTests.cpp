@@ -9,7 +9,7 @@ namespace {
 
 using fndtest::TDib;
 
-constexpr TColor kBack = 0xFF00FF;
+constexpr TColor kCommonBack = 0xFF00FF;
 
 TEST(DxCommon, SizeGripCornerFacesAwayFromTheOtherRectangle) {
   const TRect owner(100, 100, 200, 130);
@@ -32,7 +32,7 @@ TEST(DxCommon, SizeGripCornerFacesAwayFromTheOtherRectangle) {
 TEST(DxCommon, SizeGripIsMirroredIntoItsCorner) {
   const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
   const int w = cx - 2, h = cy - 2;
-  TDib reference(w, h, kBack);
+  TDib reference(w, h, kCommonBack);
   {
     HDC memDC = CreateCompatibleDC(reference.DC());
     HBITMAP bitmap = CreateCompatibleBitmap(reference.DC(), w, h);
@@ -50,7 +50,7 @@ TEST(DxCommon, SizeGripIsMirroredIntoItsCorner) {
     SCOPED_TRACE(testing::Message() << "corner " << corner);
     const bool left = corner == coTopLeft || corner == coBottomLeft;
     const bool top = corner == coTopLeft || corner == coTopRight;
-    TDib dib(70, 70, kBack);
+    TDib dib(70, 70, kCommonBack);
     const long gdi = GdiAccounting::Live();
     TRect r = area;
     dxPaintSizeGripCorner(dib.DC(), r, corner);
@@ -66,7 +66,7 @@ TEST(DxCommon, SizeGripIsMirroredIntoItsCorner) {
       for (int x = 0; x < 70; ++x) {
         TColor expected;
         if (!square.Contains(TPoint(x, y)))
-          expected = kBack;
+          expected = kCommonBack;
         else if (!inner.Contains(TPoint(x, y)))
           expected = face;
         else {

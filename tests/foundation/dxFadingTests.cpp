@@ -131,7 +131,7 @@ TEST_F(dxFading, FadeInRunsFourFramesOfOneTickThenFinishes) {
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(target.Opacities[i], expected[i], 1) << "frame " << i;
 
   // The current frame is what the helper draws.
-  TDib dib(8, 8, 0xFF000000);
+  TRawDib dib(8, 8, 0xFF000000);
   target.DrawImage(dib.DC(), TRect(0, 0, 8, 8));
   EXPECT_EQ(dib.At(7, 7), 0xFFFF0000u);
 
@@ -426,7 +426,7 @@ TEST_F(dxFading, WithoutGdiPlusNothingFades) {
   EXPECT_EQ(target.Provided, 0);
   EXPECT_EQ(fader_->Count(), 0);
   fader_->DoTimer();
-  TDib dib(4, 4, 0xFF123456);
+  TRawDib dib(4, 4, 0xFF123456);
   target.DrawImage(dib.DC(), TRect(0, 0, 4, 4));
   EXPECT_EQ(dib.At(1, 1), 0xFF123456u);
 }

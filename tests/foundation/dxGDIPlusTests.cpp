@@ -43,7 +43,7 @@ TEST_F(dxGDIPlusBinding, StartsWithTheFirstImageNotBefore) {
   EXPECT_EQ(image->ClassType(), TdxGPImage::StaticClass());
   ASSERT_TRUE(image->HandleAllocated());
   EXPECT_TRUE(AllEntriesBound());
-  TDib dib(8, 8, 0xFF000000);
+  TRawDib dib(8, 8, 0xFF000000);
   image->Draw(dib.DC(), TRect(0, 0, 4, 4));
   EXPECT_EQ(dib.At(1, 1), 0xFFFF0000u);
   EXPECT_EQ(dib.At(6, 6), 0xFF000000u);
@@ -137,7 +137,7 @@ TEST_F(dxGDIPlusBinding, PngEncoderLookup) {
 
 TEST_F(dxGDIPlusBinding, GradientFillRunsFromFirstToSecondColour) {
   REQUIRE_GDIPLUS();
-  TDib dib(20, 4, 0xFF000000);
+  TRawDib dib(20, 4, 0xFF000000);
   {
     TGraphicsOn graphics(dib.DC());
     dxGpFillGradientRect(graphics.Get(), TRect(0, 0, 20, 4), 0xFFFF0000, 0xFF0000FF, 0 /* horizontal */);
@@ -153,7 +153,7 @@ TEST_F(dxGDIPlusBinding, RectVisibility) {
   REQUIRE_GDIPLUS();
   // (Wine's GDI+ leaves a clip region of the DC out of its visible area: the
   // surface's bounds are what is checked here.)
-  TDib dib(10, 10, 0);
+  TRawDib dib(10, 10, 0);
   TGraphicsOn graphics(dib.DC());
   EXPECT_TRUE(dxGpIsRectVisible(graphics.Get(), TRect(1, 1, 3, 3)));
   EXPECT_TRUE(dxGpIsRectVisible(graphics.Get(), TRect(8, 8, 15, 15)));

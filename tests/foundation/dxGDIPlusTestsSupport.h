@@ -127,9 +127,9 @@ inline DWORD AsDword(const RGBQUAD& q) {
 
 // A 32-bit top-down DIB section selected into a memory DC, to draw on and
 // read back exactly.
-class TDib : public TTestDib {
+class TRawDib : public TTestDib {
  public:
-  TDib(int width, int height, DWORD fill) : TTestDib(width, height) { FillRaw(fill); }
+  TRawDib(int width, int height, DWORD fill) : TTestDib(width, height) { FillRaw(fill); }
   // 0xAARRGGBB as the DIB holds it.
   DWORD At(int x, int y) const { return RawAt(x, y); }
 };

@@ -14,7 +14,7 @@ namespace {
 using fndtest::TDib;
 using TArt = std::vector<std::string>;
 
-constexpr TColor kBack = 0xFF00FF;   // a background no routine draws in
+constexpr TColor kDrawingBack = 0xFF00FF;   // a background no routine draws in
 constexpr TColor kLight = 0x0000FF;
 constexpr TColor kDark = 0xFF0000;
 
@@ -55,7 +55,7 @@ TEST(DxOffice11Gradient, LinearBandsAreAtMost256) {
   for (const TCase& c : {TCase{300, true, 256}, TCase{10, true, 10}, TCase{10, false, 10},
                          TCase{256, true, 256}, TCase{1, true, 1}}) {
     SCOPED_TRACE(testing::Message() << c.Extent << (c.Horizontal ? " horizontal" : " vertical"));
-    TDib dib(c.Horizontal ? c.Extent : 1, c.Horizontal ? 1 : c.Extent, kBack);
+    TDib dib(c.Horizontal ? c.Extent : 1, c.Horizontal ? 1 : c.Extent, kDrawingBack);
     dxFillLinearBands(dib.DC(), TRect(0, 0, dib.Width(), dib.Height()), clBlack, c.Horizontal, 0x0000FF);
     const std::vector<int> reds = Reds(dib, c.Horizontal);
     EXPECT_EQ(Runs(reds), c.Bands);
@@ -64,20 +64,20 @@ TEST(DxOffice11Gradient, LinearBandsAreAtMost256) {
       EXPECT_EQ(reds.back(), 255);
     }
   }
-  TDib one(1, 1, kBack);
+  TDib one(1, 1, kDrawingBack);
   dxFillLinearBands(one.DC(), TRect(0, 0, 1, 1), 0x102030, true, 0x405060);
   EXPECT_EQ(one.Pixel(0, 0), 0x102030);
 }
 
 TEST(DxOffice11Gradient, BandColoursAndEdgesFollowMulDiv) {
-  TDib wide(300, 1, kBack);
+  TDib wide(300, 1, kDrawingBack);
   dxFillLinearBands(wide.DC(), TRect(0, 0, 300, 1), clBlack, true, 0x0000FF);
   // Band 0 ends at MulDiv(1, 300, 256) = 1, band 1 at MulDiv(2, 300, 256) = 2, band 2 at 4.
   EXPECT_EQ(Reds(wide, true)[0], 0);
   EXPECT_EQ(Reds(wide, true)[1], 1);
   EXPECT_EQ(Reds(wide, true)[2], 2);
   EXPECT_EQ(Reds(wide, true)[3], 2);
-  TDib narrow(10, 1, kBack);
+  TDib narrow(10, 1, kDrawingBack);
   dxFillLinearBands(narrow.DC(), TRect(0, 0, 10, 1), clBlack, true, 0x0000FF);
   // MulDiv(i, 255, 9): 28.3 -> 28, 56.7 -> 57, 141.7 -> 142.
   EXPECT_EQ(Reds(narrow, true), (std::vector<int>{0, 28, 57, 85, 113, 142, 170, 198, 227, 255}));
@@ -99,14 +99,14 @@ TEST(DxOffice11Gradient, ColourAtAPosition) {
 }
 
 TEST(DxOffice11Gradient, EqualColoursFillSolidly) {
-  TDib dib(20, 6, kBack);
+  TDib dib(20, 6, kDrawingBack);
   dxFillGradientRect(dib.DC(), TRect(0, 0, 20, 6), clBtnFace, true, ColorToRGB(clBtnFace));
   EXPECT_EQ(dib.Map(TRect(0, 0, 20, 6), {{'F', clBtnFace}}), TArt(6, std::string(20, 'F')));
 }
 
 TEST(DxOffice11Gradient, LinearGradientRunsFromTheFirstColourToTheSecond) {
   for (bool horizontal : {true, false}) {
-    TDib dib(horizontal ? 256 : 1, horizontal ? 1 : 256, kBack);
+    TDib dib(horizontal ? 256 : 1, horizontal ? 1 : 256, kDrawingBack);
     dxFillGradientRect(dib.DC(), TRect(0, 0, dib.Width(), dib.Height()), clBlack, horizontal, 0x0000FF);
     const std::vector<int> reds = Reds(dib, horizontal);
     EXPECT_LE(reds.front(), 2);
@@ -127,7 +127,7 @@ class DxOffice11BandedGradient : public testing::Test {
 
 TEST_F(DxOffice11BandedGradient, MiddleShowsTheMidpointShare) {
   dxOffice11Palette.GradientMidpoint = 41;
-  TDib dib(100, 1, kBack);
+  TDib dib(100, 1, kDrawingBack);
   dxFillBandedGradient(dib.DC(), TRect(0, 0, 100, 1), clBlack, true, 0x0000C8);
   const std::vector<int> reds = Reds(dib, true);
   EXPECT_EQ(reds[0], 0);
@@ -138,7 +138,7 @@ TEST_F(DxOffice11BandedGradient, MiddleShowsTheMidpointShare) {
 
 TEST_F(DxOffice11BandedGradient, MidpointHundredIsStraight) {
   dxOffice11Palette.GradientMidpoint = 100;
-  TDib dib(1, 100, kBack);
+  TDib dib(1, 100, kDrawingBack);
   dxFillBandedGradient(dib.DC(), TRect(0, 0, 1, 100), clBlack, false, 0x0000C6);
   const std::vector<int> reds = Reds(dib, false);
   for (int i = 0; i < 100; ++i) EXPECT_NEAR(reds[i], 2 * i, 1) << i;
@@ -146,13 +146,13 @@ TEST_F(DxOffice11BandedGradient, MidpointHundredIsStraight) {
 
 TEST_F(DxOffice11BandedGradient, TinyExtentsDrawTheMiddleColour) {
   dxOffice11Palette.GradientMidpoint = 100;
-  TDib dib(3, 1, kBack);
+  TDib dib(3, 1, kDrawingBack);
   dxFillBandedGradient(dib.DC(), TRect(1, 0, 2, 1), clBlack, true, 0x0000C8);
-  EXPECT_EQ(dib.Pixel(0, 0), kBack);
+  EXPECT_EQ(dib.Pixel(0, 0), kDrawingBack);
   EXPECT_EQ(dib.Pixel(1, 0), 0x000064);
-  EXPECT_EQ(dib.Pixel(2, 0), kBack);
+  EXPECT_EQ(dib.Pixel(2, 0), kDrawingBack);
   dxFillBandedGradient(dib.DC(), TRect(2, 0, 2, 1), clBlack, true, 0x0000C8);   // empty: nothing
-  EXPECT_EQ(dib.Pixel(2, 0), kBack);
+  EXPECT_EQ(dib.Pixel(2, 0), kDrawingBack);
 }
 
 // ---------------------------------------------------------------------------
@@ -168,17 +168,17 @@ struct TBrushes {
   HBRUSH Light, Dark;
 };
 
-const std::vector<std::pair<char, TColor>> kGripLegend = {{'.', kBack}, {'L', kLight}, {'D', kDark}};
+const std::vector<std::pair<char, TColor>> kGripLegend = {{'.', kDrawingBack}, {'L', kLight}, {'D', kDark}};
 
 TEST(DxOffice11Grips, DotsEveryFourPixels) {
   TBrushes brushes;
-  TDib dib(16, 4, kBack);
+  TDib dib(16, 4, kDrawingBack);
   dxDrawGripDots(dib.DC(), TRect(0, 0, 12, 4), false, brushes.Light, brushes.Dark);
   EXPECT_EQ(dib.Map(TRect(0, 0, 16, 4), kGripLegend), (TArt{"DD..DD..DD......",
                                                           "DDL.DDL.DDL.....",
                                                           ".LL..LL..LL.....",
                                                           "................"}));
-  TDib column(4, 9, kBack);
+  TDib column(4, 9, kDrawingBack);
   dxDrawGripDots(column.DC(), TRect(0, 0, 4, 9), true, brushes.Light, brushes.Dark);
   EXPECT_EQ(column.Map(TRect(0, 0, 4, 9), kGripLegend),
             (TArt{"....", "DD..", "DDL.", ".LL.", "....", "DD..", "DDL.", ".LL.", "...."}));
@@ -194,14 +194,14 @@ TEST(DxOffice11Grips, FirstCellOffsetComesFromTheLengthsRemainder) {
   for (const TCase& c : {TCase{16, "DD..DD..DD..DD..."}, TCase{13, ".DD..DD..DD......"},
                          TCase{14, ".DD..DD..DD......"}, TCase{15, ".DD..DD..DD......"},
                          TCase{3, "................."}}) {
-    TDib dib(17, 4, kBack);
+    TDib dib(17, 4, kDrawingBack);
     dxDrawGripDots(dib.DC(), TRect(0, 0, c.Length, 4), false, brushes.Light, brushes.Dark);
     EXPECT_EQ(dib.Map(TRect(0, 0, 17, 1), kGripLegend)[0], c.DarkRow) << c.Length;
   }
 }
 
 TEST(DxOffice11Grips, SizeGripTriangleHasSixDots) {
-  TDib dib(16, 16, kBack);
+  TDib dib(16, 16, kDrawingBack);
   dxDrawGripTriangle(dib.DC(), TRect(0, 0, 16, 16), kLight, kDark);
   EXPECT_EQ(dib.Map(TRect(4, 4, 16, 16), kGripLegend), (TArt{"............",
                                                            "........DD..",
@@ -223,7 +223,7 @@ TEST(DxOffice11Grips, DefaultColoursAreThePalettesGripColours) {
   // With and without palette brushes (no users: the palette colours).
   for (bool withUser : {true, false}) {
     if (withUser) dxAddOffice11ColorsUser();
-    TDib dib(16, 16, kBack);
+    TDib dib(16, 16, kDrawingBack);
     dxDrawGripTriangle(dib.DC(), TRect(0, 0, 16, 16));
     int dark = 0, light = 0;
     for (int y = 0; y < 16; ++y)
@@ -254,12 +254,12 @@ TEST_F(DxOffice11Drawing, ArrowSizeComesFromTheRectangle) {
       {TRect(0, 0, 8, 8), false, TRect(1, 2, 6, 5)},      // n = 2: at least 3
   };
   for (const TCase& c : cases) {
-    TDib dib(20, 20, kBack);
+    TDib dib(20, 20, kDrawingBack);
     dxDrawArrowInRect(dib.DC(), c.R, c.Horizontal, true, false);
     TRect box(100, 100, -1, -1);
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 20; ++x)
-        if (dib.Pixel(x, y) != kBack) {
+        if (dib.Pixel(x, y) != kDrawingBack) {
           EXPECT_EQ(dib.Pixel(x, y), dxOffice11Palette.Text);
           box = TRect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
                       std::max(box.Bottom, y + 1));
@@ -269,20 +269,20 @@ TEST_F(DxOffice11Drawing, ArrowSizeComesFromTheRectangle) {
 }
 
 TEST_F(DxOffice11Drawing, ArrowIsAFilledTriangle) {
-  TDib dib(16, 16, kBack);
+  TDib dib(16, 16, kDrawingBack);
   dxDrawArrowGlyph(dib.DC(), TRect(0, 0, 16, 16), true, 3, false, true);
-  const std::vector<std::pair<char, TColor>> legend = {{'.', kBack}, {'#', dxOffice11Palette.Text}};
+  const std::vector<std::pair<char, TColor>> legend = {{'.', kDrawingBack}, {'#', dxOffice11Palette.Text}};
   // Centred in both directions (the box of each map is one pixel wider all round).
   EXPECT_EQ(dib.Map(TRect(5, 4, 10, 11), legend),
             (TArt{".....", ".#...", ".##..", ".###.", ".##..", ".#...", "....."}));
-  TDib down(16, 16, kBack);
+  TDib down(16, 16, kDrawingBack);
   dxDrawArrowGlyph(down.DC(), TRect(0, 0, 16, 16), false, 3, false, true);
   EXPECT_EQ(down.Map(TRect(4, 5, 11, 9), legend), (TArt{".......", ".#####.", "..###..", "...#..."}));
 }
 
 TEST_F(DxOffice11Drawing, ArrowColourFollowsTheState) {
   auto colourOf = [](bool enabled, bool highlighted) {
-    TDib dib(16, 16, kBack);
+    TDib dib(16, 16, kDrawingBack);
     dxDrawArrowInRect(dib.DC(), TRect(0, 0, 16, 16), true, enabled, highlighted);
     return dib.Pixel(6, 7);
   };
@@ -296,23 +296,23 @@ TEST_F(DxOffice11Drawing, ArrowColourFollowsTheState) {
 }
 
 TEST_F(DxOffice11Drawing, ContrastAwareFrameOnABlackButtonFace) {
-  const std::vector<std::pair<char, TColor>> legend = {{'.', kBack}, {'#', clHighlightText},
+  const std::vector<std::pair<char, TColor>> legend = {{'.', kDrawingBack}, {'#', clHighlightText},
                                                        {'S', dxOffice11Palette.SelectedFrame}};
   fndtest::TSysColorsOverride text({{COLOR_HIGHLIGHTTEXT, RGB(1, 200, 3)}});
   ASSERT_TRUE(text.Ok());
-  TDib dib(6, 5, kBack);
+  TDib dib(6, 5, kDrawingBack);
   dxFrameRectContrastAware(dib.DC(), TRect(1, 1, 5, 4));
   EXPECT_EQ(dib.Map(TRect(0, 0, 6, 5), legend), (TArt{"......", ".SSSS.", ".S..S.", ".SSSS.", "......"}));
 
   fndtest::TSysColorsOverride black({{COLOR_BTNFACE, RGB(0, 0, 0)}});
   ASSERT_TRUE(black.Ok());
-  dib.Fill(kBack);
+  dib.Fill(kDrawingBack);
   dxFrameRectContrastAware(dib.DC(), TRect(1, 1, 5, 4));
   EXPECT_EQ(dib.Map(TRect(0, 0, 6, 5), legend), (TArt{"......", ".####.", ".#..#.", ".####.", "......"}));
 }
 
 TEST_F(DxOffice11Drawing, TemporaryObjectsAreDeleted) {
-  TDib dib(40, 40, kBack);
+  TDib dib(40, 40, kDrawingBack);
   const long before = GdiAccounting::Live();
   const TRect r(0, 0, 40, 40);
   dxFillSolidRect(dib.DC(), r, clBtnFace);

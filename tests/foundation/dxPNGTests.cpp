@@ -185,7 +185,7 @@ TEST_F(dxPNGImage, UndecodableDataIsAnErrorAndKeepsThePicture) {
 // Drawing through a graphics object with nearest-neighbour sampling, so that
 // each destination pixel shows exactly one source pixel.
 DWORD DrawnPixel(TdxGPImage* image, const TRect& dest, int x, int y, Byte alpha = 255) {
-  TDib dib(40, 40, 0xFFFFFFFF);
+  TRawDib dib(40, 40, 0xFFFFFFFF);
   {
     TGraphicsOn graphics(dib.DC());
     dxGpCheckStatus(GdipSetInterpolationMode(graphics.Get(), InterpolationModeNearestNeighbor));
@@ -225,7 +225,7 @@ TEST_F(dxPNGImage, StretchingUpLeavesOutTheLastSourceColumnAndRow) {
       {TRect(0, 0, 10, 10), TRect(5, 5, 5, 9), 255, {}, false},
       {TRect(100, 100, 110, 110), TRect(0, 0, 16, 16), 255, {}, false},   // off the surface
   };
-  TDib dib(40, 40, 0xFFFFFFFF);
+  TRawDib dib(40, 40, 0xFFFFFFFF);
   TGraphicsOn graphics(dib.DC());
   const auto real = GdipDrawImageRectRectI;
   GdipDrawImageRectRectI = &RecordDraw;
@@ -270,13 +270,13 @@ TEST_F(dxPNGImage, DrawOnACanvasStretchesTheWholePicture) {
   REQUIRE_GDIPLUS();
   TdxPNGImage picture;
   picture.SetHandle(MakeEdgeMarkedImage());
-  TDib dib(40, 40, 0xFF000000);
+  TRawDib dib(40, 40, 0xFF000000);
   picture.StretchDraw(dib.DC(), TRect(4, 4, 20, 20));
   EXPECT_EQ(dib.At(4, 4), 0xFF0000FFu);
   EXPECT_EQ(dib.At(19, 4), 0xFFFF0000u);
   EXPECT_EQ(dib.At(20, 4), 0xFF000000u);
   // Part of it: the top-left quarter into a same-sized rectangle.
-  TDib part(40, 40, 0xFF000000);
+  TRawDib part(40, 40, 0xFF000000);
   picture.StretchDraw(part.DC(), TRect(0, 0, 8, 8), TRect(8, 8, 16, 16));
   EXPECT_EQ(part.At(0, 0), 0xFF0000FFu);
   EXPECT_EQ(part.At(7, 0), 0xFFFF0000u);
@@ -416,7 +416,7 @@ TEST_F(dxPNGImage, WithoutGdiPlusPicturesLoadDrawAndSaveNothing) {
   auto out = Own(Make<TMemoryStream>());
   picture.SaveToStream(out.get());
   EXPECT_EQ(out->Size(), 0);
-  TDib dib(4, 4, 0xFF123456);
+  TRawDib dib(4, 4, 0xFF123456);
   picture.StretchDraw(dib.DC(), TRect(0, 0, 4, 4));
   EXPECT_EQ(dib.At(1, 1), 0xFF123456u);
 

@@ -160,7 +160,7 @@ TEST(dxSkinsDefaultPainters, WithoutGdiPlusNoSkinIsRegistered) {
 }
 
 // Counts the changes a look-and-feel that follows the root one hears of.
-struct TChangeCounter : TObject {
+struct TLookAndFeelChangeCounter : TObject {
   int Changes = 0;
   void Changed(TcxLookAndFeel*, TcxLookAndFeelValues) { ++Changes; }
 };
@@ -177,9 +177,9 @@ TEST(dxSkinsDefaultPainters, TheBuiltInSkinIsReadWhenFirstAskedFor) {
   ASSERT_TRUE(table);
   EXPECT_EQ(table->Skin(), nullptr);
 
-  TChangeCounter counter;
+  TLookAndFeelChangeCounter counter;
   auto follower = MakeOwned<TcxLookAndFeel>(nullptr);
-  follower->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TChangeCounter::Changed>(&counter);
+  follower->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TLookAndFeelChangeCounter::Changed>(&counter);
   EXPECT_EQ(BuiltIn(), table);
   ASSERT_TRUE(table->Skin());
   EXPECT_EQ(table->Skin()->GroupCount(), 13);

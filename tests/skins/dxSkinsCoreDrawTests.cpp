@@ -7,7 +7,7 @@ using namespace skintest;
 
 namespace {
 
-Owned<TdxSkin> NewSkin() { return MakeOwned<TdxSkin>(L"Draw", false, nullptr); }
+Owned<TdxSkin> NewDrawSkin() { return MakeOwned<TdxSkin>(L"Draw", false, nullptr); }
 
 struct TFrameCase {
   const char* name;
@@ -30,7 +30,7 @@ TEST(dxSkinImageFrames, StateAndImageIndexChooseTheFrame) {
       {"lowest present state", ilHorizontal, {esHot, esDisabled}, 1, 20, 10, esNormal, 0, TRect(0, 0, 10, 10)},
   };
   for (const TFrameCase& c : cases) {
-    auto skin = NewSkin();
+    auto skin = NewDrawSkin();
     TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
     e->SetImageCount(c.imageCount);
     e->Image()->SetImageLayout(c.layout);
@@ -80,7 +80,7 @@ TEST(dxSkinNineParts, MarginsCutTheRectangle) {
 
 TEST(dxSkinElementDrawing, TheStateDrawsItsOwnFrame) {
   REQUIRE_SKIN_ENGINE();
-  auto skin = NewSkin();
+  auto skin = NewDrawSkin();
   TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
   e->Image()->SetStates({esNormal, esHot, esPressed, esDisabled});
   SetTexture(e->Image(), 40, 10, [](int x, int) { return FrameColor(x / 10); });
@@ -97,7 +97,7 @@ TEST(dxSkinElementDrawing, TheStateDrawsItsOwnFrame) {
 
 TEST(dxSkinElementDrawing, FillBordersAndGlyphInsideTheContentOffset) {
   REQUIRE_SKIN_ENGINE();
-  auto skin = NewSkin();
+  auto skin = NewDrawSkin();
   TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
   e->SetColor(RGB(0, 0, 255));
   e->Borders()->Left()->SetColor(RGB(255, 0, 0));
@@ -120,7 +120,7 @@ TEST(dxSkinElementDrawing, FillBordersAndGlyphInsideTheContentOffset) {
 
 TEST(dxSkinElementDrawing, TilesStartAtTheDestinationsCorner) {
   REQUIRE_SKIN_ENGINE();
-  auto skin = NewSkin();
+  auto skin = NewDrawSkin();
   TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
   e->Image()->SetStretch(smTile);
   // A 4 x 4 texture: left half red, right half blue.
@@ -136,7 +136,7 @@ TEST(dxSkinElementDrawing, TilesStartAtTheDestinationsCorner) {
 
 TEST(dxSkinElementDrawing, AnEmptyImageWithAGradientFillsOnlyTheCentre) {
   REQUIRE_SKIN_ENGINE();
-  auto skin = NewSkin();
+  auto skin = NewDrawSkin();
   TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
   e->Image()->SetMargins(TRect(3, 3, 3, 3));
   e->Image()->SetGradientBeginColor(RGB(0, 128, 0));
@@ -162,7 +162,7 @@ TEST(dxSkinElementDrawing, TheStandInIsWhiteWithARedFrame) {
 
 TEST(dxSkinElementCache, TheListKeepsTheLastEightRenderings) {
   REQUIRE_SKIN_ENGINE();
-  auto skin = NewSkin();
+  auto skin = NewDrawSkin();
   TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
   e->SetColor(RGB(10, 20, 30));
   TdxSkinElementCacheList list;

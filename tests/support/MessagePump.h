@@ -54,6 +54,10 @@ inline void PumpQueuedMessages() {
   }
 }
 
+// The short names the tests use.
+inline bool PumpUntil(const std::function<bool()>& done) { return PumpMessagesUntil(done); }
+inline void PumpPending() { PumpQueuedMessages(); }
+
 // Runs `action` once from whichever message loop dispatches the message it
 // posts: in a test, the modal loop (a menu's, a dialog's) it enters next,
 // since a loop handles what was posted before it started. So the action runs

@@ -25,3 +25,10 @@ template <class T, class... A>
 Owned<T> MakeOwned(A&&... args) {
   return Owned<T>(Make<T>(std::forward<A>(args)...));
 }
+
+// Counts the notifications it is bound to (OnChange and the like).
+struct TChangeCounter : TObject {
+  int Count = 0;
+  void Changed(TObject*) { ++Count; }
+  TNotifyEvent Event() { return TNotifyEvent::Bind<&TChangeCounter::Changed>(this); }
+};

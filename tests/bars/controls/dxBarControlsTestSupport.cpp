@@ -6,6 +6,9 @@ BEGIN_CLASS(TBarWindowForm, TForm, (ConstructWith<TBarWindowForm, TComponent>))
 END_CLASS
 
 void TBarWindowTest::SetUp() {
+  // The pointer starts off the form: where the last test left it, a new bar's button
+  // would be hot from its first paint.
+  SetCursorPos(0, 0);
   Form = Make<TBarWindowForm>(nullptr);
   Form->SetBounds(40, 40, 640, 320);
   Manager = Make<TdxBarManager>(Form);

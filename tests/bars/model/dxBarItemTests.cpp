@@ -846,7 +846,7 @@ TEST_F(dxBarLinkMovesTest, AssignedLinksCopyTheSourcesSettings) {
 
 // Answers what the selection code asks; every other question keeps the
 // controller's neutral answer.
-class TFakeDesignController : public IdxBarDesignController {
+class TSelectionDesignController : public IdxBarDesignController {
  public:
   TdxBarItemLink* CustomizingItemLink() override { return Customizing; }
   IdxBarSelectableItem* LastSelectedItem() override { return LastSelected; }
@@ -879,7 +879,7 @@ TEST_F(dxBarLinkMovesTest, CustomizationActionsCopyTheCustomizingLinksSettings) 
   model->SetPosition(ipContinuesRow);
   model->SetVisible(false);
   model->SetUserPaintStyle(psCaption);
-  TFakeDesignController controller;
+  TSelectionDesignController controller;
   controller.Customizing = model;
   {
     TControllerScope scope(&controller);
@@ -993,7 +993,7 @@ class dxBarItemSelectionTest : public ::testing::Test {
   TComponent* menuOwner = nullptr;
   std::unique_ptr<TOwnedMenu> menu;
   TStatusDesigner designer;
-  TFakeDesignController controller;
+  TSelectionDesignController controller;
   TdxBarDesignerLookup savedLookup = nullptr;
   IdxBarDesignController* savedController = nullptr;
   TdxBarButton *a = nullptr, *b = nullptr;

@@ -3,6 +3,7 @@
 // the standard footer, copies, and a repository read from a stored
 // definition.
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 
 namespace {
 
-template <class T>
-using Owned = std::unique_ptr<T, void (*)(TObject*)>;
 
 class dxBarScreenTipTest : public ::testing::Test {
  protected:

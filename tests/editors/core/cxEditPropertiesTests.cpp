@@ -10,7 +10,7 @@
 
 namespace {
 
-struct TChangeCounter : TObject {
+struct TPropertiesCounter : TObject {
   int Count = 0;
   void Changed(TObject*) { ++Count; }
   void Closed(TObject*, TcxEditCloseUpReason) {}
@@ -19,10 +19,10 @@ struct TChangeCounter : TObject {
 // Properties with a counted change handler, freed when the test ends.
 struct TCountedProperties {
   TCountedProperties() {
-    Properties->OnPropertiesChanged = TNotifyEvent::Bind<&TChangeCounter::Changed>(&Counter);
+    Properties->OnPropertiesChanged = TNotifyEvent::Bind<&TPropertiesCounter::Changed>(&Counter);
   }
   ~TCountedProperties() { TObject::Free(Properties); }
-  TChangeCounter Counter;
+  TPropertiesCounter Counter;
   TcxCustomEditProperties* Properties = Make<TcxCustomEditProperties>(nullptr);
 };
 
@@ -98,10 +98,10 @@ TEST(cxEditProperties, DefaultsAndAssign) {
   EXPECT_FALSE(p.Properties->ReadOnly());
 
   TcxCustomEditProperties* source = Make<TcxCustomEditProperties>(nullptr);
-  TChangeCounter other;
-  source->OnPropertiesChanged = TNotifyEvent::Bind<&TChangeCounter::Changed>(&other);
-  source->OnClosePopup = TcxEditClosePopupEvent::Bind<&TChangeCounter::Closed>(&other);
-  source->OnChange = TNotifyEvent::Bind<&TChangeCounter::Changed>(&other);
+  TPropertiesCounter other;
+  source->OnPropertiesChanged = TNotifyEvent::Bind<&TPropertiesCounter::Changed>(&other);
+  source->OnClosePopup = TcxEditClosePopupEvent::Bind<&TPropertiesCounter::Closed>(&other);
+  source->OnChange = TNotifyEvent::Bind<&TPropertiesCounter::Changed>(&other);
   source->SetMaxValue(7);
   source->SetReadOnly(true);
   source->Buttons()->Add()->SetKind(bkEllipsis);
@@ -121,7 +121,7 @@ TEST(cxEditProperties, DefaultsAndAssign) {
   EXPECT_TRUE(static_cast<bool>(p.Properties->OnChange));
   // Neither the popup handler nor the change handler travel.
   EXPECT_FALSE(static_cast<bool>(p.Properties->OnClosePopup));
-  EXPECT_EQ(p.Properties->OnPropertiesChanged, TNotifyEvent::Bind<&TChangeCounter::Changed>(&p.Counter));
+  EXPECT_EQ(p.Properties->OnPropertiesChanged, TNotifyEvent::Bind<&TPropertiesCounter::Changed>(&p.Counter));
   TObject::Free(source);
 }
 
@@ -147,8 +147,8 @@ TEST(cxEditProperties, TheProviderSuppliesDefaultsAndLeavesWhenFreed) {
 TEST(cxEditProperties, AChangeWhileTheOwnerIsDestroyedIsOnlyRecorded) {
   TComponent* owner = Make<TComponent>(nullptr);
   TcxCustomEditProperties* properties = Make<TcxCustomEditProperties>(owner);
-  TChangeCounter counter;
-  properties->OnPropertiesChanged = TNotifyEvent::Bind<&TChangeCounter::Changed>(&counter);
+  TPropertiesCounter counter;
+  properties->OnPropertiesChanged = TNotifyEvent::Bind<&TPropertiesCounter::Changed>(&counter);
   owner->BeforeDestruction();
   properties->SetTransparent(true);
   EXPECT_EQ(counter.Count, 0);

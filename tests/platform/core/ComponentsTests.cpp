@@ -3,6 +3,7 @@
 #include "platform/WinApi.h"
 #include "platform/core/Components.h"
 #include "platform/core/Exceptions.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -125,11 +126,6 @@ IMPLEMENT_CLASS(TFamilyB, TPersistent, nullptr)
 IMPLEMENT_CLASS(TFamilyHelper, TPersistent, nullptr)
 IMPLEMENT_CLASS(TFamilyHelperPart, TFamilyHelper, nullptr)
 
-struct Freer {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Freer>;
 
 // ---------------------------------------------------------------------------
 // Names

@@ -11,6 +11,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variants.h"
 #include "tests/platform/core/StreamForms.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -276,11 +277,6 @@ TComponent* FindTestGlobal(const String& name) {
   return nullptr;
 }
 
-struct Freer {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Freer>;
 
 using streamforms::Bin;
 using streamforms::Bytes;

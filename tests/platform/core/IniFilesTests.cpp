@@ -3,6 +3,8 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +21,12 @@
 
 namespace {
 
-struct Freer {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Freer>;
 
 using Lines = std::vector<String>;
 
 Lines LinesOf(TStrings& s) {
   Lines out;
   for (int i = 0; i < s.Count(); ++i) out.push_back(s.Get(i));
-  return out;
-}
-
-std::string Utf8(const String& s) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
 

@@ -15,13 +15,13 @@
 
 namespace {
 
-struct StreamDeleter {
+struct MutationStreamDeleter {
   void operator()(TObject* p) const { TObject::Free(p); }
 };
-using MemoryStreamPtr = std::unique_ptr<TMemoryStream, StreamDeleter>;
+using MutationStreamPtr = std::unique_ptr<TMemoryStream, MutationStreamDeleter>;
 
-MemoryStreamPtr StreamOf(const std::string& bytes) {
-  MemoryStreamPtr s(Make<TMemoryStream>());
+MutationStreamPtr MutationStreamOf(const std::string& bytes) {
+  MutationStreamPtr s(Make<TMemoryStream>());
   if (!bytes.empty()) s->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
   s->SetPosition(0);
   return s;
@@ -29,7 +29,7 @@ MemoryStreamPtr StreamOf(const std::string& bytes) {
 
 // Converts; false when the converter raised an Exception.
 bool Convert(bool toBinary, const std::string& in, std::string& out) {
-  MemoryStreamPtr src = StreamOf(in), dst(Make<TMemoryStream>());
+  MutationStreamPtr src = MutationStreamOf(in), dst(Make<TMemoryStream>());
   try {
     if (toBinary)
       ObjectTextToBinary(src.get(), dst.get());

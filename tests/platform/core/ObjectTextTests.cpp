@@ -6,6 +6,7 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/StreamFormat.h"
 #include "platform/core/Streams.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,6 @@ std::string S(const std::string& s) { return static_cast<char>(s.size()) + s; }
 std::string PropText(const std::string& value) { return "object A: T\r\n  P = " + value + "\r\nend\r\n"; }
 std::string PropBinary(const std::string& value) {
   return "TPF0" + S("T") + S("A") + S("P") + value + std::string(2, '\0');
-}
-
-std::string Utf8(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
 }
 
 template <class E, class F>

@@ -2,6 +2,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Streams.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,6 @@ Lines Sorted(TStrings& s) {
   copy.Assign(&s);
   copy.Sort();
   return LinesOf(copy);
-}
-
-std::string Utf8(const String& s) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-  return out;
 }
 
 // Every test works below HKCU\Software\<a fresh GUID>, erased afterwards.

@@ -25,6 +25,7 @@
 
 #include "tests/support/StoredSamples.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -389,13 +390,6 @@ void WriteFileBytes(const String& file, const TBytes& bytes) {
 // ---------------------------------------------------------------------------
 // The registry sample, exported as text
 // ---------------------------------------------------------------------------
-
-std::string Utf8(const String& s) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 String FromUtf8(const std::string& s) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);

@@ -1,6 +1,7 @@
 #include "platform/WinApi.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Streams.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 #include <ocidl.h>
@@ -17,12 +18,6 @@
 
 namespace {
 
-// Library objects are freed with Free, not delete.
-struct Freer {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Freer>;
 
 std::string ReadAll(TStream& s) {
   s.SetPosition(0);

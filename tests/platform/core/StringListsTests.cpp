@@ -3,6 +3,8 @@
 #include "platform/core/Filer.h"
 #include "platform/core/Streams.h"
 #include "platform/core/StringLists.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +15,10 @@
 
 namespace {
 
-struct Freer {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Freer>;
 
 using Lines = std::vector<String>;
 
-Lines LinesOf(TStrings& s) {
+Lines ListLinesOf(TStrings& s) {
   Lines out;
   for (int i = 0; i < s.Count(); ++i) out.push_back(s.Get(i));
   return out;
@@ -30,13 +27,6 @@ Lines LinesOf(TStrings& s) {
 void Fill(TStrings& s, const Lines& lines) {
   s.Clear();
   for (const String& l : lines) s.Add(l);
-}
-
-std::string Utf8(const String& s) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-  return out;
 }
 
 std::string Show(const Lines& lines) {
@@ -62,14 +52,14 @@ class TTracked : public TObject {
 };
 
 // Counts OnChanging and OnChange.
-class TChangeCounter : public TObject {
+class TStringListEvents : public TObject {
  public:
   int changing = 0, changed = 0;
   void Changing(TObject*) { ++changing; }
   void Changed(TObject*) { ++changed; }
   void Attach(TStringList& list) {
-    list.OnChanging = TNotifyEvent::Bind<&TChangeCounter::Changing>(this);
-    list.OnChange = TNotifyEvent::Bind<&TChangeCounter::Changed>(this);
+    list.OnChanging = TNotifyEvent::Bind<&TStringListEvents::Changing>(this);
+    list.OnChange = TNotifyEvent::Bind<&TStringListEvents::Changed>(this);
   }
 };
 
@@ -94,7 +84,7 @@ TEST(StringListsText, SplitsEveryLineEndAndJoinsWithCrLf) {
   for (const Case& c : cases) {
     TStringList list;
     list.SetText(c.text);
-    EXPECT_EQ(LinesOf(list), c.lines) << Utf8(c.text);
+    EXPECT_EQ(ListLinesOf(list), c.lines) << Utf8(c.text);
     String joined;
     for (const String& l : c.lines) joined += l + L"\r\n";
     EXPECT_EQ(list.Text(), joined) << Utf8(c.text);
@@ -123,7 +113,7 @@ TEST(StringListsText, CommaTextRoundTrip) {
     EXPECT_EQ(list.CommaText(), c.text) << Show(c.lines);
     TStringList back;
     back.SetCommaText(c.text);
-    EXPECT_EQ(LinesOf(back), c.lines) << Utf8(c.text);
+    EXPECT_EQ(ListLinesOf(back), c.lines) << Utf8(c.text);
   }
 }
 
@@ -144,12 +134,12 @@ TEST(StringListsText, ParsesLooseCommaText) {
   for (const Case& c : cases) {
     TStringList list;
     list.SetCommaText(c.text);
-    EXPECT_EQ(LinesOf(list), c.lines) << Utf8(c.text);
+    EXPECT_EQ(ListLinesOf(list), c.lines) << Utf8(c.text);
   }
   // An embedded NUL neither hangs nor is lost.
   TStringList nul;
   nul.SetCommaText(String(L"a\0b,c", 5));
-  EXPECT_EQ(LinesOf(nul), (Lines{L"a", L"b", L"c"}));
+  EXPECT_EQ(ListLinesOf(nul), (Lines{L"a", L"b", L"c"}));
 }
 
 TEST(StringListsText, DelimitedTextWithOwnDelimiterQuoteAndStrictness) {
@@ -173,7 +163,7 @@ TEST(StringListsText, DelimitedTextWithOwnDelimiterQuoteAndStrictness) {
     Fill(list, c.lines);
     EXPECT_EQ(list.DelimitedText(), c.text) << Show(c.lines);
     list.SetDelimitedText(c.text);
-    EXPECT_EQ(LinesOf(list), c.parsed) << Utf8(c.text);
+    EXPECT_EQ(ListLinesOf(list), c.parsed) << Utf8(c.text);
   }
   // CommaText ignores the list's own settings and leaves them alone.
   TStringList list;
@@ -200,7 +190,7 @@ TEST(StringListsNames, NameValuePairs) {
   list.SetValue(L"Height", L"5");
   list.SetValue(L"plain", L"");  // not a name: nothing to delete
   list.SetValue(L"Caption", L"");
-  EXPECT_EQ(LinesOf(list), (Lines{L"Width=20", L"plain", L"空=值", L"Height=5"}));
+  EXPECT_EQ(ListLinesOf(list), (Lines{L"Width=20", L"plain", L"空=值", L"Height=5"}));
   list.SetNameValueSeparator(L':');
   list.SetValueFromIndex(1, L"x");
   EXPECT_EQ(list.Get(1), L":x");
@@ -229,7 +219,7 @@ TEST(StringListsSorted, FindAndDuplicates) {
     list.SetDuplicates(c.dup);
     Fill(list, {L"cherry", L"apple", L"banana"});
     list.SetSorted(true);
-    ASSERT_EQ(LinesOf(list), (Lines{L"apple", L"banana", L"cherry"}));
+    ASSERT_EQ(ListLinesOf(list), (Lines{L"apple", L"banana", L"cherry"}));
     if (c.expectedIndex == -1) {
       try {
         list.Add(c.added);
@@ -290,7 +280,7 @@ TEST(StringListsSorted, EditingBySortOrderIsRefused) {
     } catch (EStringListError& e) {
       EXPECT_EQ(e.Message, L"Operation not allowed on sorted list") << c.what;
     }
-    EXPECT_EQ(LinesOf(list), (Lines{L"a", L"b"})) << c.what << " changed the list";
+    EXPECT_EQ(ListLinesOf(list), (Lines{L"a", L"b"})) << c.what << " changed the list";
   }
 }
 
@@ -325,7 +315,7 @@ TEST(StringListsErrors, IndexErrorsNameTheIndex) {
           << Utf8(e.Message);
     }
   }
-  EXPECT_EQ(LinesOf(list), Lines{L"a"});
+  EXPECT_EQ(ListLinesOf(list), Lines{L"a"});
 }
 
 TEST(StringListsEvents, ChangesAreReportedOnceOutsideUpdates) {
@@ -374,7 +364,7 @@ TEST(StringListsEvents, ChangesAreReportedOnceOutsideUpdates) {
   for (const Case& c : cases) {
     TStringList list;
     Fill(list, {L"b", L"a"});
-    TChangeCounter counter;
+    TStringListEvents counter;
     counter.Attach(list);
     c.op(list);
     EXPECT_EQ(counter.changing, c.expected) << c.what;
@@ -395,7 +385,7 @@ TEST(StringListsObjects, OwnedObjectsFollowTheirStrings) {
   list->Move(0, 2);  // keeps the object with its string
   list->Exchange(0, 1);
   EXPECT_EQ(freed, 0);
-  EXPECT_EQ(LinesOf(*list), (Lines{L"c", L"b", L"a"}));
+  EXPECT_EQ(ListLinesOf(*list), (Lines{L"c", L"b", L"a"}));
   EXPECT_EQ(list->GetObject(2), a);
   EXPECT_EQ(list->IndexOfObject(b), 1);
   list->Delete(1);
@@ -423,11 +413,11 @@ TEST(StringListsSort, CustomSortReadsTheListByIndex) {
   list.CustomSort([](TStringList* l, int i, int j) {
     return static_cast<int>(l->Get(i).size()) - static_cast<int>(l->Get(j).size());
   });
-  EXPECT_EQ(LinesOf(list), (Lines{L"a", L"e", L"bb", L"ccc", L"dddd"}));
+  EXPECT_EQ(ListLinesOf(list), (Lines{L"a", L"e", L"bb", L"ccc", L"dddd"}));
   // A comparison that is no order at all still leaves every string in place once.
   list.CustomSort([](TStringList*, int i, int j) { return (i * 7 + j * 3) % 5 - 2; });
   list.SetSorted(true);
-  EXPECT_EQ(LinesOf(list), (Lines{L"a", L"bb", L"ccc", L"dddd", L"e"}));
+  EXPECT_EQ(ListLinesOf(list), (Lines{L"a", L"bb", L"ccc", L"dddd", L"e"}));
 }
 
 TEST(StringListsAssign, AssignCopiesStringsObjectsAndSettings) {
@@ -439,7 +429,7 @@ TEST(StringListsAssign, AssignCopiesStringsObjectsAndSettings) {
   TStringList dest;
   dest.Add(L"old");
   dest.Assign(&source);
-  EXPECT_EQ(LinesOf(dest), (Lines{L"x", L"y"}));
+  EXPECT_EQ(ListLinesOf(dest), (Lines{L"x", L"y"}));
   EXPECT_EQ(dest.GetObject(0), &marker);
   EXPECT_EQ(dest.Delimiter(), L'|');
   EXPECT_TRUE(dest.Equals(&source));
@@ -471,7 +461,7 @@ TEST(StringListsStreams, LoadDetectsTheEncoding) {
     stream.SetPosition(0);
     TStringList list;
     list.LoadFromStream(&stream);
-    EXPECT_EQ(LinesOf(list), c.lines) << c.what;
+    EXPECT_EQ(ListLinesOf(list), c.lines) << c.what;
     EXPECT_EQ(list.Encoding(), c.encoding) << c.what;
   }
   // Bytes that are not UTF-8 are read in the ANSI code page; ASCII survives.
@@ -519,7 +509,7 @@ TEST(StringListsStreams, FileRoundTripKeepsChineseText) {
   TStringList back;
   back.LoadFromFile(file);
   DeleteFileW(file.c_str());
-  EXPECT_EQ(LinesOf(back), LinesOf(list));
+  EXPECT_EQ(ListLinesOf(back), ListLinesOf(list));
   EXPECT_THROW(back.LoadFromFile(file), EFOpenError);
   EXPECT_EQ(back.Count(), 3) << "a failed load must leave the list alone";
 }
@@ -552,14 +542,14 @@ TEST_F(StringListsFilerTest, StringsRoundTripThroughTheComponentStream) {
   stream.SetPosition(0);
   TStringList back;
   back.Add(L"replaced");
-  TChangeCounter counter;
+  TStringListEvents counter;
   counter.Attach(back);
   {
     TReader reader(&stream);
     while (!reader.EndOfList()) reader.ReadProperty(&back);
     reader.ReadListEnd();
   }
-  EXPECT_EQ(LinesOf(back), LinesOf(list));
+  EXPECT_EQ(ListLinesOf(back), ListLinesOf(list));
   EXPECT_EQ(counter.changed, 1);
   EXPECT_EQ(stream.Position(), stream.Size());
 }

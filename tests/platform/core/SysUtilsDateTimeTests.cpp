@@ -3,6 +3,7 @@
 // here, so nothing depends on the machine's locale.
 #include "platform/WinApi.h"
 #include "platform/core/SysUtils.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-std::string Narrow(const String& s) { return UTF8Encode(s); }
 
 // US English: M/d/yyyy, h:mm:ss AMPM.
 TFormatSettings Us() { return TFormatSettings(); }
@@ -290,7 +290,7 @@ TEST(SysUtilsFormatDateTime, SpecifierTable) {
       {L"y yyy", EncodeDate(905, 1, 1), L"05 0905"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.format));
+    SCOPED_TRACE(Utf8(c.format));
     EXPECT_EQ(FormatDateTime(c.format, c.value, Us()), c.expected);
   }
 }
@@ -349,7 +349,7 @@ TEST(SysUtilsFormatDateTime, EraSpecifiersUseTheEraOfTheDate) {
       {L"e 'g'", EncodeDate(2024, 3, 5), L"6 g"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.format));
+    SCOPED_TRACE(Utf8(c.format));
     EXPECT_EQ(FormatDateTime(c.format, c.value, fs), c.expected);
   }
   // Without eras the year is the Gregorian one.
@@ -404,7 +404,7 @@ TEST(SysUtilsStrToDate, DatesInTheOrderOfTheShortFormat) {
       {L"3/5/2024", DayFirst(), 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     TDateTime v = 0;
     EXPECT_EQ(TryStrToDate(c.text, v, c.fs), c.expected != 0);
     EXPECT_EQ(v, c.expected);
@@ -456,7 +456,7 @@ TEST(SysUtilsStrToDate, Times) {
       {L"", Us(), -1, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     TDateTime v = -5;
     const bool ok = TryStrToTime(c.text, v, c.fs);
     EXPECT_EQ(ok, c.h >= 0);
@@ -493,8 +493,8 @@ TEST(SysUtilsStrToDate, RoundTripThroughRealLocales) {
   for (unsigned long lcid : {0x0409ul, 0x0804ul, 0x0407ul, 0x0411ul}) {
     SCOPED_TRACE(lcid);
     const TFormatSettings fs = TFormatSettings::Create(lcid);
-    EXPECT_EQ(StrToDate(DateToStr(value, fs), fs), EncodeDate(2024, 11, 28)) << Narrow(DateToStr(value, fs));
-    EXPECT_EQ(StrToTime(TimeToStr(value, fs), fs), EncodeTime(21, 5, 30, 0)) << Narrow(TimeToStr(value, fs));
-    EXPECT_EQ(StrToDateTime(DateTimeToStr(value, fs), fs), value) << Narrow(DateTimeToStr(value, fs));
+    EXPECT_EQ(StrToDate(DateToStr(value, fs), fs), EncodeDate(2024, 11, 28)) << Utf8(DateToStr(value, fs));
+    EXPECT_EQ(StrToTime(TimeToStr(value, fs), fs), EncodeTime(21, 5, 30, 0)) << Utf8(TimeToStr(value, fs));
+    EXPECT_EQ(StrToDateTime(DateTimeToStr(value, fs), fs), value) << Utf8(DateTimeToStr(value, fs));
   }
 }

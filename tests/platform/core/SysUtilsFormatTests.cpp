@@ -3,6 +3,7 @@
 // whatever the locale of the machine.
 #include "platform/WinApi.h"
 #include "platform/core/SysUtils.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-std::string Narrow(const String& s) { return UTF8Encode(s); }
 
 // US English, as a default-constructed record holds it.
 TFormatSettings Us() { return TFormatSettings(); }
@@ -258,7 +258,7 @@ TEST(SysUtilsFloat, FormatFloatPictures) {
       {L"#,##0.00", 123456789012345678.0, L"123,456,789,012,346,000.00"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.format) + " " + std::to_string(c.value));
+    SCOPED_TRACE(Utf8(c.format) + " " + std::to_string(c.value));
     EXPECT_EQ(FormatFloat(c.format, c.value, Us()), c.expected);
   }
   EXPECT_EQ(FormatFloat(L"#,##0.00", -1234.5, Comma()), L"-1.234,50");
@@ -280,7 +280,7 @@ TEST(SysUtilsFloat, TextToFloatUsesTheSettingsSeparator) {
   };
   const TFormatSettings fs = Comma();
   for (const Case& c : comma) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     double v = -99;
     EXPECT_EQ(TryStrToFloat(c.text, v, fs), c.ok);
     if (c.ok) {
@@ -319,7 +319,7 @@ TEST(SysUtilsFloat, SeventeenDigitsRoundTripRandomDoubles) {
       const String text = FloatToStrF(d, format, 17, 0, fs);
       double back = 0;
       if (!TryStrToFloat(text, back, fs) || back != d) {
-        ADD_FAILURE() << Narrow(text) << " does not read back as " << d;
+        ADD_FAILURE() << Utf8(text) << " does not read back as " << d;
         ++failures;
       }
     }
@@ -378,7 +378,7 @@ TEST(SysUtilsCurrency, TextIsConvertedExactly) {
       {L"1,5", false, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     Currency v;
     EXPECT_EQ(TryStrToCurr(c.text, v, fs), c.ok);
     if (c.ok) {
@@ -400,8 +400,8 @@ TEST(SysUtilsCurrency, TextIsConvertedExactly) {
   std::mt19937_64 random(7);
   for (int i = 0; i < 1000; ++i) {
     const Currency c = Currency::FromRaw(Int64(random()) >> (i % 60));
-    ASSERT_EQ(StrToCurr(CurrToStr(c, fs), fs), c) << Narrow(CurrToStr(c, fs));
-    ASSERT_EQ(StrToCurr(CurrToStrF(c, ffFixed, 4, Comma()), Comma()), c) << Narrow(CurrToStrF(c, ffFixed, 4, Comma()));
+    ASSERT_EQ(StrToCurr(CurrToStr(c, fs), fs), c) << Utf8(CurrToStr(c, fs));
+    ASSERT_EQ(StrToCurr(CurrToStrF(c, ffFixed, 4, Comma()), Comma()), c) << Utf8(CurrToStrF(c, ffFixed, 4, Comma()));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/WinApi.h"
 #include "platform/core/Math.h"
 #include "platform/core/SysUtils.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-std::string Narrow(const String& s) { return UTF8Encode(s); }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ TEST(SysUtilsConvert, StrToIntAcceptsThePlatformSyntax) {
       {L"2147483647", INT_MAX}, {L"-2147483648", INT_MIN}, {L"007", 7},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     int v = 0;
     EXPECT_TRUE(TryStrToInt(c.text, v));
     EXPECT_EQ(v, c.value);
@@ -42,7 +42,7 @@ TEST(SysUtilsConvert, StrToIntAcceptsThePlatformSyntax) {
 TEST(SysUtilsConvert, StrToIntRejectsWhatIsNoInteger) {
   for (const Char* text : {L"", L" ", L"-", L"$", L"0x", L"12 ", L"1.5", L"abc", L"2147483648", L"-2147483649",
                            L"$100000000", L"1e3", L"--1", L"\u0661"}) {
-    SCOPED_TRACE(Narrow(text));
+    SCOPED_TRACE(Utf8(text));
     int v = 77;
     EXPECT_FALSE(TryStrToInt(text, v));
     EXPECT_EQ(v, 77) << "a failed conversion leaves the value alone";
@@ -155,7 +155,7 @@ TEST(SysUtilsStrings, StringReplaceFlags) {
       {L"abc", L"abcd", L"x", {rfReplaceAll}, L"abc"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.s) + " / " + Narrow(c.from));
+    SCOPED_TRACE(Utf8(c.s) + " / " + Utf8(c.from));
     EXPECT_EQ(StringReplace(c.s, c.from, c.to, c.flags), c.expected);
   }
 }
@@ -174,7 +174,7 @@ TEST(SysUtilsStrings, Quoting) {
       {L"abc", L"abc"},      {L"", L""},
   };
   for (const Case& c : dequoted) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     EXPECT_EQ(AnsiDequotedStr(c.text, L'\''), c.expected);
   }
 
@@ -268,7 +268,7 @@ TEST(SysUtilsHotkey, StripHotkeyTable) {
       {L"A && B", true, L"A & B"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text) + (c.farEast ? " far east" : ""));
+    SCOPED_TRACE(Utf8(c.text) + (c.farEast ? " far east" : ""));
     EXPECT_EQ(StripHotkey(c.text, c.farEast), c.expected);
   }
   // The one-argument form follows the system: a Chinese system drops "(&F)".
@@ -304,7 +304,7 @@ TEST(SysUtilsFiles, FileNameParts) {
       {L"", L"", L"", L"", L"", L".txt"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.name));
+    SCOPED_TRACE(Utf8(c.name));
     EXPECT_EQ(ExtractFilePath(c.name), c.path);
     EXPECT_EQ(ExtractFileDir(c.name), c.dir);
     EXPECT_EQ(ExtractFileName(c.name), c.file);

@@ -49,7 +49,7 @@ class Watchdog {
 };
 
 // Serves synchronised calls until `done` holds; false only on a hang.
-bool PumpUntil(const std::function<bool()>& done) {
+bool ServeUntil(const std::function<bool()>& done) {
   return WaitUntil(done, [] { CheckSynchronize(10); });
 }
 
@@ -178,7 +178,7 @@ TEST(ThreadSync, CheckSynchronizeRunsQueuedCallsAndTellsWhetherItDid) {
   // The timed form returns as soon as the call arrives. (The worker wakes the
   // main thread after queueing the call, so the call may run before the wake
   // hook has returned on the worker: wait for both.)
-  EXPECT_TRUE(PumpUntil([&] { return calls == 1 && listener.wakes == 1; }));
+  EXPECT_TRUE(ServeUntil([&] { return calls == 1 && listener.wakes == 1; }));
   EXPECT_EQ(listener.wakes, 1);
   EXPECT_EQ(listener.wakeSender, t);
   EXPECT_EQ(listener.wakeOn, t->ThreadID());  // told from the worker
@@ -263,7 +263,7 @@ TEST(ThreadLifecycle, TerminateEndsTheLoopAndWaitForReturnsTheResult) {
   EXPECT_NE(t->ThreadID(), 0u);
   t->Start();
   EXPECT_THROW(t->Start(), EThread);
-  ASSERT_TRUE(PumpUntil([&] { return looping.load(); }));
+  ASSERT_TRUE(ServeUntil([&] { return looping.load(); }));
   EXPECT_FALSE(t->Finished());
   t->Terminate();
   EXPECT_TRUE(t->Terminated());
@@ -300,7 +300,7 @@ TEST(ThreadLifecycle, FreeOnTerminateThreadsFreeThemselves) {
     EXPECT_THROW(t->WaitFor(), EThread);  // it frees itself: nothing to wait on
   }
   SetEvent(go);
-  EXPECT_TRUE(PumpUntil([&] { return TestThread::Live == before; })) << TestThread::Live - before << " left";
+  EXPECT_TRUE(ServeUntil([&] { return TestThread::Live == before; })) << TestThread::Live - before << " left";
   EXPECT_EQ(synced, 5);
   CloseHandle(go);
 }
@@ -321,7 +321,7 @@ TEST(ThreadLifecycle, FreeOnTerminateTurnedOffLateIsHonoured) {
   } stopper;
   t->OnTerminate = TNotifyEvent::Bind<&Stopper::OnTerm>(&stopper);
   t->Start();
-  ASSERT_TRUE(PumpUntil([&] { return stopper.done; }));
+  ASSERT_TRUE(ServeUntil([&] { return stopper.done; }));
   t->WaitFor();
   EXPECT_EQ(TestThread::Live, before + 1);
   FreeThread(t);
@@ -336,7 +336,7 @@ TEST(ThreadLifecycle, FreeingStopsRunningThreadsAndNeverHangsOnUnstartedOnes) {
     while (!self.Terminated()) self.Synchronize([] { Sleep(1); });
   });
   running->Start();
-  ASSERT_TRUE(PumpUntil([&] { return looping.load(); }));
+  ASSERT_TRUE(ServeUntil([&] { return looping.load(); }));
   FreeThread(running);  // Terminate + WaitFor, serving its calls
 
   Listener listener;

@@ -19,7 +19,7 @@ RawByteString AllBytes() {
   return s;
 }
 
-TBytes Stored(const Variant& v) {
+TBytes StoredBytes(const Variant& v) {
   auto stream = MakeOwned<TBytesStream>();
   {
     auto writer = MakeOwned<TWriter>(stream.get());
@@ -104,7 +104,7 @@ TEST(VariantByteString, StreamKeepsTheBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TBytes stored = Stored(Variant(c.bytes));
+    const TBytes stored = StoredBytes(Variant(c.bytes));
     EXPECT_EQ(stored, Concat(c.header, c.bytes)) << "an 8-bit string of the bytes unchanged";
     const Variant back = ReadBack(stored);
     EXPECT_EQ(VarType(back), varString);
@@ -113,7 +113,7 @@ TEST(VariantByteString, StreamKeepsTheBytes) {
 
   // In a list, and next to Unicode text that must stay Unicode text.
   const Variant list = VarArrayOf({Variant(all), Variant(L"ascii"), Variant(L"\u5c9a")});
-  const Variant back = ReadBack(Stored(list));
+  const Variant back = ReadBack(StoredBytes(list));
   ASSERT_EQ(VarArrayHighBound(back, 1), 2);
   EXPECT_EQ(VarArrayGet(back, 0).AsAnsiString(), all);
   EXPECT_EQ(VarType(VarArrayGet(back, 1)), varUString);

@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variants.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,12 @@
 
 namespace {
 
-std::string Narrow(const String& s) { return std::string(s.begin(), s.end()); }
 
 // "." as the decimal and "," as the thousand separator, "$" before amounts,
 // whatever the locale the suite runs in.
 TFormatSettings Dot() { return TFormatSettings(); }
 
-TFormatSettings Comma() {
+TFormatSettings CommaSettings() {
   TFormatSettings fs;
   fs.DecimalSeparator = L',';
   fs.ThousandSeparator = L'.';
@@ -62,8 +62,8 @@ TEST(VariantFMTBcd, TextTable) {
       {L"0." + String(63, L'9') + L"5", false, L"1", 64, 63},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(Narrow(r.text));
-    const TFormatSettings fs = r.comma ? Comma() : Dot();
+    SCOPED_TRACE(Utf8(r.text));
+    const TFormatSettings fs = r.comma ? CommaSettings() : Dot();
     TBcd bcd;
     ASSERT_TRUE(TryStrToBcd(r.text, bcd, fs));
     EXPECT_EQ(BcdToStr(bcd, fs), r.shown);
@@ -83,7 +83,7 @@ TEST(VariantFMTBcd, TextTable) {
 
 TEST(VariantFMTBcd, BadTextAndOverflow) {
   for (const String bad : {L"", L"abc", L"1.2.3", L"1e", L"--1", L"1 2", L"1,5", L"$1", L"."}) {
-    SCOPED_TRACE(Narrow(bad));
+    SCOPED_TRACE(Utf8(bad));
     TBcd bcd;
     EXPECT_FALSE(TryStrToBcd(bad, bcd, Dot()));
     EXPECT_THROW(StrToBcd(bad, Dot()), EBcdException);
@@ -96,7 +96,7 @@ TEST(VariantFMTBcd, BadTextAndOverflow) {
     }
   }
   for (const String& big : {String(65, L'1'), String(L"1e64"), String(L"-1E100000")}) {
-    SCOPED_TRACE(Narrow(big));
+    SCOPED_TRACE(Utf8(big));
     EXPECT_THROW(StrToBcd(big, Dot()), EBcdOverflowException);
   }
   EXPECT_EQ(Str(Bcd(L"1e63")), L"1" + String(63, L'0'));
@@ -142,10 +142,10 @@ TEST(VariantFMTBcd, FormatTable) {
       {L"1234.5", ffCurrency, 15, 2, L"$1,234.50"},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(Narrow(r.value));
+    SCOPED_TRACE(Utf8(r.value));
     EXPECT_EQ(BcdToStrF(Bcd(r.value), r.format, r.precision, r.digits, fs), r.expected);
   }
-  EXPECT_EQ(BcdToStrF(StrToBcd(L"1234,5", Comma()), ffNumber, 15, 2, Comma()), L"1.234,50");
+  EXPECT_EQ(BcdToStrF(StrToBcd(L"1234,5", CommaSettings()), ffNumber, 15, 2, CommaSettings()), L"1.234,50");
 }
 
 TEST(VariantFMTBcd, NumbersTable) {
@@ -156,7 +156,7 @@ TEST(VariantFMTBcd, NumbersTable) {
   } doubles[] = {{0.1, L"0.1"}, {-2.5, L"-2.5"}, {1e20, L"100000000000000000000"}, {0.1 + 0.2, L"0.3"},
                  {1.0 / 3.0, L"0.333333333333333"}, {0.0, L"0"}};
   for (const auto& d : doubles) {
-    SCOPED_TRACE(Narrow(d.text));
+    SCOPED_TRACE(Utf8(d.text));
     EXPECT_EQ(Str(DoubleToBcd(d.value)), d.text);
   }
   EXPECT_EQ(BcdToDouble(Bcd(L"0.1")), 0.1);
@@ -172,7 +172,7 @@ TEST(VariantFMTBcd, NumbersTable) {
   } ints[] = {{L"2.5", 3, 2}, {L"-2.5", -3, -2}, {L"2.49", 2, 2}, {L"-9223372036854775808", INT64_MIN, INT64_MIN},
               {L"9223372036854775807.4", INT64_MAX, INT64_MAX}};
   for (const auto& i : ints) {
-    SCOPED_TRACE(Narrow(i.text));
+    SCOPED_TRACE(Utf8(i.text));
     EXPECT_EQ(BcdToInt64(Bcd(i.text)), i.rounded);
     EXPECT_EQ(BcdToInt64(Bcd(i.text), true), i.truncated);
   }
@@ -202,7 +202,7 @@ TEST(VariantFMTBcd, CompareAndNormalize) {
              {L"10", L"9.99", 1},   {L"-10", L"-9", -1},   {L"0.001", L"0.0009", 1},
              {L"123456789012345678901234567890", L"123456789012345678901234567891", -1}};
   for (const auto& c : cmp) {
-    SCOPED_TRACE(Narrow(c.a) + " vs " + Narrow(c.b));
+    SCOPED_TRACE(Utf8(c.a) + " vs " + Utf8(c.b));
     EXPECT_EQ(BcdCompare(Bcd(c.a), Bcd(c.b)), c.expected);
     EXPECT_EQ(BcdCompare(Bcd(c.b), Bcd(c.a)), -c.expected);
   }

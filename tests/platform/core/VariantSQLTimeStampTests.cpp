@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variants.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-std::string Narrow(const String& s) { return std::string(s.begin(), s.end()); }
 
 ::testing::AssertionResult SameStamp(const TSQLTimeStamp& a, const TSQLTimeStamp& b) {
   if (a == b) return ::testing::AssertionSuccess();
@@ -109,7 +109,7 @@ TEST(VariantSQLTimeStamp, TextTable) {
       {L"", false, {}},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(Narrow(r.text));
+    SCOPED_TRACE(Utf8(r.text));
     TSQLTimeStamp got;
     EXPECT_EQ(TryStrToSQLTimeStamp(r.text, got, fs), r.ok);
     if (r.ok) {

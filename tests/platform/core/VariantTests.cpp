@@ -6,6 +6,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@ namespace {
 
 Currency Curr(Int64 raw) { return Currency::FromRaw(raw); }
 
-std::string Narrow(const String& s) { return std::string(s.begin(), s.end()); }
 
 enum class Outcome { Ok, Cast, Overflow };
 
@@ -32,8 +32,8 @@ enum class Outcome { Ok, Cast, Overflow };
 ::testing::AssertionResult SameStored(const Variant& actual, const Variant& expected) {
   const TVarType t = VarType(actual);
   if (t != VarType(expected))
-    return ::testing::AssertionFailure() << "type " << Narrow(VarTypeAsText(t)) << ", expected "
-                                         << Narrow(VarTypeAsText(VarType(expected)));
+    return ::testing::AssertionFailure() << "type " << Utf8(VarTypeAsText(t)) << ", expected "
+                                         << Utf8(VarTypeAsText(VarType(expected)));
   bool same = true;
   switch (t) {
     case varSingle: case varDouble: case varDate:
@@ -81,7 +81,7 @@ TEST(Variant, EachCppTypeGetsItsPlatformCode) {
       {VarArrayOf({1, 2}), TVarType(varArray | varVariant)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Narrow(VarTypeAsText(c.type)));
+    SCOPED_TRACE(Utf8(VarTypeAsText(c.type)));
     EXPECT_EQ(VarType(c.v), c.type);
   }
   EXPECT_EQ(VarToDateTime(VarFromDateTime(45000.5)), 45000.5);
@@ -110,7 +110,7 @@ TEST(Variant, ClassificationFollowsThePlatform) {
       {VarArrayOf({1}), false, false, false, false},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(Narrow(VarTypeAsText(VarType(r.v))));
+    SCOPED_TRACE(Utf8(VarTypeAsText(VarType(r.v))));
     EXPECT_EQ(VarIsOrdinal(r.v), r.ordinal);
     EXPECT_EQ(VarIsFloat(r.v), r.isFloat);
     EXPECT_EQ(VarIsNumeric(r.v), r.numeric);
@@ -275,7 +275,7 @@ TEST(Variant, ConversionTable) {
         try {
           EXPECT_TRUE(SameStored(VarAsType(r.from, r.to), r.expected));
         } catch (const Exception& e) {
-          ADD_FAILURE() << "raised " << Narrow(e.ClassName()) << ": " << e.what();
+          ADD_FAILURE() << "raised " << Utf8(e.ClassName()) << ": " << e.what();
         }
         break;
       case Outcome::Cast:

@@ -5,6 +5,7 @@
 
 #include "platform/WinApi.h"
 #include "platform/gui/Controls.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ int& LiveControls();
 // What the test controls saw, in order ("enter:A", "click:B", ...).
 std::vector<std::wstring>& Log();
 inline void Note(const std::wstring& s) { Log().push_back(s); }
-
-// Dispatches what the thread's queue holds and what that posts, until it is
-// empty.
-void PumpPending();
-// Dispatches until `done`; false only when it still does not hold after the
-// hang bound of tests/support/MessagePump.h.
-bool PumpUntil(const std::function<bool()>& done);
 
 // Windows of this thread, child windows included.
 int ThreadWindowCount();

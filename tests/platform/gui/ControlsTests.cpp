@@ -25,9 +25,7 @@ std::vector<std::wstring>& Log() {
   return log;
 }
 
-bool PumpUntil(const std::function<bool()>& done) { return PumpMessagesUntil(done); }
 
-void PumpPending() { PumpQueuedMessages(); }
 
 namespace {
 BOOL CALLBACK CountChild(HWND, LPARAM p) {

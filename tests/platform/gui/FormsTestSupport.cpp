@@ -65,9 +65,7 @@ void EnsureFormsModules() {
   RegisterClasses({TFormsTestPanel::StaticClass()});
 }
 
-bool PumpUntil(const std::function<bool()>& done) { return PumpMessagesUntil(done); }
 
-void PumpPending() { PumpQueuedMessages(); }
 
 void FormsFixture::SetUp() {
   EnsureFormsModules();

@@ -8,6 +8,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,6 @@ using FormsOwned = std::unique_ptr<T, void (*)(TObject*)>;
 
 // Starts the modules the forms need, once per test process, in program order.
 void EnsureFormsModules();
-
-// Dispatches the thread's messages until `done` holds; false only when it
-// still does not after the hang bound of tests/support/MessagePump.h.
-bool PumpUntil(const std::function<bool()>& done);
-// Dispatches whatever is queued now and what that posts, until the queue is
-// empty.
-void PumpPending();
 
 // A window control that takes the focus, for focus and key tests.
 class TFormsTestPanel : public TCustomControl {
