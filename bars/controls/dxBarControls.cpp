@@ -10,6 +10,7 @@
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarScreenTip.h"
+#include "bars/model/dxBarSubItems.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxControlsRoutines.h"
 #include "foundation/cxControlsTracking.h"
@@ -478,10 +479,10 @@ void TCustomdxBarControl::ExpandContainerItems() {
   FExpandedItemLinks = new std::vector<std::pair<int, TdxBarItemLink*>>();
   for (int i = FItemLinks->Count() - 1; i >= 0; --i) {
     TdxBarItemLink* link = FItemLinks->Items(i);
-    auto* container = dynamic_cast<IdxBarContainerItem*>(link->Item());
+    auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item());
     if (!container) continue;
     FExpandedItemLinks->emplace_back(i, link);
-    container->AddContainedLinks(FItemLinks, i, link);
+    container->AddContainedLinks(FItemLinks, i + 1, link, true);
     if (container->GroupsContainedLinks()) {
       link->SendToBottomInRecentList();
       link->SetCollection(nullptr);
@@ -494,10 +495,12 @@ void TCustomdxBarControl::CollapseContainerItems() {
   std::unique_ptr<std::vector<std::pair<int, TdxBarItemLink*>>> expanded(FExpandedItemLinks);
   FExpandedItemLinks = nullptr;
   if (!FItemLinks) return;
-  // Put back in the order the links were taken out in reverse: lowest index last.
+  // Lowest index first: the links below a container are its own again by
+  // the time it is put back, so every recorded index still holds.
   for (auto it = expanded->rbegin(); it != expanded->rend(); ++it) {
     TdxBarItemLink* link = it->second;
-    if (auto* container = dynamic_cast<IdxBarContainerItem*>(link->Item())) container->RemoveContainedLinks(FItemLinks);
+    if (auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item()))
+      container->RemoveContainedLinks(FItemLinks, link->Collection() ? it->first + 1 : it->first);
     if (!link->Collection()) {
       link->SetCollection(FItemLinks);
       link->SetIndex(std::min(it->first, FItemLinks->Count() - 1));

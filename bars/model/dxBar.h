@@ -16,6 +16,7 @@
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarScreenTip.h"
 #include "bars/model/dxBarStrs.h"
+#include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarToolbars.h"
 #include "platform/core/Modules.h"
 

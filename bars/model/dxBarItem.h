@@ -129,7 +129,7 @@ class TdxBarItem : public TdxBarComponent {
   // raise goes to the application's exception handler. DoClick runs OnClick,
   // or the action when OnClick is unset or is the action's own handler.
   virtual void Click();
-  void DirectClick();
+  virtual void DirectClick();
   virtual void DoClick();
   virtual bool ExecuteShortCut(TShortCut AShortCut);
 

@@ -256,6 +256,8 @@ class TdxBarItemLinks : public TCollection {
   const std::vector<TdxBarItemLink*>& RecentItems() const { return FRecentItems; }
 
   TdxBarManager* BarManager() const { return FBarManager; }
+  // The owner joined a manager after it made its links.
+  void SetBarManager(TdxBarManager* AValue) { FBarManager = AValue; }
   IdxBarLinksOwner* LinksOwner() const { return FLinksOwner; }
   TComponent* Owner() const { return FLinksOwner ? FLinksOwner->GetInstance() : nullptr; }
   IdxBarControl* BarControl() const { return FBarControl; }

@@ -684,6 +684,8 @@ bool TdxBarManager::ResetToolBarToDesign(TdxBar* ABar) {
   const String section = ABar ? DesignedBarSection(this, ABar) : String();
   if (section.empty()) return false;
   DoBarBeforeReset(ABar);
+  ++FResettingToolbarCount;
+  TFinally resetting{[this] { --FResettingToolbarCount; }};
   const String base = dxBarIniBaseSection(this);
   TBarData data;
   TLayoutReader(this, FSavedState, base, skIni, &FormItemByName).ReadBar(section, data);

@@ -553,6 +553,8 @@ class TdxBarManager : public TComponent {
   // its caption; false when it is not.
   void SaveDesignedState();
   bool ResetToolBarToDesign(TdxBar* ABar);
+  // True while a toolbar takes its designed state back.
+  bool IsResettingToolbar() const { return FResettingToolbarCount > 0; }
   // Asks first.
   void ResetToolBar(TdxBar* ABar);
   void ResetUsageData();
@@ -797,6 +799,7 @@ class TdxBarManager : public TComponent {
   TcxLookAndFeel* FLookAndFeel = nullptr;
   TdxBarPopupMenuLinks* FPopupMenuLinks = nullptr;
   TMemIniFile* FSavedState = nullptr;
+  int FResettingToolbarCount = 0;
 
   int FButtonArrowWidth = 0;
   int FLargeButtonArrowWidth = 0;

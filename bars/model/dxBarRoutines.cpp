@@ -7,6 +7,7 @@
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarScreenTip.h"
+#include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarToolbars.h"
 
 #include "foundation/cxControls.h"
@@ -486,7 +487,8 @@ std::span<const TClass> StreamedClasses() {
       TdxBarManager::StaticClass(),       TdxBar::StaticClass(),          TdxBarGroup::StaticClass(),
       TdxBarButton::StaticClass(),        TdxBarLargeButton::StaticClass(), TdxBarLabel::StaticClass(),
       TdxBarSeparator::StaticClass(),     TdxBarScreenTip::StaticClass(), TdxBarScreenTipBand::StaticClass(),
-      TdxBarScreenTipCollection::StaticClass()};
+      TdxBarScreenTipCollection::StaticClass(), TdxBarSubItem::StaticClass(), TdxBarContainerItem::StaticClass(),
+      TdxBarListItem::StaticClass(),      TdxBarExtraPaneListItem::StaticClass()};
   return classes;
 }
 
@@ -508,6 +510,7 @@ void dxBarInitialize() {
   if (s.RunCount++ > 0) return;
   s.Finalizing = false;
   for (TClass cls : StreamedClasses()) RegisterClass(cls);
+  dxBarSystemMenuItemMaker() = &dxBarCreateSystemMenuSubItem;
   s.LayeredWindowApi = LookUpLayeredWindowApi();
   s.Managers = Make<TdxBarManagerList>();
   dxBarRefreshScreenDepth();
@@ -538,6 +541,7 @@ void dxBarFinalize() {
   if (Screen)
     for (const TCursorEntry& entry : kCursors) Screen->SetCursors(entry.Id, nullptr);
   s.LayeredWindowApi = {};
+  if (dxBarSystemMenuItemMaker() == &dxBarCreateSystemMenuSubItem) dxBarSystemMenuItemMaker() = nullptr;
   for (TClass cls : StreamedClasses()) UnRegisterClass(cls);
 }
 

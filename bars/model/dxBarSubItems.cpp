@@ -1,0 +1,575 @@
+#include "bars/model/dxBarSubItems.h"
+
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarItemPublishing.h"
+#include "bars/model/dxBarLayoutStorage.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarStrs.h"
+#include "bars/model/dxBarToolbars.h"
+
+#include "foundation/dxCore.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/Lists.h"
+#include "platform/core/StringLists.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/Graphics.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class T>
+void PublishSubItemProperties(TClassBuilder<T>& b) {
+  DefaultValue(b.Prop(L"BarSize", &T::BarSize, &T::SetBarSize), 0);
+  DefaultValue(b.Prop(L"Detachable", &T::Detachable, &T::SetDetachable), 0);
+  DefaultValue(b.Prop(L"DetachingBar", &T::DetachingBar, &T::SetDetachingBar), -1);
+  b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return !static_cast<T*>(o)->Glyph()->Empty(); };
+  DefaultValue(b.Prop(L"ImageIndex", &T::ImageIndex, [](T* o, int v) { o->SetImageIndex(v); }), -1).Stored =
+      NotLinked<&TdxBarItemActionLink::IsImageIndexLinked>;
+  b.Prop(L"LargeGlyph", &T::LargeGlyph, &T::SetLargeGlyph).Stored = [](TObject* o) {
+    return !static_cast<T*>(o)->LargeGlyph()->Empty();
+  };
+  DefaultValue(b.Prop(L"LargeImageIndex", &T::LargeImageIndex, [](T* o, int v) { o->SetLargeImageIndex(v); }), -1);
+  DefaultValue(b.Prop(L"ShowCaption", &T::ShowCaption, &T::SetShowCaption), 1);
+  b.Prop(L"OnClick", &T::OnClick, &T::OnClick).Stored = NotLinked<&TdxBarItemActionLink::IsOnExecuteLinked>;
+  b.Prop(L"OnDetaching", &T::OnDetaching, &T::OnDetaching);
+  b.Prop(L"OnPaintBar", &T::OnPaintBar, &T::OnPaintBar);
+}
+
+// The links' collection read and written as the published "ItemLinks".
+template <class T>
+void PublishItemLinks(TClassBuilder<T>& b) {
+  b.Prop(L"ItemLinks", [](T* o) { return o->ItemLinks(); }, [](T* o, TdxBarItemLinks* v) { o->SetItemLinks(v); });
+}
+
+template <class T>
+void PublishListItemProperties(TClassBuilder<T>& b) {
+  PublishItemProperties(b);
+  PublishSubItemProperties(b);
+  b.Prop(L"OnGetData", &T::OnGetData, &T::OnGetData);
+  DefaultValue(b.Prop(L"ItemIndex", &T::ItemIndex, &T::SetItemIndex), -1);
+  b.Prop(L"Items", &T::Items, &T::SetItems);
+  DefaultValue(b.Prop(L"ShowCheck", &T::ShowCheck, &T::SetShowCheck), 0);
+  DefaultValue(b.Prop(L"ShowNumbers", &T::ShowNumbers, &T::SetShowNumbers), 1);
+}
+
+// A generated link stands where the container's link stands: it counts the
+// container's uses and, in the same collection, takes its recent position.
+void TakeContainerLinkSettings(TdxBarItemLink* ALink, TdxBarItemLink* AContainerLink) {
+  if (!AContainerLink) return;
+  ALink->SetUseCount(AContainerLink->UseCount());
+  if (AContainerLink->Owner() == ALink->Owner()) ALink->CopyUsageFrom(AContainerLink);
+}
+
+// A generated item is never stored nor listed: it leaves its manager's item
+// list and lives in the generating item's list.
+void KeepAsInternalItem(TdxBarItem* AItem, TComponentList* AList) {
+  if (TdxBarManager* manager = AItem->BarManager(); manager && manager->ItemList()) manager->ItemList()->Remove(AItem);
+  AList->Add(AItem);
+}
+
+TComponent* GeneratedItemOwner(TdxBarItem* AItem) {
+  TdxBarManager* manager = AItem->BarManager();
+  return manager ? manager->Owner() : AItem->Owner();
+}
+
+}  // namespace
+
+IMPLEMENT_CLASS(TCustomdxBarSubItem, TdxBarItem, nullptr)
+
+BEGIN_CLASS(TdxBarSubItem, TCustomdxBarSubItem, (ConstructWith<TdxBarSubItem, TComponent>))
+  PublishItemProperties(b);
+  PublishSubItemProperties(b);
+  DefaultValue(b.Prop(L"AllowCustomizing", &TdxBarSubItem::AllowCustomizing, &TdxBarSubItem::SetAllowCustomizing), 1);
+  PublishItemLinks(b);
+  b.Prop(L"ItemOptions", &TdxBarSubItem::ItemOptions, &TdxBarSubItem::SetItemOptions);
+  b.Prop(L"OnCloseUp", &TdxBarSubItem::OnCloseUp, &TdxBarSubItem::OnCloseUp);
+  b.Prop(L"OnPopup", &TdxBarSubItem::OnPopup, &TdxBarSubItem::OnPopup);
+END_CLASS
+
+IMPLEMENT_CLASS(TCustomdxBarContainerItem, TCustomdxBarSubItem, nullptr)
+
+BEGIN_CLASS(TdxBarContainerItem, TCustomdxBarContainerItem, (ConstructWith<TdxBarContainerItem, TComponent>))
+  PublishItemProperties(b);
+  PublishSubItemProperties(b);
+  b.Prop(L"OnGetData", &TdxBarContainerItem::OnGetData, &TdxBarContainerItem::OnGetData);
+  PublishItemLinks(b);
+END_CLASS
+
+BEGIN_CLASS(TdxBarListItem, TCustomdxBarContainerItem, (ConstructWith<TdxBarListItem, TComponent>))
+  PublishListItemProperties(b);
+END_CLASS
+
+BEGIN_CLASS(TdxBarExtraPaneListItem, TdxBarListItem, (ConstructWith<TdxBarExtraPaneListItem, TComponent>))
+  PublishListItemProperties(b);
+END_CLASS
+
+IMPLEMENT_CLASS(TdxBarExtraPaneItem, TObject, nullptr)
+IMPLEMENT_CLASS(TSystemMenuSubItem, TCustomdxBarSubItem, (ConstructWith<TSystemMenuSubItem, TComponent>))
+
+TdxBarSubMenuControlMaker& dxBarSubMenuControlMaker() {
+  static TdxBarSubMenuControlMaker maker = nullptr;
+  return maker;
+}
+
+TdxBarSubItemLinkOpener& dxBarSubItemLinkOpener() {
+  static TdxBarSubItemLinkOpener opener = nullptr;
+  return opener;
+}
+
+// ---------------------------------------------------------------------------
+// TCustomdxBarSubItem
+// ---------------------------------------------------------------------------
+
+TCustomdxBarSubItem::TCustomdxBarSubItem(TComponent* AOwner) : TdxBarItem(AOwner) {
+  FShowCaption = true;
+  FItemLinks = Make<TdxBarSubMenuControlItemLinks>(BarManager(), this);
+}
+
+TCustomdxBarSubItem::~TCustomdxBarSubItem() {
+  SetDetachingBar(-1);
+  TdxBarItemLinks* links = std::exchange(FItemLinks, nullptr);
+  TObject::Free(links);
+}
+
+void TCustomdxBarSubItem::BarManagerAssigned() {
+  if (FItemLinks) FItemLinks->SetBarManager(BarManager());
+}
+
+void TCustomdxBarSubItem::SetBarSize(int AValue) { FBarSize = std::max(AValue, 0); }
+
+int TCustomdxBarSubItem::DetachingBar() const { return FDetachingBar ? FDetachingBar->Index() : -1; }
+
+void TCustomdxBarSubItem::SetDetachingBar(int AValue) {
+  TdxBarManager* manager = BarManager();
+  const int count = manager && manager->Bars() ? manager->Bars()->Count() : 0;
+  if (count == 0 || AValue < -1 || AValue >= count) AValue = -1;
+  if (AValue == DetachingBar()) return;
+  if (FDetachingBar) FDetachingBar->RemoveFreeNotification(this);
+  FDetachingBar = AValue >= 0 ? manager->Bars()->Items(AValue) : nullptr;
+  if (FDetachingBar) FDetachingBar->AddFreeNotification(this);
+}
+
+void TCustomdxBarSubItem::ChangeIsInternal(bool AValue) {
+  FIsInternal = AValue;
+  if (FItemLinks) FItemLinks->SetInternal(AValue);
+}
+
+void TCustomdxBarSubItem::SetItemLinks(TdxBarItemLinks* AValue) {
+  if (FItemLinks && AValue) FItemLinks->Assign(AValue);
+}
+
+void TCustomdxBarSubItem::DropDown(bool AByMouse) {
+  TdxBarSubItemLinkOpener opener = dxBarSubItemLinkOpener();
+  if (!opener) return;
+  for (int i = 0; i < LinkCount(); ++i)
+    if (opener(LinkAt(i), AByMouse)) return;
+}
+
+IdxBarControl* TCustomdxBarSubItem::CreateSubMenuControl() {
+  TdxBarSubMenuControlMaker maker = dxBarSubMenuControlMaker();
+  if (!maker) return nullptr;
+  TdxBarItemLink* link = CurItemLink();
+  if (link) return maker(link->BarManager() ? link->BarManager() : BarManager(), link->BarControl());
+  return maker(BarManager(), nullptr);
+}
+
+void TCustomdxBarSubItem::PaintSubMenuBar(TcxCanvas* ACanvas, const TRect& ARect) {
+  if (OnPaintBar) OnPaintBar(this, ACanvas, ARect);
+}
+
+void TCustomdxBarSubItem::FireCloseUp() {
+  if (OnCloseUp) OnCloseUp(this);
+}
+
+void TCustomdxBarSubItem::FireDetaching() {
+  if (OnDetaching) OnDetaching(this);
+}
+
+void TCustomdxBarSubItem::FirePopup() {
+  if (OnPopup) OnPopup(this);
+}
+
+void TCustomdxBarSubItem::BarNotification(TdxBar* ABar, bool AInserted) {
+  TdxBarItem::BarNotification(ABar, AInserted);
+  if (!AInserted && ABar && ABar == FDetachingBar) SetDetachingBar(-1);
+}
+
+void TCustomdxBarSubItem::Notification(TComponent* AComponent, TOperation Operation) {
+  TdxBarItem::Notification(AComponent, Operation);
+  // The toolbar goes: it has already dropped this item from its list.
+  if (Operation == opRemove && AComponent && AComponent == FDetachingBar) FDetachingBar = nullptr;
+}
+
+TdxBarCustomizationActions TCustomdxBarSubItem::SupportedCustomizationActions() {
+  TdxBarCustomizationActions actions = TdxBarItem::SupportedCustomizationActions();
+  if (BarManager() && BarManager()->Designing()) actions.Include(caChangeButtonGroup);
+  return actions;
+}
+
+String TCustomdxBarSubItem::SectionName(const String& ABaseSection) { return dxBarSubItemSection(ABaseSection, this); }
+
+void TCustomdxBarSubItem::ResetFromSavedState(TCustomIniFile* ASavedState, const String& ABaseSection) {
+  LoadFromIni(ASavedState, ABaseSection, skIni);
+  ReloadLinkSettings(ASavedState, ABaseSection);
+  // Nested sub items reset their links too; the list is taken first, as
+  // reading may replace the links.
+  std::vector<TdxBarItem*> items;
+  for (int i = 0; i < FItemLinks->Count(); ++i)
+    if (TdxBarItem* item = FItemLinks->Items(i)->Item()) items.push_back(item);
+  for (TdxBarItem* item : items)
+    if (item != this) item->ResetFromSavedState(ASavedState, ABaseSection);
+}
+
+void TCustomdxBarSubItem::LoadFromIni(TCustomIniFile* AIniFile, const String& ABaseSection,
+                                      TdxBarStoringKind AStoringKind) {
+  if (Name().empty() || !AIniFile) return;
+  const String section = SectionName(ABaseSection);
+  if (AIniFile->ReadInteger(section, L"ItemLinkCount", -1) >= 0)
+    dxBarReadItemLinks(FItemLinks, AIniFile, section, AStoringKind);
+}
+
+void TCustomdxBarSubItem::ReloadLinkSettings(TCustomIniFile* ASavedState, const String& ABaseSection) {
+  if (Name().empty() || !ASavedState) return;
+  dxBarReloadLinkSettings(FItemLinks, ASavedState, SectionName(ABaseSection));
+}
+
+void TCustomdxBarSubItem::SaveToIni(TCustomIniFile* AIniFile, const String& ABaseSection,
+                                    TdxBarStoringKind AStoringKind) {
+  if (Name().empty() || !AIniFile) return;
+  dxBarWriteItemLinks(FItemLinks, AIniFile, SectionName(ABaseSection), AStoringKind);
+}
+
+bool TCustomdxBarSubItem::CanContainItem(TdxBarItem* AItem, String& AErrorText) {
+  AErrorText.clear();
+  if (!AItem) return true;
+  if (!AItem->CanBePlacedOn(1, this, AErrorText)) return false;
+  TdxBarItemLinks* own = AItem->ItemLinks();
+  if (own && own->IsReferencedBy(this)) {
+    AErrorText = cxLookUpResourceString(&dxSBAR_RECURSIVEMENUS);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TdxBarSubItem
+// ---------------------------------------------------------------------------
+
+TdxBarItemOptions* TdxBarSubItem::ItemOptions() const {
+  return const_cast<TdxBarSubItem*>(this)->TCustomdxBarSubItem::ItemLinks()->ItemOptions();
+}
+
+void TdxBarSubItem::SetItemOptions(TdxBarItemOptions* AValue) {
+  if (AValue) ItemLinks()->SetItemOptions(AValue);
+}
+
+String TdxBarSubItem::GetNewItemCaption() { return LoadResString(&dxSBAR_NEWSUBITEMCAPTION); }
+
+bool TdxBarSubItem::IsSameContainerKind(TdxBarItem* AOther) { return dynamic_cast<TdxBarSubItem*>(AOther) != nullptr; }
+
+// ---------------------------------------------------------------------------
+// TCustomdxBarContainerItem
+// ---------------------------------------------------------------------------
+
+void TCustomdxBarContainerItem::AddContainedLinks(TdxBarItemLinks*, int, TdxBarItemLink*, bool AFireGetData) {
+  if (FNeedClearItemList) ClearGeneratedItems();
+  if (AFireGetData && OnGetData) {
+    FInOnGetData = true;
+    TFinally done{[this] { FInOnGetData = false; }};
+    OnGetData(this);
+  }
+}
+
+void TCustomdxBarContainerItem::RemoveContainedLinks(TdxBarItemLinks* ATarget, int AIndex) {
+  if (!ATarget || AIndex < 0) return;
+  while (AIndex < ATarget->Count()) {
+    TdxBarItemLink* link = ATarget->Items(AIndex);
+    TdxBarItemLink* original = link->OriginalItemLink();
+    if (!original || original == link || original->Item() != this) break;
+    TObject::Free(link);
+  }
+}
+
+void TCustomdxBarContainerItem::ClearGeneratedItems() { FNeedClearItemList = false; }
+
+void TCustomdxBarContainerItem::RequestRebuild() {
+  if (FInOnGetData) return;
+  if (TdxBarManager* manager = BarManager(); manager && manager->IsResettingToolbar()) return;
+  VisibilityChanged();
+}
+
+bool TCustomdxBarContainerItem::HasDisplayableContent() { return static_cast<bool>(OnGetData); }
+
+// ---------------------------------------------------------------------------
+// TdxBarContainerItem
+// ---------------------------------------------------------------------------
+
+TdxBarContainerItem::TdxBarContainerItem(TComponent* AOwner) : TCustomdxBarContainerItem(AOwner) {
+  ItemLinks()->OnChange = TNotifyEvent::Bind<&TdxBarContainerItem::HandleLinksChange>(this);
+}
+
+void TdxBarContainerItem::AddContainedLinks(TdxBarItemLinks* ATarget, int AIndex, TdxBarItemLink* AContainerLink,
+                                            bool AFireGetData) {
+  TCustomdxBarContainerItem::AddContainedLinks(ATarget, AIndex, AContainerLink, AFireGetData);
+  TdxBarItemLinks* own = ItemLinks();
+  if (!ATarget || ATarget == own) return;
+  // The own list may change while links are added (a link of this very
+  // container): the sources are taken first.
+  std::vector<TdxBarItemLink*> sources;
+  for (int i = 0; i < own->CanVisibleItemCount(); ++i) sources.push_back(own->CanVisibleItems(i));
+  ATarget->BeginUpdate();
+  TFinally done{[ATarget] { ATarget->EndUpdate(); }};
+  for (size_t i = 0; i < sources.size(); ++i) {
+    TdxBarItemLink* link = ATarget->Insert(std::min<int>(AIndex + static_cast<int>(i), ATarget->Count()));
+    link->SetOriginalItemLink(AContainerLink);
+    link->Assign(sources[i]);
+    if (i == 0 && GroupsContainedLinks()) link->SetBeginGroup(true);
+    TakeContainerLinkSettings(link, AContainerLink);
+  }
+}
+
+void TdxBarContainerItem::RemoveContainedLinks(TdxBarItemLinks* ATarget, int AIndex) {
+  if (ATarget != ItemLinks()) TCustomdxBarContainerItem::RemoveContainedLinks(ATarget, AIndex);
+}
+
+bool TdxBarContainerItem::HasVisibleContainedItem() {
+  TdxBarItemLinks* own = ItemLinks();
+  if (!own || own->Count() == 0) return false;
+  bool anyItem = false;
+  for (int i = 0; i < own->Count(); ++i) {
+    TdxBarItem* item = own->Items(i)->Item();
+    if (!item) continue;
+    anyItem = true;
+    if (item->ActuallyVisible()) return true;
+  }
+  return !anyItem;
+}
+
+bool TdxBarContainerItem::HasDisplayableContent() {
+  return TCustomdxBarContainerItem::HasDisplayableContent() || HasVisibleContainedItem();
+}
+
+// ---------------------------------------------------------------------------
+// TdxBarListItem
+// ---------------------------------------------------------------------------
+
+TdxBarListItem::TdxBarListItem(TComponent* AOwner) : TCustomdxBarContainerItem(AOwner) {
+  FItemList = Make<TComponentList>(true);
+  FItems = Make<TStringList>();
+  FItems->OnChange = TNotifyEvent::Bind<&TdxBarListItem::HandleItemsChange>(this);
+}
+
+TdxBarListItem::~TdxBarListItem() {
+  FreeAndNil(FItemList);
+  if (FItems) FItems->OnChange = nullptr;
+  FreeAndNil(FItems);
+}
+
+TStrings* TdxBarListItem::Items() const { return FItems; }
+
+void TdxBarListItem::SetItems(TStrings* AValue) {
+  if (AValue) FItems->Assign(AValue);
+}
+
+void TdxBarListItem::HandleItemsChange(TObject*) {
+  // Buttons made for the old lines no longer match them.
+  RequestItemListClear();
+  RequestRebuild();
+}
+
+// The check mark and the numbers are given to the buttons when they are made.
+void TdxBarListItem::SetItemIndex(int AValue) {
+  if (FItemIndex == AValue) return;
+  FItemIndex = AValue;
+  if (FShowCheck) RequestItemListClear();
+}
+
+void TdxBarListItem::SetShowCheck(bool AValue) {
+  if (FShowCheck == AValue) return;
+  FShowCheck = AValue;
+  RequestItemListClear();
+}
+
+void TdxBarListItem::SetShowNumbers(bool AValue) {
+  if (FShowNumbers == AValue) return;
+  FShowNumbers = AValue;
+  RequestItemListClear();
+}
+
+int TdxBarListItem::DataIndex() {
+  if (FItemIndex < 0 || FItemIndex >= FItems->Count()) return -1;
+  int count = 0;
+  for (int i = 0; i <= FItemIndex; ++i)
+    if (!IsSeparatorLine(FItems->Get(i))) ++count;
+  return count - 1;
+}
+
+void TdxBarListItem::SetDataIndex(int AValue) {
+  const int lines = FItems->Count();
+  int index = lines == 0 ? -1 : lines;
+  int count = -1;
+  for (int i = 0; i < lines; ++i) {
+    if (!IsSeparatorLine(FItems->Get(i))) ++count;
+    if (count == AValue) {
+      index = i;
+      break;
+    }
+  }
+  SetItemIndex(index);
+}
+
+String TdxBarListItem::GetLineDisplayText(int AIndex) { return FormatLineText(FItems->Get(AIndex)); }
+
+int TdxBarListItem::ButtonLineCount() {
+  int count = 0;
+  for (int i = 0; i < FItems->Count(); ++i)
+    if (!IsSeparatorLine(FItems->Get(i))) ++count;
+  return count;
+}
+
+String TdxBarListItem::NumberPrefix(int AButtonNumber) {
+  const Char number = AButtonNumber < 9 ? static_cast<Char>(L'1' + AButtonNumber) : static_cast<Char>(AButtonNumber + 56);
+  return String(L"&") + number + L" ";
+}
+
+void TdxBarListItem::GenerateButtons() {
+  TComponent* owner = GeneratedItemOwner(this);
+  int k = 0;
+  for (int j = 0; j < FItems->Count(); ++j) {
+    const String line = FItems->Get(j);
+    if (IsSeparatorLine(line)) continue;
+    TdxBarButton* button = Make<TdxBarButton>(owner);
+    KeepAsInternalItem(button, FItemList);
+    button->SetAction(Action());
+    if (FShowCheck && j == FItemIndex) {
+      button->SetButtonStyle(bsChecked);
+      button->SetDown(true);
+    }
+    // The hint is set after the caption: the caption rules would derive
+    // one from it.
+    button->SetCaption((FShowNumbers ? NumberPrefix(k) : String()) + GetLineDisplayText(j));
+    button->SetHint(GetLineHint(line));
+    button->SetTag(j);
+    button->OnClick = TNotifyEvent::Bind<&TdxBarListItem::HandleLineClick>(this);
+    button->SetEnabled(Enabled());
+    ++k;
+  }
+}
+
+void TdxBarListItem::FreeGeneratedButtons() { FItemList->Clear(); }
+
+void TdxBarListItem::AddContainedLinks(TdxBarItemLinks* ATarget, int AIndex, TdxBarItemLink* AContainerLink,
+                                       bool AFireGetData) {
+  TCustomdxBarContainerItem::AddContainedLinks(ATarget, AIndex, AContainerLink, AFireGetData);
+  if (!ATarget) return;
+  // Lines changed while buttons of the old lines were still shown: they go
+  // now, as the links that showed them were taken out before this placement.
+  if (FItemList->Count() != 0 && FItemList->Count() != ButtonLineCount()) FreeGeneratedButtons();
+  if (FItemList->Count() == 0) GenerateButtons();
+  ATarget->BeginUpdate();
+  TFinally done{[ATarget] { ATarget->EndUpdate(); }};
+  int k = 0;
+  bool afterSeparator = false;
+  for (int j = 0; j < FItems->Count(); ++j) {
+    if (IsSeparatorLine(FItems->Get(j))) {
+      afterSeparator = true;
+      continue;
+    }
+    auto* button = static_cast<TdxBarItem*>(FItemList->Items(k));
+    TdxBarItemLink* link = ATarget->Insert(std::min(AIndex + k, ATarget->Count()));
+    link->SetOriginalItemLink(AContainerLink);
+    link->SetItem(button);
+    link->SetBeginGroup(k == 0 || afterSeparator);
+    TakeContainerLinkSettings(link, AContainerLink);
+    afterSeparator = false;
+    ++k;
+  }
+}
+
+void TdxBarListItem::ClearGeneratedItems() {
+  TCustomdxBarContainerItem::ClearGeneratedItems();
+  if (FItemList->Count() == 0) return;
+  auto* first = static_cast<TdxBarItem*>(FItemList->Items(0));
+  if (first->LinkCount() == 0) FreeGeneratedButtons();
+}
+
+bool TdxBarListItem::HasDisplayableContent() {
+  return TCustomdxBarContainerItem::HasDisplayableContent() || FItems->Count() > 0;
+}
+
+void TdxBarListItem::DirectClick() {
+  if (!CurItemLink()) TCustomdxBarContainerItem::DirectClick();
+}
+
+void TdxBarListItem::HandleLineClick(TObject* ASender) {
+  auto* button = dynamic_cast<TComponent*>(ASender);
+  if (!button) return;
+  // Through the setter: the check moves to this line at the next placement.
+  SetItemIndex(static_cast<int>(button->Tag()));
+  DirectClick();
+}
+
+// ---------------------------------------------------------------------------
+// TdxBarExtraPaneListItem
+// ---------------------------------------------------------------------------
+
+TdxBarExtraPaneListItem::TdxBarExtraPaneListItem(TComponent* AOwner) : TdxBarListItem(AOwner) {
+  static_cast<TStringList*>(Items())->SetOwnsObjects(true);
+}
+
+TdxBarExtraPaneItem* TdxBarExtraPaneListItem::Entry(int AIndex) const {
+  if (AIndex < 0 || AIndex >= Items()->Count()) return nullptr;
+  return dynamic_cast<TdxBarExtraPaneItem*>(Items()->GetObject(AIndex));
+}
+
+String TdxBarExtraPaneListItem::GetLineDisplayText(int AIndex) {
+  TdxBarExtraPaneItem* entry = Entry(AIndex);
+  String text = entry ? entry->DisplayText : String();
+  if (OnGetDisplayText) OnGetDisplayText(this, AIndex, text);
+  if (text.empty()) {
+    // Without an entry the line itself names the file.
+    const String file = entry ? entry->Text : Items()->Get(AIndex);
+    text = ChangeFileExt(ExtractFileName(file), String());
+  }
+  return text;
+}
+
+void TdxBarExtraPaneListItem::ApplyEntryImages() {
+  bool anyImage = false;
+  int k = 0;
+  std::vector<std::pair<TdxBarItem*, int>> images;
+  for (int j = 0; j < Items()->Count() && k < ItemList()->Count(); ++j) {
+    if (IsSeparatorLine(Items()->Get(j))) continue;
+    auto* button = dynamic_cast<TdxBarButton*>(ItemList()->Items(k++));
+    TdxBarExtraPaneItem* entry = Entry(j);
+    if (!button || !entry || entry->ImageIndex == -1) continue;
+    anyImage = true;
+    button->SetImageIndex(entry->ImageIndex);
+  }
+  for (int i = 0; i < ItemList()->Count(); ++i)
+    if (auto* button = dynamic_cast<TdxBarButton*>(ItemList()->Items(i)))
+      button->SetPaintStyle(anyImage ? psCaptionGlyph : psStandard);
+}
+
+void TdxBarExtraPaneListItem::AddContainedLinks(TdxBarItemLinks* ATarget, int AIndex, TdxBarItemLink* AContainerLink,
+                                                bool AFireGetData) {
+  // The caption label of the last placement goes: the list item counts
+  // buttons only.
+  for (int i = ItemList()->Count() - 1; i >= 0; --i)
+    if (ItemList()->Items(i)->InheritsFrom(TdxBarLabel::StaticClass())) ItemList()->Delete(i);
+  TdxBarListItem::AddContainedLinks(ATarget, AIndex, AContainerLink, AFireGetData);
+  if (!ATarget) return;
+  ApplyEntryImages();
+  TdxBarLabel* label = Make<TdxBarLabel>(GeneratedItemOwner(this));
+  KeepAsInternalItem(label, ItemList());
+  label->SetCaption(Caption());
+  TdxBarItemLink* link = ATarget->Insert(std::min(AIndex, ATarget->Count()));
+  link->SetOriginalItemLink(AContainerLink);
+  link->SetItem(label);
+  TakeContainerLinkSettings(link, AContainerLink);
+}
+
+bool TdxBarExtraPaneListItem::HasDisplayableContent() {
+  return TdxBarListItem::HasDisplayableContent() || !Caption().empty();
+}
