@@ -5,9 +5,11 @@
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarHooks.h"
+#include "bars/model/dxBarSubItems.h"
 
 #include <span>
 
@@ -22,25 +24,26 @@ struct TItemClassRow {
 // Every item class against the item-control class that shows its links, in
 // the order the customization lists offer them. The rows of item kinds whose
 // classes come later take their places here:
-//   after TdxBarLargeButton: TdxBarEdit -> TdxBarEditControl (listed),
+//   between TdxBarLargeButton and TdxBarSubItem: TdxBarEdit -> TdxBarEditControl (listed),
 //     TCustomdxBarCombo -> TCustomdxBarComboControl (listed),
-//     TdxBarCombo -> TdxBarComboControl (listed),
-//     TdxBarSubItem -> TdxBarSubItemControl (listed),
-//     TdxBarListItem -> TdxBarContainerItemControl (listed),
-//     TdxBarContainerItem -> TdxBarContainerItemControl (listed),
-//     TdxBarExtraPaneListItem -> TdxBarContainerItemControl,
+//     TdxBarCombo -> TdxBarComboControl (listed);
+//   between TdxBarExtraPaneListItem and TSystemMenuSubItem:
 //     TdxBarLabel -> TdxBarCustomStaticControl,
 //     TdxBarSeparator -> TdxBarSeparatorControl (listed),
 //     TdxBarApplicationMenuButtonItem -> TdxBarApplicationMenuButtonControl,
 //     TdxBarQuickCustExtButton -> TdxBarQuickCustExtButtonControl,
 //     TdxBarQuickCustItem -> TdxBarQuickCustItemControl,
-//     TdxBarQuickAccessItem -> TdxBarSubItemControl,
-//     TSystemMenuSubItem -> TSystemMenuSubItemControl.
+//     TdxBarQuickAccessItem -> TdxBarSubItemControl.
 // The editor-hosting item registers its own row in its module's step.
 std::span<const TItemClassRow> ItemClassRows() {
   static const TItemClassRow rows[] = {
       {TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
       {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
+      {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass(), true},
+      {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
+      {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
+      {TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false},
+      {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
   };
   return rows;
 }
@@ -55,6 +58,7 @@ void dxBarControlsInitialize() {
   dxBarRegisterPainters();
   dxBarHintWindowFactory() = &dxBarCreateBarHintWindow;
   dxBarSubMenuControlFactory() = &dxBarCreateSubMenuControl;
+  dxBarSubItemControlsInitialize();
   for (const TItemClassRow& row : ItemClassRows())
     dxBarAddItemClassToRegistry(row.ItemClass, row.ItemControlClass, row.Listed);
 }
@@ -64,6 +68,7 @@ void dxBarControlsFinalize() {
   dxBarUnregisterPainters();
   const std::span<const TItemClassRow> rows = ItemClassRows();
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
+  dxBarSubItemControlsFinalize();
   dxBarSubMenuControlFactory() = nullptr;
   dxBarHintWindowFactory() = nullptr;
   dxBarActiveMenus() = nullptr;

@@ -107,11 +107,6 @@ END_CLASS
 IMPLEMENT_CLASS(TdxBarExtraPaneItem, TObject, nullptr)
 IMPLEMENT_CLASS(TSystemMenuSubItem, TCustomdxBarSubItem, (ConstructWith<TSystemMenuSubItem, TComponent>))
 
-TdxBarSubMenuControlMaker& dxBarSubMenuControlMaker() {
-  static TdxBarSubMenuControlMaker maker = nullptr;
-  return maker;
-}
-
 TdxBarSubItemLinkOpener& dxBarSubItemLinkOpener() {
   static TdxBarSubItemLinkOpener opener = nullptr;
   return opener;
@@ -167,11 +162,15 @@ void TCustomdxBarSubItem::DropDown(bool AByMouse) {
 }
 
 IdxBarControl* TCustomdxBarSubItem::CreateSubMenuControl() {
-  TdxBarSubMenuControlMaker maker = dxBarSubMenuControlMaker();
-  if (!maker) return nullptr;
+  TdxBarSubMenuControlFactory factory = dxBarSubMenuControlFactory();
+  if (!factory) return nullptr;
   TdxBarItemLink* link = CurItemLink();
-  if (link) return maker(link->BarManager() ? link->BarManager() : BarManager(), link->BarControl());
-  return maker(BarManager(), nullptr);
+  TdxBarManager* manager = link && link->BarManager() ? link->BarManager() : BarManager();
+  IdxBarSubMenuControl* menu = factory(manager, nullptr);
+  if (!menu) return nullptr;
+  IdxBarControl* parentBar = link ? link->BarControl() : nullptr;
+  if (parentBar) menu->SetMenuParentWindow(parentBar->BarWindow());
+  return menu->SubMenuBarControl();
 }
 
 void TCustomdxBarSubItem::PaintSubMenuBar(TcxCanvas* ACanvas, const TRect& ARect) {

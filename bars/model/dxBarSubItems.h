@@ -15,7 +15,7 @@ class TdxBarItemOptions;
 
 using TdxBarPaintSubMenuBarEvent = TClosure<void(TObject* Sender, TcxCanvas* ACanvas, const TRect& ARect)>;
 
-class TCustomdxBarSubItem : public TdxBarItem, public IdxBarLinksOwner {
+class TCustomdxBarSubItem : public TdxBarItem, public IdxBarLinksOwner, public IdxBarSubMenuOwner {
   DECLARE_CLASS(TCustomdxBarSubItem, TdxBarItem)
   explicit TCustomdxBarSubItem(TComponent* AOwner);
   ~TCustomdxBarSubItem() override;
@@ -40,7 +40,8 @@ class TCustomdxBarSubItem : public TdxBarItem, public IdxBarLinksOwner {
   // control is a sub item control; nothing without such a link.
   void DropDown(bool AByMouse);
   // The window of the menu: owned by the manager of the current link, with
-  // that link's bar as parent (nil while no window class is known).
+  // that link's bar window as parent window (nil while no window class is
+  // known).
   virtual IdxBarControl* CreateSubMenuControl();
   virtual void PaintSubMenuBar(TcxCanvas* ACanvas, const TRect& ARect);
   virtual void FireCloseUp();
@@ -63,6 +64,14 @@ class TCustomdxBarSubItem : public TdxBarItem, public IdxBarLinksOwner {
   IdxBarControl* CreateBarControl() override { return CreateSubMenuControl(); }
   bool CanContainItem(TdxBarItem* AItem, String& AErrorText) override;
   TComponent* GetInstance() override { return this; }
+
+  // IdxBarSubMenuOwner
+  int GetBarSize() override { return FBarSize; }
+  void DrawBar(TcxCanvas* ACanvas, const TRect& ARect) override { PaintSubMenuBar(ACanvas, ARect); }
+  bool IsInternalMenuOwner() override { return FIsInternal; }
+  bool IsMenuDetachable() override { return FDetachable; }
+  TdxBar* GetMenuDetachingBar() override { return FDetachingBar; }
+  void FireMenuDetaching() override { FireDetaching(); }
 
   TNotifyEvent OnCloseUp;
   TNotifyEvent OnDetaching;
@@ -90,6 +99,7 @@ class TdxBarSubItem : public TCustomdxBarSubItem {
   void SetItemOptions(TdxBarItemOptions* AValue);
   String GetNewItemCaption() override;
   bool IsSameContainerKind(TdxBarItem* AOther) override;
+  bool AllowsMenuCustomizing() override { return FAllowCustomizing; }
 
  private:
   bool FAllowCustomizing = true;
@@ -167,7 +177,7 @@ class TdxBarListItem : public TCustomdxBarContainerItem {
   bool ShowNumbers() const { return FShowNumbers; }
   void SetShowNumbers(bool AValue);
 
-  virtual String GetLineHint(const String& AText) { return String(); }
+  virtual String GetLineHint(const String& /*AText*/) { return String(); }
   virtual String FormatLineText(const String& AText) { return AText; }
   virtual String GetLineDisplayText(int AIndex);
 
@@ -256,12 +266,8 @@ class TSystemMenuSubItem : public TCustomdxBarSubItem {
 // The system-menu entry of a maximized MDI child (the manager's MDI support).
 TdxBarItem* dxBarCreateSystemMenuSubItem(TComponent* AOwner, HWND AChild);
 
-// Seams filled by the bar controls layer.
-// Makes the menu window of a sub item (owned by AManager, opened from the
-// bar AParentBar, nil for none); nil: no window class is known yet.
-using TdxBarSubMenuControlMaker = IdxBarControl* (*)(TdxBarManager* AManager, IdxBarControl* AParentBar);
-TdxBarSubMenuControlMaker& dxBarSubMenuControlMaker();
-// Opens the link's sub item control when it is one and its bar's window is
+// Seam filled by the bar controls layer (the menu windows come through
+// dxBarSubMenuControlFactory): opens the link's sub item control when it is one and its bar's window is
 // visible (true then); false leaves the link alone.
 using TdxBarSubItemLinkOpener = bool (*)(TdxBarItemLink* ALink, bool AByMouse);
 TdxBarSubItemLinkOpener& dxBarSubItemLinkOpener();

@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarControlsModules.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarSubItemControls.h"
 #include "foundation/cxContainerPopup.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
@@ -24,12 +25,18 @@ TEST(dxBarControlsModule, StartUpRegistersTheItemClassesAgainstTheirControls) {
   const struct {
     TClass item, control;
   } rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass()},
-              {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass()}};
+              {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass()},
+              {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass()},
+              {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass()},
+              {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass()}};
   for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
     EXPECT_EQ(registry->ItemClassAt(i), rows[i].item) << i;
     EXPECT_EQ(registry->ItemControlClassOf(rows[i].item), rows[i].control) << i;
     EXPECT_EQ(registry->NthVisibleItemClass(i), rows[i].item) << i;
   }
+  // The system-menu entry has its control but is never offered.
+  EXPECT_EQ(registry->ItemControlClassOf(TSystemMenuSubItem::StaticClass()), TSystemMenuSubItemControl::StaticClass());
+  EXPECT_EQ(registry->NthVisibleItemClass(std::size(rows)), nullptr);
 }
 
 TEST(dxBarControlsModule, ShutdownWithdrawsTheItemClassesAndStartUpBringsThemBack) {
@@ -38,11 +45,13 @@ TEST(dxBarControlsModule, ShutdownWithdrawsTheItemClassesAndStartUpBringsThemBac
   const int count = registry->Count();
   dxBarControlsFinalize();
   EXPECT_EQ(registry->ItemControlClassOf(TdxBarButton::StaticClass()), nullptr);
-  EXPECT_EQ(registry->Count(), count - 2);
+  // Every row of the bar windows' table goes (no other layer adds rows here).
+  EXPECT_EQ(registry->Count(), 0);
   EXPECT_EQ(GetClass(L"TdxBarButton"), TdxBarButton::StaticClass()) << "the bar module's classes stay readable";
   EXPECT_EQ(dxBarToolbarControlFactory(), nullptr);
   EXPECT_EQ(dxBarSideDockFactory(), nullptr);
   dxBarControlsInitialize();
+  EXPECT_EQ(registry->Count(), count);
   EXPECT_EQ(registry->ItemControlClassOf(TdxBarButton::StaticClass()), TdxBarButtonControl::StaticClass());
   EXPECT_NE(dxBarToolbarControlFactory(), nullptr);
   // The flat look's brushes went with the shutdown; the count of live

@@ -1,0 +1,115 @@
+// The controls of sub items and container items on a shown toolbar: what a
+// press opens and fires, which sub items may open, the container's generated
+// menu and caption, and the system-menu entry of a maximized MDI child.
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+
+#include "bars/controls/dxBarSubItemControls.h"
+#include "bars/model/dxBarSubItems.h"
+#include "platform/core/StringLists.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TSubItemControlLog : TObject {
+  std::vector<String> Log;
+  void Popup(TObject*) { Log.push_back(L"popup"); }
+  void Click(TObject*) { Log.push_back(L"click"); }
+  void CloseUp(TObject*) { Log.push_back(L"closeup"); }
+  void ManagerClick(TdxBarManager*, TdxBarItem* AItem) { Log.push_back(L"manager " + AItem->Caption()); }
+};
+
+class dxBarSubItemControlsTest : public TBarWindowTest {
+ protected:
+  template <class T>
+  T* AddToBar(TdxBar* ABar, const String& ACaption) {
+    auto* item = static_cast<T*>(Manager->AddItem(T::StaticClass()));
+    item->SetCaption(ACaption);
+    ABar->ItemLinks()->Add(item);
+    PumpQueuedMessages();
+    return item;
+  }
+
+  TSubItemControlLog log;
+};
+
+TEST_F(dxBarSubItemControlsTest, OpeningFiresPopupThenTheClickPath) {
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  file->OnPopup = TNotifyEvent::Bind<&TSubItemControlLog::Popup>(&log);
+  file->OnClick = TNotifyEvent::Bind<&TSubItemControlLog::Click>(&log);
+  file->OnCloseUp = TNotifyEvent::Bind<&TSubItemControlLog::CloseUp>(&log);
+  Manager->OnClickItem = TdxBarClickItemEvent::Bind<&TSubItemControlLog::ManagerClick>(&log);
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(control, nullptr);
+
+  // The model's drop-down opens it from its first link on a shown toolbar.
+  file->DropDown(false);
+  EXPECT_EQ(log.Log, (std::vector<String>{L"popup", L"manager File", L"click"}));
+  EXPECT_NE(control->SubMenu(), nullptr);
+  EXPECT_EQ(control->SubMenu()->SubItem(), control);
+  // A click on the sub item's control is no item click.
+  EXPECT_FALSE(control->ClickExecutesItem());
+  EXPECT_FALSE(control->ClickClosesMenus());
+  control->BecomeInactive(true);
+  EXPECT_EQ(log.Log.back(), L"closeup");
+  EXPECT_EQ(Form->Clicks.size(), 0u);
+}
+
+TEST_F(dxBarSubItemControlsTest, WhichSubItemsMayOpen) {
+  TdxBar* bar = AddToolbar({});
+  auto* sub = AddToBar<TdxBarSubItem>(bar, L"File");
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(control, nullptr);
+  struct TCase {
+    bool Enabled, Internal, Expected;
+  } cases[] = {{true, false, true}, {true, true, true}, {false, false, false}, {false, true, false}};
+  for (const TCase& c : cases) {
+    sub->SetEnabled(c.Enabled);
+    sub->ChangeIsInternal(c.Internal);
+    EXPECT_EQ(control->CanDropDownNow(), c.Expected) << c.Enabled << c.Internal;
+  }
+}
+
+// A sub item without caption still shows its icon part, image or not.
+TEST_F(dxBarSubItemControlsTest, SubItemWithoutCaptionShowsItsIconPart) {
+  TdxBar* bar = AddToolbar({});
+  auto* sub = AddToBar<TdxBarSubItem>(bar, L"File");
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(control, nullptr);
+  control->FillDrawParams(true);
+  EXPECT_TRUE(control->DrawParams()->ViewStructure.Contains(cpText));
+  EXPECT_FALSE(control->DrawParams()->ViewStructure.Contains(cpIcon));
+  sub->SetShowCaption(false);
+  PumpQueuedMessages();
+  // The bar may have made the control anew.
+  control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(control, nullptr);
+  control->FillDrawParams(true);
+  EXPECT_TRUE(control->DrawParams()->ViewStructure.Contains(cpIcon));
+  EXPECT_TRUE(control->IsAcceleratorChar(VK_RETURN));
+}
+
+TEST_F(dxBarSubItemControlsTest, ContainerOnAToolbarOpensItsGeneratedLinks) {
+  TdxBar* bar = AddToolbar({});
+  auto* list = AddToBar<TdxBarListItem>(bar, L"Recent");
+  list->Items()->Add(L"one");
+  list->Items()->Add(L"two");
+  PumpQueuedMessages();
+  auto* control = dynamic_cast<TdxBarContainerItemControl*>(bar->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(control, nullptr);
+  control->EnsureSubMenuControl();
+  auto* menu = dynamic_cast<TContainerItemSubMenuControl*>(control->SubMenu());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->ContainerItem(), list);
+  ASSERT_EQ(list->ItemLinks()->Count(), 2);
+  EXPECT_EQ(list->ItemLinks()->Items(1)->Item()->Caption(), L"&2 two");
+  EXPECT_FALSE(menu->IsCustomizing());
+  // Closing takes the generated links out again.
+  menu->OnCloseUp()(menu);
+  EXPECT_EQ(list->ItemLinks()->Count(), 0);
+  list->ItemLinks()->DestroyBarControl();
+}
+
+}  // namespace
