@@ -98,6 +98,8 @@ class TSystemMenuSubItemControl : public TdxBarSubItemControl {
   bool DrawsShadow() override { return false; }
   bool OpensSubItems() override { return false; }
   bool CanDropDownNow() override;
+  // A double click runs the child's default system command (normally Close).
+  bool AcceptsDoubleClick() override { return true; }
   void DefaultDoubleClickAction() override;
 
  protected:

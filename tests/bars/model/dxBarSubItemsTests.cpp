@@ -9,6 +9,7 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/Lists.h"
 #include "platform/core/StringLists.h"
+#include "platform/gui/Menus.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,83 @@ TEST_F(dxBarSubItemsTest, LinksJoinTheManagerTheItemJoinsLater) {
   sub->SetParentComponent(otherManager);
   EXPECT_EQ(sub->ItemLinks()->BarManager(), otherManager);
   TObject::Free(sub);
+}
+
+}  // namespace
+
+namespace {
+
+// A captioned window whose system menu the entry reads; it records the
+// system commands it is sent.
+struct TSystemMenuWindow {
+  static inline std::vector<WPARAM> Commands;
+  static LRESULT CALLBACK Proc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
+    if (AMsg == WM_SYSCOMMAND) {
+      Commands.push_back(AWParam);
+      return 0;
+    }
+    return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
+  }
+  TSystemMenuWindow() {
+    Commands.clear();
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &Proc;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"dxBarSystemMenuTestWindow";
+    RegisterClassW(&cls);
+    Wnd = CreateWindowExW(0, cls.lpszClassName, L"child", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                          cls.hInstance, nullptr);
+  }
+  ~TSystemMenuWindow() {
+    DestroyWindow(Wnd);
+    UnregisterClassW(L"dxBarSystemMenuTestWindow", GetModuleHandleW(nullptr));
+  }
+  HWND Wnd = nullptr;
+};
+
+class dxBarSystemMenuSubItemTest : public dxBarSubItemsTest {};
+
+TEST_F(dxBarSystemMenuSubItemTest, OpeningRebuildsTheChildsSystemMenu) {
+  TSystemMenuWindow child;
+  ASSERT_NE(child.Wnd, nullptr);
+  HMENU menu = GetSystemMenu(child.Wnd, FALSE);
+  ASSERT_NE(menu, nullptr);
+  // The menu as a maximized child has it: Restore ... Maximize, a separator,
+  // Close; Maximize disabled, Close with its shortcut.
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  const std::pair<UINT, const Char*> entries[] = {
+      {SC_RESTORE, L"&Restore"}, {SC_MOVE, L"&Move"}, {SC_SIZE, L"&Size"}, {SC_MINIMIZE, L"Mi&nimize"},
+      {SC_MAXIMIZE, L"Ma&ximize"}, {0, nullptr}, {SC_CLOSE, L"&Close\tCtrl+F4"}};
+  for (const auto& [id, text] : entries)
+    AppendMenuW(menu, text ? MF_STRING : MF_SEPARATOR, id, text);
+  EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
+  CheckMenuItem(menu, SC_MOVE, MF_BYCOMMAND | MF_CHECKED);
+
+  auto* entry = static_cast<TSystemMenuSubItem*>(dxBarCreateSystemMenuSubItem(form.get(), child.Wnd));
+  entry->OnClick = TNotifyEvent::Bind<&TSubItemClickLog::SubClick>(&log);
+  entry->DirectClick();
+  TdxBarItemLinks* links = entry->ItemLinks();
+  EXPECT_EQ(Captions(links), (std::vector<String>{L"&Restore", L"&Move", L"&Size", L"Mi&nimize", L"Ma&ximize",
+                                                   L"|&Close"}));
+  EXPECT_EQ(log.Log, std::vector<String>{L"sub"});  // then the sub item's own opening
+  auto button = [links](int i) { return static_cast<TdxBarButton*>(links->Items(i)->Item()); };
+  EXPECT_FALSE(button(4)->Enabled());
+  EXPECT_TRUE(button(3)->Enabled());
+  EXPECT_EQ(button(5)->ShortCut(), TextToShortCut(L"Ctrl+F4"));
+  EXPECT_EQ(button(1)->ButtonStyle(), bsChecked);
+  EXPECT_TRUE(button(1)->Down());
+  EXPECT_EQ(manager->ItemList()->IndexOf(button(0)), -1) << "generated entries are never stored";
+
+  // A converted entry sends the child its command.
+  button(3)->Click();
+  EXPECT_EQ(TSystemMenuWindow::Commands, std::vector<WPARAM>{SC_MINIMIZE});
+
+  // The next opening replaces the entries, not adds to them.
+  DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+  entry->DirectClick();
+  EXPECT_EQ(links->Count(), 5);
+  EXPECT_EQ(entry->ConvertedItems()->Count(), 5);
+  TObject::Free(entry);
 }
 
 }  // namespace
