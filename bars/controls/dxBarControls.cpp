@@ -564,6 +564,11 @@ TRect TCustomdxBarControl::GetItemRect(TdxBarItemControl* AControl) {
   return AControl ? AControl->ItemBounds() : TRect();
 }
 
+TRect TCustomdxBarControl::GetItemScreenRect(TdxBarItemControl* AControl) {
+  const TRect r = GetItemRect(AControl);
+  return TRect(ClientToScreen(r.TopLeft()), ClientToScreen(r.BottomRight()));
+}
+
 TRect TCustomdxBarControl::GetItemAreaRect(TdxBarItemControl* AControl, bool) { return GetItemRect(AControl); }
 
 HRGN TCustomdxBarControl::CreateItemRegion(TdxBarItemControl* AControl) {

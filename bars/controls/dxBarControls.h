@@ -227,6 +227,8 @@ class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public 
   void ClearControls();
   TdxBarItemControl* ItemAtPos(TPoint APos);
   TRect GetItemRect(TdxBarItemControl* AControl);
+  // The control's rectangle on the screen.
+  TRect GetItemScreenRect(TdxBarItemControl* AControl);
   virtual TRect GetItemHitRect(TdxBarItemControl* AControl) { return GetItemRect(AControl); }
   virtual TRect GetItemAreaRect(TdxBarItemControl* AControl, bool AWithSeparator = false);
   // A region of the item's area; the caller deletes it.

@@ -26,7 +26,9 @@ TdxBarSubMenuControl* SubMenuOfLinks(TdxBarItemLinks* ALinks) {
   return bar ? dynamic_cast<TdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr;
 }
 
-bool OpenSubItemLink(TdxBarItemLink* ALink, bool AByMouse) {
+// The model's DropDown: the link's control opens when it is a sub item
+// control on a shown bar.
+bool OpenFromControl(TdxBarItemLink* ALink, bool AByMouse) {
   auto* control = ALink ? dynamic_cast<TdxBarSubItemControl*>(ALink->Control()) : nullptr;
   TCustomdxBarControl* bar = control ? control->Parent() : nullptr;
   if (!bar || !bar->HandleAllocated() || !IsWindowVisible(bar->WindowHandle())) return false;
@@ -49,7 +51,7 @@ BEGIN_CLASS(TSystemMenuSubItemControl, TdxBarSubItemControl,
             (ConstructWith<TSystemMenuSubItemControl, TdxBarItemLink>))
 END_CLASS
 
-void dxBarSubItemControlsInitialize() { dxBarSubItemLinkOpener() = &OpenSubItemLink; }
+void dxBarSubItemControlsInitialize() { dxBarSubItemLinkOpener() = &OpenFromControl; }
 
 void dxBarSubItemControlsFinalize() { dxBarSubItemLinkOpener() = nullptr; }
 
@@ -188,8 +190,7 @@ void TdxBarSubItemControl::PrepareSubMenu() {
   menu->SetSubItem(this);
   // The shadow leaves the owner uncovered.
   if (DrawsShadow() && IsDroppedDown() && FParent) {
-    const TRect r = FParent->GetItemRect(this);
-    menu->SetMenuOwnerBounds(TRect(FParent->ClientToScreen(r.TopLeft()), FParent->ClientToScreen(r.BottomRight())));
+    menu->SetMenuOwnerBounds(FParent->GetItemScreenRect(this));
     menu->SetMenuOwnerControl(FParent);
   }
 }

@@ -6,6 +6,8 @@
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/model/dxBarSubItems.h"
 #include "platform/core/StringLists.h"
+#include "platform/gui/GdiAccounting.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,97 @@ TEST_F(dxBarSubItemControlsTest, ContainerOnAToolbarOpensItsGeneratedLinks) {
   menu->OnCloseUp()(menu);
   EXPECT_EQ(list->ItemLinks()->Count(), 0);
   list->ItemLinks()->DestroyBarControl();
+}
+
+TEST_F(dxBarSubItemControlsTest, PressWithTheMouseOpensTheSubItem) {
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  file->OnPopup = TNotifyEvent::Bind<&TSubItemControlLog::Popup>(&log);
+  file->OnClick = TNotifyEvent::Bind<&TSubItemControlLog::Click>(&log);
+  MouseMoveTo(ScreenCenter(bar, 1));
+  MouseDown(ScreenCenter(bar, 1));
+  EXPECT_EQ(log.Log, (std::vector<String>{L"popup", L"click"}));
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(control->IsDroppedDown());
+  MouseUp(ScreenCenter(bar, 1));
+  EXPECT_EQ(Form->Clicks.size(), 0u);
+}
+
+// A window with a system menu that records the system commands it is sent.
+struct TSystemMenuTestChild {
+  static inline std::vector<WPARAM> Commands;
+  static LRESULT CALLBACK Proc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
+    if (AMsg == WM_SYSCOMMAND) {
+      Commands.push_back(AWParam);
+      return 0;
+    }
+    return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
+  }
+  TSystemMenuTestChild() {
+    Commands.clear();
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &Proc;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"dxBarSystemMenuControlTestChild";
+    RegisterClassW(&cls);
+    Wnd = CreateWindowExW(0, cls.lpszClassName, L"child", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                          cls.hInstance, nullptr);
+  }
+  ~TSystemMenuTestChild() {
+    DestroyWindow(Wnd);
+    UnregisterClassW(L"dxBarSystemMenuControlTestChild", GetModuleHandleW(nullptr));
+  }
+  HWND Wnd = nullptr;
+};
+
+TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDefaultCommand) {
+  TSystemMenuTestChild child;
+  ASSERT_NE(child.Wnd, nullptr);
+  SetMenuDefaultItem(GetSystemMenu(child.Wnd, FALSE), SC_CLOSE, FALSE);
+  TdxBar* bar = AddToolbar({L"New"});
+  TdxBarItem* entry = dxBarCreateSystemMenuSubItem(Form, child.Wnd);
+  bar->ItemLinks()->Add(entry);
+  PumpQueuedMessages();
+  auto* control = dynamic_cast<TSystemMenuSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(control, nullptr);
+  const TRect r = bar->ItemLinks()->Items(1)->ItemRect();
+  EXPECT_EQ(r.Width(), GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(r.Height(), GetSystemMetrics(SM_CYSMICON));
+  EXPECT_FALSE(control->OpensSubItems());
+  EXPECT_FALSE(control->AllowsCustomizing());
+  // The child's small icon: solid red.
+  HDC screen = GetDC(nullptr);
+  HBITMAP color = GdiCreateCompatibleBitmap(screen, 16, 16);
+  ReleaseDC(nullptr, screen);
+  HBITMAP mask = GdiCreateBitmap(16, 16, 1, 1, std::vector<BYTE>(32, 0).data());
+  {
+    HDC dc = GdiCreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, color);
+    HBRUSH red = GdiCreateBrush(LOGBRUSH{BS_SOLID, RGB(255, 0, 0), 0});
+    RECT all{0, 0, 16, 16};
+    FillRect(dc, &all, red);
+    SelectObject(dc, old);
+    GdiDeleteObject(red);
+    GdiDeleteDC(dc);
+  }
+  ICONINFO info{TRUE, 0, 0, mask, color};
+  HICON icon = GdiCreateIconIndirect(&info);
+  SendMessageW(child.Wnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  // Painting takes a copy of the icon each time and frees it (the test's
+  // count of live objects holds it to that).
+  for (int i = 0; i < 3; ++i) {
+    TPaintDib dib(r.Width(), r.Height());
+    control->Paint(dib.Canvas(), TRect(0, 0, r.Width(), r.Height()), ptHorz);
+    EXPECT_EQ(dib.At(r.Width() / 2, r.Height() / 2), RGB(255, 0, 0));
+  }
+  SendMessageW(child.Wnd, WM_SETICON, ICON_SMALL, 0);
+  GdiDestroyIcon(icon);
+  GdiDeleteObject(color);
+  GdiDeleteObject(mask);
+  control->DefaultDoubleClickAction();
+  EXPECT_EQ(TSystemMenuTestChild::Commands, std::vector<WPARAM>{SC_CLOSE});
 }
 
 }  // namespace
