@@ -98,7 +98,7 @@ void TdxBarSubMenuControl::ApplyIsActive(bool AValue) {
   TcxObjectLinkScope self(this);
   TCustomdxBarControl::ApplyIsActive(AValue);
   if (!self.Alive()) return;
-  if (AValue && dxBarSubMenuCanExpandByTimer(this, BarManager()) && HasMark())
+  if (AValue && dxBarSubMenuCanExpandByTimer(this, BarManager()))
     StartExpandTimer(dxBarSubMenuExpandTimerID, dxBarSubMenuExpandDelay);
   else if (!AValue)
     KillExpandTimer();
