@@ -54,6 +54,8 @@ class TStateScope {
 
 TCustomdxBarControl* dxBarActiveBarControl() { return ActiveBarControl(); }
 
+bool& dxBarMenusExpanded() { return CustomizingAtActivation(); }
+
 namespace {
 
 // The active bar and the bars it was opened from, as the hooks see them.
