@@ -188,11 +188,22 @@ void TdxBarSubItemControl::PrepareSubMenu() {
   TdxBarSubMenuControl* menu = SubMenu();
   if (!menu) return;
   menu->SetSubItem(this);
+  const TNotifyEvent closed = TNotifyEvent::Bind<&TdxBarSubItemControl::HandleMenuClosed>(this);
+  if (auto* container = dynamic_cast<TContainerItemSubMenuControl*>(menu))
+    container->SetOnContainerCloseUp(closed);
+  else
+    menu->SetOnCloseUp(closed);
   // The shadow leaves the owner uncovered.
   if (DrawsShadow() && IsDroppedDown() && FParent) {
     menu->SetMenuOwnerBounds(FParent->GetItemScreenRect(this));
     menu->SetMenuOwnerControl(FParent);
   }
+}
+
+void TdxBarSubItemControl::HandleMenuClosed(TObject* ASender) {
+  // A menu this control closes itself has forgotten it already.
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(ASender);
+  if (menu && menu->SubItem() == this) BecomeInactive(true);
 }
 
 void TdxBarSubItemControl::CalcSubMenuOrigin(TPoint& AOrigin, int& AOwnerWidth, int& AOwnerHeight) {

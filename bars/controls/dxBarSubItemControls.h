@@ -55,6 +55,10 @@ class TdxBarSubItemControl : public TdxBarButtonLikeControl {
   int GetCaptionOffset() override;
   TdxBarItemViewLevels GetPossibleViewLevels() override;
   TdxBarItemControlViewStructure DefaultViewStructure() override;
+
+ private:
+  // The menu closed by itself (Esc, a click elsewhere): the control closes up too.
+  void HandleMenuClosed(TObject* ASender);
 };
 
 class TdxBarContainerItemControl : public TdxBarSubItemControl {

@@ -55,8 +55,17 @@ TEST_F(dxBarSubItemControlsTest, OpeningFiresPopupThenTheClickPath) {
   EXPECT_FALSE(control->ClickExecutesItem());
   EXPECT_FALSE(control->ClickClosesMenus());
   control->BecomeInactive(true);
-  EXPECT_EQ(log.Log.back(), L"closeup");
+  EXPECT_EQ(log.Log, (std::vector<String>{L"popup", L"manager File", L"click", L"closeup"}));
+  EXPECT_EQ(control->SubMenu(), nullptr);
   EXPECT_EQ(Form->Clicks.size(), 0u);
+
+  // A menu that closes by itself (Esc, a click elsewhere) closes the control up once.
+  log.Log.clear();
+  file->DropDown(false);
+  ASSERT_NE(control->SubMenu(), nullptr);
+  control->SubMenu()->Hide();
+  EXPECT_EQ(log.Log, (std::vector<String>{L"popup", L"manager File", L"click", L"closeup"}));
+  EXPECT_FALSE(control->IsActive());
 }
 
 TEST_F(dxBarSubItemControlsTest, WhichSubItemsMayOpen) {
