@@ -68,6 +68,37 @@ TEST_F(dxBarSubItemControlsTest, OpeningFiresPopupThenTheClickPath) {
   EXPECT_FALSE(control->IsActive());
 }
 
+// A press on an open sub item closes it only in the Standard style; a press
+// by key selects the menu's first item, one by mouse selects nothing.
+TEST_F(dxBarSubItemControlsTest, PressesOnASubItemByStyleAndInput) {
+  TdxBar* bar = AddToolbar({});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Save");
+  struct TCase {
+    TdxBarManagerStyle Style;
+    bool ByMouse;
+    bool OpenAfterSecondPress;
+  } cases[] = {{bmsStandard, true, false}, {bmsFlat, true, true}, {bmsFlat, false, true}};
+  for (const TCase& c : cases) {
+    Manager->SetStyle(c.Style);
+    PumpQueuedMessages();
+    // A new style may make the bar's controls anew.
+    auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(0)->Control());
+    ASSERT_NE(control, nullptr);
+    ControlOf(bar)->SetIsDowned(true);
+    control->Press(c.ByMouse);
+    ASSERT_TRUE(control->IsDroppedDown()) << c.Style;
+    TdxBarSubMenuControl* menu = control->SubMenu();
+    TdxBarItemControl* first = dynamic_cast<TdxBarItemControl*>(file->ItemLinks()->Items(0)->Control());
+    EXPECT_EQ(menu->SelectedControl(), c.ByMouse ? nullptr : first) << c.Style << c.ByMouse;
+    control->Press(true);
+    EXPECT_EQ(control->IsDroppedDown(), c.OpenAfterSecondPress) << c.Style;
+    control->BecomeInactive(true);
+    ControlOf(bar)->SetIsDowned(false);
+  }
+}
+
 TEST_F(dxBarSubItemControlsTest, WhichSubItemsMayOpen) {
   TdxBar* bar = AddToolbar({});
   auto* sub = AddToBar<TdxBarSubItem>(bar, L"File");
