@@ -9,6 +9,8 @@
 #include "platform/gui/GdiAccounting.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 
+#include "tests/support/SysCommandWindow.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,39 +172,12 @@ TEST_F(dxBarSubItemControlsTest, PressWithTheMouseOpensTheSubItem) {
   EXPECT_EQ(Form->Clicks.size(), 0u);
 }
 
-// A window with a system menu that records the system commands it is sent.
-struct TSystemMenuTestChild {
-  static inline std::vector<WPARAM> Commands;
-  static LRESULT CALLBACK Proc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
-    if (AMsg == WM_SYSCOMMAND) {
-      Commands.push_back(AWParam);
-      return 0;
-    }
-    return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
-  }
-  TSystemMenuTestChild() {
-    Commands.clear();
-    WNDCLASSW cls{};
-    cls.lpfnWndProc = &Proc;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.lpszClassName = L"dxBarSystemMenuControlTestChild";
-    RegisterClassW(&cls);
-    Wnd = CreateWindowExW(0, cls.lpszClassName, L"child", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                          cls.hInstance, nullptr);
-  }
-  ~TSystemMenuTestChild() {
-    DestroyWindow(Wnd);
-    UnregisterClassW(L"dxBarSystemMenuControlTestChild", GetModuleHandleW(nullptr));
-  }
-  HWND Wnd = nullptr;
-};
-
 TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDefaultCommand) {
-  TSystemMenuTestChild child;
-  ASSERT_NE(child.Wnd, nullptr);
-  SetMenuDefaultItem(GetSystemMenu(child.Wnd, FALSE), SC_CLOSE, FALSE);
+  TSysCommandWindow child;
+  ASSERT_NE(child.Wnd(), nullptr);
+  SetMenuDefaultItem(GetSystemMenu(child.Wnd(), FALSE), SC_CLOSE, FALSE);
   TdxBar* bar = AddToolbar({L"New"});
-  TdxBarItem* entry = dxBarCreateSystemMenuSubItem(Form, child.Wnd);
+  TdxBarItem* entry = dxBarCreateSystemMenuSubItem(Form, child.Wnd());
   bar->ItemLinks()->Add(entry);
   PumpQueuedMessages();
   auto* control = dynamic_cast<TSystemMenuSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
@@ -229,7 +204,7 @@ TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDe
   }
   ICONINFO info{TRUE, 0, 0, mask, color};
   HICON icon = GdiCreateIconIndirect(&info);
-  SendMessageW(child.Wnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(child.Wnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   // Painting takes a copy of the icon each time and frees it (the test's
   // count of live objects holds it to that).
   for (int i = 0; i < 3; ++i) {
@@ -237,12 +212,12 @@ TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDe
     control->Paint(dib.Canvas(), TRect(0, 0, r.Width(), r.Height()), ptHorz);
     EXPECT_EQ(dib.At(r.Width() / 2, r.Height() / 2), RGB(255, 0, 0));
   }
-  SendMessageW(child.Wnd, WM_SETICON, ICON_SMALL, 0);
+  SendMessageW(child.Wnd(), WM_SETICON, ICON_SMALL, 0);
   GdiDestroyIcon(icon);
   GdiDeleteObject(color);
   GdiDeleteObject(mask);
   control->DefaultDoubleClickAction();
-  EXPECT_EQ(TSystemMenuTestChild::Commands, std::vector<WPARAM>{SC_CLOSE});
+  EXPECT_EQ(TSysCommandWindow::Commands(), std::vector<WPARAM>{SC_CLOSE});
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "platform/core/StringLists.h"
 #include "platform/gui/Menus.h"
 
+#include "tests/support/SysCommandWindow.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -357,40 +359,12 @@ TEST_F(dxBarSubItemsTest, LinksJoinTheManagerTheItemJoinsLater) {
 
 namespace {
 
-// A captioned window whose system menu the entry reads; it records the
-// system commands it is sent.
-struct TSystemMenuWindow {
-  static inline std::vector<WPARAM> Commands;
-  static LRESULT CALLBACK Proc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
-    if (AMsg == WM_SYSCOMMAND) {
-      Commands.push_back(AWParam);
-      return 0;
-    }
-    return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
-  }
-  TSystemMenuWindow() {
-    Commands.clear();
-    WNDCLASSW cls{};
-    cls.lpfnWndProc = &Proc;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.lpszClassName = L"dxBarSystemMenuTestWindow";
-    RegisterClassW(&cls);
-    Wnd = CreateWindowExW(0, cls.lpszClassName, L"child", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                          cls.hInstance, nullptr);
-  }
-  ~TSystemMenuWindow() {
-    DestroyWindow(Wnd);
-    UnregisterClassW(L"dxBarSystemMenuTestWindow", GetModuleHandleW(nullptr));
-  }
-  HWND Wnd = nullptr;
-};
-
 class dxBarSystemMenuSubItemTest : public dxBarSubItemsTest {};
 
 TEST_F(dxBarSystemMenuSubItemTest, OpeningRebuildsTheChildsSystemMenu) {
-  TSystemMenuWindow child;
-  ASSERT_NE(child.Wnd, nullptr);
-  HMENU menu = GetSystemMenu(child.Wnd, FALSE);
+  TSysCommandWindow child;
+  ASSERT_NE(child.Wnd(), nullptr);
+  HMENU menu = GetSystemMenu(child.Wnd(), FALSE);
   ASSERT_NE(menu, nullptr);
   // The menu as a maximized child has it: Restore ... Maximize, a separator,
   // Close; Maximize disabled, Close with its shortcut.
@@ -403,7 +377,7 @@ TEST_F(dxBarSystemMenuSubItemTest, OpeningRebuildsTheChildsSystemMenu) {
   EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
   CheckMenuItem(menu, SC_MOVE, MF_BYCOMMAND | MF_CHECKED);
 
-  auto* entry = static_cast<TSystemMenuSubItem*>(dxBarCreateSystemMenuSubItem(form.get(), child.Wnd));
+  auto* entry = static_cast<TSystemMenuSubItem*>(dxBarCreateSystemMenuSubItem(form.get(), child.Wnd()));
   entry->OnClick = TNotifyEvent::Bind<&TSubItemClickLog::SubClick>(&log);
   entry->DirectClick();
   TdxBarItemLinks* links = entry->ItemLinks();
@@ -420,7 +394,7 @@ TEST_F(dxBarSystemMenuSubItemTest, OpeningRebuildsTheChildsSystemMenu) {
 
   // A converted entry sends the child its command.
   button(3)->Click();
-  EXPECT_EQ(TSystemMenuWindow::Commands, std::vector<WPARAM>{SC_MINIMIZE});
+  EXPECT_EQ(TSysCommandWindow::Commands(), std::vector<WPARAM>{SC_MINIMIZE});
 
   // The next opening replaces the entries, not adds to them.
   DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
