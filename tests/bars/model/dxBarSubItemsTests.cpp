@@ -355,9 +355,38 @@ TEST_F(dxBarSubItemsTest, LinksJoinTheManagerTheItemJoinsLater) {
   TObject::Free(sub);
 }
 
-}  // namespace
+TEST_F(dxBarSubItemsTest, SubAndListItemsKeepTheirLinksAndLinesInTheStoredDefinition) {
+  auto* file = AddItem<TdxBarSubItem>(L"mnuFile");
+  file->SetCaption(L"File");
+  file->SetBarSize(12);
+  file->SetDetachable(true);
+  TdxBarButton* open = manager->AddButton();
+  open->SetName(L"btnOpen");
+  file->ItemLinks()->Add(open);
+  file->ItemOptions()->SetShowDescriptions(true);
+  TdxBarListItem* list = MakeList({L"a", L"-", L"b"});
+  list->SetShowCheck(true);
+  list->SetItemIndex(2);
+  file->ItemLinks()->Add(list)->SetBeginGroup(true);
+  const String text = stdtest::WriteDefinition(form.get());
 
-namespace {
+  TObjectPtr<TBarTestForm> copy(ReadBarForm(std::string(text.begin(), text.end())));
+  auto* readFile = dynamic_cast<TdxBarSubItem*>(copy->FindComponent(L"mnuFile"));
+  auto* readList = dynamic_cast<TdxBarListItem*>(copy->FindComponent(L"lstRecent"));
+  ASSERT_NE(readFile, nullptr);
+  ASSERT_NE(readList, nullptr);
+  EXPECT_EQ(readFile->Caption(), L"File");
+  EXPECT_EQ(readFile->BarSize(), 12);
+  EXPECT_TRUE(readFile->Detachable());
+  EXPECT_TRUE(readFile->ItemOptions()->ShowDescriptions());
+  ASSERT_EQ(readFile->ItemLinks()->Count(), 2);
+  EXPECT_EQ(readFile->ItemLinks()->Items(0)->Item(), copy->FindComponent(L"btnOpen"));
+  EXPECT_EQ(readFile->ItemLinks()->Items(1)->Item(), readList);
+  EXPECT_TRUE(readFile->ItemLinks()->Items(1)->StoredBeginGroup());
+  EXPECT_EQ(readList->Items()->Count(), 3);
+  EXPECT_TRUE(readList->ShowCheck());
+  EXPECT_EQ(readList->ItemIndex(), 2);
+}
 
 class dxBarSystemMenuSubItemTest : public dxBarSubItemsTest {};
 
