@@ -416,6 +416,8 @@ void TdxBarSubMenuControl::DoDetach() {
           bar->SetFloatTop(p.Y - painter->BarCaptionAreaSize() / 2);
           bar->SetVisible(true);
         }
+        // The bar follows the cursor from the next move on.
+        continue;
       } else if (zone.Contains(p)) {
         bar->SetVisible(false);
         dragged = false;
