@@ -376,7 +376,7 @@ bool TdxBarSubMenuControl::AllowsCustomizing() {
 }
 
 bool TdxBarSubMenuControl::IsShadowVisible() {
-  return TCustomdxBarControl::IsShadowVisible() && !(FShowAnimation && FAnimationThread);
+  return TCustomdxBarControl::IsShadowVisible() && !FShowAnimation;
 }
 
 bool TdxBarSubMenuControl::IsUpdateLocked() {

@@ -74,6 +74,11 @@ TEST(dxBarMenuAnimationFrames, SizesPositionsAndStripsPerDirection) {
   EXPECT_EQ(f.ClientHeight, 96);
   EXPECT_EQ(f.WindowBounds, TRect(384, 284, 404, 384));
   EXPECT_EQ(f.Source, TRect(0, 0, 16, 96));
+  // The system left the first frame's content (8 x 88) down and right by the growth.
+  info.OldClientRect = TRect(0, 0, 8, 88);
+  f = dxBarCalcAnimationFrame(info, 2, 392, 292, TSize(8, 88));
+  EXPECT_EQ(f.OldFrom, TRect(8, 8, 16, 96));
+  EXPECT_EQ(f.OldTo, TRect(0, 0, 8, 88));
 
   // Growing to the left only: the image's bottom-right part, old content to the bottom-right corner.
   info = MenuAnimationInfo(maUnfold, 100, 180);

@@ -1,3 +1,4 @@
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 
 #include "bars/model/dxBarItem.h"
@@ -5,7 +6,9 @@
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "platform/gui/Messaging.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -286,4 +289,90 @@ TEST_F(dxBarSubMenuWindow, AThousandOpenAndCloseCyclesLeaveNothingBehind) {
     ASSERT_FALSE(dxBarIsLiveControl(menu));
   }
   PumpQueuedMessages();
+}
+
+// ---------------------------------------------------------------------------
+// Tearing the menu off
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The owner of a detachable menu's links: a sub item as the menu sees it.
+class TdxBarFakeDetachableMenuOwner : public TComponent, public IdxBarLinksOwner, public IdxBarSubMenuOwner {
+  DECLARE_CLASS(TdxBarFakeDetachableMenuOwner, TComponent)
+  explicit TdxBarFakeDetachableMenuOwner(TComponent* AOwner) : TComponent(AOwner) {}
+  TdxBarItemLinks* GetItemLinks() override { return Links; }
+  IdxBarControl* CreateBarControl() override { return nullptr; }
+  bool CanContainItem(TdxBarItem*, String&) override { return true; }
+  TComponent* GetInstance() override { return this; }
+  int GetBarSize() override { return 0; }
+  void DrawBar(TcxCanvas*, const TRect&) override {}
+  bool IsMenuDetachable() override { return true; }
+  TdxBar* GetMenuDetachingBar() override { return DetachingBar; }
+  void FireMenuDetaching() override { ++Detachings; }
+  TdxBarItemLinks* Links = nullptr;
+  TdxBar* DetachingBar = nullptr;
+  int Detachings = 0;
+};
+
+}  // namespace
+
+IMPLEMENT_CLASS(TdxBarFakeDetachableMenuOwner, TComponent, nullptr)
+
+TEST_F(dxBarSubMenuWindow, DraggingTheDetachCaptionTearsTheMenuOffUntilEscapeOrReturn) {
+  enum TEnd { DropAway, EscapeAway, BackIntoZone };
+  for (TEnd end : {DropAway, EscapeAway, BackIntoZone}) {
+    SCOPED_TRACE(end == DropAway ? "drop" : end == EscapeAway ? "escape" : "back");
+    TdxBar* toolbar = AddToolbar({L"Menu"});
+    TdxBar* detaching = AddToolbar({L"A", L"B"});
+    detaching->SetVisible(false);
+    auto owner = MakeOwned<TdxBarFakeDetachableMenuOwner>(nullptr);
+    owner->DetachingBar = detaching;
+    auto links = MakeOwned<TdxBarSubMenuControlItemLinks>(Manager, owner.get());
+    owner->Links = links.get();
+    links->Add(Manager->AddButton());
+    auto* menu = Make<TdxBarSubMenuControl>(Manager);
+    TcxObjectLinkScope alive(menu);
+    menu->SetItemLinks(links.get());
+    links->SetBarControl(menu);
+    menu->SetMenuParentItemControl(ButtonControl(toolbar, 0));
+    menu->SetSubItem(ButtonControl(toolbar, 0));
+    menu->SetMenuOrigin(TPoint(150, 150));
+    menu->SetShowAnimation(false);
+    menu->Show();
+    PumpQueuedMessages();
+    ASSERT_TRUE(menu->IsDetachable());
+    const TRect caption = menu->DetachCaptionRect();
+    ASSERT_FALSE(caption.IsEmpty());
+    const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+    const TPoint inside(window.Left + caption.Left + 2, window.Top + caption.Top + 1);
+    SetCursorPos(inside.X, inside.Y);
+    // Queued for the detach loop: a helper window moves the pointer when the
+    // loop dispatches its markers (WM_APP away, WM_APP + 1 back), each
+    // followed by a move; then the end.
+    const TPoint away(window.Left + 300, window.Top + 200);
+    HWND mover = AllocateHWnd([away, inside](TMessage& Message) {
+      if (Message.Msg == WM_APP) SetCursorPos(away.X, away.Y);
+      if (Message.Msg == WM_APP + 1) SetCursorPos(inside.X, inside.Y);
+    });
+    const HWND parentWnd = ControlOf(toolbar)->WindowHandle();
+    PostMessageW(mover, WM_APP, 0, 0);
+    PostMessageW(parentWnd, WM_MOUSEMOVE, 0, 0);
+    if (end == DropAway) PostMessageW(parentWnd, WM_LBUTTONUP, 0, 0);
+    if (end == EscapeAway) PostMessageW(parentWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    if (end == BackIntoZone) {
+      PostMessageW(mover, WM_APP + 1, 0, 0);
+      PostMessageW(parentWnd, WM_MOUSEMOVE, 0, 0);
+    }
+    menu->DoDetach();
+    DeallocateHWnd(mover);
+    PumpQueuedMessages();
+    EXPECT_EQ(owner->Detachings, 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(detaching->DockingStyle(), dsNone);
+    EXPECT_EQ(detaching->Visible(), end == DropAway);
+    if (end == DropAway) EXPECT_EQ(detaching->FloatLeft(), away.X - 100);
+    if (alive.Alive()) menu->Hide();
+    links->SetBarControl(nullptr);
+  }
 }
