@@ -98,6 +98,23 @@ TEST_F(TDropDownMenuTest, KeyboardOpeningSelectsTheFirstEntry) {
   }
 }
 
+// A menu that closed itself (not through its button) leaves the button free
+// to drop it down again, drawn up.
+TEST_F(TDropDownMenuTest, MenuClosedByItselfCanDropDownAgain) {
+  TdxBarButtonControl* control = AddMenuButton(dsTop);
+  control->DropDown(true);
+  ASSERT_NE(MenuWindow(), nullptr);
+  MenuWindow()->Hide();
+  PumpQueuedMessages();
+  EXPECT_EQ(MenuWindow(), nullptr);
+  EXPECT_FALSE(control->IsDroppedDown());
+  control->FillDrawParams(true);
+  EXPECT_FALSE(static_cast<TdxBarButtonLikeControlDrawParams*>(control->DrawParams())->DroppedDown);
+  control->DropDown(true);
+  EXPECT_NE(MenuWindow(), nullptr);
+  control->CloseUp(true);
+}
+
 // The popup's own loop with the real window: a command posted while it is
 // open is lost, the close comes from the window, the message fetched after
 // it is handed back, and the window is gone when Popup returns.
