@@ -384,10 +384,18 @@ void TdxBarSubMenuControl::PlaceMenu(TSize ASize, bool& AFlippedX, bool& AFlippe
   SetBounds(placement.Bounds.Left, placement.Bounds.Top, placement.Bounds.Width(), placement.Bounds.Height());
   AFlippedX = placement.FlippedX;
   AFlippedY = placement.FlippedY;
+  // A fixed size places the menu once more (never more than once).
   TSize fixed;
-  if (GetFixedSize(fixed)) {
+  if (!FLockChangeSizeByChildItemControl && GetFixedSize(fixed)) {
+    FLockChangeSizeByChildItemControl = true;
     bool x = false, y = false;
-    PlaceMenu(fixed, x, y);
+    try {
+      PlaceMenu(fixed, x, y);
+    } catch (...) {
+      FLockChangeSizeByChildItemControl = false;
+      throw;
+    }
+    FLockChangeSizeByChildItemControl = false;
     AFlippedX = AFlippedX != x;
     AFlippedY = AFlippedY != y;
   }

@@ -319,49 +319,60 @@ class TdxBarFakeDetachableMenuOwner : public TComponent, public IdxBarLinksOwner
 
 IMPLEMENT_CLASS(TdxBarFakeDetachableMenuOwner, TComponent, nullptr)
 
-TEST_F(dxBarSubMenuWindow, DraggingTheDetachCaptionAwayLeavesTheDetachingBarFloating) {
-  TdxBar* toolbar = AddToolbar({L"Menu"});
-  TdxBar* detaching = AddToolbar({L"A", L"B"});
-  detaching->SetVisible(false);
-  auto owner = MakeOwned<TdxBarFakeDetachableMenuOwner>(nullptr);
-  owner->DetachingBar = detaching;
-  auto links = MakeOwned<TdxBarSubMenuControlItemLinks>(Manager, owner.get());
-  owner->Links = links.get();
-  links->Add(Manager->AddButton());
-  auto* menu = Make<TdxBarSubMenuControl>(Manager);
-  TcxObjectLinkScope alive(menu);
-  menu->SetItemLinks(links.get());
-  links->SetBarControl(menu);
-  menu->SetMenuParentItemControl(ButtonControl(toolbar, 0));
-  menu->SetSubItem(ButtonControl(toolbar, 0));
-  menu->SetMenuOrigin(TPoint(150, 150));
-  menu->SetShowAnimation(false);
-  menu->Show();
-  PumpQueuedMessages();
-  ASSERT_TRUE(menu->IsDetachable());
-  const TRect caption = menu->DetachCaptionRect();
-  ASSERT_FALSE(caption.IsEmpty());
-  const TRect window = dxBarGetWindowRect(menu->WindowHandle());
-  SetCursorPos(window.Left + caption.Left + 2, window.Top + caption.Top + 1);
-  // Queued for the detach loop: the pointer moves away from the caption (a
-  // helper window moves it when the loop dispatches the marker), then the
-  // button comes up.
-  const TPoint away(window.Left + 300, window.Top + 200);
-  HWND mover = AllocateHWnd([away](TMessage& Message) {
-    if (Message.Msg == WM_APP) SetCursorPos(away.X, away.Y);
-  });
-  const HWND parentWnd = ControlOf(toolbar)->WindowHandle();
-  PostMessageW(mover, WM_APP, 0, 0);
-  PostMessageW(parentWnd, WM_MOUSEMOVE, 0, 0);
-  PostMessageW(parentWnd, WM_LBUTTONUP, 0, 0);
-  menu->DoDetach();
-  DeallocateHWnd(mover);
-  PumpQueuedMessages();
-  EXPECT_EQ(owner->Detachings, 1);
-  EXPECT_EQ(GetCapture(), nullptr);
-  EXPECT_TRUE(detaching->Visible());
-  EXPECT_EQ(detaching->DockingStyle(), dsNone);
-  EXPECT_EQ(detaching->FloatLeft(), away.X - 100);
-  if (alive.Alive()) menu->Hide();
-  links->SetBarControl(nullptr);
+TEST_F(dxBarSubMenuWindow, DraggingTheDetachCaptionTearsTheMenuOffUntilEscapeOrReturn) {
+  enum TEnd { DropAway, EscapeAway, BackIntoZone };
+  for (TEnd end : {DropAway, EscapeAway, BackIntoZone}) {
+    SCOPED_TRACE(end == DropAway ? "drop" : end == EscapeAway ? "escape" : "back");
+    TdxBar* toolbar = AddToolbar({L"Menu"});
+    TdxBar* detaching = AddToolbar({L"A", L"B"});
+    detaching->SetVisible(false);
+    auto owner = MakeOwned<TdxBarFakeDetachableMenuOwner>(nullptr);
+    owner->DetachingBar = detaching;
+    auto links = MakeOwned<TdxBarSubMenuControlItemLinks>(Manager, owner.get());
+    owner->Links = links.get();
+    links->Add(Manager->AddButton());
+    auto* menu = Make<TdxBarSubMenuControl>(Manager);
+    TcxObjectLinkScope alive(menu);
+    menu->SetItemLinks(links.get());
+    links->SetBarControl(menu);
+    menu->SetMenuParentItemControl(ButtonControl(toolbar, 0));
+    menu->SetSubItem(ButtonControl(toolbar, 0));
+    menu->SetMenuOrigin(TPoint(150, 150));
+    menu->SetShowAnimation(false);
+    menu->Show();
+    PumpQueuedMessages();
+    ASSERT_TRUE(menu->IsDetachable());
+    const TRect caption = menu->DetachCaptionRect();
+    ASSERT_FALSE(caption.IsEmpty());
+    const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+    const TPoint inside(window.Left + caption.Left + 2, window.Top + caption.Top + 1);
+    SetCursorPos(inside.X, inside.Y);
+    // Queued for the detach loop: a helper window moves the pointer when the
+    // loop dispatches its markers (WM_APP away, WM_APP + 1 back), each
+    // followed by a move; then the end.
+    const TPoint away(window.Left + 300, window.Top + 200);
+    HWND mover = AllocateHWnd([away, inside](TMessage& Message) {
+      if (Message.Msg == WM_APP) SetCursorPos(away.X, away.Y);
+      if (Message.Msg == WM_APP + 1) SetCursorPos(inside.X, inside.Y);
+    });
+    const HWND parentWnd = ControlOf(toolbar)->WindowHandle();
+    PostMessageW(mover, WM_APP, 0, 0);
+    PostMessageW(parentWnd, WM_MOUSEMOVE, 0, 0);
+    if (end == DropAway) PostMessageW(parentWnd, WM_LBUTTONUP, 0, 0);
+    if (end == EscapeAway) PostMessageW(parentWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    if (end == BackIntoZone) {
+      PostMessageW(mover, WM_APP + 1, 0, 0);
+      PostMessageW(parentWnd, WM_MOUSEMOVE, 0, 0);
+    }
+    menu->DoDetach();
+    DeallocateHWnd(mover);
+    PumpQueuedMessages();
+    EXPECT_EQ(owner->Detachings, 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(detaching->DockingStyle(), dsNone);
+    EXPECT_EQ(detaching->Visible(), end == DropAway);
+    if (end == DropAway) EXPECT_EQ(detaching->FloatLeft(), away.X - 100);
+    if (alive.Alive()) menu->Hide();
+    links->SetBarControl(nullptr);
+  }
 }
