@@ -197,9 +197,9 @@ class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public 
   virtual int CalcTextSize();
   virtual int CalcIconAreaSize();
   // The control's own text size when it has one, else the bar's.
-  int ItemTextSize(TdxBarItemControl* AControl) const;
+  virtual int ItemTextSize(TdxBarItemControl* AControl) const;
   virtual int BeginGroupSize();
-  int LinkBeginGroupSize(TdxBarItemLink* ALink);
+  virtual int LinkBeginGroupSize(TdxBarItemLink* ALink);
   virtual int MarkAreaSize() { return HasMark() ? FMarkSize : 0; }
   virtual bool HasMark() { return false; }
   virtual TRect GetMarkRect() { return TRect(); }
@@ -252,7 +252,7 @@ class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public 
   void DrawItemControl(TcxCanvas* ACanvas, TdxBarItemControl* AControl);
   virtual void DrawItemControlContent(TdxBarItemControl* AControl, TcxCanvas* ACanvas, const TRect& ARect);
   virtual bool CanDrawItemControl(TdxBarItemControl* AControl);
-  void PaintItemControls();
+  virtual void PaintItemControls();
   virtual TBitmap* GetBackgroundBitmap() { return nullptr; }
   virtual TBitmap* GetItemsBackgroundBitmap() { return nullptr; }
   virtual bool HasBackgroundBitmap();
@@ -402,7 +402,7 @@ class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public 
   virtual void ReturnFocus();
   virtual void ApplyIsActive(bool AValue);
   virtual void ViewStateChanged(TdxBarViewState) {}
-  bool IsInputContextActive();
+  virtual bool IsInputContextActive();
   bool IsEnabledWindow();
   virtual void HideChain();
   virtual void HandleBarKey(TWMKey& Message);

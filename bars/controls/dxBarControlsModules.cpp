@@ -5,6 +5,7 @@
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarHooks.h"
 
@@ -53,6 +54,7 @@ void dxBarControlsInitialize() {
   dxBarActiveMenus() = dxBarControlsActiveMenus();
   dxBarRegisterPainters();
   dxBarHintWindowFactory() = &dxBarCreateBarHintWindow;
+  dxBarSubMenuControlFactory() = &dxBarCreateSubMenuControl;
   for (const TItemClassRow& row : ItemClassRows())
     dxBarAddItemClassToRegistry(row.ItemClass, row.ItemControlClass, row.Listed);
 }
@@ -62,6 +64,7 @@ void dxBarControlsFinalize() {
   dxBarUnregisterPainters();
   const std::span<const TItemClassRow> rows = ItemClassRows();
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
+  dxBarSubMenuControlFactory() = nullptr;
   dxBarHintWindowFactory() = nullptr;
   dxBarActiveMenus() = nullptr;
   dxBarToolbarWindows() = nullptr;

@@ -293,3 +293,77 @@ using TdxBarToolbarControlFactory = IdxBarControl* (*)(TdxBarManager* AManager, 
 // stand-in docks and no toolbar windows.
 TdxBarSideDockFactory& dxBarSideDockFactory();
 TdxBarToolbarControlFactory& dxBarToolbarControlFactory();
+
+// ---------------------------------------------------------------------------
+// Menu windows
+// ---------------------------------------------------------------------------
+
+class TcxCanvas;
+class TFont;
+class TWinControl;
+
+// The owner of a menu's links (a sub item, a popup menu) as the menu window
+// asks it: the band beside the items, what the owner lends the menu of its
+// own look, and the detaching of a sub item's menu. The window finds it by
+// cross-casting the links' owner component.
+class IdxBarSubMenuOwner {
+ public:
+  // The width of the band left of the items; 0 for none.
+  virtual int GetBarSize() = 0;
+  // Draws the band into ARect (client coordinates of the menu window).
+  virtual void DrawBar(TcxCanvas* ACanvas, const TRect& ARect) = 0;
+  // Whether the menu's links may be customized in place (a sub item's
+  // AllowCustomizing; popup menus always).
+  virtual bool AllowsMenuCustomizing() { return false; }
+  // The menu of an internal sub item is never customized.
+  virtual bool IsInternalMenuOwner() { return false; }
+  // The owner's own fonts and background picture; nil: the window's defaults.
+  virtual TFont* GetMenuFont() { return nullptr; }
+  virtual TFont* GetMenuEditFont() { return nullptr; }
+  virtual TBitmap* GetMenuBackgroundBitmap() { return nullptr; }
+  // Detaching: whether the menu may be torn off, the toolbar it becomes, and
+  // the owner's event fired when the user starts to drag it.
+  virtual bool IsMenuDetachable() { return false; }
+  virtual TdxBar* GetMenuDetachingBar() { return nullptr; }
+  virtual void FireMenuDetaching() {}
+
+ protected:
+  ~IdxBarSubMenuOwner() = default;
+};
+
+// A menu window as the bar model drives it: a popup menu or a sub item sets
+// where and against what it opens, then shows it. The window frees itself
+// when it closes (its links forget it first).
+class IdxBarSubMenuControl {
+ public:
+  virtual IdxBarControl* SubMenuBarControl() = 0;
+  // The screen point of the window's top-left corner before it is placed.
+  virtual void SetMenuOrigin(const TPoint& AScreenPoint) = 0;
+  // The size of the owner beside (width) or below (height) which the menu
+  // opens; 0, 0 when it opens at a point.
+  virtual void SetMenuOwnerSize(int AOwnerWidth, int AOwnerHeight) = 0;
+  // The owner's screen rectangle the shadow leaves uncovered; empty: none.
+  virtual void SetMenuOwnerBounds(const TRect& AScreenRect) = 0;
+  virtual void SetMenuOwnerControl(TWinControl* AControl) = 0;
+  // The owner window of the popup window (nil: the manager's form).
+  virtual void SetMenuParentWindow(HWND AWnd) = 0;
+  // The menu opens from this item control: it becomes the child bar of the
+  // control's bar.
+  virtual void SetMenuParentItemControl(TdxBarItemControlBase* AControl) = 0;
+  virtual void SetMenuShowAnimation(bool AValue) = 0;
+  virtual void SetMenuCloseUpHandler(const TNotifyEvent& AHandler) = 0;
+  virtual void SetMenuPopupHandler(const TNotifyEvent& AHandler) = 0;
+  virtual void ShowMenu() = 0;
+  // Closes the menu and frees it.
+  virtual void HideMenu() = 0;
+  virtual bool IsMenuClosedByEscape() = 0;
+
+ protected:
+  ~IdxBarSubMenuControl() = default;
+};
+
+// The maker of menu windows, filled by the bar controls layer: AOwner is the
+// bar manager, AClass the window class (nil: the plain sub-menu window).
+// Null until the bar windows start: no menu opens.
+using TdxBarSubMenuControlFactory = IdxBarSubMenuControl* (*)(TComponent* AOwner, TClass AClass);
+TdxBarSubMenuControlFactory& dxBarSubMenuControlFactory();

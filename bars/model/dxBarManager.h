@@ -645,6 +645,7 @@ class TdxBarManager : public TComponent {
   void SetMouseTrackingBarControl(IdxBarControl* AValue) { FMouseTrackingBarControl = AValue; }
   IdxBarControl* FocusedBarControl() const { return FFocusedBarControl; }
   void SetFocusedBarControl(IdxBarControl* AValue) { FFocusedBarControl = AValue; }
+  IdxBarControl* ChangedSubMenuControl() const { return FChangedSubMenuControl; }
   void SetChangedSubMenuControl(IdxBarControl* AValue) { FChangedSubMenuControl = AValue; }
   // A bar window goes: the manager forgets it.
   void BarControlDestroying(IdxBarControl* AControl);

@@ -90,6 +90,11 @@ TdxBarToolbarControlFactory& dxBarToolbarControlFactory() {
   return factory;
 }
 
+TdxBarSubMenuControlFactory& dxBarSubMenuControlFactory() {
+  static TdxBarSubMenuControlFactory factory = nullptr;
+  return factory;
+}
+
 TdxBarManager* TdxBarManagerList::ManagerAt(int AIndex) const {
   return AIndex >= 0 && AIndex < Count() ? FItems[AIndex] : nullptr;
 }
