@@ -20,10 +20,6 @@ namespace {
 // The links of a button's drop-down menu, nil without one.
 TdxBarItemLinks* DropDownMenuLinksOf(TdxBarButton* AButton) { return AButton ? AButton->ItemLinks() : nullptr; }
 
-// Pops the button's drop-down menu up at a screen point for the control. The
-// popup menus bring this to the button item with their window; until then no
-// button has drop-down menu links, and DropDown stops before it gets here.
-void ShowDropDownMenuOf(TdxBarButton*, TdxBarItemControl*, const TPoint&, bool) {}
 
 bool HasContent(TBitmap* ABitmap) { return ABitmap && !ABitmap->Empty(); }
 
@@ -480,7 +476,7 @@ void TdxBarButtonControl::DropDown(bool AByMouse) {
   if (FParent->HandleAllocated()) origin = FParent->ClientToScreen(origin);
   TcxObjectLink* self = cxCreateObjectLink(this);
   try {
-    ShowDropDownMenuOf(button, this, origin, AByMouse);
+    button->ShowDropDownMenu(this, origin.X, origin.Y, AByMouse);
   } catch (...) {
     cxReleaseObjectLink(self);
     throw;

@@ -6,6 +6,7 @@
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarScreenTip.h"
 #include "bars/model/dxBarToolbars.h"
 
@@ -491,7 +492,7 @@ std::span<const TClass> StreamedClasses() {
       TdxBarManager::StaticClass(),       TdxBar::StaticClass(),          TdxBarGroup::StaticClass(),
       TdxBarButton::StaticClass(),        TdxBarLargeButton::StaticClass(), TdxBarLabel::StaticClass(),
       TdxBarSeparator::StaticClass(),     TdxBarScreenTip::StaticClass(), TdxBarScreenTipBand::StaticClass(),
-      TdxBarScreenTipCollection::StaticClass()};
+      TdxBarScreenTipCollection::StaticClass(), TdxBarPopupMenu::StaticClass()};
   return classes;
 }
 
