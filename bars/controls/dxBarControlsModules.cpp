@@ -1,5 +1,6 @@
 #include "bars/controls/dxBarControlsModules.h"
 
+#include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarHintWindow.h"
@@ -7,6 +8,7 @@
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarHooks.h"
 
 #include <span>
@@ -31,7 +33,6 @@ struct TItemClassRow {
 //     TdxBarExtraPaneListItem -> TdxBarContainerItemControl,
 //     TdxBarLabel -> TdxBarCustomStaticControl,
 //     TdxBarSeparator -> TdxBarSeparatorControl (listed),
-//     TdxBarApplicationMenuButtonItem -> TdxBarApplicationMenuButtonControl,
 //     TdxBarQuickCustExtButton -> TdxBarQuickCustExtButtonControl,
 //     TdxBarQuickCustItem -> TdxBarQuickCustItemControl,
 //     TdxBarQuickAccessItem -> TdxBarSubItemControl,
@@ -41,6 +42,7 @@ std::span<const TItemClassRow> ItemClassRows() {
   static const TItemClassRow rows[] = {
       {TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
       {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
+      {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
   };
   return rows;
 }
@@ -55,6 +57,7 @@ void dxBarControlsInitialize() {
   dxBarRegisterPainters();
   dxBarHintWindowFactory() = &dxBarCreateBarHintWindow;
   dxBarSubMenuControlFactory() = &dxBarCreateSubMenuControl;
+  dxBarApplicationMenuControlClassSlot() = TdxBarApplicationMenuControl::StaticClass();
   for (const TItemClassRow& row : ItemClassRows())
     dxBarAddItemClassToRegistry(row.ItemClass, row.ItemControlClass, row.Listed);
 }
@@ -65,6 +68,7 @@ void dxBarControlsFinalize() {
   const std::span<const TItemClassRow> rows = ItemClassRows();
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
   dxBarSubMenuControlFactory() = nullptr;
+  dxBarApplicationMenuControlClassSlot() = nullptr;
   dxBarHintWindowFactory() = nullptr;
   dxBarActiveMenus() = nullptr;
   dxBarToolbarWindows() = nullptr;
