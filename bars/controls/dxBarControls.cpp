@@ -53,6 +53,8 @@ class TStateScope {
 
 TCustomdxBarControl* dxBarActiveBarControl() { return ActiveBarControl(); }
 
+bool& dxBarMenusExpanded() { return CustomizingAtActivation(); }
+
 namespace {
 
 // The active bar and the bars it was opened from, as the hooks see them.

@@ -482,6 +482,10 @@ class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public 
 // The active bar (the one that holds the menu and keyboard mode), nil when
 // none. Whether a bar window is still live: dxBarIsLiveControl (dxBarRoutines).
 TCustomdxBarControl* dxBarActiveBarControl();
+// Whether the menus of the present menu mode show all their items: set when
+// a menu expands, reset (to the customizing state) when the first bar of a
+// new menu mode becomes active.
+bool& dxBarMenusExpanded();
 // The active bar and its chain as the bar model's hooks see them (the
 // model's seam, filled at the bar windows' start-up).
 IdxBarActiveMenus* dxBarControlsActiveMenus();

@@ -1,11 +1,25 @@
+// The menu window: its making, showing, closing and painting, and its
+// answers to the bar window base.
 #include "bars/controls/dxBarSubMenuControl.h"
 
+#include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarMenuAnimation.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/model/dxBarDrawing.h"
+#include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarSelection.h"
+#include "foundation/cxClasses.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/dxCore.h"
+#include "foundation/dxOffice11.h"
 #include "platform/core/Exceptions.h"
+#include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <random>
 
 IMPLEMENT_CLASS(TdxBarSubMenuControlViewInfo, TCustomdxBarControlViewInfo,
                 (ConstructWith<TdxBarSubMenuControlViewInfo, TCustomdxBarControl>))
@@ -15,24 +29,15 @@ IMPLEMENT_CLASS(TdxBarInternalSubMenuControl, TdxBarSubMenuControl,
 IMPLEMENT_CLASS(TdxBarCustomizingPopup, TdxBarInternalSubMenuControl,
                 (ConstructWith<TdxBarCustomizingPopup, TComponent>))
 
-// ---------------------------------------------------------------------------
-// Layout values
-// ---------------------------------------------------------------------------
+namespace {
 
-TdxBarSubMenuPlacement dxBarCalcSubMenuPlacement(const TdxBarSubMenuPlacementInput& AInput) {
-  TdxBarSubMenuPlacement result;
-  result.Bounds = AInput.Bounds;
-  return result;
+// The draw of 0..99 that resolves maRandom.
+int dxBarSubMenuRandom100() {
+  static std::minstd_rand engine(GetTickCount());
+  return static_cast<int>(engine() % 100);
 }
 
-TdxBarMenuAnimations dxBarResolveMenuAnimation(TdxBarMenuAnimations AAnimation, int ARandom100) {
-  if (AAnimation != maRandom) return AAnimation;
-  if (ARandom100 < 33) return maUnfold;
-  if (ARandom100 < 66) return maSlide;
-  return maFade;
-}
-
-TdxBarSubMenuScrollState dxBarCalcSubMenuScrollState(int, int, int) { return {}; }
+}  // namespace
 
 int dxBarSubMenuDetachCaptionHeight(int ATextHeight) {
   const int h = ATextHeight / 2;
@@ -43,173 +48,691 @@ int dxBarSubMenuLargeItemTextSize(int ATextSize, bool AShowDescriptions) {
   return AShowDescriptions ? ATextSize * 5 / 2 : ATextSize * 2;
 }
 
-TColor dxBarSubMenuLightColor(TColor AButtonFace) { return AButtonFace; }
+TColor dxBarSubMenuLightColor(TColor AButtonFace) {
+  const COLORREF c = static_cast<COLORREF>(ColorToRGB(AButtonFace));
+  auto light = [](int AValue) { return std::min(255, AValue + 20); };
+  return static_cast<TColor>(RGB(light(GetRValue(c)), light(GetGValue(c)), light(GetBValue(c))));
+}
 
 // ---------------------------------------------------------------------------
 // View info
 // ---------------------------------------------------------------------------
 
-void TdxBarSubMenuControlViewInfo::Calculate() { TCustomdxBarControlViewInfo::Calculate(); }
+void TdxBarSubMenuControlViewInfo::Calculate() {
+  ClearLayout();
+  TdxBarSubMenuControl* menu = BarControl();
+  TdxBarItemLinks* links = menu->ItemLinks();
+  if (!links) return;
+  for (int i = menu->TopIndex(); i < links->VisibleItemCount(); ++i) {
+    TdxBarItemLink* link = links->VisibleItems(i);
+    auto* control = dynamic_cast<TdxBarItemControl*>(link->Control());
+    if (!control || link->ItemRect().IsEmpty()) continue;
+    control->ViewInfo()->SetBounds(link->ItemRect());
+    AddItemControlViewInfo(control->ViewInfo());
+  }
+}
 
 TdxBarSubMenuControl* TdxBarSubMenuControlViewInfo::BarControl() const {
   return static_cast<TdxBarSubMenuControl*>(TCustomdxBarControlViewInfo::BarControl());
 }
 
 // ---------------------------------------------------------------------------
-// The menu window
+// Making and freeing
 // ---------------------------------------------------------------------------
 
-TdxBarSubMenuControl::TdxBarSubMenuControl(TComponent* AOwner) : TCustomdxBarControl(AOwner) {}
-TdxBarSubMenuControl::~TdxBarSubMenuControl() = default;
-void TdxBarSubMenuControl::BeforeDestruction() { TCustomdxBarControl::BeforeDestruction(); }
-void TdxBarSubMenuControl::Show() {}
-void TdxBarSubMenuControl::Hide() {}
-void TdxBarSubMenuControl::SetMenuOrigin(const TPoint&) {}
-void TdxBarSubMenuControl::SetMenuParentItemControl(TdxBarItemControlBase*) {}
+TdxBarSubMenuControl::TdxBarSubMenuControl(TComponent* AOwner) : TCustomdxBarControl(AOwner) {
+  SetWidth(0);
+  FXDirection = xdRight;
+  FYDirection = ydBottom;
+}
+
+void TdxBarSubMenuControl::BeforeDestruction() {
+  // The window goes with the object: the animation stops first.
+  TerminateAnimation();
+  if (TdxBarManager* manager = BarManager();
+      manager && manager->ChangedSubMenuControl() == static_cast<IdxBarControl*>(this))
+    manager->SetChangedSubMenuControl(nullptr);
+  SetIsActive(false);
+  TCustomdxBarControl::BeforeDestruction();
+}
+
+TdxBarSubMenuControl::~TdxBarSubMenuControl() {
+  KillScrollTimer();
+  KillExpandTimer();
+  if (HandleAllocated()) DestroyHandle();
+  FreeLightBrush();
+}
+
 TdxBarItemControl* TdxBarSubMenuControl::ParentItemControl() const {
   return FDropDownButton ? static_cast<TdxBarItemControl*>(FDropDownButton) : FSubItem;
 }
-IdxBarSubMenuOwner* TdxBarSubMenuControl::SubMenuOwner() const { return nullptr; }
-void TdxBarSubMenuControl::TerminateAnimation() {}
-bool TdxBarSubMenuControl::MenusExpanded() { return false; }
-void TdxBarSubMenuControl::SetMenusExpanded(bool) {}
-void TdxBarSubMenuControl::SetTopIndex(int AValue) { FTopIndex = std::max(0, AValue); }
-bool TdxBarSubMenuControl::IsScrollButtonVisible(bool) { return false; }
-TRect TdxBarSubMenuControl::GetScrollButtonRect(bool) { return TRect(); }
-void TdxBarSubMenuControl::TimerFired(UINT_PTR) {}
-int TdxBarSubMenuControl::BandSize() { return 0; }
-TRect TdxBarSubMenuControl::BandRect() { return TRect(); }
-bool TdxBarSubMenuControl::IsDetachable() { return false; }
-int TdxBarSubMenuControl::DetachCaptionHeight() { return 0; }
-TRect TdxBarSubMenuControl::DetachCaptionRect() { return TRect(); }
-TdxBarSubMenuFrame TdxBarSubMenuControl::MenuFrame() { return TdxBarSubMenuFrame(); }
-void TdxBarSubMenuControl::DoDetach() {}
-void TdxBarSubMenuControl::CalcLayout() { TCustomdxBarControl::CalcLayout(); }
-bool TdxBarSubMenuControl::HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink, bool& AVertical, bool& ABefore,
-                                           bool& AOnSeparator) {
-  return TCustomdxBarControl::HitTestDropLink(APoint, ALink, AVertical, ABefore, AOnSeparator);
+
+IdxBarSubMenuOwner* TdxBarSubMenuControl::SubMenuOwner() const {
+  return FItemLinks ? dynamic_cast<IdxBarSubMenuOwner*>(FItemLinks->Owner()) : nullptr;
 }
-void TdxBarSubMenuControl::CalcMetrics() { TCustomdxBarControl::CalcMetrics(); }
-bool TdxBarSubMenuControl::CanShowItemHints() { return false; }
-TPersistent* TdxBarSubMenuControl::GetOwnerObject() { return nullptr; }
-int TdxBarSubMenuControl::CalcTextSize() { return TCustomdxBarControl::CalcTextSize(); }
-int TdxBarSubMenuControl::FrameBorderSize() { return TCustomdxBarControl::FrameBorderSize(); }
-TRect TdxBarSubMenuControl::GetOuterBounds() { return TCustomdxBarControl::GetOuterBounds(); }
-bool TdxBarSubMenuControl::IsOwnerWindow(HWND) { return false; }
-bool TdxBarSubMenuControl::IsInternalPopup() { return false; }
-bool TdxBarSubMenuControl::HasMark() { return false; }
-TRect TdxBarSubMenuControl::GetMarkRect() { return TRect(); }
-void TdxBarSubMenuControl::ChangeMarkState(TdxBarMarkState AValue) { TCustomdxBarControl::ChangeMarkState(AValue); }
-void TdxBarSubMenuControl::ChangeSelectedItemControl(TdxBarItemControl* AValue) {
-  TCustomdxBarControl::ChangeSelectedItemControl(AValue);
+
+void TdxBarSubMenuControl::SetMenuOrigin(const TPoint& AScreenPoint) {
+  SetLeft(AScreenPoint.X);
+  SetTop(AScreenPoint.Y);
 }
-void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* AControl) {
-  TCustomdxBarControl::RepaintItemControl(AControl);
+
+void TdxBarSubMenuControl::SetMenuParentItemControl(TdxBarItemControlBase* AControl) {
+  auto* control = dynamic_cast<TdxBarItemControl*>(AControl);
+  if (TCustomdxBarControl* bar = control ? control->Parent() : nullptr) {
+    SetParentBar(bar);
+  }
 }
-void TdxBarSubMenuControl::DrawBackgroundRect(HDC DC, const TRect& ARect, bool AInClientCoords, TColor AColor,
-                                              HBRUSH ABrush) {
-  TCustomdxBarControl::DrawBackgroundRect(DC, ARect, AInClientCoords, AColor, ABrush);
+
+bool TdxBarSubMenuControl::MenusExpanded() { return dxBarMenusExpanded(); }
+void TdxBarSubMenuControl::SetMenusExpanded(bool AValue) { dxBarMenusExpanded() = AValue; }
+
+// ---------------------------------------------------------------------------
+// Showing
+// ---------------------------------------------------------------------------
+
+void TdxBarSubMenuControl::Show() {
+  FClosedByEscape = false;
+  TcxObjectLinkScope self(this);
+  if (FOnPopup) FOnPopup(this);
+  if (!self.Alive()) return;
+  TCustomdxBarControl* root = dxBarRootNonSubMenuControl(this);
+  TdxBarManager* manager = root ? root->BarManager() : nullptr;
+  if (!manager) manager = BarManager();
+  FMenuAnimations = dxBarResolveMenuAnimation(manager ? manager->MenuAnimations() : maNone, dxBarSubMenuRandom100());
+  FShowAnimation = FShowAnimation && FMenuAnimations != maNone && FMenuAnimations != maFade && FItemLinks &&
+                   FItemLinks->CanVisibleItemCount() > 0 && !(manager && manager->IsCustomizing());
+  ShowMenuWindow();
 }
-bool TdxBarSubMenuControl::HasCustomBackground() { return false; }
-void TdxBarSubMenuControl::PaintNonClientArea(HDC) {}
-TBitmap* TdxBarSubMenuControl::GetBackgroundBitmap() { return nullptr; }
-int TdxBarSubMenuControl::BeginGroupSize() { return TCustomdxBarControl::BeginGroupSize(); }
+
+void TdxBarSubMenuControl::ShowMenuWindow() {
+  const TdxBarLayeredWindowApi& api = dxBarLayeredWindowApi();
+  if (FMenuAnimations == maFade && api.AnimateWindow && !dxIsWin9xPlatform) {
+    HandleNeeded();
+    dxBarFlushPaintMessages();
+    if (HandleAllocated()) api.AnimateWindow(WindowHandle(), 150, AW_BLEND);
+    return;
+  }
+  UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  HandleNeeded();
+  if (!HandleAllocated()) return;
+  if (!FAnimationThread) flags |= SWP_SHOWWINDOW;
+  SetWindowPos(WindowHandle(), nullptr, 0, 0, 0, 0, flags);
+  dxBarFlushPaintMessages();
+}
+
+void TdxBarSubMenuControl::CreateParams(TCreateParams& Params) {
+  TCustomdxBarControl::CreateParams(Params);
+  Params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  Params.ExStyle |= WS_EX_TOPMOST;
+  Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC | CS_SAVEBITS;
+  if (FParentWnd) {
+    Params.WndParent = FParentWnd;
+  } else if (TdxBarManager* manager = BarManager()) {
+    TWinControl* owner = manager->OwnerControl();
+    if (owner && owner->HandleAllocated()) Params.WndParent = owner->WindowHandle();
+  }
+}
+
+void TdxBarSubMenuControl::CreateLightBrush() {
+  FreeLightBrush();
+  const TColor color = dxBarSubMenuLightColor(clBtnFace);
+  TdxBarManager* manager = BarManager();
+  HDC screen = GetDC(nullptr);
+  const int bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  ReleaseDC(nullptr, screen);
+  if (manager && manager->ShowsRecentItemsFirst() && bits <= 8) {
+    struct {
+      LOGPALETTE Header;
+    } palette{};
+    palette.Header.palVersion = 0x300;
+    palette.Header.palNumEntries = 1;
+    const COLORREF rgb = static_cast<COLORREF>(color);
+    palette.Header.palPalEntry[0] = PALETTEENTRY{GetRValue(rgb), GetGValue(rgb), GetBValue(rgb), 0};
+    FLightPalette = GdiCreatePalette(&palette.Header);
+    FLightBrush = GdiCreateBrush(LOGBRUSH{BS_SOLID, PALETTEINDEX(0), 0});
+  } else {
+    FLightBrush = GdiCreateBrush(LOGBRUSH{BS_SOLID, static_cast<COLORREF>(color), 0});
+  }
+}
+
+void TdxBarSubMenuControl::FreeLightBrush() {
+  if (FLightBrush) GdiDeleteObject(FLightBrush);
+  FLightBrush = nullptr;
+  if (FLightPalette) GdiDeleteObject(FLightPalette);
+  FLightPalette = nullptr;
+}
+
+void TdxBarSubMenuControl::CreateWnd() {
+  CreateLightBrush();
+  TCustomdxBarControl::CreateWnd();
+  FOnShowLeft = Left();
+  FOnShowTop = Top();
+  TcxObjectLinkScope self(this);
+  SetIsActive(true);
+  if (!self.Alive()) return;
+  if (TdxBarManager* manager = BarManager(); manager && FItemLinks) {
+    const bool all = !manager->ShowsRecentItemsFirst() || MenusExpanded();
+    FItemLinks->ChangeRecentItemCount(all ? -1 : FItemLinks->CalcRecentItemCount());
+  }
+  FTopIndex = 0;
+  bool flippedX = false, flippedY = false;
+  PlaceMenu(TSize(), flippedX, flippedY);
+  if (FShowAnimation) StartAnimation(flippedX, flippedY);
+  dxBarPlayMenuSound(0);
+}
+
+void TdxBarSubMenuControl::StartAnimation(bool AFlippedX, bool AFlippedY) {
+  if (!HandleAllocated() || FAnimationThread) return;
+  TdxBarAnimationInfo info;
+  info.AnimationMenu = this;
+  info.AnimationType = FMenuAnimations;
+  info.LeftDirection = (FXDirection == xdLeft) != AFlippedX;
+  info.TopDirection = (FYDirection == ydTop) != AFlippedY;
+  info.RealLeft = Left();
+  info.RealTop = Top();
+  const TRect client = ClientRect();
+  info.RealClientWidth = client.Width();
+  info.RealClientHeight = client.Height();
+  info.BorderWidth = Width() - client.Width();
+  info.BorderHeight = Height() - client.Height();
+  dxBarInitAnimationGrowth(info, info.RealClientWidth, info.RealClientHeight);
+  if (info.RealClientWidth <= 0 || info.RealClientHeight <= 0) return;
+  FAnimationThread = Make<TdxBarAnimationThread>(info);
+  FAnimationThread->OnTerminate = TNotifyEvent::Bind<&TdxBarSubMenuControl::AnimationThreadTerminated>(this);
+  FAnimationThread->Start();
+}
+
+void TdxBarSubMenuControl::AnimationThreadTerminated(TObject*) { FAnimationThread = nullptr; }
+
+void TdxBarSubMenuControl::TerminateAnimation() {
+  TdxBarAnimationThread* thread = FAnimationThread;
+  if (!thread) return;
+  thread->TerminateAnimation();
+  FAnimationThread = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+// ---------------------------------------------------------------------------
+
+void TdxBarSubMenuControl::Hide() {
+  if (IsDestroying() || FHiding) return;
+  FHiding = true;
+  FState.Include(bsHideAll);
+  TcxObjectLinkScope self(this);
+  if (HandleAllocated()) DestroyHandle();
+  if (!self.Alive()) return;
+  // The links forget the window before it goes.
+  if (FItemLinks && FItemLinks->BarControl() == static_cast<IdxBarControl*>(this)) FItemLinks->SetBarControl(nullptr);
+  TObject::Free(this);
+}
+
+void TdxBarSubMenuControl::DestroyWnd() {
+  if (FDestroyingWnd) return;
+  FDestroyingWnd = true;
+  TcxObjectLinkScope self(this);
+  TerminateAnimation();
+  KillScrollTimer();
+  KillExpandTimer();
+  if (FChildBar && FChildBar->HandleAllocated()) FChildBar->DestroyHandle();
+  if (!FExpandingMenu) SetIsActive(false);
+  if (!self.Alive()) return;
+  TCustomdxBarControl::DestroyWnd();
+  FDestroyingWnd = false;
+  if (!FExpandingMenu && FOnCloseUp) FOnCloseUp(this);
+  if (!self.Alive()) return;
+  FreeLightBrush();
+}
+
+void TdxBarSubMenuControl::HideChain() {
+  if (FParentBar) {
+    TCustomdxBarControl::HideChain();
+    return;
+  }
+  TcxObjectLinkScope self(this);
+  if (FChildBar) FChildBar->Hide();
+  if (!self.Alive()) return;
+  Hide();
+  dxBarFlushPaintMessages();
+}
+
+// ---------------------------------------------------------------------------
+// Answers to the bar window base
+// ---------------------------------------------------------------------------
+
+TdxBarBehaviorOptions TdxBarSubMenuControl::BehaviorOptions() {
+  TdxBarBehaviorOptions options = TCustomdxBarControl::BehaviorOptions();
+  options.Include(bboAllowSelectWindowItemsWithoutFocusing);
+  options.Include(bboExtendItemWhenAlignedToClient);
+  options.Exclude(bboMouseCantUnselectNavigationItem);
+  options.Exclude(bboSubMenuCaptureMouse);
+  return options;
+}
+
+bool TdxBarSubMenuControl::CanShowItemHints() { return BehaviorOptions().Contains(bboAllowShowHints); }
+
+TPersistent* TdxBarSubMenuControl::GetOwnerObject() {
+  if (FParentBar && FParentBar->SelectedLink()) return FParentBar->SelectedLink();
+  return FItemLinks ? FItemLinks->Owner() : nullptr;
+}
+
+int TdxBarSubMenuControl::CalcTextSize() { return GetPainter()->SubMenuControlTextSize(cxCanvas()); }
+
+int TdxBarSubMenuControl::FrameBorderSize() { return GetPainter()->SubMenuControlBorderSize(); }
+
+TRect TdxBarSubMenuControl::GetOuterBounds() {
+  TRect r = TCustomdxBarControl::GetOuterBounds();
+  const TRect nc = GetNonClientExtents(false);
+  return TRect(r.Left - nc.Left, r.Top - nc.Top, r.Right + nc.Right, r.Bottom + nc.Bottom);
+}
+
+bool TdxBarSubMenuControl::IsOwnerWindow(HWND AWnd) {
+  return AWnd && FOwnerControl && FOwnerControl->HandleAllocated() && FOwnerControl->WindowHandle() == AWnd;
+}
+
+bool TdxBarSubMenuControl::IsInternalPopup() { return FParentBar && FParentBar->IsInternalPopup(); }
+
+void TdxBarSubMenuControl::AssignDefaultFont() {
+  if (FParentBar) {
+    Font()->Assign(FParentBar->Font());
+  } else if (IdxBarSubMenuOwner* owner = SubMenuOwner(); owner && owner->GetMenuFont()) {
+    Font()->Assign(owner->GetMenuFont());
+  } else if (TdxBarManager* manager = BarManager()) {
+    Font()->Assign(manager->Font());
+  }
+  UpdateCanvasFont();
+}
+
+TFont* TdxBarSubMenuControl::GetItemEditFont() {
+  if (FParentBar) return FParentBar->GetItemEditFont();
+  if (IdxBarSubMenuOwner* owner = SubMenuOwner(); owner && owner->GetMenuEditFont()) return owner->GetMenuEditFont();
+  return TCustomdxBarControl::GetItemEditFont();
+}
+
+TBitmap* TdxBarSubMenuControl::GetBackgroundBitmap() {
+  if (IdxBarSubMenuOwner* owner = SubMenuOwner())
+    if (TBitmap* own = owner->GetMenuBackgroundBitmap(); own && !own->Empty()) return own;
+  TdxBarManager* manager = BarManager();
+  return manager && manager->Backgrounds() ? manager->Backgrounds()->SubMenu() : nullptr;
+}
+
+bool TdxBarSubMenuControl::HasCustomBackground() {
+  TBitmap* bitmap = GetBackgroundBitmap();
+  return (bitmap && !bitmap->Empty()) || GetPainter()->NeedsDoubleBuffering();
+}
+
+bool TdxBarSubMenuControl::IsCustomizing() {
+  if (IsInternalPopup()) return false;
+  if (IdxBarSubMenuOwner* owner = SubMenuOwner(); owner && owner->IsInternalMenuOwner()) return false;
+  return TCustomdxBarControl::IsCustomizing();
+}
+
+bool TdxBarSubMenuControl::AllowsCustomizing() {
+  if (TCustomdxBarControl::AllowsCustomizing()) return true;
+  IdxBarSubMenuOwner* owner = SubMenuOwner();
+  return owner && owner->AllowsMenuCustomizing();
+}
+
+bool TdxBarSubMenuControl::IsShadowVisible() {
+  return TCustomdxBarControl::IsShadowVisible() && !(FShowAnimation && FAnimationThread);
+}
+
+bool TdxBarSubMenuControl::IsUpdateLocked() {
+  const bool locked = TCustomdxBarControl::IsUpdateLocked();
+  if (!locked) return false;
+  if (TdxBarManager* manager = BarManager()) {
+    IdxBarControl* changed = manager->ChangedSubMenuControl();
+    auto* changedMenu = changed ? dynamic_cast<TCustomdxBarControl*>(changed->BarControlObject()) : nullptr;
+    if (!changedMenu || IsAncestorOf(changedMenu)) manager->SetChangedSubMenuControl(this);
+  }
+  return true;
+}
+
+int TdxBarSubMenuControl::BeginGroupSize() { return GetPainter()->SubMenuControlBeginGroupSize(); }
+
 int TdxBarSubMenuControl::ItemTextSize(TdxBarItemControl* AControl) const {
-  return TCustomdxBarControl::ItemTextSize(AControl);
+  const int size = TCustomdxBarControl::ItemTextSize(AControl);
+  if (!FItemLinks || FItemLinks->EffectiveMenuItemSize() != misLarge) return size;
+  const Variant descriptions = FItemLinks->ItemOptionValue(ioShowDescriptions);
+  return dxBarSubMenuLargeItemTextSize(size, descriptions.AsBoolean());
 }
-TFont* TdxBarSubMenuControl::GetItemEditFont() { return TCustomdxBarControl::GetItemEditFont(); }
-bool TdxBarSubMenuControl::IsCustomizing() { return TCustomdxBarControl::IsCustomizing(); }
-bool TdxBarSubMenuControl::IsShadowVisible() { return TCustomdxBarControl::IsShadowVisible(); }
-int TdxBarSubMenuControl::LinkBeginGroupSize(TdxBarItemLink* ALink) {
-  return TCustomdxBarControl::LinkBeginGroupSize(ALink);
+
+bool TdxBarSubMenuControl::RightButtonActsAsLeft() {
+  if (FOwnerWidth == 0 && FOwnerHeight == 0) return true;
+  auto* parent = dynamic_cast<TdxBarSubMenuControl*>(FParentBar);
+  return parent && parent->RightButtonActsAsLeft();
 }
-TRect TdxBarSubMenuControl::GetItemAreaRect(TdxBarItemControl* AControl, bool AWithSeparator) {
-  return TCustomdxBarControl::GetItemAreaRect(AControl, AWithSeparator);
+
+void TdxBarSubMenuControl::ReturnFocus() {
+  if (FParentWnd) {
+    ::SetFocus(FParentWnd);
+    return;
+  }
+  TCustomdxBarControl::ReturnFocus();
 }
-void TdxBarSubMenuControl::DrawItemControlContent(TdxBarItemControl* AControl, TcxCanvas* ACanvas,
-                                                  const TRect& ARect) {
-  TCustomdxBarControl::DrawItemControlContent(AControl, ACanvas, ARect);
+
+void TdxBarSubMenuControl::CreateLinkControls() {
+  TCustomdxBarControl::CreateLinkControls();
 }
-void TdxBarSubMenuControl::PaintItemControls() { TCustomdxBarControl::PaintItemControls(); }
-bool TdxBarSubMenuControl::IsMouseInputBlocked(bool ACheckPosition) {
-  return TCustomdxBarControl::IsMouseInputBlocked(ACheckPosition);
-}
-void TdxBarSubMenuControl::DrawBorder(HDC, const TRect&) {}
-bool TdxBarSubMenuControl::GetFixedSize(TSize&) { return false; }
-bool TdxBarSubMenuControl::RightButtonActsAsLeft() { return true; }
-void TdxBarSubMenuControl::CalcContentSize(TSize& ASize) { ASize = TSize(); }
-UINT TdxBarSubMenuControl::ScrollInterval() { return dxBarSubMenuScrollInterval; }
-void TdxBarSubMenuControl::ShowMenuWindow() {}
-void TdxBarSubMenuControl::PaintContent() {}
-void TdxBarSubMenuControl::DrawBackground(TcxCanvas*, const TRect&, HBRUSH, TColor) {}
-TRect TdxBarSubMenuControl::GetNonClientExtents(bool) { return TRect(); }
-TRect TdxBarSubMenuControl::GetContentOffsets() { return TRect(); }
-void TdxBarSubMenuControl::PlaceMenu(TSize, bool& AFlippedX, bool& AFlippedY) { AFlippedX = AFlippedY = false; }
-void TdxBarSubMenuControl::MarkRecentItems() {}
-void TdxBarSubMenuControl::PaintClientTo(HDC) {}
-void TdxBarSubMenuControl::CreateParams(TCreateParams& Params) { TCustomdxBarControl::CreateParams(Params); }
-void TdxBarSubMenuControl::CreateWnd() { TCustomdxBarControl::CreateWnd(); }
-void TdxBarSubMenuControl::DestroyWnd() { TCustomdxBarControl::DestroyWnd(); }
-void TdxBarSubMenuControl::DestroyWindowHandle() { TCustomdxBarControl::DestroyWindowHandle(); }
-void TdxBarSubMenuControl::WndProc(TMessage& Message) { TCustomdxBarControl::WndProc(Message); }
-void TdxBarSubMenuControl::Paint() {}
-void TdxBarSubMenuControl::RecalcLayout(bool ARebuildControls) { TCustomdxBarControl::RecalcLayout(ARebuildControls); }
-bool TdxBarSubMenuControl::IsUpdateLocked() { return TCustomdxBarControl::IsUpdateLocked(); }
-void TdxBarSubMenuControl::CalcItemsRect() { TCustomdxBarControl::CalcItemsRect(); }
-void TdxBarSubMenuControl::CalcMenuItemRects(int ATopIndex, int& ABottom) {
-  TCustomdxBarControl::CalcMenuItemRects(ATopIndex, ABottom);
-}
-void TdxBarSubMenuControl::ReserveTopScrollArea() {}
-void TdxBarSubMenuControl::ReserveBottomScrollArea() {}
-void TdxBarSubMenuControl::MakeItemVisible(TdxBarItemControl*) {}
-void TdxBarSubMenuControl::AssignDefaultFont() {}
-void TdxBarSubMenuControl::CreateLinkControls() { TCustomdxBarControl::CreateLinkControls(); }
+
 void TdxBarSubMenuControl::DestroyLinkControls() { TCustomdxBarControl::DestroyLinkControls(); }
-void TdxBarSubMenuControl::BarMouseLeave() { TCustomdxBarControl::BarMouseLeave(); }
-void TdxBarSubMenuControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {
-  TCustomdxBarControl::ItemMouseMove(AShift, APoint, AControl);
-}
-void TdxBarSubMenuControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift, TPoint APoint,
-                                         TdxBarItemControl* AControl) {
-  TCustomdxBarControl::ItemMouseDown(AButton, AShift, APoint, AControl);
-}
-void TdxBarSubMenuControl::ReturnFocus() { TCustomdxBarControl::ReturnFocus(); }
-void TdxBarSubMenuControl::ApplyIsActive(bool AValue) { TCustomdxBarControl::ApplyIsActive(AValue); }
-void TdxBarSubMenuControl::HideChain() { TCustomdxBarControl::HideChain(); }
-void TdxBarSubMenuControl::HandleBarKey(TWMKey& Message) { TCustomdxBarControl::HandleBarKey(Message); }
-void TdxBarSubMenuControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool AByKey) {
-  TCustomdxBarControl::ActivateItemByAccel(AControl, AByKey);
-}
-bool TdxBarSubMenuControl::AllowsCustomizing() { return TCustomdxBarControl::AllowsCustomizing(); }
-void TdxBarSubMenuControl::TrackDragPoint(TPoint) {}
+
 void TdxBarSubMenuControl::InitCustomizePopup() {}
+
 void TdxBarSubMenuControl::ShowCustomizePopup(TdxBarItemControl* AControl) {
+  IdxBarDesignController* designer = dxBarDesignControllerSlot();
+  if (!IsCustomizing() && AControl) {
+    if (designer) designer->ShowCustomizePopup(this, AControl->ItemLink());
+    return;
+  }
+  if (FItemLinks && FItemLinks->VisibleItemCount() == 0 && FParentBar) {
+    if (designer) designer->ShowCustomizePopup(FParentBar, nullptr);
+    return;
+  }
   TCustomdxBarControl::ShowCustomizePopup(AControl);
 }
-void TdxBarSubMenuControl::StartAnimation(bool, bool) {}
-void TdxBarSubMenuControl::AnimationThreadTerminated(TObject*) { FAnimationThread = nullptr; }
-void TdxBarSubMenuControl::KillScrollTimer() {}
-void TdxBarSubMenuControl::KillExpandTimer() {}
-void TdxBarSubMenuControl::StartExpandTimer(UINT_PTR, UINT) {}
-void TdxBarSubMenuControl::UpdateDetachCaptionSelection(const TPoint&) {}
-void TdxBarSubMenuControl::CreateLightBrush() {}
-void TdxBarSubMenuControl::FreeLightBrush() {}
-void TdxBarSubMenuControl::WMTimer(TMessage&) {}
-void TdxBarSubMenuControl::WMKeyDown(TMessage&) {}
-void TdxBarSubMenuControl::WMLButtonDown(TMessage&) {}
-void TdxBarSubMenuControl::WMNCCalcSize(TMessage&) {}
-void TdxBarSubMenuControl::WMNCHitTest(TMessage&) {}
-void TdxBarSubMenuControl::WMPrint(TMessage&) {}
-void TdxBarSubMenuControl::WMPrintClient(TMessage&) {}
-void TdxBarSubMenuControl::FontChanged(TMessage&) {}
 
-TdxBarInternalSubMenuControl::TdxBarInternalSubMenuControl(TComponent* AOwner) : TdxBarSubMenuControl(AOwner) {}
-TdxBarInternalSubMenuControl::~TdxBarInternalSubMenuControl() = default;
+// ---------------------------------------------------------------------------
+// Painting
+// ---------------------------------------------------------------------------
+
+TdxBarSubMenuFrame TdxBarSubMenuControl::MenuFrame() {
+  TdxBarSubMenuFrame frame;
+  frame.Control = this;
+  frame.Detachable = IsDetachable();
+  frame.DetachCaptionSelected = FDetachCaptionSelected;
+  frame.DetachCaptionHeight = frame.Detachable ? DetachCaptionHeight() : 0;
+  frame.DetachCaptionRect = frame.Detachable ? DetachCaptionRect() : TRect();
+  frame.OwnerLinkRect = CalcOwnerLinkRect(false);
+  frame.ToolbarBrush = GetToolbarBrush();
+  frame.BkBrush = FBkBrush ? FBkBrush : GetToolbarBrush();
+  frame.LightBrush = FLightBrush;
+  frame.LightPalette = FLightPalette;
+  frame.BandWidth = BandSize();
+  frame.TextSize = FTextSize;
+  frame.IconAreaSize = FIconAreaSize;
+  frame.MarkSize = FMarkSize;
+  frame.ArrowSize = FMenuArrowWidth;
+  frame.ScrollButtonHeight = FTextSize;
+  frame.ScrollAreaRect = FVisibleItemsRect.IsEmpty() ? FItemsRect : FItemsRect;
+  frame.BackgroundBitmap = GetBackgroundBitmap();
+  return frame;
+}
+
+void TdxBarSubMenuControl::DrawBorder(HDC DC, const TRect& ARect) {
+  GetPainter()->SubMenuControlDrawBorder(MenuFrame(), DC, ARect);
+}
+
+void TdxBarSubMenuControl::PaintNonClientArea(HDC DC) {
+  if (!HandleAllocated()) return;
+  const TRect window = dxBarGetWindowRect(WindowHandle());
+  DrawBorder(DC, TRect(0, 0, window.Width(), window.Height()));
+}
+
+void TdxBarSubMenuControl::DrawBackground(TcxCanvas* ACanvas, const TRect& ARect, HBRUSH ABrush, TColor AColor) {
+  GetPainter()->SubMenuControlDrawBackground(MenuFrame(), ACanvas, ARect, ABrush, AColor);
+}
+
+void TdxBarSubMenuControl::DrawBackgroundRect(HDC DC, const TRect& ARect, bool AInClientCoords, TColor AColor,
+                                              HBRUSH ABrush) {
+  TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
+  canvas->BeginPaint(DC);
+  try {
+    canvas->SaveClipRegion();
+    canvas->IntersectClipRect(ARect);
+    DrawBackground(canvas, ARect, ABrush, AColor);
+    canvas->RestoreClipRegion();
+  } catch (...) {
+    canvas->EndPaint();
+    throw;
+  }
+  canvas->EndPaint();
+  (void)AInClientCoords;
+}
+
+void TdxBarSubMenuControl::Paint() {
+  if (FAnimationThread || IsDestroying()) return;
+  TcxCanvas* canvas = FCanvas;
+  const HDC DC = canvas->Handle();
+  SelectClipRgn(DC, nullptr);
+  GetPainter()->SubMenuControlDrawClientBorder(MenuFrame(), DC, ClientRect(), GetToolbarBrush());
+  PaintContent();
+  const TRect band = BandRect();
+  if (band.IsEmpty()) return;
+  TdxBarManager* manager = BarManager();
+  if (manager && manager->Designing()) {
+    dxFillSolidRect(DC, band, static_cast<TColor>(0x00FF0000));
+  } else if (IdxBarSubMenuOwner* owner = SubMenuOwner()) {
+    owner->DrawBar(canvas, band);
+  }
+}
+
+void TdxBarSubMenuControl::PaintClientTo(HDC DC) { PaintWindow(DC); }
+
+void TdxBarSubMenuControl::PaintContent() {
+  CalcLayout();
+  TcxCanvas* canvas = FCanvas;
+  const HDC DC = canvas->Handle();
+  if (!FItemLinks || FItemLinks->VisibleItemCount() == 0 || !FViewInfo || FViewInfo->ItemControlCount() == 0) {
+    DrawBackgroundRect(DC, FItemsRect, false, clNone, GetToolbarBrush());
+    return;
+  }
+  const TdxBarSubMenuFrame frame = MenuFrame();
+  canvas->SaveClipRegion();
+  for (int i = 0; i < 2; ++i) {
+    const bool bottom = i == 1;
+    if (!IsScrollButtonVisible(bottom)) continue;
+    TdxBarSubMenuItemFrame item;
+    const int index = bottom ? FViewInfo->ItemControlCount() - 1 : 0;
+    TdxBarItemControl* control = FViewInfo->ItemControlViewInfoAt(index)->Control();
+    item.Control = control;
+    item.AreaRect = GetItemAreaRect(control);
+    item.NonRecent = control->NonRecent;
+    item.ChangeRecentGroup = control->ChangeRecentGroup;
+    GetPainter()->PaintSubMenuScroller(frame, canvas, bottom, item);
+    canvas->ExcludeClipRect(GetScrollButtonRect(bottom));
+  }
+  if (HasMark()) GetPainter()->PaintSubMenuToBitmap(frame, canvas, GetMarkRect(), GetMarkState() == msSelected);
+  // The background below the last control.
+  TdxBarItemControl* last = FViewInfo->ItemControlViewInfoAt(FViewInfo->ItemControlCount() - 1)->Control();
+  const TRect lastRect = GetItemAreaRect(last);
+  const TRect below(FItemsRect.Left, lastRect.Bottom, FItemsRect.Right, FItemsRect.Bottom);
+  if (!below.IsEmpty()) DrawBackgroundRect(DC, below, false, clNone, GetToolbarBrush());
+  PaintItemControls();
+  canvas->RestoreClipRegion();
+}
+
+void TdxBarSubMenuControl::PaintItemControls() {
+  if (FItemLinks) {
+    for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i)
+      if (auto* control = dynamic_cast<TdxBarItemControl*>(FItemLinks->VisibleItems(i)->Control())) {
+        control->VisibilityNotified(FViewInfo && FViewInfo->IsItemControlVisible(control));
+        control->LastInRow = false;
+      }
+  }
+  if (!FViewInfo) return;
+  TcxCanvas* canvas = FCanvas;
+  for (int i = 0; i < FViewInfo->ItemControlCount(); ++i) {
+    TdxBarItemControl* control = FViewInfo->ItemControlViewInfoAt(i)->Control();
+    if (CanDrawItemControl(control)) {
+      FBkBrush = GetToolbarBrush();
+      DrawItemControlContent(control, canvas, control->ViewInfo()->Bounds());
+    }
+  }
+  if (FViewInfo->ItemControlCount() > 0)
+    FViewInfo->ItemControlViewInfoAt(FViewInfo->ItemControlCount() - 1)->Control()->LastInRow = true;
+}
+
+void TdxBarSubMenuControl::DrawItemControlContent(TdxBarItemControl* AControl, TcxCanvas* ACanvas,
+                                                  const TRect& ARect) {
+  const TdxBarPainter* painter = GetPainter();
+  HBRUSH brush = GetToolbarBrush();
+  if (AControl->NonRecent && !painter->NonRecentItemsPlain() && FLightBrush) {
+    brush = FLightBrush;
+  } else {
+    painter->SubMenuControlPrepareBkBrush(MenuFrame(), brush);
+  }
+  FBkBrush = brush;
+  HPALETTE oldPalette = nullptr;
+  const HDC DC = ACanvas->Handle();
+  if (brush == FLightBrush && FLightPalette) {
+    oldPalette = SelectPalette(DC, FLightPalette, FALSE);
+    RealizePalette(DC);
+  }
+  TdxBarSubMenuItemFrame item;
+  item.Control = AControl;
+  item.AreaRect = GetItemAreaRect(AControl);
+  item.NonRecent = AControl->NonRecent;
+  item.ChangeRecentGroup = AControl->ChangeRecentGroup;
+  const TdxBarSubMenuFrame frame = MenuFrame();
+  TdxBarItemLink* link = AControl->ItemLink();
+  if (link && LinkBeginGroupSize(link) > 0 && link->BeginGroup())
+    painter->SubMenuControlDrawBeginGroup(frame, item, ACanvas,
+                                          painter->SubMenuControlBeginGroupRect(frame, item, ARect));
+  painter->SubMenuControlDrawItemFrame(frame, item, DC, ARect);
+  TCustomdxBarControl::DrawItemControlContent(AControl, ACanvas, ARect);
+  if (oldPalette) SelectPalette(DC, oldPalette, FALSE);
+}
+
+void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* AControl) {
+  if (!AControl || !HandleAllocated() || FAnimationThread || IsDestroying()) return;
+  if (!FViewInfo || !FViewInfo->IsItemControlVisible(AControl)) return;
+  const TRect r = GetItemAreaRect(AControl, true);
+  RECT rect{r.Left, r.Top, r.Right, r.Bottom};
+  InvalidateRect(WindowHandle(), &rect, FALSE);
+}
+
+// ---------------------------------------------------------------------------
+// Window messages
+// ---------------------------------------------------------------------------
+
+void TdxBarSubMenuControl::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+      return;
+    case WM_NCCALCSIZE:
+      WMNCCalcSize(Message);
+      return;
+    case WM_NCHITTEST:
+      WMNCHitTest(Message);
+      return;
+    case WM_TIMER:
+      WMTimer(Message);
+      return;
+    case WM_KEYDOWN:
+      WMKeyDown(Message);
+      return;
+    case WM_LBUTTONDOWN:
+      WMLButtonDown(Message);
+      return;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      if (RightButtonActsAsLeft()) {
+        TMessage left = Message;
+        left.Msg = Message.Msg == WM_RBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        left.WParam = (Message.WParam & ~static_cast<WPARAM>(MK_RBUTTON)) |
+                      (Message.Msg == WM_RBUTTONDOWN ? static_cast<WPARAM>(MK_LBUTTON) : 0);
+        Message.Result = SendMessageW(WindowHandle(), left.Msg, left.WParam, left.LParam);
+        return;
+      }
+      break;
+    case WM_PRINT:
+      WMPrint(Message);
+      return;
+    case WM_PRINTCLIENT:
+      WMPrintClient(Message);
+      return;
+    case CM_FONTCHANGED:
+      FontChanged(Message);
+      return;
+    default:
+      break;
+  }
+  TCustomdxBarControl::WndProc(Message);
+}
+
+void TdxBarSubMenuControl::WMNCCalcSize(TMessage& Message) {
+  auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam);
+  if (!params) return;
+  const TRect nc = GetNonClientExtents(true);
+  RECT& r = params->rgrc[0];
+  r.left += nc.Left;
+  r.top += nc.Top;
+  r.right -= nc.Right;
+  r.bottom -= nc.Bottom;
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  Message.Result = 0;
+}
+
+void TdxBarSubMenuControl::WMNCHitTest(TMessage& Message) {
+  TCustomdxBarControl::WndProc(Message);
+  if (!IsDetachable() || !HandleAllocated()) return;
+  const TRect window = dxBarGetWindowRect(WindowHandle());
+  const TPoint p(static_cast<short>(LOWORD(Message.LParam)) - window.Left,
+                 static_cast<short>(HIWORD(Message.LParam)) - window.Top);
+  if (DetachCaptionRect().Contains(p)) Message.Result = HTCLIENT;
+}
+
+void TdxBarSubMenuControl::WMPrint(TMessage& Message) {
+  const HDC DC = reinterpret_cast<HDC>(Message.WParam);
+  if (!DC) return;
+  if (Message.LParam & PRF_NONCLIENT) PaintNonClientArea(DC);
+  if (Message.LParam & PRF_CLIENT) {
+    const TRect nc = GetNonClientExtents(true);
+    POINT old{};
+    OffsetViewportOrgEx(DC, nc.Left, nc.Top, &old);
+    PaintClientTo(DC);
+    SetViewportOrgEx(DC, old.x, old.y, nullptr);
+  }
+}
+
+void TdxBarSubMenuControl::WMPrintClient(TMessage& Message) {
+  if (HDC DC = reinterpret_cast<HDC>(Message.WParam)) PaintClientTo(DC);
+}
+
+void TdxBarSubMenuControl::FontChanged(TMessage& Message) {
+  TCustomdxBarControl::WndProc(Message);
+  UpdateCanvasFont();
+  CalcMetrics();
+}
+
+// ---------------------------------------------------------------------------
+// Internal and customizing menus
+// ---------------------------------------------------------------------------
+
+TdxBarInternalSubMenuControl::TdxBarInternalSubMenuControl(TComponent* AOwner) : TdxBarSubMenuControl(AOwner) {
+  FOwnLinks = Make<TdxBarSubMenuControlItemLinks>(BarManager(), nullptr);
+  FOwnLinks->SetInternal(true);
+  FOwnLinks->SetBarControl(this);
+  SetItemLinks(FOwnLinks);
+}
+
+TdxBarInternalSubMenuControl::~TdxBarInternalSubMenuControl() {
+  if (HandleAllocated()) DestroyHandle();
+  if (FOwnLinks && FOwnLinks->BarControl() == static_cast<IdxBarControl*>(this)) FOwnLinks->SetBarControl(nullptr);
+  TdxBarItemLinks* links = FOwnLinks;
+  FOwnLinks = nullptr;
+  FItemLinks = nullptr;
+  TObject::Free(links);
+}
+
+void TdxBarInternalSubMenuControl::Hide() {
+  if (IsDestroying() || FHiding) return;
+  FHiding = true;
+  TcxObjectLinkScope self(this);
+  if (HandleAllocated()) DestroyHandle();
+  if (self.Alive()) TObject::Free(this);
+}
 
 TdxBarCustomizingPopup::TdxBarCustomizingPopup(TComponent* AOwner) : TdxBarInternalSubMenuControl(AOwner) {
   FShowAnimation = false;
 }
-void TdxBarCustomizingPopup::DoShowCustomizingPopup() {}
+
+void TdxBarCustomizingPopup::DoShowCustomizingPopup() {
+  if (TdxBarManager* manager = BarManager()) manager->DoShowCustomizingPopup(ItemLinks());
+}
 
 IdxBarSubMenuControl* dxBarCreateSubMenuControl(TComponent* AOwner, TClass AClass) {
   if (!AClass) return Make<TdxBarSubMenuControl>(AOwner);

@@ -161,6 +161,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   bool IsAnimating() const { return FAnimationThread != nullptr; }
   // Stops a running animation and waits for it; the menu stands at its final place.
   void TerminateAnimation();
+  // The window is going (closing or the object being freed): no animation places it.
+  bool IsClosing() { return FDestroyingWnd || IsDestroying(); }
   // The window was destroyed to show all items again.
   bool ExpandingMenu() const { return FExpandingMenu; }
 
@@ -187,6 +189,10 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   // What a window timer of the menu does (timer 1 scrolls, 2 and 3 expand).
   void TimerFired(UINT_PTR AID);
 
+  // The scroll buttons and the links in view as laid out now.
+  TdxBarSubMenuScrollState ScrollState();
+  int LaidOutCount();
+
   // Geometry (client coordinates).
   int BandSize();
   TRect BandRect();
@@ -200,6 +206,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void DoDetach();
 
   // Overrides of the bar window.
+  TdxBarBehaviorOptions BehaviorOptions() override;
   void CalcLayout() override;
   bool HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink, bool& AVertical, bool& ABefore,
                        bool& AOnSeparator) override;
@@ -265,7 +272,6 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
-  void DestroyWindowHandle() override;
   void WndProc(TMessage& Message) override;
   void Paint() override;
   TClass GetViewInfoClass() override { return TdxBarSubMenuControlViewInfo::StaticClass(); }
@@ -338,8 +344,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void WMPrint(TMessage& Message);
   void WMPrintClient(TMessage& Message);
   void FontChanged(TMessage& Message);
-  // The proposed left and top the menu was given before placement.
   bool FDestroyingWnd = false;
+
+ protected:
   bool FHiding = false;
 };
 
@@ -348,6 +355,8 @@ class TdxBarInternalSubMenuControl : public TdxBarSubMenuControl {
   DECLARE_CLASS(TdxBarInternalSubMenuControl, TdxBarSubMenuControl)
   explicit TdxBarInternalSubMenuControl(TComponent* AOwner);
   ~TdxBarInternalSubMenuControl() override;
+  // Closes the menu; its links stay with it until it is freed.
+  void Hide() override;
   bool IsCustomizing() override { return false; }
   bool IsInternalPopup() override { return true; }
 
