@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsCanvas.h"
@@ -454,8 +455,9 @@ int TdxBarButtonControl::NormalViewHeight() {
 }
 
 void TdxBarButtonControl::CloseUp(bool AHasSubMenu) {
-  // The sub-menu forgets its drop-down button when the sub-menu window
-  // knows one (the menus' part).
+  if (AHasSubMenu)
+    if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(SubMenuControl()); menu && dxBarIsLiveControl(menu))
+      menu->SetDropDownButton(nullptr);
   FDroppedDown = false;
   TdxBarButtonLikeControl::CloseUp(AHasSubMenu);
 }

@@ -6,10 +6,12 @@
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarPopupMenuControl.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarHooks.h"
+#include "bars/model/dxBarPopupMenus.h"
 
 #include <span>
 
@@ -57,6 +59,7 @@ void dxBarControlsInitialize() {
   dxBarRegisterPainters();
   dxBarHintWindowFactory() = &dxBarCreateBarHintWindow;
   dxBarSubMenuControlFactory() = &dxBarCreateSubMenuControl;
+  dxBarPopupMenuWindows() = dxBarControlsPopupMenuWindows();
   dxBarApplicationMenuControlClassSlot() = TdxBarApplicationMenuControl::StaticClass();
   for (const TItemClassRow& row : ItemClassRows())
     dxBarAddItemClassToRegistry(row.ItemClass, row.ItemControlClass, row.Listed);
@@ -67,6 +70,7 @@ void dxBarControlsFinalize() {
   dxBarUnregisterPainters();
   const std::span<const TItemClassRow> rows = ItemClassRows();
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
+  dxBarPopupMenuWindows() = nullptr;
   dxBarSubMenuControlFactory() = nullptr;
   dxBarApplicationMenuControlClassSlot() = nullptr;
   dxBarHintWindowFactory() = nullptr;

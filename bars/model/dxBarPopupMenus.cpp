@@ -8,6 +8,7 @@
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarStrs.h"
 #include "foundation/cxClasses.h"
+#include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxCore.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
@@ -79,10 +80,7 @@ TdxBarCustomPopupMenu::~TdxBarCustomPopupMenu() {
   FreeAndNil(FBackgroundBitmap);
 }
 
-TClass TdxBarCustomPopupMenu::GetSubMenuControlClass() {
-  IdxBarPopupMenuWindows* windows = dxBarPopupMenuWindows();
-  return windows ? windows->SubMenuControlClass() : nullptr;
-}
+TClass TdxBarCustomPopupMenu::GetSubMenuControlClass() { return nullptr; }
 
 TClass TdxBarCustomPopupMenu::GetItemLinksClass() { return TdxBarSubMenuControlItemLinks::StaticClass(); }
 
@@ -91,16 +89,22 @@ TdxBarItemLinks* TdxBarCustomPopupMenu::CreateItemLinks() {
 }
 
 IdxBarControl* TdxBarCustomPopupMenu::CreateSubMenuControl() {
-  TClass windowClass = GetSubMenuControlClass();
-  if (!windowClass || !FBarManager) return nullptr;
-  TObject* window = windowClass->NewInstance(FBarManager);
-  auto* control = dynamic_cast<IdxBarControl*>(window);
-  if (!control) TObject::Free(window);
-  return control;
+  TdxBarSubMenuControlFactory factory = dxBarSubMenuControlFactory();
+  if (!factory || !FBarManager) return nullptr;
+  IdxBarSubMenuControl* window = factory(FBarManager, GetSubMenuControlClass());
+  return window ? window->SubMenuBarControl() : nullptr;
 }
 
 void TdxBarCustomPopupMenu::FirePaintBar(TCanvas* ACanvas, const TRect& ARect) {
   if (OnPaintBar) OnPaintBar(this, ACanvas, ARect);
+}
+
+void TdxBarCustomPopupMenu::DrawBar(TcxCanvas* ACanvas, const TRect& ARect) {
+  if (ACanvas) FirePaintBar(ACanvas->Canvas(), ARect);
+}
+
+TBitmap* TdxBarCustomPopupMenu::GetMenuBackgroundBitmap() {
+  return FBackgroundBitmap && !FBackgroundBitmap->Empty() ? FBackgroundBitmap : nullptr;
 }
 
 void TdxBarCustomPopupMenu::SetBackgroundBitmap(TBitmap* AValue) { FBackgroundBitmap->Assign(AValue); }
@@ -201,13 +205,27 @@ void TdxBarCustomPopupMenu::Popup(int X, int Y) {
     if (IdxBarActiveMenus* menus = dxBarActiveMenus(); menus && menus->ActiveWindow() &&
                                                        !menus->ChainOwnsWindow(GetFocus()))
       menus->HideAll();
-  IdxBarPopupMenuWindows* windows = dxBarPopupMenuWindows();
-  if (!windows) return;
   TcxObjectLinkScope self(this);
   FItemLinks->CreateBarControl();
-  IdxBarControl* window = FItemLinks->BarControl();
+  IdxBarControl* bar = FItemLinks->BarControl();
+  auto* window = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr;
   if (!window) return;
-  windows->ShowPopupWindow(this, window, X, Y);
+  window->SetMenuOrigin(TPoint(X, Y));
+  if (FOwnerItemControl) window->SetMenuParentItemControl(FOwnerItemControl);
+  if (FOwnerBounds) window->SetMenuOwnerBounds(*FOwnerBounds);
+  window->SetMenuOwnerControl(FOwnerControl);
+  window->SetMenuOwnerSize(FOwnerWidth, FOwnerHeight);
+  if (auto* owner = dynamic_cast<TWinControl*>(Owner())) window->SetMenuParentWindow(owner->Handle());
+  window->SetMenuCloseUpHandler(TNotifyEvent::Bind<&TdxBarCustomPopupMenu::SubMenuCloseUp>(this));
+  window->SetMenuPopupHandler(TNotifyEvent::Bind<&TdxBarCustomPopupMenu::SubMenuPopup>(this));
+  window->SetMenuShowAnimation(FShowAnimation);
+  try {
+    window->ShowMenu();
+  } catch (...) {
+    if (IdxBarActiveMenus* menus = dxBarActiveMenus(); menus && menus->ActiveWindow()) menus->HideAll();
+    if (self.Alive() && FItemLinks->BarControl() == bar) window->HideMenu();
+    throw;
+  }
   if (self.Alive() && FUseOwnMessageLoop) RunMessageLoop();
 }
 

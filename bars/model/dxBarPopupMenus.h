@@ -2,8 +2,9 @@
 // drop-down menu of a button, in a sub-menu window at a screen point. By
 // default Popup runs a message loop of its own until the menu closes, so
 // that the caller gets control back only after the user chose or cancelled.
-// The model holds no window: the bar controls layer makes and shows the
-// menu window through the seam at the end of this header.
+// The model holds no window: the menu window comes from the bar controls
+// layer's maker (dxBarSubMenuControlFactory), and a button's item control
+// answers through the seam at the end of this header.
 #pragma once
 
 #include "bars/model/dxBarComponents.h"
@@ -11,6 +12,7 @@
 
 class TBitmap;
 class TCanvas;
+class TcxCanvas;
 class TFont;
 class TWinControl;
 class TdxBarItemOptions;
@@ -18,7 +20,10 @@ class TdxBarItemOptions;
 // Paints the side band of a menu window.
 using TdxBarPaintSubMenuBarEvent = TClosure<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect)>;
 
-class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, public IcxMenuPopupSource {
+class TdxBarCustomPopupMenu : public TdxBarComponent,
+                              public IdxBarLinksOwner,
+                              public IdxBarSubMenuOwner,
+                              public IcxMenuPopupSource {
   DECLARE_CLASS(TdxBarCustomPopupMenu, TdxBarComponent)
   // EdxException when no bar manager lives in the process.
   explicit TdxBarCustomPopupMenu(TComponent* AOwner);
@@ -73,14 +78,15 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, p
   void SubMenuCloseUp(TObject* Sender);
   void SubMenuPopup(TObject* Sender);
 
+  // Nil: the plain sub-menu window of the bar controls layer.
   virtual TClass GetSubMenuControlClass();
   virtual TClass GetItemLinksClass();
   // Makes the links of GetItemLinksClass for the menu (after construction,
   // so that a descendant's override is the one that runs).
   virtual TdxBarItemLinks* CreateItemLinks();
   virtual bool ExecuteShortCut(Word) { return false; }
-  // An instance of GetSubMenuControlClass owned by the manager; nil while
-  // the bar controls layer has not started.
+  // A window of GetSubMenuControlClass owned by the manager; nil while the
+  // bar controls layer has not started.
   virtual IdxBarControl* CreateSubMenuControl();
   virtual void FirePaintBar(TCanvas* ACanvas, const TRect& ARect);
 
@@ -96,6 +102,13 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, p
   IdxBarControl* CreateBarControl() override { return CreateSubMenuControl(); }
   bool CanContainItem(TdxBarItem* AItem, String& AErrorText) override { return CheckRecursion(AItem, AErrorText); }
   TComponent* GetInstance() override { return this; }
+  // IdxBarSubMenuOwner
+  int GetBarSize() override { return FBarSize; }
+  void DrawBar(TcxCanvas* ACanvas, const TRect& ARect) override;
+  bool AllowsMenuCustomizing() override { return true; }
+  TFont* GetMenuFont() override { return FUseOwnFont ? FFont : nullptr; }
+  TFont* GetMenuEditFont() override { return FUseOwnFont ? FEditFont : nullptr; }
+  TBitmap* GetMenuBackgroundBitmap() override;
   // IcxMenuPopupSource
   bool IsMenuShortCut(TWMKey& AMessage) override { return IsShortCutKey(AMessage); }
   void PopupAt(int X, int Y) override { Popup(X, Y); }
@@ -156,25 +169,18 @@ struct TdxBarDropDownPlacement {
   int ItemHeight = 0;
 };
 
+// What a button's drop-down menu needs of the item control that opens it
+// (the menu window itself comes from dxBarSubMenuControlFactory).
 class IdxBarPopupMenuWindows {
  public:
-  // The window class a popup menu's links show in.
-  virtual TClass SubMenuControlClass() = 0;
-  // Binds the open menu's window to the menu (owner item control, owner
-  // bounds, control, size and parent window, the close-up and popup notices,
-  // the animation flag) and shows it. A failure to show hides the window's
-  // chain and raises on.
-  // X and Y: the window's left and top on the screen.
-  virtual void ShowPopupWindow(TdxBarCustomPopupMenu* AMenu, IdxBarControl* AWindow, int X, int Y) = 0;
   // The placement values of a button's item control.
   virtual TdxBarDropDownPlacement DropDownPlacement(TdxBarItemControlBase* AControl) = 0;
-  // The opened window remembers the control as its drop-down button; opened
-  // by keyboard, its first selectable link is selected; opened from a menu,
-  // it becomes that menu's child bar.
+  // The opened window remembers the control as its drop-down button, and
+  // opened by keyboard, its first selectable link is selected.
   virtual void AttachDropDownButton(IdxBarControl* AWindow, TdxBarItemControlBase* AControl, bool AByMouse) = 0;
 
  protected:
   ~IdxBarPopupMenuWindows() = default;
 };
-// Nil until the bar controls layer starts: popup menus then open no window.
+// Nil until the bar controls layer starts: buttons then open no drop-down menu.
 IdxBarPopupMenuWindows*& dxBarPopupMenuWindows();

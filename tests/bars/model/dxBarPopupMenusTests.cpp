@@ -17,14 +17,47 @@
 
 namespace {
 
-// The menu window stand-in the popup seam makes: it opens when shown (unless
-// told to stay closed) and closes when asked.
-class TPopupTestWindow : public TComponent, public IdxBarControl {
+// What the stand-in menu windows were asked, and how they behave.
+struct TPopupTestWindows : IdxBarPopupMenuWindows {
+  int Shows = 0;
+  TPoint Point;
+  bool OpensOnShow = true;
+  TWinControl* OwnerControl = nullptr;
+  bool HadOwnerBounds = false;
+  TRect OwnerBounds;
+  TSize OwnerSize;
+  bool Animate = true;
+  HWND ParentWnd = nullptr;
+  TdxBarItemControlBase* ParentItemControl = nullptr;
+  TNotifyEvent OnCloseUp, OnPopup;
+  TdxBarItemLinks* Links = nullptr;
+  TdxBarDropDownPlacement Placement;
+  TdxBarItemControlBase* Attached = nullptr;
+  bool AttachedByMouse = false;
+  TdxBarDropDownPlacement DropDownPlacement(TdxBarItemControlBase*) override { return Placement; }
+  void AttachDropDownButton(IdxBarControl*, TdxBarItemControlBase* AControl, bool AByMouse) override {
+    Attached = AControl;
+    AttachedByMouse = AByMouse;
+  }
+  // Closes the open menu the way its window does: the links forget the
+  // window, it goes, and the owner hears of it.
+  void Close() {
+    if (!Links) return;
+    TdxBarItemLinks* links = Links;
+    Links = nullptr;
+    links->DestroyBarControl();
+    if (OnCloseUp) OnCloseUp(nullptr);
+  }
+};
+TPopupTestWindows* gPopupTestWindows = nullptr;
+
+// The menu window stand-in the maker makes.
+class TPopupTestWindow : public TComponent, public IdxBarControl, public IdxBarSubMenuControl {
   DECLARE_CLASS(TPopupTestWindow, TComponent)
   explicit TPopupTestWindow(TComponent* AOwner) : TComponent(AOwner) {}
   TObject* BarControlObject() override { return this; }
   bool IsDestroying() override { return ComponentState().Contains(csDestroying); }
-  void SetItemLinks(TdxBarItemLinks* ALinks) override { Links = ALinks; }
+  void SetItemLinks(TdxBarItemLinks* ALinks) override { gPopupTestWindows->Links = ALinks; }
   bool IsVertical() override { return false; }
   bool IsWindowVisible() override { return true; }
   TRect ClientRect() override { return TRect(0, 0, 100, 100); }
@@ -32,39 +65,30 @@ class TPopupTestWindow : public TComponent, public IdxBarControl {
   void RepaintBar() override {}
   void RebuildItemControls() override {}
   void LinkDestroying(TdxBarItemLink*) override {}
-  TdxBarItemLinks* Links = nullptr;
+  IdxBarControl* SubMenuBarControl() override { return this; }
+  void SetMenuOrigin(const TPoint& P) override { gPopupTestWindows->Point = P; }
+  void SetMenuOwnerSize(int W, int H) override { gPopupTestWindows->OwnerSize = TSize(W, H); }
+  void SetMenuOwnerBounds(const TRect& R) override {
+    gPopupTestWindows->HadOwnerBounds = true;
+    gPopupTestWindows->OwnerBounds = R;
+  }
+  void SetMenuOwnerControl(TWinControl* C) override { gPopupTestWindows->OwnerControl = C; }
+  void SetMenuParentWindow(HWND W) override { gPopupTestWindows->ParentWnd = W; }
+  void SetMenuParentItemControl(TdxBarItemControlBase* C) override { gPopupTestWindows->ParentItemControl = C; }
+  void SetMenuShowAnimation(bool A) override { gPopupTestWindows->Animate = A; }
+  void SetMenuCloseUpHandler(const TNotifyEvent& H) override { gPopupTestWindows->OnCloseUp = H; }
+  void SetMenuPopupHandler(const TNotifyEvent& H) override { gPopupTestWindows->OnPopup = H; }
+  void ShowMenu() override {
+    ++gPopupTestWindows->Shows;
+    if (gPopupTestWindows->OpensOnShow && gPopupTestWindows->OnPopup) gPopupTestWindows->OnPopup(nullptr);
+  }
+  void HideMenu() override { gPopupTestWindows->Close(); }
+  bool IsMenuClosedByEscape() override { return false; }
 };
 BEGIN_CLASS(TPopupTestWindow, TComponent, (ConstructWith<TPopupTestWindow, TComponent>))
 END_CLASS
 
-class TPopupTestWindows : public IdxBarPopupMenuWindows {
- public:
-  TClass SubMenuControlClass() override { return TPopupTestWindow::StaticClass(); }
-  void ShowPopupWindow(TdxBarCustomPopupMenu* AMenu, IdxBarControl*, int X, int Y) override {
-    ++Shows;
-    Point = TPoint(X, Y);
-    Menu = AMenu;
-    if (OpensOnShow) AMenu->SubMenuPopup(nullptr);
-  }
-  TdxBarDropDownPlacement DropDownPlacement(TdxBarItemControlBase*) override { return Placement; }
-  void AttachDropDownButton(IdxBarControl*, TdxBarItemControlBase* AControl, bool AByMouse) override {
-    Attached = AControl;
-    AttachedByMouse = AByMouse;
-  }
-  // Closes the open menu the way its window does.
-  void Close() {
-    if (!Menu) return;
-    Menu->ItemLinks()->DestroyBarControl();
-    Menu->SubMenuCloseUp(nullptr);
-  }
-  int Shows = 0;
-  TPoint Point;
-  bool OpensOnShow = true;
-  TdxBarCustomPopupMenu* Menu = nullptr;
-  TdxBarDropDownPlacement Placement;
-  TdxBarItemControlBase* Attached = nullptr;
-  bool AttachedByMouse = false;
-};
+IdxBarSubMenuControl* MakePopupTestWindow(TComponent* AOwner, TClass) { return Make<TPopupTestWindow>(AOwner); }
 
 // Messages of a hidden window: a marker closes the menu; WM_COMMAND is counted.
 constexpr UINT kCloseMarker = WM_APP + 41;
@@ -81,7 +105,10 @@ struct TPopupLoopWindow : TObject {
     if (M.Msg == WM_COMMAND) ++Commands;
     else if (M.Msg == kCloseMarker) Windows->Close();
     else if (M.Msg == kLaterMarker) ++Later;
-    else if (M.Msg == kFreeMarker) TObject::Free(ToFree);
+    else if (M.Msg == kFreeMarker) {
+      TObject::Free(ToFree);
+      Windows->Links = nullptr;
+    }
     else M.Result = DefWindowProcW(Wnd, M.Msg, M.WParam, M.LParam);
   }
 };
@@ -93,13 +120,17 @@ class dxBarPopupMenuTest : public ::testing::Test {
     form->SetName(L"Form1");
     manager = Make<TdxBarManager>(form.get());
     manager->SetName(L"BarManager");
+    gPopupTestWindows = &windows;
     dxBarPopupMenuWindows() = &windows;
+    dxBarSubMenuControlFactory() = &MakePopupTestWindow;
     loop.Windows = &windows;
     loop.Wnd = AllocateHWnd(TWndMethod::Bind<&TPopupLoopWindow::WndProc>(&loop));
   }
   void TearDown() override {
     DeallocateHWnd(loop.Wnd);
     dxBarPopupMenuWindows() = nullptr;
+    dxBarSubMenuControlFactory() = nullptr;
+    gPopupTestWindows = nullptr;
     PumpPending();
   }
   TdxBarPopupMenu* NewMenu(const String& AName) {
@@ -255,43 +286,18 @@ TEST_F(dxBarPopupMenuTest, SecondPopupWhileOpenDoesNothing) {
   EXPECT_EQ(closeUps.Count, 1);
 }
 
-TEST_F(dxBarPopupMenuTest, PopupExRestoresTheDefaultsAfterwards) {
+TEST_F(dxBarPopupMenuTest, PopupExHandsItsValuesToTheWindowAndRestoresTheDefaults) {
   TdxBarPopupMenu* menu = NewMenu(L"Menu1");
   TPanel* owner = Make<TPanel>(form.get());
   const TRect bounds(1, 2, 3, 4);
-  struct TCapture : IdxBarPopupMenuWindows {
-    TPopupTestWindows* Inner;
-    TRect Bounds;
-    bool HadBounds = false;
-    int Width = -1, Height = -1;
-    bool Animate = true, OwnLoop = true;
-    TWinControl* Owner = nullptr;
-    TClass SubMenuControlClass() override { return Inner->SubMenuControlClass(); }
-    void ShowPopupWindow(TdxBarCustomPopupMenu* AMenu, IdxBarControl* AWindow, int X, int Y) override {
-      HadBounds = AMenu->OwnerBounds() != nullptr;
-      if (HadBounds) Bounds = *AMenu->OwnerBounds();
-      Width = AMenu->OwnerWidth();
-      Height = AMenu->OwnerHeight();
-      Animate = AMenu->ShowAnimation();
-      OwnLoop = AMenu->UseOwnMessageLoop();
-      Owner = AMenu->OwnerControl();
-      Inner->ShowPopupWindow(AMenu, AWindow, X, Y);
-    }
-    TdxBarDropDownPlacement DropDownPlacement(TdxBarItemControlBase* C) override { return Inner->DropDownPlacement(C); }
-    void AttachDropDownButton(IdxBarControl* W, TdxBarItemControlBase* C, bool M) override {
-      Inner->AttachDropDownButton(W, C, M);
-    }
-  } capture;
-  capture.Inner = &windows;
-  dxBarPopupMenuWindows() = &capture;
   menu->PopupEx(5, 6, 70, 80, false, &bounds, false, owner);
-  EXPECT_TRUE(capture.HadBounds);
-  EXPECT_EQ(capture.Bounds, bounds);
-  EXPECT_EQ(capture.Width, 70);
-  EXPECT_EQ(capture.Height, 80);
-  EXPECT_FALSE(capture.Animate);
-  EXPECT_FALSE(capture.OwnLoop);
-  EXPECT_EQ(capture.Owner, owner);
+  EXPECT_EQ(windows.Point, TPoint(5, 6));
+  EXPECT_TRUE(windows.HadOwnerBounds);
+  EXPECT_EQ(windows.OwnerBounds, bounds);
+  EXPECT_EQ(windows.OwnerSize, TSize(70, 80));
+  EXPECT_FALSE(windows.Animate);
+  EXPECT_EQ(windows.OwnerControl, owner);
+  EXPECT_EQ(windows.ParentWnd, form->Handle());  // the menu's owner is a windowed control
   // Returned at once, menu still open; afterwards the defaults are back.
   EXPECT_TRUE(menu->IsPopupVisible());
   EXPECT_EQ(menu->OwnerBounds(), nullptr);
@@ -301,7 +307,44 @@ TEST_F(dxBarPopupMenuTest, PopupExRestoresTheDefaultsAfterwards) {
   EXPECT_TRUE(menu->ShowAnimation());
   EXPECT_TRUE(menu->UseOwnMessageLoop());
   windows.Close();
-  dxBarPopupMenuWindows() = &windows;
+}
+
+TEST_F(dxBarPopupMenuTest, ButtonOpensItsDropDownMenuForItsItemControl) {
+  TdxBarPopupMenu* menu = NewMenu(L"Menu1");
+  TdxBarButton* opener = NewButton(L"Opener");
+  TMenuLinksOwner bar(manager);
+  TdxBarItemLink* link = bar.Links->Add(opener);
+  auto owned = MakeOwned<TTestItemControl>(link);
+  TdxBarItemControlBase* control = owned.get();
+  windows.Placement.ItemWidth = 90;
+  windows.Placement.ItemHeight = 22;
+  windows.Placement.OwnerBounds = TRect(10, 10, 100, 32);
+
+  opener->ShowDropDownMenu(control, 3, 4, true);  // nothing without a menu
+  EXPECT_EQ(windows.Shows, 0);
+  opener->SetDropDownMenu(menu);
+
+  // Below a toolbar button: the owner height is the item's; beside a menu
+  // item or on a vertical bar: the owner width.
+  struct {
+    bool Sideways;
+    bool ByMouse;
+    TSize OwnerSize;
+  } const cases[] = {{false, true, TSize(0, 22)}, {true, false, TSize(90, 0)}};
+  for (const auto& c : cases) {
+    windows.Placement.OpensSideways = c.Sideways;
+    opener->ShowDropDownMenu(control, 3, 4, c.ByMouse);
+    EXPECT_EQ(windows.OwnerSize, c.OwnerSize);
+    EXPECT_EQ(windows.OwnerBounds, TRect(10, 10, 100, 32));
+    EXPECT_EQ(windows.ParentItemControl, control);
+    EXPECT_EQ(windows.Attached, control);
+    EXPECT_EQ(windows.AttachedByMouse, c.ByMouse);
+    // No loop of its own: open at once, the owner item control reset.
+    EXPECT_TRUE(menu->IsPopupVisible());
+    EXPECT_EQ(menu->OwnerItemControl(), nullptr);
+    windows.Close();
+  }
+  EXPECT_EQ(windows.Shows, 2);
 }
 
 // The menu's own loop: a WM_COMMAND while it is open is lost; the message
@@ -341,7 +384,6 @@ TEST_F(dxBarPopupMenuTest, OwnLoopRepostsQuitAndSurvivesTheMenuBeingFreed) {
   loop.ToFree = menu;
   PostMessageW(loop.Wnd, kFreeMarker, 0, 0);
   PostMessageW(loop.Wnd, kLaterMarker, 0, 0);
-  windows.Menu = nullptr;
   TcxObjectLinkScope alive(menu);
   menu->Popup(0, 0);
   EXPECT_FALSE(alive.Alive());
