@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-IMPLEMENT_CLASS(TdxBarApplicationMenuControlViewInfo, TdxBarSubMenuControlViewInfo, nullptr)
+IMPLEMENT_CLASS(TdxBarApplicationMenuControlViewInfo, TdxBarSubMenuControlViewInfo,
+                (ConstructWith<TdxBarApplicationMenuControlViewInfo, TCustomdxBarControl>))
 IMPLEMENT_CLASS(TdxBarApplicationMenuControl, TdxBarSubMenuControl,
                 (ConstructWith<TdxBarApplicationMenuControl, TComponent>))
 

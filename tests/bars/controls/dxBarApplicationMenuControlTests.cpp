@@ -1,0 +1,96 @@
+// The application menu's window opened by its component: the items column,
+// the extra pane beside it and the bottom buttons rebuilt from the menu's
+// buttons on every showing.
+#include "bars/controls/dxBarApplicationMenuControl.h"
+#include "bars/model/dxBarApplicationMenu.h"
+#include "platform/core/StringLists.h"
+#include "platform/gui/GdiAccounting.h"
+#include "tests/support/LeakCheck.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+
+namespace {
+
+class dxBarApplicationMenuControlTest : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    // The first menu window of the process makes a pen, a brush and a font it
+    // keeps for later menus; repeated showings are checked below instead.
+    KeepsResourcesOnPurpose("objects the first menu window of the process makes once");
+    Form->Show();
+    Menu = Make<TdxBarApplicationMenu>(Form);
+    for (const wchar_t* caption : {L"新建", L"打开", L"保存"}) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(caption);
+      Menu->ItemLinks()->Add(button);
+    }
+    Options = Manager->AddButton();
+    Options->SetCaption(L"选项");
+    Exit = Manager->AddButton();
+    Exit->SetCaption(L"退出");
+    Menu->Buttons()->Add()->SetItem(Options);
+    Menu->Buttons()->Add();  // mirrors nothing: not shown
+    Menu->Buttons()->Add()->SetItem(Exit);
+    Menu->ExtraPaneItems()->Add()->SetText(L"C:\\图纸\\柜体.dwg");
+  }
+  TdxBarApplicationMenuControl* Open() {
+    Menu->PopupEx(100, 100, 0, 0, false, nullptr, false);
+    PumpQueuedMessages();
+    IdxBarControl* window = Menu->SubMenuControl();
+    return window ? dynamic_cast<TdxBarApplicationMenuControl*>(window->BarControlObject()) : nullptr;
+  }
+  void Close(TdxBarApplicationMenuControl* AWindow) {
+    AWindow->Hide();
+    PumpQueuedMessages();
+  }
+  TdxBarApplicationMenu* Menu = nullptr;
+  TdxBarButton* Options = nullptr;
+  TdxBarButton* Exit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(dxBarApplicationMenuControlTest, OpensWithThePaneBesideTheItemsAndTheButtonsOfTheMenu) {
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  EXPECT_TRUE(Menu->IsPopupVisible());
+
+  // The pane is 2.5 times the column, right of it, as high.
+  const TRect items = window->ItemsRect();
+  const TRect pane = window->ExtraPaneRect();
+  EXPECT_EQ(items.Right, pane.Left);
+  EXPECT_EQ(items.Top, pane.Top);
+  EXPECT_EQ(items.Bottom, pane.Bottom);
+  EXPECT_EQ(window->ExtraPaneSize(), pane.Right - pane.Left);
+  EXPECT_NEAR(2.5 * (items.Right - items.Left), pane.Right - pane.Left, 1.0);
+
+  // One link per button, owned by the menu; the one that mirrors nothing is not visible.
+  TdxBarItemLinks* buttons = window->ButtonLinks();
+  ASSERT_EQ(3, buttons->Count());
+  EXPECT_EQ(Menu, buttons->Owner());
+  ASSERT_EQ(2, buttons->VisibleItemCount());
+  EXPECT_EQ(Menu->Buttons()->Items(2)->InternalItem(), buttons->VisibleItems(1)->Item());
+
+  // The pane's lines were rebuilt from the entries before the window showed.
+  EXPECT_EQ(1, Menu->ExtraPane()->ListItem()->Items()->Count());
+  Close(window);
+  EXPECT_FALSE(Menu->IsPopupVisible());
+  const long live = GdiAccounting::Live();
+
+  // The next showing rebuilds the buttons; showing again leaves nothing behind.
+  Menu->Buttons()->Delete(0);
+  window = Open();
+  ASSERT_NE(nullptr, window);
+  EXPECT_EQ(2, window->ButtonLinks()->Count());
+  Close(window);
+  EXPECT_EQ(live, GdiAccounting::Live());
+}
+
+TEST_F(dxBarApplicationMenuControlTest, FixedPaneSizeScalesWithTheText) {
+  Menu->SetExtraPaneSize(190);
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  EXPECT_EQ(MulDiv(190, window->TextSize(), window->Painter()->SubMenuControlNormalItemHeight()),
+            window->ExtraPaneSize());
+  Close(window);
+}
