@@ -180,6 +180,11 @@ void TdxBarApplicationMenuControl::PaintContentArea(TcxCanvas* ACanvas) {
   ACanvas->RestoreClipRegion();
 }
 
+bool TdxBarApplicationMenuControl::OwnsItemControl(TdxBarItemControl* AControl) {
+  return TdxBarSubMenuControl::OwnsItemControl(AControl) ||
+         (AControl && FButtonLinks && FButtonLinks->IsControlExists(AControl));
+}
+
 void TdxBarApplicationMenuControl::RebuildButtonLinks() {
   TdxBarCustomApplicationMenu* menu = ApplicationMenu();
   FButtonLinks->BeginUpdate();

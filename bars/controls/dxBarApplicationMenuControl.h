@@ -46,6 +46,8 @@ class TdxBarApplicationMenuControl : public TdxBarSubMenuControl {
   // Showing: the button links are filled from the menu's buttons first.
   void ShowMenuWindow() override;
 
+  // Also the controls of the bottom buttons.
+  bool OwnsItemControl(TdxBarItemControl* AControl) override;
   // Fills the button links with one link per button of the menu.
   void RebuildButtonLinks();
 

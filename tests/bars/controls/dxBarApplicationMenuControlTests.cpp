@@ -10,6 +10,22 @@
 
 namespace {
 
+// A look whose application menu has a bottom frame 30 pixels high: room for
+// the row of buttons.
+class TFramedAppMenuPainter : public TdxBarPainter {
+ public:
+  TRect ApplicationMenuGetFrameSizes() const override { return TRect(0, 0, 0, 30); }
+};
+
+class TFramedAppMenuControl : public TdxBarApplicationMenuControl {
+  DECLARE_CLASS(TFramedAppMenuControl, TdxBarApplicationMenuControl)
+  using TdxBarApplicationMenuControl::TdxBarApplicationMenuControl;
+  const TdxBarPainter* GetPainter() override {
+    static const TFramedAppMenuPainter painter;
+    return &painter;
+  }
+};
+
 class dxBarApplicationMenuControlTest : public TBarWindowTest {
  protected:
   void SetUp() override {
@@ -49,6 +65,8 @@ class dxBarApplicationMenuControlTest : public TBarWindowTest {
 };
 
 }  // namespace
+
+IMPLEMENT_CLASS(TFramedAppMenuControl, TdxBarApplicationMenuControl, (ConstructWith<TFramedAppMenuControl, TComponent>))
 
 TEST_F(dxBarApplicationMenuControlTest, OpensWithThePaneBesideTheItemsAndTheButtonsOfTheMenu) {
   TdxBarApplicationMenuControl* window = Open();
@@ -93,4 +111,40 @@ TEST_F(dxBarApplicationMenuControlTest, FixedPaneSizeScalesWithTheText) {
   EXPECT_EQ(MulDiv(190, window->TextSize(), window->Painter()->SubMenuControlNormalItemHeight()),
             window->ExtraPaneSize());
   Close(window);
+}
+
+TEST_F(dxBarApplicationMenuControlTest, BottomButtonsAreRightAlignedInTheFrameAndClickTheirItems) {
+  TClass& slot = dxBarApplicationMenuControlClassSlot();
+  const TClass previous = slot;
+  slot = TFramedAppMenuControl::StaticClass();
+  struct TRestore {
+    TClass& Slot;
+    TClass Value;
+    ~TRestore() { Slot = Value; }
+  } restore{slot, previous};
+  Exit->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  const TRect row = window->ButtonsRect();
+  EXPECT_EQ(window->ItemsRect().Bottom + 4, row.Top);
+  EXPECT_EQ(window->ExtraPaneRect().Right + 1, row.Right);
+  EXPECT_EQ(30 - 4 - 1, row.Bottom - row.Top);  // the frame, 4 down and 1 in
+  TdxBarItemLinks* buttons = window->ButtonLinks();
+  ASSERT_EQ(2, buttons->VisibleItemCount());
+  const TRect options = buttons->VisibleItems(0)->ItemRect();
+  const TRect exit = buttons->VisibleItems(1)->ItemRect();
+  EXPECT_EQ(row.Right, exit.Right);
+  EXPECT_EQ(exit.Left - 6, options.Right);
+  EXPECT_EQ(row.Top, exit.Top);
+  EXPECT_EQ(row.Bottom, exit.Bottom);
+  EXPECT_TRUE(buttons->Items(1)->ItemRect().IsEmpty());  // mirrors nothing
+
+  // A click on the exit button is the exit item's click; the menu closes.
+  const TPoint centre = window->ClientToScreen(TPoint((exit.Left + exit.Right) / 2, (exit.Top + exit.Bottom) / 2));
+  Click(centre);
+  PumpQueuedMessages();
+  ASSERT_EQ(1u, Form->Clicks.size());
+  EXPECT_EQ(Exit, Form->Clicks[0]);
+  EXPECT_FALSE(Menu->IsPopupVisible());
 }
