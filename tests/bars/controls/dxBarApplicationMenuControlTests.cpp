@@ -89,6 +89,13 @@ TEST_F(dxBarApplicationMenuControlTest, OpensWithThePaneBesideTheItemsAndTheButt
   ASSERT_EQ(2, buttons->VisibleItemCount());
   EXPECT_EQ(Menu->Buttons()->Items(2)->InternalItem(), buttons->VisibleItems(1)->Item());
 
+  // Menus opened from the items cover the pane.
+  TRect child;
+  ASSERT_TRUE(window->GetChildPlacementRect(child));
+  EXPECT_EQ(window->ClientToScreen(TPoint(pane.Left, pane.Top)), TPoint(child.Left, child.Top));
+  EXPECT_EQ(pane.Right - pane.Left, child.Right - child.Left);
+  EXPECT_EQ(pane.Bottom - pane.Top, child.Bottom - child.Top);
+
   // The pane's lines were rebuilt from the entries before the window showed.
   EXPECT_EQ(1, Menu->ExtraPane()->ListItem()->Items()->Count());
   Close(window);
