@@ -228,13 +228,15 @@ void TdxBarSubMenuControl::StartAnimation(bool AFlippedX, bool AFlippedY) {
   info.AnimationType = FMenuAnimations;
   info.LeftDirection = (FXDirection == xdLeft) != AFlippedX;
   info.TopDirection = (FYDirection == ydTop) != AFlippedY;
-  info.RealLeft = Left();
-  info.RealTop = Top();
-  const TRect client = ClientRect();
-  info.RealClientWidth = client.Width();
-  info.RealClientHeight = client.Height();
-  info.BorderWidth = Width() - client.Width();
-  info.BorderHeight = Height() - client.Height();
+  RECT window{}, client{};
+  GetWindowRect(WindowHandle(), &window);
+  GetClientRect(WindowHandle(), &client);
+  info.RealLeft = window.left;
+  info.RealTop = window.top;
+  info.RealClientWidth = client.right - client.left;
+  info.RealClientHeight = client.bottom - client.top;
+  info.BorderWidth = (window.right - window.left) - info.RealClientWidth;
+  info.BorderHeight = (window.bottom - window.top) - info.RealClientHeight;
   dxBarInitAnimationGrowth(info, info.RealClientWidth, info.RealClientHeight);
   if (info.RealClientWidth <= 0 || info.RealClientHeight <= 0) return;
   FAnimationThread = Make<TdxBarAnimationThread>(info);
@@ -374,7 +376,7 @@ bool TdxBarSubMenuControl::AllowsCustomizing() {
 }
 
 bool TdxBarSubMenuControl::IsShadowVisible() {
-  return TCustomdxBarControl::IsShadowVisible() && !(FShowAnimation && FAnimationThread);
+  return TCustomdxBarControl::IsShadowVisible() && !FShowAnimation;
 }
 
 bool TdxBarSubMenuControl::IsUpdateLocked() {

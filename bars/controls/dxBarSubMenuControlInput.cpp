@@ -98,7 +98,7 @@ void TdxBarSubMenuControl::ApplyIsActive(bool AValue) {
   TcxObjectLinkScope self(this);
   TCustomdxBarControl::ApplyIsActive(AValue);
   if (!self.Alive()) return;
-  if (AValue && dxBarSubMenuCanExpandByTimer(this, BarManager()) && HasMark())
+  if (AValue && dxBarSubMenuCanExpandByTimer(this, BarManager()))
     StartExpandTimer(dxBarSubMenuExpandTimerID, dxBarSubMenuExpandDelay);
   else if (!AValue)
     KillExpandTimer();
@@ -164,8 +164,8 @@ void TdxBarSubMenuControl::ChangeSelectedItemControl(TdxBarItemControl* AValue) 
 void TdxBarSubMenuControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool AShared) {
   TdxBarManager* manager = BarManager();
   TdxBarItemLink* link = AControl ? AControl->ItemLink() : nullptr;
-  if (link && link->VisibleIndex() < 0 && manager && manager->GetPaintStyle() != bmsStandard &&
-      !AControl->ClickClosesMenus()) {
+  // Accelerators reach the menu by key only.
+  if (link && link->VisibleIndex() < 0 && manager && manager->GetPaintStyle() != bmsStandard) {
     // A hidden rarely used link shows first: the menu expands and the link's new control is the one to activate.
     TcxObjectLinkScope self(this);
     ChangeMarkState(msPressed);
@@ -416,6 +416,8 @@ void TdxBarSubMenuControl::DoDetach() {
           bar->SetFloatTop(p.Y - painter->BarCaptionAreaSize() / 2);
           bar->SetVisible(true);
         }
+        // The bar follows the cursor from the next move on.
+        continue;
       } else if (zone.Contains(p)) {
         bar->SetVisible(false);
         dragged = false;

@@ -321,7 +321,6 @@ void TdxBarSubMenuControl::MakeItemVisible(TdxBarItemControl* AControl) {
   const int index = FItemLinks->VisibleIndexOf(link);
   if (index < 0) return;
   const int count = FItemLinks->VisibleItemCount();
-  bool changed = false;
   for (int guard = 0; guard <= count; ++guard) {
     const TdxBarSubMenuScrollState state = ScrollState();
     if (state.UpperButtonVisible && index < state.FirstVisible) {
@@ -331,23 +330,18 @@ void TdxBarSubMenuControl::MakeItemVisible(TdxBarItemControl* AControl) {
     } else {
       break;
     }
-    changed = true;
     CalcLayout();
   }
-  if (changed || true) {
-    RECT r{FItemsRect.Left, FItemsRect.Top, FItemsRect.Right, FItemsRect.Bottom};
-    InvalidateRect(WindowHandle(), &r, FALSE);
-  }
+  RECT r{FItemsRect.Left, FItemsRect.Top, FItemsRect.Right, FItemsRect.Bottom};
+  InvalidateRect(WindowHandle(), &r, FALSE);
 }
 
 void TdxBarSubMenuControl::MarkRecentItems() {
   if (!FItemLinks) return;
   TdxBarManager* manager = BarManager();
-  const bool expanded = manager && manager->ShowsRecentItemsFirst() && !MenusExpanded() ? false : true;
   // Rarely used links are told apart only while the menu shows all of them
   // after an expansion with recent items first.
   const bool marks = manager && manager->ShowsRecentItemsFirst() && MenusExpanded();
-  (void)expanded;
   const int recentCount = FItemLinks->CalcRecentItemCount();
   bool previousNonRecent = IsDetachable();
   for (int i = FTopIndex; i < FItemLinks->VisibleItemCount(); ++i) {

@@ -10,7 +10,17 @@
 inline void WarmUpBarControlsCaches() {
   // Bar windows measure through the shared screen canvas before they have a window.
   cxGetSharedScreenCanvas()->Handle();
-  cxGetSharedPaintCanvas();
+  // Menus draw their backgrounds through the shared paint canvas: its pen,
+  // brush and font are made the first time it is bound to a device context.
+  if (TcxPaintCanvas* paint = cxGetSharedPaintCanvas()) {
+    HDC screen = GetDC(nullptr);
+    paint->BeginPaint(screen);
+    paint->Pen()->Handle();
+    paint->Brush()->Handle();
+    paint->Font()->Handle();
+    paint->EndPaint();
+    ReleaseDC(nullptr, screen);
+  }
   dxBarFlatBrushes();
   // Glyphs are drawn through the shared work bitmaps and their canvases.
   for (TBitmap* bitmap : {static_cast<TBitmap*>(cxGetDrawBitmap(16, 16)), static_cast<TBitmap*>(cxGetImageBitmap(16, 16)),

@@ -1,0 +1,203 @@
+#include "bars/controls/dxBarMenuAnimation.h"
+
+#include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+TdxBarAnimationInfo MenuAnimationInfo(TdxBarMenuAnimations AType, int AWidth, int AHeight) {
+  TdxBarAnimationInfo info;
+  info.AnimationType = AType;
+  info.RealLeft = 300;
+  info.RealTop = 200;
+  info.RealClientWidth = AWidth;
+  info.RealClientHeight = AHeight;
+  info.BorderWidth = 4;
+  info.BorderHeight = 4;
+  dxBarInitAnimationGrowth(info, AWidth, AHeight);
+  return info;
+}
+
+}  // namespace
+
+TEST(dxBarMenuAnimationFrames, GrowthOfUnfoldAndSlide) {
+  const struct {
+    TdxBarMenuAnimations Type;
+    int W, H;
+    int FirstValue, Delta, Step, Frames;
+    TRect Old;
+  } cases[] = {
+      {maUnfold, 200, 120, -80, 120, 8, 15, TRect(0, 0, 80, 0)},   // wider: the width starts ahead
+      {maUnfold, 100, 180, 80, 100, 8, 12, TRect(0, 0, 0, 80)},    // taller: the height starts ahead
+      {maSlide, 150, 340, 0, 340, 17, 20, TRect(0, 0, 150, 0)},    // 340 pixels: 20 frames
+  };
+  for (const auto& c : cases) {
+    const TdxBarAnimationInfo info = MenuAnimationInfo(c.Type, c.W, c.H);
+    EXPECT_EQ(info.FirstValue, c.FirstValue);
+    EXPECT_EQ(info.Delta, c.Delta);
+    EXPECT_EQ(info.Step, c.Step);
+    EXPECT_EQ(info.OldClientRect, c.Old);
+    EXPECT_EQ(dxBarAnimationFrameCount(info), c.Frames);
+  }
+}
+
+TEST(dxBarMenuAnimationFrames, SizesPositionsAndStripsPerDirection) {
+  // Wider than tall, unfolding down and right: both sides grow by 8, the width 80 ahead.
+  TdxBarAnimationInfo info = MenuAnimationInfo(maUnfold, 200, 120);
+  TdxBarAnimationFrame f = dxBarCalcAnimationFrame(info, 1, 300, 200, TSize(200, 120));
+  EXPECT_EQ(f.ClientWidth, 88);
+  EXPECT_EQ(f.ClientHeight, 8);
+  EXPECT_EQ(f.WindowBounds, TRect(300, 200, 392, 212));
+  // The image's bottom-left part; the old content (80 x 0) moves to the bottom edge.
+  EXPECT_EQ(f.Source, TRect(0, 112, 88, 120));
+  EXPECT_EQ(f.Strips[0], TRect(0, 0, 88, 8));
+  f = dxBarCalcAnimationFrame(info, 15, 300, 200, TSize(192, 112));
+  EXPECT_EQ(f.ClientWidth, 200);
+  EXPECT_EQ(f.ClientHeight, 120);
+
+  // Growing to the left and up: the right and bottom edges stay where the window stands.
+  info = MenuAnimationInfo(maUnfold, 100, 180);
+  info.LeftDirection = true;
+  info.TopDirection = true;
+  f = dxBarCalcAnimationFrame(info, 2, 300, 200, TSize(100, 180));
+  EXPECT_EQ(f.ClientWidth, 16);
+  EXPECT_EQ(f.ClientHeight, 96);
+  EXPECT_EQ(f.WindowBounds, TRect(384, 284, 404, 384));
+  EXPECT_EQ(f.Source, TRect(0, 0, 16, 96));
+  // The system left the first frame's content (8 x 88) down and right by the growth.
+  info.OldClientRect = TRect(0, 0, 8, 88);
+  f = dxBarCalcAnimationFrame(info, 2, 392, 292, TSize(8, 88));
+  EXPECT_EQ(f.OldFrom, TRect(8, 8, 16, 96));
+  EXPECT_EQ(f.OldTo, TRect(0, 0, 8, 88));
+
+  // Growing to the left only: the image's bottom-right part, old content to the bottom-right corner.
+  info = MenuAnimationInfo(maUnfold, 100, 180);
+  info.LeftDirection = true;
+  info.OldClientRect = TRect(0, 0, 8, 88);
+  f = dxBarCalcAnimationFrame(info, 2, 392, 200, TSize(8, 88));
+  EXPECT_EQ(f.WindowBounds, TRect(384, 200, 404, 300));
+  EXPECT_EQ(f.Source, TRect(84, 84, 100, 180));
+  EXPECT_EQ(f.OldFrom, TRect(8, 0, 16, 88));
+  EXPECT_EQ(f.OldTo, TRect(8, 8, 16, 96));
+  EXPECT_EQ(f.Strips[0], TRect(0, 0, 16, 8));
+  EXPECT_EQ(f.Strips[1], TRect(0, 8, 8, 96));
+  EXPECT_EQ(f.StripSources[1], TPoint(84, 92));
+
+  // A slide keeps the full width from the first frame; only the height grows, by 17.
+  info = MenuAnimationInfo(maSlide, 150, 340);
+  f = dxBarCalcAnimationFrame(info, 1, 300, 200, TSize(150, 340));
+  EXPECT_EQ(f.ClientWidth, 150);
+  EXPECT_EQ(f.ClientHeight, 17);
+}
+
+// ---------------------------------------------------------------------------
+// The thread on a real menu window, paced by the test
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Holds the worker after each frame until the test lets it go on (or the
+// animation is stopped), and counts the frames drawn.
+struct TAnimationGate {
+  HANDLE FrameDrawn = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE Proceed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  std::atomic<int> Frames{0};
+  ~TAnimationGate() {
+    CloseHandle(FrameDrawn);
+    CloseHandle(Proceed);
+  }
+};
+
+class dxBarMenuAnimationWindow : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    dxBarAnimationFramePacer() = [this](TdxBarAnimationThread* AThread) {
+      ++Gate.Frames;
+      SetEvent(Gate.FrameDrawn);
+      while (!AThread->Terminated() && WaitForSingleObject(Gate.Proceed, 5) == WAIT_TIMEOUT) {
+      }
+    };
+  }
+  void TearDown() override {
+    dxBarAnimationFramePacer() = nullptr;
+    TBarWindowTest::TearDown();
+  }
+  TdxBarInternalSubMenuControl* OpenAnimated(TdxBarMenuAnimations AAnimation, int ACount) {
+    Manager->SetMenuAnimations(AAnimation);
+    Form->Show();
+    auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+    for (int i = 0; i < ACount; ++i) menu->ItemLinks()->Add(Manager->AddButton());
+    menu->SetMenuOrigin(TPoint(200, 150));
+    menu->SetShowAnimation(true);
+    menu->Show();
+    return menu;
+  }
+  // Pumps (the worker's window moves are sent to this thread) until a frame is drawn.
+  bool WaitForFrame() {
+    return PumpUntil([this] { return WaitForSingleObject(Gate.FrameDrawn, 0) == WAIT_OBJECT_0; });
+  }
+  TAnimationGate Gate;
+};
+
+}  // namespace
+
+TEST_F(dxBarMenuAnimationWindow, AKeyDuringTheAnimationEndsItAtTheFinalPlace) {
+  auto* menu = OpenAnimated(maSlide, 6);
+  ASSERT_TRUE(menu->IsAnimating());
+  const TdxBarAnimationInfo info = menu->AnimationThread()->AnimationInfo();
+  ASSERT_TRUE(WaitForFrame());
+  // Mid-animation the window is shorter than it will be.
+  RECT client{};
+  GetClientRect(menu->WindowHandle(), &client);
+  EXPECT_LT(client.bottom, info.RealClientHeight);
+  SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_FALSE(menu->IsAnimating());
+  EXPECT_FALSE(menu->ShowAnimation());
+  const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+  EXPECT_EQ(window, TRect(info.RealLeft, info.RealTop, info.RealLeft + info.BorderWidth + info.RealClientWidth,
+                          info.RealTop + info.BorderHeight + info.RealClientHeight));
+  EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
+  menu->Hide();
+}
+
+TEST_F(dxBarMenuAnimationWindow, AnUnpacedAnimationReachesTheExactFinalSize) {
+  auto* menu = OpenAnimated(maUnfold, 3);
+  ASSERT_TRUE(menu->IsAnimating());
+  const TdxBarAnimationInfo info = menu->AnimationThread()->AnimationInfo();
+  // Let every frame go; the client height is not a multiple of the step in general.
+  ASSERT_TRUE(PumpUntil([&] {
+    SetEvent(Gate.Proceed);
+    // The final placement follows the thread's end.
+    return !menu->IsAnimating() && !menu->ShowAnimation();
+  }));
+  EXPECT_EQ(Gate.Frames.load(), dxBarAnimationFrameCount(info));
+  RECT client{};
+  GetClientRect(menu->WindowHandle(), &client);
+  EXPECT_EQ(client.right, info.RealClientWidth);
+  EXPECT_EQ(client.bottom, info.RealClientHeight);
+  menu->Hide();
+}
+
+TEST_F(dxBarMenuAnimationWindow, FreeingTheMenuMidAnimationWaitsAndPlacesNothing) {
+  auto* menu = OpenAnimated(maUnfold, 8);
+  ASSERT_TRUE(menu->IsAnimating());
+  ASSERT_TRUE(WaitForFrame());
+  const HWND wnd = menu->WindowHandle();
+  const int frames = Gate.Frames.load();
+  TObject::Free(menu);
+  // The worker was stopped and waited for: no frame after the free, no window left.
+  EXPECT_EQ(Gate.Frames.load(), frames);
+  EXPECT_FALSE(IsWindow(wnd));
+  PumpQueuedMessages();
+}

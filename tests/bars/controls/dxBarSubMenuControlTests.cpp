@@ -1,0 +1,367 @@
+#include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "platform/gui/Messaging.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+// ---------------------------------------------------------------------------
+// Placement on the work area
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct TSubMenuPlacementCase {
+  const char* Name;
+  TRect Bounds;
+  int OwnerWidth, OwnerHeight;
+  TRect Expected;
+  bool FlippedX, FlippedY;
+};
+
+const TRect kSubMenuWorkArea(0, 0, 1000, 700);
+
+}  // namespace
+
+TEST(dxBarSubMenuPlacement, FlipsAgainstItsOwnerOrStaysInsideTheWorkArea) {
+  const TSubMenuPlacementCase cases[] = {
+      // Beside an owner item 150 wide near the right edge: more room on the owner's left.
+      {"beside owner, flips left", TRect(900, 100, 1100, 300), 150, 0, TRect(550, 100, 750, 300), true, false},
+      // Beside an owner near the left of the screen: less room on its left, pushed inside.
+      {"beside owner, pushed in", TRect(450, 100, 1050, 300), 400, 0, TRect(400, 100, 1000, 300), false, false},
+      // Below a toolbar button 20 high, taller than the room below, more room above.
+      {"below owner, opens above", TRect(100, 500, 300, 900), 0, 20, TRect(100, 80, 300, 480), false, true},
+      // Below a button near the top: more room below, cut to the screen bottom (it scrolls).
+      {"below owner, cut", TRect(100, 200, 300, 900), 0, 20, TRect(100, 200, 300, 700), false, false},
+      // At the cursor near the bottom-right corner: up and to the left of it.
+      {"at point, corner", TRect(950, 650, 1150, 850), 0, 0, TRect(750, 450, 950, 650), true, true},
+      // At a point with no room on the left either: pushed inside.
+      {"at point, no room left", TRect(150, 100, 1050, 200), 0, 0, TRect(100, 100, 1000, 200), false, false},
+      // Beside an owner, past the bottom: pushed up; taller than the screen: cut from the top.
+      {"beside owner, pushed up", TRect(100, 600, 300, 800), 150, 0, TRect(100, 500, 300, 700), false, false},
+      {"beside owner, taller than screen", TRect(100, 600, 300, 1500), 150, 0, TRect(100, 0, 300, 700), false, false},
+      // Fits: unchanged.
+      {"fits", TRect(10, 10, 110, 110), 0, 20, TRect(10, 10, 110, 110), false, false},
+  };
+  for (const TSubMenuPlacementCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdxBarSubMenuPlacementInput input;
+    input.Bounds = c.Bounds;
+    input.WorkArea = kSubMenuWorkArea;
+    input.OwnerWidth = c.OwnerWidth;
+    input.OwnerHeight = c.OwnerHeight;
+    const TdxBarSubMenuPlacement p = dxBarCalcSubMenuPlacement(input);
+    EXPECT_EQ(p.Bounds, c.Expected);
+    EXPECT_EQ(p.FlippedX, c.FlippedX);
+    EXPECT_EQ(p.FlippedY, c.FlippedY);
+  }
+}
+
+TEST(dxBarSubMenuPlacement, OpeningLeftwardsGoesBackRightWhenTheLeftHasLessRoom) {
+  TdxBarSubMenuPlacementInput input;
+  input.WorkArea = kSubMenuWorkArea;
+  input.OwnerWidth = 100;
+  input.XDirection = xdLeft;
+  // A menu that would open left of an owner at x 50..150: past the left edge.
+  input.Bounds = TRect(-150, 100, 50, 300);
+  const TdxBarSubMenuPlacement p = dxBarCalcSubMenuPlacement(input);
+  EXPECT_EQ(p.Bounds, TRect(150, 100, 350, 300));
+  EXPECT_TRUE(p.FlippedX);
+}
+
+TEST(dxBarSubMenuValues, RandomAnimationScrollStateAndSizes) {
+  const struct {
+    int Draw;
+    TdxBarMenuAnimations Expected;
+  } draws[] = {{0, maUnfold}, {32, maUnfold}, {33, maSlide}, {65, maSlide}, {66, maFade}, {99, maFade}};
+  for (const auto& d : draws) EXPECT_EQ(dxBarResolveMenuAnimation(maRandom, d.Draw), d.Expected) << d.Draw;
+  EXPECT_EQ(dxBarResolveMenuAnimation(maNone, 10), maNone);
+  EXPECT_EQ(dxBarResolveMenuAnimation(maSlide, 90), maSlide);
+
+  // Top index, links laid out from it, visible links -> buttons and the links wholly in view.
+  const struct {
+    int Top, LaidOut, Visible;
+    bool Upper, Lower;
+    int First, Last;
+  } scrolls[] = {
+      {0, 5, 5, false, false, 0, 4},   // everything fits
+      {0, 5, 9, false, true, 0, 3},    // the lower button covers the fifth row
+      {2, 5, 9, true, true, 3, 5},     // both buttons: first and last rows covered
+      {4, 5, 9, true, false, 5, 8},    // scrolled to the end
+      {3, 0, 3, true, false, 4, 3},    // nothing laid out counts as one row
+  };
+  for (const auto& s : scrolls) {
+    const TdxBarSubMenuScrollState state = dxBarCalcSubMenuScrollState(s.Top, s.LaidOut, s.Visible);
+    EXPECT_EQ(state.UpperButtonVisible, s.Upper) << s.Top << "/" << s.LaidOut << "/" << s.Visible;
+    EXPECT_EQ(state.LowerButtonVisible, s.Lower) << s.Top << "/" << s.LaidOut << "/" << s.Visible;
+    EXPECT_EQ(state.FirstVisible, s.First) << s.Top << "/" << s.LaidOut << "/" << s.Visible;
+    EXPECT_EQ(state.LastVisible, s.Last) << s.Top << "/" << s.LaidOut << "/" << s.Visible;
+  }
+
+  EXPECT_EQ(dxBarSubMenuDetachCaptionHeight(16), 9);  // 8, made odd
+  EXPECT_EQ(dxBarSubMenuDetachCaptionHeight(15), 7);
+  EXPECT_EQ(dxBarSubMenuLargeItemTextSize(19, false), 38);
+  EXPECT_EQ(dxBarSubMenuLargeItemTextSize(19, true), 47);  // 47.5 truncated
+  EXPECT_EQ(dxBarSubMenuLightColor(static_cast<TColor>(RGB(250, 100, 0))), static_cast<TColor>(RGB(255, 120, 20)));
+}
+
+// ---------------------------------------------------------------------------
+// The window, with real keys and the menu's own timers
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class dxBarSubMenuWindow : public TBarWindowTest {
+ protected:
+  // A menu at a screen point with its own links of buttons.
+  TdxBarInternalSubMenuControl* OpenMenu(int ACount, TPoint AAt = TPoint(200, 200)) {
+    if (!Form->Visible()) Form->Show();
+    auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+    for (int i = 0; i < ACount; ++i) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(L"Item " + std::to_wstring(i));
+      menu->ItemLinks()->Add(button);
+    }
+    menu->SetMenuOrigin(AAt);
+    menu->SetShowAnimation(false);
+    menu->Show();
+    PumpQueuedMessages();
+    return menu;
+  }
+  static void Key(TCustomdxBarControl* AMenu, Word AKey) {
+    SendMessageW(AMenu->WindowHandle(), WM_KEYDOWN, AKey, 1);
+  }
+};
+
+}  // namespace
+
+TEST_F(dxBarSubMenuWindow, OpensMeasuredAtItsPointAndEscapeFreesIt) {
+  bool closed = false, popped = false;
+  struct TListener : TObject {
+    bool* Closed;
+    bool* Popped;
+    void CloseUp(TObject*) { *Closed = true; }
+    void Popup(TObject*) { *Popped = true; }
+  };
+  TListener listener;
+  listener.Closed = &closed;
+  listener.Popped = &popped;
+  auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+  Form->Show();
+  for (int i = 0; i < 3; ++i) menu->ItemLinks()->Add(Manager->AddButton());
+  menu->SetOnCloseUp(TNotifyEvent::Bind<&TListener::CloseUp>(&listener));
+  menu->SetOnPopup(TNotifyEvent::Bind<&TListener::Popup>(&listener));
+  menu->SetMenuOrigin(TPoint(120, 130));
+  menu->Show();
+  PumpQueuedMessages();
+  ASSERT_TRUE(menu->HandleAllocated());
+  EXPECT_TRUE(popped);
+  EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
+  EXPECT_EQ(menu->Left(), 120);
+  EXPECT_EQ(menu->Top(), 130);
+  // Three rows stacked in one column inside the items rectangle.
+  const TRect items = menu->ItemsRect();
+  for (int i = 0; i < 3; ++i) {
+    const TRect r = menu->ItemLinks()->Items(i)->ItemRect();
+    EXPECT_FALSE(r.IsEmpty());
+    EXPECT_EQ(r.Left, items.Left);
+    if (i > 0) EXPECT_EQ(r.Top, menu->ItemLinks()->Items(i - 1)->ItemRect().Bottom);
+  }
+  EXPECT_TRUE(menu->IsActive());
+  const HWND wnd = menu->WindowHandle();
+  Key(menu, VK_ESCAPE);
+  PumpQueuedMessages();
+  EXPECT_FALSE(dxBarIsLiveControl(menu));
+  EXPECT_FALSE(IsWindow(wnd));
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(dxBarSubMenuWindow, ArrowKeysMoveTheSelectionAndScrollItIntoView) {
+  // A menu taller than the work area below the point is cut and scrolls.
+  TRect workArea;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  auto* menu = OpenMenu(80, TPoint(200, workArea.Bottom - 200));
+  ASSERT_TRUE(menu->HandleAllocated());
+  EXPECT_LE(menu->BoundsRect().Bottom, workArea.Bottom);
+  EXPECT_FALSE(menu->IsScrollButtonVisible(false));
+  EXPECT_TRUE(menu->IsScrollButtonVisible(true));
+  TcxObjectLinkScope alive(menu);
+  Key(menu, VK_DOWN);
+  EXPECT_EQ(menu->SelectedLink(), menu->ItemLinks()->Items(0));
+  Key(menu, VK_END);
+  EXPECT_EQ(menu->SelectedLink(), menu->ItemLinks()->Items(79));
+  // The last link is wholly in view: the column scrolled until no lower button remains.
+  EXPECT_GT(menu->TopIndex(), 0);
+  EXPECT_TRUE(menu->IsScrollButtonVisible(false));
+  EXPECT_FALSE(menu->IsScrollButtonVisible(true));
+  Key(menu, VK_HOME);
+  EXPECT_EQ(menu->TopIndex(), 0);
+  menu->Hide();
+  EXPECT_FALSE(alive.Alive());
+}
+
+TEST_F(dxBarSubMenuWindow, ScrollTimerStepsTheColumnWhileTheCursorIsOnAButton) {
+  TRect workArea;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  auto* menu = OpenMenu(80, TPoint(200, workArea.Bottom - 200));
+  ASSERT_TRUE(menu->IsScrollButtonVisible(true));
+  const TRect lower = menu->GetScrollButtonRect(true);
+  const TPoint onLower = menu->ClientToScreen(TPoint((lower.Left + lower.Right) / 2, (lower.Top + lower.Bottom) / 2));
+  MouseMoveTo(onLower);
+  ASSERT_NE(menu->ScrollTimerID(), 0u);
+  menu->TimerFired(dxBarSubMenuScrollTimerID);
+  menu->TimerFired(dxBarSubMenuScrollTimerID);
+  EXPECT_EQ(menu->TopIndex(), 2);
+  // Off the buttons the timer stops.
+  const TRect items = menu->ItemsRect();
+  SetCursorPos(menu->ClientToScreen(TPoint(items.Left + 5, items.Top + 30)).X,
+               menu->ClientToScreen(TPoint(items.Left + 5, items.Top + 30)).Y);
+  menu->TimerFired(dxBarSubMenuScrollTimerID);
+  EXPECT_EQ(menu->ScrollTimerID(), 0u);
+  EXPECT_EQ(menu->TopIndex(), 2);
+  menu->Hide();
+}
+
+TEST_F(dxBarSubMenuWindow, RecentItemsFirstExpandOnCtrlDownOrAfterTheDelayForTheWholeMenuMode) {
+  Manager->SetMenusShowRecentItemsFirst(true);
+  Manager->SetShowFullMenusAfterDelay(true);
+  if (!Manager->ShowsRecentItemsFirst()) GTEST_SKIP() << "recent items need a non-designing manager";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "Ctrl+Down" : "expand timer");
+    TdxBarSubMenuControl::SetMenusExpanded(false);
+    auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+    Form->Show();
+    for (int i = 0; i < 4; ++i) menu->ItemLinks()->Add(Manager->AddButton());
+    menu->ItemLinks()->Items(2)->SetMostRecentlyUsed(false);
+    menu->SetMenuOrigin(TPoint(150, 150));
+    menu->SetShowAnimation(false);
+    menu->Show();
+    PumpQueuedMessages();
+    ASSERT_EQ(menu->ItemLinks()->VisibleItemCount(), 3);
+    ASSERT_TRUE(menu->HasMark());
+    EXPECT_EQ(menu->ExpandMenuTimer(), dxBarSubMenuExpandTimerID);
+    if (round == 0) {
+      BYTE keys[256];
+      GetKeyboardState(keys);
+      keys[VK_CONTROL] = 0x80;
+      SetKeyboardState(keys);
+      Key(menu, VK_DOWN);
+      keys[VK_CONTROL] = 0;
+      SetKeyboardState(keys);
+    } else {
+      menu->TimerFired(dxBarSubMenuExpandTimerID);
+    }
+    PumpQueuedMessages();
+    EXPECT_TRUE(dxBarIsLiveControl(menu));
+    EXPECT_TRUE(TdxBarSubMenuControl::MenusExpanded());
+    EXPECT_EQ(menu->ItemLinks()->VisibleItemCount(), 4);
+    EXPECT_FALSE(menu->HasMark());
+    // The rarely used link shows on the light brush.
+    auto* rare = dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->Items(2)->Control());
+    ASSERT_NE(rare, nullptr);
+    EXPECT_TRUE(rare->NonRecent);
+    EXPECT_TRUE(rare->ChangeRecentGroup);
+    menu->Hide();
+  }
+}
+
+TEST_F(dxBarSubMenuWindow, AThousandOpenAndCloseCyclesLeaveNothingBehind) {
+  // The shared test main counts windows and GDI objects around every test.
+  Form->Show();
+  for (int i = 0; i < 1000; ++i) {
+    auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+    menu->ItemLinks()->Add(Manager->AddButton());
+    menu->SetMenuOrigin(TPoint(100 + i % 50, 100));
+    menu->SetShowAnimation(false);
+    menu->Show();
+    ASSERT_TRUE(menu->HandleAllocated());
+    if (i % 2 == 0)
+      SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+    else
+      menu->Hide();
+    ASSERT_FALSE(dxBarIsLiveControl(menu));
+  }
+  PumpQueuedMessages();
+}
+
+// ---------------------------------------------------------------------------
+// Tearing the menu off
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The owner of a detachable menu's links: a sub item as the menu sees it.
+class TdxBarFakeDetachableMenuOwner : public TComponent, public IdxBarLinksOwner, public IdxBarSubMenuOwner {
+  DECLARE_CLASS(TdxBarFakeDetachableMenuOwner, TComponent)
+  explicit TdxBarFakeDetachableMenuOwner(TComponent* AOwner) : TComponent(AOwner) {}
+  TdxBarItemLinks* GetItemLinks() override { return Links; }
+  IdxBarControl* CreateBarControl() override { return nullptr; }
+  bool CanContainItem(TdxBarItem*, String&) override { return true; }
+  TComponent* GetInstance() override { return this; }
+  int GetBarSize() override { return 0; }
+  void DrawBar(TcxCanvas*, const TRect&) override {}
+  bool IsMenuDetachable() override { return true; }
+  TdxBar* GetMenuDetachingBar() override { return DetachingBar; }
+  void FireMenuDetaching() override { ++Detachings; }
+  TdxBarItemLinks* Links = nullptr;
+  TdxBar* DetachingBar = nullptr;
+  int Detachings = 0;
+};
+
+}  // namespace
+
+IMPLEMENT_CLASS(TdxBarFakeDetachableMenuOwner, TComponent, nullptr)
+
+TEST_F(dxBarSubMenuWindow, DraggingTheDetachCaptionAwayLeavesTheDetachingBarFloating) {
+  TdxBar* toolbar = AddToolbar({L"Menu"});
+  TdxBar* detaching = AddToolbar({L"A", L"B"});
+  detaching->SetVisible(false);
+  auto owner = MakeOwned<TdxBarFakeDetachableMenuOwner>(nullptr);
+  owner->DetachingBar = detaching;
+  auto links = MakeOwned<TdxBarSubMenuControlItemLinks>(Manager, owner.get());
+  owner->Links = links.get();
+  links->Add(Manager->AddButton());
+  auto* menu = Make<TdxBarSubMenuControl>(Manager);
+  TcxObjectLinkScope alive(menu);
+  menu->SetItemLinks(links.get());
+  links->SetBarControl(menu);
+  menu->SetMenuParentItemControl(ButtonControl(toolbar, 0));
+  menu->SetSubItem(ButtonControl(toolbar, 0));
+  menu->SetMenuOrigin(TPoint(150, 150));
+  menu->SetShowAnimation(false);
+  menu->Show();
+  PumpQueuedMessages();
+  ASSERT_TRUE(menu->IsDetachable());
+  const TRect caption = menu->DetachCaptionRect();
+  ASSERT_FALSE(caption.IsEmpty());
+  const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+  SetCursorPos(window.Left + caption.Left + 2, window.Top + caption.Top + 1);
+  // Queued for the detach loop: the pointer moves away from the caption (a
+  // helper window moves it when the loop dispatches the marker), then the
+  // button comes up.
+  const TPoint away(window.Left + 300, window.Top + 200);
+  HWND mover = AllocateHWnd([away](TMessage& Message) {
+    if (Message.Msg == WM_APP) SetCursorPos(away.X, away.Y);
+  });
+  const HWND parentWnd = ControlOf(toolbar)->WindowHandle();
+  PostMessageW(mover, WM_APP, 0, 0);
+  PostMessageW(parentWnd, WM_MOUSEMOVE, 0, 0);
+  PostMessageW(parentWnd, WM_LBUTTONUP, 0, 0);
+  menu->DoDetach();
+  DeallocateHWnd(mover);
+  PumpQueuedMessages();
+  EXPECT_EQ(owner->Detachings, 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(detaching->Visible());
+  EXPECT_EQ(detaching->DockingStyle(), dsNone);
+  EXPECT_EQ(detaching->FloatLeft(), away.X - 100);
+  if (alive.Alive()) menu->Hide();
+  links->SetBarControl(nullptr);
+}
