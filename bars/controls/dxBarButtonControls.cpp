@@ -338,7 +338,18 @@ TCustomdxBarControl* TdxBarButtonControl::SubMenuControl() {
   return bar ? dynamic_cast<TCustomdxBarControl*>(bar->BarControlObject()) : nullptr;
 }
 
+void TdxBarButtonControl::ForgetClosedDropDown() {
+  // A menu that closed itself (its own Esc or Hide) did not go through
+  // CloseUp: without this the button stayed drawn down and never dropped
+  // down again.
+  if (FDroppedDown && !IsDroppedDown()) {
+    FDroppedDown = false;
+    CancelDropDownTimers(this);
+  }
+}
+
 void TdxBarButtonControl::FillDrawParams(bool AFull) {
+  ForgetClosedDropDown();
   TdxBarButtonLikeControl::FillDrawParams(AFull);
   if (!AFull) return;
   TdxBarButtonLikeControlDrawParams* p = ButtonParams();
@@ -463,6 +474,7 @@ void TdxBarButtonControl::CloseUp(bool AHasSubMenu) {
 }
 
 void TdxBarButtonControl::DropDown(bool AByMouse) {
+  ForgetClosedDropDown();
   TdxBarButton* button = ButtonItem();
   if (FDroppedDown || !Enabled() || !button || !button->DropDownEnabled() || !DropDownMenuLinksOf(button)) return;
   if (!FParent) return;

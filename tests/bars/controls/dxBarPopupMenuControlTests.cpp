@@ -2,7 +2,9 @@
 // what the window keeps of the button, and how it lets go of it.
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "platform/gui/Messaging.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/TestObjects.h"
 
 namespace {
 
@@ -76,6 +78,91 @@ TEST_F(TDropDownMenuTest, NothingOpensWithoutAnEnabledMenu) {
   button->SetDropDownMenu(nullptr);
   control->DropDown(true);
   EXPECT_FALSE(control->DroppedDownFlag());
+}
+
+// Opened by keyboard, the menu starts on its first entry; by mouse on none.
+TEST_F(TDropDownMenuTest, KeyboardOpeningSelectsTheFirstEntry) {
+  TdxBarButtonControl* control = AddMenuButton(dsTop);
+  for (bool byMouse : {true, false}) {
+    control->DropDown(byMouse);
+    TdxBarSubMenuControl* window = MenuWindow();
+    ASSERT_NE(window, nullptr);
+    TdxBarItemLink* selected = window->SelectedLink();
+    if (byMouse)
+      EXPECT_EQ(selected, nullptr);
+    else
+      EXPECT_EQ(selected, menu->ItemLinks()->Items(0));
+    control->CloseUp(true);
+    PumpQueuedMessages();
+    EXPECT_EQ(MenuWindow(), nullptr);  // the window went with the close
+  }
+}
+
+// A menu that closed itself (not through its button) leaves the button free
+// to drop it down again, drawn up.
+TEST_F(TDropDownMenuTest, MenuClosedByItselfCanDropDownAgain) {
+  TdxBarButtonControl* control = AddMenuButton(dsTop);
+  control->DropDown(true);
+  ASSERT_NE(MenuWindow(), nullptr);
+  MenuWindow()->Hide();
+  PumpQueuedMessages();
+  EXPECT_EQ(MenuWindow(), nullptr);
+  EXPECT_FALSE(control->IsDroppedDown());
+  control->FillDrawParams(true);
+  EXPECT_FALSE(static_cast<TdxBarButtonLikeControlDrawParams*>(control->DrawParams())->DroppedDown);
+  control->DropDown(true);
+  EXPECT_NE(MenuWindow(), nullptr);
+  control->CloseUp(true);
+}
+
+// The popup's own loop with the real window: a command posted while it is
+// open is lost, the close comes from the window, the message fetched after
+// it is handed back, and the window is gone when Popup returns.
+constexpr UINT kPopupCloseMarker = WM_APP + 51;
+constexpr UINT kPopupLaterMarker = WM_APP + 52;
+
+struct TPopupLoopProbe : TObject {
+  TdxBarPopupMenu* Menu = nullptr;
+  HWND Wnd = nullptr;
+  int Commands = 0;
+  int Later = 0;
+  bool WasVisible = false;
+  void WndProc(TMessage& M) {
+    if (M.Msg == WM_COMMAND) {
+      ++Commands;
+    } else if (M.Msg == kPopupCloseMarker) {
+      IdxBarControl* window = Menu->SubMenuControl();
+      WasVisible = window && window->IsWindowVisible();
+      if (auto* bar = window ? dynamic_cast<TCustomdxBarControl*>(window->BarControlObject()) : nullptr) bar->HideAll();
+    } else if (M.Msg == kPopupLaterMarker) {
+      ++Later;
+    } else {
+      M.Result = DefWindowProcW(Wnd, M.Msg, M.WParam, M.LParam);
+    }
+  }
+};
+
+TEST_F(TDropDownMenuTest, OwnLoopRunsUntilTheWindowClosesAndHandsBackTheNextMessage) {
+  AddMenuButton(dsTop);
+  TChangeCounter closeUps;
+  menu->OnCloseUp = closeUps.Event();
+  TPopupLoopProbe probe;
+  probe.Menu = menu;
+  probe.Wnd = AllocateHWnd(TWndMethod::Bind<&TPopupLoopProbe::WndProc>(&probe));
+  PumpQueuedMessages();
+  PostMessageW(probe.Wnd, WM_COMMAND, 1, 0);
+  PostMessageW(probe.Wnd, kPopupCloseMarker, 0, 0);
+  PostMessageW(probe.Wnd, kPopupLaterMarker, 0, 0);
+  menu->Popup(Form->Left() + 20, Form->Top() + 60);
+  EXPECT_TRUE(probe.WasVisible);
+  EXPECT_FALSE(menu->IsPopupVisible());
+  EXPECT_EQ(closeUps.Count, 1);
+  EXPECT_EQ(probe.Commands, 0);
+  EXPECT_EQ(probe.Later, 0);
+  PumpQueuedMessages();
+  EXPECT_EQ(probe.Later, 1);
+  EXPECT_EQ(menu->SubMenuControl(), nullptr);
+  DeallocateHWnd(probe.Wnd);
 }
 
 }  // namespace

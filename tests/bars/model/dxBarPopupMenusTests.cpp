@@ -391,6 +391,58 @@ TEST_F(dxBarPopupMenuTest, OwnLoopRepostsQuitAndSurvivesTheMenuBeingFreed) {
   EXPECT_EQ(loop.Later, 1);
 }
 
+TEST(dxBarPopupMenuLoading, StoredMenuLinksItsItemsAndReachesButtonsAndControls) {
+  TObjectPtr<TBarTestForm> form(ReadBarForm(
+      "object Form1: TBarTestForm\n"
+      "  object BarManager: TdxBarManager\n"
+      "    PopupMenuLinks = <\n"
+      "      item\n"
+      "        Control = Panel1\n"
+      "        PopupMenu = PopupMenu1\n"
+      "        ProcessChildren = False\n"
+      "      end>\n"
+      "    object btnOpen: TdxBarButton\n"
+      "      ButtonStyle = bsDropDown\n"
+      "      DropDownMenu = PopupMenu1\n"
+      "    end\n"
+      "    object btnCut: TdxBarButton\n"
+      "    end\n"
+      "    object btnCopy: TdxBarButton\n"
+      "    end\n"
+      "  end\n"
+      "  object Panel1: TPanel\n"
+      "  end\n"
+      "  object PopupMenu1: TdxBarPopupMenu\n"
+      "    BarManager = BarManager\n"
+      "    BarSize = 20\n"
+      "    ItemLinks = <\n"
+      "      item\n"
+      "        Visible = True\n"
+      "        ItemName = 'btnCut'\n"
+      "      end\n"
+      "      item\n"
+      "        Visible = True\n"
+      "        ItemName = 'btnCopy'\n"
+      "      end>\n"
+      "    UseRecentItems = True\n"
+      "  end\n"
+      "end\n"));
+  TdxBarManager* manager = ManagerOf(form.get());
+  auto* menu = dynamic_cast<TdxBarPopupMenu*>(form->FindComponent(L"PopupMenu1"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->BarManager(), manager);
+  EXPECT_EQ(menu->BarSize(), 20);
+  EXPECT_TRUE(menu->UseRecentItems());
+  EXPECT_EQ(LinkNames(menu->ItemLinks()->Count(), [&](int i) { return menu->ItemLinks()->Items(i); }),
+            (std::vector<String>{L"btnCut", L"btnCopy"}));
+  EXPECT_EQ(dynamic_cast<TdxBarButton*>(manager->GetItemByName(L"btnOpen"))->DropDownMenu(), menu);
+  ASSERT_EQ(manager->PopupMenuLinks()->Count(), 1);
+  TdxBarPopupMenuLink* link = manager->PopupMenuLinks()->Items(0);
+  EXPECT_EQ(link->Control(), form->FindComponent(L"Panel1"));
+  EXPECT_EQ(link->PopupMenu(), menu);
+  EXPECT_FALSE(link->ProcessChildren());
+}
+
 // ---------------------------------------------------------------------------
 // Popup menu links
 // ---------------------------------------------------------------------------
