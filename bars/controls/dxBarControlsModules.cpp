@@ -1,5 +1,6 @@
 #include "bars/controls/dxBarControlsModules.h"
 
+#include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarHintWindow.h"
@@ -8,6 +9,7 @@
 #include "bars/controls/dxBarPopupMenuControl.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarPopupMenus.h"
 
@@ -33,7 +35,6 @@ struct TItemClassRow {
 //     TdxBarExtraPaneListItem -> TdxBarContainerItemControl,
 //     TdxBarLabel -> TdxBarCustomStaticControl,
 //     TdxBarSeparator -> TdxBarSeparatorControl (listed),
-//     TdxBarApplicationMenuButtonItem -> TdxBarApplicationMenuButtonControl,
 //     TdxBarQuickCustExtButton -> TdxBarQuickCustExtButtonControl,
 //     TdxBarQuickCustItem -> TdxBarQuickCustItemControl,
 //     TdxBarQuickAccessItem -> TdxBarSubItemControl,
@@ -43,6 +44,7 @@ std::span<const TItemClassRow> ItemClassRows() {
   static const TItemClassRow rows[] = {
       {TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
       {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
+      {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
   };
   return rows;
 }
@@ -58,6 +60,7 @@ void dxBarControlsInitialize() {
   dxBarHintWindowFactory() = &dxBarCreateBarHintWindow;
   dxBarSubMenuControlFactory() = &dxBarCreateSubMenuControl;
   dxBarPopupMenuWindows() = dxBarControlsPopupMenuWindows();
+  dxBarApplicationMenuControlClassSlot() = TdxBarApplicationMenuControl::StaticClass();
   for (const TItemClassRow& row : ItemClassRows())
     dxBarAddItemClassToRegistry(row.ItemClass, row.ItemControlClass, row.Listed);
 }
@@ -69,6 +72,7 @@ void dxBarControlsFinalize() {
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
   dxBarPopupMenuWindows() = nullptr;
   dxBarSubMenuControlFactory() = nullptr;
+  dxBarApplicationMenuControlClassSlot() = nullptr;
   dxBarHintWindowFactory() = nullptr;
   dxBarActiveMenus() = nullptr;
   dxBarToolbarWindows() = nullptr;

@@ -607,6 +607,7 @@ void TdxBarItem::EnabledChanged() {
     c->ClearDrawingCache(false);
     c->EnabledStateChanged();
   });
+  NotifyListsOfChange(false);
 }
 
 void TdxBarItem::ImageIndexChanged() {

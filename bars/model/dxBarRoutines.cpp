@@ -3,6 +3,7 @@
 #include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarHooks.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
@@ -492,7 +493,9 @@ std::span<const TClass> StreamedClasses() {
       TdxBarManager::StaticClass(),       TdxBar::StaticClass(),          TdxBarGroup::StaticClass(),
       TdxBarButton::StaticClass(),        TdxBarLargeButton::StaticClass(), TdxBarLabel::StaticClass(),
       TdxBarSeparator::StaticClass(),     TdxBarScreenTip::StaticClass(), TdxBarScreenTipBand::StaticClass(),
-      TdxBarScreenTipCollection::StaticClass(), TdxBarPopupMenu::StaticClass()};
+      TdxBarScreenTipCollection::StaticClass(), TdxBarPopupMenu::StaticClass(),
+      TdxBarApplicationMenu::StaticClass(), TdxBarApplicationMenuButtons::StaticClass(),
+      TdxBarApplicationMenuButton::StaticClass()};
   return classes;
 }
 

@@ -35,10 +35,11 @@ TEST(dxBarControlsModule, StartUpRegistersTheItemClassesAgainstTheirControls) {
 TEST(dxBarControlsModule, ShutdownWithdrawsTheItemClassesAndStartUpBringsThemBack) {
   TdxBarItemList* registry = dxBarSharedItemClassRegistry();
   ASSERT_NE(registry, nullptr);
-  const int count = registry->Count();
+  ASSERT_GT(registry->Count(), 0);
   dxBarControlsFinalize();
   EXPECT_EQ(registry->ItemControlClassOf(TdxBarButton::StaticClass()), nullptr);
-  EXPECT_EQ(registry->Count(), count - 2);
+  // Every class of the registry came from the bar windows' rows.
+  EXPECT_EQ(registry->Count(), 0);
   EXPECT_EQ(GetClass(L"TdxBarButton"), TdxBarButton::StaticClass()) << "the bar module's classes stay readable";
   EXPECT_EQ(dxBarToolbarControlFactory(), nullptr);
   EXPECT_EQ(dxBarSideDockFactory(), nullptr);
