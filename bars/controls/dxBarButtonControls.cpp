@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsCanvas.h"
@@ -20,10 +21,6 @@ namespace {
 // The links of a button's drop-down menu, nil without one.
 TdxBarItemLinks* DropDownMenuLinksOf(TdxBarButton* AButton) { return AButton ? AButton->ItemLinks() : nullptr; }
 
-// Pops the button's drop-down menu up at a screen point for the control. The
-// popup menus bring this to the button item with their window; until then no
-// button has drop-down menu links, and DropDown stops before it gets here.
-void ShowDropDownMenuOf(TdxBarButton*, TdxBarItemControl*, const TPoint&, bool) {}
 
 bool HasContent(TBitmap* ABitmap) { return ABitmap && !ABitmap->Empty(); }
 
@@ -341,7 +338,18 @@ TCustomdxBarControl* TdxBarButtonControl::SubMenuControl() {
   return bar ? dynamic_cast<TCustomdxBarControl*>(bar->BarControlObject()) : nullptr;
 }
 
+void TdxBarButtonControl::ForgetClosedDropDown() {
+  // A menu that closed itself (its own Esc or Hide) did not go through
+  // CloseUp: without this the button stayed drawn down and never dropped
+  // down again.
+  if (FDroppedDown && !IsDroppedDown()) {
+    FDroppedDown = false;
+    CancelDropDownTimers(this);
+  }
+}
+
 void TdxBarButtonControl::FillDrawParams(bool AFull) {
+  ForgetClosedDropDown();
   TdxBarButtonLikeControl::FillDrawParams(AFull);
   if (!AFull) return;
   TdxBarButtonLikeControlDrawParams* p = ButtonParams();
@@ -458,13 +466,15 @@ int TdxBarButtonControl::NormalViewHeight() {
 }
 
 void TdxBarButtonControl::CloseUp(bool AHasSubMenu) {
-  // The sub-menu forgets its drop-down button when the sub-menu window
-  // knows one (the menus' part).
+  if (AHasSubMenu)
+    if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(SubMenuControl()); menu && dxBarIsLiveControl(menu))
+      menu->SetDropDownButton(nullptr);
   FDroppedDown = false;
   TdxBarButtonLikeControl::CloseUp(AHasSubMenu);
 }
 
 void TdxBarButtonControl::DropDown(bool AByMouse) {
+  ForgetClosedDropDown();
   TdxBarButton* button = ButtonItem();
   if (FDroppedDown || !Enabled() || !button || !button->DropDownEnabled() || !DropDownMenuLinksOf(button)) return;
   if (!FParent) return;
@@ -480,7 +490,7 @@ void TdxBarButtonControl::DropDown(bool AByMouse) {
   if (FParent->HandleAllocated()) origin = FParent->ClientToScreen(origin);
   TcxObjectLink* self = cxCreateObjectLink(this);
   try {
-    ShowDropDownMenuOf(button, this, origin, AByMouse);
+    button->ShowDropDownMenu(this, origin.X, origin.Y, AByMouse);
   } catch (...) {
     cxReleaseObjectLink(self);
     throw;

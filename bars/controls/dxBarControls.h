@@ -233,7 +233,7 @@ class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public 
   virtual TRect GetItemAreaRect(TdxBarItemControl* AControl, bool AWithSeparator = false);
   // A region of the item's area; the caller deletes it.
   virtual HRGN CreateItemRegion(TdxBarItemControl* AControl);
-  bool OwnsItemControl(TdxBarItemControl* AControl);
+  virtual bool OwnsItemControl(TdxBarItemControl* AControl);
   // The client rectangle in window coordinates.
   TRect ClientBounds();
   virtual TRect GetOuterBounds();

@@ -1,14 +1,18 @@
 #include "bars/controls/dxBarControlsModules.h"
 
+#include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarPopupMenuControl.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarHooks.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
 
 #include <span>
@@ -30,7 +34,6 @@ struct TItemClassRow {
 //   between TdxBarExtraPaneListItem and TSystemMenuSubItem:
 //     TdxBarLabel -> TdxBarCustomStaticControl,
 //     TdxBarSeparator -> TdxBarSeparatorControl (listed),
-//     TdxBarApplicationMenuButtonItem -> TdxBarApplicationMenuButtonControl,
 //     TdxBarQuickCustExtButton -> TdxBarQuickCustExtButtonControl,
 //     TdxBarQuickCustItem -> TdxBarQuickCustItemControl,
 //     TdxBarQuickAccessItem -> TdxBarSubItemControl.
@@ -44,6 +47,7 @@ std::span<const TItemClassRow> ItemClassRows() {
       {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
       {TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false},
       {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
+      {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
   };
   return rows;
 }
@@ -59,6 +63,8 @@ void dxBarControlsInitialize() {
   dxBarHintWindowFactory() = &dxBarCreateBarHintWindow;
   dxBarSubMenuControlFactory() = &dxBarCreateSubMenuControl;
   dxBarSubItemControlsInitialize();
+  dxBarPopupMenuWindows() = dxBarControlsPopupMenuWindows();
+  dxBarApplicationMenuControlClassSlot() = TdxBarApplicationMenuControl::StaticClass();
   for (const TItemClassRow& row : ItemClassRows())
     dxBarAddItemClassToRegistry(row.ItemClass, row.ItemControlClass, row.Listed);
 }
@@ -68,6 +74,8 @@ void dxBarControlsFinalize() {
   dxBarUnregisterPainters();
   const std::span<const TItemClassRow> rows = ItemClassRows();
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
+  dxBarApplicationMenuControlClassSlot() = nullptr;
+  dxBarPopupMenuWindows() = nullptr;
   dxBarSubItemControlsFinalize();
   dxBarSubMenuControlFactory() = nullptr;
   dxBarHintWindowFactory() = nullptr;

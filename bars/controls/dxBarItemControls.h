@@ -646,6 +646,8 @@ class TdxBarButtonControl : public TdxBarButtonLikeControl {
   TdxBarItemControlViewStructure CalcViewStructure() override;
   bool UnclicksAfterClick() override;
   virtual void AdjustPaintStyle(TdxBarPaintStyle& AStyle);
+  // Clears FDroppedDown when the drop-down menu's window is gone.
+  void ForgetClosedDropDown();
   bool FDroppedDown = false;
 };
 

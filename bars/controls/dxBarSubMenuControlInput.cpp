@@ -19,7 +19,7 @@
 
 namespace {
 
-void dxBarSubMenuTimerProc(HWND AWnd, UINT, UINT_PTR AID, DWORD) {
+void CALLBACK dxBarSubMenuTimerProc(HWND AWnd, UINT, UINT_PTR AID, DWORD) {
   GuardCallback([&] {
     auto* menu = dynamic_cast<TdxBarSubMenuControl*>(FindControl(AWnd));
     if (menu) menu->TimerFired(AID);

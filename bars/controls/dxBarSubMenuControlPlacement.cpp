@@ -2,6 +2,7 @@
 // are in view: the values first, then the window's use of them.
 #include "bars/controls/dxBarSubMenuControl.h"
 
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"

@@ -302,6 +302,9 @@ class TcxCanvas;
 class TFont;
 class TWinControl;
 
+// A menu owner paints the band beside its menu's items.
+using TdxBarPaintSubMenuBarEvent = TClosure<void(TObject* Sender, TcxCanvas* ACanvas, const TRect& ARect)>;
+
 // The owner of a menu's links (a sub item, a popup menu) as the menu window
 // asks it: the band beside the items, what the owner lends the menu of its
 // own look, and the detaching of a sub item's menu. The window finds it by

@@ -4,6 +4,7 @@
 #include "bars/model/dxBarItemPublishing.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarScreenTip.h"
 #include "bars/model/dxBarStrs.h"
@@ -29,6 +30,7 @@ void PublishButtonProperties(TClassBuilder<T>& b) {
   DefaultValue(b.Prop(L"ButtonStyle", &T::ButtonStyle, &T::SetButtonStyle), bsDefault);
   DefaultValue(b.Prop(L"CloseSubMenuOnClick", &T::CloseSubMenuOnClick, &T::SetCloseSubMenuOnClick), 1);
   DefaultValue(b.Prop(L"DropDownEnabled", &T::DropDownEnabled, &T::SetDropDownEnabled), 1);
+  b.Prop(L"DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu);
   DefaultValue(b.Prop(L"GroupIndex", &T::GroupIndex, &T::SetGroupIndex), 0);
   DefaultValue(b.Prop(L"Down", &T::Down, &T::SetDown), 0).Stored = NotLinked<&TdxBarItemActionLink::IsCheckedLinked>;
   b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return !static_cast<T*>(o)->Glyph()->Empty(); };
@@ -575,6 +577,7 @@ void TdxBarItem::EnabledChanged() {
     c->ClearDrawingCache(false);
     c->EnabledStateChanged();
   });
+  NotifyListsOfChange(false);
 }
 
 void TdxBarItem::ImageIndexChanged() {
@@ -744,6 +747,51 @@ void TdxBarItem::SelectionStateChanged() {
 // ---------------------------------------------------------------------------
 
 TdxBarButton::TdxBarButton(TComponent* AOwner) : TdxBarItem(AOwner) { FUnclickAfterDoing = true; }
+
+void TdxBarButton::SetDropDownMenu(TdxBarPopupMenu* AValue) {
+  if (AValue == FDropDownMenu) return;
+  if (AValue && AValue->ItemLinks()->IsReferencedBy(this))
+    throw EdxException(cxLookUpResourceString(&dxSBAR_RECURSIVEMENUS));
+  if (FDropDownMenu) FDropDownMenu->RemoveFreeNotification(this);
+  FDropDownMenu = AValue;
+  if (FDropDownMenu) FDropDownMenu->FreeNotification(this);
+}
+
+TdxBarItemLinks* TdxBarButton::ItemLinks() { return FDropDownMenu ? FDropDownMenu->ItemLinks() : nullptr; }
+
+IdxBarControl* TdxBarButton::CreateBarControl() { return FDropDownMenu ? FDropDownMenu->SubMenuControl() : nullptr; }
+
+bool TdxBarButton::CanContainItem(TdxBarItem* AItem, String& AErrorText) {
+  if (FDropDownMenu) return FDropDownMenu->CheckRecursion(AItem, AErrorText);
+  AErrorText.clear();
+  return false;
+}
+
+void TdxBarButton::Notification(TComponent* AComponent, TOperation AOperation) {
+  TdxBarItem::Notification(AComponent, AOperation);
+  if (AOperation == opRemove && AComponent && AComponent == FDropDownMenu) FDropDownMenu = nullptr;
+}
+
+void TdxBarButton::ShowDropDownMenu(TdxBarItemControlBase* AControl, int X, int Y, bool AByMouse) {
+  TdxBarPopupMenu* menu = FDropDownMenu;
+  IdxBarPopupMenuWindows* windows = dxBarPopupMenuWindows();
+  if (!menu || !AControl || !windows) return;
+  const TdxBarDropDownPlacement placement = windows->DropDownPlacement(AControl);
+  TcxObjectLinkScope menuAlive(menu);
+  TcxObjectLinkScope controlAlive(AControl);
+  menu->SetOwnerItemControl(AControl);
+  TFinally reset{[&] {
+    if (menuAlive.Alive()) menu->SetOwnerItemControl(nullptr);
+  }};
+  const TRect* ownerBounds = placement.OwnerBounds.IsEmpty() ? nullptr : &placement.OwnerBounds;
+  if (placement.OpensSideways)
+    menu->PopupEx(X, Y, placement.ItemWidth, 0, placement.ShowAnimation, ownerBounds, false, placement.OwnerControl);
+  else
+    menu->PopupEx(X, Y, 0, placement.ItemHeight, placement.ShowAnimation, ownerBounds, false,
+                  placement.OwnerControl);
+  if (!menuAlive.Alive() || !controlAlive.Alive()) return;
+  if (IdxBarControl* window = menu->SubMenuControl()) windows->AttachDropDownButton(window, AControl, AByMouse);
+}
 
 TdxBarButtonStyle TdxBarButton::ButtonStyle() const {
   const bool checked = FInternalStates.Contains(bstChecked);

@@ -17,6 +17,7 @@ class TCustomImageList;
 class TcxStyle;
 class TdxBarItemActionLink;
 class TdxBarItemStylesData;
+class TdxBarPopupMenu;
 class TdxBarScreenTip;
 struct TcxViewParams;
 enum TdxBarItemStyleChangeKind : int;
@@ -287,7 +288,9 @@ DECLARE_ENUM(TdxBarButtonStyle, bsDefault, bsChecked, bsDropDown, bsCheckedDropD
 DECLARE_ENUM(TdxBarButtonState, bstChecked, bstDropDown)
 using TdxBarButtonStates = TSet<TdxBarButtonState, 8>;
 
-class TdxBarButton : public TdxBarItem {
+// Also the links owner of its drop-down menu's links: the menu's links,
+// its window, and what the menu accepts.
+class TdxBarButton : public TdxBarItem, public IdxBarLinksOwner {
   DECLARE_CLASS(TdxBarButton, TdxBarItem)
   explicit TdxBarButton(TComponent* AOwner);
 
@@ -306,6 +309,22 @@ class TdxBarButton : public TdxBarItem {
   bool Lowered() const { return FLowered; }
   void SetLowered(bool AValue);
   bool IsCheckable() const { return FInternalStates.Contains(bstChecked); }
+  TdxBarPopupMenu* DropDownMenu() const { return FDropDownMenu; }
+  // EdxException (recursive menus) when the menu contains this button's
+  // links at any depth; the old menu stays then.
+  void SetDropDownMenu(TdxBarPopupMenu* AValue);
+  // Opens the drop-down menu at a screen point for the item control that
+  // asks (its arrow pressed, by mouse or keyboard).
+  virtual void ShowDropDownMenu(TdxBarItemControlBase* AControl, int X, int Y, bool AByMouse);
+  // The drop-down menu's links, nil without a menu.
+  TdxBarItemLinks* ItemLinks() override;
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
+
+  // IdxBarLinksOwner
+  TdxBarItemLinks* GetItemLinks() override { return ItemLinks(); }
+  IdxBarControl* CreateBarControl() override;
+  bool CanContainItem(TdxBarItem* AItem, String& AErrorText) override;
+  TComponent* GetInstance() override { return this; }
 
   void Click() override;
   bool SupportsPaintStyle() override { return true; }
@@ -324,6 +343,7 @@ class TdxBarButton : public TdxBarItem {
   bool FCloseSubMenuOnClick = true;
   bool FDown = false;
   bool FDropDownEnabled = true;
+  TdxBarPopupMenu* FDropDownMenu = nullptr;
   int FGroupIndex = 0;
   TdxBarButtonStates FInternalStates;
   bool FLowered = false;

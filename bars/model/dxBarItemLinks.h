@@ -256,7 +256,8 @@ class TdxBarItemLinks : public TCollection {
   const std::vector<TdxBarItemLink*>& RecentItems() const { return FRecentItems; }
 
   TdxBarManager* BarManager() const { return FBarManager; }
-  // The owner joined a manager after it made its links.
+  // The owner joined or moved to a manager after it made its links (a popup
+  // menu's links follow it).
   void SetBarManager(TdxBarManager* AValue) { FBarManager = AValue; }
   IdxBarLinksOwner* LinksOwner() const { return FLinksOwner; }
   TComponent* Owner() const { return FLinksOwner ? FLinksOwner->GetInstance() : nullptr; }

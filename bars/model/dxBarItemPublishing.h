@@ -4,6 +4,7 @@
 
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemActions.h"
+#include "bars/model/dxBarScreenTip.h"
 
 // Stored while the item has no action link or the link does not report the
 // property as following the action.

@@ -35,9 +35,7 @@
 BEGIN_CLASS(TdxBarManagerCategories, TStringList, (ConstructWith<TdxBarManagerCategories, TdxBarManager>))
 END_CLASS
 
-BEGIN_CLASS(TdxBarPopupMenuLink, TCollectionItem, (ConstructWith<TdxBarPopupMenuLink, TCollection>))
-END_CLASS
-IMPLEMENT_CLASS(TdxBarPopupMenuLinks, TOwnedCollection, nullptr)
+// TdxBarPopupMenuLink(s): dxBarPopupMenus.cpp.
 
 BEGIN_CLASS(TdxBarManager, TComponent, (ConstructWith<TdxBarManager, TComponent>))
   using M = TdxBarManager;
@@ -120,12 +118,7 @@ END_CLASS
 
 // The category list itself: dxBarCategories.cpp.
 
-TdxBarPopupMenuLinks::TdxBarPopupMenuLinks(TdxBarManager* AManager)
-    : TOwnedCollection(AManager, TdxBarPopupMenuLink::StaticClass()) {}
-
-void TdxBarPopupMenuLinks::ComponentRemoved(TComponent*) {}
-
-bool TdxBarPopupMenuLinks::RunShortCut(TControl*, Word) { return false; }
+// The popup-menu links: dxBarPopupMenus.cpp.
 
 // ---------------------------------------------------------------------------
 // TdxBarManager: creation and destruction

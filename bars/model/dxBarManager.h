@@ -6,6 +6,7 @@
 
 #include "foundation/cxLookAndFeels.h"
 #include "platform/core/StringLists.h"
+#include "platform/gui/Messaging.h"
 #include "platform/gui/ShiftState.h"
 
 #include <vector>
@@ -214,21 +215,63 @@ class TdxBarBackgrounds : public TdxBarPersistent {
   TBitmap* FSubMenuBackgroundBitmap = nullptr;
 };
 
-// The links of popup menus to the controls they pop up on (the collection
-// only: the links themselves come with the popup menus).
+// A popup menu attached to a control of the manager's form: the
+// context-menu gesture over the control (right click, the context-menu key)
+// opens the menu, and shortcuts pressed while the control has the focus
+// reach the menu's items. The link replaces the control's window procedure
+// while it is attached (implemented in dxBarPopupMenus.cpp).
+class TdxBarPopupMenu;
+using TdxBarPopupMenuLinkActionEvent =
+    TClosure<void(TObject* Sender, int& X, int& Y, bool ClickedByMouse, bool& AllowPopup)>;
 class TdxBarPopupMenuLink : public TCollectionItem {
   DECLARE_CLASS(TdxBarPopupMenuLink, TCollectionItem)
-  explicit TdxBarPopupMenuLink(TCollection* ACollection) : TCollectionItem(ACollection) {}
+  explicit TdxBarPopupMenuLink(TCollection* ACollection);
+  ~TdxBarPopupMenuLink() override;
+  void Assign(TPersistent* ASource) override;
+
+  TdxBarManager* BarManager() const;
+  TControl* Control() const { return FControl; }
+  // A control outside the manager's owner counts as nil.
+  void SetControl(TControl* AValue);
+  TdxBarPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TdxBarPopupMenu* AValue);
+  bool ProcessChildren() const { return FProcessChildren; }
+  void SetProcessChildren(bool AValue) { FProcessChildren = AValue; }
+  // Opens the menu at a screen point over the control; whether it opened.
+  bool DoAction(HWND AWnd, const TPoint& AScreenPoint);
+  // Opens the menu at a point in the control's client area ((-1, -1): the
+  // context-menu key); answers the AllowPopup the OnAction event left.
+  bool PopupAtClientPoint(const TPoint& APoint);
+  // Offers the shortcut to the menu's links when OnAction allows it.
+  bool RunShortCut(Word AShortCut);
+
+  TdxBarPopupMenuLinkActionEvent OnAction;
+
+ private:
+  void LinkWndProc(TMessage& AMessage);
+  void ContextPopup(TObject* Sender, TPoint AMousePos, bool& AHandled);
+  TControl* FControl = nullptr;
+  TdxBarPopupMenu* FPopupMenu = nullptr;
+  TWndMethod FPrevWndProc;
+  bool FProcessChildren = true;
+  TClosure<void(TObject*, TPoint, bool&)> FPrevOnContextPopup;  // the control's OnContextPopup
 };
 class TdxBarPopupMenuLinks : public TOwnedCollection {
   DECLARE_CLASS(TdxBarPopupMenuLinks, TOwnedCollection)
   explicit TdxBarPopupMenuLinks(TdxBarManager* AManager);
-  // A control or popup menu goes: the links that name it forget it. The
-  // links of the popup menus hold neither yet.
+  TdxBarPopupMenuLink* Items(int AIndex) const { return static_cast<TdxBarPopupMenuLink*>(TCollection::Items(AIndex)); }
+  TdxBarPopupMenuLink* Add() { return static_cast<TdxBarPopupMenuLink*>(TCollection::Add()); }
+  TdxBarManager* BarManager() const { return FBarManager; }
+  // A control or popup menu goes: the links that name it forget it.
   void ComponentRemoved(TComponent* AComponent);
-  // Runs the shortcut in the popup menu linked to the control; false while
-  // the links hold no popup menus.
+  // The links of the control, then those serving its children, then the
+  // parent manager's, until one opens its menu; false in design mode.
+  bool DoAction(TControl* AControl, HWND AWnd, const TPoint& AScreenPoint);
+  // Runs the shortcut in a popup menu linked to the control (same order).
   bool RunShortCut(TControl* AControl, Word AShortCut);
+
+ private:
+  TdxBarManager* FBarManager;
 };
 
 // What the MDI state handlers hear: a child was activated, deactivated, or

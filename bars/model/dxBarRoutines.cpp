@@ -3,9 +3,11 @@
 #include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarHooks.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarScreenTip.h"
 #include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarToolbars.h"
@@ -493,7 +495,9 @@ std::span<const TClass> StreamedClasses() {
       TdxBarButton::StaticClass(),        TdxBarLargeButton::StaticClass(), TdxBarLabel::StaticClass(),
       TdxBarSeparator::StaticClass(),     TdxBarScreenTip::StaticClass(), TdxBarScreenTipBand::StaticClass(),
       TdxBarScreenTipCollection::StaticClass(), TdxBarSubItem::StaticClass(), TdxBarContainerItem::StaticClass(),
-      TdxBarListItem::StaticClass(),      TdxBarExtraPaneListItem::StaticClass()};
+      TdxBarListItem::StaticClass(),      TdxBarExtraPaneListItem::StaticClass(), TdxBarPopupMenu::StaticClass(),
+      TdxBarApplicationMenu::StaticClass(), TdxBarApplicationMenuButtons::StaticClass(),
+      TdxBarApplicationMenuButton::StaticClass()};
   return classes;
 }
 

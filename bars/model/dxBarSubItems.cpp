@@ -104,7 +104,15 @@ BEGIN_CLASS(TdxBarExtraPaneListItem, TdxBarListItem, (ConstructWith<TdxBarExtraP
   PublishListItemProperties(b);
 END_CLASS
 
-IMPLEMENT_CLASS(TdxBarExtraPaneItem, TObject, nullptr)
+BEGIN_CLASS(TdxBarExtraPaneItem, TCollectionItem, (ConstructWith<TdxBarExtraPaneItem, TCollection>))
+  using B = TdxBarExtraPaneItem;
+  DefaultValue(b.Prop(L"Data", &B::Data, &B::SetData), 0);
+  b.Prop(L"DisplayText", &B::DisplayText, &B::SetDisplayText);
+  DefaultValue(b.Prop(L"ImageIndex", &B::ImageIndex, &B::SetImageIndex), -1);
+  b.Prop(L"Text", &B::Text, &B::SetText);
+END_CLASS
+
+IMPLEMENT_CLASS(TdxBarExtraPaneItems, TOwnedCollection, nullptr)
 IMPLEMENT_CLASS(TSystemMenuSubItem, TCustomdxBarSubItem, (ConstructWith<TSystemMenuSubItem, TComponent>))
 
 TdxBarSubItemLinkOpener& dxBarSubItemLinkOpener() {
@@ -510,12 +518,51 @@ void TdxBarListItem::HandleLineClick(TObject* ASender) {
 }
 
 // ---------------------------------------------------------------------------
+// TdxBarExtraPaneItem
+// ---------------------------------------------------------------------------
+
+void TdxBarExtraPaneItem::Assign(TPersistent* ASource) {
+  auto* source = dynamic_cast<TdxBarExtraPaneItem*>(ASource);
+  if (!source) {
+    TCollectionItem::Assign(ASource);
+    return;
+  }
+  SetData(source->Data());
+  SetDisplayText(source->DisplayText());
+  SetImageIndex(source->ImageIndex());
+  SetText(source->Text());
+}
+
+void TdxBarExtraPaneItem::SetDisplayText(const String& AValue) {
+  if (FDisplayText == AValue) return;
+  FDisplayText = AValue;
+  Changed(false);
+}
+
+void TdxBarExtraPaneItem::SetText(const String& AValue) {
+  if (FText == AValue) return;
+  FText = AValue;
+  Changed(false);
+}
+
+// ---------------------------------------------------------------------------
+// TdxBarExtraPaneItems
+// ---------------------------------------------------------------------------
+
+TdxBarExtraPaneItems::TdxBarExtraPaneItems(TPersistent* AOwner)
+    : TOwnedCollection(AOwner, TdxBarExtraPaneItem::StaticClass()) {}
+
+int TdxBarExtraPaneItems::IndexOf(const String& AText) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->Text() == AText) return i;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
 // TdxBarExtraPaneListItem
 // ---------------------------------------------------------------------------
 
-TdxBarExtraPaneListItem::TdxBarExtraPaneListItem(TComponent* AOwner) : TdxBarListItem(AOwner) {
-  static_cast<TStringList*>(Items())->SetOwnsObjects(true);
-}
+TdxBarExtraPaneListItem::TdxBarExtraPaneListItem(TComponent* AOwner) : TdxBarListItem(AOwner) {}
 
 TdxBarExtraPaneItem* TdxBarExtraPaneListItem::Entry(int AIndex) const {
   if (AIndex < 0 || AIndex >= Items()->Count()) return nullptr;
@@ -524,11 +571,11 @@ TdxBarExtraPaneItem* TdxBarExtraPaneListItem::Entry(int AIndex) const {
 
 String TdxBarExtraPaneListItem::GetLineDisplayText(int AIndex) {
   TdxBarExtraPaneItem* entry = Entry(AIndex);
-  String text = entry ? entry->DisplayText : String();
+  String text = entry ? entry->DisplayText() : String();
   if (OnGetDisplayText) OnGetDisplayText(this, AIndex, text);
   if (text.empty()) {
     // Without an entry the line itself names the file.
-    const String file = entry ? entry->Text : Items()->Get(AIndex);
+    const String file = entry ? entry->Text() : Items()->Get(AIndex);
     text = ChangeFileExt(ExtractFileName(file), String());
   }
   return text;
@@ -542,9 +589,9 @@ void TdxBarExtraPaneListItem::ApplyEntryImages() {
     if (IsSeparatorLine(Items()->Get(j))) continue;
     auto* button = dynamic_cast<TdxBarButton*>(ItemList()->Items(k++));
     TdxBarExtraPaneItem* entry = Entry(j);
-    if (!button || !entry || entry->ImageIndex == -1) continue;
+    if (!button || !entry || entry->ImageIndex() == -1) continue;
     anyImage = true;
-    button->SetImageIndex(entry->ImageIndex);
+    button->SetImageIndex(entry->ImageIndex());
   }
   for (int i = 0; i < ItemList()->Count(); ++i)
     if (auto* button = dynamic_cast<TdxBarButton*>(ItemList()->Items(i)))

@@ -13,8 +13,6 @@ class TStringList;
 class TStrings;
 class TdxBarItemOptions;
 
-using TdxBarPaintSubMenuBarEvent = TClosure<void(TObject* Sender, TcxCanvas* ACanvas, const TRect& ARect)>;
-
 class TCustomdxBarSubItem : public TdxBarItem, public IdxBarLinksOwner, public IdxBarSubMenuOwner {
   DECLARE_CLASS(TCustomdxBarSubItem, TdxBarItem)
   explicit TCustomdxBarSubItem(TComponent* AOwner);
@@ -210,18 +208,45 @@ class TdxBarListItem : public TCustomdxBarContainerItem {
 };
 
 // The entry of one line of the recent-documents list; the application menu
-// fills it. The list item's Items own their entries.
-class TdxBarExtraPaneItem : public TObject {
-  DECLARE_CLASS(TdxBarExtraPaneItem, TObject)
-  TdxBarExtraPaneItem() = default;
-  Variant Data;
-  String DisplayText;
-  int ImageIndex = -1;
-  String Text;
+// keeps them in its extra pane's collection and puts each on its line of the
+// list item as the line's object (the collection owns them).
+class TdxBarExtraPaneItem : public TCollectionItem {
+  DECLARE_CLASS(TdxBarExtraPaneItem, TCollectionItem)
+  explicit TdxBarExtraPaneItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
+  void Assign(TPersistent* ASource) override;
+
+  int Data() const { return FData; }
+  void SetData(int AValue) { FData = AValue; }
+  const String& DisplayText() const { return FDisplayText; }
+  void SetDisplayText(const String& AValue);
+  int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int AValue) { FImageIndex = AValue; }
+  const String& Text() const { return FText; }
+  void SetText(const String& AValue);
+
+ private:
+  int FData = 0;
+  String FDisplayText;
+  int FImageIndex = -1;
+  String FText;
+};
+
+class TdxBarExtraPaneItems : public TOwnedCollection {
+  DECLARE_CLASS(TdxBarExtraPaneItems, TOwnedCollection)
+  explicit TdxBarExtraPaneItems(TPersistent* AOwner);
+
+  TdxBarExtraPaneItem* Add() { return static_cast<TdxBarExtraPaneItem*>(TCollection::Add()); }
+  TdxBarExtraPaneItem* Insert(int AIndex) { return static_cast<TdxBarExtraPaneItem*>(TCollection::Insert(AIndex)); }
+  TdxBarExtraPaneItem* Items(int AIndex) const { return static_cast<TdxBarExtraPaneItem*>(TCollection::Items(AIndex)); }
+  // The first entry whose Text equals the text exactly; -1 when none.
+  int IndexOf(const String& AText) const;
 };
 
 using TdxBarExtraPaneGetDisplayTextEvent = TClosure<void(TObject* Sender, int AIndex, String& ADisplayText)>;
 
+// The recent-documents pane of an application menu: a list item whose lines
+// carry their entries. Its caption is the pane's header, shown as a label
+// above the lines.
 class TdxBarExtraPaneListItem : public TdxBarListItem {
   DECLARE_CLASS(TdxBarExtraPaneListItem, TdxBarListItem)
   explicit TdxBarExtraPaneListItem(TComponent* AOwner);

@@ -43,6 +43,7 @@ TEST(dxBarControlsModule, ShutdownWithdrawsTheItemClassesAndStartUpBringsThemBac
   TdxBarItemList* registry = dxBarSharedItemClassRegistry();
   ASSERT_NE(registry, nullptr);
   const int count = registry->Count();
+  ASSERT_GT(count, 0);
   dxBarControlsFinalize();
   EXPECT_EQ(registry->ItemControlClassOf(TdxBarButton::StaticClass()), nullptr);
   // Every row of the bar windows' table goes (no other layer adds rows here).

@@ -237,12 +237,13 @@ TEST_F(dxBarSubItemsTest, ExtraPaneShowsACaptionLabelAndFileNamesWithoutExtensio
     const Char* DisplayText;
     int ImageIndex;
   };
+  auto entries = MakeOwned<TdxBarExtraPaneItems>(nullptr);
   for (const TEntry& e : {TEntry{L"C:\\orders\\march.xls", L"", -1}, TEntry{L"C:\\b.txt", L"", 3},
                           TEntry{L"C:\\c.doc", L"Third", -1}}) {
-    auto* entry = Make<TdxBarExtraPaneItem>();
-    entry->Text = e.Line;
-    entry->DisplayText = e.DisplayText;
-    entry->ImageIndex = e.ImageIndex;
+    TdxBarExtraPaneItem* entry = entries->Add();
+    entry->SetText(e.Line);
+    entry->SetDisplayText(e.DisplayText);
+    entry->SetImageIndex(e.ImageIndex);
     pane->Items()->AddObject(e.Line, entry);
   }
   pane->OnGetDisplayText = TdxBarExtraPaneGetDisplayTextEvent::Bind<&TSubItemClickLog::DisplayText>(&log);

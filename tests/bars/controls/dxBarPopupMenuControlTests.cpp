@@ -1,0 +1,168 @@
+// Drop-down menus of buttons with the real menu window: where they open,
+// what the window keeps of the button, and how it lets go of it.
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "platform/gui/Messaging.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/TestObjects.h"
+
+namespace {
+
+class TDropDownMenuTest : public TBarWindowTest {
+ protected:
+  // A toolbar whose first button drops down a menu of two buttons.
+  TdxBarButtonControl* AddMenuButton(TdxBarDockingStyle AStyle) {
+    bar = AddToolbar({L"Open"}, AStyle);
+    button = dynamic_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
+    menu = Make<TdxBarPopupMenu>(Form);
+    for (const wchar_t* caption : {L"First", L"Second"}) {
+      TdxBarButton* entry = Manager->AddButton();
+      entry->SetCaption(caption);
+      menu->ItemLinks()->Add(entry);
+    }
+    button->SetButtonStyle(bsDropDown);
+    button->SetDropDownMenu(menu);
+    PumpQueuedMessages();
+    return ButtonControl(bar, 0);
+  }
+  TdxBarSubMenuControl* MenuWindow() const {
+    IdxBarControl* window = menu->SubMenuControl();
+    return window ? dynamic_cast<TdxBarSubMenuControl*>(window->BarControlObject()) : nullptr;
+  }
+  TdxBar* bar = nullptr;
+  TdxBarButton* button = nullptr;
+  TdxBarPopupMenu* menu = nullptr;
+};
+
+// Below a horizontal toolbar the menu leans on the button's height; beside
+// a vertical one, on its width.
+TEST_F(TDropDownMenuTest, MenuWindowKeepsTheButtonAndItsSideUntilCloseUp) {
+  struct {
+    TdxBarDockingStyle Style;
+    bool Sideways;
+  } const cases[] = {{dsTop, false}, {dsLeft, true}};
+  for (const auto& c : cases) {
+    TdxBarButtonControl* control = AddMenuButton(c.Style);
+    ASSERT_NE(control, nullptr);
+    const TRect item = control->ItemBounds();
+    control->DropDown(false);
+    TdxBarSubMenuControl* window = MenuWindow();
+    ASSERT_NE(window, nullptr) << c.Style;
+    EXPECT_TRUE(control->IsDroppedDown());
+    EXPECT_EQ(window->DropDownButton(), control);
+    EXPECT_EQ(window->OwnerWidth(), c.Sideways ? item.Width() : 0) << c.Style;
+    EXPECT_EQ(window->OwnerHeight(), c.Sideways ? 0 : item.Height()) << c.Style;
+    EXPECT_EQ(window->OwnerControl(), static_cast<TWinControl*>(ControlOf(bar)));
+    // The menu took no loop of its own and forgot its owner item control.
+    EXPECT_EQ(menu->OwnerItemControl(), nullptr);
+
+    control->CloseUp(true);
+    EXPECT_EQ(window->DropDownButton(), nullptr);
+    EXPECT_FALSE(control->DroppedDownFlag());
+    menu->ItemLinks()->DestroyBarControl();
+    TObject::Free(menu);
+    EXPECT_EQ(button->DropDownMenu(), nullptr);
+    TObject::Free(bar);
+    PumpQueuedMessages();
+  }
+}
+
+// A disabled drop-down part or a button without menu opens nothing.
+TEST_F(TDropDownMenuTest, NothingOpensWithoutAnEnabledMenu) {
+  TdxBarButtonControl* control = AddMenuButton(dsTop);
+  button->SetDropDownEnabled(false);
+  control->DropDown(true);
+  EXPECT_EQ(MenuWindow(), nullptr);
+  EXPECT_FALSE(control->DroppedDownFlag());
+  button->SetDropDownEnabled(true);
+  button->SetDropDownMenu(nullptr);
+  control->DropDown(true);
+  EXPECT_FALSE(control->DroppedDownFlag());
+}
+
+// Opened by keyboard, the menu starts on its first entry; by mouse on none.
+TEST_F(TDropDownMenuTest, KeyboardOpeningSelectsTheFirstEntry) {
+  TdxBarButtonControl* control = AddMenuButton(dsTop);
+  for (bool byMouse : {true, false}) {
+    control->DropDown(byMouse);
+    TdxBarSubMenuControl* window = MenuWindow();
+    ASSERT_NE(window, nullptr);
+    TdxBarItemLink* selected = window->SelectedLink();
+    if (byMouse)
+      EXPECT_EQ(selected, nullptr);
+    else
+      EXPECT_EQ(selected, menu->ItemLinks()->Items(0));
+    control->CloseUp(true);
+    PumpQueuedMessages();
+    EXPECT_EQ(MenuWindow(), nullptr);  // the window went with the close
+  }
+}
+
+// A menu that closed itself (not through its button) leaves the button free
+// to drop it down again, drawn up.
+TEST_F(TDropDownMenuTest, MenuClosedByItselfCanDropDownAgain) {
+  TdxBarButtonControl* control = AddMenuButton(dsTop);
+  control->DropDown(true);
+  ASSERT_NE(MenuWindow(), nullptr);
+  MenuWindow()->Hide();
+  PumpQueuedMessages();
+  EXPECT_EQ(MenuWindow(), nullptr);
+  EXPECT_FALSE(control->IsDroppedDown());
+  control->FillDrawParams(true);
+  EXPECT_FALSE(static_cast<TdxBarButtonLikeControlDrawParams*>(control->DrawParams())->DroppedDown);
+  control->DropDown(true);
+  EXPECT_NE(MenuWindow(), nullptr);
+  control->CloseUp(true);
+}
+
+// The popup's own loop with the real window: a command posted while it is
+// open is lost, the close comes from the window, the message fetched after
+// it is handed back, and the window is gone when Popup returns.
+constexpr UINT kPopupCloseMarker = WM_APP + 51;
+constexpr UINT kPopupLaterMarker = WM_APP + 52;
+
+struct TPopupLoopProbe : TObject {
+  TdxBarPopupMenu* Menu = nullptr;
+  HWND Wnd = nullptr;
+  int Commands = 0;
+  int Later = 0;
+  bool WasVisible = false;
+  void WndProc(TMessage& M) {
+    if (M.Msg == WM_COMMAND) {
+      ++Commands;
+    } else if (M.Msg == kPopupCloseMarker) {
+      IdxBarControl* window = Menu->SubMenuControl();
+      WasVisible = window && window->IsWindowVisible();
+      if (auto* bar = window ? dynamic_cast<TCustomdxBarControl*>(window->BarControlObject()) : nullptr) bar->HideAll();
+    } else if (M.Msg == kPopupLaterMarker) {
+      ++Later;
+    } else {
+      M.Result = DefWindowProcW(Wnd, M.Msg, M.WParam, M.LParam);
+    }
+  }
+};
+
+TEST_F(TDropDownMenuTest, OwnLoopRunsUntilTheWindowClosesAndHandsBackTheNextMessage) {
+  AddMenuButton(dsTop);
+  TChangeCounter closeUps;
+  menu->OnCloseUp = closeUps.Event();
+  TPopupLoopProbe probe;
+  probe.Menu = menu;
+  probe.Wnd = AllocateHWnd(TWndMethod::Bind<&TPopupLoopProbe::WndProc>(&probe));
+  PumpQueuedMessages();
+  PostMessageW(probe.Wnd, WM_COMMAND, 1, 0);
+  PostMessageW(probe.Wnd, kPopupCloseMarker, 0, 0);
+  PostMessageW(probe.Wnd, kPopupLaterMarker, 0, 0);
+  menu->Popup(Form->Left() + 20, Form->Top() + 60);
+  EXPECT_TRUE(probe.WasVisible);
+  EXPECT_FALSE(menu->IsPopupVisible());
+  EXPECT_EQ(closeUps.Count, 1);
+  EXPECT_EQ(probe.Commands, 0);
+  EXPECT_EQ(probe.Later, 0);
+  PumpQueuedMessages();
+  EXPECT_EQ(probe.Later, 1);
+  EXPECT_EQ(menu->SubMenuControl(), nullptr);
+  DeallocateHWnd(probe.Wnd);
+}
+
+}  // namespace
