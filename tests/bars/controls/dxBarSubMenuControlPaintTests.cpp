@@ -6,6 +6,7 @@
 // button it dropped down from.
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarFlatPainter.h"
+#include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
@@ -150,4 +151,65 @@ TEST_F(dxBarSubMenuFlatPaint, TheStripJoiningTheOwnerButton) {
   EXPECT_EQ(dib.At(link.Right + 1, 0), border);
   control->CloseUp(true);
   PumpQueuedMessages();
+}
+
+namespace {
+
+// The flat look, asking for buffered painting.
+class TdxBarBufferedFlatPainter : public TdxBarFlatPainter {
+ public:
+  bool NeedsDoubleBuffering() const override { return true; }
+};
+
+class TdxBarBufferedFlatMenu : public TdxBarInternalSubMenuControl {
+  DECLARE_CLASS(TdxBarBufferedFlatMenu, TdxBarInternalSubMenuControl)
+  using TdxBarInternalSubMenuControl::TdxBarInternalSubMenuControl;
+  const TdxBarPainter* GetPainter() override {
+    static const TdxBarBufferedFlatPainter painter;
+    return &painter;
+  }
+};
+
+}  // namespace
+
+IMPLEMENT_CLASS(TdxBarBufferedFlatMenu, TdxBarInternalSubMenuControl,
+                (ConstructWith<TdxBarBufferedFlatMenu, TComponent>))
+
+// A row that changes (here: becomes hot) is on the screen before any paint
+// message: drawn straight onto the window, or through a buffer when the look
+// asks for one; the rows around it stay as they were.
+TEST_F(dxBarSubMenuFlatPaint, AChangedRowIsOnScreenAtOnceDirectOrBuffered) {
+  for (bool buffered : {false, true}) {
+    SCOPED_TRACE(buffered ? "buffered" : "direct");
+    TdxBarInternalSubMenuControl* menu =
+        buffered ? Make<TdxBarBufferedFlatMenu>(Manager) : Make<TdxBarInternalSubMenuControl>(Manager);
+    for (const wchar_t* caption : {L"新建", L"打开", L"保存"}) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(caption);
+      menu->ItemLinks()->Add(button);
+    }
+    menu->SetMenuOrigin(TPoint(140, 140));
+    menu->SetShowAnimation(false);
+    menu->Show();
+    PumpQueuedMessages();
+    const HWND wnd = menu->WindowHandle();
+    UpdateWindow(wnd);
+    const TRect row = menu->ItemLinks()->VisibleItems(1)->ItemRect();
+    const TRect below = menu->ItemLinks()->VisibleItems(2)->ItemRect();
+    const TPoint inRow(row.Right - 4, (row.Top + row.Bottom) / 2);
+    const TPoint inBelow(below.Right - 4, (below.Top + below.Bottom) / 2);
+    HDC DC = GetDC(wnd);
+    ASSERT_EQ(GetPixel(DC, inRow.X, inRow.Y), GetSysColor(COLOR_WINDOW));
+    // A marker where the next row lies: a full repaint would cover it.
+    SetPixel(DC, inBelow.X, inBelow.Y, kMarker);
+    ValidateRect(wnd, nullptr);
+    menu->SelectItemControlNavigated(dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(1)->Control()));
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(wnd, &pending, FALSE));
+    EXPECT_EQ(GetPixel(DC, inRow.X, inRow.Y), BrushColor(dxBarFlatBrushes().Sel));
+    EXPECT_EQ(GetPixel(DC, inBelow.X, inBelow.Y), kMarker);
+    ReleaseDC(wnd, DC);
+    menu->Hide();
+    PumpQueuedMessages();
+  }
 }
