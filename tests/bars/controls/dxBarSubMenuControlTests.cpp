@@ -276,6 +276,14 @@ TEST_F(dxBarSubMenuWindow, RecentItemsFirstExpandOnCtrlDownOrAfterTheDelayForThe
     ASSERT_NE(rare, nullptr);
     EXPECT_TRUE(rare->NonRecent);
     EXPECT_TRUE(rare->ChangeRecentGroup);
+    // The recent group starts again after it; at the top border (no detach
+    // caption) the first row counts as following a rarely used one.
+    for (int i : {0, 1, 3}) {
+      auto* control = dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->Items(i)->Control());
+      ASSERT_NE(control, nullptr);
+      EXPECT_FALSE(control->NonRecent) << i;
+      EXPECT_EQ(control->ChangeRecentGroup, i != 1) << i;
+    }
     menu->Hide();
   }
 }
