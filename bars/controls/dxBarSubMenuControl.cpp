@@ -690,6 +690,18 @@ void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* AControl) {
 
 void TdxBarSubMenuControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_PAINT:
+      // While the animation grows the window its frames are the picture: a
+      // paint (a buffered one above all, which would copy an empty buffer)
+      // only takes the invalid area off; the final placement repaints.
+      if (FAnimationThread && !Message.WParam) {
+        PAINTSTRUCT ps{};
+        BeginPaint(WindowHandle(), &ps);
+        EndPaint(WindowHandle(), &ps);
+        Message.Result = 0;
+        return;
+      }
+      break;
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
       return;
