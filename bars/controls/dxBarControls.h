@@ -101,6 +101,8 @@ TRect dxBarCalcOwnerLinkRect(const TRect& AOwner, const TRect& ABounds, bool AIn
 
 class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public IcxMouseTrackingArea {
   DECLARE_CLASS(TCustomdxBarControl, TCustomControl)
+  // A menu forwards its customizing popup's set-up to its parent bar.
+  friend class TdxBarSubMenuControl;
   // The owner is the bar manager.
   explicit TCustomdxBarControl(TComponent* AOwner);
   ~TCustomdxBarControl() override;
@@ -427,7 +429,7 @@ class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public 
   virtual bool OpensCustomizePopupOn(bool APressed);
   virtual void SelectItemForCustomizing(TdxBarItemControl* AControl, TMouseButton AButton, TShiftState AShift);
   virtual void BeginItemDrag(TPoint APoint, bool AWasSelected);
-  virtual void TrackDragPoint(TPoint) {}
+  virtual void TrackDragPoint(TPoint, bool& /*AAccept*/) {}
   virtual void InitCustomizePopup() {}
   virtual void ShowCustomizePopup(TdxBarItemControl* AControl);
   void DrawDesignSelection(TcxCanvas* ACanvas, TdxBarItemControl* AControl, const TRect& ARect);

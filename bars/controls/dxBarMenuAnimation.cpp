@@ -161,7 +161,10 @@ void TdxBarAnimationThread::DrawFrame(int AIndex) {
                                                          TSize(client.right - client.left, client.bottom - client.top));
   SetWindowPos(FWindow, nullptr, f.WindowBounds.Left, f.WindowBounds.Top, f.WindowBounds.Width(),
                f.WindowBounds.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  HDC DC = GetDC(FWindow);
+  // The menu's class keeps one device context per window, which belongs to
+  // the menu's canvas and carries its clipping: the frames draw on a context
+  // of their own.
+  HDC DC = GetDCEx(FWindow, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
   if (!DC) return;
   HPALETTE oldPalette = nullptr;
   if (FPalette) {

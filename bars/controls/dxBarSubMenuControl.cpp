@@ -3,6 +3,7 @@
 #include "bars/controls/dxBarSubMenuControl.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarMenuAnimation.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarDrawing.h"
@@ -12,6 +13,7 @@
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
 #include "foundation/cxClasses.h"
+#include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxCore.h"
 #include "foundation/dxOffice11.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 IMPLEMENT_CLASS(TdxBarSubMenuControlViewInfo, TCustomdxBarControlViewInfo,
                 (ConstructWith<TdxBarSubMenuControlViewInfo, TCustomdxBarControl>))
@@ -281,9 +284,40 @@ void TdxBarSubMenuControl::DestroyWnd() {
   if (!self.Alive()) return;
   TCustomdxBarControl::DestroyWnd();
   FDestroyingWnd = false;
+  // A menu that closed by itself (Esc, a click outside, a command) lets go of
+  // its drop-down button, which otherwise stays drawn down; a button that
+  // closes the menu itself has cleared the reference before.
+  if (!FExpandingMenu)
+    if (TdxBarButtonControl* button = std::exchange(FDropDownButton, nullptr)) button->CloseUp(false);
+  if (!self.Alive()) return;
   if (!FExpandingMenu && FOnCloseUp) FOnCloseUp(this);
   if (!self.Alive()) return;
   FreeLightBrush();
+}
+
+bool TdxBarSubMenuControl::IsItemLinkDragged() {
+  TdxBarManager* manager = BarManager();
+  TdxBarItemLink* link = manager ? manager->DraggedItemLink() : nullptr;
+  return link && FItemLinks && FItemLinks->IndexOf(link) >= 0;
+}
+
+void TdxBarSubMenuControl::DestroyWindowHandle() {
+  // The drag of one of the menu's links runs on this window (it holds the
+  // capture): when the drag takes the window over, it only hides here and the
+  // drag destroys it when it ends.
+  if (HandleAllocated() && IsItemLinkDragged())
+    if (TdxBarSubMenuDragWindowKeeper keeper = dxBarSubMenuDragWindowKeeper(); keeper && keeper(this, WindowHandle())) {
+      NotifyItemsWindowDestroying();
+      const HWND wnd = DetachWindowHandle();
+      SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+      ShowWindow(wnd, SW_HIDE);
+    }
+  TCustomdxBarControl::DestroyWindowHandle();
+}
+
+TdxBarSubMenuDragWindowKeeper& dxBarSubMenuDragWindowKeeper() {
+  static TdxBarSubMenuDragWindowKeeper keeper = nullptr;
+  return keeper;
 }
 
 void TdxBarSubMenuControl::HideChain() {
@@ -413,13 +447,23 @@ void TdxBarSubMenuControl::ReturnFocus() {
   TCustomdxBarControl::ReturnFocus();
 }
 
+// In a menu the links of list and container items stand in place of the
+// item itself; while customizing, the container link shows as it is stored.
 void TdxBarSubMenuControl::CreateLinkControls() {
+  if (!IsCustomizing()) ExpandContainerItems();
   TCustomdxBarControl::CreateLinkControls();
 }
 
-void TdxBarSubMenuControl::DestroyLinkControls() { TCustomdxBarControl::DestroyLinkControls(); }
+// What was expanded is taken out again even when customizing began meanwhile:
+// the stored links must come back as they were.
+void TdxBarSubMenuControl::DestroyLinkControls() {
+  TCustomdxBarControl::DestroyLinkControls();
+  CollapseContainerItems();
+}
 
-void TdxBarSubMenuControl::InitCustomizePopup() {}
+void TdxBarSubMenuControl::InitCustomizePopup() {
+  if (FParentBar) FParentBar->InitCustomizePopup();
+}
 
 void TdxBarSubMenuControl::ShowCustomizePopup(TdxBarItemControl* AControl) {
   IdxBarDesignController* designer = dxBarDesignControllerSlot();
@@ -596,12 +640,48 @@ void TdxBarSubMenuControl::DrawItemControlContent(TdxBarItemControl* AControl, T
   if (oldPalette) SelectPalette(DC, oldPalette, FALSE);
 }
 
+// A row repaints at once (hot tracking runs row by row while the mouse moves):
+// straight onto the window, or, when the look paints through a buffer, into
+// an off-screen image of the client area that is then copied over the row, so
+// that the row's background never shows on its own.
 void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !HandleAllocated() || FAnimationThread || IsDestroying()) return;
   if (!FViewInfo || !FViewInfo->IsItemControlVisible(AControl)) return;
-  const TRect r = GetItemAreaRect(AControl, true);
-  RECT rect{r.Left, r.Top, r.Right, r.Bottom};
-  InvalidateRect(WindowHandle(), &rect, FALSE);
+  const TRect area = GetItemAreaRect(AControl, true);
+  if (area.IsEmpty()) return;
+  const HWND wnd = WindowHandle();
+  if (!::IsWindowVisible(wnd)) {
+    RECT rect{area.Left, area.Top, area.Right, area.Bottom};
+    InvalidateRect(wnd, &rect, FALSE);
+    return;
+  }
+  TcxCanvas* canvas = FCanvas;
+  if (!GetPainter()->NeedsDoubleBuffering()) {
+    canvas->SaveClipRegion();
+    canvas->IntersectClipRect(area);
+    FBkBrush = GetToolbarBrush();
+    DrawItemControlContent(AControl, canvas, AControl->ViewInfo()->Bounds());
+    canvas->RestoreClipRegion();
+    return;
+  }
+  const TRect client = ClientRect();
+  TcxBitmap* buffer = Make<TcxBitmap>(client.Width(), client.Height());
+  TFinally freeBuffer{[buffer] { TObject::Free(buffer); }};
+  TcxCanvas* bufferCanvas = buffer->cxCanvas();
+  DrawBackgroundRect(bufferCanvas->Handle(), area, false, clNone, GetToolbarBrush());
+  FBkBrush = GetToolbarBrush();
+  DrawItemControlContent(AControl, bufferCanvas, AControl->ViewInfo()->Bounds());
+  // The windows of edit-like controls paint themselves.
+  const HDC DC = canvas->Handle();
+  const int saved = SaveDC(DC);
+  for (HWND child = GetWindow(wnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(child)) continue;
+    const TRect r = dxBarGetWindowRect(child);
+    const TPoint topLeft = ScreenToClient(TPoint(r.Left, r.Top));
+    ExcludeClipRect(DC, topLeft.X, topLeft.Y, topLeft.X + r.Width(), topLeft.Y + r.Height());
+  }
+  BitBlt(DC, area.Left, area.Top, area.Width(), area.Height(), bufferCanvas->Handle(), area.Left, area.Top, SRCCOPY);
+  RestoreDC(DC, saved);
 }
 
 // ---------------------------------------------------------------------------
@@ -610,6 +690,18 @@ void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* AControl) {
 
 void TdxBarSubMenuControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_PAINT:
+      // While the animation grows the window its frames are the picture: a
+      // paint (a buffered one above all, which would copy an empty buffer)
+      // only takes the invalid area off; the final placement repaints.
+      if (FAnimationThread && !Message.WParam) {
+        PAINTSTRUCT ps{};
+        BeginPaint(WindowHandle(), &ps);
+        EndPaint(WindowHandle(), &ps);
+        Message.Result = 0;
+        return;
+      }
+      break;
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
       return;

@@ -267,11 +267,15 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void MarkRecentItems();
   // Paints the client area into a DC (the animation's off-screen image).
   void PaintClientTo(HDC DC);
+  // A dragged item over the menu moves its selection (and scrolls it); no
+  // drop is accepted while the column scrolls.
+  void TrackDragPoint(TPoint APoint, bool& AAccept) override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
+  void DestroyWindowHandle() override;
   void WndProc(TMessage& Message) override;
   void Paint() override;
   TClass GetViewInfoClass() override { return TdxBarSubMenuControlViewInfo::StaticClass(); }
@@ -295,10 +299,11 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void HandleBarKey(TWMKey& Message) override;
   void ActivateItemByAccel(TdxBarItemControl* AControl, bool AByKey) override;
   bool AllowsCustomizing() override;
-  void TrackDragPoint(TPoint APoint) override;
   void InitCustomizePopup() override;
   void ShowCustomizePopup(TdxBarItemControl* AControl) override;
 
+  // One of the menu's links is being dragged (customizing).
+  bool IsItemLinkDragged();
   // Starts the unfold or slide animation of the window just made.
   void StartAnimation(bool AFlippedX, bool AFlippedY);
   void AnimationThreadTerminated(TObject* ASender);
@@ -371,6 +376,14 @@ class TdxBarCustomizingPopup : public TdxBarInternalSubMenuControl {
   // The manager's customizing-popup handler fills the links.
   void DoShowCustomizingPopup();
 };
+
+// The seam of the drag of item links: asked when a menu's window goes while
+// one of its links is dragged. Answers true when the drag records the window
+// as its parent (it then destroys it when the drag ends; the menu detaches and
+// hides it), false when the drag already has one. Nil until the drag of
+// customizing installs itself.
+using TdxBarSubMenuDragWindowKeeper = bool (*)(TdxBarSubMenuControl* AMenu, HWND AWnd);
+TdxBarSubMenuDragWindowKeeper& dxBarSubMenuDragWindowKeeper();
 
 // Makes a menu window of the class (nil: TdxBarSubMenuControl) owned by the
 // bar manager (the model's seam).

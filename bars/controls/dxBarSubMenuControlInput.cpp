@@ -343,8 +343,9 @@ void TdxBarSubMenuControl::UpdateDetachCaptionSelection(const TPoint& AClientPoi
     ActivateItemHint(false, String(), this);
 }
 
-void TdxBarSubMenuControl::TrackDragPoint(TPoint APoint) {
+void TdxBarSubMenuControl::TrackDragPoint(TPoint APoint, bool& AAccept) {
   if (HandleAllocated()) SendMessageW(WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(APoint.X, APoint.Y));
+  if (FScrollTimerID) AAccept = false;
 }
 
 // ---------------------------------------------------------------------------

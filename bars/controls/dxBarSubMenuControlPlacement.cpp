@@ -343,7 +343,9 @@ void TdxBarSubMenuControl::MarkRecentItems() {
   // after an expansion with recent items first.
   const bool marks = manager && manager->ShowsRecentItemsFirst() && MenusExpanded();
   const int recentCount = FItemLinks->CalcRecentItemCount();
-  bool previousNonRecent = IsDetachable();
+  // Under a detach caption the first row follows a recent one; at the top
+  // border it follows a rarely used one.
+  bool previousNonRecent = !IsDetachable();
   for (int i = FTopIndex; i < FItemLinks->VisibleItemCount(); ++i) {
     TdxBarItemLink* link = FItemLinks->VisibleItems(i);
     auto* control = dynamic_cast<TdxBarItemControl*>(link->Control());

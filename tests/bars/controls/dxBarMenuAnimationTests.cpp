@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -199,5 +200,36 @@ TEST_F(dxBarMenuAnimationWindow, FreeingTheMenuMidAnimationWaitsAndPlacesNothing
   // The worker was stopped and waited for: no frame after the free, no window left.
   EXPECT_EQ(Gate.Frames.load(), frames);
   EXPECT_FALSE(IsWindow(wnd));
+  PumpQueuedMessages();
+}
+
+// A paint that reaches the window while it grows (the system invalidates it
+// on every resize) leaves the frame as the worker drew it, also for a window
+// that paints through a buffer, which would otherwise copy an empty buffer
+// over the frame.
+TEST_F(dxBarMenuAnimationWindow, APaintDuringTheAnimationLeavesTheFrame) {
+  auto* menu = OpenAnimated(maSlide, 6);
+  ASSERT_TRUE(menu->IsAnimating());
+  menu->SetDoubleBuffered(true);
+  ASSERT_TRUE(WaitForFrame());
+  const HWND wnd = menu->WindowHandle();
+  RECT client{};
+  GetClientRect(wnd, &client);
+  HDC DC = GetDC(wnd);
+  std::vector<COLORREF> before;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) before.push_back(GetPixel(DC, x, y));
+  InvalidateRect(wnd, nullptr, TRUE);
+  UpdateWindow(wnd);
+  RECT pending{};
+  EXPECT_FALSE(GetUpdateRect(wnd, &pending, FALSE));
+  int changed = 0;
+  for (int y = 0, i = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x, ++i)
+      if (GetPixel(DC, x, y) != before[i]) ++changed;
+  ReleaseDC(wnd, DC);
+  EXPECT_EQ(changed, 0);
+  EXPECT_TRUE(menu->IsAnimating());
+  menu->Hide();
   PumpQueuedMessages();
 }

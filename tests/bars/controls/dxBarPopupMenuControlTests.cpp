@@ -105,14 +105,49 @@ TEST_F(TDropDownMenuTest, MenuClosedByItselfCanDropDownAgain) {
   control->DropDown(true);
   ASSERT_NE(MenuWindow(), nullptr);
   MenuWindow()->Hide();
+  // The closing window let go of the button at once, not at its next paint.
+  EXPECT_FALSE(control->DroppedDownFlag());
   PumpQueuedMessages();
   EXPECT_EQ(MenuWindow(), nullptr);
   EXPECT_FALSE(control->IsDroppedDown());
+  // Closed by its own Esc, likewise.
+  control->DropDown(false);
+  ASSERT_NE(MenuWindow(), nullptr);
+  SendMessageW(MenuWindow()->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_EQ(MenuWindow(), nullptr);
+  EXPECT_FALSE(control->DroppedDownFlag());
   control->FillDrawParams(true);
   EXPECT_FALSE(static_cast<TdxBarButtonLikeControlDrawParams*>(control->DrawParams())->DroppedDown);
   control->DropDown(true);
   EXPECT_NE(MenuWindow(), nullptr);
   control->CloseUp(true);
+}
+
+// The shared test main counts windows and GDI objects around every test:
+// a thousand showings of a popup menu, closed by Esc, by the window itself
+// and by its button, leave nothing behind.
+TEST_F(TDropDownMenuTest, AThousandPopupsLeaveNothingBehind) {
+  TdxBarButtonControl* control = AddMenuButton(dsTop);
+  Form->Show();
+  for (int i = 0; i < 1000; ++i) {
+    if (i % 3 == 2) {
+      control->DropDown(true);
+    } else {
+      menu->PopupEx(Form->Left() + 20 + i % 40, Form->Top() + 60, 0, 0, i % 2 == 0, nullptr, false);
+    }
+    TdxBarSubMenuControl* window = MenuWindow();
+    ASSERT_NE(window, nullptr) << i;
+    ASSERT_TRUE(menu->IsPopupVisible()) << i;
+    if (i % 3 == 0)
+      SendMessageW(window->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+    else if (i % 3 == 1)
+      window->Hide();
+    else
+      control->CloseUp(true);
+    ASSERT_EQ(MenuWindow(), nullptr) << i;
+    ASSERT_FALSE(menu->IsPopupVisible()) << i;
+  }
+  PumpQueuedMessages();
 }
 
 // The popup's own loop with the real window: a command posted while it is

@@ -4,7 +4,9 @@
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarSubItems.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "platform/gui/Messaging.h"
 #include "tests/support/MessagePump.h"
@@ -172,7 +174,9 @@ TEST_F(dxBarSubMenuWindow, OpensMeasuredAtItsPointAndEscapeFreesIt) {
     const TRect r = menu->ItemLinks()->Items(i)->ItemRect();
     EXPECT_FALSE(r.IsEmpty());
     EXPECT_EQ(r.Left, items.Left);
-    if (i > 0) EXPECT_EQ(r.Top, menu->ItemLinks()->Items(i - 1)->ItemRect().Bottom);
+    if (i > 0) {
+      EXPECT_EQ(r.Top, menu->ItemLinks()->Items(i - 1)->ItemRect().Bottom);
+    }
   }
   EXPECT_TRUE(menu->IsActive());
   const HWND wnd = menu->WindowHandle();
@@ -216,6 +220,10 @@ TEST_F(dxBarSubMenuWindow, ScrollTimerStepsTheColumnWhileTheCursorIsOnAButton) {
   const TPoint onLower = menu->ClientToScreen(TPoint((lower.Left + lower.Right) / 2, (lower.Top + lower.Bottom) / 2));
   MouseMoveTo(onLower);
   ASSERT_NE(menu->ScrollTimerID(), 0u);
+  // A dragged item cannot drop while the column scrolls under it.
+  bool accept = true;
+  menu->TrackDragPoint(menu->ScreenToClient(onLower), accept);
+  EXPECT_FALSE(accept);
   menu->TimerFired(dxBarSubMenuScrollTimerID);
   menu->TimerFired(dxBarSubMenuScrollTimerID);
   EXPECT_EQ(menu->TopIndex(), 2);
@@ -268,6 +276,14 @@ TEST_F(dxBarSubMenuWindow, RecentItemsFirstExpandOnCtrlDownOrAfterTheDelayForThe
     ASSERT_NE(rare, nullptr);
     EXPECT_TRUE(rare->NonRecent);
     EXPECT_TRUE(rare->ChangeRecentGroup);
+    // The recent group starts again after it; at the top border (no detach
+    // caption) the first row counts as following a rarely used one.
+    for (int i : {0, 1, 3}) {
+      auto* control = dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->Items(i)->Control());
+      ASSERT_NE(control, nullptr);
+      EXPECT_FALSE(control->NonRecent) << i;
+      EXPECT_EQ(control->ChangeRecentGroup, i != 1) << i;
+    }
     menu->Hide();
   }
 }
@@ -371,8 +387,95 @@ TEST_F(dxBarSubMenuWindow, DraggingTheDetachCaptionTearsTheMenuOffUntilEscapeOrR
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(detaching->DockingStyle(), dsNone);
     EXPECT_EQ(detaching->Visible(), end == DropAway);
-    if (end == DropAway) EXPECT_EQ(detaching->FloatLeft(), away.X - 100);
+    if (end == DropAway) {
+      EXPECT_EQ(detaching->FloatLeft(), away.X - 100);
+    }
     if (alive.Alive()) menu->Hide();
     links->SetBarControl(nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Container items, and a window kept for a drag
+// ---------------------------------------------------------------------------
+
+TEST_F(dxBarSubMenuWindow, ListItemsShowTheirLinesInPlaceWhileTheMenuIsOpen) {
+  Form->Show();
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  TdxBarButton* first = Manager->AddButton();
+  first->SetCaption(L"新建");
+  popup->ItemLinks()->Add(first);
+  auto* list = static_cast<TdxBarListItem*>(Manager->AddItem(TdxBarListItem::StaticClass()));
+  list->SetCaption(L"最近");
+  list->Items()->Add(L"柜体.dwg");
+  list->Items()->Add(L"门板.dwg");
+  popup->ItemLinks()->Add(list);
+  TdxBarItemLinks* links = popup->ItemLinks();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    popup->PopupEx(150, 150, 0, 0, false, nullptr, false);
+    PumpQueuedMessages();
+    IdxBarControl* window = popup->SubMenuControl();
+    ASSERT_NE(window, nullptr);
+    // The list's lines stand where the list item is; its own entry is gone.
+    ASSERT_EQ(links->VisibleItemCount(), 3);
+    EXPECT_EQ(links->VisibleItems(0)->Item(), first);
+    EXPECT_EQ(links->VisibleItems(1)->Item()->Caption(), L"&1 柜体.dwg");
+    EXPECT_EQ(links->VisibleItems(2)->Item()->Caption(), L"&2 门板.dwg");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NE(links->VisibleItems(i)->Control(), nullptr) << i;
+      EXPECT_FALSE(links->VisibleItems(i)->ItemRect().IsEmpty()) << i;
+    }
+    auto* menu = dynamic_cast<TdxBarSubMenuControl*>(window->BarControlObject());
+    ASSERT_NE(menu, nullptr);
+    menu->Hide();
+    PumpQueuedMessages();
+    // Closed, the stored links are as they were: the next opening expands again.
+    ASSERT_EQ(links->Count(), 2);
+    EXPECT_EQ(links->Items(1)->Item(), list);
+  }
+}
+
+namespace {
+
+HWND g_dxBarSubMenuKeptWindow = nullptr;
+int g_dxBarSubMenuKeeperCalls = 0;
+
+bool dxBarSubMenuTestKeeper(TdxBarSubMenuControl*, HWND AWnd) {
+  ++g_dxBarSubMenuKeeperCalls;
+  g_dxBarSubMenuKeptWindow = AWnd;
+  return true;
+}
+
+}  // namespace
+
+TEST_F(dxBarSubMenuWindow, ClosingWhileALinkIsDraggedLeavesTheWindowToTheDrag) {
+  dxBarSubMenuDragWindowKeeper() = &dxBarSubMenuTestKeeper;
+  TFinally restore{[this] {
+    dxBarSubMenuDragWindowKeeper() = nullptr;
+    Manager->SetDraggingItemLink(nullptr);
+  }};
+  g_dxBarSubMenuKeeperCalls = 0;
+  g_dxBarSubMenuKeptWindow = nullptr;
+  for (bool dragged : {false, true}) {
+    SCOPED_TRACE(dragged ? "dragged" : "not dragged");
+    auto* menu = OpenMenu(3);
+    TcxObjectLinkScope alive(menu);
+    const HWND wnd = menu->WindowHandle();
+    Manager->SetDraggingItemLink(dragged ? menu->ItemLinks()->Items(1) : nullptr);
+    menu->Hide();
+    Manager->SetDraggingItemLink(nullptr);
+    PumpQueuedMessages();
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(g_dxBarSubMenuKeeperCalls, dragged ? 1 : 0);
+    // Kept: hidden, no longer the menu's (its messages go to the default
+    // handling), and the drag's to destroy.
+    EXPECT_EQ(IsWindow(wnd) != FALSE, dragged);
+    if (!dragged) continue;
+    EXPECT_EQ(g_dxBarSubMenuKeptWindow, wnd);
+    EXPECT_FALSE(IsWindowVisible(wnd));
+    EXPECT_EQ(FindControl(wnd), nullptr);
+    SendMessageW(wnd, WM_PAINT, 0, 0);
+    DestroyWindow(wnd);
   }
 }

@@ -1,0 +1,215 @@
+// An open menu of the flat look pixel by pixel: the window prints itself
+// (frame and client area) onto a 32-bit DIB section, and each element of a
+// row is read back where the row lies: the toolbar-coloured glyph column and
+// the window-coloured text part, a group separator, a sub-menu arrow, a
+// checked and a disabled entry, and the strip where the menu joins the
+// button it dropped down from.
+#include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarFlatPainter.h"
+#include "bars/controls/dxBarItemControls.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarSubItems.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/MessagePump.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class dxBarSubMenuFlatPaint : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    Manager->SetStyle(bmsFlat);
+    Form->Show();
+  }
+  TdxBarButton* AddEntry(TdxBarPopupMenu* AMenu, const wchar_t* ACaption) {
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(ACaption);
+    AMenu->ItemLinks()->Add(button);
+    return button;
+  }
+  static TdxBarSubMenuControl* WindowOf(TdxBarPopupMenu* AMenu) {
+    IdxBarControl* window = AMenu->SubMenuControl();
+    return window ? dynamic_cast<TdxBarSubMenuControl*>(window->BarControlObject()) : nullptr;
+  }
+  // The whole window, frame included, as the window prints it.
+  static void Print(TdxBarSubMenuControl* AMenu, TPaintDib& ADib) {
+    SendMessageW(AMenu->WindowHandle(), WM_PRINT, reinterpret_cast<WPARAM>(ADib.DC()), PRF_CLIENT | PRF_NONCLIENT);
+  }
+  // A link's row in the printed image.
+  static TRect RowInPrint(TdxBarSubMenuControl* AMenu, int AIndex) {
+    const TRect nc = AMenu->GetNonClientExtents(true);
+    const TRect r = AMenu->ItemLinks()->VisibleItems(AIndex)->ItemRect();
+    return TRect(r.Left + nc.Left, r.Top + nc.Top, r.Right + nc.Left, r.Bottom + nc.Top);
+  }
+  static bool Contains(const std::set<COLORREF>& AColors, COLORREF AColor) { return AColors.count(AColor) != 0; }
+};
+
+}  // namespace
+
+TEST_F(dxBarSubMenuFlatPaint, EachElementOfAMenuRow) {
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+  sub->SetCaption(L"最近打开");
+  sub->ItemLinks()->Add(Manager->AddButton());
+  popup->ItemLinks()->Add(sub);
+  TdxBarButton* checked = AddEntry(popup, L"显示网格");
+  checked->SetButtonStyle(bsChecked);
+  checked->SetDown(true);
+  popup->ItemLinks()->Items(2)->SetBeginGroup(true);
+  TdxBarButton* disabled = AddEntry(popup, L"删除");
+  disabled->SetEnabled(false);
+  popup->PopupEx(120, 120, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = WindowOf(popup);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->ItemLinks()->VisibleItemCount(), 4);
+  const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+  TPaintDib dib(window.Width(), window.Height());
+  Print(menu, dib);
+
+  const COLORREF toolbar = BrushColor(dxBarFlatBrushes().Toolbar);
+  const COLORREF border = BrushColor(dxBarFlatBrushes().Border);
+  const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+  const int band = menu->IconAreaSize();
+  const TRect plain = RowInPrint(menu, 0), arrowRow = RowInPrint(menu, 1), checkedRow = RowInPrint(menu, 2),
+              disabledRow = RowInPrint(menu, 3);
+  const int mid = (plain.Top + plain.Bottom) / 2;
+
+  // The frame in the flat border colour; nothing left unpainted.
+  EXPECT_EQ(dib.At(0, window.Height() / 2), border);
+  EXPECT_FALSE(Contains(dib.ColorsIn(TRect(0, 0, window.Width(), window.Height())), kMarker));
+  // A plain row: the glyph column in the toolbar colour, the text part on the
+  // window colour with the caption in the button text colour.
+  EXPECT_EQ(dib.At(plain.Left + band / 2, mid), toolbar);
+  EXPECT_EQ(dib.At(plain.Right - 3, mid), GetSysColor(COLOR_WINDOW));
+  const TRect plainText(plain.Left + band + 4, plain.Top + 2, plain.Left + band + 60, plain.Bottom - 2);
+  EXPECT_TRUE(Contains(dib.ColorsIn(plainText), text));
+  // The sub item's arrow at the right end of its row; a plain row has none.
+  const auto arrowArea = [](const TRect& ARow) { return TRect(ARow.Right - 14, ARow.Top + 2, ARow.Right - 2, ARow.Bottom - 2); };
+  EXPECT_TRUE(Contains(dib.ColorsIn(arrowArea(arrowRow)), text));
+  EXPECT_FALSE(Contains(dib.ColorsIn(arrowArea(plain)), text));
+  // The group separator above the checked entry: the band stays toolbar
+  // coloured, a single shadow line crosses the text part.
+  const int groupSize = TdxBarFlatPainter::Instance()->SubMenuControlBeginGroupSize();
+  const int lineY = (checkedRow.Top - groupSize + checkedRow.Top) / 2;
+  EXPECT_EQ(dib.At(checkedRow.Left + 2, lineY), toolbar);
+  EXPECT_EQ(dib.At(checkedRow.Right - 4, lineY), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(dib.At(checkedRow.Right - 4, lineY - 1), GetSysColor(COLOR_WINDOW));
+  // The checked entry's glyph area is framed as selected; a plain one is not.
+  const auto glyphArea = [band](const TRect& ARow) { return TRect(ARow.Left, ARow.Top, ARow.Left + band, ARow.Bottom); };
+  const COLORREF frame = GetSysColor(COLOR_HIGHLIGHT);
+  EXPECT_TRUE(Contains(dib.ColorsIn(glyphArea(checkedRow)), frame));
+  EXPECT_FALSE(Contains(dib.ColorsIn(glyphArea(plain)), frame));
+  // The disabled caption is grey, once (no embossed copy in the button text colour).
+  const TRect disabledText(disabledRow.Left + band + 4, disabledRow.Top + 2, disabledRow.Left + band + 60,
+                           disabledRow.Bottom - 2);
+  EXPECT_TRUE(Contains(dib.ColorsIn(disabledText), GetSysColor(COLOR_GRAYTEXT)));
+  EXPECT_FALSE(Contains(dib.ColorsIn(disabledText), text));
+  menu->Hide();
+  PumpQueuedMessages();
+}
+
+// Dropped down from a toolbar button the menu's frame stays open where it
+// touches the button: that strip has the owner's (toolbar) colour, the rest
+// of the edge the border colour.
+TEST_F(dxBarSubMenuFlatPaint, TheStripJoiningTheOwnerButton) {
+  TdxBar* bar = AddToolbar({L"打开"});
+  auto* button = dynamic_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"柜体.dwg");
+  AddEntry(popup, L"门板图纸及其五金件清单.dwg");
+  button->SetButtonStyle(bsDropDown);
+  button->SetDropDownMenu(popup);
+  PumpQueuedMessages();
+  TdxBarButtonControl* control = ButtonControl(bar, 0);
+  ASSERT_NE(control, nullptr);
+  control->DropDown(true);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = WindowOf(popup);
+  ASSERT_NE(menu, nullptr);
+  const TRect link = menu->MenuFrame().OwnerLinkRect;
+  ASSERT_FALSE(link.IsEmpty());
+  const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+  TPaintDib dib(window.Width(), window.Height());
+  Print(menu, dib);
+  const COLORREF toolbar = BrushColor(dxBarFlatBrushes().Toolbar);
+  const COLORREF border = BrushColor(dxBarFlatBrushes().Border);
+  // The link lies along the top edge, as wide as the button (less its frame).
+  EXPECT_EQ(link.Top, 0);
+  EXPECT_EQ(dib.At((link.Left + link.Right) / 2, 0), toolbar);
+  EXPECT_EQ(dib.At(window.Width() - 1, 0), border);
+  EXPECT_EQ(dib.At(link.Right + 1, 0), border);
+  control->CloseUp(true);
+  PumpQueuedMessages();
+}
+
+namespace {
+
+// The flat look, asking for buffered painting.
+class TdxBarBufferedFlatPainter : public TdxBarFlatPainter {
+ public:
+  bool NeedsDoubleBuffering() const override { return true; }
+};
+
+class TdxBarBufferedFlatMenu : public TdxBarInternalSubMenuControl {
+  DECLARE_CLASS(TdxBarBufferedFlatMenu, TdxBarInternalSubMenuControl)
+  using TdxBarInternalSubMenuControl::TdxBarInternalSubMenuControl;
+  const TdxBarPainter* GetPainter() override {
+    static const TdxBarBufferedFlatPainter painter;
+    return &painter;
+  }
+};
+
+}  // namespace
+
+IMPLEMENT_CLASS(TdxBarBufferedFlatMenu, TdxBarInternalSubMenuControl,
+                (ConstructWith<TdxBarBufferedFlatMenu, TComponent>))
+
+// A row that changes (here: becomes hot) is on the screen before any paint
+// message: drawn straight onto the window, or through a buffer when the look
+// asks for one; the rows around it stay as they were.
+TEST_F(dxBarSubMenuFlatPaint, AChangedRowIsOnScreenAtOnceDirectOrBuffered) {
+  for (bool buffered : {false, true}) {
+    SCOPED_TRACE(buffered ? "buffered" : "direct");
+    TdxBarInternalSubMenuControl* menu =
+        buffered ? Make<TdxBarBufferedFlatMenu>(Manager) : Make<TdxBarInternalSubMenuControl>(Manager);
+    for (const wchar_t* caption : {L"新建", L"打开", L"保存"}) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(caption);
+      menu->ItemLinks()->Add(button);
+    }
+    menu->SetMenuOrigin(TPoint(140, 140));
+    menu->SetShowAnimation(false);
+    menu->Show();
+    PumpQueuedMessages();
+    const HWND wnd = menu->WindowHandle();
+    UpdateWindow(wnd);
+    const TRect row = menu->ItemLinks()->VisibleItems(1)->ItemRect();
+    const TRect below = menu->ItemLinks()->VisibleItems(2)->ItemRect();
+    const TPoint inRow(row.Right - 4, (row.Top + row.Bottom) / 2);
+    const TPoint inBelow(below.Right - 4, (below.Top + below.Bottom) / 2);
+    HDC DC = GetDC(wnd);
+    ASSERT_EQ(GetPixel(DC, inRow.X, inRow.Y), GetSysColor(COLOR_WINDOW));
+    // A marker where the next row lies: a full repaint would cover it.
+    SetPixel(DC, inBelow.X, inBelow.Y, kMarker);
+    ValidateRect(wnd, nullptr);
+    menu->SelectItemControlNavigated(dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(1)->Control()));
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(wnd, &pending, FALSE));
+    EXPECT_EQ(GetPixel(DC, inRow.X, inRow.Y), BrushColor(dxBarFlatBrushes().Sel));
+    EXPECT_EQ(GetPixel(DC, inBelow.X, inBelow.Y), kMarker);
+    ReleaseDC(wnd, DC);
+    menu->Hide();
+    PumpQueuedMessages();
+  }
+}
