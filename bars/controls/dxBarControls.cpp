@@ -271,6 +271,7 @@ void TCustomdxBarControl::BeforeDestruction() {
 }
 
 TCustomdxBarControl::~TCustomdxBarControl() {
+  dxBarReleaseAccessibilityHelper(FIAccessibilityHelper);
   StopMouseTracking();
   NotifyDestroy();
   dxBarHintObjectDestroying(this);
@@ -302,6 +303,22 @@ TCustomdxBarControl::~TCustomdxBarControl() {
   TObject::Free(FCanvas);
   FCanvas = nullptr;
   FState.Include(bsDestroyed);
+}
+
+TdxBarControlAccessibilityHelperFactory& dxBarControlAccessibilityHelperFactory() {
+  static TdxBarControlAccessibilityHelperFactory factory = nullptr;
+  return factory;
+}
+
+TObject* TCustomdxBarControl::IAccessibilityHelper() {
+  if (!FIAccessibilityHelper && !IsDestroying())
+    if (TdxBarControlAccessibilityHelperFactory factory = dxBarControlAccessibilityHelperFactory())
+      FIAccessibilityHelper = factory(this, GetAccessibilityHelperClass());
+  return FIAccessibilityHelper;
+}
+
+IdxBarAccessibilityHelper* TCustomdxBarControl::AccessibilityHelper() {
+  return dxBarAccessibilityIntfOf(IAccessibilityHelper());
 }
 
 void TCustomdxBarControl::NotifyDestroy() {

@@ -9,11 +9,13 @@
 #include "bars/model/dxBarSelection.h"
 #include "foundation/cxClasses.h"
 #include "platform/gui/ActnList.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -24,12 +26,14 @@ namespace {
 struct TBarBaseDesigner : IdxBarDesignController {
   TdxBarItemLink* DesignSelectedLink(TdxBarManager*) override { return Selected; }
   bool IsSelectionComplex(TdxBarManager*) override { return Complex; }
+  bool NeedDefaultSelection(TPersistent*) override { return DefaultSelection; }
   void SelectItem(TPersistent* AItem, int AOperation) override { Selections.emplace_back(AItem, AOperation); }
   void RunItemDrag(TdxBarManager*, TdxBarItem* AItem, TdxBarItemLink* ALink) override {
     Drags.emplace_back(AItem, ALink);
   }
   TdxBarItemLink* Selected = nullptr;
   bool Complex = false;
+  bool DefaultSelection = true;
   std::vector<std::pair<TPersistent*, int>> Selections;
   std::vector<std::pair<TdxBarItem*, TdxBarItemLink*>> Drags;
 };
@@ -56,6 +60,40 @@ void SendBarBaseMouse(TCustomdxBarControl* ABar, UINT AMessage, WPARAM AKeys, TP
   const TPoint screen = ABar->ClientToScreen(AClient);
   SetCursorPos(screen.X, screen.Y);
   SendMessageW(ABar->WindowHandle(), AMessage, AKeys, MAKELPARAM(AClient.X, AClient.Y));
+}
+
+// What the accessibility factory of the test made and was told.
+struct TBarBaseHelperLog {
+  bool Accessible = false;
+  std::vector<String> Classes;
+  int Freed = 0;
+  int Told = 0;
+  TObject* Made = nullptr;
+};
+TBarBaseHelperLog& BarBaseHelperLog() {
+  static TBarBaseHelperLog log;
+  return log;
+}
+
+class TBarBasePlainHelper : public TObject {
+ public:
+  ~TBarBasePlainHelper() override { ++BarBaseHelperLog().Freed; }
+};
+
+class TBarBaseAccessibleHelper : public TBarBasePlainHelper, public IdxBarAccessibilityHelper {
+ public:
+  IdxBarAccessibilityHelper* BarHelper() override { return this; }
+  IdxBarAccessibilityHelper* KeyTipScopeParent() override { return nullptr; }
+  bool IsKeyTipScope() override { return false; }
+  void LeaveKeyTipScope() override {}
+  void OwnerObjectDestroyed() override { ++BarBaseHelperLog().Told; }
+};
+
+TObject* MakeBarBaseHelper(TCustomdxBarControl*, const String& AClassName) {
+  TBarBaseHelperLog& log = BarBaseHelperLog();
+  log.Classes.push_back(AClassName);
+  log.Made = log.Accessible ? static_cast<TObject*>(Make<TBarBaseAccessibleHelper>()) : Make<TBarBasePlainHelper>();
+  return log.Made;
 }
 
 }  // namespace
@@ -286,4 +324,88 @@ TEST_F(TBarWindowTest, APopupBarTakesItsOutlineFromThePainterWheneverItsSizeChan
   window->SetBounds(200, 150, 90, 50);
   EXPECT_TRUE(painter.Outlines.empty()) << "a bar that is no popup keeps its rectangle";
   TObject::Free(window);
+}
+
+TEST_F(TBarWindowTest, ABarWindowMakesItsAccessibleObjectOnceAndLetsGoOfItWhenItGoes) {
+  TScopedHook<TdxBarControlAccessibilityHelperFactory> factory(dxBarControlAccessibilityHelperFactory(),
+                                                               &MakeBarBaseHelper);
+  TBarBaseHelperLog& log = BarBaseHelperLog();
+  log = TBarBaseHelperLog();
+  auto* bar = Make<TBarBasePopupWindow>(Manager);
+  TObject* helper = bar->IAccessibilityHelper();
+  ASSERT_NE(nullptr, helper);
+  EXPECT_EQ(helper, bar->IAccessibilityHelper()) << "made once";
+  EXPECT_EQ(std::vector<String>{L"TCustomdxBarControlAccessibilityHelper"}, log.Classes);
+  EXPECT_EQ(nullptr, bar->AccessibilityHelper()) << "a plain object is no accessible helper";
+  TObject::Free(bar);
+  EXPECT_EQ(1, log.Freed) << "what is no helper goes with the bar";
+
+  // An accessible helper may outlive the bar while clients hold it: it is told.
+  log.Accessible = true;
+  bar = Make<TBarBasePopupWindow>(Manager);
+  IdxBarAccessibilityHelper* accessible = bar->AccessibilityHelper();
+  ASSERT_NE(nullptr, accessible);
+  TObject::Free(bar);
+  EXPECT_EQ(1, log.Told);
+  EXPECT_EQ(1, log.Freed);
+  TObject::Free(log.Made);
+  log = TBarBaseHelperLog();
+}
+
+TEST_F(TBarWindowTest, TheDesignerSelectedItemIsFramedInTheWindowTextColour) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TBarBaseDesigner designer;
+  TScopedHook<IdxBarDesignController*> slot(dxBarDesignControllerSlot(), &designer);
+  Manager->Customizing(true);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarItemControl* item = ButtonControl(bar, 0);
+  const TRect r = control->GetItemRect(item);
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  auto frame = [&](const TPaintDib& ADib) {
+    std::set<COLORREF> ring;
+    for (int x = r.Left; x < r.Right; ++x) ring.insert({ADib.At(x, r.Top), ADib.At(x, r.Bottom - 1)});
+    for (int y = r.Top; y < r.Bottom; ++y) ring.insert({ADib.At(r.Left, y), ADib.At(r.Right - 1, y)});
+    return ring;
+  };
+  {
+    designer.Selected = bar->ItemLinks()->Items(1);
+    TPaintDib dib(r.Right + 2, r.Bottom + 2);
+    control->DrawItemControlContent(item, dib.Canvas(), r);
+    EXPECT_NE(std::set<COLORREF>{text}, frame(dib)) << "another link is selected";
+  }
+  {
+    designer.Selected = bar->ItemLinks()->Items(0);
+    TPaintDib dib(r.Right + 2, r.Bottom + 2);
+    control->DrawItemControlContent(item, dib.Canvas(), r);
+    EXPECT_EQ(std::set<COLORREF>{text}, frame(dib));
+    EXPECT_NE(text, dib.At((r.Left + r.Right) / 2, r.Top + 1)) << "a frame, not a fill";
+  }
+  {
+    // The designer's own look: a focus rectangle, which is dotted.
+    designer.DefaultSelection = false;
+    TPaintDib dib(r.Right + 2, r.Bottom + 2);
+    control->DrawItemControlContent(item, dib.Canvas(), r);
+    EXPECT_NE(dib.At(r.Left + 2, r.Top), dib.At(r.Left + 3, r.Top));
+  }
+  designer.Selected = nullptr;
+  Manager->Customizing(false);
+}
+
+TEST_F(TBarWindowTest, TextOnAVerticalBarRunsDownwards) {
+  TdxBar* across = AddToolbar({L"订单查询"});
+  TdxBar* down = AddToolbar({L"五金件"}, dsLeft);
+  const struct {
+    TdxBar* bar;
+    int escapement;
+  } cases[] = {{across, 0}, {down, -900}};
+  for (const auto& c : cases) {
+    TdxBarControl* control = ControlOf(c.bar);
+    ASSERT_EQ(c.escapement != 0, control->IsVertical());
+    control->UpdateCanvasFont();
+    LOGFONTW font{};
+    ASSERT_TRUE(GetObjectW(control->cxCanvas()->Font()->Handle(), sizeof font, &font));
+    EXPECT_EQ(c.escapement, font.lfEscapement);
+    EXPECT_EQ(c.escapement, font.lfOrientation);
+  }
 }
