@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
+#include "bars/model/dxBarSubItems.h"
 #include "foundation/cxClasses.h"
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
@@ -131,7 +132,7 @@ TEST_F(TBarWindowTest, ArrowKeysMoveTheSelectionAlongTheBarsOwnDirection) {
       {"Down does not walk a horizontal bar", across, VK_DOWN, 0, 0},
       {"Down walks a vertical bar", down, VK_DOWN, 0, 1},
       {"Up from the first wraps", down, VK_UP, 0, 2},
-      {"Right turns into Down's partner and does not walk", down, VK_RIGHT, 1, 1},
+      {"Right on a vertical bar turns into Down, which does not walk there", down, VK_RIGHT, 1, 1},
   };
   for (const auto& c : cases) {
     TdxBarControl* control = ControlOf(c.bar);
@@ -408,4 +409,39 @@ TEST_F(TBarWindowTest, TextOnAVerticalBarRunsDownwards) {
     EXPECT_EQ(c.escapement, font.lfEscapement);
     EXPECT_EQ(c.escapement, font.lfOrientation);
   }
+}
+
+TEST_F(TBarWindowTest, ContainerItemsShowTheirLinksInPlaceAndTakeThemBack) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"退出系统"});
+  auto container = [&](const wchar_t* ACaption, std::initializer_list<const wchar_t*> AContents) {
+    auto* item = static_cast<TdxBarContainerItem*>(Manager->AddItem(TdxBarContainerItem::StaticClass()));
+    item->SetCaption(ACaption);
+    for (const wchar_t* caption : AContents) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(caption);
+      item->ItemLinks()->Add(button);
+    }
+    return item;
+  };
+  TdxBarItemLinks* links = bar->ItemLinks();
+  TdxBarItemLink* first = links->Add(container(L"板材", {L"五金件", L"封边"}));
+  first->SetIndex(1);
+  TdxBarItemLink* last = links->Add(container(L"材料库", {L"面板"}));
+  auto captions = [&] {
+    std::vector<String> result;
+    for (int i = 0; i < links->Count(); ++i) result.push_back(links->Items(i)->Item()->Caption());
+    return result;
+  };
+  const std::vector<String> stored{L"订单查询", L"板材", L"退出系统", L"材料库"};
+  ASSERT_EQ(stored, captions());
+  TdxBarControl* control = ControlOf(bar);
+  Manager->BeginUpdate();
+  control->ExpandContainerItems();
+  EXPECT_EQ((std::vector<String>{L"订单查询", L"五金件", L"封边", L"退出系统", L"面板"}), captions());
+  EXPECT_EQ(nullptr, first->Collection()) << "a container that groups its links leaves the bar meanwhile";
+  control->CollapseContainerItems();
+  EXPECT_EQ(stored, captions());
+  EXPECT_EQ(first, links->Items(1));
+  EXPECT_EQ(last, links->Items(3));
+  Manager->EndUpdate();
 }
