@@ -445,3 +445,34 @@ TEST_F(TBarWindowTest, ContainerItemsShowTheirLinksInPlaceAndTakeThemBack) {
   EXPECT_EQ(last, links->Items(3));
   Manager->EndUpdate();
 }
+
+TEST_F(TBarWindowTest, TheBackgroundLeavesItemsOutEvenWhenTheyAreNotDrawn) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  // A whole row: the background shows beside the items.
+  bar->SetWholeRow(true);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  const TRect client = control->ClientRect();
+  const TRect item = bar->ItemLinks()->Items(1)->ItemRect();
+  const TRect mark = control->Painter()->BarMarkItemRect(control);
+  ASSERT_GT(mark.Left - item.Right, 10);
+  const TRect beside(item.Right, client.Top, mark.Left, client.Bottom);
+  auto print = [&](const TPaintDib& ADib) {
+    SendMessageW(control->WindowHandle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ADib.DC()), PRF_CLIENT);
+  };
+  {
+    TPaintDib dib(client.Width(), client.Height());
+    print(dib);
+    const TRect inner(item.Left + 1, item.Top + 1, item.Right - 1, item.Bottom - 1);
+    EXPECT_EQ(0u, dib.ColorsIn(inner).count(kMarker)) << "the item is drawn";
+    EXPECT_EQ(0u, dib.ColorsIn(beside).count(kMarker)) << "so is the background";
+  }
+  Manager->BeginUpdate();
+  {
+    TPaintDib dib(client.Width(), client.Height());
+    print(dib);
+    EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(item)) << "items wait for the end of the update";
+    EXPECT_EQ(0u, dib.ColorsIn(beside).count(kMarker)) << "the background is drawn around them";
+  }
+  Manager->EndUpdate(false);
+}
