@@ -476,3 +476,20 @@ TEST_F(TBarWindowTest, TheBackgroundLeavesItemsOutEvenWhenTheyAreNotDrawn) {
   }
   Manager->EndUpdate(false);
 }
+
+TEST_F(TBarWindowTest, AClickOnADisabledItemOfAnActiveToolbarClosesIt) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarItemLink* disabled = bar->ItemLinks()->Items(1);
+  disabled->Item()->SetEnabled(false);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  control->BarGetFocus(ButtonControl(bar, 0));
+  ASSERT_TRUE(control->IsActive());
+  const TRect r = disabled->ItemRect();
+  const TPoint centre((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  SendBarBaseMouse(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  SendBarBaseMouse(control, WM_LBUTTONUP, 0, centre);
+  EXPECT_FALSE(control->IsActive());
+  EXPECT_EQ(nullptr, dxBarActiveBarControl());
+  EXPECT_TRUE(Form->Clicks.empty());
+}
