@@ -3,7 +3,10 @@
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarItemControls.h"
 
+#include "bars/model/dxBarRoutines.h"
 #include "foundation/cxContainerPopup.h"
+
+#include <utility>
 
 namespace {
 
@@ -67,6 +70,15 @@ TcxCustomPopupWindow* dxBarFindHostPopupWindow(TWinControl* AControl, bool AThro
     wnd = owner->Handle();
   }
   return wnd != own ? dynamic_cast<TcxCustomPopupWindow*>(FindControl(wnd)) : nullptr;
+}
+
+void dxBarReleaseAccessibilityHelper(TObject*& AHelper) {
+  TObject* helper = std::exchange(AHelper, nullptr);
+  if (!helper) return;
+  if (IdxBarAccessibilityHelper* intf = dxBarAccessibilityIntfOf(helper))
+    dxBarOwnerHelperDestroyed(intf);
+  else
+    TObject::Free(helper);
 }
 
 TRect dxBarGetWindowRect(HWND AWnd) {

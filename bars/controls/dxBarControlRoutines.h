@@ -35,6 +35,12 @@ TCustomdxBarControl* dxBarItemControlRootToolbar(TdxBarItemControl* AControl);
 // Nil when the control has no window or is being destroyed.
 TcxCustomPopupWindow* dxBarFindHostPopupWindow(TWinControl* AControl, bool AThroughBarControls);
 
+// Lets go of the accessible object a bar window or an item control made:
+// an accessibility helper outlives its object while clients hold it, so it
+// is told and goes by itself; any other object the factory made is freed.
+// The variable is cleared.
+void dxBarReleaseAccessibilityHelper(TObject*& AHelper);
+
 // The window's rectangle on the screen; empty for nil or a window that is gone.
 TRect dxBarGetWindowRect(HWND AWnd);
 // Where the mouse pointer is on the screen.

@@ -271,6 +271,7 @@ void TCustomdxBarControl::BeforeDestruction() {
 }
 
 TCustomdxBarControl::~TCustomdxBarControl() {
+  dxBarReleaseAccessibilityHelper(FIAccessibilityHelper);
   StopMouseTracking();
   NotifyDestroy();
   dxBarHintObjectDestroying(this);
@@ -302,6 +303,22 @@ TCustomdxBarControl::~TCustomdxBarControl() {
   TObject::Free(FCanvas);
   FCanvas = nullptr;
   FState.Include(bsDestroyed);
+}
+
+TdxBarControlAccessibilityHelperFactory& dxBarControlAccessibilityHelperFactory() {
+  static TdxBarControlAccessibilityHelperFactory factory = nullptr;
+  return factory;
+}
+
+TObject* TCustomdxBarControl::IAccessibilityHelper() {
+  if (!FIAccessibilityHelper && !IsDestroying())
+    if (TdxBarControlAccessibilityHelperFactory factory = dxBarControlAccessibilityHelperFactory())
+      FIAccessibilityHelper = factory(this, GetAccessibilityHelperClass());
+  return FIAccessibilityHelper;
+}
+
+IdxBarAccessibilityHelper* TCustomdxBarControl::AccessibilityHelper() {
+  return dxBarAccessibilityIntfOf(IAccessibilityHelper());
 }
 
 void TCustomdxBarControl::NotifyDestroy() {
@@ -835,8 +852,16 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
   TCustomControl::WndProc(Message);
   if (!self.Alive()) return;
   if (FDragDown) {
-    FDragDown = false;
+    // Releasing the capture ends the armed drag (WM_CAPTURECHANGED): the
+    // manager forgets the item that was about to be dragged.
     if (GetCapture() == WindowHandle()) ReleaseCapture();
+    if (self.Alive() && FDragDown) {
+      FDragDown = false;
+      if (TdxBarManager* manager = BarManager()) {
+        manager->SetDraggingItem(nullptr);
+        manager->SetDraggingItemLink(nullptr);
+      }
+    }
     return;
   }
   TdxBarItemControl* captured = FClickedControl;
@@ -864,6 +889,11 @@ void TCustomdxBarControl::Paint() {
 void TCustomdxBarControl::Resize() {
   TCustomControl::Resize();
   ResetBackgroundCache();
+  // A popup bar takes the outline its look gives it.
+  if (IsPopupWindow() && HandleAllocated()) {
+    const TRect window = dxBarGetWindowRect(WindowHandle());
+    GetPainter()->SetWindowRgn(WindowHandle(), TRect(0, 0, window.Width(), window.Height()), true);
+  }
 }
 
 void TCustomdxBarControl::PaintBar() {
@@ -1297,12 +1327,14 @@ void TCustomdxBarControl::SelectItemForCustomizing(TdxBarItemControl* AControl, 
                                                    TShiftState AShift) {
   IdxBarDesignController* designer = dxBarDesignControllerSlot();
   TdxBarManager* manager = BarManager();
+  // What the designer selects: the link the control shows, or, for a press
+  // on the bar itself, the object the bar stands for.
   TPersistent* item = nullptr;
   if (AControl) {
     TcxObjectLinkScope self(this);
     BarGetFocus(AControl);
     if (!self.Alive()) return;
-    item = AControl->Item();
+    item = AControl->ItemLink();
     if (AButton == mbLeft) {
       if (!FViewInfo || FViewInfo->ItemControlCount() == 0) return;
       if (AControl->AllowsCustomizing() && AControl == SelectedControl()) {
@@ -1319,16 +1351,20 @@ void TCustomdxBarControl::SelectItemForCustomizing(TdxBarItemControl* AControl, 
       if (manager && AControl == selected) manager->SetSelectedItem(AControl);
       SetSelectedItemControl(AControl);
     }
+    if (!self.Alive()) return;
   } else {
     item = GetOwnerObject();
   }
   if (!designer || !item) return;
-  int operation = 2;
+  const bool selectable = dynamic_cast<IdxBarSelectableItem*>(item) != nullptr;
+  // A right press keeps a plain selection and adds to it; Shift takes a
+  // selectable object out; anything else selects it alone.
+  TdxBarSelectionOperation operation = soExclusive;
   if (AButton == mbRight)
-    operation = manager && !designer->IsSelectionComplex(manager) ? 0 : 2;
+    operation = selectable && manager && !designer->IsSelectionComplex(manager) ? soAdd : soExclusive;
   else if (AShift.Contains(ssShift) && !AShift.Contains(ssCtrl))
-    operation = 1;
-  designer->SelectItem(item, operation);
+    operation = selectable ? soExclude : soAdd;
+  designer->SelectItem(item, static_cast<int>(operation));
 }
 
 void TCustomdxBarControl::BeginItemDrag(TPoint APoint, bool) {
@@ -1433,6 +1469,8 @@ void TCustomdxBarControl::ApplyIsActive(bool AValue) {
       active = this;
     }
     FIsActive = true;
+    // The actions' update handlers decide what the keyboard may reach.
+    if (!IsCustomizing() && FItemLinks) FItemLinks->UpdateActionLinks();
     return;
   }
   FIsActive = false;
@@ -1496,12 +1534,12 @@ void TCustomdxBarControl::WinControlEditingDone(TdxBarItemControl* AControl) {
   }
 }
 
-bool TCustomdxBarControl::ShouldHideOnFocusChange(TdxBarManager*, HWND AWnd) {
+bool TCustomdxBarControl::ShouldHideOnFocusChange(TdxBarManager* AManager, HWND AWnd) {
   IdxBarDesignController* designer = dxBarDesignControllerSlot();
   TCustomForm* form = designer ? designer->CustomizationForm() : nullptr;
   if (IsCustomizing() && form) return !HandleAllocated() || AWnd != WindowHandle();
   TdxBarItemControl* selected = SelectedControl();
-  return !selected || selected->CanLeave();
+  return !selected || selected->CanLeaveFor(AManager);
 }
 
 bool TCustomdxBarControl::ChainAllowsHiding() {

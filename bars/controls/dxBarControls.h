@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarControlSeams.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarToolbarLayout.h"
+#include "bars/model/dxBarRoutines.h"
 #include "foundation/cxControlsTracking.h"
 #include "platform/gui/Controls.h"
 
@@ -99,7 +100,10 @@ bool dxBarIsAdjacentToOwner(const TRect& AOwner, const TRect& ABounds);
 // coordinates; empty when the bar does not touch it.
 TRect dxBarCalcOwnerLinkRect(const TRect& AOwner, const TRect& ABounds, bool AInParent);
 
-class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public IcxMouseTrackingArea {
+class TCustomdxBarControl : public TCustomControl,
+                            public IdxBarControl,
+                            public IcxMouseTrackingArea,
+                            public IdxBarAccessibilityHelperOwner {
   DECLARE_CLASS(TCustomdxBarControl, TCustomControl)
   // A menu forwards its customizing popup's set-up to its parent bar.
   friend class TdxBarSubMenuControl;
@@ -361,6 +365,13 @@ class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public 
   void RefreshShadow() override;
   // ---- end of drop shadow
 
+  // ---- accessibility: the bar's accessible object, made on first use by
+  // the accessibility layer's factory (none while that layer is not there);
+  // it is told when the bar goes.
+  TObject* IAccessibilityHelper();
+  IdxBarAccessibilityHelper* AccessibilityHelper() override;
+  virtual String GetAccessibilityHelperClass() { return L"TCustomdxBarControlAccessibilityHelper"; }
+
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
@@ -481,7 +492,14 @@ class TCustomdxBarControl : public TCustomControl, public IdxBarControl, public 
   int FEditTextSize = 0;
   int FMarkSize = 0;
   TNotifyEvent FOnDestroy;
+  TObject* FIAccessibilityHelper = nullptr;
 };
+
+// Makes the accessible object of a bar window; filled by the accessibility
+// layer (nil until then: bar windows have none).
+using TdxBarControlAccessibilityHelperFactory = TObject* (*)(TCustomdxBarControl* ABarControl,
+                                                              const String& AClassName);
+TdxBarControlAccessibilityHelperFactory& dxBarControlAccessibilityHelperFactory();
 
 // The active bar (the one that holds the menu and keyboard mode), nil when
 // none. Whether a bar window is still live: dxBarIsLiveControl (dxBarRoutines).

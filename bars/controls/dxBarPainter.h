@@ -228,6 +228,9 @@ class TdxBarPainter : public TObject {
   // The list box of a combo's drop-down.
   virtual int DropDownListBoxBorderSize() const { return 2; }
   virtual void DropDownListBoxDrawBorder(HDC DC, TColor AColor, const TRect& R) const;
+  // The window region of a popup bar window (AWindowRect: its rectangle at
+  // the origin); the plain look keeps the window rectangular.
+  virtual void SetWindowRgn(HWND /*AWnd*/, const TRect& /*AWindowRect*/, bool /*ARedraw*/) const {}
 
   // ---- Glyphs, item text and button-like controls (dxBarPainterGlyphs.cpp)
   // The parent's brushes an item is drawn with (the bar's own background,

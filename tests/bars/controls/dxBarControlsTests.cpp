@@ -1,0 +1,495 @@
+// The bar window base: keys and mouse messages turned into selection, the
+// active chain, activation, customizing presses and drags, metrics, hint
+// placement, update brackets and the outline of popup bars.
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+
+#include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarPainter.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarSelection.h"
+#include "bars/model/dxBarSubItems.h"
+#include "foundation/cxClasses.h"
+#include "platform/gui/ActnList.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Records what a press on a customized bar asks of the designer; the
+// designer has one link selected.
+struct TBarBaseDesigner : IdxBarDesignController {
+  TdxBarItemLink* DesignSelectedLink(TdxBarManager*) override { return Selected; }
+  bool IsSelectionComplex(TdxBarManager*) override { return Complex; }
+  bool NeedDefaultSelection(TPersistent*) override { return DefaultSelection; }
+  void SelectItem(TPersistent* AItem, int AOperation) override { Selections.emplace_back(AItem, AOperation); }
+  void RunItemDrag(TdxBarManager*, TdxBarItem* AItem, TdxBarItemLink* ALink) override {
+    Drags.emplace_back(AItem, ALink);
+  }
+  TdxBarItemLink* Selected = nullptr;
+  bool Complex = false;
+  bool DefaultSelection = true;
+  std::vector<std::pair<TPersistent*, int>> Selections;
+  std::vector<std::pair<TdxBarItem*, TdxBarItemLink*>> Drags;
+};
+
+// A painter whose text size the test sets.
+class TBarBaseMetricsPainter : public TdxBarPainter {
+ public:
+  int GetDefaultTextSize(TcxCanvas*) const override { return TextSize; }
+  int SubMenuControlNormalItemHeight() const override { return 19; }
+  int TextSize = 0;
+};
+
+// A painter that records the outlines it is asked to give windows.
+class TBarBaseRegionPainter : public TdxBarPainter {
+ public:
+  void SetWindowRgn(HWND AWnd, const TRect& AWindowRect, bool) const override {
+    Outlines.emplace_back(AWnd, AWindowRect);
+  }
+  mutable std::vector<std::pair<HWND, TRect>> Outlines;
+};
+
+// Sends a mouse message straight to a bar window at a client point.
+void SendBarBaseMouse(TCustomdxBarControl* ABar, UINT AMessage, WPARAM AKeys, TPoint AClient) {
+  const TPoint screen = ABar->ClientToScreen(AClient);
+  SetCursorPos(screen.X, screen.Y);
+  SendMessageW(ABar->WindowHandle(), AMessage, AKeys, MAKELPARAM(AClient.X, AClient.Y));
+}
+
+// What the accessibility factory of the test made and was told.
+struct TBarBaseHelperLog {
+  bool Accessible = false;
+  std::vector<String> Classes;
+  int Freed = 0;
+  int Told = 0;
+  TObject* Made = nullptr;
+};
+TBarBaseHelperLog& BarBaseHelperLog() {
+  static TBarBaseHelperLog log;
+  return log;
+}
+
+class TBarBasePlainHelper : public TObject {
+ public:
+  ~TBarBasePlainHelper() override { ++BarBaseHelperLog().Freed; }
+};
+
+class TBarBaseAccessibleHelper : public TBarBasePlainHelper, public IdxBarAccessibilityHelper {
+ public:
+  IdxBarAccessibilityHelper* BarHelper() override { return this; }
+  IdxBarAccessibilityHelper* KeyTipScopeParent() override { return nullptr; }
+  bool IsKeyTipScope() override { return false; }
+  void LeaveKeyTipScope() override {}
+  void OwnerObjectDestroyed() override { ++BarBaseHelperLog().Told; }
+};
+
+TObject* MakeBarBaseHelper(TCustomdxBarControl*, const String& AClassName) {
+  TBarBaseHelperLog& log = BarBaseHelperLog();
+  log.Classes.push_back(AClassName);
+  log.Made = log.Accessible ? static_cast<TObject*>(Make<TBarBaseAccessibleHelper>()) : Make<TBarBasePlainHelper>();
+  return log.Made;
+}
+
+}  // namespace
+
+// A bar window that is a popup or not, as the test says.
+class TBarBasePopupWindow : public TCustomdxBarControl {
+  DECLARE_CLASS(TBarBasePopupWindow, TCustomdxBarControl)
+  explicit TBarBasePopupWindow(TComponent* AOwner) : TCustomdxBarControl(AOwner) {}
+  bool IsPopupWindow() override { return Popup; }
+  bool Popup = true;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TCustomdxBarControl::CreateParams(Params);
+    Params.Style = WS_POPUP;
+    Params.WndParent = nullptr;
+  }
+};
+IMPLEMENT_CLASS(TBarBasePopupWindow, TCustomdxBarControl, nullptr)
+
+TEST_F(TBarWindowTest, ArrowKeysMoveTheSelectionAlongTheBarsOwnDirection) {
+  TdxBar* across = AddToolbar({L"订单查询", L"材料库", L"退出系统"});
+  TdxBar* down = AddToolbar({L"五金件", L"板材", L"封边"}, dsLeft);
+  const struct {
+    const char* what;
+    TdxBar* bar;
+    WPARAM key;
+    int from, to;
+  } cases[] = {
+      {"Right: the next", across, VK_RIGHT, 0, 1},
+      {"Left from the first wraps to the last", across, VK_LEFT, 0, 2},
+      {"End", across, VK_END, 0, 2},
+      {"Home", across, VK_HOME, 2, 0},
+      {"Tab: the next", across, VK_TAB, 1, 2},
+      {"Down does not walk a horizontal bar", across, VK_DOWN, 0, 0},
+      {"Down walks a vertical bar", down, VK_DOWN, 0, 1},
+      {"Up from the first wraps", down, VK_UP, 0, 2},
+      {"Right on a vertical bar turns into Down, which does not walk there", down, VK_RIGHT, 1, 1},
+  };
+  for (const auto& c : cases) {
+    TdxBarControl* control = ControlOf(c.bar);
+    control->BarGetFocus(ButtonControl(c.bar, c.from));
+    ASSERT_TRUE(control->IsActive()) << c.what;
+    SendMessageW(control->WindowHandle(), WM_KEYDOWN, c.key, 0);
+    EXPECT_EQ(ButtonControl(c.bar, c.to), control->SelectedControl()) << c.what;
+    control->BarLostFocus();
+  }
+  // No bar active: the key goes to the window's own handling only.
+  TdxBarControl* control = ControlOf(across);
+  ASSERT_EQ(nullptr, dxBarActiveBarControl());
+  SendMessageW(control->WindowHandle(), WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(nullptr, control->SelectedControl());
+  EXPECT_FALSE(control->IsActive());
+}
+
+TEST_F(TBarWindowTest, MouseReachesABarOutsideTheActiveChainOnlyWhileNoBarIsActive) {
+  TdxBar* first = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* second = AddToolbar({L"五金件", L"退出系统"});
+  TdxBarControl* one = ControlOf(first);
+  TdxBarControl* two = ControlOf(second);
+  one->BarGetFocus(ButtonControl(first, 0));
+  MouseMoveTo(ScreenCenter(second, 1));
+  EXPECT_EQ(nullptr, two->TrackedLink()) << "the active bar's chain holds the mouse";
+  EXPECT_EQ(ButtonControl(first, 0), one->SelectedControl());
+  one->BarLostFocus();
+  ASSERT_EQ(nullptr, dxBarActiveBarControl());
+  // The system's own move for the cursor placed above may still be queued.
+  PumpQueuedMessages();
+  MouseMoveTo(ScreenCenter(second, 0));
+  EXPECT_EQ(second->ItemLinks()->Items(0), two->TrackedLink());
+}
+
+TEST_F(TBarWindowTest, ABarThatBecomesActiveLetsTheActionsOfItsItemsUpdateThem) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  struct TUpdater : TObject {
+    bool Enable = true;
+    int Updates = 0;
+    void Update(TObject* ASender) {
+      ++Updates;
+      static_cast<TAction*>(ASender)->SetEnabled(Enable);
+    }
+  } updater;
+  auto* action = Make<TAction>(Form);
+  action->SetCaption(L"材料库");
+  action->OnUpdate = TNotifyEvent::Bind<&TUpdater::Update>(&updater);
+  TdxBarItem* item = bar->ItemLinks()->Items(1)->Item();
+  item->SetAction(action);
+  PumpQueuedMessages();
+  ASSERT_TRUE(item->Enabled());
+  updater.Enable = false;
+  const int before = updater.Updates;
+  TdxBarControl* control = ControlOf(bar);
+  control->BarGetFocus(ButtonControl(bar, 0));
+  EXPECT_GT(updater.Updates, before);
+  EXPECT_FALSE(item->Enabled()) << "the keyboard must not reach an item its action disabled";
+  control->BarLostFocus();
+  item->SetAction(nullptr);
+}
+
+TEST_F(TBarWindowTest, CustomizingPressesSelectInTheDesignerAndArmADragThatStartsOutsideTheDragRectangle) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TBarBaseDesigner designer;
+  TScopedHook<IdxBarDesignController*> slot(dxBarDesignControllerSlot(), &designer);
+  Manager->Customizing(true);
+  PumpQueuedMessages();
+  ASSERT_TRUE(Manager->IsCustomizing());
+  TdxBarItemLink* link = bar->ItemLinks()->Items(0);
+  designer.Selected = link;
+  TdxBarControl* control = ControlOf(bar);
+  const TRect r = link->ItemRect();
+  const TPoint centre((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+
+  // Which selection each press asks for.
+  const struct {
+    const char* what;
+    UINT down, up;
+    WPARAM keys;
+    bool complex;
+    int operation;
+  } presses[] = {
+      {"left press: the link alone", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, false, soExclusive},
+      {"Shift: taken out", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON | MK_SHIFT, false, soExclude},
+      {"right press on a plain selection: added", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, false, soAdd},
+      {"right press on a complex selection: alone", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, true, soExclusive},
+  };
+  for (const auto& p : presses) {
+    designer.Selections.clear();
+    designer.Complex = p.complex;
+    SendBarBaseMouse(control, p.down, p.keys, centre);
+    SendBarBaseMouse(control, p.up, 0, centre);
+    ASSERT_EQ(1u, designer.Selections.size()) << p.what;
+    EXPECT_EQ(static_cast<TPersistent*>(link), designer.Selections[0].first) << p.what;
+    EXPECT_EQ(p.operation, designer.Selections[0].second) << p.what;
+  }
+
+  // A press and a release in place: no drag, and the manager forgets the
+  // item that was about to be dragged.
+  SendBarBaseMouse(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  EXPECT_EQ(link, Manager->DraggedItemLink());
+  EXPECT_EQ(control->WindowHandle(), GetCapture());
+  SendBarBaseMouse(control, WM_LBUTTONUP, 0, centre);
+  EXPECT_EQ(nullptr, Manager->DraggedItemLink());
+  EXPECT_EQ(nullptr, Manager->DraggedItem());
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_TRUE(designer.Drags.empty());
+
+  // A move within the drag rectangle keeps the drag armed; leaving it runs the drag.
+  SendBarBaseMouse(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  SendBarBaseMouse(control, WM_MOUSEMOVE, MK_LBUTTON, TPoint(centre.X + 1, centre.Y));
+  EXPECT_TRUE(designer.Drags.empty());
+  EXPECT_EQ(control->WindowHandle(), GetCapture());
+  SendBarBaseMouse(control, WM_MOUSEMOVE, MK_LBUTTON,
+                   TPoint(centre.X + 2 * GetSystemMetrics(SM_CXDRAG) + 1, centre.Y));
+  ASSERT_EQ(1u, designer.Drags.size());
+  EXPECT_EQ(link->Item(), designer.Drags[0].first);
+  EXPECT_EQ(link, designer.Drags[0].second);
+  EXPECT_EQ(nullptr, GetCapture());
+  SendBarBaseMouse(control, WM_LBUTTONUP, 0, centre);
+  Manager->Customizing(false);
+}
+
+TEST_F(TBarWindowTest, MetricsFollowThePaintersTextSize) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  TBarBaseMetricsPainter painter;
+  control->SetPainter(&painter);
+  // The normal item height is 19.
+  const struct {
+    int text;
+    double ratio;
+    int arrow;
+  } cases[] = {{12, 1.0, 4}, {19, 1.0, 4}, {24, 24.0 / 19, 4}, {25, 25.0 / 19, 5}, {38, 2.0, 7}};
+  for (const auto& c : cases) {
+    painter.TextSize = c.text;
+    control->CalcMetrics();
+    EXPECT_EQ(c.text, control->TextSize());
+    EXPECT_DOUBLE_EQ(c.ratio, control->Ratio()) << c.text;
+    EXPECT_EQ(c.arrow, control->MenuArrowHeight()) << c.text;
+  }
+  control->SetPainter(nullptr);
+}
+
+TEST_F(TBarWindowTest, AHintNearTheBottomOfTheWorkAreaGoesAboveTheBar) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromWindow(control->WindowHandle(), MONITOR_DEFAULTTOPRIMARY), &info);
+  const int d = dxBarScaleToScreenDPI(20, 96);
+  const int height = 30;
+  TPoint high(info.rcWork.left + 50, info.rcWork.top + 100);
+  control->AdjustHintPosition(high, height);
+  EXPECT_EQ(info.rcWork.top + 100 + d, high.Y) << "below the cursor";
+  TPoint low(info.rcWork.left + 50, info.rcWork.bottom - d - height + 1);
+  control->AdjustHintPosition(low, height);
+  EXPECT_EQ(control->ClientToScreen(TPoint(0, 0)).Y - height, low.Y) << "above the bar";
+  TPoint fits(info.rcWork.left + 50, info.rcWork.bottom - d - height);
+  control->AdjustHintPosition(fits, height);
+  EXPECT_EQ(info.rcWork.bottom - height, fits.Y) << "just fits below";
+}
+
+TEST_F(TBarWindowTest, RepaintInsideAnUpdateBracketWaitsForItsEnd) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  TcxObjectLink* watch = cxCreateObjectLink(ButtonControl(bar, 0));
+  Manager->BeginUpdate();
+  control->RepaintBar();
+  EXPECT_NE(nullptr, watch->Ref) << "the item controls stay while the bracket is open";
+  Manager->EndUpdate(false);
+  control->RepaintBar();
+  EXPECT_EQ(nullptr, watch->Ref) << "outside a bracket the item controls are made anew";
+  cxReleaseObjectLink(watch);
+  EXPECT_NE(nullptr, ButtonControl(bar, 0));
+}
+
+TEST_F(TBarWindowTest, APopupBarTakesItsOutlineFromThePainterWheneverItsSizeChanges) {
+  auto* window = Make<TBarBasePopupWindow>(Manager);
+  TBarBaseRegionPainter painter;
+  window->SetPainter(&painter);
+  window->HandleNeeded();
+  painter.Outlines.clear();
+  window->SetBounds(200, 150, 80, 40);
+  ASSERT_FALSE(painter.Outlines.empty());
+  EXPECT_EQ(window->WindowHandle(), painter.Outlines.back().first);
+  EXPECT_EQ(TRect(0, 0, 80, 40), painter.Outlines.back().second);
+  window->Popup = false;
+  painter.Outlines.clear();
+  window->SetBounds(200, 150, 90, 50);
+  EXPECT_TRUE(painter.Outlines.empty()) << "a bar that is no popup keeps its rectangle";
+  TObject::Free(window);
+}
+
+TEST_F(TBarWindowTest, ABarWindowMakesItsAccessibleObjectOnceAndLetsGoOfItWhenItGoes) {
+  TScopedHook<TdxBarControlAccessibilityHelperFactory> factory(dxBarControlAccessibilityHelperFactory(),
+                                                               &MakeBarBaseHelper);
+  TBarBaseHelperLog& log = BarBaseHelperLog();
+  log = TBarBaseHelperLog();
+  auto* bar = Make<TBarBasePopupWindow>(Manager);
+  TObject* helper = bar->IAccessibilityHelper();
+  ASSERT_NE(nullptr, helper);
+  EXPECT_EQ(helper, bar->IAccessibilityHelper()) << "made once";
+  EXPECT_EQ(std::vector<String>{L"TCustomdxBarControlAccessibilityHelper"}, log.Classes);
+  EXPECT_EQ(nullptr, bar->AccessibilityHelper()) << "a plain object is no accessible helper";
+  TObject::Free(bar);
+  EXPECT_EQ(1, log.Freed) << "what is no helper goes with the bar";
+
+  // An accessible helper may outlive the bar while clients hold it: it is told.
+  log.Accessible = true;
+  bar = Make<TBarBasePopupWindow>(Manager);
+  IdxBarAccessibilityHelper* accessible = bar->AccessibilityHelper();
+  ASSERT_NE(nullptr, accessible);
+  TObject::Free(bar);
+  EXPECT_EQ(1, log.Told);
+  EXPECT_EQ(1, log.Freed);
+  TObject::Free(log.Made);
+  log = TBarBaseHelperLog();
+}
+
+TEST_F(TBarWindowTest, TheDesignerSelectedItemIsFramedInTheWindowTextColour) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TBarBaseDesigner designer;
+  TScopedHook<IdxBarDesignController*> slot(dxBarDesignControllerSlot(), &designer);
+  Manager->Customizing(true);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarItemControl* item = ButtonControl(bar, 0);
+  const TRect r = control->GetItemRect(item);
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  auto frame = [&](const TPaintDib& ADib) {
+    std::set<COLORREF> ring;
+    for (int x = r.Left; x < r.Right; ++x) ring.insert({ADib.At(x, r.Top), ADib.At(x, r.Bottom - 1)});
+    for (int y = r.Top; y < r.Bottom; ++y) ring.insert({ADib.At(r.Left, y), ADib.At(r.Right - 1, y)});
+    return ring;
+  };
+  {
+    designer.Selected = bar->ItemLinks()->Items(1);
+    TPaintDib dib(r.Right + 2, r.Bottom + 2);
+    control->DrawItemControlContent(item, dib.Canvas(), r);
+    EXPECT_NE(std::set<COLORREF>{text}, frame(dib)) << "another link is selected";
+  }
+  {
+    designer.Selected = bar->ItemLinks()->Items(0);
+    TPaintDib dib(r.Right + 2, r.Bottom + 2);
+    control->DrawItemControlContent(item, dib.Canvas(), r);
+    EXPECT_EQ(std::set<COLORREF>{text}, frame(dib));
+    EXPECT_NE(text, dib.At((r.Left + r.Right) / 2, r.Top + 1)) << "a frame, not a fill";
+  }
+  {
+    // The designer's own look: a focus rectangle, which is dotted.
+    designer.DefaultSelection = false;
+    TPaintDib dib(r.Right + 2, r.Bottom + 2);
+    control->DrawItemControlContent(item, dib.Canvas(), r);
+    EXPECT_NE(dib.At(r.Left + 2, r.Top), dib.At(r.Left + 3, r.Top));
+  }
+  designer.Selected = nullptr;
+  Manager->Customizing(false);
+}
+
+TEST_F(TBarWindowTest, TextOnAVerticalBarRunsDownwards) {
+  TdxBar* across = AddToolbar({L"订单查询"});
+  TdxBar* down = AddToolbar({L"五金件"}, dsLeft);
+  const struct {
+    TdxBar* bar;
+    int escapement;
+  } cases[] = {{across, 0}, {down, -900}};
+  for (const auto& c : cases) {
+    TdxBarControl* control = ControlOf(c.bar);
+    ASSERT_EQ(c.escapement != 0, control->IsVertical());
+    control->UpdateCanvasFont();
+    LOGFONTW font{};
+    ASSERT_TRUE(GetObjectW(control->cxCanvas()->Font()->Handle(), sizeof font, &font));
+    EXPECT_EQ(c.escapement, font.lfEscapement);
+    EXPECT_EQ(c.escapement, font.lfOrientation);
+  }
+}
+
+TEST_F(TBarWindowTest, ContainerItemsShowTheirLinksInPlaceAndTakeThemBack) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"退出系统"});
+  auto container = [&](const wchar_t* ACaption, std::initializer_list<const wchar_t*> AContents) {
+    auto* item = static_cast<TdxBarContainerItem*>(Manager->AddItem(TdxBarContainerItem::StaticClass()));
+    item->SetCaption(ACaption);
+    for (const wchar_t* caption : AContents) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(caption);
+      item->ItemLinks()->Add(button);
+    }
+    return item;
+  };
+  TdxBarItemLinks* links = bar->ItemLinks();
+  TdxBarItemLink* first = links->Add(container(L"板材", {L"五金件", L"封边"}));
+  first->SetIndex(1);
+  TdxBarItemLink* last = links->Add(container(L"材料库", {L"面板"}));
+  auto captions = [&] {
+    std::vector<String> result;
+    for (int i = 0; i < links->Count(); ++i) result.push_back(links->Items(i)->Item()->Caption());
+    return result;
+  };
+  const std::vector<String> stored{L"订单查询", L"板材", L"退出系统", L"材料库"};
+  ASSERT_EQ(stored, captions());
+  TdxBarControl* control = ControlOf(bar);
+  Manager->BeginUpdate();
+  control->ExpandContainerItems();
+  EXPECT_EQ((std::vector<String>{L"订单查询", L"五金件", L"封边", L"退出系统", L"面板"}), captions());
+  EXPECT_EQ(nullptr, first->Collection()) << "a container that groups its links leaves the bar meanwhile";
+  control->CollapseContainerItems();
+  EXPECT_EQ(stored, captions());
+  EXPECT_EQ(first, links->Items(1));
+  EXPECT_EQ(last, links->Items(3));
+  Manager->EndUpdate();
+}
+
+TEST_F(TBarWindowTest, TheBackgroundLeavesItemsOutEvenWhenTheyAreNotDrawn) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  // A whole row: the background shows beside the items.
+  bar->SetWholeRow(true);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  const TRect client = control->ClientRect();
+  const TRect item = bar->ItemLinks()->Items(1)->ItemRect();
+  const TRect mark = control->Painter()->BarMarkItemRect(control);
+  ASSERT_GT(mark.Left - item.Right, 10);
+  const TRect beside(item.Right, client.Top, mark.Left, client.Bottom);
+  auto print = [&](const TPaintDib& ADib) {
+    SendMessageW(control->WindowHandle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ADib.DC()), PRF_CLIENT);
+  };
+  {
+    TPaintDib dib(client.Width(), client.Height());
+    print(dib);
+    const TRect inner(item.Left + 1, item.Top + 1, item.Right - 1, item.Bottom - 1);
+    EXPECT_EQ(0u, dib.ColorsIn(inner).count(kMarker)) << "the item is drawn";
+    EXPECT_EQ(0u, dib.ColorsIn(beside).count(kMarker)) << "so is the background";
+  }
+  Manager->BeginUpdate();
+  {
+    TPaintDib dib(client.Width(), client.Height());
+    print(dib);
+    EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(item)) << "items wait for the end of the update";
+    EXPECT_EQ(0u, dib.ColorsIn(beside).count(kMarker)) << "the background is drawn around them";
+  }
+  Manager->EndUpdate(false);
+}
+
+TEST_F(TBarWindowTest, AClickOnADisabledItemOfAnActiveToolbarClosesIt) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarItemLink* disabled = bar->ItemLinks()->Items(1);
+  disabled->Item()->SetEnabled(false);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  control->BarGetFocus(ButtonControl(bar, 0));
+  ASSERT_TRUE(control->IsActive());
+  const TRect r = disabled->ItemRect();
+  const TPoint centre((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  SendBarBaseMouse(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  SendBarBaseMouse(control, WM_LBUTTONUP, 0, centre);
+  EXPECT_FALSE(control->IsActive());
+  EXPECT_EQ(nullptr, dxBarActiveBarControl());
+  EXPECT_TRUE(Form->Clicks.empty());
+}
