@@ -172,9 +172,11 @@ void TdxBarExtraPaneControl::CalcToolbarItemRects() {
   for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i) {
     TdxBarItemLink* link = FItemLinks->VisibleItems(i);
     link->SetItemRect(TRect());
+    // A link without a control (an item whose kind has no control here)
+    // keeps its row: the rows after it stay where they belong, and the
+    // keyboard counts the rows in order.
     auto* control = dynamic_cast<TdxBarItemControl*>(link->Control());
-    if (!control) continue;
-    extents.push_back({LinkBeginGroupSize(link), std::max(control->Height(), rowHeight)});
+    extents.push_back({LinkBeginGroupSize(link), control ? std::max(control->Height(), rowHeight) : rowHeight});
     links.push_back(link);
   }
   const TdxBarMenuItemPlacement placement = dxBarPlaceMenuItems(FVisibleItemsRect, extents, false);
@@ -540,8 +542,10 @@ void TdxBarApplicationMenuControl::ShowMenuWindow() {
 }
 
 void TdxBarApplicationMenuControl::MakeItemVisible(TdxBarItemControl* AControl) {
-  // The bottom buttons never scroll.
-  if (AControl && AControl->ItemLink() && AControl->ItemLink()->Collection() == FButtonLinks) return;
+  // Only the column's menu items scroll into view: not the bottom buttons
+  // (drawn as buttons) nor the pane's entries (on the pane's toolbar).
+  if (!AControl || AControl->Parent() != this) return;
+  if (AControl->ItemLink() && AControl->ItemLink()->Collection() == FButtonLinks) return;
   TdxBarSubMenuControl::MakeItemVisible(AControl);
 }
 

@@ -38,6 +38,8 @@ class TdxBarExtraPaneControl : public TdxBarControl {
   bool IsControlsCreated() const { return FIsControlsCreated; }
 
   bool CanDock() override { return false; }
+  // Its entries look like the menu's, never like raised toolbar buttons.
+  bool UsesNonFlatLook() override { return false; }
   // The pane shows no rarely used items: no layout waits for later (its
   // own rebuild of the list's lines would ask for one again and again).
   void ScheduleRepaint() override {}

@@ -202,7 +202,7 @@ TEST_F(dxBarApplicationMenuControlTest, ExtraPaneIsAHiddenToolbarOfRecentDocumen
   EXPECT_EQ(paneRect.Width(), client.right);  // no frame
 
   // The header, a group line under it, then one entry per document, named
-  // by its file, one under the other across the pane.
+  // by its file, one under the other across the pane, 2 pixels in.
   TdxBarItemLinks* links = pane->ItemLinks();
   ASSERT_EQ(3, links->VisibleItemCount());
   EXPECT_EQ(L"Recent Documents", links->VisibleItems(0)->Item()->Caption());
@@ -211,12 +211,14 @@ TEST_F(dxBarApplicationMenuControlTest, ExtraPaneIsAHiddenToolbarOfRecentDocumen
   const TRect header = links->VisibleItems(0)->ItemRect();
   const TRect first = links->VisibleItems(1)->ItemRect();
   const TRect second = links->VisibleItems(2)->ItemRect();
-  EXPECT_EQ(2, first.Left);
-  EXPECT_EQ(pane->ClientRect().Right, first.Right);
-  EXPECT_EQ(header.Bottom + pane->BeginGroupSize(), first.Top);
-  EXPECT_EQ(first.Bottom, second.Top);
+  EXPECT_EQ(TRect(2, 0, first.Right, first.Height()), header);
+  EXPECT_EQ(TRect(2, first.Top, pane->ClientRect().Right, first.Bottom), first);
+  EXPECT_GT(first.Height(), 0);
+  EXPECT_EQ(TRect(2, first.Bottom, first.Right, first.Bottom + first.Height()), second);
   ASSERT_EQ(1, pane->ViewInfo()->SeparatorCount());
-  EXPECT_EQ(header.Bottom, pane->ViewInfo()->SeparatorInfoAt(0).Bounds.Top);
+  const TRect line = pane->ViewInfo()->SeparatorInfoAt(0).Bounds;
+  EXPECT_EQ(TRect(2, first.Top - pane->BeginGroupSize(), first.Right, first.Top), line);
+  EXPECT_EQ(pane->ItemAtPos(TPoint(10, second.Top + 1)), links->VisibleItems(2)->Control());
 
   // A real click on the second document picks it and closes the menu; its
   // toolbar leaves the manager with it.
@@ -260,4 +262,42 @@ TEST_F(dxBarApplicationMenuControlTest, AcceleratorsReachTheItemsThePaneAndTheBu
     }
     EXPECT_FALSE(Menu->IsPopupVisible()) << char(c.Key);
   }
+}
+
+TEST_F(dxBarApplicationMenuControlTest, TabStepsThroughThePaneAndEscapeClosesTheMenu) {
+  Menu->ExtraPaneItems()->Add()->SetText(L"D:\\图纸\\门板.dwg");
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  TdxBarExtraPaneControl* pane = window->ExtraPaneControl();
+  ASSERT_NE(nullptr, pane);
+  TdxBarItemLinks* links = pane->ItemLinks();
+  ASSERT_EQ(3, links->VisibleItemCount());
+  auto* first = dynamic_cast<TdxBarItemControl*>(links->VisibleItems(1)->Control());
+  auto* second = dynamic_cast<TdxBarItemControl*>(links->VisibleItems(2)->Control());
+  pane->BarGetFocus(first);
+  ASSERT_EQ(pane, dxBarActiveBarControl());
+  // While the pane has the keyboard the menu still counts as open and active.
+  EXPECT_TRUE(window->IsInActiveChain());
+
+  auto press = [&](WPARAM AKey, bool AShift) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = AShift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(pane->WindowHandle(), WM_KEYDOWN, AKey, 0);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    PumpQueuedMessages();
+  };
+  press(VK_TAB, false);
+  EXPECT_EQ(second, pane->SelectedControl());
+  press(VK_TAB, true);
+  EXPECT_EQ(first, pane->SelectedControl());
+  press(VK_DOWN, false);
+  EXPECT_EQ(second, pane->SelectedControl());
+  press(VK_UP, false);
+  EXPECT_EQ(first, pane->SelectedControl());
+
+  press(VK_ESCAPE, false);
+  EXPECT_FALSE(Menu->IsPopupVisible());
 }
