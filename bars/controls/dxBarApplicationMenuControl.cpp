@@ -4,6 +4,9 @@
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarApplicationMenu.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarToolbars.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/Math.h"
 
@@ -13,6 +16,12 @@ IMPLEMENT_CLASS(TdxBarApplicationMenuControlViewInfo, TdxBarSubMenuControlViewIn
                 (ConstructWith<TdxBarApplicationMenuControlViewInfo, TCustomdxBarControl>))
 IMPLEMENT_CLASS(TdxBarApplicationMenuControl, TdxBarSubMenuControl,
                 (ConstructWith<TdxBarApplicationMenuControl, TComponent>))
+IMPLEMENT_CLASS(TdxBarExtraPaneControlViewInfo, TdxBarControlViewInfo,
+                (ConstructWith<TdxBarExtraPaneControlViewInfo, TCustomdxBarControl>))
+BEGIN_CLASS(TdxBarExtraPaneControl, TdxBarControl, nullptr)
+  b.template Constructor<TComponent*, TdxBar*>();
+END_CLASS
+IMPLEMENT_CLASS(TdxBarExtraPaneDockControl, TdxBarDockControl, (ConstructWith<TdxBarExtraPaneDockControl, TComponent>))
 
 namespace {
 
@@ -54,13 +63,313 @@ void TdxBarApplicationMenuControlViewInfo::Calculate() {
 // TdxBarApplicationMenuControl
 // ---------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------
+// TdxBarExtraPaneControlViewInfo
+// ---------------------------------------------------------------------------
+
+void TdxBarExtraPaneControlViewInfo::AddSeparatorForLink(TdxBarItemLink* ALink) {
+  TdxBarControl* bar = BarControl();
+  const int size = bar->LinkBeginGroupSize(ALink);
+  const TRect item = ALink->ItemRect();
+  if (size <= 0 || item.IsEmpty()) return;
+  const TRect items = bar->ItemsRect();
+  AddLinkSeparator(TRect(items.Left, item.Top - size, items.Right, item.Top), skHorizontal,
+                   dynamic_cast<TdxBarItemControl*>(ALink->Control()));
+}
+
+// ---------------------------------------------------------------------------
+// TdxBarExtraPaneControl
+// ---------------------------------------------------------------------------
+
+TdxBarApplicationMenuControl* TdxBarExtraPaneControl::Menu() const {
+  TdxDockControl* dock = DockControl();
+  auto* menu = dock ? dynamic_cast<TdxBarApplicationMenuControl*>(dock->Parent()) : nullptr;
+  return menu && dxBarIsLiveControl(menu) && !menu->IsDestroying() ? menu : nullptr;
+}
+
+TdxBarBehaviorOptions TdxBarExtraPaneControl::BehaviorOptions() {
+  if (TdxBarApplicationMenuControl* menu = Menu()) return menu->BehaviorOptions();
+  return TdxBarControl::BehaviorOptions();
+}
+
+const TdxBarPainter* TdxBarExtraPaneControl::GetPainter() {
+  if (TdxBarApplicationMenuControl* menu = Menu()) return menu->GetPainter();
+  return TdxBarControl::GetPainter();
+}
+
+bool TdxBarExtraPaneControl::IsInActiveChain() {
+  if (dxBarActiveBarControl() == this) return true;
+  if (TdxBarApplicationMenuControl* menu = Menu()) return menu->IsInActiveChain();
+  return TdxBarControl::IsInActiveChain();
+}
+
+void TdxBarExtraPaneControl::Hide() {
+  if (TdxBarApplicationMenuControl* menu = Menu())
+    menu->HideAll();
+  else
+    TdxBarControl::Hide();
+}
+
+void TdxBarExtraPaneControl::HideChain() {
+  TcxObjectLinkScope self(this);
+  TdxBarApplicationMenuControl* menu = Menu();
+  TcxObjectLinkScope menuAlive(menu);
+  TdxBarControl::HideChain();
+  // The menu goes with its pane (and the pane with it: nothing of this
+  // object is used after).
+  if (self.Alive() && menu && menuAlive.Alive()) menu->HideAll();
+}
+
+void TdxBarExtraPaneControl::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_NCCALCSIZE:
+      // No frame: the client area is the whole window.
+      if (Message.WParam) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case WM_KEYDOWN:
+      // The entries stand one under another: Tab and Down go to the next,
+      // Tab with a modifier and Up to the previous one (a toolbar steps
+      // with Left and Right).
+      if (Message.WParam == VK_TAB) {
+        const bool modifier = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+        Message.WParam = modifier ? VK_UP : VK_DOWN;
+      }
+      if (Message.WParam == VK_DOWN) Message.WParam = VK_RIGHT;
+      if (Message.WParam == VK_UP) Message.WParam = VK_LEFT;
+      break;
+    default:
+      break;
+  }
+  TdxBarControl::WndProc(Message);
+}
+
+void TdxBarExtraPaneControl::CalcLayout() {
+  TdxBarControl::CalcLayout();
+  if (FIsControlsCreated) return;
+  // The first layout builds the pane's controls (its list shows its lines
+  // as controls of their own) and places them again.
+  FIsControlsCreated = true;
+  BuildControls();
+  CalcItemRects(GetPaintType());
+}
+
+void TdxBarExtraPaneControl::CalcItemsRect() {
+  TdxBarControl::CalcItemsRect();
+  FItemsRect.Left += 2;
+}
+
+void TdxBarExtraPaneControl::CalcToolbarItemRects() {
+  if (!FItemLinks) return;
+  // Each item is a row of the pane, at least as high as a toolbar row.
+  TdxBarManager* manager = BarManager();
+  const int glyph = manager ? manager->ImageOptions()->GlyphSize() : 16;
+  const int rowHeight = GetPainter()->GetButtonHeight(glyph, TextSize());
+  std::vector<TdxBarMenuItemExtent> extents;
+  std::vector<TdxBarItemLink*> links;
+  for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i) {
+    TdxBarItemLink* link = FItemLinks->VisibleItems(i);
+    link->SetItemRect(TRect());
+    // A link without a control (an item whose kind has no control here)
+    // keeps its row: the rows after it stay where they belong, and the
+    // keyboard counts the rows in order.
+    auto* control = dynamic_cast<TdxBarItemControl*>(link->Control());
+    extents.push_back({LinkBeginGroupSize(link), control ? std::max(control->Height(), rowHeight) : rowHeight});
+    links.push_back(link);
+  }
+  const TdxBarMenuItemPlacement placement = dxBarPlaceMenuItems(FVisibleItemsRect, extents, false);
+  for (size_t i = 0; i < links.size(); ++i) {
+    links[i]->SetItemRect(placement.Rects[i]);
+    links[i]->SetRowHeight(placement.Rects[i].Height());
+  }
+}
+
+void TdxBarExtraPaneControl::CreateLinkControls() {
+  // The list of the pane shows its lines in place.
+  if (!IsCustomizing()) ExpandContainerItems();
+  TdxBarControl::CreateLinkControls();
+}
+
+void TdxBarExtraPaneControl::DestroyLinkControls() {
+  TdxBarControl::DestroyLinkControls();
+  CollapseContainerItems();
+}
+
+void TdxBarExtraPaneControl::DrawBarBackground() {
+  GetPainter()->ExtraMenuControlDrawBackground(this, cxCanvas(), ClientRect(), GetToolbarBrush(), clNone);
+}
+
+void TdxBarExtraPaneControl::DrawBackgroundRect(HDC DC, const TRect& ARect, bool, TColor AColor, HBRUSH ABrush) {
+  TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
+  canvas->BeginPaint(DC);
+  try {
+    GetPainter()->ExtraMenuControlDrawBackground(this, canvas, ARect, ABrush, AColor);
+  } catch (...) {
+    canvas->EndPaint();
+    throw;
+  }
+  canvas->EndPaint();
+}
+
+void TdxBarExtraPaneControl::DrawSeparator(const TRect& ARect, bool AHorizontal) {
+  TcxCanvas* canvas = cxCanvas();
+  GetPainter()->ExtraMenuControlDrawBeginGroup(this, canvas, ARect, GetToolbarBrush(), AHorizontal);
+  canvas->ExcludeClipRect(ARect);
+}
+
+void TdxBarExtraPaneControl::HandleBarKey(TWMKey& Message) {
+  TdxBarApplicationMenuControl* menu = Menu();
+  if (Message.CharCode == VK_ESCAPE && menu) {
+    Message.CharCode = 0;
+    menu->CloseByEscape();
+    return;
+  }
+  TdxBarControl::HandleBarKey(Message);
+}
+
+TdxBarItemLink* TdxBarExtraPaneControl::FindEnabledLinkByAccel(Word AKey, TShiftState AShift, TdxBarItemLink* AAfter,
+                                                               bool& AShared) {
+  if (TdxBarApplicationMenuControl* menu = Menu()) return menu->FindEnabledLinkByAccel(AKey, AShift, AAfter, AShared);
+  return TdxBarControl::FindEnabledLinkByAccel(AKey, AShift, AAfter, AShared);
+}
+
+void TdxBarExtraPaneControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool AShared) {
+  if (TdxBarApplicationMenuControl* menu = Menu())
+    menu->ActivateItemByAccel(AControl, AShared);
+  else
+    TdxBarControl::ActivateItemByAccel(AControl, AShared);
+}
+
+bool TdxBarExtraPaneControl::OpensCustomizePopupOn(bool APressed) {
+  if (TdxBarApplicationMenuControl* menu = Menu()) return menu->OpensCustomizePopupOn(APressed);
+  return TdxBarControl::OpensCustomizePopupOn(APressed);
+}
+
+void TdxBarExtraPaneControl::InitCustomizePopup() {
+  if (TdxBarApplicationMenuControl* menu = Menu())
+    menu->InitCustomizePopup();
+  else
+    TdxBarControl::InitCustomizePopup();
+}
+
+void TdxBarExtraPaneControl::ShowCustomizePopup(TdxBarItemControl* AControl) {
+  if (TdxBarApplicationMenuControl* menu = Menu())
+    menu->ShowCustomizePopup(AControl);
+  else
+    TdxBarControl::ShowCustomizePopup(AControl);
+}
+
+// ---------------------------------------------------------------------------
+// TdxBarExtraPaneDockControl
+// ---------------------------------------------------------------------------
+
+TdxBarExtraPaneDockControl::TdxBarExtraPaneDockControl(TComponent* AOwner) : TdxBarDockControl(AOwner) {
+  SetAllowDocking(false);
+}
+
+TdxBarControl* TdxBarExtraPaneDockControl::PaneControl() const {
+  for (TdxDockRow* row : RowList())
+    if (row->ColCount() > 0) return row->Col(0)->BarControl();
+  return nullptr;
+}
+
+void TdxBarExtraPaneDockControl::ArrangeRows() {
+  TdxBarControl* control = PaneControl();
+  if (!control) return;
+  const TRect client = ClientRect();
+  if (control->BoundsRect() != client) {
+    if (control->HandleAllocated()) {
+      SetWindowPos(control->WindowHandle(), nullptr, client.Left, client.Top, client.Width(), client.Height(),
+                   SWP_NOACTIVATE | SWP_NOZORDER);
+      SendMessageW(control->WindowHandle(), WM_NCPAINT, 0, 0);
+    } else {
+      control->SetBounds(client.Left, client.Top, client.Width(), client.Height());
+    }
+  }
+  if (control->HandleAllocated()) control->CalculateViewInfo();
+}
+
+// ---------------------------------------------------------------------------
+// TdxBarApplicationMenuControl
+// ---------------------------------------------------------------------------
+
 TdxBarApplicationMenuControl::TdxBarApplicationMenuControl(TComponent* AOwner) : TdxBarSubMenuControl(AOwner) {
   FButtonLinks = dxBarAppMenuNewButtonLinks(BarManager(), nullptr, this);
 }
 
+void TdxBarApplicationMenuControl::AfterConstruction() {
+  TdxBarSubMenuControl::AfterConstruction();
+  if (!IsCustomizing()) CreateExtraPane();
+}
+
+void TdxBarApplicationMenuControl::CreateExtraPane() {
+  TdxBarManager* manager = BarManager();
+  if (!manager) return;
+  FExtraPaneDockControl = static_cast<TdxBarExtraPaneDockControl*>(
+      TClassOf<TdxBarExtraPaneDockControl, TComponent*>(GetExtraPaneDockControlClass()).Create(Owner()));
+  FExtraPaneDockControl->FreeNotification(this);
+  FExtraPaneDockControl->SetAlign(dalNone);
+  FExtraPaneDockControl->SetBarManager(manager);
+  FExtraPaneDockControl->SetParent(this);
+  TdxBars* bars = manager->Bars();
+  bars->BeginUpdate();
+  try {
+    FBar = bars->Add();
+    FBar->FreeNotification(this);
+    FBar->SetAllowQuickCustomizing(false);
+    FBar->SetAllowCustomizing(false);
+    FBar->SetNotDocking(TdxBarDockingStyles{dsNone});
+    FBar->SetHidden(true);
+    FBar->SetFont(Font());
+    FBar->SetUseOwnFont(false);
+  } catch (...) {
+    bars->EndUpdate();
+    throw;
+  }
+  bars->EndUpdate();
+}
+
 TdxBarApplicationMenuControl::~TdxBarApplicationMenuControl() {
+  FreeAndNil(FTotalItemLinks);
   if (FButtonLinks) FButtonLinks->SetBarControl(nullptr);
   FreeAndNil(FButtonLinks);
+  if (TdxBar* bar = FBar) {
+    FBar = nullptr;
+    bar->RemoveFreeNotification(this);
+    TObject::Free(bar);
+  }
+  if (TdxBarExtraPaneDockControl* dock = FExtraPaneDockControl) {
+    FExtraPaneDockControl = nullptr;
+    dock->RemoveFreeNotification(this);
+    TObject::Free(dock);
+  }
+}
+
+void TdxBarApplicationMenuControl::Notification(TComponent* AComponent, TOperation AOperation) {
+  TdxBarSubMenuControl::Notification(AComponent, AOperation);
+  if (AOperation != opRemove) return;
+  if (AComponent == FBar) FBar = nullptr;
+  if (AComponent == FExtraPaneDockControl) FExtraPaneDockControl = nullptr;
+}
+
+TdxBarExtraPaneControl* TdxBarApplicationMenuControl::ExtraPaneControl() const {
+  IdxBarControl* control = FBar ? FBar->Control() : nullptr;
+  return control ? dynamic_cast<TdxBarExtraPaneControl*>(control->BarControlObject()) : nullptr;
+}
+
+bool TdxBarApplicationMenuControl::IsInActiveChain() {
+  if (TdxBarSubMenuControl::IsInActiveChain()) return true;
+  TdxBarExtraPaneControl* pane = ExtraPaneControl();
+  return pane && dxBarActiveBarControl() == pane;
+}
+
+void TdxBarApplicationMenuControl::DestroyWnd() {
+  // The pane's window is a grandchild of this one: its toolbar hides first,
+  // so that the toolbar does not take the window's end for its dock's.
+  if (FBar && FBar->Visible()) FBar->SetVisible(false);
+  TdxBarSubMenuControl::DestroyWnd();
 }
 
 TdxBarCustomApplicationMenu* TdxBarApplicationMenuControl::ApplicationMenu() const {
@@ -200,17 +509,104 @@ void TdxBarApplicationMenuControl::RebuildButtonLinks() {
 }
 
 void TdxBarApplicationMenuControl::ShowMenuWindow() {
+  const bool pane = !IsCustomizing() && FBar && FExtraPaneDockControl;
   if (!IsCustomizing()) {
     RebuildButtonLinks();
-    if (TdxBarCustomApplicationMenu* menu = ApplicationMenu()) menu->ExtraPane()->RebuildListItemStrings();
+    TdxBarItemLinks* paneLinks = pane ? FBar->ItemLinks() : nullptr;
+    if (paneLinks) paneLinks->Clear();
+    if (TdxBarCustomApplicationMenu* menu = ApplicationMenu()) {
+      menu->ExtraPane()->RebuildListItemStrings();
+      if (paneLinks) paneLinks->Add(menu->ExtraPane()->ListItem());
+    }
   }
   HandleNeeded();
   CalcLayout();
+  if (pane) {
+    FBar->SetBorderStyle(bbsNone);
+    FBar->SetDockControl(FExtraPaneDockControl);
+    FExtraPaneDockControl->SetBounds(FExtraPaneRect.Left, FExtraPaneRect.Top, FExtraPaneRect.Width(),
+                                     FExtraPaneRect.Height());
+    FExtraPaneDockControl->HandleNeeded();
+    FBar->SetVisible(true);
+    // The menu window shows itself through the system, not as a control: its
+    // children make their windows here.
+    if (TdxBarExtraPaneControl* paneControl = ExtraPaneControl()) {
+      paneControl->HandleNeeded();
+      if (!::IsWindowVisible(paneControl->WindowHandle())) ShowWindow(paneControl->WindowHandle(), SW_SHOWNA);
+      FExtraPaneDockControl->UpdateDock();
+    }
+    SetWindowPos(FExtraPaneDockControl->WindowHandle(), nullptr, FExtraPaneRect.Left, FExtraPaneRect.Top,
+                 FExtraPaneRect.Width(), FExtraPaneRect.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+  }
   TdxBarSubMenuControl::ShowMenuWindow();
 }
 
 void TdxBarApplicationMenuControl::MakeItemVisible(TdxBarItemControl* AControl) {
-  // The bottom buttons never scroll.
-  if (AControl && AControl->ItemLink() && AControl->ItemLink()->Collection() == FButtonLinks) return;
+  // Only the column's menu items scroll into view: not the bottom buttons
+  // (drawn as buttons) nor the pane's entries (on the pane's toolbar).
+  if (!AControl || AControl->Parent() != this) return;
+  if (AControl->ItemLink() && AControl->ItemLink()->Collection() == FButtonLinks) return;
   TdxBarSubMenuControl::MakeItemVisible(AControl);
+}
+
+// ---------------------------------------------------------------------------
+// TdxBarApplicationMenuControl: accelerators
+// ---------------------------------------------------------------------------
+
+std::vector<TdxBarItemLinks*> TdxBarApplicationMenuControl::AcceleratorLinkSources() {
+  std::vector<TdxBarItemLinks*> sources;
+  if (FItemLinks) sources.push_back(FItemLinks);
+  if (FBar && FBar->Control()) sources.push_back(FBar->ItemLinks());
+  if (FButtonLinks) sources.push_back(FButtonLinks);
+  return sources;
+}
+
+void TdxBarApplicationMenuControl::RebuildTotalItemLinks() {
+  if (!FTotalItemLinks) FTotalItemLinks = Make<TdxBarSubMenuControlItemLinks>(BarManager(), nullptr);
+  FTotalItemLinks->BeginUpdate();
+  TFinally done{[this] { FTotalItemLinks->EndUpdate(); }};
+  FTotalItemLinks->Clear();
+  for (TdxBarItemLinks* source : AcceleratorLinkSources())
+    for (int i = 0; i < source->Count(); ++i) {
+      TdxBarItemLink* original = source->Items(i);
+      if (!original->Item()) continue;
+      TdxBarItemLink* copy = FTotalItemLinks->Add();
+      copy->Assign(original);
+      copy->SetOriginalItemLink(original);
+    }
+}
+
+TdxBarItemLink* TdxBarApplicationMenuControl::FindLinkByAccel(Word AKey, TShiftState AShift, TdxBarItemLink* AAfter) {
+  if (!FTotalItemLinks) return nullptr;
+  AShift.Exclude(ssAlt);
+  return FTotalItemLinks->FindLinkByAccel(AKey, AShift, AAfter);
+}
+
+TdxBarItemLink* TdxBarApplicationMenuControl::FindEnabledLinkByAccel(Word AKey, TShiftState AShift,
+                                                                     TdxBarItemLink* AAfter, bool& AShared) {
+  RebuildTotalItemLinks();
+  TdxBarItemLink* after = nullptr;
+  for (int i = 0; AAfter && i < FTotalItemLinks->Count(); ++i)
+    if (FTotalItemLinks->Items(i)->OriginalItemLink() == AAfter) {
+      after = FTotalItemLinks->Items(i);
+      break;
+    }
+  TdxBarItemLink* copy = TdxBarSubMenuControl::FindEnabledLinkByAccel(AKey, AShift, after, AShared);
+  return copy ? copy->OriginalItemLink() : nullptr;
+}
+
+void TdxBarApplicationMenuControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool AShared) {
+  TCustomdxBarControl* owner = AControl ? AControl->Parent() : nullptr;
+  if (!owner || owner == this) {
+    TdxBarSubMenuControl::ActivateItemByAccel(AControl, AShared);
+    return;
+  }
+  // A control of the pane: the menu's selection goes, the pane takes the
+  // keyboard with the control selected and clicks it by key.
+  TcxObjectLinkScope paneAlive(owner);
+  SetSelectedItemControl(nullptr);
+  if (!paneAlive.Alive()) return;
+  owner->BarGetFocus(AControl);
+  if (paneAlive.Alive() && !AShared && owner->HandleAllocated())
+    SendMessageW(owner->WindowHandle(), WM_KEYDOWN, VK_RETURN, 0);
 }

@@ -320,7 +320,7 @@ class TCustomdxBarControl : public TCustomControl,
   // Moves a hint window of that height from the cursor point APos to below
   // the cursor, or above the bar near the bottom of the work area.
   virtual void AdjustHintPosition(TPoint& APos, int AHeight);
-  bool IsInActiveChain();
+  virtual bool IsInActiveChain();
   virtual bool IsMouseInputBlocked(bool ACheckPosition);
   TPoint LastMousePos() const { return FLastMousePos; }
   bool HasLastMousePos() const { return FHasLastMousePos; }
@@ -424,9 +424,10 @@ class TCustomdxBarControl : public TCustomControl,
   void KeyDownMessage(TMessage& Message);
   // Key tips end first: the keyboard clicks the selected control.
   void ClickSelectedByKeyboard();
-  TdxBarItemLink* FindLinkByAccel(Word AKey, TShiftState AShift, TdxBarItemLink* AAfter);
+  virtual TdxBarItemLink* FindLinkByAccel(Word AKey, TShiftState AShift, TdxBarItemLink* AAfter);
   // Nil for a disabled item; AShared: another link answers to the same key.
-  TdxBarItemLink* FindEnabledLinkByAccel(Word AKey, TShiftState AShift, TdxBarItemLink* AAfter, bool& AShared);
+  virtual TdxBarItemLink* FindEnabledLinkByAccel(Word AKey, TShiftState AShift, TdxBarItemLink* AAfter,
+                                                 bool& AShared);
   virtual void ActivateItemByAccel(TdxBarItemControl* AControl, bool AShared);
   // The selected enabled control takes the key when it is its own
   // accelerator character (a key that opens its drop-down).

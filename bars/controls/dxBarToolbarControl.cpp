@@ -67,6 +67,11 @@ class TDockBarHandleDestroying {
 }  // namespace
 
 IdxBarControl* dxBarCreateToolbarControl(TdxBarManager* AManager, TdxBar* ABar) {
+  // A dock may ask for a toolbar window class of its own (constructed with
+  // the manager and the toolbar).
+  TClass cls = ABar ? ABar->GetControlClass() : nullptr;
+  if (cls && cls != TdxBarControl::StaticClass() && cls->InheritsFrom(TdxBarControl::StaticClass()))
+    return TClassOf<TdxBarControl, TComponent*, TdxBar*>(cls).Create(AManager, ABar);
   return TdxBarControl::CreateEx(AManager, ABar);
 }
 

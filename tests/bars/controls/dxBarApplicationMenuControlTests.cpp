@@ -26,6 +26,12 @@ class TFramedAppMenuControl : public TdxBarApplicationMenuControl {
   }
 };
 
+// The entries picked in the extra pane: the sender and the entry's index.
+struct TAppMenuPanePicks : TObject {
+  void ItemClick(TObject* ASender, int AIndex) { Picks.emplace_back(ASender, AIndex); }
+  std::vector<std::pair<TObject*, int>> Picks;
+};
+
 class dxBarApplicationMenuControlTest : public TBarWindowTest {
  protected:
   void SetUp() override {
@@ -43,11 +49,15 @@ class dxBarApplicationMenuControlTest : public TBarWindowTest {
     Options = Manager->AddButton();
     Options->SetCaption(L"选项");
     Exit = Manager->AddButton();
-    Exit->SetCaption(L"退出");
+    Exit->SetCaption(L"退出(&X)");
     Menu->Buttons()->Add()->SetItem(Options);
     Menu->Buttons()->Add();  // mirrors nothing: not shown
     Menu->Buttons()->Add()->SetItem(Exit);
     Menu->ExtraPaneItems()->Add()->SetText(L"C:\\图纸\\柜体.dwg");
+  }
+  TPoint ScreenCenterOf(TCustomdxBarControl* ABar, TdxBarItemLink* ALink) {
+    const TRect r = ALink->ItemRect();
+    return ABar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   }
   TdxBarApplicationMenuControl* Open() {
     Menu->PopupEx(100, 100, 0, 0, false, nullptr, false);
@@ -153,5 +163,141 @@ TEST_F(dxBarApplicationMenuControlTest, BottomButtonsAreRightAlignedInTheFrameAn
   PumpQueuedMessages();
   ASSERT_EQ(1u, Form->Clicks.size());
   EXPECT_EQ(Exit, Form->Clicks[0]);
+  EXPECT_FALSE(Menu->IsPopupVisible());
+}
+
+TEST_F(dxBarApplicationMenuControlTest, ExtraPaneIsAHiddenToolbarOfRecentDocumentsThatAClickPicksFrom) {
+  Menu->ExtraPaneItems()->Add()->SetText(L"D:\\图纸\\门板.dwg");
+  TAppMenuPanePicks picks;
+  Menu->SetOnExtraPaneItemClick(TdxBarExtraPaneNotifyEvent::Bind<&TAppMenuPanePicks::ItemClick>(&picks));
+  const int bars = Manager->Bars()->Count();
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+
+  // The pane is a hidden, frameless toolbar of the manager, docked in a dock
+  // of its own that lies in the menu window exactly over the pane's place.
+  TdxBar* bar = window->Bar();
+  ASSERT_NE(nullptr, bar);
+  EXPECT_EQ(bars + 1, Manager->Bars()->Count());
+  EXPECT_TRUE(bar->Hidden());
+  EXPECT_EQ(bbsNone, bar->BorderStyle());
+  EXPECT_FALSE(bar->AllowCustomizing());
+  TdxBarExtraPaneDockControl* dock = window->ExtraPaneDockControl();
+  ASSERT_NE(nullptr, dock);
+  EXPECT_EQ(window, dock->Parent());
+  EXPECT_FALSE(dock->AllowDocking());
+  TdxBarExtraPaneControl* pane = window->ExtraPaneControl();
+  ASSERT_NE(nullptr, pane);
+  EXPECT_EQ(dock, pane->DockControl());
+  ASSERT_TRUE(pane->HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(pane->WindowHandle()));
+  const TRect paneRect = window->ExtraPaneRect();
+  RECT shown{};
+  GetWindowRect(pane->WindowHandle(), &shown);
+  EXPECT_EQ(window->ClientToScreen(TPoint(paneRect.Left, paneRect.Top)), TPoint(shown.left, shown.top));
+  EXPECT_EQ(paneRect.Width(), shown.right - shown.left);
+  EXPECT_EQ(paneRect.Height(), shown.bottom - shown.top);
+  RECT client{};
+  GetClientRect(pane->WindowHandle(), &client);
+  EXPECT_EQ(paneRect.Width(), client.right);  // no frame
+
+  // The header, a group line under it, then one entry per document, named
+  // by its file, one under the other across the pane, 2 pixels in.
+  TdxBarItemLinks* links = pane->ItemLinks();
+  ASSERT_EQ(3, links->VisibleItemCount());
+  EXPECT_EQ(L"Recent Documents", links->VisibleItems(0)->Item()->Caption());
+  EXPECT_EQ(L"&1 柜体", links->VisibleItems(1)->Item()->Caption());
+  EXPECT_EQ(L"&2 门板", links->VisibleItems(2)->Item()->Caption());
+  const TRect header = links->VisibleItems(0)->ItemRect();
+  const TRect first = links->VisibleItems(1)->ItemRect();
+  const TRect second = links->VisibleItems(2)->ItemRect();
+  EXPECT_EQ(TRect(2, 0, first.Right, first.Height()), header);
+  EXPECT_EQ(TRect(2, first.Top, pane->ClientRect().Right, first.Bottom), first);
+  EXPECT_GT(first.Height(), 0);
+  EXPECT_EQ(TRect(2, first.Bottom, first.Right, first.Bottom + first.Height()), second);
+  ASSERT_EQ(1, pane->ViewInfo()->SeparatorCount());
+  const TRect line = pane->ViewInfo()->SeparatorInfoAt(0).Bounds;
+  EXPECT_EQ(TRect(2, first.Top - pane->BeginGroupSize(), first.Right, first.Top), line);
+  EXPECT_EQ(pane->ItemAtPos(TPoint(10, second.Top + 1)), links->VisibleItems(2)->Control());
+
+  // A real click on the second document picks it and closes the menu; its
+  // toolbar leaves the manager with it.
+  Click(ScreenCenterOf(pane, links->VisibleItems(2)));
+  PumpQueuedMessages();
+  ASSERT_EQ(1u, picks.Picks.size());
+  EXPECT_EQ(Menu, picks.Picks[0].first);
+  EXPECT_EQ(1, picks.Picks[0].second);
+  EXPECT_FALSE(Menu->IsPopupVisible());
+  EXPECT_EQ(bars, Manager->Bars()->Count());
+}
+
+TEST_F(dxBarApplicationMenuControlTest, AcceleratorsReachTheItemsThePaneAndTheButtons) {
+  Menu->ExtraPaneItems()->Add()->SetText(L"D:\\图纸\\门板.dwg");
+  TAppMenuPanePicks picks;
+  Menu->SetOnExtraPaneItemClick(TdxBarExtraPaneNotifyEvent::Bind<&TAppMenuPanePicks::ItemClick>(&picks));
+  Exit->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+  TdxBarButton* save = static_cast<TdxBarButton*>(Menu->ItemLinks()->Items(2)->Item());
+  save->SetCaption(L"保存(&S)");
+  save->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+  struct TCase {
+    WPARAM Key;
+    TdxBarItem* Clicked;  // nil: the pane's second entry
+  } cases[] = {{'S', save}, {'2', nullptr}, {'X', Exit}};
+  for (const TCase& c : cases) {
+    Form->Clicks.clear();
+    picks.Picks.clear();
+    TdxBarApplicationMenuControl* window = Open();
+    ASSERT_NE(nullptr, window);
+    // The keyboard is the menu window's while it is open.
+    SendMessageW(window->WindowHandle(), WM_KEYDOWN, c.Key, 0);
+    PumpQueuedMessages();
+    if (c.Clicked) {
+      ASSERT_EQ(1u, Form->Clicks.size()) << char(c.Key);
+      EXPECT_EQ(c.Clicked, Form->Clicks[0]);
+      EXPECT_TRUE(picks.Picks.empty());
+    } else {
+      ASSERT_EQ(1u, picks.Picks.size());
+      EXPECT_EQ(1, picks.Picks[0].second);
+      EXPECT_TRUE(Form->Clicks.empty());
+    }
+    EXPECT_FALSE(Menu->IsPopupVisible()) << char(c.Key);
+  }
+}
+
+TEST_F(dxBarApplicationMenuControlTest, TabStepsThroughThePaneAndEscapeClosesTheMenu) {
+  Menu->ExtraPaneItems()->Add()->SetText(L"D:\\图纸\\门板.dwg");
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  TdxBarExtraPaneControl* pane = window->ExtraPaneControl();
+  ASSERT_NE(nullptr, pane);
+  TdxBarItemLinks* links = pane->ItemLinks();
+  ASSERT_EQ(3, links->VisibleItemCount());
+  auto* first = dynamic_cast<TdxBarItemControl*>(links->VisibleItems(1)->Control());
+  auto* second = dynamic_cast<TdxBarItemControl*>(links->VisibleItems(2)->Control());
+  pane->BarGetFocus(first);
+  ASSERT_EQ(pane, dxBarActiveBarControl());
+  // While the pane has the keyboard the menu still counts as open and active.
+  EXPECT_TRUE(window->IsInActiveChain());
+
+  auto press = [&](WPARAM AKey, bool AShift) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = AShift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(pane->WindowHandle(), WM_KEYDOWN, AKey, 0);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    PumpQueuedMessages();
+  };
+  press(VK_TAB, false);
+  EXPECT_EQ(second, pane->SelectedControl());
+  press(VK_TAB, true);
+  EXPECT_EQ(first, pane->SelectedControl());
+  press(VK_DOWN, false);
+  EXPECT_EQ(second, pane->SelectedControl());
+  press(VK_UP, false);
+  EXPECT_EQ(first, pane->SelectedControl());
+
+  press(VK_ESCAPE, false);
   EXPECT_FALSE(Menu->IsPopupVisible());
 }
