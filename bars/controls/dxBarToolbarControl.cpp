@@ -18,6 +18,7 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -137,6 +138,13 @@ void TdxBarControl::Init() {
 }
 
 TdxBarControl::~TdxBarControl() {
+  if (TObject* helper = std::exchange(FMarkIAccessibilityHelper, nullptr)) {
+    // An accessible object its clients still hold is told and goes by itself.
+    if (IdxBarAccessibilityHelper* intf = dxBarAccessibilityIntfOf(helper))
+      dxBarOwnerHelperDestroyed(intf);
+    else
+      TObject::Free(helper);
+  }
   if (FDockControl && !FDockControl->ComponentState().Contains(csDestroying)) FDockControl->RemoveBarControl(this, true);
   BarLostFocus();
   if (FPrevFocusedBarControlLink) cxReleaseObjectLink(FPrevFocusedBarControlLink);

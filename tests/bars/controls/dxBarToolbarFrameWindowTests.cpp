@@ -457,6 +457,32 @@ TEST_F(TToolbarFrameTest, FloatingFrameDrawsCaptionAndBorderAroundTheClientArea)
   EXPECT_NE((std::set<COLORREF>{kMarker}), dib.ColorsIn(close));
 }
 
+TEST_F(TToolbarFrameTest, WidenedFloatingToolbarShowsItsCaptionAtTheNewWidth) {
+  TdxBar* bar = AddFloating({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  const HWND wnd = control->WindowHandle();
+  const TRect before = WindowRect(wnd);
+  // The system paints the frame while it resizes the window, before the
+  // control has taken its new bounds.
+  SetWindowPos(wnd, nullptr, 0, 0, before.Width() + 120, before.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpQueuedMessages();
+  const TRect window = WindowRect(wnd);
+  ASSERT_EQ(before.Width() + 120, window.Width());
+  TPaintDib expected(window.Width(), window.Height());
+  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(expected.DC()), PRF_NONCLIENT);
+  TPaintDib shown(window.Width(), window.Height());
+  HDC dc = GetWindowDC(wnd);
+  BitBlt(shown.DC(), 0, 0, window.Width(), window.Height(), dc, 0, 0, SRCCOPY);
+  ReleaseDC(wnd, dc);
+  const TRect close = control->GetCloseButtonWindowRect();
+  ASSERT_GT(close.Left, before.Width()) << "the close button moved with the right edge";
+  const TRect caption = control->Painter()->CalcFloatingCaptionRect(TRect(0, 0, window.Width(), window.Height()));
+  int differing = 0;
+  for (int y = caption.Top; y < caption.Bottom; ++y)
+    for (int x = caption.Left; x < caption.Right; ++x) differing += expected.At(x, y) != shown.At(x, y) ? 1 : 0;
+  EXPECT_EQ(0, differing) << "the caption on the screen is the one of the new width";
+}
+
 TEST_F(TToolbarFrameTest, CaptionButtonTracksTheMouseShowsItsHintAndClicksOnRelease) {
   Manager->SetShowHint(true);
   TdxBar* bar = AddFloating({L"订单查询", L"材料库"});
