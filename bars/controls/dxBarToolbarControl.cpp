@@ -675,9 +675,12 @@ void TdxBarControl::WndProc(TMessage& Message) {
       }
       {
         const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+        // The second click of a double click toggles the mark here and once
+        // more as a press: the popup the first click opened stays open.
         if (HasMark() && AllowsMarkHotTrack() && GetMarkRect().Contains(p) && !IsCustomizing()) {
+          TcxObjectLinkScope self(this);
           ClickMark(p);
-          return;
+          if (!self.Alive()) return;
         }
       }
       break;

@@ -275,6 +275,14 @@ TEST_F(TToolbarFrameTest, PressOnTheMarkTogglesIt) {
   PostMouse(control, WM_LBUTTONUP, mark);
   PumpQueuedMessages();
   EXPECT_EQ(msSelected, control->MarkState());
+  // A double click ends as a single click does: pressed.
+  Press(control, mark);
+  PostMouse(control, WM_LBUTTONUP, mark);
+  HitTest(control, mark);
+  PostMouse(control, WM_LBUTTONDBLCLK, mark, MK_LBUTTON);
+  PostMouse(control, WM_LBUTTONUP, mark);
+  PumpQueuedMessages();
+  EXPECT_EQ(msPressed, control->MarkState());
 }
 
 TEST_F(TToolbarFrameTest, CloseButtonOfTheMainMenuBarClicksOnRelease) {
