@@ -218,6 +218,32 @@ TEST_F(TToolbarFrameTest, DraggingAnEdgeRewrapsTheItems) {
   EXPECT_EQ(30000, info.ptMaxTrackSize.y);
 }
 
+TEST_F(TToolbarFrameTest, RightEdgeDraggedWithTheMouseWrapsTheItems) {
+  TdxBar* bar = AddFloating({L"订单查询", L"材料库", L"五金件", L"退出系统"});
+  TdxBarControl* control = ControlOf(bar);
+  const HWND wnd = control->WindowHandle();
+  const TRect before = WindowRect(wnd);
+  ASSERT_EQ(1u, RowTops(bar).size());
+  // A press on the right edge, queued as the system queues it: its sizing
+  // loop follows the pointer until the button comes up.
+  const TPoint edge(before.Right - 1, before.Top + before.Height() / 2);
+  ASSERT_EQ(HTRIGHT, HitTest(control, edge));
+  PostMessageW(wnd, WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.X, edge.Y));
+  const TPoint target(before.Left + before.Width() / 2, edge.Y);
+  TPostedAction drag([&] {
+    PostMouse(control, WM_MOUSEMOVE, target, MK_LBUTTON);
+    PostMouse(control, WM_LBUTTONUP, target);
+  });
+  PumpQueuedMessages();
+  ASSERT_TRUE(drag.Ran());
+  const TRect after = WindowRect(wnd);
+  EXPECT_EQ(before.Left, after.Left);
+  EXPECT_LE(after.Right, target.X) << "no wider than the pointer left it";
+  EXPECT_GT(after.Height(), before.Height()) << "the items wrapped into more rows";
+  EXPECT_GT(RowTops(bar).size(), 1u);
+  EXPECT_EQ(control->ClientWidth(), bar->FloatClientWidth()) << "the new size is stored";
+}
+
 TEST_F(TToolbarFrameTest, FloatingToolbarMovedOffTheScreensComesBack) {
   TdxBar* bar = AddFloating({L"订单查询"});
   TdxBarControl* control = ControlOf(bar);
