@@ -311,6 +311,60 @@ TEST_F(TToolbarFrameTest, PressOnTheMarkTogglesIt) {
   EXPECT_EQ(msPressed, control->MarkState());
 }
 
+namespace {
+
+// A designer whose quick-customization popup is a plain popup toolbar of the
+// toolbar whose mark was pressed.
+class TQuickPopupDesigner : public IdxBarDesignController {
+ public:
+  TdxBarControl* ShowQuickControl(TdxBarControl* ABarControl, const TRect& AOwnerRect) override {
+    OwnerRect = AOwnerRect;
+    Popup = TdxBarControl::CreateForPopup(ABarControl, ABarControl->Bar());
+    Popup->SetOwnerBounds(AOwnerRect);
+    return Popup;
+  }
+  TdxBarControl* Popup = nullptr;
+  TRect OwnerRect;
+};
+
+}  // namespace
+
+TEST_F(TToolbarFrameTest, PressedMarkHoldsTheQuickPopupAgainstItUntilReleased) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  TQuickPopupDesigner designer;
+  TDesignControllerScope scope(&designer);
+  const TRect markRect = control->GetMarkRect();
+  const TPoint mark = control->ClientToScreen(Center(markRect));
+  Press(control, mark);
+  PostMouse(control, WM_LBUTTONUP, mark);
+  PumpQueuedMessages();
+  ASSERT_NE(nullptr, designer.Popup);
+  EXPECT_EQ(designer.Popup, control->QuickPopup());
+  const TPoint corner = control->ClientToScreen(TPoint(markRect.Left, markRect.Top));
+  EXPECT_EQ(TRect(corner.X, corner.Y, corner.X + markRect.Width(), corner.Y + markRect.Height()), designer.OwnerRect);
+  // The toolbar moves: the popup's owner rectangle follows the mark.
+  TdxDockControl* dock = Dock(dsTop);
+  const TRect dockBefore = WindowRect(dock->WindowHandle());
+  Form->SetBounds(Form->Left() + 30, Form->Top(), Form->Width(), Form->Height());
+  SetWindowPos(control->WindowHandle(), nullptr, control->Left() + 1, control->Top(), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpQueuedMessages();
+  ASSERT_EQ(designer.Popup, control->QuickPopup());
+  const TPoint moved = control->ClientToScreen(TPoint(control->GetMarkRect().Left, control->GetMarkRect().Top));
+  EXPECT_EQ(moved, TPoint(designer.Popup->OwnerBounds().Left, designer.Popup->OwnerBounds().Top));
+  EXPECT_NE(dockBefore.Left, WindowRect(dock->WindowHandle()).Left);
+  // A second press releases the mark and frees the popup.
+  TcxObjectLinkScope popup(designer.Popup);
+  const TPoint again = control->ClientToScreen(Center(control->GetMarkRect()));
+  Press(control, again);
+  PostMouse(control, WM_LBUTTONUP, again);
+  PumpQueuedMessages();
+  EXPECT_FALSE(popup.Alive());
+  EXPECT_EQ(nullptr, control->QuickPopup());
+  EXPECT_EQ(msSelected, control->MarkState());
+}
+
 TEST_F(TToolbarFrameTest, CloseButtonOfTheMainMenuBarClicksOnRelease) {
   Manager->SetShowCloseButton(true);
   TdxBar* bar = AddToolbar({L"订单查询"});

@@ -252,18 +252,6 @@ class TQuickCustomizeDesigner : public IdxBarDesignController {
   TdxBarManager* FManager;
 };
 
-// Installs a designer for a scope.
-class TDesignerScope {
- public:
-  explicit TDesignerScope(IdxBarDesignController* ADesigner) : FSaved(dxBarDesignControllerSlot()) {
-    dxBarDesignControllerSlot() = ADesigner;
-  }
-  ~TDesignerScope() { dxBarDesignControllerSlot() = FSaved; }
-
- private:
-  IdxBarDesignController* FSaved;
-};
-
 }  // namespace
 
 TEST_F(TToolbarSizingTest, OverflowPopupEndsWithTheQuickCustomizeEntryWhenTheBarAllowsIt) {
@@ -274,7 +262,7 @@ TEST_F(TToolbarSizingTest, OverflowPopupEndsWithTheQuickCustomizeEntryWhenTheBar
   Form->SetClientWidth(control->CalcFullWidthForStyle(dsTop) / 2);
   PumpQueuedMessages();
   TQuickCustomizeDesigner designer(Manager);
-  TDesignerScope scope(&designer);
+  TDesignControllerScope scope(&designer);
   TdxBarItemLinks* popup = Manager->AddToolBar()->ItemLinks();
   control->FillOverflowLinks(popup);
   ASSERT_GE(popup->Count(), 2);
@@ -305,7 +293,7 @@ TEST_F(TToolbarSizingTest, QuickCustomizeListsEveryAvailableLinkThenTheCustomize
   EXPECT_EQ(0, menu->Count()) << "without a designer nothing is listed";
 
   TQuickCustomizeDesigner designer(Manager);
-  TDesignerScope scope(&designer);
+  TDesignControllerScope scope(&designer);
   control->FillQuickCustomizeLinks(menu);
   ASSERT_EQ(links->AvailableItemCount() + 1, menu->Count());
   for (int i = 0; i < links->AvailableItemCount(); ++i) {
