@@ -18,6 +18,7 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -142,6 +143,13 @@ void TdxBarControl::Init() {
 }
 
 TdxBarControl::~TdxBarControl() {
+  if (TObject* helper = std::exchange(FMarkIAccessibilityHelper, nullptr)) {
+    // An accessible object its clients still hold is told and goes by itself.
+    if (IdxBarAccessibilityHelper* intf = dxBarAccessibilityIntfOf(helper))
+      dxBarOwnerHelperDestroyed(intf);
+    else
+      TObject::Free(helper);
+  }
   if (FDockControl && !FDockControl->ComponentState().Contains(csDestroying)) FDockControl->RemoveBarControl(this, true);
   BarLostFocus();
   if (FPrevFocusedBarControlLink) cxReleaseObjectLink(FPrevFocusedBarControlLink);
@@ -672,9 +680,12 @@ void TdxBarControl::WndProc(TMessage& Message) {
       }
       {
         const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+        // The second click of a double click toggles the mark here and once
+        // more as a press: the popup the first click opened stays open.
         if (HasMark() && AllowsMarkHotTrack() && GetMarkRect().Contains(p) && !IsCustomizing()) {
+          TcxObjectLinkScope self(this);
           ClickMark(p);
-          return;
+          if (!self.Alive()) return;
         }
       }
       break;

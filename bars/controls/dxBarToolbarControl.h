@@ -134,8 +134,22 @@ class TdxBarControl : public TCustomdxBarControl {
   // rectangle it takes, its items re-wrapped; the current one for a corner.
   TRect CalcFloatingSizingRect(int AEdge, const TRect& AProposed);
   // Copies of the links left out of the bar, for the overflow popup (each
-  // copy's original link is the toolbar's link).
-  void FillOverflowLinks(TdxBarItemLinks* ALinks);
+  // copy's original link is the toolbar's link); a bar that allows quick
+  // customizing adds the designer's "Add or Remove Buttons" entry after them.
+  virtual void FillOverflowLinks(TdxBarItemLinks* ALinks);
+  virtual void AddQuickCustomizeItem(TdxBarItemLinks* ALinks);
+  // What the "Add or Remove Buttons" sub-menu lists: one entry per link the
+  // user may show or hide (the entry's original link is that link), "Reset
+  // Toolbar" when the bar can be reset, and the designer's customize entry.
+  virtual void FillQuickCustomizeLinks(TdxBarItemLinks* ALinks);
+  // The bar's reset, after the user confirms it.
+  void ResetToolbar();
+  // The class of the quick-customization popup that opens from the mark.
+  virtual TClass GetQuickControlClass();
+  // The accessible object of the mark, made on first use by the factory the
+  // accessibility layer installs (nil without one).
+  virtual String GetMarkAccessibilityHelperClass() { return L"TdxBarControlMarkAccessibilityHelper"; }
+  TObject* MarkIAccessibilityHelper();
   // The item sizes are measured once per layout pass and reused by the size
   // queries of the pass (a dock asks many for each toolbar); anything that can
   // change them drops them.
@@ -334,6 +348,7 @@ class TdxBarControl : public TCustomdxBarControl {
   int FHitTest = HTCLIENT;
   int FInternalLockCount = 0;
   TdxBarControlMarkFadingHelper* FMarkFadingHelper = nullptr;
+  TObject* FMarkIAccessibilityHelper = nullptr;
   TdxBarControlMDIButtonFadingHelper* FMDIButtonFadingHelper[3] = {nullptr, nullptr, nullptr};
   int FMDIButtonWidth = 0;
   int FMDIButtonHeight = 0;
@@ -355,3 +370,11 @@ class TdxBarControl : public TCustomdxBarControl {
 
 // Makes the window of a visible toolbar (the model's seam).
 IdxBarControl* dxBarCreateToolbarControl(TdxBarManager* AManager, TdxBar* ABar);
+
+// The quick-customization popup class; the customization layer sets it when
+// it starts (nil before).
+TClass& dxBarQuickControlClassSlot();
+// Makes the accessible object of a toolbar's mark for a helper class name;
+// the accessibility layer installs it.
+using TdxBarControlMarkAccessibilityHelperFactory = TObject* (*)(TdxBarControl* AControl, const String& AClassName);
+TdxBarControlMarkAccessibilityHelperFactory& dxBarControlMarkAccessibilityHelperFactory();

@@ -334,7 +334,14 @@ TRect TdxBarControl::ClientToWindowRect(const TRect& R) {
 
 TRect TdxBarControl::GetCaptionRect() {
   const TPoint offset = GetClientOffset();
-  const TRect caption = GetPainter()->CalcFloatingCaptionRect(TRect(0, 0, Width(), Height()));
+  // The window's own size: the frame is painted while the window is being
+  // resized, before the control's bounds follow.
+  TRect bounds(0, 0, Width(), Height());
+  if (HandleAllocated()) {
+    const TRect window = dxBarGetWindowRect(WindowHandle());
+    bounds = TRect(0, 0, window.Width(), window.Height());
+  }
+  const TRect caption = GetPainter()->CalcFloatingCaptionRect(bounds);
   return TRect(caption.Left - offset.X, caption.Top - offset.Y, caption.Right - offset.X, caption.Bottom - offset.Y);
 }
 

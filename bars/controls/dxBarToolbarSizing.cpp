@@ -7,6 +7,10 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarSelection.h"
+#include "bars/model/dxBarStrs.h"
+#include "bars/model/dxBarToolbars.h"
+#include "foundation/cxClasses.h"
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
@@ -356,4 +360,56 @@ void TdxBarControl::FillOverflowLinks(TdxBarItemLinks* ALinks) {
     copy->Assign(link);
     copy->SetOriginalItemLink(link);
   }
+  if (AllowsQuickCustomizing()) AddQuickCustomizeItem(ALinks);
+}
+
+void TdxBarControl::AddQuickCustomizeItem(TdxBarItemLinks* ALinks) {
+  if (IdxBarDesignController* designer = dxBarDesignControllerSlot(); designer && ALinks)
+    designer->AddQuickAccessItem(this, ALinks);
+}
+
+void TdxBarControl::FillQuickCustomizeLinks(TdxBarItemLinks* ALinks) {
+  IdxBarDesignController* designer = dxBarDesignControllerSlot();
+  TdxBarManager* manager = BarManager();
+  if (!ALinks || !designer || !manager || !FItemLinks) return;
+  // One button stands for every entry; each entry's link names the toolbar
+  // link it shows or hides (a link that is not shown has no control and
+  // counts as customizable).
+  if (TdxBarItem* button = designer->CreateQuickCustItem(this))
+    for (int i = 0; i < FItemLinks->AvailableItemCount(); ++i) {
+      TdxBarItemLink* original = FItemLinks->AvailableItems(i);
+      auto* control = dynamic_cast<TdxBarItemControl*>(original->Control());
+      if (control && !control->AllowsCustomizing()) continue;
+      ALinks->Add(button)->SetOriginalItemLink(original);
+    }
+  bool reset = false;
+  if (manager->ReadingAllowsReset() && FBar && FBar->CanReset())
+    if (TdxBarItem* item = designer->CreateResetToolbarItem(this)) {
+      item->SetCaption(cxLookUpResourceString(&dxSBAR_RESETTOOLBAR));
+      ALinks->Add(item)->SetBeginGroup(true);
+      reset = true;
+    }
+  designer->AddCustomizeItem(ALinks, !reset);
+}
+
+void TdxBarControl::ResetToolbar() {
+  if (FBar) FBar->ResetWithConfirmation();
+}
+
+TClass& dxBarQuickControlClassSlot() {
+  static TClass slot = nullptr;
+  return slot;
+}
+
+TClass TdxBarControl::GetQuickControlClass() { return dxBarQuickControlClassSlot(); }
+
+TdxBarControlMarkAccessibilityHelperFactory& dxBarControlMarkAccessibilityHelperFactory() {
+  static TdxBarControlMarkAccessibilityHelperFactory factory = nullptr;
+  return factory;
+}
+
+TObject* TdxBarControl::MarkIAccessibilityHelper() {
+  if (!FMarkIAccessibilityHelper && dxBarControlMarkAccessibilityHelperFactory())
+    FMarkIAccessibilityHelper = dxBarControlMarkAccessibilityHelperFactory()(this, GetMarkAccessibilityHelperClass());
+  return FMarkIAccessibilityHelper;
 }

@@ -102,6 +102,16 @@ class IdxBarDesignController {
   }
   virtual TdxBarControl* QuickControl() { return nullptr; }
   virtual void StartQuickControlHidingTimer() {}
+  // The entries of a toolbar's overflow popup that belong to quick
+  // customizing: the "Add or Remove Buttons" sub-menu (an internal sub item
+  // that begins a group and asks ABarControl->FillQuickCustomizeLinks when
+  // it opens); the internal button that stands for each link the user may
+  // show or hide; the "Reset Toolbar" button, which calls
+  // ABarControl->ResetToolbar(); the designer's customize entry.
+  virtual void AddQuickAccessItem(TdxBarControl* /*ABarControl*/, TdxBarItemLinks* /*ALinks*/) {}
+  virtual TdxBarItem* CreateQuickCustItem(TdxBarControl* /*ABarControl*/) { return nullptr; }
+  virtual TdxBarItem* CreateResetToolbarItem(TdxBarControl* /*ABarControl*/) { return nullptr; }
+  virtual void AddCustomizeItem(TdxBarItemLinks* /*ALinks*/, bool /*ABeginGroup*/) {}
   // The designer's action on a double-clicked item in design mode.
   virtual void DesignerAction(TdxBarItem* /*AItem*/) {}
   // The open customization form, nil when none, and its window (the form's,

@@ -5,6 +5,7 @@
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBar.h"
+#include "bars/model/dxBarSelection.h"
 #include "platform/gui/Forms.h"
 #include "tests/support/MessagePump.h"
 
@@ -43,4 +44,18 @@ class TBarWindowTest : public ::testing::Test {
 
  private:
   void SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys);
+};
+
+// Puts a design controller into the bar model's slot for a scope.
+class TDesignControllerScope {
+ public:
+  explicit TDesignControllerScope(IdxBarDesignController* AController) : FSaved(dxBarDesignControllerSlot()) {
+    dxBarDesignControllerSlot() = AController;
+  }
+  ~TDesignControllerScope() { dxBarDesignControllerSlot() = FSaved; }
+  TDesignControllerScope(const TDesignControllerScope&) = delete;
+  TDesignControllerScope& operator=(const TDesignControllerScope&) = delete;
+
+ private:
+  IdxBarDesignController* FSaved;
 };

@@ -218,6 +218,32 @@ TEST_F(TToolbarFrameTest, DraggingAnEdgeRewrapsTheItems) {
   EXPECT_EQ(30000, info.ptMaxTrackSize.y);
 }
 
+TEST_F(TToolbarFrameTest, RightEdgeDraggedWithTheMouseWrapsTheItems) {
+  TdxBar* bar = AddFloating({L"订单查询", L"材料库", L"五金件", L"退出系统"});
+  TdxBarControl* control = ControlOf(bar);
+  const HWND wnd = control->WindowHandle();
+  const TRect before = WindowRect(wnd);
+  ASSERT_EQ(1u, RowTops(bar).size());
+  // A press on the right edge, queued as the system queues it: its sizing
+  // loop follows the pointer until the button comes up.
+  const TPoint edge(before.Right - 1, before.Top + before.Height() / 2);
+  ASSERT_EQ(HTRIGHT, HitTest(control, edge));
+  PostMessageW(wnd, WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.X, edge.Y));
+  const TPoint target(before.Left + before.Width() / 2, edge.Y);
+  TPostedAction drag([&] {
+    PostMouse(control, WM_MOUSEMOVE, target, MK_LBUTTON);
+    PostMouse(control, WM_LBUTTONUP, target);
+  });
+  PumpQueuedMessages();
+  ASSERT_TRUE(drag.Ran());
+  const TRect after = WindowRect(wnd);
+  EXPECT_EQ(before.Left, after.Left);
+  EXPECT_LE(after.Right, target.X) << "no wider than the pointer left it";
+  EXPECT_GT(after.Height(), before.Height()) << "the items wrapped into more rows";
+  EXPECT_GT(RowTops(bar).size(), 1u);
+  EXPECT_EQ(control->ClientWidth(), bar->FloatClientWidth()) << "the new size is stored";
+}
+
 TEST_F(TToolbarFrameTest, FloatingToolbarMovedOffTheScreensComesBack) {
   TdxBar* bar = AddFloating({L"订单查询"});
   TdxBarControl* control = ControlOf(bar);
@@ -274,6 +300,68 @@ TEST_F(TToolbarFrameTest, PressOnTheMarkTogglesIt) {
   Press(control, mark);
   PostMouse(control, WM_LBUTTONUP, mark);
   PumpQueuedMessages();
+  EXPECT_EQ(msSelected, control->MarkState());
+  // A double click ends as a single click does: pressed.
+  Press(control, mark);
+  PostMouse(control, WM_LBUTTONUP, mark);
+  HitTest(control, mark);
+  PostMouse(control, WM_LBUTTONDBLCLK, mark, MK_LBUTTON);
+  PostMouse(control, WM_LBUTTONUP, mark);
+  PumpQueuedMessages();
+  EXPECT_EQ(msPressed, control->MarkState());
+}
+
+namespace {
+
+// A designer whose quick-customization popup is a plain popup toolbar of the
+// toolbar whose mark was pressed.
+class TQuickPopupDesigner : public IdxBarDesignController {
+ public:
+  TdxBarControl* ShowQuickControl(TdxBarControl* ABarControl, const TRect& AOwnerRect) override {
+    OwnerRect = AOwnerRect;
+    Popup = TdxBarControl::CreateForPopup(ABarControl, ABarControl->Bar());
+    Popup->SetOwnerBounds(AOwnerRect);
+    return Popup;
+  }
+  TdxBarControl* Popup = nullptr;
+  TRect OwnerRect;
+};
+
+}  // namespace
+
+TEST_F(TToolbarFrameTest, PressedMarkHoldsTheQuickPopupAgainstItUntilReleased) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  TQuickPopupDesigner designer;
+  TDesignControllerScope scope(&designer);
+  const TRect markRect = control->GetMarkRect();
+  const TPoint mark = control->ClientToScreen(Center(markRect));
+  Press(control, mark);
+  PostMouse(control, WM_LBUTTONUP, mark);
+  PumpQueuedMessages();
+  ASSERT_NE(nullptr, designer.Popup);
+  EXPECT_EQ(designer.Popup, control->QuickPopup());
+  const TPoint corner = control->ClientToScreen(TPoint(markRect.Left, markRect.Top));
+  EXPECT_EQ(TRect(corner.X, corner.Y, corner.X + markRect.Width(), corner.Y + markRect.Height()), designer.OwnerRect);
+  // The toolbar moves: the popup's owner rectangle follows the mark.
+  TdxDockControl* dock = Dock(dsTop);
+  const TRect dockBefore = WindowRect(dock->WindowHandle());
+  Form->SetBounds(Form->Left() + 30, Form->Top(), Form->Width(), Form->Height());
+  SetWindowPos(control->WindowHandle(), nullptr, control->Left() + 1, control->Top(), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpQueuedMessages();
+  ASSERT_EQ(designer.Popup, control->QuickPopup());
+  const TPoint moved = control->ClientToScreen(TPoint(control->GetMarkRect().Left, control->GetMarkRect().Top));
+  EXPECT_EQ(moved, TPoint(designer.Popup->OwnerBounds().Left, designer.Popup->OwnerBounds().Top));
+  EXPECT_NE(dockBefore.Left, WindowRect(dock->WindowHandle()).Left);
+  // A second press releases the mark and frees the popup.
+  TcxObjectLinkScope popup(designer.Popup);
+  const TPoint again = control->ClientToScreen(Center(control->GetMarkRect()));
+  Press(control, again);
+  PostMouse(control, WM_LBUTTONUP, again);
+  PumpQueuedMessages();
+  EXPECT_FALSE(popup.Alive());
+  EXPECT_EQ(nullptr, control->QuickPopup());
   EXPECT_EQ(msSelected, control->MarkState());
 }
 
@@ -455,6 +543,32 @@ TEST_F(TToolbarFrameTest, FloatingFrameDrawsCaptionAndBorderAroundTheClientArea)
   // The close button is part of the caption.
   const TRect close = control->GetCloseButtonWindowRect();
   EXPECT_NE((std::set<COLORREF>{kMarker}), dib.ColorsIn(close));
+}
+
+TEST_F(TToolbarFrameTest, WidenedFloatingToolbarShowsItsCaptionAtTheNewWidth) {
+  TdxBar* bar = AddFloating({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  const HWND wnd = control->WindowHandle();
+  const TRect before = WindowRect(wnd);
+  // The system paints the frame while it resizes the window, before the
+  // control has taken its new bounds.
+  SetWindowPos(wnd, nullptr, 0, 0, before.Width() + 120, before.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpQueuedMessages();
+  const TRect window = WindowRect(wnd);
+  ASSERT_EQ(before.Width() + 120, window.Width());
+  TPaintDib expected(window.Width(), window.Height());
+  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(expected.DC()), PRF_NONCLIENT);
+  TPaintDib shown(window.Width(), window.Height());
+  HDC dc = GetWindowDC(wnd);
+  BitBlt(shown.DC(), 0, 0, window.Width(), window.Height(), dc, 0, 0, SRCCOPY);
+  ReleaseDC(wnd, dc);
+  const TRect close = control->GetCloseButtonWindowRect();
+  ASSERT_GT(close.Left, before.Width()) << "the close button moved with the right edge";
+  const TRect caption = control->Painter()->CalcFloatingCaptionRect(TRect(0, 0, window.Width(), window.Height()));
+  int differing = 0;
+  for (int y = caption.Top; y < caption.Bottom; ++y)
+    for (int x = caption.Left; x < caption.Right; ++x) differing += expected.At(x, y) != shown.At(x, y) ? 1 : 0;
+  EXPECT_EQ(0, differing) << "the caption on the screen is the one of the new width";
 }
 
 TEST_F(TToolbarFrameTest, CaptionButtonTracksTheMouseShowsItsHintAndClicksOnRelease) {

@@ -223,6 +223,12 @@ TEST(dxBarToolbarLayout, MultiRowPlacementPutsGroupSeparatorBetweenRows) {
   EXPECT_EQ(40, placement.LastRowEnd);
   EXPECT_EQ(12, placement.LastRowHeight);
   EXPECT_EQ(0, dxBarToolbarPlaceItems(MakeInput(dsNone, {}), {}, TSize(60, 20)).LastRowHeight);
+  // A row break left on the first item from an earlier wrap (another item
+  // was first then) starts no empty row before it.
+  const TdxBarToolbarPlacement stale =
+      dxBarToolbarPlaceItems(MakeInput(dsNone, {{20, 10}, {20, 10}}), {true, true}, TSize(40, 20));
+  EXPECT_EQ(std::vector<TRect>({TRect(0, 0, 20, 10), TRect(0, 10, 20, 20)}), Rects(stale));
+  EXPECT_TRUE(stale.Items[0].LastInRow);
 }
 
 TEST(dxBarToolbarLayout, MultiLineDockedBarKeepsRoomForItsMark) {

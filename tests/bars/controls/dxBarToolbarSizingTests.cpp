@@ -226,3 +226,80 @@ TEST_F(TToolbarSizingTest, CloseButtonOfAFloatingMainMenuFindsRoomInTheRowsItsSi
   EXPECT_TRUE(shared);
   EXPECT_TRUE(ownRow);
 }
+
+namespace {
+
+// A designer that makes plain buttons for the quick-customization entries and
+// records what the toolbar asked of it.
+class TQuickCustomizeDesigner : public IdxBarDesignController {
+ public:
+  explicit TQuickCustomizeDesigner(TdxBarManager* AManager) : FManager(AManager) {}
+  void AddQuickAccessItem(TdxBarControl* ABarControl, TdxBarItemLinks* ALinks) override {
+    QuickAccessFor = ABarControl;
+    ALinks->Add(FManager->AddButton())->SetBeginGroup(true);
+  }
+  TdxBarItem* CreateQuickCustItem(TdxBarControl*) override { return CustItem = FManager->AddButton(); }
+  TdxBarItem* CreateResetToolbarItem(TdxBarControl*) override { return FManager->AddButton(); }
+  void AddCustomizeItem(TdxBarItemLinks* ALinks, bool ABeginGroup) override {
+    CustomizeBeginsGroup.push_back(ABeginGroup);
+    ALinks->Add(FManager->AddButton());
+  }
+  TdxBarControl* QuickAccessFor = nullptr;
+  TdxBarItem* CustItem = nullptr;
+  std::vector<bool> CustomizeBeginsGroup;
+
+ private:
+  TdxBarManager* FManager;
+};
+
+}  // namespace
+
+TEST_F(TToolbarSizingTest, OverflowPopupEndsWithTheQuickCustomizeEntryWhenTheBarAllowsIt) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"订单管理", L"生产排单", L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  bar->ItemLinks()->SetUseRecentItems(false);
+  Form->SetClientWidth(control->CalcFullWidthForStyle(dsTop) / 2);
+  PumpQueuedMessages();
+  TQuickCustomizeDesigner designer(Manager);
+  TDesignControllerScope scope(&designer);
+  TdxBarItemLinks* popup = Manager->AddToolBar()->ItemLinks();
+  control->FillOverflowLinks(popup);
+  ASSERT_GE(popup->Count(), 2);
+  EXPECT_EQ(control, designer.QuickAccessFor);
+  TdxBarItemLink* last = popup->Items(popup->Count() - 1);
+  EXPECT_EQ(nullptr, last->OriginalItemLink()) << "the designer's entry comes after the copies";
+  EXPECT_TRUE(last->BeginGroup());
+  for (int i = 0; i + 1 < popup->Count(); ++i) EXPECT_NE(nullptr, popup->Items(i)->OriginalItemLink());
+  // A bar that does not allow quick customizing lists its overflow only.
+  bar->SetAllowQuickCustomizing(false);
+  designer.QuickAccessFor = nullptr;
+  TdxBarItemLinks* plain = Manager->AddToolBar()->ItemLinks();
+  control = ControlOf(bar);
+  control->FillOverflowLinks(plain);
+  EXPECT_EQ(nullptr, designer.QuickAccessFor);
+  for (int i = 0; i < plain->Count(); ++i) EXPECT_NE(nullptr, plain->Items(i)->OriginalItemLink());
+}
+
+TEST_F(TToolbarSizingTest, QuickCustomizeListsEveryAvailableLinkThenTheCustomizeEntry) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"订单管理", L"材料库"});
+  bar->ItemLinks()->Items(1)->SetVisible(false);  // hidden by the user: still listed, to be shown again
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  TdxBarItemLinks* links = bar->ItemLinks();
+  TdxBarItemLinks* menu = Manager->AddToolBar()->ItemLinks();
+  control->FillQuickCustomizeLinks(menu);
+  EXPECT_EQ(0, menu->Count()) << "without a designer nothing is listed";
+
+  TQuickCustomizeDesigner designer(Manager);
+  TDesignControllerScope scope(&designer);
+  control->FillQuickCustomizeLinks(menu);
+  ASSERT_EQ(links->AvailableItemCount() + 1, menu->Count());
+  for (int i = 0; i < links->AvailableItemCount(); ++i) {
+    EXPECT_EQ(designer.CustItem, menu->Items(i)->Item()) << "one button stands for every entry";
+    EXPECT_EQ(links->AvailableItems(i), menu->Items(i)->OriginalItemLink());
+  }
+  EXPECT_EQ(std::vector<bool>{true}, designer.CustomizeBeginsGroup)
+      << "a manager never read from a stored layout offers no reset: the customize entry opens the group";
+}

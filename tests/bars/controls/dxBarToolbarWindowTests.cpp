@@ -291,3 +291,63 @@ TEST_F(TBarWindowTest, HoveredBarThatMovesKeepsItsHotButtonWhileTheMouseStaysOnI
   MouseMoveTo(Form->ClientToScreen(TPoint(300, 250)));
   EXPECT_EQ(nullptr, control->SelectedControl());
 }
+
+TEST_F(TBarWindowTest, ToolbarTakesKeysButNeverTheActivation) {
+  TdxBar* docked = AddToolbar({L"订单查询"});
+  TdxBar* lower = AddToolbar({L"材料库"}, dsNone);
+  TdxBar* upper = AddToolbar({L"五金件"}, dsNone);
+  const HWND dockedWnd = ControlOf(docked)->WindowHandle();
+  const HWND lowerWnd = ControlOf(lower)->WindowHandle();
+  const HWND upperWnd = ControlOf(upper)->WindowHandle();
+  EXPECT_EQ(DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS, SendMessageW(dockedWnd, WM_GETDLGCODE, 0, 0));
+  auto isAbove = [](HWND AWnd, HWND AOther) {
+    for (HWND wnd = AWnd; wnd; wnd = GetWindow(wnd, GW_HWNDNEXT))
+      if (wnd == AOther) return true;
+    return false;
+  };
+  SetWindowPos(upperWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(isAbove(upperWnd, lowerWnd));
+  // A click on an inactive floating toolbar raises it above the other
+  // floating windows without taking the activation from the form.
+  for (HWND wnd : {dockedWnd, lowerWnd})
+    EXPECT_EQ(MA_NOACTIVATE,
+              SendMessageW(wnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(Form->WindowHandle()),
+                           MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
+  EXPECT_TRUE(isAbove(lowerWnd, upperWnd));
+}
+
+TEST_F(TBarWindowTest, StyleChangeGivesTheToolbarItsNewFrame) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarControl* const control = ControlOf(bar);
+  auto clientOffset = [&] {
+    POINT origin{0, 0};
+    ClientToScreen(ControlOf(bar)->WindowHandle(), &origin);
+    RECT window{};
+    GetWindowRect(ControlOf(bar)->WindowHandle(), &window);
+    return TPoint(origin.x - window.left, origin.y - window.top);
+  };
+  std::vector<TPoint> seen;
+  for (TdxBarManagerStyle style : {bmsFlat, bmsEnhanced}) {
+    Manager->SetStyle(style);
+    PumpQueuedMessages();
+    ASSERT_EQ(control, ControlOf(bar)) << "the same window takes the new look";
+    const TRect offsets = control->Painter()->GetToolbarContentOffsets(bar, dsTop, false);
+    EXPECT_EQ(TPoint(offsets.Left, offsets.Top), clientOffset()) << style;
+    seen.push_back(clientOffset());
+  }
+  EXPECT_NE(seen[0], seen[1]) << "the flat look's gripper moves the client area";
+}
+
+TEST_F(TBarWindowTest, RecentItemsRepaintOfADockedToolbarComesAsAQueuedMessage) {
+  Manager->SetStyle(bmsFlat);  // a look that shows recent items
+  TdxBar* docked = AddToolbar({L"订单查询"});
+  TdxBar* floating = AddToolbar({L"材料库"}, dsNone);
+  for (TdxBar* bar : {docked, floating}) {
+    const HWND wnd = ControlOf(bar)->WindowHandle();
+    PumpQueuedMessages();
+    ControlOf(bar)->ScheduleRepaint();
+    MSG msg{};
+    EXPECT_EQ(bar == docked, PeekMessageW(&msg, wnd, DXM_BAR_RECALC, DXM_BAR_RECALC, PM_NOREMOVE) != 0);
+  }
+  PumpQueuedMessages();
+}
