@@ -9,6 +9,7 @@
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarStrs.h"
+#include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarToolbars.h"
 
 #include "foundation/cxClasses.h"
@@ -51,6 +52,10 @@ TdxBar* TdxBarManager::BarByOldName(const String& AName) const {
   return nullptr;
 }
 
+TdxBarSubItem* TdxBarManager::AddSubItem() {
+  return static_cast<TdxBarSubItem*>(AddItem(TdxBarSubItem::StaticClass()));
+}
+
 String TdxBarManager::GetUniqueToolbarCaption(const String& ABaseName) const {
   for (int n = 1;; ++n) {
     const String caption = ABaseName + IntToStr(n);
@@ -79,6 +84,9 @@ TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
   if (ANeedEditCaption && dxBarToolbarNameDialog() && !dxBarToolbarNameDialog()(this, tnmAdd, caption)) return nullptr;
   TdxBar* bar = nullptr;
   dxBarInManagerUpdate(this, [&] {
+    // The toolbar lists hear of the new toolbar once, when it is set up.
+    FBars->BeginUpdate();
+    TFinally collectionUpdate{[this] { FBars->EndUpdate(); }};
     bar = FBars->Add();
     bar->SetCaption(caption);
     if (TWinControl* owner = OwnerControl()) {

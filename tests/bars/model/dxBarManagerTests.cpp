@@ -2,6 +2,7 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "tests/bars/model/dxBarFakeDesignController.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "tests/support/ScopedHook.h"
 
 #include "foundation/cxClasses.h"
@@ -609,6 +610,7 @@ struct TRecordingBarControl : TFakeBarControl {
   void ManagerStyleChanged() override { Log->push_back(L"style"); }
   void RefreshBarBackground() override { Log->push_back(L"bar background"); }
   void RepaintBar() override { Log->push_back(L"repaint"); }
+  void DeselectItemControl() override { Log->push_back(L"deselect"); }
 };
 
 class dxBarManagerWindowsTest : public dxBarManagerTest {
@@ -700,6 +702,23 @@ TEST_F(dxBarManagerWindowsTest, SettersReachTheDocksAndToolbars) {
   }
 }
 
+// The close button's look belongs to the main menu: only a shown main menu
+// lets its selection go and repaints.
+TEST_F(dxBarManagerWindowsTest, CloseButtonSettingsRepaintTheShownMainMenu) {
+  manager->SetFlatCloseButton(true);
+  EXPECT_TRUE(log.empty());
+  quiet->SetIsMainMenu(true);
+  log.clear();
+  manager->SetFlatCloseButton(false);
+  manager->SetShowCloseButton(true);
+  manager->SetShowCloseButton(true);
+  EXPECT_EQ(log, (std::vector<String>{L"deselect", L"repaint", L"deselect", L"repaint"}));
+  quiet->SetVisible(false);
+  log.clear();
+  manager->SetShowCloseButton(false);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(dxBarManagerTest, OptionChangesReachTheCustomizationForm) {
   TFakeDesignController controller;
   TScopedHook<IdxBarDesignController*> seam(dxBarDesignControllerSlot(), &controller);
@@ -728,10 +747,24 @@ TEST_F(dxBarManagerTest, FontsFollowTheSystemAsScaled) {
     void Changed(TObject*, const void*) { ++Calls; }
   } counter;
   manager->SystemFontChangedHandlers()->Add(TcxEventHandler::Bind<&TCounter::Changed>(&counter));
+  TdxBar* bar = manager->AddToolBar();
+  auto* menu = Make<TdxBarPopupMenu>(form.get());
+  auto* ownFontMenu = Make<TdxBarPopupMenu>(form.get());
+  ownFontMenu->Font()->SetName(L"Courier New");
+  ASSERT_TRUE(ownFontMenu->UseOwnFont());
   TObjectPtr<TFont> font(Make<TFont>());
   font->SetName(L"Tahoma");
   font->SetHeight(-30);
   manager->SetFont(font.get());
+  // Toolbars and popup menus without a font of their own follow the manager's.
+  for (TFont* follower : {bar->Font(), menu->Font()}) {
+    EXPECT_EQ(follower->Name(), L"Tahoma");
+    EXPECT_EQ(follower->Height(), metrics.lfMenuFont.lfHeight);
+  }
+  EXPECT_FALSE(bar->UseOwnFont());
+  EXPECT_FALSE(menu->UseOwnFont());
+  EXPECT_EQ(menu->EditFont()->Name(), L"Tahoma");
+  EXPECT_EQ(ownFontMenu->Font()->Name(), L"Courier New");
   // Scaled: the height stays the system menu font's.
   EXPECT_EQ(manager->Font()->Name(), L"Tahoma");
   EXPECT_EQ(manager->Font()->Height(), metrics.lfMenuFont.lfHeight);

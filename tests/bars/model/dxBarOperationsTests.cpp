@@ -233,6 +233,12 @@ TEST_F(dxBarOperationsTest, NewItemsJoinTheDefaultCategoryWhereverItStands) {
   EXPECT_EQ(item->Category(), 1);
   manager->Categories()->Put(1, L"Edit");
   EXPECT_EQ(manager->AddButton()->Category(), 0);
+  // Sub items come the same way, as sub items of the manager.
+  manager->Categories()->Put(1, LoadResString(&dxSBAR_DEFAULTCATEGORYNAME));
+  TdxBarSubItem* subItem = manager->AddSubItem();
+  EXPECT_EQ(subItem->ClassType(), TdxBarSubItem::StaticClass());
+  EXPECT_EQ(subItem->BarManager(), manager);
+  EXPECT_EQ(subItem->Category(), 1);
   // The list is refilled, and an unknown category gives none.
   TList list;
   list.Add(item);
