@@ -573,6 +573,9 @@ TEST(dxBarManagerStream, PublishedPropertiesRoundTrip) {
   for (const wchar_t* name : {L"AutoAlignBars", L"HelpContext", L"IniFileName", L"RegistryPath", L"SunkenBorder",
                               L"HelpButtonGlyph", L"ShowShortCutInHint", L"DockColor"})
     EXPECT_EQ(defaults.find(name), String::npos) << name;
+  // Except UseSystemFont, which has no default: a definition read back
+  // replaces its stored font by the system's.
+  EXPECT_NE(defaults.find(L"UseSystemFont = True"), String::npos);
 }
 
 // A dock with a window of its own that records what the manager asks of it.
@@ -648,16 +651,24 @@ class dxBarManagerWindowsTest : public dxBarManagerTest {
 };
 
 TEST_F(dxBarManagerWindowsTest, NestedUpdatesFreezeTheDocksOnceAndRelayoutOnce) {
+  TObjectPtr<TRecordingBarControl> subMenu(Make<TRecordingBarControl>());
+  std::vector<String> subMenuLog;
+  subMenu->Log = &subMenuLog;
   manager->BeginUpdate();
   manager->BeginUpdate();
   changed->MarkChanged();
+  manager->SetChangedSubMenuControl(subMenu.get());
   manager->EndUpdate();
   EXPECT_EQ(dock->Log, (std::vector<String>{L"redraw off"}));
   EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(subMenuLog.empty());
   manager->EndUpdate();
   EXPECT_EQ(dock->Log, (std::vector<String>{L"redraw off", L"redraw on", L"rows", L"update", L"ncpaint"}));
-  // The changed toolbar is rebuilt and laid out, the other one only takes its frame.
+  // The changed toolbar is rebuilt and laid out, the other one only takes
+  // its frame; the changed sub-menu repaints once and is forgotten.
   EXPECT_EQ(log, (std::vector<String>{L"rebuild", L"recalc", L"frame"}));
+  EXPECT_EQ(subMenuLog, (std::vector<String>{L"repaint"}));
+  EXPECT_EQ(manager->ChangedSubMenuControl(), nullptr);
   EXPECT_FALSE(changed->ChangedFlag());
   // Switching redrawing off and on leaves the dock shown.
   EXPECT_TRUE(IsWindowVisible(dock->Handle()));
@@ -835,6 +846,40 @@ TEST(dxBarManagerDesign, ItemsNamedAfterTheManagerFollowItsNewName) {
   form->SetDesigning(false);
   manager->SetName(L"Bars3");
   EXPECT_EQ(buttons[1]->Name(), L"Bars2Save");
+}
+
+// Changes made under a lock reach the designer once, when the last lock
+// opens, and only when asked to; outside design mode only the flag is set.
+TEST(dxBarManagerDesign, DesignerHearsOfChangesOnceTheLocksOpen) {
+  TObjectPtr<TDesignedForm> form(Make<TDesignedForm>(nullptr));
+  auto* manager = Make<TdxBarManager>(form.get());
+  TFakeDesignController controller;
+  TScopedHook<IdxBarDesignController*> seam(dxBarDesignControllerSlot(), &controller);
+  form->SetDesigning(true);
+  manager->SetModified(false);
+  manager->SetDesignerNotifyLock(true);
+  manager->SetDesignerNotifyLock(true);
+  manager->SignalDesignerModified();
+  manager->SignalDesignerModified();
+  manager->SetDesignerNotifyLock(false);
+  EXPECT_TRUE(controller.Modified.empty());
+  EXPECT_FALSE(manager->Modified());
+  manager->SetDesignerNotifyLock(false);
+  EXPECT_EQ(controller.Modified, (std::vector<TCustomForm*>{form.get()}));
+  EXPECT_TRUE(manager->Modified());
+  // A lock opened without notification forgets the request; a new lock
+  // starts without one.
+  manager->SetDesignerNotifyLock(true);
+  manager->SignalDesignerModified();
+  manager->SetDesignerNotifyLock(false, false);
+  manager->SetDesignerNotifyLock(true);
+  manager->SetDesignerNotifyLock(false);
+  EXPECT_EQ(controller.Modified.size(), 1u);
+  form->SetDesigning(false);
+  manager->SetModified(false);
+  manager->SignalDesignerModified();
+  EXPECT_TRUE(manager->Modified());
+  EXPECT_EQ(controller.Modified.size(), 1u);
 }
 
 TEST(dxBarManagerKeys, ShortcutsReachTheOtherManagersOfTheForm) {
