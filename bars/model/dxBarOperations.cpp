@@ -107,11 +107,9 @@ TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
       bar->SetIsMainMenu(true);
       bar->SetVisible(true);
     } else {
-      int rows = 0;
-      for (int i = 0; i < FBars->Count(); ++i)
-        if (FBars->Items(i) != bar && FBars->Items(i)->DockingStyle() == dsTop && FBars->Items(i)->Visible())
-          rows = std::max(rows, FBars->Items(i)->Row() + 1);
-      bar->SetRow(rows);
+      // Below the rows the dock has now.
+      IdxBarDockControl* dock = bar->RealDockControl();
+      bar->SetRow(dock ? dock->RowCount() : 0);
       // A row of its own now, which later toolbars may share.
       bar->SetOneOnRow(true);
       bar->SetVisible(true);
