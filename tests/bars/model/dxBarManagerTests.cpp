@@ -38,6 +38,19 @@ TEST_F(dxBarManagerTest, OwnerChecks) {
   EXPECT_EQ(dxBarManagerList()->Count(), 1);
 }
 
+// Without an owner the application's main form takes the manager.
+TEST(dxBarManagerOwner, TheMainFormOwnsAManagerMadeWithoutOwner) {
+  ASSERT_EQ(Application->MainForm(), nullptr);
+  TBarTestForm* created = nullptr;
+  Application->CreateForm(TBarTestForm::StaticClass(), created);
+  TObjectPtr<TBarTestForm> mainForm(created);
+  auto* manager = Make<TdxBarManager>(nullptr);
+  EXPECT_EQ(manager->Owner(), mainForm.get());
+  EXPECT_EQ(manager->MainForm(), mainForm.get());
+  EXPECT_EQ(RaisedMessage([] { Make<TdxBarManager>(nullptr); }),
+            L"A control should contain only a single TdxBarManager");
+}
+
 TEST_F(dxBarManagerTest, MostRecentlyUsedUseCountFromPercents) {
   const struct {
     int percents, count;
