@@ -186,7 +186,8 @@ TdxBarManager::TdxBarManager(TComponent* AOwner) : TComponent(CheckedManagerOwne
   FImageOptions->OnLargeIconsChange = TNotifyEvent::Bind<&TdxBarManager::LargeIconsChanged>(this);
   FThemeChangedNotificator = Make<TdxThemeChangedNotificator>();
   FThemeChangedNotificator->OnThemeChanged = TdxThemeChangedEvent::Bind<&TdxBarManager::ThemeChanged>(this);
-  FSavedState = Make<TMemIniFile>(L"");
+  // The designed layout toolbars are reset to: a run-time matter only.
+  if (!Designing()) FSavedState = Make<TMemIniFile>(L"");
   // Last: a manager that failed to build is never in the list.
   if (TdxBarManagerList* list = dxBarManagerList()) list->Add(this);
 }

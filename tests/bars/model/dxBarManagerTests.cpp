@@ -893,6 +893,11 @@ TEST(dxBarManagerDesign, DesignerHearsOfChangesOnceTheLocksOpen) {
   manager->SignalDesignerModified();
   EXPECT_TRUE(manager->Modified());
   EXPECT_EQ(controller.Modified.size(), 1u);
+  // The designed layout is kept for resets at run time only.
+  EXPECT_NE(manager->SavedState(), nullptr);
+  TObjectPtr<TDesignedForm> designed(Make<TDesignedForm>(nullptr));
+  designed->SetDesigning(true);
+  EXPECT_EQ(Make<TdxBarManager>(designed.get())->SavedState(), nullptr);
 }
 
 TEST(dxBarManagerKeys, ShortcutsReachTheOtherManagersOfTheForm) {
