@@ -780,21 +780,25 @@ class TdxBarManager : public TComponent {
   // The image options' values, read and written through the manager; only
   // StretchGlyphs changes without telling the toolbars.
   void SetImages(TCustomImageList* AValue) { FImageOptions->SetImages(AValue); }
-  TCustomImageList* LargeImages() const { return FImageOptions->LargeImages(); }
+  TCustomImageList* LargeImages() const { return FImageOptions ? FImageOptions->LargeImages() : nullptr; }
   void SetLargeImages(TCustomImageList* AValue) { FImageOptions->SetLargeImages(AValue); }
-  TCustomImageList* HotImages() const { return FImageOptions->HotImages(); }
+  TCustomImageList* HotImages() const { return FImageOptions ? FImageOptions->HotImages() : nullptr; }
   void SetHotImages(TCustomImageList* AValue) { FImageOptions->SetHotImages(AValue); }
-  TCustomImageList* DisabledImages() const { return FImageOptions->DisabledImages(); }
+  TCustomImageList* DisabledImages() const { return FImageOptions ? FImageOptions->DisabledImages() : nullptr; }
   void SetDisabledImages(TCustomImageList* AValue) { FImageOptions->SetDisabledImages(AValue); }
-  TCustomImageList* DisabledLargeImages() const { return FImageOptions->DisabledLargeImages(); }
+  TCustomImageList* DisabledLargeImages() const {
+    return FImageOptions ? FImageOptions->DisabledLargeImages() : nullptr;
+  }
   void SetDisabledLargeImages(TCustomImageList* AValue) { FImageOptions->SetDisabledLargeImages(AValue); }
-  TColor ImageListBkColor() const { return FImageOptions->ImageListBkColor(); }
+  TColor ImageListBkColor() const { return FImageOptions ? FImageOptions->ImageListBkColor() : clFuchsia; }
   void SetImageListBkColor(TColor AValue) { FImageOptions->SetImageListBkColor(AValue); }
-  bool MakeDisabledImagesFaded() const { return FImageOptions->MakeDisabledImagesFaded(); }
+  bool MakeDisabledImagesFaded() const { return FImageOptions ? FImageOptions->MakeDisabledImagesFaded() : false; }
   void SetMakeDisabledImagesFaded(bool AValue) { FImageOptions->SetMakeDisabledImagesFaded(AValue); }
-  bool StretchGlyphs() const { return FImageOptions->StretchGlyphs(); }
+  bool StretchGlyphs() const { return FImageOptions ? FImageOptions->StretchGlyphs() : true; }
   void SetStretchGlyphs(bool AValue) { FImageOptions->SetStretchGlyphs(AValue); }
-  bool UseLargeImagesForLargeIcons() const { return FImageOptions->UseLargeImagesForLargeIcons(); }
+  bool UseLargeImagesForLargeIcons() const {
+    return FImageOptions && FImageOptions->UseLargeImagesForLargeIcons();
+  }
   void SetUseLargeImagesForLargeIcons(bool AValue) { FImageOptions->SetUseLargeImagesForLargeIcons(AValue); }
   // Copies of another manager's look-and-feel and popup-menu links.
   void SetLookAndFeel(TcxLookAndFeel* AValue);

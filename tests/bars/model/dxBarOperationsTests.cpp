@@ -46,29 +46,16 @@ TEST_F(dxBarOperationsTest, NewToolbarTakesTheFirstFreeCustomCaption) {
 }
 
 // A side dock that reports the rows it holds.
-class TRowsSideDock : public TObject, public IdxBarDockControl {
-  DECLARE_CLASS(TRowsSideDock, TObject)
-  explicit TRowsSideDock(TdxBarDockingStyle AStyle) : FStyle(AStyle) {}
-  TObject* DockControlObject() override { return this; }
-  TdxBarDockingStyle DockingStyle() override { return FStyle; }
-  int DockSize() override { return 0; }
-  void SetDockSize(int) override {}
-  bool CanDockBar(TdxBar*) override { return true; }
-  void UpdateDock() override {}
-  bool CanReceiveFocus() override { return true; }
-  bool DockingZoneContains(const TPoint&) override { return false; }
-  int RowCount() override { return FStyle == dsTop ? 3 : 0; }
-
- private:
-  TdxBarDockingStyle FStyle;
+struct TRowsSideDock : TFakeDock {
+  using TFakeDock::TFakeDock;
+  int RowCount() override { return Style == dsTop ? 3 : 0; }
 };
-IMPLEMENT_CLASS(TRowsSideDock, TObject, nullptr)
 
 // A new toolbar starts a row of its own below the rows of its dock; a main
 // menu goes to the first row.
 TEST(dxBarOperationsRows, NewToolbarGoesBelowTheRowsOfItsDock) {
   TScopedHook<TdxBarSideDockFactory> docks(dxBarSideDockFactory(), [](TdxBarManager*, TdxBarDockingStyle AStyle) {
-    return static_cast<IdxBarDockControl*>(Make<TRowsSideDock>(AStyle));
+    return static_cast<IdxBarDockControl*>(Make<TRowsSideDock>(AStyle, TRect()));
   });
   TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
   auto* manager = Make<TdxBarManager>(form.get());
