@@ -64,7 +64,6 @@ bool TdxBarManager::OwnerIsMDIChild(bool ARecursive) const {
 }
 
 TcxEventHandlerCollection* TdxBarManager::MDIStateChangedHandlers() const {
-  if (!FMDIStateChangedHandlers) FMDIStateChangedHandlers.reset(Make<TcxEventHandlerCollection>());
   return FMDIStateChangedHandlers.get();
 }
 

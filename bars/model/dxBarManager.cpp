@@ -5,8 +5,8 @@
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarLayoutStorage.h"
 #include "bars/model/dxBarPainterChoice.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarRoutines.h"
-#include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarStrs.h"
@@ -65,12 +65,12 @@ BEGIN_CLASS(TdxBarManager, TComponent, (ConstructWith<TdxBarManager, TComponent>
   b.Prop(L"IniFileName", [](M* m) { return m->IniFileName(); }, [](M* m, const String& v) { m->SetIniFileName(v); })
       .Stored = [](TObject* o) { return !static_cast<M*>(o)->IniFileName().empty(); };
   DefaultValue(b.Prop(L"LargeButtonArrowWidth", &M::LargeButtonArrowWidth, &M::SetLargeButtonArrowWidth), 13);
-  b.Prop(L"LookAndFeel", &M::LookAndFeel, nullptr);
+  b.Prop(L"LookAndFeel", &M::LookAndFeel, &M::SetLookAndFeel);
   DefaultValue(b.Prop(L"MenuAnimations", &M::MenuAnimations, &M::SetMenuAnimations), maNone);
   DefaultValue(b.Prop(L"MenusShowRecentItemsFirst", &M::MenusShowRecentItemsFirst, &M::SetMenusShowRecentItemsFirst), 1);
   DefaultValue(b.Prop(L"MostRecentItemsPercents", &M::MostRecentItemsPercents, &M::SetMostRecentItemsPercents), 95);
   DefaultValue(b.Prop(L"NotDocking", &M::NotDocking, &M::SetNotDocking), 0);
-  b.Prop(L"PopupMenuLinks", &M::PopupMenuLinks, nullptr);
+  b.Prop(L"PopupMenuLinks", &M::PopupMenuLinks, &M::SetPopupMenuLinks);
   b.Prop(L"RegistryPath", [](M* m) { return m->RegistryPath(); },
          [](M* m, const String& v) { m->SetRegistryPath(v); })
       .Stored = [](TObject* o) { return !static_cast<M*>(o)->RegistryPath().empty(); };
@@ -153,6 +153,9 @@ TdxBarManager::TdxBarManager(TComponent* AOwner) : TComponent(CheckedManagerOwne
   FCategories = Make<TdxBarManagerCategories>(this);
   FPopupMenus = Make<TComponentList>(false);
   FBars = Make<TdxBars>(this);
+  FReadIniFileHandlers.reset(Make<TcxEventHandlerCollection>());
+  FWriteIniFileHandlers.reset(Make<TcxEventHandlerCollection>());
+  FMDIStateChangedHandlers.reset(Make<TcxEventHandlerCollection>());
   FSystemFontChangedHandlers = Make<TcxEventHandlerCollection>();
   FCanCustomize = true;
   FDockColor = clBtnFace;
@@ -183,7 +186,8 @@ TdxBarManager::TdxBarManager(TComponent* AOwner) : TComponent(CheckedManagerOwne
   FImageOptions->OnLargeIconsChange = TNotifyEvent::Bind<&TdxBarManager::LargeIconsChanged>(this);
   FThemeChangedNotificator = Make<TdxThemeChangedNotificator>();
   FThemeChangedNotificator->OnThemeChanged = TdxThemeChangedEvent::Bind<&TdxBarManager::ThemeChanged>(this);
-  FSavedState = Make<TMemIniFile>(L"");
+  // The designed layout toolbars are reset to: a run-time matter only.
+  if (!Designing()) FSavedState = Make<TMemIniFile>(L"");
   // Last: a manager that failed to build is never in the list.
   if (TdxBarManagerList* list = dxBarManagerList()) list->Add(this);
 }
@@ -955,6 +959,10 @@ void TdxBarManager::SetRegistryPath(const String& AValue) {
 
 void TdxBarManager::SetFont(TFont* AValue) { FFont->Assign(AValue); }
 
+void TdxBarManager::SetLookAndFeel(TcxLookAndFeel* AValue) { FLookAndFeel->Assign(AValue); }
+
+void TdxBarManager::SetPopupMenuLinks(TdxBarPopupMenuLinks* AValue) { FPopupMenuLinks->Assign(AValue); }
+
 void TdxBarManager::SetScaled(bool AValue) {
   if (FScaled == AValue) return;
   FScaled = AValue;
@@ -1040,6 +1048,13 @@ void TdxBarManager::FontChanged(TObject*) {
   GiveFontHandle(FBarCaptionFont, dxBarCreateMenuFont(FFont, FUseSystemFont));
   FSystemFontChangedHandlers->CallEvents(this, nullptr);
   for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ManagerFontChanged();
+  for (int i = 0; i < PopupMenuCount(); ++i)
+    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i)); menu && !menu->UseOwnFont()) {
+      // The menu takes the font (and the edit font made from it) and is
+      // then told that the font is the manager's, not its own.
+      menu->SetFont(FFont);
+      menu->SetUseOwnFont(false);
+    }
 }
 
 void TdxBarManager::UpdateEditFont() { dxBarAssignScaledFont(FFont, FEditFont, FScaled); }

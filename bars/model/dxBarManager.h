@@ -28,6 +28,7 @@ class TcxLookAndFeel;
 class TcxEventHandlerCollection;
 class TdxBarButton;
 class TdxBarGroup;
+class TdxBarSubItem;
 struct TdxBarStyleChoiceInput;
 
 DECLARE_ENUM(TdxBarInternalState, bisAfterLoading, bisBarsLoading, bisCreating, bisHandleCreating,
@@ -774,6 +775,47 @@ class TdxBarManager : public TComponent {
   // Applies the style (the painter belongs to the bar controls).
   virtual void StyleChanged();
 
+  // A sub item made by code, in the default category.
+  TdxBarSubItem* AddSubItem();
+  // The image options' values, read and written through the manager; only
+  // StretchGlyphs changes without telling the toolbars.
+  void SetImages(TCustomImageList* AValue) { FImageOptions->SetImages(AValue); }
+  TCustomImageList* LargeImages() const { return FImageOptions ? FImageOptions->LargeImages() : nullptr; }
+  void SetLargeImages(TCustomImageList* AValue) { FImageOptions->SetLargeImages(AValue); }
+  TCustomImageList* HotImages() const { return FImageOptions ? FImageOptions->HotImages() : nullptr; }
+  void SetHotImages(TCustomImageList* AValue) { FImageOptions->SetHotImages(AValue); }
+  TCustomImageList* DisabledImages() const { return FImageOptions ? FImageOptions->DisabledImages() : nullptr; }
+  void SetDisabledImages(TCustomImageList* AValue) { FImageOptions->SetDisabledImages(AValue); }
+  TCustomImageList* DisabledLargeImages() const {
+    return FImageOptions ? FImageOptions->DisabledLargeImages() : nullptr;
+  }
+  void SetDisabledLargeImages(TCustomImageList* AValue) { FImageOptions->SetDisabledLargeImages(AValue); }
+  TColor ImageListBkColor() const { return FImageOptions ? FImageOptions->ImageListBkColor() : clFuchsia; }
+  void SetImageListBkColor(TColor AValue) { FImageOptions->SetImageListBkColor(AValue); }
+  bool MakeDisabledImagesFaded() const { return FImageOptions ? FImageOptions->MakeDisabledImagesFaded() : false; }
+  void SetMakeDisabledImagesFaded(bool AValue) { FImageOptions->SetMakeDisabledImagesFaded(AValue); }
+  bool StretchGlyphs() const { return FImageOptions ? FImageOptions->StretchGlyphs() : true; }
+  void SetStretchGlyphs(bool AValue) { FImageOptions->SetStretchGlyphs(AValue); }
+  bool UseLargeImagesForLargeIcons() const {
+    return FImageOptions && FImageOptions->UseLargeImagesForLargeIcons();
+  }
+  void SetUseLargeImagesForLargeIcons(bool AValue) { FImageOptions->SetUseLargeImagesForLargeIcons(AValue); }
+  // Copies of another manager's look-and-feel and popup-menu links.
+  void SetLookAndFeel(TcxLookAndFeel* AValue);
+  void SetPopupMenuLinks(TdxBarPopupMenuLinks* AValue);
+
+  // The focus moving between item controls of the manager (an edit leaving
+  // for another): while the lock is held, the window that had the focus
+  // before the first of them is kept, so that the focus can go back there
+  // when the bars let it go.
+  int ChangingFocusedItemControlLockCount() const { return FChangingFocusedItemControlLockCount; }
+  void LockChangingFocusedItemControl() { ++FChangingFocusedItemControlLockCount; }
+  void UnlockChangingFocusedItemControl() {
+    if (FChangingFocusedItemControlLockCount > 0) --FChangingFocusedItemControlLockCount;
+  }
+  HWND PrevFocusedControl() const { return FPrevFocusedControl; }
+  void SetPrevFocusedControl(HWND AValue) { FPrevFocusedControl = AValue; }
+
  private:
   TdxBarStyleChoiceInput StyleChoiceInput() const;
   void FontChanged(TObject* Sender);
@@ -913,6 +955,8 @@ class TdxBarManager : public TComponent {
   mutable TObjectPtr<TcxEventHandlerCollection> FMDIStateChangedHandlers;
   TdxBarItem* FDraggedItem = nullptr;
   TdxBarItemLink* FDraggedItemLink = nullptr;
+  int FChangingFocusedItemControlLockCount = 0;
+  HWND FPrevFocusedControl = nullptr;
 };
 
 // The colours of the flat toolbars' brushes, from the system colours.

@@ -9,6 +9,7 @@
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarStrs.h"
+#include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarToolbars.h"
 
 #include "foundation/cxClasses.h"
@@ -51,6 +52,10 @@ TdxBar* TdxBarManager::BarByOldName(const String& AName) const {
   return nullptr;
 }
 
+TdxBarSubItem* TdxBarManager::AddSubItem() {
+  return static_cast<TdxBarSubItem*>(AddItem(TdxBarSubItem::StaticClass()));
+}
+
 String TdxBarManager::GetUniqueToolbarCaption(const String& ABaseName) const {
   for (int n = 1;; ++n) {
     const String caption = ABaseName + IntToStr(n);
@@ -79,6 +84,9 @@ TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
   if (ANeedEditCaption && dxBarToolbarNameDialog() && !dxBarToolbarNameDialog()(this, tnmAdd, caption)) return nullptr;
   TdxBar* bar = nullptr;
   dxBarInManagerUpdate(this, [&] {
+    // The toolbar lists hear of the new toolbar once, when it is set up.
+    FBars->BeginUpdate();
+    TFinally collectionUpdate{[this] { FBars->EndUpdate(); }};
     bar = FBars->Add();
     bar->SetCaption(caption);
     if (TWinControl* owner = OwnerControl()) {
@@ -99,11 +107,9 @@ TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
       bar->SetIsMainMenu(true);
       bar->SetVisible(true);
     } else {
-      int rows = 0;
-      for (int i = 0; i < FBars->Count(); ++i)
-        if (FBars->Items(i) != bar && FBars->Items(i)->DockingStyle() == dsTop && FBars->Items(i)->Visible())
-          rows = std::max(rows, FBars->Items(i)->Row() + 1);
-      bar->SetRow(rows);
+      // Below the rows the dock has now.
+      IdxBarDockControl* dock = bar->RealDockControl();
+      bar->SetRow(dock ? dock->RowCount() : 0);
       // A row of its own now, which later toolbars may share.
       bar->SetOneOnRow(true);
       bar->SetVisible(true);

@@ -2,6 +2,7 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "tests/bars/model/dxBarFakeDesignController.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "tests/support/ScopedHook.h"
 
 #include "foundation/cxClasses.h"
@@ -35,6 +36,19 @@ TEST_F(dxBarManagerTest, OwnerChecks) {
   EXPECT_EQ(RaisedMessage([this] { Make<TdxBarManager>(manager); }),
             L"TdxBarManager should have TWinControl as its Owner");
   EXPECT_EQ(dxBarManagerList()->Count(), 1);
+}
+
+// Without an owner the application's main form takes the manager.
+TEST(dxBarManagerOwner, TheMainFormOwnsAManagerMadeWithoutOwner) {
+  ASSERT_EQ(Application->MainForm(), nullptr);
+  TBarTestForm* created = nullptr;
+  Application->CreateForm(TBarTestForm::StaticClass(), created);
+  TObjectPtr<TBarTestForm> mainForm(created);
+  auto* manager = Make<TdxBarManager>(nullptr);
+  EXPECT_EQ(manager->Owner(), mainForm.get());
+  EXPECT_EQ(manager->MainForm(), mainForm.get());
+  EXPECT_EQ(RaisedMessage([] { Make<TdxBarManager>(nullptr); }),
+            L"A control should contain only a single TdxBarManager");
 }
 
 TEST_F(dxBarManagerTest, MostRecentlyUsedUseCountFromPercents) {
@@ -572,6 +586,9 @@ TEST(dxBarManagerStream, PublishedPropertiesRoundTrip) {
   for (const wchar_t* name : {L"AutoAlignBars", L"HelpContext", L"IniFileName", L"RegistryPath", L"SunkenBorder",
                               L"HelpButtonGlyph", L"ShowShortCutInHint", L"DockColor"})
     EXPECT_EQ(defaults.find(name), String::npos) << name;
+  // Except UseSystemFont, which has no default: a definition read back
+  // replaces its stored font by the system's.
+  EXPECT_NE(defaults.find(L"UseSystemFont = True"), String::npos);
 }
 
 // A dock with a window of its own that records what the manager asks of it.
@@ -609,6 +626,7 @@ struct TRecordingBarControl : TFakeBarControl {
   void ManagerStyleChanged() override { Log->push_back(L"style"); }
   void RefreshBarBackground() override { Log->push_back(L"bar background"); }
   void RepaintBar() override { Log->push_back(L"repaint"); }
+  void DeselectItemControl() override { Log->push_back(L"deselect"); }
 };
 
 class dxBarManagerWindowsTest : public dxBarManagerTest {
@@ -646,16 +664,24 @@ class dxBarManagerWindowsTest : public dxBarManagerTest {
 };
 
 TEST_F(dxBarManagerWindowsTest, NestedUpdatesFreezeTheDocksOnceAndRelayoutOnce) {
+  TObjectPtr<TRecordingBarControl> subMenu(Make<TRecordingBarControl>());
+  std::vector<String> subMenuLog;
+  subMenu->Log = &subMenuLog;
   manager->BeginUpdate();
   manager->BeginUpdate();
   changed->MarkChanged();
+  manager->SetChangedSubMenuControl(subMenu.get());
   manager->EndUpdate();
   EXPECT_EQ(dock->Log, (std::vector<String>{L"redraw off"}));
   EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(subMenuLog.empty());
   manager->EndUpdate();
   EXPECT_EQ(dock->Log, (std::vector<String>{L"redraw off", L"redraw on", L"rows", L"update", L"ncpaint"}));
-  // The changed toolbar is rebuilt and laid out, the other one only takes its frame.
+  // The changed toolbar is rebuilt and laid out, the other one only takes
+  // its frame; the changed sub-menu repaints once and is forgotten.
   EXPECT_EQ(log, (std::vector<String>{L"rebuild", L"recalc", L"frame"}));
+  EXPECT_EQ(subMenuLog, (std::vector<String>{L"repaint"}));
+  EXPECT_EQ(manager->ChangedSubMenuControl(), nullptr);
   EXPECT_FALSE(changed->ChangedFlag());
   // Switching redrawing off and on leaves the dock shown.
   EXPECT_TRUE(IsWindowVisible(dock->Handle()));
@@ -700,6 +726,23 @@ TEST_F(dxBarManagerWindowsTest, SettersReachTheDocksAndToolbars) {
   }
 }
 
+// The close button's look belongs to the main menu: only a shown main menu
+// lets its selection go and repaints.
+TEST_F(dxBarManagerWindowsTest, CloseButtonSettingsRepaintTheShownMainMenu) {
+  manager->SetFlatCloseButton(true);
+  EXPECT_TRUE(log.empty());
+  quiet->SetIsMainMenu(true);
+  log.clear();
+  manager->SetFlatCloseButton(false);
+  manager->SetShowCloseButton(true);
+  manager->SetShowCloseButton(true);
+  EXPECT_EQ(log, (std::vector<String>{L"deselect", L"repaint", L"deselect", L"repaint"}));
+  quiet->SetVisible(false);
+  log.clear();
+  manager->SetShowCloseButton(false);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(dxBarManagerTest, OptionChangesReachTheCustomizationForm) {
   TFakeDesignController controller;
   TScopedHook<IdxBarDesignController*> seam(dxBarDesignControllerSlot(), &controller);
@@ -728,10 +771,24 @@ TEST_F(dxBarManagerTest, FontsFollowTheSystemAsScaled) {
     void Changed(TObject*, const void*) { ++Calls; }
   } counter;
   manager->SystemFontChangedHandlers()->Add(TcxEventHandler::Bind<&TCounter::Changed>(&counter));
+  TdxBar* bar = manager->AddToolBar();
+  auto* menu = Make<TdxBarPopupMenu>(form.get());
+  auto* ownFontMenu = Make<TdxBarPopupMenu>(form.get());
+  ownFontMenu->Font()->SetName(L"Courier New");
+  ASSERT_TRUE(ownFontMenu->UseOwnFont());
   TObjectPtr<TFont> font(Make<TFont>());
   font->SetName(L"Tahoma");
   font->SetHeight(-30);
   manager->SetFont(font.get());
+  // Toolbars and popup menus without a font of their own follow the manager's.
+  for (TFont* follower : {bar->Font(), menu->Font()}) {
+    EXPECT_EQ(follower->Name(), L"Tahoma");
+    EXPECT_EQ(follower->Height(), metrics.lfMenuFont.lfHeight);
+  }
+  EXPECT_FALSE(bar->UseOwnFont());
+  EXPECT_FALSE(menu->UseOwnFont());
+  EXPECT_EQ(menu->EditFont()->Name(), L"Tahoma");
+  EXPECT_EQ(ownFontMenu->Font()->Name(), L"Courier New");
   // Scaled: the height stays the system menu font's.
   EXPECT_EQ(manager->Font()->Name(), L"Tahoma");
   EXPECT_EQ(manager->Font()->Height(), metrics.lfMenuFont.lfHeight);
@@ -802,6 +859,45 @@ TEST(dxBarManagerDesign, ItemsNamedAfterTheManagerFollowItsNewName) {
   form->SetDesigning(false);
   manager->SetName(L"Bars3");
   EXPECT_EQ(buttons[1]->Name(), L"Bars2Save");
+}
+
+// Changes made under a lock reach the designer once, when the last lock
+// opens, and only when asked to; outside design mode only the flag is set.
+TEST(dxBarManagerDesign, DesignerHearsOfChangesOnceTheLocksOpen) {
+  TObjectPtr<TDesignedForm> form(Make<TDesignedForm>(nullptr));
+  auto* manager = Make<TdxBarManager>(form.get());
+  TFakeDesignController controller;
+  TScopedHook<IdxBarDesignController*> seam(dxBarDesignControllerSlot(), &controller);
+  form->SetDesigning(true);
+  manager->SetModified(false);
+  manager->SetDesignerNotifyLock(true);
+  manager->SetDesignerNotifyLock(true);
+  manager->SignalDesignerModified();
+  manager->SignalDesignerModified();
+  manager->SetDesignerNotifyLock(false);
+  EXPECT_TRUE(controller.Modified.empty());
+  EXPECT_FALSE(manager->Modified());
+  manager->SetDesignerNotifyLock(false);
+  EXPECT_EQ(controller.Modified, (std::vector<TCustomForm*>{form.get()}));
+  EXPECT_TRUE(manager->Modified());
+  // A lock opened without notification forgets the request; a new lock
+  // starts without one.
+  manager->SetDesignerNotifyLock(true);
+  manager->SignalDesignerModified();
+  manager->SetDesignerNotifyLock(false, false);
+  manager->SetDesignerNotifyLock(true);
+  manager->SetDesignerNotifyLock(false);
+  EXPECT_EQ(controller.Modified.size(), 1u);
+  form->SetDesigning(false);
+  manager->SetModified(false);
+  manager->SignalDesignerModified();
+  EXPECT_TRUE(manager->Modified());
+  EXPECT_EQ(controller.Modified.size(), 1u);
+  // The designed layout is kept for resets at run time only.
+  EXPECT_NE(manager->SavedState(), nullptr);
+  TObjectPtr<TDesignedForm> designed(Make<TDesignedForm>(nullptr));
+  designed->SetDesigning(true);
+  EXPECT_EQ(Make<TdxBarManager>(designed.get())->SavedState(), nullptr);
 }
 
 TEST(dxBarManagerKeys, ShortcutsReachTheOtherManagersOfTheForm) {

@@ -45,6 +45,26 @@ TEST_F(dxBarOperationsTest, NewToolbarTakesTheFirstFreeCustomCaption) {
   EXPECT_EQ(controller.Selected, (std::vector<std::pair<TPersistent*, int>>{{menu, 0}}));
 }
 
+// A side dock that reports the rows it holds.
+struct TRowsSideDock : TFakeDock {
+  using TFakeDock::TFakeDock;
+  int RowCount() override { return Style == dsTop ? 3 : 0; }
+};
+
+// A new toolbar starts a row of its own below the rows of its dock; a main
+// menu goes to the first row.
+TEST(dxBarOperationsRows, NewToolbarGoesBelowTheRowsOfItsDock) {
+  TScopedHook<TdxBarSideDockFactory> docks(dxBarSideDockFactory(), [](TdxBarManager*, TdxBarDockingStyle AStyle) {
+    return static_cast<IdxBarDockControl*>(Make<TRowsSideDock>(AStyle, TRect()));
+  });
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  auto* manager = Make<TdxBarManager>(form.get());
+  TdxBar* bar = manager->AddToolBar(false);
+  EXPECT_EQ(bar->Row(), 3);
+  EXPECT_FALSE(bar->OneOnRow());
+  EXPECT_EQ(manager->AddToolBar(true)->Row(), 0);
+}
+
 TEST_F(dxBarOperationsTest, NewToolbarFloatsBesideTheForm) {
   MONITORINFO info{};
   info.cbSize = sizeof(info);
@@ -233,6 +253,12 @@ TEST_F(dxBarOperationsTest, NewItemsJoinTheDefaultCategoryWhereverItStands) {
   EXPECT_EQ(item->Category(), 1);
   manager->Categories()->Put(1, L"Edit");
   EXPECT_EQ(manager->AddButton()->Category(), 0);
+  // Sub items come the same way, as sub items of the manager.
+  manager->Categories()->Put(1, LoadResString(&dxSBAR_DEFAULTCATEGORYNAME));
+  TdxBarSubItem* subItem = manager->AddSubItem();
+  EXPECT_EQ(subItem->ClassType(), TdxBarSubItem::StaticClass());
+  EXPECT_EQ(subItem->BarManager(), manager);
+  EXPECT_EQ(subItem->Category(), 1);
   // The list is refilled, and an unknown category gives none.
   TList list;
   list.Add(item);
