@@ -36,9 +36,6 @@ class dxBarApplicationMenuControlTest : public TBarWindowTest {
  protected:
   void SetUp() override {
     TBarWindowTest::SetUp();
-    // The first menu window of the process makes a pen, a brush and a font it
-    // keeps for later menus; repeated showings are checked below instead.
-    KeepsResourcesOnPurpose("objects the first menu window of the process makes once");
     Form->Show();
     Menu = Make<TdxBarApplicationMenu>(Form);
     for (const wchar_t* caption : {L"新建", L"打开", L"保存"}) {
