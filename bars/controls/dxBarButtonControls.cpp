@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "foundation/cxGraphicsBitmaps.h"
+#include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxCore.h"
 #include "foundation/dxFading.h"
@@ -80,7 +81,9 @@ void CALLBACK CloseTimerProc(HWND, UINT, UINT_PTR, DWORD) { GuardCallback([] { C
 void StartSlot(TDropDownSlot& ASlot, TdxBarButtonLikeControl* AControl, TIMERPROC AProc) {
   CancelSlot(ASlot);
   ASlot.Control = AControl;
-  ASlot.TimerID = SetTimer(nullptr, 0, kDropDownDelay, AProc);
+  // Through the library's timer starter, as the base controls' thread timers:
+  // tests then drive the ticks themselves.
+  ASlot.TimerID = cxCurrentSetTimerProc()(nullptr, 0, kDropDownDelay, AProc);
 }
 
 void StartOpenTimer(TdxBarButtonLikeControl* AControl) { StartSlot(OpenSlot(), AControl, &OpenTimerProc); }

@@ -4,7 +4,9 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include "bars/controls/dxBarSubItemControls.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
+#include "foundation/cxControlsTimer.h"
 #include "platform/core/StringLists.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
@@ -13,7 +15,38 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
+
+// Thread timers start for real but with an interval that never runs out:
+// a test delivers each tick itself as the WM_TIMER the system would post.
+class TSubItemTimerDriver {
+ public:
+  TSubItemTimerDriver() : previous_(cxSetSetTimerProc(&Start)) { Procs().clear(); }
+  ~TSubItemTimerDriver() { cxSetSetTimerProc(previous_); }
+  TSubItemTimerDriver(const TSubItemTimerDriver&) = delete;
+  TSubItemTimerDriver& operator=(const TSubItemTimerDriver&) = delete;
+  // Posts the tick of a running thread timer and lets the loop deliver it.
+  static void Tick(UINT_PTR AID) {
+    ASSERT_NE(AID, 0u);
+    ASSERT_TRUE(Procs().count(AID));
+    PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, AID, reinterpret_cast<LPARAM>(Procs()[AID]));
+    PumpQueuedMessages();
+  }
+
+ private:
+  static std::map<UINT_PTR, TIMERPROC>& Procs() {
+    static std::map<UINT_PTR, TIMERPROC> procs;
+    return procs;
+  }
+  static UINT_PTR WINAPI Start(HWND AWnd, UINT_PTR AEventID, UINT, TIMERPROC AProc) {
+    const UINT_PTR id = SetTimer(AWnd, AEventID, USER_TIMER_MAXIMUM, AProc);
+    if (!AWnd && id) Procs()[id] = AProc;
+    return id;
+  }
+  TcxSetTimerProc previous_;
+};
 
 struct TSubItemControlLog : TObject {
   std::vector<String> Log;
@@ -170,6 +203,65 @@ TEST_F(dxBarSubItemControlsTest, PressWithTheMouseOpensTheSubItem) {
   EXPECT_TRUE(control->IsDroppedDown());
   MouseUp(ScreenCenter(bar, 1));
   EXPECT_EQ(Form->Clicks.size(), 0u);
+}
+
+// In a sub-menu opened by a real click, resting on a drop-down button opens
+// its menu at the open timer's tick, and leaving it closes the menu at the
+// close timer's tick.
+TEST_F(dxBarSubItemControlsTest, DropDownButtonInASubMenuOpensOnTheTimerTickAndClosesOnTheNext) {
+  TSubItemTimerDriver timers;
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  auto* exportButton = Manager->AddButton();
+  exportButton->SetCaption(L"Export");
+  exportButton->SetButtonStyle(bsDropDown);
+  auto* formats = Make<TdxBarPopupMenu>(Form);
+  formats->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"PDF");
+  exportButton->SetDropDownMenu(formats);
+  file->ItemLinks()->Add(exportButton);
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Close");
+
+  Click(ScreenCenter(bar, 1));
+  auto* fileControl = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(fileControl, nullptr);
+  TdxBarSubMenuControl* menu = fileControl->SubMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(IsWindowVisible(menu->WindowHandle()));
+  auto* exportControl = dynamic_cast<TdxBarButtonControl*>(file->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(exportControl, nullptr);
+  auto centerOf = [&](int AIndex) {
+    const TRect r = file->ItemLinks()->Items(AIndex)->ItemRect();
+    return menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  };
+
+  MouseMoveTo(centerOf(0));
+  ASSERT_TRUE(dxBarDropDownOpenPending(exportControl));
+  EXPECT_FALSE(formats->IsPopupVisible());
+  TSubItemTimerDriver::Tick(dxBarDropDownOpenTimer());
+  EXPECT_TRUE(exportControl->IsDroppedDown());
+  ASSERT_TRUE(formats->IsPopupVisible());
+  auto* dropDown = dynamic_cast<TdxBarSubMenuControl*>(formats->SubMenuControl()->BarControlObject());
+  ASSERT_NE(dropDown, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dropDown->WindowHandle()));
+  EXPECT_EQ(dropDown->DropDownButton(), exportControl);
+  EXPECT_EQ(dropDown->ParentItemControl(), exportControl);
+  // Beside the entry, as a sub-menu opens; the owning menu stays open.
+  const TRect item = file->ItemLinks()->Items(0)->ItemRect();
+  EXPECT_EQ(dropDown->Left(), menu->ClientToScreen(TPoint(item.Right, 0)).X);
+  EXPECT_EQ(menu->ChildBar(), dropDown);
+  EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
+  // By mouse: nothing selected in the opened menu.
+  EXPECT_EQ(dropDown->SelectedControl(), nullptr);
+
+  // Away to the next entry: the drop-down closes at the close timer's tick.
+  MouseMoveTo(centerOf(1));
+  ASSERT_TRUE(dxBarDropDownClosePending(exportControl));
+  EXPECT_TRUE(formats->IsPopupVisible());
+  TSubItemTimerDriver::Tick(dxBarDropDownCloseTimer());
+  EXPECT_FALSE(formats->IsPopupVisible());
+  EXPECT_FALSE(exportControl->IsDroppedDown());
+  EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
+  fileControl->BecomeInactive(true);
 }
 
 TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDefaultCommand) {
