@@ -135,6 +135,9 @@ void TdxBarSubMenuControl::Show() {
   TcxObjectLinkScope self(this);
   if (FOnPopup) FOnPopup(this);
   if (!self.Alive()) return;
+  // Container items stand in the menu as their generated links (taken out
+  // again when the menu goes).
+  ExpandContainerItems();
   TCustomdxBarControl* root = dxBarRootNonSubMenuControl(this);
   TdxBarManager* manager = root ? root->BarManager() : nullptr;
   if (!manager) manager = BarManager();

@@ -264,6 +264,58 @@ TEST_F(dxBarSubItemControlsTest, DropDownButtonInASubMenuOpensOnTheTimerTickAndC
   fileControl->BecomeInactive(true);
 }
 
+// A line chosen by a real click, from the list's own menu on a toolbar and
+// from the lines standing in a sub item's menu: the list's index moves to the
+// line (separator lines counted) and its click events fire once.
+TEST_F(dxBarSubItemControlsTest, ChoosingAListLineByMouseSetsTheIndexAndFiresTheListsClick) {
+  for (const bool inSubMenu : {true, false}) {
+    SCOPED_TRACE(inSubMenu ? "in a sub-menu" : "on a toolbar");
+    log.Log.clear();
+    TdxBar* bar = AddToolbar({L"New"});
+    auto* list = static_cast<TdxBarListItem*>(Manager->AddItem(TdxBarListItem::StaticClass()));
+    list->SetCaption(L"Recent");
+    for (const wchar_t* line : {L"one", L"-", L"two"}) list->Items()->Add(line);
+    list->OnClick = TNotifyEvent::Bind<&TSubItemControlLog::Click>(&log);
+    Manager->OnClickItem = TdxBarClickItemEvent::Bind<&TSubItemControlLog::ManagerClick>(&log);
+    TdxBarItemLinks* opened = list->ItemLinks();
+    if (inSubMenu) {
+      auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+      file->ItemLinks()->Add(list);
+      opened = file->ItemLinks();
+    } else {
+      bar->ItemLinks()->Add(list);
+      PumpQueuedMessages();
+    }
+    Click(ScreenCenter(bar, 1));
+    auto* opener = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+    ASSERT_NE(opener, nullptr);
+    TdxBarSubMenuControl* menu = opener->SubMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(IsWindowVisible(menu->WindowHandle()));
+    // Opening the list's own menu is no choice yet.
+    EXPECT_EQ(log.Log, inSubMenu ? std::vector<String>{L"manager File"} : std::vector<String>{});
+    log.Log.clear();
+    // The line "two" is the second generated link shown.
+    TdxBarItemLink* line = nullptr;
+    for (int i = 0; i < opened->Count(); ++i)
+      if (opened->Items(i)->Item() && opened->Items(i)->Item()->Caption() == L"&2 two") line = opened->Items(i);
+    ASSERT_NE(line, nullptr);
+    const TRect r = line->ItemRect();
+    Click(menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+    EXPECT_EQ(list->ItemIndex(), 2);
+    EXPECT_EQ(list->DataIndex(), 1);
+    // The generated button's own click reaches the manager first.
+    EXPECT_EQ(log.Log, (std::vector<String>{L"manager &2 two", L"manager Recent", L"click"}));
+    // The menus closed and the generated links went with them.
+    EXPECT_FALSE(IsWindowVisible(menu->WindowHandle()));
+    EXPECT_EQ(opened->Count(), inSubMenu ? 1 : 0);
+    if (inSubMenu) EXPECT_EQ(opened->Items(0)->Item(), list);
+    EXPECT_EQ(Form->Clicks.size(), 0u);
+    TObject::Free(bar);
+    PumpQueuedMessages();
+  }
+}
+
 TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDefaultCommand) {
   TSysCommandWindow child;
   ASSERT_NE(child.Wnd(), nullptr);
