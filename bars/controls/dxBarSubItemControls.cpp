@@ -15,8 +15,13 @@
 
 namespace {
 
-bool SubItemLeftButtonDown() {
-  return (GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
+// Whether the primary mouse button is held down with the cursor over the control.
+bool SubItemLeftButtonDownOver(TdxBarItemControl* AControl) {
+  if ((GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) == 0) return false;
+  TCustomdxBarControl* bar = AControl->Parent();
+  POINT p;
+  if (!bar || !bar->HandleAllocated() || !GetCursorPos(&p)) return false;
+  return AControl->ItemBounds().Contains(bar->ScreenToClient(TPoint(p.x, p.y)));
 }
 
 bool OnToolbar(TCustomdxBarControl* ABar) { return dynamic_cast<TdxBarControl*>(ABar) != nullptr; }
@@ -83,7 +88,7 @@ void TdxBarSubItemControl::FillDrawParams(bool AFull) {
   TdxBarButtonLikeControlDrawParams* p = ButtonParams();
   if (AFull) {
     const bool droppedDown = IsDroppedDown();
-    p->IsPressed = droppedDown && FHotPartIndex != -1 && SubItemLeftButtonDown();
+    p->IsPressed = droppedDown && FHotPartIndex != -1 && SubItemLeftButtonDownOver(this);
     p->DrawDowned = droppedDown;
     p->DroppedDown = droppedDown;
   }

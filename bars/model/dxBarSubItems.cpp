@@ -249,14 +249,7 @@ void TCustomdxBarSubItem::SaveToIni(TCustomIniFile* AIniFile, const String& ABas
 
 bool TCustomdxBarSubItem::CanContainItem(TdxBarItem* AItem, String& AErrorText) {
   AErrorText.clear();
-  if (!AItem) return true;
-  if (!AItem->CanBePlacedOn(1, this, AErrorText)) return false;
-  TdxBarItemLinks* own = AItem->ItemLinks();
-  if (own && own->IsReferencedBy(this)) {
-    AErrorText = cxLookUpResourceString(&dxSBAR_RECURSIVEMENUS);
-    return false;
-  }
-  return true;
+  return !AItem || dxBarMenuAcceptsItem(this, this, AItem, AErrorText);
 }
 
 // ---------------------------------------------------------------------------
