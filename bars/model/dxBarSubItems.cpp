@@ -498,6 +498,12 @@ bool TdxBarListItem::HasDisplayableContent() {
   return TCustomdxBarContainerItem::HasDisplayableContent() || FItems->Count() > 0;
 }
 
+void TdxBarListItem::EnabledChanged() {
+  TCustomdxBarContainerItem::EnabledChanged();
+  for (int i = 0; i < FItemList->Count(); ++i)
+    if (auto* button = dynamic_cast<TdxBarButton*>(FItemList->Items(i))) button->SetEnabled(Enabled());
+}
+
 void TdxBarListItem::DirectClick() {
   if (!CurItemLink()) TCustomdxBarContainerItem::DirectClick();
 }

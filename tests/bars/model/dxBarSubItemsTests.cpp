@@ -147,6 +147,13 @@ TEST_F(dxBarSubItemsTest, ChosenLineIsCheckedAndClickFiresTheListsEvents) {
   list->AddContainedLinks(bar->ItemLinks(), 1, containerLink, true);
   EXPECT_FALSE(button(1)->Down());
   EXPECT_TRUE(button(2)->Down());
+
+  // A list disabled while its lines stand offers none of them; enabled
+  // again, all of them.
+  for (const bool enabled : {false, true}) {
+    list->SetEnabled(enabled);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(button(k)->Enabled(), enabled) << k;
+  }
 }
 
 // Lines that change while their buttons are placed must not leave a
