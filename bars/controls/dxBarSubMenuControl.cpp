@@ -135,12 +135,13 @@ void TdxBarSubMenuControl::Show() {
   TcxObjectLinkScope self(this);
   if (FOnPopup) FOnPopup(this);
   if (!self.Alive()) return;
-  // Container items stand in the menu as their generated links (taken out
-  // again when the menu goes).
-  ExpandContainerItems();
   TCustomdxBarControl* root = dxBarRootNonSubMenuControl(this);
   TdxBarManager* manager = root ? root->BarManager() : nullptr;
   if (!manager) manager = BarManager();
+  // Container items stand in the menu as their generated links (taken out
+  // again when the menu goes); while customizing, the container's own entry
+  // is what the user moves.
+  if (!(manager && manager->IsCustomizing())) ExpandContainerItems();
   FMenuAnimations = dxBarResolveMenuAnimation(manager ? manager->MenuAnimations() : maNone, dxBarSubMenuRandom100());
   FShowAnimation = FShowAnimation && FMenuAnimations != maNone && FMenuAnimations != maFade && FItemLinks &&
                    FItemLinks->CanVisibleItemCount() > 0 && !(manager && manager->IsCustomizing());

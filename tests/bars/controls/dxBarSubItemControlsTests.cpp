@@ -316,6 +316,31 @@ TEST_F(dxBarSubItemControlsTest, ChoosingAListLineByMouseSetsTheIndexAndFiresThe
   }
 }
 
+// While the user customizes, a menu shows a list item as its one entry, its
+// caption in parentheses, instead of its lines.
+TEST_F(dxBarSubItemControlsTest, WhileCustomizingAMenuShowsAListAsOneEntry) {
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  auto* list = static_cast<TdxBarListItem*>(Manager->AddItem(TdxBarListItem::StaticClass()));
+  list->SetCaption(L"Recent");
+  for (const wchar_t* line : {L"one", L"two"}) list->Items()->Add(line);
+  file->ItemLinks()->Add(list);
+  Manager->Customizing(true);
+  PumpQueuedMessages();
+  file->DropDown(false);
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(opener, nullptr);
+  ASSERT_NE(opener->SubMenu(), nullptr);
+  ASSERT_EQ(file->ItemLinks()->Count(), 1);
+  auto* entry = dynamic_cast<TdxBarContainerItemControl*>(file->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(entry, nullptr);
+  entry->FillDrawParams(true);
+  EXPECT_EQ(entry->DrawParams()->Caption, L"(Recent)");
+  opener->BecomeInactive(true);
+  Manager->Customizing(false);
+  PumpQueuedMessages();
+}
+
 TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDefaultCommand) {
   TSysCommandWindow child;
   ASSERT_NE(child.Wnd(), nullptr);
