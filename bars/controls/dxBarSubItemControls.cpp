@@ -332,8 +332,11 @@ bool TSystemMenuSubItemControl::IsSelectable() {
 }
 
 bool TSystemMenuSubItemControl::CanDropDownNow() {
+  // No system menu opens under an item being dragged about the bars.
   IdxBarDesignController* controller = dxBarDesignControllerSlot();
-  return TdxBarSubItemControl::CanDropDownNow() && !(controller && controller->IsItemDragging());
+  TdxBarManager* manager = BarManager();
+  const bool dragging = (manager && manager->DraggedItem()) || (controller && controller->IsItemDragging());
+  return TdxBarSubItemControl::CanDropDownNow() && !dragging;
 }
 
 void TSystemMenuSubItemControl::DrawInterior(const TRect& ARect, TdxBarPaintType) {

@@ -356,6 +356,11 @@ TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDe
   EXPECT_EQ(r.Height(), GetSystemMetrics(SM_CYSMICON));
   EXPECT_FALSE(control->OpensSubItems());
   EXPECT_FALSE(control->AllowsCustomizing());
+  // It does not open under an item being dragged.
+  EXPECT_TRUE(control->CanDropDownNow());
+  Manager->SetDraggingItem(bar->ItemLinks()->Items(0)->Item());
+  EXPECT_FALSE(control->CanDropDownNow());
+  Manager->SetDraggingItem(nullptr);
   // The child's small icon: solid red.
   HDC screen = GetDC(nullptr);
   HBITMAP color = GdiCreateCompatibleBitmap(screen, 16, 16);
