@@ -126,8 +126,11 @@ void TdxBarSubItemControl::Press(bool AByMouse) {
       BecomeInactive(true);
     return;
   }
+  // The item's popup and click handlers run on the way and may free this
+  // control (a handler that rebuilds the bar).
+  TcxObjectLinkScope self(this);
   BecomeActive(true, AByMouse);
-  if (AByMouse) return;
+  if (AByMouse || !self.Alive()) return;
   TdxBarSubMenuControl* menu = SubMenu();
   if (!menu || !menu->SelectsFirstItemOnOpen()) return;
   TdxBarItemLink* first = menu->ItemLinks() ? menu->ItemLinks()->FirstSelectableLink() : nullptr;

@@ -405,9 +405,11 @@ int TdxBarListItem::DataIndex() {
   return count - 1;
 }
 
+// A button number no line has selects no line (-1), rather than an index
+// past the lines that readers of Items would take for a line.
 void TdxBarListItem::SetDataIndex(int AValue) {
   const int lines = FItems->Count();
-  int index = lines == 0 ? -1 : lines;
+  int index = -1;
   int count = -1;
   for (int i = 0; i < lines; ++i) {
     if (!IsSeparatorLine(FItems->Get(i))) ++count;

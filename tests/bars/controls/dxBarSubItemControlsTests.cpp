@@ -56,6 +56,16 @@ struct TSubItemControlLog : TObject {
   void ManagerClick(TdxBarManager*, TdxBarItem* AItem) { Log.push_back(L"manager " + AItem->Caption()); }
 };
 
+// A popup handler that rebuilds the bar's controls, freeing the one that opens.
+struct TSubItemBarRebuild : TObject {
+  TCustomdxBarControl* Bar = nullptr;
+  int Calls = 0;
+  void Popup(TObject*) {
+    ++Calls;
+    Bar->RebuildItemControls();
+  }
+};
+
 class dxBarSubItemControlsTest : public TBarWindowTest {
  protected:
   template <class T>
@@ -339,6 +349,26 @@ TEST_F(dxBarSubItemControlsTest, WhileCustomizingAMenuShowsAListAsOneEntry) {
   opener->BecomeInactive(true);
   Manager->Customizing(false);
   PumpQueuedMessages();
+}
+
+// The item's popup handler may rebuild the bar and so free the control being
+// pressed: the opening ends there, no menu opens for the freed control.
+TEST_F(dxBarSubItemControlsTest, PopupHandlerThatRebuildsTheBarEndsTheOpening) {
+  TdxBar* bar = AddToolbar({});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  TSubItemBarRebuild rebuild;
+  rebuild.Bar = ControlOf(bar);
+  file->OnPopup = TNotifyEvent::Bind<&TSubItemBarRebuild::Popup>(&rebuild);
+  for (const bool byMouse : {false, true}) {
+    auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(0)->Control());
+    ASSERT_NE(control, nullptr);
+    ControlOf(bar)->SetIsDowned(true);
+    control->Press(byMouse);
+    EXPECT_EQ(rebuild.Calls, byMouse ? 2 : 1);
+    EXPECT_EQ(file->ItemLinks()->BarControl(), nullptr) << byMouse;
+    ControlOf(bar)->SetIsDowned(false);
+  }
 }
 
 TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDefaultCommand) {

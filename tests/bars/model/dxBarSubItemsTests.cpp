@@ -113,8 +113,9 @@ TEST_F(dxBarSubItemsTest, DataIndexCountsButtonsNotSeparatorLines) {
     list->SetItemIndex(index);
     EXPECT_EQ(list->DataIndex(), data) << index;
   }
-  // DataIndex -> ItemIndex; beyond the buttons it is the line count.
-  const std::pair<int, int> writes[] = {{0, 0}, {1, 2}, {2, 3}, {5, 4}};
+  // DataIndex -> ItemIndex; beyond the buttons no line is selected (never
+  // an index past the lines).
+  const std::pair<int, int> writes[] = {{0, 0}, {1, 2}, {2, 3}, {5, -1}, {-1, -1}};
   for (const auto& [data, index] : writes) {
     list->SetDataIndex(data);
     EXPECT_EQ(list->ItemIndex(), index) << data;
