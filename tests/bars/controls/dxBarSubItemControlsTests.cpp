@@ -271,7 +271,19 @@ TEST_F(dxBarSubItemControlsTest, DropDownButtonInASubMenuOpensOnTheTimerTickAndC
   EXPECT_FALSE(formats->IsPopupVisible());
   EXPECT_FALSE(exportControl->IsDroppedDown());
   EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
+
+  // Right arrow on the selected drop-down button opens its menu at once, on
+  // its first entry.
+  menu->SelectItemControlNavigated(exportControl);
+  SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_RIGHT, 1);
+  PumpQueuedMessages();
+  ASSERT_TRUE(formats->IsPopupVisible());
+  dropDown = dynamic_cast<TdxBarSubMenuControl*>(formats->SubMenuControl()->BarControlObject());
+  ASSERT_NE(dropDown, nullptr);
+  EXPECT_EQ(dropDown->SelectedControl(), formats->ItemLinks()->Items(0)->Control());
   fileControl->BecomeInactive(true);
+  PumpQueuedMessages();
+  EXPECT_FALSE(formats->IsPopupVisible());
 }
 
 // A line chosen by a real click, from the list's own menu on a toolbar and
