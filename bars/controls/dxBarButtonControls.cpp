@@ -86,8 +86,8 @@ void StartButtonSlot(TButtonDropDownSlot& ASlot, TdxBarButtonLikeControl* AContr
   ASlot.TimerID = cxCurrentSetTimerProc()(nullptr, 0, kDropDownDelay, AProc);
 }
 
-void StartButtonOpenTimer(TdxBarButtonLikeControl* AControl) { StartButtonSlot(ButtonOpenSlot(), AControl, &ButtonOpenTimerProc); }
-void StartButtonCloseTimer(TdxBarButtonLikeControl* AControl) { StartButtonSlot(ButtonCloseSlot(), AControl, &ButtonCloseTimerProc); }
+void StartOpenTimer(TdxBarButtonLikeControl* AControl) { StartButtonSlot(ButtonOpenSlot(), AControl, &ButtonOpenTimerProc); }
+void StartCloseTimer(TdxBarButtonLikeControl* AControl) { StartButtonSlot(ButtonCloseSlot(), AControl, &ButtonCloseTimerProc); }
 
 void CancelDropDownTimers(TdxBarButtonLikeControl* AControl) {
   if (ButtonOpenSlot().Control == AControl) CancelButtonSlot(ButtonOpenSlot());
@@ -97,10 +97,10 @@ void CancelDropDownTimers(TdxBarButtonLikeControl* AControl) {
 void ScheduleDropDown(TdxBarButtonLikeControl* AControl, bool AOpen) {
   if (AOpen) {
     if (ButtonCloseSlot().Control == AControl) CancelButtonSlot(ButtonCloseSlot());
-    StartButtonOpenTimer(AControl);  // only one opening may be pending
+    StartOpenTimer(AControl);  // only one opening may be pending
   } else {
     if (ButtonOpenSlot().Control == AControl) CancelButtonSlot(ButtonOpenSlot());
-    if (AControl->IsDroppedDown()) StartButtonCloseTimer(AControl);
+    if (AControl->IsDroppedDown()) StartCloseTimer(AControl);
   }
 }
 
