@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "foundation/cxGraphicsBitmaps.h"
+#include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxCore.h"
 #include "foundation/dxFading.h"
@@ -22,14 +23,14 @@ namespace {
 TdxBarItemLinks* DropDownMenuLinksOf(TdxBarButton* AButton) { return AButton ? AButton->ItemLinks() : nullptr; }
 
 
-bool HasContent(TBitmap* ABitmap) { return ABitmap && !ABitmap->Empty(); }
+bool ButtonGlyphHasContent(TBitmap* ABitmap) { return ABitmap && !ABitmap->Empty(); }
 
 // Whether the left (primary) mouse button is down now.
-bool LeftButtonDown() {
+bool ButtonPrimaryDown() {
   return (GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
 }
 
-bool IsToolbar(TCustomdxBarControl* ABar) { return dynamic_cast<TdxBarControl*>(ABar) != nullptr; }
+bool ButtonOnToolbar(TCustomdxBarControl* ABar) { return dynamic_cast<TdxBarControl*>(ABar) != nullptr; }
 
 }  // namespace
 
@@ -40,77 +41,79 @@ bool IsToolbar(TCustomdxBarControl* ABar) { return dynamic_cast<TdxBarControl*>(
 
 namespace {
 
-struct TDropDownSlot {
+struct TButtonDropDownSlot {
   TdxBarButtonLikeControl* Control = nullptr;
   UINT_PTR TimerID = 0;
 };
 
 constexpr UINT kDropDownDelay = 400;
 
-TDropDownSlot& OpenSlot() {
-  static TDropDownSlot slot;
+TButtonDropDownSlot& ButtonOpenSlot() {
+  static TButtonDropDownSlot slot;
   return slot;
 }
 
-TDropDownSlot& CloseSlot() {
-  static TDropDownSlot slot;
+TButtonDropDownSlot& ButtonCloseSlot() {
+  static TButtonDropDownSlot slot;
   return slot;
 }
 
-void CancelSlot(TDropDownSlot& ASlot) {
+void CancelButtonSlot(TButtonDropDownSlot& ASlot) {
   if (ASlot.TimerID) KillTimer(nullptr, ASlot.TimerID);
-  ASlot = TDropDownSlot();
+  ASlot = TButtonDropDownSlot();
 }
 
-void OpenTimerFired() {
-  TdxBarButtonLikeControl* control = OpenSlot().Control;
-  CancelSlot(OpenSlot());
+void ButtonOpenTimerFired() {
+  TdxBarButtonLikeControl* control = ButtonOpenSlot().Control;
+  CancelButtonSlot(ButtonOpenSlot());
   if (control) control->BecomeActive(true, true);
 }
 
-void CloseTimerFired() {
-  TdxBarButtonLikeControl* control = CloseSlot().Control;
-  CancelSlot(CloseSlot());
+void ButtonCloseTimerFired() {
+  TdxBarButtonLikeControl* control = ButtonCloseSlot().Control;
+  CancelButtonSlot(ButtonCloseSlot());
   if (control) control->BecomeInactive(true);
 }
 
-void CALLBACK OpenTimerProc(HWND, UINT, UINT_PTR, DWORD) { GuardCallback([] { OpenTimerFired(); }); }
-void CALLBACK CloseTimerProc(HWND, UINT, UINT_PTR, DWORD) { GuardCallback([] { CloseTimerFired(); }); }
+void CALLBACK ButtonOpenTimerProc(HWND, UINT, UINT_PTR, DWORD) { GuardCallback([] { ButtonOpenTimerFired(); }); }
+void CALLBACK ButtonCloseTimerProc(HWND, UINT, UINT_PTR, DWORD) { GuardCallback([] { ButtonCloseTimerFired(); }); }
 
-void StartSlot(TDropDownSlot& ASlot, TdxBarButtonLikeControl* AControl, TIMERPROC AProc) {
-  CancelSlot(ASlot);
+void StartButtonSlot(TButtonDropDownSlot& ASlot, TdxBarButtonLikeControl* AControl, TIMERPROC AProc) {
+  CancelButtonSlot(ASlot);
   ASlot.Control = AControl;
-  ASlot.TimerID = SetTimer(nullptr, 0, kDropDownDelay, AProc);
+  // Through the library's timer starter, as the base controls' thread timers:
+  // tests then drive the ticks themselves.
+  ASlot.TimerID = cxCurrentSetTimerProc()(nullptr, 0, kDropDownDelay, AProc);
 }
 
-void StartOpenTimer(TdxBarButtonLikeControl* AControl) { StartSlot(OpenSlot(), AControl, &OpenTimerProc); }
-void StartCloseTimer(TdxBarButtonLikeControl* AControl) { StartSlot(CloseSlot(), AControl, &CloseTimerProc); }
+void StartOpenTimer(TdxBarButtonLikeControl* AControl) { StartButtonSlot(ButtonOpenSlot(), AControl, &ButtonOpenTimerProc); }
+void StartCloseTimer(TdxBarButtonLikeControl* AControl) { StartButtonSlot(ButtonCloseSlot(), AControl, &ButtonCloseTimerProc); }
 
 void CancelDropDownTimers(TdxBarButtonLikeControl* AControl) {
-  if (OpenSlot().Control == AControl) CancelSlot(OpenSlot());
-  if (CloseSlot().Control == AControl) CancelSlot(CloseSlot());
+  if (ButtonOpenSlot().Control == AControl) CancelButtonSlot(ButtonOpenSlot());
+  if (ButtonCloseSlot().Control == AControl) CancelButtonSlot(ButtonCloseSlot());
 }
 
 void ScheduleDropDown(TdxBarButtonLikeControl* AControl, bool AOpen) {
   if (AOpen) {
-    if (CloseSlot().Control == AControl) CancelSlot(CloseSlot());
+    if (ButtonCloseSlot().Control == AControl) CancelButtonSlot(ButtonCloseSlot());
     StartOpenTimer(AControl);  // only one opening may be pending
   } else {
-    if (OpenSlot().Control == AControl) CancelSlot(OpenSlot());
+    if (ButtonOpenSlot().Control == AControl) CancelButtonSlot(ButtonOpenSlot());
     if (AControl->IsDroppedDown()) StartCloseTimer(AControl);
   }
 }
 
 }  // namespace
 
-bool dxBarDropDownOpenPending(TdxBarButtonLikeControl* AControl) { return AControl && OpenSlot().Control == AControl; }
+bool dxBarDropDownOpenPending(TdxBarButtonLikeControl* AControl) { return AControl && ButtonOpenSlot().Control == AControl; }
 bool dxBarDropDownClosePending(TdxBarButtonLikeControl* AControl) {
-  return AControl && CloseSlot().Control == AControl;
+  return AControl && ButtonCloseSlot().Control == AControl;
 }
-UINT_PTR dxBarDropDownOpenTimer() { return OpenSlot().TimerID; }
-UINT_PTR dxBarDropDownCloseTimer() { return CloseSlot().TimerID; }
-void dxBarDropDownOpenTimerFired() { OpenTimerFired(); }
-void dxBarDropDownCloseTimerFired() { CloseTimerFired(); }
+UINT_PTR dxBarDropDownOpenTimer() { return ButtonOpenSlot().TimerID; }
+UINT_PTR dxBarDropDownCloseTimer() { return ButtonCloseSlot().TimerID; }
+void dxBarDropDownOpenTimerFired() { ButtonOpenTimerFired(); }
+void dxBarDropDownCloseTimerFired() { ButtonCloseTimerFired(); }
 
 // ---------------------------------------------------------------------------
 // TdxBarButtonLikeControl
@@ -215,7 +218,7 @@ void TdxBarButtonLikeControl::BecomeActive(bool AImmediately, bool AByMouse) {
   if (!HasDropDown() || !CanDropDownNow()) return;
   TdxBarManager* manager = BarManager();
   bool now = AImmediately || (manager && manager->IsCustomizing());
-  if (IsToolbar(FParent)) {
+  if (ButtonOnToolbar(FParent)) {
     if (!FParent->IsCustomizing() && !FParent->IsDowned()) return;
     now = true;
   }
@@ -224,8 +227,8 @@ void TdxBarButtonLikeControl::BecomeActive(bool AImmediately, bool AByMouse) {
     return;
   }
   // A drop-down waiting to close closes first, so two never show at once.
-  if (TdxBarButtonLikeControl* closing = CloseSlot().Control) {
-    CancelSlot(CloseSlot());
+  if (TdxBarButtonLikeControl* closing = ButtonCloseSlot().Control) {
+    CancelButtonSlot(ButtonCloseSlot());
     closing->BecomeInactive(true);
   }
   DropDown(AByMouse);
@@ -233,7 +236,7 @@ void TdxBarButtonLikeControl::BecomeActive(bool AImmediately, bool AByMouse) {
 
 void TdxBarButtonLikeControl::BecomeInactive(bool AImmediately) {
   TdxBarManager* manager = BarManager();
-  if (IsToolbar(FParent) || AImmediately || !FParent || FParent->IsDestroying() ||
+  if (ButtonOnToolbar(FParent) || AImmediately || !FParent || FParent->IsDestroying() ||
       (manager && manager->IsCustomizing())) {
     FIsActive = false;
     CloseUp(SubMenuControl() != nullptr);
@@ -277,7 +280,7 @@ END_CLASS
 
 TdxBarPaintStyle TdxBarButtonControl::EffectivePaintStyle() {
   TdxBarPaintStyle style = ItemLink() ? ItemLink()->PaintStyle() : psStandard;
-  if (style == psStandard && IsToolbar(FParent)) AdjustPaintStyle(style);
+  if (style == psStandard && ButtonOnToolbar(FParent)) AdjustPaintStyle(style);
   return style;
 }
 
@@ -306,9 +309,9 @@ TdxBarItemControlViewStructure TdxBarButtonControl::CalcViewStructure() {
 namespace {
 
 // Whether the left button is held down with the cursor over the control.
-bool LeftButtonDownOver(TdxBarItemControl* AControl) {
+bool ButtonPrimaryDownOver(TdxBarItemControl* AControl) {
   TCustomdxBarControl* bar = AControl->Parent();
-  if (!bar || !bar->HandleAllocated() || !LeftButtonDown()) return false;
+  if (!bar || !bar->HandleAllocated() || !ButtonPrimaryDown()) return false;
   POINT p;
   if (!GetCursorPos(&p)) return false;
   return AControl->ItemBounds().Contains(bar->ScreenToClient(TPoint(p.x, p.y)));
@@ -319,11 +322,11 @@ bool LeftButtonDownOver(TdxBarItemControl* AControl) {
 bool TdxBarButtonControl::IsPressedNow() {
   if (FPressed && !(ButtonItem() && ButtonItem()->IsCheckable())) return true;
   return DrawsSelected() && FParent && FParent->IsActive() && Enabled() && FHotPartIndex == 0 &&
-         LeftButtonDownOver(this);
+         ButtonPrimaryDownOver(this);
 }
 
 bool TdxBarButtonControl::DropDownPartPressed() {
-  return HasDropDown() && FHotPartIndex == 1 && LeftButtonDownOver(this);
+  return HasDropDown() && FHotPartIndex == 1 && ButtonPrimaryDownOver(this);
 }
 
 bool TdxBarButtonControl::DrawsSelected() {
@@ -382,7 +385,7 @@ bool TdxBarButtonControl::HasDropDown() {
 }
 
 bool TdxBarButtonControl::ClickClosesMenus() {
-  if (IsToolbar(FParent)) return true;
+  if (ButtonOnToolbar(FParent)) return true;
   TdxBarButton* button = ButtonItem();
   return !button || button->CloseSubMenuOnClick();
 }
@@ -399,10 +402,10 @@ void TdxBarButtonControl::PaintStyleChanged() {
 }
 
 void TdxBarButtonControl::Press(bool AByMouse) {
-  if (IsToolbar(FParent) && !FParent->IsDowned()) return;
+  if (ButtonOnToolbar(FParent) && !FParent->IsDowned()) return;
   if (DropDownPartPressed())
     OpenByPress(AByMouse);
-  else if (IsToolbar(FParent) || HasDropDown())
+  else if (ButtonOnToolbar(FParent) || HasDropDown())
     Repaint();
 }
 
@@ -511,7 +514,7 @@ BEGIN_CLASS(TdxBarLargeButtonControl, TdxBarButtonControl, (ConstructWith<TdxBar
 END_CLASS
 
 int TdxBarLargeButtonControl::DropDownArrowWidth() {
-  if (IsToolbar(FParent)) return Painter()->RealLargeButtonArrowWidth(BarManager());
+  if (ButtonOnToolbar(FParent)) return Painter()->RealLargeButtonArrowWidth(BarManager());
   return TdxBarButtonControl::DropDownArrowWidth();
 }
 
@@ -532,7 +535,7 @@ bool TdxBarLargeButtonControl::ResolveImage(TdxBarItemControlViewSize ASize, boo
   AIndex = -1;
   TdxBarLargeButton* item = LargeButtonItem();
   auto hotSource = [&] {
-    if (TBitmap* glyph = item ? item->HotGlyph() : nullptr; HasContent(glyph)) {
+    if (TBitmap* glyph = item ? item->HotGlyph() : nullptr; ButtonGlyphHasContent(glyph)) {
       AGlyph = glyph;
       return true;
     }
@@ -544,7 +547,7 @@ bool TdxBarLargeButtonControl::ResolveImage(TdxBarItemControlViewSize ASize, boo
     return false;
   };
   auto largeSource = [&] {
-    if (TBitmap* glyph = FetchLargeGlyph(); HasContent(glyph)) {
+    if (TBitmap* glyph = FetchLargeGlyph(); ButtonGlyphHasContent(glyph)) {
       AGlyph = glyph;
       return true;
     }

@@ -1745,8 +1745,11 @@ void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
     }
   }
   if (!self.Alive() || !ActiveBarControl()) return;
-  if (PassKeyToSelectedItem(code, state)) {
-    key.CharCode = code;
+  // Left and Right move no selection in a menu, but the selected control
+  // still takes Right to open its sub-menu or drop-down.
+  Word passed = code == 0 && Kind() == bkSubMenu ? key.CharCode : code;
+  if (PassKeyToSelectedItem(passed, state)) {
+    key.CharCode = passed;
     return;
   }
   HandleBarKey(key);

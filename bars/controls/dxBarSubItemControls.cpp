@@ -15,8 +15,13 @@
 
 namespace {
 
-bool SubItemLeftButtonDown() {
-  return (GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
+// Whether the primary mouse button is held down with the cursor over the control.
+bool SubItemLeftButtonDownOver(TdxBarItemControl* AControl) {
+  if ((GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) == 0) return false;
+  TCustomdxBarControl* bar = AControl->Parent();
+  POINT p;
+  if (!bar || !bar->HandleAllocated() || !GetCursorPos(&p)) return false;
+  return AControl->ItemBounds().Contains(bar->ScreenToClient(TPoint(p.x, p.y)));
 }
 
 bool OnToolbar(TCustomdxBarControl* ABar) { return dynamic_cast<TdxBarControl*>(ABar) != nullptr; }
@@ -83,7 +88,7 @@ void TdxBarSubItemControl::FillDrawParams(bool AFull) {
   TdxBarButtonLikeControlDrawParams* p = ButtonParams();
   if (AFull) {
     const bool droppedDown = IsDroppedDown();
-    p->IsPressed = droppedDown && FHotPartIndex != -1 && SubItemLeftButtonDown();
+    p->IsPressed = droppedDown && FHotPartIndex != -1 && SubItemLeftButtonDownOver(this);
     p->DrawDowned = droppedDown;
     p->DroppedDown = droppedDown;
   }
@@ -121,8 +126,11 @@ void TdxBarSubItemControl::Press(bool AByMouse) {
       BecomeInactive(true);
     return;
   }
+  // The item's popup and click handlers run on the way and may free this
+  // control (a handler that rebuilds the bar).
+  TcxObjectLinkScope self(this);
   BecomeActive(true, AByMouse);
-  if (AByMouse) return;
+  if (AByMouse || !self.Alive()) return;
   TdxBarSubMenuControl* menu = SubMenu();
   if (!menu || !menu->SelectsFirstItemOnOpen()) return;
   TdxBarItemLink* first = menu->ItemLinks() ? menu->ItemLinks()->FirstSelectableLink() : nullptr;
@@ -327,8 +335,11 @@ bool TSystemMenuSubItemControl::IsSelectable() {
 }
 
 bool TSystemMenuSubItemControl::CanDropDownNow() {
+  // No system menu opens under an item being dragged about the bars.
   IdxBarDesignController* controller = dxBarDesignControllerSlot();
-  return TdxBarSubItemControl::CanDropDownNow() && !(controller && controller->IsItemDragging());
+  TdxBarManager* manager = BarManager();
+  const bool dragging = (manager && manager->DraggedItem()) || (controller && controller->IsItemDragging());
+  return TdxBarSubItemControl::CanDropDownNow() && !dragging;
 }
 
 void TSystemMenuSubItemControl::DrawInterior(const TRect& ARect, TdxBarPaintType) {

@@ -746,6 +746,16 @@ void TdxBarItem::SelectionStateChanged() {
 // TdxBarButton
 // ---------------------------------------------------------------------------
 
+bool dxBarMenuAcceptsItem(IdxBarLinksOwner* AMenu, TComponent* AContainer, TdxBarItem* AItem, String& AErrorText) {
+  if (!AItem || !AItem->CanBePlacedOn(1, AContainer, AErrorText)) return false;
+  TdxBarItemLinks* own = AItem->ItemLinks();
+  if (own && own->IsReferencedBy(AMenu)) {
+    AErrorText = cxLookUpResourceString(&dxSBAR_RECURSIVEMENUS);
+    return false;
+  }
+  return true;
+}
+
 TdxBarButton::TdxBarButton(TComponent* AOwner) : TdxBarItem(AOwner) { FUnclickAfterDoing = true; }
 
 void TdxBarButton::SetDropDownMenu(TdxBarPopupMenu* AValue) {

@@ -288,6 +288,12 @@ DECLARE_ENUM(TdxBarButtonStyle, bsDefault, bsChecked, bsDropDown, bsCheckedDropD
 DECLARE_ENUM(TdxBarButtonState, bstChecked, bstDropDown)
 using TdxBarButtonStates = TSet<TdxBarButtonState, 8>;
 
+// Whether a menu (a popup menu or a sub item: AMenu as links owner, placed as
+// AContainer) may hold the item: the item's own rule for menus passes, and
+// the links the item owns, if any, do not already reach the menu (else
+// AErrorText says that menus would be recursive).
+bool dxBarMenuAcceptsItem(IdxBarLinksOwner* AMenu, TComponent* AContainer, TdxBarItem* AItem, String& AErrorText);
+
 // Also the links owner of its drop-down menu's links: the menu's links,
 // its window, and what the menu accepts.
 class TdxBarButton : public TdxBarItem, public IdxBarLinksOwner {

@@ -168,14 +168,7 @@ void TdxBarCustomPopupMenu::Notification(TComponent* AComponent, TOperation AOpe
 }
 
 bool TdxBarCustomPopupMenu::CheckRecursion(TdxBarItem* AItem, String& AErrorText) {
-  if (!AItem) return false;
-  if (!AItem->CanBePlacedOn(1, this, AErrorText)) return false;
-  TdxBarItemLinks* own = AItem->ItemLinks();
-  if (own && own->IsReferencedBy(this)) {
-    AErrorText = cxLookUpResourceString(&dxSBAR_RECURSIVEMENUS);
-    return false;
-  }
-  return true;
+  return dxBarMenuAcceptsItem(this, this, AItem, AErrorText);
 }
 
 bool TdxBarCustomPopupMenu::IsShortCutKey(TWMKey& AMessage) {

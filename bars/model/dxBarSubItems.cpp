@@ -249,14 +249,7 @@ void TCustomdxBarSubItem::SaveToIni(TCustomIniFile* AIniFile, const String& ABas
 
 bool TCustomdxBarSubItem::CanContainItem(TdxBarItem* AItem, String& AErrorText) {
   AErrorText.clear();
-  if (!AItem) return true;
-  if (!AItem->CanBePlacedOn(1, this, AErrorText)) return false;
-  TdxBarItemLinks* own = AItem->ItemLinks();
-  if (own && own->IsReferencedBy(this)) {
-    AErrorText = cxLookUpResourceString(&dxSBAR_RECURSIVEMENUS);
-    return false;
-  }
-  return true;
+  return !AItem || dxBarMenuAcceptsItem(this, this, AItem, AErrorText);
 }
 
 // ---------------------------------------------------------------------------
@@ -412,9 +405,11 @@ int TdxBarListItem::DataIndex() {
   return count - 1;
 }
 
+// A button number no line has selects no line (-1), rather than an index
+// past the lines that readers of Items would take for a line.
 void TdxBarListItem::SetDataIndex(int AValue) {
   const int lines = FItems->Count();
-  int index = lines == 0 ? -1 : lines;
+  int index = -1;
   int count = -1;
   for (int i = 0; i < lines; ++i) {
     if (!IsSeparatorLine(FItems->Get(i))) ++count;
@@ -503,6 +498,12 @@ void TdxBarListItem::ClearGeneratedItems() {
 
 bool TdxBarListItem::HasDisplayableContent() {
   return TCustomdxBarContainerItem::HasDisplayableContent() || FItems->Count() > 0;
+}
+
+void TdxBarListItem::EnabledChanged() {
+  TCustomdxBarContainerItem::EnabledChanged();
+  for (int i = 0; i < FItemList->Count(); ++i)
+    if (auto* button = dynamic_cast<TdxBarButton*>(FItemList->Items(i))) button->SetEnabled(Enabled());
 }
 
 void TdxBarListItem::DirectClick() {

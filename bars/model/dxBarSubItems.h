@@ -183,6 +183,8 @@ class TdxBarListItem : public TCustomdxBarContainerItem {
                          bool AFireGetData) override;
   void ClearGeneratedItems() override;
   bool HasDisplayableContent() override;
+  // The lines made already follow: a disabled list offers no line to choose.
+  void EnabledChanged() override;
   // Runs the click path only while no control of the item is active: a list
   // opened from its own control fires OnClick when a line is chosen.
   void DirectClick() override;

@@ -2,6 +2,8 @@
 // drop-downs on toolbars by real mouse messages, the drop-down keys, and the
 // images and sizes of large buttons.
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "platform/gui/ImgList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/support/TestObjects.h"
@@ -437,4 +439,61 @@ TEST_F(TButtonControlTest, InAMenuThatHidesOnDeactivationAClosingClickSkipsThePr
   }
   EXPECT_EQ(3, watch.Clicks);
   dxBarMenuSoundsOn = sounds;
+}
+
+// A real drop-down menu of a toolbar button: it opens below the button's
+// left edge and remembers the button; opened by key its first entry is
+// selected, opened by a press on the arrow nothing is.
+TEST_F(TButtonControlTest, ToolbarDropDownMenuOpensBelowTheButtonAndSelectsItsFirstEntryOnlyByKey) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarButton* button = Manager->AddButton();
+  button->SetCaption(L"导出");
+  button->SetButtonStyle(bsDropDown);
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  menu->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"PDF");
+  menu->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Excel");
+  button->SetDropDownMenu(menu);
+  bar->ItemLinks()->Add(button);
+  PumpQueuedMessages();
+  TdxBarControl* toolbar = ControlOf(bar);
+  TdxBarButtonControl* control = ButtonControl(bar, 1);
+  ASSERT_NE(control, nullptr);
+  auto window = [&] {
+    IdxBarControl* opened = menu->SubMenuControl();
+    return opened ? dynamic_cast<TdxBarSubMenuControl*>(opened->BarControlObject()) : nullptr;
+  };
+
+  toolbar->BarGetFocus(control);
+  SendMessageW(toolbar->WindowHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  PumpQueuedMessages();
+  ASSERT_TRUE(menu->IsPopupVisible());
+  ASSERT_NE(window(), nullptr);
+  EXPECT_TRUE(control->IsDroppedDown());
+  EXPECT_EQ(window()->DropDownButton(), control);
+  const TRect r = bar->ItemLinks()->Items(1)->ItemRect();
+  EXPECT_EQ(TPoint(window()->Left(), window()->Top()), toolbar->ClientToScreen(TPoint(r.Left, r.Bottom)));
+  EXPECT_EQ(window()->SelectedControl(), menu->ItemLinks()->Items(0)->Control());
+  EXPECT_EQ(menu->OwnerItemControl(), nullptr);
+  toolbar->BarLostFocus();
+  PumpQueuedMessages();
+  EXPECT_FALSE(menu->IsPopupVisible());
+  EXPECT_FALSE(control->IsDroppedDown());
+
+  control->RecalcState();
+  ASSERT_EQ(2u, control->Parts().size());
+  const TRect arrow = control->Parts()[1];
+  const TPoint onArrow = toolbar->ClientToScreen(TPoint((arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2));
+  MouseMoveTo(onArrow);
+  {
+    TLeftButtonHeld held;
+    MouseDown(onArrow);
+  }
+  ASSERT_TRUE(menu->IsPopupVisible());
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(window()->SelectedControl(), nullptr);
+  MouseUp(onArrow);
+  EXPECT_TRUE(Form->Clicks.empty());
+  toolbar->BarLostFocus();
+  PumpQueuedMessages();
+  EXPECT_FALSE(menu->IsPopupVisible());
 }

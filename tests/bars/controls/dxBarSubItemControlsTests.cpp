@@ -4,7 +4,9 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include "bars/controls/dxBarSubItemControls.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
+#include "foundation/cxControlsTimer.h"
 #include "platform/core/StringLists.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
@@ -13,7 +15,38 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
+
+// Thread timers start for real but with an interval that never runs out:
+// a test delivers each tick itself as the WM_TIMER the system would post.
+class TSubItemTimerDriver {
+ public:
+  TSubItemTimerDriver() : previous_(cxSetSetTimerProc(&Start)) { Procs().clear(); }
+  ~TSubItemTimerDriver() { cxSetSetTimerProc(previous_); }
+  TSubItemTimerDriver(const TSubItemTimerDriver&) = delete;
+  TSubItemTimerDriver& operator=(const TSubItemTimerDriver&) = delete;
+  // Posts the tick of a running thread timer and lets the loop deliver it.
+  static void Tick(UINT_PTR AID) {
+    ASSERT_NE(AID, 0u);
+    ASSERT_TRUE(Procs().count(AID));
+    PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, AID, reinterpret_cast<LPARAM>(Procs()[AID]));
+    PumpQueuedMessages();
+  }
+
+ private:
+  static std::map<UINT_PTR, TIMERPROC>& Procs() {
+    static std::map<UINT_PTR, TIMERPROC> procs;
+    return procs;
+  }
+  static UINT_PTR WINAPI Start(HWND AWnd, UINT_PTR AEventID, UINT, TIMERPROC AProc) {
+    const UINT_PTR id = SetTimer(AWnd, AEventID, USER_TIMER_MAXIMUM, AProc);
+    if (!AWnd && id) Procs()[id] = AProc;
+    return id;
+  }
+  TcxSetTimerProc previous_;
+};
 
 struct TSubItemControlLog : TObject {
   std::vector<String> Log;
@@ -21,6 +54,16 @@ struct TSubItemControlLog : TObject {
   void Click(TObject*) { Log.push_back(L"click"); }
   void CloseUp(TObject*) { Log.push_back(L"closeup"); }
   void ManagerClick(TdxBarManager*, TdxBarItem* AItem) { Log.push_back(L"manager " + AItem->Caption()); }
+};
+
+// A popup handler that rebuilds the bar's controls, freeing the one that opens.
+struct TSubItemBarRebuild : TObject {
+  TCustomdxBarControl* Bar = nullptr;
+  int Calls = 0;
+  void Popup(TObject*) {
+    ++Calls;
+    Bar->RebuildItemControls();
+  }
 };
 
 class dxBarSubItemControlsTest : public TBarWindowTest {
@@ -172,6 +215,174 @@ TEST_F(dxBarSubItemControlsTest, PressWithTheMouseOpensTheSubItem) {
   EXPECT_EQ(Form->Clicks.size(), 0u);
 }
 
+// In a sub-menu opened by a real click, resting on a drop-down button opens
+// its menu at the open timer's tick, and leaving it closes the menu at the
+// close timer's tick.
+TEST_F(dxBarSubItemControlsTest, DropDownButtonInASubMenuOpensOnTheTimerTickAndClosesOnTheNext) {
+  TSubItemTimerDriver timers;
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  auto* exportButton = Manager->AddButton();
+  exportButton->SetCaption(L"Export");
+  exportButton->SetButtonStyle(bsDropDown);
+  auto* formats = Make<TdxBarPopupMenu>(Form);
+  formats->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"PDF");
+  exportButton->SetDropDownMenu(formats);
+  file->ItemLinks()->Add(exportButton);
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Close");
+
+  Click(ScreenCenter(bar, 1));
+  auto* fileControl = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(fileControl, nullptr);
+  TdxBarSubMenuControl* menu = fileControl->SubMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(IsWindowVisible(menu->WindowHandle()));
+  auto* exportControl = dynamic_cast<TdxBarButtonControl*>(file->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(exportControl, nullptr);
+  auto centerOf = [&](int AIndex) {
+    const TRect r = file->ItemLinks()->Items(AIndex)->ItemRect();
+    return menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  };
+
+  MouseMoveTo(centerOf(0));
+  ASSERT_TRUE(dxBarDropDownOpenPending(exportControl));
+  EXPECT_FALSE(formats->IsPopupVisible());
+  TSubItemTimerDriver::Tick(dxBarDropDownOpenTimer());
+  EXPECT_TRUE(exportControl->IsDroppedDown());
+  ASSERT_TRUE(formats->IsPopupVisible());
+  auto* dropDown = dynamic_cast<TdxBarSubMenuControl*>(formats->SubMenuControl()->BarControlObject());
+  ASSERT_NE(dropDown, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dropDown->WindowHandle()));
+  EXPECT_EQ(dropDown->DropDownButton(), exportControl);
+  EXPECT_EQ(dropDown->ParentItemControl(), exportControl);
+  // Beside the entry, as a sub-menu opens; the owning menu stays open.
+  const TRect item = file->ItemLinks()->Items(0)->ItemRect();
+  EXPECT_EQ(dropDown->Left(), menu->ClientToScreen(TPoint(item.Right, 0)).X);
+  EXPECT_EQ(menu->ChildBar(), dropDown);
+  EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
+  // By mouse: nothing selected in the opened menu.
+  EXPECT_EQ(dropDown->SelectedControl(), nullptr);
+
+  // Away to the next entry: the drop-down closes at the close timer's tick.
+  MouseMoveTo(centerOf(1));
+  ASSERT_TRUE(dxBarDropDownClosePending(exportControl));
+  EXPECT_TRUE(formats->IsPopupVisible());
+  TSubItemTimerDriver::Tick(dxBarDropDownCloseTimer());
+  EXPECT_FALSE(formats->IsPopupVisible());
+  EXPECT_FALSE(exportControl->IsDroppedDown());
+  EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
+
+  // Right arrow on the selected drop-down button opens its menu at once, on
+  // its first entry.
+  menu->SelectItemControlNavigated(exportControl);
+  SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_RIGHT, 1);
+  PumpQueuedMessages();
+  ASSERT_TRUE(formats->IsPopupVisible());
+  dropDown = dynamic_cast<TdxBarSubMenuControl*>(formats->SubMenuControl()->BarControlObject());
+  ASSERT_NE(dropDown, nullptr);
+  EXPECT_EQ(dropDown->SelectedControl(), formats->ItemLinks()->Items(0)->Control());
+  fileControl->BecomeInactive(true);
+  PumpQueuedMessages();
+  EXPECT_FALSE(formats->IsPopupVisible());
+}
+
+// A line chosen by a real click, from the list's own menu on a toolbar and
+// from the lines standing in a sub item's menu: the list's index moves to the
+// line (separator lines counted) and its click events fire once.
+TEST_F(dxBarSubItemControlsTest, ChoosingAListLineByMouseSetsTheIndexAndFiresTheListsClick) {
+  for (const bool inSubMenu : {true, false}) {
+    SCOPED_TRACE(inSubMenu ? "in a sub-menu" : "on a toolbar");
+    log.Log.clear();
+    TdxBar* bar = AddToolbar({L"New"});
+    auto* list = static_cast<TdxBarListItem*>(Manager->AddItem(TdxBarListItem::StaticClass()));
+    list->SetCaption(L"Recent");
+    for (const wchar_t* line : {L"one", L"-", L"two"}) list->Items()->Add(line);
+    list->OnClick = TNotifyEvent::Bind<&TSubItemControlLog::Click>(&log);
+    Manager->OnClickItem = TdxBarClickItemEvent::Bind<&TSubItemControlLog::ManagerClick>(&log);
+    TdxBarItemLinks* opened = list->ItemLinks();
+    if (inSubMenu) {
+      auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+      file->ItemLinks()->Add(list);
+      opened = file->ItemLinks();
+    } else {
+      bar->ItemLinks()->Add(list);
+      PumpQueuedMessages();
+    }
+    Click(ScreenCenter(bar, 1));
+    auto* opener = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+    ASSERT_NE(opener, nullptr);
+    TdxBarSubMenuControl* menu = opener->SubMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(IsWindowVisible(menu->WindowHandle()));
+    // Opening the list's own menu is no choice yet.
+    EXPECT_EQ(log.Log, inSubMenu ? std::vector<String>{L"manager File"} : std::vector<String>{});
+    log.Log.clear();
+    // The line "two" is the second generated link shown.
+    TdxBarItemLink* line = nullptr;
+    for (int i = 0; i < opened->Count(); ++i)
+      if (opened->Items(i)->Item() && opened->Items(i)->Item()->Caption() == L"&2 two") line = opened->Items(i);
+    ASSERT_NE(line, nullptr);
+    const TRect r = line->ItemRect();
+    Click(menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+    EXPECT_EQ(list->ItemIndex(), 2);
+    EXPECT_EQ(list->DataIndex(), 1);
+    // The generated button's own click reaches the manager first.
+    EXPECT_EQ(log.Log, (std::vector<String>{L"manager &2 two", L"manager Recent", L"click"}));
+    // The menus closed and the generated links went with them.
+    EXPECT_FALSE(IsWindowVisible(menu->WindowHandle()));
+    EXPECT_EQ(opened->Count(), inSubMenu ? 1 : 0);
+    if (inSubMenu) EXPECT_EQ(opened->Items(0)->Item(), list);
+    EXPECT_EQ(Form->Clicks.size(), 0u);
+    TObject::Free(bar);
+    PumpQueuedMessages();
+  }
+}
+
+// While the user customizes, a menu shows a list item as its one entry, its
+// caption in parentheses, instead of its lines.
+TEST_F(dxBarSubItemControlsTest, WhileCustomizingAMenuShowsAListAsOneEntry) {
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  auto* list = static_cast<TdxBarListItem*>(Manager->AddItem(TdxBarListItem::StaticClass()));
+  list->SetCaption(L"Recent");
+  for (const wchar_t* line : {L"one", L"two"}) list->Items()->Add(line);
+  file->ItemLinks()->Add(list);
+  Manager->Customizing(true);
+  PumpQueuedMessages();
+  file->DropDown(false);
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(opener, nullptr);
+  ASSERT_NE(opener->SubMenu(), nullptr);
+  ASSERT_EQ(file->ItemLinks()->Count(), 1);
+  auto* entry = dynamic_cast<TdxBarContainerItemControl*>(file->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(entry, nullptr);
+  entry->FillDrawParams(true);
+  EXPECT_EQ(entry->DrawParams()->Caption, L"(Recent)");
+  opener->BecomeInactive(true);
+  Manager->Customizing(false);
+  PumpQueuedMessages();
+}
+
+// The item's popup handler may rebuild the bar and so free the control being
+// pressed: the opening ends there, no menu opens for the freed control.
+TEST_F(dxBarSubItemControlsTest, PopupHandlerThatRebuildsTheBarEndsTheOpening) {
+  TdxBar* bar = AddToolbar({});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  TSubItemBarRebuild rebuild;
+  rebuild.Bar = ControlOf(bar);
+  file->OnPopup = TNotifyEvent::Bind<&TSubItemBarRebuild::Popup>(&rebuild);
+  for (const bool byMouse : {false, true}) {
+    auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(0)->Control());
+    ASSERT_NE(control, nullptr);
+    ControlOf(bar)->SetIsDowned(true);
+    control->Press(byMouse);
+    EXPECT_EQ(rebuild.Calls, byMouse ? 2 : 1);
+    EXPECT_EQ(file->ItemLinks()->BarControl(), nullptr) << byMouse;
+    ControlOf(bar)->SetIsDowned(false);
+  }
+}
+
 TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDefaultCommand) {
   TSysCommandWindow child;
   ASSERT_NE(child.Wnd(), nullptr);
@@ -187,6 +398,11 @@ TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDe
   EXPECT_EQ(r.Height(), GetSystemMetrics(SM_CYSMICON));
   EXPECT_FALSE(control->OpensSubItems());
   EXPECT_FALSE(control->AllowsCustomizing());
+  // It does not open under an item being dragged.
+  EXPECT_TRUE(control->CanDropDownNow());
+  Manager->SetDraggingItem(bar->ItemLinks()->Items(0)->Item());
+  EXPECT_FALSE(control->CanDropDownNow());
+  Manager->SetDraggingItem(nullptr);
   // The child's small icon: solid red.
   HDC screen = GetDC(nullptr);
   HBITMAP color = GdiCreateCompatibleBitmap(screen, 16, 16);

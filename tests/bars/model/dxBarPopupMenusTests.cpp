@@ -570,3 +570,54 @@ TEST_F(dxBarPopupMenuLinkTest, FreedControlOrMenuLeavesTheLinkAndShortCutsFollow
 }
 
 }  // namespace
+
+namespace {
+
+// The manager's search for a window's menu: the links of the control itself,
+// then those serving its children, then the links of the manager of the form
+// the control's form sits in.
+TEST_F(dxBarPopupMenuLinkTest, LinksAnswerForAWindowThenTheParentManagersDo) {
+  auto* edit = Make<TEdit>(form.get());
+  edit->SetParent(panel);
+  edit->SetBounds(60, 10, 80, 20);
+  form->HandleNeeded();
+  const TPoint point = edit->ClientToScreen(TPoint(4, 4));
+  // The menu's own loop ends at the first message it fetches.
+  auto serve = [&](TdxBarManager* AManager, TWinControl* AControl) {
+    PostMessageW(nullptr, WM_NULL, 0, 0);
+    return AManager->PopupMenuLinks()->DoAction(AControl, AControl->Handle(), point);
+  };
+  EXPECT_TRUE(serve(manager, edit));
+  EXPECT_EQ(windows.Shows, 1);
+  EXPECT_EQ(windows.Point, point);
+  windows.Close();
+  link->SetProcessChildren(false);
+  EXPECT_FALSE(serve(manager, edit));
+  EXPECT_TRUE(serve(manager, panel));
+  EXPECT_EQ(windows.Shows, 2);
+  windows.Close();
+  link->SetProcessChildren(true);
+
+  // A form placed inside this one, with a manager of its own and no links:
+  // a link of the outer form that serves its children answers for it.
+  TBarTestForm* inner = Make<TBarTestForm>(form.get());
+  inner->SetParent(form.get());
+  inner->SetBounds(0, 120, 150, 50);
+  auto* innerManager = Make<TdxBarManager>(inner);
+  auto* innerEdit = Make<TEdit>(inner);
+  innerEdit->SetParent(inner);
+  inner->HandleNeeded();
+  ASSERT_EQ(innerManager->ParentBarManager(), manager);
+  EXPECT_FALSE(serve(innerManager, innerEdit));
+  TdxBarPopupMenuLink* formLink = manager->PopupMenuLinks()->Add();
+  formLink->SetPopupMenu(menu);
+  formLink->SetControl(form.get());
+  EXPECT_TRUE(serve(innerManager, innerEdit));
+  EXPECT_EQ(windows.Shows, 3);
+  windows.Close();
+  formLink->SetProcessChildren(false);
+  EXPECT_FALSE(serve(innerManager, innerEdit));
+  EXPECT_EQ(windows.Shows, 3);
+}
+
+}  // namespace

@@ -113,8 +113,9 @@ TEST_F(dxBarSubItemsTest, DataIndexCountsButtonsNotSeparatorLines) {
     list->SetItemIndex(index);
     EXPECT_EQ(list->DataIndex(), data) << index;
   }
-  // DataIndex -> ItemIndex; beyond the buttons it is the line count.
-  const std::pair<int, int> writes[] = {{0, 0}, {1, 2}, {2, 3}, {5, 4}};
+  // DataIndex -> ItemIndex; beyond the buttons no line is selected (never
+  // an index past the lines).
+  const std::pair<int, int> writes[] = {{0, 0}, {1, 2}, {2, 3}, {5, -1}, {-1, -1}};
   for (const auto& [data, index] : writes) {
     list->SetDataIndex(data);
     EXPECT_EQ(list->ItemIndex(), index) << data;
@@ -147,6 +148,13 @@ TEST_F(dxBarSubItemsTest, ChosenLineIsCheckedAndClickFiresTheListsEvents) {
   list->AddContainedLinks(bar->ItemLinks(), 1, containerLink, true);
   EXPECT_FALSE(button(1)->Down());
   EXPECT_TRUE(button(2)->Down());
+
+  // A list disabled while its lines stand offers none of them; enabled
+  // again, all of them.
+  for (const bool enabled : {false, true}) {
+    list->SetEnabled(enabled);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(button(k)->Enabled(), enabled) << k;
+  }
 }
 
 // Lines that change while their buttons are placed must not leave a
