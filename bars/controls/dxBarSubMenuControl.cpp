@@ -141,10 +141,6 @@ void TdxBarSubMenuControl::Show() {
   TCustomdxBarControl* root = dxBarRootNonSubMenuControl(this);
   TdxBarManager* manager = root ? root->BarManager() : nullptr;
   if (!manager) manager = BarManager();
-  // Container items stand in the menu as their generated links (taken out
-  // again when the menu goes); while customizing, the container's own entry
-  // is what the user moves.
-  if (!(manager && manager->IsCustomizing())) ExpandContainerItems();
   FMenuAnimations = dxBarResolveMenuAnimation(manager ? manager->MenuAnimations() : maNone, dxBarSubMenuRandom100());
   FShowAnimation = FShowAnimation && FMenuAnimations != maNone && FMenuAnimations != maFade && FItemLinks &&
                    FItemLinks->CanVisibleItemCount() > 0 && !(manager && manager->IsCustomizing());
