@@ -110,6 +110,8 @@ TdxBarItemControl* TdxBarSubMenuControl::ParentItemControl() const {
   return FDropDownButton ? static_cast<TdxBarItemControl*>(FDropDownButton) : FSubItem;
 }
 
+TdxBarItemControlBase* TdxBarSubMenuControl::OpenedFromItemControl() { return ParentItemControl(); }
+
 IdxBarSubMenuOwner* TdxBarSubMenuControl::SubMenuOwner() const {
   return FItemLinks ? dynamic_cast<IdxBarSubMenuOwner*>(FItemLinks->Owner()) : nullptr;
 }

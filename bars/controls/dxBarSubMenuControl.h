@@ -138,6 +138,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void SetDropDownButton(TdxBarButtonControl* AValue) { FDropDownButton = AValue; }
   // The drop-down button when set, else the sub item.
   TdxBarItemControl* ParentItemControl() const;
+  TdxBarItemControlBase* OpenedFromItemControl() override;
   HWND ParentWnd() const { return FParentWnd; }
   void SetParentWnd(HWND AValue) { FParentWnd = AValue; }
   const TNotifyEvent& OnCloseUp() const { return FOnCloseUp; }

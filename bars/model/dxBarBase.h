@@ -87,6 +87,9 @@ class IdxBarControl {
   virtual void RefreshFrame() {}
   // Toolbar, quick-customization popup or sub-menu: items repaint the bars of some kinds only.
   virtual TdxBarKind Kind() const { return bkBarControl; }
+  // The item control a menu window was opened from (its sub item or
+  // drop-down button); nil for toolbars and for menus opened at a point.
+  virtual TdxBarItemControlBase* OpenedFromItemControl() { return nullptr; }
   // Whether the window is in menu or keyboard mode (its selected control keeps its look then).
   virtual bool IsActive() const { return false; }
   // Whether the window widens a control aligned to its client area

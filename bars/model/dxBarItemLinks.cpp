@@ -2,6 +2,7 @@
 
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarToolbars.h"
 
@@ -437,10 +438,15 @@ void TdxBarItemLink::BringToTopInRecentList(bool AIncCount) {
   }
   if (CanVisibleIndex() < 0) return;
   if (!wasDisplayed && owner && owner->FBarControl) owner->FBarControl->ScheduleRepaint();
-  // The menu chain: the link that opened this menu moves up too.
-  if (owner)
-    if (auto* parentItem = dynamic_cast<TdxBarItem*>(owner->Owner()))
-      if (TdxBarItemLink* current = parentItem->CurItemLink()) current->RealItemLink()->BringToTopInRecentList(AIncCount);
+  // The menu chain: the link that opened this menu moves up too, for a sub
+  // item's menu and for a popup menu opened from an item control (a
+  // drop-down button's menu).
+  if (!owner) return;
+  TdxBarItem* opener = dynamic_cast<TdxBarItem*>(owner->Owner());
+  if (!opener && owner->FBarControl && dynamic_cast<TdxBarCustomPopupMenu*>(owner->Owner()))
+    if (TdxBarItemControlBase* control = owner->FBarControl->OpenedFromItemControl()) opener = control->Item();
+  if (opener)
+    if (TdxBarItemLink* current = opener->CurItemLink()) current->RealItemLink()->BringToTopInRecentList(AIncCount);
 }
 
 void TdxBarItemLink::SendToBottomInRecentList() {
@@ -489,9 +495,11 @@ void TdxBarItemLink::PassBeginGroupToNext() {
   const int index = CanVisibleIndex();
   if (!FItem || !owner || index < 0 || index >= owner->CanVisibleItemCount() - 1) return;
   TdxBarItemLink* next = owner->CanVisibleItems(index + 1);
+  // The first link's own group start is not shown, but a hidden first link
+  // may still carry one that the next link must take over.
   if (index == 0 && next->BeginGroup())
     next->SetBeginGroup(false);
-  else if (index > 0 && BeginGroup() && !next->BeginGroup())
+  else if (BeginGroup() && !next->BeginGroup())
     next->SetBeginGroup(true);
 }
 
@@ -570,7 +578,14 @@ void TdxBarItemLink::Assign(TPersistent* ASource) {
   TComponent* target = Owner() ? Owner()->Owner() : nullptr;
   const bool updating = (manager && manager->ComponentState().Contains(csUpdating)) ||
                         (target && target->ComponentState().Contains(csUpdating));
-  if (item && updating && manager) item = manager->GetItemByName(item->Name());
+  if (item && manager && manager->IsResettingToolbar()) {
+    // A toolbar taking its designed state back finds its items on the form
+    // by name: the designed snapshot knows them only by name.
+    TComponent* form = manager->Owner();
+    item = form ? dynamic_cast<TdxBarItem*>(form->FindComponent(item->Name())) : nullptr;
+  } else if (item && updating && manager) {
+    item = manager->GetItemByName(item->Name());
+  }
   // A link that loses its item here stays: it is being filled, not cleared.
   ChangeItem(item, true);
   SetUserDefine(source->FUserDefine);

@@ -180,6 +180,19 @@ TEST_F(dxBarItemLinksTest, DraggedLinkPassesItsGroupStartOn) {
   EXPECT_FALSE(c->BeginGroup());
 }
 
+TEST_F(dxBarItemLinksTest, FirstLinkHiddenByTheRecentListPassesItsGroupStartOn) {
+  TdxBarItemLink* a = AddLink(L"A");
+  TdxBarItemLink* b = AddLink(L"B");
+  AddLink(L"C");
+  a->SetBeginGroup(true);
+  a->SetMostRecentlyUsed(false);  // to the bottom of the recent list
+  menu->Links->ChangeRecentItemCount(2);
+  ASSERT_EQ(Visible(), (NameList{L"B", L"C"}));
+  ASSERT_EQ(a->CanVisibleIndex(), 0);
+  a->PassBeginGroupToNext();
+  EXPECT_TRUE(b->StoredBeginGroup()) << "the group start the hidden first link carried goes to the next link";
+}
+
 TEST_F(dxBarItemLinksTest, ClearingTheItemFreesTheLink) {
   TdxBarItemLink* a = AddLink(L"A");
   AddLink(L"B");
@@ -317,6 +330,44 @@ TEST_F(dxBarItemLinksTest, UserOverridesAndTheirReset) {
   EXPECT_EQ(a->UserCaption(), L"");
   EXPECT_EQ(a->UserWidth(), 0);
   EXPECT_EQ(a->Width(), 0);
+}
+
+// An item control that is always the active one of its window.
+class TActiveLinkControl : public TdxBarItemControlBase {
+  DECLARE_CLASS(TActiveLinkControl, TdxBarItemControlBase)
+  explicit TActiveLinkControl(TdxBarItemLink* ALink) : TdxBarItemControlBase(ALink) {}
+  bool IsActive() override { return true; }
+};
+
+IMPLEMENT_CLASS(TActiveLinkControl, TdxBarItemControlBase, (ConstructWith<TActiveLinkControl, TdxBarItemLink>))
+
+// A menu window that says which item control opened it.
+class TOpenedMenuWindow : public TFakeBarControl {
+ public:
+  TdxBarItemControlBase* OpenedFromItemControl() override { return Opener; }
+  TdxBarItemControlBase* Opener = nullptr;
+};
+
+TEST_F(dxBarItemLinksTest, UsingALinkOfADropDownMenuPromotesTheButtonThatOpenedIt) {
+  dxBarAddItemClassToRegistry(TdxBarButton::StaticClass(), TActiveLinkControl::StaticClass());
+  TFinally unregister{[] { dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass()); }};
+  AddLink(L"A");
+  TdxBarItemLink* opener = AddLink(L"Opener");
+  menu->Links->CreateBarControl();
+  opener->CreateControl();
+  ASSERT_NE(opener->Control(), nullptr);
+  const int uses = opener->UseCount();
+
+  auto* popup = Make<TdxBarPopupMenu>(form.get());
+  TdxBarItemLink* command = popup->ItemLinks()->Add(manager->AddButton());
+  TObjectPtr<TOpenedMenuWindow> window(Make<TOpenedMenuWindow>());
+  window->Opener = opener->Control();
+  popup->ItemLinks()->SetBarControl(window.get());
+  TFinally unbind{[popup] { popup->ItemLinks()->SetBarControl(nullptr); }};
+
+  command->BringToTopInRecentList(true);
+  EXPECT_EQ(Recent().front(), L"Opener");
+  EXPECT_EQ(opener->UseCount(), uses + 1);
 }
 
 // Keyboard navigation over the links of a shown menu whose item controls
