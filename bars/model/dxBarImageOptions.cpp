@@ -244,8 +244,7 @@ void TdxBarManager::ImageListChanged(TdxBarImageListKind AKind) {
           if (item->LargeImageIndex() >= 0) item->LargeImageIndexChanged();
           break;
         case TdxBarImageListKind::Hot:
-          if (auto* button = dynamic_cast<TdxBarLargeButton*>(item); button && button->HotImageIndex() >= 0)
-            item->HotImageChanged();
+          if (item->HasHotImageIndex()) item->HotImageChanged();
           break;
       }
     }
