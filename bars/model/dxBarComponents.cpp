@@ -103,6 +103,13 @@ void TdxBarComponent::NotifyListsOfChange(bool AAllChanged) {
   for (TdxBarComponentList* list : lists) list->ComponentChanged(AAllChanged ? nullptr : this);
 }
 
+TdxBarComponentList::~TdxBarComponentList() {
+  for (int i = 0; i < Count(); ++i) {
+    std::vector<TdxBarComponentList*>& lists = Items(i)->FChangeNotifies;
+    lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
+  }
+}
+
 void TdxBarComponentList::ComponentChanged(TdxBarComponent* AComponent) {
   if (OnComponentListChanged && UpdateCount() == 0) OnComponentListChanged(this, AComponent, ccnChanged);
 }

@@ -78,6 +78,8 @@ class TdxBarComponent : public TcxComponent, public IdxBarSelectableItem {
 class TdxBarComponentList : public TcxComponentList {
   DECLARE_CLASS(TdxBarComponentList, TcxComponentList)
   TdxBarComponentList() = default;
+  // The members that stay forget the list (the base's emptying no longer reaches this class).
+  ~TdxBarComponentList() override;
   TdxBarComponent* Items(int AIndex) const { return static_cast<TdxBarComponent*>(Get(AIndex)); }
   // The member changed (nil: the whole list).
   void ComponentChanged(TdxBarComponent* AComponent);

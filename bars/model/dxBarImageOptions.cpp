@@ -135,8 +135,13 @@ void TdxBarImageOptions::SetImageListBkColor(TColor AValue) {
 
 void TdxBarImageOptions::SetMakeDisabledImagesFaded(bool AValue) { SetOption(FMakeDisabledImagesFaded, AValue); }
 
+// While large icons show, the switch changes where their size comes from:
+// the glyph size follows before the bars repaint with it.
 void TdxBarImageOptions::SetUseLargeImagesForLargeIcons(bool AValue) {
-  SetOption(FUseLargeImagesForLargeIcons, AValue);
+  if (FUseLargeImagesForLargeIcons == AValue) return;
+  FUseLargeImagesForLargeIcons = AValue;
+  UpdateGlyphSize();
+  DoImageOptionsChange();
 }
 
 void TdxBarImageOptions::SetUseLeftBottomPixelAsTransparent(bool AValue) {
@@ -239,8 +244,7 @@ void TdxBarManager::ImageListChanged(TdxBarImageListKind AKind) {
           if (item->LargeImageIndex() >= 0) item->LargeImageIndexChanged();
           break;
         case TdxBarImageListKind::Hot:
-          if (auto* button = dynamic_cast<TdxBarLargeButton*>(item); button && button->HotImageIndex() >= 0)
-            item->HotImageChanged();
+          if (item->HasHotImageIndex()) item->HotImageChanged();
           break;
       }
     }

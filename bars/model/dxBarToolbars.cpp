@@ -636,10 +636,15 @@ void TdxBar::FontChanged(TObject*) {
 
 void TdxBar::ManagerFontChanged() {
   TdxBarManager* manager = BarManager();
-  if (!manager || FUseOwnFont) return;
+  if (!manager) return;
   FInternalFontChange = true;
   TFinally done{[this] { FInternalFontChange = false; }};
-  FFont->Assign(manager->Font());
+  // A toolbar with its own font keeps it, but its edit font and its window
+  // are refreshed as after any font change (the manager's scaling may differ).
+  if (FUseOwnFont)
+    FontChanged(FFont);
+  else
+    FFont->Assign(manager->Font());
 }
 
 void TdxBar::SetUseOwnFont(bool AValue) {

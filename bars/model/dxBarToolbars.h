@@ -245,7 +245,7 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   void ResetWithConfirmation();
   // Takes the loaded dock, docking state and visibility (the manager's Loaded).
   void ApplyLoadedState();
-  // Takes the manager's font unless the toolbar has its own.
+  // Takes the manager's font; a toolbar with its own font only refreshes it.
   void ManagerFontChanged();
   // Sub items that become this toolbar when detached hear when it goes.
   void AddFreeNotification(TComponent* AItem);

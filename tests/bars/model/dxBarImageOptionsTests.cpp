@@ -54,6 +54,11 @@ TEST_F(dxBarImageOptionsTest, GlyphSizeFollowsLargeIconsAndTheLargeImages) {
   // The large images' own width when they are swapped while they serve.
   options->SetLargeImages(Make<TImageList>(form.get(), 48, 48));
   EXPECT_EQ(options->GlyphSize(), 48);
+  // Switching the large images off and on while large icons show.
+  options->SetUseLargeImagesForLargeIcons(false);
+  EXPECT_EQ(options->GlyphSize(), 32);
+  options->SetUseLargeImagesForLargeIcons(true);
+  EXPECT_EQ(options->GlyphSize(), 48);
   // An open customization form shows the option: it hears of each change.
   TFakeDesignController controller;
   TScopedHook<IdxBarDesignController*> seam(dxBarDesignControllerSlot(), &controller);

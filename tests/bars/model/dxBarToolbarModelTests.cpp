@@ -67,6 +67,26 @@ class TRemovalListener : public TComponent {
 };
 IMPLEMENT_CLASS(TRemovalListener, TComponent, nullptr)
 
+// A button that tells how many component lists hold it.
+class TListCountingButton : public TdxBarButton {
+  DECLARE_CLASS(TListCountingButton, TdxBarButton)
+  explicit TListCountingButton(TComponent* AOwner) : TdxBarButton(AOwner) {}
+  size_t ListCount() const { return FChangeNotifies.size(); }
+};
+IMPLEMENT_CLASS(TListCountingButton, TdxBarButton, (ConstructWith<TListCountingButton, TComponent>))
+
+// A toolbar window without window that counts how often it is told to take its font.
+class TFontCountingBarControl : public TFakeBarControl {
+ public:
+  void UpdateFont() override { ++FontUpdates; }
+  int FontUpdates = 0;
+};
+
+int FontUpdatesOf(TdxBar* ABar) {
+  auto* control = dynamic_cast<TFontCountingBarControl*>(ABar->Control());
+  return control ? control->FontUpdates : -1;
+}
+
 struct TStyleChanges : TObject {
   int Count = 0;
   void Changed(TdxBarManager*, TdxBar*) { ++Count; }
@@ -134,6 +154,20 @@ TEST_F(dxBarToolbarModelTest, NestedGroupsPassVisibilityAndSkipMissingStoredMemb
   ASSERT_NE(readOuter, nullptr);
   ASSERT_EQ(readOuter->Count(), 1);
   EXPECT_EQ(readOuter->Items(0), copy->FindComponent(L"grpInner"));
+}
+
+// A group that goes leaves no list of its own in its members, so a later
+// change of a member reaches only the lists that still hold it.
+TEST_F(dxBarToolbarModelTest, AFreedGroupIsForgottenByItsMembers) {
+  auto* button = static_cast<TListCountingButton*>(manager->AddItem(TListCountingButton::StaticClass()));
+  const size_t held = button->ListCount();
+  TdxBarGroup* group = manager->CreateGroup();
+  group->Add(button);
+  ASSERT_EQ(button->ListCount(), held + 1);
+  TObject::Free(group);
+  EXPECT_EQ(button->ListCount(), held);
+  button->SetName(L"btnAfterItsGroup");
+  EXPECT_EQ(manager->GetItemByName(L"btnAfterItsGroup"), button);
 }
 
 TEST_F(dxBarToolbarModelTest, SelectionAnswersNeutrallyWithoutDesigner) {
@@ -300,4 +334,35 @@ TEST_F(dxBarToolbarModelTest, NewToolbarsAreNamedAfterTheManager) {
   first->SetName(L"barmanagerbar3");
   EXPECT_EQ(manager->Bars()->Add()->Name(), L"BarManagerBar1");
   EXPECT_EQ(manager->Bars()->Add()->Name(), L"BarManagerBar4");
+}
+
+// The manager's font reaches every toolbar; one with its own font keeps it
+// and is only refreshed, until it gives its own font up.
+TEST_F(dxBarToolbarModelTest, AManagerFontReachesToolbarsAndOnlyRefreshesAnOwnFont) {
+  const TdxBarToolbarControlFactory saved = dxBarToolbarControlFactory();
+  dxBarToolbarControlFactory() = [](TdxBarManager*, TdxBar*) -> IdxBarControl* {
+    return Make<TFontCountingBarControl>();
+  };
+  TFinally restore{[&] { dxBarToolbarControlFactory() = saved; }};
+  TdxBar* shared = manager->AddToolBar();
+  TdxBar* own = manager->AddToolBar();
+  own->Font()->SetName(L"Courier New");
+  ASSERT_TRUE(own->UseOwnFont());
+  ASSERT_FALSE(shared->UseOwnFont());
+  shared->SetVisible(true);
+  own->SetVisible(true);
+  ASSERT_EQ(FontUpdatesOf(own), 1);  // the new window takes its font
+  ASSERT_EQ(FontUpdatesOf(shared), 1);
+
+  manager->Font()->SetName(L"Arial");
+  EXPECT_EQ(shared->Font()->Name(), L"Arial");
+  EXPECT_FALSE(shared->UseOwnFont()) << "the manager's font is no font of the toolbar's own";
+  EXPECT_GE(FontUpdatesOf(shared), 2);
+  EXPECT_EQ(own->Font()->Name(), L"Courier New");
+  EXPECT_TRUE(own->UseOwnFont());
+  EXPECT_EQ(FontUpdatesOf(own), 2) << "a toolbar with its own font is refreshed once";
+
+  own->SetUseOwnFont(false);
+  EXPECT_EQ(own->Font()->Name(), L"Arial");
+  EXPECT_FALSE(own->UseOwnFont());
 }
