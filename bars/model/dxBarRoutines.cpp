@@ -613,6 +613,14 @@ void dxBarOwnerHelperDestroyed(IdxBarAccessibilityHelper*& AHelper) {
   }
 }
 
+void dxBarOwnerHelperDestroyed(TInterfacePtr<IdxBarAccessibilityHelper>& AHelper) {
+  IdxBarAccessibilityHelper* helper = AHelper.get();
+  if (!helper) return;
+  helper->_AddRef();
+  AHelper = nullptr;
+  dxBarOwnerHelperDestroyed(helper);
+}
+
 bool dxBarIsSelectableObject(TObject* AObject, IdxBarSelectableItem** AIntf) {
   IdxBarSelectableItem* item = dynamic_cast<IdxBarSelectableItem*>(AObject);
   if (AIntf) *AIntf = item;

@@ -230,6 +230,7 @@ IdxBarAccessibilityHelper* dxBarAccessibilityIntfOf(TObject* AObject);
 // Tells the helper that its object goes, then clears the variable and lets
 // go of the reference it held (clients may keep the helper a while longer).
 void dxBarOwnerHelperDestroyed(IdxBarAccessibilityHelper*& AHelper);
+void dxBarOwnerHelperDestroyed(TInterfacePtr<IdxBarAccessibilityHelper>& AHelper);
 // Whether the object is a selectable item, giving its interface when asked.
 bool dxBarIsSelectableObject(TObject* AObject, IdxBarSelectableItem** AIntf = nullptr);
 bool dxBarIsSelectableOnly(TObject* AObject);

@@ -427,6 +427,22 @@ TEST_F(cxAccessibilityTest, LibraryIsBoundOnceAndFreedByTheLastShutdown) {
             S_OK);
   ASSERT_TRUE(object);
   static_cast<IUnknown*>(object)->Release();
+
+  // The last shutdown frees it; without it no standard object is made, and
+  // an object without a parent helper has no parent.
+  cxAccessibilityFinalize();
+  struct TRestart {
+    ~TRestart() { cxAccessibilityInitialize(); }
+  } restart;
+  EXPECT_FALSE(cxAccessibilityLibraryLoaded());
+  EXPECT_EQ(cxAccessibleObjectFromWindow(GetDesktopWindow(), static_cast<DWORD>(OBJID_WINDOW), IID_IAccessible, &object),
+            E_NOTIMPL);
+  EXPECT_EQ(object, nullptr);
+  TAccTestElement element;
+  element.Helper->Window = GetDesktopWindow();
+  TComPtr<IDispatch> parent;
+  EXPECT_EQ(element.Client()->get_accParent(parent.put()), S_FALSE);
+  EXPECT_FALSE(parent);
 }
 
 TEST_F(cxAccessibilityTest, SelectableChildrenTopmostHelperAndVisibility) {

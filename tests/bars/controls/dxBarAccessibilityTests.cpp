@@ -293,10 +293,8 @@ TEST_F(dxBarAccessibilityTest, AnObjectThatGoesIsForgottenByTheControllerAndItsH
     TBarAccTestHelper* item = tree.Add(root, TRect(0, 0, 30, 20), true);
     client = TComPtr<IAccessible>(item);
     // The item's object goes: it tells its helper through the bar module.
-    IdxBarAccessibilityHelper* variable = tree.Kept.back().get();
-    variable->_AddRef();
-    tree.Kept.back().reset();
-    dxBarOwnerHelperDestroyed(variable);
+    dxBarOwnerHelperDestroyed(tree.Kept.back());
+    EXPECT_FALSE(tree.Kept.back());
     EXPECT_EQ(navigation.Unassigned, (std::vector<IdxBarAccessibilityHelper*>{item}));
     root->Children.clear();
   }
