@@ -246,70 +246,43 @@ HRESULT TcxAccessibilityHelper::get_accChild(VARIANT varChild, IDispatch** ppdis
 HRESULT TcxAccessibilityHelper::get_accName(VARIANT varChild, BSTR* pszName) {
   if (!pszName) return E_POINTER;
   *pszName = nullptr;
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        return cxSetBstr(*pszName, AccessibleName(id), true);
-      },
-      this);
+  return ChildMethod(varChild, 0, [&](int id) -> HRESULT {
+    return cxSetBstr(*pszName, AccessibleName(id), true);
+  });
 }
 
 HRESULT TcxAccessibilityHelper::get_accValue(VARIANT varChild, BSTR* pszValue) {
   if (!pszValue) return E_POINTER;
   *pszValue = nullptr;
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        if (!Supports(id, cxAccessibleValue)) return DISP_E_MEMBERNOTFOUND;
-        return cxSetBstr(*pszValue, ValueText(id), false);
-      },
-      this);
+  return ChildMethod(varChild, cxAccessibleValue, [&](int id) -> HRESULT {
+    return cxSetBstr(*pszValue, ValueText(id), false);
+  });
 }
 
 HRESULT TcxAccessibilityHelper::get_accDescription(VARIANT varChild, BSTR* pszDescription) {
   if (!pszDescription) return E_POINTER;
   *pszDescription = nullptr;
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        if (!Supports(id, cxAccessibleDescription)) return DISP_E_MEMBERNOTFOUND;
-        return cxSetBstr(*pszDescription, DescriptionText(id), true);
-      },
-      this);
+  return ChildMethod(varChild, cxAccessibleDescription, [&](int id) -> HRESULT {
+    return cxSetBstr(*pszDescription, DescriptionText(id), true);
+  });
 }
 
 HRESULT TcxAccessibilityHelper::get_accRole(VARIANT varChild, VARIANT* pvarRole) {
   if (!pvarRole) return E_POINTER;
   VariantInit(pvarRole);
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        cxSetVariantI4(*pvarRole, AccessibleRole(id));
-        return S_OK;
-      },
-      this);
+  return ChildMethod(varChild, 0, [&](int id) -> HRESULT {
+    cxSetVariantI4(*pvarRole, AccessibleRole(id));
+    return S_OK;
+  });
 }
 
 HRESULT TcxAccessibilityHelper::get_accState(VARIANT varChild, VARIANT* pvarState) {
   if (!pvarState) return E_POINTER;
   VariantInit(pvarState);
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        cxSetVariantI4(*pvarState, AccessibleState(id));
-        return S_OK;
-      },
-      this);
+  return ChildMethod(varChild, 0, [&](int id) -> HRESULT {
+    cxSetVariantI4(*pvarState, AccessibleState(id));
+    return S_OK;
+  });
 }
 
 HRESULT TcxAccessibilityHelper::get_accHelp(VARIANT, BSTR* pszHelp) {
@@ -326,21 +299,15 @@ HRESULT TcxAccessibilityHelper::get_accHelpTopic(BSTR* pszHelpFile, VARIANT, LON
 HRESULT TcxAccessibilityHelper::get_accKeyboardShortcut(VARIANT varChild, BSTR* pszKeyboardShortcut) {
   if (!pszKeyboardShortcut) return E_POINTER;
   *pszKeyboardShortcut = nullptr;
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        if (!Supports(id, cxAccessibleKeyboardShortcut)) return DISP_E_MEMBERNOTFOUND;
-        TShortCut shortCut = 0;
-        String text;
-        ShortcutInfo(id, shortCut, text);
-        // The caption's accelerator is what the user presses here; the
-        // command's shortcut only when the caption has none.
-        const String accel = GetHotkey(text);
-        return cxSetBstr(*pszKeyboardShortcut, accel.empty() ? ShortCutToText(shortCut) : AnsiUpperCase(accel), true);
-      },
-      this);
+  return ChildMethod(varChild, cxAccessibleKeyboardShortcut, [&](int id) -> HRESULT {
+    TShortCut shortCut = 0;
+    String text;
+    ShortcutInfo(id, shortCut, text);
+    // The caption's accelerator is what the user presses here; the
+    // command's shortcut only when the caption has none.
+    const String accel = GetHotkey(text);
+    return cxSetBstr(*pszKeyboardShortcut, accel.empty() ? ShortCutToText(shortCut) : AnsiUpperCase(accel), true);
+  });
 }
 
 HRESULT TcxAccessibilityHelper::get_accFocus(VARIANT* pvarChild) {
@@ -368,15 +335,9 @@ HRESULT TcxAccessibilityHelper::get_accSelection(VARIANT* pvarChildren) {
 HRESULT TcxAccessibilityHelper::get_accDefaultAction(VARIANT varChild, BSTR* pszDefaultAction) {
   if (!pszDefaultAction) return E_POINTER;
   *pszDefaultAction = nullptr;
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        if (!Supports(id, cxAccessibleDefaultAction)) return DISP_E_MEMBERNOTFOUND;
-        return cxSetBstr(*pszDefaultAction, DefaultActionText(id), false);
-      },
-      this);
+  return ChildMethod(varChild, cxAccessibleDefaultAction, [&](int id) -> HRESULT {
+    return cxSetBstr(*pszDefaultAction, DefaultActionText(id), false);
+  });
 }
 
 HRESULT TcxAccessibilityHelper::accSelect(LONG, VARIANT) { return DISP_E_MEMBERNOTFOUND; }
@@ -385,20 +346,14 @@ HRESULT TcxAccessibilityHelper::accLocation(LONG* pxLeft, LONG* pyTop, LONG* pcx
                                             VARIANT varChild) {
   if (!pxLeft || !pyTop || !pcxWidth || !pcyHeight) return E_POINTER;
   *pxLeft = *pyTop = *pcxWidth = *pcyHeight = 0;
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        if (!Supports(id, cxAccessibleLocation)) return DISP_E_MEMBERNOTFOUND;
-        const TRect bounds = ScreenBounds(id);
-        *pxLeft = bounds.Left;
-        *pyTop = bounds.Top;
-        *pcxWidth = bounds.Right - bounds.Left;
-        *pcyHeight = bounds.Bottom - bounds.Top;
-        return S_OK;
-      },
-      this);
+  return ChildMethod(varChild, cxAccessibleLocation, [&](int id) -> HRESULT {
+    const TRect bounds = ScreenBounds(id);
+    *pxLeft = bounds.Left;
+    *pyTop = bounds.Top;
+    *pcxWidth = bounds.Right - bounds.Left;
+    *pcyHeight = bounds.Bottom - bounds.Top;
+    return S_OK;
+  });
 }
 
 HRESULT TcxAccessibilityHelper::accNavigate(LONG navDir, VARIANT varStart, VARIANT* pvarEndUpAt) {
@@ -475,31 +430,19 @@ HRESULT TcxAccessibilityHelper::accHitTest(LONG xLeft, LONG yTop, VARIANT* pvarC
 }
 
 HRESULT TcxAccessibilityHelper::accDoDefaultAction(VARIANT varChild) {
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        if (!Supports(id, cxAccessibleDefaultAction)) return DISP_E_MEMBERNOTFOUND;
-        PerformDefaultAction(id);
-        return S_OK;
-      },
-      this);
+  return ChildMethod(varChild, cxAccessibleDefaultAction, [&](int id) -> HRESULT {
+    PerformDefaultAction(id);
+    return S_OK;
+  });
 }
 
 HRESULT TcxAccessibilityHelper::put_accName(VARIANT, BSTR) { return DISP_E_MEMBERNOTFOUND; }
 
 HRESULT TcxAccessibilityHelper::put_accValue(VARIANT varChild, BSTR szValue) {
-  return ComGuard(
-      [&]() -> HRESULT {
-        HRESULT result = S_OK;
-        int id = 0;
-        if (!CheckChildID(varChild, result, id)) return result;
-        if (!Supports(id, cxAccessibleValue)) return DISP_E_MEMBERNOTFOUND;
-        StoreValue(id, szValue ? String(szValue, SysStringLen(szValue)) : String());
-        return S_OK;
-      },
-      this);
+  return ChildMethod(varChild, cxAccessibleValue, [&](int id) -> HRESULT {
+    StoreValue(id, szValue ? String(szValue, SysStringLen(szValue)) : String());
+    return S_OK;
+  });
 }
 
 // IOleWindow

@@ -137,6 +137,20 @@ class TcxAccessibilityHelper : public TcxAccessibilityHelperBase, public IcxAcce
   // owner is gone, E_INVALIDARG for a bad id); true gives AChildID.
   bool CheckChildID(const VARIANT& AVarChild, HRESULT& AResult, int& AChildID);
   bool IsSimpleChild(int AIndex);
+  // The body of a method about the object or one of its simple children,
+  // guarded: the child-id check and, unless AFeature is 0, the feature it needs.
+  template <class F>
+  HRESULT ChildMethod(const VARIANT& AVarChild, int AFeature, F&& ABody) {
+    return ComGuard(
+        [&]() -> HRESULT {
+          HRESULT result = S_OK;
+          int id = 0;
+          if (!CheckChildID(AVarChild, result, id)) return result;
+          if (AFeature != 0 && !Supports(id, AFeature)) return DISP_E_MEMBERNOTFOUND;
+          return ABody(id);
+        },
+        this);
+  }
   bool Supports(int AChildID, int AFeature) { return (SupportedFeatures(AChildID) & AFeature) != 0; }
   // A result naming a child (VT_I4 n >= 1) with a helper of its own becomes that helper.
   void ChildToObject(VARIANT& AResult);
