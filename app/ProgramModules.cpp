@@ -1,5 +1,6 @@
 #include "app/ProgramModules.h"
 #include "app/Unit5.h"
+#include "bars/controls/cxAccessibility.h"
 #include "bars/controls/dxBarControlsModules.h"
 #include "bars/model/dxBar.h"
 #include "editors/core/EditorsCoreModules.h"
@@ -16,7 +17,7 @@ const std::vector<TModuleStep>& ProgramModules() {
     std::vector<TModuleStep> all;
     for (std::span<const TModuleStep> list :
          {PlatformCoreModules(), PlatformGuiModules(), FoundationModulesBeforeSkins(), SkinsEngineModules(),
-          FoundationModulesAfterSkins(), BarTextsModules(), BarModuleModules(), BarControlsModules(),
+          FoundationModulesAfterSkins(), AccessibilityModules(), BarTextsModules(), BarModuleModules(), BarControlsModules(),
           SkinsPainterModules(), EditorsCoreModules(), EditorsFamilyModules(),
           std::span<const TModuleStep>(appSteps)})
       all.insert(all.end(), list.begin(), list.end());

@@ -245,8 +245,11 @@ TdxBarItemControl::~TdxBarItemControl() {
 }
 
 TObject* TdxBarItemControl::IAccessibilityHelper() {
-  if (!FIAccessibilityHelper && dxBarItemControlAccessibilityHelperFactory())
+  if (!FIAccessibilityHelper && dxBarItemControlAccessibilityHelperFactory()) {
     FIAccessibilityHelper = dxBarItemControlAccessibilityHelperFactory()(this, AccessibilityHelperClass());
+    // A counted helper: the control keeps one reference until it goes.
+    if (IdxBarAccessibilityHelper* intf = dxBarAccessibilityIntfOf(FIAccessibilityHelper)) intf->_AddRef();
+  }
   return FIAccessibilityHelper;
 }
 

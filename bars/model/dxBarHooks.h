@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class IdxBarAccessibilityHelper;
+
 // The keyboard navigation of the bars (selection movement, key tips).
 class IdxBarNavigation {
  public:
@@ -37,6 +39,16 @@ class IdxBarNavigation {
   virtual bool KeyTipsHandlingMode() { return false; }
   // An object is selected by keyboard.
   virtual bool HasSelectedObject() { return false; }
+  // What the accessibility helpers of the bars ask of the controller: the
+  // selected object and its parent, written when a helper is selected or
+  // unselected; a helper whose object goes is forgotten everywhere; the key
+  // tips of a level shown with a typed prefix; the selection moved.
+  virtual IdxBarAccessibilityHelper* SelectedObject() { return nullptr; }
+  virtual void AssignSelectedObject(IdxBarAccessibilityHelper* /*AObject*/, IdxBarAccessibilityHelper* /*AParent*/) {}
+  virtual void UnassignObject(IdxBarAccessibilityHelper* /*AObject*/) {}
+  virtual void SetKeyTipsShowingState(IdxBarAccessibilityHelper* /*AContainer*/, const String& /*ATyped*/) {}
+  virtual void ChangeSelectedObject(bool /*ASetFocus*/, IdxBarAccessibilityHelper* /*ANew*/,
+                                    IdxBarAccessibilityHelper* /*APrevious*/) {}
 
  protected:
   ~IdxBarNavigation() = default;

@@ -605,7 +605,20 @@ IdxBarAccessibilityHelper* dxBarAccessibilityIntfOf(TObject* AObject) {
 }
 
 void dxBarOwnerHelperDestroyed(IdxBarAccessibilityHelper*& AHelper) {
-  if (IdxBarAccessibilityHelper* helper = std::exchange(AHelper, nullptr)) helper->OwnerObjectDestroyed();
+  if (IdxBarAccessibilityHelper* helper = std::exchange(AHelper, nullptr)) {
+    // Held across the notice: the variable's reference may be the last one.
+    TInterfacePtr<IdxBarAccessibilityHelper> hold(helper);
+    helper->_Release();
+    helper->OwnerObjectDestroyed();
+  }
+}
+
+void dxBarOwnerHelperDestroyed(TInterfacePtr<IdxBarAccessibilityHelper>& AHelper) {
+  IdxBarAccessibilityHelper* helper = AHelper.get();
+  if (!helper) return;
+  helper->_AddRef();
+  AHelper = nullptr;
+  dxBarOwnerHelperDestroyed(helper);
 }
 
 bool dxBarIsSelectableObject(TObject* AObject, IdxBarSelectableItem** AIntf) {
@@ -835,7 +848,7 @@ IdxBarAccessibilityHelper* dxBarFindKeyTipScope(IdxBarAccessibilityHelper* AHelp
 }
 
 void dxBarKeyTipsStepBack(IdxBarAccessibilityHelper* AContainer) {
-  if (IdxBarAccessibilityHelper* bar = AContainer ? AContainer->BarHelper() : nullptr) bar->LeaveKeyTipScope();
+  if (AContainer) AContainer->LeaveKeyTipScope();
 }
 
 TdxBarRootAccessibleHook& dxBarRootAccessibleHook() {

@@ -3,6 +3,7 @@
 // menu sounds, and the module's start-up and shutdown.
 #pragma once
 
+#include "bars/model/dxBarAccessibilityIntf.h"
 #include "bars/model/dxBarBase.h"
 
 #include <vector>
@@ -216,26 +217,6 @@ class TcxObjectLink;
 class TdxObjectList;
 struct TTypeInfo;
 
-// What keyboard navigation and key tips ask of the accessibility helper of a
-// bar object; the accessibility layer implements it.
-class IdxBarAccessibilityHelper {
- public:
-  // The helper that stands for the whole bar the object lies on.
-  virtual IdxBarAccessibilityHelper* BarHelper() = 0;
-  // The helper one key-tip level up (nil at the top) and whether this
-  // helper opens a level of key tips of its own.
-  virtual IdxBarAccessibilityHelper* KeyTipScopeParent() = 0;
-  virtual bool IsKeyTipScope() = 0;
-  // Escape while key tips are shown: back to the level above.
-  virtual void LeaveKeyTipScope() = 0;
-  // The object the helper stands for is being destroyed: the helper lets
-  // go of it and frees itself once no client holds it any more.
-  virtual void OwnerObjectDestroyed() = 0;
-
- protected:
-  ~IdxBarAccessibilityHelper() = default;
-};
-
 // A bar object that hands out its accessibility helper (bar windows).
 class IdxBarAccessibilityHelperOwner {
  public:
@@ -246,8 +227,10 @@ class IdxBarAccessibilityHelperOwner {
 };
 
 IdxBarAccessibilityHelper* dxBarAccessibilityIntfOf(TObject* AObject);
-// Tells the helper that its object goes and clears the variable.
+// Tells the helper that its object goes, then clears the variable and lets
+// go of the reference it held (clients may keep the helper a while longer).
 void dxBarOwnerHelperDestroyed(IdxBarAccessibilityHelper*& AHelper);
+void dxBarOwnerHelperDestroyed(TInterfacePtr<IdxBarAccessibilityHelper>& AHelper);
 // Whether the object is a selectable item, giving its interface when asked.
 bool dxBarIsSelectableObject(TObject* AObject, IdxBarSelectableItem** AIntf = nullptr);
 bool dxBarIsSelectableOnly(TObject* AObject);

@@ -1,3 +1,4 @@
+#include "bars/controls/cxAccessibility.h"
 #include "bars/controls/dxBarControlsModules.h"
 #include "bars/model/dxBar.h"
 #include "foundation/FoundationModules.h"
@@ -10,7 +11,7 @@
 
 std::vector<TModuleStep> TestModules() {
   std::vector<TModuleStep> steps;
-  for (auto list : {PlatformCoreModules(), PlatformGuiModules(), FoundationModules(), BarTextsModules(),
+  for (auto list : {PlatformCoreModules(), PlatformGuiModules(), FoundationModules(), AccessibilityModules(), BarTextsModules(),
                     BarModuleModules(), BarControlsModules()})
     steps.insert(steps.end(), list.begin(), list.end());
   return steps;

@@ -208,20 +208,38 @@ TEST(dxBarWindows, AlphaMakesTheWindowLayeredAndOpaqueMakesItPlainAgain) {
   DestroyWindow(wnd);
 }
 
-// A helper in a chain of key-tip levels.
+// A helper in a chain of key-tip levels, counted by hand.
 class TFakeHelper : public IdxBarAccessibilityHelper {
  public:
   TFakeHelper(TFakeHelper* AParent, bool AScope) : Parent(AParent), Scope(AScope) {}
-  IdxBarAccessibilityHelper* BarHelper() override { return Bar; }
+  int _AddRef() override { return ++Refs; }
+  int _Release() override { return --Refs; }
+  TcxAccessibilityHelper* GetHelper() override { return nullptr; }
+  void OwnerObjectDestroyed() override { RefsWhenDestroyed = Refs; }
+  bool KeyTipsAvailable(IdxBarKeyTipWindowsManager*& AManager) override {
+    AManager = nullptr;
+    return false;
+  }
+  bool AllowsChildNavigation(Word) override { return true; }
+  TdxBarAccessibilityHelper* GetBarHelper() override { return nullptr; }
+  TdxBarManager* BarManager() override { return nullptr; }
+  TdxBarAccessibilityHelper* BarLevelObject() override { return nullptr; }
+  IdxBarAccessibilityHelper* FindNeighbourInDirection(int) override { return nullptr; }
+  IdxBarAccessibilityHelper* GetRootHelper() override { return nullptr; }
+  bool ProcessNavigationKey(Word&) override { return false; }
+  bool WantsNavigationKey(Word) override { return false; }
+  bool IsSelected() override { return false; }
+  IdxBarAccessibilityHelper* NextSiblingInTabOrder(TShiftState) override { return nullptr; }
+  void MarkSelected(bool) override {}
+  void MarkUnselected(IdxBarAccessibilityHelper*) override {}
   IdxBarAccessibilityHelper* KeyTipScopeParent() override { return Parent; }
   bool IsKeyTipScope() override { return Scope; }
   void LeaveKeyTipScope() override { ++Left; }
-  void OwnerObjectDestroyed() override { Destroyed = true; }
   TFakeHelper* Parent;
   bool Scope;
-  TFakeHelper* Bar = this;
   int Left = 0;
-  bool Destroyed = false;
+  int Refs = 0;
+  int RefsWhenDestroyed = -1;
 };
 
 TEST(dxBarKeyTips, ScopesStepsBackAndHelpersOfDestroyedObjects) {
@@ -236,14 +254,17 @@ TEST(dxBarKeyTips, ScopesStepsBackAndHelpersOfDestroyedObjects) {
                {"no parent", &root, nullptr},
                {"nil", nullptr, nullptr}};
   for (const auto& c : cases) EXPECT_EQ(dxBarFindKeyTipScope(c.helper), c.scope) << c.what;
-  button.Bar = &menu;
-  dxBarKeyTipsStepBack(&button);
-  EXPECT_EQ(menu.Left, 1) << "the bar's helper leaves its level";
+  dxBarKeyTipsStepBack(&menu);
+  EXPECT_EQ(menu.Left, 1) << "the container leaves its level";
   EXPECT_EQ(button.Left, 0);
   dxBarKeyTipsStepBack(nullptr);
+  // The owner's variable holds a reference: the helper is told while it is
+  // still held, and the variable's reference goes with it.
+  group._AddRef();
   IdxBarAccessibilityHelper* held = &group;
   dxBarOwnerHelperDestroyed(held);
-  EXPECT_TRUE(group.Destroyed);
+  EXPECT_EQ(group.RefsWhenDestroyed, 1);
+  EXPECT_EQ(group.Refs, 0);
   EXPECT_EQ(held, nullptr);
   dxBarOwnerHelperDestroyed(held);
 }
