@@ -6,6 +6,7 @@
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/controls/dxBarToolbarFrame.h"
 #include "bars/model/dxBarDrawing.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxOffice11.h"
@@ -112,7 +113,8 @@ void TdxBarPainter::BarDrawFloatingBarCaption(TdxBarControl* ABarControl, HDC DC
   const bool hasMark = ABarControl->HasMark();
   if (hasMark) ShiftFloatingCaption(ABarControl, R, textLeft);
   if (!R.IsEmpty()) {
-    HGDIOBJ oldFont = SelectObject(DC, ABarControl->Font()->Handle());
+    HFONT ownFont = nullptr;
+    HGDIOBJ oldFont = SelectObject(DC, dxBarFloatingCaptionFont(ABarControl, ownFont));
     const String caption = ABarControl->Bar() ? ABarControl->Bar()->Caption() : String();
     SIZE extent{};
     GetTextExtentPoint32W(DC, L"Wg", 2, &extent);
@@ -125,6 +127,7 @@ void TdxBarPainter::BarDrawFloatingBarCaption(TdxBarControl* ABarControl, HDC DC
                 static_cast<UINT>(caption.size()), nullptr);
     SetBkMode(DC, oldMode);
     SelectObject(DC, oldFont);
+    if (ownFont) GdiDeleteObject(ownFont);
   }
   if (hasMark) BarDrawMark(ABarControl, DC, ABarControl->GetMarkWindowRect());
 }

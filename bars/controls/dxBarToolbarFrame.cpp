@@ -13,7 +13,9 @@
 #include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarScreenTip.h"
+#include "bars/model/dxBarToolbars.h"
 #include "bars/model/dxBarHooks.h"
+#include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxControlsRoutines.h"
@@ -125,6 +127,16 @@ std::vector<TRect> dxBarLayoutCaptionButtons(const TRect& ACaption, int ARight, 
     right = left;
   }
   return rects;
+}
+
+HFONT dxBarFloatingCaptionFont(TdxBarControl* AControl, HFONT& AOwned) {
+  AOwned = nullptr;
+  if (!AControl) return nullptr;
+  TdxBar* bar = AControl->Bar();
+  TdxBarManager* manager = AControl->BarManager();
+  if (manager && manager->BarCaptionFont() && !(bar && bar->UseOwnFont())) return manager->BarCaptionFont()->Handle();
+  AOwned = dxBarCreateMenuFont(bar ? bar->Font() : AControl->Font(), manager && manager->UseSystemFont());
+  return AOwned ? AOwned : AControl->Font()->Handle();
 }
 
 TdxBarMDIButtonPressState& dxBarMDIButtonPressState() {

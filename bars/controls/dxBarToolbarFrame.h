@@ -80,6 +80,12 @@ TdxBarMDIButtonPressState& dxBarMDIButtonPressState();
 class TdxBarControl;
 class TdxBarControlMarkFadingHelper;
 class TdxBarControlMDIButtonFadingHelper;
+// The font of a floating toolbar's caption text: the menu-caption font made
+// from the bar's font. The manager keeps the one made from its own font; for
+// a bar with a font of its own one is made here, and AOwned holds it for the
+// caller to delete (GdiDeleteObject) after drawing.
+HFONT dxBarFloatingCaptionFont(TdxBarControl* AControl, HFONT& AOwned);
+
 TdxBarControlMarkFadingHelper* dxBarCreateMarkFadingHelper(TdxBarControl* AOwner);
 TdxBarControlMDIButtonFadingHelper* dxBarCreateMDIButtonFadingHelper(TdxBarControl* AOwner, int AButton);
 void dxBarFreeFadingHelpers(TdxBarControl* AOwner);

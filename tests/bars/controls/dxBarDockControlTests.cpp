@@ -447,3 +447,44 @@ TEST_F(TDragTest, QuitMessageEndsTheDragAndIsPostedAgain) {
   EXPECT_FALSE(Manager->Bars()->IsMoving());
   EXPECT_EQ(bar->DockingStyle(), dsTop);
 }
+
+namespace {
+
+// A dock placed on a form the designer holds.
+class TDesignedDock : public TdxBarDockControl {
+  DECLARE_CLASS(TDesignedDock, TdxBarDockControl)
+  explicit TDesignedDock(TComponent* AOwner) : TdxBarDockControl(AOwner) {}
+  using TComponent::SetDesigning;
+};
+IMPLEMENT_CLASS(TDesignedDock, TdxBarDockControl, nullptr)
+
+}  // namespace
+
+TEST_F(TDockTest, EmptyFreeStandingDockStaysVisibleOnlyInTheDesigner) {
+  auto* dock = Make<TDesignedDock>(Form);
+  dock->SetParent(Form);
+  dock->SetBarManager(Manager);
+  Form->Show();
+  PumpQueuedMessages();
+  ASSERT_TRUE(dock->HandleAllocated());
+  EXPECT_EQ(0, dock->Height()) << "at run time an empty dock takes no room";
+  // In the designer it keeps a strip to be found by, unless zero size is allowed.
+  dock->SetDesigning(true, false);
+  dock->UpdateDock();
+  EXPECT_EQ(3, dock->ClientHeight());
+  dock->SetAllowZeroSizeInDesignTime(true);
+  EXPECT_EQ(0, dock->ClientHeight());
+  dock->SetAllowZeroSizeInDesignTime(false);
+  EXPECT_EQ(3, dock->ClientHeight());
+  // A toolbar in it sizes it to the toolbar; leaving, the strip comes back.
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  bar->SetDockControl(dock);
+  PumpQueuedMessages();
+  EXPECT_EQ(Bounds(bar).Height(), dock->Height());
+  bar->SetDockControl(nullptr);
+  bar->SetDockingStyle(dsTop);
+  PumpQueuedMessages();
+  EXPECT_EQ(3, dock->ClientHeight());
+  dock->SetDesigning(false, false);
+  TObject::Free(dock);
+}

@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarShadows.h"
 #include "bars/model/dxBarDrawing.h"
 #include "foundation/cxGraphicsBitmaps.h"
+#include "platform/gui/GdiAccounting.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include <memory>
@@ -289,4 +290,77 @@ TEST_F(TBarShadowTest, StripTooSmallForItsFadedEndIsNotShown) {
   EXPECT_TRUE(shadow->Parts(0)->HandleAllocated());
   EXPECT_FALSE(shadow->Parts(1)->IsValid());
   EXPECT_FALSE(shadow->Parts(1)->HandleAllocated());
+}
+
+namespace {
+
+// The visible and hidden top-level windows of this thread.
+int ThreadWindowCount() {
+  int count = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND, LPARAM AData) -> BOOL {
+        ++*reinterpret_cast<int*>(AData);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+}  // namespace
+
+TEST_F(TBarShadowTest, MovingShowingAndFreeingLeaveNoWindowOrBitmapBehind) {
+  // Both looks: the alpha strips with their images and the solid ones.
+  for (bool solid : {false, true}) {
+    std::unique_ptr<TEightBitScreen> eightBits;
+    if (solid) eightBits = std::make_unique<TEightBitScreen>();
+    Manager->SetStyle(bmsFlat);
+    if (!Form->Visible()) Form->Show();
+    PumpQueuedMessages();
+    // A first toolbar makes what the look keeps for every bar (cached brushes and the like).
+    TObject::Free(AddToolbar({L"预热"}, dsNone));
+    PumpQueuedMessages();
+    const int windowsBefore = ThreadWindowCount();
+    const long gdiBefore = GdiAccounting::Live();
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"}, dsNone);
+    TdxBarControl* control = ControlOf(bar);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->Shadow()->Visible());
+    // The bar window and its two strips.
+    const int windowsShown = ThreadWindowCount();
+    EXPECT_EQ(windowsBefore + 3, windowsShown) << "solid " << solid;
+    const long gdiShown = GdiAccounting::Live();
+
+    // Many moves and sizes rebuild the strips each time: nothing piles up,
+    // and the strips stay at the bar's new place.
+    const HWND wnd = control->WindowHandle();
+    for (int i = 0; i < 25; ++i) {
+      SetWindowPos(wnd, nullptr, 200 + i * 7, 150 + i * 5, 180 + (i % 4) * 10, 40 + (i % 3) * 6,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(windowsShown, ThreadWindowCount()) << "solid " << solid;
+    EXPECT_EQ(gdiShown, GdiAccounting::Live()) << "solid " << solid;
+    const int s = TdxBarShadow::ShadowSize();
+    const TRect w = WindowRect(wnd);
+    EXPECT_EQ(std::vector<TRect>({TRect(w.Left + s, w.Bottom, w.Right + s, w.Bottom + s),
+                                  TRect(w.Right, w.Top + s, w.Right + s, w.Bottom)}),
+              PartWindows(control->Shadow()));
+
+    // Hidden and shown again, several times: the strip windows go with the bar.
+    for (int i = 0; i < 5; ++i) {
+      ShowWindow(wnd, SW_HIDE);
+      EXPECT_EQ(windowsShown - 2, ThreadWindowCount()) << "solid " << solid;
+      ShowWindow(wnd, SW_SHOWNOACTIVATE);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(windowsShown, ThreadWindowCount()) << "solid " << solid;
+    EXPECT_EQ(gdiShown, GdiAccounting::Live()) << "solid " << solid;
+
+    // Freed with its toolbar: every window and every bitmap is gone.
+    TObject::Free(bar);
+    PumpQueuedMessages();
+    EXPECT_EQ(windowsBefore, ThreadWindowCount()) << "solid " << solid;
+    EXPECT_EQ(gdiBefore, GdiAccounting::Live()) << "solid " << solid;
+  }
 }

@@ -10,8 +10,10 @@
 #include "bars/model/dxBarHints.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -696,4 +698,59 @@ TEST_F(TToolbarFrameTest, CaptionAndTurningReachTheWindow) {
   EXPECT_FALSE(control->IsVertical());
   GetObjectW(control->Canvas()->Font()->Handle(), sizeof font, &font);
   EXPECT_EQ(0, font.lfEscapement);
+}
+
+TEST_F(TToolbarFrameTest, FloatingCaptionTextIsInTheMenuCaptionFont) {
+  // Wide enough for some caption text left of the mark and the close button.
+  TdxBar* bar = AddFloating({L"订单查询", L"材料库", L"五金件"});
+  bar->SetCaption(L"板材工具栏");
+  PumpQueuedMessages();
+  // The caption text of the window as printed: the columns of the caption
+  // left of its mark and close button.
+  auto captionText = [&] {
+    TdxBarControl* control = ControlOf(bar);
+    const TRect window = WindowRect(control->WindowHandle());
+    TPaintDib dib(window.Width(), window.Height());
+    SendMessageW(control->WindowHandle(), WM_PRINT, reinterpret_cast<WPARAM>(dib.DC()), PRF_NONCLIENT);
+    const TRect caption = control->Painter()->CalcFloatingCaptionRect(TRect(0, 0, window.Width(), window.Height()));
+    int right = std::min(caption.Right, control->GetCloseButtonWindowRect().Left);
+    if (control->HasMark()) right = std::min(right, control->GetMarkWindowRect().Left);
+    std::vector<std::vector<COLORREF>> columns;
+    for (int x = caption.Left; x < right; ++x) {
+      columns.emplace_back();
+      for (int y = caption.Top; y < caption.Bottom; ++y) columns.back().push_back(dib.At(x, y));
+    }
+    return columns;
+  };
+  HFONT owned = nullptr;
+  EXPECT_EQ(Manager->BarCaptionFont()->Handle(), dxBarFloatingCaptionFont(ControlOf(bar), owned));
+  EXPECT_EQ(nullptr, owned) << "the manager's font is shared";
+  const auto managerFont = captionText();
+  std::set<COLORREF> colours;
+  for (const auto& column : managerFont) colours.insert(column.begin(), column.end());
+  ASSERT_GT(colours.size(), 1u) << "some text is drawn";
+
+  // A bar font of the same face, three times as high, makes the items
+  // larger but the caption text stays in the menu-caption size.
+  bar->SetUseOwnFont(true);
+  bar->Font()->Assign(Manager->Font());
+  bar->Font()->SetHeight(Manager->Font()->Height() * 3);
+  bar->SetUseOwnFont(true);
+  PumpQueuedMessages();
+  ASSERT_EQ(Manager->Font()->Height() * 3, ControlOf(bar)->Font()->Height());
+  HFONT made = dxBarFloatingCaptionFont(ControlOf(bar), owned);
+  ASSERT_NE(nullptr, owned);
+  EXPECT_EQ(owned, made);
+  LOGFONTW shared{}, own{};
+  GetObjectW(Manager->BarCaptionFont()->Handle(), sizeof shared, &shared);
+  GetObjectW(owned, sizeof own, &own);
+  EXPECT_EQ(shared.lfHeight, own.lfHeight);
+  EXPECT_STREQ(shared.lfFaceName, own.lfFaceName);
+  GdiDeleteObject(owned);
+  const long live = GdiAccounting::Live();
+  auto ownFont = captionText();
+  ASSERT_GE(std::min(ownFont.size(), managerFont.size()), 30u);
+  ownFont.resize(std::min(ownFont.size(), managerFont.size()));
+  EXPECT_TRUE(std::equal(ownFont.begin(), ownFont.end(), managerFont.begin()));
+  EXPECT_EQ(live, GdiAccounting::Live()) << "the font made for the caption goes after drawing";
 }
