@@ -74,6 +74,10 @@ TEST_F(TDropDownListTest, PressDragAndReleaseOverAnEntryChooseItInOneGesture) {
   MouseMoveTo(EntryCenter(2));
   EXPECT_FALSE(List->WaitForCapture);
   EXPECT_EQ(2, List->ItemIndex());
+  // The list's own tracking moved the selection: the combo shows it, uncommitted.
+  ASSERT_FALSE(Combo->Previewed.empty());
+  EXPECT_EQ(2, Combo->Previewed.back());
+  EXPECT_TRUE(Combo->Chosen.empty());
   MouseUp(EntryCenter(2));
   EXPECT_EQ(std::vector<int>{2}, Combo->Chosen);
 }
