@@ -168,3 +168,25 @@ TEST_F(TDropDownListTest, TheBarOfTheCombosCurrentLinkGivesTheBorder) {
   comboControl->BecomeInactive(true);
   ControlOf(bar)->SetPainter(nullptr);
 }
+
+TEST_F(TDropDownListTest, ChoosingAnEntryCountsAUseOfTheCombosCurrentLink) {
+  dxBarAddItemClassToRegistry(TTestCombo::StaticClass(), TdxBarButtonControl::StaticClass(), false);
+  struct TUnregister {
+    ~TUnregister() { dxBarRemoveItemClassFromRegistry(TTestCombo::StaticClass()); }
+  } unregister;
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  bar->ItemLinks()->Add(Combo);
+  PumpQueuedMessages();
+  TdxBarItemLink* link = bar->ItemLinks()->Items(1);
+  auto* comboControl = dynamic_cast<TdxBarItemControl*>(link->Control());
+  ASSERT_NE(comboControl, nullptr);
+  comboControl->BecomeActive(true, false);
+  ASSERT_EQ(link, Combo->CurItemLink());
+  const int uses = link->UseCount();
+  DropDownWithButtonHeld();
+  MouseMoveTo(EntryCenter(1));
+  MouseUp(EntryCenter(1));
+  EXPECT_EQ(std::vector<int>{1}, Combo->Chosen);
+  EXPECT_EQ(uses + 1, link->UseCount());
+  if (auto* control = dynamic_cast<TdxBarItemControl*>(link->Control())) control->BecomeInactive(true);
+}

@@ -1,6 +1,7 @@
 // Item controls on a toolbar window: view levels, widths per level, images,
 // and a control class that cannot be shown.
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxStyles.h"
 #include "foundation/dxCore.h"
@@ -653,4 +654,32 @@ TEST_F(TBarWindowTest, TheBarsLayoutListsItsControlsInOrderAndTheSeparatorsBefor
   EXPECT_FALSE(info->IsItemControlVisible(gone));
   EXPECT_FALSE(info->IsAssociatedWithSeparator(gone, separator));
   EXPECT_EQ(-1, info->GetItemControlIndex(nullptr));
+}
+
+TEST_F(TBarWindowTest, AMenuItemMakesRoomForItsShortCutOnlyWhileTheMenuShowsShortCuts) {
+  Form->Show();
+  auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+  TdxBarButton* button = Manager->AddButton();
+  button->SetCaption(L"保存订单");
+  menu->ItemLinks()->Add(button);
+  menu->SetMenuOrigin(TPoint(200, 200));
+  menu->SetShowAnimation(false);
+  menu->Show();
+  PumpQueuedMessages();
+  TdxBarItemLink* link = menu->ItemLinks()->Items(0);
+  auto control = [&] { return dynamic_cast<TdxBarItemControl*>(link->Control()); };
+  ASSERT_NE(nullptr, control());
+  const int plain = control()->Width();
+
+  const TShortCut ctrlS = ShortCut('S', TShiftState{ssCtrl});
+  button->SetShortCut(ctrlS);
+  PumpQueuedMessages();
+  ASSERT_NE(nullptr, control());
+  const int shortCutWidth = menu->cxCanvas()->TextWidth(ShortCutToText(ctrlS));
+  EXPECT_EQ(plain + shortCutWidth + menu->TextSize() - 6, control()->Width());
+
+  menu->ItemLinks()->ItemOptions()->SetShowShortCuts(false);
+  EXPECT_EQ(plain, control()->Width());
+  SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  PumpQueuedMessages();
 }
