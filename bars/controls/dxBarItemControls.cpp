@@ -220,6 +220,8 @@ void TdxBarItemControl::BeforeDestruction() {
     else
       FParent->SelectItemControlNavigated(nullptr);
   }
+  // After the selection: the bar finds its selected control through the link.
+  if (TdxBarItemLink* link = ItemLink()) link->ControlDestroying(this);
   dxBarHintObjectDestroying(this);
   if (FBkBrush) {
     GdiDeleteObject(FBkBrush);

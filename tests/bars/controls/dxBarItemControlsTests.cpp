@@ -683,3 +683,18 @@ TEST_F(TBarWindowTest, AMenuItemMakesRoomForItsShortCutOnlyWhileTheMenuShowsShor
   SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
   PumpQueuedMessages();
 }
+
+TEST_F(TBarWindowTest, AControlFreedDirectlyLeavesNeitherItsLinkNorItsBarPointingAtIt) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarItemLink* link = bar->ItemLinks()->Items(1);
+  control->ChangeSelectedItemControl(ButtonControl(bar, 1));
+  ASSERT_EQ(ButtonControl(bar, 1), control->SelectedControl());
+  TObject::Free(ButtonControl(bar, 1));
+  EXPECT_EQ(nullptr, link->Control());
+  EXPECT_EQ(nullptr, control->SelectedControl());
+  control->RepaintBar();
+  PumpQueuedMessages();
+  ASSERT_NE(nullptr, ButtonControl(bar, 1)) << "the bar makes the link a new control";
+  EXPECT_FALSE(ButtonControl(bar, 1)->IsSelected()) << "the selection went with the old one";
+}
