@@ -91,6 +91,9 @@ void TdxBarDropDownListBox::WndProc(TMessage& Message) {
 
 void TdxBarDropDownListBox::MouseMoved(TMessage& Message) {
   const TPoint p = PointOf(Message);
+  // The press the list takes over selects the entry under it: that is the
+  // list's own selection change as much as its tracking afterwards.
+  const int before = HandleAllocated() ? ItemIndex() : -1;
   if (WaitForCapture && GetCapture() == WindowHandle() && ClientRect().Contains(p)) {
     // The mouse entered the list with the button still held: the list's own
     // tracking starts as if the press had happened here.
@@ -102,7 +105,6 @@ void TdxBarDropDownListBox::MouseMoved(TMessage& Message) {
     DefaultHandler(&press);
   }
   TcxObjectLink* self = cxCreateObjectLink(this);
-  const int before = ItemIndex();
   TCustomListBox::WndProc(Message);
   const bool alive = self->Ref != nullptr;
   cxReleaseObjectLink(self);

@@ -1,5 +1,6 @@
 #include "bars/controls/dxBarItemControls.h"
 
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarPainter.h"
@@ -16,12 +17,11 @@
 #include "platform/gui/Menus.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
-bool ListHasImage(TCustomImageList* AList, int AIndex) { return AList && AIndex >= 0 && AIndex < AList->Count(); }
-bool HasContent(TBitmap* ABitmap) { return ABitmap && !ABitmap->Empty(); }
+bool ItemControlListHasImage(TCustomImageList* AList, int AIndex) { return AList && AIndex >= 0 && AIndex < AList->Count(); }
+bool ItemControlGlyphHasContent(TBitmap* ABitmap) { return ABitmap && !ABitmap->Empty(); }
 
 // The fader animates an object that answers its interface; an item control
 // hands it this stand-in, which asks the control for everything.
@@ -203,14 +203,7 @@ void TdxBarItemControl::AfterConstruction() {
 }
 
 void TdxBarItemControl::BeforeDestruction() {
-  if (TObject* helper = std::exchange(FIAccessibilityHelper, nullptr)) {
-    // An accessibility helper outlives its object while clients hold it: it
-    // is told and goes by itself; any other object the factory made is ours.
-    if (IdxBarAccessibilityHelper* intf = dxBarAccessibilityIntfOf(helper))
-      dxBarOwnerHelperDestroyed(intf);
-    else
-      TObject::Free(helper);
-  }
+  dxBarReleaseAccessibilityHelper(FIAccessibilityHelper);
   if (FFadingObject) {
     if (TdxFader* fader = dxGetFaderInstance()) fader->Remove(FFadingObject, true);
     TObject::Free(FFadingObject);
@@ -227,6 +220,8 @@ void TdxBarItemControl::BeforeDestruction() {
     else
       FParent->SelectItemControlNavigated(nullptr);
   }
+  // After the selection: the bar finds its selected control through the link.
+  if (TdxBarItemLink* link = ItemLink()) link->ControlDestroying(this);
   dxBarHintObjectDestroying(this);
   if (FBkBrush) {
     GdiDeleteObject(FBkBrush);
@@ -610,11 +605,11 @@ int TdxBarItemControl::ImageIndexForSize(TdxBarItemControlViewSize ASize) {
 }
 
 bool TdxBarItemControl::HasLargeImage(TdxBarItemControlViewSize ASize) {
-  return UsesLargeImages(ASize) && ListHasImage(LargeImageList(), ImageIndexForSize(ASize));
+  return UsesLargeImages(ASize) && ItemControlListHasImage(LargeImageList(), ImageIndexForSize(ASize));
 }
 
 bool TdxBarItemControl::HasLargeGlyph(TdxBarItemControlViewSize ASize) {
-  return HasContent(FetchLargeGlyph()) && UsesLargeImages(ASize);
+  return ItemControlGlyphHasContent(FetchLargeGlyph()) && UsesLargeImages(ASize);
 }
 
 TCustomImageList* TdxBarItemControl::ImageListForSize(TdxBarItemControlViewSize ASize) {
@@ -631,8 +626,8 @@ bool TdxBarItemControl::ResolveImage(TdxBarItemControlViewSize ASize, bool, int&
     AGlyph = nullptr;
   else
     AGlyph = FetchGlyph();
-  if (!HasContent(AGlyph)) AGlyph = nullptr;
-  return AGlyph || ListHasImage(AList, AIndex);
+  if (!ItemControlGlyphHasContent(AGlyph)) AGlyph = nullptr;
+  return AGlyph || ItemControlListHasImage(AList, AIndex);
 }
 
 bool TdxBarItemControl::HasImage(TdxBarItemControlViewSize ASize) {

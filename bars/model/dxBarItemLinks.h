@@ -116,6 +116,10 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
 
   void CreateControl();
   void DestroyControl();
+  // A control freed by other means than DestroyControl: the link forgets it.
+  void ControlDestroying(TdxBarItemControlBase* AControl) {
+    if (FControl == AControl) FControl = nullptr;
+  }
   void RecreateControl();
   // Moves the link to the top of its recent list (counting a use with
   // AIncCount) when recent items are active; climbs the menu chain.

@@ -497,3 +497,42 @@ TEST_F(TButtonControlTest, ToolbarDropDownMenuOpensBelowTheButtonAndSelectsItsFi
   PumpQueuedMessages();
   EXPECT_FALSE(menu->IsPopupVisible());
 }
+
+namespace {
+
+// What a checked or plain button shows while its click handler runs.
+struct TCheckedClickWatch : TObject {
+  TdxBarButtonControl* Control = nullptr;
+  std::vector<bool> DownDuringClick;
+  std::vector<bool> DrawnPressedDuringClick;
+  void Click(TObject* Sender) {
+    DownDuringClick.push_back(static_cast<TdxBarButton*>(Sender)->Down());
+    Control->FillDrawParams(true);
+    DrawnPressedDuringClick.push_back(static_cast<TdxBarButtonLikeControlDrawParams*>(Control->DrawParams())->IsPressed);
+  }
+};
+
+}  // namespace
+
+TEST_F(TBarWindowTest, ACheckedButtonTogglesDownBeforeItsHandlerAndShowsThatInsteadOfThePressedLook) {
+  TdxBar* bar = AddToolbar({L"显示网格", L"保存"});
+  auto* check = static_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
+  auto* plain = static_cast<TdxBarButton*>(bar->ItemLinks()->Items(1)->Item());
+  check->SetButtonStyle(bsChecked);
+  ControlOf(bar)->RepaintBar();
+  TCheckedClickWatch watch;
+  check->OnClick = TNotifyEvent::Bind<&TCheckedClickWatch::Click>(&watch);
+  plain->OnClick = TNotifyEvent::Bind<&TCheckedClickWatch::Click>(&watch);
+  for (int i = 0; i < 2; ++i) {
+    watch.Control = ButtonControl(bar, 0);
+    Click(ScreenCenter(bar, 0));
+  }
+  EXPECT_EQ((std::vector<bool>{true, false}), watch.DownDuringClick);
+  EXPECT_EQ((std::vector<bool>{false, false}), watch.DrawnPressedDuringClick) << "a checked button shows its Down";
+  EXPECT_FALSE(check->Down());
+
+  watch.Control = ButtonControl(bar, 1);
+  Click(ScreenCenter(bar, 1));
+  EXPECT_FALSE(plain->Down()) << "a plain button has no Down to toggle";
+  EXPECT_TRUE(watch.DrawnPressedDuringClick.back()) << "a plain button is drawn pressed during its click";
+}

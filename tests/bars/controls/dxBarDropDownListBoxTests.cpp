@@ -74,6 +74,10 @@ TEST_F(TDropDownListTest, PressDragAndReleaseOverAnEntryChooseItInOneGesture) {
   MouseMoveTo(EntryCenter(2));
   EXPECT_FALSE(List->WaitForCapture);
   EXPECT_EQ(2, List->ItemIndex());
+  // The list's own tracking moved the selection: the combo shows it, uncommitted.
+  ASSERT_FALSE(Combo->Previewed.empty());
+  EXPECT_EQ(2, Combo->Previewed.back());
+  EXPECT_TRUE(Combo->Chosen.empty());
   MouseUp(EntryCenter(2));
   EXPECT_EQ(std::vector<int>{2}, Combo->Chosen);
 }
@@ -163,4 +167,26 @@ TEST_F(TDropDownListTest, TheBarOfTheCombosCurrentLinkGivesTheBorder) {
   ReleaseDC(wnd, dc);
   comboControl->BecomeInactive(true);
   ControlOf(bar)->SetPainter(nullptr);
+}
+
+TEST_F(TDropDownListTest, ChoosingAnEntryCountsAUseOfTheCombosCurrentLink) {
+  dxBarAddItemClassToRegistry(TTestCombo::StaticClass(), TdxBarButtonControl::StaticClass(), false);
+  struct TUnregister {
+    ~TUnregister() { dxBarRemoveItemClassFromRegistry(TTestCombo::StaticClass()); }
+  } unregister;
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  bar->ItemLinks()->Add(Combo);
+  PumpQueuedMessages();
+  TdxBarItemLink* link = bar->ItemLinks()->Items(1);
+  auto* comboControl = dynamic_cast<TdxBarItemControl*>(link->Control());
+  ASSERT_NE(comboControl, nullptr);
+  comboControl->BecomeActive(true, false);
+  ASSERT_EQ(link, Combo->CurItemLink());
+  const int uses = link->UseCount();
+  DropDownWithButtonHeld();
+  MouseMoveTo(EntryCenter(1));
+  MouseUp(EntryCenter(1));
+  EXPECT_EQ(std::vector<int>{1}, Combo->Chosen);
+  EXPECT_EQ(uses + 1, link->UseCount());
+  if (auto* control = dynamic_cast<TdxBarItemControl*>(link->Control())) control->BecomeInactive(true);
 }

@@ -1,13 +1,17 @@
 // Item controls on a toolbar window: view levels, widths per level, images,
 // and a control class that cannot be shown.
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxStyles.h"
 #include "foundation/dxCore.h"
 #include "foundation/dxFading.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Menus.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
 namespace {
@@ -505,4 +509,192 @@ TEST_F(TBarWindowTest, ControlInItsBarsMenuStyleIsDrawnAsAMenuItem) {
     EXPECT_EQ(control != own, params->IsMenuItem);
     EXPECT_TRUE(params->IsDropDown);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Hints, clicks that free the control, the accessible object and the bar's
+// layout list
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct TItemControlHintRefusal : TObject {
+  bool Refuse = false;
+  void Hint(String&, bool& ACanShow) { ACanShow = !Refuse; }
+};
+
+// A click handler that takes the clicked control away: it rebuilds the
+// link's control or frees the item with its links.
+struct TItemControlGoingClick : TObject {
+  TdxBarItemLink* Link = nullptr;
+  bool FreeItem = false;
+  int Clicks = 0;
+  void Click(TObject* Sender) {
+    ++Clicks;
+    if (FreeItem)
+      TObject::Free(Sender);
+    else
+      Link->RecreateControl();
+  }
+};
+
+struct TItemControlHelperLog {
+  std::vector<String> Classes;
+  int Freed = 0;
+};
+TItemControlHelperLog& ItemControlHelperLog() {
+  static TItemControlHelperLog log;
+  return log;
+}
+class TItemControlPlainHelper : public TObject {
+  DECLARE_CLASS(TItemControlPlainHelper, TObject)
+  ~TItemControlPlainHelper() override { ++ItemControlHelperLog().Freed; }
+};
+IMPLEMENT_CLASS(TItemControlPlainHelper, TObject, nullptr)
+TObject* MakeItemControlPlainHelper(TdxBarItemControl*, const String& AClassName) {
+  ItemControlHelperLog().Classes.push_back(AClassName);
+  return Make<TItemControlPlainHelper>();
+}
+
+}  // namespace
+
+TEST_F(TBarWindowTest, OnlyTheSelectedControlGivesItsShortHintAndShortCutUnlessItsActionRefuses) {
+  TdxBar* bar = AddToolbar({L"保存", L"打开"});
+  TdxBarItem* item = bar->ItemLinks()->Items(0)->Item();
+  auto* action = Make<TAction>(Form);
+  item->SetAction(action);
+  item->SetHint(L"保存|保存当前订单");
+  const TShortCut ctrlS = ShortCut('S', TShiftState{ssCtrl});
+  item->SetShortCut(ctrlS);
+  TItemControlHintRefusal refusal;
+  action->OnHint = THintEvent::Bind<&TItemControlHintRefusal::Hint>(&refusal);
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  ASSERT_NE(nullptr, button);
+
+  bool suppressed = true;
+  String hint, shortCut;
+  EXPECT_FALSE(button->QueryHint(suppressed, hint, shortCut)) << "not the bar's selected control";
+  EXPECT_FALSE(suppressed);
+
+  ControlOf(bar)->ChangeSelectedItemControl(button);
+  EXPECT_TRUE(button->QueryHint(suppressed, hint, shortCut));
+  EXPECT_FALSE(suppressed);
+  EXPECT_EQ(L"保存", hint) << "the text before the bar only";
+  EXPECT_EQ(ShortCutToText(ctrlS), shortCut);
+
+  refusal.Refuse = true;
+  EXPECT_FALSE(button->QueryHint(suppressed, hint, shortCut));
+  EXPECT_TRUE(suppressed) << "the action refused it";
+  ControlOf(bar)->ChangeSelectedItemControl(nullptr);
+  item->SetAction(nullptr);
+}
+
+TEST_F(TBarWindowTest, AClickWhoseHandlerTakesTheControlAwayEndsWithoutTouchingIt) {
+  for (const bool freeItem : {false, true}) {
+    SCOPED_TRACE(freeItem ? "the item is freed" : "the control is rebuilt");
+    TdxBar* bar = AddToolbar({L"重新排版"});
+    TdxBarItemLink* link = bar->ItemLinks()->Items(0);
+    auto* item = static_cast<TdxBarButton*>(link->Item());
+    item->SetUnclickAfterDoing(true);  // the pressed look is to be ended after the handler
+    TItemControlGoingClick handler;
+    handler.Link = link;
+    handler.FreeItem = freeItem;
+    item->OnClick = TNotifyEvent::Bind<&TItemControlGoingClick::Click>(&handler);
+    TcxObjectLink* old = cxCreateObjectLink(ButtonControl(bar, 0));
+    ButtonControl(bar, 0)->PressAndClick(false);
+    EXPECT_EQ(1, handler.Clicks);
+    EXPECT_EQ(nullptr, old->Ref) << "the clicked control is gone";
+    cxReleaseObjectLink(old);
+    if (!freeItem) {
+      EXPECT_EQ(nullptr, item->ClickItemLink());
+      ASSERT_NE(nullptr, ButtonControl(bar, 0));
+      EXPECT_FALSE(ButtonControl(bar, 0)->IsPressed()) << "the new control was never pressed";
+    } else {
+      EXPECT_EQ(0, bar->ItemLinks()->Count());
+    }
+  }
+}
+
+TEST_F(TBarWindowTest, AControlMakesItsAccessibleObjectOnceAndLetsGoOfItWhenItGoes) {
+  TScopedHook<TdxBarItemControlAccessibilityHelperFactory> factory(dxBarItemControlAccessibilityHelperFactory(),
+                                                                   &MakeItemControlPlainHelper);
+  ItemControlHelperLog() = TItemControlHelperLog();
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  TObject* helper = button->IAccessibilityHelper();
+  ASSERT_NE(nullptr, helper);
+  EXPECT_EQ(helper, button->IAccessibilityHelper()) << "made once";
+  EXPECT_EQ(std::vector<String>{L"TdxBarButtonControlAccessibilityHelper"}, ItemControlHelperLog().Classes);
+  bar->ItemLinks()->Items(0)->DestroyControl();
+  EXPECT_EQ(1, ItemControlHelperLog().Freed) << "what is no accessible helper goes with the control";
+}
+
+TEST_F(TBarWindowTest, TheBarsLayoutListsItsControlsInOrderAndTheSeparatorsBeforeTheirGroups) {
+  TdxBar* bar = AddToolbar({L"订单", L"材料", L"报表"});
+  bar->ItemLinks()->Items(2)->SetBeginGroup(true);
+  TdxBarControl* control = ControlOf(bar);
+  control->RepaintBar();
+  PumpQueuedMessages();
+  TCustomdxBarControlViewInfo* info = control->ViewInfo();
+  ASSERT_EQ(3, info->ItemControlCount());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(i, info->GetItemControlIndex(ButtonControl(bar, i)));
+    EXPECT_EQ(ButtonControl(bar, i)->ViewInfo(), info->ItemControlViewInfoAt(i));
+  }
+  int separator = -1;
+  EXPECT_FALSE(info->IsAssociatedWithSeparator(ButtonControl(bar, 1), separator)) << "starts no group";
+  ASSERT_TRUE(info->IsAssociatedWithSeparator(ButtonControl(bar, 2), separator));
+  EXPECT_EQ(ButtonControl(bar, 2), info->SeparatorInfoAt(separator).AssociatedItemControl);
+  EXPECT_EQ(1, info->SeparatorCount());
+
+  // A control that goes leaves the list and no separator names it.
+  TdxBarButtonControl* gone = ButtonControl(bar, 2);
+  bar->ItemLinks()->Items(2)->DestroyControl();
+  EXPECT_EQ(2, info->ItemControlCount());
+  EXPECT_FALSE(info->IsItemControlVisible(gone));
+  EXPECT_FALSE(info->IsAssociatedWithSeparator(gone, separator));
+  EXPECT_EQ(-1, info->GetItemControlIndex(nullptr));
+}
+
+TEST_F(TBarWindowTest, AMenuItemMakesRoomForItsShortCutOnlyWhileTheMenuShowsShortCuts) {
+  Form->Show();
+  auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+  TdxBarButton* button = Manager->AddButton();
+  button->SetCaption(L"保存订单");
+  menu->ItemLinks()->Add(button);
+  menu->SetMenuOrigin(TPoint(200, 200));
+  menu->SetShowAnimation(false);
+  menu->Show();
+  PumpQueuedMessages();
+  TdxBarItemLink* link = menu->ItemLinks()->Items(0);
+  auto control = [&] { return dynamic_cast<TdxBarItemControl*>(link->Control()); };
+  ASSERT_NE(nullptr, control());
+  const int plain = control()->Width();
+
+  const TShortCut ctrlS = ShortCut('S', TShiftState{ssCtrl});
+  button->SetShortCut(ctrlS);
+  PumpQueuedMessages();
+  ASSERT_NE(nullptr, control());
+  const int shortCutWidth = menu->cxCanvas()->TextWidth(ShortCutToText(ctrlS));
+  EXPECT_EQ(plain + shortCutWidth + menu->TextSize() - 6, control()->Width());
+
+  menu->ItemLinks()->ItemOptions()->SetShowShortCuts(false);
+  EXPECT_EQ(plain, control()->Width());
+  SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  PumpQueuedMessages();
+}
+
+TEST_F(TBarWindowTest, AControlFreedDirectlyLeavesNeitherItsLinkNorItsBarPointingAtIt) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarItemLink* link = bar->ItemLinks()->Items(1);
+  control->ChangeSelectedItemControl(ButtonControl(bar, 1));
+  ASSERT_EQ(ButtonControl(bar, 1), control->SelectedControl());
+  TObject::Free(ButtonControl(bar, 1));
+  EXPECT_EQ(nullptr, link->Control());
+  EXPECT_EQ(nullptr, control->SelectedControl());
+  control->RepaintBar();
+  PumpQueuedMessages();
+  ASSERT_NE(nullptr, ButtonControl(bar, 1)) << "the bar makes the link a new control";
+  EXPECT_FALSE(ButtonControl(bar, 1)->IsSelected()) << "the selection went with the old one";
 }
