@@ -16,19 +16,37 @@ using TLresultFromObjectProc = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
 
 struct TcxOleaccBinding {
   int StartCount = 0;
+  bool Bound = false;  // the library was looked for since the module started
   HMODULE Library = nullptr;
   TAccessibleObjectFromWindowProc AccessibleObjectFromWindow = nullptr;
   TLresultFromObjectProc LresultFromObject = nullptr;
 };
 
-TcxOleaccBinding& cxOleacc() {
+template <class T>
+T cxOleaccEntry(HMODULE ALibrary, const char* AName) {
+  return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(ALibrary, AName)));
+}
+
+TcxOleaccBinding& cxOleaccState() {
   static TcxOleaccBinding binding;
   return binding;
 }
 
-template <class T>
-T cxOleaccEntry(HMODULE ALibrary, const char* AName) {
-  return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(ALibrary, AName)));
+// The library is bound at its first use while the module is started, not at
+// start-up itself: nothing asks for accessible objects while the program
+// opens, and loading it there would only lengthen the start.
+TcxOleaccBinding& cxOleacc() {
+  TcxOleaccBinding& binding = cxOleaccState();
+  if (binding.StartCount > 0 && !binding.Bound) {
+    binding.Bound = true;
+    binding.Library = LoadLibraryW(L"oleacc.dll");
+    if (binding.Library) {
+      binding.AccessibleObjectFromWindow =
+          cxOleaccEntry<TAccessibleObjectFromWindowProc>(binding.Library, "AccessibleObjectFromWindow");
+      binding.LresultFromObject = cxOleaccEntry<TLresultFromObjectProc>(binding.Library, "LresultFromObject");
+    }
+  }
+  return binding;
 }
 
 // ---------------------------------------------------------------------------
@@ -477,20 +495,12 @@ LRESULT cxLresultFromObject(REFIID AIID, WPARAM AWParam, IUnknown* AObject) {
   return cxOleacc().LresultFromObject(AIID, AWParam, AObject);
 }
 
-void cxAccessibilityInitialize() {
-  TcxOleaccBinding& binding = cxOleacc();
-  if (binding.StartCount++ > 0) return;
-  binding.Library = LoadLibraryW(L"oleacc.dll");
-  if (binding.Library) {
-    binding.AccessibleObjectFromWindow =
-        cxOleaccEntry<TAccessibleObjectFromWindowProc>(binding.Library, "AccessibleObjectFromWindow");
-    binding.LresultFromObject = cxOleaccEntry<TLresultFromObjectProc>(binding.Library, "LresultFromObject");
-  }
-}
+void cxAccessibilityInitialize() { ++cxOleaccState().StartCount; }
 
 void cxAccessibilityFinalize() {
-  TcxOleaccBinding& binding = cxOleacc();
+  TcxOleaccBinding& binding = cxOleaccState();
   if (binding.StartCount == 0 || --binding.StartCount > 0) return;
+  binding.Bound = false;
   binding.AccessibleObjectFromWindow = nullptr;
   binding.LresultFromObject = nullptr;
   if (binding.Library) FreeLibrary(binding.Library);

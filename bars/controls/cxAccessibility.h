@@ -159,8 +159,8 @@ class TcxAccessibilityHelper : public TcxAccessibilityHelperBase, public IcxAcce
   bool FIsOwnerObjectLive;
 };
 
-// The Active Accessibility library, bound by name at the module's start-up.
-// Without it (a system that lacks it) no standard object of a window is
+// The Active Accessibility library, bound by name at its first use while the
+// module is started (asking whether it is loaded binds it too). Without it (a system that lacks it) no standard object of a window is
 // made: cxAccessibleObjectFromWindow answers E_NOTIMPL.
 bool cxAccessibilityLibraryLoaded();
 HRESULT cxAccessibleObjectFromWindow(HWND AWnd, DWORD AObjectID, REFIID AIID, void** AObject);

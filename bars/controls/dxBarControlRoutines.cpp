@@ -81,6 +81,11 @@ void dxBarReleaseAccessibilityHelper(TObject*& AHelper) {
     TObject::Free(helper);
 }
 
+TObject* dxBarKeepAccessibilityHelper(TObject* AHelper) {
+  if (IdxBarAccessibilityHelper* intf = dxBarAccessibilityIntfOf(AHelper)) intf->_AddRef();
+  return AHelper;
+}
+
 TRect dxBarGetWindowRect(HWND AWnd) {
   RECT r{};
   if (!AWnd || !GetWindowRect(AWnd, &r)) return TRect();

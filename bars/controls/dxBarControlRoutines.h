@@ -40,6 +40,10 @@ TcxCustomPopupWindow* dxBarFindHostPopupWindow(TWinControl* AControl, bool AThro
 // is told and goes by itself; any other object the factory made is freed.
 // The variable is cleared.
 void dxBarReleaseAccessibilityHelper(TObject*& AHelper);
+// Keeps the accessible object a factory just made for its owner: a counted
+// helper comes without references, and the owner holds one until
+// dxBarReleaseAccessibilityHelper.
+TObject* dxBarKeepAccessibilityHelper(TObject* AHelper);
 
 // The window's rectangle on the screen; empty for nil or a window that is gone.
 TRect dxBarGetWindowRect(HWND AWnd);

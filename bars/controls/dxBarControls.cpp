@@ -313,7 +313,7 @@ TdxBarControlAccessibilityHelperFactory& dxBarControlAccessibilityHelperFactory(
 TObject* TCustomdxBarControl::IAccessibilityHelper() {
   if (!FIAccessibilityHelper && !IsDestroying())
     if (TdxBarControlAccessibilityHelperFactory factory = dxBarControlAccessibilityHelperFactory())
-      FIAccessibilityHelper = factory(this, GetAccessibilityHelperClass());
+      FIAccessibilityHelper = dxBarKeepAccessibilityHelper(factory(this, GetAccessibilityHelperClass()));
   return FIAccessibilityHelper;
 }
 

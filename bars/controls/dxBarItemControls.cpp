@@ -241,9 +241,8 @@ TdxBarItemControl::~TdxBarItemControl() {
 
 TObject* TdxBarItemControl::IAccessibilityHelper() {
   if (!FIAccessibilityHelper && dxBarItemControlAccessibilityHelperFactory()) {
-    FIAccessibilityHelper = dxBarItemControlAccessibilityHelperFactory()(this, AccessibilityHelperClass());
-    // A counted helper: the control keeps one reference until it goes.
-    if (IdxBarAccessibilityHelper* intf = dxBarAccessibilityIntfOf(FIAccessibilityHelper)) intf->_AddRef();
+    FIAccessibilityHelper =
+        dxBarKeepAccessibilityHelper(dxBarItemControlAccessibilityHelperFactory()(this, AccessibilityHelperClass()));
   }
   return FIAccessibilityHelper;
 }

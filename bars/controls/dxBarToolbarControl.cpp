@@ -143,13 +143,7 @@ void TdxBarControl::Init() {
 }
 
 TdxBarControl::~TdxBarControl() {
-  if (TObject* helper = std::exchange(FMarkIAccessibilityHelper, nullptr)) {
-    // An accessible object its clients still hold is told and goes by itself.
-    if (IdxBarAccessibilityHelper* intf = dxBarAccessibilityIntfOf(helper))
-      dxBarOwnerHelperDestroyed(intf);
-    else
-      TObject::Free(helper);
-  }
+  dxBarReleaseAccessibilityHelper(FMarkIAccessibilityHelper);
   if (FDockControl && !FDockControl->ComponentState().Contains(csDestroying)) FDockControl->RemoveBarControl(this, true);
   BarLostFocus();
   if (FPrevFocusedBarControlLink) cxReleaseObjectLink(FPrevFocusedBarControlLink);

@@ -3,6 +3,7 @@
 // item controls, its links and its view info.
 #include "bars/controls/dxBarToolbarControl.h"
 
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarItem.h"
@@ -410,6 +411,7 @@ TdxBarControlMarkAccessibilityHelperFactory& dxBarControlMarkAccessibilityHelper
 
 TObject* TdxBarControl::MarkIAccessibilityHelper() {
   if (!FMarkIAccessibilityHelper && dxBarControlMarkAccessibilityHelperFactory())
-    FMarkIAccessibilityHelper = dxBarControlMarkAccessibilityHelperFactory()(this, GetMarkAccessibilityHelperClass());
+    FMarkIAccessibilityHelper = dxBarKeepAccessibilityHelper(
+        dxBarControlMarkAccessibilityHelperFactory()(this, GetMarkAccessibilityHelperClass()));
   return FMarkIAccessibilityHelper;
 }

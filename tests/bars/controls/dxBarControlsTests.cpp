@@ -3,6 +3,7 @@
 // placement, update brackets and the outline of popup bars.
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
+#include "bars/controls/dxBarAccessibility.h"
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarRoutines.h"
@@ -81,19 +82,21 @@ class TBarBasePlainHelper : public TObject {
   ~TBarBasePlainHelper() override { ++BarBaseHelperLog().Freed; }
 };
 
-class TBarBaseAccessibleHelper : public TBarBasePlainHelper, public IdxBarAccessibilityHelper {
+class TBarBaseAccessibleHelper : public TdxBarAccessibilityHelper {
  public:
-  IdxBarAccessibilityHelper* BarHelper() override { return this; }
-  IdxBarAccessibilityHelper* KeyTipScopeParent() override { return nullptr; }
-  bool IsKeyTipScope() override { return false; }
-  void LeaveKeyTipScope() override {}
-  void OwnerObjectDestroyed() override { ++BarBaseHelperLog().Told; }
+  explicit TBarBaseAccessibleHelper(TObject* AOwner) : TdxBarAccessibilityHelper(AOwner) {}
+  ~TBarBaseAccessibleHelper() override { ++BarBaseHelperLog().Freed; }
+  void OwnerObjectDestroyed() override {
+    ++BarBaseHelperLog().Told;
+    TdxBarAccessibilityHelper::OwnerObjectDestroyed();
+  }
 };
 
-TObject* MakeBarBaseHelper(TCustomdxBarControl*, const String& AClassName) {
+TObject* MakeBarBaseHelper(TCustomdxBarControl* AOwner, const String& AClassName) {
   TBarBaseHelperLog& log = BarBaseHelperLog();
   log.Classes.push_back(AClassName);
-  log.Made = log.Accessible ? static_cast<TObject*>(Make<TBarBaseAccessibleHelper>()) : Make<TBarBasePlainHelper>();
+  log.Made = log.Accessible ? static_cast<TObject*>(Make<TBarBaseAccessibleHelper>(AOwner))
+                            : static_cast<TObject*>(Make<TBarBasePlainHelper>());
   return log.Made;
 }
 
@@ -341,15 +344,18 @@ TEST_F(TBarWindowTest, ABarWindowMakesItsAccessibleObjectOnceAndLetsGoOfItWhenIt
   TObject::Free(bar);
   EXPECT_EQ(1, log.Freed) << "what is no helper goes with the bar";
 
-  // An accessible helper may outlive the bar while clients hold it: it is told.
+  // An accessible helper outlives the bar while a client holds it: it is
+  // told, and goes with the client's last reference.
+  log = TBarBaseHelperLog();
   log.Accessible = true;
   bar = Make<TBarBasePopupWindow>(Manager);
-  IdxBarAccessibilityHelper* accessible = bar->AccessibilityHelper();
-  ASSERT_NE(nullptr, accessible);
+  TInterfacePtr<IdxBarAccessibilityHelper> client(bar->AccessibilityHelper());
+  ASSERT_TRUE(client);
   TObject::Free(bar);
   EXPECT_EQ(1, log.Told);
+  EXPECT_EQ(0, log.Freed) << "the client's reference keeps it";
+  client = nullptr;
   EXPECT_EQ(1, log.Freed);
-  TObject::Free(log.Made);
   log = TBarBaseHelperLog();
 }
 
