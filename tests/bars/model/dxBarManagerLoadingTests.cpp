@@ -150,6 +150,18 @@ TEST(dxBarManagerLoading, LoadInsideAnUpdateBracketFinishesWhenTheBracketCloses)
   EXPECT_EQ(bar->DockingStyle(), dsTop);
 }
 
+// Toolbars and the customization form offer their reset only for a manager
+// read from a definition that allows resets.
+TEST(dxBarManagerLoading, ResetIsOfferedOnlyForAReadManager) {
+  TObjectPtr<TBarTestForm> read(ReadBarForm(kMainWindowBarsDefinition));
+  TdxBarManager* manager = ManagerOf(read.get());
+  EXPECT_TRUE(manager->ReadingAllowsReset());
+  manager->SetAllowReset(false);
+  EXPECT_FALSE(manager->ReadingAllowsReset());
+  TObjectPtr<TBarTestForm> made(Make<TBarTestForm>(nullptr));
+  EXPECT_FALSE(Make<TdxBarManager>(made.get())->ReadingAllowsReset());
+}
+
 TEST(dxBarManagerLoading, WrittenManagerReadsBack) {
   TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
   form->SetName(L"Form1");
@@ -364,14 +376,7 @@ class TDesignLoadedBarForm : public TBarTestForm {
 IMPLEMENT_CLASS(TDesignLoadedBarForm, TBarTestForm, nullptr)
 
 TBarTestForm* ReadDesignedBarForm(const std::string& AText) {
-  TBarTestForm* form = Make<TDesignLoadedBarForm>(nullptr);
-  try {
-    stdtest::ReadDefinition(AText.c_str(), form);
-  } catch (...) {
-    TObject::Free(form);
-    throw;
-  }
-  return form;
+  return ReadBarFormInto(Make<TDesignLoadedBarForm>(nullptr), AText);
 }
 
 struct TBrokenLinksQuestions {
