@@ -267,6 +267,10 @@ void TdxBarManager::ReadBars(TReader* AReader) {
       default: break;
     }
     TdxBar* bar = i < FBars->Count() ? FBars->Items(i) : FBars->Add();
+    // A name of the old collection must not rename the toolbar's component:
+    // the name it got when it was added stays the one the form knows.
+    bar->SetIsNameLocked(true);
+    TFinally unlock{[bar] { bar->SetIsNameLocked(false); }};
     AReader->ReadListBegin();
     while (!AReader->EndOfList()) AReader->ReadProperty(bar);
     AReader->ReadListEnd();
@@ -387,6 +391,11 @@ void TdxBarManager::SortItemsByCategory() {
   }
 }
 
+TdxBarBrokenLinksQuestion& dxBarBrokenLinksQuestion() {
+  static TdxBarBrokenLinksQuestion question = nullptr;
+  return question;
+}
+
 void TdxBarManager::CheckBrokenLinks() {
   std::vector<TdxBarItemLink*> broken;
   auto collect = [&broken](TdxBarItemLinks* ALinks) {
@@ -401,7 +410,10 @@ void TdxBarManager::CheckBrokenLinks() {
   const String text = path +
                       L" has broken bar item links. These links are not associated with any bar item, and may cause "
                       L"problems when creating a bar layout.\r\n\r\nDo you want to delete broken bar item links?";
-  switch (MessageBoxW(nullptr, text.c_str(), L"DodivedEvar", MB_YESNOCANCEL | MB_ICONWARNING)) {
+  const String caption = L"DodivedEvar";
+  const UINT flags = MB_YESNOCANCEL | MB_ICONWARNING;
+  TdxBarBrokenLinksQuestion ask = dxBarBrokenLinksQuestion();
+  switch (ask ? ask(text, caption, flags) : MessageBoxW(nullptr, text.c_str(), caption.c_str(), flags)) {
     case IDYES:
       for (TdxBarItemLink* link : broken) TObject::Free(link);
       SignalDesignerModified();

@@ -965,6 +965,12 @@ struct TdxBarFlatToolbarColors {
 };
 TdxBarFlatToolbarColors dxBarFlatToolbarColors();
 
+// Asks the designer whether a designed manager's links without item go
+// (a message box without owner window, answered IDYES, IDNO or IDCANCEL).
+// Nil shows the system's message box; tests answer in its place.
+using TdxBarBrokenLinksQuestion = int (*)(const String& AText, const String& ACaption, UINT AFlags);
+TdxBarBrokenLinksQuestion& dxBarBrokenLinksQuestion();
+
 // Runs AWork inside the manager's update bracket, which closes also when AWork raises.
 template <class F>
 void dxBarInManagerUpdate(TdxBarManager* AManager, F&& AWork) {

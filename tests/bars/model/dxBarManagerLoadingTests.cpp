@@ -5,6 +5,8 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ImgList.h"
+#include "tests/support/ScopedHook.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,18 @@ TEST(dxBarManagerLoading, LoadInsideAnUpdateBracketFinishesWhenTheBracketCloses)
   EXPECT_EQ(bar->ItemLinks()->Items(0)->Item(), form->FindComponent(L"btnChangePwd"));
   EXPECT_TRUE(bar->Visible());
   EXPECT_EQ(bar->DockingStyle(), dsTop);
+}
+
+// Toolbars and the customization form offer their reset only for a manager
+// read from a definition that allows resets.
+TEST(dxBarManagerLoading, ResetIsOfferedOnlyForAReadManager) {
+  TObjectPtr<TBarTestForm> read(ReadBarForm(kMainWindowBarsDefinition));
+  TdxBarManager* manager = ManagerOf(read.get());
+  EXPECT_TRUE(manager->ReadingAllowsReset());
+  manager->SetAllowReset(false);
+  EXPECT_FALSE(manager->ReadingAllowsReset());
+  TObjectPtr<TBarTestForm> made(Make<TBarTestForm>(nullptr));
+  EXPECT_FALSE(Make<TdxBarManager>(made.get())->ReadingAllowsReset());
 }
 
 TEST(dxBarManagerLoading, WrittenManagerReadsBack) {
@@ -292,6 +306,7 @@ TEST(dxBarManagerLoading, ToolbarsOfAnOldDefinitionAreRead) {
   text = Replaced(text, "    DockControlHeights = (\n",
                   "    Bars = <\n"
                   "      item\n"
+                  "        Name = 'OldTools'\n"
                   "        Caption = 'Old tools'\n"
                   "        DockingStyle = dsBottom\n"
                   "      end\n"
@@ -304,6 +319,9 @@ TEST(dxBarManagerLoading, ToolbarsOfAnOldDefinitionAreRead) {
   // The child toolbar comes after the collection's two.
   ASSERT_EQ(bars->Count(), 3);
   EXPECT_EQ(bars->Items(0)->Caption(), L"Old tools");
+  // The entry's name is kept aside: the toolbar stays the component the form knows.
+  EXPECT_NE(bars->Items(0)->Name(), L"OldTools");
+  EXPECT_EQ(bars->Items(0)->OldName(), L"OldTools");
   EXPECT_EQ(bars->Items(0)->DockingStyle(), dsBottom);
   EXPECT_EQ(bars->Items(1)->Caption(), L"Old menu");
   // Never written again.
@@ -313,6 +331,135 @@ TEST(dxBarManagerLoading, ToolbarsOfAnOldDefinitionAreRead) {
 TEST(dxBarManagerLoading, MalformedDockHeightsFailTheReadCleanly) {
   const std::string text = Replaced(kMainWindowBarsDefinition, "      27\n      0)", "      27)");
   EXPECT_NE(RaisedMessage([&] { TObject::Free(ReadBarForm(text)); }), L"<no error>");
+}
+
+TEST(dxBarManagerLoading, ChildrenAndTheirOrder) {
+  const std::string text = Replaced(kMainWindowBarsDefinition,
+                                    "    object btnHelp: TdxBarButton\n"
+                                    "      Caption = #36828#31243#21327#21161\n"
+                                    "      Category = 0\n",
+                                    "    object btnHelp: TdxBarButton\n"
+                                    "      Caption = #36828#31243#21327#21161\n"
+                                    "      Category = -1\n");
+  TObjectPtr<TBarTestForm> form(ReadBarForm(text));
+  TdxBarManager* manager = ManagerOf(form.get());
+  TdxBarGroup* first = manager->CreateGroup();
+  TdxBarGroup* second = manager->CreateGroup();
+  first->SetName(L"grpFirst");
+  second->SetName(L"grpSecond");
+  // The manager's children: its toolbars, then its items but those of a
+  // negative category (as the MDI system-menu items are), then its groups.
+  std::vector<String> children;
+  manager->GetChildren([&](TComponent* AChild) { children.push_back(AChild->Name()); }, form.get());
+  const std::vector<String> expected{L"ExpMenu",      L"btnChangePwd", L"btnChangeUser", L"btnLogout",
+                                     L"dxBarButton7", L"dxBarButton9", L"dxBarButton12", L"dxBarButton1",
+                                     L"btnConfig2",   L"btnPassword",  L"btnExit",       L"grpFirst",
+                                     L"grpSecond"};
+  EXPECT_EQ(children, expected);
+  EXPECT_EQ(manager->GetChildOwner(), form.get());
+  // The designer's child order counts the toolbars first, then the items,
+  // then the groups.
+  const int bars = manager->Bars()->Count(), items = manager->ItemCount();
+  TdxBarItem* exit = manager->GetItemByName(L"btnExit");
+  manager->SetChildOrder(exit, bars + 1);
+  EXPECT_EQ(manager->Items(1), exit);
+  manager->SetChildOrder(second, bars + items);
+  EXPECT_EQ(manager->Groups(0), second);
+  EXPECT_EQ(manager->Groups(1), first);
+}
+
+// A form the designer holds while it reads its definition.
+class TDesignLoadedBarForm : public TBarTestForm {
+  DECLARE_CLASS(TDesignLoadedBarForm, TBarTestForm)
+  explicit TDesignLoadedBarForm(TComponent* AOwner) : TBarTestForm(AOwner) { SetDesigning(true); }
+};
+IMPLEMENT_CLASS(TDesignLoadedBarForm, TBarTestForm, nullptr)
+
+TBarTestForm* ReadDesignedBarForm(const std::string& AText) {
+  return ReadBarFormInto(Make<TDesignLoadedBarForm>(nullptr), AText);
+}
+
+struct TBrokenLinksQuestions {
+  int Answer = IDNO;
+  std::vector<String> Texts;
+  String Caption;
+  UINT Flags = 0;
+};
+TBrokenLinksQuestions& BrokenLinksQuestions() {
+  static TBrokenLinksQuestions questions;
+  return questions;
+}
+int AnswerBrokenLinksQuestion(const String& AText, const String& ACaption, UINT AFlags) {
+  TBrokenLinksQuestions& q = BrokenLinksQuestions();
+  q.Texts.push_back(AText);
+  q.Caption = ACaption;
+  q.Flags = AFlags;
+  return q.Answer;
+}
+
+TEST(dxBarManagerLoading, DesignedLoadSortsTheItemsByCategoryKeepingTheirOrder) {
+  std::string text = Replaced(kMainWindowBarsDefinition, "      'Default')", "      'Default'\n      'Tools')");
+  text = Replaced(text, "Categories.ItemsVisibles = (\n      2)", "Categories.ItemsVisibles = (\n      2\n      2)");
+  text = Replaced(text, "Categories.Visibles = (\n      True)", "Categories.Visibles = (\n      True\n      True)");
+  for (const char* caption : {"#35746#21333#26597#35810\n      Category = 0", "#29983#20135#25490#21333\n      Category = 0"})
+    text = Replaced(text, caption, std::string(caption, std::string(caption).size() - 1) + "1");
+  auto names = [](TdxBarManager* AManager) {
+    std::vector<String> result;
+    for (int i = 0; i < AManager->ItemCount(); ++i) result.push_back(AManager->Items(i)->Name());
+    return result;
+  };
+  TObjectPtr<TBarTestForm> running(ReadBarForm(text));
+  const std::vector<String> stored = names(ManagerOf(running.get()));
+  ASSERT_EQ(stored.size(), 11u);
+  // At run time the items keep the order of the definition.
+  EXPECT_EQ(stored[0], L"btnChangePwd");
+  EXPECT_EQ(ManagerOf(running.get())->Items(0)->Category(), 1);
+  TObjectPtr<TBarTestForm> designed(ReadDesignedBarForm(text));
+  const std::vector<String> sorted = names(ManagerOf(designed.get()));
+  std::vector<String> expected(stored.begin(), stored.end());
+  std::erase(expected, String(L"btnChangePwd"));
+  std::erase(expected, String(L"btnLogout"));
+  expected.push_back(L"btnChangePwd");
+  expected.push_back(L"btnLogout");
+  EXPECT_EQ(sorted, expected);
+}
+
+TEST(dxBarManagerLoading, DesignedLoadAsksWhetherBrokenLinksGo) {
+  const std::string text = Replaced(kMainWindowBarsDefinition, "ItemName = 'btnLogout'", "ItemName = 'noSuchItem'");
+  TScopedHook<TdxBarBrokenLinksQuestion> question(dxBarBrokenLinksQuestion(), &AnswerBrokenLinksQuestion);
+  struct TCase {
+    bool Designed;
+    int Answer;
+    bool Asked, Loads;
+    int Links;
+  } cases[] = {
+      {false, IDYES, false, true, 11},  // at run time nothing is asked
+      {true, IDYES, true, true, 10},
+      {true, IDNO, true, true, 11},
+      {true, IDCANCEL, true, false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "designed " << c.Designed << ", answer " << c.Answer);
+    BrokenLinksQuestions() = {};
+    BrokenLinksQuestions().Answer = c.Answer;
+    TObjectPtr<TBarTestForm> form;
+    const String raised = RaisedMessage([&] { form.reset(c.Designed ? ReadDesignedBarForm(text) : ReadBarForm(text)); });
+    EXPECT_EQ(raised == L"<no error>", c.Loads) << Utf8(raised);
+    const TBrokenLinksQuestions& q = BrokenLinksQuestions();
+    ASSERT_EQ(q.Texts.size(), c.Asked ? 1u : 0u);
+    if (c.Asked) {
+      // The designer reads the root without its stored name: the path starts with the dot.
+      EXPECT_EQ(q.Texts[0],
+                L".BarManager has broken bar item links. These links are not associated with any bar item, and "
+                L"may cause problems when creating a bar layout.\r\n\r\nDo you want to delete broken bar item links?");
+      EXPECT_EQ(q.Caption, L"DodivedEvar");
+      EXPECT_EQ(q.Flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING));
+    }
+    if (!c.Loads) continue;
+    TdxBarItemLinks* links = ManagerOf(form.get())->Bars()->Items(0)->ItemLinks();
+    EXPECT_EQ(links->Count(), c.Links);
+    EXPECT_EQ(links->Items(2)->Item() != nullptr, c.Links == 10);
+  }
 }
 
 }  // namespace

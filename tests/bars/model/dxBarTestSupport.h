@@ -23,16 +23,20 @@ class TBarTestForm : public TForm {
   int BarEvents = 0;
 };
 
-// A form read from a stored definition in text form.
-inline TBarTestForm* ReadBarForm(const std::string& AText) {
-  auto* form = Make<TBarTestForm>(nullptr);
+// A form read from a stored definition in text form; the form is freed
+// when the read fails.
+inline TBarTestForm* ReadBarFormInto(TBarTestForm* AForm, const std::string& AText) {
   try {
-    stdtest::ReadDefinition(AText.c_str(), form);
+    stdtest::ReadDefinition(AText.c_str(), AForm);
   } catch (...) {
-    TObject::Free(form);
+    TObject::Free(AForm);
     throw;
   }
-  return form;
+  return AForm;
+}
+
+inline TBarTestForm* ReadBarForm(const std::string& AText) {
+  return ReadBarFormInto(Make<TBarTestForm>(nullptr), AText);
 }
 
 inline TdxBarManager* ManagerOf(TComponent* AForm) { return dxBarManagerFromObject(AForm); }
