@@ -138,16 +138,28 @@ class TFloatingWindow : public TFakeBarControl {
 };
 IMPLEMENT_CLASS(TFloatingWindow, TFakeBarControl, nullptr)
 
-TEST_F(dxBarOwnerMessagesTest, FloatingToolbarsFollowTheFormsActivation) {
-  TScopedHook<TdxBarToolbarControlFactory> windows(
-      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFloatingWindow>(); });
-  TdxBar* floating = manager->AddToolBar();
-  floating->SetDockingStyle(dsNone);
-  floating->SetVisible(true);
-  TdxBar* docked = manager->AddToolBar(false);
+// Toolbars get recording windows; one floats, one is docked.
+class dxBarFloatingWindowsTest : public dxBarOwnerMessagesTest {
+ protected:
+  void SetUp() override {
+    dxBarOwnerMessagesTest::SetUp();
+    floating = manager->AddToolBar();
+    floating->SetDockingStyle(dsNone);
+    floating->SetVisible(true);
+    docked = manager->AddToolBar(false);
+    window = static_cast<TFloatingWindow*>(floating->Control()->BarControlObject());
+    dockedWindow = static_cast<TFloatingWindow*>(docked->Control()->BarControlObject());
+  }
+  TScopedHook<TdxBarToolbarControlFactory> windows{
+      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFloatingWindow>(); }};
+  TdxBar* floating = nullptr;
+  TdxBar* docked = nullptr;
+  TFloatingWindow* window = nullptr;
+  TFloatingWindow* dockedWindow = nullptr;
+};
+
+TEST_F(dxBarFloatingWindowsTest, FloatingToolbarsFollowTheFormsActivation) {
   ASSERT_EQ(TFloatingWindow::Windows().size(), 2u);
-  TFloatingWindow* window = static_cast<TFloatingWindow*>(floating->Control()->BarControlObject());
-  TFloatingWindow* dockedWindow = static_cast<TFloatingWindow*>(docked->Control()->BarControlObject());
   manager->SetHideFloatingBarsWhenInactive(true);
   ShowWindow(form->Handle(), SW_SHOWNA);
   EXPECT_TRUE(window->Shown);
@@ -184,18 +196,30 @@ TEST_F(dxBarOwnerMessagesTest, FloatingToolbarsFollowTheFormsActivation) {
   ShowWindow(form->Handle(), SW_HIDE);
 }
 
+// Leaving the application hides the floating toolbars. Coming back brings
+// them back at once only when a modal dialog held the form meanwhile: the
+// dialog, not the form, gets the activation then.
+TEST_F(dxBarFloatingWindowsTest, ReturningToTheApplicationShowsWhatAModalDialogHeld) {
+  manager->SetHideFloatingBarsWhenInactive(true);
+  for (bool modal : {false, true}) {
+    ShowWindow(form->Handle(), SW_SHOWNA);
+    ASSERT_TRUE(window->Shown);
+    EnableWindow(form->Handle(), !modal);
+    SendMessageW(form->Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_FALSE(window->Shown) << modal;
+    EXPECT_FALSE(manager->MainFormActive()) << modal;
+    SendMessageW(form->Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(window->Shown, modal) << modal;
+    EXPECT_EQ(manager->MainFormActive(), modal) << modal;
+    EnableWindow(form->Handle(), TRUE);
+    ShowWindow(form->Handle(), SW_HIDE);
+  }
+}
 
-TEST_F(dxBarOwnerMessagesTest, SystemColoursRebuildFloatingShadowsAndBrushes) {
-  TScopedHook<TdxBarToolbarControlFactory> windows(
-      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFloatingWindow>(); });
-  TdxBar* floating = manager->AddToolBar();
-  floating->SetDockingStyle(dsNone);
-  floating->SetVisible(true);
-  TdxBar* docked = manager->AddToolBar(false);
-  auto* floatingWindow = static_cast<TFloatingWindow*>(floating->Control()->BarControlObject());
-  auto* dockedWindow = static_cast<TFloatingWindow*>(docked->Control()->BarControlObject());
+
+TEST_F(dxBarFloatingWindowsTest, SystemColoursRebuildFloatingShadowsAndBrushes) {
   SendMessageW(form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
-  EXPECT_EQ(floatingWindow->Shadows, 1);
+  EXPECT_EQ(window->Shadows, 1);
   EXPECT_EQ(dockedWindow->Shadows, 0);
   EXPECT_NE(dxBarCheckerBrush, nullptr);
 }
