@@ -150,6 +150,25 @@ TEST_F(dxBarKeyboardTest, KeyInAnotherFormReachesTheMainFormWhenAllowed) {
   }
 }
 
+// An edit of a bar hands on the release of an Alt pressed alone inside it:
+// the menu key counts only when the edit marked it pending.
+TEST_F(dxBarKeyboardTest, AltReleaseHandedOnByAnEditEntersMenuModeWhenPending) {
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  form->Show();
+  ActivateAndFocus(form->Handle(), form->Handle());
+  constexpr LPARAM kAltUp = static_cast<LPARAM>(0x80000001u);
+  EXPECT_EQ(dxBarCallKeyboardHookDirectly(VK_MENU, kAltUp), 0);
+  EXPECT_EQ(navigation.Selected, nullptr);
+  dxBarSetMenuKeyPending(true);
+  EXPECT_EQ(dxBarCallKeyboardHookDirectly(VK_MENU, kAltUp), 1);
+  EXPECT_EQ(navigation.Selected, manager);
+  // Handled: the flag does not outlive the release.
+  navigation.Selected = nullptr;
+  EXPECT_EQ(dxBarCallKeyboardHookDirectly(VK_MENU, kAltUp), 0);
+  EXPECT_EQ(navigation.Selected, nullptr);
+}
+
 TEST_F(dxBarKeyboardTest, DisabledAcceleratorsAndBlockedKeysAreLeftAlone) {
   TScopedHook<TdxBarToolbarControlFactory> windows(
       dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFakeBarControl>(); });
