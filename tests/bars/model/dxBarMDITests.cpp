@@ -216,8 +216,7 @@ TEST_F(dxBarMDITest, MDIButtonsSendTheirSystemCommandsToTheActiveChild) {
   EXPECT_EQ(closer.Closes, 1);
   ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindow(window); }));
   children.clear();
-  HWND active = manager->ActiveMDIChild();
-  EXPECT_TRUE(active == nullptr || !IsWindow(active)) << active << " " << window;
+  EXPECT_EQ(manager->ActiveMDIChild(), nullptr);
   EXPECT_EQ(MenuLinks(), (Names{L"mFile"}));
 }
 
