@@ -127,6 +127,7 @@ class TFloatingWindow : public TFakeBarControl {
   void RefreshFrame() override { ++Frames; }
   void RefreshShadow() override { ++Shadows; }
   void BarMouseLeft() override { ++Leaves; }
+  HWND BarWindow() override { return Window; }
   static std::vector<TFloatingWindow*>& Windows() {
     static std::vector<TFloatingWindow*> windows;
     return windows;
@@ -135,6 +136,7 @@ class TFloatingWindow : public TFakeBarControl {
   int Frames = 0;
   int Shadows = 0;
   int Leaves = 0;
+  HWND Window = nullptr;
 };
 IMPLEMENT_CLASS(TFloatingWindow, TFakeBarControl, nullptr)
 
@@ -216,6 +218,24 @@ TEST_F(dxBarFloatingWindowsTest, ReturningToTheApplicationShowsWhatAModalDialogH
   }
 }
 
+
+// After a change of the display a floating toolbar's window lies off the
+// screen: it moves into the work area of the form's monitor, keeping its size.
+TEST_F(dxBarFloatingWindowsTest, DisplayChangeMovesAFloatingWindowIntoTheWorkArea) {
+  window->Window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, -5000, 20000, 120, 40, nullptr, nullptr, nullptr, nullptr);
+  SendMessageW(form->Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromPoint(POINT{300, 250}, MONITOR_DEFAULTTONEAREST), &info);
+  RECT r{};
+  GetWindowRect(window->Window, &r);
+  EXPECT_EQ(r.left, info.rcWork.left);
+  EXPECT_EQ(r.bottom, info.rcWork.bottom);
+  EXPECT_EQ(r.right - r.left, 120);
+  EXPECT_EQ(r.bottom - r.top, 40);
+  DestroyWindow(window->Window);
+  window->Window = nullptr;
+}
 
 TEST_F(dxBarFloatingWindowsTest, SystemColoursRebuildFloatingShadowsAndBrushes) {
   SendMessageW(form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
