@@ -123,6 +123,9 @@ void dxBarSetKeysBlocked(bool AValue);
 // An edit of a bar hands a key to the keyboard handling directly: no further
 // hook is called, and the result says whether the key was consumed (1) or not (0).
 LRESULT dxBarCallKeyboardHookDirectly(WPARAM AKey, LPARAM AKeyData);
+// An edit of a bar that saw Alt go down and up alone inside its window marks
+// the menu key pending before it hands the release on directly.
+void dxBarSetMenuKeyPending(bool AValue);
 // The parent of a child window, nil for a top-level one: the step of every
 // walk from a window up to its form.
 HWND dxBarChildParent(HWND AWnd);

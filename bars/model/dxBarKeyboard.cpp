@@ -273,6 +273,8 @@ bool dxBarIsKeyTipChar(Word AKey) {
 
 void dxBarSetKeysBlocked(bool AValue) { Keys().KeysBlocked = AValue; }
 
+void dxBarSetMenuKeyPending(bool AValue) { Keys().MenuKeyPending = AValue; }
+
 LRESULT CALLBACK dxBarKeyboardHookProc(int ACode, WPARAM AWParam, LPARAM ALParam) {
   TKeyState& k = Keys();
   const bool consumed = GuardCallback(false, [&] {

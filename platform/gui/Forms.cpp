@@ -378,6 +378,22 @@ void TCustomForm::DestroyWnd() {
   TWinControl::DestroyWnd();
 }
 
+// An MDI child leaves through its client window: the client then activates
+// the next child and gives the frame its own menu back. Destroyed directly,
+// the client would go on naming the dead window as its active child.
+void TCustomForm::DestroyWindowHandle() {
+  const HWND h = WindowHandle();
+  const HWND client = h && formStyle_ == fsMDIChild ? GetParent(h) : nullptr;
+  wchar_t className[16] = {};
+  if (client && GetClassNameW(client, className, 16) && lstrcmpiW(className, L"MDICLIENT") == 0) {
+    controlState_ += csDestroyingHandle;
+    SendMessageW(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(h), 0);
+    controlState_ -= csDestroyingHandle;
+  }
+  // Unbinds the window; it destroys it only when the client did not.
+  TWinControl::DestroyWindowHandle();
+}
+
 void TCustomForm::DefaultHandler(void* Message) {
   HWND h = WindowHandle();
   if (h && (clientHandle_ || formState_.Contains(fsCreatedMDIChild))) {

@@ -249,6 +249,7 @@ class TCustomForm : public TWinControl {
   void CreateWnd() override;
   void CreateWindowHandle(const TCreateParams& Params) override;
   void DestroyWnd() override;
+  void DestroyWindowHandle() override;
   void DefaultHandler(void* Message) override;
   void WndProc(TMessage& Message) override;
   TRect ClientRect() override;

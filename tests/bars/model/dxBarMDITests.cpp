@@ -216,9 +216,39 @@ TEST_F(dxBarMDITest, MDIButtonsSendTheirSystemCommandsToTheActiveChild) {
   EXPECT_EQ(closer.Closes, 1);
   ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindow(window); }));
   children.clear();
-  HWND active = manager->ActiveMDIChild();
-  EXPECT_TRUE(active == nullptr || !IsWindow(active)) << active << " " << window;
+  EXPECT_EQ(manager->ActiveMDIChild(), nullptr);
   EXPECT_EQ(MenuLinks(), (Names{L"mFile"}));
+}
+
+// Closing maximized children through their close command: the next child
+// takes over the entry and the merge, and after the last one the main menu
+// is the frame's own again.
+TEST_F(dxBarMDITest, ClosingMaximizedChildrenHandsTheMainMenuOnAndFinallyBack) {
+  struct TFreeOnClose : TObject {
+    void Close(TObject*, TCloseAction& AAction) { AAction = caFree; }
+  } freeOnClose;
+  TBarTestForm* a = NewChild(L"A");
+  TBarTestForm* b = NewChild(L"B");
+  for (TBarTestForm* child : {a, b}) child->OnClose = TCloseEvent::Bind<&TFreeOnClose::Close>(&freeOnClose);
+  SendMessageW(Client(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(b->Handle()), 0);
+  ASSERT_EQ(MenuLinks(), (Names{L"[B]", L"mFile", L"cB"}));
+  TakeEvents();
+  auto close = [&](TBarTestForm* AChild) {
+    const HWND window = AChild->Handle();
+    std::erase(children, AChild);
+    manager->DoMDIButtonCommand(mdibClose);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindow(window); }));
+  };
+  close(b);
+  EXPECT_EQ(manager->ActiveMDIChild(), a->Handle());
+  EXPECT_TRUE(manager->IsMDIMaximized());
+  EXPECT_EQ(MenuLinks(), (Names{L"[A]", L"mFile", L"cA"}));
+  EXPECT_EQ(manager->InternalItems()->Count(), 1);
+  close(a);
+  EXPECT_FALSE(manager->IsMDIMaximized());
+  EXPECT_EQ(MenuLinks(), (Names{L"mFile"}));
+  EXPECT_EQ(manager->InternalItems()->Count(), 0);
+  EXPECT_EQ(TakeEvents(false), (Names{L"deactivated B", L"activated A", L"deactivated A"}));
 }
 
 TEST(dxBarMDI, NoMDIFrameNoActiveChild) {

@@ -127,6 +127,7 @@ class TFloatingWindow : public TFakeBarControl {
   void RefreshFrame() override { ++Frames; }
   void RefreshShadow() override { ++Shadows; }
   void BarMouseLeft() override { ++Leaves; }
+  HWND BarWindow() override { return Window; }
   static std::vector<TFloatingWindow*>& Windows() {
     static std::vector<TFloatingWindow*> windows;
     return windows;
@@ -135,19 +136,32 @@ class TFloatingWindow : public TFakeBarControl {
   int Frames = 0;
   int Shadows = 0;
   int Leaves = 0;
+  HWND Window = nullptr;
 };
 IMPLEMENT_CLASS(TFloatingWindow, TFakeBarControl, nullptr)
 
-TEST_F(dxBarOwnerMessagesTest, FloatingToolbarsFollowTheFormsActivation) {
-  TScopedHook<TdxBarToolbarControlFactory> windows(
-      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFloatingWindow>(); });
-  TdxBar* floating = manager->AddToolBar();
-  floating->SetDockingStyle(dsNone);
-  floating->SetVisible(true);
-  TdxBar* docked = manager->AddToolBar(false);
+// Toolbars get recording windows; one floats, one is docked.
+class dxBarFloatingWindowsTest : public dxBarOwnerMessagesTest {
+ protected:
+  void SetUp() override {
+    dxBarOwnerMessagesTest::SetUp();
+    floating = manager->AddToolBar();
+    floating->SetDockingStyle(dsNone);
+    floating->SetVisible(true);
+    docked = manager->AddToolBar(false);
+    window = static_cast<TFloatingWindow*>(floating->Control()->BarControlObject());
+    dockedWindow = static_cast<TFloatingWindow*>(docked->Control()->BarControlObject());
+  }
+  TScopedHook<TdxBarToolbarControlFactory> windows{
+      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFloatingWindow>(); }};
+  TdxBar* floating = nullptr;
+  TdxBar* docked = nullptr;
+  TFloatingWindow* window = nullptr;
+  TFloatingWindow* dockedWindow = nullptr;
+};
+
+TEST_F(dxBarFloatingWindowsTest, FloatingToolbarsFollowTheFormsActivation) {
   ASSERT_EQ(TFloatingWindow::Windows().size(), 2u);
-  TFloatingWindow* window = static_cast<TFloatingWindow*>(floating->Control()->BarControlObject());
-  TFloatingWindow* dockedWindow = static_cast<TFloatingWindow*>(docked->Control()->BarControlObject());
   manager->SetHideFloatingBarsWhenInactive(true);
   ShowWindow(form->Handle(), SW_SHOWNA);
   EXPECT_TRUE(window->Shown);
@@ -184,18 +198,48 @@ TEST_F(dxBarOwnerMessagesTest, FloatingToolbarsFollowTheFormsActivation) {
   ShowWindow(form->Handle(), SW_HIDE);
 }
 
+// Leaving the application hides the floating toolbars. Coming back brings
+// them back at once only when a modal dialog held the form meanwhile: the
+// dialog, not the form, gets the activation then.
+TEST_F(dxBarFloatingWindowsTest, ReturningToTheApplicationShowsWhatAModalDialogHeld) {
+  manager->SetHideFloatingBarsWhenInactive(true);
+  for (bool modal : {false, true}) {
+    ShowWindow(form->Handle(), SW_SHOWNA);
+    ASSERT_TRUE(window->Shown);
+    EnableWindow(form->Handle(), !modal);
+    SendMessageW(form->Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_FALSE(window->Shown) << modal;
+    EXPECT_FALSE(manager->MainFormActive()) << modal;
+    SendMessageW(form->Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(window->Shown, modal) << modal;
+    EXPECT_EQ(manager->MainFormActive(), modal) << modal;
+    EnableWindow(form->Handle(), TRUE);
+    ShowWindow(form->Handle(), SW_HIDE);
+  }
+}
 
-TEST_F(dxBarOwnerMessagesTest, SystemColoursRebuildFloatingShadowsAndBrushes) {
-  TScopedHook<TdxBarToolbarControlFactory> windows(
-      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFloatingWindow>(); });
-  TdxBar* floating = manager->AddToolBar();
-  floating->SetDockingStyle(dsNone);
-  floating->SetVisible(true);
-  TdxBar* docked = manager->AddToolBar(false);
-  auto* floatingWindow = static_cast<TFloatingWindow*>(floating->Control()->BarControlObject());
-  auto* dockedWindow = static_cast<TFloatingWindow*>(docked->Control()->BarControlObject());
+
+// After a change of the display a floating toolbar's window lies off the
+// screen: it moves into the work area of the form's monitor, keeping its size.
+TEST_F(dxBarFloatingWindowsTest, DisplayChangeMovesAFloatingWindowIntoTheWorkArea) {
+  window->Window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, -5000, 20000, 120, 40, nullptr, nullptr, nullptr, nullptr);
+  SendMessageW(form->Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromPoint(POINT{300, 250}, MONITOR_DEFAULTTONEAREST), &info);
+  RECT r{};
+  GetWindowRect(window->Window, &r);
+  EXPECT_EQ(r.left, info.rcWork.left);
+  EXPECT_EQ(r.bottom, info.rcWork.bottom);
+  EXPECT_EQ(r.right - r.left, 120);
+  EXPECT_EQ(r.bottom - r.top, 40);
+  DestroyWindow(window->Window);
+  window->Window = nullptr;
+}
+
+TEST_F(dxBarFloatingWindowsTest, SystemColoursRebuildFloatingShadowsAndBrushes) {
   SendMessageW(form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
-  EXPECT_EQ(floatingWindow->Shadows, 1);
+  EXPECT_EQ(window->Shadows, 1);
   EXPECT_EQ(dockedWindow->Shadows, 0);
   EXPECT_NE(dxBarCheckerBrush, nullptr);
 }

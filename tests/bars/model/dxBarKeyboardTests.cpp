@@ -1,0 +1,222 @@
+// Real keys through the keyboard hook: which manager a key reaches from an
+// MDI child or from another form, and the keys the bars must leave alone.
+#include "tests/bars/model/dxBarFakeNavigation.h"
+#include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// A form that records the key messages that reach its window, that is the
+// keys the bars did not swallow.
+class TKeyLogForm : public TBarTestForm {
+  DECLARE_CLASS(TKeyLogForm, TBarTestForm)
+  explicit TKeyLogForm(TComponent* AOwner) : TBarTestForm(AOwner) {}
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) Downs.push_back(static_cast<Word>(Message.WParam));
+    TBarTestForm::WndProc(Message);
+  }
+  std::vector<Word> Downs;
+};
+
+// A thread keyboard hook set after the bars' one, so it sees every key first:
+// the end marker is seen even while the bars swallow every key.
+struct TKeyboardMarker {
+  TKeyboardMarker() {
+    Self() = this;
+    hook = SetWindowsHookExW(WH_KEYBOARD, &Proc, nullptr, GetCurrentThreadId());
+  }
+  ~TKeyboardMarker() {
+    UnhookWindowsHookEx(hook);
+    Self() = nullptr;
+  }
+  static TKeyboardMarker*& Self() {
+    static TKeyboardMarker* self = nullptr;
+    return self;
+  }
+  static LRESULT CALLBACK Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    if (ACode == HC_ACTION && AWParam == VK_F13 && Self()) ++Self()->Markers;
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  HHOOK hook = nullptr;
+  int Markers = 0;
+};
+
+// Sends the keys, then Escape (ending a system menu loop an unswallowed Alt
+// may have begun) and a marker, and waits until the marker went up.
+void SendKeysThroughHook(TKeyboardMarker& AMarker, const std::vector<std::pair<WORD, bool>>& AKeys) {
+  std::vector<INPUT> inputs;
+  auto add = [&inputs](WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(in);
+  };
+  for (auto [vk, up] : AKeys) add(vk, up);
+  for (WORD vk : {WORD(VK_ESCAPE), WORD(VK_F13)}) {
+    add(vk, false);
+    add(vk, true);
+  }
+  AMarker.Markers = 0;
+  ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+  ASSERT_TRUE(PumpMessagesUntil([&] { return AMarker.Markers >= 2; }));
+}
+
+void ActivateAndFocus(HWND AActive, HWND AFocus) {
+  SetForegroundWindow(AActive);
+  SetActiveWindow(AActive);
+  ::SetFocus(AFocus);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return GetActiveWindow() == AActive && GetFocus() == AFocus; }));
+}
+
+// A button on a visible toolbar of the manager; its clicks count on ACounter.
+TdxBarButton* AddShortCutButton(TdxBarManager* AManager, TShortCut AShortCut, TBarTestForm* ACounter) {
+  TdxBarButton* button = AManager->AddButton();
+  button->SetShortCut(AShortCut);
+  button->OnClick = TNotifyEvent::Bind<&TBarTestForm::btnExitClick>(ACounter);
+  TdxBar* bar = AManager->Bars()->Count() > 0 ? AManager->Bars()->Items(0) : AManager->AddToolBar();
+  bar->ItemLinks()->Add(button);
+  bar->SetVisible(true);
+  return button;
+}
+
+constexpr TShortCut kCtrlO = 0x4000 | 'O';
+constexpr TShortCut kCtrlP = 0x4000 | 'P';
+
+using TKeys = std::vector<std::pair<WORD, bool>>;
+const TKeys kPressCtrlO = {{VK_CONTROL, false}, {'O', false}, {'O', true}, {VK_CONTROL, true}};
+const TKeys kPressCtrlP = {{VK_CONTROL, false}, {'P', false}, {'P', true}, {VK_CONTROL, true}};
+
+class dxBarKeyboardTest : public ::testing::Test {
+ protected:
+  TFakeNavigation navigation;
+  TScopedHook<IdxBarNavigation*> seam{dxBarNavigation(), &navigation};
+  TKeyboardMarker marker;
+};
+
+// With the focus in an MDI child, the child's shortcuts come first and the
+// frame's main menu and toolbars still run theirs.
+TEST_F(dxBarKeyboardTest, ShortCutsReachTheChildAndTheFrameFromAnMDIChild) {
+  ASSERT_EQ(Application->MainForm(), nullptr);
+  TBarTestForm* created = nullptr;
+  Application->CreateForm(TBarTestForm::StaticClass(), created);
+  TObjectPtr<TBarTestForm> frame(created);
+  frame->SetFormStyle(fsMDIForm);
+  frame->SetBounds(40, 40, 500, 400);
+  TdxBarManager* frameManager = Make<TdxBarManager>(frame.get());
+  AddShortCutButton(frameManager, kCtrlO, frame.get());
+  AddShortCutButton(frameManager, kCtrlP, frame.get());
+  frame->Show();
+  auto* child = Make<TBarTestForm>(Application);
+  child->SetFormStyle(fsMDIChild);
+  TdxBarManager* childManager = Make<TdxBarManager>(child);
+  AddShortCutButton(childManager, kCtrlP, child);
+  child->Show();
+  ActivateAndFocus(frame->Handle(), child->Handle());
+
+  SendKeysThroughHook(marker, kPressCtrlO);
+  EXPECT_EQ(frame->ExitClicks, 1);
+  SendKeysThroughHook(marker, kPressCtrlP);
+  EXPECT_EQ(child->ExitClicks, 1);
+  EXPECT_EQ(frame->ExitClicks, 1);
+  TObject::Free(child);
+}
+
+// A key in a form without manager reaches the main form's manager only when
+// that manager allows calls from other forms.
+TEST_F(dxBarKeyboardTest, KeyInAnotherFormReachesTheMainFormWhenAllowed) {
+  ASSERT_EQ(Application->MainForm(), nullptr);
+  TBarTestForm* created = nullptr;
+  Application->CreateForm(TBarTestForm::StaticClass(), created);
+  TObjectPtr<TBarTestForm> main(created);
+  main->SetBounds(40, 40, 300, 200);
+  TdxBarManager* manager = Make<TdxBarManager>(main.get());
+  AddShortCutButton(manager, kCtrlO, main.get());
+  main->Show();
+  TObjectPtr<TBarTestForm> other(Make<TBarTestForm>(nullptr));
+  other->SetBounds(380, 40, 200, 150);
+  other->Show();
+  for (bool allow : {false, true}) {
+    manager->SetAllowCallFromAnotherForm(allow);
+    main->ExitClicks = 0;
+    ActivateAndFocus(other->Handle(), other->Handle());
+    SendKeysThroughHook(marker, kPressCtrlO);
+    EXPECT_EQ(main->ExitClicks, allow ? 1 : 0) << allow;
+  }
+}
+
+// An edit of a bar hands on the release of an Alt pressed alone inside it:
+// the menu key counts only when the edit marked it pending.
+TEST_F(dxBarKeyboardTest, AltReleaseHandedOnByAnEditEntersMenuModeWhenPending) {
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  form->Show();
+  ActivateAndFocus(form->Handle(), form->Handle());
+  constexpr LPARAM kAltUp = static_cast<LPARAM>(0x80000001u);
+  EXPECT_EQ(dxBarCallKeyboardHookDirectly(VK_MENU, kAltUp), 0);
+  EXPECT_EQ(navigation.Selected, nullptr);
+  dxBarSetMenuKeyPending(true);
+  EXPECT_EQ(dxBarCallKeyboardHookDirectly(VK_MENU, kAltUp), 1);
+  EXPECT_EQ(navigation.Selected, manager);
+  // Handled: the flag does not outlive the release.
+  navigation.Selected = nullptr;
+  EXPECT_EQ(dxBarCallKeyboardHookDirectly(VK_MENU, kAltUp), 0);
+  EXPECT_EQ(navigation.Selected, nullptr);
+}
+
+TEST_F(dxBarKeyboardTest, DisabledAcceleratorsAndBlockedKeysAreLeftAlone) {
+  TScopedHook<TdxBarToolbarControlFactory> windows(
+      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFakeBarControl>(); });
+  dxBarAddItemClassToRegistry(TdxBarButton::StaticClass(), TTestItemControl::StaticClass());
+  {
+    TObjectPtr<TKeyLogForm> form(Make<TKeyLogForm>(nullptr));
+    form->SetBounds(60, 60, 300, 200);
+    TdxBarManager* manager = Make<TdxBarManager>(form.get());
+    TdxBarButton* shortCut = AddShortCutButton(manager, kCtrlO, form.get());
+    TdxBar* menu = manager->Bars()->Items(0);
+    TdxBarButton* entry = manager->AddButton();
+    entry->SetCaption(L"&File");
+    entry->SetPaintStyle(psCaption);
+    entry->OnClick = TNotifyEvent::Bind<&TBarTestForm::btnExitClick>(form.get());
+    menu->ItemLinks()->Add(entry);
+    for (int i = 0; i < menu->ItemLinks()->Count(); ++i) {
+      menu->ItemLinks()->Items(i)->CreateControl();
+      menu->ItemLinks()->Items(i)->SetItemRect(Bounds(i * 25, 0, 25, 20));
+    }
+    (void)shortCut;
+    form->Show();
+    ActivateAndFocus(form->Handle(), form->Handle());
+    const TKeys altF = {{VK_MENU, false}, {'F', false}, {'F', true}, {VK_MENU, true}};
+
+    // Enabled, the accelerator runs the item and the form never sees the letter.
+    SendKeysThroughHook(marker, altF);
+    EXPECT_EQ(form->ExitClicks, 1);
+    EXPECT_EQ(std::count(form->Downs.begin(), form->Downs.end(), Word('F')), 0);
+    // Disabled, the letter goes on to the form as the system key it is.
+    entry->SetEnabled(false);
+    form->Downs.clear();
+    SendKeysThroughHook(marker, altF);
+    EXPECT_EQ(form->ExitClicks, 1);
+    EXPECT_EQ(std::count(form->Downs.begin(), form->Downs.end(), Word('F')), 1);
+
+    // While a caption button is held, no key reaches the bars or the form.
+    dxBarSetKeysBlocked(true);
+    form->Downs.clear();
+    SendKeysThroughHook(marker, kPressCtrlO);
+    dxBarSetKeysBlocked(false);
+    EXPECT_EQ(form->ExitClicks, 1);
+    EXPECT_TRUE(form->Downs.empty());
+    SendKeysThroughHook(marker, kPressCtrlO);
+    EXPECT_EQ(form->ExitClicks, 2);
+  }
+  dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
+}
+
+}  // namespace
+
+IMPLEMENT_CLASS(TKeyLogForm, TBarTestForm, nullptr)
