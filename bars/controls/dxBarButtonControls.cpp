@@ -342,17 +342,19 @@ TCustomdxBarControl* TdxBarButtonControl::SubMenuControl() {
 }
 
 void TdxBarButtonControl::ForgetClosedDropDown() {
-  // A menu that closed itself (its own Esc or Hide) did not go through
-  // CloseUp: without this the button stayed drawn down and never dropped
-  // down again.
+  // A menu that closes by itself releases its button (CloseUp); one that
+  // never opened, or closed before it knew its button, has nobody to tell
+  // the button, which would stay drawn down and never drop down again.
   if (FDroppedDown && !IsDroppedDown()) {
     FDroppedDown = false;
     CancelDropDownTimers(this);
+    Repaint();
   }
 }
 
 void TdxBarButtonControl::FillDrawParams(bool AFull) {
-  ForgetClosedDropDown();
+  // No state is settled here: a row of a menu repaints at once, and the
+  // drop-down's own repaint comes before its menu window exists.
   TdxBarButtonLikeControl::FillDrawParams(AFull);
   if (!AFull) return;
   TdxBarButtonLikeControlDrawParams* p = ButtonParams();
@@ -477,7 +479,6 @@ void TdxBarButtonControl::CloseUp(bool AHasSubMenu) {
 }
 
 void TdxBarButtonControl::DropDown(bool AByMouse) {
-  ForgetClosedDropDown();
   TdxBarButton* button = ButtonItem();
   if (FDroppedDown || !Enabled() || !button || !button->DropDownEnabled() || !DropDownMenuLinksOf(button)) return;
   if (!FParent) return;
@@ -503,6 +504,10 @@ void TdxBarButtonControl::DropDown(bool AByMouse) {
   if (!alive) return;
   // The menu took the animation wish along.
   ShowAnimation = false;
+  if (!IsDroppedDown()) {
+    ForgetClosedDropDown();
+    return;
+  }
   if (Painter()->IsDropDownRepaintNeeded()) Repaint();
 }
 

@@ -99,7 +99,7 @@ TEST_F(TDropDownMenuTest, KeyboardOpeningSelectsTheFirstEntry) {
 }
 
 // A menu that closed itself (not through its button) leaves the button free
-// to drop it down again, drawn up.
+// to drop it down again, drawn up; so does one that never opened.
 TEST_F(TDropDownMenuTest, MenuClosedByItselfCanDropDownAgain) {
   TdxBarButtonControl* control = AddMenuButton(dsTop);
   control->DropDown(true);
@@ -120,6 +120,24 @@ TEST_F(TDropDownMenuTest, MenuClosedByItselfCanDropDownAgain) {
   EXPECT_FALSE(static_cast<TdxBarButtonLikeControlDrawParams*>(control->DrawParams())->DroppedDown);
   control->DropDown(true);
   EXPECT_NE(MenuWindow(), nullptr);
+  control->CloseUp(true);
+  PumpQueuedMessages();
+
+  // A menu whose popup handler closes it before it shows never knew its
+  // button: the button is left up all the same, and opens it again later.
+  struct TCloseOnPopup : TObject {
+    TdxBarPopupMenu* Menu = nullptr;
+    void Popup(TObject*) { Menu->ItemLinks()->DestroyBarControl(); }
+  } closer;
+  closer.Menu = menu;
+  menu->OnPopup = TNotifyEvent::Bind<&TCloseOnPopup::Popup>(&closer);
+  control->DropDown(true);
+  EXPECT_EQ(MenuWindow(), nullptr);
+  EXPECT_FALSE(control->DroppedDownFlag());
+  menu->OnPopup = TNotifyEvent();
+  control->DropDown(true);
+  EXPECT_NE(MenuWindow(), nullptr);
+  EXPECT_TRUE(control->IsDroppedDown());
   control->CloseUp(true);
 }
 
