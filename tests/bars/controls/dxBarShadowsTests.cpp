@@ -6,6 +6,7 @@
 #include "foundation/cxGraphicsBitmaps.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/ThreadWindows.h"
 
 #include <memory>
 #include <thread>
@@ -292,22 +293,6 @@ TEST_F(TBarShadowTest, StripTooSmallForItsFadedEndIsNotShown) {
   EXPECT_FALSE(shadow->Parts(1)->HandleAllocated());
 }
 
-namespace {
-
-// The visible and hidden top-level windows of this thread.
-int ThreadWindowCount() {
-  int count = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND, LPARAM AData) -> BOOL {
-        ++*reinterpret_cast<int*>(AData);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
-  return count;
-}
-
-}  // namespace
 
 TEST_F(TBarShadowTest, MovingShowingAndFreeingLeaveNoWindowOrBitmapBehind) {
   // Both looks: the alpha strips with their images and the solid ones.
@@ -320,14 +305,14 @@ TEST_F(TBarShadowTest, MovingShowingAndFreeingLeaveNoWindowOrBitmapBehind) {
     // A first toolbar makes what the look keeps for every bar (cached brushes and the like).
     TObject::Free(AddToolbar({L"预热"}, dsNone));
     PumpQueuedMessages();
-    const int windowsBefore = ThreadWindowCount();
+    const int windowsBefore = ThreadTopLevelWindowCount();
     const long gdiBefore = GdiAccounting::Live();
     TdxBar* bar = AddToolbar({L"订单查询", L"材料库"}, dsNone);
     TdxBarControl* control = ControlOf(bar);
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->Shadow()->Visible());
     // The bar window and its two strips.
-    const int windowsShown = ThreadWindowCount();
+    const int windowsShown = ThreadTopLevelWindowCount();
     EXPECT_EQ(windowsBefore + 3, windowsShown) << "solid " << solid;
     const long gdiShown = GdiAccounting::Live();
 
@@ -339,7 +324,7 @@ TEST_F(TBarShadowTest, MovingShowingAndFreeingLeaveNoWindowOrBitmapBehind) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       PumpQueuedMessages();
     }
-    EXPECT_EQ(windowsShown, ThreadWindowCount()) << "solid " << solid;
+    EXPECT_EQ(windowsShown, ThreadTopLevelWindowCount()) << "solid " << solid;
     EXPECT_EQ(gdiShown, GdiAccounting::Live()) << "solid " << solid;
     const int s = TdxBarShadow::ShadowSize();
     const TRect w = WindowRect(wnd);
@@ -350,17 +335,17 @@ TEST_F(TBarShadowTest, MovingShowingAndFreeingLeaveNoWindowOrBitmapBehind) {
     // Hidden and shown again, several times: the strip windows go with the bar.
     for (int i = 0; i < 5; ++i) {
       ShowWindow(wnd, SW_HIDE);
-      EXPECT_EQ(windowsShown - 2, ThreadWindowCount()) << "solid " << solid;
+      EXPECT_EQ(windowsShown - 2, ThreadTopLevelWindowCount()) << "solid " << solid;
       ShowWindow(wnd, SW_SHOWNOACTIVATE);
       PumpQueuedMessages();
     }
-    EXPECT_EQ(windowsShown, ThreadWindowCount()) << "solid " << solid;
+    EXPECT_EQ(windowsShown, ThreadTopLevelWindowCount()) << "solid " << solid;
     EXPECT_EQ(gdiShown, GdiAccounting::Live()) << "solid " << solid;
 
     // Freed with its toolbar: every window and every bitmap is gone.
     TObject::Free(bar);
     PumpQueuedMessages();
-    EXPECT_EQ(windowsBefore, ThreadWindowCount()) << "solid " << solid;
+    EXPECT_EQ(windowsBefore, ThreadTopLevelWindowCount()) << "solid " << solid;
     EXPECT_EQ(gdiBefore, GdiAccounting::Live()) << "solid " << solid;
   }
 }

@@ -3,6 +3,7 @@
 #include "tests/bars/model/dxBarFakeDesignController.h"
 #include "tests/bars/model/dxBarFakeNavigation.h"
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 
@@ -101,20 +102,7 @@ class dxBarInputTest : public ::testing::Test {
   void TearDown() override { form.reset(); }
   // Sends the keys, then Escape and a marker key, and waits until the hook saw the marker go up.
   void Keys(const std::vector<std::pair<WORD, bool>>& AKeys) {
-    std::vector<INPUT> inputs;
-    auto add = [&inputs](WORD vk, bool up) {
-      INPUT in{};
-      in.type = INPUT_KEYBOARD;
-      in.ki.wVk = vk;
-      in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-      inputs.push_back(in);
-    };
-    for (auto [vk, up] : AKeys) add(vk, up);
-    // Escape ends a system menu loop that an unconsumed Alt or F10 may have begun.
-    add(VK_ESCAPE, false);
-    add(VK_ESCAPE, true);
-    add(VK_F13, false);
-    add(VK_F13, true);
+    std::vector<INPUT> inputs = KeysThenMarker(AKeys);
     navigation.Seen.clear();
     ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
     ASSERT_TRUE(PumpMessagesUntil([this] {

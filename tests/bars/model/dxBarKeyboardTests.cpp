@@ -2,6 +2,7 @@
 // MDI child or from another form, and the keys the bars must leave alone.
 #include "tests/bars/model/dxBarFakeNavigation.h"
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 
@@ -46,22 +47,9 @@ struct TKeyboardMarker {
   int Markers = 0;
 };
 
-// Sends the keys, then Escape (ending a system menu loop an unswallowed Alt
-// may have begun) and a marker, and waits until the marker went up.
+// Sends the keys and the marker after them, and waits until the marker went up.
 void SendKeysThroughHook(TKeyboardMarker& AMarker, const std::vector<std::pair<WORD, bool>>& AKeys) {
-  std::vector<INPUT> inputs;
-  auto add = [&inputs](WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    inputs.push_back(in);
-  };
-  for (auto [vk, up] : AKeys) add(vk, up);
-  for (WORD vk : {WORD(VK_ESCAPE), WORD(VK_F13)}) {
-    add(vk, false);
-    add(vk, true);
-  }
+  std::vector<INPUT> inputs = KeysThenMarker(AKeys);
   AMarker.Markers = 0;
   ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
   ASSERT_TRUE(PumpMessagesUntil([&] { return AMarker.Markers >= 2; }));

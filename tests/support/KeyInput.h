@@ -1,0 +1,28 @@
+// Real keyboard input for tests that watch keys go through the hooks.
+#pragma once
+
+#include "platform/WinApi.h"
+
+#include <utility>
+#include <vector>
+
+// The keys, each (virtual key, released) in order, then Escape, which ends a
+// system menu loop an unswallowed Alt or F10 may have begun, and the marker
+// key F13 pressed and released: once the marker has gone through, so have
+// the keys before it.
+inline std::vector<INPUT> KeysThenMarker(const std::vector<std::pair<WORD, bool>>& AKeys) {
+  std::vector<INPUT> inputs;
+  auto add = [&inputs](WORD AKey, bool AUp) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = AKey;
+    in.ki.dwFlags = AUp ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(in);
+  };
+  for (auto [key, up] : AKeys) add(key, up);
+  for (WORD key : {WORD(VK_ESCAPE), WORD(VK_F13)}) {
+    add(key, false);
+    add(key, true);
+  }
+  return inputs;
+}
