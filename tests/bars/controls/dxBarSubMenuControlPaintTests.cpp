@@ -153,6 +153,47 @@ TEST_F(dxBarSubMenuFlatPaint, TheStripJoiningTheOwnerButton) {
   PumpQueuedMessages();
 }
 
+// The button's side of the same join: its owner frame leaves open the edge
+// where its open menu touches it, so that button and menu read as one outline.
+TEST_F(dxBarSubMenuFlatPaint, TheDroppedDownButtonFrameOpensTowardItsMenu) {
+  TdxBar* bar = AddToolbar({L"打开"});
+  auto* button = dynamic_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"柜体.dwg");
+  button->SetButtonStyle(bsDropDown);
+  button->SetDropDownMenu(popup);
+  PumpQueuedMessages();
+  TdxBarButtonControl* control = ButtonControl(bar, 0);
+  ASSERT_NE(control, nullptr);
+  control->DropDown(true);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = WindowOf(popup);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu, control->OpenSubMenuControl());
+  TdxBarControl* toolbar = ControlOf(bar);
+  const TRect item = toolbar->GetItemRect(control);
+  const TRect client = toolbar->ClientRect();
+  const auto* flat = TdxBarFlatPainter::Instance();
+  const COLORREF toolbarColor = BrushColor(dxBarFlatBrushes().Toolbar);
+  const COLORREF border = BrushColor(dxBarFlatBrushes().Border);
+  // Painted as the toolbar paints its client area: DIB pixels are client pixels.
+  TPaintDib dib(client.Width(), client.Height());
+  flat->FrameGlyphArea(control, dib.DC(), dxBarFlatBrushes().Toolbar, true, item, ptHorz, false, false, false, false,
+                       true, false);
+  const int middle = (item.Left + item.Right) / 2;
+  EXPECT_EQ(toolbarColor, dib.At(middle, item.Bottom - 1));  // open toward the menu below
+  EXPECT_EQ(border, dib.At(item.Left, item.Bottom - 1));     // the corners stay framed
+  EXPECT_EQ(border, dib.At(item.Right - 1, item.Bottom - 1));
+  EXPECT_EQ(border, dib.At(middle, item.Top));
+  EXPECT_EQ(border, dib.At(item.Left, (item.Top + item.Bottom) / 2));
+  // Once the menu has closed, the same call frames all four sides.
+  control->CloseUp(true);
+  PumpQueuedMessages();
+  TPaintDib closed(client.Width(), client.Height());
+  flat->BarDrawBarControlOwnerBorder(toolbar, closed.DC(), item, control, control->OpenSubMenuControl());
+  EXPECT_EQ(border, closed.At(middle, item.Bottom - 1));
+}
+
 namespace {
 
 // The flat look, asking for buffered painting.
