@@ -9,6 +9,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "platform/gui/ImgList.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
 namespace {
@@ -162,6 +163,40 @@ TEST_F(TFlatPainterTest, DockedBorderRingCornersAndGripper) {
       EXPECT_EQ(docking ? p.Docking : p.NotDocking, dib.At(p.X, p.Y)) << p.X << "," << p.Y;
   }
   bar->SetNotDocking({});
+}
+
+// The toolbar as the window prints itself, frame and client area apart: the
+// dock-coloured ring with rounded corners, the striped gripper, the flat
+// toolbar colour behind idle buttons and one shadow line between groups.
+TEST_F(TFlatPainterTest, DockedToolbarPrintsAsAWhole) {
+  Form->Show();
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  bar->ItemLinks()->Items(1)->SetBeginGroup(true);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  const HWND wnd = control->WindowHandle();
+  RECT window{}, client{};
+  GetWindowRect(wnd, &window);
+  GetClientRect(wnd, &client);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW);
+  TPaintDib frame(window.right - window.left, window.bottom - window.top);
+  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(frame.DC()), PRF_NONCLIENT);
+  const int w = frame.Width(), h = frame.Height();
+  EXPECT_EQ(face, frame.At(w / 2, 0));
+  EXPECT_EQ(face, frame.At(1, 1));            // a rounded corner
+  EXPECT_EQ(Toolbar(), frame.At(w / 2, 1));  // inside the ring
+  EXPECT_EQ(face, frame.At(w - 2, h - 2));
+  EXPECT_EQ((std::set<COLORREF>{shadow, Toolbar()}), frame.ColorsIn(TRect(3, 5, 6, h - 5)));  // the gripper
+  TPaintDib body(client.right, client.bottom);
+  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(body.DC()), PRF_CLIENT);
+  const TRect first = bar->ItemLinks()->Items(0)->ItemRect(), second = bar->ItemLinks()->Items(1)->ItemRect();
+  EXPECT_EQ(Toolbar(), body.At(first.Left, first.Top));
+  // Between the groups: toolbar colour with a single shadow column.
+  const TRect gap(first.Right, first.Top, second.Left, first.Bottom);
+  ASSERT_EQ(5, gap.Width());
+  EXPECT_EQ((std::set<COLORREF>{shadow, Toolbar()}), body.ColorsIn(gap));
+  for (int x = gap.Left; x < gap.Right; ++x)
+    EXPECT_EQ(x == gap.Left + 2 ? shadow : Toolbar(), body.At(x, (gap.Top + gap.Bottom) / 2)) << x;
 }
 
 TEST_F(TFlatPainterTest, SeparatorIsOneShadowLineBetweenTwoPixelBands) {
