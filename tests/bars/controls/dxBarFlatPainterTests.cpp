@@ -199,6 +199,66 @@ TEST_F(TFlatPainterTest, DockedToolbarPrintsAsAWhole) {
     EXPECT_EQ(x == gap.Left + 2 ? shadow : Toolbar(), body.At(x, (gap.Top + gap.Bottom) / 2)) << x;
 }
 
+// The docked toolbar's mark: framed in the toolbar colour when idle, in the
+// selection frame with the hot fill when hot, and drawn as the owner of its
+// quick-customization popup (border-brush frame, toolbar fill) when pressed.
+TEST_F(TFlatPainterTest, DockedMarkBackgroundInEachState) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  const TdxBarFlatBrushes& b = dxBarFlatBrushes();
+  struct Case {
+    TdxBarMarkState State;
+    COLORREF Frame, Fill;
+  } const cases[] = {
+      {msNone, Toolbar(), Toolbar()},
+      {msSelected, GetSysColor(COLOR_HIGHLIGHT), BrushColor(b.Sel)},
+      {msPressed, BrushColor(b.Border), Toolbar()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.State));
+    control->ChangeMarkState(c.State);
+    TPaintDib dib(20, 30);
+    Flat()->PaintBarWindowFrame(control, dib.DC(), TRect(2, 2, 14, 26), b.Toolbar);
+    EXPECT_EQ(kMarker, dib.At(1, 10));
+    EXPECT_EQ(c.Frame, dib.At(2, 10));
+    EXPECT_EQ(c.Frame, dib.At(8, 25));
+    EXPECT_EQ((std::set<COLORREF>{c.Fill}), dib.ColorsIn(TRect(3, 3, 13, 25)));
+    EXPECT_EQ(kMarker, dib.At(14, 10));
+  }
+  control->ChangeMarkState(msNone);
+}
+
+// A menu check mark without an image: black two-pixel-thick tick when
+// enabled, shadow-coloured and a pixel lower when disabled, doubled in size
+// at scale 2.
+TEST_F(TFlatPainterTest, CheckMarkWithoutAnImage) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarButtonControl* control = ButtonControl(bar, 0);
+  struct Case {
+    bool Enabled;
+    int Scale;
+    COLORREF Ink;
+    int Lower;
+  } const cases[] = {
+      {true, 1, RGB(0, 0, 0), 0},
+      {false, 1, GetSysColor(COLOR_BTNSHADOW), 1},
+      {true, 2, RGB(0, 0, 0), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Scale * 10 + c.Enabled);
+    control->FillDrawParams(true);
+    control->DrawParams()->Enabled = c.Enabled;
+    TPaintDib dib(40, 40);
+    const int X = 10, Y = 10, s = c.Scale;
+    Flat()->PaintCheckGlyph(control, dib.DC(), X, Y, s);
+    // The corner of the tick and the pixels right below it, 2s rows thick.
+    for (int n = 0; n < 2 * s; ++n) EXPECT_EQ(c.Ink, dib.At(X + 3 * s, Y + 4 * s + c.Lower + n)) << n;
+    EXPECT_EQ(kMarker, dib.At(X + 3 * s, Y + 4 * s + c.Lower + 2 * s));
+    EXPECT_EQ(kMarker, dib.At(X + 3 * s, Y + 4 * s + c.Lower - 1));
+    EXPECT_EQ(c.Ink, dib.At(X + s, Y + 2 * s + c.Lower));  // the start of the short stroke
+  }
+}
+
 TEST_F(TFlatPainterTest, SeparatorIsOneShadowLineBetweenTwoPixelBands) {
   TdxBar* bar = AddToolbar({L"订单查询"});
   TdxBarControl* control = ControlOf(bar);
