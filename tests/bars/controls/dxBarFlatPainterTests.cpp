@@ -259,6 +259,48 @@ TEST_F(TFlatPainterTest, CheckMarkWithoutAnImage) {
   }
 }
 
+// The arrow part of a split button: invisible frame when idle on a toolbar,
+// a shadow frame in an idle menu row, the selection frame when hot or checked;
+// a toolbar arrow whose menu is open gets no frame of its own.
+TEST_F(TFlatPainterTest, SplitArrowPartFrameInEachState) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarButtonControl* control = ButtonControl(bar, 0);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+  const HBRUSH fill = dxBarSysBrush(COLOR_WINDOW);
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  struct Case {
+    const char* Name;
+    TdxBarPaintType PaintType;
+    bool Selected, Downed, DroppedDown;
+    COLORREF Frame;
+  } const cases[] = {
+      {"idle on a toolbar", ptHorz, false, false, false, Toolbar()},
+      {"hot on a toolbar", ptHorz, true, false, false, highlight},
+      {"checked on a toolbar", ptHorz, false, true, false, highlight},
+      {"menu open from a toolbar", ptHorz, true, false, true, kMarker},
+      {"idle in a menu", ptMenu, false, false, false, shadow},
+      {"hot in a menu", ptMenu, true, false, false, highlight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    control->FillDrawParams(true);
+    auto* params = static_cast<TdxBarButtonLikeControlDrawParams*>(control->DrawParams());
+    TPaintDib dib(30, 30);
+    params->Canvas = dib.Canvas();
+    params->PaintType = c.PaintType;
+    params->DrawSelected = c.Selected;
+    params->Downed = c.Downed;
+    params->DroppedDown = c.DroppedDown;
+    TRect R(10, 5, 22, 25);
+    Flat()->DrawButtonControlArrowBackground(params, R, fill);
+    EXPECT_EQ(c.Frame, dib.At(R.Left, 15));
+    EXPECT_EQ(c.Frame, dib.At(16, R.Top));
+    EXPECT_EQ(c.Frame, dib.At(R.Right - 1, 15));
+    EXPECT_EQ(c.DroppedDown ? kMarker : window, dib.At(16, 15));
+  }
+  control->FillDrawParams(true);
+}
+
 TEST_F(TFlatPainterTest, SeparatorIsOneShadowLineBetweenTwoPixelBands) {
   TdxBar* bar = AddToolbar({L"订单查询"});
   TdxBarControl* control = ControlOf(bar);
