@@ -17,6 +17,7 @@
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/MessagePump.h"
 
+#include <initializer_list>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,23 @@ class dxBarSubMenuFlatPaint : public TBarWindowTest {
     return TRect(r.Left + nc.Left, r.Top + nc.Top, r.Right + nc.Left, r.Bottom + nc.Top);
   }
   static bool Contains(const std::set<COLORREF>& AColors, COLORREF AColor) { return AColors.count(AColor) != 0; }
+  // A drop-down button alone on a new toolbar, its menu of the given entries
+  // open below it; the menu window, or nil when it did not open.
+  TdxBarSubMenuControl* DropDownMenuOfNewButton(std::initializer_list<const wchar_t*> AEntries, TdxBar*& ABar,
+                                               TdxBarButtonControl*& AControl) {
+    ABar = AddToolbar({L"打开"});
+    auto* button = dynamic_cast<TdxBarButton*>(ABar->ItemLinks()->Items(0)->Item());
+    auto* popup = Make<TdxBarPopupMenu>(Form);
+    for (const wchar_t* entry : AEntries) AddEntry(popup, entry);
+    button->SetButtonStyle(bsDropDown);
+    button->SetDropDownMenu(popup);
+    PumpQueuedMessages();
+    AControl = ButtonControl(ABar, 0);
+    if (!AControl) return nullptr;
+    AControl->DropDown(true);
+    PumpQueuedMessages();
+    return WindowOf(popup);
+  }
 };
 
 }  // namespace
@@ -123,19 +141,9 @@ TEST_F(dxBarSubMenuFlatPaint, EachElementOfAMenuRow) {
 // touches the button: that strip has the owner's (toolbar) colour, the rest
 // of the edge the border colour.
 TEST_F(dxBarSubMenuFlatPaint, TheStripJoiningTheOwnerButton) {
-  TdxBar* bar = AddToolbar({L"打开"});
-  auto* button = dynamic_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
-  auto* popup = Make<TdxBarPopupMenu>(Form);
-  AddEntry(popup, L"柜体.dwg");
-  AddEntry(popup, L"门板图纸及其五金件清单.dwg");
-  button->SetButtonStyle(bsDropDown);
-  button->SetDropDownMenu(popup);
-  PumpQueuedMessages();
-  TdxBarButtonControl* control = ButtonControl(bar, 0);
-  ASSERT_NE(control, nullptr);
-  control->DropDown(true);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBar* bar = nullptr;
+  TdxBarButtonControl* control = nullptr;
+  TdxBarSubMenuControl* menu = DropDownMenuOfNewButton({L"柜体.dwg", L"门板图纸及其五金件清单.dwg"}, bar, control);
   ASSERT_NE(menu, nullptr);
   const TRect link = menu->MenuFrame().OwnerLinkRect;
   ASSERT_FALSE(link.IsEmpty());
@@ -156,18 +164,9 @@ TEST_F(dxBarSubMenuFlatPaint, TheStripJoiningTheOwnerButton) {
 // The button's side of the same join: its owner frame leaves open the edge
 // where its open menu touches it, so that button and menu read as one outline.
 TEST_F(dxBarSubMenuFlatPaint, TheDroppedDownButtonFrameOpensTowardItsMenu) {
-  TdxBar* bar = AddToolbar({L"打开"});
-  auto* button = dynamic_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
-  auto* popup = Make<TdxBarPopupMenu>(Form);
-  AddEntry(popup, L"柜体.dwg");
-  button->SetButtonStyle(bsDropDown);
-  button->SetDropDownMenu(popup);
-  PumpQueuedMessages();
-  TdxBarButtonControl* control = ButtonControl(bar, 0);
-  ASSERT_NE(control, nullptr);
-  control->DropDown(true);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBar* bar = nullptr;
+  TdxBarButtonControl* control = nullptr;
+  TdxBarSubMenuControl* menu = DropDownMenuOfNewButton({L"柜体.dwg"}, bar, control);
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu, control->OpenSubMenuControl());
   TdxBarControl* toolbar = ControlOf(bar);
