@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarDrawing.h"
+#include "bars/model/dxBarRoutines.h"
 #include "foundation/dxOffice11.h"
 #include "platform/gui/GdiAccounting.h"
 
@@ -97,6 +98,42 @@ namespace {
 
 bool IsColorWhite(TColor AColor) { return (ColorToRGB(AColor) & 0xFFFFFF) == 0xFFFFFF; }
 
+// The top-left corner, on screen, of the surface a DC of AWindow draws on:
+// its client area when the link lies there, else the whole window.
+TPoint FlatOwnerOrigin(HWND AWindow, const TRect& ALink) {
+  RECT client{};
+  ::GetClientRect(AWindow, &client);
+  ::MapWindowPoints(AWindow, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const TRect area(client.left, client.top, client.right, client.bottom);
+  if (area.Left < ALink.Right && ALink.Left < area.Right && area.Top < ALink.Bottom && ALink.Top < area.Bottom)
+    return TPoint(area.Left, area.Top);
+  RECT window{};
+  ::GetWindowRect(AWindow, &window);
+  return TPoint(window.left, window.top);
+}
+
+// The strip where an open popup touches its owner, in the coordinates of the
+// owner's DC; empty when the popup has no window or does not touch it.
+TRect FlatOwnerLinkInDC(TCustomdxBarControl* AOwnerBar, HDC DC, TCustomdxBarControl* APopupBar) {
+  if (!APopupBar || !dxBarIsLiveControl(APopupBar) || !APopupBar->HandleAllocated() ||
+      !::IsWindowVisible(APopupBar->WindowHandle()))
+    return TRect();
+  TRect link = APopupBar->CalcOwnerLinkRect(true);
+  if (link.IsEmpty()) return TRect();
+  TPoint origin;
+  TWinControl* owner = APopupBar->GetOwnerControl();
+  if (owner && owner->HandleAllocated())
+    origin = FlatOwnerOrigin(owner->WindowHandle(), link);
+  else if (AOwnerBar && AOwnerBar->HandleAllocated())
+    origin = FlatOwnerOrigin(AOwnerBar->WindowHandle(), link);
+  else {
+    POINT dcOrigin{};
+    ::GetDCOrgEx(DC, &dcOrigin);
+    origin = TPoint(dcOrigin.x, dcOrigin.y);
+  }
+  return TRect(link.Left - origin.X, link.Top - origin.Y, link.Right - origin.X, link.Bottom - origin.Y);
+}
+
 }  // namespace
 
 HBRUSH TdxBarFlatPainter::BarToolbarBrushEx(TCustomdxBarControl* ABarControl) const {
@@ -136,7 +173,8 @@ void TdxBarFlatPainter::FrameGlyphArea(TdxBarItemControl* AControl, HDC DC, HBRU
                                        const TRect& R, TdxBarPaintType APaintType, bool, bool ASelected,
                                        bool ADowned, bool ADrawDowned, bool ADroppedDown, bool) const {
   if (ADroppedDown) {
-    BarDrawBarControlOwnerBorder(AControl ? AControl->Parent() : nullptr, DC, R, AControl, nullptr);
+    BarDrawBarControlOwnerBorder(AControl ? AControl->Parent() : nullptr, DC, R, AControl,
+                                 AControl ? AControl->OpenSubMenuControl() : nullptr);
   } else if (ADowned || (ASelected && APaintType != ptMenu)) {
     OutlineSelection(DC, R);
   } else if (ARoom) {
@@ -211,11 +249,7 @@ void TdxBarFlatPainter::BarDrawBarControlOwner(TCustomdxBarControl* AOwnerBar, H
 void TdxBarFlatPainter::BarDrawBarControlOwnerBorder(TCustomdxBarControl* AOwnerBar, HDC DC, const TRect& R,
                                                      TdxBarItemControl* AItemControl,
                                                      TCustomdxBarControl* APopupBar) const {
-  // The strip where an open popup joins its owner comes from the popup's
-  // window; the popup windows that owner elements open do not report one
-  // yet, so the frame stays closed.
-  (void)APopupBar;
-  BarDrawBarControlOwnerBorder(AOwnerBar, DC, R, AItemControl, TRect());
+  BarDrawBarControlOwnerBorder(AOwnerBar, DC, R, AItemControl, FlatOwnerLinkInDC(AOwnerBar, DC, APopupBar));
 }
 
 void TdxBarFlatPainter::BarDrawBarControlOwnerBorder(TCustomdxBarControl* AOwnerBar, HDC DC, const TRect& R,

@@ -150,7 +150,7 @@ void TdxBarFlatPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TR
     dxFillSolidRect(DC, TRect(R.Right, R.Top, R.Right + 1, R.Bottom), FloatingCaptionBackColor(ABarControl));
   const TdxBarMarkState state = ABarControl->MarkState();
   if (state == msPressed)
-    BarDrawBarControlOwner(ABarControl, DC, R, nullptr);
+    BarDrawBarControlOwner(ABarControl, DC, R, ABarControl->QuickPopup());
   else
     BarDrawCaptionElement(ABarControl, DC, R, CaptionElementState(state));
   TdxBarPainter::BarDrawMark(ABarControl, DC, R);
@@ -160,7 +160,7 @@ void TdxBarFlatPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, 
                                             HBRUSH ABrush) const {
   const TdxBarMarkState state = ABarControl->MarkState();
   if (state == msPressed) {
-    BarDrawBarControlOwner(ABarControl, DC, R, nullptr);
+    BarDrawBarControlOwner(ABarControl, DC, R, ABarControl->QuickPopup());
     return;
   }
   const bool selected = state == msSelected;

@@ -9,6 +9,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "platform/gui/ImgList.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
 namespace {
@@ -162,6 +163,142 @@ TEST_F(TFlatPainterTest, DockedBorderRingCornersAndGripper) {
       EXPECT_EQ(docking ? p.Docking : p.NotDocking, dib.At(p.X, p.Y)) << p.X << "," << p.Y;
   }
   bar->SetNotDocking({});
+}
+
+// The toolbar as the window prints itself, frame and client area apart: the
+// dock-coloured ring with rounded corners, the striped gripper, the flat
+// toolbar colour behind idle buttons and one shadow line between groups.
+TEST_F(TFlatPainterTest, DockedToolbarPrintsAsAWhole) {
+  Form->Show();
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  bar->ItemLinks()->Items(1)->SetBeginGroup(true);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  const HWND wnd = control->WindowHandle();
+  RECT window{}, client{};
+  GetWindowRect(wnd, &window);
+  GetClientRect(wnd, &client);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW);
+  TPaintDib frame(window.right - window.left, window.bottom - window.top);
+  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(frame.DC()), PRF_NONCLIENT);
+  const int w = frame.Width(), h = frame.Height();
+  EXPECT_EQ(face, frame.At(w / 2, 0));
+  EXPECT_EQ(face, frame.At(1, 1));            // a rounded corner
+  EXPECT_EQ(Toolbar(), frame.At(w / 2, 1));  // inside the ring
+  EXPECT_EQ(face, frame.At(w - 2, h - 2));
+  EXPECT_EQ((std::set<COLORREF>{shadow, Toolbar()}), frame.ColorsIn(TRect(3, 5, 6, h - 5)));  // the gripper
+  TPaintDib body(client.right, client.bottom);
+  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(body.DC()), PRF_CLIENT);
+  const TRect first = bar->ItemLinks()->Items(0)->ItemRect(), second = bar->ItemLinks()->Items(1)->ItemRect();
+  EXPECT_EQ(Toolbar(), body.At(first.Left, first.Top));
+  // Between the groups: toolbar colour with a single shadow column.
+  const TRect gap(first.Right, first.Top, second.Left, first.Bottom);
+  ASSERT_EQ(5, gap.Width());
+  EXPECT_EQ((std::set<COLORREF>{shadow, Toolbar()}), body.ColorsIn(gap));
+  for (int x = gap.Left; x < gap.Right; ++x)
+    EXPECT_EQ(x == gap.Left + 2 ? shadow : Toolbar(), body.At(x, (gap.Top + gap.Bottom) / 2)) << x;
+}
+
+// The docked toolbar's mark: framed in the toolbar colour when idle, in the
+// selection frame with the hot fill when hot, and drawn as the owner of its
+// quick-customization popup (border-brush frame, toolbar fill) when pressed.
+TEST_F(TFlatPainterTest, DockedMarkBackgroundInEachState) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  const TdxBarFlatBrushes& b = dxBarFlatBrushes();
+  struct Case {
+    TdxBarMarkState State;
+    COLORREF Frame, Fill;
+  } const cases[] = {
+      {msNone, Toolbar(), Toolbar()},
+      {msSelected, GetSysColor(COLOR_HIGHLIGHT), BrushColor(b.Sel)},
+      {msPressed, BrushColor(b.Border), Toolbar()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.State));
+    control->ChangeMarkState(c.State);
+    TPaintDib dib(20, 30);
+    Flat()->PaintBarWindowFrame(control, dib.DC(), TRect(2, 2, 14, 26), b.Toolbar);
+    EXPECT_EQ(kMarker, dib.At(1, 10));
+    EXPECT_EQ(c.Frame, dib.At(2, 10));
+    EXPECT_EQ(c.Frame, dib.At(8, 25));
+    EXPECT_EQ((std::set<COLORREF>{c.Fill}), dib.ColorsIn(TRect(3, 3, 13, 25)));
+    EXPECT_EQ(kMarker, dib.At(14, 10));
+  }
+  control->ChangeMarkState(msNone);
+}
+
+// A menu check mark without an image: black two-pixel-thick tick when
+// enabled, shadow-coloured and a pixel lower when disabled, doubled in size
+// at scale 2.
+TEST_F(TFlatPainterTest, CheckMarkWithoutAnImage) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarButtonControl* control = ButtonControl(bar, 0);
+  struct Case {
+    bool Enabled;
+    int Scale;
+    COLORREF Ink;
+    int Lower;
+  } const cases[] = {
+      {true, 1, RGB(0, 0, 0), 0},
+      {false, 1, GetSysColor(COLOR_BTNSHADOW), 1},
+      {true, 2, RGB(0, 0, 0), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Scale * 10 + c.Enabled);
+    control->FillDrawParams(true);
+    control->DrawParams()->Enabled = c.Enabled;
+    TPaintDib dib(40, 40);
+    const int X = 10, Y = 10, s = c.Scale;
+    Flat()->PaintCheckGlyph(control, dib.DC(), X, Y, s);
+    // The corner of the tick and the pixels right below it, 2s rows thick.
+    for (int n = 0; n < 2 * s; ++n) EXPECT_EQ(c.Ink, dib.At(X + 3 * s, Y + 4 * s + c.Lower + n)) << n;
+    EXPECT_EQ(kMarker, dib.At(X + 3 * s, Y + 4 * s + c.Lower + 2 * s));
+    EXPECT_EQ(kMarker, dib.At(X + 3 * s, Y + 4 * s + c.Lower - 1));
+    EXPECT_EQ(c.Ink, dib.At(X + s, Y + 2 * s + c.Lower));  // the start of the short stroke
+  }
+}
+
+// The arrow part of a split button: invisible frame when idle on a toolbar,
+// a shadow frame in an idle menu row, the selection frame when hot or checked;
+// a toolbar arrow whose menu is open gets no frame of its own.
+TEST_F(TFlatPainterTest, SplitArrowPartFrameInEachState) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarButtonControl* control = ButtonControl(bar, 0);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+  const HBRUSH fill = dxBarSysBrush(COLOR_WINDOW);
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  struct Case {
+    const char* Name;
+    TdxBarPaintType PaintType;
+    bool Selected, Downed, DroppedDown;
+    COLORREF Frame;
+  } const cases[] = {
+      {"idle on a toolbar", ptHorz, false, false, false, Toolbar()},
+      {"hot on a toolbar", ptHorz, true, false, false, highlight},
+      {"checked on a toolbar", ptHorz, false, true, false, highlight},
+      {"menu open from a toolbar", ptHorz, true, false, true, kMarker},
+      {"idle in a menu", ptMenu, false, false, false, shadow},
+      {"hot in a menu", ptMenu, true, false, false, highlight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    control->FillDrawParams(true);
+    auto* params = static_cast<TdxBarButtonLikeControlDrawParams*>(control->DrawParams());
+    TPaintDib dib(30, 30);
+    params->Canvas = dib.Canvas();
+    params->PaintType = c.PaintType;
+    params->DrawSelected = c.Selected;
+    params->Downed = c.Downed;
+    params->DroppedDown = c.DroppedDown;
+    TRect R(10, 5, 22, 25);
+    Flat()->DrawButtonControlArrowBackground(params, R, fill);
+    EXPECT_EQ(c.Frame, dib.At(R.Left, 15));
+    EXPECT_EQ(c.Frame, dib.At(16, R.Top));
+    EXPECT_EQ(c.Frame, dib.At(R.Right - 1, 15));
+    EXPECT_EQ(c.DroppedDown ? kMarker : window, dib.At(16, 15));
+  }
+  control->FillDrawParams(true);
 }
 
 TEST_F(TFlatPainterTest, SeparatorIsOneShadowLineBetweenTwoPixelBands) {

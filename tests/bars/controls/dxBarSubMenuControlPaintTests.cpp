@@ -17,6 +17,7 @@
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/MessagePump.h"
 
+#include <initializer_list>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,23 @@ class dxBarSubMenuFlatPaint : public TBarWindowTest {
     return TRect(r.Left + nc.Left, r.Top + nc.Top, r.Right + nc.Left, r.Bottom + nc.Top);
   }
   static bool Contains(const std::set<COLORREF>& AColors, COLORREF AColor) { return AColors.count(AColor) != 0; }
+  // A drop-down button alone on a new toolbar, its menu of the given entries
+  // open below it; the menu window, or nil when it did not open.
+  TdxBarSubMenuControl* DropDownMenuOfNewButton(std::initializer_list<const wchar_t*> AEntries, TdxBar*& ABar,
+                                               TdxBarButtonControl*& AControl) {
+    ABar = AddToolbar({L"打开"});
+    auto* button = dynamic_cast<TdxBarButton*>(ABar->ItemLinks()->Items(0)->Item());
+    auto* popup = Make<TdxBarPopupMenu>(Form);
+    for (const wchar_t* entry : AEntries) AddEntry(popup, entry);
+    button->SetButtonStyle(bsDropDown);
+    button->SetDropDownMenu(popup);
+    PumpQueuedMessages();
+    AControl = ButtonControl(ABar, 0);
+    if (!AControl) return nullptr;
+    AControl->DropDown(true);
+    PumpQueuedMessages();
+    return WindowOf(popup);
+  }
 };
 
 }  // namespace
@@ -123,19 +141,9 @@ TEST_F(dxBarSubMenuFlatPaint, EachElementOfAMenuRow) {
 // touches the button: that strip has the owner's (toolbar) colour, the rest
 // of the edge the border colour.
 TEST_F(dxBarSubMenuFlatPaint, TheStripJoiningTheOwnerButton) {
-  TdxBar* bar = AddToolbar({L"打开"});
-  auto* button = dynamic_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
-  auto* popup = Make<TdxBarPopupMenu>(Form);
-  AddEntry(popup, L"柜体.dwg");
-  AddEntry(popup, L"门板图纸及其五金件清单.dwg");
-  button->SetButtonStyle(bsDropDown);
-  button->SetDropDownMenu(popup);
-  PumpQueuedMessages();
-  TdxBarButtonControl* control = ButtonControl(bar, 0);
-  ASSERT_NE(control, nullptr);
-  control->DropDown(true);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBar* bar = nullptr;
+  TdxBarButtonControl* control = nullptr;
+  TdxBarSubMenuControl* menu = DropDownMenuOfNewButton({L"柜体.dwg", L"门板图纸及其五金件清单.dwg"}, bar, control);
   ASSERT_NE(menu, nullptr);
   const TRect link = menu->MenuFrame().OwnerLinkRect;
   ASSERT_FALSE(link.IsEmpty());
@@ -151,6 +159,38 @@ TEST_F(dxBarSubMenuFlatPaint, TheStripJoiningTheOwnerButton) {
   EXPECT_EQ(dib.At(link.Right + 1, 0), border);
   control->CloseUp(true);
   PumpQueuedMessages();
+}
+
+// The button's side of the same join: its owner frame leaves open the edge
+// where its open menu touches it, so that button and menu read as one outline.
+TEST_F(dxBarSubMenuFlatPaint, TheDroppedDownButtonFrameOpensTowardItsMenu) {
+  TdxBar* bar = nullptr;
+  TdxBarButtonControl* control = nullptr;
+  TdxBarSubMenuControl* menu = DropDownMenuOfNewButton({L"柜体.dwg"}, bar, control);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu, control->OpenSubMenuControl());
+  TdxBarControl* toolbar = ControlOf(bar);
+  const TRect item = toolbar->GetItemRect(control);
+  const TRect client = toolbar->ClientRect();
+  const auto* flat = TdxBarFlatPainter::Instance();
+  const COLORREF toolbarColor = BrushColor(dxBarFlatBrushes().Toolbar);
+  const COLORREF border = BrushColor(dxBarFlatBrushes().Border);
+  // Painted as the toolbar paints its client area: DIB pixels are client pixels.
+  TPaintDib dib(client.Width(), client.Height());
+  flat->FrameGlyphArea(control, dib.DC(), dxBarFlatBrushes().Toolbar, true, item, ptHorz, false, false, false, false,
+                       true, false);
+  const int middle = (item.Left + item.Right) / 2;
+  EXPECT_EQ(toolbarColor, dib.At(middle, item.Bottom - 1));  // open toward the menu below
+  EXPECT_EQ(border, dib.At(item.Left, item.Bottom - 1));     // the corners stay framed
+  EXPECT_EQ(border, dib.At(item.Right - 1, item.Bottom - 1));
+  EXPECT_EQ(border, dib.At(middle, item.Top));
+  EXPECT_EQ(border, dib.At(item.Left, (item.Top + item.Bottom) / 2));
+  // Once the menu has closed, the same call frames all four sides.
+  control->CloseUp(true);
+  PumpQueuedMessages();
+  TPaintDib closed(client.Width(), client.Height());
+  flat->BarDrawBarControlOwnerBorder(toolbar, closed.DC(), item, control, control->OpenSubMenuControl());
+  EXPECT_EQ(border, closed.At(middle, item.Bottom - 1));
 }
 
 namespace {
