@@ -574,8 +574,9 @@ TEST(dxBarDrawing, EditColoursFromTheStyleOrTheSystem) {
   EXPECT_EQ(dxBarThemedEditFillColor(nullptr, 4), clWindow);
   EXPECT_EQ(dxBarThemedEditTextColor(nullptr, 4), clGrayText);
   EXPECT_EQ(dxBarThemedEditTextColor(nullptr, 1), clWindowText);
-  if (HANDLE theme = dxAcquireThemeHandle(totEdit))
+  if (HANDLE theme = dxAcquireThemeHandle(totEdit)) {
     EXPECT_EQ(dxBarThemedEditFillColor(theme, 1), clWindow) << "a normal edit is the window colour";
+  }
   TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
   TdxBarManager* manager = Make<TdxBarManager>(form.get());
   TMenuLinksOwner menu(manager);
