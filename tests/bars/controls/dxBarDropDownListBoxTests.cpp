@@ -55,12 +55,27 @@ class TDropDownListTest : public TBarWindowTest {
     const TRect r = List->ItemRect(AIndex);
     return List->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   }
+  // The combo as the second link of a docked toolbar; its class shows as a
+  // button there, registered until the test ends.
+  TdxBar* PlaceComboOnAToolbar() {
+    dxBarAddItemClassToRegistry(TTestCombo::StaticClass(), TdxBarButtonControl::StaticClass(), false);
+    ComboRegistered = true;
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    bar->ItemLinks()->Add(Combo);
+    PumpQueuedMessages();
+    return bar;
+  }
+  void TearDown() override {
+    if (ComboRegistered) dxBarRemoveItemClassFromRegistry(TTestCombo::StaticClass());
+    TBarWindowTest::TearDown();
+  }
   // What the combo does when it drops the list down with the button held.
   void DropDownWithButtonHeld() {
     List->WaitForCapture = true;
     SetCapture(List->WindowHandle());
   }
   TTestCombo* Combo = nullptr;
+  bool ComboRegistered = false;
   TdxBarDropDownListBox* List = nullptr;
 };
 
@@ -134,13 +149,7 @@ TEST_F(TDropDownListTest, IsATopLevelToolWindowWithTheLooksBorderOutsideItsClien
 }
 
 TEST_F(TDropDownListTest, TheBarOfTheCombosCurrentLinkGivesTheBorder) {
-  dxBarAddItemClassToRegistry(TTestCombo::StaticClass(), TdxBarButtonControl::StaticClass(), false);
-  struct TUnregister {
-    ~TUnregister() { dxBarRemoveItemClassFromRegistry(TTestCombo::StaticClass()); }
-  } unregister;
-  TdxBar* bar = AddToolbar({L"订单查询"});
-  bar->ItemLinks()->Add(Combo);
-  PumpQueuedMessages();
+  TdxBar* bar = PlaceComboOnAToolbar();
   TWideBorderPainter painter;
   ControlOf(bar)->SetPainter(&painter);
   auto* comboControl = dynamic_cast<TdxBarItemControl*>(bar->ItemLinks()->Items(1)->Control());
@@ -170,13 +179,7 @@ TEST_F(TDropDownListTest, TheBarOfTheCombosCurrentLinkGivesTheBorder) {
 }
 
 TEST_F(TDropDownListTest, ChoosingAnEntryCountsAUseOfTheCombosCurrentLink) {
-  dxBarAddItemClassToRegistry(TTestCombo::StaticClass(), TdxBarButtonControl::StaticClass(), false);
-  struct TUnregister {
-    ~TUnregister() { dxBarRemoveItemClassFromRegistry(TTestCombo::StaticClass()); }
-  } unregister;
-  TdxBar* bar = AddToolbar({L"订单查询"});
-  bar->ItemLinks()->Add(Combo);
-  PumpQueuedMessages();
+  TdxBar* bar = PlaceComboOnAToolbar();
   TdxBarItemLink* link = bar->ItemLinks()->Items(1);
   auto* comboControl = dynamic_cast<TdxBarItemControl*>(link->Control());
   ASSERT_NE(comboControl, nullptr);
