@@ -29,6 +29,11 @@ class IdxBarKeyTipWindowsManager {
   ~IdxBarKeyTipWindowsManager() = default;
 };
 
+// The process-wide manager of key-tip windows that the roots of the helper
+// trees (docks, floating toolbars) hand out; nil before the bar controls
+// layer has started.
+IdxBarKeyTipWindowsManager* dxBarKeyTipWindowsManager();
+
 struct TdxBarKeyTipInfo {
   String KeyTip;
   TPoint BasePoint;  // screen
