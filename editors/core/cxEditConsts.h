@@ -110,7 +110,8 @@
   X(scxMaskEditIllegalFileFormat, 62299, "Illegal file format")                                           \
   X(scxMaskEditEmptyMaskCollectionFile, 62300, "The mask collection file is empty")                       \
   X(scxMaskEditMaskCollectionFiles, 62301, "Mask collection files")                                       \
-  X(cxSSpinEditInvalidNumericValue, 62302, "Invalid numeric value")
+  X(cxSSpinEditInvalidNumericValue, 62302, "Invalid numeric value")                                       \
+  X(scxRegExprTooComplex, 62303, "The expression is too complex")
 
 CX_EDIT_TEXTS(RESOURCESTRING)
 

@@ -18,7 +18,7 @@ struct TProductCount {
 
 // The five products of the editor layer, in start-up order.
 constexpr TProductCount kProducts[] = {
-    {L"DataController", 12}, {L"CoreLibrary", 24}, {L"ZuvovuvEzavova Library", 103},
+    {L"DataController", 12}, {L"CoreLibrary", 24}, {L"ZuvovuvEzavova Library", 104},
     {L"DataFilter", 50},     {L"FilterControl", 35},
 };
 

@@ -1,0 +1,449 @@
+#include "platform/WinApi.h"
+#include "editors/core/cxRegExpr.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <vector>
+
+namespace {
+
+// Compiles an expression; returns the full messages of the errors, empty on success.
+std::vector<String> RegExprCompileErrors(TcxRegExpr* AExpr, const String& AText) {
+  std::vector<String> messages;
+  TStringStream* stream = Make<TStringStream>(AText, seUTF8);
+  try {
+    AExpr->Compile(stream);
+  } catch (EcxRegExprError& e) {
+    for (int i = 0; i < e.Errors()->Count(); ++i) messages.push_back((*e.Errors())[i].FullMessage());
+  }
+  TObject::Free(stream);
+  return messages;
+}
+
+void RegExprCompile(TcxRegExpr* AExpr, const String& AText) {
+  const std::vector<String> errors = RegExprCompileErrors(AExpr, AText);
+  ASSERT_TRUE(errors.empty()) << Utf8(AText) << ": " << Utf8(errors[0]);
+}
+
+// Feeds the whole text from the start: True when every character is accepted
+// and the automaton ends in a final state.
+bool RegExprMatches(TcxRegExpr* AExpr, const String& AText) {
+  AExpr->Reset();
+  for (Char c : AText) {
+    Char token = c;
+    if (!AExpr->Next(token)) return false;
+  }
+  return AExpr->IsFinal();
+}
+
+String RegExprMsg(const TResStringRec& ARec, const String& AArg = String()) {
+  String text = LoadResString(&ARec);
+  const size_t at = text.find(L"%s");
+  if (at != String::npos) text.replace(at, 2, AArg);
+  return text;
+}
+
+// Collects the events of forced literals.
+class TRegExprEventLog : public TObject {
+ public:
+  void SymbolUpdate(Char ASymbol) { Log += ASymbol; }
+  void SymbolDelete() { Log += L'-'; }
+  String Log;
+};
+
+// Keeps the locale's separators for the test and puts them back.
+struct TRegExprSeparators {
+  TRegExprSeparators(Char ADate, Char ATime, Char ADecimal) : Saved(FormatSettings()) {
+    FormatSettings().DateSeparator = ADate;
+    FormatSettings().TimeSeparator = ATime;
+    FormatSettings().DecimalSeparator = ADecimal;
+  }
+  ~TRegExprSeparators() { FormatSettings() = Saved; }
+  TFormatSettings Saved;
+};
+
+}  // namespace
+
+TEST(cxRegExpr, AcceptsAndRejectsWholeTexts) {
+  TRegExprSeparators separators(L'.', L'-', L',');
+  struct TCase {
+    const wchar_t* Expr;
+    const wchar_t* Text;
+    bool Match;
+  } const cases[] = {
+      {L"a b", L"ab", true},
+      {L"'a b'", L"a b", true},
+      {L"'a b'", L"ab", false},
+      {L"''''", L"'", true},
+      {L"[a-]", L"-", true},
+      {L"[-a]", L"-", true},
+      {L"[^a-c]", L"d", true},
+      {L"[^a-c]", L"b", false},
+      {L"(a)\\1", L"aa", true},
+      {L"(a|b)\\1", L"ab", true},
+      {L"a+*", L"aaa", true},
+      {L"a+*", L"", true},
+      {L"\\x41", L"A", true},
+      {L"\\d{2}/\\d{2}", L"12.34", true},
+      {L"\\d{2}/\\d{2}", L"12/34", false},
+      {L"\\d\\d:\\d\\d", L"12-34", true},
+      {L"\\d+\\p\\d", L"12,5", true},
+      {L"x{2,4}", L"x", false},
+      {L"x{2,4}", L"xxxx", true},
+      {L"x{2,4}", L"xxxxx", false},
+      {L"x{0,2}", L"", true},
+      {L"x{2,}", L"xxxxxxx", true},
+      {L"a(b)?", L"a", true},
+      {L"\\w+", L"a_Z9", true},
+      {L"\\W", L"_", false},
+      {L"\\s\\S", L"\t.", true},
+      {L".", L"\n", true},
+      {L"[.(|1]+", L".(|1", true},
+      {L"\\0\\$", L"0$", true},
+      {L"a\\", L"a", true},
+      // A block that can match nothing lets the text end before it.
+      {L"a(b?)", L"a", true},
+      {L"(a?)", L"", true},
+      // A repeated block that can match the empty text (no loop of block states).
+      {L"(a?){2,}", L"", true},
+      {L"(a?){2,}", L"aaaa", true},
+  };
+  auto expr = MakeOwned<TcxRegExpr>();
+  for (const TCase& c : cases) {
+    RegExprCompile(expr.get(), c.Expr);
+    EXPECT_EQ(RegExprMatches(expr.get(), c.Text), c.Match) << Utf8(c.Expr) << " on \"" << Utf8(c.Text) << "\"";
+  }
+}
+
+TEST(cxRegExpr, ReportsEveryErrorWithItsPlace) {
+  struct TCase {
+    const wchar_t* Expr;
+    std::vector<String> Messages;
+  } const cases[] = {
+      {L"'abc", {L"Line1, Char5: " + RegExprMsg(scxRegExprMissing, L" ' ")}},
+      {L"[a-a]", {L"Line1, Char4: " + RegExprMsg(scxRegExprSubrangeOrder)}},
+      {L"a**", {L"Line1, Char3: " + RegExprMsg(scxRegExprCantUseStarQuantifier)}},
+      {L"(a?)+", {L"Line1, Char5: " + RegExprMsg(scxRegExprCantUsePlusQuantifier)}},
+      {L"a?{2}", {L"Line1, Char5: " + RegExprMsg(scxRegExprCantUseParameterQuantifier)}},
+      {L"{2}",
+       {L"Line1, Char1: " + RegExprMsg(scxRegExprIncorrectParameterQuantifier),
+        L"Line1, Char2: " + RegExprMsg(scxRegExprIllegalIntegerValue),
+        L"Line1, Char3: " + RegExprMsg(scxRegExprIllegalSymbol, L"}")}},
+      {L"(", {RegExprMsg(scxRegExprMissing, L")")}},
+      {L"a)", {RegExprMsg(scxRegExprUnnecessary, L")")}},
+      {L"a|", {RegExprMsg(scxRegExprCantCreateEmptyAlt)}},
+      {L"|a", {L"Line1, Char1: " + RegExprMsg(scxRegExprCantCreateEmptyAlt)}},
+      {L"()", {L"Line1, Char2: " + RegExprMsg(scxRegExprCantCreateEmptyBlock)}},
+      {L"[]", {L"Line1, Char2: " + RegExprMsg(scxRegExprCantCreateEmptyEnum)}},
+      {L"\\x4", {L"Line1, Char4: " + RegExprMsg(scxRegExprHexNumberExpected0)}},
+      {L"\\x4g", {L"Line1, Char4: " + RegExprMsg(scxRegExprHexNumberExpected, L"g")}},
+      {L"a\\ b", {L"Line1, Char3: " + RegExprMsg(scxRegExprIncorrectSpace)}},
+      {L"*a", {L"Line1, Char1: " + RegExprMsg(scxRegExprIllegalQuantifier, L"*")}},
+      {L"\\1(a)", {L"Line1, Char1: " + RegExprMsg(scxRegExprTooBigReferenceNumber)}},
+      {L"[a-c-e]", {L"Line1, Char5: " + RegExprMsg(scxRegExprIllegalSymbol, L"-")}},
+      {L"a{x}", {L"Line1, Char3: " + RegExprMsg(scxRegExprIllegalSymbol, L"x")}},
+      {L"a{,2}", {L"Line1, Char3: " + RegExprMsg(scxRegExprIncorrectParameterQuantifier)}},
+      {L"a{3,2}", {L"Line1, Char5: " + RegExprMsg(scxRegExprIncorrectParameterQuantifier)}},
+      {L"[ab", {L"Line1, Char4: " + RegExprMsg(scxRegExprMissing, L"]")}},
+      {L"a\r\nb{", {L"Line2, Char3: " + RegExprMsg(scxRegExprMissing, L"}")}},
+      {L" \t ", {RegExprMsg(scxRegExprEmptySourceStream)}},
+      // A reference inside its own block would repeat a block not yet read.
+      {L"(a\\1)", {L"Line1, Char3: " + RegExprMsg(scxRegExprTooBigReferenceNumber)}},
+  };
+  auto expr = MakeOwned<TcxRegExpr>();
+  for (const TCase& c : cases) {
+    const std::vector<String> errors = RegExprCompileErrors(expr.get(), c.Expr);
+    ASSERT_EQ(errors.size(), c.Messages.size()) << Utf8(c.Expr);
+    for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(Utf8(errors[i]), Utf8(c.Messages[i])) << Utf8(c.Expr);
+    EXPECT_FALSE(expr->IsCompiled()) << Utf8(c.Expr);
+  }
+  EXPECT_THROW(expr->Reset(), EcxEditError);
+  Char token = L'a';
+  EXPECT_THROW(expr->Next(token), EcxEditError);
+
+  auto unassigned = MakeOwned<TcxRegExpr>();
+  EXPECT_THROW(unassigned->Compile(nullptr), EcxRegExprError);
+  ASSERT_EQ(unassigned->Errors().Count(), 1);
+  EXPECT_EQ(Utf8(unassigned->Errors()[0].FullMessage()), Utf8(RegExprMsg(scxRegExprNotAssignedSourceStream)));
+}
+
+namespace {
+
+// The parser tree in short: [ ] an alternative, ( )Q a block, xQ a simple item.
+std::string RegExprTree(TcxRegExpr* AExpr) {
+  String printed;
+  AExpr->Print(printed);
+  std::string tree;
+  size_t start = 0;
+  while (start < printed.size()) {
+    const size_t end = printed.find(L"\r\n", start);
+    const String line = printed.substr(start, end - start);
+    start = end + 2;
+    if (line == L"<Start_Alt>") tree += "[";
+    else if (line == L"<Finish_Alt>") tree += "]";
+    else if (line == L"<Start_Block>") tree += "(";
+    else if (line.rfind(L"<Finish_Block> --> ", 0) == 0) tree += ")" + Utf8(line.substr(19));
+    else if (line.rfind(L"item --> ", 0) == 0) tree += "x" + Utf8(line.substr(9));
+  }
+  return tree;
+}
+
+}  // namespace
+
+TEST(cxRegExpr, ExpandsQuantifiersIntoBlocks) {
+  struct TCase {
+    const wchar_t* Expr;
+    const char* Tree;
+  } const cases[] = {
+      {L"x{2,4}", "[([xx([xx?])?])]"},
+      {L"x{0,2}", "[([([xx?])?])]"},
+      {L"x{3}", "[([xxx])]"},
+      {L"x{2,}", "[([xxx*])]"},
+      {L"a+?", "[([x+])?]"},
+      {L"a|b c", "[x][xx]"},
+      {L"(a|b)\\1", "[([x][x])([x][x])]"},
+  };
+  auto expr = MakeOwned<TcxRegExpr>();
+  for (const TCase& c : cases) {
+    RegExprCompile(expr.get(), c.Expr);
+    EXPECT_EQ(RegExprTree(expr.get()), c.Tree) << Utf8(c.Expr);
+  }
+}
+
+TEST(cxRegExpr, StepsBackResetsAndKeepsTheTextFed) {
+  auto expr = MakeOwned<TcxRegExpr>();
+  RegExprCompile(expr.get(), L"\\d+");
+  EXPECT_TRUE(expr->IsStart());
+  EXPECT_FALSE(expr->Prev()) << "nothing to step back over right after a reset";
+  EXPECT_EQ(Utf8(expr->NextEx(L"1x2")), "12");
+  EXPECT_FALSE(expr->IsStart());
+  EXPECT_EQ(expr->HistoryCount(), 2);
+  EXPECT_TRUE(expr->Prev());
+  EXPECT_TRUE(expr->Prev());
+  EXPECT_TRUE(expr->IsStart());
+  EXPECT_FALSE(expr->IsFinal());
+
+  RegExprCompile(expr.get(), L"a(b)?c?");
+  Char token = L'a';
+  ASSERT_TRUE(expr->Next(token));
+  EXPECT_TRUE(expr->IsFinal());
+  token = L'x';
+  EXPECT_FALSE(expr->Next(token)) << "a rejected character changes nothing";
+  EXPECT_EQ(expr->HistoryCount(), 1);
+  EXPECT_TRUE(expr->IsFinal());
+}
+
+TEST(cxRegExpr, CaseInsensitiveSymbolsTakeTheExpressionsCase) {
+  auto expr = MakeOwned<TcxRegExpr>();
+  expr->SetCaseInsensitive(true);
+  struct TCase {
+    const wchar_t* Expr;
+    Char Typed;
+    bool Accepted;
+    Char Result;
+  } const cases[] = {
+      {L"[A-Z]", L'a', false, L'a'}, {L"[A-Z]", L'Q', true, L'Q'}, {L"(A|B)", L'a', true, L'A'},
+      {L"[xy]", L'Y', true, L'y'},   {L"\\w", L'z', true, L'z'},   {L"\x0416", L'\x0436', true, L'\x0416'},
+  };
+  for (const TCase& c : cases) {
+    RegExprCompile(expr.get(), c.Expr);
+    Char token = c.Typed;
+    EXPECT_EQ(expr->Next(token), c.Accepted) << Utf8(c.Expr);
+    EXPECT_EQ(token, c.Result) << Utf8(c.Expr);
+  }
+  expr->SetCaseInsensitive(false);
+  RegExprCompile(expr.get(), L"(A|B)");
+  Char token = L'a';
+  EXPECT_FALSE(expr->Next(token));
+}
+
+TEST(cxRegExpr, FeedsAndTakesBackForcedLiterals) {
+  TRegExprSeparators separators(L'.', L':', L',');
+  auto log = MakeOwned<TRegExprEventLog>();
+  auto expr = MakeOwned<TcxRegExpr>();
+  expr->OnSymbolUpdate = TcxSymbolUpdateEvent::Bind<&TRegExprEventLog::SymbolUpdate>(log.get());
+  expr->OnSymbolDelete = TcxSymbolDeleteEvent::Bind<&TRegExprEventLog::SymbolDelete>(log.get());
+  RegExprCompile(expr.get(), L"\\d{2}/\\d{2}");
+  expr->SetUpdateOn(true);
+  for (Char c : String(L"12")) {
+    Char token = c;
+    ASSERT_TRUE(expr->Next(token));
+  }
+  EXPECT_EQ(Utf8(log->Log), ".");
+  EXPECT_EQ(expr->HistoryCount(), 3);
+  EXPECT_TRUE(expr->Prev());
+  EXPECT_EQ(Utf8(log->Log), ".-") << "one forced literal taken back";
+  EXPECT_EQ(expr->HistoryCount(), 1) << "and the 2 before it";
+
+  // Literals forced at the start are fed by the compile, and a typed literal
+  // that the set could also have left open is not taken back.
+  log->Log.clear();
+  RegExprCompile(expr.get(), L"'('\\d\\d\\d')' ' '\\d");
+  EXPECT_EQ(Utf8(log->Log), "(");
+  for (Char c : String(L"555")) {
+    Char token = c;
+    ASSERT_TRUE(expr->Next(token));
+  }
+  EXPECT_EQ(Utf8(log->Log), "() ");
+  EXPECT_EQ(expr->HistoryCount(), 6);
+  EXPECT_TRUE(expr->Prev());
+  EXPECT_EQ(expr->HistoryCount(), 3);
+  expr->SetUpdateOn(false);
+  RegExprCompile(expr.get(), L"a?b");
+  Char token = L'b';
+  ASSERT_TRUE(expr->Next(token));
+  expr->SetUpdateOn(true);
+  EXPECT_TRUE(expr->Prev()) << "the typed b was not forced: one step back";
+  EXPECT_EQ(expr->HistoryCount(), 0);
+}
+
+// Hostile expressions end with a clear error, and hostile inputs keep the
+// automaton's sets bounded by the states of the expression.
+TEST(cxRegExpr, BoundsHostileExpressionsAndInputs) {
+  const String tooComplex = RegExprMsg(scxRegExprTooComplex);
+  auto expr = MakeOwned<TcxRegExpr>();
+  const String rejected[] = {
+      String(100000, L'(') + L"a" + String(100000, L')'),
+      L"a" + String(100000, L'?'),
+      L"a{1000000000}",
+      L"a{99999999999999999999999}",
+      L"a{2,99999999999}",
+      L"(a{100}){200}",
+      L"((a{0,300}){0,300})",
+      L"(((((a{5}){5}){5}){5}){5})\\1\\1\\1",
+  };
+  for (const String& text : rejected) {
+    const std::vector<String> errors = RegExprCompileErrors(expr.get(), text);
+    ASSERT_FALSE(errors.empty()) << Utf8(text.substr(0, 40));
+    EXPECT_NE(errors.back().find(tooComplex), String::npos) << Utf8(text.substr(0, 40));
+  }
+  String manyOptional;
+  for (int i = 0; i < 2000; ++i) manyOptional += L"a?";
+  EXPECT_FALSE(RegExprCompileErrors(expr.get(), manyOptional).empty()) << "too many connections";
+
+  // Ambiguous repetition: the set holds each state once.
+  RegExprCompile(expr.get(), L"((a|a)(a|a)|a)*");
+  const String input(400, L'a');
+  EXPECT_EQ(expr->NextEx(input), input);
+  EXPECT_LE(expr->CurrentStateCount(), 5);
+  EXPECT_EQ(expr->HistoryCount(), 400);
+
+  // A long chain of blocks that can be passed empty is walked without recursion.
+  String chain;
+  for (int i = 0; i < 4000; ++i) chain += L"(a?)";
+  RegExprCompile(expr.get(), chain + L"b");
+  EXPECT_TRUE(RegExprMatches(expr.get(), L"b"));
+  EXPECT_TRUE(RegExprMatches(expr.get(), L"aab"));
+  EXPECT_FALSE(RegExprMatches(expr.get(), L"aa"));
+
+  // A long input of a short expression.
+  RegExprCompile(expr.get(), L"\\d*x");
+  const String digits(100000, L'7');
+  EXPECT_EQ(expr->NextEx(digits).size(), digits.size());
+  EXPECT_EQ(expr->CurrentStateCount(), 1);
+
+  // The largest counts within the limits still compile and match.
+  RegExprCompile(expr.get(), L"a{0,400}");
+  EXPECT_TRUE(RegExprMatches(expr.get(), String(400, L'a')));
+  EXPECT_FALSE(RegExprMatches(expr.get(), String(401, L'a')));
+  RegExprCompile(expr.get(), L"\\d{9999}");
+  EXPECT_TRUE(RegExprMatches(expr.get(), String(9999, L'1')));
+}
+
+namespace {
+
+// Random expressions of the syntax this engine shares with the ECMAScript
+// grammar of the standard library: literals, classes, ranges, `.`, `\d`,
+// alternation, grouping and the repetition operators. A repeated part never
+// matches the empty text (this engine refuses `*`, `+` and `{n,}` there).
+class TRegExprGenerator {
+ public:
+  explicit TRegExprGenerator(unsigned ASeed) : FRandom(ASeed) {}
+
+  std::wstring Alternatives(int ADepth, bool& ACanEmpty) {
+    std::wstring text;
+    ACanEmpty = false;
+    const int count = 1 + Below(ADepth == 0 ? 3 : 2);
+    for (int i = 0; i < count; ++i) {
+      bool canEmpty = true;
+      if (i) text += L'|';
+      const int pieces = 1 + Below(3);
+      for (int j = 0; j < pieces; ++j) {
+        bool pieceEmpty = false;
+        text += Piece(ADepth, pieceEmpty);
+        canEmpty = canEmpty && pieceEmpty;
+      }
+      ACanEmpty = ACanEmpty || canEmpty;
+    }
+    return text;
+  }
+
+ private:
+  int Below(int N) { return static_cast<int>(FRandom() % static_cast<unsigned>(N)); }
+
+  std::wstring Atom(int ADepth, bool& ACanEmpty) {
+    static const wchar_t* const atoms[] = {L"a", L"b", L"c", L"1", L"[ab]", L"[a-c]", L"[^a]", L".", L"\\d", L"[1b]"};
+    ACanEmpty = false;
+    if (ADepth < 3 && Below(4) == 0) return L"(" + Alternatives(ADepth + 1, ACanEmpty) + L")";
+    return atoms[Below(static_cast<int>(std::size(atoms)))];
+  }
+
+  std::wstring Piece(int ADepth, bool& ACanEmpty) {
+    std::wstring atom = Atom(ADepth, ACanEmpty);
+    const int n = Below(3);
+    const int m = n + Below(3);
+    switch (Below(ACanEmpty ? 5 : 9)) {
+      case 0: ACanEmpty = true; return atom + L"?";
+      case 1: ACanEmpty = ACanEmpty || n == 0; return atom + L"{" + std::to_wstring(n) + L"}";
+      case 2: ACanEmpty = ACanEmpty || n == 0;
+        return atom + L"{" + std::to_wstring(n) + L"," + std::to_wstring(m) + L"}";
+      case 5: ACanEmpty = true; return atom + L"*";
+      case 6: return atom + L"+";
+      case 7: ACanEmpty = n == 0; return atom + L"{" + std::to_wstring(n) + L",}";
+      default: return atom;
+    }
+  }
+
+  std::mt19937 FRandom;
+};
+
+}  // namespace
+
+TEST(cxRegExpr, AgreesWithTheStandardLibraryOnWholeMatches) {
+  TRegExprSeparators separators(L'/', L':', L'.');
+  // Every text of up to four characters over a small alphabet, so that most
+  // expressions meet both matching and failing texts.
+  std::vector<std::wstring> texts{L""};
+  for (size_t from = 0, length = 1; length <= 4; ++length) {
+    const size_t to = texts.size();
+    for (size_t i = from; i < to; ++i)
+      for (wchar_t c : std::wstring(L"ab1c")) texts.push_back(texts[i] + c);
+    from = to;
+  }
+  TRegExprGenerator generator(35);
+  auto expr = MakeOwned<TcxRegExpr>();
+  int matches = 0;
+  int compared = 0;
+  for (int round = 0; round < 400; ++round) {
+    bool canEmpty = false;
+    const std::wstring pattern = generator.Alternatives(0, canEmpty);
+    (void)canEmpty;
+    RegExprCompile(expr.get(), pattern);
+    const std::wregex reference(pattern, std::regex_constants::ECMAScript);
+    for (const std::wstring& text : texts) {
+      const bool expected = std::regex_match(text, reference);
+      ASSERT_EQ(RegExprMatches(expr.get(), text), expected) << Utf8(pattern) << " on \"" << Utf8(text) << "\"";
+      matches += expected;
+      ++compared;
+    }
+  }
+  EXPECT_GT(matches, compared / 50) << "the generated expressions should match a fair share of the texts";
+}
