@@ -97,7 +97,7 @@ class TcxStandardMask : public TObject {
 
   void Compile(const String& AMask);
   // Lays a text onto the mask: the display text, always Count() characters.
-  void Format(String& AText, bool AChangeCharCase = true, bool AMatchForBlanksAndLiterals = true);
+  void Format(String& AText, bool AChangeCharCase, bool AMatchForBlanksAndLiterals);
   // The value text of a display text.
   void Format2(String& AText);
   bool IsValid(const String& AText);
