@@ -417,33 +417,57 @@ class TRegExprGenerator {
 
 }  // namespace
 
+// Whole matches, and the answers after stepping back through the history,
+// against the standard library's ECMAScript engine: case-sensitive, and
+// case-insensitive without ranges (this engine compares ranges exactly).
 TEST(cxRegExpr, AgreesWithTheStandardLibraryOnWholeMatches) {
   TRegExprSeparators separators(L'/', L':', L'.');
-  // Every text of up to four characters over a small alphabet, so that most
-  // expressions meet both matching and failing texts.
-  std::vector<std::wstring> texts{L""};
-  for (size_t from = 0, length = 1; length <= 4; ++length) {
-    const size_t to = texts.size();
-    for (size_t i = from; i < to; ++i)
-      for (wchar_t c : std::wstring(L"ab1c")) texts.push_back(texts[i] + c);
-    from = to;
-  }
-  TRegExprGenerator generator(35);
+  struct TRun {
+    bool CaseInsensitive;
+    const wchar_t* Alphabet;
+    unsigned Seed;
+  } const runs[] = {{false, L"ab1c", 35}, {true, L"aAb1", 36}};
   auto expr = MakeOwned<TcxRegExpr>();
-  int matches = 0;
-  int compared = 0;
-  for (int round = 0; round < 400; ++round) {
-    bool canEmpty = false;
-    const std::wstring pattern = generator.Alternatives(0, canEmpty);
-    (void)canEmpty;
-    RegExprCompile(expr.get(), pattern);
-    const std::wregex reference(pattern, std::regex_constants::ECMAScript);
-    for (const std::wstring& text : texts) {
-      const bool expected = std::regex_match(text, reference);
-      ASSERT_EQ(RegExprMatches(expr.get(), text), expected) << Utf8(pattern) << " on \"" << Utf8(text) << "\"";
-      matches += expected;
-      ++compared;
+  for (const TRun& run : runs) {
+    // Every text of up to four characters over a small alphabet, so that most
+    // expressions meet both matching and failing texts.
+    std::vector<std::wstring> texts{L""};
+    for (size_t from = 0, length = 1; length <= 4; ++length) {
+      const size_t to = texts.size();
+      for (size_t i = from; i < to; ++i)
+        for (const wchar_t* c = run.Alphabet; *c; ++c) texts.push_back(texts[i] + *c);
+      from = to;
     }
+    expr->SetCaseInsensitive(run.CaseInsensitive);
+    TRegExprGenerator generator(run.Seed);
+    int matches = 0;
+    int compared = 0;
+    int patterns = 0;
+    for (int round = 0; round < 1500; ++round) {
+      bool canEmpty = false;
+      const std::wstring pattern = generator.Alternatives(0, canEmpty);
+      if (run.CaseInsensitive && pattern.find(L'-') != std::wstring::npos) continue;
+      RegExprCompile(expr.get(), pattern);
+      ++patterns;
+      auto flags = std::regex_constants::ECMAScript;
+      if (run.CaseInsensitive) flags |= std::regex_constants::icase;
+      const std::wregex reference(pattern, flags);
+      for (const std::wstring& text : texts) {
+        const bool expected = std::regex_match(text, reference);
+        RegExprMatches(expr.get(), text);
+        const bool fed = expr->HistoryCount() == static_cast<int>(text.size());
+        ASSERT_EQ(fed && expr->IsFinal(), expected) << Utf8(pattern) << " on \"" << Utf8(text) << "\"";
+        matches += expected;
+        ++compared;
+        // Stepping back gives the answers of the shorter texts again.
+        for (size_t length = text.size(); fed && length-- > 0;) {
+          ASSERT_TRUE(expr->Prev());
+          ASSERT_EQ(expr->IsFinal(), std::regex_match(text.substr(0, length), reference))
+              << Utf8(pattern) << " back to \"" << Utf8(text.substr(0, length)) << "\"";
+        }
+      }
+    }
+    EXPECT_GT(patterns, 500) << "most expressions of the case-insensitive run hold no range";
+    EXPECT_GT(matches, compared / 50) << "the generated expressions should match a fair share of the texts";
   }
-  EXPECT_GT(matches, compared / 50) << "the generated expressions should match a fair share of the texts";
 }
