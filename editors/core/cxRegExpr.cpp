@@ -314,6 +314,14 @@ bool TcxRegExprParserAlts::ThereIsEmptyAlt() const {
   return std::any_of(FAlts.begin(), FAlts.end(), [](const auto& alt) { return alt->CanMissing(); });
 }
 
+void TcxRegExprParserAlts::Print(String& AText) const {
+  for (const auto& alt : FAlts) {
+    AText += L"<Start_Alt>\r\n";
+    for (int j = 0; j < alt->Count(); ++j) alt->Items(j)->Print(AText);
+    AText += L"<Finish_Alt>\r\n";
+  }
+}
+
 std::unique_ptr<TcxRegExprParserAlts> TcxRegExprParserAlts::Clone() const {
   auto result = std::make_unique<TcxRegExprParserAlts>();
   for (const auto& alt : FAlts) result->Add(alt->Clone());
@@ -334,12 +342,7 @@ std::unique_ptr<TcxRegExprParserItem> TcxRegExprParserBlockItem::Clone() const {
 
 void TcxRegExprParserBlockItem::Print(String& AText) const {
   AText += L"<Start_Block>\r\n";
-  for (int i = 0; i < FAlts->Count(); ++i) {
-    const TcxRegExprParserAlt* alt = (*FAlts)[i];
-    AText += L"<Start_Alt>\r\n";
-    for (int j = 0; j < alt->Count(); ++j) alt->Items(j)->Print(AText);
-    AText += L"<Finish_Alt>\r\n";
-  }
+  FAlts->Print(AText);
   AText += L"<Finish_Block> --> " + FQuantifier->Print() + L"\r\n";
 }
 
@@ -764,9 +767,8 @@ TcxRegExprAutomat::TcxRegExprAutomat(std::unique_ptr<TcxRegExprParserAlts> AExpr
       FStartState->Add(alt.Items(j)->EntryState());
       if (!alt.Items(j)->CanMissing()) break;
     }
-    // The empty text is a match when some alternative can match it.
-    if (alt.CanEmpty()) FStartState->SetFinal();
   }
+  if (FExpr->StartStateIsFinal()) FStartState->SetFinal();
   FCurrentStates.Add(FStartState.get());
 }
 
@@ -821,12 +823,7 @@ void TcxRegExprAutomat::ReUpdate() {
 }
 
 void TcxRegExprAutomat::Print(String& AText) const {
-  for (int i = 0; i < FExpr->Count(); ++i) {
-    const TcxRegExprParserAlt* alt = (*FExpr)[i];
-    AText += L"<Start_Alt>\r\n";
-    for (int j = 0; j < alt->Count(); ++j) alt->Items(j)->Print(AText);
-    AText += L"<Finish_Alt>\r\n";
-  }
+  FExpr->Print(AText);
 }
 
 // ---- Expression -----------------------------------------------------------------------

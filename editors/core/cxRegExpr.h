@@ -373,7 +373,10 @@ class TcxRegExprParserAlts {
   TcxRegExprParserAlt* operator[](int AIndex) const { return FAlts[static_cast<size_t>(AIndex)].get(); }
   bool CanEmpty() const;
   bool ThereIsEmptyAlt() const;
-  bool StartStateIsFinal() const { return ThereIsEmptyAlt(); }
+  // The empty text matches: some alternative can match it, also through a
+  // block without a quantifier of its own, such as `(a?)`.
+  bool StartStateIsFinal() const { return CanEmpty(); }
+  void Print(String& AText) const;
   std::unique_ptr<TcxRegExprParserAlts> Clone() const;
 
  private:
