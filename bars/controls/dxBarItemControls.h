@@ -485,6 +485,8 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
  protected:
   friend class TdxBarItemControlViewInfo;
   friend class TdxBarPainter;
+  // The accessible object reads the caption and shortcut the control shows.
+  friend class TdxBarItemControlAccessibilityHelper;
   void HideMenus() override;
   virtual TClass DrawParamsClass() { return TdxBarItemControlDrawParams::StaticClass(); }
   virtual TClass ControlViewInfoClass() { return TdxBarItemControlViewInfo::StaticClass(); }
@@ -595,6 +597,8 @@ class TdxBarButtonLikeControl : public TdxBarItemControl {
  protected:
   TClass DrawParamsClass() override { return TdxBarButtonLikeControlDrawParams::StaticClass(); }
   String AccessibilityHelperClass() override { return L"TdxBarButtonLikeControlAccessibilityHelper"; }
+  // A key tip opens the drop-down as a press does.
+  friend class TdxBarButtonLikeControlAccessibilityHelper;
   TdxBarButtonLikeControlDrawParams* ButtonParams() const {
     return static_cast<TdxBarButtonLikeControlDrawParams*>(FDrawParams);
   }
