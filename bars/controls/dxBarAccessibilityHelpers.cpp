@@ -137,6 +137,26 @@ TdxBarAccessibleActionWindow*& dxBarAccessibleActionWindow() {
   return window;
 }
 
+// Where a client's step from the child at AIndex leads among the container's
+// children: the next or previous one, or the nearest shown one that way;
+// AIndex itself when there is none.
+int dxBarNavigateAmongChildren(TcxAccessibilityHelper* AContainer, int AIndex, int ADirection) {
+  const int count = AContainer->ChildCount();
+  if (ADirection == cxAccessibleNavigateNext) return AIndex + 1 < count ? AIndex + 1 : AIndex;
+  if (ADirection == cxAccessibleNavigatePrevious) return AIndex > 0 ? AIndex - 1 : AIndex;
+  TcxAccessibilityHelper* source = AContainer->ChildAt(AIndex);
+  if (!source) return AIndex;
+  std::vector<int> indexes;
+  std::vector<TRect> rects;
+  for (int i = 0; i < count; ++i)
+    if (TcxAccessibilityHelper* child = AContainer->ChildAt(i); i != AIndex && child && child->Visible()) {
+      indexes.push_back(i);
+      rects.push_back(child->ScreenBounds(CHILDID_SELF));
+    }
+  const int best = dxBarPickNearestInDirection(source->ScreenBounds(CHILDID_SELF), rects, ADirection, false);
+  return best >= 0 ? indexes[best] : AIndex;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -196,6 +216,10 @@ int TdxDockControlAccessibilityHelper::ChildAtPoint(TPoint APoint, int& AIndex) 
       return cxAccessibleHitChild;
     }
   return cxAccessibleHitSelf;
+}
+
+int TdxDockControlAccessibilityHelper::NavigateFrom(int AIndex, int ADirection) {
+  return dxBarNavigateAmongChildren(this, AIndex, ADirection);
 }
 
 TdxBarManager* TdxDockControlAccessibilityHelper::BarManager() {
@@ -265,6 +289,10 @@ int TCustomdxBarControlAccessibilityHelper::ChildAtPoint(TPoint APoint, int& AIn
   if (index < 0) return cxAccessibleHitSelf;
   AIndex = index;
   return cxAccessibleHitChild;
+}
+
+int TCustomdxBarControlAccessibilityHelper::NavigateFrom(int AIndex, int ADirection) {
+  return dxBarNavigateAmongChildren(this, AIndex, ADirection);
 }
 
 TdxBarManager* TCustomdxBarControlAccessibilityHelper::BarManager() {
@@ -740,6 +768,10 @@ int TdxBarCaptionButtonsAccessibilityHelper::AccessibleState(int) {
 
 int TdxBarCaptionButtonsAccessibilityHelper::SupportedFeatures(int) { return cxAccessibleLocation; }
 
+int TdxBarCaptionButtonsAccessibilityHelper::NavigateFrom(int AIndex, int ADirection) {
+  return dxBarNavigateAmongChildren(this, AIndex, ADirection);
+}
+
 TdxBarManager* TdxBarCaptionButtonsAccessibilityHelper::BarManager() {
   TdxBarControl* toolbar = Toolbar();
   return toolbar ? toolbar->BarManager() : nullptr;
@@ -1178,6 +1210,11 @@ IdxBarAccessibilityHelper* dxBarCreateCaptionButtonAccessibilityHelper(TObject* 
   if (AClassName == L"TdxBarCaptionButtonsAccessibilityHelper" && dynamic_cast<TdxBarCaptionButtons*>(AOwner))
     return Make<TdxBarCaptionButtonsAccessibilityHelper>(AOwner);
   return nullptr;
+}
+
+HWND dxBarAccessibleActionsWindow() {
+  TdxBarAccessibleActionWindow* window = dxBarAccessibleActionWindow();
+  return window ? window->Handle() : nullptr;
 }
 
 void dxBarAccessibilityHelpersInitialize() {

@@ -38,6 +38,7 @@ class TdxDockControlAccessibilityHelper : public TdxBarAccessibilityHelper {
   int AccessibleRole(int AChildID) override;
   int SupportedFeatures(int AChildID) override;
   int ChildAtPoint(TPoint APoint, int& AIndex) override;
+  int NavigateFrom(int AIndex, int ADirection) override;
   TdxBarManager* BarManager() override;
   // A root of the helper trees: hands out the process-wide key-tip windows manager.
   bool KeyTipsAvailable(IdxBarKeyTipWindowsManager*& AWindowsManager) override;
@@ -59,6 +60,8 @@ class TCustomdxBarControlAccessibilityHelper : public TdxBarAccessibilityHelper 
   int SupportedFeatures(int AChildID) override;
   // The item control under a screen point.
   int ChildAtPoint(TPoint APoint, int& AIndex) override;
+  // A client steps from child to child: in order, or by the children's places.
+  int NavigateFrom(int AIndex, int ADirection) override;
   TdxBarManager* BarManager() override;
   TdxBarAccessibilityHelper* BarLevelObject() override;
   // No moving among the items while a selected windowed item is active.
@@ -175,6 +178,7 @@ class TdxBarCaptionButtonsAccessibilityHelper : public TdxBarAccessibilityHelper
   TRect ScreenBounds(int AChildID) override;
   int AccessibleState(int AChildID) override;
   int SupportedFeatures(int AChildID) override;
+  int NavigateFrom(int AIndex, int ADirection) override;
   TdxBarManager* BarManager() override;
   TdxBarAccessibilityHelper* BarLevelObject() override;
   void MarkUnselected(IdxBarAccessibilityHelper* ASelectedObject) override;
@@ -306,3 +310,6 @@ IdxBarAccessibilityHelper* dxBarCreateCaptionButtonAccessibilityHelper(TObject* 
 // drops default actions still waiting to run.
 void dxBarAccessibilityHelpersInitialize();
 void dxBarAccessibilityHelpersFinalize();
+// The message window the default actions are posted to, made on first use;
+// nil outside start-up and shutdown.
+HWND dxBarAccessibleActionsWindow();

@@ -1,0 +1,323 @@
+// The accessibility helpers of real bar windows: the tree a docked toolbar
+// makes, bounds and states, key tips, the keyboard steps the helpers decide
+// and what accessibility clients read through IAccessible.
+#include "bars/controls/dxBarAccessibilityHelpers.h"
+#include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarSubItemControls.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarCaptionButtons.h"
+#include "bars/model/dxBarSubItems.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TdxBarAccessibilityHelper* AccHelperOfItem(TdxBarItemLink* ALink) {
+  auto* control = dynamic_cast<TdxBarItemControl*>(ALink->Control());
+  return control ? dynamic_cast<TdxBarAccessibilityHelper*>(control->IAccessibilityHelper()) : nullptr;
+}
+
+TdxBarAccessibilityHelper* AccHelperOfBar(TCustomdxBarControl* AControl) {
+  return AControl ? dynamic_cast<TdxBarAccessibilityHelper*>(AControl->IAccessibilityHelper()) : nullptr;
+}
+
+// The IAccessible answers a client reads, by child id 0.
+struct TAccAnswers {
+  String Name;
+  LONG Role = 0;
+  LONG State = 0;
+  String DefaultAction;
+};
+
+TAccAnswers AccAnswersOf(TcxAccessibilityHelper* AHelper) {
+  TAccAnswers answers;
+  IAccessible* acc = AHelper;
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (acc->get_accName(self, &text) == S_OK && text) answers.Name = text;
+  SysFreeString(text);
+  text = nullptr;
+  if (acc->get_accDefaultAction(self, &text) == S_OK && text) answers.DefaultAction = text;
+  SysFreeString(text);
+  VARIANT v;
+  VariantInit(&v);
+  if (acc->get_accRole(self, &v) == S_OK) answers.Role = v.lVal;
+  VariantInit(&v);
+  if (acc->get_accState(self, &v) == S_OK) answers.State = v.lVal;
+  return answers;
+}
+
+class dxBarAccessibilityHelpersTest : public TBarWindowTest {};
+
+}  // namespace
+
+TEST_F(dxBarAccessibilityHelpersTest, DockedToolbarsMakeOneTreeWithTheCaptionButtonGroupLast) {
+  TdxBar* first = AddToolbar({L"One", L"Two", L"Three"});
+  TdxBar* second = AddToolbar({L"Four"});
+  first->CaptionButtons()->Add();
+  TdxDockControl* dock = Dock(dsTop);
+  auto* dockHelper = dynamic_cast<TdxDockControlAccessibilityHelper*>(dock->IAccessibilityHelper());
+  ASSERT_NE(dockHelper, nullptr);
+  TdxBarAccessibilityHelper* firstHelper = AccHelperOfBar(ControlOf(first));
+  TdxBarAccessibilityHelper* secondHelper = AccHelperOfBar(ControlOf(second));
+  ASSERT_NE(firstHelper, nullptr);
+  ASSERT_NE(secondHelper, nullptr);
+
+  // The dock lists its toolbars row by row; both are its children and know it as their parent.
+  ASSERT_EQ(dockHelper->ChildCount(), 2);
+  const bool firstLeads = ControlOf(first)->RowIndex() < ControlOf(second)->RowIndex() ||
+                          (ControlOf(first)->RowIndex() == ControlOf(second)->RowIndex() &&
+                           ControlOf(first)->ColIndex() < ControlOf(second)->ColIndex());
+  EXPECT_EQ(dockHelper->ChildAt(firstLeads ? 0 : 1), firstHelper);
+  EXPECT_EQ(dockHelper->ChildAt(firstLeads ? 1 : 0), secondHelper);
+  EXPECT_EQ(dockHelper->IndexOfChild(secondHelper), firstLeads ? 1 : 0);
+  EXPECT_EQ(dockHelper->IndexOfChild(AccHelperOfItem(first->ItemLinks()->Items(0))), -1);
+  EXPECT_EQ(firstHelper->Parent(), dockHelper);
+  EXPECT_EQ(dockHelper->Parent(), nullptr);
+
+  // A toolbar: its item controls in order, then the caption-button group.
+  ASSERT_EQ(firstHelper->ChildCount(), 4);
+  for (int i = 0; i < 3; ++i) {
+    TdxBarAccessibilityHelper* item = AccHelperOfItem(first->ItemLinks()->Items(i));
+    EXPECT_EQ(firstHelper->ChildAt(i), item) << i;
+    EXPECT_EQ(firstHelper->IndexOfChild(item), i);
+    EXPECT_EQ(item->Parent(), firstHelper);
+    EXPECT_EQ(item->OwnerObjectWindow(), ControlOf(first)->WindowHandle());
+  }
+  auto* group = dynamic_cast<TdxBarCaptionButtonsAccessibilityHelper*>(firstHelper->ChildAt(3));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(firstHelper->IndexOfChild(group), 3);
+  EXPECT_EQ(group->Parent(), firstHelper);
+  EXPECT_EQ(group->ChildAt(0)->Parent(), group);
+
+  // Bounds: the toolbar's window and each item's rectangle on the screen; a
+  // docked toolbar places no caption buttons, so the group is not shown.
+  EXPECT_EQ(firstHelper->ScreenBounds(0), dxBarGetWindowRect(ControlOf(first)->WindowHandle()));
+  TdxBarItemControl* two = ButtonControl(first, 1);
+  EXPECT_EQ(AccHelperOfItem(first->ItemLinks()->Items(1))->ScreenBounds(0), ControlOf(first)->GetItemScreenRect(two));
+  EXPECT_TRUE(firstHelper->Visible());
+  EXPECT_FALSE(group->Visible());
+  EXPECT_EQ(group->ScreenBounds(0), TRect());
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, AHiddenToolbarWindowHidesItsItemsAndTheirBounds) {
+  TdxBar* bar = AddToolbar({L"One"});
+  TdxBarAccessibilityHelper* toolbar = AccHelperOfBar(ControlOf(bar));
+  TdxBarAccessibilityHelper* item = AccHelperOfItem(bar->ItemLinks()->Items(0));
+  ASSERT_TRUE(item->Visible());
+  ASSERT_TRUE(item->Selectable());
+  ShowWindow(ControlOf(bar)->WindowHandle(), SW_HIDE);
+  EXPECT_EQ(toolbar->AccessibleState(0) & STATE_SYSTEM_INVISIBLE, STATE_SYSTEM_INVISIBLE);
+  EXPECT_EQ(item->AccessibleState(0) & STATE_SYSTEM_INVISIBLE, STATE_SYSTEM_INVISIBLE);
+  EXPECT_FALSE(item->Selectable());
+  EXPECT_EQ(toolbar->ScreenBounds(0), TRect());
+  EXPECT_EQ(item->ScreenBounds(0), TRect());
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, DefaultKeyTipsComeFromAnAltLetterShortcutThenTheAcceleratorThenY) {
+  const struct {
+    const wchar_t* Caption;
+    TShortCut ShortCut;
+    const wchar_t* Assigned;
+    const wchar_t* Default;
+    const wchar_t* Effective;
+  } cases[] = {
+      {L"Bold", 16450, L"", L"B", L"B"},         // Alt+B
+      {L"E&xit", 0, L"", L"X", L"X"},            // the accelerator, upper-cased
+      {L"&&Save", 0, L"", L"Y", L"Y"},           // "&&" marks no accelerator
+      {L"Plain", 0, L"", L"Y", L"Y"},            // neither
+      {L"Open", 16384 + 'O' + 8192, L"", L"Y", L"Y"},  // Ctrl+Alt+O is no Alt letter
+      {L"E&xit", 16450, L"QWER", L"B", L"QWE"},  // the user's key tip wins, three letters at most
+  };
+  std::initializer_list<const wchar_t*> captions = {L"a", L"b", L"c", L"d", L"e", L"f"};
+  TdxBar* bar = AddToolbar(captions);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TdxBarItem* item = bar->ItemLinks()->Items(static_cast<int>(i))->Item();
+    item->SetCaption(cases[i].Caption);
+    item->SetShortCut(cases[i].ShortCut);
+    item->SetKeyTip(cases[i].Assigned);
+  }
+  PumpQueuedMessages();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Caption);
+    TdxBarAccessibilityHelper* helper = AccHelperOfItem(bar->ItemLinks()->Items(static_cast<int>(i)));
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(helper->DefaultKeyTip(), cases[i].Default);
+    EXPECT_EQ(helper->EffectiveKeyTip(), cases[i].Effective);
+  }
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, TabOnAHorizontalToolbarWrapsThroughTheLinks) {
+  TdxBar* bar = AddToolbar({L"One", L"Two", L"Three"});
+  TdxBarAccessibilityHelper* first = AccHelperOfItem(bar->ItemLinks()->Items(0));
+  TdxBarAccessibilityHelper* last = AccHelperOfItem(bar->ItemLinks()->Items(2));
+  TShiftState shift;
+  shift.Include(ssShift);
+  EXPECT_EQ(dxBarHelperOf(last->NextSiblingInTabOrder(TShiftState())), first);
+  EXPECT_EQ(dxBarHelperOf(first->NextSiblingInTabOrder(shift)), last);
+  EXPECT_EQ(dxBarHelperOf(first->FindNeighbourInDirection(2)), AccHelperOfItem(bar->ItemLinks()->Items(1)));
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, AVerticalToolbarTurnsTheArrowsAQuarter) {
+  TdxBar* bar = AddToolbar({L"One", L"Two"}, dsLeft);
+  ASSERT_TRUE(ControlOf(bar)->IsRealVertical());
+  TdxBarAccessibilityHelper* toolbar = AccHelperOfBar(ControlOf(bar));
+  const struct {
+    Word Key, Turned;
+  } keys[] = {{VK_RIGHT, VK_DOWN}, {VK_DOWN, VK_RIGHT}, {VK_LEFT, VK_UP}, {VK_UP, VK_LEFT}, {VK_TAB, VK_TAB}};
+  for (const auto& k : keys) {
+    Word key = k.Key;
+    EXPECT_FALSE(toolbar->ProcessNavigationKey(key));
+    EXPECT_EQ(key, k.Turned) << k.Key;
+  }
+  // Down (the turned Right) steps to the next link below.
+  TdxBarAccessibilityHelper* first = AccHelperOfItem(bar->ItemLinks()->Items(0));
+  EXPECT_EQ(dxBarHelperOf(first->FindNeighbourInDirection(3)), AccHelperOfItem(bar->ItemLinks()->Items(1)));
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, TheCaptionButtonGroupListsItsButtonsInReverse) {
+  TdxBar* bar = AddToolbar({L"One"});
+  TdxBarCaptionButtons* buttons = bar->CaptionButtons();
+  for (int i = 0; i < 3; ++i) buttons->Add();
+  auto* group = dynamic_cast<TdxBarAccessibilityHelper*>(buttons->IAccessibilityHelper()->GetHelper());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->ChildCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    TcxAccessibilityHelper* button = buttons->Items(2 - i)->IAccessibilityHelper()->GetHelper();
+    EXPECT_EQ(group->ChildAt(i), button) << i;
+    EXPECT_EQ(group->IndexOfChild(button), i);
+  }
+  EXPECT_EQ(dynamic_cast<TdxBarAccessibilityHelper*>(group->ChildAt(0))->DefaultKeyTip(), L"Y");
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, DownOnTheLastVisibleLinkOfAMenuShowsItsHiddenItems) {
+  Manager->SetMenusShowRecentItemsFirst(true);
+  if (!Manager->ShowsRecentItemsFirst()) GTEST_SKIP() << "recent items need a non-designing manager";
+  TdxBarSubMenuControl::SetMenusExpanded(false);
+  Form->Show();
+  auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+  for (int i = 0; i < 4; ++i) menu->ItemLinks()->Add(Manager->AddButton());
+  menu->ItemLinks()->Items(3)->SetMostRecentlyUsed(false);
+  menu->SetMenuOrigin(TPoint(150, 150));
+  menu->SetShowAnimation(false);
+  menu->Show();
+  PumpQueuedMessages();
+  ASSERT_EQ(menu->ItemLinks()->VisibleItemCount(), 3);
+  ASSERT_TRUE(menu->HasMark());
+  auto* helper = dynamic_cast<TdxBarSubMenuControlAccessibilityHelper*>(menu->IAccessibilityHelper());
+  ASSERT_NE(helper, nullptr);
+  menu->SetSelectedItemControl(dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->Items(2)->Control()));
+  Word key = VK_DOWN;
+  EXPECT_TRUE(helper->ProcessNavigationKey(key));
+  PumpQueuedMessages();
+  EXPECT_TRUE(dxBarIsLiveControl(menu));
+  EXPECT_EQ(menu->ItemLinks()->VisibleItemCount(), 4);
+  EXPECT_FALSE(menu->HasMark());
+  menu->Hide();
+  PumpQueuedMessages();
+  TdxBarSubMenuControl::SetMenusExpanded(false);
+}
+
+namespace {
+
+// Records what the item's UnclickAfterDoing was while its click ran.
+struct TAccUnclickProbe : TObject {
+  std::vector<bool> Seen;
+  void Click(TObject* Sender) { Seen.push_back(static_cast<TdxBarItem*>(Sender)->UnclickAfterDoing()); }
+};
+
+}  // namespace
+
+TEST_F(dxBarAccessibilityHelpersTest, AKeyTipClicksWithUnclickAfterDoingOffAndPutsItBack) {
+  TdxBar* bar = AddToolbar({L"One"});
+  TdxBarItem* item = bar->ItemLinks()->Items(0)->Item();
+  TAccUnclickProbe probe;
+  item->OnClick = TNotifyEvent::Bind<&TAccUnclickProbe::Click>(&probe);
+  item->SetUnclickAfterDoing(true);
+  AccHelperOfItem(bar->ItemLinks()->Items(0))->ExecuteKeyTip(nullptr);
+  PumpQueuedMessages();
+  ASSERT_EQ(probe.Seen.size(), 1u);
+  EXPECT_FALSE(probe.Seen[0]);
+  EXPECT_TRUE(item->UnclickAfterDoing());
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, ClientsReadNamesRolesAndStatesOfItems) {
+  TdxBar* bar = AddToolbar({L"E&xit", L"&&Save", L"Drop"});
+  dynamic_cast<TdxBarButton*>(bar->ItemLinks()->Items(2)->Item())->SetButtonStyle(bsDropDown);
+  TdxBarSubItem* sub = Manager->AddSubItem();
+  sub->SetCaption(L"&File");
+  bar->ItemLinks()->Add(sub);
+  bar->ItemLinks()->Items(1)->Item()->SetEnabled(false);
+  PumpQueuedMessages();
+  const struct {
+    const wchar_t* Name;
+    LONG Role;
+    LONG State;
+  } expected[] = {
+      {L"Exit", ROLE_SYSTEM_PUSHBUTTON, 0},
+      {L"&Save", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_UNAVAILABLE},
+      {L"Drop", ROLE_SYSTEM_BUTTONDROPDOWN, 0},
+      {L"File", ROLE_SYSTEM_BUTTONMENU, 0},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(expected[i].Name);
+    const TAccAnswers answers = AccAnswersOf(AccHelperOfItem(bar->ItemLinks()->Items(i)));
+    EXPECT_EQ(answers.Name, expected[i].Name);
+    EXPECT_EQ(answers.Role, expected[i].Role);
+    EXPECT_EQ(answers.State, expected[i].State);
+    EXPECT_EQ(answers.DefaultAction, dxBarItemDefaultActionText);
+  }
+  // Selected by the keyboard, an item is focused.
+  static_cast<TCustomdxBarControl*>(ControlOf(bar))->SetSelectedItemControl(ButtonControl(bar, 0));
+  EXPECT_EQ(AccAnswersOf(AccHelperOfItem(bar->ItemLinks()->Items(0))).State & STATE_SYSTEM_FOCUSED,
+            STATE_SYSTEM_FOCUSED);
+  // A client steps from an item to the next one through the toolbar.
+  VARIANT self, next;
+  VariantInit(&self);
+  VariantInit(&next);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  IAccessible* first = AccHelperOfItem(bar->ItemLinks()->Items(0));
+  ASSERT_EQ(first->accNavigate(NAVDIR_NEXT, self, &next), S_OK);
+  ASSERT_EQ(next.vt, VT_DISPATCH);
+  EXPECT_EQ(next.pdispVal, static_cast<IDispatch*>(static_cast<IAccessible*>(AccHelperOfItem(bar->ItemLinks()->Items(1)))));
+  VariantClear(&next);
+  bar->SetCaption(L"Standard");
+  const TAccAnswers toolbar = AccAnswersOf(AccHelperOfBar(ControlOf(bar)));
+  EXPECT_EQ(toolbar.Name, L"Standard");
+  EXPECT_EQ(toolbar.Role, ROLE_SYSTEM_TOOLBAR);
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, TheDefaultActionRunsAfterTheClientsCallAndNotForAGoneItem) {
+  TdxBar* bar = AddToolbar({L"One", L"Two"});
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  IAccessible* one = AccHelperOfItem(bar->ItemLinks()->Items(0));
+  EXPECT_EQ(one->accDoDefaultAction(self), S_OK);
+  EXPECT_TRUE(Form->Clicks.empty());
+  PumpQueuedMessages();
+  ASSERT_EQ(Form->Clicks.size(), 1u);
+  EXPECT_EQ(Form->Clicks[0], bar->ItemLinks()->Items(0)->Item());
+
+  // The client asks, then the bar goes before the press runs: nothing is clicked.
+  Form->Clicks.clear();
+  IAccessible* two = AccHelperOfItem(bar->ItemLinks()->Items(1));
+  two->AddRef();
+  EXPECT_EQ(two->accDoDefaultAction(self), S_OK);
+  bar->SetVisible(false);
+  PumpQueuedMessages();
+  EXPECT_TRUE(Form->Clicks.empty());
+  BSTR name = nullptr;
+  EXPECT_EQ(two->get_accName(self, &name), S_OK);
+  EXPECT_EQ(name, nullptr);
+  two->Release();
+}
