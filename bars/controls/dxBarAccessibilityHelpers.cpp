@@ -397,7 +397,8 @@ TcxAccessibilityHelper* TdxBarControlAccessibilityHelper::ChildAt(int AIndex) {
 }
 
 int TdxBarControlAccessibilityHelper::ChildCount() {
-  return Toolbar() ? TCustomdxBarControlAccessibilityHelper::ChildCount() + 1 : 0;
+  const int items = TCustomdxBarControlAccessibilityHelper::ChildCount();
+  return dxBarCaptionButtonsHelperOf(Toolbar()) ? items + 1 : items;
 }
 
 int TdxBarControlAccessibilityHelper::IndexOfChild(TcxAccessibilityHelper* AChild) {

@@ -8,6 +8,7 @@
 #include "bars/model/dxBarCaptionButtons.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarNavigationRecorder.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,21 @@ TAccAnswers AccAnswersOf(TcxAccessibilityHelper* AHelper) {
   return answers;
 }
 
-class dxBarAccessibilityHelpersTest : public TBarWindowTest {};
+class dxBarAccessibilityHelpersTest : public TBarWindowTest {
+ protected:
+  // A menu of buttons shown at a screen point, with one rarely used link when asked.
+  TdxBarInternalSubMenuControl* OpenMenu(int ACount, int ARarelyUsed = -1) {
+    Form->Show();
+    auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+    for (int i = 0; i < ACount; ++i) menu->ItemLinks()->Add(Manager->AddButton());
+    if (ARarelyUsed >= 0) menu->ItemLinks()->Items(ARarelyUsed)->SetMostRecentlyUsed(false);
+    menu->SetMenuOrigin(TPoint(150, 150));
+    menu->SetShowAnimation(false);
+    menu->Show();
+    PumpQueuedMessages();
+    return menu;
+  }
+};
 
 }  // namespace
 
@@ -201,14 +216,7 @@ TEST_F(dxBarAccessibilityHelpersTest, DownOnTheLastVisibleLinkOfAMenuShowsItsHid
   Manager->SetMenusShowRecentItemsFirst(true);
   if (!Manager->ShowsRecentItemsFirst()) GTEST_SKIP() << "recent items need a non-designing manager";
   TdxBarSubMenuControl::SetMenusExpanded(false);
-  Form->Show();
-  auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
-  for (int i = 0; i < 4; ++i) menu->ItemLinks()->Add(Manager->AddButton());
-  menu->ItemLinks()->Items(3)->SetMostRecentlyUsed(false);
-  menu->SetMenuOrigin(TPoint(150, 150));
-  menu->SetShowAnimation(false);
-  menu->Show();
-  PumpQueuedMessages();
+  auto* menu = OpenMenu(4, 3);
   ASSERT_EQ(menu->ItemLinks()->VisibleItemCount(), 3);
   ASSERT_TRUE(menu->HasMark());
   auto* helper = dynamic_cast<TdxBarSubMenuControlAccessibilityHelper*>(menu->IAccessibilityHelper());
@@ -320,4 +328,114 @@ TEST_F(dxBarAccessibilityHelpersTest, TheDefaultActionRunsAfterTheClientsCallAnd
   EXPECT_EQ(two->get_accName(self, &name), S_OK);
   EXPECT_EQ(name, nullptr);
   two->Release();
+}
+
+namespace {
+
+// Holds Shift down in the thread's keyboard state for a scope.
+class TAccShiftHeld {
+ public:
+  explicit TAccShiftHeld(bool AHeld) : FHeld(AHeld) { Set(AHeld ? 0x80 : 0); }
+  ~TAccShiftHeld() {
+    if (FHeld) Set(0);
+  }
+
+ private:
+  static void Set(BYTE AValue) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = AValue;
+    SetKeyboardState(keys);
+  }
+  bool FHeld;
+};
+
+}  // namespace
+
+TEST_F(dxBarAccessibilityHelpersTest, MenuArrowsAndTabMoveTheSelectionThroughTheController) {
+  auto* menu = OpenMenu(3);
+  auto* helper = dynamic_cast<TdxBarSubMenuControlAccessibilityHelper*>(menu->IAccessibilityHelper());
+  ASSERT_NE(helper, nullptr);
+  const struct {
+    int Selected;  // -1: none
+    Word Key;
+    bool Shift;
+    int Reached;
+    const wchar_t* Log;
+  } steps[] = {
+      {-1, VK_DOWN, false, 0, L"select"},          // nothing selected: the first link
+      {0, VK_DOWN, false, 1, L"select"},
+      {2, VK_DOWN, false, 0, L"select"},           // wraps
+      {0, VK_UP, false, 2, L"select"},             // wraps back
+      {1, VK_TAB, false, 2, L"select with focus"}, // Tab moves with the focus
+      {1, VK_TAB, true, 0, L"select with focus"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_wstring(step.Selected) + L" key " + std::to_wstring(step.Key));
+    TBarNavigationRecorder navigation;
+    TAccShiftHeld shift(step.Shift);
+    menu->SetSelectedItemControl(step.Selected < 0 ? nullptr
+                                                   : dynamic_cast<TdxBarItemControl*>(
+                                                         menu->ItemLinks()->Items(step.Selected)->Control()));
+    Word key = step.Key;
+    EXPECT_TRUE(helper->ProcessNavigationKey(key));
+    ASSERT_EQ(navigation.Log.size(), 1u);
+    EXPECT_EQ(navigation.Log[0], step.Log);
+    EXPECT_EQ(dxBarHelperOf(navigation.Selected), AccHelperOfItem(menu->ItemLinks()->Items(step.Reached)));
+  }
+  menu->Hide();
+  PumpQueuedMessages();
+}
+
+namespace {
+
+struct TAccCaptionClicks : TObject {
+  int Count = 0;
+  void Click(TObject*) { ++Count; }
+};
+
+}  // namespace
+
+TEST_F(dxBarAccessibilityHelpersTest, CaptionButtonKeysClickTheButtonOrCloseTheToolbar) {
+  TdxBar* bar = AddToolbar({L"One"});
+  TAccCaptionClicks clicks;
+  TdxBarCaptionButton* button = bar->CaptionButtons()->Add();
+  button->SetOnClick(TNotifyEvent::Bind<&TAccCaptionClicks::Click>(&clicks));
+  auto* helper = dynamic_cast<TdxBarAccessibilityHelper*>(button->IAccessibilityHelper()->GetHelper());
+  ASSERT_NE(helper, nullptr);
+  TBarNavigationRecorder navigation;
+  for (Word key : {VK_RETURN, VK_SPACE, VK_ESCAPE}) EXPECT_TRUE(helper->WantsNavigationKey(key)) << key;
+  EXPECT_FALSE(helper->WantsNavigationKey(VK_TAB));
+
+  helper->MarkSelected(false);
+  EXPECT_TRUE(button->SelectedByNavigation());
+  EXPECT_EQ(dxBarHelperOf(navigation.Selected), helper);
+  Word key = VK_RETURN;
+  EXPECT_TRUE(helper->ProcessNavigationKey(key));
+  EXPECT_EQ(clicks.Count, 1);
+  EXPECT_FALSE(button->SelectedByNavigation());
+  EXPECT_EQ(navigation.Selected, nullptr);
+
+  key = VK_ESCAPE;
+  EXPECT_TRUE(helper->ProcessNavigationKey(key));
+  EXPECT_EQ(clicks.Count, 1);
+  EXPECT_TRUE(ControlOf(bar)->ClosedByEscape());
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, AnItemsKeyTipSitsAtItsCentreAndFollowsItsEnabledState) {
+  TdxBar* bar = AddToolbar({L"One", L"Two"});
+  bar->ItemLinks()->Items(1)->Item()->SetEnabled(false);
+  PumpQueuedMessages();
+  for (int i = 0; i < 2; ++i) {
+    TdxBarAccessibilityHelper* helper = AccHelperOfItem(bar->ItemLinks()->Items(i));
+    TdxBarKeyTipInfo info;
+    helper->FillKeyTipInfo(info);
+    const TRect r = helper->ScreenBounds(0);
+    EXPECT_TRUE(info.Visible);
+    EXPECT_EQ(info.BasePoint, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    EXPECT_EQ(info.HorzAlign, taCenter);
+    EXPECT_EQ(info.VertAlign, vaCenter);
+    EXPECT_EQ(info.Enabled, i == 0);
+    EXPECT_EQ(info.KeyTip, L"Y");
+  }
 }
