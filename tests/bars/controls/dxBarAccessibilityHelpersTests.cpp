@@ -6,6 +6,7 @@
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarCaptionButtons.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarNavigationRecorder.h"
@@ -438,4 +439,48 @@ TEST_F(dxBarAccessibilityHelpersTest, AnItemsKeyTipSitsAtItsCentreAndFollowsItsE
     EXPECT_EQ(info.Enabled, i == 0);
     EXPECT_EQ(info.KeyTip, L"Y");
   }
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, ADropDownButtonsKeyTipOpensItsMenuAndGoesOnWithTheMenusKeyTips) {
+  TdxBar* bar = AddToolbar({L"One"});
+  TdxBarButton* button = Manager->AddButton();
+  button->SetCaption(L"Export");
+  button->SetButtonStyle(bsDropDown);
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  menu->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"PDF");
+  button->SetDropDownMenu(menu);
+  bar->ItemLinks()->Add(button);
+  PumpQueuedMessages();
+  TdxBarAccessibilityHelper* helper = AccHelperOfItem(bar->ItemLinks()->Items(1));
+  ASSERT_NE(dynamic_cast<TdxBarButtonControlAccessibilityHelper*>(helper), nullptr);
+  TBarNavigationRecorder navigation;
+  helper->ExecuteKeyTip(nullptr);
+  PumpQueuedMessages();
+  ASSERT_TRUE(menu->IsPopupVisible());
+  EXPECT_TRUE(Form->Clicks.empty());
+  const std::vector<String> expected = {L"select with focus", L"show ''", L"show ''"};
+  EXPECT_EQ(navigation.Log, expected);
+  IdxBarControl* opened = menu->SubMenuControl();
+  ASSERT_NE(opened, nullptr);
+  auto* window = dynamic_cast<TCustomdxBarControl*>(opened->BarControlObject());
+  EXPECT_EQ(navigation.ShownContainer, window->AccessibilityHelper());
+  ControlOf(bar)->BarLostFocus();
+  window->Hide();
+  PumpQueuedMessages();
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, EnterOnTheMarkPressesIt) {
+  TdxBar* bar = AddToolbar({L"One"});
+  auto* mark = dynamic_cast<TdxBarControlMarkAccessibilityHelper*>(ControlOf(bar)->MarkIAccessibilityHelper());
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->Parent(), AccHelperOfBar(ControlOf(bar)));
+  for (Word key : {VK_RETURN, VK_SPACE, VK_ESCAPE}) EXPECT_TRUE(mark->WantsNavigationKey(key)) << key;
+  TBarNavigationRecorder navigation;
+  mark->MarkSelected(false);
+  EXPECT_EQ(ControlOf(bar)->MarkState(), msSelected);
+  Word key = VK_RETURN;
+  EXPECT_TRUE(mark->ProcessNavigationKey(key));
+  EXPECT_EQ(ControlOf(bar)->MarkState(), msPressed);
+  EXPECT_EQ(navigation.Selected, nullptr);
+  ControlOf(bar)->ChangeMarkState(msNone);
 }
