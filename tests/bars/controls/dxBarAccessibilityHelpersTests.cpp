@@ -8,6 +8,7 @@
 #include "bars/model/dxBarCaptionButtons.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
+#include "foundation/dxCore.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarNavigationRecorder.h"
 #include "tests/support/MessagePump.h"
@@ -121,6 +122,8 @@ TEST_F(dxBarAccessibilityHelpersTest, DockedToolbarsMakeOneTreeWithTheCaptionBut
   EXPECT_TRUE(firstHelper->Visible());
   EXPECT_FALSE(group->Visible());
   EXPECT_EQ(group->ScreenBounds(0), TRect());
+  // No bar shows a toolbar's hidden items in this system.
+  EXPECT_THROW(dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(firstHelper)->OverflowBarHelper(), EdxException);
 }
 
 TEST_F(dxBarAccessibilityHelpersTest, AHiddenToolbarWindowHidesItsItemsAndTheirBounds) {
@@ -298,6 +301,15 @@ TEST_F(dxBarAccessibilityHelpersTest, ClientsReadNamesRolesAndStatesOfItems) {
   ASSERT_EQ(next.vt, VT_DISPATCH);
   EXPECT_EQ(next.pdispVal, static_cast<IDispatch*>(static_cast<IAccessible*>(AccHelperOfItem(bar->ItemLinks()->Items(1)))));
   VariantClear(&next);
+  // And finds the item under a screen point through the toolbar.
+  IAccessible* toolbarAcc = AccHelperOfBar(ControlOf(bar));
+  const TPoint centre = ScreenCenter(bar, 2);
+  VARIANT hit;
+  VariantInit(&hit);
+  ASSERT_EQ(toolbarAcc->accHitTest(centre.X, centre.Y, &hit), S_OK);
+  ASSERT_EQ(hit.vt, VT_DISPATCH);
+  EXPECT_EQ(hit.pdispVal, static_cast<IDispatch*>(static_cast<IAccessible*>(AccHelperOfItem(bar->ItemLinks()->Items(2)))));
+  VariantClear(&hit);
   bar->SetCaption(L"Standard");
   const TAccAnswers toolbar = AccAnswersOf(AccHelperOfBar(ControlOf(bar)));
   EXPECT_EQ(toolbar.Name, L"Standard");
@@ -483,4 +495,52 @@ TEST_F(dxBarAccessibilityHelpersTest, EnterOnTheMarkPressesIt) {
   EXPECT_EQ(ControlOf(bar)->MarkState(), msPressed);
   EXPECT_EQ(navigation.Selected, nullptr);
   ControlOf(bar)->ChangeMarkState(msNone);
+}
+
+namespace {
+
+// Opens a popup toolbar of the bar's own as the quick-customization popup of a pressed mark.
+class TAccQuickPopupDesigner : public IdxBarDesignController {
+ public:
+  TdxBarControl* ShowQuickControl(TdxBarControl* ABarControl, const TRect& AOwnerRect) override {
+    Popup = TdxBarControl::CreateForPopup(ABarControl, ABarControl->Bar());
+    Popup->SetOwnerBounds(AOwnerRect);
+    return Popup;
+  }
+  TdxBarControl* Popup = nullptr;
+};
+
+}  // namespace
+
+TEST_F(dxBarAccessibilityHelpersTest, TheMarkIsSelectedAgainWhenItsPopupClosesByEscapeInNavigationMode) {
+  const struct {
+    bool NavigationMode;
+    bool ByEscape;
+    bool SelectedAgain;
+  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  TdxBar* bar = AddToolbar({L"One"});
+  TAccQuickPopupDesigner designer;
+  TDesignControllerScope scope(&designer);
+  auto* mark = dynamic_cast<TdxBarControlMarkAccessibilityHelper*>(ControlOf(bar)->MarkIAccessibilityHelper());
+  ASSERT_NE(mark, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.NavigationMode) + "/" + std::to_string(c.ByEscape));
+    TBarNavigationRecorder navigation;
+    navigation.NavigationMode = c.NavigationMode;
+    designer.Popup = nullptr;
+    mark->MarkSelected(false);
+    Word key = VK_RETURN;
+    ASSERT_TRUE(mark->ProcessNavigationKey(key));
+    ASSERT_NE(designer.Popup, nullptr);
+    ASSERT_EQ(ControlOf(bar)->QuickPopup(), designer.Popup);
+    EXPECT_EQ(navigation.Selected, nullptr);
+    if (c.ByEscape) designer.Popup->CloseByEscape();
+    if (dxBarIsLiveControl(designer.Popup)) ControlOf(bar)->ChangeMarkState(msNone);
+    PumpQueuedMessages();
+    EXPECT_FALSE(dxBarIsLiveControl(designer.Popup));
+    EXPECT_EQ(dxBarHelperOf(navigation.Selected) == mark, c.SelectedAgain);
+    EXPECT_EQ(ControlOf(bar)->MarkState() == msSelected, c.SelectedAgain);
+    mark->MarkUnselected(nullptr);
+    ControlOf(bar)->ChangeMarkState(msNone);
+  }
 }
