@@ -544,3 +544,29 @@ TEST_F(dxBarAccessibilityHelpersTest, TheMarkIsSelectedAgainWhenItsPopupClosesBy
     ControlOf(bar)->ChangeMarkState(msNone);
   }
 }
+
+TEST_F(dxBarAccessibilityHelpersTest, AWindowedItemsKeyTipSelectsItAndAHiddenOneHasNothingToRun) {
+  TdxBar* bar = AddToolbar({L"One"});
+  // The helper the windowed item controls ask for, here over a button's control.
+  TInterfacePtr<IdxBarAccessibilityHelper> helper(dxBarAccessibilityIntfOf(
+      dxBarCreateItemControlAccessibilityHelper(ButtonControl(bar, 0), L"TdxBarWinControlAccessibilityHelper")));
+  ASSERT_NE(dynamic_cast<TdxBarWinControlAccessibilityHelper*>(helper->GetBarHelper()), nullptr);
+  TBarNavigationRecorder navigation;
+  helper->GetBarHelper()->ExecuteKeyTip(nullptr);
+  const std::vector<String> expected = {L"stop", L"select with focus"};
+  EXPECT_EQ(navigation.Log, expected);
+  EXPECT_EQ(navigation.Selected, helper.get());
+
+  // Hidden, its key tip would act through the bar that shows the hidden
+  // items; there is none, and typing the key tip does nothing.
+  ShowWindow(ControlOf(bar)->WindowHandle(), SW_HIDE);
+  TdxBarKeyTipInfo info;
+  helper->GetBarHelper()->FillKeyTipInfo(info);
+  EXPECT_FALSE(info.Visible);
+  ASSERT_TRUE(static_cast<bool>(info.OnExecute));
+  navigation.Log.clear();
+  EXPECT_NO_THROW(info.OnExecute(nullptr));
+  EXPECT_TRUE(navigation.Log.empty());
+  EXPECT_TRUE(Form->Clicks.empty());
+  helper->OwnerObjectDestroyed();
+}
