@@ -562,6 +562,8 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   // The object the fader animates for the control (made on the first fade).
   TObject* FFadingObject = nullptr;
   TObject* FadingObject();
+  // Set once the control has let go of its accessible object: none is made again.
+  bool FAccessibilityReleased = false;
 };
 
 // Makes the accessible object of an item control; filled by the
