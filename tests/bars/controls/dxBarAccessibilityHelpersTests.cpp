@@ -8,6 +8,7 @@
 #include "bars/model/dxBarCaptionButtons.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
+#include "foundation/cxClasses.h"
 #include "foundation/dxCore.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarNavigationRecorder.h"
@@ -569,4 +570,55 @@ TEST_F(dxBarAccessibilityHelpersTest, AWindowedItemsKeyTipSelectsItAndAHiddenOne
   EXPECT_TRUE(navigation.Log.empty());
   EXPECT_TRUE(Form->Clicks.empty());
   helper->OwnerObjectDestroyed();
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, SelectingAnItemFocusesItsBarAndLeavingTheBarReleasesIt) {
+  TdxBar* bar = AddToolbar({L"One", L"Two"});
+  TdxBarControl* toolbar = ControlOf(bar);
+  TdxBarAccessibilityHelper* one = AccHelperOfItem(bar->ItemLinks()->Items(0));
+  TdxBarAccessibilityHelper* two = AccHelperOfItem(bar->ItemLinks()->Items(1));
+  TBarNavigationRecorder navigation;
+  one->MarkSelected(false);
+  EXPECT_TRUE(toolbar->IsFocused());
+  EXPECT_EQ(toolbar->SelectedControl(), ButtonControl(bar, 0));
+  // Moving on within the bar keeps it focused.
+  one->MarkUnselected(two);
+  two->MarkSelected(false);
+  EXPECT_TRUE(toolbar->IsFocused());
+  EXPECT_EQ(toolbar->SelectedControl(), ButtonControl(bar, 1));
+  // Leaving it for nothing takes the focus away.
+  two->MarkUnselected(nullptr);
+  EXPECT_FALSE(toolbar->IsFocused());
+  EXPECT_EQ(toolbar->SelectedControl(), nullptr);
+}
+
+TEST_F(dxBarAccessibilityHelpersTest, EscapeInAMenusKeyTipsClosesItAndShowsTheKeyTipsAboveTheSubItem) {
+  TdxBar* bar = AddToolbar({});
+  TdxBarSubItem* file = Manager->AddSubItem();
+  file->SetCaption(L"&File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  bar->ItemLinks()->Add(file);
+  PumpQueuedMessages();
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(control, nullptr);
+  TdxBarAccessibilityHelper* fileHelper = AccHelperOfItem(bar->ItemLinks()->Items(0));
+  ASSERT_NE(dynamic_cast<TdxBarSubItemControlAccessibilityHelper*>(fileHelper), nullptr);
+  TBarNavigationRecorder navigation;
+  ControlOf(bar)->BarGetFocus(control);
+  fileHelper->ExecuteKeyTip(nullptr);
+  PumpQueuedMessages();
+  TCustomdxBarControl* menu = control->SubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsWindowVisible());
+  auto* menuHelper = dynamic_cast<TdxBarSubMenuControlAccessibilityHelper*>(menu->IAccessibilityHelper());
+  ASSERT_NE(menuHelper, nullptr);
+  EXPECT_EQ(navigation.ShownContainer, menuHelper);
+  EXPECT_EQ(menuHelper->KeyTipScopeParent(), fileHelper);
+  TcxObjectLinkScope menuAlive(menu);
+  menuHelper->LeaveKeyTipScope();
+  PumpQueuedMessages();
+  EXPECT_TRUE(!menuAlive.Alive() || !menu->IsWindowVisible());
+  EXPECT_EQ(navigation.ShownContainer, dxBarAccessibilityIntfOf(Dock(dsTop)->IAccessibilityHelper()));
+  ControlOf(bar)->BarLostFocus();
+  PumpQueuedMessages();
 }
