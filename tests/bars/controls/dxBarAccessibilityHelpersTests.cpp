@@ -592,33 +592,65 @@ TEST_F(dxBarAccessibilityHelpersTest, SelectingAnItemFocusesItsBarAndLeavingTheB
   EXPECT_EQ(toolbar->SelectedControl(), nullptr);
 }
 
-TEST_F(dxBarAccessibilityHelpersTest, EscapeInAMenusKeyTipsClosesItAndShowsTheKeyTipsAboveTheSubItem) {
-  TdxBar* bar = AddToolbar({});
-  TdxBarSubItem* file = Manager->AddSubItem();
-  file->SetCaption(L"&File");
-  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
-  bar->ItemLinks()->Add(file);
+namespace {
+
+// A toolbar with a sub item "File" whose menu its key tip opened.
+class dxBarAccessibilitySubMenuTest : public dxBarAccessibilityHelpersTest {
+ protected:
+  void OpenFileMenu() {
+    Bar = AddToolbar({});
+    TdxBarSubItem* file = Manager->AddSubItem();
+    file->SetCaption(L"&File");
+    file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+    Bar->ItemLinks()->Add(file);
+    PumpQueuedMessages();
+    Control = dynamic_cast<TdxBarSubItemControl*>(Bar->ItemLinks()->Items(0)->Control());
+    ASSERT_NE(Control, nullptr);
+    FileHelper = AccHelperOfItem(Bar->ItemLinks()->Items(0));
+    ASSERT_NE(dynamic_cast<TdxBarSubItemControlAccessibilityHelper*>(FileHelper), nullptr);
+    ControlOf(Bar)->BarGetFocus(Control);
+    FileHelper->ExecuteKeyTip(nullptr);
+    PumpQueuedMessages();
+    Menu = Control->SubMenuControl();
+    ASSERT_NE(Menu, nullptr);
+    ASSERT_TRUE(Menu->IsWindowVisible());
+    MenuHelper = dynamic_cast<TdxBarSubMenuControlAccessibilityHelper*>(Menu->IAccessibilityHelper());
+    ASSERT_NE(MenuHelper, nullptr);
+  }
+  void TearDown() override {
+    if (Bar) ControlOf(Bar)->BarLostFocus();
+    PumpQueuedMessages();
+    dxBarAccessibilityHelpersTest::TearDown();
+  }
+  TBarNavigationRecorder Navigation;
+  TdxBar* Bar = nullptr;
+  TdxBarSubItemControl* Control = nullptr;
+  TdxBarAccessibilityHelper* FileHelper = nullptr;
+  TCustomdxBarControl* Menu = nullptr;
+  TdxBarSubMenuControlAccessibilityHelper* MenuHelper = nullptr;
+};
+
+}  // namespace
+
+TEST_F(dxBarAccessibilitySubMenuTest, EscapeInAMenusKeyTipsClosesItAndShowsTheKeyTipsAboveTheSubItem) {
+  ASSERT_NO_FATAL_FAILURE(OpenFileMenu());
+  EXPECT_EQ(Navigation.ShownContainer, MenuHelper);
+  EXPECT_EQ(MenuHelper->KeyTipScopeParent(), FileHelper);
+  TcxObjectLinkScope menuAlive(Menu);
+  MenuHelper->LeaveKeyTipScope();
   PumpQueuedMessages();
-  auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(0)->Control());
-  ASSERT_NE(control, nullptr);
-  TdxBarAccessibilityHelper* fileHelper = AccHelperOfItem(bar->ItemLinks()->Items(0));
-  ASSERT_NE(dynamic_cast<TdxBarSubItemControlAccessibilityHelper*>(fileHelper), nullptr);
-  TBarNavigationRecorder navigation;
-  ControlOf(bar)->BarGetFocus(control);
-  fileHelper->ExecuteKeyTip(nullptr);
-  PumpQueuedMessages();
-  TCustomdxBarControl* menu = control->SubMenuControl();
-  ASSERT_NE(menu, nullptr);
-  ASSERT_TRUE(menu->IsWindowVisible());
-  auto* menuHelper = dynamic_cast<TdxBarSubMenuControlAccessibilityHelper*>(menu->IAccessibilityHelper());
-  ASSERT_NE(menuHelper, nullptr);
-  EXPECT_EQ(navigation.ShownContainer, menuHelper);
-  EXPECT_EQ(menuHelper->KeyTipScopeParent(), fileHelper);
-  TcxObjectLinkScope menuAlive(menu);
-  menuHelper->LeaveKeyTipScope();
-  PumpQueuedMessages();
-  EXPECT_TRUE(!menuAlive.Alive() || !menu->IsWindowVisible());
-  EXPECT_EQ(navigation.ShownContainer, dxBarAccessibilityIntfOf(Dock(dsTop)->IAccessibilityHelper()));
-  ControlOf(bar)->BarLostFocus();
-  PumpQueuedMessages();
+  EXPECT_TRUE(!menuAlive.Alive() || !Menu->IsWindowVisible());
+  EXPECT_EQ(Navigation.ShownContainer, dxBarAccessibilityIntfOf(Dock(dsTop)->IAccessibilityHelper()));
+}
+
+TEST_F(dxBarAccessibilitySubMenuTest, LeftAndRightInAMenuGoToTheToolbarThatOpenedIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenFileMenu());
+  for (bool left : {false, true}) {
+    Navigation.Log.clear();
+    Navigation.KeySelected = nullptr;
+    MenuHelper->NavigateHorizontally(left);
+    const std::vector<String> expected = {left ? L"key 37" : L"key 39"};
+    EXPECT_EQ(Navigation.Log, expected);
+    EXPECT_EQ(Navigation.KeySelected, FileHelper);
+  }
 }
