@@ -144,7 +144,7 @@ TDateTime TcxCustomCalendarTable::AddYears(const TcxDateTime& ADate, int ACount)
   int year = static_cast<int>(ADate.Year) + ACount;
   int era = ADate.Era;
   AdjustYearAndEra(year, era);
-  if (!IsValidYear(era, year)) return MinSupportedDate();
+  if (!IsValidYear(era, year)) return year > MaxSupportedYear() ? MaxSupportedDate() : MinSupportedDate();
   TcxDateTime result = ADate;
   result.Month = std::min<unsigned>(ADate.Month, static_cast<unsigned>(GetMonthsInYear(era, year)));
   result.Day = std::min<unsigned>(ADate.Day, static_cast<unsigned>(GetDaysInMonth(era, year, static_cast<int>(result.Month))));

@@ -162,7 +162,7 @@ String cxFormatsSeparatorPiece(Char ASeparator) {
 String cxFormatsQuoted(const String& AText) {
   String result;
   cxAppendQuotedRegExprText(result, AText);
-  return result.empty() ? String(L"''") : result;
+  return result;
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ TEST(cxCalendarTables, GregorianMonthsAndYearsAtTheirEdges) {
   // Past the last supported month the result stays at the end, not at the start.
   EXPECT_EQ(table->AddMonths(EncodeDate(9999, 12, 15), 1), cxMaxDateValue);
   EXPECT_EQ(table->AddMonths(EncodeDate(100, 1, 15), -1), cxMinDateValue);
+  EXPECT_EQ(table->AddYears(EncodeDate(9999, 6, 1), 1), cxMaxDateValue);
+  EXPECT_EQ(table->AddYears(EncodeDate(100, 6, 1), -1), cxMinDateValue);
   EXPECT_EQ(table->AddDays(table->FromDateTime(EncodeDate(9999, 12, 31)), 5), cxMaxDateValue);
   EXPECT_EQ(table->GetDaysInYear(2000), 366);
   EXPECT_EQ(table->GetDaysInYear(1900), 365);
