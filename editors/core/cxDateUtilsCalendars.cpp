@@ -56,6 +56,19 @@ TDateTime cxCalendarsFromDayNumber(int ADayNumber) {
 
 int cxCalendarsMod(int A, int B) { return ((A % B) + B) % B; }
 
+// The date moved to a month of a year: its day cut to that month's length,
+// year and era re-based for the day, the result clamped to the supported dates.
+TDateTime cxCalendarsLandOnMonth(TcxCustomCalendarTable* ATable, TcxDateTime ADate, int AYear, int AEra, int AMonth) {
+  ADate.Month = static_cast<unsigned>(AMonth);
+  ADate.Day = std::min(ADate.Day, static_cast<unsigned>(ATable->GetDaysInMonth(AEra, AYear, AMonth)));
+  ATable->AdjustYearAndEraForDay(AYear, AEra, AMonth, static_cast<int>(ADate.Day));
+  ADate.Year = static_cast<unsigned>(AYear);
+  ADate.Era = AEra;
+  TDateTime result = ATable->ToDateTime(ADate);
+  ATable->ClampToSupportedRange(result);
+  return result;
+}
+
 }  // namespace
 
 // ---- Eras ------------------------------------------------------------------------
@@ -126,16 +139,7 @@ TDateTime TcxCustomCalendarTable::AddMonths(const TcxDateTime& ADate, int ACount
     if (--year < MinSupportedYear()) return MinSupportedDate();
     month += GetMonthsInYear(era, year);
   }
-  TcxDateTime result = ADate;
-  result.Month = static_cast<unsigned>(month);
-  const int days = GetDaysInMonth(era, year, static_cast<int>(month));
-  if (static_cast<int>(result.Day) > days) result.Day = static_cast<unsigned>(days);
-  AdjustYearAndEraForDay(year, era, static_cast<int>(result.Month), static_cast<int>(result.Day));
-  result.Year = static_cast<unsigned>(year);
-  result.Era = era;
-  TDateTime value = ToDateTime(result);
-  ClampToSupportedRange(value);
-  return value;
+  return cxCalendarsLandOnMonth(this, ADate, year, era, static_cast<int>(month));
 }
 
 TDateTime TcxCustomCalendarTable::AddYears(TDateTime ADate, int ACount) { return AddYears(FromDateTime(ADate), ACount); }
@@ -145,15 +149,7 @@ TDateTime TcxCustomCalendarTable::AddYears(const TcxDateTime& ADate, int ACount)
   int era = ADate.Era;
   AdjustYearAndEra(year, era);
   if (!IsValidYear(era, year)) return year > MaxSupportedYear() ? MaxSupportedDate() : MinSupportedDate();
-  TcxDateTime result = ADate;
-  result.Month = std::min<unsigned>(ADate.Month, static_cast<unsigned>(GetMonthsInYear(era, year)));
-  result.Day = std::min<unsigned>(ADate.Day, static_cast<unsigned>(GetDaysInMonth(era, year, static_cast<int>(result.Month))));
-  AdjustYearAndEraForDay(year, era, static_cast<int>(result.Month), static_cast<int>(result.Day));
-  result.Year = static_cast<unsigned>(year);
-  result.Era = era;
-  TDateTime value = ToDateTime(result);
-  ClampToSupportedRange(value);
-  return value;
+  return cxCalendarsLandOnMonth(this, ADate, year, era, std::min(static_cast<int>(ADate.Month), GetMonthsInYear(era, year)));
 }
 
 TDateTime TcxCustomCalendarTable::AddWeeks(TDateTime ADate, int ACount) { return AddWeeks(FromDateTime(ADate), ACount); }
