@@ -623,6 +623,8 @@ TDateTime cxCalendarTextToDate(const String& AText) {
     date.Seconds = static_cast<Byte>(s);
     date.Milliseconds = ms;
   }
+  // A day the calendar does not have is no date (not the calendar's first day).
+  if (!table->IsValidDay(date.Era, year, static_cast<int>(date.Month), static_cast<int>(date.Day))) return NullDate;
   // The table stays in the module's list: other holders of the current table
   // keep using it.
   return table->ToDateTime(date);

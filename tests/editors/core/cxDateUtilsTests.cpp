@@ -183,6 +183,19 @@ TEST(cxDateUtils, EditorTextsOfDates) {
   EXPECT_EQ(cxMonthNameText(nullptr, date), L"February");
   EXPECT_EQ(cxMonthYearText(nullptr, date), L"February 2024");
   EXPECT_EQ(cxMonthNameOfYear(2024, 13, nullptr), L"");
+
+  // The platform's own names and formats instead of the system locale's.
+  FormatSettings().LongMonthNames[1] = L"Hornung";
+  FormatSettings().ShortDayNames[1] = L"Mo";
+  cxFormatControllerInstance()->SetUseTevrinDateTimeFormats(true);
+  EXPECT_EQ(cxMonthNameText(nullptr, date), L"Hornung");
+  EXPECT_EQ(cxMonthYearText(nullptr, date), L"Hornung 2024");
+  EXPECT_EQ(cxWeekDayCaption(1, DEFAULT_CHARSET), L"M");
+  EXPECT_EQ(cxTextToDate(L"2/5/2024"), date);
+  String formatted;
+  EXPECT_TRUE(cxFormatDateByLocale(formatted, 0, L"d MMMM yyyy", date));
+  EXPECT_EQ(formatted, L"5 Hornung 2024");
+  cxFormatControllerInstance()->SetUseTevrinDateTimeFormats(false);
 }
 
 TEST(cxDateUtils, WeekDayCaptionsTakeTheDistinguishingCharacter) {
@@ -203,4 +216,18 @@ TEST(cxDateUtils, WeekDayCaptionsTakeTheDistinguishingCharacter) {
     EXPECT_EQ(cxWeekDayCaption(1, ANSI_CHARSET), monday.substr(0, 1));
   }
   cxDayNameKind = oldKind;
+}
+
+TEST(cxDateUtils, TextToDateInTheLocalesOwnCalendar) {
+  // The Thai locale counts Buddhist years: 2567 is 2024.
+  TcxDateTestLocale locale(MAKELCID(MAKELANGID(LANG_THAI, SUBLANG_DEFAULT), SORT_DEFAULT));
+  ASSERT_EQ(cxThreadCalendarType(), 7);
+  EXPECT_FALSE(cxUsesGregorianDates());
+  EXPECT_EQ(cxTextToDate(L"14/2/2567"), EncodeDate(2024, 2, 14));
+  EXPECT_EQ(cxTextToDate(L"14/2/2567 10:30"), EncodeDateTime(2024, 2, 14, 10, 30, 0, 0));
+  EXPECT_EQ(cxTextToDate(L"31/2/2567"), NullDate);   // no such day
+  EXPECT_EQ(cxTextToDate(L"14/2"), NullDate);
+  TDateTime date = 0;
+  EXPECT_TRUE(cxParseDateText(L"1/1/2500", false, date));
+  EXPECT_EQ(date, EncodeDate(1957, 1, 1));
 }
