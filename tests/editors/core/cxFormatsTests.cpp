@@ -265,3 +265,27 @@ TEST(cxFormats, TheHiddenWindowLivesWithTheListenersAndHearsSettingsAndClock) {
   EXPECT_EQ(controller->Window(), nullptr);
   EXPECT_FALSE(IsWindow(window));
 }
+
+TEST(cxFormats, TheLocalesOwnFormatsGiveTheirMasks) {
+  struct TCase {
+    LCID Locale;
+    const wchar_t* StandardDateMask;
+    const wchar_t* StandardDateTimeMask;
+    const wchar_t* MaskedDateTimeFormat;
+    const wchar_t* HourPiece;
+  } cases[] = {
+      {cxDateTestEnglish, L"!99/99/9999;1; ", L"!99/99/9999\\ 99:99:99\\ cc;1; ", L"mm/dd/yyyy' 'hh:nn:ss' 'ampm",
+       L"(0?[1-9]|1[012])"},
+      {cxDateTestChinese, L"!9999/99/99;1; ", L"!9999/99/99\\ 99:99:99;1; ", L"yyyy/mm/dd' 'hh:nn:ss",
+       L"([01]?\\d|2[0-3])"},
+  };
+  for (const TCase& c : cases) {
+    TcxDateTestLocale locale(c.Locale);
+    TcxFormatController* controller = cxFormatControllerInstance();
+    EXPECT_EQ(controller->StandardDateEditMask(), c.StandardDateMask) << c.Locale;
+    EXPECT_EQ(controller->StandardDateTimeEditMask(), c.StandardDateTimeMask) << c.Locale;
+    EXPECT_EQ(controller->MaskedDateTimeEditFormat(), c.MaskedDateTimeFormat) << c.Locale;
+    EXPECT_NE(controller->RegExprDateTimeEditMask().find(c.HourPiece), String::npos) << c.Locale;
+    EXPECT_TRUE(FormatsCompileErrors(controller->RegExprDateTimeEditMask()).empty()) << c.Locale;
+  }
+}
