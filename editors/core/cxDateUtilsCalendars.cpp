@@ -38,6 +38,12 @@ TDateTime cxCalendarsTimeOf(const TcxDateTime& ADate) {
   return (((ADate.Milliseconds / 1000.0 + ADate.Seconds) / 60.0 + ADate.Minutes) / 60.0 + ADate.Hours) / 24.0;
 }
 
+// A whole day with a time of day: the fraction's magnitude is the time, also
+// for days before 30 December 1899.
+TDateTime cxCalendarsWithTime(TDateTime ADay, const TcxDateTime& ADate) {
+  return ADay + (ADay < 0 ? -1 : 1) * cxCalendarsTimeOf(ADate);
+}
+
 void cxCalendarsTakeTime(TcxDateTime& AResult, TDateTime ADate) {
   Word h = 0, n = 0, s = 0, ms = 0;
   DecodeTime(ADate, h, n, s, ms);
@@ -360,7 +366,7 @@ TDateTime TcxGregorianCalendarTable::ToDateTime(const TcxDateTime& ADateTime) {
   const TDateTime date = cxCalendarsGregorianDate(ToGregorianYear(static_cast<int>(ADateTime.Year), ADateTime.Era),
                                                   static_cast<int>(ADateTime.Month), static_cast<int>(ADateTime.Day));
   if (date == NullDate) return MinSupportedDate();
-  return date + (date < 0 ? -1 : 1) * cxCalendarsTimeOf(ADateTime);
+  return cxCalendarsWithTime(date, ADateTime);
 }
 
 // ---- Era calendars ------------------------------------------------------------------------
@@ -489,8 +495,7 @@ bool TcxHijriCalendarTable::IsLeapYear(int, int AYear) { return AYear > 0 && cxH
 TDateTime TcxHijriCalendarTable::ToDateTime(const TcxDateTime& ADateTime) {
   const int a = static_cast<int>(ADateTime.Year) - 1;
   const int days = a * 354 + 227013 + (a / 30) * 11 + cxHijriLeapYearsUpTo(a % 30) + GetDayOfYear(ADateTime);
-  const TDateTime date = cxCalendarsFromDayNumber(days);
-  return date + (date < 0 ? -1 : 1) * cxCalendarsTimeOf(ADateTime);
+  return cxCalendarsWithTime(cxCalendarsFromDayNumber(days), ADateTime);
 }
 
 int TcxHijriCalendarTable::GetMonthNumber(int AYear, const String& AText) {
@@ -700,7 +705,7 @@ TDateTime TcxHebrewCalendarTable::ToDateTime(const TcxDateTime& ADateTime) {
   if (month != static_cast<int>(ADateTime.Month) || day != static_cast<int>(ADateTime.Day))
     result += HebrewDayDifference(cxHebrewRow(static_cast<int>(ADateTime.Year)), month, day,
                                   static_cast<int>(ADateTime.Month), static_cast<int>(ADateTime.Day));
-  return result + cxCalendarsTimeOf(ADateTime);
+  return cxCalendarsWithTime(result, ADateTime);
 }
 
 int TcxHebrewCalendarTable::GetDayNumber(const String& AText) {

@@ -167,6 +167,14 @@ TEST(cxCalendarTables, HebrewYearTableAndConversions) {
         << DateToStr(d);
     ASSERT_EQ(table->ToDateTime(date), d) << DateToStr(d);
   }
+  // Times of day survive on days before 30 December 1899 too.
+  for (CALID calendar : {8u, 6u, 3u, 1u}) {
+    TcxCustomCalendarTable* any = cxCalendarTableOf(calendar);
+    for (TDateTime d : {EncodeDateTime(1700, 3, 1, 18, 0, 0, 0), EncodeDateTime(2000, 3, 1, 6, 30, 15, 250)}) {
+      if (d < any->MinSupportedDate()) continue;
+      EXPECT_NEAR(any->ToDateTime(any->FromDateTime(d)), d, 1e-8) << calendar;
+    }
+  }
   EXPECT_EQ(HebrewNumeralValue(String(1, Char(224 + 9)) + String(1, Char(224 + 4))), 15);   // yod (10) + he (5)
   EXPECT_EQ(table->GetYearNumber(String(1, Char(224 + 26))), 5400);   // tav
 }
