@@ -111,6 +111,9 @@ TEST(cxCalendarTables, HijriYearsMonthsAndRoundTrips) {
   EXPECT_TRUE(table->IsLeapDay(2, 12, 30));
   // Every day converts to a valid Hijri date and back, with consecutive days
   // giving consecutive Hijri dates.
+  // The earliest supported day lies before 1 Muharram 1: it converts as that day.
+  const TcxDateTime earliest = table->FromDateTime(table->MinSupportedDate());
+  EXPECT_EQ(earliest.Year * 10000 + earliest.Month * 100 + earliest.Day, 10101u);
   TcxDateTime previous = table->FromDateTime(EncodeDate(622, 7, 18));
   EXPECT_EQ(previous.Year, 1u);
   EXPECT_EQ(previous.Month, 1u);
