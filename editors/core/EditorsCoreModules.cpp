@@ -3,14 +3,17 @@
 #include "editors/core/cxDataConsts.h"
 #include "editors/core/cxDataStorage.h"
 #include "editors/core/cxEdit.h"
+#include "editors/core/cxDateUtils.h"
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxFilterConsts.h"
 #include "editors/core/cxFilterControlStrs.h"
+#include "editors/core/cxFormats.h"
 #include "editors/core/cxLibraryConsts.h"
 
 std::span<const TModuleStep> EditorsCoreModules() {
-  // The texts first (every later module shows them), then the value types
-  // and the editor framework (wheel cursor, default edit style controller).
+  // The texts first (every later module shows them), then the value types,
+  // the calendar tables and date formats, and the editor framework (wheel
+  // cursor, default edit style controller).
   static const TModuleStep steps[] = {
       {L"cxDataConsts", &cxDataConstsInitialize, &cxDataConstsFinalize},
       {L"cxLibraryConsts", &cxLibraryConstsInitialize, &cxLibraryConstsFinalize},
@@ -18,6 +21,8 @@ std::span<const TModuleStep> EditorsCoreModules() {
       {L"cxFilterConsts", &cxFilterConstsInitialize, &cxFilterConstsFinalize},
       {L"cxFilterControlStrs", &cxFilterControlStrsInitialize, &cxFilterControlStrsFinalize},
       {L"cxDataStorage", &cxDataStorageInitialize, &cxDataStorageFinalize},
+      {L"cxDateUtils", &cxDateUtilsInitialize, &cxDateUtilsFinalize},
+      {L"cxFormats", &cxFormatsInitialize, &cxFormatsFinalize},
       {L"cxEdit", &cxEditInitialize, &cxEditFinalize},
   };
   return steps;

@@ -1,0 +1,647 @@
+#include "editors/core/cxDateUtils.h"
+
+#include "editors/core/cxFormats.h"
+#include "editors/core/cxLibraryConsts.h"
+#include "foundation/cxClasses.h"
+#include "foundation/cxGraphicsRoutines.h"
+#include "foundation/dxCore.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Variants.h"
+
+#include <oleauto.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+String cxSmartDateKeywords[cxSmartDateKeywordCount];
+TcxSmartDateHook cxSmartDateHook = nullptr;
+TcxNowProc cxDateUtilsNowProc = nullptr;
+TcxDayNameKind cxDayNameKind = dnkShortest;
+bool cxDayNameOneCharacter = true;
+
+namespace {
+
+std::vector<TcxCustomCalendarTable*>* cxDateUtilsTables = nullptr;
+
+String cxDateUtilsLocaleString(LCTYPE AType, const String& ADefault = String()) {
+  return dxReadLocaleString(GetThreadLocale(), AType, ADefault);
+}
+
+bool cxDateUtilsUseTevrin() { return cxFormatControllerInstance()->UseTevrinDateTimeFormats(); }
+
+bool cxDateUtilsTevrinGregorian(TcxCustomCalendarTable* ATable) {
+  return cxDateUtilsUseTevrin() && cxUsesGregorianDates(ATable);
+}
+
+String cxDateUtilsPad(int AValue, int AWidth) {
+  String result = IntToStr(AValue);
+  if (static_cast<int>(result.size()) < AWidth) result.insert(0, static_cast<std::size_t>(AWidth) - result.size(), L'0');
+  return result;
+}
+
+bool cxDateUtilsInRange(TDateTime ADate) { return ADate >= cxMinDateValue && ADate <= cxMaxDateValue; }
+
+// The system's variant conversion of a text to a date (what a string held in
+// a variant converts to); EConvertError when the text is no date.
+TDateTime cxDateUtilsVariantTextToDate(const String& AText) {
+  DATE result = 0;
+  if (FAILED(VarDateFromStr(const_cast<LPOLESTR>(AText.c_str()), GetThreadLocale(), 0, &result)))
+    return VarToDateTime(Variant(AText));
+  return result;
+}
+
+}  // namespace
+
+void cxCalendarTablesAdd(TcxCustomCalendarTable* ATable) {
+  if (cxDateUtilsTables) cxDateUtilsTables->push_back(ATable);
+}
+
+void cxCalendarTablesRemove(TcxCustomCalendarTable* ATable) {
+  if (cxDateUtilsTables) std::erase(*cxDateUtilsTables, ATable);
+}
+
+TDateTime cxDateUtilsNow() { return cxDateUtilsNowProc ? cxDateUtilsNowProc() : Now(); }
+
+void cxLoadSmartDateKeywords() {
+  static const TResStringRec* const records[cxSmartDateKeywordCount] = {
+      &cxSDateToday,  &cxSDateYesterday, &cxSDateTomorrow, &cxSDateSunday, &cxSDateMonday,
+      &cxSDateTuesday, &cxSDateWednesday, &cxSDateThursday, &cxSDateFriday, &cxSDateSaturday,
+      &cxSDateFirst,  &cxSDateSecond,    &cxSDateThird,    &cxSDateFourth, &cxSDateFifth,
+      &cxSDateSixth,  &cxSDateSeventh,   &cxSDateBOM,      &cxSDateEOM,    &cxSDateNow};
+  for (int i = 0; i < cxSmartDateKeywordCount; ++i) cxSmartDateKeywords[i] = cxLookUpResourceString(records[i]);
+}
+
+// ---- Locale readers -------------------------------------------------------------
+
+String cxLocaleShortDateFormat() { return cxDateUtilsLocaleString(LOCALE_SSHORTDATE); }
+String cxLocaleLongDateFormat() { return cxDateUtilsLocaleString(LOCALE_SLONGDATE); }
+String cxLocaleLongTimeFormat() { return cxDateUtilsLocaleString(LOCALE_STIMEFORMAT); }
+String cxLocaleAMText() { return cxDateUtilsLocaleString(LOCALE_S1159); }
+String cxLocalePMText() { return cxDateUtilsLocaleString(LOCALE_S2359); }
+
+Char cxLocaleTimeSeparator() {
+  const String s = cxDateUtilsLocaleString(LOCALE_STIME);
+  return s.empty() ? Char(0) : s[0];
+}
+
+Char cxLocaleDateSeparator() {
+  const String s = cxDateUtilsLocaleString(LOCALE_SDATE);
+  return s.empty() ? Char(0) : s[0];
+}
+
+int cxLocaleFirstWeekOfYear() { return StrToIntDef(cxDateUtilsLocaleString(LOCALE_IFIRSTWEEKOFYEAR, L"0"), 0) + 1; }
+
+int cxThreadCalendarType() { return StrToIntDef(cxDateUtilsLocaleString(LOCALE_ICALENDARTYPE, L"1"), 1); }
+
+TFormatSettings cxReadLocaleFormatSettings() {
+  TFormatSettings result = TFormatSettings::Create(GetThreadLocale());
+  result.ShortDateFormat = cxLocaleShortDateFormat();
+  result.LongDateFormat = cxLocaleLongDateFormat();
+  result.LongTimeFormat = cxLocaleLongTimeFormat();
+  result.TimeAMString = cxLocaleAMText();
+  result.TimePMString = cxLocalePMText();
+  result.TimeSeparator = cxLocaleTimeSeparator();
+  result.DateSeparator = cxLocaleDateSeparator();
+  result.TwoDigitYearCenturyWindow = FormatSettings().TwoDigitYearCenturyWindow;
+  return result;
+}
+
+int cxReadCalendarInfo(LCID ALocale, CALID ACalendar, CALTYPE AType, Char* AData, int ADataSize, DWORD* AValue) {
+  using TGetCalendarInfoW = int(WINAPI*)(LCID, CALID, CALTYPE, LPWSTR, int, LPDWORD);
+  static const auto proc = reinterpret_cast<TGetCalendarInfoW>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetCalendarInfoW")));
+  return proc ? proc(ALocale, ACalendar, AType, AData, ADataSize, AValue) : 0;
+}
+
+// ---- Calendar access ---------------------------------------------------------------
+
+TcxCustomCalendarTable* cxCurrentCalendarTable() { return cxCalendarTableOf(static_cast<CALID>(cxThreadCalendarType())); }
+
+TcxCustomCalendarTable* cxFindCachedCalendarTable(CALID AID) {
+  if (!cxDateUtilsTables) return nullptr;
+  for (TcxCustomCalendarTable* table : *cxDateUtilsTables)
+    if (table->CalendarID() == AID) return table;
+  return nullptr;
+}
+
+TcxCalendarTableClass cxCalendarTableClassOf(CALID AID) {
+  switch (AID) {
+    case 2: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxGregorianUSEnglishCalendarTable>()); };
+    case 3: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxJapaneseCalendarTable>()); };
+    case 4: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxTaiwanCalendarTable>()); };
+    case 5: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxKoreanCalendarTable>()); };
+    case 6: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxHijriCalendarTable>()); };
+    case 7: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxThaiCalendarTable>()); };
+    case 8: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxHebrewCalendarTable>()); };
+    case 9: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxGregorianMiddleEastFrenchCalendarTable>()); };
+    case 10: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxGregorianArabicCalendarTable>()); };
+    case 11:
+      return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxGregorianTransliteratedEnglishCalendarTable>()); };
+    case 12:
+      return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxGregorianTransliteratedFrenchCalendarTable>()); };
+    default: return [] { return static_cast<TcxCustomCalendarTable*>(Make<TcxGregorianCalendarTable>()); };
+  }
+}
+
+TcxCustomCalendarTable* cxCalendarTableOf(CALID AID) {
+  if (TcxCustomCalendarTable* table = cxFindCachedCalendarTable(AID)) return table;
+  return cxCalendarTableClassOf(AID)();
+}
+
+bool cxUsesGregorianDates(TcxCustomCalendarTable* ATable) {
+  const CALID id = ATable ? ATable->CalendarID() : static_cast<CALID>(cxThreadCalendarType());
+  return id == 1 || id == 2 || (id >= 9 && id <= 12);
+}
+
+// ---- Date arithmetic -------------------------------------------------------------
+
+bool cxIsLeapYear(int AYear) { return (AYear % 4 == 0 && AYear % 100 != 0) || AYear % 400 == 0; }
+
+int cxMonthDayCount(int AYear, int AMonth) {
+  if (AMonth < 1 || AMonth > 12) return 0;
+  return MonthDays[cxIsLeapYear(AYear) ? 1 : 0][AMonth - 1];
+}
+
+TDateTime cxTimePart(TDateTime ADate) { return DateTimeToTimeStamp(ADate).Time / static_cast<double>(MSecsPerDay); }
+
+TDateTime cxDatePart(TDateTime ADate) { return DateTimeToTimeStamp(ADate).Date - DateDelta; }
+
+int cxDayIndexInWeek(TDateTime ADate) {
+  int result = DayOfWeek(ADate) - 1 - cxFormatControllerInstance()->StartOfWeek();
+  if (result < 0) result += 7;
+  return result;
+}
+
+namespace {
+
+TDateTime cxDateUtilsStartOfWeekOne(int AYear, int AStartOfWeek, int AKind) {
+  const int anchorDay = AKind == 2 ? 7 : AKind == 3 ? 4 : 1;
+  const TDateTime anchor = EncodeDate(AYear, 1, anchorDay);
+  int shift = (DayOfWeek(anchor) - 1) - AStartOfWeek;
+  if (shift < 0) shift += 7;
+  return anchor - shift;
+}
+
+}  // namespace
+
+int cxWeekOfYear(int AStartOfWeek, TcxFirstWeekOfYear AFirstWeekOfYear, TDateTime ADate) {
+  const int kind = AFirstWeekOfYear == fwySystem ? cxLocaleFirstWeekOfYear() : static_cast<int>(AFirstWeekOfYear);
+  const TDateTime date = std::floor(ADate);
+  Word year = 0, month = 0, day = 0;
+  DecodeDate(date, year, month, day);
+  if (month == 12 && year < 9999 && date >= cxDateUtilsStartOfWeekOne(year + 1, AStartOfWeek, kind)) return 1;
+  TDateTime start = cxDateUtilsStartOfWeekOne(year, AStartOfWeek, kind);
+  if (month == 1 && date < start && year > 1) start = cxDateUtilsStartOfWeekOne(year - 1, AStartOfWeek, kind);
+  return static_cast<int>(date - start) / 7 + 1;
+}
+
+bool cxDateInSupportedRange(TDateTime ADate) { return ADate == NullDate || cxDateUtilsInRange(ADate); }
+
+// ---- Date to text ---------------------------------------------------------------
+
+bool cxFormatDateByLocale(String& AText, DWORD AFlags, const String& AFormat, TDateTime ADate) {
+  if (cxUsesGregorianDates() && cxDateUtilsUseTevrin()) {
+    AText = cxFormatGregorianDate(AFormat.empty() ? FormatSettings().LongDateFormat : AFormat, Char(0), ADate);
+    return true;
+  }
+  AText.clear();
+  SYSTEMTIME st{};
+  Word y = 0, m = 0, d = 0;
+  DecodeDate(ADate, y, m, d);
+  if (y == 0) return false;
+  st.wYear = y;
+  st.wMonth = m;
+  st.wDay = d;
+  Char buffer[256];
+  const int length = GetDateFormatW(GetThreadLocale(), AFlags, &st, AFormat.empty() ? nullptr : AFormat.c_str(), buffer, 256);
+  if (length <= 0) return false;
+  AText.assign(buffer, static_cast<std::size_t>(length - 1));
+  return true;
+}
+
+String cxFormatGregorianDate(const String& AFormat, Char ASeparator, TDateTime ADate) {
+  Word year = 0, month = 0, day = 0, weekDay = 0;
+  DecodeDateFully(ADate, year, month, day, weekDay);
+  const TFormatSettings& settings = FormatSettings();
+  auto isPiece = [](Char c) {
+    const Char u = static_cast<Char>(std::towupper(c));
+    return u == L'D' || u == L'M' || u == L'Y';
+  };
+  String result;
+  String pending;
+  auto append = [&](const String& APiece) {
+    if (!result.empty()) result += ASeparator != 0 ? String(1, ASeparator) : pending;
+    result += APiece;
+    pending.clear();
+  };
+  std::size_t i = 0;
+  while (i < AFormat.size() && !isPiece(AFormat[i])) ++i;
+  while (i < AFormat.size()) {
+    const Char c = AFormat[i];
+    const Char u = static_cast<Char>(std::towupper(c));
+    if (c == L'"' || c == L'\'') {
+      const std::size_t close = AFormat.find(c, i + 1);
+      const std::size_t end = close == String::npos ? AFormat.size() : close;
+      pending += AFormat.substr(i + 1, end - i - 1);
+      i = close == String::npos ? end : end + 1;
+      continue;
+    }
+    if (u == L'D' || u == L'M' || u == L'Y') {
+      std::size_t run = 0;
+      while (i + run < AFormat.size() && std::towupper(AFormat[i + run]) == u) ++run;
+      i += run;
+      if (u == L'D') {
+        if (run == 2) append(cxDateUtilsPad(day, 2));
+        else if (run == 3) append(settings.ShortDayNames[weekDay - 1]);
+        else if (run == 4) append(settings.LongDayNames[weekDay - 1]);
+        else append(IntToStr(day));
+      } else if (u == L'M') {
+        append(run == 4 ? settings.LongMonthNames[month - 1] : cxDateUtilsPad(month, 2));
+      } else {
+        append(run == 4 ? cxDateUtilsPad(year % 10000, 4) : cxDateUtilsPad(year % 100, 2));
+      }
+      continue;
+    }
+    if (u == L'E') {
+      ++i;
+      while (i < AFormat.size() && !isPiece(AFormat[i])) ++i;
+      continue;
+    }
+    pending += c;
+    ++i;
+  }
+  return result;
+}
+
+String cxDateTimeToLocaleText(TDateTime ADate) {
+  String result;
+  cxFormatDateByLocale(result, 0, cxLocaleShortDateFormat(), ADate);
+  if (cxTimePart(ADate) > 0) result += L" " + FormatDateTime(FormatSettings().LongTimeFormat, ADate);
+  return result;
+}
+
+String cxDayNumberText(TDateTime ADate) {
+  String result;
+  if (cxFormatDateByLocale(result, 0, L"d", ADate)) return result;
+  // The platform's formatting of the day alone, without touching the
+  // process-wide short date format that other code reads meanwhile.
+  TFormatSettings settings = FormatSettings();
+  settings.ShortDateFormat = L"d";
+  return DateToStr(ADate, settings);
+}
+
+String cxMonthNameText(TcxCustomCalendarTable* ATable, TDateTime ADate) {
+  if (!ATable) ATable = cxCurrentCalendarTable();
+  if (cxDateUtilsTevrinGregorian(ATable)) {
+    Word y = 0, m = 0, d = 0;
+    DecodeDate(ADate, y, m, d);
+    return m >= 1 ? FormatSettings().LongMonthNames[m - 1] : String();
+  }
+  TcxDateTime date = ATable->FromDateTime(ADate);
+  date.Day = 1;
+  String result;
+  if (cxFormatDateByLocale(result, 0, L"MMMM", ATable->ToDateTime(date))) return result;
+  return date.Month >= 1 && date.Month <= 12 ? FormatSettings().LongMonthNames[date.Month - 1] : String();
+}
+
+String cxMonthNameOfYear(int AYear, int AMonth, TcxCustomCalendarTable* ATable) {
+  if (!ATable) ATable = cxCurrentCalendarTable();
+  if (cxDateUtilsTevrinGregorian(ATable))
+    return AMonth >= 1 && AMonth <= 12 ? FormatSettings().LongMonthNames[AMonth - 1] : String();
+  if (!ATable->IsValidMonth(AYear, AMonth)) return String();
+  return cxMonthNameText(ATable, ATable->ToDateTime(AYear, AMonth, 1));
+}
+
+String cxYearText(TcxCustomCalendarTable* ATable, TDateTime ADate) {
+  if (!ATable) ATable = cxCurrentCalendarTable();
+  String result;
+  if (cxFormatDateByLocale(result, 0, L"yyyy", ADate)) return result;
+  return IntToStr(ATable->GetYear(ADate));
+}
+
+String cxMonthYearText(TcxCustomCalendarTable* ATable, TDateTime ADate) {
+  if (!ATable) ATable = cxCurrentCalendarTable();
+  if (cxDateUtilsTevrinGregorian(ATable)) return cxFormatGregorianDate(L"MMMM yyyy", L' ', ADate);
+  Char buffer[256] = {};
+  String format;
+  if (cxReadCalendarInfo(GetThreadLocale(), ATable->CalendarID(), CAL_SYEARMONTH, buffer, 256, nullptr) > 0)
+    format = buffer;
+  if (format.empty()) format = L"MMMM yyyy";
+  TcxDateTime date = ATable->FromDateTime(ADate);
+  date.Day = 1;
+  String result;
+  if (cxFormatDateByLocale(result, 0, format, ATable->ToDateTime(date))) return result;
+  return cxMonthNameOfYear(static_cast<int>(date.Year), static_cast<int>(date.Month), ATable) + L" " +
+         cxYearText(ATable, ADate);
+}
+
+String cxWeekDayCaption(int ADay, Byte ACharset) {
+  if (ADay < 1 || ADay > 7) return String();
+  String result;
+  if (cxUsesGregorianDates() && cxDateUtilsUseTevrin()) {
+    result = FormatSettings().ShortDayNames[ADay % 7];
+  } else {
+    const LCTYPE base = cxDayNameKind == dnkShortest ? LOCALE_SSHORTESTDAYNAME1 : LOCALE_SABBREVDAYNAME1;
+    result = cxDateUtilsLocaleString(base + static_cast<LCTYPE>(ADay - 1));
+  }
+  if (cxDayNameOneCharacter && !result.empty())
+    result = cxTextNeedsMirroredHighlight(ACharset, result) ? result.substr(result.size() - 1) : result.substr(0, 1);
+  return result;
+}
+
+void cxDefaultDateText(bool AFourDigitYear, bool AUseTevrin, String& AText, TDateTime ADate) {
+  AText.clear();
+  if (ADate == NullDate) return;
+  const bool withTime = cxTimePart(ADate) > 0;
+  String format = AUseTevrin ? FormatSettings().ShortDateFormat : cxLocaleShortDateFormat();
+  if (AUseTevrin && withTime) format += L" " + FormatSettings().LongTimeFormat;
+  if (AFourDigitYear) {
+    const String lower = LowerCase(format);
+    const std::size_t yy = lower.find(L"yy");
+    if (lower.find(L"yyy") == String::npos && yy != String::npos) format.replace(yy, 2, L"yyyy");
+  }
+  if (AUseTevrin) {
+    AText = FormatDateTime(format, ADate);
+    return;
+  }
+  Word y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
+  DecodeDateTime(ADate, y, m, d, h, n, s, ms);
+  SYSTEMTIME st{};
+  st.wYear = y;
+  st.wMonth = m;
+  st.wDay = d;
+  st.wHour = h;
+  st.wMinute = n;
+  st.wSecond = s;
+  Char buffer[100];
+  const int length = y == 0 ? 0 : GetDateFormatW(GetThreadLocale(), 0, &st, format.c_str(), buffer, 100);
+  if (length <= 0) {
+    try {
+      AText = VarFromDateTime(ADate).AsString();
+    } catch (const Exception&) {
+      AText.clear();
+    }
+    return;
+  }
+  AText.assign(buffer, static_cast<std::size_t>(length - 1));
+  if (withTime) {
+    Char time[100];
+    const int timeLength = GetTimeFormatW(GetThreadLocale(), 0, &st, nullptr, time, 100);
+    if (timeLength > 0) AText += L" " + String(time, static_cast<std::size_t>(timeLength - 1));
+  }
+}
+
+void cxDateValueToText(bool AUseMaskFormat, bool AWithTime, bool AFourDigitYear, String& AText, TDateTime ADate) {
+  AText.clear();
+  if (ADate == NullDate) return;
+  TcxFormatController* controller = cxFormatControllerInstance();
+  if (!cxUsesGregorianDates()) {
+    AText = cxDateTimeToLocaleText(ADate);
+  } else if (!AUseMaskFormat) {
+    cxDefaultDateText(AFourDigitYear, controller->UseTevrinDateTimeFormats(), AText, ADate);
+  } else if (AWithTime) {
+    AText = FormatDateTime(controller->MaskedDateTimeEditFormat(), ADate);
+  } else {
+    AText = FormatDateTime(controller->MaskedDateEditFormat(), cxDatePart(ADate));
+  }
+}
+
+// ---- Text to date ----------------------------------------------------------------
+
+bool cxFindSmartDateKeyword(const String& AText, int& AIndex) {
+  std::vector<int> order(cxSmartDateKeywordCount);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+    const String& ka = cxSmartDateKeywords[a];
+    const String& kb = cxSmartDateKeywords[b];
+    if (ka.size() != kb.size()) return ka.size() > kb.size();
+    return AnsiCompareText(ka, kb) > 0;
+  });
+  for (int index : order) {
+    const String& keyword = cxSmartDateKeywords[index];
+    // A word translated to nothing must not turn every text into its date.
+    if (keyword.empty()) continue;
+    if (AText.size() >= keyword.size() && AnsiSameText(std::wstring_view(AText).substr(0, keyword.size()), keyword)) {
+      AIndex = index;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool cxSmartTextToDate(const String& AText, TDateTime& ADate) {
+  cxLoadSmartDateKeywords();
+  const String text = Trim(AText);
+  int index = -1;
+  if (!cxFindSmartDateKeyword(text, index)) return cxSmartDateHook ? cxSmartDateHook(AText, ADate) : false;
+  const TDateTime now = cxDateUtilsNow();
+  const TDateTime today = std::floor(now);
+  Word year = 0, month = 0, day = 0;
+  DecodeDate(today, year, month, day);
+  TDateTime result = today;
+  switch (index) {
+    case 0: result = today; break;
+    case 1: result = today - 1; break;
+    case 2: result = today + 1; break;
+    case 17: result = EncodeDate(year, month, 1); break;
+    case 18: result = EncodeDate(year, month, DaysInAMonth(year, month)); break;
+    case 19: result = now; break;
+    default:
+      if (index <= 9) {
+        const int n = (index - 2) - DayOfWeek(today);
+        result = n >= 0 ? today + n : today + 7 + n;
+      } else {
+        result = today - (cxDayIndexInWeek(today) - (index - 10));
+      }
+      break;
+  }
+  // The offset follows the keyword in the trimmed text, so leading blanks do
+  // not shift where it is read.
+  const String offset = Trim(std::wstring_view(text).substr(cxSmartDateKeywords[index].size()));
+  if (offset.size() >= 2 && (offset[0] == L'+' || offset[0] == L'-')) {
+    int days = 0;
+    if (TryStrToInt(Trim(std::wstring_view(offset).substr(1)), days)) result += offset[0] == L'+' ? days : -days;
+  }
+  // A word with an offset that leaves the supported dates gives no date.
+  ADate = cxDateUtilsInRange(result) ? result : NullDate;
+  return true;
+}
+
+void cxNormalizeDateText(String& AText, bool AUseLocale) {
+  const TFormatSettings& settings = FormatSettings();
+  const String separators[4] = {
+      AnsiUpperCase(Trim(String(1, AUseLocale ? cxLocaleDateSeparator() : settings.DateSeparator))),
+      AnsiUpperCase(Trim(String(1, AUseLocale ? cxLocaleTimeSeparator() : settings.TimeSeparator))),
+      AnsiUpperCase(Trim(AUseLocale ? cxLocaleAMText() : settings.TimeAMString)),
+      AnsiUpperCase(Trim(AUseLocale ? cxLocalePMText() : settings.TimePMString))};
+  TcxFormatController* controller = cxFormatControllerInstance();
+  for (const TcxDateTimeFormatInfo* info : {&controller->DateFormatInfo(), &controller->TimeFormatInfo()})
+    for (const TcxDateTimeFormatItem& item : info->Items) {
+      if (item.Kind != dtikString) continue;
+      const String literal = AnsiUpperCase(Trim(item.Data));
+      if (literal.empty() || std::find(std::begin(separators), std::end(separators), literal) != std::end(separators))
+        continue;
+      AText = StringReplace(AText, literal, String(literal.size(), L' '), TReplaceFlags{rfReplaceAll, rfIgnoreCase});
+    }
+  const String trimmed = Trim(AText);
+  AText.clear();
+  for (std::size_t i = 0; i < trimmed.size(); ++i)
+    if (!(trimmed[i] <= L' ' && i > 0 && trimmed[i - 1] <= L' ')) AText += trimmed[i];
+  if (AUseLocale && cxLocaleDateSeparator() != 0) std::replace(AText.begin(), AText.end(), cxLocaleDateSeparator(), L' ');
+}
+
+namespace {
+
+bool cxDateUtilsAcceptable(TDateTime ADate) {
+  if (!(ADate > -2147483648.0 && ADate < 2147483647.0) || std::trunc(ADate) == 0) return false;
+  Word y = 0, m = 0, d = 0;
+  DecodeDate(ADate, y, m, d);
+  return y != 0 && y <= 9999;
+}
+
+}  // namespace
+
+TDateTime cxTextToDate(const String& AText, bool AUseTevrin) {
+  String text = Trim(AText);
+  if (text.empty()) return NullDate;
+  try {
+    if (!cxUsesGregorianDates()) return cxCalendarTextToDate(text);
+    TDateTime result = NullDate;
+    if (cxSmartTextToDate(text, result)) return result;
+    cxNormalizeDateText(text, !AUseTevrin);
+    result = AUseTevrin ? StrToDateTime(text) : cxDateUtilsVariantTextToDate(text);
+    return cxDateUtilsAcceptable(result) ? result : NullDate;
+  } catch (...) {
+    return NullDate;
+  }
+}
+
+TDateTime cxTextToDate(const String& AText) { return cxTextToDate(AText, cxDateUtilsUseTevrin()); }
+
+bool cxTextToDateChecked(const String& AText, TDateTime& ADate) {
+  ADate = cxTextToDate(AText);
+  return ADate != NullDate;
+}
+
+bool cxParseDateText(const String& AText, bool AUseVariantConversion, TDateTime& ADate) {
+  try {
+    if (cxUsesGregorianDates()) {
+      String text = AText;
+      cxNormalizeDateText(text, AUseVariantConversion);
+      ADate = AUseVariantConversion ? cxDateUtilsVariantTextToDate(text) : StrToDateTime(text);
+    } else {
+      ADate = cxCalendarTextToDate(AText);
+    }
+    return true;
+  } catch (...) {
+    ADate = NullDate;
+    return false;
+  }
+}
+
+int cxDateOrderOfFormat(const String& AFormat) {
+  for (Char c : AFormat) {
+    const Char u = static_cast<Char>(std::towupper(c));
+    if (u == L'M') return 0;
+    if (u == L'D') return 1;
+    if (u == L'Y') return 2;
+  }
+  return 0;
+}
+
+TDateTime cxCalendarTextToDate(const String& AText) {
+  const int type = cxThreadCalendarType();
+  if (type < 3 || type > 8) {
+    TDateTime result = NullDate;
+    cxTextToDateChecked(AText, result);
+    return result;
+  }
+  TcxCustomCalendarTable* table = cxCurrentCalendarTable();
+  const TFormatSettings settings = cxReadLocaleFormatSettings();
+  String text = Trim(AText);
+  int offset = 0;
+  const String format = settings.ShortDateFormat;
+  if (!format.empty() && std::towlower(format[0]) == L'g') {
+    std::size_t digit = 0;
+    while (digit < text.size() && !(text[digit] >= L'0' && text[digit] <= L'9')) ++digit;
+    const String eraText = Trim(std::wstring_view(text).substr(0, digit));
+    text = text.substr(digit);
+    for (std::size_t i = 0; i < settings.EraInfo.size() && i < 7; ++i)
+      if (!eraText.empty() && settings.EraInfo[i].EraName.find(eraText) != String::npos) {
+        offset = settings.EraInfo[i].EraOffset;
+        break;
+      }
+  } else if (LowerCase(format).find(L'e') != String::npos && !settings.EraInfo.empty()) {
+    offset = settings.EraInfo[0].EraOffset;
+  }
+  auto cut = [&text](Char AStop) {
+    const std::size_t stop = text.find(AStop);
+    String part = Trim(std::wstring_view(text).substr(0, stop));
+    text = stop == String::npos ? String() : text.substr(stop + 1);
+    return part;
+  };
+  String parts[3];
+  parts[0] = cut(settings.DateSeparator);
+  parts[1] = cut(settings.DateSeparator);
+  parts[2] = cut(L' ');
+  const int order = cxDateOrderOfFormat(format);
+  if (settings.DateSeparator == L' ') {
+    const String rest = TrimLeft(text);
+    if (!rest.empty() && !(rest[0] >= L'0' && rest[0] <= L'9')) {
+      // A month name of two words; the word after it is the year.
+      text = rest;
+      const String next = cut(L' ');
+      if (order == 0) {
+        parts[0] += L" " + parts[1];
+        parts[1] = parts[2];
+        parts[2] = next;
+      } else if (order == 1) {
+        parts[1] += L" " + parts[2];
+        parts[2] = next;
+      }
+    }
+  }
+  String yearText, monthText, dayText;
+  switch (order) {
+    case 1: dayText = parts[0]; monthText = parts[1]; yearText = parts[2]; break;
+    case 2: yearText = parts[0]; monthText = parts[1]; dayText = parts[2]; break;
+    default: monthText = parts[0]; dayText = parts[1]; yearText = parts[2]; break;
+  }
+  TcxDateTime date;
+  const int year = table->GetYearNumber(yearText);
+  date.Year = static_cast<unsigned>(year);
+  date.Month = static_cast<unsigned>(table->GetMonthNumber(year, monthText));
+  date.Day = static_cast<unsigned>(table->GetDayNumber(dayText));
+  date.Era = table->GetEra(year + offset);
+  const String timeText = Trim(text);
+  if (!timeText.empty()) {
+    Word h = 0, n = 0, s = 0, ms = 0;
+    DecodeTime(StrToTime(timeText, settings), h, n, s, ms);
+    date.Hours = static_cast<Byte>(h);
+    date.Minutes = static_cast<Byte>(n);
+    date.Seconds = static_cast<Byte>(s);
+    date.Milliseconds = ms;
+  }
+  // A day the calendar does not have is no date (not the calendar's first day).
+  if (!table->IsValidDay(date.Era, year, static_cast<int>(date.Month), static_cast<int>(date.Day))) return NullDate;
+  // The table stays in the module's list: other holders of the current table
+  // keep using it.
+  return table->ToDateTime(date);
+}
+
+// ---- Module ------------------------------------------------------------------------
+
+void cxDateUtilsInitialize() {
+  if (!cxDateUtilsTables) cxDateUtilsTables = new std::vector<TcxCustomCalendarTable*>();
+  cxDayNameKind = IsWindows6OrLater ? dnkShortest : dnkAbbreviated;
+}
+
+void cxDateUtilsFinalize() {
+  if (cxDateUtilsTables) {
+    while (!cxDateUtilsTables->empty()) TObject::Free(cxDateUtilsTables->back());
+    delete cxDateUtilsTables;
+    cxDateUtilsTables = nullptr;
+  }
+  for (String& keyword : cxSmartDateKeywords) keyword.clear();
+}

@@ -1,0 +1,233 @@
+#include "platform/WinApi.h"
+#include "editors/core/cxDateUtils.h"
+
+#include "editors/core/cxFormats.h"
+#include "editors/core/cxLibraryConsts.h"
+#include "foundation/cxClasses.h"
+#include "platform/core/StringLists.h"
+#include "tests/editors/core/cxDateTestSupport.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Wednesday 14 February 2024, 10:30: a leap February.
+const TDateTime kDateUtilsNow = EncodeDateTime(2024, 2, 14, 10, 30, 0, 0);
+const TDateTime kDateUtilsToday = EncodeDate(2024, 2, 14);
+
+struct TDateUtilsSmartCase {
+  const wchar_t* Text;
+  TDateTime Expected;
+};
+
+}  // namespace
+
+TEST(cxDateUtils, SmartWordsGiveTheirDaysWithOffsets) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  TcxDateTestNow now(kDateUtilsNow);
+  TcxDateTestWeekStart monday(1);
+  const TDateTime t = kDateUtilsToday;
+  const TDateUtilsSmartCase cases[] = {
+      {L"today", t},
+      {L"TODAY", t},
+      {L"yesterday", t - 1},
+      {L"tomorrow", t + 1},
+      {L"Wednesday", t},       // today counts as the next Wednesday
+      {L"tuesday", t + 6},
+      {L"Sunday", t + 4},
+      {L"first", EncodeDate(2024, 2, 12)},    // this week's Monday
+      {L"seventh", EncodeDate(2024, 2, 18)},  // its Sunday
+      {L"bom", EncodeDate(2024, 2, 1)},
+      {L"eom", EncodeDate(2024, 2, 29)},
+      {L"bom-1", EncodeDate(2024, 1, 31)},
+      {L"today+3", t + 3},
+      {L"today + 3", t + 3},
+      {L"today+", t},
+      {L"today-x", t},
+      {L"now", kDateUtilsNow},
+      {L"now-1", kDateUtilsNow - 1},
+      {L"  today+2", t + 2},   // leading blanks do not lose the offset
+      {L"today+99999999", NullDate},   // far outside the supported dates
+  };
+  for (const TDateUtilsSmartCase& c : cases) {
+    TDateTime date = 0;
+    EXPECT_TRUE(cxSmartTextToDate(c.Text, date)) << Utf8(c.Text);
+    EXPECT_DOUBLE_EQ(date, c.Expected) << Utf8(c.Text);
+  }
+  TDateTime untouched = 5;
+  EXPECT_FALSE(cxSmartTextToDate(L"tod", untouched));
+  EXPECT_EQ(untouched, 5);
+}
+
+TEST(cxDateUtils, SmartWordsFollowTheTranslationAndAnEmptyWordMatchesNothing) {
+  TcxDateTestNow now(kDateUtilsNow);
+  cxTranslationSourceList = Make<TStringList>();
+  cxTranslationTargetList = Make<TStringList>();
+  cxTranslationMode = 1;
+  cxTranslationSourceList->AddObject(String(), reinterpret_cast<TObject*>(const_cast<TResStringRec*>(&cxSDateToday)));
+  cxTranslationTargetList->Add(L"heute");
+  cxTranslationSourceList->AddObject(String(), reinterpret_cast<TObject*>(const_cast<TResStringRec*>(&cxSDateTomorrow)));
+  cxTranslationTargetList->Add(L"");
+  TDateTime date = 0;
+  EXPECT_TRUE(cxSmartTextToDate(L"Heute+1", date));
+  EXPECT_EQ(date, kDateUtilsToday + 1);
+  EXPECT_FALSE(cxSmartTextToDate(L"today", date));
+  EXPECT_FALSE(cxSmartTextToDate(L"31 lunes", date));
+  cxResetTranslationLists();
+  EXPECT_TRUE(cxSmartTextToDate(L"today", date));
+}
+
+TEST(cxDateUtils, TextToDateTakesLocaleDatesAndNeverRaises) {
+  TcxDateTestNow now(kDateUtilsNow);
+  {
+    TcxDateTestLocale locale(cxDateTestEnglish);
+    EXPECT_EQ(cxTextToDate(L"2/14/2024"), kDateUtilsToday);
+    EXPECT_EQ(cxTextToDate(L"12/31/9999"), EncodeDate(9999, 12, 31));
+    EXPECT_EQ(cxTextToDate(L"tomorrow"), kDateUtilsToday + 1);
+    EXPECT_EQ(cxTextToDate(L"2/31/2020"), NullDate);
+    EXPECT_EQ(cxTextToDate(L""), NullDate);
+    EXPECT_EQ(cxTextToDate(L"   "), NullDate);
+    TDateTime date = 0;
+    EXPECT_FALSE(cxTextToDateChecked(L"no date", date));
+    EXPECT_EQ(date, NullDate);
+    EXPECT_TRUE(cxParseDateText(L"2/14/2024", false, date));
+    EXPECT_EQ(date, kDateUtilsToday);
+    EXPECT_FALSE(cxParseDateText(L"today", false, date));   // no smart words here
+    EXPECT_EQ(date, NullDate);
+  }
+  {
+    TcxDateTestLocale locale(cxDateTestChinese);
+    EXPECT_EQ(cxTextToDate(L"2024/2/14"), kDateUtilsToday);
+    EXPECT_EQ(cxTextToDate(L"2024/2/30"), NullDate);
+  }
+  std::mt19937 random(7);
+  const wchar_t alphabet[] = L"0123456789/-:. +aAmPtody年月日";
+  for (int i = 0; i < 2000; ++i) {
+    String text;
+    const int length = static_cast<int>(random() % 14);
+    for (int k = 0; k < length; ++k) text += alphabet[random() % (std::size(alphabet) - 1)];
+    const TDateTime date = cxTextToDate(text);
+    EXPECT_TRUE(cxDateInSupportedRange(date)) << Utf8(text);
+  }
+}
+
+TEST(cxDateUtils, WeekOfYearMatchesTheIsoWeeksAndTheOtherRules) {
+  // ISO weeks (first four days, Monday start) computed independently: the
+  // week of a day is the week of its Thursday.
+  for (TDateTime d = EncodeDate(1990, 1, 1); d <= EncodeDate(2040, 12, 31); d += 1) {
+    const TDateTime thursday = d - ((DayOfWeek(d) + 5) % 7) + 3;
+    Word y = 0, m = 0, day = 0;
+    DecodeDate(thursday, y, m, day);
+    const int expected = static_cast<int>(thursday - EncodeDate(y, 1, 1)) / 7 + 1;
+    ASSERT_EQ(cxWeekOfYear(1, fwyFirstFourDays, d), expected) << DateToStr(d);
+  }
+  EXPECT_EQ(cxWeekOfYear(1, fwyFirstFourDays, EncodeDate(2014, 12, 29)), 1);
+  EXPECT_EQ(cxWeekOfYear(1, fwyFirstFourDays, EncodeDate(2015, 12, 31)), 53);
+  EXPECT_EQ(cxWeekOfYear(0, fwyJan1, EncodeDate(2022, 12, 31)), 53);   // a Saturday, weeks from Sunday
+  EXPECT_EQ(cxWeekOfYear(0, fwyJan1, EncodeDate(2023, 12, 31)), 1);    // the Sunday that starts 2024's week 1
+  EXPECT_EQ(cxWeekOfYear(1, fwyFirstFullWeek, EncodeDate(2023, 1, 1)), 52);
+  EXPECT_EQ(cxWeekOfYear(1, fwyFirstFullWeek, EncodeDate(2023, 1, 2)), 1);
+}
+
+TEST(cxDateUtils, SupportedRangeAndMonthLengths) {
+  EXPECT_TRUE(cxDateInSupportedRange(NullDate));
+  EXPECT_TRUE(cxDateInSupportedRange(EncodeDate(100, 1, 1)));
+  EXPECT_TRUE(cxDateInSupportedRange(cxMaxDateValue));
+  EXPECT_FALSE(cxDateInSupportedRange(EncodeDate(99, 12, 31)));
+  EXPECT_FALSE(cxDateInSupportedRange(cxMaxDateValue + 0.001));
+  EXPECT_EQ(cxMonthDayCount(2000, 2), 29);
+  EXPECT_EQ(cxMonthDayCount(1900, 2), 28);
+  EXPECT_EQ(cxMonthDayCount(2024, 2), 29);
+  EXPECT_EQ(cxMonthDayCount(2023, 12), 31);
+  EXPECT_DOUBLE_EQ(cxDatePart(-1.25), -1.0);
+  EXPECT_DOUBLE_EQ(cxTimePart(-1.25), 0.25);
+}
+
+TEST(cxDateUtils, OwnFormatterWritesPiecesAndLiterals) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  const TDateTime date = EncodeDate(2024, 2, 5);
+  struct TCase {
+    const wchar_t* Format;
+    Char Separator;
+    const wchar_t* Expected;
+  } cases[] = {
+      {L"yyyy-mm-dd", 0, L"2024-02-05"},
+      {L"dd/MM/yy", 0, L"05/02/24"},
+      {L"dddd, d MMMM", 0, L"Monday, 5 February"},
+      {L"ddd d", 0, L"Mon 5"},
+      {L"MMMM yyyy", L' ', L"February 2024"},
+      {L"yyyy/mm/dd", L'.', L"2024.02.05"},
+      {L"xx yyyy'年'm'月'd'日'", 0, L"2024年02月5"},   // leading and trailing literals dropped
+      {L"e yyyy", 0, L"2024"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(cxFormatGregorianDate(c.Format, c.Separator, date), c.Expected) << Utf8(c.Format);
+}
+
+TEST(cxDateUtils, EditorTextsOfDates) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  String text = L"x";
+  cxDateValueToText(false, false, false, text, NullDate);
+  EXPECT_EQ(text, L"");
+  const TDateTime date = EncodeDate(2024, 2, 5);
+  cxDateValueToText(true, false, false, text, date + 0.5);
+  EXPECT_EQ(text, L"02/05/2024");
+  cxDefaultDateText(false, false, text, date);
+  EXPECT_EQ(text, L"2/5/2024");
+  cxDefaultDateText(true, true, text, date);
+  EXPECT_EQ(text, L"2/5/2024");
+  EXPECT_EQ(cxDayNumberText(date), L"5");
+  EXPECT_EQ(cxMonthNameText(nullptr, date), L"February");
+  EXPECT_EQ(cxMonthYearText(nullptr, date), L"February 2024");
+  EXPECT_EQ(cxMonthNameOfYear(2024, 13, nullptr), L"");
+
+  // The platform's own names and formats instead of the system locale's.
+  FormatSettings().LongMonthNames[1] = L"Hornung";
+  FormatSettings().ShortDayNames[1] = L"Mo";
+  cxFormatControllerInstance()->SetUseTevrinDateTimeFormats(true);
+  EXPECT_EQ(cxMonthNameText(nullptr, date), L"Hornung");
+  EXPECT_EQ(cxMonthYearText(nullptr, date), L"Hornung 2024");
+  EXPECT_EQ(cxWeekDayCaption(1, DEFAULT_CHARSET), L"M");
+  EXPECT_EQ(cxTextToDate(L"2/5/2024"), date);
+  String formatted;
+  EXPECT_TRUE(cxFormatDateByLocale(formatted, 0, L"d MMMM yyyy", date));
+  EXPECT_EQ(formatted, L"5 Hornung 2024");
+  cxFormatControllerInstance()->SetUseTevrinDateTimeFormats(false);
+}
+
+TEST(cxDateUtils, WeekDayCaptionsTakeTheDistinguishingCharacter) {
+  const TcxDayNameKind oldKind = cxDayNameKind;
+  cxDayNameKind = dnkAbbreviated;
+  {
+    TcxDateTestLocale locale(cxDateTestEnglish);
+    EXPECT_EQ(cxWeekDayCaption(1, DEFAULT_CHARSET), L"M");
+    EXPECT_EQ(cxWeekDayCaption(7, GB2312_CHARSET), L"S");   // a Latin name keeps its first letter
+    EXPECT_EQ(cxWeekDayCaption(0, DEFAULT_CHARSET), L"");
+    EXPECT_EQ(cxWeekDayCaption(8, DEFAULT_CHARSET), L"");
+  }
+  {
+    TcxDateTestLocale locale(cxDateTestChinese);
+    const String monday = dxReadLocaleString(cxDateTestChinese, LOCALE_SABBREVDAYNAME1, String());
+    ASSERT_GE(monday.size(), 2u);
+    EXPECT_EQ(cxWeekDayCaption(1, GB2312_CHARSET), monday.substr(monday.size() - 1));
+    EXPECT_EQ(cxWeekDayCaption(1, ANSI_CHARSET), monday.substr(0, 1));
+  }
+  cxDayNameKind = oldKind;
+}
+
+TEST(cxDateUtils, TextToDateInTheLocalesOwnCalendar) {
+  // The Thai locale counts Buddhist years: 2567 is 2024.
+  TcxDateTestLocale locale(MAKELCID(MAKELANGID(LANG_THAI, SUBLANG_DEFAULT), SORT_DEFAULT));
+  ASSERT_EQ(cxThreadCalendarType(), 7);
+  EXPECT_FALSE(cxUsesGregorianDates());
+  EXPECT_EQ(cxTextToDate(L"14/2/2567"), EncodeDate(2024, 2, 14));
+  EXPECT_EQ(cxTextToDate(L"14/2/2567 10:30"), EncodeDateTime(2024, 2, 14, 10, 30, 0, 0));
+  EXPECT_EQ(cxTextToDate(L"31/2/2567"), NullDate);   // no such day
+  EXPECT_EQ(cxTextToDate(L"14/2"), NullDate);
+  TDateTime date = 0;
+  EXPECT_TRUE(cxParseDateText(L"1/1/2500", false, date));
+  EXPECT_EQ(date, EncodeDate(1957, 1, 1));
+}
