@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarPopupMenuControl.h"
+#include "bars/controls/dxBarStaticControls.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
@@ -31,9 +32,7 @@ struct TItemClassRow {
 //   between TdxBarLargeButton and TdxBarSubItem: TdxBarEdit -> TdxBarEditControl (listed),
 //     TCustomdxBarCombo -> TCustomdxBarComboControl (listed),
 //     TdxBarCombo -> TdxBarComboControl (listed);
-//   between TdxBarExtraPaneListItem and TSystemMenuSubItem:
-//     TdxBarLabel -> TdxBarCustomStaticControl,
-//     TdxBarSeparator -> TdxBarSeparatorControl (listed),
+//   between TdxBarSeparator and TSystemMenuSubItem:
 //     TdxBarQuickCustExtButton -> TdxBarQuickCustExtButtonControl,
 //     TdxBarQuickCustItem -> TdxBarQuickCustItemControl,
 //     TdxBarQuickAccessItem -> TdxBarSubItemControl.
@@ -46,6 +45,8 @@ std::span<const TItemClassRow> ItemClassRows() {
       {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
       {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
       {TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false},
+      {TdxBarLabel::StaticClass(), TdxBarCustomStaticControl::StaticClass(), false},
+      {TdxBarSeparator::StaticClass(), TdxBarSeparatorControl::StaticClass(), true},
       {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
       {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
   };
