@@ -302,6 +302,7 @@ TEST_F(TItemPaintTest, StaticCaptionAlignment) {
       {"left", taLeftJustify, false, textSize / 4, -1},
       {"right", taRightJustify, false, -1, 97},
       {"centre not allowed", taCenter, false, textSize / 4, -1},
+      {"centre", taCenter, true, -1, -1},
   };
   const COLORREF text = Sys(COLOR_BTNTEXT);
   for (const auto& c : cases) {
@@ -331,6 +332,9 @@ TEST_F(TItemPaintTest, StaticCaptionAlignment) {
     }
     if (c.LastColumn >= 0) {
       EXPECT_TRUE(last <= c.LastColumn && last >= c.LastColumn - 2) << last;
+    }
+    if (c.FirstColumn < 0 && c.LastColumn < 0) {
+      EXPECT_NEAR(100, first + last, 4) << first << ".." << last;  // no indent moves a centred text
     }
   }
 }
