@@ -168,9 +168,12 @@ TEST_F(dxBarStaticControlsTest, LabelShowsItsGlyphAndCaptionAsTheItemSays) {
     SCOPED_TRACE(testing::Message() << c.ShowCaption << c.Glyph);
     label->SetShowCaption(c.ShowCaption);
     if (c.Glyph) {
+      // The bottom-left pixel's colour is the transparent one.
       label->Glyph()->SetSize(16, 16);
-      label->Glyph()->Canvas()->Brush()->SetColor(clRed);
+      label->Glyph()->Canvas()->Brush()->SetColor(clWhite);
       label->Glyph()->Canvas()->FillRect(TRect(0, 0, 16, 16));
+      label->Glyph()->Canvas()->Brush()->SetColor(clRed);
+      label->Glyph()->Canvas()->FillRect(TRect(4, 4, 12, 12));
     } else {
       label->Glyph()->Assign(nullptr);
     }
@@ -179,6 +182,13 @@ TEST_F(dxBarStaticControlsTest, LabelShowsItsGlyphAndCaptionAsTheItemSays) {
     ASSERT_NE(nullptr, control);
     control->FillDrawParams(false);
     EXPECT_EQ(c.Structure, control->DrawParams()->ViewStructure);
+    TdxBarControl* toolbar = ControlOf(bar);
+    const TRect window = dxBarGetWindowRect(toolbar->WindowHandle());
+    TPaintDib dib(window.Width(), window.Height());
+    Print(toolbar, dib);
+    const TRect shown = InPrint(toolbar, bar->ItemLinks()->Items(1)->ItemRect());
+    EXPECT_EQ(c.Glyph, CountOf(dib, shown, RGB(255, 0, 0)) > 0);
+    EXPECT_EQ(c.ShowCaption, CountOf(dib, shown, GetSysColor(COLOR_BTNTEXT)) > 0);
   }
 }
 
