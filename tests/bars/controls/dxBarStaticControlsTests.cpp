@@ -72,6 +72,8 @@ TEST_F(dxBarStaticControlsTest, MenuSeparatorsMeasureAndDrawAsGroupHeadersInBold
   TdxBarLabel* label = AddItem<TdxBarLabel>(L"板材");
   label->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
   links->Add(label);
+  // An italic menu font: a header's bold type must not replace it for good.
+  popup->Font()->SetStyle({fsItalic});
   popup->PopupEx(120, 120, 0, 0, false, nullptr, false);
   PumpQueuedMessages();
   TdxBarSubMenuControl* menu = WindowOf(popup);
@@ -91,7 +93,7 @@ TEST_F(dxBarStaticControlsTest, MenuSeparatorsMeasureAndDrawAsGroupHeadersInBold
   EXPECT_EQ(2 * strip + text, inner.Height());
   EXPECT_EQ(menu->BeginGroupSize(), links->VisibleItems(4)->ItemRect().Height());
   // Measuring in bold leaves the menu's own font as it was.
-  EXPECT_TRUE(menu->cxCanvas()->Font()->Style().Empty());
+  EXPECT_EQ(TFontStyles{fsItalic}, menu->cxCanvas()->Font()->Style());
 
   const TRect window = dxBarGetWindowRect(menu->WindowHandle());
   TPaintDib dib(window.Width(), window.Height());
