@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarPopupMenuControl.h"
+#include "bars/controls/dxBarStaticControls.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
@@ -33,9 +34,7 @@ struct TItemClassRow {
 //   between TdxBarLargeButton and TdxBarSubItem: TdxBarEdit -> TdxBarEditControl (listed),
 //     TCustomdxBarCombo -> TCustomdxBarComboControl (listed),
 //     TdxBarCombo -> TdxBarComboControl (listed);
-//   between TdxBarExtraPaneListItem and TSystemMenuSubItem:
-//     TdxBarLabel -> TdxBarCustomStaticControl,
-//     TdxBarSeparator -> TdxBarSeparatorControl (listed),
+//   between TdxBarSeparator and TSystemMenuSubItem:
 //     TdxBarQuickCustExtButton -> TdxBarQuickCustExtButtonControl,
 //     TdxBarQuickCustItem -> TdxBarQuickCustItemControl,
 //     TdxBarQuickAccessItem -> TdxBarSubItemControl.
@@ -48,6 +47,8 @@ std::span<const TItemClassRow> ItemClassRows() {
       {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
       {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
       {TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false},
+      {TdxBarLabel::StaticClass(), TdxBarCustomStaticControl::StaticClass(), false},
+      {TdxBarSeparator::StaticClass(), TdxBarSeparatorControl::StaticClass(), true},
       {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
       {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
   };

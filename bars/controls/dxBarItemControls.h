@@ -374,7 +374,7 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   virtual bool DrawsImageAsIs();
   virtual bool DrawsGrayScaleGlyph() { return false; }
   // The item's style font on the paint canvas; keeps the bar's text rotation.
-  void ApplyStyleFont(HFONT AFontHandle, TcxStyle* AStyle, TdxBarSavedFont& ASaved);
+  virtual void ApplyStyleFont(HFONT AFontHandle, TcxStyle* AStyle, TdxBarSavedFont& ASaved);
   void RestoreStyleFont(TdxBarSavedFont& ASaved);
 
   // Images.

@@ -678,8 +678,9 @@ void TdxBarPainter::DrawStaticGlyphAndCaption(TdxBarStaticLikeControlDrawParams*
 
 void TdxBarPainter::DrawSeparatorControl(TdxBarSeparatorControlDrawParams* AParams, const TRect& ARect) const {
   const TdxBarItemPaintValues& values = ValuesOf(AParams);
-  // Only menus show a separator's caption, as a group header.
-  if (InMenu(AParams) && AParams->ViewStructure.Contains(cpText) && !AParams->Caption.empty()) {
+  // A separator that shows its caption is a group header between two lines,
+  // on a toolbar too; the lines take the strips its height reserved for them.
+  if (AParams->ViewStructure.Contains(cpText)) {
     DrawSeparatorGlyphAndCaption(AParams, ARect);
     const int size = SubMenuGetSeparatorSize();
     if (!AParams->IsTop)

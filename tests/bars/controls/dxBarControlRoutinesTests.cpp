@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarControlsModules.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarStaticControls.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "foundation/cxContainerPopup.h"
 #include "platform/gui/GdiAccounting.h"
@@ -34,9 +35,13 @@ TEST(dxBarControlsModule, StartUpRegistersTheItemClassesAgainstTheirControls) {
     EXPECT_EQ(registry->ItemControlClassOf(rows[i].item), rows[i].control) << i;
     EXPECT_EQ(registry->NthVisibleItemClass(i), rows[i].item) << i;
   }
-  // The system-menu entry has its control but is never offered.
+  // Labels and the system-menu entry have their controls but are never
+  // offered; the separator is, after the lists.
+  EXPECT_EQ(registry->ItemControlClassOf(TdxBarLabel::StaticClass()), TdxBarCustomStaticControl::StaticClass());
+  EXPECT_EQ(registry->ItemControlClassOf(TdxBarSeparator::StaticClass()), TdxBarSeparatorControl::StaticClass());
   EXPECT_EQ(registry->ItemControlClassOf(TSystemMenuSubItem::StaticClass()), TSystemMenuSubItemControl::StaticClass());
-  EXPECT_EQ(registry->NthVisibleItemClass(std::size(rows)), nullptr);
+  EXPECT_EQ(registry->NthVisibleItemClass(std::size(rows)), TdxBarSeparator::StaticClass());
+  EXPECT_EQ(registry->NthVisibleItemClass(std::size(rows) + 1), nullptr);
 }
 
 TEST(dxBarControlsModule, ShutdownWithdrawsTheItemClassesAndStartUpBringsThemBack) {

@@ -302,6 +302,7 @@ TEST_F(TItemPaintTest, StaticCaptionAlignment) {
       {"left", taLeftJustify, false, textSize / 4, -1},
       {"right", taRightJustify, false, -1, 97},
       {"centre not allowed", taCenter, false, textSize / 4, -1},
+      {"centre", taCenter, true, -1, -1},
   };
   const COLORREF text = Sys(COLOR_BTNTEXT);
   for (const auto& c : cases) {
@@ -331,6 +332,9 @@ TEST_F(TItemPaintTest, StaticCaptionAlignment) {
     }
     if (c.LastColumn >= 0) {
       EXPECT_TRUE(last <= c.LastColumn && last >= c.LastColumn - 2) << last;
+    }
+    if (c.FirstColumn < 0 && c.LastColumn < 0) {
+      EXPECT_NEAR(100, first + last, 4) << first << ".." << last;  // no indent moves a centred text
     }
   }
 }
@@ -860,15 +864,20 @@ TEST_F(TItemPaintTest, MenuSeparatorWithAndWithoutCaption) {
       EXPECT_EQ(bandEnd + Flat()->SubMenuBeginGroupIndent(), FirstColumnOf(dib, TRect(0, 10, 160, 11), shadow));
     }
   }
-  // A toolbar shows no separator caption, only its group line.
-  TPaintDib dib(160, 20);
-  dib.Canvas()->Font()->Assign(Control->Parent()->Font());
-  auto* separator = Params<TdxBarSeparatorControlDrawParams>(dib);
-  separator->Caption = L"刀具";
-  separator->ViewStructure = {cpText};
-  Base()->DrawSeparatorControl(separator, TRect(0, 0, 160, 20));
-  EXPECT_FALSE(dib.ColorsIn(TRect(0, 0, 160, 20)).count(Sys(COLOR_BTNTEXT)));
-  EXPECT_TRUE(dib.ColorsIn(TRect(0, 0, 160, 20)).count(shadow));
+  // On a toolbar a separator showing its caption is a header between two
+  // lines as well; without it, the toolbar's group line.
+  for (const bool caption : {true, false}) {
+    SCOPED_TRACE(caption ? "toolbar header" : "toolbar group line");
+    TPaintDib dib(160, 20);
+    dib.Canvas()->Font()->Assign(Control->Parent()->Font());
+    auto* separator = Params<TdxBarSeparatorControlDrawParams>(dib);
+    separator->Caption = L"刀具";
+    if (caption) separator->ViewStructure = {cpText};
+    Base()->DrawSeparatorControl(separator, TRect(0, 0, 160, 20));
+    EXPECT_EQ(caption, dib.ColorsIn(TRect(0, 2, 160, 18)).count(Sys(COLOR_BTNTEXT)) > 0);
+    EXPECT_EQ(caption, dib.At(150, 0) == shadow && dib.At(150, 18) == shadow);
+    EXPECT_TRUE(dib.ColorsIn(TRect(0, 0, 160, 20)).count(shadow));
+  }
 }
 
 TEST_F(TItemPaintTest, EditInAMenuCaptionBackgroundUnderABandAndCaptionIndentBesideTheIcon) {
