@@ -260,6 +260,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   TcxContainerSizeGripData FSizeGripData;
   bool FInternalSetting = false;
   bool FIsCreating = false;
+  // OnMouseLeave has fired for the container itself since the mouse last
+  // entered or moved over it.
+  bool FMouseLeaveNotified = false;
 
  private:
   // The window method of the inner control (the editors replace it).

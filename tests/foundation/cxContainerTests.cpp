@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,11 @@ struct TContainerOnForm {
     PumpQueuedMessages();
   }
   TForm* Form() const { return Active.Form.get(); }
+};
+
+struct ContainerLeaveLog : TObject {
+  std::vector<TObject*> Senders;
+  void Left(TObject* ASender) { Senders.push_back(ASender); }
 };
 
 TRect WindowRegionBox(HWND AWnd) {
@@ -124,6 +130,7 @@ TEST(cxContainer, StateStyleAndBorderTable) {
 }
 
 TEST(cxContainer, HotTrackingFollowsTheRealMouse) {
+  ContainerLeaveLog leaves;  // outlives the container that reports to it
   TContainerOnForm t;
   TTestContainer* c = t.Container;
   const TPoint outside = c->ClientToScreen(TPoint(c->Width() + 40, c->Height() + 40));
@@ -144,12 +151,30 @@ TEST(cxContainer, HotTrackingFollowsTheRealMouse) {
   EXPECT_EQ(c->CurrentStateStyle(), c->StyleHot());
   ASSERT_TRUE(cxIsMouseTracking(c));
 
-  // Gone again: the tracking timer's next tick (driven here) notices.
-  SetCursorPos(outside.X, outside.Y);
+  // Gone again, with a real move onto the sibling edit: the tracking timer's
+  // next tick (driven here) and the window's own leave notice both report it;
+  // OnMouseLeave fires once, and names the container.
+  c->OnMouseLeave = TNotifyEvent::Bind<&ContainerLeaveLog::Left>(&leaves);
+  const TPoint onOther = t.Other->ClientToScreen(TPoint(10, 10));
+  move.mi.dx = MulDiv(onOther.X, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  move.mi.dy = MulDiv(onOther.Y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  cxtest::SendInputs({move});
   cxMouseTrackingTimerOf(c)->Tick(nullptr);
   EXPECT_FALSE(cxIsMouseTracking(c));
   EXPECT_FALSE(c->ViewInfo()->ContainerState.Contains(csHotTrack));
   EXPECT_EQ(c->CurrentStateStyle(), c->Style());
+  ASSERT_TRUE(PumpMessagesUntil([&t] { return MouseControl() == t.Other; }));
+  PumpQueuedMessages();
+  EXPECT_EQ(leaves.Senders, std::vector<TObject*>{c});
+
+  // Back in and out again: the next leaving is reported as well.
+  move.mi.dx = MulDiv(inside.X, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  move.mi.dy = MulDiv(inside.Y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  cxtest::SendInputs({move});
+  ASSERT_TRUE(PumpMessagesUntil([c] { return cxIsMouseTracking(c); }));
+  SetCursorPos(outside.X, outside.Y);
+  cxMouseTrackingTimerOf(c)->Tick(nullptr);
+  EXPECT_EQ(leaves.Senders, (std::vector<TObject*>{c, c}));
 }
 
 // A refresh takes the cursor as over the container only where the container's window is
