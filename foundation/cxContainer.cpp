@@ -430,6 +430,23 @@ void TcxContainer::TakeColorAndFontFromStyle(TObject*) {
   if (Style()->IsValueAssigned(csvFont)) SetParentFont(false);
 }
 
+void TcxContainer::ChangeScale(int M, int D, bool AIncludesFont) {
+  if (M == D || D == 0) return;
+  {
+    // A font of the container's own is the style's: scaling it here must
+    // not write back, the style's own scaling below does that.
+    TFlagScope internal(FInternalSetting, !ParentFont());
+    SetBounds(MulDiv(Left(), M, D), MulDiv(Top(), M, D), MulDiv(Width(), M, D), MulDiv(Height(), M, D));
+    if (AIncludesFont && !ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
+  }
+  const bool loading = ComponentState().Contains(csLoading);
+  if (!Style()->IsValueAssigned(csvFont) || (loading && !AIncludesFont)) return;
+  if (Style()->AssignedValues().Contains(csvFont))
+    Style()->Font()->SetSize(MulDiv(Style()->Font()->Size(), M, D));
+  else if (loading)
+    if (TcxStyleController* controller = Style()->ActiveStyleController()) controller->ScaleFont(M, D);
+}
+
 void TcxContainer::CMColorChanged(TMessage& Message) {
   if (!FStyles) return DispatchInherited(TcxContainer::StaticClass(), &Message);
   if (FInternalSetting) {

@@ -3,6 +3,7 @@
 
 #include "foundation/dxOffice11.h"
 #include "platform/core/Lists.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
@@ -298,6 +299,50 @@ TEST(cxContainer, ColorAndFontFollowTheNormalStyle) {
   EXPECT_TRUE(c->Style()->AssignedValues().Contains(csvFont));
   EXPECT_EQ(c->Font()->Size(), 19);
   EXPECT_FALSE(c->ParentFont());
+}
+
+// A scale change grows the container and its style's own font, and writes nothing else into the style.
+TEST(cxContainer, ScalingGrowsTheBoundsAndTheStylesOwnFont) {
+  TContainerOnForm t;
+  TTestContainer* c = t.Container;
+  c->Style()->Font()->SetSize(10);
+  c->ChangeScale(3, 2);
+  EXPECT_EQ(c->BoundsRect(), TRect(30, 30, 210, 120));
+  EXPECT_EQ(c->Style()->Font()->Size(), 15);
+  EXPECT_EQ(c->Font()->Size(), 15);
+  EXPECT_EQ(c->Style()->AssignedValues(), TcxContainerStyleValues{csvFont});
+  c->ChangeScale(2, 2);
+  EXPECT_EQ(c->Style()->Font()->Size(), 15);
+}
+
+// Containers that scale while they load scale the font of their shared controller once between them;
+// scaled after loading, they leave the controller's font alone.
+TEST(cxContainer, ScalingWhileLoadingScalesTheControllersFontOnce) {
+  struct TScaledOnLoad : TTestContainer {
+    using TTestContainer::TTestContainer;
+    void Loaded() override {
+      ChangeScale(2, 1);
+      TTestContainer::Loaded();
+    }
+  };
+  Owned<TcxStyleController> controller = MakeOwned<TcxStyleController>(nullptr);
+  controller->Style()->Font()->SetSize(10);
+  Owned<TMemoryStream> stored(Make<TMemoryStream>());
+  {
+    Owned<TTestContainer> plain = MakeOwned<TTestContainer>(nullptr);
+    WriteComponentToStream(stored.get(), plain.get());
+  }
+  Owned<TScaledOnLoad> first = MakeOwned<TScaledOnLoad>(nullptr), second = MakeOwned<TScaledOnLoad>(nullptr);
+  for (TScaledOnLoad* c : {first.get(), second.get()}) {
+    c->Style()->SetStyleController(controller.get());
+    stored->SetPosition(0);
+    ReadComponentFromStream(stored.get(), c);
+  }
+  EXPECT_EQ(controller->Style()->Font()->Size(), 20);
+  EXPECT_EQ(first->Font()->Size(), 20);
+  EXPECT_EQ(second->Font()->Size(), 20);
+  second->ChangeScale(2, 1);
+  EXPECT_EQ(controller->Style()->Font()->Size(), 20);
 }
 
 TEST(cxContainer, RefreshThatCannotRunLeavesTheViewStaleUntilThePaint) {
