@@ -430,6 +430,23 @@ void TcxContainer::TakeColorAndFontFromStyle(TObject*) {
   if (Style()->IsValueAssigned(csvFont)) SetParentFont(false);
 }
 
+void TcxContainer::ChangeScale(int M, int D, bool AIncludesFont) {
+  if (M == D || D == 0) return;
+  {
+    // A font of the container's own is the style's: scaling it here must
+    // not write back, the style's own scaling below does that.
+    TFlagScope internal(FInternalSetting, !ParentFont());
+    SetBounds(MulDiv(Left(), M, D), MulDiv(Top(), M, D), MulDiv(Width(), M, D), MulDiv(Height(), M, D));
+    if (AIncludesFont && !ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
+  }
+  const bool loading = ComponentState().Contains(csLoading);
+  if (!Style()->IsValueAssigned(csvFont) || (loading && !AIncludesFont)) return;
+  if (Style()->AssignedValues().Contains(csvFont))
+    Style()->Font()->SetSize(MulDiv(Style()->Font()->Size(), M, D));
+  else if (loading)
+    if (TcxStyleController* controller = Style()->ActiveStyleController()) controller->ScaleFont(M, D);
+}
+
 void TcxContainer::CMColorChanged(TMessage& Message) {
   if (!FStyles) return DispatchInherited(TcxContainer::StaticClass(), &Message);
   if (FInternalSetting) {
@@ -688,6 +705,9 @@ void TcxContainer::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
 }
 
 void TcxContainer::MouseMove(TShiftState Shift, int X, int Y) {
+  // The pointer is over the container again: its next leaving is news, even
+  // when the platform still counts it as the control under the mouse.
+  FMouseLeaveNotified = false;
   TControlGuard guard(this);
   TcxControl::MouseMove(Shift, X, Y);
   if (!guard.Alive()) return;
@@ -702,6 +722,7 @@ void TcxContainer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 }
 
 void TcxContainer::MouseEntered(TControl* AControl) {
+  if (AControl == this) FMouseLeaveNotified = false;
   TControlGuard guard(this);
   TcxControl::MouseEntered(AControl);
   if (!guard.Alive()) return;
@@ -710,14 +731,20 @@ void TcxContainer::MouseEntered(TControl* AControl) {
 }
 
 void TcxContainer::MouseLeft(TControl* AControl) {
+  // One leaving reaches the container up to three times: the tracking
+  // timer's leave notice, the timer's own call and the platform's notice when
+  // the window learns the mouse has gone. OnMouseLeave fires for the first.
+  const bool repeated = AControl == this && FMouseLeaveNotified;
+  if (AControl == this) FMouseLeaveNotified = true;
   TControlGuard guard(this);
-  TcxControl::MouseLeft(AControl);
+  if (!repeated) TcxControl::MouseLeft(AControl);
   if (!guard.Alive()) return;
   ShortRefreshContainer(true);
   cxStopMouseTracking(this);
 }
 
-void TcxContainer::HandleMouseLeave(TControl* AControl) { MouseLeft(AControl); }
+// The tracking service names no control: the container itself was left.
+void TcxContainer::HandleMouseLeave(TControl* AControl) { MouseLeft(AControl ? AControl : this); }
 
 void TcxContainer::DoContextPopup(TPoint MousePos, bool& Handled) {
   if (FPopupMenuLockCount > 0) {

@@ -130,6 +130,11 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   virtual void ClearSavedChildControlRegions() { FInnerControlBounds.IsEmpty = true; }
   virtual TRect GetVisibleBounds();
   virtual bool IsContainerFocused() { return Focused(); }
+  // The scale change by M/D (a form moved to another resolution): bounds
+  // and, when AIncludesFont, the own font, then the style's font. While
+  // loading, a font that comes from a style controller is scaled there, once
+  // for all the containers that use it.
+  virtual void ChangeScale(int M, int D, bool AIncludesFont = true);
 
   // IcxMouseTrackingCaller
   void TrackedMouseLeft() override { HandleMouseLeave(nullptr); }
@@ -260,6 +265,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   TcxContainerSizeGripData FSizeGripData;
   bool FInternalSetting = false;
   bool FIsCreating = false;
+  // OnMouseLeave has fired for the container itself since the mouse last
+  // entered or moved over it.
+  bool FMouseLeaveNotified = false;
 
  private:
   // The window method of the inner control (the editors replace it).

@@ -399,8 +399,9 @@ TcxPanningStep cxPanningStepAt(const TPoint& AOrigin, const TPoint& P, int AMark
 // Cursor identifiers 2101..2107 for a direction and the visible bars.
 TCursor cxPanningCursor(TcxDirection ADirection, bool AHorzVisible, bool AVertVisible);
 
-// The wheel's line count as a number of steps: the system's number, with
-// "one screen at a time" (WHEEL_PAGESCROLL) counted as one page's worth.
+// The wheel's line count as a number of steps: the system's number, even
+// when it exceeds a page; only "one screen at a time" (WHEEL_PAGESCROLL)
+// counts as one page's worth.
 int cxWheelScrollSteps(UINT ASystemLines, int APageLines);
 
 // Cursor identifiers installed by the module.

@@ -9,6 +9,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -401,8 +402,9 @@ int cxWheelScrollSteps(UINT ASystemLines, int APageLines) {
   const int page = std::max(APageLines, 1);
   // "One screen at a time" answers WHEEL_PAGESCROLL (UINT_MAX): taken as a
   // count it would step billions of times. A screen is one page of lines.
-  if (ASystemLines == WHEEL_PAGESCROLL || ASystemLines > static_cast<UINT>(page)) return page;
-  return static_cast<int>(ASystemLines);
+  // Any other setting is the user's own line count and is honoured whole.
+  if (ASystemLines == WHEEL_PAGESCROLL) return page;
+  return static_cast<int>(std::min<UINT>(ASystemLines, static_cast<UINT>(INT_MAX)));
 }
 
 bool TcxControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {

@@ -141,12 +141,19 @@ BEGIN_CLASS(TcxScrollBar, TCustomControl, (ConstructWith<TcxScrollBar, TComponen
   DefaultValue(b.Prop(L"Position", &S::Position, &S::SetPosition), 0);
   DefaultValue(b.Prop(L"UnlimitedTracking", &S::UnlimitedTracking, &S::SetUnlimitedTracking), 0);
   b.Prop(L"LookAndFeel", &S::LookAndFeel, &S::SetLookAndFeel);
-  PublishControl(b, {L"Align", L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ParentShowHint", L"PopupMenu",
-                     L"ShowHint", L"Visible"});
+  // The wish, not the flag a skin may have forced off, is what gets stored.
+  b.Prop(L"Ctl3D", &S::Ctl3D, &S::SetCtl3D).Stored = [](TObject* o) {
+    return !static_cast<TcxScrollBar*>(o)->ParentCtl3D();
+  };
+  PublishControl(b, {L"ParentCtl3D", L"Align", L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode",
+                     L"Enabled", L"ParentShowHint", L"PopupMenu", L"ShowHint", L"Visible"});
   b.Field(L"OnChange", &S::OnChange);
   b.Field(L"OnScroll", &S::OnScroll);
-  PublishControl(b, {L"OnContextPopup", L"OnDragDrop", L"OnDragOver", L"OnEndDrag", L"OnEnter", L"OnExit",
-                     L"OnKeyDown", L"OnKeyPress", L"OnKeyUp"});
+  PublishControl(b, {L"OnContextPopup", L"OnDragDrop", L"OnDragOver"});
+  b.Field(L"OnEndDock", &S::OnEndDock);
+  PublishControl(b, {L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp"});
+  b.Field(L"OnStartDock", &S::OnStartDock);
+  PublishControl(b, {L"OnStartDrag"});
 END_CLASS
 
 TcxScrollBar::TcxScrollBar(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -497,6 +504,17 @@ void TcxScrollBar::CMMouseLeave(TMessage& Message) {
   DispatchInherited(TcxScrollBar::StaticClass(), &Message);
   if (FState.PressedPart != sbpThumbnail) FState.HotPart = sbpNone;
   if (UsesHotTrack() || IsRepeatPart(FState.PressedPart)) Invalidate();
+}
+
+// A drag of kind dkDock is a docking: it reports through the dock events.
+void TcxScrollBar::DoStartDrag(TDragObject*& DragObject) {
+  if (DragKind() != dkDock) return TCustomControl::DoStartDrag(DragObject);
+  if (OnStartDock) OnStartDock(this, DragObject);
+}
+
+void TcxScrollBar::DoEndDrag(TObject* Target, int X, int Y) {
+  if (DragKind() != dkDock) return TCustomControl::DoEndDrag(Target, X, Y);
+  if (OnEndDock) OnEndDock(this, Target, X, Y);
 }
 
 void TcxScrollBar::CMEnabledChanged(TMessage& Message) {

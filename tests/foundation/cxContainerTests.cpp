@@ -3,6 +3,7 @@
 
 #include "foundation/dxOffice11.h"
 #include "platform/core/Lists.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,11 @@ struct TContainerOnForm {
     PumpQueuedMessages();
   }
   TForm* Form() const { return Active.Form.get(); }
+};
+
+struct ContainerLeaveLog : TObject {
+  std::vector<TObject*> Senders;
+  void Left(TObject* ASender) { Senders.push_back(ASender); }
 };
 
 TRect WindowRegionBox(HWND AWnd) {
@@ -124,6 +131,7 @@ TEST(cxContainer, StateStyleAndBorderTable) {
 }
 
 TEST(cxContainer, HotTrackingFollowsTheRealMouse) {
+  ContainerLeaveLog leaves;  // outlives the container that reports to it
   TContainerOnForm t;
   TTestContainer* c = t.Container;
   const TPoint outside = c->ClientToScreen(TPoint(c->Width() + 40, c->Height() + 40));
@@ -144,12 +152,30 @@ TEST(cxContainer, HotTrackingFollowsTheRealMouse) {
   EXPECT_EQ(c->CurrentStateStyle(), c->StyleHot());
   ASSERT_TRUE(cxIsMouseTracking(c));
 
-  // Gone again: the tracking timer's next tick (driven here) notices.
-  SetCursorPos(outside.X, outside.Y);
+  // Gone again, with a real move onto the sibling edit: the tracking timer's
+  // next tick (driven here) and the window's own leave notice both report it;
+  // OnMouseLeave fires once, and names the container.
+  c->OnMouseLeave = TNotifyEvent::Bind<&ContainerLeaveLog::Left>(&leaves);
+  const TPoint onOther = t.Other->ClientToScreen(TPoint(10, 10));
+  move.mi.dx = MulDiv(onOther.X, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  move.mi.dy = MulDiv(onOther.Y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  cxtest::SendInputs({move});
   cxMouseTrackingTimerOf(c)->Tick(nullptr);
   EXPECT_FALSE(cxIsMouseTracking(c));
   EXPECT_FALSE(c->ViewInfo()->ContainerState.Contains(csHotTrack));
   EXPECT_EQ(c->CurrentStateStyle(), c->Style());
+  ASSERT_TRUE(PumpMessagesUntil([&t] { return MouseControl() == t.Other; }));
+  PumpQueuedMessages();
+  EXPECT_EQ(leaves.Senders, std::vector<TObject*>{c});
+
+  // Back in and out again: the next leaving is reported as well.
+  move.mi.dx = MulDiv(inside.X, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  move.mi.dy = MulDiv(inside.Y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  cxtest::SendInputs({move});
+  ASSERT_TRUE(PumpMessagesUntil([c] { return cxIsMouseTracking(c); }));
+  SetCursorPos(outside.X, outside.Y);
+  cxMouseTrackingTimerOf(c)->Tick(nullptr);
+  EXPECT_EQ(leaves.Senders, (std::vector<TObject*>{c, c}));
 }
 
 // A refresh takes the cursor as over the container only where the container's window is
@@ -273,6 +299,50 @@ TEST(cxContainer, ColorAndFontFollowTheNormalStyle) {
   EXPECT_TRUE(c->Style()->AssignedValues().Contains(csvFont));
   EXPECT_EQ(c->Font()->Size(), 19);
   EXPECT_FALSE(c->ParentFont());
+}
+
+// A scale change grows the container and its style's own font, and writes nothing else into the style.
+TEST(cxContainer, ScalingGrowsTheBoundsAndTheStylesOwnFont) {
+  TContainerOnForm t;
+  TTestContainer* c = t.Container;
+  c->Style()->Font()->SetSize(10);
+  c->ChangeScale(3, 2);
+  EXPECT_EQ(c->BoundsRect(), TRect(30, 30, 210, 120));
+  EXPECT_EQ(c->Style()->Font()->Size(), 15);
+  EXPECT_EQ(c->Font()->Size(), 15);
+  EXPECT_EQ(c->Style()->AssignedValues(), TcxContainerStyleValues{csvFont});
+  c->ChangeScale(2, 2);
+  EXPECT_EQ(c->Style()->Font()->Size(), 15);
+}
+
+// Containers that scale while they load scale the font of their shared controller once between them;
+// scaled after loading, they leave the controller's font alone.
+TEST(cxContainer, ScalingWhileLoadingScalesTheControllersFontOnce) {
+  struct TScaledOnLoad : TTestContainer {
+    using TTestContainer::TTestContainer;
+    void Loaded() override {
+      ChangeScale(2, 1);
+      TTestContainer::Loaded();
+    }
+  };
+  Owned<TcxStyleController> controller = MakeOwned<TcxStyleController>(nullptr);
+  controller->Style()->Font()->SetSize(10);
+  Owned<TMemoryStream> stored(Make<TMemoryStream>());
+  {
+    Owned<TTestContainer> plain = MakeOwned<TTestContainer>(nullptr);
+    WriteComponentToStream(stored.get(), plain.get());
+  }
+  Owned<TScaledOnLoad> first = MakeOwned<TScaledOnLoad>(nullptr), second = MakeOwned<TScaledOnLoad>(nullptr);
+  for (TScaledOnLoad* c : {first.get(), second.get()}) {
+    c->Style()->SetStyleController(controller.get());
+    stored->SetPosition(0);
+    ReadComponentFromStream(stored.get(), c);
+  }
+  EXPECT_EQ(controller->Style()->Font()->Size(), 20);
+  EXPECT_EQ(first->Font()->Size(), 20);
+  EXPECT_EQ(second->Font()->Size(), 20);
+  second->ChangeScale(2, 1);
+  EXPECT_EQ(controller->Style()->Font()->Size(), 20);
 }
 
 TEST(cxContainer, RefreshThatCannotRunLeavesTheViewStaleUntilThePaint) {

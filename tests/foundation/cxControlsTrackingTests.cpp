@@ -223,10 +223,11 @@ TEST(cxControlsTracking, ShutdownWithTrackingLeftReportsAndStillFinishes) {
   EXPECT_FALSE(cxControlsIsFinalizing());
 }
 
-TEST(cxControlsTracking, WheelStepsStayBounded) {
+// Only "one screen at a time" is a page; an ordinary line count larger than a page is kept.
+TEST(cxControlsTracking, WheelStepsFollowTheSystemLineCount) {
   struct Case {
     UINT lines;
     int pageLines, steps;
-  } cases[] = {{3, 10, 3}, {0, 10, 0}, {WHEEL_PAGESCROLL, 7, 7}, {WHEEL_PAGESCROLL, 0, 1}, {500, 20, 20}};
+  } cases[] = {{3, 10, 3}, {0, 10, 0}, {WHEEL_PAGESCROLL, 7, 7}, {WHEEL_PAGESCROLL, 0, 1}, {12, 5, 12}, {500, 20, 500}};
   for (const Case& c : cases) EXPECT_EQ(cxWheelScrollSteps(c.lines, c.pageLines), c.steps) << c.lines;
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +44,11 @@ struct EventLog : TObject {
     Scrolls.push_back({ACode, APos});
   }
   void Change(TObject*) { ++Changes; }
+  std::string Drags;   // 'S'/'E' drag start/end, 's'/'e' dock start/end
+  void StartDrag(TObject*, TDragObject*&) { Drags += 'S'; }
+  void EndDrag(TObject*, TObject*, int, int) { Drags += 'E'; }
+  void StartDock(TObject*, TDragObject*&) { Drags += 's'; }
+  void EndDock(TObject*, TObject*, int, int) { Drags += 'e'; }
 };
 
 // A shown form with one bar at (10, 10).
@@ -420,13 +426,16 @@ TEST(cxScrollBar, StoredPropertiesRoundTrip) {
   bar->SetLargeChange(9);
   bar->SetUnlimitedTracking(true);
   bar->LookAndFeel()->SetKind(lfFlat);
+  bar->SetParentCtl3D(false);
+  bar->SetCtl3D(false);
   Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
   WriteComponentToStream(binary.get(), bar.get());
   binary->SetPosition(0);
   ObjectBinaryToText(binary.get(), text.get());
   const std::string written(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
   for (const char* line : {"Kind = sbVertical", "LargeChange = 9", "Max = 50", "Min = -20", "PageSize = 5",
-                           "Position = 7", "UnlimitedTracking = True", "LookAndFeel.Kind = lfFlat"})
+                           "Position = 7", "UnlimitedTracking = True", "LookAndFeel.Kind = lfFlat",
+                           "Ctl3D = False", "ParentCtl3D = False"})
     EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
   EXPECT_EQ(written.find("SmallChange"), std::string::npos) << written;
   binary->SetPosition(0);
@@ -438,6 +447,39 @@ TEST(cxScrollBar, StoredPropertiesRoundTrip) {
   EXPECT_EQ(read->Position(), 7);
   EXPECT_EQ(read->PageSize(), 5);
   EXPECT_EQ(read->LookAndFeel()->Kind(), lfFlat);
+  EXPECT_FALSE(read->ParentCtl3D());
+  EXPECT_FALSE(read->Ctl3D());
+
+  // Following the parent, the 3-D setting is not written.
+  bar->SetParentCtl3D(true);
+  binary->Clear();
+  WriteComponentToStream(binary.get(), bar.get());
+  binary->SetPosition(0);
+  text->Clear();
+  ObjectBinaryToText(binary.get(), text.get());
+  EXPECT_EQ(std::string(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size())).find("Ctl3D"),
+            std::string::npos);
+}
+
+// A bar dragged as a dock reports through the dock events, an ordinary drag through the drag ones.
+TEST(cxScrollBar, DockingDragsReportThroughTheDockEvents) {
+  BarFixture f;
+  f.bar->OnStartDrag = TStartDragEvent::Bind<&EventLog::StartDrag>(&f.log);
+  f.bar->OnEndDrag = TEndDragEvent::Bind<&EventLog::EndDrag>(&f.log);
+  f.bar->OnStartDock = TStartDragEvent::Bind<&EventLog::StartDock>(&f.log);
+  f.bar->OnEndDock = TEndDragEvent::Bind<&EventLog::EndDock>(&f.log);
+  const struct {
+    TDragKind kind;
+    const char* events;
+  } cases[] = {{dkDrag, "SE"}, {dkDock, "se"}};
+  for (const auto& k : cases) {
+    f.log.Drags.clear();
+    f.bar->SetDragKind(k.kind);
+    f.bar->BeginDrag(true);
+    f.bar->EndDrag(false);
+    PumpQueuedMessages();
+    EXPECT_EQ(f.log.Drags, k.events) << static_cast<int>(k.kind);
+  }
 }
 
 TEST(cxScrollBar, LeavingClearsTheHotPartButNotADraggedThumb) {
