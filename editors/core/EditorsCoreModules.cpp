@@ -4,6 +4,7 @@
 #include "editors/core/cxDataStorage.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditPaintUtils.h"
 #include "editors/core/cxFilterConsts.h"
 #include "editors/core/cxFilterControlStrs.h"
 #include "editors/core/cxLibraryConsts.h"
@@ -18,6 +19,7 @@ std::span<const TModuleStep> EditorsCoreModules() {
       {L"cxFilterConsts", &cxFilterConstsInitialize, &cxFilterConstsFinalize},
       {L"cxFilterControlStrs", &cxFilterControlStrsInitialize, &cxFilterControlStrsFinalize},
       {L"cxDataStorage", &cxDataStorageInitialize, &cxDataStorageFinalize},
+      {L"cxEditPaintUtils", &cxEditPaintUtilsInitialize, &cxEditPaintUtilsFinalize},
       {L"cxEdit", &cxEditInitialize, &cxEditFinalize},
   };
   return steps;

@@ -17,13 +17,7 @@ bool Contains(const TRect& R, const TPoint& P) {
   return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
 }
 
-int BorderWidthOf(TcxEditBorderStyle AStyle) {
-  switch (AStyle) {
-    case ebsNone: return 0;
-    case ebsThick: case ebsFlat: case ebs3D: return 2;
-    default: return 1;
-  }
-}
+int BorderWidthOf(TcxEditBorderStyle AStyle) { return cxGetContainerBorderWidth(AStyle); }
 
 }  // namespace
 
@@ -60,7 +54,7 @@ void TcxCustomEditViewInfo::SetButtonCount(int ACount) {
     TObject::Free(ButtonsInfo.back());
     ButtonsInfo.pop_back();
   }
-  while (ButtonCount() < ACount) ButtonsInfo.push_back(Make<TcxEditButtonViewInfo>());
+  while (ButtonCount() < ACount) ButtonsInfo.push_back(GetButtonViewInfoClass().Create());
 }
 
 void TcxCustomEditViewInfo::Assign(TObject* Source) {
@@ -124,6 +118,22 @@ bool TcxCustomEditViewInfo::ButtonStatesChanged() const {
 bool TcxCustomEditViewInfo::IsHotTrack() const {
   return std::any_of(ButtonsInfo.begin(), ButtonsInfo.end(),
                      [](const TcxEditButtonViewInfo* b) { return b->Data.State == ebsSelected; });
+}
+
+TcxRegion* TcxCustomEditViewInfo::GetUpdateRegion(TcxContainerViewInfo* AViewInfo) {
+  TcxRegion* result = inherited::GetUpdateRegion(AViewInfo);
+  auto* old = dynamic_cast<TcxCustomEditViewInfo*>(AViewInfo);
+  if (!old) return result;
+  const bool sameFrame = (BorderColor == old->BorderColor || BorderStyle == ebsNone) &&
+                         BorderStyle == old->BorderStyle && ButtonCount() == old->ButtonCount() &&
+                         NativeState == old->NativeState;
+  if (sameFrame) {
+    for (int i = 0; i < ButtonCount(); ++i)
+      result->Combine(ButtonsInfo[i]->GetUpdateRegion(old->ButtonsInfo[i]), roAdd);
+  } else if (!Bounds.IsEmpty()) {
+    result->Combine(Make<TcxRegion>(Bounds), roAdd);
+  }
+  return result;
 }
 
 bool TcxCustomEditViewInfo::Repaint(HWND AWindow, const TRect& AInnerEditRect, const TcxCustomEditViewInfo* AOld) {
@@ -450,215 +460,6 @@ void TcxCustomEditViewData::CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, i
 IMPLEMENT_CLASS(TcxCustomEditViewData, TObject, nullptr)
 
 // ---------------------------------------------------------------------------
-// Painting
-// ---------------------------------------------------------------------------
-
-void TcxCustomEditViewInfo::GetCustomButtonColors(TColor& ABrushColor, TColor& ATextColor) {
-  ABrushColor = clDefault;
-  ATextColor = clDefault;
-}
-
-void TcxCustomEditViewInfo::PaintContent(TcxCanvas* ACanvas) {
-  ACanvas->SaveClipRegion();
-  for (const TcxEditButtonViewInfo* button : ButtonsInfo)
-    if (!button->VisibleBounds.IsEmpty()) ACanvas->ExcludeClipRect(button->VisibleBounds);
-  if (!Transparent) cxFillRectWithColor(ACanvas, BorderRect, BackgroundColor());
-  ACanvas->RestoreClipRegion();
-  DrawButtons(ACanvas);
-}
-
-void TcxCustomEditViewInfo::DrawButtons(TcxCanvas* ACanvas) {
-  if (FPaintingButtons) return;
-  FPaintingButtons = true;
-  for (int i = 0; i < ButtonCount(); ++i) {
-    TcxEditButtonViewInfo* button = ButtonsInfo[i];
-    button->Data.BackgroundColor = BackgroundColor();
-    if (button->VisibleBounds.IsEmpty()) continue;
-    const bool clip = button->VisibleBounds != button->Bounds;
-    if (clip) {
-      ACanvas->SaveClipRegion();
-      ACanvas->IntersectClipRect(button->VisibleBounds);
-    }
-    PaintEditButton(ACanvas, i);
-    if (clip) ACanvas->RestoreClipRegion();
-  }
-  FPaintingButtons = false;
-}
-
-void TcxCustomEditViewInfo::PaintEditButton(TcxCanvas* ACanvas, int AButtonVisibleIndex) {
-  TcxEditButtonViewInfo* button = ButtonsInfo[AButtonVisibleIndex];
-  TRect r = button->Bounds;
-  TColor brush = clBtnFace, pen = clBtnText;
-  TRect content = r;
-  DrawButtonBorder(ACanvas, button, brush, pen, content, r);
-  if (!r.IsEmpty()) cxFillRectWithColor(ACanvas, r, brush);
-  if (!content.IsEmpty())
-    DrawButtonContent(ACanvas, button, content, pen, button->Data.State == ebsPressed);
-}
-
-void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton,
-                                             TColor& ABrushColor, TColor& APenColor, TRect& AContentRect,
-                                             TRect& ARect) {
-  const TcxEditButtonViewInfoData& d = AButton->Data;
-  const bool pressed = d.State == ebsPressed;
-  const bool hot = d.State == ebsSelected;
-  TcxEditButtonStyle style = d.Style;
-  if (style == btsSimple && (pressed || hot)) style = btsFlat;
-  const TColor face = d.Transparent ? d.BackgroundColor : clBtnFace;
-  APenColor = clBtnText;
-  auto shrink = [](TRect& R, int N = 1) {
-    R.Left += N;
-    R.Top += N;
-    R.Right -= N;
-    R.Bottom -= N;
-  };
-  switch (style) {
-    case bts3D:
-      ABrushColor = face;
-      if (pressed) {
-        ACanvas->FrameRect(ARect, clBtnShadow);
-        shrink(ARect);
-        ACanvas->FrameRect(ARect, ABrushColor);
-      } else {
-        ACanvas->DrawComplexFrame(ARect, cl3DLight, cl3DDkShadow);
-        shrink(ARect);
-        ACanvas->DrawComplexFrame(ARect, clBtnHighlight, clBtnShadow);
-      }
-      shrink(ARect);
-      break;
-    case btsFlat:
-      ABrushColor = face;
-      cxDrawEditButtonFrameSides(ACanvas, ARect, 1, ABrushColor);
-      ACanvas->DrawComplexFrame(ARect, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow);
-      shrink(ARect);
-      cxDrawEditButtonFrameSides(ACanvas, ARect, 4, ABrushColor);
-      break;
-    case btsHotFlat: {
-      ABrushColor = d.Transparent ? d.BackgroundColor : pressed ? clBtnText : hot ? clBtnShadow : clBtnFace;
-      const bool outer = (d.LeftAlignment && d.Rightmost) || (!d.LeftAlignment && d.Leftmost);
-      if (outer) {
-        ACanvas->FrameRect(ARect, clBtnShadow);
-      } else {
-        TcxBorders outerSides = cxBordersAll;
-        outerSides.Exclude(d.LeftAlignment ? bRight : bLeft);
-        ACanvas->FrameRect(ARect, clBtnShadow, 1, outerSides);
-        ACanvas->FrameRect(ARect, ABrushColor, 1, TcxBorders{d.LeftAlignment ? bRight : bLeft});
-      }
-      shrink(ARect);
-      APenColor = !(pressed || hot) ? clBtnText : (d.Transparent && hot) ? clBtnShadow : clWindow;
-      cxDrawEditButtonFrameSides(ACanvas, ARect, 1 | 4, ABrushColor);
-      break;
-    }
-    case btsSimple:
-      ABrushColor = face;
-      if (!Transparent) {
-        ACanvas->FrameRect(ARect, d.BackgroundColor);
-        shrink(ARect);
-      }
-      cxDrawEditButtonFrameSides(ACanvas, ARect, 1 | 4, ABrushColor);
-      break;
-    case btsUltraFlat:
-    case btsOffice11: {
-      const bool office = style == btsOffice11;
-      ABrushColor = d.Transparent ? d.BackgroundColor
-                    : d.State == ebsDisabled ? clBtnFace
-                    : (pressed || hot)       ? cxHotButtonColor(pressed, office)
-                                             : clBtnFace;
-      if (pressed || hot)
-        ACanvas->FrameRect(ARect, cxHighlightBorderColor(office));
-      else if (!d.Transparent)
-        ACanvas->FrameRect(ARect, d.BackgroundColor);
-      shrink(ARect);
-      break;
-    }
-    default:  // btsDefault draws nothing
-      ABrushColor = face;
-      break;
-  }
-  AContentRect = ARect;
-}
-
-void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton, TRect C,
-                                              TColor APenColor, bool AOffset) {
-  const TcxEditButtonViewInfoData& d = AButton->Data;
-  const bool enabled = d.State != ebsDisabled;
-  ACanvas->SaveClipRegion();
-  ACanvas->IntersectClipRect(C);
-  switch (d.Kind) {
-    case bkEllipsis: {
-      const int dot = C.Width() > 11 ? 2 : 1;
-      const int width = 3 * dot + 4;
-      int x = C.Left + (C.Width() - width) / 2;
-      int y = C.Top + (C.Height() - dot) / 2;
-      if (AOffset && x + width + 1 <= C.Right && y + dot + 1 <= C.Bottom) {
-        ++x;
-        ++y;
-      }
-      auto dots = [&](int X, int Y, TColor AColor) {
-        for (int i = 0; i < 3; ++i) {
-          const int left = X + i * (dot + 2);
-          cxFillRectWithColor(ACanvas, TRect(left, Y, left + dot, Y + dot), AColor);
-        }
-      };
-      if (enabled) {
-        dots(x, y, APenColor);
-      } else {
-        dots(x + 1, y + 1, clBtnHighlight);
-        dots(x, y, clBtnShadow);
-      }
-      break;
-    }
-    case bkDown: {
-      TRect arrow(AButton->Bounds.Left, C.Top, AButton->Bounds.Right, C.Bottom);
-      if (AOffset) {
-        ++arrow.Left;
-        ++arrow.Right;
-        ++arrow.Top;
-        ++arrow.Bottom;
-      }
-      const TSize size = cxCalcArrowSize(TSize(arrow.Width(), arrow.Height()), adDown);
-      if (enabled) {
-        cxPaintCenteredArrow(ACanvas, size.cy, arrow, APenColor, false, false, adDown);
-      } else {
-        cxPaintCenteredArrow(ACanvas, size.cy, arrow, clBtnHighlight, true, false, adDown);
-        cxPaintCenteredArrow(ACanvas, size.cy, arrow, clBtnShadow, false, false, adDown);
-      }
-      break;
-    }
-    case bkGlyph:
-      if (AButton->Glyph && !AButton->Glyph->Empty()) {
-        const int w = std::min(AButton->Glyph->Width(), C.Width());
-        const int h = std::min(AButton->Glyph->Height(), C.Height());
-        ACanvas->Draw(C.Left + (C.Width() - w) / 2 + (AOffset ? 1 : 0), C.Top + (C.Height() - h) / 2 + (AOffset ? 1 : 0),
-                      AButton->Glyph);
-      }
-      break;
-    case bkText: {
-      if (Font) ACanvas->SetFont(Font);
-      TRect r(C.Left + 1, C.Top + (d.IsInplace ? 0 : 1), C.Right - 2, C.Bottom - (d.IsInplace ? 0 : 1));
-      if (AOffset) {
-        ++r.Left;
-        ++r.Right;
-        ++r.Top;
-        ++r.Bottom;
-      }
-      const int horz = d.ContentAlignment == taLeftJustify ? cxtfLeft
-                       : d.ContentAlignment == taRightJustify ? cxtfRight
-                                                              : cxtfCenterH;
-      TColor color = d.TextColor;
-      if (d.Style == btsHotFlat && (d.State == ebsPressed || d.State == ebsSelected)) color = APenColor;
-      if (color == clDefault) color = TextColor;
-      ACanvas->Brush()->SetStyle(bsClear);
-      ACanvas->Font()->SetColor(color);
-      ACanvas->DrawTexT(d.Caption, r,
-                        horz | cxtfCenterV | cxtfSingleLine | cxtfShowPrefix | cxtfEndEllipsis, enabled);
-      break;
-    }
-  }
-  ACanvas->RestoreClipRegion();
-}
-
-// ---------------------------------------------------------------------------
 // Sizes
 // ---------------------------------------------------------------------------
 
@@ -747,99 +548,7 @@ int cxCalcEditButtonWidth(TcxCanvas* ACanvas, const TcxEditButtonViewInfo* AButt
   return std::max(0, scrollHeight);
 }
 
-int cxEditButtonsContentVerticalOffset(TcxEditButtonStyle AButtonsStyle) {
-  switch (AButtonsStyle) {
-    case btsDefault: return 0;
-    case bts3D: return 4;
-    default: return 2;
-  }
-}
-
-void cxDrawEditBackgroundAndButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AFillInterior) {
-  ACanvas->SaveState();
-  for (const TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo)
-    if (!button->VisibleBounds.IsEmpty()) ACanvas->ExcludeClipRect(button->VisibleBounds);
-  // The frame around BorderRect, on the sides the edges name.
-  const int w = BorderWidthOf(AViewInfo->BorderStyle);
-  TRect r = AViewInfo->BorderRect;
-  if (w > 0) {
-    r.Left -= w;
-    r.Top -= w;
-    if (AViewInfo->Edges.Contains(bRight)) r.Right += w;
-    if (AViewInfo->Edges.Contains(bBottom)) r.Bottom += w;
-    switch (AViewInfo->BorderStyle) {
-      case ebsFlat:
-        ACanvas->DrawEdge(r, true, true, AViewInfo->Edges);
-        ACanvas->FrameRect(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), clBtnFace);
-        break;
-      case ebs3D:
-        ACanvas->DrawEdge(r, true, true, AViewInfo->Edges);
-        ACanvas->DrawComplexFrame(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), cl3DDkShadow, cl3DLight,
-                                  AViewInfo->Edges);
-        break;
-      default:
-        ACanvas->FrameRect(r, AViewInfo->BorderColor, w, AViewInfo->Edges);
-        break;
-    }
-  }
-  // The interior.
-  if (!AViewInfo->Transparent) {
-    if (AViewInfo->IsInplace) {
-      if (AFillInterior)
-        cxFillRectWithColor(ACanvas, AViewInfo->Bounds, AViewInfo->BackgroundColor());
-      else if (AViewInfo->HasContentOffsets)
-        cxFillRectExcept(ACanvas, AViewInfo->Bounds, AViewInfo->BorderRect,
-                         cxGetCachedBrush(AViewInfo->BackgroundColor()));
-    } else if (AFillInterior) {
-      cxFillRectWithColor(ACanvas, AViewInfo->BorderRect, AViewInfo->BackgroundColor());
-    }
-  }
-  ACanvas->RestoreState();
-  AViewInfo->DrawButtons(ACanvas);
-}
-
-bool cxBitmapHasImage(TBitmap* ABitmap) {
-  return ABitmap && !ABitmap->Empty() && ABitmap->Width() > 0 && ABitmap->Height() > 0;
-}
-
-void cxDrawGlyphToCanvas(TcxCanvas* ACanvas, int X, int Y, TColor ABackgroundColor, bool AEnabled,
-                         TBitmap* AGlyph) {
-  if (!cxBitmapHasImage(AGlyph)) return;
-  const TRect target(X, Y, X + AGlyph->Width(), Y + AGlyph->Height());
-  if (AEnabled) {
-    // The glyph's transparent colour is replaced by the brush: the background
-    // colour, or nothing (a clear brush) for the empty colour.
-    TBrush* brush = ACanvas->Brush();
-    const TBrushStyle style = brush->Style();
-    const TColor color = brush->Color();
-    if (ABackgroundColor == clNone)
-      brush->SetStyle(bsClear);
-    else
-      brush->SetColor(ABackgroundColor);
-    ACanvas->Canvas()->BrushCopy(target, AGlyph, TRect(0, 0, AGlyph->Width(), AGlyph->Height()),
-                                 AGlyph->TransparentColor());
-    brush->SetColor(color);
-    brush->SetStyle(style);
-    return;
-  }
-  TObjectPtr<TImageList> images(Make<TImageList>(nullptr));
-  images->SetWidth(AGlyph->Width());
-  images->SetHeight(AGlyph->Height());
-  images->AddMasked(AGlyph, AGlyph->TransparentColor());
-  if (ABackgroundColor != clNone) cxFillRectWithColor(ACanvas, target, ABackgroundColor);
-  images->Draw(ACanvas->Canvas(), X, Y, 0, false);
-}
-
-void cxDrawImageListItemOpaque(TcxCanvas* ACanvas, TCustomImageList* AImages, int AImageIndex,
-                               TColor ABackgroundColor, const TRect& ARect, bool AEnabled) {
-  if (!AImages || AImageIndex < 0 || AImageIndex >= AImages->Count()) return;
-  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
-  bitmap->SetSize(AImages->Width(), AImages->Height());
-  bitmap->Canvas()->Brush()->SetColor(ABackgroundColor);
-  bitmap->Canvas()->FillRect(TRect(0, 0, AImages->Width(), AImages->Height()));
-  AImages->Draw(bitmap->Canvas(), 0, 0, AImageIndex, AEnabled);
-  ACanvas->Draw(ARect.Left, ARect.Top, bitmap.get());
-}
+bool cxEditShadowVisible(TcxCustomEditViewData* AViewData) { return AViewData->HasShadow(); }
 
 bool cxEditHasVisibleButtons(TcxCustomEditProperties* AProperties, bool AShowButtons) {
   return AShowButtons && AProperties->Buttons()->Count() > 0;
