@@ -188,17 +188,58 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
 };
 
 using TcxEditGetDefaultButtonWidthEvent = TClosure<void(TObject* Sender, int AIndex, int& ADefaultWidth)>;
+using TcxEditViewDataGetDisplayTextEvent = TClosure<void(TObject* Sender, String& AText)>;
+
+DECLARE_ENUM(TcxEditContentOption, ecoShowFocusRectWhenInplace, ecoOffsetButtonContent)
+using TcxEditContentOptions = TSet<TcxEditContentOption, 2>;
+// Where an editor's content sits inside its client area.
+struct TcxEditContentParams {
+  TRect ExternalBorderBounds;
+  TRect Offsets;
+  TcxEditContentOptions Options;
+  TSize SizeCorrection;
+};
+// What a host tells an in-place editor about its cell.
+struct TcxInplaceEditParams {
+  TPersistent* Position = nullptr;
+  int Data = 0;
+};
+class IcxCustomInnerEdit;
 
 class TcxCustomEditViewData : public TObject {
   DECLARE_CLASS(TcxCustomEditViewData, TObject)
   TcxCustomEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AIsInplace);
 
+  // The look and feel asks for themes and they can be drawn.
+  static bool IsNativeStyle(TcxLookAndFeel* ALookAndFeel);
+  // The theme state of the edit background: disabled 4, read-only 6,
+  // focused 3 (5 before Vista), hot 2, else 1.
+  virtual int GetNativeEditState(TcxCustomEditViewInfo* AViewInfo);
+  virtual void InitializeFromProperties();
+  virtual void FillEditContentParams(TcxEditContentParams& AParams);
+  virtual void ResetViewState();
+  virtual void GetValueText(const Variant&, String& AText) { AText.clear(); }
+  // GetValueText, then OnGetDisplayText.
+  void MakeDisplayTextFromValue(const Variant& AEditValue, String& AText);
+  virtual void EditValueToDrawValue(TcxCanvas*, const Variant&, TcxCustomEditViewInfo*) {}
+  // The editor's capture button, -1 without editor.
+  int CapturedButtonIndex() const;
+  TcxEditPaintOptions EffectivePaintOptions() const;
+  // The editor's inner focus, or Focused without an editor.
+  bool InternalFocused() const;
+  virtual void CalculateButtonThemeInfo(TcxEditButtonViewInfo* AButtonViewInfo);
+  // Calculates for bounds moved to the origin; the view info's Left and Top
+  // keep where they were.
+  void CalculateEx(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
+                   TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
   // Fills AViewInfo for the bounds, pointer and buttons.
   virtual void Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
                          TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
   virtual TcxContainerState GetContainerStateAt(TcxCustomEditViewInfo* AViewInfo, const TPoint& P,
                                                 TShiftState AShift);
   virtual TRect GetBorderExtent();
+  virtual TRect GetBorderExtentByEdges(int ABorderWidth);
+  virtual TRect GetBorderExtentByPainter();
   virtual TRect GetButtonsExtent();
   virtual TRect GetClientExtent(TcxCustomEditViewInfo* AViewInfo);
   virtual TcxEditBorderStyle GetBorderStyle();
@@ -243,11 +284,32 @@ class TcxCustomEditViewData : public TObject {
   int CaptureButtonIndex = -1;      // the button that holds it
   TRect VisibleBounds;              // empty: Bounds less ContentOffset
   TcxEditGetDefaultButtonWidthEvent OnGetDefaultButtonWidth;
+  TcxEditViewDataGetDisplayTextEvent OnGetDisplayText;
+  TObject* Data = nullptr;          // for descendants
+  TcxEditContentParams EditContentParams;
+  TAlignment HorzAlignment = taLeftJustify;
+  TcxEditVertAlignment VertAlignment = taTopJustify;
+  // The host's scroll bars inside the editor, or null.
+  TControl* HScrollBar = nullptr;
+  TControl* VScrollBar = nullptr;
+  IcxCustomInnerEdit* InnerEdit = nullptr;
+  TcxInplaceEditParams InplaceEditParams;
+  bool IsSelected = false;
+  bool IsValueSource = true;
+  int MaxLineCount = 0;
+  bool NativeStyle = false;
+  TcxEditPaintOptions PaintOptions;
+  int SelStart = 0;
+  int SelLength = 0;
+  TColor SelTextColor = clDefault;
+  TColor SelBackgroundColor = clDefault;
+  HWND WindowHandle = nullptr;
 
  protected:
   virtual void CalculateButtonsViewInfo(const TRect& ABounds, const TPoint& P, TShiftState AShift,
                                         TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
   virtual void CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex, TRect& ButtonsRect);
+  virtual void CalculateButtonViewInfo(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex, TRect& ButtonsRect);
   virtual void CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, int APrevButtonsWidth, int AButtonsWidth);
 
  private:
@@ -260,6 +322,7 @@ class TcxCustomEditViewData : public TObject {
 // Default buttons style by border style and by look-and-feel kind.
 TcxEditButtonStyle cxDefaultButtonStyleByBorder(TcxEditBorderStyle ABorderStyle);
 TcxEditButtonStyle cxDefaultButtonStyleByKind(TcxLookAndFeelKind AKind);
+TcxLookAndFeelKind cxLookAndFeelKindByButtonsStyle(TcxEditButtonStyle AStyle);
 
 // The width an edit button takes: its own width (at least the border size
 // of 4), a glyph's width or its caption's (+3) plus the border (a caption at
