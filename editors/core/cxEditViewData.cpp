@@ -755,12 +755,20 @@ TSize TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const Variant& AEdi
 // ---------------------------------------------------------------------------
 
 int cxCalcEditButtonWidth(TcxCanvas* ACanvas, const TcxEditButtonViewInfo* AButtonViewInfo) {
-  constexpr int kBorder = 4;
   const TcxEditButtonViewInfoData& d = AButtonViewInfo->Data;
-  if (AButtonViewInfo->Width > 0) return std::max(AButtonViewInfo->Width, kBorder);
+  // Themed buttons take their own margins as the border.
+  int border = 4;
+  if (d.NativeStyle)
+    if (HTHEME theme = dxAcquireThemeHandle(d.ComboBoxStyle ? totComboBox : totButton)) {
+      const TRect r(0, 0, 100, 100);
+      TRect content;
+      if (SUCCEEDED(dxUxGetThemeBackgroundContentRect(theme, nullptr, 1, 1, r, content)))
+        border = content.Left + (r.Right - content.Right);
+    }
+  if (AButtonViewInfo->Width > 0) return std::max(AButtonViewInfo->Width, border);
   const int scrollHeight = GetSystemMetrics(SM_CYHSCROLL);
-  if (d.Kind == bkGlyph && cxBitmapHasImage(AButtonViewInfo->Glyph)) return AButtonViewInfo->Glyph->Width() + kBorder;
-  if (d.Kind == bkText) return std::max(ACanvas->TextWidth(d.VisibleCaption) + 3 + kBorder, scrollHeight);
+  if (d.Kind == bkGlyph && cxBitmapHasImage(AButtonViewInfo->Glyph)) return AButtonViewInfo->Glyph->Width() + border;
+  if (d.Kind == bkText) return std::max(ACanvas->TextWidth(d.VisibleCaption) + 3 + border, scrollHeight);
   return std::max(0, scrollHeight);
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/cxLookAndFeelPaintersOffice11.h"
+#include "foundation/cxLookAndFeelPaintersStandard.h"
 #include "foundation/dxCore.h"
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeManager.h"
@@ -575,20 +576,29 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, TcxEditButtonV
       break;
     }
     case bkDown: {
-      TRect arrow(AButton->Bounds.Left, IsInplace ? AButton->Bounds.Top : C.Top, AButton->Bounds.Right,
-                  IsInplace ? AButton->Bounds.Bottom : C.Bottom);
-      if (AOffset) {
-        ++arrow.Left;
-        ++arrow.Right;
-        ++arrow.Top;
-        ++arrow.Bottom;
-      }
-      const TSize size = cxCalcArrowSize(TSize(C.Width(), C.Height()), adDown);
+      // C widened to the whole button around the same centre: an odd
+      // surplus pixel goes right (down) when pressed, left (up) otherwise.
+      auto widen = [&](int& ALow, int& AHigh, int AFullLow, int AFullHigh) {
+        const int surplus = (AFullHigh - AFullLow) - (AHigh - ALow);
+        if (surplus <= 0) return;
+        const int low = AOffset ? surplus / 2 : surplus - surplus / 2;
+        ALow -= low;
+        AHigh += surplus - low;
+        if (AOffset && surplus % 2 == 0) {
+          ++ALow;
+          ++AHigh;
+        }
+      };
+      TRect arrow = C;
+      widen(arrow.Left, arrow.Right, AButton->Bounds.Left, AButton->Bounds.Right);
+      if (IsInplace) widen(arrow.Top, arrow.Bottom, AButton->Bounds.Top, AButton->Bounds.Bottom);
+      if (AOffset) arrow = cxShiftRect(arrow, 0, 1);
+      TcxCustomLookAndFeelPainterClass painter = TcxStandardLookAndFeelPainter::Instance();
       if (enabled) {
-        cxPaintCenteredArrow(ACanvas, size.cy, arrow, APenColor, false, false, adDown);
+        painter->DrawArrow(ACanvas, arrow, adDown, APenColor);
       } else {
-        cxPaintCenteredArrow(ACanvas, size.cy, arrow, clBtnHighlight, true, false, adDown);
-        cxPaintCenteredArrow(ACanvas, size.cy, arrow, clBtnShadow, false, false, adDown);
+        painter->DrawArrow(ACanvas, cxShiftRect(arrow, 1, 1), adDown, clBtnHighlight);
+        painter->DrawArrow(ACanvas, arrow, adDown, clBtnShadow);
       }
       break;
     }
@@ -756,43 +766,35 @@ void cxDrawGlyphFromBitmap(TCanvas* ACanvas, int X, int Y, TBitmap* ABackgroundB
                            bool AEnabled, TBitmap* AGlyph) {
   if (!cxBitmapHasImage(AGlyph)) return;
   const TRect source(0, 0, AGlyph->Width(), AGlyph->Height());
-  if (AEnabled) {
-    // The glyph's transparent colour is replaced by the brush: the
-    // background colour, or nothing (a clear brush) over a background bitmap
-    // or for the empty colour.
-    TBrush* brush = ABackgroundBitmap ? ABackgroundBitmap->Canvas()->Brush() : ACanvas->Brush();
+  if (AEnabled && !ABackgroundBitmap && ABackgroundColor != clNone) {
+    // The glyph's transparent colour is replaced by the background colour.
+    TBrush* brush = ACanvas->Brush();
     const TBrushStyle style = brush->Style();
     const TColor color = brush->Color();
-    if (ABackgroundBitmap || ABackgroundColor == clNone)
-      brush->SetStyle(bsClear);
-    else
-      brush->SetColor(ABackgroundColor);
-    if (ABackgroundBitmap) {
-      ABackgroundBitmap->Canvas()->BrushCopy(source, AGlyph, source, AGlyph->TransparentColor());
-      ACanvas->Draw(X, Y, ABackgroundBitmap);
-    } else {
-      ACanvas->BrushCopy(TRect(X, Y, X + AGlyph->Width(), Y + AGlyph->Height()), AGlyph, source,
-                         AGlyph->TransparentColor());
-    }
+    brush->SetColor(ABackgroundColor);
+    ACanvas->BrushCopy(TRect(X, Y, X + AGlyph->Width(), Y + AGlyph->Height()), AGlyph, source,
+                       AGlyph->TransparentColor());
     brush->SetColor(color);
     brush->SetStyle(style);
     return;
   }
+  // Otherwise the glyph goes on masked, so that what lies under its
+  // transparent colour stays.
   TObjectPtr<TImageList> images(Make<TImageList>(nullptr));
   images->SetWidth(AGlyph->Width());
   images->SetHeight(AGlyph->Height());
   images->AddMasked(AGlyph, AGlyph->TransparentColor());
   if (ABackgroundBitmap) {
-    images->Draw(ABackgroundBitmap->Canvas(), 0, 0, 0, false);
+    images->Draw(ABackgroundBitmap->Canvas(), 0, 0, 0, AEnabled);
     ACanvas->Draw(X, Y, ABackgroundBitmap);
   } else if (ABackgroundColor != clNone) {
     TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
     bitmap->SetSize(AGlyph->Width(), AGlyph->Height());
     cxFillRectWithBrush(bitmap->Canvas()->Handle(), source, cxGetCachedBrush(ABackgroundColor));
-    images->Draw(bitmap->Canvas(), 0, 0, 0, false);
+    images->Draw(bitmap->Canvas(), 0, 0, 0, AEnabled);
     ACanvas->Draw(X, Y, bitmap.get());
   } else {
-    images->Draw(ACanvas, X, Y, 0, false);
+    images->Draw(ACanvas, X, Y, 0, AEnabled);
   }
 }
 

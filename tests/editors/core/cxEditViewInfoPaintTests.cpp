@@ -6,6 +6,7 @@
 #include "foundation/cxLookAndFeelPaintersFlat.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/dxOffice11.h"
+#include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
 #include "tests/support/LeakCheck.h"
@@ -398,4 +399,59 @@ TEST(cxEditViewInfo, PointerOverAButtonInvalidatesOnlyTheButton) {
   EXPECT_TRUE(PtInRegion(region, over.X, over.Y));
   EXPECT_FALSE(PtInRegion(region, 20, 12));
   DeleteObject(region);
+}
+
+// Under visual styles a framed standalone editor gets the themed frame and
+// its inside the background colour; a themed button face differs from both.
+TEST(cxEditViewInfoPainting, ThemedFrameAndButton) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  if (!dxAreThemesUsable()) GTEST_SKIP() << "visual styles are off";
+  TViewPaint p;
+  p.Style->SetBorderStyle(ebsSingle);
+  p.Style->LookAndFeel()->SetNativeStyle(true);
+  p.AddButton(bkEllipsis, 20);
+  TCanvasBitmap bitmap(80, 24, clRed);
+  p.Paint(bitmap);
+  ASSERT_TRUE(p.ViewInfo->NativeStyle);
+  EXPECT_TRUE(p.ViewInfo->ButtonsInfo[0]->Data.NativeStyle);
+  EXPECT_EQ(p.ViewInfo->ButtonsInfo[0]->Data.NativeState, 1);
+  EXPECT_NE(bitmap.Pixel(0, 12), Rgb(clRed));
+  EXPECT_NE(bitmap.Pixel(0, 12), Rgb(clYellow));
+  EXPECT_EQ(bitmap.Pixel(10, 12), Rgb(clYellow));
+  const TRect button = p.ViewInfo->ButtonsInfo[0]->Bounds;
+  const COLORREF face = bitmap.Pixel((button.Left + button.Right) / 2, button.Top + 2);
+  EXPECT_NE(face, Rgb(clRed));
+  EXPECT_NE(face, Rgb(clYellow));
+}
+
+// The drop-down arrow sits at the button's centre; pressed, it moves down.
+TEST(cxEditViewInfoPainting, DropDownArrowIsCentredAndMovesWhenPressed) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  auto arrowBox = [](TcxEditButtonState AState) {
+    TViewPaint p;
+    p.Style->SetBorderStyle(ebsNone);
+    p.Style->SetButtonStyle(bts3D);
+    p.AddButton(bkDown, 17);
+    p.Calculate(TRect(0, 0, 17, 21));
+    p.ViewInfo->ButtonsInfo[0]->Data.State = AState;
+    TCanvasBitmap bitmap(17, 21, clRed);
+    p.ViewInfo->PaintEditButton(bitmap.Canvas(), 0);
+    TRect box(100, 100, -1, -1);
+    for (int y = 0; y < 21; ++y)
+      for (int x = 0; x < 17; ++x)
+        if (bitmap.Pixel(x, y) == Rgb(clBtnText)) {
+          box.Left = std::min(box.Left, x);
+          box.Top = std::min(box.Top, y);
+          box.Right = std::max(box.Right, x + 1);
+          box.Bottom = std::max(box.Bottom, y + 1);
+        }
+    return box;
+  };
+  const TRect normal = arrowBox(ebsNormal);
+  ASSERT_FALSE(normal.IsEmpty());
+  EXPECT_LE(std::abs((normal.Left + normal.Right) - 17), 1);
+  EXPECT_LE(std::abs((normal.Top + normal.Bottom) - 21), 2);
+  const TRect pressed = arrowBox(ebsPressed);
+  EXPECT_EQ(pressed.Top, normal.Top + 1);
+  EXPECT_EQ(pressed.Width(), normal.Width());
 }
