@@ -127,6 +127,9 @@ TEST(cxEditViewInfoPainting, FrameShadowAndBackgroundOfAStandaloneEditor) {
       {"3-D", ebs3D, false, {{0, 10, clBtnShadow}, {1, 10, cl3DDkShadow}, {59, 10, clBtnHighlight}, {10, 10, clYellow}}},
       {"flat", ebsFlat, false, {{0, 10, clBtnShadow}, {1, 10, clBtnFace}, {10, 10, clYellow}}},
       {"none", ebsNone, false, {{0, 10, clYellow}, {59, 23, clYellow}}},
+      // laid out as single, coloured by the look (the editor is focused)
+      {"ultra-flat", ebsUltraFlat, false, {{0, 10, cxHighlightBorderColor(false)}, {1, 10, clYellow}}},
+      {"Office 2003", ebsOffice11, false, {{59, 10, cxHighlightBorderColor(true)}, {58, 10, clYellow}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
