@@ -402,7 +402,7 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   AViewInfo->PaintOptions = EffectivePaintOptions();
   AViewInfo->OffsetButtonContent = EditContentParams.Options.Contains(ecoOffsetButtonContent);
   AViewInfo->Edges = Style->Edges();
-  AViewInfo->Font = Style->GetVisibleFont();
+  AViewInfo->Font = Style->DirectAccessMode() && Style->Font() ? Style->Font() : Style->GetVisibleFont();
   AViewInfo->Shadow = !IsInplace && HasShadow();
   AViewInfo->WindowHandle = WindowHandle;
   if (Edit) AViewInfo->Transparent = Edit->Transparent();
