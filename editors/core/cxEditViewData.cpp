@@ -391,7 +391,7 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
                                : Properties->ButtonsViewStyle() == bvsButtonsOnly;
   AViewInfo->Bounds = ABounds;
   AViewInfo->Painter = Style->LookAndFeel()->SkinPainter();
-  AViewInfo->Edit = Edit;
+  if (Edit) AViewInfo->Edit = Edit;
   AViewInfo->Enabled = Enabled;
   AViewInfo->Focused = Focused;
   AViewInfo->HasInnerEdit = Edit && Edit->InnerControl() && Edit->InnerControl()->Visible();
