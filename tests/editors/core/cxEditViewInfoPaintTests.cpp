@@ -50,10 +50,10 @@ struct TViewPaint {
   }
 };
 
-COLORREF Rgb(TColor AColor) { return ColorToRGB(AColor); }
+COLORREF ViewPaintRgb(TColor AColor) { return ColorToRGB(AColor); }
 
 // Handlers that record how they were asked and draw green when they take over.
-struct TCustomDraw : TObject {
+struct TViewPaintCustomDraw : TObject {
   bool TakeBackground = false;
   int TakeButton = -1;
   bool TakeButtonBorder = false;
@@ -93,11 +93,11 @@ struct TCustomDraw : TObject {
   void Paint(TObject*, TcxCanvas*) { ++Paints; }
 
   void Attach(TcxCustomEditViewInfo* AViewInfo) {
-    AViewInfo->OnDrawBackground = TcxEditDrawBackgroundEvent::Bind<&TCustomDraw::Background>(this);
-    AViewInfo->OnDrawButton = TcxEditDrawButtonEvent::Bind<&TCustomDraw::Button>(this);
-    AViewInfo->OnDrawButtonBorder = TcxEditDrawButtonBorderEvent::Bind<&TCustomDraw::ButtonBorder>(this);
-    AViewInfo->OnDrawButtonBackground = TcxEditDrawButtonBackgroundEvent::Bind<&TCustomDraw::ButtonBackground>(this);
-    AViewInfo->OnPaint = TcxEditPaintEvent::Bind<&TCustomDraw::Paint>(this);
+    AViewInfo->OnDrawBackground = TcxEditDrawBackgroundEvent::Bind<&TViewPaintCustomDraw::Background>(this);
+    AViewInfo->OnDrawButton = TcxEditDrawButtonEvent::Bind<&TViewPaintCustomDraw::Button>(this);
+    AViewInfo->OnDrawButtonBorder = TcxEditDrawButtonBorderEvent::Bind<&TViewPaintCustomDraw::ButtonBorder>(this);
+    AViewInfo->OnDrawButtonBackground = TcxEditDrawButtonBackgroundEvent::Bind<&TViewPaintCustomDraw::ButtonBackground>(this);
+    AViewInfo->OnPaint = TcxEditPaintEvent::Bind<&TViewPaintCustomDraw::Paint>(this);
   }
 };
 
@@ -139,7 +139,7 @@ TEST(cxEditViewInfoPainting, FrameShadowAndBackgroundOfAStandaloneEditor) {
     TCanvasBitmap bitmap(60, 24, clRed);
     p.Paint(bitmap);
     for (const TProbe& probe : c.Probes)
-      EXPECT_EQ(bitmap.Pixel(probe.X, probe.Y), Rgb(probe.Expected)) << probe.X << "," << probe.Y;
+      EXPECT_EQ(bitmap.Pixel(probe.X, probe.Y), ViewPaintRgb(probe.Expected)) << probe.X << "," << probe.Y;
   }
 }
 
@@ -166,7 +166,7 @@ TEST(cxEditViewInfoPainting, BackgroundKinds) {
     p.Inplace = c.Inplace;
     p.Style->SetBorderStyle(ebsSingle);
     p.AddButton(bkEllipsis, 16);
-    TCustomDraw handlers;
+    TViewPaintCustomDraw handlers;
     handlers.TakeBackground = c.Custom;
     handlers.Attach(p.ViewInfo.get());
     p.ViewInfo->Transparent = c.Transparent;
@@ -174,11 +174,11 @@ TEST(cxEditViewInfoPainting, BackgroundKinds) {
     p.Paint(bitmap);
     EXPECT_EQ(p.ViewInfo->GetBackgroundKind(), c.Kind);
     EXPECT_EQ(p.ViewInfo->IsBackgroundTransparent(), c.Kind != ebkPlain && c.Kind != ebkSolid);
-    EXPECT_EQ(bitmap.Pixel(10, 10), Rgb(c.Interior));
-    EXPECT_EQ(bitmap.Pixel(0, 10), Rgb(c.Edge));
+    EXPECT_EQ(bitmap.Pixel(10, 10), ViewPaintRgb(c.Interior));
+    EXPECT_EQ(bitmap.Pixel(0, 10), ViewPaintRgb(c.Edge));
     // The button is drawn whatever lies under it.
     const TRect button = p.ViewInfo->ButtonsInfo[0]->Bounds;
-    EXPECT_EQ(bitmap.Pixel(button.Left + 3, 3), Rgb(clBtnFace));
+    EXPECT_EQ(bitmap.Pixel(button.Left + 3, 3), ViewPaintRgb(clBtnFace));
     EXPECT_EQ(handlers.Paints, 1);
   }
 }
@@ -192,7 +192,7 @@ TEST(cxEditViewInfoPainting, CustomDrawnButtons) {
   p.Style->SetButtonStyle(bts3D);
   p.AddButton(bkDown, 20);
   p.AddButton(bkDown, 20);
-  TCustomDraw handlers;
+  TViewPaintCustomDraw handlers;
   handlers.Attach(p.ViewInfo.get());
   p.Calculate(TRect(0, 0, 80, 20));
 
@@ -222,11 +222,11 @@ TEST(cxEditViewInfoPainting, CustomDrawnButtons) {
     TCanvasBitmap bitmap(80, 20, clYellow);
     p.Paint(bitmap);
     const TRect second = p.ViewInfo->ButtonsInfo[1]->Bounds;
-    EXPECT_EQ(bitmap.Pixel(second.Left, second.Top), Rgb(c.Corner));
-    EXPECT_EQ(bitmap.Pixel(second.Left + 3, second.Top + 3), Rgb(c.Face));
+    EXPECT_EQ(bitmap.Pixel(second.Left, second.Top), ViewPaintRgb(c.Corner));
+    EXPECT_EQ(bitmap.Pixel(second.Left + 3, second.Top + 3), ViewPaintRgb(c.Face));
     // The first button is never affected.
     const TRect first = p.ViewInfo->ButtonsInfo[0]->Bounds;
-    EXPECT_EQ(bitmap.Pixel(first.Left, first.Top), Rgb(cl3DLight));
+    EXPECT_EQ(bitmap.Pixel(first.Left, first.Top), ViewPaintRgb(cl3DLight));
   }
 }
 
@@ -259,8 +259,8 @@ TEST(cxEditViewInfoPainting, ButtonLooksByStyleAndState) {
     p.ViewInfo->ButtonsInfo[0]->Data.State = c.State;
     TCanvasBitmap bitmap(20, 20, clRed);
     p.ViewInfo->PaintEditButton(bitmap.Canvas(), 0);
-    EXPECT_EQ(bitmap.Pixel(0, 0), Rgb(c.Corner));
-    EXPECT_EQ(bitmap.Pixel(3, 3), Rgb(c.Face));
+    EXPECT_EQ(bitmap.Pixel(0, 0), ViewPaintRgb(c.Corner));
+    EXPECT_EQ(bitmap.Pixel(3, 3), ViewPaintRgb(c.Face));
   }
 }
 
@@ -278,8 +278,8 @@ TEST(cxEditViewInfoPainting, GradientAndSkinnedButtons) {
     TCanvasBitmap bitmap(20, 40, clRed);
     p.ViewInfo->PaintEditButton(bitmap.Canvas(), 0);
     EXPECT_NE(bitmap.Pixel(3, 2), bitmap.Pixel(3, 37));
-    EXPECT_NE(bitmap.Pixel(3, 2), Rgb(clRed));
-    EXPECT_NE(bitmap.Pixel(3, 37), Rgb(clRed));
+    EXPECT_NE(bitmap.Pixel(3, 2), ViewPaintRgb(clRed));
+    EXPECT_NE(bitmap.Pixel(3, 37), ViewPaintRgb(clRed));
   }
   {
     TViewPaint p;
@@ -294,8 +294,8 @@ TEST(cxEditViewInfoPainting, GradientAndSkinnedButtons) {
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 60; ++x) {
         const bool inside = x >= button.Left && x < button.Right;
-        if (!inside) EXPECT_EQ(bitmap.Pixel(x, y), Rgb(clRed)) << x << "," << y;
-        if (inside && bitmap.Pixel(x, y) != Rgb(clRed)) ++drawn;
+        if (!inside) EXPECT_EQ(bitmap.Pixel(x, y), ViewPaintRgb(clRed)) << x << "," << y;
+        if (inside && bitmap.Pixel(x, y) != ViewPaintRgb(clRed)) ++drawn;
       }
     EXPECT_EQ(drawn, button.Width() * button.Height());
   }
@@ -418,13 +418,13 @@ TEST(cxEditViewInfoPainting, ThemedFrameAndButton) {
   ASSERT_TRUE(p.ViewInfo->NativeStyle);
   EXPECT_TRUE(p.ViewInfo->ButtonsInfo[0]->Data.NativeStyle);
   EXPECT_EQ(p.ViewInfo->ButtonsInfo[0]->Data.NativeState, 1);
-  EXPECT_NE(bitmap.Pixel(0, 12), Rgb(clRed));
-  EXPECT_NE(bitmap.Pixel(0, 12), Rgb(clYellow));
-  EXPECT_EQ(bitmap.Pixel(10, 12), Rgb(clYellow));
+  EXPECT_NE(bitmap.Pixel(0, 12), ViewPaintRgb(clRed));
+  EXPECT_NE(bitmap.Pixel(0, 12), ViewPaintRgb(clYellow));
+  EXPECT_EQ(bitmap.Pixel(10, 12), ViewPaintRgb(clYellow));
   const TRect button = p.ViewInfo->ButtonsInfo[0]->Bounds;
   const COLORREF face = bitmap.Pixel((button.Left + button.Right) / 2, button.Top + 2);
-  EXPECT_NE(face, Rgb(clRed));
-  EXPECT_NE(face, Rgb(clYellow));
+  EXPECT_NE(face, ViewPaintRgb(clRed));
+  EXPECT_NE(face, ViewPaintRgb(clYellow));
 }
 
 // The drop-down arrow sits at the button's centre; pressed, it moves down.
@@ -442,7 +442,7 @@ TEST(cxEditViewInfoPainting, DropDownArrowIsCentredAndMovesWhenPressed) {
     TRect box(100, 100, -1, -1);
     for (int y = 0; y < 21; ++y)
       for (int x = 0; x < 17; ++x)
-        if (bitmap.Pixel(x, y) == Rgb(clBtnText)) {
+        if (bitmap.Pixel(x, y) == ViewPaintRgb(clBtnText)) {
           box.Left = std::min(box.Left, x);
           box.Top = std::min(box.Top, y);
           box.Right = std::max(box.Right, x + 1);
