@@ -5,6 +5,7 @@
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxDateUtils.h"
 #include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditPaintUtils.h"
 #include "editors/core/cxFilterConsts.h"
 #include "editors/core/cxFilterControlStrs.h"
 #include "editors/core/cxFormats.h"
@@ -12,8 +13,8 @@
 
 std::span<const TModuleStep> EditorsCoreModules() {
   // The texts first (every later module shows them), then the value types,
-  // the calendar tables and date formats, and the editor framework (wheel
-  // cursor, default edit style controller).
+  // the format settings, the calendar tables and dates, and the editor
+  // framework (drawing helpers, wheel cursor, default edit style controller).
   static const TModuleStep steps[] = {
       {L"cxDataConsts", &cxDataConstsInitialize, &cxDataConstsFinalize},
       {L"cxLibraryConsts", &cxLibraryConstsInitialize, &cxLibraryConstsFinalize},
@@ -21,8 +22,9 @@ std::span<const TModuleStep> EditorsCoreModules() {
       {L"cxFilterConsts", &cxFilterConstsInitialize, &cxFilterConstsFinalize},
       {L"cxFilterControlStrs", &cxFilterControlStrsInitialize, &cxFilterControlStrsFinalize},
       {L"cxDataStorage", &cxDataStorageInitialize, &cxDataStorageFinalize},
-      {L"cxDateUtils", &cxDateUtilsInitialize, &cxDateUtilsFinalize},
       {L"cxFormats", &cxFormatsInitialize, &cxFormatsFinalize},
+      {L"cxDateUtils", &cxDateUtilsInitialize, &cxDateUtilsFinalize},
+      {L"cxEditPaintUtils", &cxEditPaintUtilsInitialize, &cxEditPaintUtilsFinalize},
       {L"cxEdit", &cxEditInitialize, &cxEditFinalize},
   };
   return steps;

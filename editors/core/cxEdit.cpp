@@ -866,7 +866,18 @@ bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButto
   if (!HandleAllocated() || GetCapture() != Handle()) FCaptureButtonVisibleIndex = -1;
   FStateButton = AButton;
   FStateShift = AShift;
-  return inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  // A refresh the pointer caused repaints only what changed (a button's
+  // face, the border band), so that the inner edit does not flicker.
+  TObjectPtr<TcxCustomEditViewInfo> old;
+  if (FMouseRefresh && FProperties && HandleAllocated()) {
+    old.reset(static_cast<TcxCustomEditViewInfo*>(ContainerViewInfoClass().Create()));
+    old->Assign(EditViewInfo());
+    old->HasBackground = EditViewInfo()->HasBackground;
+  }
+  const bool result = inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  if (old && HandleAllocated())
+    EditViewInfo()->Repaint(Handle(), InnerControl() ? EditViewInfo()->InnerEditRect : TRect(), old.get());
+  return result;
 }
 
 void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {

@@ -277,6 +277,8 @@ class TcxCustomEdit : public TcxContainer,
   bool CanMoveFocusOnTab() override { return false; }
   TcxContainerViewInfoClass ContainerViewInfoClass() override;
   bool UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) override;
+  // The view info invalidates what the pointer changed by itself.
+  bool LookChangedByMouse(const TcxContainerLook&) override { return !FProperties; }
   void RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DblClick() override;

@@ -13,6 +13,31 @@
 #include <algorithm>
 
 HBRUSH cxGetCachedBrushForCanvas(TcxCanvas*, TColor AColor) { return cxGetCachedBrush(AColor); }
+HBRUSH cxGetCachedBrushForPlatformCanvas(TCanvas*, TColor AColor) { return cxGetCachedBrush(AColor); }
+
+namespace {
+
+// Cached brushes hold RGB values: once the system colours change, a brush
+// made for a system colour above 30 would paint the old colour.
+// Primary, so that the cache is empty before any look-and-feel repaints.
+class TEditBrushCachePaletteNotifier : public TcxSystemPaletteChangedNotifier {
+ public:
+  TEditBrushCachePaletteNotifier() : TcxSystemPaletteChangedNotifier(true) {}
+  void FirePaletteChanged() override {
+    if (TcxSolidBrushCache* cache = cxGetSolidBrushCache()) cache->HandlePaletteChange();
+    TcxSystemPaletteChangedNotifier::FirePaletteChanged();
+  }
+};
+
+TcxSystemPaletteChangedNotifier* gEditBrushPaletteNotifier = nullptr;
+
+}  // namespace
+
+void cxEditPaintUtilsInitialize() {
+  if (!gEditBrushPaletteNotifier) gEditBrushPaletteNotifier = Make<TEditBrushCachePaletteNotifier>();
+}
+
+void cxEditPaintUtilsFinalize() { FreeAndNil(gEditBrushPaletteNotifier); }
 
 void cxFillRectWithColor(TcxCanvas* ACanvas, const TRect& ARect, TColor AColor) {
   cxFillRectWithBrush(ACanvas->Handle(), ARect, cxGetCachedBrush(AColor));

@@ -12,6 +12,11 @@ class TcxCanvas;
 // The shared solid brushes are the foundation's cache (cxGetCachedBrush,
 // foundation/cxGraphicsCanvas.h); the canvas argument is not used.
 HBRUSH cxGetCachedBrushForCanvas(TcxCanvas* ACanvas, TColor AColor);
+HBRUSH cxGetCachedBrushForPlatformCanvas(TCanvas* ACanvas, TColor AColor);
+// The process-wide brush cache empties when the user changes the system
+// colours (the editors module's start-up and shutdown call these).
+void cxEditPaintUtilsInitialize();
+void cxEditPaintUtilsFinalize();
 void cxFillRectWithColor(TcxCanvas* ACanvas, const TRect& ARect, TColor AColor);
 void cxFillRectWithBrush(HDC ADC, const TRect& ARect, HBRUSH ABrush);
 // The four strips of AOuter around AInner (left and right full height, top

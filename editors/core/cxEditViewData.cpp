@@ -1,6 +1,10 @@
 #include "editors/core/cxEditViewData.h"
 
+#include "editors/core/cxEdit.h"
 #include "editors/core/cxEditPaintUtils.h"
+#include "foundation/dxCore.h"
+#include "foundation/dxThemeManager.h"
+#include "foundation/dxUxTheme.h"
 #include "foundation/cxGraphicsCanvas.h"
 
 #include "foundation/cxGeometry.h"
@@ -17,13 +21,7 @@ bool Contains(const TRect& R, const TPoint& P) {
   return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
 }
 
-int BorderWidthOf(TcxEditBorderStyle AStyle) {
-  switch (AStyle) {
-    case ebsNone: return 0;
-    case ebsThick: case ebsFlat: case ebs3D: return 2;
-    default: return 1;
-  }
-}
+int BorderWidthOf(TcxEditBorderStyle AStyle) { return cxGetContainerBorderWidth(AStyle); }
 
 }  // namespace
 
@@ -35,6 +33,15 @@ TcxEditButtonStyle cxDefaultButtonStyleByBorder(TcxEditBorderStyle ABorderStyle)
     case ebsUltraFlat: return btsUltraFlat;
     case ebsOffice11: return btsOffice11;
     default: return bts3D;
+  }
+}
+
+TcxLookAndFeelKind cxLookAndFeelKindByButtonsStyle(TcxEditButtonStyle AStyle) {
+  switch (AStyle) {
+    case btsFlat: case btsSimple: case btsHotFlat: return lfFlat;
+    case btsUltraFlat: return lfUltraFlat;
+    case btsOffice11: return lfOffice11;
+    default: return lfStandard;
   }
 }
 
@@ -60,7 +67,7 @@ void TcxCustomEditViewInfo::SetButtonCount(int ACount) {
     TObject::Free(ButtonsInfo.back());
     ButtonsInfo.pop_back();
   }
-  while (ButtonCount() < ACount) ButtonsInfo.push_back(Make<TcxEditButtonViewInfo>());
+  while (ButtonCount() < ACount) ButtonsInfo.push_back(GetButtonViewInfoClass().Create());
 }
 
 void TcxCustomEditViewInfo::Assign(TObject* Source) {
@@ -126,6 +133,22 @@ bool TcxCustomEditViewInfo::IsHotTrack() const {
                      [](const TcxEditButtonViewInfo* b) { return b->Data.State == ebsSelected; });
 }
 
+TcxRegion* TcxCustomEditViewInfo::GetUpdateRegion(TcxContainerViewInfo* AViewInfo) {
+  TcxRegion* result = inherited::GetUpdateRegion(AViewInfo);
+  auto* old = dynamic_cast<TcxCustomEditViewInfo*>(AViewInfo);
+  if (!old) return result;
+  const bool sameFrame = (BorderColor == old->BorderColor || BorderStyle == ebsNone) &&
+                         BorderStyle == old->BorderStyle && ButtonCount() == old->ButtonCount() &&
+                         NativeState == old->NativeState;
+  if (sameFrame) {
+    for (int i = 0; i < ButtonCount(); ++i)
+      result->Combine(ButtonsInfo[i]->GetUpdateRegion(old->ButtonsInfo[i]), roAdd);
+  } else if (!Bounds.IsEmpty()) {
+    result->Combine(Make<TcxRegion>(Bounds), roAdd);
+  }
+  return result;
+}
+
 bool TcxCustomEditViewInfo::Repaint(HWND AWindow, const TRect& AInnerEditRect, const TcxCustomEditViewInfo* AOld) {
   if (!AWindow || !IsWindow(AWindow)) return false;
   const TRect bounds(Bounds.Left + Left, Bounds.Top + Top, Bounds.Right + Left, Bounds.Bottom + Top);
@@ -162,7 +185,86 @@ IMPLEMENT_CLASS(TcxCustomEditViewInfo, TcxContainerViewInfo, nullptr)
 TcxCustomEditViewData::TcxCustomEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
                                              bool AIsInplace)
     : Properties(AProperties), Style(AStyle), IsInplace(AIsInplace) {
-  ButtonVisibleCount = AProperties->Buttons()->VisibleCount();
+  ResetViewState();
+  InitializeFromProperties();
+}
+
+bool TcxCustomEditViewData::IsNativeStyle(TcxLookAndFeel* ALookAndFeel) {
+  return ALookAndFeel && cxShouldPaintThemed(ALookAndFeel->NativeStyle(), totEdit);
+}
+
+void TcxCustomEditViewData::ResetViewState() {
+  ContentOffset = TRect();
+  Enabled = true;
+}
+
+void TcxCustomEditViewData::InitializeFromProperties() {
+  ButtonVisibleCount = Properties->Buttons()->VisibleCount();
+  IsValueSource = Properties->GetEditValueSource(false) == evsValue;
+  HorzAlignment = Properties->Alignment()->Horz();
+  VertAlignment = Properties->Alignment()->Vert();
+  NativeStyle = IsNativeStyle(Style->LookAndFeel());
+  FillEditContentParams(EditContentParams);
+}
+
+void TcxCustomEditViewData::FillEditContentParams(TcxEditContentParams& AParams) {
+  AParams.ExternalBorderBounds = TRect();
+  AParams.Offsets = GetDefaultContentOffsets();
+  AParams.Options = TcxEditContentOptions{ecoOffsetButtonContent};
+  AParams.SizeCorrection.cx = 3 - AParams.Offsets.Left - AParams.Offsets.Right;
+  AParams.SizeCorrection.cy = (NativeStyle && IsInplace && Properties->Buttons()->Count() > 0) ? 1 : 0;
+}
+
+void TcxCustomEditViewData::MakeDisplayTextFromValue(const Variant& AEditValue, String& AText) {
+  GetValueText(AEditValue, AText);
+  if (OnGetDisplayText) OnGetDisplayText(this, AText);
+}
+
+int TcxCustomEditViewData::CapturedButtonIndex() const { return Edit ? CaptureButtonIndex : -1; }
+
+TcxEditPaintOptions TcxCustomEditViewData::EffectivePaintOptions() const {
+  TcxEditPaintOptions result = PaintOptions;
+  if (!EditContentParams.ExternalBorderBounds.IsEmpty()) result.Include(epoHasExternalBorder);
+  if (EditContentParams.Options.Contains(ecoShowFocusRectWhenInplace)) result.Include(epoShowFocusRectWhenInplace);
+  return result;
+}
+
+bool TcxCustomEditViewData::InternalFocused() const { return Edit ? Edit->InternalFocused() : Focused; }
+
+int TcxCustomEditViewData::GetNativeEditState(TcxCustomEditViewInfo* AViewInfo) {
+  if (!Enabled) return 4;
+  if (Edit && Edit->ActiveProperties()->ReadOnly()) return 6;
+  if (Focused) return dxIsWindowsVistaOrLater ? 3 : 5;
+  if (AViewInfo->ContainerState.Contains(csHotTrack)) return 2;
+  return 1;
+}
+
+void TcxCustomEditViewData::CalculateButtonThemeInfo(TcxEditButtonViewInfo* AButtonViewInfo) {
+  TcxEditButtonViewInfoData& d = AButtonViewInfo->Data;
+  d.NativePart = 0;
+  HTHEME theme = d.NativeStyle ? dxAcquireThemeHandle(d.ComboBoxStyle ? totComboBox : totButton) : nullptr;
+  if (theme)
+    d.NativePart = (d.ComboBoxStyle && !IsInplace && dxIsWindowsVistaOrLater) ? (d.LeftAlignment ? 7 : 6) : 1;
+  if (d.NativePart == 0) {
+    d.BackgroundPartiallyTransparent = false;
+    d.NativeState = 0;
+    return;
+  }
+  d.BackgroundPartiallyTransparent = dxUxIsThemeBackgroundPartiallyTransparent(theme, d.NativePart, d.NativeState);
+  switch (d.State) {
+    case ebsDisabled: d.NativeState = 4; break;
+    case ebsPressed: d.NativeState = 3; break;
+    case ebsSelected: d.NativeState = 2; break;
+    default: d.NativeState = 1; break;
+  }
+}
+
+void TcxCustomEditViewData::CalculateEx(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
+                                        TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  const TRect origin(0, 0, ABounds.Width(), ABounds.Height());
+  Calculate(origin, TPoint(P.X - ABounds.Left, P.Y - ABounds.Top), AButton, AShift, AViewInfo, AIsMouseEvent);
+  AViewInfo->Left = ABounds.Left;
+  AViewInfo->Top = ABounds.Top;
 }
 
 TcxContainerState TcxCustomEditViewData::GetContainerStateAt(TcxCustomEditViewInfo*, const TPoint& P,
@@ -182,18 +284,34 @@ TcxEditBorderStyle TcxCustomEditViewData::GetBorderStyle() {
   return (style == ebsUltraFlat || style == ebsOffice11) ? ebsSingle : style;
 }
 
-bool TcxCustomEditViewData::HasShadow() { return Style->Shadow(); }
+bool TcxCustomEditViewData::HasShadow() { return Style->Shadow() && !NativeStyle; }
+
+TRect TcxCustomEditViewData::GetBorderExtentByEdges(int ABorderWidth) {
+  const TcxBorders edges = Style->Edges();
+  return TRect(edges.Contains(bLeft) ? ABorderWidth : 0, edges.Contains(bTop) ? ABorderWidth : 0,
+               edges.Contains(bRight) ? ABorderWidth : 0, edges.Contains(bBottom) ? ABorderWidth : 0);
+}
+
+TRect TcxCustomEditViewData::GetBorderExtentByPainter() {
+  TcxCustomLookAndFeelPainterClass painter = Style->LookAndFeel()->SkinPainter();
+  if (!Style->HasBorder() || (Style->BorderStyle() == ebsNone && !Style->TransparentBorder())) return TRect();
+  const TcxEditBorderStyle style = Style->TransparentBorder() ? ebsThick : GetBorderStyle();
+  return GetBorderExtentByEdges(cxEditBorderWidth(style, painter));
+}
 
 TRect TcxCustomEditViewData::GetBorderExtent() {
   if (IsInplace) return ContentOffset;
   TRect result;
-  if (Style->TransparentBorder()) {
+  if (Style->LookAndFeel()->SkinPainter()) {
+    result = GetBorderExtentByPainter();
+  } else if (Style->TransparentBorder()) {
     result = TRect(2, 2, 2, 2);
-  } else if (Style->HasBorder()) {
-    const int w = BorderWidthOf(GetBorderStyle());
-    const TcxBorders edges = Style->Edges();
-    result = TRect(edges.Contains(bLeft) ? w : 0, edges.Contains(bTop) ? w : 0, edges.Contains(bRight) ? w : 0,
-                   edges.Contains(bBottom) ? w : 0);
+  } else if (!Style->HasBorder() || (NativeStyle && Style->EditBaseStyle()->BorderStyle() == ebsNone)) {
+    result = TRect();
+  } else if (NativeStyle) {
+    result = TRect(2, 2, 2, 2);
+  } else {
+    result = GetBorderExtentByEdges(BorderWidthOf(GetBorderStyle()));
   }
   if (HasShadow()) {
     result.Right += 3;
@@ -202,7 +320,18 @@ TRect TcxCustomEditViewData::GetBorderExtent() {
   return result;
 }
 
-TRect TcxCustomEditViewData::GetButtonsExtent() { return IsInplace ? ContentOffset : GetBorderExtent(); }
+TRect TcxCustomEditViewData::GetButtonsExtent() {
+  if (IsInplace) return ContentOffset;
+  if (!NativeStyle) return GetBorderExtent();
+  if (!Style->TransparentBorder() && Style->EditBaseStyle()->BorderStyle() == ebsNone) return TRect();
+  if (Style->EditBaseStyle()->BorderStyle() != ebsNone)
+    if (HTHEME theme = dxAcquireThemeHandle(totEdit)) {
+      TRect content;
+      if (SUCCEEDED(dxUxGetThemeBackgroundContentRect(theme, nullptr, 1, 1, TRect(0, 0, 100, 100), content)))
+        return TRect(content.Left, content.Top, 100 - content.Right, 100 - content.Bottom);
+    }
+  return TRect(2, 2, 2, 2);
+}
 
 TRect TcxCustomEditViewData::GetClientExtent(TcxCustomEditViewInfo* AViewInfo) {
   TRect result = GetBorderExtent();
@@ -211,6 +340,8 @@ TRect TcxCustomEditViewData::GetClientExtent(TcxCustomEditViewInfo* AViewInfo) {
     result.Left = buttons.Left;
     result.Right = buttons.Right;
   }
+  if (HScrollBar) result.Bottom += HScrollBar->Height();
+  if (VScrollBar) result.Right += VScrollBar->Width();
   for (const TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo) {
     if (button->Bounds.IsEmpty()) continue;
     if (button->Data.LeftAlignment)
@@ -242,35 +373,90 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
                                       TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   for (TShiftStateItem key : {ssShift, ssAlt, ssCtrl, ssTouch, ssPen}) AShift.Exclude(key);
   Bounds = ABounds;
-  ContainerState = GetContainerStateAt(AViewInfo, P, AShift);
-  Selected = ContainerState.Contains(csActive) || ContainerState.Contains(csHotTrack);
-  AViewInfo->HotState = (IsDesigning || !Style->HotTrack() || IsInplace) ? chsNoHotTrack
-                        : Selected                                    ? chsSelected
-                                                                      : chsNormal;
-  AViewInfo->BorderStyle = GetBorderStyle();
+  const int previousBorderWidth = BorderWidthOf(AViewInfo->BorderStyle);
+  auto statePart = [&] {
+    ContainerState = GetContainerStateAt(AViewInfo, P, AShift);
+    Selected = ContainerState.Contains(csActive) || ContainerState.Contains(csHotTrack);
+    AViewInfo->HotState = (IsDesigning || !Style->HotTrack() || IsInplace) ? chsNoHotTrack
+                          : Selected                                    ? chsSelected
+                                                                        : chsNormal;
+    AViewInfo->BorderStyle = (IsInplace || !NativeStyle) ? GetBorderStyle() : Style->EditBaseStyle()->BorderStyle();
+  };
+  statePart();
+  // A thinner border moves the visible bounds the hot test used.
+  if (!IsInplace && !NativeStyle && BorderWidthOf(AViewInfo->BorderStyle) < previousBorderWidth) statePart();
   AViewInfo->ContainerState = ContainerState;
   AViewInfo->EditProperties = Properties;
   ButtonsOnlyStyle = IsInplace ? (ABounds.Right != 2147483647 && Properties->ButtonsViewStyle() != bvsNormal)
                                : Properties->ButtonsViewStyle() == bvsButtonsOnly;
   AViewInfo->Bounds = ABounds;
+  AViewInfo->Painter = Style->LookAndFeel()->SkinPainter();
+  if (Edit) AViewInfo->Edit = Edit;
   AViewInfo->Enabled = Enabled;
   AViewInfo->Focused = Focused;
+  AViewInfo->HasInnerEdit = Edit && Edit->InnerControl() && Edit->InnerControl()->Visible();
+  AViewInfo->IsContainerInnerControl = false;
   AViewInfo->IsDesigning = IsDesigning;
   AViewInfo->IsInplace = IsInplace;
   AViewInfo->IsSelected = Selected;
+  AViewInfo->PaintOptions = EffectivePaintOptions();
+  AViewInfo->OffsetButtonContent = EditContentParams.Options.Contains(ecoOffsetButtonContent);
   AViewInfo->Edges = Style->Edges();
+  AViewInfo->Font = Style->DirectAccessMode() && Style->Font() ? Style->Font() : Style->GetVisibleFont();
   AViewInfo->Shadow = !IsInplace && HasShadow();
+  AViewInfo->WindowHandle = WindowHandle;
+  if (Edit) AViewInfo->Transparent = Edit->Transparent();
+
+  AViewInfo->NativeStyle = NativeStyle;
+  AViewInfo->NativeState = NativeStyle ? GetNativeEditState(AViewInfo) : 0;
   AViewInfo->BorderExtent = GetBorderExtent();
+  AViewInfo->BorderWidth = BorderWidthOf(AViewInfo->BorderStyle);
   AViewInfo->BorderRect = Deflate(ABounds, AViewInfo->BorderExtent);
   AViewInfo->ShadowRect = AViewInfo->BorderRect;
   AViewInfo->HasContentOffsets = ContentOffset != TRect();
   if (!IsInplace) AViewInfo->BorderColor = GetBorderColor();
-  AViewInfo->SetBackgroundColor(Style->Color());
-  AViewInfo->TextColor = Style->TextColor();
+
+  TColor background, text;
+  AViewInfo->GetCustomButtonColors(background, text);
+  if (text == clDefault) text = Style->TextColor();
+  if (Edit && Edit->PrefersParentColor()) {
+    background = Style->Color();
+  } else if (background == clDefault) {
+    background = Style->Color();
+    if (NativeStyle && !Enabled && !Style->IsValueAssigned(csvColor))
+      if (HTHEME theme = dxAcquireThemeHandle(totEdit)) {
+        COLORREF fill;
+        if (SUCCEEDED(dxUxGetThemeColor(theme, dxIsWindowsVistaOrLater ? 3 : 1, AViewInfo->NativeState, 3802, fill)))
+          background = static_cast<TColor>(fill);
+      }
+  }
+  AViewInfo->SetBackgroundColor(background);
+  AViewInfo->TextColor = text;
+
   CalculateButtonsViewInfo(ABounds, P, AShift, AViewInfo, AIsMouseEvent);
   AViewInfo->ClientRect = Deflate(ABounds, GetClientExtent(AViewInfo));
   AViewInfo->InnerEditRect = AViewInfo->ClientRect;
-  AViewInfo->PopupBorderStyle = Style->PopupBorderStyle();
+  if (AViewInfo->HasInnerEdit) AViewInfo->InnerEditRect = Edit->InnerControl()->BoundsRect();
+
+  TcxEditPopupBorderStyle popup = Style->PopupBorderStyle();
+  if (popup == epbsDefault && Edit) {
+    auto byKind = [](TcxLookAndFeelKind AKind) {
+      switch (AKind) {
+        case lfFlat: return epbsFlat;
+        case lfStandard: return epbsFrame3D;
+        default: return epbsSingle;
+      }
+    };
+    const TcxEditBorderStyle border = Style->BorderStyle();
+    if (IsInplace)
+      popup = byKind(Style->LookAndFeel()->Kind());
+    else if (border != ebsNone || AViewInfo->ButtonCount() == 0)
+      popup = (border == ebsNone || border == ebsFlat) ? epbsFlat : epbsSingle;
+    else
+      popup = byKind(cxLookAndFeelKindByButtonsStyle(AViewInfo->ButtonsInfo[0]->Data.Style));
+  }
+  AViewInfo->PopupBorderStyle = popup;
+  AViewInfo->Calculated = true;
 }
 
 void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const TPoint& P, TShiftState AShift,
@@ -293,9 +479,17 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
   FLeftSideLeftmostButtonIndex = FLeftSideRightmostButtonIndex = -1;
   FRightSideLeftmostButtonIndex = FRightSideRightmostButtonIndex = -1;
 
-  TRect r = Deflate(ABounds, GetButtonsExtent());
-  AViewInfo->HasTextButtons = false;
   TcxEditButtons* buttons = Properties->Buttons();
+  // A standalone themed combo box's button covers the frame on Vista and later.
+  bool comboFace = false;
+  for (int i = 0; i < buttons->Count(); ++i)
+    if (buttons->Items(i)->Visible()) {
+      comboFace = !IsInplace && NativeStyle && dxIsWindowsVistaOrLater && ButtonVisibleCount == 1 &&
+                  buttons->Items(i)->Kind() == bkDown;
+      break;
+    }
+  TRect r = comboFace ? ABounds : Deflate(ABounds, GetButtonsExtent());
+  AViewInfo->HasTextButtons = false;
   const TcxEditButtonStyle buttonsStyle = ResolveButtonsStyle();
   const int widthBefore = r.Width();
   int visibleIndex = ButtonVisibleCount - 1;
@@ -303,29 +497,15 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
     TcxEditButton* item = buttons->Items(i);
     if (!item->Visible()) continue;
     TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[visibleIndex];
-    if (item->Kind() == bkText) AViewInfo->HasTextButtons = true;
+    if (item->Kind() == bkText && !AViewInfo->HasTextButtons) {
+      AViewInfo->HasTextButtons = true;
+      TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+      canvas->Font()->Assign(Style->GetVisibleFont());
+      AViewInfo->PrepareCanvasFont(canvas);
+    }
     button->ButtonIndex = i;
     button->Data.Style = buttonsStyle;
-    button->Data.ComboBoxStyle = ButtonVisibleCount == 1 && item->Kind() == bkDown;
-    button->Data.Kind = item->Kind();
-    button->Data.Caption = item->Caption();
-    button->Data.VisibleCaption = item->VisibleCaption();
-    button->Data.TextColor = item->TextColor();
-    button->Data.ContentAlignment = item->ContentAlignment();
-    button->Data.Default = item->Default();
-    button->Glyph = item->GlyphIfAny();
-    button->HasBackground = AViewInfo->HasBackground;
-    button->Data.Gradient = Style->GradientButtons();
-    button->Data.Hint = item->Hint();
-    button->Data.IsInplace = IsInplace;
-    button->Data.LeftAlignment = item->LeftAlignment();
-    button->Data.Leftmost = button->Data.Rightmost = false;
-    button->Stretchable = item->Stretchable();
-    button->Width = item->Width();
-    if (button->Width == 0 && OnGetDefaultButtonWidth) OnGetDefaultButtonWidth(this, visibleIndex, button->Width);
-    button->Data.Transparent = transparency == ebtAlways || (transparency == ebtInactive && !Selected);
-    button->Data.BackgroundColor = AViewInfo->BackgroundColor();
-    CalculateButtonBounds(AViewInfo, visibleIndex, r);
+    CalculateButtonViewInfo(AViewInfo, visibleIndex, r);
     --visibleIndex;
   }
   CheckButtonsOnly(AViewInfo, widthBefore, r.Width());
@@ -358,7 +538,9 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
         }
       }
     }
+    if (AViewInfo->OnGetButtonState) AViewInfo->OnGetButtonState(AViewInfo, i, state);
     button->Data.State = state;
+    CalculateButtonThemeInfo(button);
   }
   auto mark = [&](int AIndex, bool ALeftmost) {
     if (AIndex < 0) return;
@@ -373,6 +555,37 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
   mark(FRightSideRightmostButtonIndex, false);
   if (ButtonsOnlyStyle)
     for (TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo) button->Data.LeftAlignment = false;
+}
+
+void TcxCustomEditViewData::CalculateButtonViewInfo(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
+                                                    TRect& ButtonsRect) {
+  TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[AButtonVisibleIndex];
+  const TcxEditButton* item = Properties->Buttons()->Items(button->ButtonIndex);
+  const TcxEditButtonTransparency transparency = Style->ButtonTransparency();
+  button->Data.ComboBoxStyle = ButtonVisibleCount == 1 && item->Kind() == bkDown;
+  button->Data.Kind = item->Kind();
+  if (item->Kind() == bkText) {
+    button->Data.Caption = item->Caption();
+    TcxCustomLookAndFeelPainterClass painter = AViewInfo->Painter;
+    button->Data.TextColor = painter ? painter->ButtonSymbolColor(cxbsNormal, item->TextColor()) : item->TextColor();
+    button->Data.VisibleCaption = item->VisibleCaption();
+  }
+  button->Data.ContentAlignment = item->ContentAlignment();
+  button->Data.Default = item->Default();
+  button->Glyph = item->GlyphIfAny();
+  button->HasBackground = AViewInfo->HasBackground;
+  button->Data.Gradient = Style->GradientButtons();
+  button->Data.Hint = item->Hint();
+  button->Data.IsInplace = IsInplace;
+  button->Data.LeftAlignment = item->LeftAlignment();
+  button->Data.Leftmost = button->Data.Rightmost = false;
+  button->Data.NativeStyle = AViewInfo->NativeStyle;
+  button->Stretchable = item->Stretchable();
+  button->Width = item->Width();
+  if (button->Width == 0 && OnGetDefaultButtonWidth) OnGetDefaultButtonWidth(this, AButtonVisibleIndex, button->Width);
+  button->Data.Transparent = transparency == ebtAlways || (transparency == ebtInactive && !Selected);
+  button->Data.BackgroundColor = AViewInfo->BackgroundColor();
+  CalculateButtonBounds(AViewInfo, AButtonVisibleIndex, ButtonsRect);
 }
 
 void TcxCustomEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
@@ -450,224 +663,15 @@ void TcxCustomEditViewData::CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, i
 IMPLEMENT_CLASS(TcxCustomEditViewData, TObject, nullptr)
 
 // ---------------------------------------------------------------------------
-// Painting
-// ---------------------------------------------------------------------------
-
-void TcxCustomEditViewInfo::GetCustomButtonColors(TColor& ABrushColor, TColor& ATextColor) {
-  ABrushColor = clDefault;
-  ATextColor = clDefault;
-}
-
-void TcxCustomEditViewInfo::PaintContent(TcxCanvas* ACanvas) {
-  ACanvas->SaveClipRegion();
-  for (const TcxEditButtonViewInfo* button : ButtonsInfo)
-    if (!button->VisibleBounds.IsEmpty()) ACanvas->ExcludeClipRect(button->VisibleBounds);
-  if (!Transparent) cxFillRectWithColor(ACanvas, BorderRect, BackgroundColor());
-  ACanvas->RestoreClipRegion();
-  DrawButtons(ACanvas);
-}
-
-void TcxCustomEditViewInfo::DrawButtons(TcxCanvas* ACanvas) {
-  if (FPaintingButtons) return;
-  FPaintingButtons = true;
-  for (int i = 0; i < ButtonCount(); ++i) {
-    TcxEditButtonViewInfo* button = ButtonsInfo[i];
-    button->Data.BackgroundColor = BackgroundColor();
-    if (button->VisibleBounds.IsEmpty()) continue;
-    const bool clip = button->VisibleBounds != button->Bounds;
-    if (clip) {
-      ACanvas->SaveClipRegion();
-      ACanvas->IntersectClipRect(button->VisibleBounds);
-    }
-    PaintEditButton(ACanvas, i);
-    if (clip) ACanvas->RestoreClipRegion();
-  }
-  FPaintingButtons = false;
-}
-
-void TcxCustomEditViewInfo::PaintEditButton(TcxCanvas* ACanvas, int AButtonVisibleIndex) {
-  TcxEditButtonViewInfo* button = ButtonsInfo[AButtonVisibleIndex];
-  TRect r = button->Bounds;
-  TColor brush = clBtnFace, pen = clBtnText;
-  TRect content = r;
-  DrawButtonBorder(ACanvas, button, brush, pen, content, r);
-  if (!r.IsEmpty()) cxFillRectWithColor(ACanvas, r, brush);
-  if (!content.IsEmpty())
-    DrawButtonContent(ACanvas, button, content, pen, button->Data.State == ebsPressed);
-}
-
-void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton,
-                                             TColor& ABrushColor, TColor& APenColor, TRect& AContentRect,
-                                             TRect& ARect) {
-  const TcxEditButtonViewInfoData& d = AButton->Data;
-  const bool pressed = d.State == ebsPressed;
-  const bool hot = d.State == ebsSelected;
-  TcxEditButtonStyle style = d.Style;
-  if (style == btsSimple && (pressed || hot)) style = btsFlat;
-  const TColor face = d.Transparent ? d.BackgroundColor : clBtnFace;
-  APenColor = clBtnText;
-  auto shrink = [](TRect& R, int N = 1) {
-    R.Left += N;
-    R.Top += N;
-    R.Right -= N;
-    R.Bottom -= N;
-  };
-  switch (style) {
-    case bts3D:
-      ABrushColor = face;
-      if (pressed) {
-        ACanvas->FrameRect(ARect, clBtnShadow);
-        shrink(ARect);
-        ACanvas->FrameRect(ARect, ABrushColor);
-      } else {
-        ACanvas->DrawComplexFrame(ARect, cl3DLight, cl3DDkShadow);
-        shrink(ARect);
-        ACanvas->DrawComplexFrame(ARect, clBtnHighlight, clBtnShadow);
-      }
-      shrink(ARect);
-      break;
-    case btsFlat:
-      ABrushColor = face;
-      cxDrawEditButtonFrameSides(ACanvas, ARect, 1, ABrushColor);
-      ACanvas->DrawComplexFrame(ARect, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow);
-      shrink(ARect);
-      cxDrawEditButtonFrameSides(ACanvas, ARect, 4, ABrushColor);
-      break;
-    case btsHotFlat: {
-      ABrushColor = d.Transparent ? d.BackgroundColor : pressed ? clBtnText : hot ? clBtnShadow : clBtnFace;
-      const bool outer = (d.LeftAlignment && d.Rightmost) || (!d.LeftAlignment && d.Leftmost);
-      if (outer) {
-        ACanvas->FrameRect(ARect, clBtnShadow);
-      } else {
-        TcxBorders outerSides = cxBordersAll;
-        outerSides.Exclude(d.LeftAlignment ? bRight : bLeft);
-        ACanvas->FrameRect(ARect, clBtnShadow, 1, outerSides);
-        ACanvas->FrameRect(ARect, ABrushColor, 1, TcxBorders{d.LeftAlignment ? bRight : bLeft});
-      }
-      shrink(ARect);
-      APenColor = !(pressed || hot) ? clBtnText : (d.Transparent && hot) ? clBtnShadow : clWindow;
-      cxDrawEditButtonFrameSides(ACanvas, ARect, 1 | 4, ABrushColor);
-      break;
-    }
-    case btsSimple:
-      ABrushColor = face;
-      if (!Transparent) {
-        ACanvas->FrameRect(ARect, d.BackgroundColor);
-        shrink(ARect);
-      }
-      cxDrawEditButtonFrameSides(ACanvas, ARect, 1 | 4, ABrushColor);
-      break;
-    case btsUltraFlat:
-    case btsOffice11: {
-      const bool office = style == btsOffice11;
-      ABrushColor = d.Transparent ? d.BackgroundColor
-                    : d.State == ebsDisabled ? clBtnFace
-                    : (pressed || hot)       ? cxHotButtonColor(pressed, office)
-                                             : clBtnFace;
-      if (pressed || hot)
-        ACanvas->FrameRect(ARect, cxHighlightBorderColor(office));
-      else if (!d.Transparent)
-        ACanvas->FrameRect(ARect, d.BackgroundColor);
-      shrink(ARect);
-      break;
-    }
-    default:  // btsDefault draws nothing
-      ABrushColor = face;
-      break;
-  }
-  AContentRect = ARect;
-}
-
-void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton, TRect C,
-                                              TColor APenColor, bool AOffset) {
-  const TcxEditButtonViewInfoData& d = AButton->Data;
-  const bool enabled = d.State != ebsDisabled;
-  ACanvas->SaveClipRegion();
-  ACanvas->IntersectClipRect(C);
-  switch (d.Kind) {
-    case bkEllipsis: {
-      const int dot = C.Width() > 11 ? 2 : 1;
-      const int width = 3 * dot + 4;
-      int x = C.Left + (C.Width() - width) / 2;
-      int y = C.Top + (C.Height() - dot) / 2;
-      if (AOffset && x + width + 1 <= C.Right && y + dot + 1 <= C.Bottom) {
-        ++x;
-        ++y;
-      }
-      auto dots = [&](int X, int Y, TColor AColor) {
-        for (int i = 0; i < 3; ++i) {
-          const int left = X + i * (dot + 2);
-          cxFillRectWithColor(ACanvas, TRect(left, Y, left + dot, Y + dot), AColor);
-        }
-      };
-      if (enabled) {
-        dots(x, y, APenColor);
-      } else {
-        dots(x + 1, y + 1, clBtnHighlight);
-        dots(x, y, clBtnShadow);
-      }
-      break;
-    }
-    case bkDown: {
-      TRect arrow(AButton->Bounds.Left, C.Top, AButton->Bounds.Right, C.Bottom);
-      if (AOffset) {
-        ++arrow.Left;
-        ++arrow.Right;
-        ++arrow.Top;
-        ++arrow.Bottom;
-      }
-      const TSize size = cxCalcArrowSize(TSize(arrow.Width(), arrow.Height()), adDown);
-      if (enabled) {
-        cxPaintCenteredArrow(ACanvas, size.cy, arrow, APenColor, false, false, adDown);
-      } else {
-        cxPaintCenteredArrow(ACanvas, size.cy, arrow, clBtnHighlight, true, false, adDown);
-        cxPaintCenteredArrow(ACanvas, size.cy, arrow, clBtnShadow, false, false, adDown);
-      }
-      break;
-    }
-    case bkGlyph:
-      if (AButton->Glyph && !AButton->Glyph->Empty()) {
-        const int w = std::min(AButton->Glyph->Width(), C.Width());
-        const int h = std::min(AButton->Glyph->Height(), C.Height());
-        ACanvas->Draw(C.Left + (C.Width() - w) / 2 + (AOffset ? 1 : 0), C.Top + (C.Height() - h) / 2 + (AOffset ? 1 : 0),
-                      AButton->Glyph);
-      }
-      break;
-    case bkText: {
-      if (Font) ACanvas->SetFont(Font);
-      TRect r(C.Left + 1, C.Top + (d.IsInplace ? 0 : 1), C.Right - 2, C.Bottom - (d.IsInplace ? 0 : 1));
-      if (AOffset) {
-        ++r.Left;
-        ++r.Right;
-        ++r.Top;
-        ++r.Bottom;
-      }
-      const int horz = d.ContentAlignment == taLeftJustify ? cxtfLeft
-                       : d.ContentAlignment == taRightJustify ? cxtfRight
-                                                              : cxtfCenterH;
-      TColor color = d.TextColor;
-      if (d.Style == btsHotFlat && (d.State == ebsPressed || d.State == ebsSelected)) color = APenColor;
-      if (color == clDefault) color = TextColor;
-      ACanvas->Brush()->SetStyle(bsClear);
-      ACanvas->Font()->SetColor(color);
-      ACanvas->DrawTexT(d.Caption, r,
-                        horz | cxtfCenterV | cxtfSingleLine | cxtfShowPrefix | cxtfEndEllipsis, enabled);
-      break;
-    }
-  }
-  ACanvas->RestoreClipRegion();
-}
-
-// ---------------------------------------------------------------------------
 // Sizes
 // ---------------------------------------------------------------------------
 
 TRect TcxCustomEditViewData::GetDefaultContentOffsets() { return IsInplace ? TRect(1, 1, 1, 1) : TRect(1, 1, 1, 3); }
 
 TSize TcxCustomEditViewData::GetEditContentSizeCorrection() {
-  const TRect offsets = GetDefaultContentOffsets();
-  const int correctionX = 3 - offsets.Left - offsets.Right;
-  return TSize(offsets.Left + offsets.Right + correctionX, offsets.Top + offsets.Bottom);
+  const TcxEditContentParams& p = EditContentParams;
+  return TSize(p.Offsets.Left + p.Offsets.Right + p.SizeCorrection.cx,
+               p.Offsets.Top + p.Offsets.Bottom + p.SizeCorrection.cy);
 }
 
 void TcxCustomEditViewData::MeasureConstantPart(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
@@ -682,12 +686,16 @@ void TcxCustomEditViewData::MeasureConstantPart(TcxCanvas* ACanvas, TSize& ASize
       height = std::max(height, button->Glyph->Height());
     if (IsInplace && button->Data.Kind == bkText && !button->Data.Caption.empty()) {
       ACanvas->Font()->Assign(Style->GetVisibleFont());
+      AViewInfo->PrepareCanvasFont(ACanvas);
       height = std::max(height, ACanvas->TextHeight(button->Data.Caption));
     }
   }
   if (height > 0) {
-    const TRect extent = GetButtonsExtent();
-    height += extent.Top + extent.Bottom + cxEditButtonsContentVerticalOffset(ResolveButtonsStyle());
+    if (!AViewInfo->Painter) {
+      const TRect extent = GetButtonsExtent();
+      height += extent.Top + extent.Bottom;
+    }
+    height += cxEditButtonsContentVerticalOffset(ResolveButtonsStyle(), NativeStyle);
     AMinContentSize.cy = std::max(0, height - ASize.cy);
   }
 }
@@ -730,7 +738,16 @@ TSize TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const Variant& AEdi
   }
   TSize size = GetEditContentSize(ACanvas, AEditValue, content);
   cxEnlargeSizeTo(size, minContent);
-  return TSize(widthGiven ? AEditSizeProperties.Width : constant.cx + size.cx, constant.cy + size.cy);
+  TSize result(widthGiven ? AEditSizeProperties.Width : constant.cx + size.cx, constant.cy + size.cy);
+  // A standalone editor never asks for a size its constraints forbid.
+  if (Edit && !IsInplace) {
+    const TSizeConstraints* c = Edit->Constraints();
+    if (c->MaxHeight() > 0) result.cy = std::min(result.cy, c->MaxHeight());
+    if (c->MinHeight() > 0) result.cy = std::max(result.cy, c->MinHeight());
+    if (c->MaxWidth() > 0) result.cx = std::min(result.cx, c->MaxWidth());
+    if (c->MinWidth() > 0) result.cx = std::max(result.cx, c->MinWidth());
+  }
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -738,108 +755,24 @@ TSize TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const Variant& AEdi
 // ---------------------------------------------------------------------------
 
 int cxCalcEditButtonWidth(TcxCanvas* ACanvas, const TcxEditButtonViewInfo* AButtonViewInfo) {
-  constexpr int kBorder = 4;
   const TcxEditButtonViewInfoData& d = AButtonViewInfo->Data;
-  if (AButtonViewInfo->Width > 0) return std::max(AButtonViewInfo->Width, kBorder);
+  // Themed buttons take their own margins as the border.
+  int border = 4;
+  if (d.NativeStyle)
+    if (HTHEME theme = dxAcquireThemeHandle(d.ComboBoxStyle ? totComboBox : totButton)) {
+      const TRect r(0, 0, 100, 100);
+      TRect content;
+      if (SUCCEEDED(dxUxGetThemeBackgroundContentRect(theme, nullptr, 1, 1, r, content)))
+        border = content.Left + (r.Right - content.Right);
+    }
+  if (AButtonViewInfo->Width > 0) return std::max(AButtonViewInfo->Width, border);
   const int scrollHeight = GetSystemMetrics(SM_CYHSCROLL);
-  if (d.Kind == bkGlyph && cxBitmapHasImage(AButtonViewInfo->Glyph)) return AButtonViewInfo->Glyph->Width() + kBorder;
-  if (d.Kind == bkText) return std::max(ACanvas->TextWidth(d.VisibleCaption) + 3 + kBorder, scrollHeight);
+  if (d.Kind == bkGlyph && cxBitmapHasImage(AButtonViewInfo->Glyph)) return AButtonViewInfo->Glyph->Width() + border;
+  if (d.Kind == bkText) return std::max(ACanvas->TextWidth(d.VisibleCaption) + 3 + border, scrollHeight);
   return std::max(0, scrollHeight);
 }
 
-int cxEditButtonsContentVerticalOffset(TcxEditButtonStyle AButtonsStyle) {
-  switch (AButtonsStyle) {
-    case btsDefault: return 0;
-    case bts3D: return 4;
-    default: return 2;
-  }
-}
-
-void cxDrawEditBackgroundAndButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AFillInterior) {
-  ACanvas->SaveState();
-  for (const TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo)
-    if (!button->VisibleBounds.IsEmpty()) ACanvas->ExcludeClipRect(button->VisibleBounds);
-  // The frame around BorderRect, on the sides the edges name.
-  const int w = BorderWidthOf(AViewInfo->BorderStyle);
-  TRect r = AViewInfo->BorderRect;
-  if (w > 0) {
-    r.Left -= w;
-    r.Top -= w;
-    if (AViewInfo->Edges.Contains(bRight)) r.Right += w;
-    if (AViewInfo->Edges.Contains(bBottom)) r.Bottom += w;
-    switch (AViewInfo->BorderStyle) {
-      case ebsFlat:
-        ACanvas->DrawEdge(r, true, true, AViewInfo->Edges);
-        ACanvas->FrameRect(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), clBtnFace);
-        break;
-      case ebs3D:
-        ACanvas->DrawEdge(r, true, true, AViewInfo->Edges);
-        ACanvas->DrawComplexFrame(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), cl3DDkShadow, cl3DLight,
-                                  AViewInfo->Edges);
-        break;
-      default:
-        ACanvas->FrameRect(r, AViewInfo->BorderColor, w, AViewInfo->Edges);
-        break;
-    }
-  }
-  // The interior.
-  if (!AViewInfo->Transparent) {
-    if (AViewInfo->IsInplace) {
-      if (AFillInterior)
-        cxFillRectWithColor(ACanvas, AViewInfo->Bounds, AViewInfo->BackgroundColor());
-      else if (AViewInfo->HasContentOffsets)
-        cxFillRectExcept(ACanvas, AViewInfo->Bounds, AViewInfo->BorderRect,
-                         cxGetCachedBrush(AViewInfo->BackgroundColor()));
-    } else if (AFillInterior) {
-      cxFillRectWithColor(ACanvas, AViewInfo->BorderRect, AViewInfo->BackgroundColor());
-    }
-  }
-  ACanvas->RestoreState();
-  AViewInfo->DrawButtons(ACanvas);
-}
-
-bool cxBitmapHasImage(TBitmap* ABitmap) {
-  return ABitmap && !ABitmap->Empty() && ABitmap->Width() > 0 && ABitmap->Height() > 0;
-}
-
-void cxDrawGlyphToCanvas(TcxCanvas* ACanvas, int X, int Y, TColor ABackgroundColor, bool AEnabled,
-                         TBitmap* AGlyph) {
-  if (!cxBitmapHasImage(AGlyph)) return;
-  const TRect target(X, Y, X + AGlyph->Width(), Y + AGlyph->Height());
-  if (AEnabled) {
-    // The glyph's transparent colour is replaced by the brush: the background
-    // colour, or nothing (a clear brush) for the empty colour.
-    TBrush* brush = ACanvas->Brush();
-    const TBrushStyle style = brush->Style();
-    const TColor color = brush->Color();
-    if (ABackgroundColor == clNone)
-      brush->SetStyle(bsClear);
-    else
-      brush->SetColor(ABackgroundColor);
-    ACanvas->Canvas()->BrushCopy(target, AGlyph, TRect(0, 0, AGlyph->Width(), AGlyph->Height()),
-                                 AGlyph->TransparentColor());
-    brush->SetColor(color);
-    brush->SetStyle(style);
-    return;
-  }
-  TObjectPtr<TImageList> images(Make<TImageList>(nullptr));
-  images->SetWidth(AGlyph->Width());
-  images->SetHeight(AGlyph->Height());
-  images->AddMasked(AGlyph, AGlyph->TransparentColor());
-  if (ABackgroundColor != clNone) cxFillRectWithColor(ACanvas, target, ABackgroundColor);
-  images->Draw(ACanvas->Canvas(), X, Y, 0, false);
-}
-
-void cxDrawImageListItemOpaque(TcxCanvas* ACanvas, TCustomImageList* AImages, int AImageIndex,
-                               TColor ABackgroundColor, const TRect& ARect, bool AEnabled) {
-  if (!AImages || AImageIndex < 0 || AImageIndex >= AImages->Count()) return;
-  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
-  bitmap->SetSize(AImages->Width(), AImages->Height());
-  bitmap->Canvas()->Brush()->SetColor(ABackgroundColor);
-  bitmap->Canvas()->FillRect(TRect(0, 0, AImages->Width(), AImages->Height()));
-  AImages->Draw(bitmap->Canvas(), 0, 0, AImageIndex, AEnabled);
-  ACanvas->Draw(ARect.Left, ARect.Top, bitmap.get());
-}
+bool cxEditShadowVisible(TcxCustomEditViewData* AViewData) { return AViewData->HasShadow(); }
 
 bool cxEditHasVisibleButtons(TcxCustomEditProperties* AProperties, bool AShowButtons) {
   return AShowButtons && AProperties->Buttons()->Count() > 0;

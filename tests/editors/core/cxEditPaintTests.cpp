@@ -149,6 +149,21 @@ TEST(cxEditPaintUtils, GlyphsShowTheBackgroundThroughTheirTransparentColour) {
   EXPECT_EQ(bitmap.Pixel(2, 2), ColorToRGB(clYellow));   // transparent corner
   EXPECT_EQ(bitmap.Pixel(3, 3), ColorToRGB(clRed));      // the glyph's own pixel
   EXPECT_EQ(bitmap.Pixel(0, 0), ColorToRGB(clWhite));    // outside the glyph
+  // Over a background bitmap the bitmap's own picture shows through.
+  auto background = MakeOwned<TBitmap>();
+  background->SetPixelFormat(pf24bit);
+  background->SetSize(4, 4);
+  background->Canvas()->Brush()->SetColor(clLime);
+  background->Canvas()->FillRect(TRect(0, 0, 4, 4));
+  TCanvasBitmap composed(8, 8, clWhite);
+  cxDrawGlyphFromBitmap(composed.Canvas()->Canvas(), 2, 2, background.get(), clYellow, true, glyph.get());
+  EXPECT_EQ(composed.Pixel(2, 2), ColorToRGB(clLime));
+  EXPECT_EQ(composed.Pixel(3, 3), ColorToRGB(clRed));
+  // Disabled: the background colour under a glyph no longer in its colour.
+  TCanvasBitmap disabled(8, 8, clWhite);
+  cxDrawGlyphToCanvas(disabled.Canvas(), 2, 2, clYellow, false, glyph.get());
+  EXPECT_EQ(disabled.Pixel(2, 2), ColorToRGB(clYellow));
+  EXPECT_NE(disabled.Pixel(3, 3), ColorToRGB(clRed));
   // An image-list image goes onto its background colour.
   auto images = MakeOwned<TImageList>(nullptr);
   images->SetWidth(4);

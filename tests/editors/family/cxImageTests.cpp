@@ -433,12 +433,13 @@ TEST(cxImagePainting, CaptionIsCentredWhenThereIsNoPicture) {
   TImageForm f(200, 40);
   f.Image->Properties()->SetShowFocusRect(false);
   TWindowPixels blank(f.Image->Handle());
-  for (int x = 0; x < 200; x += 7) ASSERT_EQ(blank.At(x, 20), RGB(255, 255, 255)) << x;
+  // The focused editor draws its flat frame, two pixels wide.
+  for (int x = 3; x < 197; x += 7) ASSERT_EQ(blank.At(x, 20), RGB(255, 255, 255)) << x;
   f.Image->Properties()->SetCaption(L"IIIIII");
   TWindowPixels text(f.Image->Handle());
   int left = 200, right = -1;
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 200; ++x)
+  for (int y = 3; y < 37; ++y)
+    for (int x = 3; x < 197; ++x)
       if (text.At(x, y) != RGB(255, 255, 255)) {
         left = std::min(left, x);
         right = std::max(right, x);
