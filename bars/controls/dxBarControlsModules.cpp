@@ -2,6 +2,7 @@
 
 #include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarDockControl.h"
+#include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarItemControls.h"
@@ -28,9 +29,6 @@ struct TItemClassRow {
 // Every item class against the item-control class that shows its links, in
 // the order the customization lists offer them. The rows of item kinds whose
 // classes come later take their places here:
-//   between TdxBarLargeButton and TdxBarSubItem: TdxBarEdit -> TdxBarEditControl (listed),
-//     TCustomdxBarCombo -> TCustomdxBarComboControl (listed),
-//     TdxBarCombo -> TdxBarComboControl (listed);
 //   between TdxBarExtraPaneListItem and TSystemMenuSubItem:
 //     TdxBarLabel -> TdxBarCustomStaticControl,
 //     TdxBarSeparator -> TdxBarSeparatorControl (listed),
@@ -42,6 +40,9 @@ std::span<const TItemClassRow> ItemClassRows() {
   static const TItemClassRow rows[] = {
       {TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
       {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
+      {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass(), true},
+      {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass(), true},
+      {TdxBarCombo::StaticClass(), TdxBarComboControl::StaticClass(), true},
       {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass(), true},
       {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
       {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
@@ -63,6 +64,7 @@ void dxBarControlsInitialize() {
   dxBarHintWindowFactory() = &dxBarCreateBarHintWindow;
   dxBarSubMenuControlFactory() = &dxBarCreateSubMenuControl;
   dxBarSubItemControlsInitialize();
+  dxBarEditControlsInitialize();
   dxBarPopupMenuWindows() = dxBarControlsPopupMenuWindows();
   dxBarApplicationMenuControlClassSlot() = TdxBarApplicationMenuControl::StaticClass();
   for (const TItemClassRow& row : ItemClassRows())
@@ -76,6 +78,7 @@ void dxBarControlsFinalize() {
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
   dxBarApplicationMenuControlClassSlot() = nullptr;
   dxBarPopupMenuWindows() = nullptr;
+  dxBarEditControlsFinalize();
   dxBarSubItemControlsFinalize();
   dxBarSubMenuControlFactory() = nullptr;
   dxBarHintWindowFactory() = nullptr;
