@@ -13,6 +13,8 @@
 #include "platform/gui/Messaging.h"
 #include "platform/gui/ShiftState.h"
 
+#include <string>
+
 namespace {
 
 bool WinControlIsMouseButtonMessage(UINT AMessage) {
@@ -134,9 +136,11 @@ void TdxBarWinControl::DefaultHandler(void* AMessage) {
 String TdxBarWinControl::Text() {
   HWND wnd = Handle();
   if (!wnd) return String();
-  wchar_t buffer[256] = {};
-  const LRESULT length = SendMessageW(wnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer));
-  return String(buffer, static_cast<size_t>(length > 0 ? length : 0));
+  // The whole text: a fixed buffer would cut long texts short when they are stored.
+  const LRESULT length = SendMessageW(wnd, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring buffer(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+  const LRESULT copied = SendMessageW(wnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+  return String(buffer.data(), static_cast<size_t>(copied > 0 ? copied : 0));
 }
 
 void TdxBarWinControl::SetText(const String& AValue) {
@@ -346,13 +350,13 @@ void TdxBarWinControl::HandleKeyPress(Char& AKey) {
   if (TdxBarWindowItem* item = WindowItem()) item->FireKeyPress(AKey);
 }
 
-void TdxBarWinControl::TabOut(TShiftState AShift) {
+void TdxBarWinControl::TabOut(TShiftState) {
   TcxObjectLinkScope self(this);
   StoreTextToItem();
   if (!self.Alive() || !HasInnerWindow() || !IsWindowVisible(Handle())) return;
   dxBarDropPendingChars(Handle());
-  if (IdxBarNavigation* navigation = dxBarNavigation())
-    navigation->HandleKey(VK_TAB, AShift.Contains(ssShift) ? 1 : 0);
+  // The navigation reads Shift from the keyboard: Shift+Tab goes to the previous control.
+  if (IdxBarNavigation* navigation = dxBarNavigation()) navigation->HandleKey(VK_TAB, 0);
 }
 
 void TdxBarWinControl::AcceptInput() {
@@ -413,7 +417,7 @@ bool TdxBarWinControl::FilterMouseMessage(TMessage& AMessage) {
     // The bar's customize popup, not the window's own context menu.
     const TPoint inParent = WindowToParentPoint(WinControlMessagePoint(AMessage));
     TcxObjectLinkScope self(this);
-    HandleMouseDown(mbRight, KeyDataToShiftState(0), inParent.X, inParent.Y);
+    HandleMouseDown(mbRight, KeyboardStateToShiftState(), inParent.X, inParent.Y);
     if (self.Alive() && FParent && FParent->HandleAllocated())
       SendMessageW(FParent->WindowHandle(), WM_RBUTTONDOWN, AMessage.WParam, WinControlPointParam(inParent));
     return true;

@@ -276,6 +276,16 @@ TEST_F(TEditItemsBarTest, LayoutKeepsTheFieldAtLeastTwentyPixelsAndTheCaptionDoe
   EXPECT_GT(control->FieldOffset(), 0);
   EXPECT_EQ(control->FieldOffset(), field.Left - control->ItemBounds().Left);
   EXPECT_EQ(control->FieldOffset() + 20, control->MinimalWidth());
+  // Dragging the right edge past the caption stops at the smallest field.
+  const TRect bounds = control->ItemBounds();
+  control->BeginSizing(TPoint(bounds.Right - 2, bounds.Top + 2));
+  control->TrackSizing(TPoint(bounds.Left - 40, bounds.Top + 2));
+  EXPECT_EQ(control->MinimalWidth(), control->SizingEditWidth());
+  control->EndSizing(true);
+  EXPECT_EQ(20, Bar->ItemLinks()->Items(1)->UserWidth());
+  PumpQueuedMessages();
+  control = EditControl();
+  ASSERT_NE(control, nullptr);
   // A click on the caption does not focus the edit; one on the field does. (The
   // release is queued with the press: a press the edit refuses may start moving the toolbar.)
   const TPoint caption = PartCenter(control, 2);

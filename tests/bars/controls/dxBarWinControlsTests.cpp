@@ -7,6 +7,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/model/dxBarFakeNavigation.h"
 #include "tests/support/ScopedHook.h"
+#include "platform/gui/Messaging.h"
 
 #include <vector>
 
@@ -124,5 +125,27 @@ TEST_F(TWinControlTest, AWindowDestroyedFromOutsideIsForgottenAndMadeAgainOnTheN
   Focus();
   EXPECT_TRUE(IsWindow(Control()->Handle()));
   EXPECT_TRUE(IsWindowVisible(Control()->Handle()));
+  EXPECT_EQ(L"甲", Control()->Text());
+}
+
+TEST_F(TWinControlTest, ALongTextIsStoredWhole) {
+  Focus();
+  const String text(300, L'料');
+  SetWindowTextW(Control()->Handle(), text.c_str());
+  Keys({WinControlTestKey(VK_RETURN, false), WinControlTestKey(VK_RETURN, true)}, [&] { return Edit->Text() != L"甲"; });
+  EXPECT_EQ(text, Edit->Text());
+}
+
+TEST_F(TWinControlTest, ControlsRebuiltForAToolbarMoveLeaveNoWindowBoundToThem) {
+  HWND wnd = Control()->Handle();
+  ASSERT_TRUE(IsWindow(wnd));
+  const int instances = ObjectInstanceCount();
+  ControlOf(Bar)->SwitchMovingMode(true);
+  // The old control's window went with it: no message can reach a procedure bound to a freed control.
+  EXPECT_FALSE(IsWindow(wnd));
+  EXPECT_EQ(instances - 1, ObjectInstanceCount());
+  ControlOf(Bar)->SwitchMovingMode(false);
+  PumpQueuedMessages();
+  Focus();
   EXPECT_EQ(L"甲", Control()->Text());
 }

@@ -209,3 +209,10 @@ TEST_F(dxBarEditItemsTest, TheStreamKeepsTheValuesOfEditsAndCombos) {
   EXPECT_EQ(12, readEdit->MaxLength());
   EXPECT_EQ(160, readEdit->Width());
 }
+
+TEST_F(dxBarEditItemsTest, MoreLinesThanTheDropDownShowsMakeTheListOneScrollBarWider) {
+  combo->SetDropDownWidth(150);
+  EXPECT_EQ(154, combo->CalcDropDownWidth());
+  combo->SetDropDownCount(2);
+  EXPECT_EQ(154 + GetSystemMetrics(SM_CXVSCROLL), combo->CalcDropDownWidth());
+}
