@@ -633,10 +633,16 @@ void TCustomdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
   const bool overButton = FHotPartIndex == 3 || (combo && !combo->ShowEditor() && FHotPartIndex == 0);
   if (!overButton) return;
   // Closed at the press: it opens on the press; open at the press: it closes on the release.
-  if ((AMessage.Msg == WM_LBUTTONDOWN || AMessage.Msg == WM_LBUTTONDBLCLK) && !FOnPressDroppedDown)
+  const bool press = AMessage.Msg == WM_LBUTTONDOWN || AMessage.Msg == WM_LBUTTONDBLCLK;
+  if (press && !FOnPressDroppedDown) {
     SetDroppedDown(!FDroppedDown);
-  else if (AMessage.Msg == WM_LBUTTONUP && FOnPressDroppedDown)
+  } else if (press) {
+    // The press came through the bar: the window takes the mouse so that the release reaches it.
+    SetCapture(FHandle);
+  } else if (AMessage.Msg == WM_LBUTTONUP && FOnPressDroppedDown) {
+    if (GetCapture() == FHandle) ReleaseCapture();
     SetDroppedDown(!FDroppedDown);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -186,8 +186,19 @@ TEST_F(TEditItemsBarTest, TheButtonDropsTheListBelowTheFieldAndAClickOnALineChoo
   EXPECT_EQ(origin.X, r.left);
   EXPECT_EQ(origin.Y, r.top);
   EXPECT_EQ(Combo->Items()->Count(), list->Items()->Count());
-  // A release on the button of a list opened by that press leaves it open.
+  // A release on the button of a list opened by that press leaves it open;
+  // a press on the button of an open list closes it on the release, once.
   MouseUp(button);
+  EXPECT_TRUE(IsWindowVisible(listWnd));
+  MouseDown(button);
+  EXPECT_TRUE(ComboControl()->DroppedDown());
+  MouseUp(button);
+  EXPECT_FALSE(ComboControl()->DroppedDown());
+  EXPECT_FALSE(IsWindowVisible(listWnd));
+  MouseDown(button);
+  MouseUp(button);
+  ASSERT_TRUE(ComboControl()->DroppedDown());
+  listWnd = list->WindowHandle();
   EXPECT_TRUE(IsWindowVisible(listWnd));
   const TRect line = list->ItemRect(2);
   const TPoint at = list->ClientToScreen(TPoint((line.Left + line.Right) / 2, (line.Top + line.Bottom) / 2));
@@ -320,4 +331,24 @@ TEST_F(TEditItemsBarTest, AnUnfocusedFieldIsPaintedByThePainterWithTheItemsText)
   EXPECT_EQ(0, empty.first);
   EXPECT_EQ(static_cast<COLORREF>(ColorToRGB(clWindow)), empty.second);
   EXPECT_GT(paint(L"板材规格").first, 10);
+}
+
+TEST_F(TEditItemsBarTest, TheItemFocusesItsControlAndEditsItsTextUncommitted) {
+  Edit->SetFocus(true);
+  TdxBarEditControl* control = EditControl();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return control->Focused() && GetFocus() == control->Handle(); }));
+  EXPECT_EQ(Bar->ItemLinks()->Items(1), Edit->FocusedItemLink());
+  Edit->SetCurText(L"三聚氰胺板");
+  EXPECT_EQ(L"三聚氰胺板", control->Text());
+  EXPECT_EQ(L"三聚氰胺板", Edit->CurText());
+  EXPECT_EQ(L"初始", Edit->Text());
+  // The list combo's current index is the focused control's line.
+  Combo->SetItemIndex(0);
+  Combo->SetFocus(true);
+  TdxBarComboControl* combo = ComboControl();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return combo->Focused(); }));
+  Combo->SetCurItemIndex(2);
+  EXPECT_EQ(2, Combo->CurItemIndex());
+  EXPECT_EQ(L"松木", combo->Text());
+  EXPECT_EQ(0, Combo->ItemIndex());
 }
