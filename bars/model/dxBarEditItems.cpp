@@ -138,8 +138,9 @@ END_CLASS
 TdxCustomBarEdit::TdxCustomBarEdit(TComponent* AOwner) : TdxBarWindowItem(AOwner) { SetWidth(100); }
 
 void TdxCustomBarEdit::SetWidth(int AValue) {
-  if (AValue <= 0 || AValue == Width()) return;
-  TdxBarWindowItem::SetWidth(AValue);
+  if (AValue <= 0 || AValue == FEditWidth) return;
+  FEditWidth = AValue;
+  if (!IsLoading()) WidthChanged();
 }
 
 TcxStyle* TdxCustomBarEdit::StyleEdit() const { return StylesData() ? StylesData()->GetStyle(1) : nullptr; }

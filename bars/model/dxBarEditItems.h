@@ -128,6 +128,8 @@ class TdxCustomBarEdit : public TdxBarWindowItem {
   DECLARE_CLASS(TdxCustomBarEdit, TdxBarWindowItem)
   explicit TdxCustomBarEdit(TComponent* AOwner);
 
+  int Width() override { return FEditWidth; }
+  // Values of 0 or below are ignored; no change notice while loading.
   void SetWidth(int AValue) override;
   int StyleCount() override { return 2; }
   TcxStyle* StyleEdit() const;
@@ -139,6 +141,7 @@ class TdxCustomBarEdit : public TdxBarWindowItem {
 
  private:
   bool FGlyphLoaded = false;
+  int FEditWidth = 0;
 };
 
 class TdxBarEdit : public TdxCustomBarEdit {
