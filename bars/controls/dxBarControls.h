@@ -325,6 +325,8 @@ class TCustomdxBarControl : public TCustomControl,
   virtual bool IsInActiveChain();
   virtual bool IsMouseInputBlocked(bool ACheckPosition);
   TPoint LastMousePos() const { return FLastMousePos; }
+  // The message the bar handles now (a window-hosting control passes a mouse message on).
+  const TMessage& CurrentMessage() const { return FCurrentMessage; }
   bool HasLastMousePos() const { return FHasLastMousePos; }
   void ResetLastMousePos() override { FHasLastMousePos = false; }
   TdxBarItemLink* TrackedLink() const { return FPrevTrackedLink; }

@@ -3,6 +3,7 @@
 #include "bars/controls/dxBarAccessibilityHelpers.h"
 #include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarDockControl.h"
+#include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarItemControls.h"
@@ -31,9 +32,6 @@ struct TItemClassRow {
 // Every item class against the item-control class that shows its links, in
 // the order the customization lists offer them. The rows of item kinds whose
 // classes come later take their places here:
-//   between TdxBarLargeButton and TdxBarSubItem: TdxBarEdit -> TdxBarEditControl (listed),
-//     TCustomdxBarCombo -> TCustomdxBarComboControl (listed),
-//     TdxBarCombo -> TdxBarComboControl (listed);
 //   between TdxBarSeparator and TSystemMenuSubItem:
 //     TdxBarQuickCustExtButton -> TdxBarQuickCustExtButtonControl,
 //     TdxBarQuickCustItem -> TdxBarQuickCustItemControl,
@@ -43,6 +41,9 @@ std::span<const TItemClassRow> ItemClassRows() {
   static const TItemClassRow rows[] = {
       {TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
       {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
+      {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass(), true},
+      {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass(), true},
+      {TdxBarCombo::StaticClass(), TdxBarComboControl::StaticClass(), true},
       {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass(), true},
       {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
       {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
@@ -66,6 +67,7 @@ void dxBarControlsInitialize() {
   dxBarHintWindowFactory() = &dxBarCreateBarHintWindow;
   dxBarSubMenuControlFactory() = &dxBarCreateSubMenuControl;
   dxBarSubItemControlsInitialize();
+  dxBarEditControlsInitialize();
   dxBarPopupMenuWindows() = dxBarControlsPopupMenuWindows();
   dxBarApplicationMenuControlClassSlot() = TdxBarApplicationMenuControl::StaticClass();
   for (const TItemClassRow& row : ItemClassRows())
@@ -91,6 +93,7 @@ void dxBarControlsFinalize() {
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
   dxBarApplicationMenuControlClassSlot() = nullptr;
   dxBarPopupMenuWindows() = nullptr;
+  dxBarEditControlsFinalize();
   dxBarSubItemControlsFinalize();
   dxBarSubMenuControlFactory() = nullptr;
   dxBarHintWindowFactory() = nullptr;

@@ -4,23 +4,11 @@
 // entry back to the combo.
 #pragma once
 
+#include "bars/model/dxBarEditItems.h"
 #include "platform/gui/StdCtrls.h"
 
 class TdxBarItem;
 class TdxBarPainter;
-
-// What the list asks of the combo item that owns it.
-class IdxBarDropDownListCombo {
- public:
-  // The entry is chosen: the combo's ItemIndex becomes it.
-  virtual void ChooseListEntry(int AIndex) = 0;
-  // The list moved its selection itself: the combo control of the current
-  // link shows the entry without committing it.
-  virtual void PreviewListEntry(int AIndex) = 0;
-
- protected:
-  ~IdxBarDropDownListCombo() = default;
-};
 
 class TdxBarDropDownListBox : public TCustomListBox {
   DECLARE_CLASS(TdxBarDropDownListBox, TCustomListBox)

@@ -4,6 +4,7 @@
 #include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarApplicationMenu.h"
+#include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
@@ -497,7 +498,8 @@ std::span<const TClass> StreamedClasses() {
       TdxBarScreenTipCollection::StaticClass(), TdxBarSubItem::StaticClass(), TdxBarContainerItem::StaticClass(),
       TdxBarListItem::StaticClass(),      TdxBarExtraPaneListItem::StaticClass(), TdxBarPopupMenu::StaticClass(),
       TdxBarApplicationMenu::StaticClass(), TdxBarApplicationMenuButtons::StaticClass(),
-      TdxBarApplicationMenuButton::StaticClass()};
+      TdxBarApplicationMenuButton::StaticClass(), TdxBarEdit::StaticClass(), TCustomdxBarCombo::StaticClass(),
+      TdxBarCombo::StaticClass()};
   return classes;
 }
 

@@ -117,6 +117,9 @@ class IdxBarDesignController {
   // The open customization form, nil when none, and its window (the form's,
   // nil while it has none).
   virtual TCustomForm* CustomizationForm() { return nullptr; }
+  // The customize popup stays above the customization form while the
+  // keyboard focus goes back to that form (only while customizing by popup).
+  virtual void SetCustomizePopupTopMosts(bool /*ATopMost*/) {}
   virtual HWND CustomizationFormWindow();
   // Opens the customization form for the manager, or closes it (AShow false).
   virtual void ShowCustomizationForm(TdxBarManager* /*AManager*/, bool /*AShow*/) {}

@@ -6,6 +6,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include "bars/controls/dxBarControlsModules.h"
+#include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarStaticControls.h"
@@ -27,6 +28,9 @@ TEST(dxBarControlsModule, StartUpRegistersTheItemClassesAgainstTheirControls) {
     TClass item, control;
   } rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass()},
               {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass()},
+              {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass()},
+              {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass()},
+              {TdxBarCombo::StaticClass(), TdxBarComboControl::StaticClass()},
               {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass()},
               {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass()},
               {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass()}};

@@ -1,0 +1,755 @@
+#include "bars/controls/dxBarEditControls.h"
+
+#include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarDropDownListBox.h"
+#include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxStyles.h"
+#include "foundation/dxUxTheme.h"
+#include "platform/core/StringLists.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/ShiftState.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kEditSizingZone = 7;
+
+bool EditControlStyleAssignsFont(TcxStyle* AStyle) { return AStyle && AStyle->AssignedValues().Contains(svFont); }
+
+// Hides the caret while the buffer is copied back, and shows it again whatever happens.
+class TEditCaretHidden {
+ public:
+  explicit TEditCaretHidden(HWND AWnd) : FWnd(AWnd) { HideCaret(FWnd); }
+  ~TEditCaretHidden() { ShowCaret(FWnd); }
+  TEditCaretHidden(const TEditCaretHidden&) = delete;
+  TEditCaretHidden& operator=(const TEditCaretHidden&) = delete;
+
+ private:
+  HWND FWnd;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The custom edit control: layout and drawing of caption, icon and field
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_CLASS(TdxBarCustomEditControl, TdxBarWinControl, nullptr)
+
+TdxBarCustomEditControl::~TdxBarCustomEditControl() { FreeAndNil(FEditBkBrush); }
+
+bool TdxBarCustomEditControl::ShowsCaption() {
+  if (FParent && FParent->Kind() == bkSubMenu) return true;
+  TdxCustomBarEdit* item = EditItem();
+  return item && item->ShowCaption();
+}
+
+HFONT TdxBarCustomEditControl::ResolveEditFont() {
+  TdxCustomBarEdit* item = EditItem();
+  TcxStyle* style = item ? item->StyleEdit() : nullptr;
+  if (EditControlStyleAssignsFont(style)) return style->Font()->Handle();
+  return FParent ? FParent->EditFontHandle() : nullptr;
+}
+
+void TdxBarCustomEditControl::ApplyEditStyleFont(TdxBarSavedFont& ASaved) {
+  TdxCustomBarEdit* item = EditItem();
+  ApplyStyleFont(FParent ? FParent->EditFontHandle() : nullptr, item ? item->StyleEdit() : nullptr, ASaved);
+}
+
+void TdxBarCustomEditControl::CalcDrawingConsts() {
+  TdxBarWinControl::CalcDrawingConsts();
+  TdxBarSavedFont saved;
+  ApplyEditStyleFont(saved);
+  try {
+    FEditTextSize = FParent ? FParent->CalcTextSize() : 0;
+  } catch (...) {
+    RestoreStyleFont(saved);
+    throw;
+  }
+  RestoreStyleFont(saved);
+}
+
+void TdxBarCustomEditControl::FillDrawParams(bool AFull) {
+  TdxBarWinControl::FillDrawParams(AFull);
+  if (!AFull) return;
+  TdxBarEditLikeControlDrawParams* p = EditParams();
+  p->IsTransparent = SupportsTransparency();
+  p->Focused = Focused();
+  TdxCustomBarEdit* item = EditItem();
+  TcxStyle* style = item ? item->StyleEdit() : nullptr;
+  const TcxStyleValues values = style ? style->AssignedValues() : TcxStyleValues();
+  p->StyleBkColor = values.Contains(svColor) ? style->Color() : clDefault;
+  p->StyleTextColor = values.Contains(svTextColor) ? style->TextColor() : clDefault;
+}
+
+void TdxBarCustomEditControl::GetFieldRect(TRect& ARect) {
+  ARect = ItemBounds();
+  if (ARect.IsEmpty()) return;
+  if (EffectiveAlign() == iaClient && FParent && !FParent->BehaviorOptions().Contains(bboExtendItemWhenAlignedToClient))
+    ARect.Left = ARect.Right - ControlAreaWidth();
+  else
+    ARect.Left += CaptionAreaWidth() + IconAreaWidth();
+}
+
+int TdxBarCustomEditControl::FieldOffset() {
+  TRect field;
+  GetFieldRect(field);
+  return field.Left - ItemBounds().Left;
+}
+
+void TdxBarCustomEditControl::CalcParts() {
+  TdxBarWinControl::CalcParts();
+  TRect field;
+  GetFieldRect(field);
+  Painter()->CalculateEditParts(EditParams(), FParts, ItemBounds(), field, IconAreaWidth(), CaptionAreaWidth());
+}
+
+bool TdxBarCustomEditControl::DrawsSelected() {
+  return TdxBarWinControl::DrawsSelected() && !(FParent && FParent->IsCustomizing());
+}
+
+void TdxBarCustomEditControl::DrawInterior(const TRect& ARect, TdxBarPaintType) {
+  TdxBarEditLikeControlDrawParams* p = EditParams();
+  p->Steps = this;
+  try {
+    Painter()->DrawEditLikeControl(p, ARect);
+  } catch (...) {
+    p->Steps = nullptr;
+    throw;
+  }
+  p->Steps = nullptr;
+}
+
+void TdxBarCustomEditControl::DrawBorderAndClip() {
+  TRect R;
+  if (SupportsTransparency() && EditParams()->PaintType != ptMenu)
+    R = ItemBounds();
+  else
+    GetFieldRect(R);
+  AdjustFieldRect(R);
+  const TRect outer = R;
+  Painter()->EditControlDrawBorder(EditParams(), R);
+  TcxCanvas* canvas = GetPaintCanvas();
+  if (!canvas) return;
+  // The field drawn afterwards cannot paint over the border.
+  canvas->ExcludeClipRect(TRect(outer.Left, outer.Top, outer.Right, R.Top));
+  canvas->ExcludeClipRect(TRect(outer.Left, R.Bottom, outer.Right, outer.Bottom));
+  canvas->ExcludeClipRect(TRect(outer.Left, R.Top, R.Left, R.Bottom));
+  canvas->ExcludeClipRect(TRect(R.Right, R.Top, outer.Right, R.Bottom));
+}
+
+TdxBarItemControlViewStructure TdxBarCustomEditControl::DefaultViewStructure() {
+  TdxBarItemControlViewStructure s;
+  if (ShowsCaption()) s.Include(cpText);
+  if (HasImage(FDrawParams->ViewSize()) && Painter()->EditControlShowIconDefault()) s.Include(cpIcon);
+  return s;
+}
+
+TdxBarItemViewLevels TdxBarCustomEditControl::GetPossibleViewLevels() {
+  TdxBarItemViewLevels levels = TdxBarWinControl::GetPossibleViewLevels();
+  levels.Include(ivlControlOnly);
+  return levels;
+}
+
+TRect TdxBarCustomEditControl::QueryIndents(int AArea) { return Painter()->EditControlIndents(EditParams(), AArea); }
+
+int TdxBarCustomEditControl::CaptionAreaWidth() {
+  if (!FDrawParams->ViewStructure.Contains(cpText)) return 0;
+  const TRect indents = QueryIndents(1);
+  const int caption = MeasureCaption();
+  return indents.Left + (caption != 0 ? caption + indents.Right : 0);
+}
+
+int TdxBarCustomEditControl::ControlAreaWidth() { return ItemLink() ? ItemLink()->Width() : 0; }
+
+int TdxBarCustomEditControl::IconAreaWidth() {
+  if (!FDrawParams->ViewStructure.Contains(cpIcon)) return 0;
+  const TRect indents = QueryIndents(0);
+  return GetImageSize(FDrawParams->ViewSize()).cx + indents.Left + indents.Right;
+}
+
+int TdxBarCustomEditControl::CalcHeight() {
+  TdxCustomBarEdit* item = EditItem();
+  int height = EditControlStyleAssignsFont(item ? item->StyleEdit() : nullptr) || !FParent ? FEditTextSize
+                                                                                          : FParent->EditTextSize();
+  if (ShowsCaption() && FParent) height = std::max(height, FParent->ItemTextSize(this));
+  return height;
+}
+
+bool TdxBarCustomEditControl::AcceptsMouse() {
+  if (!TdxBarWinControl::AcceptsMouse()) return false;
+  if ((FParent && FParent->IsCustomizing()) || FDrawParams->PaintType == ptMenu) return true;
+  // On a toolbar the caption and the icon do not start editing.
+  return FHotPartIndex != 1 && FHotPartIndex != 2;
+}
+
+void TdxBarCustomEditControl::RefreshWindowLook() {
+  TdxBarWinControl::RefreshWindowLook();
+  InitEditing();
+}
+
+HBRUSH TdxBarCustomEditControl::EditBackgroundBrush() {
+  if (!FEditBkBrush) FEditBkBrush = Make<TBrush>();
+  FEditBkBrush->SetColor(Painter()->EditGetBkColor(EditParams()));
+  return FEditBkBrush->Handle();
+}
+
+HBRUSH TdxBarCustomEditControl::CaptionRightIndentBrush() {
+  if (!FParent) return nullptr;
+  if (DrawsSelected() && FDrawParams->PaintType == ptMenu) return FParent->GetSelectedBrush();
+  return FParent->BkBrush();
+}
+
+// ---- resizing the field while customizing
+
+bool TdxBarCustomEditControl::IsSizingPoint(TPoint APoint) {
+  TdxBarManager* manager = BarManager();
+  if (!manager || !manager->IsCustomizing()) return false;
+  const TRect bounds = ItemBounds();
+  if (APoint.Y < bounds.Top || APoint.Y >= bounds.Bottom) return false;
+  return (APoint.X >= bounds.Left && APoint.X < bounds.Left + kEditSizingZone) ||
+         (APoint.X >= bounds.Right - kEditSizingZone && APoint.X < bounds.Right);
+}
+
+void TdxBarCustomEditControl::DrawSizingFrame(int AWidth) {
+  if (!FParent || !FParent->HandleAllocated()) return;
+  TRect R = ItemBounds();
+  if (FRightBorderSizing)
+    R.Right = R.Left + AWidth;
+  else
+    R.Left = R.Right - AWidth;
+  POINT corners[2] = {{R.Left, R.Top}, {R.Right, R.Bottom}};
+  MapWindowPoints(FParent->WindowHandle(), nullptr, corners, 2);
+  R = TRect(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  HDC DC = GetDC(nullptr);
+  PatBlt(DC, R.Left, R.Top, R.Width(), 2, DSTINVERT);
+  PatBlt(DC, R.Left, R.Bottom - 2, R.Width(), 2, DSTINVERT);
+  PatBlt(DC, R.Left, R.Top + 2, 2, R.Height() - 4, DSTINVERT);
+  PatBlt(DC, R.Right - 2, R.Top + 2, 2, R.Height() - 4, DSTINVERT);
+  ReleaseDC(nullptr, DC);
+}
+
+void TdxBarCustomEditControl::BeginSizing(TPoint APoint) {
+  const TRect bounds = ItemBounds();
+  FRightBorderSizing = APoint.X >= bounds.Right - kEditSizingZone;
+  FSizingEditWidth = bounds.Width();
+  FSizing = true;
+  // The frame stands for the control as a horizontal toolbar shows it.
+  FDrawParams->PaintType = ptHorz;
+  DrawSizingFrame(FSizingEditWidth);
+}
+
+void TdxBarCustomEditControl::TrackSizing(TPoint APoint) {
+  const TRect bounds = ItemBounds();
+  const int width = std::max(FRightBorderSizing ? APoint.X - bounds.Left : bounds.Right - APoint.X, MinimalWidth());
+  if (width == FSizingEditWidth) return;
+  DrawSizingFrame(FSizingEditWidth);
+  FSizingEditWidth = width;
+  DrawSizingFrame(FSizingEditWidth);
+}
+
+void TdxBarCustomEditControl::EndSizing(bool AAccept) {
+  DrawSizingFrame(FSizingEditWidth);
+  FSizing = false;
+  const int field = FSizingEditWidth - FieldOffset();
+  if (AAccept && field != ControlAreaWidth() && ItemLink())
+    ItemLink()->SetUserWidth(field);
+  else
+    Repaint();
+}
+
+// ---------------------------------------------------------------------------
+// The edit control: the "EDIT" window over the field
+// ---------------------------------------------------------------------------
+
+BEGIN_CLASS(TdxBarEditControl, TdxBarCustomEditControl, (ConstructWith<TdxBarEditControl, TdxBarItemLink>))
+END_CLASS
+
+namespace {
+
+// A toolbar being dragged to another place rebuilds its controls: no window is made for them meanwhile.
+bool EditControlParentMoving(TCustomdxBarControl* AParent) {
+  auto* toolbar = dynamic_cast<TdxBarControl*>(AParent);
+  return toolbar && toolbar->Moving();
+}
+
+}  // namespace
+
+void TdxBarEditControl::AfterConstruction() {
+  TdxBarCustomEditControl::AfterConstruction();
+  if (!EditControlParentMoving(FParent)) HookWindowProc();
+}
+
+void TdxBarEditControl::BeforeDestruction() {
+  // The window goes with the control, also one made after a toolbar move:
+  // no message may reach a procedure bound to a freed control.
+  UnhookWindowProc(true);
+  TdxBarCustomEditControl::BeforeDestruction();
+}
+
+TdxBarEditControl::~TdxBarEditControl() { UnhookWindowProc(true); }
+
+void TdxBarEditControl::CreateEditWindow() {
+  if (FHandle || !FParent || !FParent->HandleAllocated()) return;
+  FHandle = CreateWindowExW(0, L"EDIT", L"", EditWindowStyle(), 0, 0, 100, 100, FParent->WindowHandle(), nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+  if (!FHandle) return;
+  LoadTextFromItem();
+  TdxBarEdit* edit = Edit();
+  SendMessageW(FHandle, EM_LIMITTEXT, edit ? static_cast<WPARAM>(edit->MaxLength()) : 0, 0);
+}
+
+void TdxBarEditControl::DestroyEditWindow(bool ADestroy) {
+  HWND wnd = FHandle;
+  FHandle = nullptr;
+  if (ADestroy && wnd && IsWindow(wnd)) DestroyWindow(wnd);
+}
+
+void TdxBarEditControl::HookWindowProc() {
+  CreateEditWindow();
+  TdxBarCustomEditControl::HookWindowProc();
+}
+
+void TdxBarEditControl::UnhookWindowProc(bool ADestroy) {
+  TdxBarCustomEditControl::UnhookWindowProc(ADestroy);
+  DestroyEditWindow(ADestroy);
+}
+
+void TdxBarEditControl::Press(bool AByMouse) {
+  TcxObjectLinkScope self(this);
+  TdxBarCustomEditControl::Press(AByMouse);
+  if (self.Alive() && Focused() && FHandle) SendMessageW(FHandle, EM_SETSEL, 0, -1);
+}
+
+TRect TdxBarEditControl::GetWindowArea() {
+  if (!PaintsTextItself() && !FParts.empty()) return FParts[0];
+  return TdxBarCustomEditControl::GetWindowArea();
+}
+
+bool TdxBarEditControl::PaintsTextItself() { return !(Focused() && Enabled()); }
+
+void TdxBarEditControl::DeactivateWindow(bool ASave) {
+  if (FHandle) ShowWindow(FHandle, SW_HIDE);
+  if (ASave) StoreTextToItem();
+}
+
+void TdxBarEditControl::AdjustTextRect() {
+  if (!FHandle) return;
+  const TRect window = WindowRect();
+  TRect R(0, 0, window.Width(), window.Height());
+  Painter()->ApplyEditTextMargins(R);
+  RECT r{R.Left, R.Top, R.Right, R.Bottom};
+  SendMessageW(FHandle, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+}
+
+void TdxBarEditControl::SetFocused(bool AValue) {
+  if (AValue == Focused()) return;
+  if (AValue && FHandle) {
+    TdxBarEdit* edit = Edit();
+    const bool readOnly = (edit && edit->ReadOnly()) || (edit && edit->EmptyWindow());
+    SendMessageW(FHandle, EM_SETREADONLY, readOnly, 0);
+  }
+  TcxObjectLinkScope self(this);
+  TdxBarCustomEditControl::SetFocused(AValue);
+  if (self.Alive()) Repaint();
+}
+
+void TdxBarEditControl::SetText(const String& AValue) {
+  const bool differs = Text() != AValue;
+  TdxBarCustomEditControl::SetText(AValue);
+  Painter()->EditControlUpdateWndText(FHandle, differs);
+}
+
+void TdxBarEditControl::RefreshWindowLook() {
+  // The window went with an earlier bar window (a toolbar move): a new one is made.
+  if (!HasInnerWindow()) {
+    FHandle = nullptr;
+    HookWindowProc();
+  }
+  TdxBarCustomEditControl::RefreshWindowLook();
+  if (!FHandle) return;
+  if (Enabled() && !FParts.empty()) SetWindowRect(FParts[0]);
+  SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(ResolveEditFont()), 0);
+  const TRect R = WindowRect();
+  SetWindowPos(FHandle, HWND_TOP, R.Left, R.Top, R.Width(), R.Height(), SWP_SHOWWINDOW);
+  AdjustTextRect();
+  FFocusing = true;
+  try {
+    LoadTextFromItem();
+  } catch (...) {
+    FFocusing = false;
+    throw;
+  }
+  FFocusing = false;
+  ::SetFocus(FHandle);
+}
+
+void TdxBarEditControl::DrawEditField() {
+  if (FParts.empty()) return;
+  const TRect field = FParts[0];
+  if (Enabled()) SetWindowRect(field);
+  if (!PaintsTextItself()) return;
+  TcxCanvas* canvas = GetPaintCanvas();
+  if (!canvas) return;
+  TdxBarSavedFont saved;
+  ApplyEditStyleFont(saved);
+  try {
+    if (auto* list = dynamic_cast<TdxBarCustomCombo*>(Item())) {
+      // The list combo draws its line (or its own drawing of it) in the edit colours.
+      TColor text, background;
+      Painter()->EditGetColors(EditParams(), text, background);
+      canvas->Font()->SetColor(text);
+      canvas->Brush()->SetColor(background);
+      canvas->SaveClipRegion();
+      canvas->IntersectClipRect(field);
+      try {
+        list->DrawEditInterior(this, canvas->Canvas(), ItemLink(), field);
+      } catch (...) {
+        canvas->RestoreClipRegion();
+        throw;
+      }
+      canvas->RestoreClipRegion();
+    } else {
+      TdxBarEdit* edit = Edit();
+      const String text = Focused() ? Text() : (edit ? edit->Text() : String());
+      Painter()->EditControlDrawTextField(EditParams(), canvas, field, text);
+    }
+  } catch (...) {
+    RestoreStyleFont(saved);
+    throw;
+  }
+  RestoreStyleFont(saved);
+}
+
+void TdxBarEditControl::ApplyEditLook(TCustomListBox* AList) {
+  if (!AList) return;
+  LOGFONTW font{};
+  if (HFONT handle = ResolveEditFont(); handle && GetObjectW(handle, sizeof font, &font)) AssignLogFont(AList->Font(), font);
+  FillDrawParams(true);
+  TColor text, background;
+  Painter()->EditGetColors(EditParams(), text, background);
+  AList->SetColor(background);
+  AList->Font()->SetColor(text);
+}
+
+void TdxBarEditControl::BufferedPaint(HDC DC, const TRect& ARect) {
+  HDC paintDC = nullptr;
+  HPAINTBUFFER buffer = dxUxBeginBufferedPaint(DC, ARect, BPBF_TOPDOWNDIB, nullptr, paintDC);
+  if (!buffer) {
+    // Without buffered painting the window paints straight onto the target.
+    SendMessageW(FHandle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    SendMessageW(FHandle, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT);
+    return;
+  }
+  auto finish = [&] {
+    TEditCaretHidden caret(FHandle);
+    dxUxEndBufferedPaint(buffer, TRUE);
+  };
+  try {
+    SendMessageW(FHandle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paintDC), 0);
+    SendMessageW(FHandle, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(paintDC), PRF_CLIENT);
+    dxUxBufferedPaintSetAlpha(buffer, &ARect, 255);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TdxBarEditControl::FilterWindowMessage(TMessage& AMessage) {
+  switch (AMessage.Msg) {
+    case WM_DESTROY: {
+      // The bar window goes and takes the edit with it: the handle is forgotten, not destroyed again.
+      TcxObjectLinkScope self(this);
+      SetFocused(false);
+      if (!self.Alive()) return;
+      DefaultHandler(&AMessage);
+      if (self.Alive()) UnhookWindowProc(false);
+      return;
+    }
+    case WM_PAINT:
+      if (OnGlass()) {
+        PAINTSTRUCT ps{};
+        HDC DC = BeginPaint(FHandle, &ps);
+        try {
+          BufferedPaint(DC, TRect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom));
+        } catch (...) {
+          EndPaint(FHandle, &ps);
+          throw;
+        }
+        EndPaint(FHandle, &ps);
+        AMessage.Result = 1;
+        return;
+      }
+      break;
+    case DXM_BAR_BUFFEREDEDITPAINT:
+      if (OnGlass() && InnerControlBufferedPaint()) {
+        RECT client{};
+        GetClientRect(FHandle, &client);
+        HDC DC = GetDC(FHandle);
+        try {
+          BufferedPaint(DC, TRect(client.left, client.top, client.right, client.bottom));
+        } catch (...) {
+          ReleaseDC(FHandle, DC);
+          throw;
+        }
+        ReleaseDC(FHandle, DC);
+        SetInnerControlBufferedPaint(false);
+      }
+      return;
+    default:
+      break;
+  }
+  TdxBarCustomEditControl::FilterWindowMessage(AMessage);
+}
+
+// ---------------------------------------------------------------------------
+// Combos
+// ---------------------------------------------------------------------------
+
+BEGIN_CLASS(TCustomdxBarComboControl, TdxBarEditControl, (ConstructWith<TCustomdxBarComboControl, TdxBarItemLink>))
+END_CLASS
+
+void TCustomdxBarComboControl::BeforeDestruction() {
+  SetDroppedDown(false);
+  TdxBarEditControl::BeforeDestruction();
+}
+
+void TCustomdxBarComboControl::FillDrawParams(bool AFull) {
+  TdxBarEditControl::FillDrawParams(AFull);
+  if (AFull) FDrawParams->DroppedDown = FDroppedDown;
+}
+
+void TCustomdxBarComboControl::CalcParts() {
+  TdxBarEditControl::CalcParts();
+  TRect field;
+  GetFieldRect(field);
+  Painter()->CalculateComboParts(FDrawParams, FParts, field, FParent ? FParent->ComboBoxArrowWidth() : 0);
+}
+
+bool TCustomdxBarComboControl::PaintsTextItself() {
+  TCustomdxBarCombo* combo = Combo();
+  return !(Enabled() && Focused() && !(combo && combo->EmptyWindow()));
+}
+
+void TCustomdxBarComboControl::BecomeInactive(bool AImmediately) {
+  TcxObjectLinkScope self(this);
+  SetDroppedDown(false);
+  if (self.Alive()) TdxBarEditControl::BecomeInactive(AImmediately);
+}
+
+void TCustomdxBarComboControl::EnabledStateChanged() {
+  TcxObjectLinkScope self(this);
+  SetDroppedDown(false);
+  if (self.Alive()) TdxBarEditControl::EnabledStateChanged();
+}
+
+void TCustomdxBarComboControl::AdjustFieldRect(TRect& ARect) {
+  // The border takes the button in.
+  if (FParts.size() > 3) ARect.Right = FParts[3].Right + Painter()->ComboControlButtonOffsets(FDrawParams->PaintType).Right;
+}
+
+void TCustomdxBarComboControl::DrawEditField() {
+  if (FParts.size() > 3) Painter()->ComboControlDrawArrowButton(EditParams(), FParts[3], true);
+  TdxBarEditControl::DrawEditField();
+}
+
+bool TCustomdxBarComboControl::OwnsWindow(HWND AWnd) {
+  if (TdxBarEditControl::OwnsWindow(AWnd)) return true;
+  TCustomdxBarCombo* combo = Combo();
+  HWND dropDown = FDroppedDown && combo ? combo->DropDownWindow() : nullptr;
+  return dropDown && IsWindowVisible(dropDown) && AWnd && (AWnd == dropDown || IsChild(dropDown, AWnd));
+}
+
+bool TCustomdxBarComboControl::IsMenuKeyDown(Word AKey, TShiftState AShift) {
+  return TdxBarEditControl::IsMenuKeyDown(AKey, AShift) || (AShift.Contains(ssAlt) && (AKey == VK_UP || AKey == VK_DOWN));
+}
+
+bool TCustomdxBarComboControl::IsMenuKeyUp(Word AKey, TShiftState AShift) {
+  return TdxBarEditControl::IsMenuKeyUp(AKey, AShift) || (AShift.Contains(ssAlt) && (AKey == VK_UP || AKey == VK_DOWN));
+}
+
+void TCustomdxBarComboControl::HandleMenuKeyDown(Word& AKey, TShiftState AShift) {
+  if (AKey == VK_UP || AKey == VK_DOWN) {
+    SetDroppedDown(!FDroppedDown);
+    AKey = 0;
+  }
+  TdxBarEditControl::HandleMenuKeyDown(AKey, AShift);
+}
+
+void TCustomdxBarComboControl::HandleMenuKeyUp(Word& AKey, TShiftState AShift) {
+  if (AKey == VK_UP || AKey == VK_DOWN) AKey = 0;
+  TdxBarEditControl::HandleMenuKeyUp(AKey, AShift);
+}
+
+void TCustomdxBarComboControl::DropDownOrigin(TPoint& APoint) {
+  TRect R = FParent ? FParent->GetItemRect(this) : ItemBounds();
+  if (FDrawParams->PaintType == ptMenu || (FParent && FParent->IsRealVertical()))
+    APoint = TPoint(R.Right, R.Top);
+  else
+    APoint = TPoint(R.Left + FieldOffset(), R.Bottom);
+  if (FParent && FParent->HandleAllocated()) APoint = FParent->ClientToScreen(APoint);
+}
+
+void TCustomdxBarComboControl::SetDroppedDown(bool AValue) {
+  TCustomdxBarCombo* combo = Combo();
+  if (AValue == FDroppedDown || (combo && combo->ReadOnly())) return;
+  FDroppedDown = AValue;
+  TcxObjectLinkScope self(this);
+  Repaint();
+  if (!combo) return;
+  if (AValue) {
+    TPoint origin;
+    DropDownOrigin(origin);
+    combo->DropDownAt(origin.X, origin.Y);
+  } else {
+    combo->CloseUp();
+  }
+}
+
+void TCustomdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
+  TcxObjectLinkScope self(this);
+  TCustomdxBarCombo* combo = Combo();
+  if (AMessage.Msg == WM_KEYDOWN || AMessage.Msg == WM_KEYUP || AMessage.Msg == WM_CHAR) {
+    if (AMessage.Msg == WM_KEYDOWN && AMessage.WParam == VK_F4) {
+      SetDroppedDown(!FDroppedDown);
+      return;
+    }
+    HWND dropDown = FDroppedDown && combo ? combo->DropDownWindow() : nullptr;
+    if (dropDown &&
+        combo->IsDropDownWindowKey(static_cast<Word>(AMessage.WParam), KeyDataToShiftState(AMessage.LParam))) {
+      AMessage.Result = SendMessageW(dropDown, AMessage.Msg, AMessage.WParam, AMessage.LParam);
+      return;
+    }
+  }
+  TdxBarEditControl::FilterWindowMessage(AMessage);
+  if (!self.Alive() || !FHandle || !IsWindowVisible(FHandle)) return;
+  if (AMessage.Msg == WM_LBUTTONDOWN || AMessage.Msg == WM_LBUTTONDBLCLK) FOnPressDroppedDown = FDroppedDown;
+  const bool overButton = FHotPartIndex == 3 || (combo && !combo->ShowEditor() && FHotPartIndex == 0);
+  if (!overButton) return;
+  // Closed at the press: it opens on the press; open at the press: it closes on the release.
+  const bool press = AMessage.Msg == WM_LBUTTONDOWN || AMessage.Msg == WM_LBUTTONDBLCLK;
+  if (press && !FOnPressDroppedDown) {
+    SetDroppedDown(!FDroppedDown);
+  } else if (press) {
+    // The press came through the bar: the window takes the mouse so that the release reaches it.
+    SetCapture(FHandle);
+  } else if (AMessage.Msg == WM_LBUTTONUP && FOnPressDroppedDown) {
+    if (GetCapture() == FHandle) ReleaseCapture();
+    SetDroppedDown(!FDroppedDown);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// List combos
+// ---------------------------------------------------------------------------
+
+BEGIN_CLASS(TdxBarComboControl, TCustomdxBarComboControl, (ConstructWith<TdxBarComboControl, TdxBarItemLink>))
+END_CLASS
+
+void TdxBarComboControl::SetLocalItemIndex(int AValue) {
+  FLocalItemIndex = AValue;
+  LoadTextFromItem();
+  if (TdxBarCustomCombo* combo = ListCombo(); combo && combo->EmptyWindow()) Repaint();
+}
+
+void TdxBarComboControl::LoadTextFromItem() {
+  TdxBarCustomCombo* combo = ListCombo();
+  if (combo && FLocalItemIndex >= 0 && FLocalItemIndex <= combo->Items()->Count() - 1)
+    SetText(combo->Items()->Get(FLocalItemIndex));
+  else
+    TCustomdxBarComboControl::LoadTextFromItem();
+}
+
+void TdxBarComboControl::SetFocused(bool AValue) {
+  const bool saved = FFocusing;
+  FFocusing = true;
+  try {
+    if (AValue && AValue != Focused())
+      if (TdxBarCustomCombo* combo = ListCombo()) SetLocalItemIndex(combo->ItemIndex());
+    TCustomdxBarComboControl::SetFocused(AValue);
+  } catch (...) {
+    FFocusing = saved;
+    throw;
+  }
+  FFocusing = saved;
+}
+
+void TdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
+  TdxBarCustomCombo* combo = ListCombo();
+  if (!combo || combo->ReadOnly()) return TCustomdxBarComboControl::FilterWindowMessage(AMessage);
+  TcxObjectLinkScope self(this);
+  const int lastLine = combo->Items()->Count() - 1;
+  if (AMessage.Msg == WM_KEYDOWN) {
+    const Word key = static_cast<Word>(AMessage.WParam);
+    const TShiftState shift = KeyDataToShiftState(AMessage.LParam);
+    if ((key == VK_RETURN || key == VK_TAB) && FLocalItemIndex != -1 && FLocalItemIndex <= lastLine &&
+        Text() == combo->Items()->Get(FLocalItemIndex)) {
+      combo->SetItemIndex(FLocalItemIndex);
+      if (!self.Alive() || !FHandle || !IsWindowVisible(FHandle)) return;
+    }
+    const bool plain = !shift.Contains(ssShift) && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt);
+    if ((key == VK_UP || key == VK_DOWN) && plain && !FDroppedDown) {
+      if (key == VK_UP && FLocalItemIndex > 0) SetLocalItemIndex(FLocalItemIndex - 1);
+      if (key == VK_DOWN && FLocalItemIndex < lastLine) SetLocalItemIndex(FLocalItemIndex + 1);
+      return;
+    }
+  } else if (AMessage.Msg == WM_MOUSEWHEEL) {
+    const short delta = static_cast<short>(HIWORD(AMessage.WParam));
+    HWND dropDown = FDroppedDown ? combo->DropDownWindow() : nullptr;
+    if (delta > 0) {
+      if (dropDown)
+        SendMessageW(dropDown, WM_VSCROLL, SB_LINEUP, 0);
+      else if (FLocalItemIndex > 0)
+        SetLocalItemIndex(FLocalItemIndex - 1);
+    } else {
+      if (dropDown)
+        SendMessageW(dropDown, WM_VSCROLL, SB_LINEDOWN, 0);
+      else if (FLocalItemIndex < lastLine)
+        SetLocalItemIndex(FLocalItemIndex + 1);
+    }
+    if (!self.Alive()) return;
+  }
+  TCustomdxBarComboControl::FilterWindowMessage(AMessage);
+}
+
+// ---------------------------------------------------------------------------
+// What the list combos of the bar model ask of this layer
+// ---------------------------------------------------------------------------
+
+namespace {
+
+TCustomListBox* EditControlsMakeComboList(TdxBarItem* ACombo) { return Make<TdxBarDropDownListBox>(ACombo); }
+
+void EditControlsSetWaitForCapture(TCustomListBox* AList, bool AValue) {
+  if (auto* list = dynamic_cast<TdxBarDropDownListBox*>(AList)) list->WaitForCapture = AValue;
+}
+
+TdxBarPainterClass EditControlsComboListPainter(TCustomListBox* AList) {
+  auto* list = dynamic_cast<TdxBarDropDownListBox*>(AList);
+  return list ? list->Painter() : TdxBarPainter::Instance();
+}
+
+void EditControlsDrawComboLine(TdxBarPainterClass APainter, TCanvas* ACanvas, const String& AText, TStrings* AItems,
+                               int AIndex, const TRect& ARect, bool AInteriorIsDrawing) {
+  TcxCanvas canvas(ACanvas);
+  (APainter ? APainter : TdxBarPainter::Instance())
+      ->CustomComboDrawItem(&canvas, AText, AItems, AIndex, ARect, AInteriorIsDrawing);
+}
+
+}  // namespace
+
+void dxBarEditControlsInitialize() {
+  TdxBarComboListSeam& seam = dxBarComboListSeam();
+  seam.Make = &EditControlsMakeComboList;
+  seam.SetWaitForCapture = &EditControlsSetWaitForCapture;
+  seam.Painter = &EditControlsComboListPainter;
+  seam.DrawLine = &EditControlsDrawComboLine;
+}
+
+void dxBarEditControlsFinalize() { dxBarComboListSeam() = TdxBarComboListSeam(); }

@@ -1,0 +1,537 @@
+#include "bars/model/dxBarEditItems.h"
+
+#include "bars/model/dxBarItemActions.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarItemPublishing.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarToolbars.h"
+#include "foundation/cxStyles.h"
+#include "platform/core/StringLists.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/StdCtrls.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class I>
+I* EditItemControlOf(TdxBarItemLink* ALink) {
+  return ALink ? dynamic_cast<I*>(ALink->Control()) : nullptr;
+}
+
+bool EditItemsNoModifiers(TShiftState AShift) {
+  return !AShift.Contains(ssShift) && !AShift.Contains(ssCtrl) && !AShift.Contains(ssAlt);
+}
+
+}  // namespace
+
+TdxBarComboListSeam& dxBarComboListSeam() {
+  static TdxBarComboListSeam seam;
+  return seam;
+}
+
+// ---------------------------------------------------------------------------
+// Window items
+// ---------------------------------------------------------------------------
+
+BEGIN_CLASS(TdxBarWindowItem, TdxBarItem, (ConstructWith<TdxBarWindowItem, TComponent>))
+  using T = TdxBarWindowItem;
+  PublishItemProperties(b);
+  b.Prop(L"OnChange", &T::OnChange, &T::OnChange);
+  b.Prop(L"OnCurChange", &T::OnCurChange, &T::OnCurChange);
+  b.Prop(L"OnEnter", &T::OnEnter, &T::OnEnter);
+  b.Prop(L"OnExit", &T::OnExit, &T::OnExit);
+  b.Prop(L"OnKeyDown", &T::OnKeyDown, &T::OnKeyDown);
+  b.Prop(L"OnKeyPress", &T::OnKeyPress, &T::OnKeyPress);
+  b.Prop(L"OnKeyUp", &T::OnKeyUp, &T::OnKeyUp);
+END_CLASS
+
+void TdxBarWindowItem::SetText(const String& AValue) {
+  if (AValue != FText) StoreText(AValue);
+}
+
+void TdxBarWindowItem::StoreText(const String& AValue) {
+  FText = AValue;
+  RepaintUnfocusedControls();
+  FireChange();
+  RepaintUnfocusedControls();
+}
+
+IdxBarWindowItemControl* TdxBarWindowItem::CurWindowControl() const {
+  return EditItemControlOf<IdxBarWindowItemControl>(CurItemLink());
+}
+
+TdxBarItemLink* TdxBarWindowItem::FocusedItemLink() const {
+  TdxBarItemLink* link = CurItemLink();
+  IdxBarWindowItemControl* control = EditItemControlOf<IdxBarWindowItemControl>(link);
+  return control && control->IsWindowFocused() ? link : nullptr;
+}
+
+void TdxBarWindowItem::SetFocus(bool ACheckBarControlVisibility) {
+  for (int i = 0; i < LinkCount(); ++i) {
+    IdxBarWindowItemControl* control = EditItemControlOf<IdxBarWindowItemControl>(LinkAt(i));
+    if (!control || (ACheckBarControlVisibility && !control->BarWindowShown())) continue;
+    control->FocusFromItem();
+    return;
+  }
+}
+
+TClass TdxBarWindowItem::GetItemControlClass(bool AIsVertical) {
+  if (!AIsVertical) return TdxBarItem::GetItemControlClass(false);
+  // A field does not fit across a vertical toolbar: the item shows as a button there.
+  TdxBarItemList* registry = dxBarSharedItemClassRegistry();
+  return registry ? registry->ItemControlClassOf(TdxBarButton::StaticClass()) : nullptr;
+}
+
+void TdxBarWindowItem::FireChange() {
+  if (!IsLoading() && OnChange) OnChange(this);
+}
+
+void TdxBarWindowItem::FireCurChange() {
+  if (OnCurChange) OnCurChange(this);
+}
+
+void TdxBarWindowItem::FireEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TdxBarWindowItem::FireExit() {
+  if (OnExit) OnExit(this);
+}
+
+void TdxBarWindowItem::FireKeyDown(Word& AKey, TShiftState AShift) {
+  if (OnKeyDown) OnKeyDown(this, AKey, AShift);
+}
+
+void TdxBarWindowItem::FireKeyPress(Char& AKey) {
+  if (OnKeyPress) OnKeyPress(this, AKey);
+}
+
+void TdxBarWindowItem::FireKeyUp(Word& AKey, TShiftState AShift) {
+  if (OnKeyUp) OnKeyUp(this, AKey, AShift);
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+// ---------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+void PublishEditProperties(TClassBuilder<T>& b) {
+  b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return !static_cast<T*>(o)->Glyph()->Empty(); };
+  DefaultValue(b.Prop(L"ImageIndex", &T::ImageIndex, [](T* o, int v) { o->SetImageIndex(v); }), -1);
+  DefaultValue(b.Prop(L"ShowCaption", &T::ShowCaption, &T::SetShowCaption), 0);
+  // Always stored: the default width of an edit is not the property's zero.
+  b.Prop(L"Width", [](T* o) { return o->Width(); }, [](T* o, int v) { o->SetWidth(v); }).Stored = [](TObject*) {
+    return true;
+  };
+  b.Prop(L"OnClick", &T::OnClick, &T::OnClick);
+}
+
+}  // namespace
+
+BEGIN_CLASS(TdxCustomBarEdit, TdxBarWindowItem, (ConstructWith<TdxCustomBarEdit, TComponent>))
+  PublishEditProperties(b);
+END_CLASS
+
+TdxCustomBarEdit::TdxCustomBarEdit(TComponent* AOwner) : TdxBarWindowItem(AOwner) { SetWidth(100); }
+
+void TdxCustomBarEdit::SetWidth(int AValue) {
+  if (AValue <= 0 || AValue == FEditWidth) return;
+  FEditWidth = AValue;
+  if (!IsLoading()) WidthChanged();
+}
+
+TcxStyle* TdxCustomBarEdit::StyleEdit() const { return StylesData() ? StylesData()->GetStyle(1) : nullptr; }
+
+void TdxCustomBarEdit::SetStyleEdit(TcxStyle* AValue) {
+  if (StylesData()) StylesData()->SetStyle(1, AValue);
+}
+
+void TdxCustomBarEdit::GetEditStyleViewParams(TcxViewParams& AParams) {
+  AParams = TcxViewParams();
+  TcxStyle* style = StyleEdit();
+  if (!style) return;
+  const TcxStyleValues values = style->AssignedValues();
+  if (values.Contains(svBitmap)) AParams.Bitmap = style->Bitmap();
+  if (values.Contains(svColor)) AParams.Color = style->Color();
+  if (values.Contains(svFont)) AParams.Font = style->Font();
+  if (values.Contains(svTextColor)) AParams.TextColor = style->TextColor();
+}
+
+bool TdxCustomBarEdit::CanAccelerateLink(TdxBarItemLink* ALink) {
+  if (!TdxBarWindowItem::CanAccelerateLink(ALink)) return false;
+  TdxBarItemLinks* links = ALink ? ALink->Owner() : nullptr;
+  // On a toolbar only a shown caption carries the accelerator.
+  return !(links && dynamic_cast<TdxBar*>(links->Owner())) || ShowCaption();
+}
+
+void TdxCustomBarEdit::ReadState(TReader* AReader) {
+  if (!FGlyphLoaded) {
+    // A stored glyph replaces whatever the item was created with.
+    if (Glyph()) Glyph()->Assign(nullptr);
+    FGlyphLoaded = true;
+  }
+  TdxBarWindowItem::ReadState(AReader);
+}
+
+BEGIN_CLASS(TdxBarEdit, TdxCustomBarEdit, (ConstructWith<TdxBarEdit, TComponent>))
+  using T = TdxBarEdit;
+  DefaultValue(b.Prop(L"MaxLength", &T::MaxLength, &T::SetMaxLength), 0);
+  DefaultValue(b.Prop(L"ReadOnly", &T::ReadOnly, &T::SetReadOnly), 0);
+  b.Prop(L"StyleEdit", &T::StyleEdit, &T::SetStyleEdit);
+  b.Prop(L"Text", [](T* o) { return o->Text(); }, [](T* o, const String& v) { o->SetText(v); });
+END_CLASS
+
+String TdxBarEdit::CurText() {
+  TdxBarItemLink* link = CurItemLink();
+  IdxBarWindowItemControl* control = EditItemControlOf<IdxBarWindowItemControl>(link);
+  return control ? control->EditedText() : Text();
+}
+
+void TdxBarEdit::SetCurText(const String& AValue) {
+  TdxBarItemLink* link = CurItemLink();
+  if (!link) return SetText(AValue);
+  if (IdxBarWindowItemControl* control = EditItemControlOf<IdxBarWindowItemControl>(link))
+    control->SetEditedText(AValue);
+}
+
+void TdxBarEdit::DrawEditInterior(TdxBarItemControlBase* AControl, TCanvas* ACanvas, TdxBarItemLink* ALink,
+                                  const TRect& ARect) {
+  auto* control = dynamic_cast<IdxBarWindowItemControl*>(AControl);
+  if (!control) return;
+  const bool editing = ALink && ALink == FocusedItemLink();
+  control->PaintEditInterior(ACanvas, ARect, editing ? control->EditedText() : Text());
+}
+
+// ---------------------------------------------------------------------------
+// Combos with a drop-down window
+// ---------------------------------------------------------------------------
+
+TPoint dxBarFitDropDownToWorkArea(TPoint APoint, TSize AWindow, TSize AItem, const TRect& AWorkArea, bool ABeside) {
+  int X = APoint.X, Y = APoint.Y;
+  const TRect& A = AWorkArea;
+  if (ABeside) {
+    if (X + AWindow.cx > A.Right && A.Right - X < X - AItem.cx - A.Left) X = X - AWindow.cx - AItem.cx;
+    Y = std::min(Y, A.Bottom - AWindow.cy);
+  } else {
+    X = std::min(X, A.Right - AWindow.cx);
+    if (Y + AWindow.cy > A.Bottom && A.Bottom - Y < Y - AItem.cy - A.Top) Y = Y - AItem.cy - AWindow.cy;
+  }
+  return TPoint(std::max(X, A.Left), std::max(Y, A.Top));
+}
+
+BEGIN_CLASS(TCustomdxBarCombo, TdxBarEdit, (ConstructWith<TCustomdxBarCombo, TComponent>))
+  using T = TCustomdxBarCombo;
+  DefaultValue(b.Prop(L"ShowEditor", &T::ShowEditor, &T::SetShowEditor), 1);
+  b.Prop(L"OnCheckKeyForDropDownWindow", &T::OnCheckKeyForDropDownWindow, &T::OnCheckKeyForDropDownWindow);
+  b.Prop(L"OnCloseUp", &T::OnCloseUp, &T::OnCloseUp);
+  b.Prop(L"OnDropDown", &T::OnDropDown, &T::OnDropDown);
+  b.Prop(L"OnGetDropDownWindow", &T::OnGetDropDownWindow, &T::OnGetDropDownWindow);
+END_CLASS
+
+void TCustomdxBarCombo::SetShowEditor(bool AValue) {
+  if (FEmptyWindow != AValue) return;
+  FEmptyWindow = !AValue;
+  RefreshLinkControls();
+}
+
+IdxBarComboItemControl* TCustomdxBarCombo::CurComboControl() const {
+  return EditItemControlOf<IdxBarComboItemControl>(CurItemLink());
+}
+
+bool TCustomdxBarCombo::DroppedDown() {
+  IdxBarComboItemControl* control = CurComboControl();
+  return control && control->ComboDroppedDown();
+}
+
+void TCustomdxBarCombo::SetDroppedDown(bool AValue) {
+  if (IdxBarComboItemControl* control = CurComboControl()) control->SetComboDroppedDown(AValue);
+}
+
+bool TCustomdxBarCombo::IsDropDownWindowKey(Word AKey, TShiftState AShift) {
+  bool accept = AKey != VK_TAB && AKey != VK_RETURN && AKey != VK_ESCAPE;
+  if (OnCheckKeyForDropDownWindow) OnCheckKeyForDropDownWindow(this, AKey, AShift, accept);
+  return accept;
+}
+
+HWND TCustomdxBarCombo::DropDownWindow() {
+  HWND window = nullptr;
+  if (OnGetDropDownWindow) OnGetDropDownWindow(this, window);
+  return window;
+}
+
+bool TCustomdxBarCombo::OpensBeside() const {
+  TdxBarItemLink* link = CurItemLink();
+  IdxBarControl* bar = link ? link->BarControl() : nullptr;
+  return bar && (bar->Kind() == bkSubMenu || bar->IsVertical());
+}
+
+void TCustomdxBarCombo::DropDownAt(int X, int Y) {
+  if (OnDropDown) OnDropDown(this);
+  HWND window = DropDownWindow();
+  if (!window) return;
+  PrepareDropDownWindow();
+  RECT bounds{};
+  GetWindowRect(window, &bounds);
+  TdxBarItemLink* link = CurItemLink();
+  const TRect item = link ? link->ItemRect() : TRect();
+  const TPoint origin(X, Y);
+  const TPoint at = dxBarFitDropDownToWorkArea(origin, TSize(bounds.right - bounds.left, bounds.bottom - bounds.top),
+                                               TSize(item.Width(), item.Height()), dxBarWorkAreaAt(origin),
+                                               OpensBeside());
+  SetWindowPos(window, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+  dxBarSetWindowZPos(window, HWND_TOP, false, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+  AfterDropDown();
+}
+
+void TCustomdxBarCombo::CloseUp() {
+  if (HWND window = DropDownWindow()) ShowWindow(window, SW_HIDE);
+  if (OnCloseUp) OnCloseUp(this);
+}
+
+// ---------------------------------------------------------------------------
+// Combos with a list of their own
+// ---------------------------------------------------------------------------
+
+int dxBarFindPrefixMatch(TStrings* AItems, const String& AText) {
+  if (!AItems) return -1;
+  const String text = AnsiUpperCase(AText);
+  size_t best = 0;
+  int result = -1;
+  for (int i = 0; i < AItems->Count(); ++i) {
+    const String line = AnsiUpperCase(AItems->Get(i));
+    if (line.size() < best || line.compare(0, best, text, 0, best) != 0) continue;
+    size_t length = best;
+    while (length < line.size() && length < text.size() && line[length] == text[length]) ++length;
+    if (length > best) {
+      best = length;
+      result = i;
+    }
+    if (length == text.size() && !text.empty()) return i;
+  }
+  return result;
+}
+
+BEGIN_CLASS(TdxBarCustomCombo, TCustomdxBarCombo, (ConstructWith<TdxBarCustomCombo, TComponent>))
+  using T = TdxBarCustomCombo;
+  DefaultValue(b.Prop(L"DropDownCount", &T::DropDownCount, &T::SetDropDownCount), 8);
+  DefaultValue(b.Prop(L"DropDownWidth", &T::DropDownWidth, &T::SetDropDownWidth), 0);
+  b.Prop(L"OnDrawItem", &T::OnDrawItem, &T::OnDrawItem);
+  b.Prop(L"OnMeasureItem", &T::OnMeasureItem, &T::OnMeasureItem);
+END_CLASS
+
+BEGIN_CLASS(TdxBarCombo, TdxBarCustomCombo, (ConstructWith<TdxBarCombo, TComponent>))
+  using T = TdxBarCombo;
+  DefaultValue(b.Prop(L"ItemHeight", &T::ItemHeight, &T::SetItemHeight), 0);
+  b.Prop(L"Items", &T::Items, &T::SetItems);
+  DefaultValue(b.Prop(L"Sorted", &T::Sorted, &T::SetSorted), 0);
+  DefaultValue(b.Prop(L"ItemIndex", &T::ItemIndex, &T::SetItemIndex), -1);
+END_CLASS
+
+TdxBarCustomCombo::TdxBarCustomCombo(TComponent* AOwner) : TCustomdxBarCombo(AOwner) {
+  FItems = Make<TStringList>();
+  FItems->OnChange = TNotifyEvent::Bind<&TdxBarCustomCombo::HandleItemsChanged>(this);
+  if (auto make = dxBarComboListSeam().Make) {
+    FListBox = make(this);
+    FListBox->OnDrawItem = TDrawItemEvent::Bind<&TdxBarCustomCombo::ListDrawItem>(this);
+    FListBox->OnMeasureItem = TMeasureItemEvent::Bind<&TdxBarCustomCombo::ListMeasureItem>(this);
+  }
+}
+
+TdxBarCustomCombo::~TdxBarCustomCombo() {
+  FreeAndNil(FListBox);
+  FreeAndNil(FItems);
+}
+
+TStrings* TdxBarCustomCombo::Items() const { return FItems; }
+
+void TdxBarCustomCombo::SetItems(TStrings* AValue) { FItems->Assign(AValue); }
+
+void TdxBarCustomCombo::HandleItemsChanged(TObject*) {
+  if (FItemIndex >= FItems->Count())
+    SetItemIndex(-1);
+  else
+    RepaintUnfocusedControls();
+}
+
+void TdxBarCustomCombo::SetItemIndex(int AValue) {
+  if (AValue == FItemIndex) return;
+  FItemIndex = AValue < 0 || AValue >= FItems->Count() ? -1 : AValue;
+  const String line = FItemIndex >= 0 ? FItems->Get(FItemIndex) : String();
+  if (line != Text())
+    SetText(line);
+  else
+    StoreText(line);
+}
+
+void TdxBarCustomCombo::SetText(const String& AValue) {
+  if (FItemIndex < 0 || FItemIndex >= FItems->Count() || FItems->Get(FItemIndex) != AValue)
+    FItemIndex = FItems->IndexOf(AValue);
+  TCustomdxBarCombo::SetText(AValue);
+}
+
+void TdxBarCustomCombo::SetSorted(bool AValue) {
+  if (FSorted == AValue) return;
+  FSorted = AValue;
+  FItems->SetSorted(AValue);
+  FItemIndex = FItems->IndexOf(Text());
+}
+
+int TdxBarCustomCombo::CurItemIndex() {
+  IdxBarComboItemControl* control = EditItemControlOf<IdxBarComboItemControl>(FocusedItemLink());
+  return control ? control->LocalLineIndex() : FItemIndex;
+}
+
+void TdxBarCustomCombo::SetCurItemIndex(int AValue) {
+  if (IdxBarComboItemControl* control = EditItemControlOf<IdxBarComboItemControl>(FocusedItemLink()))
+    control->SetLocalLineIndex(AValue);
+  else
+    SetItemIndex(AValue);
+}
+
+void TdxBarCustomCombo::PreviewListEntry(int AIndex) {
+  if (IdxBarComboItemControl* control = CurComboControl()) control->SetLocalLineIndex(AIndex);
+}
+
+void TdxBarCustomCombo::FireCurChange() {
+  TCustomdxBarCombo::FireCurChange();
+  SyncListBoxWithText();
+}
+
+void TdxBarCustomCombo::SyncListBoxWithText() {
+  TdxBarItemLink* link = CurItemLink();
+  IdxBarComboItemControl* combo = EditItemControlOf<IdxBarComboItemControl>(link);
+  IdxBarWindowItemControl* window = EditItemControlOf<IdxBarWindowItemControl>(link);
+  if (!combo || !window) return;
+  const String text = window->EditedText();
+  int line = combo->LocalLineIndex();
+  if (line < 0 || line >= FItems->Count() || FItems->Get(line) != text) line = dxBarFindPrefixMatch(FItems, text);
+  combo->StoreLocalLineIndex(line);
+  if (!combo->ComboDroppedDown() || !FListBox || !FListBox->HandleAllocated()) return;
+  if (line >= 0 && AnsiSameText(FItems->Get(line), text)) {
+    FListBox->SetItemIndex(line);
+  } else {
+    FListBox->SetItemIndex(-1);
+    if (line >= 0) FListBox->SetTopIndex(line);
+  }
+}
+
+bool TdxBarCustomCombo::IsDropDownWindowKey(Word AKey, TShiftState AShift) {
+  return (AKey == VK_PRIOR || AKey == VK_NEXT || AKey == VK_UP || AKey == VK_DOWN) && EditItemsNoModifiers(AShift);
+}
+
+HWND TdxBarCustomCombo::DropDownWindow() {
+  if (HWND window = TCustomdxBarCombo::DropDownWindow()) return window;
+  // The list has a window once it was placed under a bar to drop down.
+  return FListBox && (FListBox->HandleAllocated() || FListBox->Parent()) ? FListBox->Handle() : nullptr;
+}
+
+void TdxBarCustomCombo::DropDownAt(int X, int Y) {
+  if (FListBox)
+    if (IdxBarWindowItemControl* control = CurWindowControl()) FListBox->SetParent(control->BarWindowControl());
+  TCustomdxBarCombo::DropDownAt(X, Y);
+  SyncListBoxWithText();
+}
+
+void TdxBarCustomCombo::ApplyEditLookToListBox() {
+  if (IdxBarWindowItemControl* control = CurWindowControl()) control->ApplyEditLook(FListBox);
+}
+
+bool TdxBarCustomCombo::MoreLinesThanDropDownCount() const { return FItems->Count() > FDropDownCount; }
+
+void TdxBarCustomCombo::PrepareDropDownWindow() {
+  if (!FListBox) return;
+  ApplyEditLookToListBox();
+  FListBox->Canvas()->Font()->Assign(FListBox->Font());
+  FListBox->Items()->Assign(FItems);
+  int height = 4;
+  const int shown = std::min(FItems->Count(), FDropDownCount);
+  for (int i = 0; i < shown; ++i) {
+    int line = 0;
+    MeasureListItemHeight(i, line);
+    height += line;
+  }
+  SetWindowPos(FListBox->Handle(), nullptr, 0, 0, CalcDropDownWidth(), height,
+               SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+int TdxBarCustomCombo::CalcDropDownWidth() {
+  const bool scrolls = MoreLinesThanDropDownCount();
+  const int scrollBar = scrolls ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  int width = FDropDownWidth;
+  if (width <= 0) {
+    TdxBarItemLink* link = CurItemLink();
+    width = (link ? link->ItemRect().Width() : 0) - 4 - scrollBar;
+    for (int i = 0; i < FItems->Count(); ++i) {
+      int line = 0;
+      MeasureListItemWidth(i, line);
+      width = std::max(width, line);
+    }
+  }
+  return width + 4 + scrollBar;
+}
+
+TCanvas* TdxBarCustomCombo::Canvas() {
+  if (FCanvas) return FCanvas;
+  return FListBox ? FListBox->Canvas() : nullptr;
+}
+
+void TdxBarCustomCombo::MeasureListItemHeight(int AIndex, int& AHeight) {
+  TCanvas* canvas = Canvas();
+  AHeight = FItemHeight > 0 ? FItemHeight : (canvas ? canvas->TextHeight(L"Qq") : 0);
+  if (OnMeasureItem) OnMeasureItem(this, AIndex, AHeight);
+}
+
+void TdxBarCustomCombo::MeasureListItemWidth(int AIndex, int& AWidth) {
+  TCanvas* canvas = Canvas();
+  AWidth = (canvas ? canvas->TextWidth(FItems->Get(AIndex)) : 0) + 2;
+}
+
+void TdxBarCustomCombo::AfterDropDown() {
+  if (!FListBox) return;
+  const bool held = dxBarPrimaryButtonDown();
+  // A press that opened the list may go on into it as a drag.
+  if (held) SetCapture(FListBox->Handle());
+  if (auto wait = dxBarComboListSeam().SetWaitForCapture) wait(FListBox, held);
+}
+
+void TdxBarCustomCombo::CloseUp() {
+  TCustomdxBarCombo::CloseUp();
+  if (FListBox) FListBox->SetParent(nullptr);
+}
+
+void TdxBarCustomCombo::DrawEditInterior(TdxBarItemControlBase* AControl, TCanvas* ACanvas, TdxBarItemLink* ALink,
+                                         const TRect& ARect) {
+  auto* window = dynamic_cast<IdxBarWindowItemControl*>(AControl);
+  auto* combo = dynamic_cast<IdxBarComboItemControl*>(AControl);
+  FCanvas = ACanvas;
+  try {
+    const int index = combo && ALink && ALink == FocusedItemLink() ? combo->LocalLineIndex() : FItemIndex;
+    FInteriorIsDrawing = true;
+    DrawListItem(window ? window->ControlPainter() : nullptr, index, {}, ARect);
+  } catch (...) {
+    FInteriorIsDrawing = false;
+    FCanvas = nullptr;
+    throw;
+  }
+  FInteriorIsDrawing = false;
+  FCanvas = nullptr;
+}
+
+void TdxBarCustomCombo::DrawListItem(TdxBarPainterClass APainter, int AIndex, TOwnerDrawState AState,
+                                     const TRect& ARect) {
+  if (OnDrawItem)
+    OnDrawItem(this, AIndex, ARect, AState);
+  else if (auto draw = dxBarComboListSeam().DrawLine; draw && Canvas())
+    draw(APainter, Canvas(), Text(), FItems, AIndex, ARect, FInteriorIsDrawing);
+  if (AState.Contains(odFocused) && Canvas()) Canvas()->DrawFocusRect(ARect);
+}
+
+void TdxBarCustomCombo::ListDrawItem(TWinControl*, int AIndex, TRect ARect, TOwnerDrawState AState) {
+  auto painter = dxBarComboListSeam().Painter;
+  DrawListItem(painter ? painter(FListBox) : nullptr, AIndex, AState, ARect);
+}
+
+void TdxBarCustomCombo::ListMeasureItem(TWinControl*, int AIndex, int& AHeight) { MeasureListItemHeight(AIndex, AHeight); }

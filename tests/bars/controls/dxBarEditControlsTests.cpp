@@ -1,0 +1,354 @@
+// Edit and combo controls on a real toolbar, driven by real input: a click
+// puts the edit window over the field, typed text (Chinese through the
+// input path) stays in the control until Enter commits it or Esc gives it
+// up; the combo's button and list take real clicks, its keys step and open
+// the list; the window follows the bar, docked and floating.
+#include "bars/controls/dxBarEditControls.h"
+#include "bars/controls/dxBarPainter.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "platform/core/StringLists.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TEditKeyLog : TObject {
+  std::vector<Word> Keys;
+  void KeyDown(TObject*, Word& AKey, TShiftState) { Keys.push_back(AKey); }
+};
+
+void EditTestSendInputs(std::vector<INPUT> AInputs) {
+  ASSERT_EQ(AInputs.size(), SendInput(static_cast<UINT>(AInputs.size()), AInputs.data(), sizeof(INPUT)));
+}
+
+INPUT EditTestKey(WORD AKey, bool AUp) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = AKey;
+  in.ki.dwFlags = AUp ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+
+class TEditItemsBarTest : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    Edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    Edit->SetText(L"初始");
+    Edit->OnChange = Changes.Event();
+    Edit->OnCurChange = CurChanges.Event();
+    Edit->OnKeyDown = TKeyEvent::Bind<&TEditKeyLog::KeyDown>(&Keys);
+    Combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+    for (const wchar_t* line : {L"橡木", L"胡桃木", L"松木", L"樱桃木"}) Combo->Items()->Add(line);
+    Combo->OnKeyDown = TKeyEvent::Bind<&TEditKeyLog::KeyDown>(&Keys);
+    Bar = AddToolbar({L"保存"});
+    Bar->ItemLinks()->Add(Edit);
+    Bar->ItemLinks()->Add(Combo);
+    PumpQueuedMessages();
+    SetForegroundWindow(Form->Handle());
+    SetActiveWindow(Form->Handle());
+    ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+  }
+  TdxBarEditControl* EditControl() const {
+    return dynamic_cast<TdxBarEditControl*>(Bar->ItemLinks()->Items(1)->Control());
+  }
+  TdxBarComboControl* ComboControl() const {
+    return dynamic_cast<TdxBarComboControl*>(Bar->ItemLinks()->Items(2)->Control());
+  }
+  TPoint PartCenter(TdxBarItemControl* AControl, int APart) const {
+    const TRect r = AControl->Parts().at(APart);
+    return AControl->Parent()->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  }
+  void ClickField(TdxBarCustomEditControl* AControl) {
+    Click(PartCenter(AControl, 0));
+    ASSERT_TRUE(PumpMessagesUntil([AControl] { return AControl->Focused() && GetFocus() == AControl->Handle(); }));
+  }
+  // Text through the input path, one character after another.
+  void Type(const std::wstring& AText, TdxBarWinControl* AControl) {
+    std::vector<INPUT> inputs;
+    for (wchar_t c : AText)
+      for (bool up : {false, true}) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wScan = c;
+        in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+        inputs.push_back(in);
+      }
+    EditTestSendInputs(inputs);
+    const String typed = AText;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return AControl->Text().ends_with(typed); }));
+  }
+  // A key, then the marker F13: once the item has seen the marker, the key went through.
+  void Press(WORD AKey) {
+    const auto markers = std::count(Keys.Keys.begin(), Keys.Keys.end(), VK_F13);
+    EditTestSendInputs({EditTestKey(AKey, false), EditTestKey(AKey, true), EditTestKey(VK_F13, false),
+                        EditTestKey(VK_F13, true)});
+    ASSERT_TRUE(PumpMessagesUntil([&] { return std::count(Keys.Keys.begin(), Keys.Keys.end(), VK_F13) > markers; }));
+  }
+  void Press(WORD AKey, const std::function<bool()>& ADone) {
+    EditTestSendInputs({EditTestKey(AKey, false), EditTestKey(AKey, true)});
+    ASSERT_TRUE(PumpMessagesUntil(ADone));
+  }
+  TdxBar* Bar = nullptr;
+  TdxBarEdit* Edit = nullptr;
+  TdxBarCombo* Combo = nullptr;
+  TChangeCounter Changes, CurChanges;
+  TEditKeyLog Keys;
+};
+
+}  // namespace
+
+TEST_F(TEditItemsBarTest, ClickedFieldGetsTheWindowAndEnterCommitsTheChineseTextTyped) {
+  TdxBarEditControl* control = EditControl();
+  ASSERT_NE(control, nullptr);
+  HWND before = GetFocus();
+  ClickField(control);
+  HWND wnd = control->Handle();
+  EXPECT_EQ(ControlOf(Bar)->WindowHandle(), GetParent(wnd));
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  MapWindowPoints(nullptr, GetParent(wnd), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(control->Parts()[0], TRect(r.left, r.top, r.right, r.bottom));
+  Type(L"红橡木", control);
+  // The whole text was selected by the click: typing replaced it. Nothing is committed yet.
+  EXPECT_EQ(L"红橡木", control->Text());
+  EXPECT_EQ(L"红橡木", Edit->CurText());
+  EXPECT_EQ(L"初始", Edit->Text());
+  EXPECT_GE(CurChanges.Count, 3);
+  EXPECT_EQ(0, Changes.Count);
+  Press(VK_RETURN, [&] { return !IsWindowVisible(wnd); });
+  EXPECT_EQ(L"红橡木", Edit->Text());
+  EXPECT_EQ(1, Changes.Count);
+  control = EditControl();
+  ASSERT_NE(control, nullptr);
+  EXPECT_FALSE(control->Focused());
+  EXPECT_NE(wnd, GetFocus());
+  EXPECT_EQ(before, GetFocus());
+}
+
+TEST_F(TEditItemsBarTest, EscGivesTheTextUpAndLeavingTheFocusSavesItOnlyWhenAsked) {
+  const struct {
+    const char* what;
+    bool alwaysSave;
+    bool byEscape;
+    const wchar_t* expected;
+  } cases[] = {{"Esc, saving asked", true, true, L"初始"},
+               {"focus elsewhere, saving asked", true, false, L"五金"},
+               {"focus elsewhere, no saving", false, false, L"初始"}};
+  HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 200, 80, 20, Form->Handle(), nullptr,
+                               nullptr, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edit->SetText(L"初始");
+    Manager->SetAlwaysSaveText(c.alwaysSave);
+    TdxBarEditControl* control = EditControl();
+    ClickField(control);
+    HWND wnd = control->Handle();
+    Type(L"五金", control);
+    if (c.byEscape) {
+      // Held while editing ends: the text is given up even though saving is asked for.
+      EditTestSendInputs({EditTestKey(VK_ESCAPE, false)});
+      ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindowVisible(wnd); }));
+      EditTestSendInputs({EditTestKey(VK_ESCAPE, true)});
+      PumpQueuedMessages();
+    } else {
+      SetFocus(other);
+      ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindowVisible(wnd); }));
+    }
+    EXPECT_EQ(String(c.expected), Edit->Text());
+    EXPECT_FALSE(EditControl()->Focused());
+  }
+  DestroyWindow(other);
+}
+
+TEST_F(TEditItemsBarTest, TheButtonDropsTheListBelowTheFieldAndAClickOnALineChoosesIt) {
+  TdxBarComboControl* control = ComboControl();
+  ASSERT_NE(control, nullptr);
+  const TPoint button = PartCenter(control, 3);
+  MouseMoveTo(button);
+  MouseDown(button);
+  ASSERT_TRUE(control->DroppedDown());
+  auto* list = Combo->ListBox();
+  ASSERT_TRUE(list && list->HandleAllocated());
+  HWND listWnd = list->WindowHandle();
+  EXPECT_TRUE(IsWindowVisible(listWnd));
+  RECT r{};
+  GetWindowRect(listWnd, &r);
+  const TRect item = control->Parent()->GetItemRect(control);
+  const TPoint origin = control->Parent()->ClientToScreen(TPoint(item.Left + control->FieldOffset(), item.Bottom));
+  EXPECT_EQ(origin.X, r.left);
+  EXPECT_EQ(origin.Y, r.top);
+  EXPECT_EQ(Combo->Items()->Count(), list->Items()->Count());
+  // A release on the button of a list opened by that press leaves it open;
+  // a press on the button of an open list closes it on the release, once.
+  MouseUp(button);
+  EXPECT_TRUE(IsWindowVisible(listWnd));
+  MouseDown(button);
+  EXPECT_TRUE(ComboControl()->DroppedDown());
+  MouseUp(button);
+  EXPECT_FALSE(ComboControl()->DroppedDown());
+  EXPECT_FALSE(IsWindowVisible(listWnd));
+  MouseDown(button);
+  MouseUp(button);
+  ASSERT_TRUE(ComboControl()->DroppedDown());
+  listWnd = list->WindowHandle();
+  EXPECT_TRUE(IsWindowVisible(listWnd));
+  const TRect line = list->ItemRect(2);
+  const TPoint at = list->ClientToScreen(TPoint((line.Left + line.Right) / 2, (line.Top + line.Bottom) / 2));
+  Click(at);
+  EXPECT_EQ(2, Combo->ItemIndex());
+  EXPECT_EQ(L"松木", Combo->Text());
+  EXPECT_FALSE(IsWindowVisible(listWnd));
+  EXPECT_FALSE(ComboControl()->DroppedDown());
+}
+
+TEST_F(TEditItemsBarTest, ComboKeysStepTheLinesOpenTheListAndEnterCommitsTheLineShown) {
+  Combo->SetItemIndex(1);
+  TdxBarComboControl* control = ComboControl();
+  ClickField(control);
+  EXPECT_EQ(1, control->LocalItemIndex());
+  const struct {
+    WORD key;
+    int expected;
+  } steps[] = {{VK_UP, 0}, {VK_UP, 0}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_DOWN, 3}, {VK_DOWN, 3}};
+  for (const auto& s : steps) {
+    Press(s.key);
+    EXPECT_EQ(s.expected, control->LocalItemIndex());
+    EXPECT_EQ(Combo->Items()->Get(s.expected), control->Text());
+  }
+  EXPECT_EQ(1, Combo->ItemIndex());
+  // F4 opens and closes; Alt+Down opens.
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  Press(VK_F4, [&] { return !control->DroppedDown(); });
+  EditTestSendInputs({EditTestKey(VK_MENU, false), EditTestKey(VK_DOWN, false), EditTestKey(VK_DOWN, true),
+                      EditTestKey(VK_MENU, true)});
+  ASSERT_TRUE(PumpMessagesUntil([&] { return control->DroppedDown(); }));
+  EXPECT_TRUE(control->Focused());
+  Press(VK_F4, [&] { return !control->DroppedDown(); });
+  Press(VK_RETURN, [&] { return Combo->ItemIndex() == 3; });
+  EXPECT_EQ(L"樱桃木", Combo->Text());
+}
+
+TEST_F(TEditItemsBarTest, TypingInTheComboMatchesALineAndTheOpenListFollows) {
+  TdxBarComboControl* control = ComboControl();
+  ClickField(control);
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  Type(L"胡", control);
+  EXPECT_EQ(1, control->LocalItemIndex());
+  EXPECT_EQ(-1, Combo->ListBox()->ItemIndex());
+  Type(L"桃木", control);
+  EXPECT_EQ(1, Combo->ListBox()->ItemIndex());
+  EXPECT_EQ(-1, Combo->ItemIndex());
+}
+
+TEST_F(TEditItemsBarTest, TheWindowStandsOverTheFieldAndHidesWithTheBarDockedAndFloating) {
+  for (TdxBarDockingStyle style : {dsTop, dsNone}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Bar->SetDockingStyle(style);
+    Bar->SetVisible(true);
+    PumpQueuedMessages();
+    TdxBarEditControl* control = EditControl();
+    ASSERT_NE(control, nullptr);
+    ClickField(control);
+    HWND wnd = control->Handle();
+    HWND barWnd = ControlOf(Bar)->WindowHandle();
+    EXPECT_EQ(barWnd, GetParent(wnd));
+    RECT window{}, field{};
+    GetWindowRect(wnd, &window);
+    const TRect part = control->Parts()[0];
+    field = RECT{part.Left, part.Top, part.Right, part.Bottom};
+    MapWindowPoints(barWnd, nullptr, reinterpret_cast<POINT*>(&field), 2);
+    EXPECT_EQ(field.left, window.left);
+    EXPECT_EQ(field.top, window.top);
+    EXPECT_EQ(field.right, window.right);
+    Bar->SetVisible(false);
+    PumpQueuedMessages();
+    EXPECT_FALSE(IsWindow(wnd) && IsWindowVisible(wnd));
+  }
+}
+
+TEST_F(TEditItemsBarTest, LayoutKeepsTheFieldAtLeastTwentyPixelsAndTheCaptionDoesNotStartEditing) {
+  Edit->SetShowCaption(true);
+  Edit->SetCaption(L"订单号");
+  PumpQueuedMessages();
+  TdxBarEditControl* control = EditControl();
+  ASSERT_NE(control, nullptr);
+  TRect field;
+  control->GetFieldRect(field);
+  EXPECT_EQ(control->ItemBounds().Right, field.Right);
+  EXPECT_EQ(Edit->Width(), field.Width());
+  EXPECT_GT(control->FieldOffset(), 0);
+  EXPECT_EQ(control->FieldOffset(), field.Left - control->ItemBounds().Left);
+  EXPECT_EQ(control->FieldOffset() + 20, control->MinimalWidth());
+  // Dragging the right edge past the caption stops at the smallest field.
+  const TRect bounds = control->ItemBounds();
+  control->BeginSizing(TPoint(bounds.Right - 2, bounds.Top + 2));
+  control->TrackSizing(TPoint(bounds.Left - 40, bounds.Top + 2));
+  EXPECT_EQ(control->MinimalWidth(), control->SizingEditWidth());
+  control->EndSizing(true);
+  EXPECT_EQ(20, Bar->ItemLinks()->Items(1)->UserWidth());
+  PumpQueuedMessages();
+  control = EditControl();
+  ASSERT_NE(control, nullptr);
+  // A click on the caption does not focus the edit; one on the field does. (The
+  // release is queued with the press: a press the edit refuses may start moving the toolbar.)
+  const TPoint caption = PartCenter(control, 2);
+  HWND barWnd = ControlOf(Bar)->WindowHandle();
+  POINT client{caption.X, caption.Y};
+  ScreenToClient(barWnd, &client);
+  SetCursorPos(caption.X, caption.Y);
+  PostMessageW(barWnd, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+  PostMessageW(barWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  PostMessageW(barWnd, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  PumpQueuedMessages();
+  EXPECT_FALSE(EditControl()->Focused());
+  ClickField(EditControl());
+}
+
+TEST_F(TEditItemsBarTest, AnUnfocusedFieldIsPaintedByThePainterWithTheItemsText) {
+  TdxBarEditControl* control = EditControl();
+  ASSERT_NE(control, nullptr);
+  const TRect bounds = control->ItemBounds();
+  const TRect field = control->Parts()[0];
+  auto paint = [&](const String& AText) {
+    Edit->SetText(AText);
+    TPaintDib dib(bounds.Right + 4, bounds.Bottom + 4);
+    control->Paint(dib.Canvas(), bounds, ptHorz);
+    int dark = 0;
+    for (int y = field.Top; y < field.Bottom; ++y)
+      for (int x = field.Left; x < field.Right; ++x)
+        if (GetRValue(dib.At(x, y)) < 100) ++dark;
+    return std::pair<int, COLORREF>(dark, dib.At(field.Right - 2, field.Top + 1));
+  };
+  const auto empty = paint(L"");
+  EXPECT_EQ(0, empty.first);
+  EXPECT_EQ(static_cast<COLORREF>(ColorToRGB(clWindow)), empty.second);
+  EXPECT_GT(paint(L"板材规格").first, 10);
+}
+
+TEST_F(TEditItemsBarTest, TheItemFocusesItsControlAndEditsItsTextUncommitted) {
+  Edit->SetFocus(true);
+  TdxBarEditControl* control = EditControl();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return control->Focused() && GetFocus() == control->Handle(); }));
+  EXPECT_EQ(Bar->ItemLinks()->Items(1), Edit->FocusedItemLink());
+  Edit->SetCurText(L"三聚氰胺板");
+  EXPECT_EQ(L"三聚氰胺板", control->Text());
+  EXPECT_EQ(L"三聚氰胺板", Edit->CurText());
+  EXPECT_EQ(L"初始", Edit->Text());
+  // The list combo's current index is the focused control's line.
+  Combo->SetItemIndex(0);
+  Combo->SetFocus(true);
+  TdxBarComboControl* combo = ComboControl();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return combo->Focused(); }));
+  Combo->SetCurItemIndex(2);
+  EXPECT_EQ(2, Combo->CurItemIndex());
+  EXPECT_EQ(L"松木", combo->Text());
+  EXPECT_EQ(0, Combo->ItemIndex());
+}

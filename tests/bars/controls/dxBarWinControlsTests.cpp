@@ -1,0 +1,151 @@
+// The window-hosting control's routing, seen through a toolbar edit and real
+// keys: menu keys inside the window, Tab to the next control, a handler that
+// raises, a window destroyed from outside.
+#include "bars/controls/dxBarEditControls.h"
+#include "bars/model/dxBarHooks.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/model/dxBarFakeNavigation.h"
+#include "tests/support/ScopedHook.h"
+#include "platform/gui/Messaging.h"
+
+#include <vector>
+
+namespace {
+
+struct TWinControlRaiser : TObject {
+  int Raised = 0;
+  int Handled = 0;
+  void KeyDown(TObject*, Word& AKey, TShiftState) {
+    if (AKey != 'R') return;
+    ++Raised;
+    throw Exception(L"order number refused");
+  }
+  void HandleException(TObject*, Exception&) { ++Handled; }
+};
+
+INPUT WinControlTestKey(WORD AKey, bool AUp) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = AKey;
+  in.ki.dwFlags = AUp ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+
+// Navigation that records the keys handed to it.
+class TWinControlNavigation : public TFakeNavigation {
+ public:
+  void HandleKey(Word AKey, LPARAM AKeyData) override { Handled.push_back({AKey, AKeyData}); }
+  std::vector<std::pair<Word, LPARAM>> Handled;
+};
+
+class TWinControlTest : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    Edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    Edit->SetText(L"甲");
+    Edit->OnKeyDown = TKeyEvent::Bind<&TWinControlRaiser::KeyDown>(&Raiser);
+    Bar = AddToolbar({L"新建"});
+    Bar->ItemLinks()->Add(Edit);
+    Bar->ItemLinks()->Add(Manager->AddButton());
+    PumpQueuedMessages();
+    SetForegroundWindow(Form->Handle());
+    SetActiveWindow(Form->Handle());
+    ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+  }
+  TdxBarEditControl* Control() const { return dynamic_cast<TdxBarEditControl*>(Bar->ItemLinks()->Items(1)->Control()); }
+  void Focus() {
+    TdxBarEditControl* control = Control();
+    const TRect r = control->Parts().at(0);
+    Click(control->Parent()->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+    ASSERT_TRUE(PumpMessagesUntil([control] { return control->Focused() && GetFocus() == control->Handle(); }));
+  }
+  void Keys(std::vector<INPUT> AInputs, const std::function<bool()>& ADone) {
+    ASSERT_EQ(AInputs.size(), SendInput(static_cast<UINT>(AInputs.size()), AInputs.data(), sizeof(INPUT)));
+    ASSERT_TRUE(PumpMessagesUntil(ADone));
+    PumpQueuedMessages();
+  }
+  TdxBar* Bar = nullptr;
+  TdxBarEdit* Edit = nullptr;
+  TWinControlRaiser Raiser;
+  TWinControlNavigation Navigation;
+  TScopedHook<IdxBarNavigation*> NavigationSeam{dxBarNavigation(), &Navigation};
+};
+
+}  // namespace
+
+TEST_F(TWinControlTest, AltReleasedAloneEndsEditingAndStartsMenuKeyHandlingAltWithAKeyDoesNot) {
+  Focus();
+  HWND wnd = Control()->Handle();
+  // Alt used as the modifier of another key: eaten, editing goes on.
+  Keys({WinControlTestKey(VK_MENU, false), WinControlTestKey('Q', false), WinControlTestKey('Q', true),
+        WinControlTestKey(VK_MENU, true), WinControlTestKey(VK_F13, false), WinControlTestKey(VK_F13, true)},
+       [&] { return GetAsyncKeyState(VK_MENU) >= 0 && Control()->KeyPressedInside() == 0; });
+  EXPECT_TRUE(Control()->Focused());
+  EXPECT_TRUE(IsWindowVisible(wnd));
+  EXPECT_EQ(nullptr, Navigation.Selected);
+  // Alt alone: the menus close and the manager's menu-key handling starts.
+  Keys({WinControlTestKey(VK_MENU, false), WinControlTestKey(VK_MENU, true)},
+       [&] { return !IsWindowVisible(wnd); });
+  EXPECT_FALSE(Control()->Focused());
+  EXPECT_EQ(Manager, Navigation.Selected);
+}
+
+TEST_F(TWinControlTest, ShiftF10IsEatenAndTabStoresTheTextAndMovesOn) {
+  Focus();
+  HWND wnd = Control()->Handle();
+  Keys({WinControlTestKey(VK_SHIFT, false), WinControlTestKey(VK_F10, false), WinControlTestKey(VK_F10, true),
+        WinControlTestKey(VK_SHIFT, true)},
+       [&] { return !IsWindowVisible(wnd); });
+  EXPECT_EQ(nullptr, Navigation.Selected);
+  Focus();
+  SetWindowTextW(Control()->Handle(), L"乙");
+  Keys({WinControlTestKey(VK_TAB, false), WinControlTestKey(VK_TAB, true)}, [&] { return !Navigation.Handled.empty(); });
+  EXPECT_EQ(L"乙", Edit->Text());
+  ASSERT_EQ(1u, Navigation.Handled.size());
+  EXPECT_EQ(VK_TAB, Navigation.Handled[0].first);
+}
+
+TEST_F(TWinControlTest, ARaisingKeyHandlerReachesTheApplicationAndEditingGoesOn) {
+  TScopedHook<TExceptionEvent> handler(Application->OnException,
+                                       TExceptionEvent::Bind<&TWinControlRaiser::HandleException>(&Raiser));
+  Focus();
+  Keys({WinControlTestKey('R', false), WinControlTestKey('R', true)}, [&] { return Raiser.Handled > 0; });
+  EXPECT_EQ(1, Raiser.Raised);
+  EXPECT_TRUE(Control()->Focused());
+}
+
+TEST_F(TWinControlTest, AWindowDestroyedFromOutsideIsForgottenAndMadeAgainOnTheNextFocus) {
+  Focus();
+  HWND wnd = Control()->Handle();
+  DestroyWindow(wnd);
+  EXPECT_EQ(nullptr, Control()->Handle());
+  EXPECT_FALSE(Control()->Focused());
+  Focus();
+  EXPECT_TRUE(IsWindow(Control()->Handle()));
+  EXPECT_TRUE(IsWindowVisible(Control()->Handle()));
+  EXPECT_EQ(L"甲", Control()->Text());
+}
+
+TEST_F(TWinControlTest, ALongTextIsStoredWhole) {
+  Focus();
+  const String text(300, L'料');
+  SetWindowTextW(Control()->Handle(), text.c_str());
+  Keys({WinControlTestKey(VK_RETURN, false), WinControlTestKey(VK_RETURN, true)}, [&] { return Edit->Text() != L"甲"; });
+  EXPECT_EQ(text, Edit->Text());
+}
+
+TEST_F(TWinControlTest, ControlsRebuiltForAToolbarMoveLeaveNoWindowBoundToThem) {
+  HWND wnd = Control()->Handle();
+  ASSERT_TRUE(IsWindow(wnd));
+  const int instances = ObjectInstanceCount();
+  ControlOf(Bar)->SwitchMovingMode(true);
+  // The old control's window went with it: no message can reach a procedure bound to a freed control.
+  EXPECT_FALSE(IsWindow(wnd));
+  EXPECT_EQ(instances - 1, ObjectInstanceCount());
+  ControlOf(Bar)->SwitchMovingMode(false);
+  PumpQueuedMessages();
+  Focus();
+  EXPECT_EQ(L"甲", Control()->Text());
+}
