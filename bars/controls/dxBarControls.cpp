@@ -2,6 +2,7 @@
 #include "bars/controls/dxBarControls.h"
 
 #include "bars/controls/dxBarDockControl.h"
+#include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarPainters.h"
@@ -824,6 +825,10 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
     case WM_KEYDOWN:
       KeyDownMessage(Message);
       return;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      if (EditColorMessage(Message)) return;
+      break;
     case DXM_BAR_RECALC:
       RepaintBar();
       return;
@@ -1677,6 +1682,24 @@ void TCustomdxBarControl::FocusNextToolbar(bool AForward) {
   if (!link.Alive()) return;
   TdxBarItemLink* first = next->ItemLinks()->FirstSelectableLink();
   next->BarGetFocus(first ? dynamic_cast<TdxBarItemControl*>(first->Control()) : nullptr);
+}
+
+bool TCustomdxBarControl::EditColorMessage(TMessage& Message) {
+  const HWND wnd = reinterpret_cast<HWND>(Message.LParam);
+  if (!wnd || !FItemLinks) return false;
+  for (int i = 0; i < FItemLinks->Count(); ++i) {
+    auto* edit = dynamic_cast<TdxBarEditControl*>(FItemLinks->Items(i)->Control());
+    if (!edit || edit->Handle() != wnd) continue;
+    Message.Result = reinterpret_cast<LRESULT>(edit->EditColors(reinterpret_cast<HDC>(Message.WParam)));
+    // On glass the window's own paint leaves the glass black: it repaints
+    // through a buffer once the colours are known.
+    if (IsOnGlass() && !edit->InnerControlBufferedPaint()) {
+      edit->SetInnerControlBufferedPaint(true);
+      PostMessageW(wnd, DXM_BAR_BUFFEREDEDITPAINT, 0, 0);
+    }
+    return true;
+  }
+  return false;
 }
 
 void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {

@@ -426,6 +426,9 @@ class TCustomdxBarControl : public TCustomControl,
   virtual void HideChain();
   virtual void HandleBarKey(TWMKey& Message);
   void KeyDownMessage(TMessage& Message);
+  // The colour messages of the inner window of one of the bar's edits;
+  // false when the window is none of them.
+  bool EditColorMessage(TMessage& Message);
   // Key tips end first: the keyboard clicks the selected control.
   void ClickSelectedByKeyboard();
   virtual TdxBarItemLink* FindLinkByAccel(Word AKey, TShiftState AShift, TdxBarItemLink* AAfter);

@@ -199,6 +199,15 @@ HBRUSH TdxBarCustomEditControl::EditBackgroundBrush() {
   return FEditBkBrush->Handle();
 }
 
+HBRUSH TdxBarCustomEditControl::EditColors(HDC DC) {
+  FillDrawParams(true);
+  TColor text, background;
+  Painter()->EditGetColors(EditParams(), text, background);
+  SetTextColor(DC, ColorToRGB(text));
+  SetBkColor(DC, ColorToRGB(background));
+  return EditBackgroundBrush();
+}
+
 HBRUSH TdxBarCustomEditControl::CaptionRightIndentBrush() {
   if (!FParent) return nullptr;
   if (DrawsSelected() && FDrawParams->PaintType == ptMenu) return FParent->GetSelectedBrush();

@@ -29,6 +29,9 @@ class TdxBarCustomEditControl : public TdxBarWinControl, public TdxBarEditLikeCo
   virtual void InitEditing() = 0;
   // The brush behind the inner window: the painter's edit background.
   virtual HBRUSH EditBackgroundBrush();
+  // Answers the inner window's colour message for the parent bar: the
+  // painter's edit colours set on the window's context, and the brush.
+  HBRUSH EditColors(HDC DC);
   // The brush behind the caption's right indent.
   HBRUSH CaptionRightIndentBrush();
   // The field's left edge from the item's left edge.

@@ -352,3 +352,28 @@ TEST_F(TEditItemsBarTest, TheItemFocusesItsControlAndEditsItsTextUncommitted) {
   EXPECT_EQ(L"松木", combo->Text());
   EXPECT_EQ(0, Combo->ItemIndex());
 }
+
+TEST_F(TEditItemsBarTest, TheBarAnswersTheEditWindowsColoursFromTheEditStyle) {
+  auto style = MakeOwned<TcxStyle>(nullptr);
+  style->SetColor(static_cast<TColor>(RGB(0x20, 0x40, 0x60)));
+  style->SetTextColor(static_cast<TColor>(RGB(0xC0, 0x10, 0x10)));
+  style->SetAssignedValues({svColor, svTextColor});
+  Edit->SetStyleEdit(style.get());
+  TdxBarEditControl* control = EditControl();
+  ASSERT_NE(control, nullptr);
+  ClickField(control);
+  const HWND bar = ControlOf(Bar)->WindowHandle();
+  HDC DC = CreateCompatibleDC(nullptr);
+  const LRESULT brush = SendMessageW(bar, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(control->Handle()));
+  EXPECT_EQ(RGB(0x20, 0x40, 0x60), GetBkColor(DC));
+  EXPECT_EQ(RGB(0xC0, 0x10, 0x10), GetTextColor(DC));
+  LOGBRUSH lb{};
+  ASSERT_NE(0, GetObjectW(reinterpret_cast<HBRUSH>(brush), sizeof lb, &lb));
+  EXPECT_EQ(RGB(0x20, 0x40, 0x60), lb.lbColor);
+  // A window that is none of the bar's edits gets the default answer.
+  SetBkColor(DC, RGB(1, 2, 3));
+  SendMessageW(bar, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(bar));
+  EXPECT_NE(RGB(0x20, 0x40, 0x60), GetBkColor(DC));
+  DeleteDC(DC);
+  Edit->SetStyleEdit(nullptr);
+}
