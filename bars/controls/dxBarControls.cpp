@@ -812,10 +812,33 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
         return;
       }
       break;
-    case WM_PRINT:
+    case WM_PRINT: {
+      // The client part is printed here, at its place in the window: the
+      // platform's default puts it at the window's origin, under the frame.
+      const LPARAM flags = Message.LParam;
+      const HDC DC = reinterpret_cast<HDC>(Message.WParam);
+      if (DC) Message.LParam = flags & ~static_cast<LPARAM>(PRF_CLIENT);
       TCustomControl::WndProc(Message);
-      if (Message.WParam && (Message.LParam & PRF_NONCLIENT)) PaintNonClientArea(reinterpret_cast<HDC>(Message.WParam));
+      Message.LParam = flags;
+      if (!DC) return;
+      if (flags & PRF_NONCLIENT) PaintNonClientArea(DC);
+      if (flags & PRF_CLIENT) {
+        RECT window{};
+        GetWindowRect(Handle(), &window);
+        POINT client{0, 0};
+        ::ClientToScreen(Handle(), &client);
+        POINT old{};
+        OffsetViewportOrgEx(DC, client.x - window.left, client.y - window.top, &old);
+        try {
+          Perform(WM_PRINTCLIENT, Message.WParam, flags & ~static_cast<LPARAM>(PRF_NONCLIENT));
+        } catch (...) {
+          SetViewportOrgEx(DC, old.x, old.y, nullptr);
+          throw;
+        }
+        SetViewportOrgEx(DC, old.x, old.y, nullptr);
+      }
       return;
+    }
     case WM_COMMAND:
       TCustomControl::WndProc(Message);
       // An edit window's change notice that nobody took goes back to the window.

@@ -3,6 +3,7 @@
 #include "bars/controls/dxBarPainter.h"
 #include "platform/gui/ExtCtrls.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/ResizeLog.h"
 
 #include <memory>
@@ -350,4 +351,27 @@ TEST_F(TBarWindowTest, RecentItemsRepaintOfADockedToolbarComesAsAQueuedMessage) 
     EXPECT_EQ(bar == docked, PeekMessageW(&msg, wnd, DXM_BAR_RECALC, DXM_BAR_RECALC, PM_NOREMOVE) != 0);
   }
   PumpQueuedMessages();
+}
+
+TEST_F(TBarWindowTest, PrintingTheWholeWindowPutsTheClientAtItsPlaceInsideTheFrame) {
+  TdxBar* bar = AddToolbar({L"开料", L"封边"}, dsNone);
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  const HWND wnd = control->WindowHandle();
+  RECT window{}, client{};
+  GetWindowRect(wnd, &window);
+  GetClientRect(wnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(wnd, &origin);
+  const int dx = origin.x - window.left, dy = origin.y - window.top;
+  ASSERT_TRUE(dx > 0 || dy > 0) << "a floating toolbar has a frame";
+  TPaintDib whole(window.right - window.left, window.bottom - window.top);
+  TPaintDib inside(client.right, client.bottom);
+  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(whole.DC()), PRF_NONCLIENT | PRF_CLIENT);
+  SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(inside.DC()), PRF_CLIENT);
+  int differing = 0;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x)
+      if (whole.At(x + dx, y + dy) != inside.At(x, y)) ++differing;
+  EXPECT_EQ(0, differing);
 }
