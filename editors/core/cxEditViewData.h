@@ -131,6 +131,8 @@ class TcxCustomEditViewData : public TObject {
   // A negative requested width leaves the width to the content.
   TSize GetEditSize(TcxCanvas* ACanvas, const Variant& AEditValue, const TcxEditSizeProperties& AEditSizeProperties,
                     TcxCustomEditViewInfo* AViewInfo = nullptr);
+  // Puts what the value shows into the view info (nothing in the base class).
+  virtual void EditValueToDrawValue(TcxCanvas*, const Variant&, TcxCustomEditViewInfo*) {}
 
   TcxCustomEdit* Edit = nullptr;
   TcxCustomEditProperties* Properties;
