@@ -7,6 +7,7 @@
 #include "foundation/cxControls.h"
 #include "foundation/cxControlsRoutines.h"
 #include "foundation/cxControlsTimer.h"
+#include "foundation/cxControlsTracking.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
@@ -961,10 +962,36 @@ void TcxCustomEdit::PrepareViewData(TcxCustomEditViewData* AViewData) {
 }
 
 bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
+  if (!FProperties) return inherited::UpdateStateAt(AMousePos, AButton, AShift);
   if (!HandleAllocated() || GetCapture() != Handle()) FCaptureButtonVisibleIndex = -1;
   FStateButton = AButton;
   FStateShift = AShift;
-  return inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  // What the pointer changes is repainted part by part against a copy of the
+  // view info (no flicker while hovering over buttons); any other refresh
+  // repaints the whole editor.
+  const bool keepCopy = FMouseRefresh && HandleAllocated();
+  TObjectPtr<TcxCustomEditViewInfo> copy;
+  if (keepCopy) {
+    copy.reset(static_cast<TcxCustomEditViewInfo*>(ContainerViewInfoClass().Create()));
+    copy->Assign(EditViewInfo());
+  }
+  const TShiftState noHotTrack{ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble};
+  const bool hotTrack = (AShift * noHotTrack).Empty() && CurrentStateStyle()->HotTrack();
+  TControlGuard guard(this);
+  RecalcViewInfo(AMousePos, hotTrack);
+  if (!guard.Alive()) return true;
+  const TRect innerRect = IsEditClass() && InnerControl() ? InnerControl()->BoundsRect() : TRect();
+  const bool repainted = HandleAllocated() && EditViewInfo()->Repaint(Handle(), innerRect, copy.get());
+  if (repainted || !copy) {
+    AlignInnerControl();
+    RecalcViewInfo(AMousePos, hotTrack);
+    if (!guard.Alive()) return true;
+    ApplyStyleToInnerControl();
+    ApplyWindowRegion();
+  }
+  if (EditViewInfo()->ContainerState.Contains(csHotTrack) && HandleAllocated())
+    cxStartMouseTracking(this, TRect(0, 0, Width(), Height()), this);
+  return true;
 }
 
 void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -429,4 +430,34 @@ TEST(cxCustomEditControl, ACopyOfADataBoundEditorPaintsTheStoredValue) {
   DeleteDC(dc);
   EXPECT_EQ(TCtlCopyViewData::Conversions, 1);
   EXPECT_EQ(VarToStr(TCtlCopyViewData::LastDrawValue), String(L"stored"));
+}
+
+// Moving the pointer from one button to the next repaints those two
+// buttons, not the whole editor.
+TEST(cxCustomEditControl, HoveringRepaintsOnlyTheButtonsThatChanged) {
+  Owned<TForm> form = MakeCtlForm();
+  TcxCustomEdit* edit = Make<TcxCustomEdit>(form.get());
+  edit->SetParent(form.get());
+  edit->SetAutoSize(false);
+  edit->SetBounds(10, 10, 150, 24);
+  edit->Properties()->Buttons()->Add()->SetWidth(20);
+  edit->Properties()->Buttons()->Add()->SetWidth(20);
+  ShowCtlForm(form.get());
+  PumpQueuedMessages();
+  TcxCustomEditViewInfo* viewInfo = edit->EditViewInfo();
+  ASSERT_EQ(viewInfo->ButtonCount(), 2);
+  const TRect first = viewInfo->ButtonsInfo[0]->Bounds;
+  const TRect second = viewInfo->ButtonsInfo[1]->Bounds;
+  auto over = [](const TRect& r) { return MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); };
+  SendMessageW(edit->Handle(), WM_MOUSEMOVE, 0, over(first));
+  ASSERT_EQ(viewInfo->SelectedButton, 0);
+  ValidateRect(edit->Handle(), nullptr);
+  SendMessageW(edit->Handle(), WM_MOUSEMOVE, 0, over(second));
+  ASSERT_EQ(viewInfo->SelectedButton, 1);
+  RECT dirty{};
+  ASSERT_TRUE(GetUpdateRect(edit->Handle(), &dirty, FALSE));
+  const TRect both(std::min(first.Left, second.Left), std::min(first.Top, second.Top),
+                   std::max(first.Right, second.Right), std::max(first.Bottom, second.Bottom));
+  EXPECT_EQ(TRect(dirty.left, dirty.top, dirty.right, dirty.bottom), both);
+  ValidateRect(edit->Handle(), nullptr);
 }
