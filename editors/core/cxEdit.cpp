@@ -273,6 +273,22 @@ TcxContainerStyleValues TcxCustomEdit::GetHiddenStyleValues() {
   return TcxContainerStyleValues{10, 11, 12, 13, 14, 15};
 }
 
+void TcxCustomEdit::ReadState(TReader* Reader) {
+  // The stored values go in silently; Loaded applies them once.
+  FProperties->OnPropertiesChanged = TNotifyEvent();
+  inherited::ReadState(Reader);
+}
+
+void TcxCustomEdit::SetName(const String& NewName) {
+  inherited::SetName(NewName);
+  if (FDataBinding) FDataBinding->UpdateNotConnectedDBEditDisplayValue();
+}
+
+void TcxCustomEdit::RequestAlign() {
+  inherited::RequestAlign();
+  if (HandleAllocated()) ShortRefreshContainer(false);
+}
+
 void TcxCustomEdit::Loaded() {
   FIsFirstSetSize = true;
   inherited::Loaded();
@@ -284,6 +300,7 @@ void TcxCustomEdit::Loaded() {
       LockChangeEvents(false, false);
     }};
     FDataBinding->UpdateNotConnectedDBEditDisplayValue();
+    if (HandleAllocated()) ShortRefreshContainer(false);
   }
   if (!FRepositoryItem)
     FProperties->OnPropertiesChanged = TNotifyEvent::Bind<&TcxCustomEdit::PropertiesChangedHandler>(this);
@@ -1298,7 +1315,8 @@ TSize TcxCustomEdit::CalculateAutoSize() {
 
 void TcxCustomEdit::StoreAutoSizeAnchor() {
   const TComponentStateSet state = ComponentState();
-  if (state.Contains(csLoading) || state.Contains(csReading) || !FProperties) return;
+  // A loaded anchor holds until the first size after loading applied it.
+  if (state.Contains(csLoading) || state.Contains(csReading) || !FProperties || FIsFirstSetSize) return;
   TcxEditAlignment* alignment = ActiveProperties()->Alignment();
   if (UsesHorzAutoSizeAnchor())
     FAnchorX = alignment->Horz() == taCenter ? Left() + HalfUpForEditAnchor(Width()) : Left() + Width();
@@ -1311,9 +1329,10 @@ void TcxCustomEdit::AlignInnerControl() {
   const TSize size = CalculateAutoSize();
   int left = Left();
   int top = Top();
+  const bool firstSize = FIsFirstSetSize;
+  FIsFirstSetSize = false;
   if (UsesAutoSizeAnchor() && AutoWidthOnly()) {
-    if (!FIsFirstSetSize) StoreAutoSizeAnchor();
-    FIsFirstSetSize = false;
+    if (!firstSize) StoreAutoSizeAnchor();
     TcxEditAlignment* alignment = ActiveProperties()->Alignment();
     if (UsesHorzAutoSizeAnchor() && FAnchorX != 2147483647)
       left = FAnchorX - (alignment->Horz() == taCenter ? HalfUpForEditAnchor(size.cx) : size.cx);
@@ -1435,6 +1454,8 @@ BEGIN_CLASS(TcxCustomEdit, TcxContainer, (ConstructWith<TcxCustomEdit, TComponen
   b.Message<&TcxCustomEdit::WMPaste>(WM_PASTE);
   b.Message<&TcxCustomEdit::CMEnter>(CM_ENTER);
   b.Message<&TcxCustomEdit::CMShowingChanged>(CM_SHOWINGCHANGED);
+  b.Publish(L"Height").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsHeightStored(); };
+  b.Publish(L"Width").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsWidthStored(); };
   b.DeclareProp(L"EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValue).Stored = [](TObject* o) {
     return !VarIsNull(static_cast<TcxCustomEdit*>(o)->EditValue());
   };

@@ -162,6 +162,7 @@ class TcxCustomEdit : public TcxContainer,
   int ButtonIndexAt(const TPoint& APoint) const;
   bool IsInplace() override { return FIsInplace; }
   void SetParent(TWinControl* AParent) override;
+  void SetName(const String& NewName) override;
   // Hosts set it for an editor that lives on a toolbar.
   void MarkAsBarControl(bool Value) { FIsBarControl = Value; }
   bool IsBarControl() const { return FIsBarControl; }
@@ -329,6 +330,8 @@ class TcxCustomEdit : public TcxContainer,
   TcxContainerStyleClass ContainerStyleClass() override;
   TcxContainerStyleValues GetHiddenStyleValues() override;
   void Loaded() override;
+  void ReadState(TReader* Reader) override;
+  void RequestAlign() override;
   bool IsTransparentBackground() override { return UsesParentBackground() || DrawsTransparent(); }
   TcxEditStateColorKind GetPainterState() override;
   void FocusInnerControl() override;
@@ -388,6 +391,9 @@ class TcxCustomEdit : public TcxContainer,
   void DblClickTimerTick(TObject* Sender);
   void InnerEditChanged(TObject*) { HandleContentChange(); }
   bool AutoWidthOnly();
+  // Stored geometry: what automatic sizing gives back on loading is not written.
+  bool IsHeightStored() { return !(AutoSizeEnabled() && AllowsAutoHeight()); }
+  bool IsWidthStored() { return !AutoWidthOnly(); }
   void ReadAnchorX(TReader* Reader);
   void WriteAnchorX(TWriter* Writer);
   void ReadAnchorY(TReader* Reader);

@@ -3,6 +3,9 @@
 
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditInner.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/support/MessagePump.h"
@@ -460,4 +463,55 @@ TEST(cxCustomEditControl, HoveringRepaintsOnlyTheButtonsThatChanged) {
                    std::max(first.Right, second.Right), std::max(first.Bottom, second.Bottom));
   EXPECT_EQ(TRect(dirty.left, dirty.top, dirty.right, dirty.bottom), both);
   ValidateRect(edit->Handle(), nullptr);
+}
+
+// An anchored editor whose width follows its buttons stores its anchor, not
+// its width; loaded elsewhere, it keeps the stored right edge. Without
+// automatic sizing the width is stored as usual.
+TEST(cxCustomEditControl, StoredGeometryOfAnAnchoredEditor) {
+  auto text = [](TComponent* AComponent) {
+    Owned<TMemoryStream> binary(Make<TMemoryStream>()), out(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), AComponent);
+    binary->SetPosition(0);
+    ObjectBinaryToText(binary.get(), out.get());
+    return std::string(static_cast<const char*>(out->Memory()), static_cast<size_t>(out->Size()));
+  };
+  Owned<TForm> form = MakeCtlForm();
+  auto* edit = static_cast<TCtlAnchoredEdit*>(Make<TCtlAnchoredEdit>(form.get()));
+  edit->SetName(L"Anchored");
+  edit->SetParent(form.get());
+  edit->Style()->SetBorderStyle(ebsSingle);
+  edit->Style()->SetTransparentBorder(false);
+  edit->Properties()->Alignment()->SetHorz(taRightJustify);
+  edit->SetBounds(100, 10, 60, 24);
+  edit->Properties()->Buttons()->Add()->SetWidth(20);
+  edit->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+  ShowCtlForm(form.get());
+  PumpQueuedMessages();
+  const int right = edit->Left() + edit->Width();
+  const std::string written = text(edit);
+  EXPECT_NE(written.find("AnchorX = " + std::to_string(right)), std::string::npos) << written;
+  EXPECT_EQ(written.find("Width ="), std::string::npos) << written;
+  EXPECT_NE(written.find("Height = 24"), std::string::npos) << written;
+
+  // Loaded with a wider button into an editor placed elsewhere.
+  Owned<TMemoryStream> binary(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), edit);
+  binary->SetPosition(0);
+  Owned<TForm> other = MakeCtlForm();
+  auto* read = static_cast<TCtlAnchoredEdit*>(Make<TCtlAnchoredEdit>(other.get()));
+  read->SetParent(other.get());
+  read->Style()->SetBorderStyle(ebsSingle);
+  read->Style()->SetTransparentBorder(false);
+  read->Properties()->Alignment()->SetHorz(taRightJustify);
+  read->Properties()->Buttons()->Add()->SetWidth(40);
+  read->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+  ReadComponentFromStream(binary.get(), read);
+  ShowCtlForm(other.get());
+  PumpQueuedMessages();
+  EXPECT_EQ(read->Width(), 2 + 40);
+  EXPECT_EQ(read->Left() + read->Width(), right);
+
+  edit->SetAutoSize(false);
+  EXPECT_NE(text(edit).find("Width = "), std::string::npos);
 }
