@@ -161,7 +161,13 @@ TcxCustomEdit::TcxCustomEdit(TComponent* AOwner, bool AIsInplace) : TcxContainer
 
 void TcxCustomEdit::AfterConstruction() {
   inherited::AfterConstruction();
-  InitializeEdit();
+  {
+    // No refresh while the editor's parts are still being made.
+    FIsCreating = true;
+    TFinally created{[&] { FIsCreating = false; }};
+    InitializeEdit();
+  }
+  if (HandleAllocated()) ShortRefreshContainer(false);
 }
 
 void TcxCustomEdit::InitializeEdit() {

@@ -268,17 +268,17 @@ TEST(cxCustomEditControl, TheInnerEditLivesInTheClientArea) {
 }
 
 // Cut and paste of an inner edit that does not do them itself go to the
-// editor's operations; one that does keeps them. Clear enters editing.
+// editor's operations, which enter editing first; one that does keeps them.
+// Clear enters editing and goes on to the inner edit.
 TEST(cxCustomEditControl, ClipboardMessagesOfTheInnerEdit) {
   struct TCase {
     bool OwnClipboard;
     UINT Msg;
     std::vector<const char*> Operations;
+    bool Editing;
   } cases[] = {
-      {false, WM_CUT, {"cut"}},
-      {false, WM_PASTE, {"paste"}},
-      {true, WM_CUT, {}},
-      {true, WM_PASTE, {}},
+      {false, WM_CUT, {"cut"}, true}, {false, WM_PASTE, {"paste"}, true}, {true, WM_CUT, {}, false},
+      {true, WM_PASTE, {}, false},    {false, WM_CLEAR, {}, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "own clipboard " << c.OwnClipboard << ", message " << c.Msg);
@@ -291,16 +291,8 @@ TEST(cxCustomEditControl, ClipboardMessagesOfTheInnerEdit) {
     edit->Inner()->OwnClipboard = c.OwnClipboard;
     SendMessageW(edit->Inner()->Handle(), c.Msg, 0, 0);
     EXPECT_EQ(edit->Operations, c.Operations);
+    EXPECT_EQ(edit->ModifiedAfterEnter(), c.Editing);
   }
-  Owned<TForm> form = MakeCtlForm();
-  auto* edit = static_cast<TCtlInnerHostEdit*>(Make<TCtlInnerHostEdit>(form.get()));
-  edit->SetParent(form.get());
-  edit->SetBounds(10, 10, 150, 24);
-  ShowCtlForm(form.get());
-  FocusCtlControl(edit);
-  EXPECT_FALSE(edit->ModifiedAfterEnter());
-  SendMessageW(edit->Inner()->Handle(), WM_CLEAR, 0, 0);
-  EXPECT_TRUE(edit->ModifiedAfterEnter());
 }
 
 // A context menu asked for on the inner edit is asked again of the editor,
