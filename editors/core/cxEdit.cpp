@@ -1191,6 +1191,17 @@ TcxEditStateColorKind TcxCustomEdit::GetPainterState() {
   return kind != esckDisabled && FProperties && IsValueReadOnly() ? esckReadOnly : kind;
 }
 
+bool TcxCustomEdit::CalcBorderExtents(TRect& AExtents) {
+  // The editor's own layout decides its border; before the first layout the
+  // container's style does.
+  const TcxCustomEditViewInfo* viewInfo = EditViewInfo();
+  if (!FProperties || viewInfo->ShadowRect.IsEmpty()) return inherited::CalcBorderExtents(AExtents);
+  const TRect& b = viewInfo->Bounds;
+  const TRect& r = viewInfo->ShadowRect;
+  AExtents = TRect(r.Left - b.Left, r.Top - b.Top, b.Right - r.Right, b.Bottom - r.Bottom);
+  return viewInfo->Shadow;
+}
+
 bool TcxCustomEdit::InnerControlFallbackHandler(TMessage& Message) {
   if (inherited::InnerControlFallbackHandler(Message)) return true;
   const bool innerClipboard = FInnerEdit && FInnerEdit->CanProcessClipboardMessages();
@@ -1386,6 +1397,7 @@ void TcxCustomEdit::Activate(TcxCustomEditData*& AEditData) {
   }
   UpdateTextFromEditValue();
   SetEditModified(false);
+  InplaceParams.MultiRowParent = true;
 }
 
 void TcxCustomEdit::ActivateByKey(Char AKey, TcxCustomEditData*& AEditData) {

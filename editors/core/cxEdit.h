@@ -28,6 +28,17 @@ struct TcxEditModifiedState {
   bool ModifiedAfterEnter = false;
 };
 
+// Where a host shows an in-place editor: the item and record it edits, and
+// whether the host's rows hold several lines of cells.
+struct TcxInplaceEditPosition {
+  TObject* Item = nullptr;
+  int RecordIndex = 0;
+};
+struct TcxInplaceEditParams {
+  bool MultiRowParent = false;
+  TcxInplaceEditPosition Position;
+};
+
 using TcxEditEditingEvent = TClosure<void(TObject* Sender, bool& CanEdit)>;
 
 // Holds back OnChange and OnEditValueChanged while locked; each fires at
@@ -234,6 +245,7 @@ class TcxCustomEdit : public TcxContainer,
   TcxCustomEditProperties* GetRepositoryItemProperties() override;
   String GetCurrentInnerEditText() override;
 
+  TcxInplaceEditParams InplaceParams;
   TcxEditEditingEvent OnEditing;
   TNotifyEvent OnPostEditValue;
   TKeyEvent OnAfterKeyDown;
@@ -334,6 +346,7 @@ class TcxCustomEdit : public TcxContainer,
   void RequestAlign() override;
   bool IsTransparentBackground() override { return UsesParentBackground() || DrawsTransparent(); }
   TcxEditStateColorKind GetPainterState() override;
+  bool CalcBorderExtents(TRect& AExtents) override;
   void FocusInnerControl() override;
   bool InnerControlFallbackHandler(TMessage& Message) override;
   void Paint() override;
