@@ -6,6 +6,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/support/MessagePump.h"
@@ -298,9 +299,22 @@ TEST(cxCustomEditControl, ClipboardMessagesOfTheInnerEdit) {
 // A context menu asked for on the inner edit is asked again of the editor,
 // with the editor's window as its source; the editor takes the focus.
 TEST(cxCustomEditControl, TheInnerEditsContextMenuIsTheEditors) {
+  // The request stops at the editor: its parent never hears of it.
+  class TCtlMenuLogPanel : public TPanel {
+   public:
+    using TPanel::TPanel;
+    int ContextMenus = 0;
+    void WndProc(TMessage& Message) override {
+      if (Message.Msg == WM_CONTEXTMENU) ++ContextMenus;
+      TPanel::WndProc(Message);
+    }
+  };
   Owned<TForm> form = MakeCtlForm();
+  auto* panel = static_cast<TCtlMenuLogPanel*>(Make<TCtlMenuLogPanel>(form.get()));
+  panel->SetParent(form.get());
+  panel->SetBounds(0, 0, 300, 50);
   auto* edit = static_cast<TCtlInnerHostEdit*>(Make<TCtlInnerHostEdit>(form.get()));
-  edit->SetParent(form.get());
+  edit->SetParent(panel);
   edit->SetBounds(10, 10, 150, 24);
   TButton* other = Make<TButton>(form.get());
   other->SetParent(form.get());
@@ -311,6 +325,7 @@ TEST(cxCustomEditControl, TheInnerEditsContextMenuIsTheEditors) {
   SendMessageW(inner, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(inner), MAKELPARAM(-1, -1));
   EXPECT_EQ(edit->ContextMenuSources, (std::vector<WPARAM>{reinterpret_cast<WPARAM>(edit->Handle())}));
   EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(panel->ContextMenus, 0);
 }
 
 // While hooked every message of the inner edit passes the editor's hook;
