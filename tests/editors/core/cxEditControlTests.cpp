@@ -522,3 +522,23 @@ TEST(cxCustomEditControl, StoredGeometryOfAnAnchoredEditor) {
   edit->SetAutoSize(false);
   EXPECT_NE(text(edit).find("Width = "), std::string::npos);
 }
+
+// While a host shows its in-place editor, the form's tab order goes through
+// the editor, not the host; with the editor hidden the host is back.
+TEST(cxCustomEditControl, AShownInplaceEditorStandsForItsHostInTheTabOrder) {
+  Owned<TForm> form = MakeCtlForm();
+  TPanel* host = Make<TPanel>(form.get());
+  host->SetParent(form.get());
+  host->SetBounds(0, 0, 300, 60);
+  host->SetTabStop(true);
+  TcxCustomEdit* edit = TcxCustomEditClass::Of<TcxCustomEdit>().Create(form.get(), true);
+  edit->SetParent(host);
+  edit->SetBounds(10, 10, 120, 24);
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "editor shown" : "editor hidden");
+    edit->SetVisible(shown);
+    Owned<TList> list(Make<TList>());
+    form->GetTabOrderList(list.get());
+    EXPECT_EQ(list->IndexOf(host) >= 0, !shown);
+  }
+}
