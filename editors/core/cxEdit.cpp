@@ -5,11 +5,16 @@
 #include "editors/core/cxVariants.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxControls.h"
+#include "foundation/cxControlsRoutines.h"
 #include "foundation/cxControlsTimer.h"
+#include "foundation/cxControlsTracking.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Filer.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/Messaging.h"
+#include "platform/gui/ShiftState.h"
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
@@ -20,6 +25,11 @@ bool IsLoadingOrDestroying(TComponent* AComponent) {
   const TComponentStateSet state = AComponent->ComponentState();
   return state.Contains(csLoading) || state.Contains(csDestroying);
 }
+
+void MarkReplicatableEditControls(TControl* AControl);
+
+// Half a length rounded up: the centre an anchor keeps.
+int HalfUpForEditAnchor(int AValue) { return AValue - AValue / 2; }
 
 }  // namespace
 
@@ -151,25 +161,82 @@ TcxCustomEdit::TcxCustomEdit(TComponent* AOwner, bool AIsInplace) : TcxContainer
 
 void TcxCustomEdit::AfterConstruction() {
   inherited::AfterConstruction();
-  InitializeEdit();
+  {
+    // No refresh while the editor's parts are still being made.
+    FIsCreating = true;
+    TFinally created{[&] { FIsCreating = false; }};
+    InitializeEdit();
+  }
+  if (HandleAllocated()) ShortRefreshContainer(false);
 }
 
 void TcxCustomEdit::InitializeEdit() {
   FChangeEventsCatcher = Make<TcxEditChangeEventsCatcher>(this);
   FProperties = GetPropertiesClass().Create(this);
+  TControlStyle style = ControlStyle();
+  style.Include(csCaptureMouse);
+  style.Include(csSetCaption);
+  SetControlStyle(style);
   SetTabStop(true);
+  CreateInnerEdit(FInnerEdit);
+  if (FInnerEdit) {
+    SetUpInnerEdit();
+    SetInnerControl(FInnerEdit->GetControl());
+  }
+  // Grids paint copies of an editor (and of whatever it holds) per cell.
+  MarkReplicatableEditControls(this);
   FDataBinding = GetDataBindingClass().Create(this);
   FAutoSize = !FIsInplace;
   FCaptureButtonVisibleIndex = -1;
   FEditValue = Null();
   FLockValidate = 0;
   FProperties->OnPropertiesChanged = TNotifyEvent::Bind<&TcxCustomEdit::PropertiesChangedHandler>(this);
+  if (FIsInplace) {
+    // A host's editor takes every key a dialog would otherwise use for
+    // navigation; Tab too, unless an inner edit answers for it.
+    TcxKeys keys{kAll, kArrows};
+    if (!FInnerEdit) keys.Include(kTab);
+    SetKeys(keys);
+  }
   FDblClickTimer = Make<TcxTimer>(nullptr);
   FDblClickTimer->SetEnabled(false);
   FDblClickTimer->SetInterval(GetDoubleClickTime());
   FDblClickTimer->SetOnTimer(TNotifyEvent::Bind<&TcxCustomEdit::DblClickTimerTick>(this));
   if (!FIsInplace) FProperties->AssignDefaultValuesProviderQuietly(FDataBinding->IDefaultValuesProvider());
+  EditViewInfo()->Edit = this;
+  FIsJustCreated = true;
 }
+
+void TcxCustomEdit::CreateInnerEdit(IcxCustomInnerEdit*& AInnerEdit) {
+  AInnerEdit = nullptr;
+  const TcxInnerEditClass innerEditClass = GetInnerEditClass();
+  if (!innerEditClass) return;
+  TWinControl* control = innerEditClass.Create(this);
+  AInnerEdit = cxInnerEditOf(control);
+  if (!AInnerEdit) {
+    TObject::Free(control);
+    throw EcxEditError(String(L"The inner edit class ") + innerEditClass->Name + L" is no inner edit");
+  }
+}
+
+void TcxCustomEdit::SetUpInnerEdit() {
+  FInnerEdit->SetInnerEditParent(this);
+  if (ActiveProperties()->TracksEditValueChanges())
+    FInnerEdit->SetInnerEditOnChange(TNotifyEvent::Bind<&TcxCustomEdit::InnerEditChanged>(this));
+  FInnerEdit->GetControl()->SetParentShowHint(false);
+}
+
+namespace {
+
+void MarkReplicatableEditControls(TControl* AControl) {
+  TControlStyle style = AControl->ControlStyle();
+  style.Include(csReplicatable);
+  AControl->SetControlStyle(style);
+  if (auto* container = dynamic_cast<TWinControl*>(AControl))
+    for (int i = 0; i < container->ControlCount(); ++i) MarkReplicatableEditControls(container->Controls(i));
+}
+
+}  // namespace
 
 void TcxCustomEdit::BeforeDestruction() {
   inherited::BeforeDestruction();
@@ -178,6 +245,14 @@ void TcxCustomEdit::BeforeDestruction() {
 
 TcxCustomEdit::~TcxCustomEdit() {
   TObject::Free(FDblClickTimer);
+  if (FInnerEdit) {
+    UnhookInnerEditWindow();
+    FInnerEdit->SetInnerEditOnChange(TNotifyEvent());
+    TWinControl* control = FInnerEdit->GetControl();
+    FInnerEdit = nullptr;
+    SetInnerControl(nullptr);
+    TObject::Free(control);
+  }
   if (FRepositoryItem) FRepositoryItem->RemoveListener(this);
   if (FProperties) {
     FProperties->OnPropertiesChanged = TNotifyEvent();
@@ -204,7 +279,24 @@ TcxContainerStyleValues TcxCustomEdit::GetHiddenStyleValues() {
   return TcxContainerStyleValues{10, 11, 12, 13, 14, 15};
 }
 
+void TcxCustomEdit::ReadState(TReader* Reader) {
+  // The stored values go in silently; Loaded applies them once.
+  FProperties->OnPropertiesChanged = TNotifyEvent();
+  inherited::ReadState(Reader);
+}
+
+void TcxCustomEdit::SetName(const String& NewName) {
+  inherited::SetName(NewName);
+  if (FDataBinding) FDataBinding->UpdateNotConnectedDBEditDisplayValue();
+}
+
+void TcxCustomEdit::RequestAlign() {
+  inherited::RequestAlign();
+  if (HandleAllocated()) ShortRefreshContainer(false);
+}
+
 void TcxCustomEdit::Loaded() {
+  FIsFirstSetSize = true;
   inherited::Loaded();
   LockChangeEvents(true);
   LockClick(true);
@@ -214,10 +306,13 @@ void TcxCustomEdit::Loaded() {
       LockChangeEvents(false, false);
     }};
     FDataBinding->UpdateNotConnectedDBEditDisplayValue();
+    if (HandleAllocated()) ShortRefreshContainer(false);
   }
   if (!FRepositoryItem)
     FProperties->OnPropertiesChanged = TNotifyEvent::Bind<&TcxCustomEdit::PropertiesChangedHandler>(this);
   HandlePropertiesChanged(ActiveProperties());
+  EditViewInfo()->Shadow = false;
+  TakeColorAndFontFromStyle(Style());
 }
 
 // ---------------------------------------------------------------------------
@@ -280,6 +375,8 @@ void TcxCustomEdit::HandlePropertiesChanged(TObject*) {
   FIsEditValidated = false;
   UpdateInnerEditReadOnly();
   if (FModifiedAfterEnter && IsValueReadOnly()) SetModifiedAfterEnter(false);
+  if (ActiveProperties()->Transparent()) SetTransparent(true);
+  StoreAutoSizeAnchor();
   if (HandleAllocated()) ShortRefreshContainer(false);
 }
 
@@ -803,6 +900,26 @@ void TcxCustomEdit::AfterFocusChange() {
   HandleFocusChanged();
 }
 
+void TcxCustomEdit::GetTabOrderList(TList* List) {
+  inherited::GetTabOrderList(List);
+  // The host is reached through its editor while one is shown on it.
+  if (FIsInplace && Visible() && Parent()) List->Remove(Parent());
+}
+
+void TcxCustomEdit::CMEnter(TMessage& Message) {
+  DispatchInherited(TcxCustomEdit::StaticClass(), &Message);
+  if (FInnerEdit && FDataBinding->CanModify() && !IsValueReadOnly()) FInnerEdit->SetInnerEditReadOnly(false);
+}
+
+void TcxCustomEdit::CMShowingChanged(TMessage& Message) {
+  DispatchInherited(TcxCustomEdit::StaticClass(), &Message);
+  if (Showing()) AlignInnerControl();
+}
+
+void TcxCustomEdit::UpdateInnerEditReadOnly() {
+  if (FInnerEdit && !ComponentState().Contains(csDestroying)) FInnerEdit->SetInnerEditReadOnly(IsValueReadOnly());
+}
+
 void TcxCustomEdit::SetParent(TWinControl* AParent) {
   if (FIsJustCreated && AParent) {
     // The first parent: the display is brought up to date before the window exists.
@@ -852,32 +969,53 @@ TcxContainerViewInfoClass TcxCustomEdit::ContainerViewInfoClass() {
 TcxCustomEditViewData* TcxCustomEdit::CreateEditViewData() {
   auto* style = static_cast<TcxCustomEditStyle*>(CurrentStateStyle());
   TcxCustomEditViewData* data = ActiveProperties()->CreateViewData(style, FIsInplace);
-  data->Edit = ComponentState().Contains(csDestroying) ? nullptr : this;
-  data->Enabled = Enabled();
-  data->Focused = Focused();
-  data->IsDesigning = ComponentState().Contains(csDesigning);
+  const bool innerEditMissing = GetInnerEditClass() && !FInnerEdit;
+  data->Edit = ComponentState().Contains(csDestroying) || innerEditMissing ? nullptr : this;
+  PrepareViewData(data);
   data->HasCapture = HandleAllocated() && GetCapture() == Handle();
   data->CaptureButtonIndex = FCaptureButtonVisibleIndex;
   data->VisibleBounds = GetVisibleBounds();
   return data;
 }
 
+void TcxCustomEdit::PrepareViewData(TcxCustomEditViewData* AViewData) {
+  AViewData->Enabled = Enabled();
+  AViewData->Focused = Focused();
+  AViewData->IsDesigning = ComponentState().Contains(csDesigning);
+}
+
 bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
+  if (!FProperties) return inherited::UpdateStateAt(AMousePos, AButton, AShift);
   if (!HandleAllocated() || GetCapture() != Handle()) FCaptureButtonVisibleIndex = -1;
   FStateButton = AButton;
   FStateShift = AShift;
-  // A refresh the pointer caused repaints only what changed (a button's
-  // face, the border band), so that the inner edit does not flicker.
-  TObjectPtr<TcxCustomEditViewInfo> old;
-  if (FMouseRefresh && FProperties && HandleAllocated()) {
-    old.reset(static_cast<TcxCustomEditViewInfo*>(ContainerViewInfoClass().Create()));
-    old->Assign(EditViewInfo());
-    old->HasBackground = EditViewInfo()->HasBackground;
+  // What the pointer changes is repainted part by part against a copy of the
+  // view info (no flicker while hovering over buttons); any other refresh
+  // repaints the whole editor.
+  const bool keepCopy = FMouseRefresh && HandleAllocated();
+  TObjectPtr<TcxCustomEditViewInfo> copy;
+  if (keepCopy) {
+    copy.reset(static_cast<TcxCustomEditViewInfo*>(ContainerViewInfoClass().Create()));
+    copy->Assign(EditViewInfo());
+    copy->HasBackground = EditViewInfo()->HasBackground;
   }
-  const bool result = inherited::UpdateStateAt(AMousePos, AButton, AShift);
-  if (old && HandleAllocated())
-    EditViewInfo()->Repaint(Handle(), InnerControl() ? EditViewInfo()->InnerEditRect : TRect(), old.get());
-  return result;
+  const TShiftState noHotTrack{ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble};
+  const bool hotTrack = (AShift * noHotTrack).Empty() && CurrentStateStyle()->HotTrack();
+  TControlGuard guard(this);
+  RecalcViewInfo(AMousePos, hotTrack);
+  if (!guard.Alive()) return true;
+  const TRect innerRect = IsEditClass() && InnerControl() ? InnerControl()->BoundsRect() : TRect();
+  const bool repainted = HandleAllocated() && EditViewInfo()->Repaint(Handle(), innerRect, copy.get());
+  if (repainted || !copy) {
+    AlignInnerControl();
+    RecalcViewInfo(AMousePos, hotTrack);
+    if (!guard.Alive()) return true;
+    ApplyStyleToInnerControl();
+    ApplyWindowRegion();
+  }
+  if (EditViewInfo()->ContainerState.Contains(csHotTrack) && HandleAllocated())
+    cxStartMouseTracking(this, TRect(0, 0, Width(), Height()), this);
+  return true;
 }
 
 void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
@@ -998,6 +1136,144 @@ void TcxCustomEdit::WMPaste(TMessage&) {
   PasteFromClipboard();
 }
 
+void TcxCustomEdit::DefineProperties(TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  // The anchors keep an automatically sized editor's edge where the designer
+  // left it, whatever width the stored value gives it on loading.
+  Filer->DefineProperty(
+      L"AnchorX", [this](TReader* Reader) { ReadAnchorX(Reader); }, [this](TWriter* Writer) { WriteAnchorX(Writer); },
+      UsesHorzAutoSizeAnchor());
+  Filer->DefineProperty(
+      L"AnchorY", [this](TReader* Reader) { ReadAnchorY(Reader); }, [this](TWriter* Writer) { WriteAnchorY(Writer); },
+      UsesVertAutoSizeAnchor());
+}
+
+void TcxCustomEdit::ReadAnchorX(TReader* Reader) {
+  FAnchorX = Reader->ReadInteger();
+  AlignInnerControl();
+}
+
+void TcxCustomEdit::WriteAnchorX(TWriter* Writer) {
+  StoreAutoSizeAnchor();
+  Writer->WriteInteger(FAnchorX);
+}
+
+void TcxCustomEdit::ReadAnchorY(TReader* Reader) {
+  FAnchorY = Reader->ReadInteger();
+  AlignInnerControl();
+}
+
+void TcxCustomEdit::WriteAnchorY(TWriter* Writer) {
+  StoreAutoSizeAnchor();
+  Writer->WriteInteger(FAnchorY);
+}
+
+bool TcxCustomEdit::IsChildWindow(HWND AWnd) { return cxIsWindowInsideControl(this, AWnd); }
+
+void TcxCustomEdit::RefreshHotStateAtCursor() {
+  if (!HandleAllocated() || !FProperties) return;
+  TPoint p;
+  GetCursorPos(reinterpret_cast<POINT*>(&p));
+  ::ScreenToClient(Handle(), reinterpret_cast<POINT*>(&p));
+  FStateButton = cxmbNone;
+  FStateShift = KeyboardStateToShiftState();
+  RecalcViewInfo(p, true);
+}
+
+void TcxCustomEdit::FocusInnerControl() {
+  if (FInnerEdit)
+    FInnerEdit->SafeSetFocus();
+  else
+    inherited::FocusInnerControl();
+}
+
+TcxEditStateColorKind TcxCustomEdit::GetPainterState() {
+  const TcxEditStateColorKind kind = inherited::GetPainterState();
+  return kind != esckDisabled && FProperties && IsValueReadOnly() ? esckReadOnly : kind;
+}
+
+bool TcxCustomEdit::CalcBorderExtents(TRect& AExtents) {
+  // The editor's own layout decides its border; before the first layout the
+  // container's style does.
+  const TcxCustomEditViewInfo* viewInfo = EditViewInfo();
+  if (!FProperties || viewInfo->ShadowRect.IsEmpty()) return inherited::CalcBorderExtents(AExtents);
+  const TRect& b = viewInfo->Bounds;
+  const TRect& r = viewInfo->ShadowRect;
+  AExtents = TRect(r.Left - b.Left, r.Top - b.Top, b.Right - r.Right, b.Bottom - r.Bottom);
+  return viewInfo->Shadow;
+}
+
+bool TcxCustomEdit::InnerControlFallbackHandler(TMessage& Message) {
+  if (inherited::InnerControlFallbackHandler(Message)) return true;
+  const bool innerClipboard = FInnerEdit && FInnerEdit->CanProcessClipboardMessages();
+  switch (Message.Msg) {
+    case WM_CUT: {
+      if (innerClipboard) return false;
+      const bool keyboardAction = FKeyboardAction;
+      FKeyboardAction = true;
+      TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+      if (DoEditing())
+        CutToClipboard();
+      else
+        CopyToClipboard();
+      return true;
+    }
+    case WM_PASTE: {
+      if (innerClipboard) return false;
+      if (DoEditing()) {
+        const bool keyboardAction = FKeyboardAction;
+        FKeyboardAction = true;
+        TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+        PasteFromClipboard();
+      }
+      return true;
+    }
+    case WM_CLEAR:
+      FDataBinding->EnterEditMode();
+      return false;
+    case WM_CONTEXTMENU: {
+      if (!HandleAllocated()) return false;
+      TControlGuard guard(this);
+      if (CanFocus()) SetFocus();
+      if (!guard.Alive()) return true;
+      Message.Result = SendMessageW(Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()), Message.LParam);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TcxCustomEdit::DefaultHandler(void* Message) {
+  // The editor's menu is its own: a context menu request it did not show
+  // goes no further up to the parent.
+  if (static_cast<TMessage*>(Message)->Msg == WM_CONTEXTMENU) return;
+  inherited::DefaultHandler(Message);
+}
+
+bool TcxCustomEdit::NeedsCopyPainting() {
+  return ControlState().Contains(csPaintCopy) && FDataBinding->IDefaultValuesProvider()->IsDataStorage();
+}
+
+void TcxCustomEdit::PaintStoredValueCopy() {
+  ClipCanvasToWindowRegion();
+  TObjectPtr<TcxCustomEditViewInfo> viewInfo(static_cast<TcxCustomEditViewInfo*>(ContainerViewInfoClass().Create()));
+  viewInfo->Edit = this;
+  TObjectPtr<TcxCustomEditViewData> data(CreateEditViewData());
+  data->EditValueToDrawValue(Canvas(), FDataBinding->StoredValue(), viewInfo.get());
+  const TRect bounds(0, 0, Width(), Height());
+  data->Calculate(bounds, TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+  viewInfo->Font = Style()->GetVisibleFont();
+  viewInfo->Paint(Canvas());
+  Canvas()->ExcludeClipRect(bounds);
+}
+
+void TcxCustomEdit::Paint() {
+  if (NeedsCopyPainting())
+    PaintStoredValueCopy();
+  else
+    inherited::Paint();
+}
+
 void TcxCustomEdit::SetTransparent(bool Value) {
   FTransparent = Value;
   TControlStyle style = ControlStyle();
@@ -1012,9 +1288,30 @@ void TcxCustomEdit::SetTransparent(bool Value) {
 void TcxCustomEdit::SetAutoSize(bool Value) {
   if (FAutoSize == Value || FIsInplace) return;
   FAutoSize = Value;
-  if (Value && HandleAllocated()) {
-    AlignInnerControl();
-    ShortRefreshContainer(false);
+  HandleAutoSizeChanged();
+  if (!Value) return;
+  if (!HandleAllocated() && !FAutoSizeWindowCreating && cxIsHandleObtainable(this)) {
+    FAutoSizeWindowCreating = true;
+    TFinally done{[&] { FAutoSizeWindowCreating = false; }};
+    HandleNeeded();
+  }
+  AlignInnerControl();
+  if (HandleAllocated()) ShortRefreshContainer(false);
+}
+
+bool TcxCustomEdit::AutoWidthOnly() {
+  if (!AutoSizeEnabled() || AllowsAutoHeight()) return false;
+  const TAlign align = Align();
+  return AllowsAutoWidth() && (align == alNone || align == alLeft || align == alRight);
+}
+
+void TcxCustomEdit::FillSizeProperties(TcxEditSizeProperties& AEditSizeProperties) {
+  AEditSizeProperties = TcxEditSizeProperties();
+  if (AutoWidthOnly()) {
+    AEditSizeProperties.MaxLineCount = 1;
+    AEditSizeProperties.Width = 2147483647;
+  } else {
+    AEditSizeProperties.Width = Width();
   }
 }
 
@@ -1026,12 +1323,7 @@ TSize TcxCustomEdit::CalculateAutoSize() {
   const bool autoHeight = AllowsAutoHeight();
   if (!autoWidth && !autoHeight) return result;
   TcxEditSizeProperties size;
-  if (autoWidth && !autoHeight) {
-    size.MaxLineCount = 1;
-    size.Width = 2147483647;
-  } else {
-    size.Width = Width();
-  }
+  FillSizeProperties(size);
   const TSize wanted =
       ActiveProperties()->GetEditSize(cxGetSharedScreenCanvas(), Style(), false, EditValue(), size);
   if (autoWidth) result.cx = wanted.cx;
@@ -1039,16 +1331,53 @@ TSize TcxCustomEdit::CalculateAutoSize() {
   return result;
 }
 
+void TcxCustomEdit::StoreAutoSizeAnchor() {
+  const TComponentStateSet state = ComponentState();
+  // A loaded anchor holds until the first size after loading applied it.
+  if (state.Contains(csLoading) || state.Contains(csReading) || !FProperties || FIsFirstSetSize) return;
+  TcxEditAlignment* alignment = ActiveProperties()->Alignment();
+  if (UsesHorzAutoSizeAnchor())
+    FAnchorX = alignment->Horz() == taCenter ? Left() + HalfUpForEditAnchor(Width()) : Left() + Width();
+  if (UsesVertAutoSizeAnchor())
+    FAnchorY = alignment->Vert() == taVCenter ? Top() + HalfUpForEditAnchor(Height()) : Top() + Height();
+}
+
 void TcxCustomEdit::AlignInnerControl() {
-  if (HandleAllocated() && !ComponentState().Contains(csDestroying) && FProperties && !FAutoSizing) {
-    const TSize size = CalculateAutoSize();
-    if (size.cx != Width() || size.cy != Height()) {
-      FAutoSizing = true;
-      TFinally done{[&] { FAutoSizing = false; }};
-      SetBounds(Left(), Top(), size.cx, size.cy);
-    }
+  if (!HandleAllocated() || ComponentState().Contains(csDestroying) || !FProperties || FAutoSizing) return;
+  const TSize size = CalculateAutoSize();
+  int left = Left();
+  int top = Top();
+  const bool firstSize = FIsFirstSetSize;
+  FIsFirstSetSize = false;
+  if (UsesAutoSizeAnchor() && AutoWidthOnly()) {
+    if (!firstSize) StoreAutoSizeAnchor();
+    TcxEditAlignment* alignment = ActiveProperties()->Alignment();
+    if (UsesHorzAutoSizeAnchor() && FAnchorX != 2147483647)
+      left = FAnchorX - (alignment->Horz() == taCenter ? HalfUpForEditAnchor(size.cx) : size.cx);
+    if (UsesVertAutoSizeAnchor() && FAnchorY != 2147483647)
+      top = FAnchorY - (alignment->Vert() == taVCenter ? HalfUpForEditAnchor(size.cy) : size.cy);
   }
-  inherited::AlignInnerControl();
+  if (left != Left() || top != Top() || size.cx != Width() || size.cy != Height()) {
+    FAutoSizing = true;
+    TFinally done{[&] { FAutoSizing = false; }};
+    SetBounds(left, top, size.cx, size.cy);
+  }
+  PositionInnerEdit();
+}
+
+void TcxCustomEdit::PositionInnerEdit() {
+  if (!FInnerEdit) return;
+  TWinControl* control = FInnerEdit->GetControl();
+  const TRect& r = ViewInfo()->ClientRect;
+  if (control->BoundsRect() == r) return;
+  ++FRefreshLockCount;
+  TFinally unlock{[&] { --FRefreshLockCount; }};
+  control->SetBoundsRect(r);
+}
+
+int TcxCustomEdit::EditHeight() {
+  if (!HandleAllocated() && cxIsHandleObtainable(this)) HandleNeeded();
+  return Height();
 }
 
 // ---------------------------------------------------------------------------
@@ -1069,11 +1398,41 @@ void TcxCustomEdit::Activate(TcxCustomEditData*& AEditData) {
   }
   UpdateTextFromEditValue();
   SetEditModified(false);
+  InplaceParams.MultiRowParent = true;
 }
 
 void TcxCustomEdit::ActivateByKey(Char AKey, TcxCustomEditData*& AEditData) {
+  HookInnerEditWindow();
+  TFinally unhook{[&] { UnhookInnerEditWindow(); }};
   Activate(AEditData);
   if (ForwardsActivationKey(AKey) && HandleAllocated()) SendMessageW(Handle(), WM_CHAR, AKey, 0);
+}
+
+void TcxCustomEdit::HookInnerEditWindow() {
+  if (!FInnerEdit || FInnerEditWindowHook) return;
+  TWinControl* control = FInnerEdit->GetControl();
+  if (!control->HandleAllocated()) {
+    if (!cxIsHandleObtainable(control)) return;
+    control->HandleNeeded();
+  }
+  FInnerEditWindowHook = MakeObjectInstance(TWndMethod::Bind<&TcxCustomEdit::InnerEditWindowProc>(this));
+  FPrevInnerEditWndProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      control->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FInnerEditWindowHook)));
+}
+
+void TcxCustomEdit::UnhookInnerEditWindow() {
+  if (!FInnerEditWindowHook) return;
+  if (FInnerEdit && FInnerEdit->GetControl()->HandleAllocated())
+    SetWindowLongPtrW(FInnerEdit->GetControl()->Handle(), GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(FPrevInnerEditWndProc));
+  FreeObjectInstance(FInnerEditWindowHook);
+  FInnerEditWindowHook = nullptr;
+  FPrevInnerEditWndProc = nullptr;
+}
+
+void TcxCustomEdit::InnerEditWindowProc(TMessage& Message) {
+  HWND wnd = FInnerEdit && FInnerEdit->GetControl()->HandleAllocated() ? FInnerEdit->GetControl()->Handle() : nullptr;
+  Message.Result = CallWindowProcW(FPrevInnerEditWndProc, wnd, Message.Msg, Message.WParam, Message.LParam);
 }
 
 void TcxCustomEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
@@ -1112,6 +1471,10 @@ BEGIN_CLASS(TcxCustomEdit, TcxContainer, (ConstructWith<TcxCustomEdit, TComponen
   b.Message<&TcxCustomEdit::WMCopy>(WM_COPY);
   b.Message<&TcxCustomEdit::WMCut>(WM_CUT);
   b.Message<&TcxCustomEdit::WMPaste>(WM_PASTE);
+  b.Message<&TcxCustomEdit::CMEnter>(CM_ENTER);
+  b.Message<&TcxCustomEdit::CMShowingChanged>(CM_SHOWINGCHANGED);
+  b.Publish(L"Height").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsHeightStored(); };
+  b.Publish(L"Width").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsWidthStored(); };
   b.DeclareProp(L"EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValue).Stored = [](TObject* o) {
     return !VarIsNull(static_cast<TcxCustomEdit*>(o)->EditValue());
   };
@@ -1260,6 +1623,11 @@ TcxLookAndFeelKind cxEditLookAndFeelKind(TcxCustomEdit* AEdit) {
     case btsOffice11: return lfOffice11;
     default: return lfStandard;
   }
+}
+
+IcxCustomInnerEdit* cxInnerEditOf(TWinControl* AControl) {
+  if (auto* helper = dynamic_cast<IcxInnerEditHelper*>(AControl)) return helper->GetHelper();
+  return dynamic_cast<IcxCustomInnerEdit*>(AControl);
 }
 
 TcxCustomEditClass TcxCustomEditProperties::GetContainerClass() const { return TcxCustomEditClass::Of<TcxCustomEdit>(); }

@@ -5,6 +5,7 @@
 // repository item's; in-place activation by a host.
 #pragma once
 
+#include "editors/core/cxEditInner.h"
 #include "editors/core/cxEditProperties.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxEditStyles.h"
@@ -26,6 +27,7 @@ struct TcxEditModifiedState {
   bool Modified = false;
   bool ModifiedAfterEnter = false;
 };
+
 
 using TcxEditEditingEvent = TClosure<void(TObject* Sender, bool& CanEdit)>;
 
@@ -161,6 +163,18 @@ class TcxCustomEdit : public TcxContainer,
   int ButtonIndexAt(const TPoint& APoint) const;
   bool IsInplace() override { return FIsInplace; }
   void SetParent(TWinControl* AParent) override;
+  void SetName(const String& NewName) override;
+  // Hosts set it for an editor that lives on a toolbar.
+  void MarkAsBarControl(bool Value) { FIsBarControl = Value; }
+  bool IsBarControl() const { return FIsBarControl; }
+  IcxCustomInnerEdit* InnerEdit() const { return FInnerEdit; }
+  // The window is not the editor's own but one of its child windows, a
+  // window of a child control or of a popup the editor owns.
+  virtual bool IsChildWindow(HWND AWnd);
+  virtual bool IsOwnButtonWindow(HWND) { return false; }
+  // Recomputes the view info for the cursor with the keyboard's shift state.
+  void RefreshHotStateAtCursor();
+  void GetTabOrderList(TList* List) override;
 
   // ---- keys, focus, buttons
   virtual bool IsEditingKeyDown(Word, TShiftState) { return false; }
@@ -192,6 +206,19 @@ class TcxCustomEdit : public TcxContainer,
   // The size automatic sizing gives the editor now (its current size when
   // nothing is automatic).
   TSize CalculateAutoSize();
+  // The request to the view data that measures the editor for automatic
+  // sizing: one unlimited line for automatic width alone, else the width.
+  virtual void FillSizeProperties(TcxEditSizeProperties& AEditSizeProperties);
+  // The edge (or centre) that automatic sizing keeps in place: with an
+  // anchor in use the editor grows away from it.
+  void StoreAutoSizeAnchor();
+  bool UsesAutoSizeAnchor() { return UsesHorzAutoSizeAnchor() || UsesVertAutoSizeAnchor(); }
+  virtual bool UsesHorzAutoSizeAnchor() { return false; }
+  virtual bool UsesVertAutoSizeAnchor() { return false; }
+  int AnchorX() const { return FAnchorX; }
+  int AnchorY() const { return FAnchorY; }
+  // Makes the window first, so that a pending automatic size counts.
+  int EditHeight();
 
   // ---- in place
   void Activate(TcxCustomEditData*& AEditData);
@@ -208,6 +235,7 @@ class TcxCustomEdit : public TcxContainer,
   TcxCustomEditProperties* GetRepositoryItemProperties() override;
   String GetCurrentInnerEditText() override;
 
+  TcxInplaceEditParams InplaceParams;
   TcxEditEditingEvent OnEditing;
   TNotifyEvent OnPostEditValue;
   TKeyEvent OnAfterKeyDown;
@@ -219,6 +247,22 @@ class TcxCustomEdit : public TcxContainer,
 
  protected:
   virtual void InitializeEdit();
+  // The class of the inner edit control; null for kinds without one.
+  virtual TcxInnerEditClass GetInnerEditClass() const { return nullptr; }
+  virtual void CreateInnerEdit(IcxCustomInnerEdit*& AInnerEdit);
+  virtual void SetUpInnerEdit();
+  virtual void PrepareViewData(TcxCustomEditViewData* AViewData);
+  virtual void PositionInnerEdit();
+  virtual void HandleAutoSizeChanged() {}
+  virtual bool UsesParentBackground() { return false; }
+  // The copy of a data-bound editor paints the stored value, not its own.
+  virtual bool NeedsCopyPainting();
+  virtual void PaintStoredValueCopy();
+  // While hooked, every message of the inner edit window passes
+  // InnerEditWindowProc first.
+  void HookInnerEditWindow();
+  void UnhookInnerEditWindow();
+  virtual void InnerEditWindowProc(TMessage& Message);
   virtual void BeginPosting() { FIsPosting = true; }
   virtual void EndPosting() { FIsPosting = false; }
   virtual void HandleContentChange();
@@ -231,7 +275,7 @@ class TcxCustomEdit : public TcxContainer,
   virtual void HandleFocusChanged();
   virtual void CheckDisplayValue(Variant& ADisplayValue, String& AErrorText, bool& AError);
   virtual void HandleFocusEnter();
-  virtual void UpdateInnerEditReadOnly() {}
+  virtual void UpdateInnerEditReadOnly();
   virtual Variant GetClearedValue() { return Null(); }
   virtual TClassOf<TcxEditDataBinding, TcxCustomEdit*> GetDataBindingClass() const;
   virtual String GetInnerEditText() { return String(); }
@@ -290,7 +334,16 @@ class TcxCustomEdit : public TcxContainer,
   TcxContainerStyleClass ContainerStyleClass() override;
   TcxContainerStyleValues GetHiddenStyleValues() override;
   void Loaded() override;
-  bool IsTransparentBackground() override { return DrawsTransparent(); }
+  void ReadState(TReader* Reader) override;
+  void RequestAlign() override;
+  bool IsTransparentBackground() override { return UsesParentBackground() || DrawsTransparent(); }
+  TcxEditStateColorKind GetPainterState() override;
+  bool CalcBorderExtents(TRect& AExtents) override;
+  void FocusInnerControl() override;
+  bool InnerControlFallbackHandler(TMessage& Message) override;
+  void Paint() override;
+  void DefaultHandler(void* Message) override;
+  void DefineProperties(TFiler* Filer) override;
   // Applies the automatic size, then places the inner edit.
   void AlignInnerControl() override;
   virtual bool DrawsTransparent() { return !FIsInplace && FTransparent; }
@@ -301,6 +354,8 @@ class TcxCustomEdit : public TcxContainer,
   void WMCopy(TMessage& Message);
   void WMCut(TMessage& Message);
   void WMPaste(TMessage& Message);
+  void CMEnter(TMessage& Message);
+  void CMShowingChanged(TMessage& Message);
 
   Variant FEditValue;
   Variant FPrevEditValue;
@@ -328,11 +383,31 @@ class TcxCustomEdit : public TcxContainer,
   bool FAutoSize = false;
   TcxMouseButton FStateButton = cxmbNone;
   TShiftState FStateShift;
+  IcxCustomInnerEdit* FInnerEdit = nullptr;
+  bool FIsBarControl = false;
+  int FAnchorX = 2147483647;
+  int FAnchorY = 2147483647;
+  bool FIsFirstSetSize = false;
+  bool FAutoSizeWindowCreating = false;
 
  private:
   friend class TcxCustomEditData;
+  // Reads how the editor erases and whether it paints a copy of its stored value.
+  friend class TcxCustomEditViewData;
   void PropertiesChangedHandler(TObject* Sender) { HandlePropertiesChanged(Sender); }
   void DblClickTimerTick(TObject* Sender);
+  void InnerEditChanged(TObject*) { HandleContentChange(); }
+  bool AutoWidthOnly();
+  // Stored geometry: what automatic sizing gives back on loading is not written.
+  bool IsHeightStored() { return !(AutoSizeEnabled() && AllowsAutoHeight()); }
+  bool IsWidthStored() { return !AutoWidthOnly(); }
+  void ReadAnchorX(TReader* Reader);
+  void WriteAnchorX(TWriter* Writer);
+  void ReadAnchorY(TReader* Reader);
+  void WriteAnchorY(TWriter* Writer);
+
+  WNDPROC FInnerEditWindowHook = nullptr;
+  WNDPROC FPrevInnerEditWndProc = nullptr;
 
   TcxEditChangeEventsCatcher* FChangeEventsCatcher = nullptr;
   TcxEditDataBinding* FDataBinding = nullptr;

@@ -394,7 +394,9 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   if (Edit) AViewInfo->Edit = Edit;
   AViewInfo->Enabled = Enabled;
   AViewInfo->Focused = Focused;
+  AViewInfo->HasBackground = Edit && Edit->WantsDefaultEraseBkgnd();
   AViewInfo->HasInnerEdit = Edit && Edit->InnerControl() && Edit->InnerControl()->Visible();
+  AViewInfo->IsDBEditPaintCopyDrawing = Edit && Edit->NeedsCopyPainting();
   AViewInfo->IsContainerInnerControl = false;
   AViewInfo->IsDesigning = IsDesigning;
   AViewInfo->IsInplace = IsInplace;

@@ -199,10 +199,15 @@ struct TcxEditContentParams {
   TcxEditContentOptions Options;
   TSize SizeCorrection;
 };
-// What a host tells an in-place editor about its cell.
+// Where a host shows an in-place editor: the item and record it edits, and
+// whether the host's rows hold several lines of cells.
+struct TcxInplaceEditPosition {
+  TObject* Item = nullptr;
+  int RecordIndex = 0;
+};
 struct TcxInplaceEditParams {
-  TPersistent* Position = nullptr;
-  int Data = 0;
+  bool MultiRowParent = false;
+  TcxInplaceEditPosition Position;
 };
 class IcxCustomInnerEdit;
 
@@ -221,7 +226,6 @@ class TcxCustomEditViewData : public TObject {
   virtual void GetValueText(const Variant&, String& AText) { AText.clear(); }
   // GetValueText, then OnGetDisplayText.
   void MakeDisplayTextFromValue(const Variant& AEditValue, String& AText);
-  virtual void EditValueToDrawValue(TcxCanvas*, const Variant&, TcxCustomEditViewInfo*) {}
   // The editor's capture button, -1 without editor.
   int CapturedButtonIndex() const;
   TcxEditPaintOptions EffectivePaintOptions() const;
@@ -265,6 +269,8 @@ class TcxCustomEditViewData : public TObject {
   // A negative requested width leaves the width to the content.
   TSize GetEditSize(TcxCanvas* ACanvas, const Variant& AEditValue, const TcxEditSizeProperties& AEditSizeProperties,
                     TcxCustomEditViewInfo* AViewInfo = nullptr);
+  // Puts what the value shows into the view info (nothing in the base class).
+  virtual void EditValueToDrawValue(TcxCanvas*, const Variant&, TcxCustomEditViewInfo*) {}
 
   TcxCustomEdit* Edit = nullptr;
   TcxCustomEditProperties* Properties;
