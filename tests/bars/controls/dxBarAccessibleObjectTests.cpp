@@ -1,7 +1,8 @@
 // Bar windows hand their accessible objects to real accessibility clients:
-// the platform's AccessibleObjectFromWindow reaches a toolbar's or a menu's
-// helper through WM_GETOBJECT, other object ids get the system's own answer,
-// and the object's life follows the references of its owner and its clients.
+// the platform's AccessibleObjectFromWindow reaches a dock's, a toolbar's or a
+// menu's helper through WM_GETOBJECT, other object ids get the system's own
+// answer, and the object's life follows the references of its owner and its
+// clients.
 //
 // Measured with the platform's accessibility library under the compatibility
 // layer: in the same process the client gets the helper itself (no proxy),
@@ -23,14 +24,12 @@ namespace {
 
 int gAccObjectLiveHelpers = 0;
 
-// Stands for the bar helpers: named after its window's text, so that the
-// client's answers show whose object it got.
+// Counts its instances: the references of the bar and the clients decide when it goes.
 class TAccObjectBarHelper : public TdxBarAccessibilityHelper {
   DECLARE_CLASS(TAccObjectBarHelper, TdxBarAccessibilityHelper)
   explicit TAccObjectBarHelper(TObject* AOwner) : TdxBarAccessibilityHelper(AOwner) { ++gAccObjectLiveHelpers; }
   ~TAccObjectBarHelper() override { --gAccObjectLiveHelpers; }
-  String AccessibleName(int) override { return L"栏 " + static_cast<TCustomdxBarControl*>(OwnerObject())->ClassName(); }
-  HWND OwnerObjectWindow() override { return static_cast<TCustomdxBarControl*>(OwnerObject())->WindowHandle(); }
+  String AccessibleName(int) override { return L"菜单"; }
 };
 IMPLEMENT_CLASS(TAccObjectBarHelper, TdxBarAccessibilityHelper, nullptr)
 
@@ -38,20 +37,30 @@ TObject* MakeAccObjectBarHelper(TCustomdxBarControl* ABarControl, const String&)
   return Make<TAccObjectBarHelper>(ABarControl);
 }
 
-VARIANT AccObjectSelf() {
+VARIANT AccObjectChild(LONG AId) {
   VARIANT v;
   VariantInit(&v);
   V_VT(&v) = VT_I4;
-  V_I4(&v) = CHILDID_SELF;
+  V_I4(&v) = AId;
   return v;
 }
+VARIANT AccObjectSelf() { return AccObjectChild(CHILDID_SELF); }
 
-std::wstring AccObjectName(IAccessible* AObject) {
+// The name; S_FALSE says it is empty, and S_OK as well once the object's element is gone.
+std::wstring AccObjectName(IAccessible* AObject, HRESULT AEmptyAnswer = S_FALSE) {
   BSTR name = nullptr;
-  EXPECT_EQ(S_OK, AObject->get_accName(AccObjectSelf(), &name));
+  const HRESULT answered = AObject->get_accName(AccObjectSelf(), &name);
   std::wstring result = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
   SysFreeString(name);
+  EXPECT_EQ(result.empty() ? AEmptyAnswer : S_OK, answered);
   return result;
+}
+
+LONG AccObjectRole(IAccessible* AObject) {
+  VARIANT role;
+  VariantInit(&role);
+  EXPECT_EQ(S_OK, AObject->get_accRole(AccObjectSelf(), &role));
+  return V_VT(&role) == VT_I4 ? V_I4(&role) : -1;
 }
 
 TComPtr<IAccessible> AccObjectOfWindow(HWND AWnd) {
@@ -78,26 +87,36 @@ class dxBarAccessibleObject : public TBarWindowTest {
     PumpQueuedMessages();
     return menu;
   }
-  TScopedHook<TdxBarControlAccessibilityHelperFactory> Factory{dxBarControlAccessibilityHelperFactory(),
-                                                               &MakeAccObjectBarHelper};
 };
 
 }  // namespace
 
-TEST_F(dxBarAccessibleObject, ToolbarsAndMenusHandTheirOwnHelperForTheirClientAreaOnly) {
+TEST_F(dxBarAccessibleObject, DocksToolbarsAndMenusHandTheirOwnHelperForTheirClientAreaOnly) {
   Form->Show();
-  TdxBarControl* toolbar = ControlOf(AddToolbar({L"退出系统"}));
+  TdxBar* bar = AddToolbar({L"退出系统"});
+  bar->SetCaption(L"工具栏");
+  TdxBarControl* toolbar = ControlOf(bar);
   TdxBarInternalSubMenuControl* menu = OpenMenu();
-  TCustomdxBarControl* const windows[] = {toolbar, menu};
-  for (TCustomdxBarControl* bar : windows) {
-    SCOPED_TRACE(bar->ClassName());
-    ASSERT_TRUE(bar->HandleAllocated());
-    const HWND wnd = bar->WindowHandle();
+  TdxDockControl* dock = Dock(dsTop);
+  struct {
+    TWinControl* Window;
+    TObject* Helper;
+    LONG Role;
+    const wchar_t* Name;
+  } const cases[] = {{dock, dock->IAccessibilityHelper(), ROLE_SYSTEM_PANE, L""},
+                     {toolbar, toolbar->IAccessibilityHelper(), ROLE_SYSTEM_TOOLBAR, L"工具栏"},
+                     {menu, menu->IAccessibilityHelper(), ROLE_SYSTEM_MENUPOPUP, L""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Window->ClassName());
+    ASSERT_TRUE(c.Window->HandleAllocated());
+    const HWND wnd = c.Window->WindowHandle();
     TComPtr<IAccessible> object = AccObjectOfWindow(wnd);
     ASSERT_TRUE(object);
-    // In-process the client holds the very helper the bar keeps.
-    EXPECT_EQ(static_cast<IAccessible*>(bar->AccessibilityHelper()->GetHelper()), object.get());
-    EXPECT_EQ(L"栏 " + bar->ClassName(), AccObjectName(object.get()));
+    // In-process the client holds the very helper the window's owner keeps.
+    ASSERT_NE(nullptr, dxBarAccessibilityIntfOf(c.Helper));
+    EXPECT_EQ(static_cast<IAccessible*>(dxBarAccessibilityIntfOf(c.Helper)->GetHelper()), object.get());
+    EXPECT_EQ(c.Role, AccObjectRole(object.get()));
+    EXPECT_EQ(std::wstring(c.Name), AccObjectName(object.get()));
     HWND reported = nullptr;
     ASSERT_TRUE(object.query<IOleWindow>());
     EXPECT_EQ(S_OK, object.query<IOleWindow>()->GetWindow(&reported));
@@ -116,6 +135,12 @@ TEST_F(dxBarAccessibleObject, ToolbarsAndMenusHandTheirOwnHelperForTheirClientAr
                           static_cast<LONG>(OBJID_CURSOR), 1L})
       EXPECT_EQ(0, SendMessageW(wnd, WM_GETOBJECT, 0, static_cast<LPARAM>(id))) << id;
   }
+  // The dock lists the toolbar: one tree, whichever window the client asked.
+  TComPtr<IAccessible> top = AccObjectOfWindow(dock->WindowHandle());
+  ASSERT_TRUE(top);
+  TComPtr<IDispatch> first;
+  ASSERT_EQ(S_OK, top->get_accChild(AccObjectChild(1), first.put()));
+  EXPECT_EQ(AccObjectOfWindow(toolbar->WindowHandle()).get(), first.query<IAccessible>().get());
   TObject::Free(menu);
 }
 
@@ -130,10 +155,13 @@ TEST_F(dxBarAccessibleObject, WithoutAHelperTheClientGetsTheSystemsObjectOfTheWi
 }
 
 TEST_F(dxBarAccessibleObject, AClientsObjectOutlivesItsBarAndAnswersEmptyUntilReleased) {
+  TScopedHook<TdxBarControlAccessibilityHelperFactory> counted(dxBarControlAccessibilityHelperFactory(),
+                                                               &MakeAccObjectBarHelper);
   Form->Show();
   TdxBarInternalSubMenuControl* menu = OpenMenu();
   TComPtr<IAccessible> object = AccObjectOfWindow(menu->WindowHandle());
   ASSERT_TRUE(object);
+  EXPECT_EQ(L"菜单", AccObjectName(object.get()));
   object.reset();
   EXPECT_EQ(1, gAccObjectLiveHelpers) << "the bar keeps its helper after the client let go";
 
@@ -142,7 +170,7 @@ TEST_F(dxBarAccessibleObject, AClientsObjectOutlivesItsBarAndAnswersEmptyUntilRe
   EXPECT_EQ(1, gAccObjectLiveHelpers) << "one helper per bar";
   TObject::Free(menu);
   EXPECT_EQ(1, gAccObjectLiveHelpers) << "the client's reference holds it";
-  EXPECT_EQ(L"", AccObjectName(object.get()));
+  EXPECT_EQ(L"", AccObjectName(object.get(), S_OK));
   LONG count = 77;
   EXPECT_EQ(S_OK, object->get_accChildCount(&count));
   EXPECT_EQ(0, count);
