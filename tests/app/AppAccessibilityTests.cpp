@@ -193,6 +193,17 @@ TEST_F(AppAccessibility, ButtonStatesFollowThePointerAndTheModel) {
   ASSERT_TRUE(PumpUntil([&] { return Toolbar->SelectedLink() == help; }));
   EXPECT_EQ(STATE_SYSTEM_HOTTRACKED, AppAccState(Button(9).get()) & (STATE_SYSTEM_HOTTRACKED | STATE_SYSTEM_PRESSED));
   EXPECT_EQ(0, AppAccState(Button(8).get()) & STATE_SYSTEM_HOTTRACKED);
+  // Pressed while the mouse button holds it down; released away from it, no
+  // click and no press.
+  SendPointer(at.X, at.Y, MOUSEEVENTF_LEFTDOWN);
+  PumpQueuedMessages();
+  EXPECT_EQ(STATE_SYSTEM_PRESSED | STATE_SYSTEM_HOTTRACKED, AppAccState(Button(9).get()));
+  const TPoint away(at.X, at.Y + 200);
+  SendPointer(away.X, away.Y, 0);
+  SendPointer(away.X, away.Y, MOUSEEVENTF_LEFTUP);
+  PumpQueuedMessages();
+  EXPECT_EQ(0, AppAccState(Button(9).get()) & STATE_SYSTEM_PRESSED);
+  EXPECT_TRUE(Form->Visible());
   // Pressed: a checked button that is down.
   Form->btnHelp->SetButtonStyle(bsChecked);
   Form->btnHelp->SetDown(true);
