@@ -20,6 +20,7 @@ struct TcxOleaccBinding {
   HMODULE Library = nullptr;
   TAccessibleObjectFromWindowProc AccessibleObjectFromWindow = nullptr;
   TLresultFromObjectProc LresultFromObject = nullptr;
+  DWORD ApartmentThread = 0;  // the thread that joined an apartment to hand objects over
 };
 
 template <class T>
@@ -495,6 +496,35 @@ LRESULT cxLresultFromObject(REFIID AIID, WPARAM AWParam, IUnknown* AObject) {
   return cxOleacc().LresultFromObject(AIID, AWParam, AObject);
 }
 
+// Measured with the platform's accessibility library under the compatibility
+// layer the program is tested on: the object is handed over without any COM
+// apartment on the answering thread, in the same process (the client gets this
+// very object, no proxy) and to another process (its calls arrive on this UI
+// thread through the message loop). A library that wants an apartment says
+// CO_E_NOTINITIALIZED: the thread then joins a single-threaded one (calls from
+// other processes come in through the message loop, where the UI objects live)
+// and stays in it until the module shuts down.
+bool cxAccessibleObjectForWindow(IcxAccessibilityHelper* AHelper, WPARAM AWParam, LPARAM ALParam,
+                                 LRESULT& AResult) {
+  // The object id is a 32-bit value: a 64-bit lParam may carry it sign- or zero-extended.
+  if (static_cast<LONG>(ALParam) != OBJID_CLIENT) return false;
+  TcxAccessibilityHelper* helper = AHelper ? AHelper->GetHelper() : nullptr;
+  if (!helper || !cxOleacc().LresultFromObject) return false;
+  // Held while handed over; the library takes its own reference for the client.
+  TComPtr<IAccessible> handed(static_cast<IAccessible*>(helper));
+  LRESULT result = cxOleacc().LresultFromObject(IID_IAccessible, AWParam, handed.get());
+  TcxOleaccBinding& binding = cxOleaccState();
+  if (result == CO_E_NOTINITIALIZED && !binding.ApartmentThread &&
+      SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    binding.ApartmentThread = GetCurrentThreadId();
+    result = cxOleacc().LresultFromObject(IID_IAccessible, AWParam, handed.get());
+  }
+  // A failure is a negative code: the client then gets the system's own object.
+  if (result <= 0) return false;
+  AResult = result;
+  return true;
+}
+
 void cxAccessibilityInitialize() { ++cxOleaccState().StartCount; }
 
 void cxAccessibilityFinalize() {
@@ -505,6 +535,8 @@ void cxAccessibilityFinalize() {
   binding.LresultFromObject = nullptr;
   if (binding.Library) FreeLibrary(binding.Library);
   binding.Library = nullptr;
+  if (binding.ApartmentThread == GetCurrentThreadId()) CoUninitialize();
+  binding.ApartmentThread = 0;
 }
 
 std::span<const TModuleStep> AccessibilityModules() {

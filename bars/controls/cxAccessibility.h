@@ -164,9 +164,16 @@ class TcxAccessibilityHelper : public TcxAccessibilityHelperBase, public IcxAcce
 // made: cxAccessibleObjectFromWindow answers E_NOTIMPL.
 bool cxAccessibilityLibraryLoaded();
 HRESULT cxAccessibleObjectFromWindow(HWND AWnd, DWORD AObjectID, REFIID AIID, void** AObject);
-// Bound as well, for windows that would hand helpers to clients; no window
-// of this system does (docks and toolbars leave WM_GETOBJECT to the system).
+// Bound as well: the windows of the bar system hand their helpers to clients with it.
 LRESULT cxLresultFromObject(REFIID AIID, WPARAM AWParam, IUnknown* AObject);
+// A window's answer to WM_GETOBJECT: for its client area (OBJID_CLIENT) the
+// helper's IAccessible, handed to the asking client; true with AResult then.
+// False leaves the message to default processing: another object id, no
+// helper, no accessibility library, or a library that could not hand the
+// object over. AHelper is counted: its owner keeps a reference through the
+// interface, so that a client's reference may outlive the owner's.
+bool cxAccessibleObjectForWindow(IcxAccessibilityHelper* AHelper, WPARAM AWParam, LPARAM ALParam,
+                                 LRESULT& AResult);
 
 void cxAccessibilityInitialize();
 void cxAccessibilityFinalize();

@@ -963,7 +963,10 @@ int TdxBarItemControlAccessibilityHelper::AccessibleState(int) {
     state |= STATE_SYSTEM_HOTTRACKED;
   if (selected && !control->SelectedByMouse()) state |= STATE_SYSTEM_FOCUSED;
   auto* button = dynamic_cast<TdxBarButton*>(control->Item());
-  if (control->IsPressed() || (button && button->Down())) state |= STATE_SYSTEM_PRESSED;
+  // A button held down by the mouse is pressed as it is drawn, not only while its click runs.
+  auto* buttonControl = dynamic_cast<TdxBarButtonControl*>(control);
+  if (control->IsPressed() || (buttonControl && buttonControl->IsPressedNow()) || (button && button->Down()))
+    state |= STATE_SYSTEM_PRESSED;
   return state;
 }
 

@@ -1,6 +1,7 @@
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarControls.h"
 
+#include "bars/controls/cxAccessibility.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarHintWindow.h"
@@ -765,6 +766,10 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
     case WM_MOUSEACTIVATE:
       Message.Result = MA_NOACTIVATE;
       return;
+    case WM_GETOBJECT:
+      // Accessibility clients reach the bar's helper through its window.
+      if (cxAccessibleObjectForWindow(AccessibilityHelper(), Message.WParam, Message.LParam, Message.Result)) return;
+      break;
     case WM_ERASEBKGND:
       Message.Result = 1;
       return;

@@ -1,5 +1,6 @@
 #include "bars/controls/dxBarDockControl.h"
 
+#include "bars/controls/cxAccessibility.h"
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarPainters.h"
@@ -895,7 +896,10 @@ void TdxDockControl::WndProc(TMessage& Message) {
       if (FBarManager) FBarManager->BeginBarRestoring();
       break;
     case WM_GETOBJECT:
-      DefaultHandler(&Message);
+      // Accessibility clients reach the dock's helper through its window.
+      if (!cxAccessibleObjectForWindow(dxBarAccessibilityIntfOf(IAccessibilityHelper()), Message.WParam,
+                                       Message.LParam, Message.Result))
+        DefaultHandler(&Message);
       return;
     case CM_SYSCOLORCHANGE: {
       TCustomControl::WndProc(Message);

@@ -620,8 +620,7 @@ void TdxBarControl::WndProc(TMessage& Message) {
       Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
       return;
     case WM_GETOBJECT:
-      Message.Result = DefWindowProcW(WindowHandle(), Message.Msg, Message.WParam, Message.LParam);
-      return;
+      break;  // the bar's accessible object (TCustomdxBarControl)
     case WM_SIZE:
       if (!IsDestroying()) {
         TCustomdxBarControl::WndProc(Message);

@@ -7,11 +7,15 @@
 #include "platform/core/System.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Real pointer input, as the user gives it: the pointer moves to the screen
 // point (x, y) with the button flags given (MOUSEEVENTF_LEFTDOWN, ...).
 void SendPointer(int x, int y, DWORD flags);
+
+// A file of the build (the build gives a Unix path) as Windows sees it.
+std::wstring WindowsPathOf(const char* path);
 
 // The bytes of an RCDATA resource of the test executable; empty when missing.
 std::vector<Byte> ResourceBytes(const wchar_t* name);

@@ -24,19 +24,8 @@ namespace {
 const wchar_t kCaption[] = L"岚泽家具生产设计系统3.0";
 const wchar_t kTitle[] = L"岚泽家具生产设计系统";
 
-// The program's path as Windows sees it (the build gives a Unix path).
-std::wstring ProgramPath() {
-  const std::string path = LANZE_EXE;
-  std::wstring wide(path.size(), L'\0');
-  wide.resize(MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
-                                  static_cast<int>(wide.size())));
-  if (!wide.empty() && wide[0] == L'/') {
-    for (wchar_t& c : wide)
-      if (c == L'/') c = L'\\';
-    wide = L"Z:" + wide;
-  }
-  return wide;
-}
+// The program's path as Windows sees it.
+std::wstring ProgramPath() { return WindowsPathOf(LANZE_EXE); }
 
 std::wstring WindowText(HWND window) {
   wchar_t text[256] = {};
