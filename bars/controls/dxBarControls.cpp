@@ -818,8 +818,9 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       }
       break;
     case WM_PRINT: {
-      // The client part is printed here, at its place in the window: the
-      // platform's default puts it at the window's origin, under the frame.
+      // The client part is printed here: with the frame it goes to its place
+      // inside the window (the platform's default puts it at the window's
+      // origin, under the frame); alone it starts at the origin.
       const LPARAM flags = Message.LParam;
       const HDC DC = reinterpret_cast<HDC>(Message.WParam);
       if (DC) Message.LParam = flags & ~static_cast<LPARAM>(PRF_CLIENT);
@@ -833,7 +834,8 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
         POINT client{0, 0};
         ::ClientToScreen(Handle(), &client);
         POINT old{};
-        OffsetViewportOrgEx(DC, client.x - window.left, client.y - window.top, &old);
+        const bool framed = (flags & PRF_NONCLIENT) != 0;
+        OffsetViewportOrgEx(DC, framed ? client.x - window.left : 0, framed ? client.y - window.top : 0, &old);
         try {
           Perform(WM_PRINTCLIENT, Message.WParam, flags & ~static_cast<LPARAM>(PRF_NONCLIENT));
         } catch (...) {
