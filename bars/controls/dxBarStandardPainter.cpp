@@ -282,6 +282,10 @@ TRect TdxBarStandardPainter::BarMarkItemRect(TdxBarControl* ABarControl) const {
   return TRect(caption.Left, caption.Top, std::min(caption.Left + 13, caption.Right), caption.Bottom);
 }
 
+void TdxBarStandardPainter::ShiftFloatingCaption(TdxBarControl* ABarControl, TRect&, int& ATextLeft) const {
+  if (ABarControl->HasMark()) ATextLeft = std::max(ATextLeft, ABarControl->GetMarkWindowRect().Right + 3);
+}
+
 void TdxBarStandardPainter::PaintChevron(TdxBarControl* ABarControl, HDC DC, const TPoint& APos) const {
   const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
   const int a = ABarControl->IsDockedLeftOrRight() || ABarControl->DockingStyle() == dsNone ? APos.Y : APos.X;

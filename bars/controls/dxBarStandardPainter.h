@@ -65,6 +65,8 @@ class TdxBarStandardPainter : public TdxBarPainter {
   void BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIButton AButton, int AState, HDC DC,
                         const TRect& R) const override;
   TRect BarMarkItemRect(TdxBarControl* ABarControl) const override;
+  // The caption text starts after the mark at the caption's left end.
+  void ShiftFloatingCaption(TdxBarControl* ABarControl, TRect& ACaption, int& ATextLeft) const override;
   void PaintChevron(TdxBarControl* ABarControl, HDC DC, const TPoint& APos) const override;
   void PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, const TRect& R, HBRUSH ABrush) const override;
 
