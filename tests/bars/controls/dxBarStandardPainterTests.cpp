@@ -284,18 +284,23 @@ TEST_F(TStandardPainterTest, StyleSwitchRepaintsEverythingShown) {
   const HWND windows[] = {ControlOf(docked)->WindowHandle(), ControlOf(floating)->WindowHandle(),
                           menu->WindowHandle(), Dock(dsTop)->WindowHandle()};
   const long live = GdiAccounting::Live();
+  Manager->LookAndFeel()->SetNativeStyle(false);
   struct Step {
     TdxBarManagerStyle Style;
+    TcxLookAndFeelKind Kind;  // set after the style: a look-and-feel change alone
     const TdxBarPainter* Painter;
     COLORREF FloatingEdge;  // the second pixel of the floating frame
   } const steps[] = {
-      {bmsEnhanced, TdxBarEnhancedPainter::Instance(), StdSys(COLOR_BTNHIGHLIGHT)},
-      {bmsFlat, TdxBarFlatPainter::Instance(), StdSys(COLOR_BTNHIGHLIGHT)},
-      {bmsStandard, TdxBarStandardPainter::Instance(), StdSys(COLOR_BTNHIGHLIGHT)},
+      {bmsEnhanced, lfFlat, TdxBarEnhancedPainter::Instance(), StdSys(COLOR_BTNHIGHLIGHT)},
+      {bmsFlat, lfFlat, TdxBarFlatPainter::Instance(), StdSys(COLOR_BTNHIGHLIGHT)},
+      {bmsUseLookAndFeel, lfUltraFlat, TdxBarFlatPainter::Instance(), StdSys(COLOR_BTNHIGHLIGHT)},
+      {bmsUseLookAndFeel, lfStandard, TdxBarStandardPainter::Instance(), StdSys(COLOR_BTNHIGHLIGHT)},
+      {bmsStandard, lfStandard, TdxBarStandardPainter::Instance(), StdSys(COLOR_BTNHIGHLIGHT)},
   };
   for (const Step& s : steps) {
-    SCOPED_TRACE(static_cast<int>(s.Style));
+    SCOPED_TRACE(static_cast<int>(s.Style) * 10 + static_cast<int>(s.Kind));
     Manager->SetStyle(s.Style);
+    Manager->LookAndFeel()->SetKind(s.Kind);
     PumpQueuedMessages();
     EXPECT_EQ(s.Painter, ControlOf(docked)->Painter());
     EXPECT_EQ(s.Painter, ControlOf(floating)->Painter());
@@ -303,17 +308,29 @@ TEST_F(TStandardPainterTest, StyleSwitchRepaintsEverythingShown) {
     const TRect window = dxBarGetWindowRect(windows[1]);
     TPaintDib dib(window.Width(), window.Height());
     PrintWindowInto(windows[1], dib, PRF_NONCLIENT);
-    EXPECT_EQ(s.Style == bmsFlat ? BrushColor(dxBarFlatBrushes().Border) : StdSys(COLOR_3DLIGHT),
-              dib.At(0, window.Height() / 2));
+    const bool flat = s.Painter == TdxBarFlatPainter::Instance();
+    EXPECT_EQ(flat ? BrushColor(dxBarFlatBrushes().Border) : StdSys(COLOR_3DLIGHT), dib.At(0, window.Height() / 2));
     EXPECT_EQ(s.FloatingEdge, dib.At(1, window.Height() / 2));
     // What the screen shows: the docked toolbar's left edge and the
     // floating frame in the new look.
     HDC screen = GetWindowDC(windows[0]);
-    EXPECT_EQ(s.Style == bmsFlat ? StdSys(COLOR_BTNFACE) : StdSys(COLOR_BTNHIGHLIGHT), GetPixel(screen, 0, 5));
+    EXPECT_EQ(flat ? StdSys(COLOR_BTNFACE) : StdSys(COLOR_BTNHIGHLIGHT), GetPixel(screen, 0, 5));
     ReleaseDC(windows[0], screen);
     screen = GetWindowDC(windows[1]);
     EXPECT_EQ(s.FloatingEdge, GetPixel(screen, 1, window.Height() / 2));
     ReleaseDC(windows[1], screen);
+    // The open menu on the screen is what it prints now: its frame and its
+    // row in the new look.
+    const TRect menuWindow = dxBarGetWindowRect(windows[2]);
+    TPaintDib menuPrint(menuWindow.Width(), menuWindow.Height());
+    PrintWindowInto(windows[2], menuPrint, PRF_CLIENT | PRF_NONCLIENT);
+    screen = GetWindowDC(windows[2]);
+    int differing = 0;
+    for (int y : {0, 1, menuWindow.Height() / 2})
+      for (int x = 0; x < menuWindow.Width(); ++x)
+        if (GetPixel(screen, x, y) != menuPrint.At(x, y)) ++differing;
+    ReleaseDC(windows[2], screen);
+    EXPECT_EQ(0, differing);
   }
   EXPECT_EQ(live, GdiAccounting::Live());
   menu->Hide();
