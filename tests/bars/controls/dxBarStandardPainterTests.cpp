@@ -3,11 +3,13 @@
 // button, the docked grips, the check mark, the enhanced mark frame; which
 // painter each window draws with, and a style switch while everything is
 // shown.
+#include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarStandardPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
@@ -109,6 +111,35 @@ TEST_F(TStandardPainterTest, MenuRowsOnTheButtonFace) {
     EXPECT_TRUE(embossed.count(StdSys(COLOR_BTNSHADOW)));
     EXPECT_TRUE(embossed.count(StdSys(COLOR_BTNHIGHLIGHT)));
     menu->Hide();
+    PumpQueuedMessages();
+  }
+}
+
+// The application menu's item column lies on the button face too.
+TEST_F(TStandardPainterTest, ApplicationMenuItemColumnOnTheButtonFace) {
+  for (int look = 0; look < 2; ++look) {
+    const TStandardLook& l = StandardLooks()[look];
+    SCOPED_TRACE(l.Name);
+    Manager->SetStyle(l.Style);
+    auto* menu = Make<TdxBarApplicationMenu>(Form);
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"新建");
+    menu->ItemLinks()->Add(button);
+    menu->PopupEx(100, 100, 0, 0, false, nullptr, false);
+    PumpQueuedMessages();
+    IdxBarControl* opened = menu->SubMenuControl();
+    auto* window = opened ? dynamic_cast<TdxBarApplicationMenuControl*>(opened->BarControlObject()) : nullptr;
+    ASSERT_NE(nullptr, window);
+    const TRect bounds = dxBarGetWindowRect(window->WindowHandle());
+    TPaintDib dib(bounds.Width(), bounds.Height());
+    PrintWindowInto(window->WindowHandle(), dib, PRF_CLIENT | PRF_NONCLIENT);
+    const TRect r = RowInPrint(window, 0);
+    const std::set<COLORREF> row = dib.ColorsIn(r);
+    EXPECT_FALSE(row.count(kMarker));
+    EXPECT_TRUE(row.count(StdSys(COLOR_BTNTEXT)));
+    EXPECT_EQ(StdSys(COLOR_BTNFACE), dib.At(r.Right - 3, (r.Top + r.Bottom) / 2));
+    EXPECT_EQ(StdSys(COLOR_BTNFACE), dib.At(r.Left + 1, r.Top + 1));
+    window->HideAll();
     PumpQueuedMessages();
   }
 }
