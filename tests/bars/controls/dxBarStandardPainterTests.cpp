@@ -172,10 +172,16 @@ TEST_F(TStandardPainterTest, FloatingToolbarFrameAndCloseButton) {
     const std::set<COLORREF> button = dib.ColorsIn(close);
     EXPECT_TRUE(button.count(StdSys(COLOR_BTNTEXT)));  // the cross
     EXPECT_TRUE(button.count(StdSys(COLOR_BTNFACE)));
-    // The standard look puts its mark at the caption's left end.
-    if (l.Style == bmsStandard) {
-      const TRect caption = control->GetCaptionRect();
-      EXPECT_EQ(TRect(caption.Left, caption.Top, caption.Left + 13, caption.Bottom), l.Painter->BarMarkItemRect(control));
+    // Both looks put the mark at the caption's left end; the enhanced one
+    // shows it (quick customizing) and starts the caption text 3 pixels after it.
+    const TRect caption = control->GetCaptionRect();
+    EXPECT_EQ(TRect(caption.Left, caption.Top, caption.Left + 13, caption.Bottom), l.Painter->BarMarkItemRect(control));
+    EXPECT_EQ(l.Style == bmsEnhanced, control->HasMark());
+    if (control->HasMark()) {
+      TRect text = l.Painter->CalcFloatingCaptionRect(TRect(0, 0, w, h));
+      int textLeft = text.Left + 2;
+      l.Painter->ShiftFloatingCaption(control, text, textLeft);
+      EXPECT_EQ(control->GetMarkWindowRect().Right + 3, textLeft);
     }
     bar->SetVisible(false);
   }
