@@ -641,6 +641,8 @@ void TCustomdxBarControl::RefreshBarBackground() {
   if (HandleAllocated()) Invalidate();
   if (HandleAllocated() && HasNonClientArea())
     RedrawWindow(WindowHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+  // A menu open from this bar draws on the same background and look.
+  if (FChildBar) FChildBar->RefreshBarBackground();
 }
 
 bool TCustomdxBarControl::HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink, bool& AVertical, bool& ABefore,

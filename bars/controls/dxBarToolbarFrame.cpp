@@ -473,11 +473,15 @@ void TdxBarControl::DrawFrame(HDC DC) {
     TRect inner = bounds;
     if (floating) {
       painter->BarDrawFloatingBarBorder(this, DC, inner, client, brush);
+      const TRect afterBorder = inner;
       if (CanClose()) {
         inner.Left -= painter->BarHorSize();
         inner.Right += painter->BarHorSize();
         inner.Top -= painter->BarTopSize();
         inner.Bottom += painter->BarBottomSize();
+        // The background never covers the border just drawn.
+        inner = TRect(std::max(inner.Left, afterBorder.Left), std::max(inner.Top, afterBorder.Top),
+                      std::min(inner.Right, afterBorder.Right), std::min(inner.Bottom, afterBorder.Bottom));
       }
     } else {
       const TRect sizes = painter->BarBorderPaintSizes(this, bounds);

@@ -1092,6 +1092,10 @@ void TdxBarManager::StyleChanged() {
 
 void TdxBarManager::RefreshBarsDrawing() {
   for (IdxBarDockControl* dock : FDockControls) dock->RefreshBackground();
+  // Open popup menus (and the menus open from them) take the new look too.
+  for (int i = 0; i < PopupMenuCount(); ++i)
+    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i)))
+      if (IdxBarControl* control = menu->SubMenuControl()) control->RefreshBarBackground();
   if (!FBars) return;
   for (int i = 0; i < FBars->Count(); ++i)
     if (IdxBarControl* control = FBars->Items(i)->Control()) control->RefreshBarBackground();

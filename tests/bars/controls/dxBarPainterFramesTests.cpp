@@ -393,6 +393,7 @@ TEST_F(TFramePainterTest, FlatMDIButtonsByState) {
 }
 
 TEST_F(TFramePainterTest, FloatingCaptionTextStopsAtTheMark) {
+  Manager->SetStyle(bmsFlat);  // a look whose mark lies at the caption's right end
   TdxBar* bar = AddToolbar({L"订单查询"}, dsNone);
   bar->SetCaption(L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
   TdxBarControl* control = ControlOf(bar);

@@ -184,11 +184,13 @@ TEST_F(dxBarStaticControlsTest, LabelShowsItsGlyphAndCaptionAsTheItemSays) {
     ASSERT_NE(nullptr, control);
     control->FillDrawParams(false);
     EXPECT_EQ(c.Structure, control->DrawParams()->ViewStructure);
+    // The client area alone, in client coordinates: the item's rectangle
+    // then needs no frame offset.
     TdxBarControl* toolbar = ControlOf(bar);
-    const TRect window = dxBarGetWindowRect(toolbar->WindowHandle());
-    TPaintDib dib(window.Width(), window.Height());
-    Print(toolbar, dib);
-    const TRect shown = InPrint(toolbar, bar->ItemLinks()->Items(1)->ItemRect());
+    const TRect client = toolbar->ClientRect();
+    TPaintDib dib(client.Width(), client.Height());
+    SendMessageW(toolbar->WindowHandle(), WM_PRINT, reinterpret_cast<WPARAM>(dib.DC()), PRF_CLIENT);
+    const TRect shown = bar->ItemLinks()->Items(1)->ItemRect();
     EXPECT_EQ(c.Glyph, CountOf(dib, shown, RGB(255, 0, 0)) > 0);
     EXPECT_EQ(c.ShowCaption, CountOf(dib, shown, GetSysColor(COLOR_BTNTEXT)) > 0);
   }

@@ -51,6 +51,13 @@ class THeldKeys {
 
 class TToolbarFrameTest : public TBarWindowTest {
  protected:
+  // The frame drawn and tracked by the bars themselves: the classic looks
+  // leave the close button to the system and put the mark at the caption's
+  // left end.
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    Manager->SetStyle(bmsFlat);
+  }
   // A floating toolbar at a screen place, as wide as its items in one row.
   TdxBar* AddFloating(std::initializer_list<const wchar_t*> ACaptions, TPoint APlace = TPoint(300, 300)) {
     // The form shows first: its floating toolbar then lies above it.

@@ -200,7 +200,10 @@ TEST_F(TBarWindowTest, CaptionDoubleClickFloatsAndDocksBack) {
   // A double click on the floating caption docks it back at the top.
   RECT window;
   GetWindowRect(floating->WindowHandle(), &window);
-  const TPoint caption(window.left + 8, window.top + GetSystemMetrics(SM_CYFRAME) + 2);
+  // Beside the mark, which the classic looks put at the caption's left end.
+  const TRect mark = floating->GetMarkWindowRect();
+  const TPoint caption(window.left + std::max(8, static_cast<int>(mark.Right) + 4),
+                       window.top + GetSystemMetrics(SM_CYFRAME) + 2);
   MouseMoveTo(caption);
   MouseDown(caption, true);
   PumpQueuedMessages();
@@ -328,7 +331,7 @@ TEST_F(TBarWindowTest, StyleChangeGivesTheToolbarItsNewFrame) {
     return TPoint(origin.x - window.left, origin.y - window.top);
   };
   std::vector<TPoint> seen;
-  for (TdxBarManagerStyle style : {bmsFlat, bmsEnhanced}) {
+  for (TdxBarManagerStyle style : {bmsFlat, bmsStandard}) {
     Manager->SetStyle(style);
     PumpQueuedMessages();
     ASSERT_EQ(control, ControlOf(bar)) << "the same window takes the new look";
