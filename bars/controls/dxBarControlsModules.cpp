@@ -5,6 +5,8 @@
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarItemControls.h"
+#include "bars/controls/dxBarKeyTipWindows.h"
+#include "bars/controls/dxBarNavigation.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarPopupMenuControl.h"
 #include "bars/controls/dxBarSubItemControls.h"
@@ -67,9 +69,13 @@ void dxBarControlsInitialize() {
   dxBarApplicationMenuControlClassSlot() = TdxBarApplicationMenuControl::StaticClass();
   for (const TItemClassRow& row : ItemClassRows())
     dxBarAddItemClassToRegistry(row.ItemClass, row.ItemControlClass, row.Listed);
+  dxBarKeyTipWindowsInitialize();
+  dxBarNavigationInitialize();
 }
 
 void dxBarControlsFinalize() {
+  dxBarNavigationFinalize();
+  dxBarKeyTipWindowsFinalize();
   dxBarFreeFlatBrushes();
   dxBarUnregisterPainters();
   const std::span<const TItemClassRow> rows = ItemClassRows();
