@@ -9,11 +9,13 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/bars/controls/dxBarAccTestHelpers.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/LibraryTimerWarmUp.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -360,4 +362,27 @@ TEST(dxBarKeyTipWindowsTest, WindowsArePopupsThatNeverActivateAndGoWithoutLeaks)
   EXPECT_FALSE(IsWindow(wnd));
   EXPECT_EQ(windows->WindowCount(), 0);
   EXPECT_EQ(GdiAccounting::Live(), gdi);
+}
+
+TEST(dxBarKeyTipWindowsTest, ATipIsDrawnLikeAHintAndGreyedWhenDisabled) {
+  auto* windows = dynamic_cast<TdxBarKeyTipWindowsManager*>(dxBarKeyTipWindowsManager());
+  ASSERT_TRUE(windows);
+  const COLORREF text = GetSysColor(COLOR_INFOTEXT), grey = GetSysColor(COLOR_GRAYTEXT),
+                 back = GetSysColor(COLOR_INFOBK);
+  for (bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    TObject* window = nullptr;
+    windows->CreateKeyTipWindow(L"W", TPoint(100, 100), window, enabled, vaTop, taLeftJustify);
+    const HWND wnd = windows->WindowHandleAt(0);
+    RECT client;
+    GetClientRect(wnd, &client);
+    TPaintDib dib(client.right, client.bottom);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.DC()), PRF_CLIENT);
+    const std::set<COLORREF> inside = dib.ColorsIn(TRect(2, 2, client.right - 2, client.bottom - 2));
+    EXPECT_TRUE(inside.count(back)) << "the hint background";
+    EXPECT_EQ(inside.count(text) > 0, enabled);
+    EXPECT_EQ(inside.count(grey) > 0, !enabled);
+    EXPECT_FALSE(dib.ColorsIn(TRect(0, 0, client.right, client.bottom)).count(kMarker)) << "every pixel painted";
+    windows->DeleteKeyTipWindow(window);
+  }
 }
