@@ -107,6 +107,8 @@ class TCustomdxBarControl : public TCustomControl,
   DECLARE_CLASS(TCustomdxBarControl, TCustomControl)
   // A menu forwards its customizing popup's set-up to its parent bar.
   friend class TdxBarSubMenuControl;
+  // Keyboard navigation hands keys to the selected item as the bar does.
+  friend class TCustomdxBarControlAccessibilityHelper;
   // The owner is the bar manager.
   explicit TCustomdxBarControl(TComponent* AOwner);
   ~TCustomdxBarControl() override;

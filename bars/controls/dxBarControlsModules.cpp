@@ -1,5 +1,6 @@
 #include "bars/controls/dxBarControlsModules.h"
 
+#include "bars/controls/dxBarAccessibilityHelpers.h"
 #include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarFlatPainter.h"
@@ -13,6 +14,7 @@
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarApplicationMenu.h"
+#include "bars/model/dxBarCaptionButtons.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
@@ -69,6 +71,12 @@ void dxBarControlsInitialize() {
   dxBarApplicationMenuControlClassSlot() = TdxBarApplicationMenuControl::StaticClass();
   for (const TItemClassRow& row : ItemClassRows())
     dxBarAddItemClassToRegistry(row.ItemClass, row.ItemControlClass, row.Listed);
+  dxBarAccessibilityHelpersInitialize();
+  dxDockControlAccessibilityHelperFactory() = &dxBarCreateDockAccessibilityHelper;
+  dxBarControlAccessibilityHelperFactory() = &dxBarCreateBarControlAccessibilityHelper;
+  dxBarControlMarkAccessibilityHelperFactory() = &dxBarCreateMarkAccessibilityHelper;
+  dxBarItemControlAccessibilityHelperFactory() = &dxBarCreateItemControlAccessibilityHelper;
+  dxBarCaptionButtonAccessibilityHelperFactory() = &dxBarCreateCaptionButtonAccessibilityHelper;
   dxBarKeyTipWindowsInitialize();
   dxBarNavigationInitialize();
 }
@@ -76,6 +84,12 @@ void dxBarControlsInitialize() {
 void dxBarControlsFinalize() {
   dxBarNavigationFinalize();
   dxBarKeyTipWindowsFinalize();
+  dxBarCaptionButtonAccessibilityHelperFactory() = nullptr;
+  dxBarItemControlAccessibilityHelperFactory() = nullptr;
+  dxBarControlMarkAccessibilityHelperFactory() = nullptr;
+  dxBarControlAccessibilityHelperFactory() = nullptr;
+  dxDockControlAccessibilityHelperFactory() = nullptr;
+  dxBarAccessibilityHelpersFinalize();
   dxBarFreeFlatBrushes();
   dxBarUnregisterPainters();
   const std::span<const TItemClassRow> rows = ItemClassRows();

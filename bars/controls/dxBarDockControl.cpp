@@ -204,6 +204,7 @@ TdxDockControl::TdxDockControl(TComponent* AOwner, TdxBarDockingStyle ASide, Tdx
 // windows belong to their bars, so they leave the dock instead of going with
 // it, and the manager forgets the dock.
 void TdxDockControl::BeforeDestruction() {
+  dxBarReleaseAccessibilityHelper(FIAccessibilityHelper);
   TCustomControl::BeforeDestruction();
   TdxBarManager* manager = FBarManager;
   for (TdxDockRow* row : FRowList)
@@ -227,9 +228,22 @@ void TdxDockControl::BeforeDestruction() {
 }
 
 TdxDockControl::~TdxDockControl() {
+  dxBarReleaseAccessibilityHelper(FIAccessibilityHelper);
   FreeRows();
   TObject::Free(FBackgroundTempBitmap);
   TObject::Free(FBackgroundBitmap);
+}
+
+TdxDockControlAccessibilityHelperFactory& dxDockControlAccessibilityHelperFactory() {
+  static TdxDockControlAccessibilityHelperFactory factory = nullptr;
+  return factory;
+}
+
+TObject* TdxDockControl::IAccessibilityHelper() {
+  if (!FIAccessibilityHelper && !ComponentState().Contains(csDestroying))
+    if (TdxDockControlAccessibilityHelperFactory factory = dxDockControlAccessibilityHelperFactory())
+      FIAccessibilityHelper = dxBarKeepAccessibilityHelper(factory(this, GetAccessibilityHelperClass()));
+  return FIAccessibilityHelper;
 }
 
 void TdxDockControl::FreeRows() {

@@ -156,7 +156,10 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   virtual void ShowToolbarsPopup();
   TClass GetBarControlClass() override;
   // The accessibility helpers are not built: no helper class.
-  virtual TClass GetAccessibilityHelperClass() { return nullptr; }
+  virtual String GetAccessibilityHelperClass() { return L"TdxDockControlAccessibilityHelper"; }
+  // The dock's accessible object, made on first request by the accessibility
+  // layer's factory (nil without one) and told when the dock goes.
+  TObject* IAccessibilityHelper();
   virtual const TdxBarPainter* GetPainter();
   // The background of a rectangle: the own picture tiled from the origin of
   // ASourceR, else the manager's bar picture, else the painter's fill.
@@ -193,7 +196,12 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   int FRowMarginSize = 10;
   bool FArranging = false;
   bool FSettling = false;
+  TObject* FIAccessibilityHelper = nullptr;
 };
+
+// Makes the accessible object of a dock; filled by the accessibility layer.
+using TdxDockControlAccessibilityHelperFactory = TObject* (*)(TdxDockControl* ADock, const String& AClassName);
+TdxDockControlAccessibilityHelperFactory& dxDockControlAccessibilityHelperFactory();
 
 // The alignments a free-standing dock takes (the first five of the platform's).
 DECLARE_ENUM(TdxBarDockAlign, dalNone, dalTop, dalBottom, dalLeft, dalRight)

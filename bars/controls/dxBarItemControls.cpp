@@ -203,6 +203,7 @@ void TdxBarItemControl::AfterConstruction() {
 }
 
 void TdxBarItemControl::BeforeDestruction() {
+  FAccessibilityReleased = true;
   dxBarReleaseAccessibilityHelper(FIAccessibilityHelper);
   if (FFadingObject) {
     if (TdxFader* fader = dxGetFaderInstance()) fader->Remove(FFadingObject, true);
@@ -240,7 +241,7 @@ TdxBarItemControl::~TdxBarItemControl() {
 }
 
 TObject* TdxBarItemControl::IAccessibilityHelper() {
-  if (!FIAccessibilityHelper && dxBarItemControlAccessibilityHelperFactory()) {
+  if (!FIAccessibilityHelper && !FAccessibilityReleased && dxBarItemControlAccessibilityHelperFactory()) {
     FIAccessibilityHelper =
         dxBarKeepAccessibilityHelper(dxBarItemControlAccessibilityHelperFactory()(this, AccessibilityHelperClass()));
   }

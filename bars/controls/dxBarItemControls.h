@@ -485,6 +485,8 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
  protected:
   friend class TdxBarItemControlViewInfo;
   friend class TdxBarPainter;
+  // The accessible object reads the caption and shortcut the control shows.
+  friend class TdxBarItemControlAccessibilityHelper;
   void HideMenus() override;
   virtual TClass DrawParamsClass() { return TdxBarItemControlDrawParams::StaticClass(); }
   virtual TClass ControlViewInfoClass() { return TdxBarItemControlViewInfo::StaticClass(); }
@@ -560,6 +562,8 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   // The object the fader animates for the control (made on the first fade).
   TObject* FFadingObject = nullptr;
   TObject* FadingObject();
+  // Set once the control has let go of its accessible object: none is made again.
+  bool FAccessibilityReleased = false;
 };
 
 // Makes the accessible object of an item control; filled by the
@@ -595,6 +599,8 @@ class TdxBarButtonLikeControl : public TdxBarItemControl {
  protected:
   TClass DrawParamsClass() override { return TdxBarButtonLikeControlDrawParams::StaticClass(); }
   String AccessibilityHelperClass() override { return L"TdxBarButtonLikeControlAccessibilityHelper"; }
+  // A key tip opens the drop-down as a press does.
+  friend class TdxBarButtonLikeControlAccessibilityHelper;
   TdxBarButtonLikeControlDrawParams* ButtonParams() const {
     return static_cast<TdxBarButtonLikeControlDrawParams*>(FDrawParams);
   }

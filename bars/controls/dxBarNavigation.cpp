@@ -3,6 +3,7 @@
 #include "bars/controls/dxBarAccessibility.h"
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarItemLinks.h"
@@ -335,8 +336,8 @@ TObject* TdxBarNavigationController::KeyTipRootForWindow(HWND AWnd) {
     for (int i = 0; !dock && i < manager->DockControlCount(); ++i)
       if (dxBarNavDockHoldsVisibleBar(manager, manager->DockControlAt(i))) dock = manager->DockControlAt(i);
   }
-  IdxBarAccessibilityHelper* helper = dock ? dxBarNavHelperOfOwner(dock->DockControlObject()) : nullptr;
-  return helper ? helper->GetHelper() : nullptr;
+  auto* dockControl = dock ? dynamic_cast<TdxDockControl*>(dock->DockControlObject()) : nullptr;
+  return dockControl ? dockControl->IAccessibilityHelper() : nullptr;
 }
 
 bool TdxBarNavigationController::RootHasKeyTips(TObject* ARoot) {

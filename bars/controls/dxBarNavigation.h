@@ -53,6 +53,11 @@ class TdxBarNavigationController : public TObject, public IdxBarNavigation {
   void SetKeyTipsShowingState(IdxBarAccessibilityHelper* AContainer, const String& ATyped) override;
   void ChangeSelectedObject(bool ASetFocus, IdxBarAccessibilityHelper* ANew,
                             IdxBarAccessibilityHelper* APrevious) override;
+  bool IsNavigationMode() override { return FNavigationMode; }
+  void HandleKeyFor(Word AKey, TShiftState AShift, IdxBarAccessibilityHelper* ASelected,
+                    IdxBarAccessibilityHelper* AParent) override {
+    HandleKey(AKey, AShift, ASelected, AParent);
+  }
   void ChangeSelectedObject(bool ASetFocus, IdxBarAccessibilityHelper* ANew) {
     ChangeSelectedObject(ASetFocus, ANew, SelectedObject());
   }

@@ -245,6 +245,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void DrawItemControlContent(TdxBarItemControl* AControl, TcxCanvas* ACanvas, const TRect& ARect) override;
   void PaintItemControls() override;
   bool IsMouseInputBlocked(bool ACheckPosition) override;
+  String GetAccessibilityHelperClass() override { return L"TdxBarSubMenuControlAccessibilityHelper"; }
 
   // Introduced operations, in slot order.
   virtual void DrawBorder(HDC DC, const TRect& ARect);

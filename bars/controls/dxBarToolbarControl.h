@@ -149,6 +149,7 @@ class TdxBarControl : public TCustomdxBarControl {
   // The accessible object of the mark, made on first use by the factory the
   // accessibility layer installs (nil without one).
   virtual String GetMarkAccessibilityHelperClass() { return L"TdxBarControlMarkAccessibilityHelper"; }
+  String GetAccessibilityHelperClass() override { return L"TdxBarControlAccessibilityHelper"; }
   TObject* MarkIAccessibilityHelper();
   // The item sizes are measured once per layout pass and reused by the size
   // queries of the pass (a dock asks many for each toolbar); anything that can

@@ -410,7 +410,7 @@ TdxBarControlMarkAccessibilityHelperFactory& dxBarControlMarkAccessibilityHelper
 }
 
 TObject* TdxBarControl::MarkIAccessibilityHelper() {
-  if (!FMarkIAccessibilityHelper && dxBarControlMarkAccessibilityHelperFactory())
+  if (!FMarkIAccessibilityHelper && !IsDestroying() && dxBarControlMarkAccessibilityHelperFactory())
     FMarkIAccessibilityHelper = dxBarKeepAccessibilityHelper(
         dxBarControlMarkAccessibilityHelperFactory()(this, GetMarkAccessibilityHelperClass()));
   return FMarkIAccessibilityHelper;

@@ -29,6 +29,7 @@ TdxBarCaptionButton::TdxBarCaptionButton(TCollection* ACollection) : TcxInterfac
 }
 
 TdxBarCaptionButton::~TdxBarCaptionButton() {
+  dxBarOwnerHelperDestroyed(FIAccessibilityHelper);
   SetScreenTip(nullptr);
   FreeAndNil(FNotifyComponent);
   FreeAndNil(FGlyph);
@@ -90,12 +91,41 @@ void TdxBarCaptionButton::Click() {
   if (FOnClick) FOnClick(this);
 }
 
+TdxBarCaptionButtonAccessibilityHelperFactory& dxBarCaptionButtonAccessibilityHelperFactory() {
+  static TdxBarCaptionButtonAccessibilityHelperFactory factory = nullptr;
+  return factory;
+}
+
+namespace {
+
+// A new helper comes without references: the owner keeps one until it goes.
+IdxBarAccessibilityHelper* dxBarKeepCaptionButtonHelper(TObject* AOwner, const String& AClassName) {
+  TdxBarCaptionButtonAccessibilityHelperFactory factory = dxBarCaptionButtonAccessibilityHelperFactory();
+  IdxBarAccessibilityHelper* helper = factory ? factory(AOwner, AClassName) : nullptr;
+  if (helper) helper->_AddRef();
+  return helper;
+}
+
+}  // namespace
+
+IdxBarAccessibilityHelper* TdxBarCaptionButton::IAccessibilityHelper() {
+  if (!FIAccessibilityHelper) FIAccessibilityHelper = dxBarKeepCaptionButtonHelper(this, GetAccessibilityHelperClass());
+  return FIAccessibilityHelper;
+}
+
 // ---------------------------------------------------------------------------
 // TdxBarCaptionButtons
 // ---------------------------------------------------------------------------
 
 TdxBarCaptionButtons::TdxBarCaptionButtons(TdxBar* ABar)
     : TcxOwnedInterfacedCollection(ABar, TdxBarCaptionButton::StaticClass()), FBar(ABar) {}
+
+TdxBarCaptionButtons::~TdxBarCaptionButtons() { dxBarOwnerHelperDestroyed(FIAccessibilityHelper); }
+
+IdxBarAccessibilityHelper* TdxBarCaptionButtons::IAccessibilityHelper() {
+  if (!FIAccessibilityHelper) FIAccessibilityHelper = dxBarKeepCaptionButtonHelper(this, GetAccessibilityHelperClass());
+  return FIAccessibilityHelper;
+}
 
 TdxBarCaptionButton* TdxBarCaptionButtons::Add() {
   BeginUpdate();

@@ -7,6 +7,7 @@
 #include "foundation/cxClassesComponents.h"
 #include "platform/core/Components.h"
 
+class IdxBarAccessibilityHelper;
 class TBitmap;
 class TcxFreeNotificator;
 class TdxBar;
@@ -49,6 +50,10 @@ class TdxBarCaptionButton : public TcxInterfacedCollectionItem {
   void SetSelectedByNavigation(bool AValue) { FSelectedByNavigation = AValue; }
   // Fires OnClick.
   void Click();
+  // The button's accessible object, made on first request (nil without the
+  // accessibility layer) and told when the button goes.
+  IdxBarAccessibilityHelper* IAccessibilityHelper();
+  virtual String GetAccessibilityHelperClass() { return L"TdxBarCaptionButtonAccessibilityHelper"; }
 
  private:
   void GlyphChanged(TObject* Sender);
@@ -64,11 +69,13 @@ class TdxBarCaptionButton : public TcxInterfacedCollectionItem {
   int FState = StateNormal;
   bool FSelectedByNavigation = false;
   TNotifyEvent FOnClick;
+  IdxBarAccessibilityHelper* FIAccessibilityHelper = nullptr;
 };
 
 class TdxBarCaptionButtons : public TcxOwnedInterfacedCollection {
   DECLARE_CLASS(TdxBarCaptionButtons, TcxOwnedInterfacedCollection)
   explicit TdxBarCaptionButtons(TdxBar* ABar);
+  ~TdxBarCaptionButtons() override;
 
   TdxBar* Bar() const { return FBar; }
   TdxBarCaptionButton* Add();
@@ -83,7 +90,17 @@ class TdxBarCaptionButtons : public TcxOwnedInterfacedCollection {
   void UpdateButtonStates(const TPoint& AMousePos, bool AMousePressed);
   // A change repaints the frame of the toolbar's window.
   void Update(TCollectionItem* AItem) override;
+  // The group's accessible object, as the button's.
+  IdxBarAccessibilityHelper* IAccessibilityHelper();
+  virtual String GetAccessibilityHelperClass() { return L"TdxBarCaptionButtonsAccessibilityHelper"; }
 
  private:
   TdxBar* FBar;
+  IdxBarAccessibilityHelper* FIAccessibilityHelper = nullptr;
 };
+
+// Makes the accessible object of a caption button or of the group (the owner)
+// for a helper class name; the accessibility layer installs it (nil: none).
+using TdxBarCaptionButtonAccessibilityHelperFactory = IdxBarAccessibilityHelper* (*)(TObject* AOwner,
+                                                                                     const String& AClassName);
+TdxBarCaptionButtonAccessibilityHelperFactory& dxBarCaptionButtonAccessibilityHelperFactory();

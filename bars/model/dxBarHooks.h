@@ -49,6 +49,13 @@ class IdxBarNavigation {
   virtual void SetKeyTipsShowingState(IdxBarAccessibilityHelper* /*AContainer*/, const String& /*ATyped*/) {}
   virtual void ChangeSelectedObject(bool /*ASetFocus*/, IdxBarAccessibilityHelper* /*ANew*/,
                                     IdxBarAccessibilityHelper* /*APrevious*/) {}
+  // Keyboard navigation mode is on (objects are selected by arrows and Tab).
+  virtual bool IsNavigationMode() { return false; }
+  // Handles a key as HandleKey does, for a given selected object and its
+  // parent instead of the controller's own (a menu hands Left and Right to
+  // the toolbar that opened it).
+  virtual void HandleKeyFor(Word /*AKey*/, TShiftState /*AShift*/, IdxBarAccessibilityHelper* /*ASelected*/,
+                            IdxBarAccessibilityHelper* /*AParent*/) {}
 
  protected:
   ~IdxBarNavigation() = default;

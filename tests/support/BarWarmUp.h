@@ -3,6 +3,7 @@
 // measuring and painting.
 #pragma once
 
+#include "bars/controls/dxBarAccessibilityHelpers.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsCanvas.h"
@@ -26,4 +27,6 @@ inline void WarmUpBarControlsCaches() {
   for (TBitmap* bitmap : {static_cast<TBitmap*>(cxGetDrawBitmap(16, 16)), static_cast<TBitmap*>(cxGetImageBitmap(16, 16)),
                           static_cast<TBitmap*>(cxGetMaskBitmap(16, 16))})
     bitmap->Canvas()->Handle();
+  // The default actions accessibility clients ask of items run from a message window.
+  dxBarAccessibleActionsWindow();
 }

@@ -6,6 +6,7 @@
 #include "bars/model/dxBarRoutines.h"
 #include "foundation/dxCore.h"
 #include "tests/bars/controls/dxBarAccTestHelpers.h"
+#include "tests/bars/controls/dxBarNavigationRecorder.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -16,38 +17,6 @@
 IMPLEMENT_CLASS(TBarAccTestHelper, TdxBarAccessibilityHelper, nullptr)
 
 namespace {
-
-// A navigation controller that records what the helpers tell it.
-class TBarAccTestNavigation : public IdxBarNavigation {
- public:
-  TBarAccTestNavigation() : Previous(dxBarNavigation()) { dxBarNavigation() = this; }
-  ~TBarAccTestNavigation() { dxBarNavigation() = Previous; }
-  bool NeedsKey(Word, TShiftState) override { return false; }
-  void HandleKey(Word, LPARAM) override {}
-  void StopKeyboardHandling() override { Log.push_back(L"stop"); }
-  void SelectDefaultObject(TdxBarManager*) override {}
-  void FocusLink(TdxBarItemLink*) override {}
-  IdxBarAccessibilityHelper* SelectedObject() override { return Selected; }
-  void AssignSelectedObject(IdxBarAccessibilityHelper* AObject, IdxBarAccessibilityHelper* AParent) override {
-    Selected = AObject;
-    SelectedParent = AParent;
-  }
-  void UnassignObject(IdxBarAccessibilityHelper* AObject) override { Unassigned.push_back(AObject); }
-  void SetKeyTipsShowingState(IdxBarAccessibilityHelper* AContainer, const String& ATyped) override {
-    ShownContainer = AContainer;
-    Log.push_back(L"show '" + ATyped + L"'");
-  }
-  void ChangeSelectedObject(bool ASetFocus, IdxBarAccessibilityHelper* ANew, IdxBarAccessibilityHelper*) override {
-    Log.push_back(ASetFocus ? L"select with focus" : L"select");
-    Selected = ANew;
-  }
-  IdxBarNavigation* Previous;
-  IdxBarAccessibilityHelper* Selected = nullptr;
-  IdxBarAccessibilityHelper* SelectedParent = nullptr;
-  IdxBarAccessibilityHelper* ShownContainer = nullptr;
-  std::vector<IdxBarAccessibilityHelper*> Unassigned;
-  std::vector<String> Log;
-};
 
 std::vector<String> BarAccTestKeyTips(TObjectList* AList) {
   std::vector<String> r;
@@ -160,7 +129,7 @@ TEST_F(dxBarAccessibilityTest, TabOrderWalksTheTreeAndWrapsAtTheRoot) {
 }
 
 TEST_F(dxBarAccessibilityTest, ArrowNeighboursLieWhollyThatWayFromTheSelectedObject) {
-  TBarAccTestNavigation navigation;
+  TBarNavigationRecorder navigation;
   TBarAccTestTree tree;
   // A toolbar row of three buttons over a row of two wider ones.
   TBarAccTestHelper* root = tree.Add(nullptr, TRect(0, 0, 90, 40), false);
@@ -190,7 +159,7 @@ TEST_F(dxBarAccessibilityTest, ArrowNeighboursLieWhollyThatWayFromTheSelectedObj
 }
 
 TEST_F(dxBarAccessibilityTest, SelectionAndKeyTipLevelsGoThroughTheNavigationController) {
-  TBarAccTestNavigation navigation;
+  TBarNavigationRecorder navigation;
   TBarAccTestTree tree;
   TBarAccTestHelper* root = tree.Add(nullptr, TRect(0, 0, 90, 20), false);
   TBarAccTestHelper* menu = tree.Add(root, TRect(0, 0, 90, 20), true);  // opens a level of its own
@@ -223,7 +192,7 @@ TEST_F(dxBarAccessibilityTest, SelectionAndKeyTipLevelsGoThroughTheNavigationCon
 }
 
 TEST_F(dxBarAccessibilityTest, AnObjectThatGoesIsForgottenByTheControllerAndItsHelperAnswersEmpty) {
-  TBarAccTestNavigation navigation;
+  TBarNavigationRecorder navigation;
   TComPtr<IAccessible> client;
   {
     TBarAccTestTree tree;

@@ -1,0 +1,315 @@
+// The accessibility helpers of the objects of the bar system: docks, bar
+// windows (toolbars and menus), a toolbar's mark, its caption-button group and
+// each caption button, and the item controls. Together they form the tree that
+// keyboard navigation and key tips walk (dock, toolbars, items; toolbar,
+// caption buttons; menu, items) and that accessibility clients read through
+// IAccessible. A helper keeps no state of its own: it reads its owner, which
+// makes it on first request through the factories installed at start-up.
+#pragma once
+
+#include "bars/controls/dxBarAccessibility.h"
+
+class IdxBarAccessibilityHelper;
+class TCustomdxBarControl;
+class TdxBarButtonLikeControl;
+class TdxBarCaptionButton;
+class TdxBarCaptionButtons;
+class TdxBarControl;
+class TdxBarItemControl;
+class TdxBarItemLink;
+class TdxBarSubMenuControl;
+class TdxDockControl;
+
+// What the item helpers' default action is called (and what it does: press the item).
+inline constexpr const wchar_t* dxBarItemDefaultActionText = L"Press";
+
+class TdxDockControlAccessibilityHelper : public TdxBarAccessibilityHelper {
+  DECLARE_CLASS(TdxDockControlAccessibilityHelper, TdxBarAccessibilityHelper)
+  using TdxBarAccessibilityHelper::TdxBarAccessibilityHelper;
+  TdxDockControl* DockControl() const;
+
+  // The bar windows of all rows, row by row, column by column.
+  TcxAccessibilityHelper* ChildAt(int AIndex) override;
+  int ChildCount() override;
+  int IndexOfChild(TcxAccessibilityHelper* AChild) override;
+  HWND OwnerObjectWindow() override;
+  TRect ScreenBounds(int AChildID) override;
+  int AccessibleState(int AChildID) override;
+  int AccessibleRole(int AChildID) override;
+  int SupportedFeatures(int AChildID) override;
+  int ChildAtPoint(TPoint APoint, int& AIndex) override;
+  int NavigateFrom(int AIndex, int ADirection) override;
+  TdxBarManager* BarManager() override;
+  // A root of the helper trees: hands out the process-wide key-tip windows manager.
+  bool KeyTipsAvailable(IdxBarKeyTipWindowsManager*& AWindowsManager) override;
+};
+
+class TCustomdxBarControlAccessibilityHelper : public TdxBarAccessibilityHelper {
+  DECLARE_CLASS(TCustomdxBarControlAccessibilityHelper, TdxBarAccessibilityHelper)
+  using TdxBarAccessibilityHelper::TdxBarAccessibilityHelper;
+  TCustomdxBarControl* BarControl() const;
+
+  // The item controls in display order.
+  TcxAccessibilityHelper* ChildAt(int AIndex) override;
+  int ChildCount() override;
+  // Only item-control helpers are children here; -1 for any other.
+  int IndexOfChild(TcxAccessibilityHelper* AChild) override;
+  HWND OwnerObjectWindow() override;
+  TRect ScreenBounds(int AChildID) override;
+  int AccessibleState(int AChildID) override;
+  int SupportedFeatures(int AChildID) override;
+  // The item control under a screen point.
+  int ChildAtPoint(TPoint APoint, int& AIndex) override;
+  // A client steps from child to child: in order, or by the children's places.
+  int NavigateFrom(int AIndex, int ADirection) override;
+  TdxBarManager* BarManager() override;
+  TdxBarAccessibilityHelper* BarLevelObject() override;
+  // No moving among the items while a selected windowed item is active.
+  bool AllowsChildNavigation(Word AKey) override;
+  // Ctrl: the next toolbar; else the neighbour of the child in the bar's tab direction.
+  TdxBarAccessibilityHelper* NextChildInTabOrder(int AIndex, TShiftState AShift) override;
+
+  // The bar that shows this bar's hidden items: none in this system (raises EdxException).
+  virtual TdxBarAccessibilityHelper* OverflowBarHelper();
+  // The bar control the helper stands for.
+  virtual TCustomdxBarControl* TargetBarControl() = 0;
+  // Where the key tip of an item goes (screen) and how it is aligned there.
+  virtual void KeyTipPointOfChild(TdxBarItemControl* AItemControl, TPoint& APoint, TAlignment& AHorzAlign,
+                                  TcxAlignmentVert& AVertAlign);
+  // The helper of the item's neighbour in a direction (0 left, 1 up, 2 right, 3 down), nil when none.
+  virtual TdxBarAccessibilityHelper* NeighbourOfChild(TdxBarItemControl* AItemControl, int ADirection);
+  // Whether the bar's parts are hidden from navigation and clients.
+  virtual bool HidesChildren() { return false; }
+  // The keyboard leaves the bar: it loses the focus, or at least its selected item.
+  virtual void ReleaseKeyboardSelection();
+
+ protected:
+  // The bar control's key handling for its selected item.
+  bool PassKeyToBar(Word& AKey);
+  // Index of an item control in the bar's display order, -1 when not shown.
+  int IndexOfItemControl(TdxBarItemControl* AControl);
+  TdxBarItemControl* ItemControlAt(int AIndex);
+  // Scrolls the bar's selected item into view.
+  void MakeSelectionVisible();
+};
+
+class TdxBarControlAccessibilityHelper : public TCustomdxBarControlAccessibilityHelper {
+  DECLARE_CLASS(TdxBarControlAccessibilityHelper, TCustomdxBarControlAccessibilityHelper)
+  using TCustomdxBarControlAccessibilityHelper::TCustomdxBarControlAccessibilityHelper;
+  TdxBarControl* Toolbar() const;
+
+  // The item controls, then the caption-button group.
+  TcxAccessibilityHelper* ChildAt(int AIndex) override;
+  int ChildCount() override;
+  int IndexOfChild(TcxAccessibilityHelper* AChild) override;
+  // The dock's helper while docked; none while floating.
+  TcxAccessibilityHelper* Parent() override;
+  String AccessibleName(int AChildID) override;
+  int AccessibleRole(int AChildID) override;
+  TdxBarAccessibilityHelper* BarLevelObject() override { return this; }
+  // A floating toolbar is a root: it hands out the key-tip windows manager.
+  bool KeyTipsAvailable(IdxBarKeyTipWindowsManager*& AWindowsManager) override;
+  // A vertical toolbar turns the arrows a quarter before the bar sees them.
+  bool ProcessNavigationKey(Word& AKey) override;
+  void MarkSelected(bool ASetFocus) override;
+  void MarkUnselected(IdxBarAccessibilityHelper* ASelectedObject) override;
+  TCustomdxBarControl* TargetBarControl() override;
+  // Left and Right step through the selectable links (wrapping); Up and Down by geometry.
+  TdxBarAccessibilityHelper* NeighbourOfChild(TdxBarItemControl* AItemControl, int ADirection) override;
+};
+
+class TdxBarSubMenuControlAccessibilityHelper : public TCustomdxBarControlAccessibilityHelper {
+  DECLARE_CLASS(TdxBarSubMenuControlAccessibilityHelper, TCustomdxBarControlAccessibilityHelper)
+  using TCustomdxBarControlAccessibilityHelper::TCustomdxBarControlAccessibilityHelper;
+  TdxBarSubMenuControl* SubMenu() const;
+
+  int AccessibleRole(int AChildID) override;
+  bool ProcessNavigationKey(Word& AKey) override;
+  TCustomdxBarControl* TargetBarControl() override;
+  // Right of the band, at the item's vertical centre.
+  void KeyTipPointOfChild(TdxBarItemControl* AItemControl, TPoint& APoint, TAlignment& AHorzAlign,
+                          TcxAlignmentVert& AVertAlign) override;
+  void ReleaseKeyboardSelection() override;
+  // The menu's key tips are a level below the item that opened it.
+  TdxBarAccessibilityHelper* KeyTipScopeParent() override;
+  bool IsKeyTipScope() override { return true; }
+  void LeaveKeyTipScope() override;
+
+  // The selectable link before or after ALink (the first one when ALink is nil), nil when none.
+  TdxBarItemLink* AdjacentSelectableLink(TdxBarItemLink* ALink, bool AForward);
+  void NavigateHorizontally(bool ALeftKey);
+  void NavigateVertically(bool AUpKey, bool AByTab);
+};
+
+class TdxBarControlMarkAccessibilityHelper : public TdxBarAccessibilityHelper {
+  DECLARE_CLASS(TdxBarControlMarkAccessibilityHelper, TdxBarAccessibilityHelper)
+  using TdxBarAccessibilityHelper::TdxBarAccessibilityHelper;
+  TdxBarControl* Toolbar() const;
+
+  TcxAccessibilityHelper* Parent() override;
+  HWND OwnerObjectWindow() override;
+  TRect ScreenBounds(int AChildID) override;
+  int AccessibleState(int AChildID) override;
+  bool Selectable() override { return Visible(); }
+  TdxBarManager* BarManager() override;
+  TdxBarAccessibilityHelper* BarLevelObject() override;
+  bool ProcessNavigationKey(Word& AKey) override;
+  bool WantsNavigationKey(Word AKey) override;
+  void MarkSelected(bool ASetFocus) override;
+  void MarkUnselected(IdxBarAccessibilityHelper* ASelectedObject) override;
+
+ private:
+  // The mark's popup closed: by Escape in navigation mode the mark is selected again.
+  void MarkPopupDestroyed(TObject* Sender);
+};
+
+class TdxBarCaptionButtonsAccessibilityHelper : public TdxBarAccessibilityHelper {
+  DECLARE_CLASS(TdxBarCaptionButtonsAccessibilityHelper, TdxBarAccessibilityHelper)
+  using TdxBarAccessibilityHelper::TdxBarAccessibilityHelper;
+  TdxBarCaptionButtons* CaptionButtons() const;
+  TdxBarControl* Toolbar() const;
+
+  // The buttons in reverse order: the first child is the rightmost button.
+  TcxAccessibilityHelper* ChildAt(int AIndex) override;
+  int ChildCount() override;
+  int IndexOfChild(TcxAccessibilityHelper* AChild) override;
+  TcxAccessibilityHelper* Parent() override;
+  HWND OwnerObjectWindow() override;
+  TRect ScreenBounds(int AChildID) override;
+  int AccessibleState(int AChildID) override;
+  int SupportedFeatures(int AChildID) override;
+  int NavigateFrom(int AIndex, int ADirection) override;
+  TdxBarManager* BarManager() override;
+  TdxBarAccessibilityHelper* BarLevelObject() override;
+  void MarkUnselected(IdxBarAccessibilityHelper* ASelectedObject) override;
+};
+
+class TdxBarCaptionButtonAccessibilityHelper : public TdxBarAccessibilityHelper {
+  DECLARE_CLASS(TdxBarCaptionButtonAccessibilityHelper, TdxBarAccessibilityHelper)
+  using TdxBarAccessibilityHelper::TdxBarAccessibilityHelper;
+  TdxBarCaptionButton* CaptionButton() const;
+  TdxBarControl* Toolbar() const;
+
+  TcxAccessibilityHelper* Parent() override;
+  HWND OwnerObjectWindow() override;
+  TRect ScreenBounds(int AChildID) override;
+  int AccessibleState(int AChildID) override;
+  int AccessibleRole(int AChildID) override;
+  String AccessibleName(int AChildID) override;
+  int SupportedFeatures(int AChildID) override;
+  bool Selectable() override { return Visible(); }
+  TdxBarManager* BarManager() override;
+  TdxBarAccessibilityHelper* BarLevelObject() override;
+  bool ProcessNavigationKey(Word& AKey) override;
+  bool WantsNavigationKey(Word AKey) override;
+  void MarkSelected(bool ASetFocus) override;
+  void MarkUnselected(IdxBarAccessibilityHelper* ASelectedObject) override;
+  String AssignedKeyTip() override;
+  String DefaultKeyTip() override { return L"Y"; }
+  void FillKeyTipInfo(TdxBarKeyTipInfo& AKeyTipInfo) override;
+  void ExecuteKeyTip(TObject* Sender) override;
+
+ private:
+  void ClickButton();
+  void UpdateButtonStates();
+};
+
+class TdxBarItemControlAccessibilityHelper : public TdxBarAccessibilityHelper {
+  DECLARE_CLASS(TdxBarItemControlAccessibilityHelper, TdxBarAccessibilityHelper)
+  using TdxBarAccessibilityHelper::TdxBarAccessibilityHelper;
+  TdxBarItemControl* ItemControl() const;
+
+  TcxAccessibilityHelper* Parent() override;
+  HWND OwnerObjectWindow() override;
+  TRect ScreenBounds(int AChildID) override;
+  int AccessibleState(int AChildID) override;
+  int AccessibleRole(int AChildID) override;
+  // The caption without its accelerator marks.
+  String AccessibleName(int AChildID) override;
+  String DefaultActionText(int AChildID) override;
+  // The press is posted: the click may close the program or free the bar,
+  // which must not happen inside the client's call.
+  void PerformDefaultAction(int AChildID) override;
+  int SupportedFeatures(int AChildID) override;
+  bool Selectable() override;
+  TdxBarManager* BarManager() override;
+  TdxBarAccessibilityHelper* BarLevelObject() override;
+  IdxBarAccessibilityHelper* FindNeighbourInDirection(int ADirection) override;
+  bool ProcessNavigationKey(Word& AKey) override;
+  void MarkSelected(bool ASetFocus) override;
+  void MarkUnselected(IdxBarAccessibilityHelper* ASelectedObject) override;
+  String AssignedKeyTip() override;
+  // Alt plus a letter gives that letter; else the caption's accelerator; else "Y".
+  String DefaultKeyTip() override;
+  void FillKeyTipInfo(TdxBarKeyTipInfo& AKeyTipInfo) override;
+
+  // A hidden item's key tip runs the one of its copy on the overflow bar.
+  virtual bool KeyTipActsThroughOverflow() { return false; }
+
+ protected:
+  TCustomdxBarControlAccessibilityHelper* ParentBarHelper();
+
+ private:
+  void ExecuteKeyTipThroughOverflow(TObject* Sender);
+};
+
+class TdxBarButtonLikeControlAccessibilityHelper : public TdxBarItemControlAccessibilityHelper {
+  DECLARE_CLASS(TdxBarButtonLikeControlAccessibilityHelper, TdxBarItemControlAccessibilityHelper)
+  using TdxBarItemControlAccessibilityHelper::TdxBarItemControlAccessibilityHelper;
+  TdxBarButtonLikeControl* ButtonLikeControl() const;
+
+  int AccessibleRole(int AChildID) override;
+  // Opens the drop-down when the control has one for key tips, else clicks.
+  void ExecuteKeyTip(TObject* Sender) override;
+  // Ends keyboard handling and clicks, the item's UnclickAfterDoing off meanwhile.
+  virtual void ClickByKeyTip();
+  virtual bool OpensDropDownByKeyTip() { return false; }
+  // Opens the drop-down; whether it is open now.
+  virtual bool DropDownByKeyTip() { return false; }
+
+ protected:
+  bool OpenDropDownByPress(bool AByMouse);
+};
+
+class TdxBarButtonControlAccessibilityHelper : public TdxBarButtonLikeControlAccessibilityHelper {
+  DECLARE_CLASS(TdxBarButtonControlAccessibilityHelper, TdxBarButtonLikeControlAccessibilityHelper)
+  using TdxBarButtonLikeControlAccessibilityHelper::TdxBarButtonLikeControlAccessibilityHelper;
+  int AccessibleRole(int AChildID) override;
+  bool OpensDropDownByKeyTip() override;
+  bool DropDownByKeyTip() override { return OpenDropDownByPress(false); }
+};
+
+class TdxBarSubItemControlAccessibilityHelper : public TdxBarButtonLikeControlAccessibilityHelper {
+  DECLARE_CLASS(TdxBarSubItemControlAccessibilityHelper, TdxBarButtonLikeControlAccessibilityHelper)
+  using TdxBarButtonLikeControlAccessibilityHelper::TdxBarButtonLikeControlAccessibilityHelper;
+  int AccessibleRole(int AChildID) override;
+  bool OpensDropDownByKeyTip() override { return true; }
+  bool DropDownByKeyTip() override { return OpenDropDownByPress(true); }
+};
+
+// The helper of an item control that hosts a window (edits, combos). It asks
+// the item control only what every item control answers (HasWindow).
+class TdxBarWinControlAccessibilityHelper : public TdxBarItemControlAccessibilityHelper {
+  DECLARE_CLASS(TdxBarWinControlAccessibilityHelper, TdxBarItemControlAccessibilityHelper)
+  using TdxBarItemControlAccessibilityHelper::TdxBarItemControlAccessibilityHelper;
+  int AccessibleRole(int AChildID) override;
+  bool KeyTipActsThroughOverflow() override { return true; }
+  // Keyboard handling ends and the control becomes the selected object, with the focus.
+  void ExecuteKeyTip(TObject* Sender) override;
+};
+
+// The factories the owners call, by the helper class name each owner gives;
+// nil for a name that has no helper.
+TObject* dxBarCreateDockAccessibilityHelper(TdxDockControl* ADock, const String& AClassName);
+TObject* dxBarCreateBarControlAccessibilityHelper(TCustomdxBarControl* ABarControl, const String& AClassName);
+TObject* dxBarCreateMarkAccessibilityHelper(TdxBarControl* AControl, const String& AClassName);
+TObject* dxBarCreateItemControlAccessibilityHelper(TdxBarItemControl* AControl, const String& AClassName);
+IdxBarAccessibilityHelper* dxBarCreateCaptionButtonAccessibilityHelper(TObject* AOwner, const String& AClassName);
+
+// The bar windows' start-up installs the factories; shutdown clears them and
+// drops default actions still waiting to run.
+void dxBarAccessibilityHelpersInitialize();
+void dxBarAccessibilityHelpersFinalize();
+// The message window the default actions are posted to, made on first use;
+// nil outside start-up and shutdown.
+HWND dxBarAccessibleActionsWindow();
