@@ -170,7 +170,14 @@ void TdxBarNavigationController::SelectDefaultObject(IdxBarAccessibilityHelper* 
 
 void TdxBarNavigationController::SelectDefaultObject(TdxBarManager* AManager) {
   TdxBar* bar = AManager ? dxBarNavDefaultBar(AManager) : nullptr;
-  if (bar) SelectDefaultObject(dxBarNavHelperOfOwner(bar->Control()->BarControlObject()));
+  if (!bar) return;
+  // Selecting gives the toolbar the keyboard, which cancels the form's mode
+  // and with it the key-tip wait the menu key began; the key's release ends
+  // that wait itself right after, showing the key tips, so the wait outlives
+  // the selection (its timer has no more to do).
+  TInterfacePtr<IdxBarAccessibilityHelper> waiting = FKeyTipsWaitingRootObject;
+  SelectDefaultObject(dxBarNavHelperOfOwner(bar->Control()->BarControlObject()));
+  if (waiting && !FKeyTipsWaitingRootObject && !KeyTipsHandlingMode()) FKeyTipsWaitingRootObject = waiting;
 }
 
 void TdxBarNavigationController::FocusLink(TdxBarItemLink* ALink) {

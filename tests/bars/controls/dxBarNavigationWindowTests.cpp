@@ -133,10 +133,7 @@ class dxBarNavigationWindowTest : public TBarWindowTest {
 
 }  // namespace
 
-// Selecting the default item takes the keyboard into the toolbar, which
-// cancels the form's mode and with it the key-tip wait: a tapped menu key
-// selects; the key tips come while the key is held.
-TEST_F(dxBarNavigationWindowTest, TheMenuKeyAloneSelectsTheFirstItemAndEscapeEndsKeyboardMode) {
+TEST_F(dxBarNavigationWindowTest, TheMenuKeyAloneSelectsTheFirstItemAndShowsTheKeyTips) {
   Manager->SetUseF10ForMenu(true);
   TdxBar* bar = AddToolbar({L"&Open", L"&Save", L"E&xit"});
   Activate();
@@ -145,6 +142,8 @@ TEST_F(dxBarNavigationWindowTest, TheMenuKeyAloneSelectsTheFirstItemAndEscapeEnd
     Keys(NavWindowTestPress({menuKey}));
     EXPECT_TRUE(Nav()->NavigationMode());
     EXPECT_EQ(SelectedIndex(bar), 0);
+    EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"O", L"S", L"X"}));
+    // Escape at the top level of key tips ends keyboard handling.
     Keys(NavWindowTestPress({VK_ESCAPE}));
     EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
     EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
