@@ -7,6 +7,8 @@
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarItemControls.h"
+#include "bars/controls/dxBarKeyTipWindows.h"
+#include "bars/controls/dxBarNavigation.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarPopupMenuControl.h"
 #include "bars/controls/dxBarStaticControls.h"
@@ -78,9 +80,13 @@ void dxBarControlsInitialize() {
   dxBarControlMarkAccessibilityHelperFactory() = &dxBarCreateMarkAccessibilityHelper;
   dxBarItemControlAccessibilityHelperFactory() = &dxBarCreateItemControlAccessibilityHelper;
   dxBarCaptionButtonAccessibilityHelperFactory() = &dxBarCreateCaptionButtonAccessibilityHelper;
+  dxBarKeyTipWindowsInitialize();
+  dxBarNavigationInitialize();
 }
 
 void dxBarControlsFinalize() {
+  dxBarNavigationFinalize();
+  dxBarKeyTipWindowsFinalize();
   dxBarCaptionButtonAccessibilityHelperFactory() = nullptr;
   dxBarItemControlAccessibilityHelperFactory() = nullptr;
   dxBarControlMarkAccessibilityHelperFactory() = nullptr;

@@ -133,6 +133,8 @@ LRESULT dxBarCallKeyboardHookDirectly(WPARAM AKey, LPARAM AKeyData);
 // An edit of a bar that saw Alt go down and up alone inside its window marks
 // the menu key pending before it hands the release on directly.
 void dxBarSetMenuKeyPending(bool AValue);
+// Alt (or F10) went down alone and no other key came since.
+bool dxBarMenuKeyPending();
 // The parent of a child window, nil for a top-level one: the step of every
 // walk from a window up to its form.
 HWND dxBarChildParent(HWND AWnd);

@@ -275,6 +275,8 @@ void dxBarSetKeysBlocked(bool AValue) { Keys().KeysBlocked = AValue; }
 
 void dxBarSetMenuKeyPending(bool AValue) { Keys().MenuKeyPending = AValue; }
 
+bool dxBarMenuKeyPending() { return Keys().MenuKeyPending; }
+
 LRESULT CALLBACK dxBarKeyboardHookProc(int ACode, WPARAM AWParam, LPARAM ALParam) {
   TKeyState& k = Keys();
   const bool consumed = GuardCallback(false, [&] {

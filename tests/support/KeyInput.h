@@ -9,8 +9,9 @@
 // The keys, each (virtual key, released) in order, then Escape, which ends a
 // system menu loop an unswallowed Alt or F10 may have begun, and the marker
 // key F13 pressed and released: once the marker has gone through, so have
-// the keys before it.
-inline std::vector<INPUT> KeysThenMarker(const std::vector<std::pair<WORD, bool>>& AKeys) {
+// the keys before it. Without AEscapeFirst only the marker follows: for
+// keys the test knows the bars swallow, where Escape would have a meaning.
+inline std::vector<INPUT> KeysThenMarker(const std::vector<std::pair<WORD, bool>>& AKeys, bool AEscapeFirst = true) {
   std::vector<INPUT> inputs;
   auto add = [&inputs](WORD AKey, bool AUp) {
     INPUT in{};
@@ -21,6 +22,7 @@ inline std::vector<INPUT> KeysThenMarker(const std::vector<std::pair<WORD, bool>
   };
   for (auto [key, up] : AKeys) add(key, up);
   for (WORD key : {WORD(VK_ESCAPE), WORD(VK_F13)}) {
+    if (key == VK_ESCAPE && !AEscapeFirst) continue;
     add(key, false);
     add(key, true);
   }

@@ -5,6 +5,7 @@
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "foundation/dxCore.h"
+#include "tests/bars/controls/dxBarAccTestHelpers.h"
 #include "tests/bars/controls/dxBarNavigationRecorder.h"
 #include "tests/support/TestObjects.h"
 
@@ -13,73 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-int gBarAccTestLiveHelpers = 0;
-
-class TBarAccTestHelper : public TdxBarAccessibilityHelper {
-  DECLARE_CLASS(TBarAccTestHelper, TdxBarAccessibilityHelper)
-  TBarAccTestHelper(TBarAccTestHelper* AParent, const TRect& ABounds, bool ASelectable)
-      : TdxBarAccessibilityHelper(nullptr), ParentHelper(AParent), Bounds(ABounds), SelectableAnswer(ASelectable) {
-    ++gBarAccTestLiveHelpers;
-    if (AParent) AParent->Children.push_back(this);
-  }
-  ~TBarAccTestHelper() override { --gBarAccTestLiveHelpers; }
-
-  TBarAccTestHelper* ParentHelper;
-  TRect Bounds;
-  bool SelectableAnswer;
-  bool Hidden = false;
-  String Assigned, Default = L"Y";
-  std::vector<TBarAccTestHelper*> Children;
-  int Executed = 0;
-
-  int ChildCount() override { return static_cast<int>(Children.size()); }
-  TcxAccessibilityHelper* ChildAt(int AIndex) override { return Children.at(AIndex); }
-  int IndexOfChild(TcxAccessibilityHelper* AChild) override {
-    for (size_t i = 0; i < Children.size(); ++i)
-      if (Children[i] == AChild) return static_cast<int>(i);
-    return -1;
-  }
-  TcxAccessibilityHelper* Parent() override { return ParentHelper; }
-  TRect ScreenBounds(int) override { return Bounds; }
-  int AccessibleState(int) override { return Hidden ? STATE_SYSTEM_INVISIBLE : 0; }
-  bool Selectable() override { return SelectableAnswer && Visible(); }
-  String AssignedKeyTip() override { return Assigned; }
-  String DefaultKeyTip() override { return Default; }
-  void ExecuteKeyTip(TObject*) override { ++Executed; }
-};
-
 IMPLEMENT_CLASS(TBarAccTestHelper, TdxBarAccessibilityHelper, nullptr)
 
-// The helpers of one tree, each kept by its "owner" (the test) with one reference.
-class TBarAccTestTree {
- public:
-  TBarAccTestHelper* Add(TBarAccTestHelper* AParent, const TRect& ABounds, bool ASelectable) {
-    auto* helper = Make<TBarAccTestHelper>(AParent, ABounds, ASelectable);
-    Kept.emplace_back(helper);
-    return helper;
-  }
-  std::vector<TInterfacePtr<IdxBarAccessibilityHelper>> Kept;
-};
-
-class TBarAccTestWindows : public IdxBarKeyTipWindowsManager {
- public:
-  void CreateKeyTipWindow(const String& AKeyTip, const TPoint& ABasePoint, TObject*& AWindow, bool AEnabled,
-                          TcxAlignmentVert AVertAlign, TAlignment AHorzAlign) override {
-    AWindow = Made.emplace_back(MakeOwned<TObject>()).get();
-    Log.push_back(AKeyTip + L" at " + std::to_wstring(ABasePoint.X) + L"," + std::to_wstring(ABasePoint.Y) +
-                  (AEnabled ? L"" : L" disabled") + (AVertAlign == vaBottom ? L" bottom" : L"") +
-                  (AHorzAlign == taRightJustify ? L" right" : L""));
-  }
-  void DeleteKeyTipWindow(TObject* AWindow) override {
-    Log.push_back(L"delete");
-    EXPECT_EQ(AWindow, Made.back().get());
-  }
-  void KeyTipWindowsChanged() override {}
-  std::vector<Owned<TObject>> Made;
-  std::vector<String> Log;
-};
+namespace {
 
 std::vector<String> BarAccTestKeyTips(TObjectList* AList) {
   std::vector<String> r;
@@ -249,6 +186,7 @@ TEST_F(dxBarAccessibilityTest, SelectionAndKeyTipLevelsGoThroughTheNavigationCon
   EXPECT_FALSE(item->KeyTipsAvailable(windows));
   EXPECT_EQ(windows, nullptr);
   EXPECT_EQ(item->GetRootHelper(), root);
+  item->KnowsManager = false;
   EXPECT_THROW(item->BarManager(), EdxException);
   EXPECT_THROW(item->BarLevelObject(), EdxException);
 }

@@ -1,0 +1,223 @@
+// Keyboard navigation and key tips on real toolbars, with real keys through
+// the bars' keyboard hook: the menu key selects, arrows and Tab move, Enter
+// clicks, key tips show after the wait and typing one clicks its item.
+#include "bars/controls/dxBarKeyTipWindows.h"
+#include "bars/controls/dxBarNavigation.h"
+#include "foundation/cxControlsTimer.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Timers start with an interval that never runs out: the test delivers the
+// key-tip wait's tick itself.
+UINT_PTR WINAPI NavWindowTestSetTimer(HWND AWnd, UINT_PTR AEventID, UINT, TIMERPROC AProc) {
+  return SetTimer(AWnd, AEventID, USER_TIMER_MAXIMUM, AProc);
+}
+
+// A thread keyboard hook set after the bars' one sees every key first: it
+// counts the marker key going through.
+struct TNavWindowTestMarker {
+  TNavWindowTestMarker() {
+    Self() = this;
+    Hook = SetWindowsHookExW(WH_KEYBOARD, &Proc, nullptr, GetCurrentThreadId());
+  }
+  ~TNavWindowTestMarker() {
+    UnhookWindowsHookEx(Hook);
+    Self() = nullptr;
+  }
+  static TNavWindowTestMarker*& Self() {
+    static TNavWindowTestMarker* self = nullptr;
+    return self;
+  }
+  static LRESULT CALLBACK Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    if (ACode == HC_ACTION && AWParam == VK_F13 && Self()) ++Self()->Markers;
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  HHOOK Hook = nullptr;
+  int Markers = 0;
+};
+
+using TNavWindowTestKeys = std::vector<std::pair<WORD, bool>>;
+
+TNavWindowTestKeys NavWindowTestPress(std::initializer_list<WORD> AKeys) {
+  TNavWindowTestKeys keys;
+  for (WORD key : AKeys) {
+    keys.emplace_back(key, false);
+    keys.emplace_back(key, true);
+  }
+  return keys;
+}
+
+class dxBarNavigationWindowTest : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    // Without a window menu an Alt released after the key tips came up,
+    // which the bars leave to the form, starts no menu loop of the system.
+    Form->SetBorderIcons(TBorderIcons());
+    FSavedSetTimer = cxSetSetTimerProc(&NavWindowTestSetTimer);
+  }
+  void TearDown() override {
+    if (Nav()) Nav()->StopKeyboardHandling();
+    FMarker.reset();
+    TBarWindowTest::TearDown();
+    cxSetSetTimerProc(FSavedSetTimer);
+  }
+  TdxBarNavigationController* Nav() const { return dxBarNavigationController(); }
+  TdxBarKeyTipWindowsManager* KeyTipWindows() const {
+    return dynamic_cast<TdxBarKeyTipWindowsManager*>(dxBarKeyTipWindowsManager());
+  }
+  // Shows the form with its toolbar and gives it the keyboard; the marker
+  // hook goes in after the manager's hook.
+  void Activate() {
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    SetActiveWindow(Form->Handle());
+    ::SetFocus(Form->Handle());
+    ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+    FMarker = std::make_unique<TNavWindowTestMarker>();
+  }
+  // Sends the keys and the marker (with Escape before it when asked), and
+  // waits until the marker went up.
+  void Keys(const TNavWindowTestKeys& AKeys, bool AEscapeFirst = false) {
+    std::vector<INPUT> inputs = KeysThenMarker(AKeys, AEscapeFirst);
+    FMarker->Markers = 0;
+    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    ASSERT_TRUE(PumpMessagesUntil([this] { return FMarker->Markers >= 2; }));
+    PumpQueuedMessages();
+  }
+  // Alt goes down alone; once the key-tip wait began, its tick is delivered.
+  void HoldAltUntilTheWaitEnds() {
+    std::vector<INPUT> altDown = KeysThenMarker({{VK_MENU, false}}, false);
+    altDown.resize(1);  // no marker: a marker key would end the wait
+    ASSERT_EQ(SendInput(1, altDown.data(), sizeof(INPUT)), 1u);
+    ASSERT_TRUE(PumpMessagesUntil([this] { return Nav()->IsKeyTipsWaiting(); }));
+    EXPECT_TRUE(ShownKeyTips().empty()) << "nothing before the wait ends";
+    TcxTimer* timer = Nav()->KeyTipsWaitingTimer();
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->Interval(), 500u);
+    SendMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
+  }
+  // The index of the bar's selected item control, -1 when none.
+  int SelectedIndex(TdxBar* ABar) const {
+    TdxBarControl* control = ControlOf(ABar);
+    TdxBarItemControl* selected = control ? control->SelectedControl() : nullptr;
+    for (int i = 0; selected && i < ABar->ItemLinks()->Count(); ++i)
+      if (ABar->ItemLinks()->Items(i)->Control() == selected) return i;
+    return -1;
+  }
+  std::vector<String> ShownKeyTips() const {
+    std::vector<String> r;
+    for (int i = 0; i < KeyTipWindows()->WindowCount(); ++i)
+      if (IsWindowVisible(KeyTipWindows()->WindowHandleAt(i))) r.push_back(KeyTipWindows()->WindowTextAt(i));
+    return r;
+  }
+  std::vector<String> Clicked() const {
+    std::vector<String> r;
+    for (TdxBarItem* item : Form->Clicks) r.push_back(item->Caption());
+    return r;
+  }
+
+ private:
+  TcxSetTimerProc FSavedSetTimer = nullptr;
+  std::unique_ptr<TNavWindowTestMarker> FMarker;
+};
+
+}  // namespace
+
+TEST_F(dxBarNavigationWindowTest, TheMenuKeyAloneSelectsTheFirstItemAndShowsTheKeyTips) {
+  Manager->SetUseF10ForMenu(true);
+  TdxBar* bar = AddToolbar({L"&Open", L"&Save", L"E&xit"});
+  Activate();
+  for (WORD menuKey : {WORD(VK_MENU), WORD(VK_F10)}) {
+    SCOPED_TRACE(menuKey == VK_MENU ? "Alt" : "F10");
+    Keys(NavWindowTestPress({menuKey}));
+    EXPECT_TRUE(Nav()->NavigationMode());
+    EXPECT_EQ(SelectedIndex(bar), 0);
+    EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"O", L"S", L"X"}));
+    // Escape at the top level of key tips ends keyboard handling.
+    Keys(NavWindowTestPress({VK_ESCAPE}));
+    EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
+    EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
+    EXPECT_EQ(SelectedIndex(bar), -1);
+    EXPECT_FALSE(Nav()->SelectedObject());
+  }
+}
+
+TEST_F(dxBarNavigationWindowTest, ArrowsHomeEndAndTabMoveAndEnterClicks) {
+  TdxBar* bar = AddToolbar({L"One", L"Two", L"Three", L"Four"});
+  Activate();
+  Keys(NavWindowTestPress({VK_MENU}));
+  ASSERT_EQ(SelectedIndex(bar), 0);
+  const struct {
+    const char* what;
+    TNavWindowTestKeys keys;
+    int selected;
+  } cases[] = {{"Right", NavWindowTestPress({VK_RIGHT}), 1},
+               {"Right again", NavWindowTestPress({VK_RIGHT}), 2},
+               {"Left", NavWindowTestPress({VK_LEFT}), 1},
+               {"End", NavWindowTestPress({VK_END}), 3},
+               {"Home", NavWindowTestPress({VK_HOME}), 0},
+               {"Tab", NavWindowTestPress({VK_TAB}), 1},
+               {"Shift+Tab", {{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}}, 0},
+               {"Shift+Tab at the first wraps to the last", {{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keys(c.keys);
+    EXPECT_EQ(SelectedIndex(bar), c.selected);
+    EXPECT_FALSE(Nav()->KeyTipsHandlingMode()) << "a navigation key leaves the key tips";
+  }
+  Keys(NavWindowTestPress({VK_RETURN}));
+  EXPECT_EQ(Clicked(), (std::vector<String>{L"Four"}));
+}
+
+TEST_F(dxBarNavigationWindowTest, HeldAltShowsTheKeyTipsAtTheItemsAfterTheWaitAndTypingOneClicksIt) {
+  TdxBar* bar = AddToolbar({L"&Open", L"&Save", L"E&xit"});
+  Activate();
+  HoldAltUntilTheWaitEnds();
+  ASSERT_EQ(ShownKeyTips(), (std::vector<String>{L"O", L"S", L"X"}));
+  for (int i = 0; i < 3; ++i) {
+    RECT r;
+    GetWindowRect(KeyTipWindows()->WindowHandleAt(i), &r);
+    const TPoint centre = ScreenCenter(bar, i);
+    EXPECT_TRUE(r.left <= centre.X && centre.X <= r.right && r.top <= centre.Y && centre.Y <= r.bottom)
+        << "tip " << i << " over its item";
+  }
+  // Alt goes up, then the key tip of Save is typed.
+  Keys({{VK_MENU, true}, {'S', false}, {'S', true}});
+  EXPECT_EQ(Clicked(), (std::vector<String>{L"&Save"}));
+  EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
+}
+
+TEST_F(dxBarNavigationWindowTest, EscapeAtTheTopLevelOfKeyTipsEndsThem) {
+  AddToolbar({L"&Open", L"&Save"});
+  Activate();
+  HoldAltUntilTheWaitEnds();
+  ASSERT_EQ(ShownKeyTips().size(), 2u);
+  Keys({{VK_MENU, true}, {VK_ESCAPE, false}, {VK_ESCAPE, true}});
+  EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
+  EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
+  EXPECT_TRUE(Clicked().empty());
+}
+
+// The program's toolbars have Chinese captions without accelerators: their
+// key tips are numbered.
+TEST_F(dxBarNavigationWindowTest, ChineseCaptionsGetNumberedKeyTipsThatTypingRuns) {
+  AddToolbar({L"打开", L"保存", L"退出"});
+  Activate();
+  HoldAltUntilTheWaitEnds();
+  EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"Y1", L"Y2", L"Y3"}));
+  Keys({{VK_MENU, true}, {'Y', false}, {'Y', true}});
+  EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"Y1", L"Y2", L"Y3"})) << "all three still fit";
+  Keys(NavWindowTestPress({'2'}));
+  EXPECT_EQ(Clicked(), (std::vector<String>{L"保存"}));
+  EXPECT_TRUE(ShownKeyTips().empty());
+}
