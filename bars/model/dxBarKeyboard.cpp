@@ -259,6 +259,9 @@ bool MenuKey(Word AKey, LPARAM AKeyData) {
     if (rootHasKeyTips) EndKeyTipsWaiting(true);
     return true;
   }
+  // Key tips came up while Alt was held: its release belongs to them, and
+  // must not start the window menu's loop under them.
+  if (AKey == VK_MENU && navigation && navigation->KeyTipsHandlingMode()) return true;
   EndKeyTipsWaiting(false);
   return false;
 }

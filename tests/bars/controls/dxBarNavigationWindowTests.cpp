@@ -45,6 +45,35 @@ struct TNavWindowTestMarker {
   int Markers = 0;
 };
 
+// Counts the releases of Alt that reach the queue's reader, and turns them
+// into nothing: one that got through would otherwise start the window menu's
+// modal loop and hang the test instead of failing it.
+struct TNavWindowTestAltRelease {
+  TNavWindowTestAltRelease() {
+    Self() = this;
+    Hook = SetWindowsHookExW(WH_GETMESSAGE, &Proc, nullptr, GetCurrentThreadId());
+  }
+  ~TNavWindowTestAltRelease() {
+    UnhookWindowsHookEx(Hook);
+    Self() = nullptr;
+  }
+  static TNavWindowTestAltRelease*& Self() {
+    static TNavWindowTestAltRelease* self = nullptr;
+    return self;
+  }
+  static LRESULT CALLBACK Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    auto* msg = reinterpret_cast<MSG*>(ALParam);
+    if (ACode == HC_ACTION && AWParam == PM_REMOVE && Self() && msg->message == WM_SYSKEYUP &&
+        msg->wParam == VK_MENU) {
+      ++Self()->Count;
+      msg->message = WM_NULL;
+    }
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  HHOOK Hook = nullptr;
+  int Count = 0;
+};
+
 using TNavWindowTestKeys = std::vector<std::pair<WORD, bool>>;
 
 TNavWindowTestKeys NavWindowTestPress(std::initializer_list<WORD> AKeys) {
@@ -60,8 +89,8 @@ class dxBarNavigationWindowTest : public TBarWindowTest {
  protected:
   void SetUp() override {
     TBarWindowTest::SetUp();
-    // Without a window menu an Alt released after the key tips came up,
-    // which the bars leave to the form, starts no menu loop of the system.
+    // Without a window menu a stray Alt release cannot start the system's
+    // menu loop and hang a test (one test keeps the menu to show none gets through).
     Form->SetBorderIcons(TBorderIcons());
     FSavedSetTimer = cxSetSetTimerProc(&NavWindowTestSetTimer);
   }
@@ -195,6 +224,18 @@ TEST_F(dxBarNavigationWindowTest, HeldAltShowsTheKeyTipsAtTheItemsAfterTheWaitAn
   Keys({{VK_MENU, true}, {'S', false}, {'S', true}});
   EXPECT_EQ(Clicked(), (std::vector<String>{L"&Save"}));
   EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
+}
+
+TEST_F(dxBarNavigationWindowTest, AltReleasedAfterTheKeyTipsCameUpStartsNoWindowMenu) {
+  Form->SetBorderIcons(TBorderIcons{biSystemMenu});
+  AddToolbar({L"&Open", L"&Save"});
+  Activate();
+  TNavWindowTestAltRelease releases;
+  HoldAltUntilTheWaitEnds();
+  ASSERT_EQ(ShownKeyTips().size(), 2u);
+  Keys({{VK_MENU, true}});
+  EXPECT_EQ(0, releases.Count);
+  EXPECT_TRUE(Nav()->KeyTipsHandlingMode()) << "the key tips stay for typing";
 }
 
 TEST_F(dxBarNavigationWindowTest, EscapeAtTheTopLevelOfKeyTipsEndsThem) {
