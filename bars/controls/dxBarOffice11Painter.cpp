@@ -722,6 +722,35 @@ TColor TdxBarOffice11Painter::ComboControlArrowColor(TdxBarEditLikeControlDrawPa
   return dxOffice11TextColor();
 }
 
+void TdxBarOffice11Painter::ComboControlDrawSimpleButton(TdxBarEditLikeControlDrawParams* AParams, TRect& ARect,
+                                                         HBRUSH ABrush) const {
+  HDC DC = AParams->Canvas->Handle();
+  TdxBarItemControl* control = AParams->BarItemControl();
+  if (AParams->DrawSelected) {
+    ARect = dxBarShrunkRect(ARect, -1, -1);
+    OutlineSelection(DC, ARect);
+    ARect = dxBarShrunkRect(ARect, 1, 1);
+    FillItemStateGradient(control, DC, ARect, true, AParams->DroppedDown, false, false, false, false);
+    ARect = dxBarShrunkRect(ARect, 1, 1);
+    return;
+  }
+  const TRect column(ARect.Left - 1, ARect.Top, ARect.Left, ARect.Bottom);
+  if (AParams->Enabled) {
+    const TColor color = EditGetBkColor(AParams);
+    dxFrameSolidRect(DC, ARect, color);
+    dxFillSolidRect(DC, column, color);
+  } else {
+    dxBarFrameRect(DC, ARect, ABrush);
+    dxBarFillRect(DC, column, ABrush);
+  }
+  ARect = dxBarShrunkRect(ARect, 1, 1);
+  if (AParams->Enabled && AParams->PaintType == ptMenu)
+    dxBarFillRect(DC, ARect, dxOffice11OwnerBrush());
+  else
+    DrawBackground(control, DC, ARect, ABrush, !AParams->Enabled);
+  if (AParams->DroppedDown) ARect = TRect(ARect.Left + 1, ARect.Top + 1, ARect.Right + 1, ARect.Bottom + 1);
+}
+
 // ---------------------------------------------------------------------------
 // Menus
 // ---------------------------------------------------------------------------
@@ -740,7 +769,14 @@ void TdxBarOffice11Painter::SubMenuControlDrawBackground(const TdxBarSubMenuFram
   dxFillBandedGradient(DC, TRect(0, R.Top, w, R.Bottom),
                        nonRecent ? dxOffice11NonRecentBandGradientFirst() : dxOffice11MenuBandGradientFirst(),
                        nonRecent ? dxOffice11NonRecentBandGradientLast() : dxOffice11MenuBandGradientLast(), true);
-  dxBarFillRect(DC, TRect(w, R.Top, R.Right, R.Bottom), ABrush);
+  int textLeft = w;
+  // The quick-customization menu's check column continues the band.
+  if (AMenu.Control && AMenu.Control->IsQuickCustomizationControl()) {
+    textLeft = w + QuickCustomizationItemHeight(AMenu);
+    dxFillSolidRect(DC, TRect(w, R.Top, textLeft, R.Bottom),
+                    nonRecent ? dxOffice11NonRecentBandGradientLast() : dxOffice11MenuBandGradientLast());
+  }
+  dxBarFillRect(DC, TRect(textLeft, R.Top, R.Right, R.Bottom), ABrush);
 }
 
 void TdxBarOffice11Painter::DrawItemBackgroundInSubMenu(TdxBarItemControlDrawParams* AParams,

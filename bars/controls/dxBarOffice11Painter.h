@@ -112,11 +112,15 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   void EditControlDrawBorder(TdxBarEditLikeControlDrawParams* AParams, TRect& ARect) const override;
   HBRUSH ComboControlButtonBrush(TdxBarEditLikeControlDrawParams* AParams) const override;
   TColor ComboControlArrowColor(TdxBarEditLikeControlDrawParams* AParams) const override;
+  void ComboControlDrawSimpleButton(TdxBarEditLikeControlDrawParams* AParams, TRect& ARect,
+                                    HBRUSH ABrush) const override;
 
   // Menus.
   void SubMenuControlDrawBackground(const TdxBarSubMenuFrame& AMenu, TcxCanvas* ACanvas, const TRect& R,
                                     HBRUSH ABrush, TColor AColor) const override;
   void DrawItemBackgroundInSubMenu(TdxBarItemControlDrawParams* AParams, const TRect& ARect) const override;
+  // The check column of a toolbar's quick-customization menu.
+  virtual int QuickCustomizationItemHeight(const TdxBarSubMenuFrame& AMenu) const { return AMenu.TextSize; }
   virtual bool SubMenuControlIsSingleMenuBorder(const TdxBarSubMenuFrame& AMenu) const;
   void SubMenuControlDrawBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R) const override;
   void SubMenuControlDrawClientBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R,

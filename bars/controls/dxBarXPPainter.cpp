@@ -440,8 +440,34 @@ void TdxBarXPPainter::ProgressControlDrawChunks(TdxBarProgressControlDrawParams*
     TdxBarPainter::ProgressControlDrawChunks(AParams, ABand, ABrush);
 }
 
-void TdxBarXPPainter::StatusBarFillBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
-                                              const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const {
+HBRUSH TdxBarXPPainter::EditControlGetRightCaptionIndentBrush(TdxBarEditLikeControlDrawParams* AParams) const {
+  return AParams->BarItemControl()->BackgroundBrush();
+}
+
+void TdxBarXPPainter::ColorComboDrawCustomButton(TdxBarColorComboControlDrawParams* AParams,
+                                                 const TRect& ARect) const {
+  TdxBarItemControl* control = AParams->BarItemControl();
+  FrameGlyphArea(control, AParams->Canvas->Handle(), ParentBkBrush(control), false, ARect, ptHorz, true,
+                 AParams->DrawSelected, false, AParams->IsPressed, false, false);
+  PaintCustomColorDots(AParams, ARect);
+}
+
+void TdxBarXPPainter::ColorComboDrawCustomButtonAdjacentZone(TdxBarColorComboControlDrawParams* AParams,
+                                                             const TRect& ARect) const {
+  TdxBarItemControl* control = AParams->BarItemControl();
+  DrawBackgroundFrameRect(control, AParams->Canvas->Handle(), ARect, ParentBkBrush(control), false);
+}
+
+void TdxBarXPPainter::FillColorCell(TdxBarItemControlDrawParams* AParams, const TRect& ARect) const {
+  if (!AParams->Enabled) {
+    TdxBarPainter::FillColorCell(AParams, ARect);
+    return;
+  }
+  dxBarFillRect(AParams->Canvas->Handle(), ARect, dxBarSysBrush(COLOR_BTNTEXT));
+}
+
+void TdxBarXPPainter::StatusBarFillNativeBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
+                                                    const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const {
   TBitmap* cache = ABarControl ? ABarControl->BackgroundTempBitmap() : nullptr;
   const TRect whole = ABarControl ? ABarControl->ClientRect() : TRect();
   if (!cache || !dxAcquireThemeHandle(totStatus) || whole.IsEmpty()) {

@@ -237,3 +237,29 @@ TEST_F(TOffice11PainterTest, MenuBackgroundHasTheGradientIconBand) {
   EXPECT_EQ(GetSysColor(COLOR_WINDOW), dib.At(band, 5));
   EXPECT_EQ(GetSysColor(COLOR_WINDOW), dib.At(79, 9));
 }
+
+TEST_F(TOffice11PainterTest, FloatingFrameIsTwoOuterRingsAndAnInnerOne) {
+  TdxBar* bar = AddToolbar({L"五金"});
+  bar->SetDockingStyle(dsNone);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_FALSE(control->IsInternalPopup());
+  const TRect client(4, 4, 26, 16);
+  TPaintDib dib(30, 20);
+  TRect R(0, 0, 30, 20);
+  Painter()->BarDrawFloatingBarBorder(control, dib.DC(), R, client, dxBarSysBrush(COLOR_WINDOW));
+  EXPECT_EQ(client, R);
+  const COLORREF outer = Office11Rgb(dxOffice11FloatingBorderColor()),
+                 inner = Office11Rgb(dxOffice11FloatingInnerBorderColor());
+  const struct {
+    int Ring;
+    COLORREF Color;
+  } rings[] = {{0, outer}, {1, outer}, {2, inner}, {3, GetSysColor(COLOR_WINDOW)}};
+  for (const auto& ring : rings) {
+    SCOPED_TRACE(ring.Ring);
+    const int i = ring.Ring;
+    for (const TPoint p : {TPoint(15, i), TPoint(i, 10), TPoint(29 - i, 10), TPoint(15, 19 - i), TPoint(i, i)})
+      EXPECT_EQ(ring.Color, dib.At(p.X, p.Y)) << p.X << "," << p.Y;
+  }
+  EXPECT_EQ(kMarker, dib.At(15, 10));
+}
