@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarPaintRoutines.h"
+#include "bars/controls/dxBarSystemPanel.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarManager.h"
@@ -116,6 +117,64 @@ TRect TdxBarXPPainter::SubMenuControlBeginGroupRect(const TdxBarSubMenuFrame& AM
 
 int TdxBarXPPainter::SysPanelSize() const {
   return std::max(dxBarXPMetrics().SmallCloseButtonSize.cy + 4, dxBarThemedSizeGripSize().cy + 1);
+}
+
+void TdxBarXPPainter::SysPanelDraw(HWND AWindow, bool ASizable, bool ACloseButtonHot, bool ACloseButtonPressed,
+                                   TRect& ACloseButtonRect, TRect& AGripRect, TdxCorner AGripCorner) const {
+  ACloseButtonRect = TRect();
+  AGripRect = TRect();
+  RECT window, client;
+  if (!GetWindowRect(AWindow, &window) || !GetClientRect(AWindow, &client)) return;
+  MapWindowPoints(AWindow, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const TRect clientR(client.left - window.left, client.top - window.top, client.right - window.left,
+                      client.bottom - window.top);
+  const TSize size(window.right - window.left, window.bottom - window.top);
+  const TdxBarSysPanelLayout layout = dxBarCalcSysPanelLayout(size, clientR, AGripCorner);
+  HDC DC = GetWindowDC(AWindow);
+  if (!DC) return;
+  const int saved = SaveDC(DC);
+  dxBarFrameRect(DC, TRect(0, 0, size.cx, size.cy), dxBarSysBrush(COLOR_BTNSHADOW), layout.BorderWidth);
+  if (ASizable && !layout.Panel.IsEmpty()) {
+    const TRect& panel = layout.Panel;
+    auto exclude = [DC](const TRect& R) { ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom); };
+    auto toScreen = [&window](const TRect& R) {
+      return TRect(R.Left + window.left, R.Top + window.top, R.Right + window.left, R.Bottom + window.top);
+    };
+    IntersectClipRect(DC, panel.Left, panel.Top, panel.Right, panel.Bottom);
+    const TRect line = layout.AtTop ? TRect(panel.Left, panel.Bottom - 1, panel.Right, panel.Bottom)
+                                    : TRect(panel.Left, panel.Top, panel.Right, panel.Top + 1);
+    dxBarFillRect(DC, line, dxBarSysBrush(COLOR_BTNSHADOW));
+    exclude(line);
+    // The grip in its corner, as the themed grip places itself.
+    const bool right = AGripCorner == coTopRight || AGripCorner == coBottomRight;
+    const bool bottom = AGripCorner == coBottomLeft || AGripCorner == coBottomRight;
+    const TSize gripSize = dxBarThemedSizeGripSize();
+    TRect grip = panel;
+    if (right) grip.Left = grip.Right - gripSize.cx - 1; else grip.Right = grip.Left + gripSize.cx + 1;
+    if (bottom) grip.Top = grip.Bottom - gripSize.cy; else grip.Bottom = grip.Top + gripSize.cy;
+    dxBarDrawThemedSizeGrip(DC, panel, AGripCorner);
+    exclude(grip);
+    AGripRect = toScreen(grip);
+    // The close button at the other end.
+    const TSize closeSize = dxBarThemedSmallCloseButtonSize();
+    const int offset = closeSize.cy < panel.Height() ? (panel.Height() - closeSize.cy) / 2 : 0;
+    TRect close = panel;
+    if (right) {
+      close.Left += offset;
+      close.Right = close.Left + closeSize.cx;
+    } else {
+      close.Right -= offset;
+      close.Left = close.Right - closeSize.cx;
+    }
+    close.Top += offset;
+    close.Bottom = close.Top + closeSize.cy;
+    dxBarDrawThemedSmallCloseButton(DC, panel, ACloseButtonHot, AGripCorner, ACloseButtonPressed);
+    exclude(close);
+    ACloseButtonRect = toScreen(close);
+    dxBarFillRect(DC, panel, dxBarSysBrush(COLOR_BTNFACE));
+  }
+  RestoreDC(DC, saved);
+  ReleaseDC(AWindow, DC);
 }
 
 bool TdxBarXPPainter::KeepsCaptionUnshifted(TdxBarItemControl* AControl) const {

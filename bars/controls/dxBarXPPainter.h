@@ -81,6 +81,8 @@ class TdxBarXPPainter : public TdxBarPainter {
   TRect SubMenuControlBeginGroupRect(const TdxBarSubMenuFrame& AMenu, const TdxBarSubMenuItemFrame& AItem,
                                      const TRect& AItemRect) const override;
   int SysPanelSize() const override;
+  void SysPanelDraw(HWND AWindow, bool ASizable, bool ACloseButtonHot, bool ACloseButtonPressed,
+                    TRect& ACloseButtonRect, TRect& AGripRect, TdxCorner AGripCorner) const override;
   int AdjustCellGap(int AGap) const override { return 2 * AGap; }
   bool KeepsCaptionUnshifted(TdxBarItemControl* AControl) const override;
 
