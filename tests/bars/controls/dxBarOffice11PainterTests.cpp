@@ -263,3 +263,22 @@ TEST_F(TOffice11PainterTest, FloatingFrameIsTwoOuterRingsAndAnInnerOne) {
   }
   EXPECT_EQ(kMarker, dib.At(15, 10));
 }
+
+TEST_F(TOffice11PainterTest, LeftDockedOutlineIsTheSameFigureTurned) {
+  TdxBar* bar = AddToolbar({L"开料", L"封边"}, dsLeft);
+  bar->SetShowMark(false);
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_TRUE(control->IsDockedLeftOrRight());
+  const int w = control->Width(), h = control->Height();
+  TPaintDib dib(w, h);
+  Painter()->BarDrawDockedBarBorder(control, dib.DC(), TRect(0, 0, w, h), control->GetToolbarBrush());
+  TdxDockControl* dock = Dock(dsLeft);
+  // The two top rows and the left column are the dock, and so are the corners.
+  for (const TPoint p : {TPoint(w / 2, 0), TPoint(w / 2, 1), TPoint(0, h / 2), TPoint(1, 2), TPoint(w - 1, 2),
+                         TPoint(1, h - 1), TPoint(w - 1, h - 1)})
+    EXPECT_EQ(DockPixel(dock, control->Left() + p.X, control->Top() + p.Y), dib.At(p.X, p.Y)) << p.X << "," << p.Y;
+  // The darker edge runs down the right column; the far corner has the corner colour.
+  EXPECT_EQ(Office11Rgb(dxOffice11BarEdgeColor()), dib.At(w - 1, h / 2));
+  EXPECT_EQ(Office11Rgb(dxOffice11BarCornerColor()), dib.At(w - 2, h - 2));
+  EXPECT_EQ(Office11Rgb(dxOffice11BarCornerColor()), dib.At(w - 2, 3));
+}
