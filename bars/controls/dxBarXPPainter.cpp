@@ -123,13 +123,10 @@ void TdxBarXPPainter::SysPanelDraw(HWND AWindow, bool ASizable, bool ACloseButto
                                    TRect& ACloseButtonRect, TRect& AGripRect, TdxCorner AGripCorner) const {
   ACloseButtonRect = TRect();
   AGripRect = TRect();
-  RECT window, client;
-  if (!GetWindowRect(AWindow, &window) || !GetClientRect(AWindow, &client)) return;
-  MapWindowPoints(AWindow, nullptr, reinterpret_cast<POINT*>(&client), 2);
-  const TRect clientR(client.left - window.left, client.top - window.top, client.right - window.left,
-                      client.bottom - window.top);
-  const TSize size(window.right - window.left, window.bottom - window.top);
-  const TdxBarSysPanelLayout layout = dxBarCalcSysPanelLayout(size, clientR, AGripCorner);
+  TdxBarSysPanelLayout layout;
+  TRect window;
+  if (!dxBarGetSysPanelLayout(AWindow, AGripCorner, layout, window)) return;
+  const TSize size(window.Width(), window.Height());
   HDC DC = GetWindowDC(AWindow);
   if (!DC) return;
   const int saved = SaveDC(DC);
@@ -138,7 +135,7 @@ void TdxBarXPPainter::SysPanelDraw(HWND AWindow, bool ASizable, bool ACloseButto
     const TRect& panel = layout.Panel;
     auto exclude = [DC](const TRect& R) { ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom); };
     auto toScreen = [&window](const TRect& R) {
-      return TRect(R.Left + window.left, R.Top + window.top, R.Right + window.left, R.Bottom + window.top);
+      return TRect(R.Left + window.Left, R.Top + window.Top, R.Right + window.Left, R.Bottom + window.Top);
     };
     IntersectClipRect(DC, panel.Left, panel.Top, panel.Right, panel.Bottom);
     const TRect line = layout.AtTop ? TRect(panel.Left, panel.Bottom - 1, panel.Right, panel.Bottom)
