@@ -169,6 +169,9 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   virtual bool HasCustomBackground();
   virtual void RepaintBars();
   virtual void ResetBackgroundCache();
+  // The cached whole-dock background of a look that fills the dock with a
+  // picture of its own (empty until that look draws; emptied by the reset).
+  TBitmap* BackgroundTempBitmap() const { return FBackgroundTempBitmap; }
   virtual void UpdateDoubleBuffered();
   // The action links of the items of every docked toolbar follow their actions.
   void InitiateAction() override;

@@ -367,6 +367,8 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   void Paint(TcxCanvas* ACanvas, const TRect& ARect, TdxBarPaintType APaintType);
   TcxCanvas* GetPaintCanvas();
   HBRUSH BackgroundBrush();
+  // The brush set on this control alone; nil when it takes its bar's.
+  HBRUSH OwnBackgroundBrush() const { return FBkBrush; }
   void Repaint() override;
   virtual bool PaintsWholeArea() { return true; }
   virtual bool SupportsTransparency() { return false; }

@@ -35,17 +35,27 @@ TdxBarSysPanelLayout dxBarCalcSysPanelLayout(const TSize& AWindowSize, const TRe
   return layout;
 }
 
-void dxBarDrawSysPanel(HWND AWindow, bool ADrawPanel, bool AFlat, bool ACloseButtonHot, bool ACloseButtonPressed,
-                       TRect& ACloseButtonRect, TRect& AGripRect, TdxCorner AGripCorner) {
-  ACloseButtonRect = TRect();
-  AGripRect = TRect();
+bool dxBarGetSysPanelLayout(HWND AWindow, TdxCorner AGripCorner, TdxBarSysPanelLayout& ALayout, TRect& AWindowRect) {
   RECT window, client;
-  if (!GetWindowRect(AWindow, &window) || !GetClientRect(AWindow, &client)) return;
+  if (!GetWindowRect(AWindow, &window) || !GetClientRect(AWindow, &client)) return false;
   MapWindowPoints(AWindow, nullptr, reinterpret_cast<POINT*>(&client), 2);
   const TRect clientR(client.left - window.left, client.top - window.top, client.right - window.left,
                       client.bottom - window.top);
   const TSize size(window.right - window.left, window.bottom - window.top);
-  const TdxBarSysPanelLayout layout = dxBarCalcSysPanelLayout(size, clientR, AGripCorner);
+  ALayout = dxBarCalcSysPanelLayout(size, clientR, AGripCorner);
+  AWindowRect = TRect(window.left, window.top, window.right, window.bottom);
+  return true;
+}
+
+void dxBarDrawSysPanel(HWND AWindow, bool ADrawPanel, bool AFlat, bool ACloseButtonHot, bool ACloseButtonPressed,
+                       TRect& ACloseButtonRect, TRect& AGripRect, TdxCorner AGripCorner) {
+  ACloseButtonRect = TRect();
+  AGripRect = TRect();
+  TdxBarSysPanelLayout layout;
+  TRect windowR;
+  if (!dxBarGetSysPanelLayout(AWindow, AGripCorner, layout, windowR)) return;
+  const RECT window{windowR.Left, windowR.Top, windowR.Right, windowR.Bottom};
+  const TSize size(window.right - window.left, window.bottom - window.top);
   HDC DC = GetWindowDC(AWindow);
   if (!DC) return;
   const int saved = SaveDC(DC);

@@ -17,6 +17,9 @@ struct TdxBarSysPanelLayout {
   bool AtTop = false;
 };
 TdxBarSysPanelLayout dxBarCalcSysPanelLayout(const TSize& AWindowSize, const TRect& AClient, TdxCorner AGripCorner);
+// The layout of a window's panel and its window rectangle on the screen;
+// false when the window has no rectangles.
+bool dxBarGetSysPanelLayout(HWND AWindow, TdxCorner AGripCorner, TdxBarSysPanelLayout& ALayout, TRect& AWindowRect);
 
 // Draws the window's non-client frame and, with ADrawPanel, the panel on the
 // window's own device context; answers the close button's and the grip's

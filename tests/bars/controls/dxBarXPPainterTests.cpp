@@ -1,0 +1,133 @@
+// The visual-style look: the theme states of toolbar buttons, the row lines
+// of docks (pixel by pixel on DIB sections), the sizes taken from the theme
+// and the geometry of what the theme draws.
+#include "bars/controls/dxBarXPPainter.h"
+#include "bars/controls/dxBarDockControl.h"
+#include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarPainterChoice.h"
+#include "bars/model/dxBarToolbars.h"
+#include "foundation/dxThemeManager.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/MessagePump.h"
+
+#include <vssym32.h>
+
+namespace {
+
+class TXPPainterTest : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    FSaved = dxBarPainterClassSlot(bmsXP);
+    dxBarPainterClassSlot(bmsXP) = Painter();
+    Manager->SetStyle(bmsXP);
+  }
+  void TearDown() override {
+    TBarWindowTest::TearDown();
+    dxBarPainterClassSlot(bmsXP) = FSaved;
+  }
+  const TdxBarXPPainter* Painter() const { return TdxBarXPPainter::Instance(); }
+
+ private:
+  TdxBarPainterClass FSaved = nullptr;
+};
+
+}  // namespace
+
+TEST(TdxBarXPPainter, ButtonThemeStateByItemState) {
+  struct Case {
+    const char* Name;
+    bool Enabled, DrawDowned, Downed, DroppedDown, Selected, Split;
+    int State;
+  } const cases[] = {
+      {"idle", true, false, false, false, false, false, TS_NORMAL},
+      {"hot", true, false, false, false, true, false, TS_HOT},
+      {"held", true, true, false, false, true, false, TS_PRESSED},
+      {"checked", true, false, true, false, false, false, TS_CHECKED},
+      {"checked split", true, false, true, false, false, true, TS_CHECKED},
+      {"open", true, false, false, true, false, false, TS_CHECKED},
+      {"open split stays hot", true, false, false, true, true, true, TS_HOT},
+      {"disabled wins", false, true, true, true, true, false, TS_DISABLED},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.State, TdxBarXPPainter::ButtonThemeState(c.Enabled, c.DrawDowned, c.Downed, c.DroppedDown, c.Selected,
+                                                         c.Split))
+        << c.Name;
+}
+
+TEST(TdxBarXPPainter, ComboArrowIsTheScrollBarHeightOnWindows61) {
+  EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), dxBarMeasureXPMetrics(true).ComboArrowWidth);
+  const TdxBarXPMetrics other = dxBarMeasureXPMetrics(false);
+  EXPECT_GT(other.ComboArrowWidth, 0);
+  EXPECT_GT(other.GripperSize, 0);
+  EXPECT_GT(other.SeparatorSize, 0);
+}
+
+TEST_F(TXPPainterTest, DockRowsGetHighlightAndShadowLinesExceptAtTheDockEdges) {
+  TdxBar* first = AddToolbar({L"开料"});
+  TdxBar* second = AddToolbar({L"封边"});
+  second->SetRow(1);
+  PumpQueuedMessages();
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+  struct Case {
+    TdxBarDockingStyle Side;
+    bool FirstLead, LastTrail;
+  } const cases[] = {{dsTop, false, false}, {dsBottom, true, false}, {dsLeft, false, true}, {dsRight, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Side));
+    first->SetDockingStyle(c.Side);
+    second->SetDockingStyle(c.Side);
+    second->SetRow(1);
+    PumpQueuedMessages();
+    TdxDockControl* dock = Dock(c.Side);
+    ASSERT_EQ(2, dock->RowCount());
+    const TRect whole = dock->ClientRect();
+    TPaintDib dib(whole.Width(), whole.Height());
+    Painter()->DrawDockRowLines(dock, dib.DC());
+    const bool vertical = c.Side == dsLeft || c.Side == dsRight;
+    for (int row = 0; row < 2; ++row) {
+      const TRect R = dock->GetRowRect(row);
+      const TPoint lead = vertical ? TPoint(R.Left, (R.Top + R.Bottom) / 2) : TPoint((R.Left + R.Right) / 2, R.Top);
+      const TPoint trail =
+          vertical ? TPoint(R.Right - 1, (R.Top + R.Bottom) / 2) : TPoint((R.Left + R.Right) / 2, R.Bottom - 1);
+      EXPECT_EQ(row == 0 && !c.FirstLead ? kMarker : light, dib.At(lead.X, lead.Y)) << "row " << row;
+      EXPECT_EQ(row == 1 && !c.LastTrail ? kMarker : shadow, dib.At(trail.X, trail.Y)) << "row " << row;
+    }
+  }
+  // Rows of borderless toolbars get no lines.
+  first->SetBorderStyle(bbsNone);
+  second->SetBorderStyle(bbsNone);
+  PumpQueuedMessages();
+  TdxDockControl* dock = Dock(dsRight);
+  TPaintDib dib(dock->ClientRect().Width(), dock->ClientRect().Height());
+  Painter()->DrawDockRowLines(dock, dib.DC());
+  EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(TRect(0, 0, dib.Width(), dib.Height())));
+}
+
+TEST_F(TXPPainterTest, ThemedPartsCoverTheirRectangles) {
+  if (!dxAcquireThemeHandle(totToolBar)) GTEST_SKIP() << "no visual styles";
+  TdxBar* bar = AddToolbar({L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_EQ(Painter(), control->Painter());
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  const TRect bounds = button->ItemBounds();
+  const int w = bounds.Width(), h = bounds.Height();
+  TPaintDib idle(w, h), hot(w, h);
+  Painter()->FrameGlyphArea(button, idle.DC(), control->GetToolbarBrush(), true, TRect(0, 0, w, h), ptHorz, false,
+                            false, false, false, false, false);
+  Painter()->FrameGlyphArea(button, hot.DC(), control->GetToolbarBrush(), true, TRect(0, 0, w, h), ptHorz, false,
+                            true, false, false, false, false);
+  EXPECT_FALSE(idle.ColorsIn(TRect(0, 0, w, h)).count(kMarker));
+  bool differs = false;
+  for (int y = 0; y < h && !differs; ++y)
+    for (int x = 0; x < w && !differs; ++x) differs = idle.At(x, y) != hot.At(x, y);
+  EXPECT_TRUE(differs) << "a hot button looks like an idle one";
+  // The gripper sits after the 2-pixel inset, GripperSize wide.
+  const int cw = control->Width(), ch = control->Height();
+  TPaintDib grip(cw, ch);
+  Painter()->BarDrawDockedBarBorder(control, grip.DC(), TRect(0, 0, cw, ch), control->GetToolbarBrush());
+  const std::set<COLORREF> inside = grip.ColorsIn(TRect(2, 2, 2 + Painter()->GripperSize(), ch - 2));
+  EXPECT_TRUE(inside.size() > 1 || !inside.count(kMarker));
+  EXPECT_EQ(std::set<COLORREF>{kMarker}, grip.ColorsIn(TRect(2 + Painter()->GripperSize(), 0, cw, ch)));
+}
