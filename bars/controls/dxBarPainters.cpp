@@ -1,17 +1,20 @@
 #include "bars/controls/dxBarPainters.h"
 
 #include "bars/controls/dxBarFlatPainter.h"
+#include "bars/controls/dxBarOffice11Painter.h"
 #include "bars/controls/dxBarStandardPainter.h"
+#include "bars/controls/dxBarXPPainter.h"
 #include "bars/model/dxBar.h"
 
-// Looks without a painter of their own yet draw with the enhanced one, which
-// also stands in for the visual-style look while themes are unavailable; the
-// skin slot starts as the standard look's until a skin layer fills it.
+// Every look has its painter; the skin slot starts as the standard look's
+// until a skin layer fills it.
 void dxBarRegisterPainters() {
-  for (int style = bmsStandard; style <= bmsUseLookAndFeel; ++style)
-    dxBarPainterClassSlot(static_cast<TdxBarManagerStyle>(style)) = TdxBarEnhancedPainter::Instance();
   dxBarPainterClassSlot(bmsStandard) = TdxBarStandardPainter::Instance();
+  dxBarPainterClassSlot(bmsEnhanced) = TdxBarEnhancedPainter::Instance();
   dxBarPainterClassSlot(bmsFlat) = TdxBarFlatPainter::Instance();
+  // The model resolves the visual-style look to Enhanced where no theme can draw.
+  dxBarPainterClassSlot(bmsXP) = TdxBarXPPainter::Instance();
+  dxBarPainterClassSlot(bmsOffice11) = TdxBarOffice11Painter::Instance();
   dxBarPainterClassSlot(bmsUseLookAndFeel) = TdxBarStandardPainter::Instance();
 }
 

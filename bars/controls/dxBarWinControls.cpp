@@ -2,6 +2,7 @@
 
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
