@@ -162,11 +162,12 @@ TEST_F(dxBarNavigationTest, KeyTipKeysWhileShown) {
     if (c.stillShown) EXPECT_EQ(Nav->KeyTipsShowingState().TypingString, c.typed);
     Nav->StopKeyboardHandling();
   }
-  // Asking (the hook does) never beeps; Alt keeps a letter from the key tips.
+  // Asking (the hook does) never beeps; Alt keeps a letter from the key tips,
+  // and a letter that fits none is theirs too (to beep at).
   Nav->SetKeyTipsShowingState(Root, String());
   EXPECT_TRUE(Nav->NeedsKey('X', {}));
   EXPECT_FALSE(Nav->NeedsKey('X', {ssAlt}));
-  EXPECT_FALSE(Nav->NeedsKey('Q', {}));
+  EXPECT_TRUE(Nav->NeedsKey('Q', {}));
   EXPECT_TRUE(Nav->NeedsKey(VK_ESCAPE, {}));
   EXPECT_EQ(gNavTestBeeps, 0);
   Nav->StopKeyboardHandling();

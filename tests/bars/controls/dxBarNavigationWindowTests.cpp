@@ -22,6 +22,12 @@ UINT_PTR WINAPI NavWindowTestSetTimer(HWND AWnd, UINT_PTR AEventID, UINT, TIMERP
   return SetTimer(AWnd, AEventID, USER_TIMER_MAXIMUM, AProc);
 }
 
+int gNavWindowTestBeeps = 0;
+BOOL WINAPI NavWindowTestCountBeep(UINT) {
+  ++gNavWindowTestBeeps;
+  return TRUE;
+}
+
 // A thread keyboard hook set after the bars' one sees every key first: it
 // counts the marker key going through.
 struct TNavWindowTestMarker {
@@ -247,6 +253,25 @@ TEST_F(dxBarNavigationWindowTest, EscapeAtTheTopLevelOfKeyTipsEndsThem) {
   EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
   EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
   EXPECT_TRUE(Clicked().empty());
+}
+
+// A letter that fits no key tip is theirs: it beeps, leaves them up and
+// clicks nothing, not even an item whose accelerator it is.
+TEST_F(dxBarNavigationWindowTest, ALetterThatFitsNoKeyTipBeepsAndClicksNothing) {
+  TdxBar* bar = AddToolbar({L"&Open", L"&Print"});
+  bar->ItemLinks()->Items(1)->Item()->SetKeyTip(L"R");
+  Activate();
+  TdxBarBeepProc saved = dxBarSetBeepProc(&NavWindowTestCountBeep);
+  gNavWindowTestBeeps = 0;
+  HoldAltUntilTheWaitEnds();
+  ASSERT_EQ(ShownKeyTips(), (std::vector<String>{L"O", L"R"}));
+  Keys({{VK_MENU, true}, {'P', false}, {'P', true}});
+  EXPECT_EQ(gNavWindowTestBeeps, 1);
+  EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"O", L"R"}));
+  EXPECT_TRUE(Clicked().empty());
+  Keys(NavWindowTestPress({'R'}));
+  EXPECT_EQ(Clicked(), (std::vector<String>{L"&Print"}));
+  dxBarSetBeepProc(saved);
 }
 
 // The program's toolbars have Chinese captions without accelerators: their
