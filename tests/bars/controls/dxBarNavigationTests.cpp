@@ -315,6 +315,23 @@ TEST_F(dxBarNavigationTest, AnObjectThatGoesIsForgotten) {
   EXPECT_FALSE(Nav->IsKeyTipsWaiting() || Nav->KeyTipsWaitingTimer());
 }
 
+// An item control rebuilt while the key tips are up lets go of its helper;
+// the listed tip keeps it, so typing the tip finds a gone item, not freed memory.
+TEST_F(dxBarNavigationTest, ATipKeepsItsHelperWhenTheItemGoesWhileShown) {
+  Nav->SetKeyTipsShowingState(Root, String());
+  const int live = gBarAccTestLiveHelpers;
+  Bar->Children.pop_back();
+  C->OwnerObjectDestroyed();
+  for (auto& kept : Tree.Kept)
+    if (kept.get() == static_cast<IdxBarAccessibilityHelper*>(C)) kept = nullptr;
+  ASSERT_EQ(gBarAccTestLiveHelpers, live) << "the listed tip holds the helper";
+  Key('X');
+  EXPECT_EQ(C->Executed, 0);
+  EXPECT_EQ(gNavTestBeeps, 0);
+  Nav->StopKeyboardHandling();
+  EXPECT_EQ(gBarAccTestLiveHelpers, live - 1) << "and lets go of it with the tips";
+}
+
 TEST(dxBarKeyTipWindowsTest, AWindowSitsAtItsBasePointByTheAlignments) {
   const TSize size{20, 10};
   const struct {
