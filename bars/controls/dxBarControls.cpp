@@ -1786,6 +1786,11 @@ void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
   TdxBarManager* manager = BarManager();
   if (code == VK_MENU || (code == VK_F10 && manager && manager->UseF10ForMenu())) {
     key.CharCode = 0;
+    // The menu key again ends keyboard handling, the key tips it brought up with it.
+    if (IdxBarNavigation* navigation = dxBarNavigation();
+        navigation && (navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode()))
+      navigation->StopKeyboardHandling();
+    if (!self.Alive()) return;
     HideAll();
     return;
   }
@@ -1822,9 +1827,12 @@ void TCustomdxBarControl::HandleBarKey(TWMKey& Message) {
 }
 
 void TCustomdxBarControl::ClickSelectedByKeyboard() {
+  // Enter leaves the key tips but clicks the item the menu key selected.
   if (IdxBarNavigation* navigation = dxBarNavigation();
-      navigation && (navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode()))
-    navigation->StopKeyboardHandling();
+      navigation && (navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode())) {
+    navigation->EndKeyTipsWaiting(false);
+    navigation->SetKeyTipsShowingState(nullptr, String());
+  }
   if (!dxBarIsLiveControl(this)) return;
   if (TdxBarItemControl* selected = SelectedControl()) selected->PressAndClick(false);
 }

@@ -187,6 +187,30 @@ TEST_F(dxBarNavigationWindowTest, TheMenuKeyAloneSelectsTheFirstItemAndShowsTheK
   }
 }
 
+// A key the key tips do not take leaves them before it goes on: the menu
+// key again ends keyboard handling, Enter clicks the selected item.
+TEST_F(dxBarNavigationWindowTest, AKeyTheKeyTipsDoNotTakeTakesThemDown) {
+  Manager->SetUseF10ForMenu(true);
+  TdxBar* bar = AddToolbar({L"&Open", L"&Save"});
+  Activate();
+  const struct {
+    const char* what;
+    WORD key;
+    std::vector<String> clicked;
+  } cases[] = {{"Alt", VK_MENU, {}}, {"F10", VK_F10, {}}, {"Enter", VK_RETURN, {L"&Open"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form->Clicks.clear();
+    Keys(NavWindowTestPress({VK_MENU}));
+    ASSERT_EQ(ShownKeyTips().size(), 2u);
+    Keys(NavWindowTestPress({c.key}));
+    EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
+    EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
+    EXPECT_EQ(SelectedIndex(bar), -1);
+    EXPECT_EQ(Clicked(), c.clicked);
+  }
+}
+
 TEST_F(dxBarNavigationWindowTest, ArrowsHomeEndAndTabMoveAndEnterClicks) {
   TdxBar* bar = AddToolbar({L"One", L"Two", L"Three", L"Four"});
   Activate();
