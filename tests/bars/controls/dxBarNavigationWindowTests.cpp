@@ -188,7 +188,7 @@ TEST_F(dxBarNavigationWindowTest, TheMenuKeyAloneSelectsTheFirstItemAndShowsTheK
 }
 
 // A key the key tips do not take leaves them before it goes on: the menu
-// key again ends keyboard handling, Enter clicks the selected item.
+// key again ends keyboard handling, Enter clicks the selected item, End moves.
 TEST_F(dxBarNavigationWindowTest, AKeyTheKeyTipsDoNotTakeTakesThemDown) {
   Manager->SetUseF10ForMenu(true);
   TdxBar* bar = AddToolbar({L"&Open", L"&Save"});
@@ -197,7 +197,11 @@ TEST_F(dxBarNavigationWindowTest, AKeyTheKeyTipsDoNotTakeTakesThemDown) {
     const char* what;
     WORD key;
     std::vector<String> clicked;
-  } cases[] = {{"Alt", VK_MENU, {}}, {"F10", VK_F10, {}}, {"Enter", VK_RETURN, {L"&Open"}}};
+    int selected;
+  } cases[] = {{"Alt", VK_MENU, {}, -1},
+               {"F10", VK_F10, {}, -1},
+               {"Enter", VK_RETURN, {L"&Open"}, -1},
+               {"End", VK_END, {}, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Form->Clicks.clear();
@@ -206,8 +210,9 @@ TEST_F(dxBarNavigationWindowTest, AKeyTheKeyTipsDoNotTakeTakesThemDown) {
     Keys(NavWindowTestPress({c.key}));
     EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
     EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
-    EXPECT_EQ(SelectedIndex(bar), -1);
+    EXPECT_EQ(SelectedIndex(bar), c.selected);
     EXPECT_EQ(Clicked(), c.clicked);
+    Nav()->StopKeyboardHandling();
   }
 }
 
