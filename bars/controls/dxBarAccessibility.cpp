@@ -189,7 +189,9 @@ String TdxBarAccessibilityHelper::EffectiveKeyTip() {
 TdxBarKeyTipData* TdxBarAccessibilityHelper::CreateKeyTipData() {
   TdxBarKeyTipInfo info;
   FillKeyTipInfo(info);
-  return Make<TdxBarKeyTipData>(info);
+  auto* data = Make<TdxBarKeyTipData>(info);
+  data->SetOwnerHelper(this);
+  return data;
 }
 
 void TdxBarAccessibilityHelper::FillKeyTipInfo(TdxBarKeyTipInfo& AKeyTipInfo) {

@@ -61,6 +61,10 @@ class TdxBarKeyTipData : public TObject {
   // The key tip as typed keys are compared with it: upper case, by the user's locale.
   String NormalizedKeyTip() const;
   TObject* KeyTipWindow() const { return FKeyTipWindow; }
+  // The helper whose action the tip runs: kept while the tip is listed, so
+  // that an item control rebuilt under the shown tips leaves a helper that
+  // answers as gone rather than a freed one.
+  void SetOwnerHelper(IdxBarAccessibilityHelper* AHelper) { FOwnerHelper = AHelper; }
 
   // Unless shown, the manager makes the window; hiding has it deleted.
   void ShowKeyTipWindow(IdxBarKeyTipWindowsManager* AKeyTipWindowsManager);
@@ -69,6 +73,7 @@ class TdxBarKeyTipData : public TObject {
  private:
   TdxBarKeyTipInfo FKeyTipInfo;
   TObject* FKeyTipWindow = nullptr;
+  TInterfacePtr<IdxBarAccessibilityHelper> FOwnerHelper;
 };
 
 // Makes the key tips of a list of TdxBarKeyTipData unique (exact,

@@ -1734,6 +1734,19 @@ bool TCustomdxBarControl::EditColorMessage(TMessage& Message) {
   return false;
 }
 
+namespace {
+
+// A key the key tips do not take takes them down and goes on: the
+// selection it moves or the item it clicks stays.
+void dxBarControlsLeaveKeyTips() {
+  IdxBarNavigation* navigation = dxBarNavigation();
+  if (!navigation || !(navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode())) return;
+  navigation->EndKeyTipsWaiting(false);
+  navigation->SetKeyTipsShowingState(nullptr, String());
+}
+
+}  // namespace
+
 void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
   TcxObjectLinkScope self(this);
   TCustomControl::WndProc(Message);
@@ -1777,6 +1790,7 @@ void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
   }
   if (target) {
     auto* control = dynamic_cast<TdxBarItemControl*>(target->Control());
+    dxBarControlsLeaveKeyTips();
     SetSelectedItemControl(control);
     // Tabbing onto an item with a window of its own goes into the window.
     if (self.Alive() && code == VK_TAB && control && control == SelectedControl() && control->HasWindow())
@@ -1786,6 +1800,11 @@ void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
   TdxBarManager* manager = BarManager();
   if (code == VK_MENU || (code == VK_F10 && manager && manager->UseF10ForMenu())) {
     key.CharCode = 0;
+    // The menu key again ends keyboard handling, the key tips it brought up with it.
+    if (IdxBarNavigation* navigation = dxBarNavigation();
+        navigation && (navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode()))
+      navigation->StopKeyboardHandling();
+    if (!self.Alive()) return;
     HideAll();
     return;
   }
@@ -1822,9 +1841,8 @@ void TCustomdxBarControl::HandleBarKey(TWMKey& Message) {
 }
 
 void TCustomdxBarControl::ClickSelectedByKeyboard() {
-  if (IdxBarNavigation* navigation = dxBarNavigation();
-      navigation && (navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode()))
-    navigation->StopKeyboardHandling();
+  // Enter leaves the key tips but clicks the item the menu key selected.
+  dxBarControlsLeaveKeyTips();
   if (!dxBarIsLiveControl(this)) return;
   if (TdxBarItemControl* selected = SelectedControl()) selected->PressAndClick(false);
 }

@@ -247,21 +247,20 @@ void TdxBarNavigationController::HandleKey(Word AKey, TShiftState AShift, IdxBar
   // The objects may go while the key is handled.
   TInterfacePtr<IdxBarAccessibilityHelper> selected(ASelected), parent(AParent);
 
+  TNotifyEvent execute;
+  bool matched = false;
   if (IsKeyTipsWaiting()) {
     dxBarSetMenuKeyPending(false);
-    if (IsKeyTipsKey(AKey, AShift)) ProcessKeyTipKey(AKey, AShift);
+    if (FindKeyTip(AKey, AShift, execute, matched) && matched) ProcessKeyTipKey(AKey, AShift);
     EndKeyTipsWaiting(false);
     return;
   }
   if (KeyTipsHandlingMode() && AKey != VK_ESCAPE) {
-    TNotifyEvent execute;
-    bool matched = false;
     if (FindKeyTip(AKey, AShift, execute, matched)) {
-      ProcessKeyTipKey(AKey, AShift);
+      // A character that fits no key tip has beeped and changes nothing.
+      if (matched) ProcessKeyTipKey(AKey, AShift);
       return;
     }
-    // A character that fits no key tip has beeped and changes nothing.
-    if (dxBarIsKeyTipChar(AKey) && !AShift.Contains(ssAlt)) return;
     EndKeyTipsWaiting(false);
     SetKeyTipsShowingState(nullptr, String());
   }
@@ -434,10 +433,9 @@ bool TdxBarNavigationController::FindKeyTip(Word AKey, TShiftState AShift, TNoti
     if (keyTip == prefix && data->Enabled()) AExecute = data->OnExecute();
     break;
   }
-  if (!AMatched) {
-    if (FHandleKey) dxBarNavigationBeep();
-    return false;
-  }
+  // A character that fits no tip still belongs to the key tips: it must not
+  // reach the bar, where it could click an item by its accelerator.
+  if (!AMatched && FHandleKey) dxBarNavigationBeep();
   return !AShift.Contains(ssAlt);
 }
 

@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/AccessibleIds.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -32,20 +33,11 @@ const wchar_t* const kAppAccButtons[] = {L"订单查询", L"订单管理", L"生
                                          L"修改密码", L"远程协助", L"退出系统"};
 constexpr LONG kAppAccButtonCount = 11;
 
-VARIANT AppAccId(LONG AId) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = AId;
-  return v;
-}
-
 std::wstring AppAccName(IAccessible* AObject) {
   if (!AObject) return L"(no object)";
   BSTR name = nullptr;
-  AObject->get_accName(AppAccId(CHILDID_SELF), &name);
-  std::wstring result = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
-  SysFreeString(name);
+  AObject->get_accName(AccChildId(CHILDID_SELF), &name);
+  std::wstring result = AccTakeText(name);
   return result;
 }
 
@@ -56,7 +48,7 @@ LONG AppAccInt(IAccessible* AObject, HRESULT (STDMETHODCALLTYPE IAccessible::*AG
   }
   VARIANT value;
   VariantInit(&value);
-  EXPECT_EQ(S_OK, (AObject->*AGetter)(AppAccId(CHILDID_SELF), &value));
+  EXPECT_EQ(S_OK, (AObject->*AGetter)(AccChildId(CHILDID_SELF), &value));
   const LONG result = V_VT(&value) == VT_I4 ? V_I4(&value) : -1;
   VariantClear(&value);
   return result;
@@ -66,7 +58,7 @@ LONG AppAccRole(IAccessible* AObject) { return AppAccInt(AObject, &IAccessible::
 
 TComPtr<IAccessible> AppAccChild(IAccessible* AParent, LONG AId) {
   TComPtr<IDispatch> child;
-  EXPECT_EQ(S_OK, AParent->get_accChild(AppAccId(AId), child.put())) << AId;
+  EXPECT_EQ(S_OK, AParent->get_accChild(AccChildId(AId), child.put())) << AId;
   return child.query<IAccessible>();
 }
 
@@ -230,7 +222,7 @@ TEST_F(AppAccessibility, TheDefaultActionOfTheExitButtonClosesTheWindow) {
   TComPtr<IAccessible> exitButton = Button(10);
   ASSERT_TRUE(exitButton);
   ASSERT_EQ(L"退出系统", AppAccName(exitButton.get()));
-  EXPECT_EQ(S_OK, exitButton->accDoDefaultAction(AppAccId(CHILDID_SELF)));
+  EXPECT_EQ(S_OK, exitButton->accDoDefaultAction(AccChildId(CHILDID_SELF)));
   // The click is posted: the client's call returns before the window goes.
   EXPECT_TRUE(Form->Visible());
   EXPECT_TRUE(PumpUntil([&] { return !Form->Visible(); }));

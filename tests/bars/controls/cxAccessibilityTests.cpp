@@ -5,6 +5,7 @@
 #include "bars/controls/cxAccessibility.h"
 #include "foundation/dxCore.h"
 #include "platform/gui/Menus.h"
+#include "tests/support/AccessibleIds.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
 
@@ -80,19 +81,6 @@ class TAccTestHelper : public TcxAccessibilityHelper {
 
 IMPLEMENT_CLASS(TAccTestHelper, TcxAccessibilityHelper, nullptr)
 
-VARIANT AccTestChild(LONG AId) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = AId;
-  return v;
-}
-
-std::wstring AccTestTake(BSTR AText) {
-  std::wstring r = AText ? std::wstring(AText, SysStringLen(AText)) : std::wstring();
-  SysFreeString(AText);
-  return r;
-}
 
 IUnknown* AccTestIdentity(IUnknown* AObject) {
   IUnknown* identity = nullptr;
@@ -155,13 +143,13 @@ TEST_F(cxAccessibilityTest, AnswersOfTheObjectAndItsChildIds) {
   TComPtr<IAccessible> acc = element.Client();
 
   BSTR text = nullptr;
-  EXPECT_EQ(acc->get_accName(AccTestChild(CHILDID_SELF), &text), S_OK);
-  EXPECT_EQ(AccTestTake(text), L"文件");
+  EXPECT_EQ(acc->get_accName(AccChildId(CHILDID_SELF), &text), S_OK);
+  EXPECT_EQ(AccTakeText(text), L"文件");
   VARIANT v;
-  EXPECT_EQ(acc->get_accRole(AccTestChild(CHILDID_SELF), &v), S_OK);
+  EXPECT_EQ(acc->get_accRole(AccChildId(CHILDID_SELF), &v), S_OK);
   EXPECT_EQ(V_VT(&v), VT_I4);
   EXPECT_EQ(V_I4(&v), ROLE_SYSTEM_MENUITEM);
-  EXPECT_EQ(acc->get_accState(AccTestChild(CHILDID_SELF), &v), S_OK);
+  EXPECT_EQ(acc->get_accState(AccChildId(CHILDID_SELF), &v), S_OK);
   EXPECT_EQ(V_I4(&v), STATE_SYSTEM_FOCUSABLE);
   LONG count = -1;
   EXPECT_EQ(acc->get_accChildCount(&count), S_OK);
@@ -169,7 +157,7 @@ TEST_F(cxAccessibilityTest, AnswersOfTheObjectAndItsChildIds) {
 
   // A child with an object of its own is reached as that object, never by id.
   TComPtr<IDispatch> childObject;
-  EXPECT_EQ(acc->get_accChild(AccTestChild(1), childObject.put()), S_OK);
+  EXPECT_EQ(acc->get_accChild(AccChildId(1), childObject.put()), S_OK);
   ASSERT_TRUE(childObject);
   EXPECT_EQ(AccTestIdentity(childObject.get()), AccTestIdentity(child.Client().get()));
   VARIANT empty;
@@ -177,9 +165,9 @@ TEST_F(cxAccessibilityTest, AnswersOfTheObjectAndItsChildIds) {
   const struct {
     const char* what;
     VARIANT id;
-  } badIds[] = {{"an id above the count", AccTestChild(2)},
-                {"a negative id", AccTestChild(-1)},
-                {"a child with an object of its own", AccTestChild(1)},
+  } badIds[] = {{"an id above the count", AccChildId(2)},
+                {"a negative id", AccChildId(-1)},
+                {"a child with an object of its own", AccChildId(1)},
                 {"an empty variant", empty}};
   for (const auto& c : badIds) {
     text = reinterpret_cast<BSTR>(1);
@@ -187,11 +175,11 @@ TEST_F(cxAccessibilityTest, AnswersOfTheObjectAndItsChildIds) {
     EXPECT_EQ(text, nullptr) << c.what;
   }
   EXPECT_EQ(acc->get_accChild(empty, childObject.put()), E_INVALIDARG);
-  EXPECT_EQ(acc->get_accChild(AccTestChild(2), childObject.put()), E_INVALIDARG);
+  EXPECT_EQ(acc->get_accChild(AccChildId(2), childObject.put()), E_INVALIDARG);
   EXPECT_FALSE(childObject);
 
   h.Name.clear();
-  EXPECT_EQ(acc->get_accName(AccTestChild(CHILDID_SELF), &text), S_FALSE) << "an empty name";
+  EXPECT_EQ(acc->get_accName(AccChildId(CHILDID_SELF), &text), S_FALSE) << "an empty name";
   EXPECT_EQ(text, nullptr);
 }
 
@@ -202,7 +190,7 @@ TEST_F(cxAccessibilityTest, FeatureBitsGateTheirMethods) {
   h.DefaultAction = L"Press";
   h.Bounds = TRect(10, 20, 50, 44);
   TComPtr<IAccessible> acc = element.Client();
-  const VARIANT self = AccTestChild(CHILDID_SELF);
+  const VARIANT self = AccChildId(CHILDID_SELF);
   BSTR text = nullptr;
   VARIANT v;
   LONG x = 0, y = 0, cx = 0, cy = 0;
@@ -233,15 +221,15 @@ TEST_F(cxAccessibilityTest, FeatureBitsGateTheirMethods) {
   }
 
   EXPECT_EQ(acc->get_accDescription(self, &text), S_OK);
-  EXPECT_EQ(AccTestTake(text), L"Opens");
+  EXPECT_EQ(AccTakeText(text), L"Opens");
   EXPECT_EQ(acc->get_accDefaultAction(self, &text), S_OK);
-  EXPECT_EQ(AccTestTake(text), L"Press");
+  EXPECT_EQ(AccTakeText(text), L"Press");
   EXPECT_EQ(acc->accDoDefaultAction(self), S_OK);
   EXPECT_EQ(h.DefaultActions, 2);
   EXPECT_EQ(acc->accLocation(&x, &y, &cx, &cy, self), S_OK);
   EXPECT_EQ(std::vector<LONG>({x, y, cx, cy}), std::vector<LONG>({10, 20, 40, 24}));
   EXPECT_EQ(acc->get_accValue(self, &text), S_OK);
-  EXPECT_EQ(AccTestTake(text), L"42");
+  EXPECT_EQ(AccTakeText(text), L"42");
   BSTR value = SysAllocString(L"7");
   EXPECT_EQ(acc->put_accValue(self, value), S_OK);
   SysFreeString(value);
@@ -281,8 +269,8 @@ TEST_F(cxAccessibilityTest, KeyboardShortcutPrefersTheCaptionsAccelerator) {
     h.ShortcutText = c.caption;
     h.Shortcut = c.shortcut;
     BSTR text = nullptr;
-    EXPECT_EQ(acc->get_accKeyboardShortcut(AccTestChild(CHILDID_SELF), &text), c.result) << Utf8(c.caption);
-    EXPECT_EQ(AccTestTake(text), c.text);
+    EXPECT_EQ(acc->get_accKeyboardShortcut(AccChildId(CHILDID_SELF), &text), c.result) << Utf8(c.caption);
+    EXPECT_EQ(AccTakeText(text), c.text);
   }
 }
 
@@ -305,24 +293,24 @@ TEST_F(cxAccessibilityTest, NavigationFocusAndHitTestGiveChildrenAsObjects) {
   };
 
   VARIANT v;
-  EXPECT_EQ(acc->accNavigate(NAVDIR_FIRSTCHILD, AccTestChild(CHILDID_SELF), &v), S_OK);
+  EXPECT_EQ(acc->accNavigate(NAVDIR_FIRSTCHILD, AccChildId(CHILDID_SELF), &v), S_OK);
   EXPECT_EQ(objectOf(v), firstIdentity);
-  EXPECT_EQ(acc->accNavigate(NAVDIR_LASTCHILD, AccTestChild(CHILDID_SELF), &v), S_OK);
+  EXPECT_EQ(acc->accNavigate(NAVDIR_LASTCHILD, AccChildId(CHILDID_SELF), &v), S_OK);
   EXPECT_EQ(objectOf(v), secondIdentity);
-  EXPECT_EQ(acc->accNavigate(NAVDIR_FIRSTCHILD, AccTestChild(1), &v), E_INVALIDARG);
-  EXPECT_EQ(acc->accNavigate(NAVDIR_NEXT, AccTestChild(1), &v), S_OK) << "from a child: the parent's map";
+  EXPECT_EQ(acc->accNavigate(NAVDIR_FIRSTCHILD, AccChildId(1), &v), E_INVALIDARG);
+  EXPECT_EQ(acc->accNavigate(NAVDIR_NEXT, AccChildId(1), &v), S_OK) << "from a child: the parent's map";
   EXPECT_EQ(objectOf(v), secondIdentity);
-  EXPECT_EQ(acc->accNavigate(NAVDIR_UP, AccTestChild(1), &v), S_FALSE) << "no move";
+  EXPECT_EQ(acc->accNavigate(NAVDIR_UP, AccChildId(1), &v), S_FALSE) << "no move";
   EXPECT_EQ(V_VT(&v), VT_EMPTY);
-  EXPECT_EQ(acc->accNavigate(NAVDIR_NEXT, AccTestChild(3), &v), E_INVALIDARG);
+  EXPECT_EQ(acc->accNavigate(NAVDIR_NEXT, AccChildId(3), &v), E_INVALIDARG);
 
   // From the object itself its siblings come from its parent.
   TComPtr<IAccessible> firstAcc = first.Client();
-  EXPECT_EQ(firstAcc->accNavigate(NAVDIR_DOWN, AccTestChild(CHILDID_SELF), &v), S_OK);
+  EXPECT_EQ(firstAcc->accNavigate(NAVDIR_DOWN, AccChildId(CHILDID_SELF), &v), S_OK);
   EXPECT_EQ(objectOf(v), secondIdentity);
-  EXPECT_EQ(firstAcc->accNavigate(NAVDIR_FIRSTCHILD, AccTestChild(CHILDID_SELF), &v), S_FALSE) << "no children";
+  EXPECT_EQ(firstAcc->accNavigate(NAVDIR_FIRSTCHILD, AccChildId(CHILDID_SELF), &v), S_FALSE) << "no children";
   parent.Helper->Features = 0;
-  EXPECT_EQ(firstAcc->accNavigate(NAVDIR_DOWN, AccTestChild(CHILDID_SELF), &v), S_FALSE)
+  EXPECT_EQ(firstAcc->accNavigate(NAVDIR_DOWN, AccChildId(CHILDID_SELF), &v), S_FALSE)
       << "a parent that does not navigate";
   parent.Helper->Features = cxAccessibleLocation | cxAccessibleFocus;
 
@@ -358,20 +346,20 @@ TEST_F(cxAccessibilityTest, AnOwnerThatWentLeavesTheClientEmptyAnswers) {
   EXPECT_FALSE(element.Helper->IsOwnerObjectLive());
 
   BSTR text = reinterpret_cast<BSTR>(1);
-  EXPECT_EQ(acc->get_accName(AccTestChild(CHILDID_SELF), &text), S_OK);
+  EXPECT_EQ(acc->get_accName(AccChildId(CHILDID_SELF), &text), S_OK);
   EXPECT_EQ(text, nullptr);
   LONG count = 99;
   EXPECT_EQ(acc->get_accChildCount(&count), S_OK);
   EXPECT_EQ(count, 0);
   TComPtr<IDispatch> object;
-  EXPECT_EQ(acc->get_accChild(AccTestChild(1), object.put()), S_OK);
+  EXPECT_EQ(acc->get_accChild(AccChildId(1), object.put()), S_OK);
   EXPECT_FALSE(object);
   EXPECT_EQ(acc->get_accParent(object.put()), S_OK);
   EXPECT_FALSE(object);
   VARIANT v;
-  EXPECT_EQ(acc->accNavigate(NAVDIR_FIRSTCHILD, AccTestChild(CHILDID_SELF), &v), S_OK);
+  EXPECT_EQ(acc->accNavigate(NAVDIR_FIRSTCHILD, AccChildId(CHILDID_SELF), &v), S_OK);
   EXPECT_EQ(V_VT(&v), VT_EMPTY);
-  EXPECT_EQ(acc->get_accRole(AccTestChild(CHILDID_SELF), &v), S_OK);
+  EXPECT_EQ(acc->get_accRole(AccChildId(CHILDID_SELF), &v), S_OK);
   EXPECT_EQ(V_VT(&v), VT_EMPTY);
   HWND wnd = reinterpret_cast<HWND>(1);
   EXPECT_EQ(acc.query<IOleWindow>()->GetWindow(&wnd), S_OK);

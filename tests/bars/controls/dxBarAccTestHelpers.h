@@ -50,6 +50,7 @@ class TBarAccTestHelper : public TdxBarAccessibilityHelper {
   String DefaultKeyTip() override { return Default; }
   // Like a button: keyboard handling ends, then the "click".
   void ExecuteKeyTip(TObject*) override {
+    if (!IsOwnerObjectLive()) return;  // as the item helpers: a gone item runs nothing
     if (IdxBarNavigation* navigation = dxBarNavigationControllerInstance()) navigation->StopKeyboardHandling();
     ++Executed;
   }

@@ -12,6 +12,7 @@
 #include "bars/controls/dxBarAccessibility.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/AccessibleIds.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
@@ -37,21 +38,13 @@ TObject* MakeAccObjectBarHelper(TCustomdxBarControl* ABarControl, const String&)
   return Make<TAccObjectBarHelper>(ABarControl);
 }
 
-VARIANT AccObjectChild(LONG AId) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = AId;
-  return v;
-}
-VARIANT AccObjectSelf() { return AccObjectChild(CHILDID_SELF); }
+VARIANT AccObjectSelf() { return AccChildId(CHILDID_SELF); }
 
 // The name; S_FALSE says it is empty, and S_OK as well once the object's element is gone.
 std::wstring AccObjectName(IAccessible* AObject, HRESULT AEmptyAnswer = S_FALSE) {
   BSTR name = nullptr;
   const HRESULT answered = AObject->get_accName(AccObjectSelf(), &name);
-  std::wstring result = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
-  SysFreeString(name);
+  std::wstring result = AccTakeText(name);
   EXPECT_EQ(result.empty() ? AEmptyAnswer : S_OK, answered);
   return result;
 }
@@ -139,7 +132,7 @@ TEST_F(dxBarAccessibleObject, DocksToolbarsAndMenusHandTheirOwnHelperForTheirCli
   TComPtr<IAccessible> top = AccObjectOfWindow(dock->WindowHandle());
   ASSERT_TRUE(top);
   TComPtr<IDispatch> first;
-  ASSERT_EQ(S_OK, top->get_accChild(AccObjectChild(1), first.put()));
+  ASSERT_EQ(S_OK, top->get_accChild(AccChildId(1), first.put()));
   EXPECT_EQ(AccObjectOfWindow(toolbar->WindowHandle()).get(), first.query<IAccessible>().get());
   TObject::Free(menu);
 }

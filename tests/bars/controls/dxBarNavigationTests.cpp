@@ -162,11 +162,12 @@ TEST_F(dxBarNavigationTest, KeyTipKeysWhileShown) {
     if (c.stillShown) EXPECT_EQ(Nav->KeyTipsShowingState().TypingString, c.typed);
     Nav->StopKeyboardHandling();
   }
-  // Asking (the hook does) never beeps; Alt keeps a letter from the key tips.
+  // Asking (the hook does) never beeps; Alt keeps a letter from the key tips,
+  // and a letter that fits none is theirs too (to beep at).
   Nav->SetKeyTipsShowingState(Root, String());
   EXPECT_TRUE(Nav->NeedsKey('X', {}));
   EXPECT_FALSE(Nav->NeedsKey('X', {ssAlt}));
-  EXPECT_FALSE(Nav->NeedsKey('Q', {}));
+  EXPECT_TRUE(Nav->NeedsKey('Q', {}));
   EXPECT_TRUE(Nav->NeedsKey(VK_ESCAPE, {}));
   EXPECT_EQ(gNavTestBeeps, 0);
   Nav->StopKeyboardHandling();
@@ -312,6 +313,23 @@ TEST_F(dxBarNavigationTest, AnObjectThatGoesIsForgotten) {
   BeginWaiting(Root);
   Nav->UnassignObject(Root);
   EXPECT_FALSE(Nav->IsKeyTipsWaiting() || Nav->KeyTipsWaitingTimer());
+}
+
+// An item control rebuilt while the key tips are up lets go of its helper;
+// the listed tip keeps it, so typing the tip finds a gone item, not freed memory.
+TEST_F(dxBarNavigationTest, ATipKeepsItsHelperWhenTheItemGoesWhileShown) {
+  Nav->SetKeyTipsShowingState(Root, String());
+  const int live = gBarAccTestLiveHelpers;
+  Bar->Children.pop_back();
+  C->OwnerObjectDestroyed();
+  for (auto& kept : Tree.Kept)
+    if (kept.get() == static_cast<IdxBarAccessibilityHelper*>(C)) kept = nullptr;
+  ASSERT_EQ(gBarAccTestLiveHelpers, live) << "the listed tip holds the helper";
+  Key('X');
+  EXPECT_EQ(C->Executed, 0);
+  EXPECT_EQ(gNavTestBeeps, 0);
+  Nav->StopKeyboardHandling();
+  EXPECT_EQ(gBarAccTestLiveHelpers, live - 1) << "and lets go of it with the tips";
 }
 
 TEST(dxBarKeyTipWindowsTest, AWindowSitsAtItsBasePointByTheAlignments) {

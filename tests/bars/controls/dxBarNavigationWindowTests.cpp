@@ -22,6 +22,12 @@ UINT_PTR WINAPI NavWindowTestSetTimer(HWND AWnd, UINT_PTR AEventID, UINT, TIMERP
   return SetTimer(AWnd, AEventID, USER_TIMER_MAXIMUM, AProc);
 }
 
+int gNavWindowTestBeeps = 0;
+BOOL WINAPI NavWindowTestCountBeep(UINT) {
+  ++gNavWindowTestBeeps;
+  return TRUE;
+}
+
 // A thread keyboard hook set after the bars' one sees every key first: it
 // counts the marker key going through.
 struct TNavWindowTestMarker {
@@ -181,6 +187,35 @@ TEST_F(dxBarNavigationWindowTest, TheMenuKeyAloneSelectsTheFirstItemAndShowsTheK
   }
 }
 
+// A key the key tips do not take leaves them before it goes on: the menu
+// key again ends keyboard handling, Enter clicks the selected item, End moves.
+TEST_F(dxBarNavigationWindowTest, AKeyTheKeyTipsDoNotTakeTakesThemDown) {
+  Manager->SetUseF10ForMenu(true);
+  TdxBar* bar = AddToolbar({L"&Open", L"&Save"});
+  Activate();
+  const struct {
+    const char* what;
+    WORD key;
+    std::vector<String> clicked;
+    int selected;
+  } cases[] = {{"Alt", VK_MENU, {}, -1},
+               {"F10", VK_F10, {}, -1},
+               {"Enter", VK_RETURN, {L"&Open"}, -1},
+               {"End", VK_END, {}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form->Clicks.clear();
+    Keys(NavWindowTestPress({VK_MENU}));
+    ASSERT_EQ(ShownKeyTips().size(), 2u);
+    Keys(NavWindowTestPress({c.key}));
+    EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
+    EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
+    EXPECT_EQ(SelectedIndex(bar), c.selected);
+    EXPECT_EQ(Clicked(), c.clicked);
+    Nav()->StopKeyboardHandling();
+  }
+}
+
 TEST_F(dxBarNavigationWindowTest, ArrowsHomeEndAndTabMoveAndEnterClicks) {
   TdxBar* bar = AddToolbar({L"One", L"Two", L"Three", L"Four"});
   Activate();
@@ -247,6 +282,25 @@ TEST_F(dxBarNavigationWindowTest, EscapeAtTheTopLevelOfKeyTipsEndsThem) {
   EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
   EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
   EXPECT_TRUE(Clicked().empty());
+}
+
+// A letter that fits no key tip is theirs: it beeps, leaves them up and
+// clicks nothing, not even an item whose accelerator it is.
+TEST_F(dxBarNavigationWindowTest, ALetterThatFitsNoKeyTipBeepsAndClicksNothing) {
+  TdxBar* bar = AddToolbar({L"&Open", L"&Print"});
+  bar->ItemLinks()->Items(1)->Item()->SetKeyTip(L"R");
+  Activate();
+  TdxBarBeepProc saved = dxBarSetBeepProc(&NavWindowTestCountBeep);
+  gNavWindowTestBeeps = 0;
+  HoldAltUntilTheWaitEnds();
+  ASSERT_EQ(ShownKeyTips(), (std::vector<String>{L"O", L"R"}));
+  Keys({{VK_MENU, true}, {'P', false}, {'P', true}});
+  EXPECT_EQ(gNavWindowTestBeeps, 1);
+  EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"O", L"R"}));
+  EXPECT_TRUE(Clicked().empty());
+  Keys(NavWindowTestPress({'R'}));
+  EXPECT_EQ(Clicked(), (std::vector<String>{L"&Print"}));
+  dxBarSetBeepProc(saved);
 }
 
 // The program's toolbars have Chinese captions without accelerators: their
