@@ -311,6 +311,15 @@ void TdxBarEditControl::CreateEditWindow() {
   LoadTextFromItem();
   TdxBarEdit* edit = Edit();
   SendMessageW(FHandle, EM_LIMITTEXT, edit ? static_cast<WPARAM>(edit->MaxLength()) : 0, 0);
+  // A window made again while the control takes the focus (after its bar window
+  // went) is as read-only as the one it replaces.
+  ApplyReadOnly();
+}
+
+void TdxBarEditControl::ApplyReadOnly() {
+  TdxBarEdit* edit = Edit();
+  const bool readOnly = (edit && edit->ReadOnly()) || (edit && edit->EmptyWindow());
+  SendMessageW(FHandle, EM_SETREADONLY, readOnly, 0);
 }
 
 void TdxBarEditControl::DestroyEditWindow(bool ADestroy) {
@@ -358,11 +367,7 @@ void TdxBarEditControl::AdjustTextRect() {
 
 void TdxBarEditControl::SetFocused(bool AValue) {
   if (AValue == Focused()) return;
-  if (AValue && FHandle) {
-    TdxBarEdit* edit = Edit();
-    const bool readOnly = (edit && edit->ReadOnly()) || (edit && edit->EmptyWindow());
-    SendMessageW(FHandle, EM_SETREADONLY, readOnly, 0);
-  }
+  if (AValue && FHandle) ApplyReadOnly();
   TcxObjectLinkScope self(this);
   TdxBarCustomEditControl::SetFocused(AValue);
   if (self.Alive()) Repaint();

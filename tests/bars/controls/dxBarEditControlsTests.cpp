@@ -161,6 +161,9 @@ TEST_F(TEditItemsBarTest, EscGivesTheTextUpAndLeavingTheFocusSavesItOnlyWhenAske
     } else {
       SetFocus(other);
       ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindowVisible(wnd); }));
+      // The focus stays where it went.
+      PumpQueuedMessages();
+      EXPECT_EQ(other, GetFocus());
     }
     EXPECT_EQ(String(c.expected), Edit->Text());
     EXPECT_FALSE(EditControl()->Focused());
