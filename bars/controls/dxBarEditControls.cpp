@@ -635,8 +635,14 @@ void TCustomdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
       return;
     }
     HWND dropDown = FDroppedDown && combo ? combo->DropDownWindow() : nullptr;
-    if (dropDown &&
-        combo->IsDropDownWindowKey(static_cast<Word>(AMessage.WParam), KeyDataToShiftState(AMessage.LParam))) {
+    // A character goes where its key went: "(" or "&" typed without Shift
+    // shares its code with a paging key, and belongs to the text.
+    const bool keyWentThere = AMessage.Msg != WM_CHAR || FKeyDownToDropDown;
+    const bool toDropDown =
+        dropDown && keyWentThere &&
+        combo->IsDropDownWindowKey(static_cast<Word>(AMessage.WParam), KeyDataToShiftState(AMessage.LParam));
+    if (AMessage.Msg == WM_KEYDOWN) FKeyDownToDropDown = toDropDown;
+    if (toDropDown) {
       AMessage.Result = SendMessageW(dropDown, AMessage.Msg, AMessage.WParam, AMessage.LParam);
       return;
     }

@@ -157,6 +157,8 @@ class TCustomdxBarComboControl : public TdxBarEditControl, public IdxBarComboIte
  protected:
   bool FOnPressDroppedDown = false;
   bool FDroppedDown = false;
+  // The last key-down went to the drop-down window, and so do its characters.
+  bool FKeyDownToDropDown = false;
 };
 
 class TdxBarComboControl : public TCustomdxBarComboControl {

@@ -249,6 +249,10 @@ TEST_F(TEditItemsBarTest, TypingInTheComboMatchesALineAndTheOpenListFollows) {
   Type(L"桃木", control);
   EXPECT_EQ(1, Combo->ListBox()->ItemIndex());
   EXPECT_EQ(-1, Combo->ItemIndex());
+  // Characters that share their codes with the list's paging keys are text.
+  Type(L"(&\"!", control);
+  EXPECT_EQ(L"胡桃木(&\"!", control->Text());
+  EXPECT_TRUE(control->DroppedDown());
 }
 
 TEST_F(TEditItemsBarTest, TheWindowStandsOverTheFieldAndHidesWithTheBarDockedAndFloating) {
