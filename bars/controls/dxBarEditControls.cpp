@@ -309,15 +309,14 @@ void TdxBarEditControl::CreateEditWindow() {
                             GetModuleHandleW(nullptr), nullptr);
   if (!FHandle) return;
   LoadTextFromItem();
-  TdxBarEdit* edit = Edit();
-  SendMessageW(FHandle, EM_LIMITTEXT, edit ? static_cast<WPARAM>(edit->MaxLength()) : 0, 0);
   // A window made again while the control takes the focus (after its bar window
-  // went) is as read-only as the one it replaces.
-  ApplyReadOnly();
+  // went) is as limited as the one it replaces.
+  ApplyItemLimits();
 }
 
-void TdxBarEditControl::ApplyReadOnly() {
+void TdxBarEditControl::ApplyItemLimits() {
   TdxBarEdit* edit = Edit();
+  SendMessageW(FHandle, EM_LIMITTEXT, edit ? static_cast<WPARAM>(edit->MaxLength()) : 0, 0);
   const bool readOnly = (edit && edit->ReadOnly()) || (edit && edit->EmptyWindow());
   SendMessageW(FHandle, EM_SETREADONLY, readOnly, 0);
 }
@@ -367,7 +366,8 @@ void TdxBarEditControl::AdjustTextRect() {
 
 void TdxBarEditControl::SetFocused(bool AValue) {
   if (AValue == Focused()) return;
-  if (AValue && FHandle) ApplyReadOnly();
+  // The item's limits may have changed since the window was made.
+  if (AValue && FHandle) ApplyItemLimits();
   TcxObjectLinkScope self(this);
   TdxBarCustomEditControl::SetFocused(AValue);
   if (self.Alive()) Repaint();

@@ -115,8 +115,9 @@ class TdxBarEditControl : public TdxBarCustomEditControl {
  protected:
   // The window paints into a buffer that keeps its pixels opaque on glass.
   void BufferedPaint(HDC DC, const TRect& ARect);
-  // The window takes the item's read-only state (an empty-window item is read-only too).
-  void ApplyReadOnly();
+  // The window takes the item's length limit and read-only state (an
+  // empty-window item is read-only too).
+  void ApplyItemLimits();
 
   HWND FHandle = nullptr;
 };

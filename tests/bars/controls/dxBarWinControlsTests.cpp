@@ -131,6 +131,14 @@ TEST_F(TWinControlTest, AWindowDestroyedFromOutsideIsForgottenAndMadeAgainOnTheN
   EXPECT_NE(0, GetWindowLongPtrW(Control()->Handle(), GWL_STYLE) & ES_READONLY);
 }
 
+TEST_F(TWinControlTest, LimitsSetAfterTheWindowWasMadeHoldWhileEditing) {
+  Edit->SetMaxLength(3);
+  Edit->SetReadOnly(true);
+  Focus();
+  EXPECT_EQ(3, SendMessageW(Control()->Handle(), EM_GETLIMITTEXT, 0, 0));
+  EXPECT_NE(0, GetWindowLongPtrW(Control()->Handle(), GWL_STYLE) & ES_READONLY);
+}
+
 TEST_F(TWinControlTest, EscWhoseKeyIsAlreadyUpStillGivesTheTextUp) {
   Manager->SetAlwaysSaveText(true);
   Focus();
