@@ -309,8 +309,16 @@ void TdxBarEditControl::CreateEditWindow() {
                             GetModuleHandleW(nullptr), nullptr);
   if (!FHandle) return;
   LoadTextFromItem();
+  // A window made again while the control takes the focus (after its bar window
+  // went) is as limited as the one it replaces.
+  ApplyItemLimits();
+}
+
+void TdxBarEditControl::ApplyItemLimits() {
   TdxBarEdit* edit = Edit();
   SendMessageW(FHandle, EM_LIMITTEXT, edit ? static_cast<WPARAM>(edit->MaxLength()) : 0, 0);
+  const bool readOnly = (edit && edit->ReadOnly()) || (edit && edit->EmptyWindow());
+  SendMessageW(FHandle, EM_SETREADONLY, readOnly, 0);
 }
 
 void TdxBarEditControl::DestroyEditWindow(bool ADestroy) {
@@ -358,11 +366,8 @@ void TdxBarEditControl::AdjustTextRect() {
 
 void TdxBarEditControl::SetFocused(bool AValue) {
   if (AValue == Focused()) return;
-  if (AValue && FHandle) {
-    TdxBarEdit* edit = Edit();
-    const bool readOnly = (edit && edit->ReadOnly()) || (edit && edit->EmptyWindow());
-    SendMessageW(FHandle, EM_SETREADONLY, readOnly, 0);
-  }
+  // The item's limits may have changed since the window was made.
+  if (AValue && FHandle) ApplyItemLimits();
   TcxObjectLinkScope self(this);
   TdxBarCustomEditControl::SetFocused(AValue);
   if (self.Alive()) Repaint();
@@ -630,8 +635,14 @@ void TCustomdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
       return;
     }
     HWND dropDown = FDroppedDown && combo ? combo->DropDownWindow() : nullptr;
-    if (dropDown &&
-        combo->IsDropDownWindowKey(static_cast<Word>(AMessage.WParam), KeyDataToShiftState(AMessage.LParam))) {
+    // A character goes where its key went: "(" or "&" typed without Shift
+    // shares its code with a paging key, and belongs to the text.
+    const bool keyWentThere = AMessage.Msg != WM_CHAR || FKeyDownToDropDown;
+    const bool toDropDown =
+        dropDown && keyWentThere &&
+        combo->IsDropDownWindowKey(static_cast<Word>(AMessage.WParam), KeyDataToShiftState(AMessage.LParam));
+    if (AMessage.Msg == WM_KEYDOWN) FKeyDownToDropDown = toDropDown;
+    if (toDropDown) {
       AMessage.Result = SendMessageW(dropDown, AMessage.Msg, AMessage.WParam, AMessage.LParam);
       return;
     }

@@ -115,6 +115,9 @@ class TdxBarEditControl : public TdxBarCustomEditControl {
  protected:
   // The window paints into a buffer that keeps its pixels opaque on glass.
   void BufferedPaint(HDC DC, const TRect& ARect);
+  // The window takes the item's length limit and read-only state (an
+  // empty-window item is read-only too).
+  void ApplyItemLimits();
 
   HWND FHandle = nullptr;
 };
@@ -155,6 +158,8 @@ class TCustomdxBarComboControl : public TdxBarEditControl, public IdxBarComboIte
  protected:
   bool FOnPressDroppedDown = false;
   bool FDroppedDown = false;
+  // The last key-down went to the drop-down window, and so do its characters.
+  bool FKeyDownToDropDown = false;
 };
 
 class TdxBarComboControl : public TCustomdxBarComboControl {

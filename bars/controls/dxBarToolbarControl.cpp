@@ -1030,6 +1030,8 @@ void TdxBarControl::LeaveBarFocus() {
   TCustomForm* host = GetHostForm();
   HWND focus = FBeforeBarGetFocusFocusedWnd;
   FBeforeBarGetFocusFocusedWnd = nullptr;
+  // The focus is going to a window the user chose (an edit of the bar lost it): it stays there.
+  if (manager && manager->ChangingFocusedItemControlLockCount() > 0) focus = nullptr;
   if (Application && Application->Active() && host && host->HandleAllocated() && cxIsFormActivated(host) && focus &&
       IsWindow(focus) && ::IsWindowVisible(focus))
     ::SetFocus(focus);

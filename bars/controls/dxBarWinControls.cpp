@@ -176,9 +176,10 @@ void TdxBarWinControl::SetFocused(bool AValue) {
     if (self.Alive()) RefreshWindowLook();
     return;
   }
-  // Esc held without Ctrl or Alt means the text is given up.
-  const bool escape = GetAsyncKeyState(VK_ESCAPE) < 0 && GetAsyncKeyState(VK_CONTROL) >= 0 &&
-                      GetAsyncKeyState(VK_MENU) >= 0;
+  // Esc held without Ctrl or Alt means the text is given up; so does Esc typed
+  // into the window, which may have been released before its message came.
+  const bool escape = FCancelling || (GetAsyncKeyState(VK_ESCAPE) < 0 && GetAsyncKeyState(VK_CONTROL) >= 0 &&
+                                      GetAsyncKeyState(VK_MENU) >= 0);
   TcxObjectLinkScope self(this);
   DeactivateWindow(manager && manager->AlwaysSaveText() && !escape);
   if (!self.Alive() || !manager) return;
@@ -377,9 +378,16 @@ void TdxBarWinControl::CancelInput() {
   if (!parent) return;
   HWND wnd = Handle();
   TcxObjectLinkScope self(this);
-  parent->SetSelectedItemControl(nullptr);
-  if (wnd && IsWindow(wnd)) dxBarDropPendingChars(wnd);
-  if (dxBarIsLiveControl(parent)) parent->WinControlEditingDone(self.Alive() ? this : nullptr);
+  FCancelling = true;
+  try {
+    parent->SetSelectedItemControl(nullptr);
+    if (wnd && IsWindow(wnd)) dxBarDropPendingChars(wnd);
+    if (dxBarIsLiveControl(parent)) parent->WinControlEditingDone(self.Alive() ? this : nullptr);
+  } catch (...) {
+    if (self.Alive()) FCancelling = false;
+    throw;
+  }
+  if (self.Alive()) FCancelling = false;
 }
 
 void TdxBarWinControl::HandleMenuKeyDown(Word& AKey, TShiftState AShift) {
@@ -432,6 +440,18 @@ void TdxBarWinControl::FilterKillFocus(TMessage& AMessage) {
   TcxObjectLinkScope self(this);
   TCustomdxBarControl* parent = FParent;
   bool handled = false;
+  // The user put the focus into another window: editing ends there, and the
+  // focus is not pulled back to the window that had it before the editing.
+  TdxBarManager* manager = AMessage.WParam ? BarManager() : nullptr;
+  TcxObjectLinkScope managerLink(manager);
+  if (manager) manager->LockChangingFocusedItemControl();
+  struct TUnlock {
+    TdxBarManager* Manager;
+    const TcxObjectLinkScope& Link;
+    ~TUnlock() {
+      if (Manager && Link.Alive()) Manager->UnlockChangingFocusedItemControl();
+    }
+  } unlock{manager, managerLink};
   if (FFocused) {
     DefaultHandler(&AMessage);
     if (self.Alive() && dxBarIsLiveControl(parent)) parent->HideAll();

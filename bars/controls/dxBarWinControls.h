@@ -100,6 +100,8 @@ class TdxBarWinControl : public TdxBarItemControl, public IdxBarWindowItemContro
   WNDPROC FDefWndProc = nullptr;
   HWND FHookedWindow = nullptr;
   bool FFocused = false;
+  // Esc is ending the editing: the text is given up even after the key went up.
+  bool FCancelling = false;
   int FKeyPressedInside = 0;
   bool FOnGlass = false;
   WNDPROC FPrevDefWndProc = nullptr;

@@ -149,16 +149,7 @@ void TdxCustomBarEdit::SetStyleEdit(TcxStyle* AValue) {
   if (StylesData()) StylesData()->SetStyle(1, AValue);
 }
 
-void TdxCustomBarEdit::GetEditStyleViewParams(TcxViewParams& AParams) {
-  AParams = TcxViewParams();
-  TcxStyle* style = StyleEdit();
-  if (!style) return;
-  const TcxStyleValues values = style->AssignedValues();
-  if (values.Contains(svBitmap)) AParams.Bitmap = style->Bitmap();
-  if (values.Contains(svColor)) AParams.Color = style->Color();
-  if (values.Contains(svFont)) AParams.Font = style->Font();
-  if (values.Contains(svTextColor)) AParams.TextColor = style->TextColor();
-}
+void TdxCustomBarEdit::GetEditStyleViewParams(TcxViewParams& AParams) { GetStyleViewParamsOf(StyleEdit(), AParams); }
 
 bool TdxCustomBarEdit::CanAccelerateLink(TdxBarItemLink* ALink) {
   if (!TdxBarWindowItem::CanAccelerateLink(ALink)) return false;

@@ -461,9 +461,11 @@ void TdxBarItem::HandleStylesChanged(TdxBarItemStyleChangeKind AKind) {
   }
 }
 
-void TdxBarItem::GetStyleViewParams(TcxViewParams& AParams) {
+void TdxBarItem::GetStyleViewParams(TcxViewParams& AParams) { GetStyleViewParamsOf(Style(), AParams); }
+
+void TdxBarItem::GetStyleViewParamsOf(TcxStyle* AStyle, TcxViewParams& AParams) {
   AParams = TcxViewParams();
-  TcxStyle* style = Style();
+  TcxStyle* style = AStyle;
   if (!style) return;
   const TcxStyleValues values = style->AssignedValues();
   if (values.Contains(svBitmap)) AParams.Bitmap = style->Bitmap();

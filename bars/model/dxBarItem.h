@@ -119,6 +119,8 @@ class TdxBarItem : public TdxBarComponent {
   static bool ImageListHasImage(TCustomImageList* AImages, int AIndex);
   // Default view values overridden by what the item's Style assigns.
   void GetStyleViewParams(TcxViewParams& AParams);
+  // The view values a style assigns; the rest keep their defaults.
+  static void GetStyleViewParamsOf(TcxStyle* AStyle, TcxViewParams& AParams);
   // From another item: the item's properties and OnClick.
   void Assign(TPersistent* ASource) override;
   // Into a TCustomAction: the item's caption, state, image, shortcut and OnClick.

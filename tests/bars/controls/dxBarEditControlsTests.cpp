@@ -161,6 +161,9 @@ TEST_F(TEditItemsBarTest, EscGivesTheTextUpAndLeavingTheFocusSavesItOnlyWhenAske
     } else {
       SetFocus(other);
       ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindowVisible(wnd); }));
+      // The focus stays where it went.
+      PumpQueuedMessages();
+      EXPECT_EQ(other, GetFocus());
     }
     EXPECT_EQ(String(c.expected), Edit->Text());
     EXPECT_FALSE(EditControl()->Focused());
@@ -246,6 +249,10 @@ TEST_F(TEditItemsBarTest, TypingInTheComboMatchesALineAndTheOpenListFollows) {
   Type(L"桃木", control);
   EXPECT_EQ(1, Combo->ListBox()->ItemIndex());
   EXPECT_EQ(-1, Combo->ItemIndex());
+  // Characters that share their codes with the list's paging keys are text.
+  Type(L"(&\"!", control);
+  EXPECT_EQ(L"胡桃木(&\"!", control->Text());
+  EXPECT_TRUE(control->DroppedDown());
 }
 
 TEST_F(TEditItemsBarTest, TheWindowStandsOverTheFieldAndHidesWithTheBarDockedAndFloating) {

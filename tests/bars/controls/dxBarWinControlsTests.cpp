@@ -117,6 +117,7 @@ TEST_F(TWinControlTest, ARaisingKeyHandlerReachesTheApplicationAndEditingGoesOn)
 }
 
 TEST_F(TWinControlTest, AWindowDestroyedFromOutsideIsForgottenAndMadeAgainOnTheNextFocus) {
+  Edit->SetReadOnly(true);
   Focus();
   HWND wnd = Control()->Handle();
   DestroyWindow(wnd);
@@ -126,6 +127,28 @@ TEST_F(TWinControlTest, AWindowDestroyedFromOutsideIsForgottenAndMadeAgainOnTheN
   EXPECT_TRUE(IsWindow(Control()->Handle()));
   EXPECT_TRUE(IsWindowVisible(Control()->Handle()));
   EXPECT_EQ(L"甲", Control()->Text());
+  // The new window is as read-only as the item.
+  EXPECT_NE(0, GetWindowLongPtrW(Control()->Handle(), GWL_STYLE) & ES_READONLY);
+}
+
+TEST_F(TWinControlTest, LimitsSetAfterTheWindowWasMadeHoldWhileEditing) {
+  Edit->SetMaxLength(3);
+  Edit->SetReadOnly(true);
+  Focus();
+  EXPECT_EQ(3, SendMessageW(Control()->Handle(), EM_GETLIMITTEXT, 0, 0));
+  EXPECT_NE(0, GetWindowLongPtrW(Control()->Handle(), GWL_STYLE) & ES_READONLY);
+}
+
+TEST_F(TWinControlTest, EscWhoseKeyIsAlreadyUpStillGivesTheTextUp) {
+  Manager->SetAlwaysSaveText(true);
+  Focus();
+  HWND wnd = Control()->Handle();
+  SetWindowTextW(wnd, L"乙");
+  // The key went up before its message came: nothing holds Esc down now.
+  SendMessageW(wnd, WM_KEYDOWN, VK_ESCAPE, 1);
+  PumpQueuedMessages();
+  EXPECT_FALSE(Control()->Focused());
+  EXPECT_EQ(L"甲", Edit->Text());
 }
 
 TEST_F(TWinControlTest, ALongTextIsStoredWhole) {
