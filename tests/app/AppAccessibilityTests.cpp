@@ -111,6 +111,9 @@ class AppAccessibility : public ::testing::Test {
     Form = Own(static_cast<TForm5*>(TForm5::StaticClass()->NewInstance(nullptr)));
     Form->SetWindowState(wsNormal);
     Form->SetBounds(20, 20, 900, 500);
+    // The pointer waits outside the form: left over on a button by an
+    // earlier test, it would make that button hot.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     Form->Show();
     PumpQueuedMessages();
     Toolbar = dynamic_cast<TdxBarControl*>(Form->ExpMenu->Control()->BarControlObject());

@@ -3,8 +3,24 @@
 
 #include "platform/WinApi.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
+
+// Text as the keyboard's Unicode packets, each character pressed and
+// released: the path typed Chinese takes from an input method.
+inline std::vector<INPUT> UnicodeTextInputs(std::wstring_view AText) {
+  std::vector<INPUT> inputs;
+  for (wchar_t c : AText)
+    for (bool up : {false, true}) {
+      INPUT in{};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wScan = c;
+      in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+      inputs.push_back(in);
+    }
+  return inputs;
+}
 
 // The keys, each (virtual key, released) in order, then Escape, which ends a
 // system menu loop an unswallowed Alt or F10 may have begun, and the marker

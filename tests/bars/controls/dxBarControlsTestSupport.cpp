@@ -1,5 +1,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "foundation/cxControlsTracking.h"
 
 BEGIN_CLASS(TBarWindowForm, TForm, (ConstructWith<TBarWindowForm, TComponent>))
@@ -45,6 +47,18 @@ TdxDockControl* TBarWindowTest::Dock(TdxBarDockingStyle AStyle) const {
 
 TdxBarButtonControl* TBarWindowTest::ButtonControl(TdxBar* ABar, int AIndex) const {
   return dynamic_cast<TdxBarButtonControl*>(ABar->ItemLinks()->Items(AIndex)->Control());
+}
+
+TdxBarButton* TBarWindowTest::AddEntry(TdxBarPopupMenu* AMenu, const wchar_t* ACaption) {
+  TdxBarButton* button = Manager->AddButton();
+  button->SetCaption(ACaption);
+  AMenu->ItemLinks()->Add(button);
+  return button;
+}
+
+TdxBarSubMenuControl* TBarWindowTest::WindowOf(TdxBarPopupMenu* AMenu) {
+  IdxBarControl* window = AMenu->SubMenuControl();
+  return window ? dynamic_cast<TdxBarSubMenuControl*>(window->BarControlObject()) : nullptr;
 }
 
 TPoint TBarWindowTest::ScreenCenter(TdxBar* ABar, int AIndex) const {

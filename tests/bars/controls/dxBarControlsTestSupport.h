@@ -13,6 +13,9 @@
 
 #include <vector>
 
+class TdxBarPopupMenu;
+class TdxBarSubMenuControl;
+
 class TBarWindowForm : public TForm {
   DECLARE_CLASS(TBarWindowForm, TForm)
   explicit TBarWindowForm(TComponent* AOwner) : TForm(AOwner, 0) {}
@@ -31,6 +34,10 @@ class TBarWindowTest : public ::testing::Test {
   TdxBarButtonControl* ButtonControl(TdxBar* ABar, int AIndex) const;
   // The centre of a link's rectangle on the screen.
   TPoint ScreenCenter(TdxBar* ABar, int AIndex) const;
+  // A new button with the caption at the end of a popup menu.
+  TdxBarButton* AddEntry(TdxBarPopupMenu* AMenu, const wchar_t* ACaption);
+  // The popup menu's window while it is open; nil when closed.
+  static TdxBarSubMenuControl* WindowOf(TdxBarPopupMenu* AMenu);
 
   // Real mouse input at a screen point: the cursor moves there and the
   // window under it gets the message.

@@ -9,6 +9,7 @@
 #include "platform/core/StringLists.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
 
@@ -72,16 +73,7 @@ class TEditItemsBarTest : public TBarWindowTest {
   }
   // Text through the input path, one character after another.
   void Type(const std::wstring& AText, TdxBarWinControl* AControl) {
-    std::vector<INPUT> inputs;
-    for (wchar_t c : AText)
-      for (bool up : {false, true}) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wScan = c;
-        in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
-        inputs.push_back(in);
-      }
-    EditTestSendInputs(inputs);
+    EditTestSendInputs(UnicodeTextInputs(AText));
     const String typed = AText;
     ASSERT_TRUE(PumpMessagesUntil([&] { return AControl->Text().ends_with(typed); }));
   }

@@ -45,16 +45,6 @@ class TStandardPainterTest : public TBarWindowTest {
     TBarWindowTest::SetUp();
     Form->Show();
   }
-  TdxBarButton* AddEntry(TdxBarPopupMenu* AMenu, const wchar_t* ACaption) {
-    TdxBarButton* button = Manager->AddButton();
-    button->SetCaption(ACaption);
-    AMenu->ItemLinks()->Add(button);
-    return button;
-  }
-  static TdxBarSubMenuControl* WindowOf(TdxBarPopupMenu* AMenu) {
-    IdxBarControl* window = AMenu->SubMenuControl();
-    return window ? dynamic_cast<TdxBarSubMenuControl*>(window->BarControlObject()) : nullptr;
-  }
   static TRect RowInPrint(TdxBarSubMenuControl* AMenu, int AIndex) {
     const TRect nc = AMenu->GetNonClientExtents(true);
     const TRect r = AMenu->ItemLinks()->VisibleItems(AIndex)->ItemRect();

@@ -31,16 +31,6 @@ class dxBarSubMenuFlatPaint : public TBarWindowTest {
     Manager->SetStyle(bmsFlat);
     Form->Show();
   }
-  TdxBarButton* AddEntry(TdxBarPopupMenu* AMenu, const wchar_t* ACaption) {
-    TdxBarButton* button = Manager->AddButton();
-    button->SetCaption(ACaption);
-    AMenu->ItemLinks()->Add(button);
-    return button;
-  }
-  static TdxBarSubMenuControl* WindowOf(TdxBarPopupMenu* AMenu) {
-    IdxBarControl* window = AMenu->SubMenuControl();
-    return window ? dynamic_cast<TdxBarSubMenuControl*>(window->BarControlObject()) : nullptr;
-  }
   // The whole window, frame included, as the window prints it.
   static void Print(TdxBarSubMenuControl* AMenu, TPaintDib& ADib) {
     SendMessageW(AMenu->WindowHandle(), WM_PRINT, reinterpret_cast<WPARAM>(ADib.DC()), PRF_CLIENT | PRF_NONCLIENT);

@@ -290,6 +290,12 @@ TEST(cxCustomEditControl, ClipboardMessagesOfTheInnerEdit) {
     ShowCtlForm(form.get());
     FocusCtlControl(edit);
     edit->Inner()->OwnClipboard = c.OwnClipboard;
+    // An inner edit that pastes itself must find nothing to paste: text
+    // another test left on the clipboard would change it and start editing.
+    if (OpenClipboard(form->Handle())) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
     SendMessageW(edit->Inner()->Handle(), c.Msg, 0, 0);
     EXPECT_EQ(edit->Operations, c.Operations);
     EXPECT_EQ(edit->ModifiedAfterEnter(), c.Editing);

@@ -8,6 +8,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/core/SysUtils.h"
 
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
@@ -33,18 +34,7 @@ INPUT Key(WORD vk, bool up) {
 void PressKey(WORD vk) { SendKeys({Key(vk, false), Key(vk, true)}); }
 
 // Characters as the keyboard's Unicode packets.
-void TypeText(const String& text) {
-  std::vector<INPUT> inputs;
-  for (Char c : text)
-    for (bool up : {false, true}) {
-      INPUT in{};
-      in.type = INPUT_KEYBOARD;
-      in.ki.wScan = c;
-      in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
-      inputs.push_back(in);
-    }
-  SendKeys(inputs);
-}
+void TypeText(const String& text) { SendKeys(UnicodeTextInputs(text)); }
 
 String TempFolder() {
   Char dir[MAX_PATH];
