@@ -27,6 +27,14 @@ TdxBarXPMetrics& XPMetricsStore() {
   return metrics;
 }
 
+// The theme is measured when a size is first asked for, not when the painter
+// is made: the painters are all made at start-up, where most programs never
+// use this look.
+bool& XPMetricsMeasured() {
+  static bool measured = false;
+  return measured;
+}
+
 bool XPDrawPart(TdxThemedObjectType AType, HDC DC, int APart, int AState, const TRect& R) {
   const TdxTheme theme = dxAcquireThemeHandle(AType);
   return theme && SUCCEEDED(dxUxDrawThemeBackground(theme, DC, APart, AState, R));
@@ -87,9 +95,16 @@ TdxBarXPMetrics dxBarMeasureXPMetrics(bool AWindows61) {
   return m;
 }
 
-const TdxBarXPMetrics& dxBarXPMetrics() { return XPMetricsStore(); }
+const TdxBarXPMetrics& dxBarXPMetrics() {
+  if (!XPMetricsMeasured()) {
+    XPMetricsStore() = dxBarMeasureXPMetrics(dxIsWindows7);
+    XPMetricsMeasured() = true;
+  }
+  return XPMetricsStore();
+}
 
-TdxBarXPPainter::TdxBarXPPainter() { XPMetricsStore() = dxBarMeasureXPMetrics(dxIsWindows7); }
+// A painter made again (a theme change) measures the theme again.
+TdxBarXPPainter::TdxBarXPPainter() { XPMetricsMeasured() = false; }
 
 const TdxBarXPPainter* TdxBarXPPainter::Instance() {
   static const TdxBarXPPainter painter;
