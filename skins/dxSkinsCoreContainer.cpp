@@ -40,8 +40,8 @@ void TdxSkinBinaryWriter::AddSkin(TdxSkin* ASkin) {
 TdxSkinBinaryReader::TdxSkinBinaryReader(TStream* AStream) : FStream(AStream) {
   TdxSkinReader reader(AStream);
   double version = 0;
-  // Version 1.0 is accepted as it is in a single skin stream.
-  if (!reader.ReadHeader(version) || !(version >= 1.0) || reader.Remaining() < 4) return;
+  // Containers begin at version 1.01: a header of 1.0 or less holds no table.
+  if (!reader.ReadHeader(version) || !(version > 1.0) || reader.Remaining() < 4) return;
   const int count = reader.ReadInteger();
   for (int i = 0; i < count; ++i) {
     if (reader.Remaining() < 4) break;

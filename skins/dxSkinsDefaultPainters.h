@@ -1,5 +1,5 @@
-// The built-in skin: registered as the painter "UserSkin" at start-up, read
-// from the program's resources and resolved when a painter first asks for it.
+// The built-in skin: read from the program's resources, resolved and
+// registered as the painter "UserSkin" at start-up.
 #pragma once
 
 #include "skins/dxSkinsLookAndFeelPainter.h"
@@ -16,8 +16,8 @@ class TdxSkinUserLookAndFeelPainterInfo : public TdxSkinLookAndFeelPainterInfo {
 class TdxSkinsUserSkinPainter : public TdxSkinLookAndFeelPainter {
   DECLARE_CLASS(TdxSkinsUserSkinPainter, TdxSkinLookAndFeelPainter)
   static TcxCustomLookAndFeelPainterClass Instance();
-  // The built-in skin's table, the skin read and resolved on the first call; nil
-  // without GDI+ and outside start-up .. shutdown.
+  // The built-in skin's table made at start-up; nil without GDI+, when the
+  // name was taken, and outside start-up .. shutdown.
   TdxSkinLookAndFeelPainterInfo* SkinInfo() const override;
   String InternalUnitName() const override { return L"dxSkinsDefaultPainters"; }
 
@@ -27,6 +27,12 @@ class TdxSkinsUserSkinPainter : public TdxSkinLookAndFeelPainter {
 
 inline constexpr const wchar_t* dxSkinsUserSkinPainterName = L"UserSkin";
 inline constexpr const wchar_t* dxSkinsDefaultSkinResourceName = L"DefaultUserSkinData";
+
+// What start-up reads the built-in skin with (nil: the program's resources);
+// returns the reader it replaces. Tests hand start-up damaged data with it.
+class TdxSkin;
+using TdxSkinsBuiltInSkinReader = TdxSkin* (*)();
+TdxSkinsBuiltInSkinReader dxSkinsSetBuiltInSkinReader(TdxSkinsBuiltInSkinReader AReader);
 
 void dxSkinsDefaultPaintersInitialize();
 void dxSkinsDefaultPaintersFinalize();

@@ -9,14 +9,9 @@ IMPLEMENT_CLASS(TdxSkinLookAndFeelPainterCacheManager, TObject, nullptr)
 
 const TdxSkinElementState dxSkinButtonStateMap[5] = {esActive, esNormal, esHot, esPressed, esDisabled};
 
-namespace {
+bool dxSkinIsColorSet(TColor AColor) { return AColor != clNone && AColor != clDefault; }
 
-// A colour used only when it is set to a real colour.
-bool IsSet(TdxSkinColor* AColor) {
-  return AColor && AColor->Value() != clNone && AColor->Value() != clDefault;
-}
-
-}  // namespace
+bool dxSkinIsSkinColorSet(TdxSkinColor* AColor) { return AColor && dxSkinIsColorSet(AColor->Value()); }
 
 TcxCustomLookAndFeelPainterClass TdxSkinLookAndFeelPainter::Instance() {
   static const TdxSkinLookAndFeelPainter painter;
@@ -33,7 +28,7 @@ TdxSkinLookAndFeelPainterInfo* TdxSkinLookAndFeelPainter::SkinInfo() const {
 #define DX_SKIN_STRICT_COLOR(Operation, Member)                \
   TColor TdxSkinLookAndFeelPainter::Operation() const {        \
     TdxSkinLookAndFeelPainterInfo* info = SkinInfo();          \
-    if (info && IsSet(info->Member)) return info->Member->Value(); \
+    if (info && dxSkinIsSkinColorSet(info->Member)) return info->Member->Value(); \
     return inherited::Operation();                             \
   }
 #define DX_SKIN_PRESENT_COLOR(Operation, Member)               \
@@ -47,6 +42,7 @@ DX_SKIN_STRICT_COLOR(DefaultContentEvenColor, ContentEvenColor)
 DX_SKIN_STRICT_COLOR(DefaultContentOddColor, ContentOddColor)
 DX_SKIN_STRICT_COLOR(DefaultContentTextColor, ContentTextColor)
 DX_SKIN_STRICT_COLOR(DefaultHyperlinkTextColor, HyperLinkTextColor)
+DX_SKIN_STRICT_COLOR(GetCustomizationFormListBackgroundColor, ContentColor)
 DX_SKIN_PRESENT_COLOR(DefaultSelectionColor, SelectionColor)
 DX_SKIN_PRESENT_COLOR(DefaultSelectionTextColor, SelectionTextColor)
 #undef DX_SKIN_STRICT_COLOR
@@ -54,16 +50,28 @@ DX_SKIN_PRESENT_COLOR(DefaultSelectionTextColor, SelectionTextColor)
 
 TColor TdxSkinLookAndFeelPainter::DefaultEditorBackgroundColorEx(TcxEditStateColorKind AKind) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (info && IsSet(info->EditorBackgroundColors[AKind])) return info->EditorBackgroundColors[AKind]->Value();
+  if (info && dxSkinIsSkinColorSet(info->EditorBackgroundColors[AKind])) return info->EditorBackgroundColors[AKind]->Value();
   if (AKind == esckInactive || AKind == esckReadOnly) return DefaultEditorBackgroundColorEx(esckNormal);
   return inherited::DefaultEditorBackgroundColorEx(AKind);
 }
 
 TColor TdxSkinLookAndFeelPainter::DefaultEditorTextColorEx(TcxEditStateColorKind AKind) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (info && IsSet(info->EditorTextColors[AKind])) return info->EditorTextColors[AKind]->Value();
+  if (info && dxSkinIsSkinColorSet(info->EditorTextColors[AKind])) return info->EditorTextColors[AKind]->Value();
   if (AKind == esckInactive || AKind == esckReadOnly) return DefaultEditorTextColorEx(esckNormal);
   return inherited::DefaultEditorTextColorEx(AKind);
+}
+
+TColor TdxSkinLookAndFeelPainter::CalcEditButtonTextColor(TcxCalcButtonKind AButtonKind) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinColor* color = info ? info->CalcEditButtonTextColors[AButtonKind] : nullptr;
+  return dxSkinIsSkinColorSet(color) ? color->Value() : inherited::CalcEditButtonTextColor(AButtonKind);
+}
+
+TColor TdxSkinLookAndFeelPainter::ProgressBarTextColorEx(bool AIsFilledArea) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinColor* color = info ? info->ProgressBarTextColors[AIsFilledArea ? 1 : 0] : nullptr;
+  return dxSkinIsSkinColorSet(color) ? color->Value() : inherited::ProgressBarTextColorEx(AIsFilledArea);
 }
 
 TColor TdxSkinLookAndFeelPainter::GetContainerBorderColor(bool AIsHighlightBorder) const {

@@ -11,6 +11,21 @@ class TdxSkinElementCache;
 // Greys a premultiplied 32-bit pixel row: red, green and blue become
 // (2 x alpha + red + green + blue) div 5, alpha stays.
 void dxSkinGrayPixels(RGBQUAD* APixels, int ACount);
+// The same for every pixel of a 32-bit bitmap.
+void dxSkinGrayBitmap(class TcxBitmap32* ABitmap);
+
+// A skin colour, or an element's colour, that names a real colour: neither
+// clNone nor clDefault (and, for the skin colour, present at all).
+bool dxSkinIsSkinColorSet(TdxSkinColor* AColor);
+bool dxSkinIsColorSet(TColor AColor);
+
+// The clock's hands in AColor over ARect: the hour and minute hands as filled
+// wedges, the second hand as a line.
+void dxSkinDrawClockHands(TcxCanvas* ACanvas, const TRect& ARect, TDateTime ADateTime, TColor AColor);
+// One wedge from the tail through the centre to the tip at the angle AAngle
+// (radians, clockwise from the right), AWidth wide across the centre.
+void dxSkinDrawClockHand(TcxCanvas* ACanvas, const TPoint& ACenter, TColor AColor, double AWidth, double ATailX,
+                         double ATailY, double ATipX, double ATipY, double AAngle);
 
 // Button states as skin element states.
 extern const TdxSkinElementState dxSkinButtonStateMap[5];
@@ -41,6 +56,10 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
 
   // The table registered as this painter's data; nil when not registered.
   virtual TdxSkinLookAndFeelPainterInfo* SkinInfo() const;
+  // Draws "EditorButton" (AIsCloseButton: "CloseButton") over R; False, with
+  // nothing drawn, when the skin lacks it.
+  virtual bool DrawEditButtonElement(TcxCanvas* ACanvas, const TRect& R, bool AIsCloseButton,
+                                     TdxSkinElementState AState) const;
   virtual String InternalUnitName() const { return L"dxSkinsLookAndFeelPainter"; }
 
   TColor DefaultContentColor() const override;
@@ -53,6 +72,9 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
   TColor DefaultEditorTextColorEx(TcxEditStateColorKind AKind) const override;
   TColor DefaultHyperlinkTextColor() const override;
   TColor GetContainerBorderColor(bool AIsHighlightBorder) const override;
+  TColor GetCustomizationFormListBackgroundColor() const override;
+  TColor CalcEditButtonTextColor(TcxCalcButtonKind AButtonKind) const override;
+  TColor ProgressBarTextColorEx(bool AIsFilledArea) const override;
 
   using TcxOffice11LookAndFeelPainter::DrawCheckButton;
   void DrawButton(TcxCanvas* ACanvas, const TRect& R, const String& ACaption, TcxButtonState AState,
@@ -64,6 +86,15 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
                        TcxCheckBoxState ACheckState) const override;
   void DrawExpandButton(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AColor) const override;
   int ExpandButtonSize() const override;
+  void DrawSmallExpandButton(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor ABorderColor,
+                             TColor AColor) const override;
+  void DrawExpandButtonEx(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, bool AExpanded) const override;
+  void DrawButtonInGroup(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, int AButtonCount,
+                         int AButtonIndex, TColor ABackgroundColor) const override;
+  TRect ButtonGroupBorderSizes(int AButtonCount, int AButtonIndex) const override;
+  void DrawButtonGroupBorder(TcxCanvas*, const TRect&, bool, bool) const override {}
+  void DrawSeparator(TcxCanvas* ACanvas, const TRect& R, bool AIsVertical) const override;
+  void DrawClock(TcxCanvas* ACanvas, const TRect& ARect, TDateTime ADateTime, TColor ABackgroundColor) const override;
   void DrawScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R, TcxScrollBarPart APart,
                          TcxButtonState AState) const override;
   void DrawScrollBarBackground(TcxCanvas* ACanvas, const TRect& R, bool AHorizontal) const override;
@@ -72,6 +103,10 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
                           const TRect& AGlyphRect, bool AEnabled, bool AUserGlyphs) const override;
   TSize NavigatorGlyphSize() const override;
   void DrawPrintPreviewBackground(TcxCanvas* ACanvas, const TRect& R) const override;
+  void DrawPrintPreviewPageBackground(TcxCanvas* ACanvas, const TRect& ABorderRect, const TRect& AContentRect,
+                                      bool ASelected, bool ADrawContent) const override;
+  TRect PrintPreviewPageBordersWidth() const override;
+  void DrawLayoutControlBackground(TcxCanvas* ACanvas, const TRect& R) const override;
 
   // Editors, check and radio buttons, size grips, progress and track bars, splitters.
   TSize CheckButtonSize() const override;
@@ -92,6 +127,7 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
   TColor DefaultSizeGripAreaColor() const override;
   void DrawProgressBarBorder(TcxCanvas* ACanvas, const TRect& ARect, bool AVertical) const override;
   void DrawProgressBarChunk(TcxCanvas* ACanvas, const TRect& ARect, bool AVertical) const override;
+  TRect ProgressBarBorderSize(bool AVertical) const override;
   void DrawTrackBarTrack(TcxCanvas* ACanvas, const TRect& ARect, const TRect& ASelection, bool AShowSelection,
                          bool AEnabled, bool AHorizontal, TColor ATrackColor) const override;
   int TrackBarTrackSize() const override;
@@ -131,6 +167,13 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
                        TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
                        bool AShowEndEllipsis, const String& AText, TFont* AFont, TColor ATextColor, TColor ABkColor,
                        const TcxDrawBackgroundEvent& AOnDrawBackground, bool AIsFooter) const override;
+  void DrawHeaderEx(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextAreaBounds, TcxNeighbors ANeighbors,
+                    TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                    TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis, const String& AText,
+                    TFont* AFont, TColor ATextColor, TColor ABkColor,
+                    const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void DrawHeaderSeparator(TcxCanvas* ACanvas, const TRect& ABounds, int AIndentSize, TColor AColor,
+                           const TcxViewParams& AViewParams) const override;
   bool HeaderDrawCellsFirst() const override { return false; }
   void DrawGroupByBox(TcxCanvas* ACanvas, const TRect& ARect, bool ATransparent, TColor ABackgroundColor,
                       TBitmap* ABackgroundBitmap) const override;
@@ -138,7 +181,14 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
                        TBitmap* ABackgroundBitmap) const override;
   void DrawFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
                                 bool AIsFilterActive) const override;
+  void DrawFilterCloseButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
+  TPoint FilterCloseButtonSize() const override;
   void DrawIndicatorImage(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind) const override;
+  void DrawIndicatorCustomizationMark(TcxCanvas* ACanvas, const TRect& R, TColor AColor) const override;
+  void DrawIndicatorItem(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind, TColor AColor,
+                         const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void DrawIndicatorItemEx(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind, TColor AColor,
+                           const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
   TColor DefaultHeaderColor() const override;
   TColor DefaultHeaderTextColor() const override;
   TColor DefaultHeaderBackgroundColor() const override;
@@ -151,6 +201,9 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
   TColor DefaultGroupColor() const override;
   TColor DefaultGroupTextColor() const override;
   TColor DefaultGridDetailsSiteColor() const override;
+  TColor GridGroupRowStyleOffice11ContentColor(bool AHasData) const override;
+  TColor GridGroupRowStyleOffice11SeparatorColor() const override;
+  TColor GridGroupRowStyleOffice11TextColor() const override;
   TColor DefaultFooterColor() const override { return DefaultHeaderColor(); }
   TColor FooterSeparatorColor() const override { return DefaultGridLineColor(); }
   TColor DefaultPreviewTextColor() const override { return DefaultHyperlinkTextColor(); }
@@ -167,6 +220,13 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
   TColor PivotGridHeadersAreaTextColor() const override;
   int FooterCellBorderSize() const override;
   void DrawFooterCellBorder(TcxCanvas* ACanvas, const TRect& R) const override;
+  void DrawFooterPanelFrame(TcxCanvas* ACanvas, const TRect& ABounds, TcxBorders ABorders) const override;
+  void DrawFooterBorder(TcxCanvas* ACanvas, const TRect& R) const override;
+  void DrawFooterContent(TcxCanvas* ACanvas, const TRect& ARect, const TcxViewParams& AViewParams) const override;
+  void DrawFooterCellContent(TcxCanvas* ACanvas, const TRect& ABounds, TAlignment AAlignmentHorz,
+                             TcxAlignmentVert AAlignmentVert, bool AMultiLine, const String& AText, TFont* AFont,
+                             TColor ATextColor, TColor ABkColor,
+                             const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
   bool FooterDrawCellsFirst() const override { return false; }
   bool IndicatorDrawItemsFirst() const override { return true; }
 
@@ -178,6 +238,16 @@ class TdxSkinLookAndFeelPainter : public TcxOffice11LookAndFeelPainter {
                                                TRect& AArrowRect) const override;
   TColor SchedulerNavigationButtonTextColor(bool AIsNextButton, TcxButtonState AState,
                                             TColor ADefaultColor) const override;
+  void SchedulerNavigationButtonSizes(bool AIsNextButton, TRect& ABorders, TSize& AArrowSize,
+                                      bool& AHasTextArea) const override;
+  void DrawSchedulerEventProgress(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& AProgress,
+                                  const TcxViewParams& AViewParams, bool ATransparent) const override;
+  TRect SchedulerEventProgressOffsets() const override;
+  TColor DefaultSchedulerTimeRulerColor() const override;
+  TColor DefaultSchedulerTimeRulerTextColor() const override;
+  void DrawMonthHeader(TcxCanvas* ACanvas, const TRect& ABounds, const String& AText, TcxNeighbors ANeighbors,
+                       const TcxViewParams& AViewParams, TcxHeaderArrows AArrows, int ASideWidth,
+                       const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
   void DrawSchedulerNavigatorButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
   void DrawDateNavigatorDateHeader(TcxCanvas* ACanvas, TRect& R) const override;
   TColor DefaultSchedulerBackgroundColor() const override;

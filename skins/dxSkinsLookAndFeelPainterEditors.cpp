@@ -4,7 +4,11 @@
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
+#include "platform/core/SysUtils.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -52,13 +56,22 @@ int TdxSkinLookAndFeelPainter::LabelLineHeight() const {
   return info && info->LabelLine[0] ? info->LabelLine[0]->MinSize().cy : inherited::LabelLineHeight();
 }
 
+bool TdxSkinLookAndFeelPainter::DrawEditButtonElement(TcxCanvas* ACanvas, const TRect& R, bool AIsCloseButton,
+                                                      TdxSkinElementState AState) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* element = info ? info->EditButtonElements[AIsCloseButton ? 1 : 0] : nullptr;
+  if (!element) return false;
+  element->Draw(ACanvas->Handle(), R, 0, AState);
+  return true;
+}
+
 void TdxSkinLookAndFeelPainter::DrawEditorButton(TcxCanvas* ACanvas, const TRect& ARect, TcxEditBtnKind AButtonKind,
                                                  TcxButtonState AState) const {
+  if (!DrawEditButtonElement(ACanvas, ARect, AButtonKind == cxbkCloseBtn, dxSkinButtonStateMap[AState]))
+    return inherited::DrawEditorButton(ACanvas, ARect, AButtonKind, AState);
+  // A descendant may draw the button from elsewhere: every member is optional here.
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  TdxSkinElement* button = info ? info->EditButtonElements[AButtonKind == cxbkCloseBtn ? 1 : 0] : nullptr;
-  if (!button) return inherited::DrawEditorButton(ACanvas, ARect, AButtonKind, AState);
-  button->Draw(ACanvas->Handle(), ARect, 0, dxSkinButtonStateMap[AState]);
-  TdxSkinElement* plain = info->EditButtonElements[0];
+  TdxSkinElement* plain = info ? info->EditButtonElements[0] : nullptr;
   const TRect content = plain ? Deflated(ARect, plain->ContentOffset()) : ARect;
   switch (AButtonKind) {
     case cxbkCloseBtn:
@@ -67,14 +80,49 @@ void TdxSkinLookAndFeelPainter::DrawEditorButton(TcxCanvas* ACanvas, const TRect
       const int s = content.Width() >= 12 ? 2 : 1;
       const int x0 = (content.Left + content.Right - (3 * s + 4)) / 2;
       const int y0 = (content.Top + content.Bottom - s) / 2;
-      const TColor color = info->EditButtonElements[0] ? info->EditButtonElements[0]->TextColor() : clDefault;
+      const TColor color = plain ? plain->TextColor() : clDefault;
       for (int i = 0; i < 3; ++i) ACanvas->FillRect(TRect(x0 + i * (s + 2), y0, x0 + i * (s + 2) + s, y0 + s), color);
       break;
     }
     default:
-      if (TdxSkinElement* glyph = info->EditButtonGlyphs[AButtonKind]) glyph->Glyph()->Draw(ACanvas->Handle(), content);
+      if (TdxSkinElement* glyph = info ? info->EditButtonGlyphs[AButtonKind] : nullptr)
+        glyph->Glyph()->Draw(ACanvas->Handle(), content);
       break;
   }
+}
+
+void TdxSkinLookAndFeelPainter::DrawButtonInGroup(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
+                                                  int AButtonCount, int AButtonIndex, TColor ABackgroundColor) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info || !info->EditButtonElements[0])
+    return inherited::DrawButtonInGroup(ACanvas, R, AState, AButtonCount, AButtonIndex, ABackgroundColor);
+  DrawEditorButton(ACanvas, R, cxbkEditorBtn, AState);
+}
+
+TRect TdxSkinLookAndFeelPainter::ButtonGroupBorderSizes(int AButtonCount, int AButtonIndex) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* button = info ? info->EditButtonElements[0] : nullptr;
+  if (!button) return inherited::ButtonGroupBorderSizes(AButtonCount, AButtonIndex);
+  const TSize size = button->Size(), glyph = NavigatorGlyphSize();
+  const int dx = (size.cx - glyph.cx) / 2, dy = (size.cy - glyph.cy) / 2;
+  return TRect(dx, dy, dx, dy);
+}
+
+void TdxSkinLookAndFeelPainter::DrawSmallExpandButton(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
+                                                      TColor ABorderColor, TColor AColor) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info || !info->ExpandButton)
+    return inherited::DrawSmallExpandButton(ACanvas, R, AExpanded, ABorderColor, AColor);
+  info->ExpandButton->Draw(ACanvas->Handle(), R, AExpanded ? 1 : 0);
+}
+
+void TdxSkinLookAndFeelPainter::DrawExpandButtonEx(TcxCanvas* ACanvas, const TRect& R, TcxButtonState,
+                                                   bool AExpanded) const {
+  DrawExpandButton(ACanvas, R, AExpanded, clDefault);
+}
+
+void TdxSkinLookAndFeelPainter::DrawSeparator(TcxCanvas* ACanvas, const TRect& R, bool AIsVertical) const {
+  DrawLabelLine(ACanvas, CenteredSeparatorRect(R, 2, AIsVertical), clDefault, clDefault, AIsVertical);
 }
 
 TColor TdxSkinLookAndFeelPainter::EditButtonTextColor() const {
@@ -107,6 +155,12 @@ void TdxSkinLookAndFeelPainter::DrawProgressBarBorder(TcxCanvas* ACanvas, const 
   TdxSkinElement* element = info ? info->ProgressBarElements[AVertical ? 1 : 0] : nullptr;
   if (!element) return inherited::DrawProgressBarBorder(ACanvas, ARect, AVertical);
   element->Draw(ACanvas->Handle(), ARect);
+}
+
+TRect TdxSkinLookAndFeelPainter::ProgressBarBorderSize(bool AVertical) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* element = info ? info->ProgressBarElements[AVertical ? 1 : 0] : nullptr;
+  return element ? element->ContentOffset() : inherited::ProgressBarBorderSize(AVertical);
 }
 
 void TdxSkinLookAndFeelPainter::DrawProgressBarChunk(TcxCanvas* ACanvas, const TRect& ARect, bool AVertical) const {
@@ -166,6 +220,29 @@ void TdxSkinLookAndFeelPainter::DrawWindowContent(TcxCanvas* ACanvas, const TRec
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (!info || !info->FormContent) return inherited::DrawWindowContent(ACanvas, ARect);
   ACanvas->FillRect(ARect, info->FormContent->Color());
+}
+
+void TdxSkinLookAndFeelPainter::DrawLayoutControlBackground(TcxCanvas* ACanvas, const TRect& R) const {
+  ACanvas->FillRect(R, LayoutControlEmptyAreaColor());
+}
+
+TRect TdxSkinLookAndFeelPainter::PrintPreviewPageBordersWidth() const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  return info && info->PrintingPageBorder ? info->PrintingPageBorder->ContentOffset()
+                                          : inherited::PrintPreviewPageBordersWidth();
+}
+
+void TdxSkinLookAndFeelPainter::DrawPrintPreviewPageBackground(TcxCanvas* ACanvas, const TRect& ABorderRect,
+                                                               const TRect& AContentRect, bool ASelected,
+                                                               bool ADrawContent) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info || !info->PrintingPageBorder)
+    return inherited::DrawPrintPreviewPageBackground(ACanvas, ABorderRect, AContentRect, ASelected, ADrawContent);
+  ACanvas->SaveClipRegion();
+  if (ADrawContent) ACanvas->FillRect(AContentRect, TColor(0xFFFFFF));
+  ACanvas->ExcludeClipRect(AContentRect);
+  info->PrintingPageBorder->Draw(ACanvas->Handle(), ABorderRect, 0, ASelected ? esActive : esNormal);
+  ACanvas->RestoreClipRegion();
 }
 
 TColor TdxSkinLookAndFeelPainter::LayoutControlEmptyAreaColor() const {
@@ -300,6 +377,13 @@ void dxSkinGrayPixels(RGBQUAD* APixels, int ACount) {
   }
 }
 
+void dxSkinGrayBitmap(TcxBitmap32* ABitmap) {
+  TRGBColors pixels;
+  ABitmap->GetBitmapColors(pixels);
+  dxSkinGrayPixels(pixels.data(), int(pixels.size()));
+  ABitmap->SetBitmapColors(pixels);
+}
+
 void TdxSkinLookAndFeelPainter::DrawNavigatorGlyph(TcxCanvas* ACanvas, TCustomImageList* AImageList, int AImageIndex,
                                                    int AButtonIndex, const TRect& AGlyphRect, bool AEnabled,
                                                    bool AUserGlyphs) const {
@@ -317,9 +401,77 @@ void TdxSkinLookAndFeelPainter::DrawNavigatorGlyph(TcxCanvas* ACanvas, TCustomIm
   if (AGlyphRect.IsEmpty()) return;
   TObjectPtr<TcxAlphaBitmap> bitmap(Make<TcxAlphaBitmap>(AGlyphRect.Width(), AGlyphRect.Height()));
   element->Draw(bitmap->Canvas()->Handle(), bitmap->ClientRect(), index);
-  TRGBColors pixels;
-  bitmap->GetBitmapColors(pixels);
-  dxSkinGrayPixels(pixels.data(), int(pixels.size()));
-  bitmap->SetBitmapColors(pixels);
+  dxSkinGrayBitmap(bitmap.get());
   cxAlphaBlendBitmap(ACanvas->Handle(), bitmap.get(), AGlyphRect, bitmap->ClientRect(), false, 255);
+}
+
+// ---------------------------------------------------------------------------
+// Clock
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int dxSkinClockRound(double AValue) { return int(std::lround(AValue)); }
+
+}  // namespace
+
+void dxSkinDrawClockHand(TcxCanvas* ACanvas, const TPoint& ACenter, TColor AColor, double AWidth, double ATailX,
+                         double ATailY, double ATipX, double ATipY, double AAngle) {
+  constexpr double kPi = std::numbers::pi;
+  auto at = [&](double AAngleOf, double ARadiusX, double ARadiusY) {
+    return TPoint(ACenter.X + dxSkinClockRound(ARadiusX * std::cos(AAngleOf)),
+                  ACenter.Y + dxSkinClockRound(ARadiusY * std::sin(AAngleOf)));
+  };
+  const TPoint tip = at(AAngle, ATipX, ATipY);
+  ACanvas->SetBrushColor(AColor);
+  ACanvas->BeginPath();
+  ACanvas->PutPixel(tip.X, tip.Y, clTeal);
+  ACanvas->Pen()->SetColor(clTeal);
+  ACanvas->MoveTo(tip.X, tip.Y);
+  const TPoint left = at(AAngle + kPi / 2, AWidth / 2, AWidth / 2);
+  const TPoint tail = at(AAngle + kPi, ATailX, ATailY);
+  const TPoint right = at(AAngle + 3 * kPi / 2, AWidth / 2, AWidth / 2);
+  ACanvas->LineTo(left.X, left.Y);
+  ACanvas->LineTo(tail.X, tail.Y);
+  ACanvas->LineTo(right.X, right.Y);
+  ACanvas->LineTo(tip.X, tip.Y);
+  ACanvas->EndPath();
+  // Filled without an outline: the path's region takes the hand colour.
+  TObjectPtr<TcxRegion> region(ACanvas->PathToRegion());
+  ACanvas->FillRegion(region.get(), AColor);
+}
+
+void dxSkinDrawClockHands(TcxCanvas* ACanvas, const TRect& ARect, TDateTime ADateTime, TColor AColor) {
+  constexpr double kPi = std::numbers::pi;
+  Word h = 0, m = 0, s = 0, ms = 0;
+  DecodeTime(ADateTime, h, m, s, ms);
+  const TPoint center((ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2);
+  const double rx = (ARect.Right - ARect.Left) / 2.0 - 2, ry = (ARect.Bottom - ARect.Top) / 2.0 - 2;
+  dxSkinDrawClockHand(ACanvas, center, AColor, 9, 0.15 * rx, 0.15 * ry, 0.75 * rx, 0.75 * ry,
+                      ((h % 12) * 3600 + m * 60 + s - 10800) * 2 * kPi / 43200);
+  dxSkinDrawClockHand(ACanvas, center, AColor, 7, 0.2 * rx, 0.2 * ry, 0.85 * rx, 0.85 * ry,
+                      (m * 60 + s - 900) * 2 * kPi / 3600);
+  const double a = (int(s) - 15) * 2 * kPi / 60;
+  ACanvas->Pen()->SetColor(AColor);
+  ACanvas->MoveTo(center.X, center.Y);
+  ACanvas->LineTo(center.X + dxSkinClockRound(std::cos(a) * 0.9 * rx), center.Y + dxSkinClockRound(std::sin(a) * 0.9 * ry));
+}
+
+void TdxSkinLookAndFeelPainter::DrawClock(TcxCanvas* ACanvas, const TRect& ARect, TDateTime ADateTime,
+                                          TColor ABackgroundColor) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* face = info ? info->ClockElements[0] : nullptr;
+  TdxSkinElement* glass = info ? info->ClockElements[1] : nullptr;
+  if (!face || !glass) return inherited::DrawClock(ACanvas, ARect, ADateTime, ABackgroundColor);
+  if (ARect.IsEmpty()) return;
+  // Drawn off-screen at the origin, then copied: the face, hands and glass
+  // blend with each other, never with what is on the canvas.
+  TObjectPtr<TcxBitmap> bitmap(Make<TcxBitmap>(ARect.Width(), ARect.Height()));
+  TcxCanvas* canvas = bitmap->cxCanvas();
+  const TRect r = bitmap->ClientRect();
+  canvas->FillRect(r, ABackgroundColor);
+  face->Draw(canvas->Handle(), r);
+  dxSkinDrawClockHands(canvas, r, ADateTime, face->TextColor());
+  glass->Draw(canvas->Handle(), r);
+  BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, r.Width(), r.Height(), canvas->Handle(), 0, 0, SRCCOPY);
 }

@@ -17,7 +17,7 @@ TColor ElementColor(TdxSkinElement* AElement, TColor AFallback) {
 
 // A colour object's value: with AStrict only when it is set to a real colour.
 TColor ColorOf(TdxSkinColor* AColor, bool AStrict, TColor AFallback) {
-  if (!AColor || (AStrict && (AColor->Value() == clNone || AColor->Value() == clDefault))) return AFallback;
+  if (!AColor || (AStrict && !dxSkinIsSkinColorSet(AColor))) return AFallback;
   return AColor->Value();
 }
 
@@ -32,6 +32,8 @@ DX_SKIN_COLOR(DefaultSchedulerBackgroundColor, ContentColor, false)
 DX_SKIN_COLOR(DefaultSchedulerControlColor, ContentColor, false)
 DX_SKIN_COLOR(DefaultSchedulerBorderColor, ContainerBorderColor, false)
 DX_SKIN_COLOR(DefaultSchedulerNavigatorColor, SchedulerNavigatorColor, false)
+DX_SKIN_COLOR(GridGroupRowStyleOffice11SeparatorColor, GridGroupRowStyleOffice11SeparatorColor, false)
+DX_SKIN_COLOR(GridGroupRowStyleOffice11TextColor, GridGroupRowStyleOffice11TextColor, false)
 DX_SKIN_COLOR(DefaultDateNavigatorTextColor, CalendarDayTextColor, true)
 DX_SKIN_COLOR(DefaultDateNavigatorHolydayTextColor, CalendarHolidayTextColor, true)
 DX_SKIN_COLOR(DefaultDateNavigatorInactiveTextColor, CalendarInactiveDayTextColor, true)
@@ -82,8 +84,26 @@ TColor TdxSkinLookAndFeelPainter::DefaultHeaderBackgroundTextColor() const {
 TColor TdxSkinLookAndFeelPainter::DefaultGridDetailsSiteColor() const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinColor* color = info ? info->ContentColor : nullptr;
-  return color && color->Value() != clNone && color->Value() != clDefault ? color->Value()
-                                                                           : inherited::DefaultGridDetailsSiteColor();
+  return dxSkinIsSkinColorSet(color) ? color->Value() : inherited::DefaultGridDetailsSiteColor();
+}
+
+TColor TdxSkinLookAndFeelPainter::GridGroupRowStyleOffice11ContentColor(bool AHasData) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinColor* color = info ? info->GridGroupRowStyleOffice11ContentColor : nullptr;
+  return color ? color->Value() : inherited::GridGroupRowStyleOffice11ContentColor(AHasData);
+}
+
+TColor TdxSkinLookAndFeelPainter::DefaultSchedulerTimeRulerColor() const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* ruler = info ? info->SchedulerTimeRuler : nullptr;
+  return ruler && dxSkinIsColorSet(ruler->Color()) ? ruler->Color() : inherited::DefaultSchedulerTimeRulerColor();
+}
+
+TColor TdxSkinLookAndFeelPainter::DefaultSchedulerTimeRulerTextColor() const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* ruler = info ? info->SchedulerTimeRuler : nullptr;
+  return ruler && dxSkinIsColorSet(ruler->TextColor()) ? ruler->TextColor()
+                                                       : inherited::DefaultSchedulerTimeRulerTextColor();
 }
 
 TcxBorders TdxSkinLookAndFeelPainter::HeaderBorders(TcxNeighbors ANeighbors) const {
@@ -98,22 +118,16 @@ bool TdxSkinLookAndFeelPainter::GridDrawHeaderCellsFirst() const {
   return info && info->Header ? !info->Header->IsAlphaUsed() : inherited::GridDrawHeaderCellsFirst();
 }
 
-namespace {
-
-bool IsColorSet(TColor AColor) { return AColor != clNone && AColor != clDefault; }
-
-}  // namespace
-
 TColor TdxSkinLookAndFeelPainter::PivotGridHeadersAreaColor() const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* area = info ? info->GridGroupByBox : nullptr;
-  return area && IsColorSet(area->Color()) ? area->Color() : inherited::PivotGridHeadersAreaColor();
+  return area && dxSkinIsColorSet(area->Color()) ? area->Color() : inherited::PivotGridHeadersAreaColor();
 }
 
 TColor TdxSkinLookAndFeelPainter::PivotGridHeadersAreaTextColor() const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* area = info ? info->GridGroupByBox : nullptr;
-  return area && IsColorSet(area->TextColor()) ? area->TextColor() : inherited::PivotGridHeadersAreaTextColor();
+  return area && dxSkinIsColorSet(area->TextColor()) ? area->TextColor() : inherited::PivotGridHeadersAreaTextColor();
 }
 
 int TdxSkinLookAndFeelPainter::FooterCellBorderSize() const {
@@ -126,6 +140,61 @@ int TdxSkinLookAndFeelPainter::FooterCellBorderSize() const {
 void TdxSkinLookAndFeelPainter::DrawFooterCellBorder(TcxCanvas* ACanvas, const TRect& R) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (!info || !info->FooterCell) inherited::DrawFooterCellBorder(ACanvas, R);
+}
+
+void TdxSkinLookAndFeelPainter::DrawFooterPanelFrame(TcxCanvas* ACanvas, const TRect& ABounds,
+                                                     TcxBorders ABorders) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* panel = info ? info->FooterPanel : nullptr;
+  if (!panel) return TcxUltraFlatLookAndFeelPainter::DrawFooterBorder(ACanvas, ABounds);
+  const TRect& offset = panel->ContentOffset();
+  const int separator = FooterSeparatorSize();
+  ACanvas->SaveClipRegion();
+  ACanvas->ExcludeClipRect(TRect(ABounds.Left + offset.Left, ABounds.Top + separator, ABounds.Right - offset.Right,
+                                 ABounds.Bottom - offset.Bottom));
+  // The sides without a border reach past the bounds, so the panel's own edge
+  // there stays out of sight.
+  const TRect r(ABounds.Left - (ABorders.Contains(bLeft) ? 0 : offset.Left),
+                ABounds.Top - (ABorders.Contains(bTop) ? 0 : separator),
+                ABounds.Right + (ABorders.Contains(bRight) ? 0 : offset.Right),
+                ABounds.Bottom + (ABorders.Contains(bBottom) ? 0 : offset.Bottom));
+  panel->Draw(ACanvas->Handle(), r);
+  ACanvas->RestoreClipRegion();
+}
+
+void TdxSkinLookAndFeelPainter::DrawFooterBorder(TcxCanvas* ACanvas, const TRect& R) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* panel = info ? info->FooterPanel : nullptr;
+  if (!panel) return inherited::DrawFooterBorder(ACanvas, R);
+  const TRect& offset = panel->ContentOffset();
+  ACanvas->SaveClipRegion();
+  ACanvas->ExcludeClipRect(TRect(R.Left, R.Top, R.Right - offset.Right, R.Bottom - offset.Bottom));
+  ACanvas->ExcludeClipRect(TRect(R.Left, R.Top - 1, R.Right, R.Top));
+  panel->Draw(ACanvas->Handle(), TRect(R.Left - offset.Left, R.Top - 1, R.Right, R.Bottom));
+  ACanvas->RestoreClipRegion();
+}
+
+void TdxSkinLookAndFeelPainter::DrawFooterContent(TcxCanvas* ACanvas, const TRect& ARect,
+                                                  const TcxViewParams& AViewParams) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* panel = info ? info->FooterPanel : nullptr;
+  if (!panel || (AViewParams.Bitmap && !AViewParams.Bitmap->Empty()))
+    return inherited::DrawFooterContent(ACanvas, ARect, AViewParams);
+  const TRect& offset = panel->ContentOffset();
+  const int separator = FooterSeparatorSize();
+  panel->Draw(ACanvas->Handle(), TRect(ARect.Left - offset.Left, ARect.Top - separator, ARect.Right + offset.Right,
+                                       ARect.Bottom + offset.Bottom));
+}
+
+void TdxSkinLookAndFeelPainter::DrawFooterCellContent(TcxCanvas* ACanvas, const TRect& ABounds,
+                                                      TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                                                      bool AMultiLine, const String& AText, TFont* AFont,
+                                                      TColor ATextColor, TColor ABkColor,
+                                                      const TcxDrawBackgroundEvent& AOnDrawBackground) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (info && info->FooterCell) info->FooterCell->Draw(ACanvas->Handle(), ABounds);
+  inherited::DrawFooterCellContent(ACanvas, ABounds, AAlignmentHorz, AAlignmentVert, AMultiLine, AText, AFont,
+                                   ATextColor, ABkColor, AOnDrawBackground);
 }
 
 void TdxSkinLookAndFeelPainter::DrawHeader(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextAreaBounds,
@@ -152,6 +221,25 @@ void TdxSkinLookAndFeelPainter::DrawHeader(TcxCanvas* ACanvas, const TRect& ABou
                   AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor, AOnDrawBackground,
                   false);
   ACanvas->RestoreClipRegion();
+}
+
+void TdxSkinLookAndFeelPainter::DrawHeaderEx(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextAreaBounds,
+                                             TcxNeighbors ANeighbors, TcxBorders ABorders, TcxButtonState AState,
+                                             TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                                             bool AMultiLine, bool AShowEndEllipsis, const String& AText,
+                                             TFont* AFont, TColor ATextColor, TColor ABkColor,
+                                             const TcxDrawBackgroundEvent& AOnDrawBackground) const {
+  DrawHeader(ACanvas, ABounds, ATextAreaBounds, ANeighbors, ABorders, AState, AAlignmentHorz, AAlignmentVert,
+             AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor, AOnDrawBackground, false, false);
+}
+
+void TdxSkinLookAndFeelPainter::DrawHeaderSeparator(TcxCanvas* ACanvas, const TRect& ABounds, int AIndentSize,
+                                                    TColor AColor, const TcxViewParams& AViewParams) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info || !info->HeaderBackgroundColor)
+    return inherited::DrawHeaderSeparator(ACanvas, ABounds, AIndentSize, AColor, AViewParams);
+  ACanvas->FillRect(TRect(ABounds.Left + AIndentSize, ABounds.Top, ABounds.Right - AIndentSize, ABounds.Bottom),
+                    info->HeaderBackgroundColor->Value());
 }
 
 void TdxSkinLookAndFeelPainter::DrawCellContent(TcxCanvas* ACanvas, const TRect& ABounds,
@@ -199,14 +287,61 @@ void TdxSkinLookAndFeelPainter::DrawFilterDropDownButton(TcxCanvas* ACanvas, con
   element->Draw(ACanvas->Handle(), R, 0, dxSkinButtonStateMap[AState]);
 }
 
+void TdxSkinLookAndFeelPainter::DrawFilterCloseButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* element = info ? info->EditButtonElements[1] : nullptr;
+  if (!element) return inherited::DrawFilterCloseButton(ACanvas, R, AState);
+  element->Draw(ACanvas->Handle(), R, 0, dxSkinButtonStateMap[AState]);
+}
+
+TPoint TdxSkinLookAndFeelPainter::FilterCloseButtonSize() const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* element = info ? info->EditButtonElements[1] : nullptr;
+  if (!element) return inherited::FilterCloseButtonSize();
+  const TSize size = element->Size();
+  return TPoint(size.cx, size.cy);
+}
+
+namespace {
+
+// One indicator frame centred in R.
+void dxSkinDrawIndicatorFrame(TcxCanvas* ACanvas, TdxSkinElement* AImages, const TRect& R, int AImageIndex) {
+  const TSize size = AImages->Image()->Size();
+  const int x = (R.Left + R.Right - size.cx) / 2, y = (R.Top + R.Bottom - size.cy) / 2;
+  AImages->Draw(ACanvas->Handle(), TRect(x, y, x + size.cx, y + size.cy), AImageIndex);
+}
+
+}  // namespace
+
 void TdxSkinLookAndFeelPainter::DrawIndicatorImage(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (!info || !info->IndicatorImages) return inherited::DrawIndicatorImage(ACanvas, R, AKind);
   if (AKind == ikNone) return;
   static const int imageIndexes[] = {0, 0, 1, 2, 0, 0, 8};  // by TcxIndicatorKind
-  const TSize size = info->IndicatorImages->Image()->Size();
-  const int x = (R.Left + R.Right - size.cx) / 2, y = (R.Top + R.Bottom - size.cy) / 2;
-  info->IndicatorImages->Draw(ACanvas->Handle(), TRect(x, y, x + size.cx, y + size.cy), imageIndexes[AKind]);
+  dxSkinDrawIndicatorFrame(ACanvas, info->IndicatorImages, R, imageIndexes[AKind]);
+}
+
+void TdxSkinLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas* ACanvas, const TRect& R,
+                                                               TColor AColor) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info || !info->IndicatorImages) return inherited::DrawIndicatorCustomizationMark(ACanvas, R, AColor);
+  dxSkinDrawIndicatorFrame(ACanvas, info->IndicatorImages, R, 2);
+}
+
+void TdxSkinLookAndFeelPainter::DrawIndicatorItem(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind,
+                                                  TColor AColor,
+                                                  const TcxDrawBackgroundEvent& AOnDrawBackground) const {
+  // The header behind the indicator reaches up over the header border above.
+  const TRect header(R.Left, R.Top - HeaderBorderSize(), R.Right, R.Bottom);
+  DrawHeader(ACanvas, header, header, TcxNeighbors(), HeaderBorders(TcxNeighbors{nTop, nBottom}), cxbsNormal,
+             taLeftJustify, vaTop, false, false, String(), nullptr, clNone, AColor, AOnDrawBackground, false, false);
+  DrawIndicatorImage(ACanvas, R, AKind);
+}
+
+void TdxSkinLookAndFeelPainter::DrawIndicatorItemEx(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind,
+                                                    TColor AColor,
+                                                    const TcxDrawBackgroundEvent& AOnDrawBackground) const {
+  DrawIndicatorItem(ACanvas, R, AKind, AColor, AOnDrawBackground);
 }
 
 // ---------------------------------------------------------------------------
@@ -258,14 +393,53 @@ TColor TdxSkinLookAndFeelPainter::SchedulerNavigationButtonTextColor(bool AIsNex
 
 void TdxSkinLookAndFeelPainter::DrawSchedulerNavigatorButton(TcxCanvas* ACanvas, const TRect& R,
                                                              TcxButtonState AState) const {
-  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   // No fallback: without the editor button nothing is drawn.
-  if (info && info->EditButtonElements[0])
-    info->EditButtonElements[0]->Draw(ACanvas->Handle(), R, 0, dxSkinButtonStateMap[AState]);
+  DrawEditButtonElement(ACanvas, R, false, dxSkinButtonStateMap[AState]);
+}
+
+void TdxSkinLookAndFeelPainter::SchedulerNavigationButtonSizes(bool AIsNextButton, TRect& ABorders,
+                                                               TSize& AArrowSize, bool& AHasTextArea) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* button = info ? info->SchedulerNavigationButtons[AIsNextButton ? 1 : 0] : nullptr;
+  TdxSkinElement* arrow = info ? info->SchedulerNavigationButtonsArrow[AIsNextButton ? 1 : 0] : nullptr;
+  if (!button || !arrow)
+    return inherited::SchedulerNavigationButtonSizes(AIsNextButton, ABorders, AArrowSize, AHasTextArea);
+  ABorders = button->ContentOffset();
+  AArrowSize = arrow->Size();
+  AHasTextArea = !button->Image()->Empty();
+}
+
+void TdxSkinLookAndFeelPainter::DrawSchedulerEventProgress(TcxCanvas* ACanvas, const TRect& ABounds,
+                                                           const TRect& AProgress, const TcxViewParams& AViewParams,
+                                                           bool ATransparent) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* border = info ? info->ProgressBarElements[0] : nullptr;
+  TdxSkinElement* chunk = info ? info->ProgressBarElements[2] : nullptr;
+  if (!border || !chunk)
+    return inherited::DrawSchedulerEventProgress(ACanvas, ABounds, AProgress, AViewParams, ATransparent);
+  border->Draw(ACanvas->Handle(), ABounds);
+  chunk->Draw(ACanvas->Handle(), AProgress);
+}
+
+TRect TdxSkinLookAndFeelPainter::SchedulerEventProgressOffsets() const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* border = info ? info->ProgressBarElements[0] : nullptr;
+  return border ? border->ContentOffset() : inherited::SchedulerEventProgressOffsets();
+}
+
+void TdxSkinLookAndFeelPainter::DrawMonthHeader(TcxCanvas* ACanvas, const TRect& ABounds, const String& AText,
+                                                TcxNeighbors ANeighbors, const TcxViewParams& AViewParams,
+                                                TcxHeaderArrows AArrows, int ASideWidth,
+                                                const TcxDrawBackgroundEvent& AOnDrawBackground) const {
+  DrawHeader(ACanvas, ABounds, ABounds, ANeighbors, HeaderBorders(ANeighbors), cxbsNormal, taCenter, vaCenter, false,
+             false, AText, AViewParams.Font, AViewParams.TextColor, AViewParams.Color, AOnDrawBackground, false,
+             false);
+  DrawMonthHeaderArrows(ACanvas, ABounds, DefaultDateNavigatorHeaderTextColor(false), ASideWidth, AArrows);
 }
 
 void TdxSkinLookAndFeelPainter::DrawDateNavigatorDateHeader(TcxCanvas* ACanvas, TRect& R) const {
-  if (!SkinInfo()) return inherited::DrawDateNavigatorDateHeader(ACanvas, R);
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info || !info->Header) return inherited::DrawDateNavigatorDateHeader(ACanvas, R);
   R.Left -= 1;
   R.Right += 1;
   DrawHeader(ACanvas, R, TRect(), TcxNeighbors(), TcxBorders(), cxbsNormal, taCenter, vaCenter, false, false, L"",

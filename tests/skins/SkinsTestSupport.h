@@ -3,10 +3,12 @@
 #pragma once
 
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPaintersRegistry.h"
 #include "foundation/dxGDIPlusClasses.h"
 #include "platform/core/Streams.h"
 #include "skins/dxSkinsCore.h"
 #include "skins/dxSkinsCoreDraw.h"
+#include "skins/dxSkinsLookAndFeelPainter.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
 
@@ -106,6 +108,25 @@ inline Owned<TMemoryStream> StreamOf(const std::string& bytes) {
 struct TNoticeCounter : IdxSkinChangeListener {
   int count = 0;
   void HandleSkinChange(TdxSkin*) override { ++count; }
+};
+
+inline const TcxCustomLookAndFeelPainter* Skinned() { return TdxSkinLookAndFeelPainter::Instance(); }
+inline const TcxCustomLookAndFeelPainter* Office11() { return TcxOffice11LookAndFeelPainter::Instance(); }
+
+// The skin painter registered under a name of its own for one test, with the
+// table of `skin` (nil: a table without any member).
+class TRegisteredSkin {
+ public:
+  explicit TRegisteredSkin(TdxSkin* skin) : info_(Make<TdxSkinLookAndFeelPainterInfo>(skin)) {
+    cxGetStylePainterRegistry()->Register(L"PainterTestSkin", Skinned(), info_);
+  }
+  ~TRegisteredSkin() { cxGetStylePainterRegistry()->Unregister(L"PainterTestSkin"); }
+  TRegisteredSkin(const TRegisteredSkin&) = delete;
+  TRegisteredSkin& operator=(const TRegisteredSkin&) = delete;
+  TdxSkinLookAndFeelPainterInfo* Info() const { return info_; }
+
+ private:
+  TdxSkinLookAndFeelPainterInfo* info_;
 };
 
 }  // namespace skintest

@@ -165,9 +165,9 @@ struct TLookAndFeelChangeCounter : TObject {
   void Changed(TcxLookAndFeel*, TcxLookAndFeelValues) { ++Changes; }
 };
 
-// Start-up registers the table; the skin is read when a painter first asks,
-// and nobody has drawn with it before, so no look-and-feel is told then.
-TEST(dxSkinsDefaultPainters, TheBuiltInSkinIsReadWhenFirstAskedFor) {
+// Start-up reads and resolves the skin before it registers the table; every
+// later change of the skin reaches the look-and-feels that follow the root.
+TEST(dxSkinsDefaultPainters, TheBuiltInSkinIsReadAndResolvedAtStartUp) {
   REQUIRE_SKIN_ENGINE();
   dxSkinsDefaultPaintersFinalize();
   dxSkinsDefaultPaintersInitialize();
@@ -175,25 +175,53 @@ TEST(dxSkinsDefaultPainters, TheBuiltInSkinIsReadWhenFirstAskedFor) {
   ASSERT_TRUE(cxGetStylePainterRegistry()->GetPainterData(TdxSkinsUserSkinPainter::Instance(), data));
   auto* table = dynamic_cast<TdxSkinLookAndFeelPainterInfo*>(data);
   ASSERT_TRUE(table);
-  EXPECT_EQ(table->Skin(), nullptr);
+  ASSERT_TRUE(table->Skin());
+  EXPECT_EQ(BuiltIn(), table);
+  EXPECT_EQ(table->Skin()->GroupCount(), 13);
+  EXPECT_EQ(table->Bar, table->Skin()->GetGroupByName(L"Bars")->GetElementByName(L"Bar"));
 
   TLookAndFeelChangeCounter counter;
   auto follower = MakeOwned<TcxLookAndFeel>(nullptr);
   follower->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TLookAndFeelChangeCounter::Changed>(&counter);
-  EXPECT_EQ(BuiltIn(), table);
-  ASSERT_TRUE(table->Skin());
-  EXPECT_EQ(table->Skin()->GroupCount(), 13);
-  EXPECT_EQ(table->Bar, table->Skin()->GetGroupByName(L"Bars")->GetElementByName(L"Bar"));
-  EXPECT_EQ(counter.Changes, 0);
-  EXPECT_EQ(BuiltIn(), table);   // read once
-
-  // Changes of the skin from then on reach them as before.
   table->Skin()->AddColor(L"AddedByTheTest", clRed);
   EXPECT_GT(counter.Changes, 0);
   follower.reset();
   // A fresh table for the tests after this one.
   dxSkinsDefaultPaintersFinalize();
   dxSkinsDefaultPaintersInitialize();
+}
+
+std::string BuiltInBytes();
+
+// The first half of the built-in skin's stream: a skin cut short.
+TdxSkin* ReadCutBuiltInSkin() {
+  const std::string bytes = BuiltInBytes();
+  auto stream = StreamOf(bytes.substr(0, bytes.size() / 2));
+  auto* skin = Make<TdxSkin>(L"Cut", false, nullptr);
+  try {
+    skin->LoadFromStream(stream.get());
+  } catch (...) {
+    TObject::Free(skin);
+    throw;
+  }
+  return skin;
+}
+
+// A damaged skin fails start-up there and then, and leaves no painter
+// "UserSkin" behind that would have nothing to draw with.
+TEST(dxSkinsDefaultPainters, ADamagedSkinFailsStartUpAndIsNotRegistered) {
+  REQUIRE_SKIN_ENGINE();
+  dxSkinsDefaultPaintersFinalize();
+  const TdxSkinsBuiltInSkinReader original = dxSkinsSetBuiltInSkinReader(&ReadCutBuiltInSkin);
+  EXPECT_ANY_THROW(dxSkinsDefaultPaintersInitialize());
+  dxSkinsSetBuiltInSkinReader(original);
+  TcxCustomLookAndFeelPainterClass painter = nullptr;
+  EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(L"UserSkin", painter));
+  EXPECT_EQ(BuiltIn(), nullptr);
+  dxSkinsDefaultPaintersFinalize();  // nothing to undo
+  dxSkinsDefaultPaintersInitialize();
+  ASSERT_TRUE(BuiltIn());
+  EXPECT_EQ(BuiltIn()->Skin()->GroupCount(), 13);
 }
 
 TEST(dxSkinsDefaultPainters, TheSkinPainterDrawsTheButtonElement) {

@@ -81,18 +81,23 @@ TEST(dxSkinContainer, AContainerWithoutSkinsIsAnErrorToLoadFrom) {
   }
 }
 
-TEST(dxSkinContainer, Version10IsReadAndABadEntryEndsTheTable) {
+// A container of version 1.0 holds nothing, whatever follows its header; in
+// a later one a bad entry ends the table.
+TEST(dxSkinContainer, Version10IsEmptyAndABadEntryEndsTheTable) {
   REQUIRE_SKIN_ENGINE();
   TMemoryStream skinBytes;
   NamedSkin(L"First", clRed)->SaveToStream(&skinBytes);
   const std::string entry = Bytes(skinBytes);
-  // Header 1.0, three entries: a skin, one that is no skin, one that is cut short.
-  const std::string container = TStreamBytes().Header(1.0).Int(3).Int(int(entry.size())).data + entry +
-                                TStreamBytes().Int(4).Str("").data + TStreamBytes().Int(1000).data;
-  auto stream = StreamOf(container);
-  TdxSkinBinaryReader reader(stream.get());
-  ASSERT_EQ(reader.Count(), 1);
-  EXPECT_EQ(reader.SkinName(0), L"First");
+  // Three entries: a skin, one that is no skin, one that is cut short.
+  const std::string entries = TStreamBytes().Int(3).Int(int(entry.size())).data + entry +
+                              TStreamBytes().Int(4).Str("").data + TStreamBytes().Int(1000).data;
+  const std::pair<double, int> cases[] = {{1.0, 0}, {1.01, 1}, {1.02, 1}};
+  for (auto [version, count] : cases) {
+    auto stream = StreamOf(TStreamBytes().Header(version).data + entries);
+    TdxSkinBinaryReader reader(stream.get());
+    ASSERT_EQ(reader.Count(), count) << version;
+    if (count) EXPECT_EQ(reader.SkinName(0), L"First");
+  }
 }
 
 }  // namespace

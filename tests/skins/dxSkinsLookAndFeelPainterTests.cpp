@@ -6,31 +6,17 @@
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 #include "platform/core/Components.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/core/SysUtils.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
+#include "skins/dxSkinsStrs.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace skintest;
 
 namespace {
-
-const TcxCustomLookAndFeelPainter* Skinned() { return TdxSkinLookAndFeelPainter::Instance(); }
-const TcxCustomLookAndFeelPainter* Office11() { return TcxOffice11LookAndFeelPainter::Instance(); }
-
-// The skin painter registered under a name of its own for one test, with the
-// table of `skin` (nil: a table without any member).
-class TRegisteredSkin {
- public:
-  explicit TRegisteredSkin(TdxSkin* skin) : info_(Make<TdxSkinLookAndFeelPainterInfo>(skin)) {
-    cxGetStylePainterRegistry()->Register(L"PainterTestSkin", Skinned(), info_);
-  }
-  ~TRegisteredSkin() { cxGetStylePainterRegistry()->Unregister(L"PainterTestSkin"); }
-  TdxSkinLookAndFeelPainterInfo* Info() const { return info_; }
-
- private:
-  TdxSkinLookAndFeelPainterInfo* info_;
-};
 
 using TColorOperation = TColor (TcxCustomLookAndFeelPainter::*)() const;
 
@@ -245,6 +231,228 @@ TEST(dxSkinLookAndFeelPainter, TheMinimalThumbComesFromTheThumbElementOrTheOffic
   SetTexture(thumb->Image(), 9, 14, [](int, int) { return Rgb(1, 2, 3); });
   TRegisteredSkin registered(skin);
   EXPECT_EQ(Skinned()->ScrollBarMinimalThumbSize(true), 14);
+}
+
+
+// Paints `paint` on a black DIB and returns it.
+template <class F>
+std::unique_ptr<TSkinDib> PaintedDib(int width, int height, F paint) {
+  auto dib = std::make_unique<TSkinDib>(width, height);
+  dib->Fill(0);
+  PaintOn(*dib, paint);
+  return dib;
+}
+
+bool SameDibs(const std::unique_ptr<TSkinDib>& a, const std::unique_ptr<TSkinDib>& b, int width, int height) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (a->At(x, y) != b->At(x, y)) return false;
+  return true;
+}
+
+TdxSkinColor* AddEditorsColor(TdxSkinControlGroup* group, const wchar_t* name, TColor value) {
+  auto* color = static_cast<TdxSkinColor*>(group->AddProperty(name, TdxSkinColor::StaticClass()));
+  color->SetValue(value);
+  return color;
+}
+
+// At 3:00:00 the hour hand points right and the minute and second hands up;
+// the whole clock, background included, stays inside its rectangle.
+TEST(dxSkinLookAndFeelPainter, TheClockIsDrawnInsideItsRectangleWithTheHandsAtTheirTime) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Clock", false, nullptr);
+  TdxSkinControlGroup* editors = skin->AddGroup(L"Editors");
+  editors->AddElement(L"ClockFace")->SetTextColor(RGB(255, 0, 0));
+  editors->AddElement(L"ClockGlass");
+  TRegisteredSkin registered(skin);
+  const auto dib = PaintedDib(70, 70, [](TcxCanvas* canvas) {
+    Skinned()->DrawClock(canvas, TRect(10, 10, 60, 60), EncodeTime(3, 0, 0, 0), RGB(0, 0, 255));
+  });
+  const DWORD red = Rgb(255, 0, 0), blue = Rgb(0, 0, 255);
+  struct TCase {
+    int x, y;
+    DWORD color;
+  };
+  // Centre (35, 35), radii 23: the hour hand reaches x 52, the minute hand y 15.
+  const TCase cases[] = {{45, 35, red},  {50, 35, red},  {35, 22, red},  {35, 17, red}, {25, 35, blue},
+                         {35, 45, blue}, {10, 10, blue}, {59, 59, blue}, {9, 9, 0},     {60, 60, 0},
+                         {9, 35, 0},     {35, 60, 0}};
+  for (const TCase& c : cases) EXPECT_EQ(dib->At(c.x, c.y), c.color) << c.x << "," << c.y;
+
+  // Without the clock's elements it is the Office 2003 one.
+  registered.Info()->SetSkin(nullptr);
+  auto draw = [](const TcxCustomLookAndFeelPainter* painter) {
+    return PaintedDib(70, 70, [painter](TcxCanvas* canvas) {
+      painter->DrawClock(canvas, TRect(10, 10, 60, 60), EncodeTime(3, 0, 0, 0), RGB(0, 0, 255));
+    });
+  };
+  EXPECT_TRUE(SameDibs(draw(Skinned()), draw(Office11()), 70, 70));
+  TObject::Free(skin);
+}
+
+// Editor buttons, buttons in a group and the scheduler's navigator button draw
+// "EditorButton", close buttons "CloseButton"; without them the buttons fall
+// back, except the navigator button, which has no fallback.
+TEST(dxSkinLookAndFeelPainter, EditorButtonElementsOrTheirFallbacks) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Buttons", false, nullptr);
+  TdxSkinControlGroup* editors = skin->AddGroup(L"Editors");
+  TdxSkinElement* button = editors->AddElement(L"EditorButton");
+  button->SetColor(RGB(0, 200, 0));
+  TRegisteredSkin registered(skin);
+  const TRect r(2, 2, 18, 18);
+  using TDraw = void (*)(const TcxCustomLookAndFeelPainter*, TcxCanvas*, const TRect&);
+  const std::pair<const char*, TDraw> skinned[] = {
+      {"editor button",
+       [](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c, const TRect& r) {
+         p->DrawEditorButton(c, r, cxbkEditorBtn, cxbsHot);
+       }},
+      {"button in group",
+       [](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c, const TRect& r) {
+         p->DrawButtonInGroup(c, r, cxbsNormal, 3, 1, clRed);
+       }},
+      {"scheduler navigator button",
+       [](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c, const TRect& r) {
+         p->DrawSchedulerNavigatorButton(c, r, cxbsNormal);
+       }},
+  };
+  for (auto [name, draw] : skinned) {
+    const auto dib = PaintedDib(20, 20, [&](TcxCanvas* c) { draw(Skinned(), c, r); });
+    EXPECT_EQ(dib->At(10, 10), Rgb(0, 200, 0)) << name;
+    EXPECT_EQ(dib->At(1, 1), 0u) << name;
+  }
+  editors->AddElement(L"CloseButton")->SetColor(RGB(200, 0, 0));
+  const auto close = PaintedDib(20, 20, [&](TcxCanvas* c) { Skinned()->DrawFilterCloseButton(c, r, cxbsNormal); });
+  EXPECT_EQ(close->At(10, 10), Rgb(200, 0, 0));
+
+  // Without a skin the buttons are the Office 2003 ones, and the navigator
+  // button is not drawn at all.
+  registered.Info()->SetSkin(nullptr);
+  TObject::Free(skin);
+  const std::pair<const char*, TDraw> fallbacks[] = {
+      {"close button",
+       [](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c, const TRect& r) {
+         p->DrawEditorButton(c, r, cxbkCloseBtn, cxbsNormal);
+       }},
+      {"filter close button",
+       [](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c, const TRect& r) {
+         p->DrawFilterCloseButton(c, r, cxbsHot);
+       }},
+      {"button in group",
+       [](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c, const TRect& r) {
+         p->DrawButtonInGroup(c, r, cxbsNormal, 3, 1, clRed);
+       }},
+  };
+  for (auto [name, draw] : fallbacks) {
+    const auto viaSkin = PaintedDib(20, 20, [&](TcxCanvas* c) { draw(Skinned(), c, r); });
+    const auto viaOffice = PaintedDib(20, 20, [&](TcxCanvas* c) { draw(Office11(), c, r); });
+    EXPECT_TRUE(SameDibs(viaSkin, viaOffice, 20, 20)) << name;
+  }
+  const auto nothing = PaintedDib(20, 20, [&](TcxCanvas* c) { Skinned()->DrawSchedulerNavigatorButton(c, r, cxbsHot); });
+  EXPECT_EQ(nothing->At(10, 10), 0u);
+}
+
+TEST(dxSkinLookAndFeelPainter, ButtonGroupBordersCentreTheNavigatorGlyphInTheEditorButton) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Group", false, nullptr);
+  TdxSkinControlGroup* editors = skin->AddGroup(L"Editors");
+  SetTexture(editors->AddElement(L"EditorButton")->Image(), 21, 16, [](int, int) { return Rgb(1, 1, 1); });
+  SetTexture(editors->AddElement(L"Navigator")->Image(), 10, 10, [](int, int) { return Rgb(2, 2, 2); });
+  {
+    TRegisteredSkin registered(skin);
+    EXPECT_EQ(Skinned()->ButtonGroupBorderSizes(3, 0), TRect(5, 3, 5, 3));
+  }
+  TRegisteredSkin empty(nullptr);
+  EXPECT_EQ(Skinned()->ButtonGroupBorderSizes(3, 0), Office11()->ButtonGroupBorderSizes(3, 0));
+}
+
+// Rule S colours take only a set skin colour; rule P colours take whatever is
+// there; element colours "when valid" take neither clDefault nor clNone.
+TEST(dxSkinLookAndFeelPainter, EditorProgressGroupRowAndRulerColoursFollowTheirRule) {
+  REQUIRE_SKIN_ENGINE();
+  for (TColor value : {TColor(clDefault), TColor(RGB(10, 20, 30))}) {
+    auto* skin = Make<TdxSkin>(L"Colours", false, nullptr);
+    skin->AddColor(L"ContentColor", value);
+    TdxSkinControlGroup* editors = skin->AddGroup(L"Editors");
+    AddEditorsColor(editors, dxSkinsCalcButtonTextColorsMap[cbNum1], value);
+    AddEditorsColor(editors, L"ProgressBarFilledTextColor", value);
+    TdxSkinElement* row = skin->AddGroup(L"Grid")->AddElement(L"GroupRow");
+    static_cast<TdxSkinColor*>(row->AddProperty(L"Office11TextColor", TdxSkinColor::StaticClass()))->SetValue(value);
+    TdxSkinElement* header = skin->AddGroup(L"Common")->AddElement(L"Header");
+    header->SetColor(RGB(1, 2, 3));
+    header->SetTextColor(RGB(4, 5, 6));
+    TdxSkinElement* ruler = skin->AddGroup(L"Scheduler")->AddElement(L"Ruler");
+    ruler->SetColor(value);
+    ruler->SetTextColor(value);
+    TRegisteredSkin registered(skin);
+    const bool set = value != clDefault;
+    EXPECT_EQ(Skinned()->CalcEditButtonTextColor(cbNum1), set ? value : Office11()->CalcEditButtonTextColor(cbNum1));
+    EXPECT_EQ(Skinned()->ProgressBarTextColorEx(true), set ? value : Office11()->ProgressBarTextColorEx(true));
+    EXPECT_EQ(Skinned()->ProgressBarTextColorEx(false), Office11()->ProgressBarTextColorEx(false));
+    EXPECT_EQ(Skinned()->GetCustomizationFormListBackgroundColor(),
+              set ? value : Office11()->GetCustomizationFormListBackgroundColor());
+    EXPECT_EQ(Skinned()->GridGroupRowStyleOffice11TextColor(), value);
+    // An unset ruler falls back to the Office 2003 answer: the header's colours.
+    EXPECT_EQ(Skinned()->DefaultSchedulerTimeRulerColor(), set ? value : TColor(RGB(1, 2, 3)));
+    EXPECT_EQ(Skinned()->DefaultSchedulerTimeRulerTextColor(), set ? value : TColor(RGB(4, 5, 6)));
+  }
+}
+
+// Expand buttons of every size draw the plus/minus frame of their state; a
+// separator is the label line through the middle of its rectangle.
+TEST(dxSkinLookAndFeelPainter, ExpandButtonsAndSeparatorsDrawTheirElements) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Expand", false, nullptr);
+  TdxSkinElement* plusMinus = skin->AddGroup(L"Grid")->AddElement(L"PlusMinus");
+  plusMinus->SetImageCount(2);
+  plusMinus->Image()->SetStates({esNormal});
+  SetTexture(plusMinus->Image(), 20, 10, [](int x, int) { return FrameColor(x / 10); });
+  skin->AddGroup(L"Editors")->AddElement(L"LabelLineVert")->SetColor(RGB(0, 0, 250));
+  TRegisteredSkin registered(skin);
+  const TRect r(0, 0, 10, 10);
+  for (bool expanded : {false, true}) {
+    const auto small = PaintedDib(10, 10, [&](TcxCanvas* c) {
+      Skinned()->DrawSmallExpandButton(c, r, expanded, clRed, clRed);
+    });
+    const auto ex = PaintedDib(10, 10, [&](TcxCanvas* c) { Skinned()->DrawExpandButtonEx(c, r, cxbsHot, expanded); });
+    EXPECT_EQ(small->At(5, 5), FrameColor(expanded ? 1 : 0)) << expanded;
+    EXPECT_EQ(ex->At(5, 5), FrameColor(expanded ? 1 : 0)) << expanded;
+  }
+  const auto separator = PaintedDib(20, 10, [](TcxCanvas* c) {
+    Skinned()->DrawSeparator(c, TRect(0, 0, 20, 10), true);
+  });
+  EXPECT_EQ(separator->At(9, 5), Rgb(0, 0, 250));
+  EXPECT_EQ(separator->At(10, 5), Rgb(0, 0, 250));
+  EXPECT_EQ(separator->At(8, 5), 0u);
+  EXPECT_EQ(separator->At(11, 5), 0u);
+}
+
+// A page's border is drawn around its content, which is white only when asked
+// for; the preview's page widths are the border's content offsets.
+TEST(dxSkinLookAndFeelPainter, PrintPreviewPagesKeepTheirContentOutOfTheBorder) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Printing", false, nullptr);
+  TdxSkinElement* border = skin->AddGroup(L"PrintingSystem")->AddElement(L"PageBorder");
+  border->SetColor(RGB(0, 120, 0));
+  border->SetContentOffset(TRect(1, 2, 3, 4));
+  TRegisteredSkin registered(skin);
+  EXPECT_EQ(Skinned()->PrintPreviewPageBordersWidth(), TRect(1, 2, 3, 4));
+  for (bool content : {false, true}) {
+    const auto dib = PaintedDib(20, 20, [&](TcxCanvas* c) {
+      Skinned()->DrawPrintPreviewPageBackground(c, TRect(0, 0, 20, 20), TRect(4, 4, 16, 16), false, content);
+    });
+    EXPECT_EQ(dib->At(2, 2), Rgb(0, 120, 0)) << content;
+    EXPECT_EQ(dib->At(10, 10), content ? Rgb(255, 255, 255) : 0u) << content;
+  }
+}
+
+TEST(dxSkinLookAndFeelPainter, TheLayoutControlBackgroundTakesTheLayoutColour) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Layout", false, nullptr);
+  skin->AddColor(L"LayoutControlColor", RGB(40, 50, 60));
+  TRegisteredSkin registered(skin);
+  const auto dib = PaintedDib(10, 10, [](TcxCanvas* c) { Skinned()->DrawLayoutControlBackground(c, TRect(0, 0, 10, 10)); });
+  EXPECT_EQ(dib->At(5, 5), Rgb(40, 50, 60));
 }
 
 }  // namespace
