@@ -6,13 +6,14 @@
 #include "foundation/cxLookAndFeelPaintersOffice11.h"
 #include "skins/dxSkinInfo.h"
 
+class TcxBitmap32;
 class TdxSkinElementCache;
 
 // Greys a premultiplied 32-bit pixel row: red, green and blue become
 // (2 x alpha + red + green + blue) div 5, alpha stays.
 void dxSkinGrayPixels(RGBQUAD* APixels, int ACount);
 // The same for every pixel of a 32-bit bitmap.
-void dxSkinGrayBitmap(class TcxBitmap32* ABitmap);
+void dxSkinGrayBitmap(TcxBitmap32* ABitmap);
 
 // A skin colour, or an element's colour, that names a real colour: neither
 // clNone nor clDefault (and, for the skin colour, present at all).

@@ -433,17 +433,20 @@ TEST(dxSkinLookAndFeelPainter, PrintPreviewPagesKeepTheirContentOutOfTheBorder) 
   REQUIRE_SKIN_ENGINE();
   auto* skin = Make<TdxSkin>(L"Printing", false, nullptr);
   TdxSkinElement* border = skin->AddGroup(L"PrintingSystem")->AddElement(L"PageBorder");
-  border->SetColor(RGB(0, 120, 0));
   border->SetContentOffset(TRect(1, 2, 3, 4));
+  border->Image()->SetStates({esNormal, esActive});
+  SetTexture(border->Image(), 20, 10, [](int x, int) { return FrameColor(x / 10); });
   TRegisteredSkin registered(skin);
   EXPECT_EQ(Skinned()->PrintPreviewPageBordersWidth(), TRect(1, 2, 3, 4));
-  for (bool content : {false, true}) {
-    const auto dib = PaintedDib(20, 20, [&](TcxCanvas* c) {
-      Skinned()->DrawPrintPreviewPageBackground(c, TRect(0, 0, 20, 20), TRect(4, 4, 16, 16), false, content);
-    });
-    EXPECT_EQ(dib->At(2, 2), Rgb(0, 120, 0)) << content;
-    EXPECT_EQ(dib->At(10, 10), content ? Rgb(255, 255, 255) : 0u) << content;
-  }
+  for (bool selected : {false, true})
+    for (bool content : {false, true}) {
+      const auto dib = PaintedDib(20, 20, [&](TcxCanvas* c) {
+        Skinned()->DrawPrintPreviewPageBackground(c, TRect(0, 0, 20, 20), TRect(4, 4, 16, 16), selected, content);
+      });
+      // A selected page's border shows the element's active frame.
+      EXPECT_EQ(dib->At(2, 2), FrameColor(selected ? 1 : 0)) << selected << content;
+      EXPECT_EQ(dib->At(10, 10), content ? Rgb(255, 255, 255) : 0u) << selected << content;
+    }
 }
 
 TEST(dxSkinLookAndFeelPainter, TheLayoutControlBackgroundTakesTheLayoutColour) {
