@@ -66,6 +66,8 @@ TEST(dxSkinContainer, WritingGoesOnAfterTheContainer) {
   EXPECT_EQ(loaded->Name(), L"A");
 }
 
+// Loading from a container that holds no skin raises: a silent return would
+// leave the caller with its old skin, believing it loaded a new one.
 TEST(dxSkinContainer, AContainerWithoutSkinsIsAnErrorToLoadFrom) {
   REQUIRE_SKIN_ENGINE();
   const std::string cases[] = {

@@ -95,6 +95,7 @@ TEST(dxSkinObjectModel, TextColorOfAStateComesFromItsPropertyUnlessDefault) {
   for (auto [state, expected] : cases) EXPECT_EQ(e->GetTextColor(state), expected) << int(state);
 }
 
+// A clone answers to the name it is given, so that it can be told from its source.
 TEST(dxSkinObjectModel, CloneTakesTheNameGivenAndAssignAppends) {
   auto skin = NewSkin(L"Source");
   skin->AddColor(L"C", clRed);
