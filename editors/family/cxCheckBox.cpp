@@ -303,12 +303,30 @@ BEGIN_CLASS(TcxCustomCheckBoxProperties, TcxCustomEditProperties,
   DefaultValue(b.DeclareProp(L"UseAlignmentWhenInplace", &TcxCustomCheckBoxProperties::UseAlignmentWhenInplace,
                              &TcxCustomCheckBoxProperties::SetUseAlignmentWhenInplace),
                false);
+  b.DeclareProp(L"Glyph", &TcxCustomCheckBoxProperties::Glyph, &TcxCustomCheckBoxProperties::SetGlyph).Stored =
+      [](TObject* o) {
+        auto* p = static_cast<TcxCustomCheckBoxProperties*>(o);
+        return p->HasGlyphBitmap() && !p->Glyph()->Empty();
+      };
+  b.DeclareProp(L"ValueChecked", &TcxCustomCheckBoxProperties::ValueChecked,
+                &TcxCustomCheckBoxProperties::SetValueChecked).Stored = [](TObject* o) {
+    return static_cast<TcxCustomCheckBoxProperties*>(o)->IsValueCheckedStored();
+  };
+  b.DeclareProp(L"ValueGrayed", &TcxCustomCheckBoxProperties::ValueGrayed,
+                &TcxCustomCheckBoxProperties::SetValueGrayed).Stored = [](TObject* o) {
+    return static_cast<TcxCustomCheckBoxProperties*>(o)->IsValueGrayedStored();
+  };
+  b.DeclareProp(L"ValueUnchecked", &TcxCustomCheckBoxProperties::ValueUnchecked,
+                &TcxCustomCheckBoxProperties::SetValueUnchecked).Stored = [](TObject* o) {
+    return static_cast<TcxCustomCheckBoxProperties*>(o)->IsValueUncheckedStored();
+  };
 END_CLASS
 
 BEGIN_CLASS(TcxCheckBoxProperties, TcxCustomCheckBoxProperties, (ConstructWith<TcxCheckBoxProperties, TPersistent>))
   b.Publish({L"AllowGrayed", L"AssignedValues", L"ClearKey", L"DisplayChecked", L"DisplayUnchecked", L"DisplayGrayed",
-             L"FullFocusRect", L"GlyphCount", L"ImmediatePost", L"MultiLine", L"NullStyle", L"ReadOnly",
-             L"UseAlignmentWhenInplace", L"OnChange", L"OnEditValueChanged", L"OnValidate"});
+             L"FullFocusRect", L"Glyph", L"GlyphCount", L"ImmediatePost", L"MultiLine", L"NullStyle", L"ReadOnly",
+             L"UseAlignmentWhenInplace", L"ValueChecked", L"ValueGrayed", L"ValueUnchecked", L"OnChange",
+             L"OnEditValueChanged", L"OnValidate"});
 END_CLASS
 
 BEGIN_CLASS(TcxCheckBoxStyle, TcxEditStyle, nullptr)
@@ -579,6 +597,8 @@ BEGIN_CLASS(TcxCustomCheckBox, TcxCustomEdit, (ConstructWith<TcxCustomCheckBox, 
     return static_cast<TcxCustomCheckBox*>(o)->IsStateStored() &&
            static_cast<TcxCustomCheckBox*>(o)->State() != cbsUnchecked;
   };
+  DefaultValue(b.DeclareProp(L"Transparent", &TcxCustomCheckBox::Transparent, &TcxCustomCheckBox::SetTransparent),
+               false);
 END_CLASS
 
 TcxCustomEditPropertiesClass TcxCheckBox::GetPropertiesClass() const {
@@ -589,7 +609,8 @@ BEGIN_CLASS(TcxCheckBox, TcxCustomCheckBox, (ConstructWith<TcxCheckBox, TCompone
   b.template Constructor<TComponent*, bool>();
   PublishControl(b, {L"Action", L"Align", L"ParentBackground", L"Anchors", L"Caption", L"Constraints", L"DragCursor", L"DragKind",
                      L"DragMode", L"Enabled", L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu",
-                     L"Properties", L"ShowHint", L"State", L"TabOrder", L"TabStop", L"Visible", L"OnClick",
+                     L"Properties", L"ShowHint", L"State", L"Style", L"StyleDisabled", L"StyleFocused",
+                     L"StyleHot", L"TabOrder", L"Transparent", L"TabStop", L"Visible", L"OnClick",
                      L"OnContextPopup", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag",
                      L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter",
                      L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
