@@ -550,7 +550,8 @@ void TcxCustomButtonGroup::ProcessKeyDown(Word& Key, TShiftState Shift) {
   inherited::ProcessKeyDown(Key, Shift);
 }
 
-void TcxCustomButtonGroup::ActivateButtonByMouse(TShiftState Shift, int X, int Y) {
+void TcxCustomButtonGroup::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
+  Activate(AEditData);
   TPoint p(X, Y);
   if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();

@@ -161,7 +161,9 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
   bool CanUseNonClientArea() override { return false; }
   bool IsOwnButtonWindow(HWND AWnd) override;
   void GetTabOrderList(TList* AList) override;
-  void ActivateButtonByMouse(TShiftState Shift, int X, int Y);
+  // In place: activates, then sends the click to the button under the point
+  // (in the parent's coordinates), at the button's centre.
+  void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData);
 
   // Virtual operations, in their order.
   virtual void ArrangeButtons();

@@ -74,8 +74,12 @@ struct TCheckBoxForm {
 // The pixels a window shows, repainted first.
 class TCheckBoxWindowPixels : public TTestDib {
  public:
-  explicit TCheckBoxWindowPixels(HWND AWnd) : TTestDib(Size(AWnd).cx, Size(AWnd).cy) {
-    RedrawWindow(AWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  // Without ARepaint only what the window found invalid is painted first.
+  explicit TCheckBoxWindowPixels(HWND AWnd, bool ARepaint = true) : TTestDib(Size(AWnd).cx, Size(AWnd).cy) {
+    if (ARepaint)
+      RedrawWindow(AWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    else
+      UpdateWindow(AWnd);
     HDC dc = GetDC(AWnd);
     BitBlt(DC(), 0, 0, Width(), Height(), dc, 0, 0, SRCCOPY);
     ReleaseDC(AWnd, dc);
@@ -263,6 +267,20 @@ TEST(cxCheckBoxInput, APressDraggedOutAndBackIsNoClick) {
   f.Mouse(WM_RBUTTONDOWN, inside, MK_RBUTTON);
   f.Mouse(WM_RBUTTONUP, inside, 0);
   EXPECT_EQ(f.CheckBox->State(), cbsUnchecked);
+}
+
+TEST(cxCheckBoxInput, TheHotAndPressedLooksReachTheScreen) {
+  TCheckBoxForm f;
+  const TPoint centre = f.CheckCentre();
+  const TRect check = f.ViewInfo()->CheckBoxRect;
+  const int inside = check.Left + 3;  // content, clear of the mark
+  f.Mouse(WM_MOUSEMOVE, centre, 0);
+  TCheckBoxWindowPixels hot(f.Wnd(), false);
+  EXPECT_EQ(hot.At(inside, check.Top + 3), ColorToRGB(cxHotButtonColor(false, false)));
+  f.Mouse(WM_LBUTTONDOWN, centre, MK_LBUTTON);
+  TCheckBoxWindowPixels pressed(f.Wnd(), false);
+  EXPECT_EQ(pressed.At(inside, check.Top + 3), ColorToRGB(cxHotButtonColor(true, false)));
+  f.Mouse(WM_LBUTTONUP, centre, 0);
 }
 
 TEST(cxCheckBoxInput, SpaceShowsThePressedCheckAndTogglesOnRelease) {
