@@ -236,6 +236,11 @@ bool TcxGroupBoxViewData::IsNativeStyleFor() const {
          !lookAndFeel->SkinPainter();
 }
 
+void TcxGroupBoxViewData::InitializeFromProperties() {
+  inherited::InitializeFromProperties();
+  NativeStyle = IsNativeStyleFor();
+}
+
 bool TcxGroupBoxViewData::HasShadow() {
   TcxCustomGroupBox* box = GroupBox();
   if (!box || !Style->Shadow() || IsNativeStyleFor() || Style->LookAndFeel()->SkinPainter()) return false;

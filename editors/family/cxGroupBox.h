@@ -111,6 +111,8 @@ class TcxGroupBoxViewData : public TcxCustomEditViewData {
   DECLARE_CLASS(TcxGroupBoxViewData, TcxCustomEditViewData)
   using TcxCustomEditViewData::TcxCustomEditViewData;
   TcxContainerState GetContainerStateAt(TcxCustomEditViewInfo* AViewInfo, const TPoint& P, TShiftState AShift) override;
+  // The native flag follows IsNativeStyleFor.
+  void InitializeFromProperties() override;
   void Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   TColor GetBorderColor() override;

@@ -194,3 +194,31 @@ TEST(cxGroupBoxDrawing, AnEmptyCaptionHasNoCaptionRectangle) {
   EXPECT_FALSE(f.Box->HasNonClientArea());
   EXPECT_NE(WM_DXUPDATENONCLIENTAREA(), 0u);
 }
+
+TEST(cxGroupBoxDrawing, SideCaptionsAreDrawnRotatedExceptInAPanel) {
+  TGroupBoxForm f(L"Caption");
+  f.Box->SetAlignment(alLeftTop);
+  PumpQueuedMessages();
+  EXPECT_TRUE(f.Box->IsVerticalCaption());
+  const TRect caption = f.ViewInfo()->CaptionRect;
+  EXPECT_GT(caption.Height(), caption.Width());
+  TGroupBoxPixels pixels(f.Box->Handle());
+  // The inked pixels of the caption run down, not across.
+  int top = 1000, bottom = -1, left = 1000, right = -1;
+  for (int y = caption.Top; y < caption.Bottom; ++y)
+    for (int x = caption.Left; x < caption.Right; ++x)
+      if (pixels.At(x, y) != RGB(255, 255, 255) && pixels.At(x, y) != ColorToRGB(clBtnShadow) &&
+          pixels.At(x, y) != ColorToRGB(clBtnHighlight)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(bottom, top);
+  EXPECT_GT(bottom - top, 2 * (right - left));
+
+  f.Box->PanelStyle()->SetActive(true);
+  PumpQueuedMessages();
+  EXPECT_FALSE(f.Box->IsVerticalCaption());
+  EXPECT_GT(f.ViewInfo()->CaptionRect.Width(), f.ViewInfo()->CaptionRect.Height());
+}
