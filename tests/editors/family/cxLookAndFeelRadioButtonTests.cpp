@@ -136,6 +136,29 @@ TEST(cxRadioButtonInput, CheckingOneUnchecksItsSiblingAndFocusChecks) {
   EXPECT_EQ(f.Clicks.Count, 2);
 }
 
+TEST(cxRadioButtonInput, ArrowKeysMoveTheCheckAlongTheSiblings) {
+  TRadioForm f;
+  f.First->SetFocus();
+  PumpQueuedMessages();
+  ASSERT_TRUE(f.First->Checked());
+  // Through the application's key handling, as the message loop delivers it.
+  for (auto [key, expected] : {std::pair<WORD, TcxRadioButton*>{VK_DOWN, f.Second}, {VK_UP, f.First}}) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    Application->ProcessMessages();
+    EXPECT_TRUE(expected->Focused()) << key;
+    EXPECT_TRUE(expected->Checked()) << key;
+  }
+  EXPECT_FALSE(f.Second->Checked());
+  // Space on the checked button keeps it checked and clicks nothing.
+  const int clicks = f.Clicks.Count;
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_SPACE, 1);
+  PostMessageW(GetFocus(), WM_KEYUP, VK_SPACE, 0xC0000001);
+  Application->ProcessMessages();
+  EXPECT_TRUE(f.First->Checked());
+  EXPECT_EQ(f.Clicks.Count, clicks);
+}
+
 TEST(cxRadioButtonLayout, CaptionInsetsByDrawingWrappingAndSide) {
   auto form = MakeOwned<TForm>(nullptr, 0);
   auto* b = Make<TInsetRadioButton>(form.get());
