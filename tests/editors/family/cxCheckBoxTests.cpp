@@ -14,6 +14,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -68,32 +69,6 @@ struct TCheckBoxForm {
   void Key(UINT AMsg, WPARAM AKey) {
     SendMessageW(Wnd(), AMsg, AKey, AMsg == WM_KEYUP ? 0xC0000001 : 1);
     PumpQueuedMessages();
-  }
-};
-
-// The pixels a window shows, repainted first.
-class TCheckBoxWindowPixels : public TTestDib {
- public:
-  // Without ARepaint only what the window found invalid is painted first.
-  explicit TCheckBoxWindowPixels(HWND AWnd, bool ARepaint = true) : TTestDib(Size(AWnd).cx, Size(AWnd).cy) {
-    if (ARepaint)
-      RedrawWindow(AWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    else
-      UpdateWindow(AWnd);
-    HDC dc = GetDC(AWnd);
-    BitBlt(DC(), 0, 0, Width(), Height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(AWnd, dc);
-  }
-  COLORREF At(int x, int y) const {
-    const DWORD raw = RawAt(x, y);
-    return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
-  }
-
- private:
-  static SIZE Size(HWND AWnd) {
-    RECT r;
-    GetClientRect(AWnd, &r);
-    return SIZE{r.right, r.bottom};
   }
 };
 
@@ -275,10 +250,10 @@ TEST(cxCheckBoxInput, TheHotAndPressedLooksReachTheScreen) {
   const TRect check = f.ViewInfo()->CheckBoxRect;
   const int inside = check.Left + 3;  // content, clear of the mark
   f.Mouse(WM_MOUSEMOVE, centre, 0);
-  TCheckBoxWindowPixels hot(f.Wnd(), false);
+  TTestWindowPixels hot(f.Wnd(), false);
   EXPECT_EQ(hot.At(inside, check.Top + 3), ColorToRGB(cxHotButtonColor(false, false)));
   f.Mouse(WM_LBUTTONDOWN, centre, MK_LBUTTON);
-  TCheckBoxWindowPixels pressed(f.Wnd(), false);
+  TTestWindowPixels pressed(f.Wnd(), false);
   EXPECT_EQ(pressed.At(inside, check.Top + 3), ColorToRGB(cxHotButtonColor(true, false)));
   f.Mouse(WM_LBUTTONUP, centre, 0);
 }
@@ -578,7 +553,7 @@ TEST(cxCheckBoxDrawing, TheControlInEachLook) {
     TCheckBoxForm f(L"Caption", c.Kind, c.Native);
     f.CheckBox->SetState(cbsChecked);
     PumpQueuedMessages();
-    TCheckBoxWindowPixels pixels(f.Wnd());
+    TTestWindowPixels pixels(f.Wnd());
     const TRect check = f.ViewInfo()->CheckBoxRect;
     // The background around the check, the check's frame at its corner.
     EXPECT_EQ(pixels.At(0, 0), RGB(255, 255, 255)) << c.Kind;

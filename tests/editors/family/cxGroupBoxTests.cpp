@@ -6,8 +6,8 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/support/MessagePump.h"
-#include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -33,33 +33,6 @@ struct TGroupBoxForm {
     PumpQueuedMessages();
   }
   TcxGroupBoxViewInfo* ViewInfo() const { return Box->GroupBoxViewInfo(); }
-};
-
-class TGroupBoxPixels : public TTestDib {
- public:
-  explicit TGroupBoxPixels(HWND AWnd) : TTestDib(Size(AWnd).cx, Size(AWnd).cy) {
-    RedrawWindow(AWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    HDC dc = GetDC(AWnd);
-    BitBlt(DC(), 0, 0, Width(), Height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(AWnd, dc);
-  }
-  COLORREF At(int x, int y) const {
-    const DWORD raw = RawAt(x, y);
-    return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
-  }
-  int NotWhite(const TRect& R) const {
-    int n = 0;
-    for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Height()); ++y)
-      for (int x = std::max(R.Left, 0); x < std::min(R.Right, Width()); ++x) n += At(x, y) != RGB(255, 255, 255);
-    return n;
-  }
-
- private:
-  static SIZE Size(HWND AWnd) {
-    RECT r;
-    GetClientRect(AWnd, &r);
-    return SIZE{r.right, r.bottom};
-  }
 };
 
 }  // namespace
@@ -161,7 +134,7 @@ TEST(cxGroupBoxDrawing, FrameAndCaptionInEachLook) {
     TGroupBoxForm f(L"Caption", c.Kind, c.Native);
     if (c.Kind == lfUltraFlat || c.Kind == lfOffice11) f.Box->Style()->SetBorderStyle(ebsSingle);
     PumpQueuedMessages();
-    TGroupBoxPixels pixels(f.Box->Handle());
+    TTestWindowPixels pixels(f.Box->Handle());
     const TRect caption = f.ViewInfo()->CaptionRect;
     EXPECT_GT(pixels.NotWhite(caption), 10) << "caption, look " << c.Kind;
     // The frame crosses the bottom middle and the left middle; the inside stays clear.
@@ -179,7 +152,7 @@ TEST(cxGroupBoxDrawing, CustomDrawThatIsDoneSuppressesAllPainting) {
   f.Box->OnCustomDraw = TcxGroupBoxCustomDrawEvent::Bind<&TDone::Draw>(&done);
   f.Box->Style()->SetColor(clRed);
   PumpQueuedMessages();
-  TGroupBoxPixels pixels(f.Box->Handle());
+  TTestWindowPixels pixels(f.Box->Handle());
   int red = 0;
   for (int y = 0; y < pixels.Height(); ++y)
     for (int x = 0; x < pixels.Width(); ++x) red += pixels.At(x, y) == RGB(255, 0, 0);
@@ -202,7 +175,7 @@ TEST(cxGroupBoxDrawing, SideCaptionsAreDrawnRotatedExceptInAPanel) {
   EXPECT_TRUE(f.Box->IsVerticalCaption());
   const TRect caption = f.ViewInfo()->CaptionRect;
   EXPECT_GT(caption.Height(), caption.Width());
-  TGroupBoxPixels pixels(f.Box->Handle());
+  TTestWindowPixels pixels(f.Box->Handle());
   // The inked pixels of the caption run down, not across.
   int top = 1000, bottom = -1, left = 1000, right = -1;
   for (int y = caption.Top; y < caption.Bottom; ++y)

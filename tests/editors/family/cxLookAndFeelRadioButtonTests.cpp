@@ -6,8 +6,8 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "tests/support/MessagePump.h"
-#include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -47,40 +47,6 @@ struct TRadioForm {
     PumpQueuedMessages();
     SendMessageW(AButton->Handle(), AMsg, AKeys, MAKELPARAM(P.X, P.Y));
     PumpQueuedMessages();
-  }
-};
-
-class TRadioPixels : public TTestDib {
- public:
-  explicit TRadioPixels(HWND AWnd) : TTestDib(Size(AWnd).cx, Size(AWnd).cy) {
-    RedrawWindow(AWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    HDC dc = GetDC(AWnd);
-    BitBlt(DC(), 0, 0, Width(), Height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(AWnd, dc);
-  }
-  COLORREF At(int x, int y) const {
-    const DWORD raw = RawAt(x, y);
-    return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
-  }
-  int NotWhite(const TRect& R) const {
-    int n = 0;
-    for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Height()); ++y)
-      for (int x = std::max(R.Left, 0); x < std::min(R.Right, Width()); ++x) n += At(x, y) != RGB(255, 255, 255);
-    return n;
-  }
-  int OfColor(const TRect& R, TColor AColor) const {
-    const COLORREF c = ColorToRGB(AColor);
-    int n = 0;
-    for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Height()); ++y)
-      for (int x = std::max(R.Left, 0); x < std::min(R.Right, Width()); ++x) n += At(x, y) == c;
-    return n;
-  }
-
- private:
-  static SIZE Size(HWND AWnd) {
-    RECT r;
-    GetClientRect(AWnd, &r);
-    return SIZE{r.right, r.bottom};
   }
 };
 
@@ -210,7 +176,7 @@ TEST(cxRadioButtonDrawing, GlyphCaptionAndFocusInEachLook) {
     TRadioForm f(c.Kind, c.Native);
     f.First->SetChecked(true);
     PumpQueuedMessages();
-    TRadioPixels unfocused(f.First->Handle());
+    TTestWindowPixels unfocused(f.First->Handle());
     const TRect glyph = f.First->ButtonRect();
     EXPECT_EQ(glyph.Left, c.Native ? 0 : 1) << c.Kind;
     EXPECT_EQ(glyph.Top, (24 - glyph.Height()) / 2);
@@ -220,7 +186,7 @@ TEST(cxRadioButtonDrawing, GlyphCaptionAndFocusInEachLook) {
     // The focus frames the caption with a dotted rectangle.
     f.First->SetFocus();
     PumpQueuedMessages();
-    TRadioPixels focused(f.First->Handle());
+    TTestWindowPixels focused(f.First->Handle());
     const int extra = focused.NotWhite(TRect(glyph.Right, 0, 150, 24)) - unfocused.NotWhite(TRect(glyph.Right, 0, 150, 24));
     EXPECT_GT(extra, 20) << c.Kind;
   }
@@ -231,16 +197,16 @@ TEST(cxRadioButtonDrawing, NoFocusRectangleWithoutCaptionAndEmbossedWhenDisabled
   f.First->SetCaption(String());
   f.First->SetFocus();
   PumpQueuedMessages();
-  TRadioPixels empty(f.First->Handle());
+  TTestWindowPixels empty(f.First->Handle());
   const TRect glyph = f.First->ButtonRect();
   EXPECT_EQ(empty.NotWhite(TRect(glyph.Right + 1, 0, 150, 24)), 0);
 
   // The ultra-flat painter gives no editor text colour: disabled text is embossed.
   f.Second->SetEnabled(false);
   PumpQueuedMessages();
-  TRadioPixels disabled(f.Second->Handle());
+  TTestWindowPixels disabled(f.Second->Handle());
   EXPECT_EQ(f.Second->State(), rbsDisabled);
   const TRect caption(glyph.Right + 4, 0, 150, 24);
-  EXPECT_GT(disabled.OfColor(caption, clBtnShadow), 5);
-  EXPECT_EQ(disabled.OfColor(caption, clWindowText), 0);
+  EXPECT_GT(disabled.Count(caption, ColorToRGB(clBtnShadow)), 5);
+  EXPECT_EQ(disabled.Count(caption, ColorToRGB(clWindowText)), 0);
 }
