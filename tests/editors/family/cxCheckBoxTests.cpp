@@ -393,6 +393,39 @@ TEST(cxCheckBoxLayout, NarrowOrCaptionlessBoxesHaveNoTextOrFocusRectangle) {
   EXPECT_LE(f.ViewInfo()->CheckBoxRect.Width(), 6);
 }
 
+TEST(cxCheckBoxLayout, InPlaceChecksAreCentredUnlessAlignedOrCaptioned) {
+  auto properties = MakeOwned<TcxCheckBoxProperties>(nullptr);
+  auto style = MakeOwned<TcxCheckBoxStyle>(nullptr, csNormal, nullptr, true);
+  style->SetBorderStyle(ebsSingle);
+  const TRect bounds(0, 0, 80, 20);
+  auto calculate = [&](bool AFocused, TcxEditPaintOptions AOptions, TPoint P = TPoint(-1, -1)) {
+    TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), true));
+    data->Focused = AFocused;
+    data->PaintOptions = AOptions;
+    auto* vi = Make<TcxCustomCheckBoxViewInfo>();
+    data->Calculate(bounds, P, cxmbNone, TShiftState(), vi, false);
+    return Owned<TcxCustomCheckBoxViewInfo>(vi);
+  };
+  const TSize check = TcxCustomLookAndFeelPainter::Instance()->CheckButtonSize();
+  auto centred = calculate(true, TcxEditPaintOptions());
+  EXPECT_EQ(centred->Alignment, taCenter);
+  const TRect& client = centred->ClientRect;
+  EXPECT_EQ(centred->CheckBoxRect.Left, client.Left + (client.Width() - check.cx) / 2);
+  EXPECT_TRUE(centred->FocusRect.IsEmpty()) << "no focus rectangle unless the host asks";
+  auto asked = calculate(true, TcxEditPaintOptions{epoShowFocusRectWhenInplace});
+  EXPECT_EQ(asked->FocusRect.Left, client.Left + 1);
+  EXPECT_EQ(asked->FocusRect.Right, client.Right - 1);
+  // The single frame follows the pointer.
+  EXPECT_EQ(centred->BorderColor, clBtnShadow);
+  auto hot = calculate(false, TcxEditPaintOptions(), TPoint(40, 10));
+  EXPECT_EQ(hot->CheckBoxState, ecsHot);
+  EXPECT_EQ(hot->BorderColor, clHighlight);
+  properties->SetUseAlignmentWhenInplace(true);
+  auto aligned = calculate(false, TcxEditPaintOptions());
+  EXPECT_EQ(aligned->Alignment, taLeftJustify);
+  EXPECT_EQ(aligned->CheckBoxRect.Left, client.Left + 2);
+}
+
 TEST(cxCheckBoxLayout, CaptionFlagsFollowAlignmentAndMultiLine) {
   auto properties = MakeOwned<TcxCheckBoxProperties>(nullptr);
   auto style = MakeOwned<TcxCheckBoxStyle>(nullptr, csNormal, nullptr, true);
