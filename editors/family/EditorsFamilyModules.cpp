@@ -1,10 +1,14 @@
 #include "editors/family/EditorsFamilyModules.h"
 
+#include "editors/family/cxCheckBox.h"
+#include "editors/family/cxGroupBox.h"
 #include "editors/family/cxImage.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
       {L"cxImage", &cxImageInitialize, &cxImageFinalize},
+      {L"cxCheckBox", &cxCheckBoxInitialize, &cxCheckBoxFinalize},
+      {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
   };
   return steps;
 }

@@ -3,6 +3,7 @@
 #include "editors/family/cxImage.h"
 #include "foundation/FoundationModules.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPaintersStartup.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/GuiModules.h"
 #include "tests/support/GuiWarmUp.h"
@@ -30,4 +31,6 @@ void WarmUpTestCaches() {
   cxGetSharedPaintCanvas();
   // The clipboard object keeps its owner window.
   Clipboard();
+  // The radio buttons' glyph images, made with the first radio button.
+  cxGetRadioButtonImageList();
 }

@@ -1,0 +1,608 @@
+#include "platform/WinApi.h"
+#include "editors/family/cxCheckBox.h"
+
+#include "editors/core/cxEditPaintUtils.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "foundation/dxThemeManager.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/Forms.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestDib.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// A check box with a caption on a shown form; the pointer is kept off it.
+struct TCheckBoxForm {
+  Owned<TForm> Form{Make<TForm>(nullptr, 0)};
+  TcxCheckBox* CheckBox;
+  TChangeCounter Clicks;
+
+  explicit TCheckBoxForm(const String& ACaption = L"&Apply", TcxLookAndFeelKind AKind = lfUltraFlat,
+                         bool ANative = false) {
+    SetCursorPos(0, 0);
+    Form->SetBounds(40, 40, 260, 120);
+    Form->SetColor(clWhite);
+    CheckBox = Make<TcxCheckBox>(Form.get());
+    CheckBox->Style()->LookAndFeel()->SetKind(AKind);
+    CheckBox->Style()->LookAndFeel()->SetNativeStyle(ANative);
+    CheckBox->Style()->SetColor(clWhite);
+    CheckBox->SetParent(Form.get());
+    CheckBox->SetAutoSize(false);
+    CheckBox->SetBounds(10, 10, 160, 24);
+    CheckBox->SetCaption(ACaption);
+    CheckBox->OnClick = Clicks.Event();
+    Form->Show();
+    PumpQueuedMessages();
+  }
+  HWND Wnd() const { return CheckBox->Handle(); }
+  TcxCustomCheckBoxViewInfo* ViewInfo() const { return CheckBox->CheckViewInfo(); }
+  TPoint CheckCentre() const {
+    const TRect& r = ViewInfo()->CheckBoxRect;
+    return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
+  // The real pointer goes along: the control tracks it to learn when it leaves.
+  void Mouse(UINT AMsg, TPoint P, WPARAM AKeys) {
+    POINT screen{P.X, P.Y};
+    ClientToScreen(Wnd(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    // The move the system makes of it goes first, without buttons.
+    PumpQueuedMessages();
+    SendMessageW(Wnd(), AMsg, AKeys, MAKELPARAM(P.X, P.Y));
+    PumpQueuedMessages();
+  }
+  void Click(TPoint P) {
+    Mouse(WM_MOUSEMOVE, P, 0);
+    Mouse(WM_LBUTTONDOWN, P, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, P, 0);
+  }
+  void Key(UINT AMsg, WPARAM AKey) {
+    SendMessageW(Wnd(), AMsg, AKey, AMsg == WM_KEYUP ? 0xC0000001 : 1);
+    PumpQueuedMessages();
+  }
+};
+
+// One check drawn on a white DIB through the drawing routine.
+class TCheckDib : public TTestDib {
+ public:
+  TCheckDib() : TTestDib(32, 32) {
+    FillRaw(0xFFFFFF);
+    FCanvas = MakeOwned<TCanvas>();
+    FCanvas->SetHandle(DC());
+    FCxCanvas.reset(Make<TcxCanvas>(FCanvas.get()));
+  }
+  ~TCheckDib() { FCanvas->SetHandle(nullptr); }
+  TcxCanvas* Canvas() const { return FCxCanvas.get(); }
+  COLORREF At(int x, int y) const {
+    const DWORD raw = RawAt(x, y);
+    return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
+  }
+  // Pixels of the colour inside R.
+  int Count(const TRect& R, TColor AColor) const {
+    const COLORREF c = ColorToRGB(AColor);
+    int n = 0;
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Right; ++x) n += At(x, y) == c;
+    return n;
+  }
+
+ private:
+  Owned<TCanvas> FCanvas;
+  Owned<TcxCanvas> FCxCanvas;
+};
+
+void DrawOneCheck(TCheckDib& ADib, TcxCheckBoxState AState, TcxEditCheckState ACheck, TcxEditBorderStyle AStyle,
+                  TcxCheckBoxNullValueShowingStyle ANull = nssGrayedChecked) {
+  cxDrawCheckBoxCheck(ADib.Canvas(), TRect(4, 4, 17, 17), AState, ACheck, nullptr, 0, AStyle, false, clBlack, clWhite,
+                      true, false, false, true, nullptr, ANull);
+}
+
+}  // namespace
+
+// ---- values and states
+
+TEST(cxCheckBoxValues, EditValuesMapToStatesAndOnlyTheThreeValuesAreValid) {
+  auto properties = MakeOwned<TcxCheckBoxProperties>(nullptr);
+  struct TCase {
+    Variant Value;
+    TcxCheckBoxState State;
+    bool Valid;
+  } cases[] = {
+      {Variant(true), cbsChecked, true},
+      {Variant(false), cbsUnchecked, true},
+      {Null(), cbsGrayed, true},
+      // A Boolean compared with text is compared as text, but the type differs.
+      {Variant(String(L"True")), cbsChecked, false},
+      {Variant(1), cbsGrayed, false},
+      {Variant(), cbsGrayed, false},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(properties->GetState(c.Value), c.State) << VarToStr(c.Value);
+    Variant v = c.Value;
+    EXPECT_EQ(properties->IsEditValueValid(v, false), c.Valid) << VarToStr(c.Value);
+    Variant display;
+    properties->PrepareDisplayValue(c.Value, display, false);
+    EXPECT_EQ(display.AsInteger(), static_cast<int>(c.State));
+  }
+  EXPECT_EQ(properties->GetDisplayText(Variant(true)), L"True");
+  EXPECT_EQ(properties->GetDisplayText(Variant(false)), L"False");
+  EXPECT_EQ(properties->GetDisplayText(Null()), L"");
+  EXPECT_TRUE(properties->CompareDisplayValues(Null(), Variant(7)));
+  EXPECT_FALSE(properties->CompareDisplayValues(Variant(true), Variant(false)));
+}
+
+TEST(cxCheckBoxValues, ValuesThatWouldMergeTwoStatesAreRefused) {
+  auto properties = MakeOwned<TcxCheckBoxProperties>(nullptr);
+  properties->SetValueChecked(Variant(String(L"Y")));
+  properties->SetValueUnchecked(Variant(String(L"N")));
+  EXPECT_EQ(properties->GetState(Variant(String(L"Y"))), cbsChecked);
+  EXPECT_EQ(properties->GetState(Variant(String(L"N"))), cbsUnchecked);
+  EXPECT_EQ(properties->GetState(Variant(true)), cbsGrayed);
+
+  properties->SetValueUnchecked(Variant(String(L"Y")));  // the checked value
+  properties->SetValueUnchecked(Null());
+  properties->SetValueChecked(Null());
+  EXPECT_EQ(properties->ValueUnchecked().AsString(), L"N");
+  EXPECT_EQ(properties->ValueChecked().AsString(), L"Y");
+  properties->SetValueGrayed(Variant(String(L"N")));  // the unchecked value
+  EXPECT_TRUE(VarIsNull(properties->ValueGrayed()));
+  properties->SetValueGrayed(Variant(String(L"?")));
+  EXPECT_EQ(properties->ValueGrayed().AsString(), L"?");
+  properties->SetValueGrayed(Null());
+  EXPECT_TRUE(VarIsNull(properties->ValueGrayed()));
+
+  // Copied only as a whole, and only when the three stay apart.
+  auto copy = MakeOwned<TcxCheckBoxProperties>(nullptr);
+  copy->Assign(properties.get());
+  EXPECT_EQ(copy->ValueChecked().AsString(), L"Y");
+  EXPECT_EQ(copy->ValueUnchecked().AsString(), L"N");
+}
+
+TEST(cxCheckBoxValues, StateAndCheckedAreViewsOfTheEditValue) {
+  TCheckBoxForm f;
+  TcxCheckBox* box = f.CheckBox;
+  EXPECT_EQ(box->State(), cbsUnchecked);
+  EXPECT_EQ(VarType(box->EditValue()), varBoolean);
+  box->SetState(cbsGrayed);
+  EXPECT_TRUE(VarIsNull(box->EditValue()));
+  EXPECT_FALSE(box->Checked());
+  box->SetChecked(false);
+  EXPECT_EQ(box->State(), cbsUnchecked);
+  EXPECT_EQ(f.Clicks.Count, 2);
+  // Writing the state the value already has changes nothing.
+  box->SetState(cbsUnchecked);
+  EXPECT_EQ(f.Clicks.Count, 2);
+  box->SetEditValue(Variant(true));
+  EXPECT_TRUE(box->Checked());
+  EXPECT_EQ(f.ViewInfo()->State, cbsChecked);
+  box->Clear();
+  EXPECT_EQ(box->State(), cbsUnchecked);
+}
+
+TEST(cxCheckBoxValues, ChangingTheValuesReportsTheStateTheValueNowShows) {
+  TCheckBoxForm f;
+  f.CheckBox->SetEditValue(Variant(1));  // grayed
+  const int clicks = f.Clicks.Count;
+  f.CheckBox->Properties()->SetValueChecked(Variant(1));
+  EXPECT_EQ(f.CheckBox->State(), cbsChecked);
+  EXPECT_EQ(f.ViewInfo()->State, cbsChecked);
+  EXPECT_EQ(f.Clicks.Count, clicks + 1);
+}
+
+// ---- input
+
+TEST(cxCheckBoxInput, ClicksCycleThroughTheStates) {
+  struct TCase {
+    bool AllowGrayed;
+    TcxCheckBoxState Start;
+    std::vector<TcxCheckBoxState> Next;
+  } cases[] = {
+      {false, cbsUnchecked, {cbsChecked, cbsUnchecked, cbsChecked}},
+      {true, cbsUnchecked, {cbsGrayed, cbsChecked, cbsUnchecked}},
+      {false, cbsGrayed, {cbsChecked, cbsUnchecked}},
+  };
+  for (auto& c : cases) {
+    TCheckBoxForm f;
+    f.CheckBox->Properties()->SetAllowGrayed(c.AllowGrayed);
+    f.CheckBox->SetState(c.Start);
+    int clicks = f.Clicks.Count;
+    for (TcxCheckBoxState expected : c.Next) {
+      f.Click(f.CheckCentre());
+      EXPECT_EQ(f.CheckBox->State(), expected) << c.AllowGrayed;
+      EXPECT_EQ(f.Clicks.Count, ++clicks) << "one OnClick per change";
+    }
+  }
+}
+
+TEST(cxCheckBoxInput, APressDraggedOutAndBackIsNoClick) {
+  TCheckBoxForm f;
+  const TPoint inside = f.CheckCentre();
+  f.Mouse(WM_MOUSEMOVE, inside, 0);
+  EXPECT_EQ(f.ViewInfo()->CheckBoxState, ecsHot);
+  f.Mouse(WM_LBUTTONDOWN, inside, MK_LBUTTON);
+  EXPECT_EQ(f.ViewInfo()->CheckBoxState, ecsPressed);
+  f.Mouse(WM_MOUSEMOVE, TPoint(200, 40), MK_LBUTTON);
+  EXPECT_EQ(f.ViewInfo()->CheckBoxState, ecsNormal);
+  f.Mouse(WM_MOUSEMOVE, inside, MK_LBUTTON);
+  EXPECT_EQ(f.ViewInfo()->CheckBoxState, ecsNormal);
+  f.Mouse(WM_LBUTTONUP, inside, 0);
+  EXPECT_EQ(f.CheckBox->State(), cbsUnchecked);
+  EXPECT_EQ(f.Clicks.Count, 0);
+  // A right click is no click either.
+  f.Mouse(WM_RBUTTONDOWN, inside, MK_RBUTTON);
+  f.Mouse(WM_RBUTTONUP, inside, 0);
+  EXPECT_EQ(f.CheckBox->State(), cbsUnchecked);
+}
+
+TEST(cxCheckBoxInput, TheHotAndPressedLooksReachTheScreen) {
+  TCheckBoxForm f;
+  const TPoint centre = f.CheckCentre();
+  const TRect check = f.ViewInfo()->CheckBoxRect;
+  const int inside = check.Left + 3;  // content, clear of the mark
+  f.Mouse(WM_MOUSEMOVE, centre, 0);
+  TTestWindowPixels hot(f.Wnd(), false);
+  EXPECT_EQ(hot.At(inside, check.Top + 3), ColorToRGB(cxHotButtonColor(false, false)));
+  f.Mouse(WM_LBUTTONDOWN, centre, MK_LBUTTON);
+  TTestWindowPixels pressed(f.Wnd(), false);
+  EXPECT_EQ(pressed.At(inside, check.Top + 3), ColorToRGB(cxHotButtonColor(true, false)));
+  f.Mouse(WM_LBUTTONUP, centre, 0);
+}
+
+TEST(cxCheckBoxInput, SpaceShowsThePressedCheckAndTogglesOnRelease) {
+  TCheckBoxForm f;
+  f.CheckBox->SetFocus();
+  PumpQueuedMessages();
+  f.Key(WM_KEYDOWN, VK_SPACE);
+  EXPECT_TRUE(f.CheckBox->IsCheckPressed());
+  EXPECT_EQ(f.ViewInfo()->CheckBoxState, ecsPressed);
+  f.Key(WM_KEYDOWN, VK_SPACE);  // auto-repeat
+  EXPECT_EQ(f.CheckBox->State(), cbsUnchecked);
+  f.Key(WM_KEYUP, VK_SPACE);
+  EXPECT_FALSE(f.CheckBox->IsCheckPressed());
+  EXPECT_EQ(f.CheckBox->State(), cbsChecked);
+  EXPECT_EQ(f.Clicks.Count, 1);
+
+  // Losing the focus while the space bar is held cancels the press.
+  f.Key(WM_KEYDOWN, VK_SPACE);
+  EXPECT_TRUE(f.CheckBox->IsCheckPressed());
+  auto* other = Make<TcxCheckBox>(f.Form.get());
+  other->SetParent(f.Form.get());
+  other->SetBounds(10, 50, 100, 20);
+  other->SetFocus();
+  PumpQueuedMessages();
+  EXPECT_FALSE(f.CheckBox->IsCheckPressed());
+  EXPECT_NE(f.ViewInfo()->CheckBoxState, ecsPressed);
+  EXPECT_EQ(f.CheckBox->State(), cbsChecked);
+}
+
+TEST(cxCheckBoxInput, TheAcceleratorFocusesAndToggles) {
+  TCheckBoxForm f(L"&Apply");
+  EXPECT_EQ(f.CheckBox->Perform(CM_DIALOGCHAR, L'b', 0), 0);
+  EXPECT_EQ(f.CheckBox->Perform(CM_DIALOGCHAR, L'a', 0), 1);
+  PumpQueuedMessages();
+  EXPECT_TRUE(f.CheckBox->Focused());
+  EXPECT_EQ(f.CheckBox->State(), cbsChecked);
+}
+
+TEST(cxCheckBoxInput, ImmediatePostPostsTheToggledValue) {
+  for (bool immediate : {false, true}) {
+    auto form = MakeOwned<TForm>(nullptr, 0);
+    auto* box = Make<TcxCheckBox>(form.get(), true);  // in place: posting reaches the host
+    box->SetParent(form.get());
+    TChangeCounter posted;
+    box->OnPostEditValue = posted.Event();
+    box->Properties()->SetImmediatePost(immediate);
+    box->Toggle();
+    EXPECT_EQ(box->State(), cbsChecked);
+    EXPECT_EQ(posted.Count, immediate ? 1 : 0);
+  }
+}
+
+TEST(cxCheckBoxInput, AnActionShowsItsCheckedStateWithoutAClick) {
+  TCheckBoxForm f;
+  auto action = MakeOwned<TAction>(nullptr);
+  action->SetChecked(true);
+  f.CheckBox->SetAction(action.get());
+  EXPECT_EQ(f.CheckBox->State(), cbsChecked);
+  action->SetChecked(false);
+  EXPECT_EQ(f.CheckBox->State(), cbsUnchecked);
+  EXPECT_EQ(f.Clicks.Count, 0);
+  f.CheckBox->SetAction(nullptr);
+}
+
+// ---- loading
+
+TEST(cxCheckBoxLoading, AStoredStateWinsAndWithoutOneTheBoxEndsUnchecked) {
+  for (const char* text : {"object CheckBox1: TcxCheckBox\n  State = cbsGrayed\nend\n",
+                           "object CheckBox1: TcxCheckBox\nend\n"}) {
+    TMemoryStream source, binary;
+    source.WriteBuffer(text, static_cast<int>(std::strlen(text)));
+    source.SetPosition(0);
+    ObjectTextToBinary(&source, &binary);
+    binary.SetPosition(0);
+    auto box = MakeOwned<TcxCheckBox>(nullptr);
+    TChangeCounter clicks;
+    box->OnClick = clicks.Event();
+    {
+      TReader reader(&binary);
+      reader.ReadRootComponent(box.get());
+    }
+    const bool stored = std::strstr(text, "State") != nullptr;
+    EXPECT_EQ(box->State(), stored ? cbsGrayed : cbsUnchecked) << text;
+    EXPECT_EQ(clicks.Count, 0) << text;
+  }
+}
+
+// ---- layout
+
+TEST(cxCheckBoxLayout, CheckTextAndFocusRectanglesOfAStandaloneBox) {
+  struct TCase {
+    TAlignment Alignment;
+    bool CheckOnLeft;
+  } cases[] = {{taLeftJustify, true}, {taRightJustify, false}};
+  for (auto& c : cases) {
+    TCheckBoxForm f;
+    f.CheckBox->Properties()->SetAlignment(c.Alignment);
+    f.CheckBox->SetFocus();
+    PumpQueuedMessages();
+    TcxCustomCheckBoxViewInfo* vi = f.ViewInfo();
+    const TSize check = TcxCustomLookAndFeelPainter::Instance()->CheckButtonSize();
+    EXPECT_EQ(vi->CheckBoxRect.Width(), check.cx);
+    const TRect& client = vi->ClientRect;
+    if (c.CheckOnLeft) {
+      EXPECT_EQ(vi->CheckBoxRect.Left, client.Left + 2);
+      EXPECT_EQ(vi->TextRect.Left, vi->CheckBoxRect.Right + 3);
+    } else {
+      EXPECT_EQ(vi->CheckBoxRect.Right, client.Right - 2);
+      EXPECT_EQ(vi->TextRect.Right, vi->CheckBoxRect.Left - 3);
+    }
+    EXPECT_EQ(vi->CheckBoxRect.Top, client.Top + 2 + (client.Height() - 4 - check.cy) / 2);
+    EXPECT_EQ(vi->TextRect.Top, client.Top + 1);
+    // The focus rectangle frames the caption's own extent, inside the text area grown by one.
+    EXPECT_FALSE(vi->FocusRect.IsEmpty());
+    EXPECT_LT(vi->FocusRect.Width(), vi->TextRect.Width());
+    EXPECT_GE(vi->FocusRect.Left, vi->TextRect.Left - 1);
+    EXPECT_LE(vi->FocusRect.Right, vi->TextRect.Right + 1);
+    f.CheckBox->Properties()->SetFullFocusRect(true);
+    PumpQueuedMessages();
+    f.CheckBox->ShortRefreshContainer(false);
+    EXPECT_EQ(vi->FocusRect.Left, vi->TextRect.Left - 1);
+  }
+}
+
+TEST(cxCheckBoxLayout, NarrowOrCaptionlessBoxesHaveNoTextOrFocusRectangle) {
+  TCheckBoxForm f(L"");
+  f.CheckBox->SetFocus();
+  PumpQueuedMessages();
+  EXPECT_TRUE(f.ViewInfo()->FocusRect.IsEmpty());
+  f.CheckBox->SetCaption(L"Caption");
+  f.CheckBox->SetWidth(10);
+  PumpQueuedMessages();
+  f.CheckBox->ShortRefreshContainer(false);
+  EXPECT_EQ(f.ViewInfo()->TextRect.Width(), 0);
+  EXPECT_LE(f.ViewInfo()->CheckBoxRect.Width(), 6);
+}
+
+TEST(cxCheckBoxLayout, InPlaceChecksAreCentredUnlessAlignedOrCaptioned) {
+  auto properties = MakeOwned<TcxCheckBoxProperties>(nullptr);
+  auto style = MakeOwned<TcxCheckBoxStyle>(nullptr, csNormal, nullptr, true);
+  style->SetBorderStyle(ebsSingle);
+  const TRect bounds(0, 0, 80, 20);
+  auto calculate = [&](bool AFocused, TcxEditPaintOptions AOptions, TPoint P = TPoint(-1, -1)) {
+    TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), true));
+    data->Focused = AFocused;
+    data->PaintOptions = AOptions;
+    auto* vi = Make<TcxCustomCheckBoxViewInfo>();
+    data->Calculate(bounds, P, cxmbNone, TShiftState(), vi, false);
+    return Owned<TcxCustomCheckBoxViewInfo>(vi);
+  };
+  const TSize check = TcxCustomLookAndFeelPainter::Instance()->CheckButtonSize();
+  auto centred = calculate(true, TcxEditPaintOptions());
+  EXPECT_EQ(centred->Alignment, taCenter);
+  const TRect& client = centred->ClientRect;
+  EXPECT_EQ(centred->CheckBoxRect.Left, client.Left + (client.Width() - check.cx) / 2);
+  EXPECT_TRUE(centred->FocusRect.IsEmpty()) << "no focus rectangle unless the host asks";
+  auto asked = calculate(true, TcxEditPaintOptions{epoShowFocusRectWhenInplace});
+  EXPECT_EQ(asked->FocusRect.Left, client.Left + 1);
+  EXPECT_EQ(asked->FocusRect.Right, client.Right - 1);
+  // The single frame follows the pointer.
+  EXPECT_EQ(centred->BorderColor, clBtnShadow);
+  auto hot = calculate(false, TcxEditPaintOptions(), TPoint(40, 10));
+  EXPECT_EQ(hot->CheckBoxState, ecsHot);
+  EXPECT_EQ(hot->BorderColor, clHighlight);
+  properties->SetUseAlignmentWhenInplace(true);
+  auto aligned = calculate(false, TcxEditPaintOptions());
+  EXPECT_EQ(aligned->Alignment, taLeftJustify);
+  EXPECT_EQ(aligned->CheckBoxRect.Left, client.Left + 2);
+}
+
+TEST(cxCheckBoxLayout, CaptionFlagsFollowAlignmentAndMultiLine) {
+  auto properties = MakeOwned<TcxCheckBoxProperties>(nullptr);
+  auto style = MakeOwned<TcxCheckBoxStyle>(nullptr, csNormal, nullptr, true);
+  struct TCase {
+    TAlignment Alignment;
+    bool MultiLine, Inplace;
+    int Expected;
+  } cases[] = {
+      {taLeftJustify, false, false, cxtfLeft | cxtfSingleLine | cxtfShowPrefix | cxtfCenterV},
+      {taRightJustify, false, false, cxtfLeft | cxtfSingleLine | cxtfShowPrefix | cxtfCenterV},
+      {taCenter, false, true, cxtfCenterH | cxtfSingleLine | cxtfShowPrefix | cxtfCenterV},
+      {taLeftJustify, true, false, cxtfLeft | cxtfWordBreak | cxtfNoClip | cxtfShowPrefix | cxtfTop},
+      {taLeftJustify, true, true, cxtfLeft | cxtfWordBreak | cxtfNoClip | cxtfShowPrefix | cxtfCenterV},
+  };
+  for (auto& c : cases) {
+    properties->SetAlignment(c.Alignment);
+    properties->SetMultiLine(c.MultiLine);
+    TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), c.Inplace));
+    EXPECT_EQ(static_cast<TcxCustomCheckBoxViewData*>(data.get())->GetCaptionDrawFlags(),
+              static_cast<unsigned>(c.Expected));
+  }
+}
+
+TEST(cxCheckBoxLayout, GlyphStripImages) {
+  struct TCase {
+    TcxCheckBoxState State;
+    TcxEditCheckState Check;
+    bool SupportGrayed;
+    int Count, Expected;
+  } cases[] = {
+      {cbsUnchecked, ecsNormal, true, 6, 0}, {cbsChecked, ecsHot, true, 6, 1},
+      {cbsGrayed, ecsNormal, true, 6, 2},    {cbsChecked, ecsPressed, true, 6, 4},
+      {cbsGrayed, ecsPressed, true, 6, 5},   {cbsChecked, ecsPressed, true, 3, 1},  // pressed reuses the normal images
+      {cbsChecked, ecsPressed, false, 4, 3}, {cbsGrayed, ecsNormal, false, 2, 0},  // two per group
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(cxGetCheckBoxGlyphIndex(c.State, c.Check, c.SupportGrayed, c.Count), c.Expected)
+        << c.State << " " << c.Check << " " << c.Count;
+}
+
+TEST(cxCheckBoxLayout, CheckFrameStyleFollowsHotTracking) {
+  const TcxEditBorderStyle selected[] = {ebsFlat, ebsThick, ebsThick, ebs3D, ebs3D, ebsUltraFlat, ebsOffice11};
+  for (int i = 0; i <= ebsOffice11; ++i) {
+    const auto style = static_cast<TcxEditBorderStyle>(i);
+    EXPECT_EQ(cxCheckBoxCheckBorderStyle(style, chsNormal), style);
+    EXPECT_EQ(cxCheckBoxCheckBorderStyle(style, chsSelected), selected[i]) << i;
+  }
+  EXPECT_EQ(cxCheckBoxThemeState(cbsUnchecked, ecsNormal), 1);
+  EXPECT_EQ(cxCheckBoxThemeState(cbsGrayed, ecsDisabled), 12);
+}
+
+// ---- drawing
+
+TEST(cxCheckBoxDrawing, TheMaskHoldsTheMarkOnly) {
+  HBITMAP mask = cxCheckBoxMask();
+  ASSERT_NE(mask, nullptr);
+  TCheckDib dib;
+  cxDrawCheckBoxMark(dib.Canvas(), TRect(6, 6, 15, 15), clRed);
+  const int red = dib.Count(TRect(0, 0, 32, 32), clRed);
+  EXPECT_GT(red, 5);
+  EXPECT_LT(red, 40);
+  EXPECT_EQ(dib.Count(TRect(0, 0, 32, 6), clRed) + dib.Count(TRect(0, 0, 6, 32), clRed), 0) << "clipped";
+}
+
+TEST(cxCheckBoxDrawing, ClassicFramesAndContents) {
+  struct TCase {
+    TcxEditBorderStyle Style;
+    TColor Outer;  // colour at the check rectangle's top-left
+  } cases[] = {
+      {ebsSingle, clWhite},      {ebsThick, clBlack},         {ebsFlat, clBtnShadow},
+      {ebs3D, clBtnShadow},      {ebsUltraFlat, clWhite},     {ebsOffice11, clWhite},
+  };
+  for (auto& c : cases) {
+    TCheckDib dib;
+    DrawOneCheck(dib, cbsUnchecked, ecsNormal, c.Style);
+    EXPECT_EQ(dib.At(4, 4), ColorToRGB(c.Outer)) << c.Style;
+    EXPECT_EQ(dib.At(10, 10), ColorToRGB(clWindow)) << c.Style;
+  }
+  // One-pixel frames sit one pixel in, in their own colours.
+  TCheckDib single;
+  DrawOneCheck(single, cbsUnchecked, ecsNormal, ebsSingle);
+  EXPECT_EQ(single.At(5, 5), ColorToRGB(clBlack));
+  TCheckDib ultra, office;
+  DrawOneCheck(ultra, cbsUnchecked, ecsNormal, ebsUltraFlat);
+  DrawOneCheck(office, cbsUnchecked, ecsNormal, ebsOffice11);
+  EXPECT_EQ(ultra.At(5, 5), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(office.At(5, 5), ColorToRGB(clBtnText));
+  TCheckDib hot;
+  DrawOneCheck(hot, cbsUnchecked, ecsHot, ebsUltraFlat);
+  EXPECT_EQ(hot.At(5, 5), ColorToRGB(cxHighlightBorderColor(false)));
+  EXPECT_EQ(hot.At(10, 10), ColorToRGB(cxHotButtonColor(false, false)));
+}
+
+TEST(cxCheckBoxDrawing, GrayedStatesFollowTheNullStyle) {
+  const TRect content(6, 6, 15, 15);
+  struct TCase {
+    TcxEditBorderStyle Style;
+    TcxCheckBoxNullValueShowingStyle Null;
+    TColor Fill;
+    TColor Mark;  // clNone: no mark
+  } cases[] = {
+      {ebsUltraFlat, nssUnchecked, clWindow, clNone},
+      {ebsUltraFlat, nssInactive, clBtnFace, clNone},
+      {ebsUltraFlat, nssGrayedChecked, clWindow, clBtnShadow},
+      {ebsOffice11, nssGrayedChecked, clWindow, clBtnShadow},
+  };
+  for (auto& c : cases) {
+    TCheckDib dib;
+    DrawOneCheck(dib, cbsGrayed, ecsNormal, c.Style, c.Null);
+    EXPECT_GT(dib.Count(content, c.Fill), 40) << c.Null;
+    if (c.Mark == clNone)
+      EXPECT_EQ(dib.Count(content, c.Fill), content.Width() * content.Height()) << c.Null;
+    else
+      EXPECT_GT(dib.Count(content, c.Mark), 5) << c.Null;
+  }
+  TCheckDib checked, disabled;
+  DrawOneCheck(checked, cbsChecked, ecsNormal, ebsUltraFlat);
+  EXPECT_GT(checked.Count(content, clBtnText), 5);
+  DrawOneCheck(disabled, cbsChecked, ecsDisabled, ebsUltraFlat);
+  EXPECT_GT(disabled.Count(content, clBtnFace), 40);
+  EXPECT_GT(disabled.Count(content, clBtnShadow), 5);
+  EXPECT_EQ(disabled.Count(content, clBtnText), 0);
+}
+
+TEST(cxCheckBoxDrawing, AGlyphStripImageIsCutForTheState) {
+  auto strip = MakeOwned<TBitmap>();
+  strip->SetPixelFormat(pf24bit);
+  strip->SetSize(60, 10);
+  const TColor colours[] = {clRed, clLime, clBlue, clYellow, clAqua, clFuchsia};
+  for (int i = 0; i < 6; ++i) {
+    strip->Canvas()->Brush()->SetColor(colours[i]);
+    strip->Canvas()->FillRect(TRect(i * 10, 0, i * 10 + 10, 10));
+  }
+  // The bottom-left pixel's colour is the transparent one.
+  strip->Canvas()->Brush()->SetColor(clWhite);
+  strip->Canvas()->FillRect(TRect(0, 9, 60, 10));
+  struct TCase {
+    TcxCheckBoxState State;
+    TcxEditCheckState Check;
+    TColor Expected;
+  } cases[] = {{cbsUnchecked, ecsNormal, clRed}, {cbsChecked, ecsNormal, clLime}, {cbsGrayed, ecsHot, clBlue},
+               {cbsChecked, ecsPressed, clAqua}};
+  for (auto& c : cases) {
+    TCheckDib dib;
+    cxDrawCheckBoxCheck(dib.Canvas(), TRect(4, 4, 14, 14), c.State, c.Check, strip.get(), 6, ebsFlat, false, clBlack,
+                        clWhite, true, false, false, true, nullptr, nssGrayedChecked);
+    EXPECT_EQ(dib.At(8, 8), ColorToRGB(c.Expected)) << c.State << " " << c.Check;
+  }
+}
+
+TEST(cxCheckBoxDrawing, TheControlInEachLook) {
+  struct TCase {
+    TcxLookAndFeelKind Kind;
+    bool Native;
+  } cases[] = {{lfFlat, false}, {lfStandard, false}, {lfUltraFlat, false}, {lfOffice11, false}, {lfUltraFlat, true}};
+  for (auto& c : cases) {
+    if (c.Native && !dxIsThemeUsableFor(totButton)) continue;
+    TCheckBoxForm f(L"Caption", c.Kind, c.Native);
+    f.CheckBox->SetState(cbsChecked);
+    PumpQueuedMessages();
+    TTestWindowPixels pixels(f.Wnd());
+    const TRect check = f.ViewInfo()->CheckBoxRect;
+    // The background around the check, the check's frame at its corner.
+    EXPECT_EQ(pixels.At(0, 0), RGB(255, 255, 255)) << c.Kind;
+    const int frame = check.Top + f.ViewInfo()->CheckBorderOffset;
+    EXPECT_NE(pixels.At(check.Left + check.Width() / 2, frame), RGB(255, 255, 255)) << c.Kind;
+    int dark = 0;
+    for (int y = check.Top + 2; y < check.Bottom - 2; ++y)
+      for (int x = check.Left + 2; x < check.Right - 2; ++x) {
+        const COLORREF p = pixels.At(x, y);
+        dark += GetRValue(p) + GetGValue(p) + GetBValue(p) < 200;
+      }
+    EXPECT_GT(dark, 5) << "the mark, look " << c.Kind;
+    // The caption is drawn right of the check.
+    int text = 0;
+    for (int x = f.ViewInfo()->TextRect.Left; x < f.ViewInfo()->TextRect.Right; ++x)
+      for (int y = 4; y < 20; ++y) text += pixels.At(x, y) != RGB(255, 255, 255);
+    EXPECT_GT(text, 20) << c.Kind;
+  }
+}

@@ -1,0 +1,197 @@
+#include "platform/WinApi.h"
+#include "editors/family/cxGroupBox.h"
+
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/dxThemeManager.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A group box with a caption on a shown white form.
+struct TGroupBoxForm {
+  Owned<TForm> Form{Make<TForm>(nullptr, 0)};
+  TcxCustomGroupBox* Box;
+
+  explicit TGroupBoxForm(const String& ACaption = L"&Group", TcxLookAndFeelKind AKind = lfStandard,
+                         bool ANative = false) {
+    Form->SetBounds(80, 80, 300, 220);
+    Form->SetColor(clWhite);
+    Box = Make<TcxCustomGroupBox>(Form.get());
+    Box->Style()->LookAndFeel()->SetKind(AKind);
+    Box->Style()->LookAndFeel()->SetNativeStyle(ANative);
+    Box->Style()->SetColor(clWhite);
+    Box->SetParent(Form.get());
+    Box->SetBounds(10, 10, 200, 120);
+    Box->SetCaption(ACaption);
+    Form->Show();
+    PumpQueuedMessages();
+  }
+  TcxGroupBoxViewInfo* ViewInfo() const { return Box->GroupBoxViewInfo(); }
+};
+
+}  // namespace
+
+TEST(cxGroupBoxLayout, ClassicCaptionRectangles) {
+  const TSize text(40, 13);
+  struct TCase {
+    TcxCaptionAlignment Alignment;
+    TRect Expected;  // a 200 x 100 box with a 3-pixel shadow
+  } cases[] = {
+      {alTopLeft, TRect(8, 0, 48, 13)},         {alTopCenter, TRect(78, 0, 118, 13)},
+      {alTopRight, TRect(149, 0, 189, 13)},     {alBottomLeft, TRect(8, 87, 48, 100)},
+      {alBottomCenter, TRect(78, 87, 118, 100)}, {alBottomRight, TRect(149, 87, 189, 100)},
+      {alLeftTop, TRect(0, 8, 13, 49)},         {alLeftCenter, TRect(0, 28, 13, 69)},
+      {alLeftBottom, TRect(0, 48, 13, 89)},     {alRightTop, TRect(187, 8, 200, 48)},
+      {alRightCenter, TRect(187, 30, 200, 70)}, {alRightBottom, TRect(187, 52, 200, 92)},
+      {alCenterCenter, TRect(78, 42, 118, 55)},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(cxGroupBoxClassicCaptionRect(c.Alignment, text, 200, 100, 3), c.Expected) << c.Alignment;
+}
+
+TEST(cxGroupBoxLayout, PanelCaptionIndentsAndPlacement) {
+  const TRect bounds(0, 0, 200, 100);
+  struct TCase {
+    TcxCaptionAlignment Alignment;
+    TRect Inner, Caption;  // border 1, indent 5, caption 40 x 13
+  } cases[] = {
+      {alTopLeft, TRect(6, 6, 199, 99), TRect(6, 6, 46, 19)},
+      {alBottomRight, TRect(1, 1, 194, 94), TRect(154, 81, 194, 94)},
+      {alCenterCenter, TRect(1, 1, 199, 99), TRect(80, 43, 120, 56)},
+      {alLeftCenter, TRect(6, 1, 199, 99), TRect(6, 43, 46, 56)},
+      {alTopCenter, TRect(1, 6, 199, 99), TRect(80, 6, 120, 19)},
+  };
+  for (auto& c : cases) {
+    const TRect inner = cxGroupBoxPanelInnerRect(c.Alignment, bounds, 1, 5);
+    EXPECT_EQ(inner, c.Inner) << c.Alignment;
+    EXPECT_EQ(cxGroupBoxPanelCaptionRect(c.Alignment, inner, TSize(40, 13)), c.Caption) << c.Alignment;
+  }
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  auto* box = Make<TcxCustomGroupBox>(form.get());
+  box->PanelStyle()->SetCaptionIndent(1);
+  EXPECT_EQ(box->PanelStyle()->CaptionIndent(), 2);
+  box->PanelStyle()->SetCaptionIndent(0);
+  EXPECT_EQ(box->PanelStyle()->CaptionIndent(), 2);
+}
+
+TEST(cxGroupBoxLayout, ChildrenAlignInsideTheFrameBelowTheCaption) {
+  TGroupBoxForm f;
+  auto* child = Make<TButton>(f.Form.get());
+  child->SetParent(f.Box);
+  child->SetAlign(alClient);
+  PumpQueuedMessages();
+  TcxCanvas* canvas = cxGetSharedScreenCanvas();
+  canvas->SetFont(f.Box->CaptionFont());
+  const int captionHeight = canvas->TextHeight(L"Wg");
+  EXPECT_GE(child->Top(), captionHeight);
+  EXPECT_GT(child->Left(), 0);
+  EXPECT_LT(child->Left() + child->Width(), 200);
+  // The frame line runs through the caption's middle.
+  EXPECT_EQ(f.ViewInfo()->BorderRect.Top, captionHeight / 2 + 1);
+  EXPECT_EQ(f.ViewInfo()->CaptionRect.Left, 8);
+  // A centred caption leaves the frame on all sides.
+  f.Box->SetAlignment(alCenterCenter);
+  PumpQueuedMessages();
+  EXPECT_EQ(f.ViewInfo()->BorderRect.Top, f.ViewInfo()->BorderRect.Left);
+  // The panel style shrinks the children's area by its border width.
+  f.Box->PanelStyle()->SetBorderWidth(7);
+  f.Box->PanelStyle()->SetActive(true);
+  PumpQueuedMessages();
+  EXPECT_GE(child->Left(), 7);
+  EXPECT_GE(child->Top(), 7);
+}
+
+TEST(cxGroupBoxInput, NeverFocusedByAClickAndTheAcceleratorFocusesTheFirstChild) {
+  TGroupBoxForm f(L"&Group");
+  EXPECT_FALSE(f.Box->TabStop());
+  auto* child = Make<TButton>(f.Form.get());
+  child->SetParent(f.Box);
+  child->SetBounds(20, 30, 80, 24);
+  PumpQueuedMessages();
+  SendMessageW(f.Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 90));
+  SendMessageW(f.Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(150, 90));
+  PumpQueuedMessages();
+  EXPECT_FALSE(f.Box->Focused());
+  EXPECT_EQ(f.Box->Perform(CM_DIALOGCHAR, L'x', 0), 0);
+  EXPECT_EQ(f.Box->Perform(CM_DIALOGCHAR, L'g', 0), 1);
+  PumpQueuedMessages();
+  EXPECT_TRUE(child->Focused());
+}
+
+TEST(cxGroupBoxDrawing, FrameAndCaptionInEachLook) {
+  struct TCase {
+    TcxLookAndFeelKind Kind;
+    bool Native;
+  } cases[] = {{lfFlat, false}, {lfStandard, false}, {lfUltraFlat, false}, {lfOffice11, false}, {lfStandard, true}};
+  for (auto& c : cases) {
+    if (c.Native && !dxIsThemeUsableFor(totButton)) continue;
+    TGroupBoxForm f(L"Caption", c.Kind, c.Native);
+    if (c.Kind == lfUltraFlat || c.Kind == lfOffice11) f.Box->Style()->SetBorderStyle(ebsSingle);
+    PumpQueuedMessages();
+    TTestWindowPixels pixels(f.Box->Handle());
+    const TRect caption = f.ViewInfo()->CaptionRect;
+    EXPECT_GT(pixels.NotWhite(caption), 10) << "caption, look " << c.Kind;
+    // The frame crosses the bottom middle and the left middle; the inside stays clear.
+    EXPECT_GT(pixels.NotWhite(TRect(90, 100, 110, 120)), 0) << "bottom edge, look " << c.Kind;
+    EXPECT_GT(pixels.NotWhite(TRect(0, 50, 6, 70)), 0) << "left edge, look " << c.Kind;
+    EXPECT_EQ(pixels.NotWhite(TRect(40, 40, 160, 90)), 0) << "inside, look " << c.Kind;
+  }
+}
+
+TEST(cxGroupBoxDrawing, CustomDrawThatIsDoneSuppressesAllPainting) {
+  struct TDone : TObject {
+    void Draw(TObject*, bool& ADone) { ADone = true; }
+  } done;
+  TGroupBoxForm f;
+  f.Box->OnCustomDraw = TcxGroupBoxCustomDrawEvent::Bind<&TDone::Draw>(&done);
+  f.Box->Style()->SetColor(clRed);
+  PumpQueuedMessages();
+  TTestWindowPixels pixels(f.Box->Handle());
+  int red = 0;
+  for (int y = 0; y < pixels.Height(); ++y)
+    for (int x = 0; x < pixels.Width(); ++x) red += pixels.At(x, y) == RGB(255, 0, 0);
+  EXPECT_EQ(red, 0);
+  EXPECT_EQ(pixels.NotWhite(f.ViewInfo()->CaptionRect), 0);
+}
+
+TEST(cxGroupBoxDrawing, AnEmptyCaptionHasNoCaptionRectangle) {
+  TGroupBoxForm f(L"");
+  EXPECT_TRUE(f.ViewInfo()->CaptionRect.IsEmpty());
+  EXPECT_TRUE(f.ViewInfo()->TextRect.IsEmpty());
+  EXPECT_FALSE(f.Box->HasNonClientArea());
+  EXPECT_NE(WM_DXUPDATENONCLIENTAREA(), 0u);
+}
+
+TEST(cxGroupBoxDrawing, SideCaptionsAreDrawnRotatedExceptInAPanel) {
+  TGroupBoxForm f(L"Caption");
+  f.Box->SetAlignment(alLeftTop);
+  PumpQueuedMessages();
+  EXPECT_TRUE(f.Box->IsVerticalCaption());
+  const TRect caption = f.ViewInfo()->CaptionRect;
+  EXPECT_GT(caption.Height(), caption.Width());
+  TTestWindowPixels pixels(f.Box->Handle());
+  // The inked pixels of the caption run down, not across.
+  int top = 1000, bottom = -1, left = 1000, right = -1;
+  for (int y = caption.Top; y < caption.Bottom; ++y)
+    for (int x = caption.Left; x < caption.Right; ++x)
+      if (pixels.At(x, y) != RGB(255, 255, 255) && pixels.At(x, y) != ColorToRGB(clBtnShadow) &&
+          pixels.At(x, y) != ColorToRGB(clBtnHighlight)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(bottom, top);
+  EXPECT_GT(bottom - top, 2 * (right - left));
+
+  f.Box->PanelStyle()->SetActive(true);
+  PumpQueuedMessages();
+  EXPECT_FALSE(f.Box->IsVerticalCaption());
+  EXPECT_GT(f.ViewInfo()->CaptionRect.Width(), f.ViewInfo()->CaptionRect.Height());
+}

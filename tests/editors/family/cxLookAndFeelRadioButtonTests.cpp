@@ -1,0 +1,212 @@
+#include "platform/WinApi.h"
+#include "editors/family/cxLookAndFeelRadioButton.h"
+
+#include "foundation/cxLookAndFeelPainters.h"
+#include "foundation/dxThemeManager.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two radio buttons on a shown white form; the pointer starts off them.
+struct TRadioForm {
+  Owned<TForm> Form{Make<TForm>(nullptr, 0)};
+  TcxRadioButton* First;
+  TcxRadioButton* Second;
+  TChangeCounter Clicks;
+
+  explicit TRadioForm(TcxLookAndFeelKind AKind = lfUltraFlat, bool ANative = false) {
+    SetCursorPos(0, 0);
+    Form->SetBounds(60, 60, 260, 120);
+    Form->SetColor(clWhite);
+    First = Add(L"&First", 10, AKind, ANative);
+    Second = Add(L"&Second", 40, AKind, ANative);
+    Form->Show();
+    PumpQueuedMessages();
+  }
+  TcxRadioButton* Add(const String& ACaption, int ATop, TcxLookAndFeelKind AKind, bool ANative) {
+    auto* button = Make<TcxRadioButton>(Form.get());
+    button->LookAndFeel()->SetKind(AKind);
+    button->LookAndFeel()->SetNativeStyle(ANative);
+    button->SetParent(Form.get());
+    button->SetBounds(10, ATop, 150, 24);
+    button->SetCaption(ACaption);
+    button->OnClick = Clicks.Event();
+    return button;
+  }
+  // The real pointer moves too; the system's own move for it goes first.
+  void Mouse(TcxRadioButton* AButton, UINT AMsg, TPoint P, WPARAM AKeys) {
+    POINT screen{P.X, P.Y};
+    ClientToScreen(AButton->Handle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    PumpQueuedMessages();
+    SendMessageW(AButton->Handle(), AMsg, AKeys, MAKELPARAM(P.X, P.Y));
+    PumpQueuedMessages();
+  }
+};
+
+// Exposes the caption insets.
+class TInsetRadioButton : public TcxRadioButton {
+ public:
+  using TcxRadioButton::TcxRadioButton;
+  bool Inplace = false;
+  bool IsInplaceButton() override { return Inplace; }
+};
+
+}  // namespace
+
+TEST(cxRadioButtonInput, HotPressedAndNormalFollowThePointer) {
+  TRadioForm f;
+  TcxRadioButton* b = f.First;
+  EXPECT_EQ(b->State(), rbsNormal);
+  f.Mouse(b, WM_MOUSEMOVE, TPoint(8, 12), 0);
+  EXPECT_EQ(b->State(), rbsHot);
+  f.Mouse(b, WM_LBUTTONDOWN, TPoint(8, 12), MK_LBUTTON);
+  EXPECT_EQ(b->State(), rbsPressed);
+  f.Mouse(b, WM_MOUSEMOVE, TPoint(200, 12), MK_LBUTTON);
+  EXPECT_EQ(b->State(), rbsHot) << "dragged out while pressed";
+  f.Mouse(b, WM_MOUSEMOVE, TPoint(8, 12), MK_LBUTTON);
+  f.Mouse(b, WM_LBUTTONUP, TPoint(8, 12), 0);
+  EXPECT_TRUE(b->Checked());
+  EXPECT_EQ(f.Clicks.Count, 1);
+  f.Mouse(b, WM_MOUSEMOVE, TPoint(200, 12), 0);
+  SendMessageW(b->Handle(), CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(b->State(), rbsNormal);
+  b->SetEnabled(false);
+  EXPECT_EQ(b->State(), rbsDisabled);
+}
+
+TEST(cxRadioButtonInput, CheckingOneUnchecksItsSiblingAndFocusChecks) {
+  TRadioForm f;
+  f.Mouse(f.First, WM_MOUSEMOVE, TPoint(8, 12), 0);
+  f.Mouse(f.First, WM_LBUTTONDOWN, TPoint(8, 12), MK_LBUTTON);
+  f.Mouse(f.First, WM_LBUTTONUP, TPoint(8, 12), 0);
+  EXPECT_TRUE(f.First->Checked());
+  EXPECT_EQ(f.Clicks.Count, 1);
+  // The keyboard moves the focus, and the focus checks.
+  f.Second->SetFocus();
+  PumpQueuedMessages();
+  EXPECT_TRUE(f.Second->Checked());
+  EXPECT_FALSE(f.First->Checked());
+  EXPECT_EQ(f.Clicks.Count, 2);
+  // Checking from code with clicks held back fires nothing.
+  f.First->SetClicksDisabled(true);
+  f.First->SetChecked(true);
+  f.First->SetClicksDisabled(false);
+  EXPECT_FALSE(f.Second->Checked());
+  EXPECT_EQ(f.Clicks.Count, 2);
+}
+
+TEST(cxRadioButtonInput, ArrowKeysMoveTheCheckAlongTheSiblings) {
+  TRadioForm f;
+  f.First->SetFocus();
+  PumpQueuedMessages();
+  ASSERT_TRUE(f.First->Checked());
+  // Through the application's key handling, as the message loop delivers it.
+  for (auto [key, expected] : {std::pair<WORD, TcxRadioButton*>{VK_DOWN, f.Second}, {VK_UP, f.First}}) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    Application->ProcessMessages();
+    EXPECT_TRUE(expected->Focused()) << key;
+    EXPECT_TRUE(expected->Checked()) << key;
+  }
+  EXPECT_FALSE(f.Second->Checked());
+  // Space on the checked button keeps it checked and clicks nothing.
+  const int clicks = f.Clicks.Count;
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_SPACE, 1);
+  PostMessageW(GetFocus(), WM_KEYUP, VK_SPACE, 0xC0000001);
+  Application->ProcessMessages();
+  EXPECT_TRUE(f.First->Checked());
+  EXPECT_EQ(f.Clicks.Count, clicks);
+}
+
+TEST(cxRadioButtonLayout, CaptionInsetsByDrawingWrappingAndSide) {
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  auto* b = Make<TInsetRadioButton>(form.get());
+  struct TCase {
+    bool Native, WordWrap, Inplace;
+    TAlignment Side;
+    TRect Expected;  // from (0, 0, 100, 20)
+  } cases[] = {
+      {false, false, false, taLeftJustify, TRect(2, -1, 99, 20)},
+      {false, false, false, taRightJustify, TRect(5, -1, 100, 20)},
+      {false, true, false, taLeftJustify, TRect(2, -1, 94, 20)},
+      {false, true, false, taRightJustify, TRect(5, -1, 98, 20)},
+      {true, false, false, taLeftJustify, TRect(0, -1, 99, 20)},
+      {true, false, false, taRightJustify, TRect(3, -1, 100, 20)},
+      {true, true, false, taLeftJustify, TRect(0, -1, 97, 20)},
+      {true, true, false, taRightJustify, TRect(3, -1, 100, 20)},
+      {false, false, true, taLeftJustify, TRect(5, 0, 99, 20)},
+      {true, true, true, taRightJustify, TRect(3, 0, 100, 20)},
+  };
+  for (auto& c : cases) {
+    b->SetWordWrap(c.WordWrap);
+    b->SetAlignment(c.Side);
+    b->Inplace = c.Inplace;
+    TRect r(0, 0, 100, 20);
+    b->AdjustCaptionRect(r, c.Native);
+    EXPECT_EQ(r, c.Expected) << c.Native << c.WordWrap << c.Inplace << c.Side;
+  }
+}
+
+TEST(cxRadioButtonLayout, OnlyPopupMenusAreTaken) {
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  auto* b = Make<TcxRadioButton>(form.get());
+  auto* menu = Make<TPopupMenu>(form.get());
+  b->SetPopupMenuComponent(form.get());
+  EXPECT_EQ(b->PopupMenuComponent(), nullptr);
+  b->SetPopupMenuComponent(menu);
+  EXPECT_EQ(b->PopupMenu(), menu);
+  TObject::Free(menu);
+  EXPECT_EQ(b->PopupMenuComponent(), nullptr);
+}
+
+TEST(cxRadioButtonDrawing, GlyphCaptionAndFocusInEachLook) {
+  struct TCase {
+    TcxLookAndFeelKind Kind;
+    bool Native;
+  } cases[] = {{lfFlat, false}, {lfStandard, false}, {lfUltraFlat, false}, {lfOffice11, false}, {lfUltraFlat, true}};
+  for (auto& c : cases) {
+    if (c.Native && !dxIsThemeUsableFor(totButton)) continue;
+    TRadioForm f(c.Kind, c.Native);
+    f.First->SetChecked(true);
+    PumpQueuedMessages();
+    TTestWindowPixels unfocused(f.First->Handle());
+    const TRect glyph = f.First->ButtonRect();
+    EXPECT_EQ(glyph.Left, c.Native ? 0 : 1) << c.Kind;
+    EXPECT_EQ(glyph.Top, (24 - glyph.Height()) / 2);
+    EXPECT_GT(unfocused.NotWhite(glyph), glyph.Width()) << "the circle, look " << c.Kind;
+    EXPECT_GT(unfocused.NotWhite(TRect(glyph.Right + 4, 0, 150, 24)), 20) << "the caption, look " << c.Kind;
+
+    // The focus frames the caption with a dotted rectangle.
+    f.First->SetFocus();
+    PumpQueuedMessages();
+    TTestWindowPixels focused(f.First->Handle());
+    const int extra = focused.NotWhite(TRect(glyph.Right, 0, 150, 24)) - unfocused.NotWhite(TRect(glyph.Right, 0, 150, 24));
+    EXPECT_GT(extra, 20) << c.Kind;
+  }
+}
+
+TEST(cxRadioButtonDrawing, NoFocusRectangleWithoutCaptionAndEmbossedWhenDisabled) {
+  TRadioForm f;
+  f.First->SetCaption(String());
+  f.First->SetFocus();
+  PumpQueuedMessages();
+  TTestWindowPixels empty(f.First->Handle());
+  const TRect glyph = f.First->ButtonRect();
+  EXPECT_EQ(empty.NotWhite(TRect(glyph.Right + 1, 0, 150, 24)), 0);
+
+  // The ultra-flat painter gives no editor text colour: disabled text is embossed.
+  f.Second->SetEnabled(false);
+  PumpQueuedMessages();
+  TTestWindowPixels disabled(f.Second->Handle());
+  EXPECT_EQ(f.Second->State(), rbsDisabled);
+  const TRect caption(glyph.Right + 4, 0, 150, 24);
+  EXPECT_GT(disabled.Count(caption, ColorToRGB(clBtnShadow)), 5);
+  EXPECT_EQ(disabled.Count(caption, ColorToRGB(clWindowText)), 0);
+}
