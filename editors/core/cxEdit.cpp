@@ -2,6 +2,7 @@
 
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditSpellChecker.h"
 #include "editors/core/cxVariants.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxControls.h"
@@ -31,7 +32,14 @@ void MarkReplicatableEditControls(TControl* AControl);
 // Half a length rounded up: the centre an anchor keeps.
 int HalfUpForEditAnchor(int AValue) { return AValue - AValue / 2; }
 
+IcxSpellChecker* EditSpellChecker() { return cxSpellCheckerHooks().Checker; }
+
 }  // namespace
+
+TcxSpellCheckerHooks& cxSpellCheckerHooks() {
+  static TcxSpellCheckerHooks hooks;
+  return hooks;
+}
 
 // ---------------------------------------------------------------------------
 // TcxEditChangeEventsCatcher
@@ -173,6 +181,11 @@ void TcxCustomEdit::AfterConstruction() {
 void TcxCustomEdit::InitializeEdit() {
   FChangeEventsCatcher = Make<TcxEditChangeEventsCatcher>(this);
   FProperties = GetPropertiesClass().Create(this);
+  {
+    TObjectPtr<TcxCustomEditViewData> data(FProperties->CreateViewData(Style(), FIsInplace));
+    data->FillEditContentParams(ContentParams);
+    FContentParamsInitialized = true;
+  }
   TControlStyle style = ControlStyle();
   style.Include(csCaptureMouse);
   style.Include(csSetCaption);
@@ -244,6 +257,7 @@ void TcxCustomEdit::BeforeDestruction() {
 }
 
 TcxCustomEdit::~TcxCustomEdit() {
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->Destroying(this);
   TObject::Free(FDblClickTimer);
   if (FInnerEdit) {
     UnhookInnerEditWindow();
@@ -762,11 +776,15 @@ bool TcxCustomEdit::HasFormFocus() {
 void TcxCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
   FIsEditValueResetting = false;
   FIsEscapeDown = Key == VK_ESCAPE;
-  TFinally reset{[&] { FIsEscapeDown = false; }};
-  if (!IsButtonClickShortCut(Key, Shift)) inherited::KeyDown(Key, Shift);
-  if (Key == 0) return;
-  ProcessKeyDown(Key, Shift);
-  if (Key != 0 && ShouldFireAfterKeyDown(Key, Shift)) FireAfterKeyDown(Key, Shift);
+  {
+    TFinally reset{[&] { FIsEscapeDown = false; }};
+    if (!IsButtonClickShortCut(Key, Shift)) inherited::KeyDown(Key, Shift);
+    if (Key == 0) return;
+    ProcessKeyDown(Key, Shift);
+    if (Key != 0 && ShouldFireAfterKeyDown(Key, Shift)) FireAfterKeyDown(Key, Shift);
+  }
+  if (Key != 0)
+    if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyDown(this, Key, Shift);
 }
 
 void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
@@ -847,11 +865,13 @@ void TcxCustomEdit::KeyPress(Char& Key) {
   }
   inherited::KeyPress(Key);
   if (Key != 0) ProcessKeyPress(Key);
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyPress(this, Key);
 }
 
 void TcxCustomEdit::KeyUp(Word& Key, TShiftState Shift) {
   inherited::KeyUp(Key, Shift);
   ProcessKeyUp(Key, Shift);
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyUp(this, Key, Shift);
 }
 
 void TcxCustomEdit::Click() {
@@ -868,6 +888,7 @@ void TcxCustomEdit::DoEnter() {
   if (ComponentState().Contains(csDestroying)) return;
   if (!FValidateErrorProcessing) HandleFocusEnter();
   if (HandleAllocated()) ShortRefreshContainer(false);
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->CheckStart(InnerControl() ? InnerControl() : this);
 }
 
 void TcxCustomEdit::HandleFocusEnter() {
@@ -935,6 +956,7 @@ void TcxCustomEdit::DoExit() {
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = false;
   TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->CheckFinish();
   ValidateAndPostOnExit(true);
 }
 
@@ -963,14 +985,18 @@ void TcxCustomEdit::ValidateAndPostOnExit(bool ACallExit) {
 // ---------------------------------------------------------------------------
 
 TcxContainerViewInfoClass TcxCustomEdit::ContainerViewInfoClass() {
+  // The container makes its view info before the editor has properties.
+  if (FProperties) return ActiveProperties()->GetViewInfoClass();
   return TcxContainerViewInfoClass::Of<TcxCustomEditViewInfo>();
 }
 
 TcxCustomEditViewData* TcxCustomEdit::CreateEditViewData() {
   auto* style = static_cast<TcxCustomEditStyle*>(CurrentStateStyle());
   TcxCustomEditViewData* data = ActiveProperties()->CreateViewData(style, FIsInplace);
+  if (FIsInplace && FContentParamsInitialized) data->EditContentParams = ContentParams;
   const bool innerEditMissing = GetInnerEditClass() && !FInnerEdit;
   data->Edit = ComponentState().Contains(csDestroying) || innerEditMissing ? nullptr : this;
+  data->WindowHandle = HandleAllocated() ? Handle() : nullptr;
   PrepareViewData(data);
   data->HasCapture = HandleAllocated() && GetCapture() == Handle();
   data->CaptureButtonIndex = FCaptureButtonVisibleIndex;
@@ -981,7 +1007,10 @@ TcxCustomEditViewData* TcxCustomEdit::CreateEditViewData() {
 void TcxCustomEdit::PrepareViewData(TcxCustomEditViewData* AViewData) {
   AViewData->Enabled = Enabled();
   AViewData->Focused = Focused();
+  if (HScrollBar() && IsHScrollBarVisible()) AViewData->HScrollBar = HScrollBar();
+  AViewData->InnerEdit = FInnerEdit;
   AViewData->IsDesigning = ComponentState().Contains(csDesigning);
+  if (VScrollBar() && IsVScrollBarVisible()) AViewData->VScrollBar = VScrollBar();
 }
 
 bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
@@ -1250,6 +1279,16 @@ void TcxCustomEdit::DefaultHandler(void* Message) {
   inherited::DefaultHandler(Message);
 }
 
+void TcxCustomEdit::DoContextPopup(TPoint MousePos, bool& Handled) {
+  // A registered checker offers its suggestions instead of the editor's menu.
+  if (IcxSpellChecker* checker = EditSpellChecker())
+    if (checker->QueryPopup(this, MousePos)) {
+      Handled = true;
+      return;
+    }
+  inherited::DoContextPopup(MousePos, Handled);
+}
+
 bool TcxCustomEdit::NeedsCopyPainting() {
   return ControlState().Contains(csPaintCopy) && FDataBinding->IDefaultValuesProvider()->IsDataStorage();
 }
@@ -1324,6 +1363,8 @@ TSize TcxCustomEdit::CalculateAutoSize() {
   if (!autoWidth && !autoHeight) return result;
   TcxEditSizeProperties size;
   FillSizeProperties(size);
+  // Measured in the normal style: the editor keeps its size while it is hot
+  // or focused. The platform bounds the result by the size constraints.
   const TSize wanted =
       ActiveProperties()->GetEditSize(cxGetSharedScreenCanvas(), Style(), false, EditValue(), size);
   if (autoWidth) result.cx = wanted.cx;
@@ -1641,6 +1682,7 @@ void cxEditInitialize() {
 }
 
 void cxEditFinalize() {
+  cxSpellCheckerHooks() = TcxSpellCheckerHooks();
   if (Screen) Screen->SetCursors(crcxEditMouseWheel, nullptr);
   cxEditStylesFinalize();
   cxFreeEditPropertiesRegistry();

@@ -236,6 +236,10 @@ class TcxCustomEdit : public TcxContainer,
   String GetCurrentInnerEditText() override;
 
   TcxInplaceEditParams InplaceParams;
+  // Where the content sits inside the editor, as the properties' view data
+  // puts it; an in-place editor's view data takes them from here.
+  TcxEditContentParams ContentParams;
+  bool ContentParamsInitialized() const { return FContentParamsInitialized; }
   TcxEditEditingEvent OnEditing;
   TNotifyEvent OnPostEditValue;
   TKeyEvent OnAfterKeyDown;
@@ -343,6 +347,7 @@ class TcxCustomEdit : public TcxContainer,
   bool InnerControlFallbackHandler(TMessage& Message) override;
   void Paint() override;
   void DefaultHandler(void* Message) override;
+  void DoContextPopup(TPoint MousePos, bool& Handled) override;
   void DefineProperties(TFiler* Filer) override;
   // Applies the automatic size, then places the inner edit.
   void AlignInnerControl() override;
@@ -389,6 +394,7 @@ class TcxCustomEdit : public TcxContainer,
   int FAnchorY = 2147483647;
   bool FIsFirstSetSize = false;
   bool FAutoSizeWindowCreating = false;
+  bool FContentParamsInitialized = false;
 
  private:
   friend class TcxCustomEditData;

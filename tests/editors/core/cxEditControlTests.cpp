@@ -3,6 +3,7 @@
 
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditInner.h"
+#include "editors/core/cxEditSpellChecker.h"
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -547,4 +549,53 @@ TEST(cxCustomEditControl, AShownInplaceEditorStandsForItsHostInTheTabOrder) {
     form->GetTabOrderList(list.get());
     EXPECT_EQ(list->IndexOf(host) >= 0, !shown);
   }
+}
+
+// A registered spell checker hears the editor's focus, its typing after the
+// editor's own handling (not a key the editor consumed), its context menu
+// request (which it then takes) and its end.
+TEST(cxCustomEditControl, ARegisteredSpellCheckerHearsFocusTypingAndTheEnd) {
+  struct TCheckerLog : IcxSpellChecker {
+    std::vector<std::string> Calls;
+    TWinControl* StartedWith = nullptr;
+    void CheckStart(TWinControl* AInnerControl) override {
+      Calls.push_back("start");
+      StartedWith = AInnerControl;
+    }
+    void CheckFinish() override { Calls.push_back("finish"); }
+    void KeyDown(TWinControl*, Word& Key, TShiftState) override { Calls.push_back("down " + std::to_string(Key)); }
+    void KeyUp(TWinControl*, Word& Key, TShiftState) override { Calls.push_back("up " + std::to_string(Key)); }
+    void KeyPress(TWinControl*, Char& Key) override { Calls.push_back("press " + std::to_string(int(Key))); }
+    bool QueryPopup(TControl*, const TPoint&) override {
+      Calls.push_back("popup");
+      return true;
+    }
+    void Destroying(TcxCustomEdit*) override { Calls.push_back("destroying"); }
+  } checker;
+  cxSpellCheckerHooks().Checker = &checker;
+  TFinally unregister{[] { cxSpellCheckerHooks() = TcxSpellCheckerHooks(); }};
+
+  Owned<TForm> form = MakeCtlForm();
+  TcxCustomEdit* edit = Make<TcxCustomEdit>(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 120, 24);
+  edit->Properties()->SetClearKey(ShortCut(VK_DELETE, TShiftState()));
+  TButton* other = Make<TButton>(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(10, 60, 80, 24);
+  ShowCtlForm(form.get());
+  FocusCtlControl(edit);
+  EXPECT_EQ(checker.StartedWith, edit);
+
+  const HWND wnd = edit->Handle();
+  // Sent, not posted: no translation adds characters of its own.
+  SendMessageW(wnd, WM_KEYDOWN, 'A', 1);
+  SendMessageW(wnd, WM_CHAR, 'a', 1);
+  SendMessageW(wnd, WM_KEYUP, 'A', 0xC0000001);
+  SendMessageW(wnd, WM_KEYDOWN, VK_DELETE, 1);  // the clear key: consumed
+  EXPECT_EQ(SendMessageW(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(20, 20)), 1);
+  FocusCtlControl(other);
+  TObject::Free(edit);
+  EXPECT_EQ(checker.Calls, (std::vector<std::string>{"start", "down 65", "press 97", "up 65", "popup", "finish",
+                                                     "destroying"}));
 }
