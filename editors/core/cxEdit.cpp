@@ -34,6 +34,15 @@ int HalfUpForEditAnchor(int AValue) { return AValue - AValue / 2; }
 
 IcxSpellChecker* EditSpellChecker() { return cxSpellCheckerHooks().Checker; }
 
+// The container asks for its classes before the editor has made its
+// properties: a short-lived properties object of the kind answers.
+template <class F>
+auto AskEditPropertiesClass(TcxCustomEdit* AEdit, TcxCustomEditProperties* AProperties, F AQuestion) {
+  if (AProperties) return AQuestion(AProperties);
+  TObjectPtr<TcxCustomEditProperties> properties(AEdit->GetPropertiesClass().Create(nullptr));
+  return AQuestion(properties.get());
+}
+
 }  // namespace
 
 TcxSpellCheckerHooks& cxSpellCheckerHooks() {
@@ -287,7 +296,11 @@ TClassOf<TcxEditDataBinding, TcxCustomEdit*> TcxCustomEdit::GetDataBindingClass(
   return TClassOf<TcxEditDataBinding, TcxCustomEdit*>::Of<TcxEditDataBinding>();
 }
 
-TcxContainerStyleClass TcxCustomEdit::ContainerStyleClass() { return TcxContainerStyleClass::Of<TcxEditStyle>(); }
+TcxContainerStyleClass TcxCustomEdit::ContainerStyleClass() {
+  return AskEditPropertiesClass(this, FProperties, [](TcxCustomEditProperties* AProperties) {
+    return AProperties->GetStyleClass();
+  });
+}
 
 TcxContainerStyleValues TcxCustomEdit::GetHiddenStyleValues() {
   return TcxContainerStyleValues{10, 11, 12, 13, 14, 15};
@@ -985,9 +998,10 @@ void TcxCustomEdit::ValidateAndPostOnExit(bool ACallExit) {
 // ---------------------------------------------------------------------------
 
 TcxContainerViewInfoClass TcxCustomEdit::ContainerViewInfoClass() {
-  // The container makes its view info before the editor has properties.
-  if (FProperties) return ActiveProperties()->GetViewInfoClass();
-  return TcxContainerViewInfoClass::Of<TcxCustomEditViewInfo>();
+  return AskEditPropertiesClass(this, FProperties ? ActiveProperties() : nullptr,
+                                [](TcxCustomEditProperties* AProperties) -> TcxContainerViewInfoClass {
+                                  return AProperties->GetViewInfoClass();
+                                });
 }
 
 TcxCustomEditViewData* TcxCustomEdit::CreateEditViewData() {

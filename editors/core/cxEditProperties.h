@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/cxClasses.h"
+#include "foundation/cxContainerStyles.h"
 #include "platform/core/Variants.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/StdCtrls.h"
@@ -230,6 +231,8 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   virtual TcxCustomEditViewDataClass GetViewDataClass() const;
   // The view info of this kind's editors.
   virtual TcxCustomEditViewInfoClass GetViewInfoClass() const;
+  // The class of this kind's editors' state styles.
+  virtual TcxContainerStyleClass GetStyleClass() const;
   // A view data of GetViewDataClass for this object, style and mode.
   virtual TcxCustomEditViewData* CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace, bool APreviewMode = false);
   // Size queries, each through a temporary view data.

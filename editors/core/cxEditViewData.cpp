@@ -802,6 +802,10 @@ TcxCustomEditViewInfoClass TcxCustomEditProperties::GetViewInfoClass() const {
   return TcxCustomEditViewInfoClass::Of<TcxCustomEditViewInfo>();
 }
 
+TcxContainerStyleClass TcxCustomEditProperties::GetStyleClass() const {
+  return TcxContainerStyleClass::Of<TcxEditStyle>();
+}
+
 TcxCustomEditViewData* TcxCustomEditProperties::CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace,
                                                                bool APreviewMode) {
   TcxCustomEditViewData* data = GetViewDataClass().Create(this, AStyle, AIsInplace);

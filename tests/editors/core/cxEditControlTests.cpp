@@ -138,6 +138,34 @@ class TCtlBoundEdit : public TcxCustomEdit {
   }
 };
 
+// A kind that names its own view info and style classes in its properties.
+class TCtlOwnViewInfo : public TcxCustomEditViewInfo {
+  DECLARE_CLASS(TCtlOwnViewInfo, TcxCustomEditViewInfo)
+  using TcxCustomEditViewInfo::TcxCustomEditViewInfo;
+};
+
+class TCtlOwnStyle : public TcxEditStyle {
+  DECLARE_CLASS(TCtlOwnStyle, TcxEditStyle)
+  using TcxEditStyle::TcxEditStyle;
+};
+
+class TCtlOwnClassesProperties : public TcxCustomEditProperties {
+  DECLARE_CLASS(TCtlOwnClassesProperties, TcxCustomEditProperties)
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override {
+    return TcxCustomEditViewInfoClass::Of<TCtlOwnViewInfo>();
+  }
+  TcxContainerStyleClass GetStyleClass() const override { return TcxContainerStyleClass::Of<TCtlOwnStyle>(); }
+};
+
+class TCtlOwnClassesEdit : public TcxCustomEdit {
+  DECLARE_CLASS(TCtlOwnClassesEdit, TcxCustomEdit)
+  using TcxCustomEdit::TcxCustomEdit;
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TCtlOwnClassesProperties>();
+  }
+};
+
 Owned<TForm> MakeCtlForm() {
   Owned<TForm> form{Make<TForm>(nullptr, 0)};
   form->SetBounds(40, 40, 320, 200);
@@ -178,6 +206,11 @@ IMPLEMENT_CLASS(TCtlCopyProperties, TcxCustomEditProperties, (ConstructWith<TCtl
 IMPLEMENT_CLASS(TCtlStorageProvider, TcxCustomEditDefaultValuesProvider, nullptr)
 IMPLEMENT_CLASS(TCtlStorageBinding, TcxEditDataBinding, nullptr)
 IMPLEMENT_CLASS(TCtlBoundEdit, TcxCustomEdit, (ConstructWith<TCtlBoundEdit, TComponent>))
+IMPLEMENT_CLASS(TCtlOwnViewInfo, TcxCustomEditViewInfo, nullptr)
+IMPLEMENT_CLASS(TCtlOwnStyle, TcxEditStyle, nullptr)
+IMPLEMENT_CLASS(TCtlOwnClassesProperties, TcxCustomEditProperties,
+                (ConstructWith<TCtlOwnClassesProperties, TPersistent>))
+IMPLEMENT_CLASS(TCtlOwnClassesEdit, TcxCustomEdit, (ConstructWith<TCtlOwnClassesEdit, TComponent>))
 
 // On a dialog with a default and a cancel button, an in-place editor keeps
 // Tab, the arrows, Enter and Esc for itself: none of them presses a button
@@ -598,4 +631,36 @@ TEST(cxCustomEditControl, ARegisteredSpellCheckerHearsFocusTypingAndTheEnd) {
   TObject::Free(edit);
   EXPECT_EQ(checker.Calls, (std::vector<std::string>{"start", "down 65", "press 97", "up 65", "popup", "finish",
                                                      "destroying"}));
+}
+
+// An in-place editor lays out with the content parameters its host set on
+// it; a standalone editor keeps those of its kind.
+TEST(cxCustomEditControl, AnInplaceEditorLaysOutWithItsHostsContentParameters) {
+  for (bool inplace : {true, false}) {
+    SCOPED_TRACE(inplace ? "in place" : "standalone");
+    Owned<TForm> form = MakeCtlForm();
+    TcxCustomEdit* edit = TcxCustomEditClass::Of<TcxCustomEdit>().Create(form.get(), inplace);
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 120, 24);
+    edit->HandleNeeded();
+    ASSERT_TRUE(edit->ContentParamsInitialized());
+    EXPECT_TRUE(edit->ContentParams.Options.Contains(ecoOffsetButtonContent));
+    edit->ContentParams.Options = TcxEditContentOptions{ecoShowFocusRectWhenInplace};
+    edit->ContentParams.ExternalBorderBounds = TRect(0, 0, 120, 24);
+    edit->RefreshHotStateAtCursor();
+    const TcxCustomEditViewInfo* viewInfo = edit->EditViewInfo();
+    EXPECT_EQ(viewInfo->OffsetButtonContent, !inplace);
+    EXPECT_EQ(viewInfo->PaintOptions.Contains(epoHasExternalBorder), inplace);
+    EXPECT_EQ(viewInfo->PaintOptions.Contains(epoShowFocusRectWhenInplace), inplace);
+    EXPECT_EQ(viewInfo->WindowHandle, edit->Handle());
+  }
+}
+
+// The container makes its view info and state styles before the editor has
+// its properties; they are still of the classes the kind's properties name.
+TEST(cxCustomEditControl, TheViewInfoAndStylesAreOfTheClassesThePropertiesName) {
+  Owned<TcxCustomEdit> edit{Make<TCtlOwnClassesEdit>(nullptr)};
+  EXPECT_NE(dynamic_cast<TCtlOwnViewInfo*>(edit->EditViewInfo()), nullptr);
+  EXPECT_NE(dynamic_cast<TCtlOwnStyle*>(edit->Style()), nullptr);
+  EXPECT_NE(dynamic_cast<TCtlOwnStyle*>(edit->StyleFocused()), nullptr);
 }

@@ -207,3 +207,44 @@ TEST(cxEditViewInfo, RepaintInvalidatesOnlyWhatChanged) {
   ValidateRect(wnd, nullptr);
   EXPECT_FALSE(l.ViewInfo->Repaint(nullptr, TRect(), old.get()));
 }
+
+// An editor's popup takes the style's popup border, or, left to default, one
+// that matches the editor: in place its look and feel; standalone its border
+// or, without a border but with buttons, the look its first button implies.
+TEST(cxEditViewData, ADefaultPopupBorderMatchesTheEditor) {
+  struct TCase {
+    const char* Name;
+    bool Inplace;
+    TcxEditBorderStyle Border;
+    TcxLookAndFeelKind Kind;
+    bool Button;
+    TcxEditButtonStyle ButtonStyle;
+    TcxEditPopupBorderStyle Own;
+    TcxEditPopupBorderStyle Expected;
+  } cases[] = {
+      {"in place, standard look", true, ebsSingle, lfStandard, true, btsDefault, epbsDefault, epbsFrame3D},
+      {"in place, flat look", true, ebsSingle, lfFlat, false, btsDefault, epbsDefault, epbsFlat},
+      {"flat border", false, ebsFlat, lfStandard, true, btsDefault, epbsDefault, epbsFlat},
+      {"single border", false, ebsSingle, lfFlat, true, btsDefault, epbsDefault, epbsSingle},
+      {"no border, no buttons", false, ebsNone, lfStandard, false, btsDefault, epbsDefault, epbsFlat},
+      {"no border, 3-D button", false, ebsNone, lfFlat, true, bts3D, epbsDefault, epbsFrame3D},
+      {"no border, ultra-flat button", false, ebsNone, lfStandard, true, btsUltraFlat, epbsDefault, epbsSingle},
+      {"the style's own", false, ebsSingle, lfFlat, true, btsDefault, epbsFrame3D, epbsFrame3D},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TcxCustomEdit> edit{TcxCustomEditClass::Of<TcxCustomEdit>().Create(nullptr, c.Inplace)};
+    TcxCustomEditStyle* style = edit->Style();
+    style->LookAndFeel()->SetNativeStyle(false);
+    style->LookAndFeel()->SetKind(c.Kind);
+    style->SetBorderStyle(c.Border);
+    style->SetButtonStyle(c.ButtonStyle);
+    style->SetPopupBorderStyle(c.Own);
+    if (c.Button) edit->Properties()->Buttons()->Add()->SetWidth(16);
+    auto viewInfo = MakeOwned<TcxCustomEditViewInfo>();
+    auto data = MakeOwned<TcxCustomEditViewData>(edit->ActiveProperties(), style, c.Inplace);
+    data->Edit = edit.get();
+    data->Calculate(TRect(0, 0, 100, 20), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+    EXPECT_EQ(viewInfo->PopupBorderStyle, c.Expected);
+  }
+}
