@@ -1230,6 +1230,10 @@ void TcxCustomEdit::FocusInnerControl() {
     inherited::FocusInnerControl();
 }
 
+bool TcxCustomEdit::IsNativeStyleActive() {
+  return TcxCustomEditViewData::IsNativeStyle(Style()->LookAndFeel());
+}
+
 TcxEditStateColorKind TcxCustomEdit::GetPainterState() {
   const TcxEditStateColorKind kind = inherited::GetPainterState();
   return kind != esckDisabled && FProperties && IsValueReadOnly() ? esckReadOnly : kind;

@@ -341,6 +341,7 @@ class TcxCustomEdit : public TcxContainer,
   void ReadState(TReader* Reader) override;
   void RequestAlign() override;
   bool IsTransparentBackground() override { return UsesParentBackground() || DrawsTransparent(); }
+  bool IsNativeStyleActive() override;
   TcxEditStateColorKind GetPainterState() override;
   bool CalcBorderExtents(TRect& AExtents) override;
   void FocusInnerControl() override;

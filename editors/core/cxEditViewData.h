@@ -265,7 +265,7 @@ class TcxCustomEditViewData : public TObject {
   TSize GetEditContentSizeCorrection();
   // Without a view info one is calculated for the largest bounds.
   TSize GetEditConstantPartSize(TcxCanvas* ACanvas, const TcxEditSizeProperties& AEditSizeProperties,
-                                TSize& AMinContentSize, TcxCustomEditViewInfo* AViewInfo = nullptr);
+                                TSize& MinContentSize, TcxCustomEditViewInfo* AViewInfo = nullptr);
   TSize GetEditConstantPartSize(TcxCanvas* ACanvas, TSize& AMinContentSize, TcxCustomEditViewInfo* AViewInfo = nullptr);
   virtual TSize GetEditContentSize(TcxCanvas* ACanvas, const Variant& AEditValue,
                                    const TcxEditSizeProperties& AEditSizeProperties);
