@@ -3,6 +3,7 @@
 
 #include "editors/core/cxEdit.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPaintersFlat.h"
 #include "platform/gui/Forms.h"
 #include "tests/support/TestObjects.h"
 
@@ -246,5 +247,33 @@ TEST(cxEditViewData, ADefaultPopupBorderMatchesTheEditor) {
     data->Edit = edit.get();
     data->Calculate(TRect(0, 0, 100, 20), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
     EXPECT_EQ(viewInfo->PopupBorderStyle, c.Expected);
+  }
+}
+
+// Under a skin the border is as wide as the skin draws it (a 3-D border one
+// pixel, a transparent one as thick), on the style's edges only.
+TEST(cxEditViewData, ASkinDecidesTheBorderWidth) {
+  struct TCase {
+    const char* Name;
+    TcxEditBorderStyle Border;
+    bool TransparentBorder;
+    TcxBorders Edges;
+    TRect Extent;
+  } cases[] = {
+      {"3-D", ebs3D, false, cxBordersAll, TRect(1, 1, 1, 1)},
+      {"transparent", ebsNone, true, cxBordersAll, TRect(2, 2, 2, 2)},
+      {"none", ebsNone, false, cxBordersAll, TRect(0, 0, 0, 0)},
+      {"single, sides only", ebsSingle, false, TcxBorders{bLeft, bRight}, TRect(1, 0, 1, 0)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLayout l;
+    l.Style->LookAndFeel()->SetSkinPainter(TcxUltraFlatLookAndFeelPainter::Instance());
+    l.Style->SetTransparentBorder(c.TransparentBorder);
+    l.Style->SetBorderStyle(c.Border);
+    l.Style->SetEdges(c.Edges);
+    l.Calculate(TRect(0, 0, 100, 20));
+    EXPECT_EQ(l.ViewInfo->BorderExtent, c.Extent);
+    EXPECT_EQ(l.ViewInfo->Painter, TcxUltraFlatLookAndFeelPainter::Instance());
   }
 }
