@@ -877,7 +877,8 @@ void TcxCustomEdit::KeyPress(Char& Key) {
     return;
   }
   inherited::KeyPress(Key);
-  if (Key != 0) ProcessKeyPress(Key);
+  if (Key == 0) return;
+  ProcessKeyPress(Key);
   if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyPress(this, Key);
 }
 

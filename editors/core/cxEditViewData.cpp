@@ -601,9 +601,9 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewIn
     button->Bounds = button->VisibleBounds = TRect();
     return;
   }
-  TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
-  canvas->Font()->Assign(Style->GetVisibleFont());
-  const int w = cxCalcEditButtonWidth(canvas, button);
+  // Captions are measured in the font the first text button prepared (the
+  // view info may have changed it in PrepareCanvasFont).
+  const int w = cxCalcEditButtonWidth(cxGetSharedScreenCanvas(), button);
   const int v = std::min(w, ButtonsRect.Width());
   if (button->Data.LeftAlignment) {
     button->Bounds = TRect(ButtonsRect.Left, ButtonsRect.Top, ButtonsRect.Left + w, ButtonsRect.Bottom);

@@ -32,7 +32,16 @@ struct TLayout {
   }
 };
 
+// A kind whose text buttons write in a large font.
+class TLayoutLargeCaptionViewInfo : public TcxCustomEditViewInfo {
+  DECLARE_CLASS(TLayoutLargeCaptionViewInfo, TcxCustomEditViewInfo)
+  using TcxCustomEditViewInfo::TcxCustomEditViewInfo;
+  void PrepareCanvasFont(TcxCanvas* ACanvas) override { ACanvas->Font()->SetSize(40); }
+};
+
 }  // namespace
+
+IMPLEMENT_CLASS(TLayoutLargeCaptionViewInfo, TcxCustomEditViewInfo, nullptr)
 
 TEST(cxEditViewData, BorderExtentsByStyleAndShadow) {
   struct TCase {
@@ -276,4 +285,26 @@ TEST(cxEditViewData, ASkinDecidesTheBorderWidth) {
     EXPECT_EQ(l.ViewInfo->BorderExtent, c.Extent);
     EXPECT_EQ(l.ViewInfo->Painter, TcxUltraFlatLookAndFeelPainter::Instance());
   }
+}
+
+// A text button is as wide as its caption in the font the view info
+// prepares for captions, not in the style's plain font.
+TEST(cxEditViewData, TextButtonsAreMeasuredInThePreparedFont) {
+  auto widthOfCaption = [](TcxCustomEditViewInfo* AViewInfo) {
+    TLayout l;
+    TcxEditButton* button = l.Properties->Buttons()->Add();
+    button->SetKind(bkText);
+    button->SetCaption(L"Wide caption");
+    auto data = MakeOwned<TcxCustomEditViewData>(l.Properties.get(), l.Style.get(), false);
+    data->Calculate(TRect(0, 0, 2000, 60), TPoint(-1, -1), cxmbNone, TShiftState(), AViewInfo, false);
+    return AViewInfo->ButtonsInfo[0]->Bounds.Width();
+  };
+  // The shared screen canvas gets its font back: measuring leaves no font behind.
+  TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  auto savedFont = MakeOwned<TFont>();
+  savedFont->Assign(canvas->Font());
+  auto plain = MakeOwned<TcxCustomEditViewInfo>();
+  auto large = MakeOwned<TLayoutLargeCaptionViewInfo>();
+  EXPECT_GT(widthOfCaption(large.get()), 2 * widthOfCaption(plain.get()));
+  canvas->Font()->Assign(savedFont.get());
 }
