@@ -1030,15 +1030,19 @@ void TcxCustomEdit::PrepareViewData(TcxCustomEditViewData* AViewData) {
 
 bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
   if (!FProperties) return inherited::UpdateStateAt(AMousePos, AButton, AShift);
-  if (!HandleAllocated() || GetCapture() != Handle()) FCaptureButtonVisibleIndex = -1;
-  FStateButton = AButton;
-  FStateShift = AShift;
   // What the pointer changes is repainted part by part against a copy of the
   // view info (no flicker while hovering over buttons); any other refresh
   // repaints the whole editor.
-  const bool keepCopy = FMouseRefresh && HandleAllocated();
+  return UpdateStateAt(AMousePos, AButton, AShift, FMouseRefresh && HandleAllocated());
+}
+
+bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift,
+                                  bool AKeepCopy) {
+  if (!HandleAllocated() || GetCapture() != Handle()) FCaptureButtonVisibleIndex = -1;
+  FStateButton = AButton;
+  FStateShift = AShift;
   TObjectPtr<TcxCustomEditViewInfo> copy;
-  if (keepCopy) {
+  if (AKeepCopy) {
     copy.reset(static_cast<TcxCustomEditViewInfo*>(ContainerViewInfoClass().Create()));
     copy->Assign(EditViewInfo());
     copy->HasBackground = EditViewInfo()->HasBackground;

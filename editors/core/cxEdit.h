@@ -325,6 +325,9 @@ class TcxCustomEdit : public TcxContainer,
   bool CanMoveFocusOnTab() override { return false; }
   TcxContainerViewInfoClass ContainerViewInfoClass() override;
   bool UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) override;
+  // With AKeepCopy only what changed against a copy of the view info is
+  // repainted; without, all of it.
+  virtual bool UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift, bool AKeepCopy);
   // The view info invalidates what the pointer changed by itself.
   bool LookChangedByMouse(const TcxContainerLook&) override { return !FProperties; }
   void RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) override;
