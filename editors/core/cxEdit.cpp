@@ -2,6 +2,7 @@
 
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditSpellChecker.h"
 #include "editors/core/cxVariants.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxControls.h"
@@ -31,7 +32,23 @@ void MarkReplicatableEditControls(TControl* AControl);
 // Half a length rounded up: the centre an anchor keeps.
 int HalfUpForEditAnchor(int AValue) { return AValue - AValue / 2; }
 
+IcxSpellChecker* EditSpellChecker() { return cxSpellCheckerHooks().Checker; }
+
+// The container asks for its classes before the editor has made its
+// properties: a short-lived properties object of the kind answers.
+template <class F>
+auto AskEditPropertiesClass(TcxCustomEdit* AEdit, TcxCustomEditProperties* AProperties, F AQuestion) {
+  if (AProperties) return AQuestion(AProperties);
+  TObjectPtr<TcxCustomEditProperties> properties(AEdit->GetPropertiesClass().Create(nullptr));
+  return AQuestion(properties.get());
+}
+
 }  // namespace
+
+TcxSpellCheckerHooks& cxSpellCheckerHooks() {
+  static TcxSpellCheckerHooks hooks;
+  return hooks;
+}
 
 // ---------------------------------------------------------------------------
 // TcxEditChangeEventsCatcher
@@ -173,6 +190,11 @@ void TcxCustomEdit::AfterConstruction() {
 void TcxCustomEdit::InitializeEdit() {
   FChangeEventsCatcher = Make<TcxEditChangeEventsCatcher>(this);
   FProperties = GetPropertiesClass().Create(this);
+  {
+    TObjectPtr<TcxCustomEditViewData> data(FProperties->CreateViewData(Style(), FIsInplace));
+    data->FillEditContentParams(ContentParams);
+    FContentParamsInitialized = true;
+  }
   TControlStyle style = ControlStyle();
   style.Include(csCaptureMouse);
   style.Include(csSetCaption);
@@ -244,6 +266,7 @@ void TcxCustomEdit::BeforeDestruction() {
 }
 
 TcxCustomEdit::~TcxCustomEdit() {
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->Destroying(this);
   TObject::Free(FDblClickTimer);
   if (FInnerEdit) {
     UnhookInnerEditWindow();
@@ -273,7 +296,11 @@ TClassOf<TcxEditDataBinding, TcxCustomEdit*> TcxCustomEdit::GetDataBindingClass(
   return TClassOf<TcxEditDataBinding, TcxCustomEdit*>::Of<TcxEditDataBinding>();
 }
 
-TcxContainerStyleClass TcxCustomEdit::ContainerStyleClass() { return TcxContainerStyleClass::Of<TcxEditStyle>(); }
+TcxContainerStyleClass TcxCustomEdit::ContainerStyleClass() {
+  return AskEditPropertiesClass(this, FProperties, [](TcxCustomEditProperties* AProperties) {
+    return AProperties->GetStyleClass();
+  });
+}
 
 TcxContainerStyleValues TcxCustomEdit::GetHiddenStyleValues() {
   return TcxContainerStyleValues{10, 11, 12, 13, 14, 15};
@@ -762,11 +789,15 @@ bool TcxCustomEdit::HasFormFocus() {
 void TcxCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
   FIsEditValueResetting = false;
   FIsEscapeDown = Key == VK_ESCAPE;
-  TFinally reset{[&] { FIsEscapeDown = false; }};
-  if (!IsButtonClickShortCut(Key, Shift)) inherited::KeyDown(Key, Shift);
-  if (Key == 0) return;
-  ProcessKeyDown(Key, Shift);
-  if (Key != 0 && ShouldFireAfterKeyDown(Key, Shift)) FireAfterKeyDown(Key, Shift);
+  {
+    TFinally reset{[&] { FIsEscapeDown = false; }};
+    if (!IsButtonClickShortCut(Key, Shift)) inherited::KeyDown(Key, Shift);
+    if (Key == 0) return;
+    ProcessKeyDown(Key, Shift);
+    if (Key != 0 && ShouldFireAfterKeyDown(Key, Shift)) FireAfterKeyDown(Key, Shift);
+  }
+  if (Key != 0)
+    if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyDown(this, Key, Shift);
 }
 
 void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
@@ -846,12 +877,15 @@ void TcxCustomEdit::KeyPress(Char& Key) {
     return;
   }
   inherited::KeyPress(Key);
-  if (Key != 0) ProcessKeyPress(Key);
+  if (Key == 0) return;
+  ProcessKeyPress(Key);
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyPress(this, Key);
 }
 
 void TcxCustomEdit::KeyUp(Word& Key, TShiftState Shift) {
   inherited::KeyUp(Key, Shift);
   ProcessKeyUp(Key, Shift);
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyUp(this, Key, Shift);
 }
 
 void TcxCustomEdit::Click() {
@@ -868,6 +902,7 @@ void TcxCustomEdit::DoEnter() {
   if (ComponentState().Contains(csDestroying)) return;
   if (!FValidateErrorProcessing) HandleFocusEnter();
   if (HandleAllocated()) ShortRefreshContainer(false);
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->CheckStart(InnerControl() ? InnerControl() : this);
 }
 
 void TcxCustomEdit::HandleFocusEnter() {
@@ -935,6 +970,7 @@ void TcxCustomEdit::DoExit() {
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = false;
   TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  if (IcxSpellChecker* checker = EditSpellChecker()) checker->CheckFinish();
   ValidateAndPostOnExit(true);
 }
 
@@ -963,14 +999,19 @@ void TcxCustomEdit::ValidateAndPostOnExit(bool ACallExit) {
 // ---------------------------------------------------------------------------
 
 TcxContainerViewInfoClass TcxCustomEdit::ContainerViewInfoClass() {
-  return TcxContainerViewInfoClass::Of<TcxCustomEditViewInfo>();
+  return AskEditPropertiesClass(this, FProperties ? ActiveProperties() : nullptr,
+                                [](TcxCustomEditProperties* AProperties) -> TcxContainerViewInfoClass {
+                                  return AProperties->GetViewInfoClass();
+                                });
 }
 
 TcxCustomEditViewData* TcxCustomEdit::CreateEditViewData() {
   auto* style = static_cast<TcxCustomEditStyle*>(CurrentStateStyle());
   TcxCustomEditViewData* data = ActiveProperties()->CreateViewData(style, FIsInplace);
+  if (FIsInplace && FContentParamsInitialized) data->EditContentParams = ContentParams;
   const bool innerEditMissing = GetInnerEditClass() && !FInnerEdit;
   data->Edit = ComponentState().Contains(csDestroying) || innerEditMissing ? nullptr : this;
+  data->WindowHandle = HandleAllocated() ? Handle() : nullptr;
   PrepareViewData(data);
   data->HasCapture = HandleAllocated() && GetCapture() == Handle();
   data->CaptureButtonIndex = FCaptureButtonVisibleIndex;
@@ -981,20 +1022,27 @@ TcxCustomEditViewData* TcxCustomEdit::CreateEditViewData() {
 void TcxCustomEdit::PrepareViewData(TcxCustomEditViewData* AViewData) {
   AViewData->Enabled = Enabled();
   AViewData->Focused = Focused();
+  if (HScrollBar() && IsHScrollBarVisible()) AViewData->HScrollBar = HScrollBar();
+  AViewData->InnerEdit = FInnerEdit;
   AViewData->IsDesigning = ComponentState().Contains(csDesigning);
+  if (VScrollBar() && IsVScrollBarVisible()) AViewData->VScrollBar = VScrollBar();
 }
 
 bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
   if (!FProperties) return inherited::UpdateStateAt(AMousePos, AButton, AShift);
-  if (!HandleAllocated() || GetCapture() != Handle()) FCaptureButtonVisibleIndex = -1;
-  FStateButton = AButton;
-  FStateShift = AShift;
   // What the pointer changes is repainted part by part against a copy of the
   // view info (no flicker while hovering over buttons); any other refresh
   // repaints the whole editor.
-  const bool keepCopy = FMouseRefresh && HandleAllocated();
+  return UpdateStateAt(AMousePos, AButton, AShift, FMouseRefresh && HandleAllocated());
+}
+
+bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift,
+                                  bool AKeepCopy) {
+  if (!HandleAllocated() || GetCapture() != Handle()) FCaptureButtonVisibleIndex = -1;
+  FStateButton = AButton;
+  FStateShift = AShift;
   TObjectPtr<TcxCustomEditViewInfo> copy;
-  if (keepCopy) {
+  if (AKeepCopy) {
     copy.reset(static_cast<TcxCustomEditViewInfo*>(ContainerViewInfoClass().Create()));
     copy->Assign(EditViewInfo());
     copy->HasBackground = EditViewInfo()->HasBackground;
@@ -1187,6 +1235,10 @@ void TcxCustomEdit::FocusInnerControl() {
     inherited::FocusInnerControl();
 }
 
+bool TcxCustomEdit::IsNativeStyleActive() {
+  return TcxCustomEditViewData::IsNativeStyle(Style()->LookAndFeel());
+}
+
 TcxEditStateColorKind TcxCustomEdit::GetPainterState() {
   const TcxEditStateColorKind kind = inherited::GetPainterState();
   return kind != esckDisabled && FProperties && IsValueReadOnly() ? esckReadOnly : kind;
@@ -1248,6 +1300,16 @@ void TcxCustomEdit::DefaultHandler(void* Message) {
   // goes no further up to the parent.
   if (static_cast<TMessage*>(Message)->Msg == WM_CONTEXTMENU) return;
   inherited::DefaultHandler(Message);
+}
+
+void TcxCustomEdit::DoContextPopup(TPoint MousePos, bool& Handled) {
+  // A registered checker offers its suggestions instead of the editor's menu.
+  if (IcxSpellChecker* checker = EditSpellChecker())
+    if (checker->QueryPopup(this, MousePos)) {
+      Handled = true;
+      return;
+    }
+  inherited::DoContextPopup(MousePos, Handled);
 }
 
 bool TcxCustomEdit::NeedsCopyPainting() {
@@ -1324,6 +1386,8 @@ TSize TcxCustomEdit::CalculateAutoSize() {
   if (!autoWidth && !autoHeight) return result;
   TcxEditSizeProperties size;
   FillSizeProperties(size);
+  // Measured in the normal style: the editor keeps its size while it is hot
+  // or focused. The platform bounds the result by the size constraints.
   const TSize wanted =
       ActiveProperties()->GetEditSize(cxGetSharedScreenCanvas(), Style(), false, EditValue(), size);
   if (autoWidth) result.cx = wanted.cx;
@@ -1641,6 +1705,7 @@ void cxEditInitialize() {
 }
 
 void cxEditFinalize() {
+  cxSpellCheckerHooks() = TcxSpellCheckerHooks();
   if (Screen) Screen->SetCursors(crcxEditMouseWheel, nullptr);
   cxEditStylesFinalize();
   cxFreeEditPropertiesRegistry();

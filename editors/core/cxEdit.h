@@ -236,6 +236,10 @@ class TcxCustomEdit : public TcxContainer,
   String GetCurrentInnerEditText() override;
 
   TcxInplaceEditParams InplaceParams;
+  // Where the content sits inside the editor, as the properties' view data
+  // puts it; an in-place editor's view data takes them from here.
+  TcxEditContentParams ContentParams;
+  bool ContentParamsInitialized() const { return FContentParamsInitialized; }
   TcxEditEditingEvent OnEditing;
   TNotifyEvent OnPostEditValue;
   TKeyEvent OnAfterKeyDown;
@@ -321,6 +325,9 @@ class TcxCustomEdit : public TcxContainer,
   bool CanMoveFocusOnTab() override { return false; }
   TcxContainerViewInfoClass ContainerViewInfoClass() override;
   bool UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) override;
+  // With AKeepCopy only what changed against a copy of the view info is
+  // repainted; without, all of it.
+  virtual bool UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift, bool AKeepCopy);
   // The view info invalidates what the pointer changed by itself.
   bool LookChangedByMouse(const TcxContainerLook&) override { return !FProperties; }
   void RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) override;
@@ -337,12 +344,14 @@ class TcxCustomEdit : public TcxContainer,
   void ReadState(TReader* Reader) override;
   void RequestAlign() override;
   bool IsTransparentBackground() override { return UsesParentBackground() || DrawsTransparent(); }
+  bool IsNativeStyleActive() override;
   TcxEditStateColorKind GetPainterState() override;
   bool CalcBorderExtents(TRect& AExtents) override;
   void FocusInnerControl() override;
   bool InnerControlFallbackHandler(TMessage& Message) override;
   void Paint() override;
   void DefaultHandler(void* Message) override;
+  void DoContextPopup(TPoint MousePos, bool& Handled) override;
   void DefineProperties(TFiler* Filer) override;
   // Applies the automatic size, then places the inner edit.
   void AlignInnerControl() override;
@@ -389,6 +398,7 @@ class TcxCustomEdit : public TcxContainer,
   int FAnchorY = 2147483647;
   bool FIsFirstSetSize = false;
   bool FAutoSizeWindowCreating = false;
+  bool FContentParamsInitialized = false;
 
  private:
   friend class TcxCustomEditData;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/cxClasses.h"
+#include "foundation/cxContainerStyles.h"
 #include "platform/core/Variants.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/StdCtrls.h"
@@ -17,6 +18,7 @@ class TcxCustomEdit;
 class TcxCustomEditProperties;
 class TcxCustomEditStyle;
 class TcxCustomEditViewData;
+class TcxCustomEditViewInfo;
 
 DECLARE_ENUM(TcxEditCloseUpReason, crUnknown, crTab, crClose, crCancel, crEnter)
 DECLARE_ENUM(TcxEditButtonsViewStyle, bvsNormal, bvsButtonsOnly, bvsButtonsAutoWidth)
@@ -172,6 +174,7 @@ using TcxEditButtonsClass = TClassOf<TcxEditButtons, TPersistent*, TClass>;
 using TcxCustomEditClass = TClassOf<TcxCustomEdit, TComponent*, bool>;
 using TcxCustomEditViewDataClass =
     TClassOf<TcxCustomEditViewData, TcxCustomEditProperties*, TcxCustomEditStyle*, bool>;
+using TcxCustomEditViewInfoClass = TClassOf<TcxCustomEditViewInfo>;
 
 // What validation asks of the editor being validated.
 class IcxEditValidationSource {
@@ -226,6 +229,10 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   // The editor class of this kind (made in place with (owner, true)).
   virtual TcxCustomEditClass GetContainerClass() const;
   virtual TcxCustomEditViewDataClass GetViewDataClass() const;
+  // The view info of this kind's editors.
+  virtual TcxCustomEditViewInfoClass GetViewInfoClass() const;
+  // The class of this kind's editors' state styles.
+  virtual TcxContainerStyleClass GetStyleClass() const;
   // A view data of GetViewDataClass for this object, style and mode.
   virtual TcxCustomEditViewData* CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace, bool APreviewMode = false);
   // Size queries, each through a temporary view data.

@@ -380,6 +380,10 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
     AViewInfo->HotState = (IsDesigning || !Style->HotTrack() || IsInplace) ? chsNoHotTrack
                           : Selected                                    ? chsSelected
                                                                         : chsNormal;
+    // The editor draws in the style of the state just found (hot, focused, disabled).
+    if (Edit)
+      if (auto* stateStyle = dynamic_cast<TcxCustomEditStyle*>(Edit->PickStyleForState(ContainerState)))
+        Style = stateStyle;
     AViewInfo->BorderStyle = (IsInplace || !NativeStyle) ? GetBorderStyle() : Style->EditBaseStyle()->BorderStyle();
   };
   statePart();
@@ -397,7 +401,7 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   AViewInfo->HasBackground = Edit && Edit->WantsDefaultEraseBkgnd();
   AViewInfo->HasInnerEdit = Edit && Edit->InnerControl() && Edit->InnerControl()->Visible();
   AViewInfo->IsDBEditPaintCopyDrawing = Edit && Edit->NeedsCopyPainting();
-  AViewInfo->IsContainerInnerControl = false;
+  AViewInfo->IsContainerInnerControl = dynamic_cast<IcxContainerInnerControl*>(Edit) != nullptr;
   AViewInfo->IsDesigning = IsDesigning;
   AViewInfo->IsInplace = IsInplace;
   AViewInfo->IsSelected = Selected;
@@ -438,7 +442,7 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   CalculateButtonsViewInfo(ABounds, P, AShift, AViewInfo, AIsMouseEvent);
   AViewInfo->ClientRect = Deflate(ABounds, GetClientExtent(AViewInfo));
   AViewInfo->InnerEditRect = AViewInfo->ClientRect;
-  if (AViewInfo->HasInnerEdit) AViewInfo->InnerEditRect = Edit->InnerControl()->BoundsRect();
+  if (Edit && Edit->InnerControl()) AViewInfo->InnerEditRect = Edit->InnerControl()->BoundsRect();
 
   TcxEditPopupBorderStyle popup = Style->PopupBorderStyle();
   if (popup == epbsDefault && Edit) {
@@ -597,9 +601,9 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewIn
     button->Bounds = button->VisibleBounds = TRect();
     return;
   }
-  TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
-  canvas->Font()->Assign(Style->GetVisibleFont());
-  const int w = cxCalcEditButtonWidth(canvas, button);
+  // Captions are measured in the font the first text button prepared (the
+  // view info may have changed it in PrepareCanvasFont).
+  const int w = cxCalcEditButtonWidth(cxGetSharedScreenCanvas(), button);
   const int v = std::min(w, ButtonsRect.Width());
   if (button->Data.LeftAlignment) {
     button->Bounds = TRect(ButtonsRect.Left, ButtonsRect.Top, ButtonsRect.Left + w, ButtonsRect.Bottom);
@@ -676,21 +680,23 @@ TSize TcxCustomEditViewData::GetEditContentSizeCorrection() {
                p.Offsets.Top + p.Offsets.Bottom + p.SizeCorrection.cy);
 }
 
-void TcxCustomEditViewData::MeasureConstantPart(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
-                                                TSize& AMinContentSize) {
+void TcxCustomEditViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInplace, TSize& ASize,
+                                                TcxCustomEditViewInfo* AViewInfo, TSize& AMinContentSize,
+                                                const TcxEditSizeProperties&) {
   const TRect& b = AViewInfo->Bounds;
   const TRect& c = AViewInfo->ClientRect;
   ASize = TSize((c.Left - b.Left) + (b.Right - c.Right), (c.Top - b.Top) + (b.Bottom - c.Bottom));
   AMinContentSize = TSize();
+  if (AIsInplace && AViewInfo->HasTextButtons) {
+    ACanvas->Font()->Assign(Style->GetVisibleFont());
+    AViewInfo->PrepareCanvasFont(ACanvas);
+  }
   int height = 0;
   for (const TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo) {
     if (button->Data.Kind == bkGlyph && cxBitmapHasImage(button->Glyph))
       height = std::max(height, button->Glyph->Height());
-    if (IsInplace && button->Data.Kind == bkText && !button->Data.Caption.empty()) {
-      ACanvas->Font()->Assign(Style->GetVisibleFont());
-      AViewInfo->PrepareCanvasFont(ACanvas);
+    if (AIsInplace && button->Data.Kind == bkText && !button->Data.Caption.empty())
       height = std::max(height, ACanvas->TextHeight(button->Data.Caption));
-    }
   }
   if (height > 0) {
     if (!AViewInfo->Painter) {
@@ -702,17 +708,24 @@ void TcxCustomEditViewData::MeasureConstantPart(TcxCanvas* ACanvas, TSize& ASize
   }
 }
 
-TSize TcxCustomEditViewData::GetEditConstantPartSize(TcxCanvas* ACanvas, TSize& AMinContentSize,
-                                                     TcxCustomEditViewInfo* AViewInfo) {
+TSize TcxCustomEditViewData::GetEditConstantPartSize(TcxCanvas* ACanvas,
+                                                     const TcxEditSizeProperties& AEditSizeProperties,
+                                                     TSize& AMinContentSize, TcxCustomEditViewInfo* AViewInfo) {
   TObjectPtr<TcxCustomEditViewInfo> temporary;
   if (!AViewInfo) {
-    temporary.reset(Make<TcxCustomEditViewInfo>());
+    // The kind's own view info: its buttons and extents are what it measures.
+    temporary.reset(Properties->GetViewInfoClass().Create());
     AViewInfo = temporary.get();
     Calculate(TRect(0, 0, 2147483647, 2147483647), TPoint(-1, -1), cxmbNone, TShiftState(), AViewInfo, false);
   }
   TSize size;
-  MeasureConstantPart(ACanvas, size, AViewInfo, AMinContentSize);
+  MeasureConstantPart(ACanvas, IsInplace, size, AViewInfo, AMinContentSize, AEditSizeProperties);
   return size;
+}
+
+TSize TcxCustomEditViewData::GetEditConstantPartSize(TcxCanvas* ACanvas, TSize& AMinContentSize,
+                                                     TcxCustomEditViewInfo* AViewInfo) {
+  return GetEditConstantPartSize(ACanvas, TcxEditSizeProperties(), AMinContentSize, AViewInfo);
 }
 
 TSize TcxCustomEditViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AEditValue,
@@ -728,7 +741,7 @@ TSize TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const Variant& AEdi
                                          const TcxEditSizeProperties& AEditSizeProperties,
                                          TcxCustomEditViewInfo* AViewInfo) {
   TSize minContent;
-  const TSize constant = GetEditConstantPartSize(ACanvas, minContent, AViewInfo);
+  const TSize constant = GetEditConstantPartSize(ACanvas, AEditSizeProperties, minContent, AViewInfo);
   TcxEditSizeProperties content = AEditSizeProperties;
   bool widthGiven = false;
   if (AEditSizeProperties.Width >= 0) {
@@ -783,6 +796,14 @@ bool cxEditHasVisibleButtons(TcxCustomEditProperties* AProperties, bool AShowBut
 // The properties' view data and size queries.
 TcxCustomEditViewDataClass TcxCustomEditProperties::GetViewDataClass() const {
   return TcxCustomEditViewDataClass::Of<TcxCustomEditViewData>();
+}
+
+TcxCustomEditViewInfoClass TcxCustomEditProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxCustomEditViewInfo>();
+}
+
+TcxContainerStyleClass TcxCustomEditProperties::GetStyleClass() const {
+  return TcxContainerStyleClass::Of<TcxEditStyle>();
 }
 
 TcxCustomEditViewData* TcxCustomEditProperties::CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace,

@@ -256,13 +256,16 @@ class TcxCustomEditViewData : public TObject {
 
   // Sizes. The constant part is what borders and buttons take; the content
   // part what the value needs (nothing in the base class).
-  virtual void MeasureConstantPart(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
-                                   TSize& AMinContentSize);
+  virtual void MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInplace, TSize& ASize,
+                                   TcxCustomEditViewInfo* AViewInfo, TSize& AMinContentSize,
+                                   const TcxEditSizeProperties& AEditSizeProperties);
   virtual TSize MeasureContent(TcxCanvas*, const Variant&, const TcxEditSizeProperties&) { return TSize(); }
   // The default content offsets: standalone (1, 1, 1, 3), in place (1, 1, 1, 1).
   virtual TRect GetDefaultContentOffsets();
   TSize GetEditContentSizeCorrection();
   // Without a view info one is calculated for the largest bounds.
+  TSize GetEditConstantPartSize(TcxCanvas* ACanvas, const TcxEditSizeProperties& AEditSizeProperties,
+                                TSize& MinContentSize, TcxCustomEditViewInfo* AViewInfo = nullptr);
   TSize GetEditConstantPartSize(TcxCanvas* ACanvas, TSize& AMinContentSize, TcxCustomEditViewInfo* AViewInfo = nullptr);
   virtual TSize GetEditContentSize(TcxCanvas* ACanvas, const Variant& AEditValue,
                                    const TcxEditSizeProperties& AEditSizeProperties);

@@ -245,6 +245,8 @@ bool TcxCustomEditViewInfo::IsCustomDrawButton(int AButtonVisibleIndex) {
 
 void TcxCustomEditViewInfo::DrawButtons(TcxCanvas* ACanvas) {
   if (State.Contains(evsPaintButtons)) return;
+  // An editor whose buttons are windows of their own paints them there.
+  if (Edit && Edit->IsOwnButtonWindow(WindowFromDC(ACanvas->Handle()))) return;
   State.Include(evsPaintButtons);
   TFinally done{[&] { State.Exclude(evsPaintButtons); }};
   for (int i = 0; i < ButtonCount(); ++i) DrawButton(ACanvas, i);

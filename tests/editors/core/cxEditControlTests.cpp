@@ -3,6 +3,7 @@
 
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditInner.h"
+#include "editors/core/cxEditSpellChecker.h"
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,6 +138,34 @@ class TCtlBoundEdit : public TcxCustomEdit {
   }
 };
 
+// A kind that names its own view info and style classes in its properties.
+class TCtlOwnViewInfo : public TcxCustomEditViewInfo {
+  DECLARE_CLASS(TCtlOwnViewInfo, TcxCustomEditViewInfo)
+  using TcxCustomEditViewInfo::TcxCustomEditViewInfo;
+};
+
+class TCtlOwnStyle : public TcxEditStyle {
+  DECLARE_CLASS(TCtlOwnStyle, TcxEditStyle)
+  using TcxEditStyle::TcxEditStyle;
+};
+
+class TCtlOwnClassesProperties : public TcxCustomEditProperties {
+  DECLARE_CLASS(TCtlOwnClassesProperties, TcxCustomEditProperties)
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override {
+    return TcxCustomEditViewInfoClass::Of<TCtlOwnViewInfo>();
+  }
+  TcxContainerStyleClass GetStyleClass() const override { return TcxContainerStyleClass::Of<TCtlOwnStyle>(); }
+};
+
+class TCtlOwnClassesEdit : public TcxCustomEdit {
+  DECLARE_CLASS(TCtlOwnClassesEdit, TcxCustomEdit)
+  using TcxCustomEdit::TcxCustomEdit;
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TCtlOwnClassesProperties>();
+  }
+};
+
 Owned<TForm> MakeCtlForm() {
   Owned<TForm> form{Make<TForm>(nullptr, 0)};
   form->SetBounds(40, 40, 320, 200);
@@ -176,6 +206,11 @@ IMPLEMENT_CLASS(TCtlCopyProperties, TcxCustomEditProperties, (ConstructWith<TCtl
 IMPLEMENT_CLASS(TCtlStorageProvider, TcxCustomEditDefaultValuesProvider, nullptr)
 IMPLEMENT_CLASS(TCtlStorageBinding, TcxEditDataBinding, nullptr)
 IMPLEMENT_CLASS(TCtlBoundEdit, TcxCustomEdit, (ConstructWith<TCtlBoundEdit, TComponent>))
+IMPLEMENT_CLASS(TCtlOwnViewInfo, TcxCustomEditViewInfo, nullptr)
+IMPLEMENT_CLASS(TCtlOwnStyle, TcxEditStyle, nullptr)
+IMPLEMENT_CLASS(TCtlOwnClassesProperties, TcxCustomEditProperties,
+                (ConstructWith<TCtlOwnClassesProperties, TPersistent>))
+IMPLEMENT_CLASS(TCtlOwnClassesEdit, TcxCustomEdit, (ConstructWith<TCtlOwnClassesEdit, TComponent>))
 
 // On a dialog with a default and a cancel button, an in-place editor keeps
 // Tab, the arrows, Enter and Esc for itself: none of them presses a button
@@ -547,4 +582,85 @@ TEST(cxCustomEditControl, AShownInplaceEditorStandsForItsHostInTheTabOrder) {
     form->GetTabOrderList(list.get());
     EXPECT_EQ(list->IndexOf(host) >= 0, !shown);
   }
+}
+
+// A registered spell checker hears the editor's focus, its typing after the
+// editor's own handling (not a key the editor consumed), its context menu
+// request (which it then takes) and its end.
+TEST(cxCustomEditControl, ARegisteredSpellCheckerHearsFocusTypingAndTheEnd) {
+  struct TCheckerLog : IcxSpellChecker {
+    std::vector<std::string> Calls;
+    TWinControl* StartedWith = nullptr;
+    void CheckStart(TWinControl* AInnerControl) override {
+      Calls.push_back("start");
+      StartedWith = AInnerControl;
+    }
+    void CheckFinish() override { Calls.push_back("finish"); }
+    void KeyDown(TWinControl*, Word& Key, TShiftState) override { Calls.push_back("down " + std::to_string(Key)); }
+    void KeyUp(TWinControl*, Word& Key, TShiftState) override { Calls.push_back("up " + std::to_string(Key)); }
+    void KeyPress(TWinControl*, Char& Key) override { Calls.push_back("press " + std::to_string(int(Key))); }
+    bool QueryPopup(TControl*, const TPoint&) override {
+      Calls.push_back("popup");
+      return true;
+    }
+    void Destroying(TcxCustomEdit*) override { Calls.push_back("destroying"); }
+  } checker;
+  cxSpellCheckerHooks().Checker = &checker;
+  TFinally unregister{[] { cxSpellCheckerHooks() = TcxSpellCheckerHooks(); }};
+
+  Owned<TForm> form = MakeCtlForm();
+  TcxCustomEdit* edit = Make<TcxCustomEdit>(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 120, 24);
+  edit->Properties()->SetClearKey(ShortCut(VK_DELETE, TShiftState()));
+  TButton* other = Make<TButton>(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(10, 60, 80, 24);
+  ShowCtlForm(form.get());
+  FocusCtlControl(edit);
+  EXPECT_EQ(checker.StartedWith, edit);
+
+  const HWND wnd = edit->Handle();
+  // Sent, not posted: no translation adds characters of its own.
+  SendMessageW(wnd, WM_KEYDOWN, 'A', 1);
+  SendMessageW(wnd, WM_CHAR, 'a', 1);
+  SendMessageW(wnd, WM_KEYUP, 'A', 0xC0000001);
+  SendMessageW(wnd, WM_KEYDOWN, VK_DELETE, 1);  // the clear key: consumed
+  EXPECT_EQ(SendMessageW(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(20, 20)), 1);
+  FocusCtlControl(other);
+  TObject::Free(edit);
+  EXPECT_EQ(checker.Calls, (std::vector<std::string>{"start", "down 65", "press 97", "up 65", "popup", "finish",
+                                                     "destroying"}));
+}
+
+// An in-place editor lays out with the content parameters its host set on
+// it; a standalone editor keeps those of its kind.
+TEST(cxCustomEditControl, AnInplaceEditorLaysOutWithItsHostsContentParameters) {
+  for (bool inplace : {true, false}) {
+    SCOPED_TRACE(inplace ? "in place" : "standalone");
+    Owned<TForm> form = MakeCtlForm();
+    TcxCustomEdit* edit = TcxCustomEditClass::Of<TcxCustomEdit>().Create(form.get(), inplace);
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 120, 24);
+    edit->HandleNeeded();
+    ASSERT_TRUE(edit->ContentParamsInitialized());
+    EXPECT_TRUE(edit->ContentParams.Options.Contains(ecoOffsetButtonContent));
+    edit->ContentParams.Options = TcxEditContentOptions{ecoShowFocusRectWhenInplace};
+    edit->ContentParams.ExternalBorderBounds = TRect(0, 0, 120, 24);
+    edit->RefreshHotStateAtCursor();
+    const TcxCustomEditViewInfo* viewInfo = edit->EditViewInfo();
+    EXPECT_EQ(viewInfo->OffsetButtonContent, !inplace);
+    EXPECT_EQ(viewInfo->PaintOptions.Contains(epoHasExternalBorder), inplace);
+    EXPECT_EQ(viewInfo->PaintOptions.Contains(epoShowFocusRectWhenInplace), inplace);
+    EXPECT_EQ(viewInfo->WindowHandle, edit->Handle());
+  }
+}
+
+// The container makes its view info and state styles before the editor has
+// its properties; they are still of the classes the kind's properties name.
+TEST(cxCustomEditControl, TheViewInfoAndStylesAreOfTheClassesThePropertiesName) {
+  Owned<TcxCustomEdit> edit{Make<TCtlOwnClassesEdit>(nullptr)};
+  EXPECT_NE(dynamic_cast<TCtlOwnViewInfo*>(edit->EditViewInfo()), nullptr);
+  EXPECT_NE(dynamic_cast<TCtlOwnStyle*>(edit->Style()), nullptr);
+  EXPECT_NE(dynamic_cast<TCtlOwnStyle*>(edit->StyleFocused()), nullptr);
 }

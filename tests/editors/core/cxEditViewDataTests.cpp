@@ -3,6 +3,7 @@
 
 #include "editors/core/cxEdit.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPaintersFlat.h"
 #include "platform/gui/Forms.h"
 #include "tests/support/TestObjects.h"
 
@@ -31,7 +32,16 @@ struct TLayout {
   }
 };
 
+// A kind whose text buttons write in a large font.
+class TLayoutLargeCaptionViewInfo : public TcxCustomEditViewInfo {
+  DECLARE_CLASS(TLayoutLargeCaptionViewInfo, TcxCustomEditViewInfo)
+  using TcxCustomEditViewInfo::TcxCustomEditViewInfo;
+  void PrepareCanvasFont(TcxCanvas* ACanvas) override { ACanvas->Font()->SetSize(40); }
+};
+
 }  // namespace
+
+IMPLEMENT_CLASS(TLayoutLargeCaptionViewInfo, TcxCustomEditViewInfo, nullptr)
 
 TEST(cxEditViewData, BorderExtentsByStyleAndShadow) {
   struct TCase {
@@ -206,4 +216,95 @@ TEST(cxEditViewInfo, RepaintInvalidatesOnlyWhatChanged) {
   }
   ValidateRect(wnd, nullptr);
   EXPECT_FALSE(l.ViewInfo->Repaint(nullptr, TRect(), old.get()));
+}
+
+// An editor's popup takes the style's popup border, or, left to default, one
+// that matches the editor: in place its look and feel; standalone its border
+// or, without a border but with buttons, the look its first button implies.
+TEST(cxEditViewData, ADefaultPopupBorderMatchesTheEditor) {
+  struct TCase {
+    const char* Name;
+    bool Inplace;
+    TcxEditBorderStyle Border;
+    TcxLookAndFeelKind Kind;
+    bool Button;
+    TcxEditButtonStyle ButtonStyle;
+    TcxEditPopupBorderStyle Own;
+    TcxEditPopupBorderStyle Expected;
+  } cases[] = {
+      {"in place, standard look", true, ebsSingle, lfStandard, true, btsDefault, epbsDefault, epbsFrame3D},
+      {"in place, flat look", true, ebsSingle, lfFlat, false, btsDefault, epbsDefault, epbsFlat},
+      {"flat border", false, ebsFlat, lfStandard, true, btsDefault, epbsDefault, epbsFlat},
+      {"single border", false, ebsSingle, lfFlat, true, btsDefault, epbsDefault, epbsSingle},
+      {"no border, no buttons", false, ebsNone, lfStandard, false, btsDefault, epbsDefault, epbsFlat},
+      {"no border, 3-D button", false, ebsNone, lfFlat, true, bts3D, epbsDefault, epbsFrame3D},
+      {"no border, ultra-flat button", false, ebsNone, lfStandard, true, btsUltraFlat, epbsDefault, epbsSingle},
+      {"the style's own", false, ebsSingle, lfFlat, true, btsDefault, epbsFrame3D, epbsFrame3D},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TcxCustomEdit> edit{TcxCustomEditClass::Of<TcxCustomEdit>().Create(nullptr, c.Inplace)};
+    TcxCustomEditStyle* style = edit->Style();
+    style->LookAndFeel()->SetNativeStyle(false);
+    style->LookAndFeel()->SetKind(c.Kind);
+    style->SetBorderStyle(c.Border);
+    style->SetButtonStyle(c.ButtonStyle);
+    style->SetPopupBorderStyle(c.Own);
+    if (c.Button) edit->Properties()->Buttons()->Add()->SetWidth(16);
+    auto viewInfo = MakeOwned<TcxCustomEditViewInfo>();
+    auto data = MakeOwned<TcxCustomEditViewData>(edit->ActiveProperties(), style, c.Inplace);
+    data->Edit = edit.get();
+    data->Calculate(TRect(0, 0, 100, 20), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+    EXPECT_EQ(viewInfo->PopupBorderStyle, c.Expected);
+  }
+}
+
+// Under a skin the border is as wide as the skin draws it (a 3-D border one
+// pixel, a transparent one as thick), on the style's edges only.
+TEST(cxEditViewData, ASkinDecidesTheBorderWidth) {
+  struct TCase {
+    const char* Name;
+    TcxEditBorderStyle Border;
+    bool TransparentBorder;
+    TcxBorders Edges;
+    TRect Extent;
+  } cases[] = {
+      {"3-D", ebs3D, false, cxBordersAll, TRect(1, 1, 1, 1)},
+      {"transparent", ebsNone, true, cxBordersAll, TRect(2, 2, 2, 2)},
+      {"none", ebsNone, false, cxBordersAll, TRect(0, 0, 0, 0)},
+      {"single, sides only", ebsSingle, false, TcxBorders{bLeft, bRight}, TRect(1, 0, 1, 0)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLayout l;
+    l.Style->LookAndFeel()->SetSkinPainter(TcxUltraFlatLookAndFeelPainter::Instance());
+    l.Style->SetTransparentBorder(c.TransparentBorder);
+    l.Style->SetBorderStyle(c.Border);
+    l.Style->SetEdges(c.Edges);
+    l.Calculate(TRect(0, 0, 100, 20));
+    EXPECT_EQ(l.ViewInfo->BorderExtent, c.Extent);
+    EXPECT_EQ(l.ViewInfo->Painter, TcxUltraFlatLookAndFeelPainter::Instance());
+  }
+}
+
+// A text button is as wide as its caption in the font the view info
+// prepares for captions, not in the style's plain font.
+TEST(cxEditViewData, TextButtonsAreMeasuredInThePreparedFont) {
+  auto widthOfCaption = [](TcxCustomEditViewInfo* AViewInfo) {
+    TLayout l;
+    TcxEditButton* button = l.Properties->Buttons()->Add();
+    button->SetKind(bkText);
+    button->SetCaption(L"Wide caption");
+    auto data = MakeOwned<TcxCustomEditViewData>(l.Properties.get(), l.Style.get(), false);
+    data->Calculate(TRect(0, 0, 2000, 60), TPoint(-1, -1), cxmbNone, TShiftState(), AViewInfo, false);
+    return AViewInfo->ButtonsInfo[0]->Bounds.Width();
+  };
+  // The shared screen canvas gets its font back: measuring leaves no font behind.
+  TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  auto savedFont = MakeOwned<TFont>();
+  savedFont->Assign(canvas->Font());
+  auto plain = MakeOwned<TcxCustomEditViewInfo>();
+  auto large = MakeOwned<TLayoutLargeCaptionViewInfo>();
+  EXPECT_GT(widthOfCaption(large.get()), 2 * widthOfCaption(plain.get()));
+  canvas->Font()->Assign(savedFont.get());
 }

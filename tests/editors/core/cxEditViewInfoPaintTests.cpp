@@ -301,6 +301,30 @@ TEST(cxEditViewInfoPainting, GradientAndSkinnedButtons) {
   }
 }
 
+// A hot ultra-flat button inside an editor's frame draws only its side
+// towards the content: the sides on the frame stay the button's face, where
+// a frame of its own would double the editor's border.
+TEST(cxEditViewInfoPainting, AHotUltraFlatButtonInsideAFrameDrawsOnlyItsInnerSide) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  TViewPaint p;
+  p.Style->SetBorderStyle(ebsUltraFlat);
+  p.Style->SetButtonStyle(btsUltraFlat);
+  p.AddButton(bkGlyph, 20);
+  p.Calculate(TRect(0, 0, 60, 20));
+  TcxEditButtonViewInfo* button = p.ViewInfo->ButtonsInfo[0];
+  ASSERT_EQ(button->Bounds, TRect(39, 1, 59, 19));
+  button->Data.State = ebsSelected;
+  TCanvasBitmap bitmap(60, 20, clRed);
+  p.ViewInfo->PaintEditButton(bitmap.Canvas(), 0);
+  const COLORREF frame = ViewPaintRgb(cxHighlightBorderColor(false));
+  const COLORREF face = ViewPaintRgb(cxHotButtonColor(false, false));
+  EXPECT_EQ(bitmap.Pixel(39, 10), frame);  // towards the content
+  EXPECT_EQ(bitmap.Pixel(58, 10), face);   // on the editor's right border
+  EXPECT_EQ(bitmap.Pixel(48, 1), face);    // on its top border
+  EXPECT_EQ(bitmap.Pixel(48, 18), face);   // on its bottom border
+  EXPECT_EQ(bitmap.Pixel(38, 10), ViewPaintRgb(clRed));
+}
+
 // What a change asks to repaint, as a region: only the changed buttons while
 // the frame stays; all of it when the frame changed.
 TEST(cxEditViewInfo, UpdateRegionOfAChange) {
