@@ -872,14 +872,21 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
 }
 
 BEGIN_CLASS(TcxCustomTextEdit, TcxCustomEdit, (ConstructWith<TcxCustomTextEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
   b.DeclareProp(L"Properties", &TcxCustomTextEdit::Properties, &TcxCustomTextEdit::SetProperties);
   b.DeclareProp(L"BeepOnEnter", &TcxCustomTextEdit::BeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter);
   b.DeclareProp(L"TextHint", &TcxCustomTextEdit::TextHint, &TcxCustomTextEdit::SetTextHint);
 END_CLASS
 
 BEGIN_CLASS(TcxTextEdit, TcxCustomTextEdit, (ConstructWith<TcxTextEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  b.Publish({L"Properties", L"TextHint"});
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
+                     L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
+                     L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag",
+                     L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",
+                     L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------
@@ -914,6 +921,8 @@ void cxTextEditInitialize() {
   if (state.InitCount++ > 0) return;
   state.RedrawMisspellings = RegisterWindowMessageW(L"WM_REDRAWMISSPELLINGS");
   state.AutoCorrect = RegisterWindowMessageW(L"WM_SPELLCHECKERAUTOCORRECT");
+  // Forms that hold text editors can be read back.
+  RegisterClass(TcxTextEdit::StaticClass());
   cxEditPropertiesRegistry()->Register(TcxTextEditProperties::StaticClass(),
                                        L"TextEdit|Represents a single line text editor");
   cxFilterEditsControllerInstance()->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Instance());
@@ -922,6 +931,7 @@ void cxTextEditInitialize() {
 void cxTextEditFinalize() {
   TTextEditSpellState& state = TextEditSpellState();
   if (state.InitCount == 0 || --state.InitCount > 0) return;
+  UnRegisterClass(TcxTextEdit::StaticClass());
   if (cxFilterEditsControllerExists())
     cxFilterEditsControllerInstance()->Unregister(TcxTextEditProperties::StaticClass(),
                                                   TcxFilterTextEditHelper::Instance());

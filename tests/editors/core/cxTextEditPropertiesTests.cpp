@@ -2,7 +2,11 @@
 
 #include "editors/core/cxTextEdit.h"
 #include "editors/core/cxTextEditLookupData.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/Forms.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
 
@@ -301,4 +305,58 @@ TEST(cxTextEditLookupData, SameKeyWithOtherCaseTextStillSelects) {
   t.Edit->SetEditValue(Variant(L"WALNUT"));
   t.Data()->SetCurrentKey(Variant(1));
   EXPECT_EQ(selections.Count, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Stored form
+// ---------------------------------------------------------------------------
+
+TEST(cxTextEditProperties, TheStoredFormKeepsAssignedSettingsOnly) {
+  // Written as a form writes its editors: the inner edit belongs to the
+  // editor, not to the form, and is never stored.
+  auto write = [](TComponent* ARoot, TMemoryStream* AStream) {
+    WriteComponentToStream(AStream, ARoot);
+    AStream->SetPosition(0);
+  };
+  auto text = [&](TComponent* ARoot) {
+    Owned<TMemoryStream> binary(Make<TMemoryStream>()), out(Make<TMemoryStream>());
+    write(ARoot, binary.get());
+    ObjectBinaryToText(binary.get(), out.get());
+    return std::string(static_cast<const char*>(out->Memory()), static_cast<size_t>(out->Size()));
+  };
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  auto* edit = Make<TcxTextEdit>(form.get());
+  edit->SetName(L"Species");
+  edit->SetParent(form.get());
+  const std::string plain = text(form.get());
+  EXPECT_EQ(plain.find("MaxLength"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("EchoMode"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("TcxCustomInnerTextEdit"), std::string::npos) << plain;
+
+  edit->Properties()->SetMaxLength(0);  // assigned, so stored even as 0
+  edit->Properties()->SetEchoMode(eemPassword);
+  edit->Properties()->SetPasswordChar(L'#');
+  edit->Properties()->LookupItems()->Add(L"胡桃木");
+  edit->Properties()->SetCharCase(ecUpperCase);
+  edit->SetEditValue(Variant(L"OAK"));
+  Owned<TMemoryStream> binary(Make<TMemoryStream>());
+  write(form.get(), binary.get());
+  auto other = MakeOwned<TForm>(nullptr, 0);
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxTextEdit*>(other->FindComponent(L"Species"));
+  ASSERT_NE(read, nullptr);
+  TcxTextEditProperties* p = read->Properties();
+  EXPECT_TRUE(p->AssignedValues()->MaxLength());
+  EXPECT_EQ(p->EchoMode(), eemPassword);
+  EXPECT_EQ(p->PasswordChar(), L'#');
+  EXPECT_EQ(p->CharCase(), ecUpperCase);
+  ASSERT_EQ(p->LookupItems()->Count(), 1);
+  EXPECT_EQ(p->LookupItems()->Get(0), L"胡桃木");
+  EXPECT_EQ(read->Text(), L"OAK");
+
+  // In-place editors of the kind come from the properties' container class.
+  TcxCustomEdit* inplace = p->GetContainerClass().Create(nullptr, true);
+  EXPECT_TRUE(inplace->IsInplace());
+  EXPECT_NE(dynamic_cast<TcxTextEdit*>(inplace), nullptr);
+  TObject::Free(inplace);
 }
