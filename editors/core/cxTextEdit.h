@@ -162,6 +162,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
  private:
   friend class TcxCustomInnerTextEdit;
   friend class TcxCustomInnerTextEditHelper;
+  friend class TcxCustomTextEditLookupData;
   bool FFormatListening = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "editors/core/cxTextEdit.h"
 #include "foundation/cxContainerRoutines.h"
+#include "foundation/cxDWMApi.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/SysUtils.h"
 
@@ -437,6 +438,11 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
   const bool destroying = ComponentState().Contains(csDestroying);
   switch (Message.Msg) {
     case WM_PAINT:
+      if (edit && edit->OnGlass() && cxIsDwmCompositionOn()) {
+        cxPaintClientOnGlass(Handle());
+        Message.Result = 0;
+        return;
+      }
       if (edit && HandleAllocated() && PaintsAlignedTextItself() && !Focused()) {
         PaintAlignedText(Message);
         return;

@@ -1,6 +1,7 @@
 #include "editors/core/cxTextEdit.h"
 
 #include "editors/core/cxTextEditViewData.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
@@ -354,4 +355,94 @@ TEST(cxTextEditChinese, SearchCompletesChineseItems) {
   t.Type(L"杨");
   EXPECT_EQ(t.InnerText(), L"胡杨");
   EXPECT_EQ(t.Edit->ItemIndex(), 2);
+}
+
+namespace {
+
+// A list whose wheel-lines setting a test chooses; counts its scroll messages.
+class TTextEdWheelList : public TcxCustomEditListBox {
+  DECLARE_CLASS(TTextEdWheelList, TcxCustomEditListBox)
+  using TcxCustomEditListBox::TcxCustomEditListBox;
+  static inline UINT Lines = 3;
+  int VScrolls = 0;
+
+ protected:
+  UINT WheelScrollLines() override { return Lines; }
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_VSCROLL) ++VScrolls;
+    TcxCustomEditListBox::WndProc(Message);
+  }
+};
+IMPLEMENT_CLASS(TTextEdWheelList, TcxCustomEditListBox, (ConstructWith<TTextEdWheelList, TComponent>))
+
+class TTextEdListLookup : public TcxCustomTextEditLookupData {
+  DECLARE_CLASS(TTextEdListLookup, TcxCustomTextEditLookupData)
+  using TcxCustomTextEditLookupData::TcxCustomTextEditLookupData;
+  TClassOf<TcxCustomEditListBox, TComponent*> GetListBoxClass() const override {
+    return TClassOf<TcxCustomEditListBox, TComponent*>::Of<TTextEdWheelList>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdListLookup, TcxCustomTextEditLookupData, nullptr)
+
+class TTextEdPopupProps : public TTextEdListProps {
+  DECLARE_CLASS(TTextEdPopupProps, TTextEdListProps)
+  using TTextEdListProps::TTextEdListProps;
+  TcxTextEditLookupDataClass GetLookupDataClass() const override {
+    return TcxTextEditLookupDataClass::Of<TTextEdListLookup>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdPopupProps, TTextEdListProps, nullptr)
+
+class TTextEdPopupEdit : public TcxTextEdit {
+  DECLARE_CLASS(TTextEdPopupEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+
+ protected:
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TTextEdPopupProps>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdPopupEdit, TcxTextEdit, nullptr)
+
+}  // namespace
+
+TEST(cxTextEditListBox, AnOpenListMovesItsHighlightUntilAnItemIsChosen) {
+  cxtest::TActiveForm active;
+  auto* edit = Make<TTextEdPopupEdit>(active.Form.get());
+  edit->SetParent(active.Form.get());
+  for (int i = 0; i < 30; ++i) edit->ActiveProperties()->LookupItems()->Add(L"木材 " + IntToStr(i));
+  TcxCustomTextEditLookupData* data = edit->LookupData();
+  data->Initialize(active.Form.get());
+  auto* list = static_cast<TTextEdWheelList*>(data->List());
+  ASSERT_NE(list, nullptr);
+  data->PositionVisualArea(TRect(10, 50, 160, 130));
+  PumpQueuedMessages();
+  ASSERT_TRUE(list->IsVisible());
+  EXPECT_EQ(list->Items()->Count(), 30);
+  edit->ActiveProperties()->LookupItems()->Add(L"松木");
+  EXPECT_EQ(list->Items()->Count(), 31);
+
+  // Stepping moves the highlight only; choosing makes it current.
+  data->Go(egdNext, false);
+  data->Go(egdNext, false);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_EQ(data->GetCurrentKey().AsInteger(), -1);
+  EXPECT_EQ(edit->Text(), L"");
+  data->SelectItem();
+  EXPECT_EQ(data->GetCurrentKey().AsInteger(), 1);
+  EXPECT_EQ(edit->Text(), L"木材 1");
+
+  // The wheel: lines as set; a page for "one screen at a time"; nothing for none.
+  struct Case {
+    UINT lines;
+    int scrolls;
+    bool used;
+  };
+  for (const Case& c : {Case{2, 2, true}, Case{WHEEL_PAGESCROLL, 1, true}, Case{0, 0, false}}) {
+    TTextEdWheelList::Lines = c.lines;
+    list->VScrolls = 0;
+    EXPECT_EQ(list->DoMouseWheel(TShiftState(), -WHEEL_DELTA, TPoint()), c.used) << c.lines;
+    EXPECT_EQ(list->VScrolls, c.scrolls) << c.lines;
+  }
+  TTextEdWheelList::Lines = 3;
 }
