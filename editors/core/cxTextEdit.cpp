@@ -22,6 +22,38 @@ TTextEditSpellState& TextEditSpellState() {
   return state;
 }
 
+// Committed, readable memory of this process for the whole range.
+bool TextEditReadableMemory(const void* AAddress, std::size_t ASize) {
+  if (!AAddress) return false;
+  const auto* p = static_cast<const char*>(AAddress);
+  const char* end = p + ASize;
+  while (p < end) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(p, &info, sizeof(info)) != sizeof(info) || info.State != MEM_COMMIT ||
+        (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || !(info.Protect & (PAGE_READONLY | PAGE_READWRITE |
+                                                                          PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                                                                          PAGE_EXECUTE_READWRITE)))
+      return false;
+    p = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+  }
+  return true;
+}
+
+// The replacement word of an auto-correction record, when the record and
+// its text lie in readable memory of this process (at most 256 characters).
+bool TextEditAutoCorrectWord(const TcxSpellCheckerAutoCorrectWordInfo* AInfo, String& AWord) {
+  if (!TextEditReadableMemory(AInfo, sizeof(*AInfo))) return false;
+  const wchar_t* word = AInfo->NewWord;
+  for (std::size_t i = 0; i <= 256; ++i) {
+    if (!TextEditReadableMemory(word + i, sizeof(wchar_t))) return false;
+    if (word[i] == L'\0') {
+      AWord.assign(word, i);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 IcxSpellChecker*& cxSpellChecker() { return TextEditSpellState().Checker; }
@@ -856,15 +888,17 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
   }
   if (Message.Msg != 0 && Message.Msg == cxSpellCheckerAutoCorrectMessage()) {
     IcxInnerTextEdit* inner = InnerTextEdit();
-    // Only a registered checker of this process may hand over a record by address.
-    if (cxSpellChecker() && inner && inner->GetControl()->HandleAllocated() && InSendMessage() == FALSE &&
-        Message.LParam != 0) {
-      const auto* info = reinterpret_cast<const TcxSpellCheckerAutoCorrectWordInfo*>(Message.LParam);
+    // The record comes by address: only from a checker registered in this
+    // process, sent on this thread, and only while it is readable.
+    const auto* info = reinterpret_cast<const TcxSpellCheckerAutoCorrectWordInfo*>(Message.LParam);
+    String word;
+    if (cxSpellChecker() && inner && inner->GetControl()->HandleAllocated() &&
+        (InSendMessageEx(nullptr) & ISMEX_SEND) == 0 && TextEditAutoCorrectWord(info, word)) {
       const bool hideSelection = inner->GetHideSelection();
       inner->SetHideSelection(true);
       TFinally restore{[&] { inner->SetHideSelection(hideSelection); }};
       SetSelection(info->SelStart, info->SelLength);
-      SendMessageW(inner->GetControl()->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(info->NewWord));
+      SendMessageW(inner->GetControl()->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(word.c_str()));
       SetSelStart(info->CaretPos);
     }
   }

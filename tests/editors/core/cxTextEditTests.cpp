@@ -446,3 +446,46 @@ TEST(cxTextEditListBox, AnOpenListMovesItsHighlightUntilAnItemIsChosen) {
   }
   TTextEdWheelList::Lines = 3;
 }
+
+namespace {
+
+// A checker that only records what the editor tells it.
+struct TTextEdSpellLog : IcxSpellChecker {
+  int Layouts = 0, Texts = 0;
+  void DrawMisspellings(TWinControl*) override {}
+  void KeyPress(TWinControl*) override {}
+  void LayoutChanged(TWinControl*) override { ++Layouts; }
+  void SelectionChanged(TWinControl*) override {}
+  void TextChanged(TWinControl*) override { ++Texts; }
+  void FocusChanged(TWinControl*, bool) override {}
+  void Undo(TWinControl*) override {}
+  bool IsChildWindow(HWND) override { return false; }
+};
+
+}  // namespace
+
+// The auto-correction record travels by address: a record that is not
+// readable memory of this process is ignored instead of read.
+TEST(cxTextEdit, AutoCorrectionReadsOnlyARecordOfARegisteredChecker) {
+  TTextEdOnForm t;
+  t.Edit->SetEditValue(Variant(L"teh oak"));
+  const wchar_t* word = L"the";
+  TcxSpellCheckerAutoCorrectWordInfo info{word, 0, 3, 3};
+  const HWND wnd = t.Edit->Handle();
+  const UINT message = cxSpellCheckerAutoCorrectMessage();
+  ASSERT_NE(message, 0u);
+  SendMessageW(wnd, message, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(t.InnerText(), L"teh oak");  // no checker: nothing happens
+
+  TTextEdSpellLog checker;
+  cxSpellChecker() = &checker;
+  TFinally unregister{[] { cxSpellChecker() = nullptr; }};
+  for (LPARAM bogus : {LPARAM(0), LPARAM(0x10), LPARAM(-64)}) SendMessageW(wnd, message, 0, bogus);
+  TcxSpellCheckerAutoCorrectWordInfo dangling{reinterpret_cast<const wchar_t*>(0x20), 0, 3, 3};
+  SendMessageW(wnd, message, 0, reinterpret_cast<LPARAM>(&dangling));
+  EXPECT_EQ(t.InnerText(), L"teh oak");
+  SendMessageW(wnd, message, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(t.InnerText(), L"the oak");
+  EXPECT_EQ(t.Edit->SelStart(), 3);
+  EXPECT_GT(checker.Texts, 0);
+}
