@@ -489,3 +489,48 @@ TEST(cxTextEdit, AutoCorrectionReadsOnlyARecordOfARegisteredChecker) {
   EXPECT_EQ(t.Edit->SelStart(), 3);
   EXPECT_GT(checker.Texts, 0);
 }
+
+// Right-aligned text with left alignment for editing: the inner edit paints
+// it right while unfocused; focused, the edit itself shows it from the left.
+TEST(cxTextEdit, RightAlignedTextMovesLeftOnlyWhileFocused) {
+  TTextEdOnForm t;
+  t.Edit->ActiveProperties()->Alignment()->SetHorz(taRightJustify);
+  ASSERT_TRUE(t.Edit->ActiveProperties()->UseLeftAlignmentOnEditing());
+  t.Edit->SetEditValue(Variant(L"OAK"));
+  auto* other = Make<TEdit>(t.Active.Form.get());
+  other->SetParent(t.Active.Form.get());
+  other->SetBounds(20, 100, 100, 24);
+  TWinControl* inner = t.Inner();
+  // The first and last columns with ink, painted through the message's DC.
+  auto inkColumns = [inner]() {
+    const int w = inner->Width(), h = inner->Height();
+    TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+    bitmap->SetSize(w, h);
+    TCanvas* canvas = bitmap->Canvas();
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(TRect(0, 0, w, h));
+    SendMessageW(inner->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(canvas->Handle()), 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; ++y)
+        if ((ColorToRGB(canvas->GetPixel(x, y)) & 0xFFFFFF) != 0xFFFFFF) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return std::pair<int, int>(first, last);
+  };
+  other->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == other->Handle(); }));
+  const auto unfocused = inkColumns();
+  ASSERT_GE(unfocused.first, 0);
+  EXPECT_GT(unfocused.first, inner->Width() / 2);
+  EXPECT_GE(unfocused.second, inner->Width() - 12);
+
+  inner->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
+  const auto focused = inkColumns();
+  ASSERT_GE(focused.first, 0);
+  EXPECT_LT(focused.first, 6);
+  EXPECT_LT(focused.second, inner->Width() / 2);
+}
