@@ -534,3 +534,72 @@ TEST(cxTextEdit, RightAlignedTextMovesLeftOnlyWhileFocused) {
   EXPECT_LT(focused.first, 6);
   EXPECT_LT(focused.second, inner->Width() / 2);
 }
+
+namespace {
+
+// A numeric kind that groups digits while focused.
+class TTextEdGroupedProps : public TcxTextEditProperties {
+  DECLARE_CLASS(TTextEdGroupedProps, TcxTextEditProperties)
+  using TcxTextEditProperties::TcxTextEditProperties;
+  bool SupportsValueBounds() override { return true; }
+  bool UsesThousandSeparator(bool) override { return true; }
+};
+IMPLEMENT_CLASS(TTextEdGroupedProps, TcxTextEditProperties, nullptr)
+
+class TTextEdGroupedEdit : public TcxTextEdit {
+  DECLARE_CLASS(TTextEdGroupedEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+
+ protected:
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TTextEdGroupedProps>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdGroupedEdit, TcxTextEdit, nullptr)
+
+}  // namespace
+
+// Typed digits are regrouped as they come; the caret stays after the same
+// digits it followed.
+TEST(cxTextEdit, TypedDigitsAreRegroupedKeepingTheCaretAfterTheSameDigits) {
+  const Char thousand = FormatSettings().ThousandSeparator;
+  FormatSettings().ThousandSeparator = L',';
+  TFinally restore{[&] { FormatSettings().ThousandSeparator = thousand; }};
+  cxtest::TActiveForm active;
+  auto* edit = Make<TTextEdGroupedEdit>(active.Form.get());
+  edit->SetParent(active.Form.get());
+  edit->SetBounds(20, 20, 200, 24);
+  TTextEdAfterKeys after;
+  edit->OnAfterKeyDown = TKeyEvent::Bind<&TTextEdAfterKeys::AfterKeyDown>(&after);
+  TWinControl* inner = edit->InnerEdit()->GetControl();
+  inner->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
+  auto typeThenMarker = [&](std::wstring_view AText, std::vector<INPUT> AThen = {}) {
+    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
+    inputs.insert(inputs.end(), AThen.begin(), AThen.end());
+    inputs.push_back(cxtest::KeyInput(VK_F13, false));
+    inputs.push_back(cxtest::KeyInput(VK_F13, true));
+    const auto markers = std::count(after.Keys.begin(), after.Keys.end(), VK_F13);
+    cxtest::SendInputs(inputs);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(after.Keys.begin(), after.Keys.end(), VK_F13) > markers; }));
+  };
+  typeThenMarker(L"1234567");
+  EXPECT_EQ(inner->Text(), L"1,234,567");
+  EXPECT_EQ(edit->SelStart(), 9);
+  // Home, two Rights (after "1,2"... the caret counts digits, not commas), then 9.
+  typeThenMarker(L"", {cxtest::KeyInput(VK_HOME, false), cxtest::KeyInput(VK_HOME, true),
+                       cxtest::KeyInput(VK_RIGHT, false), cxtest::KeyInput(VK_RIGHT, true)});
+  typeThenMarker(L"9");
+  EXPECT_EQ(inner->Text(), L"19,234,567");
+  EXPECT_EQ(edit->SelStart(), 2);
+}
+
+TEST(cxTextEdit, ARegionalSettingsChangeRebuildsTheShownText) {
+  TTextEdOnForm t;
+  t.Edit->SetEditValue(Variant(L"walnut"));
+  t.Edit->ActiveProperties()->SetCharCase(ecUpperCase);
+  // The shown text is rebuilt from the edit value by every text editor.
+  t.Inner()->SetText(L"typed");
+  cxFormatControllerInstance()->NotifyListeners();
+  EXPECT_EQ(t.InnerText(), L"WALNUT");
+}
