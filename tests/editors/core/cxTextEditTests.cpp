@@ -603,3 +603,97 @@ TEST(cxTextEdit, ARegionalSettingsChangeRebuildsTheShownText) {
   cxFormatControllerInstance()->NotifyListeners();
   EXPECT_EQ(t.InnerText(), L"WALNUT");
 }
+
+namespace {
+
+// An inner edit that counts the characters the system edit gets.
+class TTextEdCountingInner : public TcxCustomInnerTextEdit {
+  DECLARE_CLASS(TTextEdCountingInner, TcxCustomInnerTextEdit)
+  using TcxCustomInnerTextEdit::TcxCustomInnerTextEdit;
+  std::vector<WPARAM> Chars;
+  void DefaultHandler(void* Message) override {
+    auto* message = static_cast<TMessage*>(Message);
+    if (message->Msg == WM_CHAR) Chars.push_back(message->WParam);
+    TcxCustomInnerTextEdit::DefaultHandler(Message);
+  }
+};
+IMPLEMENT_CLASS(TTextEdCountingInner, TcxCustomInnerTextEdit, (ConstructWith<TTextEdCountingInner, TComponent>))
+
+class TTextEdDropProps : public TTextEdPopupProps {
+  DECLARE_CLASS(TTextEdDropProps, TTextEdPopupProps)
+  using TTextEdPopupProps::TTextEdPopupProps;
+  bool IsLookupListKey(Word AKey, TShiftState) override { return AKey == VK_UP || AKey == VK_DOWN; }
+};
+IMPLEMENT_CLASS(TTextEdDropProps, TTextEdPopupProps, nullptr)
+
+// A drop-down stand-in: its popup is "open" when the test says so.
+class TTextEdDropEdit : public TcxTextEdit {
+  DECLARE_CLASS(TTextEdDropEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+  bool Open = false;
+  bool HasPopupWindow() override { return Open; }
+  TTextEdCountingInner* Counting() const { return static_cast<TTextEdCountingInner*>(InnerEdit()->GetControl()); }
+
+ protected:
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TTextEdDropProps>();
+  }
+  TcxInnerEditClass GetInnerEditClass() const override { return TcxInnerEditClass::Of<TTextEdCountingInner>(); }
+};
+IMPLEMENT_CLASS(TTextEdDropEdit, TcxTextEdit, (ConstructWith<TTextEdDropEdit, TComponent>))
+
+}  // namespace
+
+// The system edit beeps at Enter and Escape and knows nothing of Tab: it gets
+// Enter only in a standalone editor that asks for the beep.
+TEST(cxTextEdit, TabNeverAndEnterOnlyWhenWantedReachTheSystemEdit) {
+  cxtest::TActiveForm active;
+  struct Case {
+    bool inplace, beepOnEnter, popupJustClosed;
+    WPARAM key;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {false, true, false, VK_RETURN, true},   {false, false, false, VK_RETURN, false},
+      {true, true, false, VK_RETURN, false},   {false, true, true, VK_RETURN, false},
+      {false, true, true, VK_ESCAPE, false},   {false, true, false, VK_ESCAPE, true},
+      {false, true, false, VK_TAB, false},     {true, true, false, VK_TAB, false},
+  };
+  for (const Case& c : cases) {
+    TcxCustomEdit* created = TcxCustomEditClass::Of<TTextEdDropEdit>().Create(active.Form.get(), c.inplace);
+    auto* edit = static_cast<TTextEdDropEdit*>(created);
+    edit->SetParent(active.Form.get());
+    edit->SetBeepOnEnter(c.beepOnEnter);
+    edit->SetIsPopupWindowJustClosed(c.popupJustClosed);
+    TTextEdCountingInner* inner = edit->Counting();
+    inner->HandleNeeded();
+    SendMessageW(inner->Handle(), WM_CHAR, c.key, 1);
+    const bool reached = std::count(inner->Chars.begin(), inner->Chars.end(), c.key) > 0;
+    EXPECT_EQ(reached, c.reaches) << "inplace " << c.inplace << " beep " << c.beepOnEnter << " closed "
+                                  << c.popupJustClosed << " key " << c.key;
+    if (c.popupJustClosed && !c.reaches) EXPECT_FALSE(edit->IsPopupWindowJustClosed());
+    TObject::Free(edit);
+  }
+}
+
+// With the popup open, list keys move the list and leave the text alone.
+TEST(cxTextEdit, ListKeysGoToTheOpenListUnchanged) {
+  cxtest::TActiveForm active;
+  auto* edit = Make<TTextEdDropEdit>(active.Form.get());
+  edit->SetParent(active.Form.get());
+  for (const wchar_t* item : {L"Oak", L"Pine", L"Walnut"}) edit->ActiveProperties()->LookupItems()->Add(item);
+  edit->SetEditValue(Variant(L"Oak"));
+  edit->LookupData()->Initialize(active.Form.get());
+  edit->LookupData()->PositionVisualArea(TRect(10, 60, 160, 120));
+  TcxCustomEditListBox* list = edit->LookupData()->List();
+  list->SetItemIndex(0);
+  TWinControl* inner = edit->InnerEdit()->GetControl();
+  inner->HandleNeeded();
+  edit->Open = true;
+  SendMessageW(inner->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_EQ(inner->Text(), L"Oak");
+  edit->Open = false;
+  SendMessageW(inner->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(list->ItemIndex(), 1);
+}
