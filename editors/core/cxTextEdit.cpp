@@ -83,14 +83,14 @@ void TcxCustomTextEdit::InitializeEdit() {
 
 void TcxCustomTextEdit::BeforeDestruction() {
   if (IcxInnerTextEdit* inner = InnerTextEdit()) FText = VarToStr(inner->GetEditValue());
-  if (FFormatListening) cxFormatControllerInstance()->RemoveListener(this);
+  if (FFormatListening && cxFormatControllerExists()) cxFormatControllerInstance()->RemoveListener(this);
   FFormatListening = false;
   FreeAndNil(FLookupData);
   inherited::BeforeDestruction();
 }
 
 TcxCustomTextEdit::~TcxCustomTextEdit() {
-  if (FFormatListening) cxFormatControllerInstance()->RemoveListener(this);
+  if (FFormatListening && cxFormatControllerExists()) cxFormatControllerInstance()->RemoveListener(this);
   TObject::Free(FLookupData);
 }
 

@@ -101,7 +101,8 @@ void TcxCustomTextEditProperties::AfterConstruction() {
 }
 
 TcxCustomTextEditProperties::~TcxCustomTextEditProperties() {
-  cxFormatControllerInstance()->RemoveListener(this);
+  // Freed after the editors' shutdown, there is no controller to leave.
+  if (cxFormatControllerExists()) cxFormatControllerInstance()->RemoveListener(this);
   TObject::Free(FLookupItems);
 }
 

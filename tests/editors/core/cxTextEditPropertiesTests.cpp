@@ -360,3 +360,13 @@ TEST(cxTextEditProperties, TheStoredFormKeepsAssignedSettingsOnly) {
   EXPECT_NE(dynamic_cast<TcxTextEdit*>(inplace), nullptr);
   TObject::Free(inplace);
 }
+
+// Forms are freed after the editors' shutdown: a text editor freed then
+// leaves no controller behind (none is made just to be left).
+TEST(cxTextEditProperties, AnEditorFreedAfterTheFormatControllerMakesNoNewOne) {
+  auto edit = MakeOwned<TcxTextEdit>(nullptr);
+  cxFormatsFinalize();
+  edit.reset();
+  EXPECT_FALSE(cxFormatControllerExists());
+  cxFormatControllerInstance();  // back for what follows
+}
