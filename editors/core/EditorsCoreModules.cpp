@@ -10,11 +10,13 @@
 #include "editors/core/cxFilterControlStrs.h"
 #include "editors/core/cxFormats.h"
 #include "editors/core/cxLibraryConsts.h"
+#include "editors/core/cxTextEdit.h"
 
 std::span<const TModuleStep> EditorsCoreModules() {
   // The texts first (every later module shows them), then the value types,
   // the format settings, the calendar tables and dates, and the editor
-  // framework (drawing helpers, wheel cursor, default edit style controller).
+  // framework (drawing helpers, wheel cursor, default edit style controller)
+  // and the text editor.
   static const TModuleStep steps[] = {
       {L"cxDataConsts", &cxDataConstsInitialize, &cxDataConstsFinalize},
       {L"cxLibraryConsts", &cxLibraryConstsInitialize, &cxLibraryConstsFinalize},
@@ -26,6 +28,7 @@ std::span<const TModuleStep> EditorsCoreModules() {
       {L"cxDateUtils", &cxDateUtilsInitialize, &cxDateUtilsFinalize},
       {L"cxEditPaintUtils", &cxEditPaintUtilsInitialize, &cxEditPaintUtilsFinalize},
       {L"cxEdit", &cxEditInitialize, &cxEditFinalize},
+      {L"cxTextEdit", &cxTextEditInitialize, &cxTextEditFinalize},
   };
   return steps;
 }

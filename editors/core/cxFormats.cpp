@@ -578,6 +578,8 @@ TcxFormatController* cxFormatControllerInstance() {
   return cxFormatsInstance;
 }
 
+bool cxFormatControllerExists() { return cxFormatsInstance != nullptr; }
+
 void cxFormatsInitialize() {}
 
 void cxFormatsFinalize() {

@@ -151,6 +151,8 @@ class TcxFormatController : public TcxIUnknownObject, public IdxLocalizerListene
 
 // The single controller, made on the first call.
 TcxFormatController* cxFormatControllerInstance();
+// Whether the controller exists now (listeners freed after shutdown ask first).
+bool cxFormatControllerExists();
 
 // Analyses a date or time format into items; a format it cannot take (one
 // with an era) gives no items.

@@ -2,6 +2,7 @@
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxFilterEditsController.h"
+#include "editors/core/cxTextEdit.h"
 
 #include "platform/core/Exceptions.h"
 
@@ -54,6 +55,14 @@ IMPLEMENT_CLASS(TDerivedKindProperties, TKindProperties, (ConstructWith<TDerived
 IMPLEMENT_CLASS(TKindRepositoryItem, TcxEditRepositoryItem, (ConstructWith<TKindRepositoryItem, TComponent>))
 
 TEST(cxFilterEditsController, HelpersAreFoundByTheParentOfThePropertiesClass) {
+  // The text editor's module registers its helper at start-up: out of the
+  // way for this test, back afterwards.
+  cxFilterEditsControllerInstance()->Unregister(TcxTextEditProperties::StaticClass(),
+                                                TcxFilterTextEditHelper::Instance());
+  TFinally restore{[] {
+    cxFilterEditsControllerInstance()->Register(TcxTextEditProperties::StaticClass(),
+                                                TcxFilterTextEditHelper::Instance());
+  }};
   ASSERT_FALSE(cxFilterEditsControllerExists());
   cxFilterEditsControllerInstance()->Register(TKindProperties::StaticClass(), THelper::Instance());
   TcxFilterEditsController* controller = cxFilterEditsControllerInstance();

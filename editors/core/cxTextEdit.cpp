@@ -1,0 +1,973 @@
+#include "editors/core/cxTextEdit.h"
+
+#include "editors/core/cxEditRepositoryItems.h"
+#include "editors/core/cxTextEditViewData.h"
+#include "editors/core/cxVariants.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/Clipboard.h"
+
+#include <algorithm>
+
+namespace {
+
+struct TTextEditSpellState {
+  IcxSpellChecker* Checker = nullptr;
+  UINT RedrawMisspellings = 0;
+  UINT AutoCorrect = 0;
+  int InitCount = 0;
+};
+
+TTextEditSpellState& TextEditSpellState() {
+  static TTextEditSpellState state;
+  return state;
+}
+
+// Committed, readable memory of this process for the whole range.
+bool TextEditReadableMemory(const void* AAddress, std::size_t ASize) {
+  if (!AAddress) return false;
+  const auto* p = static_cast<const char*>(AAddress);
+  const char* end = p + ASize;
+  while (p < end) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(p, &info, sizeof(info)) != sizeof(info) || info.State != MEM_COMMIT ||
+        (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || !(info.Protect & (PAGE_READONLY | PAGE_READWRITE |
+                                                                          PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                                                                          PAGE_EXECUTE_READWRITE)))
+      return false;
+    p = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+  }
+  return true;
+}
+
+// The replacement word of an auto-correction record, when the record and
+// its text lie in readable memory of this process (at most 256 characters).
+bool TextEditAutoCorrectWord(const TcxSpellCheckerAutoCorrectWordInfo* AInfo, String& AWord) {
+  if (!TextEditReadableMemory(AInfo, sizeof(*AInfo))) return false;
+  const wchar_t* word = AInfo->NewWord;
+  for (std::size_t i = 0; i <= 256; ++i) {
+    if (!TextEditReadableMemory(word + i, sizeof(wchar_t))) return false;
+    if (word[i] == L'\0') {
+      AWord.assign(word, i);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+IcxSpellChecker*& cxSpellChecker() { return TextEditSpellState().Checker; }
+UINT cxRedrawMisspellingsMessage() { return TextEditSpellState().RedrawMisspellings; }
+UINT cxSpellCheckerAutoCorrectMessage() { return TextEditSpellState().AutoCorrect; }
+
+// ---------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------
+
+void TcxCustomTextEdit::InitializeEdit() {
+  inherited::InitializeEdit();
+  FBeepOnEnter = true;
+  FFindSelection = false;
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) {
+    inner->GetControl()->SetColor(clWindow);
+    inner->SetOnSelChange(TNotifyEvent::Bind<&TcxCustomTextEdit::HandleInnerSelChange>(this));
+  }
+  SetBounds(Left(), Top(), 121, 21);
+  if (const TcxTextEditLookupDataClass lookupClass = ActiveProperties()->GetLookupDataClass()) {
+    FLookupData = lookupClass.Create(this);
+    FLookupData->SetOnSelectItem(TNotifyEvent::Bind<&TcxCustomTextEdit::HandleLookupCurrentChanged>(this));
+  }
+  cxFormatControllerInstance()->AddListener(this);
+  FFormatListening = true;
+}
+
+void TcxCustomTextEdit::BeforeDestruction() {
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) FText = VarToStr(inner->GetEditValue());
+  if (FFormatListening && cxFormatControllerExists()) cxFormatControllerInstance()->RemoveListener(this);
+  FFormatListening = false;
+  FreeAndNil(FLookupData);
+  inherited::BeforeDestruction();
+}
+
+TcxCustomTextEdit::~TcxCustomTextEdit() {
+  if (FFormatListening && cxFormatControllerExists()) cxFormatControllerInstance()->RemoveListener(this);
+  TObject::Free(FLookupData);
+}
+
+TcxCustomEditPropertiesClass TcxCustomTextEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxCustomTextEditProperties>();
+}
+
+TcxInnerEditClass TcxCustomTextEdit::GetInnerEditClass() const {
+  return TcxInnerEditClass::Of<TcxCustomInnerTextEdit>();
+}
+
+TcxContainerViewInfoClass TcxCustomTextEdit::ContainerViewInfoClass() {
+  return TcxContainerViewInfoClass::Of<TcxCustomTextEditViewInfo>();
+}
+
+TcxCustomEditPropertiesClass TcxTextEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxTextEditProperties>();
+}
+
+// ---------------------------------------------------------------------------
+// Introduced operations
+// ---------------------------------------------------------------------------
+
+bool TcxCustomTextEdit::CanSpellCheck() {
+  return ActiveProperties()->EchoMode() == eemNormal && CanModifyValue();
+}
+
+void TcxCustomTextEdit::HandleFormatChanged() {
+  ActiveProperties()->Changed();
+  UpdateTextFromEditValue();
+}
+
+void TcxCustomTextEdit::RedrawMisspellings() {
+  if (cxSpellChecker() && InnerEdit()) cxSpellChecker()->DrawMisspellings(InnerEdit()->GetControl());
+}
+
+void TcxCustomTextEdit::NotifyTextScrolled() {
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) FLastFirstVisibleCharIndex = inner->GetFirstVisibleCharIndex();
+  if (cxSpellChecker() && InnerEdit()) cxSpellChecker()->LayoutChanged(InnerEdit()->GetControl());
+}
+
+void TcxCustomTextEdit::NotifySelectionMoved() {
+  if (cxSpellChecker() && InnerEdit()) cxSpellChecker()->SelectionChanged(InnerEdit()->GetControl());
+}
+
+void TcxCustomTextEdit::NotifyTextChanged() {
+  if (cxSpellChecker() && InnerEdit()) cxSpellChecker()->TextChanged(InnerEdit()->GetControl());
+}
+
+void TcxCustomTextEdit::UpdateSpellCheckerScroll() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!cxSpellChecker() || !inner || !inner->GetControl()->HandleAllocated()) return;
+  if (inner->GetFirstVisibleCharIndex() != FLastFirstVisibleCharIndex) {
+    NotifyTextScrolled();
+  } else if (inner->GetSelStart() != FLastSelPosition || inner->GetSelLength() != FLastSelLength) {
+    FLastSelPosition = inner->GetSelStart();
+    FLastSelLength = inner->GetSelLength();
+    NotifySelectionMoved();
+  }
+}
+
+void TcxCustomTextEdit::DispatchSpellCheckerMessage(TMessage& Message) {
+  IcxSpellChecker* checker = cxSpellChecker();
+  if (!checker || !InnerEdit()) return;
+  TWinControl* inner = InnerEdit()->GetControl();
+  switch (Message.Msg) {
+    case WM_SIZE:
+    case WM_SETFONT:
+      NotifyTextScrolled();
+      break;
+    case WM_SETFOCUS:
+      checker->FocusChanged(inner, true);
+      break;
+    case WM_KILLFOCUS:
+      checker->FocusChanged(inner, false);
+      break;
+    case WM_PAINT:
+    case WM_CTLCOLOREDIT:
+    case CN_CTLCOLOREDIT:
+      if (inner->HandleAllocated()) PostMessageW(inner->Handle(), cxRedrawMisspellingsMessage(), 0, 0);
+      break;
+    case EM_UNDO:
+    case WM_UNDO:
+      checker->Undo(inner);
+      break;
+    case WM_KEYUP:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      UpdateSpellCheckerScroll();
+      break;
+    default:
+      if (Message.Msg == cxRedrawMisspellingsMessage() && Message.Msg != 0) RedrawMisspellings();
+  }
+}
+
+void TcxCustomTextEdit::UpdateInnerEditAppearance() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || FIsCreating) return;
+  inner->LockBounds(true);
+  TFinally unlock{[&] { inner->LockBounds(false); }};
+  TWinControl* control = inner->GetControl();
+  control->SetColor(EditViewInfo()->BackgroundColor());
+  TObjectPtr<TFont> font(Make<TFont>());
+  font->Assign(StyledFont());
+  font->SetColor(EditViewInfo()->TextColor);
+  control->Font()->Assign(font.get());
+}
+
+bool TcxCustomTextEdit::PrepareSelTextReplacement(const String& AText, String& ANewText, int& ANewSelStart) {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  if (FKeyboardAction && style == esNoEdit) return false;
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner) return false;
+  if (style == esFixedList || style == esNoEdit) inner->SelectAll();
+  const String text = VarToStr(inner->GetEditValue());
+  const int selStart = std::clamp(inner->GetSelStart(), 0, static_cast<int>(text.size()));
+  const int selLength = std::clamp(inner->GetSelLength(), 0, static_cast<int>(text.size()) - selStart);
+  const int maxLength = properties->MaxLength();
+  if (FKeyboardAction && style == esEdit && maxLength > 0) {
+    const String head = text.substr(0, selStart) + AText;
+    ANewSelStart = std::min(static_cast<int>(head.size()), maxLength);
+    // The text before the selection is already longer than allowed.
+    if (ANewSelStart < selStart) return false;
+    String newText = head + text.substr(selStart + selLength);
+    newText.resize(std::min(newText.size(), static_cast<std::size_t>(maxLength)));
+    // Never cut a character in half.
+    if (!newText.empty() && IS_HIGH_SURROGATE(newText.back())) newText.pop_back();
+    if (ANewSelStart > static_cast<int>(newText.size())) ANewSelStart = static_cast<int>(newText.size());
+    ANewText = newText;
+  } else {
+    ANewText = style == esFixedList ? AText : text.substr(0, selStart) + AText + text.substr(selStart + selLength);
+    ANewSelStart = selStart + static_cast<int>(AText.size());
+  }
+  Variant value(ANewText);
+  if (!properties->IsDisplayValueValid(value, true)) return false;
+  ANewText = VarToStr(value);
+  return !FKeyboardAction || DoEditing();
+}
+
+void TcxCustomTextEdit::CheckValueRangeIfNeeded() {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  if (DataBinding()->CanCheckEditorValue() && properties->SupportsValueBounds() && !IsInnerEditMissing() &&
+      properties->HasValueBounds())
+    EnforceValueRange();
+}
+
+void TcxCustomTextEdit::CallOnNewLookupDisplayText(const String& AText) {
+  if (Properties()->OnNewLookupDisplayText) Properties()->OnNewLookupDisplayText(Properties(), AText);
+  if (RepositoryItem() && ActiveProperties()->OnNewLookupDisplayText)
+    ActiveProperties()->OnNewLookupDisplayText(ActiveProperties(), AText);
+}
+
+int TcxCustomTextEdit::GetTextLineHeight() {
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  TCanvas* canvas = bitmap->Canvas();
+  canvas->Font()->Assign(InnerEdit() ? InnerEdit()->GetControl()->Font() : Font());
+  return canvas->TextHeight(L"Wg");
+}
+
+int TcxCustomTextEdit::ItemIndex() {
+  return FLookupData ? LookupKeyToItemIndex(FLookupData->GetCurrentKey()) : -1;
+}
+
+TObject* TcxCustomTextEdit::ItemObject() {
+  const int index = ItemIndex();
+  if (index < 0 || index >= ActiveProperties()->LookupItems()->Count()) return nullptr;
+  return ActiveProperties()->LookupItems()->GetObject(index);
+}
+
+void TcxCustomTextEdit::ReadWindowText(String& AText) {
+  AText = InnerTextEdit() ? VarToStr(InnerTextEdit()->GetEditValue()) : String();
+}
+
+void TcxCustomTextEdit::LookupKeyToEditValue(const Variant& AKey, Variant& AEditValue) {
+  PrepareEditValue(Variant(FLookupData ? FLookupData->GetDisplayText(AKey) : String()), AEditValue, false);
+}
+
+int TcxCustomTextEdit::LookupKeyToItemIndex(const Variant& AKey) {
+  if (VarIsNull(AKey) || VarIsEmpty(AKey)) return -1;
+  return VarAsType(AKey, varInteger).AsInteger();
+}
+
+bool TcxCustomTextEdit::IsOutsideDataStorage() {
+  return !IsInplace() && !DataBinding()->IDefaultValuesProvider()->IsDataStorage();
+}
+
+void TcxCustomTextEdit::ResetFindSelection() {
+  if (ActiveProperties()->UsesLookup()) SetFindSelection(false);
+}
+
+void TcxCustomTextEdit::SetEditingText(const String& Value) {
+  if (!DoEditing()) return;
+  SetText(Value);
+  SetModifiedAfterEnter(true);
+}
+
+void TcxCustomTextEdit::PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool) {
+  AEditValue = ADisplayValue;
+}
+
+// ---------------------------------------------------------------------------
+// Edit value, display value and inner text
+// ---------------------------------------------------------------------------
+
+String TcxCustomTextEdit::GetInnerEditText() {
+  return InnerTextEdit() ? VarToStr(InnerTextEdit()->GetEditValue()) : String();
+}
+
+void TcxCustomTextEdit::SetInnerEditValue(const Variant& AValue) {
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) inner->SetEditValue(AValue);
+}
+
+void TcxCustomTextEdit::UpdateTextFromEditValue() {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  Variant displayValue;
+  if (properties->UsesDisplayValue()) {
+    Variant value = EditValue();
+    const bool focused = InternalFocused();
+    const bool valid = properties->IsEditValueValid(value, focused);
+    if (valid || focused) {
+      if (valid)
+        ConvertToDisplayValue(EditValue(), displayValue, focused);
+      else
+        properties->GetFallbackDisplayValue(displayValue);
+    } else if (cxVariantHoldsDateTime(EditValue())) {
+      displayValue = Variant(DateTimeToStr(VarToDateTime(EditValue())));
+    } else {
+      try {
+        displayValue = Variant(VarToStr(EditValue()));
+      } catch (const EVariantError&) {
+        displayValue = Variant(String());
+      }
+    }
+  } else {
+    ConvertToDisplayValue(EditValue(), displayValue, InternalFocused());
+  }
+  PushModifiedState();
+  FIsDisplayValueSynchronizing = true;
+  {
+    TFinally done{[&] {
+      FIsDisplayValueSynchronizing = false;
+      PopModifiedState();
+    }};
+    DataBinding()->SetDisplayValue(displayValue);
+  }
+  ResetFindSelection();
+  RecalculateDisplayText();
+}
+
+void TcxCustomTextEdit::UpdateEditValueFromText() {
+  const bool compare = ActiveProperties()->CanCompareEditValue();
+  const Variant oldValue = compare ? EditValue() : Variant();
+  Variant newValue;
+  PrepareEditValue(Variant(GetInnerEditText()), newValue, InternalFocused());
+  FEditValue = newValue;
+  if (FKeyboardAction)
+    SetModifiedAfterEnter(true);
+  else
+    SetEditModified(false);
+  if (compare && !cxVariantsSameTypeAndValue(oldValue, newValue)) {
+    NotifyEditValueChanged();
+    if (!ActiveProperties()->TracksEditValueChanges()) NotifyChange();
+  }
+}
+
+void TcxCustomTextEdit::ApplyDisplayValue(const Variant& AValue) {
+  DataBinding()->SetDisplayValue(AValue);
+  if (FKeyboardAction) return;
+  ResetFindSelection();
+  UpdateEditValueFromText();
+  SetEditModified(false);
+}
+
+bool TcxCustomTextEdit::TrySetDisplayText(const String& AText) {
+  Variant value(AText);
+  if (!ActiveProperties()->IsDisplayValueValid(value, InternalFocused())) return false;
+  if (FKeyboardAction && !DoEditing()) return false;
+  ApplyDisplayValue(value);
+  return true;
+}
+
+void TcxCustomTextEdit::ApplyDisplayValuePreservingState(const Variant& AValue) {
+  if (ActiveProperties()->GetEditingStyle() == esEdit && FLookupData && !FLookupData->Find(VarToStr(AValue)))
+    CallOnNewLookupDisplayText(VarToStr(AValue));
+  inherited::ApplyDisplayValuePreservingState(AValue);
+}
+
+void TcxCustomTextEdit::CheckDisplayValue(Variant& ADisplayValue, String& AErrorText, bool& AError) {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  if (properties->UsesDisplayValue() && properties->GetEditingStyle() == esEdit && FLookupData && FFindSelection)
+    ADisplayValue = Variant(FLookupData->GetDisplayText(FLookupData->GetCurrentKey()));
+  inherited::CheckDisplayValue(ADisplayValue, AErrorText, AError);
+}
+
+void TcxCustomTextEdit::HandleContentChange() {
+  {
+    LockChangeEvents(true);
+    TFinally unlock{[&] { LockChangeEvents(false); }};
+    if (FIsDisplayValueSynchronizing) {
+      PushModifiedState();
+      TFinally pop{[&] { PopModifiedState(); }};
+      inherited::HandleContentChange();
+    } else {
+      inherited::HandleContentChange();
+    }
+  }
+  if (!EditViewInfo() || !static_cast<TcxCustomTextEditViewInfo*>(EditViewInfo())->IsEditClass)
+    RecalculateDisplayText();
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !Focused() || !properties->SupportsValueBounds() ||
+      !properties->UsesThousandSeparator(FIsDisplayValueSynchronizing))
+    return;
+  const String text = VarToStr(inner->GetEditValue());
+  String grouped = text;
+  cxInsertThousandSeparators(grouped);
+  if (grouped == text || !cxTextIsNumeric(grouped)) return;
+  const Char separator = FormatSettings().ThousandSeparator;
+  const int caret = inner->GetSelStart();
+  int digitsBefore = 0;
+  for (int i = 0; i < caret && i < static_cast<int>(text.size()); ++i)
+    if (text[i] != separator) ++digitsBefore;
+  SetInnerEditValue(Variant(grouped));
+  if (digitsBefore == 0) return;
+  int position = 0, seen = 0;
+  while (position < static_cast<int>(grouped.size()) && seen < digitsBefore) {
+    if (grouped[position] != separator) ++seen;
+    ++position;
+  }
+  inner->SetSelStart(position);
+}
+
+void TcxCustomTextEdit::RecalculateDisplayText() {
+  auto* viewInfo = static_cast<TcxCustomTextEditViewInfo*>(EditViewInfo());
+  if (!viewInfo) return;
+  {
+    TObjectPtr<TcxCustomEditViewData> viewData(CreateEditViewData());
+    if (auto* textViewData = dynamic_cast<TcxCustomTextEditViewData*>(viewData.get()))
+      textViewData->DisplayValueToDrawValue(Variant(GetInnerEditText()), viewInfo);
+  }
+  viewInfo->TextOutData.Initialized = false;
+  if (!HandleAllocated()) return;
+  RefreshHotStateAtCursor();
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  if (style == esFixedList || style == esNoEdit) {
+    if (style == esNoEdit || !FFindSelection || !ActiveProperties()->FixedListSelection()) {
+      viewInfo->SelLength = 0;
+    } else if (viewInfo->DrawSelectionBar) {
+      viewInfo->SelStart = 0;
+      viewInfo->SelLength = static_cast<int>(viewInfo->Text.size()) - SelLength();
+      viewInfo->SelTextColor = clHighlight;
+      viewInfo->SelBackgroundColor = clHighlightText;
+    } else {
+      viewInfo->SelStart = SelStart();
+      viewInfo->SelLength = SelLength();
+      viewInfo->SelTextColor = clHighlightText;
+      viewInfo->SelBackgroundColor = clHighlight;
+    }
+  }
+  const RECT r{0, 0, Width(), Height()};
+  ::InvalidateRect(Handle(), &r, FALSE);
+}
+
+void TcxCustomTextEdit::SynchronizeDisplayWithViewStyle() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner) return;
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  if (style == esEdit || style == esNoEdit) {
+    if (!ModifiedAfterEnter()) DataBinding()->UpdateDisplayValue();
+    return;
+  }
+  if ((ModifiedAfterEnter() && !IsEditValidated()) || IsOutsideDataStorage()) {
+    Variant text(GetInnerEditText());
+    if (!properties->IsDisplayValueValid(text, true)) {
+      Variant fallback;
+      properties->GetFallbackDisplayValue(fallback);
+      PushModifiedState();
+      {
+        TFinally pop{[&] { PopModifiedState(); }};
+        SetInnerEditValue(fallback);
+      }
+      if (!ModifiedAfterEnter()) UpdateEditValueFromText();
+    }
+  } else {
+    UpdateTextFromEditValue();
+  }
+}
+
+void TcxCustomTextEdit::HandlePropertiesChanged(TObject* Sender) {
+  if (FLookupData) {
+    FLookupData->PropertiesChanged();
+    if (!FLookupDataTextChangedLocked) FLookupData->TextChanged();
+  }
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (inner && !IsEditClass()) RecalculateDisplayText();
+  if (!inner) return;
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  inner->SetAlignment(properties->Alignment()->Horz());
+  inner->SetUseLeftAlignmentOnEditing(properties->UseLeftAlignmentOnEditing());
+  inner->SetAutoSelect(properties->AutoSelect() && !IsInplace());
+  inner->SetCharCase(properties->CharCase());
+  inner->SetEchoMode(properties->EchoMode());
+  inner->SetHideSelection(properties->HideSelection());
+  inner->SetImeMode(properties->ImeMode());
+  inner->SetImeName(properties->ImeName());
+  inner->SetMaxLength(properties->MaxLength());
+  inner->SetOEMConvert(properties->OEMConvert());
+  inner->SetPasswordChar(properties->PasswordChar());
+  CheckValueRangeIfNeeded();
+  if (!IsPosting()) SynchronizeDisplayWithViewStyle();
+  RecalculateDisplayText();
+  inherited::HandlePropertiesChanged(Sender);
+  inner->GetControl()->Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Selection and clipboard
+// ---------------------------------------------------------------------------
+
+int TcxCustomTextEdit::SelStart() {
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  if (style == esNoEdit || (style == esFixedList && !FFindSelection) || !InnerTextEdit()) return 0;
+  return InnerTextEdit()->GetSelStart();
+}
+
+void TcxCustomTextEdit::SetSelStart(int Value) {
+  if (ActiveProperties()->GetEditingStyle() == esNoEdit || !InnerTextEdit()) return;
+  InnerTextEdit()->SetSelStart(Value);
+}
+
+int TcxCustomTextEdit::SelLength() {
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  if (style == esNoEdit || (style == esFixedList && !FFindSelection) || !InnerTextEdit()) return 0;
+  return InnerTextEdit()->GetSelLength();
+}
+
+void TcxCustomTextEdit::SetSelLength(int Value) {
+  if (ActiveProperties()->GetEditingStyle() == esNoEdit || !InnerTextEdit()) return;
+  InnerTextEdit()->SetSelLength(Value);
+}
+
+String TcxCustomTextEdit::SelText() {
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  if (style == esNoEdit || (style == esFixedList && !FFindSelection) || !InnerTextEdit()) return String();
+  return InnerTextEdit()->GetSelText();
+}
+
+void TcxCustomTextEdit::SetSelection(int ASelStart, int ASelLength) {
+  SetSelStart(ASelStart);
+  SetSelLength(ASelLength);
+}
+
+void TcxCustomTextEdit::SetFindSelection(bool Value) {
+  if (!HandleAllocated() || FFindSelection == Value || FDisableRefresh) return;
+  FFindSelection = Value;
+  RefreshHotStateAtCursor();
+  RecalculateDisplayText();
+}
+
+String TcxCustomTextEdit::TextHint() { return InnerTextEdit() ? InnerTextEdit()->GetTextHint() : String(); }
+
+void TcxCustomTextEdit::SetTextHint(const String& Value) {
+  if (InnerTextEdit()) InnerTextEdit()->SetTextHint(Value);
+}
+
+int TcxCustomTextEdit::CursorPos() {
+  auto* inner = InnerEdit() ? dynamic_cast<TcxCustomInnerTextEdit*>(InnerEdit()->GetControl()) : nullptr;
+  if (!inner || !inner->HandleAllocated()) return 0;
+  POINT caret{};
+  GetCaretPos(&caret);
+  const int length = inner->GetTextLen();
+  auto xOf = [&](int AIndex) {
+    const LRESULT position = SendMessageW(inner->Handle(), EM_POSFROMCHAR, static_cast<WPARAM>(AIndex), 0);
+    return static_cast<int>(static_cast<short>(LOWORD(position)));
+  };
+  int low = 0, high = length - 1, after = 0;
+  while (low <= high) {
+    const int middle = (low + high) / 2;
+    const int x = xOf(middle);
+    if (x == caret.x) return middle;
+    if (x < caret.x) {
+      after = middle + 1;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return after;
+}
+
+void TcxCustomTextEdit::SelectAll() {
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) inner->SelectAll();
+}
+
+void TcxCustomTextEdit::CopyToClipboard() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner) return;
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  if (style == esFixedList || style == esNoEdit) inner->SelectAll();
+  if (inner->GetSelLength() > 0) inner->CopyToClipboard();
+}
+
+void TcxCustomTextEdit::CutToClipboard() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || SelLength() == 0) return;
+  if (Focused()) {
+    const bool keyboardAction = FKeyboardAction;
+    FKeyboardAction = true;
+    TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+    String newText;
+    int newSelStart;
+    if (PrepareSelTextReplacement(String(), newText, newSelStart)) inner->CallDefWndProc(WM_CUT, 0, 0);
+  } else {
+    inner->CopyToClipboard();
+    SetSelText(String());
+  }
+}
+
+void TcxCustomTextEdit::PasteFromClipboard() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !Clipboard()->HasFormat(CF_UNICODETEXT)) return;
+  const String text = Clipboard()->AsText();
+  if (Focused()) {
+    const bool keyboardAction = FKeyboardAction;
+    FKeyboardAction = true;
+    TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+    String newText;
+    int newSelStart;
+    if (!PrepareSelTextReplacement(text, newText, newSelStart)) return;
+    if (ActiveProperties()->MaxLength() > 0 && ActiveProperties()->GetEditingStyle() == esEdit) {
+      // The limit may cut the pasted text: what fits goes in as one undoable
+      // replacement, whole characters only.
+      const String current = GetInnerEditText();
+      const std::size_t selStart = std::min<std::size_t>(inner->GetSelStart(), current.size());
+      const std::size_t selEnd = std::min<std::size_t>(selStart + inner->GetSelLength(), current.size());
+      const std::size_t tailLength = current.size() - selEnd;
+      if (newText.size() >= selStart + tailLength &&
+          newText.compare(newText.size() - tailLength, tailLength, current, selEnd, tailLength) == 0) {
+        const String inserted = newText.substr(selStart, newText.size() - selStart - tailLength);
+        inner->CallDefWndProc(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(inserted.c_str()));
+      } else {
+        ApplyDisplayValue(Variant(newText));
+        SetSelStart(newSelStart);
+      }
+      return;
+    }
+    inner->CallDefWndProc(WM_PASTE, 0, 0);
+  } else {
+    SetSelText(text);
+  }
+}
+
+void TcxCustomTextEdit::ClearSelection() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || SelLength() == 0) return;
+  const bool keyboardAction = FKeyboardAction;
+  FKeyboardAction = Focused() || FIsChangeBySpellChecker;
+  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  const int selStart = SelStart();
+  String text = GetInnerEditText();
+  text.erase(static_cast<std::size_t>(selStart), static_cast<std::size_t>(SelLength()));
+  if (TrySetDisplayText(text)) SetSelStart(selStart);
+}
+
+void TcxCustomTextEdit::SetSelText(const String& Value) {
+  const bool keyboardAction = FKeyboardAction;
+  FKeyboardAction = Focused() || FIsChangeBySpellChecker;
+  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  String newText;
+  int newSelStart;
+  if (!PrepareSelTextReplacement(Value, newText, newSelStart)) return;
+  ApplyDisplayValue(Variant(newText));
+  SetSelStart(newSelStart);
+}
+
+void TcxCustomTextEdit::ApplySpellCheckerText(const String& AText, bool APost) {
+  FIsChangeBySpellChecker = true;
+  TFinally reset{[&] { FIsChangeBySpellChecker = false; }};
+  SetSelText(AText);
+  if (APost && !IsInplace() && CanPostEditValue() && !Focused()) {
+    LockChangeEvents(true);
+    TFinally unlock{[&] { LockChangeEvents(false); }};
+    SetInternalEditValue(Variant(GetInnerEditText()));
+    CommitEditValue(false);
+  }
+  SetModifiedAfterEnter(true);
+}
+
+// ---------------------------------------------------------------------------
+// Container and control overrides
+// ---------------------------------------------------------------------------
+
+bool TcxCustomTextEdit::IsEditClass() {
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  return (style == esEdit || style == esEditList) && !IsInnerEditMissing();
+}
+
+int TcxCustomTextEdit::GetTextBaseLine() {
+  return static_cast<TcxCustomTextEditViewInfo*>(EditViewInfo())->GetTextBaseLine();
+}
+
+bool TcxCustomTextEdit::IsCharAcceptable(Char AChar) {
+  // Characters above the single-byte range count by their low byte.
+  return inherited::IsCharAcceptable(AChar) || ActiveProperties()->ValidChars().test(AChar & 0xFF);
+}
+
+void TcxCustomTextEdit::FillSizeProperties(TcxEditSizeProperties& ASizeProperties) {
+  if (!EditViewInfo()) {
+    inherited::FillSizeProperties(ASizeProperties);
+    return;
+  }
+  ASizeProperties.Height = -1;
+  ASizeProperties.MaxLineCount = 1;
+  ASizeProperties.Width = -1;
+}
+
+TcxContainerInnerControlBounds TcxCustomTextEdit::CalcChildVisiblePart(const TRect& AAlignRect, TWinControl* AChild) {
+  if (IsEditClass()) return inherited::CalcChildVisiblePart(AAlignRect, AChild);
+  TcxContainerInnerControlBounds result;
+  result.IsEmpty = false;
+  result.Rect = TRect();
+  return result;
+}
+
+bool TcxCustomTextEdit::InnerControlFallbackHandler(TMessage& Message) {
+  DispatchSpellCheckerMessage(Message);
+  return inherited::InnerControlFallbackHandler(Message);
+}
+
+bool TcxCustomTextEdit::IsChildWindow(HWND AWnd) {
+  return inherited::IsChildWindow(AWnd) || (cxSpellChecker() && cxSpellChecker()->IsChildWindow(AWnd));
+}
+
+void TcxCustomTextEdit::HandleFocusChanged() {
+  inherited::HandleFocusChanged();
+  if (InnerEdit()) InnerEdit()->GetControl()->Invalidate();
+}
+
+bool TcxCustomTextEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
+  const bool changed = inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  if (changed) UpdateInnerEditAppearance();
+  return changed;
+}
+
+void TcxCustomTextEdit::NotifyEditValueChanged() {
+  inherited::NotifyEditValueChanged();
+  NotifyTextChanged();
+}
+
+void TcxCustomTextEdit::TakeColorAndFontFromStyle(TObject* ASender) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (inner && !ComponentState().Contains(csDestroying) && !FIsCreating &&
+      ActiveProperties()->EchoMode() == eemPassword && ActiveProperties()->PasswordChar() == 0 &&
+      inner->GetControl()->HandleAllocated())
+    inner->GetControl()->RecreateWnd();
+  inherited::TakeColorAndFontFromStyle(ASender);
+}
+
+void TcxCustomTextEdit::InnerEditWindowProc(TMessage& Message) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (Message.Msg == WM_SETFOCUS && inner) {
+    if (inner->GetAutoSelect()) inner->SelectAll();
+    return;
+  }
+  inherited::InnerEditWindowProc(Message);
+}
+
+void TcxCustomTextEdit::Loaded() {
+  inherited::Loaded();
+  ShortRefreshContainer(false);
+}
+
+void TcxCustomTextEdit::DoExit() {
+  inherited::DoExit();
+  SetFindSelection(false);
+}
+
+void TcxCustomTextEdit::PositionInnerEdit() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || FInnerEditPositionAdjusting) return;
+  FInnerEditPositionAdjusting = true;
+  TFinally done{[&] { FInnerEditPositionAdjusting = false; }};
+  const int h = GetTextLineHeight();
+  const TRect c = ViewInfo()->ClientRect;
+  const TRect o = EditViewInfo() ? [&] {
+    TObjectPtr<TcxCustomEditViewData> viewData(CreateEditViewData());
+    return viewData->EditContentParams.Offsets;
+  }()
+                                 : TRect();
+  int top = c.Top + o.Top;
+  switch (ActiveProperties()->Alignment()->Vert()) {
+    case taBottomJustify:
+      top = c.Bottom - h - o.Bottom;
+      break;
+    case taVCenter:
+      top = c.Top + o.Top + (c.Bottom - c.Top - h - o.Top - o.Bottom) / 2;
+      break;
+    default:
+      break;
+  }
+  top = std::max(top, c.Top + o.Top);
+  const TRect bounds(c.Left + o.Left, top, c.Right + 1 - o.Right, top + h);
+  TWinControl* control = inner->GetControl();
+  if (control->BoundsRect() != bounds) {
+    ++FRefreshLockCount;
+    TFinally unlock{[&] { --FRefreshLockCount; }};
+    control->SetBoundsRect(bounds);
+  }
+  TRect alignRect = c;
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  if (IsInplace()) {
+    ++alignRect.Top;
+    --alignRect.Bottom;
+  } else if (EditViewInfo()->NativeStyle && static_cast<TcxCustomTextEditViewInfo*>(EditViewInfo())->ComboBoxStyle &&
+             (style == esEdit || style == esEditList)) {
+    --alignRect.Right;
+    --alignRect.Bottom;
+  }
+  AlignControls(control, alignRect);
+}
+
+// Window-text messages answer the inner text; setting text goes through
+// the display-value check.
+void TcxCustomTextEdit::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_GETTEXT: {
+      String text;
+      if (Properties())
+        ReadWindowText(text);
+      else
+        text = FText;
+      const int size = static_cast<int>(Message.WParam);
+      auto* buffer = reinterpret_cast<wchar_t*>(Message.LParam);
+      if (size < 1 || !buffer) {
+        Message.Result = 0;
+        return;
+      }
+      int count = std::min(static_cast<int>(text.size()), size - 1);
+      // Never hand out half a surrogate pair.
+      if (count > 0 && count < static_cast<int>(text.size()) && IS_HIGH_SURROGATE(text[count - 1])) --count;
+      std::copy_n(text.data(), count, buffer);
+      buffer[count] = L'\0';
+      Message.Result = count;
+      return;
+    }
+    case WM_GETTEXTLENGTH: {
+      String text;
+      if (Properties())
+        ReadWindowText(text);
+      else
+        text = FText;
+      Message.Result = static_cast<LRESULT>(text.size());
+      return;
+    }
+    case WM_SETTEXT:
+      if (FInternalTextSetting || !Properties()) break;
+      {
+        FInternalTextSetting = true;
+        TFinally reset{[&] { FInternalTextSetting = false; }};
+        const auto* text = reinterpret_cast<const wchar_t*>(Message.LParam);
+        Message.Result = WriteWindowText(text ? String(text) : String()) ? 1 : 0;
+      }
+      return;
+    case WM_SETFOCUS:
+      if (!IsInplace() && InnerEdit() && !InnerEdit()->GetControl()->HandleAllocated() &&
+          !InnerEdit()->GetControl()->ComponentState().Contains(csDestroying))
+        InnerEdit()->GetControl()->HandleNeeded();
+      break;
+    case WM_CLEAR:
+      if (!ActiveProperties()->ReadOnly() && DataBinding()->IsDataAvailable()) {
+        const bool keyboardAction = FKeyboardAction;
+        FKeyboardAction = true;
+        TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+        ClearSelection();
+      }
+      return;
+    case WM_COMMAND: {
+      inherited::WndProc(Message);
+      IcxInnerTextEdit* inner = InnerTextEdit();
+      if (inner && inner->GetControl()->HandleAllocated() &&
+          reinterpret_cast<HWND>(Message.LParam) == inner->GetControl()->Handle()) {
+        const WORD code = HIWORD(Message.WParam);
+        if (code == EN_CHANGE)
+          NotifyTextChanged();
+        else if (code == EN_HSCROLL || code == EN_VSCROLL)
+          NotifyTextScrolled();
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  if (Message.Msg != 0 && Message.Msg == cxSpellCheckerAutoCorrectMessage()) {
+    IcxInnerTextEdit* inner = InnerTextEdit();
+    // The record comes by address: only from a checker registered in this
+    // process, sent on this thread, and only while it is readable.
+    const auto* info = reinterpret_cast<const TcxSpellCheckerAutoCorrectWordInfo*>(Message.LParam);
+    String word;
+    if (cxSpellChecker() && inner && inner->GetControl()->HandleAllocated() &&
+        (InSendMessageEx(nullptr) & ISMEX_SEND) == 0 && TextEditAutoCorrectWord(info, word)) {
+      const bool hideSelection = inner->GetHideSelection();
+      inner->SetHideSelection(true);
+      TFinally restore{[&] { inner->SetHideSelection(hideSelection); }};
+      SetSelection(info->SelStart, info->SelLength);
+      SendMessageW(inner->GetControl()->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(word.c_str()));
+      SetSelStart(info->CaretPos);
+    }
+  }
+  inherited::WndProc(Message);
+}
+
+BEGIN_CLASS(TcxCustomTextEdit, TcxCustomEdit, (ConstructWith<TcxCustomTextEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  b.DeclareProp(L"Properties", &TcxCustomTextEdit::Properties, &TcxCustomTextEdit::SetProperties);
+  b.DeclareProp(L"BeepOnEnter", &TcxCustomTextEdit::BeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter);
+  b.DeclareProp(L"TextHint", &TcxCustomTextEdit::TextHint, &TcxCustomTextEdit::SetTextHint);
+END_CLASS
+
+BEGIN_CLASS(TcxTextEdit, TcxCustomTextEdit, (ConstructWith<TcxTextEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
+                     L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
+                     L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag",
+                     L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",
+                     L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// Filter helper and module
+// ---------------------------------------------------------------------------
+
+TcxCustomFilterEditHelperClass TcxFilterTextEditHelper::Instance() {
+  static const TcxFilterTextEditHelper instance;
+  return &instance;
+}
+
+TcxCustomEditPropertiesClass TcxFilterTextEditHelper::GetFilterEditPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxTextEditProperties>();
+}
+
+void TcxFilterTextEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
+  TcxCustomFilterEditHelper::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+  auto* properties = static_cast<TcxCustomTextEditProperties*>(AProperties);
+  properties->SetAutoSelect(true);
+  properties->SetHideSelection(true);
+  properties->SetViewStyle(vsNormal);
+}
+
+void TcxFilterTextEditHelper::SetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties*,
+                                             const Variant& AValue) const {
+  AEdit->SetEditValue(AValue);
+}
+
+void cxTextEditInitialize() {
+  TTextEditSpellState& state = TextEditSpellState();
+  if (state.InitCount++ > 0) return;
+  state.RedrawMisspellings = RegisterWindowMessageW(L"WM_REDRAWMISSPELLINGS");
+  state.AutoCorrect = RegisterWindowMessageW(L"WM_SPELLCHECKERAUTOCORRECT");
+  // Forms that hold text editors can be read back.
+  RegisterClass(TcxTextEdit::StaticClass());
+  cxEditPropertiesRegistry()->Register(TcxTextEditProperties::StaticClass(),
+                                       L"TextEdit|Represents a single line text editor");
+  cxFilterEditsControllerInstance()->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Instance());
+}
+
+void cxTextEditFinalize() {
+  TTextEditSpellState& state = TextEditSpellState();
+  if (state.InitCount == 0 || --state.InitCount > 0) return;
+  UnRegisterClass(TcxTextEdit::StaticClass());
+  if (cxFilterEditsControllerExists())
+    cxFilterEditsControllerInstance()->Unregister(TcxTextEditProperties::StaticClass(),
+                                                  TcxFilterTextEditHelper::Instance());
+  if (cxEditPropertiesRegistryExists()) cxEditPropertiesRegistry()->Unregister(TcxTextEditProperties::StaticClass());
+}

@@ -1,0 +1,223 @@
+// The text editor: keeps its edit value, the display value and the inner
+// edit's text in step; selection, clipboard, placement of the inner edit,
+// window-text messages and the spell-checker hook points; its keys and the
+// incremental search over the lookup items (cxTextEditKeys.cpp).
+#pragma once
+
+#include "editors/core/cxEdit.h"
+#include "editors/core/cxFilterEditsController.h"
+#include "editors/core/cxTextEditInner.h"
+#include "editors/core/cxTextEditLookupData.h"
+#include "editors/core/cxTextEditProperties.h"
+
+class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListener {
+  DECLARE_CLASS(TcxCustomTextEdit, TcxCustomEdit)
+  explicit TcxCustomTextEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner, false) {}
+  TcxCustomTextEdit(TComponent* AOwner, bool AIsInplace) : TcxCustomEdit(AOwner, AIsInplace) {}
+  void BeforeDestruction() override;
+  ~TcxCustomTextEdit() override;
+
+  TcxCustomTextEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomTextEditProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomTextEditProperties* Properties() const {
+    return static_cast<TcxCustomTextEditProperties*>(TcxCustomEdit::Properties());
+  }
+  void SetProperties(TcxCustomTextEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
+  IcxInnerTextEdit* InnerTextEdit() const { return dynamic_cast<IcxInnerTextEdit*>(InnerEdit()); }
+  IcxTextEditLookupData* ILookupData() const { return FLookupData; }
+  TcxCustomTextEditLookupData* LookupData() const { return FLookupData; }
+
+  // ---- introduced, in slot order
+  virtual bool CanSpellCheck();
+  void HandleFormatChanged() override;
+  virtual void RedrawMisspellings();
+  virtual void NotifyTextScrolled();
+  virtual void NotifySelectionMoved();
+  virtual void NotifyTextChanged();
+  virtual void DispatchSpellCheckerMessage(TMessage& Message);
+  virtual void UpdateInnerEditAppearance();
+  virtual bool PrepareSelTextReplacement(const String& AText, String& ANewText, int& ANewSelStart);
+  virtual void CheckValueRangeIfNeeded();
+  virtual void EnforceValueRange() {}
+  virtual void CallOnNewLookupDisplayText(const String& AText);
+  virtual int GetTextLineHeight();
+  virtual int ItemIndex();
+  virtual TObject* ItemObject();
+  virtual bool CanStepLookupItems(bool /*AByMouseWheel*/) { return false; }
+  virtual void HandleLookupCurrentChanged(TObject* Sender);
+  virtual void ReadWindowText(String& AText);
+  virtual bool WriteWindowText(const String& AText) { return TrySetDisplayText(AText); }
+  virtual void ItemIndexToLookupKey(int AIndex, Variant& AKey) { AKey = Variant(AIndex); }
+  virtual void LookupKeyToEditValue(const Variant& AKey, Variant& AEditValue);
+  virtual int LookupKeyToItemIndex(const Variant& AKey);
+  virtual bool IsOutsideDataStorage();
+  virtual void ResetFindSelection();
+  virtual void HandleInnerSelChange(TObject*) {}
+  virtual void SetEditingText(const String& Value);
+  virtual void SetItemIndex(int Value);
+  virtual void SetSelText(const String& Value);
+  virtual void HandleInnerUndo() {}
+  virtual void SynchronizeDisplayWithViewStyle();
+  virtual void ClearSelection();
+  virtual void Undo() { Reset(); }
+
+  // ---- value and text
+  // Text editors store their text: the edit value is the display value.
+  virtual void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused);
+  String EditingText() { return Text(); }
+  void SetItemObject(TObject* Value);
+  bool FindSelection() const { return FFindSelection; }
+  void SetFindSelection(bool Value);
+  int SelStart();
+  void SetSelStart(int Value);
+  int SelLength();
+  void SetSelLength(int Value);
+  String SelText();
+  int CursorPos();
+  String TextHint();
+  void SetTextHint(const String& Value);
+  bool BeepOnEnter() const { return FBeepOnEnter; }
+  void SetBeepOnEnter(bool Value) { FBeepOnEnter = Value; }
+  bool IsPopupWindowJustClosed() const { return FIsPopupWindowJustClosed; }
+  void SetIsPopupWindowJustClosed(bool Value) { FIsPopupWindowJustClosed = Value; }
+  bool LookupDataTextChangedLocked() const { return FLookupDataTextChangedLocked; }
+  void SetLookupDataTextChangedLocked(bool Value) { FLookupDataTextChangedLocked = Value; }
+  bool IsEditModeSwitching() const { return FEditModeSetting; }
+  // Answers whether the text was accepted.
+  bool TrySetDisplayText(const String& AText) override;
+  void RecalculateDisplayText() override;
+  void UpdateTextFromEditValue() override;
+  void UpdateEditValueFromText() override;
+  void ApplyDisplayValue(const Variant& AValue) override;
+
+  // ---- selection and clipboard
+  void SelectAll() override;
+  void CopyToClipboard() override;
+  void CutToClipboard() override;
+  void PasteFromClipboard() override;
+  void SetSelection(int ASelStart, int ASelLength);
+  void ApplySpellCheckerText(const String& AText, bool APost);
+
+  // ---- keys (cxTextEditKeys.cpp)
+  bool IsEditingKeyDown(Word Key, TShiftState Shift) override;
+  bool IsEditingChar(Char AChar) override;
+  bool HasTextBaseLine() { return true; }
+  int GetTextBaseLine();
+  bool IsEditClass() override;
+  bool IsInnerEditMissing() { return InnerTextEdit() == nullptr; }
+  void Loaded() override;
+  bool IsChildWindow(HWND AWnd) override;
+  void FillSizeProperties(TcxEditSizeProperties& ASizeProperties) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+
+ protected:
+  void InitializeEdit() override;
+  TcxContainerViewInfoClass ContainerViewInfoClass() override;
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override;
+  TcxInnerEditClass GetInnerEditClass() const override;
+  bool AllowsEditing() override { return ActiveProperties()->GetEditingStyle() != esNoEdit; }
+  bool HandlesNavigationKeys() override { return true; }
+  void ProcessKeyDown(Word& Key, TShiftState Shift) override;
+  void ProcessKeyPress(Char& Key) override;
+  void KeyPress(Char& Key) override;
+  String GetInnerEditText() override;
+  Variant GetValueFromEditingText() override { return Variant(Text()); }
+  void SetInnerEditValue(const Variant& AValue) override;
+  bool IsCharAcceptable(Char AChar) override;
+  TcxContainerInnerControlBounds CalcChildVisiblePart(const TRect& AAlignRect, TWinControl* AChild) override;
+  bool InnerControlFallbackHandler(TMessage& Message) override;
+  void HandleFocusChanged() override;
+  bool UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) override;
+  void NotifyEditValueChanged() override;
+  void TakeColorAndFontFromStyle(TObject* ASender) override;
+  void InnerEditWindowProc(TMessage& Message) override;
+  void DoExit() override;
+  void HandlePropertiesChanged(TObject* Sender) override;
+  void HandleContentChange() override;
+  void ApplyDisplayValuePreservingState(const Variant& AValue) override;
+  void CheckDisplayValue(Variant& ADisplayValue, String& AErrorText, bool& AError) override;
+  void PositionInnerEdit() override;
+  void WndProc(TMessage& Message) override;
+  void StepLookupItems(TcxEditLookupDataGoDirection ADirection);
+  bool FindAndSelect(String& AText);
+  void UpdateSpellCheckerScroll();
+
+  bool FBeepOnEnter = true;
+  bool FDisableRefresh = false;
+  bool FFindSelection = false;
+  bool FInternalTextSetting = false;
+  bool FIsDisplayValueSynchronizing = false;
+  int FLastFirstVisibleCharIndex = 0;
+  int FLastSelLength = 0;
+  int FLastSelPosition = 0;
+  bool FLookupItemsScrolling = false;
+  String FText;
+  bool FInnerEditPositionAdjusting = false;
+  bool FIsPopupWindowJustClosed = false;
+  TcxCustomTextEditLookupData* FLookupData = nullptr;
+  bool FLookupDataTextChangedLocked = false;
+  bool FIsChangeBySpellChecker = false;
+
+ private:
+  friend class TcxCustomInnerTextEdit;
+  friend class TcxCustomInnerTextEditHelper;
+  friend class TcxCustomTextEditLookupData;
+  bool FFormatListening = false;
+};
+
+class TcxTextEdit : public TcxCustomTextEdit {
+  DECLARE_CLASS(TcxTextEdit, TcxCustomTextEdit)
+  using TcxCustomTextEdit::TcxCustomTextEdit;
+  TcxTextEditProperties* Properties() const { return static_cast<TcxTextEditProperties*>(TcxCustomTextEdit::Properties()); }
+  TcxTextEditProperties* ActiveProperties() {
+    return static_cast<TcxTextEditProperties*>(TcxCustomTextEdit::ActiveProperties());
+  }
+  bool SupportsSpelling() { return CanSpellCheck(); }
+
+ protected:
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override;
+};
+
+// Filter rows that edit text values.
+class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
+ public:
+  static TcxCustomFilterEditHelperClass Instance();
+  TcxCustomEditPropertiesClass GetFilterEditPropertiesClass() const override;
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                            bool AHasButtons) const override;
+  void SetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                      const Variant& AValue) const override;
+};
+
+// A spell checker another component may register; none is by default, and
+// every hook is skipped while it is unset.
+class IcxSpellChecker {
+ public:
+  virtual void CheckFinish() {}
+  virtual void DrawMisspellings(TWinControl* AControl) = 0;
+  virtual void KeyPress(TWinControl* AControl) = 0;
+  virtual void LayoutChanged(TWinControl* AControl) = 0;
+  virtual void SelectionChanged(TWinControl* AControl) = 0;
+  virtual void TextChanged(TWinControl* AControl) = 0;
+  virtual void FocusChanged(TWinControl* AControl, bool AFocused) = 0;
+  virtual void Undo(TWinControl* AControl) = 0;
+  virtual bool IsChildWindow(HWND AWnd) = 0;
+
+ protected:
+  ~IcxSpellChecker() = default;
+};
+IcxSpellChecker*& cxSpellChecker();
+UINT cxRedrawMisspellingsMessage();
+UINT cxSpellCheckerAutoCorrectMessage();
+
+// The record of an auto-correction request; lParam points at it.
+struct TcxSpellCheckerAutoCorrectWordInfo {
+  const wchar_t* NewWord;
+  int SelStart;
+  int SelLength;
+  int CaretPos;
+};
+
+void cxTextEditInitialize();
+void cxTextEditFinalize();

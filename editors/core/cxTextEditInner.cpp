@@ -1,0 +1,576 @@
+#include "editors/core/cxTextEditInner.h"
+
+#include "editors/core/cxTextEdit.h"
+#include "foundation/cxContainerRoutines.h"
+#include "foundation/cxDWMApi.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "platform/core/SysUtils.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// Saved state
+// ---------------------------------------------------------------------------
+
+void cxSaveInnerEditState(IcxInnerTextEdit* AInnerEdit, bool ASaveText, TcxCustomInnerTextEditPrevState& AState) {
+  AState.PrevSelStart = AInnerEdit->GetSelStart();
+  AState.PrevSelLength = AInnerEdit->GetSelLength();
+  AState.IsPrevTextSaved = ASaveText;
+  AState.PrevText = ASaveText ? VarToStr(AInnerEdit->GetEditValue()) : String();
+}
+
+bool cxInnerEditStateChanged(IcxInnerTextEdit* AInnerEdit, const TcxCustomInnerTextEditPrevState& ASavedState) {
+  if (!AInnerEdit->GetControl()->HandleAllocated()) return true;
+  if (AInnerEdit->GetSelStart() != ASavedState.PrevSelStart || AInnerEdit->GetSelLength() != ASavedState.PrevSelLength)
+    return true;
+  return ASavedState.IsPrevTextSaved && !AnsiSameText(VarToStr(AInnerEdit->GetEditValue()), ASavedState.PrevText);
+}
+
+// ---------------------------------------------------------------------------
+// TcxCustomInnerTextEditHelper
+// ---------------------------------------------------------------------------
+
+TcxCustomInnerTextEditHelper::TcxCustomInnerTextEditHelper(TcxCustomInnerTextEdit* AEdit)
+    : TcxInterfacedPersistent(nullptr), FEdit(AEdit) {}
+
+TWinControl* TcxCustomInnerTextEditHelper::GetControl() { return FEdit; }
+TcxContainer* TcxCustomInnerTextEditHelper::GetControlContainer() { return FEdit->Container(); }
+void TcxCustomInnerTextEditHelper::SetInnerEditParent(TWinControl* AParent) { FEdit->SetParent(AParent); }
+void TcxCustomInnerTextEditHelper::SetInnerEditReadOnly(bool AValue) { FEdit->SetReadOnly(AValue); }
+void TcxCustomInnerTextEditHelper::SetInnerEditOnChange(const TNotifyEvent& AHandler) { FEdit->OnChange = AHandler; }
+TNotifyEvent TcxCustomInnerTextEditHelper::GetOnChange() { return FEdit->OnChange; }
+bool TcxCustomInnerTextEditHelper::GetReadOnly() { return FEdit->ReadOnly(); }
+
+void TcxCustomInnerTextEditHelper::SafeSetFocus() {
+  const bool autoSelect = FEdit->AutoSelect();
+  FEdit->SetAutoSelect(false);
+  TFinally restore{[&] { FEdit->SetAutoSelect(autoSelect); }};
+  if (FEdit->CanFocus()) FEdit->SetFocus();
+}
+
+LRESULT TcxCustomInnerTextEditHelper::CallDefWndProc(UINT AMsg, WPARAM WParam, LPARAM LParam) {
+  TMessage message{};
+  message.Msg = AMsg;
+  message.WParam = WParam;
+  message.LParam = LParam;
+  FEdit->TCustomEdit::DefaultHandler(&message);
+  return message.Result;
+}
+
+Variant TcxCustomInnerTextEditHelper::GetEditValue() { return Variant(FEdit->Text()); }
+
+void TcxCustomInnerTextEditHelper::SetEditValue(const Variant& Value) {
+  TcxCustomTextEdit* edit = FEdit->Container();
+  const bool designing = FEdit->ComponentState().Contains(csDesigning);
+  const String text = VarToStr(Value);
+  const String current = FEdit->Text();
+  const bool differs = current != text;
+  const bool keepSelection = !designing && FEdit->HandleAllocated() && edit && edit->IsEditValidating() &&
+                             edit->ActiveProperties()->UsesLookup() && edit->FindSelection() &&
+                             AnsiSameText(current, text) && differs;
+  int selStart = 0, selLength = 0;
+  if (keepSelection) {
+    selStart = GetSelStart();
+    selLength = GetSelLength();
+  }
+  FEdit->SetText(text);
+  if (keepSelection) {
+    SetSelStart(selStart);
+    SetSelLength(selLength);
+  }
+  if (designing && differs) FEdit->Change();
+}
+
+void TcxCustomInnerTextEditHelper::LockBounds(bool ALock) {
+  if (ALock)
+    ++FEdit->FLockBoundsCount;
+  else if (FEdit->FLockBoundsCount > 0)
+    --FEdit->FLockBoundsCount;
+}
+
+void TcxCustomInnerTextEditHelper::ClearSelection() { FEdit->ClearSelection(); }
+void TcxCustomInnerTextEditHelper::CopyToClipboard() { FEdit->CopyToClipboard(); }
+
+void TcxCustomInnerTextEditHelper::SelectAll() {
+  if (FEdit->HandleAllocated()) FEdit->SelectAll();
+}
+
+TAlignment TcxCustomInnerTextEditHelper::GetAlignment() { return FEdit->FAlignment; }
+
+void TcxCustomInnerTextEditHelper::SetAlignment(TAlignment Value) {
+  if (FEdit->FAlignment == Value) return;
+  FEdit->FAlignment = Value;
+  if (!FEdit->FUseLeftAlignmentOnEditing) FEdit->RecreateInnerWindow();
+}
+
+bool TcxCustomInnerTextEditHelper::GetUseLeftAlignmentOnEditing() { return FEdit->FUseLeftAlignmentOnEditing; }
+
+void TcxCustomInnerTextEditHelper::SetUseLeftAlignmentOnEditing(bool Value) {
+  if (FEdit->FUseLeftAlignmentOnEditing == Value) return;
+  FEdit->FUseLeftAlignmentOnEditing = Value;
+  if (FEdit->FAlignment != taLeftJustify) FEdit->RecreateInnerWindow();
+}
+
+bool TcxCustomInnerTextEditHelper::GetAutoSelect() { return FEdit->AutoSelect(); }
+void TcxCustomInnerTextEditHelper::SetAutoSelect(bool Value) { FEdit->SetAutoSelect(Value); }
+TEditCharCase TcxCustomInnerTextEditHelper::GetCharCase() { return FEdit->CharCase(); }
+void TcxCustomInnerTextEditHelper::SetCharCase(TEditCharCase Value) { FEdit->SetCharCase(Value); }
+bool TcxCustomInnerTextEditHelper::GetHideSelection() { return FEdit->HideSelection(); }
+void TcxCustomInnerTextEditHelper::SetHideSelection(bool Value) { FEdit->SetHideSelection(Value); }
+int TcxCustomInnerTextEditHelper::GetMaxLength() { return FEdit->MaxLength(); }
+void TcxCustomInnerTextEditHelper::SetMaxLength(int Value) { FEdit->SetMaxLength(Value); }
+bool TcxCustomInnerTextEditHelper::GetOEMConvert() { return FEdit->OEMConvert(); }
+void TcxCustomInnerTextEditHelper::SetOEMConvert(bool Value) { FEdit->SetOEMConvert(Value); }
+String TcxCustomInnerTextEditHelper::GetTextHint() { return FEdit->TextHint(); }
+void TcxCustomInnerTextEditHelper::SetTextHint(const String& Value) { FEdit->SetTextHint(Value); }
+String TcxCustomInnerTextEditHelper::GetSelText() { return FEdit->SelText(); }
+void TcxCustomInnerTextEditHelper::SetSelText(const String& Value) { FEdit->SetSelText(Value); }
+TImeMode TcxCustomInnerTextEditHelper::GetImeMode() { return FEdit->ImeMode(); }
+void TcxCustomInnerTextEditHelper::SetImeMode(TImeMode Value) { FEdit->SetImeMode(Value); }
+TImeName TcxCustomInnerTextEditHelper::GetImeName() { return FEdit->ImeName(); }
+void TcxCustomInnerTextEditHelper::SetImeName(const TImeName& Value) { FEdit->SetImeName(Value); }
+TcxEditEchoMode TcxCustomInnerTextEditHelper::GetEchoMode() { return FEdit->FEchoMode; }
+
+void TcxCustomInnerTextEditHelper::SetEchoMode(TcxEditEchoMode Value) {
+  if (FEdit->FEchoMode == Value) return;
+  FEdit->FEchoMode = Value;
+  FEdit->RecreateInnerWindow();
+}
+
+Char TcxCustomInnerTextEditHelper::GetPasswordChar() { return FEdit->FPasswordChar; }
+
+void TcxCustomInnerTextEditHelper::SetPasswordChar(Char Value) {
+  if (FEdit->FPasswordChar == Value) return;
+  FEdit->FPasswordChar = Value;
+  if (FEdit->FEchoMode == eemPassword) FEdit->RecreateInnerWindow();
+}
+
+int TcxCustomInnerTextEditHelper::GetFirstVisibleCharIndex() {
+  if (!FEdit->HandleAllocated()) return 0;
+  return LOWORD(SendMessageW(FEdit->Handle(), EM_CHARFROMPOS, 0, MAKELPARAM(0, 0)));
+}
+
+Char TcxCustomInnerTextEditHelper::GetImeLastChar() { return FEdit->FImeCharCount == 2 ? FEdit->FImeLastChar : 0; }
+bool TcxCustomInnerTextEditHelper::GetInternalUpdating() { return FEdit->FInternalUpdating; }
+void TcxCustomInnerTextEditHelper::SetInternalUpdating(bool Value) { FEdit->FInternalUpdating = Value; }
+
+bool TcxCustomInnerTextEditHelper::GetIsInplace() {
+  TcxCustomTextEdit* edit = FEdit->Container();
+  return edit && edit->IsInplace();
+}
+
+TNotifyEvent TcxCustomInnerTextEditHelper::GetOnSelChange() { return FEdit->FOnSelChange; }
+void TcxCustomInnerTextEditHelper::SetOnSelChange(const TNotifyEvent& Value) { FEdit->FOnSelChange = Value; }
+
+int TcxCustomInnerTextEditHelper::GetSelStart() { return FEdit->FImeCharCount > 0 ? FSelStart : FEdit->SelStart(); }
+int TcxCustomInnerTextEditHelper::GetSelLength() { return FEdit->FImeCharCount > 0 ? FSelLength : FEdit->SelLength(); }
+
+void TcxCustomInnerTextEditHelper::SetSelStart(int Value) {
+  if (!FEdit->HandleAllocated()) return;
+  if (FEdit->FImeCharCount > 0)
+    FSelStart = Value;
+  else
+    FEdit->SetSelStart(Value);
+}
+
+void TcxCustomInnerTextEditHelper::SetSelLength(int Value) {
+  if (!FEdit->HandleAllocated()) return;
+  if (FEdit->FImeCharCount > 0)
+    FSelLength = Value;
+  else
+    FEdit->SetSelLength(Value);
+}
+
+IMPLEMENT_CLASS(TcxCustomInnerTextEditHelper, TcxInterfacedPersistent, nullptr)
+
+// ---------------------------------------------------------------------------
+// TcxCustomInnerTextEdit
+// ---------------------------------------------------------------------------
+
+TcxCustomInnerTextEdit::TcxCustomInnerTextEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+  FHelper = Make<TcxCustomInnerTextEditHelper>(this);
+  TControlStyle style = ControlStyle();
+  style.Include(csDoubleClicks);
+  SetControlStyle(style);
+  SetBorderStyle(bsNone);
+  SetParentColor(false);
+  SetParentFont(false);
+  FIsCreating = false;
+}
+
+TcxCustomInnerTextEdit::~TcxCustomInnerTextEdit() {
+  TcxCustomInnerTextEditHelper* helper = FHelper;
+  FHelper = nullptr;
+  TObject::Free(helper);
+}
+
+TcxCustomTextEdit* TcxCustomInnerTextEdit::Container() const { return dynamic_cast<TcxCustomTextEdit*>(Owner()); }
+
+TAlignment TcxCustomInnerTextEdit::EffectiveWindowAlignment() {
+  TcxCustomTextEdit* edit = Container();
+  if (!edit) return taLeftJustify;
+  const TAlignment alignment = edit->ActiveProperties()->Alignment()->Horz();
+  if (!FUseLeftAlignmentOnEditing || ComponentState().Contains(csDesigning)) return alignment;
+  return taLeftJustify;
+}
+
+bool TcxCustomInnerTextEdit::PaintsAlignedTextItself() {
+  TcxCustomTextEdit* edit = Container();
+  return edit && FUseLeftAlignmentOnEditing && edit->ActiveProperties()->Alignment()->Horz() != taLeftJustify;
+}
+
+void TcxCustomInnerTextEdit::RecreateInnerWindow() {
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TcxCustomInnerTextEdit::CreateParams(TCreateParams& Params) {
+  TCustomEdit::CreateParams(Params);
+  static const DWORD alignments[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
+  Params.Style &= ~static_cast<DWORD>(ES_LEFT | ES_RIGHT | ES_CENTER | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME);
+  Params.Style |= alignments[EffectiveWindowAlignment()] | ES_AUTOHSCROLL;
+  TcxCustomTextEdit* edit = Container();
+  if (edit && edit->ActiveProperties()->EchoMode() == eemPassword) Params.Style |= ES_PASSWORD;
+  Params.ExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+}
+
+void TcxCustomInnerTextEdit::CreateHandle() {
+  TcxCustomTextEdit* edit = Container();
+  if (edit) edit->ClearSavedChildControlRegions();
+  TCustomEdit::CreateHandle();
+  if (!edit || !HandleAllocated()) return;
+  TcxCustomTextEditProperties* properties = edit->ActiveProperties();
+  if (properties->EchoMode() != eemPassword) return;
+  Char passwordChar = properties->PasswordChar();
+  if (passwordChar == 0 &&
+      (!cxShouldPaintThemed(true, totEdit) || !edit->IsNativeStyleActive() ||
+       (properties->Alignment()->Horz() != taLeftJustify && FUseLeftAlignmentOnEditing)))
+    passwordChar = L'*';
+  if (passwordChar != 0) SendMessageW(Handle(), EM_SETPASSWORDCHAR, passwordChar, 0);
+}
+
+void TcxCustomInnerTextEdit::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  AdjustMargins();
+}
+
+void TcxCustomInnerTextEdit::AdjustMargins() {
+  if (HandleAllocated()) SendMessageW(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 1));
+}
+
+void TcxCustomInnerTextEdit::MouseLeft(TControl*) {
+  if (TcxCustomTextEdit* edit = Container()) edit->ShortRefreshContainer(true);
+}
+
+void TcxCustomInnerTextEdit::DragDrop(TObject* Source, int X, int Y) {
+  if (TcxCustomTextEdit* edit = Container())
+    static_cast<TControl*>(edit)->DragDrop(Source, X + Left(), Y + Top());
+}
+
+void TcxCustomInnerTextEdit::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  if (TcxCustomTextEdit* edit = Container())
+    static_cast<TControl*>(edit)->DragOver(Source, X + Left(), Y + Top(), State, Accept);
+}
+
+bool TcxCustomInnerTextEdit::CanFocus() {
+  TcxCustomTextEdit* edit = Container();
+  return edit ? edit->CanFocus() : TCustomEdit::CanFocus();
+}
+
+void TcxCustomInnerTextEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (FIsCreating || FLockBoundsCount != 0) return;
+  TcxCustomTextEdit* edit = Container();
+  if (edit) edit->LockAlignControls(true);
+  TFinally unlock{[&] {
+    if (edit) edit->LockAlignControls(false);
+  }};
+  TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TcxCustomInnerTextEdit::DefaultHandler(void* Message) {
+  TcxCustomTextEdit* edit = Container();
+  if (edit && edit->InnerControlDefaultHandler(*static_cast<TMessage*>(Message))) return;
+  TCustomEdit::DefaultHandler(Message);
+}
+
+void TcxCustomInnerTextEdit::Click() {
+  TControlGuard guard(this);
+  TCustomEdit::Click();
+  if (guard.Alive())
+    if (TcxCustomTextEdit* edit = Container()) edit->Click();
+}
+
+void TcxCustomInnerTextEdit::DblClick() {
+  TControlGuard guard(this);
+  TCustomEdit::DblClick();
+  if (guard.Alive())
+    if (TcxCustomTextEdit* edit = Container()) edit->DblClick();
+}
+
+void TcxCustomInnerTextEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TControlGuard guard(this);
+  TCustomEdit::MouseDown(Button, Shift, X, Y);
+  TcxCustomTextEdit* edit = guard.Alive() ? Container() : nullptr;
+  if (!edit) return;
+  TControlGuard editGuard(edit);
+  edit->SetInnerControlMouseDown(true);
+  TFinally reset{[&] {
+    if (editGuard.Alive()) edit->SetInnerControlMouseDown(false);
+  }};
+  static_cast<TControl*>(edit)->MouseDown(Button, Shift, X + Left(), Y + Top());
+}
+
+void TcxCustomInnerTextEdit::MouseMove(TShiftState Shift, int X, int Y) {
+  TControlGuard guard(this);
+  TCustomEdit::MouseMove(Shift, X, Y);
+  if (guard.Alive())
+    if (TcxCustomTextEdit* edit = Container()) static_cast<TControl*>(edit)->MouseMove(Shift, X + Left(), Y + Top());
+}
+
+void TcxCustomInnerTextEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TControlGuard guard(this);
+  TCustomEdit::MouseUp(Button, Shift, X, Y);
+  if (guard.Alive())
+    if (TcxCustomTextEdit* edit = Container())
+      static_cast<TControl*>(edit)->MouseUp(Button, Shift, X + Left(), Y + Top());
+}
+
+// The editor sees every key first; a key it swallows never reaches the edit.
+void TcxCustomInnerTextEdit::KeyDown(Word& Key, TShiftState Shift) {
+  FInternalUpdating = false;
+  TControlGuard guard(this);
+  if (TcxCustomTextEdit* edit = Container()) {
+    try {
+      static_cast<TWinControl*>(edit)->KeyDown(Key, Shift);
+    } catch (...) {
+      if (guard.Alive()) FInternalUpdating = true;
+      throw;
+    }
+    if (!guard.Alive()) return;
+    if (Key == 0) FInternalUpdating = true;
+  }
+  if (Key != 0) TCustomEdit::KeyDown(Key, Shift);
+}
+
+void TcxCustomInnerTextEdit::KeyPress(Char& Key) {
+  FInternalUpdating = false;
+  TControlGuard guard(this);
+  if (Key == VK_TAB) Key = 0;
+  // A character outside the basic plane comes as two messages: when the
+  // length limit leaves no room for both, neither goes in.
+  if (IS_HIGH_SURROGATE(Key)) {
+    FDropLowSurrogate = MaxLength() > 0 && GetTextLen() - SelLength() + 2 > MaxLength();
+    if (FDropLowSurrogate) Key = 0;
+  } else if (IS_LOW_SURROGATE(Key) && FDropLowSurrogate) {
+    FDropLowSurrogate = false;
+    Key = 0;
+  }
+  if (TcxCustomTextEdit* edit = Container()) {
+    if (Key != 0) {
+      try {
+        static_cast<TWinControl*>(edit)->KeyPress(Key);
+      } catch (...) {
+        if (guard.Alive()) FInternalUpdating = true;
+        throw;
+      }
+      if (!guard.Alive()) return;
+      if (Key == 0) FInternalUpdating = true;
+    }
+    // The system edit beeps at Enter and Escape.
+    if ((Key == VK_RETURN || Key == VK_ESCAPE) &&
+        (edit->IsInplace() || edit->FIsPopupWindowJustClosed || (Key == VK_RETURN && !edit->BeepOnEnter()))) {
+      Key = 0;
+      edit->FIsPopupWindowJustClosed = false;
+    }
+  }
+  if (Key != 0) TCustomEdit::KeyPress(Key);
+}
+
+void TcxCustomInnerTextEdit::KeyUp(Word& Key, TShiftState Shift) {
+  FInternalUpdating = false;
+  TControlGuard guard(this);
+  if (Key == VK_TAB) Key = 0;
+  if (TcxCustomTextEdit* edit = Container(); edit && Key != 0) {
+    try {
+      static_cast<TWinControl*>(edit)->KeyUp(Key, Shift);
+    } catch (...) {
+      if (guard.Alive()) FInternalUpdating = true;
+      throw;
+    }
+    if (!guard.Alive()) return;
+    if (Key == 0) FInternalUpdating = true;
+  }
+  if (Key != 0) TCustomEdit::KeyUp(Key, Shift);
+}
+
+void TcxCustomInnerTextEdit::PaintAlignedText(TMessage& Message) {
+  PAINTSTRUCT ps{};
+  HDC dc = reinterpret_cast<HDC>(Message.WParam);
+  const bool ownDC = dc == nullptr;
+  if (ownDC) dc = BeginPaint(Handle(), &ps);
+  {
+    TObjectPtr<TCanvas> canvas(Make<TCanvas>());
+    canvas->SetHandle(dc);
+    canvas->Font()->Assign(Font());
+    canvas->Brush()->SetColor(Color());
+    String text = Text();
+    if (FEchoMode == eemPassword) text.assign(text.size(), L'*');
+    const LRESULT margins = SendMessageW(Handle(), EM_GETMARGINS, 0, 0);
+    const int leftMargin = LOWORD(margins), rightMargin = HIWORD(margins);
+    const int textWidth = canvas->TextWidth(text);
+    const TRect client = ClientRect();
+    const TAlignment alignment = Container()->ActiveProperties()->Alignment()->Horz();
+    int x = leftMargin;
+    if (alignment == taRightJustify)
+      x = leftMargin + client.Width() - textWidth - rightMargin;
+    else if (alignment == taCenter)
+      x = leftMargin + (client.Width() - (rightMargin + leftMargin + textWidth)) / 2;
+    canvas->TextRect(client, x, 0, text);
+    canvas->SetHandle(nullptr);
+  }
+  if (ownDC) EndPaint(Handle(), &ps);
+  Message.Result = 0;
+}
+
+void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
+  TcxCustomTextEdit* edit = Container();
+  if (edit && edit->InnerControlMenuHandler(Message)) return;
+  TControlGuard guard(this);
+  const bool destroying = ComponentState().Contains(csDestroying);
+  switch (Message.Msg) {
+    case WM_PAINT:
+      if (edit && edit->OnGlass() && cxIsDwmCompositionOn()) {
+        cxPaintClientOnGlass(Handle());
+        Message.Result = 0;
+        return;
+      }
+      if (edit && HandleAllocated() && PaintsAlignedTextItself() && !Focused()) {
+        PaintAlignedText(Message);
+        return;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (edit && edit->DragMode() == dmAutomatic && !edit->ComponentState().Contains(csDesigning)) {
+        edit->BeginDrag(false);
+        return;
+      }
+      break;
+    case WM_ERASEBKGND:
+      Message.Result = 1;
+      return;
+    case WM_NCPAINT:
+      Message.Result = 0;
+      return;
+    case WM_KEYDOWN: {
+      if (edit && edit->HasPopupWindow() && edit->LookupData() &&
+          edit->ActiveProperties()->IsLookupListKey(static_cast<Word>(Message.WParam),
+                                                    KeyDataToShiftState(static_cast<int>(Message.LParam)))) {
+        if (TWinControl* list = edit->LookupData()->GetActiveControl(); list && list->HandleAllocated()) {
+          SendMessageW(list->Handle(), WM_KEYDOWN, Message.WParam, Message.LParam);
+          return;
+        }
+      }
+      TcxCustomInnerTextEditPrevState state;
+      cxSaveInnerEditState(FHelper, true, state);
+      FInternalUpdating = false;
+      TCustomEdit::WndProc(Message);
+      if (!guard.Alive() || !edit) return;
+      Word key = static_cast<Word>(Message.WParam);
+      if (key != 0 && !FInternalUpdating && !cxInnerEditStateChanged(FHelper, state)) {
+        edit->FireAfterKeyDown(key, KeyDataToShiftState(static_cast<int>(Message.LParam)));
+        Message.WParam = key;
+      }
+      return;
+    }
+    case WM_CHAR: {
+      TcxCustomInnerTextEditPrevState state;
+      cxSaveInnerEditState(FHelper, true, state);
+      FInternalUpdating = false;
+      TCustomEdit::WndProc(Message);
+      if (!guard.Alive() || !edit) return;
+      if (FImeCharCount > 0) {
+        --FImeCharCount;
+        if (FImeCharCount == 0 && edit->FindSelection()) {
+          SetSelStart(FHelper->FSelStart);
+          SetSelLength(FHelper->FSelLength);
+        }
+      }
+      edit->FLookupDataTextChangedLocked = false;
+      if (!FInternalUpdating && cxInnerEditStateChanged(FHelper, state)) edit->SetFindSelection(false);
+      return;
+    }
+    case WM_IME_CHAR:
+      if (!IsWindowUnicode(Handle())) {
+        if (HIBYTE(LOWORD(Message.WParam)) != 0) {
+          FImeCharCount = 2;
+          FImeLastChar = static_cast<Char>(LOBYTE(LOWORD(Message.WParam)));
+        } else {
+          FImeCharCount = 1;
+        }
+        FHelper->FSelStart = SelStart();
+        FHelper->FSelLength = SelLength();
+      }
+      break;
+    case WM_GETDLGCODE:
+      TCustomEdit::WndProc(Message);
+      if (!guard.Alive() || !edit) return;
+      Message.Result |= DLGC_WANTCHARS;
+      if (edit->WantsTabKey() && GetKeyState(VK_CONTROL) >= 0) Message.Result |= DLGC_WANTTAB;
+      if (edit->IsInplace() || edit->HasPopupWindow()) Message.Result |= DLGC_WANTALLKEYS;
+      return;
+    case WM_SETFOCUS:
+      TCustomEdit::WndProc(Message);
+      if (!guard.Alive() || !edit || destroying) return;
+      if (edit->HandleAllocated() && reinterpret_cast<HWND>(Message.WParam) == edit->Handle()) return;
+      edit->FocusChanged();
+      return;
+    case WM_KILLFOCUS:
+      TCustomEdit::WndProc(Message);
+      if (guard.Alive() && edit && !destroying) edit->FocusChanged();
+      return;
+    case WM_CLEAR:
+      if (ReadOnly() || !edit) return;
+      {
+        const bool keyboardAction = edit->KeyboardAction();
+        edit->SetKeyboardAction(true);
+        TFinally restore{[&] { edit->SetKeyboardAction(keyboardAction); }};
+        edit->ClearSelection();
+      }
+      return;
+    case WM_UNDO:
+      TCustomEdit::WndProc(Message);
+      if (guard.Alive() && edit) edit->HandleInnerUndo();
+      return;
+    case EM_REPLACESEL:
+      if (edit && edit->Focused() && !edit->DoEditing()) return;
+      break;
+    case EM_SETSEL:
+      TCustomEdit::WndProc(Message);
+      if (guard.Alive()) cxInvokeNotifyEvent(this, FOnSelChange);
+      return;
+    case WM_IME_COMPOSITION:
+      if (edit && !edit->DoEditing()) return;
+      break;
+    case WM_SETFONT:
+    case WM_SIZE:
+      TCustomEdit::WndProc(Message);
+      if (guard.Alive()) AdjustMargins();
+      return;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE: {
+      TCustomEdit::WndProc(Message);
+      if (!guard.Alive()) return;
+      TControl* control = reinterpret_cast<TControl*>(Message.LParam);
+      if (!control) control = this;
+      if (Message.Msg == CM_MOUSEENTER)
+        MouseEntered(control);
+      else
+        MouseLeft(control);
+      return;
+    }
+  }
+  TCustomEdit::WndProc(Message);
+}
+
+BEGIN_CLASS(TcxCustomInnerTextEdit, TCustomEdit, (ConstructWith<TcxCustomInnerTextEdit, TComponent>))
+END_CLASS

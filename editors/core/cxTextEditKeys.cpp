@@ -1,0 +1,305 @@
+// The keys a text editor takes from its inner edit, the incremental search
+// that completes typed text from the lookup items, and stepping through the
+// items by arrow, page keys and the wheel.
+#include "editors/core/cxTextEdit.h"
+
+#include "editors/core/cxVariants.h"
+#include "platform/core/SysUtils.h"
+
+namespace {
+
+bool TextEditIsControlChar(Char AChar) { return AChar < 32 || AChar == 127; }
+
+}  // namespace
+
+bool TcxCustomTextEdit::IsEditingKeyDown(Word Key, TShiftState Shift) {
+  bool result = inherited::IsEditingKeyDown(Key, Shift) || Key == VK_DELETE;
+  if (FLookupData && !FLookupData->IsEmpty() && CanStepLookupItems(false)) {
+    if (Key == VK_PRIOR || Key == VK_NEXT) result = !HasPopupWindow();
+    if (Key == VK_UP || Key == VK_DOWN) result = Shift.Contains(ssAlt) ? false : !HasPopupWindow();
+  }
+  return result;
+}
+
+bool TcxCustomTextEdit::IsEditingChar(Char AChar) {
+  return AChar == 8 || AChar == 22 || AChar == 24 || !TextEditIsControlChar(AChar);
+}
+
+void TcxCustomTextEdit::KeyPress(Char& Key) {
+  if (Key == VK_ESCAPE && FIsEditValueResetting && FIsPopupWindowJustClosed && !HasPopupWindow())
+    FIsPopupWindowJustClosed = false;
+  inherited::KeyPress(Key);
+}
+
+void TcxCustomTextEdit::StepLookupItems(TcxEditLookupDataGoDirection ADirection) {
+  const Variant before = FLookupData->GetCurrentKey();
+  LockChangeEvents(true);
+  const bool scrolling = FLookupItemsScrolling;
+  FLookupItemsScrolling = true;
+  LockClick(true);
+  {
+    TFinally restore{[&] {
+      LockClick(false);
+      FLookupItemsScrolling = scrolling;
+      LockChangeEvents(false);
+    }};
+    FLookupData->Go(ADirection, false);
+    if (!cxVariantsSameTypeAndValue(before, FLookupData->GetCurrentKey())) {
+      SetModifiedAfterEnter(true);
+      LockClick(false);
+      TFinally relock{[&] { LockClick(true); }};
+      MarkModifiedAndClick();
+      if (CanPostEditValue() && ActiveProperties()->ImmediatePost() && ValidateEdit(true)) CommitEditValue(false);
+    }
+  }
+}
+
+void TcxCustomTextEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (style == esFixedList && !IsClearOrClickKey(Key, Shift) &&
+      (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_DELETE)) {
+    SetFindSelection(false);
+    FireAfterKeyDown(Key, Shift);
+    Key = 0;
+    return;
+  }
+  if (inner) inner->SetInternalUpdating(true);
+  const Word key = Key;
+  const bool findSelection = FFindSelection;
+  inherited::ProcessKeyDown(Key, Shift);
+  if (key == VK_RETURN && findSelection && FLookupData) {
+    FLookupData->SelectItem();
+    SelectAll();
+  }
+  if (Key >= VK_PRIOR && Key <= VK_DELETE) {
+    switch (Key) {
+      case VK_LEFT:
+      case VK_RIGHT:
+        if (!Shift.Contains(ssShift) && inner && inner->GetSelLength() > 0) {
+          const int position = Key == VK_LEFT ? inner->GetSelStart() : inner->GetSelStart() + inner->GetSelLength();
+          inner->SetSelStart(position);
+          inner->SetSelLength(0);
+          Key = 0;
+        }
+        SetFindSelection(false);
+        break;
+      case VK_SELECT:
+      case VK_PRINT:
+      case VK_EXECUTE:
+      case VK_SNAPSHOT:
+      case VK_INSERT:
+        break;
+      case VK_DELETE:
+        if (style == esEditList) {
+          FireAfterKeyDown(Key, Shift);
+          Key = 0;
+        } else {
+          SetFindSelection(false);
+        }
+        break;
+      default:  // PageUp, PageDown, End, Home, Up, Down
+        if (((Key != VK_HOME && Key != VK_END) || style == esFixedList) && FLookupData &&
+            properties->UsesLookup() && CanStepLookupItems(false) && !FLookupData->IsEmpty()) {
+          TcxEditLookupDataGoDirection direction = egdNext;
+          switch (Key) {
+            case VK_PRIOR:
+              direction = Shift.Contains(ssCtrl) ? egdBegin : egdPageUp;
+              break;
+            case VK_NEXT:
+              direction = Shift.Contains(ssCtrl) ? egdEnd : egdPageDown;
+              break;
+            case VK_END:
+              direction = egdEnd;
+              break;
+            case VK_HOME:
+              direction = egdBegin;
+              break;
+            case VK_UP:
+              direction = egdPrev;
+              break;
+            default:
+              direction = egdNext;
+          }
+          StepLookupItems(direction);
+          Key = 0;
+        }
+        if (Key != 0 && Key != VK_HOME && Key != VK_END && !(inner && inner->GetMultiLine())) {
+          FireAfterKeyDown(Key, Shift);
+          Key = 0;
+        }
+        break;
+    }
+  }
+  if (key == VK_END && style != esFixedList && inner && inner->GetSelLength() == 0) SetFindSelection(false);
+  if (Key != 0 && inner) inner->SetInternalUpdating(false);
+}
+
+bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (!CanStepLookupItems(true) || HasPopupWindow() || !FLookupData || !ActiveProperties()->UsesLookup() ||
+      FLookupData->IsEmpty() || !AcceptsMouseWheel(Shift) || !DoEditing())
+    return false;
+  // One item per wheel message, whatever the wheel-lines setting.
+  StepLookupItems(WheelDelta > 0 ? egdPrev : egdNext);
+  return true;
+}
+
+void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (inner) inner->SetInternalUpdating(true);
+  inherited::ProcessKeyPress(Key);
+  if (Key == 0) return;
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  FLookupDataTextChangedLocked = false;
+  FKeyboardAction = true;
+  if (style == esFixedList && !properties->FixedListSelection() && Key == 8) {
+    Key = 0;
+    SetFindSelection(false);
+  }
+  const Variant keyBefore = FLookupData ? FLookupData->GetCurrentKey() : Variant();
+  const bool findSelectionBefore = FFindSelection;
+  bool found = false;
+  LockClick(true);
+  {
+    TFinally done{[&] {
+      LockClick(false);
+      FKeyboardAction = false;
+    }};
+    const bool usesLookup = FLookupData && properties->UsesLookup();
+    if (Key == 8 && usesLookup && properties->CanIncrementalSearch() && inner) {
+      const String text = VarToStr(inner->GetEditValue());
+      if (style == esEditList && !text.empty() && !FFindSelection) {
+        const int caret = inner->GetSelStart();
+        inner->SetSelStart(caret);
+        inner->SetSelLength(static_cast<int>(text.size()) - caret);
+        FFindSelection = true;
+      }
+      if (FFindSelection) {
+        String prefix = text.substr(0, static_cast<std::size_t>(std::max(0, static_cast<int>(text.size()) -
+                                                                                   inner->GetSelLength())));
+        if (!prefix.empty()) {
+          // A whole character goes, never half of a pair.
+          prefix.pop_back();
+          if (!prefix.empty() && IS_HIGH_SURROGATE(prefix.back())) prefix.pop_back();
+        }
+        FLookupDataTextChangedLocked = true;
+        found = FindAndSelect(prefix);
+      }
+      if (style == esFixedList) Key = 0;
+    } else if (Key != 0 && !TextEditIsControlChar(Key) && usesLookup && inner) {
+      const String text = VarToStr(inner->GetEditValue());
+      const int selStart = inner->GetSelStart();
+      const int selLength = inner->GetSelLength();
+      const bool atEnd = selStart == static_cast<int>(text.size()) && selLength == 0;
+      const bool mayRun = style == esEditList || style == esFixedList || atEnd || FFindSelection || selLength > 0;
+      if (properties->CanIncrementalSearch() && mayRun) {
+        FLookupDataTextChangedLocked = true;
+        String search;
+        if (selLength > 0) {
+          search = text.substr(0, static_cast<std::size_t>(selStart)) + Key;
+        } else if (style != esFixedList) {
+          search = text;
+          search.insert(static_cast<std::size_t>(std::min<int>(selStart, static_cast<int>(text.size()))), 1, Key);
+        } else if (FFindSelection) {
+          search = text + Key;
+          found = FindAndSelect(search);
+          if (!found) search = String(1, Key);
+        } else {
+          search = String(1, Key);
+        }
+        if (!found) found = FindAndSelect(search);
+        if (style == esFixedList && !properties->FixedListSelection() && !found) {
+          String single(1, Key);
+          found = FindAndSelect(single);
+        }
+      }
+      if ((style == esEditList || style == esFixedList) && !found) {
+        Key = 0;
+        if (style == esEditList && !GetInnerEditText().empty()) SetFindSelection(true);
+        if (style == esFixedList && properties->FixedListSelection() && findSelectionBefore) SetFindSelection(true);
+      }
+    }
+  }
+  if (FLookupData && !cxVariantsSameTypeAndValue(keyBefore, FLookupData->GetCurrentKey())) MarkModifiedAndClick();
+  if (found) Key = 0;
+  if (Key != 0 && inner) inner->SetInternalUpdating(false);
+}
+
+bool TcxCustomTextEdit::FindAndSelect(String& AText) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  const Char imeChar = inner ? inner->GetImeLastChar() : 0;
+  String text = AText;
+  if (imeChar) text += imeChar;
+  String tail;
+  const bool found = FLookupData && FLookupData->Locate(text, tail, false);
+  if (found) {
+    AText = text;
+    if (imeChar && !AText.empty() && AText.back() == imeChar) {
+      AText.pop_back();
+      tail.insert(tail.begin(), imeChar);
+    }
+  }
+  FFindSelection = found;
+  if (AText.empty()) {
+    if (ActiveProperties()->GetEditingStyle() != esFixedList) ApplyDisplayValue(Variant(String()));
+    FFindSelection = false;
+  }
+  if (found) {
+    DataBinding()->SetDisplayValue(Variant(AText + tail));
+    SetSelStart(static_cast<int>(AText.size()));
+    SetSelLength(static_cast<int>(tail.size()));
+  }
+  RecalculateDisplayText();
+  return found;
+}
+
+void TcxCustomTextEdit::HandleLookupCurrentChanged(TObject*) {
+  if (!FLookupData) return;
+  Variant value;
+  LookupKeyToEditValue(FLookupData->GetCurrentKey(), value);
+  const bool changed = !cxVariantsSameTypeAndValue(value, EditValue());
+  if (changed && !DoEditing()) return;
+  PushModifiedState();
+  const bool locked = FLookupDataTextChangedLocked;
+  FLookupDataTextChangedLocked = true;
+  {
+    TFinally restore{[&] {
+      FLookupDataTextChangedLocked = locked;
+      PopModifiedState();
+    }};
+    SetInternalEditValue(value);
+  }
+  if (changed) SetModifiedAfterEnter(true);
+  SelectAll();
+  ShortRefreshContainer(false);
+}
+
+void TcxCustomTextEdit::SetItemIndex(int Value) {
+  const int old = ItemIndex();
+  if (FLookupData) {
+    LockClick(true);
+    TFinally unlock{[&] { LockClick(false); }};
+    Variant key;
+    ItemIndexToLookupKey(Value, key);
+    FLookupData->SetCurrentKey(key);
+    Variant value;
+    LookupKeyToEditValue(FLookupData->GetCurrentKey(), value);
+    if (!cxVariantsSameTypeAndValue(value, EditValue())) {
+      const bool locked = FLookupDataTextChangedLocked;
+      FLookupDataTextChangedLocked = true;
+      TFinally restore{[&] { FLookupDataTextChangedLocked = locked; }};
+      SetEditValue(value);
+    }
+  }
+  if (ItemIndex() != old) {
+    SetEditModified(false);
+    Click();
+  }
+}
+
+void TcxCustomTextEdit::SetItemObject(TObject* Value) {
+  SetItemIndex(ActiveProperties()->LookupItems()->IndexOfObject(Value));
+}

@@ -1,0 +1,699 @@
+#include "editors/core/cxTextEdit.h"
+
+#include "editors/core/cxTextEditViewData.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Forms.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Properties whose editing style and item stepping a test chooses.
+class TTextEdListProps : public TcxTextEditProperties {
+  DECLARE_CLASS(TTextEdListProps, TcxTextEditProperties)
+  using TcxTextEditProperties::TcxTextEditProperties;
+  static inline TcxEditEditingStyle Style = esEdit;
+  TcxEditEditingStyle GetEditingStyle() override { return HideCursor() ? esNoEdit : Style; }
+};
+IMPLEMENT_CLASS(TTextEdListProps, TcxTextEditProperties, nullptr)
+
+class TTextEdListEdit : public TcxTextEdit {
+  DECLARE_CLASS(TTextEdListEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+  bool CanStepLookupItems(bool) override { return true; }
+
+ protected:
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TTextEdListProps>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdListEdit, TcxTextEdit, nullptr)
+
+// Counts the keys the editor passes on after the edit had them.
+struct TTextEdAfterKeys : TObject {
+  std::vector<Word> Keys;
+  void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
+};
+
+// A text editor on an active form, its inner edit focused; input comes from
+// the real keyboard and mouse.
+struct TTextEdOnForm {
+  cxtest::TActiveForm Active;
+  TcxCustomTextEdit* Edit;
+  TTextEdAfterKeys After;
+  explicit TTextEdOnForm(TcxEditEditingStyle AStyle = esEdit, bool AList = false) {
+    TTextEdListProps::Style = AStyle;
+    Edit = AList ? static_cast<TcxCustomTextEdit*>(Make<TTextEdListEdit>(Active.Form.get()))
+                 : Make<TcxTextEdit>(Active.Form.get());
+    Edit->SetParent(Active.Form.get());
+    Edit->SetBounds(20, 20, 200, 24);
+    Edit->OnAfterKeyDown = TKeyEvent::Bind<&TTextEdAfterKeys::AfterKeyDown>(&After);
+    Edit->Handle();
+    PumpQueuedMessages();
+    Inner()->SetFocus();
+    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
+  }
+  ~TTextEdOnForm() { TTextEdListProps::Style = esEdit; }
+  TWinControl* Inner() const { return Edit->InnerEdit()->GetControl(); }
+  String InnerText() const { return Inner()->Text(); }
+  // Characters as the keyboard's Unicode packets (an input method's road).
+  void Type(std::wstring_view AText) {
+    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
+    AppendMarker(inputs);
+  }
+  // Virtual keys with modifiers held around them, then the marker.
+  void Press(WORD AKey, std::vector<WORD> AModifiers = {}) {
+    std::vector<INPUT> inputs;
+    for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
+    inputs.push_back(cxtest::KeyInput(AKey, false));
+    inputs.push_back(cxtest::KeyInput(AKey, true));
+    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(cxtest::KeyInput(*it, true));
+    AppendMarker(inputs);
+  }
+  // F13 after the input: once the editor has passed it on, all before it went through.
+  void AppendMarker(std::vector<INPUT>& AInputs) {
+    const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
+    AInputs.push_back(cxtest::KeyInput(VK_F13, false));
+    AInputs.push_back(cxtest::KeyInput(VK_F13, true));
+    cxtest::SendInputs(AInputs);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
+  }
+  void AddItems(std::initializer_list<const wchar_t*> AItems) {
+    for (const wchar_t* item : AItems) Edit->ActiveProperties()->LookupItems()->Add(item);
+  }
+};
+
+}  // namespace
+
+TEST(cxTextEdit, TypedTextBecomesTheValueOnValidation) {
+  TTextEdOnForm t;
+  TChangeCounter changes, valueChanges;
+  t.Edit->Properties()->OnChange = changes.Event();
+  t.Edit->Properties()->OnEditValueChanged = valueChanges.Event();
+  t.Type(L"oak");
+  EXPECT_EQ(t.InnerText(), L"oak");
+  EXPECT_EQ(t.Edit->Text(), L"oak");
+  EXPECT_TRUE(t.Edit->ModifiedAfterEnter());
+  EXPECT_EQ(changes.Count, 3);  // one per character
+  EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.Edit->EditValue().AsString(), L"oak");
+  EXPECT_EQ(valueChanges.Count, 1);
+  // A value set in code shows at once and is not a user change.
+  t.Edit->SetEditValue(Variant(L"walnut"));
+  EXPECT_EQ(t.InnerText(), L"walnut");
+  EXPECT_FALSE(t.Edit->ModifiedAfterEnter());
+}
+
+TEST(cxTextEdit, SelectionClipboardAndUndoWithRealKeys) {
+  TTextEdOnForm t;
+  t.Type(L"pine wood");
+  t.Press(VK_HOME, {VK_SHIFT});
+  EXPECT_EQ(t.Edit->SelStart(), 0);
+  EXPECT_EQ(t.Edit->SelLength(), 9);
+  t.Press(VK_RIGHT);  // collapses to the selection's end
+  EXPECT_EQ(t.Edit->SelStart(), 9);
+  EXPECT_EQ(t.Edit->SelLength(), 0);
+  t.Edit->SetSelection(0, 4);
+  EXPECT_EQ(t.Edit->SelText(), L"pine");
+  t.Press('X', {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L" wood");
+  EXPECT_EQ(Clipboard()->AsText(), L"pine");
+  t.Press(VK_END);
+  t.Press('V', {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L" woodpine");
+  // The edit's own undo takes the paste back.
+  t.Press('Z', {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L" wood");
+}
+
+TEST(cxTextEdit, MaxLengthHoldsForTypingAndPastingAndRefusesWhenAlreadyOver) {
+  TTextEdOnForm t;
+  t.Edit->ActiveProperties()->SetMaxLength(3);
+  Clipboard()->SetAsText(L"12345");
+  t.Press('V', {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L"123");
+  EXPECT_EQ(t.Edit->SelStart(), 3);
+  t.Type(L"9");
+  EXPECT_EQ(t.InnerText(), L"123");
+  // Text set in code may be longer; a replacement after it is refused.
+  t.Edit->SetEditValue(Variant(L"abcdef"));
+  t.Edit->SetSelection(5, 0);
+  t.Edit->SetKeyboardAction(true);
+  String newText;
+  int newSelStart = 0;
+  EXPECT_FALSE(t.Edit->PrepareSelTextReplacement(L"x", newText, newSelStart));
+  t.Edit->SetKeyboardAction(false);
+}
+
+TEST(cxTextEdit, PasswordEchoKeepsTheTextAndMasksTheWindow) {
+  TTextEdOnForm t;
+  t.Edit->ActiveProperties()->SetEchoMode(eemPassword);
+  PumpQueuedMessages();
+  ASSERT_TRUE(t.Inner()->HandleAllocated());
+  EXPECT_TRUE(GetWindowLongPtrW(t.Inner()->Handle(), GWL_STYLE) & ES_PASSWORD);
+  // The recreated window keeps working with real keys.
+  t.Inner()->SetFocus();
+  PumpQueuedMessages();
+  t.Type(L"s3cret");
+  EXPECT_EQ(t.Edit->Text(), L"s3cret");
+  EXPECT_NE(SendMessageW(t.Inner()->Handle(), EM_GETPASSWORDCHAR, 0, 0), 0);
+  t.Edit->ActiveProperties()->SetPasswordChar(L'#');
+  PumpQueuedMessages();
+  EXPECT_EQ(SendMessageW(t.Inner()->Handle(), EM_GETPASSWORDCHAR, 0, 0), L'#');
+  EXPECT_EQ(t.Edit->Text(), L"s3cret");
+  EXPECT_EQ(t.Edit->ActiveProperties()->GetDisplayText(Variant(t.Edit->Text())), L"######");
+}
+
+TEST(cxTextEdit, WindowTextAnswersFitTheBuffer) {
+  TTextEdOnForm t;
+  t.Edit->SetEditValue(Variant(L"abcdef"));
+  wchar_t buffer[8] = L"zzzzzzz";
+  struct Case {
+    int size;
+    LRESULT result;
+    const wchar_t* text;
+  };
+  for (const Case& c : {Case{4, 3, L"abc"}, Case{1, 0, L""}, Case{7, 6, L"abcdef"}}) {
+    EXPECT_EQ(SendMessageW(t.Edit->Handle(), WM_GETTEXT, c.size, reinterpret_cast<LPARAM>(buffer)), c.result);
+    EXPECT_EQ(String(buffer), c.text);
+  }
+  EXPECT_EQ(SendMessageW(t.Edit->Handle(), WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 0);
+  EXPECT_EQ(SendMessageW(t.Edit->Handle(), WM_GETTEXTLENGTH, 0, 0), 6);
+  EXPECT_EQ(SendMessageW(t.Edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"maple")), 1);
+  EXPECT_EQ(t.Edit->EditValue().AsString(), L"maple");
+}
+
+TEST(cxTextEdit, IncrementalSearchCompletesTypedTextAndBackspaceShortensIt) {
+  struct Case {
+    TcxEditEditingStyle style;
+    const wchar_t* afterA;
+    const wchar_t* afterPr;
+  };
+  for (const Case& c : {Case{esEdit, L"apple", L"apricot"}, Case{esEditList, L"Apple", L"Apricot"}}) {
+    TTextEdOnForm t(c.style, true);
+    t.AddItems({L"Apple", L"Apricot", L"Banana"});
+    t.Type(L"a");
+    EXPECT_EQ(t.InnerText(), c.afterA);
+    EXPECT_EQ(t.Edit->SelStart(), 1);
+    EXPECT_EQ(t.Edit->SelLength(), 4);
+    EXPECT_TRUE(t.Edit->FindSelection());
+    t.Type(L"pr");
+    EXPECT_EQ(t.InnerText(), c.afterPr);
+    EXPECT_EQ(t.Edit->SelText(), L"icot");
+    t.Press(VK_BACK);
+    EXPECT_EQ(t.InnerText(), c.afterA);
+    EXPECT_EQ(t.Edit->SelText(), L"ple");
+    // Enter with a completion chooses the item and selects all of it.
+    t.Press(VK_RETURN);
+    EXPECT_EQ(t.Edit->SelLength(), 5);
+    EXPECT_EQ(t.Edit->ItemIndex(), 0);
+  }
+}
+
+TEST(cxTextEdit, SearchRunsOnlyWhereTheStyleAllowsIt) {
+  {
+    // Typing in the middle of free text does not search.
+    TTextEdOnForm t(esEdit, true);
+    t.AddItems({L"Apple"});
+    t.Edit->SetEditValue(Variant(L"pp"));
+    t.Edit->SetSelection(0, 0);
+    t.Type(L"a");
+    EXPECT_EQ(t.InnerText(), L"app");
+    EXPECT_FALSE(t.Edit->FindSelection());
+  }
+  {
+    // An edit list swallows a character that starts no item; Delete does nothing.
+    TTextEdOnForm t(esEditList, true);
+    t.AddItems({L"Apple", L"Banana"});
+    t.Type(L"b");
+    EXPECT_EQ(t.InnerText(), L"Banana");
+    t.Type(L"x");
+    EXPECT_EQ(t.InnerText(), L"Banana");
+    t.Press(VK_DELETE);
+    EXPECT_EQ(t.InnerText(), L"Banana");
+  }
+}
+
+TEST(cxTextEdit, ArrowAndPageKeysStepTheItemsWithoutWrapping) {
+  TTextEdOnForm t(esEdit, true);
+  t.AddItems({L"Oak", L"Pine", L"Walnut"});
+  TChangeCounter clicks;
+  t.Edit->OnClick = clicks.Event();
+  t.Press(VK_DOWN);
+  EXPECT_EQ(t.InnerText(), L"Oak");
+  t.Press(VK_UP);  // first item: stays
+  EXPECT_EQ(t.Edit->ItemIndex(), 0);
+  t.Press(VK_NEXT, {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L"Walnut");
+  t.Press(VK_DOWN);  // last item: stays
+  EXPECT_EQ(t.Edit->ItemIndex(), 2);
+  EXPECT_EQ(clicks.Count, 2);
+  EXPECT_TRUE(t.Edit->ModifiedAfterEnter());
+  // One wheel message, one item, whatever the wheel-lines setting.
+  SendMessageW(t.Inner()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  PumpQueuedMessages();
+  EXPECT_EQ(t.InnerText(), L"Pine");
+}
+
+TEST(cxTextEdit, FixedAndNoEditStylesHideTheSelection) {
+  TTextEdOnForm t(esFixedList, true);
+  t.AddItems({L"Oak", L"Pine"});
+  t.Edit->SetEditValue(Variant(L"Pine"));
+  t.Edit->SelectAll();
+  EXPECT_EQ(t.Edit->SelStart(), 0);
+  EXPECT_EQ(t.Edit->SelLength(), 0);
+  // Left, Right and Delete only end the find selection and pass the key on.
+  const std::size_t before = t.After.Keys.size();
+  t.Press(VK_DELETE);
+  EXPECT_EQ(t.InnerText(), L"Pine");
+  ASSERT_GT(t.After.Keys.size(), before);
+  EXPECT_EQ(t.After.Keys[before], VK_DELETE);
+  t.Edit->ActiveProperties()->SetHideCursor(true);
+  ASSERT_EQ(t.Edit->ActiveProperties()->GetEditingStyle(), esNoEdit);
+  IcxInnerTextEdit* inner = t.Edit->InnerTextEdit();
+  const int innerLength = inner->GetSelLength();
+  t.Edit->SetSelection(1, 2);
+  EXPECT_EQ(inner->GetSelLength(), innerLength);
+  EXPECT_EQ(t.Edit->SelLength(), 0);
+}
+
+TEST(cxTextEdit, ClickPlacesTheCaretWhereTheMouseIs) {
+  TTextEdOnForm t;
+  t.Edit->SetEditValue(Variant(L"cedar"));
+  const TPoint end = t.Inner()->ClientToScreen(TPoint(t.Inner()->Width() - 4, t.Inner()->Height() / 2));
+  cxtest::ClickAt(end);
+  ASSERT_TRUE(PumpUntil([&] { return t.Edit->SelStart() == 5; }));
+  const TPoint start = t.Inner()->ClientToScreen(TPoint(1, t.Inner()->Height() / 2));
+  cxtest::ClickAt(start);
+  ASSERT_TRUE(PumpUntil([&] { return t.Edit->SelStart() == 0; }));
+  EXPECT_EQ(t.Edit->CursorPos(), 0);
+  EXPECT_TRUE(t.Edit->Focused());
+}
+
+TEST(cxTextEdit, ViewDataKeepsOneZgRowAndClampsTheSelection) {
+  auto edit = MakeOwned<TcxTextEdit>(nullptr);
+  TObjectPtr<TcxCustomEditViewData> data(edit->ActiveProperties()->CreateViewData(edit->Style(), false));
+  TObjectPtr<TcxCustomTextEditViewInfo> info(Make<TcxCustomTextEditViewInfo>());
+  data->Calculate(TRect(0, 0, 100, 10), TPoint(-1, -1), cxmbNone, TShiftState(), info.get(), false);
+  EXPECT_LE(info->TextRect.Bottom, info->ClientRect.Bottom);
+  // A selection past the end draws nothing highlighted.
+  info->Text = L"oak";
+  info->SelStart = 7;
+  info->SelLength = 2;
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  bitmap->SetWidth(100);
+  bitmap->SetHeight(30);
+  TcxCanvas canvas(bitmap->Canvas());
+  info->TextRect = TRect(0, 0, 100, 30);
+  info->DrawText(&canvas);
+  EXPECT_TRUE(info->TextOutData.Initialized);
+  EXPECT_EQ(info->TextOutData.SelLength, 0);
+  // Offset moves the prepared rows, not only the rectangle.
+  const int x = cxGetTextRow(info->TextOutData.TextRows, 0)->TextOriginX;
+  info->Offset(5, 0);
+  EXPECT_EQ(cxGetTextRow(info->TextOutData.TextRows, 0)->TextOriginX, x + 5);
+}
+
+TEST(cxTextEditChinese, ChineseTextTypesAsWholeCharacters) {
+  TTextEdOnForm t;
+  t.Type(L"胡桃木");
+  EXPECT_EQ(t.InnerText(), L"胡桃木");
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.Edit->EditValue().AsString(), L"胡桃木");
+  // A character outside the basic plane never goes in by half at the limit.
+  t.Edit->SetEditValue(Variant(L""));
+  t.Edit->ActiveProperties()->SetMaxLength(2);
+  t.Type(L"木\U00020000");
+  EXPECT_EQ(t.InnerText(), L"木");
+  t.Edit->ActiveProperties()->SetMaxLength(3);
+  t.Type(L"\U00020000");
+  EXPECT_EQ(t.InnerText(), L"木\U00020000");
+  // Pasted text is cut between characters too.
+  t.Edit->SetEditValue(Variant(L""));
+  t.Edit->ActiveProperties()->SetMaxLength(2);
+  Clipboard()->SetAsText(L"松\U00020000");
+  t.Press('V', {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L"松");
+}
+
+TEST(cxTextEditChinese, SearchCompletesChineseItems) {
+  TTextEdOnForm t(esEditList, true);
+  t.AddItems({L"橡木", L"胡桃木", L"胡杨"});
+  t.Type(L"胡");
+  EXPECT_EQ(t.InnerText(), L"胡桃木");
+  EXPECT_EQ(t.Edit->SelText(), L"桃木");
+  t.Type(L"杨");
+  EXPECT_EQ(t.InnerText(), L"胡杨");
+  EXPECT_EQ(t.Edit->ItemIndex(), 2);
+}
+
+namespace {
+
+// A list whose wheel-lines setting a test chooses; counts its scroll messages.
+class TTextEdWheelList : public TcxCustomEditListBox {
+  DECLARE_CLASS(TTextEdWheelList, TcxCustomEditListBox)
+  using TcxCustomEditListBox::TcxCustomEditListBox;
+  static inline UINT Lines = 3;
+  int VScrolls = 0;
+
+ protected:
+  UINT WheelScrollLines() override { return Lines; }
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_VSCROLL) ++VScrolls;
+    TcxCustomEditListBox::WndProc(Message);
+  }
+};
+IMPLEMENT_CLASS(TTextEdWheelList, TcxCustomEditListBox, (ConstructWith<TTextEdWheelList, TComponent>))
+
+class TTextEdListLookup : public TcxCustomTextEditLookupData {
+  DECLARE_CLASS(TTextEdListLookup, TcxCustomTextEditLookupData)
+  using TcxCustomTextEditLookupData::TcxCustomTextEditLookupData;
+  TClassOf<TcxCustomEditListBox, TComponent*> GetListBoxClass() const override {
+    return TClassOf<TcxCustomEditListBox, TComponent*>::Of<TTextEdWheelList>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdListLookup, TcxCustomTextEditLookupData, nullptr)
+
+class TTextEdPopupProps : public TTextEdListProps {
+  DECLARE_CLASS(TTextEdPopupProps, TTextEdListProps)
+  using TTextEdListProps::TTextEdListProps;
+  TcxTextEditLookupDataClass GetLookupDataClass() const override {
+    return TcxTextEditLookupDataClass::Of<TTextEdListLookup>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdPopupProps, TTextEdListProps, nullptr)
+
+class TTextEdPopupEdit : public TcxTextEdit {
+  DECLARE_CLASS(TTextEdPopupEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+
+ protected:
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TTextEdPopupProps>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdPopupEdit, TcxTextEdit, nullptr)
+
+}  // namespace
+
+TEST(cxTextEditListBox, AnOpenListMovesItsHighlightUntilAnItemIsChosen) {
+  cxtest::TActiveForm active;
+  auto* edit = Make<TTextEdPopupEdit>(active.Form.get());
+  edit->SetParent(active.Form.get());
+  for (int i = 0; i < 30; ++i) edit->ActiveProperties()->LookupItems()->Add(L"木材 " + IntToStr(i));
+  TcxCustomTextEditLookupData* data = edit->LookupData();
+  data->Initialize(active.Form.get());
+  auto* list = static_cast<TTextEdWheelList*>(data->List());
+  ASSERT_NE(list, nullptr);
+  data->PositionVisualArea(TRect(10, 50, 160, 130));
+  PumpQueuedMessages();
+  ASSERT_TRUE(list->IsVisible());
+  EXPECT_EQ(list->Items()->Count(), 30);
+  edit->ActiveProperties()->LookupItems()->Add(L"松木");
+  EXPECT_EQ(list->Items()->Count(), 31);
+
+  // Stepping moves the highlight only; choosing makes it current.
+  data->Go(egdNext, false);
+  data->Go(egdNext, false);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_EQ(data->GetCurrentKey().AsInteger(), -1);
+  EXPECT_EQ(edit->Text(), L"");
+  data->SelectItem();
+  EXPECT_EQ(data->GetCurrentKey().AsInteger(), 1);
+  EXPECT_EQ(edit->Text(), L"木材 1");
+
+  // The wheel: lines as set; a page for "one screen at a time"; nothing for none.
+  struct Case {
+    UINT lines;
+    int scrolls;
+    bool used;
+  };
+  for (const Case& c : {Case{2, 2, true}, Case{WHEEL_PAGESCROLL, 1, true}, Case{0, 0, false}}) {
+    TTextEdWheelList::Lines = c.lines;
+    list->VScrolls = 0;
+    EXPECT_EQ(list->DoMouseWheel(TShiftState(), -WHEEL_DELTA, TPoint()), c.used) << c.lines;
+    EXPECT_EQ(list->VScrolls, c.scrolls) << c.lines;
+  }
+  TTextEdWheelList::Lines = 3;
+}
+
+namespace {
+
+// A checker that only records what the editor tells it.
+struct TTextEdSpellLog : IcxSpellChecker {
+  int Layouts = 0, Texts = 0;
+  void DrawMisspellings(TWinControl*) override {}
+  void KeyPress(TWinControl*) override {}
+  void LayoutChanged(TWinControl*) override { ++Layouts; }
+  void SelectionChanged(TWinControl*) override {}
+  void TextChanged(TWinControl*) override { ++Texts; }
+  void FocusChanged(TWinControl*, bool) override {}
+  void Undo(TWinControl*) override {}
+  bool IsChildWindow(HWND) override { return false; }
+};
+
+}  // namespace
+
+// The auto-correction record travels by address: a record that is not
+// readable memory of this process is ignored instead of read.
+TEST(cxTextEdit, AutoCorrectionReadsOnlyARecordOfARegisteredChecker) {
+  TTextEdOnForm t;
+  t.Edit->SetEditValue(Variant(L"teh oak"));
+  const wchar_t* word = L"the";
+  TcxSpellCheckerAutoCorrectWordInfo info{word, 0, 3, 3};
+  const HWND wnd = t.Edit->Handle();
+  const UINT message = cxSpellCheckerAutoCorrectMessage();
+  ASSERT_NE(message, 0u);
+  SendMessageW(wnd, message, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(t.InnerText(), L"teh oak");  // no checker: nothing happens
+
+  TTextEdSpellLog checker;
+  cxSpellChecker() = &checker;
+  TFinally unregister{[] { cxSpellChecker() = nullptr; }};
+  for (LPARAM bogus : {LPARAM(0), LPARAM(0x10), LPARAM(-64)}) SendMessageW(wnd, message, 0, bogus);
+  TcxSpellCheckerAutoCorrectWordInfo dangling{reinterpret_cast<const wchar_t*>(0x20), 0, 3, 3};
+  SendMessageW(wnd, message, 0, reinterpret_cast<LPARAM>(&dangling));
+  EXPECT_EQ(t.InnerText(), L"teh oak");
+  SendMessageW(wnd, message, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(t.InnerText(), L"the oak");
+  EXPECT_EQ(t.Edit->SelStart(), 3);
+  EXPECT_GT(checker.Texts, 0);
+}
+
+// Right-aligned text with left alignment for editing: the inner edit paints
+// it right while unfocused; focused, the edit itself shows it from the left.
+TEST(cxTextEdit, RightAlignedTextMovesLeftOnlyWhileFocused) {
+  TTextEdOnForm t;
+  t.Edit->ActiveProperties()->Alignment()->SetHorz(taRightJustify);
+  ASSERT_TRUE(t.Edit->ActiveProperties()->UseLeftAlignmentOnEditing());
+  t.Edit->SetEditValue(Variant(L"OAK"));
+  auto* other = Make<TEdit>(t.Active.Form.get());
+  other->SetParent(t.Active.Form.get());
+  other->SetBounds(20, 100, 100, 24);
+  TWinControl* inner = t.Inner();
+  // The first and last columns with ink, painted through the message's DC.
+  auto inkColumns = [inner]() {
+    const int w = inner->Width(), h = inner->Height();
+    TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+    bitmap->SetSize(w, h);
+    TCanvas* canvas = bitmap->Canvas();
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(TRect(0, 0, w, h));
+    SendMessageW(inner->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(canvas->Handle()), 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; ++y)
+        if ((ColorToRGB(canvas->GetPixel(x, y)) & 0xFFFFFF) != 0xFFFFFF) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return std::pair<int, int>(first, last);
+  };
+  other->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == other->Handle(); }));
+  const auto unfocused = inkColumns();
+  ASSERT_GE(unfocused.first, 0);
+  EXPECT_GT(unfocused.first, inner->Width() / 2);
+  EXPECT_GE(unfocused.second, inner->Width() - 12);
+
+  inner->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
+  const auto focused = inkColumns();
+  ASSERT_GE(focused.first, 0);
+  EXPECT_LT(focused.first, 6);
+  EXPECT_LT(focused.second, inner->Width() / 2);
+}
+
+namespace {
+
+// A numeric kind that groups digits while focused.
+class TTextEdGroupedProps : public TcxTextEditProperties {
+  DECLARE_CLASS(TTextEdGroupedProps, TcxTextEditProperties)
+  using TcxTextEditProperties::TcxTextEditProperties;
+  bool SupportsValueBounds() override { return true; }
+  bool UsesThousandSeparator(bool) override { return true; }
+};
+IMPLEMENT_CLASS(TTextEdGroupedProps, TcxTextEditProperties, nullptr)
+
+class TTextEdGroupedEdit : public TcxTextEdit {
+  DECLARE_CLASS(TTextEdGroupedEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+
+ protected:
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TTextEdGroupedProps>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdGroupedEdit, TcxTextEdit, nullptr)
+
+}  // namespace
+
+// Typed digits are regrouped as they come; the caret stays after the same
+// digits it followed.
+TEST(cxTextEdit, TypedDigitsAreRegroupedKeepingTheCaretAfterTheSameDigits) {
+  const Char thousand = FormatSettings().ThousandSeparator;
+  FormatSettings().ThousandSeparator = L',';
+  TFinally restore{[&] { FormatSettings().ThousandSeparator = thousand; }};
+  cxtest::TActiveForm active;
+  auto* edit = Make<TTextEdGroupedEdit>(active.Form.get());
+  edit->SetParent(active.Form.get());
+  edit->SetBounds(20, 20, 200, 24);
+  TTextEdAfterKeys after;
+  edit->OnAfterKeyDown = TKeyEvent::Bind<&TTextEdAfterKeys::AfterKeyDown>(&after);
+  TWinControl* inner = edit->InnerEdit()->GetControl();
+  inner->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
+  auto typeThenMarker = [&](std::wstring_view AText, std::vector<INPUT> AThen = {}) {
+    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
+    inputs.insert(inputs.end(), AThen.begin(), AThen.end());
+    inputs.push_back(cxtest::KeyInput(VK_F13, false));
+    inputs.push_back(cxtest::KeyInput(VK_F13, true));
+    const auto markers = std::count(after.Keys.begin(), after.Keys.end(), VK_F13);
+    cxtest::SendInputs(inputs);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(after.Keys.begin(), after.Keys.end(), VK_F13) > markers; }));
+  };
+  typeThenMarker(L"1234567");
+  EXPECT_EQ(inner->Text(), L"1,234,567");
+  EXPECT_EQ(edit->SelStart(), 9);
+  // Home, two Rights (after "1,2"... the caret counts digits, not commas), then 9.
+  typeThenMarker(L"", {cxtest::KeyInput(VK_HOME, false), cxtest::KeyInput(VK_HOME, true),
+                       cxtest::KeyInput(VK_RIGHT, false), cxtest::KeyInput(VK_RIGHT, true)});
+  typeThenMarker(L"9");
+  EXPECT_EQ(inner->Text(), L"19,234,567");
+  EXPECT_EQ(edit->SelStart(), 2);
+}
+
+TEST(cxTextEdit, ARegionalSettingsChangeRebuildsTheShownText) {
+  TTextEdOnForm t;
+  t.Edit->SetEditValue(Variant(L"walnut"));
+  t.Edit->ActiveProperties()->SetCharCase(ecUpperCase);
+  // The shown text is rebuilt from the edit value by every text editor.
+  t.Inner()->SetText(L"typed");
+  cxFormatControllerInstance()->NotifyListeners();
+  EXPECT_EQ(t.InnerText(), L"WALNUT");
+}
+
+namespace {
+
+// An inner edit that counts the characters the system edit gets.
+class TTextEdCountingInner : public TcxCustomInnerTextEdit {
+  DECLARE_CLASS(TTextEdCountingInner, TcxCustomInnerTextEdit)
+  using TcxCustomInnerTextEdit::TcxCustomInnerTextEdit;
+  std::vector<WPARAM> Chars;
+  void DefaultHandler(void* Message) override {
+    auto* message = static_cast<TMessage*>(Message);
+    if (message->Msg == WM_CHAR) Chars.push_back(message->WParam);
+    TcxCustomInnerTextEdit::DefaultHandler(Message);
+  }
+};
+IMPLEMENT_CLASS(TTextEdCountingInner, TcxCustomInnerTextEdit, (ConstructWith<TTextEdCountingInner, TComponent>))
+
+class TTextEdDropProps : public TTextEdPopupProps {
+  DECLARE_CLASS(TTextEdDropProps, TTextEdPopupProps)
+  using TTextEdPopupProps::TTextEdPopupProps;
+  bool IsLookupListKey(Word AKey, TShiftState) override { return AKey == VK_UP || AKey == VK_DOWN; }
+};
+IMPLEMENT_CLASS(TTextEdDropProps, TTextEdPopupProps, nullptr)
+
+// A drop-down stand-in: its popup is "open" when the test says so.
+class TTextEdDropEdit : public TcxTextEdit {
+  DECLARE_CLASS(TTextEdDropEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+  bool Open = false;
+  bool HasPopupWindow() override { return Open; }
+  TTextEdCountingInner* Counting() const { return static_cast<TTextEdCountingInner*>(InnerEdit()->GetControl()); }
+
+ protected:
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TTextEdDropProps>();
+  }
+  TcxInnerEditClass GetInnerEditClass() const override { return TcxInnerEditClass::Of<TTextEdCountingInner>(); }
+};
+IMPLEMENT_CLASS(TTextEdDropEdit, TcxTextEdit, (ConstructWith<TTextEdDropEdit, TComponent>))
+
+}  // namespace
+
+// The system edit beeps at Enter and Escape and knows nothing of Tab: it gets
+// Enter only in a standalone editor that asks for the beep.
+TEST(cxTextEdit, TabNeverAndEnterOnlyWhenWantedReachTheSystemEdit) {
+  cxtest::TActiveForm active;
+  struct Case {
+    bool inplace, beepOnEnter, popupJustClosed;
+    WPARAM key;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {false, true, false, VK_RETURN, true},   {false, false, false, VK_RETURN, false},
+      {true, true, false, VK_RETURN, false},   {false, true, true, VK_RETURN, false},
+      {false, true, true, VK_ESCAPE, false},   {false, true, false, VK_ESCAPE, true},
+      {false, true, false, VK_TAB, false},     {true, true, false, VK_TAB, false},
+  };
+  for (const Case& c : cases) {
+    TcxCustomEdit* created = TcxCustomEditClass::Of<TTextEdDropEdit>().Create(active.Form.get(), c.inplace);
+    auto* edit = static_cast<TTextEdDropEdit*>(created);
+    edit->SetParent(active.Form.get());
+    edit->SetBeepOnEnter(c.beepOnEnter);
+    edit->SetIsPopupWindowJustClosed(c.popupJustClosed);
+    TTextEdCountingInner* inner = edit->Counting();
+    inner->HandleNeeded();
+    SendMessageW(inner->Handle(), WM_CHAR, c.key, 1);
+    const bool reached = std::count(inner->Chars.begin(), inner->Chars.end(), c.key) > 0;
+    EXPECT_EQ(reached, c.reaches) << "inplace " << c.inplace << " beep " << c.beepOnEnter << " closed "
+                                  << c.popupJustClosed << " key " << c.key;
+    if (c.popupJustClosed && !c.reaches) EXPECT_FALSE(edit->IsPopupWindowJustClosed());
+    TObject::Free(edit);
+  }
+}
+
+// With the popup open, list keys move the list and leave the text alone.
+TEST(cxTextEdit, ListKeysGoToTheOpenListUnchanged) {
+  cxtest::TActiveForm active;
+  auto* edit = Make<TTextEdDropEdit>(active.Form.get());
+  edit->SetParent(active.Form.get());
+  for (const wchar_t* item : {L"Oak", L"Pine", L"Walnut"}) edit->ActiveProperties()->LookupItems()->Add(item);
+  edit->SetEditValue(Variant(L"Oak"));
+  edit->LookupData()->Initialize(active.Form.get());
+  edit->LookupData()->PositionVisualArea(TRect(10, 60, 160, 120));
+  TcxCustomEditListBox* list = edit->LookupData()->List();
+  list->SetItemIndex(0);
+  TWinControl* inner = edit->InnerEdit()->GetControl();
+  inner->HandleNeeded();
+  edit->Open = true;
+  SendMessageW(inner->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_EQ(inner->Text(), L"Oak");
+  edit->Open = false;
+  SendMessageW(inner->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(list->ItemIndex(), 1);
+}
