@@ -131,3 +131,55 @@ TEST_F(TXPPainterTest, ThemedPartsCoverTheirRectangles) {
   EXPECT_TRUE(inside.size() > 1 || !inside.count(kMarker));
   EXPECT_EQ(std::set<COLORREF>{kMarker}, grip.ColorsIn(TRect(2 + Painter()->GripperSize(), 0, cw, ch)));
 }
+
+// A down glyph moves by one pixel, and so does one held down: a glyph both
+// down and held does not move twice.
+TEST_F(TXPPainterTest, AGlyphMovesOnePixelWhetherDownHeldOrBoth) {
+  TdxBar* bar = AddToolbar({L"封边"});
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  const TRect area(0, 0, 24, 22);
+  const TRect rest = Painter()->GetSmallImageBounds(button, area, ptHorz, TSize(16, 16), true, false, false);
+  struct Case {
+    bool Down, DrawDowned;
+    int Shift;
+  } const cases[] = {{true, false, 1}, {false, true, 1}, {true, true, 1}};
+  for (const Case& c : cases) {
+    const TRect moved = Painter()->GetSmallImageBounds(button, area, ptHorz, TSize(16, 16), true, c.Down, c.DrawDowned);
+    EXPECT_EQ(TRect(rest.Left + c.Shift, rest.Top + c.Shift, rest.Right + c.Shift, rest.Bottom + c.Shift), moved)
+        << c.Down << c.DrawDowned;
+  }
+}
+
+// The square where a window's two scroll bars meet, which the system panel
+// of a drop-down window paints: only with both bars, on the side of the
+// vertical one.
+TEST(TdxBarXPPainter, ScrollBarCornerOnlyWithBothScrollBars) {
+  struct Case {
+    DWORD Style, ExStyle;
+    bool Corner;
+  } const cases[] = {{WS_HSCROLL | WS_VSCROLL, 0, true},
+                     {WS_HSCROLL | WS_VSCROLL, WS_EX_LEFTSCROLLBAR, true},
+                     {WS_VSCROLL, 0, false},
+                     {WS_HSCROLL, 0, false}};
+  for (const Case& c : cases) {
+    HWND wnd = CreateWindowExW(c.ExStyle, L"STATIC", L"", WS_POPUP | WS_BORDER | c.Style, 10, 10, 200, 150, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, wnd);
+    RECT window;
+    GetWindowRect(wnd, &window);
+    const TRect corner = dxBarXPScrollBarCorner(wnd, TRect(window.left, window.top, window.right, window.bottom));
+    if (!c.Corner) {
+      EXPECT_TRUE(corner.IsEmpty());
+    } else {
+      // Right below the vertical bar and beside the horizontal one, as the system lays them out.
+      SCROLLBARINFO vert{}, horz{};
+      vert.cbSize = horz.cbSize = sizeof(SCROLLBARINFO);
+      ASSERT_TRUE(GetScrollBarInfo(wnd, OBJID_VSCROLL, &vert));
+      ASSERT_TRUE(GetScrollBarInfo(wnd, OBJID_HSCROLL, &horz));
+      EXPECT_EQ(TRect(vert.rcScrollBar.left, horz.rcScrollBar.top, vert.rcScrollBar.right, horz.rcScrollBar.bottom),
+                TRect(corner.Left + window.left, corner.Top + window.top, corner.Right + window.left,
+                      corner.Bottom + window.top));
+    }
+    DestroyWindow(wnd);
+  }
+}
