@@ -93,6 +93,14 @@ bool Office11MenuHasPicture(const TdxBarSubMenuFrame& AMenu) {
   return AMenu.BackgroundBitmap && !AMenu.BackgroundBitmap->Empty();
 }
 
+// An item whose open menu hangs from it (a sub-item, or a button showing its
+// drop-down menu) outside a quick-customization bar: its face joins the menu.
+bool Office11IsDropDownOwner(TdxBarItemControl* AControl) {
+  if (!AControl || !AControl->OpenSubMenuControl()) return false;
+  TCustomdxBarControl* bar = AControl->Parent();
+  return !bar || !bar->IsQuickCustomizationControl();
+}
+
 bool Office11PlainBar(TdxBarControl* ABarControl) {
   TdxBar* bar = ABarControl->Bar();
   return !bar || bar->BorderStyle() == bbsNone || bar->IsMainMenu() || Office11HasPicture(ABarControl);
@@ -584,7 +592,7 @@ bool TdxBarOffice11Painter::FillItemStateGradient(TdxBarItemControl* AControl, H
                                                   bool ASelected, bool ADowned, bool ADrawDowned, bool ADroppedDown,
                                                   bool AVertical, bool AInMenu) const {
   const bool opaque = ADrawDowned || ADowned || ASelected;
-  if (ADroppedDown && !ADrawDowned) {
+  if (ADroppedDown && !ADrawDowned && Office11IsDropDownOwner(AControl)) {
     dxFillGradientRect(DC, R, dxOffice11OwnerLinkGradientFirst(), dxOffice11OwnerLinkGradientLast(), AVertical);
     return true;
   }
@@ -634,7 +642,7 @@ void TdxBarOffice11Painter::BarDrawBarControlOwnerFrame(TCustomdxBarControl*, HD
 
 void TdxBarOffice11Painter::BarDrawBarControlOwnerLink(TCustomdxBarControl* AOwnerBar, HDC DC, const TRect& R,
                                                        const TRect& ALinkR, TdxBarItemControl* AItemControl) const {
-  if (!AItemControl || !AItemControl->OpenSubMenuControl()) {
+  if (!Office11IsDropDownOwner(AItemControl)) {
     TdxBarFlatPainter::BarDrawBarControlOwnerLink(AOwnerBar, DC, R, ALinkR, AItemControl);
     return;
   }

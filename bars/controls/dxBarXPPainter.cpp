@@ -161,6 +161,13 @@ void TdxBarXPPainter::SysPanelDraw(HWND AWindow, bool ASizable, bool ACloseButto
     auto toScreen = [&window](const TRect& R) {
       return TRect(R.Left + window.Left, R.Top + window.Top, R.Right + window.Left, R.Bottom + window.Top);
     };
+    // The square where both scroll bars meet belongs to no scroll bar: with the
+    // panel below them nothing else would paint it. Filled first, so that the
+    // grip and the close button stay on top where they reach into it.
+    if (!layout.AtTop) {
+      const TRect corner = dxBarXPScrollBarCorner(AWindow, window);
+      if (!corner.IsEmpty()) dxBarFillRect(DC, corner, dxBarSysBrush(COLOR_BTNFACE));
+    }
     IntersectClipRect(DC, panel.Left, panel.Top, panel.Right, panel.Bottom);
     const TRect line = layout.AtTop ? TRect(panel.Left, panel.Bottom - 1, panel.Right, panel.Bottom)
                                     : TRect(panel.Left, panel.Top, panel.Right, panel.Top + 1);
@@ -195,12 +202,6 @@ void TdxBarXPPainter::SysPanelDraw(HWND AWindow, bool ASizable, bool ACloseButto
     dxBarFillRect(DC, panel, dxBarSysBrush(COLOR_BTNFACE));
   }
   RestoreDC(DC, saved);
-  // The square where both scroll bars meet belongs to no scroll bar: with the
-  // panel below them nothing else would paint it.
-  if (ASizable && !layout.AtTop) {
-    const TRect corner = dxBarXPScrollBarCorner(AWindow, window);
-    if (!corner.IsEmpty()) dxBarFillRect(DC, corner, dxBarSysBrush(COLOR_BTNFACE));
-  }
   ReleaseDC(AWindow, DC);
 }
 
@@ -374,7 +375,8 @@ void TdxBarXPPainter::FrameGlyphArea(TdxBarItemControl* AControl, HDC DC, HBRUSH
     dxBarFillRect(DC, R, dxBarSysBrush(COLOR_HIGHLIGHT));
     return;
   }
-  const bool enabled = !AControl || !AControl->DrawParams() || AControl->DrawParams()->Enabled;
+  // The control's own state: its draw parameters hold it only while it paints itself.
+  const bool enabled = !AControl || AControl->Enabled();
   XPDrawPart(totToolBar, DC, AIsSplit ? TP_SPLITBUTTON : TP_BUTTON,
              ButtonThemeState(enabled, ADrawDowned, ADowned, ADroppedDown, ASelected, AIsSplit), R);
 }

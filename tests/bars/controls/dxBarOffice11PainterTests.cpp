@@ -226,24 +226,30 @@ TEST_F(TOffice11PainterTest, ItemFaceByState) {
   const bool checkedSolid = dxOffice11PressedGradientFirst() == dxOffice11PressedGradientLast();
   struct Case {
     const char* Name;
-    bool Selected, Downed, DrawDowned;
+    bool Selected, Downed, DrawDowned, DroppedDown;
     TColor Top, Bottom;
     bool Framed;
   } const cases[] = {
-      {"hot", true, false, false, dxOffice11HotGradientFirst(), dxOffice11HotGradientLast(), true},
-      {"hot and held", true, false, true, dxOffice11PressedGradientLast(), dxOffice11PressedGradientFirst(), true},
-      {"checked", false, true, false,
+      {"hot", true, false, false, false, dxOffice11HotGradientFirst(), dxOffice11HotGradientLast(), true},
+      {"hot and held", true, false, true, false, dxOffice11PressedGradientLast(), dxOffice11PressedGradientFirst(),
+       true},
+      {"checked", false, true, false, false,
        checkedSolid ? dxOffice11CheckedColor() : dxOffice11PressedGradientFirst(),
        checkedSolid ? dxOffice11CheckedColor() : dxOffice11PressedGradientLast(), true},
+      // Dropped down with no menu hanging from it: no owner gradient, the hot one.
+      {"open without a menu", true, false, false, true, dxOffice11HotGradientFirst(), dxOffice11HotGradientLast(),
+       false},
   };
   const COLORREF frame = BrushColor(dxOffice11Palette.SelectedFrameBrush);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TPaintDib dib(w, h);
     Painter()->FrameGlyphArea(control, dib.DC(), ControlOf(bar)->GetToolbarBrush(), true, TRect(0, 0, w, h), ptHorz,
-                              false, c.Selected, c.Downed, c.DrawDowned, false, false);
-    EXPECT_EQ(frame, dib.At(0, 0));
-    EXPECT_EQ(frame, dib.At(w - 1, h - 1));
+                              false, c.Selected, c.Downed, c.DrawDowned, c.DroppedDown, false);
+    if (c.Framed) {
+      EXPECT_EQ(frame, dib.At(0, 0));
+      EXPECT_EQ(frame, dib.At(w - 1, h - 1));
+    }
     EXPECT_TRUE(Office11Near(Office11Rgb(c.Top), dib.At(w / 2, 1), 12)) << std::hex << dib.At(w / 2, 1);
     EXPECT_TRUE(Office11Near(Office11Rgb(c.Bottom), dib.At(w / 2, h - 2), 12)) << std::hex << dib.At(w / 2, h - 2);
   }

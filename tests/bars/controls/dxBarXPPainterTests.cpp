@@ -7,6 +7,7 @@
 #include "bars/model/dxBarPainterChoice.h"
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/dxThemeManager.h"
+#include "foundation/dxUxTheme.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/MessagePump.h"
@@ -181,5 +182,97 @@ TEST(TdxBarXPPainter, ScrollBarCornerOnlyWithBothScrollBars) {
                       corner.Bottom + window.top));
     }
     DestroyWindow(wnd);
+  }
+}
+
+namespace {
+
+// A themed part over a plain fill: what the painter must match pixel by pixel.
+void XPThemedReference(TPaintDib& ADib, HBRUSH AFill, TdxThemedObjectType AType, int APart, int AState,
+                       const TRect& R) {
+  if (AFill) dxBarFillRect(ADib.DC(), R, AFill);
+  dxUxDrawThemeBackground(dxAcquireThemeHandle(AType), ADib.DC(), APart, AState, R);
+}
+
+bool XPSamePixels(const TPaintDib& A, const TPaintDib& B) {
+  for (int y = 0; y < A.Height(); ++y)
+    for (int x = 0; x < A.Width(); ++x)
+      if (A.At(x, y) != B.At(x, y)) return false;
+  return true;
+}
+
+}  // namespace
+
+// Each element in each state is the theme's part and state for it, pixel by
+// pixel: toolbar buttons, the mark, the MDI buttons, the close button and the
+// date navigator's buttons.
+TEST_F(TXPPainterTest, ElementsByStateAreTheThemedPartsPixelByPixel) {
+  if (!dxAcquireThemeHandle(totToolBar) || !dxAcquireThemeHandle(totWindow)) GTEST_SKIP() << "no visual styles";
+  TdxBar* bar = AddToolbar({L"封边", L"打孔"});
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  HBRUSH fill = dxBarSysBrush(COLOR_WINDOW);
+  const TRect R(0, 0, 24, 22);
+  // An item's face: the bar's background behind the themed button.
+  struct FaceCase {
+    const char* Name;
+    bool Enabled, Selected, Downed, DrawDowned, Split;
+    int Part, State;
+  } const faces[] = {
+      {"idle", true, false, false, false, false, TP_BUTTON, TS_NORMAL},
+      {"hot", true, true, false, false, false, TP_BUTTON, TS_HOT},
+      {"held", true, true, false, true, false, TP_BUTTON, TS_PRESSED},
+      {"checked", true, false, true, false, false, TP_BUTTON, TS_CHECKED},
+      {"hot split", true, true, false, false, true, TP_SPLITBUTTON, TS_HOT},
+      {"disabled", false, true, true, false, false, TP_BUTTON, TS_DISABLED},
+  };
+  for (const FaceCase& c : faces) {
+    SCOPED_TRACE(c.Name);
+    bar->ItemLinks()->Items(0)->Item()->SetEnabled(c.Enabled);
+    button = ButtonControl(bar, 0);
+    TPaintDib drawn(R.Width(), R.Height()), expected(R.Width(), R.Height());
+    Painter()->FrameGlyphArea(button, drawn.DC(), fill, true, R, ptHorz, false, c.Selected, c.Downed, c.DrawDowned,
+                              false, c.Split);
+    control->DrawBackgroundRect(expected.DC(), R, false, clNone, fill);
+    XPThemedReference(expected, nullptr, totToolBar, c.Part, c.State, R);
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  bar->ItemLinks()->Items(0)->Item()->SetEnabled(true);
+  // MDI buttons by button and state (0 normal, 1 disabled, 2 hot, 3 held away, 4 held).
+  struct MDICase {
+    TdxBarMDIButton Button;
+    int State, Part, ThemeState;
+  } const mdi[] = {
+      {mdibMinimize, 0, WP_MDIMINBUTTON, 1},   {mdibRestore, 1, WP_MDIRESTOREBUTTON, 4},
+      {mdibClose, 2, WP_MDICLOSEBUTTON, 2},    {mdibClose, 3, WP_MDICLOSEBUTTON, 1},
+      {mdibMinimize, 4, WP_MDIMINBUTTON, 3},
+  };
+  control = ControlOf(bar);
+  for (const MDICase& c : mdi) {
+    SCOPED_TRACE(std::to_string(c.Button) + "/" + std::to_string(c.State));
+    TPaintDib drawn(16, 14), expected(16, 14);
+    Painter()->BarDrawMDIButton(control, c.Button, c.State, drawn.DC(), TRect(0, 0, 16, 14));
+    XPThemedReference(expected, control->GetToolbarBrush(), totWindow, c.Part, c.ThemeState, TRect(0, 0, 16, 14));
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  // The close button of a floating toolbar's caption by its state.
+  for (const TdxBarMarkState state : {msNone, msSelected, msPressed}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    control->SetCloseButtonState(state);
+    TPaintDib drawn(15, 15), expected(15, 15);
+    Painter()->BarDrawCloseButton(control, drawn.DC(), TRect(0, 0, 15, 15));
+    XPThemedReference(expected, nullptr, totWindow, WP_SMALLCLOSEBUTTON, 1 + static_cast<int>(state),
+                      TRect(0, 0, 15, 15));
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  control->SetCloseButtonState(msNone);
+  // The date navigator's buttons: hot when released, pressed when held.
+  for (const bool pressed : {false, true}) {
+    SCOPED_TRACE(pressed ? "pressed" : "released");
+    TPaintDib drawn(30, 20), expected(30, 20);
+    Painter()->DateNavigatorDrawButton(nullptr, drawn.DC(), TRect(0, 0, 30, 20), L"", pressed);
+    XPThemedReference(expected, dxBarSysBrush(COLOR_WINDOW), totToolBar, TP_BUTTON, pressed ? TS_PRESSED : TS_HOT,
+                      TRect(0, 0, 30, 20));
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
   }
 }
