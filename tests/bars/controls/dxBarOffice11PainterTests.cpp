@@ -9,6 +9,7 @@
 #include "bars/controls/dxBarStandardPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/controls/dxBarXPPainter.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarPainterChoice.h"
@@ -472,6 +473,11 @@ TEST_F(TOffice11PainterTest, SwitchingTheLookRepaintsDocksToolbarsAndOpenMenus) 
       // the style stays: only the look-and-feel changes
       {"office 2003 look-and-feel", bmsUseLookAndFeel, lfOffice11, Painter(), true},
       {"standard style", bmsStandard, lfOffice11, TdxBarStandardPainter::Instance(), false},
+      // without usable themes the model draws this style in the enhanced look
+      {"visual style", bmsXP, lfOffice11,
+       Manager->ThemeAvailable() ? static_cast<const TdxBarPainter*>(TdxBarXPPainter::Instance())
+                                 : TdxBarEnhancedPainter::Instance(),
+       false},
   };
   auto print = [](HWND AWnd) {
     const TRect r = dxBarGetWindowRect(AWnd);
@@ -501,7 +507,9 @@ TEST_F(TOffice11PainterTest, SwitchingTheLookRepaintsDocksToolbarsAndOpenMenus) 
       const auto menuPrint = print(menu->WindowHandle());
       // The dock's gradient (its first colour may match another look's plain fill).
       const std::set<COLORREF> dockColors = colorsOf(*dockPrint);
-      EXPECT_EQ(s.Office11, dockColors.size() > 1 && dockColors.count(dockFirst) == 1);
+      EXPECT_FALSE(dockColors.count(kMarker));
+      if (s.Office11) EXPECT_TRUE(dockColors.size() > 1 && dockColors.count(dockFirst) == 1);
+      if (s.Style == bmsStandard) EXPECT_EQ(1u, dockColors.size());
       EXPECT_EQ(s.Office11, colorsOf(*barPrint).count(barFirst) == 1);
       EXPECT_EQ(s.Office11, colorsOf(*menuPrint).count(bandFirst) == 1);
       EXPECT_FALSE(colorsOf(*menuPrint).count(kMarker));
