@@ -521,3 +521,86 @@ TEST_F(TOffice11PainterTest, SwitchingTheLookRepaintsDocksToolbarsAndOpenMenus) 
   menu->Hide();
   PumpQueuedMessages();
 }
+
+// Small elements by state, pixel by pixel: the floating caption's buttons,
+// framed fills (spin buttons and the like), edit borders and the mark.
+TEST_F(TOffice11PainterTest, CaptionButtonsFramedFillsEditBordersAndMarkByState) {
+  TdxBar* bar = AddToolbar({L"门板"});
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  const COLORREF frame = BrushColor(dxOffice11Palette.SelectedFrameBrush);
+  const COLORREF disabledText = Office11Rgb(dxOffice11DisabledTextColor());
+  // Caption buttons: plain on the caption, framed and filled when hot or pressed.
+  struct CaptionCase {
+    TdxBarMarkState State;
+    COLORREF Edge, Inside;
+  } const captions[] = {
+      {msNone, Office11Rgb(dxOffice11FloatingCaptionBackColor()), Office11Rgb(dxOffice11FloatingCaptionBackColor())},
+      {msSelected, frame, Office11Rgb(dxOffice11HotGradientFirst())},
+      {msPressed, frame, Office11Rgb(dxOffice11HotGradientLast())},
+  };
+  for (const CaptionCase& c : captions) {
+    SCOPED_TRACE(static_cast<int>(c.State));
+    TPaintDib dib(12, 12);
+    Painter()->BarDrawCaptionElement(control, dib.DC(), TRect(0, 0, 12, 12), c.State);
+    EXPECT_EQ(c.Edge, dib.At(0, 0));
+    EXPECT_EQ(c.Edge, dib.At(11, 11));
+    EXPECT_EQ(c.Inside, dib.At(6, 6));
+  }
+  // Framed fills: the rectangle ends up inside the frame.
+  struct FillCase {
+    const char* Name;
+    bool Enabled, Selected, Pressed;
+    COLORREF Edge, Inside;
+  } const fills[] = {
+      {"hot", true, true, false, frame, BrushColor(dxOffice11HotBrush())},
+      {"pressed", true, true, true, frame, BrushColor(dxOffice11PressedHotBrush())},
+      {"idle", true, false, false, BrushColor(Painter()->ParentBkBrush(button)), BrushColor(dxOffice11OwnerBrush())},
+      {"disabled", false, false, false, disabledText, GetSysColor(COLOR_BTNFACE)},
+  };
+  for (const FillCase& c : fills) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib dib(12, 12);
+    TRect R(0, 0, 12, 12);
+    Painter()->FrameAndFillRect(button, dib.DC(), R, c.Enabled, c.Selected, c.Pressed);
+    EXPECT_EQ(TRect(1, 1, 11, 11), R);
+    EXPECT_EQ(c.Edge, dib.At(0, 6));
+    EXPECT_EQ(c.Inside, dib.At(6, 6));
+  }
+  // Edit borders: one pixel, by state and place.
+  struct EditCase {
+    const char* Name;
+    TdxBarPaintType PaintType;
+    bool Enabled, Selected;
+    COLORREF Edge;
+  } const edits[] = {
+      {"selected", ptHorz, true, true, frame},
+      {"disabled", ptHorz, false, false, disabledText},
+      {"in a menu", ptMenu, true, false, BrushColor(dxOffice11OwnerBrush())},
+  };
+  for (const EditCase& c : edits) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib dib(20, 12);
+    Owned<TdxBarEditLikeControlDrawParams> params =
+        Office11Params<TdxBarEditLikeControlDrawParams>(button, dib, c.PaintType);
+    params->Enabled = c.Enabled;
+    params->DrawSelected = c.Selected;
+    TRect R(0, 0, 20, 12);
+    Painter()->EditControlDrawBorder(params.get(), R);
+    EXPECT_EQ(TRect(1, 1, 19, 11), R);
+    EXPECT_EQ(c.Edge, dib.At(10, 0));
+    EXPECT_EQ(kMarker, dib.At(10, 6));
+  }
+  // The mark's background by mark state: its gradient starts two pixels in,
+  // after a strip of the bar's own background.
+  for (const TdxBarMarkState state : {msNone, msSelected, msPressed}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    control->ChangeMarkState(state);
+    TPaintDib dib(14, 24);
+    Painter()->PaintBarWindowFrame(control, dib.DC(), TRect(0, 2, 14, 22), control->GetToolbarBrush());
+    EXPECT_EQ(Office11Rgb(dxOffice11MarkGradientFirst(state)), dib.At(7, 0));
+    EXPECT_TRUE(Office11Near(Office11Rgb(dxOffice11MarkGradientLast(state)), dib.At(7, 23), 12));
+    EXPECT_NE(Office11Rgb(dxOffice11MarkGradientFirst(state)), dib.At(0, 12));
+  }
+  control->ChangeMarkState(msNone);
+}
