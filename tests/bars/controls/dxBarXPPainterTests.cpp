@@ -11,6 +11,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
 
 #include <vssym32.h>
 
@@ -266,6 +267,27 @@ TEST_F(TXPPainterTest, ElementsByStateAreTheThemedPartsPixelByPixel) {
     EXPECT_TRUE(XPSamePixels(drawn, expected));
   }
   control->SetCloseButtonState(msNone);
+  // The mark by its state, over the bar's own background.
+  for (const TdxBarMarkState state : {msNone, msSelected, msPressed}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    control->ChangeMarkState(state);
+    TPaintDib drawn(14, 22), expected(14, 22);
+    Painter()->PaintBarWindowFrame(control, drawn.DC(), TRect(0, 0, 14, 22), control->GetToolbarBrush());
+    control->DrawBackgroundRect(expected.DC(), TRect(0, 0, 14, 22), false, clNone, control->GetToolbarBrush());
+    XPThemedReference(expected, nullptr, totToolBar, TP_BUTTON, 1 + static_cast<int>(state), TRect(0, 0, 14, 22));
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  control->ChangeMarkState(msNone);
+  // Group lines: a horizontal line is the vertical separator part, and the other way round.
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+    const TRect G = horizontal ? TRect(0, 0, 24, 6) : TRect(0, 0, 6, 24);
+    TPaintDib drawn(G.Width(), G.Height()), expected(G.Width(), G.Height());
+    Painter()->BarDrawBeginGroup(control, drawn.DC(), G, control->GetToolbarBrush(), horizontal);
+    control->DrawBackgroundRect(expected.DC(), G, false, clNone, control->GetToolbarBrush());
+    XPThemedReference(expected, nullptr, totToolBar, horizontal ? TP_SEPARATORVERT : TP_SEPARATOR, TS_NORMAL, G);
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
   // The date navigator's buttons: hot when released, pressed when held.
   for (const bool pressed : {false, true}) {
     SCOPED_TRACE(pressed ? "pressed" : "released");
@@ -274,5 +296,27 @@ TEST_F(TXPPainterTest, ElementsByStateAreTheThemedPartsPixelByPixel) {
     XPThemedReference(expected, dxBarSysBrush(COLOR_WINDOW), totToolBar, TP_BUTTON, pressed ? TS_PRESSED : TS_HOT,
                       TRect(0, 0, 30, 20));
     EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+}
+
+// On toolbars the themed drop-down part shows its own arrow, so the painter
+// adds none; in menus it draws the arrow sign.
+TEST_F(TXPPainterTest, SplitArrowSignOnlyInMenus) {
+  if (!dxAcquireThemeHandle(totToolBar)) GTEST_SKIP() << "no visual styles";
+  TdxBar* bar = AddToolbar({L"打孔"});
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  for (const TdxBarPaintType type : {ptHorz, ptMenu}) {
+    SCOPED_TRACE(type == ptMenu ? "menu" : "toolbar");
+    TPaintDib dib(16, 20);
+    Owned<TdxBarButtonLikeControlDrawParams> params = MakeOwned<TdxBarButtonLikeControlDrawParams>(
+        static_cast<TdxBarItemControl*>(button));
+    params->Canvas = dib.Canvas();
+    params->PaintType = type;
+    params->Enabled = params->DropDownEnabled = true;
+    params->ArrowSize = TSize(11, 7);
+    Painter()->FillItemPaintValues(button, params->PaintValues);
+    const TdxBarPainter* base = Painter();
+    base->DrawButtonControlArrow(params.get(), TRect(0, 0, 16, 20));
+    EXPECT_EQ(type == ptMenu, dib.ColorsIn(TRect(0, 0, 16, 20)).size() > 1);
   }
 }
