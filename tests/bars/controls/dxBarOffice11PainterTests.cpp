@@ -468,10 +468,10 @@ TEST_F(TOffice11PainterTest, SwitchingTheLookRepaintsDocksToolbarsAndOpenMenus) 
     const TdxBarPainter* Painter;
     bool Office11;
   } const steps[] = {
-      {"office 2003 style", bmsOffice11, lfStandard, Painter(), true},
+      {"gradient style", bmsOffice11, lfStandard, Painter(), true},
       {"ultra-flat look-and-feel", bmsUseLookAndFeel, lfUltraFlat, TdxBarFlatPainter::Instance(), false},
       // the style stays: only the look-and-feel changes
-      {"office 2003 look-and-feel", bmsUseLookAndFeel, lfOffice11, Painter(), true},
+      {"gradient look-and-feel", bmsUseLookAndFeel, lfOffice11, Painter(), true},
       {"standard style", bmsStandard, lfOffice11, TdxBarStandardPainter::Instance(), false},
       // without usable themes the model draws this style in the enhanced look
       {"visual style", bmsXP, lfOffice11,
