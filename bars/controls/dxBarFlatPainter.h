@@ -113,9 +113,9 @@ class TdxBarFlatPainter : public TdxBarPainter {
   int ContainerControlSubMenuOffset() const override { return 9; }
   bool IsDateNavigatorFlat() const override { return true; }
   TRect EditControlBorderOffsets(TdxBarPaintType) const override { return TRect(1, 1, 1, 1); }
-  int EditControlCaptionAbsoluteLeftIndent() const override { return 6; }
+  int EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams*) const override { return 6; }
   int EditControlCaptionRightIndent() const override { return 5; }
-  TRect EditControlSubMenuGlyphIndents() const override { return TRect(7, 0, 0, 0); }
+  TRect EditControlSubMenuGlyphIndents(TdxBarEditLikeControlDrawParams*) const override { return TRect(7, 0, 0, 0); }
   bool HasEditControlExternalFrame(TdxBarPaintType APaintType, bool ASelected) const override {
     return ASelected && APaintType == ptMenu;
   }
@@ -148,7 +148,8 @@ class TdxBarFlatPainter : public TdxBarPainter {
     return dxBarSysBrush(COLOR_BTNSHADOW);
   }
   void DrawStaticBorder(TdxBarStaticLikeControlDrawParams* AParams, TRect& ARect) const override;
-  void DateNavigatorDrawButton(HDC DC, const TRect& ARect, const String& ACaption, bool APressed) const override;
+  void DateNavigatorDrawButton(TdxBarItem* ABarItem, HDC DC, const TRect& ARect, const String& ACaption,
+                               bool APressed) const override;
   bool InPlaceSubItemControlIsFlatItemText(TdxBarInPlaceSubItemControlDrawParams* AParams) const override {
     return TdxBarPainter::InPlaceSubItemControlIsFlatItemText(AParams) && IsFlatItemTextForMenu();
   }

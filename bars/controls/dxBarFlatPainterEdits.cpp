@@ -157,7 +157,8 @@ void TdxBarFlatPainter::DrawStaticBorder(TdxBarStaticLikeControlDrawParams* APar
   ARect = inner;
 }
 
-void TdxBarFlatPainter::DateNavigatorDrawButton(HDC DC, const TRect& ARect, const String& ACaption, bool) const {
+void TdxBarFlatPainter::DateNavigatorDrawButton(TdxBarItem*, HDC DC, const TRect& ARect, const String& ACaption,
+                                                bool) const {
   TRect R = ARect;
   dxBarFrameRect(DC, R, dxBarSysBrush(COLOR_BTNSHADOW));
   R = dxBarShrunkRect(R, 1, 1);

@@ -5,6 +5,10 @@
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/controls/dxBarXPPainter.h"
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarManager.h"
+#include "foundation/dxThemeManager.h"
 #include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/cxGraphicsCanvas.h"
@@ -82,6 +86,19 @@ void Office11DockColors(TdxBarDockingStyle AStyle, TColor& AFirst, TColor& ALast
 bool Office11HasPicture(TCustomdxBarControl* ABarControl) {
   TBitmap* picture = ABarControl->GetBackgroundBitmap();
   return picture && !picture->Empty();
+}
+
+// A menu always carries a bitmap object; only one holding a picture replaces the band.
+bool Office11MenuHasPicture(const TdxBarSubMenuFrame& AMenu) {
+  return AMenu.BackgroundBitmap && !AMenu.BackgroundBitmap->Empty();
+}
+
+// An item whose open menu hangs from it (a sub-item, or a button showing its
+// drop-down menu) outside a quick-customization bar: its face joins the menu.
+bool Office11IsDropDownOwner(TdxBarItemControl* AControl) {
+  if (!AControl || !AControl->OpenSubMenuControl()) return false;
+  TCustomdxBarControl* bar = AControl->Parent();
+  return !bar || !bar->IsQuickCustomizationControl();
 }
 
 bool Office11PlainBar(TdxBarControl* ABarControl) {
@@ -442,16 +459,16 @@ void TdxBarOffice11Painter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, H
   FillGradientRect(ABarControl, DC, grip, !vertical);
 }
 
-void TdxBarOffice11Painter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ARect,
-                                              HBRUSH ABrush, bool AHorizontal) const {
-  ABarControl->DrawBackgroundRect(DC, ARect, false, clNone, ABrush);
+void TdxBarOffice11Painter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ABeginGroupRect,
+                                              HBRUSH AToolbarBrush, bool AHorizontal) const {
+  ABarControl->DrawBackgroundRect(DC, ABeginGroupRect, false, clNone, AToolbarBrush);
   const int side = BarBeginGroupSideSize();
   if (AHorizontal) {
-    const TRect R = dxBarShrunkRect(ARect, 0, side);
+    const TRect R = dxBarShrunkRect(ABeginGroupRect, 0, side);
     dxBarFillRect(DC, TRect(R.Left + 3, R.Top, R.Right - 4, R.Top + 1), dxOffice11SeparatorDarkBrush());
     dxBarFillRect(DC, TRect(R.Left + 4, R.Top + 1, R.Right - 3, R.Top + 2), dxOffice11SeparatorLightBrush());
   } else {
-    const TRect R = dxBarShrunkRect(ARect, side, 0);
+    const TRect R = dxBarShrunkRect(ABeginGroupRect, side, 0);
     dxBarFillRect(DC, TRect(R.Left, R.Top + 3, R.Left + 1, R.Bottom - 4), dxOffice11SeparatorDarkBrush());
     dxBarFillRect(DC, TRect(R.Left + 1, R.Top + 4, R.Left + 2, R.Bottom - 3), dxOffice11SeparatorLightBrush());
   }
@@ -575,7 +592,7 @@ bool TdxBarOffice11Painter::FillItemStateGradient(TdxBarItemControl* AControl, H
                                                   bool ASelected, bool ADowned, bool ADrawDowned, bool ADroppedDown,
                                                   bool AVertical, bool AInMenu) const {
   const bool opaque = ADrawDowned || ADowned || ASelected;
-  if (ADroppedDown && !ADrawDowned) {
+  if (ADroppedDown && !ADrawDowned && Office11IsDropDownOwner(AControl)) {
     dxFillGradientRect(DC, R, dxOffice11OwnerLinkGradientFirst(), dxOffice11OwnerLinkGradientLast(), AVertical);
     return true;
   }
@@ -625,7 +642,7 @@ void TdxBarOffice11Painter::BarDrawBarControlOwnerFrame(TCustomdxBarControl*, HD
 
 void TdxBarOffice11Painter::BarDrawBarControlOwnerLink(TCustomdxBarControl* AOwnerBar, HDC DC, const TRect& R,
                                                        const TRect& ALinkR, TdxBarItemControl* AItemControl) const {
-  if (!AItemControl || !AItemControl->OpenSubMenuControl()) {
+  if (!Office11IsDropDownOwner(AItemControl)) {
     TdxBarFlatPainter::BarDrawBarControlOwnerLink(AOwnerBar, DC, R, ALinkR, AItemControl);
     return;
   }
@@ -757,7 +774,7 @@ void TdxBarOffice11Painter::ComboControlDrawSimpleButton(TdxBarEditLikeControlDr
 
 void TdxBarOffice11Painter::SubMenuControlDrawBackground(const TdxBarSubMenuFrame& AMenu, TcxCanvas* ACanvas,
                                                          const TRect& R, HBRUSH ABrush, TColor AColor) const {
-  if (AMenu.BackgroundBitmap) {
+  if (Office11MenuHasPicture(AMenu)) {
     TdxBarFlatPainter::SubMenuControlDrawBackground(AMenu, ACanvas, R, ABrush, AColor);
     return;
   }
@@ -817,7 +834,7 @@ void TdxBarOffice11Painter::SubMenuControlDrawMarkContent(const TdxBarSubMenuFra
 }
 
 bool TdxBarOffice11Painter::SubMenuControlIsSingleMenuBorder(const TdxBarSubMenuFrame& AMenu) const {
-  return AMenu.BackgroundBitmap || AMenu.BandWidth > 0;
+  return Office11MenuHasPicture(AMenu) || AMenu.BandWidth > 0;
 }
 
 void TdxBarOffice11Painter::SubMenuControlDrawBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R) const {
@@ -862,9 +879,73 @@ void TdxBarOffice11Painter::DropDownListBoxDrawBorder(HDC DC, TColor, const TRec
   dxBarFrameRect(DC, dxBarShrunkRect(R, 1, 1), dxOffice11MenuBrush());
 }
 
-void TdxBarOffice11Painter::DrawQuickCustItemFrameSelected(TdxBarItemControl* AControl, HDC DC, const TRect& AWholeR,
-                                                           const TRect& R, bool ASelected) const {
+void TdxBarOffice11Painter::DrawQuickCustItemFrameSelected(TdxBarItemControl* ABarItemControl, HDC DC,
+                                                           const TRect& WholeR, const TRect& R, bool ASelected) const {
   if (!ASelected) return;
-  OutlineSelection(DC, AWholeR);
-  dxBarFillRect(DC, TRect(R.Right, R.Top, R.Right + 2, R.Bottom), ParentSelectedBrush(AControl));
+  OutlineSelection(DC, WholeR);
+  dxBarFillRect(DC, TRect(R.Right, R.Top, R.Right + 2, R.Bottom), ParentSelectedBrush(ABarItemControl));
+}
+
+// ---------------------------------------------------------------------------
+// Edit, progress and separator items, arrows and date navigator buttons
+// ---------------------------------------------------------------------------
+
+int TdxBarOffice11Painter::EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams* AParams) const {
+  TdxBarItemControl* control = AParams ? AParams->BarItemControl() : nullptr;
+  // In a menu the caption lines up with the captions of the other items, past the band.
+  if (AParams && AParams->PaintType == ptMenu)
+    return SubMenuControlGetItemTextIndent(SubMenuFrameOf(AParams->PaintValues));
+  return GetControlCaptionOffset(control);
+}
+
+TRect TdxBarOffice11Painter::EditControlSubMenuGlyphIndents(TdxBarEditLikeControlDrawParams* AParams) const {
+  if (!AParams) return TRect();
+  const TdxBarItemPaintValues& values = AParams->PaintValues;
+  // The glyph ends where the band ends.
+  return TRect(SubMenuFrameOf(values).IconAreaSize - values.ImageSize.cx, 0, 0, 0);
+}
+
+int TdxBarOffice11Painter::ProgressControlIndent(TdxBarProgressControlDrawParams* AParams) const {
+  if (!AParams || AParams->PaintType != ptMenu || AParams->ViewStructure.Contains(cpIcon)) return 0;
+  return SubMenuControlGetControlContentIndent(SubMenuFrameOf(AParams->PaintValues));
+}
+
+void TdxBarOffice11Painter::EditButtonDrawBackground(TdxBarEditLikeControlDrawParams* AParams, int,
+                                                     const TRect& ARect, HBRUSH ABrush) const {
+  HDC DC = AParams->Canvas->Handle();
+  if (AParams->PaintType == ptMenu)
+    dxBarFillRect(DC, ARect, dxOffice11OwnerBrush());
+  else
+    DrawBackground(AParams->PaintValues, DC, ARect, ABrush, AParams->PaintValues.NonRecent);
+}
+
+// The palette picks the arrow's colour from its state; AColor and AFlat do not apply.
+void TdxBarOffice11Painter::RenderDropArrow(HDC DC, const TRect& R, TcxArrowDirection ADirection, TColor, bool,
+                                            bool ASelected, bool AEnabled) const {
+  dxDrawArrowInRect(DC, R, ADirection == adRight, AEnabled, ASelected);
+}
+
+void TdxBarOffice11Painter::RenderLargeDropArrow(HDC DC, const TRect& R, TcxArrowDirection ADirection, int ASize,
+                                                 TColor, bool, bool ASelected, bool AEnabled) const {
+  dxDrawArrowGlyph(DC, R, ADirection == adRight, ASize, ASelected, AEnabled);
+}
+
+void TdxBarOffice11Painter::DateNavigatorDrawButton(TdxBarItem* ABarItem, HDC DC, const TRect& ARect,
+                                                    const String& ACaption, bool APressed) const {
+  TdxBarManager* manager = ABarItem ? ABarItem->BarManager() : nullptr;
+  // Without a visual style the themed button would be an empty face: keep the flat one then.
+  if (manager && manager->NativeDateNavigatorButtons && dxAcquireThemeHandle(totToolBar))
+    TdxBarXPPainter::Instance()->DateNavigatorDrawButton(ABarItem, DC, ARect, ACaption, APressed);
+  else
+    TdxBarFlatPainter::DateNavigatorDrawButton(ABarItem, DC, ARect, ACaption, APressed);
+}
+
+void TdxBarOffice11Painter::DrawSeparatorGlyphAndCaption(TdxBarSeparatorControlDrawParams* AParams,
+                                                         const TRect& ARect) const {
+  // A group header takes the band's last colour across the whole menu.
+  TOffice11TempBrush band(dxOffice11MenuBandGradientLast());
+  HBRUSH saved = AParams->BackgroundBrush;
+  AParams->BackgroundBrush = band.Handle();
+  TdxBarFlatPainter::DrawSeparatorGlyphAndCaption(AParams, ARect);
+  AParams->BackgroundBrush = saved;
 }

@@ -44,6 +44,20 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   void BarMarkRectInvalidate(TdxBarControl* ABarControl) const override;
   TRect BarMarkItemRect(TdxBarControl* ABarControl) const override;
   bool EditControlShowIconDefault() const override { return true; }
+  int EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams* AParams) const override;
+  TRect EditControlSubMenuGlyphIndents(TdxBarEditLikeControlDrawParams* AParams) const override;
+  int ProgressControlIndent(TdxBarProgressControlDrawParams* AParams) const override;
+  // The normal (0) and hot (3) buttons of a hosted editor take the bar's background.
+  bool EditButtonIsCustomBackground(int AState) const override { return AState == 0 || AState == 3; }
+  void EditButtonDrawBackground(TdxBarEditLikeControlDrawParams* AParams, int AState, const TRect& ARect,
+                                HBRUSH ABrush) const override;
+  void RenderDropArrow(HDC DC, const TRect& R, TcxArrowDirection ADirection, TColor AColor, bool AFlat,
+                       bool ASelected, bool AEnabled) const override;
+  void RenderLargeDropArrow(HDC DC, const TRect& R, TcxArrowDirection ADirection, int ASize, TColor AColor,
+                            bool AFlat, bool ASelected, bool AEnabled) const override;
+  void DateNavigatorDrawButton(TdxBarItem* ABarItem, HDC DC, const TRect& ARect, const String& ACaption,
+                               bool APressed) const override;
+  void DrawSeparatorGlyphAndCaption(TdxBarSeparatorControlDrawParams* AParams, const TRect& ARect) const override;
 
   // Colours and brushes.
   TColor EditGetDisabledBkColor(const TdxBarItemPaintValues&) const override { return clBtnFace; }

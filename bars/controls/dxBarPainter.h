@@ -215,9 +215,9 @@ class TdxBarPainter : public TObject {
   virtual void FillWithColor(HDC DC, const TRect& R, TColor AColor) const;
   // A drop-down arrow sized from R (half of its extent less 8, at least 3),
   // and one of an explicit size, both centred; adDown or adRight.
-  void RenderDropArrow(HDC DC, const TRect& R, TcxArrowDirection ADirection, TColor AColor, bool AFlat,
-                       bool ASelected, bool AEnabled) const;
-  void RenderLargeDropArrow(HDC DC, const TRect& R, TcxArrowDirection ADirection, int ASize, TColor AColor,
+  virtual void RenderDropArrow(HDC DC, const TRect& R, TcxArrowDirection ADirection, TColor AColor, bool AFlat,
+                               bool ASelected, bool AEnabled) const;
+  virtual void RenderLargeDropArrow(HDC DC, const TRect& R, TcxArrowDirection ADirection, int ASize, TColor AColor,
                             bool AFlat, bool ASelected, bool AEnabled) const;
 
   // Quick customization: the check square at the left of an item of the
@@ -251,7 +251,8 @@ class TdxBarPainter : public TObject {
   virtual bool IsGlyphImageHasShadow() const { return false; }
   // The manager's MakeDisabledImagesFaded.
   virtual bool FadesDisabledImages(TCustomdxBarControl* ABarControl) const;
-  virtual int GlyphDrawDownedShift(TdxBarItemControl*) const { return 0; }
+  // ADown: the glyph is also drawn down (pressed and held).
+  virtual int GlyphDrawDownedShift(TdxBarItemControl*, bool /*ADown*/) const { return 0; }
   // The frame of a hot element; the plain look has none (the looks frame it their way).
   virtual void OutlineSelection(HDC, const TRect&) const {}
   // The one-pixel ring of R: with ABrush when opaque, else the bar's own background.
@@ -326,7 +327,7 @@ class TdxBarPainter : public TObject {
   virtual void DrawButtonControlArrowBackground(TdxBarButtonLikeControlDrawParams* AParams, TRect& R,
                                                 HBRUSH ABrush) const;
   void DrawSplitControlArrow(TdxBarButtonLikeControlDrawParams* AParams, const TRect& R) const;
-  void DrawButtonControlArrow(TdxBarButtonLikeControlDrawParams* AParams, TRect R) const;
+  virtual void DrawButtonControlArrow(TdxBarButtonLikeControlDrawParams* AParams, TRect R) const;
   void DrawAssociateControlArrow(TdxBarButtonLikeControlDrawParams* AParams, TRect R) const;
   virtual TColor ArrowColorFor(TdxBarButtonLikeControlDrawParams* AParams) const;
   // A look that keeps the caption of a pressed item in place.
@@ -351,9 +352,9 @@ class TdxBarPainter : public TObject {
   // Edit fields: metrics. Area 0 is the icon area, area 1 the caption area.
   virtual TRect EditControlBorderOffsets(TdxBarPaintType) const { return TRect(2, 2, 2, 2); }
   virtual int EditControlCaptionRelativeLeftIndent(TdxBarEditLikeControlDrawParams*) const { return 2; }
-  virtual int EditControlCaptionAbsoluteLeftIndent() const { return 2; }
+  virtual int EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams*) const { return 2; }
   virtual int EditControlCaptionRightIndent() const { return 4; }
-  virtual TRect EditControlSubMenuGlyphIndents() const { return TRect(4, 0, 0, 0); }
+  virtual TRect EditControlSubMenuGlyphIndents(TdxBarEditLikeControlDrawParams*) const { return TRect(4, 0, 0, 0); }
   virtual bool EditControlShowIconDefault() const { return false; }
   virtual bool EditControlGlyphIsDrawSelected(TdxBarEditLikeControlDrawParams*) const { return false; }
   virtual bool HasEditControlExternalFrame(TdxBarPaintType, bool) const { return false; }
@@ -386,11 +387,12 @@ class TdxBarPainter : public TObject {
   virtual bool EditButtonAllowOffsetContent() const { return true; }
   virtual bool EditButtonAllowCompositeFrame() const { return false; }
   virtual bool EditButtonIsCustomBorder() const { return false; }
-  virtual bool EditButtonIsCustomBackground() const { return false; }
+  // AState: 0 normal, 1 disabled, 2 selected, 3 hot, 5 pressed.
+  virtual bool EditButtonIsCustomBackground(int /*AState*/) const { return false; }
   virtual bool EditButtonAllowHotTrack(TdxBarItemControlDrawParams* AParams) const { return AParams->DrawSelected; }
   // The buttons of an editor hosted in a bar keep the editor's own look here.
   virtual void EditButtonCorrectDefaultWidth(int&) const {}
-  virtual void EditButtonDrawBackground(TcxCanvas*, const TRect&, int) const {}
+  virtual void EditButtonDrawBackground(TdxBarEditLikeControlDrawParams*, int /*AState*/, const TRect&, HBRUSH) const {}
   virtual void EditButtonDrawBorder(TcxCanvas*, TRect&, int) const {}
   // The look-and-feel an editor hosted in a bar draws with: the manager's style applied to it.
   void EditGetRealLookAndFeel(TdxBarManager* AManager, TcxLookAndFeel* ALookAndFeel) const;
@@ -472,10 +474,11 @@ class TdxBarPainter : public TObject {
   virtual TColor ProgressControlBarBrushColor() const { return clHighlight; }
   virtual bool CanUpdateBarPartly() const { return false; }
   virtual int ProgressControlBarHeight() const { return 12; }
-  virtual int ProgressControlIndent() const { return 0; }
+  virtual int ProgressControlIndent(TdxBarProgressControlDrawParams*) const { return 0; }
   virtual void ProgressControlDrawBar(TdxBarProgressControlDrawParams* AParams, const TRect& ABarRect,
                                       TColor AColor) const;
-  virtual void ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams, const TRect& ABarRect) const;
+  // A look may leave ABarRect as the part of the bar its content fills.
+  virtual void ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams, TRect& ABarRect) const;
   virtual void ProgressControlDrawChunks(TdxBarProgressControlDrawParams* AParams, const TRect& ABand,
                                          HBRUSH ABrush) const;
   virtual void ProgressControlFillContent(TdxBarProgressControlDrawParams* AParams, const TRect& R,
@@ -532,7 +535,9 @@ class TdxBarPainter : public TObject {
   // Date navigator buttons.
   virtual bool IsDateNavigatorFlat() const { return false; }
   virtual TColor DateNavigatorHeaderColor() const { return clBtnFace; }
-  virtual void DateNavigatorDrawButton(HDC DC, const TRect& ARect, const String& ACaption, bool APressed) const;
+  // ABarItem: the item hosting the navigator (its manager's settings apply); may be nil.
+  virtual void DateNavigatorDrawButton(TdxBarItem* ABarItem, HDC DC, const TRect& ARect, const String& ACaption,
+                                       bool APressed) const;
   // Button text on the button face, centred, shifted by AOffset.
   static void PaintButtonFaceText(HDC DC, const TRect& ARect, bool AOpaque, const String& AText, int AOffset);
 

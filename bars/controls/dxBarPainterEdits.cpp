@@ -68,13 +68,13 @@ HBRUSH TdxBarPainter::EditControlGetRightCaptionIndentBrush(TdxBarEditLikeContro
 }
 
 int TdxBarPainter::EditControlCaptionLeftIndent(TdxBarEditLikeControlDrawParams* AParams) const {
-  if (!AParams->ViewStructure.Contains(cpIcon)) return EditControlCaptionAbsoluteLeftIndent();
+  if (!AParams->ViewStructure.Contains(cpIcon)) return EditControlCaptionAbsoluteLeftIndent(AParams);
   return InMenu(AParams) ? EditControlCaptionRelativeLeftIndent(AParams) : 0;
 }
 
 TRect TdxBarPainter::EditControlIndents(TdxBarEditLikeControlDrawParams* AParams, int AArea) const {
   if (AArea == 1) return TRect(EditControlCaptionLeftIndent(AParams), 0, EditControlCaptionRightIndent(), 0);
-  if (InMenu(AParams)) return EditControlSubMenuGlyphIndents();
+  if (InMenu(AParams)) return EditControlSubMenuGlyphIndents(AParams);
   const int imageWidth = ValuesOf(AParams).ImageSize.cx;
   return TRect((AParams->DefaultButtonSize.cx - imageWidth) / 2, 0, EditBaseIndents().Left, 0);
 }
@@ -513,16 +513,17 @@ void TdxBarPainter::SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawPar
 
 void TdxBarPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* AParams, const TRect& ABarRect,
                                            TColor AColor) const {
-  ProgressControlDrawBackground(AParams, ABarRect);
+  TRect content = ABarRect;
+  ProgressControlDrawBackground(AParams, content);
   // A position outside the range would run the band past the bar.
   if (AParams->Max <= AParams->Min) return;
   const int position = std::clamp(AParams->Position, AParams->Min, AParams->Max);
   const int done = position - AParams->Min, range = AParams->Max - AParams->Min;
-  TRect band = ABarRect;
+  TRect band = content;
   if (AParams->PaintType == ptVert)
-    band.Bottom = band.Top + MulDiv(ABarRect.Height(), done, range);
+    band.Bottom = band.Top + MulDiv(content.Height(), done, range);
   else
-    band.Right = band.Left + MulDiv(ABarRect.Width(), done, range);
+    band.Right = band.Left + MulDiv(content.Width(), done, range);
   if (band.IsEmpty()) return;
   HBRUSH brush = GdiCreateBrush(LOGBRUSH{BS_SOLID, static_cast<COLORREF>(ColorToRGB(AColor)), 0});
   try {
@@ -538,7 +539,7 @@ void TdxBarPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* APar
 }
 
 void TdxBarPainter::ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams,
-                                                  const TRect& ABarRect) const {
+                                                  TRect& ABarRect) const {
   const TdxBarItemPaintValues& values = ValuesOf(AParams);
   DrawBackground(values, AParams->Canvas->Handle(), ABarRect, values.BarBkBrush, false);
 }
@@ -741,7 +742,7 @@ void TdxBarPainter::InPlaceSubItemControlDrawArrow(TdxBarInPlaceSubItemControlDr
 // Date navigator buttons
 // ---------------------------------------------------------------------------
 
-void TdxBarPainter::DateNavigatorDrawButton(HDC DC, const TRect& ARect, const String& ACaption,
+void TdxBarPainter::DateNavigatorDrawButton(TdxBarItem*, HDC DC, const TRect& ARect, const String& ACaption,
                                             bool APressed) const {
   TRect R = ARect;
   if (APressed) {

@@ -136,7 +136,7 @@ TRect TdxBarPainter::GetSmallImageBounds(TdxBarItemControl* AControl, const TRec
   r.Bottom = r.Top + size.cy;
   int shift = 0;
   if (ADown) shift += GlyphDownShift(AControl);
-  if (ADrawDowned) shift += GlyphDrawDownedShift(AControl);
+  if (ADrawDowned) shift += GlyphDrawDownedShift(AControl, ADown);
   r.Left += shift;
   r.Right += shift;
   r.Top += shift;

@@ -17,7 +17,7 @@ class TdxBarStandardPainter : public TdxBarPainter {
   TRect GetCaptionOffsets() const override { return TRect(2, 1, 2, 1); }
   TRect GetEditTextVerticalOffsets() const override { return TRect(0, 0, 0, 2); }
   int GlyphDownShift(TdxBarItemControl*) const override { return 1; }
-  int GlyphDrawDownedShift(TdxBarItemControl*) const override { return 1; }
+  int GlyphDrawDownedShift(TdxBarItemControl*, bool) const override { return 1; }
   int LoweredBorderSize(TdxBarItemControl*) const override { return 1; }
   int BeforeFingersSize() const override { return 2; }
   int FingersSize(TdxBarControl*) const override { return 2 * GripperSize() + BeforeFingersSize() + 1; }

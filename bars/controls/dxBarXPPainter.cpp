@@ -115,11 +115,6 @@ const TdxBarXPPainter* TdxBarXPPainter::Instance() {
 // Simple answers
 // ---------------------------------------------------------------------------
 
-int TdxBarXPPainter::GlyphDrawDownedShift(TdxBarItemControl* AControl) const {
-  auto* params = AControl ? dynamic_cast<TdxBarButtonLikeControlDrawParams*>(AControl->DrawParams()) : nullptr;
-  return params && params->Downed ? 0 : 1;
-}
-
 bool TdxBarXPPainter::EditControlCaptionRightIndentIsOpaque(TdxBarEditLikeControlDrawParams* AParams) const {
   return AParams->PaintType == ptMenu && (AParams->DrawSelected || IsNonRecent(AParams->BarItemControl()));
 }
@@ -132,6 +127,20 @@ TRect TdxBarXPPainter::SubMenuControlBeginGroupRect(const TdxBarSubMenuFrame& AM
 
 int TdxBarXPPainter::SysPanelSize() const {
   return std::max(dxBarXPMetrics().SmallCloseButtonSize.cy + 4, dxBarThemedSizeGripSize().cy + 1);
+}
+
+// In window coordinates; empty unless the window shows both scroll bars.
+TRect dxBarXPScrollBarCorner(HWND AWindow, const TRect& AWindowRect) {
+  const LONG_PTR style = GetWindowLongPtrW(AWindow, GWL_STYLE);
+  if ((style & WS_HSCROLL) == 0 || (style & WS_VSCROLL) == 0) return TRect();
+  RECT client;
+  if (!GetClientRect(AWindow, &client)) return TRect();
+  MapWindowPoints(AWindow, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const bool leftBar = (GetWindowLongPtrW(AWindow, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
+  const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+  const int left = (leftBar ? client.left - cx : client.right) - AWindowRect.Left;
+  const int top = client.bottom - AWindowRect.Top;
+  return TRect(left, top, left + cx, top + cy);
 }
 
 void TdxBarXPPainter::SysPanelDraw(HWND AWindow, bool ASizable, bool ACloseButtonHot, bool ACloseButtonPressed,
@@ -152,6 +161,13 @@ void TdxBarXPPainter::SysPanelDraw(HWND AWindow, bool ASizable, bool ACloseButto
     auto toScreen = [&window](const TRect& R) {
       return TRect(R.Left + window.Left, R.Top + window.Top, R.Right + window.Left, R.Bottom + window.Top);
     };
+    // The square where both scroll bars meet belongs to no scroll bar: with the
+    // panel below them nothing else would paint it. Filled first, so that the
+    // grip and the close button stay on top where they reach into it.
+    if (!layout.AtTop) {
+      const TRect corner = dxBarXPScrollBarCorner(AWindow, window);
+      if (!corner.IsEmpty()) dxBarFillRect(DC, corner, dxBarSysBrush(COLOR_BTNFACE));
+    }
     IntersectClipRect(DC, panel.Left, panel.Top, panel.Right, panel.Bottom);
     const TRect line = layout.AtTop ? TRect(panel.Left, panel.Bottom - 1, panel.Right, panel.Bottom)
                                     : TRect(panel.Left, panel.Top, panel.Right, panel.Top + 1);
@@ -359,7 +375,8 @@ void TdxBarXPPainter::FrameGlyphArea(TdxBarItemControl* AControl, HDC DC, HBRUSH
     dxBarFillRect(DC, R, dxBarSysBrush(COLOR_HIGHLIGHT));
     return;
   }
-  const bool enabled = !AControl || !AControl->DrawParams() || AControl->DrawParams()->Enabled;
+  // The control's own state: its draw parameters hold it only while it paints itself.
+  const bool enabled = !AControl || AControl->Enabled();
   XPDrawPart(totToolBar, DC, AIsSplit ? TP_SPLITBUTTON : TP_BUTTON,
              ButtonThemeState(enabled, ADrawDowned, ADowned, ADroppedDown, ASelected, AIsSplit), R);
 }
@@ -379,6 +396,11 @@ void TdxBarXPPainter::DrawButtonControlArrowBackground(TdxBarButtonLikeControlDr
   else if (AParams->DrawSelected)
     state = TS_HOT;
   XPDrawPart(totToolBar, AParams->Canvas->Handle(), inMenu ? TP_BUTTON : TP_SPLITBUTTONDROPDOWN, state, R);
+}
+
+void TdxBarXPPainter::DrawButtonControlArrow(TdxBarButtonLikeControlDrawParams* ADrawParams, TRect R) const {
+  if (ADrawParams->PaintType == ptMenu || !dxAcquireThemeHandle(totToolBar))
+    TdxBarPainter::DrawButtonControlArrow(ADrawParams, R);
 }
 
 void TdxBarXPPainter::PaintCheckGlyph(TdxBarItemControl* AControl, HDC DC, int X, int Y, int AScale) const {
@@ -404,7 +426,7 @@ void TdxBarXPPainter::DrawItemBackgroundInSubMenu(TdxBarItemControlDrawParams* A
                  selected ? ParentSelectedBrush(control) : ParentBkBrush(control), opaque);
 }
 
-void TdxBarXPPainter::DateNavigatorDrawButton(HDC DC, const TRect& ARect, const String& ACaption,
+void TdxBarXPPainter::DateNavigatorDrawButton(TdxBarItem*, HDC DC, const TRect& ARect, const String& ACaption,
                                               bool APressed) const {
   dxBarFillRect(DC, ARect, dxBarSysBrush(COLOR_WINDOW));
   XPDrawPart(totToolBar, DC, TP_BUTTON, APressed ? TS_PRESSED : TS_HOT, ARect);
@@ -489,26 +511,29 @@ void TdxBarXPPainter::SpinEditControlDrawButton(TdxBarSpinEditDrawParams* AParam
   XPDrawPart(totSpin, DC, up ? SPNP_UP : SPNP_DOWN, GetSpinEditButtonState(AParams, AButtonIndex), ARect);
 }
 
-void TdxBarXPPainter::ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams,
-                                                    const TRect& ABarRect) const {
-  const int part = AParams->PaintType == ptVert ? PP_BARVERT : PP_BAR;
-  HDC DC = AParams->Canvas->Handle();
+void TdxBarXPPainter::ProgressControlDrawBackground(TdxBarProgressControlDrawParams* ADrawParams,
+                                                    TRect& BarR) const {
+  const int part = ADrawParams->PaintType == ptVert ? PP_BARVERT : PP_BAR;
+  HDC DC = ADrawParams->Canvas->Handle();
   const TdxTheme theme = dxAcquireThemeHandle(totProgress);
   if (!theme) {
-    TdxBarPainter::ProgressControlDrawBackground(AParams, ABarRect);
+    TdxBarPainter::ProgressControlDrawBackground(ADrawParams, BarR);
     return;
   }
-  TdxBarItemControl* control = AParams->BarItemControl();
+  TdxBarItemControl* control = ADrawParams->BarItemControl();
   if (dxUxIsThemeBackgroundPartiallyTransparent(theme, part, 0))
-    DrawBackground(control, DC, ABarRect, ParentBkBrush(control), false);
-  dxUxDrawThemeBackground(theme, DC, part, 0, ABarRect);
+    DrawBackground(control, DC, BarR, ParentBkBrush(control), false);
+  dxUxDrawThemeBackground(theme, DC, part, 0, BarR);
+  // The chunks fill the bar inside its frame.
+  TRect content;
+  if (SUCCEEDED(dxUxGetThemeBackgroundContentRect(theme, DC, part, 0, BarR, content))) BarR = content;
 }
 
-void TdxBarXPPainter::ProgressControlDrawChunks(TdxBarProgressControlDrawParams* AParams, const TRect& ABand,
-                                                HBRUSH ABrush) const {
-  if (!XPDrawPart(totProgress, AParams->Canvas->Handle(), AParams->PaintType == ptVert ? PP_CHUNKVERT : PP_CHUNK, 0,
-                  ABand))
-    TdxBarPainter::ProgressControlDrawChunks(AParams, ABand, ABrush);
+void TdxBarXPPainter::ProgressControlDrawChunks(TdxBarProgressControlDrawParams* ADrawParams, const TRect& BarR,
+                                                HBRUSH ABarBrush) const {
+  if (!XPDrawPart(totProgress, ADrawParams->Canvas->Handle(),
+                  ADrawParams->PaintType == ptVert ? PP_CHUNKVERT : PP_CHUNK, 0, BarR))
+    TdxBarPainter::ProgressControlDrawChunks(ADrawParams, BarR, ABarBrush);
 }
 
 HBRUSH TdxBarXPPainter::EditControlGetRightCaptionIndentBrush(TdxBarEditLikeControlDrawParams* AParams) const {

@@ -27,6 +27,9 @@ struct TdxBarXPMetrics {
 // from the scroll bar height instead of the theme's button.
 TdxBarXPMetrics dxBarMeasureXPMetrics(bool AWindows61);
 const TdxBarXPMetrics& dxBarXPMetrics();
+// The square where a window's two scroll bars meet, in window coordinates;
+// empty unless it shows both.
+TRect dxBarXPScrollBarCorner(HWND AWindow, const TRect& AWindowRect);
 
 class TdxBarXPPainter : public TdxBarPainter {
   DECLARE_CLASS(TdxBarXPPainter, TdxBarPainter)
@@ -47,7 +50,7 @@ class TdxBarXPPainter : public TdxBarPainter {
   int GlyphDownShift(TdxBarItemControl*) const override { return 1; }
   int SubMenuControlArrowsOffset() const override { return 1; }
   // The face of a held button moves by one pixel in all: the shift of a down item already does.
-  int GlyphDrawDownedShift(TdxBarItemControl* AControl) const override;
+  int GlyphDrawDownedShift(TdxBarItemControl*, bool ADown) const override { return ADown ? 0 : 1; }
   int FingersSize(TdxBarControl*) const override { return GripperSize() + BeforeFingersSize() + 2; }
   int GripperSize() const override { return dxBarXPMetrics().GripperSize; }
   int BarBeginGroupSize() const override { return dxBarXPMetrics().SeparatorSize; }
@@ -70,9 +73,9 @@ class TdxBarXPPainter : public TdxBarPainter {
   }
   void CorrectButtonControlDefaultHeight(int& AValue) const override { AValue += 1; }
   TRect GetCustomColorButtonIndents() const override { return TRect(1, 1, 1, 1); }
-  int EditControlCaptionAbsoluteLeftIndent() const override { return 6; }
+  int EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams*) const override { return 6; }
   int EditControlCaptionRightIndent() const override { return 5; }
-  TRect EditControlSubMenuGlyphIndents() const override { return TRect(5, 0, 0, 0); }
+  TRect EditControlSubMenuGlyphIndents(TdxBarEditLikeControlDrawParams*) const override { return TRect(5, 0, 0, 0); }
   bool EditControlCaptionRightIndentIsOpaque(TdxBarEditLikeControlDrawParams* AParams) const override;
   int SubMenuControlDetachCaptionAreaSize(const TdxBarSubMenuFrame& AMenu) const override {
     return AMenu.DetachCaptionHeight + 1;
@@ -125,9 +128,12 @@ class TdxBarXPPainter : public TdxBarPainter {
                               bool AIsSplit);
   void DrawButtonControlArrowBackground(TdxBarButtonLikeControlDrawParams* AParams, TRect& R,
                                         HBRUSH ABrush) const override;
+  // On toolbars the themed drop-down part brings its own arrow.
+  void DrawButtonControlArrow(TdxBarButtonLikeControlDrawParams* ADrawParams, TRect R) const override;
   void PaintCheckGlyph(TdxBarItemControl* AControl, HDC DC, int X, int Y, int AScale) const override;
   void DrawItemBackgroundInSubMenu(TdxBarItemControlDrawParams* AParams, const TRect& ARect) const override;
-  void DateNavigatorDrawButton(HDC DC, const TRect& ARect, const String& ACaption, bool APressed) const override;
+  void DateNavigatorDrawButton(TdxBarItem* ABarItem, HDC DC, const TRect& ARect, const String& ACaption,
+                               bool APressed) const override;
 
   // Menus.
   void SubMenuControlDrawBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R) const override;
@@ -145,9 +151,10 @@ class TdxBarXPPainter : public TdxBarPainter {
                                    bool AInClientArea) const override;
   void SpinEditControlDrawButton(TdxBarSpinEditDrawParams* AParams, const TRect& ARect,
                                  int AButtonIndex) const override;
-  void ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams, const TRect& ABarRect) const override;
-  void ProgressControlDrawChunks(TdxBarProgressControlDrawParams* AParams, const TRect& ABand,
-                                 HBRUSH ABrush) const override;
+  // BarR ends up as the theme part's content rectangle, where the chunks go.
+  void ProgressControlDrawBackground(TdxBarProgressControlDrawParams* ADrawParams, TRect& BarR) const override;
+  void ProgressControlDrawChunks(TdxBarProgressControlDrawParams* ADrawParams, const TRect& BarR,
+                                 HBRUSH ABarBrush) const override;
   void StatusBarFillBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR, const TRect& ASourceR,
                                HBRUSH ABrush, TColor AColor) const override {
     StatusBarFillNativeBackground(ABarControl, DC, ADestR, ASourceR, ABrush, AColor);

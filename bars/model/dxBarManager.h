@@ -677,6 +677,9 @@ class TdxBarManager : public TComponent {
   HBRUSH ThemeToolbarsBrush() const { return FThemeToolbarsBrush; }
   // The brushes made again and the bars repainted (system colours changed).
   void RefreshDrawingResources();
+  // Date navigators hosted in the bars draw their buttons with the visual
+  // style in looks that otherwise draw them flat.
+  bool NativeDateNavigatorButtons = false;
 
   // The nearest form containing the owner.
   TCustomForm* ParentForm() const { return MainForm(); }

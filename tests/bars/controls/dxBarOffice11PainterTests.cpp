@@ -3,16 +3,32 @@
 // mark in each mark state, the two-tone separators, the mark's shadowed
 // signs, item faces by state and the menu's icon band.
 #include "bars/controls/dxBarOffice11Painter.h"
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarDockControl.h"
+#include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarStandardPainter.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/controls/dxBarXPPainter.h"
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarPainterChoice.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarToolbars.h"
+#include "foundation/cxLookAndFeels.h"
 #include "foundation/dxOffice11.h"
+#include "foundation/dxThemeManager.h"
+#include "platform/gui/GdiAccounting.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/GdiFailures.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -37,6 +53,17 @@ class TOffice11PainterTest : public TBarWindowTest {
     dxBarPainterClassSlot(bmsOffice11) = FSaved;
   }
   const TdxBarOffice11Painter* Painter() const { return TdxBarOffice11Painter::Instance(); }
+  // Draw parameters of a toolbar button drawn as if it sat in APaintType.
+  template <class T>
+  Owned<T> Office11Params(TdxBarItemControl* AControl, TPaintDib& ADib, TdxBarPaintType APaintType) const {
+    Owned<T> params = MakeOwned<T>(AControl);
+    params->Canvas = ADib.Canvas();
+    params->PaintType = APaintType;
+    params->Enabled = true;
+    params->DefaultButtonSize = TSize(23, 22);
+    Painter()->FillItemPaintValues(AControl, params->PaintValues);
+    return params;
+  }
   // The dock's own background at a point of the dock.
   COLORREF DockPixel(TdxDockControl* ADock, int X, int Y) const {
     TPaintDib dib(1, 1);
@@ -200,24 +227,30 @@ TEST_F(TOffice11PainterTest, ItemFaceByState) {
   const bool checkedSolid = dxOffice11PressedGradientFirst() == dxOffice11PressedGradientLast();
   struct Case {
     const char* Name;
-    bool Selected, Downed, DrawDowned;
+    bool Selected, Downed, DrawDowned, DroppedDown;
     TColor Top, Bottom;
     bool Framed;
   } const cases[] = {
-      {"hot", true, false, false, dxOffice11HotGradientFirst(), dxOffice11HotGradientLast(), true},
-      {"hot and held", true, false, true, dxOffice11PressedGradientLast(), dxOffice11PressedGradientFirst(), true},
-      {"checked", false, true, false,
+      {"hot", true, false, false, false, dxOffice11HotGradientFirst(), dxOffice11HotGradientLast(), true},
+      {"hot and held", true, false, true, false, dxOffice11PressedGradientLast(), dxOffice11PressedGradientFirst(),
+       true},
+      {"checked", false, true, false, false,
        checkedSolid ? dxOffice11CheckedColor() : dxOffice11PressedGradientFirst(),
        checkedSolid ? dxOffice11CheckedColor() : dxOffice11PressedGradientLast(), true},
+      // Dropped down with no menu hanging from it: no owner gradient, the hot one.
+      {"open without a menu", true, false, false, true, dxOffice11HotGradientFirst(), dxOffice11HotGradientLast(),
+       false},
   };
   const COLORREF frame = BrushColor(dxOffice11Palette.SelectedFrameBrush);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TPaintDib dib(w, h);
     Painter()->FrameGlyphArea(control, dib.DC(), ControlOf(bar)->GetToolbarBrush(), true, TRect(0, 0, w, h), ptHorz,
-                              false, c.Selected, c.Downed, c.DrawDowned, false, false);
-    EXPECT_EQ(frame, dib.At(0, 0));
-    EXPECT_EQ(frame, dib.At(w - 1, h - 1));
+                              false, c.Selected, c.Downed, c.DrawDowned, c.DroppedDown, false);
+    if (c.Framed) {
+      EXPECT_EQ(frame, dib.At(0, 0));
+      EXPECT_EQ(frame, dib.At(w - 1, h - 1));
+    }
     EXPECT_TRUE(Office11Near(Office11Rgb(c.Top), dib.At(w / 2, 1), 12)) << std::hex << dib.At(w / 2, 1);
     EXPECT_TRUE(Office11Near(Office11Rgb(c.Bottom), dib.At(w / 2, h - 2), 12)) << std::hex << dib.At(w / 2, h - 2);
   }
@@ -229,13 +262,21 @@ TEST_F(TOffice11PainterTest, MenuBackgroundHasTheGradientIconBand) {
   menu.Control = ControlOf(bar);
   menu.IconAreaSize = 22;
   const int band = Painter()->SubMenuControlGetControlContentIndent(menu);
-  TPaintDib dib(80, 10);
-  Painter()->SubMenuControlDrawBackground(menu, dib.Canvas(), TRect(0, 0, 80, 10), dxBarSysBrush(COLOR_WINDOW),
-                                          clNone);
-  EXPECT_EQ(Office11Rgb(dxOffice11MenuBandGradientFirst()), dib.At(0, 5));
-  EXPECT_TRUE(Office11Near(Office11Rgb(dxOffice11MenuBandGradientLast()), dib.At(band - 1, 5), 12));
-  EXPECT_EQ(GetSysColor(COLOR_WINDOW), dib.At(band, 5));
-  EXPECT_EQ(GetSysColor(COLOR_WINDOW), dib.At(79, 9));
+  // Every menu window carries a bitmap object: an empty one is no picture.
+  Owned<TBitmap> empty = MakeOwned<TBitmap>();
+  for (TBitmap* bitmap : {static_cast<TBitmap*>(nullptr), empty.get()}) {
+    SCOPED_TRACE(bitmap ? "empty picture" : "no picture");
+    menu.BackgroundBitmap = bitmap;
+    TPaintDib dib(80, 10);
+    Painter()->SubMenuControlDrawBackground(menu, dib.Canvas(), TRect(0, 0, 80, 10), dxBarSysBrush(COLOR_WINDOW),
+                                            clNone);
+    EXPECT_EQ(Office11Rgb(dxOffice11MenuBandGradientFirst()), dib.At(0, 5));
+    EXPECT_TRUE(Office11Near(Office11Rgb(dxOffice11MenuBandGradientLast()), dib.At(band - 1, 5), 12));
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), dib.At(band, 5));
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), dib.At(79, 9));
+    // Without a picture or an owner band the client border is not a single frame.
+    EXPECT_FALSE(Painter()->SubMenuControlIsSingleMenuBorder(menu));
+  }
 }
 
 TEST_F(TOffice11PainterTest, FloatingFrameIsTwoOuterRingsAndAnInnerOne) {
@@ -281,4 +322,285 @@ TEST_F(TOffice11PainterTest, LeftDockedOutlineIsTheSameFigureTurned) {
   EXPECT_EQ(Office11Rgb(dxOffice11BarEdgeColor()), dib.At(w - 1, h / 2));
   EXPECT_EQ(Office11Rgb(dxOffice11BarCornerColor()), dib.At(w - 2, h - 2));
   EXPECT_EQ(Office11Rgb(dxOffice11BarCornerColor()), dib.At(w - 2, 3));
+}
+
+// The arrows of drop-down buttons and menu items take the palette's text
+// colours by state, whatever colour the caller offers; they are reached
+// through the base painter, as every control draws them.
+TEST_F(TOffice11PainterTest, DropArrowsTakeThePaletteTextColoursByState) {
+  const TdxBarPainter* painter = Painter();
+  const COLORREF text = Office11Rgb(dxOffice11TextColor()), disabled = Office11Rgb(dxOffice11DisabledTextColor());
+  const COLORREF hot = dxIsButtonFaceWhite() ? RGB(255, 255, 255) : text;
+  struct Case {
+    const char* Name;
+    bool Large, Enabled, Selected;
+    COLORREF Expected;
+  } const cases[] = {
+      {"idle", false, true, false, text},       {"hot", false, true, true, hot},
+      {"disabled", false, false, false, disabled}, {"menu idle", true, true, false, text},
+      {"menu disabled", true, false, true, disabled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib dib(16, 16);
+    if (c.Large)
+      painter->RenderLargeDropArrow(dib.DC(), TRect(0, 0, 16, 16), adRight, 4, clRed, false, c.Selected, c.Enabled);
+    else
+      painter->RenderDropArrow(dib.DC(), TRect(0, 0, 16, 16), adDown, clRed, false, c.Selected, c.Enabled);
+    const std::set<COLORREF> colors = dib.ColorsIn(TRect(0, 0, 16, 16));
+    EXPECT_EQ((std::set<COLORREF>{kMarker, c.Expected}), colors);
+    // A 16-pixel-high down arrow is 4 steps: its base row is 7 pixels wide.
+    if (!c.Large) {
+      int widest = 0;
+      for (int y = 0; y < 16; ++y) {
+        int row = 0;
+        for (int x = 0; x < 16; ++x) row += dib.At(x, y) == c.Expected;
+        widest = std::max(widest, row);
+      }
+      EXPECT_EQ(7, widest);
+    }
+  }
+}
+
+// Backgrounds of a hosted editor's buttons, of a group header and the date
+// navigator's buttons, pixel by pixel for each place and state.
+TEST_F(TOffice11PainterTest, EditButtonSeparatorHeaderAndDateNavigatorBackgrounds) {
+  TdxBar* bar = AddToolbar({L"五金"});
+  TdxBarButtonControl* control = ButtonControl(bar, 0);
+  // Editor buttons: only the normal and the hot state are the bar's to draw.
+  for (int state = 0; state <= 5; ++state)
+    EXPECT_EQ(state == 0 || state == 3, Painter()->EditButtonIsCustomBackground(state)) << state;
+  HBRUSH own = dxBarSysBrush(COLOR_HIGHLIGHT);
+  {
+    TPaintDib dib(10, 10);
+    Owned<TdxBarEditLikeControlDrawParams> menu = Office11Params<TdxBarEditLikeControlDrawParams>(control, dib, ptMenu);
+    Painter()->EditButtonDrawBackground(menu.get(), 0, TRect(0, 0, 5, 10), own);
+    Owned<TdxBarEditLikeControlDrawParams> bar2 = Office11Params<TdxBarEditLikeControlDrawParams>(control, dib, ptHorz);
+    bar2->PaintValues.NonRecent = true;  // a rarely used link is opaque
+    Painter()->EditButtonDrawBackground(bar2.get(), 3, TRect(5, 0, 10, 10), own);
+    EXPECT_EQ(BrushColor(dxOffice11OwnerBrush()), dib.At(2, 5));
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), dib.At(7, 5));
+  }
+  // A group header in a menu lies on the band's last colour, and its
+  // temporary brush goes away again.
+  {
+    TPaintDib dib(60, 16);
+    Owned<TdxBarSeparatorControlDrawParams> header =
+        Office11Params<TdxBarSeparatorControlDrawParams>(control, dib, ptMenu);
+    header->ViewStructure = {};
+    const long brushes = GdiAccounting::Live(gokBrush);
+    Painter()->DrawSeparatorGlyphAndCaption(header.get(), TRect(0, 0, 60, 16));
+    EXPECT_EQ(brushes, GdiAccounting::Live(gokBrush));
+    EXPECT_EQ((std::set<COLORREF>{Office11Rgb(dxOffice11MenuBandGradientLast())}), dib.ColorsIn(TRect(0, 0, 60, 16)));
+    EXPECT_EQ(nullptr, header->BackgroundBrush);
+  }
+  // Date navigator buttons stay flat (shadow ring, face ring) unless the
+  // manager asks for native ones and a visual style can draw them.
+  const bool themed = dxAcquireThemeHandle(totToolBar) != nullptr;
+  for (const bool native : {false, true}) {
+    SCOPED_TRACE(native ? "native" : "flat");
+    Manager->NativeDateNavigatorButtons = native;
+    TPaintDib dib(30, 20);
+    Painter()->DateNavigatorDrawButton(control->Item(), dib.DC(), TRect(0, 0, 30, 20), L"7", false);
+    const bool flat = !native || !themed;
+    EXPECT_EQ(flat, GetSysColor(COLOR_BTNSHADOW) == dib.At(0, 0));
+    EXPECT_EQ(flat, GetSysColor(COLOR_BTNFACE) == dib.At(1, 1));
+    EXPECT_FALSE(dib.ColorsIn(TRect(0, 0, 30, 20)).count(kMarker));
+  }
+  Manager->NativeDateNavigatorButtons = false;
+}
+
+// In a menu an edit item's caption starts where the other captions start and
+// its glyph ends with the band; a progress bar without icon starts past the
+// band; on a toolbar none of them moves.
+TEST_F(TOffice11PainterTest, EditAndProgressItemsInMenusLineUpWithTheBand) {
+  TdxBar* bar = AddToolbar({L"报表"});
+  TdxBarButtonControl* control = ButtonControl(bar, 0);
+  TPaintDib dib(4, 4);
+  Owned<TdxBarEditLikeControlDrawParams> menu = Office11Params<TdxBarEditLikeControlDrawParams>(control, dib, ptMenu);
+  Owned<TdxBarEditLikeControlDrawParams> horz = Office11Params<TdxBarEditLikeControlDrawParams>(control, dib, ptHorz);
+  menu->PaintValues.IconAreaSize = 24;
+  menu->PaintValues.ImageSize = TSize(16, 16);
+  TdxBarSubMenuFrame frame;
+  frame.IconAreaSize = 24;
+  EXPECT_EQ(Painter()->SubMenuControlGetItemTextIndent(frame), Painter()->EditControlCaptionAbsoluteLeftIndent(menu.get()));
+  EXPECT_GT(Painter()->EditControlCaptionAbsoluteLeftIndent(menu.get()), 24);
+  EXPECT_EQ(Painter()->GetControlCaptionOffset(control), Painter()->EditControlCaptionAbsoluteLeftIndent(horz.get()));
+  EXPECT_EQ(TRect(8, 0, 0, 0), Painter()->EditControlSubMenuGlyphIndents(menu.get()));
+
+  Owned<TdxBarProgressControlDrawParams> progress =
+      Office11Params<TdxBarProgressControlDrawParams>(control, dib, ptMenu);
+  progress->PaintValues.IconAreaSize = 24;
+  progress->ViewStructure = {};
+  EXPECT_EQ(Painter()->SubMenuControlGetControlContentIndent(frame), Painter()->ProgressControlIndent(progress.get()));
+  EXPECT_GE(Painter()->ProgressControlIndent(progress.get()), 24);
+  progress->ViewStructure = {cpIcon};
+  EXPECT_EQ(0, Painter()->ProgressControlIndent(progress.get()));
+  progress->ViewStructure = {};
+  progress->PaintType = ptHorz;
+  EXPECT_EQ(0, Painter()->ProgressControlIndent(progress.get()));
+}
+
+// Switching the manager's style, or its look-and-feel, while bars are shown:
+// the dock, the docked toolbar and an open menu are invalidated, draw with
+// the new painter and print in the new look; going round the looks again
+// leaves no GDI object behind.
+TEST_F(TOffice11PainterTest, SwitchingTheLookRepaintsDocksToolbarsAndOpenMenus) {
+  Form->Show();
+  Manager->SetStyle(bmsStandard);
+  Manager->LookAndFeel()->SetNativeStyle(false);
+  TdxBar* bar = AddToolbar({L"开料", L"封边"});
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  AddEntry(popup, L"保存");
+  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = WindowOf(popup);
+  ASSERT_NE(nullptr, menu);
+  TdxDockControl* dock = Dock(dsTop);
+  const COLORREF dockFirst = Office11Rgb(dxOffice11DockGradientFirst());
+  const COLORREF barFirst = Office11Rgb(dxOffice11BarGradientFirst());
+  const COLORREF bandFirst = Office11Rgb(dxOffice11MenuBandGradientFirst());
+  struct Step {
+    const char* Name;
+    TdxBarManagerStyle Style;
+    TcxLookAndFeelKind Kind;
+    const TdxBarPainter* Painter;
+    bool Office11;
+  } const steps[] = {
+      {"gradient style", bmsOffice11, lfStandard, Painter(), true},
+      {"ultra-flat look-and-feel", bmsUseLookAndFeel, lfUltraFlat, TdxBarFlatPainter::Instance(), false},
+      // the style stays: only the look-and-feel changes
+      {"gradient look-and-feel", bmsUseLookAndFeel, lfOffice11, Painter(), true},
+      {"standard style", bmsStandard, lfOffice11, TdxBarStandardPainter::Instance(), false},
+      // without usable themes the model draws this style in the enhanced look
+      {"visual style", bmsXP, lfOffice11,
+       Manager->ThemeAvailable() ? static_cast<const TdxBarPainter*>(TdxBarXPPainter::Instance())
+                                 : TdxBarEnhancedPainter::Instance(),
+       false},
+  };
+  auto print = [](HWND AWnd) {
+    const TRect r = dxBarGetWindowRect(AWnd);
+    auto dib = std::make_unique<TPaintDib>(r.Width(), r.Height());
+    SendMessageW(AWnd, WM_PRINT, reinterpret_cast<WPARAM>(dib->DC()), PRF_CLIENT | PRF_NONCLIENT);
+    return dib;
+  };
+  auto colorsOf = [](const TPaintDib& ADib) { return ADib.ColorsIn(TRect(0, 0, ADib.Width(), ADib.Height())); };
+  gdifail::TLiveCounts afterFirstRound{};
+  for (int round = 0; round < 2; ++round) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(s.Name) + (round ? " (again)" : ""));
+      TdxBarControl* toolbar = ControlOf(bar);
+      const HWND windows[] = {dock->WindowHandle(), toolbar->WindowHandle(), menu->WindowHandle()};
+      for (HWND w : windows) RedrawWindow(w, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOERASE);
+      Manager->LookAndFeel()->SetKind(s.Kind);
+      Manager->SetStyle(s.Style);
+      ASSERT_EQ(s.Painter, dxBarManagerPainter(Manager));
+      for (HWND w : windows) EXPECT_TRUE(GetUpdateRect(w, nullptr, FALSE)) << "not invalidated: " << w;
+      PumpQueuedMessages();
+      ASSERT_EQ(menu, WindowOf(popup)) << "the open menu closed";
+      toolbar = ControlOf(bar);
+      EXPECT_EQ(s.Painter, toolbar->Painter());
+      EXPECT_EQ(s.Painter, menu->Painter());
+      const auto dockPrint = print(dock->WindowHandle());
+      const auto barPrint = print(toolbar->WindowHandle());
+      const auto menuPrint = print(menu->WindowHandle());
+      // The dock's gradient (its first colour may match another look's plain fill).
+      const std::set<COLORREF> dockColors = colorsOf(*dockPrint);
+      EXPECT_FALSE(dockColors.count(kMarker));
+      if (s.Office11) EXPECT_TRUE(dockColors.size() > 1 && dockColors.count(dockFirst) == 1);
+      if (s.Style == bmsStandard) EXPECT_EQ(1u, dockColors.size());
+      EXPECT_EQ(s.Office11, colorsOf(*barPrint).count(barFirst) == 1);
+      EXPECT_EQ(s.Office11, colorsOf(*menuPrint).count(bandFirst) == 1);
+      EXPECT_FALSE(colorsOf(*menuPrint).count(kMarker));
+    }
+    if (round == 0) afterFirstRound = gdifail::LiveCounts();
+  }
+  EXPECT_EQ(afterFirstRound, gdifail::LiveCounts()) << gdifail::Describe(afterFirstRound) << " then "
+                                                     << gdifail::Describe(gdifail::LiveCounts());
+  menu->Hide();
+  PumpQueuedMessages();
+}
+
+// Small elements by state, pixel by pixel: the floating caption's buttons,
+// framed fills (spin buttons and the like), edit borders and the mark.
+TEST_F(TOffice11PainterTest, CaptionButtonsFramedFillsEditBordersAndMarkByState) {
+  TdxBar* bar = AddToolbar({L"门板"});
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  const COLORREF frame = BrushColor(dxOffice11Palette.SelectedFrameBrush);
+  const COLORREF disabledText = Office11Rgb(dxOffice11DisabledTextColor());
+  // Caption buttons: plain on the caption, framed and filled when hot or pressed.
+  struct CaptionCase {
+    TdxBarMarkState State;
+    COLORREF Edge, Inside;
+  } const captions[] = {
+      {msNone, Office11Rgb(dxOffice11FloatingCaptionBackColor()), Office11Rgb(dxOffice11FloatingCaptionBackColor())},
+      {msSelected, frame, Office11Rgb(dxOffice11HotGradientFirst())},
+      {msPressed, frame, Office11Rgb(dxOffice11HotGradientLast())},
+  };
+  for (const CaptionCase& c : captions) {
+    SCOPED_TRACE(static_cast<int>(c.State));
+    TPaintDib dib(12, 12);
+    Painter()->BarDrawCaptionElement(control, dib.DC(), TRect(0, 0, 12, 12), c.State);
+    EXPECT_EQ(c.Edge, dib.At(0, 0));
+    EXPECT_EQ(c.Edge, dib.At(11, 11));
+    EXPECT_EQ(c.Inside, dib.At(6, 6));
+  }
+  // Framed fills: the rectangle ends up inside the frame.
+  struct FillCase {
+    const char* Name;
+    bool Enabled, Selected, Pressed;
+    COLORREF Edge, Inside;
+  } const fills[] = {
+      {"hot", true, true, false, frame, BrushColor(dxOffice11HotBrush())},
+      {"pressed", true, true, true, frame, BrushColor(dxOffice11PressedHotBrush())},
+      {"idle", true, false, false, BrushColor(Painter()->ParentBkBrush(button)), BrushColor(dxOffice11OwnerBrush())},
+      {"disabled", false, false, false, disabledText, GetSysColor(COLOR_BTNFACE)},
+  };
+  for (const FillCase& c : fills) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib dib(12, 12);
+    TRect R(0, 0, 12, 12);
+    Painter()->FrameAndFillRect(button, dib.DC(), R, c.Enabled, c.Selected, c.Pressed);
+    EXPECT_EQ(TRect(1, 1, 11, 11), R);
+    EXPECT_EQ(c.Edge, dib.At(0, 6));
+    EXPECT_EQ(c.Inside, dib.At(6, 6));
+  }
+  // Edit borders: one pixel, by state and place.
+  struct EditCase {
+    const char* Name;
+    TdxBarPaintType PaintType;
+    bool Enabled, Selected;
+    COLORREF Edge;
+  } const edits[] = {
+      {"selected", ptHorz, true, true, frame},
+      {"disabled", ptHorz, false, false, disabledText},
+      {"in a menu", ptMenu, true, false, BrushColor(dxOffice11OwnerBrush())},
+  };
+  for (const EditCase& c : edits) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib dib(20, 12);
+    Owned<TdxBarEditLikeControlDrawParams> params =
+        Office11Params<TdxBarEditLikeControlDrawParams>(button, dib, c.PaintType);
+    params->Enabled = c.Enabled;
+    params->DrawSelected = c.Selected;
+    TRect R(0, 0, 20, 12);
+    Painter()->EditControlDrawBorder(params.get(), R);
+    EXPECT_EQ(TRect(1, 1, 19, 11), R);
+    EXPECT_EQ(c.Edge, dib.At(10, 0));
+    EXPECT_EQ(kMarker, dib.At(10, 6));
+  }
+  // The mark's background by mark state: its gradient starts two pixels in,
+  // after a strip of the bar's own background.
+  for (const TdxBarMarkState state : {msNone, msSelected, msPressed}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    control->ChangeMarkState(state);
+    TPaintDib dib(14, 24);
+    Painter()->PaintBarWindowFrame(control, dib.DC(), TRect(0, 2, 14, 22), control->GetToolbarBrush());
+    EXPECT_EQ(Office11Rgb(dxOffice11MarkGradientFirst(state)), dib.At(7, 0));
+    EXPECT_TRUE(Office11Near(Office11Rgb(dxOffice11MarkGradientLast(state)), dib.At(7, 23), 12));
+    EXPECT_NE(Office11Rgb(dxOffice11MarkGradientFirst(state)), dib.At(0, 12));
+  }
+  control->ChangeMarkState(msNone);
 }

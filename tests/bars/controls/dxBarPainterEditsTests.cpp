@@ -770,7 +770,7 @@ TEST_F(TItemPaintTest, DateNavigatorButtons) {
   };
   for (bool flat : {false, true}) {
     TPaintDib dib(30, 20);
-    (flat ? Flat() : Base())->DateNavigatorDrawButton(dib.DC(), TRect(0, 0, 30, 20), L"7", false);
+    (flat ? Flat() : Base())->DateNavigatorDrawButton(nullptr, dib.DC(), TRect(0, 0, 30, 20), L"7", false);
     for (const auto& p : pixels)
       if (p.Flat == flat) {
         EXPECT_EQ(p.Color, dib.At(p.At.X, p.At.Y)) << p.Name;

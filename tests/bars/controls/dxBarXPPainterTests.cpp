@@ -7,9 +7,11 @@
 #include "bars/model/dxBarPainterChoice.h"
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/dxThemeManager.h"
+#include "foundation/dxUxTheme.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
 
 #include <vssym32.h>
 
@@ -130,4 +132,191 @@ TEST_F(TXPPainterTest, ThemedPartsCoverTheirRectangles) {
   const std::set<COLORREF> inside = grip.ColorsIn(TRect(2, 2, 2 + Painter()->GripperSize(), ch - 2));
   EXPECT_TRUE(inside.size() > 1 || !inside.count(kMarker));
   EXPECT_EQ(std::set<COLORREF>{kMarker}, grip.ColorsIn(TRect(2 + Painter()->GripperSize(), 0, cw, ch)));
+}
+
+// A down glyph moves by one pixel, and so does one held down: a glyph both
+// down and held does not move twice.
+TEST_F(TXPPainterTest, AGlyphMovesOnePixelWhetherDownHeldOrBoth) {
+  TdxBar* bar = AddToolbar({L"封边"});
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  const TRect area(0, 0, 24, 22);
+  const TRect rest = Painter()->GetSmallImageBounds(button, area, ptHorz, TSize(16, 16), true, false, false);
+  struct Case {
+    bool Down, DrawDowned;
+    int Shift;
+  } const cases[] = {{true, false, 1}, {false, true, 1}, {true, true, 1}};
+  for (const Case& c : cases) {
+    const TRect moved = Painter()->GetSmallImageBounds(button, area, ptHorz, TSize(16, 16), true, c.Down, c.DrawDowned);
+    EXPECT_EQ(TRect(rest.Left + c.Shift, rest.Top + c.Shift, rest.Right + c.Shift, rest.Bottom + c.Shift), moved)
+        << c.Down << c.DrawDowned;
+  }
+}
+
+// The square where a window's two scroll bars meet, which the system panel
+// of a drop-down window paints: only with both bars, on the side of the
+// vertical one.
+TEST(TdxBarXPPainter, ScrollBarCornerOnlyWithBothScrollBars) {
+  struct Case {
+    DWORD Style, ExStyle;
+    bool Corner;
+  } const cases[] = {{WS_HSCROLL | WS_VSCROLL, 0, true},
+                     {WS_HSCROLL | WS_VSCROLL, WS_EX_LEFTSCROLLBAR, true},
+                     {WS_VSCROLL, 0, false},
+                     {WS_HSCROLL, 0, false}};
+  for (const Case& c : cases) {
+    HWND wnd = CreateWindowExW(c.ExStyle, L"STATIC", L"", WS_POPUP | WS_BORDER | c.Style, 10, 10, 200, 150, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, wnd);
+    RECT window;
+    GetWindowRect(wnd, &window);
+    const TRect corner = dxBarXPScrollBarCorner(wnd, TRect(window.left, window.top, window.right, window.bottom));
+    if (!c.Corner) {
+      EXPECT_TRUE(corner.IsEmpty());
+    } else {
+      // Right below the vertical bar and beside the horizontal one, as the system lays them out.
+      SCROLLBARINFO vert{}, horz{};
+      vert.cbSize = horz.cbSize = sizeof(SCROLLBARINFO);
+      ASSERT_TRUE(GetScrollBarInfo(wnd, OBJID_VSCROLL, &vert));
+      ASSERT_TRUE(GetScrollBarInfo(wnd, OBJID_HSCROLL, &horz));
+      EXPECT_EQ(TRect(vert.rcScrollBar.left, horz.rcScrollBar.top, vert.rcScrollBar.right, horz.rcScrollBar.bottom),
+                TRect(corner.Left + window.left, corner.Top + window.top, corner.Right + window.left,
+                      corner.Bottom + window.top));
+    }
+    DestroyWindow(wnd);
+  }
+}
+
+namespace {
+
+// A themed part over a plain fill: what the painter must match pixel by pixel.
+void XPThemedReference(TPaintDib& ADib, HBRUSH AFill, TdxThemedObjectType AType, int APart, int AState,
+                       const TRect& R) {
+  if (AFill) dxBarFillRect(ADib.DC(), R, AFill);
+  dxUxDrawThemeBackground(dxAcquireThemeHandle(AType), ADib.DC(), APart, AState, R);
+}
+
+bool XPSamePixels(const TPaintDib& A, const TPaintDib& B) {
+  for (int y = 0; y < A.Height(); ++y)
+    for (int x = 0; x < A.Width(); ++x)
+      if (A.At(x, y) != B.At(x, y)) return false;
+  return true;
+}
+
+}  // namespace
+
+// Each element in each state is the theme's part and state for it, pixel by
+// pixel: toolbar buttons, the mark, the MDI buttons, the close button and the
+// date navigator's buttons.
+TEST_F(TXPPainterTest, ElementsByStateAreTheThemedPartsPixelByPixel) {
+  if (!dxAcquireThemeHandle(totToolBar) || !dxAcquireThemeHandle(totWindow)) GTEST_SKIP() << "no visual styles";
+  TdxBar* bar = AddToolbar({L"封边", L"打孔"});
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  HBRUSH fill = dxBarSysBrush(COLOR_WINDOW);
+  const TRect R(0, 0, 24, 22);
+  // An item's face: the bar's background behind the themed button.
+  struct FaceCase {
+    const char* Name;
+    bool Enabled, Selected, Downed, DrawDowned, Split;
+    int Part, State;
+  } const faces[] = {
+      {"idle", true, false, false, false, false, TP_BUTTON, TS_NORMAL},
+      {"hot", true, true, false, false, false, TP_BUTTON, TS_HOT},
+      {"held", true, true, false, true, false, TP_BUTTON, TS_PRESSED},
+      {"checked", true, false, true, false, false, TP_BUTTON, TS_CHECKED},
+      {"hot split", true, true, false, false, true, TP_SPLITBUTTON, TS_HOT},
+      {"disabled", false, true, true, false, false, TP_BUTTON, TS_DISABLED},
+  };
+  for (const FaceCase& c : faces) {
+    SCOPED_TRACE(c.Name);
+    bar->ItemLinks()->Items(0)->Item()->SetEnabled(c.Enabled);
+    button = ButtonControl(bar, 0);
+    TPaintDib drawn(R.Width(), R.Height()), expected(R.Width(), R.Height());
+    Painter()->FrameGlyphArea(button, drawn.DC(), fill, true, R, ptHorz, false, c.Selected, c.Downed, c.DrawDowned,
+                              false, c.Split);
+    control->DrawBackgroundRect(expected.DC(), R, false, clNone, fill);
+    XPThemedReference(expected, nullptr, totToolBar, c.Part, c.State, R);
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  bar->ItemLinks()->Items(0)->Item()->SetEnabled(true);
+  // MDI buttons by button and state (0 normal, 1 disabled, 2 hot, 3 held away, 4 held).
+  struct MDICase {
+    TdxBarMDIButton Button;
+    int State, Part, ThemeState;
+  } const mdi[] = {
+      {mdibMinimize, 0, WP_MDIMINBUTTON, 1},   {mdibRestore, 1, WP_MDIRESTOREBUTTON, 4},
+      {mdibClose, 2, WP_MDICLOSEBUTTON, 2},    {mdibClose, 3, WP_MDICLOSEBUTTON, 1},
+      {mdibMinimize, 4, WP_MDIMINBUTTON, 3},
+  };
+  control = ControlOf(bar);
+  for (const MDICase& c : mdi) {
+    SCOPED_TRACE(std::to_string(c.Button) + "/" + std::to_string(c.State));
+    TPaintDib drawn(16, 14), expected(16, 14);
+    Painter()->BarDrawMDIButton(control, c.Button, c.State, drawn.DC(), TRect(0, 0, 16, 14));
+    XPThemedReference(expected, control->GetToolbarBrush(), totWindow, c.Part, c.ThemeState, TRect(0, 0, 16, 14));
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  // The close button of a floating toolbar's caption by its state.
+  for (const TdxBarMarkState state : {msNone, msSelected, msPressed}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    control->SetCloseButtonState(state);
+    TPaintDib drawn(15, 15), expected(15, 15);
+    Painter()->BarDrawCloseButton(control, drawn.DC(), TRect(0, 0, 15, 15));
+    XPThemedReference(expected, nullptr, totWindow, WP_SMALLCLOSEBUTTON, 1 + static_cast<int>(state),
+                      TRect(0, 0, 15, 15));
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  control->SetCloseButtonState(msNone);
+  // The mark by its state, over the bar's own background.
+  for (const TdxBarMarkState state : {msNone, msSelected, msPressed}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    control->ChangeMarkState(state);
+    TPaintDib drawn(14, 22), expected(14, 22);
+    Painter()->PaintBarWindowFrame(control, drawn.DC(), TRect(0, 0, 14, 22), control->GetToolbarBrush());
+    control->DrawBackgroundRect(expected.DC(), TRect(0, 0, 14, 22), false, clNone, control->GetToolbarBrush());
+    XPThemedReference(expected, nullptr, totToolBar, TP_BUTTON, 1 + static_cast<int>(state), TRect(0, 0, 14, 22));
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  control->ChangeMarkState(msNone);
+  // Group lines: a horizontal line is the vertical separator part, and the other way round.
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+    const TRect G = horizontal ? TRect(0, 0, 24, 6) : TRect(0, 0, 6, 24);
+    TPaintDib drawn(G.Width(), G.Height()), expected(G.Width(), G.Height());
+    Painter()->BarDrawBeginGroup(control, drawn.DC(), G, control->GetToolbarBrush(), horizontal);
+    control->DrawBackgroundRect(expected.DC(), G, false, clNone, control->GetToolbarBrush());
+    XPThemedReference(expected, nullptr, totToolBar, horizontal ? TP_SEPARATORVERT : TP_SEPARATOR, TS_NORMAL, G);
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  // The date navigator's buttons: hot when released, pressed when held.
+  for (const bool pressed : {false, true}) {
+    SCOPED_TRACE(pressed ? "pressed" : "released");
+    TPaintDib drawn(30, 20), expected(30, 20);
+    Painter()->DateNavigatorDrawButton(nullptr, drawn.DC(), TRect(0, 0, 30, 20), L"", pressed);
+    XPThemedReference(expected, dxBarSysBrush(COLOR_WINDOW), totToolBar, TP_BUTTON, pressed ? TS_PRESSED : TS_HOT,
+                      TRect(0, 0, 30, 20));
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+}
+
+// On toolbars the themed drop-down part shows its own arrow, so the painter
+// adds none; in menus it draws the arrow sign.
+TEST_F(TXPPainterTest, SplitArrowSignOnlyInMenus) {
+  if (!dxAcquireThemeHandle(totToolBar)) GTEST_SKIP() << "no visual styles";
+  TdxBar* bar = AddToolbar({L"打孔"});
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  for (const TdxBarPaintType type : {ptHorz, ptMenu}) {
+    SCOPED_TRACE(type == ptMenu ? "menu" : "toolbar");
+    TPaintDib dib(16, 20);
+    Owned<TdxBarButtonLikeControlDrawParams> params = MakeOwned<TdxBarButtonLikeControlDrawParams>(
+        static_cast<TdxBarItemControl*>(button));
+    params->Canvas = dib.Canvas();
+    params->PaintType = type;
+    params->Enabled = params->DropDownEnabled = true;
+    params->ArrowSize = TSize(11, 7);
+    Painter()->FillItemPaintValues(button, params->PaintValues);
+    const TdxBarPainter* base = Painter();
+    base->DrawButtonControlArrow(params.get(), TRect(0, 0, 16, 20));
+    EXPECT_EQ(type == ptMenu, dib.ColorsIn(TRect(0, 0, 16, 20)).size() > 1);
+  }
 }
