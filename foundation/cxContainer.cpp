@@ -436,8 +436,7 @@ void TcxContainer::ChangeScale(int M, int D, bool AIncludesFont) {
     // A font of the container's own is the style's: scaling it here must
     // not write back, the style's own scaling below does that.
     TFlagScope internal(FInternalSetting, !ParentFont());
-    SetBounds(MulDiv(Left(), M, D), MulDiv(Top(), M, D), MulDiv(Width(), M, D), MulDiv(Height(), M, D));
-    if (AIncludesFont && !ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
+    TcxControl::ChangeScale(M, D, AIncludesFont);
   }
   const bool loading = ComponentState().Contains(csLoading);
   if (!Style()->IsValueAssigned(csvFont) || (loading && !AIncludesFont)) return;

@@ -134,7 +134,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   // and, when AIncludesFont, the own font, then the style's font. While
   // loading, a font that comes from a style controller is scaled there, once
   // for all the containers that use it.
-  virtual void ChangeScale(int M, int D, bool AIncludesFont = true);
+  void ChangeScale(int M, int D, bool AIncludesFont = true) override;
 
   // IcxMouseTrackingCaller
   void TrackedMouseLeft() override { HandleMouseLeave(nullptr); }

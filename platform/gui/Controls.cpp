@@ -379,6 +379,16 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (!ComponentState().Contains(csLoading)) Resize();
 }
 
+// Right and bottom are scaled rather than width and height, so that controls
+// that touched stay touching whatever the rounding.
+void TControl::ChangeScale(int M, int D, bool AIncludesFont) {
+  if (M == D || D <= 0 || M <= 0) return;
+  const int l = MulDiv(left_, M, D), t = MulDiv(top_, M, D);
+  const int r = MulDiv(left_ + width_, M, D), b = MulDiv(top_ + height_, M, D);
+  SetBounds(l, t, r - l, b - t);
+  if (AIncludesFont && !ParentFont()) font_->SetSize(MulDiv(font_->Size(), M, D));
+}
+
 bool TControl::CheckNewSize(int& NewWidth, int& NewHeight) {
   int w = NewWidth, h = NewHeight;
   if (!CanResize(w, h)) return false;

@@ -410,6 +410,9 @@ class TControl : public TComponent {
   void SetWidth(int value);
   void SetHeight(int value);
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  // The scale change by M/D of a form stored at another resolution: the
+  // bounds and, when AIncludesFont, a font of the control's own.
+  virtual void ChangeScale(int M, int D, bool AIncludesFont = true);
   TRect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
   void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
   virtual TRect ClientRect();
@@ -847,6 +850,9 @@ class TWinControl : public TControl {
   // ---- alignment
   void DisableAlign();
   void EnableAlign();
+  // The children first, so that a layout run by the control's own new size
+  // places them last.
+  void ChangeScale(int M, int D, bool AIncludesFont = true) override;
   bool AlignDisabled() const { return alignLevel_ != 0; }
   void Realign();
   // Places the aligned and anchored children in Rect: alTop, alBottom,

@@ -147,6 +147,19 @@ void TWinControl::EnableAlign() {
   if (alignLevel_ == 0 && controlState_.Contains(csAlignmentNeeded)) Realign();
 }
 
+void TWinControl::ChangeScale(int M, int D, bool AIncludesFont) {
+  if (M == D || D <= 0 || M <= 0) return;
+  DisableAlign();
+  try {
+    for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D, AIncludesFont);
+    TControl::ChangeScale(M, D, AIncludesFont);
+  } catch (...) {
+    EnableAlign();
+    throw;
+  }
+  EnableAlign();
+}
+
 void TWinControl::Realign() { AlignControl(nullptr); }
 
 void TWinControl::AlignControl(TControl* AControl) {

@@ -167,12 +167,26 @@ void TCustomForm::ReadState(TReader* reader) {
   textHeight_ = 0;
   try {
     TWinControl::ReadState(reader);
+    // A definition stored at another resolution is brought to the screen's while its
+    // components still load, so that a font shared through a style is scaled once.
+    const int screenPixelsPerInch = Screen ? Screen->PixelsPerInch() : 0;
+    if (scaled_ && screenPixelsPerInch > 0 && pixelsPerInch_ > 0 && pixelsPerInch_ != screenPixelsPerInch)
+      ScaleToResolution(screenPixelsPerInch, pixelsPerInch_);
   } catch (...) {
     EnableAlign();
     throw;
   }
   ApplyStoredClientSize();
   EnableAlign();
+}
+
+// The form keeps its place; its children, its own font and its stored client size scale.
+void TCustomForm::ScaleToResolution(int M, int D) {
+  for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D, true);
+  if (!ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
+  storedClientWidth_ = MulDiv(storedClientWidth_, M, D);
+  storedClientHeight_ = MulDiv(storedClientHeight_, M, D);
+  pixelsPerInch_ = M;
 }
 
 void TCustomForm::SetStoredClientWidth(int value) {

@@ -313,6 +313,7 @@ class TCustomForm : public TWinControl {
   void CloseModal();
   void ApplyPosition();
   void ApplyStoredClientSize();
+  void ScaleToResolution(int M, int D);
   void UpdateLayered();
   void UpdateWindowIcon();
   void RecreateWhenAllocated();

@@ -2,6 +2,8 @@
 // activation and focus, window styles and owners.
 #include "FormsTestSupport.h"
 
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Messaging.h"
 #include "tests/support/ResizeLog.h"
@@ -141,6 +143,53 @@ TEST_F(FormsTest, StoredDefinitionBuildsTheForm) {
   EXPECT_EQ(client.right, 400);
   EXPECT_EQ(client.bottom, 250);
   EXPECT_EQ(form->WindowState(), wsNormal);
+}
+
+// A definition stored at another resolution comes up at the screen's: the children's bounds,
+// the form's font and its client size scale (right and bottom edges, so touching controls stay
+// touching); not when the form says it is not scaled, nor when the resolutions agree.
+TEST_F(FormsTest, ADefinitionStoredAtAnotherResolutionIsScaledToTheScreens) {
+  const int screen = Screen->PixelsPerInch();
+  struct Case {
+    int storedPixelsPerInch;  // 0: not stored
+    const char* scaled;
+    bool expectScaled;
+  };
+  for (const Case& c : {Case{screen * 2, "True", true}, Case{screen * 2, "False", false},
+                        Case{screen, "True", false}, Case{0, "True", false}}) {
+    std::string text = "object Form1: TForm\n  ClientWidth = 400\n  ClientHeight = 300\n  Font.Height = -24\n";
+    text += std::string("  Scaled = ") + c.scaled + "\n";
+    if (c.storedPixelsPerInch) text += "  PixelsPerInch = " + std::to_string(c.storedPixelsPerInch) + "\n";
+    text += "  object Left1: TFormsTestPanel\n    Left = 20\n    Top = 11\n    Width = 101\n    Height = 50\n  end\n";
+    text += "  object Right1: TFormsTestPanel\n    Left = 121\n    Top = 11\n    Width = 99\n    Height = 50\n  end\nend\n";
+    SCOPED_TRACE(text);
+    TMemoryStream source, binary;
+    source.WriteBuffer(text.data(), static_cast<int>(text.size()));
+    source.SetPosition(0);
+    ObjectTextToBinary(&source, &binary);
+    binary.SetPosition(0);
+    auto form = FormsOwned<TForm>(NewForm(), &TObject::Free);
+    {
+      TReader reader(&binary);
+      reader.ReadRootComponent(form.get());
+    }
+    auto* left = static_cast<TControl*>(form->FindComponent(L"Left1"));
+    auto* right = static_cast<TControl*>(form->FindComponent(L"Right1"));
+    ASSERT_TRUE(left && right);
+    if (c.expectScaled) {
+      EXPECT_EQ(left->BoundsRect(), TRect(10, 6, 61, 31));
+      EXPECT_EQ(right->Left(), left->BoundsRect().Right);
+      EXPECT_EQ(right->BoundsRect().Right, 110);
+      EXPECT_EQ(form->Font()->Size(), 9);
+      EXPECT_EQ(form->ClientWidth(), 200);
+      EXPECT_EQ(form->ClientHeight(), 150);
+      EXPECT_EQ(form->PixelsPerInch(), screen);
+    } else {
+      EXPECT_EQ(left->BoundsRect(), TRect(20, 11, 121, 61));
+      EXPECT_EQ(form->Font()->Size(), 18);
+      EXPECT_EQ(form->ClientWidth(), 400);
+    }
+  }
 }
 
 TEST_F(FormsTest, FormWithoutDefinitionIsNotCreated) {
