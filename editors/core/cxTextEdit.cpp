@@ -1,6 +1,7 @@
 #include "editors/core/cxTextEdit.h"
 
 #include "editors/core/cxEditRepositoryItems.h"
+#include "editors/core/cxEditSpellChecker.h"
 #include "editors/core/cxTextEditViewData.h"
 #include "editors/core/cxVariants.h"
 #include "platform/core/SysUtils.h"
@@ -11,7 +12,6 @@
 namespace {
 
 struct TTextEditSpellState {
-  IcxSpellChecker* Checker = nullptr;
   UINT RedrawMisspellings = 0;
   UINT AutoCorrect = 0;
   int InitCount = 0;
@@ -56,7 +56,9 @@ bool TextEditAutoCorrectWord(const TcxSpellCheckerAutoCorrectWordInfo* AInfo, St
 
 }  // namespace
 
-IcxSpellChecker*& cxSpellChecker() { return TextEditSpellState().Checker; }
+// The text half of a registered spell checker (focus and keys reach its other half through the
+// editor base).
+static IcxSpellChecker2* TextEditSpellChecker() { return cxSpellCheckerHooks().Checker2; }
 UINT cxRedrawMisspellingsMessage() { return TextEditSpellState().RedrawMisspellings; }
 UINT cxSpellCheckerAutoCorrectMessage() { return TextEditSpellState().AutoCorrect; }
 
@@ -124,25 +126,25 @@ void TcxCustomTextEdit::HandleFormatChanged() {
 }
 
 void TcxCustomTextEdit::RedrawMisspellings() {
-  if (cxSpellChecker() && InnerEdit()) cxSpellChecker()->DrawMisspellings(InnerEdit()->GetControl());
+  if (TextEditSpellChecker() && InnerEdit()) TextEditSpellChecker()->DrawMisspellings(InnerEdit()->GetControl());
 }
 
 void TcxCustomTextEdit::NotifyTextScrolled() {
   if (IcxInnerTextEdit* inner = InnerTextEdit()) FLastFirstVisibleCharIndex = inner->GetFirstVisibleCharIndex();
-  if (cxSpellChecker() && InnerEdit()) cxSpellChecker()->LayoutChanged(InnerEdit()->GetControl());
+  if (TextEditSpellChecker() && InnerEdit()) TextEditSpellChecker()->LayoutChanged(InnerEdit()->GetControl());
 }
 
 void TcxCustomTextEdit::NotifySelectionMoved() {
-  if (cxSpellChecker() && InnerEdit()) cxSpellChecker()->SelectionChanged(InnerEdit()->GetControl());
+  if (TextEditSpellChecker() && InnerEdit()) TextEditSpellChecker()->SelectionChanged(InnerEdit()->GetControl());
 }
 
 void TcxCustomTextEdit::NotifyTextChanged() {
-  if (cxSpellChecker() && InnerEdit()) cxSpellChecker()->TextChanged(InnerEdit()->GetControl());
+  if (TextEditSpellChecker() && InnerEdit()) TextEditSpellChecker()->TextChanged(InnerEdit()->GetControl());
 }
 
 void TcxCustomTextEdit::UpdateSpellCheckerScroll() {
   IcxInnerTextEdit* inner = InnerTextEdit();
-  if (!cxSpellChecker() || !inner || !inner->GetControl()->HandleAllocated()) return;
+  if (!TextEditSpellChecker() || !inner || !inner->GetControl()->HandleAllocated()) return;
   if (inner->GetFirstVisibleCharIndex() != FLastFirstVisibleCharIndex) {
     NotifyTextScrolled();
   } else if (inner->GetSelStart() != FLastSelPosition || inner->GetSelLength() != FLastSelLength) {
@@ -153,19 +155,13 @@ void TcxCustomTextEdit::UpdateSpellCheckerScroll() {
 }
 
 void TcxCustomTextEdit::DispatchSpellCheckerMessage(TMessage& Message) {
-  IcxSpellChecker* checker = cxSpellChecker();
+  IcxSpellChecker2* checker = TextEditSpellChecker();
   if (!checker || !InnerEdit()) return;
   TWinControl* inner = InnerEdit()->GetControl();
   switch (Message.Msg) {
     case WM_SIZE:
     case WM_SETFONT:
       NotifyTextScrolled();
-      break;
-    case WM_SETFOCUS:
-      checker->FocusChanged(inner, true);
-      break;
-    case WM_KILLFOCUS:
-      checker->FocusChanged(inner, false);
       break;
     case WM_PAINT:
     case WM_CTLCOLOREDIT:
@@ -724,7 +720,7 @@ bool TcxCustomTextEdit::InnerControlFallbackHandler(TMessage& Message) {
 }
 
 bool TcxCustomTextEdit::IsChildWindow(HWND AWnd) {
-  return inherited::IsChildWindow(AWnd) || (cxSpellChecker() && cxSpellChecker()->IsChildWindow(AWnd));
+  return inherited::IsChildWindow(AWnd) || (TextEditSpellChecker() && TextEditSpellChecker()->IsSpellCheckerWindow(AWnd));
 }
 
 void TcxCustomTextEdit::HandleFocusChanged() {
@@ -892,7 +888,7 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
     // process, sent on this thread, and only while it is readable.
     const auto* info = reinterpret_cast<const TcxSpellCheckerAutoCorrectWordInfo*>(Message.LParam);
     String word;
-    if (cxSpellChecker() && inner && inner->GetControl()->HandleAllocated() &&
+    if (TextEditSpellChecker() && inner && inner->GetControl()->HandleAllocated() &&
         (InSendMessageEx(nullptr) & ISMEX_SEND) == 0 && TextEditAutoCorrectWord(info, word)) {
       const bool hideSelection = inner->GetHideSelection();
       inner->SetHideSelection(true);

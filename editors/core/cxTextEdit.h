@@ -190,24 +190,6 @@ class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
                       const Variant& AValue) const override;
 };
 
-// A spell checker another component may register; none is by default, and
-// every hook is skipped while it is unset.
-class IcxSpellChecker {
- public:
-  virtual void CheckFinish() {}
-  virtual void DrawMisspellings(TWinControl* AControl) = 0;
-  virtual void KeyPress(TWinControl* AControl) = 0;
-  virtual void LayoutChanged(TWinControl* AControl) = 0;
-  virtual void SelectionChanged(TWinControl* AControl) = 0;
-  virtual void TextChanged(TWinControl* AControl) = 0;
-  virtual void FocusChanged(TWinControl* AControl, bool AFocused) = 0;
-  virtual void Undo(TWinControl* AControl) = 0;
-  virtual bool IsChildWindow(HWND AWnd) = 0;
-
- protected:
-  ~IcxSpellChecker() = default;
-};
-IcxSpellChecker*& cxSpellChecker();
 UINT cxRedrawMisspellingsMessage();
 UINT cxSpellCheckerAutoCorrectMessage();
 

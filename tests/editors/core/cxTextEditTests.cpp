@@ -1,5 +1,6 @@
 #include "editors/core/cxTextEdit.h"
 
+#include "editors/core/cxEditSpellChecker.h"
 #include "editors/core/cxTextEditViewData.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
@@ -450,16 +451,14 @@ TEST(cxTextEditListBox, AnOpenListMovesItsHighlightUntilAnItemIsChosen) {
 namespace {
 
 // A checker that only records what the editor tells it.
-struct TTextEdSpellLog : IcxSpellChecker {
+struct TTextEdSpellLog : IcxSpellChecker2 {
   int Layouts = 0, Texts = 0;
+  bool IsSpellCheckerWindow(HWND) override { return false; }
   void DrawMisspellings(TWinControl*) override {}
-  void KeyPress(TWinControl*) override {}
   void LayoutChanged(TWinControl*) override { ++Layouts; }
   void SelectionChanged(TWinControl*) override {}
   void TextChanged(TWinControl*) override { ++Texts; }
-  void FocusChanged(TWinControl*, bool) override {}
   void Undo(TWinControl*) override {}
-  bool IsChildWindow(HWND) override { return false; }
 };
 
 }  // namespace
@@ -478,8 +477,8 @@ TEST(cxTextEdit, AutoCorrectionReadsOnlyARecordOfARegisteredChecker) {
   EXPECT_EQ(t.InnerText(), L"teh oak");  // no checker: nothing happens
 
   TTextEdSpellLog checker;
-  cxSpellChecker() = &checker;
-  TFinally unregister{[] { cxSpellChecker() = nullptr; }};
+  cxSpellCheckerHooks().Checker2 = &checker;
+  TFinally unregister{[] { cxSpellCheckerHooks().Checker2 = nullptr; }};
   for (LPARAM bogus : {LPARAM(0), LPARAM(0x10), LPARAM(-64)}) SendMessageW(wnd, message, 0, bogus);
   TcxSpellCheckerAutoCorrectWordInfo dangling{reinterpret_cast<const wchar_t*>(0x20), 0, 3, 3};
   SendMessageW(wnd, message, 0, reinterpret_cast<LPARAM>(&dangling));
