@@ -1001,12 +1001,13 @@ void TcxCustomButton::NotifyGroup() {
   TMessage msg{};
   msg.Msg = CM_BUTTONPRESSED;
   msg.WParam = WPARAM(GroupIndex());
-  msg.LParam = reinterpret_cast<LPARAM>(this);
+  msg.LParam = reinterpret_cast<LPARAM>(static_cast<TObject*>(this));
   Parent()->Broadcast(&msg);
 }
 
 void TcxCustomButton::CMButtonPressed(TMessage& Message) {
-  auto* sender = reinterpret_cast<TcxCustomButton*>(Message.LParam);
+  // Other controls broadcast the same message: only a button of this kind counts.
+  auto* sender = dynamic_cast<TcxCustomButton*>(reinterpret_cast<TObject*>(Message.LParam));
   if (!FSpeedButtonOptions->Active() || GroupIndex() == 0 || WPARAM(GroupIndex()) != Message.WParam || !sender ||
       sender == this)
     return;

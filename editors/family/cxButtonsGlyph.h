@@ -121,6 +121,7 @@ class TcxButtonGlyph : public TObject {
   int NumGlyphs() const { return FNumGlyphs; }
   void SetNumGlyphs(int AValue);
   TColor TransparentColor() const { return FImageInfo->Glyph()->TransparentColor(); }
+  void SetTransparentColor(TColor AValue) { FImageInfo->Glyph()->SetTransparentColor(AValue); }
   TNotifyEvent OnChange;
 
   TSize GlyphSize();

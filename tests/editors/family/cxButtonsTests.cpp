@@ -509,3 +509,21 @@ TEST(cxButtonDropDown, ArrowClickThatClosesTheMenuDoesNotReopenIt) {
   SendButtonMouse(button, WM_LBUTTONUP, TPoint{95, 10});
   PumpQueuedMessages();
 }
+
+TEST(cxButtonInput, AFocusableGroupButtonTogglesOnClicksButNotOnItsAccelerator) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20);
+  button->SetCaption(L"&Go");
+  button->SetGroupIndex(1);
+  button->SetAllowAllUp(true);
+  ClickButton(button, TPoint{10, 10});
+  EXPECT_TRUE(button->Down());
+  ClickButton(button, TPoint{10, 10});
+  EXPECT_FALSE(button->Down());
+  EXPECT_EQ(form.Log.Clicks, 2);
+  // Alt+G reaches the button as its accelerator: a click, no toggle.
+  EXPECT_EQ(SendMessageW(button->WindowHandle(), CM_DIALOGCHAR, L'g', 0), 1);
+  EXPECT_EQ(form.Log.Clicks, 3);
+  EXPECT_FALSE(button->Down());
+  EXPECT_FALSE(button->InternalState().Contains(bisAccelExecute));
+}
