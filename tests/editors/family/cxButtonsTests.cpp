@@ -266,6 +266,15 @@ TEST(cxButtonColors, StateColoursFallBackAsTheLookExpects) {
   EXPECT_EQ(colors->Hot(), clDefault);
   colors->SetAssignedColors(TcxButtonAssignedColors());
   EXPECT_TRUE(colors->AssignedColors().Contains(cxbcDefault)) << "ignored at run time";
+  // A popup menu of another kind is kept as none.
+  auto notAMenu = MakeOwned<TComponent>(nullptr);
+  button->SetPopupMenuComponent(notAMenu.get());
+  EXPECT_EQ(button->PopupMenuComponent(), nullptr);
+  auto menu = MakeOwned<TPopupMenu>(nullptr);
+  button->SetPopupMenuComponent(menu.get());
+  EXPECT_EQ(button->PopupMenuComponent(), menu.get());
+  menu.reset();
+  EXPECT_EQ(button->PopupMenuComponent(), nullptr) << "the menu told the button it went";
   // Margin accepts -1 and above only.
   button->SetMargin(-2);
   EXPECT_EQ(button->Margin(), -1);

@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -447,4 +448,20 @@ TEST(cxCalcPaint, ButtonsDrawInTheirStates) {
   EXPECT_EQ(shown(cbNum5), face(cbNum5, cxbsNormal));
   form.Calc->SetEnabled(false);
   EXPECT_EQ(shown(cbNum5), face(cbNum5, cxbsDisabled));
+}
+
+TEST(cxCalcPopup, ThePopupVariantWorksOnItsEditorsText) {
+  auto edit = MakeOwned<TEdit>(nullptr);
+  auto calc = MakeOwned<TcxPopupCalculator>(nullptr);
+  calc->SetBeepOnError(false);
+  EXPECT_TRUE(calc->IsPopupControl);
+  EXPECT_EQ(calc->GetPainter(), TcxStandardLookAndFeelPainter::Instance());
+  calc->SetEdit(edit.get());
+  edit->SetText(L"12");
+  CalcPress(calc.get(), "+3=");
+  EXPECT_EQ(edit->Text(), L"15");
+  CalcPress(calc.get(), "1/0=");
+  EXPECT_EQ(edit->Text(), L"Error");
+  CalcPress(calc.get(), "C");
+  EXPECT_EQ(edit->Text(), L"0");
 }
