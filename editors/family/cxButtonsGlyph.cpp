@@ -3,7 +3,8 @@
 #include "editors/family/cxButtons.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
-#include "platform/gui/GdiAccounting.h"
+
+#include <algorithm>
 
 bool IsImageAssigned(TCustomImageList* AImages, int AIndex) {
   return AImages && AIndex >= 0 && AIndex < AImages->Count();

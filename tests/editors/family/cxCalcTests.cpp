@@ -257,11 +257,12 @@ TEST(cxCalcLayout, MetricsFromTheSizeOrTheFont) {
   EXPECT_EQ(buttons[cbCancel].BtnRect, TRect(96, 3, 143, 25));
   EXPECT_EQ(buttons[cbBack].BtnRect, TRect(46, 3, 93, 25));
   for (const TcxButtonInfo& a : buttons)
-    for (const TcxButtonInfo& b : buttons)
-      if (a.Kind != b.Kind)
-        EXPECT_TRUE(a.BtnRect.Right <= b.BtnRect.Left || b.BtnRect.Right <= a.BtnRect.Left ||
-                    a.BtnRect.Bottom <= b.BtnRect.Top || b.BtnRect.Bottom <= a.BtnRect.Top)
-            << int(a.Kind) << " overlaps " << int(b.Kind);
+    for (const TcxButtonInfo& b : buttons) {
+      if (a.Kind == b.Kind) continue;
+      EXPECT_TRUE(a.BtnRect.Right <= b.BtnRect.Left || b.BtnRect.Right <= a.BtnRect.Left ||
+                  a.BtnRect.Bottom <= b.BtnRect.Top || b.BtnRect.Bottom <= a.BtnRect.Top)
+          << int(a.Kind) << " overlaps " << int(b.Kind);
+    }
 }
 
 // ---- input on a window
