@@ -117,7 +117,7 @@ TcxCustomLookAndFeelPainterClass TcxCustomCalculator::GetPainter() {
   return TcxStandardLookAndFeelPainter::Instance();
 }
 
-void TcxCustomCalculator::HidePopup(TObject* Sender, int AReason) {
+void TcxCustomCalculator::HidePopup(TObject* Sender, TcxEditCloseUpReason AReason) {
   if (OnHidePopup) OnHidePopup(Sender, AReason);
 }
 

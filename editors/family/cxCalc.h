@@ -5,6 +5,7 @@
 // mapping; cxCalc.cpp the window: metrics, layout, painting and input.
 #pragma once
 
+#include "editors/core/cxEditProperties.h"
 #include "foundation/cxControls.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "platform/gui/Forms.h"
@@ -23,8 +24,6 @@ struct TcxButtonInfo {
 using TCalcButtons = std::array<TcxButtonInfo, cbNone>;
 
 using TcxCalcButtonClick = TClosure<void(TObject* Sender, TcxCalcButtonKind& ButtonKind)>;
-// Why a popup closes; the editor layer gives the reasons their meaning.
-using TcxCalcHidePopupEvent = TClosure<void(TObject* Sender, int AReason)>;
 
 // ---- Number texts (the calculator's own: extended precision)
 
@@ -88,7 +87,7 @@ class TcxCustomCalculator : public TcxControl {
   TNotifyEvent OnDisplayChange;
   TcxCalcButtonClick OnButtonClick;
   TNotifyEvent OnResult;
-  TcxCalcHidePopupEvent OnHidePopup;
+  TcxEditClosePopupEvent OnHidePopup;
 
   // ---- Public operations
   TcxCalcButtonKind GetButtonKindAt(int X, int Y) const;
@@ -103,7 +102,7 @@ class TcxCustomCalculator : public TcxControl {
   virtual TcxCustomLookAndFeelPainterClass GetPainter();
   virtual String GetDisplayText() { return String(); }
   virtual void SetDisplayText(const String& /*AText*/) {}
-  virtual void HidePopup(TObject* Sender, int AReason);
+  virtual void HidePopup(TObject* Sender, TcxEditCloseUpReason AReason);
   virtual void LockEditorChanges(bool /*ALock*/, bool /*AInvokeChangedOnUnlock*/) {}
 
   void SetEnabled(bool AValue) override;
