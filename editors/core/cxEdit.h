@@ -200,7 +200,7 @@ class TcxCustomEdit : public TcxContainer,
   bool AutoSize() const { return FAutoSize; }
   // Ignored in place.
   virtual void SetAutoSize(bool Value);
-  bool AutoSizeEnabled() { return !FIsInplace && FAutoSize; }
+  virtual bool AutoSizeEnabled() { return !FIsInplace && FAutoSize; }
   virtual bool AllowsAutoWidth() { return ActiveProperties()->ButtonsViewStyle() == bvsButtonsAutoWidth; }
   virtual bool AllowsAutoHeight() { return false; }
   // The size automatic sizing gives the editor now (its current size when

@@ -1,5 +1,6 @@
 #include "editors/family/EditorsFamilyModules.h"
 
+#include "editors/family/cxButtons.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxGroupBox.h"
 #include "editors/family/cxImage.h"
@@ -7,6 +8,7 @@
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
       {L"cxImage", &cxImageInitialize, &cxImageFinalize},
+      {L"cxButtons", &cxButtonsInitialize, &cxButtonsFinalize},
       {L"cxCheckBox", &cxCheckBoxInitialize, &cxCheckBoxFinalize},
       {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
   };

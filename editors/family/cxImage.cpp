@@ -426,12 +426,7 @@ TRect TcxImageViewInfo::PictureRect(const TRect& R) {
 
 void TcxImageViewInfo::PaintContent(TcxCanvas* ACanvas) {
   TRect r = ClientRect;
-  if (Transparent && !IsInplace && Edit) {
-    ACanvas->SaveClipRegion();
-    ACanvas->IntersectClipRect(Bounds);
-    cxPaintParentControlsUnder(Edit, ACanvas, Bounds);
-    ACanvas->RestoreClipRegion();
-  }
+  if (Transparent && !IsInplace) PaintParentBackground(ACanvas);
   if (cxIsPictureBlank(Picture)) {
     inherited::PaintContent(ACanvas);
     ACanvas->Brush()->SetColor(BackgroundColor());
@@ -443,7 +438,7 @@ void TcxImageViewInfo::PaintContent(TcxCanvas* ACanvas) {
       ACanvas->DrawTexT(Caption, textRect, kCaptionFlags, true);
       ACanvas->Brush()->SetStyle(bsSolid);
     }
-    if (ShowFocusRect) ACanvas->FrameRect(r, TextColor);
+    if (ShowFocusRect) cxDrawImageFocusFrame(ACanvas, r);
     return;
   }
   const TRect r2 = PictureRect(r);
@@ -452,10 +447,26 @@ void TcxImageViewInfo::PaintContent(TcxCanvas* ACanvas) {
   cxDrawEditBackgroundAndButtons(ACanvas, this, false);
   ACanvas->RestoreClipRegion();
   if (ShowFocusRect) {
-    ACanvas->FrameRect(r, TextColor);
+    cxDrawImageFocusFrame(ACanvas, r);
     r = cxGrowRect(r, -1, -1, -1, -1);
   }
   DrawGraphic(ACanvas, r, r2);
+}
+
+void TcxImageViewInfo::PaintParentBackground(TcxCanvas* ACanvas) {
+  if (!Edit) return;
+  ACanvas->SaveClipRegion();
+  ACanvas->IntersectClipRect(Bounds);
+  cxPaintParentControlsUnder(Edit, ACanvas, Bounds);
+  ACanvas->RestoreClipRegion();
+}
+
+void cxDrawImageFocusFrame(TcxCanvas* ACanvas, const TRect& R) {
+  TBrush* brush = ACanvas->Brush();
+  const TBrushStyle style = brush->Style();
+  brush->SetStyle(bsClear);
+  ACanvas->Canvas()->Rectangle(R);
+  brush->SetStyle(style);
 }
 
 void TcxImageViewInfo::DrawGraphic(TcxCanvas* ACanvas, const TRect& R, const TRect& R2) {
@@ -576,7 +587,10 @@ void TcxImageViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouse
                                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
   if (ABounds.IsEmpty()) return;
-  auto* viewInfo = static_cast<TcxImageViewInfo*>(AViewInfo);
+  // The framework measures with a view info of its own base class: nothing
+  // of the picture's to fill in there.
+  auto* viewInfo = dynamic_cast<TcxImageViewInfo*>(AViewInfo);
+  if (!viewInfo) return;
   TcxCustomImageProperties* properties = ImageProperties();
   viewInfo->Caption = properties->Caption();
   viewInfo->Center = properties->Center();
@@ -586,7 +600,10 @@ void TcxImageViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouse
   if (viewInfo->Center || viewInfo->Stretch) viewInfo->TopLeft = TPoint(0, 0);
 }
 
-void TcxImageViewData::EditValueToDrawValue(const Variant& AEditValue, TcxImageViewInfo* AViewInfo) {
+void TcxImageViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
+                                            TcxCustomEditViewInfo* AEditViewInfo) {
+  auto* AViewInfo = dynamic_cast<TcxImageViewInfo*>(AEditViewInfo);
+  if (!AViewInfo) return;
   const AnsiString bytes = dxVariantHoldsBytes(AEditValue) ? dxConvertVariantToAnsi(AEditValue) : AnsiString();
   if (bytes.empty()) {
     if (AViewInfo->Picture) AViewInfo->Picture->Assign(nullptr);
@@ -597,7 +614,9 @@ void TcxImageViewData::EditValueToDrawValue(const Variant& AEditValue, TcxImageV
     AViewInfo->FFreePicture = true;
   }
   // A value that does not load paints as no picture; painting cannot report.
-  if (!cxLoadPictureFromValue(AViewInfo->Picture, ImageProperties()->GetGraphicClass(nullptr, -1), AEditValue))
+  const TcxInplaceEditPosition& position = InplaceEditParams.Position;
+  if (!cxLoadPictureFromValue(AViewInfo->Picture,
+                              ImageProperties()->GetGraphicClass(position.Item, position.RecordIndex), AEditValue))
     AViewInfo->Picture->Assign(nullptr);
   const TcxImageTransparency transparency = ImageProperties()->GraphicTransparency();
   if (transparency != gtDefault && AViewInfo->Picture->Graphic())
@@ -607,7 +626,15 @@ void TcxImageViewData::EditValueToDrawValue(const Variant& AEditValue, TcxImageV
 TSize TcxImageViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AEditValue,
                                            const TcxEditSizeProperties& AEditSizeProperties) {
   auto* edit = dynamic_cast<TcxCustomImage*>(Edit);
-  if (!IsInplace) return edit ? TSize(edit->Picture()->Width(), edit->Picture()->Height()) : TSize(0, 0);
+  if (!IsInplace) {
+    if (edit) return TSize(edit->Picture()->Width(), edit->Picture()->Height());
+    // Automatic sizing measures with a view data of no editor but with the
+    // editor's value: the picture those bytes hold.
+    if (!dxVariantHoldsBytes(AEditValue)) return TSize(0, 0);
+    TObjectPtr<TPicture> picture(Make<TPicture>());
+    cxLoadPictureFromValue(picture.get(), ImageProperties()->GraphicClass(), AEditValue);
+    return TSize(picture->Width(), picture->Height());
+  }
   if (edit) {
     const TRect border = GetBorderExtent();
     return TSize(edit->Width() - border.Left - border.Right, edit->Height() - border.Top - border.Bottom);
@@ -622,7 +649,8 @@ TSize TcxImageViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AE
     return size;
   }
   TObjectPtr<TPicture> picture(Make<TPicture>());
-  cxLoadPictureFromValue(picture.get(), properties->GetGraphicClass(nullptr, -1), AEditValue);
+  const TcxInplaceEditPosition& position = InplaceEditParams.Position;
+  cxLoadPictureFromValue(picture.get(), properties->GetGraphicClass(position.Item, position.RecordIndex), AEditValue);
   size = TSize(picture->Width(), picture->Height());
   const int w = AEditSizeProperties.Width, h = AEditSizeProperties.Height;
   if (cxImageNeedsFitting(properties, size, TSize(w, h))) {
@@ -675,10 +703,14 @@ Variant TcxCustomImage::EditValue() {
   return Variant(cxSavePictureToString(FPicture));
 }
 
+bool TcxCustomImage::AutoSizeEnabled() { return inherited::AutoSizeEnabled() && !cxIsPictureBlank(FPicture); }
+
 bool TcxCustomImage::Focused() { return FIsDialogShowed || inherited::Focused(); }
 
 TClass TcxCustomImage::ResolveGraphicClass(bool APastingFromClipboard) {
-  if (IsInplace()) return ActiveImageProperties()->GetGraphicClass(nullptr, -1, APastingFromClipboard);
+  if (IsInplace())
+    return ActiveImageProperties()->GetGraphicClass(InplaceParams.Position.Item, InplaceParams.Position.RecordIndex,
+                                                    APastingFromClipboard);
   TClass result = ActiveImageProperties()->GraphicClass();
   if (result) return result;
   if (APastingFromClipboard) result = TBitmap::StaticClass();
@@ -763,6 +795,8 @@ void TcxCustomImage::UpdateViewOrigin() {
   if (!HandleAllocated() || !ViewInfo()) return;
   ImageViewInfo()->TopLeft = TPoint(IsHScrollBarVisible() ? HScrollBar()->Position() : 0,
                                     IsVScrollBarVisible() ? VScrollBar()->Position() : 0);
+  // The picture moved under the pointer: what is hot may have changed.
+  RefreshHotStateAtCursor();
   InvalidateRect(ClientRect(), false);
 }
 
@@ -1027,9 +1061,13 @@ TcxCustomEditPropertiesClass TcxImage::GetPropertiesClass() const {
 
 BEGIN_CLASS(TcxImage, TcxCustomImage, (ConstructWith<TcxImage, TComponent>))
   b.template Constructor<TComponent*, bool>();
-  PublishControl(b, {L"Align", L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+  PublishControl(b, {L"Align", L"Anchors"});
+  DefaultValue(b.Prop(L"AutoSize", &TcxImage::AutoSize, &TcxImage::SetAutoSize), false);
+  PublishControl(b, {L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
                      L"ParentColor", L"ParentShowHint", L"Picture", L"PopupMenu", L"Properties", L"ShowHint",
-                     L"TabOrder", L"TabStop", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop"});
+  DefaultValue(b.Prop(L"Transparent", &TcxImage::Transparent, &TcxImage::SetTransparent), false);
+  PublishControl(b, {L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
                      L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit",
                      L"OnGetGraphicClass", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseMove",
                      L"OnMouseUp", L"OnStartDrag"});

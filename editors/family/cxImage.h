@@ -45,6 +45,8 @@ TRect cxFitRectProportionally(const TRect& R, int AWidth, int AHeight);
 
 class TcxCustomImageProperties;
 bool cxImageNeedsFitting(TcxCustomImageProperties* AProperties, const TSize& APictureSize, const TSize& AAreaSize);
+// The focus frame of an image editor: an outline in the canvas's pen.
+void cxDrawImageFocusFrame(TcxCanvas* ACanvas, const TRect& R);
 
 // The six command glyphs of the editor menu, loaded on the first call between
 // the module's start-up and shutdown (null when the resources are missing).
@@ -175,6 +177,8 @@ class TcxImageViewInfo : public TcxCustomEditViewInfo {
   void PaintContent(TcxCanvas* ACanvas) override;
 
  private:
+  // What shows through a transparent standalone editor.
+  void PaintParentBackground(TcxCanvas* ACanvas);
   void DrawGraphic(TcxCanvas* ACanvas, const TRect& R, const TRect& R2);
   void DrawFitted(TcxCanvas* ACanvas, TGraphic* AGraphic, const TRect& R2);
   TBitmap* FTempBitmap = nullptr;
@@ -190,7 +194,7 @@ class TcxImageViewData : public TcxCustomEditViewData {
   TSize GetEditContentSize(TcxCanvas* ACanvas, const Variant& AEditValue,
                            const TcxEditSizeProperties& AEditSizeProperties) override;
   // Loads an in-place value into the view info's own picture.
-  void EditValueToDrawValue(const Variant& AEditValue, TcxImageViewInfo* AViewInfo);
+  void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue, TcxCustomEditViewInfo* AViewInfo) override;
   TcxCustomImageProperties* ImageProperties() const { return static_cast<TcxCustomImageProperties*>(Properties); }
 };
 
@@ -204,6 +208,9 @@ class TcxCustomImage : public TcxCustomEdit {
 
   Variant EditValue() override;
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
+  // Automatic width follows the picture; a blank editor keeps its size.
+  bool AutoSizeEnabled() override;
+  bool AllowsAutoWidth() override { return true; }
   TcxCustomImageProperties* ActiveImageProperties() {
     return static_cast<TcxCustomImageProperties*>(ActiveProperties());
   }

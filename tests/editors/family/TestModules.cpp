@@ -2,6 +2,7 @@
 #include "editors/family/EditorsFamilyModules.h"
 #include "editors/family/cxImage.h"
 #include "foundation/FoundationModules.h"
+#include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPaintersStartup.h"
 #include "platform/gui/Clipboard.h"
@@ -33,4 +34,8 @@ void WarmUpTestCaches() {
   Clipboard();
   // The radio buttons' glyph images, made with the first radio button.
   cxGetRadioButtonImageList();
+  // Button glyphs drawn in the disabled mode go through the shared work bitmaps.
+  for (TBitmap* bitmap : {static_cast<TBitmap*>(cxGetDrawBitmap(16, 16)), static_cast<TBitmap*>(cxGetImageBitmap(16, 16)),
+                          static_cast<TBitmap*>(cxGetMaskBitmap(16, 16))})
+    bitmap->Canvas()->Handle();
 }

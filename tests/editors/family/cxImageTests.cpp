@@ -589,3 +589,83 @@ TEST(cxImageRegistry, TheEditorKindIsRegisteredWithItsDescription) {
   EXPECT_EQ(registry->FindByDescription(L"Image"), TcxImageProperties::StaticClass());
   EXPECT_EQ(registry->GetHintByClass(TcxImageProperties::StaticClass()), L"Represents an image editor");
 }
+
+// ---- in place and automatic size
+
+namespace {
+struct TImageClassRequests : TObject {
+  std::vector<std::pair<TObject*, int>> Asked;
+  void GraphicClass(TObject* AItem, int ARecordIndex, bool, TClass&) { Asked.push_back({AItem, ARecordIndex}); }
+};
+}  // namespace
+
+TEST(cxImageInplace, DrawValueAndSizeAskForTheGraphicClassOfTheirCell) {
+  auto properties = MakeOwned<TcxImageProperties>(nullptr);
+  // Without a class of its own the editor asks for the class of each cell.
+  properties->SetGraphicClassName(String());
+  TImageClassRequests requests;
+  properties->OnGetGraphicClass = TcxImageGraphicClassEvent::Bind<&TImageClassRequests::GraphicClass>(&requests);
+  auto style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
+  TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), true));
+  TObject cell;
+  data->InplaceEditParams.Position.Item = &cell;
+  data->InplaceEditParams.Position.RecordIndex = 7;
+  const Variant value(SavedBytes(SolidBitmap(100, 40, clBlue).get()));
+  // The framework's own entry: what the cell shows goes into the view info's picture.
+  TObjectPtr<TcxImageViewInfo> viewInfo(Make<TcxImageViewInfo>());
+  data->EditValueToDrawValue(nullptr, value, viewInfo.get());
+  ASSERT_NE(viewInfo->Picture, nullptr);
+  EXPECT_TRUE(viewInfo->FFreePicture);
+  EXPECT_EQ(viewInfo->Picture->Width(), 100);
+  // Measured against a width of 50, a proportional picture keeps its shape.
+  TcxEditSizeProperties size;
+  size.Width = 50;
+  size.Height = 0;
+  EXPECT_EQ(data->GetEditContentSize(nullptr, value, size), TSize(50, 20));
+  EXPECT_EQ(requests.Asked, (std::vector<std::pair<TObject*, int>>{{&cell, 7}, {&cell, 7}}));
+  // An empty value clears the cell's picture.
+  data->EditValueToDrawValue(nullptr, Variant(AnsiString()), viewInfo.get());
+  EXPECT_TRUE(cxIsPictureBlank(viewInfo->Picture));
+}
+
+TEST(cxImageAutoSize, WidthFollowsThePictureAndABlankEditorKeepsItsSize) {
+  TImageForm f(200, 150);
+  f.Image->SetAutoSize(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(f.Image->Width(), 200) << "no picture: the size stays";
+  f.Image->Picture()->SetGraphic(SolidBitmap(120, 40, clRed).get());
+  PumpQueuedMessages();
+  // The picture's width and the editor's constant part (its frame).
+  const int frame = f.Image->Width() - 120;
+  EXPECT_GE(frame, 0);
+  EXPECT_LE(frame, 4);
+  EXPECT_EQ(f.Image->Height(), 150) << "the height is the user's";
+  f.Image->Picture()->SetGraphic(SolidBitmap(64, 40, clRed).get());
+  PumpQueuedMessages();
+  EXPECT_EQ(f.Image->Width(), 64 + frame);
+  f.Image->SetAutoSize(false);
+  f.Image->Picture()->SetGraphic(SolidBitmap(90, 40, clRed).get());
+  EXPECT_EQ(f.Image->Width(), 64 + frame);
+}
+
+TEST(cxImageProperties, AutoSizeTransparentAndStylesAreStored) {
+  auto source = MakeOwned<TcxImage>(nullptr);
+  source->SetName(L"Image1");
+  source->SetAutoSize(true);
+  source->SetTransparent(true);
+  source->StyleHot()->SetColor(clYellow);
+  TMemoryStream out;
+  {
+    TWriter writer(&out);
+    writer.WriteRootComponent(source.get());
+  }
+  out.SetPosition(0);
+  auto target = MakeOwned<TcxImage>(nullptr);
+  {
+    TReader reader(&out);
+    reader.ReadRootComponent(target.get());
+  }
+  EXPECT_TRUE(target->AutoSize());
+  EXPECT_TRUE(target->Transparent());
+  EXPECT_EQ(target->StyleHot()->Color(), clYellow);
+}

@@ -1,0 +1,538 @@
+#include "platform/WinApi.h"
+#include "editors/family/cxButtons.h"
+
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPaintersNative.h"
+#include "foundation/cxLookAndFeelPaintersStandard.h"
+#include "foundation/dxThemeManager.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestDib.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A strip of square sub-images, each filled with its own colour.
+Owned<TBitmap> ButtonTestStrip(int ASize, std::vector<TColor> AColors) {
+  auto bitmap = MakeOwned<TBitmap>();
+  bitmap->SetPixelFormat(pf24bit);
+  bitmap->SetSize(ASize * int(AColors.size()), ASize);
+  for (size_t i = 0; i < AColors.size(); ++i) {
+    bitmap->Canvas()->Brush()->SetColor(AColors[i]);
+    bitmap->Canvas()->FillRect(TRect(int(i) * ASize, 0, int(i + 1) * ASize, ASize));
+  }
+  // Transparent corners: the bottom-left pixel names the transparent colour.
+  for (size_t i = 0; i < AColors.size(); ++i)
+    SetPixelV(bitmap->Canvas()->Handle(), int(i) * ASize, ASize - 1, RGB(255, 0, 255));
+  return bitmap;
+}
+
+class TButtonDib : public TTestDib {
+ public:
+  using TTestDib::TTestDib;
+  COLORREF At(int x, int y) const {
+    const DWORD raw = RawAt(x, y);
+    return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
+  }
+  bool SameAs(const TButtonDib& AOther) const {
+    for (int y = 0; y < Height(); ++y)
+      for (int x = 0; x < Width(); ++x)
+        if (At(x, y) != AOther.At(x, y)) return false;
+    return true;
+  }
+};
+
+// The button as its window draws it: the system button asks its owner to
+// draw into the given DC, with the pushed and focus states it keeps.
+void PrintButton(TcxCustomButton* AButton, TButtonDib& ADib) {
+  SendMessageW(AButton->WindowHandle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ADib.DC()), PRF_CLIENT);
+}
+
+void SendButtonMouse(TcxCustomButton* AButton, UINT AMessage, TPoint AClient) {
+  const TPoint screen = AButton->ClientToScreen(AClient);
+  SetCursorPos(screen.X, screen.Y);
+  const WPARAM keys = AMessage == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
+  SendMessageW(AButton->WindowHandle(), AMessage, keys, MAKELPARAM(AClient.X, AClient.Y));
+}
+
+void ClickButton(TcxCustomButton* AButton, TPoint AClient) {
+  SendButtonMouse(AButton, WM_MOUSEMOVE, AClient);
+  SendButtonMouse(AButton, WM_LBUTTONDOWN, AClient);
+  SendButtonMouse(AButton, WM_LBUTTONUP, AClient);
+  PumpQueuedMessages();
+}
+
+struct TButtonClickLog : TObject {
+  int Clicks = 0;
+  int Popups = 0;
+  TPoint PopupPoint;
+  TPopupMenu* Menu = nullptr;
+  void Clicked(TObject*) { ++Clicks; }
+  // The menu loop ends at the Escape posted before it starts.
+  void Popped(TObject*) {
+    ++Popups;
+    PopupPoint = Menu->PopupPoint();
+    PostMessageW(PopupList().Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+};
+
+// Buttons on a shown form, with a drop-down menu that closes itself.
+struct TButtonForm {
+  Owned<TForm> Form{Make<TForm>(nullptr, 0)};
+  TPopupMenu* Menu;
+  TButtonClickLog Log;
+
+  TButtonForm() {
+    Form->SetBounds(40, 40, 360, 240);
+    Form->SetColor(clLime);
+    Menu = Make<TPopupMenu>(Form.get());
+    auto* item = Make<TMenuItem>(Menu);
+    item->SetCaption(L"Entry");
+    Menu->Items()->Add(item);
+    Menu->OnPopup = TNotifyEvent::Bind<&TButtonClickLog::Popped>(&Log);
+    Log.Menu = Menu;
+    Form->Show();
+    PumpQueuedMessages();
+  }
+  TcxButton* Add(int ALeft, int ATop, int AWidth = 90, int AHeight = 30) {
+    auto* button = Make<TcxButton>(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(ALeft, ATop, AWidth, AHeight);
+    button->OnClick = TNotifyEvent::Bind<&TButtonClickLog::Clicked>(&Log);
+    button->HandleNeeded();
+    return button;
+  }
+};
+
+}  // namespace
+
+// ---- glyph
+
+TEST(cxButtonGlyph, NumGlyphsFollowTheStrip) {
+  struct TCase {
+    int Width, Height, NumGlyphs;
+  } cases[] = {{64, 16, 4}, {48, 16, 3}, {32, 16, 2}, {16, 16, 1}, {80, 16, 1}, {20, 16, 1}};
+  for (const TCase& c : cases) {
+    auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
+    auto bitmap = MakeOwned<TBitmap>();
+    bitmap->SetSize(c.Width, c.Height);
+    glyph->SetGlyph(bitmap.get());
+    EXPECT_EQ(glyph->NumGlyphs(), c.NumGlyphs) << c.Width << "x" << c.Height;
+    EXPECT_EQ(glyph->GlyphSize().cx, c.Width / c.NumGlyphs) << c.Width << "x" << c.Height;
+  }
+  auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
+  for (auto [given, kept] : {std::pair{0, 1}, {2, 2}, {3, 3}, {7, 4}}) {
+    glyph->SetNumGlyphs(given);
+    EXPECT_EQ(glyph->NumGlyphs(), kept) << given;
+  }
+}
+
+TEST(cxButtonGlyph, LayoutTable) {
+  const TRect client(10, 20, 110, 50);   // 100 x 30
+  struct TCase {
+    const char* Name;
+    TButtonLayout Layout;
+    int Margin, Spacing;
+    TPoint Glyph;
+    TRect Text;
+  } cases[] = {
+      // A third of the free 44 pixels each side and between.
+      {"centred", blGlyphLeft, -1, -1, {10 + 14, 20 + 7}, {10 + 44, 20 + 7, 10 + 84, 20 + 21}},
+      {"given spacing", blGlyphLeft, -1, 4, {10 + 20, 20 + 7}, {10 + 40, 20 + 7, 10 + 80, 20 + 21}},
+      // Spacing (100 - 21 - 40) div 2 = 19 between the text and the glyph.
+      {"given margin", blGlyphRight, 5, -1, {10 + 79, 20 + 7}, {10 + 20, 20 + 7, 10 + 60, 20 + 21}},
+      {"top", blGlyphTop, 2, 1, {10 + 42, 20 + 2}, {10 + 30, 20 + 19, 10 + 70, 20 + 33}},
+      {"bottom", blGlyphBottom, 2, 1, {10 + 42, 20 + 12}, {10 + 30, 20 - 3, 10 + 70, 20 + 11}},
+  };
+  for (const TCase& c : cases) {
+    const TcxButtonGlyphLayout layout =
+        cxCalcButtonGlyphLayout(client, TPoint{0, 0}, TSize{16, 16}, TSize{40, 14}, c.Layout, c.Margin, c.Spacing);
+    EXPECT_EQ(layout.GlyphPos, c.Glyph) << c.Name;
+    EXPECT_EQ(layout.TextBounds, c.Text) << c.Name;
+  }
+  // No caption: no spacing; the pressed shift moves both.
+  const TcxButtonGlyphLayout alone =
+      cxCalcButtonGlyphLayout(client, TPoint{1, 1}, TSize{16, 16}, TSize{0, 0}, blGlyphLeft, -1, 4);
+  EXPECT_EQ(alone.Spacing, 0);
+  EXPECT_EQ(alone.GlyphPos, TPoint(10 + 42 + 1, 20 + 7 + 1));
+}
+
+TEST(cxButtonGlyph, StateImagesComeFromTheirSubImage) {
+  const TColor red = TColor(RGB(200, 0, 0)), green = TColor(RGB(0, 160, 0)), blue = TColor(RGB(0, 0, 200));
+  auto canvasFor = [](TButtonDib& ADib) {
+    auto canvas = MakeOwned<TCanvas>();
+    canvas->SetHandle(ADib.DC());
+    return canvas;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TColor> Strip;
+    TcxButtonState State;
+    COLORREF Shown;
+  } cases[] = {
+      {"pressed, two glyphs", {red, green}, cxbsPressed, COLORREF(red)},
+      {"pressed, three glyphs", {red, green, blue}, cxbsPressed, COLORREF(blue)},
+      {"disabled, two glyphs", {red, green}, cxbsDisabled, COLORREF(green)},
+      {"hot", {red, green, blue}, cxbsHot, COLORREF(red)},
+  };
+  for (const TCase& c : cases) {
+    auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
+    glyph->SetGlyph(ButtonTestStrip(16, c.Strip).get());
+    TButtonDib dib(20, 20);
+    auto canvas = canvasFor(dib);
+    auto cx = MakeOwned<TcxCanvas>(canvas.get());
+    glyph->DrawImage(cx.get(), TPoint{2, 2}, c.State);
+    canvas->SetHandle(nullptr);
+    EXPECT_EQ(dib.At(10, 10), c.Shown) << c.Name;
+    // The transparent corner lets the background through.
+    EXPECT_EQ(dib.At(2, 17), RGB(0, 0, 0)) << c.Name;
+  }
+  // One glyph: the disabled image is the glyph drawn disabled, not the glyph.
+  auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
+  glyph->SetGlyph(ButtonTestStrip(16, {red}).get());
+  TButtonDib dib(20, 20);
+  auto canvas = canvasFor(dib);
+  auto cx = MakeOwned<TcxCanvas>(canvas.get());
+  glyph->DrawImage(cx.get(), TPoint{2, 2}, cxbsDisabled);
+  canvas->SetHandle(nullptr);
+  EXPECT_NE(dib.At(10, 10), COLORREF(red));
+  EXPECT_NE(dib.At(10, 10), RGB(0, 0, 0));
+}
+
+TEST(cxButtonGlyphCache, ListsAreSharedBySizeAndFreedWithTheLastGlyph) {
+  ASSERT_EQ(cxButtonGlyphCache(), nullptr);
+  auto first = MakeOwned<TcxButtonGlyph>(nullptr);
+  auto second = MakeOwned<TcxButtonGlyph>(nullptr);
+  auto other = MakeOwned<TcxButtonGlyph>(nullptr);
+  ASSERT_NE(cxButtonGlyphCache(), nullptr);
+  first->SetGlyph(ButtonTestStrip(16, {clRed, clGreen}).get());
+  second->SetGlyph(ButtonTestStrip(16, {clBlue}).get());
+  other->SetGlyph(ButtonTestStrip(24, {clBlue}).get());
+  const int a = first->CreateButtonImage(cxbsNormal);
+  const int b = first->CreateButtonImage(cxbsDisabled);
+  const int c = second->CreateButtonImage(cxbsNormal);
+  other->CreateButtonImage(cxbsNormal);
+  ASSERT_NE(first->GlyphList(), nullptr);
+  EXPECT_EQ(first->GlyphList(), second->GlyphList());
+  EXPECT_NE(first->GlyphList(), other->GlyphList());
+  EXPECT_EQ(cxButtonGlyphCache()->ListCount(), 2);
+  EXPECT_EQ(first->GlyphList()->Count(), 3);
+  EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{0, 1, 2}));
+  // A new glyph releases its images; their slots go to the next image made.
+  TcxGlyphList* shared = first->GlyphList();
+  first->SetGlyph(ButtonTestStrip(16, {clYellow}).get());
+  EXPECT_EQ(shared->Count(), 1);
+  EXPECT_EQ(first->CreateButtonImage(cxbsNormal), 0);
+  EXPECT_EQ(shared->ImageCount(), 3) << "freed slots are reused, not appended";
+  first.reset();
+  second.reset();
+  EXPECT_EQ(cxButtonGlyphCache()->ListCount(), 1);
+  other.reset();
+  EXPECT_EQ(cxButtonGlyphCache(), nullptr);
+}
+
+// ---- colours and state
+
+TEST(cxButtonColors, StateColoursFallBackAsTheLookExpects) {
+  auto button = MakeOwned<TcxButton>(nullptr);
+  TcxButtonColors* colors = button->Colors();
+  EXPECT_EQ(colors->GetStateColor(cxbsHot), clDefault);
+  colors->SetColor(cxbcHot, clRed);
+  colors->SetColor(cxbcDefault, clBlue);
+  colors->SetColor(cxbcNormalText, clYellow);
+  struct TCase {
+    TcxButtonState State;
+    TColor Face, Text;
+  } cases[] = {
+      {cxbsHot, clRed, clYellow},
+      {cxbsNormal, clBlue, clYellow},   // an unassigned Normal takes Default
+      {cxbsDefault, clBlue, clYellow},   // an unassigned DefaultText takes NormalText
+      {cxbsPressed, clDefault, clYellow},   // others take the stored Normal
+      {cxbsDisabled, clDefault, clYellow},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(colors->GetStateColor(c.State), c.Face) << int(c.State);
+    EXPECT_EQ(colors->GetStateTextColor(c.State), c.Text) << int(c.State);
+  }
+  // clNone unassigns; the set is the designer's only.
+  colors->SetColor(cxbcHot, clNone);
+  EXPECT_FALSE(colors->AssignedColors().Contains(cxbcHot));
+  EXPECT_EQ(colors->Hot(), clDefault);
+  colors->SetAssignedColors(TcxButtonAssignedColors());
+  EXPECT_TRUE(colors->AssignedColors().Contains(cxbcDefault)) << "ignored at run time";
+  // A popup menu of another kind is kept as none.
+  auto notAMenu = MakeOwned<TComponent>(nullptr);
+  button->SetPopupMenuComponent(notAMenu.get());
+  EXPECT_EQ(button->PopupMenuComponent(), nullptr);
+  auto menu = MakeOwned<TPopupMenu>(nullptr);
+  button->SetPopupMenuComponent(menu.get());
+  EXPECT_EQ(button->PopupMenuComponent(), menu.get());
+  menu.reset();
+  EXPECT_EQ(button->PopupMenuComponent(), nullptr) << "the menu told the button it went";
+  // Margin accepts -1 and above only.
+  button->SetMargin(-2);
+  EXPECT_EQ(button->Margin(), -1);
+  button->SetMargin(3);
+  EXPECT_EQ(button->Margin(), 3);
+}
+
+TEST(cxButtonInput, ClickWithTheMouseDrawsThePressedFaceAndClicksOnce) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20);
+  button->LookAndFeel()->SetNativeStyle(false);
+  button->LookAndFeel()->SetKind(lfStandard);
+  button->Colors()->SetColor(cxbcNormal, TColor(RGB(200, 0, 0)));
+  button->Colors()->SetColor(cxbcPressed, TColor(RGB(0, 0, 200)));
+  TButtonDib dib(90, 30);
+  PrintButton(button, dib);
+  EXPECT_EQ(dib.At(8, 5), RGB(200, 0, 0));
+  SendButtonMouse(button, WM_MOUSEMOVE, TPoint{10, 10});
+  SendButtonMouse(button, WM_LBUTTONDOWN, TPoint{10, 10});
+  PrintButton(button, dib);
+  EXPECT_EQ(dib.At(8, 5), RGB(0, 0, 200));
+  EXPECT_EQ(form.Log.Clicks, 0);
+  SendButtonMouse(button, WM_LBUTTONUP, TPoint{10, 10});
+  PumpQueuedMessages();
+  EXPECT_EQ(form.Log.Clicks, 1);
+  PrintButton(button, dib);
+  EXPECT_EQ(dib.At(8, 5), RGB(200, 0, 0));
+}
+
+TEST(cxButtonInput, EachLookDrawsTheFaceOfItsPainter) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20);
+  // What a painter draws for a plain button of this size and state.
+  auto painted = [](TcxCustomLookAndFeelPainterClass APainter, TcxButtonState AState, TButtonDib& ADib) {
+    auto canvas = MakeOwned<TCanvas>();
+    canvas->SetHandle(ADib.DC());
+    auto cx = MakeOwned<TcxCanvas>(canvas.get());
+    APainter->DrawButton(cx.get(), TRect(0, 0, 90, 30), L"", AState, true, clDefault, clDefault, false, false);
+    canvas->SetHandle(nullptr);
+  };
+  struct TCase {
+    const char* Name;
+    TcxLookAndFeelKind Kind;
+    bool Native;
+    TcxCustomLookAndFeelPainterClass Expected;
+  } cases[] = {
+      {"classic", lfStandard, false, TcxStandardLookAndFeelPainter::Instance()},
+      {"visual styles", lfStandard, true,
+       dxIsThemeUsableFor(totButton) ? TcxWinXPLookAndFeelPainter::Instance()
+                                     : TcxStandardLookAndFeelPainter::Instance()},
+      // Buttons never draw in the Office 2003 style.
+      {"Office 2003", lfOffice11, false,
+       dxIsThemeUsableFor(totButton) ? TcxWinXPLookAndFeelPainter::Instance()
+                                     : TcxStandardLookAndFeelPainter::Instance()},
+  };
+  for (const TCase& c : cases) {
+    button->LookAndFeel()->SetKind(c.Kind);
+    button->LookAndFeel()->SetNativeStyle(c.Native);
+    EXPECT_EQ(button->GetPainter(), c.Expected) << c.Name;
+    for (TcxButtonState state : {cxbsNormal, cxbsPressed}) {
+      if (state == cxbsPressed) {
+        SendButtonMouse(button, WM_MOUSEMOVE, TPoint{10, 10});
+        SendButtonMouse(button, WM_LBUTTONDOWN, TPoint{10, 10});
+      }
+      TButtonDib shown(90, 30), expected(90, 30);
+      PrintButton(button, shown);
+      // A focused button draws as the default one, one under the pointer hot.
+      const TcxButtonState drawn = button->GetButtonState();
+      EXPECT_EQ(drawn == cxbsPressed, state == cxbsPressed) << c.Name;
+      painted(c.Expected, drawn, expected);
+      // Inside the face, away from the focus rectangle and from the edges
+      // that a themed button blends over its parent.
+      for (TPoint p : {TPoint{20, 8}, TPoint{45, 15}, TPoint{70, 22}})
+        EXPECT_EQ(shown.At(p.X, p.Y), expected.At(p.X, p.Y)) << c.Name << " " << int(state) << " at " << p.X;
+    }
+    SendButtonMouse(button, WM_LBUTTONUP, TPoint{10, 10});
+    PumpQueuedMessages();
+  }
+}
+
+TEST(cxButtonInput, DrawParamsColourTheFaceAndTheArrowPart) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20, 100, 30);
+  button->SetKind(cxbkDropDownButton);
+  button->LookAndFeel()->SetNativeStyle(false);
+  button->LookAndFeel()->SetKind(lfStandard);
+  struct TPainted : TObject {
+    void Params(TcxCustomButton*, TcxButtonState AState, TColor& AColor, TFont*) {
+      AColor = AState == cxbsNormal || AState == cxbsDefault ? TColor(RGB(0, 150, 0)) : TColor(RGB(150, 0, 150));
+    }
+  } painted;
+  button->OnGetDrawParams = TcxButtonGetDrawParamsEvent::Bind<&TPainted::Params>(&painted);
+  TButtonDib dib(100, 30);
+  PrintButton(button, dib);
+  EXPECT_EQ(dib.At(6, 5), RGB(0, 150, 0)) << "main part";
+  EXPECT_EQ(dib.At(95, 5), RGB(0, 150, 0)) << "arrow part";
+}
+
+TEST(cxButtonInput, SpeedButtonGroupKeepsOneButtonDown) {
+  TButtonForm form;
+  TcxButton* buttons[3];
+  for (int i = 0; i < 3; ++i) {
+    buttons[i] = form.Add(10 + i * 100, 10);
+    buttons[i]->SetCanBeFocused(false);
+    buttons[i]->SetGroupIndex(1);
+  }
+  auto downs = [&] {
+    std::vector<bool> r;
+    for (TcxButton* b : buttons) r.push_back(b->Down());
+    return r;
+  };
+  ClickButton(buttons[0], TPoint{10, 10});
+  EXPECT_EQ(downs(), (std::vector<bool>{true, false, false}));
+  EXPECT_FALSE(buttons[0]->Focused()) << "a speed button that takes no focus";
+  ClickButton(buttons[2], TPoint{10, 10});
+  EXPECT_EQ(downs(), (std::vector<bool>{false, false, true}));
+  // The down button of a group stays down...
+  ClickButton(buttons[2], TPoint{10, 10});
+  EXPECT_EQ(downs(), (std::vector<bool>{false, false, true}));
+  // ...unless all may be up; the option reached the whole group.
+  buttons[1]->SetAllowAllUp(true);
+  EXPECT_TRUE(buttons[2]->AllowAllUp());
+  ClickButton(buttons[2], TPoint{10, 10});
+  EXPECT_EQ(downs(), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(form.Log.Clicks, 4);
+  // Outside a group a button is never down.
+  TcxButton* single = form.Add(10, 100);
+  single->SetDown(true);
+  EXPECT_FALSE(single->Down());
+}
+
+TEST(cxButtonInput, TransparentFlatButtonShowsItsParentUntilHot) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20);
+  button->LookAndFeel()->SetNativeStyle(false);
+  button->LookAndFeel()->SetKind(lfUltraFlat);
+  button->SetCanBeFocused(false);
+  button->SpeedButtonOptions()->SetFlat(true);
+  button->SpeedButtonOptions()->SetTransparent(true);
+  ASSERT_TRUE(button->GetPainter()->IsButtonHotTrack());
+  TButtonDib dib(90, 30);
+  PrintButton(button, dib);
+  EXPECT_EQ(dib.At(45, 15), COLORREF(clLime));
+  SendButtonMouse(button, WM_MOUSEMOVE, TPoint{10, 10});
+  ASSERT_TRUE(button->InternalState().Contains(bisHot));
+  PrintButton(button, dib);
+  EXPECT_NE(dib.At(45, 15), COLORREF(clLime));
+}
+
+// ---- drop-down menu
+
+TEST(cxButtonDropDown, MenuPositionAndAlignmentAgainstTheWorkArea) {
+  const TRect work(0, 0, 800, 600);
+  struct TCase {
+    const char* Name;
+    TRect Button;
+    TPopupAlignment Alignment;
+    int MenuHeight;
+    TPoint Expected;
+  } cases[] = {
+      {"below, left", {100, 100, 190, 130}, paLeft, 50, {100, 130}},
+      {"below, right", {100, 100, 190, 130}, paRight, 50, {190, 130}},
+      {"below, centre", {100, 100, 190, 130}, paCenter, 50, {145, 130}},
+      // 560 + 60 passes 600: the menu opens above the button.
+      {"above", {100, 530, 190, 560}, paLeft, 60, {100, 560 - 60 - 30 - 2}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(TcxCustomButton::CalcDropDownMenuPosition(c.Button, c.Alignment, c.MenuHeight, work), c.Expected)
+        << c.Name;
+  EXPECT_EQ(TcxCustomButton::FitPopupAlignment(TPoint{0, 10}, paLeft, work), paRight);
+  EXPECT_EQ(TcxCustomButton::FitPopupAlignment(TPoint{800, 10}, paRight, work), paLeft);
+  EXPECT_EQ(TcxCustomButton::FitPopupAlignment(TPoint{400, 10}, paCenter, work), paCenter);
+}
+
+TEST(cxButtonDropDown, DropDownKindOpensItsMenuInsteadOfClicking) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20);
+  button->SetKind(cxbkDropDown);
+  button->SetDropDownMenu(form.Menu);
+  ClickButton(button, TPoint{60, 10});
+  ASSERT_TRUE(PumpUntil([&] { return form.Log.Popups == 1; }));
+  PumpQueuedMessages();
+  EXPECT_EQ(form.Log.Clicks, 0);
+  EXPECT_EQ(form.Log.PopupPoint, button->ClientToScreen(TPoint{0, 30}));
+  EXPECT_FALSE(button->InternalState().Contains(bisMenuVisible));
+  // A handler that takes the drop-down over leaves the menu closed.
+  struct THandled : TObject {
+    void Popup(TObject*, TPopupMenu*&, bool& AHandled) { AHandled = true; }
+  } handled;
+  button->OnDropDownMenuPopup = TcxButtonDropDownMenuPopupEvent::Bind<&THandled::Popup>(&handled);
+  ClickButton(button, TPoint{60, 10});
+  PumpQueuedMessages();
+  EXPECT_EQ(form.Log.Popups, 1);
+}
+
+TEST(cxButtonDropDown, SplitButtonArrowOpensAndMainPartClicks) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20, 100, 30);
+  button->SetKind(cxbkDropDownButton);
+  button->SetDropDownMenu(form.Menu);
+  // A press on the arrow part opens the menu at once.
+  SendButtonMouse(button, WM_MOUSEMOVE, TPoint{95, 10});
+  SendButtonMouse(button, WM_LBUTTONDOWN, TPoint{95, 10});
+  ASSERT_TRUE(PumpUntil([&] { return form.Log.Popups == 1; }));
+  SendButtonMouse(button, WM_LBUTTONUP, TPoint{95, 10});
+  PumpQueuedMessages();
+  EXPECT_EQ(form.Log.Clicks, 0);
+  // The main part clicks.
+  ClickButton(button, TPoint{30, 10});
+  EXPECT_EQ(form.Log.Clicks, 1);
+  EXPECT_EQ(form.Log.Popups, 1);
+  // Alt+Down on the focused button opens the menu.
+  SetForegroundWindow(form.Form->WindowHandle());
+  button->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button->WindowHandle(); }));
+  std::vector<INPUT> keys = KeysThenMarker({{VK_MENU, false}, {VK_DOWN, false}, {VK_DOWN, true}, {VK_MENU, true}});
+  ASSERT_EQ(SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
+  EXPECT_TRUE(PumpUntil([&] { return form.Log.Popups == 2; }));
+  PumpQueuedMessages();
+}
+
+TEST(cxButtonDropDown, ArrowClickThatClosesTheMenuDoesNotReopenIt) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20, 100, 30);
+  button->SetKind(cxbkDropDownButton);
+  button->SetDropDownMenu(form.Menu);
+  // The menu is open; the click that closes it lands on the arrow part and
+  // waits in the queue when the button hears of the closing.
+  SendButtonMouse(button, WM_MOUSEMOVE, TPoint{95, 10});
+  PostMessageW(button->WindowHandle(), CM_CXBUTTON_DROPDOWNPOPUP, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return form.Log.Popups == 1; }));
+  PostMessageW(button->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 10));
+  PostMessageW(button->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(95, 10));
+  PumpQueuedMessages();
+  PumpQueuedMessages();
+  EXPECT_EQ(form.Log.Popups, 1);
+  EXPECT_FALSE(button->InternalState().Contains(bisMenuVisible));
+  // The next press on the arrow opens it again.
+  SendButtonMouse(button, WM_LBUTTONDOWN, TPoint{95, 10});
+  EXPECT_TRUE(PumpUntil([&] { return form.Log.Popups == 2; }));
+  SendButtonMouse(button, WM_LBUTTONUP, TPoint{95, 10});
+  PumpQueuedMessages();
+}
+
+TEST(cxButtonInput, AFocusableGroupButtonTogglesOnClicksButNotOnItsAccelerator) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20);
+  button->SetCaption(L"&Go");
+  button->SetGroupIndex(1);
+  button->SetAllowAllUp(true);
+  ClickButton(button, TPoint{10, 10});
+  EXPECT_TRUE(button->Down());
+  ClickButton(button, TPoint{10, 10});
+  EXPECT_FALSE(button->Down());
+  EXPECT_EQ(form.Log.Clicks, 2);
+  // Alt+G reaches the button as its accelerator: a click, no toggle.
+  EXPECT_EQ(SendMessageW(button->WindowHandle(), CM_DIALOGCHAR, L'g', 0), 1);
+  EXPECT_EQ(form.Log.Clicks, 3);
+  EXPECT_FALSE(button->Down());
+  EXPECT_FALSE(button->InternalState().Contains(bisAccelExecute));
+}
