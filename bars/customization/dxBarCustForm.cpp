@@ -1,0 +1,354 @@
+#include "bars/customization/dxBarCustForm.h"
+
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarStrs.h"
+#include "bars/model/dxBarToolbars.h"
+#include "platform/core/StringLists.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
+
+BEGIN_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm, nullptr)
+  using F = TdxBarCustomizationForm;
+  b.Field(L"PageControl", &F::PageControl);
+  b.Field(L"tsToolbars", &F::tsToolbars);
+  b.Field(L"tsItems", &F::tsItems);
+  b.Field(L"tsOptions", &F::tsOptions);
+  b.Field(L"tsCommands", &F::tsCommands);
+  b.Field(L"tsGroups", &F::tsGroups);
+  b.Field(L"TabSheet1", &F::TabSheet1);
+  b.Field(L"LabelToobars", &F::LabelToobars);
+  b.Field(L"lbBarsList", &F::lbBarsList);
+  b.Field(L"BBarNew", &F::BBarNew);
+  b.Field(L"BBarRename", &F::BBarRename);
+  b.Field(L"BBarDelete", &F::BBarDelete);
+  b.Field(L"BBarReset", &F::BBarReset);
+  b.Field(L"LabelCategories", &F::LabelCategories);
+  b.Field(L"LabelCommands", &F::LabelCommands);
+  b.Field(L"CategoriesPopupButtonPlace", &F::CategoriesPopupButtonPlace);
+  b.Field(L"CommandsPopupButtonPlace", &F::CommandsPopupButtonPlace);
+  b.Field(L"lbCategories", &F::lbCategories);
+  b.Field(L"lbItems", &F::lbItems);
+  b.Field(L"LabelDescription", &F::LabelDescription);
+  b.Field(L"Bevel1", &F::Bevel1);
+  b.Field(L"DescriptionLabel", &F::DescriptionLabel);
+  b.Field(L"StandardOptionsPanel", &F::StandardOptionsPanel);
+  b.Field(L"CBLargeIcons", &F::CBLargeIcons);
+  b.Field(L"CBHint1", &F::CBHint1);
+  b.Field(L"CBHint2", &F::CBHint2);
+  b.Field(L"LabelMenuAnimations", &F::LabelMenuAnimations);
+  b.Field(L"ComboBoxMenuAnimations", &F::ComboBoxMenuAnimations);
+  b.Field(L"EnhancedOptionsPanel", &F::EnhancedOptionsPanel);
+  b.Field(L"Label3", &F::Label3);
+  b.Field(L"Bevel3", &F::Bevel3);
+  b.Field(L"CBMenusShowRecentItemsFirst", &F::CBMenusShowRecentItemsFirst);
+  b.Field(L"CBShowFullMenusAfterDelay", &F::CBShowFullMenusAfterDelay);
+  b.Field(L"BResetUsageData", &F::BResetUsageData);
+  b.Field(L"Label2", &F::Label2);
+  b.Field(L"Bevel2", &F::Bevel2);
+  b.Field(L"CBLargeIconsEx", &F::CBLargeIconsEx);
+  b.Field(L"CBHint1Ex", &F::CBHint1Ex);
+  b.Field(L"CBHint2Ex", &F::CBHint2Ex);
+  b.Field(L"Label1", &F::Label1);
+  b.Field(L"ComboBoxMenuAnimationsEx", &F::ComboBoxMenuAnimationsEx);
+  b.Field(L"LAllCommands", &F::LAllCommands);
+  b.Field(L"CBShowCommandsWithShortCut", &F::CBShowCommandsWithShortCut);
+  b.Field(L"lbGroups", &F::lbGroups);
+  b.Field(L"lbGroupItems", &F::lbGroupItems);
+  b.Field(L"tvKeyTips", &F::tvKeyTips);
+  b.Field(L"Panel1", &F::Panel1);
+  b.Field(L"PanelRight", &F::PanelRight);
+  b.Field(L"BClose", &F::BClose);
+  b.Field(L"BHelp", &F::BHelp);
+  b.Method<&F::lbBarsListClick>(L"lbBarsListClick");
+  b.Method<&F::lbBarsListDrawItem>(L"lbBarsListDrawItem");
+  b.Method<&F::lbCategoriesClick>(L"lbCategoriesClick");
+  b.Method<&F::lbItemsClick>(L"lbItemsClick");
+  b.Method<&F::lbItemsDrawItem>(L"lbItemsDrawItem");
+  b.Method<&F::CBMenusShowRecentItemsFirstClick>(L"CBMenusShowRecentItemsFirstClick");
+  b.Method<&F::CBShowFullMenusAfterDelayClick>(L"CBShowFullMenusAfterDelayClick");
+  b.Method<&F::BResetUsageDataClick>(L"BResetUsageDataClick");
+  b.Method<&F::CBLargeIconsClick>(L"CBLargeIconsClick");
+  b.Method<&F::CBHint1Click>(L"CBHint1Click");
+  b.Method<&F::CBHint1ExClick>(L"CBHint1ExClick");
+  b.Method<&F::CBHint2Click>(L"CBHint2Click");
+  b.Method<&F::ComboBoxMenuAnimationsClick>(L"ComboBoxMenuAnimationsClick");
+  b.Method<&F::BCloseClick>(L"BCloseClick");
+  b.Method<&F::BHelpClick>(L"BHelpClick");
+END_CLASS
+
+TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* ABarManager)
+    : TdxBarCustomCustomizationForm(ABarManager) {}
+
+// ---------------------------------------------------------------------------
+// Pages
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomizationForm::ReplacePlaceHolder(TPanel*& APlace, TLabel* ALabel) {
+  if (BarManager->Designing()) {
+    auto* button = Make<TCheckableButton>(this);
+    button->SetCaption(cxLookUpResourceString(&dxSBAR_MODIFY));
+    button->SetBounds(APlace->Left(), APlace->Top(), APlace->Width(), APlace->Height());
+    button->SetParent(APlace->Parent());
+    button->AdjustWithControl(ALabel);
+  }
+  TObject::Free(std::exchange(APlace, nullptr));
+}
+
+void TdxBarCustomizationForm::FillAnimationsCombo(TComboBox* ACombo) {
+  TStrings* items = ACombo->Items();
+  items->BeginUpdate();
+  {
+    TFinally done{[items] { items->EndUpdate(); }};
+    items->Clear();
+    for (const TResStringRec* text :
+         {&dxSBAR_MENUANIM1, &dxSBAR_MENUANIM2, &dxSBAR_MENUANIM3, &dxSBAR_MENUANIM4, &dxSBAR_MENUANIM5})
+      items->Add(cxLookUpResourceString(text));
+  }
+  TCanvas* canvas = Canvas();
+  canvas->Font()->Assign(ACombo->Font());
+  int widest = 0;
+  for (int i = 0; i < items->Count(); ++i) widest = std::max(widest, canvas->TextWidth(items->Get(i)));
+  ACombo->SetWidth(widest + 54);
+}
+
+void TdxBarCustomizationForm::PreparePages() {
+  const bool designing = BarManager->Designing();
+  TCanvas* canvas = Canvas();
+  // Buttons.
+  BResetUsageData->SetEnabled(!designing);
+  BClose->SetCaption(cxLookUpResourceString(&dxSBAR_CLOSE));
+  canvas->Font()->Assign(BClose->Font());
+  BClose->SetWidth(canvas->TextWidth(dxBarRemoveAccelChars(BClose->Caption())) + 49);
+  BClose->SetLeft(Panel1->Width() - PanelRight->Width() - BClose->Width());
+  UpdateHelpButton();
+  // Toolbars page.
+  // Through its action: the action's next change (its enabled state follows
+  // the selection) would show the button again.
+  aResetToolBar->SetVisible(!designing && BarManager->ReadingAllowsReset());
+  BBarReset->SetVisible(aResetToolBar->Visible());
+  LabelToobars->SetCaption(cxLookUpResourceString(&dxSBAR_TOOLBARS));
+  LabelToobars->SetFocusControl(lbBarsList);
+  tsToolbars->SetCaption(cxLookUpResourceString(&dxSBAR_TABSHEET1));
+  // Commands page.
+  tsItems->SetCaption(cxLookUpResourceString(&dxSBAR_TABSHEET2));
+  LabelCommands->SetFocusControl(lbItems);
+  ReplacePlaceHolder(CategoriesPopupButtonPlace, LabelCategories);
+  ReplacePlaceHolder(CommandsPopupButtonPlace, LabelCommands);
+  LabelCategories->SetCaption(cxLookUpResourceString(&dxSBAR_CATEGORIES));
+  LabelCommands->SetCaption(cxLookUpResourceString(&dxSBAR_COMMANDS));
+  LabelDescription->SetCaption(cxLookUpResourceString(&dxSBAR_DESCRIPTION));
+  // Options page.
+  tsOptions->SetCaption(cxLookUpResourceString(&dxSBAR_TABSHEET3));
+  const bool standard = BarManager->GetPaintStyle() == bmsStandard;
+  TLabel* animationsLabel = standard ? LabelMenuAnimations : Label1;
+  TComboBox* animations = standard ? ComboBoxMenuAnimations : ComboBoxMenuAnimationsEx;
+  if (standard) {
+    CBLargeIcons->SetCaption(cxLookUpResourceString(&dxSBAR_LARGEICONS));
+    CBHint1->SetCaption(cxLookUpResourceString(&dxSBAR_HINTOPT1));
+    CBHint2->SetCaption(cxLookUpResourceString(&dxSBAR_HINTOPT2));
+  } else {
+    Label3->SetCaption(cxLookUpResourceString(&dxSBAR_PERSMENUSANDTOOLBARS));
+    CBMenusShowRecentItemsFirst->SetCaption(cxLookUpResourceString(&dxSBAR_MENUSSHOWRECENTITEMS));
+    CBShowFullMenusAfterDelay->SetCaption(cxLookUpResourceString(&dxSBAR_SHOWFULLMENUSAFTERDELAY));
+    BResetUsageData->SetCaption(cxLookUpResourceString(&dxSBAR_RESETUSAGEDATA));
+    canvas->Font()->Assign(BResetUsageData->Font());
+    BResetUsageData->SetWidth(canvas->TextWidth(dxBarRemoveAccelChars(BResetUsageData->Caption())) + 17);
+    Label2->SetCaption(cxLookUpResourceString(&dxSBAR_OTHEROPTIONS));
+    CBLargeIconsEx->SetCaption(cxLookUpResourceString(&dxSBAR_LARGEICONS));
+    CBHint1Ex->SetCaption(cxLookUpResourceString(&dxSBAR_HINTOPT1));
+    CBHint2Ex->SetCaption(cxLookUpResourceString(&dxSBAR_HINTOPT2));
+  }
+  animationsLabel->SetCaption(cxLookUpResourceString(&dxSBAR_MENUANIMATIONS));
+  if (animations->Left() < animationsLabel->Left() + animationsLabel->Width() + 10)
+    animations->SetLeft(animationsLabel->Left() + animationsLabel->Width() + 10);
+  // Both combos get all five animations: a later style change shows the
+  // other panel, whose combo must still hold the manager's choice.
+  FillAnimationsCombo(ComboBoxMenuAnimations);
+  FillAnimationsCombo(ComboBoxMenuAnimationsEx);
+  // Design-only pages; the key tips page stays hidden.
+  tsCommands->SetTabVisible(designing);
+  tsGroups->SetTabVisible(designing);
+  TabSheet1->SetTabVisible(false);
+  // The section lines start after their captions.
+  for (auto [bevel, label] : {std::pair{Bevel1, LabelDescription}, std::pair{Bevel3, Label3}, std::pair{Bevel2, Label2}}) {
+    const int right = bevel->Left() + bevel->Width();
+    const int left = label->Left() + label->Width();
+    bevel->SetBounds(left, bevel->Top(), right - left, bevel->Height());
+  }
+}
+
+void TdxBarCustomizationForm::UpdateOptions() {
+  FLoadingOptions = true;
+  TFinally done{[this] { FLoadingOptions = false; }};
+  const bool standard = BarManager->GetPaintStyle() == bmsStandard;
+  StandardOptionsPanel->SetVisible(standard);
+  EnhancedOptionsPanel->SetVisible(!standard);
+  CBMenusShowRecentItemsFirst->SetChecked(BarManager->MenusShowRecentItemsFirst());
+  CBShowFullMenusAfterDelay->SetChecked(BarManager->ShowFullMenusAfterDelay());
+  CBShowFullMenusAfterDelay->SetEnabled(CBMenusShowRecentItemsFirst->Checked());
+  CBLargeIcons->SetChecked(BarManager->LargeIcons());
+  CBLargeIconsEx->SetChecked(BarManager->LargeIcons());
+  CBHint1->SetChecked(BarManager->ShowHint());
+  CBHint1Ex->SetChecked(BarManager->ShowHint());
+  CBHint2->SetChecked(BarManager->ShowShortCutInHint());
+  CBHint2Ex->SetChecked(BarManager->ShowShortCutInHint());
+  CBHint2Ex->SetEnabled(CBHint1Ex->Checked());
+  ComboBoxMenuAnimations->SetItemIndex(static_cast<int>(BarManager->MenuAnimations()));
+  ComboBoxMenuAnimationsEx->SetItemIndex(static_cast<int>(BarManager->MenuAnimations()));
+}
+
+void TdxBarCustomizationForm::UpdateHelpButton() {
+  BHelp->SetGlyph(BarManager->HelpButtonGlyph());
+  BHelp->SetVisible(BarManager->ShowHelpButton());
+}
+
+void TdxBarCustomizationForm::ShowItemDescription(const String& AText) { DescriptionLabel->SetCaption(AText); }
+
+void TdxBarCustomizationForm::DesignSelectionChanged(TObject*) {}
+
+void TdxBarCustomizationForm::SelectPage(int APageIndex) { PageControl->SetActivePageIndex(APageIndex); }
+
+void TdxBarCustomizationForm::SwitchToItemsPage() { PageControl->SetActivePage(tsItems); }
+
+// ---------------------------------------------------------------------------
+// Lists
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomizationForm::RefreshListBox(TListBox* AListBox) {
+  if (!AListBox) return;
+  TStrings* items = AListBox->Items();
+  const int index = AListBox->ItemIndex();
+  items->BeginUpdate();
+  {
+    TFinally done{[items] { items->EndUpdate(); }};
+    items->Clear();
+    if (AListBox == lbBarsList) {
+      for (int i = 0; i < BarManager->Bars()->Count(); ++i) {
+        TdxBar* bar = BarManager->Bars()->Items(i);
+        items->AddObject(bar->Caption(), bar);
+      }
+    } else if (AListBox == lbCategories) {
+      for (int i = 0; i < BarManager->Categories()->Count(); ++i)
+        if (BarManager->Designing() || BarManager->CategoryVisibleAt(i))
+          items->AddObject(BarManager->Categories()->Get(i), nullptr);
+    } else if (AListBox == lbItems) {
+      const int row = lbCategories->ItemIndex();
+      const int category = row < 0 ? -1 : BarManager->Categories()->IndexOf(lbCategories->Items()->Get(row));
+      if (category >= 0) {
+        TObjectPtr<TList> list(Make<TList>());
+        BarManager->GetItemsByCategory(category, list.get());
+        for (int i = 0; i < list->Count(); ++i) {
+          auto* item = static_cast<TdxBarItem*>(list->Get(i));
+          items->AddObject(item->Caption(), item);
+        }
+      }
+    }
+  }
+  if (items->Count() > 0 && AListBox != lbItems) AListBox->SetItemIndex(std::clamp(index, 0, items->Count() - 1));
+  if (AListBox == lbBarsList) UpdateToolbarActions();
+  if (AListBox == lbCategories) RefreshListBox(lbItems);
+}
+
+void TdxBarCustomizationForm::RefreshListBoxes() {
+  RefreshListBox(lbBarsList);
+  RefreshListBox(lbCategories);
+}
+
+void TdxBarCustomizationForm::lbBarsListClick(TObject*) { UpdateToolbarActions(); }
+
+void TdxBarCustomizationForm::lbBarsListDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
+  TCanvas* canvas = lbBarsList->Canvas();
+  const bool selected = State.Contains(odSelected);
+  canvas->Brush()->SetColor(selected ? clHighlight : lbBarsList->Color());
+  canvas->FillRect(Rect);
+  TdxBar* bar = GetToolbarAtRow(Index);
+  if (!bar) return;
+  const TRect box(Rect.Left + 1, Rect.Top, Rect.Left + 1 + Rect.Height(), Rect.Bottom);
+  PainterClass()->DrawCheckBox(canvas, box, bar->Visible(), true);
+  canvas->Font()->SetColor(selected ? clHighlightText : lbBarsList->Font()->Color());
+  canvas->Brush()->SetStyle(bsClear);
+  TRect text(box.Right + 3, Rect.Top, Rect.Right, Rect.Bottom);
+  String caption = bar->Caption();
+  canvas->TextRect(text, caption, {tfSingleLine, tfVerticalCenter, tfNoPrefix});
+  canvas->Brush()->SetStyle(bsSolid);
+}
+
+void TdxBarCustomizationForm::lbCategoriesClick(TObject*) { RefreshListBox(lbItems); }
+
+void TdxBarCustomizationForm::lbItemsClick(TObject*) {
+  const int row = lbItems->ItemIndex();
+  auto* item = row < 0 ? nullptr : dynamic_cast<TdxBarItem*>(lbItems->Items()->GetObject(row));
+  ShowItemDescription(item ? item->Description() : String());
+}
+
+void TdxBarCustomizationForm::lbItemsDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
+  TCanvas* canvas = lbItems->Canvas();
+  TdxBarCustomizationFormPainterClass painter = PainterClass();
+  auto* item = dynamic_cast<TdxBarItem*>(lbItems->Items()->GetObject(Index));
+  if (item) item->DrawInCommandList(canvas, Rect, State.Contains(odSelected));
+  if (Index == lbItems->Items()->Count() - 1) {
+    const TRect client = lbItems->ClientRect();
+    if (Rect.Bottom < client.Bottom) {
+      canvas->Brush()->SetColor(painter->BrushColors(false, item));
+      canvas->FillRect(TRect(Rect.Left, Rect.Bottom, Rect.Right, client.Bottom));
+    }
+  }
+  if (State.Contains(odFocused)) painter->DrawFocusedRect(canvas, Rect, item);
+}
+
+// ---------------------------------------------------------------------------
+// Options
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomizationForm::CBMenusShowRecentItemsFirstClick(TObject*) {
+  CBShowFullMenusAfterDelay->SetEnabled(CBMenusShowRecentItemsFirst->Checked());
+  if (!FLoadingOptions) BarManager->SetMenusShowRecentItemsFirst(CBMenusShowRecentItemsFirst->Checked());
+}
+
+void TdxBarCustomizationForm::CBShowFullMenusAfterDelayClick(TObject*) {
+  if (!FLoadingOptions) BarManager->SetShowFullMenusAfterDelay(CBShowFullMenusAfterDelay->Checked());
+}
+
+void TdxBarCustomizationForm::BResetUsageDataClick(TObject*) { BarManager->ResetUsageDataWithConfirmation(); }
+
+void TdxBarCustomizationForm::CBLargeIconsClick(TObject* Sender) {
+  if (auto* box = dynamic_cast<TCheckBox*>(Sender); box && !FLoadingOptions) BarManager->SetLargeIcons(box->Checked());
+}
+
+void TdxBarCustomizationForm::CBHint1Click(TObject*) {
+  if (!FLoadingOptions) BarManager->SetShowHint(CBHint1->Checked());
+}
+
+void TdxBarCustomizationForm::CBHint1ExClick(TObject*) {
+  CBHint2Ex->SetEnabled(CBHint1Ex->Checked());
+  if (!FLoadingOptions) BarManager->SetShowHint(CBHint1Ex->Checked());
+}
+
+void TdxBarCustomizationForm::CBHint2Click(TObject* Sender) {
+  if (auto* box = dynamic_cast<TCheckBox*>(Sender); box && !FLoadingOptions)
+    BarManager->SetShowShortCutInHint(box->Checked());
+}
+
+void TdxBarCustomizationForm::ComboBoxMenuAnimationsClick(TObject* Sender) {
+  auto* combo = dynamic_cast<TComboBox*>(Sender);
+  if (!combo || FLoadingOptions || combo->ItemIndex() < 0) return;
+  BarManager->SetMenuAnimations(static_cast<TdxBarMenuAnimations>(combo->ItemIndex()));
+}
+
+void TdxBarCustomizationForm::BCloseClick(TObject*) { Close(); }
+
+void TdxBarCustomizationForm::BHelpClick(TObject*) { RunHelpAction(); }
+
+// ---------------------------------------------------------------------------
+// Module
+// ---------------------------------------------------------------------------
+
+void dxBarCustFormInitialize() {
+  dxBarCustomizationFormClass() = TdxBarCustomizationFormClass::Of<TdxBarCustomizationForm>();
+}
+
+void dxBarCustFormFinalize() { dxBarCustomizationFormClass() = TdxBarCustomizationFormClass(); }

@@ -1,0 +1,96 @@
+// The concrete customization form: its pages for toolbars, commands and
+// options (in design mode also all commands and groups), and the Close and
+// Help buttons.
+#pragma once
+
+#include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "platform/gui/OwnerDrawState.h"
+
+class TBevel;
+class TBitBtn;
+class TButton;
+class TCheckBox;
+class TComboBox;
+class TGroupBox;
+class TLabel;
+class TPageControl;
+class TPanel;
+class TTabSheet;
+class TTreeView;
+
+class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
+  DECLARE_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm)
+  explicit TdxBarCustomizationForm(TdxBarManager* ABarManager);
+
+  TListBox* GetToolbarsListBox() override { return lbBarsList; }
+  TListBox* CategoriesList() override { return lbCategories; }
+  TListBox* GetCommandsListBox() override { return lbItems; }
+  void RefreshListBoxes() override;
+  void PreparePages() override;
+  void ShowItemDescription(const String& AText) override;
+  void DesignSelectionChanged(TObject* Sender) override;
+  void SelectPage(int APageIndex) override;
+  void SwitchToItemsPage() override;
+  void UpdateHelpButton() override;
+  void UpdateOptions() override;
+
+  // Stored components.
+  TPageControl* PageControl = nullptr;
+  TTabSheet *tsToolbars = nullptr, *tsItems = nullptr, *tsOptions = nullptr, *tsCommands = nullptr,
+            *tsGroups = nullptr, *TabSheet1 = nullptr;
+  TLabel* LabelToobars = nullptr;
+  TListBox* lbBarsList = nullptr;
+  TButton *BBarNew = nullptr, *BBarRename = nullptr, *BBarDelete = nullptr, *BBarReset = nullptr;
+  TLabel *LabelCategories = nullptr, *LabelCommands = nullptr;
+  TPanel *CategoriesPopupButtonPlace = nullptr, *CommandsPopupButtonPlace = nullptr;
+  TListBox *lbCategories = nullptr, *lbItems = nullptr;
+  TLabel *LabelDescription = nullptr, *DescriptionLabel = nullptr;
+  TBevel* Bevel1 = nullptr;
+  TPanel *StandardOptionsPanel = nullptr, *EnhancedOptionsPanel = nullptr;
+  TCheckBox *CBLargeIcons = nullptr, *CBHint1 = nullptr, *CBHint2 = nullptr;
+  TLabel* LabelMenuAnimations = nullptr;
+  TComboBox* ComboBoxMenuAnimations = nullptr;
+  TLabel *Label3 = nullptr, *Label2 = nullptr, *Label1 = nullptr;
+  TBevel *Bevel3 = nullptr, *Bevel2 = nullptr;
+  TCheckBox *CBMenusShowRecentItemsFirst = nullptr, *CBShowFullMenusAfterDelay = nullptr;
+  TButton* BResetUsageData = nullptr;
+  TCheckBox *CBLargeIconsEx = nullptr, *CBHint1Ex = nullptr, *CBHint2Ex = nullptr;
+  TComboBox* ComboBoxMenuAnimationsEx = nullptr;
+  TListBox* LAllCommands = nullptr;
+  TCheckBox* CBShowCommandsWithShortCut = nullptr;
+  TListBox *lbGroups = nullptr, *lbGroupItems = nullptr;
+  TTreeView* tvKeyTips = nullptr;
+  TPanel *Panel1 = nullptr, *PanelRight = nullptr;
+  TButton* BClose = nullptr;
+  TBitBtn* BHelp = nullptr;
+
+  // Handlers.
+  void lbBarsListClick(TObject* Sender);
+  void lbBarsListDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
+  void lbCategoriesClick(TObject* Sender);
+  void lbItemsClick(TObject* Sender);
+  void lbItemsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
+  void CBMenusShowRecentItemsFirstClick(TObject* Sender);
+  void CBShowFullMenusAfterDelayClick(TObject* Sender);
+  void BResetUsageDataClick(TObject* Sender);
+  void CBLargeIconsClick(TObject* Sender);
+  void CBHint1Click(TObject* Sender);
+  void CBHint1ExClick(TObject* Sender);
+  void CBHint2Click(TObject* Sender);
+  void ComboBoxMenuAnimationsClick(TObject* Sender);
+  void BCloseClick(TObject* Sender);
+  void BHelpClick(TObject* Sender);
+
+ protected:
+  void RefreshListBox(TListBox* AListBox) override;
+
+ private:
+  void FillAnimationsCombo(TComboBox* ACombo);
+  void ReplacePlaceHolder(TPanel*& APlace, TLabel* ALabel);
+  // Set while the option controls are loaded from the manager: their
+  // handlers must not write the values back.
+  bool FLoadingOptions = false;
+};
+
+void dxBarCustFormInitialize();
+void dxBarCustFormFinalize();

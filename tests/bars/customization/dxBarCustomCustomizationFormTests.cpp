@@ -1,0 +1,165 @@
+#include "bars/customization/dxBarCustForm.h"
+#include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/model/dxBar.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
+#include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+TEST_F(TCustomizationFormTest, DoubleClickOnTheDockOpensTheRunTimePagesAndCloseFreesTheForm) {
+  TChangeCounter shown, hidden;
+  Manager->OnShowCustomizingForm = shown.Event();
+  Manager->OnHideCustomizingForm = hidden.Event();
+  DoubleClickTopDock();
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(Manager->IsRunTimeCustomizing());
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  EXPECT_EQ(shown.Count, 1);
+  // At run time the user sees three pages, the first one active.
+  std::vector<String> tabs;
+  for (TTabSheet* sheet : {form->tsToolbars, form->tsItems, form->tsOptions, form->tsCommands, form->tsGroups,
+                           form->TabSheet1})
+    if (sheet->TabVisible()) tabs.push_back(sheet->Caption());
+  EXPECT_EQ(tabs, (std::vector<String>{L" Toolbars ", L" Commands ", L" Options "}));
+  EXPECT_EQ(form->PageControl->ActivePage(), form->tsToolbars);
+  EXPECT_EQ(form->Caption(), L"Customize");
+  EXPECT_EQ(form->BClose->Caption(), L"Close");
+  // The stored definition's Close button stays at the right margin.
+  EXPECT_EQ(form->BClose->Left() + form->BClose->Width(), form->Panel1->Width() - 6);
+  ASSERT_EQ(form->lbBarsList->Items()->Count(), 1);
+  EXPECT_EQ(form->lbBarsList->Items()->Get(0), L"Standard");
+  // A manager made in code was not read from a definition: no Reset button.
+  EXPECT_FALSE(form->BBarReset->Visible());
+  // The customized form is disabled while the form is open, and owns it.
+  EXPECT_FALSE(IsWindowEnabled(Form->Handle()));
+  EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), Form->Handle());
+
+  // Selecting the toolbar enables its actions; the Reset button stays hidden.
+  form->lbBarsList->SetSelected(0, true);
+  form->UpdateToolbarActions();
+  EXPECT_TRUE(form->aRenameToolBar->Enabled());
+  EXPECT_FALSE(form->BBarReset->Visible());
+
+  ClickControl(form->BClose);
+  PumpUntil([] { return dxBarGetCustomizationForm() == nullptr; });
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_FALSE(Manager->IsRunTimeCustomizing());
+  EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+  EXPECT_EQ(hidden.Count, 1);
+}
+
+TEST_F(TCustomizationFormTest, AManagerThatMayNotBeCustomizedOffersNoForm) {
+  Manager->SetCanCustomize(false);
+  DoubleClickTopDock();
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_FALSE(Manager->IsRunTimeCustomizing());
+}
+
+TEST_F(TCustomizationFormTest, OneFormAtATimeAndTheManagerClosesItOnce) {
+  TChangeCounter hidden;
+  Manager->OnHideCustomizingForm = hidden.Event();
+  Manager->Customizing(true);
+  TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
+  ASSERT_NE(form, nullptr);
+  // Another manager cannot open its own form meanwhile, nor is it left customizing.
+  auto other = MakeOwned<TCustomizedForm>(nullptr);
+  auto* otherManager = Make<TdxBarManager>(other.get());
+  otherManager->Customizing(true);
+  EXPECT_FALSE(otherManager->IsRunTimeCustomizing());
+  EXPECT_EQ(dxBarGetCustomizationForm(), form);
+  dxBarShowCustomizationForm(Manager, true);
+  EXPECT_EQ(dxBarGetCustomizationForm(), form);
+
+  const LONG_PTR style = GetWindowLongPtrW(form->Handle(), GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+  EXPECT_NE(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+
+  Manager->Customizing(false);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_EQ(hidden.Count, 1);
+  EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+}
+
+TEST_F(TCustomizationFormTest, TheFrameSizesOnlyTheHeight) {
+  Manager->Customizing(true);
+  TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
+  ASSERT_NE(form, nullptr);
+  RECT r{};
+  GetWindowRect(form->Handle(), &r);
+  const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+  const struct {
+    int X, Y;
+    LRESULT Expected;
+  } cases[] = {
+      {r.left + 1, midY, HTCLIENT},    {r.right - 2, midY, HTCLIENT},  {r.left + 1, r.bottom - 2, HTBOTTOM},
+      {r.right - 2, r.bottom - 2, HTBOTTOM}, {r.left + 1, r.top + 1, HTTOP}, {r.right - 2, r.top + 1, HTTOP},
+      {midX, r.bottom - 2, HTBOTTOM},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(c.X, c.Y)), c.Expected)
+        << c.X - r.left << "," << c.Y - r.top;
+  EXPECT_EQ(form->Constraints()->MinHeight(), form->Height());
+}
+
+TEST_F(TCustomizationFormTest, OptionBoxesWriteTheManagerAndFollowItsStyle) {
+  Manager->SetStyle(bmsStandard);
+  Manager->SetMenuAnimations(maFade);
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  form->PageControl->SetActivePage(form->tsOptions);
+  PumpQueuedMessages();
+  EXPECT_TRUE(form->StandardOptionsPanel->Visible());
+  EXPECT_FALSE(form->EnhancedOptionsPanel->Visible());
+  EXPECT_EQ(form->ComboBoxMenuAnimations->ItemIndex(), 4);
+  EXPECT_EQ(form->ComboBoxMenuAnimations->Items()->Count(), 5);
+
+  const bool large = Manager->LargeIcons();
+  ClickControl(form->CBLargeIcons);
+  EXPECT_EQ(Manager->LargeIcons(), !large);
+  EXPECT_EQ(form->CBLargeIconsEx->Checked(), !large);
+
+  // Another style shows the other panel, which keeps the fifth animation.
+  Manager->SetStyle(bmsFlat);
+  PumpQueuedMessages();
+  EXPECT_FALSE(form->StandardOptionsPanel->Visible());
+  EXPECT_TRUE(form->EnhancedOptionsPanel->Visible());
+  EXPECT_EQ(form->ComboBoxMenuAnimationsEx->ItemIndex(), 4);
+  // The shortcut box follows the tool-tip box.
+  Manager->SetShowHint(true);
+  ClickControl(form->CBHint1Ex);
+  EXPECT_FALSE(Manager->ShowHint());
+  EXPECT_FALSE(form->CBHint2Ex->Enabled());
+  const bool recent = Manager->MenusShowRecentItemsFirst();
+  ClickControl(form->CBMenusShowRecentItemsFirst);
+  EXPECT_EQ(Manager->MenusShowRecentItemsFirst(), !recent);
+  EXPECT_EQ(form->CBShowFullMenusAfterDelay->Enabled(), !recent);
+}
+
+TEST_F(TCustomizationFormTest, TheFormPaintsCommandsWithThePainterOfTheBarsLook) {
+  const struct {
+    TdxBarManagerStyle Style;
+    TdxBarCustomizationFormPainterClass Expected;
+  } cases[] = {
+      {bmsStandard, TdxBarCustomizationFormStandardPainter::Instance()},
+      {bmsEnhanced, TdxBarCustomizationFormStandardPainter::Instance()},
+      {bmsFlat, TdxBarCustomizationFormFlatPainter::Instance()},
+      {bmsOffice11, TdxBarCustomizationFormOffice11Painter::Instance()},
+  };
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  for (const auto& c : cases) {
+    Manager->SetStyle(c.Style);
+    EXPECT_EQ(form->PainterClass(), c.Expected) << EnumName(c.Style);
+  }
+  // The commands list's colour follows the flat look.
+  EXPECT_EQ(form->lbItems->Color(), clBtnFace);
+  Manager->SetStyle(bmsFlat);
+  EXPECT_EQ(form->lbItems->Color(), clWindow);
+}
