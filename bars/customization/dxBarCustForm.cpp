@@ -87,9 +87,10 @@ TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* ABarManager)
 // Pages
 // ---------------------------------------------------------------------------
 
-void TdxBarCustomizationForm::ReplacePlaceHolder(TPanel*& APlace, TLabel* ALabel) {
+void TdxBarCustomizationForm::ReplacePlaceHolder(TPanel*& APlace, TLabel* ALabel, TdxBarPopupMenu* AMenu) {
   if (BarManager->Designing()) {
     auto* button = Make<TCheckableButton>(this);
+    button->SetDropDownMenu(AMenu);
     button->SetCaption(cxLookUpResourceString(&dxSBAR_MODIFY));
     button->SetBounds(APlace->Left(), APlace->Top(), APlace->Width(), APlace->Height());
     button->SetParent(APlace->Parent());
@@ -136,8 +137,8 @@ void TdxBarCustomizationForm::PreparePages() {
   // Commands page.
   tsItems->SetCaption(cxLookUpResourceString(&dxSBAR_TABSHEET2));
   LabelCommands->SetFocusControl(lbItems);
-  ReplacePlaceHolder(CategoriesPopupButtonPlace, LabelCategories);
-  ReplacePlaceHolder(CommandsPopupButtonPlace, LabelCommands);
+  ReplacePlaceHolder(CategoriesPopupButtonPlace, LabelCategories, CategoriesPopupMenu);
+  ReplacePlaceHolder(CommandsPopupButtonPlace, LabelCommands, CommandsPopupMenu);
   LabelCategories->SetCaption(cxLookUpResourceString(&dxSBAR_CATEGORIES));
   LabelCommands->SetCaption(cxLookUpResourceString(&dxSBAR_COMMANDS));
   LabelDescription->SetCaption(cxLookUpResourceString(&dxSBAR_DESCRIPTION));

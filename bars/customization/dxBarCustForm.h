@@ -86,7 +86,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
 
  private:
   void FillAnimationsCombo(TComboBox* ACombo);
-  void ReplacePlaceHolder(TPanel*& APlace, TLabel* ALabel);
+  void ReplacePlaceHolder(TPanel*& APlace, TLabel* ALabel, TdxBarPopupMenu* AMenu);
   // Set while the option controls are loaded from the manager: their
   // handlers must not write the values back.
   bool FLoadingOptions = false;

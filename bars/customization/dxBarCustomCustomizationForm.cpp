@@ -5,6 +5,10 @@
 #include "bars/controls/dxBarOffice11Painter.h"
 #include "bars/controls/dxBarXPPainter.h"
 #include "bars/customization/dxBarItemEd.h"
+#include "bars/customization/dxBarNameEd.h"
+#include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
@@ -55,6 +59,35 @@ BEGIN_CLASS(TdxBarCustomCustomizationForm, TForm, nullptr)
   b.Field(L"aMoveDownItem", &F::aMoveDownItem);
   b.Field(L"aSubMenuEditor", &F::aSubMenuEditor);
   b.Field(L"aClearItemList", &F::aClearItemList);
+  b.Field(L"BarManager1", &F::BarManager1);
+  b.Field(L"CategoriesAdd", &F::CategoriesAdd);
+  b.Field(L"CategoriesInsert", &F::CategoriesInsert);
+  b.Field(L"CategoriesRename", &F::CategoriesRename);
+  b.Field(L"CategoriesVisible", &F::CategoriesVisible);
+  b.Field(L"CategoriesItemsVisible", &F::CategoriesItemsVisible);
+  b.Field(L"CategoriesDelete", &F::CategoriesDelete);
+  b.Field(L"CommandsAdd", &F::CommandsAdd);
+  b.Field(L"CommandsDelete", &F::CommandsDelete);
+  b.Field(L"CommandsClear", &F::CommandsClear);
+  b.Field(L"CommandsMoveUp", &F::CommandsMoveUp);
+  b.Field(L"CommandsMoveDown", &F::CommandsMoveDown);
+  b.Field(L"CommandsSubMenuEditor", &F::CommandsSubMenuEditor);
+  b.Field(L"CategoriesPopupMenu", &F::CategoriesPopupMenu);
+  b.Field(L"CommandsPopupMenu", &F::CommandsPopupMenu);
+  b.Method<&F::CategoriesAddClick>(L"CategoriesAddClick");
+  b.Method<&F::CategoriesInsertClick>(L"CategoriesInsertClick");
+  b.Method<&F::CategoriesRenameClick>(L"CategoriesRenameClick");
+  b.Method<&F::CategoriesVisibleClick>(L"CategoriesVisibleClick");
+  b.Method<&F::CategoriesItemsVisibleChange>(L"CategoriesItemsVisibleChange");
+  b.Method<&F::CategoriesDeleteClick>(L"CategoriesDeleteClick");
+  b.Method<&F::CategoriesPopupMenuPopup>(L"CategoriesPopupMenuPopup");
+  b.Method<&F::CommandsPopupMenuPopup>(L"CommandsPopupMenuPopup");
+  b.Method<&F::CommandsAddClick>(L"CommandsAddClick");
+  b.Method<&F::CommandsDeleteClick>(L"CommandsDeleteClick");
+  b.Method<&F::CommandsClearClick>(L"CommandsClearClick");
+  b.Method<&F::CommandsMoveUpClick>(L"CommandsMoveUpClick");
+  b.Method<&F::CommandsMoveDownClick>(L"CommandsMoveDownClick");
+  b.Method<&F::CommandsSubMenuEditorClick>(L"CommandsSubMenuEditorClick");
   b.Method<&F::aNewToolBarExecute>(L"aNewToolBarExecute");
   b.Method<&F::aRenameToolBarExecute>(L"aRenameToolBarExecute");
   b.Method<&F::aDeleteToolBarExecute>(L"aDeleteToolBarExecute");
@@ -86,6 +119,14 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
   aRenameToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TRENAME));
   aDeleteToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TDELETE));
   aResetToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TRESET));
+  for (auto [button, text] : {std::pair{CategoriesAdd, &dxSBAR_ADDEX}, std::pair{CommandsAdd, &dxSBAR_ADDEX},
+                              std::pair{CategoriesInsert, &dxSBAR_INSERTEX}, std::pair{CategoriesRename, &dxSBAR_RENAMEEX},
+                              std::pair{CategoriesVisible, &dxSBAR_VISIBLE}, std::pair{CategoriesDelete, &dxSBAR_DELETE},
+                              std::pair{CommandsDelete, &dxSBAR_DELETE}, std::pair{CommandsClear, &dxSBAR_CLEAR},
+                              std::pair{CommandsMoveUp, &dxSBAR_MOVEUP}, std::pair{CommandsMoveDown, &dxSBAR_MOVEDOWN},
+                              std::pair{CommandsSubMenuEditor, &dxSBAR_SUBMENUEDITOR}})
+    button->SetCaption(cxLookUpResourceString(text));
+  BarManager1->Font()->Assign(BarManager->Font());
   FBarsOldChangeEvent = BarManager->Bars()->OnChange;
   BarManager->Bars()->OnChange = TcxComponentCollectionChangeEvent::Bind<&TdxBarCustomCustomizationForm::HandleBarsChanged>(this);
   FItemsOldChangeEvent = BarManager->ItemList()->OnComponentListChanged;
@@ -311,6 +352,110 @@ void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
   RefreshListBox(commands);
   if (commands->CanFocus()) commands->SetFocus();
 }
+
+// ---------------------------------------------------------------------------
+// Design-time popup menus
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomCustomizationForm::CategoryRowChanged(int ARow) {
+  TListBox* categories = CategoriesList();
+  categories->SetItemIndex(ARow);
+  RefreshListBox(GetCommandsListBox());
+  if (categories->CanFocus()) categories->SetFocus();
+}
+
+void TdxBarCustomCustomizationForm::CategoriesAddClick(TObject*) {
+  String name;
+  if (!dxBarShowNameEditor(name, 1, 0, nullptr, BarManager)) return;
+  BarManager->Categories()->Add(name);
+  RefreshListBox(CategoriesList());
+  CategoryRowChanged(CategoriesList()->Items()->Count() - 1);
+}
+
+void TdxBarCustomCustomizationForm::CategoriesInsertClick(TObject*) {
+  const int index = SelectedCategory();
+  if (index < 0) return;
+  String name;
+  if (!dxBarShowNameEditor(name, 1, 1, nullptr, BarManager)) return;
+  BarManager->Categories()->Insert(index, name);
+  RefreshListBox(CategoriesList());
+  CategoryRowChanged(CategoriesList()->Items()->IndexOf(name));
+}
+
+void TdxBarCustomCustomizationForm::CategoriesRenameClick(TObject*) {
+  const int index = SelectedCategory();
+  if (index < 0) return;
+  const int row = CategoriesList()->ItemIndex();
+  String name = BarManager->Categories()->Get(index);
+  if (!dxBarShowNameEditor(name, 1, 2, nullptr, BarManager)) return;
+  BarManager->Categories()->Put(index, name);
+  RefreshListBox(CategoriesList());
+  CategoryRowChanged(row);
+}
+
+void TdxBarCustomCustomizationForm::CategoriesVisibleClick(TObject*) {
+  const int index = SelectedCategory();
+  if (index < 0) return;
+  BarManager->SetCategoryVisibleFlag(index, CategoriesVisible->Down());
+  if (CategoriesList()->CanFocus()) CategoriesList()->SetFocus();
+}
+
+void TdxBarCustomCustomizationForm::CategoriesItemsVisibleChange(TObject*) {
+  const int index = SelectedCategory();
+  const int value = CategoriesItemsVisible->ItemIndex();
+  if (index < 0 || value < 0) return;
+  BarManager->SetCategoryItemsVisible(index, static_cast<TdxBarItemVisible>(value));
+  if (CategoriesList()->CanFocus()) CategoriesList()->SetFocus();
+}
+
+bool TdxBarCustomCustomizationForm::CanDeleteCategory() {
+  if (BarManager->Categories()->Count() < 2 || SelectedCategory() < 0) return false;
+  TListBox* commands = GetCommandsListBox();
+  for (int i = 0; i < commands->Items()->Count(); ++i) {
+    auto* item = dynamic_cast<IdxBarSelectableItem*>(commands->Items()->GetObject(i));
+    if (item && !item->MayBeDeleted(true)) return false;
+  }
+  return true;
+}
+
+void TdxBarCustomCustomizationForm::CategoriesDeleteClick(TObject*) {
+  if (!CanDeleteCategory()) return;
+  const int index = SelectedCategory();
+  const int row = CategoriesList()->ItemIndex();
+  const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTODELETECATEGORY), {BarManager->Categories()->Get(index)});
+  if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
+  if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) designer->SelectObject(BarManager, soExclusive);
+  BarManager->Categories()->Delete(index);
+  RefreshListBox(CategoriesList());
+  // The row at the same place, or the new last row when the last one went.
+  CategoryRowChanged(std::min(row, CategoriesList()->Items()->Count() - 1));
+}
+
+void TdxBarCustomCustomizationForm::CategoriesPopupMenuPopup(TObject*) {
+  const int index = SelectedCategory();
+  const bool selected = index >= 0;
+  CategoriesInsert->SetEnabled(selected);
+  CategoriesRename->SetEnabled(selected);
+  CategoriesVisible->SetEnabled(selected);
+  CategoriesVisible->SetDown(selected && BarManager->CategoryVisibleAt(index));
+  CategoriesItemsVisible->SetEnabled(selected);
+  if (selected) CategoriesItemsVisible->SetItemIndex(static_cast<int>(BarManager->CategoryItemsVisibleAt(index)));
+  CategoriesDelete->SetEnabled(CanDeleteCategory());
+}
+
+void TdxBarCustomCustomizationForm::CommandsPopupMenuPopup(TObject*) {
+  const std::pair<TdxBarButton*, TAction*> pairs[] = {
+      {CommandsAdd, aAddItem},           {CommandsDelete, aDeleteItem},     {CommandsClear, aClearItemList},
+      {CommandsMoveUp, aMoveUpItem},     {CommandsMoveDown, aMoveDownItem}, {CommandsSubMenuEditor, aSubMenuEditor}};
+  for (auto [button, action] : pairs) button->SetEnabled(action->Enabled());
+}
+
+void TdxBarCustomCustomizationForm::CommandsAddClick(TObject*) { aAddItem->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsDeleteClick(TObject*) { aDeleteItem->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsClearClick(TObject*) { aClearItemList->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsMoveUpClick(TObject*) { aMoveUpItem->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsMoveDownClick(TObject*) { aMoveDownItem->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsSubMenuEditorClick(TObject*) { aSubMenuEditor->Execute(); }
 
 // ---------------------------------------------------------------------------
 // Window

@@ -15,7 +15,10 @@ class TBasicAction;
 class TImageList;
 class TListBox;
 class TdxBar;
+class TdxBarButton;
+class TdxBarCombo;
 class TdxBarItem;
+class TdxBarPopupMenu;
 class TdxBarManager;
 class TcxCustomLookAndFeelPainter;
 using TcxCustomLookAndFeelPainterClass = const TcxCustomLookAndFeelPainter*;
@@ -76,6 +79,34 @@ class TdxBarCustomCustomizationForm : public TForm {
   TAction* aSubMenuEditor = nullptr;
   TAction* aClearItemList = nullptr;
 
+  // The internal manager of the design-time popup menus beside the category
+  // and command labels, its buttons and the menus.
+  TdxBarManager* BarManager1 = nullptr;
+  TdxBarButton *CategoriesAdd = nullptr, *CategoriesInsert = nullptr, *CategoriesRename = nullptr,
+               *CategoriesVisible = nullptr, *CategoriesDelete = nullptr;
+  TdxBarCombo* CategoriesItemsVisible = nullptr;
+  TdxBarButton *CommandsAdd = nullptr, *CommandsDelete = nullptr, *CommandsClear = nullptr, *CommandsMoveUp = nullptr,
+               *CommandsMoveDown = nullptr, *CommandsSubMenuEditor = nullptr;
+  TdxBarPopupMenu *CategoriesPopupMenu = nullptr, *CommandsPopupMenu = nullptr;
+
+  // Popup menu handlers (design time).
+  void CategoriesAddClick(TObject* Sender);
+  void CategoriesInsertClick(TObject* Sender);
+  void CategoriesRenameClick(TObject* Sender);
+  void CategoriesVisibleClick(TObject* Sender);
+  void CategoriesItemsVisibleChange(TObject* Sender);
+  void CategoriesDeleteClick(TObject* Sender);
+  void CategoriesPopupMenuPopup(TObject* Sender);
+  // More than one category, one selected, and every command of the list may be deleted.
+  bool CanDeleteCategory();
+  void CommandsPopupMenuPopup(TObject* Sender);
+  void CommandsAddClick(TObject* Sender);
+  void CommandsDeleteClick(TObject* Sender);
+  void CommandsClearClick(TObject* Sender);
+  void CommandsMoveUpClick(TObject* Sender);
+  void CommandsMoveDownClick(TObject* Sender);
+  void CommandsSubMenuEditorClick(TObject* Sender);
+
   // Action handlers.
   void aNewToolBarExecute(TObject* Sender);
   void aRenameToolBarExecute(TObject* Sender);
@@ -102,6 +133,8 @@ class TdxBarCustomCustomizationForm : public TForm {
   TdxBarItem* CommandAtRow(int ARow);
   // Refreshes the commands list, selects the item's row and focuses the list.
   void SelectCommand(TdxBarItem* AItem);
+  // Selects the category row, rebuilds the commands list and focuses the categories list.
+  void CategoryRowChanged(int ARow);
   // Re-enables what the form disabled while shown.
   void EnableDisabledWindows();
   virtual void RefreshListBox(TListBox* AListBox) = 0;

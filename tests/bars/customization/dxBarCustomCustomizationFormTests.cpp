@@ -1,5 +1,7 @@
 #include "bars/customization/dxBarCustForm.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarNameEd.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBar.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
@@ -162,4 +164,60 @@ TEST_F(TCustomizationFormTest, TheFormPaintsCommandsWithThePainterOfTheBarsLook)
   EXPECT_EQ(form->lbItems->Color(), clBtnFace);
   Manager->SetStyle(bmsFlat);
   EXPECT_EQ(form->lbItems->Color(), clWindow);
+}
+
+namespace {
+
+class TDesignedCustForm : public TForm {
+ public:
+  explicit TDesignedCustForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
+};
+
+int CustFormAnswerOk(HWND, const String&, const String&, UINT) { return IDOK; }
+
+}  // namespace
+
+TEST(TCustomizationFormDesignTest, DesignModeShowsAllPagesAndEditsCategoriesThroughTheModifyMenus) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  ASSERT_TRUE(manager->Designing());
+  manager->Categories()->Add(L"File");
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  EXPECT_TRUE(custom->tsCommands->TabVisible());
+  EXPECT_TRUE(custom->tsGroups->TabVisible());
+  EXPECT_FALSE(custom->TabSheet1->TabVisible());
+  EXPECT_FALSE(custom->BResetUsageData->Enabled());
+  std::vector<TdxBarPopupMenu*> menus;
+  for (int i = 0; i < custom->ComponentCount(); ++i)
+    if (auto* button = dynamic_cast<TCheckableButton*>(custom->Components(i))) {
+      menus.push_back(button->DropDownMenu());
+      EXPECT_EQ(button->Caption(), L"... modify");
+    }
+  EXPECT_EQ(menus, (std::vector<TdxBarPopupMenu*>{custom->CategoriesPopupMenu, custom->CommandsPopupMenu}));
+  EXPECT_EQ(custom->CategoriesAdd->Caption(), L"Add...");
+
+  const int count = manager->Categories()->Count();
+  TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
+    TypeInto(d->EName, L"Tools");
+    ClickButton(d->BOK);
+  }});
+  custom->CategoriesAddClick(nullptr);
+  ASSERT_EQ(manager->Categories()->Count(), count + 1);
+  EXPECT_EQ(manager->Categories()->Get(count), L"Tools");
+  EXPECT_EQ(custom->lbCategories->ItemIndex(), count);
+  // The menu's states follow the selected category.
+  custom->CategoriesPopupMenuPopup(nullptr);
+  EXPECT_TRUE(custom->CategoriesRename->Enabled());
+  EXPECT_TRUE(custom->CategoriesDelete->Enabled());
+
+  // Deleting the last row selects the new last row.
+  const TMessageBoxFunction previous = SetMessageBoxFunction(&CustFormAnswerOk);
+  custom->CategoriesDeleteClick(nullptr);
+  SetMessageBoxFunction(previous);
+  EXPECT_EQ(manager->Categories()->Count(), count);
+  EXPECT_EQ(custom->lbCategories->ItemIndex(), count - 1);
+  dxBarShowCustomizationForm(manager, false);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
 }

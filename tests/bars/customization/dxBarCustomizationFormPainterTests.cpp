@@ -160,3 +160,25 @@ TEST_F(TCustPainterTest, CheckBoxesShowTheirState) {
   EXPECT_TRUE(on.AnyOf(TRect(4, 4, 12, 12), RGB(0, 0, 0)));
   EXPECT_FALSE(off.AnyOf(TRect(4, 4, 12, 12), RGB(0, 0, 0)));
 }
+
+TEST_F(TCustomizationFormTest, ItemsDrawTheirCommandEntriesWithTheOpenFormsPainter) {
+  TdxBarItem* open = Toolbar->ItemLinks()->Items(0)->Item();
+  open->SetCategory(0);
+  Manager->SetStyle(bmsFlat);
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  // The commands page lists the first category's items, each drawn as an entry.
+  form->PageControl->SetActivePage(form->tsItems);
+  form->lbCategories->SetItemIndex(0);
+  form->lbCategoriesClick(nullptr);
+  EXPECT_GE(form->lbItems->Items()->IndexOfObject(open), 0);
+  TCustPainterDib flat;
+  open->DrawInCommandList(flat.canvas.get(), TRect(0, 0, kEntryWidth, kEntryHeight), false);
+  EXPECT_EQ(flat.At(kEntryWidth - 3, kEntryHeight / 2), Rgb(clWindow));
+  EXPECT_EQ(flat.At(kEntryHeight / 2, 1), Rgb(clBtnFace));
+  Manager->SetStyle(bmsStandard);
+  TCustPainterDib standard;
+  open->DrawInCommandList(standard.canvas.get(), TRect(0, 0, kEntryWidth, kEntryHeight), false);
+  EXPECT_EQ(standard.At(kEntryWidth - 3, kEntryHeight / 2), Rgb(clBtnFace));
+}
