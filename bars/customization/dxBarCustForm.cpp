@@ -6,9 +6,11 @@
 #include "bars/model/dxBarStrs.h"
 #include "bars/model/dxBarToolbars.h"
 #include "platform/core/StringLists.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 
 BEGIN_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm, nullptr)
@@ -63,6 +65,9 @@ BEGIN_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm, nullptr)
   b.Field(L"PanelRight", &F::PanelRight);
   b.Field(L"BClose", &F::BClose);
   b.Field(L"BHelp", &F::BHelp);
+  b.Method<&F::LAllCommandsDrawItem>(L"LAllCommandsDrawItem");
+  b.Method<&F::LAllCommandsKeyDown>(L"LAllCommandsKeyDown");
+  b.Method<&F::CBShowCommandsWithShortCutClick>(L"CBShowCommandsWithShortCutClick");
   b.Method<&F::lbBarsListClick>(L"lbBarsListClick");
   b.Method<&F::lbBarsListDrawItem>(L"lbBarsListDrawItem");
   b.Method<&F::lbCategoriesClick>(L"lbCategoriesClick");
@@ -82,6 +87,27 @@ END_CLASS
 
 TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* ABarManager)
     : TdxBarCustomCustomizationForm(ABarManager) {}
+
+void TdxBarCustomizationForm::AfterConstruction() {
+  TdxBarCustomCustomizationForm::AfterConstruction();
+  if (tsCommands->TabVisible()) {
+    const auto refresh = TdxBarItemLinkEvent::Bind<&TdxBarCustomizationForm::ItemLinkChanged>(this);
+    BarManager->OnItemLinkAdd = refresh;
+    BarManager->OnItemLinkChange = refresh;
+    BarManager->OnItemLinkDelete = refresh;
+  }
+}
+
+void TdxBarCustomizationForm::BeforeDestruction() {
+  if (tsCommands && tsCommands->TabVisible() && BarManager) {
+    BarManager->OnItemLinkAdd = nullptr;
+    BarManager->OnItemLinkChange = nullptr;
+    BarManager->OnItemLinkDelete = nullptr;
+  }
+  TdxBarCustomCustomizationForm::BeforeDestruction();
+}
+
+void TdxBarCustomizationForm::ItemLinkChanged(TdxBarManager*, TdxBarItemLink*) { PostRefresh(LAllCommands); }
 
 // ---------------------------------------------------------------------------
 // Pages
@@ -171,6 +197,8 @@ void TdxBarCustomizationForm::PreparePages() {
   FillAnimationsCombo(ComboBoxMenuAnimations);
   FillAnimationsCombo(ComboBoxMenuAnimationsEx);
   // Design-only pages; the key tips page stays hidden.
+  FAllCommandListBoxOldWndProc = LAllCommands->WindowProc;
+  LAllCommands->WindowProc = TWndMethod::Bind<&TdxBarCustomizationForm::AllCommandsWndProc>(this);
   tsCommands->SetTabVisible(designing);
   tsGroups->SetTabVisible(designing);
   TabSheet1->SetTabVisible(false);
@@ -221,6 +249,10 @@ void TdxBarCustomizationForm::SwitchToItemsPage() { PageControl->SetActivePage(t
 
 void TdxBarCustomizationForm::RefreshListBox(TListBox* AListBox) {
   if (!AListBox) return;
+  if (AListBox == LAllCommands) {
+    LAllCommands->Perform(dxWM_LB_SYNCHRONIZE(), 0, 0);
+    return;
+  }
   TStrings* items = AListBox->Items();
   const int index = AListBox->ItemIndex();
   items->BeginUpdate();
@@ -257,7 +289,105 @@ void TdxBarCustomizationForm::RefreshListBox(TListBox* AListBox) {
 void TdxBarCustomizationForm::RefreshListBoxes() {
   RefreshListBox(lbBarsList);
   RefreshListBox(lbCategories);
+  RefreshListBox(LAllCommands);
 }
+
+void TdxBarCustomizationForm::RestoreManagerHandlers() {
+  TdxBarCustomCustomizationForm::RestoreManagerHandlers();
+  if (LAllCommands && FAllCommandListBoxOldWndProc) LAllCommands->WindowProc = FAllCommandListBoxOldWndProc;
+}
+
+// ---------------------------------------------------------------------------
+// All commands (design time)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+String CustFormLinksText(TdxBarItem* AItem) { return IntToStr(AItem->LinkCount()) + L" link(s)"; }
+
+String CustFormShortCutText(TdxBarItem* AItem) { return AItem->ShortCut() ? ShortCutToText(AItem->ShortCut()) : String(); }
+
+}  // namespace
+
+void TdxBarCustomizationForm::AllCommandsWndProc(TMessage& Message) {
+  if (Message.Msg == dxWM_LB_SYNCHRONIZE()) {
+    TStrings* rows = LAllCommands->Items();
+    if (Message.WParam == 0) {
+      rows->BeginUpdate();
+      TFinally done{[rows] { rows->EndUpdate(); }};
+      rows->Clear();
+      const bool shortCutsOnly = CBShowCommandsWithShortCut->Checked();
+      for (int i = 0; i < BarManager->ItemCount(); ++i) {
+        TdxBarItem* item = BarManager->Items(i);
+        if (item->Category() < 0) continue;
+        // Only items whose class publishes a shortcut, while the box asks so.
+        if (shortCutsOnly && !item->ClassType()->FindProperty(L"ShortCut")) continue;
+        rows->AddObject(String(), item);
+      }
+    }
+    TCanvas* canvas = LAllCommands->Canvas();
+    canvas->Font()->Assign(LAllCommands->Font());
+    FAllCommandsNameWidth = FAllCommandsCaptionWidth = FAllCommandsLinksCountWidth = FAllCommandsShortCutWidth = 0;
+    for (int i = 0; i < rows->Count(); ++i) {
+      auto* item = dynamic_cast<TdxBarItem*>(rows->GetObject(i));
+      if (!item) continue;
+      FAllCommandsNameWidth = std::max(FAllCommandsNameWidth, canvas->TextWidth(item->Name()));
+      FAllCommandsCaptionWidth = std::max(FAllCommandsCaptionWidth, canvas->TextWidth(item->Caption()));
+      FAllCommandsLinksCountWidth = std::max(FAllCommandsLinksCountWidth, canvas->TextWidth(CustFormLinksText(item)));
+      FAllCommandsShortCutWidth = std::max(FAllCommandsShortCutWidth, canvas->TextWidth(CustFormShortCutText(item)));
+    }
+    LAllCommands->Invalidate();
+    const int extent =
+        FAllCommandsNameWidth + FAllCommandsCaptionWidth + FAllCommandsLinksCountWidth + FAllCommandsShortCutWidth + 40;
+    if (LAllCommands->HandleAllocated()) SendMessageW(LAllCommands->Handle(), LB_SETHORIZONTALEXTENT, extent, 0);
+  }
+  if (FAllCommandListBoxOldWndProc) FAllCommandListBoxOldWndProc(Message);
+}
+
+void TdxBarCustomizationForm::LAllCommandsDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState) {
+  TCanvas* canvas = LAllCommands->Canvas();
+  canvas->FillRect(Rect);
+  auto* item = dynamic_cast<TdxBarItem*>(LAllCommands->Items()->GetObject(Index));
+  if (!item) return;
+  const String texts[] = {item->Name(), item->Caption(), CustFormLinksText(item), CustFormShortCutText(item)};
+  const int widths[] = {FAllCommandsNameWidth, FAllCommandsCaptionWidth, FAllCommandsLinksCountWidth,
+                        FAllCommandsShortCutWidth};
+  const bool last = Index == LAllCommands->Items()->Count() - 1;
+  int x = 0;
+  for (int column = 0; column < 4; ++column) {
+    canvas->TextOut(x + 5, Rect.Top, texts[column]);
+    x += widths[column] + 10;
+    if (column == 3) break;
+    canvas->Pen()->SetColor(canvas->Font()->Color());
+    canvas->MoveTo(x, Rect.Top);
+    canvas->LineTo(x, Rect.Bottom);
+    if (last) {
+      // The column lines run on to the bottom of the list.
+      canvas->Pen()->SetColor(clWindowText);
+      canvas->MoveTo(x, Rect.Bottom);
+      canvas->LineTo(x, LAllCommands->ClientHeight());
+    }
+  }
+}
+
+void TdxBarCustomizationForm::LAllCommandsKeyDown(TObject*, Word& Key, TShiftState) {
+  if (Key != VK_DELETE) return;
+  // Del frees the selected items at once: the designer's own delete key.
+  std::vector<TdxBarItem*> selected;
+  for (int i = 0; i < LAllCommands->Items()->Count(); ++i)
+    if (LAllCommands->GetSelected(i))
+      if (auto* item = dynamic_cast<TdxBarItem*>(LAllCommands->Items()->GetObject(i))) selected.push_back(item);
+  if (selected.empty()) return;
+  BarManager->BeginUpdate();
+  {
+    TFinally done{[this] { BarManager->EndUpdate(); }};
+    for (TdxBarItem* item : selected) TObject::Free(item);
+  }
+  RefreshListBox(LAllCommands);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::CBShowCommandsWithShortCutClick(TObject*) { RefreshListBox(LAllCommands); }
 
 void TdxBarCustomizationForm::lbBarsListClick(TObject*) { UpdateToolbarActions(); }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "platform/gui/Messaging.h"
 #include "platform/gui/OwnerDrawState.h"
+#include "platform/gui/ShiftState.h"
 
 class TBevel;
 class TBitBtn;
@@ -17,10 +19,13 @@ class TPageControl;
 class TPanel;
 class TTabSheet;
 class TTreeView;
+class TdxBarItemLink;
 
 class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   DECLARE_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm)
   explicit TdxBarCustomizationForm(TdxBarManager* ABarManager);
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
 
   TListBox* GetToolbarsListBox() override { return lbBarsList; }
   TListBox* CategoriesList() override { return lbCategories; }
@@ -64,7 +69,15 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   TButton* BClose = nullptr;
   TBitBtn* BHelp = nullptr;
 
+  // The all-commands list's column widths (name, caption, link count, shortcut).
+  int FAllCommandsNameWidth = 0, FAllCommandsCaptionWidth = 0, FAllCommandsLinksCountWidth = 0,
+      FAllCommandsShortCutWidth = 0;
+  TWndMethod FAllCommandListBoxOldWndProc;
+
   // Handlers.
+  void LAllCommandsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
+  void LAllCommandsKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void CBShowCommandsWithShortCutClick(TObject* Sender);
   void lbBarsListClick(TObject* Sender);
   void lbBarsListDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
   void lbCategoriesClick(TObject* Sender);
@@ -83,6 +96,10 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
 
  protected:
   void RefreshListBox(TListBox* AListBox) override;
+  void RestoreManagerHandlers() override;
+  void AllCommandsWndProc(TMessage& Message);
+  // Bursts of link changes at design time cost one refresh of the all-commands list.
+  void ItemLinkChanged(TdxBarManager* Sender, TdxBarItemLink* AItemLink);
 
  private:
   void FillAnimationsCombo(TComboBox* ACombo);

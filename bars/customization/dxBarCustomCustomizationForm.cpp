@@ -486,9 +486,10 @@ void TdxBarCustomCustomizationForm::WndProc(TMessage& Message) {
     return;
   }
   if (Message.Msg == WM_DXREFRESHLISTBOX) {
-    auto* list = reinterpret_cast<TListBox*>(Message.WParam);
-    if (list && (list == GetToolbarsListBox() || list == CategoriesList() || list == GetCommandsListBox()))
-      RefreshListBox(list);
+    // Only a list box of this form: the message may have waited in the queue.
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (auto* list = dynamic_cast<TListBox*>(Components(i)); list && reinterpret_cast<WPARAM>(list) == Message.WParam)
+        RefreshListBox(list);
     return;
   }
   TForm::WndProc(Message);

@@ -2,6 +2,8 @@
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarNameEd.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarSubItems.h"
+#include "platform/gui/Menus.h"
 #include "bars/model/dxBar.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
@@ -220,4 +222,45 @@ TEST(TCustomizationFormDesignTest, DesignModeShowsAllPagesAndEditsCategoriesThro
   EXPECT_EQ(custom->lbCategories->ItemIndex(), count - 1);
   dxBarShowCustomizationForm(manager, false);
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+}
+
+TEST(TCustomizationFormDesignTest, AllCommandsListsCategorizedItemsAndFiltersByPublishedShortCut) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->Categories()->Add(L"File");
+  TdxBarButton* open = manager->AddButton();
+  open->SetName(L"btnOpen");
+  open->SetCaption(L"Open");
+  open->SetShortCut(TextToShortCut(L"Ctrl+O"));
+  auto* more = static_cast<TdxBarSubItem*>(manager->AddItem(TdxBarSubItem::StaticClass()));
+  more->SetName(L"subMore");
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsCommands);
+  PumpQueuedMessages();
+  auto rows = [custom] {
+    std::vector<TObject*> objects;
+    for (int i = 0; i < custom->LAllCommands->Items()->Count(); ++i)
+      objects.push_back(custom->LAllCommands->Items()->GetObject(i));
+    return objects;
+  };
+  // Checked: only items whose class publishes a shortcut.
+  EXPECT_TRUE(custom->CBShowCommandsWithShortCut->Checked());
+  EXPECT_EQ(rows(), (std::vector<TObject*>{open}));
+  custom->CBShowCommandsWithShortCut->SetChecked(false);
+  EXPECT_EQ(rows(), (std::vector<TObject*>{open, more}));
+  // The horizontal extent is the four widest columns + 40.
+  TCanvas* canvas = custom->LAllCommands->Canvas();
+  const int expected = std::max(canvas->TextWidth(L"btnOpen"), canvas->TextWidth(L"subMore")) +
+                       canvas->TextWidth(L"Open") + canvas->TextWidth(L"0 link(s)") +
+                       canvas->TextWidth(ShortCutToText(open->ShortCut())) + 40;
+  EXPECT_EQ(SendMessageW(custom->LAllCommands->Handle(), LB_GETHORIZONTALEXTENT, 0, 0), expected);
+  // Del frees the selected items without a question.
+  custom->LAllCommands->SetSelected(0, true);
+  PostMessageW(custom->LAllCommands->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+  PumpQueuedMessages();
+  EXPECT_EQ(manager->GetItemByName(L"btnOpen"), nullptr);
+  EXPECT_EQ(rows(), (std::vector<TObject*>{more}));
+  dxBarShowCustomizationForm(manager, false);
 }
