@@ -1,12 +1,17 @@
 #include "bars/customization/dxBarCustForm.h"
 
+#include "bars/customization/dxBarAddGroupItemsEd.h"
+#include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarStrs.h"
 #include "bars/model/dxBarToolbars.h"
 #include "platform/core/StringLists.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Lists.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
@@ -65,6 +70,27 @@ BEGIN_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm, nullptr)
   b.Field(L"PanelRight", &F::PanelRight);
   b.Field(L"BClose", &F::BClose);
   b.Field(L"BHelp", &F::BHelp);
+  b.Field(L"alGroupCustomize", &F::alGroupCustomize);
+  b.Field(L"aAddGroup", &F::aAddGroup);
+  b.Field(L"aDeleteGroup", &F::aDeleteGroup);
+  b.Field(L"aMoveUpGroup", &F::aMoveUpGroup);
+  b.Field(L"aMoveDownGroup", &F::aMoveDownGroup);
+  b.Field(L"aAddGroupItem", &F::aAddGroupItem);
+  b.Field(L"aDeleteGroupItem", &F::aDeleteGroupItem);
+  b.Field(L"aMoveUpGroupItem", &F::aMoveUpGroupItem);
+  b.Field(L"aMoveDownGroupItem", &F::aMoveDownGroupItem);
+  b.Method<&F::aAddGroupExecute>(L"aAddGroupExecute");
+  b.Method<&F::aDeleteGroupExecute>(L"aDeleteGroupExecute");
+  b.Method<&F::aMoveGroupExecute>(L"aMoveGroupExecute");
+  b.Method<&F::aAddGroupItemExecute>(L"aAddGroupItemExecute");
+  b.Method<&F::aDeleteGroupItemExecute>(L"aDeleteGroupItemExecute");
+  b.Method<&F::aMoveGroupItemExecute>(L"aMoveGroupItemExecute");
+  b.Method<&F::lbGroupsClick>(L"lbGroupsClick");
+  b.Method<&F::lbGroupsKeyDown>(L"lbGroupsKeyDown");
+  b.Method<&F::lbGroupItemsClick>(L"lbGroupItemsClick");
+  b.Method<&F::lbGroupItemsKeyDown>(L"lbGroupItemsKeyDown");
+  b.Method<&F::lbGroupsMeasureItem>(L"lbGroupsMeasureItem");
+  b.Method<&F::lbGroupsDrawItem>(L"lbGroupsDrawItem");
   b.Method<&F::LAllCommandsDrawItem>(L"LAllCommandsDrawItem");
   b.Method<&F::LAllCommandsKeyDown>(L"LAllCommandsKeyDown");
   b.Method<&F::CBShowCommandsWithShortCutClick>(L"CBShowCommandsWithShortCutClick");
@@ -200,6 +226,9 @@ void TdxBarCustomizationForm::PreparePages() {
   FAllCommandListBoxOldWndProc = LAllCommands->WindowProc;
   LAllCommands->WindowProc = TWndMethod::Bind<&TdxBarCustomizationForm::AllCommandsWndProc>(this);
   tsCommands->SetTabVisible(designing);
+  FGroupsOldChangeEvent = BarManager->GroupList()->OnComponentListChanged;
+  BarManager->GroupList()->OnComponentListChanged =
+      TcxComponentListChangeEvent::Bind<&TdxBarCustomizationForm::HandleGroupsChanged>(this);
   tsGroups->SetTabVisible(designing);
   TabSheet1->SetTabVisible(false);
   // The section lines start after their captions.
@@ -255,6 +284,11 @@ void TdxBarCustomizationForm::RefreshListBox(TListBox* AListBox) {
   }
   TStrings* items = AListBox->Items();
   const int index = AListBox->ItemIndex();
+  // A multi-select list keeps the objects it had selected.
+  std::vector<TObject*> kept;
+  if (AListBox->MultiSelect() && AListBox != lbGroupItems)
+    for (int i = 0; i < items->Count(); ++i)
+      if (AListBox->GetSelected(i)) kept.push_back(items->GetObject(i));
   items->BeginUpdate();
   {
     TFinally done{[items] { items->EndUpdate(); }};
@@ -268,6 +302,11 @@ void TdxBarCustomizationForm::RefreshListBox(TListBox* AListBox) {
       for (int i = 0; i < BarManager->Categories()->Count(); ++i)
         if (BarManager->Designing() || BarManager->CategoryVisibleAt(i))
           items->AddObject(BarManager->Categories()->Get(i), nullptr);
+    } else if (AListBox == lbGroups) {
+      for (int i = 0; i < BarManager->GroupCount(); ++i) items->AddObject(BarManager->Groups(i)->Name(), BarManager->Groups(i));
+    } else if (AListBox == lbGroupItems) {
+      if (TdxBarGroup* group = SelectedGroup())
+        for (int i = 0; i < group->Count(); ++i) items->AddObject(group->Items(i)->Name(), group->Items(i));
     } else if (AListBox == lbItems) {
       const int row = lbCategories->ItemIndex();
       const int category = row < 0 ? -1 : BarManager->Categories()->IndexOf(lbCategories->Items()->Get(row));
@@ -281,7 +320,22 @@ void TdxBarCustomizationForm::RefreshListBox(TListBox* AListBox) {
       }
     }
   }
-  if (items->Count() > 0 && AListBox != lbItems) AListBox->SetItemIndex(std::clamp(index, 0, items->Count() - 1));
+  if (AListBox == lbGroupItems) {
+    // The form keeps this list's selection.
+    for (int i = 0; i < items->Count(); ++i)
+      AListBox->SetSelected(i, std::find(FSelectedGroupItems.begin(), FSelectedGroupItems.end(),
+                                         dynamic_cast<TComponent*>(items->GetObject(i))) != FSelectedGroupItems.end());
+    UpdateGroupActions();
+    return;
+  }
+  for (int i = 0; i < items->Count(); ++i)
+    if (std::find(kept.begin(), kept.end(), items->GetObject(i)) != kept.end()) AListBox->SetSelected(i, true);
+  if (AListBox == lbGroups) {
+    RefreshListBox(lbGroupItems);
+    return;
+  }
+  if (items->Count() > 0 && AListBox != lbItems && kept.empty())
+    AListBox->SetItemIndex(std::clamp(index, 0, items->Count() - 1));
   if (AListBox == lbBarsList) UpdateToolbarActions();
   if (AListBox == lbCategories) RefreshListBox(lbItems);
 }
@@ -290,11 +344,205 @@ void TdxBarCustomizationForm::RefreshListBoxes() {
   RefreshListBox(lbBarsList);
   RefreshListBox(lbCategories);
   RefreshListBox(LAllCommands);
+  RefreshListBox(lbGroups);
 }
 
 void TdxBarCustomizationForm::RestoreManagerHandlers() {
   TdxBarCustomCustomizationForm::RestoreManagerHandlers();
+  if (BarManager) BarManager->GroupList()->OnComponentListChanged = FGroupsOldChangeEvent;
   if (LAllCommands && FAllCommandListBoxOldWndProc) LAllCommands->WindowProc = FAllCommandListBoxOldWndProc;
+}
+
+// ---------------------------------------------------------------------------
+// Groups (design time)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::vector<TObject*> CustFormSelectedObjects(TListBox* AList) {
+  std::vector<TObject*> selected;
+  for (int i = 0; i < AList->Items()->Count(); ++i)
+    if (AList->GetSelected(i)) selected.push_back(AList->Items()->GetObject(i));
+  return selected;
+}
+
+}  // namespace
+
+TdxBarGroup* TdxBarCustomizationForm::SelectedGroup() {
+  const std::vector<TObject*> selected = CustFormSelectedObjects(lbGroups);
+  return selected.size() == 1 ? dynamic_cast<TdxBarGroup*>(selected[0]) : nullptr;
+}
+
+void TdxBarCustomizationForm::UpdateGroupActions() {
+  const bool anyGroup = lbGroups->SelCount() > 0;
+  aDeleteGroup->SetEnabled(anyGroup);
+  aMoveUpGroup->SetEnabled(anyGroup);
+  aMoveDownGroup->SetEnabled(anyGroup);
+  aAddGroupItem->SetEnabled(SelectedGroup() != nullptr);
+  const bool anyItem = lbGroupItems->SelCount() > 0;
+  aDeleteGroupItem->SetEnabled(anyItem);
+  aMoveUpGroupItem->SetEnabled(anyItem);
+  aMoveDownGroupItem->SetEnabled(anyItem);
+}
+
+void TdxBarCustomizationForm::HandleGroupsChanged(TObject* Sender, TComponent* AComponent,
+                                                  TcxComponentCollectionNotification AAction) {
+  if (FGroupsOldChangeEvent) FGroupsOldChangeEvent(Sender, AComponent, AAction);
+  PostRefresh(lbGroups);
+}
+
+void TdxBarCustomizationForm::aAddGroupExecute(TObject*) {
+  TdxBarGroup* group = nullptr;
+  {
+    BarManager->GroupList()->BeginUpdate();
+    TFinally done{[this] { BarManager->GroupList()->EndUpdate(); }};
+    group = BarManager->CreateGroup();
+    if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) {
+      group->SetName(designer->UniqueName(L"dxBarGroup"));
+      designer->SelectObject(group, soExclusive);
+    }
+  }
+  RefreshListBox(lbGroups);
+  for (int i = 0; i < lbGroups->Items()->Count(); ++i) lbGroups->SetSelected(i, lbGroups->Items()->GetObject(i) == group);
+  RefreshListBox(lbGroupItems);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::aDeleteGroupExecute(TObject*) {
+  const std::vector<TObject*> selected = CustFormSelectedObjects(lbGroups);
+  {
+    BarManager->BeginUpdate();
+    TFinally done{[this] {
+      BarManager->EndUpdate();
+      BarManager->SignalDesignerModified();
+    }};
+    for (TObject* group : selected) TObject::Free(group);
+  }
+  RefreshListBox(lbGroups);
+}
+
+void TdxBarCustomizationForm::aMoveGroupExecute(TObject* Sender) {
+  auto* action = dynamic_cast<TBasicAction*>(Sender);
+  const int direction = action && action->Tag() < 0 ? -1 : 1;
+  std::vector<TObject*> selected = CustFormSelectedObjects(lbGroups);
+  // The group nearest to where they move goes first, so that they keep their order.
+  if (direction > 0) std::reverse(selected.begin(), selected.end());
+  for (TObject* object : selected) {
+    auto* group = static_cast<TdxBarGroup*>(object);
+    const int index = group->Index() + direction;
+    if (index < 0 || index >= BarManager->GroupCount()) break;
+    group->SetIndex(index);
+  }
+  RefreshListBox(lbGroups);
+  for (int i = 0; i < lbGroups->Items()->Count(); ++i)
+    lbGroups->SetSelected(i, std::find(selected.begin(), selected.end(), lbGroups->Items()->GetObject(i)) != selected.end());
+  RefreshListBox(lbGroupItems);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::aAddGroupItemExecute(TObject*) {
+  TdxBarGroup* group = SelectedGroup();
+  if (!group) return;
+  TFinally signal{[this] { BarManager->SignalDesignerModified(); }};
+  TObjectPtr<TList> chosen(Make<TList>());
+  if (!dxBarShowAddGroupItems(group, chosen.get())) return;
+  FSelectedGroupItems.clear();
+  for (int i = 0; i < chosen->Count(); ++i)
+    if (auto* component = static_cast<TdxBarComponent*>(static_cast<TObject*>(chosen->Get(i)))) {
+      group->Add(component);
+      FSelectedGroupItems.push_back(component);
+    }
+  RefreshListBox(lbGroupItems);
+}
+
+void TdxBarCustomizationForm::aDeleteGroupItemExecute(TObject*) {
+  TdxBarGroup* group = SelectedGroup();
+  if (!group) return;
+  // Taken out of the group, not freed.
+  for (TObject* object : CustFormSelectedObjects(lbGroupItems))
+    if (auto* component = dynamic_cast<TdxBarComponent*>(object)) group->Remove(component);
+  FSelectedGroupItems.clear();
+  RefreshListBox(lbGroupItems);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* Sender) {
+  TdxBarGroup* group = SelectedGroup();
+  if (!group) return;
+  auto* action = dynamic_cast<TBasicAction*>(Sender);
+  const int direction = action && action->Tag() < 0 ? -1 : 1;
+  std::vector<TObject*> selected = CustFormSelectedObjects(lbGroupItems);
+  if (direction > 0) std::reverse(selected.begin(), selected.end());
+  for (TObject* object : selected) {
+    auto* component = dynamic_cast<TdxBarComponent*>(object);
+    const int index = component ? group->IndexOf(component) : -1;
+    if (index < 0 || index + direction < 0 || index + direction >= group->Count()) break;
+    group->Move(index, index + direction);
+  }
+  RefreshListBox(lbGroupItems);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::lbGroupsClick(TObject*) {
+  RefreshListBox(lbGroupItems);
+  UpdateGroupActions();
+}
+
+void TdxBarCustomizationForm::lbGroupItemsClick(TObject*) {
+  FSelectedGroupItems.clear();
+  for (TObject* object : CustFormSelectedObjects(lbGroupItems))
+    if (auto* component = dynamic_cast<TComponent*>(object)) FSelectedGroupItems.push_back(component);
+  UpdateGroupActions();
+}
+
+namespace {
+
+// Ins adds, Del deletes, Ctrl+Up and Ctrl+Down move (and consume the key).
+void CustFormGroupKeys(Word& Key, TShiftState Shift, TAction* AAdd, TAction* ADelete, TAction* AUp, TAction* ADown) {
+  if (Key == VK_INSERT) {
+    AAdd->Execute();
+  } else if (Key == VK_DELETE) {
+    ADelete->Execute();
+  } else if (Shift.Contains(ssCtrl) && (Key == VK_UP || Key == VK_DOWN)) {
+    (Key == VK_UP ? AUp : ADown)->Execute();
+    Key = 0;
+  }
+}
+
+}  // namespace
+
+void TdxBarCustomizationForm::lbGroupsKeyDown(TObject*, Word& Key, TShiftState Shift) {
+  CustFormGroupKeys(Key, Shift, aAddGroup, aDeleteGroup, aMoveUpGroup, aMoveDownGroup);
+}
+
+void TdxBarCustomizationForm::lbGroupItemsKeyDown(TObject*, Word& Key, TShiftState Shift) {
+  CustFormGroupKeys(Key, Shift, aAddGroupItem, aDeleteGroupItem, aMoveUpGroupItem, aMoveDownGroupItem);
+}
+
+void TdxBarCustomizationForm::lbGroupsMeasureItem(TWinControl* Control, int, int& Height) {
+  auto* list = static_cast<TListBox*>(Control);
+  TCanvas* canvas = list->Canvas();
+  canvas->Font()->Assign(list->Font());
+  Height = canvas->TextHeight(L"Qq") + 2;
+}
+
+void TdxBarCustomizationForm::lbGroupsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState) {
+  auto* list = static_cast<TListBox*>(Control);
+  TCanvas* canvas = list->Canvas();
+  TObject* object = list->Items()->GetObject(Index);
+  TFontStyles style = canvas->Font()->Style();
+  if (list == lbGroups || dynamic_cast<TdxBarGroup*>(object))
+    style.Include(fsBold);
+  else
+    style.Exclude(fsBold);
+  canvas->Font()->SetStyle(style);
+  HDC dc = canvas->Handle();
+  SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(canvas->Font()->Color())));
+  SetBkColor(dc, static_cast<COLORREF>(ColorToRGB(canvas->Brush()->Color())));
+  const String text = list->Items()->Get(Index);
+  const RECT clip{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
+  ExtTextOutW(dc, Rect.Left + 2, Rect.Top + 1, ETO_OPAQUE | ETO_CLIPPED, &clip, text.c_str(),
+              static_cast<UINT>(text.size()), nullptr);
 }
 
 // ---------------------------------------------------------------------------

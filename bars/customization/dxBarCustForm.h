@@ -8,6 +8,8 @@
 #include "platform/gui/OwnerDrawState.h"
 #include "platform/gui/ShiftState.h"
 
+#include <vector>
+
 class TBevel;
 class TBitBtn;
 class TButton;
@@ -19,6 +21,7 @@ class TPageControl;
 class TPanel;
 class TTabSheet;
 class TTreeView;
+class TdxBarGroup;
 class TdxBarItemLink;
 
 class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
@@ -74,6 +77,31 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
       FAllCommandsShortCutWidth = 0;
   TWndMethod FAllCommandListBoxOldWndProc;
 
+  // The groups page (design time): its actions, and the selection of the
+  // group-items list, which the form keeps (not the designer).
+  TActionList* alGroupCustomize = nullptr;
+  TAction *aAddGroup = nullptr, *aDeleteGroup = nullptr, *aMoveUpGroup = nullptr, *aMoveDownGroup = nullptr;
+  TAction *aAddGroupItem = nullptr, *aDeleteGroupItem = nullptr, *aMoveUpGroupItem = nullptr,
+          *aMoveDownGroupItem = nullptr;
+  std::vector<TComponent*> FSelectedGroupItems;
+  TcxComponentListChangeEvent FGroupsOldChangeEvent;
+
+  void aAddGroupExecute(TObject* Sender);
+  void aDeleteGroupExecute(TObject* Sender);
+  void aMoveGroupExecute(TObject* Sender);
+  void aAddGroupItemExecute(TObject* Sender);
+  void aDeleteGroupItemExecute(TObject* Sender);
+  void aMoveGroupItemExecute(TObject* Sender);
+  void lbGroupsClick(TObject* Sender);
+  void lbGroupsKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void lbGroupItemsClick(TObject* Sender);
+  void lbGroupItemsKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void lbGroupsMeasureItem(TWinControl* Control, int Index, int& Height);
+  void lbGroupsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
+  // The group that is the single selection of the groups list, nil otherwise.
+  TdxBarGroup* SelectedGroup();
+  void UpdateGroupActions();
+
   // Handlers.
   void LAllCommandsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
   void LAllCommandsKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
@@ -98,6 +126,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void RefreshListBox(TListBox* AListBox) override;
   void RestoreManagerHandlers() override;
   void AllCommandsWndProc(TMessage& Message);
+  void HandleGroupsChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction);
   // Bursts of link changes at design time cost one refresh of the all-commands list.
   void ItemLinkChanged(TdxBarManager* Sender, TdxBarItemLink* AItemLink);
 

@@ -1,3 +1,4 @@
+#include "bars/customization/dxBarAddGroupItemsEd.h"
 #include "bars/customization/dxBarCustForm.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarNameEd.h"
@@ -262,5 +263,68 @@ TEST(TCustomizationFormDesignTest, AllCommandsListsCategorizedItemsAndFiltersByP
   PumpQueuedMessages();
   EXPECT_EQ(manager->GetItemByName(L"btnOpen"), nullptr);
   EXPECT_EQ(rows(), (std::vector<TObject*>{more}));
+  dxBarShowCustomizationForm(manager, false);
+}
+
+TEST(TCustomizationFormDesignTest, GroupsPageAddsGroupsAndSelectsExactlyTheAddedItems) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  std::vector<TdxBarButton*> buttons;
+  for (const wchar_t* caption : {L"Open", L"Save", L"Print"}) {
+    buttons.push_back(manager->AddButton());
+    buttons.back()->SetCaption(caption);
+  }
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsGroups);
+  custom->aAddGroup->Execute();
+  ASSERT_EQ(manager->GroupCount(), 1);
+  TdxBarGroup* first = manager->Groups(0);
+  EXPECT_EQ(custom->SelectedGroup(), first);
+  EXPECT_TRUE(custom->aAddGroupItem->Enabled());
+
+  std::vector<String> rows;
+  TModalScript<TfrmAddGroupItems> pick({[&](TfrmAddGroupItems* d) {
+    for (int i = 0; i < d->lbGroupItems->Items()->Count(); ++i) rows.push_back(d->lbGroupItems->Items()->Get(i));
+    d->lbGroupItems->SetSelected(1, true);
+    d->lbGroupItems->SetSelected(3, true);
+    ClickButton(d->btnOk);
+  }});
+  custom->aAddGroupItem->Execute();
+  // With one group the list starts with the first category's header.
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], L"~" + manager->Categories()->Get(0));
+  ASSERT_EQ(first->Count(), 2);
+  EXPECT_EQ(first->Items(0), buttons[0]);
+  EXPECT_EQ(first->Items(1), buttons[2]);
+  std::vector<bool> selected;
+  for (int i = 0; i < custom->lbGroupItems->Items()->Count(); ++i) selected.push_back(custom->lbGroupItems->GetSelected(i));
+  EXPECT_EQ(selected, (std::vector<bool>{true, true}));
+
+  // A second group is offered the first one under the groups header.
+  custom->aAddGroup->Execute();
+  ASSERT_EQ(manager->GroupCount(), 2);
+  rows.clear();
+  TModalScript<TfrmAddGroupItems> look({[&](TfrmAddGroupItems* d) {
+    for (int i = 0; i < d->lbGroupItems->Items()->Count(); ++i) rows.push_back(d->lbGroupItems->Items()->Get(i));
+    ClickButton(d->btnCancel);
+  }});
+  custom->aAddGroupItem->Execute();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], L"~< Groups >");
+  EXPECT_EQ(rows[1], first->Name());
+  // Removing from the group keeps the items.
+  custom->lbGroups->SetSelected(1, false);
+  custom->lbGroups->SetSelected(0, true);
+  custom->lbGroupsClick(nullptr);
+  // The form kept the added items selected; the user narrows it to the first.
+  ASSERT_EQ(custom->lbGroupItems->SelCount(), 2);
+  custom->lbGroupItems->SetSelected(1, false);
+  custom->lbGroupItemsClick(nullptr);
+  custom->aDeleteGroupItem->Execute();
+  ASSERT_EQ(first->Count(), 1);
+  EXPECT_EQ(first->Items(0), buttons[2]);
+  EXPECT_EQ(manager->ItemCount(), 3);
   dxBarShowCustomizationForm(manager, false);
 }
