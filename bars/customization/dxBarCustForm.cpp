@@ -1,5 +1,6 @@
 #include "bars/customization/dxBarCustForm.h"
 
+#include "bars/controls/dxBarAccessibility.h"
 #include "bars/customization/dxBarAddGroupItemsEd.h"
 #include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarItem.h"
@@ -231,6 +232,7 @@ void TdxBarCustomizationForm::PreparePages() {
       TcxComponentListChangeEvent::Bind<&TdxBarCustomizationForm::HandleGroupsChanged>(this);
   tsGroups->SetTabVisible(designing);
   TabSheet1->SetTabVisible(false);
+  FillKeyTips();
   // The section lines start after their captions.
   for (auto [bevel, label] : {std::pair{Bevel1, LabelDescription}, std::pair{Bevel3, Label3}, std::pair{Bevel2, Label2}}) {
     const int right = bevel->Left() + bevel->Width();
@@ -351,6 +353,35 @@ void TdxBarCustomizationForm::RestoreManagerHandlers() {
   TdxBarCustomCustomizationForm::RestoreManagerHandlers();
   if (BarManager) BarManager->GroupList()->OnComponentListChanged = FGroupsOldChangeEvent;
   if (LAllCommands && FAllCommandListBoxOldWndProc) LAllCommands->WindowProc = FAllCommandListBoxOldWndProc;
+}
+
+// ---------------------------------------------------------------------------
+// Key tips (a page whose tab stays hidden)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void CustFormAddKeyTipNodes(TTreeNodes* ANodes, TdxBarAccessibilityHelper* AHelper, TTreeNode* AParent) {
+  for (int i = 0; i < AHelper->ChildCount(); ++i) {
+    TdxBarAccessibilityHelper* child = AHelper->ChildByIndex(i);
+    if (!child) continue;
+    TTreeNode* node = AParent;
+    if (child->Selectable()) {
+      TObject* owner = child->OwnerObject();
+      node = ANodes->AddChild(AParent, owner ? owner->ClassName() : String());
+    }
+    CustFormAddKeyTipNodes(ANodes, child, node);
+  }
+}
+
+}  // namespace
+
+void TdxBarCustomizationForm::FillKeyTips() {
+  TWinControl* owner = BarManager->OwnerControl();
+  if (!owner || !owner->HandleAllocated()) return;
+  auto* root = dynamic_cast<TdxBarAccessibilityHelper*>(dxBarRootAccessibleForWindow(owner->Handle()));
+  IdxBarKeyTipWindowsManager* windows = nullptr;
+  if (root && root->KeyTipsAvailable(windows)) CustFormAddKeyTipNodes(tvKeyTips->Items(), root, nullptr);
 }
 
 // ---------------------------------------------------------------------------

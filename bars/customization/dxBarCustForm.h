@@ -132,6 +132,8 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
 
  private:
   void FillAnimationsCombo(TComboBox* ACombo);
+  // The key tips of the bars of the manager's window, by the classes of their objects.
+  void FillKeyTips();
   void ReplacePlaceHolder(TPanel*& APlace, TLabel* ALabel, TdxBarPopupMenu* AMenu);
   // Set while the option controls are loaded from the manager: their
   // handlers must not write the values back.

@@ -8,6 +8,7 @@
 #include "bars/customization/dxBarNameEd.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
@@ -112,6 +113,12 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
   OnDestroy = TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::FormDestroy>(this);
   OnShow = TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::FormShow>(this);
   OnHide = TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::FormHide>(this);
+  if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) {
+    TObjectPtr<TdxObjectList> selection(Make<TdxObjectList>());
+    designer->GetSelection(selection.get());
+    for (int i = 0; i < selection->Count(); ++i)
+      if (auto* object = dynamic_cast<TPersistent*>(selection->Get(i))) FSelectionList.push_back(object);
+  }
   FDesignedHeight = Height();
   Constraints()->SetMinHeight(FDesignedHeight);
   SetCaption(cxLookUpResourceString(&dxSBAR_CAPTION));
@@ -567,6 +574,20 @@ void TdxBarCustomCustomizationForm::FormDestroy(TObject*) {
     TFinally done{[&s] { s.Closing = false; }};
     BarManager->Customizing(false);
   }
+  if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) {
+    // Only what still exists: the user may have deleted a selected object
+    // meanwhile, so the pointers are compared, never followed.
+    std::vector<TPersistent*> live;
+    for (TPersistent* object : FSelectionList) {
+      bool found = object == BarManager;
+      for (int i = 0; !found && i < BarManager->ItemCount(); ++i) found = object == BarManager->Items(i);
+      for (int i = 0; !found && i < BarManager->GroupCount(); ++i) found = object == BarManager->Groups(i);
+      for (int i = 0; !found && i < BarManager->Bars()->Count(); ++i) found = object == BarManager->Bars()->Items(i);
+      if (found) live.push_back(object);
+    }
+    for (size_t i = 0; i < live.size(); ++i) designer->SelectObject(live[i], i == 0 ? soExclusive : soAdd);
+  }
+  FSelectionList.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -141,6 +141,8 @@ class TdxBarCustomCustomizationForm : public TForm {
   // A full refresh of the list once the messages now queued are handled.
   void PostRefresh(TListBox* AListBox);
   void HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction);
+  // The designer's selection when the form opened; it comes back when the form goes.
+  std::vector<TPersistent*> FSelectionList;
   TcxComponentCollectionChangeEvent FBarsOldChangeEvent;
   TcxComponentListChangeEvent FItemsOldChangeEvent;
 

@@ -5,6 +5,7 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
 #include "platform/gui/Menus.h"
+#include "tests/support/ScopedHook.h"
 #include "bars/model/dxBar.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
@@ -327,4 +328,45 @@ TEST(TCustomizationFormDesignTest, GroupsPageAddsGroupsAndSelectsExactlyTheAdded
   EXPECT_EQ(first->Items(0), buttons[2]);
   EXPECT_EQ(manager->ItemCount(), 3);
   dxBarShowCustomizationForm(manager, false);
+}
+
+namespace {
+
+// A form designer that had two items selected and records what it is asked to select.
+class TCustFormDesigner : public IdxBarDesigner {
+ public:
+  bool CanDeleteComponent(TComponent*) override { return true; }
+  TdxBarSelectionStatus GetSelectionStatus(TPersistent*) override { return ssUnselected; }
+  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
+    Selected.push_back({AObject, AOperation});
+  }
+  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
+  void ShowDefaultEventHandler(TComponent*) override {}
+  void GetSelection(TdxObjectList* AList) override {
+    for (TObject* object : Initial) AList->Add(object);
+  }
+  std::vector<TObject*> Initial;
+  std::vector<std::pair<TPersistent*, TdxBarSelectionOperation>> Selected;
+  static inline TCustFormDesigner* Current = nullptr;
+  static IdxBarDesigner* Lookup(TdxBarManager*) { return Current; }
+};
+
+}  // namespace
+
+TEST(TCustomizationFormDesignTest, ClosingGivesTheDesignerItsSelectionBackWithoutTheDeletedObjects) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  TdxBarButton* kept = manager->AddButton();
+  TdxBarButton* deleted = manager->AddButton();
+  TCustFormDesigner designer;
+  designer.Initial = {deleted, kept};
+  TCustFormDesigner::Current = &designer;
+  TScopedHook<TdxBarDesignerLookup> lookup{dxBarDesignerLookup(), &TCustFormDesigner::Lookup};
+  dxBarShowCustomizationForm(manager, true);
+  ASSERT_NE(dxBarGetCustomizationForm(), nullptr);
+  TObject::Free(deleted);
+  designer.Selected.clear();
+  dxBarShowCustomizationForm(manager, false);
+  EXPECT_EQ(designer.Selected, (std::vector<std::pair<TPersistent*, TdxBarSelectionOperation>>{{kept, soExclusive}}));
+  TCustFormDesigner::Current = nullptr;
 }
