@@ -93,6 +93,7 @@ BEGIN_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm, nullptr)
   b.Method<&F::lbGroupsMeasureItem>(L"lbGroupsMeasureItem");
   b.Method<&F::lbGroupsDrawItem>(L"lbGroupsDrawItem");
   b.Method<&F::LAllCommandsDrawItem>(L"LAllCommandsDrawItem");
+  b.Method<&F::LAllCommandsClick>(L"LAllCommandsClick");
   b.Method<&F::LAllCommandsKeyDown>(L"LAllCommandsKeyDown");
   b.Method<&F::CBShowCommandsWithShortCutClick>(L"CBShowCommandsWithShortCutClick");
   b.Method<&F::lbBarsListClick>(L"lbBarsListClick");
@@ -514,7 +515,28 @@ void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* Sender) {
   BarManager->SignalDesignerModified();
 }
 
+void TdxBarCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
+                                                    TcxComponentCollectionNotification AAction) {
+  TdxBarCustomCustomizationForm::HandleItemListChanged(Sender, AComponent, AAction);
+  PostRefresh(LAllCommands);
+  PostRefresh(lbGroupItems);
+}
+
+void TdxBarCustomizationForm::PushListBoxSelection(TListBox* AListBox) {
+  IdxBarDesigner* designer = dxBarDesignerOf(BarManager);
+  if (!designer) return;
+  bool first = true;
+  for (TObject* object : CustFormSelectedObjects(AListBox))
+    if (auto* persistent = dynamic_cast<TPersistent*>(object)) {
+      designer->SelectObject(persistent, first ? soExclusive : soAdd);
+      first = false;
+    }
+}
+
+void TdxBarCustomizationForm::LAllCommandsClick(TObject*) { PushListBoxSelection(LAllCommands); }
+
 void TdxBarCustomizationForm::lbGroupsClick(TObject*) {
+  PushListBoxSelection(lbGroups);
   RefreshListBox(lbGroupItems);
   UpdateGroupActions();
 }
@@ -663,6 +685,7 @@ void TdxBarCustomizationForm::LAllCommandsKeyDown(TObject*, Word& Key, TShiftSta
     for (TdxBarItem* item : selected) TObject::Free(item);
   }
   RefreshListBox(LAllCommands);
+  PushListBoxSelection(LAllCommands);
   BarManager->SignalDesignerModified();
 }
 

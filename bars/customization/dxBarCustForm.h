@@ -125,6 +125,10 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
  protected:
   void RefreshListBox(TListBox* AListBox) override;
   void RestoreManagerHandlers() override;
+  void HandleItemListChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction) override;
+  // Hands the list's selected objects to the designer as its selection.
+  void PushListBoxSelection(TListBox* AListBox);
+  void LAllCommandsClick(TObject* Sender);
   void AllCommandsWndProc(TMessage& Message);
   void HandleGroupsChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction);
   // Bursts of link changes at design time cost one refresh of the all-commands list.

@@ -188,8 +188,11 @@ TcxCustomLookAndFeelPainterClass TdxBarCustomCustomizationForm::LookAndFeelPaint
 void TdxBarCustomCustomizationForm::BarManagerStyleChanged() {
   UpdateOptions();
   RefreshListBoxes();
+  // The label menus look like the customized bars.
+  BarManager1->SetStyle(BarManager->Style());
+  BarManager1->LookAndFeel()->Assign(BarManager->LookAndFeel());
   TColor back = clWindow, text = clWindowText;
-  if (BarManager->Style() == bmsUseLookAndFeel) {
+  if (BarManager1->Style() == bmsUseLookAndFeel) {
     TcxCustomLookAndFeelPainterClass painter = LookAndFeelPainter();
     back = painter->DefaultEditorBackgroundColor(false);
     text = painter->DefaultEditorTextColor(false);
