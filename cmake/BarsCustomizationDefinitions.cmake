@@ -7,7 +7,7 @@ include_guard(GLOBAL)
 _lanze_wine_prefix_target()
 lanze_build_tool(converter converter_dep streamconv)
 set(outputs)
-foreach(name IN ITEMS dxBarCustomCustomizationForm dxBarCustomizationForm dxBarNameEd dxBarItemEd dxBarAddGroupItemsEd)
+foreach(name IN ITEMS dxBarCustomCustomizationForm dxBarCustomizationForm dxBarNameEd dxBarItemEd dxBarAddGroupItemsEd dxBarPopupMenuEd)
   set(text ${CMAKE_SOURCE_DIR}/resources/bars_customization/${name}.txt)
   set(bin ${LANZE_CUSTOMIZATION_DEFINITIONS_DIR}/${name}.bin)
   add_custom_command(OUTPUT ${bin}

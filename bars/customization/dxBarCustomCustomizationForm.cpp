@@ -6,6 +6,7 @@
 #include "bars/controls/dxBarXPPainter.h"
 #include "bars/customization/dxBarItemEd.h"
 #include "bars/customization/dxBarNameEd.h"
+#include "bars/customization/dxBarPopupMenuEd.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarComponents.h"
@@ -340,7 +341,10 @@ void TdxBarCustomCustomizationForm::aMoveItemExecute(TObject* Sender) {
 }
 
 void TdxBarCustomCustomizationForm::aSubMenuEditorExecute(TObject*) {
-  if (TListBox* commands = GetCommandsListBox(); commands->CanFocus()) commands->SetFocus();
+  TListBox* commands = GetCommandsListBox();
+  if (commands->CanFocus()) commands->SetFocus();
+  if (auto* owner = dynamic_cast<IdxBarLinksOwner*>(CommandAtRow(commands->ItemIndex())))
+    if (TdxBarItemLinks* links = owner->GetItemLinks()) dxBarShowSubMenuEditor(links);
 }
 
 void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
@@ -644,6 +648,7 @@ void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow) {
       TObject::Free(form);
     }
   }
+  if (TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor()) TObject::Free(editor);
   if (AManager->OnHideCustomizingForm) AManager->OnHideCustomizingForm(AManager);
   dxBarRepaintOtherManagersBars(AManager);
   AManager->RestoreMergesAfterCustomizing();

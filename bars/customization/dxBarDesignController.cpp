@@ -1,6 +1,7 @@
 #include "bars/customization/dxBarDesignController.h"
 
 #include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarPopupMenuEd.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarManager.h"
 
@@ -37,6 +38,11 @@ void TdxBarDesignController::CustomizationFormStyleChanged() { dxBarNotifyCustom
 void TdxBarDesignController::UpdateCustomizationFormHelpButton() { dxBarUpdateCustomizationFormHelpButton(); }
 
 void TdxBarDesignController::UpdateCustomizationFormOptions() { dxBarUpdateCustomizationFormOptions(); }
+
+HWND TdxBarDesignController::SubMenuEditorWindow() {
+  TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor();
+  return editor && editor->HandleAllocated() ? editor->Handle() : nullptr;
+}
 
 void dxBarDrawCommandListEntry(TCanvas* ACanvas, const TRect& ARect, bool ASelected, const String& ACaption,
                                TdxBarItem* AItem) {

@@ -19,6 +19,7 @@ class TdxBarDesignController : public TObject, public IdxBarDesignController {
   void CustomizationFormStyleChanged() override;
   void UpdateCustomizationFormHelpButton() override;
   void UpdateCustomizationFormOptions() override;
+  HWND SubMenuEditorWindow() override;
 };
 
 // Draws an item's entry of the command list with the live form's painter
