@@ -58,6 +58,8 @@ class TdxBarCustomCustomizationForm : public TForm {
   virtual void UpdateOptions() = 0;
 
   TcxCustomLookAndFeelPainterClass LookAndFeelPainter();
+  // The designer's selection when the form opened.
+  const std::vector<TPersistent*>& SelectionList() const { return FSelectionList; }
   // The single selected toolbar of the toolbars list, nil unless exactly one row is selected.
   TdxBar* SelectedBar();
   // Shows or hides the form with the main form (the show and hide flags of its position).

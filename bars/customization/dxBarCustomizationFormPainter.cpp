@@ -298,8 +298,10 @@ const TdxBarCustomizationFormFlatPainter* TdxBarCustomizationFormFlatPainter::In
   return &instance;
 }
 
+TColor TdxBarCustomizationFormFlatPainter::FlatToolbarsBrushColor() { return dxBarFlatToolbarColors().Selected; }
+
 TColor TdxBarCustomizationFormFlatPainter::BrushColors(bool ASelected, TdxBarItem*) const {
-  return ASelected ? dxBarFlatToolbarColors().Selected : clWindow;
+  return ASelected ? FlatToolbarsBrushColor() : clWindow;
 }
 
 TColor TdxBarCustomizationFormFlatPainter::FontColors(bool ASelected) const {
@@ -356,7 +358,7 @@ void TdxBarCustomizationFormFlatPainter::DrawEditCaptionArea(TCanvas* ACanvas, T
 }
 
 TColor TdxBarCustomizationFormFlatPainter::ComboFillColor(bool ASelected, TdxBarItem* AItem) const {
-  return ASelected ? dxBarFlatToolbarColors().Selected : BrushColors(false, AItem);
+  return ASelected ? FlatToolbarsBrushColor() : BrushColors(false, AItem);
 }
 
 void TdxBarCustomizationFormFlatPainter::DrawComboBoxButton(TCanvas* ACanvas, TdxBarItem* AItem, bool ASelected,

@@ -80,6 +80,8 @@ class TdxBarCustomizationFormFlatPainter : public TdxBarCustomizationFormPainter
   TColor BrushColors(bool ASelected, TdxBarItem* AItem) const override;
   TColor FontColors(bool ASelected) const override;
   TColor SideStripColor(bool ASelected, TdxBarItem* AItem) const override;
+  // The colour of the flat toolbars' selected items.
+  static TColor FlatToolbarsBrushColor();
 
  protected:
   void DrawDropDownPart(TCanvas* ACanvas, TRect ARect, TdxBarItem* AItem, bool ASelected) const override;
