@@ -2,16 +2,17 @@
 #include "bars/customization/dxBarCustForm.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarNameEd.h"
+#include "bars/model/dxBar.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
-#include "platform/gui/Menus.h"
-#include "tests/support/ScopedHook.h"
-#include "bars/model/dxBar.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -369,4 +370,36 @@ TEST(TCustomizationFormDesignTest, ClosingGivesTheDesignerItsSelectionBackWithou
   dxBarShowCustomizationForm(manager, false);
   EXPECT_EQ(designer.Selected, (std::vector<std::pair<TPersistent*, TdxBarSelectionOperation>>{{kept, soExclusive}}));
   TCustFormDesigner::Current = nullptr;
+}
+
+TEST_F(TCustomizationFormTest, TheWheelOverAnUnfocusedListScrollsItAtMostAPageEvenWhenTheSettingSaysAPage) {
+  for (int i = 0; i < 40; ++i) Manager->AddToolBar()->SetCaption(L"Bar " + IntToStr(i));
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  form->SetActiveControl(form->BClose);
+  PumpQueuedMessages();
+  HWND list = form->lbBarsList->Handle();
+  UINT saved = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &saved, 0);
+  const struct {
+    UINT Lines;
+    short Delta;
+    int ExpectedTop;
+  } cases[] = {{2, -WHEEL_DELTA, 2}, {2, WHEEL_DELTA, 0}, {WHEEL_PAGESCROLL, -WHEEL_DELTA, -1}};
+  for (const auto& c : cases) {
+    SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, c.Lines, nullptr, 0);
+    const TPoint at = form->lbBarsList->ClientToScreen(TPoint(10, 10));
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, c.Delta), MAKELPARAM(at.X, at.Y));
+    const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    if (c.ExpectedTop >= 0) {
+      EXPECT_EQ(top, c.ExpectedTop) << c.Lines;
+    } else {
+      // One page: the rows the list shows, not four thousand million lines.
+      const int rows = form->lbBarsList->ClientHeight() / form->lbBarsList->ItemHeight();
+      EXPECT_GE(top, rows - 1);
+      EXPECT_LE(top, rows + 1);
+    }
+  }
+  SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
 }
