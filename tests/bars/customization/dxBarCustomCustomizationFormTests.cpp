@@ -9,6 +9,7 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
@@ -402,4 +403,52 @@ TEST_F(TCustomizationFormTest, TheWheelOverAnUnfocusedListScrollsItAtMostAPageEv
     }
   }
   SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
+}
+
+TEST(TCustomizationFormDesignTest, TheModifyButtonDropsItsMenuDownAndIsDownWhileItShows) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->Categories()->Add(L"File");
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsItems);
+  PumpQueuedMessages();
+  TCheckableButton* button = nullptr;
+  for (int i = 0; i < custom->ComponentCount() && !button; ++i) button = dynamic_cast<TCheckableButton*>(custom->Components(i));
+  ASSERT_NE(button, nullptr);
+  // Its left edge follows its label.
+  EXPECT_EQ(button->Left(), custom->LabelCategories->Left() + custom->LabelCategories->Width() + 5);
+
+  bool downWhileOpen = false, menuShown = false, insertEnabled = true;
+  HWND helper = nullptr;
+  helper = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != WM_APP) {
+      m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
+      return;
+    }
+    downWhileOpen = button->Down();
+    IdxBarControl* bar = custom->CategoriesPopupMenu->ItemLinks()->BarControl();
+    auto* window = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr;
+    menuShown = window != nullptr;
+    insertEnabled = custom->CategoriesInsert->Enabled();
+    if (window) window->HideMenu();
+  });
+  PostMessageW(helper, WM_APP, 0, 0);
+  const TPoint at = button->ClientToScreen(TPoint(button->Width() / 2, button->Height() / 2));
+  HWND parent = button->Parent()->Handle();
+  POINT client{at.X, at.Y};
+  ScreenToClient(parent, &client);
+  SetCursorPos(at.X, at.Y);
+  SendMessageW(parent, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  SendMessageW(parent, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  PumpQueuedMessages();
+  DeallocateHWnd(helper);
+  EXPECT_TRUE(menuShown);
+  EXPECT_TRUE(downWhileOpen);
+  EXPECT_FALSE(button->Down());
+  // The categories menu was set up before it showed: with the first category
+  // selected, Insert is enabled.
+  EXPECT_TRUE(insertEnabled);
+  dxBarShowCustomizationForm(manager, false);
 }

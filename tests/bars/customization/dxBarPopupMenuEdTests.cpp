@@ -61,3 +61,12 @@ TEST_F(TCustomizationFormTest, SubMenuEditorCarriesItsMenuAndGoesWithTheLinksOwn
   Manager->Customizing(false);
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
 }
+
+TEST_F(TCustomizationFormTest, ClosingTheCustomizationFormFreesTheSubMenuEditor) {
+  auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+  dxBarShowSubMenuEditor(sub->ItemLinks());
+  ASSERT_NE(dxBarGetSubMenuEditor(), nullptr);
+  Manager->Customizing(false);
+  EXPECT_EQ(dxBarGetSubMenuEditor(), nullptr);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+}
