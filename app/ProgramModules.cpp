@@ -2,6 +2,7 @@
 #include "app/Unit5.h"
 #include "bars/controls/cxAccessibility.h"
 #include "bars/controls/dxBarControlsModules.h"
+#include "bars/customization/dxBarCustomizationModules.h"
 #include "bars/model/dxBar.h"
 #include "editors/core/EditorsCoreModules.h"
 #include "editors/family/EditorsFamilyModules.h"
@@ -17,7 +18,8 @@ const std::vector<TModuleStep>& ProgramModules() {
     std::vector<TModuleStep> all;
     for (std::span<const TModuleStep> list :
          {PlatformCoreModules(), PlatformGuiModules(), FoundationModulesBeforeSkins(), SkinsEngineModules(),
-          FoundationModulesAfterSkins(), AccessibilityModules(), BarTextsModules(), BarModuleModules(), BarControlsModules(),
+          FoundationModulesAfterSkins(), AccessibilityModules(), BarTextsModules(), BarsCustomizationModules(),
+          BarModuleModules(), BarControlsModules(),
           SkinsPainterModules(), EditorsCoreModules(), EditorsFamilyModules(),
           std::span<const TModuleStep>(appSteps)})
       all.insert(all.end(), list.begin(), list.end());

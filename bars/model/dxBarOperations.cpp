@@ -216,8 +216,10 @@ void TdxBarManager::RestoreQueuedBars(IdxBarDockControl* ADockControl) {
 
 void TdxBarManager::Customizing(bool AValue) {
   if (FIsCustomizing == AValue) return;
-  // One customization at a time in the process.
+  // One customization at a time in the process. The design controller is made
+  // on first use: opening the customization form is such a use.
   IdxBarDesignController* controller = dxBarDesignControllerSlot();
+  if (!controller && AValue) controller = dxBarSharedDesignController();
   if (AValue && ((controller && controller->CustomizationFormWindow()) ||
                  (dxBarManagerList() && dxBarManagerList()->CustomizingBarManager())))
     return;

@@ -1,0 +1,787 @@
+#include "bars/customization/dxBarCustForm.h"
+
+#include "bars/controls/dxBarAccessibility.h"
+#include "bars/customization/dxBarAddGroupItemsEd.h"
+#include "bars/model/dxBarComponents.h"
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarSelection.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarStrs.h"
+#include "bars/model/dxBarToolbars.h"
+#include "platform/core/StringLists.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/Lists.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/StdCtrls.h"
+
+BEGIN_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm, nullptr)
+  using F = TdxBarCustomizationForm;
+  b.Field(L"PageControl", &F::PageControl);
+  b.Field(L"tsToolbars", &F::tsToolbars);
+  b.Field(L"tsItems", &F::tsItems);
+  b.Field(L"tsOptions", &F::tsOptions);
+  b.Field(L"tsCommands", &F::tsCommands);
+  b.Field(L"tsGroups", &F::tsGroups);
+  b.Field(L"TabSheet1", &F::TabSheet1);
+  b.Field(L"LabelToobars", &F::LabelToobars);
+  b.Field(L"lbBarsList", &F::lbBarsList);
+  b.Field(L"BBarNew", &F::BBarNew);
+  b.Field(L"BBarRename", &F::BBarRename);
+  b.Field(L"BBarDelete", &F::BBarDelete);
+  b.Field(L"BBarReset", &F::BBarReset);
+  b.Field(L"LabelCategories", &F::LabelCategories);
+  b.Field(L"LabelCommands", &F::LabelCommands);
+  b.Field(L"CategoriesPopupButtonPlace", &F::CategoriesPopupButtonPlace);
+  b.Field(L"CommandsPopupButtonPlace", &F::CommandsPopupButtonPlace);
+  b.Field(L"lbCategories", &F::lbCategories);
+  b.Field(L"lbItems", &F::lbItems);
+  b.Field(L"LabelDescription", &F::LabelDescription);
+  b.Field(L"Bevel1", &F::Bevel1);
+  b.Field(L"DescriptionLabel", &F::DescriptionLabel);
+  b.Field(L"StandardOptionsPanel", &F::StandardOptionsPanel);
+  b.Field(L"CBLargeIcons", &F::CBLargeIcons);
+  b.Field(L"CBHint1", &F::CBHint1);
+  b.Field(L"CBHint2", &F::CBHint2);
+  b.Field(L"LabelMenuAnimations", &F::LabelMenuAnimations);
+  b.Field(L"ComboBoxMenuAnimations", &F::ComboBoxMenuAnimations);
+  b.Field(L"EnhancedOptionsPanel", &F::EnhancedOptionsPanel);
+  b.Field(L"Label3", &F::Label3);
+  b.Field(L"Bevel3", &F::Bevel3);
+  b.Field(L"CBMenusShowRecentItemsFirst", &F::CBMenusShowRecentItemsFirst);
+  b.Field(L"CBShowFullMenusAfterDelay", &F::CBShowFullMenusAfterDelay);
+  b.Field(L"BResetUsageData", &F::BResetUsageData);
+  b.Field(L"Label2", &F::Label2);
+  b.Field(L"Bevel2", &F::Bevel2);
+  b.Field(L"CBLargeIconsEx", &F::CBLargeIconsEx);
+  b.Field(L"CBHint1Ex", &F::CBHint1Ex);
+  b.Field(L"CBHint2Ex", &F::CBHint2Ex);
+  b.Field(L"Label1", &F::Label1);
+  b.Field(L"ComboBoxMenuAnimationsEx", &F::ComboBoxMenuAnimationsEx);
+  b.Field(L"LAllCommands", &F::LAllCommands);
+  b.Field(L"CBShowCommandsWithShortCut", &F::CBShowCommandsWithShortCut);
+  b.Field(L"lbGroups", &F::lbGroups);
+  b.Field(L"lbGroupItems", &F::lbGroupItems);
+  b.Field(L"tvKeyTips", &F::tvKeyTips);
+  b.Field(L"Panel1", &F::Panel1);
+  b.Field(L"PanelRight", &F::PanelRight);
+  b.Field(L"BClose", &F::BClose);
+  b.Field(L"BHelp", &F::BHelp);
+  b.Field(L"alGroupCustomize", &F::alGroupCustomize);
+  b.Field(L"aAddGroup", &F::aAddGroup);
+  b.Field(L"aDeleteGroup", &F::aDeleteGroup);
+  b.Field(L"aMoveUpGroup", &F::aMoveUpGroup);
+  b.Field(L"aMoveDownGroup", &F::aMoveDownGroup);
+  b.Field(L"aAddGroupItem", &F::aAddGroupItem);
+  b.Field(L"aDeleteGroupItem", &F::aDeleteGroupItem);
+  b.Field(L"aMoveUpGroupItem", &F::aMoveUpGroupItem);
+  b.Field(L"aMoveDownGroupItem", &F::aMoveDownGroupItem);
+  b.Method<&F::aAddGroupExecute>(L"aAddGroupExecute");
+  b.Method<&F::aDeleteGroupExecute>(L"aDeleteGroupExecute");
+  b.Method<&F::aMoveGroupExecute>(L"aMoveGroupExecute");
+  b.Method<&F::aAddGroupItemExecute>(L"aAddGroupItemExecute");
+  b.Method<&F::aDeleteGroupItemExecute>(L"aDeleteGroupItemExecute");
+  b.Method<&F::aMoveGroupItemExecute>(L"aMoveGroupItemExecute");
+  b.Method<&F::lbGroupsClick>(L"lbGroupsClick");
+  b.Method<&F::lbGroupsKeyDown>(L"lbGroupsKeyDown");
+  b.Method<&F::lbGroupItemsClick>(L"lbGroupItemsClick");
+  b.Method<&F::lbGroupItemsKeyDown>(L"lbGroupItemsKeyDown");
+  b.Method<&F::lbGroupsMeasureItem>(L"lbGroupsMeasureItem");
+  b.Method<&F::lbGroupsDrawItem>(L"lbGroupsDrawItem");
+  b.Method<&F::LAllCommandsDrawItem>(L"LAllCommandsDrawItem");
+  b.Method<&F::LAllCommandsClick>(L"LAllCommandsClick");
+  b.Method<&F::LAllCommandsKeyDown>(L"LAllCommandsKeyDown");
+  b.Method<&F::CBShowCommandsWithShortCutClick>(L"CBShowCommandsWithShortCutClick");
+  b.Method<&F::lbBarsListClick>(L"lbBarsListClick");
+  b.Method<&F::lbBarsListDrawItem>(L"lbBarsListDrawItem");
+  b.Method<&F::lbCategoriesClick>(L"lbCategoriesClick");
+  b.Method<&F::lbItemsClick>(L"lbItemsClick");
+  b.Method<&F::lbItemsDrawItem>(L"lbItemsDrawItem");
+  b.Method<&F::CBMenusShowRecentItemsFirstClick>(L"CBMenusShowRecentItemsFirstClick");
+  b.Method<&F::CBShowFullMenusAfterDelayClick>(L"CBShowFullMenusAfterDelayClick");
+  b.Method<&F::BResetUsageDataClick>(L"BResetUsageDataClick");
+  b.Method<&F::CBLargeIconsClick>(L"CBLargeIconsClick");
+  b.Method<&F::CBHint1Click>(L"CBHint1Click");
+  b.Method<&F::CBHint1ExClick>(L"CBHint1ExClick");
+  b.Method<&F::CBHint2Click>(L"CBHint2Click");
+  b.Method<&F::ComboBoxMenuAnimationsClick>(L"ComboBoxMenuAnimationsClick");
+  b.Method<&F::BCloseClick>(L"BCloseClick");
+  b.Method<&F::BHelpClick>(L"BHelpClick");
+END_CLASS
+
+TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* ABarManager)
+    : TdxBarCustomCustomizationForm(ABarManager) {}
+
+void TdxBarCustomizationForm::AfterConstruction() {
+  TdxBarCustomCustomizationForm::AfterConstruction();
+  if (tsCommands->TabVisible()) {
+    const auto refresh = TdxBarItemLinkEvent::Bind<&TdxBarCustomizationForm::ItemLinkChanged>(this);
+    BarManager->OnItemLinkAdd = refresh;
+    BarManager->OnItemLinkChange = refresh;
+    BarManager->OnItemLinkDelete = refresh;
+  }
+}
+
+void TdxBarCustomizationForm::BeforeDestruction() {
+  if (tsCommands && tsCommands->TabVisible() && BarManager) {
+    BarManager->OnItemLinkAdd = nullptr;
+    BarManager->OnItemLinkChange = nullptr;
+    BarManager->OnItemLinkDelete = nullptr;
+  }
+  TdxBarCustomCustomizationForm::BeforeDestruction();
+}
+
+void TdxBarCustomizationForm::ItemLinkChanged(TdxBarManager*, TdxBarItemLink*) { PostRefresh(LAllCommands); }
+
+// ---------------------------------------------------------------------------
+// Pages
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomizationForm::ReplacePlaceHolder(TPanel*& APlace, TLabel* ALabel, TdxBarPopupMenu* AMenu) {
+  if (BarManager->Designing()) {
+    auto* button = Make<TCheckableButton>(this);
+    button->SetDropDownMenu(AMenu);
+    button->SetCaption(cxLookUpResourceString(&dxSBAR_MODIFY));
+    button->SetBounds(APlace->Left(), APlace->Top(), APlace->Width(), APlace->Height());
+    button->SetParent(APlace->Parent());
+    button->AdjustWithControl(ALabel);
+  }
+  TObject::Free(std::exchange(APlace, nullptr));
+}
+
+void TdxBarCustomizationForm::FillAnimationsCombo(TComboBox* ACombo) {
+  TStrings* items = ACombo->Items();
+  items->BeginUpdate();
+  {
+    TFinally done{[items] { items->EndUpdate(); }};
+    items->Clear();
+    for (const TResStringRec* text :
+         {&dxSBAR_MENUANIM1, &dxSBAR_MENUANIM2, &dxSBAR_MENUANIM3, &dxSBAR_MENUANIM4, &dxSBAR_MENUANIM5})
+      items->Add(cxLookUpResourceString(text));
+  }
+  TCanvas* canvas = Canvas();
+  canvas->Font()->Assign(ACombo->Font());
+  int widest = 0;
+  for (int i = 0; i < items->Count(); ++i) widest = std::max(widest, canvas->TextWidth(items->Get(i)));
+  ACombo->SetWidth(widest + 54);
+}
+
+void TdxBarCustomizationForm::PreparePages() {
+  const bool designing = BarManager->Designing();
+  TCanvas* canvas = Canvas();
+  // Buttons.
+  BResetUsageData->SetEnabled(!designing);
+  BClose->SetCaption(cxLookUpResourceString(&dxSBAR_CLOSE));
+  canvas->Font()->Assign(BClose->Font());
+  BClose->SetWidth(canvas->TextWidth(dxBarRemoveAccelChars(BClose->Caption())) + 49);
+  BClose->SetLeft(Panel1->Width() - PanelRight->Width() - BClose->Width());
+  UpdateHelpButton();
+  // Toolbars page.
+  // Through its action: the action's next change (its enabled state follows
+  // the selection) would show the button again.
+  aResetToolBar->SetVisible(!designing && BarManager->ReadingAllowsReset());
+  BBarReset->SetVisible(aResetToolBar->Visible());
+  LabelToobars->SetCaption(cxLookUpResourceString(&dxSBAR_TOOLBARS));
+  LabelToobars->SetFocusControl(lbBarsList);
+  tsToolbars->SetCaption(cxLookUpResourceString(&dxSBAR_TABSHEET1));
+  // Commands page.
+  tsItems->SetCaption(cxLookUpResourceString(&dxSBAR_TABSHEET2));
+  LabelCommands->SetFocusControl(lbItems);
+  ReplacePlaceHolder(CategoriesPopupButtonPlace, LabelCategories, CategoriesPopupMenu);
+  ReplacePlaceHolder(CommandsPopupButtonPlace, LabelCommands, CommandsPopupMenu);
+  LabelCategories->SetCaption(cxLookUpResourceString(&dxSBAR_CATEGORIES));
+  LabelCommands->SetCaption(cxLookUpResourceString(&dxSBAR_COMMANDS));
+  LabelDescription->SetCaption(cxLookUpResourceString(&dxSBAR_DESCRIPTION));
+  // Options page.
+  tsOptions->SetCaption(cxLookUpResourceString(&dxSBAR_TABSHEET3));
+  const bool standard = BarManager->GetPaintStyle() == bmsStandard;
+  TLabel* animationsLabel = standard ? LabelMenuAnimations : Label1;
+  TComboBox* animations = standard ? ComboBoxMenuAnimations : ComboBoxMenuAnimationsEx;
+  if (standard) {
+    CBLargeIcons->SetCaption(cxLookUpResourceString(&dxSBAR_LARGEICONS));
+    CBHint1->SetCaption(cxLookUpResourceString(&dxSBAR_HINTOPT1));
+    CBHint2->SetCaption(cxLookUpResourceString(&dxSBAR_HINTOPT2));
+  } else {
+    Label3->SetCaption(cxLookUpResourceString(&dxSBAR_PERSMENUSANDTOOLBARS));
+    CBMenusShowRecentItemsFirst->SetCaption(cxLookUpResourceString(&dxSBAR_MENUSSHOWRECENTITEMS));
+    CBShowFullMenusAfterDelay->SetCaption(cxLookUpResourceString(&dxSBAR_SHOWFULLMENUSAFTERDELAY));
+    BResetUsageData->SetCaption(cxLookUpResourceString(&dxSBAR_RESETUSAGEDATA));
+    canvas->Font()->Assign(BResetUsageData->Font());
+    BResetUsageData->SetWidth(canvas->TextWidth(dxBarRemoveAccelChars(BResetUsageData->Caption())) + 17);
+    Label2->SetCaption(cxLookUpResourceString(&dxSBAR_OTHEROPTIONS));
+    CBLargeIconsEx->SetCaption(cxLookUpResourceString(&dxSBAR_LARGEICONS));
+    CBHint1Ex->SetCaption(cxLookUpResourceString(&dxSBAR_HINTOPT1));
+    CBHint2Ex->SetCaption(cxLookUpResourceString(&dxSBAR_HINTOPT2));
+  }
+  animationsLabel->SetCaption(cxLookUpResourceString(&dxSBAR_MENUANIMATIONS));
+  if (animations->Left() < animationsLabel->Left() + animationsLabel->Width() + 10)
+    animations->SetLeft(animationsLabel->Left() + animationsLabel->Width() + 10);
+  // Both combos get all five animations: a later style change shows the
+  // other panel, whose combo must still hold the manager's choice.
+  FillAnimationsCombo(ComboBoxMenuAnimations);
+  FillAnimationsCombo(ComboBoxMenuAnimationsEx);
+  // Design-only pages; the key tips page stays hidden.
+  FAllCommandListBoxOldWndProc = LAllCommands->WindowProc;
+  LAllCommands->WindowProc = TWndMethod::Bind<&TdxBarCustomizationForm::AllCommandsWndProc>(this);
+  tsCommands->SetTabVisible(designing);
+  FGroupsOldChangeEvent = BarManager->GroupList()->OnComponentListChanged;
+  BarManager->GroupList()->OnComponentListChanged =
+      TcxComponentListChangeEvent::Bind<&TdxBarCustomizationForm::HandleGroupsChanged>(this);
+  tsGroups->SetTabVisible(designing);
+  TabSheet1->SetTabVisible(false);
+  FillKeyTips();
+  // The section lines start after their captions.
+  for (auto [bevel, label] : {std::pair{Bevel1, LabelDescription}, std::pair{Bevel3, Label3}, std::pair{Bevel2, Label2}}) {
+    const int right = bevel->Left() + bevel->Width();
+    const int left = label->Left() + label->Width();
+    bevel->SetBounds(left, bevel->Top(), right - left, bevel->Height());
+  }
+}
+
+void TdxBarCustomizationForm::UpdateOptions() {
+  FLoadingOptions = true;
+  TFinally done{[this] { FLoadingOptions = false; }};
+  const bool standard = BarManager->GetPaintStyle() == bmsStandard;
+  StandardOptionsPanel->SetVisible(standard);
+  EnhancedOptionsPanel->SetVisible(!standard);
+  CBMenusShowRecentItemsFirst->SetChecked(BarManager->MenusShowRecentItemsFirst());
+  CBShowFullMenusAfterDelay->SetChecked(BarManager->ShowFullMenusAfterDelay());
+  CBShowFullMenusAfterDelay->SetEnabled(CBMenusShowRecentItemsFirst->Checked());
+  CBLargeIcons->SetChecked(BarManager->LargeIcons());
+  CBLargeIconsEx->SetChecked(BarManager->LargeIcons());
+  CBHint1->SetChecked(BarManager->ShowHint());
+  CBHint1Ex->SetChecked(BarManager->ShowHint());
+  CBHint2->SetChecked(BarManager->ShowShortCutInHint());
+  CBHint2Ex->SetChecked(BarManager->ShowShortCutInHint());
+  CBHint2Ex->SetEnabled(CBHint1Ex->Checked());
+  ComboBoxMenuAnimations->SetItemIndex(static_cast<int>(BarManager->MenuAnimations()));
+  ComboBoxMenuAnimationsEx->SetItemIndex(static_cast<int>(BarManager->MenuAnimations()));
+}
+
+void TdxBarCustomizationForm::UpdateHelpButton() {
+  BHelp->SetGlyph(BarManager->HelpButtonGlyph());
+  BHelp->SetVisible(BarManager->ShowHelpButton());
+}
+
+void TdxBarCustomizationForm::ShowItemDescription(const String& AText) { DescriptionLabel->SetCaption(AText); }
+
+void TdxBarCustomizationForm::DesignSelectionChanged(TObject*) {}
+
+void TdxBarCustomizationForm::SelectPage(int APageIndex) { PageControl->SetActivePageIndex(APageIndex); }
+
+void TdxBarCustomizationForm::SwitchToItemsPage() { PageControl->SetActivePage(tsItems); }
+
+// ---------------------------------------------------------------------------
+// Lists
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomizationForm::RefreshListBox(TListBox* AListBox) {
+  if (!AListBox) return;
+  if (AListBox == LAllCommands) {
+    LAllCommands->Perform(dxWM_LB_SYNCHRONIZE(), 0, 0);
+    return;
+  }
+  TStrings* items = AListBox->Items();
+  const int index = AListBox->ItemIndex();
+  // A multi-select list keeps the objects it had selected.
+  std::vector<TObject*> kept;
+  if (AListBox->MultiSelect() && AListBox != lbGroupItems)
+    for (int i = 0; i < items->Count(); ++i)
+      if (AListBox->GetSelected(i)) kept.push_back(items->GetObject(i));
+  items->BeginUpdate();
+  {
+    TFinally done{[items] { items->EndUpdate(); }};
+    items->Clear();
+    if (AListBox == lbBarsList) {
+      for (int i = 0; i < BarManager->Bars()->Count(); ++i) {
+        TdxBar* bar = BarManager->Bars()->Items(i);
+        items->AddObject(bar->Caption(), bar);
+      }
+    } else if (AListBox == lbCategories) {
+      for (int i = 0; i < BarManager->Categories()->Count(); ++i)
+        if (BarManager->Designing() || BarManager->CategoryVisibleAt(i))
+          items->AddObject(BarManager->Categories()->Get(i), nullptr);
+    } else if (AListBox == lbGroups) {
+      for (int i = 0; i < BarManager->GroupCount(); ++i) items->AddObject(BarManager->Groups(i)->Name(), BarManager->Groups(i));
+    } else if (AListBox == lbGroupItems) {
+      if (TdxBarGroup* group = SelectedGroup())
+        for (int i = 0; i < group->Count(); ++i) items->AddObject(group->Items(i)->Name(), group->Items(i));
+    } else if (AListBox == lbItems) {
+      const int row = lbCategories->ItemIndex();
+      const int category = row < 0 ? -1 : BarManager->Categories()->IndexOf(lbCategories->Items()->Get(row));
+      if (category >= 0) {
+        TObjectPtr<TList> list(Make<TList>());
+        BarManager->GetItemsByCategory(category, list.get());
+        for (int i = 0; i < list->Count(); ++i) {
+          auto* item = static_cast<TdxBarItem*>(list->Get(i));
+          items->AddObject(item->Caption(), item);
+        }
+      }
+    }
+  }
+  if (AListBox == lbGroupItems) {
+    // The form keeps this list's selection.
+    for (int i = 0; i < items->Count(); ++i)
+      AListBox->SetSelected(i, std::find(FSelectedGroupItems.begin(), FSelectedGroupItems.end(),
+                                         dynamic_cast<TComponent*>(items->GetObject(i))) != FSelectedGroupItems.end());
+    UpdateGroupActions();
+    return;
+  }
+  for (int i = 0; i < items->Count(); ++i)
+    if (std::find(kept.begin(), kept.end(), items->GetObject(i)) != kept.end()) AListBox->SetSelected(i, true);
+  if (AListBox == lbGroups) {
+    RefreshListBox(lbGroupItems);
+    return;
+  }
+  if (items->Count() > 0 && AListBox != lbItems && kept.empty())
+    AListBox->SetItemIndex(std::clamp(index, 0, items->Count() - 1));
+  if (AListBox == lbBarsList) UpdateToolbarActions();
+  if (AListBox == lbCategories) RefreshListBox(lbItems);
+}
+
+void TdxBarCustomizationForm::RefreshListBoxes() {
+  RefreshListBox(lbBarsList);
+  RefreshListBox(lbCategories);
+  RefreshListBox(LAllCommands);
+  RefreshListBox(lbGroups);
+}
+
+void TdxBarCustomizationForm::RestoreManagerHandlers() {
+  TdxBarCustomCustomizationForm::RestoreManagerHandlers();
+  if (BarManager) BarManager->GroupList()->OnComponentListChanged = FGroupsOldChangeEvent;
+  if (LAllCommands && FAllCommandListBoxOldWndProc) LAllCommands->WindowProc = FAllCommandListBoxOldWndProc;
+}
+
+// ---------------------------------------------------------------------------
+// Key tips (a page whose tab stays hidden)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void CustFormAddKeyTipNodes(TTreeNodes* ANodes, TdxBarAccessibilityHelper* AHelper, TTreeNode* AParent) {
+  for (int i = 0; i < AHelper->ChildCount(); ++i) {
+    TdxBarAccessibilityHelper* child = AHelper->ChildByIndex(i);
+    if (!child) continue;
+    TTreeNode* node = AParent;
+    if (child->Selectable()) {
+      TObject* owner = child->OwnerObject();
+      node = ANodes->AddChild(AParent, owner ? owner->ClassName() : String());
+    }
+    CustFormAddKeyTipNodes(ANodes, child, node);
+  }
+}
+
+}  // namespace
+
+void TdxBarCustomizationForm::FillKeyTips() {
+  TWinControl* owner = BarManager->OwnerControl();
+  if (!owner || !owner->HandleAllocated()) return;
+  auto* root = dynamic_cast<TdxBarAccessibilityHelper*>(dxBarRootAccessibleForWindow(owner->Handle()));
+  IdxBarKeyTipWindowsManager* windows = nullptr;
+  if (root && root->KeyTipsAvailable(windows)) CustFormAddKeyTipNodes(tvKeyTips->Items(), root, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Groups (design time)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::vector<TObject*> CustFormSelectedObjects(TListBox* AList) {
+  std::vector<TObject*> selected;
+  for (int i = 0; i < AList->Items()->Count(); ++i)
+    if (AList->GetSelected(i)) selected.push_back(AList->Items()->GetObject(i));
+  return selected;
+}
+
+}  // namespace
+
+TdxBarGroup* TdxBarCustomizationForm::SelectedGroup() {
+  const std::vector<TObject*> selected = CustFormSelectedObjects(lbGroups);
+  return selected.size() == 1 ? dynamic_cast<TdxBarGroup*>(selected[0]) : nullptr;
+}
+
+void TdxBarCustomizationForm::UpdateGroupActions() {
+  const bool anyGroup = lbGroups->SelCount() > 0;
+  aDeleteGroup->SetEnabled(anyGroup);
+  aMoveUpGroup->SetEnabled(anyGroup);
+  aMoveDownGroup->SetEnabled(anyGroup);
+  aAddGroupItem->SetEnabled(SelectedGroup() != nullptr);
+  const bool anyItem = lbGroupItems->SelCount() > 0;
+  aDeleteGroupItem->SetEnabled(anyItem);
+  aMoveUpGroupItem->SetEnabled(anyItem);
+  aMoveDownGroupItem->SetEnabled(anyItem);
+}
+
+void TdxBarCustomizationForm::HandleGroupsChanged(TObject* Sender, TComponent* AComponent,
+                                                  TcxComponentCollectionNotification AAction) {
+  if (FGroupsOldChangeEvent) FGroupsOldChangeEvent(Sender, AComponent, AAction);
+  PostRefresh(lbGroups);
+}
+
+void TdxBarCustomizationForm::aAddGroupExecute(TObject*) {
+  TdxBarGroup* group = nullptr;
+  {
+    BarManager->GroupList()->BeginUpdate();
+    TFinally done{[this] { BarManager->GroupList()->EndUpdate(); }};
+    group = BarManager->CreateGroup();
+    if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) {
+      group->SetName(designer->UniqueName(L"dxBarGroup"));
+      designer->SelectObject(group, soExclusive);
+    }
+  }
+  RefreshListBox(lbGroups);
+  for (int i = 0; i < lbGroups->Items()->Count(); ++i) lbGroups->SetSelected(i, lbGroups->Items()->GetObject(i) == group);
+  RefreshListBox(lbGroupItems);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::aDeleteGroupExecute(TObject*) {
+  const std::vector<TObject*> selected = CustFormSelectedObjects(lbGroups);
+  {
+    BarManager->BeginUpdate();
+    TFinally done{[this] {
+      BarManager->EndUpdate();
+      BarManager->SignalDesignerModified();
+    }};
+    for (TObject* group : selected) TObject::Free(group);
+  }
+  RefreshListBox(lbGroups);
+}
+
+void TdxBarCustomizationForm::aMoveGroupExecute(TObject* Sender) {
+  auto* action = dynamic_cast<TBasicAction*>(Sender);
+  const int direction = action && action->Tag() < 0 ? -1 : 1;
+  std::vector<TObject*> selected = CustFormSelectedObjects(lbGroups);
+  // The group nearest to where they move goes first, so that they keep their order.
+  if (direction > 0) std::reverse(selected.begin(), selected.end());
+  for (TObject* object : selected) {
+    auto* group = static_cast<TdxBarGroup*>(object);
+    const int index = group->Index() + direction;
+    if (index < 0 || index >= BarManager->GroupCount()) break;
+    group->SetIndex(index);
+  }
+  RefreshListBox(lbGroups);
+  for (int i = 0; i < lbGroups->Items()->Count(); ++i)
+    lbGroups->SetSelected(i, std::find(selected.begin(), selected.end(), lbGroups->Items()->GetObject(i)) != selected.end());
+  RefreshListBox(lbGroupItems);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::aAddGroupItemExecute(TObject*) {
+  TdxBarGroup* group = SelectedGroup();
+  if (!group) return;
+  TFinally signal{[this] { BarManager->SignalDesignerModified(); }};
+  TObjectPtr<TList> chosen(Make<TList>());
+  if (!dxBarShowAddGroupItems(group, chosen.get())) return;
+  FSelectedGroupItems.clear();
+  for (int i = 0; i < chosen->Count(); ++i)
+    if (auto* component = static_cast<TdxBarComponent*>(static_cast<TObject*>(chosen->Get(i)))) {
+      group->Add(component);
+      FSelectedGroupItems.push_back(component);
+    }
+  RefreshListBox(lbGroupItems);
+}
+
+void TdxBarCustomizationForm::aDeleteGroupItemExecute(TObject*) {
+  TdxBarGroup* group = SelectedGroup();
+  if (!group) return;
+  // Taken out of the group, not freed.
+  for (TObject* object : CustFormSelectedObjects(lbGroupItems))
+    if (auto* component = dynamic_cast<TdxBarComponent*>(object)) group->Remove(component);
+  FSelectedGroupItems.clear();
+  RefreshListBox(lbGroupItems);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* Sender) {
+  TdxBarGroup* group = SelectedGroup();
+  if (!group) return;
+  auto* action = dynamic_cast<TBasicAction*>(Sender);
+  const int direction = action && action->Tag() < 0 ? -1 : 1;
+  std::vector<TObject*> selected = CustFormSelectedObjects(lbGroupItems);
+  if (direction > 0) std::reverse(selected.begin(), selected.end());
+  for (TObject* object : selected) {
+    auto* component = dynamic_cast<TdxBarComponent*>(object);
+    const int index = component ? group->IndexOf(component) : -1;
+    if (index < 0 || index + direction < 0 || index + direction >= group->Count()) break;
+    group->Move(index, index + direction);
+  }
+  RefreshListBox(lbGroupItems);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
+                                                    TcxComponentCollectionNotification AAction) {
+  TdxBarCustomCustomizationForm::HandleItemListChanged(Sender, AComponent, AAction);
+  PostRefresh(LAllCommands);
+  PostRefresh(lbGroupItems);
+}
+
+void TdxBarCustomizationForm::PushListBoxSelection(TListBox* AListBox) {
+  IdxBarDesigner* designer = dxBarDesignerOf(BarManager);
+  if (!designer) return;
+  bool first = true;
+  for (TObject* object : CustFormSelectedObjects(AListBox))
+    if (auto* persistent = dynamic_cast<TPersistent*>(object)) {
+      designer->SelectObject(persistent, first ? soExclusive : soAdd);
+      first = false;
+    }
+}
+
+void TdxBarCustomizationForm::LAllCommandsClick(TObject*) { PushListBoxSelection(LAllCommands); }
+
+void TdxBarCustomizationForm::lbGroupsClick(TObject*) {
+  PushListBoxSelection(lbGroups);
+  RefreshListBox(lbGroupItems);
+  UpdateGroupActions();
+}
+
+void TdxBarCustomizationForm::lbGroupItemsClick(TObject*) {
+  FSelectedGroupItems.clear();
+  for (TObject* object : CustFormSelectedObjects(lbGroupItems))
+    if (auto* component = dynamic_cast<TComponent*>(object)) FSelectedGroupItems.push_back(component);
+  UpdateGroupActions();
+}
+
+namespace {
+
+// Ins adds, Del deletes, Ctrl+Up and Ctrl+Down move (and consume the key).
+void CustFormGroupKeys(Word& Key, TShiftState Shift, TAction* AAdd, TAction* ADelete, TAction* AUp, TAction* ADown) {
+  if (Key == VK_INSERT) {
+    AAdd->Execute();
+  } else if (Key == VK_DELETE) {
+    ADelete->Execute();
+  } else if (Shift.Contains(ssCtrl) && (Key == VK_UP || Key == VK_DOWN)) {
+    (Key == VK_UP ? AUp : ADown)->Execute();
+    Key = 0;
+  }
+}
+
+}  // namespace
+
+void TdxBarCustomizationForm::lbGroupsKeyDown(TObject*, Word& Key, TShiftState Shift) {
+  CustFormGroupKeys(Key, Shift, aAddGroup, aDeleteGroup, aMoveUpGroup, aMoveDownGroup);
+}
+
+void TdxBarCustomizationForm::lbGroupItemsKeyDown(TObject*, Word& Key, TShiftState Shift) {
+  CustFormGroupKeys(Key, Shift, aAddGroupItem, aDeleteGroupItem, aMoveUpGroupItem, aMoveDownGroupItem);
+}
+
+void TdxBarCustomizationForm::lbGroupsMeasureItem(TWinControl* Control, int, int& Height) {
+  auto* list = static_cast<TListBox*>(Control);
+  TCanvas* canvas = list->Canvas();
+  canvas->Font()->Assign(list->Font());
+  Height = canvas->TextHeight(L"Qq") + 2;
+}
+
+void TdxBarCustomizationForm::lbGroupsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState) {
+  auto* list = static_cast<TListBox*>(Control);
+  TCanvas* canvas = list->Canvas();
+  TObject* object = list->Items()->GetObject(Index);
+  TFontStyles style = canvas->Font()->Style();
+  if (list == lbGroups || dynamic_cast<TdxBarGroup*>(object))
+    style.Include(fsBold);
+  else
+    style.Exclude(fsBold);
+  canvas->Font()->SetStyle(style);
+  HDC dc = canvas->Handle();
+  SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(canvas->Font()->Color())));
+  SetBkColor(dc, static_cast<COLORREF>(ColorToRGB(canvas->Brush()->Color())));
+  const String text = list->Items()->Get(Index);
+  const RECT clip{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
+  ExtTextOutW(dc, Rect.Left + 2, Rect.Top + 1, ETO_OPAQUE | ETO_CLIPPED, &clip, text.c_str(),
+              static_cast<UINT>(text.size()), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// All commands (design time)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+String CustFormLinksText(TdxBarItem* AItem) { return IntToStr(AItem->LinkCount()) + L" link(s)"; }
+
+String CustFormShortCutText(TdxBarItem* AItem) { return AItem->ShortCut() ? ShortCutToText(AItem->ShortCut()) : String(); }
+
+}  // namespace
+
+void TdxBarCustomizationForm::AllCommandsWndProc(TMessage& Message) {
+  if (Message.Msg == dxWM_LB_SYNCHRONIZE()) {
+    TStrings* rows = LAllCommands->Items();
+    if (Message.WParam == 0) {
+      rows->BeginUpdate();
+      TFinally done{[rows] { rows->EndUpdate(); }};
+      rows->Clear();
+      const bool shortCutsOnly = CBShowCommandsWithShortCut->Checked();
+      for (int i = 0; i < BarManager->ItemCount(); ++i) {
+        TdxBarItem* item = BarManager->Items(i);
+        if (item->Category() < 0) continue;
+        // Only items whose class publishes a shortcut, while the box asks so.
+        if (shortCutsOnly && !item->ClassType()->FindProperty(L"ShortCut")) continue;
+        rows->AddObject(String(), item);
+      }
+    }
+    TCanvas* canvas = LAllCommands->Canvas();
+    canvas->Font()->Assign(LAllCommands->Font());
+    FAllCommandsNameWidth = FAllCommandsCaptionWidth = FAllCommandsLinksCountWidth = FAllCommandsShortCutWidth = 0;
+    for (int i = 0; i < rows->Count(); ++i) {
+      auto* item = dynamic_cast<TdxBarItem*>(rows->GetObject(i));
+      if (!item) continue;
+      FAllCommandsNameWidth = std::max(FAllCommandsNameWidth, canvas->TextWidth(item->Name()));
+      FAllCommandsCaptionWidth = std::max(FAllCommandsCaptionWidth, canvas->TextWidth(item->Caption()));
+      FAllCommandsLinksCountWidth = std::max(FAllCommandsLinksCountWidth, canvas->TextWidth(CustFormLinksText(item)));
+      FAllCommandsShortCutWidth = std::max(FAllCommandsShortCutWidth, canvas->TextWidth(CustFormShortCutText(item)));
+    }
+    LAllCommands->Invalidate();
+    const int extent =
+        FAllCommandsNameWidth + FAllCommandsCaptionWidth + FAllCommandsLinksCountWidth + FAllCommandsShortCutWidth + 40;
+    if (LAllCommands->HandleAllocated()) SendMessageW(LAllCommands->Handle(), LB_SETHORIZONTALEXTENT, extent, 0);
+  }
+  if (FAllCommandListBoxOldWndProc) FAllCommandListBoxOldWndProc(Message);
+}
+
+void TdxBarCustomizationForm::LAllCommandsDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState) {
+  TCanvas* canvas = LAllCommands->Canvas();
+  canvas->FillRect(Rect);
+  auto* item = dynamic_cast<TdxBarItem*>(LAllCommands->Items()->GetObject(Index));
+  if (!item) return;
+  const String texts[] = {item->Name(), item->Caption(), CustFormLinksText(item), CustFormShortCutText(item)};
+  const int widths[] = {FAllCommandsNameWidth, FAllCommandsCaptionWidth, FAllCommandsLinksCountWidth,
+                        FAllCommandsShortCutWidth};
+  const bool last = Index == LAllCommands->Items()->Count() - 1;
+  int x = 0;
+  for (int column = 0; column < 4; ++column) {
+    canvas->TextOut(x + 5, Rect.Top, texts[column]);
+    x += widths[column] + 10;
+    if (column == 3) break;
+    canvas->Pen()->SetColor(canvas->Font()->Color());
+    canvas->MoveTo(x, Rect.Top);
+    canvas->LineTo(x, Rect.Bottom);
+    if (last) {
+      // The column lines run on to the bottom of the list.
+      canvas->Pen()->SetColor(clWindowText);
+      canvas->MoveTo(x, Rect.Bottom);
+      canvas->LineTo(x, LAllCommands->ClientHeight());
+    }
+  }
+}
+
+void TdxBarCustomizationForm::LAllCommandsKeyDown(TObject*, Word& Key, TShiftState) {
+  if (Key != VK_DELETE) return;
+  // Del frees the selected items at once: the designer's own delete key.
+  std::vector<TdxBarItem*> selected;
+  for (int i = 0; i < LAllCommands->Items()->Count(); ++i)
+    if (LAllCommands->GetSelected(i))
+      if (auto* item = dynamic_cast<TdxBarItem*>(LAllCommands->Items()->GetObject(i))) selected.push_back(item);
+  if (selected.empty()) return;
+  BarManager->BeginUpdate();
+  {
+    TFinally done{[this] { BarManager->EndUpdate(); }};
+    for (TdxBarItem* item : selected) TObject::Free(item);
+  }
+  RefreshListBox(LAllCommands);
+  PushListBoxSelection(LAllCommands);
+  BarManager->SignalDesignerModified();
+}
+
+void TdxBarCustomizationForm::CBShowCommandsWithShortCutClick(TObject*) { RefreshListBox(LAllCommands); }
+
+void TdxBarCustomizationForm::lbBarsListClick(TObject*) { UpdateToolbarActions(); }
+
+void TdxBarCustomizationForm::lbBarsListDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
+  TCanvas* canvas = lbBarsList->Canvas();
+  const bool selected = State.Contains(odSelected);
+  canvas->Brush()->SetColor(selected ? clHighlight : lbBarsList->Color());
+  canvas->FillRect(Rect);
+  TdxBar* bar = GetToolbarAtRow(Index);
+  if (!bar) return;
+  const TRect box(Rect.Left + 1, Rect.Top, Rect.Left + 1 + Rect.Height(), Rect.Bottom);
+  PainterClass()->DrawCheckBox(canvas, box, bar->Visible(), true);
+  canvas->Font()->SetColor(selected ? clHighlightText : lbBarsList->Font()->Color());
+  canvas->Brush()->SetStyle(bsClear);
+  TRect text(box.Right + 3, Rect.Top, Rect.Right, Rect.Bottom);
+  String caption = bar->Caption();
+  canvas->TextRect(text, caption, {tfSingleLine, tfVerticalCenter, tfNoPrefix});
+  canvas->Brush()->SetStyle(bsSolid);
+}
+
+void TdxBarCustomizationForm::lbCategoriesClick(TObject*) { RefreshListBox(lbItems); }
+
+void TdxBarCustomizationForm::lbItemsClick(TObject*) {
+  const int row = lbItems->ItemIndex();
+  auto* item = row < 0 ? nullptr : dynamic_cast<TdxBarItem*>(lbItems->Items()->GetObject(row));
+  ShowItemDescription(item ? item->Description() : String());
+}
+
+void TdxBarCustomizationForm::lbItemsDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
+  TCanvas* canvas = lbItems->Canvas();
+  TdxBarCustomizationFormPainterClass painter = PainterClass();
+  auto* item = dynamic_cast<TdxBarItem*>(lbItems->Items()->GetObject(Index));
+  if (item) item->DrawInCommandList(canvas, Rect, State.Contains(odSelected));
+  if (Index == lbItems->Items()->Count() - 1) {
+    const TRect client = lbItems->ClientRect();
+    if (Rect.Bottom < client.Bottom) {
+      canvas->Brush()->SetColor(painter->BrushColors(false, item));
+      canvas->FillRect(TRect(Rect.Left, Rect.Bottom, Rect.Right, client.Bottom));
+    }
+  }
+  if (State.Contains(odFocused)) painter->DrawFocusedRect(canvas, Rect, item);
+}
+
+// ---------------------------------------------------------------------------
+// Options
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomizationForm::CBMenusShowRecentItemsFirstClick(TObject*) {
+  CBShowFullMenusAfterDelay->SetEnabled(CBMenusShowRecentItemsFirst->Checked());
+  if (!FLoadingOptions) BarManager->SetMenusShowRecentItemsFirst(CBMenusShowRecentItemsFirst->Checked());
+}
+
+void TdxBarCustomizationForm::CBShowFullMenusAfterDelayClick(TObject*) {
+  if (!FLoadingOptions) BarManager->SetShowFullMenusAfterDelay(CBShowFullMenusAfterDelay->Checked());
+}
+
+void TdxBarCustomizationForm::BResetUsageDataClick(TObject*) { BarManager->ResetUsageDataWithConfirmation(); }
+
+void TdxBarCustomizationForm::CBLargeIconsClick(TObject* Sender) {
+  if (auto* box = dynamic_cast<TCheckBox*>(Sender); box && !FLoadingOptions) BarManager->SetLargeIcons(box->Checked());
+}
+
+void TdxBarCustomizationForm::CBHint1Click(TObject*) {
+  if (!FLoadingOptions) BarManager->SetShowHint(CBHint1->Checked());
+}
+
+void TdxBarCustomizationForm::CBHint1ExClick(TObject*) {
+  CBHint2Ex->SetEnabled(CBHint1Ex->Checked());
+  if (!FLoadingOptions) BarManager->SetShowHint(CBHint1Ex->Checked());
+}
+
+void TdxBarCustomizationForm::CBHint2Click(TObject* Sender) {
+  if (auto* box = dynamic_cast<TCheckBox*>(Sender); box && !FLoadingOptions)
+    BarManager->SetShowShortCutInHint(box->Checked());
+}
+
+void TdxBarCustomizationForm::ComboBoxMenuAnimationsClick(TObject* Sender) {
+  auto* combo = dynamic_cast<TComboBox*>(Sender);
+  if (!combo || FLoadingOptions || combo->ItemIndex() < 0) return;
+  BarManager->SetMenuAnimations(static_cast<TdxBarMenuAnimations>(combo->ItemIndex()));
+}
+
+void TdxBarCustomizationForm::BCloseClick(TObject*) { Close(); }
+
+void TdxBarCustomizationForm::BHelpClick(TObject*) { RunHelpAction(); }
+
+// ---------------------------------------------------------------------------
+// Module
+// ---------------------------------------------------------------------------
+
+void dxBarCustFormInitialize() {
+  dxBarCustomizationFormClass() = TdxBarCustomizationFormClass::Of<TdxBarCustomizationForm>();
+}
+
+void dxBarCustFormFinalize() { dxBarCustomizationFormClass() = TdxBarCustomizationFormClass(); }

@@ -1,0 +1,690 @@
+#include "bars/customization/dxBarCustomCustomizationForm.h"
+
+#include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarFlatPainter.h"
+#include "bars/controls/dxBarOffice11Painter.h"
+#include "bars/controls/dxBarXPPainter.h"
+#include "bars/customization/dxBarItemEd.h"
+#include "bars/customization/dxBarNameEd.h"
+#include "bars/customization/dxBarPopupMenuEd.h"
+#include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarComponents.h"
+#include "bars/model/dxBarSelection.h"
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarStrs.h"
+#include "bars/model/dxBarToolbars.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "foundation/cxLookAndFeels.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/ImgList.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/StdCtrls.h"
+
+#include <typeinfo>
+
+namespace {
+
+struct TCustomizationFormState {
+  TdxBarCustomCustomizationForm* Form = nullptr;
+  // Set while the form's own destruction switches customizing off, so that
+  // the show/hide routine does not free the form a second time.
+  bool Closing = false;
+  UINT Synchronize = 0, SynchronizeSelection = 0, UpdateEvents = 0;
+};
+
+TCustomizationFormState& CustFormState() {
+  static TCustomizationFormState state;
+  return state;
+}
+
+// The form a manager's windows belong to: its main form in design mode, else its master form.
+TCustomForm* CustFormManagerForm(TdxBarManager* AManager) {
+  return AManager->Designing() ? AManager->MainForm() : AManager->MasterForm();
+}
+
+}  // namespace
+
+BEGIN_CLASS(TdxBarCustomCustomizationForm, TForm, nullptr)
+  using F = TdxBarCustomCustomizationForm;
+  b.Field(L"imgGroups", &F::imgGroups);
+  b.Field(L"alCustomize", &F::alCustomize);
+  b.Field(L"aNewToolBar", &F::aNewToolBar);
+  b.Field(L"aRenameToolBar", &F::aRenameToolBar);
+  b.Field(L"aDeleteToolBar", &F::aDeleteToolBar);
+  b.Field(L"aResetToolBar", &F::aResetToolBar);
+  b.Field(L"aAddItem", &F::aAddItem);
+  b.Field(L"aDeleteItem", &F::aDeleteItem);
+  b.Field(L"aMoveUpItem", &F::aMoveUpItem);
+  b.Field(L"aMoveDownItem", &F::aMoveDownItem);
+  b.Field(L"aSubMenuEditor", &F::aSubMenuEditor);
+  b.Field(L"aClearItemList", &F::aClearItemList);
+  b.Field(L"BarManager1", &F::BarManager1);
+  b.Field(L"CategoriesAdd", &F::CategoriesAdd);
+  b.Field(L"CategoriesInsert", &F::CategoriesInsert);
+  b.Field(L"CategoriesRename", &F::CategoriesRename);
+  b.Field(L"CategoriesVisible", &F::CategoriesVisible);
+  b.Field(L"CategoriesItemsVisible", &F::CategoriesItemsVisible);
+  b.Field(L"CategoriesDelete", &F::CategoriesDelete);
+  b.Field(L"CommandsAdd", &F::CommandsAdd);
+  b.Field(L"CommandsDelete", &F::CommandsDelete);
+  b.Field(L"CommandsClear", &F::CommandsClear);
+  b.Field(L"CommandsMoveUp", &F::CommandsMoveUp);
+  b.Field(L"CommandsMoveDown", &F::CommandsMoveDown);
+  b.Field(L"CommandsSubMenuEditor", &F::CommandsSubMenuEditor);
+  b.Field(L"CategoriesPopupMenu", &F::CategoriesPopupMenu);
+  b.Field(L"CommandsPopupMenu", &F::CommandsPopupMenu);
+  b.Method<&F::CategoriesAddClick>(L"CategoriesAddClick");
+  b.Method<&F::CategoriesInsertClick>(L"CategoriesInsertClick");
+  b.Method<&F::CategoriesRenameClick>(L"CategoriesRenameClick");
+  b.Method<&F::CategoriesVisibleClick>(L"CategoriesVisibleClick");
+  b.Method<&F::CategoriesItemsVisibleChange>(L"CategoriesItemsVisibleChange");
+  b.Method<&F::CategoriesDeleteClick>(L"CategoriesDeleteClick");
+  b.Method<&F::CategoriesPopupMenuPopup>(L"CategoriesPopupMenuPopup");
+  b.Method<&F::CommandsPopupMenuPopup>(L"CommandsPopupMenuPopup");
+  b.Method<&F::CommandsAddClick>(L"CommandsAddClick");
+  b.Method<&F::CommandsDeleteClick>(L"CommandsDeleteClick");
+  b.Method<&F::CommandsClearClick>(L"CommandsClearClick");
+  b.Method<&F::CommandsMoveUpClick>(L"CommandsMoveUpClick");
+  b.Method<&F::CommandsMoveDownClick>(L"CommandsMoveDownClick");
+  b.Method<&F::CommandsSubMenuEditorClick>(L"CommandsSubMenuEditorClick");
+  b.Method<&F::aNewToolBarExecute>(L"aNewToolBarExecute");
+  b.Method<&F::aRenameToolBarExecute>(L"aRenameToolBarExecute");
+  b.Method<&F::aDeleteToolBarExecute>(L"aDeleteToolBarExecute");
+  b.Method<&F::aResetToolBarExecute>(L"aResetToolBarExecute");
+  b.Method<&F::aAddItemExecute>(L"aAddItemExecute");
+  b.Method<&F::aDeleteItemExecute>(L"aDeleteItemExecute");
+  b.Method<&F::aMoveItemExecute>(L"aMoveItemExecute");
+  b.Method<&F::aSubMenuEditorExecute>(L"aSubMenuEditorExecute");
+  b.Method<&F::aClearItemListExecute>(L"aClearItemListExecute");
+END_CLASS
+
+TdxBarCustomCustomizationForm::TdxBarCustomCustomizationForm(TdxBarManager* ABarManager)
+    : TForm(nullptr), BarManager(ABarManager) {}
+
+TdxBarCustomCustomizationForm::~TdxBarCustomCustomizationForm() = default;
+
+void TdxBarCustomCustomizationForm::AfterConstruction() {
+  TForm::AfterConstruction();
+  SetPopupMode(pmAuto);
+  dxBarApplyManagerFont(this, BarManager);
+  OnClose = TCloseEvent::Bind<&TdxBarCustomCustomizationForm::FormClose>(this);
+  OnDestroy = TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::FormDestroy>(this);
+  OnShow = TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::FormShow>(this);
+  OnHide = TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::FormHide>(this);
+  if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) {
+    TObjectPtr<TdxObjectList> selection(Make<TdxObjectList>());
+    designer->GetSelection(selection.get());
+    for (int i = 0; i < selection->Count(); ++i)
+      if (auto* object = dynamic_cast<TPersistent*>(selection->Get(i))) FSelectionList.push_back(object);
+  }
+  FDesignedHeight = Height();
+  Constraints()->SetMinHeight(FDesignedHeight);
+  SetCaption(cxLookUpResourceString(&dxSBAR_CAPTION));
+  aNewToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TNEW));
+  aRenameToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TRENAME));
+  aDeleteToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TDELETE));
+  aResetToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TRESET));
+  for (auto [button, text] : {std::pair{CategoriesAdd, &dxSBAR_ADDEX}, std::pair{CommandsAdd, &dxSBAR_ADDEX},
+                              std::pair{CategoriesInsert, &dxSBAR_INSERTEX}, std::pair{CategoriesRename, &dxSBAR_RENAMEEX},
+                              std::pair{CategoriesVisible, &dxSBAR_VISIBLE}, std::pair{CategoriesDelete, &dxSBAR_DELETE},
+                              std::pair{CommandsDelete, &dxSBAR_DELETE}, std::pair{CommandsClear, &dxSBAR_CLEAR},
+                              std::pair{CommandsMoveUp, &dxSBAR_MOVEUP}, std::pair{CommandsMoveDown, &dxSBAR_MOVEDOWN},
+                              std::pair{CommandsSubMenuEditor, &dxSBAR_SUBMENUEDITOR}})
+    button->SetCaption(cxLookUpResourceString(text));
+  BarManager1->Font()->Assign(BarManager->Font());
+  FBarsOldChangeEvent = BarManager->Bars()->OnChange;
+  BarManager->Bars()->OnChange = TcxComponentCollectionChangeEvent::Bind<&TdxBarCustomCustomizationForm::HandleBarsChanged>(this);
+  FItemsOldChangeEvent = BarManager->ItemList()->OnComponentListChanged;
+  BarManager->ItemList()->OnComponentListChanged =
+      TcxComponentListChangeEvent::Bind<&TdxBarCustomCustomizationForm::HandleItemListChanged>(this);
+  PreparePages();
+  BarManagerStyleChanged();
+}
+
+void TdxBarCustomCustomizationForm::BeforeDestruction() {
+  // The windows come back before the window handle goes.
+  EnableDisabledWindows();
+  TForm::BeforeDestruction();
+}
+
+TColor TdxBarCustomCustomizationForm::GetCommandsListColor() {
+  return BarManager->GetPaintStyle() == bmsFlat ? clWindow : clBtnFace;
+}
+
+TdxBar* TdxBarCustomCustomizationForm::GetToolbarAtRow(int ARow) {
+  TListBox* list = GetToolbarsListBox();
+  if (!list || ARow < 0 || ARow >= list->Items()->Count()) return nullptr;
+  return dynamic_cast<TdxBar*>(list->Items()->GetObject(ARow));
+}
+
+TdxBar* TdxBarCustomCustomizationForm::SelectedBar() {
+  TListBox* list = GetToolbarsListBox();
+  if (!list) return nullptr;
+  if (!list->MultiSelect()) return GetToolbarAtRow(list->ItemIndex());
+  if (list->SelCount() != 1) return nullptr;
+  for (int i = 0; i < list->Items()->Count(); ++i)
+    if (list->GetSelected(i)) return GetToolbarAtRow(i);
+  return nullptr;
+}
+
+TdxBarCustomizationFormPainterClass TdxBarCustomCustomizationForm::PainterClass() {
+  // Exact classes: a descendant of a look keeps the standard entries.
+  const TdxBarPainter* painter = BarManager ? BarManager->PainterClass() : nullptr;
+  if (painter) {
+    const std::type_info& type = typeid(*painter);
+    if (type == typeid(TdxBarFlatPainter)) return TdxBarCustomizationFormFlatPainter::Instance();
+    if (type == typeid(TdxBarOffice11Painter)) return TdxBarCustomizationFormOffice11Painter::Instance();
+    if (type == typeid(TdxBarXPPainter)) return TdxBarCustomizationFormXPPainter::Instance();
+  }
+  return TdxBarCustomizationFormStandardPainter::Instance();
+}
+
+TcxCustomLookAndFeelPainterClass TdxBarCustomCustomizationForm::LookAndFeelPainter() {
+  return BarManager->LookAndFeel()->Painter();
+}
+
+void TdxBarCustomCustomizationForm::BarManagerStyleChanged() {
+  UpdateOptions();
+  RefreshListBoxes();
+  // The label menus look like the customized bars.
+  BarManager1->SetStyle(BarManager->Style());
+  BarManager1->LookAndFeel()->Assign(BarManager->LookAndFeel());
+  TColor back = clWindow, text = clWindowText;
+  if (BarManager1->Style() == bmsUseLookAndFeel) {
+    TcxCustomLookAndFeelPainterClass painter = LookAndFeelPainter();
+    back = painter->DefaultEditorBackgroundColor(false);
+    text = painter->DefaultEditorTextColor(false);
+    if (back == clDefault) back = clWindow;
+    if (text == clDefault) text = clWindowText;
+  }
+  for (TListBox* list : {GetToolbarsListBox(), CategoriesList()}) {
+    if (!list) continue;
+    list->SetColor(back);
+    list->Font()->SetColor(text);
+  }
+  if (TListBox* commands = GetCommandsListBox()) commands->SetColor(GetCommandsListColor());
+}
+
+void TdxBarCustomCustomizationForm::RunHelpAction() {
+  if (BarManager->Designing()) return;
+  BarManager->DoHelpButtonClick();
+  if (BarManager->HelpContext() != 0 && Application) Application->HelpContext(BarManager->HelpContext());
+}
+
+void TdxBarCustomCustomizationForm::UpdateVisibility(const WINDOWPOS& AWindowPos) {
+  if (!HandleAllocated()) return;
+  if (AWindowPos.flags & SWP_SHOWWINDOW)
+    ShowWindow(Handle(), SW_SHOW);
+  else if (AWindowPos.flags & SWP_HIDEWINDOW)
+    ShowWindow(Handle(), SW_HIDE);
+}
+
+void TdxBarCustomCustomizationForm::UpdateToolbarActions() {
+  TListBox* list = GetToolbarsListBox();
+  const bool one = SelectedBar() != nullptr;
+  aRenameToolBar->SetEnabled(one);
+  aResetToolBar->SetEnabled(one);
+  aDeleteToolBar->SetEnabled(list && list->SelCount() > 0);
+}
+
+void TdxBarCustomCustomizationForm::PostRefresh(TListBox* AListBox) {
+  if (AListBox && HandleAllocated())
+    PostMessageW(Handle(), WM_DXREFRESHLISTBOX, reinterpret_cast<WPARAM>(AListBox), 0);
+}
+
+void TdxBarCustomCustomizationForm::HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem,
+                                                      TcxComponentCollectionNotification AAction) {
+  if (FBarsOldChangeEvent) FBarsOldChangeEvent(Sender, AItem, AAction);
+  PostRefresh(GetToolbarsListBox());
+}
+
+void TdxBarCustomCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
+                                                          TcxComponentCollectionNotification AAction) {
+  if (FItemsOldChangeEvent) FItemsOldChangeEvent(Sender, AComponent, AAction);
+  PostRefresh(GetCommandsListBox());
+}
+
+void TdxBarCustomCustomizationForm::RestoreManagerHandlers() {
+  if (!BarManager) return;
+  BarManager->Bars()->OnChange = FBarsOldChangeEvent;
+  BarManager->ItemList()->OnComponentListChanged = FItemsOldChangeEvent;
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomCustomizationForm::aNewToolBarExecute(TObject*) {
+  BarManager->AddToolBar(false, true);
+  RefreshListBox(GetToolbarsListBox());
+}
+
+void TdxBarCustomCustomizationForm::aRenameToolBarExecute(TObject*) {
+  if (TdxBar* bar = SelectedBar()) BarManager->RenameToolBar(bar);
+  RefreshListBox(GetToolbarsListBox());
+}
+
+void TdxBarCustomCustomizationForm::aDeleteToolBarExecute(TObject*) {
+  TListBox* list = GetToolbarsListBox();
+  std::vector<TdxBar*> selected;
+  for (int i = 0; i < list->Items()->Count(); ++i)
+    if (list->GetSelected(i))
+      if (TdxBar* bar = GetToolbarAtRow(i)) selected.push_back(bar);
+  if (selected.empty()) return;
+  const String text = selected.size() < 2
+                          ? Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {selected[0]->Caption()})
+                          : cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBARS);
+  if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) == IDOK) {
+    BarManager->BeginUpdate();
+    TFinally done{[this] { BarManager->EndUpdate(); }};
+    for (TdxBar* bar : selected)
+      if (BarManager->Bars()->IndexOf(bar) >= 0) TObject::Free(bar);
+  }
+  RefreshListBox(list);
+  BringToFront();
+}
+
+void TdxBarCustomCustomizationForm::aResetToolBarExecute(TObject*) {
+  if (TdxBar* bar = SelectedBar()) BarManager->ResetToolBar(bar);
+  RefreshListBox(GetToolbarsListBox());
+  BringToFront();
+}
+
+int TdxBarCustomCustomizationForm::SelectedCategory() {
+  TListBox* categories = CategoriesList();
+  const int row = categories ? categories->ItemIndex() : -1;
+  return row < 0 ? -1 : BarManager->Categories()->IndexOf(categories->Items()->Get(row));
+}
+
+TdxBarItem* TdxBarCustomCustomizationForm::CommandAtRow(int ARow) {
+  TListBox* commands = GetCommandsListBox();
+  if (!commands || ARow < 0 || ARow >= commands->Items()->Count()) return nullptr;
+  return dynamic_cast<TdxBarItem*>(commands->Items()->GetObject(ARow));
+}
+
+void TdxBarCustomCustomizationForm::SelectCommand(TdxBarItem* AItem) {
+  TListBox* commands = GetCommandsListBox();
+  RefreshListBox(commands);
+  const int row = AItem ? commands->Items()->IndexOfObject(AItem) : -1;
+  commands->SetItemIndex(row);
+  if (commands->CanFocus()) commands->SetFocus();
+}
+
+void TdxBarCustomCustomizationForm::aAddItemExecute(TObject*) {
+  if (TdxBarItem* item = dxBarShowItemAddEditor(BarManager, SelectedCategory())) SelectCommand(item);
+}
+
+void TdxBarCustomCustomizationForm::aDeleteItemExecute(TObject*) {
+  TListBox* commands = GetCommandsListBox();
+  const int row = commands->ItemIndex();
+  if (TdxBarItem* item = CommandAtRow(row)) {
+    BarManager->BeginUpdate();
+    TFinally done{[this] { BarManager->EndUpdate(); }};
+    TObject::Free(item);
+  }
+  RefreshListBox(commands);
+  commands->SetItemIndex(std::min(row, commands->Items()->Count() - 1));
+  if (commands->CanFocus()) commands->SetFocus();
+}
+
+void TdxBarCustomCustomizationForm::aMoveItemExecute(TObject* Sender) {
+  auto* action = dynamic_cast<TBasicAction*>(Sender);
+  const int direction = action && action->Tag() < 0 ? -1 : 1;
+  const int row = GetCommandsListBox()->ItemIndex();
+  TdxBarItem* item = CommandAtRow(row);
+  TdxBarItem* neighbour = CommandAtRow(row + direction);
+  if (item && neighbour) BarManager->MoveItem(item->Index(), neighbour->Index());
+  SelectCommand(item);
+}
+
+void TdxBarCustomCustomizationForm::aSubMenuEditorExecute(TObject*) {
+  TListBox* commands = GetCommandsListBox();
+  if (commands->CanFocus()) commands->SetFocus();
+  if (auto* owner = dynamic_cast<IdxBarLinksOwner*>(CommandAtRow(commands->ItemIndex())))
+    if (TdxBarItemLinks* links = owner->GetItemLinks()) dxBarShowSubMenuEditor(links);
+}
+
+void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
+  TListBox* categories = CategoriesList();
+  const int category = categories ? categories->ItemIndex() : -1;
+  if (category < 0) return;
+  const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTOCLEARCOMMANDS),
+                             {BarManager->Categories()->Get(category)});
+  if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
+  TListBox* commands = GetCommandsListBox();
+  std::vector<TdxBarItem*> items;
+  for (int i = 0; i < commands->Items()->Count(); ++i)
+    if (auto* item = dynamic_cast<TdxBarItem*>(commands->Items()->GetObject(i))) items.push_back(item);
+  BarManager->BeginUpdate();
+  {
+    TFinally done{[this] { BarManager->EndUpdate(); }};
+    for (TdxBarItem* item : items) TObject::Free(item);
+  }
+  RefreshListBox(commands);
+  if (commands->CanFocus()) commands->SetFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Design-time popup menus
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomCustomizationForm::CategoryRowChanged(int ARow) {
+  TListBox* categories = CategoriesList();
+  categories->SetItemIndex(ARow);
+  RefreshListBox(GetCommandsListBox());
+  if (categories->CanFocus()) categories->SetFocus();
+}
+
+void TdxBarCustomCustomizationForm::CategoriesAddClick(TObject*) {
+  String name;
+  if (!dxBarShowNameEditor(name, 1, 0, nullptr, BarManager)) return;
+  BarManager->Categories()->Add(name);
+  RefreshListBox(CategoriesList());
+  CategoryRowChanged(CategoriesList()->Items()->Count() - 1);
+}
+
+void TdxBarCustomCustomizationForm::CategoriesInsertClick(TObject*) {
+  const int index = SelectedCategory();
+  if (index < 0) return;
+  String name;
+  if (!dxBarShowNameEditor(name, 1, 1, nullptr, BarManager)) return;
+  BarManager->Categories()->Insert(index, name);
+  RefreshListBox(CategoriesList());
+  CategoryRowChanged(CategoriesList()->Items()->IndexOf(name));
+}
+
+void TdxBarCustomCustomizationForm::CategoriesRenameClick(TObject*) {
+  const int index = SelectedCategory();
+  if (index < 0) return;
+  const int row = CategoriesList()->ItemIndex();
+  String name = BarManager->Categories()->Get(index);
+  if (!dxBarShowNameEditor(name, 1, 2, nullptr, BarManager)) return;
+  BarManager->Categories()->Put(index, name);
+  RefreshListBox(CategoriesList());
+  CategoryRowChanged(row);
+}
+
+void TdxBarCustomCustomizationForm::CategoriesVisibleClick(TObject*) {
+  const int index = SelectedCategory();
+  if (index < 0) return;
+  BarManager->SetCategoryVisibleFlag(index, CategoriesVisible->Down());
+  if (CategoriesList()->CanFocus()) CategoriesList()->SetFocus();
+}
+
+void TdxBarCustomCustomizationForm::CategoriesItemsVisibleChange(TObject*) {
+  const int index = SelectedCategory();
+  const int value = CategoriesItemsVisible->ItemIndex();
+  if (index < 0 || value < 0) return;
+  BarManager->SetCategoryItemsVisible(index, static_cast<TdxBarItemVisible>(value));
+  if (CategoriesList()->CanFocus()) CategoriesList()->SetFocus();
+}
+
+bool TdxBarCustomCustomizationForm::CanDeleteCategory() {
+  if (BarManager->Categories()->Count() < 2 || SelectedCategory() < 0) return false;
+  TListBox* commands = GetCommandsListBox();
+  for (int i = 0; i < commands->Items()->Count(); ++i) {
+    auto* item = dynamic_cast<IdxBarSelectableItem*>(commands->Items()->GetObject(i));
+    if (item && !item->MayBeDeleted(true)) return false;
+  }
+  return true;
+}
+
+void TdxBarCustomCustomizationForm::CategoriesDeleteClick(TObject*) {
+  if (!CanDeleteCategory()) return;
+  const int index = SelectedCategory();
+  const int row = CategoriesList()->ItemIndex();
+  const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTODELETECATEGORY), {BarManager->Categories()->Get(index)});
+  if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
+  if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) designer->SelectObject(BarManager, soExclusive);
+  BarManager->Categories()->Delete(index);
+  RefreshListBox(CategoriesList());
+  // The row at the same place, or the new last row when the last one went.
+  CategoryRowChanged(std::min(row, CategoriesList()->Items()->Count() - 1));
+}
+
+void TdxBarCustomCustomizationForm::CategoriesPopupMenuPopup(TObject*) {
+  const int index = SelectedCategory();
+  const bool selected = index >= 0;
+  CategoriesInsert->SetEnabled(selected);
+  CategoriesRename->SetEnabled(selected);
+  CategoriesVisible->SetEnabled(selected);
+  CategoriesVisible->SetDown(selected && BarManager->CategoryVisibleAt(index));
+  CategoriesItemsVisible->SetEnabled(selected);
+  if (selected) CategoriesItemsVisible->SetItemIndex(static_cast<int>(BarManager->CategoryItemsVisibleAt(index)));
+  CategoriesDelete->SetEnabled(CanDeleteCategory());
+}
+
+void TdxBarCustomCustomizationForm::CommandsPopupMenuPopup(TObject*) {
+  const std::pair<TdxBarButton*, TAction*> pairs[] = {
+      {CommandsAdd, aAddItem},           {CommandsDelete, aDeleteItem},     {CommandsClear, aClearItemList},
+      {CommandsMoveUp, aMoveUpItem},     {CommandsMoveDown, aMoveDownItem}, {CommandsSubMenuEditor, aSubMenuEditor}};
+  for (auto [button, action] : pairs) button->SetEnabled(action->Enabled());
+}
+
+void TdxBarCustomCustomizationForm::CommandsAddClick(TObject*) { aAddItem->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsDeleteClick(TObject*) { aDeleteItem->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsClearClick(TObject*) { aClearItemList->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsMoveUpClick(TObject*) { aMoveUpItem->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsMoveDownClick(TObject*) { aMoveDownItem->Execute(); }
+void TdxBarCustomCustomizationForm::CommandsSubMenuEditorClick(TObject*) { aSubMenuEditor->Execute(); }
+
+// ---------------------------------------------------------------------------
+// Window
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomCustomizationForm::CreateParams(TCreateParams& Params) {
+  TForm::CreateParams(Params);
+  Params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  Params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+  Params.WindowClass.style |= CS_OWNDC | CS_SAVEBITS;
+  if (TWinControl* owner = BarManager ? BarManager->OwnerControl() : nullptr)
+    if (owner->HandleAllocated()) Params.WndParent = owner->Handle();
+}
+
+void TdxBarCustomCustomizationForm::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_NCHITTEST) {
+    TForm::WndProc(Message);
+    // Only the height can be dragged.
+    switch (Message.Result) {
+      case HTLEFT:
+      case HTRIGHT: Message.Result = HTCLIENT; break;
+      case HTTOPLEFT:
+      case HTTOPRIGHT: Message.Result = HTTOP; break;
+      case HTBOTTOMLEFT:
+      case HTBOTTOMRIGHT: Message.Result = HTBOTTOM; break;
+      default: break;
+    }
+    return;
+  }
+  if (Message.Msg == WM_DXREFRESHLISTBOX) {
+    // Only a list box of this form: the message may have waited in the queue.
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (auto* list = dynamic_cast<TListBox*>(Components(i)); list && reinterpret_cast<WPARAM>(list) == Message.WParam)
+        RefreshListBox(list);
+    return;
+  }
+  TForm::WndProc(Message);
+  if (Message.Msg == WM_ACTIVATE && !ComponentState().Contains(csDestroying) && BarManager &&
+      !BarManager->InternalState().Contains(bisFormActivating)) {
+    TCustomForm* form = CustFormManagerForm(BarManager);
+    const HWND other = reinterpret_cast<HWND>(Message.LParam);
+    if (form && form->HandleAllocated() && form->Handle() != other)
+      SendMessageW(form->Handle(), WM_ACTIVATE, Message.WParam, Message.LParam);
+  }
+}
+
+void TdxBarCustomCustomizationForm::DestroyWindowHandle() {
+  EnableDisabledWindows();
+  TForm::DestroyWindowHandle();
+}
+
+void TdxBarCustomCustomizationForm::MouseWheelHandler(TMessage& Message) {
+  const POINT p{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+  HWND under = WindowFromPoint(p);
+  auto* list = dynamic_cast<TCustomListBox*>(FindControl(under));
+  RECT bounds{};
+  if (list && GetWindowRect(under, &bounds) && PtInRect(&bounds, p) &&
+      !dynamic_cast<TCustomListBox*>(ActiveControl())) {
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    // The page-scroll setting asks for "a page": scrolling by the rows the
+    // list shows, not by four thousand million lines.
+    const int itemHeight = std::max(1, static_cast<int>(SendMessageW(under, LB_GETITEMHEIGHT, 0, 0)));
+    const UINT page = static_cast<UINT>(std::max(1L, (bounds.bottom - bounds.top) / itemHeight));
+    if (lines == WHEEL_PAGESCROLL || lines > page) lines = page;
+    const short delta = static_cast<short>(HIWORD(Message.WParam));
+    for (UINT i = 0; i < lines; ++i) SendMessageW(under, WM_VSCROLL, delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    Message.Result = 1;
+    return;
+  }
+  TForm::MouseWheelHandler(Message);
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+// ---------------------------------------------------------------------------
+
+void TdxBarCustomCustomizationForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+
+void TdxBarCustomCustomizationForm::FormShow(TObject*) {
+  TdxBarManagerList* list = dxBarManagerList();
+  for (int i = 0; list && i < list->Count(); ++i) {
+    TdxBarManager* manager = list->ManagerAt(i);
+    TCustomForm* form = CustFormManagerForm(manager);
+    if (!form || form == this || !form->HandleAllocated()) continue;
+    if (manager != BarManager) manager->DisableFloatingBarWindows();
+    if (IsWindowEnabled(form->Handle())) {
+      EnableWindow(form->Handle(), FALSE);
+      FDisabledWindows.push_back(form->Handle());
+    }
+  }
+}
+
+void TdxBarCustomCustomizationForm::FormHide(TObject*) { EnableDisabledWindows(); }
+
+void TdxBarCustomCustomizationForm::EnableDisabledWindows() {
+  if (TdxBarManagerList* list = dxBarManagerList())
+    for (int i = 0; i < list->Count(); ++i) list->ManagerAt(i)->EnableFloatingBarWindows();
+  for (HWND window : std::exchange(FDisabledWindows, {}))
+    if (IsWindow(window)) EnableWindow(window, TRUE);
+}
+
+void TdxBarCustomCustomizationForm::FormDestroy(TObject*) {
+  TCustomizationFormState& s = CustFormState();
+  if (s.Form == this) s.Form = nullptr;
+  RestoreManagerHandlers();
+  if (!s.Closing && BarManager) {
+    s.Closing = true;
+    TFinally done{[&s] { s.Closing = false; }};
+    BarManager->Customizing(false);
+  }
+  if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) {
+    // Only what still exists: the user may have deleted a selected object
+    // meanwhile, so the pointers are compared, never followed.
+    std::vector<TPersistent*> live;
+    for (TPersistent* object : FSelectionList) {
+      bool found = object == BarManager;
+      for (int i = 0; !found && i < BarManager->ItemCount(); ++i) found = object == BarManager->Items(i);
+      for (int i = 0; !found && i < BarManager->GroupCount(); ++i) found = object == BarManager->Groups(i);
+      for (int i = 0; !found && i < BarManager->Bars()->Count(); ++i) found = object == BarManager->Bars()->Items(i);
+      if (found) live.push_back(object);
+    }
+    for (size_t i = 0; i < live.size(); ++i) designer->SelectObject(live[i], i == 0 ? soExclusive : soAdd);
+  }
+  FSelectionList.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Process routines
+// ---------------------------------------------------------------------------
+
+TdxBarCustomizationFormClass& dxBarCustomizationFormClass() {
+  static TdxBarCustomizationFormClass formClass;
+  return formClass;
+}
+
+TdxBarCustomCustomizationForm* dxBarGetCustomizationForm() { return CustFormState().Form; }
+
+bool dxBarCustomizationFormExists() { return CustFormState().Form != nullptr; }
+
+void dxBarRepaintOtherManagersBars(TdxBarManager* AManager) {
+  TdxBarManagerList* list = dxBarManagerList();
+  for (int i = 0; list && i < list->Count(); ++i) {
+    TdxBarManager* manager = list->ManagerAt(i);
+    if (manager == AManager) continue;
+    for (int j = 0; j < manager->Bars()->Count(); ++j) {
+      TdxBar* bar = manager->Bars()->Items(j);
+      IdxBarControl* control = bar->Visible() ? bar->Control() : nullptr;
+      HWND window = control ? control->BarWindow() : nullptr;
+      if (!window) continue;
+      if (auto* barControl = dynamic_cast<TCustomdxBarControl*>(control)) barControl->UpdateDoubleBuffered();
+      InvalidateRect(window, nullptr, TRUE);
+      SendMessageW(window, WM_NCPAINT, 1, 0);
+    }
+  }
+}
+
+void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow) {
+  TCustomizationFormState& s = CustFormState();
+  if (AShow) {
+    if (s.Form) return;
+    AManager->MergeOrUnmergeBars(nullptr, true);
+    if (AManager->OnShowCustomizingForm) AManager->OnShowCustomizingForm(AManager);
+    dxBarRepaintOtherManagersBars(AManager);
+    TdxBarCustomizationFormClass& formClass = dxBarCustomizationFormClass();
+    if (!formClass) return;
+    s.Form = formClass.Create(AManager);
+    s.Form->Show();
+    return;
+  }
+  if (!s.Closing) {
+    if (TdxBarCustomCustomizationForm* form = std::exchange(s.Form, nullptr)) {
+      // Freeing the form switches customizing off again: already off, it returns at once.
+      s.Closing = true;
+      TFinally done{[&s] { s.Closing = false; }};
+      TObject::Free(form);
+    }
+  }
+  if (TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor()) TObject::Free(editor);
+  if (AManager->OnHideCustomizingForm) AManager->OnHideCustomizingForm(AManager);
+  dxBarRepaintOtherManagersBars(AManager);
+  AManager->RestoreMergesAfterCustomizing();
+}
+
+void dxBarNotifyCustomizationFormStyleChanged() {
+  if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm()) form->BarManagerStyleChanged();
+}
+
+void dxBarUpdateCustomizationFormHelpButton() {
+  if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm()) form->UpdateHelpButton();
+}
+
+void dxBarUpdateCustomizationFormOptions() {
+  if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm()) form->UpdateOptions();
+}
+
+void dxBarApplyManagerFont(TCustomForm* AForm, TdxBarManager* AManager) {
+  if (!AForm || !AManager) return;
+  AForm->Font()->SetName(AManager->Font()->Name());
+  AForm->Font()->SetCharset(AManager->Font()->Charset());
+}
+
+UINT dxWM_LB_SYNCHRONIZE() { return CustFormState().Synchronize; }
+UINT dxWM_LB_SYNCHRONIZESELECTION() { return CustFormState().SynchronizeSelection; }
+UINT dxWM_LB_UPDATEEVENTS() { return CustFormState().UpdateEvents; }
+
+void dxBarCustomCustomizationFormInitialize() {
+  TCustomizationFormState& s = CustFormState();
+  s.Synchronize = RegisterWindowMessageW(L"dxWM_LB_SYNCHRONIZE");
+  s.SynchronizeSelection = RegisterWindowMessageW(L"dxWM_LB_SYNCHRONIZESELECTION");
+  s.UpdateEvents = RegisterWindowMessageW(L"dxWM_LB_UPDATEEVENTS");
+}
+
+void dxBarCustomCustomizationFormFinalize() {
+  TCustomizationFormState& s = CustFormState();
+  if (s.Form) TObject::Free(std::exchange(s.Form, nullptr));
+  dxBarCustomizationFormClass() = TdxBarCustomizationFormClass();
+}

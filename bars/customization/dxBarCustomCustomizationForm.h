@@ -1,0 +1,175 @@
+// The base of the modeless "Customize" window through which a user edits one
+// bar manager: its toolbars, categories and commands. The process holds at
+// most one such form; the routines below create, find, show and free it.
+#pragma once
+
+#include "bars/customization/dxBarCustomizationFormPainter.h"
+#include "foundation/cxClassesComponents.h"
+#include "platform/gui/Forms.h"
+
+#include <vector>
+
+class TAction;
+class TActionList;
+class TBasicAction;
+class TImageList;
+class TListBox;
+class TdxBar;
+class TdxBarButton;
+class TdxBarCombo;
+class TdxBarItem;
+class TdxBarPopupMenu;
+class TdxBarManager;
+class TcxCustomLookAndFeelPainter;
+using TcxCustomLookAndFeelPainterClass = const TcxCustomLookAndFeelPainter*;
+
+// Posted by the form to itself for a deferred full refresh of the list box in WParam.
+constexpr UINT WM_DXREFRESHLISTBOX = WM_APP + 104;
+
+class TdxBarCustomCustomizationForm : public TForm {
+  DECLARE_CLASS(TdxBarCustomCustomizationForm, TForm)
+  // Reads the stored definitions; the manager is known before.
+  explicit TdxBarCustomCustomizationForm(TdxBarManager* ABarManager);
+  ~TdxBarCustomCustomizationForm() override;
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+  TdxBarManager* BarManager = nullptr;
+
+  virtual void RunHelpAction();
+  virtual TColor GetCommandsListColor();
+  // The toolbar shown in a row of the toolbars list, nil out of range.
+  virtual TdxBar* GetToolbarAtRow(int ARow);
+  virtual TListBox* GetToolbarsListBox() = 0;
+  virtual TListBox* CategoriesList() = 0;
+  virtual TListBox* GetCommandsListBox() = 0;
+  virtual TdxBarCustomizationFormPainterClass PainterClass();
+  virtual void RefreshListBoxes() = 0;
+  virtual void PreparePages() {}
+  // Replaces the item list's change handler: the old one, then the commands list follows.
+  virtual void HandleItemListChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction);
+  virtual void RestoreManagerHandlers();
+  virtual void ShowItemDescription(const String&) {}
+  virtual void BarManagerStyleChanged();
+  virtual void DesignSelectionChanged(TObject* Sender) = 0;
+  virtual void SelectPage(int APageIndex) = 0;
+  virtual void SwitchToItemsPage() = 0;
+  virtual void UpdateHelpButton() = 0;
+  virtual void UpdateOptions() = 0;
+
+  TcxCustomLookAndFeelPainterClass LookAndFeelPainter();
+  // The designer's selection when the form opened.
+  const std::vector<TPersistent*>& SelectionList() const { return FSelectionList; }
+  // The single selected toolbar of the toolbars list, nil unless exactly one row is selected.
+  TdxBar* SelectedBar();
+  // Shows or hides the form with the main form (the show and hide flags of its position).
+  void UpdateVisibility(const WINDOWPOS& AWindowPos);
+  // The toolbar actions' enabled states follow the toolbars list's selection.
+  void UpdateToolbarActions();
+
+  // Stored components.
+  TImageList* imgGroups = nullptr;
+  TActionList* alCustomize = nullptr;
+  TAction* aNewToolBar = nullptr;
+  TAction* aRenameToolBar = nullptr;
+  TAction* aDeleteToolBar = nullptr;
+  TAction* aResetToolBar = nullptr;
+  TAction* aAddItem = nullptr;
+  TAction* aDeleteItem = nullptr;
+  TAction* aMoveUpItem = nullptr;
+  TAction* aMoveDownItem = nullptr;
+  TAction* aSubMenuEditor = nullptr;
+  TAction* aClearItemList = nullptr;
+
+  // The internal manager of the design-time popup menus beside the category
+  // and command labels, its buttons and the menus.
+  TdxBarManager* BarManager1 = nullptr;
+  TdxBarButton *CategoriesAdd = nullptr, *CategoriesInsert = nullptr, *CategoriesRename = nullptr,
+               *CategoriesVisible = nullptr, *CategoriesDelete = nullptr;
+  TdxBarCombo* CategoriesItemsVisible = nullptr;
+  TdxBarButton *CommandsAdd = nullptr, *CommandsDelete = nullptr, *CommandsClear = nullptr, *CommandsMoveUp = nullptr,
+               *CommandsMoveDown = nullptr, *CommandsSubMenuEditor = nullptr;
+  TdxBarPopupMenu *CategoriesPopupMenu = nullptr, *CommandsPopupMenu = nullptr;
+
+  // Popup menu handlers (design time).
+  void CategoriesAddClick(TObject* Sender);
+  void CategoriesInsertClick(TObject* Sender);
+  void CategoriesRenameClick(TObject* Sender);
+  void CategoriesVisibleClick(TObject* Sender);
+  void CategoriesItemsVisibleChange(TObject* Sender);
+  void CategoriesDeleteClick(TObject* Sender);
+  void CategoriesPopupMenuPopup(TObject* Sender);
+  // More than one category, one selected, and every command of the list may be deleted.
+  bool CanDeleteCategory();
+  void CommandsPopupMenuPopup(TObject* Sender);
+  void CommandsAddClick(TObject* Sender);
+  void CommandsDeleteClick(TObject* Sender);
+  void CommandsClearClick(TObject* Sender);
+  void CommandsMoveUpClick(TObject* Sender);
+  void CommandsMoveDownClick(TObject* Sender);
+  void CommandsSubMenuEditorClick(TObject* Sender);
+
+  // Action handlers.
+  void aNewToolBarExecute(TObject* Sender);
+  void aRenameToolBarExecute(TObject* Sender);
+  void aDeleteToolBarExecute(TObject* Sender);
+  void aResetToolBarExecute(TObject* Sender);
+  void aAddItemExecute(TObject* Sender);
+  void aDeleteItemExecute(TObject* Sender);
+  void aMoveItemExecute(TObject* Sender);
+  void aSubMenuEditorExecute(TObject* Sender);
+  void aClearItemListExecute(TObject* Sender);
+
+  void CreateParams(TCreateParams& Params) override;
+  void WndProc(TMessage& Message) override;
+  void DestroyWindowHandle() override;
+  void MouseWheelHandler(TMessage& Message) override;
+
+ protected:
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormDestroy(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormHide(TObject* Sender);
+  // The manager's index of the category selected in the categories list, -1 when none.
+  int SelectedCategory();
+  TdxBarItem* CommandAtRow(int ARow);
+  // Refreshes the commands list, selects the item's row and focuses the list.
+  void SelectCommand(TdxBarItem* AItem);
+  // Selects the category row, rebuilds the commands list and focuses the categories list.
+  void CategoryRowChanged(int ARow);
+  // Re-enables what the form disabled while shown.
+  void EnableDisabledWindows();
+  virtual void RefreshListBox(TListBox* AListBox) = 0;
+  // A full refresh of the list once the messages now queued are handled.
+  void PostRefresh(TListBox* AListBox);
+  void HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction);
+  // The designer's selection when the form opened; it comes back when the form goes.
+  std::vector<TPersistent*> FSelectionList;
+  TcxComponentCollectionChangeEvent FBarsOldChangeEvent;
+  TcxComponentListChangeEvent FItemsOldChangeEvent;
+
+ private:
+  std::vector<HWND> FDisabledWindows;
+  int FDesignedHeight = 0;
+};
+
+using TdxBarCustomizationFormClass = TClassOf<TdxBarCustomCustomizationForm, TdxBarManager*>;
+// The class dxBarShowCustomizationForm makes; the concrete form's module step sets it.
+TdxBarCustomizationFormClass& dxBarCustomizationFormClass();
+TdxBarCustomCustomizationForm* dxBarGetCustomizationForm();
+bool dxBarCustomizationFormExists();
+// Opens the form for the manager (nothing when one is open) or closes it.
+void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow);
+void dxBarNotifyCustomizationFormStyleChanged();
+void dxBarUpdateCustomizationFormHelpButton();
+void dxBarUpdateCustomizationFormOptions();
+// Copies the manager's font name and charset to the form's font.
+void dxBarApplyManagerFont(TCustomForm* AForm, TdxBarManager* AManager);
+// Repaints the toolbars of every live manager but AManager.
+void dxBarRepaintOtherManagersBars(TdxBarManager* AManager);
+// The list messages, registered by the module step.
+UINT dxWM_LB_SYNCHRONIZE();
+UINT dxWM_LB_SYNCHRONIZESELECTION();
+UINT dxWM_LB_UPDATEEVENTS();
+void dxBarCustomCustomizationFormInitialize();
+void dxBarCustomCustomizationFormFinalize();

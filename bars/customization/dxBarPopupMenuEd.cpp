@@ -1,0 +1,170 @@
+#include "bars/customization/dxBarPopupMenuEd.h"
+
+#include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarStrs.h"
+#include "foundation/cxClasses.h"
+
+namespace {
+
+TdxBarSubMenuEditor*& SubMenuEditorGlobal() {
+  static TdxBarSubMenuEditor* editor = nullptr;
+  return editor;
+}
+
+TWinControl* SubMenuEditorWindowOf(IdxBarControl* AControl) {
+  return AControl ? dynamic_cast<TWinControl*>(AControl->BarControlObject()) : nullptr;
+}
+
+}  // namespace
+
+BEGIN_CLASS(TdxBarSubMenuEditor, TForm, (ConstructWith<TdxBarSubMenuEditor, TComponent>))
+  using E = TdxBarSubMenuEditor;
+  b.Method<&E::FormActivate>(L"FormActivate");
+  b.Method<&E::FormClose>(L"FormClose");
+  b.Method<&E::FormDestroy>(L"FormDestroy");
+END_CLASS
+
+TdxBarSubMenuEditor::TdxBarSubMenuEditor(TComponent* AOwner) : TForm(AOwner) {}
+
+void TdxBarSubMenuEditor::CreateParams(TCreateParams& Params) {
+  TForm::CreateParams(Params);
+  Params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU;
+  Params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+  Params.WindowClass.style |= CS_OWNDC | CS_SAVEBITS;
+  // The customization form's owner; without a form, the manager's window.
+  if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm(); form && form->HandleAllocated())
+    Params.WndParent = GetWindow(form->Handle(), GW_OWNER);
+  else if (TWinControl* owner = FItemLinks && FItemLinks->BarManager() ? FItemLinks->BarManager()->OwnerControl() : nullptr;
+           owner && owner->HandleAllocated())
+    Params.WndParent = owner->Handle();
+}
+
+void TdxBarSubMenuEditor::SetItemLinks(TdxBarItemLinks* AValue) {
+  if (FItemLinks == AValue) return;
+  if (FItemLinksOwner) FItemLinksOwner->RemoveFreeNotification(this);
+  FItemLinks = AValue;
+  FItemLinksOwner = nullptr;
+  if (!AValue) {
+    Release();
+    return;
+  }
+  FItemLinksOwner = AValue->Owner();
+  if (FItemLinksOwner) FItemLinksOwner->FreeNotification(this);
+}
+
+void TdxBarSubMenuEditor::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FItemLinksOwner) {
+    FItemLinksOwner = nullptr;
+    // The links go with their owner: their window must not outlive them.
+    FItemLinks = nullptr;
+    Release();
+  }
+}
+
+void TdxBarSubMenuEditor::Release() {
+  if (ComponentState().Contains(csDestroying)) return;
+  if (HandleAllocated())
+    TForm::Release();
+  else
+    TObject::Free(this);
+}
+
+void TdxBarSubMenuEditor::PlaceSubMenu() {
+  TWinControl* menu = FItemLinks ? SubMenuEditorWindowOf(FItemLinks->BarControl()) : nullptr;
+  if (!menu || !menu->HandleAllocated()) return;
+  SetWindowPos(menu->Handle(), nullptr, Left(), Top() + Height(), 0, 0,
+               SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+void TdxBarSubMenuEditor::FormActivate(TObject*) {
+  if (!FItemLinks) return;
+  TdxBarManager* manager = FItemLinks->BarManager();
+  String error;
+  if (manager && manager->DraggedItem() && !FItemLinks->CanContainItem(manager->DraggedItem(), error)) return;
+  if (!FItemLinks->BarControl()) {
+    FItemLinks->CreateBarControl();
+    IdxBarControl* bar = FItemLinks->BarControl();
+    if (auto* window = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr) {
+      window->SetMenuOrigin(TPoint(Left(), Top() + Height()));
+      window->SetMenuOwnerSize(0, Height());
+      window->SetMenuShowAnimation(false);
+      window->ShowMenu();
+    }
+  }
+  if (TWinControl* menu = SubMenuEditorWindowOf(FItemLinks->BarControl())) {
+    FSubMenuWidth = menu->Width();
+    SetWidth(FSubMenuWidth);
+  }
+}
+
+void TdxBarSubMenuEditor::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+
+void TdxBarSubMenuEditor::FormDestroy(TObject*) {
+  if (FItemLinksOwner) FItemLinksOwner->RemoveFreeNotification(this);
+  if (FItemLinks && FItemLinks->BarControl()) FItemLinks->DestroyBarControl();
+  if (SubMenuEditorGlobal() == this) SubMenuEditorGlobal() = nullptr;
+}
+
+void TdxBarSubMenuEditor::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_MOVE:
+      TForm::WndProc(Message);
+      PlaceSubMenu();
+      return;
+    case WM_GETMINMAXINFO: {
+      TForm::WndProc(Message);
+      // Neither resizable nor maximizable: the height stays, the width is the menu's.
+      auto* info = reinterpret_cast<MINMAXINFO*>(Message.LParam);
+      TWinControl* menu = FItemLinks ? SubMenuEditorWindowOf(FItemLinks->BarControl()) : nullptr;
+      const int width = menu ? menu->Width() : FSubMenuWidth;
+      info->ptMaxSize = POINT{width, Height()};
+      info->ptMinTrackSize = POINT{width, Height()};
+      info->ptMaxTrackSize = POINT{width, Height()};
+      return;
+    }
+    case WM_NCLBUTTONDOWN:
+      TForm::WndProc(Message);
+      if (Message.WParam == HTCLOSE) {
+        if (TWinControl* menu = FItemLinks ? SubMenuEditorWindowOf(FItemLinks->BarControl()) : nullptr)
+          if (menu->HandleAllocated()) ShowWindow(menu->Handle(), SW_HIDE);
+      } else if (OnActivate) {
+        OnActivate(this);
+      }
+      return;
+    case WM_SHOWWINDOW:
+      TForm::WndProc(Message);
+      if (Message.WParam && HandleAllocated()) {
+        // Into the work area of the monitor nearest to the top-left corner.
+        RECT r{};
+        GetWindowRect(Handle(), &r);
+        MONITORINFO info{sizeof(MONITORINFO)};
+        if (GetMonitorInfoW(MonitorFromPoint(POINT{r.left, r.top}, MONITOR_DEFAULTTONEAREST), &info))
+          SetBounds(std::max<int>(r.left, info.rcWork.left), std::max<int>(r.top, info.rcWork.top), Width(), Height());
+      }
+      return;
+    default: TForm::WndProc(Message);
+  }
+}
+
+TdxBarSubMenuEditor* dxBarGetSubMenuEditor() { return SubMenuEditorGlobal(); }
+
+void dxBarShowSubMenuEditor(TdxBarItemLinks* AItemLinks) {
+  TdxBarManager* manager = AItemLinks ? AItemLinks->BarManager() : nullptr;
+  if (!manager) return;
+  manager->Customizing(true);
+  if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm(); form && manager->IsCustomizing())
+    form->SwitchToItemsPage();
+  TdxBarSubMenuEditor*& editor = SubMenuEditorGlobal();
+  if (!editor) {
+    editor = Make<TdxBarSubMenuEditor>(nullptr);
+    editor->SetCaption(cxLookUpResourceString(&dxSBAR_SUBMENUEDITORCAPTION));
+  }
+  editor->SetClientHeight(0);
+  editor->SetItemLinks(AItemLinks);
+  dxBarFlushMouseMessages();
+  editor->Show();
+}

@@ -1,0 +1,454 @@
+#include "bars/customization/dxBarAddGroupItemsEd.h"
+#include "bars/customization/dxBarCustForm.h"
+#include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarNameEd.h"
+#include "bars/model/dxBar.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarSubItems.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Messaging.h"
+#include "platform/gui/StdCtrls.h"
+#include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+TEST_F(TCustomizationFormTest, DoubleClickOnTheDockOpensTheRunTimePagesAndCloseFreesTheForm) {
+  TChangeCounter shown, hidden;
+  Manager->OnShowCustomizingForm = shown.Event();
+  Manager->OnHideCustomizingForm = hidden.Event();
+  DoubleClickTopDock();
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(Manager->IsRunTimeCustomizing());
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  EXPECT_EQ(shown.Count, 1);
+  // At run time the user sees three pages, the first one active.
+  std::vector<String> tabs;
+  for (TTabSheet* sheet : {form->tsToolbars, form->tsItems, form->tsOptions, form->tsCommands, form->tsGroups,
+                           form->TabSheet1})
+    if (sheet->TabVisible()) tabs.push_back(sheet->Caption());
+  EXPECT_EQ(tabs, (std::vector<String>{L" Toolbars ", L" Commands ", L" Options "}));
+  EXPECT_EQ(form->PageControl->ActivePage(), form->tsToolbars);
+  EXPECT_EQ(form->Caption(), L"Customize");
+  EXPECT_EQ(form->BClose->Caption(), L"Close");
+  // The stored definition's Close button stays at the right margin.
+  EXPECT_EQ(form->BClose->Left() + form->BClose->Width(), form->Panel1->Width() - 6);
+  ASSERT_EQ(form->lbBarsList->Items()->Count(), 1);
+  EXPECT_EQ(form->lbBarsList->Items()->Get(0), L"Standard");
+  // A manager made in code was not read from a definition: no Reset button.
+  EXPECT_FALSE(form->BBarReset->Visible());
+  // The customized form is disabled while the form is open, and owns it.
+  EXPECT_FALSE(IsWindowEnabled(Form->Handle()));
+  EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), Form->Handle());
+
+  // Selecting the toolbar enables its actions; the Reset button stays hidden.
+  form->lbBarsList->SetSelected(0, true);
+  form->UpdateToolbarActions();
+  EXPECT_TRUE(form->aRenameToolBar->Enabled());
+  EXPECT_FALSE(form->BBarReset->Visible());
+
+  ClickControl(form->BClose);
+  PumpUntil([] { return dxBarGetCustomizationForm() == nullptr; });
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_FALSE(Manager->IsRunTimeCustomizing());
+  EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+  EXPECT_EQ(hidden.Count, 1);
+}
+
+TEST_F(TCustomizationFormTest, AManagerThatMayNotBeCustomizedOffersNoForm) {
+  Manager->SetCanCustomize(false);
+  DoubleClickTopDock();
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_FALSE(Manager->IsRunTimeCustomizing());
+}
+
+TEST_F(TCustomizationFormTest, OneFormAtATimeAndTheManagerClosesItOnce) {
+  TChangeCounter hidden;
+  Manager->OnHideCustomizingForm = hidden.Event();
+  Manager->Customizing(true);
+  TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
+  ASSERT_NE(form, nullptr);
+  // Another manager cannot open its own form meanwhile, nor is it left customizing.
+  auto other = MakeOwned<TCustomizedForm>(nullptr);
+  auto* otherManager = Make<TdxBarManager>(other.get());
+  otherManager->Customizing(true);
+  EXPECT_FALSE(otherManager->IsRunTimeCustomizing());
+  EXPECT_EQ(dxBarGetCustomizationForm(), form);
+  dxBarShowCustomizationForm(Manager, true);
+  EXPECT_EQ(dxBarGetCustomizationForm(), form);
+
+  const LONG_PTR style = GetWindowLongPtrW(form->Handle(), GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+  EXPECT_NE(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+
+  Manager->Customizing(false);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_EQ(hidden.Count, 1);
+  EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+}
+
+TEST_F(TCustomizationFormTest, TheFrameSizesOnlyTheHeight) {
+  Manager->Customizing(true);
+  TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
+  ASSERT_NE(form, nullptr);
+  RECT r{};
+  GetWindowRect(form->Handle(), &r);
+  const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+  const struct {
+    int X, Y;
+    LRESULT Expected;
+  } cases[] = {
+      {r.left + 1, midY, HTCLIENT},    {r.right - 2, midY, HTCLIENT},  {r.left + 1, r.bottom - 2, HTBOTTOM},
+      {r.right - 2, r.bottom - 2, HTBOTTOM}, {r.left + 1, r.top + 1, HTTOP}, {r.right - 2, r.top + 1, HTTOP},
+      {midX, r.bottom - 2, HTBOTTOM},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(c.X, c.Y)), c.Expected)
+        << c.X - r.left << "," << c.Y - r.top;
+  EXPECT_EQ(form->Constraints()->MinHeight(), form->Height());
+}
+
+TEST_F(TCustomizationFormTest, OptionBoxesWriteTheManagerAndFollowItsStyle) {
+  Manager->SetStyle(bmsStandard);
+  Manager->SetMenuAnimations(maFade);
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  form->PageControl->SetActivePage(form->tsOptions);
+  PumpQueuedMessages();
+  EXPECT_TRUE(form->StandardOptionsPanel->Visible());
+  EXPECT_FALSE(form->EnhancedOptionsPanel->Visible());
+  EXPECT_EQ(form->ComboBoxMenuAnimations->ItemIndex(), 4);
+  EXPECT_EQ(form->ComboBoxMenuAnimations->Items()->Count(), 5);
+
+  const bool large = Manager->LargeIcons();
+  ClickControl(form->CBLargeIcons);
+  EXPECT_EQ(Manager->LargeIcons(), !large);
+  EXPECT_EQ(form->CBLargeIconsEx->Checked(), !large);
+
+  // Another style shows the other panel, which keeps the fifth animation.
+  Manager->SetStyle(bmsFlat);
+  PumpQueuedMessages();
+  EXPECT_FALSE(form->StandardOptionsPanel->Visible());
+  EXPECT_TRUE(form->EnhancedOptionsPanel->Visible());
+  EXPECT_EQ(form->ComboBoxMenuAnimationsEx->ItemIndex(), 4);
+  // The shortcut box follows the tool-tip box.
+  Manager->SetShowHint(true);
+  ClickControl(form->CBHint1Ex);
+  EXPECT_FALSE(Manager->ShowHint());
+  EXPECT_FALSE(form->CBHint2Ex->Enabled());
+  const bool recent = Manager->MenusShowRecentItemsFirst();
+  ClickControl(form->CBMenusShowRecentItemsFirst);
+  EXPECT_EQ(Manager->MenusShowRecentItemsFirst(), !recent);
+  EXPECT_EQ(form->CBShowFullMenusAfterDelay->Enabled(), !recent);
+}
+
+TEST_F(TCustomizationFormTest, TheFormPaintsCommandsWithThePainterOfTheBarsLook) {
+  const struct {
+    TdxBarManagerStyle Style;
+    TdxBarCustomizationFormPainterClass Expected;
+  } cases[] = {
+      {bmsStandard, TdxBarCustomizationFormStandardPainter::Instance()},
+      {bmsEnhanced, TdxBarCustomizationFormStandardPainter::Instance()},
+      {bmsFlat, TdxBarCustomizationFormFlatPainter::Instance()},
+      {bmsOffice11, TdxBarCustomizationFormOffice11Painter::Instance()},
+  };
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  for (const auto& c : cases) {
+    Manager->SetStyle(c.Style);
+    EXPECT_EQ(form->PainterClass(), c.Expected) << EnumName(c.Style);
+  }
+  // The commands list's colour follows the flat look.
+  EXPECT_EQ(form->lbItems->Color(), clBtnFace);
+  Manager->SetStyle(bmsFlat);
+  EXPECT_EQ(form->lbItems->Color(), clWindow);
+}
+
+namespace {
+
+class TDesignedCustForm : public TForm {
+ public:
+  explicit TDesignedCustForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
+};
+
+int CustFormAnswerOk(HWND, const String&, const String&, UINT) { return IDOK; }
+
+}  // namespace
+
+TEST(TCustomizationFormDesignTest, DesignModeShowsAllPagesAndEditsCategoriesThroughTheModifyMenus) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  ASSERT_TRUE(manager->Designing());
+  manager->Categories()->Add(L"File");
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  EXPECT_TRUE(custom->tsCommands->TabVisible());
+  EXPECT_TRUE(custom->tsGroups->TabVisible());
+  EXPECT_FALSE(custom->TabSheet1->TabVisible());
+  EXPECT_FALSE(custom->BResetUsageData->Enabled());
+  std::vector<TdxBarPopupMenu*> menus;
+  for (int i = 0; i < custom->ComponentCount(); ++i)
+    if (auto* button = dynamic_cast<TCheckableButton*>(custom->Components(i))) {
+      menus.push_back(button->DropDownMenu());
+      EXPECT_EQ(button->Caption(), L"... modify");
+    }
+  EXPECT_EQ(menus, (std::vector<TdxBarPopupMenu*>{custom->CategoriesPopupMenu, custom->CommandsPopupMenu}));
+  EXPECT_EQ(custom->CategoriesAdd->Caption(), L"Add...");
+
+  const int count = manager->Categories()->Count();
+  TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
+    TypeInto(d->EName, L"Tools");
+    ClickButton(d->BOK);
+  }});
+  custom->CategoriesAddClick(nullptr);
+  ASSERT_EQ(manager->Categories()->Count(), count + 1);
+  EXPECT_EQ(manager->Categories()->Get(count), L"Tools");
+  EXPECT_EQ(custom->lbCategories->ItemIndex(), count);
+  // The menu's states follow the selected category.
+  custom->CategoriesPopupMenuPopup(nullptr);
+  EXPECT_TRUE(custom->CategoriesRename->Enabled());
+  EXPECT_TRUE(custom->CategoriesDelete->Enabled());
+
+  // Deleting the last row selects the new last row.
+  const TMessageBoxFunction previous = SetMessageBoxFunction(&CustFormAnswerOk);
+  custom->CategoriesDeleteClick(nullptr);
+  SetMessageBoxFunction(previous);
+  EXPECT_EQ(manager->Categories()->Count(), count);
+  EXPECT_EQ(custom->lbCategories->ItemIndex(), count - 1);
+  dxBarShowCustomizationForm(manager, false);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+}
+
+TEST(TCustomizationFormDesignTest, AllCommandsListsCategorizedItemsAndFiltersByPublishedShortCut) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->Categories()->Add(L"File");
+  TdxBarButton* open = manager->AddButton();
+  open->SetName(L"btnOpen");
+  open->SetCaption(L"Open");
+  open->SetShortCut(TextToShortCut(L"Ctrl+O"));
+  auto* more = static_cast<TdxBarSubItem*>(manager->AddItem(TdxBarSubItem::StaticClass()));
+  more->SetName(L"subMore");
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsCommands);
+  PumpQueuedMessages();
+  auto rows = [custom] {
+    std::vector<TObject*> objects;
+    for (int i = 0; i < custom->LAllCommands->Items()->Count(); ++i)
+      objects.push_back(custom->LAllCommands->Items()->GetObject(i));
+    return objects;
+  };
+  // Checked: only items whose class publishes a shortcut.
+  EXPECT_TRUE(custom->CBShowCommandsWithShortCut->Checked());
+  EXPECT_EQ(rows(), (std::vector<TObject*>{open}));
+  custom->CBShowCommandsWithShortCut->SetChecked(false);
+  EXPECT_EQ(rows(), (std::vector<TObject*>{open, more}));
+  // The horizontal extent is the four widest columns + 40.
+  TCanvas* canvas = custom->LAllCommands->Canvas();
+  const int expected = std::max(canvas->TextWidth(L"btnOpen"), canvas->TextWidth(L"subMore")) +
+                       canvas->TextWidth(L"Open") + canvas->TextWidth(L"0 link(s)") +
+                       canvas->TextWidth(ShortCutToText(open->ShortCut())) + 40;
+  EXPECT_EQ(SendMessageW(custom->LAllCommands->Handle(), LB_GETHORIZONTALEXTENT, 0, 0), expected);
+  // Del frees the selected items without a question.
+  custom->LAllCommands->SetSelected(0, true);
+  PostMessageW(custom->LAllCommands->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+  PumpQueuedMessages();
+  EXPECT_EQ(manager->GetItemByName(L"btnOpen"), nullptr);
+  EXPECT_EQ(rows(), (std::vector<TObject*>{more}));
+  dxBarShowCustomizationForm(manager, false);
+}
+
+TEST(TCustomizationFormDesignTest, GroupsPageAddsGroupsAndSelectsExactlyTheAddedItems) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  std::vector<TdxBarButton*> buttons;
+  for (const wchar_t* caption : {L"Open", L"Save", L"Print"}) {
+    buttons.push_back(manager->AddButton());
+    buttons.back()->SetCaption(caption);
+  }
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsGroups);
+  custom->aAddGroup->Execute();
+  ASSERT_EQ(manager->GroupCount(), 1);
+  TdxBarGroup* first = manager->Groups(0);
+  EXPECT_EQ(custom->SelectedGroup(), first);
+  EXPECT_TRUE(custom->aAddGroupItem->Enabled());
+
+  std::vector<String> rows;
+  TModalScript<TfrmAddGroupItems> pick({[&](TfrmAddGroupItems* d) {
+    for (int i = 0; i < d->lbGroupItems->Items()->Count(); ++i) rows.push_back(d->lbGroupItems->Items()->Get(i));
+    d->lbGroupItems->SetSelected(1, true);
+    d->lbGroupItems->SetSelected(3, true);
+    ClickButton(d->btnOk);
+  }});
+  custom->aAddGroupItem->Execute();
+  // With one group the list starts with the first category's header.
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], L"~" + manager->Categories()->Get(0));
+  ASSERT_EQ(first->Count(), 2);
+  EXPECT_EQ(first->Items(0), buttons[0]);
+  EXPECT_EQ(first->Items(1), buttons[2]);
+  std::vector<bool> selected;
+  for (int i = 0; i < custom->lbGroupItems->Items()->Count(); ++i) selected.push_back(custom->lbGroupItems->GetSelected(i));
+  EXPECT_EQ(selected, (std::vector<bool>{true, true}));
+
+  // A second group is offered the first one under the groups header.
+  custom->aAddGroup->Execute();
+  ASSERT_EQ(manager->GroupCount(), 2);
+  rows.clear();
+  TModalScript<TfrmAddGroupItems> look({[&](TfrmAddGroupItems* d) {
+    for (int i = 0; i < d->lbGroupItems->Items()->Count(); ++i) rows.push_back(d->lbGroupItems->Items()->Get(i));
+    ClickButton(d->btnCancel);
+  }});
+  custom->aAddGroupItem->Execute();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], L"~< Groups >");
+  EXPECT_EQ(rows[1], first->Name());
+  // Removing from the group keeps the items.
+  custom->lbGroups->SetSelected(1, false);
+  custom->lbGroups->SetSelected(0, true);
+  custom->lbGroupsClick(nullptr);
+  // The form kept the added items selected; the user narrows it to the first.
+  ASSERT_EQ(custom->lbGroupItems->SelCount(), 2);
+  custom->lbGroupItems->SetSelected(1, false);
+  custom->lbGroupItemsClick(nullptr);
+  custom->aDeleteGroupItem->Execute();
+  ASSERT_EQ(first->Count(), 1);
+  EXPECT_EQ(first->Items(0), buttons[2]);
+  EXPECT_EQ(manager->ItemCount(), 3);
+  dxBarShowCustomizationForm(manager, false);
+}
+
+namespace {
+
+// A form designer that had two items selected and records what it is asked to select.
+class TCustFormDesigner : public IdxBarDesigner {
+ public:
+  bool CanDeleteComponent(TComponent*) override { return true; }
+  TdxBarSelectionStatus GetSelectionStatus(TPersistent*) override { return ssUnselected; }
+  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
+    Selected.push_back({AObject, AOperation});
+  }
+  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
+  void ShowDefaultEventHandler(TComponent*) override {}
+  void GetSelection(TdxObjectList* AList) override {
+    for (TObject* object : Initial) AList->Add(object);
+  }
+  std::vector<TObject*> Initial;
+  std::vector<std::pair<TPersistent*, TdxBarSelectionOperation>> Selected;
+  static inline TCustFormDesigner* Current = nullptr;
+  static IdxBarDesigner* Lookup(TdxBarManager*) { return Current; }
+};
+
+}  // namespace
+
+TEST(TCustomizationFormDesignTest, ClosingGivesTheDesignerItsSelectionBackWithoutTheDeletedObjects) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  TdxBarButton* kept = manager->AddButton();
+  TdxBarButton* deleted = manager->AddButton();
+  TCustFormDesigner designer;
+  designer.Initial = {deleted, kept};
+  TCustFormDesigner::Current = &designer;
+  TScopedHook<TdxBarDesignerLookup> lookup{dxBarDesignerLookup(), &TCustFormDesigner::Lookup};
+  dxBarShowCustomizationForm(manager, true);
+  ASSERT_NE(dxBarGetCustomizationForm(), nullptr);
+  TObject::Free(deleted);
+  designer.Selected.clear();
+  dxBarShowCustomizationForm(manager, false);
+  EXPECT_EQ(designer.Selected, (std::vector<std::pair<TPersistent*, TdxBarSelectionOperation>>{{kept, soExclusive}}));
+  TCustFormDesigner::Current = nullptr;
+}
+
+TEST_F(TCustomizationFormTest, TheWheelOverAnUnfocusedListScrollsItAtMostAPageEvenWhenTheSettingSaysAPage) {
+  for (int i = 0; i < 40; ++i) Manager->AddToolBar()->SetCaption(L"Bar " + IntToStr(i));
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  form->SetActiveControl(form->BClose);
+  PumpQueuedMessages();
+  HWND list = form->lbBarsList->Handle();
+  UINT saved = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &saved, 0);
+  const struct {
+    UINT Lines;
+    short Delta;
+    int ExpectedTop;
+  } cases[] = {{2, -WHEEL_DELTA, 2}, {2, WHEEL_DELTA, 0}, {WHEEL_PAGESCROLL, -WHEEL_DELTA, -1}};
+  for (const auto& c : cases) {
+    SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, c.Lines, nullptr, 0);
+    const TPoint at = form->lbBarsList->ClientToScreen(TPoint(10, 10));
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, c.Delta), MAKELPARAM(at.X, at.Y));
+    const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    if (c.ExpectedTop >= 0) {
+      EXPECT_EQ(top, c.ExpectedTop) << c.Lines;
+    } else {
+      // One page: the rows the list shows, not four thousand million lines.
+      const int rows = form->lbBarsList->ClientHeight() / form->lbBarsList->ItemHeight();
+      EXPECT_GE(top, rows - 1);
+      EXPECT_LE(top, rows + 1);
+    }
+  }
+  SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
+}
+
+TEST(TCustomizationFormDesignTest, TheModifyButtonDropsItsMenuDownAndIsDownWhileItShows) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->Categories()->Add(L"File");
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsItems);
+  PumpQueuedMessages();
+  TCheckableButton* button = nullptr;
+  for (int i = 0; i < custom->ComponentCount() && !button; ++i) button = dynamic_cast<TCheckableButton*>(custom->Components(i));
+  ASSERT_NE(button, nullptr);
+  // Its left edge follows its label.
+  EXPECT_EQ(button->Left(), custom->LabelCategories->Left() + custom->LabelCategories->Width() + 5);
+
+  bool downWhileOpen = false, menuShown = false, insertEnabled = true;
+  HWND helper = nullptr;
+  helper = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != WM_APP) {
+      m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
+      return;
+    }
+    downWhileOpen = button->Down();
+    IdxBarControl* bar = custom->CategoriesPopupMenu->ItemLinks()->BarControl();
+    auto* window = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr;
+    menuShown = window != nullptr;
+    insertEnabled = custom->CategoriesInsert->Enabled();
+    if (window) window->HideMenu();
+  });
+  PostMessageW(helper, WM_APP, 0, 0);
+  const TPoint at = button->ClientToScreen(TPoint(button->Width() / 2, button->Height() / 2));
+  HWND parent = button->Parent()->Handle();
+  POINT client{at.X, at.Y};
+  ScreenToClient(parent, &client);
+  SetCursorPos(at.X, at.Y);
+  SendMessageW(parent, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  SendMessageW(parent, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  PumpQueuedMessages();
+  DeallocateHWnd(helper);
+  EXPECT_TRUE(menuShown);
+  EXPECT_TRUE(downWhileOpen);
+  EXPECT_FALSE(button->Down());
+  // The categories menu was set up before it showed: with the first category
+  // selected, Insert is enabled.
+  EXPECT_TRUE(insertEnabled);
+  dxBarShowCustomizationForm(manager, false);
+}
