@@ -283,6 +283,11 @@ TEST(dxSkinLookAndFeelPainter, TheClockIsDrawnInsideItsRectangleWithTheHandsAtTh
                          {35, 45, blue}, {10, 10, blue}, {59, 59, blue}, {9, 9, 0},     {60, 60, 0},
                          {9, 35, 0},     {35, 60, 0}};
   for (const TCase& c : cases) EXPECT_EQ(dib->At(c.x, c.y), c.color) << c.x << "," << c.y;
+  // The hands' outline pen leaves no dot of its own colour behind.
+  int stray = 0;
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 70; ++x) stray += dib->At(x, y) == Rgb(0, 0x80, 0x80) ? 1 : 0;
+  EXPECT_EQ(stray, 0);
 
   // Without the clock's elements it is the Office 2003 one.
   registered.Info()->SetSkin(nullptr);
