@@ -230,6 +230,51 @@ TEST_F(TStandardPainterTest, CheckMarkEnabledAndDisabled) {
   EXPECT_EQ(topRow[0] + 1, topRow[1]);
 }
 
+// Item cells: a frame in the bar's background or a one-pixel edge (raised when
+// hot, sunken when pressed) with the background inside; a disabled part's
+// shadow embossed with a highlight one pixel right and down; the drop-down
+// list's raised two-pixel border.
+TEST_F(TStandardPainterTest, ItemCellsFramesEmbossingAndListBorder) {
+  const COLORREF bk = StdSys(COLOR_INFOBK), hi = StdSys(COLOR_BTNHIGHLIGHT), sh = StdSys(COLOR_BTNSHADOW);
+  const TdxBarPainter* painter = TdxBarStandardPainter::Instance();
+  TdxBarItemPaintValues values;
+  values.BarBkBrush = dxBarSysBrush(COLOR_INFOBK);
+  struct Case {
+    bool Selected, Pressed;
+    COLORREF Left, Top, Right, Bottom;
+  } const cases[] = {{false, false, bk, bk, bk, bk}, {true, false, hi, hi, sh, sh}, {true, true, sh, sh, hi, hi}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Selected * 10 + c.Pressed);
+    TPaintDib dib(16, 14);
+    TRect r(2, 2, 14, 12);
+    painter->FrameAndFillRect(values, dib.DC(), r, true, c.Selected, c.Pressed);
+    EXPECT_EQ(TRect(3, 3, 13, 11), r);
+    EXPECT_EQ(c.Left, dib.At(2, 6));
+    EXPECT_EQ(c.Top, dib.At(6, 2));
+    EXPECT_EQ(c.Right, dib.At(13, 6));
+    EXPECT_EQ(c.Bottom, dib.At(6, 11));
+    EXPECT_EQ((std::set<COLORREF>{bk}), dib.ColorsIn(r));
+    EXPECT_EQ(kMarker, dib.At(1, 6));
+    EXPECT_EQ(kMarker, dib.At(14, 6));
+  }
+  TPaintDib shadow(12, 12);
+  painter->DrawDisabledShadowRect(values, shadow.DC(), TRect(4, 4, 8, 8));
+  EXPECT_EQ((std::set<COLORREF>{sh}), shadow.ColorsIn(TRect(4, 4, 8, 8)));
+  EXPECT_EQ(hi, shadow.At(8, 8));
+  EXPECT_EQ(hi, shadow.At(8, 5));
+  EXPECT_EQ(hi, shadow.At(5, 8));
+  EXPECT_EQ(kMarker, shadow.At(8, 4));
+  EXPECT_EQ(kMarker, shadow.At(3, 3));
+  EXPECT_EQ(kMarker, shadow.At(9, 9));
+  TPaintDib list(10, 10);
+  painter->DropDownListBoxDrawBorder(list.DC(), clRed, TRect(0, 0, 10, 10));
+  EXPECT_EQ(StdSys(COLOR_3DLIGHT), list.At(0, 5));
+  EXPECT_EQ(hi, list.At(1, 5));
+  EXPECT_EQ(StdSys(COLOR_3DDKSHADOW), list.At(9, 5));
+  EXPECT_EQ(sh, list.At(8, 5));
+  EXPECT_EQ(kMarker, list.At(5, 5));
+}
+
 // The sunken group of rarely used items: a shadow line where the group starts,
 // the menu's background around it (a pixel more on the left without a band),
 // highlight corners at its top right and, without a band, its bottom left;
