@@ -100,7 +100,8 @@ TEST(dxSkinLookAndFeelPainter, ScrollBarPagesInTheNormalStateLeaveTheBackground)
 TEST(dxSkinLookAndFeelPainter, TheScrollBarTrackIsRenderedOnceForRepeatedPaints) {
   REQUIRE_SKIN_ENGINE();
   auto* skin = Make<TdxSkin>(L"Track", false, nullptr);
-  skin->AddGroup(L"Common")->AddElement(L"ScrollContentVert")->SetColor(RGB(0, 0, 200));
+  TdxSkinElement* track = skin->AddGroup(L"Common")->AddElement(L"ScrollContentVert");
+  track->SetColor(RGB(0, 0, 200));
   TRegisteredSkin registered(skin);
   TSkinDib dib(20, 60);
   const int before = TdxSkinElementCache::RenderCount();
@@ -109,6 +110,10 @@ TEST(dxSkinLookAndFeelPainter, TheScrollBarTrackIsRenderedOnceForRepeatedPaints)
   });
   EXPECT_EQ(TdxSkinElementCache::RenderCount() - before, 1);
   EXPECT_EQ(dib.At(8, 30), Rgb(0, 0, 200));
+  // A changed skin is never painted from the old rendering.
+  track->SetColor(RGB(200, 0, 0));
+  PaintOn(dib, [](TcxCanvas* canvas) { Skinned()->DrawScrollBarBackground(canvas, TRect(0, 0, 17, 60), false); });
+  EXPECT_EQ(dib.At(8, 30), Rgb(200, 0, 0));
 }
 
 // The engine's shutdown takes every class it registered out of the class
