@@ -608,4 +608,59 @@ TEST(dxSkinLookAndFeelPainter, NavigatorImagesContinueInTheVerticalStripAndGreyW
   EXPECT_NE(user->At(10, 10), FrameColor(1));
 }
 
+
+// Frames chosen by state: a track bar's track (enabled 0, disabled 2) and its
+// selection (1 and 3); a group box's expand button shows frame 0 when expanded.
+TEST(dxSkinLookAndFeelPainter, TrackAndGroupExpandFramesFollowTheirState) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Frames", false, nullptr);
+  TdxSkinElement* track = skin->AddGroup(L"Editors")->AddElement(L"TrackBarTrack");
+  track->SetImageCount(4);
+  track->Image()->SetStates({esNormal});
+  SetTexture(track->Image(), 40, 10, [](int x, int) { return FrameColor(x / 10); });
+  TdxSkinElement* expand = skin->AddGroup(L"Common")->AddElement(L"GroupExpandButton");
+  expand->SetImageCount(2);
+  expand->Image()->SetStates({esNormal});
+  SetTexture(expand->Image(), 20, 10, [](int x, int) { return FrameColor(4 + x / 10); });
+  TRegisteredSkin registered(skin);
+  for (bool enabled : {true, false}) {
+    const auto dib = PaintedDib(40, 10, [&](TcxCanvas* c) {
+      Skinned()->DrawTrackBarTrack(c, TRect(0, 0, 40, 10), TRect(10, 2, 20, 8), true, enabled, true, clRed);
+    });
+    EXPECT_EQ(dib->At(30, 5), FrameColor(enabled ? 0 : 2)) << enabled;
+    EXPECT_EQ(dib->At(15, 5), FrameColor(enabled ? 1 : 3)) << enabled;
+  }
+  for (bool expanded : {true, false}) {
+    const auto dib = PaintedDib(10, 10, [&](TcxCanvas* c) {
+      Skinned()->DrawGroupBoxExpandButton(c, TRect(0, 0, 10, 10), cxbsNormal, expanded);
+    });
+    EXPECT_EQ(dib->At(5, 5), FrameColor(expanded ? 4 : 5)) << expanded;
+  }
+}
+
+// A panel's border is the "GroupPanel" frame with its inside left alone; the
+// panel's content is "GroupPanelNoBorder", framed only when asked.
+TEST(dxSkinLookAndFeelPainter, PanelBordersLeaveTheContentAlone) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Panel", false, nullptr);
+  TdxSkinControlGroup* common = skin->AddGroup(L"Common");
+  TdxSkinElement* frame = common->AddElement(L"GroupPanel");
+  frame->SetColor(RGB(200, 0, 0));
+  frame->SetContentOffset(TRect(2, 3, 2, 2));
+  common->AddElement(L"GroupPanelNoBorder")->SetColor(RGB(0, 0, 200));
+  TRegisteredSkin registered(skin);
+  const DWORD red = Rgb(200, 0, 0), blue = Rgb(0, 0, 200);
+  const auto borders = PaintedDib(20, 20, [](TcxCanvas* c) { Skinned()->DrawPanelBorders(c, TRect(0, 0, 20, 20)); });
+  const std::pair<TPoint, DWORD> borderCases[] = {{TPoint(1, 10), red}, {TPoint(10, 2), red}, {TPoint(18, 10), red},
+                                                  {TPoint(10, 18), red}, {TPoint(2, 3), 0u}, {TPoint(10, 10), 0u}};
+  for (auto [p, color] : borderCases) EXPECT_EQ(borders->At(p.X, p.Y), color) << p.X << "," << p.Y;
+  for (bool border : {false, true}) {
+    const auto content = PaintedDib(20, 20, [&](TcxCanvas* c) {
+      Skinned()->DrawPanelContent(c, TRect(0, 0, 20, 20), border);
+    });
+    EXPECT_EQ(content->At(10, 10), blue) << border;
+    EXPECT_EQ(content->At(1, 10), border ? red : blue) << border;
+  }
+}
+
 }  // namespace
