@@ -1,5 +1,6 @@
 #include "skins/dxSkinsCore.h"
 
+#include "foundation/dxGDIPlusAPI.h"
 #include "foundation/dxGDIPlusClasses.h"
 #include "platform/core/Components.h"
 #include "platform/core/SysUtils.h"
@@ -738,7 +739,10 @@ void SkinsCoreStart() {
   engine.PartStream = Make<TdxSkinPartStream>(nullptr);
   for (int i = 0; i < 3; ++i) RegisterClass(SkinClasses()[i]);
   for (int i = 0; i < 6; ++i) TdxSkinProperty::Register(PropertyClasses()[i]);
-  // GDI+ and the PNG encoder's id are left to the first skin read or written.
+  // GDI+ is started here (the answer is not kept: the built-in skin asks again)
+  // and the PNG encoder's id is looked up once, before any skin is written.
+  dxIsGdiPlusReady();
+  dxLookupPngEncoder();
 }
 
 void SkinsCoreStop() {

@@ -425,8 +425,11 @@ void dxSkinDrawClockHand(TcxCanvas* ACanvas, const TPoint& ACenter, TColor AColo
   const TPoint tip = at(AAngle, ATipX, ATipY);
   ACanvas->SetBrushColor(AColor);
   ACanvas->BeginPath();
-  ACanvas->PutPixel(tip.X, tip.Y, clTeal);
-  ACanvas->Pen()->SetColor(clTeal);
+  // The tip pixel lies on the region's open edge when the hand points right or
+  // down, so it is set by hand; in the hand's colour, never a marker colour
+  // that would stay behind as a dot.
+  ACanvas->PutPixel(tip.X, tip.Y, AColor);
+  ACanvas->Pen()->SetColor(AColor);
   ACanvas->MoveTo(tip.X, tip.Y);
   const TPoint left = at(AAngle + kPi / 2, AWidth / 2, AWidth / 2);
   const TPoint tail = at(AAngle + kPi, ATailX, ATailY);

@@ -30,14 +30,6 @@ void StandardEdge(HDC DC, const TRect& R, UINT AEdge, UINT AFlags = BF_RECT) {
   DrawEdge(DC, &r, AEdge, AFlags);
 }
 
-void StandardFrameColor(HDC DC, const TRect& R, TColor AColor) {
-  if (R.IsEmpty()) return;
-  dxFillSolidRect(DC, TRect(R.Left, R.Top, R.Right, R.Top + 1), AColor);
-  dxFillSolidRect(DC, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), AColor);
-  dxFillSolidRect(DC, TRect(R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1), AColor);
-  dxFillSolidRect(DC, TRect(R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1), AColor);
-}
-
 // Each line is drawn with its own pen, selected back and deleted at once.
 void StandardLine(HDC DC, COLORREF AColor, std::initializer_list<POINT> APoints) {
   HGDIOBJ old = SelectObject(DC, GdiCreatePen(PS_SOLID, 1, AColor));
@@ -183,7 +175,7 @@ void TdxBarStandardPainter::ComboControlDrawSimpleButton(TdxBarEditLikeControlDr
     dxBarFillRect(DC, column, parent);
   } else if (AParams->Enabled) {
     const TColor color = EditGetBkColor(AParams);
-    StandardFrameColor(DC, ARect, color);
+    dxFrameSolidRect(DC, ARect, color);
     dxFillSolidRect(DC, column, color);
   } else {
     dxBarFrameRect(DC, ARect, parent);
@@ -246,7 +238,7 @@ void TdxBarStandardPainter::BarDrawFloatingBarBorder(TdxBarControl*, HDC DC, TRe
 
 void TdxBarStandardPainter::BarDrawCloseButton(TdxBarControl* ABarControl, HDC DC, const TRect& R) const {
   if (R.IsEmpty()) return;
-  StandardFrameColor(DC, R, FloatingCaptionBackColor(ABarControl));
+  dxFrameSolidRect(DC, R, FloatingCaptionBackColor(ABarControl));
   RECT inner{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
   DrawFrameControl(DC, &inner, DFC_CAPTION,
                    DFCS_CAPTIONCLOSE | (ABarControl->CloseButtonState() == msPressed ? DFCS_PUSHED : 0));

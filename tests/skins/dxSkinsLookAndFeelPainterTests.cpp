@@ -100,7 +100,8 @@ TEST(dxSkinLookAndFeelPainter, ScrollBarPagesInTheNormalStateLeaveTheBackground)
 TEST(dxSkinLookAndFeelPainter, TheScrollBarTrackIsRenderedOnceForRepeatedPaints) {
   REQUIRE_SKIN_ENGINE();
   auto* skin = Make<TdxSkin>(L"Track", false, nullptr);
-  skin->AddGroup(L"Common")->AddElement(L"ScrollContentVert")->SetColor(RGB(0, 0, 200));
+  TdxSkinElement* track = skin->AddGroup(L"Common")->AddElement(L"ScrollContentVert");
+  track->SetColor(RGB(0, 0, 200));
   TRegisteredSkin registered(skin);
   TSkinDib dib(20, 60);
   const int before = TdxSkinElementCache::RenderCount();
@@ -109,12 +110,19 @@ TEST(dxSkinLookAndFeelPainter, TheScrollBarTrackIsRenderedOnceForRepeatedPaints)
   });
   EXPECT_EQ(TdxSkinElementCache::RenderCount() - before, 1);
   EXPECT_EQ(dib.At(8, 30), Rgb(0, 0, 200));
+  // A changed skin is never painted from the old rendering.
+  track->SetColor(RGB(200, 0, 0));
+  PaintOn(dib, [](TcxCanvas* canvas) { Skinned()->DrawScrollBarBackground(canvas, TRect(0, 0, 17, 60), false); });
+  EXPECT_EQ(dib.At(8, 30), Rgb(200, 0, 0));
 }
 
 // The engine's shutdown takes every class it registered out of the class
 // registry, the string property too, and leaves no shared object behind.
 TEST(dxSkinEngineModule, ShutdownUnregistersEveryClassAndStartUpBringsThemBack) {
   dxSkinsCoreFinalize();
+  // Start-up looks the PNG encoder up, so that writing a skin never has to.
+  const CLSID known = dxPngEncoderClsid;
+  dxPngEncoderClsid = CLSID{};
   EXPECT_EQ(GetClass(L"TdxSkinStringProperty"), nullptr);
   EXPECT_EQ(GetClass(L"TdxSkinElement"), nullptr);
   EXPECT_EQ(TdxSkinProperty::FindRegistered(L"TdxSkinColor"), nullptr);
@@ -124,6 +132,8 @@ TEST(dxSkinEngineModule, ShutdownUnregistersEveryClassAndStartUpBringsThemBack) 
   EXPECT_EQ(GetClass(L"TdxSkinStringProperty"), TdxSkinStringProperty::StaticClass());
   EXPECT_EQ(TdxSkinProperty::FindRegistered(L"TdxSkinColor"), TdxSkinColor::StaticClass());
   EXPECT_TRUE(dxSkinEmptyElement());
+  if (dxIsGdiPlusReady()) EXPECT_TRUE(IsEqualCLSID(dxPngEncoderClsid, known));
+  dxPngEncoderClsid = known;
 }
 
 TEST(dxSkinLookAndFeelPainter, EllipsisDotsGrowWithTheButtonsContentWidth) {
@@ -278,6 +288,11 @@ TEST(dxSkinLookAndFeelPainter, TheClockIsDrawnInsideItsRectangleWithTheHandsAtTh
                          {35, 45, blue}, {10, 10, blue}, {59, 59, blue}, {9, 9, 0},     {60, 60, 0},
                          {9, 35, 0},     {35, 60, 0}};
   for (const TCase& c : cases) EXPECT_EQ(dib->At(c.x, c.y), c.color) << c.x << "," << c.y;
+  // The hands' outline pen leaves no dot of its own colour behind.
+  int stray = 0;
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 70; ++x) stray += dib->At(x, y) == Rgb(0, 0x80, 0x80) ? 1 : 0;
+  EXPECT_EQ(stray, 0);
 
   // Without the clock's elements it is the Office 2003 one.
   registered.Info()->SetSkin(nullptr);
@@ -456,6 +471,196 @@ TEST(dxSkinLookAndFeelPainter, TheLayoutControlBackgroundTakesTheLayoutColour) {
   TRegisteredSkin registered(skin);
   const auto dib = PaintedDib(10, 10, [](TcxCanvas* c) { Skinned()->DrawLayoutControlBackground(c, TRect(0, 0, 10, 10)); });
   EXPECT_EQ(dib->At(5, 5), Rgb(40, 50, 60));
+}
+
+
+// The caption goes into the content rectangle made even in height and, below
+// 18 pixels, one pixel taller upwards; a pressed button moves it by the text
+// shift. Each case is compared with the caption drawn straight into the
+// rectangle it must end up in.
+TEST(dxSkinLookAndFeelPainter, TheButtonCaptionSitsInItsEvenedTextRectangle) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Button", false, nullptr);
+  TdxSkinElement* button = skin->AddGroup(L"Common")->AddElement(L"Button");
+  button->SetColor(RGB(0, 0, 160));
+  button->SetTextColor(RGB(255, 255, 0));
+  button->SetContentOffset(TRect(2, 3, 2, 2));
+  TRegisteredSkin registered(skin);
+  const int shift = Skinned()->ButtonTextShift();
+  struct TCase {
+    int height;  // of the button; the content is 5 less
+    TcxButtonState state;
+    TRect text;  // where the caption must be centred
+  };
+  const TCase cases[] = {
+      {22, cxbsNormal, TRect(2, 2, 38, 18)},   // 17: evened to 16, then a pixel up
+      {23, cxbsNormal, TRect(2, 3, 38, 21)},   // 18: as it is
+      {24, cxbsNormal, TRect(2, 3, 38, 21)},   // 19: evened to 18
+      {22, cxbsPressed, TRect(2 + shift, 2 + shift, 38 + shift, 18 + shift)},
+  };
+  for (const TCase& c : cases) {
+    const TRect r(0, 0, 40, c.height);
+    const auto drawn = PaintedDib(40, 30, [&](TcxCanvas* canvas) {
+      Skinned()->DrawButton(canvas, r, L"Wg", c.state, true, clRed, clDefault, false, false);
+    });
+    const auto expected = PaintedDib(40, 30, [&](TcxCanvas* canvas) {
+      Skinned()->DrawButton(canvas, r, L"", c.state, true, clRed, clDefault, false, false);
+      canvas->Font()->SetColor(RGB(255, 255, 0));
+      canvas->Brush()->SetStyle(bsClear);
+      TRect text = c.text;
+      canvas->DrawTexT(L"Wg", text, cxtfCenterH | cxtfCenterV | cxtfShowPrefix | cxtfSingleLine, true);
+    });
+    EXPECT_TRUE(SameDibs(drawn, expected, 40, 30)) << c.height << " " << int(c.state);
+    int captionPixels = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) captionPixels += drawn->At(x, y) == Rgb(255, 255, 0) ? 1 : 0;
+    EXPECT_GT(captionPixels, 0) << c.height;
+  }
+  // A given text colour wins; a disabled button's symbols take "DisabledText".
+  EXPECT_EQ(Skinned()->ButtonSymbolColor(cxbsDisabled, clRed), TColor(RGB(255, 255, 0)));
+  static_cast<TdxSkinColor*>(button->AddProperty(L"DisabledText", TdxSkinColor::StaticClass()))->SetValue(clGray);
+  EXPECT_EQ(Skinned()->ButtonSymbolColor(cxbsDisabled, clRed), clGray);
+  EXPECT_EQ(Skinned()->ButtonSymbolColor(cxbsHot, clRed), TColor(RGB(255, 255, 0)));
+}
+
+// Where the skin has nothing for an operation, it draws exactly as the Office
+// 2003 look: a centred group box caption, for which there is no caption
+// element even when the other positions have one; and, with no skin behind
+// the table, a plain button (passed on as no tool button) and a panel's border.
+TEST(dxSkinLookAndFeelPainter, MissingElementsDrawAsTheOffice2003Look) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Partial", false, nullptr);
+  TdxSkinControlGroup* common = skin->AddGroup(L"Common");
+  common->AddElement(L"GroupPanelCaptionTop")->SetTextColor(RGB(1, 2, 3));
+  common->AddElement(L"GroupPanelNoBorder")->SetTextColor(RGB(4, 5, 6));
+  TRegisteredSkin registered(skin);
+  EXPECT_EQ(Skinned()->GroupBoxTextColor(true, cxgpCenter), TColor(RGB(4, 5, 6)));
+  EXPECT_EQ(Skinned()->GroupBoxTextColor(true, cxgpTop), TColor(RGB(1, 2, 3)));
+  EXPECT_EQ(Skinned()->IsGroupBoxTransparent(true, cxgpCenter), Office11()->IsGroupBoxTransparent(true, cxgpCenter));
+  using TDraw = void (*)(const TcxCustomLookAndFeelPainter*, TcxCanvas*);
+  auto same = [](TDraw draw) {
+    const auto viaSkin = PaintedDib(30, 20, [&](TcxCanvas* c) { draw(Skinned(), c); });
+    const auto viaOffice = PaintedDib(30, 20, [&](TcxCanvas* c) { draw(Office11(), c); });
+    return SameDibs(viaSkin, viaOffice, 30, 20);
+  };
+  EXPECT_TRUE(same([](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c) {
+    p->DrawGroupBoxCaption(c, TRect(1, 1, 29, 19), cxgpCenter);
+  }));
+  registered.Info()->SetSkin(nullptr);
+  TObject::Free(skin);
+  EXPECT_TRUE(same([](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c) {
+    p->DrawButton(c, TRect(1, 1, 29, 19), L"Wg", cxbsHot, true, clRed, clDefault, false, p == Skinned());
+  })) << "button";
+  EXPECT_TRUE(same([](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c) {
+    p->DrawPanelBorders(c, TRect(1, 1, 29, 19));
+  })) << "panel borders";
+}
+
+// An inactive or read-only editor without colours of its own takes the normal
+// editor's skin colours; a disabled one without its own takes the Office 2003 one.
+TEST(dxSkinLookAndFeelPainter, EditorStatesWithoutColoursTakeTheNormalOnes) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"EditorColours", false, nullptr);
+  TdxSkinControlGroup* editors = skin->AddGroup(L"Editors");
+  AddEditorsColor(editors, L"BackgroundColor", RGB(11, 12, 13));
+  AddEditorsColor(editors, L"TextColor", RGB(21, 22, 23));
+  AddEditorsColor(editors, L"TextInactiveColor", clDefault);
+  TRegisteredSkin registered(skin);
+  for (TcxEditStateColorKind kind : {esckNormal, esckInactive, esckReadOnly}) {
+    EXPECT_EQ(Skinned()->DefaultEditorBackgroundColorEx(kind), TColor(RGB(11, 12, 13))) << int(kind);
+    EXPECT_EQ(Skinned()->DefaultEditorTextColorEx(kind), TColor(RGB(21, 22, 23))) << int(kind);
+  }
+  EXPECT_EQ(Skinned()->DefaultEditorBackgroundColorEx(esckDisabled),
+            Office11()->DefaultEditorBackgroundColorEx(esckDisabled));
+}
+
+// Navigator images run on from the horizontal strip into the vertical one; a
+// disabled image is greyed by its alpha before it is blended in.
+TEST(dxSkinLookAndFeelPainter, NavigatorImagesContinueInTheVerticalStripAndGreyWhenDisabled) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Navigator", false, nullptr);
+  TdxSkinControlGroup* editors = skin->AddGroup(L"Editors");
+  TdxSkinElement* horizontal = editors->AddElement(L"Navigator");
+  horizontal->SetImageCount(3);
+  horizontal->Image()->SetStates({esNormal});
+  SetTexture(horizontal->Image(), 30, 10, [](int x, int) { return FrameColor(x / 10); });
+  TdxSkinElement* vertical = editors->AddElement(L"NavigatorVert");
+  vertical->SetImageCount(2);
+  vertical->Image()->SetStates({esNormal});
+  SetTexture(vertical->Image(), 20, 10, [](int x, int) { return FrameColor(5 + x / 10); });
+  TRegisteredSkin registered(skin);
+  const TRect r(5, 5, 15, 15);
+  auto glyph = [&](int index, bool enabled) {
+    return PaintedDib(20, 20, [&](TcxCanvas* c) {
+      Skinned()->DrawNavigatorGlyph(c, nullptr, index, 0, r, enabled, false);
+    })->At(10, 10);
+  };
+  EXPECT_EQ(glyph(2, true), FrameColor(2));
+  EXPECT_EQ(glyph(3, true), FrameColor(5));
+  EXPECT_EQ(glyph(4, true), FrameColor(6));
+  const DWORD c = FrameColor(1);
+  const DWORD grey = (2 * 255 + (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 5;
+  EXPECT_EQ(glyph(1, false), Rgb(Byte(grey), Byte(grey), Byte(grey)));
+  // Glyphs of the user's own are never the skin's.
+  const auto user = PaintedDib(20, 20, [&](TcxCanvas* c) {
+    Skinned()->DrawNavigatorGlyph(c, nullptr, 1, 0, r, true, true);
+  });
+  EXPECT_NE(user->At(10, 10), FrameColor(1));
+}
+
+
+// Frames chosen by state: a track bar's track (enabled 0, disabled 2) and its
+// selection (1 and 3); a group box's expand button shows frame 0 when expanded.
+TEST(dxSkinLookAndFeelPainter, TrackAndGroupExpandFramesFollowTheirState) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Frames", false, nullptr);
+  TdxSkinElement* track = skin->AddGroup(L"Editors")->AddElement(L"TrackBarTrack");
+  track->SetImageCount(4);
+  track->Image()->SetStates({esNormal});
+  SetTexture(track->Image(), 40, 10, [](int x, int) { return FrameColor(x / 10); });
+  TdxSkinElement* expand = skin->AddGroup(L"Common")->AddElement(L"GroupExpandButton");
+  expand->SetImageCount(2);
+  expand->Image()->SetStates({esNormal});
+  SetTexture(expand->Image(), 20, 10, [](int x, int) { return FrameColor(4 + x / 10); });
+  TRegisteredSkin registered(skin);
+  for (bool enabled : {true, false}) {
+    const auto dib = PaintedDib(40, 10, [&](TcxCanvas* c) {
+      Skinned()->DrawTrackBarTrack(c, TRect(0, 0, 40, 10), TRect(10, 2, 20, 8), true, enabled, true, clRed);
+    });
+    EXPECT_EQ(dib->At(30, 5), FrameColor(enabled ? 0 : 2)) << enabled;
+    EXPECT_EQ(dib->At(15, 5), FrameColor(enabled ? 1 : 3)) << enabled;
+  }
+  for (bool expanded : {true, false}) {
+    const auto dib = PaintedDib(10, 10, [&](TcxCanvas* c) {
+      Skinned()->DrawGroupBoxExpandButton(c, TRect(0, 0, 10, 10), cxbsNormal, expanded);
+    });
+    EXPECT_EQ(dib->At(5, 5), FrameColor(expanded ? 4 : 5)) << expanded;
+  }
+}
+
+// A panel's border is the "GroupPanel" frame with its inside left alone; the
+// panel's content is "GroupPanelNoBorder", framed only when asked.
+TEST(dxSkinLookAndFeelPainter, PanelBordersLeaveTheContentAlone) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Panel", false, nullptr);
+  TdxSkinControlGroup* common = skin->AddGroup(L"Common");
+  TdxSkinElement* frame = common->AddElement(L"GroupPanel");
+  frame->SetColor(RGB(200, 0, 0));
+  frame->SetContentOffset(TRect(2, 3, 2, 2));
+  common->AddElement(L"GroupPanelNoBorder")->SetColor(RGB(0, 0, 200));
+  TRegisteredSkin registered(skin);
+  const DWORD red = Rgb(200, 0, 0), blue = Rgb(0, 0, 200);
+  const auto borders = PaintedDib(20, 20, [](TcxCanvas* c) { Skinned()->DrawPanelBorders(c, TRect(0, 0, 20, 20)); });
+  const std::pair<TPoint, DWORD> borderCases[] = {{TPoint(1, 10), red}, {TPoint(10, 2), red}, {TPoint(18, 10), red},
+                                                  {TPoint(10, 18), red}, {TPoint(2, 3), 0u}, {TPoint(10, 10), 0u}};
+  for (auto [p, color] : borderCases) EXPECT_EQ(borders->At(p.X, p.Y), color) << p.X << "," << p.Y;
+  for (bool border : {false, true}) {
+    const auto content = PaintedDib(20, 20, [&](TcxCanvas* c) {
+      Skinned()->DrawPanelContent(c, TRect(0, 0, 20, 20), border);
+    });
+    EXPECT_EQ(content->At(10, 10), blue) << border;
+    EXPECT_EQ(content->At(1, 10), border ? red : blue) << border;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(dxSkinLookAndFeelPainterViews, HeadersIndicatorsAndMonthHeadersDrawTheHeade
   using skintest::Rgb;
   using skintest::Skinned;
   auto* skin = Make<TdxSkin>(L"Headers", false, nullptr);
-  ColouredElement(skin->AddGroup(L"Common"), L"Header", RGB(0, 0, 255));
+  TdxSkinElement* header = ColouredElement(skin->AddGroup(L"Common"), L"Header", RGB(0, 0, 255));
   skintest::TRegisteredSkin registered(skin);
   const TRect r(2, 6, 18, 18);
   const TcxViewParams params;
@@ -55,6 +55,10 @@ TEST(dxSkinLookAndFeelPainterViews, HeadersIndicatorsAndMonthHeadersDrawTheHeade
   EXPECT_EQ(indicator->At(10, 6 - up), Rgb(0, 0, 255));
   EXPECT_EQ(indicator->At(10, 5 - up), 0u);
   EXPECT_EQ(headerEx->At(10, 5), 0u);
+  // An opaque header lets the grid draw its header cells first; a translucent one does not.
+  EXPECT_TRUE(Skinned()->GridDrawHeaderCellsFirst());
+  header->SetAlpha(128);
+  EXPECT_FALSE(Skinned()->GridDrawHeaderCellsFirst());
 }
 
 TEST(dxSkinLookAndFeelPainterViews, IndicatorImagesTakeTheFrameOfTheirKindCentred) {

@@ -230,6 +230,147 @@ TEST_F(TStandardPainterTest, CheckMarkEnabledAndDisabled) {
   EXPECT_EQ(topRow[0] + 1, topRow[1]);
 }
 
+// Item cells: a frame in the bar's background or a one-pixel edge (raised when
+// hot, sunken when pressed) with the background inside; a disabled part's
+// shadow embossed with a highlight one pixel right and down; the drop-down
+// list's raised two-pixel border.
+TEST_F(TStandardPainterTest, ItemCellsFramesEmbossingAndListBorder) {
+  const COLORREF bk = StdSys(COLOR_INFOBK), hi = StdSys(COLOR_BTNHIGHLIGHT), sh = StdSys(COLOR_BTNSHADOW);
+  const TdxBarPainter* painter = TdxBarStandardPainter::Instance();
+  TdxBarItemPaintValues values;
+  values.BarBkBrush = dxBarSysBrush(COLOR_INFOBK);
+  struct Case {
+    bool Selected, Pressed;
+    COLORREF Left, Top, Right, Bottom;
+  } const cases[] = {{false, false, bk, bk, bk, bk}, {true, false, hi, hi, sh, sh}, {true, true, sh, sh, hi, hi}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Selected * 10 + c.Pressed);
+    TPaintDib dib(16, 14);
+    TRect r(2, 2, 14, 12);
+    painter->FrameAndFillRect(values, dib.DC(), r, true, c.Selected, c.Pressed);
+    EXPECT_EQ(TRect(3, 3, 13, 11), r);
+    EXPECT_EQ(c.Left, dib.At(2, 6));
+    EXPECT_EQ(c.Top, dib.At(6, 2));
+    EXPECT_EQ(c.Right, dib.At(13, 6));
+    EXPECT_EQ(c.Bottom, dib.At(6, 11));
+    EXPECT_EQ((std::set<COLORREF>{bk}), dib.ColorsIn(r));
+    EXPECT_EQ(kMarker, dib.At(1, 6));
+    EXPECT_EQ(kMarker, dib.At(14, 6));
+  }
+  TPaintDib shadow(12, 12);
+  painter->DrawDisabledShadowRect(values, shadow.DC(), TRect(4, 4, 8, 8));
+  EXPECT_EQ((std::set<COLORREF>{sh}), shadow.ColorsIn(TRect(4, 4, 8, 8)));
+  EXPECT_EQ(hi, shadow.At(8, 8));
+  EXPECT_EQ(hi, shadow.At(8, 5));
+  EXPECT_EQ(hi, shadow.At(5, 8));
+  EXPECT_EQ(kMarker, shadow.At(8, 4));
+  EXPECT_EQ(kMarker, shadow.At(3, 3));
+  EXPECT_EQ(kMarker, shadow.At(9, 9));
+  TPaintDib list(10, 10);
+  painter->DropDownListBoxDrawBorder(list.DC(), clRed, TRect(0, 0, 10, 10));
+  EXPECT_EQ(StdSys(COLOR_3DLIGHT), list.At(0, 5));
+  EXPECT_EQ(hi, list.At(1, 5));
+  EXPECT_EQ(StdSys(COLOR_3DDKSHADOW), list.At(9, 5));
+  EXPECT_EQ(sh, list.At(8, 5));
+  EXPECT_EQ(kMarker, list.At(5, 5));
+}
+
+// The sunken group of rarely used items: a shadow line where the group starts,
+// the menu's background around it (a pixel more on the left without a band),
+// highlight corners at its top right and, without a band, its bottom left;
+// a recent item after the group gets a highlight line along its separator.
+TEST_F(TStandardPainterTest, RarelyUsedItemsSinkIntoTheMenu) {
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  for (const wchar_t* caption : {L"打开", L"保存", L"关闭"}) AddEntry(popup, caption);
+  popup->PopupEx(120, 120, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = WindowOf(popup);
+  ASSERT_NE(menu, nullptr);
+  auto controlAt = [menu](int AIndex) {
+    return dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(AIndex)->Control());
+  };
+  ASSERT_TRUE(controlAt(0) && controlAt(1) && controlAt(2));
+  const int bottom = menu->ClientRect().Bottom;
+  ASSERT_GT(bottom, 30);
+  const COLORREF bk = StdSys(COLOR_INFOBK), hi = StdSys(COLOR_BTNHIGHLIGHT), sh = StdSys(COLOR_BTNSHADOW);
+  struct Pixel {
+    int X, Y;
+    COLORREF NoBand, Band;
+  };
+  struct Case {
+    const char* Name;
+    int Index;
+    bool NonRecent, Detachable;
+    TRect R, Area;
+    std::vector<Pixel> Pixels;
+  };
+  const TRect first(10, 10, 60, 20), last(10, bottom - 12, 60, bottom - 6), middle(10, 30, 60, 40);
+  const Case cases[] = {
+      {"first rarely used", 0, true, false, first, first,
+       {{30, 10, sh, sh}, {9, 10, bk, kMarker}, {10, 10, sh, sh},       // the line, under the left strip
+        {30, 9, bk, bk}, {9, 9, bk, kMarker}, {8, 9, kMarker, kMarker}, // the row above
+        {61, 9, bk, bk}, {62, 9, kMarker, kMarker}, {61, 8, hi, hi},    // its right end and corner
+        {9, 15, bk, kMarker}, {8, 15, kMarker, kMarker}, {60, 15, bk, bk}, {61, 15, bk, bk},
+        {62, 15, kMarker, kMarker}, {30, 15, kMarker, kMarker}, {30, 20, kMarker, kMarker}}},
+      {"first of a detachable menu", 0, true, true, first, first,
+       {{30, 9, kMarker, kMarker}, {61, 8, kMarker, kMarker}, {61, 15, bk, bk}}},
+      {"last rarely used", 2, true, false, last, last,
+       {{30, bottom - 6, bk, bk}, {30, bottom - 1, bk, bk}, {9, bottom - 2, bk, kMarker},
+        {61, bottom - 1, bk, bk}, {62, bottom - 1, kMarker, kMarker}, {8, bottom - 1, hi, kMarker},
+        {30, bottom - 12, sh, sh}, {30, bottom - 13, kMarker, kMarker}}},
+      {"recent after the group", 1, false, false, middle, TRect(10, 25, 60, 40),
+       {{9, 25, hi, kMarker}, {10, 25, hi, hi}, {60, 25, hi, hi}, {61, 25, kMarker, kMarker},
+        {30, 30, kMarker, kMarker}, {9, 35, kMarker, kMarker}, {61, 35, kMarker, kMarker}}},
+  };
+  for (const Case& c : cases) {
+    for (int band : {0, 20}) {
+      SCOPED_TRACE(std::string(c.Name) + (band ? " with a band" : " without a band"));
+      TdxBarSubMenuFrame frame;
+      frame.Control = menu;
+      frame.Detachable = c.Detachable;
+      frame.BandWidth = band;
+      frame.BkBrush = dxBarSysBrush(COLOR_INFOBK);
+      TdxBarSubMenuItemFrame item;
+      item.Control = controlAt(c.Index);
+      item.AreaRect = c.Area;
+      item.NonRecent = c.NonRecent;
+      item.ChangeRecentGroup = true;
+      TPaintDib dib(70, bottom + 2);
+      TdxBarStandardPainter::Instance()->SubMenuControlDrawItemFrame(frame, item, dib.DC(), c.R);
+      for (const Pixel& p : c.Pixels) EXPECT_EQ(band ? p.Band : p.NoBand, dib.At(p.X, p.Y)) << p.X << "," << p.Y;
+    }
+  }
+  menu->Hide();
+  PumpQueuedMessages();
+}
+
+// The classic chevron: highlight strokes with a shadow beside them, pointing
+// right on a horizontal toolbar and down at the right end of a vertical one.
+TEST_F(TStandardPainterTest, ChevronStrokes) {
+  const COLORREF hi = StdSys(COLOR_BTNHIGHLIGHT), sh = StdSys(COLOR_BTNSHADOW);
+  TdxBarControl* top = ControlOf(AddToolbar({L"订单查询"}));
+  TPaintDib horizontal(30, 12);
+  TdxBarStandardPainter::Instance()->PaintChevron(top, horizontal.DC(), TPoint(10, 0));
+  struct Pixel {
+    int X, Y;
+    COLORREF Color;
+  };
+  const Pixel across[] = {{9, 1, hi},  {10, 2, hi}, {11, 3, hi},      {10, 1, sh}, {11, 2, sh}, {12, 3, sh},
+                          {12, 4, sh}, {11, 5, sh}, {10, 6, sh},      {13, 4, hi}, {12, 5, hi}, {11, 6, hi},
+                          {10, 7, hi}, {9, 7, kMarker}, {9, 8, kMarker}, {13, 3, kMarker}};
+  for (const Pixel& p : across) EXPECT_EQ(p.Color, horizontal.At(p.X, p.Y)) << p.X << "," << p.Y;
+
+  TdxBarControl* left = ControlOf(AddToolbar({L"五金件"}, dsLeft));
+  ASSERT_TRUE(left->IsDockedLeftOrRight());
+  const int w = left->ClientRect().Width() - 8;
+  TPaintDib vertical(w + 12, 20);
+  TdxBarStandardPainter::Instance()->PaintChevron(left, vertical.DC(), TPoint(0, 10));
+  const Pixel down[] = {{w, 10, sh},     {w + 1, 11, sh}, {w + 3, 13, sh}, {w + 4, 11, sh}, {w + 5, 10, sh},
+                        {w + 1, 10, hi}, {w + 2, 11, hi}, {w + 3, 12, hi}, {w + 5, 11, hi}, {w + 6, 10, hi},
+                        {w + 7, 9, kMarker}, {w + 4, 14, kMarker}};
+  for (const Pixel& p : down) EXPECT_EQ(p.Color, vertical.At(p.X, p.Y)) << p.X << "," << p.Y;
+}
+
 // The enhanced mark frame follows the mark state; the standard one is only
 // the background.
 TEST_F(TStandardPainterTest, MarkFrameFollowsTheMarkState) {
