@@ -8,6 +8,7 @@
 #include "foundation/FoundationModules.h"
 #include "platform/gui/GuiModules.h"
 #include "skins/SkinsModules.h"
+#include "skins/bars/SkinsBarsModules.h"
 
 const std::vector<TModuleStep>& ProgramModules() {
   static const TModuleStep appSteps[] = {
@@ -18,7 +19,7 @@ const std::vector<TModuleStep>& ProgramModules() {
     for (std::span<const TModuleStep> list :
          {PlatformCoreModules(), PlatformGuiModules(), FoundationModulesBeforeSkins(), SkinsEngineModules(),
           FoundationModulesAfterSkins(), AccessibilityModules(), BarTextsModules(), BarModuleModules(), BarControlsModules(),
-          SkinsPainterModules(), EditorsCoreModules(), EditorsFamilyModules(),
+          SkinsPainterModules(), SkinsBarsModules(), EditorsCoreModules(), EditorsFamilyModules(),
           std::span<const TModuleStep>(appSteps)})
       all.insert(all.end(), list.begin(), list.end());
     return all;
