@@ -64,6 +64,8 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   static bool DrawElementBorder(TdxSkinElement* AElement, HDC DC, const TRect& R,
                                 TdxSkinElementState AState = esNormal, int AImageIndex = 0);
   static TSize ElementMinSize(TdxSkinElement* AElement);
+  // The element state of a button-like control from its draw values.
+  static TdxSkinElementState MenuButtonElementState(TdxBarButtonLikeControlDrawParams* AParams);
   // A docked toolbar's whole window composed in its background bitmap and
   // copied to R on the DC: background, mark and gripper.
   void DrawDockedBarImage(TdxBarControl* ABarControl, HDC DC, bool APartial, const TRect& R) const;

@@ -31,14 +31,14 @@ TdxBarSubMenuControl* SkinBarSubMenuOf(const TdxBarSubMenuFrame& AMenu) {
   return dynamic_cast<TdxBarSubMenuControl*>(AMenu.Control);
 }
 
-TdxSkinElementState SkinBarButtonState(TdxBarButtonLikeControlDrawParams* AParams) {
-  return dxBarSkinMenuButtonState(AParams->PaintType, AParams->Enabled, AParams->DrawSelected, AParams->IsPressed,
-                                  AParams->Downed);
-}
-
 }  // namespace
 
 void TdxBarSkinPainter::FlushCache() const { FBarElementCacheList->Flush(); }
+
+TdxSkinElementState TdxBarSkinPainter::MenuButtonElementState(TdxBarButtonLikeControlDrawParams* AParams) {
+  return dxBarSkinMenuButtonState(AParams->PaintType, AParams->Enabled, AParams->DrawSelected, AParams->IsPressed,
+                                  AParams->Downed);
+}
 
 // ---------------------------------------------------------------------------
 // Buttons
@@ -123,7 +123,7 @@ void TdxBarSkinPainter::DrawButtonControlArrowBackground(TdxBarButtonLikeControl
   const TRect& margins = element->Image()->Margins();
   const int ends = margins.Left + margins.Right;
   if (target.Width() < ends) target.Left = target.Right - ends;
-  DrawSkinElement(element, DC, target, 0, SkinBarButtonState(AParams));
+  DrawSkinElement(element, DC, target, 0, MenuButtonElementState(AParams));
 }
 
 void TdxBarSkinPainter::DrawItemBackgroundInSubMenu(TdxBarItemControlDrawParams* AParams, const TRect&) const {
@@ -136,7 +136,7 @@ void TdxBarSkinPainter::DrawItemBackgroundInSubMenu(TdxBarItemControlDrawParams*
   if (!AParams->DrawSelected || !info) return;
   auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(AParams);
   const TdxSkinElementState state =
-      button ? SkinBarButtonState(button)
+      button ? MenuButtonElementState(button)
              : dxBarSkinMenuButtonState(AParams->PaintType, AParams->Enabled, true, AParams->IsPressed, false);
   if (button && button->IsDropDown && button->SplitDropDown) {
     R.Right -= button->ArrowSize.cx;

@@ -100,6 +100,15 @@ void DrawLook(TForm5* AForm, TdxBarPopupMenu* AMenu, const TLook& ALook, const S
     menu->Repaint();
     PumpGallery();
   }
+  // The toolbar's third button hot, as under the pointer.
+  if (IdxBarControl* toolbarWindow = AForm->ExpMenu->Control())
+    if (auto* toolbar = dynamic_cast<TdxBarControl*>(toolbarWindow->BarControlObject()))
+      if (AForm->ExpMenu->ItemLinks()->VisibleItemCount() > 2)
+        if (auto* hot = dynamic_cast<TdxBarItemControl*>(AForm->ExpMenu->ItemLinks()->VisibleItems(2)->Control())) {
+          static_cast<TCustomdxBarControl*>(toolbar)->SetSelectedItemControl(hot);
+          toolbar->Repaint();
+          PumpGallery();
+        }
   TObjectPtr<TBitmap> dockShot(CaptureWindow(dock->WindowHandle()));
   TObjectPtr<TBitmap> menuShot(menu ? CaptureWindow(menu->WindowHandle()) : Make<TBitmap>(1, 1));
   if (menu) menu->Hide();
