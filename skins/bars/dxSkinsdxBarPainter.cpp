@@ -514,7 +514,7 @@ void TdxBarSkinPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TR
 void TdxBarSkinPainter::BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIButton AButton, int AState, HDC DC,
                                          const TRect& R) const {
   TdxSkinElement* element = MDIButtonElement(AButton);
-  if (element && element->IsAlphaUsed()) ABarControl->DrawBackgroundRect(DC, R, true, clNone, nullptr);
+  if (element && element->IsAlphaUsed() && ABarControl) ABarControl->DrawBackgroundRect(DC, R, false, clNone, nullptr);
   DrawSkinElement(element, DC, R, 0, dxBarSkinMDIButtonState(AState));
 }
 

@@ -238,6 +238,9 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   int ScreenTipGetFooterLineSize() const override;
   TColor ScreenTipGetTitleTextColor() const override;
   TColor ScreenTipGetDescriptionTextColor() const override;
+  // A bar's own hints are drawn as screen tips, on the skin's screen-tip window.
+  TdxBarCustomHintViewInfo* MakeHintViewInfo(TdxBarManager* AManager, const String& AHint,
+                                             const String& AShortCut) const override;
 
   // The editor colour of the skin painter; clDefault without one.
   TColor SkinEditorColor(bool ABackground, bool AEnabled) const;

@@ -4,6 +4,7 @@
 #include "skins/bars/dxSkinsdxBarPainter.h"
 
 #include "bars/controls/dxBarFlatPainter.h"
+#include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarPainters.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxOffice11.h"
@@ -336,4 +337,9 @@ TColor TdxBarSkinPainter::ScreenTipGetDescriptionTextColor() const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (info && info->ScreenTipItem) return info->ScreenTipItem->Value();
   return TdxBarPainter::ScreenTipGetDescriptionTextColor();
+}
+
+TdxBarCustomHintViewInfo* TdxBarSkinPainter::MakeHintViewInfo(TdxBarManager* AManager, const String& AHint,
+                                                               const String& AShortCut) const {
+  return dxBarCreateHintViewInfo(AManager, AHint, AShortCut, this, nullptr);
 }

@@ -255,6 +255,39 @@ TEST_F(TSkinBarPainterTest, FixedMetrics) {
   EXPECT_EQ(0, Painter->StatusBarTopBorderSize());
 }
 
+// An edit's frame: the border offsets come off the rectangle, and a frame
+// one pixel outside what is left is drawn in the skin painter's container
+// border colour (the highlight one when hot outside a menu); a transparent
+// edit gets one only while hot outside a menu.
+TEST_F(TSkinBarPainterTest, EditFrameByTransparencyAndSelection) {
+  struct Case {
+    bool Transparent, Selected;
+    TdxBarPaintType Type;
+    bool Framed;
+  } const cases[] = {
+      {false, false, ptHorz, true}, {true, false, ptHorz, false}, {true, true, ptHorz, true},
+      {true, true, ptMenu, false},  {false, true, ptMenu, true},
+  };
+  for (const Case& c : cases) {
+    TPaintDib dib(40, 30);
+    auto params = MakeOwned<TdxBarEditLikeControlDrawParams>(nullptr);
+    params->Canvas = dib.Canvas();
+    params->IsTransparent = c.Transparent;
+    params->DrawSelected = c.Selected;
+    params->PaintType = c.Type;
+    TRect R(4, 4, 36, 26);
+    Painter->EditControlDrawBorder(params.get(), R);
+    const TRect offsets = Painter->EditControlBorderOffsets(c.Type);
+    EXPECT_EQ(TRect(4 + offsets.Left, 4 + offsets.Top, 36 - offsets.Right, 26 - offsets.Bottom), R);
+    const COLORREF expected = c.Framed ? static_cast<COLORREF>(ColorToRGB(
+                                             TTestBarSkinPainter::Get()->GetContainerBorderColor(c.Selected && c.Type != ptMenu)))
+                                       : kMarker;
+    EXPECT_EQ(expected, dib.At(R.Left - 1, (R.Top + R.Bottom) / 2))
+        << c.Transparent << c.Selected << int(c.Type);
+    EXPECT_EQ(kMarker, dib.At(R.Left, (R.Top + R.Bottom) / 2));
+  }
+}
+
 // Without a registered skin every element is missing: sizes are zero and
 // drawing leaves the pixels alone.
 TEST(dxSkinsdxBarPainterNoSkin, MissingSkinDrawsNothingAndMeasuresZero) {
