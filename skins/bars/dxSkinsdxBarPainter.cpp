@@ -10,6 +10,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxOffice11.h"
 #include "platform/gui/GdiAccounting.h"
+#include "skins/bars/dxSkinsdxBarPainterScopes.h"
 #include "skins/dxSkinsCoreDraw.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
@@ -54,40 +55,8 @@ TdxSkinElementState dxBarSkinGlyphFrameState(bool ASelected, bool ADown, bool AP
 
 namespace {
 
-// The DC's clip region saved and restored around drawing that clips.
-class TSkinBarClipScope {
- public:
-  explicit TSkinBarClipScope(HDC DC) : FDC(DC), FState(SaveDC(DC)) {}
-  ~TSkinBarClipScope() { RestoreDC(FDC, FState); }
-  TSkinBarClipScope(const TSkinBarClipScope&) = delete;
-  TSkinBarClipScope& operator=(const TSkinBarClipScope&) = delete;
-  void Intersect(const TRect& R) const { IntersectClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom); }
-  void Exclude(const TRect& R) const { ExcludeClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom); }
-
- private:
-  HDC FDC;
-  int FState;
-};
-
-// The shared paint canvas bound to a DC for a scope.
-class TSkinBarPaintCanvasScope {
- public:
-  explicit TSkinBarPaintCanvasScope(HDC DC) : FCanvas(cxGetSharedPaintCanvas()) { FCanvas->BeginPaint(DC); }
-  ~TSkinBarPaintCanvasScope() { FCanvas->EndPaint(); }
-  TSkinBarPaintCanvasScope(const TSkinBarPaintCanvasScope&) = delete;
-  TSkinBarPaintCanvasScope& operator=(const TSkinBarPaintCanvasScope&) = delete;
-  TcxPaintCanvas* Canvas() const { return FCanvas; }
-
- private:
-  TcxPaintCanvas* FCanvas;
-};
-
 TRect SkinBarGrown(const TRect& R, const TRect& AOffsets) {
   return TRect(R.Left - AOffsets.Left, R.Top - AOffsets.Top, R.Right + AOffsets.Right, R.Bottom + AOffsets.Bottom);
-}
-
-TRect SkinBarDeflated(const TRect& R, const TRect& AOffsets) {
-  return TRect(R.Left + AOffsets.Left, R.Top + AOffsets.Top, R.Right - AOffsets.Right, R.Bottom - AOffsets.Bottom);
 }
 
 bool SkinBarColorUsable(TColor AColor) { return AColor != clDefault && AColor != clNone; }
@@ -196,7 +165,7 @@ void TdxBarSkinPainter::FillParentBackgroundIfNeeded(HDC DC, const TRect& R, Tdx
 bool TdxBarSkinPainter::DrawElementContent(TdxSkinElement* AElement, HDC DC, const TRect& R,
                                            TdxSkinElementState AState, int AImageIndex) {
   if (!AElement) return false;
-  TSkinBarClipScope clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(R);
   DrawSkinElement(AElement, DC, SkinBarGrown(R, AElement->ContentOffset()), AImageIndex, AState);
   return true;
@@ -205,8 +174,8 @@ bool TdxBarSkinPainter::DrawElementContent(TdxSkinElement* AElement, HDC DC, con
 bool TdxBarSkinPainter::DrawElementBorder(TdxSkinElement* AElement, HDC DC, const TRect& R,
                                           TdxSkinElementState AState, int AImageIndex) {
   if (!AElement) return false;
-  TSkinBarClipScope clip(DC);
-  clip.Exclude(SkinBarDeflated(R, AElement->ContentOffset()));
+  TdxBarSkinClipScope clip(DC);
+  clip.Exclude(dxBarSkinDeflated(R, AElement->ContentOffset()));
   DrawSkinElement(AElement, DC, R, AImageIndex, AState);
   return true;
 }
@@ -244,7 +213,7 @@ void TdxBarSkinPainter::DrawDockedBarImage(TdxBarControl* ABarControl, HDC DC, b
       const TPoint offset = ABarControl->GetClientOffset();
       TRect markR = mark;
       markR = cxShiftRect(markR, offset.X, offset.Y);
-      TSkinBarPaintCanvasScope canvas(bitmapDC);
+      TdxBarSkinPaintCanvasScope canvas(bitmapDC);
       BarDrawMarks(ABarControl, canvas.Canvas(), markR, nullptr);
     }
     if (canDock) {
@@ -376,7 +345,7 @@ void TdxBarSkinPainter::BarDrawDockedBackground(TCustomdxBarControl* ABarControl
     TdxBarPainter::BarDrawDockedBackground(ABarControl, DC, ADestR, ASourceR, ABrush, AColor);
     return;
   }
-  TSkinBarClipScope clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(ADestR);
   int dx = ADestR.Left - ASourceR.Left, dy = ADestR.Top - ASourceR.Top;
   // The client canvas names its rectangles in client coordinates; the image
@@ -393,7 +362,7 @@ void TdxBarSkinPainter::BarDrawDockedBackground(TCustomdxBarControl* ABarControl
 
 void TdxBarSkinPainter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, HDC DC, const TRect& ARect,
                                                HBRUSH) const {
-  TSkinBarClipScope clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Exclude(ABarControl->ClientBounds());
   DrawDockedBarImage(ABarControl, DC, false, ARect);
 }
@@ -417,7 +386,7 @@ void TdxBarSkinPainter::BarDrawFloatingBackground(TCustomdxBarControl* ABarContr
     TdxBarPainter::BarDrawFloatingBackground(ABarControl, DC, ADestR, ASourceR, ABrush, AColor);
     return;
   }
-  TSkinBarClipScope clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(ADestR);
   // One rendering over the whole window, whichever DC asks: the client
   // canvas names it in client coordinates, the frame in window coordinates,
@@ -450,7 +419,7 @@ void TdxBarSkinPainter::BarDrawFloatingBarBorder(TdxBarControl* ABarControl, HDC
     if (SkinBarColorUsable(color)) {
       dxFrameSolidRect(DC, R, color);
     } else {
-      TSkinBarClipScope clip(DC);
+      TdxBarSkinClipScope clip(DC);
       clip.Exclude(dxBarShrunkRect(R, 1, 1));
       DrawSkinElement(element, DC, R);
     }
@@ -498,14 +467,14 @@ void TdxBarSkinPainter::ShiftFloatingCaption(TdxBarControl* ABarControl, TRect& 
 }
 
 void TdxBarSkinPainter::BarDrawCloseButton(TdxBarControl* ABarControl, HDC DC, const TRect& R) const {
-  TSkinBarClipScope clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(R);
   BarCaptionFillBackground(ABarControl, DC, R, nullptr);
   DrawCaptionButton(DC, R, ABarControl->CloseButtonState(), 2);
 }
 
 void TdxBarSkinPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TRect& R) const {
-  TSkinBarClipScope clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(R);
   BarCaptionFillBackground(ABarControl, DC, R, nullptr);
   DrawCaptionButton(DC, R, ABarControl->MarkState(), 6);
@@ -526,7 +495,7 @@ void TdxBarSkinPainter::StatusBarFillBackground(TdxBarControl* ABarControl, HDC 
                                                 const TRect& ASourceR, HBRUSH, TColor) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* element = info ? info->FormStatusBar : nullptr;
-  TSkinBarClipScope clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(ADestR);
   // ASourceR is the whole window; ADestR shows its part of it.
   TRect whole = ASourceR;
@@ -560,7 +529,7 @@ void TdxBarSkinPainter::PaintSizeGrip(TdxBarControl* ABarControl, HDC DC, const 
     TdxBarPainter::PaintSizeGrip(ABarControl, DC, R);
     return;
   }
-  TSkinBarPaintCanvasScope canvas(DC);
+  TdxBarSkinPaintCanvasScope canvas(DC);
   FSkinPainter->DrawSizeGrip(canvas.Canvas(), R, clNone);
 }
 

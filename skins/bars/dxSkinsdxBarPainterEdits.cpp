@@ -8,34 +8,10 @@
 #include "bars/controls/dxBarPainters.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxOffice11.h"
+#include "skins/bars/dxSkinsdxBarPainterScopes.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
 namespace {
-
-class TSkinBarEditClip {
- public:
-  explicit TSkinBarEditClip(HDC DC) : FDC(DC), FState(SaveDC(DC)) {}
-  ~TSkinBarEditClip() { RestoreDC(FDC, FState); }
-  TSkinBarEditClip(const TSkinBarEditClip&) = delete;
-  TSkinBarEditClip& operator=(const TSkinBarEditClip&) = delete;
-  void Exclude(const TRect& R) const { ExcludeClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom); }
-
- private:
-  HDC FDC;
-  int FState;
-};
-
-class TSkinBarEditCanvas {
- public:
-  explicit TSkinBarEditCanvas(HDC DC) : FCanvas(cxGetSharedPaintCanvas()) { FCanvas->BeginPaint(DC); }
-  ~TSkinBarEditCanvas() { FCanvas->EndPaint(); }
-  TSkinBarEditCanvas(const TSkinBarEditCanvas&) = delete;
-  TSkinBarEditCanvas& operator=(const TSkinBarEditCanvas&) = delete;
-  TcxCanvas* Canvas() const { return FCanvas; }
-
- private:
-  TcxPaintCanvas* FCanvas;
-};
 
 // The field of an edit-like control: its part 0.
 TRect SkinBarFieldRect(TdxBarItemControlDrawParams* AParams) {
@@ -49,10 +25,6 @@ TcxButtonState SkinBarEditButtonState(TdxBarItemControlDrawParams* AParams, bool
   if (!AParams->Enabled) return cxbsDisabled;
   if (APressed) return cxbsPressed;
   return AParams->DrawSelected ? cxbsHot : cxbsNormal;
-}
-
-TRect SkinBarShrunk(const TRect& R, const TRect& AIndents) {
-  return TRect(R.Left + AIndents.Left, R.Top + AIndents.Top, R.Right - AIndents.Right, R.Bottom - AIndents.Bottom);
 }
 
 }  // namespace
@@ -96,13 +68,13 @@ TRect TdxBarSkinPainter::EditControlBorderOffsets(TdxBarPaintType APaintType) co
 void TdxBarSkinPainter::EditControlDrawBackground(TdxBarEditLikeControlDrawParams* AParams) const {
   TdxBarItemControl* control = AParams->BarItemControl();
   HDC DC = AParams->Canvas->Handle();
-  TSkinBarEditClip clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Exclude(EditControlGetContentRect(AParams->PaintType, SkinBarFieldRect(AParams)));
   DrawBackground(control, DC, control->ItemBounds(), nullptr, false);
 }
 
 void TdxBarSkinPainter::EditControlDrawBorder(TdxBarEditLikeControlDrawParams* AParams, TRect& ARect) const {
-  ARect = SkinBarShrunk(ARect, EditControlBorderOffsets(AParams->PaintType));
+  ARect = dxBarSkinDeflated(ARect, EditControlBorderOffsets(AParams->PaintType));
   const bool menu = AParams->PaintType == ptMenu;
   if (AParams->IsTransparent && !(AParams->DrawSelected && !menu)) return;
   const TColor color = FSkinPainter ? FSkinPainter->GetContainerBorderColor(AParams->DrawSelected && !menu)
@@ -115,7 +87,7 @@ void TdxBarSkinPainter::EditControlDrawSelectionFrame(TdxBarEditLikeControlDrawP
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (!info) return;
   HDC DC = AParams->Canvas->Handle();
-  TSkinBarEditClip clip(DC);
+  TdxBarSkinClipScope clip(DC);
   TRect content = EditControlGetContentRect(AParams->PaintType, SkinBarFieldRect(AParams));
   if (AParams->IsTransparent && AParams->DrawSelected && AParams->PaintType == ptMenu)
     content = dxBarShrunkRect(content, -1, -1);
@@ -135,7 +107,7 @@ void TdxBarSkinPainter::ComboControlDrawArrowButton(TdxBarEditLikeControlDrawPar
   }
   HDC DC = AParams->Canvas->Handle();
   dxFillSolidRect(DC, ARect, EditGetBkColor(AParams));
-  TSkinBarEditCanvas canvas(DC);
+  TdxBarSkinPaintCanvasScope canvas(DC);
   FSkinPainter->DrawEditorButton(canvas.Canvas(), ARect, cxbkComboBtn,
                                  SkinBarEditButtonState(AParams, AParams->DroppedDown));
 }
@@ -146,20 +118,20 @@ void TdxBarSkinPainter::ColorComboDrawCustomButton(TdxBarColorComboControlDrawPa
     TdxBarPainter::ColorComboDrawCustomButton(AParams, ARect);
     return;
   }
-  TSkinBarEditCanvas canvas(AParams->Canvas->Handle());
+  TdxBarSkinPaintCanvasScope canvas(AParams->Canvas->Handle());
   FSkinPainter->DrawEditorButton(canvas.Canvas(), ARect, cxbkEllipsisBtn,
                                  SkinBarEditButtonState(AParams, AParams->IsPressed));
 }
 
 void TdxBarSkinPainter::ColorComboDrawCustomButtonAdjacentZone(TdxBarColorComboControlDrawParams* AParams,
                                                                const TRect& ARect) const {
-  dxFillSolidRect(AParams->Canvas->Handle(), SkinBarShrunk(ARect, GetCustomColorButtonIndents()),
+  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetCustomColorButtonIndents()),
                   EditGetBkColor(AParams));
 }
 
 void TdxBarSkinPainter::SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawParams* AParams,
                                                                const TRect& ARect) const {
-  dxFillSolidRect(AParams->Canvas->Handle(), SkinBarShrunk(ARect, GetSpinEditButtonIndents()),
+  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetSpinEditButtonIndents()),
                   EditGetBkColor(AParams));
 }
 
@@ -177,7 +149,7 @@ void TdxBarSkinPainter::SpinEditControlDrawButton(TdxBarSpinEditDrawParams* APar
     TdxBarPainter::SpinEditControlDrawButton(AParams, ARect, AButtonIndex);
     return;
   }
-  TSkinBarEditCanvas canvas(AParams->Canvas->Handle());
+  TdxBarSkinPaintCanvasScope canvas(AParams->Canvas->Handle());
   FSkinPainter->DrawEditorButton(canvas.Canvas(), ARect, AButtonIndex == 3 ? cxbkSpinUpBtn : cxbkSpinDownBtn,
                                  static_cast<TcxButtonState>(GetSpinEditButtonState(AParams, AButtonIndex)));
 }
@@ -200,7 +172,7 @@ void TdxBarSkinPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* 
   }
   ProgressControlDrawBackground(AParams, ABarRect);
   // The chunks fill what the skin's border leaves inside.
-  const TRect inner = SkinBarShrunk(ABarRect, FSkinPainter->ProgressBarBorderSize(AParams->PaintType == ptVert));
+  const TRect inner = dxBarSkinDeflated(ABarRect, FSkinPainter->ProgressBarBorderSize(AParams->PaintType == ptVert));
   if (AParams->Max <= AParams->Min || inner.IsEmpty()) return;
   const int position = std::clamp(AParams->Position, AParams->Min, AParams->Max);
   const int done = position - AParams->Min, range = AParams->Max - AParams->Min;
@@ -217,7 +189,7 @@ void TdxBarSkinPainter::ProgressControlDrawBackground(TdxBarProgressControlDrawP
   HDC DC = AParams->Canvas->Handle();
   DrawBackground(AParams->BarItemControl(), DC, ABarRect, nullptr, false);
   if (!FSkinPainter) return;
-  TSkinBarEditCanvas canvas(DC);
+  TdxBarSkinPaintCanvasScope canvas(DC);
   FSkinPainter->DrawProgressBarBorder(canvas.Canvas(), ABarRect, AParams->PaintType == ptVert);
 }
 
@@ -227,7 +199,7 @@ void TdxBarSkinPainter::ProgressControlFillContent(TdxBarProgressControlDrawPara
     TdxBarPainter::ProgressControlFillContent(AParams, R, ABrush);
     return;
   }
-  TSkinBarEditCanvas canvas(AParams->Canvas->Handle());
+  TdxBarSkinPaintCanvasScope canvas(AParams->Canvas->Handle());
   FSkinPainter->DrawProgressBarChunk(canvas.Canvas(), R, AParams->PaintType == ptVert);
 }
 
@@ -256,9 +228,9 @@ void TdxBarSkinPainter::DrawStaticBorder(TdxBarStaticLikeControlDrawParams* APar
     return;
   }
   HDC DC = AParams->Canvas->Handle();
-  const TRect inner = SkinBarShrunk(ARect, offsets);
+  const TRect inner = dxBarSkinDeflated(ARect, offsets);
   {
-    TSkinBarEditClip clip(DC);
+    TdxBarSkinClipScope clip(DC);
     clip.Exclude(inner);
     DrawBackground(AParams->BarItemControl(), DC, ARect, nullptr, false);
     DrawSkinElement(info->LinkBorderPainter, DC, ARect);
@@ -306,7 +278,7 @@ void TdxBarSkinPainter::DateNavigatorDrawButton(HDC DC, const TRect& ARect, cons
     return;
   }
   dxBarFillRect(DC, ARect, dxBarSysBrush(COLOR_WINDOW));
-  TSkinBarEditCanvas canvas(DC);
+  TdxBarSkinPaintCanvasScope canvas(DC);
   FSkinPainter->DrawButton(canvas.Canvas(), ARect, ACaption, APressed ? cxbsPressed : cxbsNormal, true, clDefault,
                            clDefault, false, false);
 }

@@ -7,25 +7,11 @@
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "foundation/cxGeometry.h"
 #include "foundation/dxFading.h"
+#include "skins/bars/dxSkinsdxBarPainterScopes.h"
 #include "skins/dxSkinsCoreDraw.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
 namespace {
-
-// The DC's clip region kept around drawing that clips.
-class TSkinBarItemClip {
- public:
-  explicit TSkinBarItemClip(HDC DC) : FDC(DC), FState(SaveDC(DC)) {}
-  ~TSkinBarItemClip() { RestoreDC(FDC, FState); }
-  TSkinBarItemClip(const TSkinBarItemClip&) = delete;
-  TSkinBarItemClip& operator=(const TSkinBarItemClip&) = delete;
-  void Intersect(const TRect& R) const { IntersectClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom); }
-  void Exclude(const TRect& R) const { ExcludeClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom); }
-
- private:
-  HDC FDC;
-  int FState;
-};
 
 TdxBarSubMenuControl* SkinBarSubMenuOf(const TdxBarSubMenuFrame& AMenu) {
   return dynamic_cast<TdxBarSubMenuControl*>(AMenu.Control);
@@ -50,7 +36,7 @@ bool TdxBarSkinPainter::DrawGlyphFadingImage(TdxBarItemControl* AControl, HDC DC
   IdxFadingElementData* fading = AControl ? AControl->FadingElementData() : nullptr;
   if (!fading) return false;
   if (AIsSplit && AControl->Parts().size() > 1) {
-    TSkinBarItemClip clip(DC);
+    TdxBarSkinClipScope clip(DC);
     clip.Intersect(R);
     TRect whole = R;
     whole.Right += AControl->Parts()[1].Width();
@@ -65,7 +51,7 @@ bool TdxBarSkinPainter::DrawGlyphFadingImage(TdxBarItemControl* AControl, HDC DC
 void TdxBarSkinPainter::DrawArrowFadingImage(TdxBarItemControl* AControl, HDC DC, const TRect& R) const {
   IdxFadingElementData* fading = AControl ? AControl->FadingElementData() : nullptr;
   if (!fading) return;
-  TSkinBarItemClip clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(R);
   const TRect item = AControl->ItemBounds();
   fading->PaintFadingFrame(DC, TRect(R.Right - item.Width(), R.Top, R.Right, R.Bottom));
@@ -116,7 +102,7 @@ void TdxBarSkinPainter::DrawButtonControlArrowBackground(TdxBarButtonLikeControl
   if (!info) return;
   TdxSkinElement* element = menu ? info->PopupMenuSplitButton2 : info->LinkSelected;
   if (!element) return;
-  TSkinBarItemClip clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(R);
   TRect target = R;
   // A part narrower than the element's two end margins shows the element's right end.
@@ -247,7 +233,7 @@ void TdxBarSkinPainter::SubMenuControlDrawBorder(const TdxBarSubMenuFrame& AMenu
     return;
   }
   {
-    TSkinBarItemClip clip(DC);
+    TdxBarSkinClipScope clip(DC);
     if (TdxBarSubMenuControl* menu = SkinBarSubMenuOf(AMenu)) {
       const TRect extents = menu->GetNonClientExtents(true);
       TRect content = menu->ClientRect();
@@ -267,7 +253,7 @@ void TdxBarSkinPainter::SubMenuControlDrawClientBorder(const TdxBarSubMenuFrame&
     return;
   }
   const int client = SubMenuControlClientBorderSize(), nc = SubMenuControlNCBorderSize();
-  TSkinBarItemClip clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(R);
   clip.Exclude(dxBarShrunkRect(R, client, client));
   DrawSkinElement(info->PopupMenu, DC, dxBarShrunkRect(R, -nc, -nc));
@@ -278,7 +264,7 @@ void TdxBarSkinPainter::SubMenuControlDrawSeparatorBackground(TcxCanvas* ACanvas
   TdxSkinElement* element = info ? info->PopupMenu : nullptr;
   if (!element) return;
   HDC DC = ACanvas->Handle();
-  TSkinBarItemClip clip(DC);
+  TdxBarSkinClipScope clip(DC);
   clip.Intersect(ARect);
   const TRect& margins = element->Image()->Margins();
   TdxSkinBorders* borders = element->Borders();

@@ -63,6 +63,18 @@ void SavePng(TBitmap* ABitmap, const String& AFile) {
   std::wprintf(L"%ls\n", AFile.c_str());
 }
 
+// A white 32-bit page with the labels' font.
+TBitmap* NewSheet(int AWidth, int AHeight, int AFontHeight) {
+  TBitmap* sheet = Make<TBitmap>(AWidth, AHeight);
+  sheet->SetPixelFormat(pf32bit);
+  TCanvas* c = sheet->Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect(0, 0, AWidth, AHeight));
+  c->Font()->SetName(L"Tahoma");
+  c->Font()->SetHeight(AFontHeight);
+  return sheet;
+}
+
 struct TLook {
   const wchar_t* File;
   const wchar_t* Label;
@@ -125,13 +137,8 @@ void DrawLook(TForm5* AForm, TdxBarPopupMenu* AMenu, const TLook& ALook, const S
   constexpr int kLabel = 22, kGap = 12;
   const int width = std::max(dockShot->Width(), menuShot->Width()) + 2 * kGap;
   const int height = kLabel + dockShot->Height() + kGap + std::max(menuShot->Height(), floatShot->Height()) + kGap;
-  TObjectPtr<TBitmap> sheet(Make<TBitmap>(width, height));
-  sheet->SetPixelFormat(pf32bit);
+  TObjectPtr<TBitmap> sheet(NewSheet(width, height, -12));
   TCanvas* c = sheet->Canvas();
-  c->Brush()->SetColor(clWhite);
-  c->FillRect(TRect(0, 0, width, height));
-  c->Font()->SetName(L"Tahoma");
-  c->Font()->SetHeight(-12);
   c->TextOut(kGap, 4, String(ALook.Label) + L" (" + manager->DefaultPainter()->ClassName() + L")");
   BitBlt(c->Handle(), kGap, kLabel, dockShot->Width(), dockShot->Height(), dockShot->Canvas()->Handle(), 0, 0,
          SRCCOPY);
@@ -189,13 +196,8 @@ void DrawSkinTable(const String& AFolder) {
   const int count = static_cast<int>(std::size(rows));
   const int width = kLabelWidth + dxSkinElementStateCount * kCellWidth;
   const int height = kHeader + count * kCellHeight;
-  TObjectPtr<TBitmap> sheet(Make<TBitmap>(width, height));
-  sheet->SetPixelFormat(pf32bit);
+  TObjectPtr<TBitmap> sheet(NewSheet(width, height, -11));
   TCanvas* c = sheet->Canvas();
-  c->Brush()->SetColor(clWhite);
-  c->FillRect(TRect(0, 0, width, height));
-  c->Font()->SetName(L"Tahoma");
-  c->Font()->SetHeight(-11);
   for (int s = 0; s < dxSkinElementStateCount; ++s) c->TextOut(kLabelWidth + s * kCellWidth + 4, 6, kStateNames[s]);
   for (int i = 0; i < count; ++i) {
     const int y = kHeader + i * kCellHeight;
