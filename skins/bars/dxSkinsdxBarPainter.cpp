@@ -312,6 +312,21 @@ TRect TdxBarSkinPainter::BarMarkItemRect(TdxBarControl* ABarControl) const {
   return M;
 }
 
+// A bordered toolbar's mark is its item rectangle; a borderless one's keeps
+// the base rectangle, moved past the border sizes unless it is a status bar.
+TRect TdxBarSkinPainter::BarMarkRect(TdxBarControl* ABarControl) const {
+  TdxBar* bar = ABarControl->Bar();
+  if (bar && bar->BorderStyle() != bbsNone) return BarMarkItemRect(ABarControl);
+  TRect M = TdxBarPainter::BarMarkItemRect(ABarControl);
+  if (bar && bar->IsStatusBarLike()) return M;
+  const TRect b = BarBorderSizes(bar, ABarControl->DockingStyle());
+  if (ABarControl->IsDockedLeftOrRight())
+    M.Top += b.Bottom;
+  else
+    M.Left += b.Right;
+  return M;
+}
+
 int TdxBarSkinPainter::MarkSizeX(TCustomdxBarControl* ABarControl) const {
   return ElementMinSize(MarkElement(ABarControl && ABarControl->IsMainMenu(), false)).cx;
 }

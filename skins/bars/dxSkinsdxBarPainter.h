@@ -95,6 +95,7 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   TRect BarBorderSizes(TdxBar* ABar, TdxBarDockingStyle AStyle) const override;
   TRect BarBorderPaintSizes(TdxBarControl* ABarControl, const TRect& R) const override;
   TRect BarMarkItemRect(TdxBarControl* ABarControl) const override;
+  TRect BarMarkRect(TdxBarControl* ABarControl) const override;
   int MarkSizeX(TCustomdxBarControl* ABarControl) const override;
   int GripperSize() const override;
   int FingersSize(TdxBarControl* ABarControl) const override;
@@ -219,6 +220,9 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   void SpinEditControlDrawButton(TdxBarSpinEditDrawParams* AParams, const TRect& ARect,
                                  int AButtonIndex) const override;
   void SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawParams* AParams, const TRect& ARect) const override;
+  int GetCustomColorButtonWidth(TdxBarPaintType, const TRect&) const override { return 17; }
+  int GetSpinEditButtonWidth(TdxBarPaintType, const TRect&) const override { return 17; }
+  void SpinEditCorrectFrameRect(TdxBarSpinEditDrawParams*, TRect&) const override {}
   void CalculateSpinEditParts(TdxBarSpinEditDrawParams* AParams, std::vector<TRect>& AParts,
                               const TRect& AFieldRect) const override;
 

@@ -288,6 +288,22 @@ TEST_F(TSkinBarPainterTest, EditFrameByTransparencyAndSelection) {
   }
 }
 
+// Spin buttons are 17 pixels wide and the text field ends at them.
+TEST_F(TSkinBarPainterTest, SpinEditParts) {
+  auto params = MakeOwned<TdxBarSpinEditDrawParams>(nullptr);
+  for (TdxBarPaintType type : {ptHorz, ptMenu}) {
+    params->PaintType = type;
+    std::vector<TRect> parts;
+    const TRect field(0, 0, 120, 22);
+    Painter->CalculateSpinEditParts(params.get(), parts, field);
+    ASSERT_EQ(5u, parts.size());
+    EXPECT_EQ(17, parts[3].Width()) << int(type);
+    EXPECT_EQ(17, parts[4].Width()) << int(type);
+    EXPECT_EQ(parts[3].Left, parts[0].Right) << int(type);
+    EXPECT_EQ(field.Right - Painter->EditControlBorderOffsets(type).Right, parts[3].Right) << int(type);
+  }
+}
+
 // Without a registered skin every element is missing: sizes are zero and
 // drawing leaves the pixels alone.
 TEST(dxSkinsdxBarPainterNoSkin, MissingSkinDrawsNothingAndMeasuresZero) {
