@@ -9,6 +9,7 @@
 #include "foundation/FoundationModules.h"
 #include "platform/gui/GuiModules.h"
 #include "skins/SkinsModules.h"
+#include "skins/bars/SkinsBarsModules.h"
 
 const std::vector<TModuleStep>& ProgramModules() {
   static const TModuleStep appSteps[] = {
@@ -20,7 +21,7 @@ const std::vector<TModuleStep>& ProgramModules() {
          {PlatformCoreModules(), PlatformGuiModules(), FoundationModulesBeforeSkins(), SkinsEngineModules(),
           FoundationModulesAfterSkins(), AccessibilityModules(), BarTextsModules(), BarsCustomizationModules(),
           BarModuleModules(), BarControlsModules(),
-          SkinsPainterModules(), EditorsCoreModules(), EditorsFamilyModules(),
+          SkinsPainterModules(), SkinsBarsModules(), EditorsCoreModules(), EditorsFamilyModules(),
           std::span<const TModuleStep>(appSteps)})
       all.insert(all.end(), list.begin(), list.end());
     return all;

@@ -430,7 +430,7 @@ class TdxBarPainter : public TObject {
   // Colour combos: part 4 is the custom-colour button.
   virtual bool ColorComboHasCompleteFrame() const { return false; }
   virtual TRect GetCustomColorButtonIndents() const { return TRect(1, 2, 1, 2); }
-  int GetCustomColorButtonWidth(TdxBarPaintType APaintType, const TRect& ARect) const;
+  virtual int GetCustomColorButtonWidth(TdxBarPaintType APaintType, const TRect& ARect) const;
   void SplitColorComboParts(TdxBarColorComboControlDrawParams* AParams, const TRect& AFieldRect,
                             TRect& AButtonRect) const;
   virtual void CalculateColorComboParts(TdxBarColorComboControlDrawParams* AParams, std::vector<TRect>& AParts,
@@ -453,13 +453,13 @@ class TdxBarPainter : public TObject {
   // Spin edits: part 3 the upper, part 4 the lower button.
   static TSize GetSpinEditArrowSize(int AHeight);
   virtual TRect GetSpinEditButtonIndents() const { return TRect(1, 0, 1, 0); }
-  int GetSpinEditButtonWidth(TdxBarPaintType APaintType, const TRect& ARect) const;
+  virtual int GetSpinEditButtonWidth(TdxBarPaintType APaintType, const TRect& ARect) const;
   // Button 1 (up) or 2 (down) at the right of the field; none when the
   // buttons would take half of the field or more.
   TRect GetSpinEditButtonBounds(TdxBarItemControlDrawParams* AParams, const TRect& AFieldRect, int AButton) const;
   virtual void CalculateSpinEditParts(TdxBarSpinEditDrawParams* AParams, std::vector<TRect>& AParts,
                                       const TRect& AFieldRect) const;
-  void SpinEditCorrectFrameRect(TdxBarSpinEditDrawParams* AParams, TRect& ARect) const;
+  virtual void SpinEditCorrectFrameRect(TdxBarSpinEditDrawParams* AParams, TRect& ARect) const;
   // 4 disabled, 3 pressed, 2 hot, 1 normal.
   int GetSpinEditButtonState(TdxBarSpinEditDrawParams* AParams, int AButtonIndex) const;
   TPoint GetSpinEditArrowPos(TdxBarSpinEditDrawParams* AParams, const TRect& ARect, int AButtonIndex) const;
@@ -589,7 +589,7 @@ class TdxBarPainter : public TObject {
   // The mark: the customize button at the toolbar's end, with chevrons for hidden items.
   // In client coordinates; a floating bar's lies in its caption.
   virtual TRect BarMarkItemRect(TdxBarControl* ABarControl) const;
-  TRect BarMarkRect(TdxBarControl* ABarControl) const { return BarMarkItemRect(ABarControl); }
+  virtual TRect BarMarkRect(TdxBarControl* ABarControl) const { return BarMarkItemRect(ABarControl); }
   virtual void BarMarkRectInvalidate(TdxBarControl* ABarControl) const;
   virtual void BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TRect& R) const;
   void PaintMarkArrow(TdxBarControl* ABarControl, HDC DC, const TRect& R) const;

@@ -1,0 +1,317 @@
+// The skin bar painter's edits, combos, spin edits, progress bars, static
+// items, separators, date navigator buttons and screen tips: colours and
+// buttons come from the look-and-feel skin painter, frames from the skin.
+#include "skins/bars/dxSkinsdxBarPainter.h"
+
+#include "bars/controls/dxBarFlatPainter.h"
+#include "bars/controls/dxBarHintWindow.h"
+#include "bars/controls/dxBarPainters.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/dxOffice11.h"
+#include "skins/bars/dxSkinsdxBarPainterScopes.h"
+#include "skins/dxSkinsLookAndFeelPainter.h"
+
+namespace {
+
+// The field of an edit-like control: its part 0.
+TRect SkinBarFieldRect(TdxBarItemControlDrawParams* AParams) {
+  const std::vector<TRect>* parts = AParams->PaintValues.Parts;
+  if (parts && !parts->empty()) return (*parts)[0];
+  TdxBarItemControl* control = AParams->BarItemControl();
+  return control && !control->Parts().empty() ? control->Parts()[0] : TRect();
+}
+
+TcxButtonState SkinBarEditButtonState(TdxBarItemControlDrawParams* AParams, bool APressed) {
+  if (!AParams->Enabled) return cxbsDisabled;
+  if (APressed) return cxbsPressed;
+  return AParams->DrawSelected ? cxbsHot : cxbsNormal;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Edit colours and frames
+// ---------------------------------------------------------------------------
+
+TColor TdxBarSkinPainter::SkinEditorColor(bool ABackground, bool AEnabled) const {
+  if (!FSkinPainter) return clDefault;
+  const TcxEditStateColorKind kind = AEnabled ? esckNormal : esckDisabled;
+  return ABackground ? FSkinPainter->DefaultEditorBackgroundColorEx(kind)
+                     : FSkinPainter->DefaultEditorTextColorEx(kind);
+}
+
+TColor TdxBarSkinPainter::EditGetEnabledBkColor() const {
+  const TColor color = SkinEditorColor(true, true);
+  return color == clDefault ? TdxBarPainter::EditGetEnabledBkColor() : color;
+}
+
+TColor TdxBarSkinPainter::EditGetDisabledBkColor(const TdxBarItemPaintValues& AValues) const {
+  const TColor color = SkinEditorColor(true, false);
+  return color == clDefault ? TdxBarPainter::EditGetDisabledBkColor(AValues) : color;
+}
+
+TColor TdxBarSkinPainter::EditGetEnabledTextColor() const {
+  const TColor color = SkinEditorColor(false, true);
+  return color == clDefault ? TdxBarPainter::EditGetEnabledTextColor() : color;
+}
+
+TColor TdxBarSkinPainter::EditGetDisabledTextColor() const {
+  const TColor color = SkinEditorColor(false, false);
+  return color == clDefault ? TdxBarPainter::EditGetDisabledTextColor() : color;
+}
+
+TRect TdxBarSkinPainter::EditControlBorderOffsets(TdxBarPaintType APaintType) const {
+  if (APaintType == ptMenu) return TRect(1, 2, 1, 2);
+  return dxBarSharedFlatPainter()->EditControlBorderOffsets(APaintType);
+}
+
+void TdxBarSkinPainter::EditControlDrawBackground(TdxBarEditLikeControlDrawParams* AParams) const {
+  TdxBarItemControl* control = AParams->BarItemControl();
+  HDC DC = AParams->Canvas->Handle();
+  TdxBarSkinClipScope clip(DC);
+  clip.Exclude(EditControlGetContentRect(AParams->PaintType, SkinBarFieldRect(AParams)));
+  DrawBackground(control, DC, control->ItemBounds(), nullptr, false);
+}
+
+void TdxBarSkinPainter::EditControlDrawBorder(TdxBarEditLikeControlDrawParams* AParams, TRect& ARect) const {
+  ARect = dxBarSkinDeflated(ARect, EditControlBorderOffsets(AParams->PaintType));
+  const bool menu = AParams->PaintType == ptMenu;
+  if (AParams->IsTransparent && !(AParams->DrawSelected && !menu)) return;
+  const TColor color = FSkinPainter ? FSkinPainter->GetContainerBorderColor(AParams->DrawSelected && !menu)
+                                    : clBtnShadow;
+  dxFrameSolidRect(AParams->Canvas->Handle(), dxBarShrunkRect(ARect, -1, -1), color);
+}
+
+void TdxBarSkinPainter::EditControlDrawSelectionFrame(TdxBarEditLikeControlDrawParams* AParams,
+                                                      const TRect& ARect) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info) return;
+  HDC DC = AParams->Canvas->Handle();
+  TdxBarSkinClipScope clip(DC);
+  TRect content = EditControlGetContentRect(AParams->PaintType, SkinBarFieldRect(AParams));
+  if (AParams->IsTransparent && AParams->DrawSelected && AParams->PaintType == ptMenu)
+    content = dxBarShrunkRect(content, -1, -1);
+  clip.Exclude(content);
+  DrawSkinElement(info->PopupMenuLinkSelected, DC, ARect, 0, AParams->Enabled ? esHot : esDisabled);
+}
+
+// ---------------------------------------------------------------------------
+// Combo, colour combo and spin edit buttons
+// ---------------------------------------------------------------------------
+
+void TdxBarSkinPainter::ComboControlDrawArrowButton(TdxBarEditLikeControlDrawParams* AParams, const TRect& ARect,
+                                                    bool AInClientArea) const {
+  if (!FSkinPainter) {
+    TdxBarPainter::ComboControlDrawArrowButton(AParams, ARect, AInClientArea);
+    return;
+  }
+  HDC DC = AParams->Canvas->Handle();
+  dxFillSolidRect(DC, ARect, EditGetBkColor(AParams));
+  TdxBarSkinPaintCanvasScope canvas(DC);
+  FSkinPainter->DrawEditorButton(canvas.Canvas(), ARect, cxbkComboBtn,
+                                 SkinBarEditButtonState(AParams, AParams->DroppedDown));
+}
+
+void TdxBarSkinPainter::ColorComboDrawCustomButton(TdxBarColorComboControlDrawParams* AParams,
+                                                   const TRect& ARect) const {
+  if (!FSkinPainter) {
+    TdxBarPainter::ColorComboDrawCustomButton(AParams, ARect);
+    return;
+  }
+  TdxBarSkinPaintCanvasScope canvas(AParams->Canvas->Handle());
+  FSkinPainter->DrawEditorButton(canvas.Canvas(), ARect, cxbkEllipsisBtn,
+                                 SkinBarEditButtonState(AParams, AParams->IsPressed));
+}
+
+void TdxBarSkinPainter::ColorComboDrawCustomButtonAdjacentZone(TdxBarColorComboControlDrawParams* AParams,
+                                                               const TRect& ARect) const {
+  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetCustomColorButtonIndents()),
+                  EditGetBkColor(AParams));
+}
+
+void TdxBarSkinPainter::SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawParams* AParams,
+                                                               const TRect& ARect) const {
+  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetSpinEditButtonIndents()),
+                  EditGetBkColor(AParams));
+}
+
+TRect TdxBarSkinPainter::GetCustomColorButtonIndents() const {
+  TRect R = EditControlBorderOffsets(ptHorz);
+  R.Left = 0;
+  return R;
+}
+
+TRect TdxBarSkinPainter::GetSpinEditButtonIndents() const { return GetCustomColorButtonIndents(); }
+
+void TdxBarSkinPainter::SpinEditControlDrawButton(TdxBarSpinEditDrawParams* AParams, const TRect& ARect,
+                                                  int AButtonIndex) const {
+  if (!FSkinPainter) {
+    TdxBarPainter::SpinEditControlDrawButton(AParams, ARect, AButtonIndex);
+    return;
+  }
+  TdxBarSkinPaintCanvasScope canvas(AParams->Canvas->Handle());
+  FSkinPainter->DrawEditorButton(canvas.Canvas(), ARect, AButtonIndex == 3 ? cxbkSpinUpBtn : cxbkSpinDownBtn,
+                                 static_cast<TcxButtonState>(GetSpinEditButtonState(AParams, AButtonIndex)));
+}
+
+void TdxBarSkinPainter::CalculateSpinEditParts(TdxBarSpinEditDrawParams* AParams, std::vector<TRect>& AParts,
+                                               const TRect& AFieldRect) const {
+  TdxBarPainter::CalculateSpinEditParts(AParams, AParts, AFieldRect);
+  AParts[0].Right = AParts[3].Left;
+}
+
+// ---------------------------------------------------------------------------
+// Progress bars and static items
+// ---------------------------------------------------------------------------
+
+void TdxBarSkinPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* AParams, const TRect& ABarRect,
+                                               TColor AColor) const {
+  if (!FSkinPainter) {
+    TdxBarPainter::ProgressControlDrawBar(AParams, ABarRect, AColor);
+    return;
+  }
+  ProgressControlDrawBackground(AParams, ABarRect);
+  // The chunks fill what the skin's border leaves inside.
+  const TRect inner = dxBarSkinDeflated(ABarRect, FSkinPainter->ProgressBarBorderSize(AParams->PaintType == ptVert));
+  if (AParams->Max <= AParams->Min || inner.IsEmpty()) return;
+  const int position = std::clamp(AParams->Position, AParams->Min, AParams->Max);
+  const int done = position - AParams->Min, range = AParams->Max - AParams->Min;
+  TRect band = inner;
+  if (AParams->PaintType == ptVert)
+    band.Top = band.Bottom - MulDiv(inner.Height(), done, range);
+  else
+    band.Right = band.Left + MulDiv(inner.Width(), done, range);
+  if (!band.IsEmpty()) ProgressControlFillContent(AParams, band, nullptr);
+}
+
+void TdxBarSkinPainter::ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams,
+                                                      const TRect& ABarRect) const {
+  HDC DC = AParams->Canvas->Handle();
+  DrawBackground(AParams->BarItemControl(), DC, ABarRect, nullptr, false);
+  if (!FSkinPainter) return;
+  TdxBarSkinPaintCanvasScope canvas(DC);
+  FSkinPainter->DrawProgressBarBorder(canvas.Canvas(), ABarRect, AParams->PaintType == ptVert);
+}
+
+void TdxBarSkinPainter::ProgressControlFillContent(TdxBarProgressControlDrawParams* AParams, const TRect& R,
+                                                   HBRUSH ABrush) const {
+  if (!FSkinPainter) {
+    TdxBarPainter::ProgressControlFillContent(AParams, R, ABrush);
+    return;
+  }
+  TdxBarSkinPaintCanvasScope canvas(AParams->Canvas->Handle());
+  FSkinPainter->DrawProgressBarChunk(canvas.Canvas(), R, AParams->PaintType == ptVert);
+}
+
+namespace {
+
+bool SkinBarOnStatusBar(TdxBarItemControlDrawParams* AParams) {
+  TdxBarItemControl* control = AParams->BarItemControl();
+  return control && control->Parent() && control->Parent()->IsStatusBar();
+}
+
+}  // namespace
+
+void TdxBarSkinPainter::DrawStaticBackground(TdxBarStaticLikeControlDrawParams* AParams, const TRect& ARect) const {
+  TdxBarPainter::DrawStaticBackground(AParams, ARect);
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (info && info->LinkBorderPainter && SkinBarOnStatusBar(AParams))
+    DrawElementContent(info->LinkBorderPainter, AParams->Canvas->Handle(), ARect);
+}
+
+void TdxBarSkinPainter::DrawStaticBorder(TdxBarStaticLikeControlDrawParams* AParams, TRect& ARect) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  const TRect& offsets = AParams->BorderOffsets;
+  const bool noBorder = offsets.Left == 0 && offsets.Top == 0 && offsets.Right == 0 && offsets.Bottom == 0;
+  if (noBorder || !info || !info->LinkBorderPainter || !SkinBarOnStatusBar(AParams)) {
+    TdxBarPainter::DrawStaticBorder(AParams, ARect);
+    return;
+  }
+  HDC DC = AParams->Canvas->Handle();
+  const TRect inner = dxBarSkinDeflated(ARect, offsets);
+  {
+    TdxBarSkinClipScope clip(DC);
+    clip.Exclude(inner);
+    DrawBackground(AParams->BarItemControl(), DC, ARect, nullptr, false);
+    DrawSkinElement(info->LinkBorderPainter, DC, ARect);
+  }
+  ARect = inner;
+}
+
+void TdxBarSkinPainter::DrawSeparatorGlyphAndCaption(TdxBarSeparatorControlDrawParams* AParams,
+                                                     const TRect& ARect) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info) {
+    TdxBarPainter::DrawSeparatorGlyphAndCaption(AParams, ARect);
+    return;
+  }
+  TdxBarItemControl* control = AParams->BarItemControl();
+  HDC DC = AParams->Canvas->Handle();
+  DrawBackground(control, DC, ARect, nullptr, false);
+  DrawSkinElement(info->ItemSeparator, DC, ARect);
+  TRect text = ARect;
+  text.Left += SeparatorControlGetIndents(AParams, cpText).Left;
+  text.Bottom -= SubMenuGetSeparatorSize();
+  if (!AParams->IsTop) text.Top += SubMenuGetSeparatorSize();
+  UINT alignment = DT_LEFT;
+  if (AParams->Alignment == taRightJustify) alignment = DT_RIGHT;
+  if (AParams->Alignment == taCenter) alignment = DT_CENTER;
+  DrawItemText(control, DC, AParams->Caption, text, alignment, AParams->Enabled, false, AParams->PaintType == ptVert,
+               true, false, DT_SINGLELINE);
+}
+
+// ---------------------------------------------------------------------------
+// Date navigators and screen tips
+// ---------------------------------------------------------------------------
+
+TColor TdxBarSkinPainter::DateNavigatorHeaderColor() const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (info && info->FloatingBar && info->FloatingBar->Color() != clDefault && info->FloatingBar->Color() != clNone)
+    return info->FloatingBar->Color();
+  return TdxBarPainter::DateNavigatorHeaderColor();
+}
+
+void TdxBarSkinPainter::DateNavigatorDrawButton(HDC DC, const TRect& ARect, const String& ACaption,
+                                                bool APressed) const {
+  if (!FSkinPainter) {
+    TdxBarPainter::DateNavigatorDrawButton(DC, ARect, ACaption, APressed);
+    return;
+  }
+  dxBarFillRect(DC, ARect, dxBarSysBrush(COLOR_WINDOW));
+  TdxBarSkinPaintCanvasScope canvas(DC);
+  FSkinPainter->DrawButton(canvas.Canvas(), ARect, ACaption, APressed ? cxbsPressed : cxbsNormal, true, clDefault,
+                           clDefault, false, false);
+}
+
+void TdxBarSkinPainter::ScreenTipDrawBackground(TcxCanvas* ACanvas, const TRect& ARect) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (info) DrawSkinElement(info->ScreenTipWindow, ACanvas->Handle(), ARect);
+}
+
+void TdxBarSkinPainter::ScreenTipDrawFooterLine(TcxCanvas* ACanvas, const TRect& ARect) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (info) DrawSkinElement(info->ScreenTipSeparator, ACanvas->Handle(), ARect);
+}
+
+int TdxBarSkinPainter::ScreenTipGetFooterLineSize() const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (info && info->ScreenTipSeparator) return info->ScreenTipSeparator->Size().cy;
+  return TdxBarPainter::ScreenTipGetFooterLineSize();
+}
+
+TColor TdxBarSkinPainter::ScreenTipGetTitleTextColor() const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (info && info->ScreenTipTitleItem) return info->ScreenTipTitleItem->Value();
+  return TdxBarPainter::ScreenTipGetTitleTextColor();
+}
+
+TColor TdxBarSkinPainter::ScreenTipGetDescriptionTextColor() const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (info && info->ScreenTipItem) return info->ScreenTipItem->Value();
+  return TdxBarPainter::ScreenTipGetDescriptionTextColor();
+}
+
+TdxBarCustomHintViewInfo* TdxBarSkinPainter::MakeHintViewInfo(TdxBarManager* AManager, const String& AHint,
+                                                               const String& AShortCut) const {
+  return dxBarCreateHintViewInfo(AManager, AHint, AShortCut, this, nullptr);
+}

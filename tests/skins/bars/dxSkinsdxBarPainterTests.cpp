@@ -1,0 +1,509 @@
+// The bar skin painter: its state mappings, its place in the painter choice,
+// its drawing pixel by pixel on DIB sections from a skin built in code, and
+// a manager switched to the built-in skin with its windows shown.
+#include "skins/bars/dxSkinsdxBarPainter.h"
+
+#include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarStandardPainter.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/controls/dxBarXPPainter.h"
+#include "bars/model/dxBarPainterChoice.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "foundation/cxLookAndFeelPaintersRegistry.h"
+#include "foundation/cxLookAndFeels.h"
+#include "platform/gui/GdiAccounting.h"
+#include "skins/dxSkinInfo.h"
+#include "skins/dxSkinsDefaultPainters.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/skins/SkinsTestSupport.h"
+
+// The shared bar-window fixture is compiled once, here, into this program.
+#include "tests/bars/controls/dxBarControlsTestSupport.cpp"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A skin built in code: every element the tests read is a strip with one
+// 10-pixel frame per element state, each frame one colour.
+// ---------------------------------------------------------------------------
+
+DWORD SkinBarFrame(int AElement, int AState) {
+  return skintest::Rgb(Byte(10 + 20 * AElement), Byte(5 + 20 * AState), Byte(200 - 15 * AState));
+}
+
+// A look-and-feel skin painter over the test's table.
+class TTestBarSkinPainter : public TdxSkinLookAndFeelPainter {
+ public:
+  static TdxSkinLookAndFeelPainterInfo*& Table() {
+    static TdxSkinLookAndFeelPainterInfo* table = nullptr;
+    return table;
+  }
+  static const TTestBarSkinPainter* Get() {
+    static const TTestBarSkinPainter painter;
+    return &painter;
+  }
+  TdxSkinLookAndFeelPainterInfo* SkinInfo() const override { return Table(); }
+};
+
+// All eleven states, AImages images of them in a row.
+void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages) {
+  TdxSkinElementStates all;
+  for (int s = 0; s < dxSkinElementStateCount; ++s) all.Include(TdxSkinElementState(s));
+  AElement->Image()->SetStates(all);
+  AElement->SetImageCount(AImages);
+  const int frames = dxSkinElementStateCount;
+  skintest::SetTexture(AElement->Image(), 10 * frames * AImages, 10, [&](int x, int) {
+    const int image = x / (10 * frames), state = x / 10 % frames;
+    return SkinBarFrame(AIndex + 10 * image, state);
+  });
+}
+
+enum : int {
+  kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock
+};
+
+// The test skin's table (it owns the skin).
+TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
+  auto* skin = Make<TdxSkin>(L"BarTest", false, nullptr);
+  TdxSkinControlGroup* bars = skin->AddGroup(L"Bars");
+  TdxSkinControlGroup* docking = skin->AddGroup(L"Docking");
+  SkinBarStrip(bars->AddElement(L"LinkSelected"), kLinkSelected, 1);
+  SkinBarStrip(bars->AddElement(L"PopupMenuCheck"), kPopupCheck, 1);
+  SkinBarStrip(bars->AddElement(L"MDIButtonClose"), kMDIClose, 1);
+  SkinBarStrip(bars->AddElement(L"PopupMenuLinkSelected"), kPopupSelected, 1);
+  SkinBarStrip(bars->AddElement(L"PopupMenuDropDownButtonLabel"), kSplitLabel, 1);
+  SkinBarStrip(bars->AddElement(L"Bar"), kBar, 1);
+  SkinBarStrip(bars->AddElement(L"Dock"), kDock, 1);
+  SkinBarStrip(docking->AddElement(L"DockWindowButton"), kWindowButton, 1);
+  SkinBarStrip(docking->AddElement(L"DockWindowButtonGlyphs"), kWindowGlyphs, 8);
+  return Make<TdxSkinLookAndFeelPainterInfo>(skin);
+}
+
+class TSkinBarPainterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_SKIN_ENGINE();
+    Info = NewSkinBarTable();
+    TTestBarSkinPainter::Table() = Info;
+    Painter = Make<TdxBarSkinPainter>(TTestBarSkinPainter::Get());
+  }
+  void TearDown() override {
+    TObject::Free(Painter);
+    TTestBarSkinPainter::Table() = nullptr;
+    TObject::Free(Info);
+  }
+  static DWORD Centre(const skintest::TSkinDib& ADib, const TRect& R) {
+    return ADib.At((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  }
+
+  TdxSkinLookAndFeelPainterInfo* Info = nullptr;
+  TdxBarSkinPainter* Painter = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// State mappings
+// ---------------------------------------------------------------------------
+
+TEST(dxSkinsdxBarPainterStates, MarkMDIAndButtonStatesMapToElementStates) {
+  EXPECT_EQ(esActive, dxBarSkinMarkState(msNone));
+  EXPECT_EQ(esHot, dxBarSkinMarkState(msSelected));
+  EXPECT_EQ(esPressed, dxBarSkinMarkState(msPressed));
+  EXPECT_EQ(esNormal, dxBarSkinDockedMarkState(msNone));
+  EXPECT_EQ(esHot, dxBarSkinDockedMarkState(msPressed));
+  const std::pair<int, TdxSkinElementState> mdi[] = {
+      {0, esNormal}, {1, esDisabled}, {2, esHot}, {3, esNormal}, {4, esPressed}, {5, esNormal}};
+  for (auto [value, state] : mdi) EXPECT_EQ(state, dxBarSkinMDIButtonState(value)) << value;
+  struct Button {
+    TdxBarPaintType Type;
+    bool Enabled, Selected, Pressed, Downed;
+    TdxSkinElementState State;
+  } const buttons[] = {
+      {ptMenu, true, false, false, false, esHot},       {ptMenu, false, true, true, true, esDisabled},
+      {ptHorz, true, false, true, true, esChecked},     {ptHorz, true, true, false, false, esHot},
+      {ptHorz, true, true, true, false, esPressed},     {ptHorz, true, true, false, true, esHotCheck},
+      {ptVert, true, true, true, true, esCheckPressed},
+  };
+  for (const Button& b : buttons)
+    EXPECT_EQ(b.State, dxBarSkinMenuButtonState(b.Type, b.Enabled, b.Selected, b.Pressed, b.Downed))
+        << b.Type << b.Enabled << b.Selected << b.Pressed << b.Downed;
+}
+
+// ---------------------------------------------------------------------------
+// The painter choice
+// ---------------------------------------------------------------------------
+
+// The module step puts the skin painter into the skin slot and makes each
+// manager its own object; shutdown gives the slot back to the standard look
+// and leaves made objects to their managers.
+TEST(dxSkinsdxBarPainterModule, SkinSlotAndMakerFollowTheSteps) {
+  ASSERT_EQ(dxBarPainterClassSlot(bmsUseLookAndFeel), TdxBarSkinPainter::Instance());
+  ASSERT_NE(dxBarPainterMaker(), nullptr);
+  const TdxBarPainterObject made =
+      dxBarPainterMaker()(TdxBarSkinPainter::Instance(), nullptr, TdxSkinsUserSkinPainter::Instance());
+  auto* own = dynamic_cast<TdxBarSkinPainter*>(made.Object);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(made.Painter, own);
+  EXPECT_EQ(own->SkinPainter(), TdxSkinsUserSkinPainter::Instance());
+  // Other looks keep the shared painter of their slot.
+  EXPECT_EQ(nullptr, dxBarPainterMaker()(TdxBarStandardPainter::Instance(), nullptr, nullptr).Object);
+
+  // A nested start-up is counted: only the outer shutdown switches back.
+  dxSkinsdxBarPainterInitialize();
+  dxSkinsdxBarPainterFinalize();
+  EXPECT_EQ(dxBarPainterClassSlot(bmsUseLookAndFeel), TdxBarSkinPainter::Instance());
+  dxSkinsdxBarPainterFinalize();
+  EXPECT_EQ(dxBarPainterClassSlot(bmsUseLookAndFeel), TdxBarStandardPainter::Instance());
+  // The object made before shutdown is still whole.
+  EXPECT_EQ(own->SkinPainter(), TdxSkinsUserSkinPainter::Instance());
+  dxSkinsdxBarPainterInitialize();
+  EXPECT_EQ(dxBarPainterClassSlot(bmsUseLookAndFeel), TdxBarSkinPainter::Instance());
+  TObject::Free(made.Object);
+}
+
+// ---------------------------------------------------------------------------
+// Pixels
+// ---------------------------------------------------------------------------
+
+// An element of one image asked for a later image draws its first; a
+// missing element draws nothing.
+TEST_F(TSkinBarPainterTest, ImageIndexIsLimitedToTheElementsImages) {
+  skintest::TSkinDib dib(20, 20);
+  dib.Fill(0);
+  EXPECT_TRUE(TdxBarSkinPainter::DrawSkinElement(Info->LinkSelected, dib.DC(), TRect(0, 0, 20, 20), 1, esNormal));
+  EXPECT_EQ(SkinBarFrame(kLinkSelected, esNormal), Centre(dib, TRect(0, 0, 20, 20)));
+  dib.Fill(0);
+  EXPECT_FALSE(TdxBarSkinPainter::DrawSkinElement(nullptr, dib.DC(), TRect(0, 0, 20, 20), 0, esNormal));
+  EXPECT_EQ(0u, dib.At(10, 10));
+}
+
+// The glyph frame of a toolbar button: nothing when neither hot nor down,
+// else the selected-item element in the state of its flags. In a menu the
+// check-mark element (image 1 of 1: its first) inside a 2-pixel margin,
+// for a down item with an icon only.
+TEST_F(TSkinBarPainterTest, GlyphFrameStates) {
+  struct Case {
+    bool Selected, Down, Pressed, Dropped;
+    int State;  // -1: nothing drawn
+  } const cases[] = {
+      {false, false, false, false, -1},         {false, true, false, false, esChecked},
+      {true, true, true, false, esCheckPressed}, {true, true, false, false, esHotCheck},
+      {true, false, true, false, esPressed},    {true, false, true, true, esHot},
+      {true, false, false, false, esHot},
+  };
+  const TRect R(4, 4, 24, 24);
+  for (const Case& c : cases) {
+    skintest::TSkinDib dib(28, 28);
+    dib.Fill(0);
+    Painter->FrameGlyphArea(nullptr, dib.DC(), nullptr, false, R, ptHorz, false, c.Selected, c.Down, c.Pressed,
+                            c.Dropped, false);
+    EXPECT_EQ(c.State < 0 ? 0u : SkinBarFrame(kLinkSelected, c.State), Centre(dib, R))
+        << c.Selected << c.Down << c.Pressed << c.Dropped;
+  }
+  for (bool glyphEmpty : {false, true}) {
+    skintest::TSkinDib dib(28, 28);
+    dib.Fill(0);
+    Painter->FrameGlyphArea(nullptr, dib.DC(), nullptr, false, R, ptMenu, glyphEmpty, true, true, false, false,
+                            false);
+    EXPECT_EQ(glyphEmpty ? 0u : SkinBarFrame(kPopupCheck, esNormal), Centre(dib, R));
+    EXPECT_EQ(0u, dib.At(R.Left + 1, R.Top + 1));
+  }
+}
+
+// Caption buttons: the window button in the mapped state, then the glyph
+// strip's image (2 close, 6 mark) in its normal state; MDI buttons by the
+// bar's state values.
+TEST_F(TSkinBarPainterTest, CaptionAndMDIButtons) {
+  const TRect R(0, 0, 20, 20);
+  for (auto [state, glyph] : {std::pair{msNone, 2}, std::pair{msSelected, 6}, std::pair{msPressed, 2}}) {
+    skintest::TSkinDib dib(20, 20);
+    dib.Fill(0);
+    Painter->DrawCaptionButton(dib.DC(), R, state, glyph);
+    EXPECT_EQ(SkinBarFrame(kWindowGlyphs + 10 * glyph, esNormal), Centre(dib, R)) << int(state);
+    // The button alone, without its glyph strip.
+    dib.Fill(0);
+    TdxBarSkinPainter::DrawSkinElement(Info->DockControlWindowButton, dib.DC(), R, 0, dxBarSkinMarkState(state));
+    EXPECT_EQ(SkinBarFrame(kWindowButton, state == msNone ? esActive : state == msSelected ? esHot : esPressed),
+              Centre(dib, R));
+  }
+  for (auto [value, state] : {std::pair{1, esDisabled}, std::pair{2, esHot}, std::pair{3, esNormal},
+                              std::pair{4, esPressed}}) {
+    skintest::TSkinDib dib(20, 20);
+    dib.Fill(0);
+    Painter->BarDrawMDIButton(nullptr, mdibClose, value, dib.DC(), R);
+    EXPECT_EQ(SkinBarFrame(kMDIClose, state), Centre(dib, R)) << value;
+  }
+}
+
+// The metrics the skinned look fixes, whatever the skin.
+TEST_F(TSkinBarPainterTest, FixedMetrics) {
+  EXPECT_EQ(18, Painter->ComboBoxArrowWidth(nullptr, 7));
+  EXPECT_EQ(TRect(1, 2, 1, 2), Painter->EditControlBorderOffsets(ptMenu));
+  EXPECT_EQ(dxBarSharedFlatPainter()->EditControlBorderOffsets(ptHorz), Painter->EditControlBorderOffsets(ptHorz));
+  TRect indents = Painter->EditControlBorderOffsets(ptHorz);
+  indents.Left = 0;
+  EXPECT_EQ(indents, Painter->GetSpinEditButtonIndents());
+  int height = 20, width = 30;
+  Painter->CorrectButtonControlDefaultHeight(height);
+  Painter->CorrectButtonControlDefaultWidth(width);
+  EXPECT_EQ(25, height);
+  EXPECT_EQ(39, width);
+  EXPECT_TRUE(Painter->NeedsDoubleBuffering());
+  EXPECT_TRUE(Painter->SupportsFading());
+  EXPECT_EQ(1, Painter->BarDockedGetRowIndent());
+  EXPECT_EQ(0, Painter->StatusBarTopBorderSize());
+}
+
+// An edit's frame: the border offsets come off the rectangle, and a frame
+// one pixel outside what is left is drawn in the skin painter's container
+// border colour (the highlight one when hot outside a menu); a transparent
+// edit gets one only while hot outside a menu.
+TEST_F(TSkinBarPainterTest, EditFrameByTransparencyAndSelection) {
+  struct Case {
+    bool Transparent, Selected;
+    TdxBarPaintType Type;
+    bool Framed;
+  } const cases[] = {
+      {false, false, ptHorz, true}, {true, false, ptHorz, false}, {true, true, ptHorz, true},
+      {true, true, ptMenu, false},  {false, true, ptMenu, true},
+  };
+  for (const Case& c : cases) {
+    TPaintDib dib(40, 30);
+    auto params = MakeOwned<TdxBarEditLikeControlDrawParams>(nullptr);
+    params->Canvas = dib.Canvas();
+    params->IsTransparent = c.Transparent;
+    params->DrawSelected = c.Selected;
+    params->PaintType = c.Type;
+    TRect R(4, 4, 36, 26);
+    Painter->EditControlDrawBorder(params.get(), R);
+    const TRect offsets = Painter->EditControlBorderOffsets(c.Type);
+    EXPECT_EQ(TRect(4 + offsets.Left, 4 + offsets.Top, 36 - offsets.Right, 26 - offsets.Bottom), R);
+    const COLORREF expected = c.Framed ? static_cast<COLORREF>(ColorToRGB(
+                                             TTestBarSkinPainter::Get()->GetContainerBorderColor(c.Selected && c.Type != ptMenu)))
+                                       : kMarker;
+    EXPECT_EQ(expected, dib.At(R.Left - 1, (R.Top + R.Bottom) / 2))
+        << c.Transparent << c.Selected << int(c.Type);
+    EXPECT_EQ(kMarker, dib.At(R.Left, (R.Top + R.Bottom) / 2));
+  }
+}
+
+// Spin buttons are 17 pixels wide and the text field ends at them.
+TEST_F(TSkinBarPainterTest, SpinEditParts) {
+  auto params = MakeOwned<TdxBarSpinEditDrawParams>(nullptr);
+  for (TdxBarPaintType type : {ptHorz, ptMenu}) {
+    params->PaintType = type;
+    std::vector<TRect> parts;
+    const TRect field(0, 0, 120, 22);
+    Painter->CalculateSpinEditParts(params.get(), parts, field);
+    ASSERT_EQ(5u, parts.size());
+    EXPECT_EQ(17, parts[3].Width()) << int(type);
+    EXPECT_EQ(17, parts[4].Width()) << int(type);
+    EXPECT_EQ(parts[3].Left, parts[0].Right) << int(type);
+    EXPECT_EQ(field.Right - Painter->EditControlBorderOffsets(type).Right, parts[3].Right) << int(type);
+  }
+}
+
+// Without a registered skin every element is missing: sizes are zero and
+// drawing leaves the pixels alone.
+TEST(dxSkinsdxBarPainterNoSkin, MissingSkinDrawsNothingAndMeasuresZero) {
+  auto painter = MakeOwned<TdxBarSkinPainter>(nullptr);
+  EXPECT_EQ(nullptr, painter->SkinInfo());
+  EXPECT_EQ(0, painter->GripperSize());
+  EXPECT_EQ(0, painter->BarBeginGroupSize());
+  EXPECT_EQ(0, painter->SubMenuGetSeparatorSize());
+  EXPECT_EQ(0, painter->MarkSizeX(nullptr));
+  skintest::TSkinDib dib(20, 20);
+  dib.Fill(0x123456);
+  painter->FrameGlyphArea(nullptr, dib.DC(), nullptr, false, TRect(0, 0, 20, 20), ptHorz, false, true, true, true,
+                          false, false);
+  painter->BarDrawMDIButton(nullptr, mdibClose, 2, dib.DC(), TRect(0, 0, 20, 20));
+  EXPECT_EQ(0x123456u, dib.At(10, 10));
+}
+
+// ---------------------------------------------------------------------------
+// Real windows with the built-in skin
+// ---------------------------------------------------------------------------
+
+class TSkinBarWindowTest : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    Form->Show();
+  }
+  static void PrintWindowInto(HWND AWnd, TPaintDib& ADib, UINT AParts) {
+    SendMessageW(AWnd, WM_PRINT, reinterpret_cast<WPARAM>(ADib.DC()), AParts);
+  }
+};
+
+// A manager that follows its look-and-feel takes the skin painter for a
+// skin name, the visual-style painter while native drawing is on and themes
+// work, and draws docks, toolbars and an open menu in the new look when the
+// skin is switched on and off at run time; nothing leaks.
+TEST_F(TSkinBarWindowTest, SwitchingToTheBuiltInSkinRepaintsEverythingShown) {
+  TcxLookAndFeel* lf = Manager->LookAndFeel();
+  lf->SetNativeStyle(false);
+  lf->SetKind(lfStandard);
+  Manager->SetStyle(bmsUseLookAndFeel);
+  TdxBar* docked = AddToolbar({L"订单查询", L"板材"});
+  TdxBar* floating = AddToolbar({L"五金件"}, dsNone);
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  AddEntry(popup, L"保存");
+  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = WindowOf(popup);
+  ASSERT_NE(menu, nullptr);
+  const long live = GdiAccounting::Live();
+  for (int round = 0; round < 2; ++round) {
+    lf->SetSkinName(dxSkinsUserSkinPainterName);
+    PumpQueuedMessages();
+    auto* skinPainter = dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter());
+    ASSERT_NE(skinPainter, nullptr);
+    EXPECT_NE(skinPainter, TdxBarSkinPainter::Instance());
+    EXPECT_EQ(skinPainter->SkinPainter(), TdxSkinsUserSkinPainter::Instance());
+    ASSERT_NE(skinPainter->SkinInfo(), nullptr);
+    EXPECT_EQ(skinPainter, ControlOf(docked)->Painter());
+    EXPECT_EQ(skinPainter, ControlOf(floating)->Painter());
+    EXPECT_EQ(skinPainter, menu->Painter());
+    EXPECT_EQ(skinPainter, Dock(dsTop)->GetPainter());
+    // Each window on the screen is what it prints now, in the skin.
+    int which = 0;
+    for (HWND wnd : {ControlOf(docked)->WindowHandle(), ControlOf(floating)->WindowHandle(), menu->WindowHandle(),
+                     Dock(dsTop)->WindowHandle()}) {
+      ++which;
+      const TRect window = dxBarGetWindowRect(wnd);
+      TPaintDib print(window.Width(), window.Height());
+      PrintWindowInto(wnd, print, PRF_CLIENT | PRF_NONCLIENT);
+      HDC screen = GetWindowDC(wnd);
+      int differing = 0;
+      // The dock's print leaves out its toolbars: only its free end counts.
+      // The last column can lie under a shadow strip, which the pointer
+      // (and so WindowFromPoint) passes through.
+      const int firstX = which == 4 ? window.Width() - 4 : 0;
+      for (int y : {1, window.Height() / 2, window.Height() - 2})
+        for (int x = firstX; x < window.Width() - 1; ++x)
+          // Only what no other window (a menu, a shadow) covers on the screen.
+          if (WindowFromPoint(POINT{window.Left + x, window.Top + y}) == wnd &&
+              GetPixel(screen, x, y) != print.At(x, y))
+            ++differing;
+      ReleaseDC(wnd, screen);
+      EXPECT_EQ(0, differing) << round << " window " << which;
+    }
+    // The dock shows the skin's dock element, not the standard button face.
+    HDC dockDC = GetWindowDC(Dock(dsTop)->WindowHandle());
+    const COLORREF dockPixel = GetPixel(dockDC, Dock(dsTop)->Width() - 3, Dock(dsTop)->Height() / 2);
+    ReleaseDC(Dock(dsTop)->WindowHandle(), dockDC);
+    EXPECT_NE(GetSysColor(COLOR_BTNFACE), dockPixel);
+
+    lf->SetSkinName(String());
+    PumpQueuedMessages();
+    EXPECT_EQ(TdxBarStandardPainter::Instance(), Manager->DefaultPainter());
+    EXPECT_EQ(TdxBarStandardPainter::Instance(), menu->Painter());
+  }
+  EXPECT_EQ(live, GdiAccounting::Live());
+  // Native drawing wins over the skin where themes can draw.
+  lf->SetSkinName(dxSkinsUserSkinPainterName);
+  lf->SetNativeStyle(true);
+  PumpQueuedMessages();
+  if (dxBarThemeAvailable())
+    EXPECT_EQ(TdxBarXPPainter::Instance(), Manager->PainterClass());
+  else
+    EXPECT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()));
+  menu->Hide();
+  PumpQueuedMessages();
+}
+
+}  // namespace
+
+namespace {
+
+// A manager drawing with the test skin, registered by name for the test.
+class TSkinBarMenuTest : public TSkinBarWindowTest {
+ protected:
+  void SetUp() override {
+    TSkinBarWindowTest::SetUp();
+    REQUIRE_SKIN_ENGINE();
+    TdxSkinLookAndFeelPainterInfo* info = NewSkinBarTable();
+    ASSERT_TRUE(cxGetStylePainterRegistry()->Register(L"BarTest", TTestBarSkinPainter::Get(), info));
+    TTestBarSkinPainter::Table() = info;
+    Registered = true;
+    Manager->LookAndFeel()->SetNativeStyle(false);
+    Manager->SetStyle(bmsUseLookAndFeel);
+    Manager->LookAndFeel()->SetSkinName(L"BarTest");
+  }
+  void TearDown() override {
+    TSkinBarWindowTest::TearDown();
+    if (!Registered) return;
+    TTestBarSkinPainter::Table() = nullptr;
+    cxGetStylePainterRegistry()->Unregister(L"BarTest");
+  }
+  // The row of a menu entry in the menu's print.
+  static TRect RowInPrint(TdxBarSubMenuControl* AMenu, int AIndex) {
+    const TRect nc = AMenu->GetNonClientExtents(true);
+    const TRect r = AMenu->ItemLinks()->VisibleItems(AIndex)->ItemRect();
+    return TRect(r.Left + nc.Left, r.Top + nc.Top, r.Right + nc.Left, r.Bottom + nc.Top);
+  }
+  bool Registered = false;
+};
+
+// The selected entry of an open menu is the selected-menu-item element in
+// the hot state when enabled, in the disabled state when not.
+TEST_F(TSkinBarMenuTest, SelectedMenuEntryByEnabledState) {
+  ASSERT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()));
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  AddEntry(popup, L"保存")->SetEnabled(false);
+  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = WindowOf(popup);
+  ASSERT_NE(menu, nullptr);
+  for (auto [index, state] : {std::pair{0, esHot}, std::pair{1, esDisabled}}) {
+    auto* control = dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(index)->Control());
+    ASSERT_NE(control, nullptr);
+    menu->SetSelectedItemControl(control);
+    PumpQueuedMessages();
+    const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+    TPaintDib print(window.Width(), window.Height());
+    PrintWindowInto(menu->WindowHandle(), print, PRF_CLIENT | PRF_NONCLIENT);
+    const TRect row = RowInPrint(menu, index);
+    const DWORD expected = SkinBarFrame(kPopupSelected, state);
+    EXPECT_EQ(RGB(expected >> 16, (expected >> 8) & 0xFF, expected & 0xFF),
+              print.At(row.Right - 3, (row.Top + row.Bottom) / 2))
+        << index;
+  }
+  menu->Hide();
+  PumpQueuedMessages();
+}
+
+// A docked toolbar that can neither be dragged nor customized is the
+// toolbar element from edge to edge; without a border it keeps the base
+// painter's drawing, which continues the dock.
+TEST_F(TSkinBarMenuTest, DockedToolbarWithoutGripperOrMark) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  bar->SetShowMark(false);
+  bar->SetNotDocking(TdxBarDockingStyles{dsNone, dsLeft, dsRight, dsBottom});
+  Manager->SetNotDocking(TdxBarDockingStyles{dsNone, dsLeft, dsTop, dsRight, dsBottom});
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(dsTop, control->DockingStyle());
+  ASSERT_FALSE(control->CanDock());
+  auto colour = [](int AElement) {
+    const DWORD c = SkinBarFrame(AElement, esNormal);
+    return RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+  };
+  for (TdxBarBorderStyle style : {bbsSingle, bbsNone}) {
+    bar->SetBorderStyle(style);
+    PumpQueuedMessages();
+    control = ControlOf(bar);
+    const TRect window = dxBarGetWindowRect(control->WindowHandle());
+    TPaintDib print(window.Width(), window.Height());
+    PrintWindowInto(control->WindowHandle(), print, PRF_CLIENT | PRF_NONCLIENT);
+    const COLORREF expected = colour(style == bbsSingle ? kBar : kDock);
+    for (TPoint p : {TPoint(0, 0), TPoint(1, window.Height() / 2), TPoint(window.Width() - 1, window.Height() - 1)})
+      EXPECT_EQ(expected, print.At(p.X, p.Y)) << int(style) << " at " << p.X << "," << p.Y;
+  }
+}
+
+}  // namespace
