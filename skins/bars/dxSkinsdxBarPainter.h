@@ -167,8 +167,8 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   int SubMenuControlGetItemTextIndent(const TdxBarSubMenuFrame& AMenu) const override;
   void CustomComboDrawItem(TcxCanvas* ACanvas, const String& AText, TStrings* AItems, int AIndex,
                            const TRect& ARect, bool AInteriorIsDrawing) const override;
-  int EditControlCaptionAbsoluteLeftIndent() const override;
-  int ProgressControlIndent() const override;
+  int EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams* AParams) const override;
+  int ProgressControlIndent(TdxBarProgressControlDrawParams* AParams) const override;
   void DrawButtonControlArrowBackground(TdxBarButtonLikeControlDrawParams* AParams, TRect& R,
                                         HBRUSH ABrush) const override;
   void DrawItemBackgroundInSubMenu(TdxBarItemControlDrawParams* AParams, const TRect& ARect) const override;
@@ -229,14 +229,15 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   // Progress bars, static items, separators, date navigators and screen tips.
   void ProgressControlDrawBar(TdxBarProgressControlDrawParams* AParams, const TRect& ABarRect,
                               TColor AColor) const override;
-  void ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams, const TRect& ABarRect) const override;
+  void ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams, TRect& ABarRect) const override;
   void ProgressControlFillContent(TdxBarProgressControlDrawParams* AParams, const TRect& R,
                                   HBRUSH ABrush) const override;
   void DrawStaticBackground(TdxBarStaticLikeControlDrawParams* AParams, const TRect& ARect) const override;
   void DrawStaticBorder(TdxBarStaticLikeControlDrawParams* AParams, TRect& ARect) const override;
   void DrawSeparatorGlyphAndCaption(TdxBarSeparatorControlDrawParams* AParams, const TRect& ARect) const override;
   TColor DateNavigatorHeaderColor() const override;
-  void DateNavigatorDrawButton(HDC DC, const TRect& ARect, const String& ACaption, bool APressed) const override;
+  void DateNavigatorDrawButton(TdxBarItem* ABarItem, HDC DC, const TRect& ARect, const String& ACaption,
+                               bool APressed) const override;
   void ScreenTipDrawBackground(TcxCanvas* ACanvas, const TRect& ARect) const override;
   void ScreenTipDrawFooterLine(TcxCanvas* ACanvas, const TRect& ARect) const override;
   int ScreenTipGetFooterLineSize() const override;

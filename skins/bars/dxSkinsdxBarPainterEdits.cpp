@@ -170,7 +170,8 @@ void TdxBarSkinPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* 
     TdxBarPainter::ProgressControlDrawBar(AParams, ABarRect, AColor);
     return;
   }
-  ProgressControlDrawBackground(AParams, ABarRect);
+  TRect frame = ABarRect;
+  ProgressControlDrawBackground(AParams, frame);
   // The chunks fill what the skin's border leaves inside.
   const TRect inner = dxBarSkinDeflated(ABarRect, FSkinPainter->ProgressBarBorderSize(AParams->PaintType == ptVert));
   if (AParams->Max <= AParams->Min || inner.IsEmpty()) return;
@@ -185,7 +186,7 @@ void TdxBarSkinPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* 
 }
 
 void TdxBarSkinPainter::ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams,
-                                                      const TRect& ABarRect) const {
+                                                      TRect& ABarRect) const {
   HDC DC = AParams->Canvas->Handle();
   DrawBackground(AParams->BarItemControl(), DC, ABarRect, nullptr, false);
   if (!FSkinPainter) return;
@@ -271,10 +272,10 @@ TColor TdxBarSkinPainter::DateNavigatorHeaderColor() const {
   return TdxBarPainter::DateNavigatorHeaderColor();
 }
 
-void TdxBarSkinPainter::DateNavigatorDrawButton(HDC DC, const TRect& ARect, const String& ACaption,
-                                                bool APressed) const {
+void TdxBarSkinPainter::DateNavigatorDrawButton(TdxBarItem* ABarItem, HDC DC, const TRect& ARect,
+                                                const String& ACaption, bool APressed) const {
   if (!FSkinPainter) {
-    TdxBarPainter::DateNavigatorDrawButton(DC, ARect, ACaption, APressed);
+    TdxBarPainter::DateNavigatorDrawButton(ABarItem, DC, ARect, ACaption, APressed);
     return;
   }
   dxBarFillRect(DC, ARect, dxBarSysBrush(COLOR_WINDOW));

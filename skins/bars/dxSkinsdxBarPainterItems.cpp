@@ -195,11 +195,13 @@ void TdxBarSkinPainter::CustomComboDrawItem(TcxCanvas* ACanvas, const String& AT
   TdxBarFlatPainter::Instance()->CustomComboDrawItem(ACanvas, AText, AItems, AIndex, ARect, AInteriorIsDrawing);
 }
 
-int TdxBarSkinPainter::EditControlCaptionAbsoluteLeftIndent() const {
-  return TdxBarOffice11Painter::Instance()->EditControlCaptionAbsoluteLeftIndent();
+int TdxBarSkinPainter::EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams* AParams) const {
+  return TdxBarOffice11Painter::Instance()->EditControlCaptionAbsoluteLeftIndent(AParams);
 }
 
-int TdxBarSkinPainter::ProgressControlIndent() const { return TdxBarOffice11Painter::Instance()->ProgressControlIndent(); }
+int TdxBarSkinPainter::ProgressControlIndent(TdxBarProgressControlDrawParams* AParams) const {
+  return TdxBarOffice11Painter::Instance()->ProgressControlIndent(AParams);
+}
 
 // ---------------------------------------------------------------------------
 // Menus
