@@ -3,12 +3,14 @@
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxGroupBox.h"
 #include "editors/family/cxImage.h"
+#include "editors/family/cxRadioGroup.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
       {L"cxImage", &cxImageInitialize, &cxImageFinalize},
       {L"cxCheckBox", &cxCheckBoxInitialize, &cxCheckBoxFinalize},
       {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
+      {L"cxRadioGroup", &cxRadioGroupInitialize, &cxRadioGroupFinalize},
   };
   return steps;
 }

@@ -33,4 +33,6 @@ void WarmUpTestCaches() {
   Clipboard();
   // The radio buttons' glyph images, made with the first radio button.
   cxGetRadioButtonImageList();
+  // The shared solid brush of the usual white editor background.
+  cxGetCachedBrush(clWhite);
 }
