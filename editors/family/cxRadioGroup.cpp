@@ -625,6 +625,15 @@ void TcxCustomRadioGroup::ButtonChecked(TcxCustomRadioGroupButton* AButton) {
 
 void TcxCustomRadioGroup::Loaded() {
   inherited::Loaded();
+  ApplyLoadedItemIndex();
+}
+
+void TcxCustomRadioGroup::Updated() {
+  inherited::Updated();
+  ApplyLoadedItemIndex();
+}
+
+void TcxCustomRadioGroup::ApplyLoadedItemIndex() {
   LockChangeEvents(true);
   LockClick(true);
   {

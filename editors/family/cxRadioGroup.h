@@ -201,6 +201,7 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
  protected:
   void InitializeEdit() override;
   void Loaded() override;
+  void Updated() override;
   void StoreEditValue(const Variant& AValue, bool AFlag) override;
   bool NeedsCopyPainting() override;
   void ParentBackgroundChanged() override;
@@ -211,6 +212,9 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
  private:
   friend class TcxCustomRadioGroupButton;
   void ButtonChecked(TcxCustomRadioGroupButton* AButton);
+  // With change events and clicks locked: the default value for an unbound
+  // group, then the index kept while loading.
+  void ApplyLoadedItemIndex();
   // Stores AValue and brings the buttons in line; AFromButton is the button
   // the user checked, null when the value comes from elsewhere.
   void InternalStore(const Variant& AValue, TcxCustomRadioGroupButton* AFromButton);

@@ -469,3 +469,39 @@ TEST(cxRadioGroupModule, RegisteredAsAnEditorKindWithAFilterHelper) {
                    ->GetSupportedFilterOperators(properties.get(), nullptr, false)
                    .Contains(fcoInList));
 }
+
+// ---- in place
+
+TEST(cxRadioGroupInplace, ActivationByMouseChoosesTheButtonUnderThePoint) {
+  SetCursorPos(0, 0);
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetBounds(80, 80, 320, 200);
+  auto* group = Make<TcxRadioGroup>(form.get(), true);
+  group->SetParent(form.get());
+  group->SetBounds(30, 20, 240, 60);
+  AddRadioGroupTestItems(group->Properties());
+  group->Properties()->SetColumns(3);
+  form->Show();
+  PumpQueuedMessages();
+  ASSERT_EQ(group->ButtonCount(), 3);
+  ASSERT_EQ(group->ItemIndex(), -1);
+  // The point is the host's: the middle of the second button, moved by the group's place.
+  const TRect second = group->EditViewInfo()->ButtonsInfo[1]->Bounds;
+  const int x = group->Left() + second.Left + second.Width() / 2;
+  const int y = group->Top() + second.Top + second.Height() / 2;
+  TcxCustomEditData* data = nullptr;
+  // A point off the buttons activates without pressing any.
+  group->ActivateByMouse(TShiftState{ssLeft}, 1, 1, data);
+  PumpQueuedMessages();
+  EXPECT_EQ(GetCapture(), nullptr);
+  group->ActivateByMouse(TShiftState{ssLeft}, x, y, data);
+  PumpQueuedMessages();
+  EXPECT_EQ(GetCapture(), group->Buttons(1)->Handle()) << "the press went to the second button";
+  EXPECT_EQ(group->ItemIndex(), -1) << "the press alone does not choose";
+  // The user lets go of the button where it was pressed.
+  SendMessageW(group->Buttons(1)->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(second.Width() / 2, second.Height() / 2));
+  PumpQueuedMessages();
+  EXPECT_EQ(group->ItemIndex(), 1);
+  EXPECT_EQ(group->EditValue().AsInteger(), 2);
+  TObject::Free(data);
+}
