@@ -10,6 +10,7 @@
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
+#include "tests/support/TestWindowPixels.h"
 #include "editors/core/cxVariants.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,36 @@ TEST(cxRadioGroupDrawing, InPlaceButtonsInEachLook) {
   }
 }
 
+TEST(cxRadioGroupDrawing, ButtonWindowsTakeTheLookOfTheGroupsBorder) {
+  struct TCase {
+    TcxEditBorderStyle Border;
+    TcxLookAndFeelKind Kind;
+  } cases[] = {{ebsFlat, lfFlat}, {ebs3D, lfStandard}, {ebsUltraFlat, lfUltraFlat}, {ebsOffice11, lfOffice11}};
+  for (auto& c : cases) {
+    TRadioGroupForm f;
+    f.Group->Style()->LookAndFeel()->SetNativeStyle(false);
+    f.Group->Style()->SetBorderStyle(c.Border);
+    f.Group->SetItemIndex(1);
+    PumpQueuedMessages();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Group->RadioButtons(i)->LookAndFeel()->Kind(), c.Kind) << c.Border;
+    // The chosen button's glyph differs from the others' by its dot; each shows a caption.
+    TTestWindowPixels first(f.Button(0)), chosen(f.Button(1));
+    const TRect glyph = f.Group->RadioButtons(0)->ButtonRect();
+    ASSERT_FALSE(glyph.IsEmpty());
+    const COLORREF background = first.At(first.Width() - 1, 0);
+    int differing = 0, drawn = 0;
+    for (int y = glyph.Top; y < glyph.Bottom; ++y)
+      for (int x = glyph.Left; x < glyph.Right; ++x) {
+        differing += first.At(x, y) != chosen.At(x, y);
+        drawn += first.At(x, y) != background;
+      }
+    EXPECT_GT(differing, 3) << c.Border;
+    EXPECT_GT(drawn, glyph.Width()) << c.Border;
+    const TRect caption(glyph.Right + 4, 0, first.Width(), first.Height());
+    EXPECT_GT(first.Count(caption, background, false), 5) << c.Border;
+  }
+}
+
 TEST(cxRadioGroupDrawing, ButtonMetricsAndThemeStates) {
   auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
   auto style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, true);
@@ -504,4 +535,23 @@ TEST(cxRadioGroupInplace, ActivationByMouseChoosesTheButtonUnderThePoint) {
   EXPECT_EQ(group->ItemIndex(), 1);
   EXPECT_EQ(group->EditValue().AsInteger(), 2);
   TObject::Free(data);
+}
+
+TEST(cxRadioGroupInplace, ButtonsAskForArrowsAndTabOnlyInPlace) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetBounds(80, 80, 320, 200);
+  for (bool inplace : {false, true}) {
+    auto* group = Make<TcxRadioGroup>(form.get(), inplace);
+    group->SetParent(form.get());
+    group->SetBounds(10, 10, 240, 100);
+    AddRadioGroupTestItems(group->Properties());
+    form->Show();
+    PumpQueuedMessages();
+    ASSERT_EQ(group->ButtonCount(), 3);
+    const LRESULT code = SendMessageW(group->Buttons(0)->Handle(), WM_GETDLGCODE, 0, 0);
+    EXPECT_EQ((code & DLGC_WANTARROWS) != 0, inplace);
+    EXPECT_EQ((code & DLGC_WANTTAB) != 0, inplace);
+    EXPECT_TRUE(group->IsInternalControl(group->Buttons(2)));
+    TObject::Free(group);
+  }
 }
