@@ -400,9 +400,11 @@ void TcxCustomRadioGroupButton::Paint(bool AFocusOnly) {
   HDC memory = bitmap->Canvas()->Handle();
   {
     RadioGroupFlagScope copy(FRadioGroup->FSkinsPaintCopy, true);
+    // The group's own picture (background, frame, caption) without its
+    // button windows, which would bring this button back here.
     POINT origin;
     SetWindowOrgEx(memory, Left(), Top(), &origin);
-    FRadioGroup->PaintTo(memory, 0, 0);
+    FRadioGroup->EditViewInfo()->Paint(bitmap->cxCanvas());
     SetWindowOrgEx(memory, origin.x, origin.y, nullptr);
   }
   TcxCanvas* canvas = bitmap->cxCanvas();
@@ -722,6 +724,11 @@ void TcxCustomRadioGroup::ArrangeButtons() {
 void TcxCustomRadioGroup::SetDragMode(TDragMode AValue) {
   inherited::SetDragMode(AValue);
   for (int i = 0; i < ButtonCount(); ++i) Buttons(i)->SetDragMode(AValue);
+}
+
+void TcxCustomRadioGroup::SetDragKind(TDragKind AValue) {
+  TcxContainer::SetDragKind(AValue);
+  for (int i = 0; i < ButtonCount(); ++i) Buttons(i)->SetDragKind(AValue);
 }
 
 void TcxCustomRadioGroup::ParentBackgroundChanged() {

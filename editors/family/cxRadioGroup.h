@@ -196,6 +196,7 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   void UpdateButtonColors() override;
   void ArrangeButtons() override;
   void SetDragMode(TDragMode AValue) override;
+  void SetDragKind(TDragKind AValue);
   bool SkinsPaintCopy() const { return FSkinsPaintCopy; }
 
  protected:

@@ -449,6 +449,36 @@ TEST(cxRadioGroupDrawing, ButtonWindowsTakeTheLookOfTheGroupsBorder) {
   }
 }
 
+namespace {
+
+// A skin that draws every radio glyph as a red square.
+class TRadioGroupRedSkin : public TcxCustomLookAndFeelPainter {
+ public:
+  void DrawRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState, bool, bool, TColor, bool) const override {
+    ACanvas->FillRect(TRect(X, Y, X + 12, Y + 12), clRed);
+  }
+  TSize RadioButtonSize() const override { return TSize(12, 12); }
+};
+const TRadioGroupRedSkin RadioGroupRedSkin;
+
+}  // namespace
+
+TEST(cxRadioGroupDrawing, ASkinnedButtonDrawsOverTheGroupsBackground) {
+  TRadioGroupForm f;
+  f.Group->Style()->SetColor(clLime);
+  f.Group->RadioButtons(0)->LookAndFeel()->SetSkinPainter(&RadioGroupRedSkin);
+  PumpQueuedMessages();
+  // A plain button would fill with its own colour; the skinned one shows the group's.
+  f.Group->RadioButtons(0)->SetColor(clYellow);
+  TTestWindowPixels pixels(f.Button(0));
+  const int top = (pixels.Height() - 12) / 2;
+  EXPECT_EQ(pixels.Count(TRect(1, top, 13, top + 12), RGB(255, 0, 0)), 144);
+  EXPECT_EQ(pixels.At(15, top + 6), RGB(0, 255, 0)) << "the group's background between glyph and caption";
+  EXPECT_GT(pixels.Count(TRect(20, 0, pixels.Width(), pixels.Height()), RGB(0, 255, 0), false), 5) << "the caption";
+  EXPECT_FALSE(f.Group->SkinsPaintCopy());
+  f.Group->RadioButtons(0)->LookAndFeel()->SetSkinPainter(nullptr);
+}
+
 TEST(cxRadioGroupDrawing, ButtonMetricsAndThemeStates) {
   auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
   auto style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, true);
