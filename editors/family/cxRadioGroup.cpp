@@ -422,6 +422,14 @@ void TcxCustomRadioGroupButton::Click() {
   if (FRadioGroup && !FRadioGroup->LoadingReadingOrUpdating()) FRadioGroup->Click();
 }
 
+bool TcxCustomRadioGroupButton::ExecuteAction(TBasicAction* Action) {
+  return inherited::ExecuteAction(Action) || (FRadioGroup && FRadioGroup->ExecuteAction(Action));
+}
+
+bool TcxCustomRadioGroupButton::UpdateAction(TBasicAction* Action) {
+  return inherited::UpdateAction(Action) || (FRadioGroup && FRadioGroup->UpdateAction(Action));
+}
+
 void TcxCustomRadioGroupButton::WndProc(TMessage& Message) {
   if (FRadioGroup) {
     if (FRadioGroup->InnerControlMenuHandler(Message)) return;

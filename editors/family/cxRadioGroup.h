@@ -133,6 +133,9 @@ class TcxCustomRadioGroupButton : public TcxRadioButton, public IcxContainerInne
   void FillBackground() override;
   void Paint(bool AFocusOnly) override;
   void Click() override;
+  // The button's own handling first, then the group's.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
   void SetCheckedByGroup(bool Value);
 
   // IcxContainerInnerControl
