@@ -4,6 +4,7 @@
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxGroupBox.h"
 #include "editors/family/cxImage.h"
+#include "editors/family/cxRadioGroup.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
@@ -11,6 +12,7 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxButtons", &cxButtonsInitialize, &cxButtonsFinalize},
       {L"cxCheckBox", &cxCheckBoxInitialize, &cxCheckBoxFinalize},
       {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
+      {L"cxRadioGroup", &cxRadioGroupInitialize, &cxRadioGroupFinalize},
   };
   return steps;
 }

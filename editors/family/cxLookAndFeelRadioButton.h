@@ -85,6 +85,8 @@ class TcxRadioButton : public TRadioButton,
   void CMMouseLeave(TMessage& Message);
   void CMSysColorChange(TMessage& Message);
   void WMWindowPosChanged(TMessage& Message);
+  // The canvas the button paints on while it draws.
+  TcxCanvas* PaintCanvas() const { return FCanvas; }
 
  private:
   TcxCustomLookAndFeelPainterClass ButtonPainter();

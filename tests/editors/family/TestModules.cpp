@@ -38,4 +38,6 @@ void WarmUpTestCaches() {
   for (TBitmap* bitmap : {static_cast<TBitmap*>(cxGetDrawBitmap(16, 16)), static_cast<TBitmap*>(cxGetImageBitmap(16, 16)),
                           static_cast<TBitmap*>(cxGetMaskBitmap(16, 16))})
     bitmap->Canvas()->Handle();
+  // The shared solid brush of the usual white editor background.
+  cxGetCachedBrush(clWhite);
 }

@@ -1,0 +1,853 @@
+#include "editors/family/cxRadioGroup.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "editors/core/cxVariants.h"
+#include "foundation/cxClasses.h"
+#include "foundation/cxContainerRoutines.h"
+#include "foundation/cxControlsRoutines.h"
+#include "foundation/cxGraphicsBitmaps.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "foundation/cxLookAndFeelPaintersStartup.h"
+#include "foundation/dxThemeManager.h"
+#include "foundation/dxUxTheme.h"
+#include "platform/core/Lists.h"
+#include "platform/gui/Forms.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int RadioGroupThemePart = 2;  // BP_RADIOBUTTON
+
+// Sets a flag for the scope and puts back the value it had.
+template <typename T>
+struct RadioGroupFlagScope {
+  RadioGroupFlagScope(T& AFlag, T AValue) : Flag(AFlag), Saved(AFlag) { Flag = AValue; }
+  ~RadioGroupFlagScope() { Flag = Saved; }
+  RadioGroupFlagScope(const RadioGroupFlagScope&) = delete;
+  RadioGroupFlagScope& operator=(const RadioGroupFlagScope&) = delete;
+  T& Flag;
+  T Saved;
+};
+
+TcxButtonState RadioGroupButtonState(TcxEditButtonState AState) {
+  switch (AState) {
+    case ebsDisabled: return cxbsDisabled;
+    case ebsPressed: return cxbsPressed;
+    case ebsSelected: return cxbsHot;
+    default: return cxbsNormal;
+  }
+}
+
+}  // namespace
+
+int cxRadioGroupThemeState(bool AChecked, TcxEditButtonState AState) {
+  int state;
+  switch (AState) {
+    case ebsDisabled: state = 4; break;
+    case ebsPressed: state = 3; break;
+    case ebsSelected: state = 2; break;
+    default: state = 1; break;
+  }
+  return AChecked ? state + 4 : state;
+}
+
+TcxLookAndFeelKind cxRadioGroupKindOfButtonStyle(TcxEditButtonStyle AStyle) {
+  switch (AStyle) {
+    case btsFlat: return lfFlat;
+    case btsUltraFlat: return lfUltraFlat;
+    case btsOffice11: return lfOffice11;
+    default: return lfStandard;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Items
+// ---------------------------------------------------------------------------
+
+void TcxRadioGroupItem::Assign(TPersistent* Source) {
+  if (auto* source = dynamic_cast<TcxRadioGroupItem*>(Source)) SetValue(source->Value());
+  inherited::Assign(Source);
+}
+
+void TcxRadioGroupItem::SetValue(const Variant& Value) {
+  if (cxVariantsSameTypeAndValue(FValue, Value)) return;
+  FValue = Value;
+  if (auto* items = dynamic_cast<TcxButtonGroupItems*>(Collection())) items->InternalNotify(this, Index(), copChanged);
+}
+
+BEGIN_CLASS(TcxRadioGroupItem, TcxButtonGroupItem, (ConstructWith<TcxRadioGroupItem, TCollection>))
+  b.Prop(L"Value", &TcxRadioGroupItem::Value, &TcxRadioGroupItem::SetValue).Stored = [](TObject* o) {
+    return static_cast<TcxRadioGroupItem*>(o)->IsValueStored();
+  };
+END_CLASS
+
+BEGIN_CLASS(TcxRadioGroupItems, TcxButtonGroupItems, nullptr)
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// TcxCustomRadioGroupProperties
+// ---------------------------------------------------------------------------
+
+TcxCustomRadioGroupProperties::TcxCustomRadioGroupProperties(TPersistent* AOwner)
+    : TcxCustomButtonGroupProperties(AOwner), FDefaultCaption(cxLookUpResourceString(&cxSRadioGroupDefaultCaption)) {}
+
+void TcxCustomRadioGroupProperties::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomRadioGroupProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  TFinally end{[&] { EndUpdate(); }};
+  inherited::Assign(Source);
+  SetDefaultCaption(source->DefaultCaption());
+  SetDefaultValue(source->DefaultValue());
+  SetWordWrap(source->WordWrap());
+}
+
+TcxButtonGroupItems* TcxCustomRadioGroupProperties::CreateItems() {
+  return Make<TcxRadioGroupItems>(this, TcxRadioGroupItem::StaticClass());
+}
+
+int TcxCustomRadioGroupProperties::GetColumnCount() {
+  const int n = Items() ? Items()->Count() : 0;
+  return std::max(std::min(Columns(), n), 1);
+}
+
+TcxCustomEditClass TcxCustomRadioGroupProperties::GetContainerClass() const {
+  return TcxCustomEditClass::Of<TcxRadioGroup>();
+}
+
+TcxCustomEditViewDataClass TcxCustomRadioGroupProperties::GetViewDataClass() const {
+  return TcxCustomEditViewDataClass::Of<TcxCustomRadioGroupViewData>();
+}
+
+TcxEditSupportedOperations TcxCustomRadioGroupProperties::GetSupportedOperations() {
+  TcxEditSupportedOperations operations = inherited::GetSupportedOperations();
+  operations.Include(esoHorzAlignment);
+  operations.Include(esoSortingByDisplayText);
+  return operations;
+}
+
+int TcxCustomRadioGroupProperties::GetRadioGroupItemIndex(const Variant& AEditValue) {
+  TcxRadioGroupItems* items = Items();
+  for (int i = 0; i < items->Count(); ++i) {
+    TcxRadioGroupItem* item = items->Items(i);
+    if (VarIsNull(item->Value())) {
+      String text;
+      try {
+        text = VarToStr(AEditValue);
+      } catch (EVariantError&) {
+        continue;  // a value without a text form matches no caption
+      }
+      if (cxStringsEqual(item->Caption(), text, true)) return i;
+    } else if (cxVariantsMatchStrict(AEditValue, item->Value())) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+Variant TcxCustomRadioGroupProperties::ItemIndexToEditValue(int AIndex) {
+  if (AIndex < 0 || AIndex >= Items()->Count()) return FDefaultValue;
+  TcxRadioGroupItem* item = Items()->Items(AIndex);
+  if (VarIsNull(item->Value())) return Variant(item->Caption());
+  return item->Value();
+}
+
+void TcxCustomRadioGroupProperties::PrepareDisplayValue(const Variant& AEditValue, Variant& DisplayValue, bool) {
+  DisplayValue = Variant(GetRadioGroupItemIndex(AEditValue));
+}
+
+String TcxCustomRadioGroupProperties::GetDisplayText(const Variant& AEditValue, bool, bool) {
+  const int index = GetRadioGroupItemIndex(AEditValue);
+  return index == -1 ? FDefaultCaption : Items()->Items(index)->Caption();
+}
+
+bool TcxCustomRadioGroupProperties::CompareDisplayValues(const Variant& AEditValue1, const Variant& AEditValue2) {
+  return GetRadioGroupItemIndex(AEditValue1) == GetRadioGroupItemIndex(AEditValue2);
+}
+
+void TcxCustomRadioGroupProperties::SetDefaultCaption(const String& Value) {
+  if (FDefaultCaption == Value) return;
+  FDefaultCaption = Value;
+  Changed();
+}
+
+bool TcxCustomRadioGroupProperties::IsDefaultCaptionStored() const {
+  return FDefaultCaption != cxLookUpResourceString(&cxSRadioGroupDefaultCaption);
+}
+
+void TcxCustomRadioGroupProperties::SetDefaultValue(const Variant& Value) {
+  if (cxVariantsSameTypeAndValue(FDefaultValue, Value)) return;
+  FDefaultValue = Value;
+  Changed();
+}
+
+BEGIN_CLASS(TcxCustomRadioGroupProperties, TcxCustomButtonGroupProperties,
+            (ConstructWith<TcxCustomRadioGroupProperties, TPersistent>))
+  b.DeclareProp(L"DefaultCaption", &TcxCustomRadioGroupProperties::DefaultCaption,
+                &TcxCustomRadioGroupProperties::SetDefaultCaption).Stored = [](TObject* o) {
+    return static_cast<TcxCustomRadioGroupProperties*>(o)->IsDefaultCaptionStored();
+  };
+  b.DeclareProp(L"DefaultValue", &TcxCustomRadioGroupProperties::DefaultValue,
+                &TcxCustomRadioGroupProperties::SetDefaultValue).Stored = [](TObject* o) {
+    return static_cast<TcxCustomRadioGroupProperties*>(o)->IsDefaultValueStored();
+  };
+END_CLASS
+
+BEGIN_CLASS(TcxRadioGroupProperties, TcxCustomRadioGroupProperties,
+            (ConstructWith<TcxRadioGroupProperties, TPersistent>))
+  b.Publish({L"AssignedValues", L"ClearKey", L"Columns", L"DefaultCaption", L"DefaultValue", L"ImmediatePost",
+             L"Items", L"ReadOnly", L"WordWrap", L"OnChange", L"OnEditValueChanged"});
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// View info
+// ---------------------------------------------------------------------------
+
+TRect TcxRadioGroupButtonViewInfo::GetGlyphRect(TcxCanvas* ACanvas, const TSize& AGlyphSize, bool AIsPaintCopy,
+                                                TAlignment AAlignment) {
+  TRect r = inherited::GetGlyphRect(ACanvas, AGlyphSize, AIsPaintCopy, AAlignment);
+  if (AIsPaintCopy && !Data.NativeStyle) {
+    r.Left += 1;
+    r.Right += 1;
+  }
+  return r;
+}
+
+IMPLEMENT_CLASS(TcxRadioGroupButtonViewInfo, TcxGroupBoxButtonViewInfo, ConstructPlain<TcxRadioGroupButtonViewInfo>)
+
+TcxCustomRadioGroupViewInfo::TcxCustomRadioGroupViewInfo() { cxGetRadioButtonImageList(); }
+
+TcxEditButtonViewInfoClass TcxCustomRadioGroupViewInfo::GetButtonViewInfoClass() {
+  return TcxEditButtonViewInfoClass::Of<TcxRadioGroupButtonViewInfo>();
+}
+
+bool TcxCustomRadioGroupViewInfo::IsGlyphBackgroundTransparent(TcxGroupBoxButtonViewInfo* AButtonViewInfo) {
+  return IsBackgroundTransparent() ||
+         (AButtonViewInfo->Data.NativeStyle && AButtonViewInfo->Data.BackgroundPartiallyTransparent);
+}
+
+void TcxCustomRadioGroupViewInfo::DrawButtonGlyph(TcxCanvas* ACanvas, TcxGroupBoxButtonViewInfo* AButtonViewInfo,
+                                                  const TRect& AGlyphRect) {
+  ACanvas->SaveClipRegion();
+  TFinally restore{[&] { ACanvas->RestoreClipRegion(); }};
+  ACanvas->IntersectClipRect(AButtonViewInfo->Bounds);
+  const bool checked = AButtonViewInfo->ButtonIndex == ItemIndex;
+  if (AButtonViewInfo->Data.NativeStyle) {
+    if (HTHEME theme = dxAcquireThemeHandle(totButton))
+      dxUxDrawThemeBackground(theme, ACanvas->Handle(), RadioGroupThemePart,
+                              cxRadioGroupThemeState(checked, AButtonViewInfo->Data.State), AGlyphRect);
+    return;
+  }
+  TcxCustomLookAndFeelPainterClass painter =
+      Painter ? Painter
+              : cxLookAndFeelStylePainter(
+                    cxLookAndFeelStyleFromKind(cxRadioGroupKindOfButtonStyle(AButtonViewInfo->Data.Style)));
+  painter->DrawRadioButton(ACanvas, AGlyphRect.Left, AGlyphRect.Top, RadioGroupButtonState(AButtonViewInfo->Data.State),
+                           checked, false, IsBackgroundTransparent() ? clDefault : BackgroundColor(), IsDesigning);
+}
+
+void TcxCustomRadioGroupViewInfo::DrawButtonCaption(TcxCanvas* ACanvas, TcxGroupBoxButtonViewInfo* AButtonViewInfo,
+                                                    const TRect& AGlyphRect) {
+  if (Font) ACanvas->SetFont(Font);
+  ACanvas->Font()->SetColor(TextColor);
+  const TRect& b = AButtonViewInfo->Bounds;
+  TRect r = Alignment == taRightJustify ? TRect(AGlyphRect.Right, b.Top, b.Right, b.Bottom)
+                                        : TRect(b.Left, b.Top, AGlyphRect.Left, b.Bottom);
+  const TRect insets = AButtonViewInfo->Data.NativeStyle ? TRect(3, -1, 0, -1) : TRect(5, 0, 1, 0);
+  r = TRect(r.Left + insets.Left, r.Top + insets.Top, r.Right - insets.Right, r.Bottom - insets.Bottom);
+  if (IsDBEditPaintCopyDrawing) {
+    r.Top -= 1;
+    r.Bottom -= 1;
+  }
+  ACanvas->Brush()->SetStyle(bsClear);
+  TRect text = r;
+  ACanvas->DrawTexT(AButtonViewInfo->Caption, text, static_cast<int>(DrawTextFlags), true);
+  ACanvas->Brush()->SetStyle(bsSolid);
+  // Only the chosen button can hold the focus: one focus rectangle, not one per caption.
+  if (!IsInplace && Focused && AButtonViewInfo->ButtonIndex == ItemIndex) {
+    TRect focus = r;
+    ACanvas->TextExtent(AButtonViewInfo->Caption, focus, static_cast<int>(DrawTextFlags));
+    focus = TRect(focus.Left - 1, focus.Top - 1, focus.Right + 1, focus.Bottom + 2);
+    ACanvas->Brush()->SetColor(BackgroundColor());
+    ACanvas->DrawFocusRect(focus);
+  }
+}
+
+IMPLEMENT_CLASS(TcxCustomRadioGroupViewInfo, TcxButtonGroupViewInfo, ConstructPlain<TcxCustomRadioGroupViewInfo>)
+
+// ---------------------------------------------------------------------------
+// View data
+// ---------------------------------------------------------------------------
+
+void TcxCustomRadioGroupViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
+                                            TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  auto* viewInfo = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
+  viewInfo->Alignment = taRightJustify;
+  inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  viewInfo->GlyphSize = Style->LookAndFeel()->GetAvailablePainter(totButton)->RadioButtonSize();
+  viewInfo->SetBackgroundColor(Style->Color());
+}
+
+void TcxCustomRadioGroupViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
+                                                       TcxCustomEditViewInfo* AViewInfo) {
+  auto* viewInfo = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
+  viewInfo->ItemIndex = PreviewMode ? 0 : Properties()->GetRadioGroupItemIndex(AEditValue);
+  if (PaintOptions.Contains(epoAutoHeight)) viewInfo->PaintOptions.Include(epoAutoHeight);
+  // The themed states depend on which button is chosen.
+  for (int i = 0; i < AViewInfo->ButtonCount(); ++i)
+    CalcButtonNativeState(AViewInfo,
+                          static_cast<TcxGroupBoxButtonViewInfo*>(AViewInfo->ButtonsInfo[static_cast<size_t>(i)]));
+}
+
+void TcxCustomRadioGroupViewData::GetButtonMetrics(bool, TcxCanvas*, TcxButtonGroupMetrics& AMetrics) {
+  const bool native = IsButtonNativeStyle(Style->LookAndFeel());
+  AMetrics.TextGap = native ? 1 : 3;
+  AMetrics.WidthAdjust = IsInplace ? -5 : -6;
+  AMetrics.AutoTextGap = native ? 5 : 7;
+  AMetrics.LeftMargin = IsInplace ? 1 : 6;
+  AMetrics.ButtonOffset = IsInplace ? 1 : 6;
+  AMetrics.LayoutWidthAdjust = IsInplace ? -2 : -6;
+  AMetrics.ColumnSpacing = 0;
+  const TSize glyph = Style->LookAndFeel()->GetAvailablePainter(totButton)->RadioButtonSize();
+  AMetrics.GlyphWidth = glyph.cx;
+  AMetrics.GlyphHeight = glyph.cy;
+}
+
+void TcxCustomRadioGroupViewData::CalcButtonNativeState(TcxCustomEditViewInfo* AViewInfo,
+                                                        TcxGroupBoxButtonViewInfo* AButtonViewInfo) {
+  if (!AButtonViewInfo->Data.NativeStyle) return;
+  const bool checked = AButtonViewInfo->ButtonIndex == static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo)->ItemIndex;
+  AButtonViewInfo->Data.NativePart = RadioGroupThemePart;
+  AButtonViewInfo->Data.NativeState = cxRadioGroupThemeState(checked, AButtonViewInfo->Data.State);
+  HTHEME theme = dxAcquireThemeHandle(totButton);
+  AButtonViewInfo->Data.BackgroundPartiallyTransparent =
+      theme && dxUxIsThemeBackgroundPartiallyTransparent(theme, RadioGroupThemePart, AButtonViewInfo->Data.NativeState);
+}
+
+BEGIN_CLASS(TcxCustomRadioGroupViewData, TcxButtonGroupViewData, nullptr)
+  b.template Constructor<TcxCustomEditProperties*, TcxCustomEditStyle*, bool>();
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// TcxCustomRadioGroupButton
+// ---------------------------------------------------------------------------
+
+TcxCustomRadioGroupButton::TcxCustomRadioGroupButton(TComponent* AOwner)
+    : TcxRadioButton(AOwner), FRadioGroup(dynamic_cast<TcxCustomRadioGroup*>(AOwner)) {
+  if (FRadioGroup) LookAndFeel()->SetMasterLookAndFeel(FRadioGroup->Style()->LookAndFeel());
+}
+
+TcxCustomRadioGroupButton::~TcxCustomRadioGroupButton() = default;
+
+TcxContainer* TcxCustomRadioGroupButton::GetControlContainer() { return FRadioGroup; }
+
+void TcxCustomRadioGroupButton::SetChecked(bool Value) {
+  if (Checked() == Value) return;
+  const bool clicksDisabled = ClicksDisabled();
+  SetClicksDisabled(true);
+  {
+    TFinally restore{[&] { SetClicksDisabled(clicksDisabled); }};
+    inherited::SetChecked(Value);
+  }
+  if (Value && !FInternalSettingChecked && FRadioGroup) FRadioGroup->ButtonChecked(this);
+}
+
+void TcxCustomRadioGroupButton::SetCheckedByGroup(bool Value) {
+  RadioGroupFlagScope internal(FInternalSettingChecked, true);
+  SetChecked(Value);
+}
+
+bool TcxCustomRadioGroupButton::CanFocus() { return FRadioGroup ? FRadioGroup->CanFocus() : inherited::CanFocus(); }
+
+bool TcxCustomRadioGroupButton::IsInplaceButton() { return FRadioGroup && FRadioGroup->IsInplace(); }
+
+bool TcxCustomRadioGroupButton::UsesParentBackground() {
+  return FRadioGroup ? FRadioGroup->UsesParentBackground() : inherited::UsesParentBackground();
+}
+
+bool TcxCustomRadioGroupButton::IsNativeStyle() {
+  return FRadioGroup ? FRadioGroup->IsButtonNativeStyle() : inherited::IsNativeStyle();
+}
+
+bool TcxCustomRadioGroupButton::DrawsTransparent() {
+  return FRadioGroup ? FRadioGroup->DrawsTransparent() : inherited::DrawsTransparent();
+}
+
+void TcxCustomRadioGroupButton::FillBackground() {
+  TcxCustomEditViewInfo* viewInfo = FRadioGroup ? FRadioGroup->EditViewInfo() : nullptr;
+  if (viewInfo && viewInfo->IsCustomBackground()) {
+    // The group's own background, as if drawn under this button.
+    viewInfo->DrawBackground(PaintCanvas(), TPoint(Left(), Top()));
+    return;
+  }
+  inherited::FillBackground();
+}
+
+void TcxCustomRadioGroupButton::Paint(bool AFocusOnly) {
+  TcxCustomLookAndFeelPainterClass skin = LookAndFeel()->SkinPainter();
+  if (!skin || !FRadioGroup || !HandleAllocated()) {
+    inherited::Paint(AFocusOnly);
+    return;
+  }
+  // A skin draws the whole button at once over the group's background.
+  auto* bitmap = Make<TcxBitmap32>(std::max(Width(), 1), std::max(Height(), 1), true);
+  TFinally free{[&] { TObject::Free(bitmap); }};
+  HDC memory = bitmap->Canvas()->Handle();
+  {
+    RadioGroupFlagScope copy(FRadioGroup->FSkinsPaintCopy, true);
+    // The group's own picture (background, frame, caption) without its
+    // button windows, which would bring this button back here.
+    POINT origin;
+    SetWindowOrgEx(memory, Left(), Top(), &origin);
+    FRadioGroup->EditViewInfo()->Paint(bitmap->cxCanvas());
+    SetWindowOrgEx(memory, origin.x, origin.y, nullptr);
+  }
+  TcxCanvas* canvas = bitmap->cxCanvas();
+  const TSize size = skin->RadioButtonSize();
+  const int top = (Height() - size.cy) / 2;
+  const int left = Alignment() == taRightJustify ? 1 : Width() - size.cx;
+  skin->DrawRadioButton(canvas, left, top, cxbsNormal, Checked(), Focused(), clNone,
+                        ComponentState().Contains(csDesigning));
+  DrawCaption(canvas, false);
+  BitBlt(PaintCanvas()->Handle(), 0, 0, Width(), Height(), memory, 0, 0, SRCCOPY);
+}
+
+void TcxCustomRadioGroupButton::Click() {
+  inherited::Click();
+  if (FRadioGroup && !FRadioGroup->LoadingReadingOrUpdating()) FRadioGroup->Click();
+}
+
+bool TcxCustomRadioGroupButton::ExecuteAction(TBasicAction* Action) {
+  return inherited::ExecuteAction(Action) || (FRadioGroup && FRadioGroup->ExecuteAction(Action));
+}
+
+bool TcxCustomRadioGroupButton::UpdateAction(TBasicAction* Action) {
+  return inherited::UpdateAction(Action) || (FRadioGroup && FRadioGroup->UpdateAction(Action));
+}
+
+void TcxCustomRadioGroupButton::WndProc(TMessage& Message) {
+  if (FRadioGroup) {
+    if (FRadioGroup->InnerControlMenuHandler(Message)) return;
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
+        FRadioGroup->DragMode() == dmAutomatic && !FRadioGroup->IsDesigning()) {
+      FRadioGroup->BeginDrag(false);
+      return;
+    }
+  }
+  inherited::WndProc(Message);
+}
+
+void TcxCustomRadioGroupButton::DefaultHandler(void* Message) {
+  if (FRadioGroup && FRadioGroup->InnerControlDefaultHandler(*static_cast<TMessage*>(Message))) return;
+  inherited::DefaultHandler(Message);
+}
+
+void TcxCustomRadioGroupButton::WMLButtonDown(TMessage& Message) {
+  RadioGroupFlagScope byMouse(FFocusingByMouse, true);
+  DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
+}
+
+void TcxCustomRadioGroupButton::KeyPress(Char& Key) {
+  if ((Key == L'\b' || Key == L' ') && FRadioGroup && !FRadioGroup->CanModifyValue()) Key = 0;
+  inherited::KeyPress(Key);
+}
+
+void TcxCustomRadioGroupButton::CNCommand(TWMCommand& Message) {
+  if (FIsClickLocked) return;
+  RadioGroupFlagScope locked(FIsClickLocked, true);
+  try {
+    if (!FRadioGroup || Checked() || (FRadioGroup->CanModifyValue() && FRadioGroup->DoEditing()))
+      DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
+  } catch (...) {
+    // Nothing may escape the window procedure.
+    if (Application) Application->HandleException(this);
+  }
+}
+
+void TcxCustomRadioGroupButton::DoEnter() {
+  // The group decides whether entering checks (the plain look-and-feel button always does).
+  TRadioButton::DoEnter();
+  if (!FRadioGroup) return;
+  FRadioGroup->ShortRefreshContainer(false);
+  if (!Checked() && !FRadioGroup->IsInplace() && !FFocusingByMouse && FRadioGroup->DoEditing()) SetChecked(true);
+}
+
+void TcxCustomRadioGroupButton::WMSetFocus(TWMSetFocus& Message) {
+  DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
+  if (FRadioGroup && (!FRadioGroup->HandleAllocated() || Message.FocusedWnd != FRadioGroup->Handle()))
+    FRadioGroup->FocusChanged();
+}
+
+void TcxCustomRadioGroupButton::WMKillFocus(TWMKillFocus& Message) {
+  DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
+  if (!FRadioGroup) return;
+  FRadioGroup->ShortRefreshContainer(false);
+  if (!FRadioGroup->HandleAllocated() || Message.FocusedWnd != FRadioGroup->Handle()) FRadioGroup->FocusChanged();
+}
+
+void TcxCustomRadioGroupButton::WMGetDlgCode(TMessage& Message) {
+  DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
+  if (!FRadioGroup) return;
+  if (FRadioGroup->WantsTabKey() && GetKeyState(VK_CONTROL) >= 0) Message.Result |= DLGC_WANTTAB;
+  if (FRadioGroup->IsInplace()) Message.Result |= DLGC_WANTARROWS;
+}
+
+BEGIN_CLASS(TcxCustomRadioGroupButton, TcxRadioButton, (ConstructWith<TcxCustomRadioGroupButton, TComponent>))
+  b.Message<&TcxCustomRadioGroupButton::CNCommand>(CN_COMMAND);
+  b.Message<&TcxCustomRadioGroupButton::WMGetDlgCode>(WM_GETDLGCODE);
+  b.Message<&TcxCustomRadioGroupButton::WMSetFocus>(WM_SETFOCUS);
+  b.Message<&TcxCustomRadioGroupButton::WMKillFocus>(WM_KILLFOCUS);
+  b.Message<&TcxCustomRadioGroupButton::WMLButtonDown>(WM_LBUTTONDOWN);
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// TcxCustomRadioGroup
+// ---------------------------------------------------------------------------
+
+TcxCustomEditPropertiesClass TcxCustomRadioGroup::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxCustomRadioGroupProperties>();
+}
+
+TcxContainerViewInfoClass TcxCustomRadioGroup::ContainerViewInfoClass() {
+  return TcxContainerViewInfoClass::Of<TcxCustomRadioGroupViewInfo>();
+}
+
+void TcxCustomRadioGroup::InitializeEdit() {
+  inherited::InitializeEdit();
+  // A radio group takes no child controls of its own.
+  TControlStyle style;
+  if (ControlStyle().Contains(csParentBackground)) style.Include(csParentBackground);
+  for (TControlStyleItem flag : {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csReplicatable})
+    style.Include(flag);
+  SetControlStyle(style);
+  FLoadedItemIndex = -1;
+  SetWidth(185);
+  SetHeight(105);
+}
+
+bool TcxCustomRadioGroup::LoadingOrDesigning() {
+  return ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning);
+}
+
+bool TcxCustomRadioGroup::LoadingReadingOrUpdating() {
+  const TComponentStateSet state = ComponentState();
+  return state.Contains(csLoading) || state.Contains(csReading) || state.Contains(csUpdating);
+}
+
+int TcxCustomRadioGroup::CheckedIndex() {
+  for (int i = 0; i < ButtonCount(); ++i)
+    if (RadioButtons(i)->Checked()) return i;
+  return -1;
+}
+
+int TcxCustomRadioGroup::ItemIndex() {
+  if (LoadingReadingOrUpdating() || ComponentState().Contains(csDesigning)) return FLoadedItemIndex;
+  return CheckedIndex();
+}
+
+void TcxCustomRadioGroup::SetItemIndex(int Value) {
+  if (!LoadingReadingOrUpdating()) {
+    Value = std::clamp(Value, -1, ButtonCount() - 1);
+    Variant value;
+    PrepareEditValue(Variant(Value), value, InternalFocused());
+    RadioGroupFlagScope<int> hint(FStoreHintIndex, Value);
+    StoreEditValue(value, false);
+  }
+  if (LoadingOrDesigning()) FLoadedItemIndex = Value;
+}
+
+void TcxCustomRadioGroup::PrepareEditValue(const Variant& ADisplayValue, Variant& EditValue, bool) {
+  EditValue = ActiveProperties()->ItemIndexToEditValue(VarIsNull(ADisplayValue) ? -1 : ADisplayValue.AsInteger());
+}
+
+void TcxCustomRadioGroup::FocusButtonIfAllowed(TWinControl* AButton) {
+  if (!Focused() || (HandleAllocated() && GetFocus() == Handle())) return;
+  if (AButton->CanFocus() && !AButton->Focused()) AButton->SetFocus();
+}
+
+void TcxCustomRadioGroup::StoreEditValue(const Variant& AValue, bool AFlag) {
+  LockChangeEvents(true);
+  TFinally unlock{[&] { LockChangeEvents(false); }};
+  inherited::StoreEditValue(AValue, AFlag);
+  TcxCustomRadioGroupProperties* properties = ActiveProperties();
+  bool changed = false;
+  if (FStoringFromButton) {
+    FocusButtonIfAllowed(FStoringFromButton);
+    changed = true;
+  } else {
+    int index = properties->GetRadioGroupItemIndex(EditValue());
+    // Items may share an edit value (two value-less items with one caption):
+    // the button asked for, or the one already checked, stays chosen when its
+    // value is the stored one, rather than jumping to the first such item.
+    const int checked = CheckedIndex();
+    if (FStoreHintIndex >= 0 &&
+        cxVariantsSameTypeAndValue(properties->ItemIndexToEditValue(FStoreHintIndex), EditValue()))
+      index = FStoreHintIndex;
+    else if (index >= 0 && checked >= 0 &&
+             cxVariantsSameTypeAndValue(properties->ItemIndexToEditValue(checked), EditValue()))
+      index = checked;
+    if (index >= ButtonCount()) index = -1;
+    if (index != checked) {
+      if (index == -1) {
+        RadioButtons(checked)->SetCheckedByGroup(false);
+      } else {
+        RadioButtons(index)->SetCheckedByGroup(true);
+        FocusButtonIfAllowed(Buttons(index));
+      }
+      if (LoadingOrDesigning()) FLoadedItemIndex = index;
+      changed = true;
+    }
+  }
+  if (changed) {
+    MarkModifiedAndClick();
+    NotifyChange();
+  }
+  if (!KeyboardAction()) SetEditModified(false);
+  ShortRefreshContainer(false);
+}
+
+void TcxCustomRadioGroup::ButtonChecked(TcxCustomRadioGroupButton* AButton) {
+  LockChangeEvents(true);
+  {
+    TFinally unlock{[&] { LockChangeEvents(false); }};
+    const bool focused = Focused();
+    const bool keyboardAction = KeyboardAction();
+    SetKeyboardAction(focused);
+    TFinally restore{[&] { SetKeyboardAction(keyboardAction); }};
+    if (!ComponentState().Contains(csLoading)) {
+      int index = -1;
+      for (int i = 0; i < ButtonCount(); ++i)
+        if (Buttons(i) == AButton) index = i;
+      Variant value;
+      PrepareEditValue(Variant(index), value, InternalFocused());
+      RadioGroupFlagScope<TcxCustomRadioGroupButton*> from(FStoringFromButton, AButton);
+      StoreEditValue(value, false);
+    }
+    if (focused && ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true))
+      CommitEditValue(false);
+  }
+}
+
+void TcxCustomRadioGroup::Loaded() {
+  inherited::Loaded();
+  ApplyLoadedItemIndex();
+}
+
+void TcxCustomRadioGroup::Updated() {
+  inherited::Updated();
+  ApplyLoadedItemIndex();
+}
+
+void TcxCustomRadioGroup::ApplyLoadedItemIndex() {
+  LockChangeEvents(true);
+  LockClick(true);
+  {
+    TFinally unlock{[&] {
+      LockClick(false);
+      LockChangeEvents(false);
+    }};
+    if (!DataBinding()->IDefaultValuesProvider() || !DataBinding()->IDefaultValuesProvider()->IsDataStorage())
+      StoreEditValue(ActiveProperties()->DefaultValue(), false);
+    SetItemIndex(FLoadedItemIndex);
+  }
+  UpdateButtons();
+}
+
+void TcxCustomRadioGroup::Activate(TcxCustomEditData*& AEditData) {
+  TcxCustomEdit::Activate(AEditData);
+  const int index = std::max(ItemIndex(), 0);
+  if (index < ButtonCount() && Buttons(index)->CanFocus()) Buttons(index)->SetFocus();
+}
+
+void TcxCustomRadioGroup::SetFocus() {
+  const int index = CheckedIndex();
+  if (index >= 0 && Buttons(index)->CanFocus()) {
+    Buttons(index)->SetFocus();
+    return;
+  }
+  inherited::SetFocus();
+}
+
+void TcxCustomRadioGroup::GetTabOrderList(TList* AList) {
+  inherited::GetTabOrderList(AList);
+  AList->Remove(this);
+  for (int i = 0; i < ButtonCount(); ++i) AList->Remove(Buttons(i));
+  if ((TabStop() || Focused()) && ItemIndex() != -1)
+    for (int i = 0; i < ButtonCount(); ++i)
+      if (Buttons(i)->Enabled()) AList->Add(Buttons(i));
+}
+
+bool TcxCustomRadioGroup::IsContainerFocused() {
+  for (int i = 0; i < ButtonCount(); ++i)
+    if (Buttons(i)->Focused()) return false;
+  return Focused();
+}
+
+bool TcxCustomRadioGroup::IsInternalControl(TControl* AControl) {
+  for (int i = 0; i < ButtonCount(); ++i)
+    if (Buttons(i) == AControl) return true;
+  return inherited::IsInternalControl(AControl);
+}
+
+TWinControl* TcxCustomRadioGroup::CreateButton() { return Make<TcxCustomRadioGroupButton>(this); }
+
+void TcxCustomRadioGroup::UpdateButtons() {
+  const int before = ItemIndex();
+  inherited::UpdateButtons();
+  if (!LoadingReadingOrUpdating() && CheckedIndex() != before) SetItemIndex(before);
+  TcxRadioGroupItems* items = ActiveProperties()->Items();
+  for (int i = 0; i < ButtonCount() && i < items->Count(); ++i) {
+    TcxCustomRadioGroupButton* button = RadioButtons(i);
+    button->SetCaption(items->Items(i)->Caption());
+    button->SetWordWrap(ActiveProperties()->WordWrap());
+    cxInvalidateControlWithParent(button);
+  }
+}
+
+void TcxCustomRadioGroup::UpdateButtonColors() {
+  inherited::UpdateButtonColors();
+  TcxCustomEditViewInfo* viewInfo = EditViewInfo();
+  if (viewInfo->ButtonCount() == 0) return;
+  const TcxLookAndFeelKind kind = cxRadioGroupKindOfButtonStyle(viewInfo->ButtonsInfo[0]->Data.Style);
+  for (int i = 0; i < ButtonCount(); ++i) {
+    RadioButtons(i)->LookAndFeel()->SetKind(kind);
+    RadioButtons(i)->SetTransparent(Transparent());
+  }
+}
+
+void TcxCustomRadioGroup::ArrangeButtons() {
+  inherited::ArrangeButtons();
+  TcxCustomEditViewInfo* viewInfo = EditViewInfo();
+  for (int i = 0; i < ButtonCount() && i < viewInfo->ButtonCount(); ++i) {
+    auto* button = static_cast<TcxGroupBoxButtonViewInfo*>(viewInfo->ButtonsInfo[static_cast<size_t>(i)]);
+    RadioButtons(i)->SetColumnRow(button->Column, button->Row);
+  }
+}
+
+void TcxCustomRadioGroup::SetDragMode(TDragMode AValue) {
+  inherited::SetDragMode(AValue);
+  for (int i = 0; i < ButtonCount(); ++i) Buttons(i)->SetDragMode(AValue);
+}
+
+void TcxCustomRadioGroup::SetDragKind(TDragKind AValue) {
+  TcxContainer::SetDragKind(AValue);
+  for (int i = 0; i < ButtonCount(); ++i) Buttons(i)->SetDragKind(AValue);
+}
+
+void TcxCustomRadioGroup::ParentBackgroundChanged() {
+  inherited::ParentBackgroundChanged();
+  for (int i = 0; i < ButtonCount(); ++i) Buttons(i)->SetParentBackground(ParentBackground());
+}
+
+bool TcxCustomRadioGroup::NeedsCopyPainting() { return FSkinsPaintCopy ? false : inherited::NeedsCopyPainting(); }
+
+void TcxCustomRadioGroup::Resize() {
+  inherited::Resize();
+  if (ComponentState().Contains(csDesigning) && ParentBackground()) Invalidate();
+}
+
+void TcxCustomRadioGroup::CMCtl3DChanged(TMessage& Message) {
+  DispatchInherited(TcxCustomRadioGroup::StaticClass(), &Message);
+  ShortRefreshContainer(false);
+}
+
+BEGIN_CLASS(TcxCustomRadioGroup, TcxCustomButtonGroup, (ConstructWith<TcxCustomRadioGroup, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  b.Message<&TcxCustomRadioGroup::CMCtl3DChanged>(CM_CTL3DCHANGED);
+  DefaultValue(b.DeclareProp(L"ItemIndex", &TcxCustomRadioGroup::ItemIndex, &TcxCustomRadioGroup::SetItemIndex), -1);
+  DefaultValue(b.DeclareProp(L"Transparent", &TcxCustomRadioGroup::Transparent, &TcxCustomRadioGroup::SetTransparent),
+               false);
+END_CLASS
+
+TcxCustomEditPropertiesClass TcxRadioGroup::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxRadioGroupProperties>();
+}
+
+BEGIN_CLASS(TcxRadioGroup, TcxCustomRadioGroup, (ConstructWith<TcxRadioGroup, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  PublishControl(b, {L"Align", L"Alignment", L"Anchors", L"BiDiMode", L"Caption", L"Constraints", L"Ctl3D",
+                     L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ParentBackground", L"ParentBiDiMode",
+                     L"ParentColor", L"ParentCtl3D", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
+                     L"ItemIndex", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
+                     L"TabOrder", L"TabStop", L"Transparent", L"Visible", L"OnClick", L"OnContextPopup",
+                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit",
+                     L"OnStartDrag"});
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// TcxFilterRadioGroupHelper
+// ---------------------------------------------------------------------------
+
+TcxCustomFilterEditHelperClass TcxFilterRadioGroupHelper::Instance() {
+  static const TcxFilterRadioGroupHelper helper;
+  return &helper;
+}
+
+TcxFilterControlOperators TcxFilterRadioGroupHelper::GetSupportedFilterOperators(TcxCustomEditProperties*,
+                                                                                 TcxValueTypeClass,
+                                                                                 bool AExtendedSet) const {
+  TcxFilterControlOperators operators{fcoEqual, fcoNotEqual, fcoBlanks, fcoNonBlanks};
+  if (AExtendedSet) {
+    operators.Include(fcoInList);
+    operators.Include(fcoNotInList);
+  }
+  return operators;
+}
+
+std::vector<String> TcxFilterRadioGroupHelper::FilterItems(TcxCustomRadioGroupProperties* AProperties) {
+  std::vector<String> captions;
+  for (int i = 0; i < AProperties->Items()->Count(); ++i) captions.push_back(AProperties->Items()->Items(i)->Caption());
+  return captions;
+}
+
+void TcxFilterRadioGroupHelper::FilterValueOfItem(TcxCustomRadioGroupProperties* AProperties, int AItemIndex,
+                                                  Variant& V, String& S) {
+  if (AItemIndex < 0 || AItemIndex >= AProperties->Items()->Count()) {
+    V = AProperties->DefaultValue();
+    S = AProperties->DefaultCaption();
+    return;
+  }
+  V = AProperties->Items()->Items(AItemIndex)->Value();
+  S = AProperties->Items()->Items(AItemIndex)->Caption();
+}
+
+int TcxFilterRadioGroupHelper::ItemOfFilterValue(TcxCustomRadioGroupProperties* AProperties, const Variant& AValue) {
+  return AProperties->GetRadioGroupItemIndex(AValue);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int& RadioGroupUnitCounter() {
+  static int count = 0;
+  return count;
+}
+
+}  // namespace
+
+void cxRadioGroupInitialize() {
+  if (RadioGroupUnitCounter()++ != 0) return;
+  cxEditPropertiesRegistry()->Register(TcxRadioGroupProperties::StaticClass(),
+                                       cxLookUpResourceString(&scxSEditRepositoryRadioGroupItem));
+  cxFilterEditsControllerInstance()->Register(TcxRadioGroupProperties::StaticClass(),
+                                              TcxFilterRadioGroupHelper::Instance());
+  RegisterClass(TcxRadioGroup::StaticClass());
+}
+
+void cxRadioGroupFinalize() {
+  if (--RadioGroupUnitCounter() != 0) return;
+  UnRegisterClass(TcxRadioGroup::StaticClass());
+  if (cxFilterEditsControllerExists())
+    cxFilterEditsControllerInstance()->Unregister(TcxRadioGroupProperties::StaticClass(),
+                                                  TcxFilterRadioGroupHelper::Instance());
+  if (cxEditPropertiesRegistryExists())
+    cxEditPropertiesRegistry()->Unregister(TcxRadioGroupProperties::StaticClass());
+}

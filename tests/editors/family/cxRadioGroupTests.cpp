@@ -1,0 +1,587 @@
+#include "platform/WinApi.h"
+#include "editors/family/cxRadioGroup.h"
+
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "foundation/dxThemeManager.h"
+#include "platform/core/Streams.h"
+#include "platform/gui/Forms.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestDib.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+#include "tests/support/TestWindowPixels.h"
+#include "editors/core/cxVariants.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// Items A (no value), B (2), C ("c").
+void AddRadioGroupTestItems(TcxCustomRadioGroupProperties* AProperties) {
+  AProperties->Items()->Add()->SetCaption(L"A");
+  TcxRadioGroupItem* b = AProperties->Items()->Add();
+  b->SetCaption(L"B");
+  b->SetValue(Variant(2));
+  TcxRadioGroupItem* c = AProperties->Items()->Add();
+  c->SetCaption(L"C");
+  c->SetValue(Variant(String(L"c")));
+}
+
+// A binding that records what the editor posts.
+class TRadioGroupRecordingBinding : public TcxEditDataBinding {
+  DECLARE_CLASS(TRadioGroupRecordingBinding, TcxEditDataBinding)
+ public:
+  using TcxEditDataBinding::TcxEditDataBinding;
+  void SetStoredValue(const Variant& Value) override {
+    Posted = Value;
+    ++PostCount;
+  }
+  Variant Posted;
+  int PostCount = 0;
+};
+
+class TRecordingRadioGroup : public TcxRadioGroup {
+  DECLARE_CLASS(TRecordingRadioGroup, TcxRadioGroup)
+ public:
+  using TcxRadioGroup::TcxRadioGroup;
+  TRadioGroupRecordingBinding* Binding() const { return static_cast<TRadioGroupRecordingBinding*>(DataBinding()); }
+
+ protected:
+  TClassOf<TcxEditDataBinding, TcxCustomEdit*> GetDataBindingClass() const override {
+    return TClassOf<TcxEditDataBinding, TcxCustomEdit*>::Of<TRadioGroupRecordingBinding>();
+  }
+};
+
+// A shown form with a radio group of the three test items; the pointer stays off it.
+struct TRadioGroupForm {
+  Owned<TForm> Form{Make<TForm>(nullptr, 0)};
+  TRecordingRadioGroup* Group;
+  TChangeCounter Clicks;
+
+  explicit TRadioGroupForm(int AColumns = 1) {
+    SetCursorPos(0, 0);
+    Form->SetBounds(80, 80, 320, 220);
+    Group = Make<TRecordingRadioGroup>(Form.get());
+    Group->SetParent(Form.get());
+    Group->SetBounds(10, 10, 260, 150);
+    Group->SetCaption(L"Choice");
+    Group->Properties()->SetColumns(AColumns);
+    Group->Properties()->SetDefaultValue(Variant(String(L"none")));
+    AddRadioGroupTestItems(Group->Properties());
+    Group->OnClick = Clicks.Event();
+    Form->Show();
+    PumpQueuedMessages();
+  }
+  HWND Button(int AIndex) const { return Group->Buttons(AIndex)->Handle(); }
+  void Click(int AIndex) {
+    const LPARAM centre = MAKELPARAM(20, Group->Buttons(AIndex)->Height() / 2);
+    SendMessageW(Button(AIndex), WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    SendMessageW(Button(AIndex), WM_LBUTTONUP, 0, centre);
+    PumpQueuedMessages();
+  }
+  void Key(WORD AKey) {
+    HWND focus = GetFocus();
+    SendMessageW(focus, WM_KEYDOWN, AKey, 1);
+    if (AKey == VK_SPACE) SendMessageW(focus, WM_CHAR, L' ', 1);
+    SendMessageW(focus, WM_KEYUP, AKey, 0xC0000001);
+    PumpQueuedMessages();
+  }
+  int FocusedButton() const {
+    for (int i = 0; i < Group->ButtonCount(); ++i)
+      if (Group->Buttons(i)->Focused()) return i;
+    return -1;
+  }
+};
+
+}  // namespace
+
+BEGIN_CLASS(TRadioGroupRecordingBinding, TcxEditDataBinding,
+            (ConstructWith<TRadioGroupRecordingBinding, TcxCustomEdit>))
+END_CLASS
+
+BEGIN_CLASS(TRecordingRadioGroup, TcxRadioGroup, (ConstructWith<TRecordingRadioGroup, TComponent>))
+END_CLASS
+
+// ---- values
+
+TEST(cxRadioGroupValues, EditValuesSelectItemsByValueOrCaption) {
+  auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
+  AddRadioGroupTestItems(properties.get());
+  properties->SetDefaultCaption(L"(none)");
+  struct TCase {
+    Variant Value;
+    int Index;
+    const wchar_t* Text;
+  } cases[] = {
+      {Variant(String(L"A")), 0, L"A"},   {Variant(2), 1, L"B"},
+      {Variant(String(L"a")), -1, L"(none)"},  // captions compare case-sensitively
+      {Null(), -1, L"(none)"},            {Variant(String(L"c")), 2, L"C"},
+      {Variant(String(L"B")), -1, L"(none)"},  // an item with a value is not chosen by its caption
+      {Variant(3), -1, L"(none)"},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(properties->GetRadioGroupItemIndex(c.Value), c.Index) << Utf8(c.Text);
+    EXPECT_EQ(properties->GetDisplayText(c.Value), String(c.Text));
+    Variant display;
+    properties->PrepareDisplayValue(c.Value, display, false);
+    EXPECT_EQ(display.AsInteger(), c.Index);
+  }
+  EXPECT_TRUE(properties->CompareDisplayValues(Variant(String(L"x")), Null()));
+  EXPECT_FALSE(properties->CompareDisplayValues(Variant(2), Variant(String(L"A"))));
+
+  // The way back: a value-less item gives its caption, -1 the default value.
+  properties->SetDefaultValue(Variant(-1));
+  EXPECT_EQ(properties->ItemIndexToEditValue(0).AsString(), String(L"A"));
+  EXPECT_EQ(properties->ItemIndexToEditValue(1).AsInteger(), 2);
+  EXPECT_EQ(properties->ItemIndexToEditValue(-1).AsInteger(), -1);
+
+  // Two value-less items of one caption: the first is the one a value selects.
+  properties->Items()->Items(1)->SetValue(Null());
+  properties->Items()->Items(1)->SetCaption(L"A");
+  EXPECT_EQ(properties->GetRadioGroupItemIndex(Variant(String(L"A"))), 0);
+}
+
+TEST(cxRadioGroupValues, SettingsCopyAndReportChangesOnlyWhenTheyDiffer) {
+  auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
+  AddRadioGroupTestItems(properties.get());
+  TChangeCounter changes;
+  properties->OnPropertiesChanged = changes.Event();
+  properties->SetDefaultValue(Variant(5));
+  properties->SetDefaultValue(Variant(5));
+  EXPECT_EQ(changes.Count, 1);
+  properties->Items()->Items(1)->SetValue(Variant(2));  // same type and value
+  EXPECT_EQ(changes.Count, 1);
+  properties->Items()->Items(1)->SetValue(Variant(String(L"2")));
+  EXPECT_EQ(changes.Count, 2);
+  EXPECT_TRUE(properties->GetSupportedOperations().Contains(esoSortingByDisplayText));
+
+  auto copy = MakeOwned<TcxRadioGroupProperties>(nullptr);
+  copy->Assign(properties.get());
+  ASSERT_EQ(copy->Items()->Count(), 3);
+  EXPECT_EQ(copy->Items()->Items(2)->Value().AsString(), String(L"c"));
+  EXPECT_EQ(copy->DefaultValue().AsInteger(), 5);
+  EXPECT_EQ(copy->GetRadioGroupItemIndex(Variant(String(L"2"))), 1);
+}
+
+// ---- layout
+
+TEST(cxRadioGroupLayout, ColumnsAreCappedAtTheItemCountAndMayStayEmpty) {
+  auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
+  struct TCase {
+    int Items, Columns, Cols, Rows;
+  } cases[] = {{5, 4, 4, 2}, {7, 3, 3, 3}, {2, 3, 2, 1}, {0, 2, 1, 0}, {4, 1, 1, 4}};
+  for (auto& c : cases) {
+    properties->Items()->Clear();
+    for (int i = 0; i < c.Items; ++i) properties->Items()->Add();
+    properties->SetColumns(c.Columns);
+    EXPECT_EQ(properties->GetColumnCount(), c.Cols) << c.Items << "/" << c.Columns;
+    EXPECT_EQ(properties->GetRowCount(), c.Rows) << c.Items << "/" << c.Columns;
+  }
+}
+
+TEST(cxRadioGroupLayout, FiveItemsInFourColumnsLeaveTheLastColumnEmpty) {
+  TRadioGroupForm f(4);
+  f.Group->Properties()->Items()->Add()->SetCaption(L"D");
+  f.Group->Properties()->Items()->Add()->SetCaption(L"E");
+  PumpQueuedMessages();
+  ASSERT_EQ(f.Group->ButtonCount(), 5);
+  const int columns[] = {0, 0, 1, 1, 2};
+  const int rows[] = {0, 1, 0, 1, 0};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(f.Group->RadioButtons(i)->Column(), columns[i]) << i;
+    EXPECT_EQ(f.Group->RadioButtons(i)->Row(), rows[i]) << i;
+  }
+  // Four equal columns: the third starts half-way across.
+  const int width = f.Group->Buttons(0)->Width();
+  EXPECT_EQ(f.Group->Buttons(4)->Left() - f.Group->Buttons(0)->Left(), 2 * width);
+  EXPECT_LT(f.Group->Buttons(4)->Left() + width, f.Group->Width() - width / 2);
+}
+
+// ---- the standalone group
+
+TEST(cxRadioGroupControl, ItemIndexIsClampedAndStoresTheItemsValue) {
+  TRadioGroupForm f;
+  struct TStep {
+    int Set, Expected;
+    Variant Value;
+  } steps[] = {{10, 2, Variant(String(L"c"))},
+               {0, 0, Variant(String(L"A"))},
+               {-5, -1, Variant(String(L"none"))},
+               {1, 1, Variant(2)}};
+  for (auto& s : steps) {
+    f.Group->SetItemIndex(s.Set);
+    EXPECT_EQ(f.Group->ItemIndex(), s.Expected) << s.Set;
+    EXPECT_TRUE(cxVariantsSameTypeAndValue(f.Group->EditValue(), s.Value)) << s.Set;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Group->RadioButtons(i)->Checked(), i == s.Expected) << s.Set;
+  }
+  // A value from elsewhere checks its button; one that matches nothing clears the check.
+  f.Group->SetEditValue(Variant(String(L"A")));
+  EXPECT_EQ(f.Group->ItemIndex(), 0);
+  f.Group->SetEditValue(Variant(99));
+  EXPECT_EQ(f.Group->ItemIndex(), -1);
+  f.Group->Clear();
+  EXPECT_EQ(f.Group->EditValue().AsString(), String(L"none"));
+}
+
+TEST(cxRadioGroupControl, ItemsSharingAValueKeepTheOneChosen) {
+  // Two value-less items of one caption store the same text: choosing the
+  // second must not jump to the first.
+  TRadioGroupForm f;
+  f.Group->Properties()->Items()->Items(1)->SetValue(Null());
+  f.Group->Properties()->Items()->Items(1)->SetCaption(L"A");
+  PumpQueuedMessages();
+  f.Group->SetItemIndex(1);
+  EXPECT_EQ(f.Group->ItemIndex(), 1);
+  EXPECT_EQ(f.Group->EditValue().AsString(), String(L"A"));
+  f.Group->SetEditValue(Variant(String(L"A")));
+  EXPECT_EQ(f.Group->ItemIndex(), 1);
+  f.Click(1);
+  EXPECT_EQ(f.Group->ItemIndex(), 1);
+}
+
+// ---- input
+
+TEST(cxRadioGroupInput, ClicksAndArrowsChooseAndTheValueFollows) {
+  TRadioGroupForm f;
+  TChangeCounter changed;
+  f.Group->Properties()->OnEditValueChanged = changed.Event();
+  f.Click(1);
+  EXPECT_EQ(f.Group->ItemIndex(), 1);
+  EXPECT_EQ(f.Group->EditValue().AsInteger(), 2);
+  EXPECT_EQ(f.FocusedButton(), 1);
+  EXPECT_EQ(changed.Count, 1);
+  EXPECT_GE(f.Clicks.Count, 1);
+
+  f.Key(VK_DOWN);
+  EXPECT_EQ(f.FocusedButton(), 2);
+  EXPECT_EQ(f.Group->ItemIndex(), 2);
+  EXPECT_EQ(f.Group->EditValue().AsString(), String(L"c"));
+  f.Key(VK_UP);
+  f.Key(VK_UP);
+  EXPECT_EQ(f.Group->ItemIndex(), 0);
+  EXPECT_EQ(f.Group->EditValue().AsString(), String(L"A")) << "an item without a value gives its caption";
+  EXPECT_EQ(changed.Count, 4);
+  // Nothing was posted without ImmediatePost.
+  EXPECT_EQ(f.Group->Binding()->PostCount, 0);
+}
+
+TEST(cxRadioGroupInput, ImmediatePostPostsEachChoiceOfAFocusedGroup) {
+  TRadioGroupForm f;
+  f.Group->Properties()->SetImmediatePost(true);
+  f.Group->Buttons(0)->SetFocus();
+  PumpQueuedMessages();
+  const int afterFocus = f.Group->Binding()->PostCount;  // focusing button 0 chose it
+  EXPECT_EQ(f.Group->ItemIndex(), 0);
+  f.Click(1);
+  EXPECT_EQ(f.Group->Binding()->PostCount, afterFocus + 1);
+  EXPECT_EQ(f.Group->Binding()->Posted.AsInteger(), 2);
+  f.Key(VK_DOWN);
+  EXPECT_EQ(f.Group->Binding()->PostCount, afterFocus + 2);
+  EXPECT_EQ(f.Group->Binding()->Posted.AsString(), String(L"c"));
+  // A value set by code is not the user's choice: nothing is posted.
+  f.Group->SetItemIndex(0);
+  EXPECT_EQ(f.Group->Binding()->PostCount, afterFocus + 2);
+}
+
+TEST(cxRadioGroupInput, AReadOnlyGroupIgnoresClicksSpaceAndArrows) {
+  TRadioGroupForm f;
+  f.Group->SetItemIndex(0);
+  f.Group->Properties()->SetReadOnly(true);
+  PumpQueuedMessages();
+  f.Click(1);
+  EXPECT_EQ(f.Group->ItemIndex(), 0);
+  f.Group->Buttons(2)->SetFocus();
+  PumpQueuedMessages();
+  EXPECT_EQ(f.Group->ItemIndex(), 0) << "focus alone does not choose";
+  f.Key(VK_SPACE);
+  EXPECT_EQ(f.Group->ItemIndex(), 0);
+  f.Key(VK_UP);
+  EXPECT_EQ(f.Group->ItemIndex(), 0);
+  EXPECT_EQ(f.Group->EditValue().AsString(), String(L"A"));
+  // The chosen button still takes its own click.
+  f.Click(0);
+  EXPECT_EQ(f.Group->ItemIndex(), 0);
+}
+
+TEST(cxRadioGroupInput, FocusAndTabOrderGoToTheChosenButton) {
+  TRadioGroupForm f;
+  auto list = MakeOwned<TList>();
+  f.Group->GetTabOrderList(list.get());
+  EXPECT_EQ(list->Count(), 0) << "nothing chosen: the group itself is the stop";
+  f.Group->SetItemIndex(2);
+  f.Group->Properties()->Items()->Items(1)->SetEnabled(false);
+  PumpQueuedMessages();
+  list->Clear();
+  f.Group->GetTabOrderList(list.get());
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Get(0), f.Group->Buttons(0));
+  EXPECT_EQ(list->Get(1), f.Group->Buttons(2));
+  f.Group->SetFocus();
+  PumpQueuedMessages();
+  EXPECT_EQ(f.FocusedButton(), 2);
+  EXPECT_FALSE(f.Group->IsContainerFocused());
+  EXPECT_TRUE(f.Group->Focused());
+}
+
+// ---- loading
+
+TEST(cxRadioGroupLoading, TheStoredIndexIsAppliedAfterTheValueIsReset) {
+  const char* text =
+      "object RadioGroup1: TcxRadioGroup\n"
+      "  Properties.DefaultValue = 'none'\n"
+      "  Properties.Items = <\n"
+      "    item\n      Caption = 'A'\n    end\n"
+      "    item\n      Caption = 'B'\n      Value = 2\n    end>\n"
+      "  ItemIndex = 1\n"
+      "end\n";
+  TMemoryStream source, binary;
+  source.WriteBuffer(text, static_cast<int>(std::strlen(text)));
+  source.SetPosition(0);
+  ObjectTextToBinary(&source, &binary);
+  binary.SetPosition(0);
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* group = Make<TcxRadioGroup>(form.get());
+  group->SetParent(form.get());
+  TChangeCounter clicks;
+  group->OnClick = clicks.Event();
+  {
+    TReader reader(&binary);
+    reader.ReadRootComponent(group);
+  }
+  ASSERT_EQ(group->ButtonCount(), 2);
+  EXPECT_EQ(group->ItemIndex(), 1);
+  EXPECT_EQ(group->EditValue().AsInteger(), 2);
+  EXPECT_EQ(clicks.Count, 0);
+}
+
+// ---- drawing without button windows
+
+TEST(cxRadioGroupDrawing, InPlaceButtonsInEachLook) {
+  struct TCase {
+    TcxLookAndFeelKind Kind;
+    bool Native;
+  } cases[] = {{lfFlat, false}, {lfStandard, false}, {lfUltraFlat, false}, {lfOffice11, false}, {lfStandard, true}};
+  for (auto& c : cases) {
+    if (c.Native && !dxIsThemeUsableFor(totButton)) continue;
+    auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
+    AddRadioGroupTestItems(properties.get());
+    properties->SetColumns(3);
+    auto style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, true);
+    style->LookAndFeel()->SetKind(c.Kind);
+    style->LookAndFeel()->SetNativeStyle(c.Native);
+    style->SetColor(clWhite);
+    TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), true));
+    auto viewInfo = MakeOwned<TcxCustomRadioGroupViewInfo>();
+    const TRect bounds(0, 0, 240, 24);
+    data->Calculate(bounds, TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+    data->EditValueToDrawValue(nullptr, Variant(2), viewInfo.get());
+    ASSERT_EQ(viewInfo->ButtonCount(), 3);
+    EXPECT_EQ(viewInfo->ItemIndex, 1);
+    EXPECT_EQ(viewInfo->ButtonsInfo[0]->Bounds.Left, 1) << "in-place button offset";
+
+    TTestDib dib(240, 24);
+    const RECT all{0, 0, 240, 24};
+    FillRect(dib.DC(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    auto platformCanvas = MakeOwned<TCanvas>();
+    platformCanvas->SetHandle(dib.DC());
+    TcxCanvas* canvas = Make<TcxCanvas>(platformCanvas.get());
+    for (int i = 0; i < 3; ++i) viewInfo->PaintEditButton(canvas, i);
+    TObject::Free(canvas);
+    platformCanvas->SetHandle(nullptr);
+
+    // Each glyph: drawn, and the chosen one differs from the others (its dot).
+    const TSize glyph = style->LookAndFeel()->GetAvailablePainter(totButton)->RadioButtonSize();
+    auto glyphPixels = [&](int AButton) {
+      auto* button = static_cast<TcxGroupBoxButtonViewInfo*>(viewInfo->ButtonsInfo[static_cast<size_t>(AButton)]);
+      const TRect r = button->GetGlyphRect(nullptr, glyph, false, taRightJustify);
+      std::vector<DWORD> pixels;
+      for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) pixels.push_back(GetPixel(dib.DC(), x, y));
+      return pixels;
+    };
+    const auto first = glyphPixels(0), chosen = glyphPixels(1), last = glyphPixels(2);
+    EXPECT_EQ(first, last) << "look " << c.Kind;
+    EXPECT_NE(first, chosen) << "look " << c.Kind;
+    int drawn = 0;
+    for (DWORD p : first) drawn += p != RGB(255, 255, 255);
+    EXPECT_GT(drawn, glyph.cx) << "look " << c.Kind;
+    // The caption right of each glyph.
+    for (int i = 0; i < 3; ++i) {
+      const TRect b = viewInfo->ButtonsInfo[static_cast<size_t>(i)]->Bounds;
+      int text = 0;
+      for (int y = b.Top; y < b.Bottom; ++y)
+        for (int x = b.Left + glyph.cx + 4; x < b.Right; ++x) text += GetPixel(dib.DC(), x, y) != RGB(255, 255, 255);
+      EXPECT_GT(text, 5) << "caption " << i << ", look " << c.Kind;
+    }
+  }
+}
+
+TEST(cxRadioGroupDrawing, ButtonWindowsTakeTheLookOfTheGroupsBorder) {
+  struct TCase {
+    TcxEditBorderStyle Border;
+    TcxLookAndFeelKind Kind;
+  } cases[] = {{ebsFlat, lfFlat}, {ebs3D, lfStandard}, {ebsUltraFlat, lfUltraFlat}, {ebsOffice11, lfOffice11}};
+  for (auto& c : cases) {
+    TRadioGroupForm f;
+    f.Group->Style()->LookAndFeel()->SetNativeStyle(false);
+    f.Group->Style()->SetBorderStyle(c.Border);
+    f.Group->SetItemIndex(1);
+    PumpQueuedMessages();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Group->RadioButtons(i)->LookAndFeel()->Kind(), c.Kind) << c.Border;
+    // The chosen button's glyph differs from the others' by its dot; each shows a caption.
+    TTestWindowPixels first(f.Button(0)), chosen(f.Button(1));
+    const TRect glyph = f.Group->RadioButtons(0)->ButtonRect();
+    ASSERT_FALSE(glyph.IsEmpty());
+    const COLORREF background = first.At(first.Width() - 1, 0);
+    int differing = 0, drawn = 0;
+    for (int y = glyph.Top; y < glyph.Bottom; ++y)
+      for (int x = glyph.Left; x < glyph.Right; ++x) {
+        differing += first.At(x, y) != chosen.At(x, y);
+        drawn += first.At(x, y) != background;
+      }
+    EXPECT_GT(differing, 3) << c.Border;
+    EXPECT_GT(drawn, glyph.Width()) << c.Border;
+    const TRect caption(glyph.Right + 4, 0, first.Width(), first.Height());
+    EXPECT_GT(first.Count(caption, background, false), 5) << c.Border;
+  }
+}
+
+namespace {
+
+// A skin that draws every radio glyph as a red square.
+class TRadioGroupRedSkin : public TcxCustomLookAndFeelPainter {
+ public:
+  void DrawRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState, bool, bool, TColor, bool) const override {
+    ACanvas->FillRect(TRect(X, Y, X + 12, Y + 12), clRed);
+  }
+  TSize RadioButtonSize() const override { return TSize(12, 12); }
+};
+const TRadioGroupRedSkin RadioGroupRedSkin;
+
+}  // namespace
+
+TEST(cxRadioGroupDrawing, ASkinnedButtonDrawsOverTheGroupsBackground) {
+  TRadioGroupForm f;
+  f.Group->Style()->SetColor(clLime);
+  f.Group->RadioButtons(0)->LookAndFeel()->SetSkinPainter(&RadioGroupRedSkin);
+  PumpQueuedMessages();
+  // A plain button would fill with its own colour; the skinned one shows the group's.
+  f.Group->RadioButtons(0)->SetColor(clYellow);
+  TTestWindowPixels pixels(f.Button(0));
+  const int top = (pixels.Height() - 12) / 2;
+  EXPECT_EQ(pixels.Count(TRect(1, top, 13, top + 12), RGB(255, 0, 0)), 144);
+  EXPECT_EQ(pixels.At(15, top + 6), RGB(0, 255, 0)) << "the group's background between glyph and caption";
+  EXPECT_GT(pixels.Count(TRect(20, 0, pixels.Width(), pixels.Height()), RGB(0, 255, 0), false), 5) << "the caption";
+  EXPECT_FALSE(f.Group->SkinsPaintCopy());
+  f.Group->RadioButtons(0)->LookAndFeel()->SetSkinPainter(nullptr);
+}
+
+TEST(cxRadioGroupDrawing, ButtonMetricsAndThemeStates) {
+  auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
+  auto style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, true);
+  style->LookAndFeel()->SetNativeStyle(false);
+  for (bool inplace : {false, true}) {
+    TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), inplace));
+    TcxButtonGroupMetrics m;
+    static_cast<TcxCustomRadioGroupViewData*>(data.get())->GetButtonMetrics(false, nullptr, m);
+    EXPECT_EQ(m.TextGap, 3);
+    EXPECT_EQ(m.AutoTextGap, 7);
+    EXPECT_EQ(m.WidthAdjust, inplace ? -5 : -6);
+    EXPECT_EQ(m.LeftMargin, inplace ? 1 : 6);
+    EXPECT_EQ(m.ButtonOffset, inplace ? 1 : 6);
+    EXPECT_EQ(m.LayoutWidthAdjust, inplace ? -2 : -6);
+    EXPECT_EQ(m.ColumnSpacing, 0);
+    EXPECT_GT(m.GlyphWidth, 0);
+  }
+  const int unchecked[] = {4, 1, 3, 2}, checked[] = {8, 5, 7, 6};
+  for (TcxEditButtonState s : {ebsDisabled, ebsNormal, ebsPressed, ebsSelected}) {
+    EXPECT_EQ(cxRadioGroupThemeState(false, s), unchecked[static_cast<int>(s)]);
+    EXPECT_EQ(cxRadioGroupThemeState(true, s), checked[static_cast<int>(s)]);
+  }
+}
+
+// ---- registration
+
+TEST(cxRadioGroupModule, RegisteredAsAnEditorKindWithAFilterHelper) {
+  EXPECT_EQ(cxEditPropertiesRegistry()->FindByDescription(L"RadioGroup"), TcxRadioGroupProperties::StaticClass());
+  EXPECT_EQ(cxFilterEditsControllerInstance()->FindHelper(TcxRadioGroupProperties::StaticClass()),
+            TcxFilterRadioGroupHelper::Instance());
+  auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
+  AddRadioGroupTestItems(properties.get());
+  properties->SetDefaultCaption(L"(none)");
+  const auto items = TcxFilterRadioGroupHelper::FilterItems(properties.get());
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[2], String(L"C"));
+  Variant v;
+  String s;
+  TcxFilterRadioGroupHelper::FilterValueOfItem(properties.get(), 0, v, s);
+  EXPECT_TRUE(VarIsNull(v)) << "the item's own value, even Null";
+  EXPECT_EQ(s, String(L"A"));
+  TcxFilterRadioGroupHelper::FilterValueOfItem(properties.get(), -1, v, s);
+  EXPECT_EQ(s, String(L"(none)"));
+  EXPECT_EQ(TcxFilterRadioGroupHelper::ItemOfFilterValue(properties.get(), Variant(2)), 1);
+  const TcxFilterControlOperators extended =
+      TcxFilterRadioGroupHelper::Instance()->GetSupportedFilterOperators(properties.get(), nullptr, true);
+  EXPECT_TRUE(extended.Contains(fcoInList));
+  EXPECT_FALSE(TcxFilterRadioGroupHelper::Instance()
+                   ->GetSupportedFilterOperators(properties.get(), nullptr, false)
+                   .Contains(fcoInList));
+}
+
+// ---- in place
+
+TEST(cxRadioGroupInplace, ActivationByMouseChoosesTheButtonUnderThePoint) {
+  SetCursorPos(0, 0);
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetBounds(80, 80, 320, 200);
+  auto* group = Make<TcxRadioGroup>(form.get(), true);
+  group->SetParent(form.get());
+  group->SetBounds(30, 20, 240, 60);
+  AddRadioGroupTestItems(group->Properties());
+  group->Properties()->SetColumns(3);
+  form->Show();
+  PumpQueuedMessages();
+  ASSERT_EQ(group->ButtonCount(), 3);
+  ASSERT_EQ(group->ItemIndex(), -1);
+  // The point is the host's: the middle of the second button, moved by the group's place.
+  const TRect second = group->EditViewInfo()->ButtonsInfo[1]->Bounds;
+  const int x = group->Left() + second.Left + second.Width() / 2;
+  const int y = group->Top() + second.Top + second.Height() / 2;
+  TcxCustomEditData* data = nullptr;
+  // A point off the buttons activates without pressing any.
+  group->ActivateByMouse(TShiftState{ssLeft}, 1, 1, data);
+  PumpQueuedMessages();
+  EXPECT_EQ(GetCapture(), nullptr);
+  group->ActivateByMouse(TShiftState{ssLeft}, x, y, data);
+  PumpQueuedMessages();
+  EXPECT_EQ(GetCapture(), group->Buttons(1)->Handle()) << "the press went to the second button";
+  EXPECT_EQ(group->ItemIndex(), -1) << "the press alone does not choose";
+  // The user lets go of the button where it was pressed.
+  SendMessageW(group->Buttons(1)->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(second.Width() / 2, second.Height() / 2));
+  PumpQueuedMessages();
+  EXPECT_EQ(group->ItemIndex(), 1);
+  EXPECT_EQ(group->EditValue().AsInteger(), 2);
+  TObject::Free(data);
+}
+
+TEST(cxRadioGroupInplace, ButtonsAskForArrowsAndTabOnlyInPlace) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetBounds(80, 80, 320, 200);
+  for (bool inplace : {false, true}) {
+    auto* group = Make<TcxRadioGroup>(form.get(), inplace);
+    group->SetParent(form.get());
+    group->SetBounds(10, 10, 240, 100);
+    AddRadioGroupTestItems(group->Properties());
+    form->Show();
+    PumpQueuedMessages();
+    ASSERT_EQ(group->ButtonCount(), 3);
+    const LRESULT code = SendMessageW(group->Buttons(0)->Handle(), WM_GETDLGCODE, 0, 0);
+    EXPECT_EQ((code & DLGC_WANTARROWS) != 0, inplace);
+    EXPECT_EQ((code & DLGC_WANTTAB) != 0, inplace);
+    EXPECT_TRUE(group->IsInternalControl(group->Buttons(2)));
+    TObject::Free(group);
+  }
+}
