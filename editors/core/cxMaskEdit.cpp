@@ -355,53 +355,56 @@ void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   FShiftOn = Shift.Contains(ssShift);
-  const bool keyboardAction = FKeyboardAction;
-  FKeyboardAction = true;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
   bool pass = true;
-  switch (Key) {
-    case VK_UP:
-    case VK_DOWN:
-      if (!HasPopupWindow()) {
-        FireAfterKeyDown(Key, Shift);
-        Key = 0;
-        return;
-      }
-      break;
-    case VK_LEFT:
-      if (Shift.Contains(ssCtrl)) {
-        SendOwnKeyDown(VK_HOME);
+  {
+    // The mode's own changes of the text are the user's.
+    const bool keyboardAction = FKeyboardAction;
+    FKeyboardAction = true;
+    TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+    switch (Key) {
+      case VK_UP:
+      case VK_DOWN:
+        if (!HasPopupWindow()) {
+          FireAfterKeyDown(Key, Shift);
+          Key = 0;
+          return;
+        }
+        break;
+      case VK_LEFT:
+        if (Shift.Contains(ssCtrl)) {
+          SendOwnKeyDown(VK_HOME);
+          pass = FMode->PressHome();
+        } else {
+          const bool atBegin = FMode->IsCursorBegin();
+          pass = FMode->PressLeft();
+          if (!pass && atBegin) FireAfterKeyDown(Key, Shift);
+        }
+        break;
+      case VK_RIGHT:
+        if (Shift.Contains(ssCtrl)) {
+          SendOwnKeyDown(VK_END);
+          pass = FMode->PressEnd();
+        } else {
+          const bool atEnd = FMode->IsCursorEnd();
+          pass = FMode->PressRight();
+          if (!pass && atEnd) FireAfterKeyDown(Key, Shift);
+        }
+        break;
+      case VK_DELETE:
+        if (!Shift.Contains(ssShift))
+          pass = FMode->PressDelete();
+        else if (SelLength() == 0)
+          pass = FMode->PressBackSpace();
+        break;
+      case VK_HOME:
         pass = FMode->PressHome();
-      } else {
-        const bool atBegin = FMode->IsCursorBegin();
-        pass = FMode->PressLeft();
-        if (!pass && atBegin) FireAfterKeyDown(Key, Shift);
-      }
-      break;
-    case VK_RIGHT:
-      if (Shift.Contains(ssCtrl)) {
-        SendOwnKeyDown(VK_END);
+        break;
+      case VK_END:
         pass = FMode->PressEnd();
-      } else {
-        const bool atEnd = FMode->IsCursorEnd();
-        pass = FMode->PressRight();
-        if (!pass && atEnd) FireAfterKeyDown(Key, Shift);
-      }
-      break;
-    case VK_DELETE:
-      if (!Shift.Contains(ssShift))
-        pass = FMode->PressDelete();
-      else if (SelLength() == 0)
-        pass = FMode->PressBackSpace();
-      break;
-    case VK_HOME:
-      pass = FMode->PressHome();
-      break;
-    case VK_END:
-      pass = FMode->PressEnd();
-      break;
-    default:
-      break;
+        break;
+      default:
+        break;
+    }
   }
   if (!pass || Key == 0) {
     Key = 0;
@@ -437,8 +440,56 @@ void TcxCustomMaskEdit::ProcessKeyPress(Char& Key) {
 }
 
 void TcxCustomMaskEdit::InnerEditWindowProc(TMessage& Message) {
-  // While masked, the activation key's bracket only holds the inner edit's drawing.
+  if (Message.Msg == WM_SETFOCUS && IsMasked() && InnerTextEdit() && InnerTextEdit()->GetAutoSelect())
+    FMode->GotoEnd();
   inherited::InnerEditWindowProc(Message);
+}
+
+// The key that activates an in-place masked editor goes through the mode;
+// meanwhile the inner edit only stops drawing, so the mode's own steps do
+// not flicker.
+void TcxCustomMaskEdit::HookInnerEditWindow() {
+  if (!IsMasked()) {
+    inherited::HookInnerEditWindow();
+    return;
+  }
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !inner->GetControl()->HandleAllocated()) return;
+  SendMessageW(inner->GetControl()->Handle(), WM_SETREDRAW, FALSE, 0);
+  FRedrawHeld = true;
+}
+
+void TcxCustomMaskEdit::UnhookInnerEditWindow() {
+  if (!FRedrawHeld) {
+    inherited::UnhookInnerEditWindow();
+    return;
+  }
+  FRedrawHeld = false;
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !inner->GetControl()->HandleAllocated()) return;
+  SendMessageW(inner->GetControl()->Handle(), WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(inner->GetControl()->Handle(), nullptr, TRUE);
+}
+
+void TcxCustomMaskEdit::DblClick() {
+  if (IsMasked()) FMode->GotoEnd();
+  inherited::DblClick();
+}
+
+void TcxCustomMaskEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbLeft && IsMasked()) FMode->LMouseDown();
+  inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TcxCustomMaskEdit::MouseMove(TShiftState Shift, int X, int Y) {
+  if (Shift.Contains(ssLeft) && IsMasked()) {
+    // Dragging extends a selection as Shift does.
+    const bool shiftOn = FShiftOn;
+    FShiftOn = true;
+    TFinally restore{[&] { FShiftOn = shiftOn; }};
+    FMode->LMouseDown();
+  }
+  inherited::MouseMove(Shift, X, Y);
 }
 
 void TcxCustomMaskEdit::HandlePropertiesChanged(TObject* Sender) {

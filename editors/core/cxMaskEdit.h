@@ -119,6 +119,11 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   void HandleContentChange() override;
   void HandlePropertiesChanged(TObject* Sender) override;
   void InnerEditWindowProc(TMessage& Message) override;
+  void HookInnerEditWindow() override;
+  void UnhookInnerEditWindow() override;
+  void DblClick() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
 
  private:
   String FormatForDisplay(const String& AText);
@@ -128,6 +133,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   TcxMaskEditCustomMode* FMode = nullptr;
   bool FMyMessage = false;
   bool FShiftOn = false;
+  bool FRedrawHeld = false;
 };
 
 class TcxMaskEditProperties : public TcxCustomMaskEditProperties {

@@ -157,7 +157,8 @@ void TcxMaskEditStandardMode::LMouseDown() { EnsureCaretSelection(); }
 bool TcxMaskEditStandardMode::IsCursorBegin() {
   int first = 0;
   while (first < FMask->Count() && IsLiteralAt(first)) ++first;
-  return SelStart() <= first && (SelLength() <= 1);
+  // The inner edit reports a selection by its start, where the mode keeps the caret.
+  return SelStart() <= first;
 }
 
 bool TcxMaskEditStandardMode::IsCursorEnd() { return SelStart() >= static_cast<int>(EditText().size()); }
@@ -378,12 +379,10 @@ void TcxMaskEditRegExprMode::Resynchronize() {
   if (!FRegExpr->IsCompiled()) return;
   const String text = EditText();
   const int start = std::min(SelStart(), static_cast<int>(text.size()));
-  const int end = std::min(start + SelLength(), static_cast<int>(text.size()));
   FRegExpr->Reset();
   FHead = Feed(text.substr(0, static_cast<size_t>(start)));
   FSelect.clear();
   FTail = text.substr(static_cast<size_t>(start));
-  (void)end;
 }
 
 bool TcxMaskEditRegExprMode::TailFits() {
@@ -593,8 +592,8 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
   FRegExpr->SetUpdateOn(true);
   String result = FUpdate;
   AForced.assign(result.size(), true);
-  size_t pending = 0;  // forced characters of result the text has not passed yet
-  pending = result.size();
+  // result[matched, pending) are forced literals the text has not passed yet.
+  size_t pending = result.size();
   size_t matched = 0;
   for (Char c : AText) {
     if (matched < pending) {

@@ -290,6 +290,23 @@ TEST(cxMaskEditRegExpr, EditingInTheMiddleKeepsOrDropsTheRest) {
   t.Edit->SetInternalSelection(1, 0);
   t.Press(VK_BACK);
   EXPECT_EQ(t.InnerText(), L"");
+  // What is typed next is checked against the text shown, not a stale state.
+  t.Type(L"a5");
+  EXPECT_EQ(t.InnerText(), L"a5");
+  // Pasted text keeps only what the pattern accepts.
+  t.Press(VK_END);
+  Clipboard()->SetAsText(L"6x7");
+  t.Press('V', {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L"a567");
+}
+
+TEST(cxMaskEditStandard, AClickShowsTheCaretAsOneCharacterCell) {
+  TMaskEdOnForm t(kMaskEdPhone);
+  const TPoint start = t.Inner()->ClientToScreen(TPoint(1, t.Inner()->Height() / 2));
+  cxtest::ClickAt(start);
+  ASSERT_TRUE(PumpUntil([&] { return t.Edit->SelStart() == 0 && t.Edit->SelLength() == 1; }));
+  t.Type(L"8");  // on the literal: the digit goes to the next editable position
+  EXPECT_EQ(t.InnerText(), L"(8__)___-____");
 }
 
 TEST(cxMaskEditRegExprEx, ForcedLiteralsComeAndGoWithTheirCharacter) {
