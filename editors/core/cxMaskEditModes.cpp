@@ -181,9 +181,10 @@ bool TcxMaskEditStandardMode::PressLeft() {
   const int textLength = static_cast<int>(EditText().size());
   if (ShiftOn()) {
     if (length == 1) {
-      // From the right end of the caret cell the held Shift extends leftwards.
+      // From the right end of the caret cell the held Shift extends
+      // leftwards: one Left here takes in the cell, the key itself the
+      // character before it. (A second one here would select three.)
       SetSelection(start + 1, 0);
-      SendKeyDown(VK_LEFT);
       SendKeyDown(VK_LEFT);
     }
     return true;

@@ -117,6 +117,11 @@ TEST(cxMaskEditStandard, BackspaceAndDeleteBlankOnlyEditablePositions) {
   EXPECT_EQ(t.Edit->SelStart(), 9);
   t.Press(VK_END);
   EXPECT_EQ(t.Edit->SelStart(), 13);
+  // Shift+Left from a caret cell takes in the cell and the character before it.
+  t.Edit->SetInternalSelection(10, 1);
+  t.Press(VK_LEFT, {VK_SHIFT});
+  EXPECT_EQ(t.Edit->SelStart(), 9);
+  EXPECT_EQ(t.Edit->SelLength(), 2);
   // The value leaves out the blanks; validation wants every required digit.
   EXPECT_FALSE(t.Edit->ValidateEdit(false));
 }
