@@ -1,5 +1,6 @@
 #include "editors/core/cxMaskEdit.h"
 
+#include "editors/core/cxDataStorage.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
@@ -133,6 +134,12 @@ TEST(cxMaskEditStandard, CaseControlsConvertTypedLetters) {
   EXPECT_EQ(t.InnerText(), L"ABcd");
   ASSERT_TRUE(t.Edit->ValidateEdit(false));
   EXPECT_EQ(t.Edit->EditValue().AsString(), L"ABcd");
+  // The editor's own case conversion applies to the shown text as well.
+  TMaskEdOnForm u(L"LL-LL");
+  u.Edit->Properties()->SetCharCase(ecUpperCase);
+  u.Press(VK_HOME);
+  u.Type(L"abCd");
+  EXPECT_EQ(u.InnerText(), L"AB-CD");
 }
 
 TEST(cxMaskEditStandard, PasteOverwritesFromTheCaretAndDropsWhatDoesNotFit) {
@@ -335,4 +342,24 @@ TEST(cxMaskEditRegExprEx, ForcedLiteralsComeAndGoWithTheirCharacter) {
   t.Edit->SetInternalSelection(1, 0);
   t.Press(VK_BACK);
   EXPECT_EQ(t.InnerText(), L"(555) 123-4567");
+}
+
+TEST(cxMaskEditFilter, PatternOperatorsOnlyWithoutAMaskAndPatternsTypedWholly) {
+  const TcxCustomFilterEditHelperClass helper = TcxFilterMaskEditHelper::Instance();
+  Owned<TcxMaskEditProperties> source = MakeOwned<TcxMaskEditProperties>(nullptr);
+  EXPECT_TRUE(helper->GetSupportedFilterOperators(source.get(), TcxStringValueType::Instance(), false).Contains(fcoLike));
+  source->SetEditMask(L"00-00");
+  const TcxFilterControlOperators masked =
+      helper->GetSupportedFilterOperators(source.get(), TcxStringValueType::Instance(), true);
+  EXPECT_FALSE(masked.Contains(fcoLike));
+  EXPECT_FALSE(masked.Contains(fcoNotLike));
+  EXPECT_TRUE(masked.Contains(fcoInList));
+  Owned<TcxMaskEditProperties> filter = MakeOwned<TcxMaskEditProperties>(nullptr);
+  helper->InitializeProperties(filter.get(), source.get(), false);
+  EXPECT_FALSE(filter->AutoSelect());
+  source->SetMaskKind(emkRegExpr);
+  source->SetEditMask(L"\\d+");
+  helper->InitializeProperties(filter.get(), source.get(), false);
+  EXPECT_EQ(filter->MaskKind(), emkRegExprEx);
+  EXPECT_EQ(filter->EditMask(), L"\\d+");
 }
