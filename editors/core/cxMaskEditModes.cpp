@@ -598,14 +598,14 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
   size_t matched = 0;
   for (Char c : AText) {
     if (matched < pending) {
-      // A forced literal stands here: the text either repeats it or the
-      // character does not fit.
+      // Forced literals stand here: the text may repeat them, or go on
+      // after them without.
       if (c == result[matched] || (FRegExpr->CaseInsensitive() && std::towupper(c) == std::towupper(result[matched]))) {
         ++matched;
         ++ALength;
         continue;
       }
-      break;
+      matched = pending;
     }
     Char token = c;
     FUpdate.clear();
@@ -648,9 +648,15 @@ void TcxMaskEditRegExprExMode::Resynchronize() {
   const String laid = Layout(text, forced, taken);
   int start = std::min(SelStart(), static_cast<int>(text.size()));
   const int length = SelLength();
+  const int leading = static_cast<int>(LeadingLiterals().size());
+  // A selection that ends inside a character's forced literals takes them in.
+  if (laid == text && length > 0) {
+    int end = start + length;
+    while (end > leading && end < static_cast<int>(forced.size()) && forced[static_cast<size_t>(end)]) ++end;
+    if (end != start + length) SetSelection(start, end - start);
+  }
   // The caret never stands between a character and the literals it forced.
   if (laid == text && length == 0) {
-    const int leading = static_cast<int>(LeadingLiterals().size());
     int position = start;
     while (position > leading && position < static_cast<int>(forced.size()) && forced[static_cast<size_t>(position)])
       ++position;

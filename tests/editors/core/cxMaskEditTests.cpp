@@ -338,10 +338,19 @@ TEST(cxMaskEditRegExprEx, ForcedLiteralsComeAndGoWithTheirCharacter) {
   t.Type(L"123x4567");
   EXPECT_EQ(t.InnerText(), L"(555) 123-4567");
   EXPECT_TRUE(t.Edit->Mode()->IsFullValidText(t.InnerText()));
+  // A selection ending before forced literals takes them in, and typing
+  // over it lays them out again.
+  t.Edit->SetInternalSelection(3, 1);
+  t.Type(L"9");
+  EXPECT_EQ(t.InnerText(), L"(559) 123-4567");
   // Backspace at the leading literal refuses.
   t.Edit->SetInternalSelection(1, 0);
   t.Press(VK_BACK);
-  EXPECT_EQ(t.InnerText(), L"(555) 123-4567");
+  EXPECT_EQ(t.InnerText(), L"(559) 123-4567");
+  // Deleting a middle digit leaves a rest that no longer fits: it goes.
+  t.Edit->SetInternalSelection(2, 0);
+  t.Press(VK_DELETE);
+  EXPECT_EQ(t.InnerText(), L"(5");
 }
 
 TEST(cxMaskEditFilter, PatternOperatorsOnlyWithoutAMaskAndPatternsTypedWholly) {
