@@ -10,13 +10,14 @@
 #include "editors/core/cxFilterControlStrs.h"
 #include "editors/core/cxFormats.h"
 #include "editors/core/cxLibraryConsts.h"
+#include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxTextEdit.h"
 
 std::span<const TModuleStep> EditorsCoreModules() {
   // The texts first (every later module shows them), then the value types,
   // the format settings, the calendar tables and dates, and the editor
-  // framework (drawing helpers, wheel cursor, default edit style controller)
-  // and the text editor.
+  // framework (drawing helpers, wheel cursor, default edit style controller),
+  // the text editor and the masked editor.
   static const TModuleStep steps[] = {
       {L"cxDataConsts", &cxDataConstsInitialize, &cxDataConstsFinalize},
       {L"cxLibraryConsts", &cxLibraryConstsInitialize, &cxLibraryConstsFinalize},
@@ -29,6 +30,7 @@ std::span<const TModuleStep> EditorsCoreModules() {
       {L"cxEditPaintUtils", &cxEditPaintUtilsInitialize, &cxEditPaintUtilsFinalize},
       {L"cxEdit", &cxEditInitialize, &cxEditFinalize},
       {L"cxTextEdit", &cxTextEditInitialize, &cxTextEditFinalize},
+      {L"cxMaskEdit", &cxMaskEditInitialize, &cxMaskEditFinalize},
   };
   return steps;
 }

@@ -264,8 +264,8 @@ class TcxCustomEdit : public TcxContainer,
   virtual void PaintStoredValueCopy();
   // While hooked, every message of the inner edit window passes
   // InnerEditWindowProc first.
-  void HookInnerEditWindow();
-  void UnhookInnerEditWindow();
+  virtual void HookInnerEditWindow();
+  virtual void UnhookInnerEditWindow();
   virtual void InnerEditWindowProc(TMessage& Message);
   virtual void BeginPosting() { FIsPosting = true; }
   virtual void EndPosting() { FIsPosting = false; }

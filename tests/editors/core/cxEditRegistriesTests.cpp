@@ -2,6 +2,7 @@
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxFilterEditsController.h"
+#include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxTextEdit.h"
 
 #include "platform/core/Exceptions.h"
@@ -55,13 +56,17 @@ IMPLEMENT_CLASS(TDerivedKindProperties, TKindProperties, (ConstructWith<TDerived
 IMPLEMENT_CLASS(TKindRepositoryItem, TcxEditRepositoryItem, (ConstructWith<TKindRepositoryItem, TComponent>))
 
 TEST(cxFilterEditsController, HelpersAreFoundByTheParentOfThePropertiesClass) {
-  // The text editor's module registers its helper at start-up: out of the
-  // way for this test, back afterwards.
+  // The text and masked editors' modules register their helpers at
+  // start-up: out of the way for this test, back afterwards.
   cxFilterEditsControllerInstance()->Unregister(TcxTextEditProperties::StaticClass(),
                                                 TcxFilterTextEditHelper::Instance());
+  cxFilterEditsControllerInstance()->Unregister(TcxMaskEditProperties::StaticClass(),
+                                                TcxFilterMaskEditHelper::Instance());
   TFinally restore{[] {
     cxFilterEditsControllerInstance()->Register(TcxTextEditProperties::StaticClass(),
                                                 TcxFilterTextEditHelper::Instance());
+    cxFilterEditsControllerInstance()->Register(TcxMaskEditProperties::StaticClass(),
+                                                TcxFilterMaskEditHelper::Instance());
   }};
   ASSERT_FALSE(cxFilterEditsControllerExists());
   cxFilterEditsControllerInstance()->Register(TKindProperties::StaticClass(), THelper::Instance());

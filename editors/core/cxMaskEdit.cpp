@@ -1,0 +1,661 @@
+#include "editors/core/cxMaskEdit.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "editors/core/cxVariants.h"
+#include "platform/gui/Clipboard.h"
+
+TcxMaskEditModeClass cxMaskEditModeClassOf(TcxEditMaskKind AKind);
+
+// ---------------------------------------------------------------------------
+// Properties
+// ---------------------------------------------------------------------------
+
+TcxCustomMaskEditProperties::TcxCustomMaskEditProperties(TPersistent* AOwner) : TcxCustomTextEditProperties(AOwner) {
+  SetValidateOnEnter(true);
+}
+
+TcxCustomMaskEditProperties::~TcxCustomMaskEditProperties() { TObject::Free(FTempMode); }
+
+TcxMaskEditModeClass TcxCustomMaskEditProperties::SelectModeClassForKind(TcxEditMaskKind AKind) {
+  return cxMaskEditModeClassOf(AKind);
+}
+
+TcxEditMask TcxCustomMaskEditProperties::EditMask() {
+  if (FMaskKind == emkStandard && FEditMask.empty())
+    return IDefaultValuesProvider() ? IDefaultValuesProvider()->DefaultEditMask() : String();
+  return FEditMask;
+}
+
+void TcxCustomMaskEditProperties::SetEditMask(const TcxEditMask& Value) {
+  if (Value == EditMask()) {
+    FEditMask = Value;
+    return;
+  }
+  // A wrong mask raises here, before anything changed.
+  TObjectPtr<TcxMaskEditCustomMode> check(SelectModeClassForKind(FMaskKind)(nullptr, this));
+  check->Compile(Value);
+  FEditMask = Value;
+  Changed();
+}
+
+void TcxCustomMaskEditProperties::SetMaskKind(TcxEditMaskKind Value) {
+  if (FMaskKind == Value) return;
+  FMaskKind = Value;
+  Changed();
+}
+
+void TcxCustomMaskEditProperties::SetAlwaysShowBlanksAndLiterals(bool Value) {
+  if (FAlwaysShowBlanksAndLiterals == Value) return;
+  FAlwaysShowBlanksAndLiterals = Value;
+  Changed();
+}
+
+void TcxCustomMaskEditProperties::SetCaseInsensitive(bool Value) {
+  // A converted case leaves nothing to match case-sensitively.
+  FCaseInsensitive = CharCase() != ecNormal ? true : Value;
+  Changed();
+}
+
+void TcxCustomMaskEditProperties::SetCharCase(TEditCharCase Value) {
+  inherited::SetCharCase(Value);
+  if (Value != ecNormal) SetCaseInsensitive(true);
+}
+
+void TcxCustomMaskEditProperties::HandleMaxLengthChanged() {
+  if (IsMasked() && MaxLength() != 0 && !FMaxLengthSetting) {
+    // A mask decides the length.
+    FMaxLengthSetting = true;
+    TFinally reset{[&] { FMaxLengthSetting = false; }};
+    BeginUpdate();
+    TFinally end{[&] { EndUpdate(); }};
+    SetMaxLength(0);
+    return;
+  }
+  inherited::HandleMaxLengthChanged();
+}
+
+void TcxCustomMaskEditProperties::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomMaskEditProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  TFinally end{[&] { EndUpdate(); }};
+  inherited::Assign(Source);
+  SetMaskKind(source->MaskKind());
+  SetEditMask(source->EditMask());
+  SetCaseInsensitive(source->CaseInsensitive());
+  SetIgnoreMaskBlank(source->IgnoreMaskBlank());
+  SetAlwaysShowBlanksAndLiterals(source->AlwaysShowBlanksAndLiterals());
+}
+
+void TcxCustomMaskEditProperties::CallOnPropertiesChanged() {
+  FreeAndNil(FTempMode);
+  inherited::CallOnPropertiesChanged();
+}
+
+TcxCustomEditClass TcxCustomMaskEditProperties::GetContainerClass() const {
+  return TcxCustomEditClass::Of<TcxMaskEdit>();
+}
+
+bool TcxCustomMaskEditProperties::IsEditValueValid(Variant& AEditValue, bool AEditFocused) {
+  return IsMasked() || inherited::IsEditValueValid(AEditValue, AEditFocused);
+}
+
+TcxEditDisplayFormatOptions TcxCustomMaskEditProperties::QueryDisplayFormatOptions() {
+  return IsMasked() ? TcxEditDisplayFormatOptions() : inherited::QueryDisplayFormatOptions();
+}
+
+TcxMaskEditCustomMode* TcxCustomMaskEditProperties::TempMode() {
+  const String mask = EditMask();
+  if (FTempMode && (FTempMode->MaskKindOfMode() != FMaskKind || FTempMode->EditMask() != mask)) FreeAndNil(FTempMode);
+  if (!FTempMode) {
+    FTempMode = SelectModeClassForKind(FMaskKind)(nullptr, this);
+    FTempMode->Compile(mask);
+  }
+  return FTempMode;
+}
+
+void TcxCustomMaskEditProperties::PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue,
+                                                      bool AEditFocused) {
+  IcxEditDefaultValuesProvider* provider = IDefaultValuesProvider();
+  if (!IsMasked() || (!AEditFocused && provider && provider->IsDisplayFormatDefined(true))) {
+    inherited::PrepareDisplayValue(AEditValue, ADisplayValue, AEditFocused);
+    return;
+  }
+  TcxMaskEditCustomMode* mode = TempMode();
+  const String text = VarToStr(AEditValue);
+  if (AEditFocused || mode->MaskKindOfMode() != emkStandard || FAlwaysShowBlanksAndLiterals)
+    ADisplayValue = Variant(mode->GetFormattedText(text, false));
+  else
+    ADisplayValue = Variant(mode->GetUpdatedText(text, false));
+}
+
+void TcxCustomMaskEditProperties::ValidateDisplayValue(Variant& ADisplayValue, String& AErrorText, TObject* AEdit,
+                                                       bool& AError) {
+  if (!AError) {
+    if (IsMasked()) {
+      auto* edit = dynamic_cast<TcxCustomMaskEdit*>(AEdit);
+      TcxMaskEditCustomMode* mode = edit && edit->Mode() ? edit->Mode() : TempMode();
+      AError = !mode->IsFullValidText(VarToStr(ADisplayValue));
+      if (AError) AErrorText = LoadResString(&scxMaskEditInvalidEditValue);
+    } else {
+      AError = false;
+    }
+  }
+  inherited::ValidateDisplayValue(ADisplayValue, AErrorText, AEdit, AError);
+}
+
+// ---------------------------------------------------------------------------
+// Editor
+// ---------------------------------------------------------------------------
+
+TcxCustomMaskEdit::~TcxCustomMaskEdit() { TObject::Free(FMode); }
+
+TcxCustomEditPropertiesClass TcxCustomMaskEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxCustomMaskEditProperties>();
+}
+
+TcxCustomEditPropertiesClass TcxMaskEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxMaskEditProperties>();
+}
+
+void TcxCustomMaskEdit::InitializeEdit() {
+  inherited::InitializeEdit();
+  // Always the standard kind first: a properties change switches it.
+  FMode = Make<TcxMaskEditStandardMode>(this, ActiveProperties());
+  FShiftOn = false;
+  ActiveProperties()->FEmptyString = FMode->GetEmptyString();
+}
+
+bool TcxCustomMaskEdit::IsMasked() {
+  return FMode && ActiveProperties()->IsMasked() && IsMaskInEffect();
+}
+
+void TcxCustomMaskEdit::SendOwnKeyDown(Word AKey) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !inner->GetControl()->HandleAllocated()) return;
+  const bool own = FMyMessage;
+  FMyMessage = true;
+  TFinally reset{[&] { FMyMessage = own; }};
+  SendMessageW(inner->GetControl()->Handle(), WM_KEYDOWN, AKey, 0);
+}
+
+void TcxCustomMaskEdit::SendOwnChar(Char AChar) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !inner->GetControl()->HandleAllocated()) return;
+  const bool own = FMyMessage;
+  FMyMessage = true;
+  TFinally reset{[&] { FMyMessage = own; }};
+  SendMessageW(inner->GetControl()->Handle(), WM_CHAR, AChar, 0);
+}
+
+void TcxCustomMaskEdit::SetInternalSelection(int AStart, int ALength) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner) return;
+  const bool internal = FInternalTextSelection;
+  FInternalTextSelection = true;
+  TFinally reset{[&] { FInternalTextSelection = internal; }};
+  inner->SetSelStart(AStart);
+  inner->SetSelLength(ALength);
+}
+
+void TcxCustomMaskEdit::HandleInnerSelChange(TObject* Sender) {
+  inherited::HandleInnerSelChange(Sender);
+  if (!FInternalTextSelection && IsMasked()) FMode->LMouseDown();
+}
+
+String TcxCustomMaskEdit::FormatForDisplay(const String& AText) {
+  if (InternalFocused() || FMode->MaskKindOfMode() != emkStandard || ActiveProperties()->AlwaysShowBlanksAndLiterals())
+    return FMode->GetFormattedText(AText, false);
+  return FMode->GetUpdatedText(AText, false);
+}
+
+String TcxCustomMaskEdit::EditText() { return GetInnerEditText(); }
+
+void TcxCustomMaskEdit::SetEditText(const String& Value) {
+  if (!IsMasked()) {
+    SetInnerEditValue(Variant(Value));
+  } else {
+    SetInnerEditValue(Variant(FormatForDisplay(Value)));
+    FMode->SetText(GetInnerEditText());
+  }
+  SetInternalEditValue(Variant(FText));
+}
+
+void TcxCustomMaskEdit::ApplyDisplayValue(const Variant& AValue) {
+  if (!IsMasked() || ComponentState().Contains(csLoading)) {
+    inherited::ApplyDisplayValue(AValue);
+    return;
+  }
+  inherited::ApplyDisplayValue(Variant(FormatForDisplay(VarToStr(AValue))));
+  if (IsMaskInEffect()) FMode->SetText(GetInnerEditText());
+}
+
+void TcxCustomMaskEdit::ApplyTextAsDisplayValue() { ApplyDisplayValue(Variant(Text())); }
+
+void TcxCustomMaskEdit::UpdateTextFromEditValue() {
+  inherited::UpdateTextFromEditValue();
+  if (IsMasked()) FMode->SetText(GetInnerEditText());
+}
+
+void TcxCustomMaskEdit::HandleInnerUndo() {
+  inherited::HandleInnerUndo();
+  if (IsMasked()) FMode->SetText(GetInnerEditText());
+}
+
+void TcxCustomMaskEdit::HandleContentChange() {
+  if (FMode) FText = FMode->GetUpdatedText(GetInnerEditText(), true);
+  inherited::HandleContentChange();
+}
+
+void TcxCustomMaskEdit::ReadWindowText(String& AText) {
+  if (IsMasked())
+    AText = FText;
+  else
+    inherited::ReadWindowText(AText);
+}
+
+bool TcxCustomMaskEdit::WriteWindowText(const String& AText) {
+  if (!IsMasked()) return inherited::WriteWindowText(AText);
+  SetInternalEditValue(Variant(AText));
+  SetInternalEditValue(Variant(FText));
+  return true;
+}
+
+void TcxCustomMaskEdit::PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) {
+  if (!IsMasked()) {
+    inherited::PrepareEditValue(ADisplayValue, AEditValue, AEditFocused);
+    return;
+  }
+  auto* standard = dynamic_cast<TcxMaskEditStandardMode*>(FMode);
+  if (AEditFocused || !standard ||
+      (!standard->Mask()->SaveLiteralCharacters() && ActiveProperties()->AlwaysShowBlanksAndLiterals()))
+    AEditValue = Variant(FMode->GetUpdatedText(VarToStr(ADisplayValue), true));
+  else
+    inherited::PrepareEditValue(ADisplayValue, AEditValue, AEditFocused);
+}
+
+void TcxCustomMaskEdit::Loaded() {
+  inherited::Loaded();
+  if (!IsMasked()) return;
+  LockChangeEvents(true);
+  TFinally unlock{[&] { LockChangeEvents(false); }};
+  ApplyTextAsDisplayValue();
+}
+
+void TcxCustomMaskEdit::CutToClipboard() {
+  if (!IsMasked()) {
+    inherited::CutToClipboard();
+    return;
+  }
+  if (Focused() && !DoEditing()) return;
+  CopyToClipboard();
+  const bool keyboardAction = FKeyboardAction;
+  FKeyboardAction = true;
+  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  if (FMode->PressDelete()) SendOwnChar(8);
+}
+
+void TcxCustomMaskEdit::ReplaceSelectionThroughMode(const String& AText) {
+  FMode->SetClipboardTextLength(static_cast<int>(AText.size()));
+  FMode->PrePasteFromClipboard();
+  inherited::SetSelText(AText);
+  FMode->AfterPasteFromClipboard();
+}
+
+void TcxCustomMaskEdit::PasteFromClipboard() {
+  if (!IsMasked()) {
+    inherited::PasteFromClipboard();
+    return;
+  }
+  if (!Clipboard()->HasFormat(CF_UNICODETEXT)) return;
+  if (Focused() && !DoEditing()) return;
+  ReplaceSelectionThroughMode(Clipboard()->AsText());
+}
+
+void TcxCustomMaskEdit::SetSelText(const String& Value) {
+  if (!IsMasked()) {
+    inherited::SetSelText(Value);
+    return;
+  }
+  ReplaceSelectionThroughMode(Value);
+}
+
+// Keys the editor sends itself reach the inner edit without events.
+void TcxCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
+  if (FMyMessage) return;
+  inherited::KeyDown(Key, Shift);
+}
+
+void TcxCustomMaskEdit::KeyPress(Char& Key) {
+  if (FMyMessage) return;
+  inherited::KeyPress(Key);
+}
+
+void TcxCustomMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
+  if (FMyMessage) return;
+  inherited::KeyUp(Key, Shift);
+}
+
+void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
+  if (!IsMasked() || IsClearOrClickKey(Key, Shift)) {
+    inherited::ProcessKeyDown(Key, Shift);
+    return;
+  }
+  if (!CanProcessKeyDown(Key, Shift)) {
+    FireAfterKeyDown(Key, Shift);
+    Key = 0;
+    return;
+  }
+  if (Key == VK_TAB) {
+    inherited::ProcessKeyDown(Key, Shift);
+    return;
+  }
+  FShiftOn = Shift.Contains(ssShift);
+  bool pass = true;
+  {
+    // The mode's own changes of the text are the user's.
+    const bool keyboardAction = FKeyboardAction;
+    FKeyboardAction = true;
+    TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+    switch (Key) {
+      case VK_UP:
+      case VK_DOWN:
+        if (!HasPopupWindow()) {
+          FireAfterKeyDown(Key, Shift);
+          Key = 0;
+          return;
+        }
+        break;
+      case VK_LEFT:
+        if (Shift.Contains(ssCtrl)) {
+          SendOwnKeyDown(VK_HOME);
+          pass = FMode->PressHome();
+        } else {
+          const bool atBegin = FMode->IsCursorBegin();
+          pass = FMode->PressLeft();
+          if (!pass && atBegin) FireAfterKeyDown(Key, Shift);
+        }
+        break;
+      case VK_RIGHT:
+        if (Shift.Contains(ssCtrl)) {
+          SendOwnKeyDown(VK_END);
+          pass = FMode->PressEnd();
+        } else {
+          const bool atEnd = FMode->IsCursorEnd();
+          pass = FMode->PressRight();
+          if (!pass && atEnd) FireAfterKeyDown(Key, Shift);
+        }
+        break;
+      case VK_DELETE:
+        if (!Shift.Contains(ssShift))
+          pass = FMode->PressDelete();
+        else if (SelLength() == 0)
+          pass = FMode->PressBackSpace();
+        break;
+      case VK_HOME:
+        pass = FMode->PressHome();
+        break;
+      case VK_END:
+        pass = FMode->PressEnd();
+        break;
+      default:
+        break;
+    }
+  }
+  if (!pass || Key == 0) {
+    Key = 0;
+    return;
+  }
+  inherited::ProcessKeyDown(Key, Shift);
+}
+
+void TcxCustomMaskEdit::ProcessKeyPress(Char& Key) {
+  if (!IsMasked()) {
+    inherited::ProcessKeyPress(Key);
+    return;
+  }
+  if (Key == 9 || Key == 27 || !CheckKeyPress(Key)) {
+    Key = 0;
+    return;
+  }
+  if (Key == 13) return;
+  if (Key == 3 || Key == 22 || Key == 24) {
+    inherited::ProcessKeyPress(Key);
+    return;
+  }
+  if (Key < 32 && Key != 8) {
+    // Other control characters are no text.
+    Key = 0;
+    return;
+  }
+  const bool keyboardAction = FKeyboardAction;
+  FKeyboardAction = true;
+  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  const bool pass = Key == 8 ? FMode->PressBackSpace() : FMode->PressSymbol(Key);
+  if (!pass) Key = 0;
+}
+
+void TcxCustomMaskEdit::InnerEditWindowProc(TMessage& Message) {
+  if (Message.Msg == WM_SETFOCUS && IsMasked() && InnerTextEdit() && InnerTextEdit()->GetAutoSelect())
+    FMode->GotoEnd();
+  inherited::InnerEditWindowProc(Message);
+}
+
+// The key that activates an in-place masked editor goes through the mode;
+// meanwhile the inner edit only stops drawing, so the mode's own steps do
+// not flicker.
+void TcxCustomMaskEdit::HookInnerEditWindow() {
+  if (!IsMasked()) {
+    inherited::HookInnerEditWindow();
+    return;
+  }
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !inner->GetControl()->HandleAllocated()) return;
+  SendMessageW(inner->GetControl()->Handle(), WM_SETREDRAW, FALSE, 0);
+  FRedrawHeld = true;
+}
+
+void TcxCustomMaskEdit::UnhookInnerEditWindow() {
+  if (!FRedrawHeld) {
+    inherited::UnhookInnerEditWindow();
+    return;
+  }
+  FRedrawHeld = false;
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !inner->GetControl()->HandleAllocated()) return;
+  SendMessageW(inner->GetControl()->Handle(), WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(inner->GetControl()->Handle(), nullptr, TRUE);
+}
+
+void TcxCustomMaskEdit::DblClick() {
+  if (IsMasked()) FMode->GotoEnd();
+  inherited::DblClick();
+}
+
+void TcxCustomMaskEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbLeft && IsMasked()) FMode->LMouseDown();
+  inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TcxCustomMaskEdit::MouseMove(TShiftState Shift, int X, int Y) {
+  if (Shift.Contains(ssLeft) && IsMasked()) {
+    // Dragging extends a selection as Shift does.
+    const bool shiftOn = FShiftOn;
+    FShiftOn = true;
+    TFinally restore{[&] { FShiftOn = shiftOn; }};
+    FMode->LMouseDown();
+  }
+  inherited::MouseMove(Shift, X, Y);
+}
+
+void TcxCustomMaskEdit::HandlePropertiesChanged(TObject* Sender) {
+  TcxCustomMaskEditProperties* properties = ActiveProperties();
+  if (!FMode || !properties) {
+    inherited::HandlePropertiesChanged(Sender);
+    return;
+  }
+  const String mask = properties->EditMask();
+  bool maskChanged = FMode->EditMask() != mask || properties->FormatChanging();
+  const bool kindChanged = FMode->MaskKindOfMode() != properties->MaskKind();
+  const bool caseChanged = FMode->CharCase() != properties->CharCase();
+  const bool echoChanged = FMode->EchoMode() != properties->EchoMode();
+  properties->LockUpdate(true);
+  {
+    TFinally unlock{[&] { properties->LockUpdate(false); }};
+    bool restoreMask = false;
+    if (kindChanged) {
+      const bool wasStandard = FMode->MaskKindOfMode() == emkStandard;
+      TObject::Free(FMode);
+      FMode = nullptr;
+      // A mask of the other family means nothing to the new mode: it is
+      // cleared, and comes back only when it changed together with the kind.
+      if (wasStandard != (properties->MaskKind() == emkStandard)) {
+        properties->FEditMask.clear();
+        restoreMask = true;
+      }
+      FMode = properties->SelectModeClassForKind(properties->MaskKind())(this, properties);
+      const String effective = properties->EditMask();
+      FMode->Compile(effective);
+      if (!cxIsMaskEmpty(effective)) FMode->SynchronizeEditValue();
+      properties->FEmptyString = FMode->GetEmptyString();
+    }
+    if (maskChanged) {
+      if (properties->MaxLength() != 0) properties->SetMaxLength(0);
+      FMode->Compile(mask);
+      if (restoreMask) properties->FEditMask = mask;
+      if (!cxIsMaskEmpty(mask)) {
+        FMode->SynchronizeEditValue();
+      } else if (FMode->MaskKindOfMode() == emkStandard && InnerTextEdit() && InnerTextEdit()->GetSelLength() == 1) {
+        SetInternalSelection(InnerTextEdit()->GetSelStart(), 0);
+      }
+      properties->FEmptyString = FMode->GetEmptyString();
+    }
+    if (caseChanged) {
+      if (properties->CharCase() == ecNormal && InnerTextEdit()) {
+        InnerTextEdit()->SetCharCase(ecNormal);
+        if (IsMasked()) FMode->SynchronizeEditValue();
+      }
+      FMode->SetCharCase(properties->CharCase());
+    }
+    if ((InnerTextEdit() && !VarIsNull(EditValue())) || !InnerTextEdit())
+      if (IsMasked()) FMode->UpdateEditValue();
+  }
+  if (auto* regExpr = dynamic_cast<TcxMaskEditRegExprMode*>(FMode)) regExpr->SetRegExprCaseInsensitive();
+  const int selStart = echoChanged && HandleAllocated() ? SelStart() : 0;
+  const int selLength = echoChanged && HandleAllocated() ? SelLength() : 0;
+  inherited::HandlePropertiesChanged(Sender);
+  if (echoChanged) {
+    if (HandleAllocated()) SetInternalSelection(selStart, selLength);
+    FMode->SetEchoMode(properties->EchoMode());
+  }
+  if ((kindChanged || caseChanged || maskChanged) && InnerTextEdit())
+    FText = FMode->GetUpdatedText(GetInnerEditText(), true);
+}
+
+// ---------------------------------------------------------------------------
+// Published classes, filter helper and module
+// ---------------------------------------------------------------------------
+
+BEGIN_CLASS(TcxCustomMaskEditProperties, TcxCustomTextEditProperties,
+            (ConstructWith<TcxCustomMaskEditProperties, TPersistent>))
+  DefaultValue(b.DeclareProp(L"AlwaysShowBlanksAndLiterals", &TcxCustomMaskEditProperties::AlwaysShowBlanksAndLiterals,
+                             &TcxCustomMaskEditProperties::SetAlwaysShowBlanksAndLiterals),
+               false);
+  DefaultValue(b.DeclareProp(L"CaseInsensitive", &TcxCustomMaskEditProperties::CaseInsensitive,
+                             &TcxCustomMaskEditProperties::SetCaseInsensitive),
+               true);
+  DefaultValue(b.DeclareProp(L"MaskKind", &TcxCustomMaskEditProperties::MaskKind,
+                             &TcxCustomMaskEditProperties::SetMaskKind),
+               emkStandard);
+  b.DeclareProp(L"EditMask", &TcxCustomMaskEditProperties::StoredEditMask,
+                &TcxCustomMaskEditProperties::SetStoredEditMask);
+  DefaultValue(b.DeclareProp(L"IgnoreMaskBlank", &TcxCustomMaskEditProperties::IgnoreMaskBlank,
+                             &TcxCustomMaskEditProperties::SetIgnoreMaskBlank),
+               false);
+  DefaultValue(b.Publish(L"ValidateOnEnter"), true);
+END_CLASS
+
+BEGIN_CLASS(TcxMaskEditProperties, TcxCustomMaskEditProperties, (ConstructWith<TcxMaskEditProperties, TPersistent>))
+END_CLASS
+
+BEGIN_CLASS(TcxCustomMaskEdit, TcxCustomTextEdit, (ConstructWith<TcxCustomMaskEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  b.DeclareProp(L"Properties", &TcxCustomMaskEdit::Properties, &TcxCustomMaskEdit::SetProperties);
+END_CLASS
+
+BEGIN_CLASS(TcxMaskEdit, TcxCustomMaskEdit, (ConstructWith<TcxMaskEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
+                     L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
+                     L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag",
+                     L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",
+                     L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+END_CLASS
+
+TcxCustomFilterEditHelperClass TcxFilterMaskEditHelper::Instance() {
+  static const TcxFilterMaskEditHelper instance;
+  return &instance;
+}
+
+TcxCustomEditPropertiesClass TcxFilterMaskEditHelper::GetFilterEditPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxMaskEditProperties>();
+}
+
+TcxFilterControlOperators TcxFilterMaskEditHelper::GetSupportedFilterOperators(TcxCustomEditProperties* AProperties,
+                                                                               TcxValueTypeClass AValueTypeClass,
+                                                                               bool AExtendedSet) const {
+  TcxFilterControlOperators result =
+      TcxCustomFilterEditHelper::GetSupportedFilterOperators(AProperties, AValueTypeClass, AExtendedSet);
+  auto* properties = dynamic_cast<TcxCustomMaskEditProperties*>(AProperties);
+  if (properties && properties->IsMasked()) {
+    // A pattern with wildcards would not satisfy the mask.
+    result.Exclude(fcoLike);
+    result.Exclude(fcoNotLike);
+  }
+  return result;
+}
+
+void TcxFilterMaskEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
+  TcxFilterTextEditHelper::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+  auto* properties = dynamic_cast<TcxCustomMaskEditProperties*>(AProperties);
+  auto* source = dynamic_cast<TcxCustomMaskEditProperties*>(AEditProperties);
+  if (!properties) return;
+  // A filter value is a whole text, typed in the extended mode's way.
+  if (source && source->MaskKind() == emkRegExpr) {
+    const String mask = properties->EditMask();
+    properties->SetMaskKind(emkRegExprEx);
+    properties->SetEditMask(mask);
+  }
+  properties->SetAutoSelect(!properties->IsMasked());
+}
+
+namespace {
+int& MaskEditInitCount() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+void cxMaskEditInitialize() {
+  if (MaskEditInitCount()++ > 0) return;
+  RegisterClass(TcxMaskEdit::StaticClass());
+  cxEditPropertiesRegistry()->Register(TcxMaskEditProperties::StaticClass(),
+                                       L"MaskEdit|Represents a generic masked edit control.");
+  cxFilterEditsControllerInstance()->Register(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::Instance());
+}
+
+void cxMaskEditFinalize() {
+  if (MaskEditInitCount() == 0 || --MaskEditInitCount() > 0) return;
+  UnRegisterClass(TcxMaskEdit::StaticClass());
+  if (cxFilterEditsControllerExists())
+    cxFilterEditsControllerInstance()->Unregister(TcxMaskEditProperties::StaticClass(),
+                                                  TcxFilterMaskEditHelper::Instance());
+  if (cxEditPropertiesRegistryExists()) cxEditPropertiesRegistry()->Unregister(TcxMaskEditProperties::StaticClass());
+}

@@ -1,0 +1,817 @@
+#include "editors/core/cxMaskEditModes.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "editors/core/cxMaskEdit.h"
+#include "editors/core/cxVariants.h"
+#include "platform/core/Streams.h"
+
+#include <algorithm>
+#include <cwctype>
+
+bool cxIsMaskEmpty(const String& AMask) {
+  return std::all_of(AMask.begin(), AMask.end(), [](Char c) {
+    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The protocol
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_CLASS(TcxMaskEditCustomMode, TObject, nullptr)
+
+TcxMaskEditCustomMode::TcxMaskEditCustomMode(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties)
+    : FEdit(AEdit) {
+  // Only a mode without editor (formatting for the properties) keeps them.
+  if (!AEdit) FProperties = AProperties;
+}
+
+bool TcxMaskEditCustomMode::HasEdit() {
+  return FEdit && FEdit->InnerTextEdit() && !FEdit->ComponentState().Contains(csDestroying);
+}
+
+bool TcxMaskEditCustomMode::HasWindow() {
+  return HasEdit() && FEdit->InnerTextEdit()->GetControl()->HandleAllocated();
+}
+
+TcxCustomMaskEditProperties* TcxMaskEditCustomMode::ModeProperties() {
+  return HasEdit() ? FEdit->ActiveProperties() : FProperties;
+}
+
+void TcxMaskEditCustomMode::BeepOnError() {
+  if (TcxCustomMaskEditProperties* properties = ModeProperties())
+    if (properties->BeepOnError()) MessageBeep(0);
+}
+
+bool TcxMaskEditCustomMode::ShiftOn() { return FEdit && FEdit->ShiftOn(); }
+void TcxMaskEditCustomMode::SetShiftOn(bool Value) {
+  if (FEdit) FEdit->SetShiftOn(Value);
+}
+
+String TcxMaskEditCustomMode::EditText() {
+  return HasEdit() ? VarToStr(FEdit->InnerTextEdit()->GetEditValue()) : String();
+}
+
+void TcxMaskEditCustomMode::SetEditText(const String& AText) {
+  if (HasEdit()) FEdit->PutInnerText(AText);
+}
+
+int TcxMaskEditCustomMode::SelStart() { return HasEdit() ? FEdit->InnerTextEdit()->GetSelStart() : 0; }
+int TcxMaskEditCustomMode::SelLength() { return HasEdit() ? FEdit->InnerTextEdit()->GetSelLength() : 0; }
+
+void TcxMaskEditCustomMode::SetSelection(int AStart, int ALength) {
+  if (HasEdit()) FEdit->SetInternalSelection(AStart, ALength);
+}
+
+void TcxMaskEditCustomMode::SendKeyDown(Word AKey) {
+  if (HasWindow()) FEdit->SendOwnKeyDown(AKey);
+}
+
+void TcxMaskEditCustomMode::SendChar(Char AChar) {
+  if (HasWindow()) FEdit->SendOwnChar(AChar);
+}
+
+void TcxMaskEditCustomMode::SynchronizeEditValue() {
+  if (!HasEdit()) return;
+  Variant value;
+  if (FEdit->ModifiedAfterEnter())
+    value = Variant(GetFormattedText(EditText(), true));
+  else
+    FEdit->ActiveProperties()->PrepareDisplayValue(FEdit->EditValue(), value, FEdit->Focused());
+  FEdit->PutInnerText(VarToStr(value));
+}
+
+// ---------------------------------------------------------------------------
+// Standard mode
+// ---------------------------------------------------------------------------
+
+namespace {
+TcxMaskEditCustomMode* MaskModeMakeStandard(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties) {
+  return Make<TcxMaskEditStandardMode>(AEdit, AProperties);
+}
+}  // namespace
+
+IMPLEMENT_CLASS(TcxMaskEditStandardMode, TcxMaskEditCustomMode, nullptr)
+
+TcxMaskEditStandardMode::TcxMaskEditStandardMode(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties)
+    : TcxMaskEditCustomMode(AEdit, AProperties), FMask(Make<TcxStandardMask>()) {}
+
+void TcxMaskEditStandardMode::Compile(const String& AMask) {
+  FEditMask = AMask;
+  if (cxIsMaskEmpty(AMask)) return;
+  FMask->Compile(AMask);
+  if (!HasEdit()) FNeedUpdateEditValue = true;
+}
+
+String TcxMaskEditStandardMode::GetFormattedText(const String& AText, bool AMatchForBlanksAndLiterals) {
+  String text = AText;
+  FMask->Format(text, true, AMatchForBlanksAndLiterals);
+  return text;
+}
+
+String TcxMaskEditStandardMode::GetUpdatedText(const String& AText, bool AMatchForBlanksAndLiterals) {
+  if (FMask->Count() == 0) return AText;
+  String text = AText;
+  FMask->Format(text, FCharCase == ecNormal, AMatchForBlanksAndLiterals);
+  FMask->Format2(text);
+  return text;
+}
+
+bool TcxMaskEditStandardMode::IsFullValidText(const String& AText) {
+  if (FMask->IsFullValid(AText)) return true;
+  TcxCustomMaskEditProperties* properties = ModeProperties();
+  return properties && properties->IgnoreMaskBlank() && AText == GetFormattedText(String(), true);
+}
+
+void TcxMaskEditStandardMode::UpdateEditValue() {
+  if (!FNeedUpdateEditValue) return;
+  if (FEdit) FEdit->SetInternalEditValueForMode(Variant(GetEmptyString()));
+  FNeedUpdateEditValue = false;
+}
+
+bool TcxMaskEditStandardMode::IsLiteralAt(int AIndex) const {
+  return AIndex >= 0 && AIndex < FMask->Count() && dynamic_cast<TcxStandardMaskLiteralItem*>(FMask->Items(AIndex));
+}
+
+void TcxMaskEditStandardMode::PlaceCaret(int APosition) {
+  const int length = static_cast<int>(EditText().size());
+  APosition = std::clamp(APosition, 0, length);
+  SetSelection(APosition, APosition < length ? 1 : 0);
+}
+
+void TcxMaskEditStandardMode::EnsureCaretSelection() {
+  if (!HasWindow() || !FEdit->IsMasked() || SelLength() != 0) return;
+  const int caret = SelStart();
+  if (caret < static_cast<int>(EditText().size())) SetSelection(caret, 1);
+}
+
+void TcxMaskEditStandardMode::SetText(const String&) { EnsureCaretSelection(); }
+
+void TcxMaskEditStandardMode::SynchronizeEditValue() {
+  TcxMaskEditCustomMode::SynchronizeEditValue();
+  EnsureCaretSelection();
+}
+
+void TcxMaskEditStandardMode::LMouseDown() { EnsureCaretSelection(); }
+
+bool TcxMaskEditStandardMode::IsCursorBegin() {
+  int first = 0;
+  while (first < FMask->Count() && IsLiteralAt(first)) ++first;
+  // The inner edit reports a selection by its start, where the mode keeps the caret.
+  return SelStart() <= first;
+}
+
+bool TcxMaskEditStandardMode::IsCursorEnd() { return SelStart() >= static_cast<int>(EditText().size()); }
+
+bool TcxMaskEditStandardMode::PressHome() {
+  if (ShiftOn()) return true;
+  PlaceCaret(0);
+  if (IsLiteralAt(0)) PressRight();
+  return false;
+}
+
+bool TcxMaskEditStandardMode::PressEnd() {
+  if (ShiftOn()) return true;
+  PlaceCaret(static_cast<int>(EditText().size()));
+  return false;
+}
+
+bool TcxMaskEditStandardMode::PressLeft() {
+  const int start = SelStart(), length = SelLength();
+  const int textLength = static_cast<int>(EditText().size());
+  if (ShiftOn()) {
+    if (length == 1) {
+      // From the right end of the caret cell the held Shift extends
+      // leftwards: one Left here takes in the cell, the key itself the
+      // character before it. (A second one here would select three.)
+      SetSelection(start + 1, 0);
+      SendKeyDown(VK_LEFT);
+    }
+    return true;
+  }
+  if (length >= 2) {
+    int position = start;
+    while (position < start + length && IsLiteralAt(position)) ++position;
+    if (position < start + length)
+      PlaceCaret(position);
+    else
+      PlaceCaret(start + length >= textLength ? textLength : start);
+    return false;
+  }
+  int literals = 0;
+  while (start - 1 - literals >= 0 && IsLiteralAt(start - 1 - literals)) ++literals;
+  if (start - literals > 0)
+    PlaceCaret(start - literals - 1);
+  else
+    PlaceCaret(start);
+  return false;
+}
+
+bool TcxMaskEditStandardMode::PressRight() {
+  const int start = SelStart(), length = SelLength();
+  const int textLength = static_cast<int>(EditText().size());
+  if (ShiftOn()) {
+    if (length == 1) SetSelection(start, 0);
+    return true;
+  }
+  if (length < 2) {
+    int literals = 0;
+    while (start + 1 + literals < textLength && IsLiteralAt(start + 1 + literals)) ++literals;
+    const int position = start + literals + 1;
+    PlaceCaret(position <= textLength ? position : start);
+    return false;
+  }
+  if (start + length >= textLength) {
+    PlaceCaret(textLength);
+    return false;
+  }
+  int position = start + length - 1;
+  while (position > start && IsLiteralAt(position)) --position;
+  PlaceCaret(IsLiteralAt(position) ? start + length - 1 : position);
+  return false;
+}
+
+bool TcxMaskEditStandardMode::PressDelete() {
+  const int start = SelStart(), length = SelLength();
+  String text = EditText();
+  bool changed = false;
+  for (int i = start; i < start + length && i < static_cast<int>(text.size()); ++i) {
+    if (IsLiteralAt(i) || i >= FMask->Count()) continue;
+    const Char blank = GetBlankCharAt(i + 1);
+    if (blank == 0 || text[static_cast<size_t>(i)] == blank) continue;
+    text[static_cast<size_t>(i)] = blank;
+    changed = true;
+  }
+  if (changed) SetEditText(text);
+  PlaceCaret(start);
+  return false;
+}
+
+bool TcxMaskEditStandardMode::PressBackSpace() {
+  if (SelLength() <= 1) PressLeft();
+  PressDelete();
+  return false;
+}
+
+bool TcxMaskEditStandardMode::PressSymbol(Char& ASymbol) {
+  String text = EditText();
+  const int caret = SelStart();
+  if (text.empty() || caret >= static_cast<int>(text.size()) || caret >= FMask->Count()) return false;
+  if (IsLiteralAt(caret)) {
+    SetShiftOn(false);
+    if (SelLength() >= 2) PressDelete();
+    PressRight();
+    if (SelStart() != caret) return PressSymbol(ASymbol);
+    return false;
+  }
+  Char symbol = ASymbol;
+  if (!FMask->Items(caret)->Check(symbol)) return false;
+  if (FEdit && !FEdit->IsSymbolAllowedAt(symbol, caret + 1)) return false;
+  if (symbol == 0) {
+    BeepOnError();
+    return false;
+  }
+  if (SelLength() >= 2) {
+    PressDelete();
+    text = EditText();
+  }
+  text[static_cast<size_t>(caret)] = symbol;
+  SetEditText(text);
+  PlaceCaret(caret);
+  SetShiftOn(false);
+  PressRight();
+  return false;
+}
+
+void TcxMaskEditStandardMode::PrePasteFromClipboard() {
+  FSelStart = SelStart();
+  SetSelection(FSelStart, FClipboardTextLength);
+}
+
+void TcxMaskEditStandardMode::AfterPasteFromClipboard() {
+  const int last = std::max(0, static_cast<int>(EditText().size()) - 1);
+  const int position = std::clamp(FSelStart + FClipboardTextLength, 0, last);
+  PlaceCaret(position);
+  if (IsLiteralAt(position)) {
+    SetShiftOn(false);
+    PressRight();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Regular-expression mode
+// ---------------------------------------------------------------------------
+//
+// Head and tail are taken afresh from the inner edit before every key, so
+// that they, the automaton and the shown text cannot drift apart whatever
+// moved the caret or changed the text in between.
+
+namespace {
+TcxMaskEditCustomMode* MaskModeMakeRegExpr(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties) {
+  return Make<TcxMaskEditRegExprMode>(AEdit, AProperties);
+}
+TcxMaskEditCustomMode* MaskModeMakeRegExprEx(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties) {
+  return Make<TcxMaskEditRegExprExMode>(AEdit, AProperties);
+}
+
+// Compiles AMask into ARegExpr; expression errors become one mask error.
+void MaskModeCompileRegExpr(TcxRegExpr* ARegExpr, const String& AMask) {
+  TStringStream stream(AMask, seUTF8);
+  try {
+    ARegExpr->Compile(&stream);
+  } catch (const EcxRegExprError& e) {
+    String message = LoadResString(&scxMaskEditRegExprError);
+    if (const TcxRegExprErrors* errors = e.Errors())
+      for (int i = 0; i < errors->Count(); ++i) message += L"\r\n" + (*errors)[i].FullMessage();
+    throw EcxMaskEditError(message);
+  }
+}
+}  // namespace
+
+IMPLEMENT_CLASS(TcxMaskEditRegExprMode, TcxMaskEditCustomMode, nullptr)
+
+TcxMaskEditRegExprMode::TcxMaskEditRegExprMode(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties)
+    : TcxMaskEditCustomMode(AEdit, AProperties), FRegExpr(Make<TcxRegExpr>()) {
+  if (AProperties) FRegExpr->SetCaseInsensitive(AProperties->CaseInsensitive());
+}
+
+void TcxMaskEditRegExprMode::SetRegExprCaseInsensitive() {
+  if (TcxCustomMaskEditProperties* properties = ModeProperties())
+    FRegExpr->SetCaseInsensitive(properties->CaseInsensitive());
+}
+
+void TcxMaskEditRegExprMode::Compile(const String& AMask) {
+  FEditMask = AMask;
+  if (cxIsMaskEmpty(AMask)) return;
+  MaskModeCompileRegExpr(FRegExpr.get(), AMask);
+}
+
+String TcxMaskEditRegExprMode::Feed(const String& AText) {
+  String accepted;
+  for (Char c : AText) {
+    Char token = c;
+    if (FRegExpr->Next(token)) accepted += token;
+  }
+  return accepted;
+}
+
+String TcxMaskEditRegExprMode::GetFormattedText(const String& AText, bool) {
+  if (!FRegExpr->IsCompiled()) return String();
+  FRegExpr->Reset();
+  return Feed(AText);
+}
+
+bool TcxMaskEditRegExprMode::IsFullValidText(const String& AText) {
+  if (AText.empty()) return true;
+  if (!FRegExpr->IsCompiled()) return false;
+  TObjectPtr<TcxRegExpr> check(Make<TcxRegExpr>());
+  check->SetCaseInsensitive(FRegExpr->CaseInsensitive());
+  MaskModeCompileRegExpr(check.get(), FEditMask);
+  for (Char c : AText) {
+    Char token = c;
+    if (!check->Next(token)) return false;
+  }
+  TcxCustomMaskEditProperties* properties = ModeProperties();
+  return (properties && properties->IgnoreMaskBlank()) || check->IsFinal();
+}
+
+void TcxMaskEditRegExprMode::Resynchronize() {
+  FMouseAction = false;
+  if (!FRegExpr->IsCompiled()) return;
+  const String text = EditText();
+  const int start = std::min(SelStart(), static_cast<int>(text.size()));
+  FRegExpr->Reset();
+  FHead = Feed(text.substr(0, static_cast<size_t>(start)));
+  FSelect.clear();
+  FTail = text.substr(static_cast<size_t>(start));
+}
+
+bool TcxMaskEditRegExprMode::TailFits() {
+  int accepted = 0;
+  bool fits = true;
+  for (Char c : FTail) {
+    Char token = c;
+    if (!FRegExpr->Next(token)) {
+      fits = false;
+      break;
+    }
+    ++accepted;
+  }
+  while (accepted-- > 0) FRegExpr->Prev();
+  return fits;
+}
+
+void TcxMaskEditRegExprMode::ApplyText(const String& AText, int ACaret) {
+  SetEditText(AText);
+  SetSelection(ACaret, 0);
+}
+
+void TcxMaskEditRegExprMode::CutSelection() {
+  const int length = SelLength();
+  if (length <= 0) return;
+  // The head ends at the selection start: the selection is the tail's start.
+  FBeginCursor = true;
+  FSelect = FTail.substr(0, static_cast<size_t>(length));
+  FTail.erase(0, static_cast<size_t>(length));
+}
+
+void TcxMaskEditRegExprMode::RestoreSelection() {
+  if (FSelect.empty()) return;
+  if (FBeginCursor) {
+    FTail = FSelect + FTail;
+  } else {
+    FHead += Feed(FSelect);
+  }
+  FSelect.clear();
+}
+
+bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
+  Resynchronize();
+  if (!FRegExpr->IsCompiled()) return true;
+  CutSelection();
+  Char symbol = ASymbol;
+  if (!FRegExpr->Next(symbol)) {
+    RestoreSelection();
+    BeepOnError();
+    return false;
+  }
+  ASymbol = symbol;
+  FHead += symbol;
+  FSelect.clear();
+  if (TailFits()) return true;
+  // What follows no longer fits behind the new character: it goes.
+  FTail.clear();
+  ApplyText(FHead, static_cast<int>(FHead.size()));
+  return false;
+}
+
+bool TcxMaskEditRegExprMode::PressBackSpace() {
+  Resynchronize();
+  if (!FRegExpr->IsCompiled()) return true;
+  if (SelLength() > 0) {
+    CutSelection();
+    FSelect.clear();
+    if (TailFits()) return true;
+    FTail.clear();
+    ApplyText(FHead, static_cast<int>(FHead.size()));
+    return false;
+  }
+  if (FHead.empty()) return false;
+  FRegExpr->Prev();
+  FHead.pop_back();
+  if (TailFits()) return true;
+  FTail.clear();
+  ApplyText(FHead, static_cast<int>(FHead.size()));
+  return false;
+}
+
+bool TcxMaskEditRegExprMode::PressDelete() {
+  Resynchronize();
+  if (!FRegExpr->IsCompiled()) return true;
+  if (SelLength() > 0) {
+    CutSelection();
+    FSelect.clear();
+    if (TailFits()) return true;
+    FTail.clear();
+    ApplyText(FHead, static_cast<int>(FHead.size()));
+    return false;
+  }
+  if (FTail.empty()) return false;
+  FTail.erase(0, 1);
+  if (TailFits()) return true;
+  FTail.clear();
+  ApplyText(FHead, static_cast<int>(FHead.size()));
+  return false;
+}
+
+bool TcxMaskEditRegExprMode::PressHome() {
+  Resynchronize();
+  return true;
+}
+
+bool TcxMaskEditRegExprMode::PressEnd() {
+  GotoEnd();
+  return true;
+}
+
+void TcxMaskEditRegExprMode::GotoEnd() {
+  Resynchronize();
+  if (!FRegExpr->IsCompiled()) return;
+  // The tail fed case-corrected; the text already fits, so nothing is lost.
+  const String corrected = Feed(FTail);
+  if (corrected.size() == FTail.size() && corrected != FTail && HasEdit()) {
+    const int start = SelStart(), length = SelLength();
+    SetEditText(FHead + corrected);
+    SetSelection(start, length);
+  }
+  FHead += corrected;
+  FTail.clear();
+}
+
+bool TcxMaskEditRegExprMode::PressLeft() {
+  Resynchronize();
+  return true;
+}
+
+bool TcxMaskEditRegExprMode::PressRight() {
+  Resynchronize();
+  return true;
+}
+
+void TcxMaskEditRegExprMode::SetText(const String& AText) {
+  if (!FRegExpr->IsCompiled()) return;
+  FRegExpr->Reset();
+  if (FClipboardTextLength >= 1 && !AText.empty()) {
+    const size_t count = std::min(AText.size(), static_cast<size_t>(std::max(0, SelStart()) + FClipboardTextLength));
+    FHead = Feed(AText.substr(0, count));
+    FTail = AText.substr(count);
+    FClipboardTextLength = 0;
+  } else {
+    FHead.clear();
+    FTail = AText;
+  }
+}
+
+void TcxMaskEditRegExprMode::SynchronizeEditValue() {
+  TcxMaskEditCustomMode::SynchronizeEditValue();
+  if (!FRegExpr->IsCompiled()) return;
+  const String text = EditText();
+  SetSelection(static_cast<int>(text.size()), 0);
+  FRegExpr->Reset();
+  FHead = FRegExpr->NextEx(text);
+  FTail.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Extended regular-expression mode
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_CLASS(TcxMaskEditRegExprExMode, TcxMaskEditRegExprMode, nullptr)
+
+TcxMaskEditRegExprExMode::TcxMaskEditRegExprExMode(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties)
+    : TcxMaskEditRegExprMode(AEdit, AProperties) {
+  FRegExpr->OnSymbolUpdate = TcxSymbolUpdateEvent::Bind<&TcxMaskEditRegExprExMode::SymbolUpdate>(this);
+  FRegExpr->OnSymbolDelete = TcxSymbolDeleteEvent::Bind<&TcxMaskEditRegExprExMode::SymbolDelete>(this);
+}
+
+void TcxMaskEditRegExprExMode::Compile(const String& AMask) {
+  FUpdate.clear();
+  FRegExpr->SetUpdateOn(false);
+  TcxMaskEditRegExprMode::Compile(AMask);
+  if (!FRegExpr->IsCompiled() || cxIsMaskEmpty(AMask)) return;
+  if (!HasEdit()) FNeedUpdateEditValue = true;
+  FRegExpr->Reset();
+  FRegExpr->SetUpdateOn(true);
+}
+
+String TcxMaskEditRegExprExMode::GetEmptyString() {
+  if (!FRegExpr->IsCompiled()) return String();
+  TObjectPtr<TcxRegExpr> empty(Make<TcxRegExpr>());
+  empty->SetCaseInsensitive(FRegExpr->CaseInsensitive());
+  MaskModeCompileRegExpr(empty.get(), FEditMask);
+  FInternalUpdate.clear();
+  empty->OnSymbolUpdate = TcxSymbolUpdateEvent::Bind<&TcxMaskEditRegExprExMode::InternalSymbolUpdate>(this);
+  empty->SetUpdateOn(true);
+  return FInternalUpdate;
+}
+
+String TcxMaskEditRegExprExMode::LeadingLiterals() { return GetEmptyString(); }
+
+void TcxMaskEditRegExprExMode::UpdateEditValue() {
+  if (!FNeedUpdateEditValue) return;
+  if (FEdit) FEdit->SetInternalEditValueForMode(Variant(GetEmptyString()));
+  FNeedUpdateEditValue = false;
+}
+
+String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& AForced, int& ALength) {
+  AForced.clear();
+  ALength = 0;
+  if (!FRegExpr->IsCompiled()) return String();
+  FRegExpr->SetUpdateOn(false);
+  FRegExpr->Reset();
+  FUpdate.clear();
+  FRegExpr->SetUpdateOn(true);
+  String result = FUpdate;
+  AForced.assign(result.size(), true);
+  // result[matched, pending) are forced literals the text has not passed yet.
+  size_t pending = result.size();
+  size_t matched = 0;
+  for (Char c : AText) {
+    if (matched < pending) {
+      // Forced literals stand here: the text may repeat them, or go on
+      // after them without.
+      if (c == result[matched] || (FRegExpr->CaseInsensitive() && std::towupper(c) == std::towupper(result[matched]))) {
+        ++matched;
+        ++ALength;
+        continue;
+      }
+      matched = pending;
+    }
+    Char token = c;
+    FUpdate.clear();
+    if (!FRegExpr->Next(token)) break;
+    result += token;
+    AForced.push_back(false);
+    result += FUpdate;
+    AForced.insert(AForced.end(), FUpdate.size(), true);
+    matched = result.size() - FUpdate.size();
+    pending = result.size();
+    ++ALength;
+  }
+  return result;
+}
+
+String TcxMaskEditRegExprExMode::GetFormattedText(const String& AText, bool) {
+  if (!FRegExpr->IsCompiled()) return String();
+  FRegExpr->SetUpdateOn(false);
+  FRegExpr->Reset();
+  FUpdate.clear();
+  String accepted = Feed(AText);
+  FRegExpr->SetUpdateOn(true);
+  return accepted + FUpdate;
+}
+
+bool TcxMaskEditRegExprExMode::IsFullValidText(const String& AText) {
+  if (AText == LeadingLiterals()) return true;
+  FRegExpr->SetUpdateOn(false);
+  const bool result = TcxMaskEditRegExprMode::IsFullValidText(AText);
+  FRegExpr->SetUpdateOn(true);
+  return result;
+}
+
+void TcxMaskEditRegExprExMode::Resynchronize() {
+  FMouseAction = false;
+  if (!FRegExpr->IsCompiled() || !HasWindow()) return;
+  const String text = EditText();
+  std::vector<bool> forced;
+  int taken = 0;
+  const String laid = Layout(text, forced, taken);
+  int start = std::min(SelStart(), static_cast<int>(text.size()));
+  const int length = SelLength();
+  const int leading = static_cast<int>(LeadingLiterals().size());
+  // A selection that ends inside a character's forced literals takes them in.
+  if (laid == text && length > 0) {
+    int end = start + length;
+    while (end > leading && end < static_cast<int>(forced.size()) && forced[static_cast<size_t>(end)]) ++end;
+    if (end != start + length) SetSelection(start, end - start);
+  }
+  // The caret never stands between a character and the literals it forced.
+  if (laid == text && length == 0) {
+    int position = start;
+    while (position > leading && position < static_cast<int>(forced.size()) && forced[static_cast<size_t>(position)])
+      ++position;
+    if (position != start) {
+      SetSelection(position, 0);
+      start = position;
+    }
+  }
+  FHead = text.substr(0, static_cast<size_t>(start));
+  FTail = text.substr(static_cast<size_t>(start));
+}
+
+// Puts AInsert in place of [AStart, AEnd) and lays the text out again: the
+// head with its new literals, then the rest while it still fits.
+void TcxMaskEditRegExprExMode::ReplaceRange(int AStart, int AEnd, const String& AInsert, bool ABeepOnReject) {
+  const String text = EditText();
+  const String head = text.substr(0, static_cast<size_t>(AStart)) + AInsert;
+  const String tail = text.substr(static_cast<size_t>(AEnd));
+  std::vector<bool> forced;
+  int taken = 0;
+  const String laidHead = Layout(head, forced, taken);
+  if (taken < static_cast<int>(head.size())) {
+    if (ABeepOnReject) BeepOnError();
+    return;
+  }
+  const int caret = static_cast<int>(laidHead.size());
+  int takenAll = 0;
+  String laid = Layout(head + tail, forced, takenAll);
+  if (takenAll < static_cast<int>(head.size() + tail.size())) laid = laidHead;  // the rest no longer fits
+  FHead = laidHead;
+  FTail = laid.substr(static_cast<size_t>(caret));
+  if (laid != text) SetEditText(laid);
+  SetSelection(caret, 0);
+}
+
+bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
+  Resynchronize();
+  if (!FRegExpr->IsCompiled()) return true;
+  const int leading = static_cast<int>(LeadingLiterals().size());
+  int start = SelStart();
+  const int end = start + SelLength();
+  if (start < leading) start = std::min(leading, end);
+  ReplaceRange(start, std::max(start, end), String(1, ASymbol), true);
+  return false;
+}
+
+bool TcxMaskEditRegExprExMode::PressBackSpace() {
+  Resynchronize();
+  if (!FRegExpr->IsCompiled()) return true;
+  const String text = EditText();
+  const int leading = static_cast<int>(LeadingLiterals().size());
+  const int start = SelStart(), length = SelLength();
+  if (length > 0) {
+    ReplaceRange(std::max(start, std::min(leading, start + length)), start + length, String(), false);
+    return false;
+  }
+  std::vector<bool> forced;
+  int taken = 0;
+  Layout(text, forced, taken);
+  int position = std::min(start, static_cast<int>(forced.size())) - 1;
+  while (position >= 0 && forced[static_cast<size_t>(position)]) --position;
+  if (position < 0) {
+    BeepOnError();
+    return false;
+  }
+  // The character goes with the literals it forced.
+  ReplaceRange(position, start, String(), false);
+  return false;
+}
+
+bool TcxMaskEditRegExprExMode::PressDelete() {
+  Resynchronize();
+  if (!FRegExpr->IsCompiled()) return true;
+  const String text = EditText();
+  const int leading = static_cast<int>(LeadingLiterals().size());
+  const int start = SelStart(), length = SelLength();
+  if (length > 0) {
+    ReplaceRange(std::max(start, std::min(leading, start + length)), start + length, String(), false);
+    return false;
+  }
+  if (start >= static_cast<int>(text.size())) return false;
+  if (start < leading) {
+    BeepOnError();
+    return false;
+  }
+  std::vector<bool> forced;
+  int taken = 0;
+  Layout(text, forced, taken);
+  int end = start + 1;
+  while (end < static_cast<int>(forced.size()) && forced[static_cast<size_t>(end)]) ++end;
+  ReplaceRange(start, end, String(), false);
+  return false;
+}
+
+bool TcxMaskEditRegExprExMode::PressLeft() {
+  Resynchronize();
+  if (!FRegExpr->IsCompiled() || ShiftOn() || SelLength() > 0) return true;
+  const String text = EditText();
+  std::vector<bool> forced;
+  int taken = 0;
+  Layout(text, forced, taken);
+  const int start = SelStart();
+  int position = std::min(start, static_cast<int>(forced.size())) - 1;
+  while (position >= 0 && forced[static_cast<size_t>(position)]) --position;
+  if (position < 0) return true;
+  SetSelection(position, 0);
+  Resynchronize();
+  return false;
+}
+
+bool TcxMaskEditRegExprExMode::PressRight() {
+  Resynchronize();
+  if (!FRegExpr->IsCompiled() || ShiftOn() || SelLength() > 0) return true;
+  const String text = EditText();
+  std::vector<bool> forced;
+  int taken = 0;
+  Layout(text, forced, taken);
+  int position = SelStart();
+  if (position >= static_cast<int>(text.size())) return true;
+  ++position;
+  while (position < static_cast<int>(forced.size()) && forced[static_cast<size_t>(position)]) ++position;
+  SetSelection(position, 0);
+  Resynchronize();
+  return false;
+}
+
+bool TcxMaskEditRegExprExMode::PressHome() {
+  Resynchronize();
+  return true;
+}
+
+bool TcxMaskEditRegExprExMode::PressEnd() {
+  Resynchronize();
+  return true;
+}
+
+void TcxMaskEditRegExprExMode::GotoEnd() { Resynchronize(); }
+
+void TcxMaskEditRegExprExMode::SetText(const String& AText) {
+  FClipboardTextLength = 0;
+  if (!FRegExpr->IsCompiled()) return;
+  std::vector<bool> forced;
+  int taken = 0;
+  FHead = Layout(AText, forced, taken);
+  FTail.clear();
+  if (HasWindow()) Resynchronize();
+}
+
+TcxMaskEditModeClass cxMaskEditModeClassOf(TcxEditMaskKind AKind) {
+  switch (AKind) {
+    case emkRegExpr:
+      return &MaskModeMakeRegExpr;
+    case emkRegExprEx:
+      return &MaskModeMakeRegExprEx;
+    default:
+      return &MaskModeMakeStandard;
+  }
+}

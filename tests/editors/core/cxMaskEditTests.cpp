@@ -1,0 +1,374 @@
+#include "editors/core/cxMaskEdit.h"
+
+#include "editors/core/cxDataStorage.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Forms.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct TMaskEdAfterKeys : TObject {
+  std::vector<Word> Keys;
+  void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
+};
+
+// A masked editor on an active form, its inner edit focused; input comes
+// from the real keyboard.
+struct TMaskEdOnForm {
+  cxtest::TActiveForm Active;
+  TcxMaskEdit* Edit;
+  TMaskEdAfterKeys After;
+  TMaskEdOnForm(const String& AMask, TcxEditMaskKind AKind = emkStandard) {
+    Edit = Make<TcxMaskEdit>(Active.Form.get());
+    Edit->SetParent(Active.Form.get());
+    Edit->SetBounds(20, 20, 200, 24);
+    Edit->Properties()->SetMaskKind(AKind);
+    Edit->Properties()->SetEditMask(AMask);
+    Edit->OnAfterKeyDown = TKeyEvent::Bind<&TMaskEdAfterKeys::AfterKeyDown>(&After);
+    Edit->Handle();
+    PumpQueuedMessages();
+    Inner()->SetFocus();
+    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
+  }
+  TWinControl* Inner() const { return Edit->InnerEdit()->GetControl(); }
+  String InnerText() const { return Inner()->Text(); }
+  void Type(std::wstring_view AText) {
+    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
+    AppendMarker(inputs);
+  }
+  void Press(WORD AKey, std::vector<WORD> AModifiers = {}) {
+    std::vector<INPUT> inputs;
+    for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
+    inputs.push_back(cxtest::KeyInput(AKey, false));
+    inputs.push_back(cxtest::KeyInput(AKey, true));
+    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(cxtest::KeyInput(*it, true));
+    AppendMarker(inputs);
+  }
+  void AppendMarker(std::vector<INPUT>& AInputs) {
+    const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
+    AInputs.push_back(cxtest::KeyInput(VK_F13, false));
+    AInputs.push_back(cxtest::KeyInput(VK_F13, true));
+    cxtest::SendInputs(AInputs);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
+  }
+};
+
+const wchar_t* const kMaskEdPhone = L"(999)000-0000";
+
+}  // namespace
+
+TEST(cxMaskEditStandard, TypingFillsEditablePositionsAndSkipsLiterals) {
+  struct Case {
+    const wchar_t* Typed;
+    const wchar_t* Text;
+    int Caret;
+  };
+  const Case cases[] = {
+      {L"5", L"(5__)___-____", 2},
+      {L"5a5", L"(55_)___-____", 3},             // a letter is dropped
+      {L"555", L"(555)___-____", 5},             // the caret passes over ')'
+      {L"5551234567", L"(555)123-4567", 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Typed));
+    TMaskEdOnForm t(kMaskEdPhone);
+    t.Press(VK_HOME);
+    EXPECT_EQ(t.Edit->SelStart(), 1);  // the first editable position, shown as a one-character selection
+    EXPECT_EQ(t.Edit->SelLength(), 1);
+    t.Type(c.Typed);
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_EQ(t.Edit->SelStart(), c.Caret);
+  }
+  // Typing on a literal places the character on the next editable position.
+  TMaskEdOnForm t(kMaskEdPhone);
+  t.Edit->SetInternalSelection(4, 1);
+  t.Type(L"7");
+  EXPECT_EQ(t.InnerText(), L"(___)7__-____");
+  EXPECT_EQ(t.Edit->SelStart(), 6);
+}
+
+TEST(cxMaskEditStandard, BackspaceAndDeleteBlankOnlyEditablePositions) {
+  TMaskEdOnForm t(kMaskEdPhone);
+  t.Press(VK_HOME);
+  t.Type(L"5551234567");
+  // Right after ')': Backspace blanks the digit before the literal.
+  t.Edit->SetInternalSelection(5, 1);
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"(55_)123-4567");
+  EXPECT_EQ(t.Edit->SelStart(), 3);
+  // A selection across literals: only the editable positions go blank.
+  t.Edit->SetInternalSelection(2, 5);
+  t.Press(VK_DELETE);
+  EXPECT_EQ(t.InnerText(), L"(5__)__3-4567");
+  // Left and Right step over literals.
+  t.Edit->SetInternalSelection(9, 1);
+  t.Press(VK_LEFT);
+  EXPECT_EQ(t.Edit->SelStart(), 7);
+  t.Press(VK_RIGHT);
+  EXPECT_EQ(t.Edit->SelStart(), 9);
+  t.Press(VK_END);
+  EXPECT_EQ(t.Edit->SelStart(), 13);
+  // Shift+Left from a caret cell takes in the cell and the character before it.
+  t.Edit->SetInternalSelection(10, 1);
+  t.Press(VK_LEFT, {VK_SHIFT});
+  EXPECT_EQ(t.Edit->SelStart(), 9);
+  EXPECT_EQ(t.Edit->SelLength(), 2);
+  // The value leaves out the blanks; validation wants every required digit.
+  EXPECT_FALSE(t.Edit->ValidateEdit(false));
+}
+
+TEST(cxMaskEditStandard, CaseControlsConvertTypedLetters) {
+  TMaskEdOnForm t(L">LL<LL");
+  t.Press(VK_HOME);
+  t.Type(L"abCD");
+  EXPECT_EQ(t.InnerText(), L"ABcd");
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.Edit->EditValue().AsString(), L"ABcd");
+  // The editor's own case conversion applies to the shown text as well.
+  TMaskEdOnForm u(L"LL-LL");
+  u.Edit->Properties()->SetCharCase(ecUpperCase);
+  u.Press(VK_HOME);
+  u.Type(L"abCd");
+  EXPECT_EQ(u.InnerText(), L"AB-CD");
+}
+
+TEST(cxMaskEditStandard, PasteOverwritesFromTheCaretAndDropsWhatDoesNotFit) {
+  struct Case {
+    int Caret;
+    const wchar_t* Clip;
+    const wchar_t* Text;
+    int CaretAfter;
+  };
+  const Case cases[] = {
+      {1, L"555", L"(555)___-____", 5},             // the caret passes the literal after the paste
+      {5, L"12a", L"(___)12_-____", 9},             // a letter has no place
+      {1, L"123456789012", L"(123)456-7890", 12},   // the surplus goes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Clip));
+    TMaskEdOnForm t(kMaskEdPhone);
+    Clipboard()->SetAsText(c.Clip);
+    t.Edit->SetInternalSelection(c.Caret, 1);
+    t.Press('V', {VK_CONTROL});
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_EQ(t.Edit->SelStart(), c.CaretAfter);
+  }
+}
+
+TEST(cxMaskEditStandard, CutCopiesTheSelectionAndBlanksIt) {
+  TMaskEdOnForm t(L"00-00");
+  t.Press(VK_HOME);
+  t.Type(L"1234");
+  EXPECT_EQ(t.InnerText(), L"12-34");
+  t.Edit->SetInternalSelection(0, 2);
+  t.Press('X', {VK_CONTROL});
+  EXPECT_EQ(Clipboard()->AsText(), L"12");
+  EXPECT_EQ(t.InnerText(), L"__-34");
+}
+
+TEST(cxMaskEditStandard, ValidationAndBlankTexts) {
+  struct Case {
+    bool IgnoreBlank;
+    const wchar_t* Text;
+    bool Valid;
+  };
+  const Case cases[] = {
+      {false, L"12-34", true},  {false, L"__-__", false}, {true, L"__-__", true},
+      {true, L"1_-34", false},  {false, L"12-3_", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Text));
+    Owned<TcxMaskEditProperties> properties = MakeOwned<TcxMaskEditProperties>(nullptr);
+    properties->SetEditMask(L"00-00");
+    properties->SetIgnoreMaskBlank(c.IgnoreBlank);
+    Variant value(c.Text);
+    String error;
+    bool failed = false;
+    properties->ValidateDisplayValue(value, error, nullptr, failed);
+    EXPECT_EQ(!failed, c.Valid);
+    if (failed) {
+      EXPECT_EQ(error, L"The edit value is invalid");
+    }
+  }
+}
+
+TEST(cxMaskEditProperties, DisplayOutOfFocusShowsBlanksAsSpacesUnlessAskedOtherwise) {
+  Owned<TcxMaskEditProperties> properties = MakeOwned<TcxMaskEditProperties>(nullptr);
+  properties->SetEditMask(L"00-00");
+  Variant display;
+  properties->PrepareDisplayValue(Variant(L"12-3 "), display, false);
+  EXPECT_EQ(display.AsString(), L"12-3 ");
+  properties->SetAlwaysShowBlanksAndLiterals(true);
+  properties->PrepareDisplayValue(Variant(L"12-3 "), display, false);
+  EXPECT_EQ(display.AsString(), L"12-3_");
+  properties->SetAlwaysShowBlanksAndLiterals(false);
+  properties->PrepareDisplayValue(Variant(L"12-3 "), display, true);
+  EXPECT_EQ(display.AsString(), L"12-3_");
+}
+
+TEST(cxMaskEditProperties, MaskKindMaskCaseAndLengthRules) {
+  Owned<TcxMaskEditProperties> properties = MakeOwned<TcxMaskEditProperties>(nullptr);
+  properties->SetEditMask(L"   ");
+  EXPECT_FALSE(properties->IsMasked());
+  properties->SetEditMask(L"00");
+  properties->SetMaxLength(5);
+  EXPECT_EQ(properties->MaxLength(), 0);
+  // A wrong expression raises one message with every error, and the mask stays.
+  properties->SetMaskKind(emkRegExpr);
+  properties->SetEditMask(L"\\d+");
+  try {
+    properties->SetEditMask(L"(\\d");
+    ADD_FAILURE() << "no error";
+  } catch (const EcxMaskEditError& e) {
+    const String message = e.Message;
+    EXPECT_EQ(message.rfind(L"Regular expression errors:\r\n", 0), 0u) << Utf8(message);
+    EXPECT_NE(message.find(L"')'"), String::npos) << Utf8(message);
+  }
+  EXPECT_EQ(properties->EditMask(), L"\\d+");
+  // A converted case makes matching case-insensitive for good.
+  properties->SetCharCase(ecUpperCase);
+  EXPECT_TRUE(properties->CaseInsensitive());
+  properties->SetCaseInsensitive(false);
+  EXPECT_TRUE(properties->CaseInsensitive());
+}
+
+TEST(cxMaskEdit, KindChangedAloneClearsTheMaskButAssignedTogetherKeepsIt) {
+  TMaskEdOnForm t(L"00:00");
+  t.Edit->Properties()->SetMaskKind(emkRegExpr);
+  EXPECT_EQ(t.Edit->Properties()->EditMask(), L"");
+  Owned<TcxMaskEditProperties> source = MakeOwned<TcxMaskEditProperties>(nullptr);
+  source->SetMaskKind(emkRegExpr);
+  source->SetEditMask(L"\\d+");
+  TMaskEdOnForm u(L"00:00");
+  u.Edit->Properties()->Assign(source.get());
+  EXPECT_EQ(u.Edit->Properties()->MaskKind(), emkRegExpr);
+  EXPECT_EQ(u.Edit->Properties()->EditMask(), L"\\d+");
+  u.Type(L"4x2");
+  EXPECT_EQ(u.InnerText(), L"42");
+}
+
+// Typed character by character, the text stays the longest prefix of a
+// match: a character that cannot continue one is refused.
+TEST(cxMaskEditRegExpr, TypedTextKeepsToThePatternsLanguage) {
+  struct Case {
+    const wchar_t* Pattern;
+    const wchar_t* Typed;
+    const wchar_t* Text;
+    bool Complete;
+  };
+  const Case cases[] = {
+      {L"\\d+", L"1a2", L"12", true},
+      {L"[a-c]x", L"axb", L"ax", true},
+      {L"(ab|cd)e", L"acbe", L"abe", true},
+      {L"\\d\\d?-\\d", L"12-", L"12-", false},
+      {L"\\d\\d?-\\d", L"1-5", L"1-5", true},
+      {L"\\d\\d?-\\d", L"1234-5", L"12-5", true},
+      {L"a(b)?", L"ac", L"a", true},
+      {L"(0|1)*2", L"01x102", L"01102", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Pattern) + " " + Utf8(c.Typed));
+    TMaskEdOnForm t(c.Pattern, emkRegExpr);
+    t.Type(c.Typed);
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_EQ(t.Edit->Mode()->IsFullValidText(t.InnerText()), c.Complete);
+  }
+}
+
+TEST(cxMaskEditRegExpr, EditingInTheMiddleKeepsOrDropsTheRest) {
+  TMaskEdOnForm t(L"a\\d+|b[a-z]+", emkRegExpr);
+  t.Type(L"a123");
+  // Deleting a digit keeps a rest that still fits.
+  t.Edit->SetInternalSelection(2, 0);
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"a23");
+  // A new first letter that the rest cannot follow drops the rest.
+  t.Edit->SetInternalSelection(0, 1);
+  t.Type(L"b");
+  EXPECT_EQ(t.InnerText(), L"b");
+  t.Type(L"c1d");
+  EXPECT_EQ(t.InnerText(), L"bcd");
+  // Removing the first letter leaves a rest no match starts with.
+  t.Edit->SetInternalSelection(1, 0);
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"");
+  // What is typed next is checked against the text shown, not a stale state.
+  t.Type(L"a5");
+  EXPECT_EQ(t.InnerText(), L"a5");
+  // Pasted text keeps only what the pattern accepts.
+  t.Press(VK_END);
+  Clipboard()->SetAsText(L"6x7");
+  t.Press('V', {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L"a567");
+}
+
+TEST(cxMaskEditStandard, AClickShowsTheCaretAsOneCharacterCell) {
+  TMaskEdOnForm t(kMaskEdPhone);
+  const TPoint start = t.Inner()->ClientToScreen(TPoint(1, t.Inner()->Height() / 2));
+  cxtest::ClickAt(start);
+  ASSERT_TRUE(PumpUntil([&] { return t.Edit->SelStart() == 0 && t.Edit->SelLength() == 1; }));
+  t.Type(L"8");  // on the literal: the digit goes to the next editable position
+  EXPECT_EQ(t.InnerText(), L"(8__)___-____");
+}
+
+TEST(cxMaskEditRegExprEx, ForcedLiteralsComeAndGoWithTheirCharacter) {
+  TMaskEdOnForm t(L"'('\\d\\d\\d') '\\d\\d\\d-\\d\\d\\d\\d", emkRegExprEx);
+  EXPECT_EQ(t.InnerText(), L"(");
+  t.Press(VK_END);
+  t.Type(L"555");
+  EXPECT_EQ(t.InnerText(), L"(555) ");
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"(55");
+  t.Type(L"5");
+  EXPECT_EQ(t.InnerText(), L"(555) ");
+  t.Press(VK_LEFT);
+  EXPECT_EQ(t.Edit->SelStart(), 3);
+  t.Press(VK_RIGHT);
+  EXPECT_EQ(t.Edit->SelStart(), 6);
+  t.Type(L"123x4567");
+  EXPECT_EQ(t.InnerText(), L"(555) 123-4567");
+  EXPECT_TRUE(t.Edit->Mode()->IsFullValidText(t.InnerText()));
+  // A selection ending before forced literals takes them in, and typing
+  // over it lays them out again.
+  t.Edit->SetInternalSelection(3, 1);
+  t.Type(L"9");
+  EXPECT_EQ(t.InnerText(), L"(559) 123-4567");
+  // Backspace at the leading literal refuses.
+  t.Edit->SetInternalSelection(1, 0);
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"(559) 123-4567");
+  // Deleting a middle digit leaves a rest that no longer fits: it goes.
+  t.Edit->SetInternalSelection(2, 0);
+  t.Press(VK_DELETE);
+  EXPECT_EQ(t.InnerText(), L"(5");
+}
+
+TEST(cxMaskEditFilter, PatternOperatorsOnlyWithoutAMaskAndPatternsTypedWholly) {
+  const TcxCustomFilterEditHelperClass helper = TcxFilterMaskEditHelper::Instance();
+  Owned<TcxMaskEditProperties> source = MakeOwned<TcxMaskEditProperties>(nullptr);
+  EXPECT_TRUE(helper->GetSupportedFilterOperators(source.get(), TcxStringValueType::Instance(), false).Contains(fcoLike));
+  source->SetEditMask(L"00-00");
+  const TcxFilterControlOperators masked =
+      helper->GetSupportedFilterOperators(source.get(), TcxStringValueType::Instance(), true);
+  EXPECT_FALSE(masked.Contains(fcoLike));
+  EXPECT_FALSE(masked.Contains(fcoNotLike));
+  EXPECT_TRUE(masked.Contains(fcoInList));
+  Owned<TcxMaskEditProperties> filter = MakeOwned<TcxMaskEditProperties>(nullptr);
+  helper->InitializeProperties(filter.get(), source.get(), false);
+  EXPECT_FALSE(filter->AutoSelect());
+  source->SetMaskKind(emkRegExpr);
+  source->SetEditMask(L"\\d+");
+  helper->InitializeProperties(filter.get(), source.get(), false);
+  EXPECT_EQ(filter->MaskKind(), emkRegExprEx);
+  EXPECT_EQ(filter->EditMask(), L"\\d+");
+}
