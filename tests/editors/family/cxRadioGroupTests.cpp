@@ -4,6 +4,8 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/dxThemeManager.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/support/MessagePump.h"
