@@ -488,6 +488,9 @@ class TdxBarPainter : public TObject {
 
   // Static controls.
   static int StaticControlGetBorderOffsets(TdxBarStaticBorderStyle AStyle);
+  // The border offsets of a static item on AParent: painters whose look draws
+  // the border differently (for instance on status bars) answer their own.
+  virtual TRect StaticControlGetBorderOffsets(TCustomdxBarControl* AParent, TdxBarStaticBorderStyle AStyle) const;
   virtual bool StaticBackgroundIsOpaque(TdxBarStaticLikeControlDrawParams* AParams) const;
   virtual TRect SeparatorControlGetIndents(TdxBarItemControlDrawParams*, int) const { return TRect(6, 0, 0, 0); }
   // The indent strips, the border; ARect ends up as the content rectangle.

@@ -584,6 +584,11 @@ int TdxBarPainter::StaticControlGetBorderOffsets(TdxBarStaticBorderStyle AStyle)
   }
 }
 
+TRect TdxBarPainter::StaticControlGetBorderOffsets(TCustomdxBarControl*, TdxBarStaticBorderStyle AStyle) const {
+  const int offset = StaticControlGetBorderOffsets(AStyle);
+  return TRect(offset, offset, offset, offset);
+}
+
 bool TdxBarPainter::StaticBackgroundIsOpaque(TdxBarStaticLikeControlDrawParams* AParams) const {
   return AParams->BackgroundBrush != nullptr;
 }

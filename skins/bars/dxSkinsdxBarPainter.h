@@ -232,6 +232,8 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   void ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams, TRect& ABarRect) const override;
   void ProgressControlFillContent(TdxBarProgressControlDrawParams* AParams, const TRect& R,
                                   HBRUSH ABrush) const override;
+  using TdxBarPainter::StaticControlGetBorderOffsets;
+  TRect StaticControlGetBorderOffsets(TCustomdxBarControl* AParent, TdxBarStaticBorderStyle AStyle) const override;
   void DrawStaticBackground(TdxBarStaticLikeControlDrawParams* AParams, const TRect& ARect) const override;
   void DrawStaticBorder(TdxBarStaticLikeControlDrawParams* AParams, TRect& ARect) const override;
   void DrawSeparatorGlyphAndCaption(TdxBarSeparatorControlDrawParams* AParams, const TRect& ARect) const override;

@@ -213,6 +213,14 @@ bool SkinBarOnStatusBar(TdxBarItemControlDrawParams* AParams) {
 
 }  // namespace
 
+TRect TdxBarSkinPainter::StaticControlGetBorderOffsets(TCustomdxBarControl* AParent,
+                                                       TdxBarStaticBorderStyle AStyle) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (info && info->LinkBorderPainter && AParent && AParent->IsStatusBar())
+    return info->LinkBorderPainter->ContentOffset();
+  return TdxBarPainter::StaticControlGetBorderOffsets(AParent, AStyle);
+}
+
 void TdxBarSkinPainter::DrawStaticBackground(TdxBarStaticLikeControlDrawParams* AParams, const TRect& ARect) const {
   TdxBarPainter::DrawStaticBackground(AParams, ARect);
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();

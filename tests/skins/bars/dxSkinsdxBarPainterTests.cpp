@@ -61,7 +61,7 @@ void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages) {
 }
 
 enum : int {
-  kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock
+  kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock, kPopupMenu
 };
 
 // The test skin's table (it owns the skin).
@@ -76,6 +76,9 @@ TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
   SkinBarStrip(bars->AddElement(L"PopupMenuDropDownButtonLabel"), kSplitLabel, 1);
   SkinBarStrip(bars->AddElement(L"Bar"), kBar, 1);
   SkinBarStrip(bars->AddElement(L"Dock"), kDock, 1);
+  SkinBarStrip(bars->AddElement(L"PopupMenu"), kPopupMenu, 1);
+  // Only its offsets matter: a static item's border on a status bar.
+  bars->AddElement(L"LinkStatic")->SetContentOffset(TRect(3, 1, 4, 2));
   SkinBarStrip(docking->AddElement(L"DockWindowButton"), kWindowButton, 1);
   SkinBarStrip(docking->AddElement(L"DockWindowButtonGlyphs"), kWindowGlyphs, 8);
   return Make<TdxSkinLookAndFeelPainterInfo>(skin);
@@ -503,6 +506,89 @@ TEST_F(TSkinBarMenuTest, DockedToolbarWithoutGripperOrMark) {
     const COLORREF expected = colour(style == bbsSingle ? kBar : kDock);
     for (TPoint p : {TPoint(0, 0), TPoint(1, window.Height() / 2), TPoint(window.Width() - 1, window.Height() - 1)})
       EXPECT_EQ(expected, print.At(p.X, p.Y)) << int(style) << " at " << p.X << "," << p.Y;
+  }
+}
+
+// A selected split entry of a menu shows the split-label element only up to
+// its arrow part, which stays free for the arrow's own drawing.
+TEST_F(TSkinBarMenuTest, SplitMenuEntryLabelStopsShortOfItsArrow) {
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开")->SetButtonStyle(bsDropDown);
+  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = WindowOf(popup);
+  ASSERT_NE(menu, nullptr);
+  auto* control = dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(0)->Control());
+  ASSERT_NE(control, nullptr);
+  const TRect row = control->ItemBounds();
+  ASSERT_GT(row.Width(), 20);
+  auto* painter = dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter());
+  ASSERT_NE(painter, nullptr);
+  TPaintDib dib(row.Right + 2, row.Bottom + 2);
+  auto params = MakeOwned<TdxBarButtonLikeControlDrawParams>(control);
+  params->Canvas = dib.Canvas();
+  params->PaintType = ptMenu;
+  params->Enabled = true;
+  params->DrawSelected = true;
+  params->IsDropDown = true;
+  params->SplitDropDown = true;
+  params->ArrowSize = TSize(7, 4);
+  painter->DrawItemBackgroundInSubMenu(params.get(), row);
+  const int y = (row.Top + row.Bottom) / 2;
+  const DWORD c = SkinBarFrame(kSplitLabel, esHot);
+  const COLORREF label = RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+  EXPECT_EQ(label, dib.At(row.Right - 8, y));
+  EXPECT_NE(label, dib.At(row.Right - 7, y));
+  EXPECT_NE(label, dib.At(row.Right - 1, y));
+  menu->Hide();
+  PumpQueuedMessages();
+}
+
+// A static item's border offsets on a status bar are the skin's static-border
+// element's content offsets; on other bars, or without a bar, the border
+// style's own offsets stand.
+TEST_F(TSkinBarMenuTest, StaticBorderOffsetsOnStatusBars) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBar* status = AddToolbar({L"就绪"}, dsBottom);
+  status->SetBorderStyle(bbsNone);
+  status->SetWholeRow(true);
+  PumpQueuedMessages();
+  const TdxBarPainter* painter = Manager->DefaultPainter();
+  ASSERT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(painter));
+  ASSERT_NE(nullptr, ControlOf(status));
+  ASSERT_TRUE(ControlOf(status)->IsStatusBar());
+  EXPECT_EQ(TRect(3, 1, 4, 2), painter->StaticControlGetBorderOffsets(ControlOf(status), sbsLowered));
+  EXPECT_EQ(TRect(2, 2, 2, 2), painter->StaticControlGetBorderOffsets(ControlOf(bar), sbsEtched));
+  EXPECT_EQ(TRect(1, 1, 1, 1), painter->StaticControlGetBorderOffsets(nullptr, sbsRaised));
+}
+
+// A menu with its own background picture keeps the base painter's drawing
+// (the picture tiled); without one the skin's menu element fills it.
+TEST_F(TSkinBarMenuTest, MenuWithBackgroundPictureKeepsTheBaseDrawing) {
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  AddEntry(popup, L"保存");
+  TObjectPtr<TBitmap> picture(Make<TBitmap>());
+  picture->SetSize(1, 1);
+  const COLORREF tile = RGB(1, 2, 3);
+  SetPixel(picture->Canvas()->Handle(), 0, 0, tile);
+  for (bool withPicture : {true, false}) {
+    popup->SetBackgroundBitmap(withPicture ? picture.get() : nullptr);
+    popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
+    PumpQueuedMessages();
+    TdxBarSubMenuControl* menu = WindowOf(popup);
+    ASSERT_NE(menu, nullptr);
+    const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+    TPaintDib print(window.Width(), window.Height());
+    PrintWindowInto(menu->WindowHandle(), print, PRF_CLIENT | PRF_NONCLIENT);
+    const TRect row = RowInPrint(menu, 1);
+    const COLORREF at = print.At(row.Right - 2, row.Bottom - 1);
+    if (withPicture)
+      EXPECT_EQ(tile, at);
+    else
+      EXPECT_NE(tile, at);
+    menu->Hide();
+    PumpQueuedMessages();
   }
 }
 
