@@ -6,6 +6,7 @@
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
 
 #include "foundation/cxGeometry.h"
 
@@ -355,6 +356,9 @@ TRect TcxCustomEditViewData::GetClientExtent(TcxCustomEditViewInfo* AViewInfo) {
 TColor TcxCustomEditViewData::GetBorderColor() {
   const bool highlighted =
       ContainerState.Contains(csActive) || (ContainerState.Contains(csHotTrack) && Style->HotTrack());
+  // A skin colours its frame itself, focused or hot alike.
+  if (TcxCustomLookAndFeelPainterClass painter = Style->LookAndFeel()->SkinPainter())
+    return painter->GetContainerBorderColor(highlighted);
   const TcxEditBorderStyle style = Style->BorderStyle();
   if (style != ebsUltraFlat && style != ebsOffice11) return Style->BorderColor();
   if (highlighted || (IsDesigning && Enabled)) return cxHighlightBorderColor(style == ebsOffice11);

@@ -39,6 +39,14 @@ class TLayoutLargeCaptionViewInfo : public TcxCustomEditViewInfo {
   void PrepareCanvasFont(TcxCanvas* ACanvas) override { ACanvas->Font()->SetSize(40); }
 };
 
+// A skin whose frame colour tells the highlighted frame from the plain one.
+class TLayoutFrameColorSkin : public TcxUltraFlatLookAndFeelPainter {
+ public:
+  TColor GetContainerBorderColor(bool AIsHighlightBorder) const override {
+    return AIsHighlightBorder ? clRed : clBlue;
+  }
+};
+
 }  // namespace
 
 IMPLEMENT_CLASS(TLayoutLargeCaptionViewInfo, TcxCustomEditViewInfo, nullptr)
@@ -307,4 +315,32 @@ TEST(cxEditViewData, TextButtonsAreMeasuredInThePreparedFont) {
   auto large = MakeOwned<TLayoutLargeCaptionViewInfo>();
   EXPECT_GT(widthOfCaption(large.get()), 2 * widthOfCaption(plain.get()));
   canvas->Font()->Assign(savedFont.get());
+}
+
+// Under a skin the frame colour is the skin's, whatever border colour the
+// style holds; focus and hot tracking pick the highlighted one.
+TEST(cxEditViewData, ASkinColoursTheFrame) {
+  static const TLayoutFrameColorSkin skin;
+  struct TCase {
+    const char* Name;
+    bool Focused;
+    bool HotTrack;
+    TPoint Pointer;
+    TColor Expected;
+  } cases[] = {
+      {"plain", false, true, TPoint(-1, -1), clBlue},
+      {"focused", true, false, TPoint(-1, -1), clRed},
+      {"hot", false, true, TPoint(10, 10), clRed},
+      {"pointer over, no hot tracking", false, false, TPoint(10, 10), clBlue},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLayout l;
+    l.Style->LookAndFeel()->SetSkinPainter(&skin);
+    l.Style->SetBorderStyle(ebsUltraFlat);
+    l.Style->SetBorderColor(clLime);
+    l.Style->SetHotTrack(c.HotTrack);
+    l.Calculate(TRect(0, 0, 100, 20), c.Pointer, TShiftState(), false, false, c.Focused);
+    EXPECT_EQ(l.ViewInfo->BorderColor, c.Expected);
+  }
 }
