@@ -410,7 +410,8 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   AViewInfo->IsInplace = IsInplace;
   AViewInfo->IsSelected = Selected;
   AViewInfo->PaintOptions = EffectivePaintOptions();
-  AViewInfo->OffsetButtonContent = EditContentParams.Options.Contains(ecoOffsetButtonContent);
+  // Only an editor's own content parameters can keep a pressed button's face still.
+  AViewInfo->OffsetButtonContent = !Edit || EditContentParams.Options.Contains(ecoOffsetButtonContent);
   AViewInfo->Edges = Style->Edges();
   AViewInfo->Font = Style->DirectAccessMode() && Style->Font() ? Style->Font() : Style->GetVisibleFont();
   AViewInfo->Shadow = !IsInplace && HasShadow();

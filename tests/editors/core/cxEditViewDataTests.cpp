@@ -344,3 +344,15 @@ TEST(cxEditViewData, ASkinColoursTheFrame) {
     EXPECT_EQ(l.ViewInfo->BorderColor, c.Expected);
   }
 }
+
+// A host cell draws a pressed button's face offset whatever content options
+// it passes; only an editor's own options can keep the face still.
+TEST(cxEditViewData, AHostCellOffsetsAPressedButtonsFace) {
+  TLayout l;
+  l.AddButton(20);
+  auto data = MakeOwned<TcxCustomEditViewData>(l.Properties.get(), l.Style.get(), true);
+  data->EditContentParams.Options = TcxEditContentOptions{};
+  data->Calculate(TRect(0, 0, 100, 20), TPoint(90, 10), cxmbLeft, TShiftState{ssLeft}, l.ViewInfo.get(), true);
+  ASSERT_EQ(l.ViewInfo->PressedButton, 0);
+  EXPECT_TRUE(l.ViewInfo->OffsetButtonContent);
+}
