@@ -478,6 +478,9 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
   if (ButtonVisibleCount == 0 || (!active && transparency == ebtHideInactive) ||
       (!active && !hot && transparency == ebtHideUnselected)) {
     AViewInfo->SetButtonCount(0);
+    // No index may outlive the buttons it pointed at.
+    AViewInfo->IsButtonReallyPressed = false;
+    AViewInfo->PressedButton = AViewInfo->SelectedButton = -1;
     return;
   }
   // The old states are the ones of the previous calculation.

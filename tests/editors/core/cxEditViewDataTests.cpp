@@ -356,3 +356,18 @@ TEST(cxEditViewData, AHostCellOffsetsAPressedButtonsFace) {
   ASSERT_EQ(l.ViewInfo->PressedButton, 0);
   EXPECT_TRUE(l.ViewInfo->OffsetButtonContent);
 }
+
+// Buttons that vanish with the focus take their pressed and hot indexes along:
+// nothing may point at a button view info that no longer exists.
+TEST(cxEditViewData, HiddenButtonsLeaveNoPressedOrHotIndex) {
+  TLayout l;
+  l.AddButton(20);
+  l.Style->SetButtonTransparency(ebtHideInactive);
+  l.Calculate(TRect(0, 0, 100, 20), TPoint(90, 10), TShiftState{ssLeft}, true);
+  ASSERT_EQ(l.ViewInfo->PressedButton, 0);
+  l.Calculate(TRect(0, 0, 100, 20), TPoint(90, 10), TShiftState{ssLeft}, false, false, false);
+  EXPECT_EQ(l.ViewInfo->ButtonCount(), 0);
+  EXPECT_EQ(l.ViewInfo->PressedButton, -1);
+  EXPECT_EQ(l.ViewInfo->SelectedButton, -1);
+  EXPECT_FALSE(l.ViewInfo->IsButtonReallyPressed);
+}
