@@ -1153,7 +1153,7 @@ void TcxCustomEdit::CMHintShow(TCMHintShow& Message) {
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
   const int index = viewInfo->HitTestButton(info->CursorPos);
   if (index == -2) {
-    Message.Result = 1;
+    Message.Result = -1;
     return;
   }
   String text;

@@ -6,6 +6,7 @@
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
 
 #include "foundation/cxGeometry.h"
 
@@ -13,15 +14,15 @@
 
 namespace {
 
-TRect Deflate(const TRect& R, const TRect& E) {
+TRect EditViewDataDeflate(const TRect& R, const TRect& E) {
   return TRect(R.Left + E.Left, R.Top + E.Top, R.Right - E.Right, R.Bottom - E.Bottom);
 }
 
-bool Contains(const TRect& R, const TPoint& P) {
+bool EditViewDataContains(const TRect& R, const TPoint& P) {
   return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
 }
 
-int BorderWidthOf(TcxEditBorderStyle AStyle) { return cxGetContainerBorderWidth(AStyle); }
+int EditViewDataBorderWidth(TcxEditBorderStyle AStyle) { return cxGetContainerBorderWidth(AStyle); }
 
 }  // namespace
 
@@ -104,8 +105,8 @@ void TcxCustomEditViewInfo::Offset(int DX, int DY) {
 
 int TcxCustomEditViewInfo::HitTestButton(const TPoint& P) const {
   for (int i = 0; i < ButtonCount(); ++i)
-    if (Contains(ButtonsInfo[i]->Bounds, P)) return i;
-  return Contains(BorderRect, P) ? -1 : -2;
+    if (EditViewDataContains(ButtonsInfo[i]->Bounds, P)) return i;
+  return EditViewDataContains(BorderRect, P) ? -1 : -2;
 }
 
 TRect TcxCustomEditViewInfo::GetPartBounds(int AIndex) const {
@@ -272,9 +273,9 @@ TcxContainerState TcxCustomEditViewData::GetContainerStateAt(TcxCustomEditViewIn
   if (!Enabled) return TcxContainerState{csDisabled};
   if (IsDesigning) return TcxContainerState{csNormal};
   TcxContainerState state{Focused ? csActive : csNormal};
-  const TRect visible = VisibleBounds.IsEmpty() ? Deflate(Bounds, ContentOffset) : VisibleBounds;
+  const TRect visible = VisibleBounds.IsEmpty() ? EditViewDataDeflate(Bounds, ContentOffset) : VisibleBounds;
   const bool buttonHeld = AShift.Contains(ssLeft) || AShift.Contains(ssRight) || AShift.Contains(ssMiddle);
-  if (Contains(visible, P) && (!buttonHeld || HasCapture)) state.Include(csHotTrack);
+  if (EditViewDataContains(visible, P) && (!buttonHeld || HasCapture)) state.Include(csHotTrack);
   return state;
 }
 
@@ -311,7 +312,7 @@ TRect TcxCustomEditViewData::GetBorderExtent() {
   } else if (NativeStyle) {
     result = TRect(2, 2, 2, 2);
   } else {
-    result = GetBorderExtentByEdges(BorderWidthOf(GetBorderStyle()));
+    result = GetBorderExtentByEdges(EditViewDataBorderWidth(GetBorderStyle()));
   }
   if (HasShadow()) {
     result.Right += 3;
@@ -355,6 +356,9 @@ TRect TcxCustomEditViewData::GetClientExtent(TcxCustomEditViewInfo* AViewInfo) {
 TColor TcxCustomEditViewData::GetBorderColor() {
   const bool highlighted =
       ContainerState.Contains(csActive) || (ContainerState.Contains(csHotTrack) && Style->HotTrack());
+  // A skin colours its frame itself, focused or hot alike.
+  if (TcxCustomLookAndFeelPainterClass painter = Style->LookAndFeel()->SkinPainter())
+    return painter->GetContainerBorderColor(highlighted);
   const TcxEditBorderStyle style = Style->BorderStyle();
   if (style != ebsUltraFlat && style != ebsOffice11) return Style->BorderColor();
   if (highlighted || (IsDesigning && Enabled)) return cxHighlightBorderColor(style == ebsOffice11);
@@ -373,7 +377,7 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
                                       TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   for (TShiftStateItem key : {ssShift, ssAlt, ssCtrl, ssTouch, ssPen}) AShift.Exclude(key);
   Bounds = ABounds;
-  const int previousBorderWidth = BorderWidthOf(AViewInfo->BorderStyle);
+  const int previousBorderWidth = EditViewDataBorderWidth(AViewInfo->BorderStyle);
   auto statePart = [&] {
     ContainerState = GetContainerStateAt(AViewInfo, P, AShift);
     Selected = ContainerState.Contains(csActive) || ContainerState.Contains(csHotTrack);
@@ -388,7 +392,7 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   };
   statePart();
   // A thinner border moves the visible bounds the hot test used.
-  if (!IsInplace && !NativeStyle && BorderWidthOf(AViewInfo->BorderStyle) < previousBorderWidth) statePart();
+  if (!IsInplace && !NativeStyle && EditViewDataBorderWidth(AViewInfo->BorderStyle) < previousBorderWidth) statePart();
   AViewInfo->ContainerState = ContainerState;
   AViewInfo->EditProperties = Properties;
   ButtonsOnlyStyle = IsInplace ? (ABounds.Right != 2147483647 && Properties->ButtonsViewStyle() != bvsNormal)
@@ -406,7 +410,8 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   AViewInfo->IsInplace = IsInplace;
   AViewInfo->IsSelected = Selected;
   AViewInfo->PaintOptions = EffectivePaintOptions();
-  AViewInfo->OffsetButtonContent = EditContentParams.Options.Contains(ecoOffsetButtonContent);
+  // Only an editor's own content parameters can keep a pressed button's face still.
+  AViewInfo->OffsetButtonContent = !Edit || EditContentParams.Options.Contains(ecoOffsetButtonContent);
   AViewInfo->Edges = Style->Edges();
   AViewInfo->Font = Style->DirectAccessMode() && Style->Font() ? Style->Font() : Style->GetVisibleFont();
   AViewInfo->Shadow = !IsInplace && HasShadow();
@@ -416,8 +421,8 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   AViewInfo->NativeStyle = NativeStyle;
   AViewInfo->NativeState = NativeStyle ? GetNativeEditState(AViewInfo) : 0;
   AViewInfo->BorderExtent = GetBorderExtent();
-  AViewInfo->BorderWidth = BorderWidthOf(AViewInfo->BorderStyle);
-  AViewInfo->BorderRect = Deflate(ABounds, AViewInfo->BorderExtent);
+  AViewInfo->BorderWidth = EditViewDataBorderWidth(AViewInfo->BorderStyle);
+  AViewInfo->BorderRect = EditViewDataDeflate(ABounds, AViewInfo->BorderExtent);
   AViewInfo->ShadowRect = AViewInfo->BorderRect;
   AViewInfo->HasContentOffsets = ContentOffset != TRect();
   if (!IsInplace) AViewInfo->BorderColor = GetBorderColor();
@@ -440,7 +445,7 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   AViewInfo->TextColor = text;
 
   CalculateButtonsViewInfo(ABounds, P, AShift, AViewInfo, AIsMouseEvent);
-  AViewInfo->ClientRect = Deflate(ABounds, GetClientExtent(AViewInfo));
+  AViewInfo->ClientRect = EditViewDataDeflate(ABounds, GetClientExtent(AViewInfo));
   AViewInfo->InnerEditRect = AViewInfo->ClientRect;
   if (Edit && Edit->InnerControl()) AViewInfo->InnerEditRect = Edit->InnerControl()->BoundsRect();
 
@@ -473,6 +478,9 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
   if (ButtonVisibleCount == 0 || (!active && transparency == ebtHideInactive) ||
       (!active && !hot && transparency == ebtHideUnselected)) {
     AViewInfo->SetButtonCount(0);
+    // No index may outlive the buttons it pointed at.
+    AViewInfo->IsButtonReallyPressed = false;
+    AViewInfo->PressedButton = AViewInfo->SelectedButton = -1;
     return;
   }
   // The old states are the ones of the previous calculation.
@@ -494,7 +502,7 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
                   buttons->Items(i)->Kind() == bkDown;
       break;
     }
-  TRect r = comboFace ? ABounds : Deflate(ABounds, GetButtonsExtent());
+  TRect r = comboFace ? ABounds : EditViewDataDeflate(ABounds, GetButtonsExtent());
   AViewInfo->HasTextButtons = false;
   const TcxEditButtonStyle buttonsStyle = ResolveButtonsStyle();
   const int widthBefore = r.Width();
@@ -527,7 +535,7 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
       state = ebsDisabled;
     } else {
       const bool showsPressed = ShowsButtonPressed(AViewInfo, i);
-      if (showsPressed || (!IsDesigning && Contains(button->VisibleBounds, P))) {
+      if (showsPressed || (!IsDesigning && EditViewDataContains(button->VisibleBounds, P))) {
         const bool rePress = !AIsMouseEvent && leftHeld && oldState == ebsNormal && i == CaptureButtonIndex;
         const bool leftClick = AIsMouseEvent && leftOnly;
         const bool keepPressed = oldState == ebsPressed && leftHeld;

@@ -483,7 +483,7 @@ TEST(cxCustomEdit, ButtonAcceleratorsAndHints) {
       {"over the button: the short part of its hint", {}, false, 0, L"Open"},
       {"over the text, the editor's own hint", TPoint(5, 5), true, 0, L"Editor"},
       {"over the text without ShowHint", TPoint(5, 5), false, 0, L""},
-      {"outside the editor", TPoint(-5, -5), true, 1, L""},
+      {"outside the editor", TPoint(-5, -5), true, -1, L""},
   };
   f.Edit->SetHint(L"Editor|The editor under test");
   const TRect button = viewInfo->ButtonsInfo[0]->Bounds;

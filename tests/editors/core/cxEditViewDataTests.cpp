@@ -39,6 +39,14 @@ class TLayoutLargeCaptionViewInfo : public TcxCustomEditViewInfo {
   void PrepareCanvasFont(TcxCanvas* ACanvas) override { ACanvas->Font()->SetSize(40); }
 };
 
+// A skin whose frame colour tells the highlighted frame from the plain one.
+class TLayoutFrameColorSkin : public TcxUltraFlatLookAndFeelPainter {
+ public:
+  TColor GetContainerBorderColor(bool AIsHighlightBorder) const override {
+    return AIsHighlightBorder ? clRed : clBlue;
+  }
+};
+
 }  // namespace
 
 IMPLEMENT_CLASS(TLayoutLargeCaptionViewInfo, TcxCustomEditViewInfo, nullptr)
@@ -307,4 +315,59 @@ TEST(cxEditViewData, TextButtonsAreMeasuredInThePreparedFont) {
   auto large = MakeOwned<TLayoutLargeCaptionViewInfo>();
   EXPECT_GT(widthOfCaption(large.get()), 2 * widthOfCaption(plain.get()));
   canvas->Font()->Assign(savedFont.get());
+}
+
+// Under a skin the frame colour is the skin's, whatever border colour the
+// style holds; focus and hot tracking pick the highlighted one.
+TEST(cxEditViewData, ASkinColoursTheFrame) {
+  static const TLayoutFrameColorSkin skin;
+  struct TCase {
+    const char* Name;
+    bool Focused;
+    bool HotTrack;
+    TPoint Pointer;
+    TColor Expected;
+  } cases[] = {
+      {"plain", false, true, TPoint(-1, -1), clBlue},
+      {"focused", true, false, TPoint(-1, -1), clRed},
+      {"hot", false, true, TPoint(10, 10), clRed},
+      {"pointer over, no hot tracking", false, false, TPoint(10, 10), clBlue},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLayout l;
+    l.Style->LookAndFeel()->SetSkinPainter(&skin);
+    l.Style->SetBorderStyle(ebsUltraFlat);
+    l.Style->SetBorderColor(clLime);
+    l.Style->SetHotTrack(c.HotTrack);
+    l.Calculate(TRect(0, 0, 100, 20), c.Pointer, TShiftState(), false, false, c.Focused);
+    EXPECT_EQ(l.ViewInfo->BorderColor, c.Expected);
+  }
+}
+
+// A host cell draws a pressed button's face offset whatever content options
+// it passes; only an editor's own options can keep the face still.
+TEST(cxEditViewData, AHostCellOffsetsAPressedButtonsFace) {
+  TLayout l;
+  l.AddButton(20);
+  auto data = MakeOwned<TcxCustomEditViewData>(l.Properties.get(), l.Style.get(), true);
+  data->EditContentParams.Options = TcxEditContentOptions{};
+  data->Calculate(TRect(0, 0, 100, 20), TPoint(90, 10), cxmbLeft, TShiftState{ssLeft}, l.ViewInfo.get(), true);
+  ASSERT_EQ(l.ViewInfo->PressedButton, 0);
+  EXPECT_TRUE(l.ViewInfo->OffsetButtonContent);
+}
+
+// Buttons that vanish with the focus take their pressed and hot indexes along:
+// nothing may point at a button view info that no longer exists.
+TEST(cxEditViewData, HiddenButtonsLeaveNoPressedOrHotIndex) {
+  TLayout l;
+  l.AddButton(20);
+  l.Style->SetButtonTransparency(ebtHideInactive);
+  l.Calculate(TRect(0, 0, 100, 20), TPoint(90, 10), TShiftState{ssLeft}, true);
+  ASSERT_EQ(l.ViewInfo->PressedButton, 0);
+  l.Calculate(TRect(0, 0, 100, 20), TPoint(90, 10), TShiftState{ssLeft}, false, false, false);
+  EXPECT_EQ(l.ViewInfo->ButtonCount(), 0);
+  EXPECT_EQ(l.ViewInfo->PressedButton, -1);
+  EXPECT_EQ(l.ViewInfo->SelectedButton, -1);
+  EXPECT_FALSE(l.ViewInfo->IsButtonReallyPressed);
 }
