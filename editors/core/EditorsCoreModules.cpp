@@ -11,12 +11,14 @@
 #include "editors/core/cxFormats.h"
 #include "editors/core/cxLibraryConsts.h"
 #include "editors/core/cxTextEdit.h"
+#include "editors/core/cxButtonEdit.h"
+#include "editors/core/cxDropDownEdit.h"
 
 std::span<const TModuleStep> EditorsCoreModules() {
   // The texts first (every later module shows them), then the value types,
   // the format settings, the calendar tables and dates, and the editor
   // framework (drawing helpers, wheel cursor, default edit style controller)
-  // and the text editor.
+  // and the text editor, the button editor and the drop-down editors.
   static const TModuleStep steps[] = {
       {L"cxDataConsts", &cxDataConstsInitialize, &cxDataConstsFinalize},
       {L"cxLibraryConsts", &cxLibraryConstsInitialize, &cxLibraryConstsFinalize},
@@ -29,6 +31,8 @@ std::span<const TModuleStep> EditorsCoreModules() {
       {L"cxEditPaintUtils", &cxEditPaintUtilsInitialize, &cxEditPaintUtilsFinalize},
       {L"cxEdit", &cxEditInitialize, &cxEditFinalize},
       {L"cxTextEdit", &cxTextEditInitialize, &cxTextEditFinalize},
+      {L"cxButtonEdit", &cxButtonEditInitialize, &cxButtonEditFinalize},
+      {L"cxDropDownEdit", &cxDropDownEditInitialize, &cxDropDownEditFinalize},
   };
   return steps;
 }

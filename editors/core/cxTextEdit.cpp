@@ -11,7 +11,7 @@
 namespace {
 
 struct TTextEditSpellState {
-  IcxSpellChecker* Checker = nullptr;
+  IcxTextSpellChecker* Checker = nullptr;
   UINT RedrawMisspellings = 0;
   UINT AutoCorrect = 0;
   int InitCount = 0;
@@ -56,7 +56,7 @@ bool TextEditAutoCorrectWord(const TcxSpellCheckerAutoCorrectWordInfo* AInfo, St
 
 }  // namespace
 
-IcxSpellChecker*& cxSpellChecker() { return TextEditSpellState().Checker; }
+IcxTextSpellChecker*& cxSpellChecker() { return TextEditSpellState().Checker; }
 UINT cxRedrawMisspellingsMessage() { return TextEditSpellState().RedrawMisspellings; }
 UINT cxSpellCheckerAutoCorrectMessage() { return TextEditSpellState().AutoCorrect; }
 
@@ -153,7 +153,7 @@ void TcxCustomTextEdit::UpdateSpellCheckerScroll() {
 }
 
 void TcxCustomTextEdit::DispatchSpellCheckerMessage(TMessage& Message) {
-  IcxSpellChecker* checker = cxSpellChecker();
+  IcxTextSpellChecker* checker = cxSpellChecker();
   if (!checker || !InnerEdit()) return;
   TWinControl* inner = InnerEdit()->GetControl();
   switch (Message.Msg) {

@@ -192,7 +192,7 @@ class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
 
 // A spell checker another component may register; none is by default, and
 // every hook is skipped while it is unset.
-class IcxSpellChecker {
+class IcxTextSpellChecker {
  public:
   virtual void CheckFinish() {}
   virtual void DrawMisspellings(TWinControl* AControl) = 0;
@@ -205,9 +205,9 @@ class IcxSpellChecker {
   virtual bool IsChildWindow(HWND AWnd) = 0;
 
  protected:
-  ~IcxSpellChecker() = default;
+  ~IcxTextSpellChecker() = default;
 };
-IcxSpellChecker*& cxSpellChecker();
+IcxTextSpellChecker*& cxSpellChecker();
 UINT cxRedrawMisspellingsMessage();
 UINT cxSpellCheckerAutoCorrectMessage();
 

@@ -305,8 +305,8 @@ void TcxButtonGroupViewData::CalculateButtonsViewInfo(const TRect&, const TPoint
   }
 }
 
-void TcxButtonGroupViewData::MeasureConstantPart(TcxCanvas*, TSize& ASize, TcxCustomEditViewInfo*,
-                                                 TSize& AMinContentSize) {
+void TcxButtonGroupViewData::MeasureConstantPart(TcxCanvas*, bool, TSize& ASize, TcxCustomEditViewInfo*,
+                                                 TSize& AMinContentSize, const TcxEditSizeProperties&) {
   ASize = TSize();
   AMinContentSize = TSize();
 }

@@ -120,8 +120,8 @@ class TcxButtonGroupViewData : public TcxGroupBoxViewData {
   void Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   // The whole measure is the content's: buttons, rows and the client extent.
-  void MeasureConstantPart(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
-                           TSize& AMinContentSize) override;
+  void MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInplace, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
+                           TSize& AMinContentSize, const TcxEditSizeProperties& AEditSizeProperties) override;
   TSize GetEditContentSize(TcxCanvas* ACanvas, const Variant& AEditValue,
                            const TcxEditSizeProperties& AEditSizeProperties) override;
 

@@ -523,9 +523,10 @@ void TcxCustomCheckBoxViewData::EditValueToDrawValue(TcxCanvas*, const Variant& 
   CalculateFocusRect(viewInfo);
 }
 
-void TcxCustomCheckBoxViewData::MeasureConstantPart(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
-                                                    TSize& AMinContentSize) {
-  inherited::MeasureConstantPart(ACanvas, ASize, AViewInfo, AMinContentSize);
+void TcxCustomCheckBoxViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInplace, TSize& ASize,
+                                                    TcxCustomEditViewInfo* AViewInfo, TSize& AMinContentSize,
+                                                    const TcxEditSizeProperties& AEditSizeProperties) {
+  inherited::MeasureConstantPart(ACanvas, AIsInplace, ASize, AViewInfo, AMinContentSize, AEditSizeProperties);
   auto* viewInfo = static_cast<TcxCustomCheckBoxViewInfo*>(AViewInfo);
   TcxCustomCheckBoxProperties* properties = CheckProperties();
   TSize size(viewInfo->CheckBoxRect.Width(), viewInfo->CheckBoxRect.Height());

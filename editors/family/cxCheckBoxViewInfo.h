@@ -100,8 +100,8 @@ class TcxCustomCheckBoxViewData : public TcxCustomEditViewData {
   void Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue, TcxCustomEditViewInfo* AViewInfo) override;
-  void MeasureConstantPart(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
-                           TSize& AMinContentSize) override;
+  void MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInplace, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
+                           TSize& AMinContentSize, const TcxEditSizeProperties& AEditSizeProperties) override;
   TcxEditBorderStyle GetBorderStyle() override { return ebsNone; }
   virtual unsigned GetCaptionDrawFlags();
   TcxCustomCheckBoxProperties* CheckProperties() const;

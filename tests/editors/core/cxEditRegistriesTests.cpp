@@ -1,4 +1,5 @@
 #include "platform/WinApi.h"
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxFilterEditsController.h"
@@ -55,13 +56,17 @@ IMPLEMENT_CLASS(TDerivedKindProperties, TKindProperties, (ConstructWith<TDerived
 IMPLEMENT_CLASS(TKindRepositoryItem, TcxEditRepositoryItem, (ConstructWith<TKindRepositoryItem, TComponent>))
 
 TEST(cxFilterEditsController, HelpersAreFoundByTheParentOfThePropertiesClass) {
-  // The text editor's module registers its helper at start-up: out of the
-  // way for this test, back afterwards.
+  // The text editor's and the combo box's modules register their helpers at
+  // start-up: out of the way for this test, back afterwards.
   cxFilterEditsControllerInstance()->Unregister(TcxTextEditProperties::StaticClass(),
                                                 TcxFilterTextEditHelper::Instance());
+  cxFilterEditsControllerInstance()->Unregister(TcxComboBoxProperties::StaticClass(),
+                                                TcxFilterComboBoxHelper::Instance());
   TFinally restore{[] {
     cxFilterEditsControllerInstance()->Register(TcxTextEditProperties::StaticClass(),
                                                 TcxFilterTextEditHelper::Instance());
+    cxFilterEditsControllerInstance()->Register(TcxComboBoxProperties::StaticClass(),
+                                                TcxFilterComboBoxHelper::Instance());
   }};
   ASSERT_FALSE(cxFilterEditsControllerExists());
   cxFilterEditsControllerInstance()->Register(TKindProperties::StaticClass(), THelper::Instance());

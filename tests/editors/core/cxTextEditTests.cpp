@@ -450,7 +450,7 @@ TEST(cxTextEditListBox, AnOpenListMovesItsHighlightUntilAnItemIsChosen) {
 namespace {
 
 // A checker that only records what the editor tells it.
-struct TTextEdSpellLog : IcxSpellChecker {
+struct TTextEdSpellLog : IcxTextSpellChecker {
   int Layouts = 0, Texts = 0;
   void DrawMisspellings(TWinControl*) override {}
   void KeyPress(TWinControl*) override {}
