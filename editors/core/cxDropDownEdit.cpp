@@ -1,6 +1,7 @@
 #include "editors/core/cxDropDownEdit.h"
 
 #include "editors/core/cxDropDownEditComboBox.h"
+#include "editors/core/cxDropDownEditPopupEdit.h"
 
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditRepositoryItems.h"
@@ -173,6 +174,8 @@ void TcxCustomDropDownEdit::CreatePopupWindow() {
   FPopupWindow = ActiveProperties()->GetPopupWindowClass().Create(this);
   FPopupWindow->SetCaptureFocus(ActiveProperties()->PopupTakesFocus());
   FPopupWindow->SetIsTopMost(!IsInplace());
+  // The editor keeps running the application's message loop while the popup is open.
+  FPopupWindow->SetModalMode(false);
   FPopupWindow->OnCloseQuery = TcxCloseQueryEvent::Bind<&TcxCustomDropDownEdit::HandlePopupCloseQuery>(this);
   FPopupWindow->OnClosed = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupClosed>(this);
   FPopupWindow->OnClosing = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupClosing>(this);
@@ -689,14 +692,21 @@ int& DropDownEditInitCount() {
 void cxDropDownEditInitialize() {
   if (DropDownEditInitCount()++ > 0) return;
   RegisterClass(TcxComboBox::StaticClass());
+  RegisterClass(TcxPopupEdit::StaticClass());
   cxEditPropertiesRegistry()->Register(TcxComboBoxProperties::StaticClass(), L"ComboBox|Represents the combo box editor");
+  cxEditPropertiesRegistry()->Register(TcxPopupEditProperties::StaticClass(),
+                                       L"PopupEdit|Represents an edit control with a dropdown list");
   cxFilterEditsControllerInstance()->Register(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Instance());
 }
 
 void cxDropDownEditFinalize() {
   if (DropDownEditInitCount() == 0 || --DropDownEditInitCount() > 0) return;
   UnRegisterClass(TcxComboBox::StaticClass());
+  UnRegisterClass(TcxPopupEdit::StaticClass());
   if (cxFilterEditsControllerExists())
     cxFilterEditsControllerInstance()->Unregister(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Instance());
-  if (cxEditPropertiesRegistryExists()) cxEditPropertiesRegistry()->Unregister(TcxComboBoxProperties::StaticClass());
+  if (cxEditPropertiesRegistryExists()) {
+    cxEditPropertiesRegistry()->Unregister(TcxComboBoxProperties::StaticClass());
+    cxEditPropertiesRegistry()->Unregister(TcxPopupEditProperties::StaticClass());
+  }
 }
