@@ -10,6 +10,8 @@
 #include "editors/core/cxFilterControlStrs.h"
 #include "editors/core/cxFormats.h"
 #include "editors/core/cxLibraryConsts.h"
+#include "editors/core/cxButtonEdit.h"
+#include "editors/core/cxDropDownEdit.h"
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxTextEdit.h"
 
@@ -17,7 +19,7 @@ std::span<const TModuleStep> EditorsCoreModules() {
   // The texts first (every later module shows them), then the value types,
   // the format settings, the calendar tables and dates, and the editor
   // framework (drawing helpers, wheel cursor, default edit style controller),
-  // the text editor and the masked editor.
+  // the text editor, the masked editor, the button editor and the drop-down editors.
   static const TModuleStep steps[] = {
       {L"cxDataConsts", &cxDataConstsInitialize, &cxDataConstsFinalize},
       {L"cxLibraryConsts", &cxLibraryConstsInitialize, &cxLibraryConstsFinalize},
@@ -31,6 +33,8 @@ std::span<const TModuleStep> EditorsCoreModules() {
       {L"cxEdit", &cxEditInitialize, &cxEditFinalize},
       {L"cxTextEdit", &cxTextEditInitialize, &cxTextEditFinalize},
       {L"cxMaskEdit", &cxMaskEditInitialize, &cxMaskEditFinalize},
+      {L"cxButtonEdit", &cxButtonEditInitialize, &cxButtonEditFinalize},
+      {L"cxDropDownEdit", &cxDropDownEditInitialize, &cxDropDownEditFinalize},
   };
   return steps;
 }

@@ -9,6 +9,7 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"

@@ -1,4 +1,5 @@
 #include "platform/WinApi.h"
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxFilterEditsController.h"
@@ -56,17 +57,15 @@ IMPLEMENT_CLASS(TDerivedKindProperties, TKindProperties, (ConstructWith<TDerived
 IMPLEMENT_CLASS(TKindRepositoryItem, TcxEditRepositoryItem, (ConstructWith<TKindRepositoryItem, TComponent>))
 
 TEST(cxFilterEditsController, HelpersAreFoundByTheParentOfThePropertiesClass) {
-  // The text and masked editors' modules register their helpers at
+  // The text, masked and combo box editors' modules register their helpers at
   // start-up: out of the way for this test, back afterwards.
-  cxFilterEditsControllerInstance()->Unregister(TcxTextEditProperties::StaticClass(),
-                                                TcxFilterTextEditHelper::Instance());
-  cxFilterEditsControllerInstance()->Unregister(TcxMaskEditProperties::StaticClass(),
-                                                TcxFilterMaskEditHelper::Instance());
-  TFinally restore{[] {
-    cxFilterEditsControllerInstance()->Register(TcxTextEditProperties::StaticClass(),
-                                                TcxFilterTextEditHelper::Instance());
-    cxFilterEditsControllerInstance()->Register(TcxMaskEditProperties::StaticClass(),
-                                                TcxFilterMaskEditHelper::Instance());
+  const std::pair<TClass, TcxCustomFilterEditHelperClass> registered[] = {
+      {TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Instance()},
+      {TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::Instance()},
+      {TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Instance()}};
+  for (const auto& [properties, helper] : registered) cxFilterEditsControllerInstance()->Unregister(properties, helper);
+  TFinally restore{[&registered] {
+    for (const auto& [properties, helper] : registered) cxFilterEditsControllerInstance()->Register(properties, helper);
   }};
   ASSERT_FALSE(cxFilterEditsControllerExists());
   cxFilterEditsControllerInstance()->Register(TKindProperties::StaticClass(), THelper::Instance());

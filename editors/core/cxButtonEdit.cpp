@@ -1,0 +1,85 @@
+#include "editors/core/cxButtonEdit.h"
+
+#include "editors/core/cxEditButtons.h"
+#include "editors/core/cxEditRepositoryItems.h"
+
+void TcxCustomButtonEditProperties::AfterConstruction() {
+  inherited::AfterConstruction();
+  TcxEditButton* button = Buttons()->Add();
+  button->SetKind(bkEllipsis);
+  button->SetDefault(true);
+}
+
+TcxCustomEditClass TcxCustomButtonEditProperties::GetContainerClass() const {
+  return TcxCustomEditClass::Of<TcxButtonEdit>();
+}
+
+TcxCustomEditPropertiesClass TcxCustomButtonEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxCustomButtonEditProperties>();
+}
+
+TcxContainerStyleValues TcxCustomButtonEdit::GetHiddenStyleValues() {
+  TcxContainerStyleValues values = inherited::GetHiddenStyleValues();
+  values.Exclude(10).Exclude(11).Exclude(13);
+  return values;
+}
+
+TcxCustomEditPropertiesClass TcxButtonEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxButtonEditProperties>();
+}
+
+void TcxButtonEdit::ReadState(TReader* Reader) {
+  if (!FAreButtonsLoaded) {
+    Properties()->Buttons()->Clear();
+    ActiveProperties()->Buttons()->Clear();
+    FAreButtonsLoaded = true;
+  }
+  inherited::ReadState(Reader);
+}
+
+BEGIN_CLASS(TcxCustomButtonEditProperties, TcxCustomTextEditProperties,
+            (ConstructWith<TcxCustomButtonEditProperties, TPersistent>))
+END_CLASS
+
+BEGIN_CLASS(TcxButtonEditProperties, TcxCustomButtonEditProperties, (ConstructWith<TcxButtonEditProperties, TPersistent>))
+  b.Publish({L"Alignment", L"AssignedValues", L"AutoSelect", L"BeepOnError", L"Buttons", L"CharCase", L"ClickKey",
+             L"ClearKey", L"EchoMode", L"HideCursor", L"HideSelection", L"ImeMode", L"ImeName", L"IncrementalSearch",
+             L"LookupItems", L"LookupItemsSorted", L"MaxLength", L"OEMConvert", L"PasswordChar", L"ReadOnly",
+             L"UseLeftAlignmentOnEditing", L"ValidateOnEnter", L"ViewStyle", L"OnButtonClick", L"OnChange",
+             L"OnEditValueChanged", L"OnNewLookupDisplayText", L"OnValidate"});
+END_CLASS
+
+BEGIN_CLASS(TcxCustomButtonEdit, TcxCustomTextEdit, (ConstructWith<TcxCustomButtonEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+END_CLASS
+
+BEGIN_CLASS(TcxButtonEdit, TcxCustomButtonEdit, (ConstructWith<TcxButtonEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
+                     L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
+                     L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag",
+                     L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",
+                     L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+END_CLASS
+
+namespace {
+int& ButtonEditInitCount() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+void cxButtonEditInitialize() {
+  if (ButtonEditInitCount()++ > 0) return;
+  RegisterClass(TcxButtonEdit::StaticClass());
+  cxEditPropertiesRegistry()->Register(TcxButtonEditProperties::StaticClass(),
+                                       L"ButtonEdit|Represents an edit control with embedded buttons");
+}
+
+void cxButtonEditFinalize() {
+  if (ButtonEditInitCount() == 0 || --ButtonEditInitCount() > 0) return;
+  UnRegisterClass(TcxButtonEdit::StaticClass());
+  if (cxEditPropertiesRegistryExists()) cxEditPropertiesRegistry()->Unregister(TcxButtonEditProperties::StaticClass());
+}

@@ -1,0 +1,712 @@
+#include "editors/core/cxDropDownEdit.h"
+
+#include "editors/core/cxDropDownEditComboBox.h"
+#include "editors/core/cxDropDownEditPopupEdit.h"
+
+#include "editors/core/cxEditButtons.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "editors/core/cxEditViewData.h"
+#include "editors/core/cxVariants.h"
+#include "foundation/cxControlsRoutines.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/Forms.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// TcxCustomDropDownEditProperties
+// ---------------------------------------------------------------------------
+
+void TcxCustomDropDownEditProperties::AfterConstruction() {
+  inherited::AfterConstruction();
+  Buttons()->Add()->SetKind(bkDown);
+}
+
+TClassOf<TcxCustomEditPopupWindow, TWinControl*> TcxCustomDropDownEditProperties::GetPopupWindowClass() const {
+  return TClassOf<TcxCustomEditPopupWindow, TWinControl*>::Of<TcxCustomEditPopupWindow>();
+}
+
+TcxCustomEditClass TcxCustomDropDownEditProperties::GetContainerClass() const { return nullptr; }
+
+TcxCustomEditViewDataClass TcxCustomDropDownEditProperties::GetViewDataClass() const {
+  return TcxCustomEditViewDataClass::Of<TcxCustomDropDownEditViewData>();
+}
+
+TBitmap* TcxCustomDropDownEditProperties::ButtonGlyph() const {
+  return FGlyphButtonIndex < Buttons()->Count() ? Buttons()->Items(FGlyphButtonIndex)->Glyph() : nullptr;
+}
+
+void TcxCustomDropDownEditProperties::SetButtonGlyph(TBitmap* Value) {
+  if (FGlyphButtonIndex >= Buttons()->Count()) return;
+  TcxEditButton* button = Buttons()->Items(FGlyphButtonIndex);
+  button->SetGlyph(Value);
+  if (Value && !Value->Empty())
+    button->SetKind(bkGlyph);
+  else if (button->Kind() == bkGlyph)
+    button->SetKind(bkDown);
+}
+
+void TcxCustomDropDownEditProperties::MoveGlyphToButton(int AIndex) {
+  if (AIndex == FGlyphButtonIndex || AIndex < 0 || AIndex >= Buttons()->Count()) return;
+  TBitmap* glyph = ButtonGlyph();
+  const int old = FGlyphButtonIndex;
+  FGlyphButtonIndex = AIndex;
+  TcxEditButton* target = Buttons()->Items(AIndex);
+  target->SetGlyph(glyph);
+  target->SetKind(bkGlyph);
+  if (old < Buttons()->Count()) Buttons()->Items(old)->SetGlyph(nullptr);
+}
+
+void TcxCustomDropDownEditProperties::HandleButtonsChanged(TObject* Sender) {
+  const int index = GetDropDownButtonIndex();
+  if (index < Buttons()->VisibleCount() && index < Buttons()->Count()) {
+    TcxEditButton* button = Buttons()->Items(index);
+    const bool hasGlyph = button->GlyphIfAny() && !button->GlyphIfAny()->Empty();
+    if (hasGlyph && button->Kind() != bkGlyph) button->SetKind(bkGlyph);
+    else if (!hasGlyph && button->Kind() == bkGlyph) button->SetKind(bkDown);
+  }
+  inherited::HandleButtonsChanged(Sender);
+}
+
+TAlignment TcxCustomDropDownEditProperties::PopupAlignment() const {
+  switch (FPopupHorzAlignment) {
+    case pahRight: return taRightJustify;
+    case pahCenter: return taCenter;
+    default: return taLeftJustify;
+  }
+}
+
+void TcxCustomDropDownEditProperties::SetPopupAlignment(TAlignment Value) {
+  FPopupHorzAlignment = Value == taRightJustify ? pahRight : Value == taCenter ? pahCenter : pahLeft;
+}
+
+void TcxCustomDropDownEditProperties::SetKeepArrowButtonPressedWhenDroppedDown(bool Value) {
+  if (FKeepArrowButtonPressedWhenDroppedDown == Value) return;
+  FKeepArrowButtonPressedWhenDroppedDown = Value;
+  Changed();
+}
+
+void TcxCustomDropDownEditProperties::SetPopupClientEdge(bool Value) {
+  if (FPopupClientEdge == Value) return;
+  FPopupClientEdge = Value;
+  Changed();
+}
+
+void TcxCustomDropDownEditProperties::SetPopupSizeable(bool Value) {
+  if (FPopupSizeable == Value) return;
+  FPopupSizeable = Value;
+  Changed();
+}
+
+void TcxCustomDropDownEditProperties::SetPopupSysPanelStyle(bool Value) {
+  if (FPopupSysPanelStyle == Value) return;
+  FPopupSysPanelStyle = Value;
+  Changed();
+}
+
+void TcxCustomDropDownEditProperties::SetPopupWidth(int Value) {
+  if (Value < 0) Value = 0;
+  if (Value > 0 && Value < FPopupMinWidth) Value = FPopupMinWidth;
+  FPopupWidth = Value;
+}
+
+void TcxCustomDropDownEditProperties::SetPopupHeight(int Value) { FPopupHeight = std::max(Value, FPopupMinHeight); }
+
+void TcxCustomDropDownEditProperties::SetPopupMinWidth(int Value) {
+  FPopupMinWidth = std::max(Value, 0);
+  SetPopupWidth(FPopupWidth);
+}
+
+void TcxCustomDropDownEditProperties::SetPopupMinHeight(int Value) {
+  FPopupMinHeight = std::max(Value, 0);
+  SetPopupHeight(FPopupHeight);
+}
+
+void TcxCustomDropDownEditProperties::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomDropDownEditProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  TFinally endUpdate{[&] { EndUpdate(); }};
+  inherited::Assign(Source);
+  FGlyphButtonIndex = source->FGlyphButtonIndex;
+  FImmediateDropDown = source->FImmediateDropDown;
+  FImmediatePopup = source->FImmediatePopup;
+  SetKeepArrowButtonPressedWhenDroppedDown(source->FKeepArrowButtonPressedWhenDroppedDown);
+  FPopupAutoSize = source->FPopupAutoSize;
+  SetPopupClientEdge(source->FPopupClientEdge);
+  FPopupDirection = source->FPopupDirection;
+  FPopupHorzAlignment = source->FPopupHorzAlignment;
+  FPopupVertAlignment = source->FPopupVertAlignment;
+  FPopupMinWidth = source->FPopupMinWidth;
+  FPopupMinHeight = source->FPopupMinHeight;
+  FPopupWidth = source->FPopupWidth;
+  FPopupHeight = source->FPopupHeight;
+  SetPopupSizeable(source->FPopupSizeable);
+  SetPopupSysPanelStyle(source->FPopupSysPanelStyle);
+  FPostPopupValueOnTab = source->FPostPopupValueOnTab;
+  OnClosePopup = source->OnClosePopup;
+  OnCloseQuery = source->OnCloseQuery;
+  OnCloseUp = source->OnCloseUp;
+  OnFinalizePopup = source->OnFinalizePopup;
+  OnInitPopup = source->OnInitPopup;
+  OnPopup = source->OnPopup;
+}
+
+// ---------------------------------------------------------------------------
+// TcxCustomDropDownEdit: life
+// ---------------------------------------------------------------------------
+
+TcxCustomEditPropertiesClass TcxCustomDropDownEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxCustomDropDownEditProperties>();
+}
+
+void TcxCustomDropDownEdit::InitializeEdit() {
+  inherited::InitializeEdit();
+  if (!ComponentState().Contains(csDesigning)) CreatePopupWindow();
+  FSendChildrenStyle = true;
+}
+
+void TcxCustomDropDownEdit::CreatePopupWindow() {
+  if (FPopupWindow) return;
+  FPopupWindow = ActiveProperties()->GetPopupWindowClass().Create(this);
+  FPopupWindow->SetCaptureFocus(ActiveProperties()->PopupTakesFocus());
+  FPopupWindow->SetIsTopMost(!IsInplace());
+  // The editor keeps running the application's message loop while the popup is open.
+  FPopupWindow->SetModalMode(false);
+  FPopupWindow->OnCloseQuery = TcxCloseQueryEvent::Bind<&TcxCustomDropDownEdit::HandlePopupCloseQuery>(this);
+  FPopupWindow->OnClosed = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupClosed>(this);
+  FPopupWindow->OnClosing = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupClosing>(this);
+  FPopupWindow->OnShowed = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupShowed>(this);
+  FPopupWindow->OnShowing = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupShowing>(this);
+}
+
+void TcxCustomDropDownEdit::BeforeDestruction() {
+  // The popup never outlives its editor: close it and drop a queued show
+  // request while the editor can still answer the popup's events.
+  if (FPopupWindow) {
+    DropShowRequest();
+    if (FPopupWindow->IsVisible()) ClosePopupWithReason(crUnknown);
+    FPopupWindow->OnClosed = TNotifyEvent();
+    FPopupWindow->OnClosing = TNotifyEvent();
+    FPopupWindow->OnShowed = TNotifyEvent();
+    FPopupWindow->OnShowing = TNotifyEvent();
+    FPopupWindow->OnCloseQuery = TcxCloseQueryEvent();
+  }
+  if (FLookupData) FLookupData->Deinitialize();
+  inherited::BeforeDestruction();
+  TcxCustomEditPopupWindow* popup = FPopupWindow;
+  FPopupWindow = nullptr;
+  TObject::Free(popup);
+}
+
+TcxCustomDropDownEdit::~TcxCustomDropDownEdit() {
+  TcxCustomEditPopupWindow* popup = FPopupWindow;
+  FPopupWindow = nullptr;
+  TObject::Free(popup);
+}
+
+void TcxCustomDropDownEdit::DestroyWnd() {
+  if (FPopupWindow) {
+    ClosePopupWithReason(crUnknown);
+    FinalizePopup();
+    if (FPopupWindow->HandleAllocated()) FPopupWindow->DestroyHandle();
+  }
+  inherited::DestroyWnd();
+}
+
+TClassOf<TcxCustomEditData, TcxCustomEdit*> TcxCustomDropDownEdit::GetEditDataClass() const {
+  return TClassOf<TcxCustomEditData, TcxCustomEdit*>::Of<TcxCustomDropDownEditData>();
+}
+
+void TcxCustomDropDownEdit::InitializeEditData() {
+  if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData)) {
+    data->Initialized = false;
+    data->Width = ActiveProperties()->PopupWidth();
+    data->Height = ActiveProperties()->PopupHeight();
+  }
+}
+
+bool TcxCustomDropDownEdit::HasPopupWindow() { return FPopupWindow && FPopupWindow->IsVisible(); }
+
+bool TcxCustomDropDownEdit::Focused() { return inherited::Focused() || HasPopupWindow(); }
+
+void TcxCustomDropDownEdit::SetDroppedDown(bool Value) {
+  if (Value == DroppedDown()) return;
+  if (!Value)
+    ClosePopupWithReason(crUnknown);
+  else if (!IsShowRequestQueued())
+    ShowPopupWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------
+
+bool TcxCustomDropDownEdit::IsShowRequestQueued() {
+  MSG msg;
+  return FPopupWindow && FPopupWindow->HandleAllocated() &&
+         PeekMessageW(&msg, FPopupWindow->WindowHandle(), DXM_SHOWPOPUPWINDOW, DXM_SHOWPOPUPWINDOW, PM_NOREMOVE);
+}
+
+void TcxCustomDropDownEdit::DropShowRequest() {
+  if (!FPopupWindow || !FPopupWindow->HandleAllocated()) return;
+  MSG msg;
+  bool dropped = false;
+  while (PeekMessageW(&msg, FPopupWindow->WindowHandle(), DXM_SHOWPOPUPWINDOW, DXM_SHOWPOPUPWINDOW, PM_REMOVE))
+    dropped = true;
+  if (dropped) FinalizePopup();
+}
+
+void TcxCustomDropDownEdit::InitializePopup() {
+  if (!FPopupInitialized) {
+    FPopupInitialized = true;
+    try {
+      cxInvokeNotifyEvent(this, Properties()->OnInitPopup);
+      if (RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnInitPopup);
+    } catch (...) {
+      FPopupInitialized = false;
+      throw;
+    }
+  }
+  if (FLookupData && ActiveProperties()->UsesLookup() && ActiveProperties()->PopupShowsLookupList())
+    FLookupData->Initialize(FPopupWindow);
+}
+
+void TcxCustomDropDownEdit::FinalizePopup() {
+  if (!FPopupInitialized) return;
+  FPopupInitialized = false;
+  if (FLookupData) FLookupData->CloseUp();
+  cxInvokeNotifyEvent(this, Properties()->OnFinalizePopup);
+  if (RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnFinalizePopup);
+}
+
+TWinControl* TcxCustomDropDownEdit::GetPopupFocusedControl() {
+  if (!FLookupData || !ActiveProperties()->PopupShowsLookupList()) return nullptr;
+  return FLookupData->GetActiveControl();
+}
+
+void TcxCustomDropDownEdit::AttachLookupListToPopup() {
+  if (!FPopupWindow || !FLookupData || !ActiveProperties()->UsesLookup() ||
+      !ActiveProperties()->PopupShowsLookupList() || ComponentState().Contains(csDesigning))
+    return;
+  if (TWinControl* list = FLookupData->GetActiveControl()) list->SetParent(FPopupWindow);
+}
+
+TRect TcxCustomDropDownEdit::PopupOwnerBounds() {
+  TRect r = BoundsRect();
+  if (EditViewInfo() && EditViewInfo()->Shadow) r.Right += 3;
+  return r;
+}
+
+void TcxCustomDropDownEdit::SetupPopupWindow() {
+  TcxCustomDropDownEditProperties* p = ActiveProperties();
+  TcxCustomEditPopupWindow* w = FPopupWindow;
+  w->SetOwnerParent(Parent());
+  w->SetDirection(p->PopupDirection());
+  w->SetAlignHorz(p->PopupHorzAlignment());
+  w->SetAlignVert(p->PopupVertAlignment());
+  w->SetClientEdge(p->PopupClientEdge());
+  w->SetMinHeight(p->PopupMinHeight());
+  w->SetMinWidth(p->PopupMinWidth());
+  w->SetPopupAutoSize(p->PopupAutoSize());
+  w->SetSizeable(p->PopupSizeable());
+  w->SetSysPanelStyle(p->PopupSysPanelStyle());
+  auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData);
+  if (IsInplace() && p->PopupSizeable() && data) {
+    w->SetPopupWidth(data->Width);
+    w->SetPopupHeight(data->Height);
+  } else {
+    w->SetPopupWidth(p->PopupWidth());
+    w->SetPopupHeight(p->PopupHeight());
+  }
+  w->SetCloseButton(Style()->PopupCloseButton());
+  if (TcxCustomEditViewInfo* info = EditViewInfo()) {
+    w->SetBorderStyle(info->PopupBorderStyle);
+    w->SetNativeStyle(info->NativeStyle);
+    w->SetShadow(info->Shadow);
+  }
+}
+
+void TcxCustomDropDownEdit::PlacePopupContent(const TRect& ARect) {
+  if (FLookupData && ActiveProperties()->PopupShowsLookupList()) FLookupData->PositionVisualArea(ARect);
+}
+
+void TcxCustomDropDownEdit::PreparePopupWindow() {
+  FPopupWindow->SetCaptureFocus(ActiveProperties()->PopupTakesFocus());
+  AttachLookupListToPopup();
+  SetupPopupWindow();
+  FPopupWindow->LockCheckSize(true);
+  TFinally unlock{[&] { FPopupWindow->LockCheckSize(false); }};
+  FPopupWindow->CalculateSize();
+  TPoint position;
+  FPopupWindow->CalculatePosition(position);
+  FPopupWindow->CorrectBoundsWithDesktopWorkArea(position);
+  FPopupWindow->SetBounds(position.X, position.Y, FPopupWindow->Width(), FPopupWindow->Height());
+  FPopupWindow->CalculateViewInfo();
+  PlacePopupContent(FPopupWindow->ViewInfo()->ClientRect);
+  FPopupWindow->Invalidate();
+}
+
+void TcxCustomDropDownEdit::ShowPopupWindow() {
+  if (!FPopupWindow || !HandleAllocated() || !IsWindowVisible(WindowHandle())) return;
+  TcxObjectLinkScope link(this);
+  InitializePopup();
+  if (!link.Alive()) return;
+  if (!CanOpenPopup()) {
+    FinalizePopup();
+    return;
+  }
+  PreparePopupWindow();
+  FPopupWindow->HandleNeeded();
+  // The show request opens the popup with the control to focus.
+  FPopupWindow->SetShowFocusedControl(GetPopupFocusedControl());
+  PostMessageW(FPopupWindow->WindowHandle(), DXM_SHOWPOPUPWINDOW, 0, 0);
+}
+
+void TcxCustomDropDownEdit::CallOnPopup() {
+  FCloseUpReason = crUnknown;
+  FCloseUpReasonRecorded = false;
+  cxInvokeNotifyEvent(this, Properties()->OnPopup);
+  if (RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnPopup);
+}
+
+void TcxCustomDropDownEdit::HandlePopupShowed(TObject*) {
+  TcxObjectLinkScope link(this);
+  Invalidate();
+  FPopupWindow->CalculateViewInfo();
+  PlacePopupContent(FPopupWindow->ViewInfo()->ClientRect);
+  CallOnPopup();
+  if (!link.Alive()) return;
+  RecalculateDisplayText();
+  if (FLookupData && FFindSelection && ActiveProperties()->ImmediateDropDown() &&
+      ActiveProperties()->PopupTakesFocus())
+    FLookupData->DroppedDown(Text().substr(0, static_cast<size_t>(std::max(0, SelStart()))));
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+// ---------------------------------------------------------------------------
+
+void TcxCustomDropDownEdit::TakeLookupSelection() {
+  if (!FLookupData) return;
+  const Variant before = FLookupData->GetCurrentKey();
+  LockClick(true);
+  TFinally unlockClick{[&] { LockClick(false); }};
+  FLookupData->SelectItem();
+  if (ModifiedAfterEnter() && !cxVariantsMatchStrict(before, FLookupData->GetCurrentKey())) MarkModifiedAndClick();
+}
+
+void TcxCustomDropDownEdit::ClosePopupWithReason(TcxEditCloseUpReason AReason) {
+  if (!HasPopupWindow()) return;
+  if (!FCloseUpReasonRecorded) {
+    FCloseUpReason = AReason;
+    FCloseUpReasonRecorded = true;
+  }
+  TcxObjectLinkScope link(this);
+  LockChangeEvents(true);
+  try {
+    if (AReason == crTab || AReason == crClose || AReason == crEnter) {
+      TakeLookupSelection();
+      if (link.Alive() && !ActiveProperties()->PopupAppliesValueItself() && ActiveProperties()->ImmediatePost() &&
+          CanPostEditValue())
+        CommitEditValue(true);
+    }
+  } catch (...) {
+    if (link.Alive()) LockChangeEvents(false);
+    throw;
+  }
+  if (!link.Alive()) return;
+  LockChangeEvents(false);
+  if (link.Alive() && FPopupWindow) FPopupWindow->CloseUp();
+}
+
+void TcxCustomDropDownEdit::CallOnCloseUp() {
+  FireClosePopup(FCloseUpReason);
+  cxInvokeNotifyEvent(this, Properties()->OnCloseUp);
+  if (RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnCloseUp);
+}
+
+void TcxCustomDropDownEdit::HandlePopupClosed(TObject*) {
+  TcxObjectLinkScope link(this);
+  FinalizePopup();
+  if (!link.Alive()) return;
+  if (ActiveProperties()->GetEditingStyle() == esFixedList) Invalidate();
+  CallOnCloseUp();
+  if (!link.Alive()) return;
+  FCloseUpReasonRecorded = false;
+  if (ActiveProperties()->PopupAppliesValueItself() && ActiveProperties()->ImmediatePost() && CanPostEditValue()) {
+    LockChangeEvents(true);
+    TFinally unlock{[&] {
+      if (link.Alive()) LockChangeEvents(false);
+    }};
+    if (ValidateEdit(false)) CommitEditValue(false);
+  }
+  if (link.Alive()) Invalidate();
+}
+
+void TcxCustomDropDownEdit::HandlePopupCloseQuery(TObject*, bool& CanClose) {
+  if (Properties()->OnCloseQuery) Properties()->OnCloseQuery(this, CanClose);
+  if (RepositoryItem() && ActiveProperties()->OnCloseQuery) ActiveProperties()->OnCloseQuery(this, CanClose);
+}
+
+void TcxCustomDropDownEdit::StorePopupSize() {
+  if (!FPopupWindow) return;
+  if (IsInplace()) {
+    if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData)) {
+      data->Initialized = true;
+      data->Width = FPopupWindow->Width();
+      data->Height = FPopupWindow->Height();
+    }
+  } else {
+    ActiveProperties()->SetPopupWidth(FPopupWindow->Width());
+    ActiveProperties()->SetPopupHeight(FPopupWindow->Height());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------
+
+void TcxCustomDropDownEdit::HandleButtonDown(int AButtonIndex) {
+  inherited::HandleButtonDown(AButtonIndex);
+  if (AButtonIndex == ActiveProperties()->GetDropDownButtonIndex()) {
+    if (HasPopupWindow())
+      ClosePopupWithReason(crClose);
+    else
+      SetDroppedDown(true);
+  }
+}
+
+void TcxCustomDropDownEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
+  const bool alt = Shift.Contains(ssAlt);
+  if (((Key == VK_UP || Key == VK_DOWN) && alt) || (Key == VK_F4 && !alt)) {
+    if (HasPopupWindow())
+      ClosePopupWithReason(crClose);
+    else
+      SetDroppedDown(true);
+    Key = 0;
+    return;
+  }
+  if ((Key == VK_RETURN || Key == VK_ESCAPE) && !alt && HasPopupWindow()) {
+    SetIsPopupWindowJustClosed(true);
+    const bool keyboardAction = KeyboardAction();
+    SetKeyboardAction(true);
+    TFinally restore{[&] { SetKeyboardAction(keyboardAction); }};
+    if (Key == VK_RETURN && KeyboardAction() && DoEditing())
+      ClosePopupWithReason(crEnter);
+    else
+      ClosePopupWithReason(crCancel);
+    if (!HasPopupWindow()) {
+      if (Key == VK_ESCAPE) ReleaseCapture();
+      Key = 0;
+      return;
+    }
+  }
+  inherited::ProcessKeyDown(Key, Shift);
+}
+
+void TcxCustomDropDownEdit::ProcessKeyPress(Char& Key) {
+  if (Key >= 32 && ActiveProperties()->ImmediateDropDown() && !HasPopupWindow()) {
+    SetDroppedDown(true);
+    if (ActiveProperties()->PopupTakesFocus() && Key != VK_RETURN && CanOpenPopup() && GetPopupFocusedControl() &&
+        FPopupWindow && FPopupWindow->HandleAllocated()) {
+      PostMessageW(FPopupWindow->WindowHandle(), DXM_POPUPFORWARDCHAR, static_cast<WPARAM>(Key), 0);
+      Key = 0;
+      return;
+    }
+  }
+  inherited::ProcessKeyPress(Key);
+}
+
+void TcxCustomDropDownEdit::PrepareTabNavigation(TShiftState Shift) {
+  if (HasPopupWindow() && ActiveProperties()->PostPopupValueOnTab()) ClosePopupWithReason(crTab);
+  inherited::PrepareTabNavigation(Shift);
+}
+
+bool TcxCustomDropDownEdit::WantsTabKey() {
+  return inherited::WantsTabKey() || (HasPopupWindow() && ActiveProperties()->PostPopupValueOnTab());
+}
+
+void TcxCustomDropDownEdit::DoExit() {
+  ClosePopupWithReason(crUnknown);
+  inherited::DoExit();
+}
+
+void TcxCustomDropDownEdit::HandleFocusChanged() { inherited::HandleFocusChanged(); }
+
+void TcxCustomDropDownEdit::AfterFocusChange() {
+  // An open popup counts as focus (Focused), so a popup that does not take
+  // the focus closes here first when the inner edit lost it; otherwise the
+  // editor would never see its focus go.
+  if (HasPopupWindow() && !ActiveProperties()->PopupTakesFocus() && !ComponentState().Contains(csDestroying)) {
+    const HWND focus = GetFocus();
+    const bool kept = focus && ((HandleAllocated() && focus == WindowHandle()) ||
+                                (InnerEdit() && InnerEdit()->GetControl()->HandleAllocated() &&
+                                 focus == InnerEdit()->GetControl()->WindowHandle()));
+    if (!kept || !(Application && Application->Active())) ClosePopupWithReason(crUnknown);
+  }
+  inherited::AfterFocusChange();
+}
+
+bool TcxCustomDropDownEdit::IsButtonClickShortCut(Word Key, TShiftState Shift) {
+  if (inherited::IsButtonClickShortCut(Key, Shift)) return true;
+  return IsInplace() && HasPopupWindow() &&
+         (Shift.Contains(ssAlt) || Shift.Contains(ssCtrl) || cxIsNonTypingKey(Key));
+}
+
+bool TcxCustomDropDownEdit::CanStepLookupItems(bool AByMouseWheel) {
+  if (IsInnerEditMissing()) return false;
+  // In-place editors of a multi-row parent leave the keys to the rows while closed.
+  return !IsInplace() || HasPopupWindow() || AByMouseWheel;
+}
+
+void TcxCustomDropDownEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  inherited::MouseDown(Button, Shift, X, Y);
+  if (FIsActivatingByMouse || Button != mbLeft) return;
+  if (ViewInfo()->ClientRect.Contains(TPoint(X, Y)) && Focused() && ActiveProperties()->DropsDownOnTextClick() &&
+      !HasPopupWindow() && !FIsHotAndPopup) {
+    bool onButton = false;
+    if (TcxCustomEditViewInfo* info = EditViewInfo()) onButton = info->PressedButton != -1;
+    if (!onButton) SetDroppedDown(true);
+  }
+}
+
+bool TcxCustomDropDownEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
+  const bool changed = inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  if (HasPopupWindow())
+    if (TcxCustomEditViewInfo* info = EditViewInfo())
+      if (info->IsButtonReallyPressed && info->PressedButton == -1) ClosePopupWithReason(crUnknown);
+  FIsHotAndPopup = HasPopupWindow() && ViewInfo()->ContainerState.Contains(csHotTrack);
+  return changed;
+}
+
+bool TcxCustomDropDownEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (HasPopupWindow() && FLookupData && ActiveProperties()->PopupShowsLookupList())
+    if (auto* list = dynamic_cast<TcxCustomEditListBox*>(FLookupData->GetActiveControl()))
+      return list->DoMouseWheel(Shift, WheelDelta, MousePos);
+  return false;
+}
+
+void TcxCustomDropDownEdit::PasteFromClipboard() {
+  if (!Focused()) {
+    inherited::PasteFromClipboard();
+    return;
+  }
+  const bool keyboardAction = KeyboardAction();
+  SetKeyboardAction(true);
+  const String before = Text();
+  {
+    TFinally restore{[&] { SetKeyboardAction(keyboardAction); }};
+    inherited::PasteFromClipboard();
+  }
+  if (Text() != before && ActiveProperties()->ImmediateDropDown() && !HasPopupWindow()) {
+    SetDroppedDown(true);
+    if (FLookupData && HandleAllocated()) PostMessageW(WindowHandle(), DXM_DROPDOWNTAKESELECTION, 0, 0);
+  }
+}
+
+void TcxCustomDropDownEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == DXM_DROPDOWNTAKESELECTION) {
+    if (FLookupData) {
+      TakeLookupSelection();
+      const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+      const bool atEnd = SelStart() == static_cast<int>(Text().size());
+      if (style == esFixedList || (style == esEdit && atEnd && FLookupData->Find(Text()))) SetFindSelection(true);
+    }
+    return;
+  }
+  if (Message.Msg == CM_HINTSHOW && DroppedDown()) {
+    Message.Result = 1;
+    return;
+  }
+  inherited::WndProc(Message);
+}
+
+TcxContainerStyleValues TcxCustomDropDownEdit::GetHiddenStyleValues() { return TcxContainerStyleValues{14, 15}; }
+
+TcxCustomEditViewData* TcxCustomDropDownEdit::CreateEditViewData() {
+  TcxCustomEditViewData* data = inherited::CreateEditViewData();
+  if (auto* dd = dynamic_cast<TcxCustomDropDownEditViewData*>(data)) {
+    dd->IsHotAndPopup = FIsHotAndPopup;
+    dd->KeepArrowButtonPressedWhenDroppedDown = ActiveProperties()->KeepArrowButtonPressedWhenDroppedDown();
+  }
+  return data;
+}
+
+// ---------------------------------------------------------------------------
+// Filter helper, classes and module
+// ---------------------------------------------------------------------------
+
+TcxCustomFilterEditHelperClass TcxFilterDropDownEditHelper::Instance() {
+  static const TcxFilterDropDownEditHelper instance;
+  return &instance;
+}
+
+BEGIN_CLASS(TcxCustomDropDownEditProperties, TcxCustomTextEditProperties,
+            (ConstructWith<TcxCustomDropDownEditProperties, TPersistent>))
+  b.DeclareProp(L"ButtonGlyph", &TcxCustomDropDownEditProperties::ButtonGlyph,
+                &TcxCustomDropDownEditProperties::SetButtonGlyph);
+  DefaultValue(b.DeclareProp(L"ImmediateDropDown", &TcxCustomDropDownEditProperties::ImmediateDropDown, &TcxCustomDropDownEditProperties::SetImmediateDropDown), true);
+  DefaultValue(b.DeclareProp(L"ImmediatePopup", &TcxCustomDropDownEditProperties::ImmediatePopup, &TcxCustomDropDownEditProperties::SetImmediatePopup), false);
+  DefaultValue(b.DeclareProp(L"KeepArrowButtonPressedWhenDroppedDown", &TcxCustomDropDownEditProperties::KeepArrowButtonPressedWhenDroppedDown, &TcxCustomDropDownEditProperties::SetKeepArrowButtonPressedWhenDroppedDown), false);
+  DefaultValue(b.DeclareProp(L"PopupAlignment", &TcxCustomDropDownEditProperties::PopupAlignment, &TcxCustomDropDownEditProperties::SetPopupAlignment), taLeftJustify);
+  DefaultValue(b.DeclareProp(L"PopupAutoSize", &TcxCustomDropDownEditProperties::PopupAutoSize, &TcxCustomDropDownEditProperties::SetPopupAutoSize), true);
+  DefaultValue(b.DeclareProp(L"PopupClientEdge", &TcxCustomDropDownEditProperties::PopupClientEdge, &TcxCustomDropDownEditProperties::SetPopupClientEdge), false);
+  // The sizes are always written: a descendant that keeps the constructor's
+  // zeros would otherwise lose a value equal to a published default.
+  b.DeclareProp(L"PopupHeight", &TcxCustomDropDownEditProperties::PopupHeight, &TcxCustomDropDownEditProperties::SetPopupHeight);
+  b.DeclareProp(L"PopupMinHeight", &TcxCustomDropDownEditProperties::PopupMinHeight, &TcxCustomDropDownEditProperties::SetPopupMinHeight);
+  b.DeclareProp(L"PopupMinWidth", &TcxCustomDropDownEditProperties::PopupMinWidth, &TcxCustomDropDownEditProperties::SetPopupMinWidth);
+  DefaultValue(b.DeclareProp(L"PopupSizeable", &TcxCustomDropDownEditProperties::PopupSizeable, &TcxCustomDropDownEditProperties::SetPopupSizeable), false);
+  DefaultValue(b.DeclareProp(L"PopupSysPanelStyle", &TcxCustomDropDownEditProperties::PopupSysPanelStyle, &TcxCustomDropDownEditProperties::SetPopupSysPanelStyle), false);
+  b.DeclareProp(L"PopupWidth", &TcxCustomDropDownEditProperties::PopupWidth, &TcxCustomDropDownEditProperties::SetPopupWidth);
+  DefaultValue(b.DeclareProp(L"PostPopupValueOnTab", &TcxCustomDropDownEditProperties::PostPopupValueOnTab, &TcxCustomDropDownEditProperties::SetPostPopupValueOnTab), false);
+  b.DeclareField(L"OnCloseQuery", &TcxCustomDropDownEditProperties::OnCloseQuery);
+  b.DeclareField(L"OnCloseUp", &TcxCustomDropDownEditProperties::OnCloseUp);
+  b.DeclareField(L"OnFinalizePopup", &TcxCustomDropDownEditProperties::OnFinalizePopup);
+  b.DeclareField(L"OnInitPopup", &TcxCustomDropDownEditProperties::OnInitPopup);
+  b.DeclareField(L"OnPopup", &TcxCustomDropDownEditProperties::OnPopup);
+END_CLASS
+
+BEGIN_CLASS(TcxCustomDropDownEditData, TcxCustomEditData, (ConstructWith<TcxCustomDropDownEditData, TcxCustomEdit>))
+END_CLASS
+
+BEGIN_CLASS(TcxCustomDropDownEditViewData, TcxCustomTextEditViewData, nullptr)
+  b.template Constructor<TcxCustomEditProperties*, TcxCustomEditStyle*, bool>();
+END_CLASS
+
+BEGIN_CLASS(TcxCustomDropDownEdit, TcxCustomTextEdit, nullptr)
+END_CLASS
+
+namespace {
+int& DropDownEditInitCount() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+void cxDropDownEditInitialize() {
+  if (DropDownEditInitCount()++ > 0) return;
+  RegisterClass(TcxComboBox::StaticClass());
+  RegisterClass(TcxPopupEdit::StaticClass());
+  cxEditPropertiesRegistry()->Register(TcxComboBoxProperties::StaticClass(), L"ComboBox|Represents the combo box editor");
+  cxEditPropertiesRegistry()->Register(TcxPopupEditProperties::StaticClass(),
+                                       L"PopupEdit|Represents an edit control with a dropdown list");
+  cxFilterEditsControllerInstance()->Register(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Instance());
+}
+
+void cxDropDownEditFinalize() {
+  if (DropDownEditInitCount() == 0 || --DropDownEditInitCount() > 0) return;
+  UnRegisterClass(TcxComboBox::StaticClass());
+  UnRegisterClass(TcxPopupEdit::StaticClass());
+  if (cxFilterEditsControllerExists())
+    cxFilterEditsControllerInstance()->Unregister(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Instance());
+  if (cxEditPropertiesRegistryExists()) {
+    cxEditPropertiesRegistry()->Unregister(TcxComboBoxProperties::StaticClass());
+    cxEditPropertiesRegistry()->Unregister(TcxPopupEditProperties::StaticClass());
+  }
+}

@@ -1,0 +1,220 @@
+// The base of every editor with a popup: it owns the popup window, opens it
+// on the drop-down button, F4, Alt+Down or a typed character, closes it with
+// the first recorded reason, takes the value over from a lookup list shown
+// in the popup, posts when asked and remembers a size the user gave it.
+#pragma once
+
+#include "editors/core/cxDropDownEditPopup.h"
+#include "editors/core/cxTextEdit.h"
+#include "editors/core/cxTextEditViewData.h"
+
+class TcxCustomDropDownEdit;
+
+using TcxCloseQueryEvent = TClosure<void(TObject* Sender, bool& CanClose)>;
+
+class TcxCustomDropDownEditProperties : public TcxCustomTextEditProperties {
+  DECLARE_CLASS(TcxCustomDropDownEditProperties, TcxCustomTextEditProperties)
+  using TcxCustomTextEditProperties::TcxCustomTextEditProperties;
+  void AfterConstruction() override;
+  void Assign(TPersistent* Source) override;
+
+  // ---- introduced, in slot order
+  virtual int GetDropDownButtonIndex() { return 0; }
+  virtual bool DropsDownOnTextClick() { return false; }
+  virtual bool PopupAppliesValueItself() { return false; }
+  virtual TClassOf<TcxCustomEditPopupWindow, TWinControl*> GetPopupWindowClass() const;
+  virtual bool PopupFitsIntoWorkArea() { return true; }
+  virtual bool PopupTakesFocus() { return false; }
+
+  TcxCustomEditClass GetContainerClass() const override;
+  TcxCustomEditViewDataClass GetViewDataClass() const override;
+  bool PopupShowsLookupList() override { return true; }
+
+  // ---- settings
+  // The glyph of the drop-down button; nil when that button does not exist.
+  TBitmap* ButtonGlyph() const;
+  void SetButtonGlyph(TBitmap* Value);
+  void MoveGlyphToButton(int AIndex);
+  bool ImmediateDropDown() const { return FImmediateDropDown; }
+  void SetImmediateDropDown(bool Value) { FImmediateDropDown = Value; }
+  bool ImmediatePopup() const { return FImmediatePopup; }
+  void SetImmediatePopup(bool Value) { FImmediatePopup = Value; }
+  bool KeepArrowButtonPressedWhenDroppedDown() const { return FKeepArrowButtonPressedWhenDroppedDown; }
+  void SetKeepArrowButtonPressedWhenDroppedDown(bool Value);
+  TAlignment PopupAlignment() const;
+  void SetPopupAlignment(TAlignment Value);
+  bool PopupAutoSize() const { return FPopupAutoSize; }
+  void SetPopupAutoSize(bool Value) { FPopupAutoSize = Value; }
+  bool PopupClientEdge() const { return FPopupClientEdge; }
+  void SetPopupClientEdge(bool Value);
+  TcxPopupDirection PopupDirection() const { return FPopupDirection; }
+  void SetPopupDirection(TcxPopupDirection Value) { FPopupDirection = Value; }
+  int PopupHeight() const { return FPopupHeight; }
+  void SetPopupHeight(int Value);
+  TcxPopupAlignHorz PopupHorzAlignment() const { return FPopupHorzAlignment; }
+  void SetPopupHorzAlignment(TcxPopupAlignHorz Value) { FPopupHorzAlignment = Value; }
+  int PopupMinHeight() const { return FPopupMinHeight; }
+  void SetPopupMinHeight(int Value);
+  int PopupMinWidth() const { return FPopupMinWidth; }
+  void SetPopupMinWidth(int Value);
+  bool PopupSizeable() const { return FPopupSizeable; }
+  void SetPopupSizeable(bool Value);
+  bool PopupSysPanelStyle() const { return FPopupSysPanelStyle; }
+  void SetPopupSysPanelStyle(bool Value);
+  TcxPopupAlignVert PopupVertAlignment() const { return FPopupVertAlignment; }
+  void SetPopupVertAlignment(TcxPopupAlignVert Value) { FPopupVertAlignment = Value; }
+  int PopupWidth() const { return FPopupWidth; }
+  void SetPopupWidth(int Value);
+  bool PostPopupValueOnTab() const { return FPostPopupValueOnTab; }
+  void SetPostPopupValueOnTab(bool Value) { FPostPopupValueOnTab = Value; }
+
+  TcxCloseQueryEvent OnCloseQuery;
+  TNotifyEvent OnCloseUp;
+  TNotifyEvent OnFinalizePopup;
+  TNotifyEvent OnInitPopup;
+  TNotifyEvent OnPopup;
+
+ protected:
+  void HandleButtonsChanged(TObject* Sender) override;
+
+ private:
+  int FGlyphButtonIndex = 0;
+  bool FImmediateDropDown = true;
+  bool FImmediatePopup = false;
+  bool FKeepArrowButtonPressedWhenDroppedDown = false;
+  bool FPopupAutoSize = true;
+  bool FPopupClientEdge = false;
+  TcxPopupDirection FPopupDirection = pdVertical;
+  int FPopupHeight = 0;
+  TcxPopupAlignHorz FPopupHorzAlignment = pahLeft;
+  int FPopupMinHeight = 0;
+  int FPopupMinWidth = 0;
+  bool FPopupSizeable = false;
+  bool FPopupSysPanelStyle = false;
+  TcxPopupAlignVert FPopupVertAlignment = pavBottom;
+  int FPopupWidth = 0;
+  bool FPostPopupValueOnTab = false;
+};
+
+// The per-record data of an in-place drop-down editor.
+class TcxCustomDropDownEditData : public TcxCustomEditData {
+  DECLARE_CLASS(TcxCustomDropDownEditData, TcxCustomEditData)
+  using TcxCustomEditData::TcxCustomEditData;
+  bool Initialized = false;  // the user resized the popup
+  int Width = 0;
+  int Height = 0;
+};
+
+class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {
+  DECLARE_CLASS(TcxCustomDropDownEditViewData, TcxCustomTextEditViewData)
+  using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  bool IsHotAndPopup = false;
+  bool KeepArrowButtonPressedWhenDroppedDown = false;
+};
+
+class TcxCustomDropDownEdit : public TcxCustomTextEdit {
+  DECLARE_CLASS(TcxCustomDropDownEdit, TcxCustomTextEdit)
+  explicit TcxCustomDropDownEdit(TComponent* AOwner) : TcxCustomDropDownEdit(AOwner, false) {}
+  TcxCustomDropDownEdit(TComponent* AOwner, bool AIsInplace) : TcxCustomTextEdit(AOwner, AIsInplace) {}
+  void BeforeDestruction() override;
+  ~TcxCustomDropDownEdit() override;
+
+  TcxCustomDropDownEditProperties* Properties() const {
+    return static_cast<TcxCustomDropDownEditProperties*>(TcxCustomTextEdit::Properties());
+  }
+  TcxCustomDropDownEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomDropDownEditProperties*>(TcxCustomTextEdit::ActiveProperties());
+  }
+
+  // ---- introduced, in slot order
+  virtual bool CanOpenPopup() { return true; }
+  virtual void ClosePopupWithReason(TcxEditCloseUpReason AReason);
+  virtual void CreatePopupWindow();
+  virtual void CallOnCloseUp();
+  virtual void FinalizePopup();
+  virtual void InitializePopup();
+  virtual void CallOnPopup();
+  virtual void ShowPopupWindow();
+  virtual void UnusedOpenHook() {}
+  virtual TWinControl* GetPopupFocusedControl();
+  virtual void GetPopupContentSize(TSize& ASize) = 0;
+  virtual void AttachLookupListToPopup();
+  virtual void SetupPopupWindow();
+  virtual void UnusedSetupHook(TObject*) {}
+  virtual void PlacePopupContent(const TRect& ARect);
+  virtual void PreparePopupWindow();
+  virtual void StorePopupSize();
+  virtual bool CanHide() { return true; }
+
+  bool DroppedDown() { return HasPopupWindow(); }
+  void SetDroppedDown(bool Value);
+  TcxCustomEditPopupWindow* PopupWindow() const { return FPopupWindow; }
+  TcxEditCloseUpReason CloseUpReason() const { return FCloseUpReason; }
+  bool HasPopupWindow() override;
+  bool Focused() override;
+  // The editor's bounds in its parent's coordinates, wider by the shadow.
+  TRect PopupOwnerBounds();
+  // The user resized the popup.
+  void NotePopupSizeChanged() { FPopupSizeChanged = true; }
+  bool PopupSizeChanged() const { return FPopupSizeChanged; }
+  bool PopupMouseMoveLocked() const { return FPopupMouseMoveLocked; }
+  void SetPopupMouseMoveLocked(bool Value) { FPopupMouseMoveLocked = Value; }
+  bool IsButtonClickShortCut(Word Key, TShiftState Shift) override;
+  bool CanStepLookupItems(bool AByMouseWheel) override;
+
+ protected:
+  void InitializeEdit() override;
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override;
+  void InitializeEditData() override;
+  TClassOf<TcxCustomEditData, TcxCustomEdit*> GetEditDataClass() const override;
+  void HandleButtonDown(int AButtonIndex) override;
+  void ProcessKeyDown(Word& Key, TShiftState Shift) override;
+  void ProcessKeyPress(Char& Key) override;
+  void PrepareTabNavigation(TShiftState Shift) override;
+  void HandleFocusChanged() override;
+  void AfterFocusChange() override;
+  void DoExit() override;
+  bool WantsTabKey() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) override;
+  TcxContainerStyleValues GetHiddenStyleValues() override;
+  TcxCustomEditViewData* CreateEditViewData() override;
+  void DestroyWnd() override;
+  void WndProc(TMessage& Message) override;
+  void PasteFromClipboard() override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+
+  // ---- popup events
+  virtual void HandlePopupCloseQuery(TObject* Sender, bool& CanClose);
+  virtual void HandlePopupClosed(TObject* Sender);
+  virtual void HandlePopupClosing(TObject*) {}
+  virtual void HandlePopupShowed(TObject* Sender);
+  virtual void HandlePopupShowing(TObject*) {}
+
+  bool IsShowRequestQueued();
+  void DropShowRequest();
+  void TakeLookupSelection();
+
+  bool FIsActivatingByMouse = false;
+  bool FIsHotAndPopup = false;
+  bool FPopupInitialized = false;
+  bool FPopupMouseMoveLocked = false;
+  bool FPopupSizeChanged = false;
+  bool FSendChildrenStyle = false;
+  TcxEditCloseUpReason FCloseUpReason = crUnknown;
+  bool FCloseUpReasonRecorded = false;
+  TcxCustomEditPopupWindow* FPopupWindow = nullptr;
+};
+
+// Filter rows whose editor has buttons.
+class TcxFilterDropDownEditHelper : public TcxFilterTextEditHelper {
+ public:
+  static TcxCustomFilterEditHelperClass Instance();
+  bool EditPropertiesHasButtons() const override { return true; }
+};
+
+// The private message: take over the lookup list's selection after a paste.
+inline constexpr UINT DXM_DROPDOWNTAKESELECTION = 0x8097;
+
+void cxDropDownEditInitialize();
+void cxDropDownEditFinalize();

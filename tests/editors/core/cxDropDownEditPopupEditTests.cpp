@@ -1,0 +1,70 @@
+#include "editors/core/cxDropDownEditPopupEdit.h"
+
+#include "platform/gui/ExtCtrls.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// A popup edit on an active form with a hidden panel of the form as its content.
+struct TPopupEditOnForm {
+  cxtest::TActiveForm Active;
+  TPanel* Panel;
+  TcxPopupEdit* Edit;
+  TPopupEditOnForm() {
+    Panel = Make<TPanel>(Active.Form.get());
+    Panel->SetParent(Active.Form.get());
+    Panel->SetBounds(10, 100, 120, 80);
+    Panel->SetAlign(alNone);
+    Panel->SetVisible(false);
+    Edit = Make<TcxPopupEdit>(Active.Form.get());
+    Edit->SetParent(Active.Form.get());
+    Edit->SetBounds(10, 10, 150, 24);
+    Edit->Properties()->SetPopupControl(Panel);
+    Edit->Handle();
+    PumpQueuedMessages();
+  }
+};
+}  // namespace
+
+TEST(cxPopupEdit, PanelFillsThePopupAndGoesBackWhenItCloses) {
+  TPopupEditOnForm t;
+  t.Edit->SetDroppedDown(true);
+  ASSERT_TRUE(PumpUntil([&] { return t.Edit->DroppedDown(); }));
+  EXPECT_EQ(t.Panel->Parent(), t.Edit->PopupWindow());
+  EXPECT_EQ(t.Panel->Align(), alClient);
+  EXPECT_TRUE(t.Panel->Visible());
+  t.Edit->SetDroppedDown(false);
+  EXPECT_EQ(t.Panel->Parent(), t.Active.Form.get());
+  EXPECT_EQ(t.Panel->Align(), alNone);
+  EXPECT_FALSE(t.Panel->Visible());
+  EXPECT_EQ(t.Panel->BoundsRect(), TRect(10, 100, 130, 180));
+}
+
+TEST(cxPopupEdit, FreeingTheEditorWhileOpenReturnsTheControlFirst) {
+  TPopupEditOnForm t;
+  t.Edit->SetDroppedDown(true);
+  ASSERT_TRUE(PumpUntil([&] { return t.Edit->DroppedDown(); }));
+  TObject::Free(t.Edit);
+  PumpQueuedMessages();
+  EXPECT_EQ(t.Panel->Parent(), t.Active.Form.get());
+  EXPECT_EQ(cxVisiblePopupCount(), 0);
+}
+
+TEST(cxPopupEdit, ControlHoldingTheEditorIsRefusedAndFreedControlIsForgotten) {
+  TPopupEditOnForm t;
+  t.Edit->Properties()->SetPopupControl(t.Active.Form.get());
+  EXPECT_THROW(t.Edit->SetDroppedDown(true), EcxEditError);
+  PumpQueuedMessages();
+  EXPECT_FALSE(t.Edit->DroppedDown());
+  // Freeing the control clears the setting; replacing it first keeps the new one.
+  TPanel* second = Make<TPanel>(t.Active.Form.get());
+  t.Edit->Properties()->SetPopupControl(t.Panel);
+  t.Edit->Properties()->SetPopupControl(second);
+  TObject::Free(t.Panel);
+  EXPECT_EQ(t.Edit->Properties()->PopupControl(), second);
+  TObject::Free(second);
+  EXPECT_EQ(t.Edit->Properties()->PopupControl(), nullptr);
+}
