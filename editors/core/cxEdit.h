@@ -221,7 +221,7 @@ class TcxCustomEdit : public TcxContainer,
   int EditHeight();
 
   // ---- in place
-  void Activate(TcxCustomEditData*& AEditData);
+  virtual void Activate(TcxCustomEditData*& AEditData);
   void ActivateByKey(Char AKey, TcxCustomEditData*& AEditData);
   void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData);
   bool Deactivate();
@@ -265,7 +265,7 @@ class TcxCustomEdit : public TcxContainer,
   // While hooked, every message of the inner edit window passes
   // InnerEditWindowProc first.
   void HookInnerEditWindow();
-  void UnhookInnerEditWindow();
+  virtual void UnhookInnerEditWindow();
   virtual void InnerEditWindowProc(TMessage& Message);
   virtual void BeginPosting() { FIsPosting = true; }
   virtual void EndPosting() { FIsPosting = false; }

@@ -757,6 +757,26 @@ void TcxCustomTextEdit::InnerEditWindowProc(TMessage& Message) {
   inherited::InnerEditWindowProc(Message);
 }
 
+// While the hook was in place the inner edit never saw WM_SETFOCUS (the hook
+// only selected the text), so the EDIT has no caret yet: give it the focus
+// notice now, without letting AutoSelect throw away the activation's caret.
+void TcxCustomTextEdit::UnhookInnerEditWindow() {
+  inherited::UnhookInnerEditWindow();
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !inner->GetControl()->HandleAllocated()) return;
+  const bool autoSelect = inner->GetAutoSelect();
+  inner->SetAutoSelect(false);
+  TFinally restore{[&] { inner->SetAutoSelect(autoSelect); }};
+  SendMessageW(inner->GetControl()->Handle(), WM_SETFOCUS, 0, 0);
+}
+
+void TcxCustomTextEdit::Activate(TcxCustomEditData*& AEditData) {
+  inherited::Activate(AEditData);
+  if (!HandleAllocated()) return;
+  SetSelStart(0);
+  if (ActiveProperties()->AutoSelect()) SelectAll();
+}
+
 void TcxCustomTextEdit::Loaded() {
   inherited::Loaded();
   ShortRefreshContainer(false);

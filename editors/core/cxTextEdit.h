@@ -97,6 +97,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void CutToClipboard() override;
   void PasteFromClipboard() override;
   void SetSelection(int ASelStart, int ASelLength);
+  void Activate(TcxCustomEditData*& AEditData) override;
   void ApplySpellCheckerText(const String& AText, bool APost);
 
   // ---- keys (cxTextEditKeys.cpp)
@@ -132,6 +133,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void NotifyEditValueChanged() override;
   void TakeColorAndFontFromStyle(TObject* ASender) override;
   void InnerEditWindowProc(TMessage& Message) override;
+  void UnhookInnerEditWindow() override;
   void DoExit() override;
   void HandlePropertiesChanged(TObject* Sender) override;
   void HandleContentChange() override;

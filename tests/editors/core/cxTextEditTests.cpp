@@ -696,3 +696,39 @@ TEST(cxTextEdit, ListKeysGoToTheOpenListUnchanged) {
   SendMessageW(inner->Handle(), WM_KEYDOWN, VK_DOWN, 1);
   EXPECT_EQ(list->ItemIndex(), 1);
 }
+
+// In-place activation rewrites the text from the value, so the selection the
+// activation asks for has to be made afterwards; activation by a key leaves
+// the typed character with the caret after it, not selected away again.
+TEST(cxTextEdit, InplaceActivationSelectsAfterTheTextIsShown) {
+  struct TCase {
+    bool AutoSelect;
+    int SelStart, SelLength;
+  } cases[] = {{true, 0, 5}, {false, 0, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "AutoSelect " << c.AutoSelect);
+    TcxCustomEditData* data = nullptr;
+    {
+      cxtest::TActiveForm active;
+      auto* edit = static_cast<TcxTextEdit*>(TcxCustomEditClass::Of<TcxTextEdit>().Create(active.Form.get(), true));
+      edit->SetParent(active.Form.get());
+      edit->SetBounds(10, 10, 150, 24);
+      edit->Properties()->SetAutoSelect(c.AutoSelect);
+      edit->SetEditValue(Variant(L"maple"));
+      edit->Handle();
+      edit->InnerTextEdit()->SetSelStart(3);
+      edit->Activate(data);
+      EXPECT_EQ(edit->InnerEdit()->GetControl()->Text(), L"maple");
+      EXPECT_EQ(edit->SelStart(), c.SelStart);
+      EXPECT_EQ(edit->SelLength(), c.SelLength);
+      ASSERT_TRUE(edit->Deactivate());
+
+      edit->ActivateByKey(L'z', data);
+      PumpPending();
+      EXPECT_EQ(edit->InnerEdit()->GetControl()->Text(), c.AutoSelect ? L"z" : L"zmaple");
+      EXPECT_EQ(edit->SelStart(), 1);
+      EXPECT_EQ(edit->SelLength(), 0);
+    }
+    TObject::Free(data);
+  }
+}
