@@ -2,6 +2,9 @@
 
 #include "editors/core/cxEditSpellChecker.h"
 #include "editors/core/cxTextEditViewData.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
@@ -731,4 +734,37 @@ TEST(cxTextEdit, InplaceActivationSelectsAfterTheTextIsShown) {
     }
     TObject::Free(data);
   }
+}
+
+// A standalone text editor sizes itself and does not take its parent's
+// colour unless told to; only a change from that is written, and read back.
+TEST(cxTextEdit, StoredAutoSizeAndParentColorKeepTheirDefaults) {
+  auto written = [](TComponent* AComponent) {
+    Owned<TMemoryStream> binary(Make<TMemoryStream>()), out(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), AComponent);
+    binary->SetPosition(0);
+    ObjectBinaryToText(binary.get(), out.get());
+    return std::string(static_cast<const char*>(out->Memory()), static_cast<size_t>(out->Size()));
+  };
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* edit = Make<TcxTextEdit>(form.get());
+  edit->SetName(L"Stored");
+  edit->SetParent(form.get());
+  EXPECT_TRUE(edit->AutoSize());
+  EXPECT_FALSE(edit->ParentColor());
+  const std::string plain = written(form.get());
+  EXPECT_EQ(plain.find("AutoSize"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("ParentColor"), std::string::npos) << plain;
+
+  edit->SetAutoSize(false);
+  edit->SetParentColor(true);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  Owned<TForm> other{Make<TForm>(nullptr, 0)};
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxTextEdit*>(other->FindComponent(L"Stored"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->AutoSize());
+  EXPECT_TRUE(read->ParentColor());
 }
