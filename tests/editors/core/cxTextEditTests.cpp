@@ -768,3 +768,42 @@ TEST(cxTextEdit, StoredAutoSizeAndParentColorKeepTheirDefaults) {
   EXPECT_FALSE(read->AutoSize());
   EXPECT_TRUE(read->ParentColor());
 }
+
+// What counts as "the user's typing changed something": the selection, or the
+// text beyond letter case (so a completion that only recased the text keeps
+// its find selection); without a window everything counts as changed.
+TEST(cxTextEdit, InnerStateChangeIgnoresLetterCaseAndNeedsAWindow) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* edit = Make<TcxTextEdit>(form.get());
+  edit->SetParent(form.get());
+  IcxInnerTextEdit* inner = edit->InnerTextEdit();
+  TWinControl* control = inner->GetControl();
+  // Selection written before the window exists is dropped, not kept for later.
+  ASSERT_FALSE(control->HandleAllocated());
+  inner->SetSelStart(2);
+  TcxCustomInnerTextEditPrevState state;
+  cxSaveInnerEditState(inner, true, state);
+  EXPECT_TRUE(cxInnerEditStateChanged(inner, state));
+
+  control->SetText(L"oak");
+  control->HandleNeeded();
+  ASSERT_TRUE(control->HandleAllocated());
+  EXPECT_EQ(inner->GetSelStart(), 0);
+  struct TCase {
+    const wchar_t* Text;
+    int SelStart;
+    bool SaveText;
+    bool Changed;
+  } cases[] = {{L"OAK", 0, true, false}, {L"oaks", 0, true, true}, {L"oak", 1, true, true}, {L"pine", 0, false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf8(c.Text));
+    control->SetText(L"oak");
+    inner->SetSelStart(0);
+    inner->SetSelLength(0);
+    cxSaveInnerEditState(inner, c.SaveText, state);
+    control->SetText(c.Text);
+    inner->SetSelStart(c.SelStart);
+    inner->SetSelLength(0);
+    EXPECT_EQ(cxInnerEditStateChanged(inner, state), c.Changed);
+  }
+}
