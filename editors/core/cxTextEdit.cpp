@@ -509,10 +509,17 @@ void TcxCustomTextEdit::HandlePropertiesChanged(TObject* Sender) {
 // Selection and clipboard
 // ---------------------------------------------------------------------------
 
-int TcxCustomTextEdit::SelStart() {
+// The inner edit whose selection the editor reports: none for the no-edit
+// style, nor for a fixed list that shows no completion.
+IcxInnerTextEdit* TcxCustomTextEdit::InnerEditShowingSelection() {
   const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
-  if (style == esNoEdit || (style == esFixedList && !FFindSelection) || !InnerTextEdit()) return 0;
-  return InnerTextEdit()->GetSelStart();
+  if (style == esNoEdit || (style == esFixedList && !FFindSelection)) return nullptr;
+  return InnerTextEdit();
+}
+
+int TcxCustomTextEdit::SelStart() {
+  IcxInnerTextEdit* inner = InnerEditShowingSelection();
+  return inner ? inner->GetSelStart() : 0;
 }
 
 void TcxCustomTextEdit::SetSelStart(int Value) {
@@ -521,9 +528,8 @@ void TcxCustomTextEdit::SetSelStart(int Value) {
 }
 
 int TcxCustomTextEdit::SelLength() {
-  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
-  if (style == esNoEdit || (style == esFixedList && !FFindSelection) || !InnerTextEdit()) return 0;
-  return InnerTextEdit()->GetSelLength();
+  IcxInnerTextEdit* inner = InnerEditShowingSelection();
+  return inner ? inner->GetSelLength() : 0;
 }
 
 void TcxCustomTextEdit::SetSelLength(int Value) {
@@ -532,9 +538,8 @@ void TcxCustomTextEdit::SetSelLength(int Value) {
 }
 
 String TcxCustomTextEdit::SelText() {
-  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
-  if (style == esNoEdit || (style == esFixedList && !FFindSelection) || !InnerTextEdit()) return String();
-  return InnerTextEdit()->GetSelText();
+  IcxInnerTextEdit* inner = InnerEditShowingSelection();
+  return inner ? inner->GetSelText() : String();
 }
 
 void TcxCustomTextEdit::SetSelection(int ASelStart, int ASelLength) {

@@ -144,6 +144,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void StepLookupItems(TcxEditLookupDataGoDirection ADirection);
   bool FindAndSelect(String& AText);
   void UpdateSpellCheckerScroll();
+  IcxInnerTextEdit* InnerEditShowingSelection();
 
   bool FBeepOnEnter = true;
   bool FDisableRefresh = false;
