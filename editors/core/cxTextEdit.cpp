@@ -728,6 +728,12 @@ bool TcxCustomTextEdit::IsChildWindow(HWND AWnd) {
   return inherited::IsChildWindow(AWnd) || (TextEditSpellChecker() && TextEditSpellChecker()->IsSpellCheckerWindow(AWnd));
 }
 
+// The inner edit may have scrolled or moved its selection with the bars.
+void TcxCustomTextEdit::SetScrollBarsParameters(bool AIsScrolling) {
+  inherited::SetScrollBarsParameters(AIsScrolling);
+  UpdateSpellCheckerScroll();
+}
+
 void TcxCustomTextEdit::HandleFocusChanged() {
   inherited::HandleFocusChanged();
   if (InnerEdit()) InnerEdit()->GetControl()->Invalidate();

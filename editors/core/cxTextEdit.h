@@ -109,6 +109,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   bool IsInnerEditMissing() { return InnerTextEdit() == nullptr; }
   void Loaded() override;
   bool IsChildWindow(HWND AWnd) override;
+  void SetScrollBarsParameters(bool AIsScrolling = false) override;
   void FillSizeProperties(TcxEditSizeProperties& ASizeProperties) override;
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
 

@@ -455,11 +455,11 @@ namespace {
 
 // A checker that only records what the editor tells it.
 struct TTextEdSpellLog : IcxSpellChecker2 {
-  int Layouts = 0, Texts = 0;
+  int Layouts = 0, Texts = 0, Selections = 0;
   bool IsSpellCheckerWindow(HWND) override { return false; }
   void DrawMisspellings(TWinControl*) override {}
   void LayoutChanged(TWinControl*) override { ++Layouts; }
-  void SelectionChanged(TWinControl*) override {}
+  void SelectionChanged(TWinControl*) override { ++Selections; }
   void TextChanged(TWinControl*) override { ++Texts; }
   void Undo(TWinControl*) override {}
 };
@@ -806,4 +806,22 @@ TEST(cxTextEdit, InnerStateChangeIgnoresLetterCaseAndNeedsAWindow) {
     inner->SetSelLength(0);
     EXPECT_EQ(cxInnerEditStateChanged(inner, state), c.Changed);
   }
+}
+
+// A selection that moved without scrolling is reported once, when the
+// scroll bars are brought up to date, and not again while it stays.
+TEST(cxTextEdit, ScrollBarUpdatesReportAMovedSelectionToTheChecker) {
+  TTextEdOnForm t;
+  t.Edit->SetEditValue(Variant(L"oak and pine"));
+  TTextEdSpellLog checker;
+  cxSpellCheckerHooks().Checker2 = &checker;
+  TFinally unregister{[] { cxSpellCheckerHooks().Checker2 = nullptr; }};
+  t.Edit->SetScrollBarsParameters();
+  const int settled = checker.Selections;
+  t.Edit->SetSelection(4, 3);
+  EXPECT_EQ(checker.Selections, settled);
+  t.Edit->SetScrollBarsParameters();
+  EXPECT_EQ(checker.Selections, settled + 1);
+  t.Edit->SetScrollBarsParameters();
+  EXPECT_EQ(checker.Selections, settled + 1);
 }
