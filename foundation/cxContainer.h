@@ -76,7 +76,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   bool InnerControlDefaultHandler(TMessage& Message);
   bool InnerControlMenuHandler(TMessage& Message);
   // Mirrors the inner control's native scroll bars.
-  void SetScrollBarsParameters(bool AIsScrolling = false);
+  virtual void SetScrollBarsParameters(bool AIsScrolling = false);
   // The same, later (posted).
   void UpdateScrollBarsParameters();
   // The focus-changed notification (OnFocusChanged), for inner controls and

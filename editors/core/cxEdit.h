@@ -221,7 +221,7 @@ class TcxCustomEdit : public TcxContainer,
   int EditHeight();
 
   // ---- in place
-  void Activate(TcxCustomEditData*& AEditData);
+  virtual void Activate(TcxCustomEditData*& AEditData);
   void ActivateByKey(Char AKey, TcxCustomEditData*& AEditData);
   void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData);
   bool Deactivate();

@@ -509,10 +509,17 @@ void TcxCustomTextEdit::HandlePropertiesChanged(TObject* Sender) {
 // Selection and clipboard
 // ---------------------------------------------------------------------------
 
-int TcxCustomTextEdit::SelStart() {
+// The inner edit whose selection the editor reports: none for the no-edit
+// style, nor for a fixed list that shows no completion.
+IcxInnerTextEdit* TcxCustomTextEdit::InnerEditShowingSelection() {
   const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
-  if (style == esNoEdit || (style == esFixedList && !FFindSelection) || !InnerTextEdit()) return 0;
-  return InnerTextEdit()->GetSelStart();
+  if (style == esNoEdit || (style == esFixedList && !FFindSelection)) return nullptr;
+  return InnerTextEdit();
+}
+
+int TcxCustomTextEdit::SelStart() {
+  IcxInnerTextEdit* inner = InnerEditShowingSelection();
+  return inner ? inner->GetSelStart() : 0;
 }
 
 void TcxCustomTextEdit::SetSelStart(int Value) {
@@ -521,9 +528,8 @@ void TcxCustomTextEdit::SetSelStart(int Value) {
 }
 
 int TcxCustomTextEdit::SelLength() {
-  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
-  if (style == esNoEdit || (style == esFixedList && !FFindSelection) || !InnerTextEdit()) return 0;
-  return InnerTextEdit()->GetSelLength();
+  IcxInnerTextEdit* inner = InnerEditShowingSelection();
+  return inner ? inner->GetSelLength() : 0;
 }
 
 void TcxCustomTextEdit::SetSelLength(int Value) {
@@ -532,9 +538,8 @@ void TcxCustomTextEdit::SetSelLength(int Value) {
 }
 
 String TcxCustomTextEdit::SelText() {
-  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
-  if (style == esNoEdit || (style == esFixedList && !FFindSelection) || !InnerTextEdit()) return String();
-  return InnerTextEdit()->GetSelText();
+  IcxInnerTextEdit* inner = InnerEditShowingSelection();
+  return inner ? inner->GetSelText() : String();
 }
 
 void TcxCustomTextEdit::SetSelection(int ASelStart, int ASelLength) {
@@ -723,6 +728,12 @@ bool TcxCustomTextEdit::IsChildWindow(HWND AWnd) {
   return inherited::IsChildWindow(AWnd) || (TextEditSpellChecker() && TextEditSpellChecker()->IsSpellCheckerWindow(AWnd));
 }
 
+// The inner edit may have scrolled or moved its selection with the bars.
+void TcxCustomTextEdit::SetScrollBarsParameters(bool AIsScrolling) {
+  inherited::SetScrollBarsParameters(AIsScrolling);
+  UpdateSpellCheckerScroll();
+}
+
 void TcxCustomTextEdit::HandleFocusChanged() {
   inherited::HandleFocusChanged();
   if (InnerEdit()) InnerEdit()->GetControl()->Invalidate();
@@ -755,6 +766,26 @@ void TcxCustomTextEdit::InnerEditWindowProc(TMessage& Message) {
     return;
   }
   inherited::InnerEditWindowProc(Message);
+}
+
+// While the hook was in place the inner edit never saw WM_SETFOCUS (the hook
+// only selected the text), so the EDIT has no caret yet: give it the focus
+// notice now, without letting AutoSelect throw away the activation's caret.
+void TcxCustomTextEdit::UnhookInnerEditWindow() {
+  inherited::UnhookInnerEditWindow();
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || !inner->GetControl()->HandleAllocated()) return;
+  const bool autoSelect = inner->GetAutoSelect();
+  inner->SetAutoSelect(false);
+  TFinally restore{[&] { inner->SetAutoSelect(autoSelect); }};
+  SendMessageW(inner->GetControl()->Handle(), WM_SETFOCUS, 0, 0);
+}
+
+void TcxCustomTextEdit::Activate(TcxCustomEditData*& AEditData) {
+  inherited::Activate(AEditData);
+  if (!HandleAllocated()) return;
+  SetSelStart(0);
+  if (ActiveProperties()->AutoSelect()) SelectAll();
 }
 
 void TcxCustomTextEdit::Loaded() {
@@ -911,6 +942,10 @@ END_CLASS
 BEGIN_CLASS(TcxTextEdit, TcxCustomTextEdit, (ConstructWith<TcxTextEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  // The editor keeps its own automatic-size switch (on for standalone
+  // editors) and paints its own background, not the parent's.
+  DefaultValue(b.Prop(L"AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize), true);
+  DefaultValue(b.Publish(L"ParentColor"), false);
   PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
                      L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
                      L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",

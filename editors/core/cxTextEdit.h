@@ -97,6 +97,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void CutToClipboard() override;
   void PasteFromClipboard() override;
   void SetSelection(int ASelStart, int ASelLength);
+  void Activate(TcxCustomEditData*& AEditData) override;
   void ApplySpellCheckerText(const String& AText, bool APost);
 
   // ---- keys (cxTextEditKeys.cpp)
@@ -108,6 +109,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   bool IsInnerEditMissing() { return InnerTextEdit() == nullptr; }
   void Loaded() override;
   bool IsChildWindow(HWND AWnd) override;
+  void SetScrollBarsParameters(bool AIsScrolling = false) override;
   void FillSizeProperties(TcxEditSizeProperties& ASizeProperties) override;
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
 
@@ -132,6 +134,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void NotifyEditValueChanged() override;
   void TakeColorAndFontFromStyle(TObject* ASender) override;
   void InnerEditWindowProc(TMessage& Message) override;
+  void UnhookInnerEditWindow() override;
   void DoExit() override;
   void HandlePropertiesChanged(TObject* Sender) override;
   void HandleContentChange() override;
@@ -142,6 +145,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void StepLookupItems(TcxEditLookupDataGoDirection ADirection);
   bool FindAndSelect(String& AText);
   void UpdateSpellCheckerScroll();
+  IcxInnerTextEdit* InnerEditShowingSelection();
 
   bool FBeepOnEnter = true;
   bool FDisableRefresh = false;

@@ -8,6 +8,11 @@
 
 #include <algorithm>
 
+namespace {
+// Posted to itself once a glass redraw is due.
+constexpr UINT kcxInnerTextEditRepaintOnGlass = WM_APP + 0x81;
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Saved state
 // ---------------------------------------------------------------------------
@@ -193,7 +198,7 @@ TcxCustomInnerTextEdit::TcxCustomInnerTextEdit(TComponent* AOwner) : TCustomEdit
   style.Include(csDoubleClicks);
   SetControlStyle(style);
   SetBorderStyle(bsNone);
-  SetParentColor(false);
+  SetParentColor(true);
   SetParentFont(false);
   FIsCreating = false;
 }
@@ -246,6 +251,19 @@ void TcxCustomInnerTextEdit::CreateHandle() {
        (properties->Alignment()->Horz() != taLeftJustify && FUseLeftAlignmentOnEditing)))
     passwordChar = L'*';
   if (passwordChar != 0) SendMessageW(Handle(), EM_SETPASSWORDCHAR, passwordChar, 0);
+}
+
+// The window starts empty and takes its text through the edit's own default
+// handling afterwards, as every later text does.
+void TcxCustomInnerTextEdit::CreateWindowHandle(const TCreateParams& Params) {
+  TCreateParams params = Params;
+  params.Caption = L"";
+  TCustomEdit::CreateWindowHandle(params);
+  if (!HandleAllocated() || !Params.Caption || !*Params.Caption) return;
+  TMessage message{};
+  message.Msg = WM_SETTEXT;
+  message.LParam = reinterpret_cast<LPARAM>(Params.Caption);
+  TCustomEdit::DefaultHandler(&message);
 }
 
 void TcxCustomInnerTextEdit::CreateWnd() {
@@ -455,6 +473,22 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
         return;
       }
       break;
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORSTATIC:
+      TCustomEdit::WndProc(Message);
+      // The system edit paints over the glass while it colours itself: redraw
+      // the client on glass once, after the edit is done.
+      if (guard.Alive() && edit && !FRepaintOnGlass && edit->OnGlass() && cxIsDwmCompositionOn()) {
+        FRepaintOnGlass = true;
+        PostMessageW(Handle(), kcxInnerTextEditRepaintOnGlass, 0, 0);
+      }
+      return;
+    case kcxInnerTextEditRepaintOnGlass:
+      if (FRepaintOnGlass) {
+        cxRedrawClientOnGlass(Handle());
+        FRepaintOnGlass = false;
+      }
+      return;
     case WM_ERASEBKGND:
       Message.Result = 1;
       return;

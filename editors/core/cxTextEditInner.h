@@ -171,6 +171,7 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerEditHelper {
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void CreateHandle() override;
+  void CreateWindowHandle(const TCreateParams& Params) override;
   void WndProc(TMessage& Message) override;
   void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
   void Click() override;
@@ -196,6 +197,7 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerEditHelper {
   int FLockBoundsCount = 0;
   Char FPasswordChar = 0;
   bool FDropLowSurrogate = false;
+  bool FRepaintOnGlass = false;
   bool FUseLeftAlignmentOnEditing = true;
   TNotifyEvent FOnSelChange;
 };

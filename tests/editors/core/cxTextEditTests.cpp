@@ -2,6 +2,9 @@
 
 #include "editors/core/cxEditSpellChecker.h"
 #include "editors/core/cxTextEditViewData.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
@@ -452,11 +455,11 @@ namespace {
 
 // A checker that only records what the editor tells it.
 struct TTextEdSpellLog : IcxSpellChecker2 {
-  int Layouts = 0, Texts = 0;
+  int Layouts = 0, Texts = 0, Selections = 0;
   bool IsSpellCheckerWindow(HWND) override { return false; }
   void DrawMisspellings(TWinControl*) override {}
   void LayoutChanged(TWinControl*) override { ++Layouts; }
-  void SelectionChanged(TWinControl*) override {}
+  void SelectionChanged(TWinControl*) override { ++Selections; }
   void TextChanged(TWinControl*) override { ++Texts; }
   void Undo(TWinControl*) override {}
 };
@@ -695,4 +698,130 @@ TEST(cxTextEdit, ListKeysGoToTheOpenListUnchanged) {
   edit->Open = false;
   SendMessageW(inner->Handle(), WM_KEYDOWN, VK_DOWN, 1);
   EXPECT_EQ(list->ItemIndex(), 1);
+}
+
+// In-place activation rewrites the text from the value, so the selection the
+// activation asks for has to be made afterwards; activation by a key leaves
+// the typed character with the caret after it, not selected away again.
+TEST(cxTextEdit, InplaceActivationSelectsAfterTheTextIsShown) {
+  struct TCase {
+    bool AutoSelect;
+    int SelStart, SelLength;
+  } cases[] = {{true, 0, 5}, {false, 0, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "AutoSelect " << c.AutoSelect);
+    TcxCustomEditData* data = nullptr;
+    {
+      cxtest::TActiveForm active;
+      auto* edit = static_cast<TcxTextEdit*>(TcxCustomEditClass::Of<TcxTextEdit>().Create(active.Form.get(), true));
+      edit->SetParent(active.Form.get());
+      edit->SetBounds(10, 10, 150, 24);
+      edit->Properties()->SetAutoSelect(c.AutoSelect);
+      edit->SetEditValue(Variant(L"maple"));
+      edit->Handle();
+      edit->InnerTextEdit()->SetSelStart(3);
+      edit->Activate(data);
+      EXPECT_EQ(edit->InnerEdit()->GetControl()->Text(), L"maple");
+      EXPECT_EQ(edit->SelStart(), c.SelStart);
+      EXPECT_EQ(edit->SelLength(), c.SelLength);
+      ASSERT_TRUE(edit->Deactivate());
+
+      edit->ActivateByKey(L'z', data);
+      PumpPending();
+      EXPECT_EQ(edit->InnerEdit()->GetControl()->Text(), c.AutoSelect ? L"z" : L"zmaple");
+      EXPECT_EQ(edit->SelStart(), 1);
+      EXPECT_EQ(edit->SelLength(), 0);
+    }
+    TObject::Free(data);
+  }
+}
+
+// A standalone text editor sizes itself and does not take its parent's
+// colour unless told to; only a change from that is written, and read back.
+TEST(cxTextEdit, StoredAutoSizeAndParentColorKeepTheirDefaults) {
+  auto written = [](TComponent* AComponent) {
+    Owned<TMemoryStream> binary(Make<TMemoryStream>()), out(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), AComponent);
+    binary->SetPosition(0);
+    ObjectBinaryToText(binary.get(), out.get());
+    return std::string(static_cast<const char*>(out->Memory()), static_cast<size_t>(out->Size()));
+  };
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* edit = Make<TcxTextEdit>(form.get());
+  edit->SetName(L"Stored");
+  edit->SetParent(form.get());
+  EXPECT_TRUE(edit->AutoSize());
+  EXPECT_FALSE(edit->ParentColor());
+  const std::string plain = written(form.get());
+  EXPECT_EQ(plain.find("AutoSize"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("ParentColor"), std::string::npos) << plain;
+
+  edit->SetAutoSize(false);
+  edit->SetParentColor(true);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  Owned<TForm> other{Make<TForm>(nullptr, 0)};
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxTextEdit*>(other->FindComponent(L"Stored"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->AutoSize());
+  EXPECT_TRUE(read->ParentColor());
+}
+
+// What counts as "the user's typing changed something": the selection, or the
+// text beyond letter case (so a completion that only recased the text keeps
+// its find selection); without a window everything counts as changed.
+TEST(cxTextEdit, InnerStateChangeIgnoresLetterCaseAndNeedsAWindow) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* edit = Make<TcxTextEdit>(form.get());
+  edit->SetParent(form.get());
+  IcxInnerTextEdit* inner = edit->InnerTextEdit();
+  TWinControl* control = inner->GetControl();
+  // Selection written before the window exists is dropped, not kept for later.
+  ASSERT_FALSE(control->HandleAllocated());
+  inner->SetSelStart(2);
+  TcxCustomInnerTextEditPrevState state;
+  cxSaveInnerEditState(inner, true, state);
+  EXPECT_TRUE(cxInnerEditStateChanged(inner, state));
+
+  control->SetText(L"oak");
+  control->HandleNeeded();
+  ASSERT_TRUE(control->HandleAllocated());
+  EXPECT_EQ(inner->GetSelStart(), 0);
+  struct TCase {
+    const wchar_t* Text;
+    int SelStart;
+    bool SaveText;
+    bool Changed;
+  } cases[] = {{L"OAK", 0, true, false}, {L"oaks", 0, true, true}, {L"oak", 1, true, true}, {L"pine", 0, false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf8(c.Text));
+    control->SetText(L"oak");
+    inner->SetSelStart(0);
+    inner->SetSelLength(0);
+    cxSaveInnerEditState(inner, c.SaveText, state);
+    control->SetText(c.Text);
+    inner->SetSelStart(c.SelStart);
+    inner->SetSelLength(0);
+    EXPECT_EQ(cxInnerEditStateChanged(inner, state), c.Changed);
+  }
+}
+
+// A selection that moved without scrolling is reported once, when the
+// scroll bars are brought up to date, and not again while it stays.
+TEST(cxTextEdit, ScrollBarUpdatesReportAMovedSelectionToTheChecker) {
+  TTextEdOnForm t;
+  t.Edit->SetEditValue(Variant(L"oak and pine"));
+  TTextEdSpellLog checker;
+  cxSpellCheckerHooks().Checker2 = &checker;
+  TFinally unregister{[] { cxSpellCheckerHooks().Checker2 = nullptr; }};
+  t.Edit->SetScrollBarsParameters();
+  const int settled = checker.Selections;
+  t.Edit->SetSelection(4, 3);
+  EXPECT_EQ(checker.Selections, settled);
+  t.Edit->SetScrollBarsParameters();
+  EXPECT_EQ(checker.Selections, settled + 1);
+  t.Edit->SetScrollBarsParameters();
+  EXPECT_EQ(checker.Selections, settled + 1);
 }
