@@ -341,6 +341,23 @@ TEST(cxCalendarInput, WheelOverTheCaptionsTurnsMonthsAndYears) {
   EXPECT_EQ(c->FirstDate(), EncodeDate(2023, 6, 1));
 }
 
+TEST(cxCalendarInput, HotRegionFollowsTheCursorOverTheCaptions) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  auto move = [&](TPoint P) { SendMessageW(c->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y)); };
+  move(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  EXPECT_EQ(c->HotTrackRegion(), chrMonth);
+  move(TCalendarForm::Centre(c->ViewInfo().YearRegion));
+  EXPECT_EQ(c->HotTrackRegion(), chrYear);
+  move(form.CellCentre(2, 2));
+  EXPECT_EQ(c->HotTrackRegion(), chrNone);
+  // Without year arrows the year has no region of its own.
+  c->SetArrowsForYear(false);
+  move(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  EXPECT_EQ(c->HotTrackRegion(), chrMonth);
+  EXPECT_TRUE(c->ViewInfo().YearRegion.IsEmpty());
+}
+
 // ---- Buttons
 
 TEST(cxCalendarButtons, ClearTodayAndOkCommitWithTheClocksTime) {
@@ -493,4 +510,29 @@ TEST(cxCalendarChinese, NavigationAndCaptionsUnderTheChineseLocale) {
   EXPECT_EQ(c->SelectDate(), EncodeDate(9999, 12, 31));
   form.Type(CalendarKeyTap(VK_RIGHT));
   EXPECT_EQ(c->SelectDate(), EncodeDate(9999, 12, 31));
+}
+
+TEST(cxCalendarPaint, WeekNumbersOnlyForRowsInsideTheSupportedRange) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  const int gridLeft = c->DayCellRect(0, 0).Left;
+  c->SetWeekNumbers(true);
+  EXPECT_GT(c->DayCellRect(0, 0).Left, gridLeft);
+  // 1 January 100 is a Friday: the first row begins in the year 99, outside the range.
+  c->SetSelectDate(EncodeDate(100, 1, 1));
+  ASSERT_LT(c->GridDate(0, 0), cxMinDateValue);
+  TCalendarPixels dib(c->Width(), c->Height());
+  c->PaintTo(dib.DC(), 0, 0);
+  auto inkInWeekCell = [&](int ARow) {
+    const TRect cell = c->DayCellRect(0, ARow);
+    const int left = c->ViewInfo().CalendarRect.Left + c->SideWidth();
+    const TColor paper = dib.At(left, cell.Top);
+    int ink = 0;
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+      for (int x = left; x < cell.Left - 5; ++x) ink += dib.At(x, y) != paper;
+    return ink;
+  };
+  EXPECT_EQ(inkInWeekCell(0), 0);
+  EXPECT_GT(inkInWeekCell(1), 0);
 }
