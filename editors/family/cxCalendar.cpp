@@ -127,9 +127,7 @@ TcxCustomCalendar::~TcxCustomCalendar() {
   FTimer = nullptr;
   TObject::Free(FMonthListBox);
   FMonthListBox = nullptr;
-  // A time part with a window is a component the owner frees; the
-  // window-less one is ours.
-  if (!FTimeEdit->Control()) delete FTimeEdit;
+  delete FTimeEdit;
   FTimeEdit = nullptr;
 }
 
@@ -449,7 +447,7 @@ void TcxCustomCalendar::DblClick() {
   if (FKind != ckDateTime) return;
   const TDateTime date = GetDateAtPoint(FLastPressPoint.X, FLastPressPoint.Y);
   if (date == NullDate) return;
-  InternalSetSelectDate(date + cxSignOfValue(date) * FTimeEdit->Time(), true);
+  InternalSetSelectDate(date, true);
   DoDateTimeChanged();
   HidePopup(crEnter);
 }

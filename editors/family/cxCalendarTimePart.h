@@ -11,6 +11,8 @@ class TcxCustomCalendar;
 
 DECLARE_ENUM(TcxTimeEditTimeFormat, tfHourMinSec, tfHourMin, tfHour)
 
+// The calendar deletes its part in its destructor; a part that wraps a window
+// frees that window itself (the window must not be owned by the calendar).
 class TcxCalendarTimePart {
  public:
   virtual ~TcxCalendarTimePart() = default;
