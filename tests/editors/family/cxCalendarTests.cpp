@@ -322,6 +322,10 @@ TEST(cxCalendarInput, ArrowPressStepsAndRepeatsOnTheTimerUntilRelease) {
   c->SetSelectDate(EncodeDate(100, 1, 1));
   form.Click(TCalendarForm::Centre(c->ViewInfo().ArrowRects[caPrevMonth]));
   EXPECT_EQ(c->FirstDate(), EncodeDate(100, 1, 1));
+  // The null date is no month to show.
+  c->SetFirstDate(NullDate);
+  c->SetFirstDate(cxMaxDateValue + 40);
+  EXPECT_EQ(c->FirstDate(), EncodeDate(100, 1, 1));
 }
 
 TEST(cxCalendarInput, WheelOverTheCaptionsTurnsMonthsAndYears) {
