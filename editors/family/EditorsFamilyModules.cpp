@@ -1,6 +1,7 @@
 #include "editors/family/EditorsFamilyModules.h"
 
 #include "editors/family/cxButtons.h"
+#include "editors/family/cxCalendar.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxGroupBox.h"
 #include "editors/family/cxImage.h"
@@ -13,6 +14,7 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxCheckBox", &cxCheckBoxInitialize, &cxCheckBoxFinalize},
       {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
       {L"cxRadioGroup", &cxRadioGroupInitialize, &cxRadioGroupFinalize},
+      {L"cxCalendar", &cxCalendarInitialize, &cxCalendarFinalize},
   };
   return steps;
 }

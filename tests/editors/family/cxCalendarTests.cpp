@@ -1,0 +1,542 @@
+#include "platform/WinApi.h"
+#include "editors/family/cxCalendar.h"
+
+#include "editors/family/cxButtons.h"
+#include "foundation/cxControlsTimer.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/Forms.h"
+#include "tests/editors/core/cxDateTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestDib.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A calendar that counts its commits and its requests to close.
+class TCountingCalendar : public TcxCustomCalendar {
+ public:
+  using TcxCustomCalendar::TcxCustomCalendar;
+  using TcxCustomCalendar::ActivePainter;
+  int Commits = 0;
+  int Closes = 0;
+  int Markers = 0;
+  TcxEditCloseUpReason LastReason = crUnknown;
+  void HidePopup(TcxEditCloseUpReason AReason) override {
+    ++Closes;
+    LastReason = AReason;
+    TcxCustomCalendar::HidePopup(AReason);
+  }
+  void Committed(TObject*) { ++Commits; }
+  void KeyWent(TObject*, Word& AKey, TShiftState) {
+    if (AKey == VK_F13) ++Markers;
+  }
+};
+
+// A shown calendar on a form; "now" is 10 May 2024 14:30 and the locale is
+// US English unless a test says otherwise.
+struct TCalendarForm {
+  TcxDateTestNow Now{EncodeDateTime(2024, 5, 10, 14, 30, 0, 0)};
+  Owned<TForm> Form{Make<TForm>(nullptr, 0)};
+  TCountingCalendar* Calendar;
+  explicit TCalendarForm(TcxCalendarKind AKind = ckDate) {
+    Form->SetBounds(40, 40, 520, 420);
+    Calendar = Make<TCountingCalendar>(Form.get());
+    Calendar->SetParent(Form.get());
+    Calendar->SetLeft(10);
+    Calendar->SetTop(10);
+    Calendar->SetKind(AKind);
+    Calendar->OnDateTimeChanged = TNotifyEvent::Bind<&TCountingCalendar::Committed>(Calendar);
+    Calendar->OnKeyDown = TKeyEvent::Bind<&TCountingCalendar::KeyWent>(Calendar);
+    Form->Show();
+    PumpQueuedMessages();
+  }
+  TPoint CellCentre(int ACol, int ARow) {
+    const TRect r = Calendar->DayCellRect(ACol, ARow);
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  }
+  static TPoint Centre(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+  void Press(TPoint P) {
+    const TPoint screen = Calendar->ClientToScreen(P);
+    SetCursorPos(screen.X, screen.Y);
+    SendMessageW(Calendar->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y));
+    SendMessageW(Calendar->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+  }
+  void Release(TPoint P) { SendMessageW(Calendar->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y)); }
+  void Click(TPoint P) {
+    Press(P);
+    Release(P);
+  }
+  void DoubleClick(TPoint P) {
+    Click(P);
+    SendMessageW(Calendar->WindowHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+    Release(P);
+  }
+  // Real keys, then the marker; the calendar has the focus.
+  void Type(const std::vector<std::pair<WORD, bool>>& AKeys) {
+    Calendar->SetFocus();
+    Calendar->Markers = 0;
+    std::vector<INPUT> inputs = KeysThenMarker(AKeys, false);
+    ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    ASSERT_TRUE(PumpUntil([&] { return Calendar->Markers == 1; }));
+    PumpQueuedMessages();
+  }
+};
+
+std::vector<std::pair<WORD, bool>> CalendarKeyTap(WORD AKey, WORD AModifier = 0) {
+  std::vector<std::pair<WORD, bool>> keys;
+  if (AModifier) keys.push_back({AModifier, false});
+  keys.push_back({AKey, false});
+  keys.push_back({AKey, true});
+  if (AModifier) keys.push_back({AModifier, true});
+  return keys;
+}
+
+class TCalendarPixels : public TTestDib {
+ public:
+  using TTestDib::TTestDib;
+  TColor At(int x, int y) const {
+    const DWORD raw = RawAt(x, y);
+    return TColor(RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF));
+  }
+};
+
+}  // namespace
+
+// ---- The grid
+
+TEST(cxCalendarGrid, MonthStartingOnTheFirstWeekDayStartsInTheSecondRow) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  // September 2024 begins on a Sunday, the first day of the US week;
+  // May 2024 on a Wednesday.
+  const TDateTime september = EncodeDate(2024, 9, 1), may = EncodeDate(2024, 5, 1);
+  ASSERT_EQ(cxDayIndexInWeek(september), 0);
+  EXPECT_EQ(cxCalendarGridDate(september, 0, 0), EncodeDate(2024, 8, 25));
+  EXPECT_EQ(cxCalendarGridDate(september, 0, 1), september);
+  EXPECT_EQ(cxCalendarGridDate(september, 6, 5), EncodeDate(2024, 10, 5));
+  EXPECT_EQ(cxCalendarGridDate(may, 0, 0), EncodeDate(2024, 4, 28));
+  EXPECT_EQ(cxCalendarGridDate(may, 3, 0), may);
+  EXPECT_EQ(cxCalendarGridDate(may, 6, 5), EncodeDate(2024, 6, 8));
+  // The earliest month has no week before it to show.
+  const TDateTime earliest = cxMinDateValue;
+  EXPECT_LE(cxCalendarGridDate(earliest, 0, 0), earliest);
+  EXPECT_GT(cxCalendarGridDate(earliest, 0, 0), earliest - 7);
+}
+
+TEST(cxCalendarGrid, DateAtPointFollowsTheCellsAndAnswersNullOutsideThem) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  TCalendarForm form;
+  form.Calendar->SetSelectDate(EncodeDate(2024, 9, 15));
+  ASSERT_EQ(form.Calendar->FirstDate(), EncodeDate(2024, 9, 1));
+  EXPECT_EQ(form.Calendar->GetFirstVisibleDate(), EncodeDate(2024, 8, 25));
+  EXPECT_EQ(form.Calendar->GetLastDateOfMonth(), EncodeDate(2024, 9, 30));
+  const TRect first = form.Calendar->DayCellRect(0, 0), last = form.Calendar->DayCellRect(6, 5);
+  EXPECT_EQ(form.Calendar->GetDateAtPoint(first.Left, first.Top), EncodeDate(2024, 8, 25));
+  EXPECT_EQ(form.Calendar->GetDateAtPoint(last.Right - 1, last.Bottom - 1), EncodeDate(2024, 10, 5));
+  EXPECT_EQ(form.Calendar->GetDateAtPoint(first.Left - 1, first.Top), NullDate);
+  EXPECT_EQ(form.Calendar->GetDateAtPoint(first.Left, first.Top - 1), NullDate);   // the day-name row
+  EXPECT_EQ(form.Calendar->GetDateAtPoint(last.Right, last.Top), NullDate);
+  EXPECT_EQ(form.Calendar->GetDateAtPoint(-5, -5), NullDate);
+}
+
+// ---- Layout
+
+TEST(cxCalendarLayout, TheCalendarSizesItselfAroundHeaderGridAndButtons) {
+  for (TcxCalendarKind kind : {ckDate, ckDateTime}) {
+    TCalendarForm form(kind);
+    TcxCustomCalendar* c = form.Calendar;
+    const TcxCalendarViewInfo& vi = c->ViewInfo();
+    const TSize size = c->CalculateSize();
+    EXPECT_EQ(c->Width(), size.cx);
+    EXPECT_EQ(c->Height(), size.cy);
+    // A requested size is replaced by the calendar's own.
+    c->SetBounds(c->Left(), c->Top(), 30, 30);
+    EXPECT_EQ(c->Width(), size.cx) << int(kind);
+    EXPECT_EQ(vi.LastVisibleArrow, caNextYear);
+    EXPECT_LT(vi.ArrowRects[caPrevMonth].Right, vi.ArrowRects[caNextMonth].Left);
+    EXPECT_LE(vi.ArrowRects[caNextMonth].Right, vi.ArrowRects[caPrevYear].Left + 1);
+    EXPECT_LT(vi.ArrowRects[caPrevYear].Right, vi.ArrowRects[caNextYear].Left + 1);
+    EXPECT_LE(vi.HeaderRegion.Bottom, vi.CalendarRect.Top);
+    EXPECT_EQ(c->DayCellRect(0, 0).Top, vi.CalendarRect.Top + c->DaysOfWeekHeight());
+    EXPECT_LE(c->DayCellRect(6, 5).Bottom, vi.CalendarRect.Bottom);
+    for (TCalendarButton b : {btnToday, btnClear}) {
+      TcxButton* button = c->Button(b);
+      ASSERT_TRUE(button->Visible());
+      EXPECT_GE(button->Top(), vi.CalendarRect.Bottom - 1) << int(kind);
+      EXPECT_LE(button->Left() + button->Width(), c->Width());
+    }
+    EXPECT_EQ(c->Button(btnOk)->Visible(), kind == ckDateTime);
+    EXPECT_FALSE(c->Button(btnNow)->Visible());
+    if (kind == ckDateTime) {
+      EXPECT_GT(c->ClockSize(), 0);
+      EXPECT_GE(c->Clock()->Left(), vi.CalendarRect.Right);
+      EXPECT_TRUE(c->Clock()->Visible());
+    }
+  }
+}
+
+TEST(cxCalendarLayout, WithoutFlatTheArrowsMoveInwardAndWideButtonsCentreTheMonth) {
+  TCalendarForm form;
+  TcxCustomCalendar* c = form.Calendar;
+  const TRect flatArrow = c->ViewInfo().ArrowRects[caPrevMonth];
+  c->SetFlat(false);
+  EXPECT_EQ(c->ViewInfo().ArrowRects[caPrevMonth].Left, flatArrow.Left + 1);
+  EXPECT_EQ(c->ViewInfo().ArrowRects[caPrevMonth].Top, flatArrow.Top + 1);
+  c->SetArrowsForYear(false);
+  EXPECT_EQ(c->ViewInfo().LastVisibleArrow, caNextMonth);
+  EXPECT_EQ(c->ViewInfo().MonthRegion.Right, c->ViewInfo().ArrowRects[caNextMonth].Left);
+  // Four buttons in the date-and-time kind need more than the month's width:
+  // the control widens and the month is centred.
+  c->SetKind(ckDateTime);
+  c->SetCalendarButtons(TDateButtons{btnClear, btnNow, btnToday});
+  EXPECT_TRUE(c->Button(btnNow)->Visible());
+  const int buttonsWidth = c->ColWidth() + (c->ButtonWidth() + c->ColWidth()) * 4;
+  EXPECT_GE(c->Width(), buttonsWidth);
+  if (c->SpaceWidth() > 0) {
+    EXPECT_EQ(c->Width(), buttonsWidth);
+  }
+  for (TCalendarButton b : {btnToday, btnNow, btnClear, btnOk}) {
+    EXPECT_GE(c->Button(b)->Left(), 0);
+    EXPECT_LE(c->Button(b)->Left() + c->Button(b)->Width(), c->Width());
+  }
+  EXPECT_LT(c->Button(btnToday)->Left(), c->Button(btnNow)->Left());
+  EXPECT_LT(c->Button(btnClear)->Left(), c->Button(btnOk)->Left());
+}
+
+// ---- Keys
+
+TEST(cxCalendarInput, KeysMoveTheSelectionAndTheViewFollows) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  TCalendarForm form;
+  struct Case {
+    WORD Key;
+    WORD Modifier;
+    TDateTime From;
+    TDateTime To;
+  };
+  const Case cases[] = {
+      {VK_LEFT, 0, EncodeDate(2024, 3, 1), EncodeDate(2024, 2, 29)},
+      {VK_RIGHT, 0, EncodeDate(2024, 12, 31), EncodeDate(2025, 1, 1)},
+      {VK_UP, 0, EncodeDate(2024, 5, 3), EncodeDate(2024, 4, 26)},
+      {VK_DOWN, 0, EncodeDate(2024, 5, 30), EncodeDate(2024, 6, 6)},
+      // The calendar table's month addition: 31 January + 1 month is the last of February.
+      {VK_NEXT, 0, EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29)},
+      {VK_PRIOR, 0, EncodeDate(2024, 3, 31), EncodeDate(2024, 2, 29)},
+      {VK_HOME, 0, EncodeDate(2024, 5, 16), EncodeDate(2024, 5, 12)},   // Thursday to Sunday
+      {VK_END, 0, EncodeDate(2024, 5, 16), EncodeDate(2024, 5, 18)},
+      {VK_HOME, VK_CONTROL, EncodeDate(2024, 5, 16), EncodeDate(2024, 5, 1)},
+      {VK_END, VK_CONTROL, EncodeDate(2024, 2, 10), EncodeDate(2024, 2, 29)},
+      // Alt with Up belongs to the popup that shows the calendar.
+      {VK_UP, VK_MENU, EncodeDate(2024, 5, 16), EncodeDate(2024, 5, 16)},
+      // The edges of the supported range: nothing before 1 January 100 or after
+      // 31 December 9999; the table's month addition stops at them.
+      {VK_LEFT, 0, EncodeDate(100, 1, 1), EncodeDate(100, 1, 1)},
+      {VK_RIGHT, 0, EncodeDate(9999, 12, 31), EncodeDate(9999, 12, 31)},
+      {VK_NEXT, 0, EncodeDate(9999, 12, 5), EncodeDate(9999, 12, 31)},
+      {VK_PRIOR, 0, EncodeDate(100, 1, 20), EncodeDate(100, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    form.Calendar->SetSelectDate(c.From);
+    form.Type(CalendarKeyTap(c.Key, c.Modifier));
+    EXPECT_EQ(form.Calendar->SelectDate(), c.To) << c.Key << " from " << c.From;
+    EXPECT_EQ(form.Calendar->FirstDate(), cxCalendarMonthStart(c.To)) << c.Key;
+  }
+}
+
+// ---- Mouse
+
+TEST(cxCalendarInput, DayClickCommitsInTheDateKindAndOnlySelectsInTheDateTimeKind) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  // Date kind: a click on a day commits it and asks to close.
+  form.Click(form.CellCentre(4, 2));
+  EXPECT_EQ(c->SelectDate(), c->GridDate(4, 2));
+  EXPECT_EQ(c->Commits, 1);
+  EXPECT_EQ(c->Closes, 1);
+  EXPECT_EQ(c->LastReason, crEnter);
+  // A click on the day-name row closes without a change.
+  const TDateTime before = c->SelectDate();
+  const TRect cell = c->DayCellRect(2, 0);
+  form.Click(TPoint{(cell.Left + cell.Right) / 2, cell.Top - 3});
+  EXPECT_EQ(c->SelectDate(), before);
+  EXPECT_EQ(c->Commits, 1);
+  EXPECT_EQ(c->Closes, 2);
+  // A drag with the button held selects the day under the cursor.
+  form.Press(form.CellCentre(1, 1));
+  const TPoint to = form.CellCentre(3, 3);
+  SendMessageW(c->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.X, to.Y));
+  EXPECT_EQ(c->SelectDate(), c->GridDate(3, 3));
+  form.Release(to);
+  EXPECT_EQ(c->Commits, 2);
+
+  // Date-and-time kind: a single click selects; a click on a day of the next
+  // month turns the page; a double click commits.
+  c->SetKind(ckDateTime);
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  c->Commits = c->Closes = 0;
+  form.Click(form.CellCentre(1, 1));
+  EXPECT_EQ(c->SelectDate(), EncodeDate(2024, 5, 6));
+  EXPECT_EQ(c->Commits, 0);
+  EXPECT_EQ(c->Closes, 0);
+  form.Click(form.CellCentre(6, 5));   // 8 June
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 6, 1));
+  form.DoubleClick(form.CellCentre(2, 2));
+  EXPECT_EQ(c->Commits, 1);
+  EXPECT_EQ(c->Closes, 1);
+  EXPECT_EQ(std::trunc(c->SelectDate()), EncodeDate(2024, 6, 11));
+}
+
+TEST(cxCalendarInput, ArrowPressStepsAndRepeatsOnTheTimerUntilRelease) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  const TPoint next = TCalendarForm::Centre(c->ViewInfo().ArrowRects[caNextMonth]);
+  form.Press(next);
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 6, 1));
+  ASSERT_TRUE(c->ArrowTimer()->Enabled());
+  EXPECT_EQ(c->ArrowTimer()->Interval(), 200u);
+  // Each tick steps again while the cursor stays on the arrow.
+  c->ArrowTimer()->OnTimer()(c->ArrowTimer());
+  c->ArrowTimer()->OnTimer()(c->ArrowTimer());
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 8, 1));
+  // The release stops the timer and does nothing else.
+  form.Release(next);
+  EXPECT_FALSE(c->ArrowTimer()->Enabled());
+  EXPECT_EQ(c->Commits, 0);
+  EXPECT_EQ(c->Closes, 0);
+  // The year arrows step whole years; the selection stays where it was.
+  form.Click(TCalendarForm::Centre(c->ViewInfo().ArrowRects[caPrevYear]));
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2023, 8, 1));
+  EXPECT_EQ(c->SelectDate(), EncodeDate(2024, 5, 10));
+  // At the edges of the supported range the arrows do nothing.
+  c->SetSelectDate(EncodeDate(9999, 12, 31));
+  form.Click(TCalendarForm::Centre(c->ViewInfo().ArrowRects[caNextMonth]));
+  form.Click(TCalendarForm::Centre(c->ViewInfo().ArrowRects[caNextYear]));
+  EXPECT_EQ(c->FirstDate(), EncodeDate(9999, 12, 1));
+  c->SetSelectDate(EncodeDate(100, 1, 1));
+  form.Click(TCalendarForm::Centre(c->ViewInfo().ArrowRects[caPrevMonth]));
+  EXPECT_EQ(c->FirstDate(), EncodeDate(100, 1, 1));
+  // The null date is no month to show.
+  c->SetFirstDate(NullDate);
+  c->SetFirstDate(cxMaxDateValue + 40);
+  EXPECT_EQ(c->FirstDate(), EncodeDate(100, 1, 1));
+}
+
+TEST(cxCalendarInput, WheelOverTheCaptionsTurnsMonthsAndYears) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  auto wheel = [&](const TRect& ARegion, int ADelta) {
+    const TPoint screen = c->ClientToScreen(TCalendarForm::Centre(ARegion));
+    SetCursorPos(screen.X, screen.Y);
+    SendMessageW(c->WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, ADelta), MAKELPARAM(screen.X, screen.Y));
+  };
+  wheel(c->ViewInfo().MonthRegion, -WHEEL_DELTA);
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 6, 1));
+  wheel(c->ViewInfo().YearRegion, WHEEL_DELTA);
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2023, 6, 1));
+  wheel(c->DayCellRect(3, 3), WHEEL_DELTA);
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2023, 6, 1));
+}
+
+TEST(cxCalendarInput, HotRegionFollowsTheCursorOverTheCaptions) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  auto move = [&](TPoint P) { SendMessageW(c->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y)); };
+  move(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  EXPECT_EQ(c->HotTrackRegion(), chrMonth);
+  move(TCalendarForm::Centre(c->ViewInfo().YearRegion));
+  EXPECT_EQ(c->HotTrackRegion(), chrYear);
+  move(form.CellCentre(2, 2));
+  EXPECT_EQ(c->HotTrackRegion(), chrNone);
+  // Without year arrows the year has no region of its own.
+  c->SetArrowsForYear(false);
+  move(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  EXPECT_EQ(c->HotTrackRegion(), chrMonth);
+  EXPECT_TRUE(c->ViewInfo().YearRegion.IsEmpty());
+}
+
+// ---- Buttons
+
+TEST(cxCalendarButtons, ClearTodayAndOkCommitWithTheClocksTime) {
+  TCalendarForm form(ckDateTime);
+  TCountingCalendar* c = form.Calendar;
+  c->SetSelectDate(EncodeDate(2024, 1, 20));
+  c->Clock()->SetTime(EncodeTime(9, 15, 0, 0));
+  c->Button(btnToday)->Click();
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDate(2024, 5, 10) + EncodeTime(9, 15, 0, 0));
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 5, 1));
+  EXPECT_DOUBLE_EQ(c->TimeEdit()->Time(), EncodeTime(9, 15, 0, 0));
+  EXPECT_EQ(c->Commits, 1);
+  EXPECT_EQ(c->LastReason, crEnter);
+  c->Button(btnClear)->Click();
+  EXPECT_EQ(c->SelectDate(), NullDate);
+  EXPECT_EQ(c->Commits, 2);
+  c->SetSelectDate(EncodeDate(2024, 2, 2));
+  c->Clock()->SetTime(EncodeTime(18, 0, 0, 0));
+  c->Button(btnOk)->Click();
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDate(2024, 2, 2) + EncodeTime(18, 0, 0, 0));
+  EXPECT_EQ(c->Commits, 3);
+  // Now exists only in the date-and-time kind; asked for in the date kind it stays hidden.
+  c->SetCalendarButtons(TDateButtons{btnNow, btnToday});
+  EXPECT_TRUE(c->Button(btnNow)->Visible());
+  c->Button(btnNow)->Click();
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+  c->SetKind(ckDate);
+  EXPECT_FALSE(c->Button(btnNow)->Visible());
+  EXPECT_FALSE(c->Button(btnClear)->Visible());
+  EXPECT_FALSE(c->Button(btnOk)->Visible());
+}
+
+// ---- Month list
+
+TEST(cxCalendarMonthList, CaptionPressOpensSevenMonthsAndReleaseOnAnItemTurnsThePage) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  TcxMonthListBox* list = c->MonthListBox();
+  form.Press(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  ASSERT_TRUE(list->IsVisible());
+  ASSERT_TRUE(list->MonthYearMode());
+  EXPECT_EQ(list->ItemCount(), 7);
+  TcxCustomCalendarTable* table = cxCurrentCalendarTable();
+  EXPECT_EQ(list->ItemText(3), cxMonthYearText(table, EncodeDate(2024, 5, 1)));
+  EXPECT_EQ(list->ItemText(0), cxMonthYearText(table, EncodeDate(2024, 2, 1)));
+  // Held three item heights below the list, it scrolls forward every 50 ms.
+  const int h = list->ItemHeight();
+  SendMessageW(list->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, list->ClientHeight() + 3 * h + 1));
+  ASSERT_TRUE(list->ScrollTimer()->Enabled());
+  EXPECT_EQ(list->ScrollTimer()->Interval(), 50u);
+  list->ScrollTimer()->OnTimer()(list->ScrollTimer());
+  EXPECT_EQ(list->TopMonthDelta(), -2);
+  // Back inside: the item under the cursor is highlighted and the timer stops.
+  SendMessageW(list->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 1 + 4 * h + h / 2));
+  EXPECT_FALSE(list->ScrollTimer()->Enabled());
+  EXPECT_EQ(list->ItemIndex(), 4);
+  EXPECT_EQ(list->Date(), EncodeDate(2024, 7, 1));
+  SendMessageW(list->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 1 + 4 * h + h / 2));
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 7, 1));
+  EXPECT_EQ(c->SelectDate(), EncodeDate(2024, 5, 10));
+}
+
+TEST(cxCalendarMonthList, ReleaseOutsideTheItemsLeavesTheMonthAndScrollIntervalsByDistance) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  TcxMonthListBox* list = c->MonthListBox();
+  form.Press(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  ASSERT_TRUE(list->IsVisible());
+  SendMessageW(list->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list->ClientWidth() + 20, 5));
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_FALSE(list->ScrollTimer()->Enabled());
+  SendMessageW(list->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(list->ClientWidth() + 20, 5));
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 5, 1));
+  const int h = 16;
+  for (auto [distance, interval] : {std::pair{0, 500u}, {h, 250u}, {2 * h + 3, 100u}, {3 * h, 50u}, {40 * h, 50u}})
+    EXPECT_EQ(TcxMonthListBox::ScrollInterval(distance, h), interval) << distance;
+}
+
+TEST(cxCalendarMonthList, MonthNameModeListsTheYearsMonthsAndAClickPicksOne) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->SetYearsInMonthList(false);
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  TcxMonthListBox* list = c->MonthListBox();
+  form.Click(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  ASSERT_TRUE(list->IsVisible());
+  EXPECT_FALSE(list->MonthYearMode());
+  EXPECT_EQ(list->ItemCount(), 12);
+  EXPECT_EQ(list->ItemText(0), cxMonthNameText(cxCurrentCalendarTable(), EncodeDate(2024, 1, 1)));
+  const int h = list->ItemHeight();
+  SendMessageW(list->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 1 + 10 * h + h / 2));
+  SendMessageW(list->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 1 + 10 * h + h / 2));
+  SendMessageW(list->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 1 + 10 * h + h / 2));
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 11, 1));
+}
+
+// ---- Painting
+
+TEST(cxCalendarPaint, SelectionTodayAndInactiveDaysTakeThePaintersColours) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  TcxCustomLookAndFeelPainterClass painter = c->ActivePainter();
+  auto background = [&](int ACol, int ARow) {
+    TCalendarPixels dib(c->Width(), c->Height());
+    c->PaintTo(dib.DC(), 0, 0);
+    const TRect r = c->DayCellRect(ACol, ARow);
+    return dib.At(r.Left + 2, r.Top + 2);
+  };
+  c->SetSelectDate(EncodeDate(2024, 5, 20));
+  // 20 May 2024 is a Monday in the fourth row (the month begins on Wednesday).
+  EXPECT_EQ(background(1, 3), ColorToRGB(painter->DefaultDateNavigatorSelectionColor()));
+  EXPECT_NE(background(2, 3), ColorToRGB(painter->DefaultDateNavigatorSelectionColor()));
+  // Without a selection, today (10 May) is drawn selected.
+  c->SetSelectDate(NullDate);
+  EXPECT_EQ(background(5, 1), ColorToRGB(painter->DefaultDateNavigatorSelectionColor()));
+  EXPECT_NE(background(1, 3), ColorToRGB(painter->DefaultDateNavigatorSelectionColor()));
+}
+
+// ---- The Chinese locale
+
+TEST(cxCalendarChinese, NavigationAndCaptionsUnderTheChineseLocale) {
+  TcxDateTestLocale locale(cxDateTestChinese);
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  ASSERT_TRUE(cxUsesGregorianDates());
+  c->SetSelectDate(EncodeDate(2024, 1, 31));
+  form.Type(CalendarKeyTap(VK_NEXT));
+  EXPECT_EQ(c->SelectDate(), EncodeDate(2024, 2, 29));
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 2, 1));
+  // The month list speaks the locale's month-and-year texts.
+  TcxMonthListBox* list = c->MonthListBox();
+  form.Press(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  ASSERT_TRUE(list->IsVisible());
+  const String text = list->ItemText(3);
+  EXPECT_EQ(text, cxMonthYearText(cxCurrentCalendarTable(), EncodeDate(2024, 2, 1)));
+  EXPECT_NE(text.find(L"2024"), String::npos);
+  EXPECT_NE(text.find(L'\u5E74'), String::npos);   // the year sign
+  form.Release(TPoint{-50, -50});
+  SendMessageW(list->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(-50, -50));
+  EXPECT_FALSE(list->IsVisible());
+  // The last supported day.
+  c->SetSelectDate(EncodeDate(9999, 12, 31));
+  form.Type(CalendarKeyTap(VK_END, VK_CONTROL));
+  EXPECT_EQ(c->SelectDate(), EncodeDate(9999, 12, 31));
+  form.Type(CalendarKeyTap(VK_RIGHT));
+  EXPECT_EQ(c->SelectDate(), EncodeDate(9999, 12, 31));
+}
+
+TEST(cxCalendarPaint, WeekNumbersOnlyForRowsInsideTheSupportedRange) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  const int gridLeft = c->DayCellRect(0, 0).Left;
+  c->SetWeekNumbers(true);
+  EXPECT_GT(c->DayCellRect(0, 0).Left, gridLeft);
+  // 1 January 100 is a Friday: the first row begins in the year 99, outside the range.
+  c->SetSelectDate(EncodeDate(100, 1, 1));
+  ASSERT_LT(c->GridDate(0, 0), cxMinDateValue);
+  TCalendarPixels dib(c->Width(), c->Height());
+  c->PaintTo(dib.DC(), 0, 0);
+  auto inkInWeekCell = [&](int ARow) {
+    const TRect cell = c->DayCellRect(0, ARow);
+    const int left = c->ViewInfo().CalendarRect.Left + c->SideWidth();
+    const TColor paper = dib.At(left, cell.Top);
+    int ink = 0;
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+      for (int x = left; x < cell.Left - 5; ++x) ink += dib.At(x, y) != paper;
+    return ink;
+  };
+  EXPECT_EQ(inkInWeekCell(0), 0);
+  EXPECT_GT(inkInWeekCell(1), 0);
+}
