@@ -2,6 +2,7 @@
 
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarPopupMenuEd.h"
+#include "bars/customization/dxBarToolbarsPopup.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarItem.h"
@@ -143,6 +144,27 @@ void TdxBarDesignController::InitToolBarPopup(TdxBarItemLinks* AItemLinks) {
     button->SetDown(bar->Visible());
   }
   AddCustomizeItem(AItemLinks, TdxBarButton::StaticClass(), true);
+}
+
+void TdxBarDesignController::ShowToolbarsPopup(TdxBarManager* ABarManager, const TdxBarPainter* APainter) {
+  if (!ABarManager) return;
+  ClearInternalItems();
+  FCustomizingBarManager = ABarManager;
+  auto* popup = Make<TdxBarToolbarsPopup>(ABarManager);
+  ABarManager->OwnedObjects()->Add(popup);
+  if (APainter) popup->SetPainter(APainter);
+  InitToolBarPopup(popup->ItemLinks());
+  ABarManager->DoShowToolbarsPopup(popup->ItemLinks());
+  if (popup->ItemLinks()->Count() == 0) {
+    TObject::Free(popup);
+    return;
+  }
+  ABarManager->HideAll();
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  popup->SetMenuOrigin(TPoint(cursor.x, cursor.y));
+  popup->SetShowAnimation(true);
+  popup->Show();
 }
 
 void TdxBarDesignController::ToolbarPopupButtonClick(TObject* Sender) {

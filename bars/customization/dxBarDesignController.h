@@ -51,6 +51,9 @@ class TdxBarDesignController : public TObject, public IdxBarDesignController {
   void AddCustomizeItem(TdxBarItemLinks* ALinks, bool ABeginGroup) override;
   // Fills the toolbars popup's links: a check entry per toolbar the user may show or hide.
   void InitToolBarPopup(TdxBarItemLinks* AItemLinks);
+  // Shows the toolbars popup at the mouse cursor; an empty one is never shown.
+  void ShowToolbarsPopup(TdxBarManager* ABarManager, const TdxBarPainter* APainter) override;
+  TdxBarManager* CustomizingBarManager() const { return FCustomizingBarManager; }
 
   // Registries of control editors and of design helpers per bar-control class.
   void RegisterBarControlDesignHelper(TClass ABarControlClass, TClass AHelperClass);
@@ -79,6 +82,7 @@ class TdxBarDesignController : public TObject, public IdxBarDesignController {
   TcxFreeNotificator* FNotifyComponent = nullptr;
   TComponentList* FInternalItems = nullptr;
   IdxBarSelectableItem* FLastSelectedItem = nullptr;
+  TdxBarManager* FCustomizingBarManager = nullptr;
 };
 
 // Draws an item's entry of the command list with the live form's painter

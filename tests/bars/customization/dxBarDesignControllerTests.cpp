@@ -2,6 +2,9 @@
 // last selected object.
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarDesignController.h"
+#include "bars/customization/dxBarToolbarsPopup.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
@@ -17,6 +20,10 @@ std::vector<String> DesignControllerCaptions(TdxBarItemLinks* ALinks) {
   for (int i = 0; i < ALinks->Count(); ++i) captions.push_back(ALinks->Items(i)->Item()->Caption());
   return captions;
 }
+
+struct TDesignControllerEmptier : TObject {
+  void Empty(TdxBarManager*, TdxBarItemLinks* ALinks) { TdxBarDesignController::FreeItemsOfLinks(ALinks); }
+};
 
 }  // namespace
 
@@ -101,4 +108,35 @@ TEST_F(TCustomizationFormTest, TheLastSelectedToolbarIsForgottenWhenItIsFreed) {
   controller->SelectItem(Toolbar, soExclusive);
   controller->DropSelection(Toolbar);
   EXPECT_EQ(controller->LastSelectedItem(), nullptr);
+}
+
+TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmptyOneNeverShows) {
+  auto* control = dynamic_cast<TWinControl*>(Manager->Bars()->DockControls(dsTop)->DockControlObject());
+  ASSERT_NE(control, nullptr);
+  auto openPopup = [this]() -> TdxBarToolbarsPopup* {
+    for (int i = 0; i < Manager->OwnedObjects()->Count(); ++i)
+      if (auto* popup = dynamic_cast<TdxBarToolbarsPopup*>(Manager->OwnedObjects()->Get(i))) return popup;
+    return nullptr;
+  };
+  // The process's controller answers the dock.
+  ASSERT_NE(dynamic_cast<TdxBarDesignController*>(dxBarSharedDesignController()), nullptr);
+  RECT r{};
+  GetWindowRect(control->Handle(), &r);
+  const TPoint p(r.right - 10, (r.top + r.bottom) / 2);
+  SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
+  SendMouse(WM_RBUTTONUP, p, 0);
+  TdxBarToolbarsPopup* popup = openPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->HandleAllocated() && IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(DesignControllerCaptions(popup->ItemLinks()), (std::vector<String>{L"Standard", L"&Customize..."}));
+  Manager->HideAll();
+  PumpQueuedMessages();
+
+  // The application may take every entry away: then nothing is shown.
+  TDesignControllerEmptier emptier;
+  Manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::Bind<&TDesignControllerEmptier::Empty>(&emptier);
+  SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
+  SendMouse(WM_RBUTTONUP, p, 0);
+  EXPECT_EQ(openPopup(), nullptr);
+  Manager->OnShowToolbarsPopup = {};
 }
