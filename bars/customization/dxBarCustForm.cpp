@@ -269,7 +269,10 @@ void TdxBarCustomizationForm::UpdateHelpButton() {
 
 void TdxBarCustomizationForm::ShowItemDescription(const String& AText) { DescriptionLabel->SetCaption(AText); }
 
-void TdxBarCustomizationForm::DesignSelectionChanged(TObject*) {}
+void TdxBarCustomizationForm::DesignSelectionChanged(TObject*) {
+  for (TListBox* list : {lbBarsList, lbItems, LAllCommands})
+    if (list) list->Perform(dxWM_LB_SYNCHRONIZESELECTION(), 0, 0);
+}
 
 void TdxBarCustomizationForm::SelectPage(int APageIndex) { PageControl->SetActivePageIndex(APageIndex); }
 
@@ -283,6 +286,11 @@ void TdxBarCustomizationForm::RefreshListBox(TListBox* AListBox) {
   if (!AListBox) return;
   if (AListBox == LAllCommands) {
     LAllCommands->Perform(dxWM_LB_SYNCHRONIZE(), 0, 0);
+    return;
+  }
+  if (AListBox == lbBarsList || AListBox == lbItems || AListBox == lbCategories) {
+    SynchronizeListBox(AListBox, nullptr, ccnAdded);
+    if (AListBox == lbCategories) SynchronizeListBox(lbItems, nullptr, ccnAdded);
     return;
   }
   TStrings* items = AListBox->Items();
@@ -522,17 +530,6 @@ void TdxBarCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent*
   PostRefresh(lbGroupItems);
 }
 
-void TdxBarCustomizationForm::PushListBoxSelection(TListBox* AListBox) {
-  IdxBarDesigner* designer = dxBarDesignerOf(BarManager);
-  if (!designer) return;
-  bool first = true;
-  for (TObject* object : CustFormSelectedObjects(AListBox))
-    if (auto* persistent = dynamic_cast<TPersistent*>(object)) {
-      designer->SelectObject(persistent, first ? soExclusive : soAdd);
-      first = false;
-    }
-}
-
 void TdxBarCustomizationForm::LAllCommandsClick(TObject*) { PushListBoxSelection(LAllCommands); }
 
 void TdxBarCustomizationForm::lbGroupsClick(TObject*) {
@@ -611,6 +608,7 @@ String CustFormShortCutText(TdxBarItem* AItem) { return AItem->ShortCut() ? Shor
 }  // namespace
 
 void TdxBarCustomizationForm::AllCommandsWndProc(TMessage& Message) {
+  if (Message.Msg == dxWM_LB_SYNCHRONIZESELECTION()) PullDesignerSelection(LAllCommands);
   if (Message.Msg == dxWM_LB_SYNCHRONIZE()) {
     TStrings* rows = LAllCommands->Items();
     if (Message.WParam == 0) {
@@ -691,7 +689,10 @@ void TdxBarCustomizationForm::LAllCommandsKeyDown(TObject*, Word& Key, TShiftSta
 
 void TdxBarCustomizationForm::CBShowCommandsWithShortCutClick(TObject*) { RefreshListBox(LAllCommands); }
 
-void TdxBarCustomizationForm::lbBarsListClick(TObject*) { UpdateToolbarActions(); }
+void TdxBarCustomizationForm::lbBarsListClick(TObject*) {
+  PushListBoxSelection(lbBarsList);
+  UpdateToolbarActions();
+}
 
 void TdxBarCustomizationForm::lbBarsListDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
   TCanvas* canvas = lbBarsList->Canvas();
@@ -713,9 +714,8 @@ void TdxBarCustomizationForm::lbBarsListDrawItem(TWinControl*, int Index, TRect 
 void TdxBarCustomizationForm::lbCategoriesClick(TObject*) { RefreshListBox(lbItems); }
 
 void TdxBarCustomizationForm::lbItemsClick(TObject*) {
-  const int row = lbItems->ItemIndex();
-  auto* item = row < 0 ? nullptr : dynamic_cast<TdxBarItem*>(lbItems->Items()->GetObject(row));
-  ShowItemDescription(item ? item->Description() : String());
+  PushListBoxSelection(lbItems);
+  UpdateCommandListActions();
 }
 
 void TdxBarCustomizationForm::lbItemsDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {

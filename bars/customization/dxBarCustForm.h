@@ -126,8 +126,6 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void RefreshListBox(TListBox* AListBox) override;
   void RestoreManagerHandlers() override;
   void HandleItemListChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction) override;
-  // Hands the list's selected objects to the designer as its selection.
-  void PushListBoxSelection(TListBox* AListBox);
   void LAllCommandsClick(TObject* Sender);
   void AllCommandsWndProc(TMessage& Message);
   void HandleGroupsChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction);

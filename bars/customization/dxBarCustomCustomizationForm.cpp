@@ -1,5 +1,8 @@
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 
+#include "bars/customization/dxBarCustomizationFormListHelpers.h"
+#include "bars/customization/dxBarRunTimeSelectionController.h"
+
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarOffice11Painter.h"
@@ -141,12 +144,29 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
   BarManager->ItemList()->OnComponentListChanged =
       TcxComponentListChangeEvent::Bind<&TdxBarCustomCustomizationForm::HandleItemListChanged>(this);
   PreparePages();
+  if (!BarManager->Designing()) {
+    FRunTimeSelectionController = Make<TdxBarRunTimeSelectionController>();
+    FRunTimeSelectionController->OnSelectionChanged =
+        TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::DesignSelectionChanged>(this);
+  }
+  if (TListBox* list = GetToolbarsListBox()) FBarListBoxHelper = Make<TdxBarCustomizationFormBarListHelper>(this, list);
+  if (TListBox* list = CategoriesList())
+    FCategoryListBoxHelper = Make<TdxBarCustomizationFormCategoryListHelper>(this, list);
+  if (TListBox* list = GetCommandsListBox())
+    FItemsListBoxHelper = Make<TdxBarCustomizationFormItemsListHelper>(this, list);
   BarManagerStyleChanged();
 }
 
 void TdxBarCustomCustomizationForm::BeforeDestruction() {
   // The windows come back before the window handle goes.
   EnableDisabledWindows();
+  FreeAndNil(FItemsListBoxHelper);
+  FreeAndNil(FCategoryListBoxHelper);
+  FreeAndNil(FBarListBoxHelper);
+  if (FRunTimeSelectionController) {
+    FRunTimeSelectionController->OnSelectionChanged = {};
+    FreeAndNil(FRunTimeSelectionController);
+  }
   TForm::BeforeDestruction();
 }
 
@@ -222,13 +242,7 @@ void TdxBarCustomCustomizationForm::UpdateVisibility(const WINDOWPOS& AWindowPos
     ShowWindow(Handle(), SW_HIDE);
 }
 
-void TdxBarCustomCustomizationForm::UpdateToolbarActions() {
-  TListBox* list = GetToolbarsListBox();
-  const bool one = SelectedBar() != nullptr;
-  aRenameToolBar->SetEnabled(one);
-  aResetToolBar->SetEnabled(one);
-  aDeleteToolBar->SetEnabled(list && list->SelCount() > 0);
-}
+void TdxBarCustomCustomizationForm::UpdateToolbarActions() { UpdateToolbarListActions(); }
 
 void TdxBarCustomCustomizationForm::PostRefresh(TListBox* AListBox) {
   if (AListBox && HandleAllocated())
@@ -238,13 +252,21 @@ void TdxBarCustomCustomizationForm::PostRefresh(TListBox* AListBox) {
 void TdxBarCustomCustomizationForm::HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem,
                                                       TcxComponentCollectionNotification AAction) {
   if (FBarsOldChangeEvent) FBarsOldChangeEvent(Sender, AItem, AAction);
-  PostRefresh(GetToolbarsListBox());
+  // A changed toolbar rewrites its row at once; anything that adds or
+  // removes rows waits until the collection is consistent again.
+  if (AAction == ccnChanged && AItem)
+    SynchronizeListBox(GetToolbarsListBox(), AItem, AAction);
+  else
+    PostRefresh(GetToolbarsListBox());
 }
 
 void TdxBarCustomCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
                                                           TcxComponentCollectionNotification AAction) {
   if (FItemsOldChangeEvent) FItemsOldChangeEvent(Sender, AComponent, AAction);
-  PostRefresh(GetCommandsListBox());
+  if (AAction == ccnChanged && AComponent)
+    SynchronizeListBox(GetCommandsListBox(), AComponent, AAction);
+  else
+    PostRefresh(GetCommandsListBox());
 }
 
 void TdxBarCustomCustomizationForm::RestoreManagerHandlers() {
@@ -500,10 +522,18 @@ void TdxBarCustomCustomizationForm::WndProc(TMessage& Message) {
     return;
   }
   if (Message.Msg == WM_DXREFRESHLISTBOX) {
+    // A burst of requests costs one refresh per list: the pending requests
+    // are taken from the queue, and each list they name is refreshed once
+    // (dropping them all would lose the refresh of the other lists).
+    std::vector<WPARAM> lists{Message.WParam};
+    MSG pending;
+    while (PeekMessageW(&pending, Handle(), WM_DXREFRESHLISTBOX, WM_DXREFRESHLISTBOX, PM_REMOVE | PM_NOYIELD))
+      if (std::find(lists.begin(), lists.end(), pending.wParam) == lists.end()) lists.push_back(pending.wParam);
     // Only a list box of this form: the message may have waited in the queue.
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (auto* list = dynamic_cast<TListBox*>(Components(i)); list && reinterpret_cast<WPARAM>(list) == Message.WParam)
-        RefreshListBox(list);
+    for (WPARAM wanted : lists)
+      for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* list = dynamic_cast<TListBox*>(Components(i)); list && reinterpret_cast<WPARAM>(list) == wanted)
+          RefreshListBox(list);
     return;
   }
   TForm::WndProc(Message);

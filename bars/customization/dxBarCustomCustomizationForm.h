@@ -20,7 +20,11 @@ class TdxBarCombo;
 class TdxBarItem;
 class TdxBarPopupMenu;
 class TdxBarManager;
+class TdxBarRunTimeSelectionController;
+class TdxBarCustomizationFormListBoxHelper;
+class TcxComponentList;
 class TcxCustomLookAndFeelPainter;
+class IdxBarDesigner;
 using TcxCustomLookAndFeelPainterClass = const TcxCustomLookAndFeelPainter*;
 
 // Posted by the form to itself for a deferred full refresh of the list box in WParam.
@@ -143,6 +147,44 @@ class TdxBarCustomCustomizationForm : public TForm {
   // A full refresh of the list once the messages now queued are handled.
   void PostRefresh(TListBox* AListBox);
   void HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction);
+
+ public:
+  // The lists follow the model and the designer's selection.
+  // Whether a selected object of a list may be deleted.
+  using TdxBarListCanDeleteProc = bool (TdxBarCustomCustomizationForm::*)(TObject* AObject);
+  using TdxBarListFreeProc = void (TdxBarCustomCustomizationForm::*)(TObject* AObject);
+  // Brings a list up to date after a change of AItem (nil: of the whole list).
+  void SynchronizeListBox(TListBox* AListBox, TObject* AItem, TcxComponentCollectionNotification AAction);
+  // Selects in the list the objects of the designer's selection.
+  void PullDesignerSelection(TListBox* AListBox);
+  // Makes the designer's selection the list's selection (the manager when nothing is selected).
+  void PushListBoxSelection(TListBox* AListBox);
+  void UpdateListActions(TListBox* AListBox, TAction* AAdd, TAction* ADelete, TAction* AMoveUp, TAction* AMoveDown,
+                         TdxBarListCanDeleteProc ACanDelete = nullptr);
+  // Frees (or hands to AFreeProc) the selected objects, last first; the next row takes the selection.
+  void DeleteListBoxSelection(TListBox* AListBox, bool AUpdateSelection, TdxBarListFreeProc AFreeProc = nullptr);
+  // Moves the selected objects one step up (-1) or down (+1) as one block inside AList.
+  void MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection);
+  bool IsBarDeletable(TObject* ABar);
+  // The designer the lists select through: the form designer in design mode,
+  // the form's own run-time selection at run time.
+  IdxBarDesigner* ListDesigner();
+  TdxBarRunTimeSelectionController* RunTimeSelectionController() const { return FRunTimeSelectionController; }
+  // The objects of the list's selected rows, in row order.
+  std::vector<TObject*> ListBoxSelectedObjects(TListBox* AListBox);
+  // Scrolls the first selected row into view.
+  void MakeListBoxSelectionVisible(TListBox* AListBox);
+  // The actions of the toolbars and commands lists, on their update-events message.
+  void UpdateToolbarListActions();
+  void UpdateCommandListActions();
+  // While it holds a list, that list ignores the designer's echo of its own selection.
+  TListBox* FAlreadySynchronous = nullptr;
+  TdxBarRunTimeSelectionController* FRunTimeSelectionController = nullptr;
+  TdxBarCustomizationFormListBoxHelper* FBarListBoxHelper = nullptr;
+  TdxBarCustomizationFormListBoxHelper* FCategoryListBoxHelper = nullptr;
+  TdxBarCustomizationFormListBoxHelper* FItemsListBoxHelper = nullptr;
+
+ protected:
   // The designer's selection when the form opened; it comes back when the form goes.
   std::vector<TPersistent*> FSelectionList;
   TcxComponentCollectionChangeEvent FBarsOldChangeEvent;

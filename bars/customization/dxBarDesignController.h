@@ -6,6 +6,15 @@
 #include "bars/model/dxBarSelection.h"
 #include "platform/core/System.h"
 
+#include <utility>
+#include <vector>
+
+class TComponentList;
+class TcxFreeNotificator;
+class TdxBarItem;
+class TdxBarItemLink;
+class TdxBarItemLinks;
+
 class TdxBarDesignController : public TObject, public IdxBarDesignController {
   DECLARE_CLASS(TdxBarDesignController, TObject)
   TdxBarDesignController() = default;
@@ -20,6 +29,60 @@ class TdxBarDesignController : public TObject, public IdxBarDesignController {
   void UpdateCustomizationFormHelpButton() override;
   void UpdateCustomizationFormOptions() override;
   HWND SubMenuEditorWindow() override;
+
+  // Construction and destruction of the registries, the free notificator and
+  // the internal items.
+  void AfterConstruction() override;
+  ~TdxBarDesignController() override;
+
+  // Internal items: real items of the customized manager that only popups
+  // show; never stored, listed or customized, and freed before the next popup.
+  TdxBarItemLink* AddInternalItem(TdxBarItemLinks* AItemLinks, TClass AItemClass, const String& ACaption,
+                                  TNotifyEvent AOnClick, NativeInt ATag = 0, bool ABeginGroup = false);
+  // Keeps AItem in AList (nil: the controller's own) and out of its manager's item list.
+  void AddInternalItem(TdxBarItem* AItem, TComponentList* AList = nullptr);
+  void ClearInternalItems();
+  int InternalItemCount() const;
+  // Empties the links by freeing the item of the first link until none is left.
+  static void FreeItemsOfLinks(TdxBarItemLinks* AItemLinks);
+  static void RemoveItemFromBarManagerList(TdxBarItem* AItem);
+  // The "Customize..." entry, only for a manager that allows customizing.
+  TdxBarItemLink* AddCustomizeItem(TdxBarItemLinks* AItemLinks, TClass AItemClass, bool ABeginGroup);
+  void AddCustomizeItem(TdxBarItemLinks* ALinks, bool ABeginGroup) override;
+  // Fills the toolbars popup's links: a check entry per toolbar the user may show or hide.
+  void InitToolBarPopup(TdxBarItemLinks* AItemLinks);
+  // Shows the toolbars popup at the mouse cursor; an empty one is never shown.
+  void ShowToolbarsPopup(TdxBarManager* ABarManager, const TdxBarPainter* APainter) override;
+  TdxBarManager* CustomizingBarManager() const { return FCustomizingBarManager; }
+
+  // Registries of control editors and of design helpers per bar-control class.
+  void RegisterBarControlDesignHelper(TClass ABarControlClass, TClass AHelperClass);
+  void UnregisterBarControlDesignHelper(TClass ABarControlClass, TClass AHelperClass);
+  // The helper of the class or of its nearest registered ancestor, nil when none.
+  TClass FindBarControlDesignHelper(TClass ABarControlClass) const;
+  void RegisterBarControlEditor(TClass AEditor);
+  void UnregisterBarControlEditor(TClass AEditor);
+  const std::vector<TClass>& RegisteredBarControlEditors() const { return FRegisteredBarControlEditors; }
+
+  // The last object selected through the controller.
+  using IdxBarDesignController::SelectItem;
+  IdxBarSelectableItem* LastSelectedItem() override { return FLastSelectedItem; }
+  void SetLastSelectedItem(IdxBarSelectableItem* AValue);
+  void DropSelection(IdxBarSelectableItem* ASelectableItem) override;
+  void SynchronizeLastSelectedItem() override;
+  bool IsItemLastSelected(IdxBarSelectableItem* ASelectableItem);
+  void SelectItem(IdxBarSelectableItem* ASelectableItem, TdxBarSelectionOperation ASelectionOperation);
+
+ private:
+  void FreeNotification(TComponent* AComponent);
+  void ToolbarPopupButtonClick(TObject* Sender);
+  void CustomizeItemClick(TObject* Sender);
+  std::vector<std::pair<TClass, TClass>> FRegisteredBarControlDesignHelpers;
+  std::vector<TClass> FRegisteredBarControlEditors;
+  TcxFreeNotificator* FNotifyComponent = nullptr;
+  TComponentList* FInternalItems = nullptr;
+  IdxBarSelectableItem* FLastSelectedItem = nullptr;
+  TdxBarManager* FCustomizingBarManager = nullptr;
 };
 
 // Draws an item's entry of the command list with the live form's painter

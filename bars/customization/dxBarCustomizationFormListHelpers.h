@@ -1,0 +1,72 @@
+// The list boxes of the customization form's toolbars, categories and
+// commands are filled and kept up to date by these helpers: each takes over
+// its list box's window procedure and answers the form's list messages.
+#pragma once
+
+#include "bars/customization/dxBarCustomizationFormPainter.h"
+#include "platform/gui/Messaging.h"
+
+class TListBox;
+class TdxBarManager;
+class TdxBarCustomCustomizationForm;
+
+class TdxBarCustomizationFormListBoxHelper : public TObject {
+  DECLARE_CLASS(TdxBarCustomizationFormListBoxHelper, TObject)
+  TdxBarCustomizationFormListBoxHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+  ~TdxBarCustomizationFormListBoxHelper() override;
+
+  TListBox* ListBox() const { return FListBox; }
+  const TWndMethod& OldWndProc() const { return FOldWndProc; }
+  TdxBarCustomCustomizationForm* Owner() const { return FOwner; }
+  TdxBarManager* BarManager() const;
+  TdxBarCustomizationFormPainterClass PainterClass() const;
+
+  // The list box's window procedure; the list messages first, then the old one.
+  virtual void WndProc(TMessage& Message);
+
+ protected:
+  // Refills the list from the model.
+  virtual void Fill() {}
+  // The text of the object's row.
+  virtual String RowText(TObject* AObject);
+  // The Enabled state of the actions that belong to this list.
+  virtual void UpdateEvents() {}
+  // Selects the rows of the designer's selection.
+  virtual void SynchronizeSelection();
+
+ private:
+  TListBox* FListBox;
+  TWndMethod FOldWndProc;
+  TdxBarCustomCustomizationForm* FOwner;
+};
+
+class TdxBarCustomizationFormBarListHelper : public TdxBarCustomizationFormListBoxHelper {
+  DECLARE_CLASS(TdxBarCustomizationFormBarListHelper, TdxBarCustomizationFormListBoxHelper)
+  TdxBarCustomizationFormBarListHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+
+ protected:
+  void Fill() override;
+  void UpdateEvents() override;
+};
+
+class TdxBarCustomizationFormCategoryListHelper : public TdxBarCustomizationFormListBoxHelper {
+  DECLARE_CLASS(TdxBarCustomizationFormCategoryListHelper, TdxBarCustomizationFormListBoxHelper)
+  using TdxBarCustomizationFormListBoxHelper::TdxBarCustomizationFormListBoxHelper;
+
+ protected:
+  void Fill() override;
+  // Categories are no objects of the designer: the list keeps its own row.
+  void SynchronizeSelection() override {}
+
+ private:
+  int FDraggingCategoryIndex = -1;
+};
+
+class TdxBarCustomizationFormItemsListHelper : public TdxBarCustomizationFormListBoxHelper {
+  DECLARE_CLASS(TdxBarCustomizationFormItemsListHelper, TdxBarCustomizationFormListBoxHelper)
+  TdxBarCustomizationFormItemsListHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+
+ protected:
+  void Fill() override;
+  void UpdateEvents() override;
+};

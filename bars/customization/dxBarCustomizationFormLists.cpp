@@ -1,0 +1,250 @@
+// The list layer of the customization form: how model changes and the
+// designer's selection reach its lists, and how the lists' actions work.
+#include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarRunTimeSelectionController.h"
+#include "bars/model/dxBarComponents.h"
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarSubItems.h"
+#include "bars/model/dxBarToolbars.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/StdCtrls.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<int> CustListSelectedRows(TListBox* AListBox) {
+  std::vector<int> rows;
+  const int count = AListBox->Items()->Count();
+  if (AListBox->MultiSelect()) {
+    for (int i = 0; i < count; ++i)
+      if (AListBox->GetSelected(i)) rows.push_back(i);
+  } else if (const int index = AListBox->ItemIndex(); index >= 0 && index < count) {
+    rows.push_back(index);
+  }
+  return rows;
+}
+
+}  // namespace
+
+IdxBarDesigner* TdxBarCustomCustomizationForm::ListDesigner() {
+  if (FRunTimeSelectionController) return FRunTimeSelectionController;
+  return dxBarDesignerOf(BarManager);
+}
+
+std::vector<TObject*> TdxBarCustomCustomizationForm::ListBoxSelectedObjects(TListBox* AListBox) {
+  std::vector<TObject*> objects;
+  if (!AListBox) return objects;
+  for (int row : CustListSelectedRows(AListBox))
+    if (TObject* object = AListBox->Items()->GetObject(row)) objects.push_back(object);
+  return objects;
+}
+
+void TdxBarCustomCustomizationForm::MakeListBoxSelectionVisible(TListBox* AListBox) {
+  const std::vector<int> rows = CustListSelectedRows(AListBox);
+  if (rows.empty() || !AListBox->HandleAllocated()) return;
+  const int row = rows.front();
+  const int visible = std::max(1, AListBox->ClientHeight() / std::max(1, AListBox->ItemHeight()));
+  if (row < AListBox->TopIndex())
+    AListBox->SetTopIndex(row);
+  else if (row > AListBox->TopIndex() + visible - 1)
+    AListBox->SetTopIndex(row - visible + 1);
+}
+
+void TdxBarCustomCustomizationForm::SynchronizeListBox(TListBox* AListBox, TObject* AItem,
+                                                       TcxComponentCollectionNotification AAction) {
+  if (!AListBox || !BarManager || BarManager->ComponentState().Contains(csDestroying)) return;
+  TStrings* rows = AListBox->Items();
+  rows->BeginUpdate();
+  const int top = AListBox->TopIndex();
+  {
+    TFinally done{[rows] { rows->EndUpdate(); }};
+    if (AAction == ccnChanged && AItem) {
+      const int row = rows->IndexOfObject(AItem);
+      if (row >= 0) {
+        const bool selected = AListBox->MultiSelect() && AListBox->GetSelected(row);
+        AListBox->Perform(dxWM_LB_SYNCHRONIZE(), reinterpret_cast<WPARAM>(AItem), row);
+        if (AListBox->MultiSelect()) AListBox->SetSelected(row, selected);
+      }
+      AListBox->Perform(dxWM_LB_UPDATEEVENTS(), 0, 0);
+    } else {
+      rows->Clear();
+      AListBox->Perform(dxWM_LB_SYNCHRONIZE(), 0, 0);
+      AListBox->Perform(dxWM_LB_SYNCHRONIZESELECTION(), 0, 0);
+    }
+  }
+  if (top >= 0 && top < rows->Count()) AListBox->SetTopIndex(top);
+  MakeListBoxSelectionVisible(AListBox);
+}
+
+void TdxBarCustomCustomizationForm::PullDesignerSelection(TListBox* AListBox) {
+  if (!AListBox) return;
+  if (AListBox != FAlreadySynchronous) {
+    TObjectPtr<TdxObjectList> selection(Make<TdxObjectList>());
+    if (IdxBarDesigner* designer = ListDesigner()) designer->GetSelection(selection.get());
+    TStrings* rows = AListBox->Items();
+    auto selected = [&](int ARow) {
+      TObject* object = rows->GetObject(ARow);
+      return object && selection->IndexOf(object) >= 0;
+    };
+    rows->BeginUpdate();
+    {
+      TFinally done{[rows] { rows->EndUpdate(); }};
+      if (AListBox->MultiSelect()) {
+        for (int i = 0; i < rows->Count(); ++i) AListBox->SetSelected(i, selected(i));
+      } else {
+        int index = -1;
+        for (int i = 0; i < rows->Count(); ++i)
+          if (selected(i)) index = i;
+        AListBox->SetItemIndex(index);
+        if (AListBox->HandleAllocated()) SendMessageW(AListBox->Handle(), WM_NCPAINT, 0, 0);
+      }
+    }
+    MakeListBoxSelectionVisible(AListBox);
+  }
+  AListBox->Perform(dxWM_LB_UPDATEEVENTS(), 0, 0);
+}
+
+void TdxBarCustomCustomizationForm::PushListBoxSelection(TListBox* AListBox) {
+  if (!AListBox) return;
+  FAlreadySynchronous = AListBox;
+  TFinally done{[this] { FAlreadySynchronous = nullptr; }};
+  IdxBarDesigner* designer = ListDesigner();
+  if (!designer) return;
+  const std::vector<TObject*> objects = ListBoxSelectedObjects(AListBox);
+  if (objects.empty()) {
+    designer->SelectObject(BarManager, soExclusive);
+  } else if (FRunTimeSelectionController) {
+    TObjectPtr<TdxObjectList> list(Make<TdxObjectList>());
+    for (TObject* object : objects) list->Add(object);
+    FRunTimeSelectionController->SetSelection(list.get());
+  } else {
+    bool first = true;
+    for (TObject* object : objects)
+      if (auto* persistent = dynamic_cast<TPersistent*>(object)) {
+        designer->SelectObject(persistent, first ? soExclusive : soAdd);
+        first = false;
+      }
+  }
+}
+
+void TdxBarCustomCustomizationForm::UpdateListActions(TListBox* AListBox, TAction* AAdd, TAction* ADelete,
+                                                      TAction* AMoveUp, TAction* AMoveDown,
+                                                      TdxBarListCanDeleteProc ACanDelete) {
+  if (!AListBox) return;
+  if (AAdd) AAdd->SetEnabled(BarManager->CanEditInDesigner());
+  const std::vector<int> rows = CustListSelectedRows(AListBox);
+  const int count = AListBox->Items()->Count();
+  const int selected = static_cast<int>(rows.size());
+  if (ADelete) {
+    IdxBarDesigner* designer = ListDesigner();
+    bool enabled = selected > 0;
+    for (int row : rows) {
+      if (!enabled) break;
+      TObject* object = AListBox->Items()->GetObject(row);
+      if (ACanDelete)
+        enabled = (this->*ACanDelete)(object);
+      else
+        enabled = designer && designer->CanDeleteComponent(dynamic_cast<TComponent*>(object));
+    }
+    ADelete->SetEnabled(enabled);
+  }
+  bool up = false, down = false;
+  for (int i = 0; i < selected; ++i) {
+    up = up || rows[i] != i;
+    down = down || rows[i] != count - selected + i;
+  }
+  if (AMoveUp) AMoveUp->SetEnabled(up);
+  if (AMoveDown) AMoveDown->SetEnabled(down);
+}
+
+bool TdxBarCustomCustomizationForm::IsBarDeletable(TObject* ABar) {
+  auto* selectable = dynamic_cast<IdxBarSelectableItem*>(ABar);
+  return selectable && selectable->MayBeDeleted(true);
+}
+
+void TdxBarCustomCustomizationForm::UpdateToolbarListActions() {
+  TdxBar* bar = SelectedBar();
+  aRenameToolBar->SetEnabled(bar && (BarManager->Designing() || !bar->IsPredefined()));
+  aResetToolBar->SetEnabled(bar && bar->CanReset());
+  UpdateListActions(GetToolbarsListBox(), aNewToolBar, aDeleteToolBar, nullptr, nullptr,
+                    &TdxBarCustomCustomizationForm::IsBarDeletable);
+}
+
+void TdxBarCustomCustomizationForm::UpdateCommandListActions() {
+  TListBox* commands = GetCommandsListBox();
+  if (!commands) return;
+  const std::vector<TObject*> selected = ListBoxSelectedObjects(commands);
+  TObject* single = selected.size() == 1 ? selected.front() : nullptr;
+  aSubMenuEditor->SetEnabled(dynamic_cast<TdxBarSubItem*>(single) || dynamic_cast<TdxBarContainerItem*>(single));
+  IdxBarDesigner* designer = ListDesigner();
+  bool clear = commands->Items()->Count() > 0 && designer;
+  for (int i = 0; clear && i < commands->Items()->Count(); ++i)
+    clear = designer->CanDeleteComponent(dynamic_cast<TComponent*>(commands->Items()->GetObject(i)));
+  aClearItemList->SetEnabled(clear);
+  UpdateListActions(commands, aAddItem, aDeleteItem, aMoveUpItem, aMoveDownItem);
+  auto* item = dynamic_cast<TdxBarItem*>(single);
+  ShowItemDescription(item ? item->Description() : String());
+}
+
+void TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, bool AUpdateSelection,
+                                                           TdxBarListFreeProc AFreeProc) {
+  if (!AListBox) return;
+  TFinally signal{[this] { BarManager->SignalDesignerModified(); }};
+  TStrings* rows = AListBox->Items();
+  const std::vector<int> selectedRows = CustListSelectedRows(AListBox);
+  auto isSelected = [&](int ARow) {
+    return std::find(selectedRows.begin(), selectedRows.end(), ARow) != selectedRows.end();
+  };
+  const int index = AListBox->ItemIndex();
+  int next = -1;
+  for (int i = index + 1; next < 0 && i < rows->Count(); ++i)
+    if (!isSelected(i)) next = i;
+  for (int i = index - 1; next < 0 && i >= 0; --i)
+    if (!isSelected(i)) next = i;
+  TObject* nextObject = next >= 0 ? rows->GetObject(next) : nullptr;
+  rows->BeginUpdate();
+  {
+    TFinally done{[rows] { rows->EndUpdate(); }};
+    for (auto row = selectedRows.rbegin(); row != selectedRows.rend(); ++row) {
+      TObject* object = rows->GetObject(*row);
+      // The row goes with its object: a row must never show a freed object
+      // until the deferred refresh comes.
+      rows->Delete(*row);
+      if (!object) continue;
+      if (AFreeProc)
+        (this->*AFreeProc)(object);
+      else
+        TObject::Free(object);
+    }
+  }
+  const int nextRow = nextObject ? rows->IndexOfObject(nextObject) : -1;
+  if (AListBox->MultiSelect())
+    for (int i = 0; i < rows->Count(); ++i) AListBox->SetSelected(i, i == nextRow);
+  AListBox->SetItemIndex(nextRow);
+  if (AUpdateSelection) PushListBoxSelection(AListBox);
+}
+
+void TdxBarCustomCustomizationForm::MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection) {
+  if (!AListBox || !AList || (ADirection != -1 && ADirection != 1)) return;
+  std::vector<TObject*> objects;
+  for (TObject* object : ListBoxSelectedObjects(AListBox))
+    if (AList->TObjectList::IndexOf(object) >= 0) objects.push_back(object);
+  const int n = static_cast<int>(objects.size());
+  if (n > 0) {
+    AList->BeginUpdate();
+    TFinally done{[AList] { AList->EndUpdate(); }};
+    auto indexOf = [AList](TObject* AObject) { return AList->TObjectList::IndexOf(AObject); };
+    if (ADirection < 0) {
+      const int first = std::max(indexOf(objects.front()) - 1, 0);
+      AList->Move(indexOf(objects.front()), first);
+      for (int i = 1; i < n; ++i) AList->Move(indexOf(objects[i]), first + i);
+    } else {
+      const int last = std::min(indexOf(objects.back()) + 1, AList->Count() - 1);
+      AList->Move(indexOf(objects.back()), last);
+      for (int i = n - 2; i >= 0; --i) AList->Move(indexOf(objects[i]), last - (n - 1) + i);
+    }
+  }
+  BarManager->SignalDesignerModified();
+}

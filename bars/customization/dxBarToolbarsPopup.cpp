@@ -1,0 +1,3 @@
+#include "bars/customization/dxBarToolbarsPopup.h"
+
+IMPLEMENT_CLASS(TdxBarToolbarsPopup, TdxBarInternalSubMenuControl, (ConstructWith<TdxBarToolbarsPopup, TComponent>))

@@ -1,0 +1,262 @@
+// The customization form's lists follow the model and the designer's
+// selection, and move and delete their selected objects.
+#include "bars/customization/dxBarCustForm.h"
+#include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarRunTimeSelectionController.h"
+#include "bars/model/dxBar.h"
+#include "bars/model/dxBarComponents.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/StdCtrls.h"
+#include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+std::vector<TObject*> ListSyncSelection(IdxBarDesigner* ADesigner) {
+  TObjectPtr<TdxObjectList> list(Make<TdxObjectList>());
+  ADesigner->GetSelection(list.get());
+  std::vector<TObject*> result;
+  for (int i = 0; i < list->Count(); ++i) result.push_back(list->Get(i));
+  return result;
+}
+
+std::vector<String> ListSyncRows(TListBox* AList) {
+  std::vector<String> rows;
+  for (int i = 0; i < AList->Items()->Count(); ++i) rows.push_back(AList->Items()->Get(i));
+  return rows;
+}
+
+std::vector<int> ListSyncSelectedRows(TListBox* AList) {
+  std::vector<int> rows;
+  for (int i = 0; i < AList->Items()->Count(); ++i)
+    if (AList->GetSelected(i)) rows.push_back(i);
+  return rows;
+}
+
+// A designer that keeps any number of selected objects, as the host's form designer does.
+class TListSyncDesigner : public IdxBarDesigner {
+ public:
+  bool CanDeleteComponent(TComponent*) override { return true; }
+  TdxBarSelectionStatus GetSelectionStatus(TPersistent* AObject) override {
+    return std::count(Selection.begin(), Selection.end(), AObject) ? ssActiveSelected : ssUnselected;
+  }
+  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
+    if (AOperation == soExclusive) Selection.clear();
+    std::erase(Selection, AObject);
+    if (AOperation != soExclude) Selection.push_back(AObject);
+    // The host's designer tells the open form of every change.
+    if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm()) form->DesignSelectionChanged(nullptr);
+  }
+  String UniqueName(const String& ABaseName) override { return ABaseName; }
+  void ShowDefaultEventHandler(TComponent*) override {}
+  void GetSelection(TdxObjectList* AList) override {
+    for (TPersistent* object : Selection) AList->Add(object);
+  }
+  static IdxBarDesigner* Lookup(TdxBarManager*) { return Current; }
+  static inline TListSyncDesigner* Current = nullptr;
+  std::vector<TPersistent*> Selection;
+};
+
+class TListSyncDesignedForm : public TForm {
+ public:
+  explicit TListSyncDesignedForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
+};
+
+// A design-mode form whose manager has the five commands A..E in one
+// category, with the customization form open on its commands page.
+class TListSyncDesignTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TListSyncDesigner::Current = &Designer;
+    Host = Make<TListSyncDesignedForm>(nullptr);
+    Manager = Make<TdxBarManager>(Host);
+    Manager->Categories()->Add(L"File");
+    for (const wchar_t* caption : {L"A", L"B", L"C", L"D", L"E"}) {
+      Items.push_back(Manager->AddButton());
+      Items.back()->SetCaption(caption);
+    }
+    dxBarShowCustomizationForm(Manager, true);
+    Custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+    ASSERT_NE(Custom, nullptr);
+    Custom->PageControl->SetActivePage(Custom->tsItems);
+    Commands = Custom->lbItems;
+    PumpQueuedMessages();
+  }
+  void TearDown() override {
+    if (dxBarGetCustomizationForm()) dxBarShowCustomizationForm(Manager, false);
+    TObject::Free(Host);
+    PumpQueuedMessages();
+    TListSyncDesigner::Current = nullptr;
+  }
+  void SelectRows(std::initializer_list<int> ARows) {
+    for (int i = 0; i < Commands->Items()->Count(); ++i)
+      Commands->SetSelected(i, std::find(ARows.begin(), ARows.end(), i) != ARows.end());
+    Custom->PushListBoxSelection(Commands);
+  }
+
+  TListSyncDesigner Designer;
+  TScopedHook<TdxBarDesignerLookup> Lookup{dxBarDesignerLookup(), &TListSyncDesigner::Lookup};
+  TListSyncDesignedForm* Host = nullptr;
+  TdxBarManager* Manager = nullptr;
+  std::vector<TdxBarButton*> Items;
+  TdxBarCustomizationForm* Custom = nullptr;
+  TListBox* Commands = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TCustomizationFormTest, RunTimeSelectionKeepsOneToolbarAndOneOtherObject) {
+  auto controller = MakeOwned<TdxBarRunTimeSelectionController>();
+  TChangeCounter changes;
+  controller->OnSelectionChanged = changes.Event();
+  TdxBar* second = Manager->AddToolBar();
+  auto* open = static_cast<TdxBarItem*>(Manager->Items(0));
+  auto* save = static_cast<TdxBarItem*>(Manager->Items(1));
+  struct Step {
+    TPersistent* Object;
+    TdxBarSelectionOperation Operation;
+    std::vector<TObject*> Expected;
+    int Changes;
+  };
+  const Step steps[] = {
+      {Toolbar, soExclusive, {Toolbar}, 1},
+      {open, soAdd, {Toolbar, open}, 2},
+      {save, soExclusive, {Toolbar, save}, 3},  // the command replaces the command only
+      {second, soAdd, {save, second}, 4},       // the toolbar replaces the toolbar only
+      {save, soAdd, {save, second}, 4},         // already selected: no change at all
+      {second, soExclude, {save, second}, 4},   // excluding does nothing at run time
+      {nullptr, soExclusive, {second}, 5},      // nil clears the other family
+      {nullptr, soExclusive, {second}, 5},      // and with nothing to clear changes nothing
+  };
+  for (const Step& step : steps) {
+    controller->SelectComponent(step.Object, step.Operation);
+    EXPECT_EQ(ListSyncSelection(controller.get()), step.Expected);
+    EXPECT_EQ(changes.Count, step.Changes);
+  }
+  EXPECT_TRUE(controller->CanDeleteComponent(save));
+  EXPECT_EQ(controller->UniqueName(L"x"), String());
+  // A freed object leaves the selection instead of staying behind as a dangling entry.
+  controller->SelectComponent(save, soAdd);
+  TObject::Free(second);
+  EXPECT_EQ(ListSyncSelection(controller.get()), (std::vector<TObject*>{save}));
+  EXPECT_FALSE(controller->IsComponentSelected(open));
+}
+
+TEST_F(TCustomizationFormTest, ClickingRowsAtRunTimeSelectsAToolbarAndACommandTogether) {
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  auto* save = static_cast<TdxBarItem*>(Manager->Items(1));
+  save->SetDescription(L"Writes the file");
+  TdxBarRunTimeSelectionController* selection = form->RunTimeSelectionController();
+  ASSERT_NE(selection, nullptr);
+  EXPECT_EQ(form->ListDesigner(), selection);
+
+  auto clickRow = [this](TListBox* AList, int ARow) {
+    const TRect r = AList->ItemRect(ARow);
+    const TPoint p = AList->ClientToScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2));
+    SendMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+    SendMouse(WM_LBUTTONUP, p, 0);
+  };
+  clickRow(form->lbBarsList, 0);
+  EXPECT_EQ(ListSyncSelection(selection), (std::vector<TObject*>{Toolbar}));
+  EXPECT_TRUE(form->aRenameToolBar->Enabled());
+
+  form->PageControl->SetActivePage(form->tsItems);
+  PumpQueuedMessages();
+  ASSERT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Open", L"Save"}));
+  clickRow(form->lbItems, 1);
+  EXPECT_EQ(ListSyncSelection(selection), (std::vector<TObject*>{Toolbar, save}));
+  EXPECT_EQ(form->DescriptionLabel->Caption(), L"Writes the file");
+
+  // A full refresh of both lists (as after a burst of changes) selects the
+  // designer's selection again, in each list.
+  form->lbBarsList->SetItemIndex(-1);
+  form->lbItems->SetItemIndex(-1);
+  form->SynchronizeListBox(form->lbBarsList, nullptr, ccnAdded);
+  EXPECT_EQ(form->lbBarsList->ItemIndex(), 0);
+  form->SynchronizeListBox(form->lbItems, nullptr, ccnAdded);
+  EXPECT_EQ(form->lbItems->ItemIndex(), 1);
+}
+
+TEST_F(TCustomizationFormTest, ABurstOfDeferredRefreshesRefreshesEveryListItNamesOnce) {
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  form->PageControl->SetActivePage(form->tsItems);
+  PumpQueuedMessages();
+  // Emptied behind the form's back: only a refresh fills them again.
+  form->lbBarsList->Items()->Clear();
+  form->lbItems->Items()->Clear();
+  for (TListBox* list : {form->lbBarsList, form->lbItems, form->lbBarsList})
+    PostMessageW(form->Handle(), WM_DXREFRESHLISTBOX, reinterpret_cast<WPARAM>(list), 0);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{L"Standard"}));
+  EXPECT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Open", L"Save"}));
+}
+
+TEST_F(TListSyncDesignTest, MovingTheSelectionKeepsItABlockAndStopsAtTheEnds) {
+  ASSERT_EQ(ListSyncRows(Commands), (std::vector<String>{L"A", L"B", L"C", L"D", L"E"}));
+  ASSERT_TRUE(Commands->MultiSelect());
+  SelectRows({0, 2});
+  EXPECT_TRUE(Custom->aMoveUpItem->Enabled());
+  EXPECT_TRUE(Custom->aMoveDownItem->Enabled());
+  Custom->MoveListBoxSelection(Commands, Manager->ItemList(), +1);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"D", L"A", L"C", L"E"}));
+  EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{2, 3}));
+
+  // A block at the top cannot move up: the action says so and moving changes nothing.
+  SelectRows({0, 1});
+  EXPECT_FALSE(Custom->aMoveUpItem->Enabled());
+  EXPECT_TRUE(Custom->aMoveDownItem->Enabled());
+  Custom->MoveListBoxSelection(Commands, Manager->ItemList(), -1);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"D", L"A", L"C", L"E"}));
+  EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{0, 1}));
+
+  // Rows 3 and 4 of five form the bottom block; moving them up makes them rows 2 and 3.
+  SelectRows({3, 4});
+  EXPECT_FALSE(Custom->aMoveDownItem->Enabled());
+  Custom->MoveListBoxSelection(Commands, Manager->ItemList(), -1);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"D", L"C", L"E", L"A"}));
+  EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{2, 3}));
+}
+
+TEST_F(TListSyncDesignTest, DeletingSelectsTheNextRowAndDeletingAllSelectsTheManager) {
+  SelectRows({1, 2});
+  Custom->DeleteListBoxSelection(Commands, true);
+  EXPECT_EQ(Manager->ItemCount(), 3);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"A", L"D", L"E"}));
+  EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{1}));
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Items[3]}));
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"A", L"D", L"E"}));
+
+  SelectRows({0, 1, 2});
+  Custom->DeleteListBoxSelection(Commands, true);
+  EXPECT_EQ(Manager->ItemCount(), 0);
+  EXPECT_EQ(Commands->Items()->Count(), 0);
+  EXPECT_EQ(Commands->ItemIndex(), -1);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Manager}));
+  EXPECT_FALSE(Custom->aDeleteItem->Enabled());
+}
+
+TEST_F(TListSyncDesignTest, AChangedItemRewritesOnlyItsRowAndKeepsItsSelection) {
+  SelectRows({1, 3});
+  Items[3]->SetCaption(L"Delta");
+  Custom->SynchronizeListBox(Commands, Items[3], ccnChanged);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"A", L"B", L"C", L"Delta", L"E"}));
+  EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{1, 3}));
+  // The designer's selection reaches the list; the list that pushed it ignores the echo.
+  Designer.SelectObject(Items[0], soExclusive);
+  EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{0}));
+}
