@@ -4,6 +4,7 @@
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxGroupBox.h"
 #include "editors/family/cxImage.h"
+#include "editors/family/cxMemo.h"
 #include "editors/family/cxRadioGroup.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
@@ -13,6 +14,7 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxCheckBox", &cxCheckBoxInitialize, &cxCheckBoxFinalize},
       {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
       {L"cxRadioGroup", &cxRadioGroupInitialize, &cxRadioGroupFinalize},
+      {L"cxMemo", &cxMemoInitialize, &cxMemoFinalize},
   };
   return steps;
 }
