@@ -228,7 +228,9 @@ void TcxCustomMemoViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInpl
 
 TSize TcxCustomMemoViewData::MeasureContent(TcxCanvas* ACanvas, const Variant& AEditValue,
                                             const TcxEditSizeProperties& AEditSizeProperties) {
-  return cxMeasureEditText(this, ACanvas, AEditValue, AEditSizeProperties);
+  TcxEditSizeProperties sizeProperties = AEditSizeProperties;
+  sizeProperties.MaxLineCount = MemoProperties()->VisibleLineCount();
+  return cxMeasureEditText(this, ACanvas, AEditValue, sizeProperties);
 }
 
 int TcxCustomMemoViewData::GetLineCountLimit() {
@@ -316,6 +318,7 @@ TcxCustomInnerMemo::TcxCustomInnerMemo(TComponent* AOwner) : TcxCustomInnerTextE
   FLines = Make<TcxInnerMemoLines>(this);
   // A memo aligns its text as set, focused or not.
   FHelper->TcxCustomInnerTextEditHelper::SetUseLeftAlignmentOnEditing(false);
+  if (!(AOwner && AOwner->ComponentState().Contains(csDesigning))) SetCursor(crIBeam);
 }
 
 TcxCustomInnerMemo::~TcxCustomInnerMemo() {

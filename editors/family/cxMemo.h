@@ -108,6 +108,9 @@ class TcxCustomInnerMemoHelper : public TcxCustomInnerTextEditHelper, public Icx
   Variant GetEditValue() override;
   void SetEditValue(const Variant& Value) override;
   bool GetMultiLine() override { return true; }
+  // A memo keeps its alignment while edited.
+  bool GetUseLeftAlignmentOnEditing() override { return false; }
+  void SetUseLeftAlignmentOnEditing(bool) override {}
   int GetFirstVisibleCharIndex() override;
   // IcxInnerMemo
   TPoint GetCaretPos() override;
@@ -146,6 +149,8 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
   TPoint CaretPos();
   void SetCaretPos(const TPoint& Value);
   int InternalTextSettingCount() const { return FInternalTextSettingCount; }
+  TNotifyEvent OnSelChange() { return FHelper->GetOnSelChange(); }
+  void SetOnSelChange(const TNotifyEvent& Value) { FHelper->SetOnSelChange(Value); }
   void AdjustMargins() override;
 
   void KeyPress(Char& Key) override;

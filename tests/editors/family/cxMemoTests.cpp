@@ -348,3 +348,44 @@ TEST(cxMemoChinese, ChineseLinesTypeAsWholeCharacters) {
   ASSERT_TRUE(t.Memo->ValidateEdit(false));
   EXPECT_EQ(t.Memo->Properties()->GetDisplayText(t.Memo->EditValue()), L"胡桃木");
 }
+
+// The text a memo paints without a live inner edit keeps its line breaks.
+TEST(cxMemoPainting, PaintedTextKeepsItsLinesAndAnEmptyTextDrawsNothing) {
+  cxtest::TActiveForm active;
+  TcxMemo* memo = Make<TcxMemo>(active.Form.get());
+  TObjectPtr<TcxCustomMemoViewData> data(MemoTestViewData(memo));
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  bitmap->SetPixelFormat(pf24bit);
+  bitmap->SetSize(120, 80);
+  TcxCanvas canvas(bitmap->Canvas());
+  TObjectPtr<TFont> font(Make<TFont>());
+  font->Assign(memo->Style()->GetVisibleFont());
+  canvas.Font()->Assign(font.get());
+  const int rowHeight = canvas.TextHeight(L"Zg");
+  ASSERT_LT(rowHeight * 3, 80);
+
+  auto darkRowsIn = [&](int ATop, int ABottom) {
+    int count = 0;
+    for (int y = ATop; y < ABottom; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (GetRValue(bitmap->Canvas()->GetPixel(x, y)) < 128) {
+          ++count;
+          break;
+        }
+    return count;
+  };
+  for (const wchar_t* text : {L"", L"WM\r\nWM"}) {
+    canvas.FillRect(TRect(0, 0, 120, 80), clWhite);
+    TObjectPtr<TcxCustomMemoViewInfo> info(Make<TcxCustomMemoViewInfo>());
+    info->Text = text;
+    info->TextRect = TRect(0, 0, 120, 80);
+    info->DrawTextFlags = data->GetDrawTextFlags();
+    info->Font = font.get();
+    info->TextColor = clBlack;
+    info->DrawText(&canvas);
+    const bool empty = String(text).empty();
+    EXPECT_EQ(darkRowsIn(0, rowHeight) > 0, !empty) << Utf8(text);
+    EXPECT_EQ(darkRowsIn(rowHeight, 2 * rowHeight) > 0, !empty) << Utf8(text);
+    EXPECT_EQ(darkRowsIn(2 * rowHeight, 80), 0) << Utf8(text);
+  }
+}
