@@ -254,6 +254,9 @@ TEST(cxMemo, CtrlAWithLinesSelectsAllAndNeverReachesTheSystemMemo) {
   TMemoOnForm t;
   t.Type(L"walnut");
   t.Press(VK_HOME);
+  // Ctrl with keypad 1 (virtual key 97, the letter's character code) is no select-all.
+  t.Press(VK_NUMPAD1, {VK_CONTROL});
+  EXPECT_EQ(t.Memo->SelLength(), 0);
   t.Press('A', {VK_CONTROL});
   EXPECT_EQ(t.Memo->SelStart(), 0);
   EXPECT_EQ(t.Memo->SelLength(), 6);
