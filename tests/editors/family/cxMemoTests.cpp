@@ -332,6 +332,8 @@ TEST(cxMemo, ScrollBarsRecreateBothWindowsAndTheMemoOwnsItsBars) {
   t.Memo->HandleScroll(sbVertical, scTrack, pos);
   EXPECT_EQ(pos, 10);
   EXPECT_EQ(SendMessageW(t.Inner()->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 10);
+  // The first visible character: line 10 starts after ten "line\r\n".
+  EXPECT_EQ(t.Memo->InnerTextEdit()->GetFirstVisibleCharIndex(), 60);
 }
 
 TEST(cxMemo, FilterRowsOfferPatternAndBlankOperators) {
