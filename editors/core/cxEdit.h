@@ -134,6 +134,7 @@ class TcxCustomEdit : public TcxContainer,
   void PopModifiedState();
   void LockChangeEvents(bool ALock, bool AInvokeChangedOnUnlock = true);
   bool AreChangeEventsLocked() const { return FChangeEventsCatcher->IsLocked(); }
+  TcxEditChangeEventsCatcher* ChangeEventsCatcher() const { return FChangeEventsCatcher; }
   void LockClick(bool ALock);
   void LockEditValueChanging(bool ALock);
   bool KeyboardAction() const { return FKeyboardAction; }

@@ -5,6 +5,7 @@
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxGroupBox.h"
 #include "editors/family/cxImage.h"
+#include "editors/family/cxMemo.h"
 #include "editors/family/cxRadioGroup.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
@@ -14,6 +15,7 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxCheckBox", &cxCheckBoxInitialize, &cxCheckBoxFinalize},
       {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
       {L"cxRadioGroup", &cxRadioGroupInitialize, &cxRadioGroupFinalize},
+      {L"cxMemo", &cxMemoInitialize, &cxMemoFinalize},
       {L"cxCalendar", &cxCalendarInitialize, &cxCalendarFinalize},
   };
   return steps;

@@ -1,0 +1,857 @@
+#include "editors/family/cxMemo.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "foundation/cxContainerRoutines.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Graphics.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMemoDisplayTextLimit = 250;
+
+// The system's horizontal scroll bar height and vertical scroll bar width.
+TSize cxGetSystemScrollBarSize() { return TSize(GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)); }
+
+bool MemoHasHorzBar(TScrollStyle AStyle) { return AStyle == ssHorizontal || AStyle == ssBoth; }
+
+// The memo's lines as a string list over the inner memo's text: lines end
+// with CR LF; a break at the very end opens no further line. Every change
+// goes through the window text, so the editor hears of it.
+class TcxInnerMemoLines : public TStrings {
+ public:
+  explicit TcxInnerMemoLines(TcxCustomInnerMemo* AMemo) : FMemo(AMemo) {}
+
+  String Get(int AIndex) override {
+    const std::vector<String> lines = Split();
+    if (AIndex < 0 || AIndex >= static_cast<int>(lines.size())) Error(L"List index out of bounds (%d)", AIndex);
+    return lines[AIndex];
+  }
+  int Count() override { return static_cast<int>(Split().size()); }
+  void Put(int AIndex, const String& S) override {
+    std::vector<String> lines = Split();
+    if (AIndex < 0 || AIndex >= static_cast<int>(lines.size())) Error(L"List index out of bounds (%d)", AIndex);
+    lines[AIndex] = S;
+    Join(lines);
+  }
+  void Insert(int AIndex, const String& S) override {
+    std::vector<String> lines = Split();
+    if (AIndex < 0 || AIndex > static_cast<int>(lines.size())) Error(L"List index out of bounds (%d)", AIndex);
+    lines.insert(lines.begin() + AIndex, S);
+    Join(lines);
+  }
+  void Delete(int AIndex) override {
+    std::vector<String> lines = Split();
+    if (AIndex < 0 || AIndex >= static_cast<int>(lines.size())) Error(L"List index out of bounds (%d)", AIndex);
+    lines.erase(lines.begin() + AIndex);
+    Join(lines);
+  }
+  void Clear() override { FMemo->SetText(String()); }
+
+ protected:
+  String GetTextStr() override { return FMemo->Text(); }
+  void SetTextStr(const String& AText) override { FMemo->SetText(cxMemoNormalizeLineBreaks(AText)); }
+
+ private:
+  std::vector<String> Split() {
+    std::vector<String> lines;
+    const String text = FMemo->Text();
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t p = text.find(L"\r\n", start);
+      if (p == String::npos) {
+        lines.push_back(text.substr(start));
+        break;
+      }
+      lines.push_back(text.substr(start, p - start));
+      start = p + 2;
+    }
+    return lines;
+  }
+  void Join(const std::vector<String>& ALines) {
+    String text;
+    for (size_t i = 0; i < ALines.size(); ++i) {
+      if (i > 0) text += L"\r\n";
+      text += ALines[i];
+    }
+    FMemo->SetText(text);
+  }
+
+  TcxCustomInnerMemo* FMemo;
+};
+
+}  // namespace
+
+String cxMemoNormalizeLineBreaks(const String& AText) {
+  String result;
+  result.reserve(AText.size() + 8);
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const Char c = AText[i];
+    if (c == L'\r') {
+      result += L"\r\n";
+      if (i + 1 < AText.size() && AText[i + 1] == L'\n') ++i;
+    } else if (c == L'\n') {
+      result += L"\r\n";
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+String cxTruncateToFirstLine(const String& AText) {
+  const size_t end = std::min(AText.find_first_of(L"\r\n"), kMemoDisplayTextLimit);
+  return end >= AText.size() ? AText : AText.substr(0, end);
+}
+
+// ---------------------------------------------------------------------------
+// TcxCustomMemoProperties
+// ---------------------------------------------------------------------------
+
+TcxCustomMemoProperties::TcxCustomMemoProperties(TPersistent* AOwner) : TcxCustomTextEditProperties(AOwner) {}
+
+void TcxCustomMemoProperties::AfterConstruction() {
+  inherited::AfterConstruction();
+  BeginUpdate();
+  TFinally done{[&] { EndUpdate(false); }};
+  Alignment()->SetVert(taTopJustify);
+  SetAutoSelect(false);
+}
+
+void TcxCustomMemoProperties::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomMemoProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  TFinally done{[&] { EndUpdate(); }};
+  inherited::Assign(Source);
+  SetScrollBars(source->ScrollBars());
+  SetVisibleLineCount(source->VisibleLineCount());
+  SetWantReturns(source->WantReturns());
+  SetWantTabs(source->WantTabs());
+  SetWordWrap(source->WordWrap());
+}
+
+void TcxCustomMemoProperties::SetScrollBars(TScrollStyle Value) {
+  if (FScrollBars == Value) return;
+  FScrollBars = Value;
+  Changed();
+}
+
+void TcxCustomMemoProperties::SetVisibleLineCount(int Value) {
+  Value = std::max(Value, 0);
+  if (FVisibleLineCount == Value) return;
+  FVisibleLineCount = Value;
+  Changed();
+}
+
+void TcxCustomMemoProperties::SetWantReturns(bool Value) {
+  if (FWantReturns == Value) return;
+  FWantReturns = Value;
+  Changed();
+}
+
+void TcxCustomMemoProperties::SetWantTabs(bool Value) {
+  if (FWantTabs == Value) return;
+  FWantTabs = Value;
+  Changed();
+}
+
+void TcxCustomMemoProperties::SetWordWrap(bool Value) {
+  if (FWordWrap == Value) return;
+  FWordWrap = Value;
+  Changed();
+}
+
+TcxCustomEditViewDataClass TcxCustomMemoProperties::GetViewDataClass() const {
+  return TcxCustomEditViewDataClass::Of<TcxCustomMemoViewData>();
+}
+
+TcxCustomEditClass TcxCustomMemoProperties::GetContainerClass() const { return TcxCustomEditClass::Of<TcxMemo>(); }
+
+TcxCustomEditViewInfoClass TcxCustomMemoProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxCustomMemoViewInfo>();
+}
+
+String TcxCustomMemoProperties::GetDisplayText(const Variant& AEditValue, bool AFullText, bool) {
+  const String text = inherited::GetDisplayText(AEditValue, false, true);
+  return AFullText ? text : cxTruncateToFirstLine(text);
+}
+
+TcxDataEditValueSource TcxCustomMemoProperties::GetEditValueSource(bool) {
+  IcxEditDefaultValuesProvider* provider = IDefaultValuesProvider();
+  return provider && provider->IsBlob() ? evsValue : evsText;
+}
+
+BEGIN_CLASS(TcxCustomMemoProperties, TcxCustomTextEditProperties,
+            (ConstructWith<TcxCustomMemoProperties, TPersistent>))
+  using P = TcxCustomMemoProperties;
+  DefaultValue(b.DeclareProp(L"ScrollBars", &P::ScrollBars, &P::SetScrollBars), ssNone);
+  DefaultValue(b.DeclareProp(L"VisibleLineCount", &P::VisibleLineCount, &P::SetVisibleLineCount), 0);
+  DefaultValue(b.DeclareProp(L"WantReturns", &P::WantReturns, &P::SetWantReturns), true);
+  DefaultValue(b.DeclareProp(L"WantTabs", &P::WantTabs, &P::SetWantTabs), false);
+  DefaultValue(b.DeclareProp(L"WordWrap", &P::WordWrap, &P::SetWordWrap), true);
+END_CLASS
+
+BEGIN_CLASS(TcxMemoProperties, TcxCustomMemoProperties, (ConstructWith<TcxMemoProperties, TPersistent>))
+  b.Publish({L"Alignment", L"AssignedValues"});
+  DefaultValue(b.Prop(L"AutoSelect", &TcxCustomEditProperties::AutoSelect, &TcxCustomEditProperties::SetAutoSelect),
+               false);
+  b.Publish({L"CharCase", L"ClearKey", L"HideSelection", L"ImeMode", L"ImeName", L"MaxLength", L"OEMConvert",
+             L"ReadOnly", L"ScrollBars", L"VisibleLineCount", L"WantReturns", L"WantTabs", L"WordWrap", L"OnChange",
+             L"OnEditValueChanged", L"OnValidate"});
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// View data and view info
+// ---------------------------------------------------------------------------
+
+void TcxCustomMemoViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInplace, TSize& ASize,
+                                                TcxCustomEditViewInfo* AViewInfo, TSize& AMinContentSize,
+                                                const TcxEditSizeProperties& AEditSizeProperties) {
+  inherited::MeasureConstantPart(ACanvas, AIsInplace, ASize, AViewInfo, AMinContentSize, AEditSizeProperties);
+  TcxCustomMemoProperties* properties = MemoProperties();
+  if (Edit && MemoHasHorzBar(properties->ScrollBars())) ASize.cy += cxGetSystemScrollBarSize().cy;
+  if (properties->VisibleLineCount() > 0) {
+    if (TFont* font = Style->GetVisibleFont()) ACanvas->Font()->Assign(font);
+    AMinContentSize.cy = std::max(AMinContentSize.cy, GetEditContentSizeCorrection().cy +
+                                                          ACanvas->TextHeight(L"Zg") * properties->VisibleLineCount());
+  }
+}
+
+TSize TcxCustomMemoViewData::MeasureContent(TcxCanvas* ACanvas, const Variant& AEditValue,
+                                            const TcxEditSizeProperties& AEditSizeProperties) {
+  TcxEditSizeProperties sizeProperties = AEditSizeProperties;
+  sizeProperties.MaxLineCount = MemoProperties()->VisibleLineCount();
+  return cxMeasureEditText(this, ACanvas, AEditValue, sizeProperties);
+}
+
+int TcxCustomMemoViewData::GetLineCountLimit() {
+  const int count = MemoProperties()->VisibleLineCount();
+  return count > 0 ? count : inherited::GetLineCountLimit();
+}
+
+unsigned TcxCustomMemoViewData::GetDrawTextFlags() {
+  TcxCustomMemoProperties* properties = MemoProperties();
+  static const unsigned horz[] = {0, 2, 1};  // left, right, centre as text-output alignments
+  using namespace cxTextFormat;
+  unsigned flags = horz[properties->Alignment()->Horz()] | EditControl | ExpandTabs | PreventLeftExceed;
+  if (!MemoHasHorzBar(properties->ScrollBars()) && properties->WordWrap()) flags |= WordBreak | CharBreak;
+  return flags;
+}
+
+void TcxCustomMemoViewData::GetDrawTextOffset(TRect& AOffsets) { AOffsets = GetDefaultContentOffsets(); }
+
+void TcxCustomMemoViewInfo::DrawText(TcxCanvas* ACanvas) {
+  if (Text.empty()) return;
+  cxDrawTextRowsWithSelection(ACanvas, this);
+}
+
+IMPLEMENT_CLASS(TcxCustomMemoViewData, TcxCustomTextEditViewData, nullptr)
+IMPLEMENT_CLASS(TcxCustomMemoViewInfo, TcxCustomTextEditViewInfo, nullptr)
+
+// ---------------------------------------------------------------------------
+// TcxCustomInnerMemoHelper
+// ---------------------------------------------------------------------------
+
+TcxCustomInnerMemoHelper::TcxCustomInnerMemoHelper(TcxCustomInnerMemo* AEdit) : TcxCustomInnerTextEditHelper(AEdit) {}
+
+TcxCustomInnerMemo* TcxCustomInnerMemoHelper::MemoEdit() const { return static_cast<TcxCustomInnerMemo*>(Edit()); }
+
+Variant TcxCustomInnerMemoHelper::GetEditValue() { return Variant(MemoEdit()->Lines()->Text()); }
+
+void TcxCustomInnerMemoHelper::SetEditValue(const Variant& Value) {
+  TcxCustomInnerMemo* memo = MemoEdit();
+  TcxCustomMemo* edit = memo->Memo();
+  if (!memo->HandleAllocated() || !edit) {
+    memo->SetText(cxMemoNormalizeLineBreaks(VarToStr(Value)));
+    return;
+  }
+  edit->LockChangeEvents(true);
+  ++memo->FInternalTextSettingCount;
+  {
+    TFinally done{[&] { --memo->FInternalTextSettingCount; }};
+    if (edit->IsInplace() && edit->ActiveProperties()->WordWrap()) memo->Lines()->Clear();
+    memo->Lines()->SetText(VarToStr(Value));
+  }
+  // The value came from the editor: only the change notification is news.
+  edit->ChangeEventsCatcher()->OnEditValueChangedEvent = false;
+  edit->LockChangeEvents(false, true);
+}
+
+// The first visible line's character index: a 16-bit character position
+// would wrap in texts longer than 65535 characters.
+int TcxCustomInnerMemoHelper::GetFirstVisibleCharIndex() {
+  TcxCustomInnerMemo* memo = MemoEdit();
+  if (!memo->HandleAllocated()) return 0;
+  const LRESULT line = SendMessageW(memo->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0);
+  return static_cast<int>(SendMessageW(memo->Handle(), EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+}
+
+TPoint TcxCustomInnerMemoHelper::GetCaretPos() { return MemoEdit()->CaretPos(); }
+TStrings* TcxCustomInnerMemoHelper::GetLines() { return MemoEdit()->Lines(); }
+TScrollStyle TcxCustomInnerMemoHelper::GetScrollBars() { return MemoEdit()->ScrollBars(); }
+bool TcxCustomInnerMemoHelper::GetWantReturns() { return MemoEdit()->WantReturns(); }
+bool TcxCustomInnerMemoHelper::GetWantTabs() { return MemoEdit()->WantTabs(); }
+bool TcxCustomInnerMemoHelper::GetWordWrap() { return MemoEdit()->WordWrap(); }
+void TcxCustomInnerMemoHelper::SetCaretPos(const TPoint& Value) { MemoEdit()->SetCaretPos(Value); }
+void TcxCustomInnerMemoHelper::SetScrollBars(TScrollStyle Value) { MemoEdit()->SetScrollBars(Value); }
+void TcxCustomInnerMemoHelper::SetWantReturns(bool Value) { MemoEdit()->SetWantReturns(Value); }
+void TcxCustomInnerMemoHelper::SetWantTabs(bool Value) { MemoEdit()->SetWantTabs(Value); }
+void TcxCustomInnerMemoHelper::SetWordWrap(bool Value) { MemoEdit()->SetWordWrap(Value); }
+
+IMPLEMENT_CLASS(TcxCustomInnerMemoHelper, TcxCustomInnerTextEditHelper, nullptr)
+
+// ---------------------------------------------------------------------------
+// TcxCustomInnerMemo
+// ---------------------------------------------------------------------------
+
+TcxCustomInnerMemo::TcxCustomInnerMemo(TComponent* AOwner) : TcxCustomInnerTextEdit(AOwner) {
+  FHelper = Make<TcxCustomInnerMemoHelper>(this);
+  FLines = Make<TcxInnerMemoLines>(this);
+  // A memo aligns its text as set, focused or not.
+  FHelper->TcxCustomInnerTextEditHelper::SetUseLeftAlignmentOnEditing(false);
+  if (!(AOwner && AOwner->ComponentState().Contains(csDesigning))) SetCursor(crIBeam);
+}
+
+TcxCustomInnerMemo::~TcxCustomInnerMemo() {
+  delete FLines;
+  TObject::Free(FHelper);
+}
+
+IcxCustomInnerEdit* TcxCustomInnerMemo::GetHelper() { return FHelper; }
+
+TcxCustomMemo* TcxCustomInnerMemo::Memo() const { return dynamic_cast<TcxCustomMemo*>(Owner()); }
+
+void TcxCustomInnerMemo::SetLines(TStrings* Value) { FLines->Assign(Value); }
+
+void TcxCustomInnerMemo::SetScrollBars(TScrollStyle Value) {
+  if (FScrollBars == Value) return;
+  FScrollBars = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TcxCustomInnerMemo::SetWordWrap(bool Value) {
+  if (FWordWrap == Value) return;
+  FWordWrap = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+TPoint TcxCustomInnerMemo::CaretPos() {
+  if (!HandleAllocated()) return {};
+  DWORD start = 0, end = 0;
+  SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const LRESULT line = SendMessageW(Handle(), EM_LINEFROMCHAR, end, 0);
+  const LRESULT lineStart = SendMessageW(Handle(), EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+  return TPoint(static_cast<int>(end - lineStart), static_cast<int>(line));
+}
+
+void TcxCustomInnerMemo::SetCaretPos(const TPoint& Value) {
+  if (!HandleAllocated()) return;
+  const LRESULT index = SendMessageW(Handle(), EM_LINEINDEX, static_cast<WPARAM>(Value.Y), 0);
+  if (index < 0) return;
+  const WPARAM position = static_cast<WPARAM>(index + Value.X);
+  SendMessageW(Handle(), EM_SETSEL, position, static_cast<LPARAM>(position));
+}
+
+void TcxCustomInnerMemo::AdjustMargins() {
+  if (HandleAllocated()) SendMessageW(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+}
+
+void TcxCustomInnerMemo::CreateParams(TCreateParams& Params) {
+  static const DWORD scrollBars[] = {0, WS_HSCROLL, WS_VSCROLL, WS_HSCROLL | WS_VSCROLL};
+  TcxCustomInnerTextEdit::CreateParams(Params);
+  Params.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL | ES_PASSWORD);
+  Params.Style |= ES_MULTILINE | ES_AUTOVSCROLL | scrollBars[FScrollBars];
+  // Without word wrap (or with a horizontal bar) long lines scroll sideways.
+  if (!FWordWrap || MemoHasHorzBar(FScrollBars)) Params.Style |= ES_AUTOHSCROLL;
+  Params.WindowClass.style &= ~static_cast<UINT>(CS_VREDRAW);
+  if (!FWordWrap || MemoHasHorzBar(FScrollBars)) Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW);
+}
+
+void TcxCustomInnerMemo::CreateWnd() {
+  TcxCustomInnerTextEdit::CreateWnd();
+  // The caption went in unnormalised: set it again as lines.
+  ++FInternalTextSettingCount;
+  {
+    TFinally done{[&] { --FInternalTextSettingCount; }};
+    const String text = Text();
+    if (!text.empty()) FLines->SetText(text);
+  }
+  if (TcxCustomMemo* edit = Memo()) edit->UpdateScrollBarsParameters();
+}
+
+// Tab and Enter reach the system memo when the editor wants them; the
+// editor hears every key first.
+void TcxCustomInnerMemo::KeyPress(Char& Key) {
+  const bool ownTab = Key == VK_TAB && FWantTabs;
+  const bool ownReturn = (Key == VK_RETURN && FWantReturns) || Key == L'\n';
+  if (!ownTab && !ownReturn) {
+    if (Key == VK_RETURN) {
+      // Not wanted: the editor may act on it, the text never gets it.
+      TControlGuard guard(this);
+      if (TcxCustomMemo* edit = Memo()) static_cast<TWinControl*>(edit)->KeyPress(Key);
+      if (guard.Alive()) FHelper->SetInternalUpdating(true);
+      Key = 0;
+      return;
+    }
+    TcxCustomInnerTextEdit::KeyPress(Key);
+    return;
+  }
+  FHelper->SetInternalUpdating(false);
+  TControlGuard guard(this);
+  if (TcxCustomMemo* edit = Memo()) {
+    static_cast<TWinControl*>(edit)->KeyPress(Key);
+    if (!guard.Alive()) return;
+    if (Key == 0) FHelper->SetInternalUpdating(true);
+  }
+  if (Key != 0) TCustomEdit::KeyPress(Key);
+}
+
+void TcxCustomInnerMemo::KeyUp(Word& Key, TShiftState Shift) {
+  if (Key != VK_TAB || !FWantTabs) {
+    TcxCustomInnerTextEdit::KeyUp(Key, Shift);
+    return;
+  }
+  FHelper->SetInternalUpdating(false);
+  TControlGuard guard(this);
+  if (TcxCustomMemo* edit = Memo()) {
+    static_cast<TWinControl*>(edit)->KeyUp(Key, Shift);
+    if (!guard.Alive()) return;
+    if (Key == 0) FHelper->SetInternalUpdating(true);
+  }
+  if (Key != 0) TCustomEdit::KeyUp(Key, Shift);
+}
+
+void TcxCustomInnerMemo::PaintNonClientArea(TMessage& Message) {
+  TcxCustomMemo* edit = Memo();
+  if (!edit || FScrollBars == ssNone) {
+    Message.Result = 0;
+    return;
+  }
+  if (!edit->HasOwnScrollBars()) {
+    TCustomEdit::WndProc(Message);
+    return;
+  }
+  // The library's bars stand for the native ones: the platform paints the
+  // frame without them.
+  const LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
+  SetWindowLongPtrW(Handle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL));
+  TCustomEdit::WndProc(Message);
+  LONG_PTR restored = GetWindowLongPtrW(Handle(), GWL_STYLE);
+  if (MemoHasHorzBar(FScrollBars)) restored |= WS_HSCROLL;
+  if (FScrollBars == ssVertical || FScrollBars == ssBoth) restored |= WS_VSCROLL;
+  SetWindowLongPtrW(Handle(), GWL_STYLE, restored);
+  if (FScrollBars != ssBoth) return;
+  SCROLLBARINFO horz{}, vert{};
+  horz.cbSize = vert.cbSize = sizeof(SCROLLBARINFO);
+  if (!GetScrollBarInfo(Handle(), OBJID_HSCROLL, &horz) || !GetScrollBarInfo(Handle(), OBJID_VSCROLL, &vert)) return;
+  if ((horz.rgstate[0] & STATE_SYSTEM_INVISIBLE) || (vert.rgstate[0] & STATE_SYSTEM_INVISIBLE)) return;
+  POINT topLeft{vert.rcScrollBar.left, horz.rcScrollBar.top};
+  POINT bottomRight{vert.rcScrollBar.right, horz.rcScrollBar.bottom};
+  ::ScreenToClient(Handle(), &topLeft);
+  ::ScreenToClient(Handle(), &bottomRight);
+  const TRect corner(topLeft.x + 2, topLeft.y + 2, bottomRight.x + 2, bottomRight.y + 2);
+  cxFillSizeGripCorner(edit, corner);
+}
+
+void TcxCustomInnerMemo::WndProc(TMessage& Message) {
+  TcxCustomMemo* edit = Memo();
+  TControlGuard guard(this);
+  switch (Message.Msg) {
+    case WM_KEYDOWN: {
+      if (edit && edit->InnerControlMenuHandler(Message)) return;
+      TcxCustomInnerTextEditPrevState state;
+      cxSaveInnerEditState(FHelper, true, state);
+      FHelper->SetInternalUpdating(false);
+      TCustomEdit::WndProc(Message);
+      if (!guard.Alive() || !edit) return;
+      edit->SetScrollBarsParameters();
+      Word key = static_cast<Word>(Message.WParam);
+      // Up and Down at the first or last line stay the memo's own.
+      if (key != 0 && key != VK_UP && key != VK_DOWN && !FHelper->GetInternalUpdating() &&
+          !cxInnerEditStateChanged(FHelper, state)) {
+        edit->FireAfterKeyDown(key, KeyDataToShiftState(static_cast<int>(Message.LParam)));
+        Message.WParam = key;
+      }
+      return;
+    }
+    case CN_KEYDOWN:
+      if (Message.WParam == VK_ESCAPE) {
+        FEscapePressed = true;
+        TFinally reset{[&] {
+          if (guard.Alive()) FEscapePressed = false;
+        }};
+        TcxCustomInnerTextEdit::WndProc(Message);
+        return;
+      }
+      break;
+    case WM_GETDLGCODE:
+      TcxCustomInnerTextEdit::WndProc(Message);
+      if (guard.Alive() && FEscapePressed) Message.Result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
+      return;
+    case WM_SETTEXT:
+      TcxCustomInnerTextEdit::WndProc(Message);
+      if (guard.Alive() && edit && FInternalTextSettingCount == 0) {
+        ++FInternalTextSettingCount;
+        TFinally done{[&] {
+          if (guard.Alive()) --FInternalTextSettingCount;
+        }};
+        edit->SetInternalEditValue(Variant(Text()));
+      }
+      return;
+    case EM_REPLACESEL: {
+      if (edit && edit->Focused() && !ReadOnly() && !edit->DoEditing()) return;
+      if (!guard.Alive()) return;
+      const Char* text = reinterpret_cast<const Char*>(Message.LParam);
+      const String normalized = cxMemoNormalizeLineBreaks(text ? String(text) : String());
+      Message.LParam = reinterpret_cast<LPARAM>(normalized.c_str());
+      TCustomEdit::WndProc(Message);
+      if (guard.Alive() && edit) edit->UpdateEditValueFromText();
+      return;
+    }
+    case WM_PASTE:
+      // Through the replacement road, so the pasted breaks are normalised.
+      if (ReadOnly()) return;
+      if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+        const String text = Clipboard()->AsText();
+        SendMessageW(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+      }
+      return;
+    case WM_CLEAR:
+      if (edit && edit->FInternalAction) {
+        TCustomEdit::WndProc(Message);
+        return;
+      }
+      break;
+    case WM_NCPAINT:
+      if (edit && edit->InnerControlMenuHandler(Message)) return;
+      PaintNonClientArea(Message);
+      return;
+    case WM_WINDOWPOSCHANGED:
+      TcxCustomInnerTextEdit::WndProc(Message);
+      if (guard.Alive() && edit) edit->SetScrollBarsParameters();
+      return;
+  }
+  TcxCustomInnerTextEdit::WndProc(Message);
+}
+
+BEGIN_CLASS(TcxCustomInnerMemo, TcxCustomInnerTextEdit, (ConstructWith<TcxCustomInnerMemo, TComponent>))
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// TcxCustomMemo
+// ---------------------------------------------------------------------------
+
+TcxCustomInnerMemo* TcxCustomMemo::InnerMemoControl() const {
+  return InnerEdit() ? dynamic_cast<TcxCustomInnerMemo*>(InnerEdit()->GetControl()) : nullptr;
+}
+
+TPoint TcxCustomMemo::CaretPos() { return InnerMemo() ? InnerMemo()->GetCaretPos() : TPoint(); }
+
+void TcxCustomMemo::SetCaretPos(const TPoint& Value) {
+  if (IcxInnerMemo* memo = InnerMemo()) memo->SetCaretPos(Value);
+}
+
+TStrings* TcxCustomMemo::Lines() { return InnerMemo() ? InnerMemo()->GetLines() : nullptr; }
+
+void TcxCustomMemo::SetLines(TStrings* Value) {
+  if (TStrings* lines = Lines()) lines->Assign(Value);
+}
+
+TcxInnerEditClass TcxCustomMemo::GetInnerEditClass() const { return TcxInnerEditClass::Of<TcxCustomInnerMemo>(); }
+
+TcxCustomEditPropertiesClass TcxCustomMemo::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxCustomMemoProperties>();
+}
+
+void TcxCustomMemo::InitializeEdit() {
+  inherited::InitializeEdit();
+  SetBounds(Left(), Top(), 185, 89);
+  FOldScrollPos = 0;
+}
+
+void TcxCustomMemo::CreateParams(TCreateParams& Params) {
+  inherited::CreateParams(Params);
+  Params.WindowClass.style &= ~static_cast<UINT>(CS_VREDRAW);
+  TcxCustomMemoProperties* properties = ActiveProperties();
+  if (MemoHasHorzBar(properties->ScrollBars()) || !properties->WordWrap())
+    Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW);
+}
+
+bool TcxCustomMemo::AutoSizeEnabled() { return !IsInplace() && ActiveProperties()->VisibleLineCount() >= 1; }
+
+bool TcxCustomMemo::HasOwnScrollBars() { return FCanCreateScrollBars && ActiveProperties()->ScrollBars() != ssNone; }
+
+bool TcxCustomMemo::CanScrollContent(TcxDirection ADirection) { return ADirection == dirUp || ADirection == dirDown; }
+
+void TcxCustomMemo::HandleScroll(TScrollBarKind AKind, TScrollCode AScrollCode, int& APos) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  TcxCustomInnerMemo* memo = InnerMemoControl();
+  if (!inner || !memo || !memo->HandleAllocated()) return;
+  HWND wnd = memo->Handle();
+  if (AKind == sbHorizontal) {
+    HWND bar = HScrollBar() && HScrollBar()->HandleAllocated() ? HScrollBar()->Handle() : nullptr;
+    inner->CallDefWndProc(WM_HSCROLL, MAKEWPARAM(AScrollCode, std::clamp(APos, 0, 0xFFFF)),
+                          reinterpret_cast<LPARAM>(bar));
+    APos = GetScrollPos(wnd, SB_HORZ);
+  } else {
+    if (AScrollCode == scLineUp || AScrollCode == scLineDown) {
+      inner->CallDefWndProc(EM_LINESCROLL, 0, AScrollCode == scLineUp ? -1 : 1);
+    } else if (AScrollCode == scTrack || AScrollCode == scPosition) {
+      // A line count over 65535 does not fit the scroll message: move by
+      // lines from the first visible one instead.
+      const LRESULT first = SendMessageW(wnd, EM_GETFIRSTVISIBLELINE, 0, 0);
+      inner->CallDefWndProc(EM_LINESCROLL, 0, static_cast<LPARAM>(APos - first));
+    } else {
+      HWND bar = VScrollBar() && VScrollBar()->HandleAllocated() ? VScrollBar()->Handle() : nullptr;
+      inner->CallDefWndProc(WM_VSCROLL, MAKEWPARAM(AScrollCode, 0), reinterpret_cast<LPARAM>(bar));
+    }
+    APos = GetScrollPos(wnd, SB_VERT);
+  }
+  if (AScrollCode == scTrack && APos != FOldScrollPos) {
+    NotifyTextScrolled();
+    memo->Invalidate();
+  }
+  FOldScrollPos = APos;
+  SetScrollBarsParameters(false);
+}
+
+void TcxCustomMemo::PositionInnerEdit() {
+  TcxCustomInnerMemo* memo = InnerMemoControl();
+  if (!memo || FInnerEditPositionAdjusting) return;
+  FInnerEditPositionAdjusting = true;
+  TFinally done{[&] { FInnerEditPositionAdjusting = false; }};
+  const TRect& c = ViewInfo()->ClientRect;
+  const TRect bounds(c.Left - 2, c.Top - 2, c.Right + 2, c.Bottom + 2);
+  if (memo->BoundsRect() != bounds)
+    memo->SetBounds(bounds.Left, bounds.Top, bounds.Right - bounds.Left, bounds.Bottom - bounds.Top);
+  TRect client = ViewInfo()->ClientRect;
+  AlignControls(nullptr, client);
+}
+
+void TcxCustomMemo::UpdateInnerEditAppearance() { inherited::UpdateInnerEditAppearance(); }
+
+void TcxCustomMemo::HandleContentChange() {
+  inherited::HandleContentChange();
+  UpdateScrollBarsParameters();
+}
+
+bool TcxCustomMemo::IsMemoEditingKey(Word Key, TShiftState Shift, bool AForceTab) {
+  TcxCustomMemoProperties* properties = ActiveProperties();
+  if (Key == VK_RETURN) return properties->WantReturns() || Shift.Contains(ssCtrl);
+  if (Key == VK_TAB) return AForceTab || properties->WantTabs();
+  return false;
+}
+
+bool TcxCustomMemo::IsEditingKeyDown(Word Key, TShiftState Shift) {
+  return inherited::IsEditingKeyDown(Key, Shift) || IsMemoEditingKey(Key, Shift, false);
+}
+
+bool TcxCustomMemo::WantsTabKey() { return inherited::WantsTabKey() || ActiveProperties()->WantTabs(); }
+
+void TcxCustomMemo::KeyDown(Word& Key, TShiftState Shift) {
+  if (IsInplace() && Key == VK_RETURN) {
+    const bool ctrl = Shift.Contains(ssCtrl);
+    const bool wantReturns = ActiveProperties()->WantReturns();
+    if (ctrl != wantReturns) {
+      ProcessKeyDown(Key, Shift);
+      return;
+    }
+  }
+  inherited::KeyDown(Key, Shift);
+}
+
+// Ctrl+A selects everything; only the letter key counts (97 would be
+// numeric-keypad 1).
+void TcxCustomMemo::ProcessKeyDown(Word& Key, TShiftState Shift) {
+  inherited::ProcessKeyDown(Key, Shift);
+  if (Key == 'A' && Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt)) {
+    TStrings* lines = Lines();
+    if (lines && lines->Count() > 0) {
+      SelectAll();
+      FireAfterKeyDown(Key, Shift);
+      Key = 0;
+    }
+  }
+}
+
+void TcxCustomMemo::PrepareViewData(TcxCustomEditViewData* AViewData) {
+  inherited::PrepareViewData(AViewData);
+  AViewData->HScrollBar = nullptr;
+  AViewData->VScrollBar = nullptr;
+}
+
+void TcxCustomMemo::HandlePropertiesChanged(TObject* Sender) {
+  if (!IsInnerEditMissing()) {
+    if (IcxInnerMemo* memo = InnerMemo()) {
+      TcxCustomMemoProperties* properties = ActiveProperties();
+      if (memo->GetScrollBars() != properties->ScrollBars()) {
+        FCanCreateScrollBars = true;
+        SyncScrollBarObjects();
+        memo->SetScrollBars(properties->ScrollBars());
+        if (HandleAllocated()) RecreateWnd();
+      }
+      memo->SetWantReturns(properties->WantReturns());
+      memo->SetWantTabs(properties->WantTabs());
+      memo->SetWordWrap(properties->WordWrap());
+    }
+  }
+  inherited::HandlePropertiesChanged(Sender);
+}
+
+void TcxCustomMemo::ReadState(TReader* Reader) {
+  inherited::ReadState(Reader);
+  TStrings* lines = Lines();
+  if (!lines || lines->Count() == 0) return;
+  Variant value;
+  PrepareEditValue(Variant(lines->Text()), value, false);
+  SetInternalEditValue(value);
+}
+
+void TcxCustomMemo::ApplyProgrammaticTextChange() {
+  if (FKeyboardAction) return;
+  ResetFindSelection();
+  UpdateEditValueFromText();
+  SetEditModified(false);
+}
+
+void TcxCustomMemo::ClearSelection() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || inner->GetSelLength() == 0) return;
+  if (Focused() && !DoEditing()) return;
+  const bool keyboardAction = FKeyboardAction;
+  FKeyboardAction = Focused();
+  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  {
+    FInternalAction = true;
+    TFinally done{[&] { FInternalAction = false; }};
+    inner->ClearSelection();
+  }
+  ApplyProgrammaticTextChange();
+}
+
+void TcxCustomMemo::CutToClipboard() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || inner->GetSelLength() == 0) return;
+  inner->CopyToClipboard();
+  ClearSelection();
+}
+
+// The length limit counts the whole resulting text: what stays after the
+// selection takes room too.
+void TcxCustomMemo::SetSelText(const String& Value) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner) return;
+  String text = Value;
+  const int maxLength = ActiveProperties()->MaxLength();
+  if (Focused() && maxLength > 0) {
+    const int whole = static_cast<int>(VarToStr(inner->GetEditValue()).size());
+    const int kept = whole - inner->GetSelLength();
+    if (kept + static_cast<int>(text.size()) > maxLength) {
+      const int room = maxLength - kept;
+      if (room < 1) return;
+      text.resize(room);
+      if (IS_HIGH_SURROGATE(text.back())) text.pop_back();
+      if (text.empty()) return;
+    }
+  }
+  if (Focused() && !FIsChangeBySpellChecker && !DoEditing()) return;
+  const bool keyboardAction = FKeyboardAction;
+  FKeyboardAction = Focused() || FIsChangeBySpellChecker;
+  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  inner->SetSelText(text);
+  ApplyProgrammaticTextChange();
+}
+
+void TcxCustomMemo::RefreshScrollBars() { SetScrollBarsParameters(false); }
+
+void TcxCustomMemo::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_COMMAND:
+      if (HIWORD(Message.WParam) == EN_HSCROLL || HIWORD(Message.WParam) == EN_VSCROLL) {
+        inherited::WndProc(Message);
+        RefreshScrollBars();
+        return;
+      }
+      break;
+    case WM_WINDOWPOSCHANGED:
+    case WM_NCCALCSIZE:
+    case CM_WININICHANGE:
+    case CM_ENABLEDCHANGED:
+    case CM_FONTCHANGED: {
+      TControlGuard guard(this);
+      inherited::WndProc(Message);
+      if (guard.Alive() && !FScrollBarsCalculating) {
+        FScrollBarsCalculating = true;
+        TFinally done{[&] { FScrollBarsCalculating = false; }};
+        UpdateScrollBarsParameters();
+      }
+      return;
+    }
+  }
+  inherited::WndProc(Message);
+}
+
+BEGIN_CLASS(TcxCustomMemo, TcxCustomTextEdit, (ConstructWith<TcxCustomMemo, TComponent>))
+  b.DeclareProp(L"Lines", &TcxCustomMemo::Lines, &TcxCustomMemo::SetLines);
+END_CLASS
+
+TcxCustomEditPropertiesClass TcxMemo::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxMemoProperties>();
+}
+
+BEGIN_CLASS(TcxMemo, TcxCustomMemo, (ConstructWith<TcxMemo, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  PublishControl(b, {L"Align", L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+                     L"Lines", L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu",
+                     L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
+                     L"TabOrder", L"TabStop", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
+                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit",
+                     L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave",
+                     L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// Filter helper and module
+// ---------------------------------------------------------------------------
+
+TcxCustomFilterEditHelperClass TcxFilterMemoHelper::Instance() {
+  static const TcxFilterMemoHelper instance;
+  return &instance;
+}
+
+TcxFilterControlOperators TcxFilterMemoHelper::GetSupportedFilterOperators(TcxCustomEditProperties*,
+                                                                           TcxValueTypeClass, bool) const {
+  return TcxFilterControlOperators{fcoLike, fcoNotLike, fcoBlanks, fcoNonBlanks};
+}
+
+namespace {
+int& MemoModuleInitCount() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+void cxMemoInitialize() {
+  if (MemoModuleInitCount()++ > 0) return;
+  RegisterClass(TcxMemo::StaticClass());
+  cxEditPropertiesRegistry()->Register(TcxMemoProperties::StaticClass(),
+                                       cxLookUpResourceString(&scxSEditRepositoryMemoItem));
+  cxFilterEditsControllerInstance()->Register(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::Instance());
+}
+
+void cxMemoFinalize() {
+  if (MemoModuleInitCount() == 0 || --MemoModuleInitCount() > 0) return;
+  if (cxFilterEditsControllerExists())
+    cxFilterEditsControllerInstance()->Unregister(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::Instance());
+  UnRegisterClass(TcxMemo::StaticClass());
+  if (cxEditPropertiesRegistryExists()) cxEditPropertiesRegistry()->Unregister(TcxMemoProperties::StaticClass());
+}

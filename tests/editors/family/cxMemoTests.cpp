@@ -1,0 +1,396 @@
+#include "editors/family/cxMemo.h"
+
+#include "editors/core/cxFilterEditsController.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Forms.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct TMemoTestAfterKeys : TObject {
+  std::vector<Word> Keys;
+  void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
+};
+
+// A memo on an active form, its inner memo focused; input comes from the
+// real keyboard.
+struct TMemoOnForm {
+  cxtest::TActiveForm Active;
+  TcxMemo* Memo;
+  TMemoTestAfterKeys After;
+  TMemoOnForm() {
+    Memo = Make<TcxMemo>(Active.Form.get());
+    Memo->SetParent(Active.Form.get());
+    Memo->SetBounds(10, 10, 200, 120);
+    Memo->OnAfterKeyDown = TKeyEvent::Bind<&TMemoTestAfterKeys::AfterKeyDown>(&After);
+    Memo->Handle();
+    PumpQueuedMessages();
+    Inner()->SetFocus();
+    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
+  }
+  TWinControl* Inner() const { return Memo->InnerEdit()->GetControl(); }
+  String InnerText() const { return Inner()->Text(); }
+  void Type(std::wstring_view AText) {
+    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
+    SendWithMarker(inputs);
+  }
+  void Press(WORD AKey, std::vector<WORD> AModifiers = {}) {
+    std::vector<INPUT> inputs;
+    for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
+    inputs.push_back(cxtest::KeyInput(AKey, false));
+    inputs.push_back(cxtest::KeyInput(AKey, true));
+    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(cxtest::KeyInput(*it, true));
+    SendWithMarker(inputs);
+  }
+  // F13 after the input: once the memo has passed it on, all before it went through.
+  void SendWithMarker(std::vector<INPUT>& AInputs) {
+    const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
+    AInputs.push_back(cxtest::KeyInput(VK_F13, false));
+    AInputs.push_back(cxtest::KeyInput(VK_F13, true));
+    cxtest::SendInputs(AInputs);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
+  }
+  bool AfterSaw(Word AKey) const { return std::count(After.Keys.begin(), After.Keys.end(), AKey) > 0; }
+};
+
+// The view data a standalone memo would lay itself out with.
+TcxCustomMemoViewData* MemoTestViewData(TcxMemo* AMemo) {
+  TcxCustomEditViewData* data = AMemo->ActiveProperties()->CreateViewData(AMemo->Style(), false);
+  data->Edit = AMemo;
+  return static_cast<TcxCustomMemoViewData*>(data);
+}
+
+}  // namespace
+
+TEST(cxMemoProperties, SettingsDefaultsAssignAndStoredLineCount) {
+  Owned<TcxMemoProperties> p = MakeOwned<TcxMemoProperties>(nullptr);
+  EXPECT_FALSE(p->AutoSelect());
+  EXPECT_EQ(p->Alignment()->Vert(), taTopJustify);
+  EXPECT_EQ(p->ScrollBars(), ssNone);
+  EXPECT_TRUE(p->WantReturns());
+  EXPECT_FALSE(p->WantTabs());
+  EXPECT_TRUE(p->WordWrap());
+  EXPECT_TRUE(p->IsMultiLine());
+  p->SetVisibleLineCount(-3);
+  EXPECT_EQ(p->VisibleLineCount(), 0);
+
+  TChangeCounter changes;
+  p->OnPropertiesChanged = changes.Event();
+  p->SetWantTabs(true);
+  p->SetWantTabs(true);
+  EXPECT_EQ(changes.Count, 1);
+  EXPECT_TRUE(p->WantsTabs());
+
+  Owned<TcxMemoProperties> copy = MakeOwned<TcxMemoProperties>(nullptr);
+  p->SetScrollBars(ssBoth);
+  p->SetVisibleLineCount(5);
+  p->SetWantReturns(false);
+  p->SetWordWrap(false);
+  copy->Assign(p.get());
+  EXPECT_EQ(copy->ScrollBars(), ssBoth);
+  EXPECT_EQ(copy->VisibleLineCount(), 5);
+  EXPECT_FALSE(copy->WantReturns());
+  EXPECT_TRUE(copy->WantTabs());
+  EXPECT_FALSE(copy->WordWrap());
+}
+
+TEST(cxMemoProperties, DisplayTextIsTheFirstLineUnlessTheFullTextIsAsked) {
+  Owned<TcxMemoProperties> p = MakeOwned<TcxMemoProperties>(nullptr);
+  const String longLine(300, L'x');
+  struct Case {
+    String value;
+    bool full;
+    String shown;
+  };
+  const Case cases[] = {
+      {L"first\r\nsecond", false, L"first"},
+      {L"first\r\nsecond", true, L"first\r\nsecond"},
+      {L"one\ntwo", false, L"one"},
+      {longLine, false, String(250, L'x')},
+      {longLine, true, longLine},
+      {L"", false, L""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(p->GetDisplayText(Variant(c.value), c.full), c.shown) << Utf8(c.value).substr(0, 20) << " " << c.full;
+}
+
+TEST(cxMemoProperties, LineBreaksAreNormalisedToCarriageReturnLineFeed) {
+  struct Case {
+    const wchar_t* in;
+    const wchar_t* out;
+  };
+  const Case cases[] = {
+      {L"a\n\rb", L"a\r\n\r\nb"}, {L"a\r\nb", L"a\r\nb"}, {L"a\nb", L"a\r\nb"},
+      {L"a\rb", L"a\r\nb"},       {L"\n", L"\r\n"},       {L"ab", L"ab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cxMemoNormalizeLineBreaks(c.in), String(c.out)) << Utf8(c.in);
+}
+
+TEST(cxMemoViewData, DrawTextFlagsFollowAlignmentScrollBarsAndWordWrap) {
+  cxtest::TActiveForm active;
+  TcxMemo* memo = Make<TcxMemo>(active.Form.get());
+  TcxMemoProperties* p = memo->Properties();
+  struct Case {
+    TAlignment align;
+    TScrollStyle bars;
+    bool wrap;
+    unsigned flags;
+  };
+  const unsigned base = 0x4000 | 0x400 | 0x40000;
+  const Case cases[] = {
+      {taLeftJustify, ssNone, true, base | 0x100 | 0x20000},
+      {taCenter, ssVertical, true, 1 | base | 0x100 | 0x20000},
+      {taRightJustify, ssNone, false, 2 | base},
+      {taLeftJustify, ssHorizontal, true, base},
+      {taLeftJustify, ssBoth, true, base},
+  };
+  for (const Case& c : cases) {
+    p->Alignment()->SetHorz(c.align);
+    p->SetScrollBars(c.bars);
+    p->SetWordWrap(c.wrap);
+    TObjectPtr<TcxCustomMemoViewData> data(MemoTestViewData(memo));
+    EXPECT_EQ(data->GetDrawTextFlags(), c.flags)
+        << c.align << " " << c.bars << " " << c.wrap;
+  }
+}
+
+TEST(cxMemo, VisibleLineCountSizesTheMemoWhateverAutoSizeSays) {
+  cxtest::TActiveForm active;
+  TcxMemo* memo = Make<TcxMemo>(active.Form.get());
+  memo->SetParent(active.Form.get());
+  EXPECT_EQ(memo->Width(), 185);
+  EXPECT_EQ(memo->Height(), 89);
+  memo->SetAutoSize(false);
+  EXPECT_FALSE(memo->AutoSizeEnabled());
+  memo->Properties()->SetVisibleLineCount(4);
+  EXPECT_TRUE(memo->AutoSizeEnabled());
+
+  TObjectPtr<TcxCustomMemoViewData> data(MemoTestViewData(memo));
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  TcxCanvas canvas(bitmap->Canvas());
+  canvas.Font()->Assign(data->Style->GetVisibleFont());
+  const int rowHeight = canvas.TextHeight(L"Zg");
+  TSize minContent;
+  TcxEditSizeProperties sizeProperties;
+  const TSize size = data->GetEditConstantPartSize(&canvas, sizeProperties, minContent);
+  EXPECT_EQ(minContent.cy, 4 + 4 * rowHeight);
+  EXPECT_EQ(data->GetLineCountLimit(), 4);
+
+  // A horizontal bar adds its height to the constant part.
+  TSize withoutBar = size;
+  memo->Properties()->SetScrollBars(ssHorizontal);
+  TObjectPtr<TcxCustomMemoViewData> barData(MemoTestViewData(memo));
+  TSize minWithBar;
+  const TSize withBar = barData->GetEditConstantPartSize(&canvas, sizeProperties, minWithBar);
+  EXPECT_EQ(withBar.cy, withoutBar.cy + GetSystemMetrics(SM_CYHSCROLL));
+}
+
+TEST(cxMemo, TypedLinesBecomeLinesAndTheValue) {
+  TMemoOnForm t;
+  t.Type(L"oak");
+  t.Press(VK_RETURN);
+  t.Type(L"pine");
+  EXPECT_EQ(t.InnerText(), L"oak\r\npine");
+  ASSERT_EQ(t.Memo->Lines()->Count(), 2);
+  EXPECT_EQ(t.Memo->Lines()->Get(1), L"pine");
+  EXPECT_EQ(t.Memo->CaretPos(), TPoint(4, 1));
+  ASSERT_TRUE(t.Memo->ValidateEdit(false));
+  EXPECT_EQ(t.Memo->EditValue().AsString(), L"oak\r\npine");
+
+  // Lines set from code reach the value.
+  t.Memo->Lines()->SetText(L"a\r\nb\r\nc");
+  EXPECT_EQ(t.Memo->EditValue().AsString(), L"a\r\nb\r\nc");
+  t.Memo->SetCaretPos(TPoint(1, 2));
+  EXPECT_EQ(t.Memo->SelStart(), 7);
+}
+
+TEST(cxMemo, EnterAndTabReachTheTextOnlyWhenWanted) {
+  TMemoOnForm t;
+  t.Memo->Properties()->SetWantReturns(false);
+  t.Type(L"a");
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.InnerText(), L"a");
+  t.Memo->Properties()->SetWantReturns(true);
+  t.Memo->Properties()->SetWantTabs(true);
+  t.Press(VK_TAB);
+  t.Type(L"b");
+  EXPECT_EQ(t.InnerText(), L"a\tb");
+  EXPECT_EQ(GetFocus(), t.Inner()->Handle());
+}
+
+TEST(cxMemo, InPlaceEnterGoesToTheMemoOrTheContainerByWantReturns) {
+  cxtest::TActiveForm active;
+  struct Case {
+    bool wantReturns, ctrl, memoKeepsIt;
+  };
+  const Case cases[] = {{true, false, true}, {true, true, false}, {false, true, true}, {false, false, false}};
+  for (const Case& c : cases) {
+    TcxCustomEdit* created = TcxCustomEditClass::Of<TcxMemo>().Create(active.Form.get(), true);
+    auto* memo = static_cast<TcxMemo*>(created);
+    memo->SetParent(active.Form.get());
+    memo->Properties()->SetWantReturns(c.wantReturns);
+    TMemoTestAfterKeys container;
+    memo->OnKeyDown = TKeyEvent::Bind<&TMemoTestAfterKeys::AfterKeyDown>(&container);
+    Word key = VK_RETURN;
+    memo->KeyDown(key, c.ctrl ? TShiftState{ssCtrl} : TShiftState{});
+    // The container's handling is where OnKeyDown fires.
+    EXPECT_EQ(container.Keys.empty(), c.memoKeepsIt) << c.wantReturns << " " << c.ctrl;
+    memo->OnKeyDown = TKeyEvent();
+    TObject::Free(memo);
+  }
+}
+
+TEST(cxMemo, CtrlAWithLinesSelectsAllAndNeverReachesTheSystemMemo) {
+  TMemoOnForm t;
+  t.Type(L"walnut");
+  t.Press(VK_HOME);
+  // Ctrl with keypad 1 (virtual key 97, the letter's character code) is no select-all.
+  t.Press(VK_NUMPAD1, {VK_CONTROL});
+  EXPECT_EQ(t.Memo->SelLength(), 0);
+  t.Press('A', {VK_CONTROL});
+  EXPECT_EQ(t.Memo->SelStart(), 0);
+  EXPECT_EQ(t.Memo->SelLength(), 6);
+  EXPECT_TRUE(t.AfterSaw('A'));
+  EXPECT_EQ(t.InnerText(), L"walnut");
+}
+
+TEST(cxMemo, SelTextKeepsTheWholeTextWithinMaxLength) {
+  TMemoOnForm t;
+  t.Memo->Properties()->SetMaxLength(10);
+  t.Memo->SetSelText(L"123456789012345");
+  EXPECT_EQ(t.InnerText(), L"1234567890");
+  EXPECT_EQ(t.Memo->EditValue().AsString(), L"1234567890");
+  // Text after the selection counts too: nothing fits here.
+  t.Memo->SetSelection(0, 0);
+  t.Memo->SetSelText(L"x");
+  EXPECT_EQ(t.InnerText(), L"1234567890");
+  // Replacing a selection frees its room.
+  t.Memo->SetSelection(0, 3);
+  t.Memo->SetSelText(L"abcdef");
+  EXPECT_EQ(t.InnerText(), L"abc4567890");
+}
+
+TEST(cxMemo, ReplacedAndPastedTextGetsWholeLineBreaks) {
+  TMemoOnForm t;
+  SendMessageW(t.Inner()->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"a\n\rb"));
+  EXPECT_EQ(t.InnerText(), L"a\r\n\r\nb");
+  EXPECT_EQ(t.Memo->EditValue().AsString(), L"a\r\n\r\nb");
+  EXPECT_EQ(t.Memo->Lines()->Count(), 3);
+  Clipboard()->SetAsText(L"\nc");
+  t.Press('V', {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L"a\r\n\r\nb\r\nc");
+}
+
+TEST(cxMemo, ClearAndCutKeepTheValueInStep) {
+  TMemoOnForm t;
+  t.Type(L"maple");
+  t.Memo->SetSelection(0, 3);
+  t.Memo->CutToClipboard();
+  EXPECT_EQ(t.InnerText(), L"le");
+  EXPECT_EQ(Clipboard()->AsText(), L"map");
+  t.Memo->SetSelection(0, 1);
+  SendMessageW(t.Inner()->Handle(), WM_CLEAR, 0, 0);
+  EXPECT_EQ(t.InnerText(), L"e");
+  t.Memo->Properties()->SetReadOnly(true);
+  t.Memo->SetSelection(0, 1);
+  SendMessageW(t.Inner()->Handle(), WM_CLEAR, 0, 0);
+  EXPECT_EQ(t.InnerText(), L"e");
+}
+
+TEST(cxMemo, ScrollBarsRecreateBothWindowsAndTheMemoOwnsItsBars) {
+  TMemoOnForm t;
+  HWND editWnd = t.Memo->Handle();
+  HWND innerWnd = t.Inner()->Handle();
+  EXPECT_FALSE(t.Memo->HasOwnScrollBars());
+  t.Memo->Properties()->SetScrollBars(ssVertical);
+  EXPECT_TRUE(t.Memo->HasOwnScrollBars());
+  EXPECT_NE(t.Memo->Handle(), editWnd);
+  EXPECT_NE(t.Inner()->Handle(), innerWnd);
+  EXPECT_TRUE(GetWindowLongPtrW(t.Inner()->Handle(), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_TRUE(t.Memo->CanScrollContent(dirDown));
+  EXPECT_FALSE(t.Memo->CanScrollContent(dirLeft));
+
+  // Scrolling by line moves the text and reports the new position.
+  String text;
+  for (int i = 0; i < 40; ++i) text += L"line\r\n";
+  t.Memo->Lines()->SetText(text);
+  int pos = 0;
+  t.Memo->HandleScroll(sbVertical, scLineDown, pos);
+  EXPECT_EQ(pos, 1);
+  EXPECT_EQ(SendMessageW(t.Inner()->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+  pos = 10;
+  t.Memo->HandleScroll(sbVertical, scTrack, pos);
+  EXPECT_EQ(pos, 10);
+  EXPECT_EQ(SendMessageW(t.Inner()->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 10);
+  // The first visible character: line 10 starts after ten "line\r\n".
+  EXPECT_EQ(t.Memo->InnerTextEdit()->GetFirstVisibleCharIndex(), 60);
+}
+
+TEST(cxMemo, FilterRowsOfferPatternAndBlankOperators) {
+  TcxCustomFilterEditHelperClass helper = cxFilterEditsControllerInstance()->FindHelper(TcxMemoProperties::StaticClass());
+  ASSERT_NE(helper, nullptr);
+  const TcxFilterControlOperators ops = helper->GetSupportedFilterOperators(nullptr, nullptr, true);
+  EXPECT_EQ(ops, (TcxFilterControlOperators{fcoLike, fcoNotLike, fcoBlanks, fcoNonBlanks}));
+}
+
+TEST(cxMemoChinese, ChineseLinesTypeAsWholeCharacters) {
+  TMemoOnForm t;
+  t.Type(L"胡桃木");
+  t.Press(VK_RETURN);
+  t.Type(L"樱桃木");
+  EXPECT_EQ(t.InnerText(), L"胡桃木\r\n樱桃木");
+  EXPECT_EQ(t.Memo->CaretPos(), TPoint(3, 1));
+  ASSERT_TRUE(t.Memo->ValidateEdit(false));
+  EXPECT_EQ(t.Memo->Properties()->GetDisplayText(t.Memo->EditValue()), L"胡桃木");
+}
+
+// The text a memo paints without a live inner edit keeps its line breaks.
+TEST(cxMemoPainting, PaintedTextKeepsItsLinesAndAnEmptyTextDrawsNothing) {
+  cxtest::TActiveForm active;
+  TcxMemo* memo = Make<TcxMemo>(active.Form.get());
+  TObjectPtr<TcxCustomMemoViewData> data(MemoTestViewData(memo));
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  bitmap->SetPixelFormat(pf24bit);
+  bitmap->SetSize(120, 80);
+  TcxCanvas canvas(bitmap->Canvas());
+  TObjectPtr<TFont> font(Make<TFont>());
+  font->Assign(memo->Style()->GetVisibleFont());
+  canvas.Font()->Assign(font.get());
+  const int rowHeight = canvas.TextHeight(L"Zg");
+  ASSERT_LT(rowHeight * 3, 80);
+
+  auto darkRowsIn = [&](int ATop, int ABottom) {
+    int count = 0;
+    for (int y = ATop; y < ABottom; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (GetRValue(bitmap->Canvas()->GetPixel(x, y)) < 128) {
+          ++count;
+          break;
+        }
+    return count;
+  };
+  for (const wchar_t* text : {L"", L"WM\r\nWM"}) {
+    canvas.FillRect(TRect(0, 0, 120, 80), clWhite);
+    TObjectPtr<TcxCustomMemoViewInfo> info(Make<TcxCustomMemoViewInfo>());
+    info->Text = text;
+    info->TextRect = TRect(0, 0, 120, 80);
+    info->DrawTextFlags = data->GetDrawTextFlags();
+    info->Font = font.get();
+    info->TextColor = clBlack;
+    info->DrawText(&canvas);
+    const bool empty = String(text).empty();
+    EXPECT_EQ(darkRowsIn(0, rowHeight) > 0, !empty) << Utf8(text);
+    EXPECT_EQ(darkRowsIn(rowHeight, 2 * rowHeight) > 0, !empty) << Utf8(text);
+    EXPECT_EQ(darkRowsIn(2 * rowHeight, 80), 0) << Utf8(text);
+  }
+}
