@@ -2,7 +2,9 @@
 
 #include "editors/family/cxButtons.h"
 #include "editors/family/cxCheckBox.h"
+#include "editors/family/cxCurrencyEdit.h"
 #include "editors/family/cxGroupBox.h"
+#include "editors/family/cxHyperLinkEdit.h"
 #include "editors/family/cxImage.h"
 #include "editors/family/cxRadioGroup.h"
 
@@ -13,6 +15,8 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxCheckBox", &cxCheckBoxInitialize, &cxCheckBoxFinalize},
       {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
       {L"cxRadioGroup", &cxRadioGroupInitialize, &cxRadioGroupFinalize},
+      {L"cxCurrencyEdit", &cxCurrencyEditInitialize, &cxCurrencyEditFinalize},
+      {L"cxHyperLinkEdit", &cxHyperLinkEditInitialize, &cxHyperLinkEditFinalize},
   };
   return steps;
 }
