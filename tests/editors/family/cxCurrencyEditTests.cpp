@@ -1,6 +1,9 @@
 #include "editors/family/cxCurrencyEdit.h"
 
 #include "editors/core/cxFormats.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -284,4 +288,31 @@ TEST(cxCurrencyEditTyping, TypedAmountBecomesTheValue) {
   f.Edit->ValidateEdit(false);
   EXPECT_EQ(f.Edit->EditValue().VType(), varDouble);
   EXPECT_EQ(f.Edit->Value(), 1234.5);
+}
+
+TEST(cxCurrencyEditProperties, DecimalPlacesAreStoredOnlyWhenAssigned) {
+  TCurrencyEdSeparators separators;
+  for (bool assigned : {false, true}) {
+    auto form = MakeOwned<TForm>(nullptr, 0);
+    auto* edit = Make<TcxCurrencyEdit>(form.get());
+    edit->SetName(L"Amount");
+    edit->SetParent(form.get());
+    if (assigned) edit->Properties()->SetDecimalPlaces(4);
+    edit->Properties()->SetNullString(L"无");
+    Owned<TMemoryStream> binary(Make<TMemoryStream>()), out(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), form.get());
+    binary->SetPosition(0);
+    ObjectBinaryToText(binary.get(), out.get());
+    const std::string text(static_cast<const char*>(out->Memory()), static_cast<size_t>(out->Size()));
+    EXPECT_EQ(text.find("DecimalPlaces") != std::string::npos, assigned) << text;
+
+    binary->SetPosition(0);
+    auto other = MakeOwned<TForm>(nullptr, 0);
+    ReadComponentFromStream(binary.get(), other.get());
+    auto* read = dynamic_cast<TcxCurrencyEdit*>(other->FindComponent(L"Amount"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Properties()->AssignedValues()->DecimalPlaces(), assigned);
+    EXPECT_EQ(read->Properties()->DecimalPlaces(), assigned ? 4 : 2);
+    EXPECT_EQ(read->Properties()->NullString(), L"无");
+  }
 }

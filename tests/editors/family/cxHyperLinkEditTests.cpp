@@ -1,5 +1,10 @@
 #include "editors/family/cxHyperLinkEdit.h"
 
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
@@ -10,9 +15,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
+
+// A painter with a link colour of its own, as a skin has.
+class THyperLinkSkinLikePainter : public TcxCustomLookAndFeelPainter {
+ public:
+  TColor DefaultHyperlinkTextColor() const override { return TColor(0x00123456); }
+};
+
+std::string HyperLinkStoredText(TComponent* ARoot) {
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), out(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), ARoot);
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), out.get());
+  return std::string(static_cast<const char*>(out->Memory()), static_cast<size_t>(out->Size()));
+}
 
 // Every target the editor would have handed to the shell.
 std::vector<String>& HyperLinkOpenedTargets() {
@@ -218,4 +238,67 @@ TEST(cxHyperLinkEditProperties, AssignAndLinkColourInTheStyle) {
   // The editor's style shows the new link colour, underlined.
   EXPECT_EQ(edit->Style()->TextColor(), clRed);
   EXPECT_TRUE(edit->Style()->TextStyle().Contains(fsUnderline));
+}
+
+TEST(cxHyperLinkEditProperties, PrefixIsStoredOnlyWhenItDiffersFromTheDefault) {
+  struct Case {
+    const wchar_t* Prefix;
+    bool Stored;
+  };
+  const Case cases[] = {{L"http://", false}, {L"ftp://", true}, {L"", true}};
+  for (const Case& c : cases) {
+    auto form = MakeOwned<TForm>(nullptr, 0);
+    auto* edit = Make<TcxHyperLinkEdit>(form.get());
+    edit->SetName(L"Link");
+    edit->SetParent(form.get());
+    edit->Properties()->SetPrefix(c.Prefix);
+    const std::string text = HyperLinkStoredText(form.get());
+    EXPECT_EQ(text.find("Prefix") != std::string::npos, c.Stored) << text;
+
+    Owned<TMemoryStream> binary(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), form.get());
+    binary->SetPosition(0);
+    auto other = MakeOwned<TForm>(nullptr, 0);
+    ReadComponentFromStream(binary.get(), other.get());
+    auto* read = dynamic_cast<TcxHyperLinkEdit*>(other->FindComponent(L"Link"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Properties()->Prefix(), c.Prefix);
+  }
+}
+
+TEST(cxHyperLinkEditPainting, LinkColourAndUnderlineWhenPaintedWithoutAnEditor) {
+  Owned<TcxHyperLinkEditProperties> properties = MakeOwned<TcxHyperLinkEditProperties>(nullptr);
+  const THyperLinkSkinLikePainter skin;
+  struct Case {
+    TColor LinkColor;
+    bool Skinned;
+    bool Selected;
+    TColor FontColor;
+  };
+  const Case cases[] = {
+      {clBlue, false, false, clBlue},
+      {clBlue, true, false, TColor(0x00123456)},  // the default colour gives way to the skin's
+      {clRed, true, false, clRed},                // a chosen colour does not
+      {clRed, false, true, clHighlightText},      // a selected cell keeps the selection's text colour
+  };
+  for (const Case& c : cases) {
+    properties->SetLinkColor(c.LinkColor);
+    Owned<TcxHyperLinkEditViewInfo> info = MakeOwned<TcxHyperLinkEditViewInfo>();
+    info->EditProperties = properties.get();
+    info->Painter = c.Skinned ? &skin : nullptr;
+    info->IsSelected = c.Selected;
+    info->TextColor = clHighlightText;
+    TcxCanvas* canvas = cxGetSharedScreenCanvas();
+    const TFontStyles savedStyle = canvas->Font()->Style();
+    const TColor savedColor = canvas->Font()->Color();
+    canvas->Font()->SetStyle(TFontStyles());
+    info->PrepareCanvasFont(canvas);
+    EXPECT_TRUE(canvas->Font()->Style().Contains(fsUnderline));
+    EXPECT_EQ(canvas->Font()->Color(), c.FontColor) << c.LinkColor;
+    TColor brush = clDefault, text = clDefault;
+    info->GetCustomButtonColors(brush, text);
+    EXPECT_EQ(text, info->LinkTextColor());
+    canvas->Font()->SetStyle(savedStyle);
+    canvas->Font()->SetColor(savedColor);
+  }
 }
