@@ -333,6 +333,12 @@ void TcxCustomCurrencyEdit::EnforceValueRange() {
   FKeyboardAction = FModifiedAfterEnter;
   TFinally done{[&] { FKeyboardAction = false; }};
   TcxCustomCurrencyEditProperties* properties = ActiveProperties();
+  // An empty amount of a nullable editor is no amount below the minimum:
+  // turning it into the minimum would invent a value nobody entered.
+  if (properties->Nullable()) {
+    const bool editing = Focused() && !FIsEditValidated && FModifiedAfterEnter;
+    if (editing ? VarIsNull(GetValueFromEditingText()) : cxVariantIsNullOrEmptyText(EditValue())) return;
+  }
   if (properties->IsValueBoundUsed(false) && !(Value() >= properties->MinValue()))
     SetValue(properties->MinValue());
   else if (properties->IsValueBoundUsed(true) && Value() > properties->MaxValue())

@@ -316,3 +316,34 @@ TEST(cxCurrencyEditProperties, DecimalPlacesAreStoredOnlyWhenAssigned) {
     EXPECT_EQ(read->Properties()->NullString(), L"无");
   }
 }
+
+TEST(cxCurrencyEditTyping, TypedAmountOutsideTheBoundsIsPulledBackAsTheUsersEdit) {
+  struct Case {
+    const wchar_t* Typed;
+    double Value;
+  };
+  const Case cases[] = {{L"25", 20}, {L"5", 10}, {L"15", 15}};
+  for (const Case& c : cases) {
+    TCurrencyEdOnForm f;
+    f.Edit->Properties()->SetMinMaxValues(10, 20);
+    f.Inner()->Perform(EM_SETSEL, 0, -1);
+    f.Type(c.Typed);
+    EXPECT_EQ(f.InnerText(), c.Typed);
+    f.Edit->EnforceValueRange();
+    EXPECT_EQ(f.Edit->Value(), c.Value) << Utf8(c.Typed);
+    EXPECT_TRUE(f.Edit->ModifiedAfterEnter());
+    EXPECT_FALSE(f.Edit->KeyboardAction());  // cleared once the range is enforced
+  }
+}
+
+TEST(cxCurrencyEditValue, BoundsLeaveAnEmptyNullableAmountEmpty) {
+  for (bool nullable : {true, false}) {
+    TCurrencyEdOnForm f;
+    f.Edit->Properties()->SetNullable(nullable);
+    f.Edit->Properties()->SetMinMaxValues(10, 20);
+    if (nullable)
+      EXPECT_TRUE(VarIsNull(f.Edit->EditValue()) || VarIsEmpty(f.Edit->EditValue()));
+    else
+      EXPECT_EQ(f.Edit->Value(), 10);
+  }
+}
