@@ -3,7 +3,9 @@
 #include "editors/family/cxButtons.h"
 #include "editors/family/cxCalendar.h"
 #include "editors/family/cxCheckBox.h"
+#include "editors/family/cxCurrencyEdit.h"
 #include "editors/family/cxGroupBox.h"
+#include "editors/family/cxHyperLinkEdit.h"
 #include "editors/family/cxImage.h"
 #include "editors/family/cxMemo.h"
 #include "editors/family/cxRadioGroup.h"
@@ -17,6 +19,8 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxRadioGroup", &cxRadioGroupInitialize, &cxRadioGroupFinalize},
       {L"cxMemo", &cxMemoInitialize, &cxMemoFinalize},
       {L"cxCalendar", &cxCalendarInitialize, &cxCalendarFinalize},
+      {L"cxCurrencyEdit", &cxCurrencyEditInitialize, &cxCurrencyEditFinalize},
+      {L"cxHyperLinkEdit", &cxHyperLinkEditInitialize, &cxHyperLinkEditFinalize},
   };
   return steps;
 }

@@ -1,0 +1,318 @@
+#include "editors/family/cxHyperLinkEdit.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "foundation/cxClasses.h"
+#include "foundation/cxControls.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "platform/core/Filer.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+
+#include <shellapi.h>
+
+namespace {
+
+String HyperLinkDefaultPrefix() { return cxLookUpResourceString(&scxSHyperLinkPrefix); }
+
+void HyperLinkShellOpenDefault(const String& ATarget) {
+  ShellExecuteW(nullptr, L"OPEN", ATarget.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+TcxHyperLinkShellOpenProc& HyperLinkShellOpen() {
+  static TcxHyperLinkShellOpenProc proc = &HyperLinkShellOpenDefault;
+  return proc;
+}
+
+}  // namespace
+
+TcxHyperLinkShellOpenProc cxSetHyperLinkShellOpen(TcxHyperLinkShellOpenProc AProc) {
+  TcxHyperLinkShellOpenProc previous = HyperLinkShellOpen();
+  HyperLinkShellOpen() = AProc ? AProc : &HyperLinkShellOpenDefault;
+  return previous;
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+// ---------------------------------------------------------------------------
+
+TcxCustomHyperLinkEditProperties::TcxCustomHyperLinkEditProperties(TPersistent* AOwner)
+    : TcxCustomTextEditProperties(AOwner), FPrefix(HyperLinkDefaultPrefix()) {
+  SetAutoSelect(false);
+}
+
+void TcxCustomHyperLinkEditProperties::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomHyperLinkEditProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  TFinally done{[&] { EndUpdate(true); }};
+  inherited::Assign(Source);
+  SetLinkColor(source->LinkColor());
+  SetSingleClick(source->SingleClick());
+  FPrefix = source->FPrefix;
+  FStartKey = source->FStartKey;
+  FUsePrefix = source->FUsePrefix;
+  FOnStartClick = source->FOnStartClick;
+}
+
+String TcxCustomHyperLinkEditProperties::PrefixedText(const String& AText) {
+  const String text = Trim(AText);
+  if (!FPrefix.empty() && !text.empty() && !text.starts_with(FPrefix)) return Trim(FPrefix + text);
+  return text;
+}
+
+TcxCustomEditClass TcxCustomHyperLinkEditProperties::GetContainerClass() const {
+  return TcxCustomEditClass::Of<TcxHyperLinkEdit>();
+}
+
+TcxContainerStyleClass TcxCustomHyperLinkEditProperties::GetStyleClass() const {
+  return TcxContainerStyleClass::Of<TcxHyperLinkStyle>();
+}
+
+TcxCustomEditViewInfoClass TcxCustomHyperLinkEditProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxHyperLinkEditViewInfo>();
+}
+
+TcxEditSupportedOperations TcxCustomHyperLinkEditProperties::GetSupportedOperations() {
+  TcxEditSupportedOperations result = inherited::GetSupportedOperations();
+  if (FSingleClick) result.Include(esoAlwaysHotTrack);
+  return result;
+}
+
+void TcxCustomHyperLinkEditProperties::ValidateDisplayValue(Variant& ADisplayValue, String& AErrorText,
+                                                            TObject* AEdit, bool& AError) {
+  if (FUsePrefix == upAlways) ADisplayValue = Variant(PrefixedText(VarToStr(ADisplayValue)));
+  inherited::ValidateDisplayValue(ADisplayValue, AErrorText, AEdit, AError);
+}
+
+void TcxCustomHyperLinkEditProperties::DefineProperties(TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  // Written only when it differs from the repository's text, which may be
+  // translated: a stored default would pin one language's prefix.
+  Filer->DefineProperty(
+      L"Prefix", [this](TReader* Reader) { FPrefix = Reader->ReadString(); },
+      [this](TWriter* Writer) { Writer->WriteString(FPrefix); }, FPrefix != HyperLinkDefaultPrefix());
+}
+
+void TcxCustomHyperLinkEditProperties::SetLinkColor(TColor Value) {
+  if (FLinkColor == Value) return;
+  FLinkColor = Value;
+  Changed();
+}
+
+void TcxCustomHyperLinkEditProperties::SetSingleClick(bool Value) {
+  if (FSingleClick == Value) return;
+  FSingleClick = Value;
+  Changed();
+}
+
+BEGIN_CLASS(TcxCustomHyperLinkEditProperties, TcxCustomTextEditProperties,
+            (ConstructWith<TcxCustomHyperLinkEditProperties, TPersistent>))
+  DefaultValue(b.DeclareProp(L"LinkColor", &TcxCustomHyperLinkEditProperties::LinkColor,
+                             &TcxCustomHyperLinkEditProperties::SetLinkColor),
+               clBlue);
+  DefaultValue(b.DeclareProp(L"SingleClick", &TcxCustomHyperLinkEditProperties::SingleClick,
+                             &TcxCustomHyperLinkEditProperties::SetSingleClick),
+               false);
+  DefaultValue(b.DeclareProp(L"StartKey", &TcxCustomHyperLinkEditProperties::StartKey,
+                             &TcxCustomHyperLinkEditProperties::SetStartKey),
+               TShortCut(16397));
+  DefaultValue(b.DeclareProp(L"UsePrefix", &TcxCustomHyperLinkEditProperties::UsePrefix,
+                             &TcxCustomHyperLinkEditProperties::SetUsePrefix),
+               upAlways);
+  b.DeclareProp(L"OnStartClick", &TcxCustomHyperLinkEditProperties::OnStartClick,
+                &TcxCustomHyperLinkEditProperties::SetOnStartClick);
+END_CLASS
+
+BEGIN_CLASS(TcxHyperLinkEditProperties, TcxCustomHyperLinkEditProperties,
+            (ConstructWith<TcxHyperLinkEditProperties, TPersistent>))
+  b.Publish({L"Alignment", L"AssignedValues", L"AutoSelect", L"ClearKey", L"ImeMode", L"ImeName",
+             L"IncrementalSearch", L"LinkColor", L"LookupItems", L"LookupItemsSorted", L"ReadOnly", L"SingleClick",
+             L"StartKey", L"UseLeftAlignmentOnEditing", L"UsePrefix", L"ValidateOnEnter", L"OnStartClick"});
+  DefaultValue(b.Publish(L"AutoSelect"), false);
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// Style and view info
+// ---------------------------------------------------------------------------
+
+TColor TcxHyperLinkStyle::TextColor() {
+  if (DirectAccessMode()) return inherited::TextColor();
+  TcxCustomEdit* edit = Edit();
+  auto* properties = edit ? dynamic_cast<TcxCustomHyperLinkEditProperties*>(edit->ActiveProperties()) : nullptr;
+  return properties ? properties->LinkColor() : clBlue;
+}
+
+TFontStyles TcxHyperLinkStyle::TextStyle() {
+  TFontStyles result = inherited::TextStyle();
+  result.Include(fsUnderline);
+  return result;
+}
+
+BEGIN_CLASS(TcxHyperLinkStyle, TcxEditStyle, nullptr)
+  b.template Constructor<TPersistent*, TcxContainerStateItem, TcxContainerStyle*, bool>();
+END_CLASS
+
+TColor TcxHyperLinkEditViewInfo::LinkTextColor() {
+  auto* properties = dynamic_cast<TcxCustomHyperLinkEditProperties*>(EditProperties);
+  const TColor color = properties ? properties->LinkColor() : clBlue;
+  if (color == clBlue && Painter) return Painter->DefaultHyperlinkTextColor();
+  return color;
+}
+
+void TcxHyperLinkEditViewInfo::GetCustomButtonColors(TColor& ABrushColor, TColor& ATextColor) {
+  inherited::GetCustomButtonColors(ABrushColor, ATextColor);
+  ATextColor = LinkTextColor();
+}
+
+void TcxHyperLinkEditViewInfo::PrepareCanvasFont(TcxCanvas* ACanvas) {
+  inherited::PrepareCanvasFont(ACanvas);
+  if (Edit) return;
+  TFontStyles style = ACanvas->Font()->Style();
+  style.Include(fsUnderline);
+  ACanvas->Font()->SetStyle(style);
+  ACanvas->Font()->SetColor(IsSelected ? TextColor : LinkTextColor());
+}
+
+IMPLEMENT_CLASS(TcxHyperLinkEditViewInfo, TcxCustomTextEditViewInfo, ConstructPlain<TcxHyperLinkEditViewInfo>)
+
+// ---------------------------------------------------------------------------
+// Editor
+// ---------------------------------------------------------------------------
+
+TcxCustomEditPropertiesClass TcxCustomHyperLinkEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxCustomHyperLinkEditProperties>();
+}
+
+TcxContainerViewInfoClass TcxCustomHyperLinkEdit::ContainerViewInfoClass() {
+  return TcxContainerViewInfoClass::Of<TcxHyperLinkEditViewInfo>();
+}
+
+void TcxCustomHyperLinkEdit::DoStartClick() {
+  TcxCustomHyperLinkEditProperties* own = Properties();
+  TcxCustomHyperLinkEditProperties* active = ActiveProperties();
+  if (own->OnStartClick() || active->OnStartClick()) {
+    if (own->OnStartClick()) own->OnStartClick()(this);
+    if (RepositoryItem() && active->OnStartClick()) active->OnStartClick()(this);
+    return;
+  }
+  String target = Trim(GetInnerEditText());
+  if (active->UsePrefix() != upNever) target = active->PrefixedText(target);
+  if (!target.empty()) HyperLinkShellOpen()(target);
+}
+
+void TcxCustomHyperLinkEdit::SelectAll() {
+  // A click on a single-click link in a grid must not select the text.
+  if (IsInplace() && ActiveProperties()->SingleClick()) return;
+  inherited::SelectAll();
+}
+
+void TcxCustomHyperLinkEdit::HandlePropertiesChanged(TObject* Sender) {
+  inherited::HandlePropertiesChanged(Sender);
+  TakeColorAndFontFromStyle(nullptr);
+}
+
+void TcxCustomHyperLinkEdit::KeyDown(Word& Key, TShiftState Shift) {
+  const TShortCut shortCut = ShortCut(Key, Shift);
+  if (shortCut != 0 && shortCut == ActiveProperties()->StartKey()) {
+    DoStartClick();
+    Key = 0;
+    return;
+  }
+  inherited::KeyDown(Key, Shift);
+}
+
+bool TcxCustomHyperLinkEdit::IsInClientRect(int X, int Y) {
+  return ViewInfo() && ViewInfo()->ClientRect.Contains(TPoint(X, Y));
+}
+
+void TcxCustomHyperLinkEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  inherited::MouseDown(Button, Shift, X, Y);
+  if (Button == mbLeft && IsInClientRect(X, Y) && !ActiveProperties()->SingleClick() && Shift.Contains(ssDouble))
+    DoStartClick();
+}
+
+void TcxCustomHyperLinkEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  inherited::MouseUp(Button, Shift, X, Y);
+  if (Button == mbLeft && IsInClientRect(X, Y) && ActiveProperties()->SingleClick() && SelLength() == 0)
+    DoStartClick();
+}
+
+void TcxCustomHyperLinkEdit::SetLinkCursor(TCursor ACursor) {
+  if (InnerEdit()) InnerEdit()->GetControl()->SetCursor(ACursor);
+  SetCursor(ACursor);
+  ::SetCursor(Screen->Cursors(ACursor));
+}
+
+void TcxCustomHyperLinkEdit::MouseEntered(TControl* AControl) {
+  inherited::MouseEntered(AControl);
+  if (ActiveProperties()->SingleClick() && Cursor() == crDefault) {
+    FSaveCursor = Cursor();
+    SetLinkCursor(crcxHandPoint);
+  }
+}
+
+void TcxCustomHyperLinkEdit::MouseLeft(TControl* AControl) {
+  inherited::MouseLeft(AControl);
+  if (ActiveProperties()->SingleClick()) SetLinkCursor(FSaveCursor);
+}
+
+BEGIN_CLASS(TcxCustomHyperLinkEdit, TcxCustomTextEdit, (ConstructWith<TcxCustomHyperLinkEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  b.DeclareProp(L"Properties", &TcxCustomHyperLinkEdit::Properties, &TcxCustomHyperLinkEdit::SetProperties);
+END_CLASS
+
+TcxCustomEditPropertiesClass TcxHyperLinkEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxHyperLinkEditProperties>();
+}
+
+BEGIN_CLASS(TcxHyperLinkEdit, TcxCustomHyperLinkEdit, (ConstructWith<TcxHyperLinkEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  PublishControl(b, {L"Anchors", L"AutoSize", L"Constraints", L"Enabled", L"Properties", L"Style", L"StyleDisabled",
+                     L"StyleFocused", L"StyleHot", L"TabOrder", L"Text", L"TextHint", L"OnClick", L"OnContextPopup",
+                     L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp",
+                     L"OnMouseDown", L"OnMouseMove", L"OnMouseUp"});
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// Filter helper and module
+// ---------------------------------------------------------------------------
+
+TcxCustomFilterEditHelperClass TcxFilterHyperLinkEditHelper::Instance() {
+  static const TcxFilterHyperLinkEditHelper instance;
+  return &instance;
+}
+
+TcxCustomEditPropertiesClass TcxFilterHyperLinkEditHelper::GetFilterEditPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxHyperLinkEditProperties>();
+}
+
+namespace {
+int& HyperLinkEditInitCount() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+void cxHyperLinkEditInitialize() {
+  if (HyperLinkEditInitCount()++ > 0) return;
+  RegisterClass(TcxHyperLinkEdit::StaticClass());
+  cxEditPropertiesRegistry()->Register(TcxHyperLinkEditProperties::StaticClass(),
+                                       cxLookUpResourceString(&scxSEditRepositoryHyperLinkItem));
+  cxFilterEditsControllerInstance()->Register(TcxHyperLinkEditProperties::StaticClass(),
+                                              TcxFilterHyperLinkEditHelper::Instance());
+}
+
+void cxHyperLinkEditFinalize() {
+  if (HyperLinkEditInitCount() == 0 || --HyperLinkEditInitCount() > 0) return;
+  UnRegisterClass(TcxHyperLinkEdit::StaticClass());
+  if (cxFilterEditsControllerExists())
+    cxFilterEditsControllerInstance()->Unregister(TcxHyperLinkEditProperties::StaticClass(),
+                                                  TcxFilterHyperLinkEditHelper::Instance());
+  if (cxEditPropertiesRegistryExists()) cxEditPropertiesRegistry()->Unregister(TcxHyperLinkEditProperties::StaticClass());
+}

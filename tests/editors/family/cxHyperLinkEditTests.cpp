@@ -1,0 +1,304 @@
+#include "editors/family/cxHyperLinkEdit.h"
+
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
+#include "platform/gui/Forms.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A painter with a link colour of its own, as a skin has.
+class THyperLinkSkinLikePainter : public TcxCustomLookAndFeelPainter {
+ public:
+  TColor DefaultHyperlinkTextColor() const override { return TColor(0x00123456); }
+};
+
+std::string HyperLinkStoredText(TComponent* ARoot) {
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), out(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), ARoot);
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), out.get());
+  return std::string(static_cast<const char*>(out->Memory()), static_cast<size_t>(out->Size()));
+}
+
+// Every target the editor would have handed to the shell.
+std::vector<String>& HyperLinkOpenedTargets() {
+  static std::vector<String> targets;
+  return targets;
+}
+
+void HyperLinkRecordTarget(const String& ATarget) { HyperLinkOpenedTargets().push_back(ATarget); }
+
+// Replaces the shell for the test's duration: nothing is started.
+struct THyperLinkShellRecorder {
+  TcxHyperLinkShellOpenProc Previous;
+  THyperLinkShellRecorder() : Previous(cxSetHyperLinkShellOpen(&HyperLinkRecordTarget)) {
+    HyperLinkOpenedTargets().clear();
+  }
+  ~THyperLinkShellRecorder() { cxSetHyperLinkShellOpen(Previous); }
+  const std::vector<String>& Opened() const { return HyperLinkOpenedTargets(); }
+};
+
+struct THyperLinkAfterKeys : TObject {
+  std::vector<Word> Keys;
+  int StartClicks = 0;
+  void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
+  void StartClick(TObject*) { ++StartClicks; }
+};
+
+// A hyperlink editor on an active form, its inner edit focused.
+struct THyperLinkOnForm {
+  THyperLinkShellRecorder Shell;
+  cxtest::TActiveForm Active;
+  TcxHyperLinkEdit* Edit;
+  THyperLinkAfterKeys After;
+  THyperLinkOnForm() {
+    Edit = Make<TcxHyperLinkEdit>(Active.Form.get());
+    Edit->SetParent(Active.Form.get());
+    Edit->SetBounds(20, 20, 200, 24);
+    Edit->OnAfterKeyDown = TKeyEvent::Bind<&THyperLinkAfterKeys::AfterKeyDown>(&After);
+    Edit->Handle();
+    PumpQueuedMessages();
+    Inner()->SetFocus();
+    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
+  }
+  TWinControl* Inner() const { return Edit->InnerEdit()->GetControl(); }
+  void Send(std::vector<INPUT> AInputs) {
+    const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
+    AInputs.push_back(cxtest::KeyInput(VK_F13, false));
+    AInputs.push_back(cxtest::KeyInput(VK_F13, true));
+    cxtest::SendInputs(AInputs);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
+  }
+  void Type(std::wstring_view AText) { Send(UnicodeTextInputs(AText)); }
+  void PressCtrlEnter() {
+    Send({cxtest::KeyInput(VK_CONTROL, false), cxtest::KeyInput(VK_RETURN, false), cxtest::KeyInput(VK_RETURN, true),
+          cxtest::KeyInput(VK_CONTROL, true)});
+  }
+  // Mouse messages as the window receives them, at a point inside the text.
+  void Mouse(UINT AMessage, WPARAM AKeys) {
+    SendMessageW(Inner()->Handle(), AMessage, AKeys, MAKELPARAM(5, 5));
+    PumpQueuedMessages();
+  }
+};
+
+}  // namespace
+
+TEST(cxHyperLinkEditProperties, PrefixedTextAddsTheExactPrefixOnlyWhenMissing) {
+  Owned<TcxHyperLinkEditProperties> properties = MakeOwned<TcxHyperLinkEditProperties>(nullptr);
+  ASSERT_EQ(properties->Prefix(), L"http://");
+  struct Case {
+    const wchar_t* Prefix;
+    const wchar_t* Text;
+    const wchar_t* Result;
+  };
+  const Case cases[] = {
+      {L"http://", L"abc", L"http://abc"},
+      {L"http://", L"  abc  ", L"http://abc"},
+      {L"http://", L"http://abc", L"http://abc"},
+      {L"http://", L"HTTP://abc", L"http://HTTP://abc"},  // the test is case-sensitive
+      {L"http://", L"   ", L""},
+      {L"", L" abc ", L"abc"},
+      {L"mailto: ", L"me", L"mailto: me"},
+  };
+  for (const Case& c : cases) {
+    properties->SetPrefix(c.Prefix);
+    EXPECT_EQ(properties->PrefixedText(c.Text), c.Result) << Utf8(c.Text);
+  }
+}
+
+TEST(cxHyperLinkEditStart, TargetFollowsUsePrefixAndOnlyTheSeamIsCalled) {
+  struct Case {
+    TcxHyperLinkEditUsePrefix UsePrefix;
+    const wchar_t* Text;
+    std::vector<String> Opened;
+  };
+  const Case cases[] = {
+      {upAlways, L"abc", {L"http://abc"}},
+      {upOnlyOnExecute, L" abc ", {L"http://abc"}},
+      {upNever, L" C:\\tools\\run.exe ", {L"C:\\tools\\run.exe"}},  // as typed, trimmed
+      {upAlways, L"   ", {}},                                       // nothing to open
+  };
+  for (const Case& c : cases) {
+    THyperLinkShellRecorder shell;
+    Owned<TcxHyperLinkEdit> edit = MakeOwned<TcxHyperLinkEdit>(nullptr);
+    edit->Properties()->SetUsePrefix(c.UsePrefix);
+    edit->SetEditValue(Variant(String(c.Text)));
+    edit->DoStartClick();
+    EXPECT_EQ(shell.Opened(), c.Opened) << Utf8(c.Text);
+  }
+}
+
+TEST(cxHyperLinkEditStart, AnOnStartClickHandlerReplacesTheShell) {
+  THyperLinkShellRecorder shell;
+  THyperLinkAfterKeys handler;
+  Owned<TcxHyperLinkEdit> edit = MakeOwned<TcxHyperLinkEdit>(nullptr);
+  edit->Properties()->SetOnStartClick(TNotifyEvent::Bind<&THyperLinkAfterKeys::StartClick>(&handler));
+  edit->SetEditValue(Variant(String(L"abc")));
+  edit->DoStartClick();
+  EXPECT_EQ(handler.StartClicks, 1);
+  EXPECT_TRUE(shell.Opened().empty());
+}
+
+TEST(cxHyperLinkEditStart, ValidationPrefixesTheValueOnlyWithUsePrefixAlways) {
+  THyperLinkShellRecorder shell;
+  struct Case {
+    TcxHyperLinkEditUsePrefix UsePrefix;
+    const wchar_t* Value;
+  };
+  const Case cases[] = {{upAlways, L"http://abc"}, {upOnlyOnExecute, L"abc"}, {upNever, L"abc"}};
+  for (const Case& c : cases) {
+    THyperLinkOnForm f;
+    f.Edit->Properties()->SetUsePrefix(c.UsePrefix);
+    f.Type(L"abc");
+    ASSERT_TRUE(f.Edit->ValidateEdit(false));
+    EXPECT_EQ(VarToStr(f.Edit->EditValue()), c.Value);
+    EXPECT_TRUE(f.Shell.Opened().empty());
+  }
+}
+
+TEST(cxHyperLinkEditInput, CtrlEnterOpensTheTypedTargetOnce) {
+  THyperLinkOnForm f;
+  f.Type(L"abc");
+  f.PressCtrlEnter();
+  EXPECT_EQ(f.Shell.Opened(), std::vector<String>{L"http://abc"});
+  EXPECT_EQ(f.Inner()->Text(), L"abc");  // the key was consumed: no line break, no other change
+
+  // With no start key nothing starts the link.
+  f.Edit->Properties()->SetStartKey(0);
+  f.PressCtrlEnter();
+  EXPECT_EQ(f.Shell.Opened().size(), 1u);
+}
+
+TEST(cxHyperLinkEditInput, ClicksStartTheLinkAsSingleClickSays) {
+  struct Case {
+    bool SingleClick;
+    bool Double;
+    bool SelectAll;
+    size_t Opened;
+  };
+  const Case cases[] = {
+      {false, false, false, 0},  // a click only places the caret
+      {false, true, false, 1},   // a double-click opens
+      {true, false, false, 1},   // one click opens a single-click link
+      {true, false, true, 0},    // not when the click ends with text selected
+  };
+  for (const Case& c : cases) {
+    THyperLinkOnForm f;
+    f.Edit->Properties()->SetSingleClick(c.SingleClick);
+    f.Type(L"abc");
+    if (c.SelectAll) f.Inner()->Perform(EM_SETSEL, 0, -1);
+    if (c.Double) {
+      f.Mouse(WM_LBUTTONDOWN, MK_LBUTTON);
+      f.Mouse(WM_LBUTTONUP, 0);
+      f.Mouse(WM_LBUTTONDBLCLK, MK_LBUTTON);
+      f.Mouse(WM_LBUTTONUP, 0);
+    } else {
+      f.Mouse(WM_LBUTTONDOWN, MK_LBUTTON);
+      if (c.SelectAll) f.Inner()->Perform(EM_SETSEL, 0, -1);
+      f.Mouse(WM_LBUTTONUP, 0);
+    }
+    EXPECT_EQ(f.Shell.Opened().size(), c.Opened) << c.SingleClick << c.Double << c.SelectAll;
+    if (c.Opened) {
+      EXPECT_EQ(f.Shell.Opened().front(), L"http://abc");
+    }
+  }
+}
+
+TEST(cxHyperLinkEditProperties, AssignAndLinkColourInTheStyle) {
+  Owned<TcxHyperLinkEditProperties> source = MakeOwned<TcxHyperLinkEditProperties>(nullptr);
+  source->SetLinkColor(clRed);
+  source->SetSingleClick(true);
+  source->SetPrefix(L"ftp://");
+  source->SetStartKey(0);
+  source->SetUsePrefix(upNever);
+  Owned<TcxHyperLinkEdit> edit = MakeOwned<TcxHyperLinkEdit>(nullptr);
+  edit->Properties()->Assign(source.get());
+  TcxHyperLinkEditProperties* p = edit->Properties();
+  EXPECT_EQ(p->LinkColor(), clRed);
+  EXPECT_TRUE(p->SingleClick());
+  EXPECT_EQ(p->Prefix(), L"ftp://");
+  EXPECT_EQ(p->StartKey(), 0);
+  EXPECT_EQ(p->UsePrefix(), upNever);
+  EXPECT_FALSE(p->AutoComplete());
+  EXPECT_TRUE(p->GetSupportedOperations().Contains(esoAlwaysHotTrack));
+  // The editor's style shows the new link colour, underlined.
+  EXPECT_EQ(edit->Style()->TextColor(), clRed);
+  EXPECT_TRUE(edit->Style()->TextStyle().Contains(fsUnderline));
+}
+
+TEST(cxHyperLinkEditProperties, PrefixIsStoredOnlyWhenItDiffersFromTheDefault) {
+  struct Case {
+    const wchar_t* Prefix;
+    bool Stored;
+  };
+  const Case cases[] = {{L"http://", false}, {L"ftp://", true}, {L"", true}};
+  for (const Case& c : cases) {
+    auto form = MakeOwned<TForm>(nullptr, 0);
+    auto* edit = Make<TcxHyperLinkEdit>(form.get());
+    edit->SetName(L"Link");
+    edit->SetParent(form.get());
+    edit->Properties()->SetPrefix(c.Prefix);
+    const std::string text = HyperLinkStoredText(form.get());
+    EXPECT_EQ(text.find("Prefix") != std::string::npos, c.Stored) << text;
+
+    Owned<TMemoryStream> binary(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), form.get());
+    binary->SetPosition(0);
+    auto other = MakeOwned<TForm>(nullptr, 0);
+    ReadComponentFromStream(binary.get(), other.get());
+    auto* read = dynamic_cast<TcxHyperLinkEdit*>(other->FindComponent(L"Link"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Properties()->Prefix(), c.Prefix);
+  }
+}
+
+TEST(cxHyperLinkEditPainting, LinkColourAndUnderlineWhenPaintedWithoutAnEditor) {
+  Owned<TcxHyperLinkEditProperties> properties = MakeOwned<TcxHyperLinkEditProperties>(nullptr);
+  const THyperLinkSkinLikePainter skin;
+  struct Case {
+    TColor LinkColor;
+    bool Skinned;
+    bool Selected;
+    TColor FontColor;
+  };
+  const Case cases[] = {
+      {clBlue, false, false, clBlue},
+      {clBlue, true, false, TColor(0x00123456)},  // the default colour gives way to the skin's
+      {clRed, true, false, clRed},                // a chosen colour does not
+      {clRed, false, true, clHighlightText},      // a selected cell keeps the selection's text colour
+  };
+  for (const Case& c : cases) {
+    properties->SetLinkColor(c.LinkColor);
+    Owned<TcxHyperLinkEditViewInfo> info = MakeOwned<TcxHyperLinkEditViewInfo>();
+    info->EditProperties = properties.get();
+    info->Painter = c.Skinned ? &skin : nullptr;
+    info->IsSelected = c.Selected;
+    info->TextColor = clHighlightText;
+    TcxCanvas* canvas = cxGetSharedScreenCanvas();
+    const TFontStyles savedStyle = canvas->Font()->Style();
+    const TColor savedColor = canvas->Font()->Color();
+    canvas->Font()->SetStyle(TFontStyles());
+    info->PrepareCanvasFont(canvas);
+    EXPECT_TRUE(canvas->Font()->Style().Contains(fsUnderline));
+    EXPECT_EQ(canvas->Font()->Color(), c.FontColor) << c.LinkColor;
+    TColor brush = clDefault, text = clDefault;
+    info->GetCustomButtonColors(brush, text);
+    EXPECT_EQ(text, info->LinkTextColor());
+    canvas->Font()->SetStyle(savedStyle);
+    canvas->Font()->SetColor(savedColor);
+  }
+}
