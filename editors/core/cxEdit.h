@@ -221,10 +221,10 @@ class TcxCustomEdit : public TcxContainer,
   int EditHeight();
 
   // ---- in place
-  void Activate(TcxCustomEditData*& AEditData);
-  void ActivateByKey(Char AKey, TcxCustomEditData*& AEditData);
-  void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData);
-  bool Deactivate();
+  virtual void Activate(TcxCustomEditData*& AEditData);
+  virtual void ActivateByKey(Char AKey, TcxCustomEditData*& AEditData);
+  virtual void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData);
+  virtual bool Deactivate();
   virtual bool ForwardsActivationKey(Char) { return true; }
 
   // IcxEditRepositoryItemListener
