@@ -37,19 +37,25 @@ void TcxButtonEdit::ReadState(TReader* Reader) {
   inherited::ReadState(Reader);
 }
 
-BEGIN_CLASS(TcxCustomButtonEditProperties, TcxCustomTextEditProperties,
+BEGIN_CLASS(TcxCustomButtonEditProperties, TcxCustomMaskEditProperties,
             (ConstructWith<TcxCustomButtonEditProperties, TPersistent>))
+  // Declared here because no ancestor declares them and this class publishes them.
+  b.DeclareProp(L"Buttons", &TcxCustomButtonEditProperties::Buttons, &TcxCustomButtonEditProperties::SetButtons);
+  DefaultValue(b.DeclareProp(L"HideCursor", &TcxCustomButtonEditProperties::HideCursor,
+                             &TcxCustomButtonEditProperties::SetHideCursor),
+               false);
 END_CLASS
 
 BEGIN_CLASS(TcxButtonEditProperties, TcxCustomButtonEditProperties, (ConstructWith<TcxButtonEditProperties, TPersistent>))
-  b.Publish({L"Alignment", L"AssignedValues", L"AutoSelect", L"BeepOnError", L"Buttons", L"CharCase", L"ClickKey",
-             L"ClearKey", L"EchoMode", L"HideCursor", L"HideSelection", L"ImeMode", L"ImeName", L"IncrementalSearch",
-             L"LookupItems", L"LookupItemsSorted", L"MaxLength", L"OEMConvert", L"PasswordChar", L"ReadOnly",
+  b.Publish({L"Alignment", L"AssignedValues", L"AutoSelect", L"BeepOnError", L"Buttons", L"CaseInsensitive",
+             L"CharCase", L"ClearKey", L"ClickKey", L"EchoMode", L"HideCursor", L"HideSelection", L"IgnoreMaskBlank",
+             L"ImeMode", L"ImeName", L"IncrementalSearch", L"LookupItems", L"LookupItemsSorted", L"MaskKind",
+             L"EditMask", L"MaxLength", L"OEMConvert", L"PasswordChar", L"ReadOnly",
              L"UseLeftAlignmentOnEditing", L"ValidateOnEnter", L"ViewStyle", L"OnButtonClick", L"OnChange",
              L"OnEditValueChanged", L"OnNewLookupDisplayText", L"OnValidate"});
 END_CLASS
 
-BEGIN_CLASS(TcxCustomButtonEdit, TcxCustomTextEdit, (ConstructWith<TcxCustomButtonEdit, TComponent>))
+BEGIN_CLASS(TcxCustomButtonEdit, TcxCustomMaskEdit, (ConstructWith<TcxCustomButtonEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
 END_CLASS
 

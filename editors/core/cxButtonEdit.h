@@ -1,13 +1,13 @@
-// The button editor: a text-entry editor that starts with one embedded
+// The button editor: a masked editor that starts with one embedded
 // ellipsis button, the default button; a click on it or the click key fires
 // the properties' OnButtonClick.
 #pragma once
 
-#include "editors/core/cxTextEdit.h"
+#include "editors/core/cxMaskEdit.h"
 
-class TcxCustomButtonEditProperties : public TcxCustomTextEditProperties {
-  DECLARE_CLASS(TcxCustomButtonEditProperties, TcxCustomTextEditProperties)
-  using TcxCustomTextEditProperties::TcxCustomTextEditProperties;
+class TcxCustomButtonEditProperties : public TcxCustomMaskEditProperties {
+  DECLARE_CLASS(TcxCustomButtonEditProperties, TcxCustomMaskEditProperties)
+  using TcxCustomMaskEditProperties::TcxCustomMaskEditProperties;
   void AfterConstruction() override;
   TcxCustomEditClass GetContainerClass() const override;
 };
@@ -17,14 +17,14 @@ class TcxButtonEditProperties : public TcxCustomButtonEditProperties {
   using TcxCustomButtonEditProperties::TcxCustomButtonEditProperties;
 };
 
-class TcxCustomButtonEdit : public TcxCustomTextEdit {
-  DECLARE_CLASS(TcxCustomButtonEdit, TcxCustomTextEdit)
-  using TcxCustomTextEdit::TcxCustomTextEdit;
+class TcxCustomButtonEdit : public TcxCustomMaskEdit {
+  DECLARE_CLASS(TcxCustomButtonEdit, TcxCustomMaskEdit)
+  using TcxCustomMaskEdit::TcxCustomMaskEdit;
   TcxCustomButtonEditProperties* Properties() const {
-    return static_cast<TcxCustomButtonEditProperties*>(TcxCustomTextEdit::Properties());
+    return static_cast<TcxCustomButtonEditProperties*>(TcxCustomMaskEdit::Properties());
   }
   TcxCustomButtonEditProperties* ActiveProperties() {
-    return static_cast<TcxCustomButtonEditProperties*>(TcxCustomTextEdit::ActiveProperties());
+    return static_cast<TcxCustomButtonEditProperties*>(TcxCustomMaskEdit::ActiveProperties());
   }
   void SetProperties(TcxCustomButtonEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
   bool SupportsSpelling() { return CanSpellCheck(); }

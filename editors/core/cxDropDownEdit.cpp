@@ -8,6 +8,7 @@
 #include "editors/core/cxEditViewData.h"
 #include "editors/core/cxVariants.h"
 #include "foundation/cxControlsRoutines.h"
+#include "foundation/dxCore.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
 
@@ -167,6 +168,11 @@ void TcxCustomDropDownEdit::InitializeEdit() {
   inherited::InitializeEdit();
   if (!ComponentState().Contains(csDesigning)) CreatePopupWindow();
   FSendChildrenStyle = true;
+  if (!FPopupControlsLookAndFeel) {
+    FPopupControlsLookAndFeel = Make<TcxEditPopupControlLookAndFeel>(this);
+    FPopupControlsLookAndFeel->OnChanged =
+        TcxLookAndFeelChangedEvent::Bind<&TcxCustomDropDownEdit::HandlePopupControlsLookAndFeelChanged>(this);
+  }
 }
 
 void TcxCustomDropDownEdit::CreatePopupWindow() {
@@ -206,6 +212,9 @@ TcxCustomDropDownEdit::~TcxCustomDropDownEdit() {
   TcxCustomEditPopupWindow* popup = FPopupWindow;
   FPopupWindow = nullptr;
   TObject::Free(popup);
+  TcxEditPopupControlLookAndFeel* lookAndFeel = FPopupControlsLookAndFeel;
+  FPopupControlsLookAndFeel = nullptr;
+  TObject::Free(lookAndFeel);
 }
 
 void TcxCustomDropDownEdit::DestroyWnd() {
@@ -227,6 +236,46 @@ void TcxCustomDropDownEdit::InitializeEditData() {
     data->Width = ActiveProperties()->PopupWidth();
     data->Height = ActiveProperties()->PopupHeight();
   }
+}
+
+// ---------------------------------------------------------------------------
+// In place
+// ---------------------------------------------------------------------------
+
+void TcxCustomDropDownEdit::Activate(TcxCustomEditData*& AEditData) {
+  inherited::Activate(AEditData);
+  // A size the user gave the popup on this record survives re-activation.
+  auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData);
+  FPopupSizeChanged = data && data->Initialized && ActiveProperties()->PopupSizeable();
+  if (ActiveProperties()->ImmediatePopup()) SetDroppedDown(true);
+}
+
+void TcxCustomDropDownEdit::ActivateByKey(Char AKey, TcxCustomEditData*& AEditData) {
+  inherited::ActivateByKey(AKey, AEditData);
+  const bool forwarded = ForwardsActivationKey(AKey);
+  if (AKey >= 32 && ActiveProperties()->ImmediateDropDown() && !ActiveProperties()->ImmediatePopup() && !forwarded)
+    SetDroppedDown(true);
+  // The key the editor did not take goes to the control that has the focus in the popup.
+  if (!forwarded && CanOpenPopup() && GetPopupFocusedControl() && FPopupWindow && FPopupWindow->HandleAllocated())
+    PostMessageW(FPopupWindow->WindowHandle(), DXM_POPUPFORWARDCHAR, static_cast<WPARAM>(AKey), 0);
+}
+
+bool TcxCustomDropDownEdit::ForwardsActivationKey(Char AKey) {
+  return !(ActiveProperties()->ImmediateDropDown() && ActiveProperties()->PopupTakesFocus() && AKey != VK_RETURN);
+}
+
+void TcxCustomDropDownEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
+  FIsActivatingByMouse = true;
+  TFinally restore{[&] { FIsActivatingByMouse = false; }};
+  inherited::ActivateByMouse(Shift, X, Y, AEditData);
+}
+
+bool TcxCustomDropDownEdit::Deactivate() {
+  if (HasPopupWindow()) ClosePopupWithReason(crUnknown);
+  if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData)) data->Initialized = FPopupSizeChanged;
+  const bool result = inherited::Deactivate();
+  DropShowRequest();
+  return result;
 }
 
 bool TcxCustomDropDownEdit::HasPopupWindow() { return FPopupWindow && FPopupWindow->IsVisible(); }
@@ -580,7 +629,45 @@ bool TcxCustomDropDownEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButto
     if (TcxCustomEditViewInfo* info = EditViewInfo())
       if (info->IsButtonReallyPressed && info->PressedButton == -1) ClosePopupWithReason(crUnknown);
   FIsHotAndPopup = HasPopupWindow() && ViewInfo()->ContainerState.Contains(csHotTrack);
+  if (FPopupControlsLookAndFeel) FPopupControlsLookAndFeel->RefreshFromEdit();
   return changed;
+}
+
+void TcxCustomDropDownEdit::TakeColorAndFontFromStyle(TObject* ASender) {
+  if (HandleAllocated() && FPopupControlsLookAndFeel) FPopupControlsLookAndFeel->RefreshFromEdit();
+  inherited::TakeColorAndFontFromStyle(ASender);
+}
+
+// ---------------------------------------------------------------------------
+// TcxEditPopupControlLookAndFeel
+// ---------------------------------------------------------------------------
+
+TcxEditPopupControlLookAndFeel::TcxEditPopupControlLookAndFeel(TcxCustomDropDownEdit* AEdit)
+    : TcxLookAndFeel(AEdit), FEdit(AEdit) {}
+
+TcxLookAndFeelKind TcxEditPopupControlLookAndFeel::GetEffectiveKind() const {
+  if (FEdit->IsInplace()) return FEdit->Style()->LookAndFeel()->Kind();
+  TcxCustomEditViewInfo* info = FEdit->EditViewInfo();
+  if (!info || info->ButtonsInfo.empty()) return lfStandard;
+  return cxLookAndFeelKindByButtonsStyle(info->ButtonsInfo[0]->Data.Style);
+}
+
+bool TcxEditPopupControlLookAndFeel::GetEffectiveNativeStyle() const {
+  TcxCustomEditViewInfo* info = FEdit->EditViewInfo();
+  return info && info->NativeStyle;
+}
+
+TdxSkinName TcxEditPopupControlLookAndFeel::GetEffectiveSkinName() const {
+  return FEdit->Style()->LookAndFeel()->SkinName();
+}
+
+void TcxEditPopupControlLookAndFeel::RefreshFromEdit() {
+  TcxLookAndFeelValues changed;
+  if (GetEffectiveKind() != Kind()) changed += lfvKind;
+  if (GetEffectiveNativeStyle() != NativeStyle()) changed += lfvNativeStyle;
+  if (GetEffectiveSkinName() != SkinName()) changed += lfvSkinName;
+  // The change takes the new values over before the listeners hear of it.
+  if (!changed.Empty()) RaiseChange(changed);
 }
 
 bool TcxCustomDropDownEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
@@ -631,10 +718,52 @@ TcxContainerStyleValues TcxCustomDropDownEdit::GetHiddenStyleValues() { return T
 TcxCustomEditViewData* TcxCustomDropDownEdit::CreateEditViewData() {
   TcxCustomEditViewData* data = inherited::CreateEditViewData();
   if (auto* dd = dynamic_cast<TcxCustomDropDownEditViewData*>(data)) {
+    dd->HasPopupWindow = HasPopupWindow();
     dd->IsHotAndPopup = FIsHotAndPopup;
     dd->KeepArrowButtonPressedWhenDroppedDown = ActiveProperties()->KeepArrowButtonPressedWhenDroppedDown();
   }
   return data;
+}
+
+// ---------------------------------------------------------------------------
+// TcxCustomDropDownEditViewData
+// ---------------------------------------------------------------------------
+
+bool TcxCustomDropDownEditViewData::IsDropDownButton(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) {
+  auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(Properties);
+  if (!properties || AButtonVisibleIndex < 0 || AButtonVisibleIndex >= AViewInfo->ButtonCount()) return false;
+  return AViewInfo->ButtonsInfo[AButtonVisibleIndex]->ButtonIndex == properties->GetDropDownButtonIndex();
+}
+
+void TcxCustomDropDownEditViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
+                                              TShiftState AShift, TcxCustomEditViewInfo* AViewInfo,
+                                              bool AIsMouseEvent) {
+  auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(Properties);
+  // Themed drop-down buttons of newer systems stay down while the list is open.
+  KeepArrowButtonPressedWhenDroppedDown =
+      (properties && properties->KeepArrowButtonPressedWhenDroppedDown()) || (NativeStyle && dxIsWindowsVistaOrLater);
+  inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  auto* info = dynamic_cast<TcxCustomTextEditViewInfo*>(AViewInfo);
+  if (!info || !properties) return;
+  const bool fixedList = properties->GetEditingStyle() == esFixedList;
+  auto* textEdit = dynamic_cast<TcxCustomTextEdit*>(Edit);
+  const bool findingInFixedList =
+      textEdit && fixedList && properties->FixedListSelection() && textEdit->FindSelection();
+  info->DrawSelectionBar = !IsInplace && !findingInFixedList && fixedList && Focused && !info->Transparent &&
+                           !HasPopupWindow && !(NativeStyle && dxIsWindowsVistaOrLater);
+}
+
+bool TcxCustomDropDownEditViewData::IsButtonPressable(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) {
+  if (IsHotAndPopup && IsDropDownButton(AViewInfo, AButtonVisibleIndex)) return false;
+  return inherited::IsButtonPressable(AViewInfo, AButtonVisibleIndex);
+}
+
+int TcxCustomDropDownEditViewData::GetNativeEditState(TcxCustomEditViewInfo* AViewInfo) {
+  const int state = inherited::GetNativeEditState(AViewInfo);
+  auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(Properties);
+  if (state != 3 || !Edit || !properties || properties->GetEditingStyle() != esFixedList || HasPopupWindow)
+    return state;
+  return AViewInfo->ContainerState.Contains(csHotTrack) ? 2 : 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -646,7 +775,7 @@ TcxCustomFilterEditHelperClass TcxFilterDropDownEditHelper::Instance() {
   return &instance;
 }
 
-BEGIN_CLASS(TcxCustomDropDownEditProperties, TcxCustomTextEditProperties,
+BEGIN_CLASS(TcxCustomDropDownEditProperties, TcxCustomMaskEditProperties,
             (ConstructWith<TcxCustomDropDownEditProperties, TPersistent>))
   b.DeclareProp(L"ButtonGlyph", &TcxCustomDropDownEditProperties::ButtonGlyph,
                 &TcxCustomDropDownEditProperties::SetButtonGlyph);
@@ -679,7 +808,10 @@ BEGIN_CLASS(TcxCustomDropDownEditViewData, TcxCustomTextEditViewData, nullptr)
   b.template Constructor<TcxCustomEditProperties*, TcxCustomEditStyle*, bool>();
 END_CLASS
 
-BEGIN_CLASS(TcxCustomDropDownEdit, TcxCustomTextEdit, nullptr)
+BEGIN_CLASS(TcxEditPopupControlLookAndFeel, TcxLookAndFeel, nullptr)
+END_CLASS
+
+BEGIN_CLASS(TcxCustomDropDownEdit, TcxCustomMaskEdit, nullptr)
 END_CLASS
 
 namespace {

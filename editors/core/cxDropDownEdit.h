@@ -5,16 +5,17 @@
 #pragma once
 
 #include "editors/core/cxDropDownEditPopup.h"
-#include "editors/core/cxTextEdit.h"
+#include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxTextEditViewData.h"
+#include "foundation/cxLookAndFeels.h"
 
 class TcxCustomDropDownEdit;
 
 using TcxCloseQueryEvent = TClosure<void(TObject* Sender, bool& CanClose)>;
 
-class TcxCustomDropDownEditProperties : public TcxCustomTextEditProperties {
-  DECLARE_CLASS(TcxCustomDropDownEditProperties, TcxCustomTextEditProperties)
-  using TcxCustomTextEditProperties::TcxCustomTextEditProperties;
+class TcxCustomDropDownEditProperties : public TcxCustomMaskEditProperties {
+  DECLARE_CLASS(TcxCustomDropDownEditProperties, TcxCustomMaskEditProperties)
+  using TcxCustomMaskEditProperties::TcxCustomMaskEditProperties;
   void AfterConstruction() override;
   void Assign(TPersistent* Source) override;
 
@@ -108,22 +109,50 @@ class TcxCustomDropDownEditData : public TcxCustomEditData {
 class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {
   DECLARE_CLASS(TcxCustomDropDownEditViewData, TcxCustomTextEditViewData)
   using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  void Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
+                 TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
+  // A press on the drop-down button while the popup is open and hot would
+  // only reopen what the press closes.
+  bool IsButtonPressable(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) override;
+  int GetNativeEditState(TcxCustomEditViewInfo* AViewInfo) override;
+
+  bool HasPopupWindow = false;
   bool IsHotAndPopup = false;
   bool KeepArrowButtonPressedWhenDroppedDown = false;
+
+ private:
+  bool IsDropDownButton(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex);
 };
 
-class TcxCustomDropDownEdit : public TcxCustomTextEdit {
-  DECLARE_CLASS(TcxCustomDropDownEdit, TcxCustomTextEdit)
+// Gives the controls inside the popup the editor's look: the kind follows
+// the editor's style in place, else its first button's style.
+class TcxEditPopupControlLookAndFeel : public TcxLookAndFeel {
+  DECLARE_CLASS(TcxEditPopupControlLookAndFeel, TcxLookAndFeel)
+  explicit TcxEditPopupControlLookAndFeel(TcxCustomDropDownEdit* AEdit);
+  // Takes the editor's current look and tells the listeners what changed.
+  void RefreshFromEdit();
+
+ protected:
+  TcxLookAndFeelKind GetEffectiveKind() const override;
+  bool GetEffectiveNativeStyle() const override;
+  TdxSkinName GetEffectiveSkinName() const override;
+
+ private:
+  TcxCustomDropDownEdit* FEdit;
+};
+
+class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
+  DECLARE_CLASS(TcxCustomDropDownEdit, TcxCustomMaskEdit)
   explicit TcxCustomDropDownEdit(TComponent* AOwner) : TcxCustomDropDownEdit(AOwner, false) {}
-  TcxCustomDropDownEdit(TComponent* AOwner, bool AIsInplace) : TcxCustomTextEdit(AOwner, AIsInplace) {}
+  TcxCustomDropDownEdit(TComponent* AOwner, bool AIsInplace) : TcxCustomMaskEdit(AOwner, AIsInplace) {}
   void BeforeDestruction() override;
   ~TcxCustomDropDownEdit() override;
 
   TcxCustomDropDownEditProperties* Properties() const {
-    return static_cast<TcxCustomDropDownEditProperties*>(TcxCustomTextEdit::Properties());
+    return static_cast<TcxCustomDropDownEditProperties*>(TcxCustomMaskEdit::Properties());
   }
   TcxCustomDropDownEditProperties* ActiveProperties() {
-    return static_cast<TcxCustomDropDownEditProperties*>(TcxCustomTextEdit::ActiveProperties());
+    return static_cast<TcxCustomDropDownEditProperties*>(TcxCustomMaskEdit::ActiveProperties());
   }
 
   // ---- introduced, in slot order
@@ -141,6 +170,8 @@ class TcxCustomDropDownEdit : public TcxCustomTextEdit {
   virtual void AttachLookupListToPopup();
   virtual void SetupPopupWindow();
   virtual void UnusedSetupHook(TObject*) {}
+  // The popup-controls look-and-feel changed: the setup hook hears of it.
+  void HandlePopupControlsLookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues) { UnusedSetupHook(Sender); }
   virtual void PlacePopupContent(const TRect& ARect);
   virtual void PreparePopupWindow();
   virtual void StorePopupSize();
@@ -149,6 +180,7 @@ class TcxCustomDropDownEdit : public TcxCustomTextEdit {
   bool DroppedDown() { return HasPopupWindow(); }
   void SetDroppedDown(bool Value);
   TcxCustomEditPopupWindow* PopupWindow() const { return FPopupWindow; }
+  TcxEditPopupControlLookAndFeel* PopupControlsLookAndFeel() const { return FPopupControlsLookAndFeel; }
   TcxEditCloseUpReason CloseUpReason() const { return FCloseUpReason; }
   bool HasPopupWindow() override;
   bool Focused() override;
@@ -161,6 +193,13 @@ class TcxCustomDropDownEdit : public TcxCustomTextEdit {
   void SetPopupMouseMoveLocked(bool Value) { FPopupMouseMoveLocked = Value; }
   bool IsButtonClickShortCut(Word Key, TShiftState Shift) override;
   bool CanStepLookupItems(bool AByMouseWheel) override;
+
+  // ---- in place
+  void Activate(TcxCustomEditData*& AEditData) override;
+  void ActivateByKey(Char AKey, TcxCustomEditData*& AEditData) override;
+  void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) override;
+  bool Deactivate() override;
+  bool ForwardsActivationKey(Char AKey) override;
 
  protected:
   void InitializeEdit() override;
@@ -177,6 +216,7 @@ class TcxCustomDropDownEdit : public TcxCustomTextEdit {
   bool WantsTabKey() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   bool UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) override;
+  void TakeColorAndFontFromStyle(TObject* ASender) override;
   TcxContainerStyleValues GetHiddenStyleValues() override;
   TcxCustomEditViewData* CreateEditViewData() override;
   void DestroyWnd() override;
@@ -204,10 +244,11 @@ class TcxCustomDropDownEdit : public TcxCustomTextEdit {
   TcxEditCloseUpReason FCloseUpReason = crUnknown;
   bool FCloseUpReasonRecorded = false;
   TcxCustomEditPopupWindow* FPopupWindow = nullptr;
+  TcxEditPopupControlLookAndFeel* FPopupControlsLookAndFeel = nullptr;
 };
 
 // Filter rows whose editor has buttons.
-class TcxFilterDropDownEditHelper : public TcxFilterTextEditHelper {
+class TcxFilterDropDownEditHelper : public TcxFilterMaskEditHelper {
  public:
   static TcxCustomFilterEditHelperClass Instance();
   bool EditPropertiesHasButtons() const override { return true; }

@@ -223,9 +223,9 @@ class TcxCustomEdit : public TcxContainer,
 
   // ---- in place
   virtual void Activate(TcxCustomEditData*& AEditData);
-  void ActivateByKey(Char AKey, TcxCustomEditData*& AEditData);
-  void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData);
-  bool Deactivate();
+  virtual void ActivateByKey(Char AKey, TcxCustomEditData*& AEditData);
+  virtual void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData);
+  virtual bool Deactivate();
   virtual bool ForwardsActivationKey(Char) { return true; }
 
   // IcxEditRepositoryItemListener

@@ -222,3 +222,75 @@ TEST(cxComboBox, SettingsKeepTheirLimits) {
     EXPECT_EQ(p->GetEditingStyle(), s.Editing);
   }
 }
+
+// In place, the popup opens on activation when asked to and closes on
+// deactivation; a size the user gave the popup stays with the record's data.
+TEST(cxComboBox, InPlaceActivationOpensAndDeactivationClosesThePopup) {
+  TComboLog log;
+  cxtest::TActiveForm active;
+  auto* combo = static_cast<TcxComboBox*>(TcxCustomEditClass::Of<TcxComboBox>().Create(active.Form.get(), true));
+  combo->SetParent(active.Form.get());
+  combo->SetBounds(20, 20, 160, 24);
+  for (const wchar_t* item : {L"ash", L"beech"}) combo->Properties()->Items()->Add(item);
+  combo->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TComboLog::ClosePopup>(&log);
+  combo->Properties()->SetImmediatePopup(true);
+  combo->Properties()->SetPopupSizeable(true);
+  combo->Handle();
+  PumpQueuedMessages();
+
+  TcxCustomEditData* data = nullptr;
+  combo->Activate(data);
+  ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+  auto* dropData = dynamic_cast<TcxCustomDropDownEditData*>(data);
+  ASSERT_NE(dropData, nullptr);
+  EXPECT_FALSE(combo->PopupSizeChanged());
+  combo->NotePopupSizeChanged();
+  EXPECT_TRUE(combo->Deactivate());
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(log.Reasons, (std::vector<TcxEditCloseUpReason>{crUnknown}));
+  EXPECT_TRUE(dropData->Initialized);
+
+  // Back on the same record: the size is still the user's; without the
+  // immediate popup nothing opens.
+  combo->Properties()->SetImmediatePopup(false);
+  combo->Activate(data);
+  PumpQueuedMessages();
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_TRUE(combo->PopupSizeChanged());
+  EXPECT_TRUE(combo->Deactivate());
+  TObject::Free(data);
+}
+
+
+// Controls in the popup look like the editor's buttons: the kind follows the
+// first button's style, the editor's own kind in place, standard without buttons.
+TEST(cxComboBox, PopupControlsLookLikeTheEditorButtons) {
+  cxtest::TActiveForm active;
+  struct TCase {
+    TcxEditButtonStyle Style;
+    TcxLookAndFeelKind Kind;
+  } cases[] = {{bts3D, lfStandard}, {btsHotFlat, lfFlat}, {btsUltraFlat, lfUltraFlat}};
+  auto* combo = Make<TcxComboBox>(active.Form.get());
+  combo->SetParent(active.Form.get());
+  combo->SetBounds(20, 20, 160, 24);
+  combo->Handle();
+  for (const TCase& c : cases) {
+    combo->Style()->SetButtonStyle(c.Style);
+    PumpQueuedMessages();
+    combo->PopupControlsLookAndFeel()->RefreshFromEdit();
+    EXPECT_EQ(combo->PopupControlsLookAndFeel()->Kind(), c.Kind) << static_cast<int>(c.Style);
+  }
+  combo->Properties()->Buttons()->Clear();
+  PumpQueuedMessages();
+  combo->PopupControlsLookAndFeel()->RefreshFromEdit();
+  EXPECT_EQ(combo->PopupControlsLookAndFeel()->Kind(), lfStandard);
+
+  auto* inplace = static_cast<TcxComboBox*>(TcxCustomEditClass::Of<TcxComboBox>().Create(active.Form.get(), true));
+  inplace->SetParent(active.Form.get());
+  inplace->Style()->LookAndFeel()->SetKind(lfUltraFlat);
+  inplace->Style()->SetButtonStyle(btsFlat);
+  inplace->Handle();
+  inplace->PopupControlsLookAndFeel()->RefreshFromEdit();
+  EXPECT_EQ(inplace->PopupControlsLookAndFeel()->Kind(), lfUltraFlat);
+}
+

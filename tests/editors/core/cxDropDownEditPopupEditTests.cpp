@@ -68,3 +68,27 @@ TEST(cxPopupEdit, ControlHoldingTheEditorIsRefusedAndFreedControlIsForgotten) {
   TObject::Free(second);
   EXPECT_EQ(t.Edit->Properties()->PopupControl(), nullptr);
 }
+
+// In place, a typed activation character opens a popup that takes the focus
+// instead of landing in the editor's text; Enter is typed as usual.
+TEST(cxPopupEdit, InPlaceActivationCharacterOpensThePopupInsteadOfTyping) {
+  cxtest::TActiveForm active;
+  auto* panel = Make<TPanel>(active.Form.get());
+  panel->SetParent(active.Form.get());
+  panel->SetVisible(false);
+  auto* edit = static_cast<TcxPopupEdit*>(TcxCustomEditClass::Of<TcxPopupEdit>().Create(active.Form.get(), true));
+  edit->SetParent(active.Form.get());
+  edit->SetBounds(10, 10, 150, 24);
+  edit->Properties()->SetPopupControl(panel);
+  edit->Handle();
+  PumpQueuedMessages();
+
+  EXPECT_TRUE(edit->ForwardsActivationKey(VK_RETURN));
+  TcxCustomEditData* data = nullptr;
+  edit->ActivateByKey(L'k', data);
+  ASSERT_TRUE(PumpUntil([&] { return edit->DroppedDown(); }));
+  EXPECT_EQ(edit->InnerEdit()->GetControl()->Text(), L"");
+  EXPECT_TRUE(edit->Deactivate());
+  EXPECT_FALSE(edit->DroppedDown());
+  TObject::Free(data);
+}
