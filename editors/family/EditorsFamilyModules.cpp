@@ -5,6 +5,7 @@
 #include "editors/family/cxGroupBox.h"
 #include "editors/family/cxImage.h"
 #include "editors/family/cxRadioGroup.h"
+#include "editors/family/cxSpinEdit.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
@@ -13,6 +14,7 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxCheckBox", &cxCheckBoxInitialize, &cxCheckBoxFinalize},
       {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
       {L"cxRadioGroup", &cxRadioGroupInitialize, &cxRadioGroupFinalize},
+      {L"cxSpinEdit", &cxSpinEditInitialize, &cxSpinEditFinalize},
   };
   return steps;
 }
