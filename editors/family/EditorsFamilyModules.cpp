@@ -6,6 +6,7 @@
 #include "editors/family/cxImage.h"
 #include "editors/family/cxRadioGroup.h"
 #include "editors/family/cxSpinEdit.h"
+#include "editors/family/cxTimeEdit.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
@@ -15,6 +16,7 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxGroupBox", &cxGroupBoxInitialize, &cxGroupBoxFinalize},
       {L"cxRadioGroup", &cxRadioGroupInitialize, &cxRadioGroupFinalize},
       {L"cxSpinEdit", &cxSpinEditInitialize, &cxSpinEditFinalize},
+      {L"cxTimeEdit", &cxTimeEditInitialize, &cxTimeEditFinalize},
   };
   return steps;
 }

@@ -601,7 +601,7 @@ bool TcxCustomSpinEdit::Increment(TcxSpinEditButton AButton) {
       // The step counts as the user's change of the text.
       SetKeyboardAction(true);
       try {
-        SetInnerEditValue(Variant(newText));
+        ApplyDisplayValue(Variant(newText));
       } catch (...) {
         SetKeyboardAction(keyboardAction);
         throw;
