@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <cmath>
+#include <cwctype>
 
 namespace {
 
@@ -377,6 +378,103 @@ void TcxCustomTimeEdit::StoreEditValue(const Variant& AValue, bool AFlag) {
   else
     FSavedDate = std::trunc(VarAsType(AValue, varDouble).AsDouble());
   inherited::StoreEditValue(AValue, AFlag);
+}
+
+bool TcxCustomTimeEdit::IsSymbolAllowedAt(Char& ASymbol, int APosition) {
+  TcxTimeEditItemInfo info;
+  ActiveProperties()->GetTimeItemInfo(APosition, info);
+  return CheckTimeItemSymbol(this, ASymbol, APosition, info);
+}
+
+namespace {
+
+// Writes the text as it stands: the zeros in it are digits, not blanks.
+void TimeEdPutText(TcxCustomMaskEdit* AEdit, const String& AText) {
+  AEdit->PutInnerText(AText);
+  if (AEdit->Mode()) AEdit->Mode()->SetText(AText);
+}
+
+bool TimeEdCheckSuffix(TcxCustomMaskEdit* AEdit, Char& ASymbol, int APos, const TcxTimeEditItemInfo& AInfo) {
+  String am = L"A", pm = L"P";
+  if (AInfo.TimeSuffixKind == tskAMPM) {
+    am = L"AM";
+    pm = L"PM";
+  } else if (AInfo.TimeSuffixKind == tskAMPMString) {
+    am = FormatSettings().TimeAMString;
+    pm = FormatSettings().TimePMString;
+  }
+  auto same = [](Char A, Char B) { return std::towupper(A) == std::towupper(B); };
+  size_t d = 0;
+  while (d < am.size() && d < pm.size() && same(am[d], pm[d])) ++d;
+  const int a = AInfo.ItemZoneStart + int(d);  // 1-based position where the designators differ
+  String text = AEdit->EditText();
+  if (APos < a) {
+    const size_t i = size_t(APos - AInfo.ItemZoneStart);
+    if (i >= am.size() || !same(ASymbol, am[i])) return false;
+    ASymbol = am[i];
+    return true;
+  }
+  if (APos > a) {
+    if (APos > int(text.size()) || !same(ASymbol, text[APos - 1])) return false;
+    ASymbol = text[APos - 1];
+    return true;
+  }
+  const String* chosen = nullptr;
+  if (d < am.size() && same(ASymbol, am[d]))
+    chosen = &am;
+  else if (d < pm.size() && same(ASymbol, pm[d]))
+    chosen = &pm;
+  if (!chosen) return false;
+  const size_t start = size_t(AInfo.ItemZoneStart - 1);
+  text = text.substr(0, std::min(start, text.size())) + *chosen;
+  TimeEdPutText(AEdit, text);
+  AEdit->SetInternalSelection(AInfo.ItemZoneStart + AInfo.ItemZoneLength, 0);
+  ASymbol = 0;
+  return true;
+}
+
+}  // namespace
+
+bool CheckTimeItemSymbol(TcxCustomMaskEdit* AEdit, Char& ASymbol, int APos, const TcxTimeEditItemInfo& AInfo) {
+  if (AInfo.Kind == 3) return TimeEdCheckSuffix(AEdit, ASymbol, APos, AInfo);
+  if (ASymbol < L'0' || ASymbol > L'9') return false;
+  String text = AEdit->EditText();
+  const size_t start = size_t(AInfo.ItemZoneStart - 1);
+  if (start + 2 > text.size()) return true;
+  const int lo = AInfo.Kind == 0 && !AInfo.Use24HourFormat ? 1 : 0;
+  const int hi = AInfo.Kind != 0 ? 59 : AInfo.Use24HourFormat ? 23 : 12;
+  String item = text.substr(start, 2);
+  for (Char& c : item)
+    if (c < L'0' || c > L'9') c = L'0';
+  const bool first = APos == AInfo.ItemZoneStart;
+  String typed = item;
+  typed[first ? 0 : 1] = ASymbol;
+  const int n = (typed[0] - L'0') * 10 + (typed[1] - L'0');
+  if (n >= lo && n <= hi) return true;
+  auto write = [&](const String& AItem, int ACaret) {
+    text.replace(start, 2, AItem);
+    TimeEdPutText(AEdit, text);
+    AEdit->SetInternalSelection(ACaret, 1);
+  };
+  if (first) {
+    const Char maxFirst = Char(L'0' + hi / 10);
+    if (ASymbol == L'0') {
+      write(String(1, L'0') + item[0], int(start) + 1);
+    } else if (ASymbol > maxFirst) {
+      // A 0 goes in front and the digit lands in the second position.
+      write(String(1, L'0') + ASymbol, int(start) + 2);
+    } else {
+      write(String(1, ASymbol) + L'0', int(start) + 1);
+    }
+    ASymbol = 0;
+    return true;
+  }
+  if (ASymbol == L'0') return false;
+  item[0] = L'0';
+  text.replace(start, 2, item);
+  TimeEdPutText(AEdit, text);
+  AEdit->SetInternalSelection(APos - 1, 1);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

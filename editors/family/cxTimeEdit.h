@@ -113,6 +113,7 @@ class TcxCustomTimeEdit : public TcxCustomSpinEdit {
   void SetValue(const Variant& Value) override;
   bool Increment(TcxSpinEditButton AButton) override;
   void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
+  bool IsSymbolAllowedAt(Char& ASymbol, int APosition) override;
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
@@ -151,6 +152,11 @@ class TcxTimeEditFormatListener : public TcxInterfacedPersistent, public IcxForm
   void HandleFormatChanged() override { FormatChanged(); }
   void FormatChanged();
 };
+
+// The typed-character check of a time item (APos 1-based): digits keep the
+// item within its range, the suffix takes the AM or PM designator. A symbol
+// the check has written itself comes back as 0.
+bool CheckTimeItemSymbol(TcxCustomMaskEdit* AEdit, Char& ASymbol, int APos, const TcxTimeEditItemInfo& AInfo);
 
 // The edit mask of the format table for a format and hour mode.
 String cxTimeEditMask(TcxTimeEditTimeFormat AFormat, bool A24Hour);

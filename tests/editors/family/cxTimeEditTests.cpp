@@ -101,3 +101,41 @@ TEST(cxTimeEdit, EditingTheTimeKeepsTheDate) {
     EXPECT_NEAR(v.AsDouble(), c.Expected, 1e-9);
   }
 }
+
+TEST(cxTimeEdit, TypedDigitsKeepEachItemInItsRange) {
+  struct Case {
+    const char* Name;
+    bool Use24Hour;
+    double Time;  // days
+    int Pos;      // 1-based
+    Char Symbol;
+    bool Allowed;
+    const wchar_t* Head;  // the first 8 characters afterwards
+    Char SymbolAfter;
+  };
+  const Case cases[] = {
+      {"12-hour, 3 at the first hour digit", false, 11.0 / 24, 1, L'3', true, L"03:00:00", 0},
+      {"12-hour, 5 behind 1", false, 11.0 / 24, 2, L'5', true, L"01:00:00", L'5'},
+      {"24-hour, 0 behind minute 6x", true, 0, 5, L'0', true, L"00:00:00", L'0'},
+      {"24-hour, 3 at first hour digit of 21", true, 21.0 / 24, 1, L'3', true, L"03:00:00", 0},
+      {"24-hour, 0 at first hour digit of 21 is in range", true, 21.0 / 24, 1, L'0', true, L"21:00:00", L'0'},
+      {"24-hour, 0 at first minute digit of 59", true, 59.0 / 24 / 60, 4, L'6', true, L"00:06:00", 0},
+      {"24-hour, 1 at first minute digit", true, 0, 4, L'1', true, L"00:00:00", L'1'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTimeEdOnForm t;
+    t.Edit->Properties()->SetUse24HourFormat(c.Use24Hour);
+    t.Edit->SetTime(c.Time);
+    Char symbol = c.Symbol;
+    EXPECT_EQ(t.Edit->IsSymbolAllowedAt(symbol, c.Pos), c.Allowed);
+    EXPECT_EQ(t.InnerText().substr(0, 8), c.Head);
+    EXPECT_EQ(symbol, c.SymbolAfter);
+  }
+  // 60 is no minute: a 0 behind a 6 is refused.
+  TTimeEdOnForm t;
+  t.Edit->SetTime(1.0 / 24 / 60 * 0);
+  t.Edit->PutInnerText(L"00:60:00");
+  Char zero = L'0';
+  EXPECT_FALSE(t.Edit->IsSymbolAllowedAt(zero, 5));
+}
