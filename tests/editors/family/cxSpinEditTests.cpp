@@ -1,6 +1,9 @@
 #include "editors/family/cxSpinEdit.h"
 
 #include "foundation/cxControlsTimer.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
@@ -281,4 +284,27 @@ TEST(cxSpinEdit, WheelSpinsEvenWithoutButtons) {
   EXPECT_EQ(t.InnerText(), L"0");
   t.Press(VK_DOWN);
   EXPECT_EQ(t.InnerText(), L"-1");
+}
+
+TEST(cxSpinEdit, ZeroIncrementsSurviveTheStoredForm) {
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  auto* edit = Make<TcxSpinEdit>(form.get());
+  edit->SetName(L"Legs");
+  edit->SetParent(form.get());
+  edit->Properties()->SetIncrement(0);
+  edit->Properties()->SetLargeIncrement(0);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string stored(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  EXPECT_NE(stored.find("ZeroIncrement = True"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("ZeroLargeIncrement = True"), std::string::npos) << stored;
+  binary->SetPosition(0);
+  auto other = MakeOwned<TForm>(nullptr, 0);
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxSpinEdit*>(other->FindComponent(L"Legs"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Properties()->Increment(), 0.0);
+  EXPECT_EQ(read->Properties()->LargeIncrement(), 0.0);
 }
