@@ -1031,6 +1031,8 @@ BEGIN_CLASS(TcxCustomSpinEditProperties, TcxCustomMaskEditProperties,
 END_CLASS
 
 BEGIN_CLASS(TcxSpinEditProperties, TcxCustomSpinEditProperties, (ConstructWith<TcxSpinEditProperties, TPersistent>))
+  b.Publish({L"CanEdit", L"Circular", L"ExceptionOnInvalidInput", L"Increment", L"LargeIncrement", L"SpinButtons",
+             L"UseCtrlIncrement", L"ValueType", L"OnGetValue"});
 END_CLASS
 
 BEGIN_CLASS(TcxCustomSpinEdit, TcxCustomMaskEdit, (ConstructWith<TcxCustomSpinEdit, TComponent>))

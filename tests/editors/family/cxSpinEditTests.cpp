@@ -293,6 +293,8 @@ TEST(cxSpinEdit, ZeroIncrementsSurviveTheStoredForm) {
   edit->SetParent(form.get());
   edit->Properties()->SetIncrement(0);
   edit->Properties()->SetLargeIncrement(0);
+  edit->Properties()->SetValueType(vtFloat);
+  edit->Properties()->SetCircular(true);
   Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
   WriteComponentToStream(binary.get(), form.get());
   binary->SetPosition(0);
@@ -307,4 +309,6 @@ TEST(cxSpinEdit, ZeroIncrementsSurviveTheStoredForm) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->Properties()->Increment(), 0.0);
   EXPECT_EQ(read->Properties()->LargeIncrement(), 0.0);
+  EXPECT_EQ(read->Properties()->ValueType(), vtFloat) << stored;
+  EXPECT_TRUE(read->Properties()->Circular()) << stored;
 }
