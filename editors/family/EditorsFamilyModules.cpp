@@ -9,6 +9,8 @@
 #include "editors/family/cxImage.h"
 #include "editors/family/cxMemo.h"
 #include "editors/family/cxRadioGroup.h"
+#include "editors/family/cxSpinEdit.h"
+#include "editors/family/cxTimeEdit.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
@@ -21,6 +23,8 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxCalendar", &cxCalendarInitialize, &cxCalendarFinalize},
       {L"cxCurrencyEdit", &cxCurrencyEditInitialize, &cxCurrencyEditFinalize},
       {L"cxHyperLinkEdit", &cxHyperLinkEditInitialize, &cxHyperLinkEditFinalize},
+      {L"cxSpinEdit", &cxSpinEditInitialize, &cxSpinEditFinalize},
+      {L"cxTimeEdit", &cxTimeEditInitialize, &cxTimeEditFinalize},
   };
   return steps;
 }

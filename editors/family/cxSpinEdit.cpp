@@ -1,0 +1,1078 @@
+#include "editors/family/cxSpinEdit.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditPaintUtils.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "foundation/cxControlsTimer.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "platform/core/SysUtils.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr double kSpinFloatLimit = 1.7E308;
+constexpr Cardinal kSpinFirstDelay = 400;
+constexpr Cardinal kSpinRepeatDelay = 100;
+
+// Nearest integer, halves to the even neighbour, saturated to the 64-bit range.
+Int64 SpinRoundToInt64(double AValue) {
+  if (std::isnan(AValue)) return 0;
+  const double r = std::nearbyint(AValue);
+  if (r >= 9223372036854775807.0) return LLONG_MAX;
+  if (r <= -9223372036854775808.0) return LLONG_MIN;
+  return static_cast<Int64>(r);
+}
+
+bool SpinIsNumeric(const Variant& AValue) { return VarIsNumeric(AValue) && !VarIsType(AValue, varBoolean); }
+
+// Sums and differences of the integer value type never wrap: a result past
+// the type's range stays at its end.
+Int64 SpinSatAdd(Int64 A, Int64 B) {
+  Int64 r;
+  if (__builtin_add_overflow(A, B, &r)) return B > 0 ? LLONG_MAX : LLONG_MIN;
+  return r;
+}
+Int64 SpinSatSub(Int64 A, Int64 B) {
+  Int64 r;
+  if (__builtin_sub_overflow(A, B, &r)) return B < 0 ? LLONG_MAX : LLONG_MIN;
+  return r;
+}
+
+bool SpinIsForward(TcxSpinEditButton AButton) { return AButton == sebForward || AButton == sebFastForward; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Buttons options and assigned values
+// ---------------------------------------------------------------------------
+
+void TcxSpinEditButtons::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TcxSpinEditButtons*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  FOwner->BeginUpdate();
+  SetPosition(source->FPosition);
+  SetShowFastButtons(source->FShowFastButtons);
+  SetVisible(source->FVisible);
+  FOwner->EndUpdate();
+}
+
+void TcxSpinEditButtons::Changed() { FOwner->Changed(); }
+
+void TcxSpinEditButtons::SetPosition(TcxSpinEditButtonsPosition Value) {
+  if (FPosition == Value) return;
+  FPosition = Value;
+  Changed();
+}
+
+void TcxSpinEditButtons::SetShowFastButtons(bool Value) {
+  if (FShowFastButtons == Value) return;
+  FShowFastButtons = Value;
+  Changed();
+}
+
+void TcxSpinEditButtons::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  Changed();
+}
+
+void TcxSpinEditPropertiesValues::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TcxSpinEditPropertiesValues*>(Source);
+  Properties()->BeginUpdate();
+  inherited::Assign(Source);
+  if (source) SetValueType(source->FValueType);
+  Properties()->EndUpdate();
+}
+
+void TcxSpinEditPropertiesValues::RestoreDefaults() {
+  Properties()->BeginUpdate();
+  inherited::RestoreDefaults();
+  SetValueType(false);
+  Properties()->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+// ---------------------------------------------------------------------------
+
+TcxCustomSpinEditProperties::TcxCustomSpinEditProperties(TPersistent* AOwner) : TcxCustomMaskEditProperties(AOwner) {}
+
+void TcxCustomSpinEditProperties::AfterConstruction() {
+  inherited::AfterConstruction();
+  // The backward and forward buttons exist before the options that count them.
+  Buttons()->Add();
+  Buttons()->Add();
+  FSpinButtons = Make<TcxSpinEditButtons>(this);
+}
+
+TcxCustomSpinEditProperties::~TcxCustomSpinEditProperties() { FreeAndNil(FSpinButtons); }
+
+void TcxCustomSpinEditProperties::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomSpinEditProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  inherited::Assign(Source);
+  FSpinButtons->Assign(source->FSpinButtons);
+  SetCanEdit(source->FCanEdit);
+  SetCircular(source->FCircular);
+  SetIncrement(source->FIncrement);
+  SetLargeIncrement(source->FLargeIncrement);
+  SetExceptionOnInvalidInput(source->FExceptionOnInvalidInput);
+  SetUseCtrlIncrement(source->FUseCtrlIncrement);
+  AssignedValues()->SetValueType(false);
+  if (source->AssignedValues()->ValueType()) SetValueType(source->FValueType);
+  OnGetValue = source->OnGetValue;
+  EndUpdate();
+}
+
+TcxSpinOverflowMode TcxCustomSpinEditProperties::GetSpinOverflowMode() {
+  if (FCircular) return csomWrap;
+  return ClampsSpinValue() ? csomClamp : csomStop;
+}
+
+void TcxCustomSpinEditProperties::GetValueTypeLimit(bool AHigh, Variant& AValue) {
+  if (ValueType() == vtFloat)
+    AValue = Variant(AHigh ? kSpinFloatLimit : -kSpinFloatLimit);
+  else
+    AValue = Variant(Int64(AHigh ? LLONG_MAX : LLONG_MIN));
+}
+
+void TcxCustomSpinEditProperties::GetSpinMaxValue(Variant& AValue) {
+  if (IsValueBoundUsed(true))
+    AValue = ValueType() == vtInt ? Variant(SpinRoundToInt64(MaxValue())) : Variant(MaxValue());
+  else
+    GetValueTypeLimit(true, AValue);
+  AValue = ConvertToValueType(AValue);
+}
+
+void TcxCustomSpinEditProperties::GetSpinMinValue(Variant& AValue) {
+  if (IsValueBoundUsed(false))
+    AValue = ValueType() == vtInt ? Variant(SpinRoundToInt64(MinValue())) : Variant(MinValue());
+  else
+    GetValueTypeLimit(false, AValue);
+  AValue = ConvertToValueType(AValue);
+}
+
+void TcxCustomSpinEditProperties::EditValueToSpinValue(const Variant& AEditValue, Variant& AValue) {
+  if (VarIsNull(AEditValue) || VarIsEmpty(AEditValue) || (VarIsStr(AEditValue) && AEditValue.AsString().empty()))
+    AValue = ConvertToValueType(Variant(0));
+  else
+    AValue = ConvertToValueType(AEditValue);
+}
+
+Variant TcxCustomSpinEditProperties::ConvertToValueType(const Variant& AValue) {
+  if (ValueType() == vtFloat) {
+    const double d = VarAsType(AValue, varDouble).AsDouble();
+    return Variant(d);
+  }
+  if (VarIsFloat(AValue) || VarIsType(AValue, varCurrency))
+    return Variant(SpinRoundToInt64(VarAsType(AValue, varDouble).AsDouble()));
+  if (VarIsType(AValue, varUInt64)) {
+    const UInt64 u = AValue.AsUInt64();
+    return Variant(u > UInt64(LLONG_MAX) ? Int64(LLONG_MAX) : Int64(u));
+  }
+  return Variant(VarAsType(AValue, varInt64).AsInt64());
+}
+
+Variant TcxCustomSpinEditProperties::ConvertNumericToValueType(const Variant& AValue) {
+  return SpinIsNumeric(AValue) ? ConvertToValueType(AValue) : AValue;
+}
+
+double TcxCustomSpinEditProperties::GetIncrement(TcxSpinEditButton AButton) {
+  switch (AButton) {
+    case sebBackward: return -FIncrement;
+    case sebForward: return FIncrement;
+    case sebFastBackward: return -FLargeIncrement;
+    case sebFastForward: return FLargeIncrement;
+  }
+  throw EdxException(L"TcxCustomSpinEditProperties.GetIncrement fails");
+}
+
+bool TcxCustomSpinEditProperties::TryTextToValue(const String& AText, Variant& AValue) {
+  AValue = Null();
+  if (ValueType() == vtFloat) {
+    double d = 0;
+    if (!TryStrToFloat(AText, d) || !std::isfinite(d) || d > kSpinFloatLimit || d < -kSpinFloatLimit) return false;
+    AValue = Variant(d);
+    return true;
+  }
+  Int64 i = 0;
+  if (!TryStrToInt64(AText, i)) return false;
+  AValue = Variant(i);
+  return true;
+}
+
+Variant TcxCustomSpinEditProperties::ClampToBounds(const Variant& AValue) {
+  Variant result = AValue;
+  if (!SpinIsNumeric(result)) return result;
+  const double d = VarAsType(result, varDouble).AsDouble();
+  if (IsValueBoundUsed(false) && d < MinValue())
+    result = Variant(MinValue());
+  else if (IsValueBoundUsed(true) && d > MaxValue())
+    result = Variant(MaxValue());
+  return result;
+}
+
+Variant TcxCustomSpinEditProperties::ZeroClamped() { return ConvertToValueType(ClampToBounds(Variant(0))); }
+
+bool TcxCustomSpinEditProperties::IsDisplayValueValid(Variant& ADisplayValue, bool AEditFocused) {
+  if (!inherited::IsDisplayValueValid(ADisplayValue, AEditFocused)) return false;
+  if (!ValidatesNumericText()) return true;
+  const String text = Trim(ADisplayValue.AsString());
+  if (text.empty()) return true;
+  try {
+    Variant v;
+    if (!TryTextToValue(text, v)) return false;
+    Variant lo, hi;
+    GetSpinMinValue(lo);
+    GetSpinMaxValue(hi);
+    // Out of the bounds the number's own text replaces what was typed; the
+    // value is clamped later, by validation.
+    if (v < lo || v > hi) ADisplayValue = Variant(v.AsString());
+    return true;
+  } catch (const EConvertError&) {
+    return false;
+  } catch (const EVariantError&) {
+    return false;
+  }
+}
+
+bool TcxCustomSpinEditProperties::IsEditValueValid(Variant& AEditValue, bool) {
+  if (VarIsStr(AEditValue) || SpinIsNumeric(AEditValue)) {
+    Variant v;
+    if (VarIsStr(AEditValue) && AEditValue.AsString().empty()) {
+      // An empty text counts as no value.
+    } else {
+      if (!TryTextToValue(AEditValue.AsString(), v)) return false;
+      AEditValue = v;
+    }
+  } else if (!VarIsNull(AEditValue) && !VarIsEmpty(AEditValue) && !VarIsType(AEditValue, varDate)) {
+    return false;
+  }
+  try {
+    Variant v;
+    EditValueToSpinValue(AEditValue, v);
+    ConvertNumericToValueType(v);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void TcxCustomSpinEditProperties::ValidateDisplayValue(Variant& ADisplayValue, String& AErrorText, TObject* AEdit,
+                                                       bool& AError) {
+  auto* edit = dynamic_cast<TcxCustomSpinEdit*>(AEdit);
+  if (edit) {
+    Variant v;
+    if (edit->IsCustomText())
+      AError = !edit->TextToValue(ADisplayValue, false, AErrorText, v);
+    else
+      v = edit->InternalValue();
+    if (!AError) {
+      if (VarIsNull(v)) v = ZeroClamped();
+      Variant lo, hi;
+      GetSpinMinValue(lo);
+      GetSpinMaxValue(hi);
+      const bool outside = SpinIsNumeric(v) && (v < lo || v > hi);
+      if (!FExceptionOnInvalidInput && outside) v = v < lo ? lo : hi;
+      ADisplayValue = Variant(v.AsString());
+      if (FExceptionOnInvalidInput && outside) {
+        AError = true;
+        AErrorText = cxLookUpResourceString(&cxSEditValueOutOfBounds);
+      }
+    }
+  }
+  // The bounds are settled above; only the handlers remain. No general
+  // message is filled in: unreadable text without ExceptionOnInvalidInput
+  // takes the focus back silently.
+  bool changed = false;
+  RunValidateHandlers(ADisplayValue, AErrorText, changed, AEdit, AError);
+}
+
+void TcxCustomSpinEditProperties::PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue,
+                                                      bool AEditFocused) {
+  inherited::PrepareDisplayValue(AEditValue, ADisplayValue, AEditFocused);
+  // The general number format keeps 15 digits; a whole number of the integer
+  // type shows all of its digits unless a format says otherwise.
+  if (!VarIsOrdinal(AEditValue) || VarIsType(AEditValue, varBoolean)) return;
+  bool isCurrency = false, isOnGetTextAssigned = false;
+  String format;
+  if (AEditFocused)
+    GetEffectiveEditFormat(isCurrency, isOnGetTextAssigned, format, nullptr);
+  else
+    format = DisplayFormat();
+  if (isCurrency || !format.empty()) return;
+  String text = VarToStr(AEditValue);
+  if (AEditFocused && UsesThousandSeparator(false)) cxInsertThousandSeparators(text);
+  ADisplayValue = Variant(text);
+}
+
+TcxDataEditValueSource TcxCustomSpinEditProperties::GetEditValueSource(bool AEditFocused) {
+  IcxEditDefaultValuesProvider* provider = IDefaultValuesProvider();
+  const bool text = !AEditFocused && !AssignedValues()->DisplayFormat() && provider &&
+                    provider->IsDisplayFormatDefined(true);
+  return text ? evsText : evsValue;
+}
+
+void TcxCustomSpinEditProperties::GetFallbackDisplayValue(Variant& AValue) {
+  PrepareDisplayValue(ZeroClamped(), AValue, true);
+}
+
+void TcxCustomSpinEditProperties::DefineProperties(TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  // A float property equal to 0 is never written; these flags carry it.
+  auto* ancestor = dynamic_cast<TcxCustomSpinEditProperties*>(Filer->Ancestor());
+  const bool zeroIncrement = FIncrement == 0 && (!ancestor || ancestor->FIncrement != 0);
+  const bool zeroLarge = FLargeIncrement == 0 && (!ancestor || ancestor->FLargeIncrement != 0);
+  Filer->DefineProperty(
+      L"ZeroIncrement", [this](TReader* Reader) { if (Reader->ReadBoolean()) SetIncrement(0); },
+      [](TWriter* Writer) { Writer->WriteBoolean(true); }, zeroIncrement);
+  Filer->DefineProperty(
+      L"ZeroLargeIncrement", [this](TReader* Reader) { if (Reader->ReadBoolean()) SetLargeIncrement(0); },
+      [](TWriter* Writer) { Writer->WriteBoolean(true); }, zeroLarge);
+}
+
+void TcxCustomSpinEditProperties::CallOnPropertiesChanged() {
+  if (FSpinButtons) {
+    const int wanted = !FSpinButtons->Visible() ? 0 : FSpinButtons->ShowFastButtons() ? 4 : 2;
+    const bool locked = ChangedLocked();
+    LockUpdate(true);
+    while (Buttons()->Count() < wanted) Buttons()->Add();
+    while (Buttons()->Count() > wanted) Buttons()->Delete(0);
+    LockUpdate(locked);
+  }
+  inherited::CallOnPropertiesChanged();
+}
+
+TcxCustomEditPropertiesValuesClass TcxCustomSpinEditProperties::GetValuesObjectClass() const {
+  return TcxCustomEditPropertiesValuesClass::Of<TcxSpinEditPropertiesValues>();
+}
+TcxCustomEditViewDataClass TcxCustomSpinEditProperties::GetViewDataClass() const {
+  return TcxCustomEditViewDataClass::Of<TcxSpinEditViewData>();
+}
+TcxCustomEditClass TcxCustomSpinEditProperties::GetContainerClass() const {
+  return TcxCustomEditClass::Of<TcxSpinEdit>();
+}
+TcxCustomEditViewInfoClass TcxCustomSpinEditProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxSpinEditViewInfo>();
+}
+
+void TcxCustomSpinEditProperties::SetCanEdit(bool Value) {
+  if (FCanEdit == Value) return;
+  FCanEdit = Value;
+  Changed();
+}
+void TcxCustomSpinEditProperties::SetCircular(bool Value) {
+  if (FCircular == Value) return;
+  FCircular = Value;
+  Changed();
+}
+void TcxCustomSpinEditProperties::SetExceptionOnInvalidInput(bool Value) {
+  if (FExceptionOnInvalidInput == Value) return;
+  FExceptionOnInvalidInput = Value;
+  Changed();
+}
+void TcxCustomSpinEditProperties::SetIncrement(double Value) {
+  if (FIncrement == Value) return;
+  FIncrement = Value;
+  Changed();
+}
+void TcxCustomSpinEditProperties::SetLargeIncrement(double Value) {
+  if (FLargeIncrement == Value) return;
+  FLargeIncrement = Value;
+  Changed();
+}
+void TcxCustomSpinEditProperties::SetUseCtrlIncrement(bool Value) {
+  if (FUseCtrlIncrement == Value) return;
+  FUseCtrlIncrement = Value;
+  Changed();
+}
+
+TcxSpinEditValueType TcxCustomSpinEditProperties::ValueType() {
+  if (AssignedValues()->ValueType()) return FValueType;
+  IcxEditDefaultValuesProvider* provider = IDefaultValuesProvider();
+  if (provider) return provider->DefaultIsFloatValue() ? vtFloat : vtInt;
+  return vtFloat;
+}
+
+void TcxCustomSpinEditProperties::SetValueType(TcxSpinEditValueType Value) {
+  if (AssignedValues()->ValueType() && FValueType == Value) return;
+  BeginUpdate();
+  AssignedValues()->SetValueType(true);
+  FValueType = Value;
+  Changed();
+  EndUpdate();
+}
+
+// ---------------------------------------------------------------------------
+// Editor
+// ---------------------------------------------------------------------------
+
+TcxCustomSpinEdit::~TcxCustomSpinEdit() { FreeAndNil(FTimer); }
+
+TcxCustomEditPropertiesClass TcxCustomSpinEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxSpinEditProperties>();
+}
+
+TcxCustomEditPropertiesClass TcxSpinEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxSpinEditProperties>();
+}
+
+double TcxCustomSpinEdit::GetStepValue(TcxSpinEditButton AButton) {
+  const double step = ActiveProperties()->GetIncrement(AButton);
+  return ActiveProperties()->ValueType() == vtInt ? std::nearbyint(step) : step;
+}
+
+Variant TcxCustomSpinEdit::Value() {
+  TcxCustomSpinEditProperties* properties = ActiveProperties();
+  Variant result;
+  if (InternalFocused()) {
+    if (FIsCustomText)
+      PrepareEditValue(Variant(Text()), result, true);
+    else
+      result = FInternalValue;
+    if (!SpinIsNumeric(result)) result = properties->ZeroClamped();
+  } else {
+    const Variant ev = EditValue();
+    if (SpinIsNumeric(ev))
+      result = ev;
+    else if (!VarIsStr(ev) || ev.AsString().empty())
+      result = properties->ZeroClamped();
+    else if (!properties->TryTextToValue(ev.AsString(), result))
+      result = properties->ZeroClamped();
+  }
+  return properties->ConvertToValueType(result);
+}
+
+void TcxCustomSpinEdit::ValueToDisplayText(const Variant& AValue, String& AText) {
+  Variant display;
+  ActiveProperties()->PrepareDisplayValue(AValue, display, InternalFocused());
+  AText = display.AsString();
+}
+
+void TcxCustomSpinEdit::SetValue(const Variant& Value) {
+  if (!SpinIsNumeric(Value)) return;
+  Variant v = Value;
+  if (ActiveProperties()->IsEditValueValid(v, InternalFocused())) SetInternalEditValue(v);
+}
+
+bool TcxCustomSpinEdit::TextToValue(const Variant& ADisplayValue, bool ARaiseOnError, String& AErrorText,
+                                    Variant& AValue) {
+  TcxCustomSpinEditProperties* properties = ActiveProperties();
+  const String text = VarIsNull(ADisplayValue) ? String() : Trim(ADisplayValue.AsString());
+  if (text.empty()) {
+    IcxEditDefaultValuesProvider* provider = properties->IDefaultValuesProvider();
+    AValue = provider && provider->DefaultRequired() ? properties->ZeroClamped() : Null();
+    return true;
+  }
+  bool error = !properties->TryTextToValue(text, AValue);
+  if (error) {
+    TcxCustomSpinEditProperties* own = Properties();
+    const bool ownAssigned = static_cast<bool>(own->OnGetValue);
+    const bool itemAssigned = properties != own && properties->OnGetValue;
+    if (ownAssigned || itemAssigned) {
+      AErrorText.clear();
+      try {
+        if (ownAssigned) own->OnGetValue(this, text, AValue, AErrorText, error);
+        if (itemAssigned) properties->OnGetValue(this, text, AValue, AErrorText, error);
+      } catch (const Exception& e) {
+        if (ARaiseOnError) throw;
+        AErrorText = e.Message;
+        return false;
+      }
+    }
+  }
+  if (error) {
+    if (AErrorText.empty()) AErrorText = cxLookUpResourceString(&cxSSpinEditInvalidNumericValue);
+    if (!properties->ExceptionOnInvalidInput()) AErrorText.clear();
+    if (ARaiseOnError && properties->ExceptionOnInvalidInput()) throw EcxEditError(AErrorText);
+    AValue = FInternalValue;
+  }
+  AValue = properties->ConvertNumericToValueType(AValue);
+  return !error;
+}
+
+void TcxCustomSpinEdit::PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool) {
+  String errorText;
+  TextToValue(ADisplayValue, true, errorText, AEditValue);
+}
+
+Variant TcxCustomSpinEdit::CalcStepLimit(const Variant& AValue, bool AHigh) {
+  TcxCustomSpinEditProperties* properties = ActiveProperties();
+  Variant limit;
+  if (AHigh)
+    properties->GetSpinMaxValue(limit);
+  else
+    properties->GetSpinMinValue(limit);
+  if (properties->ValueType() == vtFloat) {
+    const double l = limit.AsDouble(), v = VarAsType(AValue, varDouble).AsDouble();
+    const double t = AHigh ? kSpinFloatLimit : -kSpinFloatLimit;
+    if ((l >= 0) == (v >= 0)) return Variant(l - v);
+    const double d = (t - l) + v;
+    if ((d < 0 && v < 0) || (d > 0 && v > 0)) return Variant(t);
+    return Variant(l - v);
+  }
+  // Limit − V, saturated where the exact difference leaves the type.
+  return Variant(SpinSatSub(limit.AsInt64(), VarAsType(AValue, varInt64).AsInt64()));
+}
+
+bool TcxCustomSpinEdit::AddStepWithinRange(Variant& AValue, const Variant& AStep) {
+  TcxCustomSpinEditProperties* properties = ActiveProperties();
+  const Variant step = properties->ConvertToValueType(AStep);
+  const Variant lo = CalcStepLimit(AValue, false), hi = CalcStepLimit(AValue, true);
+  Variant minV, maxV;
+  properties->GetSpinMinValue(minV);
+  properties->GetSpinMaxValue(maxV);
+  const bool isFloat = properties->ValueType() == vtFloat;
+  if (!(step < lo) && !(step > hi)) {
+    AValue = isFloat ? Variant(AValue.AsDouble() + step.AsDouble())
+                     : Variant(SpinSatAdd(AValue.AsInt64(), step.AsInt64()));
+    return true;
+  }
+  switch (properties->GetSpinOverflowMode()) {
+    case csomStop:
+      return false;
+    case csomClamp:
+      AValue = step < lo ? minV : maxV;
+      return true;
+    case csomWrap:
+      // One period (Max − Min + 1) added or taken away: counting on from the
+      // other end, the lowest value's predecessor is the highest.
+      if (isFloat) {
+        AValue = step < lo ? Variant(maxV.AsDouble() + step.AsDouble() + 1 - lo.AsDouble())
+                           : Variant(minV.AsDouble() + step.AsDouble() - 1 - hi.AsDouble());
+      } else if (step < lo) {
+        AValue = Variant(SpinSatAdd(maxV.AsInt64(), SpinSatAdd(SpinSatSub(step.AsInt64(), lo.AsInt64()), 1)));
+      } else {
+        AValue = Variant(SpinSatAdd(minV.AsInt64(), SpinSatSub(SpinSatSub(step.AsInt64(), hi.AsInt64()), 1)));
+      }
+      return true;
+  }
+  return false;
+}
+
+bool TcxCustomSpinEdit::CalcNewValue(TcxSpinEditButton AButton, Variant& AValue) {
+  TcxCustomSpinEditProperties* properties = ActiveProperties();
+  const TcxSpinOverflowMode mode = properties->GetSpinOverflowMode();
+  Variant v = Value(), minV, maxV;
+  properties->GetSpinMinValue(minV);
+  properties->GetSpinMaxValue(maxV);
+  if (v < minV) {
+    if (SpinIsForward(AButton))
+      v = minV;
+    else if (mode == csomWrap)
+      v = maxV;
+    else
+      return false;
+  } else if (v > maxV) {
+    if (!SpinIsForward(AButton))
+      v = maxV;
+    else if (mode == csomWrap)
+      v = minV;
+    else
+      return false;
+  } else if (!AddStepWithinRange(v, Variant(GetStepValue(AButton)))) {
+    return false;
+  }
+  AValue = properties->ConvertToValueType(v);
+  return true;
+}
+
+bool TcxCustomSpinEdit::Increment(TcxSpinEditButton AButton) {
+  LockChangeEvents(true);
+  bool result = false;
+  try {
+    Variant newValue;
+    if (DoEditing() && CalcNewValue(AButton, newValue)) {
+      const String oldText = Text();
+      String newText;
+      ValueToDisplayText(newValue, newText);
+      const int selStart = SelStart(), selLength = SelLength();
+      FInternalValue = ActiveProperties()->ConvertToValueType(newValue);
+      const bool keyboardAction = KeyboardAction();
+      // The step counts as the user's change of the text.
+      SetKeyboardAction(true);
+      try {
+        ApplyDisplayValue(Variant(newText));
+      } catch (...) {
+        SetKeyboardAction(keyboardAction);
+        throw;
+      }
+      SetKeyboardAction(keyboardAction);
+      result = Text() != oldText;
+      if (result) {
+        SetModifiedAfterEnter(true);
+        if (ActiveProperties()->KeepsSelectionOnSpin())
+          SetSelection(selStart, selLength);
+        else
+          SetSelection(static_cast<int>(Text().size()), 0);
+        if (ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) {
+          CommitEditValue(false);
+          UpdateTextFromEditValue();
+        }
+      }
+    }
+  } catch (...) {
+    LockChangeEvents(false);
+    throw;
+  }
+  LockChangeEvents(false);
+  return result;
+}
+
+void TcxCustomSpinEdit::UpdateTextFromEditValue() {
+  Variant ev = EditValue();
+  TcxCustomSpinEditProperties* properties = ActiveProperties();
+  if (properties->IsEditValueValid(ev, InternalFocused()))
+    properties->EditValueToSpinValue(ev, FInternalValue);
+  else
+    FInternalValue = properties->ZeroClamped();
+  inherited::UpdateTextFromEditValue();
+}
+
+void TcxCustomSpinEdit::UpdateEditValueFromText() {
+  inherited::UpdateEditValueFromText();
+  FInternalValue = ActiveProperties()->ConvertNumericToValueType(EditValue());
+}
+
+void TcxCustomSpinEdit::InitializeEdit() {
+  inherited::InitializeEdit();
+  SetInternalEditValue(Variant(0));
+  FPressedState = epsNone;
+}
+
+void TcxCustomSpinEdit::EnforceValueRange() {
+  const bool keyboardAction = KeyboardAction();
+  if (ModifiedAfterEnter()) SetKeyboardAction(true);
+  Variant minV, maxV;
+  ActiveProperties()->GetSpinMinValue(minV);
+  ActiveProperties()->GetSpinMaxValue(maxV);
+  try {
+    const Variant v = Value();
+    if (v < minV)
+      SetValue(minV);
+    else if (v > maxV)
+      SetValue(maxV);
+  } catch (const EcxEditError&) {
+    // Unreadable text stays for validation to report.
+  }
+  SetKeyboardAction(keyboardAction);
+}
+
+void TcxCustomSpinEdit::HandlePropertiesChanged(TObject* Sender) {
+  inherited::HandlePropertiesChanged(Sender);
+  if (!DataBinding()->CanCheckEditorValue() && ModifiedAfterEnter()) EnforceValueRange();
+}
+
+void TcxCustomSpinEdit::HandleContentChange() {
+  FIsCustomText = FIsCustomTextAction;
+  FIsCustomTextAction = false;
+  inherited::HandleContentChange();
+}
+
+bool TcxCustomSpinEdit::IsCharAcceptable(Char AChar) {
+  TcxCustomSpinEditProperties* properties = ActiveProperties();
+  if (properties->CanEdit() && properties->OnGetValue) return true;
+  if (!properties->CanEdit()) return AChar < 32 && AChar != 8;
+  if (AChar < 32) return true;
+  if (AChar == L'+' || AChar == L'-' || (AChar >= L'0' && AChar <= L'9') || AChar == L'e' || AChar == L'E') return true;
+  if (properties->ValueType() == vtFloat && AChar == FormatSettings().DecimalSeparator) return true;
+  return AChar < 256 && properties->ValidChars()[AChar];
+}
+
+void TcxCustomSpinEdit::ProcessKeyPress(Char& Key) {
+  if (Key == L'.' || Key == L',') Key = FormatSettings().DecimalSeparator;
+  if (Key >= 32 || Key == 8) {
+    if (!IsCharAcceptable(Key)) {
+      Key = 0;
+      MessageBeep(0);
+    } else {
+      FIsCustomTextAction = true;
+    }
+  }
+  if (Key != 0) inherited::ProcessKeyPress(Key);
+}
+
+void TcxCustomSpinEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
+  TcxCustomSpinEditProperties* properties = ActiveProperties();
+  const bool spinKey = Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT;
+  if (spinKey && (!properties->UseCtrlIncrement() || Shift.Contains(ssCtrl))) {
+    if (!DataBinding()->Modified() && !DoEditing()) return;
+    const TcxSpinEditButton button = Key == VK_UP     ? sebForward
+                                     : Key == VK_DOWN ? sebBackward
+                                     : Key == VK_PRIOR ? sebFastForward
+                                                       : sebFastBackward;
+    SetPressedState(TcxSpinEditPressedState(int(button) + 1));
+    if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
+    Increment(button);
+    Key = 0;
+    return;
+  }
+  StopSpinning();
+  if (Key != VK_ESCAPE) FIsCustomTextAction = true;
+  if (!properties->CanEdit() && IsEditingKeyDown(Key, Shift)) {
+    FireAfterKeyDown(Key, Shift);
+    Key = 0;
+  }
+  if (Key != 0) inherited::ProcessKeyDown(Key, Shift);
+}
+
+void TcxCustomSpinEdit::ProcessKeyUp(Word& Key, TShiftState Shift) {
+  FIsCustomTextAction = false;
+  inherited::ProcessKeyUp(Key, Shift);
+  if (Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT) StopSpinning();
+}
+
+void TcxCustomSpinEdit::ClearSelection() {
+  if (Focused() && !ActiveProperties()->CanEdit()) return;
+  FIsCustomTextAction = true;
+  inherited::ClearSelection();
+  FIsCustomTextAction = false;
+}
+
+void TcxCustomSpinEdit::CutToClipboard() {
+  if (Focused() && !ActiveProperties()->CanEdit()) return;
+  FIsCustomTextAction = true;
+  inherited::CutToClipboard();
+  FIsCustomTextAction = false;
+}
+
+void TcxCustomSpinEdit::PasteFromClipboard() {
+  if (Focused() && !ActiveProperties()->CanEdit()) return;
+  FIsCustomTextAction = true;
+  inherited::PasteFromClipboard();
+  FIsCustomTextAction = false;
+}
+
+bool TcxCustomSpinEdit::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  return HandleMouseWheelDown(Shift, MousePos);
+}
+bool TcxCustomSpinEdit::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  return HandleMouseWheelUp(Shift, MousePos);
+}
+
+bool TcxCustomSpinEdit::HandleMouseWheelDown(TShiftState Shift, TPoint) {
+  if (!AcceptsMouseWheel(Shift)) return false;
+  Increment(sebBackward);
+  return true;
+}
+
+bool TcxCustomSpinEdit::HandleMouseWheelUp(TShiftState Shift, TPoint) {
+  if (!AcceptsMouseWheel(Shift)) return false;
+  Increment(sebForward);
+  return true;
+}
+
+TcxCustomEditViewData* TcxCustomSpinEdit::CreateEditViewData() {
+  TcxCustomEditViewData* data = inherited::CreateEditViewData();
+  if (auto* spin = dynamic_cast<TcxSpinEditViewData*>(data)) spin->PressedState = FPressedState;
+  return data;
+}
+
+TcxContainerStyleValues TcxCustomSpinEdit::GetHiddenStyleValues() {
+  TcxContainerStyleValues result = inherited::GetHiddenStyleValues();
+  result.Exclude(10);  // ButtonStyle
+  result.Exclude(11);  // ButtonTransparency
+  result.Exclude(13);  // GradientButtons
+  return result;
+}
+
+void TcxCustomSpinEdit::HandleButtonDown(int AButtonIndex) {
+  inherited::HandleButtonDown(AButtonIndex);
+  if (!HandleAllocated() || GetCapture() != Handle()) ShortRefreshContainer(false);
+  TcxCustomEditViewInfo* viewInfo = EditViewInfo();
+  if (FPressedState != epsNone || viewInfo->PressedButton < 0) return;
+  const int index = viewInfo->ButtonsInfo[viewInfo->PressedButton]->ButtonIndex;
+  if (index < 0 || index > int(sebFastForward)) return;
+  Increment(TcxSpinEditButton(index));
+  StartSpinTimer();
+}
+
+void TcxCustomSpinEdit::StartSpinTimer() {
+  if (ActiveProperties()->ReadOnly() || !DataBinding()->IsDataAvailable()) return;
+  FreeAndNil(FTimer);
+  FTimer = Make<TcxTimer>(this);
+  FTimer->SetInterval(kSpinFirstDelay);
+  FTimer->SetOnTimer(TNotifyEvent::Bind<&TcxCustomSpinEdit::HandleSpinTimer>(this));
+}
+
+void TcxCustomSpinEdit::HandleSpinTimer(TObject*) {
+  if (!FTimer) return;
+  if (FTimer->Interval() == kSpinFirstDelay) FTimer->SetInterval(kSpinRepeatDelay);
+  TcxCustomEditViewInfo* viewInfo = EditViewInfo();
+  if (viewInfo->PressedButton < 0 || viewInfo->PressedButton >= viewInfo->ButtonCount()) return;
+  const int index = viewInfo->ButtonsInfo[viewInfo->PressedButton]->ButtonIndex;
+  if (index >= 0 && index <= int(sebFastForward)) Increment(TcxSpinEditButton(index));
+}
+
+void TcxCustomSpinEdit::StopSpinning() {
+  FreeAndNil(FTimer);
+  FCaptureButtonVisibleIndex = -1;
+  TcxCustomEditViewInfo* viewInfo = EditViewInfo();
+  for (int i = 0; i < std::min(2, viewInfo->ButtonCount()); ++i)
+    if (viewInfo->ButtonsInfo[i]->Data.State == ebsPressed) viewInfo->ButtonsInfo[i]->Data.State = ebsNormal;
+  SetPressedState(epsNone);
+  if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
+}
+
+void TcxCustomSpinEdit::SetPressedState(TcxSpinEditPressedState Value) {
+  TcxCustomEditViewInfo* viewInfo = EditViewInfo();
+  if (viewInfo->ButtonCount() == 0 || FPressedState == Value) return;
+  FPressedState = Value;
+  if (!HandleAllocated()) return;
+  ShortRefreshContainer(false);
+  for (TcxEditButtonViewInfo* button : EditViewInfo()->ButtonsInfo) {
+    const RECT r{button->Bounds.Left, button->Bounds.Top, button->Bounds.Right, button->Bounds.Bottom};
+    ::InvalidateRect(Handle(), &r, false);
+  }
+}
+
+bool TcxCustomSpinEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
+  const bool result = inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  TcxCustomEditViewInfo* viewInfo = EditViewInfo();
+  // A held button released elsewhere (the capture lost) ends the auto-repeat.
+  if (FTimer && viewInfo->ButtonCount() > 0 && viewInfo->PressedButton < 0 && FCaptureButtonVisibleIndex < 0)
+    StopSpinning();
+  return result;
+}
+
+void TcxCustomSpinEdit::AfterFocusChange() {
+  inherited::AfterFocusChange();
+  StopSpinning();
+}
+
+void TcxCustomSpinEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  inherited::MouseDown(Button, Shift, X, Y);
+  HandleMouseDown(Button, Shift, X, Y);
+}
+
+void TcxCustomSpinEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  HandleMouseUp(Button, Shift, X, Y);
+  inherited::MouseUp(Button, Shift, X, Y);
+}
+
+void TcxCustomSpinEdit::HandleMouseDown(TMouseButton, TShiftState, int X, int Y) {
+  if (ButtonIndexAt(TPoint(X, Y)) < 0) StopSpinning();
+}
+
+void TcxCustomSpinEdit::HandleMouseUp(TMouseButton, TShiftState, int, int) { StopSpinning(); }
+
+// ---------------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------------
+
+bool TcxSpinEditViewData::IgnoreButtonWhileStretching(int AIndex) {
+  return AIndex == 0 && SpinProperties()->SpinButtons()->Position() == sbpVert;
+}
+
+void TcxSpinEditViewData::CalculateButtonViewInfo(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
+                                                  TRect& ButtonsRect) {
+  inherited::CalculateButtonViewInfo(AViewInfo, AButtonVisibleIndex, ButtonsRect);
+  if (SpinProperties()->SpinButtons()->Position() == sbpHorzLeftRight &&
+      (AButtonVisibleIndex == 0 || AButtonVisibleIndex == 2))
+    AViewInfo->ButtonsInfo[AButtonVisibleIndex]->Data.LeftAlignment = true;
+}
+
+void TcxSpinEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
+                                                TRect& ButtonsRect) {
+  // Every button is placed when the last one is asked for.
+  const int count = AViewInfo->ButtonCount();
+  if (AButtonVisibleIndex != count - 1) return;
+  auto* info = dynamic_cast<TcxSpinEditViewInfo*>(AViewInfo);
+  const TcxSpinEditButtonsPosition position = SpinProperties()->SpinButtons()->Position();
+  const bool fast = count >= 4;
+  auto place = [&](int AIndex, const TRect& R) {
+    if (AIndex < count) AViewInfo->ButtonsInfo[AIndex]->Bounds = AViewInfo->ButtonsInfo[AIndex]->VisibleBounds = R;
+  };
+  if (ButtonsRect.IsEmpty()) {
+    for (int i = 0; i < count; ++i) place(i, TRect());
+    return;
+  }
+  const int w = cxCalcEditButtonWidth(cxGetSharedScreenCanvas(), AViewInfo->ButtonsInfo[count - 1]);
+  const int arrow = cxCalcArrowSize(TSize(w + 2, ButtonsRect.Height() / 2 + 2), adUp).cy;
+  if (info) {
+    info->ArrowSize = arrow;
+    info->ButtonsPosition = position;
+  }
+  const int n = std::max(1, 4 * arrow - 3);
+  const int f = MulDiv(n, 3, 2);
+  TRect& r = ButtonsRect;
+  if (fast) {
+    place(3, TRect(r.Right - f, r.Top, r.Right, r.Bottom));
+    r.Right -= f;
+  }
+  if (position == sbpVert) {
+    const int half = r.Height() / 2;
+    place(1, TRect(r.Right - w, r.Top, r.Right, r.Top + half));
+    place(0, TRect(r.Right - w, r.Top + half, r.Right, r.Bottom));
+    r.Right -= w;
+    if (fast) {
+      place(2, TRect(r.Right - f, r.Top, r.Right, r.Bottom));
+      r.Right -= f;
+    }
+    return;
+  }
+  place(1, TRect(r.Right - n, r.Top, r.Right, r.Bottom));
+  r.Right -= n;
+  if (position == sbpHorzRight) {
+    place(0, TRect(r.Right - n, r.Top, r.Right, r.Bottom));
+    r.Right -= n;
+    if (fast) {
+      place(2, TRect(r.Right - f, r.Top, r.Right, r.Bottom));
+      r.Right -= f;
+    }
+    return;
+  }
+  if (fast) {
+    place(2, TRect(r.Left, r.Top, r.Left + f, r.Bottom));
+    r.Left += f;
+  }
+  place(0, TRect(r.Left, r.Top, r.Left + n, r.Bottom));
+  r.Left += n;
+}
+
+// ---------------------------------------------------------------------------
+// Filter helper, published classes and module
+// ---------------------------------------------------------------------------
+
+TcxCustomFilterEditHelperClass TcxFilterSpinEditHelper::Instance() {
+  static const TcxFilterSpinEditHelper instance;
+  return &instance;
+}
+
+TcxCustomEditClass TcxFilterSpinEditHelper::GetFilterEditClass() const { return TcxCustomEditClass::Of<TcxSpinEdit>(); }
+
+TcxCustomEditPropertiesClass TcxFilterSpinEditHelper::GetFilterEditPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxSpinEditProperties>();
+}
+
+TcxFilterControlOperators TcxFilterSpinEditHelper::GetSupportedFilterOperators(TcxCustomEditProperties*,
+                                                                               TcxValueTypeClass,
+                                                                               bool AExtendedSet) const {
+  TcxFilterControlOperators result{fcoEqual,        fcoNotEqual, fcoLess,     fcoLessEqual,
+                                   fcoGreater,      fcoGreaterEqual, fcoBlanks, fcoNonBlanks};
+  if (AExtendedSet) {
+    result.Include(fcoBetween);
+    result.Include(fcoNotBetween);
+    result.Include(fcoInList);
+    result.Include(fcoNotInList);
+  }
+  return result;
+}
+
+void TcxFilterSpinEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
+  TcxFilterMaskEditHelper::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+  if (auto* properties = dynamic_cast<TcxCustomSpinEditProperties*>(AProperties)) properties->SetCanEdit(true);
+}
+
+namespace {
+bool SpinEditIncrementStored(TObject* o) { return static_cast<TcxCustomSpinEditProperties*>(o)->Increment() != 1.0; }
+bool SpinEditLargeIncrementStored(TObject* o) {
+  return static_cast<TcxCustomSpinEditProperties*>(o)->LargeIncrement() != 10.0;
+}
+bool SpinEditValueTypeStored(TObject* o) { return static_cast<TcxCustomSpinEditProperties*>(o)->IsValueTypeStored(); }
+bool SpinEditValueStored(TObject* o) {
+  const Variant v = static_cast<TcxCustomSpinEdit*>(o)->Value();
+  return !(SpinIsNumeric(v) && v.AsDouble() == 0);
+}
+}  // namespace
+
+IMPLEMENT_CLASS(TcxSpinEditViewInfo, TcxCustomTextEditViewInfo, nullptr)
+IMPLEMENT_CLASS(TcxSpinEditViewData, TcxCustomTextEditViewData, nullptr)
+
+BEGIN_CLASS(TcxSpinEditButtons, TPersistent, nullptr)
+  DefaultValue(b.DeclareProp(L"Position", &TcxSpinEditButtons::Position, &TcxSpinEditButtons::SetPosition), sbpVert);
+  DefaultValue(b.DeclareProp(L"ShowFastButtons", &TcxSpinEditButtons::ShowFastButtons,
+                             &TcxSpinEditButtons::SetShowFastButtons),
+               false);
+  DefaultValue(b.DeclareProp(L"Visible", &TcxSpinEditButtons::Visible, &TcxSpinEditButtons::SetVisible), true);
+END_CLASS
+
+BEGIN_CLASS(TcxSpinEditPropertiesValues, TcxTextEditPropertiesValues,
+            (ConstructWith<TcxSpinEditPropertiesValues, TcxCustomEditProperties>))
+  DefaultValue(b.DeclareProp(L"ValueType", &TcxSpinEditPropertiesValues::ValueType,
+                             &TcxSpinEditPropertiesValues::SetValueType),
+               false);
+END_CLASS
+
+BEGIN_CLASS(TcxCustomSpinEditProperties, TcxCustomMaskEditProperties,
+            (ConstructWith<TcxCustomSpinEditProperties, TPersistent>))
+  DefaultValue(b.DeclareProp(L"CanEdit", &TcxCustomSpinEditProperties::CanEdit, &TcxCustomSpinEditProperties::SetCanEdit),
+               true);
+  DefaultValue(b.DeclareProp(L"Circular", &TcxCustomSpinEditProperties::Circular,
+                             &TcxCustomSpinEditProperties::SetCircular),
+               false);
+  DefaultValue(b.DeclareProp(L"ExceptionOnInvalidInput", &TcxCustomSpinEditProperties::ExceptionOnInvalidInput,
+                             &TcxCustomSpinEditProperties::SetExceptionOnInvalidInput),
+               false);
+  b.DeclareProp(L"Increment", &TcxCustomSpinEditProperties::Increment,
+                         &TcxCustomSpinEditProperties::SetIncrement).Stored =
+      &SpinEditIncrementStored;
+  b.DeclareProp(L"LargeIncrement", &TcxCustomSpinEditProperties::LargeIncrement,
+                         &TcxCustomSpinEditProperties::SetLargeIncrement).Stored =
+      &SpinEditLargeIncrementStored;
+  b.DeclareProp(L"SpinButtons", &TcxCustomSpinEditProperties::SpinButtons, &TcxCustomSpinEditProperties::SetSpinButtons);
+  DefaultValue(b.DeclareProp(L"UseCtrlIncrement", &TcxCustomSpinEditProperties::UseCtrlIncrement,
+                             &TcxCustomSpinEditProperties::SetUseCtrlIncrement),
+               false);
+  b.DeclareProp(L"ValueType", &TcxCustomSpinEditProperties::ValueType,
+                         &TcxCustomSpinEditProperties::SetValueType).Stored =
+      &SpinEditValueTypeStored;
+  b.Field(L"OnGetValue", &TcxCustomSpinEditProperties::OnGetValue);
+END_CLASS
+
+BEGIN_CLASS(TcxSpinEditProperties, TcxCustomSpinEditProperties, (ConstructWith<TcxSpinEditProperties, TPersistent>))
+  b.Publish({L"CanEdit", L"Circular", L"ExceptionOnInvalidInput", L"Increment", L"LargeIncrement", L"SpinButtons",
+             L"UseCtrlIncrement", L"ValueType", L"OnGetValue"});
+END_CLASS
+
+BEGIN_CLASS(TcxCustomSpinEdit, TcxCustomMaskEdit, (ConstructWith<TcxCustomSpinEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  b.DeclareProp(L"Properties", &TcxCustomSpinEdit::Properties, &TcxCustomSpinEdit::SetProperties);
+END_CLASS
+
+BEGIN_CLASS(TcxSpinEdit, TcxCustomSpinEdit, (ConstructWith<TcxSpinEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  b.DeclareProp(L"Value", &TcxCustomSpinEdit::Value, &TcxCustomSpinEdit::SetValue).Stored =
+      &SpinEditValueStored;
+  DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
+                     L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop",
+                     L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver",
+                     L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress",
+                     L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp",
+                     L"OnStartDrag"});
+END_CLASS
+
+namespace {
+int& SpinEditInitCount() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+void cxSpinEditInitialize() {
+  if (SpinEditInitCount()++ > 0) return;
+  RegisterClass(TcxSpinEdit::StaticClass());
+  cxEditPropertiesRegistry()->Register(TcxSpinEditProperties::StaticClass(), L"SpinEdit|Represents a spin editor");
+  cxFilterEditsControllerInstance()->Register(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Instance());
+}
+
+void cxSpinEditFinalize() {
+  if (SpinEditInitCount() == 0 || --SpinEditInitCount() > 0) return;
+  UnRegisterClass(TcxSpinEdit::StaticClass());
+  if (cxFilterEditsControllerExists())
+    cxFilterEditsControllerInstance()->Unregister(TcxSpinEditProperties::StaticClass(),
+                                                  TcxFilterSpinEditHelper::Instance());
+  if (cxEditPropertiesRegistryExists()) cxEditPropertiesRegistry()->Unregister(TcxSpinEditProperties::StaticClass());
+}

@@ -1,0 +1,141 @@
+#include "editors/family/cxTimeEdit.h"
+
+#include "platform/core/SysUtils.h"
+#include "platform/gui/Forms.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A time editor on an active form, its inner edit focused.
+struct TTimeEdOnForm {
+  cxtest::TActiveForm Active;
+  TcxTimeEdit* Edit;
+  TTimeEdOnForm() {
+    Edit = Make<TcxTimeEdit>(Active.Form.get());
+    Edit->SetParent(Active.Form.get());
+    Edit->SetBounds(20, 20, 160, 24);
+    Edit->Handle();
+    PumpQueuedMessages();
+    Inner()->SetFocus();
+    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
+  }
+  TWinControl* Inner() const { return Edit->InnerEdit()->GetControl(); }
+  String InnerText() const { return Inner()->Text(); }
+};
+
+}  // namespace
+
+TEST(cxTimeEdit, StepsChangeThePartUnderTheCaret) {
+  struct Case {
+    const char* Name;
+    bool Use24Hour;
+    bool Circular;
+    double Time;  // days
+    int Caret;
+    TcxSpinEditButton Button;
+    bool Changed;
+    const wchar_t* Text;
+    int SelStart;
+  };
+  const Case cases[] = {
+      {"minute up", true, false, 0, 4, sebForward, true, L"00:01:00", 4},
+      {"hour up", true, false, 0, 0, sebForward, true, L"01:00:00", 1},
+      {"last second of the day stops", true, false, 86399.0 / 86400, 7, sebForward, false, L"23:59:59", 7},
+      {"last second of the day wraps", true, true, 86399.0 / 86400, 7, sebForward, true, L"00:00:00", 7},
+      {"hour wraps past midnight", true, true, 23.5 / 24, 0, sebForward, true, L"00:30:00", 1},
+      {"first second stepped back stops", true, false, 0, 7, sebBackward, false, L"00:00:00", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTimeEdOnForm t;
+    t.Edit->Properties()->SetUse24HourFormat(c.Use24Hour);
+    t.Edit->Properties()->SetCircular(c.Circular);
+    t.Edit->SetTime(c.Time);
+    t.Edit->SetSelection(c.Caret, 0);
+    EXPECT_EQ(t.Edit->Increment(c.Button), c.Changed);
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_EQ(t.Edit->SelStart(), c.SelStart);
+  }
+}
+
+TEST(cxTimeEdit, SuffixTogglesWithinTheDay) {
+  TTimeEdOnForm t;
+  t.Edit->Properties()->SetUse24HourFormat(false);
+  t.Edit->SetTime(11.5 / 24);
+  const String am = FormatSettings().TimeAMString, pm = FormatSettings().TimePMString;
+  EXPECT_EQ(t.InnerText(), L"11:30:00 " + am);
+  t.Edit->SetSelection(10, 0);
+  EXPECT_TRUE(t.Edit->Increment(sebForward));
+  EXPECT_EQ(t.InnerText(), L"11:30:00 " + pm);
+  EXPECT_EQ(t.Edit->SelStart(), 9);
+  EXPECT_EQ(t.Edit->SelLength(), int(pm.size()));
+  EXPECT_TRUE(t.Edit->Increment(sebForward));
+  EXPECT_EQ(t.InnerText(), L"11:30:00 " + am);
+}
+
+TEST(cxTimeEdit, EditingTheTimeKeepsTheDate) {
+  struct Case {
+    const char* Name;
+    double EditValue;
+    double Expected;
+  };
+  // 2020-05-01 is day 43952; a negative date subtracts its time.
+  const Case cases[] = {
+      {"positive date", 43952 + 10.0 / 24, 43952 + 11.0 / 24},
+      {"negative date", -3 - 10.0 / 24, -3 - 11.0 / 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTimeEdOnForm t;
+    t.Edit->SetEditValue(VarFromDateTime(c.EditValue));
+    EXPECT_EQ(t.InnerText(), L"10:00:00");
+    t.Edit->SetSelection(0, 0);
+    t.Edit->Increment(sebForward);
+    Variant v;
+    t.Edit->PrepareEditValue(Variant(t.InnerText()), v, true);
+    EXPECT_NEAR(v.AsDouble(), c.Expected, 1e-9);
+  }
+}
+
+TEST(cxTimeEdit, TypedDigitsKeepEachItemInItsRange) {
+  struct Case {
+    const char* Name;
+    bool Use24Hour;
+    double Time;  // days
+    int Pos;      // 1-based
+    Char Symbol;
+    bool Allowed;
+    const wchar_t* Head;  // the first 8 characters afterwards
+    Char SymbolAfter;
+  };
+  const Case cases[] = {
+      {"12-hour, 3 at the first hour digit", false, 11.0 / 24, 1, L'3', true, L"03:00:00", 0},
+      {"12-hour, 5 behind 1", false, 11.0 / 24, 2, L'5', true, L"01:00:00", L'5'},
+      {"24-hour, 0 behind minute 6x", true, 0, 5, L'0', true, L"00:00:00", L'0'},
+      {"24-hour, 3 at first hour digit of 21", true, 21.0 / 24, 1, L'3', true, L"03:00:00", 0},
+      {"24-hour, 0 at first hour digit of 21 is in range", true, 21.0 / 24, 1, L'0', true, L"21:00:00", L'0'},
+      {"24-hour, 0 at first minute digit of 59", true, 59.0 / 24 / 60, 4, L'6', true, L"00:06:00", 0},
+      {"24-hour, 1 at first minute digit", true, 0, 4, L'1', true, L"00:00:00", L'1'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTimeEdOnForm t;
+    t.Edit->Properties()->SetUse24HourFormat(c.Use24Hour);
+    t.Edit->SetTime(c.Time);
+    Char symbol = c.Symbol;
+    EXPECT_EQ(t.Edit->IsSymbolAllowedAt(symbol, c.Pos), c.Allowed);
+    EXPECT_EQ(t.InnerText().substr(0, 8), c.Head);
+    EXPECT_EQ(symbol, c.SymbolAfter);
+  }
+  // 60 is no minute: a 0 behind a 6 is refused.
+  TTimeEdOnForm t;
+  t.Edit->SetTime(1.0 / 24 / 60 * 0);
+  t.Edit->PutInnerText(L"00:60:00");
+  Char zero = L'0';
+  EXPECT_FALSE(t.Edit->IsSymbolAllowedAt(zero, 5));
+}
