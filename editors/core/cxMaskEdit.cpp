@@ -580,6 +580,10 @@ BEGIN_CLASS(TcxCustomMaskEditProperties, TcxCustomTextEditProperties,
 END_CLASS
 
 BEGIN_CLASS(TcxMaskEditProperties, TcxCustomMaskEditProperties, (ConstructWith<TcxMaskEditProperties, TPersistent>))
+  b.Publish({L"Alignment", L"AlwaysShowBlanksAndLiterals", L"AssignedValues", L"CaseInsensitive", L"CharCase",
+             L"EchoMode", L"EditMask", L"HideSelection", L"IgnoreMaskBlank", L"ImeMode", L"ImeName",
+             L"IncrementalSearch", L"LookupItems", L"LookupItemsSorted", L"MaskKind", L"MaxLength", L"OEMConvert",
+             L"PasswordChar", L"ReadOnly", L"UseLeftAlignmentOnEditing", L"OnNewLookupDisplayText"});
 END_CLASS
 
 BEGIN_CLASS(TcxCustomMaskEdit, TcxCustomTextEdit, (ConstructWith<TcxCustomMaskEdit, TComponent>))

@@ -1,6 +1,7 @@
 #include "editors/core/cxMaskEdit.h"
 
 #include "editors/core/cxDataStorage.h"
+#include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
@@ -371,4 +372,25 @@ TEST(cxMaskEditFilter, PatternOperatorsOnlyWithoutAMaskAndPatternsTypedWholly) {
   helper->InitializeProperties(filter.get(), source.get(), false);
   EXPECT_EQ(filter->MaskKind(), emkRegExprEx);
   EXPECT_EQ(filter->EditMask(), L"\\d+");
+}
+
+// A form keeps its masked editors' settings through the component stream.
+TEST(cxMaskEdit, TheStoredFormKeepsTheMaskSettings) {
+  Owned<TForm> form(Make<TForm>(nullptr, 0));
+  auto* edit = Make<TcxMaskEdit>(form.get());
+  edit->SetName(L"MaskEdit1");
+  edit->SetParent(form.get());
+  edit->Properties()->SetMaskKind(emkRegExpr);
+  edit->Properties()->SetEditMask(L"[0-9]+");
+  edit->Properties()->SetIgnoreMaskBlank(true);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  Owned<TForm> other(Make<TForm>(nullptr, 0));
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxMaskEdit*>(other->FindComponent(L"MaskEdit1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Properties()->MaskKind(), emkRegExpr);
+  EXPECT_EQ(read->Properties()->EditMask(), L"[0-9]+");
+  EXPECT_TRUE(read->Properties()->IgnoreMaskBlank());
 }
