@@ -1,5 +1,6 @@
 #include "editors/core/cxButtonEdit.h"
 
+#include "platform/core/Filer.h"
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditRepositoryItems.h"
 

@@ -1,5 +1,6 @@
 #include "editors/family/cxMemo.h"
 
+#include "platform/core/Filer.h"
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "foundation/cxContainerRoutines.h"

@@ -1,5 +1,6 @@
 #include "editors/family/cxSpinEdit.h"
 
+#include "platform/core/Filer.h"
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditPaintUtils.h"
 #include "editors/core/cxEditRepositoryItems.h"
