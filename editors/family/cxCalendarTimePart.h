@@ -4,12 +4,11 @@
 // then it keeps the time alone, without a window.
 #pragma once
 
+#include "editors/family/cxTimeEdit.h"
 #include "platform/gui/Controls.h"
 
 class TcxCanvas;
 class TcxCustomCalendar;
-
-DECLARE_ENUM(TcxTimeEditTimeFormat, tfHourMinSec, tfHourMin, tfHour)
 
 // The calendar deletes its part in its destructor; a part that wraps a window
 // frees that window itself (the window must not be owned by the calendar).
