@@ -2,6 +2,8 @@
 
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
+#include "editors/family/cxCalendar.h"
+#include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/SysUtils.h"
 
 #include <cmath>
@@ -534,6 +536,53 @@ int& TimeEditInitCount() {
 }
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The calendar's time part
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The time editor the calendar's date-and-time kind shows under its grid. The
+// calendar does not own the editor: the part frees it.
+class TcxCalendarTimeEditPart : public TcxCalendarTimePart {
+ public:
+  explicit TcxCalendarTimeEditPart(TcxCustomCalendar* ACalendar) : FEdit(Make<TcxTimeEdit>(nullptr)) {
+    FRelay.Part = this;
+    FEdit->Properties()->SetCircular(true);
+    FEdit->Style()->LookAndFeel()->SetMasterLookAndFeel(ACalendar->LookAndFeel());
+    FEdit->Properties()->OnChange = TNotifyEvent::Bind<&TRelay::Changed>(&FRelay);
+  }
+  ~TcxCalendarTimeEditPart() override { TObject::Free(FEdit); }
+
+  TWinControl* Control() override { return FEdit; }
+  TDateTime Time() override { return FEdit->Time(); }
+  void SetTime(TDateTime AValue) override { FEdit->SetTime(AValue); }
+  void SetTimeFormat(TcxTimeEditTimeFormat AValue) override { FEdit->Properties()->SetTimeFormat(AValue); }
+  void SetUse24HourFormat(bool AValue) override { FEdit->Properties()->SetUse24HourFormat(AValue); }
+  TSize RequiredSize(TcxCanvas* ACanvas) override {
+    return FEdit->Properties()->GetEditSize(ACanvas, FEdit->Style(), false, Variant(0.0), TcxEditSizeProperties());
+  }
+  void ResetSelection() override { FEdit->SetSelStart(0); }
+
+ private:
+  // Events are bound to objects of the class library: this one passes the
+  // editor's change on as the part's.
+  struct TRelay : TObject {
+    TcxCalendarTimePart* Part = nullptr;
+    void Changed(TObject* Sender) {
+      if (Part->OnChange) Part->OnChange(Sender);
+    }
+  };
+  TRelay FRelay;
+  TcxTimeEdit* FEdit;
+};
+
+TcxCalendarTimePart* MakeCalendarTimeEditPart(TcxCustomCalendar* ACalendar) {
+  return new TcxCalendarTimeEditPart(ACalendar);
+}
+
+}  // namespace
+
 void cxTimeEditInitialize() {
   if (TimeEditInitCount()++ > 0) return;
   TimeEdItemSeconds(3) = 43200;
@@ -545,10 +594,12 @@ void cxTimeEditInitialize() {
   cxEditPropertiesRegistry()->Register(TcxTimeEditProperties::StaticClass(),
                                        L"TimeEdit|Represents an editor displaying time values");
   cxFilterEditsControllerInstance()->Register(TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::Instance());
+  cxSetCalendarTimePartFactory(&MakeCalendarTimeEditPart);
 }
 
 void cxTimeEditFinalize() {
   if (TimeEditInitCount() == 0 || --TimeEditInitCount() > 0) return;
+  if (cxCalendarTimePartFactory() == &MakeCalendarTimeEditPart) cxSetCalendarTimePartFactory(nullptr);
   UnRegisterClass(TcxTimeEdit::StaticClass());
   if (cxFilterEditsControllerExists())
     cxFilterEditsControllerInstance()->Unregister(TcxTimeEditProperties::StaticClass(),

@@ -1,5 +1,6 @@
 #include "platform/WinApi.h"
 #include "editors/family/cxCalendar.h"
+#include "editors/family/cxTimeEdit.h"
 
 #include "editors/family/cxButtons.h"
 #include "foundation/cxControlsTimer.h"
@@ -392,6 +393,30 @@ TEST(cxCalendarButtons, ClearTodayAndOkCommitWithTheClocksTime) {
   EXPECT_FALSE(c->Button(btnNow)->Visible());
   EXPECT_FALSE(c->Button(btnClear)->Visible());
   EXPECT_FALSE(c->Button(btnOk)->Visible());
+}
+
+// The date-and-time kind shows the time editor under the grid: a window of the calendar's
+// own, in step with the calendar's time both ways.
+TEST(cxCalendarButtons, TheDateTimeKindShowsATimeEditorInStepWithTheCalendar) {
+  TCalendarForm form(ckDateTime);
+  TCountingCalendar* c = form.Calendar;
+  auto* edit = dynamic_cast<TcxTimeEdit*>(c->TimeEdit()->Control());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Parent(), c);
+  EXPECT_EQ(edit->Owner(), nullptr);
+  EXPECT_TRUE(edit->Properties()->Circular());
+  c->Clock()->SetTime(EncodeTime(9, 15, 0, 0));
+  c->Button(btnToday)->Click();
+  EXPECT_DOUBLE_EQ(edit->Time(), EncodeTime(9, 15, 0, 0));
+  // A step typed into the editor reaches the clock, and OK commits it.
+  edit->SetFocus();
+  std::vector<INPUT> inputs = KeysThenMarker(CalendarKeyTap(VK_UP), false);
+  ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+  ASSERT_TRUE(PumpUntil([&] { return edit->Time() != EncodeTime(9, 15, 0, 0); }));
+  PumpQueuedMessages();
+  EXPECT_DOUBLE_EQ(c->Clock()->Time(), edit->Time());
+  c->Button(btnOk)->Click();
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDate(2024, 5, 10) + edit->Time());
 }
 
 // ---- Month list
