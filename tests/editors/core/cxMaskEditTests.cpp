@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -18,49 +19,17 @@
 
 namespace {
 
-struct TMaskEdAfterKeys : TObject {
-  std::vector<Word> Keys;
-  void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
-};
-
 // A masked editor on an active form, its inner edit focused; input comes
 // from the real keyboard.
-struct TMaskEdOnForm {
-  cxtest::TActiveForm Active;
+struct TMaskEdOnForm : cxtest::TEditTyping {
   TcxMaskEdit* Edit;
-  TMaskEdAfterKeys After;
   TMaskEdOnForm(const String& AMask, TcxEditMaskKind AKind = emkStandard) {
     Edit = Make<TcxMaskEdit>(Active.Form.get());
     Edit->SetParent(Active.Form.get());
     Edit->SetBounds(20, 20, 200, 24);
     Edit->Properties()->SetMaskKind(AKind);
     Edit->Properties()->SetEditMask(AMask);
-    Edit->OnAfterKeyDown = TKeyEvent::Bind<&TMaskEdAfterKeys::AfterKeyDown>(&After);
-    Edit->Handle();
-    PumpQueuedMessages();
-    Inner()->SetFocus();
-    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
-  }
-  TWinControl* Inner() const { return Edit->InnerEdit()->GetControl(); }
-  String InnerText() const { return Inner()->Text(); }
-  void Type(std::wstring_view AText) {
-    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
-    AppendMarker(inputs);
-  }
-  void Press(WORD AKey, std::vector<WORD> AModifiers = {}) {
-    std::vector<INPUT> inputs;
-    for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
-    inputs.push_back(cxtest::KeyInput(AKey, false));
-    inputs.push_back(cxtest::KeyInput(AKey, true));
-    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(cxtest::KeyInput(*it, true));
-    AppendMarker(inputs);
-  }
-  void AppendMarker(std::vector<INPUT>& AInputs) {
-    const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
-    AInputs.push_back(cxtest::KeyInput(VK_F13, false));
-    AInputs.push_back(cxtest::KeyInput(VK_F13, true));
-    cxtest::SendInputs(AInputs);
-    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
+    FocusInner(Edit);
   }
 };
 

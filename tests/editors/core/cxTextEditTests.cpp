@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -43,54 +44,20 @@ class TTextEdListEdit : public TcxTextEdit {
 IMPLEMENT_CLASS(TTextEdListEdit, TcxTextEdit, nullptr)
 
 // Counts the keys the editor passes on after the edit had them.
-struct TTextEdAfterKeys : TObject {
-  std::vector<Word> Keys;
-  void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
-};
 
 // A text editor on an active form, its inner edit focused; input comes from
 // the real keyboard and mouse.
-struct TTextEdOnForm {
-  cxtest::TActiveForm Active;
+struct TTextEdOnForm : cxtest::TEditTyping {
   TcxCustomTextEdit* Edit;
-  TTextEdAfterKeys After;
   explicit TTextEdOnForm(TcxEditEditingStyle AStyle = esEdit, bool AList = false) {
     TTextEdListProps::Style = AStyle;
     Edit = AList ? static_cast<TcxCustomTextEdit*>(Make<TTextEdListEdit>(Active.Form.get()))
                  : Make<TcxTextEdit>(Active.Form.get());
     Edit->SetParent(Active.Form.get());
     Edit->SetBounds(20, 20, 200, 24);
-    Edit->OnAfterKeyDown = TKeyEvent::Bind<&TTextEdAfterKeys::AfterKeyDown>(&After);
-    Edit->Handle();
-    PumpQueuedMessages();
-    Inner()->SetFocus();
-    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
+    FocusInner(Edit);
   }
   ~TTextEdOnForm() { TTextEdListProps::Style = esEdit; }
-  TWinControl* Inner() const { return Edit->InnerEdit()->GetControl(); }
-  String InnerText() const { return Inner()->Text(); }
-  // Characters as the keyboard's Unicode packets (an input method's road).
-  void Type(std::wstring_view AText) {
-    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
-    AppendMarker(inputs);
-  }
-  // Virtual keys with modifiers held around them, then the marker.
-  void Press(WORD AKey, std::vector<WORD> AModifiers = {}) {
-    std::vector<INPUT> inputs;
-    for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
-    inputs.push_back(cxtest::KeyInput(AKey, false));
-    inputs.push_back(cxtest::KeyInput(AKey, true));
-    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(cxtest::KeyInput(*it, true));
-    AppendMarker(inputs);
-  }
-  // F13 after the input: once the editor has passed it on, all before it went through.
-  void AppendMarker(std::vector<INPUT>& AInputs) {
-    const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
-    AInputs.push_back(cxtest::KeyInput(VK_F13, false));
-    AInputs.push_back(cxtest::KeyInput(VK_F13, true));
-    cxtest::SendInputs(AInputs);
-    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
-  }
   void AddItems(std::initializer_list<const wchar_t*> AItems) {
     for (const wchar_t* item : AItems) Edit->ActiveProperties()->LookupItems()->Add(item);
   }
@@ -571,8 +538,8 @@ TEST(cxTextEdit, TypedDigitsAreRegroupedKeepingTheCaretAfterTheSameDigits) {
   auto* edit = Make<TTextEdGroupedEdit>(active.Form.get());
   edit->SetParent(active.Form.get());
   edit->SetBounds(20, 20, 200, 24);
-  TTextEdAfterKeys after;
-  edit->OnAfterKeyDown = TKeyEvent::Bind<&TTextEdAfterKeys::AfterKeyDown>(&after);
+  cxtest::TEditAfterKeys after;
+  edit->OnAfterKeyDown = TKeyEvent::Bind<&cxtest::TEditAfterKeys::AfterKeyDown>(&after);
   TWinControl* inner = edit->InnerEdit()->GetControl();
   inner->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));

@@ -4,6 +4,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -17,50 +18,18 @@
 
 namespace {
 
-struct TMemoTestAfterKeys : TObject {
-  std::vector<Word> Keys;
-  void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
-};
-
 // A memo on an active form, its inner memo focused; input comes from the
 // real keyboard.
-struct TMemoOnForm {
-  cxtest::TActiveForm Active;
+struct TMemoOnForm : cxtest::TEditTyping {
   TcxMemo* Memo;
-  TMemoTestAfterKeys After;
   TMemoOnForm() {
     Memo = Make<TcxMemo>(Active.Form.get());
     Memo->SetParent(Active.Form.get());
     Memo->SetBounds(10, 10, 200, 120);
-    Memo->OnAfterKeyDown = TKeyEvent::Bind<&TMemoTestAfterKeys::AfterKeyDown>(&After);
-    Memo->Handle();
-    PumpQueuedMessages();
-    Inner()->SetFocus();
-    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
+    FocusInner(Memo);
   }
-  TWinControl* Inner() const { return Memo->InnerEdit()->GetControl(); }
-  String InnerText() const { return Inner()->Text(); }
-  void Type(std::wstring_view AText) {
-    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
-    SendWithMarker(inputs);
-  }
-  void Press(WORD AKey, std::vector<WORD> AModifiers = {}) {
-    std::vector<INPUT> inputs;
-    for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
-    inputs.push_back(cxtest::KeyInput(AKey, false));
-    inputs.push_back(cxtest::KeyInput(AKey, true));
-    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(cxtest::KeyInput(*it, true));
-    SendWithMarker(inputs);
-  }
-  // F13 after the input: once the memo has passed it on, all before it went through.
-  void SendWithMarker(std::vector<INPUT>& AInputs) {
-    const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
-    AInputs.push_back(cxtest::KeyInput(VK_F13, false));
-    AInputs.push_back(cxtest::KeyInput(VK_F13, true));
-    cxtest::SendInputs(AInputs);
-    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
-  }
-  bool AfterSaw(Word AKey) const { return std::count(After.Keys.begin(), After.Keys.end(), AKey) > 0; }
+  void SendWithMarker(std::vector<INPUT>& AInputs) { AppendMarker(AInputs); }
+  bool AfterSaw(Word AKey) const { return After.Saw(AKey); }
 };
 
 // The view data a standalone memo would lay itself out with.
@@ -239,8 +208,8 @@ TEST(cxMemo, InPlaceEnterGoesToTheMemoOrTheContainerByWantReturns) {
     auto* memo = static_cast<TcxMemo*>(created);
     memo->SetParent(active.Form.get());
     memo->Properties()->SetWantReturns(c.wantReturns);
-    TMemoTestAfterKeys container;
-    memo->OnKeyDown = TKeyEvent::Bind<&TMemoTestAfterKeys::AfterKeyDown>(&container);
+    cxtest::TEditAfterKeys container;
+    memo->OnKeyDown = TKeyEvent::Bind<&cxtest::TEditAfterKeys::AfterKeyDown>(&container);
     Word key = VK_RETURN;
     memo->KeyDown(key, c.ctrl ? TShiftState{ssCtrl} : TShiftState{});
     // The container's handling is where OnKeyDown fires.

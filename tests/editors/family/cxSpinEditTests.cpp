@@ -5,6 +5,7 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -20,47 +21,15 @@
 
 namespace {
 
-struct TSpinEdAfterKeys : TObject {
-  std::vector<Word> Keys;
-  void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
-};
-
 // A spin editor on an active form, its inner edit focused; keys come from
 // the real keyboard, the marker F13 tells when they have gone through.
-struct TSpinEdOnForm {
-  cxtest::TActiveForm Active;
+struct TSpinEdOnForm : cxtest::TEditTyping {
   TcxSpinEdit* Edit;
-  TSpinEdAfterKeys After;
   TSpinEdOnForm() {
     Edit = Make<TcxSpinEdit>(Active.Form.get());
     Edit->SetParent(Active.Form.get());
     Edit->SetBounds(20, 20, 160, 24);
-    Edit->OnAfterKeyDown = TKeyEvent::Bind<&TSpinEdAfterKeys::AfterKeyDown>(&After);
-    Edit->Handle();
-    PumpQueuedMessages();
-    Inner()->SetFocus();
-    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
-  }
-  TWinControl* Inner() const { return Edit->InnerEdit()->GetControl(); }
-  String InnerText() const { return Inner()->Text(); }
-  void Type(std::wstring_view AText) {
-    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
-    AppendMarker(inputs);
-  }
-  void Press(WORD AKey, std::vector<WORD> AModifiers = {}) {
-    std::vector<INPUT> inputs;
-    for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
-    inputs.push_back(cxtest::KeyInput(AKey, false));
-    inputs.push_back(cxtest::KeyInput(AKey, true));
-    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(cxtest::KeyInput(*it, true));
-    AppendMarker(inputs);
-  }
-  void AppendMarker(std::vector<INPUT>& AInputs) {
-    const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
-    AInputs.push_back(cxtest::KeyInput(VK_F13, false));
-    AInputs.push_back(cxtest::KeyInput(VK_F13, true));
-    cxtest::SendInputs(AInputs);
-    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
+    FocusInner(Edit);
   }
   LPARAM ButtonCentre(int AIndex) const {
     const TRect r = Edit->EditViewInfo()->ButtonsInfo[AIndex]->Bounds;

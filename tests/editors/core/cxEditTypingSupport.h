@@ -1,0 +1,66 @@
+// Real keyboard input into an editor on an active form: the fixtures of the
+// editor tests derive from TEditTyping, make their editor and call FocusInner.
+#pragma once
+
+#include "editors/core/cxEdit.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace cxtest {
+
+// The keys an editor has passed on, through its after-key-down event.
+struct TEditAfterKeys : TObject {
+  std::vector<Word> Keys;
+  void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
+  bool Saw(Word AKey) const { return std::count(Keys.begin(), Keys.end(), AKey) > 0; }
+};
+
+class TEditTyping {
+ public:
+  TActiveForm Active;
+  TEditAfterKeys After;
+
+  // Hooks the editor's after-key-down event and focuses its inner edit.
+  void FocusInner(TcxCustomEdit* AEdit) {
+    FEdit = AEdit;
+    AEdit->OnAfterKeyDown = TKeyEvent::Bind<&TEditAfterKeys::AfterKeyDown>(&After);
+    AEdit->Handle();
+    PumpQueuedMessages();
+    Inner()->SetFocus();
+    EXPECT_TRUE(PumpUntil([this] { return GetFocus() == Inner()->Handle(); }));
+  }
+  TWinControl* Inner() const { return FEdit->InnerEdit()->GetControl(); }
+  String InnerText() const { return Inner()->Text(); }
+  // Characters as the keyboard's Unicode packets (an input method's road).
+  void Type(std::wstring_view AText) {
+    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
+    AppendMarker(inputs);
+  }
+  // Virtual keys with modifiers held around them, then the marker.
+  void Press(WORD AKey, std::vector<WORD> AModifiers = {}) {
+    std::vector<INPUT> inputs;
+    for (WORD m : AModifiers) inputs.push_back(KeyInput(m, false));
+    inputs.push_back(KeyInput(AKey, false));
+    inputs.push_back(KeyInput(AKey, true));
+    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(KeyInput(*it, true));
+    AppendMarker(inputs);
+  }
+  // F13 after the input: once the editor has passed it on, all before it went through.
+  void AppendMarker(std::vector<INPUT>& AInputs) {
+    const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
+    AInputs.push_back(KeyInput(VK_F13, false));
+    AInputs.push_back(KeyInput(VK_F13, true));
+    SendInputs(AInputs);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
+  }
+
+ private:
+  TcxCustomEdit* FEdit = nullptr;
+};
+
+}  // namespace cxtest
