@@ -386,6 +386,16 @@ void TcxMaskEditRegExprMode::Resynchronize() {
   FTail = text.substr(static_cast<size_t>(start));
 }
 
+// True when what follows the caret still fits behind the head: the inner
+// edit may then apply the key itself. Otherwise the tail goes and the head
+// alone is written.
+bool TcxMaskEditRegExprMode::KeepTailOrDropIt() {
+  if (TailFits()) return true;
+  FTail.clear();
+  ApplyText(FHead, static_cast<int>(FHead.size()));
+  return false;
+}
+
 bool TcxMaskEditRegExprMode::TailFits() {
   int accepted = 0;
   bool fits = true;
@@ -438,11 +448,7 @@ bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
   ASymbol = symbol;
   FHead += symbol;
   FSelect.clear();
-  if (TailFits()) return true;
-  // What follows no longer fits behind the new character: it goes.
-  FTail.clear();
-  ApplyText(FHead, static_cast<int>(FHead.size()));
-  return false;
+  return KeepTailOrDropIt();
 }
 
 bool TcxMaskEditRegExprMode::PressBackSpace() {
@@ -451,18 +457,12 @@ bool TcxMaskEditRegExprMode::PressBackSpace() {
   if (SelLength() > 0) {
     CutSelection();
     FSelect.clear();
-    if (TailFits()) return true;
-    FTail.clear();
-    ApplyText(FHead, static_cast<int>(FHead.size()));
-    return false;
+    return KeepTailOrDropIt();
   }
   if (FHead.empty()) return false;
   FRegExpr->Prev();
   FHead.pop_back();
-  if (TailFits()) return true;
-  FTail.clear();
-  ApplyText(FHead, static_cast<int>(FHead.size()));
-  return false;
+  return KeepTailOrDropIt();
 }
 
 bool TcxMaskEditRegExprMode::PressDelete() {
@@ -471,17 +471,11 @@ bool TcxMaskEditRegExprMode::PressDelete() {
   if (SelLength() > 0) {
     CutSelection();
     FSelect.clear();
-    if (TailFits()) return true;
-    FTail.clear();
-    ApplyText(FHead, static_cast<int>(FHead.size()));
-    return false;
+    return KeepTailOrDropIt();
   }
   if (FTail.empty()) return false;
   FTail.erase(0, 1);
-  if (TailFits()) return true;
-  FTail.clear();
-  ApplyText(FHead, static_cast<int>(FHead.size()));
-  return false;
+  return KeepTailOrDropIt();
 }
 
 bool TcxMaskEditRegExprMode::PressHome() {

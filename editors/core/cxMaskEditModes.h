@@ -168,6 +168,7 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // Whether every tail character is accepted after the head; the automaton
   // ends where it started.
   bool TailFits();
+  bool KeepTailOrDropIt();
   // Feeds AText from the current state, rejections skipped; the accepted
   // characters, case-corrected.
   String Feed(const String& AText);
