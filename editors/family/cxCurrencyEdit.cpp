@@ -412,18 +412,10 @@ TcxCustomEditPropertiesClass TcxFilterCurrencyEditHelper::GetFilterEditPropertie
   return TcxCustomEditPropertiesClass::Of<TcxCurrencyEditProperties>();
 }
 
-TcxFilterControlOperators TcxFilterCurrencyEditHelper::GetSupportedFilterOperators(TcxCustomEditProperties*,
-                                                                                   TcxValueTypeClass,
-                                                                                   bool AExtendedSet) const {
-  TcxFilterControlOperators result{fcoEqual,        fcoNotEqual, fcoLess,   fcoLessEqual,
-                                   fcoGreater,      fcoGreaterEqual, fcoBlanks, fcoNonBlanks};
-  if (AExtendedSet) {
-    result.Include(fcoBetween);
-    result.Include(fcoNotBetween);
-    result.Include(fcoInList);
-    result.Include(fcoNotInList);
-  }
-  return result;
+// Numbers compare but never match a pattern, whatever the value type.
+TcxFilterControlOperators TcxFilterCurrencyEditHelper::GetSupportedFilterOperators(TcxCustomEditProperties* AProperties,
+                                 TcxValueTypeClass, bool AExtendedSet) const {
+  return TcxCustomFilterEditHelper::GetSupportedFilterOperators(AProperties, nullptr, AExtendedSet);
 }
 
 void TcxFilterCurrencyEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,

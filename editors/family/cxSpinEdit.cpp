@@ -955,18 +955,10 @@ TcxCustomEditPropertiesClass TcxFilterSpinEditHelper::GetFilterEditPropertiesCla
   return TcxCustomEditPropertiesClass::Of<TcxSpinEditProperties>();
 }
 
-TcxFilterControlOperators TcxFilterSpinEditHelper::GetSupportedFilterOperators(TcxCustomEditProperties*,
-                                                                               TcxValueTypeClass,
-                                                                               bool AExtendedSet) const {
-  TcxFilterControlOperators result{fcoEqual,        fcoNotEqual, fcoLess,     fcoLessEqual,
-                                   fcoGreater,      fcoGreaterEqual, fcoBlanks, fcoNonBlanks};
-  if (AExtendedSet) {
-    result.Include(fcoBetween);
-    result.Include(fcoNotBetween);
-    result.Include(fcoInList);
-    result.Include(fcoNotInList);
-  }
-  return result;
+// Numbers compare but never match a pattern, whatever the value type.
+TcxFilterControlOperators TcxFilterSpinEditHelper::GetSupportedFilterOperators(TcxCustomEditProperties* AProperties,
+                                 TcxValueTypeClass, bool AExtendedSet) const {
+  return TcxCustomFilterEditHelper::GetSupportedFilterOperators(AProperties, nullptr, AExtendedSet);
 }
 
 void TcxFilterSpinEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
