@@ -490,10 +490,17 @@ void TcxImageViewInfo::DrawGraphic(TcxCanvas* ACanvas, const TRect& R, const TRe
       cxFillRectWithColor(ACanvas, ClientRect, BackgroundColor());
       ACanvas->Canvas()->StretchDraw(R2, graphic);
     }
-  } else if (!IsInplace && !graphic->Transparent() &&
+  } else if (!IsInplace && !graphic->Transparent() && R2.Width() <= graphic->Width() &&
+             R2.Height() <= graphic->Height() &&
              (R2.Width() != graphic->Width() || R2.Height() != graphic->Height())) {
     // An opaque copy would hide what a see-through editor shows through a transparent picture.
+    // Only a shrunk picture is kept as a copy: it is smaller than the picture and, for a JPEG,
+    // replaces its decoded pixels. An enlarged copy would be larger than the picture and live
+    // beside it, so an enlarged picture is stretched from its own pixels at each paint.
     DrawFitted(ACanvas, graphic, R2);
+  } else if (!IsInplace && !graphic->Transparent() &&
+             (R2.Width() != graphic->Width() || R2.Height() != graphic->Height())) {
+    DrawStretchedInBands(ACanvas, graphic, R2);
   } else {
     ACanvas->Canvas()->StretchDraw(R2, graphic);
   }
@@ -523,7 +530,7 @@ TBitmap* DirectPixelsOf(TGraphic* AGraphic) {
 // Three bytes a pixel, as a decoded JPEG has them: the copy lives as long as the picture is
 // shown at this size. Shrinking by area averages what the platform's
 // halftone stretch averages, in less of the first paint's time, and writes every pixel of
-// the copy; enlarging and other pictures are left to the graphic's drawing.
+// the copy; other pictures are left to the graphic's drawing.
 TBitmap* MakeFittedPicture(TGraphic* AGraphic, int w, int h) {
   TObjectPtr<TBitmap> fitted(Make<TBitmap>());
   fitted->SetPixelFormat(pf24bit);
@@ -551,6 +558,22 @@ TBitmap* MakeFittedPicture(TGraphic* AGraphic, int w, int h) {
 }
 
 }  // namespace
+
+// The system stretches into a temporary copy of the part of the target it may paint: clipped
+// to one band at a time, that copy stays small, where the whole window's would be megabytes
+// of peak memory at each paint.
+void TcxImageViewInfo::DrawStretchedInBands(TcxCanvas* ACanvas, TGraphic* AGraphic, const TRect& R2) {
+  RECT clip;
+  if (GetClipBox(ACanvas->Handle(), &clip) == ERROR) clip = RECT{R2.Left, R2.Top, R2.Right, R2.Bottom};
+  const int top = std::max<int>(clip.top, R2.Top), bottom = std::min<int>(clip.bottom, R2.Bottom);
+  const int band = std::max(1, kFittedBlitBandBytes / std::max(1, R2.Width() * 4));
+  for (int y = top; y < bottom; y += band) {
+    ACanvas->SaveClipRegion();
+    ACanvas->IntersectClipRect(TRect(R2.Left, y, R2.Right, std::min(y + band, bottom)));
+    ACanvas->Canvas()->StretchDraw(R2, AGraphic);
+    ACanvas->RestoreClipRegion();
+  }
+}
 
 // Scaling a large picture costs tens of milliseconds, copying the scaled one a fraction of a
 // millisecond: the standalone editor scales once per picture and size and repaints from that.

@@ -6,6 +6,8 @@
 #   tools/wine/xvfb.sh stop BUILD              # with that DISPLAY still set
 # The pid is kept as BUILD/xvfb-N.pid, one per display, so a test run and an app run can
 # each have their own server at the same time.
+# LANZE_SCREEN sets the screen (default 1280x800x24), e.g. LANZE_SCREEN=1920x1080x24 to see the
+# program as most users' displays show it.
 
 xvfb_start() {
   local build=$1 numfile pid i
@@ -14,7 +16,7 @@ xvfb_start() {
   # -displayfd: the server picks a free display number and writes it once it accepts clients.
   # Started from a subshell so that it is no job of the caller: a plain `wait` there must
   # not wait for the server.
-  pid=$(Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset \
+  pid=$(Xvfb -displayfd 3 -screen 0 "${LANZE_SCREEN:-1280x800x24}" -nolisten tcp -noreset \
           3>"$numfile" </dev/null >"$build/xvfb.log" 2>&1 & echo $!)
   for i in $(seq 100); do
     if grep -q '^[0-9]' "$numfile"; then

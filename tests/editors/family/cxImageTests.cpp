@@ -262,66 +262,84 @@ TEST(cxImagePainting, AStretchedJpegIsDecodedAtTheFirstPaintAndFitted) {
     for (int x : {r.Left, middle, r.Right - 1}) EXPECT_TRUE(Near(pixels.At(x, y), red)) << x << "," << y;
 }
 
-TEST(cxImagePainting, RepaintsComeFromTheFittedCopyAndThePointerAloneRepaintsNothing) {
+// A shrunk picture repaints from its fitted copy; an enlarged one keeps no copy (it would be
+// larger than the picture) and is stretched from its decoded pixels, decoded only once.
+TEST(cxImagePainting, RepaintsComeFromTheFittedCopyOrTheDecodedPixelsAndThePointerAloneRepaintsNothing) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
-  auto stored = StoredJpeg(160, 80, clRed);
-  TImageForm f;
-  f.Image->Properties()->SetStretch(true);
-  f.Image->Picture()->SetGraphic(stored.get());
-  const HWND wnd = f.Image->Handle();
-  const long decodes = TJPEGImage::DecodeCount();
-  TWindowPixels first(wnd);
-  TcxImageViewInfo* viewInfo = f.Image->ImageViewInfo();
-  TBitmap* fitted = viewInfo->FittedPicture();
-  ASSERT_NE(fitted, nullptr);
-  const TRect r2 = viewInfo->PictureRect(viewInfo->ClientRect);
-  EXPECT_EQ(TSize(fitted->Width(), fitted->Height()), TSize(r2.Width(), r2.Height()));
-  TWindowPixels second(wnd);
-  EXPECT_EQ(viewInfo->FittedPicture(), fitted);
-  EXPECT_EQ(TJPEGImage::DecodeCount(), decodes + 1);
+  struct Case {
+    int Width, Height;
+    bool KeepsCopy;
+  };
+  for (const Case& c : {Case{160, 80, false}, Case{640, 320, true}}) {
+    SCOPED_TRACE(c.Width);
+    auto stored = StoredJpeg(c.Width, c.Height, clRed);
+    TImageForm f;
+    f.Image->Properties()->SetStretch(true);
+    f.Image->Picture()->SetGraphic(stored.get());
+    const HWND wnd = f.Image->Handle();
+    const long decodes = TJPEGImage::DecodeCount();
+    TWindowPixels first(wnd);
+    TcxImageViewInfo* viewInfo = f.Image->ImageViewInfo();
+    TBitmap* fitted = viewInfo->FittedPicture();
+    const TRect r2 = viewInfo->PictureRect(viewInfo->ClientRect);
+    if (c.KeepsCopy) {
+      ASSERT_NE(fitted, nullptr);
+      EXPECT_EQ(TSize(fitted->Width(), fitted->Height()), TSize(r2.Width(), r2.Height()));
+    } else {
+      EXPECT_EQ(fitted, nullptr);
+    }
+    TWindowPixels second(wnd);
+    EXPECT_EQ(viewInfo->FittedPicture(), fitted);
+    EXPECT_EQ(TJPEGImage::DecodeCount(), decodes + 1);
 
-  // Moving over the picture and leaving it change nothing it shows.
-  ValidateRect(wnd, nullptr);
-  for (LPARAM at : {MAKELPARAM(20, 30), MAKELPARAM(150, 150)}) {
-    SendMessageW(wnd, WM_MOUSEMOVE, 0, at);
-    EXPECT_FALSE(HasUpdateRegion(wnd)) << at;
+    // Moving over the picture and leaving it change nothing it shows.
+    ValidateRect(wnd, nullptr);
+    for (LPARAM at : {MAKELPARAM(20, 30), MAKELPARAM(150, 150)}) {
+      SendMessageW(wnd, WM_MOUSEMOVE, 0, at);
+      EXPECT_FALSE(HasUpdateRegion(wnd)) << at;
+    }
+    SendMessageW(wnd, CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(f.Image));
+    EXPECT_FALSE(HasUpdateRegion(wnd));
+
+    // A repaint of part of the picture paints that part, whichever bands of the copy it crosses.
+    HDC dc = GetDC(wnd);
+    RECT all;
+    GetClientRect(wnd, &all);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(wnd, dc);
+    RECT part{r2.Left + 10, r2.Top + 20, r2.Left + 40, r2.Bottom - 20};
+    InvalidateRect(wnd, &part, FALSE);
+    UpdateWindow(wnd);
+    TWindowPixels shown(wnd, false);
+    const COLORREF red = RGB(255, 0, 0), black = RGB(0, 0, 0);
+    for (int y = part.top; y < part.bottom; y += 7) {
+      EXPECT_TRUE(Near(shown.At(part.left, y), red)) << y;
+      EXPECT_EQ(shown.At(part.left - 1, y), black) << y;
+      EXPECT_EQ(shown.At(part.right, y), black) << y;
+    }
+    EXPECT_TRUE(Near(shown.At(part.right - 1, part.bottom - 1), red));
+    EXPECT_EQ(shown.At(part.left, part.top - 1), black);
+    EXPECT_EQ(shown.At(part.left, part.bottom), black);
+    EXPECT_EQ(TJPEGImage::DecodeCount(), decodes + 1);
+
+    // A new size fits again; a new picture is painted anew.
+    f.Image->SetBounds(5, 5, 200, 300);
+    TWindowPixels resized(wnd);
+    if (c.KeepsCopy) {
+      ASSERT_NE(viewInfo->FittedPicture(), nullptr);
+      EXPECT_EQ(viewInfo->FittedPicture()->Width(), viewInfo->ClientRect.Width());
+    } else {
+      EXPECT_EQ(viewInfo->FittedPicture(), nullptr);
+      EXPECT_EQ(TJPEGImage::DecodeCount(), decodes + 1);
+    }
+    ValidateRect(wnd, nullptr);
+    f.Image->Picture()->SetGraphic(SolidBitmap(400, 400, clBlue).get());
+    EXPECT_TRUE(HasUpdateRegion(wnd));
+    EXPECT_EQ(viewInfo->FittedPicture(), nullptr);
+    TWindowPixels blue(wnd);
+    const TRect r = viewInfo->ClientRect;
+    EXPECT_TRUE(Near(blue.At(r.Left + r.Width() / 2, r.Top + r.Height() / 2), RGB(0, 0, 255)));
   }
-  SendMessageW(wnd, CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(f.Image));
-  EXPECT_FALSE(HasUpdateRegion(wnd));
-
-  // A repaint of part of the picture copies that part, whichever bands of the copy it crosses.
-  HDC dc = GetDC(wnd);
-  RECT all;
-  GetClientRect(wnd, &all);
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  ReleaseDC(wnd, dc);
-  RECT part{r2.Left + 10, r2.Top + 20, r2.Left + 40, r2.Bottom - 20};
-  InvalidateRect(wnd, &part, FALSE);
-  UpdateWindow(wnd);
-  TWindowPixels shown(wnd, false);
-  const COLORREF red = RGB(255, 0, 0), black = RGB(0, 0, 0);
-  for (int y = part.top; y < part.bottom; y += 7) {
-    EXPECT_TRUE(Near(shown.At(part.left, y), red)) << y;
-    EXPECT_EQ(shown.At(part.left - 1, y), black) << y;
-    EXPECT_EQ(shown.At(part.right, y), black) << y;
-  }
-  EXPECT_TRUE(Near(shown.At(part.right - 1, part.bottom - 1), red));
-  EXPECT_EQ(shown.At(part.left, part.top - 1), black);
-  EXPECT_EQ(shown.At(part.left, part.bottom), black);
-
-  // A new size scales again from the decoded pixels; a new picture is painted anew.
-  f.Image->SetBounds(5, 5, 200, 300);
-  TWindowPixels resized(wnd);
-  ASSERT_NE(viewInfo->FittedPicture(), nullptr);
-  EXPECT_EQ(viewInfo->FittedPicture()->Width(), viewInfo->ClientRect.Width());
-  EXPECT_EQ(TJPEGImage::DecodeCount(), decodes + 1);
-  ValidateRect(wnd, nullptr);
-  f.Image->Picture()->SetGraphic(SolidBitmap(40, 40, clBlue).get());
-  EXPECT_TRUE(HasUpdateRegion(wnd));
-  EXPECT_EQ(viewInfo->FittedPicture(), nullptr);
-  TWindowPixels blue(wnd);
-  const TRect r = viewInfo->ClientRect;
-  EXPECT_TRUE(Near(blue.At(r.Left + r.Width() / 2, r.Top + r.Height() / 2), RGB(0, 0, 255)));
 }
 
 // Shrunk to two thirds, a target pixel covers one source column and half of the next.
