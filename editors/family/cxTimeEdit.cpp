@@ -254,6 +254,30 @@ TcxCustomEditPropertiesClass TcxCustomTimeEdit::GetPropertiesClass() const {
 // The inner edit shows the zeros the mask treats as blanks.
 void TcxCustomTimeEdit::ReadWindowText(String& AText) { AText = GetInnerEditText(); }
 
+void TcxCustomTimeEdit::InitializeEdit() {
+  inherited::InitializeEdit();
+  // The window text is the time; a caption assigned to the control is not.
+  TControlStyle style = ControlStyle();
+  style.Exclude(csSetCaption);
+  SetControlStyle(style);
+}
+
+void TcxCustomTimeEdit::HandlePropertiesChanged(TObject* Sender) {
+  // A new format shows at once, and the caret stays out of the reshaped items.
+  if (!Focused()) DataBinding()->UpdateDisplayValue();
+  if (HandleAllocated()) SetSelection(static_cast<int>(GetInnerEditText().size()), 0);
+  inherited::HandlePropertiesChanged(Sender);
+}
+
+void TcxCustomTimeEdit::ApplyDisplayValue(const Variant& AValue) {
+  // The 12-hour mask has no blank for the designator: an empty text goes in
+  // as it is, not filled out by the mask.
+  if (!ActiveProperties()->Use24HourFormat() && VarToStr(AValue).empty())
+    TcxCustomTextEdit::ApplyDisplayValue(AValue);
+  else
+    inherited::ApplyDisplayValue(AValue);
+}
+
 TcxCustomEditPropertiesClass TcxTimeEdit::GetPropertiesClass() const {
   return TcxCustomEditPropertiesClass::Of<TcxTimeEditProperties>();
 }

@@ -139,3 +139,46 @@ TEST(cxTimeEdit, TypedDigitsKeepEachItemInItsRange) {
   Char zero = L'0';
   EXPECT_FALSE(t.Edit->IsSymbolAllowedAt(zero, 5));
 }
+
+// The window text goes through the time parser; a caption is no time.
+TEST(cxTimeEdit, WindowTextIsReadAsATime) {
+  TTimeEdOnForm t;
+  EXPECT_FALSE(t.Edit->ControlStyle().Contains(csSetCaption));
+  SendMessageW(t.Edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"13:45:10"));
+  EXPECT_EQ(t.InnerText(), L"13:45:10");
+  EXPECT_NEAR(double(t.Edit->Time()), (13 * 3600 + 45 * 60 + 10) / 86400.0, 1e-9);
+  SendMessageW(t.Edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"no time"));
+  EXPECT_EQ(t.InnerText(), L"13:45:10");  // refused: the time stays
+}
+
+// In 12-hour mode an empty display value stays empty: the mask does not
+// fill the designator's place.
+TEST(cxTimeEdit, EmptyDisplayValueIn12HourModeStaysEmpty) {
+  TTimeEdOnForm t;
+  t.Edit->Properties()->SetUse24HourFormat(false);
+  t.Edit->SetTime(10.0 / 24);
+  ASSERT_NE(t.InnerText(), L"");
+  t.Edit->ApplyDisplayValue(Variant(String()));
+  EXPECT_EQ(t.InnerText(), L"");
+}
+
+// A changed format shows at once on an unfocused editor; a focused one keeps
+// the caret at the end of the reshaped text.
+TEST(cxTimeEdit, ChangedFormatShowsAtOnce) {
+  TTimeEdOnForm t;
+  t.Edit->SetTime((9 * 3600 + 5 * 60) / 86400.0);
+  t.Edit->SetSelection(0, 0);
+  t.Edit->Properties()->SetTimeFormat(tfHourMin);
+  EXPECT_EQ(t.InnerText(), L"09:05");
+  EXPECT_EQ(t.Edit->SelStart(), 5);
+  EXPECT_EQ(t.Edit->SelLength(), 0);
+
+  auto* other = Make<TcxTimeEdit>(t.Active.Form.get());
+  other->SetParent(t.Active.Form.get());
+  other->SetBounds(20, 60, 160, 24);
+  other->SetTime((9 * 3600 + 5 * 60) / 86400.0);
+  PumpQueuedMessages();
+  ASSERT_FALSE(other->Focused());
+  other->Properties()->SetTimeFormat(tfHour);
+  EXPECT_EQ(other->InnerEdit()->GetControl()->Text(), L"09");
+}
