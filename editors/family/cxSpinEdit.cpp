@@ -1297,11 +1297,11 @@ IMPLEMENT_CLASS(TcxSpinEditViewInfo, TcxCustomTextEditViewInfo, nullptr)
 IMPLEMENT_CLASS(TcxSpinEditViewData, TcxCustomTextEditViewData, nullptr)
 
 BEGIN_CLASS(TcxSpinEditButtons, TPersistent, nullptr)
-  DefaultValue(b.DeclareProp(L"Position", &TcxSpinEditButtons::Position, &TcxSpinEditButtons::SetPosition), sbpVert);
-  DefaultValue(b.DeclareProp(L"ShowFastButtons", &TcxSpinEditButtons::ShowFastButtons,
+  DefaultValue(b.Prop(L"Position", &TcxSpinEditButtons::Position, &TcxSpinEditButtons::SetPosition), sbpVert);
+  DefaultValue(b.Prop(L"ShowFastButtons", &TcxSpinEditButtons::ShowFastButtons,
                              &TcxSpinEditButtons::SetShowFastButtons),
                false);
-  DefaultValue(b.DeclareProp(L"Visible", &TcxSpinEditButtons::Visible, &TcxSpinEditButtons::SetVisible), true);
+  DefaultValue(b.Prop(L"Visible", &TcxSpinEditButtons::Visible, &TcxSpinEditButtons::SetVisible), true);
 END_CLASS
 
 BEGIN_CLASS(TcxSpinEditPropertiesValues, TcxTextEditPropertiesValues,
@@ -1338,8 +1338,11 @@ BEGIN_CLASS(TcxCustomSpinEditProperties, TcxCustomMaskEditProperties,
 END_CLASS
 
 BEGIN_CLASS(TcxSpinEditProperties, TcxCustomSpinEditProperties, (ConstructWith<TcxSpinEditProperties, TPersistent>))
-  b.Publish({L"CanEdit", L"Circular", L"ExceptionOnInvalidInput", L"Increment", L"LargeIncrement", L"SpinButtons",
-             L"UseCtrlIncrement", L"ValueType", L"OnGetValue"});
+  b.Publish({L"Alignment", L"AssignedValues", L"CanEdit", L"Circular", L"DisplayFormat", L"EchoMode", L"EditFormat",
+             L"ExceptionOnInvalidInput", L"HideSelection", L"ImeMode", L"ImeName", L"Increment", L"LargeIncrement",
+             L"MaxValue", L"MinValue", L"PasswordChar", L"ReadOnly", L"SpinButtons", L"UseCtrlIncrement",
+             L"UseDisplayFormatWhenEditing", L"UseLeftAlignmentOnEditing", L"ValueType", L"OnGetValue"});
+  DefaultValue(b.Publish(L"ValidateOnEnter"), true);
 END_CLASS
 
 BEGIN_CLASS(TcxCustomSpinEdit, TcxCustomMaskEdit, (ConstructWith<TcxCustomSpinEdit, TComponent>))
@@ -1349,16 +1352,16 @@ END_CLASS
 
 BEGIN_CLASS(TcxSpinEdit, TcxCustomSpinEdit, (ConstructWith<TcxSpinEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
-  b.DeclareProp(L"Value", &TcxCustomSpinEdit::Value, &TcxCustomSpinEdit::SetValue).Stored =
-      &SpinEditValueStored;
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
   PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
+                     L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
                      L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop",
                      L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver",
                      L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress",
                      L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp",
                      L"OnStartDrag"});
+  // After Properties: the value is read in the value type already loaded.
+  b.Prop(L"Value", &TcxCustomSpinEdit::Value, &TcxCustomSpinEdit::SetValue).Stored = &SpinEditValueStored;
 END_CLASS
 
 namespace {

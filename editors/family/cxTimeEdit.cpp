@@ -543,6 +543,10 @@ BEGIN_CLASS(TcxCustomTimeEditProperties, TcxCustomSpinEditProperties,
 END_CLASS
 
 BEGIN_CLASS(TcxTimeEditProperties, TcxCustomTimeEditProperties, (ConstructWith<TcxTimeEditProperties, TPersistent>))
+  b.Publish({L"Alignment", L"AssignedValues", L"AutoCorrectHours", L"Circular", L"HideSelection", L"ImeMode",
+             L"ImeName", L"Increment", L"LargeIncrement", L"ReadOnly", L"ShowDate", L"SpinButtons", L"TimeFormat",
+             L"UseCtrlIncrement", L"UseLeftAlignmentOnEditing", L"Use24HourFormat", L"UseTimeFormatWhenUnfocused"});
+  DefaultValue(b.Publish(L"ValidateOnEnter"), true);
 END_CLASS
 
 BEGIN_CLASS(TcxCustomTimeEdit, TcxCustomSpinEdit, (ConstructWith<TcxCustomTimeEdit, TComponent>))
@@ -551,6 +555,16 @@ END_CLASS
 
 BEGIN_CLASS(TcxTimeEdit, TcxCustomTimeEdit, (ConstructWith<TcxTimeEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
+  DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+                     L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
+                     L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop",
+                     L"Visible", L"EditValue", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop",
+                     L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress",
+                     L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp",
+                     L"OnStartDrag"});
+  // The time is the edit value's; only the edit value is stored.
+  b.Prop(L"Time", &TcxCustomTimeEdit::Time, &TcxCustomTimeEdit::SetTime).Stored = [](TObject*) { return false; };
 END_CLASS
 
 namespace {

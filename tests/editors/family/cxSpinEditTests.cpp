@@ -601,3 +601,29 @@ TEST(cxSpinEditPainting, ThemedButtonsTakeTheSpinPartsAndADividingLine) {
     }
   }
 }
+
+// The settings of a stored spin editor come back, the value read in its type.
+TEST(cxSpinEdit, StoredFormKeepsBoundsTypeAndValue) {
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  auto* edit = Make<TcxSpinEdit>(form.get());
+  edit->SetName(L"Width");
+  edit->SetParent(form.get());
+  edit->Properties()->SetValueType(vtFloat);
+  edit->Properties()->SetMinMaxValues(1, 10);
+  edit->Properties()->SpinButtons()->SetPosition(sbpHorzRight);
+  edit->SetValue(Variant(2.5));
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string stored(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  binary->SetPosition(0);
+  auto other = MakeOwned<TForm>(nullptr, 0);
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxSpinEdit*>(other->FindComponent(L"Width"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Properties()->MinValue(), 1.0) << stored;
+  EXPECT_EQ(read->Properties()->MaxValue(), 10.0) << stored;
+  EXPECT_EQ(read->Properties()->SpinButtons()->Position(), sbpHorzRight) << stored;
+  EXPECT_EQ(read->Value().AsDouble(), 2.5) << stored;
+}

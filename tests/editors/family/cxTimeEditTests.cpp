@@ -1,5 +1,7 @@
 #include "editors/family/cxTimeEdit.h"
 
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
@@ -181,4 +183,34 @@ TEST(cxTimeEdit, ChangedFormatShowsAtOnce) {
   ASSERT_FALSE(other->Focused());
   other->Properties()->SetTimeFormat(tfHour);
   EXPECT_EQ(other->InnerEdit()->GetControl()->Text(), L"09");
+}
+
+// A stored time editor keeps its format and its whole edit value; the time
+// is not stored apart from it.
+TEST(cxTimeEdit, StoredFormKeepsFormatAndEditValue) {
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  auto* edit = Make<TcxTimeEdit>(form.get());
+  edit->SetName(L"Start");
+  edit->SetParent(form.get());
+  edit->Properties()->SetTimeFormat(tfHourMin);
+  edit->Properties()->SetUse24HourFormat(false);
+  edit->Properties()->SetCircular(true);
+  const double value = 43952 + 10.5 / 24;
+  edit->SetEditValue(VarFromDateTime(value));
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string stored(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  EXPECT_EQ(stored.find(" Time ="), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("MaxValue"), std::string::npos) << stored;
+  binary->SetPosition(0);
+  auto other = MakeOwned<TForm>(nullptr, 0);
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxTimeEdit*>(other->FindComponent(L"Start"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Properties()->TimeFormat(), tfHourMin) << stored;
+  EXPECT_FALSE(read->Properties()->Use24HourFormat()) << stored;
+  EXPECT_TRUE(read->Properties()->Circular()) << stored;
+  EXPECT_NEAR(read->EditValue().AsDouble(), value, 1e-9) << stored;
 }
