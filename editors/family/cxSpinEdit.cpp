@@ -559,8 +559,14 @@ bool TcxCustomSpinEdit::AddStepWithinRange(Variant& AValue, const Variant& AStep
       // One period (Max − Min + 1) added or taken away: counting on from the
       // other end, the lowest value's predecessor is the highest.
       if (isFloat) {
-        AValue = step < lo ? Variant(maxV.AsDouble() + step.AsDouble() + 1 - lo.AsDouble())
-                           : Variant(minV.AsDouble() + step.AsDouble() - 1 - hi.AsDouble());
+        const double lower = minV.AsDouble(), upper = maxV.AsDouble(), delta = step.AsDouble();
+        double v = delta < lo.AsDouble() ? upper + delta + 1 - lo.AsDouble() : lower + delta - 1 - hi.AsDouble();
+        // Counting by whole units suits whole-number steps; a fractional step
+        // would be thrown out of the range by the extra unit (0.95 + 0.1 in
+        // [0, 1] would give -0.95): it wraps over the range's length instead.
+        if ((v < lower || v > upper) && std::fabs(delta) <= upper - lower)
+          v = delta < lo.AsDouble() ? upper + (delta - lo.AsDouble()) : lower + (delta - hi.AsDouble());
+        AValue = Variant(v);
       } else if (step < lo) {
         AValue = Variant(SpinSatAdd(maxV.AsInt64(), SpinSatAdd(SpinSatSub(step.AsInt64(), lo.AsInt64()), 1)));
       } else {
@@ -829,8 +835,9 @@ void TcxCustomSpinEdit::StopSpinning() {
   FreeAndNil(FTimer);
   FCaptureButtonVisibleIndex = -1;
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
-  for (int i = 0; i < std::min(2, viewInfo->ButtonCount()); ++i)
-    if (viewInfo->ButtonsInfo[i]->Data.State == ebsPressed) viewInfo->ButtonsInfo[i]->Data.State = ebsNormal;
+  // Every button, the fast ones too: a held fast button must not stay drawn pressed.
+  for (TcxEditButtonViewInfo* button : viewInfo->ButtonsInfo)
+    if (button->Data.State == ebsPressed) button->Data.State = ebsNormal;
   SetPressedState(epsNone);
   if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
 }

@@ -183,7 +183,9 @@ void TcxCustomTimeEditProperties::PrepareDisplayValue(const Variant& AEditValue,
       text = FormatDateTime(FormatSettings().LongTimeFormat, value);
     ADisplayValue = Variant(TimeEdTrimRight(text));
   } catch (const Exception&) {
-    ADisplayValue = Variant(TimeEdTrimRight(FormatDateTime(TimeDisplayFormat(), Now())));
+    // A value that is no time is never shown as one (the current time would
+    // pass for data): a text stays as it is, anything else shows nothing.
+    ADisplayValue = Variant(VarIsStr(AEditValue) ? AEditValue.AsString() : String());
   }
 }
 

@@ -103,6 +103,10 @@ TEST(cxSpinEdit, StepsAtTheLimitsClampWrapOrStop) {
        L"5"},
       {"float step", vtFloat, std::nullopt, std::nullopt, false, 0.25, Variant(1.5), sebForward, true, L"1.75"},
       {"float at max, clamp", vtFloat, 0.0, 1.0, false, 0.25, Variant(0.9), sebForward, true, L"1"},
+      {"float whole steps wrap as counting does", vtFloat, 0.0, 9.0, true, 1, Variant(9.0), sebForward, true, L"0"},
+      {"float wraps by the range's length", vtFloat, 0.0, 1.0, true, 0.1, Variant(0.95), sebForward, true, L"0.05"},
+      {"float wraps backward by the range's length", vtFloat, 0.0, 1.0, true, 0.5, Variant(0.25), sebBackward, true,
+       L"0.75"},
       {"highest value wraps to the lowest", vtInt, std::nullopt, std::nullopt, true, 1, Variant(Int64(LLONG_MAX)),
        sebForward, true, L"-9223372036854775808"},
       {"integer bound 8.5 rounds to the even 8", vtInt, 0.0, 8.5, false, 1, Variant(8), sebForward, false, L"8"},
@@ -253,6 +257,20 @@ TEST(cxSpinEdit, HeldButtonRepeatsOnTheTimerAndReleaseStops) {
   SendMessageW(wnd, WM_LBUTTONUP, 0, down);
   EXPECT_EQ(t.InnerText(), L"2");
   EXPECT_EQ(t.Edit->SpinTimer(), nullptr);
+
+  // A held fast button is drawn pressed until spinning stops, like the others.
+  t.Edit->Properties()->SpinButtons()->SetShowFastButtons(true);
+  PumpQueuedMessages();
+  ASSERT_EQ(t.Edit->EditViewInfo()->ButtonCount(), 4);
+  const LPARAM fast = t.ButtonCentre(3);
+  SendMessageW(wnd, WM_MOUSEMOVE, 0, fast);
+  SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, fast);
+  EXPECT_EQ(t.InnerText(), L"12");
+  ASSERT_EQ(t.Edit->EditViewInfo()->ButtonsInfo[3]->Data.State, ebsPressed);
+  t.Edit->StopSpinning();
+  EXPECT_EQ(t.Edit->EditViewInfo()->ButtonsInfo[3]->Data.State, ebsNormal);
+  EXPECT_EQ(t.Edit->SpinTimer(), nullptr);
+  SendMessageW(wnd, WM_LBUTTONUP, 0, fast);
 }
 
 // A spin key shows its button pressed until the key comes up.

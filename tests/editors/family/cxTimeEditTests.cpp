@@ -214,3 +214,15 @@ TEST(cxTimeEdit, StoredFormKeepsFormatAndEditValue) {
   EXPECT_TRUE(read->Properties()->Circular()) << stored;
   EXPECT_NEAR(read->EditValue().AsDouble(), value, 1e-9) << stored;
 }
+
+// An edit value that is no time is not shown as the current time.
+TEST(cxTimeEdit, ValueThatIsNoTimeIsNotShownAsOne) {
+  auto properties = MakeOwned<TcxTimeEditProperties>(nullptr);
+  Variant display;
+  properties->PrepareDisplayValue(Variant(String(L"not a time")), display, false);
+  EXPECT_EQ(display.AsString(), L"not a time");
+  properties->PrepareDisplayValue(Variant(1e300), display, false);
+  EXPECT_EQ(display.AsString(), L"");
+  properties->PrepareDisplayValue(VarFromDateTime(0.75), display, false);
+  EXPECT_EQ(display.AsString(), L"18:00:00");
+}
