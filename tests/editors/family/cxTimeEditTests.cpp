@@ -4,6 +4,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -225,4 +226,34 @@ TEST(cxTimeEdit, ValueThatIsNoTimeIsNotShownAsOne) {
   EXPECT_EQ(display.AsString(), L"");
   properties->PrepareDisplayValue(VarFromDateTime(0.75), display, false);
   EXPECT_EQ(display.AsString(), L"18:00:00");
+}
+
+// Keys and the wheel reach the items: digits keep each item in its range,
+// Up and the wheel step the item under the caret.
+TEST(cxTimeEdit, KeyboardAndWheelEditTheItemUnderTheCaret) {
+  struct TTyped : cxtest::TEditTyping {
+    TcxTimeEdit* Edit;
+    TTyped() {
+      Edit = Make<TcxTimeEdit>(Active.Form.get());
+      Edit->SetParent(Active.Form.get());
+      Edit->SetBounds(20, 20, 160, 24);
+      FocusInner(Edit);
+    }
+  } t;
+  t.Edit->SetSelection(0, 0);
+  t.Type(L"15");
+  EXPECT_EQ(t.InnerText(), L"15:00:00");
+  t.Press(VK_UP);  // the caret stands before the minutes now
+  EXPECT_EQ(t.InnerText(), L"15:01:00");
+  EXPECT_EQ(t.Edit->SelStart(), 4);
+  t.Edit->SetSelection(0, 0);
+  t.Type(L"3");  // 35 is no hour: a 0 goes in front
+  EXPECT_EQ(t.InnerText(), L"03:01:00");
+  t.Edit->SetSelection(0, 0);
+  SendMessageW(t.Inner()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  PumpQueuedMessages();
+  EXPECT_EQ(t.InnerText(), L"04:01:00");
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  EXPECT_EQ(t.InnerText(), L"02:01:00");
 }
