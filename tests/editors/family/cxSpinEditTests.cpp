@@ -645,3 +645,61 @@ TEST(cxSpinEdit, StoredFormKeepsBoundsTypeAndValue) {
   EXPECT_EQ(read->Properties()->SpinButtons()->Position(), sbpHorzRight) << stored;
   EXPECT_EQ(read->Value().AsDouble(), 2.5) << stored;
 }
+
+namespace {
+// Reads the words "ten" and "twenty"; other text stays an error, "boom" raises.
+struct TSpinEdWords : TObject {
+  int Calls = 0;
+  void GetValue(TObject*, const String& AText, Variant& AValue, String& ErrorText, bool& Error) {
+    ++Calls;
+    if (AText == L"boom") throw EcxEditError(L"no number here");
+    if (AText == L"ten") AValue = Variant(10);
+    if (AText == L"twenty") AValue = Variant(20);
+    Error = VarIsNull(AValue) || VarIsEmpty(AValue);
+    if (Error) ErrorText = L"not a word for a number";
+  }
+};
+}  // namespace
+
+// Text the number parser refuses goes to OnGetValue, which may read it.
+TEST(cxSpinEdit, GetValueHandlerReadsWhatTheParserRefuses) {
+  TSpinEdOnForm t;
+  TSpinEdWords words;
+  TcxSpinEditProperties* p = t.Edit->Properties();
+  p->SetOnGetValue(TcxSpinEditGetValueEvent::Bind<&TSpinEdWords::GetValue>(&words));
+  t.Edit->SetValue(Variant(3));
+  struct Case {
+    const wchar_t* Text;
+    bool Exception;
+    bool Result;
+    const wchar_t* Error;
+    Int64 Value;
+  };
+  const Case cases[] = {
+      {L"ten", false, true, L"", 10},
+      {L"12", false, true, L"", 12},  // the parser reads it: no handler call needed
+      {L"eleven", false, false, L"", 3},
+      {L"eleven", true, false, L"not a word for a number", 3},
+      {L"boom", false, false, L"no number here", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Text));
+    p->SetExceptionOnInvalidInput(c.Exception);
+    String error;
+    Variant value;
+    EXPECT_EQ(t.Edit->TextToValue(Variant(String(c.Text)), false, error, value), c.Result);
+    EXPECT_EQ(error, c.Error);
+    if (c.Result || String(c.Text) != L"boom") EXPECT_EQ(value.AsInt64(), c.Value);
+  }
+  // Raising is passed on where the caller asks for it.
+  String error;
+  Variant value;
+  EXPECT_THROW(t.Edit->TextToValue(Variant(String(L"boom")), true, error, value), EcxEditError);
+
+  p->SetExceptionOnInvalidInput(false);
+  t.Edit->SelectAll();
+  t.Type(L"twenty");  // every character is acceptable with a handler
+  EXPECT_EQ(t.InnerText(), L"twenty");
+  EXPECT_EQ(t.Edit->Value().AsInt64(), 20);
+  EXPECT_GT(words.Calls, 0);
+}
