@@ -1,5 +1,6 @@
 #include "editors/family/cxTimeEdit.h"
 
+#include "editors/core/cxFormats.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
@@ -256,4 +257,28 @@ TEST(cxTimeEdit, KeyboardAndWheelEditTheItemUnderTheCaret) {
   t.Press(VK_DOWN);
   t.Press(VK_DOWN);
   EXPECT_EQ(t.InnerText(), L"02:01:00");
+}
+
+// A locale change with another PM designator rebuilds the 12-hour masks
+// before the editors' properties apply them again.
+TEST(cxTimeEdit, NewDesignatorsReshapeTheTwelveHourMaskAtOnce) {
+  TFormatSettings& settings = FormatSettings();
+  const String am = settings.TimeAMString, pm = settings.TimePMString;
+  auto properties = MakeOwned<TcxTimeEditProperties>(nullptr);
+  properties->SetUse24HourFormat(false);
+  struct Restore {
+    TFormatSettings& Settings;
+    String Am, Pm;
+    ~Restore() {
+      Settings.TimeAMString = Am;
+      Settings.TimePMString = Pm;
+      cxFormatControllerInstance()->NotifyListeners();
+    }
+  } restore{settings, am, pm};
+  settings.TimeAMString = L"a.m.";
+  settings.TimePMString = L"p.m.";
+  cxFormatControllerInstance()->NotifyListeners();
+  EXPECT_EQ(properties->EditMask(), L"00:00:00 cccc;1;0");
+  properties->SetTimeFormat(tfHour);
+  EXPECT_EQ(properties->EditMask(), L"00 cccc;1;0");
 }
