@@ -62,9 +62,9 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   virtual TcxEditButtonViewInfoClass GetButtonViewInfoClass();
 
   // The first button whose bounds hold P; -1 inside BorderRect, else -2.
-  int HitTestButton(const TPoint& P) const;
+  virtual int HitTestButton(const TPoint& P) const;
   // -1: BorderRect narrowed past the outer buttons; a button: its bounds.
-  TRect GetPartBounds(int AIndex) const;
+  virtual TRect GetPartBounds(int AIndex) const;
   void RememberButtonStates();
   bool ButtonStatesChanged() const;
   bool IsHotTrack() const;
