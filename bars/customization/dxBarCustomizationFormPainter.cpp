@@ -243,9 +243,9 @@ void TdxBarCustomizationFormPainter::DrawEditFrame(TCanvas* ACanvas, TRect& ARec
 }
 
 void TdxBarCustomizationFormPainter::DrawEditContentArea(TCanvas* ACanvas, const TRect& ARect, TdxBarItem* AItem,
-                                                         bool) const {
+                                                         bool ASelected) const {
   ACanvas->Font()->SetColor(FontColors(false));
-  AItem->DrawCommandListBackground(ACanvas, ARect);
+  AItem->DrawCommandListBackground(ACanvas, ARect, ASelected);
 }
 
 void TdxBarCustomizationFormPainter::DrawEditBox(TCanvas* ACanvas, TRect ARect, TdxBarItem* AItem, bool ASelected,

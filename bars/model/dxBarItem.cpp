@@ -539,7 +539,7 @@ void TdxBarItem::DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool AS
     ACanvas->Brush()->SetColor(clHighlight);
     ACanvas->FillRect(ARect);
   } else {
-    DrawCommandListBackground(ACanvas, ARect);
+    DrawCommandListBackground(ACanvas, ARect, false);
   }
   ACanvas->Font()->SetColor(ASelected ? clHighlightText : clWindowText);
   TRect textRect = ARect;
@@ -548,7 +548,7 @@ void TdxBarItem::DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool AS
   ACanvas->TextRect(textRect, text, {tfSingleLine, tfVerticalCenter, tfNoPrefix, tfEndEllipsis});
 }
 
-void TdxBarItem::DrawCommandListBackground(TCanvas* ACanvas, const TRect& ARect) {
+void TdxBarItem::DrawCommandListBackground(TCanvas* ACanvas, const TRect& ARect, bool) {
   ACanvas->Brush()->SetColor(clWindow);
   ACanvas->FillRect(ARect);
 }

@@ -141,7 +141,7 @@ class TdxBarItem : public TdxBarComponent {
   virtual bool CanClickByShortCut() { return true; }
   // The entry of the customization form's command list.
   virtual void DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected);
-  virtual void DrawCommandListBackground(TCanvas* ACanvas, const TRect& ARect);
+  virtual void DrawCommandListBackground(TCanvas* ACanvas, const TRect& ARect, bool ASelected);
   // The image index an action's ImageIndex goes to.
   virtual int EditableImageIndex() { return FImageIndex; }
   virtual void AssignEditableImageIndex(int AValue) { SetImageIndex(AValue); }

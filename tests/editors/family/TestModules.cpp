@@ -1,3 +1,7 @@
+#include "bars/controls/cxAccessibility.h"
+#include "bars/controls/dxBarControlsModules.h"
+#include "bars/customization/dxBarCustomizationModules.h"
+#include "bars/model/dxBar.h"
 #include "editors/core/EditorsCoreModules.h"
 #include "editors/family/EditorsFamilyModules.h"
 #include "editors/family/cxImage.h"
@@ -7,6 +11,7 @@
 #include "foundation/cxLookAndFeelPaintersStartup.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/GuiModules.h"
+#include "tests/support/BarWarmUp.h"
 #include "tests/support/GuiWarmUp.h"
 #include "tests/support/LibraryTimerWarmUp.h"
 #include "tests/support/PainterWarmUp.h"
@@ -14,8 +19,10 @@
 
 std::vector<TModuleStep> TestModules() {
   std::vector<TModuleStep> steps;
-  for (auto list : {PlatformCoreModules(), PlatformGuiModules(), FoundationModules(), EditorsCoreModules(),
-                    EditorsFamilyModules()})
+  // The bar modules too: the editor family's toolbar item lives on toolbars.
+  for (auto list : {PlatformCoreModules(), PlatformGuiModules(), FoundationModules(), AccessibilityModules(),
+                    BarTextsModules(), BarsCustomizationModules(), BarModuleModules(), BarControlsModules(),
+                    EditorsCoreModules(), EditorsFamilyModules()})
     steps.insert(steps.end(), list.begin(), list.end());
   return steps;
 }
@@ -23,6 +30,7 @@ std::vector<TModuleStep> TestModules() {
 void WarmUpTestCaches() {
   WarmUpGuiCaches();
   WarmUpPainterResources();
+  WarmUpBarControlsCaches();
   // The picture editor's menu glyphs, loaded with its first context menu.
   cxImageMenuImages();
   WarmUpLibraryTimerWindow();

@@ -1,0 +1,119 @@
+// The "Enter value" dialog of a bar edit item: a plain form built in code on
+// every call with one editor of the item's kind, a bevel and OK and Cancel.
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarStrs.h"
+#include "editors/core/cxEdit.h"
+#include "editors/core/cxEditStyles.h"
+#include "editors/core/cxFilterEditsController.h"
+#include "editors/family/cxBarEditItem.h"
+#include "editors/family/cxButtons.h"
+#include "foundation/dxCore.h"
+#include "platform/core/ResStrings.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
+
+namespace {
+
+// Every event the settings publish is cleared, so that none of the item's
+// handlers runs for the dialog's editor.
+void ClearPublishedEventsOfBarEditDialog(TObject* AObject) {
+  for (const TPropInfo* info : AObject->ClassType()->Properties()) {
+    if (info->Kind() != tkMethod || !info->GetMethod || !info->SetMethod) continue;
+    if (info->GetMethod(AObject).Assigned()) info->SetMethod(AObject, TMethod{});
+  }
+}
+
+TcxCustomEdit* CreateBarEditDialogEditor(TcxCustomBarEditItem* AItem, TdxBarItemLink* ALink, TForm* AForm,
+                                         TcxCustomEditProperties* AProperties,
+                                         TcxCustomFilterEditHelperClass& AFilterHelper) {
+  TcxCustomEdit* edit;
+  if (!AProperties->GetSupportedOperations().Contains(esoEditing)) {
+    AFilterHelper = cxFilterEditsControllerInstance()->FindHelper(AProperties->ClassType());
+    if (!AFilterHelper) throw EdxException(L"");
+    edit = AFilterHelper->GetFilterEdit(AProperties);
+    edit->SetParent(AForm);
+    AFilterHelper->SetFilterValue(edit, AProperties, AItem->EditValue());
+  } else {
+    edit = AProperties->GetContainerClass().Create(nullptr, false);
+    edit->LockChangeEvents(true, true);
+    edit->Properties()->Assign(AProperties);
+    ClearPublishedEventsOfBarEditDialog(edit->Properties());
+    edit->LockChangeEvents(false, false);
+    edit->SetParent(AForm);
+    edit->SetEditValue(AItem->EditValue());
+    if (AProperties->GetSupportedOperations().Contains(esoShowingCaption))
+      edit->SetCaption(ALink ? ALink->Caption() : AItem->Caption());
+  }
+  edit->Style()->SetHotTrack(false);
+  if (TdxBarManager* manager = AItem->BarManager()) manager->ApplyStyleToLookAndFeel(edit->Style()->LookAndFeel());
+  return edit;
+}
+
+}  // namespace
+
+bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* ALink) {
+  if (!AItem) return false;
+  TcxCustomEditProperties* properties = AItem->GetProperties();
+  TdxBarManager* manager = AItem->BarManager();
+  TObjectPtr<TForm> form(Make<TForm>(nullptr, 0));
+  form->SetBorderStyle(bsDialog);
+  form->SetCaption(LoadResString(&dxSBAR_CXEDITVALUEDIALOGCAPTION));
+  TControl* barControl =
+      ALink && ALink->BarControl() ? dynamic_cast<TControl*>(ALink->BarControl()->BarControlObject()) : nullptr;
+  if (barControl)
+    form->Font()->Assign(barControl->Font());
+  else if (manager)
+    form->Font()->Assign(manager->Font());
+
+  TcxCustomFilterEditHelperClass filterHelper = nullptr;
+  // The editor has no owner: the form frees it with its other child controls.
+  TcxCustomEdit* edit = CreateBarEditDialogEditor(AItem, ALink, form.get(), properties, filterHelper);
+
+  TBevel* bevel = Make<TBevel>(form.get());
+  bevel->SetParent(form.get());
+  auto makeButton = [&](const String& ACaption, int AModalResult) {
+    TcxButton* button = Make<TcxButton>(form.get());
+    button->SetParent(form.get());
+    if (manager) manager->ApplyStyleToLookAndFeel(button->LookAndFeel());
+    button->SetCaption(ACaption);
+    button->SetModalResult(AModalResult);
+    return button;
+  };
+  TcxButton* ok = makeButton(LoadResString(&dxSBAR_DIALOGOK), mrOk);
+  ok->SetDefault(true);
+  TcxButton* cancel = makeButton(LoadResString(&dxSBAR_DIALOGCANCEL), mrCancel);
+  cancel->SetCancel(true);
+
+  const int W = ALink ? ALink->Width() : 121;
+  if (edit->ActiveProperties()->GetSpecialFeatures().Contains(esfMinSize)) edit->SetAutoSize(true);
+  edit->HandleNeeded();
+  const int H = edit->Height();
+
+  TCanvas* canvas = form->Canvas();
+  canvas->Font()->Assign(form->Font());
+  const int w = canvas->TextWidth(L"0");
+  const int h = MulDiv(canvas->TextHeight(L"0"), 5, 3);
+  const int a = h / 4;
+  const int bw = 12 * w;
+  const int d = 2 * a + 2 * bw;
+  form->SetClientWidth(std::max(W, d) + 2 * a);
+  form->SetClientHeight(H + 4 * a + h + 2);
+  form->SetPosition(poScreenCenter);
+  const int cw = form->ClientWidth();
+  edit->SetBounds(a, a, cw - 2 * a, H);
+  bevel->SetBounds(a, 2 * a + H, cw - 2 * a, 2);
+  ok->SetBounds((cw - d) / 2, 3 * a + H + 2, bw, h);
+  cancel->SetBounds(ok->Left() + ok->Width() + 2 * a, ok->Top(), bw, h);
+
+  if (form->ShowModal() != mrOk) return false;
+  Variant value;
+  if (filterHelper) {
+    String text;
+    filterHelper->GetFilterValue(edit, properties, value, text);
+  } else {
+    value = edit->EditValue();
+  }
+  AItem->SetEditValue(value);
+  return true;
+}
