@@ -926,9 +926,15 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo
     for (int i = 0; i < count; ++i) place(i, TRect());
     return;
   }
+  // Measured in the editor's font on the shared canvas, whose own font is put back:
+  // other measurements share that canvas.
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  TObjectPtr<TFont> sharedFont(Make<TFont>());
+  sharedFont->Assign(canvas->Font());
   if (TFont* font = Style->GetVisibleFont()) canvas->Font()->Assign(font);
   const int w = cxCalcEditButtonWidth(canvas, AViewInfo->ButtonsInfo[count - 1]);
+  const int textHeight = canvas->TextHeight(L"Zg");
+  canvas->Font()->Assign(sharedFont.get());
   const int arrow = cxCalcArrowSize(TSize(w + 2, ButtonsRect.Height() / 2 + 2), adUp).cy;
   if (info) info->ArrowSize = arrow;
 
@@ -936,7 +942,7 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo
   int n, f;
   if (nativeSpin) {
     const TRect client = GetClientExtent(AViewInfo), buttons = GetButtonsExtent();
-    const int h = GetEditContentSizeCorrection().cy + canvas->TextHeight(L"Zg") + client.Top + client.Bottom -
+    const int h = GetEditContentSizeCorrection().cy + textHeight + client.Top + client.Bottom -
                   buttons.Top - buttons.Bottom - 1;
     n = (h + 1) / 2;
     f = MulDiv(n, 3, 2);
