@@ -1076,7 +1076,6 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   TObjectPtr<TcxCustomEditViewData> data(CreateEditViewData());
   data->Calculate(TRect(0, 0, Width(), Height()), AMousePos, FStateButton, FStateShift, viewInfo,
                   FStateButton != cxmbNone);
-  viewInfo->Font = Style()->GetVisibleFont();
   if (!viewInfo->ButtonStatesChanged()) return;
   // A released button; clicked when the pointer is still over it.
   TControlGuard guard(this);
@@ -1324,7 +1323,6 @@ void TcxCustomEdit::PaintStoredValueCopy() {
   data->EditValueToDrawValue(Canvas(), FDataBinding->StoredValue(), viewInfo.get());
   const TRect bounds(0, 0, Width(), Height());
   data->Calculate(bounds, TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
-  viewInfo->Font = Style()->GetVisibleFont();
   viewInfo->Paint(Canvas());
   Canvas()->ExcludeClipRect(bounds);
 }

@@ -98,7 +98,12 @@ TcxMaskEditStandardMode::TcxMaskEditStandardMode(TcxCustomMaskEdit* AEdit, TcxCu
 
 void TcxMaskEditStandardMode::Compile(const String& AMask) {
   FEditMask = AMask;
-  if (cxIsMaskEmpty(AMask)) return;
+  if (cxIsMaskEmpty(AMask)) {
+    // No mask: the previous one's positions must not keep shaping the value
+    // text (the editor still derives it through the mode).
+    FMask->Compile(String());
+    return;
+  }
   FMask->Compile(AMask);
   if (!HasEdit()) FNeedUpdateEditValue = true;
 }

@@ -227,6 +227,20 @@ TEST(cxMaskEdit, KindChangedAloneClearsTheMaskButAssignedTogetherKeepsIt) {
   EXPECT_EQ(u.InnerText(), L"42");
 }
 
+// A mask taken away leaves a plain text editor: texts and values pass unchanged.
+TEST(cxMaskEdit, ClearingTheMaskLeavesTextsUnchanged) {
+  TMaskEdOnForm t(L"00-00");
+  t.Type(L"12");
+  t.Edit->Properties()->SetEditMask(L"");
+  EXPECT_FALSE(t.Edit->IsMasked());
+  t.Edit->SetEditText(L"hello");
+  EXPECT_EQ(t.InnerText(), L"hello");
+  EXPECT_EQ(t.Edit->EditValue().AsString(), L"hello");
+  t.Edit->Properties()->SetEditMask(L"   ");
+  t.Edit->SetEditText(L"abc");
+  EXPECT_EQ(t.Edit->EditValue().AsString(), L"abc");
+}
+
 // Typed character by character, the text stays the longest prefix of a
 // match: a character that cannot continue one is refused.
 TEST(cxMaskEditRegExpr, TypedTextKeepsToThePatternsLanguage) {
