@@ -386,6 +386,17 @@ void TcxCustomEdit::SetRepositoryItem(TcxEditRepositoryItem* Value) {
   AfterRepositoryItemChange();
 }
 
+// An item taken away from the components the editor knows (freed, or removed
+// from their owner) is no longer the editor's: its own properties come back.
+void TcxCustomEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent || AComponent != FRepositoryItem) return;
+  if (ComponentState().Contains(csDestroying))
+    FRepositoryItem = nullptr;
+  else
+    SetRepositoryItem(nullptr);
+}
+
 void TcxCustomEdit::ItemRemoved(TcxEditRepositoryItem* Sender) {
   if (Sender == FRepositoryItem) {
     FRepositoryItem = nullptr;

@@ -345,6 +345,14 @@ TEST(cxCustomEdit, RepositoryItemsReplaceAndReturnTheOwnProperties) {
   TObject::Free(item);
   EXPECT_EQ(f.Edit->RepositoryItem(), nullptr);
   EXPECT_EQ(f.Edit->ActiveProperties(), f.Edit->Properties());
+  // So does taking an item away from the owner the editor shares with it.
+  auto* moved = static_cast<TcxEditRepositoryItem*>(Make<TTextItem>(f.Form.get()));
+  f.Edit->SetRepositoryItem(moved);
+  f.Form->RemoveComponent(moved);
+  EXPECT_EQ(f.Edit->RepositoryItem(), nullptr);
+  EXPECT_EQ(f.Edit->ActiveProperties(), f.Edit->Properties());
+  EXPECT_EQ(f.Edit->Properties()->IDefaultValuesProvider(), f.Edit->DataBinding()->IDefaultValuesProvider());
+  TObject::Free(moved);
 }
 
 // The text is drawn in the font of the style the editor's state picks, so a
