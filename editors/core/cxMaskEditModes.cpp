@@ -696,9 +696,14 @@ bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
   if (!FRegExpr->IsCompiled()) return true;
   const int leading = static_cast<int>(LeadingLiterals().size());
   int start = SelStart();
-  const int end = start + SelLength();
-  if (start < leading) start = std::min(leading, end);
-  ReplaceRange(start, std::max(start, end), String(1, ASymbol), true);
+  int end = start + SelLength();
+  // The literals every text starts with stay in front of what is typed, also
+  // when the caret stands before them.
+  if (start < leading) {
+    start = leading;
+    end = std::max(end, leading);
+  }
+  ReplaceRange(start, end, String(1, ASymbol), true);
   return false;
 }
 

@@ -335,6 +335,17 @@ TEST(cxMaskEditRegExprEx, ForcedLiteralsComeAndGoWithTheirCharacter) {
   t.Edit->SetInternalSelection(2, 0);
   t.Press(VK_DELETE);
   EXPECT_EQ(t.InnerText(), L"(5");
+  // Typed with the caret before the leading literal, a character goes after it
+  // and what follows is kept when it still fits.
+  TMaskEdOnForm u(L"'('\\d+", emkRegExprEx);
+  u.Press(VK_END);
+  u.Type(L"12");
+  EXPECT_EQ(u.InnerText(), L"(12");
+  u.Press(VK_HOME);
+  EXPECT_EQ(u.Edit->SelStart(), 0);
+  u.Type(L"3");
+  EXPECT_EQ(u.InnerText(), L"(312");
+  EXPECT_EQ(u.Edit->SelStart(), 2);
 }
 
 TEST(cxMaskEditFilter, PatternOperatorsOnlyWithoutAMaskAndPatternsTypedWholly) {
