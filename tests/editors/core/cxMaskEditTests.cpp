@@ -97,6 +97,41 @@ TEST(cxMaskEditStandard, BackspaceAndDeleteBlankOnlyEditablePositions) {
   EXPECT_FALSE(t.Edit->ValidateEdit(false));
 }
 
+// Keys that move the caret: where it lands, and whether the key reached the
+// after-key-down event (keys passed on, keys dropped at the ends, Up and Down).
+TEST(cxMaskEditStandard, NavigationKeysLandOnEditablePositions) {
+  struct Case {
+    const char* Name;
+    int Start;
+    WORD Key;
+    std::vector<WORD> Modifiers;
+    int Caret;
+    int Length;
+    bool After;
+  };
+  const Case cases[] = {
+      {"Ctrl+Left", 9, VK_LEFT, {VK_CONTROL}, 1, 1, false},
+      {"Ctrl+Right", 2, VK_RIGHT, {VK_CONTROL}, 13, 0, false},
+      {"Left at the first editable position", 1, VK_LEFT, {}, 1, 1, true},
+      {"Right at the end", 13, VK_RIGHT, {}, 13, 0, true},
+      {"Up", 6, VK_UP, {}, 6, 1, true},
+      {"Down", 6, VK_DOWN, {}, 6, 1, true},
+      // The inner edit then extends the emptied caret cell by one.
+      {"Shift+Right", 6, VK_RIGHT, {VK_SHIFT}, 6, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMaskEdOnForm t(kMaskEdPhone);
+    t.Edit->SetInternalSelection(c.Start, c.Start < 13 ? 1 : 0);
+    t.After.Keys.clear();
+    t.Press(c.Key, c.Modifiers);
+    EXPECT_EQ(t.Edit->SelStart(), c.Caret);
+    EXPECT_EQ(t.Edit->SelLength(), c.Length);
+    EXPECT_EQ(t.After.Saw(c.Key), c.After);
+    EXPECT_EQ(t.InnerText(), L"(___)___-____");
+  }
+}
+
 TEST(cxMaskEditStandard, CaseControlsConvertTypedLetters) {
   TMaskEdOnForm t(L">LL<LL");
   t.Press(VK_HOME);
@@ -202,7 +237,10 @@ TEST(cxMaskEditProperties, MaskKindMaskCaseAndLengthRules) {
   } catch (const EcxMaskEditError& e) {
     const String message = e.Message;
     EXPECT_EQ(message.rfind(L"Regular expression errors:\r\n", 0), 0u) << Utf8(message);
-    EXPECT_NE(message.find(L"')'"), String::npos) << Utf8(message);
+    const String missing = L"Missing ')'";
+    ASSERT_GE(message.size(), missing.size());
+    EXPECT_EQ(message.substr(message.size() - missing.size()), missing) << Utf8(message);
+    EXPECT_EQ(message.find(L"\r\n"), message.rfind(L"\r\n")) << "one error, one line";
   }
   EXPECT_EQ(properties->EditMask(), L"\\d+");
   // A converted case makes matching case-insensitive for good.
