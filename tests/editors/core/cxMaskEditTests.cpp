@@ -334,6 +334,23 @@ TEST(cxMaskEditRegExpr, EditingInTheMiddleKeepsOrDropsTheRest) {
   EXPECT_EQ(t.InnerText(), L"a567");
 }
 
+// A value set from outside is the text the next key continues: the pattern
+// checks what is typed against the text before the caret, wherever it stands.
+TEST(cxMaskEditRegExpr, TypingContinuesAValueSetFromOutside) {
+  TMaskEdOnForm t(L"[a-z]\\d*", emkRegExpr);
+  t.Edit->SetEditValue(Variant(L"a12"));
+  EXPECT_EQ(t.InnerText(), L"a12");
+  t.Press(VK_END);
+  t.Type(L"5x");
+  EXPECT_EQ(t.InnerText(), L"a125");
+  t.Edit->SetInternalSelection(1, 0);
+  t.Type(L"7");
+  EXPECT_EQ(t.InnerText(), L"a7125");
+  t.Press(VK_HOME);
+  t.Type(L"9");  // no match starts with a digit
+  EXPECT_EQ(t.InnerText(), L"a7125");
+}
+
 TEST(cxMaskEditStandard, AClickShowsTheCaretAsOneCharacterCell) {
   TMaskEdOnForm t(kMaskEdPhone);
   const TPoint start = t.Inner()->ClientToScreen(TPoint(1, t.Inner()->Height() / 2));
