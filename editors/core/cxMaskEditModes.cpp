@@ -162,8 +162,22 @@ void TcxMaskEditStandardMode::LMouseDown() { EnsureCaretSelection(); }
 bool TcxMaskEditStandardMode::IsCursorBegin() {
   int first = 0;
   while (first < FMask->Count() && IsLiteralAt(first)) ++first;
-  // The inner edit reports a selection by its start, where the mode keeps the caret.
-  return SelStart() <= first;
+  // A wider selection counts only when the caret is at its start (selected
+  // leftwards): Left then merely collapses it and is no step out of the editor.
+  return SelStart() <= first && (SelLength() <= 1 || IsCaretAtSelectionStart());
+}
+
+// The edit control reports a selection by its ends, not by the end the caret
+// is at: the caret's place tells. With two or more characters selected, the
+// caret stands left of the second one only at the start.
+bool TcxMaskEditStandardMode::IsCaretAtSelectionStart() {
+  if (!HasWindow()) return false;
+  const HWND wnd = FEdit->InnerTextEdit()->GetControl()->Handle();
+  POINT caret{};
+  if (GetFocus() != wnd || !GetCaretPos(&caret)) return false;
+  const LRESULT second = SendMessageW(wnd, EM_POSFROMCHAR, static_cast<WPARAM>(SelStart() + 1), 0);
+  if (second == -1) return false;
+  return caret.x < static_cast<short>(LOWORD(second));
 }
 
 bool TcxMaskEditStandardMode::IsCursorEnd() { return SelStart() >= static_cast<int>(EditText().size()); }
@@ -456,14 +470,18 @@ bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
   return KeepTailOrDropIt();
 }
 
+// Backspace and Delete on a selection: it goes, and so does the tail when it
+// no longer fits behind the head.
+bool TcxMaskEditRegExprMode::DeleteSelection() {
+  CutSelection();
+  FSelect.clear();
+  return KeepTailOrDropIt();
+}
+
 bool TcxMaskEditRegExprMode::PressBackSpace() {
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
-  if (SelLength() > 0) {
-    CutSelection();
-    FSelect.clear();
-    return KeepTailOrDropIt();
-  }
+  if (SelLength() > 0) return DeleteSelection();
   if (FHead.empty()) return false;
   FRegExpr->Prev();
   FHead.pop_back();
@@ -473,11 +491,7 @@ bool TcxMaskEditRegExprMode::PressBackSpace() {
 bool TcxMaskEditRegExprMode::PressDelete() {
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
-  if (SelLength() > 0) {
-    CutSelection();
-    FSelect.clear();
-    return KeepTailOrDropIt();
-  }
+  if (SelLength() > 0) return DeleteSelection();
   if (FTail.empty()) return false;
   FTail.erase(0, 1);
   return KeepTailOrDropIt();

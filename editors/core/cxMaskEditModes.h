@@ -121,6 +121,7 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
 
  private:
   bool IsLiteralAt(int AIndex) const;
+  bool IsCaretAtSelectionStart();
   // The caret as the mode shows it: a one-character selection before the end.
   void PlaceCaret(int APosition);
   void EnsureCaretSelection();
@@ -169,6 +170,7 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // ends where it started.
   bool TailFits();
   bool KeepTailOrDropIt();
+  bool DeleteSelection();
   // Feeds AText from the current state, rejections skipped; the accepted
   // characters, case-corrected.
   String Feed(const String& AText);

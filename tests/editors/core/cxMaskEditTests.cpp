@@ -130,6 +130,23 @@ TEST(cxMaskEditStandard, NavigationKeysLandOnEditablePositions) {
     EXPECT_EQ(t.After.Saw(c.Key), c.After);
     EXPECT_EQ(t.InnerText(), L"(___)___-____");
   }
+  // Left on a selection that starts at the first editable position only
+  // collapses it, unless the caret stands at that start.
+  TMaskEdOnForm t(kMaskEdPhone);
+  t.Edit->SetInternalSelection(1, 3);  // the caret at the selection's end
+  t.After.Keys.clear();
+  t.Press(VK_LEFT);
+  EXPECT_EQ(t.Edit->SelStart(), 1);
+  EXPECT_FALSE(t.After.Saw(VK_LEFT));
+  t.Edit->SetInternalSelection(3, 1);
+  t.Press(VK_LEFT, {VK_SHIFT});
+  t.Press(VK_LEFT, {VK_SHIFT});
+  ASSERT_EQ(t.Edit->SelStart(), 1);
+  ASSERT_EQ(t.Edit->SelLength(), 3);
+  t.After.Keys.clear();
+  t.Press(VK_LEFT);
+  EXPECT_EQ(t.Edit->SelStart(), 1);
+  EXPECT_TRUE(t.After.Saw(VK_LEFT));
 }
 
 TEST(cxMaskEditStandard, CaseControlsConvertTypedLetters) {
