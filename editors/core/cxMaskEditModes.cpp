@@ -596,7 +596,8 @@ void TcxMaskEditRegExprExMode::UpdateEditValue() {
   FNeedUpdateEditValue = false;
 }
 
-String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& AForced, int& ALength) {
+String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& AForced, int& ALength,
+                                        bool ASkipRejected) {
   AForced.clear();
   ALength = 0;
   if (!FRegExpr->IsCompiled()) return String();
@@ -622,7 +623,10 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
     }
     Char token = c;
     FUpdate.clear();
-    if (!FRegExpr->Next(token)) break;
+    if (!FRegExpr->Next(token)) {
+      if (ASkipRejected) continue;
+      break;
+    }
     result += token;
     AForced.push_back(false);
     result += FUpdate;
@@ -634,14 +638,14 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
   return result;
 }
 
+// The forced literals are laid in where the text leaves them out (a value
+// stored or pasted without them): fed plainly, every character after the
+// first missing literal would be refused and lost.
 String TcxMaskEditRegExprExMode::GetFormattedText(const String& AText, bool) {
   if (!FRegExpr->IsCompiled()) return String();
-  FRegExpr->SetUpdateOn(false);
-  FRegExpr->Reset();
-  FUpdate.clear();
-  String accepted = Feed(AText);
-  FRegExpr->SetUpdateOn(true);
-  return accepted + FUpdate;
+  std::vector<bool> forced;
+  int taken = 0;
+  return Layout(AText, forced, taken, true);
 }
 
 bool TcxMaskEditRegExprExMode::IsFullValidText(const String& AText) {

@@ -213,8 +213,9 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   // The text as the expression lays it out: typed characters that fit with
   // the literals they force. AForced marks the forced positions; ALength is
   // how many characters of AText were taken before the first one rejected
-  // (all of them when it equals AText's length).
-  String Layout(const String& AText, std::vector<bool>& AForced, int& ALength);
+  // (all of them when it equals AText's length). With ASkipRejected a
+  // character that does not fit is passed over and the next one tried.
+  String Layout(const String& AText, std::vector<bool>& AForced, int& ALength, bool ASkipRejected = false);
   String LeadingLiterals();
   void ReplaceRange(int AStart, int AEnd, const String& AInsert, bool ABeepOnReject);
   void SymbolUpdate(Char ASymbol) { FUpdate += ASymbol; }

@@ -368,6 +368,43 @@ TEST(cxMaskEditRegExpr, TypingContinuesAValueSetFromOutside) {
   EXPECT_EQ(t.InnerText(), L"a7125");
 }
 
+// Pasted or stored text is shaped by the expression: what does not fit is
+// dropped, forced literals left out are laid in, and the caret follows the
+// pasted part as shaped.
+TEST(cxMaskEditRegExpr, PastedAndStoredTextsAreShapedByThePattern) {
+  struct Case {
+    const wchar_t* Pattern;
+    TcxEditMaskKind Kind;
+    const wchar_t* Before;  // typed first
+    int Caret;
+    const wchar_t* Clip;
+    const wchar_t* Text;
+    int CaretAfter;
+  };
+  const wchar_t* const phone = L"'('\\d\\d\\d') '\\d\\d\\d-\\d\\d\\d\\d";
+  const Case cases[] = {
+      {L"[a-z]\\d*", emkRegExpr, L"a12", 1, L"3x4", L"a3412", 3},
+      {phone, emkRegExprEx, L"", 1, L"5551234567", L"(555) 123-4567", 14},
+      {phone, emkRegExprEx, L"", 1, L"555123", L"(555) 123-", 10},
+      {phone, emkRegExprEx, L"", 0, L"(555) 123-4567", L"(555) 123-4567", 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Clip));
+    TMaskEdOnForm t(c.Pattern, c.Kind);
+    t.Press(VK_END);
+    if (*c.Before) t.Type(c.Before);
+    t.Edit->SetInternalSelection(c.Caret, 0);
+    Clipboard()->SetAsText(c.Clip);
+    t.Press('V', {VK_CONTROL});
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_EQ(t.Edit->SelStart(), c.CaretAfter);
+  }
+  // A value kept without the literals is shown with them.
+  TMaskEdOnForm t(phone, emkRegExprEx);
+  t.Edit->SetEditValue(Variant(L"5551234567"));
+  EXPECT_EQ(t.InnerText(), L"(555) 123-4567");
+}
+
 TEST(cxMaskEditStandard, AClickShowsTheCaretAsOneCharacterCell) {
   TMaskEdOnForm t(kMaskEdPhone);
   const TPoint start = t.Inner()->ClientToScreen(TPoint(1, t.Inner()->Height() / 2));
