@@ -457,6 +457,36 @@ TEST(cxMaskEditRegExprEx, ForcedLiteralsComeAndGoWithTheirCharacter) {
   EXPECT_EQ(u.Edit->SelStart(), 2);
 }
 
+// The key that activates an in-place masked editor goes through the mask, and
+// the inner edit draws again afterwards.
+TEST(cxMaskEdit, InPlaceActivationByAKeyTypesThroughTheMask) {
+  struct Case {
+    wchar_t Key;
+    const wchar_t* Text;
+    int Caret;
+  } const cases[] = {{L'7', L"7_-__", 1}, {L'x', L"__-__", 0}};  // a letter is refused
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(String(1, c.Key)));
+    TcxCustomEditData* data = nullptr;
+    {
+      cxtest::TActiveForm active;
+      auto* edit = static_cast<TcxMaskEdit*>(TcxCustomEditClass::Of<TcxMaskEdit>().Create(active.Form.get(), true));
+      edit->SetParent(active.Form.get());
+      edit->SetBounds(10, 10, 150, 24);
+      edit->Properties()->SetEditMask(L"00-00");
+      edit->Properties()->SetAutoSelect(false);
+      edit->Handle();
+      edit->ActivateByKey(c.Key, data);
+      PumpPending();
+      TWinControl* inner = edit->InnerEdit()->GetControl();
+      EXPECT_EQ(inner->Text(), c.Text);
+      EXPECT_EQ(edit->SelStart(), c.Caret);
+      EXPECT_TRUE(IsWindowVisible(inner->Handle()));
+    }
+    TObject::Free(data);
+  }
+}
+
 TEST(cxMaskEditFilter, PatternOperatorsOnlyWithoutAMaskAndPatternsTypedWholly) {
   const TcxCustomFilterEditHelperClass helper = TcxFilterMaskEditHelper::Instance();
   Owned<TcxMaskEditProperties> source = MakeOwned<TcxMaskEditProperties>(nullptr);
