@@ -164,6 +164,23 @@ TcxCustomEditPropertiesClass TcxCustomDropDownEdit::GetPropertiesClass() const {
   return TcxCustomEditPropertiesClass::Of<TcxCustomDropDownEditProperties>();
 }
 
+TcxInnerEditClass TcxCustomDropDownEdit::GetInnerEditClass() const {
+  return TcxInnerEditClass::Of<TcxCustomDropDownInnerEdit>();
+}
+
+// ---------------------------------------------------------------------------
+// TcxCustomDropDownInnerEdit
+// ---------------------------------------------------------------------------
+
+TcxCustomDropDownEdit* TcxCustomDropDownInnerEdit::Container() const {
+  return dynamic_cast<TcxCustomDropDownEdit*>(TcxCustomInnerTextEdit::Container());
+}
+
+void TcxCustomDropDownInnerEdit::CMHintShow(TCMHintShow& Message) {
+  TcxCustomDropDownEdit* edit = Container();
+  Message.Result = edit && edit->DroppedDown() ? 1 : 0;
+}
+
 void TcxCustomDropDownEdit::InitializeEdit() {
   inherited::InitializeEdit();
   if (!ComponentState().Contains(csDesigning)) CreatePopupWindow();
@@ -397,6 +414,14 @@ void TcxCustomDropDownEdit::PreparePopupWindow() {
   FPopupWindow->CalculateViewInfo();
   PlacePopupContent(FPopupWindow->ViewInfo()->ClientRect);
   FPopupWindow->Invalidate();
+  // Setting the bounds set the shadow's window region. A translucent form
+  // gets a popup that looks like it.
+  if (TCustomForm* form = GetParentForm(this)) {
+    FPopupWindow->SetAlphaBlend(form->AlphaBlend());
+    FPopupWindow->SetAlphaBlendValue(form->AlphaBlendValue());
+    FPopupWindow->SetTransparentColor(form->TransparentColor());
+    FPopupWindow->SetTransparentColorValue(form->TransparentColorValue());
+  }
 }
 
 void TcxCustomDropDownEdit::ShowPopupWindow() {
@@ -580,9 +605,12 @@ bool TcxCustomDropDownEdit::WantsTabKey() {
 }
 
 void TcxCustomDropDownEdit::DoExit() {
-  ClosePopupWithReason(crUnknown);
-  inherited::DoExit();
+  TcxObjectLinkScope link(this);
+  ProcessFocusExit();
+  if (link.Alive()) inherited::DoExit();
 }
+
+void TcxCustomDropDownEdit::ProcessFocusExit() { ClosePopupWithReason(crUnknown); }
 
 void TcxCustomDropDownEdit::HandleFocusChanged() { inherited::HandleFocusChanged(); }
 
@@ -706,11 +734,10 @@ void TcxCustomDropDownEdit::WndProc(TMessage& Message) {
     }
     return;
   }
-  if (Message.Msg == CM_HINTSHOW && DroppedDown()) {
-    Message.Result = 1;
-    return;
-  }
   inherited::WndProc(Message);
+  // An open popup suppresses the hint on top of the base's answer; a
+  // suppression the base gave stays one.
+  if (Message.Msg == CM_HINTSHOW && Message.Result == 0 && DroppedDown()) Message.Result = 1;
 }
 
 TcxContainerStyleValues TcxCustomDropDownEdit::GetHiddenStyleValues() { return TcxContainerStyleValues{14, 15}; }
@@ -751,6 +778,12 @@ void TcxCustomDropDownEditViewData::Calculate(const TRect& ABounds, const TPoint
       textEdit && fixedList && properties->FixedListSelection() && textEdit->FindSelection();
   info->DrawSelectionBar = !IsInplace && !findingInFixedList && fixedList && Focused && !info->Transparent &&
                            !HasPopupWindow && !(NativeStyle && dxIsWindowsVistaOrLater);
+}
+
+bool TcxCustomDropDownEditViewData::ShowsButtonPressed(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) {
+  if (inherited::ShowsButtonPressed(AViewInfo, AButtonVisibleIndex)) return true;
+  return Edit && (HasPopupWindow || IsHotAndPopup) && KeepArrowButtonPressedWhenDroppedDown &&
+         IsDropDownButton(AViewInfo, AButtonVisibleIndex);
 }
 
 bool TcxCustomDropDownEditViewData::IsButtonPressable(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) {
@@ -809,6 +842,10 @@ BEGIN_CLASS(TcxCustomDropDownEditViewData, TcxCustomTextEditViewData, nullptr)
 END_CLASS
 
 BEGIN_CLASS(TcxEditPopupControlLookAndFeel, TcxLookAndFeel, nullptr)
+END_CLASS
+
+BEGIN_CLASS(TcxCustomDropDownInnerEdit, TcxCustomInnerTextEdit, (ConstructWith<TcxCustomDropDownInnerEdit, TComponent>))
+  b.Message<&TcxCustomDropDownInnerEdit::CMHintShow>(CM_HINTSHOW);
 END_CLASS
 
 BEGIN_CLASS(TcxCustomDropDownEdit, TcxCustomMaskEdit, nullptr)
