@@ -449,7 +449,9 @@ void TcxCustomDropDownEdit::CallOnPopup() {
 
 void TcxCustomDropDownEdit::HandlePopupShowed(TObject*) {
   TcxObjectLinkScope link(this);
-  Invalidate();
+  // Recalculated, so that an arrow kept pressed while open shows at once.
+  ShortRefreshContainer(false);
+  if (!link.Alive() || !FPopupWindow) return;
   FPopupWindow->CalculateViewInfo();
   PlacePopupContent(FPopupWindow->ViewInfo()->ClientRect);
   CallOnPopup();
@@ -518,7 +520,7 @@ void TcxCustomDropDownEdit::HandlePopupClosed(TObject*) {
     }};
     if (ValidateEdit(false)) CommitEditValue(false);
   }
-  if (link.Alive()) Invalidate();
+  if (link.Alive()) ShortRefreshContainer(false);
 }
 
 void TcxCustomDropDownEdit::HandlePopupCloseQuery(TObject*, bool& CanClose) {
@@ -546,12 +548,9 @@ void TcxCustomDropDownEdit::StorePopupSize() {
 
 void TcxCustomDropDownEdit::HandleButtonDown(int AButtonIndex) {
   inherited::HandleButtonDown(AButtonIndex);
-  if (AButtonIndex == ActiveProperties()->GetDropDownButtonIndex()) {
-    if (HasPopupWindow())
-      ClosePopupWithReason(crClose);
-    else
-      SetDroppedDown(true);
-  }
+  // Opens only: a press that closes the popup is an outside click for the
+  // popup, and an arrow kept pressed while the popup is open comes here too.
+  if (AButtonIndex == ActiveProperties()->GetDropDownButtonIndex()) SetDroppedDown(true);
 }
 
 void TcxCustomDropDownEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
