@@ -204,6 +204,23 @@ void TcxCustomDropDownEdit::CreatePopupWindow() {
   FPopupWindow->OnClosing = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupClosing>(this);
   FPopupWindow->OnShowed = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupShowed>(this);
   FPopupWindow->OnShowing = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupShowing>(this);
+  FPopupWindow->Style()->LookAndFeel()->SetMasterLookAndFeel(Style()->LookAndFeel());
+  FPopupWindow->SetBiDiMode(BiDiMode());
+}
+
+void TcxCustomDropDownEdit::CreateHandle() {
+  inherited::CreateHandle();
+  AttachLookupListToPopup();
+}
+
+void TcxCustomDropDownEdit::HandlePropertiesChanged(TObject* Sender) {
+  inherited::HandlePropertiesChanged(Sender);
+  // A popup that may no longer be sized forgets the size the user gave it.
+  if (!ActiveProperties()->PopupSizeable()) {
+    FPopupSizeChanged = false;
+    if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData)) data->Initialized = false;
+  }
+  if (HasPopupWindow()) PreparePopupWindow();
 }
 
 void TcxCustomDropDownEdit::BeforeDestruction() {
@@ -636,7 +653,7 @@ bool TcxCustomDropDownEdit::IsButtonClickShortCut(Word Key, TShiftState Shift) {
 bool TcxCustomDropDownEdit::CanStepLookupItems(bool AByMouseWheel) {
   if (IsInnerEditMissing()) return false;
   // In-place editors of a multi-row parent leave the keys to the rows while closed.
-  return !IsInplace() || HasPopupWindow() || AByMouseWheel;
+  return !(IsInplace() && InplaceParams.MultiRowParent) || HasPopupWindow() || AByMouseWheel;
 }
 
 void TcxCustomDropDownEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -655,7 +672,9 @@ bool TcxCustomDropDownEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButto
   if (HasPopupWindow())
     if (TcxCustomEditViewInfo* info = EditViewInfo())
       if (info->IsButtonReallyPressed && info->PressedButton == -1) ClosePopupWithReason(crUnknown);
-  FIsHotAndPopup = HasPopupWindow() && ViewInfo()->ContainerState.Contains(csHotTrack);
+  // A right button still held leaves the hot state as it was.
+  if (!(AButton == cxmbRight && (GetKeyState(VK_RBUTTON) & 0x8000)))
+    FIsHotAndPopup = HasPopupWindow() && ViewInfo()->ContainerState.Contains(csHotTrack);
   if (FPopupControlsLookAndFeel) FPopupControlsLookAndFeel->RefreshFromEdit();
   return changed;
 }
@@ -734,6 +753,7 @@ void TcxCustomDropDownEdit::WndProc(TMessage& Message) {
     return;
   }
   inherited::WndProc(Message);
+  if (Message.Msg == CM_BIDIMODECHANGED && FPopupWindow) FPopupWindow->SetBiDiMode(BiDiMode());
   // An open popup suppresses the hint on top of the base's answer; a
   // suppression the base gave stays one.
   if (Message.Msg == CM_HINTSHOW && Message.Result == 0 && DroppedDown()) Message.Result = 1;

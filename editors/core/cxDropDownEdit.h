@@ -219,6 +219,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   void InitializeEdit() override;
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
   TcxInnerEditClass GetInnerEditClass() const override;
+  void CreateHandle() override;
+  void HandlePropertiesChanged(TObject* Sender) override;
   void InitializeEditData() override;
   TClassOf<TcxCustomEditData, TcxCustomEdit*> GetEditDataClass() const override;
   void HandleButtonDown(int AButtonIndex) override;

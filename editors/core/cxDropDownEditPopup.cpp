@@ -365,25 +365,29 @@ void TcxCustomEditPopupWindowViewInfo::PaintContent(TcxCanvas* ACanvas) {
     cxPaintDropShadow(ACanvas, r);
   }
   DrawBorder(ACanvas, r);
-  const bool thickLine = NativeStyle || PopupBorderStyle == epbsSingle;
-  // The client part of R: R without the panel strip.
+  // The client part of R: R without the panel strip and, for a frame with a
+  // line row, the row between them.
+  const int lineRows = NativeStyle || PopupBorderStyle == epbsSingle || Painter ? 1 : 0;
+  const bool line = SysPanelStyle && lineRows != 0 && (PopupBorderStyle == epbsSingle || CloseButtonNativeState != 0);
   TRect client = r;
+  TRect strip;
   if (SysPanelStyle) {
-    if (PanelAtTop())
-      client.Top = ClientRect.Top - (thickLine ? 1 : 0);
-    else
-      client.Bottom = ClientRect.Bottom + (thickLine ? 1 : 0);
-    if (PopupBorderStyle == epbsSingle || CloseButtonNativeState != 0)
-      ACanvas->FillRect(PanelAtTop() ? TRect(r.Left, ClientRect.Top - 1, r.Right, ClientRect.Top)
-                                     : TRect(r.Left, ClientRect.Bottom, r.Right, ClientRect.Bottom + 1),
-                        PanelLineColor());
+    if (PanelAtTop()) {
+      client.Top = r.Top + SysPanelHeight + lineRows;
+      strip = TRect(r.Left, r.Top, r.Right, client.Top - (line ? 1 : 0));
+      if (line) ACanvas->FillRect(TRect(r.Left, client.Top - 1, r.Right, client.Top), PanelLineColor());
+    } else {
+      client.Bottom = r.Bottom - SysPanelHeight - lineRows;
+      strip = TRect(r.Left, client.Bottom + (line ? 1 : 0), r.Right, r.Bottom);
+      if (line) ACanvas->FillRect(TRect(r.Left, client.Bottom, r.Right, client.Bottom + 1), PanelLineColor());
+    }
   }
   if (ClientEdge) {
-    TRect edge = client;
-    ACanvas->DrawEdge(edge, true, true);
+    ACanvas->DrawEdge(client, true, true);
     if (NativeStyle || PopupBorderStyle != epbsFlat) {
-      EditPopupInflate(edge, -1);
-      ACanvas->DrawEdge(edge, true, false);
+      TRect inner = client;
+      EditPopupInflate(inner, -1);
+      ACanvas->DrawEdge(inner, true, false);
     }
   }
   if (SysPanelStyle) {
@@ -398,10 +402,7 @@ void TcxCustomEditPopupWindowViewInfo::PaintContent(TcxCanvas* ACanvas) {
   }
   const TColor background = Painter ? Painter->DefaultContentColor() : clBtnFace;
   ACanvas->FillRect(ClientRect, background);
-  if (SysPanelStyle)
-    ACanvas->FillRect(PanelAtTop() ? TRect(r.Left, r.Top, r.Right, ClientRect.Top - (PopupBorderStyle == epbsSingle || CloseButtonNativeState != 0 ? 1 : 0))
-                                   : TRect(r.Left, ClientRect.Bottom + (PopupBorderStyle == epbsSingle || CloseButtonNativeState != 0 ? 1 : 0), r.Right, r.Bottom),
-                      background);
+  if (SysPanelStyle) ACanvas->FillRect(strip, background);
 }
 
 // ---------------------------------------------------------------------------
@@ -507,8 +508,12 @@ void TcxCustomEditPopupWindow::AdjustClientRect(TRect& Rect) {
 }
 
 void TcxCustomEditPopupWindow::CalculateViewInfo() {
-  ViewInfo()->Bounds = TRect(0, 0, Width(), Height());
-  ViewInfo()->Calculate();
+  TcxCustomEditPopupWindowViewInfo* info = ViewInfo();
+  info->Bounds = TRect(0, 0, Width(), Height());
+  info->Calculate();
+  TcxCustomDropDownEdit* edit = Edit();
+  if (edit && edit->PopupControlsLookAndFeel()) info->CloseButtonStyle = edit->PopupControlsLookAndFeel()->Kind();
+  info->Painter = Style()->LookAndFeel()->SkinPainter();
 }
 
 void TcxCustomEditPopupWindow::ForwardChar(Char AChar) {
