@@ -379,8 +379,10 @@ void TcxCustomDropDownEdit::AttachLookupListToPopup() {
 }
 
 TRect TcxCustomDropDownEdit::PopupOwnerBounds() {
+  // The editor's own shadow is no part of what the popup sits next to, but
+  // the popup takes the shadow's width at the right.
   TRect r = BoundsRect();
-  if (EditViewInfo() && EditViewInfo()->Shadow) r.Right += 3;
+  if (EditViewInfo() && EditViewInfo()->Shadow && !IsInplace()) r.Bottom -= 3;
   return r;
 }
 

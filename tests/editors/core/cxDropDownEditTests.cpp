@@ -4,6 +4,7 @@
 #include "editors/core/cxDropDownEditPopupEdit.h"
 #include "editors/core/cxEditButtons.h"
 #include "foundation/cxControlsDragDrop.h"
+#include "foundation/cxControlsRoutines.h"
 #include "platform/gui/ExtCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/LeakCheck.h"
@@ -287,4 +288,42 @@ TEST(cxEditPopupWindow, LargestContentIsTheRoomBesideTheOwner) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(cxEditPopupMaxContentSize(c.Owner, work, c.Direction, c.Shadow, TSize(4, 6)), c.Result);
+}
+
+TEST(cxDropDownEdit, PopupAboveItsEditorHasTheGripOnTopAndItsShadowOverTheEditorCut) {
+  // The work area the popup is placed in.
+  TRect work;
+  cxWorkAreaFromPoint(TPoint(100, 100), work);
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetPosition(poDesigned);
+  form->SetBounds(60, work.Bottom - 160, 300, 160);
+  form->Show();
+  ASSERT_TRUE(cxtest::Activate(form->Handle()));
+  TPanel* panel = Make<TPanel>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(0, 0, 160, 200);
+  panel->SetVisible(false);
+  TcxPopupEdit* edit = Make<TcxPopupEdit>(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, form->ClientHeight() - 40, 150, 24);
+  edit->Style()->SetShadow(true);
+  edit->Properties()->SetPopupControl(panel);
+  edit->Properties()->SetPopupSysPanelStyle(true);
+  edit->Handle();
+  PumpQueuedMessages();
+  edit->SetDroppedDown(true);
+  ASSERT_TRUE(PumpUntil([&] { return edit->DroppedDown(); }));
+  TcxCustomEditPopupWindow* popup = edit->PopupWindow();
+  EXPECT_EQ(popup->ViewInfo()->SizeGripCorner, ecoTopRight);
+  const TRect owner = popup->OwnerScreenBounds();
+  // The frame ends on the editor's top; the shadow strip below it is cut away.
+  EXPECT_EQ(popup->Top() + popup->Height() - 3, owner.Top);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(popup->Handle(), region), ERROR);
+  const int w = popup->Width(), h = popup->Height();
+  EXPECT_FALSE(PtInRegion(region, w / 2, h - 1));
+  EXPECT_TRUE(PtInRegion(region, w / 2, h - 4));
+  EXPECT_TRUE(PtInRegion(region, w - 1, h / 2));
+  EXPECT_FALSE(PtInRegion(region, w - 1, 1));
+  DeleteObject(region);
 }
