@@ -611,8 +611,11 @@ void TcxCustomEditPopupWindow::Resize() {
 }
 
 void TcxCustomEditPopupWindow::SetCloseButtonState(TcxButtonState AState) {
-  if (ViewInfo()->CloseButtonState == AState) return;
-  ViewInfo()->CloseButtonState = AState;
+  TcxCustomEditPopupWindowViewInfo* info = ViewInfo();
+  if (info->CloseButtonState == AState) return;
+  info->CloseButtonState = AState;
+  // A themed button draws in the state's own number.
+  if (info->CloseButtonNativeState != 0) info->CloseButtonNativeState = static_cast<int>(AState);
   if (HandleAllocated()) {
     RECT r = EditPopupRECT(ViewInfo()->CloseButtonRect);
     InvalidateRect(WindowHandle(), &r, FALSE);

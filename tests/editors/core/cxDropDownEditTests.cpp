@@ -327,3 +327,44 @@ TEST(cxDropDownEdit, PopupAboveItsEditorHasTheGripOnTopAndItsShadowOverTheEditor
   EXPECT_FALSE(PtInRegion(region, w - 1, 1));
   DeleteObject(region);
 }
+
+namespace {
+struct TPopupBracketLog : TObject {
+  int Inits = 0, Finalizes = 0, Popups = 0;
+  bool FailInit = false;
+  void Init(TObject*) {
+    ++Inits;
+    if (FailInit) throw Exception(L"no list today");
+  }
+  void Finalize(TObject*) { ++Finalizes; }
+  void Popup(TObject*) { ++Popups; }
+};
+}  // namespace
+
+TEST(cxDropDownEdit, InitAndFinalizeBracketEveryOpeningEvenOneThatNeverShows) {
+  TPopupBracketLog log;  // outlives the editor
+  TDropDownOnForm t;
+  TcxCustomDropDownEditProperties* p = t.Edit->Properties();
+  p->OnInitPopup = TNotifyEvent::Bind<&TPopupBracketLog::Init>(&log);
+  p->OnFinalizePopup = TNotifyEvent::Bind<&TPopupBracketLog::Finalize>(&log);
+  p->OnPopup = TNotifyEvent::Bind<&TPopupBracketLog::Popup>(&log);
+  ASSERT_TRUE(t.Open());
+  t.Edit->SetDroppedDown(false);
+  EXPECT_EQ((std::vector<int>{log.Inits, log.Popups, log.Finalizes}), (std::vector<int>{1, 1, 1}));
+  // The editor hides before the queued show request runs: no popup, but the bracket closes.
+  t.Edit->SetDroppedDown(true);
+  t.Edit->SetVisible(false);
+  PumpQueuedMessages();
+  EXPECT_FALSE(t.Edit->DroppedDown());
+  EXPECT_EQ((std::vector<int>{log.Inits, log.Popups, log.Finalizes}), (std::vector<int>{2, 1, 2}));
+  // A failing set-up leaves nothing half open: the next opening starts afresh.
+  t.Edit->SetVisible(true);
+  PumpQueuedMessages();
+  log.FailInit = true;
+  EXPECT_THROW(t.Edit->SetDroppedDown(true), Exception);
+  log.FailInit = false;
+  ASSERT_TRUE(t.Open());
+  EXPECT_EQ(log.Inits, 4);
+  t.Edit->SetDroppedDown(false);
+  EXPECT_EQ(log.Finalizes, 3);
+}
