@@ -227,7 +227,7 @@ void TcxCustomDropDownEdit::BeforeDestruction() {
   // The popup never outlives its editor: close it and drop a queued show
   // request while the editor can still answer the popup's events.
   if (FPopupWindow) {
-    DropShowRequest();
+    DropShowRequest(false);
     if (FPopupWindow->IsVisible()) ClosePopupWithReason(crUnknown);
     FPopupWindow->OnClosed = TNotifyEvent();
     FPopupWindow->OnClosing = TNotifyEvent();
@@ -308,7 +308,7 @@ bool TcxCustomDropDownEdit::Deactivate() {
   if (HasPopupWindow()) ClosePopupWithReason(crUnknown);
   if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData)) data->Initialized = FPopupSizeChanged;
   const bool result = inherited::Deactivate();
-  DropShowRequest();
+  DropShowRequest(true);
   return result;
 }
 
@@ -334,13 +334,18 @@ bool TcxCustomDropDownEdit::IsShowRequestQueued() {
          PeekMessageW(&msg, FPopupWindow->WindowHandle(), DXM_SHOWPOPUPWINDOW, DXM_SHOWPOPUPWINDOW, PM_NOREMOVE);
 }
 
-void TcxCustomDropDownEdit::DropShowRequest() {
+void TcxCustomDropDownEdit::DropShowRequest(bool ARunClosedHandling) {
   if (!FPopupWindow || !FPopupWindow->HandleAllocated()) return;
   MSG msg;
   bool dropped = false;
   while (PeekMessageW(&msg, FPopupWindow->WindowHandle(), DXM_SHOWPOPUPWINDOW, DXM_SHOWPOPUPWINDOW, PM_REMOVE))
     dropped = true;
-  if (dropped) FinalizePopup();
+  if (!dropped) return;
+  // The opening ends as a closed popup would; a dying editor only cleans up.
+  if (ARunClosedHandling)
+    HandlePopupClosed(FPopupWindow);
+  else
+    FinalizePopup();
 }
 
 void TcxCustomDropDownEdit::InitializePopup() {

@@ -251,7 +251,9 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   virtual void HandlePopupShowing(TObject*) {}
 
   bool IsShowRequestQueued();
-  void DropShowRequest();
+  // Removes a queued show request; with ARunClosedHandling the opening ends
+  // as a closed popup would, else it is only finalized.
+  void DropShowRequest(bool ARunClosedHandling);
   void TakeLookupSelection();
 
   bool FIsActivatingByMouse = false;

@@ -368,3 +368,28 @@ TEST(cxDropDownEdit, InitAndFinalizeBracketEveryOpeningEvenOneThatNeverShows) {
   t.Edit->SetDroppedDown(false);
   EXPECT_EQ(log.Finalizes, 3);
 }
+
+TEST(cxDropDownEdit, DeactivationBeforeTheQueuedShowEndsTheOpeningAsAClose) {
+  TDropDownLog log;
+  TPopupBracketLog bracket;
+  cxtest::TActiveForm active;
+  auto* combo = static_cast<TcxComboBox*>(TcxCustomEditClass::Of<TcxComboBox>().Create(active.Form.get(), true));
+  combo->SetParent(active.Form.get());
+  combo->SetBounds(20, 20, 160, 24);
+  combo->Properties()->Items()->Add(L"ash");
+  combo->Properties()->SetImmediatePopup(true);
+  combo->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TDropDownLog::ClosePopup>(&log);
+  combo->Properties()->OnFinalizePopup = TNotifyEvent::Bind<&TPopupBracketLog::Finalize>(&bracket);
+  combo->Handle();
+  PumpQueuedMessages();
+  TcxCustomEditData* data = nullptr;
+  combo->Activate(data);
+  ASSERT_FALSE(combo->DroppedDown());  // the show request is still queued
+  EXPECT_TRUE(combo->Deactivate());
+  PumpQueuedMessages();
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(cxVisiblePopupCount(), 0);
+  EXPECT_EQ(log.Reasons, (std::vector<TcxEditCloseUpReason>{crUnknown}));
+  EXPECT_EQ(bracket.Finalizes, 1);
+  TObject::Free(data);
+}
