@@ -531,6 +531,8 @@ void TcxCustomDropDownEdit::CallOnCloseUp() {
 
 void TcxCustomDropDownEdit::HandlePopupClosed(TObject*) {
   TcxObjectLinkScope link(this);
+  FIsHotAndPopup = FPopupClosedByEditorClick;
+  FPopupClosedByEditorClick = false;
   FinalizePopup();
   if (!link.Alive()) return;
   if (ActiveProperties()->GetEditingStyle() == esFixedList) Invalidate();
@@ -679,9 +681,15 @@ bool TcxCustomDropDownEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButto
   if (HasPopupWindow())
     if (TcxCustomEditViewInfo* info = EditViewInfo())
       if (info->IsButtonReallyPressed && info->PressedButton == -1) ClosePopupWithReason(crUnknown);
-  // A right button still held leaves the hot state as it was.
-  if (!(AButton == cxmbRight && (GetKeyState(VK_RBUTTON) & 0x8000)))
-    FIsHotAndPopup = HasPopupWindow() && ViewInfo()->ContainerState.Contains(csHotTrack);
+  // A right button still held leaves the hot state as it was. Once the popup
+  // is closed only the mouse clears it: the press that closed the popup from
+  // over the editor must not open it again.
+  if (!(AButton == cxmbRight && (GetKeyState(VK_RBUTTON) & 0x8000))) {
+    if (HasPopupWindow())
+      FIsHotAndPopup = ViewInfo()->ContainerState.Contains(csHotTrack);
+    else if (FMouseRefresh)
+      FIsHotAndPopup = false;
+  }
   if (FPopupControlsLookAndFeel) FPopupControlsLookAndFeel->RefreshFromEdit();
   return changed;
 }

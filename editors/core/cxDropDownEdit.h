@@ -203,6 +203,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   // The user resized the popup.
   void NotePopupSizeChanged() { FPopupSizeChanged = true; }
   bool PopupSizeChanged() const { return FPopupSizeChanged; }
+  // A left press on the editor is closing its popup.
+  void NotePopupClosingClick() { FPopupClosedByEditorClick = true; }
   bool PopupMouseMoveLocked() const { return FPopupMouseMoveLocked; }
   void SetPopupMouseMoveLocked(bool Value) { FPopupMouseMoveLocked = Value; }
   bool IsButtonClickShortCut(Word Key, TShiftState Shift) override;
@@ -264,6 +266,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   bool FSendChildrenStyle = false;
   TcxEditCloseUpReason FCloseUpReason = crUnknown;
   bool FCloseUpReasonRecorded = false;
+  bool FPopupClosedByEditorClick = false;
   TcxCustomEditPopupWindow* FPopupWindow = nullptr;
   TcxEditPopupControlLookAndFeel* FPopupControlsLookAndFeel = nullptr;
 };

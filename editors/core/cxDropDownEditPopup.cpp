@@ -463,6 +463,14 @@ void TcxCustomEditPopupWindow::Popup(TWinControl* AFocusedControl) {
   TcxCustomPopupWindow::Popup(AFocusedControl);
 }
 
+bool TcxCustomEditPopupWindow::ConsumeClosingClick(HWND AWnd, UINT AMsg, const TPoint& APoint, TShiftState AShift) {
+  TcxCustomDropDownEdit* edit = Edit();
+  if (edit && edit->HandleAllocated() && AWnd && (AMsg == WM_LBUTTONDOWN || AMsg == WM_LBUTTONDBLCLK) &&
+      (AWnd == edit->WindowHandle() || IsChild(edit->WindowHandle(), AWnd)))
+    edit->NotePopupClosingClick();
+  return TcxCustomPopupWindow::ConsumeClosingClick(AWnd, AMsg, APoint, AShift);
+}
+
 bool TcxCustomEditPopupWindow::ShouldFitToWorkArea() {
   TcxCustomDropDownEdit* edit = Edit();
   return edit ? edit->ActiveProperties()->PopupFitsIntoWorkArea() : true;

@@ -93,6 +93,9 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   void CalculateSize() override;
   void CalculatePosition(TPoint& APosition) override;
   bool CanResize(int& NewWidth, int& NewHeight) override;
+  // A press on the editor that closes the popup is noted there, so that it
+  // does not open the popup again.
+  bool ConsumeClosingClick(HWND AWnd, UINT AMsg, const TPoint& APoint, TShiftState AShift) override;
 
   TcxCustomDropDownEdit* Edit() const;
   TcxCustomEditPopupWindowViewInfo* ViewInfo() const {

@@ -393,3 +393,42 @@ TEST(cxDropDownEdit, DeactivationBeforeTheQueuedShowEndsTheOpeningAsAClose) {
   EXPECT_EQ(bracket.Finalizes, 1);
   TObject::Free(data);
 }
+
+TEST(cxDropDownEdit, ArrowClicksOpenAndCloseThePopupInTurn) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    TDropDownLog log;
+    cxtest::TActiveForm active;
+    TcxComboBox* combo = Make<TcxComboBox>(active.Form.get());
+    combo->SetParent(active.Form.get());
+    combo->SetBounds(10, 10, 140, 24);
+    combo->Properties()->Items()->Add(L"oak");
+    combo->Properties()->SetKeepArrowButtonPressedWhenDroppedDown(keep);
+    combo->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TDropDownLog::ClosePopup>(&log);
+    combo->Handle();
+    PumpQueuedMessages();
+    combo->InnerEdit()->GetControl()->SetFocus();
+    PumpQueuedMessages();
+    const TPoint at = DropDownTestCenter(combo->EditViewInfo()->ButtonsInfo[0]->VisibleBounds);
+    // A click as the thread's mouse hook and then the window see it.
+    auto click = [&] {
+      const HWND wnd = combo->Handle();
+      if (cxPopupClickDecision(wnd, WM_LBUTTONDOWN, combo->ClientToScreen(at)))
+        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.X, at.Y));
+      SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(at.X, at.Y));
+      PumpQueuedMessages();
+    };
+    SetCursorPos(combo->ClientToScreen(at).X, combo->ClientToScreen(at).Y);
+    SendMessageW(combo->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
+    click();
+    ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+    // The press that closes the popup from over the editor does not open it again.
+    click();
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(log.Reasons.size(), 1u);
+    click();
+    EXPECT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+    combo->SetDroppedDown(false);
+  }
+}
