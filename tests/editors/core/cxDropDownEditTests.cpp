@@ -432,3 +432,30 @@ TEST(cxDropDownEdit, ArrowClicksOpenAndCloseThePopupInTurn) {
     combo->SetDroppedDown(false);
   }
 }
+
+TEST(cxDropDownEdit, TabClosesWithTabAndTheLaterFocusLossKeepsThatReason) {
+  TDropDownLog log;
+  cxtest::TActiveForm active;
+  TcxComboBox* combo = Make<TcxComboBox>(active.Form.get());
+  combo->SetParent(active.Form.get());
+  combo->SetBounds(10, 10, 140, 24);
+  combo->Properties()->Items()->Add(L"oak");
+  combo->Properties()->SetPostPopupValueOnTab(true);
+  combo->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TDropDownLog::ClosePopup>(&log);
+  TcxTextEdit* next = Make<TcxTextEdit>(active.Form.get());
+  next->SetParent(active.Form.get());
+  next->SetBounds(10, 150, 140, 24);
+  combo->Handle();
+  next->Handle();
+  PumpQueuedMessages();
+  TWinControl* inner = combo->InnerEdit()->GetControl();
+  inner->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
+  combo->SetDroppedDown(true);
+  ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+  cxtest::PressKey(VK_TAB);
+  ASSERT_TRUE(PumpUntil([&] { return !combo->DroppedDown(); }));
+  PumpQueuedMessages();
+  EXPECT_EQ(log.Reasons, (std::vector<TcxEditCloseUpReason>{crTab}));
+  EXPECT_EQ(combo->CloseUpReason(), crTab);
+}
