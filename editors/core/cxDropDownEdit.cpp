@@ -546,7 +546,17 @@ void TcxCustomDropDownEdit::HandlePopupClosed(TObject*) {
     }};
     if (ValidateEdit(false)) CommitEditValue(false);
   }
-  if (link.Alive()) ShortRefreshContainer(false);
+  if (!link.Alive()) return;
+  // An arrow that only showed pressed while the popup was open comes up
+  // here: that is no click of the button.
+  FRefreshingAfterClose = true;
+  ShortRefreshContainer(false);
+  if (link.Alive()) FRefreshingAfterClose = false;
+}
+
+void TcxCustomDropDownEdit::FireButtonClick(int AButtonIndex) {
+  if (FRefreshingAfterClose && AButtonIndex == ActiveProperties()->GetDropDownButtonIndex()) return;
+  inherited::FireButtonClick(AButtonIndex);
 }
 
 void TcxCustomDropDownEdit::HandlePopupCloseQuery(TObject*, bool& CanClose) {

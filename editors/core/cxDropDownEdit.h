@@ -207,6 +207,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   void NotePopupClosingClick() { FPopupClosedByEditorClick = true; }
   bool PopupMouseMoveLocked() const { return FPopupMouseMoveLocked; }
   void SetPopupMouseMoveLocked(bool Value) { FPopupMouseMoveLocked = Value; }
+  void FireButtonClick(int AButtonIndex) override;
   bool IsButtonClickShortCut(Word Key, TShiftState Shift) override;
   bool CanStepLookupItems(bool AByMouseWheel) override;
 
@@ -267,6 +268,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   TcxEditCloseUpReason FCloseUpReason = crUnknown;
   bool FCloseUpReasonRecorded = false;
   bool FPopupClosedByEditorClick = false;
+  bool FRefreshingAfterClose = false;
   TcxCustomEditPopupWindow* FPopupWindow = nullptr;
   TcxEditPopupControlLookAndFeel* FPopupControlsLookAndFeel = nullptr;
 };

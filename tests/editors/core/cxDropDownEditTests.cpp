@@ -459,3 +459,36 @@ TEST(cxDropDownEdit, TabClosesWithTabAndTheLaterFocusLossKeepsThatReason) {
   EXPECT_EQ(log.Reasons, (std::vector<TcxEditCloseUpReason>{crTab}));
   EXPECT_EQ(combo->CloseUpReason(), crTab);
 }
+
+namespace {
+struct TButtonClickLog : TObject {
+  std::vector<int> Clicks;
+  void Click(TObject*, int AIndex) { Clicks.push_back(AIndex); }
+};
+}  // namespace
+
+TEST(cxDropDownEdit, ArrowKeptDownWhileOpenIsNoClickWhenThePopupCloses) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  TButtonClickLog clicks;
+  cxtest::TActiveForm active;
+  TcxComboBox* combo = Make<TcxComboBox>(active.Form.get());
+  combo->SetParent(active.Form.get());
+  combo->SetBounds(10, 10, 140, 24);
+  combo->Properties()->Items()->Add(L"oak");
+  combo->Properties()->SetKeepArrowButtonPressedWhenDroppedDown(true);
+  combo->Properties()->OnButtonClick = TcxEditButtonClickEvent::Bind<&TButtonClickLog::Click>(&clicks);
+  combo->Handle();
+  PumpQueuedMessages();
+  // The mouse rests on the arrow while the popup opens and closes by key.
+  const TPoint at = DropDownTestCenter(combo->EditViewInfo()->ButtonsInfo[0]->VisibleBounds);
+  const TPoint screen = combo->ClientToScreen(at);
+  SetCursorPos(screen.X, screen.Y);
+  SendMessageW(combo->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
+  combo->SetDroppedDown(true);
+  ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+  ASSERT_EQ(combo->EditViewInfo()->ButtonsInfo[0]->Data.State, ebsPressed);
+  combo->SetDroppedDown(false);
+  PumpQueuedMessages();
+  EXPECT_NE(combo->EditViewInfo()->ButtonsInfo[0]->Data.State, ebsPressed);
+  EXPECT_TRUE(clicks.Clicks.empty());
+}
