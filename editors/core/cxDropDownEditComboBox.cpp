@@ -403,7 +403,6 @@ void TcxCustomComboBox::SetupPopupWindow() {
 }
 
 void TcxCustomComboBox::PreparePopupWindow() {
-  if (LookupData() && LookupData()->List()) static_cast<TcxCustomEditListBox*>(LookupData()->List())->ApplyListStyle();
   inherited::PreparePopupWindow();
   if (LookupData() && LookupData()->List()) LookupData()->List()->Invalidate();
 }
@@ -549,7 +548,7 @@ BEGIN_CLASS(TcxComboBoxProperties, TcxCustomComboBoxProperties, (ConstructWith<T
   b.Publish({L"DropDownAutoWidth", L"DropDownListStyle", L"DropDownRows", L"DropDownSizeable", L"DropDownWidth",
              L"ItemHeight", L"Items", L"Revertable", L"Sorted", L"ImmediateDropDown", L"ImmediatePost",
              L"ImmediateUpdateText", L"PopupAlignment", L"PostPopupValueOnTab", L"ValidateOnEnter", L"ButtonGlyph",
-             L"Alignment", L"AssignedValues", L"CharCase", L"HideSelection", L"ImeMode", L"ImeName",
+             L"CaseInsensitive", L"IgnoreMaskBlank", L"MaskKind", L"EditMask", L"Alignment", L"AssignedValues", L"CharCase", L"HideSelection", L"ImeMode", L"ImeName",
              L"IncrementalSearch", L"MaxLength", L"OEMConvert", L"ReadOnly", L"UseLeftAlignmentOnEditing",
              L"OnChange", L"OnCloseUp", L"OnDrawItem", L"OnEditValueChanged", L"OnInitPopup", L"OnMeasureItem",
              L"OnNewLookupDisplayText", L"OnPopup", L"OnValidate"});
