@@ -5,6 +5,7 @@
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
@@ -446,6 +447,8 @@ TEST(cxComboBox, OwnerMeasuredAndDrawnListRows) {
   TcxCustomEditListBox* list = t.List();
   EXPECT_EQ(list->LookAndFeel()->MasterLookAndFeel(), t.Combo->PopupControlsLookAndFeel());
   EXPECT_TRUE(GetWindowLongPtrW(list->Handle(), GWL_STYLE) & LBS_OWNERDRAWVARIABLE);
+  // The owner draws rows whose look may depend on their height.
+  EXPECT_TRUE(GetClassLongPtrW(list->Handle(), GCL_STYLE) & CS_VREDRAW);
   int sum = 0;
   for (int i = 0; i < 6; ++i) {
     TRect r;
@@ -579,4 +582,50 @@ TEST(cxComboBox, InPlaceActivationFindsTheItemOfTheText) {
   EXPECT_EQ(combo->ItemIndex(), 2);
   EXPECT_TRUE(combo->Deactivate());
   TObject::Free(data);
+}
+
+namespace {
+
+// Records the regions the list is asked to repaint its frame in.
+struct TComboFrameSpy : TObject {
+  TWndMethod Next;
+  std::vector<TRect> Regions;
+  void Handle(TMessage& Message) {
+    if (Message.Msg == WM_NCPAINT && Message.WParam > 1) {
+      RECT box{};
+      GetRgnBox(reinterpret_cast<HRGN>(Message.WParam), &box);
+      Regions.push_back(TRect(box.left, box.top, box.right, box.bottom));
+    }
+    Next(Message);
+  }
+};
+
+}  // namespace
+
+// A resize of the open list with both scroll bars repaints the corner
+// between them, which the bars leave to the frame.
+TEST(cxComboBox, ResizingTheOpenListRepaintsTheCornerBetweenItsBars) {
+  TComboOnForm t;
+  t.Combo->Properties()->Items()->Clear();
+  for (int i = 0; i < 20; ++i)
+    t.Combo->Properties()->Items()->Add(i == 3 ? String(L"a much longer wood name than fits") : String(L"elm"));
+  t.Combo->Properties()->SetDropDownAutoWidth(false);
+  t.Combo->Properties()->SetDropDownWidth(70);
+  t.Combo->SetDroppedDown(true);
+  ASSERT_TRUE(t.WaitOpen());
+  TcxCustomEditListBox* list = t.List();
+  const LONG_PTR bars = WS_HSCROLL | WS_VSCROLL;
+  ASSERT_EQ(GetWindowLongPtrW(list->Handle(), GWL_STYLE) & bars, bars);
+  TComboFrameSpy spy;
+  spy.Next = list->WindowProc;
+  TScopedHook<TWndMethod> hook(list->WindowProc, TWndMethod::Bind<&TComboFrameSpy::Handle>(&spy));
+  list->SetBounds(list->Left(), list->Top(), list->Width() - 6, list->Height() - 4);
+  RECT client{};
+  GetClientRect(list->Handle(), &client);
+  POINT corner{client.right, client.bottom};
+  ClientToScreen(list->Handle(), &corner);
+  const TRect expected(corner.x, corner.y, corner.x + GetSystemMetrics(SM_CXVSCROLL),
+                       corner.y + GetSystemMetrics(SM_CYHSCROLL));
+  EXPECT_NE(std::find(spy.Regions.begin(), spy.Regions.end(), expected), spy.Regions.end());
+  t.Combo->SetDroppedDown(false);
 }
