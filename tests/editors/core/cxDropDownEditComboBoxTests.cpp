@@ -1,6 +1,7 @@
 #include "editors/core/cxDropDownEditComboBox.h"
 
 #include "editors/core/cxEditButtons.h"
+#include "editors/core/cxFilterEditsController.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/LeakCheck.h"
@@ -628,4 +629,54 @@ TEST(cxComboBox, ResizingTheOpenListRepaintsTheCornerBetweenItsBars) {
                        corner.y + GetSystemMetrics(SM_CYHSCROLL));
   EXPECT_NE(std::find(spy.Regions.begin(), spy.Regions.end(), expected), spy.Regions.end());
   t.Combo->SetDroppedDown(false);
+}
+
+// A filter row's combo box takes the column's items but none of its list
+// behaviour.
+TEST(cxComboBox, FilterRowsTakeTheItemsWithThePlainListBehaviour) {
+  Owned<TcxComboBoxProperties> column = MakeOwned<TcxComboBoxProperties>(nullptr);
+  for (const wchar_t* item : {L"ash", L"oak"}) column->Items()->Add(item);
+  column->SetDropDownRows(3);
+  column->SetDropDownListStyle(lsFixedList);
+  column->SetImmediateDropDown(true);
+  column->SetPopupAlignment(taRightJustify);
+  column->SetRevertable(true);
+  Owned<TBitmap> glyph = MakeOwned<TBitmap>();
+  glyph->SetWidth(8);
+  glyph->SetHeight(8);
+  column->SetButtonGlyph(glyph.get());
+  Owned<TcxComboBoxProperties> filter = MakeOwned<TcxComboBoxProperties>(nullptr);
+  TcxCustomFilterEditHelperClass helper = cxFilterEditsControllerInstance()->FindHelper(TcxComboBoxProperties::StaticClass());
+  ASSERT_EQ(helper, TcxFilterComboBoxHelper::Instance());
+  helper->InitializeProperties(filter.get(), column.get(), true);
+  EXPECT_EQ(filter->Items()->Count(), 2);
+  EXPECT_EQ(filter->DropDownRows(), 8);
+  EXPECT_EQ(filter->DropDownListStyle(), lsEditList);
+  EXPECT_FALSE(filter->ImmediateDropDown());
+  EXPECT_EQ(filter->PopupAlignment(), taLeftJustify);
+  EXPECT_FALSE(filter->Revertable());
+  ASSERT_GT(filter->Buttons()->Count(), 0);
+  EXPECT_EQ(filter->Buttons()->Items(0)->Kind(), bkDown);
+}
+
+// The list opening under a resting mouse keeps its highlight until the
+// mouse moves on.
+TEST(cxComboBox, ListOpeningUnderTheMouseIgnoresTheFirstMove) {
+  TComboOnForm t;
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  const TPoint second = t.ItemCentre(2);
+  const TPoint fourth = t.ItemCentre(4);
+  t.Press(VK_F4);
+  ASSERT_FALSE(t.Combo->DroppedDown());
+  SetCursorPos(second.X, second.Y);
+  PumpQueuedMessages();
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  t.SendMouse(MOUSEEVENTF_MOVE);
+  EXPECT_EQ(t.List()->ItemIndex(), -1);
+  SetCursorPos(fourth.X, fourth.Y);
+  t.SendMouse(MOUSEEVENTF_MOVE);
+  EXPECT_TRUE(PumpUntil([&] { return t.List()->ItemIndex() == 4; }));
+  t.Press(VK_ESCAPE);
 }
