@@ -49,6 +49,8 @@ struct TComboOwner : TObject {
   }
   void MeasureItem(TWinControl*, int AIndex, int& AHeight) { AHeight = 14 + 4 * AIndex; }
   void Click(TObject*) { ++Clicks; }
+  int Validations = 0;
+  void Validate(TObject*, Variant&, String&, bool&) { ++Validations; }
 };
 
 class TComboDib : public TTestDib {
@@ -422,6 +424,7 @@ TEST(cxComboBox, RevertableDoubleClickStepsToTheNextItemAndWraps) {
   };
   t.Combo->SetItemIndex(4);
   t.Combo->OnClick = TNotifyEvent::Bind<&TComboOwner::Click>(&owner);
+  t.Combo->Properties()->OnValidate = TcxEditValidateEvent::Bind<&TComboOwner::Validate>(&owner);
   doubleClick();
   EXPECT_EQ(t.Combo->ItemIndex(), 4);  // not revertable
   // Releasing the button in the edit is no click of the editor.
@@ -433,6 +436,12 @@ TEST(cxComboBox, RevertableDoubleClickStepsToTheNextItemAndWraps) {
   doubleClick();
   EXPECT_EQ(t.Combo->ItemIndex(), 0);
   EXPECT_EQ(t.Inner()->Text(), L"ash");
+  EXPECT_EQ(owner.Validations, 0);
+  // With immediate posting the stepped value is validated and posted at once.
+  t.Combo->Properties()->SetImmediatePost(true);
+  doubleClick();
+  EXPECT_EQ(t.Combo->ItemIndex(), 1);
+  EXPECT_EQ(owner.Validations, 1);
 }
 
 // Measured rows keep their own heights, the popup is as tall as their sum,
