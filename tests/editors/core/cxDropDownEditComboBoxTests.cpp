@@ -2,6 +2,9 @@
 
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxFilterEditsController.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/LeakCheck.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -688,4 +692,26 @@ TEST(cxComboBox, ListOpeningUnderTheMouseIgnoresTheFirstMove) {
   t.SendMouse(MOUSEEVENTF_MOVE);
   EXPECT_TRUE(PumpUntil([&] { return t.List()->ItemIndex() == 4; }));
   t.Press(VK_ESCAPE);
+}
+
+// The chosen item is stored with the editor and comes back after its items.
+TEST(cxComboBox, StoredItemIndexComesBackAfterTheItems) {
+  TComboOnForm t;
+  t.Combo->SetName(L"Wood");
+  t.Combo->SetItemIndex(2);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), t.Active.Form.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string written(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  EXPECT_NE(written.find("ItemIndex = 2"), std::string::npos) << written;
+
+  binary->SetPosition(0);
+  Owned<TForm> other(Make<TForm>(nullptr, 0));
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxComboBox*>(other->FindComponent(L"Wood"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Properties()->Items()->Count(), 6);
+  EXPECT_EQ(read->ItemIndex(), 2);
+  EXPECT_EQ(read->Text(), L"cherry");
 }
