@@ -715,3 +715,23 @@ TEST(cxComboBox, StoredItemIndexComesBackAfterTheItems) {
   EXPECT_EQ(read->ItemIndex(), 2);
   EXPECT_EQ(read->Text(), L"cherry");
 }
+
+TEST(cxComboBox, AComboBoxWithoutItemsDoesNotOpen) {
+  TComboOnForm t;
+  t.Combo->Properties()->Items()->Clear();
+  t.Press(VK_F4);
+  EXPECT_FALSE(t.Combo->DroppedDown());
+  t.Combo->Properties()->Items()->Add(L"teak");
+  t.Press(VK_F4);
+  EXPECT_TRUE(t.WaitOpen());
+  t.Press(VK_ESCAPE);
+}
+
+// Only a list the user types freely into is spell checked.
+TEST(cxComboBox, OnlyTheFreelyTypedListIsSpellChecked) {
+  Owned<TcxComboBox> combo = MakeOwned<TcxComboBox>(nullptr);
+  for (TcxEditDropDownListStyle style : {lsEditFixedList, lsEditList, lsFixedList}) {
+    combo->Properties()->SetDropDownListStyle(style);
+    EXPECT_EQ(combo->SupportsSpelling(), style == lsEditList) << static_cast<int>(style);
+  }
+}
