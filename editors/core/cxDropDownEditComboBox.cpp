@@ -548,7 +548,8 @@ BEGIN_CLASS(TcxComboBoxProperties, TcxCustomComboBoxProperties, (ConstructWith<T
   b.Publish({L"DropDownAutoWidth", L"DropDownListStyle", L"DropDownRows", L"DropDownSizeable", L"DropDownWidth",
              L"ItemHeight", L"Items", L"Revertable", L"Sorted", L"ImmediateDropDown", L"ImmediatePost",
              L"ImmediateUpdateText", L"PopupAlignment", L"PostPopupValueOnTab", L"ValidateOnEnter", L"ButtonGlyph",
-             L"CaseInsensitive", L"IgnoreMaskBlank", L"MaskKind", L"EditMask", L"Alignment", L"AssignedValues", L"CharCase", L"HideSelection", L"ImeMode", L"ImeName",
+             L"CaseInsensitive", L"IgnoreMaskBlank", L"MaskKind", L"EditMask", L"Alignment", L"AssignedValues",
+             L"CharCase", L"HideSelection", L"ImeMode", L"ImeName",
              L"IncrementalSearch", L"MaxLength", L"OEMConvert", L"ReadOnly", L"UseLeftAlignmentOnEditing",
              L"OnChange", L"OnCloseUp", L"OnDrawItem", L"OnEditValueChanged", L"OnInitPopup", L"OnMeasureItem",
              L"OnNewLookupDisplayText", L"OnPopup", L"OnValidate"});
@@ -577,8 +578,9 @@ BEGIN_CLASS(TcxComboBox, TcxCustomComboBox, (ConstructWith<TcxComboBox, TCompone
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
   PublishControl(b, {L"Anchors", L"Constraints", L"Enabled", L"ParentFont", L"ParentShowHint", L"PopupMenu",
-                     L"Properties", L"ItemIndex", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
-                     L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick", L"OnContextPopup",
-                     L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp",
-                     L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp"});
+                     L"Properties", L"ItemIndex", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused",
+                     L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
+                     L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit", L"OnKeyDown",
+                     L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove",
+                     L"OnMouseUp"});
 END_CLASS

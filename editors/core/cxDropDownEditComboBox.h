@@ -138,8 +138,8 @@ class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {
   void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue, TcxCustomEditViewInfo* AViewInfo) override;
 };
 
-// Releasing the button in the edit ends a press, not a click: a press that
-// opened the list would otherwise click the editor as well.
+// Releasing the button in the edit is no click: the combo box clicks when
+// its item changes, not when the mouse lets go of its text.
 class TcxCustomComboBoxInnerEdit : public TcxCustomInnerTextEdit {
   DECLARE_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomInnerTextEdit)
   using TcxCustomInnerTextEdit::TcxCustomInnerTextEdit;
