@@ -5,6 +5,7 @@
 // captioned-item collection the button groups build on.
 #pragma once
 
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxFilterEditsController.h"
 #include "editors/family/cxCheckBoxViewInfo.h"
@@ -248,15 +249,24 @@ class TcxCheckBoxActionLink : public TWinControlActionLink {
   TcxCustomCheckBox* FClient = nullptr;
 };
 
-// A check-box condition of a filter row, picked from two entries: the
-// checked text, then the unchecked one.
-class TcxFilterCheckBoxHelper : public TcxCustomFilterEditHelper {
+// A check-box condition of a filter row, picked in a fixed-list combo box
+// from two entries: the checked text, then the unchecked one.
+class TcxFilterCheckBoxHelper : public TcxFilterComboBoxHelper {
  public:
   static TcxCustomFilterEditHelperClass Instance();
   TcxFilterControlOperators GetSupportedFilterOperators(TcxCustomEditProperties* AProperties,
                                                         TcxValueTypeClass AValueTypeClass,
                                                         bool AExtendedSet) const override;
   bool UseDisplayValue() const override { return true; }
+  // The combo box lists the two entries, as a fixed list, with no default
+  // values provider and no events.
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                            bool AHasButtons) const override;
+  // AEdit is the filter's combo box; AEditProperties the check box's.
+  void GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, Variant& V,
+                      String& S) const override;
+  void SetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                      const Variant& AValue) const override;
   // The entries of the list and the value of an entry (-1: Null, empty text).
   static std::vector<String> FilterItems(TcxCustomCheckBoxProperties* AProperties);
   static void FilterValueOfItem(TcxCustomCheckBoxProperties* AProperties, int AItemIndex, Variant& V, String& S);

@@ -440,7 +440,6 @@ TcxEditButtonViewInfoClass TcxGroupBoxViewInfo::GetButtonViewInfoClass() {
 void TcxGroupBoxViewInfo::Offset(int DX, int DY) {
   inherited::Offset(DX, DY);
   CaptionRect = TRect(CaptionRect.Left + DX, CaptionRect.Top + DY, CaptionRect.Right + DX, CaptionRect.Bottom + DY);
-  TextRect = TRect(TextRect.Left + DX, TextRect.Top + DY, TextRect.Right + DX, TextRect.Bottom + DY);
 }
 
 void TcxGroupBoxViewInfo::DrawCaption(TcxCanvas* ACanvas) {
@@ -602,7 +601,7 @@ void TcxGroupBoxViewInfo::PaintContent(TcxCanvas* ACanvas) {
   if (IsDBEditPaintCopyDrawing) DrawButtons(ACanvas);
 }
 
-IMPLEMENT_CLASS(TcxGroupBoxViewInfo, TcxCustomEditViewInfo, ConstructPlain<TcxGroupBoxViewInfo>)
+IMPLEMENT_CLASS(TcxGroupBoxViewInfo, TcxCustomTextEditViewInfo, ConstructPlain<TcxGroupBoxViewInfo>)
 
 // ---------------------------------------------------------------------------
 // TcxCustomGroupBox

@@ -7,6 +7,7 @@
 
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxEditViewData.h"
+#include "editors/core/cxTextEditViewData.h"
 
 class TcxCustomGroupBox;
 
@@ -85,8 +86,10 @@ class TcxGroupBoxButtonViewInfo : public TcxEditButtonViewInfo {
   int Row = 0;
 };
 
-class TcxGroupBoxViewInfo : public TcxCustomEditViewInfo {
-  DECLARE_CLASS(TcxGroupBoxViewInfo, TcxCustomEditViewInfo)
+// The caption is the text editor's Text, drawn in TextRect with
+// DrawTextFlags; a host's cell without a group box paints as a text editor.
+class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
+  DECLARE_CLASS(TcxGroupBoxViewInfo, TcxCustomTextEditViewInfo)
   TcxGroupBoxViewInfo() = default;
   TcxEditButtonViewInfoClass GetButtonViewInfoClass() override;
   void Offset(int DX, int DY) override;
@@ -95,9 +98,6 @@ class TcxGroupBoxViewInfo : public TcxCustomEditViewInfo {
 
   TAlignment Alignment = taLeftJustify;
   TRect CaptionRect;
-  TRect TextRect;
-  String Text;
-  unsigned DrawTextFlags = 0;
 
  protected:
   void PaintContent(TcxCanvas* ACanvas) override;

@@ -1,7 +1,10 @@
 #include "platform/WinApi.h"
 #include "editors/family/cxCheckBox.h"
 
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxEditPaintUtils.h"
+#include "editors/core/cxFilterEditsController.h"
+#include "editors/core/cxVariants.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPainters.h"
@@ -11,6 +14,8 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -420,6 +426,10 @@ TEST(cxCheckBoxLayout, InPlaceChecksAreCentredUnlessAlignedOrCaptioned) {
   auto hot = calculate(false, TcxEditPaintOptions(), TPoint(40, 10));
   EXPECT_EQ(hot->CheckBoxState, ecsHot);
   EXPECT_EQ(hot->BorderColor, clHighlight);
+  // A host asks the view info whether the cell hot-tracks: the whole check box does, buttons or not.
+  TcxCustomEditViewInfo* asEdit = centred.get();
+  EXPECT_TRUE(asEdit->IsHotTrack());
+  EXPECT_TRUE(asEdit->IsHotTrack(TPoint(3, 3)));
   properties->SetUseAlignmentWhenInplace(true);
   auto aligned = calculate(false, TcxEditPaintOptions());
   EXPECT_EQ(aligned->Alignment, taLeftJustify);
@@ -604,5 +614,122 @@ TEST(cxCheckBoxDrawing, TheControlInEachLook) {
     for (int x = f.ViewInfo()->TextRect.Left; x < f.ViewInfo()->TextRect.Right; ++x)
       for (int y = 4; y < 20; ++y) text += pixels.At(x, y) != RGB(255, 255, 255);
     EXPECT_GT(text, 20) << c.Kind;
+  }
+}
+
+// ---- real keys and the filter row
+
+namespace {
+
+// Counts the marker key that ends a burst of real input, seen by the form first.
+struct TCheckBoxKeyMarkers : TObject {
+  int Count = 0;
+  void KeyDown(TObject*, Word& Key, TShiftState) {
+    if (Key == VK_F13) ++Count;
+  }
+};
+
+}  // namespace
+
+TEST(cxCheckBoxInput, RealSpaceKeyPressesThenTogglesOnRelease) {
+  cxtest::TActiveForm active(TRect(40, 40, 300, 160));
+  TCheckBoxKeyMarkers markers;
+  active.Form->SetKeyPreview(true);
+  active.Form->OnKeyDown = TKeyEvent::Bind<&TCheckBoxKeyMarkers::KeyDown>(&markers);
+  auto* box = Make<TcxCheckBox>(active.Form.get());
+  box->SetParent(active.Form.get());
+  box->SetBounds(10, 10, 160, 24);
+  box->SetCaption(L"Apply");
+  TChangeCounter clicks;
+  box->OnClick = clicks.Event();
+  box->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box->Handle(); }));
+  auto send = [&](std::vector<std::pair<WORD, bool>> AKeys) {
+    const int before = markers.Count;
+    std::vector<INPUT> inputs = KeysThenMarker(AKeys, false);
+    ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    // Through the application's loop, which turns Tab, arrows and accelerators into dialog keys.
+    ASSERT_TRUE(WaitUntil([&] { return markers.Count == before + 1; }, [] {
+      Application->ProcessMessages();
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }));
+    Application->ProcessMessages();
+  };
+  send({{VK_SPACE, false}});
+  EXPECT_EQ(box->CheckViewInfo()->CheckBoxState, ecsPressed);
+  EXPECT_EQ(box->State(), cbsUnchecked) << "nothing toggles while the key is down";
+  send({{VK_SPACE, true}});
+  EXPECT_EQ(box->State(), cbsChecked);
+  EXPECT_NE(box->CheckViewInfo()->CheckBoxState, ecsPressed);
+  send({{VK_SPACE, false}, {VK_SPACE, true}});
+  EXPECT_EQ(box->State(), cbsUnchecked);
+  EXPECT_EQ(clicks.Count, 2);
+}
+
+TEST(cxCheckBoxFilter, TheFilterRowPicksCheckedOrUncheckedFromAFixedList) {
+  auto properties = MakeOwned<TcxCheckBoxProperties>(nullptr);
+  properties->SetValueChecked(Variant(String(L"Y")));
+  properties->SetValueUnchecked(Variant(String(L"N")));
+  properties->SetDisplayChecked(L"Yes");
+  properties->SetDisplayUnchecked(L"No");
+  TChangeCounter changes;
+  properties->OnChange = changes.Event();
+  TcxCustomFilterEditHelperClass helper =
+      cxFilterEditsControllerInstance()->FindHelper(TcxCheckBoxProperties::StaticClass());
+  ASSERT_EQ(helper, TcxFilterCheckBoxHelper::Instance());
+  EXPECT_TRUE(helper->UseDisplayValue());
+  EXPECT_EQ(helper->GetSupportedFilterOperators(properties.get(), nullptr, true),
+            (TcxFilterControlOperators{fcoEqual, fcoNotEqual, fcoBlanks, fcoNonBlanks}));
+  Owned<TcxCustomEdit> edit(helper->GetFilterEdit(properties.get()));
+  auto* combo = dynamic_cast<TcxCustomComboBox*>(edit.get());
+  ASSERT_NE(combo, nullptr);
+  TcxCustomComboBoxProperties* list = combo->ActiveProperties();
+  ASSERT_EQ(list->Items()->Count(), 2);
+  EXPECT_EQ(list->Items()->Get(0), L"Yes");
+  EXPECT_EQ(list->Items()->Get(1), L"No");
+  EXPECT_EQ(list->DropDownListStyle(), lsFixedList);
+  EXPECT_FALSE(static_cast<bool>(list->OnChange)) << "the check box's events stay with the check box";
+  struct TCase {
+    Variant Value;
+    int Item;
+    Variant Read;
+    const wchar_t* Text;
+  } cases[] = {
+      {Variant(String(L"Y")), 0, Variant(String(L"Y")), L"Yes"},
+      {Variant(String(L"N")), 1, Variant(String(L"N")), L"No"},
+      {Null(), -1, Null(), L""},  // grayed selects no entry
+      {Variant(String(L"?")), -1, Null(), L""},
+  };
+  for (auto& c : cases) {
+    helper->SetFilterValue(edit.get(), properties.get(), c.Value);
+    EXPECT_EQ(combo->ItemIndex(), c.Item) << c.Item;
+    Variant v;
+    String text = L"unset";
+    helper->GetFilterValue(edit.get(), properties.get(), v, text);
+    EXPECT_TRUE(cxVariantsSameTypeAndValue(v, c.Read)) << c.Item;
+    EXPECT_EQ(text, c.Text) << c.Item;
+  }
+}
+
+TEST(cxCheckBoxLoading, TheCheckSideIsStoredOnceAssignedAndReadBack) {
+  for (TAlignment alignment : {taLeftJustify, taRightJustify}) {
+    for (bool assigned : {false, true}) {
+      auto box = MakeOwned<TcxCheckBox>(nullptr);
+      box->SetName(L"CheckBox1");
+      if (assigned) box->Properties()->SetAlignment(alignment);
+      TMemoryStream binary, text;
+      WriteComponentToStream(&binary, box.get());
+      binary.SetPosition(0);
+      ObjectBinaryToText(&binary, &text);
+      const std::string written(static_cast<const char*>(text.Memory()), static_cast<size_t>(text.Size()));
+      EXPECT_EQ(written.find("Properties.Alignment") != std::string::npos, assigned) << written;
+      binary.SetPosition(0);
+      auto read = MakeOwned<TcxCheckBox>(nullptr);
+      {
+        TReader reader(&binary);
+        reader.ReadRootComponent(read.get());
+      }
+      EXPECT_EQ(read->Properties()->Alignment(), assigned ? alignment : taLeftJustify) << written;
+    }
   }
 }
