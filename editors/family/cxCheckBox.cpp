@@ -33,7 +33,7 @@ void TcxCaptionItem::SetCaption(const String& Value) {
     Changed(false);
 }
 
-BEGIN_CLASS(TcxCaptionItem, TCollectionItem, nullptr)
+BEGIN_CLASS(TcxCaptionItem, TCollectionItem, (ConstructWith<TcxCaptionItem, TCollection>))
   b.Prop(L"Caption", &TcxCaptionItem::Caption, &TcxCaptionItem::SetCaption);
   b.Prop(L"Tag", &TcxCaptionItem::Tag, &TcxCaptionItem::SetTag).Stored = [](TObject* o) {
     return static_cast<TcxCaptionItem*>(o)->IsTagStored();

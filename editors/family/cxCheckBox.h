@@ -31,14 +31,27 @@ class TcxCaptionItem : public TCollectionItem {
   int FTag = 0;
 };
 
-class TcxCaptionItems : public TcxOwnedInterfacedCollection {
+// A list of captions read by index.
+// {5BF13228-CF05-4741-9833-F2B8FBFD57ED}
+inline constexpr GUID IID_IcxCaptionItemList = {
+    0x5BF13228, 0xCF05, 0x4741, {0x98, 0x33, 0xF2, 0xB8, 0xFB, 0xFD, 0x57, 0xED}};
+class IcxCaptionItemList {
+ public:
+  virtual String GetCaption(int AIndex) = 0;
+  virtual int GetCount() = 0;
+
+ protected:
+  ~IcxCaptionItemList() = default;
+};
+
+class TcxCaptionItems : public TcxOwnedInterfacedCollection, public IcxCaptionItemList {
   DECLARE_CLASS(TcxCaptionItems, TcxOwnedInterfacedCollection)
   using TcxOwnedInterfacedCollection::TcxOwnedInterfacedCollection;
   TcxCaptionItem* Items(int AIndex) { return static_cast<TcxCaptionItem*>(TcxOwnedInterfacedCollection::Items(AIndex)); }
   String Captions(int AIndex) { return Items(AIndex)->Caption(); }
-  // The caption list: the caption of an item and the number of items.
-  String GetCaption(int AIndex) { return Captions(AIndex); }
-  int GetCount() { return Count(); }
+  // IcxCaptionItemList
+  String GetCaption(int AIndex) override { return Captions(AIndex); }
+  int GetCount() override { return Count(); }
 
  protected:
   // Case-insensitively under the user's locale.

@@ -157,10 +157,19 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   void UpdateNonClientArea();
   TcxCustomLookAndFeelPainterClass SkinPainter();
 
-  TcxGroupBoxCustomDrawEvent OnCustomDraw;
-  TcxGroupBoxCustomDrawElementEvent OnCustomDrawCaption;
-  TcxGroupBoxCustomDrawElementEvent OnCustomDrawContentBackground;
-  TcxGroupBoxMeasureCaptionHeightEvent OnMeasureCaptionHeight;
+  // Painting first asks OnCustomDraw, which may take all of it over.
+  TcxGroupBoxCustomDrawEvent OnCustomDraw() const { return FOnCustomDraw; }
+  void SetOnCustomDraw(TcxGroupBoxCustomDrawEvent Value) { FOnCustomDraw = Value; }
+  TcxGroupBoxCustomDrawElementEvent OnCustomDrawCaption() const { return FOnCustomDrawCaption; }
+  void SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent Value) { FOnCustomDrawCaption = Value; }
+  // Asked under a skin only, before the skin draws the content.
+  TcxGroupBoxCustomDrawElementEvent OnCustomDrawContentBackground() const { return FOnCustomDrawContentBackground; }
+  void SetOnCustomDrawContentBackground(TcxGroupBoxCustomDrawElementEvent Value) {
+    FOnCustomDrawContentBackground = Value;
+  }
+  // Under a skin: the caption band's thickness, which the handler may change.
+  TcxGroupBoxMeasureCaptionHeightEvent OnMeasureCaptionHeight() const { return FOnMeasureCaptionHeight; }
+  void SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent Value) { FOnMeasureCaptionHeight = Value; }
 
   // Virtual operations, in their order.
   virtual TcxPanelStyle* CreatePanelStyle();
@@ -203,6 +212,10 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   bool FIsAccelCharHandling = false;
   TcxPanelStyle* FPanelStyle = nullptr;
   bool FRedrawOnResize = true;
+  TcxGroupBoxCustomDrawEvent FOnCustomDraw;
+  TcxGroupBoxCustomDrawElementEvent FOnCustomDrawCaption;
+  TcxGroupBoxCustomDrawElementEvent FOnCustomDrawContentBackground;
+  TcxGroupBoxMeasureCaptionHeightEvent FOnMeasureCaptionHeight;
 };
 
 void cxGroupBoxInitialize();

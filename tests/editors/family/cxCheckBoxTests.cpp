@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -732,4 +733,61 @@ TEST(cxCheckBoxLoading, TheCheckSideIsStoredOnceAssignedAndReadBack) {
       EXPECT_EQ(read->Properties()->Alignment(), assigned ? alignment : taLeftJustify) << written;
     }
   }
+}
+
+// ---- captioned items
+
+namespace {
+
+struct TCaptionItemChanges : TObject {
+  std::vector<TCollectionItem*> Items;
+  void Changed(TObject*, TCollectionItem* AItem) { Items.push_back(AItem); }
+};
+
+std::vector<String> CaptionItemTexts(IcxCaptionItemList* AList) {
+  std::vector<String> texts;
+  for (int i = 0; i < AList->GetCount(); ++i) texts.push_back(AList->GetCaption(i));
+  return texts;
+}
+
+}  // namespace
+
+TEST(cxCaptionItems, ACaptionChangeReportsItsItemOrResortsASortedList) {
+  auto items = MakeOwned<TcxCaptionItems>(nullptr, TcxCaptionItem::StaticClass());
+  TCaptionItemChanges changes;
+  items->OnChange = TcxCollectionNotifyEvent::Bind<&TCaptionItemChanges::Changed>(&changes);
+  for (const wchar_t* caption : {L"beta", L"Alpha", L"gamma"})
+    static_cast<TcxCaptionItem*>(items->Add())->SetCaption(caption);
+  auto* list = dynamic_cast<IcxCaptionItemList*>(items.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(CaptionItemTexts(list), (std::vector<String>{L"beta", L"Alpha", L"gamma"})) << "unsorted keeps the order";
+  changes.Items.clear();
+  TcxCaptionItem* first = items->Items(0);
+  first->SetCaption(L"delta");
+  ASSERT_EQ(changes.Items.size(), 1u);
+  EXPECT_EQ(changes.Items[0], first) << "a change of the item, not of the whole list";
+  changes.Items.clear();
+  first->SetCaption(L"delta");
+  EXPECT_TRUE(changes.Items.empty()) << "the same text changes nothing";
+  // Sorted: case-insensitive caption order, kept when a caption changes.
+  items->SetSorted(true);
+  items->Items(0)->SetCaption(L"Zeta");
+  EXPECT_EQ(CaptionItemTexts(list), (std::vector<String>{L"Alpha", L"gamma", L"Zeta"}));
+  items->Items(0)->SetCaption(L"omega");
+  EXPECT_EQ(CaptionItemTexts(list), (std::vector<String>{L"gamma", L"omega", L"Zeta"}));
+}
+
+TEST(cxCaptionItems, AssignCopiesCaptionAndTagAndOnlyANonZeroTagIsStored) {
+  auto items = MakeOwned<TcxCaptionItems>(nullptr, TcxCaptionItem::StaticClass());
+  auto* source = static_cast<TcxCaptionItem*>(items->Add());
+  auto* target = static_cast<TcxCaptionItem*>(items->Add());
+  source->SetCaption(L"First");
+  const TPropInfo* tag = TcxCaptionItem::StaticClass()->FindProperty(L"Tag");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_FALSE(tag->IsStored(source));
+  source->SetTag(-7);
+  EXPECT_TRUE(tag->IsStored(source));
+  target->Assign(source);
+  EXPECT_EQ(target->Caption(), L"First");
+  EXPECT_EQ(target->Tag(), -7);
 }

@@ -153,7 +153,7 @@ TEST(cxGroupBoxDrawing, CustomDrawThatIsDoneSuppressesAllPainting) {
     void Draw(TObject*, bool& ADone) { ADone = true; }
   } done;
   TGroupBoxForm f;
-  f.Box->OnCustomDraw = TcxGroupBoxCustomDrawEvent::Bind<&TDone::Draw>(&done);
+  f.Box->SetOnCustomDraw(TcxGroupBoxCustomDrawEvent::Bind<&TDone::Draw>(&done));
   f.Box->Style()->SetColor(clRed);
   PumpQueuedMessages();
   TTestWindowPixels pixels(f.Box->Handle());
@@ -308,10 +308,9 @@ struct TGroupBoxDrawLog : TObject {
 TEST(cxGroupBoxDrawing, SkinnedBackgroundAndCaptionGoThroughTheCustomDrawEvents) {
   TGroupBoxForm f(L"Caption");
   TGroupBoxDrawLog log;
-  f.Box->OnCustomDrawContentBackground =
-      TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxDrawLog::Background>(&log);
-  f.Box->OnCustomDrawCaption = TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxDrawLog::Caption>(&log);
-  f.Box->OnMeasureCaptionHeight = TcxGroupBoxMeasureCaptionHeightEvent::Bind<&TGroupBoxDrawLog::Measure>(&log);
+  f.Box->SetOnCustomDrawContentBackground(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxDrawLog::Background>(&log));
+  f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxDrawLog::Caption>(&log));
+  f.Box->SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent::Bind<&TGroupBoxDrawLog::Measure>(&log));
   f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
   f.Box->LayoutChanged();
   PumpQueuedMessages();
