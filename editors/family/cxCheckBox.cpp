@@ -607,7 +607,12 @@ TcxCustomEditPropertiesClass TcxCheckBox::GetPropertiesClass() const {
 
 BEGIN_CLASS(TcxCheckBox, TcxCustomCheckBox, (ConstructWith<TcxCheckBox, TComponent>))
   b.template Constructor<TComponent*, bool>();
-  PublishControl(b, {L"Action", L"Align", L"ParentBackground", L"Anchors", L"Caption", L"Constraints", L"DragCursor", L"DragKind",
+  PublishControl(b, {L"Action", L"Align", L"ParentBackground", L"Anchors"});
+  DefaultValue(b.Prop(L"AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize), true);
+  PublishControl(b, {L"Caption"});
+  // A view of the state, which is what is stored.
+  b.Prop(L"Checked", &TcxCheckBox::Checked, &TcxCheckBox::SetChecked).Stored = [](TObject*) { return false; };
+  PublishControl(b, {L"Constraints", L"DragCursor", L"DragKind",
                      L"DragMode", L"Enabled", L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu",
                      L"Properties", L"ShowHint", L"State", L"Style", L"StyleDisabled", L"StyleFocused",
                      L"StyleHot", L"TabOrder", L"Transparent", L"TabStop", L"Visible", L"OnClick",

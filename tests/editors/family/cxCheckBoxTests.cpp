@@ -718,12 +718,17 @@ TEST(cxCheckBoxLoading, TheCheckSideIsStoredOnceAssignedAndReadBack) {
       auto box = MakeOwned<TcxCheckBox>(nullptr);
       box->SetName(L"CheckBox1");
       if (assigned) box->Properties()->SetAlignment(alignment);
+      box->SetChecked(assigned);
       TMemoryStream binary, text;
       WriteComponentToStream(&binary, box.get());
       binary.SetPosition(0);
       ObjectBinaryToText(&binary, &text);
       const std::string written(static_cast<const char*>(text.Memory()), static_cast<size_t>(text.Size()));
       EXPECT_EQ(written.find("Properties.Alignment") != std::string::npos, assigned) << written;
+      // Checked is a view of the stored state, and the default automatic size is not written.
+      EXPECT_EQ(written.find(" Checked ="), std::string::npos) << written;
+      EXPECT_EQ(written.find("State = cbsChecked") != std::string::npos, assigned) << written;
+      EXPECT_EQ(written.find("AutoSize"), std::string::npos) << written;
       binary.SetPosition(0);
       auto read = MakeOwned<TcxCheckBox>(nullptr);
       {
@@ -731,6 +736,7 @@ TEST(cxCheckBoxLoading, TheCheckSideIsStoredOnceAssignedAndReadBack) {
         reader.ReadRootComponent(read.get());
       }
       EXPECT_EQ(read->Properties()->Alignment(), assigned ? alignment : taLeftJustify) << written;
+      EXPECT_EQ(read->Checked(), assigned);
     }
   }
 }
