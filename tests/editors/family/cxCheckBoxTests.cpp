@@ -14,8 +14,7 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
-#include "tests/foundation/cxContainerTestSupport.h"
-#include "tests/support/KeyInput.h"
+#include "tests/editors/family/EditorKeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -620,49 +619,23 @@ TEST(cxCheckBoxDrawing, TheControlInEachLook) {
 
 // ---- real keys and the filter row
 
-namespace {
-
-// Counts the marker key that ends a burst of real input, seen by the form first.
-struct TCheckBoxKeyMarkers : TObject {
-  int Count = 0;
-  void KeyDown(TObject*, Word& Key, TShiftState) {
-    if (Key == VK_F13) ++Count;
-  }
-};
-
-}  // namespace
-
 TEST(cxCheckBoxInput, RealSpaceKeyPressesThenTogglesOnRelease) {
-  cxtest::TActiveForm active(TRect(40, 40, 300, 160));
-  TCheckBoxKeyMarkers markers;
-  active.Form->SetKeyPreview(true);
-  active.Form->OnKeyDown = TKeyEvent::Bind<&TCheckBoxKeyMarkers::KeyDown>(&markers);
-  auto* box = Make<TcxCheckBox>(active.Form.get());
-  box->SetParent(active.Form.get());
+  TEditorKeyForm keys(TRect(40, 40, 300, 160));
+  auto* box = Make<TcxCheckBox>(keys.Form());
+  box->SetParent(keys.Form());
   box->SetBounds(10, 10, 160, 24);
   box->SetCaption(L"Apply");
   TChangeCounter clicks;
   box->OnClick = clicks.Event();
   box->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box->Handle(); }));
-  auto send = [&](std::vector<std::pair<WORD, bool>> AKeys) {
-    const int before = markers.Count;
-    std::vector<INPUT> inputs = KeysThenMarker(AKeys, false);
-    ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
-    // Through the application's loop, which turns Tab, arrows and accelerators into dialog keys.
-    ASSERT_TRUE(WaitUntil([&] { return markers.Count == before + 1; }, [] {
-      Application->ProcessMessages();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }));
-    Application->ProcessMessages();
-  };
-  send({{VK_SPACE, false}});
+  keys.Send({{VK_SPACE, false}});
   EXPECT_EQ(box->CheckViewInfo()->CheckBoxState, ecsPressed);
   EXPECT_EQ(box->State(), cbsUnchecked) << "nothing toggles while the key is down";
-  send({{VK_SPACE, true}});
+  keys.Send({{VK_SPACE, true}});
   EXPECT_EQ(box->State(), cbsChecked);
   EXPECT_NE(box->CheckViewInfo()->CheckBoxState, ecsPressed);
-  send({{VK_SPACE, false}, {VK_SPACE, true}});
+  keys.Tap(VK_SPACE);
   EXPECT_EQ(box->State(), cbsUnchecked);
   EXPECT_EQ(clicks.Count, 2);
 }

@@ -6,8 +6,7 @@
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
-#include "tests/foundation/cxContainerTestSupport.h"
-#include "tests/support/KeyInput.h"
+#include "tests/editors/family/EditorKeyInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -200,53 +199,28 @@ TEST(cxGroupBoxDrawing, SideCaptionsAreDrawnRotatedExceptInAPanel) {
   EXPECT_GT(f.ViewInfo()->CaptionRect.Width(), f.ViewInfo()->CaptionRect.Height());
 }
 
-namespace {
-
-// Counts the marker key that ends a burst of real input, seen by the form first.
-struct TGroupBoxKeyMarkers : TObject {
-  int Count = 0;
-  void KeyDown(TObject*, Word& Key, TShiftState) {
-    if (Key == VK_F13) ++Count;
-  }
-};
-
-}  // namespace
-
 TEST(cxGroupBoxInput, RealTabSkipsTheBoxItselfAndReachesItsChildren) {
-  cxtest::TActiveForm active(TRect(60, 60, 360, 260));
-  TGroupBoxKeyMarkers markers;
-  active.Form->SetKeyPreview(true);
-  active.Form->OnKeyDown = TKeyEvent::Bind<&TGroupBoxKeyMarkers::KeyDown>(&markers);
-  auto* before = Make<TButton>(active.Form.get());
-  before->SetParent(active.Form.get());
+  TEditorKeyForm keys(TRect(60, 60, 360, 260));
+  auto* before = Make<TButton>(keys.Form());
+  before->SetParent(keys.Form());
   before->SetBounds(10, 10, 80, 24);
-  auto* box = Make<TcxCustomGroupBox>(active.Form.get());
-  box->SetParent(active.Form.get());
+  auto* box = Make<TcxCustomGroupBox>(keys.Form());
+  box->SetParent(keys.Form());
   box->SetBounds(10, 40, 200, 100);
   box->SetCaption(L"Group");
-  auto* inside = Make<TButton>(active.Form.get());
+  auto* inside = Make<TButton>(keys.Form());
   inside->SetParent(box);
   inside->SetBounds(10, 30, 80, 24);
-  auto* after = Make<TButton>(active.Form.get());
-  after->SetParent(active.Form.get());
+  auto* after = Make<TButton>(keys.Form());
+  after->SetParent(keys.Form());
   after->SetBounds(10, 150, 80, 24);
   before->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == before->Handle(); }));
   auto tab = [&](bool AShift) {
-    const int count = markers.Count;
-    std::vector<std::pair<WORD, bool>> keys;
-    if (AShift) keys.push_back({VK_SHIFT, false});
-    keys.push_back({VK_TAB, false});
-    keys.push_back({VK_TAB, true});
-    if (AShift) keys.push_back({VK_SHIFT, true});
-    std::vector<INPUT> inputs = KeysThenMarker(keys, false);
-    ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
-    // Through the application's loop, which turns Tab, arrows and accelerators into dialog keys.
-    ASSERT_TRUE(WaitUntil([&] { return markers.Count == count + 1; }, [] {
-      Application->ProcessMessages();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }));
-    Application->ProcessMessages();
+    if (AShift)
+      keys.Send({{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}});
+    else
+      keys.Tap(VK_TAB);
   };
   tab(false);
   EXPECT_EQ(GetFocus(), inside->Handle());

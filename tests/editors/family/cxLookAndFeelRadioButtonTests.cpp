@@ -5,8 +5,7 @@
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
-#include "tests/foundation/cxContainerTestSupport.h"
-#include "tests/support/KeyInput.h"
+#include "tests/editors/family/EditorKeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
@@ -222,28 +221,13 @@ TEST(cxRadioButtonDrawing, NoFocusRectangleWithoutCaptionAndEmbossedWhenDisabled
   EXPECT_EQ(disabled.Count(caption, ColorToRGB(clWindowText)), 0);
 }
 
-namespace {
-
-// Counts the marker key that ends a burst of real input, seen by the form first.
-struct TRadioKeyMarkers : TObject {
-  int Count = 0;
-  void KeyDown(TObject*, Word& Key, TShiftState) {
-    if (Key == VK_F13) ++Count;
-  }
-};
-
-}  // namespace
-
 TEST(cxRadioButtonInput, RealArrowKeysMoveFocusAndCheckAndSpaceKeepsIt) {
-  cxtest::TActiveForm active(TRect(60, 60, 320, 180));
-  TRadioKeyMarkers markers;
-  active.Form->SetKeyPreview(true);
-  active.Form->OnKeyDown = TKeyEvent::Bind<&TRadioKeyMarkers::KeyDown>(&markers);
+  TEditorKeyForm keys(TRect(60, 60, 320, 180));
   TChangeCounter clicks;
   TcxRadioButton* buttons[3];
   for (int i = 0; i < 3; ++i) {
-    buttons[i] = Make<TcxRadioButton>(active.Form.get());
-    buttons[i]->SetParent(active.Form.get());
+    buttons[i] = Make<TcxRadioButton>(keys.Form());
+    buttons[i]->SetParent(keys.Form());
     buttons[i]->SetBounds(10, 10 + 30 * i, 150, 24);
     buttons[i]->SetCaption(L"Option");
     buttons[i]->OnClick = clicks.Event();
@@ -251,23 +235,12 @@ TEST(cxRadioButtonInput, RealArrowKeysMoveFocusAndCheckAndSpaceKeepsIt) {
   buttons[0]->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == buttons[0]->Handle(); }));
   ASSERT_TRUE(buttons[0]->Checked());
-  auto tap = [&](WORD AKey) {
-    const int before = markers.Count;
-    std::vector<INPUT> inputs = KeysThenMarker({{AKey, false}, {AKey, true}}, false);
-    ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
-    // Through the application's loop, which turns Tab, arrows and accelerators into dialog keys.
-    ASSERT_TRUE(WaitUntil([&] { return markers.Count == before + 1; }, [] {
-      Application->ProcessMessages();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }));
-    Application->ProcessMessages();
-  };
   struct TStep {
     WORD Key;
     int Checked;
   } steps[] = {{VK_DOWN, 1}, {VK_RIGHT, 2}, {VK_UP, 1}, {VK_LEFT, 0}, {VK_SPACE, 0}};
   for (auto& step : steps) {
-    tap(step.Key);
+    keys.Tap(step.Key);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(buttons[i]->Checked(), i == step.Checked) << step.Key << " button " << i;
       EXPECT_EQ(buttons[i]->Focused(), i == step.Checked) << step.Key << " button " << i;
