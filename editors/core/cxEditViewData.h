@@ -67,9 +67,11 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   virtual TRect GetPartBounds(int AIndex) const;
   void RememberButtonStates();
   bool ButtonStatesChanged() const;
-  bool IsHotTrack() const;
+  // Virtual: editors that hot-track as a whole (check boxes, single-click
+  // links) answer for themselves.
+  virtual bool IsHotTrack() const;
   // P in the editor's coordinates: over some button.
-  bool IsHotTrack(const TPoint& P) const;
+  virtual bool IsHotTrack(const TPoint& P) const;
   void SetButtonCount(int ACount);
   // The short part of the hint of the button under P (P in the editor's
   // coordinates), placed below the cursor; true when there is one.
