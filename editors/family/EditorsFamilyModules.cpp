@@ -11,6 +11,8 @@
 #include "editors/family/cxRadioGroup.h"
 #include "editors/family/cxSpinEdit.h"
 #include "editors/family/cxTimeEdit.h"
+#include "editors/family/cxCalcEdit.h"
+#include "editors/family/cxDateEdit.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
@@ -25,6 +27,8 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxHyperLinkEdit", &cxHyperLinkEditInitialize, &cxHyperLinkEditFinalize},
       {L"cxSpinEdit", &cxSpinEditInitialize, &cxSpinEditFinalize},
       {L"cxTimeEdit", &cxTimeEditInitialize, &cxTimeEditFinalize},
+      {L"cxCalcEdit", &cxCalcEditInitialize, &cxCalcEditFinalize},
+      {L"cxDateEdit", &cxDateEditInitialize, &cxDateEditFinalize},
   };
   return steps;
 }
