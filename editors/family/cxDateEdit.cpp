@@ -173,7 +173,11 @@ void TcxCustomDateEditProperties::ApplyDateEditMask() {
       SetMaskKind(emkRegExprEx);
       SetEditMask(withTime ? formats->RegExprDateTimeEditMask() : formats->RegExprDateEditMask());
       break;
-    case ikStandard: SetEditMask(String()); break;
+    case ikStandard:
+      // An empty regular expression does not compile: free text is the standard kind without a mask.
+      SetMaskKind(emkStandard);
+      SetEditMask(String());
+      break;
   }
 }
 
@@ -275,14 +279,13 @@ String TcxCustomDateEditProperties::DateEditText(TDateTime ADate) {
 
 void TcxCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue,
                                                       bool AEditFocused) {
+  const bool isDate = !VarIsStr(AEditValue) && (cxVariantHoldsDateTime(AEditValue) || VarIsNumeric(AEditValue));
   if (VarIsNull(AEditValue) || VarIsEmpty(AEditValue) || (VarIsStr(AEditValue) && AEditValue.AsString().empty()) ||
-      (!VarIsStr(AEditValue) && VarIsNumeric(AEditValue) && AEditValue.AsDouble() == NullDate)) {
+      (isDate && VarAsType(AEditValue, varDouble).AsDouble() == NullDate)) {
     ADisplayValue = Variant(GetEmptyText(AEditFocused));
     return;
   }
-  const bool isDate = cxVariantHoldsDateTime(AEditValue) || VarIsType(AEditValue, varDate);
-  if (!VarIsStr(AEditValue) && !isDate && !VarIsNumeric(AEditValue))
-    throw EConvertError(cxLookUpResourceString(&cxSEditDateConvertError));
+  if (!VarIsStr(AEditValue) && !isDate) throw EConvertError(cxLookUpResourceString(&cxSEditDateConvertError));
   TDateTime date = NullDate;
   if (VarIsStr(AEditValue)) {
     const Variant value = StringToDateValue(AEditValue.AsString());

@@ -198,7 +198,9 @@ TEST(cxCalcEdit, EditValuesFromTextAndValue) {
     Variant value;
     edit->PrepareEditValue(Variant(CalcEdLocal(c.Text)), value, true);
     EXPECT_EQ(VarIsNull(value), c.Null) << c.Text;
-    if (!c.Null) EXPECT_EQ(value.AsDouble(), c.Value) << c.Text;
+    if (!c.Null) {
+      EXPECT_EQ(value.AsDouble(), c.Value) << c.Text;
+    }
   }
   EXPECT_EQ(edit->Value(), 0.0) << "a new editor holds 0";
   edit->SetEditValue(Null());
@@ -294,7 +296,9 @@ TEST(cxCalcEditPopup, QuickCloseLetsEqualsCloseThePopup) {
     EXPECT_EQ(t.Edit->Text(), L"9");
     PumpQueuedMessages();
     EXPECT_EQ(t.Edit->DroppedDown(), !quick);
-    if (quick) EXPECT_EQ(t.Edit->CloseUpReason(), crEnter);
+    if (quick) {
+      EXPECT_EQ(t.Edit->CloseUpReason(), crEnter);
+    }
   }
 }
 
