@@ -424,6 +424,11 @@ bool TcxCustomCalcEdit::CanOpenPopup() {
   return !ActiveProperties()->ReadOnly() && DataBinding()->IsDataAvailable() && inherited::CanOpenPopup();
 }
 
+void TcxCustomCalcEdit::InitializePopup() {
+  if (FCalculator) ActiveProperties()->SetPopupControl(FCalculator);
+  inherited::InitializePopup();
+}
+
 void TcxCustomCalcEdit::SetupPopupWindow() {
   inherited::SetupPopupWindow();
   FCalculator->HandleNeeded();
@@ -458,7 +463,7 @@ BEGIN_CLASS(TcxCalcEdit, TcxCustomCalcEdit, (ConstructWith<TcxCalcEdit, TCompone
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
   PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
                      L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style",
-                     L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"TextHint", L"Value",
+                     L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"TextHint", L"EditValue", L"Value",
                      L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit",
                      L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseMove", L"OnMouseUp"});
 END_CLASS

@@ -117,6 +117,7 @@ class TcxCustomCalcEdit : public TcxCustomPopupEdit {
   void PasteFromClipboard() override;
   void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
   bool CanOpenPopup() override;
+  void InitializePopup() override;
   void SetupPopupWindow() override;
   // The close-with-reason operation the calculator's OnHidePopup calls.
   void HidePopupForCalculator(TObject* Sender, TcxEditCloseUpReason AReason);

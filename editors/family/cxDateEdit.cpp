@@ -520,7 +520,7 @@ IMPLEMENT_CLASS(TcxDateEditPopupWindow, TcxPopupEditPopupWindow, nullptr)
 
 void TcxPopupCalendar::HidePopup(TcxEditCloseUpReason AReason) {
   TcxCustomCalendar::HidePopup(AReason);
-  if (OnHidePopup) OnHidePopup(this, AReason);
+  if (FOnHidePopup) FOnHidePopup(this, AReason);
 }
 
 void TcxPopupCalendar::UpdateHotTrackRegion(int X, int Y) {
@@ -596,7 +596,7 @@ void TcxCustomDateEdit::InitializeEdit() {
 
 void TcxCustomDateEdit::BeforeDestruction() {
   if (FCalendar) {
-    FCalendar->OnHidePopup = TcxEditClosePopupEvent();
+    FCalendar->SetOnHidePopup(TcxEditClosePopupEvent());
     FCalendar->OnDateTimeChanged = TNotifyEvent();
   }
   inherited::BeforeDestruction();
@@ -733,7 +733,7 @@ void TcxCustomDateEdit::CreateCalendar() {
   FCalendar = GetCalendarClass().Create(this);
   FCalendar->SetEdit(this);
   if (PopupWindow()) FCalendar->SetParent(PopupWindow());
-  FCalendar->OnHidePopup = TcxEditClosePopupEvent::Bind<&TcxCustomDateEdit::HidePopupForCalendar>(this);
+  FCalendar->SetOnHidePopup(TcxEditClosePopupEvent::Bind<&TcxCustomDateEdit::HidePopupForCalendar>(this));
   if (PopupControlsLookAndFeel()) FCalendar->LookAndFeel()->SetMasterLookAndFeel(PopupControlsLookAndFeel());
 }
 
@@ -836,7 +836,7 @@ END_CLASS
 BEGIN_CLASS(TcxDateEdit, TcxCustomDateEdit, (ConstructWith<TcxDateEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"Constraints", L"Date", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+  PublishControl(b, {L"Anchors", L"Constraints", L"Date", L"EditValue", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
                      L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style",
                      L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"TextHint",
                      L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit",

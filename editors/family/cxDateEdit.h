@@ -130,7 +130,8 @@ class TcxPopupCalendar : public TcxCustomCalendar {
 
   TcxCustomDateEdit* Edit() const { return FEdit; }
   void SetEdit(TcxCustomDateEdit* AValue) { FEdit = AValue; }
-  TcxEditClosePopupEvent OnHidePopup;
+  const TcxEditClosePopupEvent& OnHidePopup() const { return FOnHidePopup; }
+  void SetOnHidePopup(const TcxEditClosePopupEvent& AValue) { FOnHidePopup = AValue; }
 
   void HidePopup(TcxEditCloseUpReason AReason) override;
   void UpdateHotTrackRegion(int X, int Y) override;
@@ -144,6 +145,7 @@ class TcxPopupCalendar : public TcxCustomCalendar {
 
  private:
   TcxCustomDateEdit* FEdit = nullptr;
+  TcxEditClosePopupEvent FOnHidePopup;
 };
 
 class TcxDateEditPopupWindow : public TcxPopupEditPopupWindow {

@@ -3,6 +3,7 @@
 
 #include "editors/core/cxEditConsts.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/Clipboard.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/support/TestObjects.h"
 
@@ -324,6 +325,18 @@ TEST(cxCalcEditPopup, AResultBeyondADoubleLeavesNoValue) {
   ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
   EXPECT_TRUE(t.Edit->ValidateEdit(false));
   EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
+}
+
+TEST(cxCalcEditPopup, ShiftInsertPastesAndCtrlInsertCopies) {
+  TCalcEdPopup t(L"12");
+  ASSERT_TRUE(t.Open());
+  Clipboard()->SetAsText(CalcEdLocal("2.5"));
+  t.Press(VK_INSERT, {VK_SHIFT});
+  EXPECT_EQ(t.Edit->Text(), CalcEdLocal("2.5"));
+  t.Keys("*4=");
+  t.Press(VK_INSERT, {VK_CONTROL});
+  EXPECT_EQ(Clipboard()->AsText(), L"10");
+  EXPECT_TRUE(t.Edit->DroppedDown());
 }
 
 TEST(cxCalcEditPopup, ReadOnlyEditorDoesNotOpen) {

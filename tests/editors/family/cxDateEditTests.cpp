@@ -379,6 +379,53 @@ TEST(cxDateEditPopup, KeysThatCloseThePopupAndTheirReasons) {
   }
 }
 
+// Keys typed while a calendar button or the untouched time editor has the
+// focus reach the calendar through the popup window.
+TEST(cxDateEditPopup, ClosingKeysReachTheCalendarFromItsButtonsAndTimeEditor) {
+  struct TCase {
+    bool OnTimeEditor;
+    WORD Key;
+    std::vector<WORD> Modifiers;
+    TcxEditCloseUpReason Reason;
+  } cases[] = {
+      {false, VK_ESCAPE, {}, crCancel},
+      {false, VK_DOWN, {VK_MENU}, crClose},
+      {true, VK_ESCAPE, {}, crCancel},
+      {true, VK_F4, {}, crClose},
+  };
+  for (const TCase& c : cases) {
+    TDateEdForm t(ckDateTime);
+    t.Edit->SetDate(EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+    t.Focus();
+    ASSERT_TRUE(t.Open());
+    TcxPopupCalendar* calendar = t.Edit->Calendar();
+    TWinControl* target = c.OnTimeEditor ? calendar->TimeEdit()->Control()
+                                         : static_cast<TWinControl*>(calendar->Button(btnNow));
+    ASSERT_TRUE(target && target->Visible());
+    target->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() != calendar->Handle(); }));
+    t.PopupKey(c.Key, c.Modifiers);
+    ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); })) << c.Key << " " << c.OnTimeEditor;
+    EXPECT_EQ(t.Edit->CloseUpReason(), c.Reason) << c.Key << " " << c.OnTimeEditor;
+  }
+}
+
+TEST(cxDateEditPopup, DraggingOutOfTheCalendarReturnsTheSelectionToTheEditorsDate) {
+  TDateEdForm t;
+  t.Edit->SetDate(DateEdDay(2024, 5, 10));
+  t.Focus();
+  ASSERT_TRUE(t.Open());
+  TcxPopupCalendar* calendar = t.Edit->Calendar();
+  const TRect cell = calendar->DayCellRect(0, 1);
+  const TPoint p{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+  SendMessageW(calendar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
+  EXPECT_EQ(calendar->SelectDate(), calendar->GridDate(0, 1));
+  SendMessageW(calendar->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.X, calendar->Height() + 30));
+  EXPECT_EQ(calendar->SelectDate(), DateEdDay(2024, 5, 10));
+  EXPECT_TRUE(t.Edit->DroppedDown());
+  ReleaseCapture();
+}
+
 TEST(cxDateEditPopup, EscInTheMonthNameListClosesOnlyTheList) {
   TDateEdForm t;
   t.Edit->Properties()->SetYearsInMonthList(false);
