@@ -199,6 +199,8 @@ class TcxCustomDateEdit : public TcxCustomPopupEdit {
   void Clear() override { SetDate(NullDate); }
   void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
   bool IsMaskInEffect() override { return InternalFocused() || IsEditValidating(); }
+  // The text becomes a value only through validation, which reads dates.
+  void ApplyTextAsDisplayValue() override {}
   bool IsSymbolAllowedAt(Char& ASymbol, int APosition) override;
   void ReadWindowText(String& AText) override { AText = GetInnerEditText(); }
   bool WriteWindowText(const String& AText) override { return TrySetDisplayText(AText); }

@@ -171,6 +171,13 @@ TEST(cxDateEditTyping, ATypedDateThroughTheDefaultMaskBecomesTheValue) {
   EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 6, 1));
   EXPECT_EQ(t.InnerText(), L"6/1/2024");
   EXPECT_TRUE(t.Edit->Properties()->IsMasked());
+  // The remembered time goes into the value, never into the date-only text
+  // the mask holds.
+  t.Edit->SetDate(EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+  t.Retype(L"7/4/2024");
+  EXPECT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 7, 4, 14, 30, 0, 0));
+  EXPECT_EQ(t.InnerText(), L"7/4/2024");
 }
 
 TEST(cxDateEditTyping, DateOnErrorDecidesWhatAnUnreadableTextBecomes) {
