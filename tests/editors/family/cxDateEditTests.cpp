@@ -433,6 +433,24 @@ TEST(cxDateEditPopup, DraggingOutOfTheCalendarReturnsTheSelectionToTheEditorsDat
   ReleaseCapture();
 }
 
+TEST(cxDateEditPopup, TabPostsThePopupValueOnlyWhenAsked) {
+  for (bool post : {false, true}) {
+    TDateEdForm t;
+    auto* next = Make<TcxDateEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 50, 180, 24);
+    t.Edit->Properties()->SetPostPopupValueOnTab(post);
+    t.Edit->SetDate(DateEdDay(2024, 5, 10));
+    t.Focus();
+    ASSERT_TRUE(t.Open());
+    t.PopupKey(VK_RIGHT);
+    std::vector<INPUT> tab{cxtest::KeyInput(VK_TAB, false), cxtest::KeyInput(VK_TAB, true)};
+    cxtest::SendInputs(tab);
+    ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); })) << post;
+    EXPECT_EQ(t.Edit->Date(), post ? DateEdDay(2024, 5, 11) : DateEdDay(2024, 5, 10)) << post;
+  }
+}
+
 TEST(cxDateEditPopup, EscInTheMonthNameListClosesOnlyTheList) {
   TDateEdForm t;
   t.Edit->Properties()->SetYearsInMonthList(false);
