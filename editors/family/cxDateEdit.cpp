@@ -383,7 +383,16 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
       else
         edit->FSavedTime = 0;
     }
-    ADisplayValue = Variant(DateEditText(date));
+    const String shown = DateEditText(date);
+    TDateTime back = NullDate;
+    cxParseDateText(shown, DateEdUsesVariantConversion(), back);
+    // A locale whose date text does not read back as the same day (its
+    // formatter and its calendar disagree on the year) would turn the typed
+    // date into another one: the date itself is stored instead.
+    if (back == NullDate || std::trunc(back) != std::trunc(date))
+      ADisplayValue = VarFromDateTime(date);
+    else
+      ADisplayValue = Variant(shown);
     return;
   }
   const bool textWasEmpty = text.empty() || text == focusedEmpty;

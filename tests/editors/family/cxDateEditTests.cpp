@@ -267,6 +267,23 @@ TEST(cxDateEditTyping, DatesAtTheEdgesOfTheSupportedRange) {
   }
 }
 
+// A locale whose calendar is not Gregorian types free text: the masks
+// speak Gregorian dates only.
+TEST(cxDateEditTyping, ANonGregorianLocaleAlwaysTypesFreeText) {
+  TDateEdForm t(ckDate, MAKELCID(MAKELANGID(LANG_THAI, SUBLANG_DEFAULT), SORT_DEFAULT));
+  ASSERT_FALSE(cxUsesGregorianDates());
+  t.Edit->Properties()->SetInputKind(ikMask);
+  EXPECT_EQ(t.Edit->Properties()->InputKind(), ikStandard);
+  EXPECT_FALSE(t.Edit->Properties()->IsMasked());
+  t.Focus();
+  t.Type(L"14/2/2567");
+  EXPECT_EQ(t.Edit->CurrentDate(), DateEdDay(2024, 2, 14)) << "the typed Buddhist year reads as 2024";
+  // Validated, the typed day is kept even where the locale's date text
+  // would not read back as the same day.
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 2, 14));
+}
+
 TEST(cxDateEdit, RangeEnforcementClampsToTheBoundInUse) {
   struct TCase {
     double Min, Max, Value, Result;
