@@ -357,6 +357,20 @@ TEST(cxBlobEdit, PicturePopupTakesThePictureSizeAndAKindChangeReplacesTheContent
   EXPECT_FALSE(image->EditModified());
   t.PressToClose(VK_ESCAPE);
 
+  // Bytes that are no picture show an empty popup, never the last record's
+  // picture; the menu offers Load and Save again once they are allowed again.
+  t.Blob->SetEditValue(Variant(AnsiString("not a picture")));
+  t.Blob->Properties()->SetShowExPopupItems(false);
+  t.Open();
+  EXPECT_EQ(image->Picture()->Graphic(), nullptr);
+  EXPECT_FALSE(image->ImageProperties()->PopupMenuLayout()->MenuItems().Contains(pmiLoad));
+  t.PressToClose(VK_ESCAPE);
+  t.Blob->Properties()->SetShowExPopupItems(true);
+  t.Open();
+  EXPECT_TRUE(image->ImageProperties()->PopupMenuLayout()->MenuItems().Contains(pmiSave));
+  t.PressToClose(VK_ESCAPE);
+  EXPECT_EQ(t.Blob->EditValue(), Variant(AnsiString("not a picture")));
+
   t.Blob->Properties()->SetBlobEditKind(bekMemo);
   t.Open();
   EXPECT_NE(t.Memo(), nullptr);
