@@ -10,9 +10,9 @@
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
-#include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -75,28 +75,6 @@ AnsiString BlobTestBitmapBytes(int AWidth, int AHeight) {
   bitmap->SaveToStream(stream.get());
   return AnsiString(static_cast<const char*>(stream->Memory()), static_cast<size_t>(stream->Size()));
 }
-
-// The window's pixels as it shows them after a full repaint.
-class TBlobWindowPixels : public TTestDib {
- public:
-  explicit TBlobWindowPixels(HWND AWnd) : TTestDib(Size(AWnd).cx, Size(AWnd).cy) {
-    RedrawWindow(AWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    HDC dc = GetDC(AWnd);
-    BitBlt(DC(), 0, 0, Width(), Height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(AWnd, dc);
-  }
-  COLORREF At(int x, int y) const {
-    const DWORD raw = RawAt(x, y);
-    return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
-  }
-
- private:
-  static SIZE Size(HWND AWnd) {
-    RECT r;
-    GetClientRect(AWnd, &r);
-    return SIZE{r.right, r.bottom};
-  }
-};
 
 }  // namespace
 
@@ -303,8 +281,13 @@ TEST(cxBlobEdit, PopupMemoKeepsTypedChineseOnOkAndDropsItOnEscape) {
 TEST(cxBlobEdit, OkAndCancelButtonsKeepOrDropTheChange) {
   TBlobOnForm t;
   t.Blob->SetEditValue(Variant(String(L"old")));
+  TObjectPtr<TFont> font(Make<TFont>());
+  font->Assign(t.Blob->Style()->GetVisibleFont());
+  font->SetSize(13);
+  t.Blob->Style()->SetFont(font.get());
   for (bool ok : {false, true}) {
     t.Open();
+    EXPECT_EQ(t.Blob->PopupWindow()->Font()->Size(), 13);
     t.TypeInMemo(L"new");
     TcxButton* button = ok ? t.Blob->OkButton() : t.Blob->CancelButton();
     ASSERT_TRUE(button->Visible());
@@ -402,7 +385,7 @@ TEST(cxBlobEditPainting, IconStyleDrawsTheKindsIconAndTextStyleItsFirstLine) {
     expected->Canvas()->Brush()->SetColor(clWhite);
     expected->Canvas()->FillRect(TRect(0, 0, 18, 16));
     cxBlobImages()->Draw(expected->Canvas(), 0, 0, info->ImageIndex);
-    TBlobWindowPixels shown(t.Blob->Handle());
+    TTestWindowPixels shown(t.Blob->Handle());
     int differing = 0;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 18; ++x)
@@ -417,7 +400,7 @@ TEST(cxBlobEditPainting, IconStyleDrawsTheKindsIconAndTextStyleItsFirstLine) {
   PumpQueuedMessages();
   EXPECT_EQ(info->ImageIndex, -1);
   EXPECT_EQ(info->Text, L"WWW");
-  TBlobWindowPixels shown(t.Blob->Handle());
+  TTestWindowPixels shown(t.Blob->Handle());
   int dark = 0;
   for (int y = info->TextRect.Top; y < info->TextRect.Bottom; ++y)
     for (int x = info->TextRect.Left; x < info->TextRect.Right; ++x)
