@@ -4,6 +4,7 @@
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarDesignController.h"
 #include "bars/customization/dxBarNameEd.h"
+#include "bars/customization/dxBarQuickCustomization.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
@@ -32,6 +33,7 @@ std::span<const TModuleStep> BarsCustomizationModules() {
        &dxBarCustomCustomizationFormFinalize},
       {L"dxBarCustForm", &dxBarCustFormInitialize, &dxBarCustFormFinalize},
       {L"dxBarCustomizationSeams", &CustomizationSeamsInitialize, &CustomizationSeamsFinalize},
+      {L"dxBarQuickCustomization", &dxBarQuickCustomizationInitialize, &dxBarQuickCustomizationFinalize},
   };
   return steps;
 }

@@ -2,6 +2,7 @@
 
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarPopupMenuEd.h"
+#include "bars/customization/dxBarQuickCustomization.h"
 #include "bars/customization/dxBarToolbarsPopup.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarHooks.h"
@@ -125,7 +126,7 @@ void TdxBarDesignController::CustomizeItemClick(TObject* Sender) {
 }
 
 void TdxBarDesignController::AddCustomizeItem(TdxBarItemLinks* ALinks, bool ABeginGroup) {
-  AddCustomizeItem(ALinks, TdxBarButton::StaticClass(), ABeginGroup);
+  AddCustomizeItem(ALinks, TdxBarQuickCustExtButton::StaticClass(), ABeginGroup);
 }
 
 void TdxBarDesignController::InitToolBarPopup(TdxBarItemLinks* AItemLinks) {

@@ -10,10 +10,12 @@
 #include <vector>
 
 class TComponentList;
+class TcxObjectLink;
 class TcxFreeNotificator;
 class TdxBarItem;
 class TdxBarItemLink;
 class TdxBarItemLinks;
+class TdxBarQuickControl;
 
 class TdxBarDesignController : public TObject, public IdxBarDesignController {
   DECLARE_CLASS(TdxBarDesignController, TObject)
@@ -73,6 +75,27 @@ class TdxBarDesignController : public TObject, public IdxBarDesignController {
   bool IsItemLastSelected(IdxBarSelectableItem* ASelectableItem);
   void SelectItem(IdxBarSelectableItem* ASelectableItem, TdxBarSelectionOperation ASelectionOperation);
 
+  // Quick customization (dxBarQuickCustomization.cpp).
+  bool HasQuickControl() override;
+  TdxBarControl* ShowQuickControl(TdxBarControl* ABarControl, const TRect& AOwnerRect) override;
+  TdxBarControl* QuickControl() override;
+  void StartQuickControlHidingTimer() override;
+  void AddQuickAccessItem(TdxBarControl* ABarControl, TdxBarItemLinks* ALinks) override;
+  TdxBarItem* CreateQuickCustItem(TdxBarControl* ABarControl) override;
+  TdxBarItem* CreateResetToolbarItem(TdxBarControl* ABarControl) override;
+  HWND QuickControlWindow() override;
+  bool IsQuickControlActive() override;
+  bool IsOnQuickControlMark(const POINT& AScreenPoint) override;
+  void CloseQuickControl() override;
+  // Called by the quick control as it goes.
+  void QuickControlDestroyed(TdxBarQuickControl* AControl);
+
+  // Item drags while customizing (dxBarDragInfo.cpp): the manager's drag
+  // runs its modal loop here; keys met meanwhile count as processed.
+  void RunItemDrag(TdxBarManager* AManager, TdxBarItem* AItem, TdxBarItemLink* ALink) override;
+  bool IsItemDragging() override { return FItemDragCount > 0; }
+  bool KeyAlreadyProcessed() override { return FItemDragCount > 0; }
+
  private:
   void FreeNotification(TComponent* AComponent);
   void ToolbarPopupButtonClick(TObject* Sender);
@@ -83,6 +106,8 @@ class TdxBarDesignController : public TObject, public IdxBarDesignController {
   TComponentList* FInternalItems = nullptr;
   IdxBarSelectableItem* FLastSelectedItem = nullptr;
   TdxBarManager* FCustomizingBarManager = nullptr;
+  TdxBarQuickControl* FQuickControl = nullptr;
+  int FItemDragCount = 0;
 };
 
 // Draws an item's entry of the command list with the live form's painter
