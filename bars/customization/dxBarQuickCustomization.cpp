@@ -76,11 +76,15 @@ TCustomForm* TdxBarQuickControl::GetHostForm() {
 }
 
 TPoint TdxBarQuickControl::GetPopupSize() {
-  // The links were put in after the window was made: measure them now. The
-  // popup wraps its entries as a floating toolbar of the narrowest length
-  // does, inside the painter's content offsets.
+  // The entries are measured on the window's device context: without a
+  // window every entry would count as empty and the popup would shrink to
+  // its frame.
+  HandleNeeded();
   InvalidateItemSizes();
-  return CalcSizeForDockingStyle(dsNone);
+  // The narrowest wrap of the entries, inside the painter's content offsets.
+  const TPoint size = CalcSizeForLength(DockingStyle(), 0);
+  const TRect offsets = GetPainter()->GetToolbarContentOffsets(Bar(), DockingStyle(), false);
+  return TPoint(size.X + offsets.Left + offsets.Right, size.Y + offsets.Top + offsets.Bottom);
 }
 
 void TdxBarQuickControl::Popup(const TRect& AOwnerRect) {

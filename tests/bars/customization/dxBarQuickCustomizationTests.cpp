@@ -80,6 +80,17 @@ TEST_F(TQuickCustomizationTest, MarkClickOpensThePopupAgainstTheMarkAndASecondCl
   EXPECT_EQ(entry->Caption(), L"&Add or Remove Buttons");
   EXPECT_TRUE(entry->StoredBeginGroup());
   EXPECT_EQ(Manager->ItemCount(), items);
+  // The window is measured with its entries in it: the entry lies wholly
+  // inside the client area, with room to read it.
+  RECT client{};
+  GetClientRect(quick->WindowHandle(), &client);
+  const TRect entryRect = entry->ItemRect();
+  EXPECT_GT(entryRect.Height(), 12);
+  EXPECT_GT(entryRect.Width(), 60);
+  EXPECT_GE(entryRect.Left, 0);
+  EXPECT_GE(entryRect.Top, 0);
+  EXPECT_LE(entryRect.Right, client.right);
+  EXPECT_LE(entryRect.Bottom, client.bottom);
   // The frame answers as a plain border: the popup is neither moved nor sized.
   RECT window{};
   GetWindowRect(quick->WindowHandle(), &window);
