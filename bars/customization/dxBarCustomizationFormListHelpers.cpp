@@ -4,7 +4,13 @@
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarToolbars.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "foundation/cxControlsRoutines.h"
+#include "platform/gui/ShiftState.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/StdCtrls.h"
+
+#include <algorithm>
 
 BEGIN_CLASS(TdxBarCustomizationFormListBoxHelper, TObject, nullptr)
 END_CLASS
@@ -98,7 +104,108 @@ void TdxBarCustomizationFormCategoryListHelper::Fill() {
 TdxBarCustomizationFormItemsListHelper::TdxBarCustomizationFormItemsListHelper(TdxBarCustomCustomizationForm* AOwner,
                                                                                TListBox* AListBox)
     : TdxBarCustomizationFormListBoxHelper(AOwner, AListBox) {
+  AListBox->SetItemHeight(22);
+  // The list paints all of itself, and a press must not keep the mouse: a
+  // drag hands the capture to the bars' drag loop.
+  TControlStyle style = AListBox->ControlStyle();
+  style.Include(csOpaque);
+  style.Exclude(csCaptureMouse);
+  AListBox->SetControlStyle(style);
   AListBox->SetMultiSelect(BarManager()->Designing());
+}
+
+TdxBarItem* TdxBarCustomizationFormItemsListHelper::SingleSelectedItem() {
+  const std::vector<TObject*> selected = Owner()->ListBoxSelectedObjects(ListBox());
+  return selected.size() == 1 ? dynamic_cast<TdxBarItem*>(selected.front()) : nullptr;
+}
+
+void TdxBarCustomizationFormItemsListHelper::MouseDown(TMouseButton AButton, TPoint APoint) {
+  TListBox* list = ListBox();
+  if (AButton == mbRight) {
+    if (list->CanFocus()) list->SetFocus();
+    const int row = list->ItemAtPos(APoint, true);
+    if (list->MultiSelect())
+      for (int i = 0; i < list->Items()->Count(); ++i) list->SetSelected(i, i == row);
+    list->SetItemIndex(row);
+  }
+  Owner()->PushListBoxSelection(list);
+  if (AButton != mbLeft || !list->HandleAllocated()) return;
+  // The platform's drag detection, from where the cursor is now.
+  if (cxWaitForDragStart(list->Handle()) != cxDragStartDragging) return;
+  if (TdxBarItem* item = SingleSelectedItem()) BarManager()->RunItemDrag(item, nullptr);
+}
+
+void TdxBarCustomizationFormItemsListHelper::MouseUp(TMouseButton AButton, TPoint) {
+  if (AButton != mbRight || !BarManager()->Designing() || !Owner()->CommandsPopupMenu) return;
+  Owner()->CommandsPopupMenu->PopupFromCursorPos();
+}
+
+bool TdxBarCustomizationFormItemsListHelper::KeyDown(Word AKey, TShiftState AShift) {
+  if (!BarManager()->Designing()) return false;
+  TdxBarCustomCustomizationForm* form = Owner();
+  const bool ctrl = AShift == TShiftState{ssCtrl};
+  if (AShift.Empty() && AKey == VK_INSERT) {
+    form->aAddItem->Execute();
+  } else if (AShift.Empty() && AKey == VK_DELETE) {
+    form->aDeleteItem->Execute();
+  } else if (ctrl && (AKey == VK_UP || AKey == VK_DOWN)) {
+    (AKey == VK_UP ? form->aMoveUpItem : form->aMoveDownItem)->Execute();
+    return true;
+  }
+  return false;
+}
+
+void TdxBarCustomizationFormItemsListHelper::WndProc(TMessage& Message) {
+  TListBox* list = ListBox();
+  switch (Message.Msg) {
+    case WM_ERASEBKGND: {
+      // Rows paint themselves: only the part below the last row is filled here.
+      RECT client{};
+      GetClientRect(list->Handle(), &client);
+      const int count = list->Items()->Count();
+      RECT below = client;
+      if (count > 0) {
+        RECT last{};
+        SendMessageW(list->Handle(), LB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last));
+        below.top = std::max(below.top, last.bottom);
+      }
+      if (below.top < below.bottom) FillRect(reinterpret_cast<HDC>(Message.WParam), &below, list->Brush()->Handle());
+      Message.Result = 1;
+      return;
+    }
+    case WM_KEYDOWN:
+      if (KeyDown(static_cast<Word>(Message.WParam), KeyboardStateToShiftState())) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  TdxBarCustomizationFormListBoxHelper::WndProc(Message);
+  switch (Message.Msg) {
+    case WM_MOUSEACTIVATE: {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      ScreenToClient(list->Handle(), &cursor);
+      const int row = list->ItemAtPos(TPoint(cursor.x, cursor.y), true);
+      if (row >= 0 && !list->MultiSelect()) list->SetItemIndex(row);
+      break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+      MouseDown(Message.Msg == WM_LBUTTONDOWN ? mbLeft : mbRight, p);
+      break;
+    }
+    case WM_RBUTTONUP: {
+      const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+      MouseUp(mbRight, p);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void TdxBarCustomizationFormItemsListHelper::Fill() {

@@ -9,6 +9,7 @@
 class TListBox;
 class TdxBarManager;
 class TdxBarCustomCustomizationForm;
+class TdxBarItem;
 
 class TdxBarCustomizationFormListBoxHelper : public TObject {
   DECLARE_CLASS(TdxBarCustomizationFormListBoxHelper, TObject)
@@ -65,8 +66,19 @@ class TdxBarCustomizationFormCategoryListHelper : public TdxBarCustomizationForm
 class TdxBarCustomizationFormItemsListHelper : public TdxBarCustomizationFormListBoxHelper {
   DECLARE_CLASS(TdxBarCustomizationFormItemsListHelper, TdxBarCustomizationFormListBoxHelper)
   TdxBarCustomizationFormItemsListHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+  void WndProc(TMessage& Message) override;
 
  protected:
   void Fill() override;
   void UpdateEvents() override;
+  // A press selects (the right button: the row under it alone) and hands the
+  // selection to the designer; a left press that the platform sees become a
+  // drag drags the single selected command onto the bars.
+  void MouseDown(TMouseButton AButton, TPoint APoint);
+  void MouseUp(TMouseButton AButton, TPoint APoint);
+  // True when the key was taken.
+  bool KeyDown(Word AKey, TShiftState AShift);
+
+ private:
+  TdxBarItem* SingleSelectedItem();
 };

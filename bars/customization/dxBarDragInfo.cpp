@@ -41,6 +41,38 @@ TCustomdxBarControl* DragInfoBarOfWindow(HWND AWnd) {
   return dynamic_cast<TCustomdxBarControl*>(FindControl(AWnd));
 }
 
+// Watches the capture window of the running drag on this thread: when it
+// loses the capture, an empty message wakes the drag loop, which then sees
+// the capture gone and ends.
+HWND DragInfoWatchedWindow = nullptr;
+
+LRESULT CALLBACK DragInfoCallWndProc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+  if (ACode == HC_ACTION) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(ALParam);
+    if (call->message == WM_CAPTURECHANGED && call->hwnd == DragInfoWatchedWindow && DragInfoWatchedWindow)
+      PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+  }
+  return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+}
+
+class TDragInfoCaptureWatch {
+ public:
+  explicit TDragInfoCaptureWatch(HWND AWnd) : FSaved(DragInfoWatchedWindow) {
+    DragInfoWatchedWindow = AWnd;
+    FHook = SetWindowsHookExW(WH_CALLWNDPROC, &DragInfoCallWndProc, nullptr, GetCurrentThreadId());
+  }
+  ~TDragInfoCaptureWatch() {
+    if (FHook) UnhookWindowsHookEx(FHook);
+    DragInfoWatchedWindow = FSaved;
+  }
+  TDragInfoCaptureWatch(const TDragInfoCaptureWatch&) = delete;
+  TDragInfoCaptureWatch& operator=(const TDragInfoCaptureWatch&) = delete;
+
+ private:
+  HWND FSaved;
+  HHOOK FHook = nullptr;
+};
+
 }  // namespace
 
 TdxBarDragLineSegments dxBarDragLineSegments(const TRect& R, bool AVertical, bool AFirstPart) {
@@ -210,6 +242,9 @@ void TdxBarDragInfo::BeginDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink) {
 }
 
 void TdxBarDragInfo::HandleDragging() {
+  // The loop waits in GetMessage: a capture taken away by another window
+  // must wake it, or it would wait for input that no longer comes to it.
+  TDragInfoCaptureWatch watch(FCaptureWnd);
   MSG msg{};
   while (FCaptureWnd && GetCapture() == FCaptureWnd) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -510,7 +545,7 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
     active->HideAll();
     if (control) toolbar->BarGetFocus(control);
   }
-  if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SelectItem(added, 1);
+  if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SelectItem(added, static_cast<int>(soAdd));
 }
 
 void TdxBarDragInfo::EndDrag() {
@@ -537,15 +572,16 @@ void TdxBarDesignController::RunItemDrag(TdxBarManager* AManager, TdxBarItem* AI
   if (!AManager || (!AItem && !ALink)) return;
   if (!AItem) AItem = ALink->Item();
   TObjectPtr<TdxBarDragInfo> info(Make<TdxBarDragInfo>(AManager));
-  ++FItemDragCount;
+  const bool outer = !FDesignStates.Contains(dsKeyAlreadyProcessed);
+  FDesignStates.Include(dsKeyAlreadyProcessed);
   try {
     info->BeginDrag(AItem, ALink);
     info->HandleDragging();
   } catch (...) {
-    --FItemDragCount;
+    if (outer) FDesignStates.Exclude(dsKeyAlreadyProcessed);
     info->EndDrag();
     throw;
   }
-  --FItemDragCount;
+  if (outer) FDesignStates.Exclude(dsKeyAlreadyProcessed);
   info->EndDrag();
 }

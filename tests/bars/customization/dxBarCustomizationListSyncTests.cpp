@@ -162,8 +162,9 @@ TEST_F(TCustomizationFormTest, ClickingRowsAtRunTimeSelectsAToolbarAndACommandTo
   auto clickRow = [this](TListBox* AList, int ARow) {
     const TRect r = AList->ItemRect(ARow);
     const TPoint p = AList->ClientToScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2));
-    SendMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
-    SendMouse(WM_LBUTTONUP, p, 0);
+    // Press and release arrive together, as from a real mouse: the commands
+    // list watches for a drag between them.
+    ClickAt(p);
   };
   clickRow(form->lbBarsList, 0);
   EXPECT_EQ(ListSyncSelection(selection), (std::vector<TObject*>{Toolbar}));
