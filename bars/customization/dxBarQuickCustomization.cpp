@@ -302,14 +302,17 @@ TdxBarControl* TdxBarDesignController::QuickControl() { return FQuickControl; }
 TdxBarControl* TdxBarDesignController::ShowQuickControl(TdxBarControl* ABarControl, const TRect& AOwnerRect) {
   if (!ABarControl || !ABarControl->Bar()) return nullptr;
   CloseQuickControl();
+  FCustomizingBarManager = ABarControl->BarManager();
   TdxBarQuickControl* quick = TdxBarQuickControl::CreateForPopup(ABarControl, ABarControl->Bar());
   FQuickControl = quick;
+  quick->SetPainter(ABarControl->GetPainter());
   TcxObjectLinkScope alive(quick);
   ABarControl->FillOverflowLinks(quick->Bar()->ItemLinks());
   if (alive.Alive()) {
     // The entries need their controls before the popup can be measured.
     quick->RebuildItemControls();
     quick->Popup(AOwnerRect);
+    if (alive.Alive()) dxBarPlayMenuSound(0);
   }
   return alive.Alive() ? quick : nullptr;
 }

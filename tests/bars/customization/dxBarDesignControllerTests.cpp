@@ -1,12 +1,18 @@
 // The design controller's internal popup items, its registries and the
 // last selected object.
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/controls/dxBarToolbarControl.h"
+#include "bars/customization/dxBarControlEditors.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarQuickCustomization.h"
 #include "bars/customization/dxBarDesignController.h"
 #include "bars/customization/dxBarToolbarsPopup.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarSubItems.h"
+#include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarItemLinks.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -118,8 +124,8 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
       if (auto* popup = dynamic_cast<TdxBarToolbarsPopup*>(Manager->OwnedObjects()->Get(i))) return popup;
     return nullptr;
   };
-  // The process's controller answers the dock.
-  ASSERT_NE(dynamic_cast<TdxBarDesignController*>(dxBarSharedDesignController()), nullptr);
+  // The process's controller answers the dock: start-up made it, nobody had to ask for it first.
+  ASSERT_NE(dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot()), nullptr);
   RECT r{};
   GetWindowRect(control->Handle(), &r);
   const TPoint p(r.right - 10, (r.top + r.bottom) / 2);
@@ -139,4 +145,154 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
   SendMouse(WM_RBUTTONUP, p, 0);
   EXPECT_EQ(openPopup(), nullptr);
   Manager->OnShowToolbarsPopup = {};
+}
+
+TEST(TdxBarDesignControllerTest, StartUpRegistersTheAddCommandsAndTheHelpersOfToolbarsAndMenus) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  const std::vector<TClass> editors = controller->RegisteredBarControlEditors();
+  ASSERT_GE(editors.size(), 4u);
+  std::vector<String> captions;
+  for (TClass editor : editors) {
+    String caption;
+    dxBarControlEditorInstance(editor)->GetEntryCaption(caption);
+    captions.push_back(caption);
+  }
+  EXPECT_EQ(std::vector<String>(captions.begin(), captions.begin() + 4),
+            (std::vector<String>{L"Add &SubItem", L"Add &Button", L"Add L&argeButton", L"Add &Item"}));
+
+  const TdxBarCustomizationActions base{caChangeButtonPaintStyle, caChangePosition,    caChangeViewLevels,
+                                        caChangeButtonGroup,      caChangeDistributed, caChangeRecentList};
+  struct TCase {
+    TClass BarControl;
+    TdxBarCustomizationActions Forbidden;
+    bool AddsSeparator;
+  } cases[] = {
+      {TdxBarControl::StaticClass(), base - TdxBarCustomizationActions{caChangeButtonPaintStyle}, false},
+      // A kind of toolbar without a registration of its own takes its ancestor's helper.
+      {TdxBarQuickControl::StaticClass(), base - TdxBarCustomizationActions{caChangeButtonPaintStyle}, false},
+      {TdxBarSubMenuControl::StaticClass(), base - TdxBarCustomizationActions{caChangeRecentList}, true},
+      {TObject::StaticClass(), base, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(String(c.BarControl->Name));
+    TClass helperClass = controller->FindBarControlDesignHelper(c.BarControl);
+    auto helper = dxBarMakeDesignHelper(helperClass ? helperClass : TCustomdxBarControlDesignHelper::StaticClass());
+    ASSERT_NE(helper, nullptr);
+    TdxBarCustomizationActions actions = base + TdxBarCustomizationActions{caReset, caChangeVisible};
+    helper->FilterItemActions(actions);
+    EXPECT_EQ(actions, (base + TdxBarCustomizationActions{caReset, caChangeVisible}) - c.Forbidden);
+    std::vector<TClass> offered;
+    helper->GetEditors(offered);
+    EXPECT_EQ(offered.size(), editors.size() + (c.AddsSeparator ? 1 : 0));
+    EXPECT_EQ(offered.back() == TdxAddSeparatorEditor::StaticClass(), c.AddsSeparator);
+  }
+}
+
+namespace {
+
+class TCustomizePopupTest : public TCustomizationFormTest {
+ protected:
+  void SetUp() override {
+    TCustomizationFormTest::SetUp();
+    Manager->SetCanCustomize(true);
+    Manager->Customizing(true);
+    ASSERT_NE(OpenForm(), nullptr);
+    // Out of the way of the toolbar the clicks aim at.
+    OpenForm()->SetBounds(640, 360, OpenForm()->Width(), OpenForm()->Height());
+    PumpQueuedMessages();
+  }
+  static TdxBarDesignController* Controller() {
+    return dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  }
+  // Right-clicks the toolbar's link as a user opens its customization popup.
+  TdxBarSubMenuControl* RightClickLink(int AIndex) {
+    auto* bar = dynamic_cast<TCustomdxBarControl*>(Toolbar->Control());
+    const TRect r = Toolbar->ItemLinks()->Items(AIndex)->ItemRect();
+    const TPoint p = bar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    // The customized form is disabled while the customization form is open:
+    // the press goes to the toolbar's window itself.
+    const TPoint client = bar->ScreenToClient(p);
+    SetCursorPos(p.X, p.Y);
+    PostMessageW(bar->WindowHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.X, client.Y));
+    PostMessageW(bar->WindowHandle(), WM_RBUTTONUP, 0, MAKELPARAM(client.X, client.Y));
+    PumpQueuedMessages();
+    return Controller()->CustomizationPopup();
+  }
+  static TdxBarItem* Entry(TdxBarSubMenuControl* APopup, const String& ACaption) {
+    for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
+      if (APopup->ItemLinks()->Items(i)->Item()->Caption() == ACaption) return APopup->ItemLinks()->Items(i)->Item();
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar) {
+  TdxBarSubMenuControl* popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->HandleAllocated() && IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(Controller()->CustomizingItemLink(), Toolbar->ItemLinks()->Items(1));
+  // At run time: no add commands, the link's delete entry reads "&Delete"
+  // and the caption entry "&Name:"; a toolbar offers paint styles.
+  EXPECT_EQ(DesignControllerCaptions(popup->ItemLinks()),
+            (std::vector<String>{L"&Reset", L"&Delete", L"&Name:", L"Defa&ult style", L"&Text Only (Always)",
+                                 L"Text &Only (in Menus)", L"Image &and Text", L"Begin a &Group"}));
+  auto* caption = dynamic_cast<TdxBarEdit*>(Entry(popup, L"&Name:"));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Text(), L"Save");
+  // The entries are the popup's own: the manager does not list them.
+  EXPECT_EQ(Manager->ItemCount(), 2);
+
+  TdxBarItem* beginGroup = Entry(popup, L"Begin a &Group");
+  ASSERT_NE(beginGroup, nullptr);
+  EXPECT_TRUE(beginGroup->Enabled());
+  beginGroup->Click();
+  EXPECT_TRUE(Toolbar->ItemLinks()->Items(1)->BeginGroup());
+  TdxBarItem* textOnly = Entry(popup, L"&Text Only (Always)");
+  textOnly->Click();
+  EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->UserPaintStyle(), psCaption);
+  Manager->HideAll();
+  PumpQueuedMessages();
+
+  // The first link cannot begin a group; deleting it takes only the link.
+  popup = RightClickLink(0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(Entry(popup, L"Begin a &Group")->Enabled());
+  TdxBarItem* open = Toolbar->ItemLinks()->Items(0)->Item();
+  Entry(popup, L"&Delete")->Click();
+  Manager->HideAll();
+  PumpQueuedMessages();
+  ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
+  EXPECT_EQ(Toolbar->ItemLinks()->Items(0)->Caption(), L"Save");
+  EXPECT_EQ(Manager->ItemCount(), 2);
+  EXPECT_EQ(Manager->Items(0), open);
+}
+
+TEST_F(TCustomizePopupTest, AnAddedItemFollowsTheCustomizedLinkInTheDefaultCategory) {
+  // A manager starts with the category "Default" first; the fixture adds "File".
+  ASSERT_EQ(Manager->Categories()->IndexOf(L"Default"), 0);
+  struct TCase {
+    const char* Name;
+    void (*Arrange)(TdxBarManagerCategories*);
+    int Category;
+  } cases[] = {
+      {"Default second", [](TdxBarManagerCategories* ACategories) { ACategories->Move(0, 1); }, 1},
+      {"no Default: the first", [](TdxBarManagerCategories* ACategories) { ACategories->Put(1, L"General"); }, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Arrange(Manager->Categories());
+    ASSERT_NE(RightClickLink(0), nullptr);
+    TdxBarItemLink* link = Controller()->AddItem(TdxBarButton::StaticClass());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Index(), 1);
+    EXPECT_EQ(Toolbar->ItemLinks()->Items(1), link);
+    TdxBarItem* item = link->Item();
+    EXPECT_EQ(item->Category(), c.Category);
+    EXPECT_EQ(item->Caption(), item->GetNewItemCaption());
+    EXPECT_EQ(item->BarManager(), Manager);
+    Manager->HideAll();
+    PumpQueuedMessages();
+  }
 }
