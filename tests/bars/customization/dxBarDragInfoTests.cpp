@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,7 +30,9 @@ class TDragInfoScript {
       if (m.Msg == WM_APP) {
         DraggingSeen = DraggingNow();
         FInput();
-        PostMessageW(FWindow, WM_APP + 1, 0, 0);
+        if (AutoEnd) PostEnd();
+      } else if (m.Msg == WM_APP + 2) {
+        if (OnSent) OnSent();
       } else if (m.Msg == WM_APP + 1) {
         LoopStillRunning = DraggingNow();
         if (GetCapture()) ReleaseCapture();
@@ -42,6 +45,13 @@ class TDragInfoScript {
   TDragInfoScript(const TDragInfoScript&) = delete;
   TDragInfoScript& operator=(const TDragInfoScript&) = delete;
   void PostStart() { PostMessageW(FWindow, WM_APP, 0, 0); }
+  // The closing marker; any thread may post it.
+  void PostEnd() { PostMessageW(FWindow, WM_APP + 1, 0, 0); }
+  HWND Window() const { return FWindow; }
+  // Without it the input posts the closing marker itself.
+  bool AutoEnd = true;
+  // Runs for a WM_APP + 2 sent to the window (from another thread too).
+  std::function<void()> OnSent;
 
   bool DraggingSeen = false;
   bool LoopStillRunning = false;
@@ -140,6 +150,43 @@ TEST_F(TItemDragTest, ACommandDraggedFromTheCommandListOntoAToolbarAddsALinkWher
   EXPECT_GE(list->Items()->IndexOfObject(Print), 0);
   EXPECT_FALSE(dxBarDesignControllerSlot()->IsItemDragging());
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(TItemDragTest, ACaptureTakenWhileTheLoopWaitsForInputEndsTheDrag) {
+  // Another thread's message, handled while the loop waits in GetMessage,
+  // gives the capture to another window: no input for the loop follows, so
+  // only the capture's loss can end it.
+  TListBox* list = Custom->lbItems;
+  const int row = list->Items()->IndexOfObject(Print);
+  ASSERT_GE(row, 0);
+  RECT rowRect{};
+  SendMessageW(list->Handle(), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rowRect));
+  const TPoint press = list->ClientToScreen(TPoint((rowRect.left + rowRect.right) / 2, (rowRect.top + rowRect.bottom) / 2));
+  HWND other = Form->Handle();
+  std::thread sender;
+  TDragInfoScript* running = nullptr;
+  TDragInfoScript script([&] {
+    HWND window = running->Window();
+    sender = std::thread([window, running] {
+      SendMessageW(window, WM_APP + 2, 0, 0);
+      running->PostEnd();
+    });
+  });
+  running = &script;
+  script.AutoEnd = false;
+  script.OnSent = [other] { SetCapture(other); };
+  DragInfoPostMouse(WM_LBUTTONDOWN, press, MK_LBUTTON, list->Handle());
+  const TPoint away = list->ScreenToClient(TPoint(press.X - 40, press.Y));
+  PostMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.X, away.Y));
+  script.PostStart();
+  PumpQueuedMessages();
+  if (sender.joinable()) sender.join();
+  PumpQueuedMessages();
+  if (GetCapture()) ReleaseCapture();
+
+  EXPECT_TRUE(script.DraggingSeen);
+  EXPECT_FALSE(script.LoopStillRunning);
+  EXPECT_EQ(DragInfoCaptions(Toolbar), (std::vector<String>{L"Open", L"Save"}));
 }
 
 enum class TItemDragEnd { Drop, Escape, CaptureLost };
