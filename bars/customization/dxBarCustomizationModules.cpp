@@ -4,6 +4,7 @@
 #include "bars/customization/dxBarControlEditors.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarDesignController.h"
+#include "bars/customization/dxBarDragInfo.h"
 #include "bars/customization/dxBarNameEd.h"
 #include "bars/customization/dxBarQuickCustomization.h"
 #include "bars/customization/dxBarRunTimeSelectionController.h"
@@ -46,6 +47,7 @@ std::span<const TModuleStep> BarsCustomizationModules() {
       {L"dxBarCustForm", &dxBarCustFormInitialize, &dxBarCustFormFinalize},
       {L"dxBarCustomizationSeams", &CustomizationSeamsInitialize, &CustomizationSeamsFinalize},
       {L"dxBarQuickCustomization", &dxBarQuickCustomizationInitialize, &dxBarQuickCustomizationFinalize},
+      {L"dxBarDragInfo", &dxBarDragInfoInitialize, &dxBarDragInfoFinalize},
       {L"dxBarControlEditors", &dxBarControlEditorsInitialize, &dxBarControlEditorsFinalize},
   };
   return steps;

@@ -3,6 +3,7 @@
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarItemControls.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarDesignController.h"
@@ -73,7 +74,21 @@ class TDragInfoCaptureWatch {
   HHOOK FHook = nullptr;
 };
 
+// The drag that runs now (nil between drags): a menu whose window goes
+// while one of its links is dragged hands the window to it.
+TdxBarDragInfo* DragInfoRunning = nullptr;
+
+bool DragInfoKeepMenuWindow(TdxBarSubMenuControl*, HWND AWnd) {
+  if (!DragInfoRunning || DragInfoRunning->DraggingItemLinkParentHandle()) return false;
+  DragInfoRunning->SetDraggingItemLinkParentHandle(AWnd);
+  return true;
+}
+
 }  // namespace
+
+void dxBarDragInfoInitialize() { dxBarSubMenuDragWindowKeeper() = &DragInfoKeepMenuWindow; }
+
+void dxBarDragInfoFinalize() { dxBarSubMenuDragWindowKeeper() = nullptr; }
 
 TdxBarDragLineSegments dxBarDragLineSegments(const TRect& R, bool AVertical, bool AFirstPart) {
   auto line = [](int x1, int y1, int x2, int y2) { return std::pair<POINT, POINT>{POINT{x1, y1}, POINT{x2, y2}}; };
@@ -574,14 +589,17 @@ void TdxBarDesignController::RunItemDrag(TdxBarManager* AManager, TdxBarItem* AI
   TObjectPtr<TdxBarDragInfo> info(Make<TdxBarDragInfo>(AManager));
   const bool outer = !FDesignStates.Contains(dsKeyAlreadyProcessed);
   FDesignStates.Include(dsKeyAlreadyProcessed);
+  TdxBarDragInfo* const saved = std::exchange(DragInfoRunning, info.get());
   try {
     info->BeginDrag(AItem, ALink);
     info->HandleDragging();
   } catch (...) {
+    DragInfoRunning = saved;
     if (outer) FDesignStates.Exclude(dsKeyAlreadyProcessed);
     info->EndDrag();
     throw;
   }
+  DragInfoRunning = saved;
   if (outer) FDesignStates.Exclude(dsKeyAlreadyProcessed);
   info->EndDrag();
 }

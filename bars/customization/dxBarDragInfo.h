@@ -107,3 +107,7 @@ class TdxBarDragInfo : public TObject {
   // Where the cursor was at the last mouse move (screen).
   TPoint FLastScreenPoint;
 };
+
+// Module start-up: menus hand the drag their window when it goes mid-drag.
+void dxBarDragInfoInitialize();
+void dxBarDragInfoFinalize();

@@ -1,3 +1,4 @@
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/customization/dxBarDesignController.h"
 #include "bars/customization/dxBarDragInfo.h"
@@ -130,7 +131,13 @@ TEST_F(TItemDragTest, ACommandDraggedFromTheCommandListOntoAToolbarAddsALinkWher
   const TPoint press = list->ClientToScreen(TPoint((rowRect.left + rowRect.right) / 2, (rowRect.top + rowRect.bottom) / 2));
   // Before "Save": the left part of its item.
   const TPoint target = LinkPoint(Toolbar, 1, true);
+  // A menu whose window goes mid-drag hands it to the drag, once; the drag destroys it at its end.
+  HWND menuWindow = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND secondWindow = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  bool firstKept = false, secondKept = true;
   TDragInfoScript script([&] {
+    firstKept = dxBarSubMenuDragWindowKeeper() && dxBarSubMenuDragWindowKeeper()(nullptr, menuWindow);
+    secondKept = dxBarSubMenuDragWindowKeeper() && dxBarSubMenuDragWindowKeeper()(nullptr, secondWindow);
     DragInfoPostMouse(WM_MOUSEMOVE, target, MK_LBUTTON);
     DragInfoPostMouse(WM_LBUTTONUP, target, 0);
   });
@@ -150,6 +157,13 @@ TEST_F(TItemDragTest, ACommandDraggedFromTheCommandListOntoAToolbarAddsALinkWher
   EXPECT_GE(list->Items()->IndexOfObject(Print), 0);
   EXPECT_FALSE(dxBarDesignControllerSlot()->IsItemDragging());
   EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(firstKept);
+  EXPECT_FALSE(secondKept);
+  EXPECT_FALSE(IsWindow(menuWindow));
+  EXPECT_TRUE(IsWindow(secondWindow));
+  DestroyWindow(secondWindow);
+  // Between drags nothing takes a menu's window.
+  EXPECT_FALSE(dxBarSubMenuDragWindowKeeper()(nullptr, secondWindow));
 }
 
 TEST_F(TItemDragTest, ACaptureTakenWhileTheLoopWaitsForInputEndsTheDrag) {
