@@ -5,9 +5,11 @@
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarToolbars.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarSelection.h"
 #include "foundation/cxControlsRoutines.h"
 #include "platform/gui/ShiftState.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Messages.h"
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
@@ -71,7 +73,71 @@ void TdxBarCustomizationFormListBoxHelper::SynchronizeSelection() { FOwner->Pull
 TdxBarCustomizationFormBarListHelper::TdxBarCustomizationFormBarListHelper(TdxBarCustomCustomizationForm* AOwner,
                                                                            TListBox* AListBox)
     : TdxBarCustomizationFormListBoxHelper(AOwner, AListBox) {
+  AListBox->Canvas()->Font()->Assign(AListBox->Font());
+  AListBox->SetItemHeight(AListBox->Canvas()->TextHeight(L"Zg") + 2);
   AListBox->SetMultiSelect(BarManager()->Designing());
+}
+
+void TdxBarCustomizationFormBarListHelper::ToggleRow(int ARow) {
+  TdxBar* bar = Owner()->GetToolbarAtRow(ARow);
+  if (!bar) return;
+  if (!bar->IsClosable()) {
+    MessageBeep(0);
+    return;
+  }
+  bar->SetVisible(!bar->Visible());
+  if (ListBox()->HandleAllocated()) ListBox()->Invalidate();
+}
+
+void TdxBarCustomizationFormBarListHelper::MouseDown(TPoint APoint, bool ADoubleClick) {
+  TListBox* list = ListBox();
+  const int row = list->ItemAtPos(APoint, true);
+  if (row < 0) return;
+  // The check square is as wide as a row is high, at the row's start.
+  const int square = list->ItemHeight();
+  const bool inSquare = list->BiDiMode() == bdRightToLeft ? APoint.X >= list->ClientWidth() - square : APoint.X < square;
+  if (inSquare != ADoubleClick) ToggleRow(row);
+}
+
+bool TdxBarCustomizationFormBarListHelper::KeyDown(Word AKey) {
+  TdxBarCustomCustomizationForm* form = Owner();
+  switch (AKey) {
+    case VK_SPACE:
+      ToggleRow(ListBox()->ItemIndex());
+      return true;
+    case VK_INSERT:
+      if (form->aNewToolBar->Enabled()) form->aNewToolBar->Execute();
+      return true;
+    case VK_DELETE:
+      if (form->aDeleteToolBar->Enabled()) form->aDeleteToolBar->Execute();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TdxBarCustomizationFormBarListHelper::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_KEYDOWN && KeyDown(static_cast<Word>(Message.WParam))) {
+    Message.Result = 0;
+    return;
+  }
+  TdxBarCustomizationFormListBoxHelper::WndProc(Message);
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
+      const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+      const bool doubleClick =
+          Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK;
+      MouseDown(p, doubleClick);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void TdxBarCustomizationFormBarListHelper::Fill() {
@@ -88,6 +154,73 @@ void TdxBarCustomizationFormBarListHelper::UpdateEvents() { Owner()->UpdateToolb
 // ---------------------------------------------------------------------------
 // Categories
 // ---------------------------------------------------------------------------
+
+TdxBarCustomizationFormCategoryListHelper::TdxBarCustomizationFormCategoryListHelper(
+    TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox)
+    : TdxBarCustomizationFormListBoxHelper(AOwner, AListBox) {
+  AListBox->OnDragOver = TDragOverEvent::Bind<&TdxBarCustomizationFormCategoryListHelper::DragOver>(this);
+  AListBox->OnEndDrag = TEndDragEvent::Bind<&TdxBarCustomizationFormCategoryListHelper::EndDrag>(this);
+}
+
+void TdxBarCustomizationFormCategoryListHelper::MouseDown(TMouseButton AButton, TPoint APoint) {
+  TListBox* list = ListBox();
+  TdxBarCustomCustomizationForm* form = Owner();
+  const bool designing = BarManager()->Designing();
+  if (AButton == mbRight) {
+    if (list->CanFocus()) list->SetFocus();
+    const int row = list->ItemAtPos(APoint, true);
+    if (row >= 0 && row != list->ItemIndex()) {
+      list->SetItemIndex(row);
+      form->SynchronizeListBox(form->GetCommandsListBox(), nullptr, ccnAdded);
+    }
+    if (designing && form->CategoriesPopupMenu) form->CategoriesPopupMenu->PopupFromCursorPos();
+  } else if (AButton == mbLeft && designing && list->ItemAtPos(APoint, true) >= 0) {
+    FDraggingCategoryIndex = list->ItemIndex();
+    list->SetDragMode(dmAutomatic);
+  }
+}
+
+bool TdxBarCustomizationFormCategoryListHelper::KeyDown(Word AKey, TShiftState AShift) {
+  if (!BarManager()->Designing() || !AShift.Empty()) return false;
+  if (AKey == VK_INSERT) {
+    Owner()->CategoriesInsertClick(ListBox());
+    return true;
+  }
+  if (AKey == VK_DELETE) {
+    Owner()->CategoriesDeleteClick(ListBox());
+    return true;
+  }
+  return false;
+}
+
+void TdxBarCustomizationFormCategoryListHelper::DragOver(TObject*, TObject* Source, int X, int Y, TDragState,
+                                                         bool& Accept) {
+  TListBox* list = ListBox();
+  Accept = Source == list;
+  if (!Accept || FDraggingCategoryIndex < 0) return;
+  const int row = list->ItemAtPos(TPoint(X, Y), true);
+  if (row < 0 || row == FDraggingCategoryIndex) return;
+  BarManager()->Categories()->Move(FDraggingCategoryIndex, row);
+  list->Items()->Move(FDraggingCategoryIndex, row);
+  list->SetItemIndex(row);
+  FDraggingCategoryIndex = row;
+}
+
+void TdxBarCustomizationFormCategoryListHelper::EndDrag(TObject*, TObject*, int, int) {
+  ListBox()->SetDragMode(dmManual);
+}
+
+void TdxBarCustomizationFormCategoryListHelper::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_KEYDOWN && KeyDown(static_cast<Word>(Message.WParam), KeyboardStateToShiftState())) {
+    Message.Result = 0;
+    return;
+  }
+  TdxBarCustomizationFormListBoxHelper::WndProc(Message);
+  if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN) {
+    const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+    MouseDown(Message.Msg == WM_LBUTTONDOWN ? mbLeft : mbRight, p);
+  }
+}
 
 void TdxBarCustomizationFormCategoryListHelper::Fill() {
   TStrings* rows = ListBox()->Items();
@@ -203,6 +336,18 @@ void TdxBarCustomizationFormItemsListHelper::WndProc(TMessage& Message) {
       MouseUp(mbRight, p);
       break;
     }
+    case CN_DRAWITEM: {
+      // The platform framed the focused row after the painter drew it; the
+      // same frame drawn again takes the platform's off: the painter drew its own.
+      const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
+      if (draw && (draw->itemState & ODS_FOCUS)) DrawFocusRect(draw->hDC, &draw->rcItem);
+      break;
+    }
+    case WM_LBUTTONDBLCLK:
+      // The designer opens the command's default event handler.
+      if (TdxBarItem* item = SingleSelectedItem())
+        if (IdxBarDesigner* designer = Owner()->ListDesigner()) designer->ShowDefaultEventHandler(item);
+      break;
     default:
       break;
   }

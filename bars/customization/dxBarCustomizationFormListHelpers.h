@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bars/customization/dxBarCustomizationFormPainter.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Messaging.h"
 
 class TListBox;
@@ -44,20 +45,33 @@ class TdxBarCustomizationFormListBoxHelper : public TObject {
 class TdxBarCustomizationFormBarListHelper : public TdxBarCustomizationFormListBoxHelper {
   DECLARE_CLASS(TdxBarCustomizationFormBarListHelper, TdxBarCustomizationFormListBoxHelper)
   TdxBarCustomizationFormBarListHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+  void WndProc(TMessage& Message) override;
+  // Shows or hides the toolbar of the row; one that may not be closed beeps.
+  void ToggleRow(int ARow);
 
  protected:
   void Fill() override;
   void UpdateEvents() override;
+  // A single press inside a row's check square, or a double click outside
+  // it, toggles that toolbar (so a double click toggles it exactly once).
+  void MouseDown(TPoint APoint, bool ADoubleClick);
+  bool KeyDown(Word AKey);
 };
 
 class TdxBarCustomizationFormCategoryListHelper : public TdxBarCustomizationFormListBoxHelper {
   DECLARE_CLASS(TdxBarCustomizationFormCategoryListHelper, TdxBarCustomizationFormListBoxHelper)
-  using TdxBarCustomizationFormListBoxHelper::TdxBarCustomizationFormListBoxHelper;
+  TdxBarCustomizationFormCategoryListHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+  void WndProc(TMessage& Message) override;
 
  protected:
   void Fill() override;
   // Categories are no objects of the designer: the list keeps its own row.
   void SynchronizeSelection() override {}
+  void MouseDown(TMouseButton AButton, TPoint APoint);
+  bool KeyDown(Word AKey, TShiftState AShift);
+  // Dragging a category over another row moves it there (design time).
+  void DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  void EndDrag(TObject* Sender, TObject* Target, int X, int Y);
 
  private:
   int FDraggingCategoryIndex = -1;

@@ -240,6 +240,9 @@ void TdxBarDesignController::FreeNotification(TComponent* AComponent) {
 void TdxBarDesignController::DropSelection(IdxBarSelectableItem* ASelectableItem) {
   // The item goes away: it is neither asked to redraw nor unsubscribed.
   if (ASelectableItem && ASelectableItem == FLastSelectedItem) FLastSelectedItem = nullptr;
+  // A popup still open for a link that went acts on nothing.
+  if (ASelectableItem && FCustomizingItemLink && static_cast<IdxBarSelectableItem*>(FCustomizingItemLink) == ASelectableItem)
+    FCustomizingItemLink = nullptr;
 }
 
 void TdxBarDesignController::SynchronizeLastSelectedItem() {
@@ -370,6 +373,10 @@ bool TdxBarDesignController::IsSelected(TPersistent* AObject) {
 }
 
 TdxBarItemLink* TdxBarDesignController::DesignSelectedLink(TdxBarManager* ABarManager) {
+  return SelectedLinkInDesigner(ABarManager);
+}
+
+TdxBarItemLink* TdxBarDesignController::SelectedLinkInDesigner(TdxBarManager* ABarManager) {
   auto* link = FLastSelectedItem ? dynamic_cast<TdxBarItemLink*>(FLastSelectedItem->SelectableInstance()) : nullptr;
   return link && ABarManager && link->BarManager() == ABarManager && link->IsDesignSelected() ? link : nullptr;
 }
@@ -387,9 +394,10 @@ TdxBarManager* TdxBarDesignController::FindCustomizingManager() {
 }
 
 bool TdxBarDesignController::CanProcessSelection(TdxBarManager* AManager, bool AIsKeyboardAction) {
-  if (!AManager) return false;
-  if (!AIsKeyboardAction) return true;
-  // Keys count only while the focus is inside the manager's own window.
+  return AManager && (!AIsKeyboardAction || IsParentFocused(AManager));
+}
+
+bool TdxBarDesignController::IsParentFocused(TdxBarManager* AManager) {
   auto* owner = dynamic_cast<TWinControl*>(AManager->Owner());
   if (!owner || !owner->HandleAllocated()) return false;
   HWND focus = GetFocus();
@@ -437,7 +445,7 @@ bool TdxBarDesignController::DeleteSelectedObjects(bool ADestruction, bool AIsKe
   if (!CanProcessSelection(manager, AIsKeyboardAction)) return false;
   if (!manager->Designing()) {
     // At run time the selected link goes; the item stays in the commands.
-    if (TdxBarItemLink* link = DesignSelectedLink(manager)) {
+    if (TdxBarItemLink* link = SelectedLinkInDesigner(manager)) {
       DropSelection(link);
       TObject::Free(link);
     }

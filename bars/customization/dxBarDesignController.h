@@ -167,8 +167,12 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   TComponentList* FInternalItems = nullptr;
   IdxBarSelectableItem* FLastSelectedItem = nullptr;
   TdxBarManager* FindCustomizingManager();
-  // Whether the selection of the manager may be worked on now.
+  // Whether the selection of the manager may be worked on now: keys count
+  // only while the focus is inside the manager's owner window.
+  static bool IsParentFocused(TdxBarManager* AManager);
   bool CanProcessSelection(TdxBarManager* AManager, bool AIsKeyboardAction);
+  // The link the manager's designer has selected.
+  TdxBarItemLink* SelectedLinkInDesigner(TdxBarManager* ABarManager);
   void CustomizationPopupCloseUp(TObject* Sender);
   void UpdateViewLevelButtons();
   TCustomdxBarControl* FCustomizingBarControl = nullptr;

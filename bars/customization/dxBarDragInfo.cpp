@@ -301,9 +301,10 @@ void TdxBarDragInfo::TrackMouseMove(const TPoint& AScreenPoint) {
   const HWND under = cxFindWindowAtScreenPoint(AScreenPoint);
   // The categories of the open form take an item dragged from its command list.
   TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
-  TListBox* categories = form && form->BarManager == FBarManager && FDraggingItem && !FDraggingItemLink
-                             ? form->CategoriesList()
-                             : nullptr;
+  TListBox* categories =
+      form && form->BarManager == FBarManager && FBarManager->Designing() && FDraggingItem && !FDraggingItemLink
+          ? form->CategoriesList()
+          : nullptr;
   if (categories && categories->HandleAllocated()) {
     const int own = FDraggingItem->Category();
     if (under == categories->Handle()) {
@@ -515,6 +516,7 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
   TdxBarItemLink* added = nullptr;
   FBarManager->SetDesignerNotifyLock(true);
   FBarManager->BeginUpdate();
+  FBarManager->ItemList()->BeginUpdate();
   links->BeginUpdate();
   try {
     added = links->Add();
@@ -541,11 +543,13 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
     if (AMoving) RemoveDraggedLink();
   } catch (...) {
     links->EndUpdate();
+    FBarManager->ItemList()->CancelUpdate();
     FBarManager->EndUpdate(true);
     FBarManager->SetDesignerNotifyLock(false, true);
     throw;
   }
   links->EndUpdate();
+  FBarManager->ItemList()->CancelUpdate();
   FBarManager->EndUpdate(true);
   FBarManager->SetDesignerNotifyLock(false, true);
   added->CreateControl();

@@ -296,3 +296,33 @@ TEST_F(TCustomizePopupTest, AnAddedItemFollowsTheCustomizedLinkInTheDefaultCateg
     PumpQueuedMessages();
   }
 }
+
+TEST_F(TCustomizePopupTest, TheDeleteKeyDeletesNothingUnlessTheFocusIsInTheCustomizedForm) {
+  ASSERT_NE(RightClickLink(1), nullptr);
+  Manager->HideAll();
+  PumpQueuedMessages();
+  TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
+  ASSERT_EQ(Controller()->DesignSelectedLink(Manager), save);
+  // The focus is in the customization form, not in the customized form.
+  SetFocus(OpenForm()->Handle());
+  EXPECT_FALSE(Controller()->DeleteSelectedObjects(false));
+  EXPECT_EQ(Toolbar->ItemLinks()->Count(), 2);
+  // The popup's delete entry is no key: at run time it takes the selected link.
+  Controller()->DeleteSelectedObjects(false, false);
+  ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
+  EXPECT_EQ(Toolbar->ItemLinks()->Items(0)->Caption(), L"Open");
+  EXPECT_EQ(Controller()->DesignSelectedLink(Manager), nullptr);
+  EXPECT_EQ(Manager->ItemCount(), 2);
+}
+
+TEST_F(TCustomizePopupTest, EntriesOfAPopupWhoseLinkWentActOnNothing) {
+  TdxBarSubMenuControl* popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  TdxBarItem* beginGroup = Entry(popup, L"Begin a &Group");
+  ASSERT_NE(beginGroup, nullptr);
+  TObject::Free(Toolbar->ItemLinks()->Items(1));
+  EXPECT_EQ(Controller()->CustomizingItemLink(), nullptr);
+  beginGroup->Click();
+  ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
+  EXPECT_FALSE(Toolbar->ItemLinks()->Items(0)->BeginGroup());
+}
