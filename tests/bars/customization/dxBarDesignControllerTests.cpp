@@ -5,6 +5,7 @@
 #include "bars/customization/dxBarControlEditors.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarQuickCustomization.h"
+#include "bars/customization/dxBarRunTimeSelectionController.h"
 #include "bars/customization/dxBarDesignController.h"
 #include "bars/customization/dxBarToolbarsPopup.h"
 #include "bars/model/dxBarManager.h"
@@ -15,9 +16,12 @@
 #include "bars/model/dxBarItemLinks.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -325,4 +329,81 @@ TEST_F(TCustomizePopupTest, EntriesOfAPopupWhoseLinkWentActOnNothing) {
   beginGroup->Click();
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
   EXPECT_FALSE(Toolbar->ItemLinks()->Items(0)->BeginGroup());
+}
+
+namespace {
+
+class TDesignedCustomizedForm : public TCustomizedForm {
+ public:
+  TDesignedCustomizedForm() : TCustomizedForm(nullptr) {}
+  using TComponent::SetDesigning;
+};
+
+// The form designer of the designed form: the run-time selection rules, and
+// names that are the base name and a number.
+class TDesignControllerTestDesigner : public TdxBarRunTimeSelectionController {
+ public:
+  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
+};
+
+TDesignControllerTestDesigner* gDesignControllerTestDesigner = nullptr;
+IdxBarDesigner* DesignControllerTestDesigner(TdxBarManager*) { return gDesignControllerTestDesigner; }
+
+}  // namespace
+
+TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddCommandsAndAButtonIsAddedAfterTheLink) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  auto designer = MakeOwned<TDesignControllerTestDesigner>();
+  gDesignControllerTestDesigner = designer.get();
+  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerTestDesigner);
+  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
+  form->SetBounds(40, 40, 560, 300);
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  TdxBar* toolbar = manager->AddToolBar();
+  toolbar->SetDockingStyle(dsTop);
+  for (const wchar_t* caption : {L"Open", L"Save"}) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetCaption(caption);
+    toolbar->ItemLinks()->Add(button);
+  }
+  toolbar->SetVisible(true);
+  form->SetDesigning(true);
+  form->Show();
+  PumpQueuedMessages();
+  auto* bar = dynamic_cast<TCustomdxBarControl*>(toolbar->Control());
+  ASSERT_NE(bar, nullptr);
+  TdxBarItemLink* save = toolbar->ItemLinks()->Items(1);
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(save), soExclusive);
+  controller->ShowCustomizePopup(bar, save);
+  TdxBarSubMenuControl* popup = controller->CustomizationPopup();
+  ASSERT_NE(popup, nullptr);
+  const std::vector<String> captions = DesignControllerCaptions(popup->ItemLinks());
+  ASSERT_GE(captions.size(), 4u);
+  EXPECT_EQ(std::vector<String>(captions.begin(), captions.begin() + 4),
+            (std::vector<String>{L"Add &SubItem", L"Add &Button", L"Add L&argeButton", L"Add &Item"}));
+  // A toolbar offers paint styles but no position, view levels, button group,
+  // distributed or recent list; in design mode the link entry reads "Delete Link".
+  EXPECT_EQ(std::vector<String>(captions.begin() + 4, captions.end()),
+            (std::vector<String>{L"&Reset", L"&Delete", L"Delete Item", L"Delete Link", L"&Caption:", L"Defa&ult style",
+                                 L"&Text Only (Always)", L"Text &Only (in Menus)", L"Image &and Text",
+                                 L"Begin a &Group", L"&Visible"}));
+  // "Add Item" lists the item classes the add lists offer, none of the quick-customization ones.
+  auto* addItem = dynamic_cast<TdxBarSubItem*>(popup->ItemLinks()->Items(3)->Item());
+  ASSERT_NE(addItem, nullptr);
+  const std::vector<String> classes = DesignControllerCaptions(addItem->ItemLinks());
+  EXPECT_NE(std::find(classes.begin(), classes.end(), L"TdxBarButton"), classes.end());
+  EXPECT_EQ(std::find(classes.begin(), classes.end(), L"TdxBarQuickCustItem"), classes.end());
+
+  // "Add Button" puts a new button right after the customized link and selects it.
+  popup->ItemLinks()->Items(1)->Item()->Click();
+  ASSERT_EQ(toolbar->ItemLinks()->Count(), 3);
+  TdxBarItem* added = toolbar->ItemLinks()->Items(2)->Item();
+  EXPECT_NE(dynamic_cast<TdxBarButton*>(added), nullptr);
+  EXPECT_EQ(added->Name(), L"dxBarButton1");
+  EXPECT_EQ(added->Caption(), added->GetNewItemCaption());
+  EXPECT_EQ(controller->LastSelectedItem(), static_cast<IdxBarSelectableItem*>(toolbar->ItemLinks()->Items(2)));
+  manager->HideAll();
+  PumpQueuedMessages();
+  form->SetDesigning(false);
 }
