@@ -61,15 +61,6 @@ void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
 
     TdxBarItemLink* link = FCustomizingItemLink;
     const TNotifyEvent run = TNotifyEvent::Bind<&TdxBarDesignController::RunCustomizeAction>(this);
-    const auto button = [&](const TResStringRec& AText, TdxBarCustomizationAction AAction, int ASubIndex,
-                            bool ABeginGroup, bool AChecked, bool ADown, TdxBarItemLinks* AInto) {
-      TdxBarItemLink* entry = AddInternalItem(AInto, TdxBarButton::StaticClass(), cxLookUpResourceString(&AText), run,
-                                              CustomizePopupTag(AAction, ASubIndex), ABeginGroup);
-      auto* item = static_cast<TdxBarButton*>(entry->Item());
-      item->SetButtonStyle(AChecked ? bsChecked : bsDefault);
-      if (AChecked) item->SetDown(ADown);
-      return item;
-    };
     const auto named = [&](const String& ACaption, TdxBarCustomizationAction AAction, int ASubIndex, bool ABeginGroup,
                            bool AChecked, bool ADown, TdxBarItemLinks* AInto) {
       TdxBarItemLink* entry = AddInternalItem(AInto, TdxBarButton::StaticClass(), ACaption, run,
@@ -78,6 +69,10 @@ void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
       item->SetButtonStyle(AChecked ? bsChecked : bsDefault);
       if (AChecked) item->SetDown(ADown);
       return item;
+    };
+    const auto button = [&](const TResStringRec& AText, TdxBarCustomizationAction AAction, int ASubIndex,
+                            bool ABeginGroup, bool AChecked, bool ADown, TdxBarItemLinks* AInto) {
+      return named(cxLookUpResourceString(&AText), AAction, ASubIndex, ABeginGroup, AChecked, ADown, AInto);
     };
     const auto subMenu = [&](const TResStringRec& AText, bool ABeginGroup) {
       TdxBarItemLink* entry =

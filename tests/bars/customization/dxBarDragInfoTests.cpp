@@ -106,6 +106,15 @@ class TItemDragTest : public TCustomizationFormTest {
     Custom->PageControl->SetActivePage(Custom->tsItems);
     PumpQueuedMessages();
   }
+  // The centre of the command's row in the command list, on the screen.
+  TPoint CommandRowCenter(TdxBarItem* AItem) {
+    TListBox* list = Custom->lbItems;
+    const int row = list->Items()->IndexOfObject(AItem);
+    EXPECT_GE(row, 0);
+    RECT r{};
+    SendMessageW(list->Handle(), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+    return list->ClientToScreen(TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
   static TCustomdxBarControl* BarOf(TdxBar* ABar) { return dynamic_cast<TCustomdxBarControl*>(ABar->Control()); }
   // A point inside the link's item: ALeft near its left edge, else near its right edge.
   static TPoint LinkPoint(TdxBar* ABar, int AIndex, bool ALeft) {
@@ -124,11 +133,7 @@ class TItemDragTest : public TCustomizationFormTest {
 TEST_F(TItemDragTest, ACommandDraggedFromTheCommandListOntoAToolbarAddsALinkWhereItIsDropped) {
   TListBox* list = Custom->lbItems;
   ASSERT_TRUE(list->HandleAllocated());
-  const int row = list->Items()->IndexOfObject(Print);
-  ASSERT_GE(row, 0);
-  RECT rowRect{};
-  SendMessageW(list->Handle(), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rowRect));
-  const TPoint press = list->ClientToScreen(TPoint((rowRect.left + rowRect.right) / 2, (rowRect.top + rowRect.bottom) / 2));
+  const TPoint press = CommandRowCenter(Print);
   // Before "Save": the left part of its item.
   const TPoint target = LinkPoint(Toolbar, 1, true);
   // A menu whose window goes mid-drag hands it to the drag, once; the drag destroys it at its end.
@@ -171,11 +176,8 @@ TEST_F(TItemDragTest, ACaptureTakenWhileTheLoopWaitsForInputEndsTheDrag) {
   // gives the capture to another window: no input for the loop follows, so
   // only the capture's loss can end it.
   TListBox* list = Custom->lbItems;
-  const int row = list->Items()->IndexOfObject(Print);
-  ASSERT_GE(row, 0);
-  RECT rowRect{};
-  SendMessageW(list->Handle(), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rowRect));
-  const TPoint press = list->ClientToScreen(TPoint((rowRect.left + rowRect.right) / 2, (rowRect.top + rowRect.bottom) / 2));
+  ASSERT_TRUE(list->HandleAllocated());
+  const TPoint press = CommandRowCenter(Print);
   HWND other = Form->Handle();
   std::thread sender;
   TDragInfoScript* running = nullptr;
