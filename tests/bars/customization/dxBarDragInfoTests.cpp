@@ -205,25 +205,35 @@ TEST_F(TItemDragTest, ACaptureTakenWhileTheLoopWaitsForInputEndsTheDrag) {
   EXPECT_EQ(DragInfoCaptions(Toolbar), (std::vector<String>{L"Open", L"Save"}));
 }
 
-enum class TItemDragEnd { Drop, Escape, CaptureLost };
+enum class TItemDragEnd { Drop, CopyWithCtrl, Escape, CaptureLost };
+// Where the button is released: the right part of "Cut", the customized
+// form's background, or over the dragged link's own place a few pixels
+// forward of where it was pressed.
+enum class TItemDragTarget { EditRight, Background, OwnPlace };
 
 struct TItemDragCase {
   const char* Name;
-  // Where the button is released: the right part of "Cut", or the customized form's background.
-  bool OntoEdit;
+  // The link of "Standard" that is dragged.
+  int Pressed;
+  TItemDragTarget Target;
+  int Forward;
   TItemDragEnd End;
   std::vector<String> Standard, EditLinks;
+  bool SaveBeginsGroup;
 };
 
 class TToolbarLinkDragTest : public TItemDragTest, public ::testing::WithParamInterface<TItemDragCase> {};
 
-TEST_P(TToolbarLinkDragTest, MovesRemovesOrLeavesTheLink) {
+TEST_P(TToolbarLinkDragTest, MovesCopiesRemovesOrLeavesTheLink) {
   const TItemDragCase& c = GetParam();
-  const TPoint press = LinkPoint(Toolbar, 0, true);
-  const TPoint target = c.OntoEdit ? LinkPoint(Edit, 0, false) : Form->ClientToScreen(TPoint(200, 200));
+  const TPoint press = LinkPoint(Toolbar, c.Pressed, true);
+  TPoint target = c.Target == TItemDragTarget::EditRight    ? LinkPoint(Edit, 0, false)
+                  : c.Target == TItemDragTarget::Background ? Form->ClientToScreen(TPoint(200, 200))
+                                                            : TPoint(press.X + c.Forward, press.Y);
   HWND other = Form->Handle();
   TDragInfoScript script([&] {
     DragInfoPostMouse(WM_MOUSEMOVE, target, MK_LBUTTON);
+    if (c.End == TItemDragEnd::CopyWithCtrl) PostMessageW(GetCapture(), WM_KEYDOWN, VK_CONTROL, 1);
     if (c.End == TItemDragEnd::Escape) PostMessageW(GetCapture(), WM_KEYDOWN, VK_ESCAPE, 1);
     if (c.End == TItemDragEnd::CaptureLost) SetCapture(other);
     DragInfoPostMouse(WM_LBUTTONUP, target, 0);
@@ -246,13 +256,25 @@ TEST_P(TToolbarLinkDragTest, MovesRemovesOrLeavesTheLink) {
   EXPECT_FALSE(script.LoopStillRunning);
   EXPECT_EQ(DragInfoCaptions(Toolbar), c.Standard);
   EXPECT_EQ(DragInfoCaptions(Edit), c.EditLinks);
+  if (Toolbar->ItemLinks()->Count() == 2) EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->BeginGroup(), c.SaveBeginsGroup);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, TToolbarLinkDragTest,
-    ::testing::Values(TItemDragCase{"MovedOntoAnotherToolbar", true, TItemDragEnd::Drop, {L"Save"}, {L"Cut", L"Open"}},
-                      TItemDragCase{"ReleasedOverNoBar", false, TItemDragEnd::Drop, {L"Save"}, {L"Cut"}},
-                      TItemDragCase{"CancelledWithEsc", true, TItemDragEnd::Escape, {L"Open", L"Save"}, {L"Cut"}},
-                      TItemDragCase{"CaptureTakenByAnotherWindow", true, TItemDragEnd::CaptureLost,
-                                    {L"Open", L"Save"}, {L"Cut"}}),
+    ::testing::Values(
+        TItemDragCase{"MovedOntoAnotherToolbar", 0, TItemDragTarget::EditRight, 0, TItemDragEnd::Drop, {L"Save"},
+                      {L"Cut", L"Open"}, false},
+        TItemDragCase{"CopiedWithCtrl", 0, TItemDragTarget::EditRight, 0, TItemDragEnd::CopyWithCtrl,
+                      {L"Open", L"Save"}, {L"Cut", L"Open"}, false},
+        TItemDragCase{"ReleasedOverNoBar", 0, TItemDragTarget::Background, 0, TItemDragEnd::Drop, {L"Save"}, {L"Cut"},
+                      false},
+        TItemDragCase{"CancelledWithEsc", 0, TItemDragTarget::EditRight, 0, TItemDragEnd::Escape, {L"Open", L"Save"},
+                      {L"Cut"}, false},
+        TItemDragCase{"CaptureTakenByAnotherWindow", 0, TItemDragTarget::EditRight, 0, TItemDragEnd::CaptureLost,
+                      {L"Open", L"Save"}, {L"Cut"}, false},
+        // Over its own place: 3 pixels change nothing, 4 forward start a group there.
+        TItemDragCase{"ThreePixelsOverItsOwnPlace", 1, TItemDragTarget::OwnPlace, 3, TItemDragEnd::Drop,
+                      {L"Open", L"Save"}, {L"Cut"}, false},
+        TItemDragCase{"FourPixelsForwardOverItsOwnPlace", 1, TItemDragTarget::OwnPlace, 4, TItemDragEnd::Drop,
+                      {L"Open", L"Save"}, {L"Cut"}, true}),
     [](const ::testing::TestParamInfo<TItemDragCase>& AInfo) { return std::string(AInfo.param.Name); });
