@@ -1,5 +1,6 @@
 // The design controller's internal popup items, its registries and the
 // last selected object.
+#include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/customization/dxBarControlEditors.h"
@@ -403,6 +404,49 @@ TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddC
   EXPECT_EQ(added->Name(), L"dxBarButton1");
   EXPECT_EQ(added->Caption(), added->GetNewItemCaption());
   EXPECT_EQ(controller->LastSelectedItem(), static_cast<IdxBarSelectableItem*>(toolbar->ItemLinks()->Items(2)));
+  manager->HideAll();
+  PumpQueuedMessages();
+  form->SetDesigning(false);
+}
+
+TEST(TdxBarDesignControllerTest, InDesignModeAMenuLinksPopupAddsSeparatorsAndOffersTheRecentListButNoPaintStyles) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  auto designer = MakeOwned<TDesignControllerTestDesigner>();
+  gDesignControllerTestDesigner = designer.get();
+  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerTestDesigner);
+  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
+  form->SetBounds(40, 40, 560, 300);
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  TdxBar* toolbar = manager->AddToolBar();
+  toolbar->SetDockingStyle(dsTop);
+  TdxBarSubItem* file = manager->AddSubItem();
+  file->SetCaption(L"File");
+  toolbar->ItemLinks()->Add(file);
+  for (const wchar_t* caption : {L"Open", L"Save"}) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetCaption(caption);
+    file->ItemLinks()->Add(button);
+  }
+  toolbar->SetVisible(true);
+  form->Show();
+  PumpQueuedMessages();
+  auto* fileControl = dynamic_cast<TdxBarSubItemControl*>(toolbar->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(fileControl, nullptr);
+  fileControl->DropDown(true);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = fileControl->SubMenu();
+  ASSERT_NE(menu, nullptr);
+  form->SetDesigning(true);
+  TdxBarItemLink* save = file->ItemLinks()->Items(1);
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(save), soExclusive);
+  controller->ShowCustomizePopup(menu, save);
+  TdxBarSubMenuControl* popup = controller->CustomizationPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(DesignControllerCaptions(popup->ItemLinks()),
+            (std::vector<String>{L"Add &SubItem", L"Add &Button", L"Add L&argeButton", L"Add &Item",
+                                 L"Add &Separator", L"&Reset", L"&Delete", L"Delete Item", L"Delete Link",
+                                 L"&Caption:", L"Begin a &Group", L"&Visible", L"&Most recently used"}));
   manager->HideAll();
   PumpQueuedMessages();
   form->SetDesigning(false);
