@@ -451,3 +451,113 @@ TEST(TdxBarDesignControllerTest, InDesignModeAMenuLinksPopupAddsSeparatorsAndOff
   PumpQueuedMessages();
   form->SetDesigning(false);
 }
+
+// A design helper that forbids nothing and changes view levels on the fly.
+class TDesignControllerTestOpenHelper : public TCustomdxBarControlDesignHelper {
+  DECLARE_CLASS(TDesignControllerTestOpenHelper, TCustomdxBarControlDesignHelper)
+  bool CanDynamicallyChangeViewLevels() override { return true; }
+  TdxBarCustomizationActions GetForbiddenActions() override { return {}; }
+};
+
+BEGIN_CLASS(TDesignControllerTestOpenHelper, TCustomdxBarControlDesignHelper,
+            (ConstructPlain<TDesignControllerTestOpenHelper>))
+END_CLASS
+
+namespace {
+
+// A form designer that keeps any number of selected items; a link counts as
+// selected with its item.
+struct TDesignControllerMultiDesigner : IdxBarDesigner {
+  std::vector<TPersistent*> Selection;
+  bool CanDeleteComponent(TComponent*) override { return true; }
+  TdxBarSelectionStatus GetSelectionStatus(TPersistent* AObject) override {
+    if (auto* link = dynamic_cast<TdxBarItemLink*>(AObject)) AObject = link->Item();
+    return std::find(Selection.begin(), Selection.end(), AObject) != Selection.end() ? ssActiveSelected
+                                                                                      : ssUnselected;
+  }
+  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
+    if (AOperation == soExclusive) Selection.clear();
+    const auto found = std::find(Selection.begin(), Selection.end(), AObject);
+    if (AOperation == soExclude) {
+      if (found != Selection.end()) Selection.erase(found);
+    } else if (found == Selection.end()) {
+      Selection.push_back(AObject);
+    }
+  }
+  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
+  void ShowDefaultEventHandler(TComponent*) override {}
+  void GetSelection(TdxObjectList* AList) override {
+    for (TPersistent* object : Selection) AList->Add(object);
+  }
+};
+
+TDesignControllerMultiDesigner* gDesignControllerMultiDesigner = nullptr;
+IdxBarDesigner* DesignControllerMultiDesigner(TdxBarManager*) { return gDesignControllerMultiDesigner; }
+
+TdxBarItem* DesignControllerSubEntry(TdxBarItemLinks* ALinks, const String& ASubMenu, const String& ACaption) {
+  for (int i = 0; i < ALinks->Count(); ++i)
+    if (auto* sub = dynamic_cast<TdxBarSubItem*>(ALinks->Items(i)->Item()); sub && sub->Caption() == ASubMenu)
+      for (int j = 0; j < sub->ItemLinks()->Count(); ++j)
+        if (sub->ItemLinks()->Items(j)->Item()->Caption() == ACaption) return sub->ItemLinks()->Items(j)->Item();
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelectedLinks) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  TDesignControllerMultiDesigner designer;
+  gDesignControllerMultiDesigner = &designer;
+  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerMultiDesigner);
+  controller->RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
+  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
+  form->SetBounds(40, 40, 560, 300);
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  TdxBar* toolbar = manager->AddToolBar();
+  toolbar->SetDockingStyle(dsTop);
+  for (const wchar_t* caption : {L"A", L"B", L"C", L"D"}) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetCaption(caption);
+    toolbar->ItemLinks()->Add(button);
+  }
+  toolbar->SetVisible(true);
+  form->Show();
+  PumpQueuedMessages();
+  form->SetDesigning(true);
+  auto* bar = dynamic_cast<TCustomdxBarControl*>(toolbar->Control());
+  ASSERT_NE(bar, nullptr);
+  TdxBarItemLinks* links = toolbar->ItemLinks();
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(0)), soExclusive);
+  for (int i : {1, 2}) controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(i)), soAdd);
+  controller->ShowCustomizePopup(bar, links->Items(0));
+  TdxBarSubMenuControl* popup = controller->CustomizationPopup();
+  ASSERT_NE(popup, nullptr);
+
+  TdxBarItem* group = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"Group");
+  TdxBarItem* ungroup = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"Ungroup");
+  ASSERT_TRUE(group && ungroup);
+  group->Click();
+  std::vector<TdxBarButtonGroupPosition> positions;
+  for (int i = 0; i < links->Count(); ++i) positions.push_back(links->Items(i)->ButtonGroup());
+  EXPECT_EQ(positions, (std::vector<TdxBarButtonGroupPosition>{bgpStart, bgpMember, bgpMember, bgpNone}));
+  ungroup->Click();
+  for (int i = 0; i < links->Count(); ++i) EXPECT_EQ(links->Items(i)->ButtonGroup(), bgpNone);
+
+  TdxBarItem* all = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"All");
+  TdxBarItem* smallOnly = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"ivlSmallIcon ONLY");
+  ASSERT_TRUE(all && smallOnly);
+  smallOnly->Click();
+  EXPECT_EQ(links->Items(0)->ViewLevels(), TdxBarItemViewLevels{ivlSmallIcon});
+  // The selection follows the customized link.
+  EXPECT_EQ(links->Items(1)->ViewLevels(), TdxBarItemViewLevels{ivlSmallIcon});
+  all->Click();
+  EXPECT_EQ(links->Items(0)->ViewLevels(), dxBarAllViewLevels);
+  // The view-level entries leave their sub-menu open.
+  EXPECT_FALSE(static_cast<TdxBarButton*>(all)->CloseSubMenuOnClick());
+
+  manager->HideAll();
+  PumpQueuedMessages();
+  form->SetDesigning(false);
+  controller->UnregisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
+}
