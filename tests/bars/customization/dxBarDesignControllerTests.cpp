@@ -561,3 +561,96 @@ TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelected
   form->SetDesigning(false);
   controller->UnregisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
 }
+
+namespace {
+
+struct TDesignControllerShownBox {
+  String Text;
+  UINT Flags = 0;
+  int Count = 0;
+};
+TDesignControllerShownBox gDesignControllerShownBox;
+
+int DesignControllerRecordBox(HWND, const String& AText, const String&, UINT AFlags) {
+  gDesignControllerShownBox.Text = AText;
+  gDesignControllerShownBox.Flags = AFlags;
+  ++gDesignControllerShownBox.Count;
+  return IDOK;
+}
+
+}  // namespace
+
+TEST_F(TCustomizePopupTest, ABlankNameIsRefusedAndANewOneBecomesTheLinksOwnCaption) {
+  gDesignControllerShownBox = {};
+  struct TBoxScope {
+    TMessageBoxFunction Saved = SetMessageBoxFunction(&DesignControllerRecordBox);
+    ~TBoxScope() { SetMessageBoxFunction(Saved); }
+  } box;
+  TdxBarSubMenuControl* popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  auto* name = dynamic_cast<TdxBarEdit*>(Entry(popup, L"&Name:"));
+  ASSERT_NE(name, nullptr);
+  TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
+
+  // A new text in the entry is its change.
+  name->SetText(String());
+  EXPECT_EQ(gDesignControllerShownBox.Count, 1);
+  EXPECT_EQ(gDesignControllerShownBox.Text, L"A command name cannot be blank. Please enter a name.");
+  EXPECT_EQ(gDesignControllerShownBox.Flags, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_FALSE(popup->HandleAllocated() && IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(save->Caption(), L"Save");
+
+  // At run time the name is the link's own: the item keeps its caption.
+  name->SetText(L"Store");
+  EXPECT_EQ(save->Caption(), L"Store");
+  EXPECT_EQ(save->Item()->Caption(), L"Save");
+  EXPECT_EQ(gDesignControllerShownBox.Count, 1);
+}
+
+namespace {
+
+int gDesignControllerAnswer = IDNO;
+int DesignControllerAnswerBox(HWND, const String& AText, const String&, UINT) {
+  gDesignControllerShownBox.Text = AText;
+  ++gDesignControllerShownBox.Count;
+  return gDesignControllerAnswer;
+}
+
+}  // namespace
+
+TEST(TdxBarDesignControllerTest, DeletingTheLinksOfAnItemWithSeveralLinksAsksFirst) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  struct TCase {
+    int Answer;
+    int LinksLeft;
+  } cases[] = {{IDNO, 2}, {IDYES, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    gDesignControllerShownBox = {};
+    gDesignControllerAnswer = c.Answer;
+    struct TBoxScope {
+      TMessageBoxFunction Saved = SetMessageBoxFunction(&DesignControllerAnswerBox);
+      ~TBoxScope() { SetMessageBoxFunction(Saved); }
+    } box;
+    TDesignControllerMultiDesigner designer;
+    gDesignControllerMultiDesigner = &designer;
+    TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerMultiDesigner);
+    TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
+    TdxBarManager* manager = Make<TdxBarManager>(form.get());
+    TdxBar* toolbar = manager->AddToolBar();
+    TdxBarButton* twice = manager->AddButton();
+    toolbar->ItemLinks()->Add(twice);
+    toolbar->ItemLinks()->Add(twice);
+    form->SetDesigning(true);
+    controller->SelectItem(static_cast<IdxBarSelectableItem*>(toolbar->ItemLinks()->Items(0)), soExclusive);
+    EXPECT_TRUE(controller->DeleteSelectedObjects(false, false));
+    EXPECT_EQ(gDesignControllerShownBox.Count, 1);
+    EXPECT_EQ(gDesignControllerShownBox.Text,
+              L"One of the selected objects is an item which has several links. Are you sure you want to delete these "
+              L"links?");
+    EXPECT_EQ(twice->LinkCount(), c.LinksLeft);
+    EXPECT_EQ(manager->ItemCount(), 1) << "only the links go";
+    form->SetDesigning(false);
+  }
+}
