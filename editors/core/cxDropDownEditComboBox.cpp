@@ -568,7 +568,7 @@ BEGIN_CLASS(TcxCustomComboBoxViewData, TcxCustomDropDownEditViewData, nullptr)
 END_CLASS
 BEGIN_CLASS(TcxCustomComboBoxViewInfo, TcxCustomTextEditViewInfo, nullptr)
 END_CLASS
-BEGIN_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomInnerTextEdit, (ConstructWith<TcxCustomComboBoxInnerEdit, TComponent>))
+BEGIN_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit, (ConstructWith<TcxCustomComboBoxInnerEdit, TComponent>))
 END_CLASS
 BEGIN_CLASS(TcxCustomComboBox, TcxCustomDropDownEdit, (ConstructWith<TcxCustomComboBox, TComponent>))
   b.template Constructor<TComponent*, bool>();

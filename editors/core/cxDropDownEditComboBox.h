@@ -140,9 +140,9 @@ class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {
 
 // Releasing the button in the edit is no click: the combo box clicks when
 // its item changes, not when the mouse lets go of its text.
-class TcxCustomComboBoxInnerEdit : public TcxCustomInnerTextEdit {
-  DECLARE_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomInnerTextEdit)
-  using TcxCustomInnerTextEdit::TcxCustomInnerTextEdit;
+class TcxCustomComboBoxInnerEdit : public TcxCustomDropDownInnerEdit {
+  DECLARE_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit)
+  using TcxCustomDropDownInnerEdit::TcxCustomDropDownInnerEdit;
 
  protected:
   void WndProc(TMessage& Message) override;
