@@ -11,6 +11,7 @@
 #include "editors/family/cxRadioGroup.h"
 #include "editors/family/cxSpinEdit.h"
 #include "editors/family/cxTimeEdit.h"
+#include "editors/family/cxMRUEdit.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
@@ -25,6 +26,7 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxHyperLinkEdit", &cxHyperLinkEditInitialize, &cxHyperLinkEditFinalize},
       {L"cxSpinEdit", &cxSpinEditInitialize, &cxSpinEditFinalize},
       {L"cxTimeEdit", &cxTimeEditInitialize, &cxTimeEditFinalize},
+      {L"cxMRUEdit", &cxMRUEditInitialize, &cxMRUEditFinalize},
   };
   return steps;
 }
