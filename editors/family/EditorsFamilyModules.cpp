@@ -12,6 +12,7 @@
 #include "editors/family/cxSpinEdit.h"
 #include "editors/family/cxTimeEdit.h"
 #include "editors/family/cxMRUEdit.h"
+#include "editors/family/cxImageComboBox.h"
 
 std::span<const TModuleStep> EditorsFamilyModules() {
   static const TModuleStep steps[] = {
@@ -27,6 +28,7 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxSpinEdit", &cxSpinEditInitialize, &cxSpinEditFinalize},
       {L"cxTimeEdit", &cxTimeEditInitialize, &cxTimeEditFinalize},
       {L"cxMRUEdit", &cxMRUEditInitialize, &cxMRUEditFinalize},
+      {L"cxImageComboBox", &cxImageComboBoxInitialize, &cxImageComboBoxFinalize},
   };
   return steps;
 }
