@@ -345,20 +345,35 @@ int TcxImageComboBoxListBox::GetMaxItemWidth() {
   return width;
 }
 
+TRect TcxImageComboBoxListBox::ImageAreaRect(const TRect& ARow) const {
+  TCustomImageList* images = ItemImages();
+  TcxCustomImageComboBoxProperties* properties = ImageProperties();
+  if (!images || !properties) return TRect(ARow.Left, ARow.Top, ARow.Left, ARow.Bottom);
+  TRect column = ARow;
+  if (properties->ImageAlign() == iaLeft)
+    column.Right = column.Left + images->Width() + 4;
+  else
+    column.Left = column.Right - images->Width() - 4;
+  return column;
+}
+
+void TcxImageComboBoxListBox::FillItemBackgroundBuffered(const TRect& ARect) {
+  TCanvas* canvas = Canvas();
+  TObjectPtr<TBitmap> buffer(Make<TBitmap>());
+  buffer->SetSize(ARect.Width(), ARect.Height());
+  buffer->Canvas()->Brush()->Assign(canvas->Brush());
+  buffer->Canvas()->FillRect(TRect(0, 0, ARect.Width(), ARect.Height()));
+  BitBlt(canvas->Handle(), ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), buffer->Canvas()->Handle(), 0, 0,
+         SRCCOPY);
+}
+
 void TcxImageComboBoxListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
   if (DrawItemCustom(Index, Rect, State)) return;
   TCanvas* canvas = Canvas();
-  if (dxIsWindows7) {
-    // Filled off screen and copied in one piece: no flicker of the row.
-    TObjectPtr<TBitmap> buffer(Make<TBitmap>());
-    buffer->SetSize(Rect.Width(), Rect.Height());
-    buffer->Canvas()->Brush()->Assign(canvas->Brush());
-    buffer->Canvas()->FillRect(TRect(0, 0, Rect.Width(), Rect.Height()));
-    BitBlt(canvas->Handle(), Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), buffer->Canvas()->Handle(), 0, 0,
-           SRCCOPY);
-  } else {
+  if (dxIsWindows7)
+    FillItemBackgroundBuffered(Rect);
+  else
     canvas->FillRect(Rect);
-  }
   TcxCustomImageComboBoxProperties* properties = ImageProperties();
   if (!properties || Index < 0 || Index >= properties->Items()->Count()) return;
   TcxImageComboBoxItem* item = properties->Items()->Items(Index);
@@ -369,15 +384,11 @@ void TcxImageComboBoxListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState St
   else
     textRect.Left += 2;
   if (TCustomImageList* images = ItemImages()) {
-    const int columnWidth = images->Width() + 4;
-    TRect column = Rect;
-    if (properties->ImageAlign() == iaLeft) {
-      column.Right = column.Left + columnWidth;
+    const TRect column = ImageAreaRect(Rect);
+    if (properties->ImageAlign() == iaLeft)
       textRect.Left = column.Right;
-    } else {
-      column.Left = column.Right - columnWidth;
+    else
       textRect.Right = column.Left;
-    }
     if (item->ImageIndex() >= 0 && item->ImageIndex() < images->Count())
       images->Draw(canvas, column.Left + 1, (Rect.Top + Rect.Bottom - images->Height()) / 2, item->ImageIndex(),
                    Enabled());

@@ -127,8 +127,12 @@ class TcxImageComboBoxListBox : public TcxComboBoxListBox {
   virtual int GetMaxItemWidth();
 
   TCustomImageList* ItemImages() const;
+  // The image column of a row: image width + 4 at the ImageAlign side.
+  TRect ImageAreaRect(const TRect& ARow) const;
 
  protected:
+  // Fills the row off screen and copies it in one piece: no flicker of the row.
+  void FillItemBackgroundBuffered(const TRect& ARect);
   void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
   void MeasureItem(int Index, int& Height) override;
 

@@ -38,8 +38,8 @@ void TcxCustomMRUEditProperties::Assign(TPersistent* Source) {
   inherited::Assign(Source);
   SetMaxItemCount(source->FMaxItemCount);
   SetShowEllipsis(source->FShowEllipsis);
-  OnButtonClick = source->OnButtonClick;
-  OnDeleteLookupItem = source->OnDeleteLookupItem;
+  FOnButtonClick = source->FOnButtonClick;
+  FOnDeleteLookupItem = source->FOnDeleteLookupItem;
 }
 
 void TcxCustomMRUEditProperties::Update(TcxCustomEditProperties* AProperties) {
@@ -71,7 +71,7 @@ void TcxCustomMRUEditProperties::CutList() {
   TStringList* items = LookupItems();
   while (items->Count() > FMaxItemCount) {
     const int last = items->Count() - 1;
-    if (OnDeleteLookupItem) OnDeleteLookupItem(this, last);
+    if (FOnDeleteLookupItem) FOnDeleteLookupItem(this, last);
     // A handler may have removed entries itself; never delete past the end.
     if (items->Count() > FMaxItemCount) items->Delete(items->Count() - 1);
   }
@@ -117,9 +117,10 @@ void TcxCustomMRUEdit::FireButtonClick(int AButtonIndex) {
   // ellipsis fires here.
   if (AButtonIndex != 1) return;
   TControlGuard guard(this);
-  if (Properties()->OnButtonClick) Properties()->OnButtonClick(this);
+  if (TNotifyEvent own = Properties()->OnButtonClick()) own(this);
   if (!guard.Alive()) return;
-  if (RepositoryItem() && ActiveProperties()->OnButtonClick) ActiveProperties()->OnButtonClick(this);
+  if (!RepositoryItem()) return;
+  if (TNotifyEvent active = ActiveProperties()->OnButtonClick()) active(this);
 }
 
 void TcxCustomMRUEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
@@ -183,8 +184,10 @@ BEGIN_CLASS(TcxCustomMRUEditProperties, TcxCustomComboBoxProperties,
   DefaultValue(b.DeclareProp(L"ShowEllipsis", &TcxCustomMRUEditProperties::ShowEllipsis,
                              &TcxCustomMRUEditProperties::SetShowEllipsis),
                true);
-  b.DeclareField(L"OnButtonClick", &TcxCustomMRUEditProperties::OnButtonClick);
-  b.DeclareField(L"OnDeleteLookupItem", &TcxCustomMRUEditProperties::OnDeleteLookupItem);
+  b.DeclareProp(L"OnButtonClick", &TcxCustomMRUEditProperties::OnButtonClick,
+                &TcxCustomMRUEditProperties::SetOnButtonClick);
+  b.DeclareProp(L"OnDeleteLookupItem", &TcxCustomMRUEditProperties::OnDeleteLookupItem,
+                &TcxCustomMRUEditProperties::SetOnDeleteLookupItem);
 END_CLASS
 
 BEGIN_CLASS(TcxMRUEditProperties, TcxCustomMRUEditProperties, (ConstructWith<TcxMRUEditProperties, TPersistent>))

@@ -34,10 +34,12 @@ class TcxCustomMRUEditProperties : public TcxCustomComboBoxProperties {
   bool ShowEllipsis() const { return FShowEllipsis; }
   void SetShowEllipsis(bool Value);
 
-  // Fired by a click on the ellipsis button (index 1).
-  TNotifyEvent OnButtonClick;
+  // Fired by a click on the ellipsis button (index 1), with the editor.
+  TNotifyEvent OnButtonClick() const { return FOnButtonClick; }
+  void SetOnButtonClick(TNotifyEvent Value) { FOnButtonClick = Value; }
   // Fired before the cap drops an item.
-  TcxMRUEditDeleteLookupItemEvent OnDeleteLookupItem;
+  TcxMRUEditDeleteLookupItemEvent OnDeleteLookupItem() const { return FOnDeleteLookupItem; }
+  void SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent Value) { FOnDeleteLookupItem = Value; }
 
  private:
   void AssignMRUMode() { SetMRUMode(true); }
@@ -45,6 +47,8 @@ class TcxCustomMRUEditProperties : public TcxCustomComboBoxProperties {
 
   int FMaxItemCount = 0;
   bool FShowEllipsis = true;
+  TNotifyEvent FOnButtonClick;
+  TcxMRUEditDeleteLookupItemEvent FOnDeleteLookupItem;
 };
 
 class TcxMRUEditProperties : public TcxCustomMRUEditProperties {

@@ -279,3 +279,44 @@ TEST(cxImageComboBox, FilterRowsOfferEqualityAndListOperators) {
   EXPECT_EQ(cxEditPropertiesRegistry()->GetDescriptionByClass(TcxImageComboBoxProperties::StaticClass()),
             L"ImageComboBox");
 }
+
+TEST(cxImageComboBox, ListRowsShowTheItemImageInTheImageColumn) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  TImageComboOnForm t;
+  t.Combo->Properties()->SetImageAlign(iaRight);
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return t.Combo->DroppedDown(); }));
+  auto* list = static_cast<TcxImageComboBoxListBox*>(t.Combo->LookupData()->List());
+  PumpQueuedMessages();
+  TRect row;
+  SendMessageW(list->Handle(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+  const TRect column = list->ImageAreaRect(row);
+  EXPECT_EQ(column.Right, row.Right);
+  EXPECT_EQ(column.Width(), 16 + 4);
+  // The list as it is on the screen, read back from a DIB section.
+  cnvtest::TCanvasBitmap bitmap(list->ClientWidth(), list->ClientHeight(), clWhite);
+  HDC screen = GetDC(list->Handle());
+  BitBlt(bitmap.Canvas()->Handle(), 0, 0, bitmap.Width(), bitmap.Height(), screen, 0, 0, SRCCOPY);
+  ReleaseDC(list->Handle(), screen);
+  const int y = (row.Top + row.Bottom) / 2;
+  EXPECT_EQ(bitmap.Pixel(column.Left + 1 + 8, y), ColorToRGB(clBlue)) << "the image of the third item";
+  EXPECT_NE(bitmap.Pixel(column.Left - 1, y), ColorToRGB(clBlue));
+  t.Press(VK_ESCAPE);
+}
+
+TEST(cxImageComboBox, MultiLineRowsGrowWithTheirWrappedDescription) {
+  TImageComboOnForm t;
+  TcxImageComboBoxProperties* p = t.Combo->Properties();
+  p->Items()->Items(1)->SetDescription(L"a long description of a wood that wraps over several lines");
+  p->SetMultiLineText(true);
+  t.Combo->SetDroppedDown(true);
+  ASSERT_TRUE(PumpUntil([&] { return t.Combo->DroppedDown(); }));
+  auto* list = static_cast<TcxImageComboBoxListBox*>(t.Combo->LookupData()->List());
+  EXPECT_EQ(list->GetItemWidth(1), 0);
+  const int single = list->GetItemHeight(0);
+  EXPECT_GT(list->GetItemHeight(1), single);
+  EXPECT_EQ(list->GetHeight(3, 0), single + list->GetItemHeight(1) + list->GetItemHeight(2));
+  // The popup is as wide as the editor: the rows wrap instead of widening it.
+  EXPECT_EQ(t.Combo->PopupWindow()->Width(), t.Combo->Width());
+  t.Combo->SetDroppedDown(false);
+}

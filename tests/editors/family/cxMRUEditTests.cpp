@@ -51,7 +51,7 @@ struct TMRUOnForm : cxtest::TEditTyping {
     Edit->SetBounds(20, 20, 180, 24);
     MRUFill(Edit->Properties(), {L"a", L"b", L"c"});
     Edit->Properties()->OnNewLookupDisplayText = TcxNewLookupDisplayTextEvent::Bind<&TMRULog::NewText>(&Log);
-    Edit->Properties()->OnButtonClick = TNotifyEvent::Bind<&TMRULog::Click>(&Log);
+    Edit->Properties()->SetOnButtonClick(TNotifyEvent::Bind<&TMRULog::Click>(&Log));
     FocusInner(Edit);
   }
   std::vector<String> List() const { return MRUListOf(Edit->Properties()->LookupItems()); }
@@ -99,7 +99,7 @@ TEST(cxMRUEdit, ListUpdateMovesOrInsertsAtTheTopAndCutsTheOldest) {
     TMRULog log;
     Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
     MRUFill(p.get(), {L"a", L"b", L"c"});
-    p->OnDeleteLookupItem = TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log);
+    p->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log));
     p->OnNewLookupDisplayText = TcxNewLookupDisplayTextEvent::Bind<&TMRULog::NewText>(&log);
     p->SetMaxItemCount(c.Max);
     p->AddItem(c.Entered);
@@ -114,7 +114,7 @@ TEST(cxMRUEdit, CapDropsFromTheBottomAndNeverGoesBelowZero) {
   TMRULog log;
   Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
   MRUFill(p.get(), {L"a", L"b", L"c", L"d", L"e"});
-  p->OnDeleteLookupItem = TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log);
+  p->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log));
   TChangeCounter changes;
   p->OnPropertiesChanged = changes.Event();
   p->SetMaxItemCount(2);
@@ -226,15 +226,21 @@ TEST(cxMRUEdit, AssignAndUpdateCarryTheSettingsAndTheList) {
   MRUFill(source.get(), {L"a", L"b", L"c"});
   source->SetMaxItemCount(3);
   source->SetShowEllipsis(false);
-  source->OnButtonClick = TNotifyEvent::Bind<&TMRULog::Click>(&log);
-  source->OnDeleteLookupItem = TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log);
+  source->SetOnButtonClick(TNotifyEvent::Bind<&TMRULog::Click>(&log));
+  source->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log));
   Owned<TcxMRUEditProperties> target = MakeOwned<TcxMRUEditProperties>(nullptr);
   target->Assign(source.get());
   EXPECT_EQ(target->MaxItemCount(), 3);
   EXPECT_FALSE(target->ShowEllipsis());
   EXPECT_FALSE(target->Buttons()->Items(1)->Visible());
-  EXPECT_TRUE(static_cast<bool>(target->OnButtonClick));
-  EXPECT_TRUE(static_cast<bool>(target->OnDeleteLookupItem));
+  EXPECT_TRUE(static_cast<bool>(target->OnButtonClick()));
+  EXPECT_TRUE(static_cast<bool>(target->OnDeleteLookupItem()));
+  // The stream's OnButtonClick is the ellipsis event, not the base editor's per-button one.
+  const TPropInfo* published = TcxMRUEditProperties::StaticClass()->FindProperty(L"OnButtonClick");
+  ASSERT_NE(published, nullptr);
+  Owned<TcxMRUEditProperties> streamed = MakeOwned<TcxMRUEditProperties>(nullptr);
+  published->SetMethod(streamed.get(), source->OnButtonClick().Method());
+  EXPECT_TRUE(static_cast<bool>(streamed->OnButtonClick()));
   EXPECT_EQ(MRUListOf(target->LookupItems()), MRUListOf(source->LookupItems()));
 
   Owned<TcxMRUEditProperties> other = MakeOwned<TcxMRUEditProperties>(nullptr);
