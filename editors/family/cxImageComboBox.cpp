@@ -743,13 +743,15 @@ END_CLASS
 BEGIN_CLASS(TcxCustomImageComboBox, TcxCustomComboBox, (ConstructWith<TcxCustomImageComboBox, TComponent>))
   b.template Constructor<TComponent*, bool>();
   b.DeclareProp(L"Properties", &TcxCustomImageComboBox::Properties, &TcxCustomImageComboBox::SetProperties);
+  DefaultValue(b.DeclareProp(L"ItemIndex", &TcxCustomImageComboBox::ItemIndex, &TcxCustomImageComboBox::SetItemIndex),
+               -1);
 END_CLASS
 
 BEGIN_CLASS(TcxImageComboBox, TcxCustomImageComboBox, (ConstructWith<TcxImageComboBox, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
   PublishControl(b, {L"Anchors", L"AutoSize", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"EditValue",
-                     L"Enabled", L"ParentColor", L"ParentFont", L"ParentShowHint",
+                     L"Enabled", L"ItemIndex", L"ParentColor", L"ParentFont", L"ParentShowHint",
                      L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused",
                      L"StyleHot", L"TabOrder", L"TabStop", L"Visible", L"OnClick", L"OnContextPopup", L"OnEditing",
                      L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",

@@ -204,12 +204,13 @@ END_CLASS
 BEGIN_CLASS(TcxCustomMRUEdit, TcxCustomComboBox, (ConstructWith<TcxCustomMRUEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   b.DeclareProp(L"Properties", &TcxCustomMRUEdit::Properties, &TcxCustomMRUEdit::SetProperties);
+  DefaultValue(b.DeclareProp(L"ItemIndex", &TcxCustomMRUEdit::ItemIndex, &TcxCustomMRUEdit::SetItemIndex), -1);
 END_CLASS
 
 BEGIN_CLASS(TcxMRUEdit, TcxCustomMRUEdit, (ConstructWith<TcxMRUEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"AutoSize", L"Constraints", L"Enabled", L"ParentColor", L"ParentFont",
+  PublishControl(b, {L"Anchors", L"AutoSize", L"Constraints", L"Enabled", L"ItemIndex", L"ParentColor", L"ParentFont",
                      L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
                      L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible",
                      L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit",

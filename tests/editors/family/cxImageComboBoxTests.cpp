@@ -233,6 +233,7 @@ TEST(cxImageComboBox, ChoosingFromTheListSetsTheItemValueAndShowsItsDescription)
   EXPECT_EQ(t.Combo->EditValue().AsInteger(), 20);
   EXPECT_EQ(t.InnerText(), L"Ash");
   EXPECT_EQ(t.Combo->ItemIndex(), 1);
+  EXPECT_EQ(TcxImageComboBox::StaticClass()->FindProperty(L"ItemIndex")->GetOrd(t.Combo), 1);
   EXPECT_EQ(t.Combo->ItemObject(), nullptr);
 
   // A value set from code selects its item.
