@@ -70,10 +70,11 @@ void TcxCustomMRUEditProperties::CutList() {
   if (FMaxItemCount <= 0) return;
   TStringList* items = LookupItems();
   while (items->Count() > FMaxItemCount) {
-    const int last = items->Count() - 1;
-    if (FOnDeleteLookupItem) FOnDeleteLookupItem(this, last);
-    // A handler may have removed entries itself; never delete past the end.
-    if (items->Count() > FMaxItemCount) items->Delete(items->Count() - 1);
+    const int count = items->Count();
+    if (FOnDeleteLookupItem) FOnDeleteLookupItem(this, count - 1);
+    // A handler that removed the entry itself must not cost another one,
+    // dropped unannounced.
+    if (items->Count() == count) items->Delete(count - 1);
   }
 }
 

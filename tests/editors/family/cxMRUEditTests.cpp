@@ -27,6 +27,11 @@ struct TMRULog : TObject {
     NewTexts.push_back(AText);
   }
   void Click(TObject* Sender) { Clicks.push_back(Sender); }
+  // A handler that drops the entry itself.
+  void DeleteItself(TcxCustomMRUEditProperties* AProperties, int AIndex) {
+    Deleted.push_back(AIndex);
+    AProperties->LookupItems()->Delete(AIndex);
+  }
 };
 
 std::vector<String> MRUListOf(TStrings* AItems) {
@@ -125,6 +130,13 @@ TEST(cxMRUEdit, CapDropsFromTheBottomAndNeverGoesBelowZero) {
   EXPECT_EQ(p->MaxItemCount(), 0);
   for (const wchar_t* s : {L"x", L"y", L"z"}) p->AddItem(s);
   EXPECT_EQ(p->LookupItems()->Count(), 5);
+
+  // A handler that removes the entry itself costs no entry below the cap.
+  log.Deleted.clear();
+  p->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItself>(&log));
+  p->SetMaxItemCount(3);
+  EXPECT_EQ(log.Deleted, (std::vector<int>{4, 3}));
+  EXPECT_EQ(MRUListOf(p->LookupItems()), (std::vector<String>{L"z", L"y", L"x"}));
 }
 
 TEST(cxMRUEdit, NewPropertiesHaveTheDropDownThenTheDefaultEllipsis) {
@@ -199,6 +211,17 @@ TEST(cxMRUEdit, ChoosingFromTheListMovesThatEntryToTheTop) {
   EXPECT_EQ(t.InnerText(), L"c");
   EXPECT_EQ(t.List(), (std::vector<String>{L"c", L"a", L"b"}));
   EXPECT_TRUE(t.Log.NewTexts.empty());
+}
+
+TEST(cxMRUEdit, SteppingThroughTheClosedListLeavesItsOrderUntilEnter) {
+  TMRUOnForm t;
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  ASSERT_FALSE(t.Edit->DroppedDown());
+  EXPECT_EQ(t.InnerText(), L"b");
+  EXPECT_EQ(t.List(), (std::vector<String>{L"a", L"b", L"c"}));
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.List(), (std::vector<String>{L"b", L"a", L"c"}));
 }
 
 TEST(cxMRUEdit, TheEllipsisFiresItsEventWithTheEditor) {
