@@ -197,6 +197,25 @@ TEST(cxImageComboBox, TheEditorPaintsTheItemImageBesideItsDescription) {
   EXPECT_EQ(bitmap.Pixel(image.Left + 8, image.Top + 8), ColorToRGB(clWhite));
 }
 
+TEST(cxImageComboBox, TheMeasuredEditorMakesRoomForAnImage) {
+  Owned<TComponent> owner = MakeOwned<TComponent>(nullptr);
+  Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  Owned<TcxEditStyle> style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
+  cnvtest::TCanvasBitmap bitmap(8, 8);
+  auto measure = [&](TSize& AMinContent) {
+    // In place, where the client rectangle keeps the image inside it.
+    auto data = MakeOwned<TcxImageComboBoxViewData>(p.get(), style.get(), true);
+    AMinContent = TSize();
+    return data->GetEditConstantPartSize(bitmap.Canvas(), AMinContent);
+  };
+  TSize plainContent, imageContent;
+  const TSize plain = measure(plainContent);
+  p->SetImages(ImageComboImages(owner.get(), {clRed}));
+  const TSize withImages = measure(imageContent);
+  EXPECT_EQ(withImages.cx - plain.cx, 16 + 5 - 1);
+  EXPECT_GE(imageContent.cy, 16);
+}
+
 namespace {
 
 // An image combo box on an active form with three woods; input from the real keyboard.
