@@ -111,6 +111,9 @@ void TcxCustomMRUEdit::AddItem(const String& Value) {
   if (Value.empty()) return;
   if (ActiveProperties()->LookupItems()->IndexOf(Value) == -1) CallOnNewLookupDisplayText(Value);
   ActiveProperties()->InsertMRUItem(Value, false);
+  // The entries moved under the lookup's current item: find the text again,
+  // or the item index would name whatever slid into the old place.
+  if (LookupData()) LookupData()->TextChanged();
 }
 
 void TcxCustomMRUEdit::FireButtonClick(int AButtonIndex) {
@@ -206,12 +209,16 @@ BEGIN_CLASS(TcxCustomMRUEdit, TcxCustomComboBox, (ConstructWith<TcxCustomMRUEdit
   b.template Constructor<TComponent*, bool>();
   b.DeclareProp(L"Properties", &TcxCustomMRUEdit::Properties, &TcxCustomMRUEdit::SetProperties);
   DefaultValue(b.DeclareProp(L"ItemIndex", &TcxCustomMRUEdit::ItemIndex, &TcxCustomMRUEdit::SetItemIndex), -1);
+  // Shown for reading only: the stream holds Properties, never these twice.
+  b.DeclareProp(L"ActiveProperties", &TcxCustomMRUEdit::ActiveProperties, nullptr).Stored = [](TObject*) {
+    return false;
+  };
 END_CLASS
 
 BEGIN_CLASS(TcxMRUEdit, TcxCustomMRUEdit, (ConstructWith<TcxMRUEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"AutoSize", L"Constraints", L"Enabled", L"ItemIndex", L"ParentColor", L"ParentFont",
+  PublishControl(b, {L"ActiveProperties", L"Anchors", L"AutoSize", L"Constraints", L"Enabled", L"ItemIndex", L"ParentColor", L"ParentFont",
                      L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
                      L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible",
                      L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit",

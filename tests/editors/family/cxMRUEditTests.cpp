@@ -179,6 +179,7 @@ TEST(cxMRUEdit, EnterPutsTheTypedTextOnTopButAltEnterDoesNot) {
   t.SetText(L"c");
   t.Press(VK_RETURN);
   EXPECT_EQ(t.List(), (std::vector<String>{L"c", L"a", L"b"}));
+  EXPECT_EQ(t.Edit->ItemIndex(), 0);
   EXPECT_TRUE(t.Log.NewTexts.empty());
 
   t.SetText(L"oak");
@@ -211,6 +212,10 @@ TEST(cxMRUEdit, ChoosingFromTheListMovesThatEntryToTheTop) {
   EXPECT_EQ(t.InnerText(), L"c");
   EXPECT_EQ(t.List(), (std::vector<String>{L"c", L"a", L"b"}));
   EXPECT_TRUE(t.Log.NewTexts.empty());
+  // The item index follows the entry to the top.
+  EXPECT_EQ(t.Edit->ItemIndex(), 0);
+  EXPECT_EQ(TcxMRUEdit::StaticClass()->FindProperty(L"ItemIndex")->GetOrd(t.Edit), 0);
+  EXPECT_EQ(TcxMRUEdit::StaticClass()->FindProperty(L"ActiveProperties")->GetObj(t.Edit), t.Edit->Properties());
 }
 
 TEST(cxMRUEdit, SteppingThroughTheClosedListLeavesItsOrderUntilEnter) {
