@@ -264,6 +264,15 @@ TEST(cxImageComboBox, ChoosingFromTheListSetsTheItemValueAndShowsItsDescription)
   EXPECT_EQ(t.InnerText(), L"");
 }
 
+TEST(cxImageComboBox, TypingFindsAnItemByItsDescription) {
+  TImageComboOnForm t;
+  t.Type(L"e");
+  if (t.Combo->DroppedDown()) t.Press(VK_RETURN);
+  EXPECT_EQ(t.Combo->ItemIndex(), 2);
+  EXPECT_EQ(t.InnerText(), L"Elm");
+  EXPECT_EQ(t.Combo->EditValue().AsInteger(), 30);
+}
+
 TEST(cxImageComboBox, ManyItemsWidenTheListByTheScrollBar) {
   TImageComboOnForm t;
   TcxImageComboBoxProperties* p = t.Combo->Properties();
