@@ -14,6 +14,8 @@
 #include "editors/family/cxBlobEdit.h"
 #include "editors/family/cxCalcEdit.h"
 #include "editors/family/cxDateEdit.h"
+#include "editors/family/cxMRUEdit.h"
+#include "editors/family/cxImageComboBox.h"
 #include "editors/family/cxEditRepositoryItemKinds.h"
 #include "editors/family/cxBarEditItem.h"
 
@@ -33,6 +35,8 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxBlobEdit", &cxBlobEditInitialize, &cxBlobEditFinalize},
       {L"cxCalcEdit", &cxCalcEditInitialize, &cxCalcEditFinalize},
       {L"cxDateEdit", &cxDateEditInitialize, &cxDateEditFinalize},
+      {L"cxMRUEdit", &cxMRUEditInitialize, &cxMRUEditFinalize},
+      {L"cxImageComboBox", &cxImageComboBoxInitialize, &cxImageComboBoxFinalize},
       // Last: the repository items and the toolbar item use every kind above.
       {L"cxEditRepositoryItems", &cxEditRepositoryItemsInitialize, &cxEditRepositoryItemsFinalize},
       {L"cxBarEditItem", &cxBarEditItemInitialize, &cxBarEditItemFinalize},

@@ -1,0 +1,251 @@
+#include "editors/family/cxMRUEdit.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "editors/core/cxFilterEditsController.h"
+#include "editors/core/cxTextEdit.h"
+#include "platform/core/SysUtils.h"
+
+// ---------------------------------------------------------------------------
+// TcxCustomMRUEditProperties
+// ---------------------------------------------------------------------------
+
+void TcxCustomMRUEditProperties::AfterConstruction() {
+  inherited::AfterConstruction();
+  // Button 0 stays the drop-down button; the ellipsis comes after it and
+  // carries the glyph, so a glyph replaces the ellipsis, not the arrow.
+  Buttons()->Add();
+  MoveGlyphToButton(1);
+  TcxEditButton* ellipsis = Buttons()->Items(1);
+  ellipsis->SetKind(bkEllipsis);
+  ellipsis->SetDefault(true);
+  SetDropDownListStyle(lsEditList);
+  AssignMRUMode();
+}
+
+TcxCustomEditClass TcxCustomMRUEditProperties::GetContainerClass() const {
+  return TcxCustomEditClass::Of<TcxMRUEdit>();
+}
+
+void TcxCustomMRUEditProperties::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomMRUEditProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  TFinally endUpdate{[&] { EndUpdate(true); }};
+  inherited::Assign(Source);
+  SetMaxItemCount(source->FMaxItemCount);
+  SetShowEllipsis(source->FShowEllipsis);
+  FOnButtonClick = source->FOnButtonClick;
+  FOnDeleteLookupItem = source->FOnDeleteLookupItem;
+}
+
+void TcxCustomMRUEditProperties::Update(TcxCustomEditProperties* AProperties) {
+  if (auto* target = dynamic_cast<TcxCustomMRUEditProperties*>(AProperties); target && target != this)
+    target->LookupItems()->Assign(LookupItems());
+}
+
+void TcxCustomMRUEditProperties::DoNewLookupDisplayText(const String& AText) {
+  if (OnNewLookupDisplayText) OnNewLookupDisplayText(this, AText);
+}
+
+void TcxCustomMRUEditProperties::InsertMRUItem(const String& AText, bool AFireNewEvent) {
+  if (AText.empty()) return;
+  TStringList* items = LookupItems();
+  const int index = items->IndexOf(AText);
+  if (index == 0) return;
+  if (index == -1) {
+    if (AFireNewEvent) DoNewLookupDisplayText(AText);
+    items->Insert(0, AText);
+    CutList();
+  } else {
+    // The entry keeps the spelling it was first stored with.
+    items->Move(index, 0);
+  }
+}
+
+void TcxCustomMRUEditProperties::CutList() {
+  if (FMaxItemCount <= 0) return;
+  TStringList* items = LookupItems();
+  while (items->Count() > FMaxItemCount) {
+    const int count = items->Count();
+    if (FOnDeleteLookupItem) FOnDeleteLookupItem(this, count - 1);
+    // A handler that removed the entry itself must not cost another one,
+    // dropped unannounced.
+    if (items->Count() == count) items->Delete(count - 1);
+  }
+}
+
+void TcxCustomMRUEditProperties::SetMaxItemCount(int Value) {
+  if (Value < 0) Value = 0;
+  if (Value == FMaxItemCount) return;
+  FMaxItemCount = Value;
+  CutList();
+  Changed();
+}
+
+void TcxCustomMRUEditProperties::SetShowEllipsis(bool Value) {
+  if (Value == FShowEllipsis) return;
+  BeginUpdate();
+  TFinally endUpdate{[&] { EndUpdate(true); }};
+  FShowEllipsis = Value;
+  if (Buttons()->Count() > 1) Buttons()->Items(1)->SetVisible(Value);
+  MoveGlyphToButton(Value ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// TcxCustomMRUEdit
+// ---------------------------------------------------------------------------
+
+TcxCustomEditPropertiesClass TcxCustomMRUEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxCustomMRUEditProperties>();
+}
+
+TcxCustomEditPropertiesClass TcxMRUEdit::GetPropertiesClass() const {
+  return TcxCustomEditPropertiesClass::Of<TcxMRUEditProperties>();
+}
+
+void TcxCustomMRUEdit::AddItem(const String& Value) {
+  if (Value.empty()) return;
+  if (ActiveProperties()->LookupItems()->IndexOf(Value) == -1) CallOnNewLookupDisplayText(Value);
+  ActiveProperties()->InsertMRUItem(Value, false);
+  // The entries moved under the lookup's current item: find the text again,
+  // or the item index would name whatever slid into the old place.
+  if (LookupData()) LookupData()->TextChanged();
+}
+
+void TcxCustomMRUEdit::FireButtonClick(int AButtonIndex) {
+  // The drop-down button works through the drop-down editor; only the
+  // ellipsis fires here.
+  if (AButtonIndex != 1) return;
+  TControlGuard guard(this);
+  if (TNotifyEvent own = Properties()->OnButtonClick()) own(this);
+  if (!guard.Alive()) return;
+  if (!RepositoryItem()) return;
+  if (TNotifyEvent active = ActiveProperties()->OnButtonClick()) active(this);
+}
+
+void TcxCustomMRUEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
+  // With a list item highlighted, Enter takes the item over first; the text
+  // is added from the lookup change that follows.
+  if (Key == VK_RETURN && Shift.Contains(ssAlt)) {
+    TControlGuard guard(this);
+    const bool handling = FAltEnterHandling;
+    FAltEnterHandling = true;
+    TFinally restore{[&] {
+      if (guard.Alive()) FAltEnterHandling = handling;
+    }};
+    inherited::ProcessKeyDown(Key, Shift);
+    return;
+  }
+  if (Key == VK_RETURN && (!HasPopupWindow() || SelectedItem() == -1)) {
+    TControlGuard guard(this);
+    AddItem(Text());
+    if (!guard.Alive()) return;
+  }
+  inherited::ProcessKeyDown(Key, Shift);
+}
+
+void TcxCustomMRUEdit::ApplyDisplayValuePreservingState(const Variant& AValue) {
+  if (!FAltEnterHandling) AddItem(Text());
+  inherited::ApplyDisplayValuePreservingState(AValue);
+}
+
+void TcxCustomMRUEdit::HandleLookupCurrentChanged(TObject* Sender) {
+  TControlGuard guard(this);
+  inherited::HandleLookupCurrentChanged(Sender);
+  if (!guard.Alive() || FLookupItemsScrolling || !DoEditing()) return;
+  AddItem(Text());
+}
+
+void TcxCustomMRUEdit::HandlePropertiesChanged(TObject* Sender) {
+  TcxCustomMRUEditProperties* properties = ActiveProperties();
+  const bool ellipsis = properties->ShowEllipsis();
+  const int glyphIndex = ellipsis ? 1 : 0;
+  if (glyphIndex < properties->Buttons()->Count()) {
+    TcxEditButton* button = properties->Buttons()->Items(glyphIndex);
+    const bool hasGlyph = button->GlyphIfAny() && !button->GlyphIfAny()->Empty();
+    // The kind follows from the settings; setting it must not start another
+    // round of this notification.
+    properties->BeginUpdate();
+    button->SetKind(hasGlyph ? bkGlyph : (ellipsis ? bkEllipsis : bkDown));
+    properties->EndUpdate(false);
+  }
+  inherited::HandlePropertiesChanged(Sender);
+}
+
+// ---------------------------------------------------------------------------
+// Classes and module
+// ---------------------------------------------------------------------------
+
+BEGIN_CLASS(TcxCustomMRUEditProperties, TcxCustomComboBoxProperties,
+            (ConstructWith<TcxCustomMRUEditProperties, TPersistent>))
+  DefaultValue(b.DeclareProp(L"MaxItemCount", &TcxCustomMRUEditProperties::MaxItemCount,
+                             &TcxCustomMRUEditProperties::SetMaxItemCount),
+               0);
+  DefaultValue(b.DeclareProp(L"ShowEllipsis", &TcxCustomMRUEditProperties::ShowEllipsis,
+                             &TcxCustomMRUEditProperties::SetShowEllipsis),
+               true);
+  b.DeclareProp(L"OnButtonClick", &TcxCustomMRUEditProperties::OnButtonClick,
+                &TcxCustomMRUEditProperties::SetOnButtonClick);
+  b.DeclareProp(L"OnDeleteLookupItem", &TcxCustomMRUEditProperties::OnDeleteLookupItem,
+                &TcxCustomMRUEditProperties::SetOnDeleteLookupItem);
+END_CLASS
+
+BEGIN_CLASS(TcxMRUEditProperties, TcxCustomMRUEditProperties, (ConstructWith<TcxMRUEditProperties, TPersistent>))
+  b.Publish({L"Alignment", L"AssignedValues", L"ButtonGlyph", L"CharCase", L"ClearKey", L"DropDownAutoWidth",
+             L"DropDownListStyle", L"DropDownRows", L"DropDownSizeable", L"DropDownWidth", L"HideSelection",
+             L"ImeMode", L"ImeName", L"ImmediateDropDown", L"ImmediatePost", L"ImmediateUpdateText",
+             L"IncrementalSearch", L"ItemHeight", L"LookupItems", L"MaxItemCount", L"MaxLength", L"OEMConvert",
+             L"PopupAlignment", L"PostPopupValueOnTab", L"ReadOnly", L"Revertable", L"ShowEllipsis",
+             L"UseLeftAlignmentOnEditing", L"ValidateOnEnter", L"OnButtonClick", L"OnChange", L"OnCloseUp",
+             L"OnDeleteLookupItem", L"OnDrawItem", L"OnEditValueChanged", L"OnInitPopup", L"OnMeasureItem",
+             L"OnNewLookupDisplayText", L"OnPopup", L"OnValidate"});
+END_CLASS
+
+BEGIN_CLASS(TcxCustomMRUEdit, TcxCustomComboBox, (ConstructWith<TcxCustomMRUEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  b.DeclareProp(L"Properties", &TcxCustomMRUEdit::Properties, &TcxCustomMRUEdit::SetProperties);
+  DefaultValue(b.DeclareProp(L"ItemIndex", &TcxCustomMRUEdit::ItemIndex, &TcxCustomMRUEdit::SetItemIndex), -1);
+  // Shown for reading only: the stream holds Properties, never these twice.
+  b.DeclareProp(L"ActiveProperties", &TcxCustomMRUEdit::ActiveProperties, nullptr).Stored = [](TObject*) {
+    return false;
+  };
+END_CLASS
+
+BEGIN_CLASS(TcxMRUEdit, TcxCustomMRUEdit, (ConstructWith<TcxMRUEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+  DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  PublishControl(b, {L"ActiveProperties", L"Anchors", L"AutoSize", L"Constraints", L"Enabled", L"ItemIndex", L"ParentColor", L"ParentFont",
+                     L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
+                     L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible",
+                     L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit",
+                     L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave",
+                     L"OnMouseMove", L"OnMouseUp"});
+END_CLASS
+
+namespace {
+int& MRUEditInitCount() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+void cxMRUEditInitialize() {
+  if (MRUEditInitCount()++ > 0) return;
+  RegisterClass(TcxMRUEdit::StaticClass());
+  cxEditPropertiesRegistry()->Register(TcxMRUEditProperties::StaticClass(),
+                                       cxLookUpResourceString(&scxSEditRepositoryMRUItem));
+  cxFilterEditsControllerInstance()->Register(TcxMRUEditProperties::StaticClass(), TcxFilterTextEditHelper::Instance());
+}
+
+void cxMRUEditFinalize() {
+  if (MRUEditInitCount() == 0 || --MRUEditInitCount() > 0) return;
+  UnRegisterClass(TcxMRUEdit::StaticClass());
+  if (cxFilterEditsControllerExists())
+    cxFilterEditsControllerInstance()->Unregister(TcxMRUEditProperties::StaticClass(),
+                                                  TcxFilterTextEditHelper::Instance());
+  if (cxEditPropertiesRegistryExists()) cxEditPropertiesRegistry()->Unregister(TcxMRUEditProperties::StaticClass());
+}

@@ -1,0 +1,351 @@
+#include "editors/family/cxImageComboBox.h"
+
+#include "editors/core/cxEditRepositoryItems.h"
+#include "editors/core/cxEditStyles.h"
+#include "editors/core/cxFilterEditsController.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/ImgList.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/LeakCheck.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An image list of ACount 16 x 16 images, image k filled with AColors[k].
+TImageList* ImageComboImages(TComponent* AOwner, std::vector<TColor> AColors) {
+  auto* list = Make<TImageList>(AOwner, 16, 16);
+  for (TColor color : AColors) {
+    TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(16, 16);
+    bitmap->Canvas()->Brush()->SetColor(color);
+    bitmap->Canvas()->FillRect(TRect(0, 0, 16, 16));
+    list->Add(bitmap.get(), nullptr);
+  }
+  return list;
+}
+
+void ImageComboAddItem(TcxCustomImageComboBoxProperties* AProperties, const wchar_t* ADescription,
+                       const Variant& AValue, int AImageIndex) {
+  TcxImageComboBoxItem* item = AProperties->Items()->Add();
+  item->SetDescription(ADescription);
+  item->SetValue(AValue);
+  item->SetImageIndex(AImageIndex);
+}
+
+}  // namespace
+
+TEST(cxImageComboBox, NewItemsTakeTheirOwnImageWhileTheListHasOneForEach) {
+  Owned<TComponent> owner = MakeOwned<TComponent>(nullptr);
+  Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  p->SetImages(ImageComboImages(owner.get(), {clRed, clLime, clBlue, clYellow, clAqua}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(p->Items()->Add()->ImageIndex(), i);
+  p->Items()->Clear();
+  p->SetImages(ImageComboImages(owner.get(), {clRed, clLime}));
+  std::vector<int> indexes;
+  for (int i = 0; i < 3; ++i) indexes.push_back(p->Items()->Add()->ImageIndex());
+  EXPECT_EQ(indexes, (std::vector<int>{0, 1, -1}));
+  EXPECT_TRUE(VarIsNull(p->Items()->Items(0)->Value()));
+  EXPECT_EQ(p->DropDownListStyle(), lsFixedList);
+
+  // Description, image and value changes reach the properties; the tag does not.
+  TChangeCounter changes;
+  p->OnPropertiesChanged = changes.Event();
+  TcxImageComboBoxItem* item = p->Items()->Items(0);
+  item->SetDescription(L"oak");
+  item->SetImageIndex(1);
+  item->SetValue(Variant(7));
+  EXPECT_EQ(changes.Count, 3);
+  item->SetTag(5);
+  item->SetValue(Variant(7));
+  EXPECT_EQ(changes.Count, 3);
+}
+
+TEST(cxImageComboBox, ValuesMapToDescriptionsAndImages) {
+  Owned<TComponent> owner = MakeOwned<TComponent>(nullptr);
+  Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  ImageComboAddItem(p.get(), L"Oak", Variant(true), 0);
+  ImageComboAddItem(p.get(), L"Ash", Variant(2), 1);
+  ImageComboAddItem(p.get(), L"Ash", Variant(3), 2);
+  p->SetDefaultDescription(L"none");
+  p->SetDefaultImageIndex(4);
+
+  EXPECT_EQ(p->FindItemByValue(Variant(String(L"True"))), p->Items()->Items(0)) << "a Boolean matches its text";
+  EXPECT_EQ(p->FindItemByValue(Variant(9)), nullptr);
+  String text;
+  int image = 0;
+  p->GetImageComboBoxDisplayValue(Variant(9), text, image);
+  EXPECT_EQ(text, L"none");
+  EXPECT_EQ(image, 4);
+
+  p->SetShowDescriptions(false);
+  p->GetImageComboBoxDisplayValue(Variant(2), text, image);
+  EXPECT_EQ(text, L"");
+  EXPECT_EQ(image, 1);
+  EXPECT_EQ(p->GetDisplayText(Variant(2)), L"Ash") << "the display text keeps the description";
+  EXPECT_FALSE(p->IsTextInLookupItems(L"ash"));
+  EXPECT_FALSE(p->GetSupportedOperations().Contains(esoIncSearch));
+  p->SetShowDescriptions(true);
+  EXPECT_TRUE(p->IsTextInLookupItems(L"ash"));
+  EXPECT_TRUE(p->GetSupportedOperations().Contains(esoIncSearch));
+  EXPECT_TRUE(p->GetSupportedOperations().Contains(esoHotTrack));
+  EXPECT_FALSE(p->GetSupportedOperations().Contains(esoAutoHeight));
+
+  // Equal descriptions with different images differ only when images are shown.
+  EXPECT_TRUE(p->CompareDisplayValues(Variant(2), Variant(3)));
+  p->SetImages(ImageComboImages(owner.get(), {clRed}));
+  EXPECT_FALSE(p->CompareDisplayValues(Variant(2), Variant(3)));
+  EXPECT_FALSE(p->CompareDisplayValues(Variant(2), Variant(String(L"True"))));
+}
+
+TEST(cxImageComboBox, ADestroyedImageListIsDroppedAndAChangedOneRepaints) {
+  Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  TImageList* images = ImageComboImages(nullptr, {clRed});
+  TImageList* large = ImageComboImages(nullptr, {clBlue});
+  p->SetImages(images);
+  p->SetLargeImages(large);
+  TChangeCounter changes;
+  p->OnPropertiesChanged = changes.Event();
+  TObjectPtr<TBitmap> glyph(Make<TBitmap>());
+  glyph->SetSize(16, 16);
+  images->Add(glyph.get(), nullptr);
+  EXPECT_GE(changes.Count, 1) << "a change of the list is a change of the properties";
+  TObject::Free(images);
+  EXPECT_EQ(p->Images(), nullptr);
+  EXPECT_EQ(p->LargeImages(), large);
+  // Properties that go first leave the list without a link to them.
+  Owned<TcxImageComboBoxProperties> copy = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  copy->Assign(p.get());
+  EXPECT_EQ(copy->LargeImages(), large);
+  copy.reset();
+  p.reset();
+  TObject::Free(large);
+}
+
+TEST(cxImageComboBox, LayoutPlacesTheImageAndTheTextBesideIt) {
+  struct Case {
+    bool Inplace;
+    TcxImageAlign Align;
+    bool ShowDescriptions;
+    int ClientWidth;
+    TRect Image;
+    TRect Client;
+    TRect Text;
+  };
+  const Case cases[] = {
+      // Standalone, right: the image ends 2 inside, the client 2 and the text 4 left of it.
+      {false, iaRight, true, 100, TRect(82, 2, 98, 18), TRect(0, 0, 80, 20), TRect(2, 1, 78, 19)},
+      {false, iaLeft, true, 100, TRect(2, 2, 18, 18), TRect(20, 0, 100, 20), TRect(22, 1, 98, 19)},
+      // Without descriptions the image is centred.
+      {false, iaLeft, false, 100, TRect(42, 2, 58, 18), TRect(0, 0, 100, 20), TRect(2, 1, 98, 19)},
+      // In place the gap is 4.
+      {true, iaLeft, true, 100, TRect(2, 2, 18, 18), TRect(0, 0, 100, 20), TRect(22, 0, 100, 20)},
+      // No room beside the image: no text.
+      {true, iaLeft, true, 20, TRect(2, 2, 18, 18), TRect(0, 0, 20, 20), TRect(20, 0, 20, 20)},
+  };
+  for (const Case& c : cases) {
+    const TRect r(0, 0, c.ClientWidth, 20);
+    const TcxImageComboBoxLayout layout =
+        cxCalculateImageComboBoxLayout(r, r, c.Inplace, TSize(16, 16), true, c.ShowDescriptions, c.Align);
+    EXPECT_EQ(layout.ImageRect, c.Image) << c.Inplace << c.Align << c.ShowDescriptions << c.ClientWidth;
+    EXPECT_EQ(layout.ClientRect, c.Client) << c.Inplace << c.Align << c.ShowDescriptions << c.ClientWidth;
+    EXPECT_EQ(layout.TextRect, c.Text) << c.Inplace << c.Align << c.ShowDescriptions << c.ClientWidth;
+  }
+}
+
+TEST(cxImageComboBox, TheEditorPaintsTheItemImageBesideItsDescription) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  Owned<TComponent> owner = MakeOwned<TComponent>(nullptr);
+  Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  p->SetImages(ImageComboImages(owner.get(), {clRed, clBlue}));
+  ImageComboAddItem(p.get(), L"Walnut", Variant(1), 1);
+  Owned<TcxEditStyle> style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
+  style->SetColor(clWhite);
+  style->SetBorderStyle(ebsNone);
+  Owned<TcxImageComboBoxViewInfo> viewInfo = MakeOwned<TcxImageComboBoxViewInfo>();
+  auto data = MakeOwned<TcxImageComboBoxViewData>(p.get(), style.get(), false);
+  cnvtest::TCanvasBitmap bitmap(160, 24, clWhite);
+  data->Calculate(TRect(0, 0, 160, 24), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+  data->EditValueToDrawValue(bitmap.Canvas(), Variant(1), viewInfo.get());
+  EXPECT_EQ(viewInfo->Text, L"Walnut");
+  EXPECT_EQ(viewInfo->ImageIndex, 1);
+  viewInfo->Paint(bitmap.Canvas());
+  const TRect image = viewInfo->ImageRect;
+  ASSERT_EQ(image.Width(), 16);
+  int blue = 0;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      if (bitmap.Pixel(x, y) == ColorToRGB(clBlue)) {
+        ++blue;
+        EXPECT_TRUE(image.Contains(TPoint(x, y))) << x << "," << y;
+      }
+  EXPECT_EQ(blue, 16 * 16);
+  // The description is drawn right of the image.
+  int ink = 0;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = image.Right; x < viewInfo->TextRect.Right; ++x)
+      if (bitmap.Pixel(x, y) != ColorToRGB(clWhite)) ++ink;
+  EXPECT_GT(ink, 0);
+  // A value no item has and no default image: no image at all.
+  data->EditValueToDrawValue(bitmap.Canvas(), Variant(5), viewInfo.get());
+  bitmap.Fill(clWhite);
+  viewInfo->Paint(bitmap.Canvas());
+  EXPECT_EQ(bitmap.Pixel(image.Left + 8, image.Top + 8), ColorToRGB(clWhite));
+}
+
+TEST(cxImageComboBox, TheMeasuredEditorMakesRoomForAnImage) {
+  Owned<TComponent> owner = MakeOwned<TComponent>(nullptr);
+  Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  Owned<TcxEditStyle> style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
+  cnvtest::TCanvasBitmap bitmap(8, 8);
+  auto measure = [&](TSize& AMinContent) {
+    // In place, where the client rectangle keeps the image inside it.
+    auto data = MakeOwned<TcxImageComboBoxViewData>(p.get(), style.get(), true);
+    AMinContent = TSize();
+    return data->GetEditConstantPartSize(bitmap.Canvas(), AMinContent);
+  };
+  TSize plainContent, imageContent;
+  const TSize plain = measure(plainContent);
+  p->SetImages(ImageComboImages(owner.get(), {clRed}));
+  const TSize withImages = measure(imageContent);
+  EXPECT_EQ(withImages.cx - plain.cx, 16 + 5 - 1);
+  EXPECT_GE(imageContent.cy, 16);
+}
+
+namespace {
+
+// An image combo box on an active form with three woods; input from the real keyboard.
+struct TImageComboOnForm : cxtest::TEditTyping {
+  TcxImageComboBox* Combo;
+  TImageComboOnForm() {
+    Combo = Make<TcxImageComboBox>(Active.Form.get());
+    Combo->SetParent(Active.Form.get());
+    Combo->SetBounds(20, 20, 160, 24);
+    TcxImageComboBoxProperties* p = Combo->Properties();
+    p->SetImages(ImageComboImages(Active.Form.get(), {clRed, clLime, clBlue}));
+    ImageComboAddItem(p, L"Oak", Variant(10), 0);
+    ImageComboAddItem(p, L"Ash", Variant(20), 1);
+    ImageComboAddItem(p, L"Elm", Variant(30), 2);
+    FocusInner(Combo);
+  }
+};
+
+}  // namespace
+
+TEST(cxImageComboBox, ChoosingFromTheListSetsTheItemValueAndShowsItsDescription) {
+  TImageComboOnForm t;
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return t.Combo->DroppedDown(); }));
+  TcxCustomEditListBox* list = t.Combo->LookupData()->List();
+  ASSERT_NE(dynamic_cast<TcxImageComboBoxListBox*>(list), nullptr);
+  EXPECT_EQ(list->Items()->Count(), 3);
+  // Rows are as tall as an image with a pixel above and below.
+  EXPECT_GE(list->GetItemHeight(0), 18);
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  t.Press(VK_RETURN);
+  EXPECT_FALSE(t.Combo->DroppedDown());
+  EXPECT_EQ(t.Combo->EditValue().AsInteger(), 20);
+  EXPECT_EQ(t.InnerText(), L"Ash");
+  EXPECT_EQ(t.Combo->ItemIndex(), 1);
+  EXPECT_EQ(TcxImageComboBox::StaticClass()->FindProperty(L"ItemIndex")->GetOrd(t.Combo), 1);
+  EXPECT_EQ(t.Combo->ItemObject(), nullptr);
+
+  // A value set from code selects its item.
+  t.Combo->SetEditValue(Variant(30));
+  EXPECT_EQ(t.Combo->ItemIndex(), 2);
+  EXPECT_EQ(t.InnerText(), L"Elm");
+  t.Combo->SetEditValue(Variant(99));
+  EXPECT_EQ(t.Combo->ItemIndex(), -1);
+  EXPECT_EQ(t.InnerText(), L"");
+}
+
+TEST(cxImageComboBox, TypingFindsAnItemByItsDescription) {
+  TImageComboOnForm t;
+  t.Type(L"e");
+  if (t.Combo->DroppedDown()) t.Press(VK_RETURN);
+  EXPECT_EQ(t.Combo->ItemIndex(), 2);
+  EXPECT_EQ(t.InnerText(), L"Elm");
+  EXPECT_EQ(t.Combo->EditValue().AsInteger(), 30);
+}
+
+TEST(cxImageComboBox, ManyItemsWidenTheListByTheScrollBar) {
+  TImageComboOnForm t;
+  TcxImageComboBoxProperties* p = t.Combo->Properties();
+  p->Items()->Clear();
+  for (int i = 0; i < 20; ++i) ImageComboAddItem(p, L"Teak", Variant(i), 0);
+  t.Combo->SetDroppedDown(true);
+  ASSERT_TRUE(PumpUntil([&] { return t.Combo->DroppedDown(); }));
+  auto* list = static_cast<TcxImageComboBoxListBox*>(t.Combo->LookupData()->List());
+  list->Canvas()->Font()->Assign(list->Font());
+  const int text = list->Canvas()->TextWidth(L"Teak");
+  EXPECT_EQ(list->GetMaxItemWidth(), 16 + 8 + text + GetSystemMetrics(SM_CXVSCROLL));
+  p->SetDropDownRows(20);
+  EXPECT_EQ(list->GetMaxItemWidth(), 16 + 8 + text);
+  t.Combo->SetDroppedDown(false);
+}
+
+TEST(cxImageComboBox, FilterRowsOfferEqualityAndListOperators) {
+  TcxCustomFilterEditHelperClass helper =
+      cxFilterEditsControllerInstance()->FindHelper(TcxImageComboBoxProperties::StaticClass());
+  ASSERT_EQ(helper, TcxFilterImageComboBoxHelper::Instance());
+  Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  const TcxFilterControlOperators basic = helper->GetSupportedFilterOperators(p.get(), nullptr, false);
+  EXPECT_EQ(basic, (TcxFilterControlOperators{fcoEqual, fcoNotEqual, fcoBlanks, fcoNonBlanks}));
+  const TcxFilterControlOperators extended = helper->GetSupportedFilterOperators(p.get(), nullptr, true);
+  EXPECT_EQ(extended, (TcxFilterControlOperators{fcoEqual, fcoNotEqual, fcoBlanks, fcoNonBlanks, fcoInList,
+                                                 fcoNotInList}));
+  Owned<TcxImageComboBoxProperties> filter = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  p->SetShowDescriptions(false);
+  helper->InitializeProperties(filter.get(), p.get(), true);
+  EXPECT_TRUE(filter->ShowDescriptions());
+  EXPECT_TRUE(filter->ImmediateDropDown());
+  EXPECT_EQ(filter->DropDownListStyle(), lsFixedList);
+  EXPECT_EQ(cxEditPropertiesRegistry()->GetDescriptionByClass(TcxImageComboBoxProperties::StaticClass()),
+            L"ImageComboBox");
+}
+
+TEST(cxImageComboBox, ListRowsShowTheItemImageInTheImageColumn) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  TImageComboOnForm t;
+  t.Combo->Properties()->SetImageAlign(iaRight);
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return t.Combo->DroppedDown(); }));
+  auto* list = static_cast<TcxImageComboBoxListBox*>(t.Combo->LookupData()->List());
+  PumpQueuedMessages();
+  TRect row;
+  SendMessageW(list->Handle(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+  const TRect column = list->ImageAreaRect(row);
+  EXPECT_EQ(column.Right, row.Right);
+  EXPECT_EQ(column.Width(), 16 + 4);
+  // The list as it is on the screen, read back from a DIB section.
+  cnvtest::TCanvasBitmap bitmap(list->ClientWidth(), list->ClientHeight(), clWhite);
+  HDC screen = GetDC(list->Handle());
+  BitBlt(bitmap.Canvas()->Handle(), 0, 0, bitmap.Width(), bitmap.Height(), screen, 0, 0, SRCCOPY);
+  ReleaseDC(list->Handle(), screen);
+  const int y = (row.Top + row.Bottom) / 2;
+  EXPECT_EQ(bitmap.Pixel(column.Left + 1 + 8, y), ColorToRGB(clBlue)) << "the image of the third item";
+  EXPECT_NE(bitmap.Pixel(column.Left - 1, y), ColorToRGB(clBlue));
+  t.Press(VK_ESCAPE);
+}
+
+TEST(cxImageComboBox, MultiLineRowsGrowWithTheirWrappedDescription) {
+  TImageComboOnForm t;
+  TcxImageComboBoxProperties* p = t.Combo->Properties();
+  p->Items()->Items(1)->SetDescription(L"a long description of a wood that wraps over several lines");
+  p->SetMultiLineText(true);
+  t.Combo->SetDroppedDown(true);
+  ASSERT_TRUE(PumpUntil([&] { return t.Combo->DroppedDown(); }));
+  auto* list = static_cast<TcxImageComboBoxListBox*>(t.Combo->LookupData()->List());
+  EXPECT_EQ(list->GetItemWidth(1), 0);
+  const int single = list->GetItemHeight(0);
+  EXPECT_GT(list->GetItemHeight(1), single);
+  EXPECT_EQ(list->GetHeight(3, 0), single + list->GetItemHeight(1) + list->GetItemHeight(2));
+  // The popup is as wide as the editor: the rows wrap instead of widening it.
+  EXPECT_EQ(t.Combo->PopupWindow()->Width(), t.Combo->Width());
+  t.Combo->SetDroppedDown(false);
+}

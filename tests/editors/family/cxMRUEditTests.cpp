@@ -1,0 +1,289 @@
+#include "editors/family/cxMRUEdit.h"
+
+#include "editors/core/cxEditButtons.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "editors/core/cxFilterEditsController.h"
+#include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Records what the list and the ellipsis announce.
+struct TMRULog : TObject {
+  std::vector<int> Deleted;
+  std::vector<String> NewTexts;
+  std::vector<TObject*> NewSenders;
+  std::vector<TObject*> Clicks;
+  void DeleteItem(TcxCustomMRUEditProperties*, int AIndex) { Deleted.push_back(AIndex); }
+  void NewText(TObject* Sender, const String& AText) {
+    NewSenders.push_back(Sender);
+    NewTexts.push_back(AText);
+  }
+  void Click(TObject* Sender) { Clicks.push_back(Sender); }
+  // A handler that drops the entry itself.
+  void DeleteItself(TcxCustomMRUEditProperties* AProperties, int AIndex) {
+    Deleted.push_back(AIndex);
+    AProperties->LookupItems()->Delete(AIndex);
+  }
+};
+
+std::vector<String> MRUListOf(TStrings* AItems) {
+  std::vector<String> result;
+  for (int i = 0; i < AItems->Count(); ++i) result.push_back(AItems->Get(i));
+  return result;
+}
+
+void MRUFill(TcxCustomMRUEditProperties* AProperties, std::initializer_list<const wchar_t*> AItems) {
+  AProperties->LookupItems()->Clear();
+  for (const wchar_t* item : AItems) AProperties->LookupItems()->Add(item);
+}
+
+// An MRU editor on an active form holding a, b, c; its inner edit focused,
+// input from the real keyboard and mouse.
+struct TMRUOnForm : cxtest::TEditTyping {
+  TMRULog Log;  // outlives the form and its editor
+  TcxMRUEdit* Edit;
+  TMRUOnForm() {
+    Edit = Make<TcxMRUEdit>(Active.Form.get());
+    Edit->SetParent(Active.Form.get());
+    Edit->SetBounds(20, 20, 180, 24);
+    MRUFill(Edit->Properties(), {L"a", L"b", L"c"});
+    Edit->Properties()->OnNewLookupDisplayText = TcxNewLookupDisplayTextEvent::Bind<&TMRULog::NewText>(&Log);
+    Edit->Properties()->SetOnButtonClick(TNotifyEvent::Bind<&TMRULog::Click>(&Log));
+    FocusInner(Edit);
+  }
+  std::vector<String> List() const { return MRUListOf(Edit->Properties()->LookupItems()); }
+  // A press and release of the left button over the button with that index.
+  void ClickButton(int AButtonIndex) const {
+    for (const TcxEditButtonViewInfo* button : Edit->EditViewInfo()->ButtonsInfo)
+      if (button->ButtonIndex == AButtonIndex) {
+        const LPARAM at = MAKELPARAM((button->Bounds.Left + button->Bounds.Right) / 2,
+                                     (button->Bounds.Top + button->Bounds.Bottom) / 2);
+        const HWND wnd = Edit->Handle();
+        SendMessageW(wnd, WM_MOUSEMOVE, 0, at);
+        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(wnd, WM_LBUTTONUP, 0, at);
+        return;
+      }
+    ADD_FAILURE() << "no visible button " << AButtonIndex;
+  }
+  void SetText(const wchar_t* AText) {
+    Edit->SelectAll();
+    Type(AText);
+    if (Edit->DroppedDown()) Edit->SetDroppedDown(false);
+    PumpQueuedMessages();
+  }
+};
+
+}  // namespace
+
+TEST(cxMRUEdit, ListUpdateMovesOrInsertsAtTheTopAndCutsTheOldest) {
+  struct Case {
+    const wchar_t* Entered;
+    int Max;
+    std::vector<String> After;
+    std::vector<int> Deleted;
+    std::vector<String> Announced;
+  };
+  const Case cases[] = {
+      {L"d", 3, {L"d", L"a", L"b"}, {3}, {L"d"}},
+      {L"d", 0, {L"d", L"a", L"b", L"c"}, {}, {L"d"}},
+      {L"b", 3, {L"b", L"a", L"c"}, {}, {}},
+      {L"B", 3, {L"b", L"a", L"c"}, {}, {}},  // the stored spelling stays
+      {L"a", 3, {L"a", L"b", L"c"}, {}, {}},
+      {L"", 3, {L"a", L"b", L"c"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    TMRULog log;
+    Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
+    MRUFill(p.get(), {L"a", L"b", L"c"});
+    p->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log));
+    p->OnNewLookupDisplayText = TcxNewLookupDisplayTextEvent::Bind<&TMRULog::NewText>(&log);
+    p->SetMaxItemCount(c.Max);
+    p->AddItem(c.Entered);
+    EXPECT_EQ(MRUListOf(p->LookupItems()), c.After) << c.Entered;
+    EXPECT_EQ(log.Deleted, c.Deleted) << c.Entered;
+    EXPECT_EQ(log.NewTexts, c.Announced) << c.Entered;
+    for (TObject* sender : log.NewSenders) EXPECT_EQ(sender, p.get());
+  }
+}
+
+TEST(cxMRUEdit, CapDropsFromTheBottomAndNeverGoesBelowZero) {
+  TMRULog log;
+  Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
+  MRUFill(p.get(), {L"a", L"b", L"c", L"d", L"e"});
+  p->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log));
+  TChangeCounter changes;
+  p->OnPropertiesChanged = changes.Event();
+  p->SetMaxItemCount(2);
+  EXPECT_EQ(log.Deleted, (std::vector<int>{4, 3, 2}));
+  EXPECT_EQ(MRUListOf(p->LookupItems()), (std::vector<String>{L"a", L"b"}));
+  EXPECT_GE(changes.Count, 1);
+  p->SetMaxItemCount(-5);
+  EXPECT_EQ(p->MaxItemCount(), 0);
+  for (const wchar_t* s : {L"x", L"y", L"z"}) p->AddItem(s);
+  EXPECT_EQ(p->LookupItems()->Count(), 5);
+
+  // A handler that removes the entry itself costs no entry below the cap.
+  log.Deleted.clear();
+  p->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItself>(&log));
+  p->SetMaxItemCount(3);
+  EXPECT_EQ(log.Deleted, (std::vector<int>{4, 3}));
+  EXPECT_EQ(MRUListOf(p->LookupItems()), (std::vector<String>{L"z", L"y", L"x"}));
+}
+
+TEST(cxMRUEdit, NewPropertiesHaveTheDropDownThenTheDefaultEllipsis) {
+  Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
+  ASSERT_EQ(p->Buttons()->Count(), 2);
+  EXPECT_EQ(p->Buttons()->Items(0)->Kind(), bkDown);
+  EXPECT_EQ(p->Buttons()->Items(1)->Kind(), bkEllipsis);
+  EXPECT_TRUE(p->Buttons()->Items(1)->Default());
+  EXPECT_FALSE(p->Buttons()->Items(0)->Default());
+  EXPECT_EQ(p->DropDownListStyle(), lsEditList);
+  EXPECT_TRUE(p->MRUMode());
+  EXPECT_TRUE(p->ShowEllipsis());
+  EXPECT_EQ(p->MaxItemCount(), 0);
+  EXPECT_TRUE(p->LookupItems()->IndexOf(L"X") == -1);
+  p->LookupItems()->Add(L"x");
+  EXPECT_EQ(p->LookupItems()->IndexOf(L"X"), 0) << "the list ignores case";
+}
+
+TEST(cxMRUEdit, ShowEllipsisMovesTheGlyphAndTheEditorFixesTheKinds) {
+  TMRUOnForm t;
+  TcxMRUEditProperties* p = t.Edit->Properties();
+  p->SetShowEllipsis(false);
+  EXPECT_FALSE(p->Buttons()->Items(1)->Visible());
+  EXPECT_EQ(p->Buttons()->Items(0)->Kind(), bkDown);
+
+  TObjectPtr<TBitmap> glyph(Make<TBitmap>());
+  glyph->SetSize(8, 8);
+  p->SetButtonGlyph(glyph.get());
+  EXPECT_EQ(p->Buttons()->Items(0)->Kind(), bkGlyph);
+  p->SetShowEllipsis(true);
+  EXPECT_TRUE(p->Buttons()->Items(1)->Visible());
+  EXPECT_EQ(p->Buttons()->Items(1)->Kind(), bkGlyph) << "the glyph went with the ellipsis";
+  EXPECT_EQ(p->Buttons()->Items(0)->Kind(), bkDown);
+  p->SetButtonGlyph(nullptr);
+  EXPECT_EQ(p->Buttons()->Items(1)->Kind(), bkEllipsis);
+}
+
+TEST(cxMRUEdit, EnterPutsTheTypedTextOnTopButAltEnterDoesNot) {
+  TMRUOnForm t;
+  t.SetText(L"c");
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.List(), (std::vector<String>{L"c", L"a", L"b"}));
+  EXPECT_EQ(t.Edit->ItemIndex(), 0);
+  EXPECT_TRUE(t.Log.NewTexts.empty());
+
+  t.SetText(L"oak");
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.List(), (std::vector<String>{L"oak", L"c", L"a", L"b"}));
+  // The new text was announced once, by the editor's own properties.
+  EXPECT_EQ(t.Log.NewTexts, (std::vector<String>{L"oak"}));
+  EXPECT_EQ(t.Log.NewSenders, (std::vector<TObject*>{t.Edit->Properties()}));
+
+  t.SetText(L"elm");
+  t.Press(VK_RETURN, {VK_MENU});
+  EXPECT_EQ(t.List(), (std::vector<String>{L"oak", L"c", L"a", L"b"}));
+  // An empty text is never added.
+  t.SetText(L"x");
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"");
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.List(), (std::vector<String>{L"oak", L"c", L"a", L"b"}));
+}
+
+TEST(cxMRUEdit, ChoosingFromTheListMovesThatEntryToTheTop) {
+  TMRUOnForm t;
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return t.Edit->DroppedDown(); }));
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  t.Press(VK_RETURN);
+  EXPECT_FALSE(t.Edit->DroppedDown());
+  EXPECT_EQ(t.InnerText(), L"c");
+  EXPECT_EQ(t.List(), (std::vector<String>{L"c", L"a", L"b"}));
+  EXPECT_TRUE(t.Log.NewTexts.empty());
+  // The item index follows the entry to the top.
+  EXPECT_EQ(t.Edit->ItemIndex(), 0);
+  EXPECT_EQ(TcxMRUEdit::StaticClass()->FindProperty(L"ItemIndex")->GetOrd(t.Edit), 0);
+  EXPECT_EQ(TcxMRUEdit::StaticClass()->FindProperty(L"ActiveProperties")->GetObj(t.Edit), t.Edit->Properties());
+}
+
+TEST(cxMRUEdit, SteppingThroughTheClosedListLeavesItsOrderUntilEnter) {
+  TMRUOnForm t;
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  ASSERT_FALSE(t.Edit->DroppedDown());
+  EXPECT_EQ(t.InnerText(), L"b");
+  EXPECT_EQ(t.List(), (std::vector<String>{L"a", L"b", L"c"}));
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.List(), (std::vector<String>{L"b", L"a", L"c"}));
+}
+
+TEST(cxMRUEdit, TheEllipsisFiresItsEventWithTheEditor) {
+  TMRUOnForm t;
+  t.ClickButton(1);
+  EXPECT_EQ(t.Log.Clicks, (std::vector<TObject*>{t.Edit}));
+  EXPECT_FALSE(t.Edit->DroppedDown());
+  // The ellipsis is the default button: Ctrl+Enter clicks it.
+  t.Press(VK_RETURN, {VK_CONTROL});
+  EXPECT_EQ(t.Log.Clicks.size(), 2u);
+}
+
+TEST(cxMRUEdit, TheDropDownButtonOpensTheListWithoutTheEllipsisEvent) {
+  TMRUOnForm t;
+  t.ClickButton(0);
+  ASSERT_TRUE(PumpUntil([&] { return t.Edit->DroppedDown(); }));
+  EXPECT_TRUE(t.Log.Clicks.empty());
+  t.Edit->SetDroppedDown(false);
+  PumpQueuedMessages();
+}
+
+TEST(cxMRUEdit, AssignAndUpdateCarryTheSettingsAndTheList) {
+  TMRULog log;
+  Owned<TcxMRUEditProperties> source = MakeOwned<TcxMRUEditProperties>(nullptr);
+  MRUFill(source.get(), {L"a", L"b", L"c"});
+  source->SetMaxItemCount(3);
+  source->SetShowEllipsis(false);
+  source->SetOnButtonClick(TNotifyEvent::Bind<&TMRULog::Click>(&log));
+  source->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log));
+  Owned<TcxMRUEditProperties> target = MakeOwned<TcxMRUEditProperties>(nullptr);
+  target->Assign(source.get());
+  EXPECT_EQ(target->MaxItemCount(), 3);
+  EXPECT_FALSE(target->ShowEllipsis());
+  EXPECT_FALSE(target->Buttons()->Items(1)->Visible());
+  EXPECT_TRUE(static_cast<bool>(target->OnButtonClick()));
+  EXPECT_TRUE(static_cast<bool>(target->OnDeleteLookupItem()));
+  // The stream's OnButtonClick is the ellipsis event, not the base editor's per-button one.
+  const TPropInfo* published = TcxMRUEditProperties::StaticClass()->FindProperty(L"OnButtonClick");
+  ASSERT_NE(published, nullptr);
+  Owned<TcxMRUEditProperties> streamed = MakeOwned<TcxMRUEditProperties>(nullptr);
+  published->SetMethod(streamed.get(), source->OnButtonClick().Method());
+  EXPECT_TRUE(static_cast<bool>(streamed->OnButtonClick()));
+  EXPECT_EQ(MRUListOf(target->LookupItems()), MRUListOf(source->LookupItems()));
+
+  Owned<TcxMRUEditProperties> other = MakeOwned<TcxMRUEditProperties>(nullptr);
+  source->AddItem(L"d");
+  source->Update(other.get());
+  EXPECT_EQ(MRUListOf(other->LookupItems()), (std::vector<String>{L"d", L"a", L"b"}));
+}
+
+TEST(cxMRUEdit, RegisteredAsAnEditorKindWithTheTextFilterHelper) {
+  EXPECT_EQ(cxFilterEditsControllerInstance()->FindHelper(TcxMRUEditProperties::StaticClass()),
+            TcxFilterTextEditHelper::Instance());
+  TcxRegisteredClasses* registry = cxEditPropertiesRegistry();
+  EXPECT_EQ(registry->GetDescriptionByClass(TcxMRUEditProperties::StaticClass()), L"MRUEdit");
+  EXPECT_EQ(registry->GetHintByClass(TcxMRUEditProperties::StaticClass()),
+            L"Represents a text editor displaying the list of most recently used items (MRU) within a dropdown window");
+  Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
+  EXPECT_EQ(p->GetContainerClass(), TcxCustomEditClass::Of<TcxMRUEdit>());
+}
