@@ -12,6 +12,8 @@
 #include "editors/family/cxDateEdit.h"
 #include "editors/family/cxHyperLinkEdit.h"
 #include "editors/family/cxImage.h"
+#include "editors/family/cxImageComboBox.h"
+#include "editors/family/cxMRUEdit.h"
 #include "editors/family/cxMemo.h"
 #include "editors/family/cxRadioGroup.h"
 #include "editors/family/cxSpinEdit.h"
@@ -61,6 +63,17 @@ CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryMemoItem, TcxMemoProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryBlobItem, TcxBlobEditProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryCheckBoxItem, TcxCheckBoxProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryTimeItem, TcxTimeEditProperties)
+CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryMRUItem, TcxMRUEditProperties)
+CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryImageComboBoxItem, TcxImageComboBoxProperties)
+
+void TcxEditRepositoryImageComboBoxItem::Notification(TComponent* AComponent, TOperation AOperation) {
+  TcxEditRepositoryItem::Notification(AComponent, AOperation);
+  if (AOperation != opRemove || ComponentState().Contains(csDestroying)) return;
+  TcxImageComboBoxProperties* properties = Properties();
+  if (!properties) return;
+  if (AComponent == properties->Images()) properties->SetImages(nullptr);
+  if (AComponent == properties->LargeImages()) properties->SetLargeImages(nullptr);
+}
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryHyperLinkItem, TcxHyperLinkEditProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryRadioGroupItem, TcxRadioGroupProperties)
 
@@ -75,8 +88,9 @@ void cxEditRepositoryItemsInitialize() {
                    TcxEditRepositoryPopupItem::StaticClass(), TcxEditRepositoryCalcItem::StaticClass(),
                    TcxEditRepositoryDateItem::StaticClass(), TcxEditRepositoryCurrencyItem::StaticClass(),
                    TcxEditRepositorySpinItem::StaticClass(), TcxEditRepositoryMemoItem::StaticClass(),
-                   TcxEditRepositoryBlobItem::StaticClass(), TcxEditRepositoryCheckBoxItem::StaticClass(),
-                   TcxEditRepositoryTimeItem::StaticClass(), TcxEditRepositoryHyperLinkItem::StaticClass(),
+                   TcxEditRepositoryImageComboBoxItem::StaticClass(), TcxEditRepositoryBlobItem::StaticClass(),
+                   TcxEditRepositoryCheckBoxItem::StaticClass(), TcxEditRepositoryTimeItem::StaticClass(),
+                   TcxEditRepositoryMRUItem::StaticClass(), TcxEditRepositoryHyperLinkItem::StaticClass(),
                    TcxEditRepositoryRadioGroupItem::StaticClass()});
   StartClassGroup(TControl::StaticClass());
   GroupDescendentsWith(TcxEditRepositoryItem::StaticClass(), TControl::StaticClass());

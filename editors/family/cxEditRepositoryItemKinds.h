@@ -29,9 +29,25 @@ CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositoryDateItem, TcxDateEditProperties
 CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositoryCurrencyItem, TcxCurrencyEditProperties)
 CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositorySpinItem, TcxSpinEditProperties)
 CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositoryMemoItem, TcxMemoProperties)
+
+class TcxImageComboBoxProperties;
+class TcxEditRepositoryImageComboBoxItem : public TcxEditRepositoryItem {
+  DECLARE_CLASS(TcxEditRepositoryImageComboBoxItem, TcxEditRepositoryItem)
+ public:
+  using TcxEditRepositoryItem::TcxEditRepositoryItem;
+  TcxCustomEditPropertiesClass GetEditPropertiesClass() const override;
+  TcxImageComboBoxProperties* Properties() const;
+  void SetProperties(TcxImageComboBoxProperties* Value);
+
+ protected:
+  // A removed image list is no longer the settings' Images or LargeImages.
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
+};
+
 CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositoryBlobItem, TcxBlobEditProperties)
 CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositoryCheckBoxItem, TcxCheckBoxProperties)
 CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositoryTimeItem, TcxTimeEditProperties)
+CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositoryMRUItem, TcxMRUEditProperties)
 CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositoryHyperLinkItem, TcxHyperLinkEditProperties)
 CX_DECLARE_EDIT_REPOSITORY_ITEM(TcxEditRepositoryRadioGroupItem, TcxRadioGroupProperties)
 

@@ -5,6 +5,9 @@
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxDateEdit.h"
+#include "editors/family/cxImageComboBox.h"
+#include "editors/family/cxMRUEdit.h"
+#include "platform/gui/ImgList.h"
 #include "editors/family/cxEditRepositoryItemKinds.h"
 #include "editors/family/cxSpinEdit.h"
 #include "platform/core/Filer.h"
@@ -71,6 +74,8 @@ TEST(cxEditRepositoryItemKinds, EachKindMakesItsPropertiesAndIsKnownToTheStream)
       {TcxEditRepositorySpinItem::StaticClass(), TcxSpinEditProperties::StaticClass()},
       {TcxEditRepositoryCheckBoxItem::StaticClass(), TcxCheckBoxProperties::StaticClass()},
       {TcxEditRepositoryDateItem::StaticClass(), TcxDateEditProperties::StaticClass()},
+      {TcxEditRepositoryMRUItem::StaticClass(), TcxMRUEditProperties::StaticClass()},
+      {TcxEditRepositoryImageComboBoxItem::StaticClass(), TcxImageComboBoxProperties::StaticClass()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Item->Name);
@@ -86,6 +91,26 @@ TEST(cxEditRepositoryItemKinds, EachKindMakesItsPropertiesAndIsKnownToTheStream)
   spin->SetProperties(other.get());
   EXPECT_EQ(spin->Properties(), own);
   EXPECT_EQ(own->Increment(), 42);
+}
+
+TEST(cxEditRepositoryItemKinds, AFreedImageListLeavesTheImageComboSettings) {
+  for (bool large : {false, true}) {
+    SCOPED_TRACE(large);
+    Owned<TForm> owner(Make<TForm>(nullptr, 0));
+    auto* item = Make<TcxEditRepositoryImageComboBoxItem>(owner.get());
+    auto* images = Make<TImageList>(owner.get());
+    auto* other = Make<TImageList>(owner.get());
+    if (large) {
+      item->Properties()->SetLargeImages(images);
+      item->Properties()->SetImages(other);
+    } else {
+      item->Properties()->SetImages(images);
+      item->Properties()->SetLargeImages(other);
+    }
+    TObject::Free(images);
+    EXPECT_EQ(large ? item->Properties()->LargeImages() : item->Properties()->Images(), nullptr);
+    EXPECT_EQ(large ? item->Properties()->Images() : item->Properties()->LargeImages(), other);
+  }
 }
 
 TEST(cxBarEditItem, ANewItemIsAnEmptyTextEditorThatStoresNoValue) {
