@@ -350,7 +350,7 @@ TRect TcxImageComboBoxListBox::ImageAreaRect(const TRect& ARow) const {
   TcxCustomImageComboBoxProperties* properties = ImageProperties();
   if (!images || !properties) return TRect(ARow.Left, ARow.Top, ARow.Left, ARow.Bottom);
   TRect column = ARow;
-  if (properties->ImageAlign() == iaLeft)
+  if (properties->ImageAlign() == TcxImageAlign::iaLeft)
     column.Right = column.Left + images->Width() + 4;
   else
     column.Left = column.Right - images->Width() - 4;
@@ -385,7 +385,7 @@ void TcxImageComboBoxListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState St
     textRect.Left += 2;
   if (TCustomImageList* images = ItemImages()) {
     const TRect column = ImageAreaRect(Rect);
-    if (properties->ImageAlign() == iaLeft)
+    if (properties->ImageAlign() == TcxImageAlign::iaLeft)
       textRect.Left = column.Right;
     else
       textRect.Right = column.Left;
@@ -483,7 +483,7 @@ TcxImageComboBoxLayout cxCalculateImageComboBoxLayout(const TRect& AClientRect, 
     } else if (!AShowDescriptions) {
       image.Left += (image.Width() - imageWidth) / 2;
       image.Right = image.Left + imageWidth;
-    } else if (AImageAlign == iaRight) {
+    } else if (AImageAlign == TcxImageAlign::iaRight) {
       image.Left = image.Right - imageWidth;
       r.Right = image.Left - gap;
     } else {
@@ -707,7 +707,7 @@ BEGIN_CLASS(TcxCustomImageComboBoxProperties, TcxCustomComboBoxProperties,
                -1);
   DefaultValue(b.DeclareProp(L"ImageAlign", &TcxCustomImageComboBoxProperties::ImageAlign,
                              &TcxCustomImageComboBoxProperties::SetImageAlign),
-               iaLeft);
+               static_cast<int>(TcxImageAlign::iaLeft));
   b.DeclareProp(L"Images", &TcxCustomImageComboBoxProperties::Images, &TcxCustomImageComboBoxProperties::SetImages);
   b.DeclareProp(L"Items", &TcxCustomImageComboBoxProperties::Items, &TcxCustomImageComboBoxProperties::SetItems);
   b.DeclareProp(L"LargeImages", &TcxCustomImageComboBoxProperties::LargeImages,

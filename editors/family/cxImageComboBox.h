@@ -10,7 +10,9 @@ class TChangeLink;
 class TCustomImageList;
 class TcxCustomImageComboBoxProperties;
 
-DECLARE_ENUM(TcxImageAlign, iaLeft, iaRight)
+// Scoped: the toolbar items' alignment has values of the same names.
+enum class TcxImageAlign : int { iaLeft, iaRight };
+DECLARE_ENUM_INFO(TcxImageAlign, L"iaLeft, iaRight")
 
 class TcxImageComboBoxItem : public TCollectionItem {
   DECLARE_CLASS(TcxImageComboBoxItem, TCollectionItem)
@@ -98,7 +100,7 @@ class TcxCustomImageComboBoxProperties : public TcxCustomComboBoxProperties {
 
   String FDefaultDescription;
   int FDefaultImageIndex = -1;
-  TcxImageAlign FImageAlign = iaLeft;
+  TcxImageAlign FImageAlign = TcxImageAlign::iaLeft;
   TCustomImageList* FImages = nullptr;
   TChangeLink* FImagesChangeLink = nullptr;
   TcxImageComboBoxItems* FItems = nullptr;
@@ -158,7 +160,7 @@ class TcxImageComboBoxViewInfo : public TcxCustomTextEditViewInfo {
 
   TRect ImageRect;
   bool ShowDescriptions = true;
-  TcxImageAlign ImageAlign = iaLeft;
+  TcxImageAlign ImageAlign = TcxImageAlign::iaLeft;
   int ImageIndex = -1;
   TCustomImageList* Images = nullptr;
 

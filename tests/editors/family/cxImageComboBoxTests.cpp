@@ -138,22 +138,22 @@ TEST(cxImageComboBox, LayoutPlacesTheImageAndTheTextBesideIt) {
   };
   const Case cases[] = {
       // Standalone, right: the image ends 2 inside, the client 2 and the text 4 left of it.
-      {false, iaRight, true, 100, TRect(82, 2, 98, 18), TRect(0, 0, 80, 20), TRect(2, 1, 78, 19)},
-      {false, iaLeft, true, 100, TRect(2, 2, 18, 18), TRect(20, 0, 100, 20), TRect(22, 1, 98, 19)},
+      {false, TcxImageAlign::iaRight, true, 100, TRect(82, 2, 98, 18), TRect(0, 0, 80, 20), TRect(2, 1, 78, 19)},
+      {false, TcxImageAlign::iaLeft, true, 100, TRect(2, 2, 18, 18), TRect(20, 0, 100, 20), TRect(22, 1, 98, 19)},
       // Without descriptions the image is centred.
-      {false, iaLeft, false, 100, TRect(42, 2, 58, 18), TRect(0, 0, 100, 20), TRect(2, 1, 98, 19)},
+      {false, TcxImageAlign::iaLeft, false, 100, TRect(42, 2, 58, 18), TRect(0, 0, 100, 20), TRect(2, 1, 98, 19)},
       // In place the gap is 4.
-      {true, iaLeft, true, 100, TRect(2, 2, 18, 18), TRect(0, 0, 100, 20), TRect(22, 0, 100, 20)},
+      {true, TcxImageAlign::iaLeft, true, 100, TRect(2, 2, 18, 18), TRect(0, 0, 100, 20), TRect(22, 0, 100, 20)},
       // No room beside the image: no text.
-      {true, iaLeft, true, 20, TRect(2, 2, 18, 18), TRect(0, 0, 20, 20), TRect(20, 0, 20, 20)},
+      {true, TcxImageAlign::iaLeft, true, 20, TRect(2, 2, 18, 18), TRect(0, 0, 20, 20), TRect(20, 0, 20, 20)},
   };
   for (const Case& c : cases) {
     const TRect r(0, 0, c.ClientWidth, 20);
     const TcxImageComboBoxLayout layout =
         cxCalculateImageComboBoxLayout(r, r, c.Inplace, TSize(16, 16), true, c.ShowDescriptions, c.Align);
-    EXPECT_EQ(layout.ImageRect, c.Image) << c.Inplace << c.Align << c.ShowDescriptions << c.ClientWidth;
-    EXPECT_EQ(layout.ClientRect, c.Client) << c.Inplace << c.Align << c.ShowDescriptions << c.ClientWidth;
-    EXPECT_EQ(layout.TextRect, c.Text) << c.Inplace << c.Align << c.ShowDescriptions << c.ClientWidth;
+    EXPECT_EQ(layout.ImageRect, c.Image) << c.Inplace << static_cast<int>(c.Align) << c.ShowDescriptions << c.ClientWidth;
+    EXPECT_EQ(layout.ClientRect, c.Client) << c.Inplace << static_cast<int>(c.Align) << c.ShowDescriptions << c.ClientWidth;
+    EXPECT_EQ(layout.TextRect, c.Text) << c.Inplace << static_cast<int>(c.Align) << c.ShowDescriptions << c.ClientWidth;
   }
 }
 
@@ -312,7 +312,7 @@ TEST(cxImageComboBox, FilterRowsOfferEqualityAndListOperators) {
 TEST(cxImageComboBox, ListRowsShowTheItemImageInTheImageColumn) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
   TImageComboOnForm t;
-  t.Combo->Properties()->SetImageAlign(iaRight);
+  t.Combo->Properties()->SetImageAlign(TcxImageAlign::iaRight);
   t.Press(VK_F4);
   ASSERT_TRUE(PumpUntil([&] { return t.Combo->DroppedDown(); }));
   auto* list = static_cast<TcxImageComboBoxListBox*>(t.Combo->LookupData()->List());
