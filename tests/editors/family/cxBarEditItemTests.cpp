@@ -305,3 +305,4 @@ TEST(cxBarEditItemOnAToolbar, AClickBorrowsTheSharedEditorAndEnterStoresItsValue
   EXPECT_EQ(t.Second->EditValue().AsString(), String(L"beta"));
   EXPECT_EQ(t.Changes.Count, 1);
 }
+
