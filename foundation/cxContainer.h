@@ -155,6 +155,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   virtual bool AllowsContextPopupAt(const TPoint&) { return true; }
   virtual void TakeColorAndFontFromStyle(TObject* ASender);
   virtual HRGN BuildWindowRegion();
+  // Spare slots kept so the virtual layout stays stable for descendants built
+  // against it; nothing calls or overrides them.
+  virtual void ReservedHookA() {}
   virtual void QuickRefresh() { ShortRefreshContainer(false); }
   virtual bool InnerControlFallbackHandler(TMessage& Message);
   virtual void HandleQueuedEvents() {}
@@ -190,6 +193,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   virtual bool IsTransparentBackground() { return false; }
   virtual void AlignInnerControl();
   virtual void ClipCanvasToWindowRegion();
+  virtual void ReservedHookB() {}
   virtual void ApplyWindowRegion();
   virtual TdxThemedObjectType NativeThemedObjectType() { return totEdit; }
   virtual int NativeThemePart();

@@ -297,6 +297,10 @@ class TCustomdxBarControl : public TCustomControl,
   virtual bool IsCustomizing();
   bool IsFocused();
   void BarGetFocus(TdxBarItemControl* ASelectedItem) { EnterBarFocus(ASelectedItem); }
+  // What an item drag asks of the bar under the cursor: whether it takes
+  // drops, and whether it accepts one at a client point.
+  bool AcceptsItemDrops() { return AllowsCustomizing(); }
+  void TrackItemDragPoint(TPoint APoint, bool& AAllow) { TrackDragPoint(APoint, AAllow); }
   void BarLostFocus();
   void HideAll();
   virtual void Hide();

@@ -107,6 +107,13 @@ TdxBarControl* TdxBarControl::CreateForPopup(TCustomdxBarControl* AParentBarCont
   TdxBarManager* manager = ABar ? ABar->BarManager() : nullptr;
   if (!manager) throw EdxException(L"A popup toolbar needs a toolbar of a manager");
   TdxBarControl* control = CreateEx(manager, ABar);
+  control->SetUpForPopup(AParentBarControl, ABar);
+  return control;
+}
+
+void TdxBarControl::SetUpForPopup(TCustomdxBarControl* AParentBarControl, TdxBar* ABar) {
+  TdxBarManager* manager = ABar->BarManager();
+  TdxBarControl* control = this;
   control->FPopupBar = ABar;
   // A popup toolbar is a floating window of the manager's form, whatever its toolbar is.
   control->FDockingStyle = dsNone;
@@ -134,7 +141,6 @@ TdxBarControl* TdxBarControl::CreateForPopup(TCustomdxBarControl* AParentBarCont
   links->SetBarControl(control);
   links->SetInternal(true);
   control->TCustomdxBarControl::SetItemLinks(links);
-  return control;
 }
 
 void TdxBarControl::Init() {

@@ -299,6 +299,11 @@ class TdxBarControl : public TCustomdxBarControl {
   // The gripper area before the client area, where the cursor shows it moves the bar.
   virtual TRect GetMoveZoneExtents();
   void UpdateMovingCursor();
+  // Makes this window a popup toolbar of AParentBarControl (what
+  // CreateForPopup does for a plain toolbar window); ABar has a manager.
+  void SetUpForPopup(TCustomdxBarControl* AParentBarControl, TdxBar* ABar);
+  // The non-client hit-test answer the window works with.
+  void SetHitTest(int AValue) { FHitTest = AValue; }
 
  private:
   friend class TdxBarControlViewInfo;

@@ -895,7 +895,10 @@ void TdxBarControl::ChangeMarkState(TdxBarMarkState AValue) {
   TcxObjectLinkScope self(this);
   TdxBarManager* manager = BarManager();
   if (AValue == msPressed) {
-    if (IdxBarDesignController* designer = dxBarDesignControllerSlot(); designer && HandleAllocated()) {
+    // The design controller is made on first use: opening the quick popup is one.
+    IdxBarDesignController* designer = dxBarDesignControllerSlot();
+    if (!designer) designer = dxBarSharedDesignController();
+    if (designer && HandleAllocated()) {
       const TRect mark = GetMarkRect();
       POINT a{mark.Left, mark.Top}, b{mark.Right, mark.Bottom};
       ::ClientToScreen(WindowHandle(), &a);

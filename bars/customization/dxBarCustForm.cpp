@@ -701,11 +701,12 @@ void TdxBarCustomizationForm::lbBarsListDrawItem(TWinControl*, int Index, TRect 
   canvas->FillRect(Rect);
   TdxBar* bar = GetToolbarAtRow(Index);
   if (!bar) return;
-  const TRect box(Rect.Left + 1, Rect.Top, Rect.Left + 1 + Rect.Height(), Rect.Bottom);
-  PainterClass()->DrawCheckBox(canvas, box, bar->Visible(), true);
+  // The square is the one the mouse toggles: as wide as the row is high.
+  const TRect box(Rect.Left, Rect.Top, Rect.Left + Rect.Height(), Rect.Bottom);
+  PainterClass()->DrawCheckBox(canvas, box, bar->Visible(), bar->IsClosable());
   canvas->Font()->SetColor(selected ? clHighlightText : lbBarsList->Font()->Color());
   canvas->Brush()->SetStyle(bsClear);
-  TRect text(box.Right + 3, Rect.Top, Rect.Right, Rect.Bottom);
+  TRect text(box.Right + 2, Rect.Top, Rect.Right, Rect.Bottom);
   String caption = bar->Caption();
   canvas->TextRect(text, caption, {tfSingleLine, tfVerticalCenter, tfNoPrefix});
   canvas->Brush()->SetStyle(bsSolid);

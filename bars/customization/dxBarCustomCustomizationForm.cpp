@@ -146,8 +146,8 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
   PreparePages();
   if (!BarManager->Designing()) {
     FRunTimeSelectionController = Make<TdxBarRunTimeSelectionController>();
-    FRunTimeSelectionController->OnSelectionChanged =
-        TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::DesignSelectionChanged>(this);
+    FRunTimeSelectionController->SetOnSelectionChanged(
+        TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::DesignSelectionChanged>(this));
   }
   if (TListBox* list = GetToolbarsListBox()) FBarListBoxHelper = Make<TdxBarCustomizationFormBarListHelper>(this, list);
   if (TListBox* list = CategoriesList())
@@ -164,7 +164,7 @@ void TdxBarCustomCustomizationForm::BeforeDestruction() {
   FreeAndNil(FCategoryListBoxHelper);
   FreeAndNil(FBarListBoxHelper);
   if (FRunTimeSelectionController) {
-    FRunTimeSelectionController->OnSelectionChanged = {};
+    FRunTimeSelectionController->SetOnSelectionChanged({});
     FreeAndNil(FRunTimeSelectionController);
   }
   TForm::BeforeDestruction();

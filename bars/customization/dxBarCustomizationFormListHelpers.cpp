@@ -4,7 +4,15 @@
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarToolbars.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarSelection.h"
+#include "foundation/cxControlsRoutines.h"
+#include "platform/gui/ShiftState.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/Messages.h"
 #include "platform/gui/StdCtrls.h"
+
+#include <algorithm>
 
 BEGIN_CLASS(TdxBarCustomizationFormListBoxHelper, TObject, nullptr)
 END_CLASS
@@ -65,7 +73,71 @@ void TdxBarCustomizationFormListBoxHelper::SynchronizeSelection() { FOwner->Pull
 TdxBarCustomizationFormBarListHelper::TdxBarCustomizationFormBarListHelper(TdxBarCustomCustomizationForm* AOwner,
                                                                            TListBox* AListBox)
     : TdxBarCustomizationFormListBoxHelper(AOwner, AListBox) {
+  AListBox->Canvas()->Font()->Assign(AListBox->Font());
+  AListBox->SetItemHeight(AListBox->Canvas()->TextHeight(L"Zg") + 2);
   AListBox->SetMultiSelect(BarManager()->Designing());
+}
+
+void TdxBarCustomizationFormBarListHelper::ToggleRow(int ARow) {
+  TdxBar* bar = Owner()->GetToolbarAtRow(ARow);
+  if (!bar) return;
+  if (!bar->IsClosable()) {
+    MessageBeep(0);
+    return;
+  }
+  bar->SetVisible(!bar->Visible());
+  if (ListBox()->HandleAllocated()) ListBox()->Invalidate();
+}
+
+void TdxBarCustomizationFormBarListHelper::MouseDown(TPoint APoint, bool ADoubleClick) {
+  TListBox* list = ListBox();
+  const int row = list->ItemAtPos(APoint, true);
+  if (row < 0) return;
+  // The check square is as wide as a row is high, at the row's start.
+  const int square = list->ItemHeight();
+  const bool inSquare = list->BiDiMode() == bdRightToLeft ? APoint.X >= list->ClientWidth() - square : APoint.X < square;
+  if (inSquare != ADoubleClick) ToggleRow(row);
+}
+
+bool TdxBarCustomizationFormBarListHelper::KeyDown(Word AKey) {
+  TdxBarCustomCustomizationForm* form = Owner();
+  switch (AKey) {
+    case VK_SPACE:
+      ToggleRow(ListBox()->ItemIndex());
+      return true;
+    case VK_INSERT:
+      if (form->aNewToolBar->Enabled()) form->aNewToolBar->Execute();
+      return true;
+    case VK_DELETE:
+      if (form->aDeleteToolBar->Enabled()) form->aDeleteToolBar->Execute();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TdxBarCustomizationFormBarListHelper::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_KEYDOWN && KeyDown(static_cast<Word>(Message.WParam))) {
+    Message.Result = 0;
+    return;
+  }
+  TdxBarCustomizationFormListBoxHelper::WndProc(Message);
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
+      const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+      const bool doubleClick =
+          Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK;
+      MouseDown(p, doubleClick);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void TdxBarCustomizationFormBarListHelper::Fill() {
@@ -83,6 +155,73 @@ void TdxBarCustomizationFormBarListHelper::UpdateEvents() { Owner()->UpdateToolb
 // Categories
 // ---------------------------------------------------------------------------
 
+TdxBarCustomizationFormCategoryListHelper::TdxBarCustomizationFormCategoryListHelper(
+    TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox)
+    : TdxBarCustomizationFormListBoxHelper(AOwner, AListBox) {
+  AListBox->OnDragOver = TDragOverEvent::Bind<&TdxBarCustomizationFormCategoryListHelper::DragOver>(this);
+  AListBox->OnEndDrag = TEndDragEvent::Bind<&TdxBarCustomizationFormCategoryListHelper::EndDrag>(this);
+}
+
+void TdxBarCustomizationFormCategoryListHelper::MouseDown(TMouseButton AButton, TPoint APoint) {
+  TListBox* list = ListBox();
+  TdxBarCustomCustomizationForm* form = Owner();
+  const bool designing = BarManager()->Designing();
+  if (AButton == mbRight) {
+    if (list->CanFocus()) list->SetFocus();
+    const int row = list->ItemAtPos(APoint, true);
+    if (row >= 0 && row != list->ItemIndex()) {
+      list->SetItemIndex(row);
+      form->SynchronizeListBox(form->GetCommandsListBox(), nullptr, ccnAdded);
+    }
+    if (designing && form->CategoriesPopupMenu) form->CategoriesPopupMenu->PopupFromCursorPos();
+  } else if (AButton == mbLeft && designing && list->ItemAtPos(APoint, true) >= 0) {
+    FDraggingCategoryIndex = list->ItemIndex();
+    list->SetDragMode(dmAutomatic);
+  }
+}
+
+bool TdxBarCustomizationFormCategoryListHelper::KeyDown(Word AKey, TShiftState AShift) {
+  if (!BarManager()->Designing() || !AShift.Empty()) return false;
+  if (AKey == VK_INSERT) {
+    Owner()->CategoriesInsertClick(ListBox());
+    return true;
+  }
+  if (AKey == VK_DELETE) {
+    Owner()->CategoriesDeleteClick(ListBox());
+    return true;
+  }
+  return false;
+}
+
+void TdxBarCustomizationFormCategoryListHelper::DragOver(TObject*, TObject* Source, int X, int Y, TDragState,
+                                                         bool& Accept) {
+  TListBox* list = ListBox();
+  Accept = Source == list;
+  if (!Accept || FDraggingCategoryIndex < 0) return;
+  const int row = list->ItemAtPos(TPoint(X, Y), true);
+  if (row < 0 || row == FDraggingCategoryIndex) return;
+  BarManager()->Categories()->Move(FDraggingCategoryIndex, row);
+  list->Items()->Move(FDraggingCategoryIndex, row);
+  list->SetItemIndex(row);
+  FDraggingCategoryIndex = row;
+}
+
+void TdxBarCustomizationFormCategoryListHelper::EndDrag(TObject*, TObject*, int, int) {
+  ListBox()->SetDragMode(dmManual);
+}
+
+void TdxBarCustomizationFormCategoryListHelper::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_KEYDOWN && KeyDown(static_cast<Word>(Message.WParam), KeyboardStateToShiftState())) {
+    Message.Result = 0;
+    return;
+  }
+  TdxBarCustomizationFormListBoxHelper::WndProc(Message);
+  if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN) {
+    const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+    MouseDown(Message.Msg == WM_LBUTTONDOWN ? mbLeft : mbRight, p);
+  }
+}
+
 void TdxBarCustomizationFormCategoryListHelper::Fill() {
   TStrings* rows = ListBox()->Items();
   const bool designing = BarManager()->Designing();
@@ -98,7 +237,120 @@ void TdxBarCustomizationFormCategoryListHelper::Fill() {
 TdxBarCustomizationFormItemsListHelper::TdxBarCustomizationFormItemsListHelper(TdxBarCustomCustomizationForm* AOwner,
                                                                                TListBox* AListBox)
     : TdxBarCustomizationFormListBoxHelper(AOwner, AListBox) {
+  AListBox->SetItemHeight(22);
+  // The list paints all of itself, and a press must not keep the mouse: a
+  // drag hands the capture to the bars' drag loop.
+  TControlStyle style = AListBox->ControlStyle();
+  style.Include(csOpaque);
+  style.Exclude(csCaptureMouse);
+  AListBox->SetControlStyle(style);
   AListBox->SetMultiSelect(BarManager()->Designing());
+}
+
+TdxBarItem* TdxBarCustomizationFormItemsListHelper::SingleSelectedItem() {
+  const std::vector<TObject*> selected = Owner()->ListBoxSelectedObjects(ListBox());
+  return selected.size() == 1 ? dynamic_cast<TdxBarItem*>(selected.front()) : nullptr;
+}
+
+void TdxBarCustomizationFormItemsListHelper::MouseDown(TMouseButton AButton, TPoint APoint) {
+  TListBox* list = ListBox();
+  if (AButton == mbRight) {
+    if (list->CanFocus()) list->SetFocus();
+    const int row = list->ItemAtPos(APoint, true);
+    if (list->MultiSelect())
+      for (int i = 0; i < list->Items()->Count(); ++i) list->SetSelected(i, i == row);
+    list->SetItemIndex(row);
+  }
+  Owner()->PushListBoxSelection(list);
+  if (AButton != mbLeft || !list->HandleAllocated()) return;
+  // The platform's drag detection, from where the cursor is now.
+  if (cxWaitForDragStart(list->Handle()) != cxDragStartDragging) return;
+  if (TdxBarItem* item = SingleSelectedItem()) BarManager()->RunItemDrag(item, nullptr);
+}
+
+void TdxBarCustomizationFormItemsListHelper::MouseUp(TMouseButton AButton, TPoint) {
+  if (AButton != mbRight || !BarManager()->Designing() || !Owner()->CommandsPopupMenu) return;
+  Owner()->CommandsPopupMenu->PopupFromCursorPos();
+}
+
+bool TdxBarCustomizationFormItemsListHelper::KeyDown(Word AKey, TShiftState AShift) {
+  if (!BarManager()->Designing()) return false;
+  TdxBarCustomCustomizationForm* form = Owner();
+  const bool ctrl = AShift == TShiftState{ssCtrl};
+  if (AShift.Empty() && AKey == VK_INSERT) {
+    form->aAddItem->Execute();
+  } else if (AShift.Empty() && AKey == VK_DELETE) {
+    form->aDeleteItem->Execute();
+  } else if (ctrl && (AKey == VK_UP || AKey == VK_DOWN)) {
+    (AKey == VK_UP ? form->aMoveUpItem : form->aMoveDownItem)->Execute();
+    return true;
+  }
+  return false;
+}
+
+void TdxBarCustomizationFormItemsListHelper::WndProc(TMessage& Message) {
+  TListBox* list = ListBox();
+  switch (Message.Msg) {
+    case WM_ERASEBKGND: {
+      // Rows paint themselves: only the part below the last row is filled here.
+      RECT client{};
+      GetClientRect(list->Handle(), &client);
+      const int count = list->Items()->Count();
+      RECT below = client;
+      if (count > 0) {
+        RECT last{};
+        SendMessageW(list->Handle(), LB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last));
+        below.top = std::max(below.top, last.bottom);
+      }
+      if (below.top < below.bottom) FillRect(reinterpret_cast<HDC>(Message.WParam), &below, list->Brush()->Handle());
+      Message.Result = 1;
+      return;
+    }
+    case WM_KEYDOWN:
+      if (KeyDown(static_cast<Word>(Message.WParam), KeyboardStateToShiftState())) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  TdxBarCustomizationFormListBoxHelper::WndProc(Message);
+  switch (Message.Msg) {
+    case WM_MOUSEACTIVATE: {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      ScreenToClient(list->Handle(), &cursor);
+      const int row = list->ItemAtPos(TPoint(cursor.x, cursor.y), true);
+      if (row >= 0 && !list->MultiSelect()) list->SetItemIndex(row);
+      break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+      MouseDown(Message.Msg == WM_LBUTTONDOWN ? mbLeft : mbRight, p);
+      break;
+    }
+    case WM_RBUTTONUP: {
+      const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+      MouseUp(mbRight, p);
+      break;
+    }
+    case CN_DRAWITEM: {
+      // The platform framed the focused row after the painter drew it; the
+      // same frame drawn again takes the platform's off: the painter drew its own.
+      const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
+      if (draw && (draw->itemState & ODS_FOCUS)) DrawFocusRect(draw->hDC, &draw->rcItem);
+      break;
+    }
+    case WM_LBUTTONDBLCLK:
+      // The designer opens the command's default event handler.
+      if (TdxBarItem* item = SingleSelectedItem())
+        if (IdxBarDesigner* designer = Owner()->ListDesigner()) designer->ShowDefaultEventHandler(item);
+      break;
+    default:
+      break;
+  }
 }
 
 void TdxBarCustomizationFormItemsListHelper::Fill() {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "bars/customization/dxBarCustomizationFormPainter.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Messaging.h"
 
 class TListBox;
 class TdxBarManager;
 class TdxBarCustomCustomizationForm;
+class TdxBarItem;
 
 class TdxBarCustomizationFormListBoxHelper : public TObject {
   DECLARE_CLASS(TdxBarCustomizationFormListBoxHelper, TObject)
@@ -43,20 +45,33 @@ class TdxBarCustomizationFormListBoxHelper : public TObject {
 class TdxBarCustomizationFormBarListHelper : public TdxBarCustomizationFormListBoxHelper {
   DECLARE_CLASS(TdxBarCustomizationFormBarListHelper, TdxBarCustomizationFormListBoxHelper)
   TdxBarCustomizationFormBarListHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+  void WndProc(TMessage& Message) override;
+  // Shows or hides the toolbar of the row; one that may not be closed beeps.
+  void ToggleRow(int ARow);
 
  protected:
   void Fill() override;
   void UpdateEvents() override;
+  // A single press inside a row's check square, or a double click outside
+  // it, toggles that toolbar (so a double click toggles it exactly once).
+  void MouseDown(TPoint APoint, bool ADoubleClick);
+  bool KeyDown(Word AKey);
 };
 
 class TdxBarCustomizationFormCategoryListHelper : public TdxBarCustomizationFormListBoxHelper {
   DECLARE_CLASS(TdxBarCustomizationFormCategoryListHelper, TdxBarCustomizationFormListBoxHelper)
-  using TdxBarCustomizationFormListBoxHelper::TdxBarCustomizationFormListBoxHelper;
+  TdxBarCustomizationFormCategoryListHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+  void WndProc(TMessage& Message) override;
 
  protected:
   void Fill() override;
   // Categories are no objects of the designer: the list keeps its own row.
   void SynchronizeSelection() override {}
+  void MouseDown(TMouseButton AButton, TPoint APoint);
+  bool KeyDown(Word AKey, TShiftState AShift);
+  // Dragging a category over another row moves it there (design time).
+  void DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  void EndDrag(TObject* Sender, TObject* Target, int X, int Y);
 
  private:
   int FDraggingCategoryIndex = -1;
@@ -65,8 +80,19 @@ class TdxBarCustomizationFormCategoryListHelper : public TdxBarCustomizationForm
 class TdxBarCustomizationFormItemsListHelper : public TdxBarCustomizationFormListBoxHelper {
   DECLARE_CLASS(TdxBarCustomizationFormItemsListHelper, TdxBarCustomizationFormListBoxHelper)
   TdxBarCustomizationFormItemsListHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+  void WndProc(TMessage& Message) override;
 
  protected:
   void Fill() override;
   void UpdateEvents() override;
+  // A press selects (the right button: the row under it alone) and hands the
+  // selection to the designer; a left press that the platform sees become a
+  // drag drags the single selected command onto the bars.
+  void MouseDown(TMouseButton AButton, TPoint APoint);
+  void MouseUp(TMouseButton AButton, TPoint APoint);
+  // True when the key was taken.
+  bool KeyDown(Word AKey, TShiftState AShift);
+
+ private:
+  TdxBarItem* SingleSelectedItem();
 };

@@ -1,9 +1,13 @@
 #include "bars/customization/dxBarCustomizationModules.h"
 
 #include "bars/customization/dxBarCustForm.h"
+#include "bars/customization/dxBarControlEditors.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarDesignController.h"
+#include "bars/customization/dxBarDragInfo.h"
 #include "bars/customization/dxBarNameEd.h"
+#include "bars/customization/dxBarQuickCustomization.h"
+#include "bars/customization/dxBarRunTimeSelectionController.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
@@ -12,8 +16,17 @@ namespace {
 
 TObject* MakeCustomizationDesignController() { return Make<TdxBarDesignController>(); }
 
+// The designer of a manager customized at run time is the open form's own
+// selection; design time has no form designer in this program.
+IdxBarDesigner* CustomizationRunTimeDesigner(TdxBarManager* AManager) {
+  TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
+  if (!form || form->BarManager != AManager || AManager->Designing()) return nullptr;
+  return form->RunTimeSelectionController();
+}
+
 void CustomizationSeamsInitialize() {
   dxBarDesignControllerMaker() = &MakeCustomizationDesignController;
+  dxBarDesignerLookup() = &CustomizationRunTimeDesigner;
   dxBarCommandListDrawer() = &dxBarDrawCommandListEntry;
   dxBarToolbarNameDialog() = &dxBarToolbarNameEditor;
 }
@@ -22,6 +35,7 @@ void CustomizationSeamsFinalize() {
   dxBarToolbarNameDialog() = nullptr;
   dxBarCommandListDrawer() = nullptr;
   dxBarDesignControllerMaker() = nullptr;
+  dxBarDesignerLookup() = nullptr;
 }
 
 }  // namespace
@@ -32,6 +46,9 @@ std::span<const TModuleStep> BarsCustomizationModules() {
        &dxBarCustomCustomizationFormFinalize},
       {L"dxBarCustForm", &dxBarCustFormInitialize, &dxBarCustFormFinalize},
       {L"dxBarCustomizationSeams", &CustomizationSeamsInitialize, &CustomizationSeamsFinalize},
+      {L"dxBarQuickCustomization", &dxBarQuickCustomizationInitialize, &dxBarQuickCustomizationFinalize},
+      {L"dxBarDragInfo", &dxBarDragInfoInitialize, &dxBarDragInfoFinalize},
+      {L"dxBarControlEditors", &dxBarControlEditorsInitialize, &dxBarControlEditorsFinalize},
   };
   return steps;
 }

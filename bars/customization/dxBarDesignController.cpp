@@ -2,7 +2,12 @@
 
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarPopupMenuEd.h"
+#include "bars/customization/dxBarQuickCustomization.h"
 #include "bars/customization/dxBarToolbarsPopup.h"
+#include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarItemControls.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarItem.h"
@@ -11,8 +16,11 @@
 #include "bars/model/dxBarStrs.h"
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/cxClasses.h"
+#include "platform/core/ResStrings.h"
 
-BEGIN_CLASS(TdxBarDesignController, TObject, nullptr)
+#include <algorithm>
+
+BEGIN_CLASS(TdxBarDesignController, TcxDesignController, nullptr)
 END_CLASS
 
 TCustomForm* TdxBarDesignController::CustomizationForm() { return dxBarGetCustomizationForm(); }
@@ -52,7 +60,7 @@ HWND TdxBarDesignController::SubMenuEditorWindow() {
 }
 
 void TdxBarDesignController::AfterConstruction() {
-  TObject::AfterConstruction();
+  TcxDesignController::AfterConstruction();
   FNotifyComponent = Make<TcxFreeNotificator>(nullptr);
   FNotifyComponent->OnFreeNotification = TcxFreeNotificationEvent::Bind<&TdxBarDesignController::FreeNotification>(this);
   FInternalItems = Make<TComponentList>(true);
@@ -60,6 +68,7 @@ void TdxBarDesignController::AfterConstruction() {
 
 TdxBarDesignController::~TdxBarDesignController() {
   FLastSelectedItem = nullptr;
+  cxReleaseObjectLink(FCustomizationPopup);
   if (FInternalItems) TObject::Free(FInternalItems);
   if (FNotifyComponent) TObject::Free(FNotifyComponent);
 }
@@ -125,7 +134,7 @@ void TdxBarDesignController::CustomizeItemClick(TObject* Sender) {
 }
 
 void TdxBarDesignController::AddCustomizeItem(TdxBarItemLinks* ALinks, bool ABeginGroup) {
-  AddCustomizeItem(ALinks, TdxBarButton::StaticClass(), ABeginGroup);
+  AddCustomizeItem(ALinks, TdxBarQuickCustExtButton::StaticClass(), ABeginGroup);
 }
 
 void TdxBarDesignController::InitToolBarPopup(TdxBarItemLinks* AItemLinks) {
@@ -149,6 +158,7 @@ void TdxBarDesignController::InitToolBarPopup(TdxBarItemLinks* AItemLinks) {
 void TdxBarDesignController::ShowToolbarsPopup(TdxBarManager* ABarManager, const TdxBarPainter* APainter) {
   if (!ABarManager) return;
   ClearInternalItems();
+  FViewLevelButtons.clear();
   FCustomizingBarManager = ABarManager;
   auto* popup = Make<TdxBarToolbarsPopup>(ABarManager);
   ABarManager->OwnedObjects()->Add(popup);
@@ -230,6 +240,9 @@ void TdxBarDesignController::FreeNotification(TComponent* AComponent) {
 void TdxBarDesignController::DropSelection(IdxBarSelectableItem* ASelectableItem) {
   // The item goes away: it is neither asked to redraw nor unsubscribed.
   if (ASelectableItem && ASelectableItem == FLastSelectedItem) FLastSelectedItem = nullptr;
+  // A popup still open for a link that went acts on nothing.
+  if (ASelectableItem && FCustomizingItemLink && static_cast<IdxBarSelectableItem*>(FCustomizingItemLink) == ASelectableItem)
+    FCustomizingItemLink = nullptr;
 }
 
 void TdxBarDesignController::SynchronizeLastSelectedItem() {
@@ -262,4 +275,331 @@ void dxBarDrawCommandListEntry(TCanvas* ACanvas, const TRect& ARect, bool ASelec
     painter->DrawEdit(ACanvas, ARect, AItem, ASelected, false);
   else
     painter->DrawButtonOrSubItem(ACanvas, ARect, AItem, ACaption, ASelected);
+}
+
+// ---------------------------------------------------------------------------
+// Selection through the designer
+// ---------------------------------------------------------------------------
+
+namespace {
+
+TdxBarManager* DesignControllerManagerOf(TPersistent* AObject) {
+  if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(AObject)) return selectable->BarManager();
+  return nullptr;
+}
+
+}  // namespace
+
+void TdxBarDesignController::SelectItem(TPersistent* AItem, int AOperation) {
+  SelectObject(AItem, static_cast<TdxBarSelectionOperation>(AOperation));
+}
+
+void TdxBarDesignController::SelectObject(TPersistent* AObject, TdxBarSelectionOperation ASelectionOperation) {
+  if (!AObject) return;
+  if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(AObject)) {
+    SelectItem(selectable, ASelectionOperation);
+    return;
+  }
+  if (TdxBarManager* manager = FindCustomizingManager())
+    if (IdxBarDesigner* designer = dxBarDesignerOf(manager)) designer->SelectObject(AObject, ASelectionOperation);
+}
+
+void TdxBarDesignController::SelectItemLink(TdxBarItemLink* AItemLink) {
+  if (!AItemLink || !FCustomizingBarControl || !dxBarIsLiveControl(FCustomizingBarControl)) return;
+  auto* control = dynamic_cast<TdxBarItemControl*>(AItemLink->Control());
+  if (!control || AItemLink->ItemRect().IsEmpty()) return;
+  FCustomizingBarControl->BarGetFocus(control);
+  SelectItem(AItemLink, soExclusive);
+}
+
+TdxBarSubMenuControl* TdxBarDesignController::CustomizationPopup() const {
+  return FCustomizationPopup ? static_cast<TdxBarSubMenuControl*>(FCustomizationPopup->Ref) : nullptr;
+}
+
+bool TdxBarDesignController::IsCustomizedByPopup() const { return CustomizationPopup() != nullptr; }
+
+bool TdxBarDesignController::IsItemLinkCustomized() const {
+  return IsCustomizedByPopup() && FCustomizingItemLink != nullptr;
+}
+
+bool TdxBarDesignController::IsItemCustomized(IdxBarSelectableItem* ASelectableItem) const {
+  return IsCustomizedByPopup() && ASelectableItem && FCustomizingItemLink &&
+         ASelectableItem->SelectableInstance() == FCustomizingItemLink;
+}
+
+void TdxBarDesignController::FetchDesignerSelection(TdxBarManager* ABarManager,
+                                                    std::vector<IdxBarSelectableItem*>& AList) {
+  AList.clear();
+  IdxBarDesigner* designer = ABarManager ? dxBarDesignerOf(ABarManager) : nullptr;
+  if (!designer) return;
+  TObjectPtr<TdxObjectList> selection(Make<TdxObjectList>());
+  designer->GetSelection(selection.get());
+  for (int i = 0; i < selection->Count(); ++i)
+    if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(selection->Get(i))) AList.push_back(selectable);
+}
+
+bool TdxBarDesignController::IsSelectionSingle(TdxBarManager* ABarManager) {
+  std::vector<IdxBarSelectableItem*> selection;
+  FetchDesignerSelection(ABarManager, selection);
+  return selection.size() == 1;
+}
+
+bool TdxBarDesignController::IsItemSingleSelected(IdxBarSelectableItem* ASelectableItem) {
+  return ASelectableItem && IsSelectionSingle(ASelectableItem->BarManager());
+}
+
+bool TdxBarDesignController::IsSelectionComplex(TdxBarManager* ABarManager) {
+  std::vector<IdxBarSelectableItem*> selection;
+  FetchDesignerSelection(ABarManager, selection);
+  return std::any_of(selection.begin(), selection.end(),
+                     [](IdxBarSelectableItem* AItem) { return AItem->HasMultipleParts(); });
+}
+
+bool TdxBarDesignController::NeedDefaultSelection(IdxBarSelectableItem* ASelectableItem) {
+  if (!ASelectableItem) return false;
+  TdxBarManager* manager = ASelectableItem->BarManager();
+  if (manager && !manager->Designing() && IsItemLastSelected(ASelectableItem)) return true;
+  if (!IsSelectionSingle(manager)) return false;
+  return IsSelectionComplex(manager) ? IsItemCustomized(ASelectableItem) : true;
+}
+
+bool TdxBarDesignController::NeedDefaultSelection(TPersistent* AItem) {
+  return NeedDefaultSelection(dynamic_cast<IdxBarSelectableItem*>(AItem));
+}
+
+bool TdxBarDesignController::IsSelected(TPersistent* AObject) {
+  IdxBarDesigner* designer = dxBarDesignerOf(DesignControllerManagerOf(AObject));
+  return designer && designer->GetSelectionStatus(AObject) != ssUnselected;
+}
+
+TdxBarItemLink* TdxBarDesignController::DesignSelectedLink(TdxBarManager* ABarManager) {
+  return SelectedLinkInDesigner(ABarManager);
+}
+
+TdxBarItemLink* TdxBarDesignController::SelectedLinkInDesigner(TdxBarManager* ABarManager) {
+  auto* link = FLastSelectedItem ? dynamic_cast<TdxBarItemLink*>(FLastSelectedItem->SelectableInstance()) : nullptr;
+  return link && ABarManager && link->BarManager() == ABarManager && link->IsDesignSelected() ? link : nullptr;
+}
+
+TdxBarManager* TdxBarDesignController::FindCustomizingManager() {
+  if (FLastSelectedItem) return FLastSelectedItem->BarManager();
+  TdxBarManagerList* managers = dxBarManagerList();
+  for (int i = 0; managers && i < managers->Count(); ++i) {
+    TdxBarManager* manager = managers->ManagerAt(i);
+    std::vector<IdxBarSelectableItem*> selection;
+    FetchDesignerSelection(manager, selection);
+    if (!selection.empty()) return manager;
+  }
+  return nullptr;
+}
+
+bool TdxBarDesignController::CanProcessSelection(TdxBarManager* AManager, bool AIsKeyboardAction) {
+  return AManager && (!AIsKeyboardAction || IsParentFocused(AManager));
+}
+
+bool TdxBarDesignController::IsParentFocused(TdxBarManager* AManager) {
+  auto* owner = dynamic_cast<TWinControl*>(AManager->Owner());
+  if (!owner || !owner->HandleAllocated()) return false;
+  HWND focus = GetFocus();
+  return focus && (focus == owner->Handle() || IsChild(owner->Handle(), focus));
+}
+
+bool TdxBarDesignController::SelectParentComponent() {
+  TdxBarManager* manager = FindCustomizingManager();
+  if (!CanProcessSelection(manager, true)) return false;
+  TObjectPtr<TdxObjectList> selected(Make<TdxObjectList>());
+  manager->FetchSelectedObjects(selected.get());
+  auto* last = selected->Count() > 0 ? dynamic_cast<IdxBarSelectableItem*>(selected->Last()) : nullptr;
+  return last && last->SelectParentInDesigner();
+}
+
+void TdxBarDesignController::DesignerModified() {
+  if (TdxBarManager* manager = FindCustomizingManager()) manager->SignalDesignerModified();
+}
+
+// ---------------------------------------------------------------------------
+// Deletion
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Whether one of the object's masters (followed through their own masters) is in the list.
+bool DesignControllerHasMasterIn(IdxBarSelectableItem* AItem, const std::vector<IdxBarSelectableItem*>& AList,
+                                 int ADepth = 0) {
+  if (ADepth > 16) return false;  // a master chain that loops ends here
+  TObjectPtr<TdxObjectList> masters(Make<TdxObjectList>());
+  AItem->CollectMasterObjects(masters.get());
+  for (int i = 0; i < masters->Count(); ++i) {
+    auto* master = dynamic_cast<IdxBarSelectableItem*>(masters->Get(i));
+    if (!master) continue;
+    if (std::find(AList.begin(), AList.end(), master) != AList.end()) return true;
+    if (DesignControllerHasMasterIn(master, AList, ADepth + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TdxBarDesignController::DeleteSelectedObjects(bool ADestruction, bool AIsKeyboardAction) {
+  TdxBarManager* manager = FindCustomizingManager();
+  if (!CanProcessSelection(manager, AIsKeyboardAction)) return false;
+  if (!manager->Designing()) {
+    // At run time the selected link goes; the item stays in the commands.
+    if (TdxBarItemLink* link = SelectedLinkInDesigner(manager)) {
+      DropSelection(link);
+      TObject::Free(link);
+    }
+    return false;
+  }
+  std::vector<IdxBarSelectableItem*> list;
+  FetchDesignerSelection(manager, list);
+  for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+    IdxBarSelectableItem* object = list[i];
+    if (!object->MayBeDeleted(ADestruction) || (ADestruction && DesignControllerHasMasterIn(object, list)))
+      list.erase(list.begin() + i);
+  }
+  if (list.empty()) return false;
+  if (!ADestruction) {
+    const bool complex = std::any_of(list.begin(), list.end(), [](IdxBarSelectableItem* AObject) {
+      auto* item = dynamic_cast<TdxBarItem*>(AObject->SelectableInstance());
+      return item && item->LinkCount() > 1;
+    });
+    if (complex && dxBarShowAppMessageBox(cxLookUpResourceString(&dxSBAR_WANTTODELETECOMPLEXITEM),
+                                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return true;
+  }
+  manager->BeginUpdate();
+  try {
+    const auto deleting = [&](IdxBarSelectableItem* AObject) {
+      return std::find(list.begin(), list.end(), AObject) != list.end();
+    };
+    IdxBarSelectableItem* start = list.back();
+    IdxBarSelectableItem* next = start->FollowingSelectable();
+    while (next && next != start && deleting(next)) next = next->FollowingSelectable();
+    if (next == start || (next && deleting(next))) next = nullptr;
+    if (!next)
+      if (auto* parent = dynamic_cast<IdxBarSelectableItem*>(start->SelectableParentObject()); parent && !deleting(parent))
+        next = parent;
+    TcxObjectLink* nextLink = next ? cxCreateObjectLink(dynamic_cast<TObject*>(next->SelectableInstance())) : nullptr;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      IdxBarSelectableItem* reference = *it;
+      reference->DeleteFromDesigner(reference, ADestruction);
+    }
+    if (nextLink && nextLink->Ref) SelectItem(next, soExclusive);
+    cxReleaseObjectLink(nextLink);
+  } catch (...) {
+    manager->EndUpdate(true);
+    throw;
+  }
+  manager->EndUpdate(true);
+  DesignerModified();
+  return true;
+}
+
+void TdxBarDesignController::DeleteCustomizingItem() {
+  TdxBarItemLink* link = std::exchange(FCustomizingItemLink, nullptr);
+  if (TdxBarItem* item = link ? link->Item() : nullptr) TObject::Free(item);
+}
+
+void TdxBarDesignController::DeleteCustomizingItemLink() {
+  if (TdxBarItemLink* link = std::exchange(FCustomizingItemLink, nullptr)) TObject::Free(link);
+}
+
+// ---------------------------------------------------------------------------
+// Customization popups
+// ---------------------------------------------------------------------------
+
+void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager, TdxBarInitPopupProc AInitPopupProc,
+                                                      const TdxBarPainter* APainter,
+                                                      TCustomdxBarControl* ACustomizingBarControl,
+                                                      TdxBarItemLink* ACustomizingItemLink) {
+  if (!ABarManager) return;
+  ClearInternalItems();
+  FViewLevelButtons.clear();
+  FCustomizingBarControl = ACustomizingBarControl;
+  FCustomizingItemLink = ACustomizingItemLink;
+  FCustomizingBarManager = ABarManager;
+  auto* popup = Make<TdxBarCustomizingPopup>(ABarManager);
+  ABarManager->OwnedObjects()->Add(popup);
+  cxReleaseObjectLink(FCustomizationPopup);
+  FCustomizationPopup = cxCreateObjectLink(popup);
+  if (ACustomizingBarControl && ACustomizingBarControl->HandleAllocated())
+    popup->SetMenuParentWindow(ACustomizingBarControl->WindowHandle());
+  if (APainter) popup->SetPainter(APainter);
+  popup->SetOnCloseUp(TNotifyEvent::Bind<&TdxBarDesignController::CustomizationPopupCloseUp>(this));
+  TcxObjectLinkScope alive(popup);
+  if (AInitPopupProc) (this->*AInitPopupProc)(popup->ItemLinks());
+  if (!alive.Alive()) return;
+  if (popup->ItemLinks()->Count() == 0) {
+    TObject::Free(popup);
+    FCustomizingBarControl = nullptr;
+    return;
+  }
+  if (FCustomizingBarControl && dxBarIsLiveControl(FCustomizingBarControl))
+    if (TdxBarItemControl* selected = FCustomizingBarControl->SelectedControl(); selected && selected->IsActive())
+      selected->BecomeInactive(true);
+  popup->DoShowCustomizingPopup();
+  if (!alive.Alive()) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  popup->SetMenuOrigin(TPoint(cursor.x, cursor.y));
+  popup->Show();
+}
+
+void TdxBarDesignController::CustomizationPopupCloseUp(TObject*) { FCustomizingBarControl = nullptr; }
+
+void TdxBarDesignController::ShowCustomizePopup(TCustomdxBarControl* ABarControl,
+                                                TdxBarItemLink* ACustomizingItemLink) {
+  if (!ABarControl) return;
+  FCustomizingItemLinks = ABarControl->ItemLinks();
+  ShowCustomCustomizePopup(ABarControl->BarManager(), &TdxBarDesignController::BuildCustomizePopup,
+                           ABarControl->GetPainter(), ABarControl, ACustomizingItemLink);
+}
+
+void TdxBarDesignController::SetCustomizePopupTopMosts(bool AShow) {
+  TdxBarSubMenuControl* popup = CustomizationPopup();
+  if (!popup || !popup->HandleAllocated()) return;
+  std::vector<HWND> chain;
+  for (TCustomdxBarControl* bar = FCustomizingBarControl; bar && dxBarIsLiveControl(bar); bar = bar->ParentBar())
+    if (bar->HandleAllocated()) chain.push_back(bar->WindowHandle());
+  if (AShow) {
+    dxBarSetWindowZPos(popup->WindowHandle(), HWND_TOPMOST);
+    if (FCustomizingItemLink && FCustomizingItemLink->Control()) {
+      HWND after = popup->WindowHandle();
+      for (HWND wnd : chain) {
+        dxBarSetWindowZPos(wnd, after);
+        after = wnd;
+      }
+    }
+  } else {
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) dxBarSetWindowZPos(*it, HWND_NOTOPMOST);
+    dxBarSetWindowZPos(popup->WindowHandle(), HWND_NOTOPMOST);
+  }
+}
+
+TdxBarItemLink* TdxBarDesignController::AddItem(TClass ABarItemClass) {
+  TdxBarItemLinks* links = FCustomizingItemLinks;
+  TdxBarManager* manager = links ? links->BarManager() : nullptr;
+  if (!manager || !ABarItemClass) return nullptr;
+  TdxBarItemLink* link = nullptr;
+  manager->ItemList()->BeginUpdate();
+  links->BeginUpdate();
+  try {
+    link = links->AddItemOfClass(ABarItemClass, manager->Owner());
+    TdxBarItem* item = link->Item();
+    // "Default" comes from the string table itself, not from the text repository.
+    const int category = manager->Categories()->IndexOf(LoadResString(&dxSBAR_DEFAULTCATEGORYNAME));
+    item->SetCategory(std::max(category, 0));
+    item->SetName(manager->GetUniqueItemName(ABarItemClass));
+    item->SetCaption(item->GetNewItemCaption());
+    if (FCustomizingItemLink && links->IndexOf(FCustomizingItemLink) >= 0)
+      link->SetIndex(FCustomizingItemLink->Index() + 1);
+  } catch (...) {
+    links->EndUpdate();
+    manager->ItemList()->EndUpdate();
+    throw;
+  }
+  links->EndUpdate();
+  manager->ItemList()->EndUpdate();
+  return link;
 }

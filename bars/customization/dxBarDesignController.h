@@ -4,19 +4,28 @@
 #pragma once
 
 #include "bars/model/dxBarSelection.h"
+#include "foundation/cxControlsRoutines.h"
 #include "platform/core/System.h"
 
 #include <utility>
 #include <vector>
 
 class TComponentList;
+class TcxObjectLink;
 class TcxFreeNotificator;
 class TdxBarItem;
 class TdxBarItemLink;
 class TdxBarItemLinks;
+class TdxBarQuickControl;
+class TdxBarSubMenuControl;
+class TdxObjectList;
 
-class TdxBarDesignController : public TObject, public IdxBarDesignController {
-  DECLARE_CLASS(TdxBarDesignController, TObject)
+// Set while an item drag runs: the keys its loop met are no one else's.
+DECLARE_ENUM(TdxDesignState, dsKeyAlreadyProcessed)
+using TdxDesignStates = TSet<TdxDesignState, 8>;
+
+class TdxBarDesignController : public TcxDesignController, public IdxBarDesignController {
+  DECLARE_CLASS(TdxBarDesignController, TcxDesignController)
   TdxBarDesignController() = default;
 
   TCustomForm* CustomizationForm() override;
@@ -29,6 +38,8 @@ class TdxBarDesignController : public TObject, public IdxBarDesignController {
   void UpdateCustomizationFormHelpButton() override;
   void UpdateCustomizationFormOptions() override;
   HWND SubMenuEditorWindow() override;
+  // The form designer hears of a change (once, and not while locked).
+  void DesignerModified(TCustomForm* AForm) override { TcxDesignController::DesignerModified(AForm); }
 
   // Construction and destruction of the registries, the free notificator and
   // the internal items.
@@ -73,6 +84,79 @@ class TdxBarDesignController : public TObject, public IdxBarDesignController {
   bool IsItemLastSelected(IdxBarSelectableItem* ASelectableItem);
   void SelectItem(IdxBarSelectableItem* ASelectableItem, TdxBarSelectionOperation ASelectionOperation);
 
+  // What a customization popup acts on: the bar control (until the popup
+  // closes), its links and the link (until the next popup).
+  TCustomdxBarControl* CustomizingBarControl() const { return FCustomizingBarControl; }
+  TdxBarItemLink* CustomizingItemLink() override { return FCustomizingItemLink; }
+  TdxBarItemLinks* CustomizingItemLinks() const { return FCustomizingItemLinks; }
+  // The open customization popup, nil when none.
+  TdxBarSubMenuControl* CustomizationPopup() const;
+
+  // Selection through the designer of the object's manager.
+  void SelectItem(TPersistent* AItem, int AOperation) override;
+  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation ASelectionOperation);
+  // Focuses the link's control on its customizing bar and selects the link alone.
+  void SelectItemLink(TdxBarItemLink* AItemLink);
+  bool IsCustomizedByPopup() const;
+  bool IsItemLinkCustomized() const;
+  bool IsItemCustomized(IdxBarSelectableItem* ASelectableItem) const;
+  // The designer's selection of the manager, selectable objects only.
+  static void FetchDesignerSelection(TdxBarManager* ABarManager, std::vector<IdxBarSelectableItem*>& AList);
+  bool IsSelectionSingle(TdxBarManager* ABarManager);
+  bool IsItemSingleSelected(IdxBarSelectableItem* ASelectableItem);
+  bool IsSelectionComplex(TdxBarManager* ABarManager) override;
+  bool NeedDefaultSelection(IdxBarSelectableItem* ASelectableItem);
+  bool NeedDefaultSelection(TPersistent* AItem) override;
+  bool IsSelected(TPersistent* AObject) override;
+  // The link last selected through the controller when it belongs to the manager.
+  TdxBarItemLink* DesignSelectedLink(TdxBarManager* ABarManager) override;
+  bool SelectParentComponent() override;
+  // The customizing manager tells its designer of a change.
+  void DesignerModified();
+
+  // Del removes the selected links, Ctrl+Del the selected objects themselves.
+  bool DeleteSelectedObjects(bool AByCtrl) override { return DeleteSelectedObjects(AByCtrl, true); }
+  bool DeleteSelectedObjects(bool ADestruction, bool AIsKeyboardAction);
+  void DeleteCustomizingItem();
+  void DeleteCustomizingItemLink();
+
+  // Popups of a link.
+  using TdxBarInitPopupProc = void (TdxBarDesignController::*)(TdxBarItemLinks* ALinks);
+  void ShowCustomCustomizePopup(TdxBarManager* ABarManager, TdxBarInitPopupProc AInitPopupProc,
+                                const TdxBarPainter* APainter, TCustomdxBarControl* ACustomizingBarControl,
+                                TdxBarItemLink* ACustomizingItemLink);
+  void ShowCustomizePopup(TCustomdxBarControl* ABarControl, TdxBarItemLink* ACustomizingItemLink) override;
+  void SetCustomizePopupTopMosts(bool AShow) override;
+  // A new item of the class in the customizing links, right after the customized link.
+  TdxBarItemLink* AddItem(TClass ABarItemClass);
+  // The popup's content: add commands, then one entry per allowed action
+  // (dxBarCustomizePopup.cpp).
+  void BuildCustomizePopup(TdxBarItemLinks* ALinks);
+  void RunCustomizeAction(TObject* Sender);
+  void CaptionEditChanged(TObject* Sender);
+
+  // Quick customization (dxBarQuickCustomization.cpp).
+  bool HasQuickControl() override;
+  TdxBarControl* ShowQuickControl(TdxBarControl* ABarControl, const TRect& AOwnerRect) override;
+  TdxBarControl* QuickControl() override;
+  void StartQuickControlHidingTimer() override;
+  void AddQuickAccessItem(TdxBarControl* ABarControl, TdxBarItemLinks* ALinks) override;
+  TdxBarItem* CreateQuickCustItem(TdxBarControl* ABarControl) override;
+  TdxBarItem* CreateResetToolbarItem(TdxBarControl* ABarControl) override;
+  HWND QuickControlWindow() override;
+  bool IsQuickControlActive() override;
+  bool IsOnQuickControlMark(const POINT& AScreenPoint) override;
+  void CloseQuickControl() override;
+  // Called by the quick control as it goes.
+  void QuickControlDestroyed(TdxBarQuickControl* AControl);
+
+  // Item drags while customizing (dxBarDragInfo.cpp): the manager's drag
+  // runs its modal loop here; keys met meanwhile count as processed.
+  void RunItemDrag(TdxBarManager* AManager, TdxBarItem* AItem, TdxBarItemLink* ALink) override;
+  bool IsItemDragging() override { return FDesignStates.Contains(dsKeyAlreadyProcessed); }
+  bool KeyAlreadyProcessed() override { return FDesignStates.Contains(dsKeyAlreadyProcessed); }
+  TdxDesignStates DesignStates() const { return FDesignStates; }
+
  private:
   void FreeNotification(TComponent* AComponent);
   void ToolbarPopupButtonClick(TObject* Sender);
@@ -82,7 +166,25 @@ class TdxBarDesignController : public TObject, public IdxBarDesignController {
   TcxFreeNotificator* FNotifyComponent = nullptr;
   TComponentList* FInternalItems = nullptr;
   IdxBarSelectableItem* FLastSelectedItem = nullptr;
+  TdxBarManager* FindCustomizingManager();
+  // Whether the selection of the manager may be worked on now: keys count
+  // only while the focus is inside the manager's owner window.
+  static bool IsParentFocused(TdxBarManager* AManager);
+  bool CanProcessSelection(TdxBarManager* AManager, bool AIsKeyboardAction);
+  // The link the manager's designer has selected.
+  TdxBarItemLink* SelectedLinkInDesigner(TdxBarManager* ABarManager);
+  void CustomizationPopupCloseUp(TObject* Sender);
+  void UpdateViewLevelButtons();
+  TCustomdxBarControl* FCustomizingBarControl = nullptr;
   TdxBarManager* FCustomizingBarManager = nullptr;
+  TdxBarItemLink* FCustomizingItemLink = nullptr;
+  TdxBarItemLinks* FCustomizingItemLinks = nullptr;
+  // The open customization popup, held so that its going reads as nil.
+  TcxObjectLink* FCustomizationPopup = nullptr;
+  // The view-level entries of the open popup, for their down states.
+  std::vector<TdxBarItem*> FViewLevelButtons;
+  TdxBarQuickControl* FQuickControl = nullptr;
+  TdxDesignStates FDesignStates;
 };
 
 // Draws an item's entry of the command list with the live form's painter

@@ -37,7 +37,7 @@ void TdxBarRunTimeSelectionController::SelectionListNotify(TObject*, TComponent*
 }
 
 void TdxBarRunTimeSelectionController::SelectionListChanged(TObject*, TComponent*, TcxComponentCollectionNotification) {
-  if (OnSelectionChanged) OnSelectionChanged(this);
+  if (FOnSelectionChanged) FOnSelectionChanged(this);
 }
 
 TdxBarSelectionStatus TdxBarRunTimeSelectionController::GetSelectionStatus(TPersistent* AObject) {

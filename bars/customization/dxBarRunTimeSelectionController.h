@@ -29,11 +29,14 @@ class TdxBarRunTimeSelectionController : public TObject, public IdxBarDesigner {
   void SetSelection(TdxObjectList* AList);
   int SelectionCount() const;
 
-  TNotifyEvent OnSelectionChanged;
+  // Fires after each change of the selection list.
+  const TNotifyEvent& OnSelectionChanged() const { return FOnSelectionChanged; }
+  void SetOnSelectionChanged(const TNotifyEvent& AValue) { FOnSelectionChanged = AValue; }
 
  private:
   void SelectionListChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction);
   void SelectionListNotify(TObject* Sender, TComponent* AComponent, TListNotification AAction);
   void Select(TPersistent* AComponent);
   TcxComponentList* FSelectionList = nullptr;
+  TNotifyEvent FOnSelectionChanged;
 };

@@ -10,7 +10,9 @@ TdxBarDesignerLookup& dxBarDesignerLookup() {
 }
 
 IdxBarDesigner* dxBarDesignerOf(TdxBarManager* AManager) {
-  if (!AManager || !AManager->Designing() || !dxBarDesignerLookup()) return nullptr;
+  // At run time the customization form's selection is the manager's designer while it customizes.
+  if (!AManager || !(AManager->Designing() || AManager->IsRunTimeCustomizing()) || !dxBarDesignerLookup())
+    return nullptr;
   return dxBarDesignerLookup()(AManager);
 }
 

@@ -164,6 +164,23 @@ TcxCustomEditPropertiesClass TcxCustomDropDownEdit::GetPropertiesClass() const {
   return TcxCustomEditPropertiesClass::Of<TcxCustomDropDownEditProperties>();
 }
 
+TcxInnerEditClass TcxCustomDropDownEdit::GetInnerEditClass() const {
+  return TcxInnerEditClass::Of<TcxCustomDropDownInnerEdit>();
+}
+
+// ---------------------------------------------------------------------------
+// TcxCustomDropDownInnerEdit
+// ---------------------------------------------------------------------------
+
+TcxCustomDropDownEdit* TcxCustomDropDownInnerEdit::Container() const {
+  return dynamic_cast<TcxCustomDropDownEdit*>(TcxCustomInnerTextEdit::Container());
+}
+
+void TcxCustomDropDownInnerEdit::CMHintShow(TCMHintShow& Message) {
+  TcxCustomDropDownEdit* edit = Container();
+  Message.Result = edit && edit->DroppedDown() ? 1 : 0;
+}
+
 void TcxCustomDropDownEdit::InitializeEdit() {
   inherited::InitializeEdit();
   if (!ComponentState().Contains(csDesigning)) CreatePopupWindow();
@@ -187,13 +204,30 @@ void TcxCustomDropDownEdit::CreatePopupWindow() {
   FPopupWindow->OnClosing = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupClosing>(this);
   FPopupWindow->OnShowed = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupShowed>(this);
   FPopupWindow->OnShowing = TNotifyEvent::Bind<&TcxCustomDropDownEdit::HandlePopupShowing>(this);
+  FPopupWindow->Style()->LookAndFeel()->SetMasterLookAndFeel(Style()->LookAndFeel());
+  FPopupWindow->SetBiDiMode(BiDiMode());
+}
+
+void TcxCustomDropDownEdit::CreateHandle() {
+  inherited::CreateHandle();
+  AttachLookupListToPopup();
+}
+
+void TcxCustomDropDownEdit::HandlePropertiesChanged(TObject* Sender) {
+  inherited::HandlePropertiesChanged(Sender);
+  // A popup that may no longer be sized forgets the size the user gave it.
+  if (!ActiveProperties()->PopupSizeable()) {
+    FPopupSizeChanged = false;
+    if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData)) data->Initialized = false;
+  }
+  if (HasPopupWindow()) PreparePopupWindow();
 }
 
 void TcxCustomDropDownEdit::BeforeDestruction() {
   // The popup never outlives its editor: close it and drop a queued show
   // request while the editor can still answer the popup's events.
   if (FPopupWindow) {
-    DropShowRequest();
+    DropShowRequest(false);
     if (FPopupWindow->IsVisible()) ClosePopupWithReason(crUnknown);
     FPopupWindow->OnClosed = TNotifyEvent();
     FPopupWindow->OnClosing = TNotifyEvent();
@@ -274,7 +308,7 @@ bool TcxCustomDropDownEdit::Deactivate() {
   if (HasPopupWindow()) ClosePopupWithReason(crUnknown);
   if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData)) data->Initialized = FPopupSizeChanged;
   const bool result = inherited::Deactivate();
-  DropShowRequest();
+  DropShowRequest(true);
   return result;
 }
 
@@ -300,13 +334,18 @@ bool TcxCustomDropDownEdit::IsShowRequestQueued() {
          PeekMessageW(&msg, FPopupWindow->WindowHandle(), DXM_SHOWPOPUPWINDOW, DXM_SHOWPOPUPWINDOW, PM_NOREMOVE);
 }
 
-void TcxCustomDropDownEdit::DropShowRequest() {
+void TcxCustomDropDownEdit::DropShowRequest(bool ARunClosedHandling) {
   if (!FPopupWindow || !FPopupWindow->HandleAllocated()) return;
   MSG msg;
   bool dropped = false;
   while (PeekMessageW(&msg, FPopupWindow->WindowHandle(), DXM_SHOWPOPUPWINDOW, DXM_SHOWPOPUPWINDOW, PM_REMOVE))
     dropped = true;
-  if (dropped) FinalizePopup();
+  if (!dropped) return;
+  // The opening ends as a closed popup would; a dying editor only cleans up.
+  if (ARunClosedHandling)
+    HandlePopupClosed(FPopupWindow);
+  else
+    FinalizePopup();
 }
 
 void TcxCustomDropDownEdit::InitializePopup() {
@@ -345,8 +384,10 @@ void TcxCustomDropDownEdit::AttachLookupListToPopup() {
 }
 
 TRect TcxCustomDropDownEdit::PopupOwnerBounds() {
+  // The editor's own shadow is no part of what the popup sits next to, but
+  // the popup takes the shadow's width at the right.
   TRect r = BoundsRect();
-  if (EditViewInfo() && EditViewInfo()->Shadow) r.Right += 3;
+  if (EditViewInfo() && EditViewInfo()->Shadow && !IsInplace()) r.Bottom -= 3;
   return r;
 }
 
@@ -397,6 +438,14 @@ void TcxCustomDropDownEdit::PreparePopupWindow() {
   FPopupWindow->CalculateViewInfo();
   PlacePopupContent(FPopupWindow->ViewInfo()->ClientRect);
   FPopupWindow->Invalidate();
+  // Setting the bounds set the shadow's window region. A translucent form
+  // gets a popup that looks like it.
+  if (TCustomForm* form = GetParentForm(this)) {
+    FPopupWindow->SetAlphaBlend(form->AlphaBlend());
+    FPopupWindow->SetAlphaBlendValue(form->AlphaBlendValue());
+    FPopupWindow->SetTransparentColor(form->TransparentColor());
+    FPopupWindow->SetTransparentColorValue(form->TransparentColorValue());
+  }
 }
 
 void TcxCustomDropDownEdit::ShowPopupWindow() {
@@ -424,7 +473,9 @@ void TcxCustomDropDownEdit::CallOnPopup() {
 
 void TcxCustomDropDownEdit::HandlePopupShowed(TObject*) {
   TcxObjectLinkScope link(this);
-  Invalidate();
+  // Recalculated, so that an arrow kept pressed while open shows at once.
+  ShortRefreshContainer(false);
+  if (!link.Alive() || !FPopupWindow) return;
   FPopupWindow->CalculateViewInfo();
   PlacePopupContent(FPopupWindow->ViewInfo()->ClientRect);
   CallOnPopup();
@@ -480,6 +531,8 @@ void TcxCustomDropDownEdit::CallOnCloseUp() {
 
 void TcxCustomDropDownEdit::HandlePopupClosed(TObject*) {
   TcxObjectLinkScope link(this);
+  FIsHotAndPopup = FPopupClosedByEditorClick;
+  FPopupClosedByEditorClick = false;
   FinalizePopup();
   if (!link.Alive()) return;
   if (ActiveProperties()->GetEditingStyle() == esFixedList) Invalidate();
@@ -493,7 +546,17 @@ void TcxCustomDropDownEdit::HandlePopupClosed(TObject*) {
     }};
     if (ValidateEdit(false)) CommitEditValue(false);
   }
-  if (link.Alive()) Invalidate();
+  if (!link.Alive()) return;
+  // An arrow that only showed pressed while the popup was open comes up
+  // here: that is no click of the button.
+  FRefreshingAfterClose = true;
+  ShortRefreshContainer(false);
+  if (link.Alive()) FRefreshingAfterClose = false;
+}
+
+void TcxCustomDropDownEdit::FireButtonClick(int AButtonIndex) {
+  if (FRefreshingAfterClose && AButtonIndex == ActiveProperties()->GetDropDownButtonIndex()) return;
+  inherited::FireButtonClick(AButtonIndex);
 }
 
 void TcxCustomDropDownEdit::HandlePopupCloseQuery(TObject*, bool& CanClose) {
@@ -521,12 +584,9 @@ void TcxCustomDropDownEdit::StorePopupSize() {
 
 void TcxCustomDropDownEdit::HandleButtonDown(int AButtonIndex) {
   inherited::HandleButtonDown(AButtonIndex);
-  if (AButtonIndex == ActiveProperties()->GetDropDownButtonIndex()) {
-    if (HasPopupWindow())
-      ClosePopupWithReason(crClose);
-    else
-      SetDroppedDown(true);
-  }
+  // Opens only: a press that closes the popup is an outside click for the
+  // popup, and an arrow kept pressed while the popup is open comes here too.
+  if (AButtonIndex == ActiveProperties()->GetDropDownButtonIndex()) SetDroppedDown(true);
 }
 
 void TcxCustomDropDownEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
@@ -580,9 +640,12 @@ bool TcxCustomDropDownEdit::WantsTabKey() {
 }
 
 void TcxCustomDropDownEdit::DoExit() {
-  ClosePopupWithReason(crUnknown);
-  inherited::DoExit();
+  TcxObjectLinkScope link(this);
+  ProcessFocusExit();
+  if (link.Alive()) inherited::DoExit();
 }
+
+void TcxCustomDropDownEdit::ProcessFocusExit() { ClosePopupWithReason(crUnknown); }
 
 void TcxCustomDropDownEdit::HandleFocusChanged() { inherited::HandleFocusChanged(); }
 
@@ -609,7 +672,7 @@ bool TcxCustomDropDownEdit::IsButtonClickShortCut(Word Key, TShiftState Shift) {
 bool TcxCustomDropDownEdit::CanStepLookupItems(bool AByMouseWheel) {
   if (IsInnerEditMissing()) return false;
   // In-place editors of a multi-row parent leave the keys to the rows while closed.
-  return !IsInplace() || HasPopupWindow() || AByMouseWheel;
+  return !(IsInplace() && InplaceParams.MultiRowParent) || HasPopupWindow() || AByMouseWheel;
 }
 
 void TcxCustomDropDownEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -628,7 +691,15 @@ bool TcxCustomDropDownEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButto
   if (HasPopupWindow())
     if (TcxCustomEditViewInfo* info = EditViewInfo())
       if (info->IsButtonReallyPressed && info->PressedButton == -1) ClosePopupWithReason(crUnknown);
-  FIsHotAndPopup = HasPopupWindow() && ViewInfo()->ContainerState.Contains(csHotTrack);
+  // A right button still held leaves the hot state as it was. Once the popup
+  // is closed only the mouse clears it: the press that closed the popup from
+  // over the editor must not open it again.
+  if (!(AButton == cxmbRight && (GetKeyState(VK_RBUTTON) & 0x8000))) {
+    if (HasPopupWindow())
+      FIsHotAndPopup = ViewInfo()->ContainerState.Contains(csHotTrack);
+    else if (FMouseRefresh)
+      FIsHotAndPopup = false;
+  }
   if (FPopupControlsLookAndFeel) FPopupControlsLookAndFeel->RefreshFromEdit();
   return changed;
 }
@@ -706,11 +777,11 @@ void TcxCustomDropDownEdit::WndProc(TMessage& Message) {
     }
     return;
   }
-  if (Message.Msg == CM_HINTSHOW && DroppedDown()) {
-    Message.Result = 1;
-    return;
-  }
   inherited::WndProc(Message);
+  if (Message.Msg == CM_BIDIMODECHANGED && FPopupWindow) FPopupWindow->SetBiDiMode(BiDiMode());
+  // An open popup suppresses the hint on top of the base's answer; a
+  // suppression the base gave stays one.
+  if (Message.Msg == CM_HINTSHOW && Message.Result == 0 && DroppedDown()) Message.Result = 1;
 }
 
 TcxContainerStyleValues TcxCustomDropDownEdit::GetHiddenStyleValues() { return TcxContainerStyleValues{14, 15}; }
@@ -751,6 +822,12 @@ void TcxCustomDropDownEditViewData::Calculate(const TRect& ABounds, const TPoint
       textEdit && fixedList && properties->FixedListSelection() && textEdit->FindSelection();
   info->DrawSelectionBar = !IsInplace && !findingInFixedList && fixedList && Focused && !info->Transparent &&
                            !HasPopupWindow && !(NativeStyle && dxIsWindowsVistaOrLater);
+}
+
+bool TcxCustomDropDownEditViewData::ShowsButtonPressed(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) {
+  if (inherited::ShowsButtonPressed(AViewInfo, AButtonVisibleIndex)) return true;
+  return Edit && (HasPopupWindow || IsHotAndPopup) && KeepArrowButtonPressedWhenDroppedDown &&
+         IsDropDownButton(AViewInfo, AButtonVisibleIndex);
 }
 
 bool TcxCustomDropDownEditViewData::IsButtonPressable(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) {
@@ -809,6 +886,10 @@ BEGIN_CLASS(TcxCustomDropDownEditViewData, TcxCustomTextEditViewData, nullptr)
 END_CLASS
 
 BEGIN_CLASS(TcxEditPopupControlLookAndFeel, TcxLookAndFeel, nullptr)
+END_CLASS
+
+BEGIN_CLASS(TcxCustomDropDownInnerEdit, TcxCustomInnerTextEdit, (ConstructWith<TcxCustomDropDownInnerEdit, TComponent>))
+  b.Message<&TcxCustomDropDownInnerEdit::CMHintShow>(CM_HINTSHOW);
 END_CLASS
 
 BEGIN_CLASS(TcxCustomDropDownEdit, TcxCustomMaskEdit, nullptr)

@@ -6,6 +6,7 @@
 
 #include "editors/core/cxDropDownEditPopup.h"
 #include "editors/core/cxMaskEdit.h"
+#include "editors/core/cxTextEditInner.h"
 #include "editors/core/cxTextEditViewData.h"
 #include "foundation/cxLookAndFeels.h"
 
@@ -114,6 +115,8 @@ class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {
   // A press on the drop-down button while the popup is open and hot would
   // only reopen what the press closes.
   bool IsButtonPressable(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) override;
+  // The drop-down button stays down while the popup is open when asked to.
+  bool ShowsButtonPressed(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) override;
   int GetNativeEditState(TcxCustomEditViewInfo* AViewInfo) override;
 
   bool HasPopupWindow = false;
@@ -139,6 +142,17 @@ class TcxEditPopupControlLookAndFeel : public TcxLookAndFeel {
 
  private:
   TcxCustomDropDownEdit* FEdit;
+};
+
+// The inner edit of the drop-down editors: no hint while the popup is open,
+// where it would cover the list.
+class TcxCustomDropDownInnerEdit : public TcxCustomInnerTextEdit {
+  DECLARE_CLASS(TcxCustomDropDownInnerEdit, TcxCustomInnerTextEdit)
+  using TcxCustomInnerTextEdit::TcxCustomInnerTextEdit;
+  TcxCustomDropDownEdit* Container() const;
+
+ protected:
+  void CMHintShow(TCMHintShow& Message);
 };
 
 class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
@@ -189,8 +203,11 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   // The user resized the popup.
   void NotePopupSizeChanged() { FPopupSizeChanged = true; }
   bool PopupSizeChanged() const { return FPopupSizeChanged; }
+  // A left press on the editor is closing its popup.
+  void NotePopupClosingClick() { FPopupClosedByEditorClick = true; }
   bool PopupMouseMoveLocked() const { return FPopupMouseMoveLocked; }
   void SetPopupMouseMoveLocked(bool Value) { FPopupMouseMoveLocked = Value; }
+  void FireButtonClick(int AButtonIndex) override;
   bool IsButtonClickShortCut(Word Key, TShiftState Shift) override;
   bool CanStepLookupItems(bool AByMouseWheel) override;
 
@@ -204,6 +221,9 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
  protected:
   void InitializeEdit() override;
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
+  TcxInnerEditClass GetInnerEditClass() const override;
+  void CreateHandle() override;
+  void HandlePropertiesChanged(TObject* Sender) override;
   void InitializeEditData() override;
   TClassOf<TcxCustomEditData, TcxCustomEdit*> GetEditDataClass() const override;
   void HandleButtonDown(int AButtonIndex) override;
@@ -213,6 +233,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   void HandleFocusChanged() override;
   void AfterFocusChange() override;
   void DoExit() override;
+  // Leaving the editor closes its popup.
+  void ProcessFocusExit();
   bool WantsTabKey() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   bool UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) override;
@@ -232,7 +254,9 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   virtual void HandlePopupShowing(TObject*) {}
 
   bool IsShowRequestQueued();
-  void DropShowRequest();
+  // Removes a queued show request; with ARunClosedHandling the opening ends
+  // as a closed popup would, else it is only finalized.
+  void DropShowRequest(bool ARunClosedHandling);
   void TakeLookupSelection();
 
   bool FIsActivatingByMouse = false;
@@ -243,6 +267,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   bool FSendChildrenStyle = false;
   TcxEditCloseUpReason FCloseUpReason = crUnknown;
   bool FCloseUpReasonRecorded = false;
+  bool FPopupClosedByEditorClick = false;
+  bool FRefreshingAfterClose = false;
   TcxCustomEditPopupWindow* FPopupWindow = nullptr;
   TcxEditPopupControlLookAndFeel* FPopupControlsLookAndFeel = nullptr;
 };

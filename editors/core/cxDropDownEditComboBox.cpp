@@ -4,6 +4,7 @@
 #include "editors/core/cxVariants.h"
 #include "foundation/cxControlsRoutines.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
 
@@ -29,6 +30,10 @@ TClassOf<TcxCustomEditPopupWindow, TWinControl*> TcxCustomComboBoxProperties::Ge
 
 TcxCustomEditViewDataClass TcxCustomComboBoxProperties::GetViewDataClass() const {
   return TcxCustomEditViewDataClass::Of<TcxCustomComboBoxViewData>();
+}
+
+TcxCustomEditViewInfoClass TcxCustomComboBoxProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxCustomComboBoxViewInfo>();
 }
 
 TcxCustomEditClass TcxCustomComboBoxProperties::GetContainerClass() const { return TcxCustomEditClass::Of<TcxComboBox>(); }
@@ -107,6 +112,26 @@ void TcxCustomComboBoxListBox::CreateParams(TCreateParams& Params) {
     Params.WindowClass.style |= CS_VREDRAW;
 }
 
+void TcxCustomComboBoxListBox::WndProc(TMessage& Message) {
+  TControlGuard guard(this);
+  TcxCustomEditListBox::WndProc(Message);
+  if (!guard.Alive() || Message.Msg != WM_SIZE || !HandleAllocated()) return;
+  TcxCustomComboBox* combo = ComboBox();
+  if (!combo || !combo->HasPopupWindow()) return;
+  // A resize by the user leaves the corner between the two bars unpainted.
+  const LONG_PTR bothBars = WS_HSCROLL | WS_VSCROLL;
+  if ((GetWindowLongPtrW(WindowHandle(), GWL_STYLE) & bothBars) != bothBars) return;
+  RECT client{};
+  GetClientRect(WindowHandle(), &client);
+  POINT corner{client.right, client.bottom};
+  ::ClientToScreen(WindowHandle(), &corner);
+  if (HRGN region = GdiCreateRectRgn(corner.x, corner.y, corner.x + GetSystemMetrics(SM_CXVSCROLL),
+                                     corner.y + GetSystemMetrics(SM_CYHSCROLL))) {
+    SendMessageW(WindowHandle(), WM_NCPAINT, reinterpret_cast<WPARAM>(region), 0);
+    GdiDeleteObject(region);
+  }
+}
+
 void TcxCustomComboBoxListBox::MouseMove(TShiftState Shift, int X, int Y) {
   if (TcxCustomComboBox* combo = ComboBox(); combo && combo->PopupMouseMoveLocked()) {
     combo->SetPopupMouseMoveLocked(false);
@@ -169,6 +194,13 @@ TSize TcxComboBoxLookupData::GetVisualAreaPreferredSize(int AMaxHeight, int AWid
   if (count > rows || (AMaxHeight > 0 && AMaxHeight < size.cy)) size.cx += GetSystemMetrics(SM_CXVSCROLL);
   if (AWidth > 0 && AWidth < size.cx) size.cy += GetSystemMetrics(SM_CYHSCROLL);
   return size;
+}
+
+void TcxComboBoxLookupData::Initialize(TWinControl* AVisualControlsParent) {
+  inherited::Initialize(AVisualControlsParent);
+  // The list follows the look the editor gives the controls of its popup.
+  auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(OwnerEdit());
+  if (List() && edit) List()->LookAndFeel()->SetMasterLookAndFeel(edit->PopupControlsLookAndFeel());
 }
 
 void cxComboBoxFitResize(const TcxComboBoxListMetrics& AList, TSize& NewSize, int AMaxHeight, int AMaxWidth) {
@@ -255,8 +287,78 @@ void TcxComboBoxPopupWindow::CalculateSize() {
 }
 
 // ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+
+TcxCustomComboBoxViewInfo::TcxCustomComboBoxViewInfo() {
+  CustomDrawHandler = TcxTextEditCustomDrawHandler::Bind<&TcxCustomComboBoxViewInfo::DrawOwnerItem>(this);
+}
+
+void TcxCustomComboBoxViewInfo::DrawOwnerItem(TcxCanvas* ACanvas, TRect ARect) {
+  const TOwnerDrawState state =
+      Focused ? TOwnerDrawState{odSelected, odFocused, odComboBoxEdit} : TOwnerDrawState{odComboBoxEdit};
+  if (Font) ACanvas->Font()->Assign(Font);
+  ACanvas->Brush()->SetColor(DrawSelectionBar ? clHighlight : BackgroundColor());
+  ACanvas->Font()->SetColor(DrawSelectionBar ? clHighlightText : TextColor);
+  PrepareCanvasFont(ACanvas);
+  if (auto* combo = dynamic_cast<TcxCustomComboBox*>(Edit))
+    combo->FireDrawItem(ACanvas, ItemIndex, state, ARect);
+  else if (auto* properties = dynamic_cast<TcxCustomComboBoxProperties*>(EditProperties);
+           properties && properties->OnDrawItem)
+    properties->OnDrawItem(nullptr, ACanvas, ItemIndex, ARect, state);
+}
+
+void TcxCustomComboBoxViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
+                                          TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  auto* info = dynamic_cast<TcxCustomComboBoxViewInfo*>(AViewInfo);
+  if (!info) return;
+  auto* properties = dynamic_cast<TcxCustomComboBoxProperties*>(Properties);
+  auto* combo = dynamic_cast<TcxCustomComboBox*>(Edit);
+  info->ItemIndex = properties && combo && properties->DropDownListStyle() == lsFixedList && combo->HasDrawItemHandler()
+                        ? combo->ItemIndex()
+                        : -1;
+  info->IsOwnerDrawing = info->ItemIndex != -1;
+}
+
+void TcxCustomComboBoxViewData::EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
+                                                     TcxCustomEditViewInfo* AViewInfo) {
+  inherited::EditValueToDrawValue(ACanvas, AEditValue, AViewInfo);
+  auto* info = dynamic_cast<TcxCustomComboBoxViewInfo*>(AViewInfo);
+  if (!info) return;
+  auto* properties = dynamic_cast<TcxCustomComboBoxProperties*>(Properties);
+  info->ItemIndex = properties && properties->DropDownListStyle() == lsFixedList && properties->OnDrawItem
+                        ? properties->Items()->IndexOf(VarToStr(AEditValue))
+                        : -1;
+  info->IsOwnerDrawing = info->ItemIndex != -1;
+}
+
+void TcxCustomComboBoxInnerEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_LBUTTONUP) SetControlState(ControlState() - csClicked);
+  inherited::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------
 // TcxCustomComboBox
 // ---------------------------------------------------------------------------
+
+TcxInnerEditClass TcxCustomComboBox::GetInnerEditClass() const {
+  return TcxInnerEditClass::Of<TcxCustomComboBoxInnerEdit>();
+}
+
+TcxContainerViewInfoClass TcxCustomComboBox::ContainerViewInfoClass() {
+  return TcxContainerViewInfoClass::Of<TcxCustomComboBoxViewInfo>();
+}
+
+void TcxCustomComboBox::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_LBUTTONUP) SetControlState(ControlState() - csClicked);
+  inherited::WndProc(Message);
+}
+
+void TcxCustomComboBox::Activate(TcxCustomEditData*& AEditData) {
+  inherited::Activate(AEditData);
+  if (LookupData()) LookupData()->TextChanged();
+}
 
 TcxCustomEditPropertiesClass TcxCustomComboBox::GetPropertiesClass() const {
   return TcxCustomEditPropertiesClass::Of<TcxCustomComboBoxProperties>();
@@ -301,7 +403,6 @@ void TcxCustomComboBox::SetupPopupWindow() {
 }
 
 void TcxCustomComboBox::PreparePopupWindow() {
-  if (LookupData() && LookupData()->List()) static_cast<TcxCustomEditListBox*>(LookupData()->List())->ApplyListStyle();
   inherited::PreparePopupWindow();
   if (LookupData() && LookupData()->List()) LookupData()->List()->Invalidate();
 }
@@ -447,7 +548,8 @@ BEGIN_CLASS(TcxComboBoxProperties, TcxCustomComboBoxProperties, (ConstructWith<T
   b.Publish({L"DropDownAutoWidth", L"DropDownListStyle", L"DropDownRows", L"DropDownSizeable", L"DropDownWidth",
              L"ItemHeight", L"Items", L"Revertable", L"Sorted", L"ImmediateDropDown", L"ImmediatePost",
              L"ImmediateUpdateText", L"PopupAlignment", L"PostPopupValueOnTab", L"ValidateOnEnter", L"ButtonGlyph",
-             L"Alignment", L"AssignedValues", L"CharCase", L"HideSelection", L"ImeMode", L"ImeName",
+             L"CaseInsensitive", L"IgnoreMaskBlank", L"MaskKind", L"EditMask", L"Alignment", L"AssignedValues",
+             L"CharCase", L"HideSelection", L"ImeMode", L"ImeName",
              L"IncrementalSearch", L"MaxLength", L"OEMConvert", L"ReadOnly", L"UseLeftAlignmentOnEditing",
              L"OnChange", L"OnCloseUp", L"OnDrawItem", L"OnEditValueChanged", L"OnInitPopup", L"OnMeasureItem",
              L"OnNewLookupDisplayText", L"OnPopup", L"OnValidate"});
@@ -464,15 +566,21 @@ END_CLASS
 BEGIN_CLASS(TcxCustomComboBoxViewData, TcxCustomDropDownEditViewData, nullptr)
   b.template Constructor<TcxCustomEditProperties*, TcxCustomEditStyle*, bool>();
 END_CLASS
+BEGIN_CLASS(TcxCustomComboBoxViewInfo, TcxCustomTextEditViewInfo, nullptr)
+END_CLASS
+BEGIN_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit, (ConstructWith<TcxCustomComboBoxInnerEdit, TComponent>))
+END_CLASS
 BEGIN_CLASS(TcxCustomComboBox, TcxCustomDropDownEdit, (ConstructWith<TcxCustomComboBox, TComponent>))
   b.template Constructor<TComponent*, bool>();
+  DefaultValue(b.DeclareProp(L"ItemIndex", &TcxCustomComboBox::ItemIndex, &TcxCustomComboBox::SetItemIndex), -1);
 END_CLASS
 BEGIN_CLASS(TcxComboBox, TcxCustomComboBox, (ConstructWith<TcxComboBox, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
   PublishControl(b, {L"Anchors", L"Constraints", L"Enabled", L"ParentFont", L"ParentShowHint", L"PopupMenu",
-                     L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
-                     L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick", L"OnContextPopup",
-                     L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp",
-                     L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp"});
+                     L"Properties", L"ItemIndex", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused",
+                     L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
+                     L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit", L"OnKeyDown",
+                     L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove",
+                     L"OnMouseUp"});
 END_CLASS

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editors/core/cxDropDownEdit.h"
+#include "editors/core/cxTextEditInner.h"
 #include "platform/gui/StdCtrls.h"
 
 class TcxCustomComboBox;
@@ -27,6 +28,7 @@ class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
   TClassOf<TcxCustomEditPopupWindow, TWinControl*> GetPopupWindowClass() const override;
   bool DropsDownOnTextClick() override { return FDropDownListStyle == lsFixedList; }
   TcxCustomEditViewDataClass GetViewDataClass() const override;
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override;
   TcxCustomEditClass GetContainerClass() const override;
 
   bool DropDownAutoWidth() const { return PopupAutoSize(); }
@@ -76,6 +78,7 @@ class TcxCustomComboBoxListBox : public TcxCustomEditListBox {
  protected:
   void MeasureItem(int Index, int& Height) override;
   void CreateParams(TCreateParams& Params) override;
+  void WndProc(TMessage& Message) override;
 };
 
 class TcxComboBoxListBox : public TcxCustomComboBoxListBox {
@@ -94,6 +97,7 @@ class TcxComboBoxLookupData : public TcxCustomTextEditLookupData {
   using TcxCustomTextEditLookupData::TcxCustomTextEditLookupData;
   TClassOf<TcxCustomEditListBox, TComponent*> GetListBoxClass() const override;
   TSize GetVisualAreaPreferredSize(int AMaxHeight, int AWidth) override;
+  void Initialize(TWinControl* AVisualControlsParent) override;
   bool CanResizeVisualArea(TSize& NewSize, int AMaxHeight, int AMaxWidth) override;
 };
 
@@ -113,10 +117,35 @@ class TcxComboBoxPopupWindow : public TcxCustomEditPopupWindow {
   void CalculateSize() override;
 };
 
+// A fixed list whose items the owner draws shows the current item drawn the
+// same way in the editor.
+class TcxCustomComboBoxViewInfo : public TcxCustomTextEditViewInfo {
+  DECLARE_CLASS(TcxCustomComboBoxViewInfo, TcxCustomTextEditViewInfo)
+  TcxCustomComboBoxViewInfo();
+
+  int ItemIndex = -1;  // the item the owner draws; -1 for none
+
+ private:
+  void DrawOwnerItem(TcxCanvas* ACanvas, TRect ARect);
+};
+
 class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {
   DECLARE_CLASS(TcxCustomComboBoxViewData, TcxCustomDropDownEditViewData)
   using TcxCustomDropDownEditViewData::TcxCustomDropDownEditViewData;
   bool UsesThemedComboText() override { return true; }
+  void Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
+                 TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
+  void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue, TcxCustomEditViewInfo* AViewInfo) override;
+};
+
+// Releasing the button in the edit is no click: the combo box clicks when
+// its item changes, not when the mouse lets go of its text.
+class TcxCustomComboBoxInnerEdit : public TcxCustomDropDownInnerEdit {
+  DECLARE_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit)
+  using TcxCustomDropDownInnerEdit::TcxCustomDropDownInnerEdit;
+
+ protected:
+  void WndProc(TMessage& Message) override;
 };
 
 class TcxCustomComboBox : public TcxCustomDropDownEdit {
@@ -132,6 +161,7 @@ class TcxCustomComboBox : public TcxCustomDropDownEdit {
   }
   TcxComboBoxLookupData* ComboLookupData() const { return static_cast<TcxComboBoxLookupData*>(LookupData()); }
 
+  void Activate(TcxCustomEditData*& AEditData) override;
   bool CanOpenPopup() override;
   void GetPopupContentSize(TSize& ASize) override;
   void SetupPopupWindow() override;
@@ -146,7 +176,10 @@ class TcxCustomComboBox : public TcxCustomDropDownEdit {
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
+  TcxInnerEditClass GetInnerEditClass() const override;
+  TcxContainerViewInfoClass ContainerViewInfoClass() override;
   void InitializeEdit() override;
+  void WndProc(TMessage& Message) override;
   void HandleContentChange() override;
   void DblClick() override;
   void HandlePopupShowed(TObject* Sender) override;

@@ -1,8 +1,17 @@
 #include "editors/core/cxDropDownEditPopup.h"
 
 #include "editors/core/cxDropDownEdit.h"
+#include "editors/core/cxEditPaintUtils.h"
+#include "foundation/cxContainerRoutines.h"
+#include "foundation/cxControlsDragDrop.h"
 #include "foundation/cxControlsRoutines.h"
+#include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "foundation/dxCore.h"
+#include "foundation/dxThemeManager.h"
+#include "foundation/dxUxTheme.h"
+#include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
@@ -10,12 +19,22 @@
 namespace {
 
 constexpr int kEditPopupShadowSize = 3;
+constexpr int kEditPopupSizeFrameWidth = 2;
+
+TRect EditPopupWorkArea(const TPoint& APoint) {
+  TRect workArea;
+  cxWorkAreaFromPoint(APoint, workArea);
+  return workArea;
+}
 
 // Sizing is shared by all edit popups: only one is sized at a time.
 struct TEditPopupSizingState {
   bool Sizing = false;
+  bool CursorSet = false;
+  bool OnGrip = false;
   TPoint Direction;
   TPoint GrabOffset;
+  TRect LastFrame;
 };
 
 TEditPopupSizingState& EditPopupSizing() {
@@ -38,6 +57,19 @@ void EditPopupInflate(TRect& R, int D) {
 }
 
 RECT EditPopupRECT(const TRect& R) { return RECT{R.Left, R.Top, R.Right, R.Bottom}; }
+
+// The visual-style sizes of the caption close button and the size box.
+TSize EditPopupThemedCloseButtonSize() {
+  TSize size(GetSystemMetrics(SM_CXSIZE), GetSystemMetrics(SM_CYSIZE));
+  if (HTHEME theme = dxAcquireThemeHandle(totWindow)) dxUxGetThemePartSize(theme, nullptr, 18, 1, TS_TRUE, size);
+  return size;
+}
+
+TSize EditPopupThemedSizeBoxSize() {
+  TSize size(GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL));
+  if (HTHEME theme = dxAcquireThemeHandle(totScrollBar)) dxUxGetThemePartSize(theme, nullptr, 10, 1, TS_TRUE, size);
+  return size;
+}
 
 TPoint EditPopupGripDirection(TcxEditCorner ACorner) {
   switch (ACorner) {
@@ -62,6 +94,22 @@ int cxEditPopupClientEdgeWidth(TcxEditPopupBorderStyle AStyle, bool ANativeOrSki
   return widths[AStyle];
 }
 
+TSize cxEditPopupMaxContentSize(const TRect& AOwner, const TRect& AWorkArea, TcxPopupDirection ADirection,
+                                bool AShadow, const TSize& AExtent) {
+  const int shadow = AShadow ? kEditPopupShadowSize : 0;
+  TSize result;
+  if (ADirection == pdHorizontal) {
+    result.cx = std::max(AOwner.Left - AWorkArea.Left, AWorkArea.Right - AOwner.Right);
+    result.cy = AWorkArea.Height();
+  } else {
+    result.cx = AWorkArea.Width();
+    result.cy = std::max(AOwner.Top - AWorkArea.Top, AWorkArea.Bottom - AOwner.Bottom);
+  }
+  result.cx -= shadow + AExtent.cx;
+  result.cy -= shadow + AExtent.cy;
+  return result;
+}
+
 TcxEditCorner cxEditPopupGripCorner(const TRect& APopup, const TRect& AOwner, const TRect& AWorkArea,
                                     TcxPopupAlignHorz AHorz, TcxPopupAlignVert AVert) {
   const bool rightAnchored = (AHorz == pahRight && APopup.Right == AOwner.Right && APopup.Left > AWorkArea.Left) ||
@@ -80,6 +128,8 @@ TcxEditCorner cxEditPopupGripCorner(const TRect& APopup, const TRect& AOwner, co
 // TcxCustomEditPopupWindowViewInfo
 // ---------------------------------------------------------------------------
 
+bool TcxCustomEditPopupWindowViewInfo::UsesWindowTheme() const { return cxShouldPaintThemed(NativeStyle, totWindow); }
+
 int TcxCustomEditPopupWindowViewInfo::GetBorderExtent() {
   bool handled = false;
   int width = 0;
@@ -91,6 +141,10 @@ TRect TcxCustomEditPopupWindowViewInfo::GetClientExtent() { return FExtent; }
 
 int TcxCustomEditPopupWindowViewInfo::GetSysPanelHeight() {
   int height = std::max(GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CYSIZE));
+  if (UsesWindowTheme()) {
+    height = std::max(height, static_cast<int>(EditPopupThemedCloseButtonSize().cy));
+    height = std::max(height, static_cast<int>(EditPopupThemedSizeBoxSize().cy));
+  }
   if (MinSysPanelHeight > 0) height = std::max(height, MinSysPanelHeight);
   return height;
 }
@@ -122,13 +176,16 @@ void TcxCustomEditPopupWindowViewInfo::Calculate() {
     SizingRegionBounds.Right -= kEditPopupShadowSize;
     SizingRegionBounds.Bottom -= kEditPopupShadowSize;
   }
-  CloseButtonNativeState = 0;
+  const bool themed = SysPanelStyle && UsesWindowTheme();
+  CloseButtonNativeState = themed ? static_cast<int>(CloseButtonState) : 0;
   SizeGripRect = SizeGripSizingRect = CloseButtonRect = TRect();
   if (!SysPanelStyle) return;
   const int metric = GetSysPanelHeight();
   const TRect& s = SizingRegionBounds;
   if (Sizeable) {
-    const int size = metric - 2;
+    int size = metric - 2;
+    if (cxShouldPaintThemed(NativeStyle, totScrollBar))
+      size = std::max(size, static_cast<int>(EditPopupThemedSizeBoxSize().cy) + 2);
     const int left = GripAtLeft() ? s.Left : s.Right - size;
     const int top = PanelAtTop() ? s.Top : s.Bottom - size;
     SizeGripSizingRect = TRect(left, top, left + size, top + size);
@@ -137,22 +194,43 @@ void TcxCustomEditPopupWindowViewInfo::Calculate() {
     if (PanelAtTop()) SizeGripRect.Top += 2; else SizeGripRect.Bottom -= 2;
   }
   if (CloseButton) {
-    const int size = metric - 4;
-    const int left = GripAtLeft() ? s.Right - 1 - size : s.Left + 1;
-    const int top = PanelAtTop() ? s.Top + 2 : s.Bottom - 2 - size;
-    CloseButtonRect = TRect(left, top, left + size, top + size);
+    TSize size(metric - 4, metric - 4);
+    if (themed) size = EditPopupThemedCloseButtonSize();
+    const int left = GripAtLeft() ? s.Right - 1 - size.cx : s.Left + 1;
+    // The panel strip: between the client rectangle and the sizing region's outer side.
+    const int panelTop = PanelAtTop() ? s.Top : ClientRect.Bottom;
+    const int panelBottom = PanelAtTop() ? ClientRect.Top : s.Bottom;
+    int top;
+    if (themed)
+      top = (panelTop + panelBottom - size.cy) / 2;
+    else
+      top = PanelAtTop() ? s.Top + 2 : s.Bottom - 2 - size.cy;
+    CloseButtonRect = TRect(left, top, left + size.cx, top + size.cy);
   }
 }
 
 bool TcxCustomEditPopupWindowViewInfo::IsSizingPlace(int X, int Y) {
+  return EditPopupSizingDirection(X, Y) != TPoint();
+}
+
+TPoint TcxCustomEditPopupWindowViewInfo::EditPopupSizingDirection(int X, int Y) const {
   const TPoint p(X, Y);
   const TRect whole(0, 0, Bounds.Width(), Bounds.Height());
-  if (!Sizeable || !whole.Contains(p)) return false;
-  if (SizeGripSizingRect.Contains(p)) return true;
-  if (SizingRegionBounds.Contains(p)) return false;
+  if (!Sizeable || !whole.Contains(p)) return TPoint();
   const TPoint grip = EditPopupGripDirection(SizeGripCorner);
-  return (grip.X < 0 && X < whole.Left + SizingOffset) || (grip.X > 0 && X >= whole.Right - SizingOffset) ||
-         (grip.Y < 0 && Y < whole.Top + SizingOffset) || (grip.Y > 0 && Y >= whole.Bottom - SizingOffset);
+  if (SizeGripSizingRect.Contains(p)) return grip;
+  if (SizingRegionBounds.Contains(p)) return TPoint();
+  // Only the sides away from the owner size.
+  TPoint d;
+  if (grip.X < 0 && X < whole.Left + SizingOffset) d.X = -1;
+  if (grip.X > 0 && X >= whole.Right - SizingOffset) d.X = 1;
+  if (grip.Y < 0 && Y < whole.Top + SizingOffset) d.Y = -1;
+  if (grip.Y > 0 && Y >= whole.Bottom - SizingOffset) d.Y = 1;
+  return d;
+}
+
+TColor TcxCustomEditPopupWindowViewInfo::PanelLineColor() const {
+  return Painter ? Painter->GetContainerBorderColor(false) : clBtnText;
 }
 
 void TcxCustomEditPopupWindowViewInfo::DrawBorder(TcxCanvas* ACanvas, TRect& R) {
@@ -163,8 +241,24 @@ void TcxCustomEditPopupWindowViewInfo::DrawBorder(TcxCanvas* ACanvas, TRect& R) 
     EditPopupInflate(R, -width);
     return;
   }
-  if (NativeStyle || Painter || PopupBorderStyle == epbsSingle) {
-    ACanvas->FrameRect(R, clBtnText);
+  if (NativeStyle) {
+    HTHEME theme = dxIsWindowsVistaOrLater ? dxAcquireThemeHandle(totListBox) : nullptr;
+    if (theme) {
+      // Only the one-pixel frame: the inside is painted below.
+      ACanvas->SaveClipRegion();
+      TRect inner = R;
+      EditPopupInflate(inner, -1);
+      ACanvas->ExcludeClipRect(inner);
+      dxUxDrawThemeBackground(theme, ACanvas->Handle(), 3, 3, R);
+      ACanvas->RestoreClipRegion();
+    } else {
+      ACanvas->FrameRect(R, clBtnText);
+    }
+    EditPopupInflate(R, -1);
+    return;
+  }
+  if (Painter || PopupBorderStyle == epbsSingle) {
+    ACanvas->FrameRect(R, PanelLineColor());
     EditPopupInflate(R, -1);
     return;
   }
@@ -195,53 +289,105 @@ void TcxCustomEditPopupWindowViewInfo::DrawBorder(TcxCanvas* ACanvas, TRect& R) 
 
 void TcxCustomEditPopupWindowViewInfo::DrawSizeGrip(TcxCanvas* ACanvas) {
   ACanvas->FillRect(SizeGripRect, clBtnFace);
-  // The classic grip points at the bottom right; a mirrored copy serves the other corners.
-  const int w = SizeGripRect.Width(), h = SizeGripRect.Height();
-  HDC dc = CreateCompatibleDC(ACanvas->Handle());
-  HBITMAP bitmap = CreateCompatibleBitmap(ACanvas->Handle(), w, h);
+  if (Painter) {
+    // The skin draws a bottom-right grip; the corner's turn fits it to the others.
+    const TSize size = Painter->SizeGripSize();
+    const int w = std::max<int>(1, size.cx), h = std::max<int>(1, size.cy);
+    TcxBitmap* bitmap = Make<TcxBitmap>(w, h);
+    TFinally freeBitmap{[&] { TObject::Free(bitmap); }};
+    bitmap->cxCanvas()->FillRect(TRect(0, 0, w, h), clBtnFace);
+    Painter->DrawSizeGrip(bitmap->cxCanvas(), TRect(0, 0, w, h), clNone);
+    static const TcxRotationAngle angles[] = {ra180, raPlus90, raMinus90, ra0};
+    bitmap->Rotate(angles[SizeGripCorner]);
+    const int x = GripAtLeft() ? SizeGripRect.Left : SizeGripRect.Right - bitmap->Width();
+    const int y = PanelAtTop() ? SizeGripRect.Top : SizeGripRect.Bottom - bitmap->Height();
+    BitBlt(ACanvas->Handle(), x, y, bitmap->Width(), bitmap->Height(), bitmap->Canvas()->Handle(), 0, 0, SRCCOPY);
+    return;
+  }
+  // The grip points at the bottom right; a mirrored copy serves the other corners.
+  int w = GetSystemMetrics(SM_CXVSCROLL), h = GetSystemMetrics(SM_CYHSCROLL);
+  HTHEME theme = cxShouldPaintThemed(NativeStyle, totScrollBar) ? dxAcquireThemeHandle(totScrollBar) : nullptr;
+  if (theme) {
+    const TSize box = EditPopupThemedSizeBoxSize();
+    w = box.cx + 2;
+    h = box.cy + 2;
+  }
+  HDC dc = GdiCreateCompatibleDC(ACanvas->Handle());
+  HBITMAP bitmap = GdiCreateCompatibleBitmap(ACanvas->Handle(), w, h);
+  if (!dc || !bitmap) {
+    if (bitmap) GdiDeleteObject(bitmap);
+    if (dc) GdiDeleteDC(dc);
+    return;
+  }
   HGDIOBJ old = SelectObject(dc, bitmap);
   RECT r{0, 0, w, h};
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
-  const int x = GripAtLeft() ? SizeGripRect.Left + w - 1 : SizeGripRect.Left;
-  const int y = PanelAtTop() ? SizeGripRect.Top + h - 1 : SizeGripRect.Top;
-  StretchBlt(ACanvas->Handle(), x, y, GripAtLeft() ? -w : w, PanelAtTop() ? -h : h, dc, 0, 0, w, h, SRCCOPY);
+  if (theme)
+    dxUxDrawThemeBackground(theme, dc, 10, 1, TRect(0, 0, w, h));
+  else
+    DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+  // The bitmap's far corner goes into the grip's outer corner.
+  const int left = GripAtLeft() ? SizeGripRect.Left : SizeGripRect.Right - w;
+  const int top = PanelAtTop() ? SizeGripRect.Top : SizeGripRect.Bottom - h;
+  ACanvas->SaveClipRegion();
+  ACanvas->IntersectClipRect(SizeGripRect);
+  StretchBlt(ACanvas->Handle(), GripAtLeft() ? left + w - 1 : left, PanelAtTop() ? top + h - 1 : top,
+             GripAtLeft() ? -w : w, PanelAtTop() ? -h : h, dc, 0, 0, w, h, SRCCOPY);
+  ACanvas->RestoreClipRegion();
   SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  GdiDeleteObject(bitmap);
+  GdiDeleteDC(dc);
 }
 
 void TcxCustomEditPopupWindowViewInfo::DrawCloseButton(TcxCanvas* ACanvas) {
-  RECT r = EditPopupRECT(CloseButtonRect);
-  UINT state = DFCS_CAPTIONCLOSE;
-  if (CloseButtonState == cxbsPressed) state |= DFCS_PUSHED;
-  if (CloseButtonState == cxbsHot) state |= DFCS_HOT;
-  DrawFrameControl(ACanvas->Handle(), &r, DFC_CAPTION, state);
+  if (Painter) {
+    Painter->DrawButton(ACanvas, CloseButtonRect, String(), CloseButtonState, true, clDefault, clDefault, false, false);
+    Painter->DrawButtonCross(ACanvas, CloseButtonRect, Painter->ButtonSymbolColor(CloseButtonState, clDefault),
+                             CloseButtonState);
+    return;
+  }
+  if (CloseButtonNativeState != 0)
+    if (HTHEME theme = dxAcquireThemeHandle(totWindow)) {
+      if (dxUxIsThemeBackgroundPartiallyTransparent(theme, 18, CloseButtonNativeState))
+        ACanvas->FillRect(CloseButtonRect, clBtnFace);
+      dxUxDrawThemeBackground(theme, ACanvas->Handle(), 18, CloseButtonNativeState, CloseButtonRect);
+      return;
+    }
+  cxLookAndFeelPainterClassFor(NativeStyle, CloseButtonStyle)->DrawFilterCloseButton(ACanvas, CloseButtonRect,
+                                                                                    CloseButtonState);
 }
 
-void TcxCustomEditPopupWindowViewInfo::Paint(TcxCanvas* ACanvas) {
+void TcxCustomEditPopupWindowViewInfo::PaintContent(TcxCanvas* ACanvas) {
   TRect r(0, 0, Bounds.Width(), Bounds.Height());
   if (Shadow) {
     r.Right -= kEditPopupShadowSize;
     r.Bottom -= kEditPopupShadowSize;
-    ACanvas->FillRect(TRect(r.Right, r.Top + kEditPopupShadowSize, r.Right + kEditPopupShadowSize, r.Bottom + kEditPopupShadowSize), clBtnShadow);
-    ACanvas->FillRect(TRect(r.Left + kEditPopupShadowSize, r.Bottom, r.Right, r.Bottom + kEditPopupShadowSize), clBtnShadow);
+    cxPaintDropShadow(ACanvas, r);
   }
   DrawBorder(ACanvas, r);
+  // The client part of R: R without the panel strip and, for a frame with a
+  // line row, the row between them.
+  const int lineRows = NativeStyle || PopupBorderStyle == epbsSingle || Painter ? 1 : 0;
+  const bool line = SysPanelStyle && lineRows != 0 && (PopupBorderStyle == epbsSingle || CloseButtonNativeState != 0);
+  TRect client = r;
+  TRect strip;
   if (SysPanelStyle) {
-    if (PopupBorderStyle == epbsSingle)
-      ACanvas->FillRect(PanelAtTop() ? TRect(r.Left, ClientRect.Top - 1, r.Right, ClientRect.Top)
-                                     : TRect(r.Left, ClientRect.Bottom, r.Right, ClientRect.Bottom + 1),
-                        clBtnText);
+    if (PanelAtTop()) {
+      client.Top = r.Top + SysPanelHeight + lineRows;
+      strip = TRect(r.Left, r.Top, r.Right, client.Top - (line ? 1 : 0));
+      if (line) ACanvas->FillRect(TRect(r.Left, client.Top - 1, r.Right, client.Top), PanelLineColor());
+    } else {
+      client.Bottom = r.Bottom - SysPanelHeight - lineRows;
+      strip = TRect(r.Left, client.Bottom + (line ? 1 : 0), r.Right, r.Bottom);
+      if (line) ACanvas->FillRect(TRect(r.Left, client.Bottom, r.Right, client.Bottom + 1), PanelLineColor());
+    }
   }
   if (ClientEdge) {
-    TRect edge = ClientRect;
-    const int w = cxEditPopupClientEdgeWidth(PopupBorderStyle, NativeStyle || Painter);
-    EditPopupInflate(edge, w);
-    ACanvas->DrawEdge(edge, true, true);
-    if (!(PopupBorderStyle == epbsFlat && !NativeStyle) && w > 1) {
-      EditPopupInflate(edge, -1);
-      ACanvas->DrawEdge(edge, true, false);
+    ACanvas->DrawEdge(client, true, true);
+    if (NativeStyle || PopupBorderStyle != epbsFlat) {
+      TRect inner = client;
+      EditPopupInflate(inner, -1);
+      ACanvas->DrawEdge(inner, true, false);
     }
   }
   if (SysPanelStyle) {
@@ -254,10 +400,9 @@ void TcxCustomEditPopupWindowViewInfo::Paint(TcxCanvas* ACanvas) {
       ACanvas->ExcludeClipRect(CloseButtonRect);
     }
   }
-  ACanvas->FillRect(ClientRect, clBtnFace);
-  if (SysPanelStyle) ACanvas->FillRect(PanelAtTop() ? TRect(r.Left, r.Top, r.Right, ClientRect.Top - (PopupBorderStyle == epbsSingle ? 1 : 0))
-                                                    : TRect(r.Left, ClientRect.Bottom + (PopupBorderStyle == epbsSingle ? 1 : 0), r.Right, r.Bottom),
-                                       clBtnFace);
+  const TColor background = Painter ? Painter->DefaultContentColor() : clBtnFace;
+  ACanvas->FillRect(ClientRect, background);
+  if (SysPanelStyle) ACanvas->FillRect(strip, background);
 }
 
 // ---------------------------------------------------------------------------
@@ -269,6 +414,7 @@ TcxCustomEditPopupWindow::TcxCustomEditPopupWindow(TWinControl* AOwnerControl)
 
 TcxCustomEditPopupWindow::~TcxCustomEditPopupWindow() {
   if (EditPopupSizing().Sizing && HasCapture()) EditPopupSizing().Sizing = false;
+  FreeAndNil(FSizeFrame);
 }
 
 TcxContainerViewInfoClass TcxCustomEditPopupWindow::GetViewInfoClass() {
@@ -317,6 +463,14 @@ void TcxCustomEditPopupWindow::Popup(TWinControl* AFocusedControl) {
   TcxCustomPopupWindow::Popup(AFocusedControl);
 }
 
+bool TcxCustomEditPopupWindow::ConsumeClosingClick(HWND AWnd, UINT AMsg, const TPoint& APoint, TShiftState AShift) {
+  TcxCustomDropDownEdit* edit = Edit();
+  if (edit && edit->HandleAllocated() && AWnd && (AMsg == WM_LBUTTONDOWN || AMsg == WM_LBUTTONDBLCLK) &&
+      (AWnd == edit->WindowHandle() || IsChild(edit->WindowHandle(), AWnd)))
+    edit->NotePopupClosingClick();
+  return TcxCustomPopupWindow::ConsumeClosingClick(AWnd, AMsg, APoint, AShift);
+}
+
 bool TcxCustomEditPopupWindow::ShouldFitToWorkArea() {
   TcxCustomDropDownEdit* edit = Edit();
   return edit ? edit->ActiveProperties()->PopupFitsIntoWorkArea() : true;
@@ -331,17 +485,29 @@ void TcxCustomEditPopupWindow::CloseOnModalResult() {
   edit->ClosePopupWithReason(ModalResult() == mrOk ? crEnter : ModalResult() == mrCancel ? crCancel : crUnknown);
 }
 
-void TcxCustomEditPopupWindow::NotifyClosing() { TcxCustomPopupWindow::NotifyClosing(); }
+void TcxCustomEditPopupWindow::NotifyClosing() {
+  TcxObjectLinkScope link(this);
+  TcxCustomPopupWindow::NotifyClosing();
+  if (link.Alive()) FreeAndNil(FSizeFrame);
+}
 
 void TcxCustomEditPopupWindow::NotifyClosed() {
-  if (EditPopupSizing().Sizing && HasCapture()) EditPopupSizing().Sizing = false;
-  SetCursor(crDefault);
+  // Sizing and the cursor it set end with the popup.
+  TEditPopupSizingState& s = EditPopupSizing();
+  if (s.Sizing && HasCapture()) ReleaseCapture();
+  s.Sizing = false;
+  if (s.CursorSet) {
+    s.CursorSet = false;
+    SetCursor(crDefault);
+  }
   TcxCustomPopupWindow::NotifyClosed();
 }
 
 void TcxCustomEditPopupWindow::CreateParams(TCreateParams& Params) {
   TcxCustomPopupWindow::CreateParams(Params);
-  if (FNativeStyle) Params.WindowClass.style |= CS_DROPSHADOW;
+  TcxCustomDropDownEdit* edit = Edit();
+  TcxCustomEditViewInfo* info = edit ? edit->EditViewInfo() : nullptr;
+  if (info && info->NativeStyle && dxIsWindowsVistaOrLater) Params.WindowClass.style |= CS_DROPSHADOW;
 }
 
 void TcxCustomEditPopupWindow::AdjustClientRect(TRect& Rect) {
@@ -350,8 +516,12 @@ void TcxCustomEditPopupWindow::AdjustClientRect(TRect& Rect) {
 }
 
 void TcxCustomEditPopupWindow::CalculateViewInfo() {
-  ViewInfo()->Bounds = TRect(0, 0, Width(), Height());
-  ViewInfo()->Calculate();
+  TcxCustomEditPopupWindowViewInfo* info = ViewInfo();
+  info->Bounds = TRect(0, 0, Width(), Height());
+  info->Calculate();
+  TcxCustomDropDownEdit* edit = Edit();
+  if (edit && edit->PopupControlsLookAndFeel()) info->CloseButtonStyle = edit->PopupControlsLookAndFeel()->Kind();
+  info->Painter = Style()->LookAndFeel()->SkinPainter();
 }
 
 void TcxCustomEditPopupWindow::ForwardChar(Char AChar) {
@@ -412,6 +582,26 @@ bool TcxCustomEditPopupWindow::CanResize(int& NewWidth, int& NewHeight) {
     const TSize minSize = MinSize();
     NewWidth = std::max({NewWidth, FMinWidth, static_cast<int>(minSize.cx)});
     NewHeight = std::max({NewHeight, FMinHeight, static_cast<int>(minSize.cy)});
+    TcxCustomDropDownEdit* edit = Edit();
+    TcxCustomTextEditLookupData* lookup = edit ? edit->LookupData() : nullptr;
+    if ((NewWidth != Width() || NewHeight != Height()) && lookup && edit->ActiveProperties()->UsesLookup() &&
+        edit->ActiveProperties()->PopupShowsLookupList()) {
+      // The list fits the new client size (whole rows), within the room the
+      // screen leaves beside the owner.
+      const TRect extent = ViewInfo()->GetClientExtent();
+      const TSize extentSum(extent.Left + extent.Right, extent.Top + extent.Bottom);
+      const TRect owner = OwnerScreenBounds();
+      const TSize maxContent = cxEditPopupMaxContentSize(owner, EditPopupWorkArea(TPoint(owner.Left, owner.Top)),
+                                                         GetDirection(), FShadow, extentSum);
+      TSize client(NewWidth - extentSum.cx, NewHeight - extentSum.cy);
+      if (lookup->CanResizeVisualArea(client, maxContent.cy, maxContent.cx)) {
+        NewWidth = std::max(static_cast<int>(client.cx + extentSum.cx), static_cast<int>(minSize.cx));
+        NewHeight = std::max(static_cast<int>(client.cy + extentSum.cy), static_cast<int>(minSize.cy));
+      } else {
+        NewWidth = Width();
+        NewHeight = Height();
+      }
+    }
   }
   TcxCustomPopupWindow::CanResize(NewWidth, NewHeight);
   return true;
@@ -421,19 +611,19 @@ void TcxCustomEditPopupWindow::Resize() {
   TcxCustomPopupWindow::Resize();
   if (!HandleAllocated()) return;
   CalculateViewInfo();
-  if (FShadow) {
-    // The shadow's outer corners are cut away.
-    const int w = Width(), h = Height(), s = kEditPopupShadowSize;
-    const POINT points[] = {{0, 0}, {w - s, 0}, {w - s, s}, {w, s}, {w, h}, {s, h}, {s, h - s}, {0, h - s}};
-    SetWindowRgn(WindowHandle(), CreatePolygonRgn(points, 8, WINDING), TRUE);
-  } else {
-    SetWindowRgn(WindowHandle(), nullptr, TRUE);
-  }
+  // The shadow's outer corners are cut away; above its editor the strip
+  // over the editor is left out too.
+  const int w = Width(), h = Height(), s = kEditPopupShadowSize;
+  const TRect excluded = FShadow && ViewInfo()->PanelAtTop() ? TRect(0, h - s, w, h) : TRect();
+  cxApplyShadowWindowRegion(WindowHandle(), TRect(0, 0, w - s, h - s), TRect(), excluded, FShadow, false);
 }
 
 void TcxCustomEditPopupWindow::SetCloseButtonState(TcxButtonState AState) {
-  if (ViewInfo()->CloseButtonState == AState) return;
-  ViewInfo()->CloseButtonState = AState;
+  TcxCustomEditPopupWindowViewInfo* info = ViewInfo();
+  if (info->CloseButtonState == AState) return;
+  info->CloseButtonState = AState;
+  // A themed button draws in the state's own number.
+  if (info->CloseButtonNativeState != 0) info->CloseButtonNativeState = static_cast<int>(AState);
   if (HandleAllocated()) {
     RECT r = EditPopupRECT(ViewInfo()->CloseButtonRect);
     InvalidateRect(WindowHandle(), &r, FALSE);
@@ -441,92 +631,146 @@ void TcxCustomEditPopupWindow::SetCloseButtonState(TcxButtonState AState) {
 }
 
 TPoint TcxCustomEditPopupWindow::SizingDirection(int X, int Y) {
-  TcxCustomEditPopupWindowViewInfo* info = ViewInfo();
-  if (!info->IsSizingPlace(X, Y)) return TPoint();
-  const TPoint grip = EditPopupGripDirection(info->SizeGripCorner);
-  if (info->SizeGripSizingRect.Contains(TPoint(X, Y))) return grip;
-  TPoint d;
-  if (grip.X < 0 && X < info->SizingOffset) d.X = -1;
-  if (grip.X > 0 && X >= Width() - info->SizingOffset) d.X = 1;
-  if (grip.Y < 0 && Y < info->SizingOffset) d.Y = -1;
-  if (grip.Y > 0 && Y >= Height() - info->SizingOffset) d.Y = 1;
-  return d;
+  return ViewInfo()->EditPopupSizingDirection(X, Y);
+}
+
+void TcxCustomEditPopupWindow::SetSizingCursor(int X, int Y) {
+  const TCursor cursor = EditPopupSizingCursor(SizingDirection(X, Y));
+  EditPopupSizing().CursorSet = cursor != crDefault;
+  SetCursor(cursor);
 }
 
 void TcxCustomEditPopupWindow::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   TcxCustomPopupWindow::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
-  if (!ViewInfo()->CloseButtonRect.IsEmpty() && ViewInfo()->CloseButtonRect.Contains(TPoint(X, Y))) {
-    SetCloseButtonState(cxbsPressed);
-    ::SetCapture(WindowHandle());
+  if (!link.Alive() || Button != mbLeft) return;
+  TcxCustomEditPopupWindowViewInfo* info = ViewInfo();
+  if (!info->CloseButtonRect.IsEmpty() && info->CloseButtonRect.Contains(TPoint(X, Y))) {
+    if (info->CloseButtonState != cxbsPressed) SetCloseButtonState(cxbsPressed);
+    if (!HasCapture()) ::SetCapture(WindowHandle());
     return;
   }
   const TPoint d = SizingDirection(X, Y);
-  if (d.X == 0 && d.Y == 0) return;
+  if (d == TPoint()) return;
+  if (!HasCapture()) ::SetCapture(WindowHandle());
   TEditPopupSizingState& s = EditPopupSizing();
   s.Sizing = true;
   s.Direction = d;
+  s.OnGrip = info->SizeGripSizingRect.Contains(TPoint(X, Y));
   s.GrabOffset = TPoint(d.X < 0 ? X : Width() - X, d.Y < 0 ? Y : Height() - Y);
-  ::SetCapture(WindowHandle());
+  s.LastFrame = BoundsRect();
+  s.CursorSet = true;
   SetCursor(EditPopupSizingCursor(d));
+  if (!FShowContentWhileResize) {
+    FreeAndNil(FSizeFrame);
+    FSizeFrame = Make<TcxSizeFrame>(kEditPopupSizeFrameWidth);
+    FSizeFrame->HandleNeeded();
+    FSizeFrame->DrawSizeFrame(BoundsRect());
+    FSizeFrame->Show(SW_SHOWNOACTIVATE);
+  }
 }
 
-void TcxCustomEditPopupWindow::ApplySizing(int X, int Y) {
+bool TcxCustomEditPopupWindow::SizingRect(int X, int Y, TRect& ARect) {
   TEditPopupSizingState& s = EditPopupSizing();
-  TRect r = BoundsRect();
-  int width = s.Direction.X < 0 ? Width() - (X - s.GrabOffset.X) : s.Direction.X > 0 ? X + s.GrabOffset.X : Width();
-  int height = s.Direction.Y < 0 ? Height() - (Y - s.GrabOffset.Y) : s.Direction.Y > 0 ? Y + s.GrabOffset.Y : Height();
-  if (!CanResize(width, height) || (width == Width() && height == Height())) return;
+  // The bounds the sizing shows now: the window's, or the size frame's.
+  const TRect current = FShowContentWhileResize ? BoundsRect() : s.LastFrame;
+  const TPoint screen = ClientToScreen(TPoint(X, Y));
+  const int x = screen.X - current.Left, y = screen.Y - current.Top;
+  int width = s.Direction.X < 0 ? current.Width() - (x - s.GrabOffset.X)
+              : s.Direction.X > 0 ? x + s.GrabOffset.X
+                                  : current.Width();
+  int height = s.Direction.Y < 0 ? current.Height() - (y - s.GrabOffset.Y)
+               : s.Direction.Y > 0 ? y + s.GrabOffset.Y
+                                   : current.Height();
+  if (s.OnGrip) {
+    // From the grip, growth needs the mouse on the grip or beyond it: a
+    // mouse that ran past the smallest size does not grow the popup back
+    // before it returns.
+    const TRect grip = ViewInfo()->SizeGripSizingRect;
+    const bool xOnGrip = s.Direction.X > 0 ? screen.X >= current.Right - (Width() - grip.Left)
+                                           : screen.X < current.Left + grip.Right;
+    const bool yOnGrip = s.Direction.Y > 0 ? screen.Y >= current.Bottom - (Height() - grip.Top)
+                                           : screen.Y < current.Top + grip.Bottom;
+    if (width > current.Width() && !xOnGrip) width = current.Width();
+    if (height > current.Height() && !yOnGrip) height = current.Height();
+  }
+  if (!CanResize(width, height) || (width == current.Width() && height == current.Height())) return false;
+  TRect r = current;
   // The edges on the owner's side stay put.
   if (s.Direction.X < 0) r.Left = r.Right - width; else r.Right = r.Left + width;
   if (s.Direction.Y < 0) r.Top = r.Bottom - height; else r.Bottom = r.Top + height;
-  TRect workArea;
-  POINT cursor;
-  GetCursorPos(&cursor);
-  cxWorkAreaFromPoint(TPoint(cursor.x, cursor.y), workArea);
+  // At least one pixel of horizontal overlap with the owner.
+  const TRect owner = OwnerScreenBounds();
+  if (r.Left >= owner.Right) r.Left = owner.Right - 1;
+  if (r.Right <= owner.Left) r.Right = owner.Left + 1;
+  const TRect workArea = EditPopupWorkArea(screen);
   r.Left = std::max(r.Left, workArea.Left);
   r.Top = std::max(r.Top, workArea.Top);
   r.Right = std::min(r.Right, workArea.Right);
   r.Bottom = std::min(r.Bottom, workArea.Bottom);
+  if (r == current) return false;
+  ARect = r;
+  return true;
+}
+
+void TcxCustomEditPopupWindow::ApplySizedBounds(const TRect& ARect) {
   FLockCheckSize = true;
-  SetBoundsRect(r);
-  FLockCheckSize = false;
-  if (TcxCustomDropDownEdit* edit = Edit()) {
-    edit->NotePopupSizeChanged();
-    CalculateViewInfo();
-    edit->PlacePopupContent(ViewInfo()->ClientRect);
-    Invalidate();
-    edit->StorePopupSize();
+  {
+    TFinally unlock{[&] { FLockCheckSize = false; }};
+    SetBoundsRect(ARect);
   }
+  TcxCustomDropDownEdit* edit = Edit();
+  if (!edit) return;
+  edit->NotePopupSizeChanged();
+  CalculateViewInfo();
+  edit->PlacePopupContent(ViewInfo()->ClientRect);
+  Invalidate();
+  edit->StorePopupSize();
 }
 
 void TcxCustomEditPopupWindow::MouseMove(TShiftState Shift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   TcxCustomPopupWindow::MouseMove(Shift, X, Y);
-  if (EditPopupSizing().Sizing && HasCapture()) {
-    ApplySizing(X, Y);
+  if (!link.Alive()) return;
+  TEditPopupSizingState& s = EditPopupSizing();
+  if (s.Sizing && HasCapture()) {
+    TRect r;
+    if (!SizingRect(X, Y, r)) return;
+    if (FShowContentWhileResize) {
+      ApplySizedBounds(r);
+    } else {
+      s.LastFrame = r;
+      if (FSizeFrame) FSizeFrame->DrawSizeFrame(r);
+    }
     return;
   }
+  if (ViewInfo()->CloseButtonState == cxbsPressed) return;
+  const bool noButtons = !Shift.Contains(ssLeft) && !Shift.Contains(ssRight) && !Shift.Contains(ssMiddle);
   const bool overClose = !ViewInfo()->CloseButtonRect.IsEmpty() && ViewInfo()->CloseButtonRect.Contains(TPoint(X, Y));
-  if (ViewInfo()->CloseButtonState != cxbsPressed) SetCloseButtonState(overClose ? cxbsHot : cxbsNormal);
-  SetCursor(EditPopupSizingCursor(SizingDirection(X, Y)));
+  if (noButtons) SetCloseButtonState(overClose ? cxbsHot : cxbsNormal);
+  SetSizingCursor(X, Y);
 }
 
 void TcxCustomEditPopupWindow::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   TcxCustomPopupWindow::MouseUp(Button, Shift, X, Y);
-  if (EditPopupSizing().Sizing) {
-    EditPopupSizing().Sizing = false;
+  if (!link.Alive()) return;
+  TEditPopupSizingState& s = EditPopupSizing();
+  if (s.Sizing) {
     if (HasCapture()) ReleaseCapture();
-    SetCursor(EditPopupSizingCursor(SizingDirection(X, Y)));
+    s.Sizing = false;
+    FreeAndNil(FSizeFrame);
+    if (!FShowContentWhileResize && s.LastFrame != BoundsRect()) ApplySizedBounds(s.LastFrame);
+    SetSizingCursor(X, Y);
     return;
   }
   if (ViewInfo()->CloseButtonState != cxbsPressed) return;
   if (HasCapture()) ReleaseCapture();
   if (ViewInfo()->CloseButtonRect.Contains(TPoint(X, Y))) {
-    TcxObjectLinkScope link(this);
     if (CloseQuery() && link.Alive())
       if (TcxCustomDropDownEdit* edit = Edit()) edit->ClosePopupWithReason(crUnknown);
     if (!link.Alive()) return;
-    if (IsVisible()) SetCloseButtonState(cxbsHot);
+    SetCloseButtonState(IsVisible() ? cxbsHot : cxbsNormal);
   } else {
     SetCloseButtonState(cxbsNormal);
   }
@@ -534,7 +778,11 @@ void TcxCustomEditPopupWindow::MouseUp(TMouseButton Button, TShiftState Shift, i
 
 void TcxCustomEditPopupWindow::MouseLeft(TControl*) {
   if (ViewInfo()->CloseButtonState == cxbsHot) SetCloseButtonState(cxbsNormal);
-  if (!EditPopupSizing().Sizing) SetCursor(crDefault);
+  TEditPopupSizingState& s = EditPopupSizing();
+  if (!s.Sizing && s.CursorSet) {
+    s.CursorSet = false;
+    SetCursor(crDefault);
+  }
 }
 
 BEGIN_CLASS(TcxCustomEditPopupWindowViewInfo, TcxContainerViewInfo, nullptr)

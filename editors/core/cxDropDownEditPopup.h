@@ -10,6 +10,7 @@
 
 class TcxCustomDropDownEdit;
 class TcxCustomEditPopupWindowViewInfo;
+class TcxSizeFrame;
 
 DECLARE_ENUM(TcxEditCorner, ecoTopLeft, ecoTopRight, ecoBottomLeft, ecoBottomRight)
 
@@ -21,6 +22,11 @@ using TcxCustomDrawBorderEvent = TClosure<void(TcxCustomEditPopupWindowViewInfo*
 int cxEditPopupBorderWidth(TcxEditPopupBorderStyle AStyle, bool ANativeOrSkinned);
 int cxEditPopupClientEdgeWidth(TcxEditPopupBorderStyle AStyle, bool ANativeOrSkinned);
 // The grip corner of a popup placed at APopup next to AOwner inside AWorkArea.
+// The most content a popup beside AOwner can show: the larger free space
+// beside the owner in the direction, the whole work area across it, less
+// the shadow and the client extent sums.
+TSize cxEditPopupMaxContentSize(const TRect& AOwner, const TRect& AWorkArea, TcxPopupDirection ADirection,
+                                bool AShadow, const TSize& AExtent);
 TcxEditCorner cxEditPopupGripCorner(const TRect& APopup, const TRect& AOwner, const TRect& AWorkArea,
                                     TcxPopupAlignHorz AHorz, TcxPopupAlignVert AVert);
 
@@ -37,7 +43,9 @@ class TcxCustomEditPopupWindowViewInfo : public TcxContainerViewInfo {
   virtual int GetSysPanelHeight();
   virtual bool IsSizingPlace(int X, int Y);
 
-  void Paint(TcxCanvas* ACanvas) override;
+  void PaintContent(TcxCanvas* ACanvas) override;
+  // The sizing direction at a point (-1, 0 or 1 each way; (0, 0) no sizing place).
+  TPoint EditPopupSizingDirection(int X, int Y) const;
   bool PanelAtTop() const { return SizeGripCorner == ecoTopLeft || SizeGripCorner == ecoTopRight; }
   bool GripAtLeft() const { return SizeGripCorner == ecoTopLeft || SizeGripCorner == ecoBottomLeft; }
 
@@ -64,6 +72,9 @@ class TcxCustomEditPopupWindowViewInfo : public TcxContainerViewInfo {
   TRect FExtent;
   void DrawSizeGrip(TcxCanvas* ACanvas);
   void DrawCloseButton(TcxCanvas* ACanvas);
+  // The window's visual style draws the panel.
+  bool UsesWindowTheme() const;
+  TColor PanelLineColor() const;
 };
 
 class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
@@ -82,6 +93,9 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   void CalculateSize() override;
   void CalculatePosition(TPoint& APosition) override;
   bool CanResize(int& NewWidth, int& NewHeight) override;
+  // A press on the editor that closes the popup is noted there, so that it
+  // does not open the popup again.
+  bool ConsumeClosingClick(HWND AWnd, UINT AMsg, const TPoint& APoint, TShiftState AShift) override;
 
   TcxCustomDropDownEdit* Edit() const;
   TcxCustomEditPopupWindowViewInfo* ViewInfo() const {
@@ -115,6 +129,7 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   void SetSizeable(bool Value);
   bool SysPanelStyle() const { return FSysPanelStyle; }
   void SetSysPanelStyle(bool Value);
+  TcxSizeFrame* SizeFrame() const { return FSizeFrame; }
   // The control the posted show request focuses.
   void SetShowFocusedControl(TWinControl* AControl) { FShowFocusedControl = AControl; }
   // Size checks are off while the editor places the popup.
@@ -139,7 +154,10 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
  private:
   void SetCloseButtonState(TcxButtonState AState);
   TPoint SizingDirection(int X, int Y);
-  void ApplySizing(int X, int Y);
+  void SetSizingCursor(int X, int Y);
+  // The screen rectangle a sizing drag to (X, Y) gives; false when nothing changes.
+  bool SizingRect(int X, int Y, TRect& ARect);
+  void ApplySizedBounds(const TRect& ARect);
 
   bool FLockCheckSize = false;
   bool FPopupAutoSize = false;
@@ -154,6 +172,7 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   bool FShadow = false;
   bool FShowContentWhileResize = false;
   bool FSizeable = false;
+  TcxSizeFrame* FSizeFrame = nullptr;  // shown while sizing without live content
   bool FSysPanelStyle = false;
   TWinControl* FShowFocusedControl = nullptr;
 };

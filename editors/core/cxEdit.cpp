@@ -386,6 +386,17 @@ void TcxCustomEdit::SetRepositoryItem(TcxEditRepositoryItem* Value) {
   AfterRepositoryItemChange();
 }
 
+// An item taken away from the components the editor knows (freed, or removed
+// from their owner) is no longer the editor's: its own properties come back.
+void TcxCustomEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent || AComponent != FRepositoryItem) return;
+  if (ComponentState().Contains(csDestroying))
+    FRepositoryItem = nullptr;
+  else
+    SetRepositoryItem(nullptr);
+}
+
 void TcxCustomEdit::ItemRemoved(TcxEditRepositoryItem* Sender) {
   if (Sender == FRepositoryItem) {
     FRepositoryItem = nullptr;
@@ -1076,7 +1087,6 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   TObjectPtr<TcxCustomEditViewData> data(CreateEditViewData());
   data->Calculate(TRect(0, 0, Width(), Height()), AMousePos, FStateButton, FStateShift, viewInfo,
                   FStateButton != cxmbNone);
-  viewInfo->Font = Style()->GetVisibleFont();
   if (!viewInfo->ButtonStatesChanged()) return;
   // A released button; clicked when the pointer is still over it.
   TControlGuard guard(this);
@@ -1324,7 +1334,6 @@ void TcxCustomEdit::PaintStoredValueCopy() {
   data->EditValueToDrawValue(Canvas(), FDataBinding->StoredValue(), viewInfo.get());
   const TRect bounds(0, 0, Width(), Height());
   data->Calculate(bounds, TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
-  viewInfo->Font = Style()->GetVisibleFont();
   viewInfo->Paint(Canvas());
   Canvas()->ExcludeClipRect(bounds);
 }

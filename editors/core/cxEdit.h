@@ -344,6 +344,7 @@ class TcxCustomEdit : public TcxContainer,
   void Loaded() override;
   void ReadState(TReader* Reader) override;
   void RequestAlign() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   bool IsTransparentBackground() override { return UsesParentBackground() || DrawsTransparent(); }
   bool IsNativeStyleActive() override;
   TcxEditStateColorKind GetPainterState() override;

@@ -62,14 +62,16 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   virtual TcxEditButtonViewInfoClass GetButtonViewInfoClass();
 
   // The first button whose bounds hold P; -1 inside BorderRect, else -2.
-  int HitTestButton(const TPoint& P) const;
+  virtual int HitTestButton(const TPoint& P) const;
   // -1: BorderRect narrowed past the outer buttons; a button: its bounds.
-  TRect GetPartBounds(int AIndex) const;
+  virtual TRect GetPartBounds(int AIndex) const;
   void RememberButtonStates();
   bool ButtonStatesChanged() const;
-  bool IsHotTrack() const;
+  // Virtual: editors that hot-track as a whole (check boxes, single-click
+  // links) answer for themselves.
+  virtual bool IsHotTrack() const;
   // P in the editor's coordinates: over some button.
-  bool IsHotTrack(const TPoint& P) const;
+  virtual bool IsHotTrack(const TPoint& P) const;
   void SetButtonCount(int ACount);
   // The short part of the hint of the button under P (P in the editor's
   // coordinates), placed below the cursor; true when there is one.

@@ -5,6 +5,8 @@
 #include "editors/core/cxVariants.h"
 #include "platform/gui/Clipboard.h"
 
+#include <algorithm>
+
 TcxMaskEditModeClass cxMaskEditModeClassOf(TcxEditMaskKind AKind);
 
 // ---------------------------------------------------------------------------
@@ -300,10 +302,18 @@ void TcxCustomMaskEdit::CutToClipboard() {
 }
 
 void TcxCustomMaskEdit::ReplaceSelectionThroughMode(const String& AText) {
+  // An expression mask drops what does not fit and lays in forced literals,
+  // so the caret goes after the inserted text as the mask shapes it, not
+  // after as many characters as were inserted.
+  const bool expression = FMode->MaskKindOfMode() != emkStandard;
+  const String shapedUpToCaret = expression ? GetInnerEditText().substr(0, static_cast<size_t>(SelStart())) + AText : String();
   FMode->SetClipboardTextLength(static_cast<int>(AText.size()));
   FMode->PrePasteFromClipboard();
   inherited::SetSelText(AText);
   FMode->AfterPasteFromClipboard();
+  if (!expression || !InnerTextEdit()) return;
+  const size_t caret = std::min(FMode->GetFormattedText(shapedUpToCaret, false).size(), GetInnerEditText().size());
+  SetInternalSelection(static_cast<int>(caret), 0);
 }
 
 void TcxCustomMaskEdit::PasteFromClipboard() {

@@ -98,7 +98,12 @@ TcxMaskEditStandardMode::TcxMaskEditStandardMode(TcxCustomMaskEdit* AEdit, TcxCu
 
 void TcxMaskEditStandardMode::Compile(const String& AMask) {
   FEditMask = AMask;
-  if (cxIsMaskEmpty(AMask)) return;
+  if (cxIsMaskEmpty(AMask)) {
+    // No mask: the previous one's positions must not keep shaping the value
+    // text (the editor still derives it through the mode).
+    FMask->Compile(String());
+    return;
+  }
   FMask->Compile(AMask);
   if (!HasEdit()) FNeedUpdateEditValue = true;
 }
@@ -157,8 +162,22 @@ void TcxMaskEditStandardMode::LMouseDown() { EnsureCaretSelection(); }
 bool TcxMaskEditStandardMode::IsCursorBegin() {
   int first = 0;
   while (first < FMask->Count() && IsLiteralAt(first)) ++first;
-  // The inner edit reports a selection by its start, where the mode keeps the caret.
-  return SelStart() <= first;
+  // A wider selection counts only when the caret is at its start (selected
+  // leftwards): Left then merely collapses it and is no step out of the editor.
+  return SelStart() <= first && (SelLength() <= 1 || IsCaretAtSelectionStart());
+}
+
+// The edit control reports a selection by its ends, not by the end the caret
+// is at: the caret's place tells. With two or more characters selected, the
+// caret stands left of the second one only at the start.
+bool TcxMaskEditStandardMode::IsCaretAtSelectionStart() {
+  if (!HasWindow()) return false;
+  const HWND wnd = FEdit->InnerTextEdit()->GetControl()->Handle();
+  POINT caret{};
+  if (GetFocus() != wnd || !GetCaretPos(&caret)) return false;
+  const LRESULT second = SendMessageW(wnd, EM_POSFROMCHAR, static_cast<WPARAM>(SelStart() + 1), 0);
+  if (second == -1) return false;
+  return caret.x < static_cast<short>(LOWORD(second));
 }
 
 bool TcxMaskEditStandardMode::IsCursorEnd() { return SelStart() >= static_cast<int>(EditText().size()); }
@@ -451,14 +470,18 @@ bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
   return KeepTailOrDropIt();
 }
 
+// Backspace and Delete on a selection: it goes, and so does the tail when it
+// no longer fits behind the head.
+bool TcxMaskEditRegExprMode::DeleteSelection() {
+  CutSelection();
+  FSelect.clear();
+  return KeepTailOrDropIt();
+}
+
 bool TcxMaskEditRegExprMode::PressBackSpace() {
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
-  if (SelLength() > 0) {
-    CutSelection();
-    FSelect.clear();
-    return KeepTailOrDropIt();
-  }
+  if (SelLength() > 0) return DeleteSelection();
   if (FHead.empty()) return false;
   FRegExpr->Prev();
   FHead.pop_back();
@@ -468,11 +491,7 @@ bool TcxMaskEditRegExprMode::PressBackSpace() {
 bool TcxMaskEditRegExprMode::PressDelete() {
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
-  if (SelLength() > 0) {
-    CutSelection();
-    FSelect.clear();
-    return KeepTailOrDropIt();
-  }
+  if (SelLength() > 0) return DeleteSelection();
   if (FTail.empty()) return false;
   FTail.erase(0, 1);
   return KeepTailOrDropIt();
@@ -577,7 +596,8 @@ void TcxMaskEditRegExprExMode::UpdateEditValue() {
   FNeedUpdateEditValue = false;
 }
 
-String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& AForced, int& ALength) {
+String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& AForced, int& ALength,
+                                        bool ASkipRejected) {
   AForced.clear();
   ALength = 0;
   if (!FRegExpr->IsCompiled()) return String();
@@ -603,7 +623,10 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
     }
     Char token = c;
     FUpdate.clear();
-    if (!FRegExpr->Next(token)) break;
+    if (!FRegExpr->Next(token)) {
+      if (ASkipRejected) continue;
+      break;
+    }
     result += token;
     AForced.push_back(false);
     result += FUpdate;
@@ -615,14 +638,14 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
   return result;
 }
 
+// The forced literals are laid in where the text leaves them out (a value
+// stored or pasted without them): fed plainly, every character after the
+// first missing literal would be refused and lost.
 String TcxMaskEditRegExprExMode::GetFormattedText(const String& AText, bool) {
   if (!FRegExpr->IsCompiled()) return String();
-  FRegExpr->SetUpdateOn(false);
-  FRegExpr->Reset();
-  FUpdate.clear();
-  String accepted = Feed(AText);
-  FRegExpr->SetUpdateOn(true);
-  return accepted + FUpdate;
+  std::vector<bool> forced;
+  int taken = 0;
+  return Layout(AText, forced, taken, true);
 }
 
 bool TcxMaskEditRegExprExMode::IsFullValidText(const String& AText) {
@@ -691,9 +714,14 @@ bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
   if (!FRegExpr->IsCompiled()) return true;
   const int leading = static_cast<int>(LeadingLiterals().size());
   int start = SelStart();
-  const int end = start + SelLength();
-  if (start < leading) start = std::min(leading, end);
-  ReplaceRange(start, std::max(start, end), String(1, ASymbol), true);
+  int end = start + SelLength();
+  // The literals every text starts with stay in front of what is typed, also
+  // when the caret stands before them.
+  if (start < leading) {
+    start = leading;
+    end = std::max(end, leading);
+  }
+  ReplaceRange(start, end, String(1, ASymbol), true);
   return false;
 }
 

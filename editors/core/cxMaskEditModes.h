@@ -121,6 +121,7 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
 
  private:
   bool IsLiteralAt(int AIndex) const;
+  bool IsCaretAtSelectionStart();
   // The caret as the mode shows it: a one-character selection before the end.
   void PlaceCaret(int APosition);
   void EnsureCaretSelection();
@@ -169,6 +170,7 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // ends where it started.
   bool TailFits();
   bool KeepTailOrDropIt();
+  bool DeleteSelection();
   // Feeds AText from the current state, rejections skipped; the accepted
   // characters, case-corrected.
   String Feed(const String& AText);
@@ -211,8 +213,9 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   // The text as the expression lays it out: typed characters that fit with
   // the literals they force. AForced marks the forced positions; ALength is
   // how many characters of AText were taken before the first one rejected
-  // (all of them when it equals AText's length).
-  String Layout(const String& AText, std::vector<bool>& AForced, int& ALength);
+  // (all of them when it equals AText's length). With ASkipRejected a
+  // character that does not fit is passed over and the next one tried.
+  String Layout(const String& AText, std::vector<bool>& AForced, int& ALength, bool ASkipRejected = false);
   String LeadingLiterals();
   void ReplaceRange(int AStart, int AEnd, const String& AInsert, bool ABeepOnReject);
   void SymbolUpdate(Char ASymbol) { FUpdate += ASymbol; }

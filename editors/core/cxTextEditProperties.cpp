@@ -253,6 +253,10 @@ TcxCustomEditViewDataClass TcxCustomTextEditProperties::GetViewDataClass() const
   return TcxCustomEditViewDataClass::Of<TcxCustomTextEditViewData>();
 }
 
+TcxCustomEditViewInfoClass TcxCustomTextEditProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxCustomTextEditViewInfo>();
+}
+
 TcxCustomEditClass TcxCustomTextEditProperties::GetContainerClass() const {
   return TcxCustomEditClass::Of<TcxTextEdit>();
 }

@@ -85,6 +85,8 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxFo
   TcxDataEditValueSource GetEditValueSource(bool) override { return evsText; }
   TcxCustomEditPropertiesValuesClass GetValuesObjectClass() const override;
   TcxCustomEditViewDataClass GetViewDataClass() const override;
+  // The text view info its view data fills: a plain one is too small for it.
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override;
   TcxCustomEditClass GetContainerClass() const override;
   TcxEditDisplayFormatOptions QueryDisplayFormatOptions() override { return TcxEditDisplayFormatOptions{dfoSupports}; }
   void GetValidationErrorMessage(int AErrorKind, String& AText) override;

@@ -11,6 +11,9 @@
 #include "editors/family/cxRadioGroup.h"
 #include "editors/family/cxSpinEdit.h"
 #include "editors/family/cxTimeEdit.h"
+#include "editors/family/cxBlobEdit.h"
+#include "editors/family/cxCalcEdit.h"
+#include "editors/family/cxDateEdit.h"
 #include "editors/family/cxEditRepositoryItemKinds.h"
 #include "editors/family/cxBarEditItem.h"
 
@@ -27,6 +30,10 @@ std::span<const TModuleStep> EditorsFamilyModules() {
       {L"cxHyperLinkEdit", &cxHyperLinkEditInitialize, &cxHyperLinkEditFinalize},
       {L"cxSpinEdit", &cxSpinEditInitialize, &cxSpinEditFinalize},
       {L"cxTimeEdit", &cxTimeEditInitialize, &cxTimeEditFinalize},
+      {L"cxBlobEdit", &cxBlobEditInitialize, &cxBlobEditFinalize},
+      {L"cxCalcEdit", &cxCalcEditInitialize, &cxCalcEditFinalize},
+      {L"cxDateEdit", &cxDateEditInitialize, &cxDateEditFinalize},
+      // Last: the repository items and the toolbar item use every kind above.
       {L"cxEditRepositoryItems", &cxEditRepositoryItemsInitialize, &cxEditRepositoryItemsFinalize},
       {L"cxBarEditItem", &cxBarEditItemInitialize, &cxBarEditItemFinalize},
   };

@@ -3,8 +3,11 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarCustomizationFormPainter.h"
+#include "bars/customization/dxBarDesignController.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarStrs.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxEditStyles.h"
 #include "editors/core/cxEditViewData.h"
@@ -399,6 +402,35 @@ BEGIN_CLASS(TcxBarEditItem, TcxCustomBarEditItem, (ConstructWith<TcxBarEditItem,
   b.Prop(L"Properties", &TcxBarEditItem::Properties, &TcxBarEditItem::SetProperties);
   b.Field(L"PropertiesEvents", &TcxBarEditItem::PropertiesEvents);
   b.Prop(L"RepositoryItem", &TcxBarEditItem::RepositoryItem, &TcxBarEditItem::SetRepositoryItem);
+END_CLASS
+
+// ---------------------------------------------------------------------------
+// TcxItemsEditorEx
+// ---------------------------------------------------------------------------
+
+TClass TcxItemsEditorEx::ItemClassForEntry(const String&) { return TcxBarEditItem::StaticClass(); }
+
+// Read from the string table itself, as the other add commands are.
+void TcxItemsEditorEx::GetEntryCaption(String& ACaption) { ACaption = LoadResString(&dxSBAR_CP_ADDCXITEM); }
+
+void TcxItemsEditorEx::AddItemClassEntries(TdxBarItemLinks* AItemLinks) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarSharedDesignController());
+  TcxRegisteredClasses* registry = cxEditPropertiesRegistry();
+  TdxBarControlEditor* editor = dxBarControlEditorInstance(ClassType());
+  if (!controller || !editor) return;
+  for (int i = 0; i < registry->Count(); ++i)
+    controller->AddInternalItem(AItemLinks, TdxBarButton::StaticClass(), registry->Descriptions(i),
+                                TNotifyEvent::Bind<&TdxBarControlEditor::AddItemClick>(editor), 0, false);
+}
+
+void TcxItemsEditorEx::AdjustAddedLink(TdxBarItemLink* ALink, const String& ACaption) {
+  auto* item = ALink ? dynamic_cast<TcxCustomBarEditItem*>(ALink->Item()) : nullptr;
+  if (!item) return;
+  TClass cls = cxEditPropertiesRegistry()->FindByDescription(ACaption);
+  item->SetPropertiesClass(cls ? TcxCustomEditPropertiesClass(cls) : TcxCustomEditPropertiesClass());
+}
+
+BEGIN_CLASS(TcxItemsEditorEx, TdxItemsEditorEx, (ConstructPlain<TcxItemsEditorEx>))
 END_CLASS
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // they have the focus.
 #pragma once
 
+#include "bars/customization/dxBarControlEditors.h"
 #include "bars/model/dxBarEditItems.h"
 #include "editors/core/cxEditProperties.h"
 #include "editors/core/cxEditRepositoryItems.h"
@@ -111,6 +112,17 @@ class TcxCustomBarEditItem : public TdxCustomBarEdit, public IcxEditRepositoryIt
 class TcxBarEditItem : public TcxCustomBarEditItem {
   DECLARE_CLASS(TcxBarEditItem, TcxCustomBarEditItem)
   using TcxCustomBarEditItem::TcxCustomBarEditItem;
+};
+
+// "Add cxEditItem" in a customization popup: one entry per registered editor
+// kind, each adding a bar edit item of that kind.
+class TcxItemsEditorEx : public TdxItemsEditorEx {
+  DECLARE_CLASS(TcxItemsEditorEx, TdxItemsEditorEx)
+  TClass ItemClassForEntry(const String& ACaption) override;
+  void GetEntryCaption(String& ACaption) override;
+  void AddItemClassEntries(TdxBarItemLinks* AItemLinks) override;
+  // The new item's kind is the registered kind of the entry's caption.
+  void AdjustAddedLink(TdxBarItemLink* ALink, const String& ACaption) override;
 };
 
 // The one text repository item that gives an item with neither a repository

@@ -33,7 +33,7 @@ void TcxCaptionItem::SetCaption(const String& Value) {
     Changed(false);
 }
 
-BEGIN_CLASS(TcxCaptionItem, TCollectionItem, nullptr)
+BEGIN_CLASS(TcxCaptionItem, TCollectionItem, (ConstructWith<TcxCaptionItem, TCollection>))
   b.Prop(L"Caption", &TcxCaptionItem::Caption, &TcxCaptionItem::SetCaption);
   b.Prop(L"Tag", &TcxCaptionItem::Tag, &TcxCaptionItem::SetTag).Stored = [](TObject* o) {
     return static_cast<TcxCaptionItem*>(o)->IsTagStored();
@@ -264,15 +264,13 @@ void TcxCustomCheckBoxProperties::DefineProperties(TFiler* Filer) {
   Filer->DefineProperty(L"Caption", [this](TReader* reader) { ReadCaption(reader); }, nullptr, false);
 }
 
-namespace {
-
-TAlignment CheckBoxPropertiesAlignment(TcxCustomCheckBoxProperties* p) { return p->Alignment(); }
-void SetCheckBoxPropertiesAlignment(TcxCustomCheckBoxProperties* p, TAlignment v) { p->SetAlignment(v); }
-
-}  // namespace
-
 BEGIN_CLASS(TcxCustomCheckBoxProperties, TcxCustomEditProperties,
             (ConstructWith<TcxCustomCheckBoxProperties, TPersistent>))
+  // The check's side is the horizontal alignment alone, stored once assigned.
+  b.DeclareProp(L"Alignment", &TcxCustomCheckBoxProperties::Alignment, &TcxCustomCheckBoxProperties::SetAlignment)
+      .Stored = [](TObject* o) {
+    return static_cast<TcxCustomCheckBoxProperties*>(o)->InnerAlignment()->IsHorzAssigned();
+  };
   DefaultValue(b.DeclareProp(L"AllowGrayed", &TcxCustomCheckBoxProperties::AllowGrayed,
                              &TcxCustomCheckBoxProperties::SetAllowGrayed),
                false);
@@ -323,7 +321,7 @@ BEGIN_CLASS(TcxCustomCheckBoxProperties, TcxCustomEditProperties,
 END_CLASS
 
 BEGIN_CLASS(TcxCheckBoxProperties, TcxCustomCheckBoxProperties, (ConstructWith<TcxCheckBoxProperties, TPersistent>))
-  b.Publish({L"AllowGrayed", L"AssignedValues", L"ClearKey", L"DisplayChecked", L"DisplayUnchecked", L"DisplayGrayed",
+  b.Publish({L"Alignment", L"AllowGrayed", L"AssignedValues", L"ClearKey", L"DisplayChecked", L"DisplayUnchecked", L"DisplayGrayed",
              L"FullFocusRect", L"Glyph", L"GlyphCount", L"ImmediatePost", L"MultiLine", L"NullStyle", L"ReadOnly",
              L"UseAlignmentWhenInplace", L"ValueChecked", L"ValueGrayed", L"ValueUnchecked", L"OnChange",
              L"OnEditValueChanged", L"OnValidate"});
@@ -609,7 +607,12 @@ TcxCustomEditPropertiesClass TcxCheckBox::GetPropertiesClass() const {
 
 BEGIN_CLASS(TcxCheckBox, TcxCustomCheckBox, (ConstructWith<TcxCheckBox, TComponent>))
   b.template Constructor<TComponent*, bool>();
-  PublishControl(b, {L"Action", L"Align", L"ParentBackground", L"Anchors", L"Caption", L"Constraints", L"DragCursor", L"DragKind",
+  PublishControl(b, {L"Action", L"Align", L"ParentBackground", L"Anchors"});
+  DefaultValue(b.Prop(L"AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize), true);
+  PublishControl(b, {L"Caption"});
+  // A view of the state, which is what is stored.
+  b.Prop(L"Checked", &TcxCheckBox::Checked, &TcxCheckBox::SetChecked).Stored = [](TObject*) { return false; };
+  PublishControl(b, {L"Constraints", L"DragCursor", L"DragKind",
                      L"DragMode", L"Enabled", L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu",
                      L"Properties", L"ShowHint", L"State", L"Style", L"StyleDisabled", L"StyleFocused",
                      L"StyleHot", L"TabOrder", L"Transparent", L"TabStop", L"Visible", L"OnClick",
@@ -673,6 +676,43 @@ void TcxFilterCheckBoxHelper::FilterValueOfItem(TcxCustomCheckBoxProperties* APr
       return;
   }
   S = AProperties->GetDisplayText(V, false, true);
+}
+
+void TcxFilterCheckBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
+  TcxFilterComboBoxHelper::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+  auto* combo = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  auto* check = dynamic_cast<TcxCustomCheckBoxProperties*>(AEditProperties);
+  if (!combo || !check) return;
+  combo->Items()->Clear();
+  for (const String& text : FilterItems(check)) combo->Items()->Add(text);
+  combo->SetDropDownListStyle(lsFixedList);
+  combo->SetIDefaultValuesProvider(nullptr);
+  ClearPropertiesEvents(combo);
+  combo->OnDrawItem = TcxEditDrawItemEvent();
+  combo->OnMeasureItem = TMeasureItemEvent();
+}
+
+void TcxFilterCheckBoxHelper::GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                                             Variant& V, String& S) const {
+  auto* combo = dynamic_cast<TcxCustomComboBox*>(AEdit);
+  auto* check = dynamic_cast<TcxCustomCheckBoxProperties*>(AEditProperties);
+  if (!combo || !check) {
+    TcxFilterComboBoxHelper::GetFilterValue(AEdit, AEditProperties, V, S);
+    return;
+  }
+  FilterValueOfItem(check, combo->ItemIndex(), V, S);
+}
+
+void TcxFilterCheckBoxHelper::SetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                                             const Variant& AValue) const {
+  auto* combo = dynamic_cast<TcxCustomComboBox*>(AEdit);
+  auto* check = dynamic_cast<TcxCustomCheckBoxProperties*>(AEditProperties);
+  if (!combo || !check) {
+    TcxFilterComboBoxHelper::SetFilterValue(AEdit, AEditProperties, AValue);
+    return;
+  }
+  combo->SetItemIndex(ItemOfFilterValue(check, AValue));
 }
 
 int TcxFilterCheckBoxHelper::ItemOfFilterValue(TcxCustomCheckBoxProperties* AProperties, const Variant& AValue) {

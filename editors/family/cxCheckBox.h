@@ -5,6 +5,7 @@
 // captioned-item collection the button groups build on.
 #pragma once
 
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxFilterEditsController.h"
 #include "editors/family/cxCheckBoxViewInfo.h"
@@ -30,14 +31,27 @@ class TcxCaptionItem : public TCollectionItem {
   int FTag = 0;
 };
 
-class TcxCaptionItems : public TcxOwnedInterfacedCollection {
+// A list of captions read by index.
+// {5BF13228-CF05-4741-9833-F2B8FBFD57ED}
+inline constexpr GUID IID_IcxCaptionItemList = {
+    0x5BF13228, 0xCF05, 0x4741, {0x98, 0x33, 0xF2, 0xB8, 0xFB, 0xFD, 0x57, 0xED}};
+class IcxCaptionItemList {
+ public:
+  virtual String GetCaption(int AIndex) = 0;
+  virtual int GetCount() = 0;
+
+ protected:
+  ~IcxCaptionItemList() = default;
+};
+
+class TcxCaptionItems : public TcxOwnedInterfacedCollection, public IcxCaptionItemList {
   DECLARE_CLASS(TcxCaptionItems, TcxOwnedInterfacedCollection)
   using TcxOwnedInterfacedCollection::TcxOwnedInterfacedCollection;
   TcxCaptionItem* Items(int AIndex) { return static_cast<TcxCaptionItem*>(TcxOwnedInterfacedCollection::Items(AIndex)); }
   String Captions(int AIndex) { return Items(AIndex)->Caption(); }
-  // The caption list: the caption of an item and the number of items.
-  String GetCaption(int AIndex) { return Captions(AIndex); }
-  int GetCount() { return Count(); }
+  // IcxCaptionItemList
+  String GetCaption(int AIndex) override { return Captions(AIndex); }
+  int GetCount() override { return Count(); }
 
  protected:
   // Case-insensitively under the user's locale.
@@ -248,15 +262,24 @@ class TcxCheckBoxActionLink : public TWinControlActionLink {
   TcxCustomCheckBox* FClient = nullptr;
 };
 
-// A check-box condition of a filter row, picked from two entries: the
-// checked text, then the unchecked one.
-class TcxFilterCheckBoxHelper : public TcxCustomFilterEditHelper {
+// A check-box condition of a filter row, picked in a fixed-list combo box
+// from two entries: the checked text, then the unchecked one.
+class TcxFilterCheckBoxHelper : public TcxFilterComboBoxHelper {
  public:
   static TcxCustomFilterEditHelperClass Instance();
   TcxFilterControlOperators GetSupportedFilterOperators(TcxCustomEditProperties* AProperties,
                                                         TcxValueTypeClass AValueTypeClass,
                                                         bool AExtendedSet) const override;
   bool UseDisplayValue() const override { return true; }
+  // The combo box lists the two entries, as a fixed list, with no default
+  // values provider and no events.
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                            bool AHasButtons) const override;
+  // AEdit is the filter's combo box; AEditProperties the check box's.
+  void GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, Variant& V,
+                      String& S) const override;
+  void SetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                      const Variant& AValue) const override;
   // The entries of the list and the value of an entry (-1: Null, empty text).
   static std::vector<String> FilterItems(TcxCustomCheckBoxProperties* AProperties);
   static void FilterValueOfItem(TcxCustomCheckBoxProperties* AProperties, int AItemIndex, Variant& V, String& S);

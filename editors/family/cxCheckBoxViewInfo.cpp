@@ -293,7 +293,6 @@ void TcxCustomCheckBoxViewInfo::Offset(int DX, int DY) {
   inherited::Offset(DX, DY);
   CheckBoxRect = CheckBoxShifted(CheckBoxRect, DX, DY);
   if (!FocusRect.IsEmpty()) FocusRect = CheckBoxShifted(FocusRect, DX, DY);
-  TextRect = CheckBoxShifted(TextRect, DX, DY);
 }
 
 TcxRegion* TcxCustomCheckBoxViewInfo::GetUpdateRegion(TcxContainerViewInfo* AViewInfo) {
@@ -485,6 +484,9 @@ void TcxCustomCheckBoxViewData::Calculate(const TRect& ABounds, const TPoint& P,
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
   auto* viewInfo = static_cast<TcxCustomCheckBoxViewInfo*>(AViewInfo);
   TcxCustomCheckBoxProperties* properties = CheckProperties();
+  viewInfo->IsEditClass = true;
+  viewInfo->DrawSelectionBar = false;
+  viewInfo->HasPopupWindow = false;
   viewInfo->DrawCaptionFlags = GetCaptionDrawFlags();
   viewInfo->DrawTextFlags = viewInfo->DrawCaptionFlags;
   viewInfo->TextRect = viewInfo->ClientRect;
@@ -554,7 +556,7 @@ void TcxCustomCheckBoxViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIs
   ASize.cy += size.cy;
 }
 
-IMPLEMENT_CLASS(TcxCustomCheckBoxViewInfo, TcxCustomEditViewInfo, ConstructPlain<TcxCustomCheckBoxViewInfo>)
+IMPLEMENT_CLASS(TcxCustomCheckBoxViewInfo, TcxCustomTextEditViewInfo, ConstructPlain<TcxCustomCheckBoxViewInfo>)
 
 BEGIN_CLASS(TcxCustomCheckBoxViewData, TcxCustomEditViewData, nullptr)
   b.template Constructor<TcxCustomEditProperties*, TcxCustomEditStyle*, bool>();

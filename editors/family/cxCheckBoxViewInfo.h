@@ -7,6 +7,7 @@
 #pragma once
 
 #include "editors/core/cxEditViewData.h"
+#include "editors/core/cxTextEditViewData.h"
 #include "platform/gui/Graphics.h"
 
 class TcxCustomCheckBox;
@@ -52,8 +53,10 @@ void cxDrawCheckBoxMark(TcxCanvas* ACanvas, const TRect& ARect, TColor AColor);
 
 // ---- view info and view data
 
-class TcxCustomCheckBoxViewInfo : public TcxCustomEditViewInfo {
-  DECLARE_CLASS(TcxCustomCheckBoxViewInfo, TcxCustomEditViewInfo)
+// The caption and its area are the text editor's Text and TextRect; its
+// DrawTextFlags hold the same flags as DrawCaptionFlags.
+class TcxCustomCheckBoxViewInfo : public TcxCustomTextEditViewInfo {
+  DECLARE_CLASS(TcxCustomCheckBoxViewInfo, TcxCustomTextEditViewInfo)
   TcxCustomCheckBoxViewInfo() = default;
 
   // Also the check's interaction state and check state of another check box view info.
@@ -61,12 +64,17 @@ class TcxCustomCheckBoxViewInfo : public TcxCustomEditViewInfo {
   void Offset(int DX, int DY) override;
   // The framework's region plus the check when its look changed.
   TcxRegion* GetUpdateRegion(TcxContainerViewInfo* AViewInfo) override;
+  // A truncated caption shows no hint.
   bool NeedShowHint(TcxCanvas*, const TPoint&, TRect&, bool&, String&) override { return false; }
   bool NeedShowHint(TcxCanvas*, const TPoint&, TRect&, bool&, String&, TRect&) override { return false; }
+  // The whole check box hot-tracks, not only buttons.
+  bool IsHotTrack() const override { return true; }
+  bool IsHotTrack(const TPoint&) const override { return true; }
   // The framework's repaint, then the check rectangle (shifted by Left and
   // Top) when there is no old view info or its check differs.
   bool RepaintCheck(HWND AWindow, const TcxCustomCheckBoxViewInfo* AOld);
-  void DrawText(TcxCanvas* ACanvas);
+  // The caption: enabled, or embossed for a disabled box without a text colour.
+  void DrawText(TcxCanvas* ACanvas) override;
   // The check box this view info belongs to, null in place.
   TcxCustomCheckBox* CheckBox() const;
 
@@ -84,10 +92,6 @@ class TcxCustomCheckBoxViewInfo : public TcxCustomEditViewInfo {
   bool IsTextColorAssigned = false;
   TcxCheckBoxNullValueShowingStyle NullValueShowingStyle = nssGrayedChecked;
   TcxCheckBoxState State = cbsUnchecked;
-  // The caption and its area; the same flags as DrawCaptionFlags.
-  String Text;
-  TRect TextRect;
-  unsigned DrawTextFlags = 0;
 
  protected:
   void PaintContent(TcxCanvas* ACanvas) override;

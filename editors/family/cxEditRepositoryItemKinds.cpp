@@ -5,8 +5,11 @@
 #include "editors/core/cxDropDownEditPopupEdit.h"
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxTextEditProperties.h"
+#include "editors/family/cxBlobEdit.h"
+#include "editors/family/cxCalcEdit.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxCurrencyEdit.h"
+#include "editors/family/cxDateEdit.h"
 #include "editors/family/cxHyperLinkEdit.h"
 #include "editors/family/cxImage.h"
 #include "editors/family/cxMemo.h"
@@ -50,9 +53,12 @@ CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryImageItem, TcxImageProperties
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryComboBoxItem, TcxComboBoxProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryMaskItem, TcxMaskEditProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryPopupItem, TcxPopupEditProperties)
+CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryCalcItem, TcxCalcEditProperties)
+CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryDateItem, TcxDateEditProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryCurrencyItem, TcxCurrencyEditProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositorySpinItem, TcxSpinEditProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryMemoItem, TcxMemoProperties)
+CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryBlobItem, TcxBlobEditProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryCheckBoxItem, TcxCheckBoxProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryTimeItem, TcxTimeEditProperties)
 CX_IMPLEMENT_EDIT_REPOSITORY_ITEM(TcxEditRepositoryHyperLinkItem, TcxHyperLinkEditProperties)
@@ -66,10 +72,12 @@ void cxEditRepositoryItemsInitialize() {
   RegisterClasses({TcxEditRepositoryItem::StaticClass(), TcxEditRepositoryTextItem::StaticClass(),
                    TcxEditRepositoryButtonItem::StaticClass(), TcxEditRepositoryImageItem::StaticClass(),
                    TcxEditRepositoryComboBoxItem::StaticClass(), TcxEditRepositoryMaskItem::StaticClass(),
-                   TcxEditRepositoryPopupItem::StaticClass(), TcxEditRepositoryCurrencyItem::StaticClass(),
+                   TcxEditRepositoryPopupItem::StaticClass(), TcxEditRepositoryCalcItem::StaticClass(),
+                   TcxEditRepositoryDateItem::StaticClass(), TcxEditRepositoryCurrencyItem::StaticClass(),
                    TcxEditRepositorySpinItem::StaticClass(), TcxEditRepositoryMemoItem::StaticClass(),
-                   TcxEditRepositoryCheckBoxItem::StaticClass(), TcxEditRepositoryTimeItem::StaticClass(),
-                   TcxEditRepositoryHyperLinkItem::StaticClass(), TcxEditRepositoryRadioGroupItem::StaticClass()});
+                   TcxEditRepositoryBlobItem::StaticClass(), TcxEditRepositoryCheckBoxItem::StaticClass(),
+                   TcxEditRepositoryTimeItem::StaticClass(), TcxEditRepositoryHyperLinkItem::StaticClass(),
+                   TcxEditRepositoryRadioGroupItem::StaticClass()});
   StartClassGroup(TControl::StaticClass());
   GroupDescendentsWith(TcxEditRepositoryItem::StaticClass(), TControl::StaticClass());
   GroupDescendentsWith(TcxEditRepository::StaticClass(), TControl::StaticClass());

@@ -395,10 +395,10 @@ void TcxGroupBoxViewData::CalculateCaption(TcxGroupBoxViewInfo* AViewInfo) {
     default: break;
   }
   AViewInfo->TextRect = text_r;
-  if (box->OnMeasureCaptionHeight) {
+  if (box->FOnMeasureCaptionHeight) {
     const bool vertical = position == cxgpLeft || position == cxgpRight;
     int height = vertical ? caption.Width() : caption.Height();
-    box->OnMeasureCaptionHeight(box, skin, height);
+    box->FOnMeasureCaptionHeight(box, skin, height);
     switch (position) {
       case cxgpTop: caption.Bottom = caption.Top + height; break;
       case cxgpBottom: caption.Top = caption.Bottom - height; break;
@@ -440,7 +440,6 @@ TcxEditButtonViewInfoClass TcxGroupBoxViewInfo::GetButtonViewInfoClass() {
 void TcxGroupBoxViewInfo::Offset(int DX, int DY) {
   inherited::Offset(DX, DY);
   CaptionRect = TRect(CaptionRect.Left + DX, CaptionRect.Top + DY, CaptionRect.Right + DX, CaptionRect.Bottom + DY);
-  TextRect = TRect(TextRect.Left + DX, TextRect.Top + DY, TextRect.Right + DX, TextRect.Bottom + DY);
 }
 
 void TcxGroupBoxViewInfo::DrawCaption(TcxCanvas* ACanvas) {
@@ -602,7 +601,7 @@ void TcxGroupBoxViewInfo::PaintContent(TcxCanvas* ACanvas) {
   if (IsDBEditPaintCopyDrawing) DrawButtons(ACanvas);
 }
 
-IMPLEMENT_CLASS(TcxGroupBoxViewInfo, TcxCustomEditViewInfo, ConstructPlain<TcxGroupBoxViewInfo>)
+IMPLEMENT_CLASS(TcxGroupBoxViewInfo, TcxCustomTextEditViewInfo, ConstructPlain<TcxGroupBoxViewInfo>)
 
 // ---------------------------------------------------------------------------
 // TcxCustomGroupBox
@@ -681,14 +680,14 @@ void TcxCustomGroupBox::UpdateNonClientArea() {
 bool TcxCustomGroupBox::DoCustomDrawCaption(TcxCanvas* ACanvas, const TRect& ABounds,
                                             TcxCustomLookAndFeelPainterClass APainter) {
   bool done = false;
-  if (OnCustomDrawCaption) OnCustomDrawCaption(this, ACanvas, ABounds, APainter, done);
+  if (FOnCustomDrawCaption) FOnCustomDrawCaption(this, ACanvas, ABounds, APainter, done);
   return done;
 }
 
 bool TcxCustomGroupBox::DoCustomDrawContentBackground(TcxCanvas* ACanvas, const TRect& ABounds,
                                                       TcxCustomLookAndFeelPainterClass APainter) {
   bool done = false;
-  if (OnCustomDrawContentBackground) OnCustomDrawContentBackground(this, ACanvas, ABounds, APainter, done);
+  if (FOnCustomDrawContentBackground) FOnCustomDrawContentBackground(this, ACanvas, ABounds, APainter, done);
   return done;
 }
 
@@ -771,7 +770,7 @@ void TcxCustomGroupBox::CreateHandle() {
 
 void TcxCustomGroupBox::Paint() {
   bool done = false;
-  if (OnCustomDraw) OnCustomDraw(this, done);
+  if (FOnCustomDraw) FOnCustomDraw(this, done);
   if (done) return;
   inherited::Paint();
 }
@@ -870,6 +869,13 @@ BEGIN_CLASS(TcxCustomGroupBox, TcxCustomEdit, (ConstructWith<TcxCustomGroupBox, 
   DefaultValue(b.DeclareProp(L"RedrawOnResize", &TcxCustomGroupBox::RedrawOnResize,
                              &TcxCustomGroupBox::SetRedrawOnResize),
                true);
+  b.DeclareProp(L"OnCustomDraw", &TcxCustomGroupBox::OnCustomDraw, &TcxCustomGroupBox::SetOnCustomDraw);
+  b.DeclareProp(L"OnCustomDrawCaption", &TcxCustomGroupBox::OnCustomDrawCaption,
+                &TcxCustomGroupBox::SetOnCustomDrawCaption);
+  b.DeclareProp(L"OnCustomDrawContentBackground", &TcxCustomGroupBox::OnCustomDrawContentBackground,
+                &TcxCustomGroupBox::SetOnCustomDrawContentBackground);
+  b.DeclareProp(L"OnMeasureCaptionHeight", &TcxCustomGroupBox::OnMeasureCaptionHeight,
+                &TcxCustomGroupBox::SetOnMeasureCaptionHeight);
 END_CLASS
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxEditViewData.h"
+#include "editors/core/cxTextEditViewData.h"
 
 class TcxCustomGroupBox;
 
@@ -85,8 +86,10 @@ class TcxGroupBoxButtonViewInfo : public TcxEditButtonViewInfo {
   int Row = 0;
 };
 
-class TcxGroupBoxViewInfo : public TcxCustomEditViewInfo {
-  DECLARE_CLASS(TcxGroupBoxViewInfo, TcxCustomEditViewInfo)
+// The caption is the text editor's Text, drawn in TextRect with
+// DrawTextFlags; a host's cell without a group box paints as a text editor.
+class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
+  DECLARE_CLASS(TcxGroupBoxViewInfo, TcxCustomTextEditViewInfo)
   TcxGroupBoxViewInfo() = default;
   TcxEditButtonViewInfoClass GetButtonViewInfoClass() override;
   void Offset(int DX, int DY) override;
@@ -95,9 +98,6 @@ class TcxGroupBoxViewInfo : public TcxCustomEditViewInfo {
 
   TAlignment Alignment = taLeftJustify;
   TRect CaptionRect;
-  TRect TextRect;
-  String Text;
-  unsigned DrawTextFlags = 0;
 
  protected:
   void PaintContent(TcxCanvas* ACanvas) override;
@@ -157,10 +157,19 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   void UpdateNonClientArea();
   TcxCustomLookAndFeelPainterClass SkinPainter();
 
-  TcxGroupBoxCustomDrawEvent OnCustomDraw;
-  TcxGroupBoxCustomDrawElementEvent OnCustomDrawCaption;
-  TcxGroupBoxCustomDrawElementEvent OnCustomDrawContentBackground;
-  TcxGroupBoxMeasureCaptionHeightEvent OnMeasureCaptionHeight;
+  // Painting first asks OnCustomDraw, which may take all of it over.
+  TcxGroupBoxCustomDrawEvent OnCustomDraw() const { return FOnCustomDraw; }
+  void SetOnCustomDraw(TcxGroupBoxCustomDrawEvent Value) { FOnCustomDraw = Value; }
+  TcxGroupBoxCustomDrawElementEvent OnCustomDrawCaption() const { return FOnCustomDrawCaption; }
+  void SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent Value) { FOnCustomDrawCaption = Value; }
+  // Asked under a skin only, before the skin draws the content.
+  TcxGroupBoxCustomDrawElementEvent OnCustomDrawContentBackground() const { return FOnCustomDrawContentBackground; }
+  void SetOnCustomDrawContentBackground(TcxGroupBoxCustomDrawElementEvent Value) {
+    FOnCustomDrawContentBackground = Value;
+  }
+  // Under a skin: the caption band's thickness, which the handler may change.
+  TcxGroupBoxMeasureCaptionHeightEvent OnMeasureCaptionHeight() const { return FOnMeasureCaptionHeight; }
+  void SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent Value) { FOnMeasureCaptionHeight = Value; }
 
   // Virtual operations, in their order.
   virtual TcxPanelStyle* CreatePanelStyle();
@@ -203,6 +212,10 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   bool FIsAccelCharHandling = false;
   TcxPanelStyle* FPanelStyle = nullptr;
   bool FRedrawOnResize = true;
+  TcxGroupBoxCustomDrawEvent FOnCustomDraw;
+  TcxGroupBoxCustomDrawElementEvent FOnCustomDrawCaption;
+  TcxGroupBoxCustomDrawElementEvent FOnCustomDrawContentBackground;
+  TcxGroupBoxMeasureCaptionHeightEvent FOnMeasureCaptionHeight;
 };
 
 void cxGroupBoxInitialize();

@@ -169,6 +169,21 @@ void TcxHyperLinkEditViewInfo::GetCustomButtonColors(TColor& ABrushColor, TColor
   ATextColor = LinkTextColor();
 }
 
+namespace {
+bool HyperLinkViewSingleClick(const TcxCustomEditProperties* AProperties) {
+  auto* properties = dynamic_cast<const TcxCustomHyperLinkEditProperties*>(AProperties);
+  return properties && properties->SingleClick();
+}
+}  // namespace
+
+bool TcxHyperLinkEditViewInfo::IsHotTrack() const {
+  return inherited::IsHotTrack() || HyperLinkViewSingleClick(EditProperties);
+}
+
+bool TcxHyperLinkEditViewInfo::IsHotTrack(const TPoint& P) const {
+  return inherited::IsHotTrack(P) || HyperLinkViewSingleClick(EditProperties);
+}
+
 void TcxHyperLinkEditViewInfo::PrepareCanvasFont(TcxCanvas* ACanvas) {
   inherited::PrepareCanvasFont(ACanvas);
   if (Edit) return;
@@ -248,17 +263,29 @@ void TcxCustomHyperLinkEdit::SetLinkCursor(TCursor ACursor) {
   ::SetCursor(Screen->Cursors(ACursor));
 }
 
+void TcxCustomHyperLinkEdit::ShowHandCursor() {
+  if (Cursor() != crDefault) return;
+  FSaveCursor = Cursor();
+  SetLinkCursor(crcxHandPoint);
+  FHandCursorShown = true;
+}
+
 void TcxCustomHyperLinkEdit::MouseEntered(TControl* AControl) {
   inherited::MouseEntered(AControl);
-  if (ActiveProperties()->SingleClick() && Cursor() == crDefault) {
-    FSaveCursor = Cursor();
-    SetLinkCursor(crcxHandPoint);
-  }
+  if (ActiveProperties()->SingleClick()) ShowHandCursor();
 }
 
 void TcxCustomHyperLinkEdit::MouseLeft(TControl* AControl) {
   inherited::MouseLeft(AControl);
-  if (ActiveProperties()->SingleClick()) SetLinkCursor(FSaveCursor);
+  if (ActiveProperties()->SingleClick() && FHandCursorShown) {
+    FHandCursorShown = false;
+    SetLinkCursor(FSaveCursor);
+  }
+}
+
+void TcxCustomHyperLinkEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
+  if (IsInplace() && ActiveProperties()->SingleClick()) ShowHandCursor();
+  inherited::ActivateByMouse(Shift, X, Y, AEditData);
 }
 
 BEGIN_CLASS(TcxCustomHyperLinkEdit, TcxCustomTextEdit, (ConstructWith<TcxCustomHyperLinkEdit, TComponent>))

@@ -71,6 +71,9 @@ class TcxHyperLinkEditViewInfo : public TcxCustomTextEditViewInfo {
   // The link colour; left at the default blue, a skin's own link colour.
   virtual TColor LinkTextColor();
   void GetCustomButtonColors(TColor& ABrushColor, TColor& ATextColor) override;
+  // A single-click link hot-tracks as a whole, not only over buttons.
+  bool IsHotTrack() const override;
+  bool IsHotTrack(const TPoint& P) const override;
   void PrepareCanvasFont(TcxCanvas* ACanvas) override;
 };
 
@@ -96,6 +99,8 @@ class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
   // Runs OnStartClick when one is assigned, else opens the link.
   virtual void DoStartClick();
   void SelectAll() override;
+  // A single-click link in a host shows the hand before it activates.
+  void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) override;
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
@@ -109,8 +114,13 @@ class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
 
  private:
   void SetLinkCursor(TCursor ACursor);
+  // The hand replaces a default cursor only; the cursor it replaced is kept.
+  void ShowHandCursor();
   bool IsInClientRect(int X, int Y);
   TCursor FSaveCursor = crDefault;
+  // Only a cursor the link replaced is put back when the mouse leaves: a
+  // cursor of the user's own stays.
+  bool FHandCursorShown = false;
 };
 
 class TcxHyperLinkEdit : public TcxCustomHyperLinkEdit {

@@ -361,5 +361,8 @@ BEGIN_CLASS(TcxRadioButton, TRadioButton, (ConstructWith<TcxRadioButton, TCompon
   b.Message<&TcxRadioButton::WMWindowPosChanged>(WM_WINDOWPOSCHANGED);
   b.DeclareProp(L"LookAndFeel", &TcxRadioButton::LookAndFeel, &TcxRadioButton::SetLookAndFeel);
   DefaultValue(b.DeclareProp(L"Transparent", &TcxRadioButton::Transparent, &TcxRadioButton::SetTransparent), false);
-  PublishControl(b, {L"ParentBackground"});
+  DefaultValue(b.Publish(L"ParentBackground"), true);
+  // Replaces the platform's PopupMenu: a stored menu reaches the button's own
+  // reference, which may also be a library popup menu.
+  b.Prop(L"PopupMenu", &TcxRadioButton::PopupMenuComponent, &TcxRadioButton::SetPopupMenuComponent);
 END_CLASS

@@ -4,12 +4,21 @@
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditPaintUtils.h"
 #include "editors/core/cxEditRepositoryItems.h"
+#include "foundation/cxContainerRoutines.h"
 #include "foundation/cxControlsTimer.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/dxCore.h"
+#include "foundation/dxOffice11.h"
+#include "foundation/dxThemeManager.h"
+#include "foundation/dxUxTheme.h"
 #include "platform/core/SysUtils.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,7 +139,7 @@ void TcxCustomSpinEditProperties::Assign(TPersistent* Source) {
   SetUseCtrlIncrement(source->FUseCtrlIncrement);
   AssignedValues()->SetValueType(false);
   if (source->AssignedValues()->ValueType()) SetValueType(source->FValueType);
-  OnGetValue = source->OnGetValue;
+  FOnGetValue = source->FOnGetValue;
   EndUpdate();
 }
 
@@ -477,13 +486,15 @@ bool TcxCustomSpinEdit::TextToValue(const Variant& ADisplayValue, bool ARaiseOnE
   bool error = !properties->TryTextToValue(text, AValue);
   if (error) {
     TcxCustomSpinEditProperties* own = Properties();
-    const bool ownAssigned = static_cast<bool>(own->OnGetValue);
-    const bool itemAssigned = properties != own && properties->OnGetValue;
+    const TcxSpinEditGetValueEvent ownHandler = own->OnGetValue();
+    const TcxSpinEditGetValueEvent itemHandler = properties != own ? properties->OnGetValue() : TcxSpinEditGetValueEvent();
+    const bool ownAssigned = static_cast<bool>(ownHandler);
+    const bool itemAssigned = static_cast<bool>(itemHandler);
     if (ownAssigned || itemAssigned) {
       AErrorText.clear();
       try {
-        if (ownAssigned) own->OnGetValue(this, text, AValue, AErrorText, error);
-        if (itemAssigned) properties->OnGetValue(this, text, AValue, AErrorText, error);
+        if (ownAssigned) ownHandler(this, text, AValue, AErrorText, error);
+        if (itemAssigned) itemHandler(this, text, AValue, AErrorText, error);
       } catch (const Exception& e) {
         if (ARaiseOnError) throw;
         AErrorText = e.Message;
@@ -548,8 +559,14 @@ bool TcxCustomSpinEdit::AddStepWithinRange(Variant& AValue, const Variant& AStep
       // One period (Max − Min + 1) added or taken away: counting on from the
       // other end, the lowest value's predecessor is the highest.
       if (isFloat) {
-        AValue = step < lo ? Variant(maxV.AsDouble() + step.AsDouble() + 1 - lo.AsDouble())
-                           : Variant(minV.AsDouble() + step.AsDouble() - 1 - hi.AsDouble());
+        const double lower = minV.AsDouble(), upper = maxV.AsDouble(), delta = step.AsDouble();
+        double v = delta < lo.AsDouble() ? upper + delta + 1 - lo.AsDouble() : lower + delta - 1 - hi.AsDouble();
+        // Counting by whole units suits whole-number steps; a fractional step
+        // would be thrown out of the range by the extra unit (0.95 + 0.1 in
+        // [0, 1] would give -0.95): it wraps over the range's length instead.
+        if ((v < lower || v > upper) && std::fabs(delta) <= upper - lower)
+          v = delta < lo.AsDouble() ? upper + (delta - lo.AsDouble()) : lower + (delta - hi.AsDouble());
+        AValue = Variant(v);
       } else if (step < lo) {
         AValue = Variant(SpinSatAdd(maxV.AsInt64(), SpinSatAdd(SpinSatSub(step.AsInt64(), lo.AsInt64()), 1)));
       } else {
@@ -681,7 +698,7 @@ void TcxCustomSpinEdit::HandleContentChange() {
 
 bool TcxCustomSpinEdit::IsCharAcceptable(Char AChar) {
   TcxCustomSpinEditProperties* properties = ActiveProperties();
-  if (properties->CanEdit() && properties->OnGetValue) return true;
+  if (properties->CanEdit() && properties->OnGetValue()) return true;
   if (!properties->CanEdit()) return AChar < 32 && AChar != 8;
   if (AChar < 32) return true;
   if (AChar == L'+' || AChar == L'-' || (AChar >= L'0' && AChar <= L'9') || AChar == L'e' || AChar == L'E') return true;
@@ -818,8 +835,9 @@ void TcxCustomSpinEdit::StopSpinning() {
   FreeAndNil(FTimer);
   FCaptureButtonVisibleIndex = -1;
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
-  for (int i = 0; i < std::min(2, viewInfo->ButtonCount()); ++i)
-    if (viewInfo->ButtonsInfo[i]->Data.State == ebsPressed) viewInfo->ButtonsInfo[i]->Data.State = ebsNormal;
+  // Every button, the fast ones too: a held fast button must not stay drawn pressed.
+  for (TcxEditButtonViewInfo* button : viewInfo->ButtonsInfo)
+    if (button->Data.State == ebsPressed) button->Data.State = ebsNormal;
   SetPressedState(epsNone);
   if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
 }
@@ -882,6 +900,13 @@ void TcxSpinEditViewData::CalculateButtonViewInfo(TcxCustomEditViewInfo* AViewIn
     AViewInfo->ButtonsInfo[AButtonVisibleIndex]->Data.LeftAlignment = true;
 }
 
+namespace {
+// The parts of the themed spin control.
+constexpr int kSpinPartUp = 1, kSpinPartDown = 2, kSpinPartUpHorz = 3, kSpinPartDownHorz = 4;
+}  // namespace
+
+bool TcxSpinEditViewData::IsNativeSpinStyle() const { return cxShouldPaintThemed(NativeStyle, totSpin); }
+
 void TcxSpinEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
                                                 TRect& ButtonsRect) {
   // Every button is placed when the last one is asked for.
@@ -893,51 +918,353 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo
   auto place = [&](int AIndex, const TRect& R) {
     if (AIndex < count) AViewInfo->ButtonsInfo[AIndex]->Bounds = AViewInfo->ButtonsInfo[AIndex]->VisibleBounds = R;
   };
+  if (info) {
+    info->ButtonsPosition = position;
+    info->DelimiterLine[0] = info->DelimiterLine[1] = TPoint();
+  }
   if (ButtonsRect.IsEmpty()) {
     for (int i = 0; i < count; ++i) place(i, TRect());
     return;
   }
-  const int w = cxCalcEditButtonWidth(cxGetSharedScreenCanvas(), AViewInfo->ButtonsInfo[count - 1]);
+  // Measured in the editor's font on the shared canvas, whose own font is put back:
+  // other measurements share that canvas.
+  TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  TObjectPtr<TFont> sharedFont(Make<TFont>());
+  sharedFont->Assign(canvas->Font());
+  if (TFont* font = Style->GetVisibleFont()) canvas->Font()->Assign(font);
+  const int w = cxCalcEditButtonWidth(canvas, AViewInfo->ButtonsInfo[count - 1]);
+  const int textHeight = canvas->TextHeight(L"Zg");
+  canvas->Font()->Assign(sharedFont.get());
   const int arrow = cxCalcArrowSize(TSize(w + 2, ButtonsRect.Height() / 2 + 2), adUp).cy;
-  if (info) {
-    info->ArrowSize = arrow;
-    info->ButtonsPosition = position;
+  if (info) info->ArrowSize = arrow;
+
+  const bool nativeSpin = IsNativeSpinStyle();
+  int n, f;
+  if (nativeSpin) {
+    const TRect client = GetClientExtent(AViewInfo), buttons = GetButtonsExtent();
+    const int h = GetEditContentSizeCorrection().cy + textHeight + client.Top + client.Bottom -
+                  buttons.Top - buttons.Bottom - 1;
+    n = (h + 1) / 2;
+    f = MulDiv(n, 3, 2);
+  } else if (AViewInfo->Painter) {
+    const int skinHeight = AViewInfo->Painter->EditButtonSize().cy;
+    n = skinHeight / 2 + arrow;
+    f = (skinHeight & 1) + n * 3 / 2;
+  } else {
+    n = 4 * arrow - 3;
+    f = MulDiv(n, 3, 2);
   }
-  const int n = std::max(1, 4 * arrow - 3);
-  const int f = MulDiv(n, 3, 2);
+  n = std::max(1, n);
+  f = std::max(1, f);
+  bool customDrawn = false;
+  for (int i = 0; i < count; ++i) customDrawn = customDrawn || AViewInfo->IsCustomDrawButton(i);
+  const int delimiter = nativeSpin && !customDrawn ? 1 : 0;
+  // Themed parts from Windows 6.0 on leave their last row to the frame.
+  const int bottom = delimiter && dxIsWindowsVistaOrLater ? 1 : 0;
+
   TRect& r = ButtonsRect;
   if (fast) {
-    place(3, TRect(r.Right - f, r.Top, r.Right, r.Bottom));
+    place(3, TRect(r.Right - f, r.Top, r.Right, r.Bottom - bottom));
     r.Right -= f;
   }
   if (position == sbpVert) {
-    const int half = r.Height() / 2;
+    const int half = (r.Height() - delimiter) / 2;
     place(1, TRect(r.Right - w, r.Top, r.Right, r.Top + half));
-    place(0, TRect(r.Right - w, r.Top + half, r.Right, r.Bottom));
+    place(0, TRect(r.Right - w, r.Top + half + delimiter, r.Right, r.Bottom));
     r.Right -= w;
     if (fast) {
-      place(2, TRect(r.Right - f, r.Top, r.Right, r.Bottom));
+      place(2, TRect(r.Right - f, r.Top, r.Right, r.Bottom - bottom));
       r.Right -= f;
     }
     return;
   }
-  place(1, TRect(r.Right - n, r.Top, r.Right, r.Bottom));
-  r.Right -= n;
+  place(1, TRect(r.Right - n, r.Top, r.Right, r.Bottom - bottom));
+  r.Right -= n + delimiter;
   if (position == sbpHorzRight) {
     place(0, TRect(r.Right - n, r.Top, r.Right, r.Bottom));
     r.Right -= n;
     if (fast) {
-      place(2, TRect(r.Right - f, r.Top, r.Right, r.Bottom));
+      place(2, TRect(r.Right - f, r.Top, r.Right, r.Bottom - bottom));
       r.Right -= f;
     }
     return;
   }
   if (fast) {
-    place(2, TRect(r.Left, r.Top, r.Left + f, r.Bottom));
+    place(2, TRect(r.Left, r.Top, r.Left + f, r.Bottom - bottom));
     r.Left += f;
   }
-  place(0, TRect(r.Left, r.Top, r.Left + n, r.Bottom));
+  place(0, TRect(r.Left, r.Top, r.Left + n, r.Bottom - bottom));
   r.Left += n;
+}
+
+void TcxSpinEditViewData::CalculateButtonThemeInfo(TcxEditButtonViewInfo* AButtonViewInfo) {
+  TcxEditButtonViewInfoData& d = AButtonViewInfo->Data;
+  HTHEME theme = d.NativeStyle && IsNativeSpinStyle() ? dxAcquireThemeHandle(totSpin) : nullptr;
+  if (!theme) {
+    d.NativePart = 0;
+    d.NativeState = 0;
+    d.BackgroundPartiallyTransparent = false;
+    return;
+  }
+  const bool vert = SpinProperties()->SpinButtons()->Position() == sbpVert;
+  switch (AButtonViewInfo->ButtonIndex) {
+    case sebBackward: d.NativePart = vert ? kSpinPartDown : kSpinPartDownHorz; break;
+    case sebForward: d.NativePart = vert ? kSpinPartUp : kSpinPartUpHorz; break;
+    case sebFastBackward: d.NativePart = kSpinPartDownHorz; break;
+    default: d.NativePart = kSpinPartUpHorz; break;
+  }
+  // The spin parts number their states as push buttons do.
+  switch (d.State) {
+    case ebsDisabled: d.NativeState = 4; break;
+    case ebsPressed: d.NativeState = 3; break;
+    case ebsSelected: d.NativeState = 2; break;
+    default: d.NativeState = 1; break;
+  }
+  d.BackgroundPartiallyTransparent = dxUxIsThemeBackgroundPartiallyTransparent(theme, d.NativePart, d.NativeState);
+}
+
+void TcxSpinEditViewData::CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, int APrevButtonsWidth,
+                                           int AButtonsWidth) {
+  inherited::CheckButtonsOnly(AViewInfo, APrevButtonsWidth, AButtonsWidth);
+  const int count = AViewInfo->ButtonCount();
+  if (count < 2) return;
+  const TcxSpinEditButtonsPosition position = SpinProperties()->SpinButtons()->Position();
+  std::vector<TcxEditButtonViewInfo*>& b = AViewInfo->ButtonsInfo;
+  if (position == sbpVert) {
+    // The backward button shares the forward button's column, stretched or not.
+    b[0]->Bounds.Left = b[1]->Bounds.Left;
+    b[0]->Bounds.Right = b[1]->Bounds.Right;
+    b[0]->VisibleBounds.Left = b[1]->VisibleBounds.Left;
+    b[0]->VisibleBounds.Right = b[1]->VisibleBounds.Right;
+  }
+  const TRect& border = AViewInfo->BorderRect;
+  for (TcxEditButtonViewInfo* button : b) {
+    TRect& v = button->VisibleBounds;
+    v = TRect(std::max(v.Left, border.Left), std::max(v.Top, border.Top), std::min(v.Right, border.Right),
+              std::min(v.Bottom, border.Bottom));
+    if (v.Right < v.Left || v.Bottom < v.Top) v = TRect();
+  }
+  auto* info = dynamic_cast<TcxSpinEditViewInfo*>(AViewInfo);
+  if (!info || !IsNativeSpinStyle()) return;
+  info->DelimiterLine[0] = info->DelimiterLine[1] = TPoint();
+  if (position == sbpHorzRight) {
+    info->DelimiterLine[0] = TPoint(b[0]->Bounds.Right, b[0]->Bounds.Top);
+    info->DelimiterLine[1] = TPoint(b[0]->Bounds.Right, b[0]->Bounds.Bottom);
+  } else if (position == sbpVert) {
+    info->DelimiterLine[0] = TPoint(b[1]->Bounds.Left, b[1]->Bounds.Bottom);
+    info->DelimiterLine[1] = TPoint(b[1]->Bounds.Right, b[1]->Bounds.Bottom);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Sides of a button frame: bit 1 left, 2 top, 4 right, 8 bottom.
+constexpr int kSpinLeft = 1, kSpinTop = 2, kSpinRight = 4, kSpinBottom = 8;
+// kSpinLeftUnlessOuter: the left line only where the button does not start
+// at the editor's own border.
+constexpr int kSpinLeftUnlessOuter = 16;
+
+// The sides a hot-flat button draws in its face colour: the one it shares
+// with its left (or upper) neighbour, so that neighbours show one line.
+int SpinHotFlatSharedSides(TcxSpinEditButtonsPosition APosition, int ACount, int AButton) {
+  static const int two[3][2] = {{0, 0}, {0, kSpinLeft}, {kSpinTop, 0}};
+  static const int four[3][4] = {{0, 0, kSpinRight, kSpinLeft},
+                                 {kSpinLeft, kSpinLeft, 0, kSpinLeft},
+                                 {kSpinLeft | kSpinTop, kSpinLeft, 0, kSpinLeft}};
+  if (AButton < 0 || AButton > 3) return 0;
+  if (ACount >= 4) return four[APosition][AButton];
+  return AButton < 2 ? two[APosition][AButton] : 0;
+}
+
+// The lines a pressed or hot ultra-flat button draws inside an editor with a
+// border of its own: only those facing the text or another spin button.
+int SpinUltraFlatEdges(TcxSpinEditButtonsPosition APosition, int ACount, int AButton) {
+  constexpr int L = kSpinLeftUnlessOuter;
+  static const int two[3][2] = {{kSpinRight, kSpinLeft}, {L | kSpinRight, kSpinLeft},
+                                {kSpinTop | L, kSpinBottom | L}};
+  static const int four[3][4] = {{L | kSpinRight, L | kSpinRight, kSpinRight, kSpinLeft},
+                                 {L | kSpinRight, L | kSpinRight, L | kSpinRight, kSpinLeft},
+                                 {kSpinLeft | kSpinTop | kSpinRight, kSpinLeft | kSpinRight | kSpinBottom,
+                                  L | kSpinRight, kSpinLeft}};
+  if (AButton < 0 || AButton > 3) return 0;
+  if (ACount >= 4) return four[APosition][AButton];
+  return AButton < 2 ? two[APosition][AButton] : 0;
+}
+
+TcxButtonState SpinSkinButtonState(TcxEditButtonState AState) {
+  switch (AState) {
+    case ebsDisabled: return cxbsDisabled;
+    case ebsPressed: return cxbsPressed;
+    case ebsSelected: return cxbsHot;
+    default: return cxbsNormal;
+  }
+}
+
+}  // namespace
+
+void TcxSpinEditViewInfo::Assign(TObject* Source) {
+  inherited::Assign(Source);
+  if (auto* source = dynamic_cast<TcxSpinEditViewInfo*>(Source)) {
+    ArrowSize = source->ArrowSize;
+    ButtonsPosition = source->ButtonsPosition;
+    DelimiterLine[0] = source->DelimiterLine[0];
+    DelimiterLine[1] = source->DelimiterLine[1];
+  }
+}
+
+void TcxSpinEditViewInfo::Offset(int DX, int DY) {
+  inherited::Offset(DX, DY);
+  if (DelimiterLine[0] == DelimiterLine[1]) return;
+  for (TPoint& p : DelimiterLine) {
+    p.X += DX;
+    p.Y += DY;
+  }
+}
+
+int TcxSpinEditViewInfo::HitTestButton(const TPoint& P) const {
+  return P.X >= BorderRect.Left && P.X < BorderRect.Right && P.Y >= BorderRect.Top && P.Y < BorderRect.Bottom ? -1
+                                                                                                            : -2;
+}
+
+TRect TcxSpinEditViewInfo::GetPartBounds(int AIndex) const { return AIndex == -2 ? TRect() : BorderRect; }
+
+bool TcxSpinEditViewInfo::HasCustomDrawnButton() {
+  for (int i = 0; i < ButtonCount(); ++i)
+    if (IsCustomDrawButton(i)) return true;
+  return false;
+}
+
+void TcxSpinEditViewInfo::PaintContent(TcxCanvas* ACanvas) {
+  inherited::PaintContent(ACanvas);
+  if (!NativeStyle || ButtonsPosition == sbpHorzLeftRight || DelimiterLine[0] == DelimiterLine[1] ||
+      HasCustomDrawnButton())
+    return;
+  const TPoint a = DelimiterLine[0], b = DelimiterLine[1];
+  ACanvas->SaveClipRegion();
+  ACanvas->IntersectClipRect(BorderRect);
+  const TRect line = a.X == b.X ? TRect(a.X, std::min(a.Y, b.Y), a.X + 1, std::max(a.Y, b.Y))
+                                : TRect(std::min(a.X, b.X), a.Y, std::max(a.X, b.X), a.Y + 1);
+  cxFillRectWithColor(ACanvas, line, BackgroundColor());
+  ACanvas->RestoreClipRegion();
+}
+
+void TcxSpinEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton, TRect C,
+                                            TColor APenColor, bool AOffset) {
+  const int index = AButton->ButtonIndex;
+  const bool vert = ButtonsPosition == sbpVert;
+  if (Painter) {
+    const bool forward = index == sebForward || index == sebFastForward;
+    const TcxEditBtnKind kind = vert ? (forward ? cxbkSpinUpBtn : cxbkSpinDownBtn)
+                                     : (forward ? cxbkSpinRightBtn : cxbkSpinLeftBtn);
+    ACanvas->SaveClipRegion();
+    ACanvas->IntersectClipRect(C);
+    Painter->DrawEditorButton(ACanvas, C, kind, SpinSkinButtonState(AButton->Data.State));
+    ACanvas->RestoreClipRegion();
+    return;
+  }
+  TcxArrowDirection direction;
+  switch (index) {
+    case sebBackward: direction = vert ? adDown : adLeft; break;
+    case sebForward: direction = vert ? adUp : adRight; break;
+    case sebFastBackward: direction = adLeft; break;
+    default: direction = adRight; break;
+  }
+  const bool fastButton = index == sebFastBackward || index == sebFastForward;
+  if (AButton->Data.State == ebsDisabled) {
+    cxPaintCenteredArrow(ACanvas, ArrowSize, cxShiftRect(C, 1, 1), clBtnHighlight, false, fastButton, direction);
+    cxPaintCenteredArrow(ACanvas, ArrowSize, C, clBtnShadow, false, fastButton, direction);
+  } else {
+    cxPaintCenteredArrow(ACanvas, ArrowSize, C, APenColor, AOffset, fastButton, direction);
+  }
+}
+
+void TcxSpinEditViewInfo::PaintHotFlatButtonBorder(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton,
+                                                   TColor& ABrushColor, TColor& APenColor, TRect& AContentRect,
+                                                   TRect& ARect) {
+  const TcxEditButtonViewInfoData& d = AButton->Data;
+  switch (d.State) {
+    case ebsPressed: ABrushColor = clBtnText; break;
+    case ebsSelected: ABrushColor = clBtnShadow; break;
+    default: ABrushColor = clBtnFace; break;
+  }
+  if (d.Transparent) ABrushColor = d.BackgroundColor;
+  if (d.State == ebsPressed || d.State == ebsSelected)
+    APenColor = d.Transparent && d.State == ebsSelected ? clBtnShadow : clBtnHighlight;
+  else
+    APenColor = clBtnText;
+  const int shared = SpinHotFlatSharedSides(ButtonsPosition, ButtonCount(), AButton->ButtonIndex);
+  TcxBorders own, face;
+  for (auto [bit, side] : {std::pair{kSpinLeft, bLeft}, std::pair{kSpinTop, bTop}, std::pair{kSpinRight, bRight},
+                           std::pair{kSpinBottom, bBottom}})
+    (shared & bit ? face : own).Include(side);
+  ACanvas->FrameRect(ARect, clBtnShadow, 1, own);
+  if (!face.Empty()) ACanvas->FrameRect(ARect, ABrushColor, 1, face);
+  ARect = cxGrowRect(ARect, -1, -1, -1, -1);
+  AContentRect = ARect;
+}
+
+void TcxSpinEditViewInfo::PaintUltraFlatButtonBorder(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton,
+                                                     TColor& ABrushColor, TColor& APenColor, TRect& AContentRect,
+                                                     TRect& ARect, bool AIsOffice11) {
+  const TcxEditButtonViewInfoData& d = AButton->Data;
+  const bool active = d.State == ebsPressed || d.State == ebsSelected;
+  if (d.Transparent)
+    ABrushColor = d.BackgroundColor;
+  else if (d.State == ebsDisabled)
+    ABrushColor = clBtnFace;
+  else if (active)
+    ABrushColor = cxHotButtonColor(d.State == ebsPressed, AIsOffice11);
+  else
+    ABrushColor = AIsOffice11 ? dxOffice11Palette.DockFirst : clBtnFace;
+  APenColor = clBtnText;
+  const TColor line = cxHighlightBorderColor(AIsOffice11 && d.Style == btsOffice11);
+  const bool ownBorder = IsInplace ? PaintOptions.Contains(epoHasExternalBorder) : BorderStyle != ebsNone;
+  if (!active) {
+    if (!Transparent) ACanvas->FrameRect(ARect, d.BackgroundColor);
+    ARect = cxGrowRect(ARect, -1, -1, -1, -1);
+  } else if (!ownBorder) {
+    ACanvas->FrameRect(ARect, line);
+    ARect = cxGrowRect(ARect, -1, -1, -1, -1);
+  } else {
+    int edges = SpinUltraFlatEdges(ButtonsPosition, ButtonCount(), AButton->ButtonIndex);
+    if (edges & kSpinLeftUnlessOuter) {
+      edges &= ~kSpinLeftUnlessOuter;
+      if (AButton->Bounds.Left > BorderRect.Left) edges |= kSpinLeft;
+    }
+    // cxDrawEditButtonFrameSides counts right as 4 and top as 2, as here.
+    cxDrawEditButtonFrameSides(ACanvas, ARect, edges, line);
+  }
+  AContentRect = ARect;
+}
+
+void TcxSpinEditViewInfo::PaintThemedButtonBorder(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton,
+                                                  TColor& ABrushColor, TColor& APenColor, TRect& AContentRect,
+                                                  TRect& ARect) {
+  if (AButton->Data.NativePart == 0) {
+    inherited::PaintThemedButtonBorder(ACanvas, AButton, ABrushColor, APenColor, AContentRect, ARect);
+    return;
+  }
+  const TcxEditButtonViewInfoData& d = AButton->Data;
+  ABrushColor = d.Transparent ? d.BackgroundColor : clBtnFace;
+  APenColor = clBtnText;
+  const int index = static_cast<int>(std::find(ButtonsInfo.begin(), ButtonsInfo.end(), AButton) - ButtonsInfo.begin());
+  // The theme part draws its own glyph; a custom-drawn button keeps its face.
+  AContentRect = IsCustomDrawButton(index) ? ARect : TRect();
+}
+
+void TcxSpinEditViewInfo::PaintThemedButtonBackground(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton,
+                                                      const TRect& ARect) {
+  HTHEME theme = AButton->Data.NativePart ? dxAcquireThemeHandle(totSpin) : nullptr;
+  if (!theme) {
+    inherited::PaintThemedButtonBackground(ACanvas, AButton, ARect);
+    return;
+  }
+  dxUxDrawThemeBackground(theme, ACanvas->Handle(), AButton->Data.NativePart, AButton->Data.NativeState, ARect,
+                          nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -983,11 +1310,11 @@ IMPLEMENT_CLASS(TcxSpinEditViewInfo, TcxCustomTextEditViewInfo, nullptr)
 IMPLEMENT_CLASS(TcxSpinEditViewData, TcxCustomTextEditViewData, nullptr)
 
 BEGIN_CLASS(TcxSpinEditButtons, TPersistent, nullptr)
-  DefaultValue(b.DeclareProp(L"Position", &TcxSpinEditButtons::Position, &TcxSpinEditButtons::SetPosition), sbpVert);
-  DefaultValue(b.DeclareProp(L"ShowFastButtons", &TcxSpinEditButtons::ShowFastButtons,
+  DefaultValue(b.Prop(L"Position", &TcxSpinEditButtons::Position, &TcxSpinEditButtons::SetPosition), sbpVert);
+  DefaultValue(b.Prop(L"ShowFastButtons", &TcxSpinEditButtons::ShowFastButtons,
                              &TcxSpinEditButtons::SetShowFastButtons),
                false);
-  DefaultValue(b.DeclareProp(L"Visible", &TcxSpinEditButtons::Visible, &TcxSpinEditButtons::SetVisible), true);
+  DefaultValue(b.Prop(L"Visible", &TcxSpinEditButtons::Visible, &TcxSpinEditButtons::SetVisible), true);
 END_CLASS
 
 BEGIN_CLASS(TcxSpinEditPropertiesValues, TcxTextEditPropertiesValues,
@@ -1020,12 +1347,15 @@ BEGIN_CLASS(TcxCustomSpinEditProperties, TcxCustomMaskEditProperties,
   b.DeclareProp(L"ValueType", &TcxCustomSpinEditProperties::ValueType,
                          &TcxCustomSpinEditProperties::SetValueType).Stored =
       &SpinEditValueTypeStored;
-  b.Field(L"OnGetValue", &TcxCustomSpinEditProperties::OnGetValue);
+  b.DeclareProp(L"OnGetValue", &TcxCustomSpinEditProperties::OnGetValue, &TcxCustomSpinEditProperties::SetOnGetValue);
 END_CLASS
 
 BEGIN_CLASS(TcxSpinEditProperties, TcxCustomSpinEditProperties, (ConstructWith<TcxSpinEditProperties, TPersistent>))
-  b.Publish({L"CanEdit", L"Circular", L"ExceptionOnInvalidInput", L"Increment", L"LargeIncrement", L"SpinButtons",
-             L"UseCtrlIncrement", L"ValueType", L"OnGetValue"});
+  b.Publish({L"Alignment", L"AssignedValues", L"CanEdit", L"Circular", L"DisplayFormat", L"EchoMode", L"EditFormat",
+             L"ExceptionOnInvalidInput", L"HideSelection", L"ImeMode", L"ImeName", L"Increment", L"LargeIncrement",
+             L"MaxValue", L"MinValue", L"PasswordChar", L"ReadOnly", L"SpinButtons", L"UseCtrlIncrement",
+             L"UseDisplayFormatWhenEditing", L"UseLeftAlignmentOnEditing", L"ValueType", L"OnGetValue"});
+  DefaultValue(b.Publish(L"ValidateOnEnter"), true);
 END_CLASS
 
 BEGIN_CLASS(TcxCustomSpinEdit, TcxCustomMaskEdit, (ConstructWith<TcxCustomSpinEdit, TComponent>))
@@ -1035,16 +1365,16 @@ END_CLASS
 
 BEGIN_CLASS(TcxSpinEdit, TcxCustomSpinEdit, (ConstructWith<TcxSpinEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
-  b.DeclareProp(L"Value", &TcxCustomSpinEdit::Value, &TcxCustomSpinEdit::SetValue).Stored =
-      &SpinEditValueStored;
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
   PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
+                     L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
                      L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop",
                      L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver",
                      L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress",
                      L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp",
                      L"OnStartDrag"});
+  // After Properties: the value is read in the value type already loaded.
+  b.Prop(L"Value", &TcxCustomSpinEdit::Value, &TcxCustomSpinEdit::SetValue).Stored = &SpinEditValueStored;
 END_CLASS
 
 namespace {

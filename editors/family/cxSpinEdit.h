@@ -117,7 +117,9 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
   void SetValueType(TcxSpinEditValueType Value);
   bool IsValueTypeStored() const { return AssignedValues()->ValueType(); }
 
-  TcxSpinEditGetValueEvent OnGetValue;
+  // Reads text the number parser refuses.
+  TcxSpinEditGetValueEvent OnGetValue() const { return FOnGetValue; }
+  void SetOnGetValue(TcxSpinEditGetValueEvent Value) { FOnGetValue = Value; }
 
  private:
   TcxSpinEditButtons* FSpinButtons = nullptr;
@@ -128,14 +130,41 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
   bool FExceptionOnInvalidInput = false;
   bool FUseCtrlIncrement = false;
   TcxSpinEditValueType FValueType = vtInt;
+  TcxSpinEditGetValueEvent FOnGetValue;
 };
 
+// Spin buttons draw arrows (double ones for the fast buttons), the skin's
+// spin glyphs or the themed spin parts; neighbouring buttons share one
+// dividing line.
 class TcxSpinEditViewInfo : public TcxCustomTextEditViewInfo {
   DECLARE_CLASS(TcxSpinEditViewInfo, TcxCustomTextEditViewInfo)
   TcxSpinEditViewInfo() = default;
+  void Assign(TObject* Source) override;
+  void Offset(int DX, int DY) override;
+  // The editor is one hint part: -1 inside the border rectangle, -2 outside.
+  int HitTestButton(const TPoint& P) const override;
+  TRect GetPartBounds(int AIndex) const override;
+
+  void PaintHotFlatButtonBorder(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton, TColor& ABrushColor,
+                                TColor& APenColor, TRect& AContentRect, TRect& ARect) override;
+  void PaintUltraFlatButtonBorder(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton, TColor& ABrushColor,
+                                  TColor& APenColor, TRect& AContentRect, TRect& ARect, bool AIsOffice11) override;
+  void PaintThemedButtonBorder(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton, TColor& ABrushColor,
+                               TColor& APenColor, TRect& AContentRect, TRect& ARect) override;
+  void PaintThemedButtonBackground(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton, const TRect& ARect) override;
+
   int ArrowSize = 0;
   TcxSpinEditButtonsPosition ButtonsPosition = sbpVert;
+  // The one-pixel line between themed spin buttons (both points equal: none).
   TPoint DelimiterLine[2]{};
+
+ protected:
+  void PaintContent(TcxCanvas* ACanvas) override;
+  void DrawButtonContent(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton, TRect AContentRect, TColor APenColor,
+                         bool AOffset) override;
+
+ private:
+  bool HasCustomDrawnButton();
 };
 
 class TcxSpinEditViewData : public TcxCustomTextEditViewData {
@@ -146,6 +175,10 @@ class TcxSpinEditViewData : public TcxCustomTextEditViewData {
   bool IgnoreButtonWhileStretching(int AIndex) override;
   void CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex, TRect& ButtonsRect) override;
   void CalculateButtonViewInfo(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex, TRect& ButtonsRect) override;
+  void CalculateButtonThemeInfo(TcxEditButtonViewInfo* AButtonViewInfo) override;
+  void CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, int APrevButtonsWidth, int AButtonsWidth) override;
+  // Themed spin parts can be drawn for this view.
+  bool IsNativeSpinStyle() const;
 
   TcxSpinEditPressedState PressedState = epsNone;
 

@@ -183,7 +183,9 @@ void TcxCustomTimeEditProperties::PrepareDisplayValue(const Variant& AEditValue,
       text = FormatDateTime(FormatSettings().LongTimeFormat, value);
     ADisplayValue = Variant(TimeEdTrimRight(text));
   } catch (const Exception&) {
-    ADisplayValue = Variant(TimeEdTrimRight(FormatDateTime(TimeDisplayFormat(), Now())));
+    // A value that is no time is never shown as one (the current time would
+    // pass for data): a text stays as it is, anything else shows nothing.
+    ADisplayValue = Variant(VarIsStr(AEditValue) ? AEditValue.AsString() : String());
   }
 }
 
@@ -253,6 +255,30 @@ TcxCustomEditPropertiesClass TcxCustomTimeEdit::GetPropertiesClass() const {
 }
 // The inner edit shows the zeros the mask treats as blanks.
 void TcxCustomTimeEdit::ReadWindowText(String& AText) { AText = GetInnerEditText(); }
+
+void TcxCustomTimeEdit::InitializeEdit() {
+  inherited::InitializeEdit();
+  // The window text is the time; a caption assigned to the control is not.
+  TControlStyle style = ControlStyle();
+  style.Exclude(csSetCaption);
+  SetControlStyle(style);
+}
+
+void TcxCustomTimeEdit::HandlePropertiesChanged(TObject* Sender) {
+  // A new format shows at once, and the caret stays out of the reshaped items.
+  if (!Focused()) DataBinding()->UpdateDisplayValue();
+  if (HandleAllocated()) SetSelection(static_cast<int>(GetInnerEditText().size()), 0);
+  inherited::HandlePropertiesChanged(Sender);
+}
+
+void TcxCustomTimeEdit::ApplyDisplayValue(const Variant& AValue) {
+  // The 12-hour mask has no blank for the designator: an empty text goes in
+  // as it is, not filled out by the mask.
+  if (!ActiveProperties()->Use24HourFormat() && VarToStr(AValue).empty())
+    TcxCustomTextEdit::ApplyDisplayValue(AValue);
+  else
+    inherited::ApplyDisplayValue(AValue);
+}
 
 TcxCustomEditPropertiesClass TcxTimeEdit::GetPropertiesClass() const {
   return TcxCustomEditPropertiesClass::Of<TcxTimeEditProperties>();
@@ -519,6 +545,10 @@ BEGIN_CLASS(TcxCustomTimeEditProperties, TcxCustomSpinEditProperties,
 END_CLASS
 
 BEGIN_CLASS(TcxTimeEditProperties, TcxCustomTimeEditProperties, (ConstructWith<TcxTimeEditProperties, TPersistent>))
+  b.Publish({L"Alignment", L"AssignedValues", L"AutoCorrectHours", L"Circular", L"HideSelection", L"ImeMode",
+             L"ImeName", L"Increment", L"LargeIncrement", L"ReadOnly", L"ShowDate", L"SpinButtons", L"TimeFormat",
+             L"UseCtrlIncrement", L"UseLeftAlignmentOnEditing", L"Use24HourFormat", L"UseTimeFormatWhenUnfocused"});
+  DefaultValue(b.Publish(L"ValidateOnEnter"), true);
 END_CLASS
 
 BEGIN_CLASS(TcxCustomTimeEdit, TcxCustomSpinEdit, (ConstructWith<TcxCustomTimeEdit, TComponent>))
@@ -527,6 +557,16 @@ END_CLASS
 
 BEGIN_CLASS(TcxTimeEdit, TcxCustomTimeEdit, (ConstructWith<TcxTimeEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
+  DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
+                     L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
+                     L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop",
+                     L"Visible", L"EditValue", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop",
+                     L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress",
+                     L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp",
+                     L"OnStartDrag"});
+  // The time is the edit value's; only the edit value is stored.
+  b.Prop(L"Time", &TcxCustomTimeEdit::Time, &TcxCustomTimeEdit::SetTime).Stored = [](TObject*) { return false; };
 END_CLASS
 
 namespace {

@@ -114,13 +114,17 @@ class TcxCustomTimeEdit : public TcxCustomSpinEdit {
   bool Increment(TcxSpinEditButton AButton) override;
   void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
   bool IsSymbolAllowedAt(Char& ASymbol, int APosition) override;
+  void ApplyDisplayValue(const Variant& AValue) override;
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
   Variant GetValueFromEditingText() override;
   void StoreEditValue(const Variant& AValue, bool AFlag) override;
   bool IsCharAcceptable(Char) override { return true; }
+  void InitializeEdit() override;
+  void HandlePropertiesChanged(TObject* Sender) override;
   void ReadWindowText(String& AText) override;
+  bool WriteWindowText(const String& AText) override { return TrySetDisplayText(AText); }
 
  private:
   TDateTime WithSavedDate(TDateTime ATime) const { return FSavedDate >= 0 ? FSavedDate + ATime : FSavedDate - ATime; }

@@ -115,7 +115,7 @@ class TListSyncDesignTest : public ::testing::Test {
 TEST_F(TCustomizationFormTest, RunTimeSelectionKeepsOneToolbarAndOneOtherObject) {
   auto controller = MakeOwned<TdxBarRunTimeSelectionController>();
   TChangeCounter changes;
-  controller->OnSelectionChanged = changes.Event();
+  controller->SetOnSelectionChanged(changes.Event());
   TdxBar* second = Manager->AddToolBar();
   auto* open = static_cast<TdxBarItem*>(Manager->Items(0));
   auto* save = static_cast<TdxBarItem*>(Manager->Items(1));
@@ -162,8 +162,9 @@ TEST_F(TCustomizationFormTest, ClickingRowsAtRunTimeSelectsAToolbarAndACommandTo
   auto clickRow = [this](TListBox* AList, int ARow) {
     const TRect r = AList->ItemRect(ARow);
     const TPoint p = AList->ClientToScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2));
-    SendMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
-    SendMouse(WM_LBUTTONUP, p, 0);
+    // Press and release arrive together, as from a real mouse: the commands
+    // list watches for a drag between them.
+    ClickAt(p);
   };
   clickRow(form->lbBarsList, 0);
   EXPECT_EQ(ListSyncSelection(selection), (std::vector<TObject*>{Toolbar}));
@@ -259,4 +260,47 @@ TEST_F(TListSyncDesignTest, AChangedItemRewritesOnlyItsRowAndKeepsItsSelection) 
   // The designer's selection reaches the list; the list that pushed it ignores the echo.
   Designer.SelectObject(Items[0], soExclusive);
   EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{0}));
+}
+
+TEST_F(TCustomizationFormTest, TheToolbarsListTogglesAToolbarOncePerClickOrDoubleClickAndOnSpace) {
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  TListBox* list = form->lbBarsList;
+  ASSERT_TRUE(list->HandleAllocated());
+  const TRect row = list->ItemRect(0);
+  // As a double click arrives: press, release, double-click press, release.
+  const UINT single[] = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+  const UINT twice[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+  struct TCase {
+    const char* Name;
+    bool InSquare;
+    bool DoubleClick;
+    bool Toggles;
+  } cases[] = {
+      {"click in the square", true, false, true},
+      {"click on the caption", false, false, false},
+      {"double click in the square", true, true, true},
+      {"double click on the caption", false, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool before = Toolbar->Visible();
+    const int x = c.InSquare ? row.Left + row.Height() / 2 : row.Left + row.Height() + 20;
+    const LPARAM at = MAKELPARAM(x, (row.Top + row.Bottom) / 2);
+    if (c.DoubleClick)
+      for (UINT message : twice) PostMessageW(list->Handle(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+    else
+      for (UINT message : single) PostMessageW(list->Handle(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+    PumpQueuedMessages();
+    EXPECT_EQ(Toolbar->Visible(), c.Toggles ? !before : before);
+  }
+  const bool before = Toolbar->Visible();
+  list->SetItemIndex(0);
+  SendMessageW(list->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(Toolbar->Visible(), !before);
+  // A toolbar that may not be closed stays as it is.
+  Toolbar->SetAllowClose(false);
+  SendMessageW(list->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(Toolbar->Visible(), !before);
 }

@@ -43,6 +43,17 @@ void TCustomizationFormTest::SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKe
   PumpQueuedMessages();
 }
 
+void TCustomizationFormTest::ClickAt(TPoint AScreen) {
+  SetCursorPos(AScreen.X, AScreen.Y);
+  HWND wnd = WindowFromPoint(POINT{AScreen.X, AScreen.Y});
+  ASSERT_NE(wnd, nullptr);
+  POINT client{AScreen.X, AScreen.Y};
+  ScreenToClient(wnd, &client);
+  PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  PumpQueuedMessages();
+}
+
 void TCustomizationFormTest::DoubleClickTopDock() {
   auto* control = dynamic_cast<TdxDockControl*>(Manager->Bars()->DockControls(dsTop)->DockControlObject());
   ASSERT_NE(control, nullptr);

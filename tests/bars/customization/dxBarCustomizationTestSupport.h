@@ -34,6 +34,9 @@ class TCustomizationFormTest : public ::testing::Test {
     return dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
   }
   void SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys);
+  // A press and release of the left button at the point, both queued before
+  // either is handled.
+  void ClickAt(TPoint AScreen);
 
   TCustomizedForm* Form = nullptr;
   TdxBarManager* Manager = nullptr;

@@ -1,17 +1,28 @@
 // The design controller's internal popup items, its registries and the
 // last selected object.
+#include "bars/controls/dxBarSubItemControls.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/controls/dxBarToolbarControl.h"
+#include "bars/customization/dxBarControlEditors.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarQuickCustomization.h"
+#include "bars/customization/dxBarRunTimeSelectionController.h"
 #include "bars/customization/dxBarDesignController.h"
 #include "bars/customization/dxBarToolbarsPopup.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarSubItems.h"
+#include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarItemLinks.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,8 +129,8 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
       if (auto* popup = dynamic_cast<TdxBarToolbarsPopup*>(Manager->OwnedObjects()->Get(i))) return popup;
     return nullptr;
   };
-  // The process's controller answers the dock.
-  ASSERT_NE(dynamic_cast<TdxBarDesignController*>(dxBarSharedDesignController()), nullptr);
+  // The process's controller answers the dock: start-up made it, nobody had to ask for it first.
+  ASSERT_NE(dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot()), nullptr);
   RECT r{};
   GetWindowRect(control->Handle(), &r);
   const TPoint p(r.right - 10, (r.top + r.bottom) / 2);
@@ -139,4 +150,507 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
   SendMouse(WM_RBUTTONUP, p, 0);
   EXPECT_EQ(openPopup(), nullptr);
   Manager->OnShowToolbarsPopup = {};
+}
+
+TEST(TdxBarDesignControllerTest, StartUpRegistersTheAddCommandsAndTheHelpersOfToolbarsAndMenus) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  const std::vector<TClass> editors = controller->RegisteredBarControlEditors();
+  ASSERT_GE(editors.size(), 4u);
+  std::vector<String> captions;
+  for (TClass editor : editors) {
+    String caption;
+    dxBarControlEditorInstance(editor)->GetEntryCaption(caption);
+    captions.push_back(caption);
+  }
+  EXPECT_EQ(std::vector<String>(captions.begin(), captions.begin() + 4),
+            (std::vector<String>{L"Add &SubItem", L"Add &Button", L"Add L&argeButton", L"Add &Item"}));
+
+  const TdxBarCustomizationActions base{caChangeButtonPaintStyle, caChangePosition,    caChangeViewLevels,
+                                        caChangeButtonGroup,      caChangeDistributed, caChangeRecentList};
+  struct TCase {
+    TClass BarControl;
+    TdxBarCustomizationActions Forbidden;
+    bool AddsSeparator;
+  } cases[] = {
+      {TdxBarControl::StaticClass(), base - TdxBarCustomizationActions{caChangeButtonPaintStyle}, false},
+      // A kind of toolbar without a registration of its own takes its ancestor's helper.
+      {TdxBarQuickControl::StaticClass(), base - TdxBarCustomizationActions{caChangeButtonPaintStyle}, false},
+      {TdxBarSubMenuControl::StaticClass(), base - TdxBarCustomizationActions{caChangeRecentList}, true},
+      {TObject::StaticClass(), base, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(String(c.BarControl->Name));
+    TClass helperClass = controller->FindBarControlDesignHelper(c.BarControl);
+    auto helper = dxBarMakeDesignHelper(helperClass ? helperClass : TCustomdxBarControlDesignHelper::StaticClass());
+    ASSERT_NE(helper, nullptr);
+    TdxBarCustomizationActions actions = base + TdxBarCustomizationActions{caReset, caChangeVisible};
+    helper->FilterItemActions(actions);
+    EXPECT_EQ(actions, (base + TdxBarCustomizationActions{caReset, caChangeVisible}) - c.Forbidden);
+    std::vector<TClass> offered;
+    helper->GetEditors(offered);
+    EXPECT_EQ(offered.size(), editors.size() + (c.AddsSeparator ? 1 : 0));
+    EXPECT_EQ(offered.back() == TdxAddSeparatorEditor::StaticClass(), c.AddsSeparator);
+  }
+}
+
+namespace {
+
+class TCustomizePopupTest : public TCustomizationFormTest {
+ protected:
+  void SetUp() override {
+    TCustomizationFormTest::SetUp();
+    Manager->SetCanCustomize(true);
+    Manager->Customizing(true);
+    ASSERT_NE(OpenForm(), nullptr);
+    // Out of the way of the toolbar the clicks aim at.
+    OpenForm()->SetBounds(640, 360, OpenForm()->Width(), OpenForm()->Height());
+    PumpQueuedMessages();
+  }
+  static TdxBarDesignController* Controller() {
+    return dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  }
+  // Right-clicks the toolbar's link as a user opens its customization popup.
+  TdxBarSubMenuControl* RightClickLink(int AIndex) {
+    auto* bar = dynamic_cast<TCustomdxBarControl*>(Toolbar->Control());
+    const TRect r = Toolbar->ItemLinks()->Items(AIndex)->ItemRect();
+    const TPoint p = bar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    // The customized form is disabled while the customization form is open:
+    // the press goes to the toolbar's window itself.
+    const TPoint client = bar->ScreenToClient(p);
+    SetCursorPos(p.X, p.Y);
+    PostMessageW(bar->WindowHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.X, client.Y));
+    PostMessageW(bar->WindowHandle(), WM_RBUTTONUP, 0, MAKELPARAM(client.X, client.Y));
+    PumpQueuedMessages();
+    return Controller()->CustomizationPopup();
+  }
+  static TdxBarItem* Entry(TdxBarSubMenuControl* APopup, const String& ACaption) {
+    for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
+      if (APopup->ItemLinks()->Items(i)->Item()->Caption() == ACaption) return APopup->ItemLinks()->Items(i)->Item();
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar) {
+  TdxBarSubMenuControl* popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->HandleAllocated() && IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(Controller()->CustomizingItemLink(), Toolbar->ItemLinks()->Items(1));
+  // At run time: no add commands, the link's delete entry reads "&Delete"
+  // and the caption entry "&Name:"; a toolbar offers paint styles.
+  EXPECT_EQ(DesignControllerCaptions(popup->ItemLinks()),
+            (std::vector<String>{L"&Reset", L"&Delete", L"&Name:", L"Defa&ult style", L"&Text Only (Always)",
+                                 L"Text &Only (in Menus)", L"Image &and Text", L"Begin a &Group"}));
+  auto* caption = dynamic_cast<TdxBarEdit*>(Entry(popup, L"&Name:"));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Text(), L"Save");
+  // The entries are the popup's own: the manager does not list them.
+  EXPECT_EQ(Manager->ItemCount(), 2);
+
+  TdxBarItem* beginGroup = Entry(popup, L"Begin a &Group");
+  ASSERT_NE(beginGroup, nullptr);
+  EXPECT_TRUE(beginGroup->Enabled());
+  beginGroup->Click();
+  EXPECT_TRUE(Toolbar->ItemLinks()->Items(1)->BeginGroup());
+  TdxBarItem* textOnly = Entry(popup, L"&Text Only (Always)");
+  textOnly->Click();
+  EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->UserPaintStyle(), psCaption);
+  Manager->HideAll();
+  PumpQueuedMessages();
+
+  // The first link cannot begin a group; deleting it takes only the link.
+  popup = RightClickLink(0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(Entry(popup, L"Begin a &Group")->Enabled());
+  TdxBarItem* open = Toolbar->ItemLinks()->Items(0)->Item();
+  Entry(popup, L"&Delete")->Click();
+  Manager->HideAll();
+  PumpQueuedMessages();
+  ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
+  EXPECT_EQ(Toolbar->ItemLinks()->Items(0)->Caption(), L"Save");
+  EXPECT_EQ(Manager->ItemCount(), 2);
+  EXPECT_EQ(Manager->Items(0), open);
+}
+
+TEST_F(TCustomizePopupTest, AnAddedItemFollowsTheCustomizedLinkInTheDefaultCategory) {
+  // A manager starts with the category "Default" first; the fixture adds "File".
+  ASSERT_EQ(Manager->Categories()->IndexOf(L"Default"), 0);
+  struct TCase {
+    const char* Name;
+    void (*Arrange)(TdxBarManagerCategories*);
+    int Category;
+  } cases[] = {
+      {"Default second", [](TdxBarManagerCategories* ACategories) { ACategories->Move(0, 1); }, 1},
+      {"no Default: the first", [](TdxBarManagerCategories* ACategories) { ACategories->Put(1, L"General"); }, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Arrange(Manager->Categories());
+    ASSERT_NE(RightClickLink(0), nullptr);
+    TdxBarItemLink* link = Controller()->AddItem(TdxBarButton::StaticClass());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Index(), 1);
+    EXPECT_EQ(Toolbar->ItemLinks()->Items(1), link);
+    TdxBarItem* item = link->Item();
+    EXPECT_EQ(item->Category(), c.Category);
+    EXPECT_EQ(item->Caption(), item->GetNewItemCaption());
+    EXPECT_EQ(item->BarManager(), Manager);
+    Manager->HideAll();
+    PumpQueuedMessages();
+  }
+}
+
+TEST_F(TCustomizePopupTest, TheDeleteKeyDeletesNothingUnlessTheFocusIsInTheCustomizedForm) {
+  ASSERT_NE(RightClickLink(1), nullptr);
+  Manager->HideAll();
+  PumpQueuedMessages();
+  TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
+  ASSERT_EQ(Controller()->DesignSelectedLink(Manager), save);
+  // The focus is in the customization form, not in the customized form.
+  SetFocus(OpenForm()->Handle());
+  EXPECT_FALSE(Controller()->DeleteSelectedObjects(false));
+  EXPECT_EQ(Toolbar->ItemLinks()->Count(), 2);
+  // The popup's delete entry is no key: at run time it takes the selected link.
+  Controller()->DeleteSelectedObjects(false, false);
+  ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
+  EXPECT_EQ(Toolbar->ItemLinks()->Items(0)->Caption(), L"Open");
+  EXPECT_EQ(Controller()->DesignSelectedLink(Manager), nullptr);
+  EXPECT_EQ(Manager->ItemCount(), 2);
+}
+
+TEST_F(TCustomizePopupTest, EntriesOfAPopupWhoseLinkWentActOnNothing) {
+  TdxBarSubMenuControl* popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  TdxBarItem* beginGroup = Entry(popup, L"Begin a &Group");
+  ASSERT_NE(beginGroup, nullptr);
+  TObject::Free(Toolbar->ItemLinks()->Items(1));
+  EXPECT_EQ(Controller()->CustomizingItemLink(), nullptr);
+  beginGroup->Click();
+  ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
+  EXPECT_FALSE(Toolbar->ItemLinks()->Items(0)->BeginGroup());
+}
+
+namespace {
+
+class TDesignedCustomizedForm : public TCustomizedForm {
+ public:
+  TDesignedCustomizedForm() : TCustomizedForm(nullptr) {}
+  using TComponent::SetDesigning;
+};
+
+// The form designer of the designed form: the run-time selection rules, and
+// names that are the base name and a number.
+class TDesignControllerTestDesigner : public TdxBarRunTimeSelectionController {
+ public:
+  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
+};
+
+TDesignControllerTestDesigner* gDesignControllerTestDesigner = nullptr;
+IdxBarDesigner* DesignControllerTestDesigner(TdxBarManager*) { return gDesignControllerTestDesigner; }
+
+}  // namespace
+
+TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddCommandsAndAButtonIsAddedAfterTheLink) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  auto designer = MakeOwned<TDesignControllerTestDesigner>();
+  gDesignControllerTestDesigner = designer.get();
+  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerTestDesigner);
+  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
+  form->SetBounds(40, 40, 560, 300);
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  TdxBar* toolbar = manager->AddToolBar();
+  toolbar->SetDockingStyle(dsTop);
+  for (const wchar_t* caption : {L"Open", L"Save"}) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetCaption(caption);
+    toolbar->ItemLinks()->Add(button);
+  }
+  toolbar->SetVisible(true);
+  form->SetDesigning(true);
+  form->Show();
+  PumpQueuedMessages();
+  auto* bar = dynamic_cast<TCustomdxBarControl*>(toolbar->Control());
+  ASSERT_NE(bar, nullptr);
+  TdxBarItemLink* save = toolbar->ItemLinks()->Items(1);
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(save), soExclusive);
+  controller->ShowCustomizePopup(bar, save);
+  TdxBarSubMenuControl* popup = controller->CustomizationPopup();
+  ASSERT_NE(popup, nullptr);
+  const std::vector<String> captions = DesignControllerCaptions(popup->ItemLinks());
+  ASSERT_GE(captions.size(), 4u);
+  EXPECT_EQ(std::vector<String>(captions.begin(), captions.begin() + 4),
+            (std::vector<String>{L"Add &SubItem", L"Add &Button", L"Add L&argeButton", L"Add &Item"}));
+  // A toolbar offers paint styles but no position, view levels, button group,
+  // distributed or recent list; in design mode the link entry reads "Delete Link".
+  EXPECT_EQ(std::vector<String>(captions.begin() + 4, captions.end()),
+            (std::vector<String>{L"&Reset", L"&Delete", L"Delete Item", L"Delete Link", L"&Caption:", L"Defa&ult style",
+                                 L"&Text Only (Always)", L"Text &Only (in Menus)", L"Image &and Text",
+                                 L"Begin a &Group", L"&Visible"}));
+  // "Add Item" lists the item classes the add lists offer, none of the quick-customization ones.
+  auto* addItem = dynamic_cast<TdxBarSubItem*>(popup->ItemLinks()->Items(3)->Item());
+  ASSERT_NE(addItem, nullptr);
+  const std::vector<String> classes = DesignControllerCaptions(addItem->ItemLinks());
+  EXPECT_NE(std::find(classes.begin(), classes.end(), L"TdxBarButton"), classes.end());
+  EXPECT_EQ(std::find(classes.begin(), classes.end(), L"TdxBarQuickCustItem"), classes.end());
+
+  // "Add Button" puts a new button right after the customized link and selects it.
+  popup->ItemLinks()->Items(1)->Item()->Click();
+  ASSERT_EQ(toolbar->ItemLinks()->Count(), 3);
+  TdxBarItem* added = toolbar->ItemLinks()->Items(2)->Item();
+  EXPECT_NE(dynamic_cast<TdxBarButton*>(added), nullptr);
+  EXPECT_EQ(added->Name(), L"dxBarButton1");
+  EXPECT_EQ(added->Caption(), added->GetNewItemCaption());
+  EXPECT_EQ(controller->LastSelectedItem(), static_cast<IdxBarSelectableItem*>(toolbar->ItemLinks()->Items(2)));
+  manager->HideAll();
+  PumpQueuedMessages();
+  form->SetDesigning(false);
+}
+
+TEST(TdxBarDesignControllerTest, InDesignModeAMenuLinksPopupAddsSeparatorsAndOffersTheRecentListButNoPaintStyles) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  auto designer = MakeOwned<TDesignControllerTestDesigner>();
+  gDesignControllerTestDesigner = designer.get();
+  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerTestDesigner);
+  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
+  form->SetBounds(40, 40, 560, 300);
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  TdxBar* toolbar = manager->AddToolBar();
+  toolbar->SetDockingStyle(dsTop);
+  TdxBarSubItem* file = manager->AddSubItem();
+  file->SetCaption(L"File");
+  toolbar->ItemLinks()->Add(file);
+  for (const wchar_t* caption : {L"Open", L"Save"}) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetCaption(caption);
+    file->ItemLinks()->Add(button);
+  }
+  toolbar->SetVisible(true);
+  form->Show();
+  PumpQueuedMessages();
+  auto* fileControl = dynamic_cast<TdxBarSubItemControl*>(toolbar->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(fileControl, nullptr);
+  fileControl->DropDown(true);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = fileControl->SubMenu();
+  ASSERT_NE(menu, nullptr);
+  form->SetDesigning(true);
+  TdxBarItemLink* save = file->ItemLinks()->Items(1);
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(save), soExclusive);
+  controller->ShowCustomizePopup(menu, save);
+  TdxBarSubMenuControl* popup = controller->CustomizationPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(DesignControllerCaptions(popup->ItemLinks()),
+            (std::vector<String>{L"Add &SubItem", L"Add &Button", L"Add L&argeButton", L"Add &Item",
+                                 L"Add &Separator", L"&Reset", L"&Delete", L"Delete Item", L"Delete Link",
+                                 L"&Caption:", L"Begin a &Group", L"&Visible", L"&Most recently used"}));
+  manager->HideAll();
+  PumpQueuedMessages();
+  form->SetDesigning(false);
+}
+
+// A design helper that forbids nothing and changes view levels on the fly.
+class TDesignControllerTestOpenHelper : public TCustomdxBarControlDesignHelper {
+  DECLARE_CLASS(TDesignControllerTestOpenHelper, TCustomdxBarControlDesignHelper)
+  bool CanDynamicallyChangeViewLevels() override { return true; }
+  TdxBarCustomizationActions GetForbiddenActions() override { return {}; }
+};
+
+BEGIN_CLASS(TDesignControllerTestOpenHelper, TCustomdxBarControlDesignHelper,
+            (ConstructPlain<TDesignControllerTestOpenHelper>))
+END_CLASS
+
+namespace {
+
+// A form designer that keeps any number of selected items; a link counts as
+// selected with its item.
+struct TDesignControllerMultiDesigner : IdxBarDesigner {
+  std::vector<TPersistent*> Selection;
+  bool CanDeleteComponent(TComponent*) override { return true; }
+  TdxBarSelectionStatus GetSelectionStatus(TPersistent* AObject) override {
+    if (auto* link = dynamic_cast<TdxBarItemLink*>(AObject)) AObject = link->Item();
+    return std::find(Selection.begin(), Selection.end(), AObject) != Selection.end() ? ssActiveSelected
+                                                                                      : ssUnselected;
+  }
+  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
+    if (AOperation == soExclusive) Selection.clear();
+    const auto found = std::find(Selection.begin(), Selection.end(), AObject);
+    if (AOperation == soExclude) {
+      if (found != Selection.end()) Selection.erase(found);
+    } else if (found == Selection.end()) {
+      Selection.push_back(AObject);
+    }
+  }
+  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
+  void ShowDefaultEventHandler(TComponent*) override {}
+  void GetSelection(TdxObjectList* AList) override {
+    for (TPersistent* object : Selection) AList->Add(object);
+  }
+};
+
+TDesignControllerMultiDesigner* gDesignControllerMultiDesigner = nullptr;
+IdxBarDesigner* DesignControllerMultiDesigner(TdxBarManager*) { return gDesignControllerMultiDesigner; }
+
+TdxBarItem* DesignControllerSubEntry(TdxBarItemLinks* ALinks, const String& ASubMenu, const String& ACaption) {
+  for (int i = 0; i < ALinks->Count(); ++i)
+    if (auto* sub = dynamic_cast<TdxBarSubItem*>(ALinks->Items(i)->Item()); sub && sub->Caption() == ASubMenu)
+      for (int j = 0; j < sub->ItemLinks()->Count(); ++j)
+        if (sub->ItemLinks()->Items(j)->Item()->Caption() == ACaption) return sub->ItemLinks()->Items(j)->Item();
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelectedLinks) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  TDesignControllerMultiDesigner designer;
+  gDesignControllerMultiDesigner = &designer;
+  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerMultiDesigner);
+  controller->RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
+  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
+  form->SetBounds(40, 40, 560, 300);
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  TdxBar* toolbar = manager->AddToolBar();
+  toolbar->SetDockingStyle(dsTop);
+  for (const wchar_t* caption : {L"A", L"B", L"C", L"D"}) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetCaption(caption);
+    toolbar->ItemLinks()->Add(button);
+  }
+  toolbar->SetVisible(true);
+  form->Show();
+  PumpQueuedMessages();
+  form->SetDesigning(true);
+  auto* bar = dynamic_cast<TCustomdxBarControl*>(toolbar->Control());
+  ASSERT_NE(bar, nullptr);
+  TdxBarItemLinks* links = toolbar->ItemLinks();
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(0)), soExclusive);
+  for (int i : {1, 2}) controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(i)), soAdd);
+  controller->ShowCustomizePopup(bar, links->Items(0));
+  TdxBarSubMenuControl* popup = controller->CustomizationPopup();
+  ASSERT_NE(popup, nullptr);
+
+  TdxBarItem* group = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"Group");
+  TdxBarItem* ungroup = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"Ungroup");
+  ASSERT_TRUE(group && ungroup);
+  group->Click();
+  std::vector<TdxBarButtonGroupPosition> positions;
+  for (int i = 0; i < links->Count(); ++i) positions.push_back(links->Items(i)->ButtonGroup());
+  EXPECT_EQ(positions, (std::vector<TdxBarButtonGroupPosition>{bgpStart, bgpMember, bgpMember, bgpNone}));
+  ungroup->Click();
+  for (int i = 0; i < links->Count(); ++i) EXPECT_EQ(links->Items(i)->ButtonGroup(), bgpNone);
+
+  TdxBarItem* all = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"All");
+  TdxBarItem* smallOnly = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"ivlSmallIcon ONLY");
+  ASSERT_TRUE(all && smallOnly);
+  smallOnly->Click();
+  EXPECT_EQ(links->Items(0)->ViewLevels(), TdxBarItemViewLevels{ivlSmallIcon});
+  // The selection follows the customized link.
+  EXPECT_EQ(links->Items(1)->ViewLevels(), TdxBarItemViewLevels{ivlSmallIcon});
+  all->Click();
+  EXPECT_EQ(links->Items(0)->ViewLevels(), dxBarAllViewLevels);
+  // The view-level entries leave their sub-menu open.
+  EXPECT_FALSE(static_cast<TdxBarButton*>(all)->CloseSubMenuOnClick());
+
+  manager->HideAll();
+  PumpQueuedMessages();
+  form->SetDesigning(false);
+  controller->UnregisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
+}
+
+namespace {
+
+struct TDesignControllerShownBox {
+  String Text;
+  UINT Flags = 0;
+  int Count = 0;
+};
+TDesignControllerShownBox gDesignControllerShownBox;
+
+int DesignControllerRecordBox(HWND, const String& AText, const String&, UINT AFlags) {
+  gDesignControllerShownBox.Text = AText;
+  gDesignControllerShownBox.Flags = AFlags;
+  ++gDesignControllerShownBox.Count;
+  return IDOK;
+}
+
+}  // namespace
+
+TEST_F(TCustomizePopupTest, ABlankNameIsRefusedAndANewOneBecomesTheLinksOwnCaption) {
+  gDesignControllerShownBox = {};
+  struct TBoxScope {
+    TMessageBoxFunction Saved = SetMessageBoxFunction(&DesignControllerRecordBox);
+    ~TBoxScope() { SetMessageBoxFunction(Saved); }
+  } box;
+  TdxBarSubMenuControl* popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  auto* name = dynamic_cast<TdxBarEdit*>(Entry(popup, L"&Name:"));
+  ASSERT_NE(name, nullptr);
+  TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
+
+  // A new text in the entry is its change.
+  name->SetText(String());
+  EXPECT_EQ(gDesignControllerShownBox.Count, 1);
+  EXPECT_EQ(gDesignControllerShownBox.Text, L"A command name cannot be blank. Please enter a name.");
+  EXPECT_EQ(gDesignControllerShownBox.Flags, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_FALSE(popup->HandleAllocated() && IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(save->Caption(), L"Save");
+
+  // At run time the name is the link's own: the item keeps its caption.
+  name->SetText(L"Store");
+  EXPECT_EQ(save->Caption(), L"Store");
+  EXPECT_EQ(save->Item()->Caption(), L"Save");
+  EXPECT_EQ(gDesignControllerShownBox.Count, 1);
+}
+
+namespace {
+
+int gDesignControllerAnswer = IDNO;
+int DesignControllerAnswerBox(HWND, const String& AText, const String&, UINT) {
+  gDesignControllerShownBox.Text = AText;
+  ++gDesignControllerShownBox.Count;
+  return gDesignControllerAnswer;
+}
+
+}  // namespace
+
+TEST(TdxBarDesignControllerTest, DeletingTheLinksOfAnItemWithSeveralLinksAsksFirst) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  struct TCase {
+    int Answer;
+    int LinksLeft;
+  } cases[] = {{IDNO, 2}, {IDYES, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    gDesignControllerShownBox = {};
+    gDesignControllerAnswer = c.Answer;
+    struct TBoxScope {
+      TMessageBoxFunction Saved = SetMessageBoxFunction(&DesignControllerAnswerBox);
+      ~TBoxScope() { SetMessageBoxFunction(Saved); }
+    } box;
+    TDesignControllerMultiDesigner designer;
+    gDesignControllerMultiDesigner = &designer;
+    TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerMultiDesigner);
+    TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
+    TdxBarManager* manager = Make<TdxBarManager>(form.get());
+    TdxBar* toolbar = manager->AddToolBar();
+    TdxBarButton* twice = manager->AddButton();
+    toolbar->ItemLinks()->Add(twice);
+    toolbar->ItemLinks()->Add(twice);
+    form->SetDesigning(true);
+    controller->SelectItem(static_cast<IdxBarSelectableItem*>(toolbar->ItemLinks()->Items(0)), soExclusive);
+    EXPECT_TRUE(controller->DeleteSelectedObjects(false, false));
+    EXPECT_EQ(gDesignControllerShownBox.Count, 1);
+    EXPECT_EQ(gDesignControllerShownBox.Text,
+              L"One of the selected objects is an item which has several links. Are you sure you want to delete these "
+              L"links?");
+    EXPECT_EQ(twice->LinkCount(), c.LinksLeft);
+    EXPECT_EQ(manager->ItemCount(), 1) << "only the links go";
+    form->SetDesigning(false);
+  }
 }

@@ -4,6 +4,7 @@
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/gui/GuiModules.h"
+#include "platform/gui/ImgList.h"
 #include "tests/support/GuiWarmUp.h"
 #include "tests/support/LibraryTimerWarmUp.h"
 #include "tests/support/PainterWarmUp.h"
@@ -27,4 +28,6 @@ void WarmUpTestCaches() {
   screen->TextWidth(L"x");
   screen->Brush()->Handle();
   cxGetSharedPaintCanvas();
+  // The checker pattern of the popup's size frame is made once and kept.
+  AllocPatternBitmap(clBlack, clWhite)->Handle();
 }

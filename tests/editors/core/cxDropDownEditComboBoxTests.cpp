@@ -1,14 +1,23 @@
 #include "editors/core/cxDropDownEditComboBox.h"
 
 #include "editors/core/cxEditButtons.h"
+#include "editors/core/cxFilterEditsController.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
+#include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,6 +28,42 @@ struct TComboLog : TObject {
   std::vector<TcxEditCloseUpReason> Reasons;
   void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
   void ClosePopup(TObject*, TcxEditCloseUpReason AReason) { Reasons.push_back(AReason); }
+};
+
+// One colour per item, green for a selected one: the pixels tell which
+// item the owner drew where and in which state.
+constexpr COLORREF kComboItemColours[] = {RGB(200, 0, 0),   RGB(0, 0, 200),   RGB(200, 200, 0),
+                                          RGB(200, 0, 200), RGB(0, 200, 200), RGB(100, 50, 0)};
+constexpr COLORREF kComboSelectedColour = RGB(0, 160, 0);
+
+// The owner's drawing and measuring of the items.
+struct TComboOwner : TObject {
+  struct TCall {
+    TcxCustomComboBox* Control;
+    int Index;
+    TOwnerDrawState State;
+  };
+  std::vector<TCall> Drawn;
+  int Clicks = 0;
+  void DrawItem(TcxCustomComboBox* AControl, TcxCanvas* ACanvas, int AIndex, const TRect& ARect,
+                TOwnerDrawState AState) {
+    Drawn.push_back({AControl, AIndex, AState});
+    const bool selected = AState.Contains(odSelected) && !AState.Contains(odComboBoxEdit);
+    ACanvas->FillRect(ARect, static_cast<TColor>(selected ? kComboSelectedColour : kComboItemColours[AIndex]));
+  }
+  void MeasureItem(TWinControl*, int AIndex, int& AHeight) { AHeight = 14 + 4 * AIndex; }
+  void Click(TObject*) { ++Clicks; }
+  int Validations = 0;
+  void Validate(TObject*, Variant&, String&, bool&) { ++Validations; }
+};
+
+class TComboDib : public TTestDib {
+ public:
+  using TTestDib::TTestDib;
+  COLORREF At(int x, int y) const {
+    const DWORD raw = RawAt(x, y);
+    return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
+  }
 };
 
 // A combo box with wood names on an active form, its inner edit focused;
@@ -56,6 +101,19 @@ struct TComboOnForm {
     PumpQueuedMessages();
   }
   bool WaitOpen() { return PumpUntil([this] { return Combo->DroppedDown(); }); }
+  // The centre of a list item on the screen.
+  TPoint ItemCentre(int AIndex) const {
+    TRect item;
+    SendMessageW(List()->Handle(), LB_GETITEMRECT, static_cast<WPARAM>(AIndex), reinterpret_cast<LPARAM>(&item));
+    return List()->ClientToScreen(TPoint((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2));
+  }
+  void SendMouse(DWORD AFlags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = AFlags;
+    cxtest::SendInputs({in});
+    PumpQueuedMessages();
+  }
   TcxCustomEditListBox* List() const { return Combo->LookupData()->List(); }
 };
 
@@ -294,3 +352,386 @@ TEST(cxComboBox, PopupControlsLookLikeTheEditorButtons) {
   EXPECT_EQ(inplace->PopupControlsLookAndFeel()->Kind(), lfUltraFlat);
 }
 
+
+TEST(cxComboBox, TypingMovesTheCurrentItemAndTheOpenListHighlightWithoutFiltering) {
+  TComboOnForm t;
+  t.Press('M');
+  EXPECT_EQ(t.Inner()->Text(), L"maple");
+  EXPECT_EQ(t.Combo->ItemIndex(), 3);
+  ASSERT_TRUE(t.WaitOpen());  // a typed character opens the list
+  EXPECT_EQ(t.List()->ItemIndex(), 3);
+  t.Press(VK_BACK);  // the completed tail goes
+  t.Press(VK_BACK);  // and the typed letter
+  EXPECT_EQ(t.Inner()->Text(), L"");
+  EXPECT_EQ(t.List()->ItemIndex(), -1);
+  t.Press('O');
+  EXPECT_EQ(t.Inner()->Text(), L"oak");
+  EXPECT_EQ(t.List()->ItemIndex(), 4);
+  EXPECT_EQ(t.List()->Items()->Count(), 6);  // the list still shows every item
+  t.Press(VK_RETURN);
+  EXPECT_FALSE(t.Combo->DroppedDown());
+  EXPECT_EQ(t.Combo->ItemIndex(), 4);
+}
+
+TEST(cxComboBox, TextSetInCodeMovesTheCurrentItemOnlyWhileFocused) {
+  TComboOnForm t;
+  t.Combo->SetItemIndex(1);
+  t.Combo->SetText(L"oak");
+  EXPECT_EQ(t.Combo->ItemIndex(), 4);
+  TcxTextEdit* other = Make<TcxTextEdit>(t.Active.Form.get());
+  other->SetParent(t.Active.Form.get());
+  other->SetBounds(20, 160, 80, 24);
+  other->Handle();
+  other->InnerEdit()->GetControl()->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return !t.Combo->Focused(); }));
+  t.Combo->SetText(L"cherry");
+  EXPECT_EQ(t.Combo->ItemIndex(), 4);
+}
+
+// Pressing on the drop-down button, dragging into the list and releasing
+// over an item takes that item.
+TEST(cxComboBox, DraggingFromTheButtonIntoTheListTakesTheItemUnderTheMouse) {
+  TComboOnForm t;
+  KeepsResourcesOnPurpose("the shared brush cache keeps the pressed button's colour");
+  // A first click settles the form's activation, far from the button.
+  cxtest::ClickAt(t.Inner()->ClientToScreen(TPoint(10, t.Inner()->Height() / 2)));
+  const TRect b = t.Combo->EditViewInfo()->ButtonsInfo[0]->Bounds;
+  const TPoint button = t.Combo->ClientToScreen(TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+  SetCursorPos(button.X, button.Y);
+  PumpQueuedMessages();
+  t.SendMouse(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(t.WaitOpen());
+  const TPoint item = t.ItemCentre(3);
+  SetCursorPos(item.X, item.Y);
+  t.SendMouse(MOUSEEVENTF_MOVE);
+  ASSERT_TRUE(PumpUntil([&] { return t.List()->ItemIndex() == 3; }));
+  EXPECT_TRUE(t.Combo->DroppedDown());
+  t.SendMouse(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Combo->DroppedDown(); }));
+  EXPECT_EQ(t.Inner()->Text(), L"maple");
+  EXPECT_EQ(t.Log.Reasons, (std::vector<TcxEditCloseUpReason>{crEnter}));
+}
+
+TEST(cxComboBox, RevertableDoubleClickStepsToTheNextItemAndWraps) {
+  TComboOnForm t;
+  TComboOwner owner;
+  const TPoint p = t.Inner()->ClientToScreen(TPoint(10, t.Inner()->Height() / 2));
+  auto doubleClick = [&] {
+    SetCursorPos(p.X, p.Y);
+    PumpQueuedMessages();
+    INPUT down{}, up{};
+    down.type = up.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    cxtest::SendInputs({down, up, down, up});
+    PumpQueuedMessages();
+  };
+  t.Combo->SetItemIndex(4);
+  t.Combo->OnClick = TNotifyEvent::Bind<&TComboOwner::Click>(&owner);
+  t.Combo->Properties()->OnValidate = TcxEditValidateEvent::Bind<&TComboOwner::Validate>(&owner);
+  doubleClick();
+  EXPECT_EQ(t.Combo->ItemIndex(), 4);  // not revertable
+  // Releasing the button in the edit is no click of the editor.
+  EXPECT_EQ(owner.Clicks, 0);
+  t.Combo->Properties()->SetRevertable(true);
+  doubleClick();
+  EXPECT_EQ(t.Combo->ItemIndex(), 5);
+  EXPECT_EQ(t.Inner()->Text(), L"walnut");
+  doubleClick();
+  EXPECT_EQ(t.Combo->ItemIndex(), 0);
+  EXPECT_EQ(t.Inner()->Text(), L"ash");
+  EXPECT_EQ(owner.Validations, 0);
+  // With immediate posting the stepped value is validated and posted at once.
+  t.Combo->Properties()->SetImmediatePost(true);
+  doubleClick();
+  EXPECT_EQ(t.Combo->ItemIndex(), 1);
+  EXPECT_EQ(owner.Validations, 1);
+}
+
+// Measured rows keep their own heights, the popup is as tall as their sum,
+// and the owner draws each row; without a measure handler the rows share
+// one height.
+TEST(cxComboBox, OwnerMeasuredAndDrawnListRows) {
+  TComboOnForm t;
+  TComboOwner owner;
+  t.Combo->Properties()->OnDrawItem = TcxEditDrawItemEvent::Bind<&TComboOwner::DrawItem>(&owner);
+  t.Combo->Properties()->OnMeasureItem = TMeasureItemEvent::Bind<&TComboOwner::MeasureItem>(&owner);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  TcxCustomEditListBox* list = t.List();
+  EXPECT_EQ(list->LookAndFeel()->MasterLookAndFeel(), t.Combo->PopupControlsLookAndFeel());
+  EXPECT_TRUE(GetWindowLongPtrW(list->Handle(), GWL_STYLE) & LBS_OWNERDRAWVARIABLE);
+  // The owner draws rows whose look may depend on their height.
+  EXPECT_TRUE(GetClassLongPtrW(list->Handle(), GCL_STYLE) & CS_VREDRAW);
+  int sum = 0;
+  for (int i = 0; i < 6; ++i) {
+    TRect r;
+    SendMessageW(list->Handle(), LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.Height(), 14 + 4 * i) << i;
+    sum += r.Height();
+  }
+  EXPECT_EQ(list->Height(), sum);
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  TTestWindowPixels pixels(list->Handle());
+  for (int i = 0; i < 6; ++i) {
+    const TPoint c = list->ScreenToClient(t.ItemCentre(i));
+    EXPECT_EQ(pixels.At(c.X, c.Y), i == 1 ? kComboSelectedColour : kComboItemColours[i]) << i;
+  }
+  for (const TComboOwner::TCall& call : owner.Drawn) EXPECT_EQ(call.Control, t.Combo);
+  t.Press(VK_ESCAPE);
+
+  struct TCase {
+    int ItemHeight;
+    int Expected;
+  } cases[] = {{0, list->GetItemHeight(-1)}, {30, 30}};
+  t.Combo->Properties()->OnMeasureItem = nullptr;
+  for (const TCase& c : cases) {
+    t.Combo->Properties()->SetItemHeight(c.ItemHeight);
+    t.Press(VK_F4);
+    ASSERT_TRUE(t.WaitOpen());
+    list = t.List();
+    const LONG_PTR style = GetWindowLongPtrW(list->Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & LBS_OWNERDRAWFIXED) << c.ItemHeight;
+    EXPECT_FALSE(style & LBS_OWNERDRAWVARIABLE) << c.ItemHeight;
+    EXPECT_EQ(SendMessageW(list->Handle(), LB_GETITEMHEIGHT, 0, 0), c.Expected);
+    EXPECT_EQ(list->Height(), 6 * c.Expected);
+    t.Press(VK_ESCAPE);
+  }
+}
+
+// A fixed list with a draw handler shows its current item drawn by the owner,
+// in the editor's state.
+TEST(cxComboBox, FixedListDrawsTheCurrentItemByItsOwner) {
+  TComboOnForm t;
+  TComboOwner owner;
+  t.Combo->Properties()->SetDropDownListStyle(lsFixedList);
+  t.Combo->Properties()->OnDrawItem = TcxEditDrawItemEvent::Bind<&TComboOwner::DrawItem>(&owner);
+  t.Combo->SetItemIndex(2);
+  t.Combo->Properties()->Changed();
+  PumpQueuedMessages();
+  auto* info = static_cast<TcxCustomComboBoxViewInfo*>(t.Combo->EditViewInfo());
+  EXPECT_EQ(info->ItemIndex, 2);
+  const TPoint inside(30, t.Combo->Height() / 2);
+  {
+    owner.Drawn.clear();
+    TTestWindowPixels pixels(t.Combo->Handle());
+    EXPECT_EQ(pixels.At(inside.X, inside.Y), kComboItemColours[2]);
+    ASSERT_FALSE(owner.Drawn.empty());
+    const TComboOwner::TCall& call = owner.Drawn.back();
+    EXPECT_EQ(call.Control, t.Combo);
+    EXPECT_EQ(call.Index, 2);
+    EXPECT_TRUE(call.State.Contains(odComboBoxEdit));
+    EXPECT_EQ(call.State.Contains(odFocused), t.Combo->Focused());
+    EXPECT_EQ(call.State.Contains(odSelected), t.Combo->Focused());
+  }
+  // Nothing chosen: nothing for the owner to draw.
+  t.Combo->SetItemIndex(-1);
+  t.Combo->Properties()->Changed();
+  PumpQueuedMessages();
+  owner.Drawn.clear();
+  TTestWindowPixels cleared(t.Combo->Handle());
+  EXPECT_TRUE(owner.Drawn.empty());
+  EXPECT_NE(cleared.At(inside.X, inside.Y), kComboItemColours[2]);
+  // Without the handler the editor draws the text itself.
+  t.Combo->SetItemIndex(2);
+  t.Combo->Properties()->OnDrawItem = nullptr;
+  t.Combo->Properties()->Changed();
+  PumpQueuedMessages();
+  TTestWindowPixels plain(t.Combo->Handle());
+  EXPECT_TRUE(owner.Drawn.empty());
+  EXPECT_EQ(static_cast<TcxCustomComboBoxViewInfo*>(t.Combo->EditViewInfo())->ItemIndex, -1);
+  EXPECT_NE(plain.At(inside.X, inside.Y), kComboItemColours[2]);
+}
+
+// A cell painted without an editor finds the item by the value's text and
+// asks the properties' handler, with no control.
+TEST(cxComboBox, PaintingWithoutAnEditorAsksThePropertiesHandler) {
+  TComboOwner owner;
+  Owned<TcxComboBox> styleSource = MakeOwned<TcxComboBox>(nullptr);
+  Owned<TcxComboBoxProperties> p = MakeOwned<TcxComboBoxProperties>(nullptr);
+  for (const wchar_t* item : {L"ash", L"beech", L"cherry", L"maple", L"oak"}) p->Items()->Add(item);
+  p->SetDropDownListStyle(lsFixedList);
+  p->OnDrawItem = TcxEditDrawItemEvent::Bind<&TComboOwner::DrawItem>(&owner);
+  TObjectPtr<TcxCustomEditViewData> data(p->CreateViewData(styleSource->Style(), true));
+  TObjectPtr<TcxCustomEditViewInfo> info(p->GetViewInfoClass().Create());
+  auto* comboInfo = dynamic_cast<TcxCustomComboBoxViewInfo*>(info.get());
+  ASSERT_NE(comboInfo, nullptr);
+  data->Calculate(TRect(0, 0, 120, 20), TPoint(-1, -1), cxmbNone, TShiftState(), info.get(), false);
+  data->EditValueToDrawValue(nullptr, Variant(String(L"oak")), info.get());
+  EXPECT_EQ(comboInfo->ItemIndex, 4);
+  EXPECT_TRUE(comboInfo->IsOwnerDrawing);
+  TComboDib dib(120, 20);
+  Owned<TCanvas> platformCanvas = MakeOwned<TCanvas>();
+  platformCanvas->SetHandle(dib.DC());
+  {
+    TcxCanvas canvas(platformCanvas.get());
+    info->Paint(&canvas);
+  }
+  platformCanvas->SetHandle(nullptr);
+  ASSERT_EQ(owner.Drawn.size(), 1u);
+  EXPECT_EQ(owner.Drawn[0].Control, nullptr);
+  EXPECT_EQ(owner.Drawn[0].Index, 4);
+  EXPECT_EQ(dib.At(40, 10), kComboItemColours[4]);
+  // A value that is no item, or a list the user may type into, is drawn as text.
+  data->EditValueToDrawValue(nullptr, Variant(String(L"teak")), info.get());
+  EXPECT_FALSE(comboInfo->IsOwnerDrawing);
+  p->SetDropDownListStyle(lsEditFixedList);
+  data->EditValueToDrawValue(nullptr, Variant(String(L"oak")), info.get());
+  EXPECT_EQ(comboInfo->ItemIndex, -1);
+}
+
+// In place, the text of the record the editor comes to finds its item.
+TEST(cxComboBox, InPlaceActivationFindsTheItemOfTheText) {
+  cxtest::TActiveForm active;
+  auto* combo = static_cast<TcxComboBox*>(TcxCustomEditClass::Of<TcxComboBox>().Create(active.Form.get(), true));
+  combo->SetParent(active.Form.get());
+  combo->SetBounds(20, 20, 160, 24);
+  for (const wchar_t* item : {L"ash", L"beech", L"oak"}) combo->Properties()->Items()->Add(item);
+  combo->Handle();
+  PumpQueuedMessages();
+  combo->SetEditValue(Variant(String(L"oak")));
+  TcxCustomEditData* data = nullptr;
+  combo->Activate(data);
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_TRUE(combo->Deactivate());
+  TObject::Free(data);
+}
+
+namespace {
+
+// Records the regions the list is asked to repaint its frame in.
+struct TComboFrameSpy : TObject {
+  TWndMethod Next;
+  std::vector<TRect> Regions;
+  void Handle(TMessage& Message) {
+    if (Message.Msg == WM_NCPAINT && Message.WParam > 1) {
+      RECT box{};
+      GetRgnBox(reinterpret_cast<HRGN>(Message.WParam), &box);
+      Regions.push_back(TRect(box.left, box.top, box.right, box.bottom));
+    }
+    Next(Message);
+  }
+};
+
+}  // namespace
+
+// A resize of the open list with both scroll bars repaints the corner
+// between them, which the bars leave to the frame.
+TEST(cxComboBox, ResizingTheOpenListRepaintsTheCornerBetweenItsBars) {
+  TComboOnForm t;
+  t.Combo->Properties()->Items()->Clear();
+  for (int i = 0; i < 20; ++i)
+    t.Combo->Properties()->Items()->Add(i == 3 ? String(L"a much longer wood name than fits") : String(L"elm"));
+  t.Combo->Properties()->SetDropDownAutoWidth(false);
+  t.Combo->Properties()->SetDropDownWidth(70);
+  t.Combo->SetDroppedDown(true);
+  ASSERT_TRUE(t.WaitOpen());
+  TcxCustomEditListBox* list = t.List();
+  const LONG_PTR bars = WS_HSCROLL | WS_VSCROLL;
+  ASSERT_EQ(GetWindowLongPtrW(list->Handle(), GWL_STYLE) & bars, bars);
+  TComboFrameSpy spy;
+  spy.Next = list->WindowProc;
+  TScopedHook<TWndMethod> hook(list->WindowProc, TWndMethod::Bind<&TComboFrameSpy::Handle>(&spy));
+  list->SetBounds(list->Left(), list->Top(), list->Width() - 6, list->Height() - 4);
+  RECT client{};
+  GetClientRect(list->Handle(), &client);
+  POINT corner{client.right, client.bottom};
+  ClientToScreen(list->Handle(), &corner);
+  const TRect expected(corner.x, corner.y, corner.x + GetSystemMetrics(SM_CXVSCROLL),
+                       corner.y + GetSystemMetrics(SM_CYHSCROLL));
+  EXPECT_NE(std::find(spy.Regions.begin(), spy.Regions.end(), expected), spy.Regions.end());
+  t.Combo->SetDroppedDown(false);
+}
+
+// A filter row's combo box takes the column's items but none of its list
+// behaviour.
+TEST(cxComboBox, FilterRowsTakeTheItemsWithThePlainListBehaviour) {
+  Owned<TcxComboBoxProperties> column = MakeOwned<TcxComboBoxProperties>(nullptr);
+  for (const wchar_t* item : {L"ash", L"oak"}) column->Items()->Add(item);
+  column->SetDropDownRows(3);
+  column->SetDropDownListStyle(lsFixedList);
+  column->SetImmediateDropDown(true);
+  column->SetPopupAlignment(taRightJustify);
+  column->SetRevertable(true);
+  Owned<TBitmap> glyph = MakeOwned<TBitmap>();
+  glyph->SetWidth(8);
+  glyph->SetHeight(8);
+  column->SetButtonGlyph(glyph.get());
+  Owned<TcxComboBoxProperties> filter = MakeOwned<TcxComboBoxProperties>(nullptr);
+  TcxCustomFilterEditHelperClass helper = cxFilterEditsControllerInstance()->FindHelper(TcxComboBoxProperties::StaticClass());
+  ASSERT_EQ(helper, TcxFilterComboBoxHelper::Instance());
+  helper->InitializeProperties(filter.get(), column.get(), true);
+  EXPECT_EQ(filter->Items()->Count(), 2);
+  EXPECT_EQ(filter->DropDownRows(), 8);
+  EXPECT_EQ(filter->DropDownListStyle(), lsEditList);
+  EXPECT_FALSE(filter->ImmediateDropDown());
+  EXPECT_EQ(filter->PopupAlignment(), taLeftJustify);
+  EXPECT_FALSE(filter->Revertable());
+  ASSERT_GT(filter->Buttons()->Count(), 0);
+  EXPECT_EQ(filter->Buttons()->Items(0)->Kind(), bkDown);
+}
+
+// The list opening under a resting mouse keeps its highlight until the
+// mouse moves on.
+TEST(cxComboBox, ListOpeningUnderTheMouseIgnoresTheFirstMove) {
+  TComboOnForm t;
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  const TPoint second = t.ItemCentre(2);
+  const TPoint fourth = t.ItemCentre(4);
+  t.Press(VK_F4);
+  ASSERT_FALSE(t.Combo->DroppedDown());
+  SetCursorPos(second.X, second.Y);
+  PumpQueuedMessages();
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  t.SendMouse(MOUSEEVENTF_MOVE);
+  EXPECT_EQ(t.List()->ItemIndex(), -1);
+  SetCursorPos(fourth.X, fourth.Y);
+  t.SendMouse(MOUSEEVENTF_MOVE);
+  EXPECT_TRUE(PumpUntil([&] { return t.List()->ItemIndex() == 4; }));
+  t.Press(VK_ESCAPE);
+}
+
+// The chosen item is stored with the editor and comes back after its items.
+TEST(cxComboBox, StoredItemIndexComesBackAfterTheItems) {
+  TComboOnForm t;
+  t.Combo->SetName(L"Wood");
+  t.Combo->SetItemIndex(2);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), t.Active.Form.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string written(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  EXPECT_NE(written.find("ItemIndex = 2"), std::string::npos) << written;
+
+  binary->SetPosition(0);
+  Owned<TForm> other(Make<TForm>(nullptr, 0));
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxComboBox*>(other->FindComponent(L"Wood"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Properties()->Items()->Count(), 6);
+  EXPECT_EQ(read->ItemIndex(), 2);
+  EXPECT_EQ(read->Text(), L"cherry");
+}
+
+TEST(cxComboBox, AComboBoxWithoutItemsDoesNotOpen) {
+  TComboOnForm t;
+  t.Combo->Properties()->Items()->Clear();
+  t.Press(VK_F4);
+  EXPECT_FALSE(t.Combo->DroppedDown());
+  t.Combo->Properties()->Items()->Add(L"teak");
+  t.Press(VK_F4);
+  EXPECT_TRUE(t.WaitOpen());
+  t.Press(VK_ESCAPE);
+}
+
+// Only a list the user types freely into is spell checked.
+TEST(cxComboBox, OnlyTheFreelyTypedListIsSpellChecked) {
+  Owned<TcxComboBox> combo = MakeOwned<TcxComboBox>(nullptr);
+  for (TcxEditDropDownListStyle style : {lsEditFixedList, lsEditList, lsFixedList}) {
+    combo->Properties()->SetDropDownListStyle(style);
+    EXPECT_EQ(combo->SupportsSpelling(), style == lsEditList) << static_cast<int>(style);
+  }
+}

@@ -345,6 +345,41 @@ TEST(cxCustomEdit, RepositoryItemsReplaceAndReturnTheOwnProperties) {
   TObject::Free(item);
   EXPECT_EQ(f.Edit->RepositoryItem(), nullptr);
   EXPECT_EQ(f.Edit->ActiveProperties(), f.Edit->Properties());
+  // So does taking an item away from the owner the editor shares with it.
+  auto* moved = static_cast<TcxEditRepositoryItem*>(Make<TTextItem>(f.Form.get()));
+  f.Edit->SetRepositoryItem(moved);
+  f.Form->RemoveComponent(moved);
+  EXPECT_EQ(f.Edit->RepositoryItem(), nullptr);
+  EXPECT_EQ(f.Edit->ActiveProperties(), f.Edit->Properties());
+  EXPECT_EQ(f.Edit->Properties()->IDefaultValuesProvider(), f.Edit->DataBinding()->IDefaultValuesProvider());
+  TObject::Free(moved);
+}
+
+// The text is drawn in the font of the style the editor's state picks, so a
+// focused editor shows the focused style's text colour and weight.
+TEST(cxCustomEdit, TheViewUsesTheFontOfTheCurrentStatesStyle) {
+  TEditForm f;
+  f.Edit->StyleFocused()->SetTextStyle(TFontStyles{fsBold});
+  f.Edit->StyleFocused()->SetTextColor(clRed);
+  f.Edit->Style()->SetTextColor(clBlue);
+  struct Case {
+    const char* State;
+    bool Focused;
+    TColor Color;
+    bool Bold;
+  } const cases[] = {{"normal", false, clBlue, false}, {"focused", true, clRed, true}, {"normal again", false, clBlue, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.State);
+    if (c.Focused)
+      f.FocusEdit();
+    else
+      f.FocusOther();
+    f.Edit->ShortRefreshContainer(false);
+    TFont* font = f.Edit->EditViewInfo()->Font;
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Color(), c.Color);
+    EXPECT_EQ(font->Style().Contains(fsBold), c.Bold);
+  }
 }
 
 TEST(cxInplaceEditList, OneEditorPerPropertiesUntilDisconnected) {

@@ -97,6 +97,58 @@ TEST(cxMaskEditStandard, BackspaceAndDeleteBlankOnlyEditablePositions) {
   EXPECT_FALSE(t.Edit->ValidateEdit(false));
 }
 
+// Keys that move the caret: where it lands, and whether the key reached the
+// after-key-down event (keys passed on, keys dropped at the ends, Up and Down).
+TEST(cxMaskEditStandard, NavigationKeysLandOnEditablePositions) {
+  struct Case {
+    const char* Name;
+    int Start;
+    WORD Key;
+    std::vector<WORD> Modifiers;
+    int Caret;
+    int Length;
+    bool After;
+  };
+  const Case cases[] = {
+      {"Ctrl+Left", 9, VK_LEFT, {VK_CONTROL}, 1, 1, false},
+      {"Ctrl+Right", 2, VK_RIGHT, {VK_CONTROL}, 13, 0, false},
+      {"Left at the first editable position", 1, VK_LEFT, {}, 1, 1, true},
+      {"Right at the end", 13, VK_RIGHT, {}, 13, 0, true},
+      {"Up", 6, VK_UP, {}, 6, 1, true},
+      {"Down", 6, VK_DOWN, {}, 6, 1, true},
+      // The inner edit then extends the emptied caret cell by one.
+      {"Shift+Right", 6, VK_RIGHT, {VK_SHIFT}, 6, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMaskEdOnForm t(kMaskEdPhone);
+    t.Edit->SetInternalSelection(c.Start, c.Start < 13 ? 1 : 0);
+    t.After.Keys.clear();
+    t.Press(c.Key, c.Modifiers);
+    EXPECT_EQ(t.Edit->SelStart(), c.Caret);
+    EXPECT_EQ(t.Edit->SelLength(), c.Length);
+    EXPECT_EQ(t.After.Saw(c.Key), c.After);
+    EXPECT_EQ(t.InnerText(), L"(___)___-____");
+  }
+  // Left on a selection that starts at the first editable position only
+  // collapses it, unless the caret stands at that start.
+  TMaskEdOnForm t(kMaskEdPhone);
+  t.Edit->SetInternalSelection(1, 3);  // the caret at the selection's end
+  t.After.Keys.clear();
+  t.Press(VK_LEFT);
+  EXPECT_EQ(t.Edit->SelStart(), 1);
+  EXPECT_FALSE(t.After.Saw(VK_LEFT));
+  t.Edit->SetInternalSelection(3, 1);
+  t.Press(VK_LEFT, {VK_SHIFT});
+  t.Press(VK_LEFT, {VK_SHIFT});
+  ASSERT_EQ(t.Edit->SelStart(), 1);
+  ASSERT_EQ(t.Edit->SelLength(), 3);
+  t.After.Keys.clear();
+  t.Press(VK_LEFT);
+  EXPECT_EQ(t.Edit->SelStart(), 1);
+  EXPECT_TRUE(t.After.Saw(VK_LEFT));
+}
+
 TEST(cxMaskEditStandard, CaseControlsConvertTypedLetters) {
   TMaskEdOnForm t(L">LL<LL");
   t.Press(VK_HOME);
@@ -202,7 +254,10 @@ TEST(cxMaskEditProperties, MaskKindMaskCaseAndLengthRules) {
   } catch (const EcxMaskEditError& e) {
     const String message = e.Message;
     EXPECT_EQ(message.rfind(L"Regular expression errors:\r\n", 0), 0u) << Utf8(message);
-    EXPECT_NE(message.find(L"')'"), String::npos) << Utf8(message);
+    const String missing = L"Missing ')'";
+    ASSERT_GE(message.size(), missing.size());
+    EXPECT_EQ(message.substr(message.size() - missing.size()), missing) << Utf8(message);
+    EXPECT_EQ(message.find(L"\r\n"), message.rfind(L"\r\n")) << "one error, one line";
   }
   EXPECT_EQ(properties->EditMask(), L"\\d+");
   // A converted case makes matching case-insensitive for good.
@@ -225,6 +280,20 @@ TEST(cxMaskEdit, KindChangedAloneClearsTheMaskButAssignedTogetherKeepsIt) {
   EXPECT_EQ(u.Edit->Properties()->EditMask(), L"\\d+");
   u.Type(L"4x2");
   EXPECT_EQ(u.InnerText(), L"42");
+}
+
+// A mask taken away leaves a plain text editor: texts and values pass unchanged.
+TEST(cxMaskEdit, ClearingTheMaskLeavesTextsUnchanged) {
+  TMaskEdOnForm t(L"00-00");
+  t.Type(L"12");
+  t.Edit->Properties()->SetEditMask(L"");
+  EXPECT_FALSE(t.Edit->IsMasked());
+  t.Edit->SetEditText(L"hello");
+  EXPECT_EQ(t.InnerText(), L"hello");
+  EXPECT_EQ(t.Edit->EditValue().AsString(), L"hello");
+  t.Edit->Properties()->SetEditMask(L"   ");
+  t.Edit->SetEditText(L"abc");
+  EXPECT_EQ(t.Edit->EditValue().AsString(), L"abc");
 }
 
 // Typed character by character, the text stays the longest prefix of a
@@ -282,6 +351,60 @@ TEST(cxMaskEditRegExpr, EditingInTheMiddleKeepsOrDropsTheRest) {
   EXPECT_EQ(t.InnerText(), L"a567");
 }
 
+// A value set from outside is the text the next key continues: the pattern
+// checks what is typed against the text before the caret, wherever it stands.
+TEST(cxMaskEditRegExpr, TypingContinuesAValueSetFromOutside) {
+  TMaskEdOnForm t(L"[a-z]\\d*", emkRegExpr);
+  t.Edit->SetEditValue(Variant(L"a12"));
+  EXPECT_EQ(t.InnerText(), L"a12");
+  t.Press(VK_END);
+  t.Type(L"5x");
+  EXPECT_EQ(t.InnerText(), L"a125");
+  t.Edit->SetInternalSelection(1, 0);
+  t.Type(L"7");
+  EXPECT_EQ(t.InnerText(), L"a7125");
+  t.Press(VK_HOME);
+  t.Type(L"9");  // no match starts with a digit
+  EXPECT_EQ(t.InnerText(), L"a7125");
+}
+
+// Pasted or stored text is shaped by the expression: what does not fit is
+// dropped, forced literals left out are laid in, and the caret follows the
+// pasted part as shaped.
+TEST(cxMaskEditRegExpr, PastedAndStoredTextsAreShapedByThePattern) {
+  struct Case {
+    const wchar_t* Pattern;
+    TcxEditMaskKind Kind;
+    const wchar_t* Before;  // typed first
+    int Caret;
+    const wchar_t* Clip;
+    const wchar_t* Text;
+    int CaretAfter;
+  };
+  const wchar_t* const phone = L"'('\\d\\d\\d') '\\d\\d\\d-\\d\\d\\d\\d";
+  const Case cases[] = {
+      {L"[a-z]\\d*", emkRegExpr, L"a12", 1, L"3x4", L"a3412", 3},
+      {phone, emkRegExprEx, L"", 1, L"5551234567", L"(555) 123-4567", 14},
+      {phone, emkRegExprEx, L"", 1, L"555123", L"(555) 123-", 10},
+      {phone, emkRegExprEx, L"", 0, L"(555) 123-4567", L"(555) 123-4567", 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Clip));
+    TMaskEdOnForm t(c.Pattern, c.Kind);
+    t.Press(VK_END);
+    if (*c.Before) t.Type(c.Before);
+    t.Edit->SetInternalSelection(c.Caret, 0);
+    Clipboard()->SetAsText(c.Clip);
+    t.Press('V', {VK_CONTROL});
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_EQ(t.Edit->SelStart(), c.CaretAfter);
+  }
+  // A value kept without the literals is shown with them.
+  TMaskEdOnForm t(phone, emkRegExprEx);
+  t.Edit->SetEditValue(Variant(L"5551234567"));
+  EXPECT_EQ(t.InnerText(), L"(555) 123-4567");
+}
+
 TEST(cxMaskEditStandard, AClickShowsTheCaretAsOneCharacterCell) {
   TMaskEdOnForm t(kMaskEdPhone);
   const TPoint start = t.Inner()->ClientToScreen(TPoint(1, t.Inner()->Height() / 2));
@@ -321,6 +444,47 @@ TEST(cxMaskEditRegExprEx, ForcedLiteralsComeAndGoWithTheirCharacter) {
   t.Edit->SetInternalSelection(2, 0);
   t.Press(VK_DELETE);
   EXPECT_EQ(t.InnerText(), L"(5");
+  // Typed with the caret before the leading literal, a character goes after it
+  // and what follows is kept when it still fits.
+  TMaskEdOnForm u(L"'('\\d+", emkRegExprEx);
+  u.Press(VK_END);
+  u.Type(L"12");
+  EXPECT_EQ(u.InnerText(), L"(12");
+  u.Press(VK_HOME);
+  EXPECT_EQ(u.Edit->SelStart(), 0);
+  u.Type(L"3");
+  EXPECT_EQ(u.InnerText(), L"(312");
+  EXPECT_EQ(u.Edit->SelStart(), 2);
+}
+
+// The key that activates an in-place masked editor goes through the mask, and
+// the inner edit draws again afterwards.
+TEST(cxMaskEdit, InPlaceActivationByAKeyTypesThroughTheMask) {
+  struct Case {
+    wchar_t Key;
+    const wchar_t* Text;
+    int Caret;
+  } const cases[] = {{L'7', L"7_-__", 1}, {L'x', L"__-__", 0}};  // a letter is refused
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(String(1, c.Key)));
+    TcxCustomEditData* data = nullptr;
+    {
+      cxtest::TActiveForm active;
+      auto* edit = static_cast<TcxMaskEdit*>(TcxCustomEditClass::Of<TcxMaskEdit>().Create(active.Form.get(), true));
+      edit->SetParent(active.Form.get());
+      edit->SetBounds(10, 10, 150, 24);
+      edit->Properties()->SetEditMask(L"00-00");
+      edit->Properties()->SetAutoSelect(false);
+      edit->Handle();
+      edit->ActivateByKey(c.Key, data);
+      PumpPending();
+      TWinControl* inner = edit->InnerEdit()->GetControl();
+      EXPECT_EQ(inner->Text(), c.Text);
+      EXPECT_EQ(edit->SelStart(), c.Caret);
+      EXPECT_TRUE(IsWindowVisible(inner->Handle()));
+    }
+    TObject::Free(data);
+  }
 }
 
 TEST(cxMaskEditFilter, PatternOperatorsOnlyWithoutAMaskAndPatternsTypedWholly) {

@@ -2,6 +2,7 @@
 
 #include "editors/core/cxTextEdit.h"
 #include "editors/core/cxTextEditLookupData.h"
+#include "editors/core/cxTextEditViewData.h"
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
@@ -42,6 +43,20 @@ struct TTextPropsSeparators {
 };
 
 }  // namespace
+
+// A host without an editor (a toolbar item, a grid cell) calculates a view
+// info of the properties' class: the text view data fills a text view info,
+// so a plain one would be written past its end.
+TEST(cxTextEditProperties, AHostWithoutAnEditorCalculatesATextViewInfo) {
+  Owned<TcxTextEditProperties> properties = MakeOwned<TcxTextEditProperties>(nullptr);
+  Owned<TcxTextEdit> styleSource = MakeOwned<TcxTextEdit>(nullptr);
+  TObjectPtr<TcxCustomEditViewInfo> info(properties->GetViewInfoClass().Create());
+  ASSERT_NE(dynamic_cast<TcxCustomTextEditViewInfo*>(info.get()), nullptr);
+  TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(styleSource->Style(), true));
+  data->Calculate(TRect(0, 0, 120, 20), TPoint(-1, -1), cxmbNone, TShiftState(), info.get(), false);
+  EXPECT_EQ(data->Properties, properties.get());
+  EXPECT_FALSE(static_cast<TcxCustomTextEditViewInfo*>(info.get())->TextRect.IsEmpty());
+}
 
 TEST(cxTextEditProperties, ValueBoundsUseOnlyTheAssignedOneOrAProperRange) {
   struct Case {

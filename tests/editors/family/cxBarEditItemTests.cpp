@@ -6,6 +6,7 @@
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxBarEditItemControl.h"
 #include "editors/family/cxCheckBox.h"
+#include "editors/family/cxDateEdit.h"
 #include "editors/family/cxEditRepositoryItemKinds.h"
 #include "editors/family/cxSpinEdit.h"
 #include "platform/core/Filer.h"
@@ -74,6 +75,7 @@ TEST(cxEditRepositoryItemKinds, EachKindMakesItsPropertiesAndIsKnownToTheStream)
       {TcxEditRepositoryMaskItem::StaticClass(), TcxMaskEditProperties::StaticClass()},
       {TcxEditRepositorySpinItem::StaticClass(), TcxSpinEditProperties::StaticClass()},
       {TcxEditRepositoryCheckBoxItem::StaticClass(), TcxCheckBoxProperties::StaticClass()},
+      {TcxEditRepositoryDateItem::StaticClass(), TcxDateEditProperties::StaticClass()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Item->Name);

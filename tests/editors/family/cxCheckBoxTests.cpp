@@ -1,7 +1,10 @@
 #include "platform/WinApi.h"
 #include "editors/family/cxCheckBox.h"
 
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxEditPaintUtils.h"
+#include "editors/core/cxFilterEditsController.h"
+#include "editors/core/cxVariants.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPainters.h"
@@ -11,6 +14,7 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/family/EditorKeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -19,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -420,6 +426,10 @@ TEST(cxCheckBoxLayout, InPlaceChecksAreCentredUnlessAlignedOrCaptioned) {
   auto hot = calculate(false, TcxEditPaintOptions(), TPoint(40, 10));
   EXPECT_EQ(hot->CheckBoxState, ecsHot);
   EXPECT_EQ(hot->BorderColor, clHighlight);
+  // A host asks the view info whether the cell hot-tracks: the whole check box does, buttons or not.
+  TcxCustomEditViewInfo* asEdit = centred.get();
+  EXPECT_TRUE(asEdit->IsHotTrack());
+  EXPECT_TRUE(asEdit->IsHotTrack(TPoint(3, 3)));
   properties->SetUseAlignmentWhenInplace(true);
   auto aligned = calculate(false, TcxEditPaintOptions());
   EXPECT_EQ(aligned->Alignment, taLeftJustify);
@@ -605,4 +615,158 @@ TEST(cxCheckBoxDrawing, TheControlInEachLook) {
       for (int y = 4; y < 20; ++y) text += pixels.At(x, y) != RGB(255, 255, 255);
     EXPECT_GT(text, 20) << c.Kind;
   }
+}
+
+// ---- real keys and the filter row
+
+TEST(cxCheckBoxInput, RealSpaceKeyPressesThenTogglesOnRelease) {
+  TEditorKeyForm keys(TRect(40, 40, 300, 160));
+  auto* box = Make<TcxCheckBox>(keys.Form());
+  box->SetParent(keys.Form());
+  box->SetBounds(10, 10, 160, 24);
+  box->SetCaption(L"Apply");
+  TChangeCounter clicks;
+  box->OnClick = clicks.Event();
+  box->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box->Handle(); }));
+  keys.Send({{VK_SPACE, false}});
+  EXPECT_EQ(box->CheckViewInfo()->CheckBoxState, ecsPressed);
+  EXPECT_EQ(box->State(), cbsUnchecked) << "nothing toggles while the key is down";
+  keys.Send({{VK_SPACE, true}});
+  EXPECT_EQ(box->State(), cbsChecked);
+  EXPECT_NE(box->CheckViewInfo()->CheckBoxState, ecsPressed);
+  keys.Tap(VK_SPACE);
+  EXPECT_EQ(box->State(), cbsUnchecked);
+  EXPECT_EQ(clicks.Count, 2);
+}
+
+TEST(cxCheckBoxFilter, TheFilterRowPicksCheckedOrUncheckedFromAFixedList) {
+  auto properties = MakeOwned<TcxCheckBoxProperties>(nullptr);
+  properties->SetValueChecked(Variant(String(L"Y")));
+  properties->SetValueUnchecked(Variant(String(L"N")));
+  properties->SetDisplayChecked(L"Yes");
+  properties->SetDisplayUnchecked(L"No");
+  TChangeCounter changes;
+  properties->OnChange = changes.Event();
+  TcxCustomFilterEditHelperClass helper =
+      cxFilterEditsControllerInstance()->FindHelper(TcxCheckBoxProperties::StaticClass());
+  ASSERT_EQ(helper, TcxFilterCheckBoxHelper::Instance());
+  EXPECT_TRUE(helper->UseDisplayValue());
+  EXPECT_EQ(helper->GetSupportedFilterOperators(properties.get(), nullptr, true),
+            (TcxFilterControlOperators{fcoEqual, fcoNotEqual, fcoBlanks, fcoNonBlanks}));
+  Owned<TcxCustomEdit> edit(helper->GetFilterEdit(properties.get()));
+  auto* combo = dynamic_cast<TcxCustomComboBox*>(edit.get());
+  ASSERT_NE(combo, nullptr);
+  TcxCustomComboBoxProperties* list = combo->ActiveProperties();
+  ASSERT_EQ(list->Items()->Count(), 2);
+  EXPECT_EQ(list->Items()->Get(0), L"Yes");
+  EXPECT_EQ(list->Items()->Get(1), L"No");
+  EXPECT_EQ(list->DropDownListStyle(), lsFixedList);
+  EXPECT_FALSE(static_cast<bool>(list->OnChange)) << "the check box's events stay with the check box";
+  struct TCase {
+    Variant Value;
+    int Item;
+    Variant Read;
+    const wchar_t* Text;
+  } cases[] = {
+      {Variant(String(L"Y")), 0, Variant(String(L"Y")), L"Yes"},
+      {Variant(String(L"N")), 1, Variant(String(L"N")), L"No"},
+      {Null(), -1, Null(), L""},  // grayed selects no entry
+      {Variant(String(L"?")), -1, Null(), L""},
+  };
+  for (auto& c : cases) {
+    helper->SetFilterValue(edit.get(), properties.get(), c.Value);
+    EXPECT_EQ(combo->ItemIndex(), c.Item) << c.Item;
+    Variant v;
+    String text = L"unset";
+    helper->GetFilterValue(edit.get(), properties.get(), v, text);
+    EXPECT_TRUE(cxVariantsSameTypeAndValue(v, c.Read)) << c.Item;
+    EXPECT_EQ(text, c.Text) << c.Item;
+  }
+}
+
+TEST(cxCheckBoxLoading, TheCheckSideIsStoredOnceAssignedAndReadBack) {
+  for (TAlignment alignment : {taLeftJustify, taRightJustify}) {
+    for (bool assigned : {false, true}) {
+      auto box = MakeOwned<TcxCheckBox>(nullptr);
+      box->SetName(L"CheckBox1");
+      if (assigned) box->Properties()->SetAlignment(alignment);
+      box->SetChecked(assigned);
+      TMemoryStream binary, text;
+      WriteComponentToStream(&binary, box.get());
+      binary.SetPosition(0);
+      ObjectBinaryToText(&binary, &text);
+      const std::string written(static_cast<const char*>(text.Memory()), static_cast<size_t>(text.Size()));
+      EXPECT_EQ(written.find("Properties.Alignment") != std::string::npos, assigned) << written;
+      // Checked is a view of the stored state, and the default automatic size is not written.
+      EXPECT_EQ(written.find(" Checked ="), std::string::npos) << written;
+      EXPECT_EQ(written.find("State = cbsChecked") != std::string::npos, assigned) << written;
+      EXPECT_EQ(written.find("AutoSize"), std::string::npos) << written;
+      binary.SetPosition(0);
+      auto read = MakeOwned<TcxCheckBox>(nullptr);
+      {
+        TReader reader(&binary);
+        reader.ReadRootComponent(read.get());
+      }
+      EXPECT_EQ(read->Properties()->Alignment(), assigned ? alignment : taLeftJustify) << written;
+      EXPECT_EQ(read->Checked(), assigned);
+    }
+  }
+}
+
+// ---- captioned items
+
+namespace {
+
+struct TCaptionItemChanges : TObject {
+  std::vector<TCollectionItem*> Items;
+  void Changed(TObject*, TCollectionItem* AItem) { Items.push_back(AItem); }
+};
+
+std::vector<String> CaptionItemTexts(IcxCaptionItemList* AList) {
+  std::vector<String> texts;
+  for (int i = 0; i < AList->GetCount(); ++i) texts.push_back(AList->GetCaption(i));
+  return texts;
+}
+
+}  // namespace
+
+TEST(cxCaptionItems, ACaptionChangeReportsItsItemOrResortsASortedList) {
+  auto items = MakeOwned<TcxCaptionItems>(nullptr, TcxCaptionItem::StaticClass());
+  TCaptionItemChanges changes;
+  items->OnChange = TcxCollectionNotifyEvent::Bind<&TCaptionItemChanges::Changed>(&changes);
+  for (const wchar_t* caption : {L"beta", L"Alpha", L"gamma"})
+    static_cast<TcxCaptionItem*>(items->Add())->SetCaption(caption);
+  auto* list = dynamic_cast<IcxCaptionItemList*>(items.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(CaptionItemTexts(list), (std::vector<String>{L"beta", L"Alpha", L"gamma"})) << "unsorted keeps the order";
+  changes.Items.clear();
+  TcxCaptionItem* first = items->Items(0);
+  first->SetCaption(L"delta");
+  ASSERT_EQ(changes.Items.size(), 1u);
+  EXPECT_EQ(changes.Items[0], first) << "a change of the item, not of the whole list";
+  changes.Items.clear();
+  first->SetCaption(L"delta");
+  EXPECT_TRUE(changes.Items.empty()) << "the same text changes nothing";
+  // Sorted: case-insensitive caption order, kept when a caption changes.
+  items->SetSorted(true);
+  items->Items(0)->SetCaption(L"Zeta");
+  EXPECT_EQ(CaptionItemTexts(list), (std::vector<String>{L"Alpha", L"gamma", L"Zeta"}));
+  items->Items(0)->SetCaption(L"omega");
+  EXPECT_EQ(CaptionItemTexts(list), (std::vector<String>{L"gamma", L"omega", L"Zeta"}));
+}
+
+TEST(cxCaptionItems, AssignCopiesCaptionAndTagAndOnlyANonZeroTagIsStored) {
+  auto items = MakeOwned<TcxCaptionItems>(nullptr, TcxCaptionItem::StaticClass());
+  auto* source = static_cast<TcxCaptionItem*>(items->Add());
+  auto* target = static_cast<TcxCaptionItem*>(items->Add());
+  source->SetCaption(L"First");
+  const TPropInfo* tag = TcxCaptionItem::StaticClass()->FindProperty(L"Tag");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_FALSE(tag->IsStored(source));
+  source->SetTag(-7);
+  EXPECT_TRUE(tag->IsStored(source));
+  target->Assign(source);
+  EXPECT_EQ(target->Caption(), L"First");
+  EXPECT_EQ(target->Tag(), -7);
 }

@@ -2,9 +2,12 @@
 #include "editors/family/cxGroupBox.h"
 
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
@@ -149,7 +152,7 @@ TEST(cxGroupBoxDrawing, CustomDrawThatIsDoneSuppressesAllPainting) {
     void Draw(TObject*, bool& ADone) { ADone = true; }
   } done;
   TGroupBoxForm f;
-  f.Box->OnCustomDraw = TcxGroupBoxCustomDrawEvent::Bind<&TDone::Draw>(&done);
+  f.Box->SetOnCustomDraw(TcxGroupBoxCustomDrawEvent::Bind<&TDone::Draw>(&done));
   f.Box->Style()->SetColor(clRed);
   PumpQueuedMessages();
   TTestWindowPixels pixels(f.Box->Handle());
@@ -194,4 +197,126 @@ TEST(cxGroupBoxDrawing, SideCaptionsAreDrawnRotatedExceptInAPanel) {
   PumpQueuedMessages();
   EXPECT_FALSE(f.Box->IsVerticalCaption());
   EXPECT_GT(f.ViewInfo()->CaptionRect.Width(), f.ViewInfo()->CaptionRect.Height());
+}
+
+TEST(cxGroupBoxInput, RealTabSkipsTheBoxItselfAndReachesItsChildren) {
+  TEditorKeyForm keys(TRect(60, 60, 360, 260));
+  auto* before = Make<TButton>(keys.Form());
+  before->SetParent(keys.Form());
+  before->SetBounds(10, 10, 80, 24);
+  auto* box = Make<TcxCustomGroupBox>(keys.Form());
+  box->SetParent(keys.Form());
+  box->SetBounds(10, 40, 200, 100);
+  box->SetCaption(L"Group");
+  auto* inside = Make<TButton>(keys.Form());
+  inside->SetParent(box);
+  inside->SetBounds(10, 30, 80, 24);
+  auto* after = Make<TButton>(keys.Form());
+  after->SetParent(keys.Form());
+  after->SetBounds(10, 150, 80, 24);
+  before->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == before->Handle(); }));
+  auto tab = [&](bool AShift) {
+    if (AShift)
+      keys.Send({{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}});
+    else
+      keys.Tap(VK_TAB);
+  };
+  tab(false);
+  EXPECT_EQ(GetFocus(), inside->Handle());
+  tab(false);
+  EXPECT_EQ(GetFocus(), after->Handle());
+  tab(true);
+  EXPECT_EQ(GetFocus(), inside->Handle());
+  EXPECT_FALSE(box->Focused());
+}
+
+namespace {
+
+// A skin whose group box content is lime and whose caption band is yellow.
+class TGroupBoxLimeSkin : public TcxCustomLookAndFeelPainter {
+ public:
+  void DrawGroupBoxContent(TcxCanvas* ACanvas, const TRect& ABorderRect, TcxGroupBoxCaptionPosition,
+                           TcxBorders) const override {
+    ACanvas->FillRect(ABorderRect, clLime);
+  }
+  void DrawGroupBoxCaption(TcxCanvas* ACanvas, const TRect& ACaptionRect, TcxGroupBoxCaptionPosition) const override {
+    ACanvas->FillRect(ACaptionRect, clYellow);
+  }
+  TRect GroupBoxBorderSize(bool ACaption, TcxGroupBoxCaptionPosition) const override {
+    return ACaption ? TRect(2, 2, 2, 2) : TRect(1, 1, 1, 1);
+  }
+};
+const TGroupBoxLimeSkin GroupBoxLimeSkin;
+
+// What the custom-draw handlers were given, and whether they take over.
+struct TGroupBoxDrawLog : TObject {
+  bool TakeBackground = false;
+  int Backgrounds = 0, Captions = 0, Measures = 0;
+  TcxCustomLookAndFeelPainterClass BackgroundPainter = nullptr, CaptionPainter = nullptr, MeasurePainter = nullptr;
+  TRect CaptionBounds;
+  int OfferedHeight = 0, NewHeight = -1;
+  void Background(TObject*, TcxCanvas* ACanvas, const TRect& ABounds, TcxCustomLookAndFeelPainterClass APainter,
+                  bool& ADone) {
+    ++Backgrounds;
+    BackgroundPainter = APainter;
+    if (!TakeBackground) return;
+    ACanvas->FillRect(ABounds, clRed);
+    ADone = true;
+  }
+  void Caption(TObject*, TcxCanvas*, const TRect& ABounds, TcxCustomLookAndFeelPainterClass APainter, bool&) {
+    ++Captions;
+    CaptionPainter = APainter;
+    CaptionBounds = ABounds;
+  }
+  void Measure(TObject*, TcxCustomLookAndFeelPainterClass APainter, int& AHeight) {
+    ++Measures;
+    MeasurePainter = APainter;
+    OfferedHeight = AHeight;
+    if (NewHeight >= 0) AHeight = NewHeight;
+  }
+};
+
+}  // namespace
+
+TEST(cxGroupBoxDrawing, SkinnedBackgroundAndCaptionGoThroughTheCustomDrawEvents) {
+  TGroupBoxForm f(L"Caption");
+  TGroupBoxDrawLog log;
+  f.Box->SetOnCustomDrawContentBackground(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxDrawLog::Background>(&log));
+  f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxDrawLog::Caption>(&log));
+  f.Box->SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent::Bind<&TGroupBoxDrawLog::Measure>(&log));
+  f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+  f.Box->LayoutChanged();
+  PumpQueuedMessages();
+  ASSERT_TRUE(f.Box->HasNonClientArea());
+  // The band offered for measuring is the caption's height and the skin's two margins.
+  EXPECT_EQ(log.MeasurePainter, &GroupBoxLimeSkin);
+  EXPECT_EQ(log.OfferedHeight, f.ViewInfo()->CaptionRect.Height());
+  EXPECT_GT(log.OfferedHeight, 4);
+  {
+    TTestWindowPixels pixels(f.Box->Handle());
+    EXPECT_EQ(pixels.At(pixels.Width() / 2, pixels.Height() / 2), RGB(0, 255, 0)) << "the skin's content";
+  }
+  EXPECT_EQ(log.BackgroundPainter, &GroupBoxLimeSkin);
+  // A handler that takes the background over replaces the skin's content.
+  log.TakeBackground = true;
+  {
+    TTestWindowPixels pixels(f.Box->Handle());
+    EXPECT_EQ(pixels.At(pixels.Width() / 2, pixels.Height() / 2), RGB(255, 0, 0));
+  }
+  // The caption, in the window frame, is offered to its handler with its rectangle.
+  KeepsResourcesOnPurpose("the shared paint canvas keeps the brush of the caption band it drew in the window frame");
+  RedrawWindow(f.Box->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpQueuedMessages();
+  EXPECT_GT(log.Captions, 0);
+  EXPECT_EQ(log.CaptionPainter, &GroupBoxLimeSkin);
+  EXPECT_EQ(log.CaptionBounds, f.ViewInfo()->CaptionRect);
+  // A measured height resizes the band on its inner side.
+  const int top = f.ViewInfo()->CaptionRect.Top;
+  log.NewHeight = log.OfferedHeight + 7;
+  f.Box->LayoutChanged();
+  PumpQueuedMessages();
+  EXPECT_EQ(f.ViewInfo()->CaptionRect.Top, top);
+  EXPECT_EQ(f.ViewInfo()->CaptionRect.Height(), log.NewHeight);
+  f.Box->Style()->LookAndFeel()->SetSkinPainter(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "editors/family/cxHyperLinkEdit.h"
 
+#include "foundation/cxControls.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "platform/core/Filer.h"
@@ -300,5 +301,57 @@ TEST(cxHyperLinkEditPainting, LinkColourAndUnderlineWhenPaintedWithoutAnEditor) 
     EXPECT_EQ(text, info->LinkTextColor());
     canvas->Font()->SetStyle(savedStyle);
     canvas->Font()->SetColor(savedColor);
+  }
+}
+
+TEST(cxHyperLinkEditInput, ASingleClickLinkShowsTheHandAndPutsBackOnlyWhatItReplaced) {
+  struct Case {
+    bool SingleClick;
+    TCursor Own;
+    TCursor Over;
+  };
+  const Case cases[] = {
+      {true, crDefault, crcxHandPoint},  // the hand over a single-click link
+      {false, crDefault, crDefault},     // a double-click link keeps the default
+      {true, crCross, crCross},          // a cursor of the user's own is not replaced
+  };
+  for (const Case& c : cases) {
+    THyperLinkOnForm f;
+    f.Edit->Properties()->SetSingleClick(c.SingleClick);
+    f.Edit->SetCursor(c.Own);
+    f.Edit->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(f.Edit->Cursor(), c.Over) << c.SingleClick << " " << c.Own;
+    if (c.Over == crcxHandPoint) EXPECT_EQ(f.Inner()->Cursor(), crcxHandPoint) << "the inner edit shows it too";
+    f.Edit->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(f.Edit->Cursor(), c.Own) << c.SingleClick << " " << c.Own;
+  }
+}
+
+TEST(cxHyperLinkEditInput, AnInPlaceSingleClickLinkShowsTheHandWhenActivatedByTheMouse) {
+  THyperLinkShellRecorder shell;
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  form->SetBounds(60, 60, 300, 120);
+  form->Show();
+  auto* edit = Make<TcxHyperLinkEdit>(form.get(), true);
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 200, 24);
+  edit->Properties()->SetSingleClick(true);
+  PumpQueuedMessages();
+  TcxCustomEditData* data = nullptr;
+  edit->ActivateByMouse(TShiftState(), 20, 20, data);
+  PumpQueuedMessages();
+  EXPECT_EQ(edit->Cursor(), crcxHandPoint);
+  TObject::Free(data);
+}
+
+TEST(cxHyperLinkEditPainting, ASingleClickLinkHotTracksAsAWhole) {
+  Owned<TcxHyperLinkEditProperties> properties = MakeOwned<TcxHyperLinkEditProperties>(nullptr);
+  for (bool single : {false, true}) {
+    properties->SetSingleClick(single);
+    Owned<TcxHyperLinkEditViewInfo> info = MakeOwned<TcxHyperLinkEditViewInfo>();
+    info->EditProperties = properties.get();
+    TcxCustomEditViewInfo* asEdit = info.get();
+    EXPECT_EQ(asEdit->IsHotTrack(), single);
+    EXPECT_EQ(asEdit->IsHotTrack(TPoint(4, 4)), single);
   }
 }

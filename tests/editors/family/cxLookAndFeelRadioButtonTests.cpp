@@ -5,6 +5,7 @@
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
+#include "tests/editors/family/EditorKeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
@@ -164,6 +165,15 @@ TEST(cxRadioButtonLayout, OnlyPopupMenusAreTaken) {
   EXPECT_EQ(b->PopupMenu(), menu);
   TObject::Free(menu);
   EXPECT_EQ(b->PopupMenuComponent(), nullptr);
+  // A stored definition's menu goes through the published property to the same reference.
+  const TPropInfo* property = TcxRadioButton::StaticClass()->FindProperty(L"PopupMenu");
+  ASSERT_NE(property, nullptr);
+  auto* stored = Make<TPopupMenu>(form.get());
+  property->SetObj(b, stored);
+  EXPECT_EQ(b->PopupMenu(), stored);
+  EXPECT_EQ(property->GetObj(b), stored);
+  property->SetObj(b, form.get());
+  EXPECT_EQ(b->PopupMenuComponent(), nullptr);
 }
 
 TEST(cxRadioButtonDrawing, GlyphCaptionAndFocusInEachLook) {
@@ -209,4 +219,32 @@ TEST(cxRadioButtonDrawing, NoFocusRectangleWithoutCaptionAndEmbossedWhenDisabled
   const TRect caption(glyph.Right + 4, 0, 150, 24);
   EXPECT_GT(disabled.Count(caption, ColorToRGB(clBtnShadow)), 5);
   EXPECT_EQ(disabled.Count(caption, ColorToRGB(clWindowText)), 0);
+}
+
+TEST(cxRadioButtonInput, RealArrowKeysMoveFocusAndCheckAndSpaceKeepsIt) {
+  TEditorKeyForm keys(TRect(60, 60, 320, 180));
+  TChangeCounter clicks;
+  TcxRadioButton* buttons[3];
+  for (int i = 0; i < 3; ++i) {
+    buttons[i] = Make<TcxRadioButton>(keys.Form());
+    buttons[i]->SetParent(keys.Form());
+    buttons[i]->SetBounds(10, 10 + 30 * i, 150, 24);
+    buttons[i]->SetCaption(L"Option");
+    buttons[i]->OnClick = clicks.Event();
+  }
+  buttons[0]->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == buttons[0]->Handle(); }));
+  ASSERT_TRUE(buttons[0]->Checked());
+  struct TStep {
+    WORD Key;
+    int Checked;
+  } steps[] = {{VK_DOWN, 1}, {VK_RIGHT, 2}, {VK_UP, 1}, {VK_LEFT, 0}, {VK_SPACE, 0}};
+  for (auto& step : steps) {
+    keys.Tap(step.Key);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(buttons[i]->Checked(), i == step.Checked) << step.Key << " button " << i;
+      EXPECT_EQ(buttons[i]->Focused(), i == step.Checked) << step.Key << " button " << i;
+    }
+  }
+  EXPECT_EQ(clicks.Count, 5) << "the first focus and each arrow click once; space on a checked button does not";
 }

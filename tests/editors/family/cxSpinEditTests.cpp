@@ -1,12 +1,19 @@
 #include "editors/family/cxSpinEdit.h"
 
+#include "editors/core/cxEditPaintUtils.h"
+#include "foundation/cxContainerRoutines.h"
 #include "foundation/cxControlsTimer.h"
+#include "foundation/cxGeometry.h"
+#include "foundation/dxOffice11.h"
+#include "foundation/dxThemeManager.h"
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -96,6 +103,16 @@ TEST(cxSpinEdit, StepsAtTheLimitsClampWrapOrStop) {
        L"5"},
       {"float step", vtFloat, std::nullopt, std::nullopt, false, 0.25, Variant(1.5), sebForward, true, L"1.75"},
       {"float at max, clamp", vtFloat, 0.0, 1.0, false, 0.25, Variant(0.9), sebForward, true, L"1"},
+      {"float whole steps wrap as counting does", vtFloat, 0.0, 9.0, true, 1, Variant(9.0), sebForward, true, L"0"},
+      {"float wraps by the range's length", vtFloat, 0.0, 1.0, true, 0.1, Variant(0.95), sebForward, true, L"0.05"},
+      {"float wraps backward by the range's length", vtFloat, 0.0, 1.0, true, 0.5, Variant(0.25), sebBackward, true,
+       L"0.75"},
+      {"highest value wraps to the lowest", vtInt, std::nullopt, std::nullopt, true, 1, Variant(Int64(LLONG_MAX)),
+       sebForward, true, L"-9223372036854775808"},
+      {"integer bound 8.5 rounds to the even 8", vtInt, 0.0, 8.5, false, 1, Variant(8), sebForward, false, L"8"},
+      {"integer bound 9.5 rounds to the even 10", vtInt, 0.0, 9.5, false, 1, Variant(9), sebForward, true, L"10"},
+      {"float step past the type's highest value clamps", vtFloat, std::nullopt, std::nullopt, false, 1e308,
+       Variant(1e308), sebForward, true, L"1.7E308"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -240,6 +257,51 @@ TEST(cxSpinEdit, HeldButtonRepeatsOnTheTimerAndReleaseStops) {
   SendMessageW(wnd, WM_LBUTTONUP, 0, down);
   EXPECT_EQ(t.InnerText(), L"2");
   EXPECT_EQ(t.Edit->SpinTimer(), nullptr);
+
+  // A held fast button is drawn pressed until spinning stops, like the others.
+  t.Edit->Properties()->SpinButtons()->SetShowFastButtons(true);
+  PumpQueuedMessages();
+  ASSERT_EQ(t.Edit->EditViewInfo()->ButtonCount(), 4);
+  const LPARAM fast = t.ButtonCentre(3);
+  SendMessageW(wnd, WM_MOUSEMOVE, 0, fast);
+  SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, fast);
+  EXPECT_EQ(t.InnerText(), L"12");
+  ASSERT_EQ(t.Edit->EditViewInfo()->ButtonsInfo[3]->Data.State, ebsPressed);
+  t.Edit->StopSpinning();
+  EXPECT_EQ(t.Edit->EditViewInfo()->ButtonsInfo[3]->Data.State, ebsNormal);
+  EXPECT_EQ(t.Edit->SpinTimer(), nullptr);
+  SendMessageW(wnd, WM_LBUTTONUP, 0, fast);
+}
+
+// A spin key shows its button pressed until the key comes up.
+TEST(cxSpinEdit, KeyShowsItsButtonPressedUntilReleased) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours of the pressed face");
+  TSpinEdOnForm t;
+  const HWND inner = t.Inner()->Handle();
+  SendMessageW(inner, WM_KEYDOWN, VK_UP, 1);
+  PumpQueuedMessages();
+  EXPECT_EQ(t.InnerText(), L"1");
+  EXPECT_EQ(t.Edit->PressedState(), epsUp);
+  EXPECT_EQ(t.Edit->EditViewInfo()->ButtonsInfo[1]->Data.State, ebsPressed);
+  SendMessageW(inner, WM_KEYDOWN, VK_UP, 1 | (1 << 30));  // auto-repeat of the held key
+  PumpQueuedMessages();
+  EXPECT_EQ(t.InnerText(), L"2");
+  SendMessageW(inner, WM_KEYUP, VK_UP, 1 | (3u << 30));
+  PumpQueuedMessages();
+  EXPECT_EQ(t.Edit->PressedState(), epsNone);
+  EXPECT_EQ(t.Edit->EditViewInfo()->ButtonsInfo[1]->Data.State, ebsNormal);
+  // While a key holds a button the mouse cannot press another.
+  SendMessageW(inner, WM_KEYDOWN, VK_DOWN, 1);
+  PumpQueuedMessages();
+  const LPARAM up = t.ButtonCentre(1);
+  SendMessageW(t.Edit->Handle(), WM_MOUSEMOVE, 0, up);
+  SendMessageW(t.Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, up);
+  EXPECT_EQ(t.InnerText(), L"1");
+  EXPECT_EQ(t.Edit->SpinTimer(), nullptr);
+  SendMessageW(t.Edit->Handle(), WM_LBUTTONUP, 0, up);
+  SendMessageW(inner, WM_KEYUP, VK_DOWN, 1 | (3u << 30));
+  PumpQueuedMessages();
+  EXPECT_EQ(t.Edit->PressedState(), epsNone);
 }
 
 TEST(cxSpinEdit, WheelSpinsEvenWithoutButtons) {
@@ -280,4 +342,364 @@ TEST(cxSpinEdit, ZeroIncrementsSurviveTheStoredForm) {
   EXPECT_EQ(read->Properties()->LargeIncrement(), 0.0);
   EXPECT_EQ(read->Properties()->ValueType(), vtFloat) << stored;
   EXPECT_TRUE(read->Properties()->Circular()) << stored;
+}
+
+// ---------------------------------------------------------------------------
+// Layout and painting, without a window
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A skin that fills each spin glyph with a colour of its kind and state.
+class TSpinEdTestSkin : public TcxCustomLookAndFeelPainter {
+ public:
+  void DrawEditorButton(TcxCanvas* ACanvas, const TRect& ARect, TcxEditBtnKind AKind,
+                        TcxButtonState AState) const override {
+    ACanvas->FillRect(ARect, Color(AKind, AState));
+  }
+  TSize EditButtonSize() const override { return TSize(17, 17); }
+  static TColor Color(TcxEditBtnKind AKind, TcxButtonState AState) {
+    return static_cast<TColor>(RGB(40 * int(AKind) % 256, 30 * int(AState), 200));
+  }
+};
+const TSpinEdTestSkin SpinEdTestSkin;
+
+// Spin properties, a style and a view info calculated for bounds and painted
+// on a bitmap.
+struct TSpinEdPaint {
+  Owned<TcxSpinEditProperties> Properties{Make<TcxSpinEditProperties>(nullptr)};
+  Owned<TcxEditStyle> Style{Make<TcxEditStyle>(nullptr, csNormal, nullptr, false)};
+  Owned<TcxSpinEditViewInfo> ViewInfo{Make<TcxSpinEditViewInfo>()};
+  TcxSpinEditPressedState Pressed = epsNone;
+  bool Enabled = true;
+
+  TSpinEdPaint(TcxSpinEditButtonsPosition APosition, bool AFast, TcxEditButtonStyle AButtonStyle) {
+    Properties->SpinButtons()->SetPosition(APosition);
+    Properties->SpinButtons()->SetShowFastButtons(AFast);
+    Style->SetTransparentBorder(false);
+    Style->SetColor(clWhite);
+    Style->SetBorderStyle(ebsSingle);
+    Style->SetButtonStyle(AButtonStyle);
+    Style->LookAndFeel()->SetNativeStyle(false);
+  }
+  void Calculate(const TRect& ABounds, const TPoint& P = TPoint(-1, -1)) {
+    TObjectPtr<TcxCustomEditViewData> data(Properties->CreateViewData(Style.get(), false));
+    auto* spin = static_cast<TcxSpinEditViewData*>(data.get());
+    spin->PressedState = Pressed;
+    spin->Enabled = Enabled;
+    spin->Focused = true;
+    spin->Calculate(ABounds, P, cxmbNone, TShiftState(), ViewInfo.get(), false);
+  }
+  const TRect& Button(int AIndex) const { return ViewInfo->ButtonsInfo[AIndex]->Bounds; }
+};
+
+TPoint SpinEdMid(const TRect& R) { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
+
+int SpinEdCount(const cnvtest::TCanvasBitmap& ABitmap, const TRect& R, TColor AColor) {
+  const TColor rgb = static_cast<TColor>(ColorToRGB(AColor));
+  int n = 0;
+  for (int y = R.Top; y < R.Bottom; ++y)
+    for (int x = R.Left; x < R.Right; ++x) n += ABitmap.Pixel(x, y) == rgb;
+  return n;
+}
+
+}  // namespace
+
+TEST(cxSpinEditPainting, ButtonsArePlacedByPositionWithFastButtonsHalfAgainAsWide) {
+  for (TcxSpinEditButtonsPosition position : {sbpHorzLeftRight, sbpHorzRight, sbpVert}) {
+    for (bool skin : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "position " << int(position) << (skin ? " skin" : " plain"));
+      TSpinEdPaint t(position, true, bts3D);
+      if (skin) t.Style->LookAndFeel()->SetSkinPainter(&SpinEdTestSkin);
+      t.Calculate(TRect(0, 0, 160, 21));
+      ASSERT_EQ(t.ViewInfo->ButtonCount(), 4);
+      const TRect border = t.ViewInfo->BorderRect;
+      const int arrow = t.ViewInfo->ArrowSize;
+      ASSERT_GT(arrow, 0);
+      // A normal horizontal button: four arrows less three pixels, or in a
+      // skin half the skin's button height plus the arrow.
+      const int n = skin ? 17 / 2 + arrow : 4 * arrow - 3;
+      const int f = skin ? 1 + n * 3 / 2 : MulDiv(n, 3, 2);
+      EXPECT_EQ(t.Button(3).Width(), f);
+      EXPECT_EQ(t.Button(3).Right, border.Right);
+      EXPECT_EQ(t.Button(2).Width(), f);
+      switch (position) {
+        case sbpHorzLeftRight:
+          EXPECT_EQ(t.Button(2).Left, border.Left);
+          EXPECT_EQ(t.Button(0).Left, t.Button(2).Right);
+          EXPECT_EQ(t.Button(0).Width(), n);
+          EXPECT_EQ(t.Button(1).Right, t.Button(3).Left);
+          EXPECT_EQ(t.Button(1).Width(), n);
+          EXPECT_LT(t.ViewInfo->ClientRect.Left, t.ViewInfo->ClientRect.Right);
+          EXPECT_GE(t.ViewInfo->ClientRect.Left, t.Button(0).Right);
+          break;
+        case sbpHorzRight:
+          EXPECT_EQ(t.Button(1).Right, t.Button(3).Left);
+          EXPECT_EQ(t.Button(0).Right, t.Button(1).Left);
+          EXPECT_EQ(t.Button(2).Right, t.Button(0).Left);
+          EXPECT_EQ(t.Button(0).Width(), n);
+          break;
+        case sbpVert:
+          // Forward above backward in one column.
+          EXPECT_EQ(t.Button(1).Left, t.Button(0).Left);
+          EXPECT_EQ(t.Button(1).Right, t.Button(0).Right);
+          EXPECT_EQ(t.Button(1).Bottom, t.Button(0).Top);
+          EXPECT_EQ(t.Button(1).Top, border.Top);
+          EXPECT_EQ(t.Button(0).Bottom, border.Bottom);
+          EXPECT_EQ(t.Button(2).Right, t.Button(1).Left);
+          break;
+      }
+      // The editor is one hint part.
+      EXPECT_EQ(t.ViewInfo->HitTestButton(SpinEdMid(t.Button(1))), -1);
+      EXPECT_EQ(t.ViewInfo->HitTestButton(TPoint(-5, -5)), -2);
+      EXPECT_EQ(t.ViewInfo->GetPartBounds(-1), border);
+    }
+  }
+}
+
+// Each look draws its face and arrow colours by state; the fast buttons show
+// a double arrow of the same size.
+TEST(cxSpinEditPainting, FaceAndArrowColoursByLookAndState) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  enum TState { Normal, Hot, Pressed, Disabled };
+  struct Case {
+    const char* Name;
+    TcxEditButtonStyle Style;
+    TState State;
+    TColor Face, Arrow;
+    int Frame;  // pixels of frame inside the button before the face
+  };
+  const Case cases[] = {
+      {"3D", bts3D, Normal, clBtnFace, clBtnText, 2},
+      {"flat", btsFlat, Normal, clBtnFace, clBtnText, 2},
+      {"hot flat", btsHotFlat, Normal, clBtnFace, clBtnText, 1},
+      {"hot flat, hot", btsHotFlat, Hot, clBtnShadow, clBtnHighlight, 1},
+      {"hot flat, pressed", btsHotFlat, Pressed, clBtnText, clBtnHighlight, 1},
+      {"ultra flat", btsUltraFlat, Normal, clBtnFace, clBtnText, 1},
+      {"ultra flat, hot", btsUltraFlat, Hot, cxHotButtonColor(false, false), clBtnText, 1},
+      {"ultra flat, pressed", btsUltraFlat, Pressed, cxHotButtonColor(true, false), clBtnText, 1},
+      {"office 11", btsOffice11, Normal, dxOffice11Palette.DockFirst, clBtnText, 1},
+      {"office 11, hot", btsOffice11, Hot, cxHotButtonColor(false, true), clBtnText, 1},
+      {"disabled", btsHotFlat, Disabled, clBtnFace, clBtnShadow, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSpinEdPaint t(sbpHorzRight, true, c.Style);
+    t.Enabled = c.State != Disabled;
+    cnvtest::TCanvasBitmap bitmap(160, 21);
+    t.Calculate(TRect(0, 0, 160, 21));
+    // Hot: the pointer over the forward button; pressed: shown as a key press does.
+    if (c.State == Hot) t.Calculate(TRect(0, 0, 160, 21), SpinEdMid(t.Button(1)));
+    if (c.State == Pressed) {
+      t.Pressed = epsUp;
+      t.Calculate(TRect(0, 0, 160, 21));
+    }
+    t.ViewInfo->Paint(bitmap.Canvas());
+    const TRect forward = t.Button(1);
+    EXPECT_EQ(bitmap.Pixel(forward.Left + c.Frame, forward.Top + c.Frame), ColorToRGB(c.Face));
+    const TRect inner = cxGrowRect(forward, -c.Frame, -c.Frame, -c.Frame, -c.Frame);
+    const int arrow = SpinEdCount(bitmap, inner, c.Arrow);
+    EXPECT_GT(arrow, 0);
+    if (c.State == Disabled) {
+      // Embossed: the arrow in the highlight colour shows a pixel lower right.
+      EXPECT_GT(SpinEdCount(bitmap, inner, clBtnHighlight), 0);
+      EXPECT_EQ(SpinEdCount(bitmap, inner, clBtnText), 0);
+    }
+    if (c.State == Normal) {
+      const TRect fastForward = t.Button(3);
+      const TRect fastInner = cxGrowRect(fastForward, -c.Frame, -c.Frame, -c.Frame, -c.Frame);
+      EXPECT_EQ(SpinEdCount(bitmap, fastInner, c.Arrow), 2 * arrow);
+    }
+  }
+}
+
+// Hot-flat neighbours share one dividing line: the side towards the left or
+// upper neighbour takes the face colour.
+TEST(cxSpinEditPainting, HotFlatNeighboursShowOneDividingLine) {
+  struct Case {
+    TcxSpinEditButtonsPosition Position;
+    bool Fast;
+    int Button;
+    bool FaceLeft, FaceTop;
+  };
+  const Case cases[] = {
+      {sbpHorzRight, false, 0, false, false}, {sbpHorzRight, false, 1, true, false},
+      {sbpVert, false, 0, false, true},       {sbpVert, false, 1, false, false},
+      {sbpHorzRight, true, 0, true, false},   {sbpHorzRight, true, 2, false, false},
+      {sbpHorzLeftRight, true, 3, true, false}, {sbpVert, true, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "position " << int(c.Position) << " fast " << c.Fast << " button " << c.Button);
+    TSpinEdPaint t(c.Position, c.Fast, btsHotFlat);
+    cnvtest::TCanvasBitmap bitmap(160, 21);
+    t.Calculate(TRect(0, 0, 160, 21));
+    t.ViewInfo->Paint(bitmap.Canvas());
+    const TRect b = t.Button(c.Button);
+    const TPoint mid = SpinEdMid(b);
+    EXPECT_EQ(bitmap.Pixel(b.Left, mid.Y), ColorToRGB(c.FaceLeft ? clBtnFace : clBtnShadow));
+    EXPECT_EQ(bitmap.Pixel(b.Left + 1, b.Top), ColorToRGB(c.FaceTop ? clBtnFace : clBtnShadow));
+    EXPECT_EQ(bitmap.Pixel(b.Right - 1, mid.Y), ColorToRGB(clBtnShadow));
+  }
+}
+
+// Inside the editor's own frame a hot ultra-flat button draws only the lines
+// that face the text or another spin button.
+TEST(cxSpinEditPainting, UltraFlatHotButtonInsideTheFrameDrawsOnlyInnerLines) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  const TColor line = cxHighlightBorderColor(false);
+  for (TcxEditBorderStyle border : {ebsSingle, ebsNone}) {
+    SCOPED_TRACE(border == ebsNone ? "no border" : "border");
+    TSpinEdPaint t(sbpHorzLeftRight, false, btsUltraFlat);
+    t.Style->SetBorderStyle(border);
+    cnvtest::TCanvasBitmap bitmap(160, 21);
+    t.Calculate(TRect(0, 0, 160, 21));
+    t.Calculate(TRect(0, 0, 160, 21), SpinEdMid(t.Button(1)));
+    ASSERT_EQ(t.ViewInfo->ButtonsInfo[1]->Data.State, ebsSelected);
+    t.ViewInfo->Paint(bitmap.Canvas());
+    const TRect b = t.Button(1);
+    const TPoint mid = SpinEdMid(b);
+    EXPECT_EQ(bitmap.Pixel(b.Left, mid.Y), ColorToRGB(line)) << "the side facing the text";
+    const bool whole = border == ebsNone;
+    EXPECT_EQ(bitmap.Pixel(mid.X, b.Top) == ColorToRGB(line), whole) << "top";
+    EXPECT_EQ(bitmap.Pixel(b.Right - 1, mid.Y) == ColorToRGB(line), whole) << "right";
+  }
+}
+
+// A skin draws the spin glyph of each button's kind and state.
+TEST(cxSpinEditPainting, SkinDrawsTheSpinGlyphOfEachButton) {
+  struct Case {
+    TcxSpinEditButtonsPosition Position;
+    TcxEditBtnKind Kinds[4];
+  };
+  const Case cases[] = {
+      {sbpVert, {cxbkSpinDownBtn, cxbkSpinUpBtn, cxbkSpinDownBtn, cxbkSpinUpBtn}},
+      {sbpHorzRight, {cxbkSpinLeftBtn, cxbkSpinRightBtn, cxbkSpinLeftBtn, cxbkSpinRightBtn}},
+      {sbpHorzLeftRight, {cxbkSpinLeftBtn, cxbkSpinRightBtn, cxbkSpinLeftBtn, cxbkSpinRightBtn}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Position));
+    TSpinEdPaint t(c.Position, true, bts3D);
+    t.Style->LookAndFeel()->SetSkinPainter(&SpinEdTestSkin);
+    cnvtest::TCanvasBitmap bitmap(160, 21);
+    t.Calculate(TRect(0, 0, 160, 21));
+    t.Calculate(TRect(0, 0, 160, 21), SpinEdMid(t.Button(2)));  // the fast backward button hot
+    t.ViewInfo->Paint(bitmap.Canvas());
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const TcxButtonState state = i == 2 ? cxbsHot : cxbsNormal;
+      EXPECT_EQ(bitmap.Pixel(SpinEdMid(t.Button(i)).X, SpinEdMid(t.Button(i)).Y),
+                ColorToRGB(TSpinEdTestSkin::Color(c.Kinds[i], state)));
+    }
+  }
+}
+
+// With a themed spin control the buttons take the spin parts and a
+// background-coloured line divides them.
+TEST(cxSpinEditPainting, ThemedButtonsTakeTheSpinPartsAndADividingLine) {
+  if (!cxShouldPaintThemed(true, totSpin)) GTEST_SKIP() << "no themed spin control to draw with";
+  struct Case {
+    TcxSpinEditButtonsPosition Position;
+    int Parts[4];
+  };
+  const Case cases[] = {{sbpVert, {2, 1, 4, 3}}, {sbpHorzRight, {4, 3, 4, 3}}, {sbpHorzLeftRight, {4, 3, 4, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Position));
+    TSpinEdPaint t(c.Position, true, bts3D);
+    t.Style->LookAndFeel()->SetNativeStyle(true);
+    t.Calculate(TRect(0, 0, 160, 21));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(t.ViewInfo->ButtonsInfo[i]->Data.NativePart, c.Parts[i]) << i;
+    const bool line = c.Position != sbpHorzLeftRight;
+    EXPECT_EQ(t.ViewInfo->DelimiterLine[0] != t.ViewInfo->DelimiterLine[1], line);
+    if (c.Position == sbpVert) EXPECT_EQ(t.Button(0).Top, t.Button(1).Bottom + 1);
+    if (c.Position == sbpHorzRight) {
+      EXPECT_EQ(t.Button(0).Right + 1, t.Button(1).Left);
+      cnvtest::TCanvasBitmap bitmap(160, 21);
+      t.ViewInfo->Paint(bitmap.Canvas());
+      EXPECT_EQ(bitmap.Pixel(t.Button(0).Right, SpinEdMid(t.Button(0)).Y), ColorToRGB(clWhite));
+    }
+  }
+}
+
+// The settings of a stored spin editor come back, the value read in its type.
+TEST(cxSpinEdit, StoredFormKeepsBoundsTypeAndValue) {
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  auto* edit = Make<TcxSpinEdit>(form.get());
+  edit->SetName(L"Width");
+  edit->SetParent(form.get());
+  edit->Properties()->SetValueType(vtFloat);
+  edit->Properties()->SetMinMaxValues(1, 10);
+  edit->Properties()->SpinButtons()->SetPosition(sbpHorzRight);
+  edit->SetValue(Variant(2.5));
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string stored(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  binary->SetPosition(0);
+  auto other = MakeOwned<TForm>(nullptr, 0);
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxSpinEdit*>(other->FindComponent(L"Width"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Properties()->MinValue(), 1.0) << stored;
+  EXPECT_EQ(read->Properties()->MaxValue(), 10.0) << stored;
+  EXPECT_EQ(read->Properties()->SpinButtons()->Position(), sbpHorzRight) << stored;
+  EXPECT_EQ(read->Value().AsDouble(), 2.5) << stored;
+}
+
+namespace {
+// Reads the words "ten" and "twenty"; other text stays an error, "boom" raises.
+struct TSpinEdWords : TObject {
+  int Calls = 0;
+  void GetValue(TObject*, const String& AText, Variant& AValue, String& ErrorText, bool& Error) {
+    ++Calls;
+    if (AText == L"boom") throw EcxEditError(L"no number here");
+    if (AText == L"ten") AValue = Variant(10);
+    if (AText == L"twenty") AValue = Variant(20);
+    Error = VarIsNull(AValue) || VarIsEmpty(AValue);
+    if (Error) ErrorText = L"not a word for a number";
+  }
+};
+}  // namespace
+
+// Text the number parser refuses goes to OnGetValue, which may read it.
+TEST(cxSpinEdit, GetValueHandlerReadsWhatTheParserRefuses) {
+  TSpinEdOnForm t;
+  TSpinEdWords words;
+  TcxSpinEditProperties* p = t.Edit->Properties();
+  p->SetOnGetValue(TcxSpinEditGetValueEvent::Bind<&TSpinEdWords::GetValue>(&words));
+  t.Edit->SetValue(Variant(3));
+  struct Case {
+    const wchar_t* Text;
+    bool Exception;
+    bool Result;
+    const wchar_t* Error;
+    Int64 Value;
+  };
+  const Case cases[] = {
+      {L"ten", false, true, L"", 10},
+      {L"12", false, true, L"", 12},  // the parser reads it: no handler call needed
+      {L"eleven", false, false, L"", 3},
+      {L"eleven", true, false, L"not a word for a number", 3},
+      {L"boom", false, false, L"no number here", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Text));
+    p->SetExceptionOnInvalidInput(c.Exception);
+    String error;
+    Variant value;
+    EXPECT_EQ(t.Edit->TextToValue(Variant(String(c.Text)), false, error, value), c.Result);
+    EXPECT_EQ(error, c.Error);
+    if (c.Result || String(c.Text) != L"boom") EXPECT_EQ(value.AsInt64(), c.Value);
+  }
+  // Raising is passed on where the caller asks for it.
+  String error;
+  Variant value;
+  EXPECT_THROW(t.Edit->TextToValue(Variant(String(L"boom")), true, error, value), EcxEditError);
+
+  p->SetExceptionOnInvalidInput(false);
+  t.Edit->SelectAll();
+  t.Type(L"twenty");  // every character is acceptable with a handler
+  EXPECT_EQ(t.InnerText(), L"twenty");
+  EXPECT_EQ(t.Edit->Value().AsInt64(), 20);
+  EXPECT_GT(words.Calls, 0);
 }

@@ -1,7 +1,11 @@
 #include "editors/family/cxTimeEdit.h"
 
+#include "editors/core/cxFormats.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -138,4 +142,143 @@ TEST(cxTimeEdit, TypedDigitsKeepEachItemInItsRange) {
   t.Edit->PutInnerText(L"00:60:00");
   Char zero = L'0';
   EXPECT_FALSE(t.Edit->IsSymbolAllowedAt(zero, 5));
+}
+
+// The window text goes through the time parser; a caption is no time.
+TEST(cxTimeEdit, WindowTextIsReadAsATime) {
+  TTimeEdOnForm t;
+  EXPECT_FALSE(t.Edit->ControlStyle().Contains(csSetCaption));
+  SendMessageW(t.Edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"13:45:10"));
+  EXPECT_EQ(t.InnerText(), L"13:45:10");
+  EXPECT_NEAR(double(t.Edit->Time()), (13 * 3600 + 45 * 60 + 10) / 86400.0, 1e-9);
+  SendMessageW(t.Edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"no time"));
+  EXPECT_EQ(t.InnerText(), L"13:45:10");  // refused: the time stays
+}
+
+// In 12-hour mode an empty display value stays empty: the mask does not
+// fill the designator's place.
+TEST(cxTimeEdit, EmptyDisplayValueIn12HourModeStaysEmpty) {
+  TTimeEdOnForm t;
+  t.Edit->Properties()->SetUse24HourFormat(false);
+  t.Edit->SetTime(10.0 / 24);
+  ASSERT_NE(t.InnerText(), L"");
+  t.Edit->ApplyDisplayValue(Variant(String()));
+  EXPECT_EQ(t.InnerText(), L"");
+}
+
+// A changed format shows at once on an unfocused editor; a focused one keeps
+// the caret at the end of the reshaped text.
+TEST(cxTimeEdit, ChangedFormatShowsAtOnce) {
+  TTimeEdOnForm t;
+  t.Edit->SetTime((9 * 3600 + 5 * 60) / 86400.0);
+  t.Edit->SetSelection(0, 0);
+  t.Edit->Properties()->SetTimeFormat(tfHourMin);
+  EXPECT_EQ(t.InnerText(), L"09:05");
+  EXPECT_EQ(t.Edit->SelStart(), 5);
+  EXPECT_EQ(t.Edit->SelLength(), 0);
+
+  auto* other = Make<TcxTimeEdit>(t.Active.Form.get());
+  other->SetParent(t.Active.Form.get());
+  other->SetBounds(20, 60, 160, 24);
+  other->SetTime((9 * 3600 + 5 * 60) / 86400.0);
+  PumpQueuedMessages();
+  ASSERT_FALSE(other->Focused());
+  other->Properties()->SetTimeFormat(tfHour);
+  EXPECT_EQ(other->InnerEdit()->GetControl()->Text(), L"09");
+}
+
+// A stored time editor keeps its format and its whole edit value; the time
+// is not stored apart from it.
+TEST(cxTimeEdit, StoredFormKeepsFormatAndEditValue) {
+  auto form = MakeOwned<TForm>(nullptr, 0);
+  auto* edit = Make<TcxTimeEdit>(form.get());
+  edit->SetName(L"Start");
+  edit->SetParent(form.get());
+  edit->Properties()->SetTimeFormat(tfHourMin);
+  edit->Properties()->SetUse24HourFormat(false);
+  edit->Properties()->SetCircular(true);
+  const double value = 43952 + 10.5 / 24;
+  edit->SetEditValue(VarFromDateTime(value));
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string stored(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  EXPECT_EQ(stored.find(" Time ="), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("MaxValue"), std::string::npos) << stored;
+  binary->SetPosition(0);
+  auto other = MakeOwned<TForm>(nullptr, 0);
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxTimeEdit*>(other->FindComponent(L"Start"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Properties()->TimeFormat(), tfHourMin) << stored;
+  EXPECT_FALSE(read->Properties()->Use24HourFormat()) << stored;
+  EXPECT_TRUE(read->Properties()->Circular()) << stored;
+  EXPECT_NEAR(read->EditValue().AsDouble(), value, 1e-9) << stored;
+}
+
+// An edit value that is no time is not shown as the current time.
+TEST(cxTimeEdit, ValueThatIsNoTimeIsNotShownAsOne) {
+  auto properties = MakeOwned<TcxTimeEditProperties>(nullptr);
+  Variant display;
+  properties->PrepareDisplayValue(Variant(String(L"not a time")), display, false);
+  EXPECT_EQ(display.AsString(), L"not a time");
+  properties->PrepareDisplayValue(Variant(1e300), display, false);
+  EXPECT_EQ(display.AsString(), L"");
+  properties->PrepareDisplayValue(VarFromDateTime(0.75), display, false);
+  EXPECT_EQ(display.AsString(), L"18:00:00");
+}
+
+// Keys and the wheel reach the items: digits keep each item in its range,
+// Up and the wheel step the item under the caret.
+TEST(cxTimeEdit, KeyboardAndWheelEditTheItemUnderTheCaret) {
+  struct TTyped : cxtest::TEditTyping {
+    TcxTimeEdit* Edit;
+    TTyped() {
+      Edit = Make<TcxTimeEdit>(Active.Form.get());
+      Edit->SetParent(Active.Form.get());
+      Edit->SetBounds(20, 20, 160, 24);
+      FocusInner(Edit);
+    }
+  } t;
+  t.Edit->SetSelection(0, 0);
+  t.Type(L"15");
+  EXPECT_EQ(t.InnerText(), L"15:00:00");
+  t.Press(VK_UP);  // the caret stands before the minutes now
+  EXPECT_EQ(t.InnerText(), L"15:01:00");
+  EXPECT_EQ(t.Edit->SelStart(), 4);
+  t.Edit->SetSelection(0, 0);
+  t.Type(L"3");  // 35 is no hour: a 0 goes in front
+  EXPECT_EQ(t.InnerText(), L"03:01:00");
+  t.Edit->SetSelection(0, 0);
+  SendMessageW(t.Inner()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  PumpQueuedMessages();
+  EXPECT_EQ(t.InnerText(), L"04:01:00");
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  EXPECT_EQ(t.InnerText(), L"02:01:00");
+}
+
+// A locale change with another PM designator rebuilds the 12-hour masks
+// before the editors' properties apply them again.
+TEST(cxTimeEdit, NewDesignatorsReshapeTheTwelveHourMaskAtOnce) {
+  TFormatSettings& settings = FormatSettings();
+  const String am = settings.TimeAMString, pm = settings.TimePMString;
+  auto properties = MakeOwned<TcxTimeEditProperties>(nullptr);
+  properties->SetUse24HourFormat(false);
+  struct Restore {
+    TFormatSettings& Settings;
+    String Am, Pm;
+    ~Restore() {
+      Settings.TimeAMString = Am;
+      Settings.TimePMString = Pm;
+      cxFormatControllerInstance()->NotifyListeners();
+    }
+  } restore{settings, am, pm};
+  settings.TimeAMString = L"a.m.";
+  settings.TimePMString = L"p.m.";
+  cxFormatControllerInstance()->NotifyListeners();
+  EXPECT_EQ(properties->EditMask(), L"00:00:00 cccc;1;0");
+  properties->SetTimeFormat(tfHour);
+  EXPECT_EQ(properties->EditMask(), L"00 cccc;1;0");
 }

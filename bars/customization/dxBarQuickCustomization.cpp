@@ -1,0 +1,412 @@
+#include "bars/customization/dxBarQuickCustomization.h"
+
+#include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarSubItemControls.h"
+#include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarDesignController.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarStrs.h"
+#include "bars/model/dxBarToolbars.h"
+#include "foundation/cxClasses.h"
+#include "foundation/cxControlsTimer.h"
+#include "foundation/cxGraphicsCanvas.h"
+
+namespace {
+
+constexpr Cardinal dxBarQuickControlHidingInterval = 200;
+
+TdxBarDesignController* QuickCustomizationController() {
+  return dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+}
+
+TdxBarControl* QuickCustomizationLinkedToolbar(TcxObjectLink* ALink) {
+  return ALink ? static_cast<TdxBarControl*>(ALink->Ref) : nullptr;
+}
+
+void QuickCustomizationRelink(TcxObjectLink*& ALink, TObject* AObject) {
+  cxReleaseObjectLink(ALink);
+  ALink = cxCreateObjectLink(AObject);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TdxBarQuickControl
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_CLASS(TdxBarQuickControl, TdxBarControl, nullptr)
+
+TdxBarQuickControl::TdxBarQuickControl(TComponent* AOwner, TdxBar* ABar) : TdxBarControl(AOwner, ABar) {}
+
+TdxBarQuickControl::~TdxBarQuickControl() {
+  TObject::Free(FHidingTimer);
+  FHidingTimer = nullptr;
+  if (TdxBarDesignController* controller = QuickCustomizationController()) controller->QuickControlDestroyed(this);
+}
+
+TdxBarQuickControl* TdxBarQuickControl::CreateForPopup(TdxBarControl* AParentBarControl, TdxBar* ABar) {
+  TdxBarManager* manager = ABar ? ABar->BarManager() : nullptr;
+  if (!manager) throw EdxException(L"A quick-customization popup needs a toolbar of a manager");
+  // The entries of the previous popup are no longer shown anywhere.
+  if (TdxBarDesignController* controller = QuickCustomizationController()) controller->ClearInternalItems();
+  auto* control = Make<TdxBarQuickControl>(manager, ABar);
+  control->SetUpForPopup(AParentBarControl, ABar);
+  control->SetOwnerBounds(control->GetMarkScreenRect());
+  control->FHidingTimer = Make<TcxTimer>(nullptr);
+  control->FHidingTimer->SetEnabled(false);
+  control->FHidingTimer->SetInterval(dxBarQuickControlHidingInterval);
+  control->FHidingTimer->SetOnTimer(TNotifyEvent::Bind<&TdxBarQuickControl::HidingTimerTick>(control));
+  return control;
+}
+
+TdxBarControl* TdxBarQuickControl::ParentToolbar() {
+  auto* parent = dynamic_cast<TdxBarControl*>(ParentBar());
+  return parent && dxBarIsLiveControl(parent) ? parent : nullptr;
+}
+
+TWinControl* TdxBarQuickControl::GetOwnerControl() { return ParentToolbar(); }
+
+HBRUSH TdxBarQuickControl::GetToolbarBrush() { return GetPainter()->BarToolbarBrushEx2(this); }
+
+TCustomForm* TdxBarQuickControl::GetHostForm() {
+  if (TdxBarControl* parent = ParentToolbar()) return parent->GetHostForm();
+  return TdxBarControl::GetHostForm();
+}
+
+TPoint TdxBarQuickControl::GetPopupSize() {
+  // The entries are measured on the window's device context: without a
+  // window every entry would count as empty and the popup would shrink to
+  // its frame.
+  HandleNeeded();
+  InvalidateItemSizes();
+  // The narrowest wrap of the entries, inside the painter's content offsets.
+  const TPoint size = CalcSizeForLength(DockingStyle(), 0);
+  const TRect offsets = GetPainter()->GetToolbarContentOffsets(Bar(), DockingStyle(), false);
+  return TPoint(size.X + offsets.Left + offsets.Right, size.Y + offsets.Top + offsets.Bottom);
+}
+
+void TdxBarQuickControl::Popup(const TRect& AOwnerRect) {
+  TdxBarControl* parent = ParentToolbar();
+  const bool right = parent && parent->DockingStyle() == dsNone && GetPainter()->IsQuickControlPopupOnRight();
+  PopupEx(AOwnerRect, right ? xdRight : xdLeft);
+}
+
+void TdxBarQuickControl::StartHidingTimer() {
+  if (FHidingTimer) FHidingTimer->SetEnabled(true);
+}
+
+void TdxBarQuickControl::HidingTimerTick(TObject*) {
+  if (FHidingTimer) FHidingTimer->SetEnabled(false);
+  TdxBarManager* manager = BarManager();
+  auto* selected = manager ? dynamic_cast<TdxBarItemControl*>(manager->SelectedItem()) : nullptr;
+  if (!selected) return;
+  // The selection is inside while it lies on this popup or on a menu opened from it.
+  for (TCustomdxBarControl* bar = selected->Parent(); bar; bar = bar->ParentBar())
+    if (bar == this) return;
+  try {
+    CloseUp();
+  } catch (...) {
+    // Closing is tidying up after the user moved on: nothing to report.
+  }
+}
+
+void TdxBarQuickControl::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_NCHITTEST:
+      TdxBarControl::WndProc(Message);
+      // The popup is neither moved nor sized: its frame is only a border.
+      if (Message.Result != HTCLIENT) Message.Result = HTBORDER;
+      SetHitTest(HTCLIENT);
+      return;
+    case WM_NCPAINT:
+      TdxBarControl::WndProc(Message);
+      if (HandleAllocated()) {
+        HDC DC = GetWindowDC(WindowHandle());
+        GetPainter()->BarDrawOwnerLink(this, DC, CalcOwnerLinkRect(false));
+        ReleaseDC(WindowHandle(), DC);
+      }
+      return;
+    case WM_RBUTTONDOWN:
+      // No customization popup inside the quick popup.
+      Message.Result = DefWindowProcW(WindowHandle(), Message.Msg, Message.WParam, Message.LParam);
+      return;
+    default:
+      TdxBarControl::WndProc(Message);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The items
+// ---------------------------------------------------------------------------
+
+BEGIN_CLASS(TdxBarQuickAccessItem, TdxBarSubItem, (ConstructWith<TdxBarQuickAccessItem, TComponent>))
+END_CLASS
+
+TdxBarQuickAccessItem::TdxBarQuickAccessItem(TComponent* AOwner) : TdxBarSubItem(AOwner) {
+  ItemLinks()->SetInternal(true);
+}
+
+TdxBarQuickAccessItem::~TdxBarQuickAccessItem() { cxReleaseObjectLink(FToolbarControlLink); }
+
+void TdxBarQuickAccessItem::SetToolbarControl(TdxBarControl* AControl) {
+  QuickCustomizationRelink(FToolbarControlLink, AControl);
+}
+
+TdxBarControl* TdxBarQuickAccessItem::ToolbarControl() const {
+  return QuickCustomizationLinkedToolbar(FToolbarControlLink);
+}
+
+IdxBarControl* TdxBarQuickAccessItem::CreateSubMenuControl() {
+  TdxBarSubMenuControlFactory factory = dxBarSubMenuControlFactory();
+  if (!factory) return nullptr;
+  TdxBarItemLink* link = CurItemLink();
+  TdxBarManager* manager = link && link->BarManager() ? link->BarManager() : BarManager();
+  IdxBarSubMenuControl* menu = factory(manager, TdxBarQuickAccessSubControl::StaticClass());
+  if (!menu) return nullptr;
+  if (IdxBarControl* parentBar = link ? link->BarControl() : nullptr) menu->SetMenuParentWindow(parentBar->BarWindow());
+  return menu->SubMenuBarControl();
+}
+
+void TdxBarQuickAccessItem::FirePopup() {
+  TdxBarDesignController::FreeItemsOfLinks(ItemLinks());
+  if (TdxBarControl* toolbar = ToolbarControl()) toolbar->FillQuickCustomizeLinks(ItemLinks());
+  TdxBarSubItem::FirePopup();
+}
+
+IMPLEMENT_CLASS(TdxBarQuickAccessSubControl, TdxBarSubMenuControl,
+                (ConstructWith<TdxBarQuickAccessSubControl, TComponent>))
+
+BEGIN_CLASS(TdxBarQuickCustItem, TdxBarButton, (ConstructWith<TdxBarQuickCustItem, TComponent>))
+END_CLASS
+
+void TdxBarQuickCustItem::DoClick() {
+  TdxBarItemLink* clicked = ClickItemLink();
+  TdxBarButton::DoClick();
+  // A click names the real link behind the entry when it has one: that is the toolbar link.
+  TdxBarItemLink* source = clicked && clicked->Item() == this ? clicked->OriginalItemLink() : clicked;
+  if (source) source->SetVisible(!source->Visible());
+}
+
+BEGIN_CLASS(TdxBarQuickCustExtButton, TdxBarButton, (ConstructWith<TdxBarQuickCustExtButton, TComponent>))
+END_CLASS
+
+TdxBarQuickCustExtButton::~TdxBarQuickCustExtButton() { cxReleaseObjectLink(FToolbarControlLink); }
+
+void TdxBarQuickCustExtButton::SetToolbarControl(TdxBarControl* AControl) {
+  QuickCustomizationRelink(FToolbarControlLink, AControl);
+}
+
+void TdxBarQuickCustExtButton::DoClick() {
+  TdxBarButton::DoClick();
+  // The customize entry's click is its OnClick (the design controller's).
+  if (ButtonKind == qebReset)
+    if (TdxBarControl* toolbar = QuickCustomizationLinkedToolbar(FToolbarControlLink)) toolbar->ResetToolbar();
+}
+
+// ---------------------------------------------------------------------------
+// The item controls
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_CLASS(TdxCustomQuickCustItemControl, TdxBarButtonControl, nullptr)
+
+void TdxCustomQuickCustItemControl::DrawInterior(const TRect& ARect, TdxBarPaintType APaintType) {
+  const TdxBarPainter* painter = Painter();
+  HDC DC = GetPaintCanvas()->Handle();
+  const bool selected = IsSelected();
+  TRect frame = ARect;
+  TRect glyphRect;
+  painter->DrawQuickCustItemFrame(this, DC, frame, glyphRect, selected);
+  TdxBarButtonControl::DrawInterior(ARect, APaintType);
+  painter->DrawGlyph(this, DC, glyphRect, APaintType, true, false, IsChecked());
+  painter->DrawQuickCustItemFrameSelected(this, DC, ARect, glyphRect, selected);
+}
+
+int TdxCustomQuickCustItemControl::CalcWidth() { return TdxBarButtonControl::CalcWidth() + Height(); }
+
+BEGIN_CLASS(TdxBarQuickCustItemControl, TdxCustomQuickCustItemControl,
+            (ConstructWith<TdxBarQuickCustItemControl, TdxBarItemLink>))
+END_CLASS
+
+TdxBarItemLink* TdxBarQuickCustItemControl::SourceLink() { return ItemLink() ? ItemLink()->OriginalItemLink() : nullptr; }
+
+void TdxBarQuickCustItemControl::ExecuteClick(bool AByMouse) {
+  TcxObjectLinkScope self(this);
+  TdxCustomQuickCustItemControl::ExecuteClick(AByMouse);
+  // The menu stays open: the check mark shows the new state at once.
+  if (self.Alive()) Repaint();
+}
+
+bool TdxBarQuickCustItemControl::IsChecked() {
+  TdxBarItemLink* source = SourceLink();
+  return source && source->Visible();
+}
+
+String TdxBarQuickCustItemControl::FetchCaption() {
+  TdxBarItemLink* source = SourceLink();
+  return source ? source->Caption() : TdxCustomQuickCustItemControl::FetchCaption();
+}
+
+TBitmap* TdxBarQuickCustItemControl::FetchGlyph() {
+  TdxBarItemLink* source = SourceLink();
+  return source ? source->Glyph() : nullptr;
+}
+
+int TdxBarQuickCustItemControl::FetchImageIndex() {
+  TdxBarItemLink* source = SourceLink();
+  return source && source->Item() ? source->Item()->ImageIndex() : -1;
+}
+
+TCustomImageList* TdxBarQuickCustItemControl::ImageListForSize(TdxBarItemControlViewSize) {
+  TdxBarItemLink* source = SourceLink();
+  return source && source->Item() ? source->Item()->GetCurImages() : nullptr;
+}
+
+String TdxBarQuickCustItemControl::FetchHint() {
+  TdxBarItemLink* source = SourceLink();
+  return source && source->Item() ? source->Item()->Hint() : String();
+}
+
+TBitmap* TdxBarQuickCustItemControl::FetchLargeGlyph() {
+  TdxBarItemLink* source = SourceLink();
+  return source && source->Item() ? source->Item()->LargeGlyph() : nullptr;
+}
+
+int TdxBarQuickCustItemControl::FetchLargeImageIndex() {
+  TdxBarItemLink* source = SourceLink();
+  return source && source->Item() ? source->Item()->LargeImageIndex() : -1;
+}
+
+TShortCut TdxBarQuickCustItemControl::FetchShortCut() {
+  TdxBarItemLink* source = SourceLink();
+  return source && source->Item() ? source->Item()->ShortCut() : TShortCut(0);
+}
+
+BEGIN_CLASS(TdxBarQuickCustExtButtonControl, TdxCustomQuickCustItemControl,
+            (ConstructWith<TdxBarQuickCustExtButtonControl, TdxBarItemLink>))
+END_CLASS
+
+int TdxBarQuickCustExtButtonControl::CalcTextAreaOffset() {
+  return TdxCustomQuickCustItemControl::CalcTextAreaOffset() + Height();
+}
+
+// ---------------------------------------------------------------------------
+// The design controller's quick customization
+// ---------------------------------------------------------------------------
+
+bool TdxBarDesignController::HasQuickControl() { return FQuickControl != nullptr; }
+
+TdxBarControl* TdxBarDesignController::QuickControl() { return FQuickControl; }
+
+TdxBarControl* TdxBarDesignController::ShowQuickControl(TdxBarControl* ABarControl, const TRect& AOwnerRect) {
+  if (!ABarControl || !ABarControl->Bar()) return nullptr;
+  CloseQuickControl();
+  FCustomizingBarManager = ABarControl->BarManager();
+  TdxBarQuickControl* quick = TdxBarQuickControl::CreateForPopup(ABarControl, ABarControl->Bar());
+  FQuickControl = quick;
+  quick->SetPainter(ABarControl->GetPainter());
+  TcxObjectLinkScope alive(quick);
+  ABarControl->FillOverflowLinks(quick->Bar()->ItemLinks());
+  if (alive.Alive()) {
+    // The entries need their controls before the popup can be measured.
+    quick->RebuildItemControls();
+    quick->Popup(AOwnerRect);
+    if (alive.Alive()) dxBarPlayMenuSound(0);
+  }
+  return alive.Alive() ? quick : nullptr;
+}
+
+void TdxBarDesignController::QuickControlDestroyed(TdxBarQuickControl* AControl) {
+  if (FQuickControl == AControl) FQuickControl = nullptr;
+}
+
+void TdxBarDesignController::StartQuickControlHidingTimer() {
+  if (FQuickControl) FQuickControl->StartHidingTimer();
+}
+
+void TdxBarDesignController::AddQuickAccessItem(TdxBarControl* ABarControl, TdxBarItemLinks* ALinks) {
+  TdxBarManager* manager = ABarControl ? ABarControl->BarManager() : nullptr;
+  if (!manager || !ALinks) return;
+  auto* item = Make<TdxBarQuickAccessItem>(manager->Owner());
+  AddInternalItem(item);
+  item->SetToolbarControl(ABarControl);
+  item->SetCaption(cxLookUpResourceString(&dxSBAR_ADDREMOVEBUTTONS));
+  ALinks->Add(item)->SetBeginGroup(true);
+}
+
+TdxBarItem* TdxBarDesignController::CreateQuickCustItem(TdxBarControl* ABarControl) {
+  TdxBarManager* manager = ABarControl ? ABarControl->BarManager() : nullptr;
+  if (!manager) return nullptr;
+  auto* item = Make<TdxBarQuickCustItem>(manager->Owner());
+  AddInternalItem(item);
+  return item;
+}
+
+TdxBarItem* TdxBarDesignController::CreateResetToolbarItem(TdxBarControl* ABarControl) {
+  TdxBarManager* manager = ABarControl ? ABarControl->BarManager() : nullptr;
+  if (!manager) return nullptr;
+  auto* item = Make<TdxBarQuickCustExtButton>(manager->Owner());
+  AddInternalItem(item);
+  item->ButtonKind = qebReset;
+  item->SetToolbarControl(ABarControl);
+  return item;
+}
+
+HWND TdxBarDesignController::QuickControlWindow() {
+  return FQuickControl && FQuickControl->HandleAllocated() ? FQuickControl->WindowHandle() : nullptr;
+}
+
+bool TdxBarDesignController::IsQuickControlActive() { return FQuickControl && FQuickControl->IsActive(); }
+
+bool TdxBarDesignController::IsOnQuickControlMark(const POINT& AScreenPoint) {
+  if (!FQuickControl) return false;
+  const TRect mark = FQuickControl->OwnerBounds();
+  return AScreenPoint.x >= mark.Left && AScreenPoint.x < mark.Right && AScreenPoint.y >= mark.Top &&
+         AScreenPoint.y < mark.Bottom;
+}
+
+void TdxBarDesignController::CloseQuickControl() {
+  TdxBarQuickControl* quick = FQuickControl;
+  if (!quick) return;
+  if (quick->ParentToolbar())
+    quick->CloseUp();  // the toolbar's mark lets go and frees the popup
+  if (FQuickControl == quick) {
+    FQuickControl = nullptr;
+    TObject::Free(quick);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct TQuickCustomizationClassRow {
+  TdxBarItemClass ItemClass;
+  TdxBarItemControlClass ControlClass;
+};
+
+std::span<const TQuickCustomizationClassRow> QuickCustomizationClassRows() {
+  static const TQuickCustomizationClassRow rows[] = {
+      {TdxBarQuickCustExtButton::StaticClass(), TdxBarQuickCustExtButtonControl::StaticClass()},
+      {TdxBarQuickCustItem::StaticClass(), TdxBarQuickCustItemControl::StaticClass()},
+      {TdxBarQuickAccessItem::StaticClass(), TdxBarSubItemControl::StaticClass()},
+  };
+  return rows;
+}
+
+}  // namespace
+
+void dxBarQuickCustomizationInitialize() {
+  for (const TQuickCustomizationClassRow& row : QuickCustomizationClassRows())
+    dxBarAddItemClassToRegistry(row.ItemClass, row.ControlClass, false);
+  dxBarQuickControlClassSlot() = TdxBarQuickControl::StaticClass();
+}
+
+void dxBarQuickCustomizationFinalize() {
+  dxBarQuickControlClassSlot() = nullptr;
+  const std::span<const TQuickCustomizationClassRow> rows = QuickCustomizationClassRows();
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
+}

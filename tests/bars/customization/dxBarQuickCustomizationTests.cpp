@@ -1,0 +1,177 @@
+#include "bars/controls/dxBarSubItemControls.h"
+#include "bars/customization/dxBarDesignController.h"
+#include "bars/customization/dxBarQuickCustomization.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarSelection.h"
+#include "bars/model/dxBarToolbars.h"
+#include "foundation/cxClasses.h"
+#include "foundation/cxControlsTimer.h"
+#include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TQuickCustomizationTest : public TCustomizationFormTest {
+ protected:
+  TdxBarControl* ToolbarControl() { return dynamic_cast<TdxBarControl*>(Toolbar->Control()); }
+  TdxBarDesignController* Controller() {
+    return dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  }
+  TPoint MarkCenter() {
+    TdxBarControl* control = ToolbarControl();
+    const TRect mark = control->GetMarkRect();
+    return control->ClientToScreen(TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2));
+  }
+  // The mark is pressed and released with the mouse, as a user opens the popup.
+  TdxBarQuickControl* ClickMark() {
+    const TPoint p = MarkCenter();
+    SendMouse(WM_MOUSEMOVE, p, 0);
+    SendMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+    SendMouse(WM_LBUTTONUP, p, 0);
+    return dynamic_cast<TdxBarQuickControl*>(ToolbarControl()->QuickPopup());
+  }
+  // The centre of a link's item on its window, in screen coordinates.
+  static TPoint LinkCenter(TCustomdxBarControl* ABar, TdxBarItemLink* ALink) {
+    const TRect r = ALink->ItemRect();
+    return ABar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  }
+  void ClickAt(TPoint AScreen) {
+    SendMouse(WM_MOUSEMOVE, AScreen, 0);
+    SendMouse(WM_LBUTTONDOWN, AScreen, MK_LBUTTON);
+    SendMouse(WM_LBUTTONUP, AScreen, 0);
+  }
+  static TdxBarItemLink* LastLink(TCustomdxBarControl* ABar) {
+    return ABar->ItemLinks()->Items(ABar->ItemLinks()->Count() - 1);
+  }
+  // Opens "Add or Remove Buttons" as its sub-menu opens on a click; nil when it did not open.
+  static TdxBarSubMenuControl* OpenAddRemoveMenu(TdxBarQuickControl* AQuick) {
+    auto* control = dynamic_cast<TdxBarSubItemControl*>(LastLink(AQuick)->Control());
+    if (!control) return nullptr;
+    control->DropDown(true);
+    PumpQueuedMessages();
+    return control->SubMenu();
+  }
+};
+
+}  // namespace
+
+TEST_F(TQuickCustomizationTest, MarkClickOpensThePopupAgainstTheMarkAndASecondClickClosesIt) {
+  Manager->SetCanCustomize(true);
+  const int items = Manager->ItemCount();
+  TdxBarQuickControl* quick = ClickMark();
+  ASSERT_NE(quick, nullptr);
+  ASSERT_NE(Controller(), nullptr);
+  EXPECT_EQ(Controller()->QuickControl(), quick);
+  EXPECT_EQ(Controller()->QuickControlWindow(), quick->WindowHandle());
+  EXPECT_TRUE(IsWindowVisible(quick->WindowHandle()));
+  EXPECT_EQ(quick->Kind(), bkBarQuickControl);
+  EXPECT_TRUE(quick->IsQuickCustomizationControl());
+  // The popup remembers the mark it belongs to, which the mouse hook asks about.
+  EXPECT_TRUE(Controller()->IsOnQuickControlMark(POINT{MarkCenter().X, MarkCenter().Y}));
+  EXPECT_EQ(quick->OwnerBounds(), quick->GetParentMarkScreenRect());
+  // Everything fits: the popup holds only "Add or Remove Buttons", an
+  // internal entry no customization list shows.
+  ASSERT_EQ(quick->ItemLinks()->Count(), 1);
+  TdxBarItemLink* entry = LastLink(quick);
+  EXPECT_NE(dynamic_cast<TdxBarQuickAccessItem*>(entry->Item()), nullptr);
+  EXPECT_EQ(entry->Caption(), L"&Add or Remove Buttons");
+  EXPECT_TRUE(entry->StoredBeginGroup());
+  EXPECT_EQ(Manager->ItemCount(), items);
+  // The window is measured with its entries in it: the entry lies wholly
+  // inside the client area, with room to read it.
+  RECT client{};
+  GetClientRect(quick->WindowHandle(), &client);
+  const TRect entryRect = entry->ItemRect();
+  EXPECT_GT(entryRect.Height(), 12);
+  EXPECT_GT(entryRect.Width(), 60);
+  EXPECT_GE(entryRect.Left, 0);
+  EXPECT_GE(entryRect.Top, 0);
+  EXPECT_LE(entryRect.Right, client.right);
+  EXPECT_LE(entryRect.Bottom, client.bottom);
+  // The frame answers as a plain border: the popup is neither moved nor sized.
+  RECT window{};
+  GetWindowRect(quick->WindowHandle(), &window);
+  EXPECT_EQ(SendMessageW(quick->WindowHandle(), WM_NCHITTEST, 0, MAKELPARAM(window.left, window.top)), HTBORDER);
+
+  TcxObjectLinkScope firstEntry(entry->Item());
+  ClickMark();
+  EXPECT_EQ(ToolbarControl()->QuickPopup(), nullptr);
+  EXPECT_EQ(Controller()->QuickControl(), nullptr);
+  // The next popup replaces the entries of the previous one.
+  ASSERT_NE(ClickMark(), nullptr);
+  EXPECT_FALSE(firstEntry.Alive());
+  Controller()->CloseQuickControl();
+  EXPECT_EQ(ToolbarControl()->QuickPopup(), nullptr);
+  EXPECT_EQ(ToolbarControl()->MarkState(), msNone);
+}
+
+TEST_F(TQuickCustomizationTest, CheckListEntriesShowOrHideToolbarLinksAndKeepTheMenuOpen) {
+  Manager->SetCanCustomize(true);
+  TdxBarQuickControl* quick = ClickMark();
+  ASSERT_NE(quick, nullptr);
+  TdxBarSubMenuControl* menu = OpenAddRemoveMenu(quick);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->IsQuickCustomizationControl());
+  // One entry per toolbar link, then "Customize..." (no "Reset Toolbar": the
+  // manager was never read from a stored definition).
+  std::vector<String> captions;
+  for (int i = 0; i < menu->ItemLinks()->Count(); ++i) {
+    TdxBarItemLink* link = menu->ItemLinks()->Items(i);
+    auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(link->Control());
+    captions.push_back(entry && entry->SourceLink() ? entry->SourceLink()->Caption() : link->Caption());
+  }
+  EXPECT_EQ(captions, (std::vector<String>{L"Open", L"Save", L"&Customize..."}));
+  TdxBarItemLink* saveEntry = menu->ItemLinks()->Items(1);
+  TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
+  EXPECT_EQ(saveEntry->OriginalItemLink(), save);
+  auto* control = dynamic_cast<TdxBarQuickCustItemControl*>(saveEntry->Control());
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(control->IsChecked());
+
+  control->ExecuteClick(false);
+  PumpQueuedMessages();
+  EXPECT_FALSE(save->Visible());
+  ASSERT_EQ(Controller()->QuickControl(), quick) << "the click leaves the popup open";
+  ASSERT_TRUE(IsWindowVisible(menu->WindowHandle()));
+  control = dynamic_cast<TdxBarQuickCustItemControl*>(saveEntry->Control());
+  ASSERT_NE(control, nullptr);
+  EXPECT_FALSE(control->IsChecked());
+  EXPECT_TRUE(Toolbar->ItemLinks()->Items(0)->Visible());
+
+  control->ExecuteClick(false);
+  PumpQueuedMessages();
+  EXPECT_TRUE(save->Visible());
+  Controller()->CloseQuickControl();
+}
+
+TEST_F(TQuickCustomizationTest, CustomizeEntryIsMissingWhenTheManagerDoesNotAllowCustomizing) {
+  Manager->SetCanCustomize(false);
+  TdxBarQuickControl* quick = ClickMark();
+  ASSERT_NE(quick, nullptr);
+  TdxBarSubMenuControl* menu = OpenAddRemoveMenu(quick);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->ItemLinks()->Count(), 2);
+  EXPECT_EQ(menu->ItemLinks()->Items(1)->OriginalItemLink(), Toolbar->ItemLinks()->Items(1));
+  Controller()->CloseQuickControl();
+}
+
+TEST_F(TQuickCustomizationTest, HidingTimerClosesThePopupOnceTheSelectionLeftIt) {
+  TdxBarQuickControl* quick = ClickMark();
+  ASSERT_NE(quick, nullptr);
+  TdxBarSubMenuControl* menu = OpenAddRemoveMenu(quick);
+  ASSERT_NE(menu, nullptr);
+  // The selection inside the popup's own sub-menu keeps it open.
+  Manager->StoreSelectedItem(menu->ItemLinks()->Items(0)->Control());
+  quick->HidingTimerTick(nullptr);
+  ASSERT_EQ(Controller()->QuickControl(), quick);
+  // The selection goes to an item of the toolbar: the timer starts, and its tick closes the popup.
+  Manager->StoreSelectedItem(Toolbar->ItemLinks()->Items(0)->Control());
+  Controller()->StartQuickControlHidingTimer();
+  EXPECT_TRUE(quick->HidingTimer()->Enabled());
+  quick->HidingTimerTick(nullptr);
+  EXPECT_EQ(Controller()->QuickControl(), nullptr);
+  EXPECT_EQ(ToolbarControl()->QuickPopup(), nullptr);
+}

@@ -1,0 +1,366 @@
+#include "platform/WinApi.h"
+#include "editors/family/cxCalcEdit.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/Clipboard.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A number text in the locale: '.' the decimal, ',' the thousand separator.
+String CalcEdLocal(const char* AText) {
+  String r;
+  for (const char* p = AText; *p; ++p)
+    r += *p == '.' ? FormatSettings().DecimalSeparator : *p == ',' ? FormatSettings().ThousandSeparator : Char(*p);
+  return r;
+}
+
+class TCalcEdPrecisionProvider : public TcxCustomEditDefaultValuesProvider {
+ public:
+  TCalcEdPrecisionProvider() : TcxCustomEditDefaultValuesProvider(nullptr) {}
+  int DefaultPrecision() override { return 6; }
+};
+
+// Counts the F13 markers that reached a control, so that keys sent before
+// one are known to have gone through.
+struct TCalcEdMarkers : TObject {
+  int Count = 0;
+  void KeyWent(TObject*, Word& AKey, TShiftState) {
+    if (AKey == VK_F13) ++Count;
+  }
+};
+
+// A calculator editor on an active form, its text set, its popup open.
+struct TCalcEdPopup : cxtest::TEditTyping {
+  TcxCalcEdit* Edit;
+  TCalcEdMarkers Markers;
+  explicit TCalcEdPopup(const String& AText) {
+    Edit = Make<TcxCalcEdit>(Active.Form.get());
+    Edit->SetParent(Active.Form.get());
+    Edit->SetBounds(10, 10, 150, 24);
+    Edit->Properties()->SetBeepOnError(false);
+    FocusInner(Edit);
+    Edit->SetEditValue(Variant(String(AText)));
+    Edit->Calculator()->OnKeyDown = TKeyEvent::Bind<&TCalcEdMarkers::KeyWent>(&Markers);
+  }
+  bool Open() {
+    Edit->SetDroppedDown(true);
+    return PumpUntil([&] { return Edit->DroppedDown() && GetFocus() == Edit->Calculator()->Handle(); });
+  }
+  // Typed characters, each ^X as Ctrl+X and !X as the plain key X; the
+  // marker follows.
+  void Keys(std::string_view AKeys) {
+    std::vector<INPUT> inputs;
+    for (size_t i = 0; i < AKeys.size(); ++i) {
+      if ((AKeys[i] == '^' || AKeys[i] == '!') && i + 1 < AKeys.size()) {
+        const bool ctrl = AKeys[i] == '^';
+        const WORD key = WORD(AKeys[++i]);
+        if (ctrl) inputs.push_back(cxtest::KeyInput(VK_CONTROL, false));
+        inputs.push_back(cxtest::KeyInput(key, false));
+        inputs.push_back(cxtest::KeyInput(key, true));
+        if (ctrl) inputs.push_back(cxtest::KeyInput(VK_CONTROL, true));
+      } else {
+        const std::wstring text(1, wchar_t(AKeys[i]));
+        for (const INPUT& in : UnicodeTextInputs(text)) inputs.push_back(in);
+      }
+    }
+    Finish(inputs);
+  }
+  void Press(WORD AKey, std::vector<WORD> AModifiers = {}) {
+    std::vector<INPUT> inputs;
+    for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
+    inputs.push_back(cxtest::KeyInput(AKey, false));
+    inputs.push_back(cxtest::KeyInput(AKey, true));
+    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(cxtest::KeyInput(*it, true));
+    Finish(inputs);
+  }
+  void Finish(std::vector<INPUT>& AInputs) {
+    const int before = Markers.Count;
+    const size_t afterBefore = After.Keys.size();
+    AInputs.push_back(cxtest::KeyInput(VK_F13, false));
+    AInputs.push_back(cxtest::KeyInput(VK_F13, true));
+    cxtest::SendInputs(AInputs);
+    // Open, the calculator hears the marker; closed, the editor passes it on.
+    ASSERT_TRUE(PumpUntil([&] {
+      return Markers.Count > before ||
+             std::count(After.Keys.begin() + std::ptrdiff_t(afterBefore), After.Keys.end(), VK_F13) > 0;
+    }));
+  }
+};
+
+}  // namespace
+
+// ---- properties and display texts
+
+TEST(cxCalcEditProperties, PrecisionFollowsTheDataUntilAssignedAndStopsAtFifteen) {
+  auto properties = MakeOwned<TcxCalcEditProperties>(nullptr);
+  EXPECT_EQ(properties->Precision(), 15);
+  TCalcEdPrecisionProvider provider;
+  properties->AssignDefaultValuesProviderQuietly(&provider);
+  EXPECT_EQ(properties->Precision(), 6);
+  properties->SetPrecision(20);
+  EXPECT_TRUE(properties->AssignedValues()->Precision());
+  EXPECT_EQ(properties->Precision(), 15);
+  properties->SetPrecision(9);
+  EXPECT_EQ(properties->Precision(), 9);
+
+  auto copy = MakeOwned<TcxCalcEditProperties>(nullptr);
+  copy->Assign(properties.get());
+  EXPECT_TRUE(copy->AssignedValues()->Precision());
+  EXPECT_EQ(copy->Precision(), 9);
+  // An unassigned source clears the flag rather than copying a stale number.
+  properties->AssignedValues()->RestoreDefaults();
+  EXPECT_EQ(properties->Precision(), 6);
+  copy->Assign(properties.get());
+  EXPECT_FALSE(copy->AssignedValues()->Precision());
+  EXPECT_EQ(copy->Precision(), 6) << "the copy follows the same data";
+  properties->AssignDefaultValuesProviderQuietly(nullptr);
+}
+
+TEST(cxCalcEditProperties, DisplayTextsInGeneralScientificAndGroupedForms) {
+  struct TCase {
+    double Value;
+    bool Scientific;
+    bool Thousands;
+    int Precision;  // 0: unassigned
+    const char* Text;
+  } cases[] = {
+      {2.5, false, false, 0, "2.5"},
+      {0.1 + 0.2, false, false, 0, "0.3"},
+      {1e20, false, false, 0, "1E20"},
+      {1500, true, false, 0, "1.5E+3"},
+      {-0.00025, true, false, 0, "-2.5E-4"},
+      {3, true, false, 1, "3E+0"},
+      {1234567, false, true, 0, "1,234,567"},
+      {-1234567.5, false, true, 0, "-1,234,567.5"},
+      {1234567, true, true, 0, "1.234567E+6"},
+      {2.0 / 3, false, false, 4, "0.6667"},
+  };
+  for (const TCase& c : cases) {
+    auto properties = MakeOwned<TcxCalcEditProperties>(nullptr);
+    properties->SetScientificFormat(c.Scientific);
+    properties->SetUseThousandSeparator(c.Thousands);
+    if (c.Precision) properties->SetPrecision(c.Precision);
+    Variant display;
+    properties->PrepareDisplayValue(Variant(c.Value), display, true);
+    EXPECT_EQ(display.AsString(), CalcEdLocal(c.Text)) << c.Text;
+  }
+  // Unfocused, an assigned display format; empty values show nothing.
+  auto properties = MakeOwned<TcxCalcEditProperties>(nullptr);
+  properties->SetDisplayFormat(L"0.00");
+  Variant display;
+  properties->PrepareDisplayValue(Variant(1500.0), display, false);
+  EXPECT_EQ(display.AsString(), CalcEdLocal("1500.00"));
+  properties->PrepareDisplayValue(Variant(1500.0), display, true);
+  EXPECT_EQ(display.AsString(), L"1500");
+  for (const Variant& empty : {Null(), Variant(String())}) {
+    properties->PrepareDisplayValue(empty, display, false);
+    EXPECT_EQ(display.AsString(), L"");
+  }
+}
+
+TEST(cxCalcEditProperties, NumberCheckKeepsToTheRangeOfADouble) {
+  struct TCase {
+    const char* Text;
+    bool Ok;
+    double Value;
+  } cases[] = {
+      {"0", true, 0},          {"-12.5", true, -12.5},     {"1,234,567.5", true, 1234567.5},
+      {"1.7e308", true, 1.7e308}, {"1.8e308", false, 0},   {"5e-324", true, 5e-324},
+      {"1e-400", false, 0},    {"abc", false, 0},          {"1.5e", false, 0},
+      {"", false, 0},
+  };
+  for (const TCase& c : cases) {
+    double value = -1;
+    EXPECT_EQ(TcxCustomCalcEditProperties::TryTextToFloat(CalcEdLocal(c.Text), value), c.Ok) << c.Text;
+    EXPECT_EQ(value, c.Value) << c.Text;
+  }
+}
+
+TEST(cxCalcEdit, EditValuesFromTextAndValue) {
+  cxtest::TActiveForm active;
+  auto* edit = Make<TcxCalcEdit>(active.Form.get());
+  edit->SetParent(active.Form.get());
+  edit->Properties()->SetUseThousandSeparator(true);
+  struct TCase {
+    const char* Text;
+    bool Null;
+    double Value;
+  } cases[] = {{" 1,234,567 ", false, 1234567}, {"", true, 0}, {"abc", true, 0}, {"1e400", true, 0}, {"-0.5", false, -0.5}};
+  for (const TCase& c : cases) {
+    Variant value;
+    edit->PrepareEditValue(Variant(CalcEdLocal(c.Text)), value, true);
+    EXPECT_EQ(VarIsNull(value), c.Null) << c.Text;
+    if (!c.Null) {
+      EXPECT_EQ(value.AsDouble(), c.Value) << c.Text;
+    }
+  }
+  EXPECT_EQ(edit->Value(), 0.0) << "a new editor holds 0";
+  edit->SetEditValue(Null());
+  EXPECT_EQ(edit->Value(), 0.0);
+  edit->SetValue(1234567);
+  EXPECT_EQ(edit->Value(), 1234567.0);
+  EXPECT_EQ(edit->Text(), CalcEdLocal("1,234,567")) << "unfocused, grouped";
+}
+
+// ---- typing
+
+TEST(cxCalcEditTyping, OnlyCharactersThatKeepANumberAreTaken) {
+  cxtest::TEditTyping t;
+  auto* edit = Make<TcxCalcEdit>(t.Active.Form.get());
+  edit->SetParent(t.Active.Form.get());
+  edit->SetBounds(10, 10, 150, 24);
+  edit->Properties()->SetBeepOnError(false);
+  t.FocusInner(edit);
+  edit->SelectAll();
+  t.Press(VK_DELETE);
+  t.Type(L"-");
+  EXPECT_EQ(t.InnerText(), L"-") << "a minus into an empty text";
+  t.Type(L"x1e.5");
+  EXPECT_EQ(t.InnerText(), CalcEdLocal("-1.5")) << "letters and a dangling exponent are refused";
+  t.Type(L",");
+  EXPECT_EQ(t.InnerText(), CalcEdLocal("-1.5")) << "a second separator is refused";
+  edit->SelectAll();
+  t.Type(L"2,5");
+  EXPECT_EQ(t.InnerText(), CalcEdLocal("2.5")) << "a comma is the decimal separator";
+  EXPECT_TRUE(edit->ValidateEdit(false));
+  EXPECT_EQ(edit->Value(), 2.5);
+}
+
+// ---- the popup calculator
+
+TEST(cxCalcEditPopup, ArithmeticThroughThePopupGivesExactDecimalResults) {
+  struct TCase {
+    const char* Start;
+    const char* Keys;
+    const char* Text;
+  } cases[] = {
+      {"12", "+3=", "15"},
+      {"12", "7", "7"},                      // a digit typed first replaces the number
+      {"10", "/4=", "2.5"},
+      {"0.1", "+0.2=", "0.3"},
+      {"1", "/3=", "0.333333333333333"},
+      {"2", "+3==", "5"},                    // = does not repeat the operation
+      {"200", "+10%", "220"},
+      {"50", "*10%", "5"},
+      {"1", "/0=", "Error"},
+      {"12", "^M!C1^P^R+1=", "14"},          // MS 12, C, 1 M+ (13), MR, + 1 =
+  };
+  for (const TCase& c : cases) {
+    TCalcEdPopup t(CalcEdLocal(c.Start));
+    ASSERT_TRUE(t.Open()) << c.Keys;
+    t.Keys(c.Keys);
+    EXPECT_EQ(t.Edit->Text(), CalcEdLocal(c.Text)) << c.Start << " " << c.Keys;
+    EXPECT_TRUE(t.Edit->ModifiedAfterEnter()) << c.Keys;
+  }
+}
+
+TEST(cxCalcEditPopup, KeysThatCloseThePopupAndTheirReasons) {
+  struct TCase {
+    WORD Key;
+    std::vector<WORD> Modifiers;
+    TcxEditCloseUpReason Reason;
+  } cases[] = {
+      {VK_RETURN, {}, crEnter}, {VK_ESCAPE, {}, crCancel}, {VK_DOWN, {VK_MENU}, crClose},
+      {VK_UP, {VK_MENU}, crClose}, {VK_F4, {}, crClose},
+  };
+  for (const TCase& c : cases) {
+    TCalcEdPopup t(L"4");
+    ASSERT_TRUE(t.Open());
+    t.Keys("+5");
+    t.Press(c.Key, c.Modifiers);
+    ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); })) << c.Key;
+    EXPECT_EQ(t.Edit->CloseUpReason(), c.Reason) << c.Key;
+  }
+  // Enter has carried out = before the popup closes.
+  TCalcEdPopup t(L"4");
+  ASSERT_TRUE(t.Open());
+  t.Keys("+5");
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.Edit->Text(), L"9");
+}
+
+TEST(cxCalcEditPopup, QuickCloseLetsEqualsCloseThePopup) {
+  for (bool quick : {false, true}) {
+    TCalcEdPopup t(L"4");
+    t.Edit->Properties()->SetQuickClose(quick);
+    ASSERT_TRUE(t.Open());
+    t.Keys("+5=");
+    EXPECT_EQ(t.Edit->Text(), L"9");
+    PumpQueuedMessages();
+    EXPECT_EQ(t.Edit->DroppedDown(), !quick);
+    if (quick) {
+      EXPECT_EQ(t.Edit->CloseUpReason(), crEnter);
+    }
+  }
+}
+
+TEST(cxCalcEditPopup, AnErrorLeftByTheCalculatorBecomesZeroOnClosing) {
+  TCalcEdPopup t(L"1");
+  ASSERT_TRUE(t.Open());
+  t.Keys("/0=");
+  EXPECT_EQ(t.Edit->Text(), cxLookUpResourceString(&scxSCalcError));
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_EQ(t.Edit->Text(), L"0");
+  EXPECT_EQ(t.Edit->Value(), 0.0);
+  EXPECT_EQ(t.Edit->SelLength(), 1) << "AutoSelect selects the text";
+}
+
+// The calculator reaches past a double; the editor keeps no infinity.
+TEST(cxCalcEditPopup, AResultBeyondADoubleLeavesNoValue) {
+  TCalcEdPopup t(L"1E300");
+  ASSERT_TRUE(t.Open());
+  t.Keys("*100000000000000=");
+  EXPECT_EQ(t.Edit->Text(), L"1E314");
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
+}
+
+TEST(cxCalcEditPopup, ShiftInsertPastesAndCtrlInsertCopies) {
+  TCalcEdPopup t(L"12");
+  ASSERT_TRUE(t.Open());
+  Clipboard()->SetAsText(CalcEdLocal("2.5"));
+  t.Press(VK_INSERT, {VK_SHIFT});
+  EXPECT_EQ(t.Edit->Text(), CalcEdLocal("2.5"));
+  t.Keys("*4=");
+  t.Press(VK_INSERT, {VK_CONTROL});
+  EXPECT_EQ(Clipboard()->AsText(), L"10");
+  EXPECT_TRUE(t.Edit->DroppedDown());
+}
+
+TEST(cxCalcEditPopup, ReadOnlyEditorDoesNotOpen) {
+  TCalcEdPopup t(L"1");
+  t.Edit->Properties()->SetReadOnly(true);
+  t.Edit->SetDroppedDown(true);
+  PumpQueuedMessages();
+  EXPECT_FALSE(t.Edit->DroppedDown());
+}
+
+// ---- registration
+
+TEST(cxCalcEditModule, RegisteredWithItsFilterHelper) {
+  EXPECT_EQ(cxEditPropertiesRegistry()->FindByDescription(L"CalcEdit"), TcxCalcEditProperties::StaticClass());
+  TcxCustomFilterEditHelperClass helper = cxFilterEditsControllerInstance()->FindHelper(TcxCalcEditProperties::StaticClass());
+  ASSERT_EQ(helper, TcxFilterCalcEditHelper::Instance());
+  auto properties = MakeOwned<TcxCalcEditProperties>(nullptr);
+  const TcxFilterControlOperators basic{fcoEqual,   fcoNotEqual,     fcoLess,   fcoLessEqual,
+                                        fcoGreater, fcoGreaterEqual, fcoBlanks, fcoNonBlanks};
+  TcxFilterControlOperators extended = basic;
+  for (TcxFilterControlOperator op : {fcoBetween, fcoNotBetween, fcoInList, fcoNotInList}) extended.Include(op);
+  EXPECT_EQ(helper->GetSupportedFilterOperators(properties.get(), nullptr, false), basic);
+  EXPECT_EQ(helper->GetSupportedFilterOperators(properties.get(), nullptr, true), extended);
+  auto filterProperties = MakeOwned<TcxCalcEditProperties>(nullptr);
+  helper->InitializeProperties(filterProperties.get(), properties.get(), true);
+  EXPECT_TRUE(filterProperties->QuickClose());
+}

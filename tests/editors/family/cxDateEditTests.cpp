@@ -1,0 +1,584 @@
+#include "platform/WinApi.h"
+#include "editors/family/cxDateEdit.h"
+
+#include "editors/core/cxEditConsts.h"
+#include "editors/family/cxButtons.h"
+#include "platform/core/SysUtils.h"
+#include "tests/editors/core/cxDateTestSupport.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct TDateEdMarkers : TObject {
+  int Count = 0;
+  int Changes = 0;
+  void KeyWent(TObject*, Word& AKey, TShiftState) {
+    if (AKey == VK_F13) ++Count;
+  }
+  void Changed(TObject*) { ++Changes; }
+};
+
+// A date editor on an active form; "now" is 10 May 2024 14:30 and the
+// locale US English unless a test says otherwise.
+struct TDateEdForm : cxtest::TEditTyping {
+  TcxDateTestLocale Locale;
+  TcxDateTestNow Now{EncodeDateTime(2024, 5, 10, 14, 30, 0, 0)};
+  TDateEdMarkers Markers;
+  TcxDateEdit* Edit;
+  explicit TDateEdForm(TcxCalendarKind AKind = ckDate, LCID ALocale = cxDateTestEnglish) : Locale(ALocale) {
+    Edit = Make<TcxDateEdit>(Active.Form.get());
+    Edit->SetParent(Active.Form.get());
+    Edit->SetBounds(10, 10, 180, 24);
+    Edit->Properties()->SetKind(AKind);
+    Edit->Properties()->OnChange = TNotifyEvent::Bind<&TDateEdMarkers::Changed>(&Markers);
+  }
+  void Focus() { FocusInner(Edit); }
+  // Replaces the whole text by typing.
+  void Retype(std::wstring_view AText) {
+    Edit->SelectAll();
+    Press(VK_DELETE);
+    if (!AText.empty()) Type(AText);
+  }
+  bool Open() {
+    Edit->SetDroppedDown(true);
+    if (!PumpUntil([&] { return Edit->DroppedDown() && Edit->Calendar() && GetFocus() == Edit->Calendar()->Handle(); }))
+      return false;
+    Edit->Calendar()->OnKeyDown = TKeyEvent::Bind<&TDateEdMarkers::KeyWent>(&Markers);
+    return true;
+  }
+  // Keys to the open popup, then the marker: heard by the calendar while
+  // open, passed on by the editor once closed.
+  void PopupKey(WORD AKey, std::vector<WORD> AModifiers = {}) {
+    std::vector<INPUT> inputs;
+    for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
+    inputs.push_back(cxtest::KeyInput(AKey, false));
+    inputs.push_back(cxtest::KeyInput(AKey, true));
+    for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(cxtest::KeyInput(*it, true));
+    const int before = Markers.Count;
+    const size_t afterBefore = After.Keys.size();
+    inputs.push_back(cxtest::KeyInput(VK_F13, false));
+    inputs.push_back(cxtest::KeyInput(VK_F13, true));
+    cxtest::SendInputs(inputs);
+    ASSERT_TRUE(PumpUntil([&] {
+      return Markers.Count > before ||
+             std::count(After.Keys.begin() + std::ptrdiff_t(afterBefore), After.Keys.end(), VK_F13) > 0;
+    }));
+  }
+  void ClickButton(TCalendarButton AButton) {
+    TcxButton* button = Edit->Calendar()->Button(AButton);
+    ASSERT_TRUE(button && button->Visible());
+    button->Click();
+    PumpQueuedMessages();
+  }
+};
+
+TDateTime DateEdDay(int AYear, int AMonth, int ADay) { return EncodeDate(Word(AYear), Word(AMonth), Word(ADay)); }
+
+}  // namespace
+
+// ---- properties
+
+TEST(cxDateEditProperties, UnassignedButtonsAndInputKindFollowTheKind) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  auto properties = MakeOwned<TcxDateEditProperties>(nullptr);
+  TcxFormatController* formats = cxFormatControllerInstance();
+  EXPECT_EQ(properties->DateButtons(), (TDateButtons{btnClear, btnToday}));
+  EXPECT_EQ(properties->InputKind(), ikRegExpr);
+  EXPECT_EQ(properties->MaskKind(), emkRegExprEx);
+  EXPECT_EQ(properties->EditMask(), formats->RegExprDateEditMask());
+  properties->SetKind(ckDateTime);
+  EXPECT_EQ(properties->DateButtons(), (TDateButtons{btnClear, btnNow}));
+  EXPECT_EQ(properties->InputKind(), ikMask);
+  EXPECT_EQ(properties->MaskKind(), emkStandard);
+  EXPECT_EQ(properties->EditMask(), formats->StandardDateTimeEditMask());
+  // Assigned values stay whatever the kind.
+  properties->SetInputKind(ikStandard);
+  properties->SetDateButtons(TDateButtons{btnOk});
+  properties->SetKind(ckDate);
+  EXPECT_EQ(properties->InputKind(), ikStandard);
+  EXPECT_EQ(properties->EditMask(), L"");
+  EXPECT_EQ(properties->DateButtons(), TDateButtons{btnOk});
+  // A copy takes only what the source assigned.
+  auto copy = MakeOwned<TcxDateEditProperties>(nullptr);
+  copy->SetInputKind(ikMask);
+  properties->AssignedValues()->SetInputKind(false);
+  copy->Assign(properties.get());
+  EXPECT_FALSE(copy->AssignedValues()->InputKind());
+  EXPECT_EQ(copy->InputKind(), ikRegExpr);
+  EXPECT_EQ(copy->DateButtons(), TDateButtons{btnOk});
+}
+
+TEST(cxDateEditProperties, BoundsApplyAloneOrAsAProperRange) {
+  struct TCase {
+    double Min, Max;
+    bool MinUsed, MaxUsed;
+  } cases[] = {
+      {0, 0, false, false},
+      {0, 45000, false, true},
+      {45000, 0, true, false},
+      {45000, 46000, true, true},
+      {46000, 45000, false, false},
+      {45000, 45000, false, false},
+  };
+  for (const TCase& c : cases) {
+    auto properties = MakeOwned<TcxDateEditProperties>(nullptr);
+    properties->SetMinDate(c.Min);
+    properties->SetMaxDate(c.Max);
+    EXPECT_EQ(properties->IsValueBoundUsed(false), c.MinUsed) << c.Min << " " << c.Max;
+    EXPECT_EQ(properties->IsValueBoundUsed(true), c.MaxUsed) << c.Min << " " << c.Max;
+    EXPECT_EQ(properties->HasValueBounds(), c.MinUsed || c.MaxUsed);
+  }
+}
+
+TEST(cxDateEditProperties, ValuesThatCannotBeDatesRaiseTheConversionError) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  auto properties = MakeOwned<TcxDateEditProperties>(nullptr);
+  Variant display;
+  for (const Variant& bad : {Variant(String(L"no date"))}) {
+    try {
+      properties->PrepareDisplayValue(bad, display, false);
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message, L"Could not convert to date");
+    }
+  }
+  for (const Variant& empty : {Null(), Variant(String()), Variant(NullDate)}) {
+    properties->PrepareDisplayValue(empty, display, false);
+    EXPECT_EQ(display.AsString(), L"");
+  }
+  properties->PrepareDisplayValue(VarFromDateTime(DateEdDay(2024, 5, 10) + 0.5), display, false);
+  EXPECT_EQ(display.AsString(), L"5/10/2024 12:00:00 PM") << "ShowTime shows a time when there is one";
+  properties->SetShowTime(false);
+  properties->PrepareDisplayValue(VarFromDateTime(DateEdDay(2024, 5, 10) + 0.5), display, false);
+  EXPECT_EQ(display.AsString(), L"5/10/2024");
+}
+
+// ---- typing and validation
+
+TEST(cxDateEditTyping, ATypedDateThroughTheDefaultMaskBecomesTheValue) {
+  TDateEdForm t;
+  t.Focus();
+  t.Type(L"6/1/2024");
+  EXPECT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 6, 1));
+  EXPECT_EQ(t.InnerText(), L"6/1/2024");
+  EXPECT_TRUE(t.Edit->Properties()->IsMasked());
+  // The remembered time goes into the value, never into the date-only text
+  // the mask holds.
+  t.Edit->SetDate(EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+  t.Retype(L"7/4/2024");
+  EXPECT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 7, 4, 14, 30, 0, 0));
+  EXPECT_EQ(t.InnerText(), L"7/4/2024");
+}
+
+TEST(cxDateEditTyping, DateOnErrorDecidesWhatAnUnreadableTextBecomes) {
+  struct TCase {
+    TDateOnError OnError;
+    TcxCalendarKind Kind;
+    bool Valid;
+    double Date;
+  } cases[] = {
+      {deNoChange, ckDate, false, NullDate},
+      {deToday, ckDate, true, DateEdDay(2024, 5, 10)},
+      {deToday, ckDateTime, true, EncodeDateTime(2024, 5, 10, 14, 30, 0, 0)},
+      {deNull, ckDate, true, NullDate},
+  };
+  for (const TCase& c : cases) {
+    TDateEdForm t(c.Kind);
+    t.Edit->Properties()->SetInputKind(ikStandard);
+    t.Edit->Properties()->SetDateOnError(c.OnError);
+    t.Edit->Properties()->SetSaveTime(false);
+    t.Focus();
+    t.Type(L"abc");
+    EXPECT_EQ(t.Edit->ValidateEdit(false), c.Valid) << int(c.OnError);
+    EXPECT_DOUBLE_EQ(t.Edit->Date(), c.Date) << int(c.OnError);
+    if (c.OnError == deNoChange) {
+      EXPECT_EQ(t.InnerText(), L"abc") << "the typed text stays";
+      try {
+        t.Edit->ValidateEdit(true);
+        ADD_FAILURE() << "no error";
+      } catch (const EcxEditValidationError& e) {
+        EXPECT_EQ(e.Message, L"Invalid Date");
+      }
+    }
+    if (c.OnError == deNull) {
+      EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
+      EXPECT_EQ(t.InnerText(), L"");
+    }
+  }
+}
+
+TEST(cxDateEditTyping, TheDateKindKeepsTheTimeOfDayAcrossTypedDates) {
+  TDateEdForm t;
+  t.Edit->Properties()->SetInputKind(ikStandard);
+  t.Edit->SetDate(EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+  t.Focus();
+  t.Retype(L"6/1/2024");
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 6, 1, 14, 30, 0, 0));
+  // A typed time is remembered.
+  t.Retype(L"6/2/2024 9:15");
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 6, 2, 9, 15, 0, 0));
+  // A time taken off a day number keeps its minutes, not its last bits.
+  EXPECT_NEAR(t.Edit->SavedTime(), EncodeTime(9, 15, 0, 0), 1e-9);
+  // An emptied text leaves the remembered time alone as the value.
+  t.Retype(L"");
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_NEAR(t.Edit->Date(), EncodeTime(9, 15, 0, 0), 1e-9);
+  // Without SaveTime only the date counts.
+  t.Edit->Properties()->SetSaveTime(false);
+  t.Retype(L"6/3/2024");
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_DOUBLE_EQ(t.Edit->Date(), DateEdDay(2024, 6, 3));
+  t.Retype(L"");
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
+}
+
+TEST(cxDateEditTyping, DatesAtTheEdgesOfTheSupportedRange) {
+  struct TCase {
+    const wchar_t* Text;
+    bool Valid;
+    double Date;
+  } cases[] = {
+      {L"1/1/100", true, DateEdDay(100, 1, 1)},     {L"12/31/9999", true, DateEdDay(9999, 12, 31)},
+      {L"2/29/2024", true, DateEdDay(2024, 2, 29)}, {L"2/29/2023", false, 0},
+      {L"2/30/2024", false, 0},                     {L"12/31/1899", true, DateEdDay(1899, 12, 31)},
+  };
+  for (const TCase& c : cases) {
+    TDateEdForm t;
+    t.Edit->Properties()->SetInputKind(ikStandard);
+    t.Focus();
+    t.Type(c.Text);
+    EXPECT_EQ(t.Edit->ValidateEdit(false), c.Valid) << Utf8(c.Text);
+    if (c.Valid) {
+      EXPECT_DOUBLE_EQ(t.Edit->Date(), c.Date) << Utf8(c.Text);
+    }
+  }
+}
+
+// A locale whose calendar is not Gregorian types free text: the masks
+// speak Gregorian dates only.
+TEST(cxDateEditTyping, ANonGregorianLocaleAlwaysTypesFreeText) {
+  TDateEdForm t(ckDate, MAKELCID(MAKELANGID(LANG_THAI, SUBLANG_DEFAULT), SORT_DEFAULT));
+  ASSERT_FALSE(cxUsesGregorianDates());
+  t.Edit->Properties()->SetInputKind(ikMask);
+  EXPECT_EQ(t.Edit->Properties()->InputKind(), ikStandard);
+  EXPECT_FALSE(t.Edit->Properties()->IsMasked());
+  t.Focus();
+  t.Type(L"14/2/2567");
+  EXPECT_EQ(t.Edit->CurrentDate(), DateEdDay(2024, 2, 14)) << "the typed Buddhist year reads as 2024";
+  // Validated, the typed day is kept even where the locale's date text
+  // would not read back as the same day.
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 2, 14));
+}
+
+TEST(cxDateEdit, RangeEnforcementClampsToTheBoundInUse) {
+  struct TCase {
+    double Min, Max, Value, Result;
+  } cases[] = {
+      {DateEdDay(2024, 1, 1), DateEdDay(2024, 12, 31), DateEdDay(2023, 6, 1), DateEdDay(2024, 1, 1)},
+      {DateEdDay(2024, 1, 1), DateEdDay(2024, 12, 31), DateEdDay(2025, 6, 1), DateEdDay(2024, 12, 31)},
+      {0, DateEdDay(2024, 12, 31), DateEdDay(2025, 6, 1), DateEdDay(2024, 12, 31)},
+      {DateEdDay(2024, 12, 31), DateEdDay(2024, 1, 1), DateEdDay(2025, 6, 1), DateEdDay(2025, 6, 1)},
+  };
+  for (const TCase& c : cases) {
+    TDateEdForm t;
+    t.Edit->Properties()->SetMinDate(c.Min);
+    t.Edit->Properties()->SetMaxDate(c.Max);
+    t.Edit->SetDate(c.Value);
+    t.Edit->EnforceValueRange();
+    EXPECT_EQ(t.Edit->Date(), c.Result) << c.Min << " " << c.Max;
+  }
+  // Typed out of bounds: the framework's bound message.
+  TDateEdForm t;
+  t.Edit->Properties()->SetInputKind(ikStandard);
+  t.Edit->Properties()->SetMaxDate(DateEdDay(2024, 12, 31));
+  t.Focus();
+  t.Type(L"1/1/2025");
+  EXPECT_FALSE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.InnerText(), L"1/1/2025");
+}
+
+// ---- the drop-down calendar
+
+TEST(cxDateEditPopup, CalendarOpensOnTheValueAndADayClickCommits) {
+  TDateEdForm t;
+  t.Edit->SetDate(EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+  t.Focus();
+  ASSERT_TRUE(t.Open());
+  t.Markers.Changes = 0;
+  TcxPopupCalendar* calendar = t.Edit->Calendar();
+  EXPECT_EQ(calendar->Edit(), t.Edit);
+  EXPECT_EQ(calendar->SelectDate(), DateEdDay(2024, 5, 10));
+  EXPECT_EQ(calendar->FirstDate(), DateEdDay(2024, 5, 1));
+  EXPECT_EQ(calendar->CalendarButtons(), (TDateButtons{btnClear, btnToday}));
+  EXPECT_EQ(t.Edit->DateDropDown(), EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+  // 20 May 2024 in the grid.
+  int col = -1, row = -1;
+  for (int r = 0; r < 6 && col < 0; ++r)
+    for (int c = 0; c < 7; ++c)
+      if (calendar->GridDate(c, r) == DateEdDay(2024, 5, 20)) col = c, row = r;
+  ASSERT_GE(col, 0);
+  const TRect cell = calendar->DayCellRect(col, row);
+  const TPoint p{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+  SendMessageW(calendar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
+  SendMessageW(calendar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.X, p.Y));
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_EQ(t.Edit->CloseUpReason(), crEnter);
+  EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 5, 20, 14, 30, 0, 0)) << "the time of day is kept";
+  EXPECT_EQ(t.InnerText(), L"5/20/2024");
+  EXPECT_TRUE(t.Edit->ModifiedAfterEnter());
+  EXPECT_EQ(t.Markers.Changes, 1);
+}
+
+TEST(cxDateEditPopup, TodayAndClearButtonsSetTheEditor) {
+  TDateEdForm t;
+  t.Edit->SetDate(EncodeDateTime(2023, 1, 2, 8, 0, 0, 0));
+  t.Focus();
+  ASSERT_TRUE(t.Open());
+  t.ClickButton(btnToday);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 5, 10, 8, 0, 0, 0));
+  EXPECT_EQ(t.InnerText(), L"5/10/2024");
+  ASSERT_TRUE(t.Open());
+  t.ClickButton(btnClear);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
+  EXPECT_EQ(t.InnerText(), L"");
+  // An empty editor opens on today.
+  ASSERT_TRUE(t.Open());
+  EXPECT_EQ(t.Edit->Calendar()->SelectDate(), DateEdDay(2024, 5, 10));
+}
+
+TEST(cxDateEditPopup, ACommitOfTheSameValueAndTextChangesNothing) {
+  TDateEdForm t;
+  t.Edit->SetDate(DateEdDay(2024, 5, 10));
+  t.Focus();
+  t.Markers.Changes = 0;
+  ASSERT_TRUE(t.Open());
+  t.PopupKey(VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_EQ(t.Edit->CloseUpReason(), crEnter);
+  EXPECT_EQ(t.Markers.Changes, 0);
+  EXPECT_FALSE(t.Edit->ModifiedAfterEnter());
+  // A moved selection does commit.
+  ASSERT_TRUE(t.Open());
+  t.PopupKey(VK_RIGHT);
+  t.PopupKey(VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 5, 11));
+  EXPECT_EQ(t.Markers.Changes, 1);
+}
+
+TEST(cxDateEditPopup, KeysThatCloseThePopupAndTheirReasons) {
+  struct TCase {
+    WORD Key;
+    std::vector<WORD> Modifiers;
+    TcxEditCloseUpReason Reason;
+  } cases[] = {
+      {VK_DOWN, {VK_MENU}, crClose}, {VK_UP, {VK_MENU}, crClose}, {VK_F4, {}, crClose}, {VK_ESCAPE, {}, crCancel},
+  };
+  for (const TCase& c : cases) {
+    TDateEdForm t;
+    t.Edit->SetDate(DateEdDay(2024, 5, 10));
+    t.Focus();
+    ASSERT_TRUE(t.Open());
+    t.PopupKey(VK_RIGHT);
+    t.PopupKey(c.Key, c.Modifiers);
+    ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); })) << c.Key;
+    EXPECT_EQ(t.Edit->CloseUpReason(), c.Reason) << c.Key;
+    EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 5, 10)) << "closing without Enter commits nothing";
+  }
+}
+
+// Keys typed while a calendar button or the untouched time editor has the
+// focus reach the calendar through the popup window.
+TEST(cxDateEditPopup, ClosingKeysReachTheCalendarFromItsButtonsAndTimeEditor) {
+  struct TCase {
+    bool OnTimeEditor;
+    WORD Key;
+    std::vector<WORD> Modifiers;
+    TcxEditCloseUpReason Reason;
+  } cases[] = {
+      {false, VK_ESCAPE, {}, crCancel},
+      {false, VK_DOWN, {VK_MENU}, crClose},
+      {true, VK_ESCAPE, {}, crCancel},
+      {true, VK_F4, {}, crClose},
+  };
+  for (const TCase& c : cases) {
+    TDateEdForm t(ckDateTime);
+    t.Edit->SetDate(EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+    t.Focus();
+    ASSERT_TRUE(t.Open());
+    TcxPopupCalendar* calendar = t.Edit->Calendar();
+    TWinControl* target = c.OnTimeEditor ? calendar->TimeEdit()->Control()
+                                         : static_cast<TWinControl*>(calendar->Button(btnNow));
+    ASSERT_TRUE(target && target->Visible());
+    target->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() != calendar->Handle(); }));
+    t.PopupKey(c.Key, c.Modifiers);
+    ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); })) << c.Key << " " << c.OnTimeEditor;
+    EXPECT_EQ(t.Edit->CloseUpReason(), c.Reason) << c.Key << " " << c.OnTimeEditor;
+  }
+}
+
+TEST(cxDateEditPopup, DraggingOutOfTheCalendarReturnsTheSelectionToTheEditorsDate) {
+  TDateEdForm t;
+  t.Edit->SetDate(DateEdDay(2024, 5, 10));
+  t.Focus();
+  ASSERT_TRUE(t.Open());
+  TcxPopupCalendar* calendar = t.Edit->Calendar();
+  const TRect cell = calendar->DayCellRect(0, 1);
+  const TPoint p{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+  SendMessageW(calendar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
+  EXPECT_EQ(calendar->SelectDate(), calendar->GridDate(0, 1));
+  SendMessageW(calendar->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.X, calendar->Height() + 30));
+  EXPECT_EQ(calendar->SelectDate(), DateEdDay(2024, 5, 10));
+  EXPECT_TRUE(t.Edit->DroppedDown());
+  ReleaseCapture();
+}
+
+TEST(cxDateEditPopup, TabPostsThePopupValueOnlyWhenAsked) {
+  for (bool post : {false, true}) {
+    TDateEdForm t;
+    auto* next = Make<TcxDateEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 50, 180, 24);
+    t.Edit->Properties()->SetPostPopupValueOnTab(post);
+    t.Edit->SetDate(DateEdDay(2024, 5, 10));
+    t.Focus();
+    ASSERT_TRUE(t.Open());
+    t.PopupKey(VK_RIGHT);
+    std::vector<INPUT> tab{cxtest::KeyInput(VK_TAB, false), cxtest::KeyInput(VK_TAB, true)};
+    cxtest::SendInputs(tab);
+    ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); })) << post;
+    EXPECT_EQ(t.Edit->Date(), post ? DateEdDay(2024, 5, 11) : DateEdDay(2024, 5, 10)) << post;
+  }
+}
+
+TEST(cxDateEditPopup, EscInTheMonthNameListClosesOnlyTheList) {
+  TDateEdForm t;
+  t.Edit->Properties()->SetYearsInMonthList(false);
+  t.Focus();
+  ASSERT_TRUE(t.Open());
+  TcxMonthListBox* list = t.Edit->Calendar()->MonthListBox();
+  list->Popup(t.Edit->Calendar());
+  ASSERT_TRUE(PumpUntil([&] { return list->IsVisible(); }));
+  ASSERT_FALSE(list->MonthYearMode());
+  t.PopupKey(VK_ESCAPE);
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_TRUE(t.Edit->DroppedDown());
+  t.PopupKey(VK_ESCAPE);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_EQ(t.Edit->CloseUpReason(), crCancel);
+}
+
+TEST(cxDateEditPopup, TheDateTimeKindCommitsTheTimeEditorsTime) {
+  TDateEdForm t(ckDateTime);
+  t.Edit->SetDate(EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+  t.Focus();
+  ASSERT_TRUE(t.Open());
+  TcxPopupCalendar* calendar = t.Edit->Calendar();
+  EXPECT_EQ(calendar->Kind(), ckDateTime);
+  EXPECT_EQ(calendar->CalendarButtons(), (TDateButtons{btnClear, btnNow}));
+  ASSERT_TRUE(calendar->TimeEdit());
+  EXPECT_NEAR(calendar->TimeEdit()->Time(), EncodeTime(14, 30, 0, 0), 1e-9);
+  calendar->TimeEdit()->SetTime(EncodeTime(9, 45, 0, 0));
+  t.PopupKey(VK_RIGHT);
+  t.PopupKey(VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 5, 11, 9, 45, 0, 0));
+}
+
+// ---- the masked date-and-time field
+
+TEST(cxDateEditMask, TimeItemsOfTheDateTimeMaskBlankAsZero) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  auto properties = MakeOwned<TcxDateEditProperties>(nullptr);
+  properties->SetKind(ckDateTime);
+  ASSERT_EQ(properties->InputKind(), ikMask);
+  const TcxDateTimeFormatInfo& info = cxFormatControllerInstance()->DateTimeFormatInfo();
+  int hourAt = 0, dayAt = 0, suffixAt = 0;
+  for (int pos = 1; pos < 40; ++pos) {
+    TcxDateTimeFormatItemInfo item;
+    if (!TcxFormatController::GetDateTimeFormatItemStandardMaskInfo(info, pos, item)) break;
+    if (item.Kind == dtikHour && !hourAt) hourAt = pos;
+    if (item.Kind == dtikDay && !dayAt) dayAt = pos;
+    if (item.Kind == dtikTimeSuffix && !suffixAt) suffixAt = pos;
+  }
+  ASSERT_GT(hourAt, 0);
+  ASSERT_GT(dayAt, 0);
+  TcxTimeEditItemInfo timeInfo;
+  ASSERT_TRUE(properties->GetTimeItemInfo(hourAt, timeInfo));
+  EXPECT_EQ(timeInfo.Kind, 0);
+  EXPECT_EQ(timeInfo.ItemZoneStart, hourAt);
+  EXPECT_EQ(timeInfo.Use24HourFormat, suffixAt == 0);
+  EXPECT_EQ(properties->GetTimeItemBlankChar(hourAt), L'0');
+  EXPECT_FALSE(properties->GetTimeItemInfo(dayAt, timeInfo));
+  EXPECT_EQ(properties->GetTimeItemBlankChar(dayAt), L' ');
+  if (suffixAt) {
+    EXPECT_EQ(properties->GetTimeItemBlankChar(suffixAt), Char(0));
+  }
+  // The date kind has no time items.
+  properties->SetKind(ckDate);
+  EXPECT_FALSE(properties->GetTimeItemInfo(hourAt, timeInfo));
+}
+
+// ---- the users' locale
+
+TEST(cxDateEditChinese, TypingAndTheCalendarUnderTheChineseLocale) {
+  TDateEdForm t(ckDate, cxDateTestChinese);
+  ASSERT_TRUE(cxUsesGregorianDates());
+  t.Focus();
+  t.Type(L"2024/6/1");
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 6, 1));
+  EXPECT_EQ(t.InnerText(), L"2024/6/1");
+  ASSERT_TRUE(t.Open());
+  EXPECT_EQ(t.Edit->Calendar()->SelectDate(), DateEdDay(2024, 6, 1));
+  t.ClickButton(btnToday);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 5, 10));
+  EXPECT_EQ(t.InnerText(), L"2024/5/10");
+  // The last supported day, typed.
+  t.Retype(L"9999/12/31");
+  ASSERT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.Edit->Date(), DateEdDay(9999, 12, 31));
+}
+
+// ---- registration
+
+TEST(cxDateEditModule, RegisteredWithItsFilterHelper) {
+  EXPECT_EQ(cxEditPropertiesRegistry()->FindByDescription(L"DateEdit"), TcxDateEditProperties::StaticClass());
+  TcxCustomFilterEditHelperClass helper = cxFilterEditsControllerInstance()->FindHelper(TcxDateEditProperties::StaticClass());
+  ASSERT_EQ(helper, TcxFilterDateEditHelper::Instance());
+  auto properties = MakeOwned<TcxDateEditProperties>(nullptr);
+  const TcxFilterControlOperators basic{fcoEqual,   fcoNotEqual,     fcoLess,   fcoLessEqual,
+                                        fcoGreater, fcoGreaterEqual, fcoBlanks, fcoNonBlanks};
+  EXPECT_EQ(helper->GetSupportedFilterOperators(properties.get(), nullptr, false), basic);
+  const TcxFilterControlOperators extended = helper->GetSupportedFilterOperators(properties.get(), nullptr, true);
+  for (int op = fcoNone; op <= fcoInFuture; ++op) {
+    const bool expected = basic.Contains(TcxFilterControlOperator(op)) || op >= fcoBetween;
+    EXPECT_EQ(extended.Contains(TcxFilterControlOperator(op)), expected) << op;
+  }
+  auto filterProperties = MakeOwned<TcxDateEditProperties>(nullptr);
+  properties->SetSaveTime(false);
+  properties->SetInputKind(ikStandard);
+  helper->InitializeProperties(filterProperties.get(), properties.get(), true);
+  EXPECT_EQ(filterProperties->DateButtons(), (TDateButtons{btnClear, btnToday}));
+  EXPECT_EQ(filterProperties->DateOnError(), deNull);
+  EXPECT_EQ(filterProperties->InputKind(), ikRegExpr);
+  EXPECT_TRUE(filterProperties->SaveTime());
+}
