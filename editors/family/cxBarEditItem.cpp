@@ -441,12 +441,15 @@ void cxBarEditItemInitialize() {
   RegisterClass(TcxCustomBarEditItem::StaticClass());
   // The item class is listed among the items that can be added; the registry
   // also registers it with the component stream.
-  dxBarAddItemClassToRegistry(TcxBarEditItem::StaticClass(),
-                              TcxBarEditItemControl::StaticClass(), true);
+  dxBarAddItemClassToRegistry(TcxBarEditItem::StaticClass(), TcxBarEditItemControl::StaticClass(), true);
+  if (auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarSharedDesignController()))
+    controller->RegisterBarControlEditor(TcxItemsEditorEx::StaticClass());
 }
 
 void cxBarEditItemFinalize() {
   cxBarEditItemFreeEditorParents();
+  if (auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot()))
+    controller->UnregisterBarControlEditor(TcxItemsEditorEx::StaticClass());
   dxBarRemoveItemClassFromRegistry(TcxBarEditItem::StaticClass());
   UnRegisterClass(TcxCustomBarEditItem::StaticClass());
   FreeAndNil(BarEditDefaultRepositoryItem());
