@@ -75,16 +75,16 @@ bool TEditorParentForm::SetFocusedControl(TWinControl* Control) {
 TFakeWinControl::TFakeWinControl(TComponent* AOwner) : TWinControl(AOwner) { SetName(L"FakeWinControl"); }
 
 TFakeWinControl::~TFakeWinControl() {
-  SetWindowHandle(nullptr);
+  BorrowWindowHandle(nullptr);
   if (BarEditFakeControlSlot() == this) BarEditFakeControlSlot() = nullptr;
 }
 
 // The editor's window stands in as this control's own; it is never destroyed here.
-void TFakeWinControl::AdoptHandle(HWND AHandle) { SetWindowHandle(AHandle); }
+void TFakeWinControl::AdoptHandle(HWND AHandle) { BorrowWindowHandle(AHandle); }
 
-void TFakeWinControl::DestroyWnd() { SetWindowHandle(nullptr); }
+void TFakeWinControl::DestroyWnd() { BorrowWindowHandle(nullptr); }
 
-void TFakeWinControl::DestroyWindowHandle() { SetWindowHandle(nullptr); }
+void TFakeWinControl::DestroyWindowHandle() { BorrowWindowHandle(nullptr); }
 
 TEditorParentForm* cxBarEditItemEditorParentForm() {
   if (!BarEditParentFormSlot()) BarEditParentFormSlot() = Make<TEditorParentForm>(nullptr);
@@ -646,9 +646,7 @@ void TcxBarEditItemControl::HandleMouseMove(TShiftState AShift, int X, int Y) {
   TdxBarCustomEditControl::HandleMouseMove(AShift, X, Y);
   if (Focused() || !FEditViewInfo) return;
   // Only what changed between the old and the new view info is repainted.
-  TObjectPtr<TcxCustomEditViewInfo> old(FEditViewInfo->ClassType() == nullptr
-                                            ? nullptr
-                                            : TcxCustomEditViewInfoClass(FEditViewInfo->ClassType()).Create());
+  TObjectPtr<TcxCustomEditViewInfo> old(EditItem()->GetProperties()->GetViewInfoClass().Create());
   old->Assign(FEditViewInfo);
   CalculateEditViewInfo(GetContentRect(), TPoint(X, Y), true, nullptr, true);
   UpdateButtonHint(TPoint(X, Y));

@@ -16,6 +16,7 @@
 #include "platform/gui/Messaging.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
@@ -269,6 +270,7 @@ struct TBarEditToolbar {
 }  // namespace
 
 TEST(cxBarEditItemOnAToolbar, AClickBorrowsTheSharedEditorAndEnterStoresItsValue) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
   TBarEditToolbar t;
   TcxBarEditItemControl* first = t.ControlOf(0);
   ASSERT_NE(first, nullptr);
