@@ -12,7 +12,6 @@
 #include "editors/core/cxEditStyles.h"
 #include "editors/core/cxEditViewData.h"
 #include "editors/core/cxVariants.h"
-#include "editors/family/cxBarEditItemControl.h"
 #include "editors/family/cxEditRepositoryItemKinds.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxGraphicsCanvas.h"
@@ -127,16 +126,7 @@ void TcxCustomBarEditItem::SetEditValue(const Variant& AValue) {
   RepaintUnfocusedControls();
 }
 
-Variant TcxCustomBarEditItem::CurEditValue() {
-  TdxBarItemLink* link = CurItemLink();
-  if (auto* control = link ? dynamic_cast<TcxBarEditItemControl*>(link->Control()) : nullptr)
-    return control->CurEditValue();
-  return FEditValue;
-}
-
-TClass TcxCustomBarEditItem::GetItemControlClass(bool AIsVertical) {
-  return AIsVertical ? TcxBarEditItemVerticalButtonControl::StaticClass() : TcxBarEditItemControl::StaticClass();
-}
+Variant TcxCustomBarEditItem::CurEditValue() { return FEditValue; }
 
 TcxCustomEditPropertiesClass TcxCustomBarEditItem::PropertiesClass() const {
   return FProperties ? TcxCustomEditPropertiesClass(FProperties->ClassType()) : TcxCustomEditPropertiesClass();
@@ -437,21 +427,10 @@ END_CLASS
 // Module
 // ---------------------------------------------------------------------------
 
-void cxBarEditItemInitialize() {
-  RegisterClass(TcxCustomBarEditItem::StaticClass());
-  // The item class is listed among the items that can be added; the registry
-  // also registers it with the component stream.
-  dxBarAddItemClassToRegistry(TcxBarEditItem::StaticClass(), TcxBarEditItemControl::StaticClass(), true);
-  if (auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarSharedDesignController()))
-    controller->RegisterBarControlEditor(TcxItemsEditorEx::StaticClass());
-}
+void cxBarEditItemInitialize() { RegisterClasses({TcxCustomBarEditItem::StaticClass(), TcxBarEditItem::StaticClass()}); }
 
 void cxBarEditItemFinalize() {
-  cxBarEditItemFreeEditorParents();
-  if (auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot()))
-    controller->UnregisterBarControlEditor(TcxItemsEditorEx::StaticClass());
-  dxBarRemoveItemClassFromRegistry(TcxBarEditItem::StaticClass());
-  UnRegisterClass(TcxCustomBarEditItem::StaticClass());
+  UnRegisterClasses({TcxBarEditItem::StaticClass(), TcxCustomBarEditItem::StaticClass()});
   FreeAndNil(BarEditDefaultRepositoryItem());
   FreeAndNil(BarEditInplaceEditors());
   FreeAndNil(BarEditSharedStyle());
