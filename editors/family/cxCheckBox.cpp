@@ -271,6 +271,9 @@ BEGIN_CLASS(TcxCustomCheckBoxProperties, TcxCustomEditProperties,
       .Stored = [](TObject* o) {
     return static_cast<TcxCustomCheckBoxProperties*>(o)->InnerAlignment()->IsHorzAssigned();
   };
+  // Taken over as the editor's text; the editor's own caption is what is stored.
+  b.DeclareProp(L"Caption", &TcxCustomCheckBoxProperties::Caption, &TcxCustomCheckBoxProperties::SetCaption).Stored =
+      [](TObject*) { return false; };
   DefaultValue(b.DeclareProp(L"AllowGrayed", &TcxCustomCheckBoxProperties::AllowGrayed,
                              &TcxCustomCheckBoxProperties::SetAllowGrayed),
                false);
@@ -321,7 +324,7 @@ BEGIN_CLASS(TcxCustomCheckBoxProperties, TcxCustomEditProperties,
 END_CLASS
 
 BEGIN_CLASS(TcxCheckBoxProperties, TcxCustomCheckBoxProperties, (ConstructWith<TcxCheckBoxProperties, TPersistent>))
-  b.Publish({L"Alignment", L"AllowGrayed", L"AssignedValues", L"ClearKey", L"DisplayChecked", L"DisplayUnchecked", L"DisplayGrayed",
+  b.Publish({L"Alignment", L"AllowGrayed", L"AssignedValues", L"Caption", L"ClearKey", L"DisplayChecked", L"DisplayUnchecked", L"DisplayGrayed",
              L"FullFocusRect", L"Glyph", L"GlyphCount", L"ImmediatePost", L"MultiLine", L"NullStyle", L"ReadOnly",
              L"UseAlignmentWhenInplace", L"ValueChecked", L"ValueGrayed", L"ValueUnchecked", L"OnChange",
              L"OnEditValueChanged", L"OnValidate"});

@@ -349,6 +349,36 @@ TEST(cxCheckBoxLoading, AStoredStateWinsAndWithoutOneTheBoxEndsUnchecked) {
   }
 }
 
+TEST(cxCheckBoxLoading, ThePropertiesCaptionBecomesTheTextAndIsNeverWritten) {
+  const TPropInfo* caption = TcxCheckBoxProperties::StaticClass()->FindProperty(L"Caption");
+  ASSERT_NE(caption, nullptr);
+  auto box = MakeOwned<TcxCheckBox>(nullptr);
+  box->SetName(L"CheckBox1");
+  caption->SetStr(box->Properties(), L"From properties");
+  EXPECT_EQ(box->Caption(), L"From properties");
+  TMemoryStream binary, text;
+  WriteComponentToStream(&binary, box.get());
+  binary.SetPosition(0);
+  ObjectBinaryToText(&binary, &text);
+  const std::string written(static_cast<const char*>(text.Memory()), static_cast<size_t>(text.Size()));
+  EXPECT_EQ(written.find("Properties.Caption"), std::string::npos) << written;
+  EXPECT_NE(written.find("Caption = 'From properties'"), std::string::npos) << written;
+
+  // An older definition that kept the caption in the properties still shows it.
+  const char* older = "object CheckBox1: TcxCheckBox\n  Properties.Caption = 'Older'\nend\n";
+  TMemoryStream source, read;
+  source.WriteBuffer(older, static_cast<int>(std::strlen(older)));
+  source.SetPosition(0);
+  ObjectTextToBinary(&source, &read);
+  read.SetPosition(0);
+  auto loaded = MakeOwned<TcxCheckBox>(nullptr);
+  {
+    TReader reader(&read);
+    reader.ReadRootComponent(loaded.get());
+  }
+  EXPECT_EQ(loaded->Caption(), L"Older");
+}
+
 // ---- layout
 
 TEST(cxCheckBoxLayout, CheckTextAndFocusRectanglesOfAStandaloneBox) {
