@@ -791,6 +791,8 @@ void TcxCustomBlobEdit::CreatePopupButtons() {
       AButton->OnClick = TNotifyEvent::Bind<&TcxCustomBlobEdit::HandleButtonClick>(this);
     }
     AButton->LookAndFeel()->SetMasterLookAndFeel(PopupControlsLookAndFeel());
+    // The buttons wear the skin the editor itself is drawn with.
+    AButton->LookAndFeel()->SetSkinPainter(EditViewInfo() ? EditViewInfo()->Painter : nullptr);
     AButton->SetCaption(ACaption);
     AButton->SetModalResult(AModalResult);
     AButton->SetBounds(0, 0, FButtonWidth, h);

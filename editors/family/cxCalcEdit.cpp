@@ -238,7 +238,7 @@ BEGIN_CLASS(TcxCalcEditProperties, TcxCustomCalcEditProperties, (ConstructWith<T
   b.Publish({L"Alignment", L"AssignedValues", L"AutoSelect", L"BeepOnError", L"ButtonGlyph", L"ClearKey",
              L"DisplayFormat", L"ImeMode", L"ImeName", L"ImmediateDropDown", L"ImmediatePost", L"Precision",
              L"QuickClose", L"ReadOnly", L"ScientificFormat", L"UseLeftAlignmentOnEditing",
-             L"UseThousandSeparator"});
+             L"UseThousandSeparator", L"OnCloseUp", L"OnInitPopup", L"OnPopup"});
   DefaultValue(b.Publish(L"ValidateOnEnter"), true);
 END_CLASS
 

@@ -315,6 +315,25 @@ TEST(cxBlobEdit, ReadOnlyPopupOffersOnlyCloseAndAReadOnlyMemo) {
   EXPECT_EQ(t.Blob->EditValue(), Variant(String(L"kept")));
 }
 
+namespace {
+class TBlobTestSkin : public TcxCustomLookAndFeelPainter {};
+const TBlobTestSkin BlobTestSkin;
+}  // namespace
+
+TEST(cxBlobEdit, PopupButtonsWearTheEditorsSkin) {
+  TBlobOnForm t;
+  t.Blob->Style()->LookAndFeel()->SetSkinPainter(&BlobTestSkin);
+  t.Blob->ShortRefreshContainer(false);
+  t.Open();
+  ASSERT_EQ(t.Blob->EditViewInfo()->Painter, &BlobTestSkin);
+  for (TcxButton* button : {t.Blob->OkButton(), t.Blob->CancelButton()}) {
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->LookAndFeel()->SkinPainter(), &BlobTestSkin);
+  }
+  t.PressToClose(VK_ESCAPE);
+  t.Blob->Style()->LookAndFeel()->SetSkinPainter(nullptr);
+}
+
 TEST(cxBlobEdit, ACharacterTypedIntoTheClosedEditorReplacesTheMemoText) {
   TBlobOnForm t;
   t.Blob->SetEditValue(Variant(String(L"long text")));

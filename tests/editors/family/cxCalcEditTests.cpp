@@ -6,6 +6,7 @@
 #include "platform/gui/Clipboard.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -363,4 +364,10 @@ TEST(cxCalcEditModule, RegisteredWithItsFilterHelper) {
   auto filterProperties = MakeOwned<TcxCalcEditProperties>(nullptr);
   helper->InitializeProperties(filterProperties.get(), properties.get(), true);
   EXPECT_TRUE(filterProperties->QuickClose());
+}
+
+// A form saved with popup handlers must read them back.
+TEST(cxCalcEditModule, PopupEventsAreStreamed) {
+  for (const Char* name : {L"OnCloseUp", L"OnInitPopup", L"OnPopup", L"OnChange", L"OnValidate"})
+    EXPECT_NE(TcxCalcEditProperties::StaticClass()->FindProperty(name), nullptr) << Utf8(name);
 }

@@ -582,3 +582,18 @@ TEST(cxDateEditModule, RegisteredWithItsFilterHelper) {
   EXPECT_EQ(filterProperties->InputKind(), ikRegExpr);
   EXPECT_TRUE(filterProperties->SaveTime());
 }
+
+// A form saved with popup, drag or mouse handlers or a fixed height must read them back.
+TEST(cxDateEditModule, PopupEventsAndAutoSizeAreStreamed) {
+  for (const Char* name : {L"OnCloseUp", L"OnInitPopup", L"OnPopup", L"OnChange", L"OnValidate"})
+    EXPECT_NE(TcxDateEditProperties::StaticClass()->FindProperty(name), nullptr) << Utf8(name);
+  for (const Char* name : {L"OnDragDrop", L"OnDragOver", L"OnEndDrag", L"OnStartDrag", L"OnMouseEnter"})
+    EXPECT_NE(TcxDateEdit::StaticClass()->FindProperty(name), nullptr) << Utf8(name);
+  const TPropInfo* autoSize = TcxDateEdit::StaticClass()->FindProperty(L"AutoSize");
+  ASSERT_NE(autoSize, nullptr);
+  EXPECT_TRUE(autoSize->HasDefault);
+  EXPECT_EQ(autoSize->Default, 1);
+  auto edit = MakeOwned<TcxDateEdit>(nullptr);
+  autoSize->SetOrd(edit.get(), 0);
+  EXPECT_FALSE(edit->AutoSize());
+}
