@@ -20,7 +20,6 @@
 #include "platform/core/Filer.h"
 #include "platform/core/Streams.h"
 
-
 namespace {
 
 TcxEditRepositoryTextItem*& BarEditDefaultRepositoryItem() {

@@ -231,18 +231,12 @@ TcxDataEditValueSource TcxCustomBlobEditProperties::GetEditValueSource(bool) {
   return FBlobEditKind == bekMemo && (!provider || !provider->IsBlob()) ? evsText : evsValue;
 }
 
-TClass TcxCustomBlobEditProperties::DefaultPictureGraphicClass() const {
-  const std::vector<TClass>& list = cxImageGraphicClassList();
-  return list.empty() ? nullptr : list.front();
-}
+TClass TcxCustomBlobEditProperties::DefaultPictureGraphicClass() const { return cxImageDefaultGraphicClass(); }
 
 TClass TcxCustomBlobEditProperties::GetPictureGraphicClass(TObject* AItem, int ARecordIndex,
                                                            bool APastingFromClipboard) {
-  TClass result = FPictureGraphicClass;
-  if (result) return result;
-  if (APastingFromClipboard) result = TBitmap::StaticClass();
-  if (OnGetGraphicClass) OnGetGraphicClass(AItem, ARecordIndex, APastingFromClipboard, result);
-  return result;
+  return cxImageResolveGraphicClass(FPictureGraphicClass, OnGetGraphicClass, AItem, ARecordIndex,
+                                    APastingFromClipboard);
 }
 
 void TcxCustomBlobEditProperties::SetAlwaysSaveData(bool Value) {

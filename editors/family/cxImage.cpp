@@ -265,17 +265,23 @@ void TcxCustomImageProperties::ValidateDisplayValue(Variant&, String&, TObject* 
   edit->DoEditing();
 }
 
-TClass TcxCustomImageProperties::DefaultGraphicClass() const {
+TClass cxImageDefaultGraphicClass() {
   const std::vector<TClass>& list = cxImageGraphicClassList();
   return list.empty() ? nullptr : list.front();
 }
 
-TClass TcxCustomImageProperties::GetGraphicClass(TObject* AItem, int ARecordIndex, bool APastingFromClipboard) {
-  TClass result = FGraphicClass;
-  if (result) return result;
-  if (APastingFromClipboard) result = TBitmap::StaticClass();
-  if (OnGetGraphicClass) OnGetGraphicClass(AItem, ARecordIndex, APastingFromClipboard, result);
+TClass cxImageResolveGraphicClass(TClass AFixedClass, const TcxImageGraphicClassEvent& AOnGetGraphicClass,
+                                  TObject* AItem, int ARecordIndex, bool APastingFromClipboard) {
+  if (AFixedClass) return AFixedClass;
+  TClass result = APastingFromClipboard ? TBitmap::StaticClass() : nullptr;
+  if (AOnGetGraphicClass) AOnGetGraphicClass(AItem, ARecordIndex, APastingFromClipboard, result);
   return result;
+}
+
+TClass TcxCustomImageProperties::DefaultGraphicClass() const { return cxImageDefaultGraphicClass(); }
+
+TClass TcxCustomImageProperties::GetGraphicClass(TObject* AItem, int ARecordIndex, bool APastingFromClipboard) {
+  return cxImageResolveGraphicClass(FGraphicClass, OnGetGraphicClass, AItem, ARecordIndex, APastingFromClipboard);
 }
 
 void TcxCustomImageProperties::SetCaption(const String& Value) {

@@ -30,6 +30,12 @@ using TcxImageEditGraphicClassEvent = TClosure<void(TObject* Sender, bool APasti
 // first use: TBitmap, TIcon, TMetafile, TdxPNGImage (when registered by then),
 // TJPEGImage.
 const std::vector<TClass>& cxImageGraphicClassList();
+// The first registered graphic class, nil when none is.
+TClass cxImageDefaultGraphicClass();
+// The graphic class a picture of a record is made of: AFixedClass when set,
+// else a bitmap for a paste, as the handler may change it.
+TClass cxImageResolveGraphicClass(TClass AFixedClass, const TcxImageGraphicClassEvent& AOnGetGraphicClass,
+                                  TObject* AItem, int ARecordIndex, bool APastingFromClipboard);
 void cxImageAddGraphicClass(TClass AGraphicClass);
 // Case-insensitive; null when the list has no class of that name.
 TClass cxImageFindGraphicClass(const String& AClassName);
