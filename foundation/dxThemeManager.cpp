@@ -41,6 +41,8 @@ void NotifyThemeChanged() {
 
 bool dxThemesActive() { return themesActive; }
 
+bool cxAreThemesEnabled() { return ThemesUsable(); }
+
 const String& dxDefaultThemeClassList(TdxThemedObjectType type) { return defaultClassLists[type]; }
 
 const TdxThemeData& dxThemeData(TdxThemedObjectType type) { return cache[type]; }

@@ -27,6 +27,9 @@ struct TdxThemeData {
 
 // Visual styles are active (kept up to date on WM_THEMECHANGED).
 bool dxThemesActive();
+// The platform's theme services report themes enabled: styles are active and
+// the visual-style library is loaded.
+bool cxAreThemesEnabled();
 
 // False unless styles are active and the library is loaded; then false as
 // soon as one type of the set cannot be opened.

@@ -66,7 +66,10 @@ class TcxEditDataBinding : public TPersistent {
   virtual bool CanCheckEditorValue();
   virtual bool CanModify() { return IsDataAvailable(); }
   virtual bool CanPostEditorValue() { return Modified(); }
+  // A data-aware binding may take the platform's data actions; this one takes none.
+  virtual bool ExecuteAction(TBasicAction*) { return false; }
   virtual void SetModified();
+  virtual bool UpdateAction(TBasicAction*) { return false; }
   virtual void UpdateDisplayValue();
   virtual void UpdateNotConnectedDBEditDisplayValue() {}
   virtual TClassOf<TcxCustomEditDefaultValuesProvider, TPersistent*> GetDefaultValuesProviderClass() const;

@@ -487,6 +487,8 @@ void TcxCustomTextEdit::HandlePropertiesChanged(TObject* Sender) {
   if (inner && !IsEditClass()) RecalculateDisplayText();
   if (!inner) return;
   TcxCustomTextEditProperties* properties = ActiveProperties();
+  FImeMode = properties->ImeMode();
+  FImeName = properties->ImeName();
   inner->SetAlignment(properties->Alignment()->Horz());
   inner->SetUseLeftAlignmentOnEditing(properties->UseLeftAlignmentOnEditing());
   inner->SetAutoSelect(properties->AutoSelect() && !IsInplace());
@@ -589,9 +591,10 @@ void TcxCustomTextEdit::SelectAll() {
   if (IcxInnerTextEdit* inner = InnerTextEdit()) inner->SelectAll();
 }
 
+// A password is never copied nor cut (the cut would only lose it).
 void TcxCustomTextEdit::CopyToClipboard() {
   IcxInnerTextEdit* inner = InnerTextEdit();
-  if (!inner) return;
+  if (!inner || ActiveProperties()->EchoMode() == eemPassword) return;
   const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
   if (style == esFixedList || style == esNoEdit) inner->SelectAll();
   if (inner->GetSelLength() > 0) inner->CopyToClipboard();
@@ -599,7 +602,7 @@ void TcxCustomTextEdit::CopyToClipboard() {
 
 void TcxCustomTextEdit::CutToClipboard() {
   IcxInnerTextEdit* inner = InnerTextEdit();
-  if (!inner || SelLength() == 0) return;
+  if (!inner || SelLength() == 0 || ActiveProperties()->EchoMode() == eemPassword) return;
   if (Focused()) {
     const bool keyboardAction = FKeyboardAction;
     FKeyboardAction = true;
@@ -937,6 +940,8 @@ BEGIN_CLASS(TcxCustomTextEdit, TcxCustomEdit, (ConstructWith<TcxCustomTextEdit, 
   b.DeclareProp(L"Properties", &TcxCustomTextEdit::Properties, &TcxCustomTextEdit::SetProperties);
   b.DeclareProp(L"BeepOnEnter", &TcxCustomTextEdit::BeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter);
   b.DeclareProp(L"TextHint", &TcxCustomTextEdit::TextHint, &TcxCustomTextEdit::SetTextHint);
+  DefaultValue(b.DeclareProp(L"ImeMode", &TcxCustomTextEdit::ImeMode, &TcxCustomTextEdit::SetImeMode), imDontCare);
+  b.DeclareProp(L"ImeName", &TcxCustomTextEdit::ImeName, &TcxCustomTextEdit::SetImeName);
 END_CLASS
 
 BEGIN_CLASS(TcxTextEdit, TcxCustomTextEdit, (ConstructWith<TcxTextEdit, TComponent>))
@@ -947,7 +952,7 @@ BEGIN_CLASS(TcxTextEdit, TcxCustomTextEdit, (ConstructWith<TcxTextEdit, TCompone
   DefaultValue(b.Prop(L"AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize), true);
   DefaultValue(b.Publish(L"ParentColor"), false);
   PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
+                     L"ImeMode", L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
                      L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
                      L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag",
                      L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",

@@ -25,6 +25,13 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   }
   void SetProperties(TcxCustomTextEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
   IcxInnerTextEdit* InnerTextEdit() const { return dynamic_cast<IcxInnerTextEdit*>(InnerEdit()); }
+  // The drag a mouse press starts in automatic drag mode, with the mouse's settings.
+  void BeginAutoDrag() { BeginDrag(ControlsHooks().DragImmediate, ControlsHooks().DragThreshold); }
+  // The input method settings, taken over from the properties whenever they change.
+  TImeMode ImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode Value) { FImeMode = Value; }
+  TImeName ImeName() const { return FImeName; }
+  void SetImeName(const TImeName& Value) { FImeName = Value; }
   IcxTextEditLookupData* ILookupData() const { return FLookupData; }
   TcxCustomTextEditLookupData* LookupData() const { return FLookupData; }
 
@@ -168,6 +175,8 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   friend class TcxCustomInnerTextEditHelper;
   friend class TcxCustomTextEditLookupData;
   bool FFormatListening = false;
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
 };
 
 class TcxTextEdit : public TcxCustomTextEdit {

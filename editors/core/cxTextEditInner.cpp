@@ -4,6 +4,7 @@
 #include "foundation/cxContainerRoutines.h"
 #include "foundation/cxDWMApi.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/dxThemeManager.h"
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
@@ -247,7 +248,7 @@ void TcxCustomInnerTextEdit::CreateHandle() {
   if (properties->EchoMode() != eemPassword) return;
   Char passwordChar = properties->PasswordChar();
   if (passwordChar == 0 &&
-      (!cxShouldPaintThemed(true, totEdit) || !edit->IsNativeStyleActive() ||
+      (!cxAreThemesEnabled() || !edit->IsNativeStyleActive() ||
        (properties->Alignment()->Horz() != taLeftJustify && FUseLeftAlignmentOnEditing)))
     passwordChar = L'*';
   if (passwordChar != 0) SendMessageW(Handle(), EM_SETPASSWORDCHAR, passwordChar, 0);
@@ -287,6 +288,18 @@ void TcxCustomInnerTextEdit::DragDrop(TObject* Source, int X, int Y) {
 void TcxCustomInnerTextEdit::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
   if (TcxCustomTextEdit* edit = Container())
     static_cast<TControl*>(edit)->DragOver(Source, X + Left(), Y + Top(), State, Accept);
+}
+
+bool TcxCustomInnerTextEdit::ExecuteAction(TBasicAction* Action) {
+  if (TCustomEdit::ExecuteAction(Action)) return true;
+  TcxCustomTextEdit* edit = Container();
+  return edit && edit->DataBinding()->ExecuteAction(Action);
+}
+
+bool TcxCustomInnerTextEdit::UpdateAction(TBasicAction* Action) {
+  if (TCustomEdit::UpdateAction(Action)) return true;
+  TcxCustomTextEdit* edit = Container();
+  return edit && edit->DataBinding()->UpdateAction(Action);
 }
 
 bool TcxCustomInnerTextEdit::CanFocus() {
@@ -366,7 +379,26 @@ void TcxCustomInnerTextEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (!guard.Alive()) return;
     if (Key == 0) FInternalUpdating = true;
   }
+  if (Key != 0 && SendsClipboardKeyAsMessage(Key, Shift)) Key = 0;
   if (Key != 0) TCustomEdit::KeyDown(Key, Shift);
+}
+
+// The system edit cuts, copies and pastes on Shift+Delete, Ctrl+Insert and
+// Shift+Insert by itself, past the editor's checks (editing allowed, maximum
+// length, whole characters, no copy of a password). They take the road of
+// Ctrl+X, Ctrl+C and Ctrl+V instead: the clipboard messages.
+bool TcxCustomInnerTextEdit::SendsClipboardKeyAsMessage(Word Key, TShiftState Shift) {
+  const TShiftState modifiers = Shift * TShiftState{ssShift, ssCtrl, ssAlt};
+  UINT message = 0;
+  if (Key == VK_INSERT && modifiers == TShiftState{ssShift})
+    message = WM_PASTE;
+  else if (Key == VK_INSERT && modifiers == TShiftState{ssCtrl})
+    message = WM_COPY;
+  else if (Key == VK_DELETE && modifiers == TShiftState{ssShift} && SelLength() > 0)
+    message = WM_CUT;
+  if (message == 0 || !HandleAllocated()) return false;
+  SendMessageW(Handle(), message, 0, 0);
+  return true;
 }
 
 void TcxCustomInnerTextEdit::KeyPress(Char& Key) {
@@ -469,7 +501,7 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (edit && edit->DragMode() == dmAutomatic && !edit->ComponentState().Contains(csDesigning)) {
-        edit->BeginDrag(false);
+        edit->BeginAutoDrag();
         return;
       }
       break;
@@ -571,6 +603,14 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
         edit->ClearSelection();
       }
       return;
+    case WM_COPY:
+    case WM_CUT:
+      // A password never leaves the edit, nor is it cut away into nowhere.
+      if (FEchoMode == eemPassword) {
+        Message.Result = 0;
+        return;
+      }
+      break;
     case WM_UNDO:
       TCustomEdit::WndProc(Message);
       if (guard.Alive() && edit) edit->HandleInnerUndo();

@@ -154,6 +154,9 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerEditHelper {
   TcxCustomTextEdit* Container() const;
 
   void DragDrop(TObject* Source, int X, int Y) override;
+  // The platform first, then the editor's data binding.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
   bool CanFocus() override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void DefaultHandler(void* Message) override;
@@ -184,6 +187,7 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerEditHelper {
   friend class TcxCustomInnerTextEditHelper;
   TAlignment EffectiveWindowAlignment();
   bool PaintsAlignedTextItself();
+  bool SendsClipboardKeyAsMessage(Word Key, TShiftState Shift);
   void PaintAlignedText(TMessage& Message);
   void RecreateInnerWindow();
 

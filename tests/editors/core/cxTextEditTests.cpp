@@ -6,6 +6,7 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -105,6 +107,10 @@ TEST(cxTextEdit, SelectionClipboardAndUndoWithRealKeys) {
   // The edit's own undo takes the paste back.
   t.Press('Z', {VK_CONTROL});
   EXPECT_EQ(t.InnerText(), L" wood");
+  // The editor's undo goes back to the value it had when it took the focus.
+  t.Edit->Undo();
+  EXPECT_EQ(t.InnerText(), L"");
+  EXPECT_FALSE(t.Edit->ModifiedAfterEnter());
 }
 
 TEST(cxTextEdit, MaxLengthHoldsForTypingAndPastingAndRefusesWhenAlreadyOver) {
@@ -264,6 +270,9 @@ TEST(cxTextEdit, ClickPlacesTheCaretWhereTheMouseIs) {
   const TPoint end = t.Inner()->ClientToScreen(TPoint(t.Inner()->Width() - 4, t.Inner()->Height() / 2));
   cxtest::ClickAt(end);
   ASSERT_TRUE(PumpUntil([&] { return t.Edit->SelStart() == 5; }));
+  EXPECT_EQ(t.Edit->CursorPos(), 5);
+  t.Edit->SetSelStart(2);
+  EXPECT_EQ(t.Edit->CursorPos(), 2);
   const TPoint start = t.Inner()->ClientToScreen(TPoint(1, t.Inner()->Height() / 2));
   cxtest::ClickAt(start);
   ASSERT_TRUE(PumpUntil([&] { return t.Edit->SelStart() == 0; }));
@@ -791,4 +800,216 @@ TEST(cxTextEdit, ScrollBarUpdatesReportAMovedSelectionToTheChecker) {
   EXPECT_EQ(checker.Selections, settled + 1);
   t.Edit->SetScrollBarsParameters();
   EXPECT_EQ(checker.Selections, settled + 1);
+}
+
+
+namespace {
+
+// Refuses editing, as a host whose record cannot be edited does.
+struct TTextEdRefusal : TObject {
+  void Editing(TObject*, bool& CanEdit) { CanEdit = false; }
+};
+
+// Counts the characters the editor's key-press event sees.
+struct TTextEdKeyLog : TObject {
+  std::vector<Char> Chars;
+  void KeyPress(TObject*, Char& Key) { Chars.push_back(Key); }
+};
+
+// A character as an input method hands it over: one WM_IME_CHAR per UTF-16 unit.
+void SendImeChars(TWinControl* AInner, std::wstring_view AText) {
+  for (wchar_t c : AText) SendMessageW(AInner->Handle(), WM_IME_CHAR, c, 1);
+  PumpQueuedMessages();
+}
+
+}  // namespace
+
+// The characters an input method delivers take the editor's key road (its
+// key-press event, incremental search, the length limit and the editing
+// check), a character outside the basic plane as a whole or not at all.
+TEST(cxTextEditChinese, InputMethodCharactersTakeTheKeyRoadAsWholeCharacters) {
+  {
+    TTextEdOnForm t(esEditList, true);
+    t.AddItems({L"橡木", L"\U00020000木", L"\U00020001杨"});
+    TTextEdKeyLog keys;
+    t.Edit->OnKeyPress = TKeyPressEvent::Bind<&TTextEdKeyLog::KeyPress>(&keys);
+    SendImeChars(t.Inner(), L"橡");
+    EXPECT_EQ(t.InnerText(), L"橡木");
+    EXPECT_EQ(t.Edit->SelText(), L"木");
+    EXPECT_EQ(keys.Chars, std::vector<Char>{L'橡'});
+    SendMessageW(t.Inner()->Handle(), WM_KEYDOWN, VK_BACK, 1);
+    SendMessageW(t.Inner()->Handle(), WM_CHAR, VK_BACK, 1);
+    SendImeChars(t.Inner(), L"\U00020001");
+    EXPECT_EQ(t.InnerText(), L"\U00020001杨");
+    EXPECT_EQ(t.Edit->SelText(), L"杨");
+    EXPECT_EQ(t.Edit->ItemIndex(), 2);
+    // A character that starts no item is swallowed whole.
+    SendImeChars(t.Inner(), L"\U00020002");
+    EXPECT_EQ(t.InnerText(), L"\U00020001杨");
+  }
+  {
+    TTextEdOnForm t;
+    t.Edit->ActiveProperties()->SetMaxLength(2);
+    SendImeChars(t.Inner(), L"木\U00020000");
+    EXPECT_EQ(t.InnerText(), L"木");
+    t.Edit->ActiveProperties()->SetMaxLength(3);
+    SendImeChars(t.Inner(), L"\U00020000");
+    EXPECT_EQ(t.InnerText(), L"木\U00020000");
+    // The window text is never cut inside the pair either.
+    wchar_t buffer[4] = L"zzz";
+    EXPECT_EQ(SendMessageW(t.Edit->Handle(), WM_GETTEXT, 3, reinterpret_cast<LPARAM>(buffer)), 1);
+    EXPECT_EQ(String(buffer), L"木");
+  }
+  {
+    TTextEdOnForm t;
+    TTextEdRefusal refusal;
+    t.Edit->OnEditing = TcxEditEditingEvent::Bind<&TTextEdRefusal::Editing>(&refusal);
+    SendImeChars(t.Inner(), L"胡桃");
+    EXPECT_EQ(t.InnerText(), L"");
+  }
+}
+
+// Shift+Insert, Ctrl+Insert and Shift+Delete do what Ctrl+V, Ctrl+C and
+// Ctrl+X do: the system edit would paste past a refusal of editing and cut a
+// character in half at the length limit.
+TEST(cxTextEdit, InsertAndDeleteClipboardKeysTakeTheEditorsRoad) {
+  {
+    TTextEdOnForm t;
+    TTextEdRefusal refusal;
+    t.Edit->OnEditing = TcxEditEditingEvent::Bind<&TTextEdRefusal::Editing>(&refusal);
+    Clipboard()->SetAsText(L"oak");
+    t.Press(VK_INSERT, {VK_SHIFT});
+    EXPECT_EQ(t.InnerText(), L"");
+    t.Press('V', {VK_CONTROL});
+    EXPECT_EQ(t.InnerText(), L"");
+  }
+  TTextEdOnForm t;
+  t.Edit->ActiveProperties()->SetMaxLength(2);
+  Clipboard()->SetAsText(L"松\U00020000");
+  t.Press(VK_INSERT, {VK_SHIFT});
+  EXPECT_EQ(t.InnerText(), L"松");
+  t.Edit->ActiveProperties()->SetMaxLength(0);
+  t.Edit->SetEditValue(Variant(L"pine wood"));
+  t.Edit->SetSelection(0, 5);
+  t.Press(VK_INSERT, {VK_CONTROL});
+  EXPECT_EQ(Clipboard()->AsText(), L"pine ");
+  EXPECT_EQ(t.InnerText(), L"pine wood");
+  t.Edit->SetSelection(5, 4);
+  t.Press(VK_DELETE, {VK_SHIFT});
+  EXPECT_EQ(Clipboard()->AsText(), L"wood");
+  EXPECT_EQ(t.InnerText(), L"pine ");
+  EXPECT_TRUE(t.Edit->ModifiedAfterEnter());
+  // The cut is the system edit's own, so its undo takes it back.
+  t.Press('Z', {VK_CONTROL});
+  EXPECT_EQ(t.InnerText(), L"pine wood");
+}
+
+// No key and no call copies a password to the clipboard or cuts it away.
+TEST(cxTextEdit, APasswordNeverReachesTheClipboard) {
+  TTextEdOnForm t;
+  t.Edit->ActiveProperties()->SetEchoMode(eemPassword);
+  PumpQueuedMessages();
+  t.Inner()->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == t.Inner()->Handle(); }));
+  t.Type(L"s3cret");
+  struct TCase {
+    const char* Name;
+    std::function<void()> Act;
+  } cases[] = {
+      {"Ctrl+Insert", [&] { t.Press(VK_INSERT, {VK_CONTROL}); }},
+      {"Ctrl+C", [&] { t.Press('C', {VK_CONTROL}); }},
+      {"Shift+Delete", [&] { t.Press(VK_DELETE, {VK_SHIFT}); }},
+      {"Ctrl+X", [&] { t.Press('X', {VK_CONTROL}); }},
+      {"CopyToClipboard", [&] { t.Edit->CopyToClipboard(); }},
+      {"CutToClipboard", [&] { t.Edit->CutToClipboard(); }},
+      {"WM_COPY", [&] { SendMessageW(t.Inner()->Handle(), WM_COPY, 0, 0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Clipboard()->SetAsText(L"untouched");
+    t.Edit->SelectAll();
+    c.Act();
+    EXPECT_EQ(Clipboard()->AsText(), L"untouched");
+    EXPECT_EQ(t.Edit->Text(), L"s3cret");
+  }
+}
+
+namespace {
+
+// A binding that takes the actions it is given.
+class TTextEdActionBinding : public TcxEditDataBinding {
+  DECLARE_CLASS(TTextEdActionBinding, TcxEditDataBinding)
+  using TcxEditDataBinding::TcxEditDataBinding;
+  static inline TBasicAction* Taken = nullptr;
+  static inline int Asked = 0;
+  bool ExecuteAction(TBasicAction* Action) override { return ++Asked, Action == Taken; }
+  bool UpdateAction(TBasicAction* Action) override { return ++Asked, Action == Taken; }
+};
+IMPLEMENT_CLASS(TTextEdActionBinding, TcxEditDataBinding, nullptr)
+
+class TTextEdActionEdit : public TcxTextEdit {
+  DECLARE_CLASS(TTextEdActionEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+
+ protected:
+  TClassOf<TcxEditDataBinding, TcxCustomEdit*> GetDataBindingClass() const override {
+    return TClassOf<TcxEditDataBinding, TcxCustomEdit*>::Of<TTextEdActionBinding>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdActionEdit, TcxTextEdit, (ConstructWith<TTextEdActionEdit, TComponent>))
+
+// An action the platform runs on an edit control by itself.
+class TTextEdEditAction : public TBasicAction {
+  DECLARE_CLASS(TTextEdEditAction, TBasicAction)
+  using TBasicAction::TBasicAction;
+  int Targets = 0;
+  bool HandlesTarget(TObject* Target) override { return dynamic_cast<TCustomEdit*>(Target) != nullptr; }
+  void ExecuteTarget(TObject*) override { ++Targets; }
+  void UpdateTarget(TObject*) override { ++Targets; }
+};
+IMPLEMENT_CLASS(TTextEdEditAction, TBasicAction, nullptr)
+
+}  // namespace
+
+// An action the inner edit does not run itself is the data binding's to take.
+TEST(cxTextEdit, InnerEditLeavesActionsItDoesNotTakeToTheDataBinding) {
+  auto edit = MakeOwned<TTextEdActionEdit>(nullptr);
+  TWinControl* inner = edit->InnerEdit()->GetControl();
+  auto own = MakeOwned<TTextEdEditAction>(nullptr);
+  auto other = MakeOwned<TBasicAction>(nullptr);
+  TTextEdActionBinding::Asked = 0;
+  EXPECT_TRUE(inner->ExecuteAction(own.get()));
+  EXPECT_TRUE(inner->UpdateAction(own.get()));
+  EXPECT_EQ(own->Targets, 2);
+  EXPECT_EQ(TTextEdActionBinding::Asked, 0);
+  EXPECT_FALSE(inner->ExecuteAction(other.get()));
+  TTextEdActionBinding::Taken = other.get();
+  EXPECT_TRUE(inner->ExecuteAction(other.get()));
+  EXPECT_TRUE(inner->UpdateAction(other.get()));
+  EXPECT_EQ(TTextEdActionBinding::Asked, 3);
+  TTextEdActionBinding::Taken = nullptr;
+}
+
+// The editor takes the input-method settings of its properties, and stores
+// and reads back its own.
+TEST(cxTextEdit, EditorTakesTheInputMethodSettingsOfItsProperties) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* edit = Make<TcxTextEdit>(form.get());
+  edit->SetName(L"Ime");
+  edit->SetParent(form.get());
+  EXPECT_EQ(edit->ImeMode(), imDontCare);
+  edit->Properties()->SetImeMode(imOpen);
+  edit->Properties()->SetImeName(L"拼音");
+  EXPECT_EQ(edit->ImeMode(), imOpen);
+  EXPECT_EQ(edit->ImeName(), L"拼音");
+  EXPECT_EQ(edit->InnerTextEdit()->GetImeMode(), imOpen);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  Owned<TForm> other{Make<TForm>(nullptr, 0)};
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxTextEdit*>(other->FindComponent(L"Ime"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->ImeMode(), imOpen);
+  EXPECT_EQ(read->ImeName(), L"拼音");
 }
