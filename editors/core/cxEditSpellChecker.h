@@ -36,6 +36,8 @@ class IcxSpellChecker2 {
   virtual void SelectionChanged(TWinControl* AControl) = 0;
   virtual void TextChanged(TWinControl* AControl) = 0;
   virtual void Undo(TWinControl* AControl) = 0;
+  // The control took (AFocused) or lost the keyboard focus.
+  virtual void FocusChanged(TWinControl* AControl, bool AFocused) = 0;
 
  protected:
   ~IcxSpellChecker2() = default;

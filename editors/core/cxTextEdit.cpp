@@ -168,6 +168,10 @@ void TcxCustomTextEdit::DispatchSpellCheckerMessage(TMessage& Message) {
     case CN_CTLCOLOREDIT:
       if (inner->HandleAllocated()) PostMessageW(inner->Handle(), cxRedrawMisspellingsMessage(), 0, 0);
       break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      checker->FocusChanged(inner, Message.Msg == WM_SETFOCUS);
+      break;
     case EM_UNDO:
     case WM_UNDO:
       checker->Undo(inner);
@@ -700,8 +704,10 @@ int TcxCustomTextEdit::GetTextBaseLine() {
 }
 
 bool TcxCustomTextEdit::IsCharAcceptable(Char AChar) {
-  // Characters above the single-byte range count by their low byte.
-  return inherited::IsCharAcceptable(AChar) || ActiveProperties()->ValidChars().test(AChar & 0xFF);
+  // The valid characters are single-byte codes: a character above them is no
+  // member by its low byte, so neither a CJK character nor one half of a
+  // surrogate pair slips in through, say, the digits.
+  return inherited::IsCharAcceptable(AChar) || (AChar <= 0xFF && ActiveProperties()->ValidChars().test(AChar));
 }
 
 void TcxCustomTextEdit::FillSizeProperties(TcxEditSizeProperties& ASizeProperties) {

@@ -432,12 +432,14 @@ namespace {
 // A checker that only records what the editor tells it.
 struct TTextEdSpellLog : IcxSpellChecker2 {
   int Layouts = 0, Texts = 0, Selections = 0;
+  std::vector<bool> Focus;
   bool IsSpellCheckerWindow(HWND) override { return false; }
   void DrawMisspellings(TWinControl*) override {}
   void LayoutChanged(TWinControl*) override { ++Layouts; }
   void SelectionChanged(TWinControl*) override { ++Selections; }
   void TextChanged(TWinControl*) override { ++Texts; }
   void Undo(TWinControl*) override {}
+  void FocusChanged(TWinControl*, bool AFocused) override { Focus.push_back(AFocused); }
 };
 
 }  // namespace
@@ -786,7 +788,7 @@ TEST(cxTextEdit, InnerStateChangeIgnoresLetterCaseAndNeedsAWindow) {
 
 // A selection that moved without scrolling is reported once, when the
 // scroll bars are brought up to date, and not again while it stays.
-TEST(cxTextEdit, ScrollBarUpdatesReportAMovedSelectionToTheChecker) {
+TEST(cxTextEdit, MovedSelectionAndFocusChangesReachTheChecker) {
   TTextEdOnForm t;
   t.Edit->SetEditValue(Variant(L"oak and pine"));
   TTextEdSpellLog checker;
@@ -800,6 +802,15 @@ TEST(cxTextEdit, ScrollBarUpdatesReportAMovedSelectionToTheChecker) {
   EXPECT_EQ(checker.Selections, settled + 1);
   t.Edit->SetScrollBarsParameters();
   EXPECT_EQ(checker.Selections, settled + 1);
+  // The checker hears of the inner edit losing and taking the focus.
+  auto* other = Make<TEdit>(t.Active.Form.get());
+  other->SetParent(t.Active.Form.get());
+  other->SetBounds(20, 100, 100, 24);
+  other->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == other->Handle(); }));
+  t.Inner()->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == t.Inner()->Handle(); }));
+  EXPECT_EQ(checker.Focus, (std::vector<bool>{false, true}));
 }
 
 
@@ -1012,4 +1023,53 @@ TEST(cxTextEdit, EditorTakesTheInputMethodSettingsOfItsProperties) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->ImeMode(), imOpen);
   EXPECT_EQ(read->ImeName(), L"拼音");
+}
+
+namespace {
+
+// A host field that takes no character by itself.
+class TTextEdRefusingProvider : public TcxCustomEditDefaultValuesProvider {
+  DECLARE_CLASS(TTextEdRefusingProvider, TcxCustomEditDefaultValuesProvider)
+  using TcxCustomEditDefaultValuesProvider::TcxCustomEditDefaultValuesProvider;
+  bool IsValidChar(Char) override { return false; }
+};
+IMPLEMENT_CLASS(TTextEdRefusingProvider, TcxCustomEditDefaultValuesProvider,
+                (ConstructWith<TTextEdRefusingProvider, TPersistent>))
+
+class TTextEdRefusingBinding : public TcxEditDataBinding {
+  DECLARE_CLASS(TTextEdRefusingBinding, TcxEditDataBinding)
+  using TcxEditDataBinding::TcxEditDataBinding;
+  TClassOf<TcxCustomEditDefaultValuesProvider, TPersistent*> GetDefaultValuesProviderClass() const override {
+    return TClassOf<TcxCustomEditDefaultValuesProvider, TPersistent*>::Of<TTextEdRefusingProvider>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdRefusingBinding, TcxEditDataBinding, nullptr)
+
+class TTextEdRefusingEdit : public TcxTextEdit {
+  DECLARE_CLASS(TTextEdRefusingEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+
+ protected:
+  TClassOf<TcxEditDataBinding, TcxCustomEdit*> GetDataBindingClass() const override {
+    return TClassOf<TcxEditDataBinding, TcxCustomEdit*>::Of<TTextEdRefusingBinding>();
+  }
+};
+IMPLEMENT_CLASS(TTextEdRefusingEdit, TcxTextEdit, (ConstructWith<TTextEdRefusingEdit, TComponent>))
+
+}  // namespace
+
+// The valid characters let a digit in where the host refuses it; a character
+// above the single-byte codes is no member by its low byte (丰 is U+4E30, and
+// U+20030 ends in the unit DC30: both would pass as the digit 0).
+TEST(cxTextEditChinese, ValidCharsAcceptTheirOwnCodesOnly) {
+  cxtest::TEditTyping t;
+  auto* edit = Make<TTextEdRefusingEdit>(t.Active.Form.get());
+  edit->SetParent(t.Active.Form.get());
+  edit->SetBounds(20, 20, 200, 24);
+  TcxTextEditChars digits;
+  for (char c = '0'; c <= '9'; ++c) digits.set(static_cast<unsigned char>(c));
+  edit->Properties()->SetValidChars(digits);
+  t.FocusInner(edit);
+  t.Type(L"5a丰\U00020030");
+  EXPECT_EQ(t.InnerText(), L"5");
 }
