@@ -148,6 +148,9 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
     FRunTimeSelectionController = Make<TdxBarRunTimeSelectionController>();
     FRunTimeSelectionController->SetOnSelectionChanged(
         TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::DesignSelectionChanged>(this));
+    // The form's selection is the manager's designer while the form is open.
+    BarManager->SetDesignHelper(FRunTimeSelectionController);
+    if (BarManager->Bars()->Count() > 0) BarManager->Bars()->Items(0)->SelectInDesigner(soExclusive);
   }
   if (TListBox* list = GetToolbarsListBox()) FBarListBoxHelper = Make<TdxBarCustomizationFormBarListHelper>(this, list);
   if (TListBox* list = CategoriesList())
@@ -165,6 +168,7 @@ void TdxBarCustomCustomizationForm::BeforeDestruction() {
   FreeAndNil(FBarListBoxHelper);
   if (FRunTimeSelectionController) {
     FRunTimeSelectionController->SetOnSelectionChanged({});
+    if (BarManager && BarManager->DesignHelper() == FRunTimeSelectionController) BarManager->SetDesignHelper(nullptr);
     FreeAndNil(FRunTimeSelectionController);
   }
   TForm::BeforeDestruction();
