@@ -503,7 +503,9 @@ void TdxBarCustomCustomizationForm::CommandsSubMenuEditorClick(TObject*) { aSubM
 
 void TdxBarCustomCustomizationForm::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);
-  Params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  // Clipping its children too: the form repaints whole when its frame is
+  // dragged, and would otherwise paint over its pages and buttons.
+  Params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   Params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
   Params.WindowClass.style |= CS_OWNDC | CS_SAVEBITS;
   if (TWinControl* owner = BarManager ? BarManager->OwnerControl() : nullptr)
