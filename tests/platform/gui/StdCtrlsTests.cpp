@@ -423,15 +423,17 @@ TEST_F(StdCtrlsListBoxTest, ClickingAnItemSelectsItAndClicks) {
 }
 
 // Switches automatic dragging on from the press itself.
-struct TAutoDragSwitch {
-  TListBox* List = nullptr;
+class TAutoDragSwitch : public TObject {
+ public:
+  explicit TAutoDragSwitch(TListBox* AList) : List(AList) {}
+  TListBox* List;
   void MouseDown(TObject*, TMouseButton, TShiftState, int, int) { List->SetDragMode(dmAutomatic); }
 };
 
 TEST_F(StdCtrlsListBoxTest, AMouseDownHandlerThatSwitchesOnAutomaticDraggingStartsTheDragWithThatPress) {
   auto* list = Place<TListBox>(8, 8, 120, 100);
   for (const Char* s : {L"one", L"two"}) list->Items()->Add(s);
-  TAutoDragSwitch drag{list};
+  TAutoDragSwitch drag(list);
   list->OnMouseDown = TMouseEvent::Bind<&TAutoDragSwitch::MouseDown>(&drag);
   form->Show();
   PumpPending();
