@@ -101,14 +101,32 @@ TdxBarControl::TdxBarControl(TComponent* AOwner, TdxBar* ABar) : TCustomdxBarCon
   FDockControl = dock;
 }
 
+namespace {
+
+TdxBarManager* ToolbarPopupOwner(const TdxBarControlPopupOrigin& AOrigin) {
+  TdxBarManager* manager = AOrigin.Bar ? AOrigin.Bar->BarManager() : nullptr;
+  if (!manager) throw EdxException(L"A popup toolbar needs a toolbar of a manager");
+  return manager;
+}
+
+}  // namespace
+
+TdxBarControl::TdxBarControl(TdxBarControlPopupOrigin AOrigin)
+    : TdxBarControl(ToolbarPopupOwner(AOrigin), AOrigin.Bar) {
+  FPopupPending = true;
+  FPendingPopupParent = AOrigin.ParentBarControl;
+}
+
+void TdxBarControl::AfterConstruction() {
+  TCustomdxBarControl::AfterConstruction();
+  if (!std::exchange(FPopupPending, false)) return;
+  SetUpForPopup(std::exchange(FPendingPopupParent, nullptr), FBar);
+}
+
 TdxBarControl* TdxBarControl::CreateEx(TComponent* AOwner, TdxBar* ABar) { return Make<TdxBarControl>(AOwner, ABar); }
 
 TdxBarControl* TdxBarControl::CreateForPopup(TCustomdxBarControl* AParentBarControl, TdxBar* ABar) {
-  TdxBarManager* manager = ABar ? ABar->BarManager() : nullptr;
-  if (!manager) throw EdxException(L"A popup toolbar needs a toolbar of a manager");
-  TdxBarControl* control = CreateEx(manager, ABar);
-  control->SetUpForPopup(AParentBarControl, ABar);
-  return control;
+  return Make<TdxBarControl>(TdxBarControlPopupOrigin{AParentBarControl, ABar});
 }
 
 void TdxBarControl::SetUpForPopup(TCustomdxBarControl* AParentBarControl, TdxBar* ABar) {

@@ -43,11 +43,27 @@ class TdxBarControlViewInfo : public TCustomdxBarControlViewInfo {
   virtual bool StopsAtControl(TdxBarItemControl*) { return false; }
 };
 
+// What a toolbar window that pops up from another bar is made for: that bar
+// and the toolbar whose caption buttons it shows (a toolbar of a manager).
+struct TdxBarControlPopupOrigin {
+  TCustomdxBarControl* ParentBarControl = nullptr;
+  TdxBar* Bar = nullptr;
+};
+// The class of such a window, made through its popup constructor: the
+// quick-customization popup of a toolbar is made from the class its
+// toolbar names (GetQuickControlClass).
+using TdxBarControlPopupClass = TClassOf<TdxBarControl, TdxBarControlPopupOrigin>;
+
 class TdxBarControl : public TCustomdxBarControl {
   DECLARE_CLASS(TdxBarControl, TCustomdxBarControl)
   explicit TdxBarControl(TComponent* AOwner);
   TdxBarControl(TComponent* AOwner, TdxBar* ABar);
+  // The popup constructor: owned by the toolbar's manager, and made a popup
+  // of the parent bar once the object is complete (a descendant's setup
+  // runs around that in its own AfterConstruction).
+  explicit TdxBarControl(TdxBarControlPopupOrigin AOrigin);
   ~TdxBarControl() override;
+  void AfterConstruction() override;
   void BeforeDestruction() override;
   // A toolbar window for a bar.
   static TdxBarControl* CreateEx(TComponent* AOwner, TdxBar* ABar);
@@ -145,7 +161,7 @@ class TdxBarControl : public TCustomdxBarControl {
   // The bar's reset, after the user confirms it.
   void ResetToolbar();
   // The class of the quick-customization popup that opens from the mark.
-  virtual TClass GetQuickControlClass();
+  virtual TdxBarControlPopupClass GetQuickControlClass();
   // The accessible object of the mark, made on first use by the factory the
   // accessibility layer installs (nil without one).
   virtual String GetMarkAccessibilityHelperClass() { return L"TdxBarControlMarkAccessibilityHelper"; }
@@ -189,7 +205,7 @@ class TdxBarControl : public TCustomdxBarControl {
   bool IsResizing() const { return FIsResizing; }
 
   // Popup toolbars.
-  void Popup(const TRect& AOwnerRect) { PopupEx(AOwnerRect, xdRight); }
+  virtual void Popup(const TRect& AOwnerRect) { PopupEx(AOwnerRect, xdRight); }
   // Opens below the owner (AOwnerRect in screen coordinates), or beside a
   // vertical parent bar, kept on the work area.
   virtual void PopupEx(const TRect& AOwnerRect, TXDirection ADirection);
@@ -318,6 +334,9 @@ class TdxBarControl : public TCustomdxBarControl {
   void ToggleDocking();
   void TakeKeptWindow(TdxDockControl* ADock);
   void Init();
+  // Set by the popup constructor until AfterConstruction makes the window a popup.
+  bool FPopupPending = false;
+  TCustomdxBarControl* FPendingPopupParent = nullptr;
   void WMNCCalcSize(TMessage& Message);
   void WMNCHitTest(TMessage& Message);
   void WMNCLButtonDown(TMessage& Message);
@@ -379,7 +398,7 @@ IdxBarControl* dxBarCreateToolbarControl(TdxBarManager* AManager, TdxBar* ABar);
 
 // The quick-customization popup class; the customization layer sets it when
 // it starts (nil before).
-TClass& dxBarQuickControlClassSlot();
+TdxBarControlPopupClass& dxBarQuickControlClassSlot();
 // Makes the accessible object of a toolbar's mark for a helper class name;
 // the accessibility layer installs it.
 using TdxBarControlMarkAccessibilityHelperFactory = TObject* (*)(TdxBarControl* AControl, const String& AClassName);

@@ -397,12 +397,12 @@ void TdxBarControl::ResetToolbar() {
   if (FBar) FBar->ResetWithConfirmation();
 }
 
-TClass& dxBarQuickControlClassSlot() {
-  static TClass slot = nullptr;
+TdxBarControlPopupClass& dxBarQuickControlClassSlot() {
+  static TdxBarControlPopupClass slot;
   return slot;
 }
 
-TClass TdxBarControl::GetQuickControlClass() { return dxBarQuickControlClassSlot(); }
+TdxBarControlPopupClass TdxBarControl::GetQuickControlClass() { return dxBarQuickControlClassSlot(); }
 
 TdxBarControlMarkAccessibilityHelperFactory& dxBarControlMarkAccessibilityHelperFactory() {
   static TdxBarControlMarkAccessibilityHelperFactory factory = nullptr;

@@ -148,6 +148,9 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
     FRunTimeSelectionController = Make<TdxBarRunTimeSelectionController>();
     FRunTimeSelectionController->SetOnSelectionChanged(
         TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::DesignSelectionChanged>(this));
+    // The form's selection is the manager's designer while the form is open.
+    BarManager->SetDesignHelper(FRunTimeSelectionController);
+    if (BarManager->Bars()->Count() > 0) BarManager->Bars()->Items(0)->SelectInDesigner(soExclusive);
   }
   if (TListBox* list = GetToolbarsListBox()) FBarListBoxHelper = Make<TdxBarCustomizationFormBarListHelper>(this, list);
   if (TListBox* list = CategoriesList())
@@ -165,6 +168,7 @@ void TdxBarCustomCustomizationForm::BeforeDestruction() {
   FreeAndNil(FBarListBoxHelper);
   if (FRunTimeSelectionController) {
     FRunTimeSelectionController->SetOnSelectionChanged({});
+    if (BarManager && BarManager->DesignHelper() == FRunTimeSelectionController) BarManager->SetDesignHelper(nullptr);
     FreeAndNil(FRunTimeSelectionController);
   }
   TForm::BeforeDestruction();
@@ -499,7 +503,9 @@ void TdxBarCustomCustomizationForm::CommandsSubMenuEditorClick(TObject*) { aSubM
 
 void TdxBarCustomCustomizationForm::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);
-  Params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  // Clipping its children too: the form repaints whole when its frame is
+  // dragged, and would otherwise paint over its pages and buttons.
+  Params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   Params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
   Params.WindowClass.style |= CS_OWNDC | CS_SAVEBITS;
   if (TWinControl* owner = BarManager ? BarManager->OwnerControl() : nullptr)

@@ -158,11 +158,13 @@ void TdxBarCustomizationFormBarListHelper::UpdateEvents() { Owner()->UpdateToolb
 TdxBarCustomizationFormCategoryListHelper::TdxBarCustomizationFormCategoryListHelper(
     TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox)
     : TdxBarCustomizationFormListBoxHelper(AOwner, AListBox) {
+  AListBox->OnMouseDown = TMouseEvent::Bind<&TdxBarCustomizationFormCategoryListHelper::MouseDown>(this);
   AListBox->OnDragOver = TDragOverEvent::Bind<&TdxBarCustomizationFormCategoryListHelper::DragOver>(this);
   AListBox->OnEndDrag = TEndDragEvent::Bind<&TdxBarCustomizationFormCategoryListHelper::EndDrag>(this);
 }
 
-void TdxBarCustomizationFormCategoryListHelper::MouseDown(TMouseButton AButton, TPoint APoint) {
+void TdxBarCustomizationFormCategoryListHelper::MouseDown(TObject*, TMouseButton AButton, TShiftState, int X, int Y) {
+  const TPoint APoint(X, Y);
   TListBox* list = ListBox();
   TdxBarCustomCustomizationForm* form = Owner();
   const bool designing = BarManager()->Designing();
@@ -216,10 +218,6 @@ void TdxBarCustomizationFormCategoryListHelper::WndProc(TMessage& Message) {
     return;
   }
   TdxBarCustomizationFormListBoxHelper::WndProc(Message);
-  if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN) {
-    const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
-    MouseDown(Message.Msg == WM_LBUTTONDOWN ? mbLeft : mbRight, p);
-  }
 }
 
 void TdxBarCustomizationFormCategoryListHelper::Fill() {

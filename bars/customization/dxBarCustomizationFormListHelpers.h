@@ -67,7 +67,10 @@ class TdxBarCustomizationFormCategoryListHelper : public TdxBarCustomizationForm
   void Fill() override;
   // Categories are no objects of the designer: the list keeps its own row.
   void SynchronizeSelection() override {}
-  void MouseDown(TMouseButton AButton, TPoint APoint);
+  // The list's mouse-down event: it runs inside the list's own handling of
+  // the press, so a drag mode switched to automatic there starts the drag
+  // with this very press.
+  void MouseDown(TObject* Sender, TMouseButton AButton, TShiftState AShift, int X, int Y);
   bool KeyDown(Word AKey, TShiftState AShift);
   // Dragging a category over another row moves it there (design time).
   void DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);

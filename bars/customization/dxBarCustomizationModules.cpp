@@ -7,7 +7,6 @@
 #include "bars/customization/dxBarDragInfo.h"
 #include "bars/customization/dxBarNameEd.h"
 #include "bars/customization/dxBarQuickCustomization.h"
-#include "bars/customization/dxBarRunTimeSelectionController.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
@@ -16,17 +15,8 @@ namespace {
 
 TObject* MakeCustomizationDesignController() { return Make<TdxBarDesignController>(); }
 
-// The designer of a manager customized at run time is the open form's own
-// selection; design time has no form designer in this program.
-IdxBarDesigner* CustomizationRunTimeDesigner(TdxBarManager* AManager) {
-  TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
-  if (!form || form->BarManager != AManager || AManager->Designing()) return nullptr;
-  return form->RunTimeSelectionController();
-}
-
 void CustomizationSeamsInitialize() {
   dxBarDesignControllerMaker() = &MakeCustomizationDesignController;
-  dxBarDesignerLookup() = &CustomizationRunTimeDesigner;
   dxBarCommandListDrawer() = &dxBarDrawCommandListEntry;
   dxBarToolbarNameDialog() = &dxBarToolbarNameEditor;
 }
@@ -35,7 +25,6 @@ void CustomizationSeamsFinalize() {
   dxBarToolbarNameDialog() = nullptr;
   dxBarCommandListDrawer() = nullptr;
   dxBarDesignControllerMaker() = nullptr;
-  dxBarDesignerLookup() = nullptr;
 }
 
 }  // namespace

@@ -300,8 +300,7 @@ void TdxBarDesignController::SelectObject(TPersistent* AObject, TdxBarSelectionO
     SelectItem(selectable, ASelectionOperation);
     return;
   }
-  if (TdxBarManager* manager = FindCustomizingManager())
-    if (IdxBarDesigner* designer = dxBarDesignerOf(manager)) designer->SelectObject(AObject, ASelectionOperation);
+  if (TdxBarManager* manager = FindCustomizingManager()) manager->DesignerSelectObject(AObject, ASelectionOperation);
 }
 
 void TdxBarDesignController::SelectItemLink(TdxBarItemLink* AItemLink) {

@@ -147,15 +147,15 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   bool IsQuickControlActive() override;
   bool IsOnQuickControlMark(const POINT& AScreenPoint) override;
   void CloseQuickControl() override;
-  // Called by the quick control as it goes.
-  void QuickControlDestroyed(TdxBarQuickControl* AControl);
+  // The destroy handler of the open quick control.
+  void QuickControlDestroy(TObject* Sender);
 
-  // Item drags while customizing (dxBarDragInfo.cpp): the manager's drag
-  // runs its modal loop here; keys met meanwhile count as processed.
-  void RunItemDrag(TdxBarManager* AManager, TdxBarItem* AItem, TdxBarItemLink* ALink) override;
+  // Set by a manager's drag information while its loop runs: keys met
+  // meanwhile count as processed.
   bool IsItemDragging() override { return FDesignStates.Contains(dsKeyAlreadyProcessed); }
   bool KeyAlreadyProcessed() override { return FDesignStates.Contains(dsKeyAlreadyProcessed); }
   TdxDesignStates DesignStates() const { return FDesignStates; }
+  void SetDesignStates(TdxDesignStates AValue) { FDesignStates = AValue; }
 
  private:
   void FreeNotification(TComponent* AComponent);
@@ -183,7 +183,7 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   TcxObjectLink* FCustomizationPopup = nullptr;
   // The view-level entries of the open popup, for their down states.
   std::vector<TdxBarItem*> FViewLevelButtons;
-  TdxBarQuickControl* FQuickControl = nullptr;
+  TdxBarControl* FQuickControl = nullptr;
   TdxDesignStates FDesignStates;
 };
 

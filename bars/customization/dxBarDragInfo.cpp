@@ -84,11 +84,23 @@ bool DragInfoKeepMenuWindow(TdxBarSubMenuControl*, HWND AWnd) {
   return true;
 }
 
+TdxBarCustomDragInfo* DragInfoMake(TdxBarManager* AManager) { return Make<TdxBarDragInfo>(AManager); }
+
+TdxBarDesignController* DragInfoController() {
+  return dynamic_cast<TdxBarDesignController*>(dxBarSharedDesignController());
+}
+
 }  // namespace
 
-void dxBarDragInfoInitialize() { dxBarSubMenuDragWindowKeeper() = &DragInfoKeepMenuWindow; }
+void dxBarDragInfoInitialize() {
+  dxBarDragInfoMaker() = &DragInfoMake;
+  dxBarSubMenuDragWindowKeeper() = &DragInfoKeepMenuWindow;
+}
 
-void dxBarDragInfoFinalize() { dxBarSubMenuDragWindowKeeper() = nullptr; }
+void dxBarDragInfoFinalize() {
+  dxBarSubMenuDragWindowKeeper() = nullptr;
+  dxBarDragInfoMaker() = nullptr;
+}
 
 TdxBarDragLineSegments dxBarDragLineSegments(const TRect& R, bool AVertical, bool AFirstPart) {
   auto line = [](int x1, int y1, int x2, int y2) { return std::pair<POINT, POINT>{POINT{x1, y1}, POINT{x2, y2}}; };
@@ -118,11 +130,12 @@ void dxBarDrawDragLine(HDC DC, const TRect& ARect, bool AVertical, bool AFirstPa
 
 // ---------------------------------------------------------------------------
 
-IMPLEMENT_CLASS(TdxBarDragInfo, TObject, nullptr)
+IMPLEMENT_CLASS(TdxBarDragInfo, TdxBarCustomDragInfo, nullptr)
 
 TdxBarDragInfo::TdxBarDragInfo(TdxBarManager* ABarManager) : FBarManager(ABarManager) {}
 
 TdxBarDragInfo::~TdxBarDragInfo() {
+  if (DragInfoRunning == this) DragInfoRunning = nullptr;
   cxReleaseObjectLink(FDragLineBarControlLink);
   cxReleaseObjectLink(FDragOverBarControlLink);
 }
@@ -244,6 +257,8 @@ TCustomdxBarControl* TdxBarDragInfo::FindDropBarControl(const TPoint& AScreenPoi
 // ---- the loop
 
 void TdxBarDragInfo::BeginDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink) {
+  // A menu whose window goes from now on hands it to this drag.
+  if (!DragInfoRunning) DragInfoRunning = this;
   FDraggingItem = AItem;
   FDraggingItemLink = AItemLink;
   POINT cursor{};
@@ -257,6 +272,12 @@ void TdxBarDragInfo::BeginDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink) {
 }
 
 void TdxBarDragInfo::HandleDragging() {
+  TdxBarDesignController* controller = DragInfoController();
+  const bool outer = controller && !controller->DesignStates().Contains(dsKeyAlreadyProcessed);
+  if (outer) controller->SetDesignStates(controller->DesignStates() + dsKeyAlreadyProcessed);
+  TFinally keys{[controller, outer] {
+    if (outer) controller->SetDesignStates(controller->DesignStates() - dsKeyAlreadyProcessed);
+  }};
   // The loop waits in GetMessage: a capture taken away by another window
   // must wake it, or it would wait for input that no longer comes to it.
   TDragInfoCaptureWatch watch(FCaptureWnd);
@@ -568,6 +589,7 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
 }
 
 void TdxBarDragInfo::EndDrag() {
+  if (DragInfoRunning == this) DragInfoRunning = nullptr;
   if (FCaptureWnd && GetCapture() == FCaptureWnd) ReleaseCapture();
   SetDraggingState(dsNoDrag);
   if (FDraggingItemLinkParentHandle) {
@@ -583,27 +605,3 @@ void TdxBarDragInfo::EndDrag() {
   FDragLineBarControlLink = nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// The design controller runs the drags
-// ---------------------------------------------------------------------------
-
-void TdxBarDesignController::RunItemDrag(TdxBarManager* AManager, TdxBarItem* AItem, TdxBarItemLink* ALink) {
-  if (!AManager || (!AItem && !ALink)) return;
-  if (!AItem) AItem = ALink->Item();
-  TObjectPtr<TdxBarDragInfo> info(Make<TdxBarDragInfo>(AManager));
-  const bool outer = !FDesignStates.Contains(dsKeyAlreadyProcessed);
-  FDesignStates.Include(dsKeyAlreadyProcessed);
-  TdxBarDragInfo* const saved = std::exchange(DragInfoRunning, info.get());
-  try {
-    info->BeginDrag(AItem, ALink);
-    info->HandleDragging();
-  } catch (...) {
-    DragInfoRunning = saved;
-    if (outer) FDesignStates.Exclude(dsKeyAlreadyProcessed);
-    info->EndDrag();
-    throw;
-  }
-  DragInfoRunning = saved;
-  if (outer) FDesignStates.Exclude(dsKeyAlreadyProcessed);
-  info->EndDrag();
-}

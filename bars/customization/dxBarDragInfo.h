@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bars/model/dxBarBase.h"
+#include "bars/model/dxBarSelection.h"
 #include "platform/core/System.h"
 
 #include <array>
@@ -24,17 +25,19 @@ TdxBarDragLineSegments dxBarDragLineSegments(const TRect& ARect, bool AVertical,
 // Draws the mark inverted: drawing it twice leaves the pixels as they were.
 void dxBarDrawDragLine(HDC DC, const TRect& ARect, bool AVertical, bool AFirstPart);
 
-class TdxBarDragInfo : public TObject {
-  DECLARE_CLASS(TdxBarDragInfo, TObject)
+// One per manager, made with it (the manager's RunItemDrag runs it).
+class TdxBarDragInfo : public TdxBarCustomDragInfo {
+  DECLARE_CLASS(TdxBarDragInfo, TdxBarCustomDragInfo)
   explicit TdxBarDragInfo(TdxBarManager* ABarManager);
   ~TdxBarDragInfo() override;
 
-  void BeginDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink);
+  void BeginDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink) override;
   // The modal loop; returns once the button is released, Esc is pressed or
-  // the capture is lost.
-  void HandleDragging();
+  // the capture is lost. Meanwhile the design controller counts every key
+  // as already processed.
+  void HandleDragging() override;
   void DragDrop();
-  void EndDrag();
+  void EndDrag() override;
   void BeginUpdate() { ++FLockCount; }
   void EndUpdate();
 
@@ -44,7 +47,8 @@ class TdxBarDragInfo : public TObject {
   void CopyKeyChanged(bool ADown);
 
   TdxBarItemControl* DraggingControl();
-  TdxBarItem* DraggingItem() const { return FDraggingItem; }
+  TdxBarItem* DraggingItem() const override { return FDraggingItem; }
+  TdxBarManager* BarManager() const { return FBarManager; }
   TdxBarItemLink* DraggingItemLink() const { return FDraggingItemLink; }
   TdxBarDraggingState DraggingState() const { return FDraggingState; }
   void SetDraggingState(TdxBarDraggingState AValue);
@@ -108,6 +112,8 @@ class TdxBarDragInfo : public TObject {
   TPoint FLastScreenPoint;
 };
 
-// Module start-up: menus hand the drag their window when it goes mid-drag.
+// Module start-up: every manager made from now on gets its drag
+// information, and menus hand the running drag their window when it goes
+// mid-drag.
 void dxBarDragInfoInitialize();
 void dxBarDragInfoFinalize();

@@ -84,7 +84,8 @@ void TdxBarSubMenuEditor::FormActivate(TObject*) {
   if (!FItemLinks) return;
   TdxBarManager* manager = FItemLinks->BarManager();
   String error;
-  if (manager && manager->DraggedItem() && !FItemLinks->CanContainItem(manager->DraggedItem(), error)) return;
+  if (manager && manager->IsDragging() && !FItemLinks->CanContainItem(manager->DragInfo()->DraggingItem(), error))
+    return;
   if (!FItemLinks->BarControl()) {
     FItemLinks->CreateBarControl();
     IdxBarControl* bar = FItemLinks->BarControl();

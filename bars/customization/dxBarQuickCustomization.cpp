@@ -40,25 +40,30 @@ IMPLEMENT_CLASS(TdxBarQuickControl, TdxBarControl, nullptr)
 
 TdxBarQuickControl::TdxBarQuickControl(TComponent* AOwner, TdxBar* ABar) : TdxBarControl(AOwner, ABar) {}
 
+TdxBarQuickControl::TdxBarQuickControl(TdxBarControlPopupOrigin AOrigin) : TdxBarControl(AOrigin) {
+  FForPopup = true;
+}
+
 TdxBarQuickControl::~TdxBarQuickControl() {
   TObject::Free(FHidingTimer);
   FHidingTimer = nullptr;
-  if (TdxBarDesignController* controller = QuickCustomizationController()) controller->QuickControlDestroyed(this);
+}
+
+void TdxBarQuickControl::AfterConstruction() {
+  // The entries of the previous popup are no longer shown anywhere.
+  if (FForPopup)
+    if (TdxBarDesignController* controller = QuickCustomizationController()) controller->ClearInternalItems();
+  TdxBarControl::AfterConstruction();
+  if (!std::exchange(FForPopup, false)) return;
+  SetOwnerBounds(GetMarkScreenRect());
+  FHidingTimer = Make<TcxTimer>(nullptr);
+  FHidingTimer->SetEnabled(false);
+  FHidingTimer->SetInterval(dxBarQuickControlHidingInterval);
+  FHidingTimer->SetOnTimer(TNotifyEvent::Bind<&TdxBarQuickControl::HidingTimerTick>(this));
 }
 
 TdxBarQuickControl* TdxBarQuickControl::CreateForPopup(TdxBarControl* AParentBarControl, TdxBar* ABar) {
-  TdxBarManager* manager = ABar ? ABar->BarManager() : nullptr;
-  if (!manager) throw EdxException(L"A quick-customization popup needs a toolbar of a manager");
-  // The entries of the previous popup are no longer shown anywhere.
-  if (TdxBarDesignController* controller = QuickCustomizationController()) controller->ClearInternalItems();
-  auto* control = Make<TdxBarQuickControl>(manager, ABar);
-  control->SetUpForPopup(AParentBarControl, ABar);
-  control->SetOwnerBounds(control->GetMarkScreenRect());
-  control->FHidingTimer = Make<TcxTimer>(nullptr);
-  control->FHidingTimer->SetEnabled(false);
-  control->FHidingTimer->SetInterval(dxBarQuickControlHidingInterval);
-  control->FHidingTimer->SetOnTimer(TNotifyEvent::Bind<&TdxBarQuickControl::HidingTimerTick>(control));
-  return control;
+  return Make<TdxBarQuickControl>(TdxBarControlPopupOrigin{AParentBarControl, ABar});
 }
 
 TdxBarControl* TdxBarQuickControl::ParentToolbar() {
@@ -301,10 +306,13 @@ TdxBarControl* TdxBarDesignController::QuickControl() { return FQuickControl; }
 
 TdxBarControl* TdxBarDesignController::ShowQuickControl(TdxBarControl* ABarControl, const TRect& AOwnerRect) {
   if (!ABarControl || !ABarControl->Bar()) return nullptr;
+  const TdxBarControlPopupClass quickClass = ABarControl->GetQuickControlClass();
+  if (!quickClass) return nullptr;
   CloseQuickControl();
   FCustomizingBarManager = ABarControl->BarManager();
-  TdxBarQuickControl* quick = TdxBarQuickControl::CreateForPopup(ABarControl, ABarControl->Bar());
+  TdxBarControl* quick = quickClass.Create(TdxBarControlPopupOrigin{ABarControl, ABarControl->Bar()});
   FQuickControl = quick;
+  quick->SetOnDestroy(TNotifyEvent::Bind<&TdxBarDesignController::QuickControlDestroy>(this));
   quick->SetPainter(ABarControl->GetPainter());
   TcxObjectLinkScope alive(quick);
   ABarControl->FillOverflowLinks(quick->Bar()->ItemLinks());
@@ -317,12 +325,12 @@ TdxBarControl* TdxBarDesignController::ShowQuickControl(TdxBarControl* ABarContr
   return alive.Alive() ? quick : nullptr;
 }
 
-void TdxBarDesignController::QuickControlDestroyed(TdxBarQuickControl* AControl) {
-  if (FQuickControl == AControl) FQuickControl = nullptr;
+void TdxBarDesignController::QuickControlDestroy(TObject* Sender) {
+  if (FQuickControl == Sender) FQuickControl = nullptr;
 }
 
 void TdxBarDesignController::StartQuickControlHidingTimer() {
-  if (FQuickControl) FQuickControl->StartHidingTimer();
+  if (auto* quick = dynamic_cast<TdxBarQuickControl*>(FQuickControl)) quick->StartHidingTimer();
 }
 
 void TdxBarDesignController::AddQuickAccessItem(TdxBarControl* ABarControl, TdxBarItemLinks* ALinks) {
@@ -367,9 +375,9 @@ bool TdxBarDesignController::IsOnQuickControlMark(const POINT& AScreenPoint) {
 }
 
 void TdxBarDesignController::CloseQuickControl() {
-  TdxBarQuickControl* quick = FQuickControl;
+  TdxBarControl* quick = FQuickControl;
   if (!quick) return;
-  if (quick->ParentToolbar())
+  if (quick->ParentBar() && dxBarIsLiveControl(quick->ParentBar()))
     quick->CloseUp();  // the toolbar's mark lets go and frees the popup
   if (FQuickControl == quick) {
     FQuickControl = nullptr;
@@ -402,7 +410,7 @@ std::span<const TQuickCustomizationClassRow> QuickCustomizationClassRows() {
 void dxBarQuickCustomizationInitialize() {
   for (const TQuickCustomizationClassRow& row : QuickCustomizationClassRows())
     dxBarAddItemClassToRegistry(row.ItemClass, row.ControlClass, false);
-  dxBarQuickControlClassSlot() = TdxBarQuickControl::StaticClass();
+  dxBarQuickControlClassSlot() = TdxBarControlPopupClass::Of<TdxBarQuickControl>();
 }
 
 void dxBarQuickCustomizationFinalize() {

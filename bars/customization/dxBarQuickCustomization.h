@@ -18,9 +18,12 @@ class TcxTimer;
 class TdxBarQuickControl : public TdxBarControl {
   DECLARE_CLASS(TdxBarQuickControl, TdxBarControl)
   TdxBarQuickControl(TComponent* AOwner, TdxBar* ABar);
+  // The popup constructor (the class a toolbar names in GetQuickControlClass):
+  // frees the internal items of the previous popup, then makes the popup of
+  // the toolbar control AOrigin.ParentBarControl (showing nothing yet).
+  explicit TdxBarQuickControl(TdxBarControlPopupOrigin AOrigin);
   ~TdxBarQuickControl() override;
-  // Frees the internal items of the previous popup, then makes the popup of
-  // the toolbar control AParentBarControl (showing nothing yet).
+  void AfterConstruction() override;
   static TdxBarQuickControl* CreateForPopup(TdxBarControl* AParentBarControl, TdxBar* ABar);
 
   TWinControl* GetOwnerControl() override;
@@ -34,7 +37,7 @@ class TdxBarQuickControl : public TdxBarControl {
   bool BlocksOtherBars() override { return false; }
   // Opens against the mark: to the right only from a floating toolbar whose
   // painter wants it so.
-  void Popup(const TRect& AOwnerRect);
+  void Popup(const TRect& AOwnerRect) override;
   void StartHidingTimer();
   TcxTimer* HidingTimer() const { return FHidingTimer; }
   // What the timer does when it fires.
@@ -48,6 +51,8 @@ class TdxBarQuickControl : public TdxBarControl {
 
  private:
   TcxTimer* FHidingTimer = nullptr;
+  // Set by the popup constructor: AfterConstruction sets up the popup's own parts.
+  bool FForPopup = false;
 };
 
 // "Add or Remove Buttons": its links are internal, so none is ever customized.

@@ -1202,7 +1202,7 @@ void TdxBarItemLinks::Update(TCollectionItem* AItem) {
   if (owner && owner->ComponentState().Contains(csDestroying)) return;
   TCollection::Update(AItem);
   // A window's own links are no part of the design.
-  if (FBarManager && !FIsInternal) FBarManager->SignalDesignerModified();
+  if (FBarManager && !FInternal) FBarManager->SignalDesignerModified();
   if (AItem) {
     if (FBarManager) FBarManager->DoItemLinkChange(static_cast<TdxBarItemLink*>(AItem));
     return;

@@ -310,8 +310,8 @@ class TdxBarItemLinks : public TCollection {
   // a window that goes.
   void SetBarControl(IdxBarControl* AValue) { FBarControl = AValue; }
   // Links a window made for its own use (a popup toolbar's).
-  bool IsInternal() const { return FIsInternal; }
-  void SetInternal(bool AValue) { FIsInternal = AValue; }
+  bool IsInternal() const { return FInternal; }
+  void SetInternal(bool AValue) { FInternal = AValue; }
   bool ExecuteShortCut(Word AShortCut);
   // Lets the action of every linked item bring its item up to date (the
   // actions' update handlers run).
@@ -366,7 +366,7 @@ class TdxBarItemLinks : public TCollection {
   bool FTearingDown = false;
   TdxBarItemOptions* FItemOptions = nullptr;
   std::vector<TdxBarItemLink*> FPrimaryForDistributionItems;
-  bool FIsInternal = false;
+  bool FInternal = false;
 };
 
 // The links of a toolbar: accelerators are searched among the displayed,

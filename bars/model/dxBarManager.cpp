@@ -188,6 +188,7 @@ TdxBarManager::TdxBarManager(TComponent* AOwner) : TComponent(CheckedManagerOwne
   FThemeChangedNotificator->OnThemeChanged = TdxThemeChangedEvent::Bind<&TdxBarManager::ThemeChanged>(this);
   // The designed layout toolbars are reset to: a run-time matter only.
   if (!Designing()) FSavedState = Make<TMemIniFile>(L"");
+  if (TdxBarDragInfoMaker maker = dxBarDragInfoMaker()) FDragInfo = maker(this);
   // Last: a manager that failed to build is never in the list.
   if (TdxBarManagerList* list = dxBarManagerList()) list->Add(this);
 }
@@ -210,6 +211,7 @@ void TdxBarManager::BeforeDestruction() {
 // fonts, image options and look-and-feel. A manager refused by its owner
 // checks never gets here: its constructor did not run.
 TdxBarManager::~TdxBarManager() {
+  FreeAndNil(FDragInfo);
   FreeAndNil(FThemeChangedNotificator);
   // The popup menus go with the manager.
   while (FPopupMenus && FPopupMenus->Count() > 0) {

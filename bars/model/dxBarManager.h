@@ -563,12 +563,22 @@ class TdxBarManager : public TComponent {
   // The window that owns the manager's dialogs: the customization form while
   // it is open, else the application window when shown, else the owner's.
   HWND DialogParentHandle() const;
-  // The drag of an item (and its link) while customizing, run by the design
-  // controller; nothing without one.
+  // The drag of an item (and its link) while customizing, through the
+  // manager's own drag information; nothing without one, and nothing while
+  // a drag of this manager runs.
   void RunItemDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink);
+  TdxBarCustomDragInfo* DragInfo() const { return FDragInfo; }
+  bool IsDragging() const;
   // The objects of the form designer's selection that are selected in it
   // (the list stays empty without designer).
   void FetchSelectedObjects(TdxObjectList* AList) const;
+  // Asks the designer to select the object; nothing without a designer.
+  void DesignerSelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation);
+  // The designer the manager's selection goes through while the manager is
+  // customized at run time (the customization form's selection); nil when
+  // none. At design time the form designer is found through the lookup.
+  IdxBarDesigner* DesignHelper() const { return FdxBarDesignHelper; }
+  void SetDesignHelper(IdxBarDesigner* AValue) { FdxBarDesignHelper = AValue; }
   // Around a modal dialog: the floating toolbars' windows are disabled, and
   // those are enabled again afterwards.
   void DisableFloatingBarWindows();
@@ -958,6 +968,8 @@ class TdxBarManager : public TComponent {
   mutable TObjectPtr<TcxEventHandlerCollection> FMDIStateChangedHandlers;
   TdxBarItem* FDraggedItem = nullptr;
   TdxBarItemLink* FDraggedItemLink = nullptr;
+  TdxBarCustomDragInfo* FDragInfo = nullptr;
+  IdxBarDesigner* FdxBarDesignHelper = nullptr;
   int FChangingFocusedItemControlLockCount = 0;
   HWND FPrevFocusedControl = nullptr;
 };

@@ -291,7 +291,23 @@ void TdxBarManager::EnableFloatingBarWindows() {
 }
 
 void TdxBarManager::RunItemDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink) {
-  if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->RunItemDrag(this, AItem, AItemLink);
+  if (!FDragInfo || IsDragging() || (!AItem && !AItemLink)) return;
+  if (!AItem) AItem = AItemLink->Item();
+  // The drag always ends, also when its loop or its drop raises.
+  try {
+    FDragInfo->BeginDrag(AItem, AItemLink);
+    FDragInfo->HandleDragging();
+  } catch (...) {
+    FDragInfo->EndDrag();
+    throw;
+  }
+  FDragInfo->EndDrag();
+}
+
+bool TdxBarManager::IsDragging() const { return FDragInfo && FDragInfo->DraggingItem(); }
+
+void TdxBarManager::DesignerSelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) {
+  if (IdxBarDesigner* designer = dxBarDesignerOf(this)) designer->SelectObject(AObject, AOperation);
 }
 
 void TdxBarManager::FetchSelectedObjects(TdxObjectList* AList) const {

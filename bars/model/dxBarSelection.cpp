@@ -10,15 +10,23 @@ TdxBarDesignerLookup& dxBarDesignerLookup() {
 }
 
 IdxBarDesigner* dxBarDesignerOf(TdxBarManager* AManager) {
+  if (!AManager) return nullptr;
   // At run time the customization form's selection is the manager's designer while it customizes.
-  if (!AManager || !(AManager->Designing() || AManager->IsRunTimeCustomizing()) || !dxBarDesignerLookup())
-    return nullptr;
+  if (IdxBarDesigner* helper = AManager->DesignHelper()) return helper;
+  if (!(AManager->Designing() || AManager->IsRunTimeCustomizing()) || !dxBarDesignerLookup()) return nullptr;
   return dxBarDesignerLookup()(AManager);
 }
 
 HWND IdxBarDesignController::CustomizationFormWindow() {
   TCustomForm* form = CustomizationForm();
   return form && form->HandleAllocated() ? form->Handle() : nullptr;
+}
+
+IMPLEMENT_CLASS(TdxBarCustomDragInfo, TObject, nullptr)
+
+TdxBarDragInfoMaker& dxBarDragInfoMaker() {
+  static TdxBarDragInfoMaker maker = nullptr;
+  return maker;
 }
 
 IdxBarDesignController*& dxBarDesignControllerSlot() {

@@ -151,12 +151,25 @@ class IdxBarDesignController {
   virtual bool DeleteSelectedObjects(bool /*AByCtrl*/) { return false; }
   // Tells the form's designer that the form changed.
   virtual void DesignerModified(TCustomForm* /*AForm*/) {}
-  // The drag of an item (and its link) out of a bar while customizing.
-  virtual void RunItemDrag(TdxBarManager* /*AManager*/, TdxBarItem* /*AItem*/, TdxBarItemLink* /*ALink*/) {}
 
  protected:
   ~IdxBarDesignController() = default;
 };
+
+// The drag of an item (and its link) while customizing. Each manager owns
+// one, made with the manager by the maker the customization layer installs
+// (none without that layer); the manager's RunItemDrag runs it.
+class TdxBarCustomDragInfo : public TObject {
+  DECLARE_CLASS(TdxBarCustomDragInfo, TObject)
+  virtual void BeginDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink) = 0;
+  // The modal loop, until the drop, Esc or the capture's loss.
+  virtual void HandleDragging() = 0;
+  virtual void EndDrag() = 0;
+  // The item being dragged, nil between drags.
+  virtual TdxBarItem* DraggingItem() const = 0;
+};
+using TdxBarDragInfoMaker = TdxBarCustomDragInfo* (*)(TdxBarManager* AManager);
+TdxBarDragInfoMaker& dxBarDragInfoMaker();
 
 using TdxBarDesignerLookup = IdxBarDesigner* (*)(TdxBarManager* AManager);
 // Filled by the customization layer; nil: no manager has a designer.

@@ -1618,7 +1618,9 @@ void TCustomListBox::WMLButtonDown(TWMMouse& Message) {
     }
   }
   DispatchInherited(TCustomListBox::StaticClass(), &Message);
-  if (automatic && !(multiSelect_ && (shift.Contains(ssCtrl) || shift.Contains(ssShift)))) BeginDrag(false);
+  // Read again: an OnMouseDown handler may switch automatic dragging on for this very press.
+  const bool automaticNow = DragMode() == dmAutomatic && !ComponentState().Contains(csDesigning);
+  if (automaticNow && !(multiSelect_ && (shift.Contains(ssCtrl) || shift.Contains(ssShift)))) BeginDrag(false);
 }
 
 TStrings* TCustomListBox::Items() const { return items_; }

@@ -30,14 +30,45 @@ struct TBarBaseDesigner : IdxBarDesignController {
   bool IsSelectionComplex(TdxBarManager*) override { return Complex; }
   bool NeedDefaultSelection(TPersistent*) override { return DefaultSelection; }
   void SelectItem(TPersistent* AItem, int AOperation) override { Selections.emplace_back(AItem, AOperation); }
-  void RunItemDrag(TdxBarManager*, TdxBarItem* AItem, TdxBarItemLink* ALink) override {
-    Drags.emplace_back(AItem, ALink);
-  }
   TdxBarItemLink* Selected = nullptr;
   bool Complex = false;
   bool DefaultSelection = true;
   std::vector<std::pair<TPersistent*, int>> Selections;
-  std::vector<std::pair<TdxBarItem*, TdxBarItemLink*>> Drags;
+};
+
+// The manager's drag information: records the drags the manager runs.
+class TBarBaseDragInfo : public TdxBarCustomDragInfo {
+ public:
+  void BeginDrag(TdxBarItem* AItem, TdxBarItemLink* ALink) override {
+    FItem = AItem;
+    Drags.emplace_back(AItem, ALink);
+  }
+  void HandleDragging() override { Dragging = FItem != nullptr; }
+  void EndDrag() override { FItem = nullptr; }
+  TdxBarItem* DraggingItem() const override { return FItem; }
+  static inline std::vector<std::pair<TdxBarItem*, TdxBarItemLink*>> Drags;
+  static inline bool Dragging = false;
+
+ private:
+  TdxBarItem* FItem = nullptr;
+};
+
+// Managers made by this fixture get the recording drag information.
+class TBarWindowDragTest : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarBaseDragInfo::Drags.clear();
+    FSavedMaker = std::exchange(dxBarDragInfoMaker(),
+                                [](TdxBarManager*) -> TdxBarCustomDragInfo* { return Make<TBarBaseDragInfo>(); });
+    TBarWindowTest::SetUp();
+  }
+  void TearDown() override {
+    TBarWindowTest::TearDown();
+    dxBarDragInfoMaker() = FSavedMaker;
+  }
+
+ private:
+  TdxBarDragInfoMaker FSavedMaker = nullptr;
 };
 
 // A painter whose text size the test sets.
@@ -197,7 +228,7 @@ TEST_F(TBarWindowTest, ABarThatBecomesActiveLetsTheActionsOfItsItemsUpdateThem) 
   item->SetAction(nullptr);
 }
 
-TEST_F(TBarWindowTest, CustomizingPressesSelectInTheDesignerAndArmADragThatStartsOutsideTheDragRectangle) {
+TEST_F(TBarWindowDragTest, CustomizingPressesSelectInTheDesignerAndArmADragThatStartsOutsideTheDragRectangle) {
   TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
   TBarBaseDesigner designer;
   TScopedHook<IdxBarDesignController*> slot(dxBarDesignControllerSlot(), &designer);
@@ -242,18 +273,21 @@ TEST_F(TBarWindowTest, CustomizingPressesSelectInTheDesignerAndArmADragThatStart
   EXPECT_EQ(nullptr, Manager->DraggedItemLink());
   EXPECT_EQ(nullptr, Manager->DraggedItem());
   EXPECT_EQ(nullptr, GetCapture());
-  EXPECT_TRUE(designer.Drags.empty());
+  EXPECT_TRUE(TBarBaseDragInfo::Drags.empty());
 
   // A move within the drag rectangle keeps the drag armed; leaving it runs the drag.
   SendBarBaseMouse(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
   SendBarBaseMouse(control, WM_MOUSEMOVE, MK_LBUTTON, TPoint(centre.X + 1, centre.Y));
-  EXPECT_TRUE(designer.Drags.empty());
+  EXPECT_TRUE(TBarBaseDragInfo::Drags.empty());
   EXPECT_EQ(control->WindowHandle(), GetCapture());
   SendBarBaseMouse(control, WM_MOUSEMOVE, MK_LBUTTON,
                    TPoint(centre.X + 2 * GetSystemMetrics(SM_CXDRAG) + 1, centre.Y));
-  ASSERT_EQ(1u, designer.Drags.size());
-  EXPECT_EQ(link->Item(), designer.Drags[0].first);
-  EXPECT_EQ(link, designer.Drags[0].second);
+  ASSERT_EQ(1u, TBarBaseDragInfo::Drags.size());
+  EXPECT_EQ(link->Item(), TBarBaseDragInfo::Drags[0].first);
+  EXPECT_EQ(link, TBarBaseDragInfo::Drags[0].second);
+  EXPECT_TRUE(TBarBaseDragInfo::Dragging);
+  // The drag ended with its loop.
+  EXPECT_FALSE(Manager->IsDragging());
   EXPECT_EQ(nullptr, GetCapture());
   SendBarBaseMouse(control, WM_LBUTTONUP, 0, centre);
   Manager->Customizing(false);

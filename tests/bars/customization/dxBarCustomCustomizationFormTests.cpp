@@ -15,6 +15,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,23 @@ TEST_F(TCustomizationFormTest, TheFrameSizesOnlyTheHeight) {
     EXPECT_EQ(SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(c.X, c.Y)), c.Expected)
         << c.X - r.left << "," << c.Y - r.top;
   EXPECT_EQ(form->Constraints()->MinHeight(), form->Height());
+}
+
+TEST_F(TCustomizationFormTest, AFormMadeTallerRepaintsWithoutPaintingOverItsControls) {
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  form->SetBounds(form->Left(), form->Top(), form->Width(), form->Height() + 60);
+  PumpQueuedMessages();
+  // The whole form repainted, as after the frame was dragged: the Close
+  // button keeps its caption and the toolbars list its rows.
+  const TTestWindowPixels pixels(form->Handle());
+  const COLORREF face = static_cast<COLORREF>(ColorToRGB(form->Color()));
+  for (TControl* control : {static_cast<TControl*>(form->BClose), static_cast<TControl*>(form->lbBarsList)}) {
+    const TPoint at = form->ScreenToClient(control->ClientToScreen(TPoint(0, 0)));
+    const TRect inside(at.X + 3, at.Y + 3, at.X + control->Width() - 3, at.Y + control->Height() - 3);
+    EXPECT_GT(pixels.Count(inside, face, false), 0) << control->Name();
+  }
 }
 
 TEST_F(TCustomizationFormTest, OptionBoxesWriteTheManagerAndFollowItsStyle) {

@@ -2,6 +2,10 @@
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarSubItems.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/gui/ComCtrls.h"
+#include "tests/support/MessagePump.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -181,4 +185,33 @@ TEST_F(TCustomizationFormTest, ItemsDrawTheirCommandEntriesWithTheOpenFormsPaint
   TCustPainterDib standard;
   open->DrawInCommandList(standard.canvas.get(), TRect(0, 0, kEntryWidth, kEntryHeight), false);
   EXPECT_EQ(standard.At(kEntryWidth - 3, kEntryHeight / 2), Rgb(clBtnFace));
+}
+
+TEST_F(TCustomizationFormTest, TheFocusedCommandShowsOnlyThePaintersFocusMark) {
+  Manager->SetStyle(bmsStandard);
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  form->PageControl->SetActivePage(form->tsItems);
+  PumpQueuedMessages();
+  TListBox* list = form->lbItems;
+  ASSERT_TRUE(list->HandleAllocated());
+  ASSERT_GT(list->Items()->Count(), 0);
+  TCustPainterDib dib;
+  DRAWITEMSTRUCT draw{};
+  draw.CtlType = ODT_LISTBOX;
+  draw.itemID = 0;
+  draw.itemAction = ODA_DRAWENTIRE;
+  draw.itemState = ODS_SELECTED | ODS_FOCUS;
+  draw.hwndItem = list->Handle();
+  draw.hDC = dib.DC();
+  draw.rcItem = RECT{0, 0, kEntryWidth, kEntryHeight};
+  SendMessageW(list->Handle(), CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+  // The platform's dotted frame on the row's edge was drawn twice and is
+  // gone; the painter's own mark, two pixels in, stays.
+  int onEdge = 0, inside = 0;
+  for (int x = 0; x < kEntryWidth; ++x) onEdge += dib.At(x, 0) != Rgb(clHighlight);
+  for (int x = 3; x < kEntryWidth - 3; ++x) inside += dib.At(x, 2) != Rgb(clHighlight);
+  EXPECT_EQ(onEdge, 0);
+  EXPECT_GT(inside, 0);
 }

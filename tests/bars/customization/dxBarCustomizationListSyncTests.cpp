@@ -2,6 +2,7 @@
 // selection, and move and delete their selected objects.
 #include "bars/customization/dxBarCustForm.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarItemEd.h"
 #include "bars/customization/dxBarRunTimeSelectionController.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarComponents.h"
@@ -303,4 +304,89 @@ TEST_F(TCustomizationFormTest, TheToolbarsListTogglesAToolbarOncePerClickOrDoubl
   Toolbar->SetAllowClose(false);
   SendMessageW(list->Handle(), WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(Toolbar->Visible(), !before);
+}
+
+namespace {
+
+int ListSyncAnswerOk(HWND, const String&, const String&, UINT) { return IDOK; }
+
+// A key pressed on a list with Ctrl held or not, as the thread's keyboard state says.
+void ListSyncKey(TListBox* AList, WORD AKey, bool ACtrl) {
+  BYTE state[256] = {}, saved[256] = {};
+  GetKeyboardState(saved);
+  std::copy(std::begin(saved), std::end(saved), std::begin(state));
+  state[VK_CONTROL] = ACtrl ? 0x80 : 0;
+  SetKeyboardState(state);
+  SendMessageW(AList->Handle(), WM_KEYDOWN, AKey, 1);
+  SetKeyboardState(saved);
+  PumpQueuedMessages();
+}
+
+}  // namespace
+
+TEST_F(TListSyncDesignTest, TheCommandAndCategoryListsTakeTheirKeysInDesignMode) {
+  ASSERT_TRUE(Commands->HandleAllocated());
+  SelectRows({0});
+  ListSyncKey(Commands, VK_DOWN, true);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"A", L"C", L"D", L"E"}));
+  EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{1}));
+  ListSyncKey(Commands, VK_UP, true);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"A", L"B", L"C", L"D", L"E"}));
+  ListSyncKey(Commands, VK_DELETE, false);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"C", L"D", L"E"}));
+  EXPECT_EQ(Manager->ItemCount(), 4);
+  // Ctrl+Del is no key of the list.
+  SelectRows({0});
+  ListSyncKey(Commands, VK_DELETE, true);
+  EXPECT_EQ(Manager->ItemCount(), 4);
+  // Ins opens the add-item dialog; cancelled, it adds nothing.
+  TModalScript<TdxBarItemAddEditor> script({[](TdxBarItemAddEditor* d) { ClickButton(d->BCancel); }});
+  ListSyncKey(Commands, VK_INSERT, false);
+  EXPECT_EQ(script.next, 1u);
+  EXPECT_EQ(Manager->ItemCount(), 4);
+
+  // The categories: Del asks and deletes the selected one, but not with Ctrl held.
+  TListBox* categories = Custom->lbCategories;
+  ASSERT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File"}));
+  categories->SetItemIndex(1);
+  Custom->lbCategoriesClick(nullptr);
+  const TMessageBoxFunction previous = SetMessageBoxFunction(&ListSyncAnswerOk);
+  ListSyncKey(categories, VK_DELETE, true);
+  EXPECT_EQ(Manager->Categories()->Count(), 2);
+  ListSyncKey(categories, VK_DELETE, false);
+  SetMessageBoxFunction(previous);
+  EXPECT_EQ(Manager->Categories()->Count(), 1);
+  EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default"}));
+}
+
+TEST_F(TListSyncDesignTest, ACategoryDraggedOverAnotherRowTakesItsPlaceWithItsCommands) {
+  Manager->Categories()->Add(L"Edit");
+  Custom->SynchronizeListBox(Custom->lbCategories, nullptr, ccnAdded);
+  TListBox* categories = Custom->lbCategories;
+  ASSERT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File", L"Edit"}));
+  ASSERT_TRUE(categories->HandleAllocated());
+  auto rowPoint = [categories](int ARow) {
+    const TRect r = categories->ItemRect(ARow);
+    return MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  };
+  auto post = [categories](UINT AMessage, WPARAM AKeys, LPARAM AAt) {
+    POINT p{static_cast<short>(LOWORD(AAt)), static_cast<short>(HIWORD(AAt))};
+    ClientToScreen(categories->Handle(), &p);
+    SetCursorPos(p.x, p.y);
+    PostMessageW(GetCapture() ? GetCapture() : categories->Handle(), AMessage, AKeys, AAt);
+    PumpQueuedMessages();
+  };
+  // The press on "Default" arms the drag; the moves past the threshold over
+  // "File" and then "Edit" carry the category along, row by row.
+  post(WM_LBUTTONDOWN, MK_LBUTTON, rowPoint(0));
+  post(WM_MOUSEMOVE, MK_LBUTTON, rowPoint(1));
+  post(WM_MOUSEMOVE, MK_LBUTTON, rowPoint(2));
+  post(WM_LBUTTONUP, 0, rowPoint(2));
+  EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"File", L"Edit", L"Default"}));
+  EXPECT_EQ(Manager->Categories()->Get(2), L"Default");
+  EXPECT_EQ(categories->ItemIndex(), 2);
+  // The commands went with their category.
+  EXPECT_EQ(Items[0]->Category(), 2);
+  EXPECT_EQ(categories->DragMode(), dmManual);
+  EXPECT_EQ(GetCapture(), nullptr);
 }

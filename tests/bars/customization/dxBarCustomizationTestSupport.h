@@ -5,6 +5,7 @@
 
 #include "bars/customization/dxBarCustForm.h"
 #include "bars/model/dxBar.h"
+#include "bars/model/dxBarSelection.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
 #include "tests/support/MessagePump.h"
@@ -72,6 +73,64 @@ class TModalScript {
   std::vector<std::function<void(TDialog*)>> FSteps;
   HWND FHelper = nullptr;
 };
+
+// Input for a drag's own message loop. The loop starts inside the dispatch of
+// the press (or of the move that starts the drag) and first flushes the
+// pending mouse messages, so the input meant for it is posted from a marker
+// message that the loop itself dispatches. A second marker, dispatched once
+// that input went through, ends a loop that is still running by taking the
+// capture away, so that a faulty loop fails the test instead of hanging it.
+class TDragInfoScript {
+ public:
+  explicit TDragInfoScript(std::function<void()> AInput) : FInput(std::move(AInput)) {
+    FWindow = AllocateHWnd([this](TMessage& m) {
+      if (m.Msg == WM_APP) {
+        DraggingSeen = DraggingNow();
+        FInput();
+        if (AutoEnd) PostEnd();
+      } else if (m.Msg == WM_APP + 2) {
+        if (OnSent) OnSent();
+      } else if (m.Msg == WM_APP + 1) {
+        LoopStillRunning = DraggingNow();
+        if (GetCapture()) ReleaseCapture();
+      } else {
+        m.Result = DefWindowProcW(FWindow, m.Msg, m.WParam, m.LParam);
+      }
+    });
+  }
+  ~TDragInfoScript() { DeallocateHWnd(FWindow); }
+  TDragInfoScript(const TDragInfoScript&) = delete;
+  TDragInfoScript& operator=(const TDragInfoScript&) = delete;
+  void PostStart() { PostMessageW(FWindow, WM_APP, 0, 0); }
+  // The closing marker; any thread may post it.
+  void PostEnd() { PostMessageW(FWindow, WM_APP + 1, 0, 0); }
+  HWND Window() const { return FWindow; }
+  // Without it the input posts the closing marker itself.
+  bool AutoEnd = true;
+  // Runs for a WM_APP + 2 sent to the window (from another thread too).
+  std::function<void()> OnSent;
+
+  bool DraggingSeen = false;
+  bool LoopStillRunning = false;
+
+ private:
+  static bool DraggingNow() {
+    IdxBarDesignController* controller = dxBarDesignControllerSlot();
+    return controller && controller->IsItemDragging();
+  }
+  std::function<void()> FInput;
+  HWND FWindow = nullptr;
+};
+
+// Posts a mouse message to the window that holds the capture (else to the
+// window under the point), with the cursor put there as a real mouse would.
+inline void DragInfoPostMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys, HWND AWnd = nullptr) {
+  SetCursorPos(AScreen.X, AScreen.Y);
+  HWND wnd = AWnd ? AWnd : (GetCapture() ? GetCapture() : WindowFromPoint(POINT{AScreen.X, AScreen.Y}));
+  POINT client{AScreen.X, AScreen.Y};
+  ScreenToClient(wnd, &client);
+  PostMessageW(wnd, AMessage, AKeys, MAKELPARAM(client.x, client.y));
+}
 
 // Empties the edit and types the text into it as characters.
 void TypeInto(TEdit* AEdit, const wchar_t* AText);

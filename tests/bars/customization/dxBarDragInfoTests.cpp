@@ -9,6 +9,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -17,64 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Input for a drag's own message loop. The loop starts inside the dispatch of
-// the press (or of the move that starts the drag) and first flushes the
-// pending mouse messages, so the input meant for it is posted from a marker
-// message that the loop itself dispatches. A second marker, dispatched once
-// that input went through, ends a loop that is still running by taking the
-// capture away, so that a faulty loop fails the test instead of hanging it.
-class TDragInfoScript {
- public:
-  explicit TDragInfoScript(std::function<void()> AInput) : FInput(std::move(AInput)) {
-    FWindow = AllocateHWnd([this](TMessage& m) {
-      if (m.Msg == WM_APP) {
-        DraggingSeen = DraggingNow();
-        FInput();
-        if (AutoEnd) PostEnd();
-      } else if (m.Msg == WM_APP + 2) {
-        if (OnSent) OnSent();
-      } else if (m.Msg == WM_APP + 1) {
-        LoopStillRunning = DraggingNow();
-        if (GetCapture()) ReleaseCapture();
-      } else {
-        m.Result = DefWindowProcW(FWindow, m.Msg, m.WParam, m.LParam);
-      }
-    });
-  }
-  ~TDragInfoScript() { DeallocateHWnd(FWindow); }
-  TDragInfoScript(const TDragInfoScript&) = delete;
-  TDragInfoScript& operator=(const TDragInfoScript&) = delete;
-  void PostStart() { PostMessageW(FWindow, WM_APP, 0, 0); }
-  // The closing marker; any thread may post it.
-  void PostEnd() { PostMessageW(FWindow, WM_APP + 1, 0, 0); }
-  HWND Window() const { return FWindow; }
-  // Without it the input posts the closing marker itself.
-  bool AutoEnd = true;
-  // Runs for a WM_APP + 2 sent to the window (from another thread too).
-  std::function<void()> OnSent;
-
-  bool DraggingSeen = false;
-  bool LoopStillRunning = false;
-
- private:
-  static bool DraggingNow() {
-    IdxBarDesignController* controller = dxBarDesignControllerSlot();
-    return controller && controller->IsItemDragging();
-  }
-  std::function<void()> FInput;
-  HWND FWindow = nullptr;
-};
-
-// Posts a mouse message to the window that holds the capture (else to the
-// window under the point), with the cursor put there as a real mouse would.
-void DragInfoPostMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys, HWND AWnd = nullptr) {
-  SetCursorPos(AScreen.X, AScreen.Y);
-  HWND wnd = AWnd ? AWnd : (GetCapture() ? GetCapture() : WindowFromPoint(POINT{AScreen.X, AScreen.Y}));
-  POINT client{AScreen.X, AScreen.Y};
-  ScreenToClient(wnd, &client);
-  PostMessageW(wnd, AMessage, AKeys, MAKELPARAM(client.x, client.y));
-}
 
 std::vector<String> DragInfoCaptions(TdxBar* ABar) {
   std::vector<String> captions;
@@ -278,3 +221,72 @@ INSTANTIATE_TEST_SUITE_P(
         TItemDragCase{"FourPixelsForwardOverItsOwnPlace", 1, TItemDragTarget::OwnPlace, 4, TItemDragEnd::Drop,
                       {L"Open", L"Save"}, {L"Cut"}, true}),
     [](const ::testing::TestParamInfo<TItemDragCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+namespace {
+
+class TDragInfoDesignedForm : public TForm {
+ public:
+  explicit TDragInfoDesignedForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
+};
+
+struct TCategoryDropCase {
+  const char* Name;
+  // Released over the row of "File", or over the list below its rows.
+  bool OnARow;
+  int Category;
+};
+
+class TCategoryDropTest : public ::testing::TestWithParam<TCategoryDropCase> {};
+
+}  // namespace
+
+TEST_P(TCategoryDropTest, ACommandReleasedOverTheCategoriesListTakesTheCategoryUnderIt) {
+  const TCategoryDropCase& c = GetParam();
+  SetCursorPos(0, 0);
+  auto host = MakeOwned<TDragInfoDesignedForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(host.get());
+  manager->Categories()->Add(L"File");
+  TdxBarButton* print = manager->AddButton();
+  print->SetCaption(L"Print");
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->SetBounds(640, 360, custom->Width(), custom->Height());
+  custom->PageControl->SetActivePage(custom->tsItems);
+  PumpQueuedMessages();
+  TListBox* list = custom->lbItems;
+  TListBox* categories = custom->lbCategories;
+  ASSERT_TRUE(list->HandleAllocated());
+  const int row = list->Items()->IndexOfObject(print);
+  ASSERT_GE(row, 0);
+  const TRect r = list->ItemRect(row);
+  const TPoint press = list->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  const TRect file = categories->ItemRect(1);
+  const TPoint target = categories->ClientToScreen(
+      c.OnARow ? TPoint(file.Left + 20, (file.Top + file.Bottom) / 2) : TPoint(20, categories->ClientHeight() - 4));
+  TDragInfoScript script([&] {
+    DragInfoPostMouse(WM_MOUSEMOVE, target, MK_LBUTTON);
+    DragInfoPostMouse(WM_LBUTTONUP, target, 0);
+  });
+  DragInfoPostMouse(WM_LBUTTONDOWN, press, MK_LBUTTON, list->Handle());
+  const TPoint away = list->ScreenToClient(TPoint(press.X - 40, press.Y));
+  PostMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.X, away.Y));
+  script.PostStart();
+  PumpQueuedMessages();
+  if (GetCapture()) ReleaseCapture();
+
+  EXPECT_TRUE(script.DraggingSeen);
+  EXPECT_FALSE(script.LoopStillRunning);
+  EXPECT_EQ(print->Category(), c.Category);
+  // Off the rows the list shows the command's own category again.
+  EXPECT_EQ(categories->ItemIndex(), c.Category);
+  EXPECT_FALSE(manager->IsDragging());
+  dxBarShowCustomizationForm(manager, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, TCategoryDropTest,
+                         ::testing::Values(TCategoryDropCase{"OnARow", true, 1},
+                                           TCategoryDropCase{"BelowTheRows", false, 0}),
+                         [](const ::testing::TestParamInfo<TCategoryDropCase>& AInfo) {
+                           return std::string(AInfo.param.Name);
+                         });

@@ -9,6 +9,7 @@
 #include "foundation/cxControlsTimer.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,30 @@ class TQuickCustomizationTest : public TCustomizationFormTest {
   }
 };
 
+// A quick-customization popup of another class, as a toolbar may name one.
+class TQuickCustomizationOwnControl : public TdxBarQuickControl {
+ public:
+  explicit TQuickCustomizationOwnControl(TdxBarControlPopupOrigin AOrigin) : TdxBarQuickControl(AOrigin) {}
+};
+
 }  // namespace
+
+TEST_F(TQuickCustomizationTest, ThePopupIsMadeOfTheClassTheToolbarNames) {
+  TScopedHook<TdxBarControlPopupClass> quickClass(dxBarQuickControlClassSlot(),
+                                                  TdxBarControlPopupClass::Of<TQuickCustomizationOwnControl>());
+  ASSERT_EQ(ToolbarControl()->GetQuickControlClass(), dxBarQuickControlClassSlot());
+  TdxBarQuickControl* quick = ClickMark();
+  ASSERT_NE(dynamic_cast<TQuickCustomizationOwnControl*>(quick), nullptr);
+  EXPECT_EQ(Controller()->QuickControl(), quick);
+  // Made through the popup constructor: against the mark, with its hiding timer.
+  EXPECT_EQ(quick->ParentBar(), ToolbarControl());
+  EXPECT_EQ(quick->OwnerBounds(), quick->GetParentMarkScreenRect());
+  ASSERT_NE(quick->HidingTimer(), nullptr);
+  EXPECT_FALSE(quick->HidingTimer()->Enabled());
+  Controller()->CloseQuickControl();
+  EXPECT_EQ(Controller()->QuickControl(), nullptr);
+  EXPECT_EQ(ToolbarControl()->QuickPopup(), nullptr);
+}
 
 TEST_F(TQuickCustomizationTest, MarkClickOpensThePopupAgainstTheMarkAndASecondClickClosesIt) {
   Manager->SetCanCustomize(true);

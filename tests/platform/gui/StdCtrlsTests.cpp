@@ -422,6 +422,29 @@ TEST_F(StdCtrlsListBoxTest, ClickingAnItemSelectsItAndClicks) {
   EXPECT_EQ(log.Count(L"click"), 1);
 }
 
+// Switches automatic dragging on from the press itself.
+class TAutoDragSwitch : public TObject {
+ public:
+  explicit TAutoDragSwitch(TListBox* AList) : List(AList) {}
+  TListBox* List;
+  void MouseDown(TObject*, TMouseButton, TShiftState, int, int) { List->SetDragMode(dmAutomatic); }
+};
+
+TEST_F(StdCtrlsListBoxTest, AMouseDownHandlerThatSwitchesOnAutomaticDraggingStartsTheDragWithThatPress) {
+  auto* list = Place<TListBox>(8, 8, 120, 100);
+  for (const Char* s : {L"one", L"two"}) list->Items()->Add(s);
+  TAutoDragSwitch drag(list);
+  list->OnMouseDown = TMouseEvent::Bind<&TAutoDragSwitch::MouseDown>(&drag);
+  form->Show();
+  PumpPending();
+  const TRect r = list->ItemRect(1);
+  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 5, r.Top + r.Height() / 2));
+  EXPECT_EQ(list->ItemIndex(), 1) << "the press still selects the item first";
+  EXPECT_TRUE(list->Dragging());
+  list->EndDrag(false);
+  EXPECT_FALSE(list->Dragging());
+}
+
 // Records the owner drawing and measuring of a list box.
 class TDrawRecorder : public TObject {
  public:
