@@ -250,6 +250,11 @@ unsigned TcxCustomMemoViewData::GetDrawTextFlags() {
 
 void TcxCustomMemoViewData::GetDrawTextOffset(TRect& AOffsets) { AOffsets = GetDefaultContentOffsets(); }
 
+TSize TcxCustomMemoViewData::GetEditContentSizeCorrection() {
+  const TRect offsets = GetDefaultContentOffsets();
+  return TSize(offsets.Left + offsets.Right, offsets.Top + offsets.Bottom);
+}
+
 void TcxCustomMemoViewInfo::DrawText(TcxCanvas* ACanvas) {
   if (Text.empty()) return;
   cxDrawTextRowsWithSelection(ACanvas, this);
@@ -287,13 +292,19 @@ void TcxCustomInnerMemoHelper::SetEditValue(const Variant& Value) {
   edit->LockChangeEvents(false, true);
 }
 
-// The first visible line's character index: a 16-bit character position
-// would wrap in texts longer than 65535 characters.
+// The character at the client's top-left corner, so that a sideways scroll
+// counts as a scroll too. The edit reports it in 16 bits: beyond 65535
+// characters it is taken as the offset from the first visible line's start.
 int TcxCustomInnerMemoHelper::GetFirstVisibleCharIndex() {
   TcxCustomInnerMemo* memo = MemoEdit();
   if (!memo->HandleAllocated()) return 0;
-  const LRESULT line = SendMessageW(memo->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0);
-  return static_cast<int>(SendMessageW(memo->Handle(), EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+  HWND wnd = memo->Handle();
+  const LRESULT at = SendMessageW(wnd, EM_CHARFROMPOS, 0, MAKELPARAM(0, 0));
+  const LRESULT line = SendMessageW(wnd, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const LRESULT lineStart = SendMessageW(wnd, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+  if (at == -1 || lineStart < 0) return lineStart < 0 ? 0 : static_cast<int>(lineStart);
+  const unsigned offset = (static_cast<unsigned>(LOWORD(at)) - static_cast<unsigned>(lineStart)) & 0xFFFFu;
+  return static_cast<int>(lineStart) + static_cast<int>(offset);
 }
 
 TPoint TcxCustomInnerMemoHelper::GetCaretPos() { return MemoEdit()->CaretPos(); }

@@ -93,6 +93,9 @@ class TcxCustomMemoViewData : public TcxCustomTextEditViewData {
                            TSize& AMinContentSize, const TcxEditSizeProperties& AEditSizeProperties) override;
   TSize MeasureContent(TcxCanvas* ACanvas, const Variant& AEditValue,
                        const TcxEditSizeProperties& AEditSizeProperties) override;
+  // The memo draws at the default offsets whatever a container asks, so it
+  // measures with them too.
+  TSize GetEditContentSizeCorrection() override;
   int GetLineCountLimit() override;
   unsigned GetDrawTextFlags() override;
   void GetDrawTextOffset(TRect& AOffsets) override;
@@ -204,6 +207,9 @@ class TcxCustomMemo : public TcxCustomTextEdit {
   bool WantsTabKey() override;
   bool ForwardsActivationKey(Char Key) override { return Key != VK_RETURN; }
   bool AutoSizeEnabled() override;
+  // The visible line count gives the height: whenever the memo sizes itself
+  // (AutoSizeEnabled), the height is what it sizes.
+  bool AllowsAutoHeight() override { return true; }
   bool HasOwnScrollBars() override;
   bool CanScrollContent(TcxDirection ADirection) override;
   void HandleScroll(TScrollBarKind AKind, TScrollCode AScrollCode, int& APos) override;

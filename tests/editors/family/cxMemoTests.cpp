@@ -154,6 +154,19 @@ TEST(cxMemo, VisibleLineCountSizesTheMemoWhateverAutoSizeSays) {
   const TSize size = data->GetEditConstantPartSize(&canvas, sizeProperties, minContent);
   EXPECT_EQ(minContent.cy, 4 + 4 * rowHeight);
   EXPECT_EQ(data->GetLineCountLimit(), 4);
+  memo->HandleNeeded();
+  PumpQueuedMessages();
+  EXPECT_EQ(memo->Height(), size.cy + 4 + 4 * rowHeight) << "four lines tall";
+  EXPECT_EQ(memo->Width(), 185) << "the width stays the user's";
+
+  // The memo draws at its default offsets whatever a container asks, and
+  // measures with them: 1 + 1 across, 1 + 3 (in place 1 + 1) down.
+  for (bool inplace : {false, true}) {
+    TObjectPtr<TcxCustomMemoViewData> measured(
+        static_cast<TcxCustomMemoViewData*>(memo->ActiveProperties()->CreateViewData(memo->Style(), inplace)));
+    measured->EditContentParams.Offsets = TRect(3, 3, 3, 3);
+    EXPECT_EQ(measured->GetEditContentSizeCorrection(), inplace ? TSize(2, 2) : TSize(2, 4)) << inplace;
+  }
 
   // A horizontal bar adds its height to the constant part.
   TSize withoutBar = size;
@@ -303,6 +316,21 @@ TEST(cxMemo, ScrollBarsRecreateBothWindowsAndTheMemoOwnsItsBars) {
   EXPECT_EQ(SendMessageW(t.Inner()->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 10);
   // The first visible character: line 10 starts after ten "line\r\n".
   EXPECT_EQ(t.Memo->InnerTextEdit()->GetFirstVisibleCharIndex(), 60);
+}
+
+// A memo without word wrap scrolls sideways; the first visible character
+// moves with it, so a spell checker hears of that scroll too.
+TEST(cxMemo, ASidewaysScrollMovesTheFirstVisibleCharacter) {
+  TMemoOnForm t;
+  t.Memo->Properties()->SetWordWrap(false);
+  t.Memo->Properties()->SetScrollBars(ssHorizontal);
+  t.Memo->Lines()->SetText(String(400, L'w'));
+  SendMessageW(t.Inner()->Handle(), EM_SETSEL, 0, 0);
+  EXPECT_EQ(t.Memo->InnerTextEdit()->GetFirstVisibleCharIndex(), 0);
+  int pos = 0;
+  for (int i = 0; i < 5; ++i) t.Memo->HandleScroll(sbHorizontal, scPageDown, pos);
+  EXPECT_GT(pos, 0);
+  EXPECT_GT(t.Memo->InnerTextEdit()->GetFirstVisibleCharIndex(), 0);
 }
 
 TEST(cxMemo, FilterRowsOfferPatternAndBlankOperators) {
