@@ -6,6 +6,7 @@
 #include "foundation/cxContainerRoutines.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Graphics.h"
 
@@ -371,6 +372,18 @@ void TcxCustomInnerMemo::SetCaretPos(const TPoint& Value) {
   if (index < 0) return;
   const WPARAM position = static_cast<WPARAM>(index + Value.X);
   SendMessageW(Handle(), EM_SETSEL, position, static_cast<LPARAM>(position));
+}
+
+bool TcxCustomInnerMemo::ExecuteAction(TBasicAction* Action) {
+  if (TcxCustomInnerTextEdit::ExecuteAction(Action)) return true;
+  TcxCustomMemo* edit = Memo();
+  return edit && edit->ExecuteAction(Action);
+}
+
+bool TcxCustomInnerMemo::UpdateAction(TBasicAction* Action) {
+  if (TcxCustomInnerTextEdit::UpdateAction(Action)) return true;
+  TcxCustomMemo* edit = Memo();
+  return edit && edit->UpdateAction(Action);
 }
 
 void TcxCustomInnerMemo::AdjustMargins() {

@@ -158,6 +158,10 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
 
   void KeyPress(Char& Key) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
+  // An action the inner memo does not handle goes on to the editor: actions
+  // that know the memo editor work while its inner memo has the focus.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;

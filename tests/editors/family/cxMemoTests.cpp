@@ -2,6 +2,7 @@
 
 #include "editors/core/cxFilterEditsController.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
@@ -331,6 +332,32 @@ TEST(cxMemo, ASidewaysScrollMovesTheFirstVisibleCharacter) {
   for (int i = 0; i < 5; ++i) t.Memo->HandleScroll(sbHorizontal, scPageDown, pos);
   EXPECT_GT(pos, 0);
   EXPECT_GT(t.Memo->InnerTextEdit()->GetFirstVisibleCharIndex(), 0);
+}
+
+namespace {
+
+// An action that works on memo editors only, counting what it did.
+struct TMemoOnlyAction : TBasicAction {
+  explicit TMemoOnlyAction(TComponent* AOwner) : TBasicAction(AOwner) {}
+  bool HandlesTarget(TObject* Target) override { return dynamic_cast<TcxMemo*>(Target) != nullptr; }
+  void ExecuteTarget(TObject* Target) override { Executed = Target; }
+  void UpdateTarget(TObject* Target) override { Updated = Target; }
+  TObject* Executed = nullptr;
+  TObject* Updated = nullptr;
+};
+
+}  // namespace
+
+// The focused inner memo hands the actions it cannot take to its editor.
+TEST(cxMemo, ActionsForTheEditorReachItThroughTheInnerMemo) {
+  TMemoOnForm t;
+  Owned<TMemoOnlyAction> action = MakeOwned<TMemoOnlyAction>(nullptr);
+  EXPECT_TRUE(t.Inner()->ExecuteAction(action.get()));
+  EXPECT_EQ(action->Executed, t.Memo);
+  EXPECT_TRUE(t.Inner()->UpdateAction(action.get()));
+  EXPECT_EQ(action->Updated, t.Memo);
+  Owned<TBasicAction> other = MakeOwned<TBasicAction>(nullptr);
+  EXPECT_FALSE(t.Inner()->ExecuteAction(other.get()));
 }
 
 TEST(cxMemo, FilterRowsOfferPatternAndBlankOperators) {
