@@ -405,8 +405,12 @@ void TcxCustomInnerMemo::CreateWnd() {
   TcxCustomInnerTextEdit::CreateWnd();
   // The caption went in unnormalised: set it again as lines.
   ++FInternalTextSettingCount;
+  FRestoringText = true;
   {
-    TFinally done{[&] { --FInternalTextSettingCount; }};
+    TFinally done{[&] {
+      --FInternalTextSettingCount;
+      FRestoringText = false;
+    }};
     const String text = Text();
     if (!text.empty()) FLines->SetText(text);
   }
@@ -563,6 +567,12 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
     case WM_WINDOWPOSCHANGED:
       TcxCustomInnerTextEdit::WndProc(Message);
       if (guard.Alive() && edit) edit->SetScrollBarsParameters();
+      return;
+    case CM_TEXTCHANGED:
+      // A multi-line edit tells of no change when its whole text is set:
+      // the change is told here, as for typed text.
+      TcxCustomInnerTextEdit::WndProc(Message);
+      if (guard.Alive() && HandleAllocated() && !FRestoringText) Change();
       return;
   }
   TcxCustomInnerTextEdit::WndProc(Message);

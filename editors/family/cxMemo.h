@@ -174,6 +174,8 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
   void PaintNonClientArea(TMessage& Message);
 
   bool FEscapePressed = false;
+  // Set while a new window takes over the text of the old one: no change.
+  bool FRestoringText = false;
   TcxCustomInnerMemoHelper* FHelper = nullptr;
   int FInternalTextSettingCount = 0;
   TStrings* FLines = nullptr;

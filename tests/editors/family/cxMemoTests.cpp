@@ -197,6 +197,30 @@ TEST(cxMemo, TypedLinesBecomeLinesAndTheValue) {
   EXPECT_EQ(t.Memo->SelStart(), 7);
 }
 
+// A value set from code reaches the lines and tells of the change once.
+TEST(cxMemo, AValueFromCodeFillsTheLinesAndNotifiesOnce) {
+  TMemoOnForm t;
+  TChangeCounter changes, valueChanges;
+  t.Memo->Properties()->OnChange = changes.Event();
+  t.Memo->Properties()->OnEditValueChanged = valueChanges.Event();
+  t.Memo->SetEditValue(Variant(String(L"oak\npine")));
+  EXPECT_EQ(t.InnerText(), L"oak\r\npine");
+  EXPECT_EQ(t.Memo->Lines()->Count(), 2);
+  EXPECT_EQ(changes.Count, 1);
+  EXPECT_EQ(valueChanges.Count, 1);
+  EXPECT_FALSE(t.Memo->ModifiedAfterEnter());
+  // Lines set from code are a change too; new windows for new scroll bars
+  // that take the text over are none.
+  t.Memo->Lines()->SetText(L"ash");
+  EXPECT_EQ(changes.Count, 2);
+  EXPECT_EQ(t.Memo->EditValue().AsString(), L"ash");
+  t.Memo->Properties()->SetScrollBars(ssBoth);
+  EXPECT_EQ(t.InnerText(), L"ash");
+  EXPECT_EQ(changes.Count, 2);
+  t.Memo->Properties()->OnChange = TNotifyEvent();
+  t.Memo->Properties()->OnEditValueChanged = TNotifyEvent();
+}
+
 TEST(cxMemo, EnterAndTabReachTheTextOnlyWhenWanted) {
   TMemoOnForm t;
   t.Memo->Properties()->SetWantReturns(false);
