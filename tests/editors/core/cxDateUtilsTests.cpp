@@ -251,4 +251,6 @@ TEST(cxDateUtils, DateTextRoundTripsInTheLocalesOwnCalendar) {
     EXPECT_EQ(cxTextToDate(shown), date) << Utf8(shown);
   }
   EXPECT_EQ(cxYearText(nullptr, EncodeDate(2024, 2, 14)), L"2567");
+  // Two digits of a Buddhist year stand for a year of the same century window.
+  EXPECT_EQ(cxTextToDate(L"14/2/67"), EncodeDate(2024, 2, 14));
 }
