@@ -200,6 +200,61 @@ bool cxDateInSupportedRange(TDateTime ADate) { return ADate == NullDate || cxDat
 
 // ---- Date to text ---------------------------------------------------------------
 
+namespace {
+
+// The format with its day, month and year numbers written out as quoted text
+// in the locale's own calendar. The system formats a Gregorian date, and not
+// every system counts the years (or the months and days) of the locale's
+// calendar for it: a Buddhist-calendar text would come out with the
+// Gregorian year and read back as a date 543 years earlier. Names (of days,
+// months and eras) stay the system's.
+String cxDateUtilsCalendarNumbersFormat(const String& AFormat, TDateTime ADate) {
+  TcxDateTime date;
+  try {
+    TcxCustomCalendarTable* table = cxCurrentCalendarTable();
+    TDateTime day = cxDatePart(ADate);
+    if (day < table->MinSupportedDate() || day > table->MaxSupportedDate()) return AFormat;
+    date = table->FromDateTime(day);
+  } catch (const Exception&) {
+    return AFormat;
+  }
+  auto quoted = [](const String& ANumber) { return L"'" + ANumber + L"'"; };
+  String result;
+  std::size_t i = 0;
+  while (i < AFormat.size()) {
+    const Char c = AFormat[i];
+    if (c == L'\'') {
+      // A quoted part (with '' for a quote) goes over as it is.
+      std::size_t close = i + 1;
+      while (close < AFormat.size() && AFormat[close] != L'\'') ++close;
+      result += AFormat.substr(i, std::min(close + 1, AFormat.size()) - i);
+      i = close + 1;
+      continue;
+    }
+    if (c != L'd' && c != L'M' && c != L'y') {
+      result += c;
+      ++i;
+      continue;
+    }
+    std::size_t run = 0;
+    while (i + run < AFormat.size() && AFormat[i + run] == c) ++run;
+    if (c == L'd' && run <= 2)
+      result += quoted(cxDateUtilsPad(static_cast<int>(date.Day), static_cast<int>(run)));
+    else if (c == L'M' && run <= 2)
+      result += quoted(cxDateUtilsPad(static_cast<int>(date.Month), static_cast<int>(run)));
+    else if (c == L'y' && run <= 2)
+      result += quoted(cxDateUtilsPad(static_cast<int>(date.Year % 100), static_cast<int>(run)));
+    else if (c == L'y')
+      result += quoted(IntToStr(static_cast<int>(date.Year)));
+    else
+      result += AFormat.substr(i, run);
+    i += run;
+  }
+  return result;
+}
+
+}  // namespace
+
 bool cxFormatDateByLocale(String& AText, DWORD AFlags, const String& AFormat, TDateTime ADate) {
   if (cxUsesGregorianDates() && cxDateUtilsUseTevrin()) {
     AText = cxFormatGregorianDate(AFormat.empty() ? FormatSettings().LongDateFormat : AFormat, Char(0), ADate);
@@ -213,8 +268,16 @@ bool cxFormatDateByLocale(String& AText, DWORD AFlags, const String& AFormat, TD
   st.wYear = y;
   st.wMonth = m;
   st.wDay = d;
+  String format = AFormat;
+  if (!cxUsesGregorianDates()) {
+    if (format.empty()) {
+      format = (AFlags & DATE_LONGDATE) ? cxLocaleLongDateFormat() : cxLocaleShortDateFormat();
+      AFlags &= ~static_cast<DWORD>(DATE_LONGDATE | DATE_SHORTDATE);
+    }
+    format = cxDateUtilsCalendarNumbersFormat(format, ADate);
+  }
   Char buffer[256];
-  const int length = GetDateFormatW(GetThreadLocale(), AFlags, &st, AFormat.empty() ? nullptr : AFormat.c_str(), buffer, 256);
+  const int length = GetDateFormatW(GetThreadLocale(), AFlags, &st, format.empty() ? nullptr : format.c_str(), buffer, 256);
   if (length <= 0) return false;
   AText.assign(buffer, static_cast<std::size_t>(length - 1));
   return true;

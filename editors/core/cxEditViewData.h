@@ -264,7 +264,8 @@ class TcxCustomEditViewData : public TObject {
   virtual TSize MeasureContent(TcxCanvas*, const Variant&, const TcxEditSizeProperties&) { return TSize(); }
   // The default content offsets: standalone (1, 1, 1, 3), in place (1, 1, 1, 1).
   virtual TRect GetDefaultContentOffsets();
-  TSize GetEditContentSizeCorrection();
+  // What the content adds to its text: the content offsets and their correction.
+  virtual TSize GetEditContentSizeCorrection();
   // Without a view info one is calculated for the largest bounds.
   TSize GetEditConstantPartSize(TcxCanvas* ACanvas, const TcxEditSizeProperties& AEditSizeProperties,
                                 TSize& MinContentSize, TcxCustomEditViewInfo* AViewInfo = nullptr);

@@ -125,6 +125,8 @@ class TcxCustomCalculator : public TcxControl {
   void CalcSize(int AWidth, int AHeight);
   void LayoutButtons();
   void ResetOperations();
+  // Forgets the number kept in memory; MC and MR gray.
+  void ClearMemory();
   void InvalidateButton(TcxCalcButtonKind AKind);
   void RepaintButton(TcxCalcButtonKind AKind);
   void PressKeyButton(TcxCalcButtonKind AKind, bool AExecute);

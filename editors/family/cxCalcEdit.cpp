@@ -254,6 +254,9 @@ void TcxCalcEditPopupCalculator::SetCalcEdit(TcxCustomCalcEdit* AValue) {
 void TcxCalcEditPopupCalculator::RelayoutForFont() {
   AfterFontChange();
   Resize();
+  // The popup is a tool for the editor's number: what one opening kept in
+  // memory is not carried into the next.
+  ClearMemory();
 }
 
 TcxCustomLookAndFeelPainterClass TcxCalcEditPopupCalculator::GetPainter() {

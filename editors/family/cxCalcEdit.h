@@ -80,7 +80,8 @@ class TcxCalcEditPopupCalculator : public TcxPopupCalculator {
 
   TcxCustomCalcEdit* CalcEdit() const { return FCalcEdit; }
   void SetCalcEdit(TcxCustomCalcEdit* AValue);
-  // Lays the buttons out for the current font.
+  // Lays the buttons out for the current font and starts afresh: no pending
+  // operation and an empty memory, as at every opening of the popup.
   void RelayoutForFont();
 
   TcxCustomLookAndFeelPainterClass GetPainter() override;

@@ -193,6 +193,11 @@ void TcxCustomCalculator::ResetOperations() {
   FStatus = csFirst;
 }
 
+void TcxCustomCalculator::ClearMemory() {
+  FMemory = 0;
+  UpdateMemoryButtons();
+}
+
 void TcxCustomCalculator::BeginNumberEntry() {
   if (FStatus != csFirst) return;
   FStatus = csValid;

@@ -498,6 +498,7 @@ TcxImageComboBoxLayout cxCalculateImageComboBoxLayout(const TRect& AClientRect, 
   }
   if (!AIsInplace) {
     result.ClientRect = r;
+    result.ClientImageWidth = AClientRect.Width() - r.Width();
     r.Left += 2;
     r.Right -= 2;
     r.Top += 1;
@@ -522,6 +523,7 @@ void TcxImageComboBoxViewData::Calculate(const TRect& ABounds, const TPoint& P, 
       images ? TSize(images->Width(), images->Height()) : TSize(), images != nullptr, viewInfo->ShowDescriptions,
       viewInfo->ImageAlign);
   viewInfo->ImageRect = layout.ImageRect;
+  viewInfo->ClientImageWidth = layout.ClientImageWidth;
   if (!IsInplace) {
     viewInfo->ClientRect = layout.ClientRect;
     viewInfo->DrawSelectionBar = false;
@@ -575,7 +577,11 @@ void TcxImageComboBoxViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIsI
   inherited::MeasureConstantPart(ACanvas, AIsInplace, ASize, AViewInfo, AMinContentSize, AEditSizeProperties);
   if (TCustomImageList* images = ImageProperties()->Images()) {
     AMinContentSize.cy = std::max(static_cast<int>(AMinContentSize.cy), images->Height());
-    ASize.cx += images->Width() + 5;
+    // A standalone editor's client rectangle already stands beside the image,
+    // so the client extents counted above hold part of this room: counting it
+    // twice would leave an empty band of the image's width after the text.
+    const auto* viewInfo = dynamic_cast<TcxImageComboBoxViewInfo*>(AViewInfo);
+    ASize.cx += images->Width() + 5 - (viewInfo ? viewInfo->ClientImageWidth : 0);
   } else {
     ASize.cx += 1;
   }

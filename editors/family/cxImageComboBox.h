@@ -159,6 +159,9 @@ class TcxImageComboBoxViewInfo : public TcxCustomTextEditViewInfo {
   void Offset(int DX, int DY) override;
 
   TRect ImageRect;
+  // How much narrower the image made the client rectangle (standalone, where
+  // the text moves beside the image): the measured constant part holds it.
+  int ClientImageWidth = 0;
   bool ShowDescriptions = true;
   TcxImageAlign ImageAlign = TcxImageAlign::iaLeft;
   int ImageIndex = -1;
@@ -173,6 +176,8 @@ struct TcxImageComboBoxLayout {
   TRect ClientRect;
   TRect ImageRect;
   TRect TextRect;
+  // The width the image took from the client rectangle given.
+  int ClientImageWidth = 0;
 };
 TcxImageComboBoxLayout cxCalculateImageComboBoxLayout(const TRect& AClientRect, const TRect& ATextRect, bool AIsInplace,
                                                       TSize AImageSize, bool AHasImages, bool AShowDescriptions,

@@ -6,6 +6,7 @@
 #include "foundation/cxContainerRoutines.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Graphics.h"
 
@@ -250,6 +251,11 @@ unsigned TcxCustomMemoViewData::GetDrawTextFlags() {
 
 void TcxCustomMemoViewData::GetDrawTextOffset(TRect& AOffsets) { AOffsets = GetDefaultContentOffsets(); }
 
+TSize TcxCustomMemoViewData::GetEditContentSizeCorrection() {
+  const TRect offsets = GetDefaultContentOffsets();
+  return TSize(offsets.Left + offsets.Right, offsets.Top + offsets.Bottom);
+}
+
 void TcxCustomMemoViewInfo::DrawText(TcxCanvas* ACanvas) {
   if (Text.empty()) return;
   cxDrawTextRowsWithSelection(ACanvas, this);
@@ -287,13 +293,19 @@ void TcxCustomInnerMemoHelper::SetEditValue(const Variant& Value) {
   edit->LockChangeEvents(false, true);
 }
 
-// The first visible line's character index: a 16-bit character position
-// would wrap in texts longer than 65535 characters.
+// The character at the client's top-left corner, so that a sideways scroll
+// counts as a scroll too. The edit reports it in 16 bits: beyond 65535
+// characters it is taken as the offset from the first visible line's start.
 int TcxCustomInnerMemoHelper::GetFirstVisibleCharIndex() {
   TcxCustomInnerMemo* memo = MemoEdit();
   if (!memo->HandleAllocated()) return 0;
-  const LRESULT line = SendMessageW(memo->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0);
-  return static_cast<int>(SendMessageW(memo->Handle(), EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+  HWND wnd = memo->Handle();
+  const LRESULT at = SendMessageW(wnd, EM_CHARFROMPOS, 0, MAKELPARAM(0, 0));
+  const LRESULT line = SendMessageW(wnd, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const LRESULT lineStart = SendMessageW(wnd, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+  if (at == -1 || lineStart < 0) return lineStart < 0 ? 0 : static_cast<int>(lineStart);
+  const unsigned offset = (static_cast<unsigned>(LOWORD(at)) - static_cast<unsigned>(lineStart)) & 0xFFFFu;
+  return static_cast<int>(lineStart) + static_cast<int>(offset);
 }
 
 TPoint TcxCustomInnerMemoHelper::GetCaretPos() { return MemoEdit()->CaretPos(); }
@@ -362,6 +374,18 @@ void TcxCustomInnerMemo::SetCaretPos(const TPoint& Value) {
   SendMessageW(Handle(), EM_SETSEL, position, static_cast<LPARAM>(position));
 }
 
+bool TcxCustomInnerMemo::ExecuteAction(TBasicAction* Action) {
+  if (TcxCustomInnerTextEdit::ExecuteAction(Action)) return true;
+  TcxCustomMemo* edit = Memo();
+  return edit && edit->ExecuteAction(Action);
+}
+
+bool TcxCustomInnerMemo::UpdateAction(TBasicAction* Action) {
+  if (TcxCustomInnerTextEdit::UpdateAction(Action)) return true;
+  TcxCustomMemo* edit = Memo();
+  return edit && edit->UpdateAction(Action);
+}
+
 void TcxCustomInnerMemo::AdjustMargins() {
   if (HandleAllocated()) SendMessageW(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
 }
@@ -381,8 +405,12 @@ void TcxCustomInnerMemo::CreateWnd() {
   TcxCustomInnerTextEdit::CreateWnd();
   // The caption went in unnormalised: set it again as lines.
   ++FInternalTextSettingCount;
+  FRestoringText = true;
   {
-    TFinally done{[&] { --FInternalTextSettingCount; }};
+    TFinally done{[&] {
+      --FInternalTextSettingCount;
+      FRestoringText = false;
+    }};
     const String text = Text();
     if (!text.empty()) FLines->SetText(text);
   }
@@ -539,6 +567,12 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
     case WM_WINDOWPOSCHANGED:
       TcxCustomInnerTextEdit::WndProc(Message);
       if (guard.Alive() && edit) edit->SetScrollBarsParameters();
+      return;
+    case CM_TEXTCHANGED:
+      // A multi-line edit tells of no change when its whole text is set:
+      // the change is told here, as for typed text.
+      TcxCustomInnerTextEdit::WndProc(Message);
+      if (guard.Alive() && HandleAllocated() && !FRestoringText) Change();
       return;
   }
   TcxCustomInnerTextEdit::WndProc(Message);

@@ -93,6 +93,9 @@ class TcxCustomMemoViewData : public TcxCustomTextEditViewData {
                            TSize& AMinContentSize, const TcxEditSizeProperties& AEditSizeProperties) override;
   TSize MeasureContent(TcxCanvas* ACanvas, const Variant& AEditValue,
                        const TcxEditSizeProperties& AEditSizeProperties) override;
+  // The memo draws at the default offsets whatever a container asks, so it
+  // measures with them too.
+  TSize GetEditContentSizeCorrection() override;
   int GetLineCountLimit() override;
   unsigned GetDrawTextFlags() override;
   void GetDrawTextOffset(TRect& AOffsets) override;
@@ -155,6 +158,10 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
 
   void KeyPress(Char& Key) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
+  // An action the inner memo does not handle goes on to the editor: actions
+  // that know the memo editor work while its inner memo has the focus.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -167,6 +174,8 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
   void PaintNonClientArea(TMessage& Message);
 
   bool FEscapePressed = false;
+  // Set while a new window takes over the text of the old one: no change.
+  bool FRestoringText = false;
   TcxCustomInnerMemoHelper* FHelper = nullptr;
   int FInternalTextSettingCount = 0;
   TStrings* FLines = nullptr;
@@ -204,6 +213,9 @@ class TcxCustomMemo : public TcxCustomTextEdit {
   bool WantsTabKey() override;
   bool ForwardsActivationKey(Char Key) override { return Key != VK_RETURN; }
   bool AutoSizeEnabled() override;
+  // The visible line count gives the height: whenever the memo sizes itself
+  // (AutoSizeEnabled), the height is what it sizes.
+  bool AllowsAutoHeight() override { return true; }
   bool HasOwnScrollBars() override;
   bool CanScrollContent(TcxDirection ADirection) override;
   void HandleScroll(TScrollBarKind AKind, TScrollCode AScrollCode, int& APos) override;

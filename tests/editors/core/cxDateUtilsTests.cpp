@@ -231,3 +231,26 @@ TEST(cxDateUtils, TextToDateInTheLocalesOwnCalendar) {
   EXPECT_TRUE(cxParseDateText(L"1/1/2500", false, date));
   EXPECT_EQ(date, EncodeDate(1957, 1, 1));
 }
+
+// A date's text in a locale with a Buddhist calendar carries the Buddhist
+// year, and reads back as the same day.
+TEST(cxDateUtils, DateTextRoundTripsInTheLocalesOwnCalendar) {
+  TcxDateTestLocale locale(MAKELCID(MAKELANGID(LANG_THAI, SUBLANG_DEFAULT), SORT_DEFAULT));
+  ASSERT_EQ(cxThreadCalendarType(), 7);
+  const TDateTime dates[] = {EncodeDate(2024, 2, 14), EncodeDate(2024, 2, 29), EncodeDate(1957, 1, 1),
+                             EncodeDateTime(2024, 12, 31, 10, 30, 0, 0)};
+  for (TDateTime date : dates) {
+    const String text = cxDateTimeToLocaleText(date);
+    Word y = 0, m = 0, d = 0;
+    DecodeDate(date, y, m, d);
+    EXPECT_NE(text.find(IntToStr(y + 543)), String::npos) << Utf8(text);
+    EXPECT_EQ(text.find(IntToStr(y)), String::npos) << Utf8(text);
+    EXPECT_EQ(cxTextToDate(text), date) << Utf8(text);
+    String shown;
+    cxDateValueToText(false, false, true, shown, date);
+    EXPECT_EQ(cxTextToDate(shown), date) << Utf8(shown);
+  }
+  EXPECT_EQ(cxYearText(nullptr, EncodeDate(2024, 2, 14)), L"2567");
+  // Two digits of a Buddhist year stand for a year of the same century window.
+  EXPECT_EQ(cxTextToDate(L"14/2/67"), EncodeDate(2024, 2, 14));
+}

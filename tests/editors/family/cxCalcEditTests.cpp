@@ -304,6 +304,24 @@ TEST(cxCalcEditPopup, QuickCloseLetsEqualsCloseThePopup) {
   }
 }
 
+// The popup is laid out afresh at every opening: a number kept in memory
+// during one opening is gone at the next.
+TEST(cxCalcEditPopup, EachOpeningStartsWithAnEmptyMemory) {
+  TCalcEdPopup t(L"12");
+  ASSERT_TRUE(t.Open());
+  t.Keys("^M");
+  EXPECT_EQ(t.Edit->Calculator()->Memory(), 12.0L);
+  EXPECT_FALSE(t.Edit->Calculator()->Buttons()[cbMR].Grayed);
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  t.Edit->SetEditValue(Variant(5));
+  ASSERT_TRUE(t.Open());
+  EXPECT_EQ(t.Edit->Calculator()->Memory(), 0.0L);
+  EXPECT_TRUE(t.Edit->Calculator()->Buttons()[cbMR].Grayed);
+  t.Keys("^R+1=");
+  EXPECT_EQ(t.Edit->Text(), L"1") << "MR recalls 0, not the 12 of the first opening";
+}
+
 TEST(cxCalcEditPopup, AnErrorLeftByTheCalculatorBecomesZeroOnClosing) {
   TCalcEdPopup t(L"1");
   ASSERT_TRUE(t.Open());

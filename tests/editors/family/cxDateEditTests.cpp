@@ -278,10 +278,10 @@ TEST(cxDateEditTyping, ANonGregorianLocaleAlwaysTypesFreeText) {
   t.Focus();
   t.Type(L"14/2/2567");
   EXPECT_EQ(t.Edit->CurrentDate(), DateEdDay(2024, 2, 14)) << "the typed Buddhist year reads as 2024";
-  // Validated, the typed day is kept even where the locale's date text
-  // would not read back as the same day.
+  // Validated, the day is kept and written back in the locale's calendar.
   ASSERT_TRUE(t.Edit->ValidateEdit(false));
   EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 2, 14));
+  EXPECT_EQ(t.InnerText(), L"14/2/2567");
 }
 
 TEST(cxDateEdit, RangeEnforcementClampsToTheBoundInUse) {

@@ -321,7 +321,9 @@ TEST(cxHyperLinkEditInput, ASingleClickLinkShowsTheHandAndPutsBackOnlyWhatItRepl
     f.Edit->SetCursor(c.Own);
     f.Edit->Perform(CM_MOUSEENTER, 0, 0);
     EXPECT_EQ(f.Edit->Cursor(), c.Over) << c.SingleClick << " " << c.Own;
-    if (c.Over == crcxHandPoint) EXPECT_EQ(f.Inner()->Cursor(), crcxHandPoint) << "the inner edit shows it too";
+    if (c.Over == crcxHandPoint) {
+      EXPECT_EQ(f.Inner()->Cursor(), crcxHandPoint) << "the inner edit shows it too";
+    }
     f.Edit->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(f.Edit->Cursor(), c.Own) << c.SingleClick << " " << c.Own;
   }

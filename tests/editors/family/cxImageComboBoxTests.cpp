@@ -216,6 +216,44 @@ TEST(cxImageComboBox, TheMeasuredEditorMakesRoomForAnImage) {
   EXPECT_GE(imageContent.cy, 16);
 }
 
+// An editor that takes the width its content needs (buttons and borders, and
+// here the image) is exactly as wide as the image with its margins: 2 pixels
+// either side and the 1-pixel text column beside it, nothing more.
+TEST(cxImageComboBox, AnAutoWidthEditorIsAsWideAsItsImageNeeds) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  cxtest::TActiveForm active;
+  auto make = [&](bool AImages) {
+    auto* combo = Make<TcxImageComboBox>(active.Form.get());
+    combo->SetParent(active.Form.get());
+    combo->SetBounds(10, 10, 160, 24);
+    TcxImageComboBoxProperties* p = combo->Properties();
+    if (AImages) p->SetImages(ImageComboImages(active.Form.get(), {clRed, clBlue}));
+    ImageComboAddItem(p, L"Walnut", Variant(1), 1);
+    p->SetButtonsViewStyle(bvsButtonsAutoWidth);
+    combo->SetEditValue(Variant(1));
+    PumpQueuedMessages();
+    return combo;
+  };
+  TcxImageComboBox* plain = make(false);
+  TcxImageComboBox* withImage = make(true);
+  EXPECT_EQ(withImage->Width() - plain->Width(), 2 + 16 + 2);
+
+  // Drawn at that width, the button starts right after the image's margin.
+  auto* viewInfo = static_cast<TcxImageComboBoxViewInfo*>(withImage->EditViewInfo());
+  ASSERT_FALSE(viewInfo->ButtonsInfo.empty());
+  auto* plainInfo = static_cast<TcxImageComboBoxViewInfo*>(plain->EditViewInfo());
+  EXPECT_EQ(viewInfo->ClientRect.Width(), plainInfo->ClientRect.Width()) << "the same text column";
+  EXPECT_EQ(viewInfo->ClientRect.Left, viewInfo->ImageRect.Right + 2);
+  EXPECT_EQ(viewInfo->ButtonsInfo[0]->Bounds.Left - viewInfo->ClientRect.Right,
+            plainInfo->ButtonsInfo[0]->Bounds.Left - plainInfo->ClientRect.Right);
+  cnvtest::TCanvasBitmap bitmap(withImage->Width(), withImage->Height(), clWhite);
+  viewInfo->Paint(bitmap.Canvas());
+  const int y = (viewInfo->ImageRect.Top + viewInfo->ImageRect.Bottom) / 2;
+  EXPECT_EQ(bitmap.Pixel(viewInfo->ImageRect.Left, y), ColorToRGB(clBlue));
+  EXPECT_EQ(bitmap.Pixel(viewInfo->ImageRect.Right - 1, y), ColorToRGB(clBlue));
+  EXPECT_NE(bitmap.Pixel(viewInfo->ImageRect.Right, y), ColorToRGB(clBlue));
+}
+
 namespace {
 
 // An image combo box on an active form with three woods; input from the real keyboard.
@@ -255,10 +293,24 @@ TEST(cxImageComboBox, ChoosingFromTheListSetsTheItemValueAndShowsItsDescription)
   EXPECT_EQ(TcxImageComboBox::StaticClass()->FindProperty(L"ItemIndex")->GetOrd(t.Combo), 1);
   EXPECT_EQ(t.Combo->ItemObject(), nullptr);
 
-  // A value set from code selects its item.
+  // A value set from code selects its item and leaves the editor as
+  // modified as it was; one that comes in as the internal value (as from a
+  // data binding) clicks when it moves to another item.
+  TChangeCounter clicks;
+  t.Combo->OnClick = clicks.Event();
+  t.Combo->SetModifiedAfterEnter(false);
   t.Combo->SetEditValue(Variant(30));
   EXPECT_EQ(t.Combo->ItemIndex(), 2);
   EXPECT_EQ(t.InnerText(), L"Elm");
+  EXPECT_FALSE(t.Combo->ModifiedAfterEnter());
+  t.Combo->SetInternalEditValue(Variant(10));
+  EXPECT_EQ(t.Combo->ItemIndex(), 0);
+  EXPECT_EQ(clicks.Count, 1);
+  EXPECT_FALSE(t.Combo->ModifiedAfterEnter());
+  t.Combo->SetInternalEditValue(Variant(10));
+  EXPECT_EQ(clicks.Count, 1) << "the same item: no click";
+  t.Combo->OnClick = TNotifyEvent();
+  t.Combo->SetEditValue(Variant(30));
   t.Combo->SetEditValue(Variant(99));
   EXPECT_EQ(t.Combo->ItemIndex(), -1);
   EXPECT_EQ(t.InnerText(), L"");

@@ -2,6 +2,7 @@
 
 #include "editors/core/cxFilterEditsController.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
@@ -154,6 +155,19 @@ TEST(cxMemo, VisibleLineCountSizesTheMemoWhateverAutoSizeSays) {
   const TSize size = data->GetEditConstantPartSize(&canvas, sizeProperties, minContent);
   EXPECT_EQ(minContent.cy, 4 + 4 * rowHeight);
   EXPECT_EQ(data->GetLineCountLimit(), 4);
+  memo->HandleNeeded();
+  PumpQueuedMessages();
+  EXPECT_EQ(memo->Height(), size.cy + 4 + 4 * rowHeight) << "four lines tall";
+  EXPECT_EQ(memo->Width(), 185) << "the width stays the user's";
+
+  // The memo draws at its default offsets whatever a container asks, and
+  // measures with them: 1 + 1 across, 1 + 3 (in place 1 + 1) down.
+  for (bool inplace : {false, true}) {
+    TObjectPtr<TcxCustomMemoViewData> measured(
+        static_cast<TcxCustomMemoViewData*>(memo->ActiveProperties()->CreateViewData(memo->Style(), inplace)));
+    measured->EditContentParams.Offsets = TRect(3, 3, 3, 3);
+    EXPECT_EQ(measured->GetEditContentSizeCorrection(), inplace ? TSize(2, 2) : TSize(2, 4)) << inplace;
+  }
 
   // A horizontal bar adds its height to the constant part.
   TSize withoutBar = size;
@@ -181,6 +195,30 @@ TEST(cxMemo, TypedLinesBecomeLinesAndTheValue) {
   EXPECT_EQ(t.Memo->EditValue().AsString(), L"a\r\nb\r\nc");
   t.Memo->SetCaretPos(TPoint(1, 2));
   EXPECT_EQ(t.Memo->SelStart(), 7);
+}
+
+// A value set from code reaches the lines and tells of the change once.
+TEST(cxMemo, AValueFromCodeFillsTheLinesAndNotifiesOnce) {
+  TMemoOnForm t;
+  TChangeCounter changes, valueChanges;
+  t.Memo->Properties()->OnChange = changes.Event();
+  t.Memo->Properties()->OnEditValueChanged = valueChanges.Event();
+  t.Memo->SetEditValue(Variant(String(L"oak\npine")));
+  EXPECT_EQ(t.InnerText(), L"oak\r\npine");
+  EXPECT_EQ(t.Memo->Lines()->Count(), 2);
+  EXPECT_EQ(changes.Count, 1);
+  EXPECT_EQ(valueChanges.Count, 1);
+  EXPECT_FALSE(t.Memo->ModifiedAfterEnter());
+  // Lines set from code are a change too; new windows for new scroll bars
+  // that take the text over are none.
+  t.Memo->Lines()->SetText(L"ash");
+  EXPECT_EQ(changes.Count, 2);
+  EXPECT_EQ(t.Memo->EditValue().AsString(), L"ash");
+  t.Memo->Properties()->SetScrollBars(ssBoth);
+  EXPECT_EQ(t.InnerText(), L"ash");
+  EXPECT_EQ(changes.Count, 2);
+  t.Memo->Properties()->OnChange = TNotifyEvent();
+  t.Memo->Properties()->OnEditValueChanged = TNotifyEvent();
 }
 
 TEST(cxMemo, EnterAndTabReachTheTextOnlyWhenWanted) {
@@ -303,6 +341,47 @@ TEST(cxMemo, ScrollBarsRecreateBothWindowsAndTheMemoOwnsItsBars) {
   EXPECT_EQ(SendMessageW(t.Inner()->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 10);
   // The first visible character: line 10 starts after ten "line\r\n".
   EXPECT_EQ(t.Memo->InnerTextEdit()->GetFirstVisibleCharIndex(), 60);
+}
+
+// A memo without word wrap scrolls sideways; the first visible character
+// moves with it, so a spell checker hears of that scroll too.
+TEST(cxMemo, ASidewaysScrollMovesTheFirstVisibleCharacter) {
+  TMemoOnForm t;
+  t.Memo->Properties()->SetWordWrap(false);
+  t.Memo->Properties()->SetScrollBars(ssHorizontal);
+  t.Memo->Lines()->SetText(String(400, L'w'));
+  SendMessageW(t.Inner()->Handle(), EM_SETSEL, 0, 0);
+  EXPECT_EQ(t.Memo->InnerTextEdit()->GetFirstVisibleCharIndex(), 0);
+  int pos = 0;
+  for (int i = 0; i < 5; ++i) t.Memo->HandleScroll(sbHorizontal, scPageDown, pos);
+  EXPECT_GT(pos, 0);
+  EXPECT_GT(t.Memo->InnerTextEdit()->GetFirstVisibleCharIndex(), 0);
+}
+
+namespace {
+
+// An action that works on memo editors only, counting what it did.
+struct TMemoOnlyAction : TBasicAction {
+  explicit TMemoOnlyAction(TComponent* AOwner) : TBasicAction(AOwner) {}
+  bool HandlesTarget(TObject* Target) override { return dynamic_cast<TcxMemo*>(Target) != nullptr; }
+  void ExecuteTarget(TObject* Target) override { Executed = Target; }
+  void UpdateTarget(TObject* Target) override { Updated = Target; }
+  TObject* Executed = nullptr;
+  TObject* Updated = nullptr;
+};
+
+}  // namespace
+
+// The focused inner memo hands the actions it cannot take to its editor.
+TEST(cxMemo, ActionsForTheEditorReachItThroughTheInnerMemo) {
+  TMemoOnForm t;
+  Owned<TMemoOnlyAction> action = MakeOwned<TMemoOnlyAction>(nullptr);
+  EXPECT_TRUE(t.Inner()->ExecuteAction(action.get()));
+  EXPECT_EQ(action->Executed, t.Memo);
+  EXPECT_TRUE(t.Inner()->UpdateAction(action.get()));
+  EXPECT_EQ(action->Updated, t.Memo);
+  Owned<TBasicAction> other = MakeOwned<TBasicAction>(nullptr);
+  EXPECT_FALSE(t.Inner()->ExecuteAction(other.get()));
 }
 
 TEST(cxMemo, FilterRowsOfferPatternAndBlankOperators) {
