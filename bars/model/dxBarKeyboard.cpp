@@ -34,6 +34,15 @@ TKeyState& Keys() {
 }
 
 bool IsDown(LPARAM AKeyData) { return (AKeyData & 0x80000000) == 0; }
+bool IsModifierKey(Word AKey) {
+  switch (AKey) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU:
+    case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
+      return true;
+    default:
+      return false;
+  }
+}
 bool KeyHeld(int AVirtualKey) { return GetKeyState(AVirtualKey) < 0; }
 
 TShiftState CurrentShift() {
@@ -217,7 +226,15 @@ bool ActiveBarKey(Word AKey, LPARAM AKeyData) {
     }
     return true;
   }
-  if (navigation && dxBarIsKeyTipChar(AKey) && (navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode()))
+  // A character ends the key tips. So does any other key while no item is
+  // selected (tips brought up by a held Alt): nothing in the bars would take
+  // it, and an arrow would leave the tips on screen. With an item selected
+  // the key goes on to its bar, which leaves the tips itself. A modifier
+  // going down (Shift before a letter) and a key going up (Alt released after
+  // the tips came up) keep them.
+  if (navigation && (navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode()) &&
+      (dxBarIsKeyTipChar(AKey) ||
+       (IsDown(AKeyData) && !IsModifierKey(AKey) && !navigation->HasSelectedObject())))
     navigation->StopKeyboardHandling();
   IdxBarActiveMenus* menus = dxBarActiveMenus();
   const HWND active = menus ? menus->ActiveWindow() : nullptr;

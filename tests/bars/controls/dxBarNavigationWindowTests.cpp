@@ -29,7 +29,8 @@ BOOL WINAPI NavWindowTestCountBeep(UINT) {
 }
 
 // A thread keyboard hook set after the bars' one sees every key first: it
-// counts the marker key going through.
+// counts the marker key and keeps it from the bars, for whom it would be one
+// more key that takes shown key tips down.
 struct TNavWindowTestMarker {
   TNavWindowTestMarker() {
     Self() = this;
@@ -44,7 +45,10 @@ struct TNavWindowTestMarker {
     return self;
   }
   static LRESULT CALLBACK Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
-    if (ACode == HC_ACTION && AWParam == VK_F13 && Self()) ++Self()->Markers;
+    if (ACode == HC_ACTION && AWParam == VK_F13 && Self()) {
+      ++Self()->Markers;
+      return 1;
+    }
     return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
   }
   HHOOK Hook = nullptr;
@@ -282,6 +286,34 @@ TEST_F(dxBarNavigationWindowTest, EscapeAtTheTopLevelOfKeyTipsEndsThem) {
   EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
   EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
   EXPECT_TRUE(Clicked().empty());
+}
+
+// Held Alt brings the tips up without selecting an item; a key they do not
+// take (an arrow, a function key) takes them down and clicks nothing, while
+// Shift going down before a letter keeps them.
+TEST_F(dxBarNavigationWindowTest, AfterHeldAltANonCharacterKeyTakesTheKeyTipsDown) {
+  AddToolbar({L"&Open", L"&Save"});
+  Activate();
+  const struct {
+    const char* what;
+    TNavWindowTestKeys keys;
+    bool tipsStay;
+  } cases[] = {{"Right", NavWindowTestPress({VK_RIGHT}), false},
+               {"Down", NavWindowTestPress({VK_DOWN}), false},
+               {"F5", NavWindowTestPress({VK_F5}), false},
+               {"Shift held", {{VK_SHIFT, false}}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HoldAltUntilTheWaitEnds();
+    Keys({{VK_MENU, true}});
+    ASSERT_EQ(ShownKeyTips().size(), 2u);
+    Keys(c.keys);
+    EXPECT_EQ(Nav()->KeyTipsHandlingMode(), c.tipsStay);
+    EXPECT_EQ(ShownKeyTips().size(), c.tipsStay ? 2u : 0u);
+    EXPECT_TRUE(Clicked().empty());
+    if (c.tipsStay) Keys({{VK_SHIFT, true}});
+    Nav()->StopKeyboardHandling();
+  }
 }
 
 // A letter that fits no key tip is theirs: it beeps, leaves them up and
