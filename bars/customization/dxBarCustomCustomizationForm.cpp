@@ -295,21 +295,14 @@ void TdxBarCustomCustomizationForm::aRenameToolBarExecute(TObject*) {
 
 void TdxBarCustomCustomizationForm::aDeleteToolBarExecute(TObject*) {
   TListBox* list = GetToolbarsListBox();
-  std::vector<TdxBar*> selected;
-  for (int i = 0; i < list->Items()->Count(); ++i)
-    if (list->GetSelected(i))
-      if (TdxBar* bar = GetToolbarAtRow(i)) selected.push_back(bar);
-  if (selected.empty()) return;
-  const String text = selected.size() < 2
-                          ? Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {selected[0]->Caption()})
-                          : cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBARS);
-  if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) == IDOK) {
-    BarManager->BeginUpdate();
-    TFinally done{[this] { BarManager->EndUpdate(); }};
-    for (TdxBar* bar : selected)
-      if (BarManager->Bars()->IndexOf(bar) >= 0) TObject::Free(bar);
+  const std::vector<TObject*> selected = ListBoxSelectedObjects(list);
+  if (!selected.empty()) {
+    auto* first = dynamic_cast<TdxBar*>(selected.front());
+    const String text = selected.size() < 2
+                            ? Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {first ? first->Caption() : String()})
+                            : cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBARS);
+    if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) == IDOK) DeleteListBoxSelection(list, true);
   }
-  RefreshListBox(list);
   BringToFront();
 }
 
@@ -334,8 +327,13 @@ TdxBarItem* TdxBarCustomCustomizationForm::CommandAtRow(int ARow) {
 void TdxBarCustomCustomizationForm::SelectCommand(TdxBarItem* AItem) {
   TListBox* commands = GetCommandsListBox();
   RefreshListBox(commands);
+  if (AItem)
+    if (IdxBarDesigner* designer = ListDesigner()) designer->SelectObject(AItem, soExclusive);
   const int row = AItem ? commands->Items()->IndexOfObject(AItem) : -1;
+  if (commands->MultiSelect())
+    for (int i = 0; i < commands->Items()->Count(); ++i) commands->SetSelected(i, i == row);
   commands->SetItemIndex(row);
+  UpdateCommandListActions();
   if (commands->CanFocus()) commands->SetFocus();
 }
 
@@ -345,25 +343,15 @@ void TdxBarCustomCustomizationForm::aAddItemExecute(TObject*) {
 
 void TdxBarCustomCustomizationForm::aDeleteItemExecute(TObject*) {
   TListBox* commands = GetCommandsListBox();
-  const int row = commands->ItemIndex();
-  if (TdxBarItem* item = CommandAtRow(row)) {
-    BarManager->BeginUpdate();
-    TFinally done{[this] { BarManager->EndUpdate(); }};
-    TObject::Free(item);
-  }
-  RefreshListBox(commands);
-  commands->SetItemIndex(std::min(row, commands->Items()->Count() - 1));
+  DeleteListBoxSelection(commands, true);
   if (commands->CanFocus()) commands->SetFocus();
 }
 
 void TdxBarCustomCustomizationForm::aMoveItemExecute(TObject* Sender) {
   auto* action = dynamic_cast<TBasicAction*>(Sender);
-  const int direction = action && action->Tag() < 0 ? -1 : 1;
-  const int row = GetCommandsListBox()->ItemIndex();
-  TdxBarItem* item = CommandAtRow(row);
-  TdxBarItem* neighbour = CommandAtRow(row + direction);
-  if (item && neighbour) BarManager->MoveItem(item->Index(), neighbour->Index());
-  SelectCommand(item);
+  TListBox* commands = GetCommandsListBox();
+  MoveListBoxSelection(commands, BarManager->ItemList(), action ? action->Tag() : 0);
+  if (commands->CanFocus()) commands->SetFocus();
 }
 
 void TdxBarCustomCustomizationForm::aSubMenuEditorExecute(TObject*) {
@@ -375,21 +363,36 @@ void TdxBarCustomCustomizationForm::aSubMenuEditorExecute(TObject*) {
 
 void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
   TListBox* categories = CategoriesList();
-  const int category = categories ? categories->ItemIndex() : -1;
-  if (category < 0) return;
-  const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTOCLEARCOMMANDS),
-                             {BarManager->Categories()->Get(category)});
+  const int row = categories ? categories->ItemIndex() : -1;
+  if (row < 0) return;
+  // The row's own text: at run time hidden categories have no row.
+  const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTOCLEARCOMMANDS), {categories->Items()->Get(row)});
   if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
   TListBox* commands = GetCommandsListBox();
-  std::vector<TdxBarItem*> items;
-  for (int i = 0; i < commands->Items()->Count(); ++i)
-    if (auto* item = dynamic_cast<TdxBarItem*>(commands->Items()->GetObject(i))) items.push_back(item);
-  BarManager->BeginUpdate();
+  TStrings* rows = commands->Items();
+  rows->BeginUpdate();
   {
-    TFinally done{[this] { BarManager->EndUpdate(); }};
-    for (TdxBarItem* item : items) TObject::Free(item);
+    TFinally done{[rows] { rows->EndUpdate(); }};
+    if (commands->MultiSelect()) {
+      if (commands->HandleAllocated())
+        SendMessageW(commands->Handle(), LB_SETSEL, TRUE, static_cast<LPARAM>(-1));
+      else
+        for (int i = 0; i < rows->Count(); ++i) commands->SetSelected(i, true);
+      DeleteListBoxSelection(commands, true);
+    } else {
+      // A single-select list selects one row at most: every command goes
+      // all the same, as the question said.
+      std::vector<TObject*> items;
+      for (int i = 0; i < rows->Count(); ++i) items.push_back(rows->GetObject(i));
+      TFinally signal{[this] { BarManager->SignalDesignerModified(); }};
+      BarManager->BeginUpdate();
+      TFinally update{[this] { BarManager->EndUpdate(); }};
+      for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        if (const int row = rows->IndexOfObject(*item); row >= 0) rows->Delete(row);
+        TObject::Free(*item);
+      }
+    }
   }
-  RefreshListBox(commands);
   if (commands->CanFocus()) commands->SetFocus();
 }
 
@@ -417,9 +420,11 @@ void TdxBarCustomCustomizationForm::CategoriesInsertClick(TObject*) {
   if (index < 0) return;
   String name;
   if (!dxBarShowNameEditor(name, 1, 1, nullptr, BarManager)) return;
+  const int row = CategoriesList()->ItemIndex();
   BarManager->Categories()->Insert(index, name);
   RefreshListBox(CategoriesList());
-  CategoryRowChanged(CategoriesList()->Items()->IndexOf(name));
+  // The inserted row, not the first of that name.
+  CategoryRowChanged(row);
 }
 
 void TdxBarCustomCustomizationForm::CategoriesRenameClick(TObject*) {

@@ -41,35 +41,6 @@ std::vector<int> ListSyncSelectedRows(TListBox* AList) {
   return rows;
 }
 
-// A designer that keeps any number of selected objects, as the host's form designer does.
-class TListSyncDesigner : public IdxBarDesigner {
- public:
-  bool CanDeleteComponent(TComponent*) override { return true; }
-  TdxBarSelectionStatus GetSelectionStatus(TPersistent* AObject) override {
-    return std::count(Selection.begin(), Selection.end(), AObject) ? ssActiveSelected : ssUnselected;
-  }
-  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
-    if (AOperation == soExclusive) Selection.clear();
-    std::erase(Selection, AObject);
-    if (AOperation != soExclude) Selection.push_back(AObject);
-    // The host's designer tells the open form of every change.
-    if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm()) form->DesignSelectionChanged(nullptr);
-  }
-  String UniqueName(const String& ABaseName) override { return ABaseName; }
-  void ShowDefaultEventHandler(TComponent*) override {}
-  void GetSelection(TdxObjectList* AList) override {
-    for (TPersistent* object : Selection) AList->Add(object);
-  }
-  static IdxBarDesigner* Lookup(TdxBarManager*) { return Current; }
-  static inline TListSyncDesigner* Current = nullptr;
-  std::vector<TPersistent*> Selection;
-};
-
-class TListSyncDesignedForm : public TForm {
- public:
-  explicit TListSyncDesignedForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
-};
-
 // A design-mode form whose manager has the five commands A..E in one
 // category, with the customization form open on its commands page.
 class TListSyncDesignTest : public ::testing::Test {
@@ -309,18 +280,6 @@ TEST_F(TCustomizationFormTest, TheToolbarsListTogglesAToolbarOncePerClickOrDoubl
 namespace {
 
 int ListSyncAnswerOk(HWND, const String&, const String&, UINT) { return IDOK; }
-
-// A key pressed on a list with Ctrl held or not, as the thread's keyboard state says.
-void ListSyncKey(TListBox* AList, WORD AKey, bool ACtrl) {
-  BYTE state[256] = {}, saved[256] = {};
-  GetKeyboardState(saved);
-  std::copy(std::begin(saved), std::end(saved), std::begin(state));
-  state[VK_CONTROL] = ACtrl ? 0x80 : 0;
-  SetKeyboardState(state);
-  SendMessageW(AList->Handle(), WM_KEYDOWN, AKey, 1);
-  SetKeyboardState(saved);
-  PumpQueuedMessages();
-}
 
 }  // namespace
 
