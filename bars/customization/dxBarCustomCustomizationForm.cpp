@@ -48,6 +48,59 @@ TCustomForm* CustFormManagerForm(TdxBarManager* AManager) {
   return AManager->Designing() ? AManager->MainForm() : AManager->MasterForm();
 }
 
+// The form's six 16 x 16 pictures: add, delete, move up, move down, add item
+// and delete item. '.' is transparent (the bottom-left pixel, which bar
+// items take as their transparent colour), 'k' the outline, 'g' green, 'r'
+// red, 'b' blue and 'w' white.
+using TCustFormGlyphRows = const char* const[16];
+constexpr TCustFormGlyphRows kCustFormGlyphs[] = {
+    {"................", "................", "................", "......kkkk......", "......kggk......",
+     "......kggk......", "...kkkkggkkkk...", "...kggggggggk...", "...kggggggggk...", "...kkkkggkkkk...",
+     "......kggk......", "......kggk......", "......kkkk......", "................", "................",
+     "................"},
+    {"................", "................", "...kk......kk...", "..krrk....krrk..", "...krrk..krrk...",
+     "....krrkkrrk....", ".....krrrrk.....", "......krrk......", ".....krrrrk.....", "....krrkkrrk....",
+     "...krrk..krrk...", "..krrk....krrk..", "...kk......kk...", "................", "................",
+     "................"},
+    {"................", "................", ".......kk.......", "......kbbk......", ".....kbbbbk.....",
+     "....kbbbbbbk....", "...kbbbbbbbbk...", "..kkkkbbbbkkkk..", ".....kbbbbk.....", ".....kbbbbk.....",
+     ".....kbbbbk.....", ".....kbbbbk.....", ".....kkkkkk.....", "................", "................",
+     "................"},
+    {"................", "................", "................", ".....kkkkkk.....", ".....kbbbbk.....",
+     ".....kbbbbk.....", ".....kbbbbk.....", ".....kbbbbk.....", "..kkkkbbbbkkkk..", "...kbbbbbbbbk...",
+     "....kbbbbbbk....", ".....kbbbbk.....", "......kbbk......", ".......kk.......", "................",
+     "................"},
+    {"................", ".kkkkkkkkk......", ".kwwwwwwwk......", ".kwkkkkkwk......", ".kwwwwwwwk......",
+     ".kwkkkkkwk......", ".kwwwwwwwk......", ".kwkkkkkwkkkk...", ".kwwwwwwkggk....", ".kkkkkkkkggk....",
+     "......kkkggkkkk.", "......kggggggggk", "......kkkkggkkkk", ".........kggk...", ".........kkkk...",
+     "................"},
+    {"................", ".kkkkkkkkk......", ".kwwwwwwwk......", ".kwkkkkkwk......", ".kwwwwwwwk......",
+     ".kwkkkkkwk......", ".kwwwwwwwk......", ".kwkkkkkwk......", ".kwwwwwkk....kk.", ".kkkkkkkrk..krk.",
+     "........krkkrk..", ".........krrk...", ".........krrk...", "........krkkrk..", ".......krk..krk.",
+     "........kk....kk"},
+};
+enum { kCustFormAdd, kCustFormDelete, kCustFormMoveUp, kCustFormMoveDown };
+
+TBitmap* CustFormMakeGlyph(const TCustFormGlyphRows& ARows) {
+  auto* bitmap = Make<TBitmap>();
+  bitmap->SetSize(16, 16);
+  TCanvas* canvas = bitmap->Canvas();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      TColor color = clFuchsia;
+      switch (ARows[y][x]) {
+        case 'k': color = clBlack; break;
+        case 'g': color = clGreen; break;
+        case 'r': color = clRed; break;
+        case 'b': color = clNavy; break;
+        case 'w': color = clWhite; break;
+        default: break;
+      }
+      canvas->SetPixel(x, y, color);
+    }
+  return bitmap;
+}
+
 }  // namespace
 
 BEGIN_CLASS(TdxBarCustomCustomizationForm, TForm, nullptr)
@@ -138,6 +191,19 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
                               std::pair{CommandsSubMenuEditor, &dxSBAR_SUBMENUEDITOR}})
     button->SetCaption(cxLookUpResourceString(text));
   BarManager1->Font()->Assign(BarManager->Font());
+  // The pictures of the actions, the groups page and the menu buttons.
+  imgGroups->SetWidth(16);
+  imgGroups->SetHeight(16);
+  for (const TCustFormGlyphRows& rows : kCustFormGlyphs) {
+    TObjectPtr<TBitmap> glyph(CustFormMakeGlyph(rows));
+    imgGroups->AddMasked(glyph.get(), clFuchsia);
+  }
+  for (auto [button, glyph] : {std::pair{CategoriesAdd, kCustFormAdd}, std::pair{CategoriesDelete, kCustFormDelete},
+                               std::pair{CommandsAdd, kCustFormAdd}, std::pair{CommandsDelete, kCustFormDelete},
+                               std::pair{CommandsMoveUp, kCustFormMoveUp}, std::pair{CommandsMoveDown, kCustFormMoveDown}}) {
+    TObjectPtr<TBitmap> bitmap(CustFormMakeGlyph(kCustFormGlyphs[glyph]));
+    button->SetGlyph(bitmap.get());
+  }
   FBarsOldChangeEvent = BarManager->Bars()->OnChange;
   BarManager->Bars()->OnChange = TcxComponentCollectionChangeEvent::Bind<&TdxBarCustomCustomizationForm::HandleBarsChanged>(this);
   FItemsOldChangeEvent = BarManager->ItemList()->OnComponentListChanged;

@@ -9,6 +9,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
@@ -222,6 +223,12 @@ TEST(TCustomizationFormDesignTest, DesignModeShowsAllPagesAndEditsCategoriesThro
     }
   EXPECT_EQ(menus, (std::vector<TdxBarPopupMenu*>{custom->CategoriesPopupMenu, custom->CommandsPopupMenu}));
   EXPECT_EQ(custom->CategoriesAdd->Caption(), L"Add...");
+  // The actions' six pictures, and the glyphs of the menu buttons that have one.
+  EXPECT_EQ(custom->imgGroups->Count(), 6);
+  for (TdxBarButton* button : {custom->CategoriesAdd, custom->CategoriesDelete, custom->CommandsAdd,
+                               custom->CommandsDelete, custom->CommandsMoveUp, custom->CommandsMoveDown})
+    EXPECT_FALSE(button->Glyph()->Empty()) << button->Name();
+  EXPECT_TRUE(custom->CategoriesInsert->Glyph()->Empty());
 
   const int count = manager->Categories()->Count();
   TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
