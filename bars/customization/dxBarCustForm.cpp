@@ -114,7 +114,16 @@ BEGIN_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm, nullptr)
 END_CLASS
 
 TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* ABarManager)
-    : TdxBarCustomCustomizationForm(ABarManager) {}
+    : TdxBarCustomCustomizationForm(ABarManager), FSelectedGroupItems(Make<TdxBarComponentList>()) {}
+
+TdxBarCustomizationForm::~TdxBarCustomizationForm() {
+  if (tsCommands && tsCommands->TabVisible() && BarManager) {
+    BarManager->OnItemLinkAdd = nullptr;
+    BarManager->OnItemLinkChange = nullptr;
+    BarManager->OnItemLinkDelete = nullptr;
+  }
+  FreeAndNil(FSelectedGroupItems);
+}
 
 void TdxBarCustomizationForm::AfterConstruction() {
   TdxBarCustomCustomizationForm::AfterConstruction();
@@ -124,15 +133,6 @@ void TdxBarCustomizationForm::AfterConstruction() {
     BarManager->OnItemLinkChange = refresh;
     BarManager->OnItemLinkDelete = refresh;
   }
-}
-
-void TdxBarCustomizationForm::BeforeDestruction() {
-  if (tsCommands && tsCommands->TabVisible() && BarManager) {
-    BarManager->OnItemLinkAdd = nullptr;
-    BarManager->OnItemLinkChange = nullptr;
-    BarManager->OnItemLinkDelete = nullptr;
-  }
-  TdxBarCustomCustomizationForm::BeforeDestruction();
 }
 
 void TdxBarCustomizationForm::ItemLinkChanged(TdxBarManager*, TdxBarItemLink*) { PostRefresh(LAllCommands); }
@@ -228,6 +228,10 @@ void TdxBarCustomizationForm::PreparePages() {
   FAllCommandListBoxOldWndProc = LAllCommands->WindowProc;
   LAllCommands->WindowProc = TWndMethod::Bind<&TdxBarCustomizationForm::AllCommandsWndProc>(this);
   tsCommands->SetTabVisible(designing);
+  FGroupListBoxOldWndProc = lbGroups->WindowProc;
+  lbGroups->WindowProc = TWndMethod::Bind<&TdxBarCustomizationForm::GroupsWndProc>(this);
+  FGroupItemListBoxOldWndProc = lbGroupItems->WindowProc;
+  lbGroupItems->WindowProc = TWndMethod::Bind<&TdxBarCustomizationForm::GroupItemsWndProc>(this);
   FGroupsOldChangeEvent = BarManager->GroupList()->OnComponentListChanged;
   BarManager->GroupList()->OnComponentListChanged =
       TcxComponentListChangeEvent::Bind<&TdxBarCustomizationForm::HandleGroupsChanged>(this);
@@ -270,8 +274,11 @@ void TdxBarCustomizationForm::UpdateHelpButton() {
 void TdxBarCustomizationForm::ShowItemDescription(const String& AText) { DescriptionLabel->SetCaption(AText); }
 
 void TdxBarCustomizationForm::DesignSelectionChanged(TObject*) {
-  for (TListBox* list : {lbBarsList, lbItems, LAllCommands})
-    if (list) list->Perform(dxWM_LB_SYNCHRONIZESELECTION(), 0, 0);
+  if ((Application && Application->ComponentState().Contains(csDestroying)) ||
+      ComponentState().Contains(csDestroying))
+    return;
+  for (TListBox* list : {lbBarsList, lbItems, LAllCommands, lbGroups})
+    if (list) PullDesignerSelection(list);
 }
 
 void TdxBarCustomizationForm::SelectPage(int APageIndex) { PageControl->SetActivePageIndex(APageIndex); }
@@ -284,84 +291,22 @@ void TdxBarCustomizationForm::SwitchToItemsPage() { PageControl->SetActivePage(t
 
 void TdxBarCustomizationForm::RefreshListBox(TListBox* AListBox) {
   if (!AListBox) return;
-  if (AListBox == LAllCommands) {
-    LAllCommands->Perform(dxWM_LB_SYNCHRONIZE(), 0, 0);
-    return;
-  }
-  if (AListBox == lbBarsList || AListBox == lbItems || AListBox == lbCategories) {
-    SynchronizeListBox(AListBox, nullptr, ccnAdded);
-    if (AListBox == lbCategories) SynchronizeListBox(lbItems, nullptr, ccnAdded);
-    return;
-  }
-  TStrings* items = AListBox->Items();
-  const int index = AListBox->ItemIndex();
-  // A multi-select list keeps the objects it had selected.
-  std::vector<TObject*> kept;
-  if (AListBox->MultiSelect() && AListBox != lbGroupItems)
-    for (int i = 0; i < items->Count(); ++i)
-      if (AListBox->GetSelected(i)) kept.push_back(items->GetObject(i));
-  items->BeginUpdate();
-  {
-    TFinally done{[items] { items->EndUpdate(); }};
-    items->Clear();
-    if (AListBox == lbBarsList) {
-      for (int i = 0; i < BarManager->Bars()->Count(); ++i) {
-        TdxBar* bar = BarManager->Bars()->Items(i);
-        items->AddObject(bar->Caption(), bar);
-      }
-    } else if (AListBox == lbCategories) {
-      for (int i = 0; i < BarManager->Categories()->Count(); ++i)
-        if (BarManager->Designing() || BarManager->CategoryVisibleAt(i))
-          items->AddObject(BarManager->Categories()->Get(i), nullptr);
-    } else if (AListBox == lbGroups) {
-      for (int i = 0; i < BarManager->GroupCount(); ++i) items->AddObject(BarManager->Groups(i)->Name(), BarManager->Groups(i));
-    } else if (AListBox == lbGroupItems) {
-      if (TdxBarGroup* group = SelectedGroup())
-        for (int i = 0; i < group->Count(); ++i) items->AddObject(group->Items(i)->Name(), group->Items(i));
-    } else if (AListBox == lbItems) {
-      const int row = lbCategories->ItemIndex();
-      const int category = row < 0 ? -1 : BarManager->Categories()->IndexOf(lbCategories->Items()->Get(row));
-      if (category >= 0) {
-        TObjectPtr<TList> list(Make<TList>());
-        BarManager->GetItemsByCategory(category, list.get());
-        for (int i = 0; i < list->Count(); ++i) {
-          auto* item = static_cast<TdxBarItem*>(list->Get(i));
-          items->AddObject(item->Caption(), item);
-        }
-      }
-    }
-  }
-  if (AListBox == lbGroupItems) {
-    // The form keeps this list's selection.
-    for (int i = 0; i < items->Count(); ++i)
-      AListBox->SetSelected(i, std::find(FSelectedGroupItems.begin(), FSelectedGroupItems.end(),
-                                         dynamic_cast<TComponent*>(items->GetObject(i))) != FSelectedGroupItems.end());
-    UpdateGroupActions();
-    return;
-  }
-  for (int i = 0; i < items->Count(); ++i)
-    if (std::find(kept.begin(), kept.end(), items->GetObject(i)) != kept.end()) AListBox->SetSelected(i, true);
-  if (AListBox == lbGroups) {
-    RefreshListBox(lbGroupItems);
-    return;
-  }
-  if (items->Count() > 0 && AListBox != lbItems && kept.empty())
-    AListBox->SetItemIndex(std::clamp(index, 0, items->Count() - 1));
-  if (AListBox == lbBarsList) UpdateToolbarActions();
-  if (AListBox == lbCategories) RefreshListBox(lbItems);
+  SynchronizeListBox(AListBox, nullptr, ccnChanged);
+  // The commands list shows the selected category's commands.
+  if (AListBox == lbCategories) SynchronizeListBox(lbItems, nullptr, ccnChanged);
 }
 
 void TdxBarCustomizationForm::RefreshListBoxes() {
-  RefreshListBox(lbBarsList);
-  RefreshListBox(lbCategories);
-  RefreshListBox(LAllCommands);
-  RefreshListBox(lbGroups);
+  for (TListBox* list : {lbBarsList, lbCategories, lbItems, LAllCommands, lbGroups})
+    SynchronizeListBox(list, nullptr, ccnChanged);
 }
 
 void TdxBarCustomizationForm::RestoreManagerHandlers() {
   TdxBarCustomCustomizationForm::RestoreManagerHandlers();
   if (BarManager) BarManager->GroupList()->OnComponentListChanged = FGroupsOldChangeEvent;
   if (LAllCommands && FAllCommandListBoxOldWndProc) LAllCommands->WindowProc = FAllCommandListBoxOldWndProc;
+  if (lbGroups && FGroupListBoxOldWndProc) lbGroups->WindowProc = FGroupListBoxOldWndProc;
+  if (lbGroupItems && FGroupItemListBoxOldWndProc) lbGroupItems->WindowProc = FGroupItemListBoxOldWndProc;
 }
 
 // ---------------------------------------------------------------------------
@@ -413,71 +358,91 @@ TdxBarGroup* TdxBarCustomizationForm::SelectedGroup() {
   return selected.size() == 1 ? dynamic_cast<TdxBarGroup*>(selected[0]) : nullptr;
 }
 
-void TdxBarCustomizationForm::UpdateGroupActions() {
-  const bool anyGroup = lbGroups->SelCount() > 0;
-  aDeleteGroup->SetEnabled(anyGroup);
-  aMoveUpGroup->SetEnabled(anyGroup);
-  aMoveDownGroup->SetEnabled(anyGroup);
+void TdxBarCustomizationForm::UpdateGroupItemActions() {
   aAddGroupItem->SetEnabled(SelectedGroup() != nullptr);
-  const bool anyItem = lbGroupItems->SelCount() > 0;
-  aDeleteGroupItem->SetEnabled(anyItem);
-  aMoveUpGroupItem->SetEnabled(anyItem);
-  aMoveDownGroupItem->SetEnabled(anyItem);
+  UpdateListActions(lbGroupItems, nullptr, aDeleteGroupItem, aMoveUpGroupItem, aMoveDownGroupItem);
+}
+
+namespace {
+
+// Row LParam of the list shows the component in WParam.
+void CustFormRewriteGroupRow(TListBox* AList, const TMessage& Message) {
+  TStrings* rows = AList->Items();
+  const int row = static_cast<int>(Message.LParam);
+  auto* component = dynamic_cast<TComponent*>(reinterpret_cast<TObject*>(Message.WParam));
+  if (!component || row < 0 || row >= rows->Count()) return;
+  rows->Put(row, component->Name());
+  rows->PutObject(row, component);
+}
+
+}  // namespace
+
+void TdxBarCustomizationForm::GroupsWndProc(TMessage& Message) {
+  if (Message.Msg == dxWM_LB_SYNCHRONIZE()) {
+    if (Message.WParam == 0) {
+      for (int i = 0; i < BarManager->GroupCount(); ++i)
+        lbGroups->Items()->AddObject(BarManager->Groups(i)->Name(), BarManager->Groups(i));
+    } else {
+      CustFormRewriteGroupRow(lbGroups, Message);
+    }
+  } else if (Message.Msg == dxWM_LB_SYNCHRONIZESELECTION()) {
+    PullDesignerSelection(lbGroups);
+  } else if (Message.Msg == dxWM_LB_UPDATEEVENTS()) {
+    // The group items show the group that is now selected.
+    SynchronizeListBox(lbGroupItems, nullptr, ccnChanged);
+    UpdateListActions(lbGroups, aAddGroup, aDeleteGroup, aMoveUpGroup, aMoveDownGroup);
+  }
+  FGroupListBoxOldWndProc(Message);
+}
+
+void TdxBarCustomizationForm::GroupItemsWndProc(TMessage& Message) {
+  if (Message.Msg == dxWM_LB_SYNCHRONIZE()) {
+    if (Message.WParam == 0) {
+      if (TdxBarGroup* group = SelectedGroup())
+        for (int i = 0; i < group->Count(); ++i) lbGroupItems->Items()->AddObject(group->Items(i)->Name(), group->Items(i));
+    } else {
+      CustFormRewriteGroupRow(lbGroupItems, Message);
+    }
+  } else if (Message.Msg == dxWM_LB_SYNCHRONIZESELECTION()) {
+    // The form keeps this list's selection, not the designer.
+    TStrings* rows = lbGroupItems->Items();
+    for (int i = 0; i < rows->Count(); ++i)
+      lbGroupItems->SetSelected(i, FSelectedGroupItems->TObjectList::IndexOf(rows->GetObject(i)) >= 0);
+    UpdateGroupItemActions();
+  } else if (Message.Msg == dxWM_LB_UPDATEEVENTS()) {
+    UpdateGroupItemActions();
+  }
+  FGroupItemListBoxOldWndProc(Message);
 }
 
 void TdxBarCustomizationForm::HandleGroupsChanged(TObject* Sender, TComponent* AComponent,
                                                   TcxComponentCollectionNotification AAction) {
   if (FGroupsOldChangeEvent) FGroupsOldChangeEvent(Sender, AComponent, AAction);
-  PostRefresh(lbGroups);
+  SynchronizeListBox(lbGroups, AComponent, AAction);
+  // A group that goes leaves the groups that hold it only after this notice:
+  // the group items are shown again once that is done.
+  if (AAction != ccnChanged) PostRefresh(lbGroupItems);
 }
 
 void TdxBarCustomizationForm::aAddGroupExecute(TObject*) {
-  TdxBarGroup* group = nullptr;
   {
-    BarManager->GroupList()->BeginUpdate();
-    TFinally done{[this] { BarManager->GroupList()->EndUpdate(); }};
-    group = BarManager->CreateGroup();
-    if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) {
+    TdxBarComponentList* groups = BarManager->GroupList();
+    groups->BeginUpdate();
+    TFinally done{[groups] { groups->EndUpdate(); }};
+    TdxBarGroup* group = BarManager->CreateGroup();
+    if (IdxBarDesigner* designer = ListDesigner()) {
       group->SetName(designer->UniqueName(L"dxBarGroup"));
       designer->SelectObject(group, soExclusive);
     }
   }
-  RefreshListBox(lbGroups);
-  for (int i = 0; i < lbGroups->Items()->Count(); ++i) lbGroups->SetSelected(i, lbGroups->Items()->GetObject(i) == group);
-  RefreshListBox(lbGroupItems);
   BarManager->SignalDesignerModified();
 }
 
-void TdxBarCustomizationForm::aDeleteGroupExecute(TObject*) {
-  const std::vector<TObject*> selected = CustFormSelectedObjects(lbGroups);
-  {
-    BarManager->BeginUpdate();
-    TFinally done{[this] {
-      BarManager->EndUpdate();
-      BarManager->SignalDesignerModified();
-    }};
-    for (TObject* group : selected) TObject::Free(group);
-  }
-  RefreshListBox(lbGroups);
-}
+void TdxBarCustomizationForm::aDeleteGroupExecute(TObject*) { DeleteListBoxSelection(lbGroups, true); }
 
 void TdxBarCustomizationForm::aMoveGroupExecute(TObject* Sender) {
   auto* action = dynamic_cast<TBasicAction*>(Sender);
-  const int direction = action && action->Tag() < 0 ? -1 : 1;
-  std::vector<TObject*> selected = CustFormSelectedObjects(lbGroups);
-  // The group nearest to where they move goes first, so that they keep their order.
-  if (direction > 0) std::reverse(selected.begin(), selected.end());
-  for (TObject* object : selected) {
-    auto* group = static_cast<TdxBarGroup*>(object);
-    const int index = group->Index() + direction;
-    if (index < 0 || index >= BarManager->GroupCount()) break;
-    group->SetIndex(index);
-  }
-  RefreshListBox(lbGroups);
-  for (int i = 0; i < lbGroups->Items()->Count(); ++i)
-    lbGroups->SetSelected(i, std::find(selected.begin(), selected.end(), lbGroups->Items()->GetObject(i)) != selected.end());
-  RefreshListBox(lbGroupItems);
-  BarManager->SignalDesignerModified();
+  MoveListBoxSelection(lbGroups, BarManager->GroupList(), action ? action->Tag() : 0);
 }
 
 void TdxBarCustomizationForm::aAddGroupItemExecute(TObject*) {
@@ -486,63 +451,62 @@ void TdxBarCustomizationForm::aAddGroupItemExecute(TObject*) {
   TFinally signal{[this] { BarManager->SignalDesignerModified(); }};
   TObjectPtr<TList> chosen(Make<TList>());
   if (!dxBarShowAddGroupItems(group, chosen.get())) return;
-  FSelectedGroupItems.clear();
+  {
+    TdxBarComponentList* members = group->ItemList();
+    members->BeginUpdate();
+    TFinally done{[members] { members->EndUpdate(); }};
+    for (int i = 0; i < chosen->Count(); ++i)
+      if (auto* component = dynamic_cast<TdxBarComponent*>(static_cast<TObject*>(chosen->Get(i)))) group->Add(component);
+  }
+  FSelectedGroupItems->Clear();
   for (int i = 0; i < chosen->Count(); ++i)
-    if (auto* component = static_cast<TdxBarComponent*>(static_cast<TObject*>(chosen->Get(i)))) {
-      group->Add(component);
-      FSelectedGroupItems.push_back(component);
-    }
-  RefreshListBox(lbGroupItems);
+    if (auto* component = dynamic_cast<TdxBarComponent*>(static_cast<TObject*>(chosen->Get(i))))
+      FSelectedGroupItems->Add(component);
+  SynchronizeListBox(lbGroupItems, nullptr, ccnChanged);
+}
+
+void TdxBarCustomizationForm::RemoveGroupItem(TObject* AObject) {
+  if (TdxBarGroup* group = SelectedGroup())
+    if (auto* component = dynamic_cast<TdxBarComponent*>(AObject)) group->Remove(component);
 }
 
 void TdxBarCustomizationForm::aDeleteGroupItemExecute(TObject*) {
-  TdxBarGroup* group = SelectedGroup();
-  if (!group) return;
-  // Taken out of the group, not freed.
+  DeleteListBoxSelection(lbGroupItems, false, static_cast<TdxBarListFreeProc>(&TdxBarCustomizationForm::RemoveGroupItem));
+  FSelectedGroupItems->Clear();
   for (TObject* object : CustFormSelectedObjects(lbGroupItems))
-    if (auto* component = dynamic_cast<TdxBarComponent*>(object)) group->Remove(component);
-  FSelectedGroupItems.clear();
-  RefreshListBox(lbGroupItems);
-  BarManager->SignalDesignerModified();
+    if (auto* component = dynamic_cast<TdxBarComponent*>(object)) FSelectedGroupItems->Add(component);
+  SynchronizeListBox(lbGroupItems, nullptr, ccnChanged);
 }
 
 void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* Sender) {
   TdxBarGroup* group = SelectedGroup();
   if (!group) return;
   auto* action = dynamic_cast<TBasicAction*>(Sender);
-  const int direction = action && action->Tag() < 0 ? -1 : 1;
-  std::vector<TObject*> selected = CustFormSelectedObjects(lbGroupItems);
-  if (direction > 0) std::reverse(selected.begin(), selected.end());
-  for (TObject* object : selected) {
-    auto* component = dynamic_cast<TdxBarComponent*>(object);
-    const int index = component ? group->IndexOf(component) : -1;
-    if (index < 0 || index + direction < 0 || index + direction >= group->Count()) break;
-    group->Move(index, index + direction);
-  }
-  RefreshListBox(lbGroupItems);
-  BarManager->SignalDesignerModified();
+  MoveListBoxSelection(lbGroupItems, group->ItemList(), action ? action->Tag() : 0);
+  SynchronizeListBox(lbGroupItems, nullptr, ccnChanged);
 }
 
 void TdxBarCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
                                                     TcxComponentCollectionNotification AAction) {
   TdxBarCustomCustomizationForm::HandleItemListChanged(Sender, AComponent, AAction);
-  PostRefresh(LAllCommands);
-  PostRefresh(lbGroupItems);
+  // A changed item rewrites its rows at once; an item that comes or goes is
+  // shown once the lists that hold it are consistent again.
+  for (TListBox* list : {LAllCommands, lbGroupItems})
+    if (AAction == ccnChanged && AComponent)
+      SynchronizeListBox(list, AComponent, AAction);
+    else
+      PostRefresh(list);
 }
 
 void TdxBarCustomizationForm::LAllCommandsClick(TObject*) { PushListBoxSelection(LAllCommands); }
 
-void TdxBarCustomizationForm::lbGroupsClick(TObject*) {
-  PushListBoxSelection(lbGroups);
-  RefreshListBox(lbGroupItems);
-  UpdateGroupActions();
-}
+void TdxBarCustomizationForm::lbGroupsClick(TObject*) { PushListBoxSelection(lbGroups); }
 
 void TdxBarCustomizationForm::lbGroupItemsClick(TObject*) {
-  FSelectedGroupItems.clear();
+  FSelectedGroupItems->Clear();
   for (TObject* object : CustFormSelectedObjects(lbGroupItems))
-    if (auto* component = dynamic_cast<TComponent*>(object)) FSelectedGroupItems.push_back(component);
-  UpdateGroupActions();
+    if (auto* component = dynamic_cast<TdxBarComponent*>(object)) FSelectedGroupItems->Add(component);
+  UpdateGroupItemActions();
 }
 
 namespace {
@@ -579,9 +543,11 @@ void TdxBarCustomizationForm::lbGroupsMeasureItem(TWinControl* Control, int, int
 void TdxBarCustomizationForm::lbGroupsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState) {
   auto* list = static_cast<TListBox*>(Control);
   TCanvas* canvas = list->Canvas();
+  // Compared with the manager's groups, never followed: a row may still
+  // name a component that went a moment ago.
   TObject* object = list->Items()->GetObject(Index);
   TFontStyles style = canvas->Font()->Style();
-  if (list == lbGroups || dynamic_cast<TdxBarGroup*>(object))
+  if (list == lbGroups || BarManager->GroupList()->TObjectList::IndexOf(object) >= 0)
     style.Include(fsBold);
   else
     style.Exclude(fsBold);

@@ -21,14 +21,15 @@ class TPageControl;
 class TPanel;
 class TTabSheet;
 class TTreeView;
+class TdxBarComponentList;
 class TdxBarGroup;
 class TdxBarItemLink;
 
 class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   DECLARE_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm)
   explicit TdxBarCustomizationForm(TdxBarManager* ABarManager);
+  ~TdxBarCustomizationForm() override;
   void AfterConstruction() override;
-  void BeforeDestruction() override;
 
   TListBox* GetToolbarsListBox() override { return lbBarsList; }
   TListBox* CategoriesList() override { return lbCategories; }
@@ -75,7 +76,8 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   // The all-commands list's column widths (name, caption, link count, shortcut).
   int FAllCommandsNameWidth = 0, FAllCommandsCaptionWidth = 0, FAllCommandsLinksCountWidth = 0,
       FAllCommandsShortCutWidth = 0;
-  TWndMethod FAllCommandListBoxOldWndProc;
+  // The window procedures the form replaced in the all-commands, groups and group-items lists.
+  TWndMethod FAllCommandListBoxOldWndProc, FGroupListBoxOldWndProc, FGroupItemListBoxOldWndProc;
 
   // The groups page (design time): its actions, and the selection of the
   // group-items list, which the form keeps (not the designer).
@@ -83,7 +85,8 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   TAction *aAddGroup = nullptr, *aDeleteGroup = nullptr, *aMoveUpGroup = nullptr, *aMoveDownGroup = nullptr;
   TAction *aAddGroupItem = nullptr, *aDeleteGroupItem = nullptr, *aMoveUpGroupItem = nullptr,
           *aMoveDownGroupItem = nullptr;
-  std::vector<TComponent*> FSelectedGroupItems;
+  // Does not own its components; one that is freed leaves it.
+  TdxBarComponentList* FSelectedGroupItems = nullptr;
   TcxComponentListChangeEvent FGroupsOldChangeEvent;
 
   void aAddGroupExecute(TObject* Sender);
@@ -100,7 +103,9 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void lbGroupsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
   // The group that is the single selection of the groups list, nil otherwise.
   TdxBarGroup* SelectedGroup();
-  void UpdateGroupActions();
+  // The actions of the group-items list: adding needs a single group, the
+  // rest follow the list's selection.
+  void UpdateGroupItemActions();
 
   // Handlers.
   void LAllCommandsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
@@ -128,6 +133,11 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void HandleItemListChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction) override;
   void LAllCommandsClick(TObject* Sender);
   void AllCommandsWndProc(TMessage& Message);
+  // The groups and group-items lists answer the list messages here.
+  void GroupsWndProc(TMessage& Message);
+  void GroupItemsWndProc(TMessage& Message);
+  // Deleting in the group-items list takes the component out of the selected group; it stays alive.
+  void RemoveGroupItem(TObject* AObject);
   void HandleGroupsChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction);
   // Bursts of link changes at design time cost one refresh of the all-commands list.
   void ItemLinkChanged(TdxBarManager* Sender, TdxBarItemLink* AItemLink);

@@ -48,6 +48,59 @@ TCustomForm* CustFormManagerForm(TdxBarManager* AManager) {
   return AManager->Designing() ? AManager->MainForm() : AManager->MasterForm();
 }
 
+// The form's six 16 x 16 pictures: add, delete, move up, move down, add item
+// and delete item. '.' is transparent (the bottom-left pixel, which bar
+// items take as their transparent colour), 'k' the outline, 'g' green, 'r'
+// red, 'b' blue and 'w' white.
+using TCustFormGlyphRows = const char* const[16];
+constexpr TCustFormGlyphRows kCustFormGlyphs[] = {
+    {"................", "................", "................", "......kkkk......", "......kggk......",
+     "......kggk......", "...kkkkggkkkk...", "...kggggggggk...", "...kggggggggk...", "...kkkkggkkkk...",
+     "......kggk......", "......kggk......", "......kkkk......", "................", "................",
+     "................"},
+    {"................", "................", "...kk......kk...", "..krrk....krrk..", "...krrk..krrk...",
+     "....krrkkrrk....", ".....krrrrk.....", "......krrk......", ".....krrrrk.....", "....krrkkrrk....",
+     "...krrk..krrk...", "..krrk....krrk..", "...kk......kk...", "................", "................",
+     "................"},
+    {"................", "................", ".......kk.......", "......kbbk......", ".....kbbbbk.....",
+     "....kbbbbbbk....", "...kbbbbbbbbk...", "..kkkkbbbbkkkk..", ".....kbbbbk.....", ".....kbbbbk.....",
+     ".....kbbbbk.....", ".....kbbbbk.....", ".....kkkkkk.....", "................", "................",
+     "................"},
+    {"................", "................", "................", ".....kkkkkk.....", ".....kbbbbk.....",
+     ".....kbbbbk.....", ".....kbbbbk.....", ".....kbbbbk.....", "..kkkkbbbbkkkk..", "...kbbbbbbbbk...",
+     "....kbbbbbbk....", ".....kbbbbk.....", "......kbbk......", ".......kk.......", "................",
+     "................"},
+    {"................", ".kkkkkkkkk......", ".kwwwwwwwk......", ".kwkkkkkwk......", ".kwwwwwwwk......",
+     ".kwkkkkkwk......", ".kwwwwwwwk......", ".kwkkkkkwkkkk...", ".kwwwwwwkggk....", ".kkkkkkkkggk....",
+     "......kkkggkkkk.", "......kggggggggk", "......kkkkggkkkk", ".........kggk...", ".........kkkk...",
+     "................"},
+    {"................", ".kkkkkkkkk......", ".kwwwwwwwk......", ".kwkkkkkwk......", ".kwwwwwwwk......",
+     ".kwkkkkkwk......", ".kwwwwwwwk......", ".kwkkkkkwk......", ".kwwwwwkk....kk.", ".kkkkkkkrk..krk.",
+     "........krkkrk..", ".........krrk...", ".........krrk...", "........krkkrk..", ".......krk..krk.",
+     "........kk....kk"},
+};
+enum { kCustFormAdd, kCustFormDelete, kCustFormMoveUp, kCustFormMoveDown };
+
+TBitmap* CustFormMakeGlyph(const TCustFormGlyphRows& ARows) {
+  auto* bitmap = Make<TBitmap>();
+  bitmap->SetSize(16, 16);
+  TCanvas* canvas = bitmap->Canvas();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      TColor color = clFuchsia;
+      switch (ARows[y][x]) {
+        case 'k': color = clBlack; break;
+        case 'g': color = clGreen; break;
+        case 'r': color = clRed; break;
+        case 'b': color = clNavy; break;
+        case 'w': color = clWhite; break;
+        default: break;
+      }
+      canvas->SetPixel(x, y, color);
+    }
+  return bitmap;
+}
+
 }  // namespace
 
 BEGIN_CLASS(TdxBarCustomCustomizationForm, TForm, nullptr)
@@ -138,6 +191,19 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
                               std::pair{CommandsSubMenuEditor, &dxSBAR_SUBMENUEDITOR}})
     button->SetCaption(cxLookUpResourceString(text));
   BarManager1->Font()->Assign(BarManager->Font());
+  // The pictures of the actions, the groups page and the menu buttons.
+  imgGroups->SetWidth(16);
+  imgGroups->SetHeight(16);
+  for (const TCustFormGlyphRows& rows : kCustFormGlyphs) {
+    TObjectPtr<TBitmap> glyph(CustFormMakeGlyph(rows));
+    imgGroups->AddMasked(glyph.get(), clFuchsia);
+  }
+  for (auto [button, glyph] : {std::pair{CategoriesAdd, kCustFormAdd}, std::pair{CategoriesDelete, kCustFormDelete},
+                               std::pair{CommandsAdd, kCustFormAdd}, std::pair{CommandsDelete, kCustFormDelete},
+                               std::pair{CommandsMoveUp, kCustFormMoveUp}, std::pair{CommandsMoveDown, kCustFormMoveDown}}) {
+    TObjectPtr<TBitmap> bitmap(CustFormMakeGlyph(kCustFormGlyphs[glyph]));
+    button->SetGlyph(bitmap.get());
+  }
   FBarsOldChangeEvent = BarManager->Bars()->OnChange;
   BarManager->Bars()->OnChange = TcxComponentCollectionChangeEvent::Bind<&TdxBarCustomCustomizationForm::HandleBarsChanged>(this);
   FItemsOldChangeEvent = BarManager->ItemList()->OnComponentListChanged;
@@ -295,21 +361,14 @@ void TdxBarCustomCustomizationForm::aRenameToolBarExecute(TObject*) {
 
 void TdxBarCustomCustomizationForm::aDeleteToolBarExecute(TObject*) {
   TListBox* list = GetToolbarsListBox();
-  std::vector<TdxBar*> selected;
-  for (int i = 0; i < list->Items()->Count(); ++i)
-    if (list->GetSelected(i))
-      if (TdxBar* bar = GetToolbarAtRow(i)) selected.push_back(bar);
-  if (selected.empty()) return;
-  const String text = selected.size() < 2
-                          ? Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {selected[0]->Caption()})
-                          : cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBARS);
-  if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) == IDOK) {
-    BarManager->BeginUpdate();
-    TFinally done{[this] { BarManager->EndUpdate(); }};
-    for (TdxBar* bar : selected)
-      if (BarManager->Bars()->IndexOf(bar) >= 0) TObject::Free(bar);
+  const std::vector<TObject*> selected = ListBoxSelectedObjects(list);
+  if (!selected.empty()) {
+    auto* first = dynamic_cast<TdxBar*>(selected.front());
+    const String text = selected.size() < 2
+                            ? Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {first ? first->Caption() : String()})
+                            : cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBARS);
+    if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) == IDOK) DeleteListBoxSelection(list, true);
   }
-  RefreshListBox(list);
   BringToFront();
 }
 
@@ -334,8 +393,13 @@ TdxBarItem* TdxBarCustomCustomizationForm::CommandAtRow(int ARow) {
 void TdxBarCustomCustomizationForm::SelectCommand(TdxBarItem* AItem) {
   TListBox* commands = GetCommandsListBox();
   RefreshListBox(commands);
+  if (AItem)
+    if (IdxBarDesigner* designer = ListDesigner()) designer->SelectObject(AItem, soExclusive);
   const int row = AItem ? commands->Items()->IndexOfObject(AItem) : -1;
+  if (commands->MultiSelect())
+    for (int i = 0; i < commands->Items()->Count(); ++i) commands->SetSelected(i, i == row);
   commands->SetItemIndex(row);
+  UpdateCommandListActions();
   if (commands->CanFocus()) commands->SetFocus();
 }
 
@@ -345,25 +409,15 @@ void TdxBarCustomCustomizationForm::aAddItemExecute(TObject*) {
 
 void TdxBarCustomCustomizationForm::aDeleteItemExecute(TObject*) {
   TListBox* commands = GetCommandsListBox();
-  const int row = commands->ItemIndex();
-  if (TdxBarItem* item = CommandAtRow(row)) {
-    BarManager->BeginUpdate();
-    TFinally done{[this] { BarManager->EndUpdate(); }};
-    TObject::Free(item);
-  }
-  RefreshListBox(commands);
-  commands->SetItemIndex(std::min(row, commands->Items()->Count() - 1));
+  DeleteListBoxSelection(commands, true);
   if (commands->CanFocus()) commands->SetFocus();
 }
 
 void TdxBarCustomCustomizationForm::aMoveItemExecute(TObject* Sender) {
   auto* action = dynamic_cast<TBasicAction*>(Sender);
-  const int direction = action && action->Tag() < 0 ? -1 : 1;
-  const int row = GetCommandsListBox()->ItemIndex();
-  TdxBarItem* item = CommandAtRow(row);
-  TdxBarItem* neighbour = CommandAtRow(row + direction);
-  if (item && neighbour) BarManager->MoveItem(item->Index(), neighbour->Index());
-  SelectCommand(item);
+  TListBox* commands = GetCommandsListBox();
+  MoveListBoxSelection(commands, BarManager->ItemList(), action ? action->Tag() : 0);
+  if (commands->CanFocus()) commands->SetFocus();
 }
 
 void TdxBarCustomCustomizationForm::aSubMenuEditorExecute(TObject*) {
@@ -375,21 +429,36 @@ void TdxBarCustomCustomizationForm::aSubMenuEditorExecute(TObject*) {
 
 void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
   TListBox* categories = CategoriesList();
-  const int category = categories ? categories->ItemIndex() : -1;
-  if (category < 0) return;
-  const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTOCLEARCOMMANDS),
-                             {BarManager->Categories()->Get(category)});
+  const int row = categories ? categories->ItemIndex() : -1;
+  if (row < 0) return;
+  // The row's own text: at run time hidden categories have no row.
+  const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTOCLEARCOMMANDS), {categories->Items()->Get(row)});
   if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
   TListBox* commands = GetCommandsListBox();
-  std::vector<TdxBarItem*> items;
-  for (int i = 0; i < commands->Items()->Count(); ++i)
-    if (auto* item = dynamic_cast<TdxBarItem*>(commands->Items()->GetObject(i))) items.push_back(item);
-  BarManager->BeginUpdate();
+  TStrings* rows = commands->Items();
+  rows->BeginUpdate();
   {
-    TFinally done{[this] { BarManager->EndUpdate(); }};
-    for (TdxBarItem* item : items) TObject::Free(item);
+    TFinally done{[rows] { rows->EndUpdate(); }};
+    if (commands->MultiSelect()) {
+      if (commands->HandleAllocated())
+        SendMessageW(commands->Handle(), LB_SETSEL, TRUE, static_cast<LPARAM>(-1));
+      else
+        for (int i = 0; i < rows->Count(); ++i) commands->SetSelected(i, true);
+      DeleteListBoxSelection(commands, true);
+    } else {
+      // A single-select list selects one row at most: every command goes
+      // all the same, as the question said.
+      std::vector<TObject*> items;
+      for (int i = 0; i < rows->Count(); ++i) items.push_back(rows->GetObject(i));
+      TFinally signal{[this] { BarManager->SignalDesignerModified(); }};
+      BarManager->BeginUpdate();
+      TFinally update{[this] { BarManager->EndUpdate(); }};
+      for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        if (const int row = rows->IndexOfObject(*item); row >= 0) rows->Delete(row);
+        TObject::Free(*item);
+      }
+    }
   }
-  RefreshListBox(commands);
   if (commands->CanFocus()) commands->SetFocus();
 }
 
@@ -417,9 +486,11 @@ void TdxBarCustomCustomizationForm::CategoriesInsertClick(TObject*) {
   if (index < 0) return;
   String name;
   if (!dxBarShowNameEditor(name, 1, 1, nullptr, BarManager)) return;
+  const int row = CategoriesList()->ItemIndex();
   BarManager->Categories()->Insert(index, name);
   RefreshListBox(CategoriesList());
-  CategoryRowChanged(CategoriesList()->Items()->IndexOf(name));
+  // The inserted row, not the first of that name.
+  CategoryRowChanged(row);
 }
 
 void TdxBarCustomCustomizationForm::CategoriesRenameClick(TObject*) {

@@ -204,19 +204,21 @@ void TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, b
   for (int i = index - 1; next < 0 && i >= 0; --i)
     if (!isSelected(i)) next = i;
   TObject* nextObject = next >= 0 ? rows->GetObject(next) : nullptr;
+  // The objects first: freeing one may refill the list at once.
+  std::vector<TObject*> objects;
+  for (int row : selectedRows) objects.push_back(rows->GetObject(row));
   rows->BeginUpdate();
   {
     TFinally done{[rows] { rows->EndUpdate(); }};
-    for (auto row = selectedRows.rbegin(); row != selectedRows.rend(); ++row) {
-      TObject* object = rows->GetObject(*row);
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
       // The row goes with its object: a row must never show a freed object
       // until the deferred refresh comes.
-      rows->Delete(*row);
-      if (!object) continue;
+      if (const int row = rows->IndexOfObject(*object); row >= 0) rows->Delete(row);
+      if (!*object) continue;
       if (AFreeProc)
-        (this->*AFreeProc)(object);
+        (this->*AFreeProc)(*object);
       else
-        TObject::Free(object);
+        TObject::Free(*object);
     }
   }
   const int nextRow = nextObject ? rows->IndexOfObject(nextObject) : -1;

@@ -104,6 +104,8 @@ class TdxBarGroup : public TdxBarComponent {
   // While the group is compared with its ancestor form, the stored names count.
   int Count() const;
   TdxBarComponent* Items(int AIndex) const { return FItems->Items(AIndex); }
+  // The members in their order; moving them here moves them in the group.
+  TdxBarComponentList* ItemList() const { return FItems; }
   // Position in the manager's group list; the setter moves it there.
   int Index() const;
   void SetIndex(int AValue);

@@ -3,11 +3,13 @@
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarNameEd.h"
 #include "bars/model/dxBar.h"
+#include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
@@ -221,6 +223,12 @@ TEST(TCustomizationFormDesignTest, DesignModeShowsAllPagesAndEditsCategoriesThro
     }
   EXPECT_EQ(menus, (std::vector<TdxBarPopupMenu*>{custom->CategoriesPopupMenu, custom->CommandsPopupMenu}));
   EXPECT_EQ(custom->CategoriesAdd->Caption(), L"Add...");
+  // The actions' six pictures, and the glyphs of the menu buttons that have one.
+  EXPECT_EQ(custom->imgGroups->Count(), 6);
+  for (TdxBarButton* button : {custom->CategoriesAdd, custom->CategoriesDelete, custom->CommandsAdd,
+                               custom->CommandsDelete, custom->CommandsMoveUp, custom->CommandsMoveDown})
+    EXPECT_FALSE(button->Glyph()->Empty()) << button->Name();
+  EXPECT_TRUE(custom->CategoriesInsert->Glyph()->Empty());
 
   const int count = manager->Categories()->Count();
   TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
@@ -287,23 +295,83 @@ TEST(TCustomizationFormDesignTest, AllCommandsListsCategorizedItemsAndFiltersByP
   dxBarShowCustomizationForm(manager, false);
 }
 
-TEST(TCustomizationFormDesignTest, GroupsPageAddsGroupsAndSelectsExactlyTheAddedItems) {
-  auto form = MakeOwned<TDesignedCustForm>(nullptr);
-  auto* manager = Make<TdxBarManager>(form.get());
-  std::vector<TdxBarButton*> buttons;
-  for (const wchar_t* caption : {L"Open", L"Save", L"Print"}) {
-    buttons.push_back(manager->AddButton());
-    buttons.back()->SetCaption(caption);
+namespace {
+
+// The groups page of a design-mode form whose manager has the commands Open,
+// Save and Print, with a designer that keeps any selection.
+class TGroupsPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TListSyncDesigner::Current = &Designer;
+    Host = Make<TDesignedCustForm>(nullptr);
+    Manager = Make<TdxBarManager>(Host);
+    for (const wchar_t* caption : {L"Open", L"Save", L"Print"}) {
+      Buttons.push_back(Manager->AddButton());
+      Buttons.back()->SetCaption(caption);
+      Buttons.back()->SetName(String(L"btn") + caption);
+    }
+    dxBarShowCustomizationForm(Manager, true);
+    Custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+    ASSERT_NE(Custom, nullptr);
+    Custom->PageControl->SetActivePage(Custom->tsGroups);
+    PumpQueuedMessages();
+    ASSERT_TRUE(Custom->lbGroups->HandleAllocated());
   }
-  dxBarShowCustomizationForm(manager, true);
-  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
-  ASSERT_NE(custom, nullptr);
-  custom->PageControl->SetActivePage(custom->tsGroups);
-  custom->aAddGroup->Execute();
-  ASSERT_EQ(manager->GroupCount(), 1);
-  TdxBarGroup* first = manager->Groups(0);
-  EXPECT_EQ(custom->SelectedGroup(), first);
-  EXPECT_TRUE(custom->aAddGroupItem->Enabled());
+  void TearDown() override {
+    if (dxBarGetCustomizationForm()) dxBarShowCustomizationForm(Manager, false);
+    TObject::Free(Host);
+    PumpQueuedMessages();
+    TListSyncDesigner::Current = nullptr;
+  }
+  // A group made in code, named as the designer names it.
+  TdxBarGroup* AddGroup(std::initializer_list<TdxBarComponent*> AMembers = {}) {
+    TdxBarGroup* group = Manager->CreateGroup();
+    group->SetName(Designer.UniqueName(L"dxBarGroup"));
+    for (TdxBarComponent* member : AMembers) group->Add(member);
+    return group;
+  }
+  // A click on the row with the left button, with Ctrl held or not.
+  static void ClickRow(TListBox* AList, int ARow, bool ACtrl = false) {
+    const TRect r = AList->ItemRect(ARow);
+    const LPARAM at = MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    const WPARAM keys = ACtrl ? MK_CONTROL : 0;
+    PostMessageW(AList->Handle(), WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+    PostMessageW(AList->Handle(), WM_LBUTTONUP, keys, at);
+    PumpQueuedMessages();
+  }
+  static std::vector<TObject*> Rows(TListBox* AList) {
+    std::vector<TObject*> rows;
+    for (int i = 0; i < AList->Items()->Count(); ++i) rows.push_back(AList->Items()->GetObject(i));
+    return rows;
+  }
+  static std::vector<int> SelectedRows(TListBox* AList) {
+    std::vector<int> rows;
+    for (int i = 0; i < AList->Items()->Count(); ++i)
+      if (AList->GetSelected(i)) rows.push_back(i);
+    return rows;
+  }
+
+  TListSyncDesigner Designer;
+  TScopedHook<TdxBarDesignerLookup> Lookup{dxBarDesignerLookup(), &TListSyncDesigner::Lookup};
+  TDesignedCustForm* Host = nullptr;
+  TdxBarManager* Manager = nullptr;
+  std::vector<TdxBarButton*> Buttons;
+  TdxBarCustomizationForm* Custom = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TGroupsPageTest, GroupsPageAddsGroupsAndSelectsExactlyTheAddedItems) {
+  // Ins on the groups list adds a group, named and selected by the designer.
+  ListSyncKey(Custom->lbGroups, VK_INSERT, false);
+  ASSERT_EQ(Manager->GroupCount(), 1);
+  TdxBarGroup* first = Manager->Groups(0);
+  EXPECT_EQ(first->Name(), L"dxBarGroup1");
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{first}));
+  EXPECT_EQ(Custom->lbGroups->Items()->Get(0), L"dxBarGroup1");
+  EXPECT_EQ(Custom->SelectedGroup(), first);
+  EXPECT_TRUE(Custom->aAddGroupItem->Enabled());
+  EXPECT_FALSE(Custom->aDeleteGroupItem->Enabled());
 
   std::vector<String> rows;
   TModalScript<TfrmAddGroupItems> pick({[&](TfrmAddGroupItems* d) {
@@ -312,42 +380,116 @@ TEST(TCustomizationFormDesignTest, GroupsPageAddsGroupsAndSelectsExactlyTheAdded
     d->lbGroupItems->SetSelected(3, true);
     ClickButton(d->btnOk);
   }});
-  custom->aAddGroupItem->Execute();
+  ListSyncKey(Custom->lbGroupItems, VK_INSERT, false);
   // With one group the list starts with the first category's header.
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], L"~" + manager->Categories()->Get(0));
+  EXPECT_EQ(rows[0], L"~" + Manager->Categories()->Get(0));
   ASSERT_EQ(first->Count(), 2);
-  EXPECT_EQ(first->Items(0), buttons[0]);
-  EXPECT_EQ(first->Items(1), buttons[2]);
-  std::vector<bool> selected;
-  for (int i = 0; i < custom->lbGroupItems->Items()->Count(); ++i) selected.push_back(custom->lbGroupItems->GetSelected(i));
-  EXPECT_EQ(selected, (std::vector<bool>{true, true}));
+  EXPECT_EQ(first->Items(0), Buttons[0]);
+  EXPECT_EQ(first->Items(1), Buttons[2]);
+  EXPECT_EQ(Rows(Custom->lbGroupItems), (std::vector<TObject*>{Buttons[0], Buttons[2]}));
+  EXPECT_EQ(SelectedRows(Custom->lbGroupItems), (std::vector<int>{0, 1}));
 
   // A second group is offered the first one under the groups header.
-  custom->aAddGroup->Execute();
-  ASSERT_EQ(manager->GroupCount(), 2);
+  Custom->aAddGroup->Execute();
+  ASSERT_EQ(Manager->GroupCount(), 2);
+  EXPECT_EQ(Custom->SelectedGroup(), Manager->Groups(1));
+  EXPECT_TRUE(Rows(Custom->lbGroupItems).empty());
   rows.clear();
   TModalScript<TfrmAddGroupItems> look({[&](TfrmAddGroupItems* d) {
     for (int i = 0; i < d->lbGroupItems->Items()->Count(); ++i) rows.push_back(d->lbGroupItems->Items()->Get(i));
     ClickButton(d->btnCancel);
   }});
-  custom->aAddGroupItem->Execute();
+  Custom->aAddGroupItem->Execute();
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0], L"~< Groups >");
   EXPECT_EQ(rows[1], first->Name());
-  // Removing from the group keeps the items.
-  custom->lbGroups->SetSelected(1, false);
-  custom->lbGroups->SetSelected(0, true);
-  custom->lbGroupsClick(nullptr);
-  // The form kept the added items selected; the user narrows it to the first.
-  ASSERT_EQ(custom->lbGroupItems->SelCount(), 2);
-  custom->lbGroupItems->SetSelected(1, false);
-  custom->lbGroupItemsClick(nullptr);
-  custom->aDeleteGroupItem->Execute();
+
+  // Clicking the first group shows its items with the selection the form kept.
+  ClickRow(Custom->lbGroups, 0);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{first}));
+  EXPECT_EQ(Rows(Custom->lbGroupItems), (std::vector<TObject*>{Buttons[0], Buttons[2]}));
+  EXPECT_EQ(SelectedRows(Custom->lbGroupItems), (std::vector<int>{0, 1}));
+  // Narrowed to the first by a click, Del takes it out of the group and keeps the item.
+  ClickRow(Custom->lbGroupItems, 0);
+  EXPECT_TRUE(Custom->aDeleteGroupItem->Enabled());
+  ListSyncKey(Custom->lbGroupItems, VK_DELETE, false);
   ASSERT_EQ(first->Count(), 1);
-  EXPECT_EQ(first->Items(0), buttons[2]);
-  EXPECT_EQ(manager->ItemCount(), 3);
-  dxBarShowCustomizationForm(manager, false);
+  EXPECT_EQ(first->Items(0), Buttons[2]);
+  EXPECT_EQ(Manager->ItemCount(), 3);
+  EXPECT_EQ(Rows(Custom->lbGroupItems), (std::vector<TObject*>{Buttons[2]}));
+  EXPECT_EQ(SelectedRows(Custom->lbGroupItems), (std::vector<int>{0}));
+}
+
+TEST_F(TGroupsPageTest, GroupsAndGroupItemsMoveTheirSelectionAsABlockAndTheActionsSayWhenTheyCannot) {
+  TdxBarGroup* g1 = AddGroup();
+  TdxBarGroup* g2 = AddGroup({Buttons[0], Buttons[1], Buttons[2]});
+  TdxBarGroup* g3 = AddGroup();
+  TdxBarGroup* g4 = AddGroup();
+  TListBox* groups = Custom->lbGroups;
+  ASSERT_EQ(Rows(groups), (std::vector<TObject*>{g1, g2, g3, g4}));
+  // Rows 0 and 2 move down as one block that ends below the old last row.
+  ClickRow(groups, 0);
+  ClickRow(groups, 2, true);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{g1, g3}));
+  EXPECT_TRUE(Custom->aMoveUpGroup->Enabled());
+  EXPECT_TRUE(Custom->aMoveDownGroup->Enabled());
+  ListSyncKey(groups, VK_DOWN, true);
+  EXPECT_EQ(Rows(groups), (std::vector<TObject*>{g2, g4, g1, g3}));
+  EXPECT_EQ(SelectedRows(groups), (std::vector<int>{2, 3}));
+  // A block at the bottom cannot move down.
+  EXPECT_FALSE(Custom->aMoveDownGroup->Enabled());
+  EXPECT_TRUE(Custom->aMoveUpGroup->Enabled());
+  ListSyncKey(groups, VK_DOWN, true);
+  EXPECT_EQ(Rows(groups), (std::vector<TObject*>{g2, g4, g1, g3}));
+
+  // The items of a group: the first and the last move up as a block at the top.
+  ClickRow(groups, 0);
+  TListBox* items = Custom->lbGroupItems;
+  ASSERT_EQ(Rows(items), (std::vector<TObject*>{Buttons[0], Buttons[1], Buttons[2]}));
+  ClickRow(items, 0);
+  ClickRow(items, 2, true);
+  EXPECT_TRUE(Custom->aMoveUpGroupItem->Enabled());
+  ListSyncKey(items, VK_UP, true);
+  EXPECT_EQ(g2->Items(0), Buttons[0]);
+  EXPECT_EQ(g2->Items(1), Buttons[2]);
+  EXPECT_EQ(g2->Items(2), Buttons[1]);
+  EXPECT_EQ(Rows(items), (std::vector<TObject*>{Buttons[0], Buttons[2], Buttons[1]}));
+  EXPECT_EQ(SelectedRows(items), (std::vector<int>{0, 1}));
+  EXPECT_FALSE(Custom->aMoveUpGroupItem->Enabled());
+  EXPECT_TRUE(Custom->aMoveDownGroupItem->Enabled());
+  // Nothing selected: nothing to move or delete.
+  ClickRow(items, 1, true);
+  ClickRow(items, 0, true);
+  EXPECT_TRUE(SelectedRows(items).empty());
+  EXPECT_FALSE(Custom->aMoveDownGroupItem->Enabled());
+  EXPECT_FALSE(Custom->aDeleteGroupItem->Enabled());
+}
+
+TEST_F(TGroupsPageTest, TheGroupRowsFollowTheModelAndDeletingSelectsTheNextGroup) {
+  TdxBarGroup* g1 = AddGroup();
+  TdxBarGroup* g2 = AddGroup({Buttons[0]});
+  AddGroup();
+  TdxBarGroup* g4 = AddGroup();
+  TListBox* groups = Custom->lbGroups;
+  ClickRow(groups, 1);
+  ClickRow(groups, 2, true);
+  // A renamed group rewrites its row and keeps it selected.
+  g2->SetName(L"grpFile");
+  EXPECT_EQ(groups->Items()->Get(1), L"grpFile");
+  EXPECT_EQ(SelectedRows(groups), (std::vector<int>{1, 2}));
+  // Del frees both; the row below them takes the selection, in the designer too.
+  ListSyncKey(groups, VK_DELETE, false);
+  EXPECT_EQ(Manager->GroupCount(), 2);
+  EXPECT_EQ(Rows(groups), (std::vector<TObject*>{g1, g4}));
+  EXPECT_EQ(SelectedRows(groups), (std::vector<int>{1}));
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{g4}));
+  EXPECT_NE(Manager->GetItemByName(L"btnOpen"), nullptr);
+  // A group freed elsewhere leaves the list at once.
+  TObject::Free(g4);
+  EXPECT_EQ(Rows(groups), (std::vector<TObject*>{g1}));
+  PumpQueuedMessages();
+  EXPECT_EQ(Rows(groups), (std::vector<TObject*>{g1}));
 }
 
 namespace {

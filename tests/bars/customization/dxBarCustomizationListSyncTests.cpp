@@ -3,6 +3,7 @@
 #include "bars/customization/dxBarCustForm.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "bars/customization/dxBarItemEd.h"
+#include "bars/customization/dxBarNameEd.h"
 #include "bars/customization/dxBarRunTimeSelectionController.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarComponents.h"
@@ -40,35 +41,6 @@ std::vector<int> ListSyncSelectedRows(TListBox* AList) {
     if (AList->GetSelected(i)) rows.push_back(i);
   return rows;
 }
-
-// A designer that keeps any number of selected objects, as the host's form designer does.
-class TListSyncDesigner : public IdxBarDesigner {
- public:
-  bool CanDeleteComponent(TComponent*) override { return true; }
-  TdxBarSelectionStatus GetSelectionStatus(TPersistent* AObject) override {
-    return std::count(Selection.begin(), Selection.end(), AObject) ? ssActiveSelected : ssUnselected;
-  }
-  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
-    if (AOperation == soExclusive) Selection.clear();
-    std::erase(Selection, AObject);
-    if (AOperation != soExclude) Selection.push_back(AObject);
-    // The host's designer tells the open form of every change.
-    if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm()) form->DesignSelectionChanged(nullptr);
-  }
-  String UniqueName(const String& ABaseName) override { return ABaseName; }
-  void ShowDefaultEventHandler(TComponent*) override {}
-  void GetSelection(TdxObjectList* AList) override {
-    for (TPersistent* object : Selection) AList->Add(object);
-  }
-  static IdxBarDesigner* Lookup(TdxBarManager*) { return Current; }
-  static inline TListSyncDesigner* Current = nullptr;
-  std::vector<TPersistent*> Selection;
-};
-
-class TListSyncDesignedForm : public TForm {
- public:
-  explicit TListSyncDesignedForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
-};
 
 // A design-mode form whose manager has the five commands A..E in one
 // category, with the customization form open on its commands page.
@@ -310,18 +282,6 @@ namespace {
 
 int ListSyncAnswerOk(HWND, const String&, const String&, UINT) { return IDOK; }
 
-// A key pressed on a list with Ctrl held or not, as the thread's keyboard state says.
-void ListSyncKey(TListBox* AList, WORD AKey, bool ACtrl) {
-  BYTE state[256] = {}, saved[256] = {};
-  GetKeyboardState(saved);
-  std::copy(std::begin(saved), std::end(saved), std::begin(state));
-  state[VK_CONTROL] = ACtrl ? 0x80 : 0;
-  SetKeyboardState(state);
-  SendMessageW(AList->Handle(), WM_KEYDOWN, AKey, 1);
-  SetKeyboardState(saved);
-  PumpQueuedMessages();
-}
-
 }  // namespace
 
 TEST_F(TListSyncDesignTest, TheCommandAndCategoryListsTakeTheirKeysInDesignMode) {
@@ -389,4 +349,83 @@ TEST_F(TListSyncDesignTest, ACategoryDraggedOverAnotherRowTakesItsPlaceWithItsCo
   EXPECT_EQ(Items[0]->Category(), 2);
   EXPECT_EQ(categories->DragMode(), dmManual);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+namespace {
+
+// Answers OK and keeps the questions it was asked.
+std::vector<String>& ListSyncQuestions() {
+  static std::vector<String> questions;
+  return questions;
+}
+
+int ListSyncRecordOk(HWND, const String& AText, const String&, UINT) {
+  ListSyncQuestions().push_back(AText);
+  return IDOK;
+}
+
+}  // namespace
+
+TEST_F(TListSyncDesignTest, TheCommandAndToolbarActionsActOnTheWholeSelection) {
+  // The move buttons move the selection as one block, the delete button frees all of it.
+  SelectRows({0, 2});
+  Custom->aMoveDownItem->Execute();
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"D", L"A", L"C", L"E"}));
+  EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{2, 3}));
+  Custom->aDeleteItem->Execute();
+  EXPECT_EQ(Manager->ItemCount(), 3);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"D", L"E"}));
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Items[4]}));
+
+  // Two selected toolbars: one question, and both go.
+  for (const wchar_t* caption : {L"One", L"Two", L"Three"}) Manager->AddToolBar()->SetCaption(caption);
+  PumpQueuedMessages();
+  TListBox* bars = Custom->lbBarsList;
+  ASSERT_EQ(ListSyncRows(bars), (std::vector<String>{L"One", L"Two", L"Three"}));
+  ASSERT_TRUE(bars->MultiSelect());
+  bars->SetSelected(0, true);
+  bars->SetSelected(2, true);
+  Custom->PushListBoxSelection(bars);
+  ListSyncQuestions().clear();
+  const TMessageBoxFunction previous = SetMessageBoxFunction(&ListSyncRecordOk);
+  Custom->aDeleteToolBar->Execute();
+  SetMessageBoxFunction(previous);
+  EXPECT_EQ(ListSyncQuestions(), (std::vector<String>{L"Are you sure you want to delete selected toolbars?"}));
+  ASSERT_EQ(Manager->Bars()->Count(), 1);
+  EXPECT_EQ(Manager->Bars()->Items(0)->Caption(), L"Two");
+  EXPECT_EQ(ListSyncRows(bars), (std::vector<String>{L"Two"}));
+}
+
+TEST_F(TListSyncDesignTest, AnInsertedCategorySelectsItsOwnRowEvenWhenAnEarlierOneHasItsName) {
+  Manager->Categories()->Add(L"Edit");
+  Custom->SynchronizeListBox(Custom->lbCategories, nullptr, ccnAdded);
+  Custom->lbCategories->SetItemIndex(2);
+  TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
+    TypeInto(d->EName, L"File");
+    ClickButton(d->BOK);
+  }});
+  Custom->CategoriesInsertClick(nullptr);
+  ASSERT_EQ(ListSyncRows(Custom->lbCategories), (std::vector<String>{L"Default", L"File", L"File", L"Edit"}));
+  EXPECT_EQ(Custom->lbCategories->ItemIndex(), 2);
+}
+
+TEST_F(TCustomizationFormTest, ClearingACategoryAtRunTimeNamesTheShownCategoryAndFreesEveryCommand) {
+  // The first category is hidden: the list's first row is the second category.
+  for (int i = 0; i < Manager->ItemCount(); ++i) Manager->Items(i)->SetCategory(1);
+  Manager->SetCategoryVisibleFlag(0, false);
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(ListSyncRows(form->lbCategories), (std::vector<String>{L"File"}));
+  ASSERT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Open", L"Save"}));
+  ASSERT_FALSE(form->lbItems->MultiSelect());
+  ListSyncQuestions().clear();
+  const TMessageBoxFunction previous = SetMessageBoxFunction(&ListSyncRecordOk);
+  form->aClearItemList->Execute();
+  SetMessageBoxFunction(previous);
+  EXPECT_EQ(ListSyncQuestions(),
+            (std::vector<String>{L"Are you sure you want to delete all commands in the 'File' category?"}));
+  EXPECT_EQ(Manager->ItemCount(), 0);
+  EXPECT_EQ(form->lbItems->Items()->Count(), 0);
 }

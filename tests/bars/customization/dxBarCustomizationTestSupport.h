@@ -5,13 +5,17 @@
 
 #include "bars/customization/dxBarCustForm.h"
 #include "bars/model/dxBar.h"
+#include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarSelection.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -136,3 +140,47 @@ inline void DragInfoPostMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys, HWND 
 void TypeInto(TEdit* AEdit, const wchar_t* AText);
 // A press and release of the left button at the centre of a button's window.
 void ClickButton(TButton* AButton);
+
+// A designer that keeps any number of selected objects, as the host's form designer does.
+class TListSyncDesigner : public IdxBarDesigner {
+ public:
+  bool CanDeleteComponent(TComponent*) override { return true; }
+  TdxBarSelectionStatus GetSelectionStatus(TPersistent* AObject) override {
+    return std::count(Selection.begin(), Selection.end(), AObject) ? ssActiveSelected : ssUnselected;
+  }
+  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
+    if (AOperation == soExclusive) Selection.clear();
+    std::erase(Selection, AObject);
+    if (AOperation != soExclude) Selection.push_back(AObject);
+    // The host's designer tells the open form of every change.
+    if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm()) form->DesignSelectionChanged(nullptr);
+  }
+  // As the host's designer does: the base with the first number no other component has.
+  String UniqueName(const String& ABaseName) override { return ABaseName + IntToStr(++NameCount); }
+  void ShowDefaultEventHandler(TComponent*) override {}
+  void GetSelection(TdxObjectList* AList) override {
+    for (TPersistent* object : Selection) AList->Add(object);
+  }
+  static IdxBarDesigner* Lookup(TdxBarManager*) { return Current; }
+  static inline TListSyncDesigner* Current = nullptr;
+  std::vector<TPersistent*> Selection;
+  int NameCount = 0;
+};
+
+class TListSyncDesignedForm : public TForm {
+ public:
+  explicit TListSyncDesignedForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
+};
+
+// A key pressed on a list with Ctrl held or not, as the thread's keyboard state says.
+inline void ListSyncKey(TListBox* AList, WORD AKey, bool ACtrl) {
+  BYTE state[256] = {}, saved[256] = {};
+  GetKeyboardState(saved);
+  std::copy(std::begin(saved), std::end(saved), std::begin(state));
+  state[VK_CONTROL] = ACtrl ? 0x80 : 0;
+  SetKeyboardState(state);
+  SendMessageW(AList->Handle(), WM_KEYDOWN, AKey, 1);
+  SetKeyboardState(saved);
+  PumpQueuedMessages();
+}
+
