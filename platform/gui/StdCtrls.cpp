@@ -1229,7 +1229,7 @@ void TCustomGroupBox::Paint() {
     canvas->Brush()->SetColor(clWindowFrame);
     canvas->FrameRect(frame);
   }
-  const String caption = text_;
+  const String caption = Text();  // the window keeps it once it exists
   if (caption.empty()) return;
   UINT flags = DT_SINGLELINE;
   if (UseRightToLeftReading()) flags |= DT_RTLREADING;
@@ -1260,7 +1260,7 @@ void TCustomGroupBox::CMFontChanged(TMessage& Message) {
 }
 
 void TCustomGroupBox::CMDialogChar(TWMKey& Message) {
-  if (IsAccel(Message.CharCode, text_) && CanFocus()) {
+  if (IsAccel(Message.CharCode, Text()) && CanFocus()) {
     SelectFirst();
     Message.Result = 1;
     return;

@@ -657,6 +657,26 @@ TEST_F(StdCtrlsGroupBoxTest, FramePixelsAndClientAreaBelowTheCaption) {
   EXPECT_EQ(PixelAt(bmp.get(), 20, 0), clWhite) << "above the frame";
 }
 
+// The caption sits on the frame's top line, from eight pixels in, and hides
+// the line behind it.
+TEST_F(StdCtrlsGroupBoxTest, TheCaptionIsDrawnOverTheTopLine) {
+  auto* box = Place<TGroupBox>(0, 0, 120, 50);
+  box->SetColor(clWhite);
+  box->Font()->SetColor(clBlack);
+  box->SetCaption(L" Items ");
+  box->HandleNeeded();
+  std::unique_ptr<TBitmap, void (*)(TObject*)> bmp(NewBitmap(120, 50, clRed), &TObject::Free);
+  box->PaintTo(bmp->Canvas()->Handle(), 0, 0);
+  const int th = TextHeightOf(box->Font());
+  const int textWidth = bmp->Canvas()->TextWidth(L" Items ");
+  int dark = 0;
+  for (int y = 0; y < th; ++y)
+    for (int x = 8; x < 8 + textWidth; ++x) dark += PixelAt(bmp.get(), x, y) == clBlack;
+  EXPECT_GT(dark, 10) << "the caption's letters";
+  EXPECT_EQ(PixelAt(bmp.get(), 9, th / 2 - 1), clWhite) << "the line is hidden under the caption's leading space";
+  EXPECT_EQ(PixelAt(bmp.get(), 110, th / 2 - 1), Rgb(clBtnShadow)) << "and runs on after it";
+}
+
 // ---------------------------------------------------------------------------
 // Resources
 // ---------------------------------------------------------------------------
