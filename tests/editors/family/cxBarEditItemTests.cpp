@@ -1,8 +1,10 @@
+#include "bars/model/dxBar.h"
 #include "bars/model/dxBarManager.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxTextEditProperties.h"
 #include "editors/family/cxBarEditItem.h"
+#include "editors/family/cxBarEditItemControl.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxDateEdit.h"
 #include "editors/family/cxImageComboBox.h"
@@ -15,6 +17,10 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/LeakCheck.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -235,3 +241,97 @@ TEST(cxBarEditItem, TheValueDialogWritesTheValueOnlyOnOk) {
     EXPECT_EQ(f.Changes.Count, confirm ? 2 : 1);
   }
 }
+
+// ---- on a toolbar, with real input
+
+namespace {
+
+struct TBarEditToolbar {
+  cxtest::TActiveForm Active{TRect(40, 40, 600, 260)};
+  TdxBarManager* Manager;
+  TdxBar* Bar;
+  TcxBarEditItem* First;
+  TcxBarEditItem* Second;
+  TBarEditChanges Changes;
+
+  TBarEditToolbar() {
+    SetCursorPos(0, 0);
+    Manager = Make<TdxBarManager>(Active.Form.get());
+    Bar = Manager->AddToolBar();
+    Bar->SetDockingStyle(dsTop);
+    First = static_cast<TcxBarEditItem*>(Manager->AddItem(TcxBarEditItem::StaticClass()));
+    Second = static_cast<TcxBarEditItem*>(Manager->AddItem(TcxBarEditItem::StaticClass()));
+    for (TcxBarEditItem* item : {First, Second}) {
+      item->OnChange = TNotifyEvent::Bind<&TBarEditChanges::Changed>(&Changes);
+      Bar->ItemLinks()->Add(item);
+    }
+    First->SetEditValue(Variant(String(L"alpha")));
+    Second->SetEditValue(Variant(String(L"beta")));
+    Changes.Count = 0;
+    Bar->SetVisible(true);
+    PumpQueuedMessages();
+  }
+  TcxBarEditItemControl* ControlOf(int AIndex) const {
+    return dynamic_cast<TcxBarEditItemControl*>(Bar->ItemLinks()->Items(AIndex)->Control());
+  }
+  HWND BarWindow() const {
+    return dynamic_cast<TWinControl*>(Bar->Control()->BarControlObject())->Handle();
+  }
+  // A click in the middle of a link's edit field.
+  void ClickField(int AIndex) {
+    TcxBarEditItemControl* control = ControlOf(AIndex);
+    const TRect r = control->GetContentRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    POINT screen = p;
+    ClientToScreen(BarWindow(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageW(BarWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    PostMessageW(BarWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageW(BarWindow(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    PumpQueuedMessages();
+  }
+};
+
+}  // namespace
+
+TEST(cxBarEditItemOnAToolbar, AClickBorrowsTheSharedEditorAndEnterStoresItsValue) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
+  TBarEditToolbar t;
+  TcxBarEditItemControl* first = t.ControlOf(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Edit(), nullptr);   // unfocused: no window of its own
+  EXPECT_EQ(first->MinFieldWidth() >= 9, true);
+
+  t.ClickField(0);
+  ASSERT_TRUE(PumpUntil([&] { return t.ControlOf(0)->Edit() != nullptr; }));
+  TcxCustomEdit* edit = t.ControlOf(0)->Edit();
+  EXPECT_EQ(edit->EditValue().AsString(), String(L"alpha"));
+  EXPECT_EQ(edit->Parent(), cxBarEditItemEditorParentForm());
+
+  // Typed text and Enter: the value reaches the item.
+  cxtest::TEditAfterKeys after;
+  edit->OnAfterKeyDown = TKeyEvent::Bind<&cxtest::TEditAfterKeys::AfterKeyDown>(&after);
+  edit->InnerEdit()->GetControl()->SetFocus();
+  cxtest::SendInputs(KeysThenMarker({{VK_END, false}, {VK_END, true}, {'X', false}, {'X', true}}, false));
+  ASSERT_TRUE(PumpUntil([&] { return after.Saw(VK_F13); }));
+  EXPECT_EQ(t.First->CurEditValue().AsString(), String(L"alphax"));
+  EXPECT_EQ(t.First->EditValue().AsString(), String(L"alpha"));
+  cxtest::SendInputs(KeysThenMarker({{VK_RETURN, false}, {VK_RETURN, true}}, false));
+  PumpUntil([&] { return t.ControlOf(0)->Edit() == nullptr; });
+  EXPECT_EQ(t.First->EditValue().AsString(), String(L"alphax"));
+  EXPECT_EQ(t.Changes.Count, 1);
+
+  // The second item borrows the same editor, with its own value.
+  t.ClickField(1);
+  ASSERT_TRUE(PumpUntil([&] { return t.ControlOf(1)->Edit() != nullptr; }));
+  EXPECT_EQ(t.ControlOf(1)->Edit(), edit);
+  EXPECT_EQ(edit->EditValue().AsString(), String(L"beta"));
+  // Leaving by a click elsewhere keeps the item's value (the manager does not save on leave).
+  edit->SetEditValue(Variant(String(L"gamma")));
+  t.ControlOf(1)->BecomeInactive(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(t.ControlOf(1)->Edit(), nullptr);
+  EXPECT_EQ(t.Second->EditValue().AsString(), String(L"beta"));
+  EXPECT_EQ(t.Changes.Count, 1);
+}
+
