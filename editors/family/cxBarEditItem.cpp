@@ -446,12 +446,13 @@ void cxBarEditItemInitialize() {
 }
 
 void cxBarEditItemFinalize() {
-  cxBarEditItemFreeEditorParents();
+  cxBarEditItemFreeFakeWinControl();
   if (auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot()))
     controller->UnregisterBarControlEditor(TcxItemsEditorEx::StaticClass());
   dxBarRemoveItemClassFromRegistry(TcxBarEditItem::StaticClass());
   UnRegisterClass(TcxCustomBarEditItem::StaticClass());
   FreeAndNil(BarEditDefaultRepositoryItem());
   FreeAndNil(BarEditInplaceEditors());
+  cxBarEditItemFreeEditorParentForm();
   FreeAndNil(BarEditSharedStyle());
 }

@@ -34,16 +34,6 @@ TFakeWinControl*& BarEditFakeControlSlot() {
   return control;
 }
 
-// The painter's state number of an editor button's state.
-int BarEditButtonStateToPainterState(TcxEditButtonState AState, int AHotPartIndex) {
-  switch (AState) {
-    case ebsDisabled: return 1;
-    case ebsPressed: return 5;
-    case ebsSelected: return 2;
-    default: return AHotPartIndex == 0 ? 3 : 0;
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -96,13 +86,14 @@ TFakeWinControl* cxBarEditItemFakeWinControl() {
   return BarEditFakeControlSlot();
 }
 
-void cxBarEditItemFreeEditorParents() {
+void cxBarEditItemFreeFakeWinControl() {
   if (TFakeWinControl* fake = BarEditFakeControlSlot()) {
     fake->SetParent(nullptr);
     TObject::Free(fake);
   }
-  FreeAndNil(BarEditParentFormSlot());
 }
+
+void cxBarEditItemFreeEditorParentForm() { FreeAndNil(BarEditParentFormSlot()); }
 
 // ---------------------------------------------------------------------------
 // TcxBarEditItemControl
@@ -404,6 +395,16 @@ TSize TcxBarEditItemControl::CalcEditorMinSize() {
 
 // ---- view-info drawing through the bar painter
 
+// The painter's state number of an editor button's state.
+int TcxBarEditItemControl::ButtonStateToPainterState(TcxEditButtonState AState) {
+  switch (AState) {
+    case ebsDisabled: return 1;
+    case ebsPressed: return 5;
+    case ebsSelected: return 2;
+    default: return HotPartIndex() == 0 ? 3 : 0;
+  }
+}
+
 void TcxBarEditItemControl::SetViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo) {
   AViewInfo->OnDrawBackground = TcxEditDrawBackgroundEvent::Bind<&TcxBarEditItemControl::DrawBackgroundHandler>(this);
   AViewInfo->OnDrawButton = TcxEditDrawButtonEvent::Bind<&TcxBarEditItemControl::DrawButtonHandler>(this);
@@ -442,8 +443,7 @@ void TcxBarEditItemControl::DrawButtonBackgroundHandler(TObject* Sender, TcxCanv
                                                         int AButtonVisibleIndex, bool& AHandled) {
   auto* viewInfo = static_cast<TcxCustomEditViewInfo*>(Sender);
   if (AButtonVisibleIndex < 0 || AButtonVisibleIndex >= static_cast<int>(viewInfo->ButtonsInfo.size())) return;
-  const int state = BarEditButtonStateToPainterState(viewInfo->ButtonsInfo[AButtonVisibleIndex]->Data.State,
-                                                     HotPartIndex());
+  const int state = ButtonStateToPainterState(viewInfo->ButtonsInfo[AButtonVisibleIndex]->Data.State);
   AHandled = Painter()->EditButtonIsCustomBackground(state);
   if (AHandled && ACanvas)
     Painter()->EditButtonDrawBackground(EditParams(), state, ARect, cxGetCachedBrush(viewInfo->BackgroundColor()));
@@ -457,7 +457,7 @@ void TcxBarEditItemControl::DrawButtonBorderHandler(TObject* Sender, TcxCanvas* 
   if (AButtonVisibleIndex < 0 || AButtonVisibleIndex >= static_cast<int>(viewInfo->ButtonsInfo.size())) return;
   TcxEditButtonViewInfo* button = viewInfo->ButtonsInfo[AButtonVisibleIndex];
   TRect rect = button->Bounds;
-  Painter()->EditButtonDrawBorder(ACanvas, rect, BarEditButtonStateToPainterState(button->Data.State, HotPartIndex()));
+  Painter()->EditButtonDrawBorder(ACanvas, rect, ButtonStateToPainterState(button->Data.State));
   ABackgroundRect = rect;
   AContentRect = rect;
 }
@@ -489,7 +489,7 @@ void TcxBarEditItemControl::InitEditing() {
   if (item->RepositoryItem() && item->Properties() &&
       cxSubstituteRepositoryProperties(item->Properties(), item->RepositoryItem(), properties))
     repositoryItem = item->RepositoryItem();
-  FEdit = cxBarEditItemInplaceEditors()->GetEdit(properties);
+  FEdit = cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(properties->ClassType()));
   FEdit->MarkAsBarControl(true);
   LockEditor(true);
   try {
@@ -724,14 +724,17 @@ void TcxBarEditItemControl::DeactivateWindow(bool ASave) {
 }
 
 void TcxBarEditItemControl::ApplyEditorState() {
-  if (!FEdit) return;
-  TcxObjectLinkScope edit(FEdit);
-  FEdit->Deactivate();
-  if (!edit.Alive()) return;
+  // Deactivating moves the focus, which may hide the editor and let this
+  // control give it up before the state is handed back.
+  TcxCustomEdit* edit = FEdit;
+  if (!edit) return;
+  TcxObjectLinkScope editAlive(edit);
+  edit->Deactivate();
+  if (!editAlive.Alive()) return;
   TcxCustomEditProperties* properties = EditItem()->GetProperties();
   properties->BeginUpdate();
   try {
-    FEdit->ActiveProperties()->Update(properties);
+    edit->ActiveProperties()->Update(properties);
   } catch (...) {
     properties->EndUpdate(false);
     throw;

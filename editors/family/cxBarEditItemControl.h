@@ -106,6 +106,7 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   void ClearViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo);
   void ApplyEditorState();
   void UpdateButtonHint(TPoint APoint);
+  int ButtonStateToPainterState(TcxEditButtonState AState);
 
   // The editor's events, each after the saved handler.
   void EditAfterKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
@@ -174,5 +175,7 @@ class TFakeWinControl : public TWinControl {
 
 TEditorParentForm* cxBarEditItemEditorParentForm();
 TFakeWinControl* cxBarEditItemFakeWinControl();
-// Frees the shared parent form and stand-in control (module shutdown).
-void cxBarEditItemFreeEditorParents();
+// Module shutdown: the stand-in control goes first, the parent form after
+// the shared editors, which may still be its children.
+void cxBarEditItemFreeFakeWinControl();
+void cxBarEditItemFreeEditorParentForm();

@@ -1,8 +1,11 @@
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxMaskEdit.h"
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxTextEditProperties.h"
+#include "editors/core/cxVariants.h"
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxBarEditItemControl.h"
 #include "editors/family/cxCheckBox.h"
@@ -15,6 +18,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
@@ -242,53 +246,110 @@ TEST(cxBarEditItem, TheValueDialogWritesTheValueOnlyOnOk) {
   }
 }
 
-// ---- on a toolbar, with real input
+// The item paints an unfocused editor from the properties alone: the view
+// info the properties name is the one their view data fills in, as in the
+// editor itself.
+TEST(cxBarEditItem, EveryRegisteredKindNamesTheViewInfoItsEditorUses) {
+  TcxRegisteredClasses* registry = cxEditPropertiesRegistry();
+  ASSERT_GT(registry->Count(), 10);
+  for (int i = 0; i < registry->Count(); ++i) {
+    SCOPED_TRACE(registry->Items(i)->Name);
+    Owned<TcxCustomEditProperties> properties(
+        TcxCustomEditPropertiesClass(registry->Items(i)).Create(nullptr));
+    Owned<TcxCustomEdit> edit(properties->GetContainerClass().Create(nullptr, false));
+    EXPECT_EQ(properties->GetViewInfoClass().ClassInfo(), edit->ViewInfo()->ClassType());
+  }
+}
+
+// ---- on a toolbar and in a menu, with real input
 
 namespace {
 
-struct TBarEditToolbar {
-  cxtest::TActiveForm Active{TRect(40, 40, 600, 260)};
+// Counts access violations as they are raised: one inside a window procedure
+// is swallowed by the window system, and the frames it skips leave stale
+// state that fails much later.
+struct TBarEditFaultCounter {
+  static inline LONG Count = 0;
+  PVOID Handler;
+  TBarEditFaultCounter() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
+  ~TBarEditFaultCounter() { RemoveVectoredExceptionHandler(Handler); }
+  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
+    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+};
+
+// A shown form whose manager holds the given edit items on a top toolbar or
+// in a popup menu (shown without a loop of its own, so the test can type).
+struct TBarEditHost {
+  cxtest::TActiveForm Active{TRect(40, 40, 720, 380)};
   TdxBarManager* Manager;
-  TdxBar* Bar;
-  TcxBarEditItem* First;
-  TcxBarEditItem* Second;
+  TdxBar* Bar = nullptr;
+  TdxBarPopupMenu* Menu = nullptr;
+  std::vector<TcxBarEditItem*> Items;
   TBarEditChanges Changes;
 
-  TBarEditToolbar() {
+  explicit TBarEditHost(bool AInMenu, std::vector<const wchar_t*> AKinds = {L"TcxTextEditProperties"}) {
     SetCursorPos(0, 0);
     Manager = Make<TdxBarManager>(Active.Form.get());
-    Bar = Manager->AddToolBar();
-    Bar->SetDockingStyle(dsTop);
-    First = static_cast<TcxBarEditItem*>(Manager->AddItem(TcxBarEditItem::StaticClass()));
-    Second = static_cast<TcxBarEditItem*>(Manager->AddItem(TcxBarEditItem::StaticClass()));
-    for (TcxBarEditItem* item : {First, Second}) {
+    for (const wchar_t* kind : AKinds) {
+      auto* item = static_cast<TcxBarEditItem*>(Manager->AddItem(TcxBarEditItem::StaticClass()));
+      item->SetName(L"Edit" + IntToStr(static_cast<int>(Items.size())));
+      item->SetPropertiesClassName(kind);
+      item->SetWidth(150);
       item->OnChange = TNotifyEvent::Bind<&TBarEditChanges::Changed>(&Changes);
-      Bar->ItemLinks()->Add(item);
+      Items.push_back(item);
     }
-    First->SetEditValue(Variant(String(L"alpha")));
-    Second->SetEditValue(Variant(String(L"beta")));
-    Changes.Count = 0;
-    Bar->SetVisible(true);
+    if (AInMenu) {
+      Menu = Make<TdxBarPopupMenu>(Active.Form.get());
+      for (TcxBarEditItem* item : Items) Menu->ItemLinks()->Add(item);
+    } else {
+      Bar = Manager->AddToolBar();
+      Bar->SetName(L"Tools");
+      Bar->SetDockingStyle(dsTop);
+      for (TcxBarEditItem* item : Items) Bar->ItemLinks()->Add(item);
+      Bar->SetVisible(true);
+    }
     PumpQueuedMessages();
   }
+  void Show() {
+    if (!Menu) return;
+    const TPoint p = Active.Form->ClientToScreen(TPoint(20, 20));
+    Menu->PopupEx(p.X, p.Y, 0, 0, false, nullptr, false);
+    PumpQueuedMessages();
+  }
+  TdxBarItemLinks* Links() const { return Menu ? Menu->ItemLinks() : Bar->ItemLinks(); }
   TcxBarEditItemControl* ControlOf(int AIndex) const {
-    return dynamic_cast<TcxBarEditItemControl*>(Bar->ItemLinks()->Items(AIndex)->Control());
+    return AIndex < Links()->Count() ? dynamic_cast<TcxBarEditItemControl*>(Links()->Items(AIndex)->Control())
+                                     : nullptr;
   }
-  HWND BarWindow() const {
-    return dynamic_cast<TWinControl*>(Bar->Control()->BarControlObject())->Handle();
-  }
-  // A click in the middle of a link's edit field.
-  void ClickField(int AIndex) {
+  TcxCustomEdit* EditOf(int AIndex) const {
     TcxBarEditItemControl* control = ControlOf(AIndex);
-    const TRect r = control->GetContentRect();
+    return control ? control->Edit() : nullptr;
+  }
+  HWND HostWindow() const {
+    IdxBarControl* bar = Links()->BarControl();
+    return bar ? dynamic_cast<TWinControl*>(bar->BarControlObject())->Handle() : nullptr;
+  }
+  // The middle of a link's edit field, on the screen.
+  TPoint FieldCentre(int AIndex) const {
+    const TRect r = ControlOf(AIndex)->GetContentRect();
     POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    POINT screen = p;
-    ClientToScreen(BarWindow(), &screen);
-    SetCursorPos(screen.x, screen.y);
-    PostMessageW(BarWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
-    PostMessageW(BarWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    PostMessageW(BarWindow(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    ClientToScreen(HostWindow(), &p);
+    return TPoint(p.x, p.y);
+  }
+  // The pointer moves over the field, then clicks it; the editor comes.
+  bool ClickField(int AIndex) {
+    const TPoint p = FieldCentre(AIndex);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    move.mi.dx = 1;
+    SetCursorPos(p.X - 6, p.Y);
+    cxtest::SendInputs({move, move, move});
     PumpQueuedMessages();
+    cxtest::ClickAt(p);
+    return PumpUntil([&] { return EditOf(AIndex) != nullptr; });
   }
 };
 
@@ -296,42 +357,167 @@ struct TBarEditToolbar {
 
 TEST(cxBarEditItemOnAToolbar, AClickBorrowsTheSharedEditorAndEnterStoresItsValue) {
   KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
-  TBarEditToolbar t;
-  TcxBarEditItemControl* first = t.ControlOf(0);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->Edit(), nullptr);   // unfocused: no window of its own
-  EXPECT_EQ(first->MinFieldWidth() >= 9, true);
+  TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+  t.Items[0]->SetEditValue(Variant(String(L"alpha")));
+  t.Items[1]->SetEditValue(Variant(String(L"beta")));
+  t.Changes.Count = 0;
+  ASSERT_NE(t.ControlOf(0), nullptr);
+  EXPECT_EQ(t.EditOf(0), nullptr);  // unfocused: no window of its own
+  EXPECT_GE(t.ControlOf(0)->MinFieldWidth(), 9);
 
-  t.ClickField(0);
-  ASSERT_TRUE(PumpUntil([&] { return t.ControlOf(0)->Edit() != nullptr; }));
-  TcxCustomEdit* edit = t.ControlOf(0)->Edit();
+  ASSERT_TRUE(t.ClickField(0));
+  TcxCustomEdit* edit = t.EditOf(0);
   EXPECT_EQ(edit->EditValue().AsString(), String(L"alpha"));
   EXPECT_EQ(edit->Parent(), cxBarEditItemEditorParentForm());
 
-  // Typed text and Enter: the value reaches the item.
+  // Typed text and Enter: the value reaches the item. The editor is shared:
+  // the test's own handler leaves it again.
   cxtest::TEditAfterKeys after;
   edit->OnAfterKeyDown = TKeyEvent::Bind<&cxtest::TEditAfterKeys::AfterKeyDown>(&after);
+  struct TUnhook {
+    TcxCustomEdit* Edit;
+    ~TUnhook() { Edit->OnAfterKeyDown = nullptr; }
+  } unhook{edit};
   edit->InnerEdit()->GetControl()->SetFocus();
   cxtest::SendInputs(KeysThenMarker({{VK_END, false}, {VK_END, true}, {'X', false}, {'X', true}}, false));
   ASSERT_TRUE(PumpUntil([&] { return after.Saw(VK_F13); }));
-  EXPECT_EQ(t.First->CurEditValue().AsString(), String(L"alphax"));
-  EXPECT_EQ(t.First->EditValue().AsString(), String(L"alpha"));
+  EXPECT_EQ(t.Items[0]->CurEditValue().AsString(), String(L"alphax"));
+  EXPECT_EQ(t.Items[0]->EditValue().AsString(), String(L"alpha"));
   cxtest::SendInputs(KeysThenMarker({{VK_RETURN, false}, {VK_RETURN, true}}, false));
-  PumpUntil([&] { return t.ControlOf(0)->Edit() == nullptr; });
-  EXPECT_EQ(t.First->EditValue().AsString(), String(L"alphax"));
+  EXPECT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
+  EXPECT_EQ(t.Items[0]->EditValue().AsString(), String(L"alphax"));
   EXPECT_EQ(t.Changes.Count, 1);
 
   // The second item borrows the same editor, with its own value.
-  t.ClickField(1);
-  ASSERT_TRUE(PumpUntil([&] { return t.ControlOf(1)->Edit() != nullptr; }));
-  EXPECT_EQ(t.ControlOf(1)->Edit(), edit);
+  ASSERT_TRUE(t.ClickField(1));
+  EXPECT_EQ(t.EditOf(1), edit);
   EXPECT_EQ(edit->EditValue().AsString(), String(L"beta"));
   // Leaving by a click elsewhere keeps the item's value (the manager does not save on leave).
   edit->SetEditValue(Variant(String(L"gamma")));
   t.ControlOf(1)->BecomeInactive(true);
   PumpQueuedMessages();
-  EXPECT_EQ(t.ControlOf(1)->Edit(), nullptr);
-  EXPECT_EQ(t.Second->EditValue().AsString(), String(L"beta"));
+  EXPECT_EQ(t.EditOf(1), nullptr);
+  EXPECT_EQ(t.Items[1]->EditValue().AsString(), String(L"beta"));
   EXPECT_EQ(t.Changes.Count, 1);
 }
 
+// Each kind edited as a user would, on a toolbar and in a menu: the pointer
+// crosses the field, a click opens the editor, keys change the value and
+// Enter (or the drop-down's own Enter) hands it to the item once.
+TEST(cxBarEditItemOnAToolbar, EachKindTakesRealInputOnAToolbarAndInAMenu) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  const TDateTime day = EncodeDate(2024, 3, 5);
+  struct Case {
+    const wchar_t* Kind;
+    Variant Start;
+    std::vector<std::pair<WORD, bool>> Keys;
+    Variant Expected;
+  };
+  const std::vector<std::pair<WORD, bool>> enter{{VK_RETURN, false}, {VK_RETURN, true}};
+  auto then = [&](std::vector<std::pair<WORD, bool>> AKeys, bool AEnter = true) {
+    if (AEnter) AKeys.insert(AKeys.end(), enter.begin(), enter.end());
+    return AKeys;
+  };
+  const Case cases[] = {
+      {L"TcxTextEditProperties", Variant(String(L"门板")), then({{VK_END, false}, {VK_END, true}, {'7', false}, {'7', true}}),
+       Variant(String(L"门板7"))},
+      {L"TcxSpinEditProperties", Variant(5), then({{VK_UP, false}, {VK_UP, true}}), Variant(6)},
+      {L"TcxComboBoxProperties", Variant(String(L"柜体")), then({{VK_DOWN, false}, {VK_DOWN, true}}),
+       Variant(String(L"抽屉"))},
+      // The calendar opens on the item's date; Enter in it closes the popup and accepts.
+      {L"TcxDateEditProperties", VarFromDateTime(day),
+       then({{VK_MENU, false}, {VK_DOWN, false}, {VK_DOWN, true}, {VK_MENU, true}, {VK_RIGHT, false}, {VK_RIGHT, true}},
+            true),
+       VarFromDateTime(day + 1)},
+      // The click itself turns the check on.
+      {L"TcxCheckBoxProperties", Variant(false), then({}), Variant(true)},
+  };
+  for (bool inMenu : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (inMenu ? "menu " : "toolbar ") << String(c.Kind));
+      TBarEditFaultCounter faults;
+      TBarEditHost t(inMenu, {c.Kind});
+      TcxBarEditItem* item = t.Items[0];
+      if (auto* combo = dynamic_cast<TcxComboBoxProperties*>(item->Properties()))
+        for (const wchar_t* entry : {L"门板", L"柜体", L"抽屉"}) combo->Items()->Add(entry);
+      item->SetEditValue(c.Start);
+      t.Changes.Count = 0;
+      t.Show();
+      ASSERT_NE(t.ControlOf(0), nullptr);
+      ASSERT_TRUE(t.ClickField(0));
+      cxtest::SendInputs(KeysThenMarker(c.Keys, false));
+      EXPECT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
+      EXPECT_TRUE(cxVariantsMatchStrict(item->EditValue(), c.Expected)) << item->EditValue().AsString().c_str();
+      EXPECT_EQ(t.Changes.Count, 1);
+      if (t.Menu) EXPECT_FALSE(t.Menu->IsPopupVisible()) << "Enter closes the menu";
+      EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    }
+}
+
+// The form goes while an item is being edited: the shared editor and its
+// parent form outlive the toolbar and serve the next one.
+TEST(cxBarEditItemOnAToolbar, AToolbarTornDownWhileEditingLeavesTheSharedEditorWhole) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  {
+    TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxComboBoxProperties"});
+    ASSERT_TRUE(t.ClickField(1));
+    ASSERT_TRUE(t.ClickField(0));
+  }
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+  TBarEditHost t(false, {L"TcxTextEditProperties"});
+  t.Items[0]->SetEditValue(Variant(String(L"beta")));
+  t.Changes.Count = 0;
+  ASSERT_TRUE(t.ClickField(0));
+  TcxCustomEdit* edit = t.EditOf(0);
+  EXPECT_EQ(edit->EditValue().AsString(), String(L"beta"));
+  EXPECT_TRUE(edit->HandleAllocated() && IsWindowVisible(edit->WindowHandle()));
+  cxtest::SendInputs(
+      KeysThenMarker({{VK_END, false}, {VK_END, true}, {'Q', false}, {'Q', true}, {VK_RETURN, false}, {VK_RETURN, true}},
+                     false));
+  EXPECT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
+  EXPECT_EQ(t.Items[0]->EditValue().AsString(), String(L"betaq"));
+  EXPECT_EQ(t.Changes.Count, 1);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+// The layout keeps where the items stand; their values stay in the items
+// (the stored window definition keeps those). A layout loaded while an item
+// is being edited drops the unsaved text.
+TEST(cxBarEditItemOnAToolbar, ALayoutRoundTripKeepsTheItemsAndTheirValues) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxSpinEditProperties", L"TcxCheckBoxProperties"});
+  const Variant values[] = {Variant(String(L"板材")), Variant(12), Variant(true)};
+  for (int i = 0; i < 3; ++i) t.Items[i]->SetEditValue(values[i]);
+  t.Changes.Count = 0;
+  Owned<TMemoryStream> layout(Make<TMemoryStream>());
+  t.Manager->SaveToStream(layout.get());
+
+  t.Bar->ItemLinks()->Clear();
+  t.Bar->ItemLinks()->Add(t.Items[0]);
+  PumpQueuedMessages();
+  ASSERT_TRUE(t.ClickField(0));
+  cxtest::SendInputs(KeysThenMarker({{'Z', false}, {'Z', true}}, false));
+  ASSERT_TRUE(PumpUntil([&] { return t.Items[0]->CurEditValue().AsString() != values[0].AsString(); }));
+
+  layout->SetPosition(0);
+  t.Manager->LoadFromStream(layout.get());
+  PumpQueuedMessages();
+  ASSERT_EQ(t.Bar->ItemLinks()->Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t.Bar->ItemLinks()->Items(i)->Item(), t.Items[i]);
+    ASSERT_NE(t.ControlOf(i), nullptr);
+    EXPECT_EQ(t.EditOf(i), nullptr);
+    EXPECT_TRUE(cxVariantsMatchStrict(t.Items[i]->EditValue(), values[i]));
+    EXPECT_TRUE(cxVariantsMatchStrict(t.Items[i]->CurEditValue(), values[i]));
+  }
+  EXPECT_EQ(t.Changes.Count, 0);
+  // The restored items edit as before.
+  ASSERT_TRUE(t.ClickField(1));
+  cxtest::SendInputs(KeysThenMarker({{VK_UP, false}, {VK_UP, true}, {VK_RETURN, false}, {VK_RETURN, true}}, false));
+  EXPECT_TRUE(PumpUntil([&] { return t.EditOf(1) == nullptr; }));
+  EXPECT_EQ(t.Items[1]->EditValue().AsInteger(), 13);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
