@@ -1,6 +1,8 @@
+#include "bars/customization/dxBarDesignController.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarRoutines.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxDropDownEditComboBox.h"
@@ -25,10 +27,12 @@
 #include "tests/support/KeyInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -520,4 +524,85 @@ TEST(cxBarEditItemOnAToolbar, ALayoutRoundTripKeepsTheItemsAndTheirValues) {
   EXPECT_TRUE(PumpUntil([&] { return t.EditOf(1) == nullptr; }));
   EXPECT_EQ(t.Items[1]->EditValue().AsInteger(), 13);
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+TEST(cxBarEditItem, TheModuleListsTheItemWithItsControlAndItsControlEditor) {
+  EXPECT_EQ(dxBarSharedItemClassRegistry()->ItemControlClassOf(TcxBarEditItem::StaticClass()),
+            TcxBarEditItemControl::StaticClass());
+  bool offered = false;
+  for (int i = 0; i < dxBarSharedItemClassRegistry()->VisibleItemCount(); ++i)
+    offered = offered || dxBarSharedItemClassRegistry()->NthVisibleItemClass(i) == TcxBarEditItem::StaticClass();
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(GetClass(L"TcxBarEditItem"), TcxBarEditItem::StaticClass());
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarSharedDesignController());
+  ASSERT_NE(controller, nullptr);
+  const std::vector<TClass>& editors = controller->RegisteredBarControlEditors();
+  EXPECT_NE(std::find(editors.begin(), editors.end(), TcxItemsEditorEx::StaticClass()), editors.end());
+  TBarEditItemForm f;
+  EXPECT_EQ(f.Item->GetItemControlClass(false), TcxBarEditItemControl::StaticClass());
+  EXPECT_EQ(f.Item->GetItemControlClass(true), TcxBarEditItemVerticalButtonControl::StaticClass());
+}
+
+namespace {
+
+// Answers the value dialog once it is the active form: the answer is posted,
+// so that it runs inside the dialog's own loop.
+struct TBarEditDialogAnswer : TObject {
+  HWND Helper = nullptr;
+  TForm* Main = nullptr;
+  bool Posted = false;
+  void ActiveFormChanged(TObject*) {
+    TForm* form = Screen->ActiveForm();
+    if (Posted || !form || form == Main) return;
+    Posted = true;
+    PostMessageW(Helper, WM_APP, 0, 0);
+  }
+};
+
+}  // namespace
+
+// On a vertical bar the item is a button; a click on it asks for the value.
+TEST(cxBarEditItemOnAToolbar, OnAVerticalBarAClickAsksForTheValue) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  TBarEditHost t(false, {L"TcxSpinEditProperties"});
+  t.Bar->SetDockingStyle(dsLeft);
+  t.Items[0]->SetCaption(L"数量");
+  t.Items[0]->SetEditValue(Variant(3));
+  t.Changes.Count = 0;
+  PumpQueuedMessages();
+  TdxBarItemControl* button = dynamic_cast<TdxBarItemControl*>(t.Links()->Items(0)->Control());
+  ASSERT_NE(dynamic_cast<TcxBarEditItemVerticalButtonControl*>(button), nullptr);
+  Variant shown;
+  String caption;
+  TBarEditDialogAnswer answer;
+  answer.Main = t.Active.Form.get();
+  answer.Helper = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != WM_APP) {
+      m.Result = DefWindowProcW(answer.Helper, m.Msg, m.WParam, m.LParam);
+      return;
+    }
+    TForm* dialog = Screen->ActiveForm();
+    caption = dialog->Caption();
+    for (int i = 0; i < dialog->ControlCount(); ++i)
+      if (auto* edit = dynamic_cast<TcxCustomEdit*>(dialog->Controls(i))) {
+        shown = edit->EditValue();
+        edit->SetEditValue(Variant(8));
+      }
+    dialog->SetModalResult(mrOk);
+  });
+  struct TFreeHelper {
+    HWND Wnd;
+    ~TFreeHelper() { DeallocateHWnd(Wnd); }
+  } freeHelper{answer.Helper};
+  TScopedHook<TNotifyEvent> watch(Screen->OnActiveFormChange,
+                                  TNotifyEvent::Bind<&TBarEditDialogAnswer::ActiveFormChanged>(&answer));
+  const TRect r = button->ItemBounds();
+  POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(t.HostWindow(), &p);
+  cxtest::ClickAt(TPoint(p.x, p.y));
+  EXPECT_TRUE(PumpUntil([&] { return !VarIsEmpty(shown); }));
+  EXPECT_EQ(caption, String(L"Enter value"));
+  EXPECT_EQ(shown.AsInteger(), 3);
+  EXPECT_EQ(t.Items[0]->EditValue().AsInteger(), 8);
+  EXPECT_EQ(t.Changes.Count, 1);
 }
