@@ -157,6 +157,8 @@ class TEditorParentForm : public TCustomForm {
   DECLARE_CLASS(TEditorParentForm, TCustomForm)
   explicit TEditorParentForm(TComponent* AOwner);
   bool SetFocusedControl(TWinControl* Control) override;
+  // Tab leaves the borrowed editor through the bar, never to another child here.
+  void GetTabOrderList(TList*) override {}
 };
 
 // The one window-less control: it stands in, with the editor's window, as the
