@@ -466,13 +466,16 @@ void TdxBarManager::EndUpdateWithoutRedraw(bool ARelayout) {
   if (IsDestroying()) return;
   if (ARelayout) {
     RunUpdateStateStep(true, true);
-  } else {
+  } else if (FBars) {
     for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ClearChanged();
   }
   if (FLoadPending) FinishLoading();
 }
 
 void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
+  // The side docks are made while the bars collection is: on a shown form the
+  // bottom dock's move brackets an update before the collection exists.
+  if (!FBars) return;
   if (IdxBarControl* subMenu = FChangedSubMenuControl) {
     FChangedSubMenuControl = nullptr;
     subMenu->RepaintBar();

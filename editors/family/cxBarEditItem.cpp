@@ -12,6 +12,7 @@
 #include "editors/core/cxEditStyles.h"
 #include "editors/core/cxEditViewData.h"
 #include "editors/core/cxVariants.h"
+#include "editors/family/cxBarEditItemControl.h"
 #include "editors/family/cxEditRepositoryItemKinds.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxGraphicsCanvas.h"
@@ -125,7 +126,16 @@ void TcxCustomBarEditItem::SetEditValue(const Variant& AValue) {
   RepaintUnfocusedControls();
 }
 
-Variant TcxCustomBarEditItem::CurEditValue() { return FEditValue; }
+Variant TcxCustomBarEditItem::CurEditValue() {
+  TdxBarItemLink* link = CurItemLink();
+  if (auto* control = link ? dynamic_cast<TcxBarEditItemControl*>(link->Control()) : nullptr)
+    return control->CurEditValue();
+  return FEditValue;
+}
+
+TClass TcxCustomBarEditItem::GetItemControlClass(bool AIsVertical) {
+  return AIsVertical ? TcxBarEditItemVerticalButtonControl::StaticClass() : TcxBarEditItemControl::StaticClass();
+}
 
 TcxCustomEditPropertiesClass TcxCustomBarEditItem::PropertiesClass() const {
   return FProperties ? TcxCustomEditPropertiesClass(FProperties->ClassType()) : TcxCustomEditPropertiesClass();
@@ -426,11 +436,23 @@ END_CLASS
 // Module
 // ---------------------------------------------------------------------------
 
-void cxBarEditItemInitialize() { RegisterClasses({TcxCustomBarEditItem::StaticClass(), TcxBarEditItem::StaticClass()}); }
+void cxBarEditItemInitialize() {
+  RegisterClass(TcxCustomBarEditItem::StaticClass());
+  // The item class is listed among the items that can be added; the registry
+  // also registers it with the component stream.
+  dxBarAddItemClassToRegistry(TcxBarEditItem::StaticClass(), TcxBarEditItemControl::StaticClass(), true);
+  if (auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarSharedDesignController()))
+    controller->RegisterBarControlEditor(TcxItemsEditorEx::StaticClass());
+}
 
 void cxBarEditItemFinalize() {
-  UnRegisterClasses({TcxBarEditItem::StaticClass(), TcxCustomBarEditItem::StaticClass()});
+  cxBarEditItemFreeFakeWinControl();
+  if (auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot()))
+    controller->UnregisterBarControlEditor(TcxItemsEditorEx::StaticClass());
+  dxBarRemoveItemClassFromRegistry(TcxBarEditItem::StaticClass());
+  UnRegisterClass(TcxCustomBarEditItem::StaticClass());
   FreeAndNil(BarEditDefaultRepositoryItem());
   FreeAndNil(BarEditInplaceEditors());
+  cxBarEditItemFreeEditorParentForm();
   FreeAndNil(BarEditSharedStyle());
 }

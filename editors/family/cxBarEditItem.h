@@ -72,6 +72,8 @@ class TcxCustomBarEditItem : public TdxCustomBarEdit, public IcxEditRepositoryIt
   void DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected) override;
   void DrawCommandListBackground(TCanvas* ACanvas, const TRect& ARect, bool ASelected) override;
   bool CanAccelerateLink(TdxBarItemLink* ALink) override;
+  // The button control on vertical bars, the editor-painting control elsewhere.
+  TClass GetItemControlClass(bool AIsVertical) override;
   // The click runs first; without OnClick the value dialog of the clicked link opens.
   void DoClick() override;
 

@@ -116,6 +116,10 @@ TcxCustomEditViewDataClass TcxCustomButtonGroupProperties::GetViewDataClass() co
   return TcxCustomEditViewDataClass::Of<TcxButtonGroupViewData>();
 }
 
+TcxCustomEditViewInfoClass TcxCustomButtonGroupProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxButtonGroupViewInfo>();
+}
+
 TcxEditSpecialFeatures TcxCustomButtonGroupProperties::GetSpecialFeatures() {
   TcxEditSpecialFeatures features = inherited::GetSpecialFeatures();
   features.Include(esfMinSize);

@@ -104,6 +104,10 @@ TcxCustomEditViewDataClass TcxCustomCheckBoxProperties::GetViewDataClass() const
   return TcxCustomEditViewDataClass::Of<TcxCustomCheckBoxViewData>();
 }
 
+TcxCustomEditViewInfoClass TcxCustomCheckBoxProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxCustomCheckBoxViewInfo>();
+}
+
 TcxCustomEditClass TcxCustomCheckBoxProperties::GetContainerClass() const {
   return TcxCustomEditClass::Of<TcxCheckBox>();
 }

@@ -208,6 +208,10 @@ TcxCustomEditViewDataClass TcxCustomGroupBoxProperties::GetViewDataClass() const
   return TcxCustomEditViewDataClass::Of<TcxGroupBoxViewData>();
 }
 
+TcxCustomEditViewInfoClass TcxCustomGroupBoxProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxGroupBoxViewInfo>();
+}
+
 BEGIN_CLASS(TcxCustomGroupBoxProperties, TcxCustomEditProperties,
             (ConstructWith<TcxCustomGroupBoxProperties, TPersistent>))
 END_CLASS

@@ -229,6 +229,10 @@ TcxCustomEditViewDataClass TcxCustomImageProperties::GetViewDataClass() const {
   return TcxCustomEditViewDataClass::Of<TcxImageViewData>();
 }
 
+TcxCustomEditViewInfoClass TcxCustomImageProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxImageViewInfo>();
+}
+
 TcxCustomEditClass TcxCustomImageProperties::GetContainerClass() const {
   return TcxCustomEditClass::Of<TcxImage>();
 }

@@ -124,6 +124,10 @@ TcxCustomEditViewDataClass TcxCustomRadioGroupProperties::GetViewDataClass() con
   return TcxCustomEditViewDataClass::Of<TcxCustomRadioGroupViewData>();
 }
 
+TcxCustomEditViewInfoClass TcxCustomRadioGroupProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxCustomRadioGroupViewInfo>();
+}
+
 TcxEditSupportedOperations TcxCustomRadioGroupProperties::GetSupportedOperations() {
   TcxEditSupportedOperations operations = inherited::GetSupportedOperations();
   operations.Include(esoHorzAlignment);

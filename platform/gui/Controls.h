@@ -799,6 +799,13 @@ class TWinControl : public TControl {
   // Gives the window up without destroying it: its procedure is restored,
   // the binding removed and the handle field cleared; returns the window.
   HWND DetachWindowHandle();
+  // Uses a window another control owns as this control's handle, without
+  // binding or subclassing it (0 lets it go). A control that does this must
+  // never destroy the window: it overrides DestroyWnd and DestroyWindowHandle.
+  void BorrowWindowHandle(HWND value) {
+    handle_ = value;
+    if (!value) showing_ = false;
+  }
   // A plain window used as parent when the control has no parent control.
   HWND ParentWindow() const { return parentWindow_; }
   void SetParentWindow(HWND value);

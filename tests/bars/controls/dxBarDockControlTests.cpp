@@ -6,6 +6,7 @@
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/TestObjects.h"
 
 #include <memory>
 
@@ -487,4 +488,41 @@ TEST_F(TDockTest, EmptyFreeStandingDockStaysVisibleOnlyInTheDesigner) {
   EXPECT_EQ(3, dock->ClientHeight());
   dock->SetDesigning(false, false);
   TObject::Free(dock);
+}
+
+namespace {
+
+// Counts access violations as they are raised: the window system swallows one
+// that happens inside a window procedure, and the frames it skips leave stale
+// state behind that fails much later.
+struct TAccessViolationCounter {
+  static inline LONG Count = 0;
+  PVOID Handler;
+  TAccessViolationCounter() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
+  ~TAccessViolationCounter() { RemoveVectoredExceptionHandler(Handler); }
+  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
+    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+};
+
+}  // namespace
+
+// The side docks are made while the manager builds its bars collection; on a
+// shown form the bottom dock is moved into place at once and brackets a
+// manager update before that collection exists.
+TEST(TDockOnAShownForm, AManagerMadeOnAShownFormFaultsNowhere) {
+  Owned<TForm> form(Make<TForm>(nullptr, 0));
+  form->SetBounds(40, 40, 400, 300);
+  form->Show();
+  PumpQueuedMessages();
+  TAccessViolationCounter faults;
+  auto* manager = Make<TdxBarManager>(form.get());
+  TdxBar* bar = manager->AddToolBar();
+  bar->SetDockingStyle(dsBottom);
+  bar->SetVisible(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(TAccessViolationCounter::Count, 0);
+  form.reset();
+  EXPECT_EQ(TAccessViolationCounter::Count, 0);
 }

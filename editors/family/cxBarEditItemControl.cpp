@@ -1,0 +1,858 @@
+#include "editors/family/cxBarEditItemControl.h"
+
+#include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarHooks.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "editors/core/cxDropDownEdit.h"
+#include "editors/core/cxEditConsts.h"
+#include "editors/core/cxEditStyles.h"
+#include "editors/family/cxBarEditItem.h"
+#include "foundation/cxClasses.h"
+#include "foundation/cxContainerPopup.h"
+#include "foundation/cxContainerRoutines.h"
+#include "foundation/cxGeometry.h"
+#include "foundation/cxStyles.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "platform/core/ResStrings.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+TEditorParentForm*& BarEditParentFormSlot() {
+  static TEditorParentForm* form = nullptr;
+  return form;
+}
+
+TFakeWinControl*& BarEditFakeControlSlot() {
+  static TFakeWinControl* control = nullptr;
+  return control;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared parent form and stand-in control
+// ---------------------------------------------------------------------------
+
+TEditorParentForm::TEditorParentForm(TComponent* AOwner) : TCustomForm(AOwner, 0) {
+  SetPosition(poDesigned);
+  SetName(L"EditorParentForm");
+  SetBorderStyle(bsNone);
+}
+
+bool TEditorParentForm::SetFocusedControl(TWinControl* Control) {
+  TcxCustomPopupWindow* popup = dxBarFindHostPopupWindow(this, true);
+  if (!popup) return TCustomForm::SetFocusedControl(Control);
+  popup->LockDeactivate(true);
+  TcxObjectLinkScope popupAlive(popup);
+  bool result = false;
+  try {
+    result = TCustomForm::SetFocusedControl(Control);
+  } catch (...) {
+    if (popupAlive.Alive()) popup->LockDeactivate(false);
+    throw;
+  }
+  if (popupAlive.Alive()) popup->LockDeactivate(false);
+  return result;
+}
+
+TFakeWinControl::TFakeWinControl(TComponent* AOwner) : TWinControl(AOwner) { SetName(L"FakeWinControl"); }
+
+TFakeWinControl::~TFakeWinControl() {
+  BorrowWindowHandle(nullptr);
+  if (BarEditFakeControlSlot() == this) BarEditFakeControlSlot() = nullptr;
+}
+
+// The editor's window stands in as this control's own; it is never destroyed here.
+void TFakeWinControl::AdoptHandle(HWND AHandle) { BorrowWindowHandle(AHandle); }
+
+void TFakeWinControl::DestroyWnd() { BorrowWindowHandle(nullptr); }
+
+void TFakeWinControl::DestroyWindowHandle() { BorrowWindowHandle(nullptr); }
+
+TEditorParentForm* cxBarEditItemEditorParentForm() {
+  if (!BarEditParentFormSlot()) BarEditParentFormSlot() = Make<TEditorParentForm>(nullptr);
+  return BarEditParentFormSlot();
+}
+
+TFakeWinControl* cxBarEditItemFakeWinControl() {
+  if (!BarEditFakeControlSlot()) BarEditFakeControlSlot() = Make<TFakeWinControl>(nullptr);
+  return BarEditFakeControlSlot();
+}
+
+void cxBarEditItemFreeFakeWinControl() {
+  if (TFakeWinControl* fake = BarEditFakeControlSlot()) {
+    fake->SetParent(nullptr);
+    TObject::Free(fake);
+  }
+}
+
+void cxBarEditItemFreeEditorParentForm() { FreeAndNil(BarEditParentFormSlot()); }
+
+// ---------------------------------------------------------------------------
+// TcxBarEditItemControl
+// ---------------------------------------------------------------------------
+
+void TcxBarEditItemControl::BeforeDestruction() {
+  SetFocused(false);
+  TdxBarCustomEditControl::BeforeDestruction();
+}
+
+TcxBarEditItemControl::~TcxBarEditItemControl() { FreeAndNil(FEditViewInfo); }
+
+TcxCustomBarEditItem* TcxBarEditItemControl::EditItem() const { return dynamic_cast<TcxCustomBarEditItem*>(Item()); }
+
+Variant TcxBarEditItemControl::CurEditValue() {
+  if (FEdit) return FEdit->EditingValue();
+  TcxCustomBarEditItem* item = EditItem();
+  return item ? item->EditValue() : Variant();
+}
+
+bool TcxBarEditItemControl::IsEditable() { return EditItem() && EditItem()->IsEditable(); }
+bool TcxBarEditItemControl::IsCaptionStyle() { return EditItem() && EditItem()->IsCaptionStyle(); }
+bool TcxBarEditItemControl::IsDropDownButtonStyle() { return EditItem() && EditItem()->IsDropDownButtonStyle(); }
+
+bool TcxBarEditItemControl::IsInMenuOrVertical() {
+  return Parent() && (Parent()->Kind() == bkSubMenu || Parent()->IsRealVertical());
+}
+
+bool TcxBarEditItemControl::TracksMouse() {
+  TcxCustomBarEditItem* item = EditItem();
+  return item && !item->IsDesigning() && !(Parent() && Parent()->IsCustomizing()) && CanTakeFocus() &&
+         Painter()->EditButtonAllowHotTrack(DrawParams());
+}
+
+// ---- the bases' questions
+
+void TcxBarEditItemControl::ShowOwnedWindows(bool AShow) {
+  auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit);
+  if (dropDown && dropDown->HasPopupWindow() && dropDown->PopupWindow()->HandleAllocated())
+    ShowWindow(dropDown->PopupWindow()->WindowHandle(), AShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+bool TcxBarEditItemControl::CanLeave() {
+  if (!TdxBarCustomEditControl::CanLeave()) return false;
+  auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit);
+  return !dropDown || dropDown->CanHide();
+}
+
+bool TcxBarEditItemControl::IsSelectable() {
+  return TdxBarCustomEditControl::IsSelectable() && (IsEditable() || (Parent() && Parent()->IsCustomizing()));
+}
+
+void TcxBarEditItemControl::BecomeInactive(bool AImmediately) {
+  cxDisableProcessWindows(!dxBarAppIsForeground());
+  try {
+    TdxBarCustomEditControl::BecomeInactive(AImmediately);
+  } catch (...) {
+    cxEnableProcessWindows();
+    throw;
+  }
+  cxEnableProcessWindows();
+}
+
+bool TcxBarEditItemControl::IsAcceleratorChar(Word AKey) {
+  if (TdxBarCustomEditControl::IsAcceleratorChar(AKey)) return true;
+  TcxCustomBarEditItem* item = EditItem();
+  return item && item->GetProperties() && item->GetProperties()->IsActivationKey(static_cast<Char>(AKey));
+}
+
+TdxBarItemViewLevels TcxBarEditItemControl::GetPossibleViewLevels() {
+  TdxBarItemViewLevels levels = TdxBarCustomEditControl::GetPossibleViewLevels();
+  if (IsCaptionStyle()) levels.Exclude(ivlSmallIconWithText);
+  return levels;
+}
+
+int TcxBarEditItemControl::PartCount() {
+  return TdxBarCustomEditControl::PartCount() + (IsDropDownButtonStyle() ? 1 : 0);
+}
+
+void TcxBarEditItemControl::FetchHintTexts(String& AHint, String& AShortCut) {
+  AHint.clear();
+  AShortCut.clear();
+  if (FEditViewInfo && Parent()) {
+    const TPoint p = CursorInParent();
+    const int button = FEditViewInfo->HitTestButton(p);
+    if (button >= 0) AHint = FEditViewInfo->GetButtonHintText(button);
+  }
+  if (AHint.empty()) TdxBarCustomEditControl::FetchHintTexts(AHint, AShortCut);
+}
+
+void TcxBarEditItemControl::FillDrawParams(bool AFull) {
+  TdxBarCustomEditControl::FillDrawParams(AFull);
+  if (AFull) DrawParams()->DroppedDown = Focused() && IsDroppedDown();
+}
+
+void TcxBarEditItemControl::CalcParts() {
+  TdxBarCustomEditControl::CalcParts();
+  if (IsDropDownButtonStyle() && Parent())
+    Painter()->CalculateComboParts(DrawParams(), FParts, ItemBounds(), Parent()->ComboBoxArrowWidth());
+}
+
+void TcxBarEditItemControl::DrawInterior(const TRect& ARect, TdxBarPaintType APaintType) {
+  if (FEdit && FEdit->HandleAllocated())
+    RedrawWindow(FEdit->WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  TdxBarCustomEditControl::DrawInterior(ARect, APaintType);
+}
+
+int TcxBarEditItemControl::CaptionAreaWidth() {
+  if (!IsCaptionStyle()) return TdxBarCustomEditControl::CaptionAreaWidth();
+  if (DrawParams()->PaintType == ptMenu) {
+    auto* menu = dynamic_cast<TdxBarSubMenuControl*>(Parent());
+    if (menu && Painter()->SubMenuControlHasBand() && !DrawParams()->ViewStructure.Contains(cpIcon))
+      return menu->BandSize();
+    return 0;
+  }
+  return TdxBarCustomEditControl::CaptionAreaWidth();
+}
+
+int TcxBarEditItemControl::ControlAreaWidth() {
+  return IsCaptionStyle() ? MinFieldWidth() : TdxBarCustomEditControl::ControlAreaWidth();
+}
+
+int TcxBarEditItemControl::CalcHeight() {
+  TcxCustomBarEditItem* item = EditItem();
+  return std::max({TdxBarCustomEditControl::CalcHeight(), CalcEditorMinSize().cy, item ? item->Height() : 0});
+}
+
+bool TcxBarEditItemControl::OwnsWindow(HWND AWnd) {
+  return TdxBarCustomEditControl::OwnsWindow(AWnd) || (FEdit && FEdit->IsChildWindow(AWnd));
+}
+
+bool TcxBarEditItemControl::SupportsTransparency() {
+  TcxCustomBarEditItem* item = EditItem();
+  return item && item->GetProperties() && item->GetProperties()->GetSupportedOperations().Contains(esoTransparency);
+}
+
+bool TcxBarEditItemControl::IsDroppedDown() {
+  auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit);
+  return dropDown && dropDown->HasPopupWindow();
+}
+
+HWND TcxBarEditItemControl::Handle() { return FEdit && FEdit->HandleAllocated() ? FEdit->WindowHandle() : nullptr; }
+
+int TcxBarEditItemControl::MinFieldWidth() { return CalcEditorMinSize().cx; }
+
+bool TcxBarEditItemControl::ShowsCaption() { return !IsCaptionStyle() && TdxBarCustomEditControl::ShowsCaption(); }
+
+// ---- geometry and painting without a window
+
+TRect TcxBarEditItemControl::GetContentRect() {
+  TRect field;
+  GetFieldRect(field);
+  return Painter()->EditControlGetContentRect(DrawParams()->PaintType, field);
+}
+
+TcxEditContentParams TcxBarEditItemControl::GetContentParams() {
+  TcxEditContentParams params;
+  if (IsCaptionStyle()) {
+    params.Offsets = Painter()->GetCaptionOffsets();
+    params.SizeCorrection.cy = 0;
+  } else {
+    TRect field;
+    GetFieldRect(field);
+    TRect bounds(0, 0, field.Width(), field.Height());
+    if (IsInMenuOrVertical()) bounds.Left -= FieldOffset();
+    const TRect border = Painter()->EditControlBorderOffsets(DrawParams()->PaintType);
+    params.ExternalBorderBounds = TRect(bounds.Left - border.Left, bounds.Top - border.Top, bounds.Right - border.Left,
+                                        bounds.Bottom - border.Top);
+    int heightCorrection = 0;
+    Painter()->GetEditTextParams(params.Offsets, heightCorrection);
+    params.SizeCorrection.cy = heightCorrection;
+  }
+  params.SizeCorrection.cx = 0;
+  params.Options = TcxEditContentOptions();
+  if (Painter()->EditButtonAllowOffsetContent()) params.Options.Include(ecoOffsetButtonContent);
+  return params;
+}
+
+int TcxBarEditItemControl::DefaultButtonWidth() {
+  if (!IsDropDownButtonStyle() || !Parent()) return 0;
+  int width = Parent()->ComboBoxArrowWidth();
+  Painter()->EditButtonCorrectDefaultWidth(width);
+  return width;
+}
+
+void TcxBarEditItemControl::GetDefaultButtonWidthHandler(TObject*, int, int& ADefaultWidth) {
+  ADefaultWidth = DefaultButtonWidth();
+}
+
+TcxEditStyle* TcxBarEditItemControl::GetEditStyle(bool AFillDrawParams) {
+  // Not while measuring for the layout: the draw parameters ask the layout.
+  if (AFillDrawParams) FillDrawParams(true);
+  TColor text = clWindowText, color = clWindow;
+  Painter()->EditGetColors(EditParams(), text, color);
+  if (SupportsTransparency() && Parent() && Parent()->BkBrush()) {
+    LOGBRUSH brush{};
+    if (GetObjectW(Parent()->BkBrush(), sizeof brush, &brush)) color = static_cast<TColor>(brush.lbColor);
+  }
+  // The edit style's font when it assigns one, else the bar's edit font.
+  TcxCustomBarEditItem* item = EditItem();
+  TcxStyle* editStyle = item->StyleEdit();
+  TFont* font = editStyle && editStyle->AssignedValues().Contains(svFont) ? editStyle->Font()
+                : Parent()                                               ? Parent()->GetItemEditFont()
+                                                                         : nullptr;
+  return cxBarEditItemGetEditStyle(item->GetProperties(), BarManager(), Painter(), DrawsSelected(), text, color, font);
+}
+
+void TcxBarEditItemControl::CalculateEditViewInfo(const TRect& ARect, TPoint APoint, bool AFull,
+                                                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  TcxCustomBarEditItem* item = EditItem();
+  TcxCustomEditProperties* properties = item->GetProperties();
+  TcxCustomEditViewInfo* viewInfo = AViewInfo;
+  if (!viewInfo) {
+    if (!FEditViewInfo || FEditViewInfo->ClassType() != properties->GetViewInfoClass().ClassInfo()) {
+      FreeAndNil(FEditViewInfo);
+      FEditViewInfo = properties->GetViewInfoClass().Create();
+    }
+    viewInfo = FEditViewInfo;
+  }
+  TObjectPtr<TcxCustomEditViewData> viewData(properties->CreateViewData(GetEditStyle(), true, false));
+  viewData->Enabled = Enabled();
+  if (AFull) viewData->EditContentParams = GetContentParams();
+  viewData->OnGetDefaultButtonWidth =
+      TcxEditGetDefaultButtonWidthEvent::Bind<&TcxBarEditItemControl::GetDefaultButtonWidthHandler>(this);
+  if (!TracksMouse()) APoint = TPoint(-1, -1);
+  SetViewInfoHandlers(viewInfo);
+  TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
+  canvas->BeginPaint(GetDC(nullptr));
+  HDC screenDC = canvas->Handle();
+  try {
+    const Variant value = IsCaptionStyle() ? Variant(FetchCaption()) : item->EditValue();
+    viewData->EditValueToDrawValue(canvas, value, viewInfo);
+    viewData->Calculate(ARect, APoint, cxmbNone, TShiftState(), viewInfo, AIsMouseEvent);
+  } catch (...) {
+    canvas->EndPaint();
+    ReleaseDC(nullptr, screenDC);
+    throw;
+  }
+  canvas->EndPaint();
+  ReleaseDC(nullptr, screenDC);
+  if (AFull) CalcParts();
+}
+
+void TcxBarEditItemControl::DrawEditField() {
+  if (Focused() && !(Painter()->EditButtonAllowCompositeFrame() && IsDropDownButtonStyle())) return;
+  TcxCanvas* canvas = GetPaintCanvas();
+  if (!canvas) return;
+  const TPoint cursor = CursorInParent();
+  CalculateEditViewInfo(GetContentRect(), cursor, true);
+  FEditViewInfo->Data = static_cast<int>(DrawParams()->PaintType);
+  canvas->SaveState();
+  try {
+    FEditViewInfo->Paint(canvas);
+  } catch (...) {
+    canvas->RestoreState();
+    throw;
+  }
+  canvas->RestoreState();
+}
+
+TSize TcxBarEditItemControl::CalcEditorMinSize() {
+  TcxCustomBarEditItem* item = EditItem();
+  if (!item || !item->GetProperties()) return TSize();
+  // Measuring changes the shared edit style, which may ask the bar for its
+  // layout again: that inner question gets the last answer.
+  if (FMeasuringMinSize) return FLastMinSize;
+  FMeasuringMinSize = true;
+  struct TEndMeasuring {
+    bool& Flag;
+    ~TEndMeasuring() { Flag = false; }
+  } endMeasuring{FMeasuringMinSize};
+  TcxCustomEditProperties* properties = item->GetProperties();
+  TObjectPtr<TcxCustomEditViewInfo> viewInfo(properties->GetViewInfoClass().Create());
+  TObjectPtr<TcxCustomEditViewData> viewData(properties->CreateViewData(GetEditStyle(false), true, false));
+  viewData->EditContentParams = GetContentParams();
+  viewData->OnGetDefaultButtonWidth =
+      TcxEditGetDefaultButtonWidthEvent::Bind<&TcxBarEditItemControl::GetDefaultButtonWidthHandler>(this);
+  viewData->Calculate(TRect(0, 0, INT_MAX, INT_MAX), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+  TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  TSize minContent;
+  TSize constant = viewData->GetEditConstantPartSize(canvas, minContent, viewInfo.get());
+  const TRect border = Painter()->EditControlBorderOffsets(DrawParams()->PaintType);
+  constant.cx += border.Left + border.Right;
+  constant.cy += border.Top + border.Bottom;
+  TSize content;
+  if (IsCaptionStyle()) {
+    TcxEditSizeProperties sizeProperties;
+    sizeProperties.Height = -1;
+    sizeProperties.MaxLineCount = 0;
+    sizeProperties.Width = -1;
+    content = viewData->GetEditContentSize(canvas, Variant(FetchCaption()), sizeProperties);
+  }
+  content.cx = std::max(content.cx, minContent.cx);
+  content.cy = std::max(content.cy, minContent.cy);
+  if (!properties->GetSpecialFeatures().Contains(esfNoContentPart)) content.cx = std::max(content.cx, 9);
+  FLastMinSize = TSize(content.cx + constant.cx, content.cy + constant.cy);
+  return FLastMinSize;
+}
+
+// ---- view-info drawing through the bar painter
+
+// The painter's state number of an editor button's state.
+int TcxBarEditItemControl::ButtonStateToPainterState(TcxEditButtonState AState) {
+  switch (AState) {
+    case ebsDisabled: return 1;
+    case ebsPressed: return 5;
+    case ebsSelected: return 2;
+    default: return HotPartIndex() == 0 ? 3 : 0;
+  }
+}
+
+void TcxBarEditItemControl::SetViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo) {
+  AViewInfo->OnDrawBackground = TcxEditDrawBackgroundEvent::Bind<&TcxBarEditItemControl::DrawBackgroundHandler>(this);
+  AViewInfo->OnDrawButton = TcxEditDrawButtonEvent::Bind<&TcxBarEditItemControl::DrawButtonHandler>(this);
+  AViewInfo->OnDrawButtonBackground =
+      TcxEditDrawButtonBackgroundEvent::Bind<&TcxBarEditItemControl::DrawButtonBackgroundHandler>(this);
+  AViewInfo->OnDrawButtonBorder =
+      TcxEditDrawButtonBorderEvent::Bind<&TcxBarEditItemControl::DrawButtonBorderHandler>(this);
+  AViewInfo->OnGetButtonState = TcxEditGetButtonStateEvent::Bind<&TcxBarEditItemControl::GetButtonStateHandler>(this);
+  AViewInfo->OnPaint = TcxEditPaintEvent::Bind<&TcxBarEditItemControl::PaintHandler>(this);
+}
+
+void TcxBarEditItemControl::ClearViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo) {
+  if (!AViewInfo) return;
+  AViewInfo->OnDrawBackground = nullptr;
+  AViewInfo->OnDrawButton = nullptr;
+  AViewInfo->OnDrawButtonBackground = nullptr;
+  AViewInfo->OnDrawButtonBorder = nullptr;
+  AViewInfo->OnGetButtonState = nullptr;
+  AViewInfo->OnPaint = nullptr;
+}
+
+void TcxBarEditItemControl::DrawBackgroundHandler(TObject* Sender, TcxCanvas* ACanvas, bool& AHandled) {
+  AHandled = SupportsTransparency();
+  if (!AHandled || !ACanvas) return;
+  auto* viewInfo = static_cast<TcxCustomEditViewInfo*>(Sender);
+  Painter()->DrawItemBackground(this, ACanvas, viewInfo->Bounds, cxGetCachedBrush(viewInfo->BackgroundColor()));
+}
+
+void TcxBarEditItemControl::DrawButtonHandler(TObject*, TcxCanvas* ACanvas, int, bool& AHandled) {
+  AHandled = IsDropDownButtonStyle();
+  if (!AHandled || !ACanvas || FParts.size() < 4) return;
+  Painter()->ComboControlDrawArrowButton(EditParams(), FParts[3], false);
+}
+
+void TcxBarEditItemControl::DrawButtonBackgroundHandler(TObject* Sender, TcxCanvas* ACanvas, const TRect& ARect,
+                                                        int AButtonVisibleIndex, bool& AHandled) {
+  auto* viewInfo = static_cast<TcxCustomEditViewInfo*>(Sender);
+  if (AButtonVisibleIndex < 0 || AButtonVisibleIndex >= static_cast<int>(viewInfo->ButtonsInfo.size())) return;
+  const int state = ButtonStateToPainterState(viewInfo->ButtonsInfo[AButtonVisibleIndex]->Data.State);
+  AHandled = Painter()->EditButtonIsCustomBackground(state);
+  if (AHandled && ACanvas)
+    Painter()->EditButtonDrawBackground(EditParams(), state, ARect, cxGetCachedBrush(viewInfo->BackgroundColor()));
+}
+
+void TcxBarEditItemControl::DrawButtonBorderHandler(TObject* Sender, TcxCanvas* ACanvas, int AButtonVisibleIndex,
+                                                    TRect& ABackgroundRect, TRect& AContentRect, bool& AHandled) {
+  AHandled = Painter()->EditButtonIsCustomBorder();
+  if (!AHandled || !ACanvas) return;
+  auto* viewInfo = static_cast<TcxCustomEditViewInfo*>(Sender);
+  if (AButtonVisibleIndex < 0 || AButtonVisibleIndex >= static_cast<int>(viewInfo->ButtonsInfo.size())) return;
+  TcxEditButtonViewInfo* button = viewInfo->ButtonsInfo[AButtonVisibleIndex];
+  TRect rect = button->Bounds;
+  Painter()->EditButtonDrawBorder(ACanvas, rect, ButtonStateToPainterState(button->Data.State));
+  ABackgroundRect = rect;
+  AContentRect = rect;
+}
+
+void TcxBarEditItemControl::GetButtonStateHandler(TObject*, int, TcxEditButtonState& AState) {
+  if (IsDropDownButtonStyle() && AState == ebsNormal && (Focused() || DrawsSelected())) AState = ebsSelected;
+}
+
+void TcxBarEditItemControl::PaintHandler(TObject*, TcxCanvas*) { FillDrawParams(true); }
+
+// ---- focus and activation
+
+void TcxBarEditItemControl::LockEditor(bool ALock, bool AInvokeChanged) {
+  if (!FEdit) return;
+  if (ALock) {
+    FEdit->LockChangeEvents(true, true);
+    FEdit->Properties()->BeginUpdate();
+  } else {
+    FEdit->Properties()->EndUpdate(AInvokeChanged);
+    FEdit->LockChangeEvents(false, AInvokeChanged);
+  }
+}
+
+void TcxBarEditItemControl::InitEditing() {
+  TcxCustomBarEditItem* item = EditItem();
+  if (!item) return;
+  TcxCustomEditProperties* properties = item->GetProperties();
+  TcxEditRepositoryItem* repositoryItem = nullptr;
+  if (item->RepositoryItem() && item->Properties() &&
+      cxSubstituteRepositoryProperties(item->Properties(), item->RepositoryItem(), properties))
+    repositoryItem = item->RepositoryItem();
+  FEdit = cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(properties->ClassType()));
+  FEdit->MarkAsBarControl(true);
+  LockEditor(true);
+  try {
+    FEdit->Properties()->Assign(properties);
+    if (repositoryItem) FEdit->SetRepositoryItem(repositoryItem);
+  } catch (...) {
+    LockEditor(false);
+    throw;
+  }
+  LockEditor(false);
+  const int defaultWidth = DefaultButtonWidth();
+  TcxEditButtons* buttons = FEdit->ActiveProperties()->Buttons();
+  for (int i = 0; i < buttons->Count(); ++i)
+    if (buttons->Items(i)->Visible() && buttons->Items(i)->Width() == 0) buttons->Items(i)->SetWidth(defaultWidth);
+  FEdit->SetEditStyle(GetEditStyle());
+  FEdit->ContentParams = GetContentParams();
+  if (auto* viewInfo = dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo())) SetViewInfoHandlers(viewInfo);
+  SaveEditorEvents();
+  SetEditorEvents();
+}
+
+void TcxBarEditItemControl::SaveEditorEvents() {
+  TcxCustomEditProperties* properties = FEdit->ActiveProperties();
+  FSavedEditEvents.OnChange = properties->OnChange;
+  FSavedEditEvents.OnClosePopup = properties->OnClosePopup;
+  FSavedEditEvents.OnValidate = properties->OnValidate;
+  FSavedEditEvents.OnFocusChanged = FEdit->OnFocusChanged;
+  FSavedEditEvents.OnKeyDown = FEdit->OnKeyDown;
+  FSavedEditEvents.OnKeyPress = FEdit->OnKeyPress;
+  FSavedEditEvents.OnKeyUp = FEdit->OnKeyUp;
+  FSavedEditEvents.OnMouseMove = FEdit->OnMouseMove;
+  FSavedEditEvents.OnPostEditValue = FEdit->OnPostEditValue;
+  FSavedEditEvents.OnAfterKeyDown = nullptr;
+  FSavedEditEvents.OnInitPopup = nullptr;
+  if (auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit)) {
+    FSavedEditEvents.OnAfterKeyDown = dropDown->OnAfterKeyDown;
+    if (auto* dropDownProperties = dynamic_cast<TcxCustomDropDownEditProperties*>(properties))
+      FSavedEditEvents.OnInitPopup = dropDownProperties->OnInitPopup;
+  }
+}
+
+void TcxBarEditItemControl::SetEditorEvents() {
+  TcxCustomEditProperties* properties = FEdit->ActiveProperties();
+  properties->OnChange = TNotifyEvent::Bind<&TcxBarEditItemControl::EditChange>(this);
+  properties->OnClosePopup = TcxEditClosePopupEvent::Bind<&TcxBarEditItemControl::EditClosePopup>(this);
+  properties->OnValidate = TcxEditValidateEvent::Bind<&TcxBarEditItemControl::EditValidate>(this);
+  FEdit->OnFocusChanged = TNotifyEvent::Bind<&TcxBarEditItemControl::EditFocusChanged>(this);
+  FEdit->OnKeyDown = TKeyEvent::Bind<&TcxBarEditItemControl::EditKeyDown>(this);
+  FEdit->OnKeyPress = TKeyPressEvent::Bind<&TcxBarEditItemControl::EditKeyPress>(this);
+  FEdit->OnKeyUp = TKeyEvent::Bind<&TcxBarEditItemControl::EditKeyUp>(this);
+  FEdit->OnMouseMove = TMouseMoveEvent::Bind<&TcxBarEditItemControl::EditMouseMove>(this);
+  FEdit->OnPostEditValue = TNotifyEvent::Bind<&TcxBarEditItemControl::EditPostEditValue>(this);
+  if (auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit)) {
+    dropDown->OnAfterKeyDown = TKeyEvent::Bind<&TcxBarEditItemControl::EditAfterKeyDown>(this);
+    if (auto* dropDownProperties = dynamic_cast<TcxCustomDropDownEditProperties*>(properties))
+      dropDownProperties->OnInitPopup = TNotifyEvent::Bind<&TcxBarEditItemControl::EditInitPopup>(this);
+  }
+}
+
+void TcxBarEditItemControl::ClearEditorEvents() {
+  TcxCustomEditProperties* properties = FEdit->ActiveProperties();
+  properties->OnChange = nullptr;
+  properties->OnClosePopup = nullptr;
+  properties->OnValidate = nullptr;
+  FEdit->OnFocusChanged = nullptr;
+  FEdit->OnKeyDown = nullptr;
+  FEdit->OnKeyPress = nullptr;
+  FEdit->OnKeyUp = nullptr;
+  FEdit->OnMouseMove = nullptr;
+  FEdit->OnPostEditValue = nullptr;
+  if (auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit)) {
+    dropDown->OnAfterKeyDown = nullptr;
+    if (auto* dropDownProperties = dynamic_cast<TcxCustomDropDownEditProperties*>(properties))
+      dropDownProperties->OnInitPopup = nullptr;
+  }
+}
+
+void TcxBarEditItemControl::ShowEditorInParentForm() {
+  if (!FEdit || !Parent()) return;
+  TEditorParentForm* form = cxBarEditItemEditorParentForm();
+  form->SetParentWindow(Parent()->Handle());
+  form->SetBoundsRect(GetContentRect());
+  FEdit->SetAlign(alClient);
+  FEdit->SetParent(form);
+  FEdit->SetVisible(true);
+  form->SetVisible(true);
+}
+
+void TcxBarEditItemControl::LoadTextFromItem() {
+  if (!FEdit || !IsSelectable()) return;
+  TcxCustomBarEditItem* item = EditItem();
+  LockEditor(true);
+  try {
+    FEdit->SetEditValue(item->EditValue());
+    FIsEditValueAssigned = true;
+    if (FEdit->ActiveProperties()->GetSupportedOperations().Contains(esoShowingCaption))
+      FEdit->SetCaption(IsCaptionStyle() ? FetchCaption() : String());
+  } catch (...) {
+    LockEditor(false);
+    throw;
+  }
+  LockEditor(false);
+}
+
+void TcxBarEditItemControl::RefreshWindowLook() {
+  TcxObjectLinkScope self(this);
+  TdxBarCustomEditControl::RefreshWindowLook();
+  if (!self.Alive()) return;
+  ShowEditorInParentForm();
+  LoadTextFromItem();
+  if (TcxCustomBarEditItem* item = EditItem()) item->FireEnter();
+}
+
+void TcxBarEditItemControl::ForwardMousePress(bool AByMouse) {
+  if (!FEdit) return;
+  TcxCustomBarEditItem* item = EditItem();
+  HWND active = GetActiveWindow();
+  TWinControl* activeControl = active ? FindControl(active) : nullptr;
+  if (auto* form = dynamic_cast<TCustomForm*>(activeControl)) {
+    TFakeWinControl* fake = cxBarEditItemFakeWinControl();
+    fake->SetParent(form);
+    fake->AdoptHandle(FEdit->Handle());
+    form->SetFocusedControl(fake);
+  }
+  FEdit->SetOnGlass(Parent() && Parent()->IsOnGlass());
+  const Char key = FActivationKey;
+  FActivationKey = 0;
+  if (AByMouse) {
+    POINT p{};
+    GetCursorPos(&p);
+    if (FEdit->Parent() && FEdit->Parent()->HandleAllocated()) ScreenToClient(FEdit->Parent()->WindowHandle(), &p);
+    FEdit->ActivateByMouse(KeyboardStateToShiftState(), p.x, p.y, item->EditData());
+  } else if (key) {
+    FEdit->ActivateByKey(key, item->EditData());
+  } else {
+    FEdit->Activate(item->EditData());
+  }
+  if (FEdit) FEdit->InplaceParams.MultiRowParent = false;
+}
+
+void TcxBarEditItemControl::HandleKeyDown(Word& AKey, TShiftState AShift) {
+  if (Focused()) return TdxBarCustomEditControl::HandleKeyDown(AKey, AShift);
+  BYTE state[256]{};
+  GetKeyboardState(state);
+  wchar_t chars[4]{};
+  const int count = ToUnicode(AKey, MapVirtualKeyW(AKey, MAPVK_VK_TO_VSC), state, chars, 4, 0);
+  FActivationKey = count == 1 ? chars[0] : 0;
+  PressAndClick(false);
+  FActivationKey = 0;
+  AKey = 0;
+}
+
+void TcxBarEditItemControl::HandleMouseMove(TShiftState AShift, int X, int Y) {
+  TdxBarCustomEditControl::HandleMouseMove(AShift, X, Y);
+  if (Focused() || !FEditViewInfo) return;
+  // Only what changed between the old and the new view info is repainted.
+  TObjectPtr<TcxCustomEditViewInfo> old(EditItem()->GetProperties()->GetViewInfoClass().Create());
+  old->Assign(FEditViewInfo);
+  CalculateEditViewInfo(GetContentRect(), TPoint(X, Y), true, nullptr, true);
+  UpdateButtonHint(TPoint(X, Y));
+  if (Parent() && Parent()->HandleAllocated()) FEditViewInfo->Repaint(Parent()->WindowHandle(), old.get());
+}
+
+void TcxBarEditItemControl::UpdateButtonHint(TPoint APoint) {
+  if (HotPartIndex() != 0) {
+    FLastEditPart = -2;
+    return;
+  }
+  const int button = FEditViewInfo ? FEditViewInfo->HitTestButton(APoint) : -1;
+  if (button != FLastEditPart && FEditViewInfo) {
+    const String oldHint = FLastEditPart >= 0 ? FEditViewInfo->GetButtonHintText(FLastEditPart) : String();
+    const String newHint = button >= 0 ? FEditViewInfo->GetButtonHintText(button) : String();
+    if (oldHint != newHint && BarManager()) BarManager()->ActivateHint(true, String(), this);
+  }
+  FLastEditPart = button;
+}
+
+// ---- deactivation
+
+void TcxBarEditItemControl::DeactivateWindow(bool ASave) {
+  if (!FEdit) return;
+  TcxCustomBarEditItem* item = EditItem();
+  TdxBarManager* manager = BarManager();
+  auto* viewInfo = dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo());
+  if (manager && manager->IsDestroying()) {
+    ClearEditorEvents();
+    ClearViewInfoHandlers(viewInfo);
+    FEdit = nullptr;
+    return;
+  }
+  if (!CanTakeFocus()) {
+    item->PrevOnEditValueChanged() = FEdit->ActiveProperties()->OnEditValueChanged;
+    FEdit->ActiveProperties()->OnEditValueChanged =
+        TNotifyEvent::Bind<&TcxCustomBarEditItem::EditValueChangedHandler>(item);
+  }
+  FEditValueBeforeHiding = FEdit->EditingValue();
+  LockEditor(true);
+  try {
+    FEdit->Clear();
+    FIsEditValueAssigned = false;
+  } catch (...) {
+    LockEditor(false);
+    throw;
+  }
+  LockEditor(false);
+  TEditorParentForm* form = cxBarEditItemEditorParentForm();
+  if (TFakeWinControl* fake = BarEditFakeControlSlot()) {
+    fake->SetParent(nullptr);
+    fake->AdoptHandle(nullptr);
+  }
+  form->SetBoundsRect(TRect(0, 0, 0, 0));
+  cxDisableProcessWindows(!dxBarAppIsForeground());
+  try {
+    form->FocusControl(nullptr);
+    FEdit->SetParent(nullptr);
+    if (auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit))
+      if (dropDown->PopupWindow()) dropDown->PopupWindow()->SetActiveControl(nullptr);
+  } catch (...) {
+    cxEnableProcessWindows();
+    throw;
+  }
+  cxEnableProcessWindows();
+  form->DefocusControl(FEdit, true);
+  ClearEditorEvents();
+  ClearViewInfoHandlers(viewInfo);
+  form->SetVisible(false);
+  form->SetParentWindow(nullptr);
+  item->FireExit();
+  if (ASave) StoreTextToItem();
+  if (FEdit) FEdit->SetRepositoryItem(nullptr);
+  FEdit = nullptr;
+}
+
+void TcxBarEditItemControl::ApplyEditorState() {
+  // Deactivating moves the focus, which may hide the editor and let this
+  // control give it up before the state is handed back.
+  TcxCustomEdit* edit = FEdit;
+  if (!edit) return;
+  TcxObjectLinkScope editAlive(edit);
+  edit->Deactivate();
+  if (!editAlive.Alive()) return;
+  TcxCustomEditProperties* properties = EditItem()->GetProperties();
+  properties->BeginUpdate();
+  try {
+    edit->ActiveProperties()->Update(properties);
+  } catch (...) {
+    properties->EndUpdate(false);
+    throw;
+  }
+  properties->EndUpdate(false);
+}
+
+void TcxBarEditItemControl::StoreTextToItem() {
+  ApplyEditorState();
+  TcxCustomBarEditItem* item = EditItem();
+  if (!item) return;
+  item->SetEditValue(FIsEditValueAssigned && FEdit ? FEdit->EditValue() : FEditValueBeforeHiding);
+}
+
+// ---- the editor's events
+
+void TcxBarEditItemControl::EditAfterKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+  if (FSavedEditEvents.OnAfterKeyDown) FSavedEditEvents.OnAfterKeyDown(Sender, Key, Shift);
+  if (Key == VK_TAB) HandleKeyDown(Key, Shift);
+}
+
+void TcxBarEditItemControl::EditChange(TObject* Sender) {
+  if (FSavedEditEvents.OnChange) FSavedEditEvents.OnChange(Sender);
+  if (TcxCustomBarEditItem* item = EditItem()) item->FireCurChange();
+}
+
+void TcxBarEditItemControl::EditClosePopup(TObject* Sender, TcxEditCloseUpReason AReason) {
+  if (FSavedEditEvents.OnClosePopup) FSavedEditEvents.OnClosePopup(Sender, AReason);
+  switch (AReason) {
+    case crTab: TabOut(TShiftState()); break;
+    case crCancel: CancelInput(); break;
+    case crEnter: AcceptInput(); break;
+    default: break;
+  }
+}
+
+void TcxBarEditItemControl::EditFocusChanged(TObject* Sender) {
+  if (FSavedEditEvents.OnFocusChanged) FSavedEditEvents.OnFocusChanged(Sender);
+  if (!Focused() || !FEdit || FEdit->Focused()) return;
+  HWND focus = GetFocus();
+  if (focus && FEdit->HandleAllocated() && (focus == FEdit->WindowHandle() || IsChild(FEdit->WindowHandle(), focus)))
+    return;
+  if (auto* bar = dynamic_cast<TCustomdxBarControl*>(Parent())) bar->HideAll();
+}
+
+void TcxBarEditItemControl::EditInitPopup(TObject* Sender) {
+  if (FSavedEditEvents.OnInitPopup) FSavedEditEvents.OnInitPopup(Sender);
+  if (!IsInMenuOrVertical()) return;
+  if (auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit ? FEdit->ActiveProperties() : nullptr)) {
+    properties->SetPopupDirection(pdHorizontal);
+    properties->SetPopupVertAlignment(pavTop);
+    properties->SetPopupHorzAlignment(pahRight);
+  }
+}
+
+void TcxBarEditItemControl::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+  if (FSavedEditEvents.OnKeyDown) FSavedEditEvents.OnKeyDown(Sender, Key, Shift);
+  if (Key) TdxBarCustomEditControl::HandleKeyDown(Key, Shift);
+}
+
+void TcxBarEditItemControl::EditKeyPress(TObject* Sender, Char& Key) {
+  if (FSavedEditEvents.OnKeyPress) FSavedEditEvents.OnKeyPress(Sender, Key);
+  if (Key) TdxBarCustomEditControl::HandleKeyPress(Key);
+}
+
+void TcxBarEditItemControl::EditKeyUp(TObject* Sender, Word& Key, TShiftState Shift) {
+  if (FSavedEditEvents.OnKeyUp) FSavedEditEvents.OnKeyUp(Sender, Key, Shift);
+  if (Key) TdxBarCustomEditControl::HandleKeyUp(Key, Shift);
+}
+
+void TcxBarEditItemControl::EditMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+  if (FSavedEditEvents.OnMouseMove) FSavedEditEvents.OnMouseMove(Sender, Shift, X, Y);
+  if (!FEdit || !Parent() || !FEdit->HandleAllocated() || !Parent()->HandleAllocated()) return;
+  POINT p{X, Y};
+  MapWindowPoints(FEdit->WindowHandle(), Parent()->WindowHandle(), &p, 1);
+  TdxBarCustomEditControl::HandleMouseMove(Shift, p.x, p.y);
+}
+
+void TcxBarEditItemControl::EditPostEditValue(TObject* Sender) {
+  if (FSavedEditEvents.OnPostEditValue) FSavedEditEvents.OnPostEditValue(Sender);
+  if (FEdit && EditItem()) EditItem()->SetEditValue(FEdit->EditValue());
+}
+
+void TcxBarEditItemControl::EditValidate(TObject* Sender, Variant& DisplayValue, String& ErrorText, bool& Error) {
+  ErrorText = LoadResString(&scxMaskEditInvalidEditValue);
+  if (FSavedEditEvents.OnValidate) FSavedEditEvents.OnValidate(Sender, DisplayValue, ErrorText, Error);
+}
+
+IMPLEMENT_CLASS(TcxBarEditItemControl, TdxBarCustomEditControl, (ConstructWith<TcxBarEditItemControl, TdxBarItemLink>))
+
+// ---------------------------------------------------------------------------
+// TcxBarEditItemVerticalButtonControl
+// ---------------------------------------------------------------------------
+
+namespace {
+bool BarEditVerticalItemIsEditable(TdxBarItemControl* AControl) {
+  auto* item = dynamic_cast<TcxCustomBarEditItem*>(AControl->Item());
+  return item && item->IsEditable();
+}
+}  // namespace
+
+bool TcxBarEditItemVerticalButtonControl::ClickExecutesItem() {
+  return TdxBarButtonControl::ClickExecutesItem() && BarEditVerticalItemIsEditable(this);
+}
+
+bool TcxBarEditItemVerticalButtonControl::IsSelectable() {
+  return TdxBarButtonControl::IsSelectable() && BarEditVerticalItemIsEditable(this);
+}
+
+void TcxBarEditItemVerticalButtonControl::AdjustPaintStyle(TdxBarPaintStyle& AStyle) {
+  TdxBarButtonControl::AdjustPaintStyle(AStyle);
+  if (BarEditVerticalItemIsEditable(this)) return;
+  TdxBarItem* item = Item();
+  AStyle = item && item->Glyph() && !item->Glyph()->Empty() ? psCaptionGlyph : psCaption;
+}
+
+IMPLEMENT_CLASS(TcxBarEditItemVerticalButtonControl, TdxBarButtonControl,
+                (ConstructWith<TcxBarEditItemVerticalButtonControl, TdxBarItemLink>))
+
+IMPLEMENT_CLASS(TEditorParentForm, TCustomForm, nullptr)
+IMPLEMENT_CLASS(TFakeWinControl, TWinControl, nullptr)
