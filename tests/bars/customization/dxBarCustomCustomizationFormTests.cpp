@@ -736,3 +736,25 @@ TEST(TCustomizationFormDesignTest, TheModifyButtonDropsItsMenuDownAndIsDownWhile
   EXPECT_TRUE(insertEnabled);
   dxBarShowCustomizationForm(manager, false);
 }
+
+TEST_F(TCustomizationFormTest, TheHiddenKeyTipsPageListsTheMainMenusSelectableObjects) {
+  auto texts = [](TTreeView* ATree) {
+    std::vector<String> result;
+    for (int i = 0; i < ATree->Items()->Count(); ++i)
+      result.push_back(IntToStr(ATree->Items()->Item(i)->Level()) + L" " + ATree->Items()->Item(i)->Text());
+    return result;
+  };
+  // Without a main menu the window has no root object: an empty tree.
+  Manager->Customizing(true);
+  ASSERT_NE(OpenForm(), nullptr);
+  EXPECT_TRUE(texts(OpenForm()->tvKeyTips).empty());
+  Manager->Customizing(false);
+
+  Toolbar->SetIsMainMenu(true);
+  PumpQueuedMessages();
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(texts(form->tvKeyTips), (std::vector<String>{L"0 TdxBarButtonControl", L"0 TdxBarButtonControl"}));
+  EXPECT_FALSE(form->TabSheet1->TabVisible());
+}
