@@ -359,6 +359,19 @@ TEST(TCustomizationFormDesignTest, AllCommandsListsCategorizedItemsAndFiltersByP
                        canvas->TextWidth(L"Open") + canvas->TextWidth(L"0 link(s)") +
                        canvas->TextWidth(ShortCutToText(open->ShortCut())) + 40;
   EXPECT_EQ(SendMessageW(custom->LAllCommands->Handle(), LB_GETHORIZONTALEXTENT, 0, 0), expected);
+  // The column lines run from the first row to the bottom of the list.
+  {
+    const TTestWindowPixels pixels(custom->LAllCommands->Handle());
+    const int bottom = custom->LAllCommands->ClientHeight() - 2;
+    int x = 0;
+    for (int width : {custom->FAllCommandsNameWidth, custom->FAllCommandsCaptionWidth,
+                      custom->FAllCommandsLinksCountWidth}) {
+      x += width + 10;
+      for (int y : {1, custom->LAllCommands->ItemHeight() + 1, bottom})
+        EXPECT_EQ(pixels.At(x, y), RGB(0, 0, 0)) << x << "," << y;
+      EXPECT_EQ(pixels.At(x - 2, bottom), RGB(255, 255, 255)) << x;
+    }
+  }
   // Del frees the selected items without a question.
   custom->LAllCommands->SetSelected(0, true);
   {
