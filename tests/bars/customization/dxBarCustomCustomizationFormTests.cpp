@@ -155,6 +155,15 @@ struct TCustFormQuestionScope {
   TMessageBoxFunction Saved;
 };
 
+struct TCustFormHelpRecorder : TObject {
+  bool Help(Word ACommand, NativeInt AData, bool& ACallHelp) {
+    Topics.push_back({ACommand, AData});
+    ACallHelp = false;
+    return true;
+  }
+  std::vector<std::pair<Word, NativeInt>> Topics;
+};
+
 // A key typed into the focused control: through the application's loop, which
 // offers it to the form's dialog keys first.
 void CustFormTypeKey(TWinControl* AControl, WORD AKey) {
@@ -166,7 +175,7 @@ void CustFormTypeKey(TWinControl* AControl, WORD AKey) {
 
 }  // namespace
 
-TEST_F(TCustomizationFormTest, EnterOrEscClosesTheFormAndTheHelpButtonFollowsTheManager) {
+TEST_F(TCustomizationFormTest, EnterOrEscClosesTheFormAndTheHelpButtonRunsTheManagersHelp) {
   for (WORD key : {WORD(VK_ESCAPE), WORD(VK_RETURN)}) {
     Manager->Customizing(true);
     TdxBarCustomizationForm* form = OpenForm();
@@ -193,6 +202,15 @@ TEST_F(TCustomizationFormTest, EnterOrEscClosesTheFormAndTheHelpButtonFollowsThe
   ClickControl(form->BHelp);
   EXPECT_EQ(help.Count, 1);
   EXPECT_EQ(dxBarGetCustomizationForm(), form);
+  // With a help context the application shows that topic too.
+  TCustFormHelpRecorder topics;
+  const THelpEvent savedHelp = Application->OnHelp;
+  Application->OnHelp = THelpEvent::Bind<&TCustFormHelpRecorder::Help>(&topics);
+  Manager->SetHelpContext(42);
+  ClickControl(form->BHelp);
+  Application->OnHelp = savedHelp;
+  EXPECT_EQ(help.Count, 2);
+  EXPECT_EQ(topics.Topics, (std::vector<std::pair<Word, NativeInt>>{{HELP_CONTEXT, 42}}));
 }
 
 TEST_F(TCustomizationFormTest, OptionBoxesWriteTheManagerAndFollowItsStyle) {
