@@ -5,8 +5,10 @@
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarStrs.h"
 #include "bars/model/dxBarSubItems.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/ImgList.h"
@@ -134,6 +136,83 @@ TEST_F(TCustomizationFormTest, AFormMadeTallerRepaintsWithoutPaintingOverItsCont
   }
 }
 
+namespace {
+
+std::vector<String>& CustFormQuestions() {
+  static std::vector<String> questions;
+  return questions;
+}
+
+int CustFormRecordNo(HWND, const String& AText, const String&, UINT) {
+  CustFormQuestions().push_back(AText);
+  return IDNO;
+}
+
+// Records the questions the form asks while it lives, answering No.
+struct TCustFormQuestionScope {
+  TCustFormQuestionScope() : Saved(SetMessageBoxFunction(&CustFormRecordNo)) { CustFormQuestions().clear(); }
+  ~TCustFormQuestionScope() { SetMessageBoxFunction(Saved); }
+  TMessageBoxFunction Saved;
+};
+
+struct TCustFormHelpRecorder : TObject {
+  bool Help(Word ACommand, NativeInt AData, bool& ACallHelp) {
+    Topics.push_back({ACommand, AData});
+    ACallHelp = false;
+    return true;
+  }
+  std::vector<std::pair<Word, NativeInt>> Topics;
+};
+
+// A key typed into the focused control: through the application's loop, which
+// offers it to the form's dialog keys first.
+void CustFormTypeKey(TWinControl* AControl, WORD AKey) {
+  AControl->SetFocus();
+  PostMessageW(AControl->Handle(), WM_KEYDOWN, AKey, 1);
+  PostMessageW(AControl->Handle(), WM_KEYUP, AKey, static_cast<LPARAM>(0xC0000001u));
+  Application->ProcessMessages();
+}
+
+}  // namespace
+
+TEST_F(TCustomizationFormTest, EnterOrEscClosesTheFormAndTheHelpButtonRunsTheManagersHelp) {
+  for (WORD key : {WORD(VK_ESCAPE), WORD(VK_RETURN)}) {
+    Manager->Customizing(true);
+    TdxBarCustomizationForm* form = OpenForm();
+    ASSERT_NE(form, nullptr);
+    CustFormTypeKey(form->lbBarsList, key);
+    PumpUntil([] { return dxBarGetCustomizationForm() == nullptr; });
+    EXPECT_EQ(dxBarGetCustomizationForm(), nullptr) << key;
+    EXPECT_FALSE(Manager->IsRunTimeCustomizing()) << key;
+  }
+
+  TChangeCounter help;
+  Manager->OnHelpButtonClick = help.Event();
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->BHelp->Visible());
+  // The open form follows the manager's help button and its glyph.
+  Manager->SetShowHelpButton(true);
+  EXPECT_TRUE(form->BHelp->Visible());
+  TObjectPtr<TBitmap> glyph(Make<TBitmap>(16, 16));
+  Manager->SetHelpButtonGlyph(glyph.get());
+  EXPECT_EQ(form->BHelp->Glyph()->Width(), 16);
+  PumpQueuedMessages();
+  ClickControl(form->BHelp);
+  EXPECT_EQ(help.Count, 1);
+  EXPECT_EQ(dxBarGetCustomizationForm(), form);
+  // With a help context the application shows that topic too.
+  TCustFormHelpRecorder topics;
+  const THelpEvent savedHelp = Application->OnHelp;
+  Application->OnHelp = THelpEvent::Bind<&TCustFormHelpRecorder::Help>(&topics);
+  Manager->SetHelpContext(42);
+  ClickControl(form->BHelp);
+  Application->OnHelp = savedHelp;
+  EXPECT_EQ(help.Count, 2);
+  EXPECT_EQ(topics.Topics, (std::vector<std::pair<Word, NativeInt>>{{HELP_CONTEXT, 42}}));
+}
+
 TEST_F(TCustomizationFormTest, OptionBoxesWriteTheManagerAndFollowItsStyle) {
   Manager->SetStyle(bmsStandard);
   Manager->SetMenuAnimations(maFade);
@@ -151,6 +230,11 @@ TEST_F(TCustomizationFormTest, OptionBoxesWriteTheManagerAndFollowItsStyle) {
   ClickControl(form->CBLargeIcons);
   EXPECT_EQ(Manager->LargeIcons(), !large);
   EXPECT_EQ(form->CBLargeIconsEx->Checked(), !large);
+  // The animations combo sets the manager as its selection moves.
+  CustFormTypeKey(form->ComboBoxMenuAnimations, VK_UP);
+  EXPECT_EQ(Manager->MenuAnimations(), maSlide);
+  CustFormTypeKey(form->ComboBoxMenuAnimations, VK_DOWN);
+  EXPECT_EQ(Manager->MenuAnimations(), maFade);
 
   // Another style shows the other panel, which keeps the fifth animation.
   Manager->SetStyle(bmsFlat);
@@ -167,6 +251,13 @@ TEST_F(TCustomizationFormTest, OptionBoxesWriteTheManagerAndFollowItsStyle) {
   ClickControl(form->CBMenusShowRecentItemsFirst);
   EXPECT_EQ(Manager->MenusShowRecentItemsFirst(), !recent);
   EXPECT_EQ(form->CBShowFullMenusAfterDelay->Enabled(), !recent);
+  CustFormTypeKey(form->ComboBoxMenuAnimationsEx, VK_HOME);
+  EXPECT_EQ(Manager->MenuAnimations(), maNone);
+  EXPECT_EQ(form->ComboBoxMenuAnimations->ItemIndex(), 0);
+  // The usage data is reset only after the user agreed.
+  TCustFormQuestionScope questions;
+  ClickControl(form->BResetUsageData);
+  EXPECT_EQ(CustFormQuestions(), (std::vector<String>{cxLookUpResourceString(&dxSBAR_WANTTORESETUSAGEDATA)}));
 }
 
 TEST_F(TCustomizationFormTest, TheFormPaintsCommandsWithThePainterOfTheBarsLook) {
@@ -286,13 +377,72 @@ TEST(TCustomizationFormDesignTest, AllCommandsListsCategorizedItemsAndFiltersByP
                        canvas->TextWidth(L"Open") + canvas->TextWidth(L"0 link(s)") +
                        canvas->TextWidth(ShortCutToText(open->ShortCut())) + 40;
   EXPECT_EQ(SendMessageW(custom->LAllCommands->Handle(), LB_GETHORIZONTALEXTENT, 0, 0), expected);
+  // The column lines run from the first row to the bottom of the list.
+  {
+    const TTestWindowPixels pixels(custom->LAllCommands->Handle());
+    const int bottom = custom->LAllCommands->ClientHeight() - 2;
+    int x = 0;
+    for (int width : {custom->FAllCommandsNameWidth, custom->FAllCommandsCaptionWidth,
+                      custom->FAllCommandsLinksCountWidth}) {
+      x += width + 10;
+      for (int y : {1, custom->LAllCommands->ItemHeight() + 1, bottom})
+        EXPECT_EQ(pixels.At(x, y), RGB(0, 0, 0)) << x << "," << y;
+      EXPECT_EQ(pixels.At(x - 2, bottom), RGB(255, 255, 255)) << x;
+    }
+  }
   // Del frees the selected items without a question.
   custom->LAllCommands->SetSelected(0, true);
-  PostMessageW(custom->LAllCommands->Handle(), WM_KEYDOWN, VK_DELETE, 1);
-  PumpQueuedMessages();
+  {
+    TCustFormQuestionScope questions;
+    PostMessageW(custom->LAllCommands->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+    PumpQueuedMessages();
+    EXPECT_TRUE(CustFormQuestions().empty());
+  }
   EXPECT_EQ(manager->GetItemByName(L"btnOpen"), nullptr);
   EXPECT_EQ(rows(), (std::vector<TObject*>{more}));
   dxBarShowCustomizationForm(manager, false);
+}
+
+TEST(TCustomizationFormDesignTest, LinkChangesRefreshTheAllCommandsListAndTheHelpButtonRunsNoHelp) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->Categories()->Add(L"File");
+  TdxBar* bar = manager->AddToolBar();
+  TdxBarButton* open = manager->AddButton();
+  open->SetName(L"btnOpen");
+  open->SetShortCut(TextToShortCut(L"Ctrl+O"));
+  for (int i = 0; i < 9; ++i) bar->ItemLinks()->Add(open);
+  TChangeCounter help;
+  manager->OnHelpButtonClick = help.Event();
+  manager->SetShowHelpButton(true);
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsCommands);
+  PumpQueuedMessages();
+  HWND list = custom->LAllCommands->Handle();
+  TCanvas* canvas = custom->LAllCommands->Canvas();
+  const int nine = static_cast<int>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
+  // The link-count column widens for the tenth link once the burst of link
+  // changes is over, and narrows again when links go.
+  for (int i = 0; i < 3; ++i) bar->ItemLinks()->Add(open);
+  PumpQueuedMessages();
+  EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0),
+            nine - canvas->TextWidth(L"9 link(s)") + canvas->TextWidth(L"12 link(s)"));
+  for (int i = 0; i < 3; ++i) TObject::Free(bar->ItemLinks()->Items(0));
+  PumpQueuedMessages();
+  EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), nine);
+  // In design mode the help button is there but runs no help.
+  ASSERT_TRUE(custom->BHelp->Visible());
+  custom->BHelp->Click();
+  EXPECT_EQ(help.Count, 0);
+  // The form gives the manager's link events back when it closes.
+  dxBarShowCustomizationForm(manager, false);
+  EXPECT_FALSE(manager->OnItemLinkAdd);
+  EXPECT_FALSE(manager->OnItemLinkChange);
+  EXPECT_FALSE(manager->OnItemLinkDelete);
+  bar->ItemLinks()->Add(open);
+  PumpQueuedMessages();
 }
 
 namespace {
@@ -362,6 +512,11 @@ class TGroupsPageTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(TGroupsPageTest, GroupsPageAddsGroupsAndSelectsExactlyTheAddedItems) {
+  // The two group boxes stand 4 pixels apart.
+  auto* groupsBox = dynamic_cast<TControl*>(Custom->FindComponent(L"gbGroups"));
+  auto* itemsBox = dynamic_cast<TControl*>(Custom->FindComponent(L"gpGroupItems"));
+  ASSERT_TRUE(groupsBox && itemsBox);
+  EXPECT_EQ(itemsBox->Left(), groupsBox->Left() + groupsBox->Width() + 4);
   // Ins on the groups list adds a group, named and selected by the designer.
   ListSyncKey(Custom->lbGroups, VK_INSERT, false);
   ASSERT_EQ(Manager->GroupCount(), 1);
@@ -611,4 +766,26 @@ TEST(TCustomizationFormDesignTest, TheModifyButtonDropsItsMenuDownAndIsDownWhile
   // selected, Insert is enabled.
   EXPECT_TRUE(insertEnabled);
   dxBarShowCustomizationForm(manager, false);
+}
+
+TEST_F(TCustomizationFormTest, TheHiddenKeyTipsPageListsTheMainMenusSelectableObjects) {
+  auto texts = [](TTreeView* ATree) {
+    std::vector<String> result;
+    for (int i = 0; i < ATree->Items()->Count(); ++i)
+      result.push_back(IntToStr(ATree->Items()->Item(i)->Level()) + L" " + ATree->Items()->Item(i)->Text());
+    return result;
+  };
+  // Without a main menu the window has no root object: an empty tree.
+  Manager->Customizing(true);
+  ASSERT_NE(OpenForm(), nullptr);
+  EXPECT_TRUE(texts(OpenForm()->tvKeyTips).empty());
+  Manager->Customizing(false);
+
+  Toolbar->SetIsMainMenu(true);
+  PumpQueuedMessages();
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(texts(form->tvKeyTips), (std::vector<String>{L"0 TdxBarButtonControl", L"0 TdxBarButtonControl"}));
+  EXPECT_FALSE(form->TabSheet1->TabVisible());
 }

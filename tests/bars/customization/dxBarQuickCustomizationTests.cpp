@@ -10,6 +10,7 @@
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -198,4 +199,60 @@ TEST_F(TQuickCustomizationTest, HidingTimerClosesThePopupOnceTheSelectionLeftIt)
   quick->HidingTimerTick(nullptr);
   EXPECT_EQ(Controller()->QuickControl(), nullptr);
   EXPECT_EQ(ToolbarControl()->QuickPopup(), nullptr);
+}
+
+TEST_F(TQuickCustomizationTest, ALinkOfAnotherManagersItemHasNoEntryInTheCheckList) {
+  // The toolbar shows an item of another manager: its control may not be customized here.
+  auto otherForm = MakeOwned<TCustomizedForm>(nullptr);
+  auto* other = Make<TdxBarManager>(otherForm.get());
+  TdxBarButton* foreign = other->AddButton();
+  foreign->SetCaption(L"Foreign");
+  Toolbar->ItemLinks()->Add(foreign);
+  PumpQueuedMessages();
+  auto* foreignControl = dynamic_cast<TdxBarItemControl*>(Toolbar->ItemLinks()->Items(2)->Control());
+  ASSERT_NE(foreignControl, nullptr);
+  ASSERT_FALSE(foreignControl->AllowsCustomizing());
+
+  TdxBarQuickControl* quick = ClickMark();
+  ASSERT_NE(quick, nullptr);
+  TdxBarSubMenuControl* menu = OpenAddRemoveMenu(quick);
+  ASSERT_NE(menu, nullptr);
+  std::vector<TdxBarItemLink*> sources;
+  for (int i = 0; i < menu->ItemLinks()->Count(); ++i)
+    if (TdxBarItemLink* source = menu->ItemLinks()->Items(i)->OriginalItemLink()) sources.push_back(source);
+  EXPECT_EQ(sources, (std::vector<TdxBarItemLink*>{Toolbar->ItemLinks()->Items(0), Toolbar->ItemLinks()->Items(1)}));
+  Controller()->CloseQuickControl();
+  TObject::Free(Toolbar->ItemLinks()->Items(2));
+}
+
+namespace {
+
+struct TQuickCustomizationPopupCounter : TObject {
+  void Shown(TdxBarManager*, TdxBarItemLinks*) { ++Count; }
+  int Count = 0;
+};
+
+}  // namespace
+
+TEST_F(TQuickCustomizationTest, ARightClickInsideThePopupOpensNoPopup) {
+  TQuickCustomizationPopupCounter popups;
+  Manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::Bind<&TQuickCustomizationPopupCounter::Shown>(&popups);
+  // On the toolbar itself the right button offers the toolbars.
+  const TPoint onToolbar = LinkCenter(ToolbarControl(), Toolbar->ItemLinks()->Items(0));
+  SendMouse(WM_RBUTTONDOWN, onToolbar, MK_RBUTTON);
+  SendMouse(WM_RBUTTONUP, onToolbar, 0);
+  ASSERT_EQ(popups.Count, 1);
+  Manager->HideAll();
+  PumpQueuedMessages();
+
+  // Inside the quick popup it offers nothing, and the popup stays open.
+  TdxBarQuickControl* quick = ClickMark();
+  ASSERT_NE(quick, nullptr);
+  const TPoint onEntry = LinkCenter(quick, LastLink(quick));
+  SendMouse(WM_RBUTTONDOWN, onEntry, MK_RBUTTON);
+  SendMouse(WM_RBUTTONUP, onEntry, 0);
+  EXPECT_EQ(popups.Count, 1);
+  EXPECT_EQ(Controller()->QuickControl(), quick);
+  Controller()->CloseQuickControl();
+  Manager->OnShowToolbarsPopup = {};
 }
