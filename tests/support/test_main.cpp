@@ -196,6 +196,54 @@ class TLeakListener : public testing::EmptyTestEventListener {
   TSnapshot suiteBefore_, testBefore_;
 };
 
+// --- faults the window system swallows ---------------------------------------------
+
+// A fault inside a window procedure is swallowed by the window system: the
+// test goes on, and the frames it skipped leave stale state behind that fails
+// much later, or only sometimes. Every fault is counted as it is raised, on
+// any thread, and the test it happened in fails.
+volatile LONG g_faults = 0;
+volatile LONG g_firstFaultCode = 0;
+void* volatile g_firstFaultAddress = nullptr;
+
+bool IsFault(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_STACK_OVERFLOW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LONG WINAPI CountFault(EXCEPTION_POINTERS* info) {
+  if (IsFault(info->ExceptionRecord->ExceptionCode) && InterlockedIncrement(&g_faults) == 1) {
+    g_firstFaultCode = static_cast<LONG>(info->ExceptionRecord->ExceptionCode);
+    g_firstFaultAddress = info->ExceptionRecord->ExceptionAddress;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+class TFaultListener : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo&) override { InterlockedExchange(&g_faults, 0); }
+  void OnTestEnd(const testing::TestInfo& test) override {
+    const LONG faults = InterlockedExchange(&g_faults, 0);
+    if (faults == 0) return;
+    char first[64];
+    std::snprintf(first, sizeof first, "%08lx at %p", static_cast<unsigned long>(g_firstFaultCode),
+                  g_firstFaultAddress);
+    ADD_FAILURE_AT(test.file(), test.line())
+        << faults << " fault(s) raised during the test, the first: exception " << first
+        << " (a fault inside a window procedure is swallowed; it is a crash all the same)";
+  }
+};
+
 // A crash names the test it happened in and ends the process at once: Wine would
 // otherwise start its debugger, which can take the rest of the run's time.
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
@@ -233,6 +281,8 @@ int main(int argc, char** argv)
     // Appended after the result printer: gtest reports a test's end to the
     // listeners in reverse order, so the leak is counted before the result is printed.
     testing::UnitTest::GetInstance()->listeners().Append(new TLeakListener);
+    testing::UnitTest::GetInstance()->listeners().Append(new TFaultListener);
+    AddVectoredExceptionHandler(1, &CountFault);
     const int result = RUN_ALL_TESTS();
     try {
         FinalizeModules();
