@@ -3,7 +3,12 @@
 // properties, and a PNG strip per image drawn here for its states. The output
 // depends on nothing but the description: the same bytes on every target.
 //
-//   skingen <description> <output>
+//   skingen <description> <output> [<fingerprint output>]
+//
+// The fingerprint output holds the stream's fingerprint (skins/dxSkinsFingerprint.h),
+// 8 bytes little-endian: start-up checks the stream against it.
+#include "skins/dxSkinsFingerprint.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -532,8 +537,8 @@ Bytes WriteSkin(const Skin& skin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: skingen <description> <output>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: skingen <description> <output> [<fingerprint output>]\n");
     return 2;
   }
   try {
@@ -543,6 +548,14 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    if (argc == 4) {
+      const uint64_t fingerprint = dxSkinsFingerprint(data.data(), data.size());
+      char bytes[8];
+      for (int i = 0; i < 8; ++i) bytes[i] = char(fingerprint >> (8 * i));
+      std::ofstream digest(argv[3], std::ios::binary | std::ios::trunc);
+      digest.write(bytes, 8);
+      if (!digest) throw std::runtime_error(std::string("cannot write ") + argv[3]);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skingen: %s\n", e.what());
     return 1;
