@@ -2,21 +2,42 @@
 
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 #include "foundation/cxLookAndFeels.h"
+#include "platform/core/Streams.h"
 #include "skins/dxSkinsCoreDraw.h"
+#include "skins/dxSkinsFingerprint.h"
 
 IMPLEMENT_CLASS(TdxSkinUserLookAndFeelPainterInfo, TdxSkinLookAndFeelPainterInfo, nullptr)
 IMPLEMENT_CLASS(TdxSkinsUserSkinPainter, TdxSkinLookAndFeelPainter, nullptr)
 
 namespace {
 
-TdxSkin* ReadBuiltInSkinFromResources() {
-  return Make<TdxSkin>(dxSkinsDefaultSkinResourceName, true, GetModuleHandleW(nullptr));
+// The built-in skin's stream and fingerprint in the program's resources.
+TdxSkinsBuiltInSkinData BuiltInSkinResources() {
+  const HINSTANCE program = GetModuleHandleW(nullptr);
+  TResourceStream stream(program, dxSkinsDefaultSkinResourceName, L"DXSKINS");
+  TResourceStream fingerprint(program, dxSkinsDefaultSkinFingerprintResourceName, RT_RCDATA);
+  TdxSkinsBuiltInSkinData data;
+  // The program's image lasts as long as the process: the bytes stay where they are.
+  data.Stream = std::string_view(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+  const auto* bytes = static_cast<const unsigned char*>(fingerprint.Memory());
+  for (int i = 0; i < 8 && i < fingerprint.Size(); ++i) data.Fingerprint |= uint64_t(bytes[i]) << (8 * i);
+  return data;
 }
 
+// The built-in skin is registered at start-up and read when a painter first
+// asks for it: the program's window does not select it, and reading and
+// resolving its 223 elements cost start-up ~5 ms and 1.5 MB (and GDI+ with
+// them) for nothing. Start-up still refuses a damaged skin: it compares the
+// stream with the fingerprint the build recorded, which touches the bytes
+// once and builds nothing.
 struct TBuiltInSkinModule {
   // The built-in skin's table, owned by the painter registry while registered.
   TdxSkinUserLookAndFeelPainterInfo* Info = nullptr;
-  TdxSkinsBuiltInSkinReader Reader = &ReadBuiltInSkinFromResources;
+  TdxSkinsBuiltInSkinSource Source = &BuiltInSkinResources;
+  TdxSkinsBuiltInSkinData Data;   // what start-up checked
+  bool DataInResources = false;   // ... and it is the program's resources
+  bool Read = false;      // the skin was read into the table (or reading it was given up)
+  bool Reading = false;   // it is being read and resolved now
 };
 
 TBuiltInSkinModule& BuiltInSkinModule() {
@@ -24,32 +45,66 @@ TBuiltInSkinModule& BuiltInSkinModule() {
   return module;
 }
 
+TdxSkin* ReadBuiltInSkin(const TBuiltInSkinModule& AModule) {
+  if (AModule.DataInResources)   // its pictures stay in the resources until drawn
+    return Make<TdxSkin>(dxSkinsDefaultSkinResourceName, true, GetModuleHandleW(nullptr));
+  TObjectPtr<TdxSkin> skin(Make<TdxSkin>(dxSkinsDefaultSkinResourceName, false, nullptr));
+  TMemoryStream stream;
+  stream.WriteBuffer(AModule.Data.Stream.data(), int(AModule.Data.Stream.size()));
+  stream.SetPosition(0);
+  skin->LoadFromStream(&stream);
+  return skin.release();
+}
+
+// The registered table with its skin, read and resolved at the first call.
+// Without GDI+ (it may fail to start although the library is there) the
+// table stays without a skin and is not handed out, as when GDI+ was missing
+// at start-up.
+TdxSkinUserLookAndFeelPainterInfo* BuiltInSkinInfo() {
+  TBuiltInSkinModule& module = BuiltInSkinModule();
+  if (!module.Info) return nullptr;
+  if (!module.Read) {
+    module.Read = true;
+    if (!dxIsGdiPlusReady()) return nullptr;
+    TdxSkin* skin = ReadBuiltInSkin(module);
+    module.Reading = true;
+    try {
+      module.Info->SetSkin(skin);   // takes the skin over, even when resolving it raises
+    } catch (...) {
+      module.Reading = false;
+      throw;
+    }
+    module.Reading = false;
+  }
+  return module.Info->Skin() ? module.Info : nullptr;
+}
+
 void DefaultPaintersStart() {
-  if (!dxIsGdiPlusReady()) return;
+  if (!dxIsGdiPlusAvailable()) return;
+  TBuiltInSkinModule& module = BuiltInSkinModule();
   // A missing or damaged skin raises here, before anything is registered, and
   // so fails the program's start-up instead of a paint much later.
-  TdxSkin* skin = BuiltInSkinModule().Reader();
+  const TdxSkinsBuiltInSkinData data = module.Source();
+  if (data.Stream.empty() || dxSkinsFingerprint(data.Stream.data(), data.Stream.size()) != data.Fingerprint)
+    throw EdxSkin(LoadResString(&sdxSkinInvalidStreamFormat));
   auto* info = Make<TdxSkinUserLookAndFeelPainterInfo>(nullptr);
-  try {
-    info->SetSkin(skin);  // the table owns the skin from here on
-  } catch (...) {
-    if (info->Skin() != skin) TObject::Free(skin);
-    TObject::Free(info);
-    throw;
-  }
   TcxExtendedStylePainters* registry = cxGetStylePainterRegistry();
   if (!registry || !registry->Register(dxSkinsUserSkinPainterName, TdxSkinsUserSkinPainter::Instance(), info)) {
-    // The name is taken: the table is nobody's, so it goes now with its skin.
+    // The name is taken: the table is nobody's, so it goes now.
     TObject::Free(info);
     return;
   }
-  BuiltInSkinModule().Info = info;
+  module.Info = info;
+  module.Data = data;
+  module.DataInResources = module.Source == &BuiltInSkinResources;
+  module.Read = false;
 }
 
 void DefaultPaintersStop() {
   if (TcxExtendedStylePainters* registry = cxGetStylePainterRegistry())
     if (BuiltInSkinModule().Info) registry->Unregister(dxSkinsUserSkinPainterName);
   BuiltInSkinModule().Info = nullptr;
+  BuiltInSkinModule().Read = false;
 }
 
 }  // namespace
@@ -61,6 +116,9 @@ TdxSkinUserLookAndFeelPainterInfo::~TdxSkinUserLookAndFeelPainterInfo() {
 
 void TdxSkinUserLookAndFeelPainterInfo::HandleSkinChange(TdxSkin* ASkin) {
   inherited::HandleSkinChange(ASkin);
+  // While the skin is first read and resolved (on a painter's first question,
+  // often inside a paint) nobody has drawn with it yet: nothing to refresh.
+  if (BuiltInSkinModule().Info == this && BuiltInSkinModule().Reading) return;
   if (TcxLookAndFeel* root = cxGetGlobalLookAndFeel()) root->Refresh();
 }
 
@@ -69,11 +127,11 @@ TcxCustomLookAndFeelPainterClass TdxSkinsUserSkinPainter::Instance() {
   return &painter;
 }
 
-TdxSkinLookAndFeelPainterInfo* TdxSkinsUserSkinPainter::SkinInfo() const { return BuiltInSkinModule().Info; }
+TdxSkinLookAndFeelPainterInfo* TdxSkinsUserSkinPainter::SkinInfo() const { return BuiltInSkinInfo(); }
 
-TdxSkinsBuiltInSkinReader dxSkinsSetBuiltInSkinReader(TdxSkinsBuiltInSkinReader AReader) {
-  TdxSkinsBuiltInSkinReader previous = BuiltInSkinModule().Reader;
-  BuiltInSkinModule().Reader = AReader ? AReader : &ReadBuiltInSkinFromResources;
+TdxSkinsBuiltInSkinSource dxSkinsSetBuiltInSkinSource(TdxSkinsBuiltInSkinSource ASource) {
+  TdxSkinsBuiltInSkinSource previous = BuiltInSkinModule().Source;
+  BuiltInSkinModule().Source = ASource ? ASource : &BuiltInSkinResources;
   return previous;
 }
 

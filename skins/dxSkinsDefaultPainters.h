@@ -1,8 +1,12 @@
-// The built-in skin: read from the program's resources, resolved and
-// registered as the painter "UserSkin" at start-up.
+// The built-in skin: checked and registered as the painter "UserSkin" at
+// start-up, read from the program's resources and resolved when a painter
+// first asks for it.
 #pragma once
 
 #include "skins/dxSkinsLookAndFeelPainter.h"
+
+#include <cstdint>
+#include <string_view>
 
 // Its table refreshes the root look-and-feel after every change of the skin,
 // so that skinned controls repaint.
@@ -16,8 +20,10 @@ class TdxSkinUserLookAndFeelPainterInfo : public TdxSkinLookAndFeelPainterInfo {
 class TdxSkinsUserSkinPainter : public TdxSkinLookAndFeelPainter {
   DECLARE_CLASS(TdxSkinsUserSkinPainter, TdxSkinLookAndFeelPainter)
   static TcxCustomLookAndFeelPainterClass Instance();
-  // The built-in skin's table made at start-up; nil without GDI+, when the
-  // name was taken, and outside start-up .. shutdown.
+  // The built-in skin's table registered at start-up, its skin read and
+  // resolved at the first call; nil without GDI+ (also when it fails to start
+  // at that first call), when the name was taken, and outside start-up ..
+  // shutdown.
   TdxSkinLookAndFeelPainterInfo* SkinInfo() const override;
   String InternalUnitName() const override { return L"dxSkinsDefaultPainters"; }
 
@@ -27,12 +33,21 @@ class TdxSkinsUserSkinPainter : public TdxSkinLookAndFeelPainter {
 
 inline constexpr const wchar_t* dxSkinsUserSkinPainterName = L"UserSkin";
 inline constexpr const wchar_t* dxSkinsDefaultSkinResourceName = L"DefaultUserSkinData";
+// The fingerprint the build recorded for the built-in skin's stream (8 bytes,
+// little-endian; skins/dxSkinsFingerprint.h), an RCDATA resource.
+inline constexpr const wchar_t* dxSkinsDefaultSkinFingerprintResourceName = L"DefaultUserSkinFingerprint";
 
-// What start-up reads the built-in skin with (nil: the program's resources);
-// returns the reader it replaces. Tests hand start-up damaged data with it.
-class TdxSkin;
-using TdxSkinsBuiltInSkinReader = TdxSkin* (*)();
-TdxSkinsBuiltInSkinReader dxSkinsSetBuiltInSkinReader(TdxSkinsBuiltInSkinReader AReader);
+// The built-in skin's stream, which must last as long as the program runs, and
+// the fingerprint the build recorded for it.
+struct TdxSkinsBuiltInSkinData {
+  std::string_view Stream;
+  uint64_t Fingerprint = 0;
+};
+// Where start-up finds the built-in skin (nil: the program's resources; a
+// missing resource raises EResNotFound); returns the source it replaces.
+// Tests hand start-up damaged data with it.
+using TdxSkinsBuiltInSkinSource = TdxSkinsBuiltInSkinData (*)();
+TdxSkinsBuiltInSkinSource dxSkinsSetBuiltInSkinSource(TdxSkinsBuiltInSkinSource ASource);
 
 void dxSkinsDefaultPaintersInitialize();
 void dxSkinsDefaultPaintersFinalize();

@@ -3,6 +3,7 @@
 #include "foundation/dxCore.h"
 #include "platform/core/Modules.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/SystemLibraries.h"
 #include "platform/gui/Menus.h"
 
 namespace {
@@ -31,6 +32,36 @@ T cxOleaccEntry(HMODULE ALibrary, const char* AName) {
 TcxOleaccBinding& cxOleaccState() {
   static TcxOleaccBinding binding;
   return binding;
+}
+
+// The OLE automation calls are bound at their first use, not imported: only an
+// accessibility client makes the objects below answer, and the library would
+// otherwise load with every program start.
+template <class F>
+F cxOleAutomationEntry(const char* AName) {
+  return SystemLibraryFunction<F>(L"oleaut32.dll", AName);
+}
+
+void cxVariantInit(VARIANTARG* AValue) {
+  static const auto init = cxOleAutomationEntry<decltype(&VariantInit)>("VariantInit");
+  if (init) init(AValue);
+  else V_VT(AValue) = VT_EMPTY;
+}
+
+void cxVariantClear(VARIANTARG* AValue) {
+  static const auto clear = cxOleAutomationEntry<decltype(&VariantClear)>("VariantClear");
+  if (clear) clear(AValue);
+  else V_VT(AValue) = VT_EMPTY;
+}
+
+BSTR cxSysAllocStringLen(const OLECHAR* AText, UINT ALength) {
+  static const auto alloc = cxOleAutomationEntry<decltype(&SysAllocStringLen)>("SysAllocStringLen");
+  return alloc ? alloc(AText, ALength) : nullptr;
+}
+
+UINT cxSysStringLen(BSTR AText) {
+  static const auto length = cxOleAutomationEntry<decltype(&SysStringLen)>("SysStringLen");
+  return length ? length(AText) : 0;
 }
 
 // The library is bound at its first use while the module is started, not at
@@ -64,7 +95,7 @@ bool cxVariantChildID(const VARIANT& AValue, int& AChildID) {
 }
 
 void cxSetVariantI4(VARIANT& AResult, int AValue) {
-  VariantClear(&AResult);
+  cxVariantClear(&AResult);
   V_VT(&AResult) = VT_I4;
   V_I4(&AResult) = AValue;
 }
@@ -72,7 +103,7 @@ void cxSetVariantI4(VARIANT& AResult, int AValue) {
 // A string result: S_FALSE for an empty one, which goes out as no string.
 HRESULT cxSetBstr(BSTR& AResult, const String& AText, bool AEmptyIsFalse) {
   if (AText.empty()) return AEmptyIsFalse ? S_FALSE : S_OK;
-  AResult = SysAllocStringLen(AText.data(), static_cast<UINT>(AText.size()));
+  AResult = cxSysAllocStringLen(AText.data(), static_cast<UINT>(AText.size()));
   if (!AResult) return E_OUTOFMEMORY;
   return S_OK;
 }
@@ -179,7 +210,7 @@ void TcxAccessibilityHelper::ChildToObject(VARIANT& AResult) {
   if (!child) return;
   IDispatch* dispatch = static_cast<IAccessible*>(child);
   dispatch->AddRef();
-  VariantClear(&AResult);
+  cxVariantClear(&AResult);
   V_VT(&AResult) = VT_DISPATCH;
   V_DISPATCH(&AResult) = dispatch;
 }
@@ -288,7 +319,7 @@ HRESULT TcxAccessibilityHelper::get_accDescription(VARIANT varChild, BSTR* pszDe
 
 HRESULT TcxAccessibilityHelper::get_accRole(VARIANT varChild, VARIANT* pvarRole) {
   if (!pvarRole) return E_POINTER;
-  VariantInit(pvarRole);
+  cxVariantInit(pvarRole);
   return ChildMethod(varChild, 0, [&](int id) -> HRESULT {
     cxSetVariantI4(*pvarRole, AccessibleRole(id));
     return S_OK;
@@ -297,7 +328,7 @@ HRESULT TcxAccessibilityHelper::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 
 HRESULT TcxAccessibilityHelper::get_accState(VARIANT varChild, VARIANT* pvarState) {
   if (!pvarState) return E_POINTER;
-  VariantInit(pvarState);
+  cxVariantInit(pvarState);
   return ChildMethod(varChild, 0, [&](int id) -> HRESULT {
     cxSetVariantI4(*pvarState, AccessibleState(id));
     return S_OK;
@@ -331,7 +362,7 @@ HRESULT TcxAccessibilityHelper::get_accKeyboardShortcut(VARIANT varChild, BSTR* 
 
 HRESULT TcxAccessibilityHelper::get_accFocus(VARIANT* pvarChild) {
   if (!pvarChild) return E_POINTER;
-  VariantInit(pvarChild);
+  cxVariantInit(pvarChild);
   return ComGuard(
       [&]() -> HRESULT {
         if (!FIsOwnerObjectLive) return S_OK;
@@ -347,7 +378,7 @@ HRESULT TcxAccessibilityHelper::get_accFocus(VARIANT* pvarChild) {
 }
 
 HRESULT TcxAccessibilityHelper::get_accSelection(VARIANT* pvarChildren) {
-  if (pvarChildren) VariantInit(pvarChildren);
+  if (pvarChildren) cxVariantInit(pvarChildren);
   return DISP_E_MEMBERNOTFOUND;
 }
 
@@ -377,7 +408,7 @@ HRESULT TcxAccessibilityHelper::accLocation(LONG* pxLeft, LONG* pyTop, LONG* pcx
 
 HRESULT TcxAccessibilityHelper::accNavigate(LONG navDir, VARIANT varStart, VARIANT* pvarEndUpAt) {
   if (!pvarEndUpAt) return E_POINTER;
-  VariantInit(pvarEndUpAt);
+  cxVariantInit(pvarEndUpAt);
   return ComGuard(
       [&]() -> HRESULT {
         if (!FIsOwnerObjectLive) return S_OK;
@@ -409,7 +440,7 @@ HRESULT TcxAccessibilityHelper::accNavigate(LONG navDir, VARIANT varStart, VARIA
           if (!parent || !parent->IsOwnerObjectLive() || !parent->Supports(CHILDID_SELF, cxAccessibleLocation))
             return S_FALSE;
           VARIANT self;
-          VariantInit(&self);
+          cxVariantInit(&self);
           V_VT(&self) = VT_I4;
           V_I4(&self) = parent->IndexOfChild(this) + 1;
           return parent->accNavigate(navDir, self, pvarEndUpAt) == S_OK ? S_OK : S_FALSE;
@@ -427,7 +458,7 @@ HRESULT TcxAccessibilityHelper::accNavigate(LONG navDir, VARIANT varStart, VARIA
 
 HRESULT TcxAccessibilityHelper::accHitTest(LONG xLeft, LONG yTop, VARIANT* pvarChild) {
   if (!pvarChild) return E_POINTER;
-  VariantInit(pvarChild);
+  cxVariantInit(pvarChild);
   return ComGuard(
       [&]() -> HRESULT {
         if (!FIsOwnerObjectLive) return S_OK;
@@ -459,7 +490,7 @@ HRESULT TcxAccessibilityHelper::put_accName(VARIANT, BSTR) { return DISP_E_MEMBE
 
 HRESULT TcxAccessibilityHelper::put_accValue(VARIANT varChild, BSTR szValue) {
   return ChildMethod(varChild, cxAccessibleValue, [&](int id) -> HRESULT {
-    StoreValue(id, szValue ? String(szValue, SysStringLen(szValue)) : String());
+    StoreValue(id, szValue ? String(szValue, cxSysStringLen(szValue)) : String());
     return S_OK;
   });
 }

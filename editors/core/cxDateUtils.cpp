@@ -6,6 +6,7 @@
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxCore.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SystemLibraries.h"
 #include "platform/core/Variants.h"
 
 #include <oleauto.h>
@@ -45,8 +46,13 @@ bool cxDateUtilsInRange(TDateTime ADate) { return ADate >= cxMinDateValue && ADa
 // The system's variant conversion of a text to a date (what a string held in
 // a variant converts to); EConvertError when the text is no date.
 TDateTime cxDateUtilsVariantTextToDate(const String& AText) {
+  // Bound here rather than imported: OLE automation loads when a text is first
+  // converted, not with the program.
+  static const auto varDateFromStr =
+      SystemLibraryFunction<decltype(&VarDateFromStr)>(L"oleaut32.dll", "VarDateFromStr");
   DATE result = 0;
-  if (FAILED(VarDateFromStr(const_cast<LPOLESTR>(AText.c_str()), GetThreadLocale(), 0, &result)))
+  if (!varDateFromStr ||
+      FAILED(varDateFromStr(const_cast<LPOLESTR>(AText.c_str()), GetThreadLocale(), 0, &result)))
     return VarToDateTime(Variant(AText));
   return result;
 }

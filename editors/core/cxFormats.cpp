@@ -272,8 +272,11 @@ void TcxFormatController::HandleWindowMessage(TMessage& Message) {
 
 void TcxFormatController::AddListener(IcxFormatControllerListener* AListener) {
   if (!AListener || std::find(FList.begin(), FList.end(), AListener) != FList.end()) return;
+  // A message-only window that hears the system's broadcasts through the thread's one
+  // hidden top-level window: a top-level window of its own would cost start-up ~2 ms.
   if (FList.empty() && !FWindow)
-    FWindow = AllocateHWnd(std::function<void(TMessage&)>([this](TMessage& AMessage) { HandleWindowMessage(AMessage); }));
+    FWindow = AllocateMessageHWnd(
+        std::function<void(TMessage&)>([this](TMessage& AMessage) { HandleWindowMessage(AMessage); }), true);
   FList.push_back(AListener);
 }
 

@@ -22,7 +22,8 @@ DECLARE_ENUM_INFO(TcxBlobPaintStyle, L"bpsDefault, bpsIcon, bpsText")
 inline bool VarIsSoftNull(const Variant& AValue) { return VarIsNull(AValue) || VarIsEmpty(AValue); }
 
 // The eight icons (BLOB, memo, picture, OLE; each empty, then filled), 18 x 16,
-// loaded at the module's start-up; null outside it or without the resources.
+// loaded from the resources at the first call while the module runs; null
+// outside it or without the resources.
 TImageList* cxBlobImages();
 // The image of a kind: 0 BLOB, 2 memo, 4 picture, 6 OLE, one more with a
 // value; -1 for bekAuto.

@@ -1,4 +1,5 @@
 #include "app/ProgramModules.h"
+#include "editors/family/cxBlobEdit.h"
 #include "editors/family/cxImage.h"
 #include "tests/support/BarWarmUp.h"
 #include "tests/support/GuiWarmUp.h"
@@ -13,6 +14,8 @@ void WarmUpTestCaches() {
   WarmUpPainterResources();
   // The picture editor's menu glyphs, loaded with its first context menu.
   cxImageMenuImages();
+  // The BLOB editor's icons, loaded when first asked for.
+  cxBlobImages();
   // The picture editor's double-click timer uses the library's timer window.
   WarmUpLibraryTimerWindow();
   WarmUpBarControlsCaches();

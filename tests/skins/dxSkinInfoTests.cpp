@@ -9,6 +9,7 @@
 #include "platform/core/Exceptions.h"
 #include "skins/dxSkinsCoreContainer.h"
 #include "skins/dxSkinsDefaultPainters.h"
+#include "skins/dxSkinsFingerprint.h"
 
 #include <psapi.h>
 
@@ -165,9 +166,10 @@ struct TLookAndFeelChangeCounter : TObject {
   void Changed(TcxLookAndFeel*, TcxLookAndFeelValues) { ++Changes; }
 };
 
-// Start-up reads and resolves the skin before it registers the table; every
+// Start-up registers the table without reading the skin; the first question
+// of a painter reads and resolves it, and nobody hears of that read. Every
 // later change of the skin reaches the look-and-feels that follow the root.
-TEST(dxSkinsDefaultPainters, TheBuiltInSkinIsReadAndResolvedAtStartUp) {
+TEST(dxSkinsDefaultPainters, TheBuiltInSkinIsRegisteredAtStartUpAndReadAtFirstUse) {
   REQUIRE_SKIN_ENGINE();
   dxSkinsDefaultPaintersFinalize();
   dxSkinsDefaultPaintersInitialize();
@@ -175,14 +177,18 @@ TEST(dxSkinsDefaultPainters, TheBuiltInSkinIsReadAndResolvedAtStartUp) {
   ASSERT_TRUE(cxGetStylePainterRegistry()->GetPainterData(TdxSkinsUserSkinPainter::Instance(), data));
   auto* table = dynamic_cast<TdxSkinLookAndFeelPainterInfo*>(data);
   ASSERT_TRUE(table);
-  ASSERT_TRUE(table->Skin());
-  EXPECT_EQ(BuiltIn(), table);
-  EXPECT_EQ(table->Skin()->GroupCount(), 13);
-  EXPECT_EQ(table->Bar, table->Skin()->GetGroupByName(L"Bars")->GetElementByName(L"Bar"));
+  EXPECT_EQ(table->Skin(), nullptr);
 
   TLookAndFeelChangeCounter counter;
   auto follower = MakeOwned<TcxLookAndFeel>(nullptr);
   follower->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TLookAndFeelChangeCounter::Changed>(&counter);
+  EXPECT_EQ(BuiltIn(), table);
+  ASSERT_TRUE(table->Skin());
+  EXPECT_EQ(counter.Changes, 0);
+  EXPECT_EQ(table->Skin()->GroupCount(), 13);
+  EXPECT_EQ(table->Bar, table->Skin()->GetGroupByName(L"Bars")->GetElementByName(L"Bar"));
+  EXPECT_EQ(BuiltIn(), table);   // read once
+
   table->Skin()->AddColor(L"AddedByTheTest", clRed);
   EXPECT_GT(counter.Changes, 0);
   follower.reset();
@@ -193,32 +199,56 @@ TEST(dxSkinsDefaultPainters, TheBuiltInSkinIsReadAndResolvedAtStartUp) {
 
 std::string BuiltInBytes();
 
-// The first half of the built-in skin's stream: a skin cut short.
-TdxSkin* ReadCutBuiltInSkin() {
+uint64_t BuiltInFingerprint() {
+  TResourceStream stream(GetModuleHandleW(nullptr), dxSkinsDefaultSkinFingerprintResourceName, RT_RCDATA);
+  uint64_t fingerprint = 0;
+  if (stream.Size() == 8) std::memcpy(&fingerprint, stream.Memory(), 8);
+  return fingerprint;
+}
+
+// The built-in skin damaged as the source below hands it to start-up.
+std::string& DamagedBytes() {
+  static std::string bytes;
+  return bytes;
+}
+
+TdxSkinsBuiltInSkinData DamagedBuiltInSkin() { return {DamagedBytes(), BuiltInFingerprint()}; }
+
+// The build records the fingerprint of the very stream it embeds.
+TEST(dxSkinsDefaultPainters, TheRecordedFingerprintIsTheBuiltInStreams) {
   const std::string bytes = BuiltInBytes();
-  auto stream = StreamOf(bytes.substr(0, bytes.size() / 2));
-  auto* skin = Make<TdxSkin>(L"Cut", false, nullptr);
-  try {
-    skin->LoadFromStream(stream.get());
-  } catch (...) {
-    TObject::Free(skin);
-    throw;
-  }
-  return skin;
+  EXPECT_EQ(dxSkinsFingerprint(bytes.data(), bytes.size()), BuiltInFingerprint());
+  EXPECT_NE(BuiltInFingerprint(), 0u);
 }
 
 // A damaged skin fails start-up there and then, and leaves no painter
-// "UserSkin" behind that would have nothing to draw with.
+// "UserSkin" behind that would have nothing to draw with: cut short, one bit
+// changed in the middle (most likely in a picture's pixels, which reading the
+// skin does not look at before they are drawn), or empty.
 TEST(dxSkinsDefaultPainters, ADamagedSkinFailsStartUpAndIsNotRegistered) {
   REQUIRE_SKIN_ENGINE();
+  const std::string whole = BuiltInBytes();
+  std::string flipped = whole;
+  flipped[flipped.size() / 2] ^= 0x10;
+  for (const std::string& damaged : {whole.substr(0, whole.size() / 2), flipped, std::string()}) {
+    dxSkinsDefaultPaintersFinalize();
+    DamagedBytes() = damaged;
+    const TdxSkinsBuiltInSkinSource original = dxSkinsSetBuiltInSkinSource(&DamagedBuiltInSkin);
+    EXPECT_THROW(dxSkinsDefaultPaintersInitialize(), EdxSkin) << damaged.size();
+    dxSkinsSetBuiltInSkinSource(original);
+    TcxCustomLookAndFeelPainterClass painter = nullptr;
+    EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(L"UserSkin", painter));
+    EXPECT_EQ(BuiltIn(), nullptr);
+  }
+  // The source's own bytes pass the check and read whole.
   dxSkinsDefaultPaintersFinalize();
-  const TdxSkinsBuiltInSkinReader original = dxSkinsSetBuiltInSkinReader(&ReadCutBuiltInSkin);
-  EXPECT_ANY_THROW(dxSkinsDefaultPaintersInitialize());
-  dxSkinsSetBuiltInSkinReader(original);
-  TcxCustomLookAndFeelPainterClass painter = nullptr;
-  EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(L"UserSkin", painter));
-  EXPECT_EQ(BuiltIn(), nullptr);
-  dxSkinsDefaultPaintersFinalize();  // nothing to undo
+  DamagedBytes() = whole;
+  const TdxSkinsBuiltInSkinSource original = dxSkinsSetBuiltInSkinSource(&DamagedBuiltInSkin);
+  dxSkinsDefaultPaintersInitialize();
+  dxSkinsSetBuiltInSkinSource(original);
+  ASSERT_TRUE(BuiltIn());
+  EXPECT_EQ(BuiltIn()->Skin()->GroupCount(), 13);
+  dxSkinsDefaultPaintersFinalize();
   dxSkinsDefaultPaintersInitialize();
   ASSERT_TRUE(BuiltIn());
   EXPECT_EQ(BuiltIn()->Skin()->GroupCount(), 13);

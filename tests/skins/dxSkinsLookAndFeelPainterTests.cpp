@@ -120,7 +120,6 @@ TEST(dxSkinLookAndFeelPainter, TheScrollBarTrackIsRenderedOnceForRepeatedPaints)
 // registry, the string property too, and leaves no shared object behind.
 TEST(dxSkinEngineModule, ShutdownUnregistersEveryClassAndStartUpBringsThemBack) {
   dxSkinsCoreFinalize();
-  // Start-up looks the PNG encoder up, so that writing a skin never has to.
   const CLSID known = dxPngEncoderClsid;
   dxPngEncoderClsid = CLSID{};
   EXPECT_EQ(GetClass(L"TdxSkinStringProperty"), nullptr);
@@ -132,7 +131,16 @@ TEST(dxSkinEngineModule, ShutdownUnregistersEveryClassAndStartUpBringsThemBack) 
   EXPECT_EQ(GetClass(L"TdxSkinStringProperty"), TdxSkinStringProperty::StaticClass());
   EXPECT_EQ(TdxSkinProperty::FindRegistered(L"TdxSkinColor"), TdxSkinColor::StaticClass());
   EXPECT_TRUE(dxSkinEmptyElement());
-  if (dxIsGdiPlusReady()) EXPECT_TRUE(IsEqualCLSID(dxPngEncoderClsid, known));
+  // Start-up leaves the PNG encoder to the first skin written, which looks it up.
+  if (dxIsGdiPlusReady()) {
+    auto skin = MakeOwned<TdxSkin>(L"Written", false, nullptr);
+    TdxSkinElement* element = skin->AddGroup(L"Group")->AddElement(L"Element");
+    SetTexture(element->Image(), 4, 4, [](int, int) { return Rgb(0, 0, 200); });
+    TMemoryStream written;
+    skin->SaveToStream(&written);
+    EXPECT_TRUE(IsEqualCLSID(dxPngEncoderClsid, known));
+    EXPECT_GT(written.Size(), 0);
+  }
   dxPngEncoderClsid = known;
 }
 

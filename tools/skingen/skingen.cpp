@@ -3,7 +3,13 @@
 // properties, and a PNG strip per image drawn here for its states. The output
 // depends on nothing but the description: the same bytes on every target.
 //
-//   skingen <description> <output>
+//   skingen <description> <output> [<fingerprint output>]
+//
+// The fingerprint output holds the stream's fingerprint (skins/dxSkinsFingerprint.h),
+// 8 bytes little-endian: start-up checks the stream against it.
+#include "skins/dxSkinsFingerprint.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -54,6 +60,119 @@ struct Picture {
   }
 };
 
+// ---- Deflate: LZ77 matches and the fixed Huffman codes of RFC 1951 ----------
+//
+// Compressed rather than stored: the skin's pictures are flat colours and
+// gradients, and a stored stream makes them eight times larger (the program's
+// image, and the bytes start-up checks, grow with them). One block, greedy
+// matching over a 32 KB window.
+
+class TBitWriter {
+ public:
+  explicit TBitWriter(Bytes& out) : out_(out) {}
+  // `count` bits of `value`, least significant first (extra bits, headers).
+  void Put(uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) Bit((value >> i) & 1u);
+  }
+  // A Huffman code, most significant bit first.
+  void Code(uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1u);
+  }
+  void Flush() {
+    if (used_ > 0) out_.push_back(current_);
+    current_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  void Bit(uint32_t bit) {
+    current_ |= uint8_t(bit << used_);
+    if (++used_ == 8) Flush();
+  }
+  Bytes& out_;
+  uint8_t current_ = 0;
+  int used_ = 0;
+};
+
+void PutLiteralOrLength(TBitWriter& w, int symbol) {
+  if (symbol < 144) w.Code(0x30 + symbol, 8);
+  else if (symbol < 256) w.Code(0x190 + symbol - 144, 9);
+  else if (symbol < 280) w.Code(symbol - 256, 7);
+  else w.Code(0xC0 + symbol - 280, 8);
+}
+
+void PutMatch(TBitWriter& w, int length, int distance) {
+  static const int lengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const int lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static const int distanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                       193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  static const int distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  int l = 28;
+  while (lengthBase[l] > length) --l;
+  PutLiteralOrLength(w, 257 + l);
+  w.Put(uint32_t(length - lengthBase[l]), lengthExtra[l]);
+  int d = 29;
+  while (distanceBase[d] > distance) --d;
+  w.Code(uint32_t(d), 5);
+  w.Put(uint32_t(distance - distanceBase[d]), distanceExtra[d]);
+}
+
+Bytes Deflate(const Bytes& data) {
+  constexpr int kWindow = 32768, kMinMatch = 3, kMaxMatch = 258, kMaxChain = 128;
+  constexpr uint32_t kHashSize = 1u << 15;
+  std::vector<int> head(kHashSize, -1), previous(kWindow, -1);
+  auto hashAt = [&data](size_t i) {
+    return ((uint32_t(data[i]) << 10) ^ (uint32_t(data[i + 1]) << 5) ^ data[i + 2]) & (kHashSize - 1);
+  };
+  auto insert = [&](size_t i) {
+    if (i + kMinMatch > data.size()) return;
+    const uint32_t h = hashAt(i);
+    previous[i % kWindow] = head[h];
+    head[h] = int(i);
+  };
+  Bytes out;
+  TBitWriter w(out);
+  w.Put(1, 1);   // the last block
+  w.Put(1, 2);   // fixed codes
+  size_t i = 0;
+  while (i < data.size()) {
+    int bestLength = 0, bestDistance = 0;
+    if (i + kMinMatch <= data.size()) {
+      const size_t limit = std::min<size_t>(kMaxMatch, data.size() - i);
+      int candidate = head[hashAt(i)];
+      for (int chain = 0; candidate >= 0 && chain < kMaxChain; ++chain) {
+        const size_t from = size_t(candidate);
+        if (i - from > size_t(kWindow - 1)) break;
+        size_t n = 0;
+        while (n < limit && data[from + n] == data[i + n]) ++n;
+        if (int(n) > bestLength) {
+          bestLength = int(n);
+          bestDistance = int(i - from);
+          if (n == limit) break;
+        }
+        const int next = previous[from % kWindow];
+        if (next >= candidate) break;   // the slot was reused by a later position
+        candidate = next;
+      }
+    }
+    if (bestLength >= kMinMatch) {
+      PutMatch(w, bestLength, bestDistance);
+      for (int k = 0; k < bestLength; ++k) insert(i + size_t(k));
+      i += size_t(bestLength);
+    } else {
+      PutLiteralOrLength(w, data[i]);
+      insert(i);
+      ++i;
+    }
+  }
+  PutLiteralOrLength(w, 256);
+  w.Flush();
+  return out;
+}
+
 Bytes EncodePng(const Picture& picture) {
   Bytes raw;
   for (int y = 0; y < picture.height; ++y) {
@@ -64,18 +183,8 @@ Bytes EncodePng(const Picture& picture) {
     }
   }
   Bytes z = {0x78, 0x01};
-  size_t pos = 0;
-  do {
-    const size_t n = std::min<size_t>(65535, raw.size() - pos);
-    const bool last = pos + n == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(uint8_t(n));
-    z.push_back(uint8_t(n >> 8));
-    z.push_back(uint8_t(~n));
-    z.push_back(uint8_t(~n >> 8));
-    z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-    pos += n;
-  } while (pos < raw.size());
+  const Bytes compressed = Deflate(raw);
+  z.insert(z.end(), compressed.begin(), compressed.end());
   uint32_t a = 1, b = 0;
   for (uint8_t c : raw) {
     a = (a + c) % 65521;
@@ -532,8 +641,8 @@ Bytes WriteSkin(const Skin& skin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: skingen <description> <output>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: skingen <description> <output> [<fingerprint output>]\n");
     return 2;
   }
   try {
@@ -543,6 +652,14 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    if (argc == 4) {
+      const uint64_t fingerprint = dxSkinsFingerprint(data.data(), data.size());
+      char bytes[8];
+      for (int i = 0; i < 8; ++i) bytes[i] = char(fingerprint >> (8 * i));
+      std::ofstream digest(argv[3], std::ios::binary | std::ios::trunc);
+      digest.write(bytes, 8);
+      if (!digest) throw std::runtime_error(std::string("cannot write ") + argv[3]);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skingen: %s\n", e.what());
     return 1;

@@ -258,6 +258,10 @@ TEST(cxFormats, TheHiddenWindowLivesWithTheListenersAndHearsSettingsAndClock) {
   SendMessageW(window, WM_TIMECHANGE, 0, 0);
   EXPECT_EQ(second.Clocks, 1);
   EXPECT_EQ(first.Changes, 1);
+  // The window is message-only: what the system broadcasts reaches it all the same.
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, WM_TIMECHANGE, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+  EXPECT_EQ(second.Clocks, 2);
 
   controller->RemoveListener(&first);
   EXPECT_TRUE(IsWindow(window));

@@ -4,6 +4,7 @@
 #include "bars/model/dxBar.h"
 #include "editors/core/EditorsCoreModules.h"
 #include "editors/family/EditorsFamilyModules.h"
+#include "editors/family/cxBlobEdit.h"
 #include "editors/family/cxImage.h"
 #include "foundation/FoundationModules.h"
 #include "foundation/cxGraphicsBitmaps.h"
@@ -33,6 +34,8 @@ void WarmUpTestCaches() {
   WarmUpBarControlsCaches();
   // The picture editor's menu glyphs, loaded with its first context menu.
   cxImageMenuImages();
+  // The BLOB editor's icons, loaded when first asked for.
+  cxBlobImages();
   WarmUpLibraryTimerWindow();
   TcxScreenCanvas* screen = cxGetSharedScreenCanvas();
   screen->TextWidth(L"x");
