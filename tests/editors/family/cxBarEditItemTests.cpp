@@ -979,3 +979,48 @@ TEST(cxBarEditItemOnAToolbar, InAMenuTheDropDownOpensToTheRight) {
   }
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
+
+// With the manager's AlwaysSaveText every way of leaving hands the typed
+// text to the item, except Esc.
+TEST(cxBarEditItemOnAToolbar, AlwaysSaveTextStoresOnLeavingButNotOnEscape) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc" : "a click on the next item");
+    TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+    t.Manager->SetAlwaysSaveText(true);
+    t.Items[0]->SetEditValue(Variant(String(L"门")));
+    t.Changes.Count = 0;
+    ASSERT_TRUE(t.ClickField(0));
+    cxtest::SendInputs(KeysThenMarker({{VK_END, false}, {VK_END, true}, {'K', false}, {'K', true}}, false));
+    ASSERT_TRUE(PumpUntil([&] { return t.Items[0]->CurEditValue().AsString() == String(L"门k"); }));
+    if (escape) {
+      cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+      ASSERT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
+    } else {
+      ASSERT_TRUE(t.ClickField(1));
+    }
+    EXPECT_EQ(t.Items[0]->EditValue().AsString(), String(escape ? L"门" : L"门k"));
+    EXPECT_EQ(t.Changes.Count, escape ? 0 : 1);
+  }
+}
+
+// The shared editor's drop-down window belongs to the form it was opened on;
+// that form going takes the window along, and the next form's editing makes
+// a new one.
+TEST(cxBarEditItemOnAToolbar, ADropDownOpensAgainAfterTheFormItFirstOpenedOnWent) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TBarEditHost t(false, {L"TcxDateEditProperties"});
+    ASSERT_TRUE(t.ClickField(0));
+    auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(t.EditOf(0));
+    ASSERT_NE(edit, nullptr);
+    cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                        cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)});
+    EXPECT_TRUE(PumpUntil([&] { return edit->HasPopupWindow() && IsWindowVisible(edit->PopupWindow()->Handle()); }));
+    cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+    EXPECT_TRUE(PumpUntil([&] { return !edit->HasPopupWindow(); }));
+  }
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
