@@ -492,7 +492,7 @@ void TdxBarSubMenuControlAccessibilityHelper::KeyTipPointOfChild(TdxBarItemContr
     return;
   }
   const TPoint origin = menu->ClientToScreen(TPoint(0, 0));
-  const int halfBand = menu->Painter()->SubMenuControlGetBandSize(menu->MenuFrame()) / 2;
+  const int halfBand = menu->PainterBandSize() / 2;
   TdxBarAccessibilityHelper* item = dxBarItemHelperOf(AItemControl);
   const TRect bounds = item ? item->ScreenBounds(CHILDID_SELF) : TRect();
   APoint = TPoint(origin.X + menu->BandRect().Right + halfBand, (bounds.Top + bounds.Bottom) / 2);

@@ -404,7 +404,7 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   virtual void HandleKeyPress(Char&) {}
   virtual bool AcceptsDoubleClick();
   virtual void DefaultDoubleClickAction() {}
-  void TrackHotPart(TPoint APoint);
+  virtual void TrackHotPart(TPoint APoint);
   void PressAndClick(bool AByMouse);
   // An accelerator chose the control: it is pressed and clicked as by a key.
   void PressAndClickByKey() override { PressAndClick(false); }

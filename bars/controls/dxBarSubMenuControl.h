@@ -195,7 +195,10 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   int LaidOutCount();
 
   // Geometry (client coordinates).
+  // The owner's side band beside the items (0 without one).
   int BandSize();
+  // The painter's band: the column of the items' icons.
+  int PainterBandSize();
   TRect BandRect();
   bool IsDetachable();
   bool DetachCaptionSelected() const { return FDetachCaptionSelected; }

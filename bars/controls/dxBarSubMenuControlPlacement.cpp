@@ -119,6 +119,8 @@ int TdxBarSubMenuControl::BandSize() {
   return owner ? std::max(0, owner->GetBarSize()) : 0;
 }
 
+int TdxBarSubMenuControl::PainterBandSize() { return Painter()->SubMenuControlGetBandSize(MenuFrame()); }
+
 TRect TdxBarSubMenuControl::BandRect() {
   const int size = BandSize();
   if (size == 0) return TRect();

@@ -88,6 +88,9 @@ TcxCustomBarEditItem::TcxCustomBarEditItem(TComponent* AOwner) : TdxCustomBarEdi
 }
 
 void TcxCustomBarEditItem::BeforeDestruction() {
+  // Marked as going first: dropping the properties below must neither reset
+  // the value (and fire OnChange) nor repaint bars that may be going too.
+  if (!ComponentState().Contains(csDestroying)) Destroying();
   SetRepositoryItem(nullptr);
   SetPropertiesClass(nullptr);
   if (FRepositoryItemValue) {
@@ -374,7 +377,8 @@ void TcxCustomBarEditItem::WriteEditValue(TWriter* AWriter) { AWriter->WriteVari
 void TcxCustomBarEditItem::ReadBinaryEditValue(TStream* AStream) {
   int32_t size = 0;
   AStream->ReadBuffer(&size, sizeof size);
-  if (size < 0) throw EReadError(L"Stream read error");
+  // A damaged count fails as a short read would, before anything is allocated for it.
+  if (size < 0 || size > AStream->Size() - AStream->Position()) throw EReadError(L"Stream read error");
   AnsiString bytes(static_cast<std::size_t>(size), '\0');
   if (size > 0) AStream->ReadBuffer(bytes.data(), size);
   SetEditValue(Variant(RawByteString(bytes)));
@@ -388,19 +392,24 @@ void TcxCustomBarEditItem::WriteBinaryEditValue(TStream* AStream) {
 }
 
 BEGIN_CLASS(TcxCustomBarEditItem, TdxCustomBarEdit, (ConstructWith<TcxCustomBarEditItem, TComponent>))
+  using T = TcxCustomBarEditItem;
+  // The class name before the settings of the descendant: reading it makes
+  // the properties object that the stored Properties are then read into.
+  b.Prop(L"PropertiesClassName", &T::PropertiesClassName, &T::SetPropertiesClassName);
+  b.Prop(L"PropertiesEvents", &T::PropertiesEvents, &T::SetPropertiesEvents);
+  DefaultValue(b.Prop(L"BarStyleDropDownButton", &T::BarStyleDropDownButton, &T::SetBarStyleDropDownButton), true);
 END_CLASS
 
 BEGIN_CLASS(TcxBarEditItem, TcxCustomBarEditItem, (ConstructWith<TcxBarEditItem, TComponent>))
-  // The class name first: reading it makes the properties object that the
-  // stored Properties are then read into.
-  b.Prop(L"PropertiesClassName", &TcxBarEditItem::PropertiesClassName, &TcxBarEditItem::SetPropertiesClassName);
-  DefaultValue(b.Prop(L"BarStyleDropDownButton", &TcxBarEditItem::BarStyleDropDownButton,
-                      &TcxBarEditItem::SetBarStyleDropDownButton),
-               true);
-  DefaultValue(b.Prop(L"Height", &TcxBarEditItem::Height, &TcxBarEditItem::SetHeight), 0);
-  b.Prop(L"Properties", &TcxBarEditItem::Properties, &TcxBarEditItem::SetProperties);
-  b.Field(L"PropertiesEvents", &TcxBarEditItem::PropertiesEvents);
-  b.Prop(L"RepositoryItem", &TcxBarEditItem::RepositoryItem, &TcxBarEditItem::SetRepositoryItem);
+  using T = TcxBarEditItem;
+  DefaultValue(b.Prop(L"CanSelect", &T::CanSelect, &T::SetCanSelect), true);
+  // The value travels as "InternalEditValue", in the form its kind needs.
+  b.Prop(L"EditValue", [](T* o) { return o->EditValue(); }, [](T* o, const Variant& v) { o->SetEditValue(v); })
+      .Stored = [](TObject*) { return false; };
+  DefaultValue(b.Prop(L"Height", &T::Height, &T::SetHeight), 0);
+  b.Prop(L"Properties", &T::Properties, &T::SetProperties);
+  b.Prop(L"RepositoryItem", &T::RepositoryItem, &T::SetRepositoryItem);
+  b.Prop(L"StyleEdit", &T::StyleEdit, &T::SetStyleEdit);
 END_CLASS
 
 // ---------------------------------------------------------------------------

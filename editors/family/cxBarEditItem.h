@@ -81,7 +81,9 @@ class TcxCustomBarEditItem : public TdxCustomBarEdit, public IcxEditRepositoryIt
   void ItemRemoved(TcxEditRepositoryItem* Sender) override;
   void PropertiesChanged(TcxEditRepositoryItem* Sender) override;
 
-  TNotifyEvent PropertiesEvents;
+  // An event slot the stored definitions keep; nothing here calls it.
+  TNotifyEvent PropertiesEvents() const { return FPropertiesEvents; }
+  void SetPropertiesEvents(TNotifyEvent AValue) { FPropertiesEvents = AValue; }
 
  protected:
   void DefineProperties(TFiler* AFiler) override;
@@ -103,6 +105,7 @@ class TcxCustomBarEditItem : public TdxCustomBarEdit, public IcxEditRepositoryIt
   bool FPrevIsBlobEditValue = false;
   TNotifyEvent FPrevOnEditValueChanged;
   TcxCustomEditProperties* FProperties = nullptr;
+  TNotifyEvent FPropertiesEvents;
   TcxCustomEditProperties* FPropertiesValue = nullptr;
   TcxEditRepositoryItem* FRepositoryItem = nullptr;
   TcxEditRepositoryItem* FRepositoryItemValue = nullptr;

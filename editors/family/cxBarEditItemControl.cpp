@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
@@ -147,14 +148,12 @@ bool TcxBarEditItemControl::IsSelectable() {
 }
 
 void TcxBarEditItemControl::BecomeInactive(bool AImmediately) {
+  TcxObjectLinkScope self(this);
   cxDisableProcessWindows(!dxBarAppIsForeground());
-  try {
-    TdxBarCustomEditControl::BecomeInactive(AImmediately);
-  } catch (...) {
-    cxEnableProcessWindows();
-    throw;
-  }
-  cxEnableProcessWindows();
+  TFinally enable{[] { cxEnableProcessWindows(); }};
+  // Disabling the windows may already have closed the menu, and this control
+  // with it; an inner call may already have left the editor.
+  if (self.Alive() && (IsActive() || Focused())) TdxBarCustomEditControl::BecomeInactive(AImmediately);
 }
 
 bool TcxBarEditItemControl::IsAcceleratorChar(Word AKey) {
@@ -206,7 +205,7 @@ int TcxBarEditItemControl::CaptionAreaWidth() {
   if (DrawParams()->PaintType == ptMenu) {
     auto* menu = dynamic_cast<TdxBarSubMenuControl*>(Parent());
     if (menu && Painter()->SubMenuControlHasBand() && !DrawParams()->ViewStructure.Contains(cpIcon))
-      return menu->BandSize();
+      return menu->PainterBandSize();
     return 0;
   }
   return TdxBarCustomEditControl::CaptionAreaWidth();
@@ -426,17 +425,53 @@ void TcxBarEditItemControl::ClearViewInfoHandlers(TcxCustomEditViewInfo* AViewIn
   AViewInfo->OnPaint = nullptr;
 }
 
+template <class TPaint>
+void TcxBarEditItemControl::PaintInBarCoordinates(TObject* AViewInfo, TcxCanvas* ACanvas, TRect& ARect,
+                                                  TPaint APaint) {
+  TdxBarEditLikeControlDrawParams* params = EditParams();
+  // The borrowed editor paints with its own view info on its own window.
+  const bool onEditor = FEdit && AViewInfo == FEdit->ViewInfo() && Parent();
+  TcxCanvas* savedCanvas = params->Canvas;
+  params->Canvas = ACanvas;
+  TPoint offset, previousOrigin;
+  const HDC dc = ACanvas->Handle();
+  if (onEditor) dxBarShiftWindowOrgTo(FEdit, Parent(), dc, offset, previousOrigin, ARect);
+  TFinally restore{[&] {
+    if (onEditor) {
+      dxBarRestoreWindowOrg(dc, previousOrigin);
+      ARect = TRect(ARect.Left - offset.X, ARect.Top - offset.Y, ARect.Right - offset.X, ARect.Bottom - offset.Y);
+    }
+    params->Canvas = savedCanvas;
+  }};
+  APaint();
+}
+
 void TcxBarEditItemControl::DrawBackgroundHandler(TObject* Sender, TcxCanvas* ACanvas, bool& AHandled) {
   AHandled = SupportsTransparency();
   if (!AHandled || !ACanvas) return;
   auto* viewInfo = static_cast<TcxCustomEditViewInfo*>(Sender);
-  Painter()->DrawItemBackground(this, ACanvas, viewInfo->Bounds, cxGetCachedBrush(viewInfo->BackgroundColor()));
+  TRect bounds = viewInfo->Bounds;
+  const HBRUSH brush = cxGetCachedBrush(viewInfo->BackgroundColor());
+  PaintInBarCoordinates(Sender, ACanvas, bounds,
+                        [&] { Painter()->DrawItemBackground(this, ACanvas, bounds, brush); });
 }
 
-void TcxBarEditItemControl::DrawButtonHandler(TObject*, TcxCanvas* ACanvas, int, bool& AHandled) {
+void TcxBarEditItemControl::DrawButtonHandler(TObject* Sender, TcxCanvas* ACanvas, int AButtonVisibleIndex,
+                                              bool& AHandled) {
   AHandled = IsDropDownButtonStyle();
-  if (!AHandled || !ACanvas || FParts.size() < 4) return;
-  Painter()->ComboControlDrawArrowButton(EditParams(), FParts[3], false);
+  if (!AHandled || !ACanvas) return;
+  auto* viewInfo = static_cast<TcxCustomEditViewInfo*>(Sender);
+  if (AButtonVisibleIndex < 0 || AButtonVisibleIndex >= static_cast<int>(viewInfo->ButtonsInfo.size())) return;
+  // The arrow where the editor laid its button out, drawn as the bar draws a combo's.
+  TRect bounds = viewInfo->ButtonsInfo[AButtonVisibleIndex]->Bounds;
+  PaintInBarCoordinates(Sender, ACanvas, bounds,
+                        [&] { Painter()->ComboControlDrawArrowButton(EditParams(), bounds, false); });
+  // A look whose frame takes in the button draws it again in the bar's own field.
+  if (Painter()->EditButtonAllowCompositeFrame() && ACanvas == GetPaintCanvas() && FParts.size() > 3) {
+    TRect part = FParts[3];
+    PaintInBarCoordinates(Sender, ACanvas, part,
+                          [&] { Painter()->ComboControlDrawArrowButton(EditParams(), part, true); });
+  }
 }
 
 void TcxBarEditItemControl::DrawButtonBackgroundHandler(TObject* Sender, TcxCanvas* ACanvas, const TRect& ARect,
@@ -445,8 +480,11 @@ void TcxBarEditItemControl::DrawButtonBackgroundHandler(TObject* Sender, TcxCanv
   if (AButtonVisibleIndex < 0 || AButtonVisibleIndex >= static_cast<int>(viewInfo->ButtonsInfo.size())) return;
   const int state = ButtonStateToPainterState(viewInfo->ButtonsInfo[AButtonVisibleIndex]->Data.State);
   AHandled = Painter()->EditButtonIsCustomBackground(state);
-  if (AHandled && ACanvas)
-    Painter()->EditButtonDrawBackground(EditParams(), state, ARect, cxGetCachedBrush(viewInfo->BackgroundColor()));
+  if (!AHandled || !ACanvas) return;
+  TRect bounds = ARect;
+  const HBRUSH brush = cxGetCachedBrush(viewInfo->BackgroundColor());
+  PaintInBarCoordinates(Sender, ACanvas, bounds,
+                        [&] { Painter()->EditButtonDrawBackground(EditParams(), state, bounds, brush); });
 }
 
 void TcxBarEditItemControl::DrawButtonBorderHandler(TObject* Sender, TcxCanvas* ACanvas, int AButtonVisibleIndex,
@@ -457,7 +495,11 @@ void TcxBarEditItemControl::DrawButtonBorderHandler(TObject* Sender, TcxCanvas* 
   if (AButtonVisibleIndex < 0 || AButtonVisibleIndex >= static_cast<int>(viewInfo->ButtonsInfo.size())) return;
   TcxEditButtonViewInfo* button = viewInfo->ButtonsInfo[AButtonVisibleIndex];
   TRect rect = button->Bounds;
-  Painter()->EditButtonDrawBorder(ACanvas, rect, ButtonStateToPainterState(button->Data.State));
+  // The painter leaves the rectangle inside the border; it goes back to the
+  // view info's coordinates with the origin.
+  PaintInBarCoordinates(Sender, ACanvas, rect, [&] {
+    Painter()->EditButtonDrawBorder(ACanvas, rect, ButtonStateToPainterState(button->Data.State));
+  });
   ABackgroundRect = rect;
   AContentRect = rect;
 }
@@ -642,15 +684,16 @@ void TcxBarEditItemControl::HandleKeyDown(Word& AKey, TShiftState AShift) {
   AKey = 0;
 }
 
-void TcxBarEditItemControl::HandleMouseMove(TShiftState AShift, int X, int Y) {
-  TdxBarCustomEditControl::HandleMouseMove(AShift, X, Y);
-  if (Focused() || !FEditViewInfo) return;
+void TcxBarEditItemControl::TrackHotPart(TPoint APoint) {
+  TdxBarCustomEditControl::TrackHotPart(APoint);
+  TcxCustomBarEditItem* item = EditItem();
+  if (!FEditViewInfo || !item || !Parent()) return;
   // Only what changed between the old and the new view info is repainted.
-  TObjectPtr<TcxCustomEditViewInfo> old(EditItem()->GetProperties()->GetViewInfoClass().Create());
+  TObjectPtr<TcxCustomEditViewInfo> old(item->GetProperties()->GetViewInfoClass().Create());
   old->Assign(FEditViewInfo);
-  CalculateEditViewInfo(GetContentRect(), TPoint(X, Y), true, nullptr, true);
-  UpdateButtonHint(TPoint(X, Y));
-  if (Parent() && Parent()->HandleAllocated()) FEditViewInfo->Repaint(Parent()->WindowHandle(), old.get());
+  CalculateEditViewInfo(GetContentRect(), APoint, true, nullptr, true);
+  UpdateButtonHint(APoint);
+  if (Parent()->HandleAllocated()) FEditViewInfo->Repaint(Parent()->WindowHandle(), old.get());
 }
 
 void TcxBarEditItemControl::UpdateButtonHint(TPoint APoint) {

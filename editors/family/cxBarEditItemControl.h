@@ -71,7 +71,9 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   bool ShowsCaption() override;
   void InitEditing() override;
   void HandleKeyDown(Word& AKey, TShiftState AShift) override;
-  void HandleMouseMove(TShiftState AShift, int X, int Y) override;
+  // The hot part, then the editor's own hot button: its hint, and a repaint
+  // of only what changed.
+  void TrackHotPart(TPoint APoint) override;
 
   // The editor's smallest size for this control: borders, buttons, and the
   // content (the caption of a caption-style kind; at least 9 pixels wide
@@ -107,6 +109,11 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   void ApplyEditorState();
   void UpdateButtonHint(TPoint APoint);
   int ButtonStateToPainterState(TcxEditButtonState AState);
+  // Runs APaint with the draw parameters on the canvas a view info paints on;
+  // on the borrowed editor's canvas the origin moves so that the bar's client
+  // coordinates apply, and ARect moves from the editor's to the bar's.
+  template <class TPaint>
+  void PaintInBarCoordinates(TObject* AViewInfo, TcxCanvas* ACanvas, TRect& ARect, TPaint APaint);
 
   // The editor's events, each after the saved handler.
   void EditAfterKeyDown(TObject* Sender, Word& Key, TShiftState Shift);

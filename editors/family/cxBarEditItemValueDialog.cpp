@@ -27,19 +27,24 @@ void ClearPublishedEventsOfBarEditDialog(TObject* AObject) {
 TcxCustomEdit* CreateBarEditDialogEditor(TcxCustomBarEditItem* AItem, TdxBarItemLink* ALink, TForm* AForm,
                                          TcxCustomEditProperties* AProperties,
                                          TcxCustomFilterEditHelperClass& AFilterHelper) {
-  TcxCustomEdit* edit;
+  // Freed here, out of the form, when a step fails; else the form frees it
+  // with its other children.
+  TObjectPtr<TcxCustomEdit> edit;
   if (!AProperties->GetSupportedOperations().Contains(esoEditing)) {
     AFilterHelper = cxFilterEditsControllerInstance()->FindHelper(AProperties->ClassType());
-    if (!AFilterHelper) throw EdxException(L"");
-    edit = AFilterHelper->GetFilterEdit(AProperties);
+    // A helper that names no editor of its own can take no value either.
+    if (AFilterHelper) edit.reset(AFilterHelper->GetFilterEdit(AProperties));
+    if (!edit) throw EdxException(L"");
     edit->SetParent(AForm);
-    AFilterHelper->SetFilterValue(edit, AProperties, AItem->EditValue());
+    AFilterHelper->SetFilterValue(edit.get(), AProperties, AItem->EditValue());
   } else {
-    edit = AProperties->GetContainerClass().Create(nullptr, false);
+    edit.reset(AProperties->GetContainerClass().Create(nullptr, false));
     edit->LockChangeEvents(true, true);
-    edit->Properties()->Assign(AProperties);
-    ClearPublishedEventsOfBarEditDialog(edit->Properties());
-    edit->LockChangeEvents(false, false);
+    {
+      TFinally unlock{[&] { edit->LockChangeEvents(false, false); }};
+      edit->Properties()->Assign(AProperties);
+      ClearPublishedEventsOfBarEditDialog(edit->Properties());
+    }
     edit->SetParent(AForm);
     edit->SetEditValue(AItem->EditValue());
     if (AProperties->GetSupportedOperations().Contains(esoShowingCaption))
@@ -47,7 +52,7 @@ TcxCustomEdit* CreateBarEditDialogEditor(TcxCustomBarEditItem* AItem, TdxBarItem
   }
   edit->Style()->SetHotTrack(false);
   if (TdxBarManager* manager = AItem->BarManager()) manager->ApplyStyleToLookAndFeel(edit->Style()->LookAndFeel());
-  return edit;
+  return edit.release();
 }
 
 }  // namespace
@@ -67,7 +72,6 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
     form->Font()->Assign(manager->Font());
 
   TcxCustomFilterEditHelperClass filterHelper = nullptr;
-  // The editor has no owner: the form frees it with its other child controls.
   TcxCustomEdit* edit = CreateBarEditDialogEditor(AItem, ALink, form.get(), properties, filterHelper);
 
   TBevel* bevel = Make<TBevel>(form.get());

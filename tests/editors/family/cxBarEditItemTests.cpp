@@ -1,8 +1,11 @@
 #include "bars/customization/dxBarDesignController.h"
 #include "bars/model/dxBar.h"
+#include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarRoutines.h"
+#include "editors/core/cxButtonEdit.h"
+#include "editors/core/cxDropDownEdit.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxDropDownEditComboBox.h"
@@ -10,6 +13,7 @@
 #include "editors/core/cxVariants.h"
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxBarEditItemControl.h"
+#include "editors/family/cxButtons.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxDateEdit.h"
 #include "editors/family/cxImageComboBox.h"
@@ -21,6 +25,7 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
@@ -29,10 +34,13 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -169,8 +177,12 @@ TEST(cxBarEditItem, ARepositoryItemWinsUntilItIsClearedOrFreed) {
       TcxEditRepositoryItemClass::Of<TcxEditRepositoryCheckBoxItem>()));
   f.Item->SetRepositoryItem(check);
   EXPECT_EQ(f.Item->GetProperties(), check->Properties());
-  EXPECT_TRUE(f.Item->IsCaptionStyle() || f.Item->IsEditable());
-  // The repository's settings changing reach the item.
+  EXPECT_TRUE(f.Item->IsEditable());
+  // The repository's settings changing reach the item: the editor state kept
+  // for the old settings goes.
+  f.Item->EditData() = Make<TcxCustomEditData>(nullptr);
+  check->Properties()->SetMultiLine(true);
+  EXPECT_EQ(f.Item->EditData(), nullptr);
   f.Item->SetRepositoryItem(nullptr);
   EXPECT_EQ(f.Item->GetProperties(), f.Item->Properties());
   f.Item->SetRepositoryItem(check);
@@ -202,7 +214,9 @@ TEST(cxBarEditItem, TheValueTravelsThroughTheStoredDefinition) {
     TBarEditItemForm f;
     if (c.Blob) f.Item->SetPropertiesClass(TcxCustomEditPropertiesClass::Of<TBarEditBlobProperties>());
     f.Item->SetEditValue(c.Value);
-    EXPECT_NE(BarEditStoredText(f.Item).find("InternalEditValue"), std::string::npos);
+    const std::string text = BarEditStoredText(f.Item);
+    EXPECT_NE(text.find("InternalEditValue"), std::string::npos);
+    EXPECT_EQ(text.find(" EditValue ="), std::string::npos) << "the published value itself is not stored";
     Owned<TMemoryStream> stream(Make<TMemoryStream>());
     WriteComponentToStream(stream.get(), f.Item);
     stream->SetPosition(0);
@@ -605,4 +619,408 @@ TEST(cxBarEditItemOnAToolbar, OnAVerticalBarAClickAsksForTheValue) {
   EXPECT_EQ(shown.AsInteger(), 3);
   EXPECT_EQ(t.Items[0]->EditValue().AsInteger(), 8);
   EXPECT_EQ(t.Changes.Count, 1);
+}
+
+// ---- the item's own rules, without windows
+
+namespace {
+
+// A text kind that edits nothing itself: the value dialog asks its filter helper.
+class TBarEditFilterOnlyProperties : public TcxTextEditProperties {
+  DECLARE_CLASS(TBarEditFilterOnlyProperties, TcxTextEditProperties)
+  using TcxTextEditProperties::TcxTextEditProperties;
+  TcxEditSupportedOperations GetSupportedOperations() override {
+    return TcxTextEditProperties::GetSupportedOperations() - TcxEditSupportedOperations{esoEditing};
+  }
+};
+
+// A kind no filter helper serves, and which edits nothing itself.
+class TBarEditNoHelperProperties : public TcxCustomEditProperties {
+  DECLARE_CLASS(TBarEditNoHelperProperties, TcxCustomEditProperties)
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+  TcxEditSupportedOperations GetSupportedOperations() override { return TcxEditSupportedOperations(); }
+};
+
+}  // namespace
+
+IMPLEMENT_CLASS(TBarEditFilterOnlyProperties, TcxTextEditProperties,
+                (ConstructWith<TBarEditFilterOnlyProperties, TPersistent>))
+IMPLEMENT_CLASS(TBarEditNoHelperProperties, TcxCustomEditProperties,
+                (ConstructWith<TBarEditNoHelperProperties, TPersistent>))
+
+// The item goes with its settings: that neither empties its value through
+// OnChange nor repaints the bars that may be going with it.
+TEST(cxBarEditItem, FreeingAnItemFiresNoChange) {
+  for (bool blob : {false, true}) {
+    SCOPED_TRACE(blob);
+    TBarEditItemForm f;
+    auto* repository = Make<TcxEditRepository>(f.Form.get());
+    auto* spin = static_cast<TcxEditRepositorySpinItem*>(
+        repository->CreateItem(TcxEditRepositoryItemClass::Of<TcxEditRepositorySpinItem>()));
+    if (blob) {
+      f.Item->SetPropertiesClass(TcxCustomEditPropertiesClass::Of<TBarEditBlobProperties>());
+      f.Item->SetEditValue(Variant(RawByteString("\x01\x02", 2)));
+    } else {
+      f.Item->SetRepositoryItem(spin);
+      f.Item->SetEditValue(Variant(4));
+    }
+    f.Changes.Count = 0;
+    TObject::Free(f.Item);
+    EXPECT_EQ(f.Changes.Count, 0);
+  }
+}
+
+// A damaged byte count in a stored definition fails as a short read does.
+TEST(cxBarEditItem, ADamagedByteCountFailsToRead) {
+  const RawByteString bytes("a\0b\xff", 4);
+  for (int32_t count : {5, 0x7FFFFFF0, -1}) {
+    SCOPED_TRACE(count);
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClass(TcxCustomEditPropertiesClass::Of<TBarEditBlobProperties>());
+    f.Item->SetEditValue(Variant(bytes));
+    Owned<TMemoryStream> stream(Make<TMemoryStream>());
+    WriteComponentToStream(stream.get(), f.Item);
+    // The count stands right before the value's bytes.
+    auto* data = static_cast<char*>(stream->Memory());
+    const std::string image(data, static_cast<size_t>(stream->Size()));
+    const size_t at = image.find(std::string("\x04\0\0\0a\0b\xff", 8));
+    ASSERT_NE(at, std::string::npos);
+    std::memcpy(data + at, &count, sizeof count);
+    stream->SetPosition(0);
+    TBarEditItemForm g;
+    EXPECT_THROW(ReadComponentFromStream(stream.get(), g.Item), EReadError);
+    EXPECT_TRUE(VarIsNull(g.Item->EditValue()));
+  }
+}
+
+namespace {
+
+// Runs AInspect inside the value dialog's own loop once the dialog is the
+// active form, then closes it with AResult.
+struct TBarEditDialogDriver : TObject {
+  std::function<void(TForm*)> Inspect;
+  int Result = mrOk;
+  HWND Helper = nullptr;
+  bool Ran = false;
+  TBarEditDialogDriver() {
+    Helper = AllocateHWnd([this](TMessage& m) {
+      if (m.Msg != WM_APP) {
+        m.Result = DefWindowProcW(Helper, m.Msg, m.WParam, m.LParam);
+        return;
+      }
+      TForm* dialog = Screen->ActiveForm();
+      if (!dialog || dialog->Caption() != String(L"Enter value")) {
+        PostMessageW(Helper, WM_APP, 0, 0);
+        return;
+      }
+      Ran = true;
+      if (Inspect) Inspect(dialog);
+      dialog->SetModalResult(Result);
+    });
+    PostMessageW(Helper, WM_APP, 0, 0);
+  }
+  ~TBarEditDialogDriver() override { DeallocateHWnd(Helper); }
+};
+
+template <class T>
+T* BarEditDialogChild(TForm* ADialog) {
+  for (int i = 0; i < ADialog->ControlCount(); ++i)
+    if (auto* child = dynamic_cast<T*>(ADialog->Controls(i))) return child;
+  return nullptr;
+}
+
+}  // namespace
+
+// The dialog's layout follows its font: a margin of a quarter of the button
+// height, buttons twelve digits wide, the editor as wide as the link or, when
+// that is narrower, as both buttons with their gap.
+TEST(cxBarEditItem, TheValueDialogLaysItselfOutFromItsFont) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  struct Case {
+    const char* Name;
+    bool Link;
+    int LinkWidth;
+  };
+  const Case cases[] = {{"no link", false, 0}, {"wide link", true, 260}, {"narrow link", true, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBarEditHost t(false, {L"TcxSpinEditProperties"});
+    t.Manager->Font()->SetName(L"Tahoma");
+    t.Manager->Font()->SetHeight(-17);
+    TdxBarItemLink* link = c.Link ? t.Links()->Items(0) : nullptr;
+    if (link) link->SetUserWidth(c.LinkWidth);
+    PumpQueuedMessages();
+    const int W = link ? link->Width() : 121;
+    TBarEditDialogDriver driver;
+    driver.Result = mrCancel;
+    driver.Inspect = [&](TForm* dialog) {
+      const TFont* expected = link ? dynamic_cast<TControl*>(link->BarControl()->BarControlObject())->Font()
+                                   : t.Manager->Font();
+      EXPECT_EQ(dialog->Font()->Height(), expected->Height());
+      EXPECT_EQ(dialog->Font()->Name(), expected->Name());
+      auto* edit = BarEditDialogChild<TcxCustomEdit>(dialog);
+      auto* bevel = BarEditDialogChild<TBevel>(dialog);
+      std::vector<TcxButton*> buttons;
+      for (int i = 0; i < dialog->ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TcxButton*>(dialog->Controls(i))) buttons.push_back(b);
+      ASSERT_TRUE(edit && bevel && buttons.size() == 2u);
+      TcxButton* ok = buttons[0];
+      TcxButton* cancel = buttons[1];
+      EXPECT_EQ(ok->Caption(), String(L"OK"));
+      EXPECT_EQ(cancel->Caption(), String(L"Cancel"));
+      dialog->Canvas()->Font()->Assign(dialog->Font());
+      const int w = dialog->Canvas()->TextWidth(L"0");
+      const int h = ok->Height(), a = h / 4, H = edit->Height();
+      EXPECT_EQ(h, MulDiv(dialog->Canvas()->TextHeight(L"0"), 5, 3));
+      EXPECT_EQ(ok->Width(), 12 * w);
+      const int d = 2 * a + 2 * ok->Width();
+      EXPECT_EQ(edit->BoundsRect(), TRect(a, a, a + std::max(W, d), a + H));
+      EXPECT_EQ(dialog->ClientWidth(), std::max(W, d) + 2 * a);
+      EXPECT_EQ(dialog->ClientHeight(), H + 4 * a + h + 2);
+      EXPECT_EQ(bevel->BoundsRect(), TRect(a, 2 * a + H, a + std::max(W, d), 2 * a + H + 2));
+      EXPECT_EQ(ok->Left(), (dialog->ClientWidth() - d) / 2);
+      EXPECT_EQ(ok->Top(), 3 * a + H + 2);
+      EXPECT_EQ(cancel->Left(), ok->Left() + ok->Width() + 2 * a);
+      EXPECT_EQ(cancel->Top(), ok->Top());
+    };
+    EXPECT_FALSE(cxBarEditItemShowValueDialog(t.Items[0], link));
+    EXPECT_TRUE(driver.Ran);
+  }
+}
+
+// The dialog's editor runs none of the item's handlers; a kind that edits
+// nothing itself takes its value through its filter helper, and without one
+// the dialog fails with an empty message and leaves no form behind.
+TEST(cxBarEditItem, TheValueDialogRunsNoItemHandlersAndAsksTheFilterHelper) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  {
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClassName(L"TcxSpinEditProperties");
+    TBarEditChanges propertiesChanges;
+    f.Item->Properties()->OnChange = TNotifyEvent::Bind<&TBarEditChanges::Changed>(&propertiesChanges);
+    f.Item->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TBarEditChanges::Changed>(&propertiesChanges);
+    TBarEditDialogDriver driver;
+    driver.Inspect = [&](TForm* dialog) {
+      auto* edit = BarEditDialogChild<TcxCustomEdit>(dialog);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_FALSE(edit->ActiveProperties()->OnChange.Assigned());
+      EXPECT_FALSE(edit->ActiveProperties()->OnEditValueChanged.Assigned());
+      edit->SetEditValue(Variant(9));
+    };
+    EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+    EXPECT_EQ(f.Item->EditValue().AsInteger(), 9);
+    EXPECT_EQ(propertiesChanges.Count, 0);
+    EXPECT_EQ(f.Changes.Count, 1);
+  }
+  {
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClass(TcxCustomEditPropertiesClass::Of<TBarEditFilterOnlyProperties>());
+    f.Item->SetEditValue(Variant(String(L"柜门")));
+    Variant shown;
+    TBarEditDialogDriver driver;
+    driver.Inspect = [&](TForm* dialog) {
+      auto* edit = BarEditDialogChild<TcxCustomEdit>(dialog);
+      ASSERT_NE(edit, nullptr);
+      shown = edit->EditValue();
+      edit->SetEditValue(Variant(String(L"抽屉")));
+    };
+    EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+    EXPECT_EQ(shown.AsString(), String(L"柜门"));
+    EXPECT_EQ(f.Item->EditValue().AsString(), String(L"抽屉"));
+  }
+  {
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClass(TcxCustomEditPropertiesClass::Of<TBarEditNoHelperProperties>());
+    const int forms = Screen->FormCount();
+    try {
+      cxBarEditItemShowValueDialog(f.Item, nullptr);
+      ADD_FAILURE() << "no error";
+    } catch (EdxException& e) {
+      EXPECT_TRUE(e.Message.empty());
+    }
+    EXPECT_EQ(Screen->FormCount(), forms);
+  }
+}
+
+// A focused drop-down kind draws the bar's arrow in the borrowed editor's
+// own button, on the editor's window.
+TEST(cxBarEditItemOnAToolbar, AFocusedDropDownKindShowsItsArrowInTheEditor) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  for (const wchar_t* kind : {L"TcxComboBoxProperties", L"TcxDateEditProperties"}) {
+    SCOPED_TRACE(String(kind));
+    TBarEditHost t(false, {kind});
+    ASSERT_TRUE(t.ClickField(0));
+    TcxCustomEdit* edit = t.EditOf(0);
+    PumpQueuedMessages();
+    TcxCustomEditViewInfo* viewInfo = edit->EditViewInfo();
+    ASSERT_EQ(viewInfo->ButtonCount(), 1);
+    const TRect button = viewInfo->ButtonsInfo[0]->Bounds;
+    TTestWindowPixels pixels(edit->WindowHandle());
+    int dark = 0;
+    for (int y = button.Top; y < button.Bottom; ++y)
+      for (int x = button.Left; x < button.Right; ++x) {
+        const COLORREF c = pixels.At(x, y);
+        dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150;
+      }
+    EXPECT_GE(dark, 3) << "the arrow";
+    t.ControlOf(0)->BecomeInactive(true);
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+namespace {
+
+// The hints the manager shows, in order.
+class TBarEditHintWindow : public IdxBarHintWindow {
+ public:
+  bool IsScreenTipMode() override { return false; }
+  bool IsVisible() override { return Visible; }
+  void HideHint() override { Visible = false; }
+  bool ActivateHintEx(TdxBarManager*, const String& AText, const String&) override {
+    Shown.push_back(AText);
+    Visible = true;
+    return true;
+  }
+  void Release() override {}
+  bool Visible = false;
+  std::vector<String> Shown;
+};
+TBarEditHintWindow* gBarEditHintWindow = nullptr;
+IdxBarHintWindow* MakeBarEditHintWindow() { return gBarEditHintWindow; }
+
+}  // namespace
+
+// The pointer crossing from one editor button to another shows the other
+// button's hint at once; off the buttons the item's own hint comes back.
+TEST(cxBarEditItemOnAToolbar, EachEditorButtonShowsItsOwnHint) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  TBarEditHintWindow window;
+  gBarEditHintWindow = &window;
+  TScopedHook<TdxBarHintWindowFactory> factory{dxBarHintWindowFactory(), &MakeBarEditHintWindow};
+  TBarEditHost t(false, {L"TcxButtonEditProperties"});
+  TcxBarEditItem* item = t.Items[0];
+  item->SetHint(L"型号");
+  auto* properties = static_cast<TcxButtonEditProperties*>(item->Properties());
+  properties->Buttons()->Items(0)->SetHint(L"选择");
+  TcxEditButton* second = properties->Buttons()->Add();
+  second->SetKind(bkEllipsis);
+  second->SetHint(L"清除");
+  PumpQueuedMessages();
+  TcxBarEditItemControl* control = t.ControlOf(0);
+  ASSERT_NE(control, nullptr);
+  const TRect content = control->GetContentRect();
+  control->CalculateEditViewInfo(content, TPoint(-1, -1), true);
+  ASSERT_EQ(control->EditViewInfo()->ButtonCount(), 2);
+  auto moveTo = [&](TPoint APoint) {
+    POINT p{APoint.X, APoint.Y};
+    ClientToScreen(t.HostWindow(), &p);
+    SetCursorPos(p.x - 2, p.y);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    move.mi.dx = 1;
+    cxtest::SendInputs({move, move});
+    PumpQueuedMessages();
+  };
+  auto centre = [](const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); };
+  const TRect first = control->EditViewInfo()->ButtonsInfo[0]->Bounds;
+  const TRect other = control->EditViewInfo()->ButtonsInfo[1]->Bounds;
+
+  moveTo(TPoint(content.Left + 8, (content.Top + content.Bottom) / 2));
+  if (!window.Visible && dxBarHintTimers().HintTimer) dxBarHintTimerFired(dxBarHintTimers().HintTimer);
+  ASSERT_TRUE(window.Visible);
+  EXPECT_EQ(window.Shown.back(), String(L"型号"));
+  moveTo(centre(first));
+  EXPECT_EQ(window.Shown.back(), String(L"选择"));
+  moveTo(centre(other));
+  EXPECT_EQ(window.Shown.back(), String(L"清除"));
+  moveTo(TPoint(content.Left + 8, (content.Top + content.Bottom) / 2));
+  EXPECT_EQ(window.Shown.back(), String(L"型号"));
+  SetCursorPos(0, 0);
+}
+
+// In a menu a drop-down opens beside the item, to its right; on a toolbar below it.
+// Esc in it leaves the item's value as it was.
+TEST(cxBarEditItemOnAToolbar, InAMenuTheDropDownOpensToTheRight) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  for (bool inMenu : {false, true}) {
+    SCOPED_TRACE(inMenu ? "menu" : "toolbar");
+    TBarEditHost t(inMenu, {L"TcxDateEditProperties"});
+    t.Items[0]->SetEditValue(VarFromDateTime(EncodeDate(2024, 3, 5)));
+    t.Changes.Count = 0;
+    t.Show();
+    ASSERT_TRUE(t.ClickField(0));
+    auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(t.EditOf(0));
+    ASSERT_NE(edit, nullptr);
+    cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false), cxtest::KeyInput(VK_DOWN, true),
+                        cxtest::KeyInput(VK_MENU, true)});
+    ASSERT_TRUE(PumpUntil([&] { return edit->HasPopupWindow() && IsWindowVisible(edit->PopupWindow()->Handle()); }));
+    RECT popup, field;
+    GetWindowRect(edit->PopupWindow()->Handle(), &popup);
+    GetWindowRect(edit->WindowHandle(), &field);
+    if (inMenu) {
+      EXPECT_GE(popup.left, field.right - 1);
+      EXPECT_EQ(popup.top, field.top);
+    } else {
+      EXPECT_GE(popup.top, field.bottom - 1);
+      EXPECT_LT(popup.left, field.right);
+    }
+    // Esc closes the drop-down and gives the editing up; in a menu the menu
+    // closes with it, and the control with the menu, in the middle of the
+    // editor's own closing.
+    cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+    EXPECT_TRUE(PumpUntil([&] { return !edit->HasPopupWindow() && t.EditOf(0) == nullptr; }));
+    if (t.Menu) EXPECT_FALSE(t.Menu->IsPopupVisible());
+    EXPECT_TRUE(cxVariantsMatchStrict(t.Items[0]->EditValue(), VarFromDateTime(EncodeDate(2024, 3, 5))));
+    EXPECT_EQ(t.Changes.Count, 0);
+  }
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+// With the manager's AlwaysSaveText every way of leaving hands the typed
+// text to the item, except Esc.
+TEST(cxBarEditItemOnAToolbar, AlwaysSaveTextStoresOnLeavingButNotOnEscape) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc" : "a click on the next item");
+    TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+    t.Manager->SetAlwaysSaveText(true);
+    t.Items[0]->SetEditValue(Variant(String(L"门")));
+    t.Changes.Count = 0;
+    ASSERT_TRUE(t.ClickField(0));
+    cxtest::SendInputs(KeysThenMarker({{VK_END, false}, {VK_END, true}, {'K', false}, {'K', true}}, false));
+    ASSERT_TRUE(PumpUntil([&] { return t.Items[0]->CurEditValue().AsString() == String(L"门k"); }));
+    if (escape) {
+      cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+      ASSERT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
+    } else {
+      ASSERT_TRUE(t.ClickField(1));
+    }
+    EXPECT_EQ(t.Items[0]->EditValue().AsString(), String(escape ? L"门" : L"门k"));
+    EXPECT_EQ(t.Changes.Count, escape ? 0 : 1);
+  }
+}
+
+// The shared editor's drop-down window belongs to the form it was opened on;
+// that form going takes the window along, and the next form's editing makes
+// a new one.
+TEST(cxBarEditItemOnAToolbar, ADropDownOpensAgainAfterTheFormItFirstOpenedOnWent) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TBarEditHost t(false, {L"TcxDateEditProperties"});
+    ASSERT_TRUE(t.ClickField(0));
+    auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(t.EditOf(0));
+    ASSERT_NE(edit, nullptr);
+    cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                        cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)});
+    EXPECT_TRUE(PumpUntil([&] { return edit->HasPopupWindow() && IsWindowVisible(edit->PopupWindow()->Handle()); }));
+    cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+    EXPECT_TRUE(PumpUntil([&] { return !edit->HasPopupWindow(); }));
+  }
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
