@@ -104,10 +104,6 @@ TcxInnerEditClass TcxCustomTextEdit::GetInnerEditClass() const {
   return TcxInnerEditClass::Of<TcxCustomInnerTextEdit>();
 }
 
-TcxContainerViewInfoClass TcxCustomTextEdit::ContainerViewInfoClass() {
-  return TcxContainerViewInfoClass::Of<TcxCustomTextEditViewInfo>();
-}
-
 TcxCustomEditPropertiesClass TcxTextEdit::GetPropertiesClass() const {
   return TcxCustomEditPropertiesClass::Of<TcxTextEditProperties>();
 }

@@ -122,7 +122,6 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
 
  protected:
   void InitializeEdit() override;
-  TcxContainerViewInfoClass ContainerViewInfoClass() override;
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
   TcxInnerEditClass GetInnerEditClass() const override;
   bool AllowsEditing() override { return ActiveProperties()->GetEditingStyle() != esNoEdit; }

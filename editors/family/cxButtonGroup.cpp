@@ -116,6 +116,12 @@ TcxCustomEditViewDataClass TcxCustomButtonGroupProperties::GetViewDataClass() co
   return TcxCustomEditViewDataClass::Of<TcxButtonGroupViewData>();
 }
 
+// The layout of the kind's own view info: every view info made from the
+// properties (sizing, a host's cells) must be one.
+TcxCustomEditViewInfoClass TcxCustomButtonGroupProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxButtonGroupViewInfo>();
+}
+
 TcxEditSpecialFeatures TcxCustomButtonGroupProperties::GetSpecialFeatures() {
   TcxEditSpecialFeatures features = inherited::GetSpecialFeatures();
   features.Include(esfMinSize);

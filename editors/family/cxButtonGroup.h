@@ -57,6 +57,7 @@ class TcxCustomButtonGroupProperties : public TcxCustomGroupBoxProperties {
   TcxCustomEditProperties* CreatePreviewProperties() override;
   TcxCustomEditClass GetContainerClass() const override;
   TcxCustomEditViewDataClass GetViewDataClass() const override;
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override;
   TcxEditSpecialFeatures GetSpecialFeatures() override;
   TcxEditSupportedOperations GetSupportedOperations() override;
 

@@ -104,6 +104,12 @@ TcxCustomEditViewDataClass TcxCustomCheckBoxProperties::GetViewDataClass() const
   return TcxCustomEditViewDataClass::Of<TcxCustomCheckBoxViewData>();
 }
 
+// The layout of the kind's own view info: every view info made from the
+// properties (sizing, a host's cells) must be one.
+TcxCustomEditViewInfoClass TcxCustomCheckBoxProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxCustomCheckBoxViewInfo>();
+}
+
 TcxCustomEditClass TcxCustomCheckBoxProperties::GetContainerClass() const {
   return TcxCustomEditClass::Of<TcxCheckBox>();
 }

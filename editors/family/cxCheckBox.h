@@ -68,6 +68,7 @@ class TcxCustomCheckBoxProperties : public TcxCustomEditProperties {
 
   bool UsesDisplayValue() override { return true; }
   TcxCustomEditViewDataClass GetViewDataClass() const override;
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override;
   bool TracksEditValueChanges() override { return true; }
   bool CanCompareEditValue() override { return true; }
   TcxCustomEditClass GetContainerClass() const override;

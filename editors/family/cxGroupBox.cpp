@@ -208,6 +208,12 @@ TcxCustomEditViewDataClass TcxCustomGroupBoxProperties::GetViewDataClass() const
   return TcxCustomEditViewDataClass::Of<TcxGroupBoxViewData>();
 }
 
+// The layout of the kind's own view info: every view info made from the
+// properties (sizing, a host's cells) must be one.
+TcxCustomEditViewInfoClass TcxCustomGroupBoxProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxGroupBoxViewInfo>();
+}
+
 BEGIN_CLASS(TcxCustomGroupBoxProperties, TcxCustomEditProperties,
             (ConstructWith<TcxCustomGroupBoxProperties, TPersistent>))
 END_CLASS

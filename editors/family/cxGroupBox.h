@@ -72,6 +72,7 @@ class TcxCustomGroupBoxProperties : public TcxCustomEditProperties {
   using TcxCustomEditProperties::TcxCustomEditProperties;
   TcxCustomEditClass GetContainerClass() const override;
   TcxCustomEditViewDataClass GetViewDataClass() const override;
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override;
 };
 
 class TcxGroupBoxButtonViewInfo : public TcxEditButtonViewInfo {

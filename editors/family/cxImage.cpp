@@ -229,6 +229,12 @@ TcxCustomEditViewDataClass TcxCustomImageProperties::GetViewDataClass() const {
   return TcxCustomEditViewDataClass::Of<TcxImageViewData>();
 }
 
+// The layout of the kind's own view info: every view info made from the
+// properties (sizing, a host's cells) must be one.
+TcxCustomEditViewInfoClass TcxCustomImageProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxImageViewInfo>();
+}
+
 TcxCustomEditClass TcxCustomImageProperties::GetContainerClass() const {
   return TcxCustomEditClass::Of<TcxImage>();
 }

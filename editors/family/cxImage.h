@@ -93,6 +93,7 @@ class TcxCustomImageProperties : public TcxCustomEditProperties {
 
   bool UsesDisplayValue() override { return true; }
   TcxCustomEditViewDataClass GetViewDataClass() const override;
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override;
   TcxCustomEditClass GetContainerClass() const override;
   String GetDisplayText(const Variant& AEditValue, bool AFullText = false, bool AIsInplace = true) override;
   TcxEditSpecialFeatures GetSpecialFeatures() override;

@@ -124,6 +124,12 @@ TcxCustomEditViewDataClass TcxCustomRadioGroupProperties::GetViewDataClass() con
   return TcxCustomEditViewDataClass::Of<TcxCustomRadioGroupViewData>();
 }
 
+// The layout of the kind's own view info: every view info made from the
+// properties (sizing, a host's cells) must be one.
+TcxCustomEditViewInfoClass TcxCustomRadioGroupProperties::GetViewInfoClass() const {
+  return TcxCustomEditViewInfoClass::Of<TcxCustomRadioGroupViewInfo>();
+}
+
 TcxEditSupportedOperations TcxCustomRadioGroupProperties::GetSupportedOperations() {
   TcxEditSupportedOperations operations = inherited::GetSupportedOperations();
   operations.Include(esoHorzAlignment);

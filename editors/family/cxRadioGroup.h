@@ -48,6 +48,7 @@ class TcxCustomRadioGroupProperties : public TcxCustomButtonGroupProperties {
   bool UsesDisplayValue() override { return true; }
   TcxCustomEditClass GetContainerClass() const override;
   TcxCustomEditViewDataClass GetViewDataClass() const override;
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override;
   TcxEditSupportedOperations GetSupportedOperations() override;
   bool CompareDisplayValues(const Variant& AEditValue1, const Variant& AEditValue2) override;
   String GetDisplayText(const Variant& AEditValue, bool AFullText = false, bool AIsInplace = true) override;
