@@ -1386,22 +1386,41 @@ void TcxCustomEdit::FillSizeProperties(TcxEditSizeProperties& AEditSizePropertie
   }
 }
 
-TSize TcxCustomEdit::CalculateAutoSize() {
-  TSize result(Width(), Height());
-  if (!AutoSizeEnabled()) return result;
+void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
+  if (!AutoSizeEnabled()) return;
   const TAlign align = Align();
   const bool autoWidth = AllowsAutoWidth() && (align == alNone || align == alLeft || align == alRight);
-  const bool autoHeight = AllowsAutoHeight();
-  if (!autoWidth && !autoHeight) return result;
+  const bool heightFree = align == alNone || align == alTop || align == alBottom;
+  if (!autoWidth && !heightFree) return;
   TcxEditSizeProperties size;
   FillSizeProperties(size);
-  // Measured in the normal style: the editor keeps its size while it is hot
-  // or focused. The platform bounds the result by the size constraints.
-  const TSize wanted =
-      ActiveProperties()->GetEditSize(cxGetSharedScreenCanvas(), Style(), false, EditValue(), size);
-  if (autoWidth) result.cx = wanted.cx;
-  if (autoHeight && (align == alNone || align == alTop || align == alBottom)) result.cy = wanted.cy;
-  return result;
+  // Measured as the editor lays itself out (its caption, frame, scroll bars
+  // and size constraints count), in the normal state: the editor keeps its
+  // size while it is hot, focused or disabled. The shared canvas gets its own
+  // font back: other measurements share it.
+  TObjectPtr<TcxCustomEditViewData> data(ActiveProperties()->CreateViewData(Style(), false));
+  if (!(GetInnerEditClass() && !FInnerEdit)) data->Edit = this;
+  PrepareViewData(data.get());
+  data->Enabled = true;
+  data->Focused = false;
+  TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  TObjectPtr<TFont> sharedFont(Make<TFont>());
+  sharedFont->Assign(canvas->Font());
+  TFinally restore{[&] { canvas->Font()->Assign(sharedFont.get()); }};
+  const TSize wanted = data->GetEditSize(canvas, EditValue(), size);
+  if (autoWidth) AWidth = wanted.cx;
+  if (heightFree) AHeight = wanted.cy;
+}
+
+bool TcxCustomEdit::CanResize(int& NewWidth, int& NewHeight) {
+  if (!inherited::CanResize(NewWidth, NewHeight)) return false;
+  const TComponentStateSet state = ComponentState();
+  // While applying, the size asked for is the automatic one already; while
+  // the editor's parts are being made there is nothing to measure yet.
+  if (!FProperties || FIsCreating || FAutoSizing || state.Contains(csLoading) || state.Contains(csDestroying))
+    return true;
+  CalculateAutoSize(NewWidth, NewHeight);
+  return true;
 }
 
 void TcxCustomEdit::StoreAutoSizeAnchor() {
@@ -1417,7 +1436,8 @@ void TcxCustomEdit::StoreAutoSizeAnchor() {
 
 void TcxCustomEdit::AlignInnerControl() {
   if (!HandleAllocated() || ComponentState().Contains(csDestroying) || !FProperties || FAutoSizing) return;
-  const TSize size = CalculateAutoSize();
+  TSize size(Width(), Height());
+  CalculateAutoSize(size.cx, size.cy);
   int left = Left();
   int top = Top();
   const bool firstSize = FIsFirstSetSize;

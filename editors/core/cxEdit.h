@@ -207,9 +207,10 @@ class TcxCustomEdit : public TcxContainer,
   virtual bool AutoSizeEnabled() { return !FIsInplace && FAutoSize; }
   virtual bool AllowsAutoWidth() { return ActiveProperties()->ButtonsViewStyle() == bvsButtonsAutoWidth; }
   virtual bool AllowsAutoHeight() { return false; }
-  // The size automatic sizing gives the editor now (its current size when
-  // nothing is automatic).
-  TSize CalculateAutoSize();
+  // The size automatic sizing gives a standalone editor asked for AWidth by
+  // AHeight: the width when its buttons size it, the height whenever its
+  // alignment leaves the height free. Unchanged when nothing is automatic.
+  void CalculateAutoSize(int& AWidth, int& AHeight);
   // The request to the view data that measures the editor for automatic
   // sizing: one unlimited line for automatic width alone, else the width.
   virtual void FillSizeProperties(TcxEditSizeProperties& AEditSizeProperties);
@@ -360,6 +361,9 @@ class TcxCustomEdit : public TcxContainer,
   void DefineProperties(TFiler* Filer) override;
   // Applies the automatic size, then places the inner edit.
   void AlignInnerControl() override;
+  // A size asked for from outside (code, the parent's alignment) is bounded
+  // by the automatic size, so that it holds between two refreshes too.
+  bool CanResize(int& NewWidth, int& NewHeight) override;
   virtual bool DrawsTransparent() { return !FIsInplace && FTransparent; }
 
   // ---- messages

@@ -160,6 +160,8 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
   bool Focused() override;
   bool IsButtonNativeStyle();
   bool CanUseNonClientArea() override { return false; }
+  // Unlike a plain group box, a group may fit itself to its buttons.
+  bool AutoSizeEnabled() override { return TcxCustomEdit::AutoSizeEnabled(); }
   bool IsOwnButtonWindow(HWND AWnd) override;
   void GetTabOrderList(TList* AList) override;
   // In place: activates, then sends the click to the button under the point

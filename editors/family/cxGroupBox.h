@@ -153,6 +153,8 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   virtual bool HasNonClientArea();
   bool IsRegionRectangular() override { return false; }
   bool PrefersParentColor() override { return true; }
+  // A frame for other controls: its size is the form designer's, never its caption's.
+  bool AutoSizeEnabled() override { return false; }
   // After an alignment or panel change: caption font, container, non-client area, children.
   void LayoutChanged();
   void UpdateNonClientArea();

@@ -272,6 +272,8 @@ TEST(cxCustomEditControl, TheInnerEditLivesInTheClientArea) {
   edit->SetParent(form.get());
   edit->Style()->SetBorderStyle(ebsSingle);
   edit->Style()->SetTransparentBorder(false);
+  // The bare kind measures no content: automatic sizing would leave it a frame.
+  edit->SetAutoSize(false);
   edit->SetBounds(10, 10, 150, 24);
   ShowCtlForm(form.get());
   PumpQueuedMessages();
@@ -541,7 +543,9 @@ TEST(cxCustomEditControl, StoredGeometryOfAnAnchoredEditor) {
   const std::string written = text(edit);
   EXPECT_NE(written.find("AnchorX = " + std::to_string(right)), std::string::npos) << written;
   EXPECT_EQ(written.find("Width ="), std::string::npos) << written;
-  EXPECT_NE(written.find("Height = 24"), std::string::npos) << written;
+  // The height follows the content's row but is not the kind's automatic
+  // height, so it is written as it is.
+  EXPECT_NE(written.find("Height = " + std::to_string(edit->Height())), std::string::npos) << written;
 
   // Loaded with a wider button into an editor placed elsewhere.
   Owned<TMemoryStream> binary(Make<TMemoryStream>());

@@ -437,6 +437,8 @@ TEST(cxCustomEdit, ButtonClicksComeFromPressAndReleaseOverTheButton) {
   TcxEditButton* button = f.Edit->Properties()->Buttons()->Add();
   button->SetKind(bkEllipsis);
   button->SetWidth(20);
+  // The bare kind measures no content: automatic sizing would leave it a frame.
+  f.Edit->SetAutoSize(false);
   f.Edit->SetBounds(10, 10, 120, 24);
   PumpQueuedMessages();
   TcxCustomEditViewInfo* viewInfo = f.Edit->EditViewInfo();
@@ -490,6 +492,9 @@ TEST(cxFilterEditHelper, MakesAnEditorForTheColumnsSettings) {
 
 TEST(cxCustomEdit, ButtonAcceleratorsAndHints) {
   TEditForm f;
+  // The bare kind measures no content: automatic sizing would leave it a frame.
+  f.Edit->SetAutoSize(false);
+  f.Edit->SetBounds(10, 10, 120, 24);
   TcxEditButton* open = f.Edit->Properties()->Buttons()->Add();
   open->SetKind(bkText);
   open->SetCaption(L"&Open");

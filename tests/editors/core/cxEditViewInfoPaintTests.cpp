@@ -407,6 +407,8 @@ TEST(cxEditViewInfo, PointerOverAButtonInvalidatesOnlyTheButton) {
   form->SetBounds(0, 0, 300, 100);
   auto* edit = Make<TcxCustomEdit>(form.get());
   edit->SetParent(form.get());
+  // The bare kind measures no content: automatic sizing would leave it a frame.
+  edit->SetAutoSize(false);
   edit->SetBounds(10, 10, 160, 24);
   edit->Style()->SetBorderStyle(ebsSingle);
   edit->Properties()->Buttons()->Add()->SetKind(bkEllipsis);

@@ -46,6 +46,9 @@ class TButtonGroupTestProperties : public TcxCustomButtonGroupProperties {
   TcxCustomEditViewDataClass GetViewDataClass() const override {
     return TcxCustomEditViewDataClass::Of<TButtonGroupTestViewData>();
   }
+  TcxCustomEditViewInfoClass GetViewInfoClass() const override {
+    return TcxCustomEditViewInfoClass::Of<TButtonGroupTestViewInfo>();
+  }
 };
 BEGIN_CLASS(TButtonGroupTestProperties, TcxCustomButtonGroupProperties,
             (ConstructWith<TButtonGroupTestProperties, TPersistent>))

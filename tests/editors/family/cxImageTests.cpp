@@ -646,24 +646,27 @@ TEST(cxImageInplace, DrawValueAndSizeAskForTheGraphicClassOfTheirCell) {
   EXPECT_TRUE(cxIsPictureBlank(viewInfo->Picture));
 }
 
-TEST(cxImageAutoSize, WidthFollowsThePictureAndABlankEditorKeepsItsSize) {
+TEST(cxImageAutoSize, SizeFollowsThePictureAndABlankEditorKeepsItsSize) {
   TImageForm f(200, 150);
   f.Image->SetAutoSize(true);
   PumpQueuedMessages();
   EXPECT_EQ(f.Image->Width(), 200) << "no picture: the size stays";
+  EXPECT_EQ(f.Image->Height(), 150);
   f.Image->Picture()->SetGraphic(SolidBitmap(120, 40, clRed).get());
   PumpQueuedMessages();
-  // The picture's width and the editor's constant part (its frame).
-  const int frame = f.Image->Width() - 120;
-  EXPECT_GE(frame, 0);
-  EXPECT_LE(frame, 4);
-  EXPECT_EQ(f.Image->Height(), 150) << "the height is the user's";
-  f.Image->Picture()->SetGraphic(SolidBitmap(64, 40, clRed).get());
+  // The picture's size and the editor's constant part (its frame).
+  const int frameX = f.Image->Width() - 120, frameY = f.Image->Height() - 40;
+  EXPECT_GE(frameX, 0);
+  EXPECT_LE(frameX, 4);
+  EXPECT_EQ(frameY, frameX) << "the frame is the same on every side";
+  f.Image->Picture()->SetGraphic(SolidBitmap(64, 30, clRed).get());
   PumpQueuedMessages();
-  EXPECT_EQ(f.Image->Width(), 64 + frame);
+  EXPECT_EQ(f.Image->Width(), 64 + frameX);
+  EXPECT_EQ(f.Image->Height(), 30 + frameY);
   f.Image->SetAutoSize(false);
-  f.Image->Picture()->SetGraphic(SolidBitmap(90, 40, clRed).get());
-  EXPECT_EQ(f.Image->Width(), 64 + frame);
+  f.Image->Picture()->SetGraphic(SolidBitmap(90, 50, clRed).get());
+  EXPECT_EQ(f.Image->Width(), 64 + frameX);
+  EXPECT_EQ(f.Image->Height(), 30 + frameY);
 }
 
 TEST(cxImageProperties, AutoSizeTransparentAndStylesAreStored) {

@@ -1,0 +1,160 @@
+#include "editors/core/cxButtonEdit.h"
+#include "editors/core/cxDropDownEditComboBox.h"
+#include "editors/core/cxDropDownEditPopupEdit.h"
+#include "editors/core/cxMaskEdit.h"
+#include "editors/core/cxTextEdit.h"
+#include "editors/family/cxBlobEdit.h"
+#include "editors/family/cxCalcEdit.h"
+#include "editors/family/cxCheckBox.h"
+#include "editors/family/cxCurrencyEdit.h"
+#include "editors/family/cxDateEdit.h"
+#include "editors/family/cxGroupBox.h"
+#include "editors/family/cxHyperLinkEdit.h"
+#include "editors/family/cxImage.h"
+#include "editors/family/cxImageComboBox.h"
+#include "editors/family/cxMRUEdit.h"
+#include "editors/family/cxMemo.h"
+#include "editors/family/cxRadioGroup.h"
+#include "editors/family/cxSpinEdit.h"
+#include "editors/family/cxTimeEdit.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "platform/gui/Forms.h"
+#include "tests/support/LeakCheck.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+using TEditMaker = std::function<TcxCustomEdit*(TComponent*)>;
+
+template <class T>
+TEditMaker EditKindMaker() {
+  return [](TComponent* AOwner) -> TcxCustomEdit* { return Make<T>(AOwner); };
+}
+
+// The height of one row of AFont on the screen.
+int EditKindsRowHeight(TFont* AFont) {
+  TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  TObjectPtr<TFont> saved(Make<TFont>());
+  saved->Assign(canvas->Font());
+  canvas->Font()->Assign(AFont);
+  const int height = canvas->TextHeight(L"Zg");
+  canvas->Font()->Assign(saved.get());
+  return height;
+}
+
+}  // namespace
+
+// Sizing and the hosts' cells lay out view infos the properties make: each
+// kind's must be the class its view data fills in (a smaller one would be
+// written past its end).
+TEST(cxEditKinds, ThePropertiesMakeTheViewInfoTheEditorLaysOut) {
+  struct TCase {
+    const char* Name;
+    TEditMaker Maker;
+  } cases[] = {
+      {"text", EditKindMaker<TcxTextEdit>()},         {"mask", EditKindMaker<TcxMaskEdit>()},
+      {"button", EditKindMaker<TcxButtonEdit>()},     {"combo", EditKindMaker<TcxComboBox>()},
+      {"popup", EditKindMaker<TcxPopupEdit>()},       {"spin", EditKindMaker<TcxSpinEdit>()},
+      {"date", EditKindMaker<TcxDateEdit>()},         {"time", EditKindMaker<TcxTimeEdit>()},
+      {"calc", EditKindMaker<TcxCalcEdit>()},         {"currency", EditKindMaker<TcxCurrencyEdit>()},
+      {"MRU", EditKindMaker<TcxMRUEdit>()},           {"hyperlink", EditKindMaker<TcxHyperLinkEdit>()},
+      {"image combo", EditKindMaker<TcxImageComboBox>()}, {"blob", EditKindMaker<TcxBlobEdit>()},
+      {"memo", EditKindMaker<TcxMemo>()},             {"check box", EditKindMaker<TcxCheckBox>()},
+      {"image", EditKindMaker<TcxImage>()},           {"group box", EditKindMaker<TcxCustomGroupBox>()},
+      {"radio group", EditKindMaker<TcxRadioGroup>()},
+  };
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TcxCustomEdit* edit = c.Maker(form.get());
+    TObjectPtr<TcxCustomEditViewInfo> made(edit->ActiveProperties()->GetViewInfoClass().Create());
+    EXPECT_EQ(typeid(*made), typeid(*edit->ViewInfo())) << typeid(*made).name() << " " << typeid(*edit->ViewInfo()).name();
+  }
+}
+
+// A standalone editor with automatic sizing takes the height its content
+// needs in its font (the width stays the user's); aligned so that the
+// parent gives the height, it keeps that height; in place it never changes.
+TEST(cxEditKinds, AutomaticHeightIsWhatTheContentNeeds) {
+  auto memo = [](TComponent* AOwner) -> TcxCustomEdit* {
+    TcxMemo* edit = Make<TcxMemo>(AOwner);
+    edit->Properties()->SetVisibleLineCount(2);
+    return edit;
+  };
+  struct TCase {
+    const char* Name;
+    TEditMaker Maker;
+    int Rows;
+    // The frame and spacing around the rows, -1 when the rows alone do not
+    // decide the height (a check box's glyph may be taller than its caption).
+    int AroundRows;
+  } cases[] = {
+      {"text", EditKindMaker<TcxTextEdit>(), 1, 8},   {"button", EditKindMaker<TcxButtonEdit>(), 1, 8},
+      {"spin", EditKindMaker<TcxSpinEdit>(), 1, 8},   {"date", EditKindMaker<TcxDateEdit>(), 1, 8},
+      {"combo", EditKindMaker<TcxComboBox>(), 1, 8},  {"memo of two lines", memo, 2, 8},
+      {"check box", EditKindMaker<TcxCheckBox>(), 1, -1},
+  };
+  for (int size : {8, 16}) {
+    Owned<TForm> form{Make<TForm>(nullptr, 0)};
+    form->SetBounds(0, 0, 400, 300);
+    form->Font()->SetSize(size);
+    const int row = EditKindsRowHeight(form->Font());
+    form->Show();
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + ", font size " + std::to_string(size));
+      TcxCustomEdit* edit = c.Maker(form.get());
+      edit->SetParent(form.get());
+      edit->SetBounds(10, 10, 150, 60);
+      PumpQueuedMessages();
+      ASSERT_TRUE(edit->AutoSize());
+      EXPECT_EQ(edit->Width(), 150);
+      const int height = edit->Height();
+      if (c.AroundRows >= 0)
+        EXPECT_EQ(height, c.Rows * row + c.AroundRows);
+      else
+        EXPECT_TRUE(height >= row && height <= row + 8) << height;
+      // Asked for another height, it stays as tall as its content.
+      edit->SetBounds(10, 10, 150, 90);
+      EXPECT_EQ(edit->Height(), height);
+      // The parent gives the height to a control aligned to its side or client area.
+      for (TAlign align : {alLeft, alClient}) {
+        edit->SetAlign(align);
+        PumpQueuedMessages();
+        EXPECT_EQ(edit->Height(), form->ClientHeight());
+      }
+      edit->SetAlign(alTop);
+      PumpQueuedMessages();
+      EXPECT_EQ(edit->Height(), height);
+      TObject::Free(edit);
+    }
+    // A radio group that sizes itself leaves each button a whole row below its
+    // caption. Its layout measures the caption on the shared screen canvas.
+    KeepsResourcesOnPurpose("the shared screen canvas keeps the font it last measured a caption in");
+    TcxRadioGroup* group = Make<TcxRadioGroup>(form.get());
+    group->SetParent(form.get());
+    group->SetCaption(L"Group");
+    group->Properties()->Items()->Add()->SetCaption(L"One");
+    group->Properties()->Items()->Add()->SetCaption(L"Two");
+    group->SetBounds(10, 10, 150, 200);
+    group->SetAutoSize(true);
+    PumpQueuedMessages();
+    EXPECT_LT(group->Height(), 200);
+    ASSERT_EQ(group->ButtonCount(), 2);
+    EXPECT_GE(group->Buttons(0)->Top(), row) << "below the caption";
+    for (int i = 0; i < 2; ++i) EXPECT_GE(group->Buttons(i)->Height(), row);
+    EXPECT_LE(group->Buttons(1)->Top() + group->Buttons(1)->Height(), group->Height());
+    // In place the host sizes the editor.
+    TcxCustomEdit* inplace = TcxCustomEditClass::Of<TcxTextEdit>().Create(form.get(), true);
+    inplace->SetParent(form.get());
+    inplace->SetBounds(10, 10, 150, 60);
+    PumpQueuedMessages();
+    EXPECT_EQ(inplace->Height(), 60);
+  }
+}
