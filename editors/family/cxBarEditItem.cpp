@@ -17,6 +17,7 @@
 #include "foundation/cxClasses.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeels.h"
+#include "foundation/cxStyles.h"
 #include "foundation/dxCore.h"
 #include "platform/core/Filer.h"
 #include "platform/core/Streams.h"

@@ -729,6 +729,7 @@ void TcxBarEditItemControl::DeactivateWindow(bool ASave) {
         TNotifyEvent::Bind<&TcxCustomBarEditItem::EditValueChangedHandler>(item);
   }
   FEditValueBeforeHiding = FEdit->EditingValue();
+  if (FHiddenValueSink) *FHiddenValueSink = FEditValueBeforeHiding;
   LockEditor(true);
   try {
     FEdit->Clear();
@@ -770,11 +771,12 @@ void TcxBarEditItemControl::ApplyEditorState() {
   // Deactivating moves the focus, which may hide the editor and let this
   // control give it up before the state is handed back.
   TcxCustomEdit* edit = FEdit;
-  if (!edit) return;
-  TcxObjectLinkScope editAlive(edit);
+  TcxCustomBarEditItem* item = EditItem();
+  if (!edit || !item) return;
+  TcxObjectLinkScope editAlive(edit), itemAlive(item);
   edit->Deactivate();
-  if (!editAlive.Alive()) return;
-  TcxCustomEditProperties* properties = EditItem()->GetProperties();
+  if (!editAlive.Alive() || !itemAlive.Alive()) return;
+  TcxCustomEditProperties* properties = item->GetProperties();
   properties->BeginUpdate();
   try {
     edit->ActiveProperties()->Update(properties);
@@ -786,9 +788,25 @@ void TcxBarEditItemControl::ApplyEditorState() {
 }
 
 void TcxBarEditItemControl::StoreTextToItem() {
-  ApplyEditorState();
+  // Deactivating the editor moves the focus; in a menu that closes the menu,
+  // which frees this control before the value is read back. The value the
+  // editor had when it was hidden is then taken from the sink.
   TcxCustomBarEditItem* item = EditItem();
-  if (!item) return;
+  TcxObjectLinkScope self(this), itemAlive(item);
+  Variant hidden = FEditValueBeforeHiding;
+  FHiddenValueSink = &hidden;
+  try {
+    ApplyEditorState();
+  } catch (...) {
+    if (self.Alive()) FHiddenValueSink = nullptr;
+    throw;
+  }
+  if (!self.Alive()) {
+    if (item && itemAlive.Alive()) item->SetEditValue(hidden);
+    return;
+  }
+  FHiddenValueSink = nullptr;
+  if (!item || !itemAlive.Alive()) return;
   item->SetEditValue(FIsEditValueAssigned && FEdit ? FEdit->EditValue() : FEditValueBeforeHiding);
 }
 

@@ -141,6 +141,9 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   TcxCustomEditViewInfo* FEditViewInfo = nullptr;
   TcxBarEditItemControlEditEvents FSavedEditEvents;
   Variant FEditValueBeforeHiding;
+  // While the value is being stored: where hiding the editor also leaves the
+  // value it took, since hiding may close the menu and free this control.
+  Variant* FHiddenValueSink = nullptr;
   bool FIsEditValueAssigned = false;
   int FLastEditPart = -2;
   // The key that starts editing, while PressAndClick hands it on.

@@ -465,7 +465,7 @@ TEST(cxBarEditItemOnAToolbar, EachKindTakesRealInputOnAToolbarAndInAMenu) {
       ASSERT_TRUE(t.ClickField(0));
       cxtest::SendInputs(KeysThenMarker(c.Keys, false));
       EXPECT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
-      EXPECT_TRUE(cxVariantsMatchStrict(item->EditValue(), c.Expected)) << item->EditValue().AsString().c_str();
+      EXPECT_TRUE(cxVariantsMatchStrict(item->EditValue(), c.Expected)) << "value of type " << item->EditValue().VType();
       EXPECT_EQ(t.Changes.Count, 1);
       if (t.Menu) EXPECT_FALSE(t.Menu->IsPopupVisible()) << "Enter closes the menu";
       EXPECT_EQ(TBarEditFaultCounter::Count, 0);
