@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+#include <new>
 #include <cstdio>
 #include <iterator>
 #include <sstream>
@@ -243,6 +247,29 @@ class TFaultListener : public testing::EmptyTestEventListener {
         << " (a fault inside a window procedure is swallowed; it is a crash all the same)";
   }
 };
+
+// --- freed memory is poisoned --------------------------------------------------
+
+// A freed block is filled with 0xDD before it goes back to the heap: an object
+// used after it was freed then reads a wild pointer and faults, or a plain
+// wrong value, at once, instead of reading what it held before, which works
+// or not depending on the optimisation and on what the heap did since. The
+// other forms of new and delete (arrays, sized, nothrow) forward to these two.
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  std::memset(p, 0xDD, _msize(p));
+  std::free(p);
+}
+
+namespace {
 
 // A crash names the test it happened in and ends the process at once: Wine would
 // otherwise start its debugger, which can take the rest of the run's time.
