@@ -47,7 +47,8 @@ TEST(dxSkinObjectModel, ChangesReachTheListenersOnceOrNotAtAll) {
     skin->AddListener(&counter);
     c.act(skin.get(), element);
     EXPECT_EQ(counter.count, c.notices) << c.name;
-    EXPECT_EQ(element->ImageCount(), 1) << c.name;
+    // Clear frees the element with its group.
+    if (skin->GroupCount() > 0) EXPECT_EQ(element->ImageCount(), 1) << c.name;
     skin->RemoveListener(&counter);
   }
 }

@@ -255,6 +255,8 @@ class TFaultListener : public testing::EmptyTestEventListener {
 // wrong value, at once, instead of reading what it held before, which works
 // or not depending on the optimisation and on what the heap did since. The
 // other forms of new and delete (arrays, sized, nothrow) forward to these two.
+// The compiler knows that a store just before free is dead and would drop the
+// fill; the empty statement that claims to read the block keeps it.
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -266,6 +268,7 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept {
   if (!p) return;
   std::memset(p, 0xDD, _msize(p));
+  asm volatile("" : : "r"(p) : "memory");
   std::free(p);
 }
 

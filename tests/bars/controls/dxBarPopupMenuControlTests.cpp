@@ -57,7 +57,8 @@ TEST_F(TDropDownMenuTest, MenuWindowKeepsTheButtonAndItsSideUntilCloseUp) {
     EXPECT_EQ(menu->OwnerItemControl(), nullptr);
 
     control->CloseUp(true);
-    EXPECT_EQ(window->DropDownButton(), nullptr);
+    // Closing up may free the menu window; one that stays has let go of the button.
+    if (TdxBarSubMenuControl* stays = MenuWindow()) EXPECT_EQ(stays->DropDownButton(), nullptr);
     EXPECT_FALSE(control->DroppedDownFlag());
     menu->ItemLinks()->DestroyBarControl();
     TObject::Free(menu);
