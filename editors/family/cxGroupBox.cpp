@@ -538,11 +538,19 @@ void TcxGroupBoxViewInfo::PaintStandaloneBackground(TcxCanvas* ACanvas, TcxCusto
     }
     return;
   }
-  if (Shadow) cxPaintDropShadow(ACanvas, BorderRect);
+  if (Shadow) cxPaintDropShadow(ACanvas, ClassicFrameRect());
   if (ABox->Transparent())
     cxPaintParentControlsUnder(ABox, ACanvas, Bounds);
   else
     ACanvas->FillRect(Bounds, BackgroundColor());
+}
+
+// BorderRect is the area inside the border, and the children fill it up to its
+// edges: the frame goes round it, in the band they never cover, as an editor's
+// border does.
+TRect TcxGroupBoxViewInfo::ClassicFrameRect() const {
+  const int w = BorderWidth;
+  return TRect(BorderRect.Left - w, BorderRect.Top - w, BorderRect.Right + w, BorderRect.Bottom + w);
 }
 
 void TcxGroupBoxViewInfo::PaintFrame(TcxCanvas* ACanvas, TcxCustomGroupBox* ABox) {
@@ -569,7 +577,7 @@ void TcxGroupBoxViewInfo::PaintFrame(TcxCanvas* ACanvas, TcxCustomGroupBox* ABox
     return;
   }
   if (Painter) return;
-  TRect r = panel ? Bounds : BorderRect;
+  const TRect r = panel ? Bounds : ClassicFrameRect();
   switch (BorderStyle) {
     case ebsSingle: ACanvas->FrameRect(r, BorderColor, 1, Edges); break;
     case ebsThick: ACanvas->FrameRect(r, BorderColor, 2, Edges); break;

@@ -106,6 +106,7 @@ class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
  private:
   void PaintStandaloneBackground(TcxCanvas* ACanvas, TcxCustomGroupBox* ABox);
   void PaintFrame(TcxCanvas* ACanvas, TcxCustomGroupBox* ABox);
+  TRect ClassicFrameRect() const;
 };
 
 class TcxGroupBoxViewData : public TcxCustomEditViewData {

@@ -664,8 +664,17 @@ void TcxCustomMemo::PositionInnerEdit() {
   if (!memo || FInnerEditPositionAdjusting) return;
   FInnerEditPositionAdjusting = true;
   TFinally done{[&] { FInnerEditPositionAdjusting = false; }};
+  // The inner memo has no frame of its own and no margins: it takes the rectangle
+  // the text is painted in when it is hidden, so the text keeps its inset from the
+  // border (as a text editor's does) and never moves when the memo starts editing.
   const TRect& c = ViewInfo()->ClientRect;
-  const TRect bounds(c.Left - 2, c.Top - 2, c.Right + 2, c.Bottom + 2);
+  TRect o;
+  {
+    TObjectPtr<TcxCustomEditViewData> viewData(CreateEditViewData());
+    static_cast<TcxCustomTextEditViewData*>(viewData.get())->GetDrawTextOffset(o);
+  }
+  const TRect bounds(c.Left + o.Left, c.Top + o.Top, std::max(c.Left + o.Left, c.Right - o.Right),
+                     std::max(c.Top + o.Top, c.Bottom - o.Bottom));
   if (memo->BoundsRect() != bounds)
     memo->SetBounds(bounds.Left, bounds.Top, bounds.Right - bounds.Left, bounds.Bottom - bounds.Top);
   TRect client = ViewInfo()->ClientRect;

@@ -1,6 +1,7 @@
 #include "editors/family/cxMemo.h"
 
 #include "editors/core/cxFilterEditsController.h"
+#include "editors/core/cxTextEdit.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
@@ -11,6 +12,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -441,4 +443,42 @@ TEST(cxMemoPainting, PaintedTextKeepsItsLinesAndAnEmptyTextDrawsNothing) {
     EXPECT_EQ(darkRowsIn(rowHeight, 2 * rowHeight) > 0, !empty) << Utf8(text);
     EXPECT_EQ(darkRowsIn(2 * rowHeight, 80), 0) << Utf8(text);
   }
+}
+
+// A shown memo keeps its border and sets its text in from it exactly as a text
+// editor does: its inner memo has no frame or margins of its own.
+TEST(cxMemoPainting, TheShownTextIsInsetFromTheBorderAsATextEditorsIs) {
+  cxtest::TActiveForm active;
+  TcxMemo* memo = Make<TcxMemo>(active.Form.get());
+  memo->SetParent(active.Form.get());
+  memo->SetBounds(10, 10, 200, 100);
+  memo->Lines()->SetText(L"WMWM\r\nWMWM");
+  TcxTextEdit* edit = Make<TcxTextEdit>(active.Form.get());
+  edit->SetParent(active.Form.get());
+  edit->SetBounds(10, 130, 200, 24);
+  edit->SetText(L"WMWM");
+  PumpQueuedMessages();
+  ASSERT_TRUE(memo->InnerControl()->Visible());
+  // The first column and row with dark ink, from the window's corner.
+  auto firstInk = [](HWND AWnd) {
+    TTestWindowPixels pixels(AWnd);
+    TPoint first(pixels.Width(), pixels.Height());
+    for (int y = 0; y < pixels.Height(); ++y)
+      for (int x = 0; x < pixels.Width(); ++x)
+        if (GetRValue(pixels.At(x, y)) < 96 && GetGValue(pixels.At(x, y)) < 96 && GetBValue(pixels.At(x, y)) < 96) {
+          first.X = std::min(first.X, x);
+          first.Y = std::min(first.Y, y);
+        }
+    return first;
+  };
+  const TPoint inMemo = firstInk(memo->Handle()), inEdit = firstInk(edit->Handle());
+  ASSERT_LT(inEdit.X, 200);
+  EXPECT_GT(inEdit.X, memo->EditViewInfo()->ClientRect.Left);
+  EXPECT_EQ(inMemo.X, inEdit.X);
+  EXPECT_EQ(inMemo.Y, inEdit.Y);
+  // The border is not covered: the memo's outer ring shows its border, not the text's white.
+  TTestWindowPixels pixels(memo->Handle());
+  EXPECT_EQ(pixels.Count(TRect(0, 0, 200, 100), RGB(255, 255, 255)) -
+                pixels.Count(TRect(1, 1, 199, 99), RGB(255, 255, 255)),
+            0);
 }

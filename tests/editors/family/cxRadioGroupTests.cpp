@@ -451,6 +451,33 @@ TEST(cxRadioGroupDrawing, ButtonWindowsTakeTheLookOfTheGroupsBorder) {
   }
 }
 
+// The buttons fill the group's client area up to its edges, so the frame must lie
+// outside it: its right and bottom edges stay whole beside and under the buttons.
+TEST(cxRadioGroupDrawing, TheFrameStaysClosedBesideAndUnderTheButtons) {
+  for (TcxEditBorderStyle border : {ebsSingle, ebsThick, ebsUltraFlat}) {
+    TRadioGroupForm f;
+    f.Group->Style()->LookAndFeel()->SetNativeStyle(false);
+    f.Group->Style()->SetBorderStyle(border);
+    f.Group->Style()->SetBorderColor(clRed);
+    PumpQueuedMessages();
+    TcxCustomEditViewInfo* info = f.Group->EditViewInfo();
+    ASSERT_FALSE(info->NativeStyle) << border;
+    const COLORREF frame = ColorToRGB(info->BorderColor);
+    const TRect client = info->ClientRect;
+    const TRect first = f.Group->Buttons(0)->BoundsRect(), last = f.Group->Buttons(2)->BoundsRect();
+    ASSERT_EQ(first.Right, client.Right) << border;
+    ASSERT_GE(last.Bottom, client.Bottom - 2) << border;
+    TTestWindowPixels pixels(f.Group->Handle());
+    int openRows = 0, openColumns = 0;
+    for (int y = first.Top; y < last.Bottom; ++y)
+      openRows += pixels.Count(TRect(client.Right, y, pixels.Width(), y + 1), frame) == 0;
+    for (int x = first.Left; x < first.Right; ++x)
+      openColumns += pixels.Count(TRect(x, client.Bottom, x + 1, pixels.Height()), frame) == 0;
+    EXPECT_EQ(openRows, 0) << "right edge, border " << border;
+    EXPECT_EQ(openColumns, 0) << "bottom edge, border " << border;
+  }
+}
+
 namespace {
 
 // A skin that draws every radio glyph as a red square.
