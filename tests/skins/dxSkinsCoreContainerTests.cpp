@@ -98,7 +98,9 @@ TEST(dxSkinContainer, Version10IsEmptyAndABadEntryEndsTheTable) {
     auto stream = StreamOf(TStreamBytes().Header(version).data + entries);
     TdxSkinBinaryReader reader(stream.get());
     ASSERT_EQ(reader.Count(), count) << version;
-    if (count) EXPECT_EQ(reader.SkinName(0), L"First");
+    if (count) {
+      EXPECT_EQ(reader.SkinName(0), L"First");
+    }
   }
 }
 

@@ -48,7 +48,9 @@ TEST(dxSkinObjectModel, ChangesReachTheListenersOnceOrNotAtAll) {
     c.act(skin.get(), element);
     EXPECT_EQ(counter.count, c.notices) << c.name;
     // Clear frees the element with its group.
-    if (skin->GroupCount() > 0) EXPECT_EQ(element->ImageCount(), 1) << c.name;
+    if (skin->GroupCount() > 0) {
+      EXPECT_EQ(element->ImageCount(), 1) << c.name;
+    }
     skin->RemoveListener(&counter);
   }
 }

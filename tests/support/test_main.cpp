@@ -272,6 +272,8 @@ void operator delete(void* p) noexcept {
   std::free(p);
 }
 
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+
 namespace {
 
 // A crash names the test it happened in and ends the process at once: Wine would

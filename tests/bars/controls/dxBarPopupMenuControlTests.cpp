@@ -58,7 +58,9 @@ TEST_F(TDropDownMenuTest, MenuWindowKeepsTheButtonAndItsSideUntilCloseUp) {
 
     control->CloseUp(true);
     // Closing up may free the menu window; one that stays has let go of the button.
-    if (TdxBarSubMenuControl* stays = MenuWindow()) EXPECT_EQ(stays->DropDownButton(), nullptr);
+    if (TdxBarSubMenuControl* stays = MenuWindow()) {
+      EXPECT_EQ(stays->DropDownButton(), nullptr);
+    }
     EXPECT_FALSE(control->DroppedDownFlag());
     menu->ItemLinks()->DestroyBarControl();
     TObject::Free(menu);
