@@ -128,12 +128,6 @@ String ScenarioLayout(TdxBarManager* AManager) {
   return s;
 }
 
-std::vector<String> ScenarioCaptions(TdxBar* ABar) {
-  std::vector<String> captions;
-  for (int i = 0; i < ABar->ItemLinks()->Count(); ++i) captions.push_back(ABar->ItemLinks()->Items(i)->Caption());
-  return captions;
-}
-
 class TCustomizationScenarioTest : public TCustomizationFormTest {
  protected:
   void SetUp() override {
@@ -254,7 +248,7 @@ TEST_F(TCustomizationScenarioTest, ToolbarsMadeAndChangedInTheFormSurviveASaveAn
   GetWindowRect(toolsBar->WindowHandle(), &toolsWindow);
   const TPoint toolsPoint((toolsWindow.left + toolsWindow.right) / 2, (toolsWindow.top + toolsWindow.bottom) / 2);
   Drag(commands->Handle(), printPoint, TPoint(printPoint.X - 40, printPoint.Y), toolsPoint);
-  EXPECT_EQ(ScenarioCaptions(tools), (std::vector<String>{L"Print"}));
+  EXPECT_EQ(BarLinkCaptions(tools), (std::vector<String>{L"Print"}));
 
   // "Open" dragged from "Standard" to the end of "Edit".
   const TRect openRect = Toolbar->ItemLinks()->Items(0)->ItemRect();
@@ -262,8 +256,8 @@ TEST_F(TCustomizationScenarioTest, ToolbarsMadeAndChangedInTheFormSurviveASaveAn
   const TRect cutRect = edit->ItemLinks()->Items(0)->ItemRect();
   const TPoint cutRight = BarOf(edit)->ClientToScreen(TPoint(cutRect.Right - 3, (cutRect.Top + cutRect.Bottom) / 2));
   Drag(BarOf(Toolbar)->WindowHandle(), openPoint, TPoint(openPoint.X, openPoint.Y + 20), cutRight);
-  EXPECT_EQ(ScenarioCaptions(Toolbar), (std::vector<String>{L"Save"}));
-  EXPECT_EQ(ScenarioCaptions(edit), (std::vector<String>{L"Cut", L"Open"}));
+  EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Save"}));
+  EXPECT_EQ(BarLinkCaptions(edit), (std::vector<String>{L"Cut", L"Open"}));
 
   // "Standard" reset to its design.
   Custom->PageControl->SetActivePage(Custom->tsToolbars);
@@ -271,7 +265,7 @@ TEST_F(TCustomizationScenarioTest, ToolbarsMadeAndChangedInTheFormSurviveASaveAn
   ClickToolbarRow(Toolbar);
   ASSERT_TRUE(Custom->BBarReset->Enabled());
   ClickControl(Custom->BBarReset);
-  EXPECT_EQ(ScenarioCaptions(Toolbar), (std::vector<String>{L"Open", L"Save"}));
+  EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Open", L"Save"}));
 
   ClickButton(Custom->BClose);
   PumpQueuedMessages();

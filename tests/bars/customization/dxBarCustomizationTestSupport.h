@@ -136,6 +136,23 @@ inline void DragInfoPostMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys, HWND 
   PostMessageW(wnd, AMessage, AKeys, MAKELPARAM(client.x, client.y));
 }
 
+// Presses the left button on a list and moves it far enough for the platform's
+// drag detection, which measures from where the cursor is at the press (the
+// cursor stays there until the move is read); then lets the script run.
+inline void DragInfoStartListDrag(TWinControl* AList, TPoint APress, TDragInfoScript& AScript) {
+  DragInfoPostMouse(WM_LBUTTONDOWN, APress, MK_LBUTTON, AList->Handle());
+  const TPoint away = AList->ScreenToClient(TPoint(APress.X - 40, APress.Y));
+  PostMessageW(AList->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.X, away.Y));
+  AScript.PostStart();
+}
+
+// The captions of a toolbar's links, in order.
+inline std::vector<String> BarLinkCaptions(TdxBar* ABar) {
+  std::vector<String> captions;
+  for (int i = 0; i < ABar->ItemLinks()->Count(); ++i) captions.push_back(ABar->ItemLinks()->Items(i)->Caption());
+  return captions;
+}
+
 // Empties the edit and types the text into it as characters.
 void TypeInto(TEdit* AEdit, const wchar_t* AText);
 // A press and release of the left button at the centre of a button's window.

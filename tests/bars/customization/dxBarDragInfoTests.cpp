@@ -19,12 +19,6 @@
 
 namespace {
 
-std::vector<String> DragInfoCaptions(TdxBar* ABar) {
-  std::vector<String> captions;
-  for (int i = 0; i < ABar->ItemLinks()->Count(); ++i) captions.push_back(ABar->ItemLinks()->Items(i)->Caption());
-  return captions;
-}
-
 class TItemDragTest : public TCustomizationFormTest {
  protected:
   void SetUp() override {
@@ -89,17 +83,12 @@ TEST_F(TItemDragTest, ACommandDraggedFromTheCommandListOntoAToolbarAddsALinkWher
     DragInfoPostMouse(WM_MOUSEMOVE, target, MK_LBUTTON);
     DragInfoPostMouse(WM_LBUTTONUP, target, 0);
   });
-  DragInfoPostMouse(WM_LBUTTONDOWN, press, MK_LBUTTON, list->Handle());
-  // Far enough for the platform's drag detection, which measures from where
-  // the cursor is at the press: the cursor stays there until the move is read.
-  const TPoint away = list->ScreenToClient(TPoint(press.X - 40, press.Y));
-  PostMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.X, away.Y));
-  script.PostStart();
+  DragInfoStartListDrag(list, press, script);
   PumpQueuedMessages();
 
   EXPECT_TRUE(script.DraggingSeen);
   EXPECT_FALSE(script.LoopStillRunning);
-  EXPECT_EQ(DragInfoCaptions(Toolbar), (std::vector<String>{L"Open", L"Print", L"Save"}));
+  EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Open", L"Print", L"Save"}));
   EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->Item(), Print);
   // The command stays in the list: a drag from it copies.
   EXPECT_GE(list->Items()->IndexOfObject(Print), 0);
@@ -134,10 +123,7 @@ TEST_F(TItemDragTest, ACaptureTakenWhileTheLoopWaitsForInputEndsTheDrag) {
   running = &script;
   script.AutoEnd = false;
   script.OnSent = [other] { SetCapture(other); };
-  DragInfoPostMouse(WM_LBUTTONDOWN, press, MK_LBUTTON, list->Handle());
-  const TPoint away = list->ScreenToClient(TPoint(press.X - 40, press.Y));
-  PostMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.X, away.Y));
-  script.PostStart();
+  DragInfoStartListDrag(list, press, script);
   PumpQueuedMessages();
   if (sender.joinable()) sender.join();
   PumpQueuedMessages();
@@ -145,7 +131,7 @@ TEST_F(TItemDragTest, ACaptureTakenWhileTheLoopWaitsForInputEndsTheDrag) {
 
   EXPECT_TRUE(script.DraggingSeen);
   EXPECT_FALSE(script.LoopStillRunning);
-  EXPECT_EQ(DragInfoCaptions(Toolbar), (std::vector<String>{L"Open", L"Save"}));
+  EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Open", L"Save"}));
 }
 
 enum class TItemDragEnd { Drop, CopyWithCtrl, Escape, CaptureLost };
@@ -197,8 +183,8 @@ TEST_P(TToolbarLinkDragTest, MovesCopiesRemovesOrLeavesTheLink) {
 
   EXPECT_TRUE(script.DraggingSeen);
   EXPECT_FALSE(script.LoopStillRunning);
-  EXPECT_EQ(DragInfoCaptions(Toolbar), c.Standard);
-  EXPECT_EQ(DragInfoCaptions(Edit), c.EditLinks);
+  EXPECT_EQ(BarLinkCaptions(Toolbar), c.Standard);
+  EXPECT_EQ(BarLinkCaptions(Edit), c.EditLinks);
   if (Toolbar->ItemLinks()->Count() == 2) EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->BeginGroup(), c.SaveBeginsGroup);
 }
 
@@ -268,10 +254,7 @@ TEST_P(TCategoryDropTest, ACommandReleasedOverTheCategoriesListTakesTheCategoryU
     DragInfoPostMouse(WM_MOUSEMOVE, target, MK_LBUTTON);
     DragInfoPostMouse(WM_LBUTTONUP, target, 0);
   });
-  DragInfoPostMouse(WM_LBUTTONDOWN, press, MK_LBUTTON, list->Handle());
-  const TPoint away = list->ScreenToClient(TPoint(press.X - 40, press.Y));
-  PostMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.X, away.Y));
-  script.PostStart();
+  DragInfoStartListDrag(list, press, script);
   PumpQueuedMessages();
   if (GetCapture()) ReleaseCapture();
 
