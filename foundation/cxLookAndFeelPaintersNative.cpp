@@ -1,3 +1,4 @@
+#include "foundation/cxGeometry.h"
 #include "foundation/cxLookAndFeelPaintersNative.h"
 
 #include "platform/WinApi.h"
@@ -13,14 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-TRect InflateR(const TRect& R, int DX, int DY) {
-  return TRect(R.Left - DX, R.Top - DY, R.Right + DX, R.Bottom + DY);
-}
-
-TRect OffsetR(const TRect& R, int DX, int DY) {
-  return TRect(R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY);
-}
 
 // Part numbers of the visual-style definitions this look draws with.
 constexpr int BP_PUSHBUTTON_ = 1, BP_RADIOBUTTON_ = 2, BP_CHECKBOX_ = 3, BP_GROUPBOX_ = 4;
@@ -234,7 +227,7 @@ void TcxWinXPLookAndFeelPainter::DrawBorder(TcxCanvas* ACanvas, const TRect& R) 
   HDC dc = ACanvas->Handle();
   const int saved = ::SaveDC(dc);
   TRect inner = R;
-  inner = InflateR(inner, -1, -1);
+  inner = cxGrowRect(inner, -1, -1, -1, -1);
   ::ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
   dxUxDrawThemeBackground(theme, dc, LVP_BORDER_, 0, R);
   ::RestoreDC(dc, saved);
@@ -254,7 +247,7 @@ TRect TcxWinXPLookAndFeelPainter::AdjustGroupButtonDisplayRect(const TRect& R, i
       TcxStandardLookAndFeelPainter::AdjustGroupButtonDisplayRect(R, AButtonCount, AButtonIndex);
   TdxTheme theme = Theme(totButton);
   if (theme && dxUxIsThemeBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON_, 1))
-    result = InflateR(result, 1, 1);
+    result = cxGrowRect(result, 1, 1, 1, 1);
   return result;
 }
 
@@ -474,7 +467,7 @@ void TcxWinXPLookAndFeelPainter::DrawHeader(
   }
   DrawPart(ACanvas, theme, part, state, ABounds);
   TRect textRect = ATextAreaBounds;
-  if (AState == cxbsPressed) textRect = OffsetR(textRect, 1, 1);
+  if (AState == cxbsPressed) textRect = cxShiftRect(textRect, 1, 1);
   DrawThemedText(ACanvas, theme, part, state, textRect, AText, AFont, ATextColor, AAlignmentHorz,
                  AAlignmentVert, AMultiLine, AShowEndEllipsis, false);
 }
@@ -515,7 +508,8 @@ TRect TcxWinXPLookAndFeelPainter::HeaderControlSectionContentBounds(const TRect&
   if (!Theme(totHeader))
     return TcxStandardLookAndFeelPainter::HeaderControlSectionContentBounds(ABounds, AState);
   TRect result = ABounds;
-  result = InflateR(result, -HeaderBorderSize(), -HeaderBorderSize());
+  const int border = HeaderBorderSize();
+  result = cxGrowRect(result, -border, -border, -border, -border);
   return result;
 }
 
@@ -813,11 +807,11 @@ void TcxWinXPLookAndFeelPainter::DrawSchedulerSplitterBorder(TcxCanvas* ACanvas,
                             : TcxStandardLookAndFeelPainter::DefaultSchedulerBorderColor();
   TRect r = R;
   if (AIsHorizontal) {
-    r = InflateR(r, 1, -1);
+    r = cxGrowRect(r, 1, -1, 1, -1);
     ACanvas->FillRect(TRect(r.Left, R.Top, r.Right, R.Top + 1), border);
     ACanvas->FillRect(TRect(r.Left, R.Bottom - 1, r.Right, R.Bottom), border);
   } else {
-    r = InflateR(r, -1, 1);
+    r = cxGrowRect(r, -1, 1, -1, 1);
     ACanvas->FillRect(TRect(R.Left, r.Top, R.Left + 1, r.Bottom), border);
     ACanvas->FillRect(TRect(R.Right - 1, r.Top, R.Right, r.Bottom), border);
   }

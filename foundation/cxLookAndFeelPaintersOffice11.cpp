@@ -1,6 +1,7 @@
 #include "foundation/cxLookAndFeelPaintersOffice11.h"
 
 #include "platform/WinApi.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/cxLookAndFeelPaintersNative.h"
 #include "foundation/dxOffice11.h"
@@ -9,14 +10,6 @@
 #include "foundation/dxThemeManager.h"
 
 namespace {
-
-TRect InflateR(const TRect& R, int DX, int DY) {
-  return TRect(R.Left - DX, R.Top - DY, R.Right + DX, R.Bottom + DY);
-}
-
-TRect OffsetR(const TRect& R, int DX, int DY) {
-  return TRect(R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY);
-}
 
 const TdxOffice11Palette& Palette() { return dxOffice11Palette; }
 
@@ -164,7 +157,7 @@ void TcxOffice11LookAndFeelPainter::DrawSeparator(TcxCanvas* ACanvas, const TRec
   s.Bottom -= 1;
   HDC dc = ACanvas->Handle();
   dxFillSolidRect(dc, s, Palette().SeparatorDark);
-  s = OffsetR(s, 1, 1);
+  s = cxShiftRect(s, 1, 1);
   dxFillSolidRect(dc, s, Palette().SeparatorLight);
 }
 
@@ -338,7 +331,7 @@ void TcxOffice11LookAndFeelPainter::DrawMonthHeader(
     const TcxViewParams& AViewParams, TcxHeaderArrows AArrows, int ASideWidth,
     const TcxDrawBackgroundEvent& AOnDrawBackground) const {
   TRect r = ABounds;
-  r = InflateR(r, -1, -1);
+  r = cxGrowRect(r, -1, -1, -1, -1);
   if (!AOnDrawBackground.Assigned() || !AOnDrawBackground(ACanvas, r))
     ACanvas->FillRect(r, AViewParams);
   if (!AText.empty()) {
