@@ -226,8 +226,14 @@ void TWinControl::CreateHandle() {
   if (handle_) return;
   CreateWnd();
   if (!handle_) return;
-  if (parent_)
-    SetWindowPos(handle_, parent_->PrecedingWindow(this), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (parent_) {
+    // A window that already sits there is not moved: the call would still send the position
+    // messages through every hook of the thread, each a round trip to the window server.
+    // (HWND_TOP is the null window: the first sibling has no previous one.)
+    const HWND after = parent_->PrecedingWindow(this);
+    if (GetWindow(handle_, GW_HWNDPREV) != after)
+      SetWindowPos(handle_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   for (int i = 0; i < ControlCount(); ++i) Controls(i)->UpdateAnchorRules();
 }
 

@@ -206,6 +206,32 @@ TEST_F(ControlsWindowTest, HandlesAreCreatedWithTheParentChainAndBoundToTheirCon
   EXPECT_EQ(TRect(r.left, r.top, r.right, r.bottom), TRect(5, 6, 35, 26));
 }
 
+// Later controls stack above earlier ones whatever order their windows are made in, and a
+// window made again goes back to its place among the others.
+TEST_F(ControlsWindowTest, SiblingWindowsStackInTheOrderOfTheirControls) {
+  MakeRoot();
+  std::vector<TCtlPanel*> panels;
+  for (const Char* name : {L"A", L"B", L"C"}) {
+    auto* p = Named(Make<TCtlPanel>(root), name);
+    p->SetVisible(false);   // no window until asked for
+    p->SetParent(root);
+    panels.push_back(p);
+  }
+  auto stack = [&] {
+    std::vector<HWND> top_down;
+    for (HWND w = GetWindow(root->Handle(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) top_down.push_back(w);
+    return top_down;
+  };
+  for (int i : {1, 0, 2}) ASSERT_NE(panels[static_cast<size_t>(i)]->Handle(), nullptr);
+  EXPECT_EQ(stack(), (std::vector<HWND>{panels[2]->Handle(), panels[1]->Handle(), panels[0]->Handle()}));
+  for (int i : {1, 2, 0}) {
+    panels[static_cast<size_t>(i)]->RecreateWnd();
+    ASSERT_NE(panels[static_cast<size_t>(i)]->Handle(), nullptr);
+    EXPECT_EQ(stack(), (std::vector<HWND>{panels[2]->Handle(), panels[1]->Handle(), panels[0]->Handle()}))
+        << "after making the window of " << i << " again";
+  }
+}
+
 TEST_F(ControlsWindowTest, RecreateWndKeepsChildrenTextAndBounds) {
   MakeRoot();
   auto* a = Named(Make<TCtlPanel>(root), L"A");
