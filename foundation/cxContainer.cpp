@@ -399,12 +399,13 @@ TcxContainerLook TcxContainer::CurrentLook() const {
 
 void TcxContainer::ShortRefreshContainer(bool AIsMouseEvent) {
   TPoint p;
-  cxReadCursorPos(p);
   bool inside = false;
-  // Only a point on the window's rectangle can be over it or its children: which window
-  // is under any other point is not asked of the window server.
+  // A window not shown is under no point, so the cursor (a round trip to the window server)
+  // is read for a shown one only; and only a point on the window's rectangle can be over it
+  // or its children: which window is under any other point is not asked of the server.
   RECT bounds;
-  if (HandleAllocated() && GetWindowRect(WindowHandle(), &bounds) && PtInRect(&bounds, POINT{p.X, p.Y})) {
+  if (HandleAllocated() && IsWindowVisible(WindowHandle()) && cxReadCursorPos(p) &&
+      GetWindowRect(WindowHandle(), &bounds) && PtInRect(&bounds, POINT{p.X, p.Y})) {
     HWND under = WindowFromPoint(POINT{p.X, p.Y});
     inside = under == WindowHandle() || IsChild(WindowHandle(), under);
   }

@@ -430,6 +430,35 @@ TEST(cxEditViewInfo, PointerOverAButtonInvalidatesOnlyTheButton) {
   DeleteObject(region);
 }
 
+// A refresh reads the real cursor: a shown editor under it is hot, one the cursor has left,
+// or one that is hidden, is not.
+TEST(cxEditViewInfo, ARefreshTakesTheHotStateFromTheCursor) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetBounds(0, 0, 300, 100);
+  auto* edit = Make<TcxCustomEdit>(form.get());
+  edit->SetParent(form.get());
+  edit->SetAutoSize(false);
+  edit->SetBounds(10, 10, 160, 24);
+  edit->Style()->SetBorderStyle(ebsSingle);
+  form->Show();
+  PumpPending();
+  POINT inside{20, 12};
+  ClientToScreen(edit->Handle(), &inside);
+  struct Case {
+    const char* Name;
+    bool Over, Shown, Hot;
+  } const cases[] = {{"over", true, true, true}, {"away", false, true, false}, {"over again", true, true, true},
+                     {"hidden", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    edit->SetVisible(c.Shown);
+    SetCursorPos(c.Over ? inside.x : 700, c.Over ? inside.y : 500);
+    edit->ShortRefreshContainer(false);
+    EXPECT_EQ(edit->EditViewInfo()->ContainerState.Contains(csHotTrack), c.Hot);
+  }
+}
+
 // Under visual styles a framed standalone editor gets the themed frame and
 // its inside the background colour; a themed button face differs from both.
 TEST(cxEditViewInfoPainting, ThemedFrameAndButton) {
