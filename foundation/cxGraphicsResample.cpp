@@ -390,6 +390,105 @@ void TcxAreaShrinker::EmitRow() {
   }
 }
 
+namespace {
+
+// Where the centre of a target pixel falls along an axis: between source pixels First and
+// Second (the same one at the edges), Second weighing Weight in 1/256.
+struct TBilinearSpan {
+  int First, Second, Weight;
+};
+
+std::vector<TBilinearSpan> BilinearSpans(int ASource, int ATarget) {
+  std::vector<TBilinearSpan> spans(static_cast<size_t>(ATarget));
+  for (int d = 0; d < ATarget; ++d) {
+    // The centre of target pixel d in source pixels is (d + 1/2) * ASource / ATarget - 1/2;
+    // here rounded to 1/256 of a pixel, left of the first centre taken as on it.
+    const Int64 at = std::max<Int64>(0, ((Int64(2 * d + 1) * ASource - ATarget) * 256 + ATarget) / (2 * Int64(ATarget)));
+    TBilinearSpan& s = spans[static_cast<size_t>(d)];
+    s.First = static_cast<int>(at >> 8);
+    s.Weight = static_cast<int>(at & 255);
+    if (s.First >= ASource - 1) {
+      s.First = ASource - 1;
+      s.Weight = 0;
+    }
+    s.Second = std::min(s.First + 1, ASource - 1);
+  }
+  return spans;
+}
+
+}  // namespace
+
+// Each source row a band needs is blended across once, for the columns asked, into one of two
+// slots; a target row blends the two slots of its source rows down. Consecutive target rows
+// mostly share their source rows, so a band reads each source row about once.
+struct TcxBilinearEnlarger::TState {
+  int BytesPerPixel = 3;
+  std::vector<TBilinearSpan> AcrossSpans, DownSpans;
+  int Left = -1, Width = -1;    // the columns the slots hold
+  int SlotRow[2] = {-1, -1};    // the source row in each slot
+  std::vector<std::uint16_t> Slot[2];   // blue, green, red per column, in 1/256
+
+  const std::uint16_t* BlendAcross(TBitmap* ASource, int ARow, int AKeepRow) {
+    for (int k = 0; k < 2; ++k)
+      if (SlotRow[k] == ARow) return Slot[k].data();
+    const int k = SlotRow[0] == AKeepRow ? 1 : 0;
+    SlotRow[k] = ARow;
+    std::uint16_t* out = Slot[k].data();
+    const Byte* row = static_cast<const Byte*>(ASource->ScanLine(ARow));
+    const TBilinearSpan* span = AcrossSpans.data() + Left;
+    for (int i = 0; i < Width; ++i, ++span, out += 3) {
+      const Byte* a = row + static_cast<size_t>(span->First) * static_cast<size_t>(BytesPerPixel);
+      const Byte* b = row + static_cast<size_t>(span->Second) * static_cast<size_t>(BytesPerPixel);
+      const int w = span->Weight, v = 256 - w;
+      out[0] = static_cast<std::uint16_t>(a[0] * v + b[0] * w);
+      out[1] = static_cast<std::uint16_t>(a[1] * v + b[1] * w);
+      out[2] = static_cast<std::uint16_t>(a[2] * v + b[2] * w);
+    }
+    return Slot[k].data();
+  }
+};
+
+TcxBilinearEnlarger::TcxBilinearEnlarger(TBitmap* ASource, int ATargetWidth, int ATargetHeight)
+    : FSource(ASource), FTargetWidth(ATargetWidth), FTargetHeight(ATargetHeight),
+      FState(std::make_unique<TState>()) {
+  const int sw = ASource ? ASource->Width() : 0, sh = ASource ? ASource->Height() : 0;
+  const TPixelFormat format = ASource ? ASource->PixelFormat() : pfDevice;
+  if (sw <= 0 || sh <= 0 || ATargetWidth < sw || ATargetHeight < sh || (format != pf24bit && format != pf32bit))
+    throw EInvalidOperation(L"The bilinear enlargement takes 24- or 32-bit pixels onto a target no smaller than them");
+  FState->BytesPerPixel = format == pf32bit ? 4 : 3;
+  FState->AcrossSpans = BilinearSpans(sw, ATargetWidth);
+  FState->DownSpans = BilinearSpans(sh, ATargetHeight);
+}
+
+TcxBilinearEnlarger::~TcxBilinearEnlarger() = default;
+
+void TcxBilinearEnlarger::Rows(int AFirstRow, int ARowCount, int ALeft, int AWidth, RGBQUAD* AOut,
+                               int AOutStride) {
+  if (AFirstRow < 0 || ARowCount < 0 || ARowCount > FTargetHeight - AFirstRow || ALeft < 0 || AWidth < 0 ||
+      AWidth > FTargetWidth - ALeft || AOutStride < AWidth)
+    throw EInvalidOperation(L"The rows asked of the bilinear enlargement lie outside its target");
+  TState& st = *FState;
+  if (st.Left != ALeft || st.Width != AWidth) {
+    st.Left = ALeft;
+    st.Width = AWidth;
+    st.SlotRow[0] = st.SlotRow[1] = -1;
+    for (auto& slot : st.Slot) slot.resize(static_cast<size_t>(AWidth) * 3);
+  }
+  for (int r = 0; r < ARowCount; ++r) {
+    const TBilinearSpan& down = st.DownSpans[static_cast<size_t>(AFirstRow + r)];
+    const std::uint16_t* top = st.BlendAcross(FSource, down.First, down.Second);
+    const std::uint16_t* bottom = st.BlendAcross(FSource, down.Second, down.First);
+    const std::uint32_t w = static_cast<std::uint32_t>(down.Weight), v = 256 - w;
+    RGBQUAD* out = AOut + static_cast<size_t>(r) * static_cast<size_t>(AOutStride);
+    for (int i = 0; i < AWidth; ++i, top += 3, bottom += 3) {
+      out[i].rgbBlue = static_cast<Byte>((top[0] * v + bottom[0] * w + 32768) >> 16);
+      out[i].rgbGreen = static_cast<Byte>((top[1] * v + bottom[1] * w + 32768) >> 16);
+      out[i].rgbRed = static_cast<Byte>((top[2] * v + bottom[2] * w + 32768) >> 16);
+      out[i].rgbReserved = 0;
+    }
+  }
+}
+
 void cxShrinkBitmapByArea(TBitmap* ASource, TBitmap* ATarget) {
   const int sh = ASource->Height();
   TcxAreaShrinker shrinker(ASource->Width(), sh, ASource->PixelFormat() == pf32bit ? 4 : 3, ATarget);

@@ -259,3 +259,27 @@ class TcxAreaShrinker {
   int FRowsIn = 0, FRowsOut = 0;
   std::unique_ptr<TState> FState;
 };
+
+// Enlarges 24- or 32-bit ASource to ATargetWidth x ATargetHeight (each at least the source's):
+// every target pixel the bilinear blend of the four source pixels round its centre, the edge
+// pixels repeated outward. Any part of the target can be asked for, so that a paint makes only
+// what it shows, a band at a time, and the enlarged picture never exists whole. EInvalidOperation
+// for a smaller target or pixels of another depth. The source must outlive the enlarger.
+class TcxBilinearEnlarger {
+ public:
+  TcxBilinearEnlarger(TBitmap* ASource, int ATargetWidth, int ATargetHeight);
+  ~TcxBilinearEnlarger();
+  TcxBilinearEnlarger(const TcxBilinearEnlarger&) = delete;
+  TcxBilinearEnlarger& operator=(const TcxBilinearEnlarger&) = delete;
+
+  // Target rows [AFirstRow, AFirstRow + ARowCount) and columns [ALeft, ALeft + AWidth), both
+  // within the target, into AOut: 32-bit pixels (fourth byte 0), row after row, AOutStride
+  // pixels apart.
+  void Rows(int AFirstRow, int ARowCount, int ALeft, int AWidth, RGBQUAD* AOut, int AOutStride);
+
+ private:
+  struct TState;
+  TBitmap* FSource;
+  int FTargetWidth, FTargetHeight;
+  std::unique_ptr<TState> FState;
+};

@@ -510,7 +510,7 @@ void TcxImageViewInfo::DrawGraphic(TcxCanvas* ACanvas, const TRect& R, const TRe
     DrawFitted(ACanvas, graphic, R2);
   } else if (!IsInplace && !graphic->Transparent() &&
              (R2.Width() != graphic->Width() || R2.Height() != graphic->Height())) {
-    DrawStretchedInBands(ACanvas, graphic, R2);
+    if (!DrawEnlargedInBands(ACanvas, graphic, R2)) DrawStretchedInBands(ACanvas, graphic, R2);
   } else {
     ACanvas->Canvas()->StretchDraw(R2, graphic);
   }
@@ -583,6 +583,38 @@ void TcxImageViewInfo::DrawStretchedInBands(TcxCanvas* ACanvas, TGraphic* AGraph
     ACanvas->Canvas()->StretchDraw(R2, AGraphic);
     ACanvas->RestoreClipRegion();
   }
+}
+
+// A picture enlarged from pixels of its own size is blended here, one band of the part the
+// paint shows at a time, and copied to the window: the platform's smooth stretch of the whole
+// picture takes several times as long under the compatibility layer the program is tested
+// on (some 30 ms for a maximized window of 1920 x 1080), and the enlarged picture never
+// exists whole. False, with nothing drawn, for a picture without such pixels.
+bool TcxImageViewInfo::DrawEnlargedInBands(TcxCanvas* ACanvas, TGraphic* AGraphic, const TRect& R2) {
+  TBitmap* pixels = DirectPixelsOf(AGraphic);
+  if (!pixels || pixels->Width() != AGraphic->Width() || pixels->Height() != AGraphic->Height() ||
+      R2.Width() < pixels->Width() || R2.Height() < pixels->Height())
+    return false;
+  HDC dc = ACanvas->Handle();
+  RECT clip;
+  if (GetClipBox(dc, &clip) == ERROR) clip = RECT{R2.Left, R2.Top, R2.Right, R2.Bottom};
+  const TRect shown(std::max<int>(clip.left, R2.Left), std::max<int>(clip.top, R2.Top),
+                    std::min<int>(clip.right, R2.Right), std::min<int>(clip.bottom, R2.Bottom));
+  if (shown.Width() <= 0 || shown.Height() <= 0) return true;
+  TcxBilinearEnlarger enlarger(pixels, R2.Width(), R2.Height());
+  const int width = shown.Width();
+  const int band = std::clamp(kFittedBlitBandBytes / (width * 4), 1, shown.Height());
+  TObjectPtr<TBitmap> buffer(Make<TBitmap>());
+  buffer->SetPixelFormat(pf32bit);
+  buffer->SetSizeUninitialized(width, band);
+  HDC source = buffer->Canvas()->Handle();
+  for (int y = shown.Top; y < shown.Bottom; y += band) {
+    const int rows = std::min(band, shown.Bottom - y);
+    for (int r = 0; r < rows; ++r)
+      enlarger.Rows(y - R2.Top + r, 1, shown.Left - R2.Left, width, static_cast<RGBQUAD*>(buffer->ScanLine(r)), width);
+    BitBlt(dc, shown.Left, y, width, rows, source, 0, 0, SRCCOPY);
+  }
+  return true;
 }
 
 // Scaling a large picture costs tens of milliseconds, copying the scaled one a fraction of a

@@ -189,6 +189,7 @@ class TcxImageViewInfo : public TcxCustomEditViewInfo {
   void DrawGraphic(TcxCanvas* ACanvas, const TRect& R, const TRect& R2);
   void DrawFitted(TcxCanvas* ACanvas, TGraphic* AGraphic, const TRect& R2);
   void DrawStretchedInBands(TcxCanvas* ACanvas, TGraphic* AGraphic, const TRect& R2);
+  bool DrawEnlargedInBands(TcxCanvas* ACanvas, TGraphic* AGraphic, const TRect& R2);
   TBitmap* FTempBitmap = nullptr;
   TBitmap* FFittedBitmap = nullptr;
   TGraphic* FFittedGraphic = nullptr;

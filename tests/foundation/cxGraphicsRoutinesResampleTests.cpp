@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -410,4 +412,106 @@ TEST(CxShrinkBitmapByArea, RowsPushedInTurnWriteEveryTargetRow) {
 
   auto larger = ShrinkTarget(pf24bit, 7, 2);
   EXPECT_THROW(TcxAreaShrinker(6, 8, 3, larger.get()), EInvalidOperation);
+}
+
+namespace {
+
+// The blend worked out in doubles: the centre of target pixel d lies at (d + 1/2) * S / T - 1/2
+// in the source, clamped to its first and last pixels.
+double BilinearReference(const std::vector<double>& AValues, int ASourceWidth, int ASourceHeight, int ATargetWidth,
+                         int ATargetHeight, int AX, int AY) {
+  auto axis = [](int d, int s, int t, int& a, int& b, double& w) {
+    const double at = std::clamp((d + 0.5) * s / t - 0.5, 0.0, double(s - 1));
+    a = static_cast<int>(std::floor(at));
+    b = std::min(a + 1, s - 1);
+    w = at - a;
+  };
+  int x0, x1, y0, y1;
+  double wx, wy;
+  axis(AX, ASourceWidth, ATargetWidth, x0, x1, wx);
+  axis(AY, ASourceHeight, ATargetHeight, y0, y1, wy);
+  auto v = [&](int x, int y) { return AValues[static_cast<size_t>(y * ASourceWidth + x)]; };
+  const double top = v(x0, y0) * (1 - wx) + v(x1, y0) * wx, bottom = v(x0, y1) * (1 - wx) + v(x1, y1) * wx;
+  return top * (1 - wy) + bottom * wy;
+}
+
+}  // namespace
+
+// Two pixels, black and white, made four: the outer ones keep their colour, the inner ones sit
+// a quarter and three quarters of the way; a picture of the target's size comes out unchanged.
+TEST(CxBilinearEnlarger, BlendsTheFourPixelsRoundEachCentre) {
+  auto source = ShrinkTarget(pf24bit, 2, 1);
+  auto* row = static_cast<Byte*>(source->ScanLine(0));
+  std::memset(row, 0, 3);
+  std::memset(row + 3, 255, 3);
+  TcxBilinearEnlarger wider(source.get(), 4, 1);
+  RGBQUAD out[4];
+  wider.Rows(0, 1, 0, 4, out, 4);
+  const int expected[] = {0, 64, 191, 255};
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(out[x].rgbBlue, expected[x]) << x;
+    EXPECT_EQ(out[x].rgbRed, expected[x]) << x;
+    EXPECT_EQ(out[x].rgbReserved, 0) << x;
+  }
+  TcxBilinearEnlarger same(source.get(), 2, 1);
+  same.Rows(0, 1, 0, 2, out, 2);
+  EXPECT_EQ(out[0].rgbGreen, 0);
+  EXPECT_EQ(out[1].rgbGreen, 255);
+}
+
+// Pictures of random pixels and sizes (fixed seed), both depths: every target pixel within the
+// rounding of the weights (to 1/256 of a pixel along each axis) of the blend in doubles, and any window of the target, asked for in bands of any height,
+// the same as that part of the whole.
+TEST(CxBilinearEnlarger, EveryPartMatchesTheBlendAndTheWhole) {
+  std::srand(20261212);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const TPixelFormat format = round % 2 ? pf32bit : pf24bit;
+    const int step = format == pf32bit ? 4 : 3;
+    const int sw = 1 + std::rand() % 9, sh = 1 + std::rand() % 9;
+    const int tw = sw + std::rand() % 23, th = sh + std::rand() % 23;
+    auto source = ShrinkTarget(format, sw, sh);
+    std::vector<double> green(static_cast<size_t>(sw * sh));
+    for (int y = 0; y < sh; ++y) {
+      auto* p = static_cast<Byte*>(source->ScanLine(y));
+      for (int x = 0; x < sw; ++x) {
+        for (int c = 0; c < step; ++c) p[x * step + c] = static_cast<Byte>(std::rand() % 256);
+        green[static_cast<size_t>(y * sw + x)] = p[x * step + 1];
+      }
+    }
+    TcxBilinearEnlarger enlarger(source.get(), tw, th);
+    std::vector<RGBQUAD> whole(static_cast<size_t>(tw * th));
+    enlarger.Rows(0, th, 0, tw, whole.data(), tw);
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tw; ++x)
+        ASSERT_NEAR(whole[static_cast<size_t>(y * tw + x)].rgbGreen, BilinearReference(green, sw, sh, tw, th, x, y),
+                    1.5)
+            << x << "," << y << " of " << sw << "x" << sh << " made " << tw << "x" << th;
+
+    const int left = std::rand() % tw, width = 1 + std::rand() % (tw - left);
+    const int band = 1 + std::rand() % 5;
+    std::vector<RGBQUAD> part(static_cast<size_t>((width + 3) * th));
+    for (int y = 0; y < th; y += band) {
+      const int rows = std::min(band, th - y);
+      enlarger.Rows(y, rows, left, width, part.data() + static_cast<size_t>(y * (width + 3)), width + 3);
+    }
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < width; ++x) {
+        const RGBQUAD a = part[static_cast<size_t>(y * (width + 3) + x)];
+        const RGBQUAD b = whole[static_cast<size_t>(y * tw + left + x)];
+        ASSERT_TRUE(a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed) << x << "," << y;
+      }
+  }
+}
+
+TEST(CxBilinearEnlarger, RefusesASmallerTargetAndPartsOutsideIt) {
+  auto source = ShrinkTarget(pf24bit, 4, 4);
+  EXPECT_THROW(TcxBilinearEnlarger(source.get(), 3, 8), EInvalidOperation);
+  auto grey = ShrinkTarget(pf8bit, 4, 4);
+  EXPECT_THROW(TcxBilinearEnlarger(grey.get(), 8, 8), EInvalidOperation);
+  TcxBilinearEnlarger enlarger(source.get(), 8, 8);
+  RGBQUAD out[64];
+  EXPECT_THROW(enlarger.Rows(6, 3, 0, 8, out, 8), EInvalidOperation);
+  EXPECT_THROW(enlarger.Rows(0, 1, 5, 4, out, 8), EInvalidOperation);
+  EXPECT_THROW(enlarger.Rows(0, 1, 0, 8, out, 4), EInvalidOperation);
 }

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -366,6 +368,47 @@ TEST(cxImagePainting, AShrunkPictureAveragesTheAreaEachPixelCovers) {
     for (int x : {0, 1, 148, 149, r.Width() - 2, r.Width() - 1})
       EXPECT_TRUE(Near(fitted->Canvas()->GetPixel(x, y), x % 2 ? blue : redAndHalfBlue, 1))
           << x << "," << y << ": " << std::hex << fitted->Canvas()->GetPixel(x, y);
+}
+
+// An enlarged picture shows the bilinear blend of its pixels, the same whether the window is
+// painted whole or a piece of it at a time.
+TEST(cxImagePainting, AnEnlargedPictureBlendsItsPixelsInEveryPartPainted) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  TImageForm f;
+  f.Image->Properties()->SetStretch(true);
+  f.Image->Properties()->SetProportional(false);
+  f.Image->Properties()->SetShowFocusRect(false);
+  // Three columns by two rows: black, green, white over red, black, blue.
+  auto picture = SolidBitmap(3, 2, clBlack);
+  const TColor colours[2][3] = {{clBlack, clLime, clWhite}, {clRed, clBlack, clBlue}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) picture->Canvas()->SetPixel(x, y, colours[y][x]);
+  f.Image->Picture()->SetGraphic(picture.get());
+  const HWND wnd = f.Image->Handle();
+  const TRect r2 = f.Image->ImageViewInfo()->PictureRect(f.Image->ImageViewInfo()->ClientRect);
+  TcxBilinearEnlarger enlarger(f.Image->Picture()->Bitmap(), r2.Width(), r2.Height());
+  std::vector<RGBQUAD> expected(static_cast<size_t>(r2.Width() * r2.Height()));
+  enlarger.Rows(0, r2.Height(), 0, r2.Width(), expected.data(), r2.Width());
+  auto check = [&](const TWindowPixels& AShown) {
+    for (int y = 0; y < r2.Height(); y += 13)
+      for (int x = 0; x < r2.Width(); x += 7) {
+        const RGBQUAD e = expected[static_cast<size_t>(y * r2.Width() + x)];
+        ASSERT_EQ(AShown.At(r2.Left + x, r2.Top + y), RGB(e.rgbRed, e.rgbGreen, e.rgbBlue)) << x << "," << y;
+      }
+  };
+  check(TWindowPixels(wnd));
+  HDC dc = GetDC(wnd);
+  RECT all;
+  GetClientRect(wnd, &all);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(wnd, dc);
+  for (int top = r2.Top; top < r2.Bottom; top += 37)
+    for (int left = r2.Left; left < r2.Right; left += 53) {
+      RECT cell{left, top, std::min<int>(left + 53, r2.Right), std::min<int>(top + 37, r2.Bottom)};
+      InvalidateRect(wnd, &cell, FALSE);
+      UpdateWindow(wnd);
+    }
+  check(TWindowPixels(wnd, false));
 }
 
 // A JPEG larger than the editor is shrunk while it is decoded, to the same pixels as a shrink
