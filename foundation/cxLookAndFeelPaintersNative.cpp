@@ -1,7 +1,7 @@
-#include "foundation/cxGeometry.h"
 #include "foundation/cxLookAndFeelPaintersNative.h"
 
 #include "platform/WinApi.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/cxLookAndFeelPaintersFlat.h"

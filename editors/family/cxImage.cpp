@@ -585,12 +585,14 @@ void TcxImageViewInfo::DrawStretchedInBands(TcxCanvas* ACanvas, TGraphic* AGraph
   }
 }
 
-// A picture enlarged from pixels of its own size is blended here, one band of the part the
-// paint shows at a time, and copied to the window: the platform's smooth stretch of the whole
-// picture takes several times as long under the compatibility layer the program is tested
-// on (some 30 ms for a maximized window of 1920 x 1080), and the enlarged picture never
-// exists whole. False, with nothing drawn, for a picture without such pixels.
+// A JPEG enlarged from its decoded pixels is blended here, one band of the part the paint
+// shows at a time, and copied to the window: the platform's smooth stretch of the whole
+// picture, which the JPEG asks for, takes several times as long under the compatibility layer
+// the program is tested on (some 30 ms for a maximized window of 1920 x 1080), and the enlarged
+// picture never exists whole. Other pictures keep their own way of drawing (a bitmap's sharp
+// pixels stay sharp). False, with nothing drawn, for those.
 bool TcxImageViewInfo::DrawEnlargedInBands(TcxCanvas* ACanvas, TGraphic* AGraphic, const TRect& R2) {
+  if (!dynamic_cast<TJPEGImage*>(AGraphic)) return false;
   TBitmap* pixels = DirectPixelsOf(AGraphic);
   if (!pixels || pixels->Width() != AGraphic->Width() || pixels->Height() != AGraphic->Height() ||
       R2.Width() < pixels->Width() || R2.Height() < pixels->Height())

@@ -367,7 +367,9 @@ TEST(CxShrinkBitmapByArea, AveragesTheCoveredAreaInEveryLayout) {
         EXPECT_EQ(p[0], mixed ? 85 : 255) << x;
         EXPECT_EQ(p[1], 0) << x;
         EXPECT_EQ(p[2], mixed ? 170 : 0) << x;
-        if (outStep == 4) EXPECT_EQ(p[3], 0) << x;
+        if (outStep == 4) {
+          EXPECT_EQ(p[3], 0) << x;
+        }
       }
 
       // Seven steps of grey into five: the last pixel takes the last column and 0.4 of the
@@ -459,9 +461,10 @@ TEST(CxBilinearEnlarger, BlendsTheFourPixelsRoundEachCentre) {
   EXPECT_EQ(out[1].rgbGreen, 255);
 }
 
-// Pictures of random pixels and sizes (fixed seed), both depths: every target pixel within the
-// rounding of the weights (to 1/256 of a pixel along each axis) of the blend in doubles, and any window of the target, asked for in bands of any height,
-// the same as that part of the whole.
+// Pictures of random pixels and sizes (fixed seed), both depths: every channel of every target
+// pixel within the rounding of the weights (to 1/256 of a pixel along each axis) of the blend in
+// doubles, and any window of the target, asked for in bands of any height, the same as that part
+// of the whole.
 TEST(CxBilinearEnlarger, EveryPartMatchesTheBlendAndTheWhole) {
   std::srand(20261212);
   for (int round = 0; round < 12; ++round) {
@@ -471,22 +474,27 @@ TEST(CxBilinearEnlarger, EveryPartMatchesTheBlendAndTheWhole) {
     const int sw = 1 + std::rand() % 9, sh = 1 + std::rand() % 9;
     const int tw = sw + std::rand() % 23, th = sh + std::rand() % 23;
     auto source = ShrinkTarget(format, sw, sh);
-    std::vector<double> green(static_cast<size_t>(sw * sh));
+    std::vector<double> channels[3];   // blue, green, red
+    for (auto& c : channels) c.resize(static_cast<size_t>(sw * sh));
     for (int y = 0; y < sh; ++y) {
       auto* p = static_cast<Byte*>(source->ScanLine(y));
-      for (int x = 0; x < sw; ++x) {
-        for (int c = 0; c < step; ++c) p[x * step + c] = static_cast<Byte>(std::rand() % 256);
-        green[static_cast<size_t>(y * sw + x)] = p[x * step + 1];
-      }
+      for (int x = 0; x < sw; ++x)
+        for (int c = 0; c < step; ++c) {
+          p[x * step + c] = static_cast<Byte>(std::rand() % 256);
+          if (c < 3) channels[c][static_cast<size_t>(y * sw + x)] = p[x * step + c];
+        }
     }
     TcxBilinearEnlarger enlarger(source.get(), tw, th);
     std::vector<RGBQUAD> whole(static_cast<size_t>(tw * th));
     enlarger.Rows(0, th, 0, tw, whole.data(), tw);
     for (int y = 0; y < th; ++y)
-      for (int x = 0; x < tw; ++x)
-        ASSERT_NEAR(whole[static_cast<size_t>(y * tw + x)].rgbGreen, BilinearReference(green, sw, sh, tw, th, x, y),
-                    1.5)
-            << x << "," << y << " of " << sw << "x" << sh << " made " << tw << "x" << th;
+      for (int x = 0; x < tw; ++x) {
+        const RGBQUAD q = whole[static_cast<size_t>(y * tw + x)];
+        const Byte got[3] = {q.rgbBlue, q.rgbGreen, q.rgbRed};
+        for (int c = 0; c < 3; ++c)
+          ASSERT_NEAR(got[c], BilinearReference(channels[c], sw, sh, tw, th, x, y), 1.5)
+              << "channel " << c << " at " << x << "," << y << " of " << sw << "x" << sh << " made " << tw << "x" << th;
+      }
 
     const int left = std::rand() % tw, width = 1 + std::rand() % (tw - left);
     const int band = 1 + std::rand() % 5;

@@ -370,9 +370,9 @@ TEST(cxImagePainting, AShrunkPictureAveragesTheAreaEachPixelCovers) {
           << x << "," << y << ": " << std::hex << fitted->Canvas()->GetPixel(x, y);
 }
 
-// An enlarged picture shows the bilinear blend of its pixels, the same whether the window is
-// painted whole or a piece of it at a time.
-TEST(cxImagePainting, AnEnlargedPictureBlendsItsPixelsInEveryPartPainted) {
+// An enlarged JPEG shows the bilinear blend of its decoded pixels, the same whether the window
+// is painted whole or a piece of it at a time.
+TEST(cxImagePainting, AnEnlargedJpegBlendsItsPixelsInEveryPartPainted) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
   TImageForm f;
   f.Image->Properties()->SetStretch(true);
@@ -383,10 +383,15 @@ TEST(cxImagePainting, AnEnlargedPictureBlendsItsPixelsInEveryPartPainted) {
   const TColor colours[2][3] = {{clBlack, clLime, clWhite}, {clRed, clBlack, clBlue}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) picture->Canvas()->SetPixel(x, y, colours[y][x]);
-  f.Image->Picture()->SetGraphic(picture.get());
+  auto jpeg = MakeOwned<TJPEGImage>();
+  jpeg->Assign(picture.get());
+  jpeg->JPEGNeeded();
+  f.Image->Picture()->SetGraphic(jpeg.get());
   const HWND wnd = f.Image->Handle();
   const TRect r2 = f.Image->ImageViewInfo()->PictureRect(f.Image->ImageViewInfo()->ClientRect);
-  TcxBilinearEnlarger enlarger(f.Image->Picture()->Bitmap(), r2.Width(), r2.Height());
+  auto* shownJpeg = dynamic_cast<TJPEGImage*>(f.Image->Picture()->Graphic());
+  ASSERT_NE(shownJpeg, nullptr);
+  TcxBilinearEnlarger enlarger(shownJpeg->DecodedBitmap(), r2.Width(), r2.Height());
   std::vector<RGBQUAD> expected(static_cast<size_t>(r2.Width() * r2.Height()));
   enlarger.Rows(0, r2.Height(), 0, r2.Width(), expected.data(), r2.Width());
   auto check = [&](const TWindowPixels& AShown) {
