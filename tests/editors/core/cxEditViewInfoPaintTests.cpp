@@ -399,21 +399,31 @@ TEST(cxEditPaintUtils, TheBrushCacheEmptiesOnASystemColourChange) {
   EXPECT_EQ(cache->Depth(), 0);
 }
 
+namespace {
+
+// A framed bare editor at (10, 10) on AForm, shown, with an ellipsis button when asked.
+TcxCustomEdit* ShownFramedEdit(TForm* AForm, bool AWithButton) {
+  AForm->SetBounds(0, 0, 300, 100);
+  auto* edit = Make<TcxCustomEdit>(AForm);
+  edit->SetParent(AForm);
+  // The bare kind measures no content: automatic sizing would leave it a frame.
+  edit->SetAutoSize(false);
+  edit->SetBounds(10, 10, 160, 24);
+  edit->Style()->SetBorderStyle(ebsSingle);
+  if (AWithButton) edit->Properties()->Buttons()->Add()->SetKind(bkEllipsis);
+  AForm->Show();
+  PumpPending();
+  return edit;
+}
+
+}  // namespace
+
 // Once the editor is hot, the pointer entering a button invalidates that
 // button, not the content (which an inner edit would repaint with a flicker).
 TEST(cxEditViewInfo, PointerOverAButtonInvalidatesOnlyTheButton) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
   Owned<TForm> form{Make<TForm>(nullptr, 0)};
-  form->SetBounds(0, 0, 300, 100);
-  auto* edit = Make<TcxCustomEdit>(form.get());
-  edit->SetParent(form.get());
-  // The bare kind measures no content: automatic sizing would leave it a frame.
-  edit->SetAutoSize(false);
-  edit->SetBounds(10, 10, 160, 24);
-  edit->Style()->SetBorderStyle(ebsSingle);
-  edit->Properties()->Buttons()->Add()->SetKind(bkEllipsis);
-  form->Show();
-  PumpPending();
+  TcxCustomEdit* edit = ShownFramedEdit(form.get(), true);
   const HWND wnd = edit->Handle();
   SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 12));
   ASSERT_TRUE(edit->EditViewInfo()->ContainerState.Contains(csHotTrack));
@@ -435,14 +445,7 @@ TEST(cxEditViewInfo, PointerOverAButtonInvalidatesOnlyTheButton) {
 TEST(cxEditViewInfo, ARefreshTakesTheHotStateFromTheCursor) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
   Owned<TForm> form{Make<TForm>(nullptr, 0)};
-  form->SetBounds(0, 0, 300, 100);
-  auto* edit = Make<TcxCustomEdit>(form.get());
-  edit->SetParent(form.get());
-  edit->SetAutoSize(false);
-  edit->SetBounds(10, 10, 160, 24);
-  edit->Style()->SetBorderStyle(ebsSingle);
-  form->Show();
-  PumpPending();
+  TcxCustomEdit* edit = ShownFramedEdit(form.get(), false);
   POINT inside{20, 12};
   ClientToScreen(edit->Handle(), &inside);
   struct Case {

@@ -50,6 +50,15 @@ Owned<TJPEGImage> StoredJpeg(int AWidth, int AHeight, TColor AColor) {
 
 bool HasUpdateRegion(HWND AWnd) { return GetUpdateRect(AWnd, nullptr, FALSE) != FALSE; }
 
+// Paints the window's client area black behind its back, so that a repaint shows what it drew.
+void BlackenClientArea(HWND AWnd) {
+  HDC dc = GetDC(AWnd);
+  RECT all;
+  GetClientRect(AWnd, &all);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(AWnd, dc);
+}
+
 AnsiString SavedBytes(TGraphic* AGraphic) {
   auto stream = MakeOwned<TMemoryStream>();
   AGraphic->SaveToStream(stream.get());
@@ -304,11 +313,7 @@ TEST(cxImagePainting, RepaintsComeFromTheFittedCopyOrTheDecodedPixelsAndThePoint
     EXPECT_FALSE(HasUpdateRegion(wnd));
 
     // A repaint of part of the picture paints that part, whichever bands of the copy it crosses.
-    HDC dc = GetDC(wnd);
-    RECT all;
-    GetClientRect(wnd, &all);
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    ReleaseDC(wnd, dc);
+    BlackenClientArea(wnd);
     RECT part{r2.Left + 10, r2.Top + 20, r2.Left + 40, r2.Bottom - 20};
     InvalidateRect(wnd, &part, FALSE);
     UpdateWindow(wnd);
@@ -402,11 +407,7 @@ TEST(cxImagePainting, AnEnlargedJpegBlendsItsPixelsInEveryPartPainted) {
       }
   };
   check(TWindowPixels(wnd));
-  HDC dc = GetDC(wnd);
-  RECT all;
-  GetClientRect(wnd, &all);
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  ReleaseDC(wnd, dc);
+  BlackenClientArea(wnd);
   for (int top = r2.Top; top < r2.Bottom; top += 37)
     for (int left = r2.Left; left < r2.Right; left += 53) {
       RECT cell{left, top, std::min<int>(left + 53, r2.Right), std::min<int>(top + 37, r2.Bottom)};
