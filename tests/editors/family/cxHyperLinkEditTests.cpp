@@ -339,8 +339,13 @@ TEST(cxHyperLinkEditInput, AnInPlaceSingleClickLinkShowsTheHandWhenActivatedByTh
   edit->SetBounds(10, 10, 200, 24);
   edit->Properties()->SetSingleClick(true);
   PumpQueuedMessages();
+  // The pointer really is where the activating click was: elsewhere, the mouse tracking
+  // timer would see it leave (and put the cursor back) whenever the pump ran late enough.
+  POINT click{20, 12};
+  ClientToScreen(edit->Handle(), &click);
+  SetCursorPos(click.x, click.y);
   TcxCustomEditData* data = nullptr;
-  edit->ActivateByMouse(TShiftState(), 20, 20, data);
+  edit->ActivateByMouse(TShiftState(), 20, 12, data);
   PumpQueuedMessages();
   EXPECT_EQ(edit->Cursor(), crcxHandPoint);
   TObject::Free(data);
