@@ -121,7 +121,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   const TcxContainerInnerControlBounds& InnerControlBounds() const { return FInnerControlBounds; }
   const TcxContainerSizeGripData& SizeGripData() const { return FSizeGripData; }
   void SetDragMode(TDragMode AValue) override;
-  void SetDragKind(TDragKind AValue);
+  void SetDragKind(TDragKind AValue) override;
 
   // ---- public virtual operations
   virtual bool HasPopupWindow() { return false; }

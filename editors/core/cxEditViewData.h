@@ -87,7 +87,7 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   // border band when the border colour or style changed; then each button
   // that changed. Without an old view info all of it. Nothing without a
   // window. Answers whether anything was invalidated.
-  bool Repaint(HWND AWindow, const TRect& AInnerEditRect, const TcxCustomEditViewInfo* AOld);
+  virtual bool Repaint(HWND AWindow, const TRect& AInnerEditRect, const TcxCustomEditViewInfo* AOld);
   bool Repaint(HWND AWindow, const TcxCustomEditViewInfo* AOld) { return Repaint(AWindow, TRect(), AOld); }
   virtual bool HasPaintableContent() { return true; }
 

@@ -319,20 +319,25 @@ void TcxBarEditItemControl::CalculateEditViewInfo(const TRect& ARect, TPoint APo
       TcxEditGetDefaultButtonWidthEvent::Bind<&TcxBarEditItemControl::GetDefaultButtonWidthHandler>(this);
   if (!TracksMouse()) APoint = TPoint(-1, -1);
   SetViewInfoHandlers(viewInfo);
+  // Measured on the canvas the control paints on (the bar's, or the one a
+  // paint is drawing into), so what is laid out is what is drawn; a control
+  // with no bar yet measures on the screen.
   TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
-  canvas->BeginPaint(GetDC(nullptr));
-  HDC screenDC = canvas->Handle();
-  try {
+  TcxCanvas* paintCanvas = GetPaintCanvas();
+  HDC screenDC = nullptr;
+  if (paintCanvas)
+    canvas->BeginPaint(paintCanvas->Canvas());
+  else
+    canvas->BeginPaint(screenDC = GetDC(nullptr));
+  {
+    TFinally end{[&] {
+      canvas->EndPaint();
+      if (screenDC) ReleaseDC(nullptr, screenDC);
+    }};
     const Variant value = IsCaptionStyle() ? Variant(FetchCaption()) : item->EditValue();
     viewData->EditValueToDrawValue(canvas, value, viewInfo);
     viewData->Calculate(ARect, APoint, cxmbNone, TShiftState(), viewInfo, AIsMouseEvent);
-  } catch (...) {
-    canvas->EndPaint();
-    ReleaseDC(nullptr, screenDC);
-    throw;
   }
-  canvas->EndPaint();
-  ReleaseDC(nullptr, screenDC);
   if (AFull) CalcParts();
 }
 
@@ -543,7 +548,7 @@ void TcxBarEditItemControl::InitEditing() {
   }
   LockEditor(false);
   const int defaultWidth = DefaultButtonWidth();
-  TcxEditButtons* buttons = FEdit->ActiveProperties()->Buttons();
+  TcxEditButtons* buttons = EditorOwnProperties()->Buttons();
   for (int i = 0; i < buttons->Count(); ++i)
     if (buttons->Items(i)->Visible() && buttons->Items(i)->Width() == 0) buttons->Items(i)->SetWidth(defaultWidth);
   FEdit->SetEditStyle(GetEditStyle());
@@ -553,8 +558,13 @@ void TcxBarEditItemControl::InitEditing() {
   SetEditorEvents();
 }
 
+// The editor's own properties, a copy of the item's: a repository item that
+// stands behind them is shared with every other editor and keeps its handlers
+// and buttons as its owner set them (the editor fires both objects' events).
+TcxCustomEditProperties* TcxBarEditItemControl::EditorOwnProperties() { return FEdit->Properties(); }
+
 void TcxBarEditItemControl::SaveEditorEvents() {
-  TcxCustomEditProperties* properties = FEdit->ActiveProperties();
+  TcxCustomEditProperties* properties = EditorOwnProperties();
   FSavedEditEvents.OnChange = properties->OnChange;
   FSavedEditEvents.OnClosePopup = properties->OnClosePopup;
   FSavedEditEvents.OnValidate = properties->OnValidate;
@@ -574,7 +584,7 @@ void TcxBarEditItemControl::SaveEditorEvents() {
 }
 
 void TcxBarEditItemControl::SetEditorEvents() {
-  TcxCustomEditProperties* properties = FEdit->ActiveProperties();
+  TcxCustomEditProperties* properties = EditorOwnProperties();
   properties->OnChange = TNotifyEvent::Bind<&TcxBarEditItemControl::EditChange>(this);
   properties->OnClosePopup = TcxEditClosePopupEvent::Bind<&TcxBarEditItemControl::EditClosePopup>(this);
   properties->OnValidate = TcxEditValidateEvent::Bind<&TcxBarEditItemControl::EditValidate>(this);
@@ -589,10 +599,23 @@ void TcxBarEditItemControl::SetEditorEvents() {
     if (auto* dropDownProperties = dynamic_cast<TcxCustomDropDownEditProperties*>(properties))
       dropDownProperties->OnInitPopup = TNotifyEvent::Bind<&TcxBarEditItemControl::EditInitPopup>(this);
   }
+  SetPopupBorderHandler(true);
+}
+
+// The drop-down's window takes the bar's frame; the window may have been made
+// anew since the editor came (it goes with the form it first opened on), so
+// the frame is set again each time the popup is set up.
+void TcxBarEditItemControl::SetPopupBorderHandler(bool ASet) {
+  auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit);
+  if (!dropDown || !dropDown->PopupWindow()) return;
+  dropDown->PopupWindow()->ViewInfo()->OnCustomDrawBorder =
+      ASet ? TcxCustomDrawBorderEvent::Bind<&TcxBarEditItemControl::PopupWindowDrawBorder>(this)
+           : TcxCustomDrawBorderEvent();
 }
 
 void TcxBarEditItemControl::ClearEditorEvents() {
-  TcxCustomEditProperties* properties = FEdit->ActiveProperties();
+  SetPopupBorderHandler(false);
+  TcxCustomEditProperties* properties = EditorOwnProperties();
   properties->OnChange = nullptr;
   properties->OnClosePopup = nullptr;
   properties->OnValidate = nullptr;
@@ -641,7 +664,14 @@ void TcxBarEditItemControl::RefreshWindowLook() {
   TdxBarCustomEditControl::RefreshWindowLook();
   if (!self.Alive()) return;
   ShowEditorInParentForm();
-  LoadTextFromItem();
+  try {
+    LoadTextFromItem();
+  } catch (...) {
+    // A value the editor refuses: the editing is given up as Esc gives it up,
+    // so the editor is hidden again and the item keeps its value.
+    if (self.Alive() && Focused()) CancelInput();
+    throw;
+  }
   if (TcxCustomBarEditItem* item = EditItem()) item->FireEnter();
 }
 
@@ -724,8 +754,8 @@ void TcxBarEditItemControl::DeactivateWindow(bool ASave) {
     return;
   }
   if (!CanTakeFocus()) {
-    item->PrevOnEditValueChanged() = FEdit->ActiveProperties()->OnEditValueChanged;
-    FEdit->ActiveProperties()->OnEditValueChanged =
+    item->PrevOnEditValueChanged() = EditorOwnProperties()->OnEditValueChanged;
+    EditorOwnProperties()->OnEditValueChanged =
         TNotifyEvent::Bind<&TcxCustomBarEditItem::EditValueChangedHandler>(item);
   }
   FEditValueBeforeHiding = FEdit->EditingValue();
@@ -843,12 +873,20 @@ void TcxBarEditItemControl::EditFocusChanged(TObject* Sender) {
 
 void TcxBarEditItemControl::EditInitPopup(TObject* Sender) {
   if (FSavedEditEvents.OnInitPopup) FSavedEditEvents.OnInitPopup(Sender);
+  SetPopupBorderHandler(true);
   if (!IsInMenuOrVertical()) return;
   if (auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit ? FEdit->ActiveProperties() : nullptr)) {
     properties->SetPopupDirection(pdHorizontal);
     properties->SetPopupVertAlignment(pavTop);
     properties->SetPopupHorzAlignment(pahRight);
   }
+}
+
+void TcxBarEditItemControl::PopupWindowDrawBorder(TcxCustomEditPopupWindowViewInfo* AViewInfo, TcxCanvas* ACanvas,
+                                                  const TRect& R, bool& AHandled, int& ABorderWidth) {
+  AHandled = true;
+  ABorderWidth = Painter()->GetPopupWindowBorderWidth();
+  if (ACanvas) Painter()->DropDownListBoxDrawBorder(ACanvas->Handle(), AViewInfo->BackgroundColor(), R);
 }
 
 void TcxBarEditItemControl::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {

@@ -7,6 +7,7 @@
 
 #include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarItemControls.h"
+#include "editors/core/cxDropDownEditPopup.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxEditViewData.h"
 #include "platform/gui/Forms.h"
@@ -101,9 +102,11 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   void GetDefaultButtonWidthHandler(TObject* Sender, int AIndex, int& ADefaultWidth);
   void ShowEditorInParentForm();
   void LockEditor(bool ALock, bool AInvokeChanged = false);
+  TcxCustomEditProperties* EditorOwnProperties();
   void SaveEditorEvents();
   void SetEditorEvents();
   void ClearEditorEvents();
+  void SetPopupBorderHandler(bool ASet);
   void SetViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo);
   void ClearViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo);
   void ApplyEditorState();
@@ -127,6 +130,9 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   void EditMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void EditPostEditValue(TObject* Sender);
   void EditValidate(TObject* Sender, Variant& DisplayValue, String& ErrorText, bool& Error);
+  // The drop-down's frame as the bar draws its lists' frames.
+  void PopupWindowDrawBorder(TcxCustomEditPopupWindowViewInfo* AViewInfo, TcxCanvas* ACanvas, const TRect& R,
+                             bool& AHandled, int& ABorderWidth);
   // The view info's drawing through the bar painter.
   void DrawBackgroundHandler(TObject* Sender, TcxCanvas* ACanvas, bool& AHandled);
   void DrawButtonHandler(TObject* Sender, TcxCanvas* ACanvas, int AButtonVisibleIndex, bool& AHandled);

@@ -4,6 +4,7 @@
 #include "editors/core/cxEditPaintUtils.h"
 #include "editors/family/cxButtons.h"
 #include "foundation/cxDrawTextUtils.h"
+#include "foundation/dxCore.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/Filer.h"
 #include "platform/core/Math.h"
@@ -110,7 +111,15 @@ String cxBlobEditDisplayText(TcxCustomBlobEditProperties* AProperties, const Var
       if (kind == bekPict) return BlobText(VarIsSoftNull(AValue) ? &cxSBlobPictureEmpty : &cxSBlobPicture);
       return String();
     case TcxBlobPaintStyle::bpsText:
-      if (kind == bekMemo && VarIsStr(AValue)) return BlobTextUpToLineBreak(AValue.AsString());
+      // A memo may come as bytes (a BLOB field): they are its text. A value
+      // that gives no text shows none rather than failing the paint.
+      if (kind == bekMemo && dxVariantHoldsBytes(AValue)) {
+        try {
+          return BlobTextUpToLineBreak(dxConvertVariantToWide(AValue));
+        } catch (Exception&) {
+          return String();
+        }
+      }
       return String();
     default:
       return String();
@@ -765,8 +774,7 @@ void TcxCustomBlobEdit::PreparePopupContent() {
     ip->OnGetGraphicClass =
         TcxImageGraphicClassEvent::Bind<&TcxCustomBlobEdit::HandleImagePropertiesGraphicClass>(this);
     // A value that does not load leaves the picture empty.
-    if (!cxLoadPictureFromValue(image->Picture(), ResolvePictureGraphicClass(false), EditValue()))
-      image->Picture()->Assign(nullptr);
+    cxLoadPictureFromValue(image->Picture(), ResolvePictureGraphicClass(false), EditValue());
     image->SetEditModified(false);
     p->SetPopupAutoSize(p->PictureAutoSize());
     content = image;

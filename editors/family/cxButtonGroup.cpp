@@ -10,8 +10,22 @@
 // Items
 // ---------------------------------------------------------------------------
 
-TcxButtonGroupItem::TcxButtonGroupItem(TCollection* ACollection) : TcxCaptionItem(ACollection) {
-  if (auto* items = dynamic_cast<TcxButtonGroupItems*>(ACollection)) items->InternalNotify(this, Index(), copAdd);
+TcxButtonGroupItem::TcxButtonGroupItem(TCollection* ACollection) : TcxCaptionItem(ACollection) {}
+
+void TcxButtonGroupItem::AfterConstruction() {
+  auto* items = dynamic_cast<TcxButtonGroupItems*>(Collection());
+  if (!items) {
+    inherited::AfterConstruction();
+    return;
+  }
+  // The collection's own report of the new item and its update come as one,
+  // followed by the report that names the added item.
+  items->BeginUpdate();
+  {
+    TFinally end{[&] { items->EndUpdate(); }};
+    inherited::AfterConstruction();
+  }
+  items->InternalNotify(this, Index(), copAdd);
 }
 
 TcxButtonGroupItem::~TcxButtonGroupItem() {
@@ -426,7 +440,9 @@ void TcxCustomButtonGroup::SyncButtonCount(int ACount) {
   TcxButtonGroupItems* items = ActiveProperties() ? ActiveProperties()->Items() : nullptr;
   if (items && items->ItemChanged() && ACount > 0) {
     const int index = items->ChangedItemIndex();
-    if (items->ChangedItemOperation() == copAdd) {
+    // The collection's update that comes with an addition may already have
+    // made the button; then nothing is left to do.
+    if (items->ChangedItemOperation() == copAdd && ButtonCount() < ACount) {
       TWinControl* button = CreateButton();
       InitButton(button);
       const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), FButtons.size());

@@ -19,6 +19,8 @@ DECLARE_ENUM(TcxCollectionOperation, copAdd, copDelete, copChanged)
 class TcxButtonGroupItem : public TcxCaptionItem {
   DECLARE_CLASS(TcxButtonGroupItem, TcxCaptionItem)
   explicit TcxButtonGroupItem(TCollection* ACollection);
+  // The addition is reported here, once the whole item (a radio item's value too) is built.
+  void AfterConstruction() override;
   ~TcxButtonGroupItem() override;
   void Assign(TPersistent* Source) override;
   bool Enabled() const { return FEnabled; }

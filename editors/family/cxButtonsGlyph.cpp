@@ -35,19 +35,25 @@ TSize TcxImageInfo::GetImageSize() {
 
 void TcxImageInfo::SetImages(TCustomImageList* AValue) {
   if (FImages == AValue) return;
+  const bool wasSet = IsListHalfSet();
   FImages = AValue;
-  NotifyListChange();
+  NotifyListChange(wasSet);
 }
 
 void TcxImageInfo::SetImageIndex(int AValue) {
   if (FImageIndex == AValue) return;
+  const bool wasSet = IsListHalfSet();
   FImageIndex = AValue;
-  NotifyListChange();
+  NotifyListChange(wasSet);
 }
 
-void TcxImageInfo::NotifyListChange() {
-  // A bitmap has the say; the list half counts only without one.
-  if (FGlyph->Empty() && FImages && FImageIndex != -1 && FGlyph->OnChange) FGlyph->OnChange(FGlyph);
+bool TcxImageInfo::IsListHalfSet() const { return FImages && FImageIndex != -1; }
+
+void TcxImageInfo::NotifyListChange(bool AWasSet) {
+  // A bitmap has the say; the list half counts only without one. A list
+  // image that goes (index -1, no list) is a change too: the images made of
+  // it must go with it.
+  if (FGlyph->Empty() && (AWasSet || IsListHalfSet()) && FGlyph->OnChange) FGlyph->OnChange(FGlyph);
 }
 
 }   // namespace cxButtonImages
@@ -254,7 +260,7 @@ void TcxButtonGlyph::ReleaseImages() {
 TSize TcxButtonGlyph::GlyphSize() {
   if (!FImageInfo->HasImage()) return TSize{0, 0};
   TSize size = FImageInfo->GetImageSize();
-  if (!FImageInfo->Glyph()->Empty()) size.cx /= FNumGlyphs;
+  size.cx /= FNumGlyphs;
   return size;
 }
 

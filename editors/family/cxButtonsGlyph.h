@@ -40,7 +40,8 @@ class TcxImageInfo : public TObject {
   TSize GetImageSize();
 
  private:
-  void NotifyListChange();
+  bool IsListHalfSet() const;
+  void NotifyListChange(bool AWasSet);
 
   TBitmap* FGlyph;
   TCustomImageList* FImages = nullptr;

@@ -155,11 +155,11 @@ void TcxCustomCalculator::LayoutButtons() {
     button.Down = false;
     button.Grayed = false;
   }
-  // A pending operation does not survive a new layout; the memory does, so
-  // that a number kept there is still there when the popup opens again.
+  // A new layout starts the engine afresh: no pending operation, an empty memory.
   ResetOperations();
-  FButtons[cbMC].Grayed = FMemory == 0;
-  FButtons[cbMR].Grayed = FMemory == 0;
+  FMemory = 0;
+  FButtons[cbMC].Grayed = true;
+  FButtons[cbMR].Grayed = true;
 }
 
 void TcxCustomCalculator::CalcSize(int AWidth, int AHeight) {

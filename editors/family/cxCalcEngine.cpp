@@ -133,15 +133,11 @@ void TcxCustomCalculator::CopyToClipboard() { Clipboard()->SetAsText(GetDisplayT
 
 void TcxCustomCalculator::PasteFromClipboard() {
   if (!Clipboard()->HasFormat(CF_UNICODETEXT) && !Clipboard()->HasFormat(CF_TEXT)) return;
-  String text = StringReplace(Clipboard()->AsText(), FormatSettings().CurrencyString, L"", TReplaceFlags{rfReplaceAll});
-  text = CalcRemoveThousandSeparators(Trim(text));
+  const String text =
+      Trim(StringReplace(Clipboard()->AsText(), FormatSettings().CurrencyString, L"", TReplaceFlags{rfReplaceAll}));
+  // A text that is no number (letters, thousand separators) pastes as 0.
   long double value = 0;
-  // A text that is no number is refused: the display keeps its number
-  // rather than turning into a 0 the user never typed.
-  if (!cxCalcTryTextToFloat(text, value, DecimalSeparator())) {
-    if (FBeepOnError) CalcBeep();
-    return;
-  }
+  if (!cxCalcTryTextToFloat(text, value, DecimalSeparator())) value = 0;
   SetValue(value);
   FStatus = csValid;
 }

@@ -434,7 +434,6 @@ void TcxCustomCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
   if (FKind == ckDate) {
     if (!(ClientRect()).Contains(p) || (PressableMonthRegion()).Contains(p)) return;
     if (FViewInfo.LastVisibleArrow == caNextYear && (PressableYearRegion()).Contains(p)) return;
-    if (ArrowAt(p) >= 0) return;
     if (GetDateAtPoint(X, Y) != NullDate) DoDateTimeChanged();
     HidePopup(crEnter);
   } else if (FSelectDate != NullDate) {
@@ -506,12 +505,11 @@ void TcxCustomCalendar::DoButtonAction(TCalendarButton AButton) {
       date = FSelectDate == NullDate ? NullDate : cxDatePart(FSelectDate) + cxSignOfValue(FSelectDate) * time;
       break;
   }
-  // The time is taken as it is rather than back out of the sum, which
-  // would lose the low bits of a time on a large day number.
-  if (date != NullDate) {
-    FClock->SetTime(time);
-    FTimeEdit->SetTime(FClock->Time());
-  }
+  // The clock and the time editor show the time part of the date: taken as
+  // it is rather than back out of the sum, which would lose the low bits of
+  // a time on a large day number; the null date has none.
+  FClock->SetTime(date == NullDate ? 0 : time);
+  FTimeEdit->SetTime(FClock->Time());
   InternalSetSelectDate(date, true);
   DoDateTimeChanged();
   HidePopup(crEnter);

@@ -482,8 +482,6 @@ void TcxCustomCheckBox::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) 
   const TcxEditCheckState before = viewInfo->CheckBoxState;
   inherited::RecalcViewInfo(AMousePos, AHotTrack);
   viewInfo->CheckBoxLastState = before;
-  // The frame may not repaint for a hot check becoming pressed: the check does.
-  if (viewInfo->CheckBoxState != before) InvalidateCheck();
   // A left press released over the check: toggled once the mouse event is done.
   if (FMouseRefresh && before == ecsPressed && viewInfo->CheckBoxState == ecsHot) FToggleQueued = true;
 }

@@ -295,19 +295,31 @@ void TcxCustomCheckBoxViewInfo::Offset(int DX, int DY) {
   if (!FocusRect.IsEmpty()) FocusRect = CheckBoxShifted(FocusRect, DX, DY);
 }
 
+namespace {
+
+// Whether the other view info draws another check: none, not a check box's,
+// or one whose interaction state or check state differs.
+bool CheckBoxCheckDiffers(const TcxCustomCheckBoxViewInfo* AViewInfo, const TcxContainerViewInfo* AOther) {
+  auto* other = dynamic_cast<const TcxCustomCheckBoxViewInfo*>(AOther);
+  return !other || other->CheckBoxState != AViewInfo->CheckBoxState || other->State != AViewInfo->State;
+}
+
+}  // namespace
+
 TcxRegion* TcxCustomCheckBoxViewInfo::GetUpdateRegion(TcxContainerViewInfo* AViewInfo) {
   TcxRegion* region = inherited::GetUpdateRegion(AViewInfo);
-  if (auto* other = dynamic_cast<TcxCustomCheckBoxViewInfo*>(AViewInfo))
-    if (other->CheckBoxState != CheckBoxState || other->State != State) region->Combine(Make<TcxRegion>(CheckBoxRect.Left, CheckBoxRect.Top, CheckBoxRect.Right, CheckBoxRect.Bottom), roAdd);
+  if (dynamic_cast<TcxCustomCheckBoxViewInfo*>(AViewInfo) && CheckBoxCheckDiffers(this, AViewInfo))
+    region->Combine(Make<TcxRegion>(CheckBoxRect.Left, CheckBoxRect.Top, CheckBoxRect.Right, CheckBoxRect.Bottom),
+                    roAdd);
   return region;
 }
 
-bool TcxCustomCheckBoxViewInfo::RepaintCheck(HWND AWindow, const TcxCustomCheckBoxViewInfo* AOld) {
-  if (!AWindow) return false;
-  bool result = Repaint(AWindow, AOld);
-  if (!AOld || AOld->CheckBoxState != CheckBoxState || AOld->State != State) {
-    TRect r = CheckBoxRect;
-    r = CheckBoxShifted(r, Left, Top);
+bool TcxCustomCheckBoxViewInfo::Repaint(HWND AWindow, const TRect& AInnerEditRect,
+                                        const TcxCustomEditViewInfo* AOld) {
+  if (!AWindow || !IsWindow(AWindow)) return false;
+  bool result = inherited::Repaint(AWindow, AInnerEditRect, AOld);
+  if (CheckBoxCheckDiffers(this, AOld)) {
+    const TRect r = CheckBoxShifted(CheckBoxRect, Left, Top);
     InvalidateRect(AWindow, reinterpret_cast<const RECT*>(&r), FALSE);
     result = true;
   }

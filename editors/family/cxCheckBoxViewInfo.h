@@ -72,7 +72,8 @@ class TcxCustomCheckBoxViewInfo : public TcxCustomTextEditViewInfo {
   bool IsHotTrack(const TPoint&) const override { return true; }
   // The framework's repaint, then the check rectangle (shifted by Left and
   // Top) when there is no old view info or its check differs.
-  bool RepaintCheck(HWND AWindow, const TcxCustomCheckBoxViewInfo* AOld);
+  bool Repaint(HWND AWindow, const TRect& AInnerEditRect, const TcxCustomEditViewInfo* AOld) override;
+  using TcxCustomTextEditViewInfo::Repaint;
   // The caption: enabled, or embossed for a disabled box without a text colour.
   void DrawText(TcxCanvas* ACanvas) override;
   // The check box this view info belongs to, null in place.

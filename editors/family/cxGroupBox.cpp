@@ -245,6 +245,11 @@ void TcxGroupBoxViewData::InitializeFromProperties() {
   NativeStyle = IsNativeStyleFor();
 }
 
+void TcxGroupBoxViewData::AfterConstruction() {
+  inherited::AfterConstruction();
+  NativeStyle = IsNativeStyleFor();
+}
+
 bool TcxGroupBoxViewData::HasShadow() {
   TcxCustomGroupBox* box = GroupBox();
   if (!box || !Style->Shadow() || IsNativeStyleFor() || Style->LookAndFeel()->SkinPainter()) return false;
@@ -496,20 +501,21 @@ void TcxGroupBoxViewInfo::PaintStandaloneBackground(TcxCanvas* ACanvas, TcxCusto
       ACanvas->SaveClipRegion();
       TFinally restore{[&] { ACanvas->RestoreClipRegion(); }};
       ACanvas->IntersectClipRect(r);
+      // An Office 2003 panel takes its background kind also where the
+      // Office 2003 look counts as native (a themed system).
       if (ABox->Transparent()) {
         active->DrawPanelBackground(ACanvas, ABox, r, clDefault, clDefault);
-      } else if (NativeStyle) {
-        if (ABox->UsesParentBackground())
-          cxDrawParentThemeBackground(ABox, ACanvas, r);
-        else
-          active->DrawPanelBackground(ACanvas, ABox, r, BackgroundColor(), BackgroundColor());
-      } else {
+      } else if (office11Panel) {
         const TColor first = dxOffice11Palette.DockFirst, second = dxOffice11Palette.DockSecond;
         switch (ABox->PanelStyle()->OfficeBackgroundKind()) {
           case pobkGradient: dxFillGradientRect(ACanvas->Handle(), r, first, second, false); break;
           case pobkOffice11Color: ACanvas->FillRect(r, dxMixColors(first, second, 50)); break;
           default: ACanvas->FillRect(r, BackgroundColor()); break;
         }
+      } else if (ABox->UsesParentBackground()) {
+        cxDrawParentThemeBackground(ABox, ACanvas, r);
+      } else {
+        active->DrawPanelBackground(ACanvas, ABox, r, BackgroundColor(), BackgroundColor());
       }
       return;
     }

@@ -38,7 +38,7 @@ bool& MenuImagesLoaded() {
   static bool loaded = false;
   return loaded;
 }
-void BuildMenuImages();
+void cxBuildImageMenuImages();
 
 int& UnitCounter() {
   static int counter = 0;
@@ -106,17 +106,18 @@ bool cxLoadPictureFromValue(TPicture* APicture, TClass AGraphicClass, const Vari
     APicture->Assign(nullptr);
     return true;
   }
-  TObjectPtr<TBytesStream> stream(Make<TBytesStream>(TBytes(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end())));
-  // Loaded aside first: data that does not load must not cost the picture it
-  // replaces (the editor would show nothing and post Null over the data).
-  TObjectPtr<TGraphic> graphic(NewGraphicOf(AGraphicClass ? AGraphicClass : TBitmap::StaticClass()));
+  // Loading never raises: bytes that do not load leave no picture.
   try {
+    TObjectPtr<TBytesStream> stream(
+        Make<TBytesStream>(TBytes(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end())));
+    TObjectPtr<TGraphic> graphic(NewGraphicOf(AGraphicClass ? AGraphicClass : TBitmap::StaticClass()));
     graphic->LoadFromStream(stream.get());
-  } catch (Exception&) {
-    return false;
+    APicture->SetGraphic(graphic.get());
+    return true;
+  } catch (...) {
   }
-  APicture->SetGraphic(graphic.get());
-  return true;
+  APicture->Assign(nullptr);
+  return false;
 }
 
 AnsiString cxSavePictureToString(TPicture* APicture) {
@@ -146,7 +147,7 @@ bool cxImageNeedsFitting(TcxCustomImageProperties* AProperties, const TSize& APi
 TImageList* cxImageMenuImages() {
   if (!MenuImagesLoaded() && UnitCounter() > 0) {
     MenuImagesLoaded() = true;
-    BuildMenuImages();
+    cxBuildImageMenuImages();
   }
   return MenuImagesSlot();
 }
@@ -680,11 +681,10 @@ void TcxImageViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValu
     AViewInfo->Picture = Make<TPicture>();
     AViewInfo->FFreePicture = true;
   }
-  // A value that does not load paints as no picture; painting cannot report.
+  // A value that does not load paints as no picture.
   const TcxInplaceEditPosition& position = InplaceEditParams.Position;
-  if (!cxLoadPictureFromValue(AViewInfo->Picture,
-                              ImageProperties()->GetGraphicClass(position.Item, position.RecordIndex), AEditValue))
-    AViewInfo->Picture->Assign(nullptr);
+  cxLoadPictureFromValue(AViewInfo->Picture, ImageProperties()->GetGraphicClass(position.Item, position.RecordIndex),
+                         AEditValue);
   const TcxImageTransparency transparency = ImageProperties()->GraphicTransparency();
   if (transparency != gtDefault && AViewInfo->Picture->Graphic())
     AViewInfo->Picture->Graphic()->SetTransparent(transparency == gtTransparent);
@@ -795,8 +795,7 @@ void TcxCustomImage::StoreEditValue(const Variant& AValue, bool) {
     FPicture->Assign(nullptr);
     return;
   }
-  if (!cxLoadPictureFromValue(FPicture, ResolveGraphicClass(false), AValue))
-    throw EcxEditError(L"The value is not a picture of the editor's kind");
+  cxLoadPictureFromValue(FPicture, ResolveGraphicClass(false), AValue);
 }
 
 void TcxCustomImage::PictureChanged(TObject*) {
@@ -1146,7 +1145,7 @@ END_CLASS
 
 namespace {
 
-void BuildMenuImages() {
+void cxBuildImageMenuImages() {
   static const wchar_t* const names[] = {L"CXMENUIMAGE_CUT",    L"CXMENUIMAGE_COPY", L"CXMENUIMAGE_PASTE",
                                          L"CXMENUIMAGE_DELETE", L"CXMENUIMAGE_LOAD", L"CXMENUIMAGE_SAVE"};
   HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -42,7 +42,7 @@ TClass cxImageFindGraphicClass(const String& AClassName);
 bool cxIsPictureBlank(TPicture* APicture);
 // Loads a byte value into the picture (an optional 8-byte graphic BLOB header
 // is skipped); a value without bytes or an empty one clears the picture.
-// Returns false, leaving the picture as it was, when the bytes do not load.
+// Never raises: bytes that do not load clear the picture and give false.
 bool cxLoadPictureFromValue(TPicture* APicture, TClass AGraphicClass, const Variant& AValue);
 // The graphic's saved stream; empty for a missing or blank picture.
 AnsiString cxSavePictureToString(TPicture* APicture);

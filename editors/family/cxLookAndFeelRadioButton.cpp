@@ -10,9 +10,7 @@
 
 #include <algorithm>
 
-namespace {
-
-TcxButtonState RadioButtonStateToButtonState(TcxRadioButtonState AState) {
+TcxButtonState cxRadioButtonStateToButtonState(TcxRadioButtonState AState) {
   switch (AState) {
     case rbsDisabled: return cxbsDisabled;
     case rbsHot: return cxbsHot;
@@ -20,6 +18,8 @@ TcxButtonState RadioButtonStateToButtonState(TcxRadioButtonState AState) {
     default: return cxbsNormal;
   }
 }
+
+namespace {
 
 TRect RadioButtonGrown(const TRect& R, int D) { return TRect(R.Left - D, R.Top - D, R.Right + D, R.Bottom + D); }
 
@@ -252,15 +252,22 @@ void TcxRadioButton::AdjustCaptionRect(TRect& ARect, bool AIsNative) {
 }
 
 void TcxRadioButton::DrawCaption(TcxCanvas* ACanvas, bool AIsNative) {
-  TcxCustomLookAndFeelPainterClass painter = ButtonPainter();
-  ACanvas->SetFont(Font());
-  TColor color = Font()->Color();
-  const TColor editorText = painter->DefaultEditorTextColor(!Enabled());
-  if (color == clWindowText && editorText != clDefault)
-    color = editorText;
-  else if (!Enabled())
-    color = clBtnShadow;
-  ACanvas->Font()->SetColor(color);
+  TFont* groupFont = nullptr;
+  TColor groupText = clDefault, editorText = clDefault;
+  const bool inGroup = GetGroupCaptionLook(groupFont, groupText);
+  if (inGroup) {
+    ACanvas->SetFont(groupFont ? groupFont : Font());
+    if (groupText != clDefault) ACanvas->Font()->SetColor(groupText);
+  } else {
+    ACanvas->SetFont(Font());
+    TColor color = Font()->Color();
+    editorText = ButtonPainter()->DefaultEditorTextColor(!Enabled());
+    if (color == clWindowText && editorText != clDefault)
+      color = editorText;
+    else if (!Enabled())
+      color = clBtnShadow;
+    ACanvas->Font()->SetColor(color);
+  }
   TRect area = Alignment() == taRightJustify ? TRect(FButtonRect.Right, 0, Width(), Height())
                                              : TRect(0, 0, FButtonRect.Left, Height());
   AdjustCaptionRect(area, AIsNative);
@@ -268,7 +275,8 @@ void TcxRadioButton::DrawCaption(TcxCanvas* ACanvas, bool AIsNative) {
   const int flags = WordWrap() ? (cxtfLeft | cxtfCenterV | cxtfWordBreak | cxtfNoClip | cxtfShowPrefix)
                                : (cxtfLeft | cxtfCenterV | cxtfSingleLine | cxtfShowPrefix);
   if (UsesParentBackground()) ACanvas->Canvas()->Refresh();
-  const bool enabled = editorText != clDefault || AIsNative || Enabled();
+  // A group's button shows the group's caption look, never the embossed text.
+  const bool enabled = editorText != clDefault || inGroup || AIsNative || Enabled();
   TRect textRect = area;
   ACanvas->DrawTexT(Caption(), textRect, flags, enabled);
   ACanvas->Brush()->SetStyle(bsSolid);
@@ -305,7 +313,7 @@ void TcxRadioButton::Paint(bool AFocusOnly) {
   const int left = Alignment() == taRightJustify ? (native ? 0 : 1) : Width() - size.cx;
   FButtonRect = TRect(left, top, left + size.cx, top + size.cy);
   const TColor brush = !HasNonOpaqueBackground() ? Color() : (FLookAndFeel->SkinPainter() ? clNone : clDefault);
-  painter->DrawRadioButton(FCanvas, left, top, RadioButtonStateToButtonState(FState), Checked(), Focused(), brush,
+  painter->DrawRadioButton(FCanvas, left, top, cxRadioButtonStateToButtonState(FState), Checked(), Focused(), brush,
                            ComponentState().Contains(csDesigning));
   FCanvas->SaveClipRegion();
   TFinally restore{[&] { FCanvas->RestoreClipRegion(); }};

@@ -16,6 +16,9 @@ class TControlCanvas;
 
 DECLARE_ENUM(TcxRadioButtonState, rbsDisabled, rbsHot, rbsNormal, rbsPressed)
 
+// The painter's button state a radio button's glyph is drawn in.
+TcxButtonState cxRadioButtonStateToButtonState(TcxRadioButtonState AState);
+
 class TcxRadioButton : public TRadioButton,
                        public IcxMouseTrackingCaller,
                        public IcxLookAndFeelAccess,
@@ -64,6 +67,9 @@ class TcxRadioButton : public TRadioButton,
   virtual void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues);
   virtual void Paint(bool AFocusOnly);
   virtual void UpdateState(TcxMouseButton AButton, TShiftState AShift, const TPoint& APoint);
+  // A button of a group of buttons answers true with the group's caption font
+  // and its painter's text colour (clDefault when the painter gives none).
+  virtual bool GetGroupCaptionLook(TFont*& /*AFont*/, TColor& /*ATextColor*/) { return false; }
 
  protected:
   void CreateParams(TCreateParams& Params) override;

@@ -415,10 +415,19 @@ void TcxCustomRadioGroupButton::Paint(bool AFocusOnly) {
   const TSize size = skin->RadioButtonSize();
   const int top = (Height() - size.cy) / 2;
   const int left = Alignment() == taRightJustify ? 1 : Width() - size.cx;
-  skin->DrawRadioButton(canvas, left, top, cxbsNormal, Checked(), Focused(), clNone,
+  skin->DrawRadioButton(canvas, left, top, cxRadioButtonStateToButtonState(State()), Checked(), Focused(), clNone,
                         ComponentState().Contains(csDesigning));
   DrawCaption(canvas, false);
   BitBlt(PaintCanvas()->Handle(), 0, 0, Width(), Height(), memory, 0, 0, SRCCOPY);
+}
+
+bool TcxCustomRadioGroupButton::GetGroupCaptionLook(TFont*& AFont, TColor& ATextColor) {
+  if (!FRadioGroup) return false;
+  AFont = FRadioGroup->CaptionFont();
+  TColor background = clDefault;
+  ATextColor = clDefault;
+  FRadioGroup->GetPainterColors(background, ATextColor);
+  return true;
 }
 
 void TcxCustomRadioGroupButton::Click() {
@@ -803,25 +812,50 @@ TcxFilterControlOperators TcxFilterRadioGroupHelper::GetSupportedFilterOperators
   return operators;
 }
 
-std::vector<String> TcxFilterRadioGroupHelper::FilterItems(TcxCustomRadioGroupProperties* AProperties) {
-  std::vector<String> captions;
-  for (int i = 0; i < AProperties->Items()->Count(); ++i) captions.push_back(AProperties->Items()->Items(i)->Caption());
-  return captions;
+void TcxFilterRadioGroupHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                     TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
+  TcxFilterComboBoxHelper::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+  auto* combo = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  auto* group = dynamic_cast<TcxCustomRadioGroupProperties*>(AEditProperties);
+  if (!combo || !group) return;
+  combo->Items()->Clear();
+  for (int i = 0; i < group->Items()->Count(); ++i) combo->Items()->Add(group->Items()->Items(i)->Caption());
+  combo->SetDropDownListStyle(lsFixedList);
+  combo->SetIDefaultValuesProvider(nullptr);
+  ClearPropertiesEvents(combo);
+  combo->OnDrawItem = TcxEditDrawItemEvent();
+  combo->OnMeasureItem = TMeasureItemEvent();
 }
 
-void TcxFilterRadioGroupHelper::FilterValueOfItem(TcxCustomRadioGroupProperties* AProperties, int AItemIndex,
-                                                  Variant& V, String& S) {
-  if (AItemIndex < 0 || AItemIndex >= AProperties->Items()->Count()) {
-    V = AProperties->DefaultValue();
-    S = AProperties->DefaultCaption();
+void TcxFilterRadioGroupHelper::GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                                               Variant& V, String& S) const {
+  auto* combo = dynamic_cast<TcxCustomComboBox*>(AEdit);
+  auto* group = dynamic_cast<TcxCustomRadioGroupProperties*>(AEditProperties);
+  if (!combo || !group) {
+    TcxFilterComboBoxHelper::GetFilterValue(AEdit, AEditProperties, V, S);
     return;
   }
-  V = AProperties->Items()->Items(AItemIndex)->Value();
-  S = AProperties->Items()->Items(AItemIndex)->Caption();
+  const int index = combo->ItemIndex();
+  if (index < 0 || index >= group->Items()->Count()) {
+    V = group->DefaultValue();
+    S = group->DefaultCaption();
+    return;
+  }
+  V = group->Items()->Items(index)->Value();
+  S = group->Items()->Items(index)->Caption();
 }
 
-int TcxFilterRadioGroupHelper::ItemOfFilterValue(TcxCustomRadioGroupProperties* AProperties, const Variant& AValue) {
-  return AProperties->GetRadioGroupItemIndex(AValue);
+void TcxFilterRadioGroupHelper::SetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                                               const Variant& AValue) const {
+  auto* combo = dynamic_cast<TcxCustomComboBox*>(AEdit);
+  auto* group = dynamic_cast<TcxCustomRadioGroupProperties*>(AEditProperties);
+  if (!combo || !group) {
+    TcxFilterComboBoxHelper::SetFilterValue(AEdit, AEditProperties, AValue);
+    return;
+  }
+  Variant display;
+  group->PrepareDisplayValue(AValue, display, AEdit->Focused());
+  combo->SetItemIndex(display.AsInteger());
 }
 
 // ---------------------------------------------------------------------------

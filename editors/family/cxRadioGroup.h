@@ -5,6 +5,7 @@
 // buttons itself.
 #pragma once
 
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/family/cxButtonGroup.h"
 #include "editors/family/cxLookAndFeelRadioButton.h"
 #include "foundation/cxContainer.h"
@@ -138,6 +139,7 @@ class TcxCustomRadioGroupButton : public TcxRadioButton, public IcxContainerInne
   bool ExecuteAction(TBasicAction* Action) override;
   bool UpdateAction(TBasicAction* Action) override;
   void SetCheckedByGroup(bool Value);
+  bool GetGroupCaptionLook(TFont*& AFont, TColor& ATextColor) override;
 
   // IcxContainerInnerControl
   TWinControl* GetControl() override { return this; }
@@ -200,7 +202,7 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   void UpdateButtonColors() override;
   void ArrangeButtons() override;
   void SetDragMode(TDragMode AValue) override;
-  void SetDragKind(TDragKind AValue);
+  void SetDragKind(TDragKind AValue) override;
   bool SkinsPaintCopy() const { return FSkinsPaintCopy; }
 
  protected:
@@ -243,20 +245,27 @@ class TcxRadioGroup : public TcxCustomRadioGroup {
   }
 };
 
-// A radio-group condition of a filter row, picked from the item captions.
-// The list editor it is typed in is the combo box's; until that exists the
-// helper offers the list, the value of an entry and the entry of a value.
-class TcxFilterRadioGroupHelper : public TcxCustomFilterEditHelper {
+// A radio-group condition of a filter row, picked in a fixed-list combo box
+// from the item captions.
+class TcxFilterRadioGroupHelper : public TcxFilterComboBoxHelper {
  public:
   static TcxCustomFilterEditHelperClass Instance();
   TcxFilterControlOperators GetSupportedFilterOperators(TcxCustomEditProperties* AProperties,
                                                         TcxValueTypeClass AValueTypeClass,
                                                         bool AExtendedSet) const override;
   bool UseDisplayValue() const override { return true; }
-  static std::vector<String> FilterItems(TcxCustomRadioGroupProperties* AProperties);
-  // -1: DefaultValue with DefaultCaption; else the item's Value (even Null) and caption.
-  static void FilterValueOfItem(TcxCustomRadioGroupProperties* AProperties, int AItemIndex, Variant& V, String& S);
-  static int ItemOfFilterValue(TcxCustomRadioGroupProperties* AProperties, const Variant& AValue);
+  // The combo box lists the item captions in order, as a fixed list, with no
+  // default values provider and no events.
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                            bool AHasButtons) const override;
+  // AEdit is the filter's combo box; AEditProperties the radio group's.
+  // No entry gives DefaultValue with DefaultCaption; an entry its item's
+  // Value (even Null) and caption.
+  void GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, Variant& V,
+                      String& S) const override;
+  // The entry of the item the value selects.
+  void SetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                      const Variant& AValue) const override;
 };
 
 void cxRadioGroupInitialize();

@@ -554,7 +554,7 @@ class TControl : public TComponent {
   TDragMode DragMode() const { return dragMode_; }
   virtual void SetDragMode(TDragMode value) { dragMode_ = value; }
   TDragKind DragKind() const { return dragKind_; }
-  void SetDragKind(TDragKind value) { dragKind_ = value; }
+  virtual void SetDragKind(TDragKind value) { dragKind_ = value; }
   TCursor DragCursor() const { return dragCursor_; }
   void SetDragCursor(TCursor value) { dragCursor_ = value; }
   // Starts dragging the control: at once, or once the mouse moved Threshold

@@ -1,3 +1,4 @@
+#include "bars/controls/dxBarPainter.h"
 #include "bars/customization/dxBarDesignController.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarHints.h"
@@ -6,16 +7,20 @@
 #include "bars/model/dxBarRoutines.h"
 #include "editors/core/cxButtonEdit.h"
 #include "editors/core/cxDropDownEdit.h"
+#include "editors/core/cxDropDownEditPopup.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxDropDownEditComboBox.h"
+#include "editors/core/cxTextEdit.h"
 #include "editors/core/cxTextEditProperties.h"
+#include "editors/core/cxTextEditViewData.h"
 #include "editors/core/cxVariants.h"
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxBarEditItemControl.h"
 #include "editors/family/cxButtons.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxDateEdit.h"
+#include "editors/family/cxImage.h"
 #include "editors/family/cxImageComboBox.h"
 #include "editors/family/cxMRUEdit.h"
 #include "platform/gui/ImgList.h"
@@ -115,24 +120,33 @@ TEST(cxEditRepositoryItemKinds, EachKindMakesItsPropertiesAndIsKnownToTheStream)
   EXPECT_EQ(own->Increment(), 42);
 }
 
+// A list taken out of the form that owns the item (the form tells its
+// components of the removal) or freed outside it (the settings hear of that
+// themselves) is dropped from the setting that used it, and only from that.
 TEST(cxEditRepositoryItemKinds, AFreedImageListLeavesTheImageComboSettings) {
-  for (bool large : {false, true}) {
-    SCOPED_TRACE(large);
-    Owned<TForm> owner(Make<TForm>(nullptr, 0));
-    auto* item = Make<TcxEditRepositoryImageComboBoxItem>(owner.get());
-    auto* images = Make<TImageList>(owner.get());
-    auto* other = Make<TImageList>(owner.get());
-    if (large) {
-      item->Properties()->SetLargeImages(images);
-      item->Properties()->SetImages(other);
-    } else {
-      item->Properties()->SetImages(images);
-      item->Properties()->SetLargeImages(other);
+  for (bool large : {false, true})
+    for (bool removedOnly : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (large ? "large " : "") << (removedOnly ? "removed" : "freed"));
+      Owned<TForm> owner(Make<TForm>(nullptr, 0));
+      Owned<TComponent> elsewhere(Make<TComponent>(nullptr));
+      auto* item = Make<TcxEditRepositoryImageComboBoxItem>(owner.get());
+      auto* images = Make<TImageList>(removedOnly ? owner.get() : elsewhere.get());
+      auto* other = Make<TImageList>(owner.get());
+      if (large) {
+        item->Properties()->SetLargeImages(images);
+        item->Properties()->SetImages(other);
+      } else {
+        item->Properties()->SetImages(images);
+        item->Properties()->SetLargeImages(other);
+      }
+      if (removedOnly)
+        owner->RemoveComponent(images);
+      else
+        TObject::Free(images);
+      EXPECT_EQ(large ? item->Properties()->LargeImages() : item->Properties()->Images(), nullptr);
+      EXPECT_EQ(large ? item->Properties()->Images() : item->Properties()->LargeImages(), other);
+      if (removedOnly) TObject::Free(images);
     }
-    TObject::Free(images);
-    EXPECT_EQ(large ? item->Properties()->LargeImages() : item->Properties()->Images(), nullptr);
-    EXPECT_EQ(large ? item->Properties()->Images() : item->Properties()->LargeImages(), other);
-  }
 }
 
 TEST(cxBarEditItem, ANewItemIsAnEmptyTextEditorThatStoresNoValue) {
@@ -1023,4 +1037,232 @@ TEST(cxBarEditItemOnAToolbar, ADropDownOpensAgainAfterTheFormItFirstOpenedOnWent
     EXPECT_TRUE(PumpUntil([&] { return !edit->HasPopupWindow(); }));
   }
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+namespace {
+
+// A repository kind derived from the combo box: an item with its own combo
+// settings and this repository item edits with its own settings standing in.
+class TBarEditSharedComboProperties : public TcxComboBoxProperties {
+  DECLARE_CLASS(TBarEditSharedComboProperties, TcxComboBoxProperties)
+  using TcxComboBoxProperties::TcxComboBoxProperties;
+};
+
+class TBarEditSharedComboItem : public TcxEditRepositoryItem {
+  DECLARE_CLASS(TBarEditSharedComboItem, TcxEditRepositoryItem)
+  using TcxEditRepositoryItem::TcxEditRepositoryItem;
+  TcxCustomEditPropertiesClass GetEditPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TBarEditSharedComboProperties>();
+  }
+};
+
+}  // namespace
+
+IMPLEMENT_CLASS(TBarEditSharedComboProperties, TcxComboBoxProperties,
+                (ConstructWith<TBarEditSharedComboProperties, TPersistent>))
+IMPLEMENT_CLASS(TBarEditSharedComboItem, TcxEditRepositoryItem, (ConstructWith<TBarEditSharedComboItem, TComponent>))
+
+// The repository item's settings are shared with every editor that uses
+// them: editing through a bar item whose own settings stand in for them leaves
+// their handlers and buttons as their owner set them, and their handlers
+// still hear of the editing.
+TEST(cxBarEditItemOnAToolbar, ARepositoryItemBehindTheItemsOwnSettingsKeepsItsHandlers) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(false, {L"TcxComboBoxProperties"});
+  TcxBarEditItem* item = t.Items[0];
+  auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+  auto* shared = static_cast<TBarEditSharedComboItem*>(
+      repository->CreateItem(TcxEditRepositoryItemClass::Of<TBarEditSharedComboItem>()));
+  auto* sharedProperties = static_cast<TcxComboBoxProperties*>(shared->Properties());
+  for (auto* properties : {sharedProperties, static_cast<TcxComboBoxProperties*>(item->Properties())})
+    for (const wchar_t* entry : {L"门板", L"柜体", L"抽屉"}) properties->Items()->Add(entry);
+  TBarEditChanges sharedChanges, sharedValueChanges;
+  sharedProperties->OnChange = TNotifyEvent::Bind<&TBarEditChanges::Changed>(&sharedChanges);
+  sharedProperties->OnEditValueChanged = TNotifyEvent::Bind<&TBarEditChanges::Changed>(&sharedValueChanges);
+  const TNotifyEvent ownChange = sharedProperties->OnChange, ownValueChange = sharedProperties->OnEditValueChanged;
+  item->SetRepositoryItem(shared);
+  item->SetEditValue(Variant(String(L"门板")));
+  t.Changes.Count = 0;
+
+  ASSERT_TRUE(t.ClickField(0));
+  TcxCustomEdit* edit = t.EditOf(0);
+  EXPECT_EQ(edit->RepositoryItem(), shared);
+  cxtest::SendInputs(KeysThenMarker({{VK_DOWN, false}, {VK_DOWN, true}, {VK_RETURN, false}, {VK_RETURN, true}}, false));
+  EXPECT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
+  EXPECT_EQ(item->EditValue().AsString(), String(L"柜体"));
+  EXPECT_EQ(t.Changes.Count, 1);
+  EXPECT_GE(sharedChanges.Count, 1) << "the shared settings' own handler heard of the editing";
+  EXPECT_TRUE(sharedProperties->OnChange == ownChange);
+  EXPECT_TRUE(sharedProperties->OnEditValueChanged == ownValueChange);
+  EXPECT_EQ(sharedProperties->Buttons()->Items(0)->Width(), 0) << "the bar's button width is the editor's, not theirs";
+
+  // Leaving while the bar cannot take the focus hands the editor's later
+  // changes to the item, through the editor's settings, not the shared ones.
+  ASSERT_TRUE(t.ClickField(0));
+  EnableWindow(t.HostWindow(), FALSE);
+  t.ControlOf(0)->BecomeInactive(true);
+  EnableWindow(t.HostWindow(), TRUE);
+  PumpQueuedMessages();
+  EXPECT_TRUE(sharedProperties->OnEditValueChanged == ownValueChange);
+  EXPECT_TRUE(sharedProperties->OnChange == ownChange);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+// The drop-down of a bar's editor wears the bar's list frame.
+TEST(cxBarEditItemOnAToolbar, TheDropDownWearsTheBarsListFrame) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditHost t(false, {L"TcxComboBoxProperties"});
+  t.Manager->SetStyle(bmsOffice11);
+  PumpQueuedMessages();
+  auto* properties = static_cast<TcxComboBoxProperties*>(t.Items[0]->Properties());
+  for (const wchar_t* entry : {L"门板", L"柜体", L"抽屉"}) properties->Items()->Add(entry);
+  ASSERT_TRUE(t.ClickField(0));
+  auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(t.EditOf(0));
+  ASSERT_NE(edit, nullptr);
+  cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                      cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)});
+  ASSERT_TRUE(PumpUntil([&] { return edit->HasPopupWindow() && IsWindowVisible(edit->PopupWindow()->Handle()); }));
+  PumpQueuedMessages();
+  const TdxBarPainter* painter = t.ControlOf(0)->Painter();
+  TcxCustomEditPopupWindowViewInfo* viewInfo = edit->PopupWindow()->ViewInfo();
+  EXPECT_EQ(viewInfo->GetBorderExtent(), painter->GetPopupWindowBorderWidth());
+
+  // The frame's top and left edges, pixel by pixel, as the bar draws a list's.
+  const TRect bounds = viewInfo->Bounds;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, bounds.Width(), bounds.Height());
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  painter->DropDownListBoxDrawBorder(dc, viewInfo->BackgroundColor(), TRect(0, 0, bounds.Width(), bounds.Height()));
+  TTestWindowPixels pixels(edit->PopupWindow()->Handle());
+  int differing = 0;
+  for (int i = 0; i < painter->GetPopupWindowBorderWidth(); ++i) {
+    for (int x = i; x < bounds.Width() - 8; ++x) differing += pixels.At(x, i) != GetPixel(dc, x, i);
+    for (int y = i; y < bounds.Height() - 8; ++y) differing += pixels.At(i, y) != GetPixel(dc, i, y);
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  EXPECT_EQ(differing, 0);
+  cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+  EXPECT_TRUE(PumpUntil([&] { return !edit->HasPopupWindow(); }));
+  t.ControlOf(0)->BecomeInactive(true);
+  PumpQueuedMessages();
+}
+
+namespace {
+
+// A text kind whose view data notes the device context it is measured on.
+HDC gBarEditMeasuredDC = nullptr;
+
+class TBarEditMeasuredViewData : public TcxCustomTextEditViewData {
+  DECLARE_CLASS(TBarEditMeasuredViewData, TcxCustomTextEditViewData)
+  using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AValue, TcxCustomEditViewInfo* AViewInfo) override {
+    gBarEditMeasuredDC = ACanvas->Handle();
+    TcxCustomTextEditViewData::EditValueToDrawValue(ACanvas, AValue, AViewInfo);
+  }
+};
+
+class TBarEditMeasuredProperties : public TcxTextEditProperties {
+  DECLARE_CLASS(TBarEditMeasuredProperties, TcxTextEditProperties)
+  using TcxTextEditProperties::TcxTextEditProperties;
+  TcxCustomEditViewDataClass GetViewDataClass() const override {
+    return TcxCustomEditViewDataClass::Of<TBarEditMeasuredViewData>();
+  }
+};
+
+}  // namespace
+
+BEGIN_CLASS(TBarEditMeasuredViewData, TcxCustomTextEditViewData, nullptr)
+  b.template Constructor<TcxCustomEditProperties*, TcxCustomEditStyle*, bool>();
+END_CLASS
+IMPLEMENT_CLASS(TBarEditMeasuredProperties, TcxTextEditProperties,
+                (ConstructWith<TBarEditMeasuredProperties, TPersistent>))
+
+// The window-less editor is laid out on the bar's own canvas, not on the screen's.
+TEST(cxBarEditItemOnAToolbar, TheWindowlessEditorIsMeasuredOnTheBarsCanvas) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  TBarEditHost t(false, {L"TcxTextEditProperties"});
+  t.Items[0]->SetPropertiesClass(TcxCustomEditPropertiesClass::Of<TBarEditMeasuredProperties>());
+  t.Items[0]->SetEditValue(Variant(String(L"门板")));
+  PumpQueuedMessages();
+  TcxBarEditItemControl* control = t.ControlOf(0);
+  ASSERT_NE(control, nullptr);
+  gBarEditMeasuredDC = nullptr;
+  control->CalculateEditViewInfo(control->GetContentRect(), TPoint(-1, -1), true);
+  ASSERT_NE(gBarEditMeasuredDC, nullptr);
+  EXPECT_EQ(WindowFromDC(gBarEditMeasuredDC), t.HostWindow());
+}
+
+namespace {
+
+struct TBarEditExceptions : TObject {
+  std::vector<String> Messages;
+  void Handle(TObject*, Exception& E) { Messages.push_back(E.Message); }
+};
+
+// A text kind whose editor refuses one value.
+class TBarEditRefusingEdit : public TcxTextEdit {
+  DECLARE_CLASS(TBarEditRefusingEdit, TcxTextEdit)
+  using TcxTextEdit::TcxTextEdit;
+
+ protected:
+  void StoreEditValue(const Variant& AValue, bool AFlag) override {
+    if (VarIsStr(AValue) && AValue.AsString() == String(L"refused")) throw EcxEditError(L"refused");
+    TcxTextEdit::StoreEditValue(AValue, AFlag);
+  }
+};
+
+class TBarEditRefusingProperties : public TcxTextEditProperties {
+  DECLARE_CLASS(TBarEditRefusingProperties, TcxTextEditProperties)
+  using TcxTextEditProperties::TcxTextEditProperties;
+  TcxCustomEditClass GetContainerClass() const override { return TcxCustomEditClass::Of<TBarEditRefusingEdit>(); }
+};
+
+}  // namespace
+
+BEGIN_CLASS(TBarEditRefusingEdit, TcxTextEdit, (ConstructWith<TBarEditRefusingEdit, TComponent>))
+  b.template Constructor<TComponent*, bool>();
+END_CLASS
+IMPLEMENT_CLASS(TBarEditRefusingProperties, TcxTextEditProperties,
+                (ConstructWith<TBarEditRefusingProperties, TPersistent>))
+
+// A picture item whose bytes do not load opens an empty picture editor; a
+// value some editor refuses gives the editing up and reports the refusal,
+// with the item's value kept and no editor left shown.
+TEST(cxBarEditItemOnAToolbar, AValueTheEditorCannotTakeNeverLeavesItHalfShown) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditExceptions exceptions;
+  TScopedHook onException(Application->OnException,
+                          TExceptionEvent::Bind<&TBarEditExceptions::Handle>(&exceptions));
+  {
+    TBarEditHost t(false, {L"TcxImageProperties"});
+    t.Items[0]->SetEditValue(Variant(AnsiString("BM damaged picture bytes")));
+    ASSERT_TRUE(t.ClickField(0));
+    auto* image = dynamic_cast<TcxCustomImage*>(t.EditOf(0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(IsWindowVisible(image->WindowHandle()));
+    EXPECT_TRUE(cxIsPictureBlank(image->Picture()));
+    EXPECT_TRUE(exceptions.Messages.empty());
+    t.ControlOf(0)->BecomeInactive(true);
+    PumpQueuedMessages();
+  }
+  {
+    TBarEditHost t(false, {L"TcxTextEditProperties"});
+    t.Items[0]->SetPropertiesClass(TcxCustomEditPropertiesClass::Of<TBarEditRefusingProperties>());
+    t.Items[0]->SetEditValue(Variant(String(L"refused")));
+    t.Changes.Count = 0;
+    const TPoint p = t.FieldCentre(0);
+    cxtest::ClickAt(p);
+    PumpQueuedMessages();
+    ASSERT_EQ(exceptions.Messages.size(), 1u);
+    EXPECT_EQ(exceptions.Messages[0], String(L"refused"));
+    EXPECT_EQ(t.EditOf(0), nullptr);
+    EXPECT_FALSE(IsWindowVisible(cxBarEditItemEditorParentForm()->Handle()));
+    EXPECT_EQ(t.Items[0]->EditValue().AsString(), String(L"refused"));
+    EXPECT_EQ(t.Changes.Count, 0);
+  }
 }

@@ -169,6 +169,10 @@ TEST(cxBlobEditProperties, AutoKindIsFixedQuietlyFromTheDataOrAsBlob) {
 TEST(cxBlobEditProperties, DisplayTextsByKindAndPaintStyle) {
   using S = TcxBlobPaintStyle;
   const Variant twoLines(String(L"第一行\r\nsecond"));
+  // A memo held as bytes, as a BLOB field gives it.
+  const AnsiString text = "first\nsecond";
+  Variant bytes = VarArrayCreate({0, static_cast<int>(text.size()) - 1}, varByte);
+  for (int i = 0; i < static_cast<int>(text.size()); ++i) VarArrayPut(bytes, Variant(static_cast<Byte>(text[i])), i);
   const struct {
     TcxBlobEditKind kind;
     S style;
@@ -182,6 +186,8 @@ TEST(cxBlobEditProperties, DisplayTextsByKindAndPaintStyle) {
       {bekMemo, S::bpsText, twoLines, true, L"第一行\r\nsecond"},
       {bekMemo, S::bpsIcon, twoLines, false, L""},
       {bekMemo, S::bpsText, Null(), false, L""},
+      {bekMemo, S::bpsText, bytes, false, L"first"},
+      {bekMemo, S::bpsText, Variant(AnsiString("ansi\rtext")), false, L"ansi"},
       {bekPict, S::bpsIcon, Variant(String(L"x")), false, L"(PICTURE)"},
       {bekOle, S::bpsDefault, Variant(String(L"x")), false, L"OLE"},
       {bekBlob, S::bpsText, Variant(String(L"x")), false, L"BLOB"},

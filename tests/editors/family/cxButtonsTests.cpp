@@ -6,6 +6,7 @@
 #include "foundation/cxLookAndFeelPaintersStandard.h"
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -130,6 +131,37 @@ TEST(cxButtonGlyph, NumGlyphsFollowTheStrip) {
   for (auto [given, kept] : {std::pair{0, 1}, {2, 2}, {3, 3}, {7, 4}}) {
     glyph->SetNumGlyphs(given);
     EXPECT_EQ(glyph->NumGlyphs(), kept) << given;
+  }
+}
+
+// A list image is cut into NumGlyphs like a strip; the images made of it go
+// when it goes (index -1 or no list), and the shared list with them.
+TEST(cxButtonGlyph, AListImageIsCutByNumGlyphsAndItsImagesGoWithIt) {
+  auto owner = MakeOwned<TComponent>(nullptr);
+  auto* images = Make<TImageList>(owner.get(), 32, 16);
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  bitmap->SetPixelFormat(pf24bit);
+  bitmap->SetSize(32, 16);
+  images->Add(bitmap.get(), nullptr);
+  auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
+  glyph->SetImageList(images);
+  glyph->SetImageIndex(0);
+  EXPECT_EQ(glyph->GlyphSize(), TSize(32, 16));
+  glyph->SetNumGlyphs(2);
+  EXPECT_EQ(glyph->GlyphSize(), TSize(16, 16));
+  for (bool dropTheList : {false, true}) {
+    glyph->CreateButtonImage(cxbsNormal);
+    ASSERT_NE(glyph->GlyphList(), nullptr) << dropTheList;
+    if (dropTheList)
+      glyph->SetImageList(nullptr);
+    else
+      glyph->SetImageIndex(-1);
+    EXPECT_EQ(glyph->GlyphList(), nullptr) << dropTheList;
+    EXPECT_EQ(glyph->SlotOf(0), -1) << dropTheList;
+    EXPECT_EQ(cxButtonGlyphCache()->ListCount(), 0) << dropTheList;
+    EXPECT_EQ(glyph->GlyphSize(), TSize(0, 0)) << dropTheList;
+    glyph->SetImageList(images);
+    glyph->SetImageIndex(0);
   }
 }
 

@@ -346,14 +346,16 @@ TEST(cxCalcInput, MouseClicksCarryOutButtonsAndGrayedOnesAreIgnored) {
   EXPECT_EQ(form.Calc->DownButton(), cbNone);
 }
 
-TEST(cxCalcInput, NewSizeForgetsThePendingOperationButKeepsTheMemory) {
+TEST(cxCalcInput, ANewSizeClearsThePendingOperationAndTheMemory) {
   TCalcForm form;
   CalcPress(form.Calc, "7S2+");
+  ASSERT_EQ(form.Calc->Memory(), 7.0L);
   form.Calc->SetBounds(10, 10, 300, 200);
   EXPECT_GT(form.Calc->Metrics().BtnHeight, 23);
   EXPECT_EQ(form.Calc->ClientWidth(), form.Calc->Metrics().Width);
-  EXPECT_EQ(form.Calc->Memory(), 7.0L);
-  EXPECT_FALSE(form.Calc->Buttons()[cbMR].Grayed);
+  EXPECT_EQ(form.Calc->Memory(), 0.0L);
+  EXPECT_TRUE(form.Calc->Buttons()[cbMC].Grayed);
+  EXPECT_TRUE(form.Calc->Buttons()[cbMR].Grayed);
   CalcPress(form.Calc, "3=");
   EXPECT_EQ(form.Calc->Display, L"3");
 }
@@ -403,20 +405,23 @@ TEST(cxCalcInput, ClipboardCopyAndPaste) {
     String Text;
     String Display;
   } cases[] = {
+      // Not a number, thousand separators included: 0.
+      {String(L"1") + FormatSettings().ThousandSeparator + L"234", L"0"},
+      {L"12abc", L"0"},
+      {L"", L"0"},
       {L" " + currency + CalcDecimal("12.5") + L" ", CalcDecimal("12.5")},
-      {String(L"1") + FormatSettings().ThousandSeparator + L"234", L"1234"},
-      // Not a number: refused, the display keeps its number.
-      {L"12abc", L"1234"},
-      {L"", L"1234"},
   };
   for (const TCase& c : cases) {
+    Clipboard()->SetAsText(L"64");
+    form.Type(TCalcForm::Ctrl('V'));
+    ASSERT_EQ(form.Calc->Display, L"64");
     Clipboard()->SetAsText(c.Text);
     form.Type(TCalcForm::Ctrl('V'));
     EXPECT_EQ(form.Calc->Display, c.Display) << Utf8(c.Text);
   }
   // A pasted number is an entry: an operator takes it as its operand.
   form.Type(TCalcForm::Taps({VK_ADD, '6', VK_RETURN}));
-  EXPECT_EQ(form.Calc->Display, L"1240");
+  EXPECT_EQ(form.Calc->Display, CalcDecimal("18.5"));
 }
 
 TEST(cxCalcPaint, ButtonsDrawInTheirStates) {

@@ -191,22 +191,29 @@ TEST(cxCalendarLayout, WithoutFlatTheArrowsMoveInwardAndWideButtonsCentreTheMont
   c->SetArrowsForYear(false);
   EXPECT_EQ(c->ViewInfo().LastVisibleArrow, caNextMonth);
   EXPECT_EQ(c->ViewInfo().MonthRegion.Right, c->ViewInfo().ArrowRects[caNextMonth].Left);
-  // Four buttons in the date-and-time kind need more than the month's width:
-  // the control widens and the month is centred.
+  // The four buttons of the date-and-time kind all fit, in their order.
   c->SetKind(ckDateTime);
   c->SetCalendarButtons(TDateButtons{btnClear, btnNow, btnToday});
   EXPECT_TRUE(c->Button(btnNow)->Visible());
-  const int buttonsWidth = c->ColWidth() + (c->ButtonWidth() + c->ColWidth()) * 4;
-  EXPECT_GE(c->Width(), buttonsWidth);
-  if (c->SpaceWidth() > 0) {
-    EXPECT_EQ(c->Width(), buttonsWidth);
-  }
+  EXPECT_GE(c->Width(), c->ColWidth() + (c->ButtonWidth() + c->ColWidth()) * 4);
   for (TCalendarButton b : {btnToday, btnNow, btnClear, btnOk}) {
     EXPECT_GE(c->Button(b)->Left(), 0);
     EXPECT_LE(c->Button(b)->Left() + c->Button(b)->Width(), c->Width());
   }
   EXPECT_LT(c->Button(btnToday)->Left(), c->Button(btnNow)->Left());
   EXPECT_LT(c->Button(btnClear)->Left(), c->Button(btnOk)->Left());
+
+  // Buttons wider than the month: the control takes their width and the
+  // month is centred in it.
+  c->SetKind(ckDate);
+  c->Button(btnToday)->SetCaption(L"Today, with a caption far wider than a day");
+  c->SetFlat(true);  // lays the calendar out again
+  ASSERT_GT(c->SpaceWidth(), 0);
+  EXPECT_EQ(c->Width(), c->ColWidth() + (c->ButtonWidth() + c->ColWidth()) * 2);
+  const TRect grid = c->ViewInfo().CalendarRect;
+  EXPECT_EQ(grid.Left, c->SpaceWidth());
+  const int right = c->Width() - grid.Right;
+  EXPECT_TRUE(right == c->SpaceWidth() || right == c->SpaceWidth() + 1) << right << " " << c->SpaceWidth();
 }
 
 // ---- Keys
@@ -311,6 +318,7 @@ TEST(cxCalendarInput, ArrowPressStepsAndRepeatsOnTheTimerUntilRelease) {
   EXPECT_FALSE(c->ArrowTimer()->Enabled());
   EXPECT_EQ(c->Commits, 0);
   EXPECT_EQ(c->Closes, 0);
+
   // The year arrows step whole years; the selection stays where it was.
   form.Click(TCalendarForm::Centre(c->ViewInfo().ArrowRects[caPrevYear]));
   EXPECT_EQ(c->FirstDate(), EncodeDate(2023, 8, 1));
@@ -327,6 +335,18 @@ TEST(cxCalendarInput, ArrowPressStepsAndRepeatsOnTheTimerUntilRelease) {
   c->SetFirstDate(NullDate);
   c->SetFirstDate(cxMaxDateValue + 40);
   EXPECT_EQ(c->FirstDate(), EncodeDate(100, 1, 1));
+
+  // A press on a day released over an arrow asks to close, without a commit.
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  c->Closes = 0;
+  const TPoint arrow = TCalendarForm::Centre(c->ViewInfo().ArrowRects[caNextMonth]);
+  form.Press(form.CellCentre(2, 2));
+  SendMessageW(c->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(arrow.X, arrow.Y));
+  form.Release(arrow);
+  EXPECT_EQ(c->Commits, 0);
+  EXPECT_EQ(c->Closes, 1);
+  EXPECT_EQ(c->LastReason, crEnter);
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 5, 1));
 }
 
 TEST(cxCalendarInput, WheelOverTheCaptionsTurnsMonthsAndYears) {
@@ -379,6 +399,9 @@ TEST(cxCalendarButtons, ClearTodayAndOkCommitWithTheClocksTime) {
   c->Button(btnClear)->Click();
   EXPECT_EQ(c->SelectDate(), NullDate);
   EXPECT_EQ(c->Commits, 2);
+  // The null date has no time: the clock and the time editor show none.
+  EXPECT_EQ(c->Clock()->Time(), 0.0);
+  EXPECT_EQ(c->TimeEdit()->Time(), 0.0);
   c->SetSelectDate(EncodeDate(2024, 2, 2));
   c->Clock()->SetTime(EncodeTime(18, 0, 0, 0));
   c->Button(btnOk)->Click();
@@ -495,20 +518,43 @@ TEST(cxCalendarPaint, SelectionTodayAndInactiveDaysTakeThePaintersColours) {
   TCalendarForm form;
   TCountingCalendar* c = form.Calendar;
   TcxCustomLookAndFeelPainterClass painter = c->ActivePainter();
+  TCalendarPixels dib(c->Width(), c->Height());
+  auto paint = [&] { c->PaintTo(dib.DC(), 0, 0); };
   auto background = [&](int ACol, int ARow) {
-    TCalendarPixels dib(c->Width(), c->Height());
-    c->PaintTo(dib.DC(), 0, 0);
     const TRect r = c->DayCellRect(ACol, ARow);
     return dib.At(r.Left + 2, r.Top + 2);
   };
+  // Pixels of a colour inside a cell, its frame left out.
+  auto count = [&](int ACol, int ARow, TColor AColor) {
+    const TRect r = c->DayCellRect(ACol, ARow);
+    int n = 0;
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (int x = r.Left + 1; x < r.Right - 1; ++x) n += dib.At(x, y) == ColorToRGB(AColor);
+    return n;
+  };
+  const TColor selection = painter->DefaultDateNavigatorSelectionColor();
   c->SetSelectDate(EncodeDate(2024, 5, 20));
+  paint();
   // 20 May 2024 is a Monday in the fourth row (the month begins on Wednesday).
-  EXPECT_EQ(background(1, 3), ColorToRGB(painter->DefaultDateNavigatorSelectionColor()));
-  EXPECT_NE(background(2, 3), ColorToRGB(painter->DefaultDateNavigatorSelectionColor()));
-  // Without a selection, today (10 May) is drawn selected.
+  EXPECT_EQ(background(1, 3), ColorToRGB(selection));
+  EXPECT_GT(count(1, 3, painter->DefaultDateNavigatorSelectionTextColor()), 0);
+  EXPECT_NE(background(2, 3), ColorToRGB(selection));
+  EXPECT_GT(count(2, 3, painter->DefaultDateNavigatorTextColor()), 0);
+  // Today (10 May), not selected: its frame and its own text colour.
+  const TRect today = c->DayCellRect(5, 1);
+  EXPECT_EQ(dib.At(today.Left, today.Top), ColorToRGB(painter->DefaultDateNavigatorTodayFrameColor()));
+  EXPECT_GT(count(5, 1, painter->DefaultDateNavigatorTodayTextColor()), 0);
+  // 28 April and 1 June belong to the months beside.
+  for (const TPoint cell : {TPoint(0, 0), TPoint(6, 4)}) {
+    EXPECT_GT(count(cell.X, cell.Y, painter->DefaultDateNavigatorInactiveTextColor()), 0) << cell.X;
+    EXPECT_EQ(count(cell.X, cell.Y, painter->DefaultDateNavigatorTextColor()), 0) << cell.X;
+  }
+  // Without a selection, today is drawn selected.
   c->SetSelectDate(NullDate);
-  EXPECT_EQ(background(5, 1), ColorToRGB(painter->DefaultDateNavigatorSelectionColor()));
-  EXPECT_NE(background(1, 3), ColorToRGB(painter->DefaultDateNavigatorSelectionColor()));
+  paint();
+  EXPECT_EQ(background(5, 1), ColorToRGB(selection));
+  EXPECT_GT(count(5, 1, painter->DefaultDateNavigatorSelectionTextColor()), 0);
+  EXPECT_NE(background(1, 3), ColorToRGB(selection));
 }
 
 // ---- The Chinese locale

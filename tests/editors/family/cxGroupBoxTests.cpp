@@ -3,6 +3,7 @@
 
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPainters.h"
+#include "foundation/dxOffice11.h"
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
@@ -145,6 +146,33 @@ TEST(cxGroupBoxDrawing, FrameAndCaptionInEachLook) {
     EXPECT_GT(pixels.NotWhite(TRect(0, 50, 6, 70)), 0) << "left edge, look " << c.Kind;
     EXPECT_EQ(pixels.NotWhite(TRect(40, 40, 160, 90)), 0) << "inside, look " << c.Kind;
   }
+}
+
+// An Office 2003 panel fills by its background kind, also where the Office
+// 2003 look counts as native (visual styles are on).
+TEST(cxGroupBoxDrawing, AnOffice2003PanelFillsByItsBackgroundKind) {
+  TGroupBoxForm f(L"Panel", lfOffice11, false);
+  f.Box->PanelStyle()->SetActive(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(f.ViewInfo()->NativeStyle, dxIsThemeUsableFor(totEdit)) << "the Office 2003 look counts as native";
+  const TColor first = dxOffice11Palette.DockFirst, second = dxOffice11Palette.DockSecond;
+  struct TCase {
+    TcxPanelOffice11BackgroundKind Kind;
+    COLORREF Middle;
+  } cases[] = {
+      {pobkOffice11Color, ColorToRGB(dxMixColors(first, second, 50))},
+      {pobkStyleColor, RGB(255, 255, 255)},
+  };
+  for (auto& c : cases) {
+    f.Box->PanelStyle()->SetOfficeBackgroundKind(c.Kind);
+    PumpQueuedMessages();
+    TTestWindowPixels pixels(f.Box->Handle());
+    EXPECT_EQ(pixels.At(100, 90), c.Middle) << c.Kind;
+  }
+  f.Box->PanelStyle()->SetOfficeBackgroundKind(pobkGradient);
+  PumpQueuedMessages();
+  TTestWindowPixels gradient(f.Box->Handle());
+  EXPECT_NE(gradient.At(100, 30), gradient.At(100, 110)) << "a gradient from top to bottom";
 }
 
 TEST(cxGroupBoxDrawing, CustomDrawThatIsDoneSuppressesAllPainting) {

@@ -3,6 +3,7 @@
 
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxEditStyles.h"
+#include "foundation/cxControls.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxGDIPlusClasses.h"
 #include "platform/core/Filer.h"
@@ -12,6 +13,8 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Jpeg.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/editors/family/EditorKeyInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -158,13 +161,23 @@ TEST(cxImageValues, EditValueIsTheSavedStreamAndNullWithoutPicture) {
   EXPECT_EQ(image->Picture()->Width(), 4);
 }
 
-TEST(cxImageValues, BytesThatDoNotLoadAreRefusedAndThePictureKept) {
+// Loading a value never raises: bytes that do not load leave no picture, and
+// the editor counts as unmodified, so nothing is posted for them.
+TEST(cxImageValues, BytesThatDoNotLoadClearThePictureWithoutAnError) {
   auto image = MakeOwned<TcxImage>(nullptr);
-  auto bitmap = SolidBitmap(5, 5, clGreen);
-  image->Picture()->SetGraphic(bitmap.get());
-  const Variant kept = image->EditValue();
-  EXPECT_THROW(image->SetEditValue(Variant(AnsiString("not a picture at all"))), EcxEditError);
-  EXPECT_EQ(image->EditValue().AsAnsiString(), kept.AsAnsiString());
+  const AnsiString bmp = SavedBytes(SolidBitmap(5, 5, clGreen).get());
+  for (const AnsiString& bad : {AnsiString("not a picture at all"), bmp.substr(0, bmp.size() / 2)}) {
+    image->SetEditValue(Variant(bmp));
+    ASSERT_FALSE(cxIsPictureBlank(image->Picture()));
+    EXPECT_NO_THROW(image->SetEditValue(Variant(bad)));
+    EXPECT_TRUE(cxIsPictureBlank(image->Picture()));
+    EXPECT_TRUE(VarIsNull(image->EditValue()));
+    EXPECT_FALSE(image->EditModified());
+  }
+  auto picture = MakeOwned<TPicture>();
+  picture->SetGraphic(SolidBitmap(2, 2, clRed).get());
+  EXPECT_FALSE(cxLoadPictureFromValue(picture.get(), TBitmap::StaticClass(), Variant(AnsiString("BM-damaged"))));
+  EXPECT_TRUE(cxIsPictureBlank(picture.get()));
 }
 
 // ---- properties
@@ -738,4 +751,123 @@ TEST(cxImageProperties, AutoSizeTransparentAndStylesAreStored) {
   EXPECT_TRUE(target->AutoSize());
   EXPECT_TRUE(target->Transparent());
   EXPECT_EQ(target->StyleHot()->Color(), clYellow);
+}
+
+// ---- scroll bars
+
+namespace {
+
+// Clicks a point of a window (a scroll bar's arrow or track) with the left button.
+void ClickWindowAt(HWND AWnd, TPoint P) {
+  SendMessageW(AWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+  SendMessageW(AWnd, WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+  PumpQueuedMessages();
+}
+
+TPoint CentreOf(const TRect& R) { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
+
+// 600 x 400: a red band of 8 columns at the left, green elsewhere.
+Owned<TBitmap> BandedBitmap() {
+  auto bitmap = SolidBitmap(600, 400, clLime);
+  bitmap->Canvas()->Brush()->SetColor(clRed);
+  bitmap->Canvas()->FillRect(TRect(0, 0, 8, 400));
+  return bitmap;
+}
+
+}  // namespace
+
+// Neither centred nor stretched, a picture larger than the client area gets
+// bars over its natural size, also when Proportional shrinks what is painted;
+// an arrow moves it by 8 pixels and the picture moves with the bar.
+TEST(cxImageScrolling, BarsSpanTheNaturalSizeAndMoveThePictureByEightPixels) {
+  TImageForm f(200, 150);
+  f.Image->Properties()->SetCenter(false);
+  f.Image->Picture()->SetGraphic(BandedBitmap().get());
+  PumpQueuedMessages();
+  TcxControlScrollBar* h = f.Image->HScrollBar();
+  TcxControlScrollBar* v = f.Image->VScrollBar();
+  ASSERT_TRUE(h->Visible());
+  ASSERT_TRUE(v->Visible());
+  EXPECT_EQ(h->Min(), 0);
+  EXPECT_EQ(h->Max(), 599);
+  EXPECT_EQ(v->Max(), 399);
+  EXPECT_EQ(h->SmallChange(), 8);
+  EXPECT_EQ(h->PageSize(), f.Image->ClientBounds().Width());
+  EXPECT_EQ(v->PageSize(), f.Image->ClientBounds().Height());
+
+  f.Image->Properties()->SetProportional(false);
+  PumpQueuedMessages();
+  const TPoint probe(f.Image->ImageViewInfo()->ClientRect.Left + 2, 20);
+  EXPECT_EQ(TWindowPixels(f.Image->Handle()).At(probe.X, probe.Y), RGB(255, 0, 0)) << "natural size from the left edge";
+  // An arrow steps by the bar's 8 and the editor's own 8 of a line.
+  ClickWindowAt(h->Handle(), CentreOf(h->ViewInfo()->BottomRightArrowRect()));
+  EXPECT_EQ(h->Position(), 16);
+  EXPECT_EQ(f.Image->ImageViewInfo()->TopLeft, TPoint(16, 0));
+  EXPECT_EQ(TWindowPixels(f.Image->Handle()).At(probe.X, probe.Y), RGB(0, 255, 0)) << "the band went out on the left";
+  ClickWindowAt(h->Handle(), CentreOf(h->ViewInfo()->TopLeftArrowRect()));
+  EXPECT_EQ(h->Position(), 0);
+
+  // Paging right stops where the picture's right edge meets the client's.
+  for (int i = 0; i < 6 && !h->ViewInfo()->PageDownRect().IsEmpty(); ++i)
+    ClickWindowAt(h->Handle(), CentreOf(h->ViewInfo()->PageDownRect()));
+  EXPECT_EQ(h->Position(), 600 - h->PageSize());
+  EXPECT_EQ(f.Image->ImageViewInfo()->TopLeft.X, 600 - h->PageSize());
+  ClickWindowAt(v->Handle(), CentreOf(v->ViewInfo()->BottomRightArrowRect()));
+  EXPECT_EQ(f.Image->ImageViewInfo()->TopLeft.Y, 16);
+
+  // Centred or stretched pictures never scroll.
+  f.Image->Properties()->SetCenter(true);
+  PumpQueuedMessages();
+  EXPECT_FALSE(h->Visible());
+  EXPECT_FALSE(v->Visible());
+  EXPECT_EQ(f.Image->ImageViewInfo()->TopLeft, TPoint(0, 0));
+}
+
+// ---- keyboard commands
+
+TEST(cxImageCommands, ClipboardKeysRunTheirCommandsAndOnlyPlainKeysReachAfterKeyDown) {
+  TEditorKeyForm keys(TRect(60, 60, 360, 300));
+  auto* image = Make<TcxImage>(keys.Form());
+  image->SetParent(keys.Form());
+  image->SetBounds(10, 10, 120, 100);
+  cxtest::TEditAfterKeys after;
+  image->OnAfterKeyDown = TKeyEvent::Bind<&cxtest::TEditAfterKeys::AfterKeyDown>(&after);
+  image->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == image->Handle(); }));
+  auto clipboardWidth = [] {
+    auto probe = MakeOwned<TcxImage>(nullptr);
+    probe->PasteFromClipboard();
+    return probe->Picture()->Width();
+  };
+  const WORD ctrl = VK_CONTROL, shift = VK_SHIFT;
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<WORD, bool>> Keys;
+    int Picture;    // width after the keys: 5 kept, 9 pasted, 0 cleared
+    int Clipboard;  // 9 untouched, 5 copied
+    bool After;     // the key reached OnAfterKeyDown
+  } cases[] = {
+      {"Ctrl+Insert copies", {{ctrl, false}, {VK_INSERT, false}, {VK_INSERT, true}, {ctrl, true}}, 5, 5, false},
+      {"Shift+Insert pastes", {{shift, false}, {VK_INSERT, false}, {VK_INSERT, true}, {shift, true}}, 9, 9, false},
+      {"Ctrl+Shift+Insert pastes",
+       {{ctrl, false}, {shift, false}, {VK_INSERT, false}, {VK_INSERT, true}, {shift, true}, {ctrl, true}}, 9, 9,
+       false},
+      {"Shift+Delete cuts", {{shift, false}, {VK_DELETE, false}, {VK_DELETE, true}, {shift, true}}, 0, 5, false},
+      {"Insert alone", {{VK_INSERT, false}, {VK_INSERT, true}}, 5, 9, true},
+      {"Ctrl+C copies", {{ctrl, false}, {'C', false}, {'C', true}, {ctrl, true}}, 5, 5, false},
+      {"Ctrl+V pastes", {{ctrl, false}, {'V', false}, {'V', true}, {ctrl, true}}, 9, 9, false},
+      {"Ctrl+X cuts", {{ctrl, false}, {'X', false}, {'X', true}, {ctrl, true}}, 0, 5, false},
+  };
+  for (const TCase& c : cases) {
+    image->Picture()->SetGraphic(SolidBitmap(5, 5, clBlue).get());
+    Clipboard()->Assign(SolidBitmap(9, 9, clRed).get());
+    image->SetModifiedAfterEnter(false);
+    after.Keys.clear();
+    keys.Send(c.Keys);
+    EXPECT_EQ(image->Picture()->Width(), c.Picture) << c.Name;
+    EXPECT_EQ(clipboardWidth(), c.Clipboard) << c.Name;
+    EXPECT_EQ(after.Saw(VK_INSERT) || after.Saw(VK_DELETE), c.After) << c.Name;
+    // A command that changed the picture counts as the user's change.
+    EXPECT_EQ(image->ModifiedAfterEnter(), c.Picture != 5) << c.Name;
+  }
 }

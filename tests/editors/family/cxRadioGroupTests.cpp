@@ -14,6 +14,8 @@
 #include "tests/support/TestText.h"
 #include "tests/support/TestWindowPixels.h"
 #include "editors/core/cxVariants.h"
+#include "editors/core/cxDropDownEditComboBox.h"
+#include "editors/core/cxFilterEditsController.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,34 @@ TEST(cxRadioGroupValues, SettingsCopyAndReportChangesOnlyWhenTheyDiffer) {
   EXPECT_EQ(copy->GetRadioGroupItemIndex(Variant(String(L"2"))), 1);
 }
 
+// Each change report reads every item as a host would: its class and the index a value selects.
+struct TItemsSeenAtChange : TObject {
+  TcxCustomRadioGroupProperties* Properties = nullptr;
+  int Reports = 0;
+  int HalfBuiltItems = 0;
+  int SelectedIndex = -2;
+  void Changed(TObject*) {
+    ++Reports;
+    TcxRadioGroupItems* items = Properties->Items();
+    for (int i = 0; i < items->Count(); ++i)
+      if (items->Items(i)->ClassType() != TcxRadioGroupItem::StaticClass()) ++HalfBuiltItems;
+    if (HalfBuiltItems == 0) SelectedIndex = Properties->GetRadioGroupItemIndex(Variant(String(L"New")));
+  }
+};
+
+TEST(cxRadioGroupValues, AnAddedItemIsReportedOnlyOnceItIsFullyBuilt) {
+  auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
+  AddRadioGroupTestItems(properties.get());
+  TItemsSeenAtChange seen;
+  seen.Properties = properties.get();
+  properties->OnPropertiesChanged = TNotifyEvent::Bind<&TItemsSeenAtChange::Changed>(&seen);
+  properties->Items()->Add()->SetCaption(L"New");
+  EXPECT_GT(seen.Reports, 0);
+  EXPECT_EQ(seen.HalfBuiltItems, 0);
+  EXPECT_EQ(seen.SelectedIndex, 3);
+  EXPECT_EQ(properties->Items()->ChangedItemIndex(), 3);
+}
+
 // ---- layout
 
 TEST(cxRadioGroupLayout, ColumnsAreCappedAtTheItemCountAndMayStayEmpty) {
@@ -226,6 +256,19 @@ TEST(cxRadioGroupControl, ItemIndexIsClampedAndStoresTheItemsValue) {
   EXPECT_EQ(f.Group->ItemIndex(), -1);
   f.Group->Clear();
   EXPECT_EQ(f.Group->EditValue().AsString(), String(L"none"));
+}
+
+// Set through any control reference (a stored definition's reader sets them
+// so), the drag settings reach every button.
+TEST(cxRadioGroupControl, DragSettingsPassToEveryButton) {
+  TRadioGroupForm f;
+  TControl* control = f.Group;
+  control->SetDragKind(dkDock);
+  control->SetDragMode(dmAutomatic);
+  for (int i = 0; i < f.Group->ButtonCount(); ++i) {
+    EXPECT_EQ(f.Group->Buttons(i)->DragKind(), dkDock) << i;
+    EXPECT_EQ(f.Group->Buttons(i)->DragMode(), dmAutomatic) << i;
+  }
 }
 
 TEST(cxRadioGroupControl, ItemsSharingAValueKeepTheOneChosen) {
@@ -480,11 +523,12 @@ TEST(cxRadioGroupDrawing, TheFrameStaysClosedBesideAndUnderTheButtons) {
 
 namespace {
 
-// A skin that draws every radio glyph as a red square.
+// A skin that draws every radio glyph as a red square, a disabled one blue.
 class TRadioGroupRedSkin : public TcxCustomLookAndFeelPainter {
  public:
-  void DrawRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState, bool, bool, TColor, bool) const override {
-    ACanvas->FillRect(TRect(X, Y, X + 12, Y + 12), clRed);
+  void DrawRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool, bool, TColor,
+                       bool) const override {
+    ACanvas->FillRect(TRect(X, Y, X + 12, Y + 12), AState == cxbsDisabled ? clBlue : clRed);
   }
   TSize RadioButtonSize() const override { return TSize(12, 12); }
 };
@@ -505,7 +549,33 @@ TEST(cxRadioGroupDrawing, ASkinnedButtonDrawsOverTheGroupsBackground) {
   EXPECT_EQ(pixels.At(15, top + 6), RGB(0, 255, 0)) << "the group's background between glyph and caption";
   EXPECT_GT(pixels.Count(TRect(20, 0, pixels.Width(), pixels.Height()), RGB(0, 255, 0), false), 5) << "the caption";
   EXPECT_FALSE(f.Group->SkinsPaintCopy());
+  // The glyph is drawn in the button's state.
+  f.Group->SetEnabled(false);
+  PumpQueuedMessages();
+  TTestWindowPixels disabled(f.Button(0));
+  EXPECT_EQ(disabled.Count(TRect(1, top, 13, top + 12), RGB(0, 0, 255)), 144);
   f.Group->RadioButtons(0)->LookAndFeel()->SetSkinPainter(nullptr);
+}
+
+// A button of the group writes its caption in the group's caption font and
+// colour, and never embossed, even while the group is disabled.
+TEST(cxRadioGroupDrawing, ButtonCaptionsTakeTheGroupsCaptionLook) {
+  TRadioGroupForm f;
+  f.Group->Style()->LookAndFeel()->SetNativeStyle(false);
+  f.Group->Style()->SetTextColor(clRed);
+  f.Group->RadioButtons(0)->Font()->SetColor(clBlue);
+  PumpQueuedMessages();
+  TTestWindowPixels pixels(f.Button(0));
+  const TRect caption(20, 0, pixels.Width(), pixels.Height());
+  EXPECT_GT(pixels.Count(caption, RGB(255, 0, 0)), 5) << "the group's colour";
+  EXPECT_EQ(pixels.Count(caption, RGB(0, 0, 255)), 0) << "not the button's own";
+
+  f.Group->SetEnabled(false);
+  PumpQueuedMessages();
+  TTestWindowPixels disabled(f.Button(0));
+  const COLORREF background = disabled.At(disabled.Width() - 1, 0);
+  EXPECT_GT(disabled.Count(caption, background, false), 5) << "the caption";
+  EXPECT_EQ(disabled.Count(caption, ColorToRGB(clBtnHighlight)), 0) << "no embossed text";
 }
 
 TEST(cxRadioGroupDrawing, ButtonMetricsAndThemeStates) {
@@ -536,28 +606,48 @@ TEST(cxRadioGroupDrawing, ButtonMetricsAndThemeStates) {
 
 TEST(cxRadioGroupModule, RegisteredAsAnEditorKindWithAFilterHelper) {
   EXPECT_EQ(cxEditPropertiesRegistry()->FindByDescription(L"RadioGroup"), TcxRadioGroupProperties::StaticClass());
-  EXPECT_EQ(cxFilterEditsControllerInstance()->FindHelper(TcxRadioGroupProperties::StaticClass()),
-            TcxFilterRadioGroupHelper::Instance());
+  TcxCustomFilterEditHelperClass helper =
+      cxFilterEditsControllerInstance()->FindHelper(TcxRadioGroupProperties::StaticClass());
+  ASSERT_EQ(helper, TcxFilterRadioGroupHelper::Instance());
   auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
   AddRadioGroupTestItems(properties.get());
   properties->SetDefaultCaption(L"(none)");
-  const auto items = TcxFilterRadioGroupHelper::FilterItems(properties.get());
-  ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[2], String(L"C"));
-  Variant v;
-  String s;
-  TcxFilterRadioGroupHelper::FilterValueOfItem(properties.get(), 0, v, s);
-  EXPECT_TRUE(VarIsNull(v)) << "the item's own value, even Null";
-  EXPECT_EQ(s, String(L"A"));
-  TcxFilterRadioGroupHelper::FilterValueOfItem(properties.get(), -1, v, s);
-  EXPECT_EQ(s, String(L"(none)"));
-  EXPECT_EQ(TcxFilterRadioGroupHelper::ItemOfFilterValue(properties.get(), Variant(2)), 1);
-  const TcxFilterControlOperators extended =
-      TcxFilterRadioGroupHelper::Instance()->GetSupportedFilterOperators(properties.get(), nullptr, true);
-  EXPECT_TRUE(extended.Contains(fcoInList));
-  EXPECT_FALSE(TcxFilterRadioGroupHelper::Instance()
-                   ->GetSupportedFilterOperators(properties.get(), nullptr, false)
-                   .Contains(fcoInList));
+  properties->SetDefaultValue(Variant(-1));
+  EXPECT_TRUE(helper->UseDisplayValue());
+  EXPECT_TRUE(helper->GetSupportedFilterOperators(properties.get(), nullptr, true).Contains(fcoInList));
+  EXPECT_EQ(helper->GetSupportedFilterOperators(properties.get(), nullptr, false),
+            (TcxFilterControlOperators{fcoEqual, fcoNotEqual, fcoBlanks, fcoNonBlanks}));
+
+  // A condition is typed in a fixed list of the item captions.
+  Owned<TcxCustomEdit> edit(helper->GetFilterEdit(properties.get()));
+  auto* combo = dynamic_cast<TcxCustomComboBox*>(edit.get());
+  ASSERT_NE(combo, nullptr);
+  TcxCustomComboBoxProperties* list = combo->ActiveProperties();
+  ASSERT_EQ(list->Items()->Count(), 3);
+  EXPECT_EQ(list->Items()->Get(0), L"A");
+  EXPECT_EQ(list->Items()->Get(2), L"C");
+  EXPECT_EQ(list->DropDownListStyle(), lsFixedList);
+  EXPECT_FALSE(static_cast<bool>(list->OnChange)) << "the radio group's events stay with the radio group";
+  struct TCase {
+    Variant Value;
+    int Entry;
+    Variant Read;
+    const wchar_t* Text;
+  } cases[] = {
+      {Variant(String(L"A")), 0, Null(), L"A"},  // the item's own value, even Null
+      {Variant(2), 1, Variant(2), L"B"},
+      {Variant(String(L"c")), 2, Variant(String(L"c")), L"C"},
+      {Variant(String(L"x")), -1, Variant(-1), L"(none)"},
+  };
+  for (auto& c : cases) {
+    helper->SetFilterValue(edit.get(), properties.get(), c.Value);
+    EXPECT_EQ(combo->ItemIndex(), c.Entry) << c.Entry;
+    Variant v;
+    String text = L"unset";
+    helper->GetFilterValue(edit.get(), properties.get(), v, text);
+    EXPECT_TRUE(cxVariantsSameTypeAndValue(v, c.Read)) << c.Entry;
+    EXPECT_EQ(text, c.Text) << c.Entry;
+  }
 }
 
 // ---- in place
