@@ -24,8 +24,8 @@ namespace {
 
 constexpr int LayoutVersion = 50;
 // No layout the program writes comes near these; a larger count is damage.
-constexpr int MaxStoredBars = 10000;
-constexpr int MaxStoredLinks = 100000;
+constexpr int MaxStoredBars = 1024;
+constexpr int MaxStoredLinks = 4096;
 // Window positions and sizes travel in 16 bits through the window messages;
 // a stored value beyond them can only be damage (and a toolbar window that
 // wide would take its shadows' bitmaps with it).
@@ -378,7 +378,7 @@ bool TLayoutReader::Read(TLayoutData& AData) {
   AData.Bars.resize(count);
   for (int i = 0; i < count; ++i) {
     const String section = BarSection(FBase, i);
-    if (FIni->SectionExists(section)) ReadBar(section, *barCount, AData.Bars[i]);
+    if (FIni->SectionExists(section)) ReadBar(section, count, AData.Bars[i]);
   }
   return true;
 }
