@@ -72,6 +72,10 @@ void EraseFrom(std::vector<T*>& AList, const T* AValue) {
 
 TdxBarItem* TdxBarItemControlBase::Item() const { return FItemLink ? FItemLink->Item() : nullptr; }
 
+TdxBarPaintStyle TdxBarItemControlBase::EffectivePaintStyle() {
+  return FItemLink ? FItemLink->PaintStyle() : psStandard;
+}
+
 void TdxBarItemControlBase::ExecuteClick() {
   // The click may free this control, its link and even the item: only
   // locals are used once the item's handlers have run.
