@@ -529,9 +529,14 @@ TClass TdxBarItem::GetItemControlClass(bool) {
 String TdxBarItem::GetNewItemCaption() { return DirectText(dxSBAR_NEWITEMCAPTION); }
 
 void TdxBarItem::DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected) {
+  DrawCommandListEntry(ACanvas, ARect, ASelected, TdxBarCommandListEntry::Button);
+}
+
+void TdxBarItem::DrawCommandListEntry(TCanvas* ACanvas, const TRect& ARect, bool ASelected,
+                                      TdxBarCommandListEntry AEntry) {
   const String caption = dxBarRemoveAccelChars(Caption());
   if (TdxBarCommandListDrawProc draw = dxBarCommandListDrawer()) {
-    draw(ACanvas, ARect, ASelected, caption, this);
+    draw(ACanvas, ARect, ASelected, caption, this, AEntry);
     return;
   }
   // Without the customization form's painter: the system's list look.
