@@ -253,6 +253,16 @@ void TdxDockControl::FreeRows() {
   for (TdxDockRow* row : rows) TObject::Free(row);
 }
 
+void TdxDockControl::FreeEmptyRows() {
+  std::vector<TdxDockRow*> empty;
+  for (TdxDockRow* row : FRowList)
+    if (row->BarCount() == 0 && row->ColCount() == 0) empty.push_back(row);
+  for (TdxDockRow* row : empty) {
+    FRowList.erase(std::remove(FRowList.begin(), FRowList.end(), row), FRowList.end());
+    TObject::Free(row);
+  }
+}
+
 void TdxDockControl::SetBarManager(TdxBarManager* AValue) {
   if (FBarManager == AValue) return;
   if (FBarManager) {
@@ -773,7 +783,12 @@ void TdxDockControl::ResetBackgroundCache() {
   if (!FBackgroundTempBitmap->Empty()) FBackgroundTempBitmap->SetSize(0, 0);
 }
 
-void TdxDockControl::RefreshBackground() { ResetBackgroundCache(); }
+void TdxDockControl::RefreshBackground() {
+  ResetBackgroundCache();
+  if (ComponentState().Contains(csDestroying)) return;
+  UpdateDoubleBuffered();
+  if (HandleAllocated()) Invalidate();
+}
 
 void TdxDockControl::RepaintBars() {
   for (TdxDockRow* row : FRowList)

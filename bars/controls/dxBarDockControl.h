@@ -91,6 +91,8 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   IdxBarDockRow* RowAt(int AIndex) override;
   int IndexOfRow(IdxBarDockRow* ARow) override;
   IdxBarDockRow* AppendRow() override;
+  // The rows that hold no toolbar go (the end of the manager's update).
+  void FreeEmptyRows() override;
   void InsertBarControl(IdxBarControl* AControl, const TPoint& AScreenPoint, bool AUpdate) override;
   void RemoveBarControl(IdxBarControl* AControl, bool AUpdate) override;
   void MoveBarControl(IdxBarControl* AControl, const TPoint& AScreenPoint) override;

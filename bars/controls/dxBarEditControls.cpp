@@ -413,8 +413,9 @@ void TdxBarEditControl::DrawEditField() {
   TdxBarSavedFont saved;
   ApplyEditStyleFont(saved);
   try {
-    if (auto* list = dynamic_cast<TdxBarCustomCombo*>(Item())) {
-      // The list combo draws its line (or its own drawing of it) in the edit colours.
+    if (TdxBarEdit* edit = Edit()) {
+      // The item draws its inner area in the edit colours: an edit its text
+      // through the painter, a list combo its line (or its own drawing of it).
       TColor text, background;
       Painter()->EditGetColors(EditParams(), text, background);
       canvas->Font()->SetColor(text);
@@ -422,16 +423,14 @@ void TdxBarEditControl::DrawEditField() {
       canvas->SaveClipRegion();
       canvas->IntersectClipRect(field);
       try {
-        list->DrawEditInterior(this, canvas->Canvas(), ItemLink(), field);
+        edit->DrawEditInterior(this, canvas->Canvas(), ItemLink(), field);
       } catch (...) {
         canvas->RestoreClipRegion();
         throw;
       }
       canvas->RestoreClipRegion();
     } else {
-      TdxBarEdit* edit = Edit();
-      const String text = Focused() ? Text() : (edit ? edit->Text() : String());
-      Painter()->EditControlDrawTextField(EditParams(), canvas, field, text);
+      Painter()->EditControlDrawTextField(EditParams(), canvas, field, Focused() ? Text() : String());
     }
   } catch (...) {
     RestoreStyleFont(saved);

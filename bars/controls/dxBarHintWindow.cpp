@@ -362,12 +362,17 @@ bool TdxBarHintWindow::ActivateHintEx(TdxBarManager* AManager, const String& ATe
   IdxBarHintSource* source = QueryHintSource();
   auto* bar = source ? nullptr : dynamic_cast<TCustomdxBarControl*>(dxBarHintObject());
   const TdxBarPainter* barPainter = bar ? bar->Painter() : nullptr;
+  TObjectPtr<TdxBarCustomHintViewInfo> view;
   if (source)
-    FViewInfo = source->MakeHintView(AText, AShortCut);
+    view.reset(source->MakeHintView(AText, AShortCut));
   else if (barPainter)
-    FViewInfo = barPainter->MakeHintViewInfo(AManager, AText, AShortCut);
-  if (!FViewInfo) FViewInfo = Make<TdxBarHintViewInfo>(AManager, MouseCursorPos(), AText, AShortCut);
-  FViewInfo->PrepareWindow(this);
+    view.reset(barPainter->MakeHintViewInfo(AManager, AText, AShortCut));
+  if (!view) view.reset(Make<TdxBarHintViewInfo>(AManager, MouseCursorPos(), AText, AShortCut));
+  // A change of mode hides the window, and hiding frees the shown view: the
+  // new one becomes the window's only once the window is in its mode.
+  view->PrepareWindow(this);
+  FreeAndNil(FViewInfo);
+  FViewInfo = view.release();
   Canvas()->SetFont(Font());
   FViewInfo->Calculate(Canvas());
   const TRect bounds = FViewInfo->BoundsRect();

@@ -636,7 +636,7 @@ class TdxBarButtonControl : public TdxBarButtonLikeControl {
   void DropDown(bool AByMouse) override;
   TCustomdxBarControl* SubMenuControl() override;
   TCustomdxBarControl* OpenSubMenuControl() override { return SubMenuControl(); }
-  TdxBarPaintStyle EffectivePaintStyle();
+  TdxBarPaintStyle EffectivePaintStyle() override;
   // The face is held down by the left button, or the control is pressed.
   bool IsPressedNow();
   // The left button is held down over the arrow of a drop-down button.

@@ -393,12 +393,15 @@ void TdxBarControl::BoundsChanged(UINT ASwpFlags) {
   TCustomdxBarControl::BoundsChanged(ASwpFlags);
   if (!FBar || IsInternalLocked()) return;
   const UINT flags = ASwpFlags;
-  if (!FMoving) {
-    FBar->ChangeDockingStyle(FDockingStyle);
-    StorePosition();
-  }
   const bool moved = !(flags & SWP_NOMOVE);
   const bool sized = !(flags & SWP_NOSIZE);
+  if (!FMoving) {
+    FBar->ChangeDockingStyle(FDockingStyle);
+    // Only a new place is written back: a window shown inside the manager's
+    // update has not had its layout yet, and its size then is no size the
+    // user gave it.
+    if (moved || sized) StorePosition();
+  }
   if ((moved || sized) && FQuickPopup && dxBarIsLiveControl(FQuickPopup) && HandleAllocated()) {
     // The quick-customization popup stays against the mark.
     const TRect mark = GetMarkRect();

@@ -561,7 +561,7 @@ void TdxBarControl::WMNCLButtonDown(TMessage& Message) {
     bar->SetVisible(false);
     if (manager) {
       manager->SignalDesignerModified();
-      if (manager->OnBarClose) manager->OnBarClose(manager, bar);
+      manager->DoBarClose(bar);
     }
     return;
   }
@@ -861,8 +861,8 @@ bool TdxBarControl::ReleaseMDIButton(TPoint APoint) {
   if (showsButtons) {
     // The command goes to the maximized child as if its own caption button was clicked.
     if (manager) manager->DoMDIButtonCommand(static_cast<TdxBarMDIButton>(held));
-  } else if (manager && manager->OnCloseButtonClick) {
-    manager->OnCloseButtonClick(manager);
+  } else if (manager) {
+    manager->DoCloseButtonClick();
   }
   return true;
 }

@@ -265,16 +265,15 @@ void TdxBarDesignController::SelectItem(IdxBarSelectableItem* ASelectableItem,
 }
 
 void dxBarDrawCommandListEntry(TCanvas* ACanvas, const TRect& ARect, bool ASelected, const String& ACaption,
-                               TdxBarItem* AItem) {
+                               TdxBarItem* AItem, TdxBarCommandListEntry AEntry) {
   TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
   TdxBarCustomizationFormPainterClass painter =
       form ? form->PainterClass() : TdxBarCustomizationFormStandardPainter::Instance();
-  if (dynamic_cast<TCustomdxBarCombo*>(AItem))
-    painter->DrawEdit(ACanvas, ARect, AItem, ASelected, true);
-  else if (dynamic_cast<TdxBarEdit*>(AItem))
-    painter->DrawEdit(ACanvas, ARect, AItem, ASelected, false);
-  else
-    painter->DrawButtonOrSubItem(ACanvas, ARect, AItem, ACaption, ASelected);
+  switch (AEntry) {
+    case TdxBarCommandListEntry::Combo: painter->DrawEdit(ACanvas, ARect, AItem, ASelected, true); break;
+    case TdxBarCommandListEntry::Edit: painter->DrawEdit(ACanvas, ARect, AItem, ASelected, false); break;
+    default: painter->DrawButtonOrSubItem(ACanvas, ARect, AItem, ACaption, ASelected); break;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -190,4 +190,5 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
 // Draws an item's entry of the command list with the live form's painter
 // (the standard one without a form): edits and combos as edit entries.
 void dxBarDrawCommandListEntry(TCanvas* ACanvas, const TRect& ARect, bool ASelected, const String& ACaption,
-                               TdxBarItem* AItem);
+                               TdxBarItem* AItem,
+                               TdxBarCommandListEntry AEntry);

@@ -174,6 +174,9 @@ class TdxBarItemControlBase : public TcxIUnknownObject {
   virtual bool IsSelectable() { return true; }
   // An accelerator key chose the control: it shows pressed, then clicks.
   virtual void PressAndClickByKey() { ExecuteClick(); }
+  // The paint style the control shows: the link's, or what the control makes
+  // of the standard one (a button without image on a toolbar shows its caption).
+  virtual TdxBarPaintStyle EffectivePaintStyle();
 
   // Notices that items and links send.
   virtual void BeginGroupChanged() {}

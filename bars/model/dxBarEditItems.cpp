@@ -188,6 +188,14 @@ void TdxBarEdit::SetCurText(const String& AValue) {
     control->SetEditedText(AValue);
 }
 
+void TdxCustomBarEdit::DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected) {
+  DrawCommandListEntry(ACanvas, ARect, ASelected, TdxBarCommandListEntry::Edit);
+}
+
+void TCustomdxBarCombo::DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected) {
+  DrawCommandListEntry(ACanvas, ARect, ASelected, TdxBarCommandListEntry::Combo);
+}
+
 void TdxBarEdit::DrawEditInterior(TdxBarItemControlBase* AControl, TCanvas* ACanvas, TdxBarItemLink* ALink,
                                   const TRect& ARect) {
   auto* control = dynamic_cast<IdxBarWindowItemControl*>(AControl);

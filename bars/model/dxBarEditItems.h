@@ -138,6 +138,8 @@ class TdxCustomBarEdit : public TdxBarWindowItem {
   void GetEditStyleViewParams(TcxViewParams& AParams);
   bool CanAccelerateLink(TdxBarItemLink* ALink) override;
   void ReadState(TReader* AReader) override;
+  // An edit-like entry.
+  void DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected) override;
 
  private:
   bool FGlyphLoaded = false;
@@ -197,6 +199,8 @@ class TCustomdxBarCombo : public TdxBarEdit {
   TNotifyEvent OnDropDown;
   TdxBarGetDropDownWindowEvent OnGetDropDownWindow;
 
+  // A combo-like entry.
+  void DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected) override;
  protected:
   IdxBarComboItemControl* CurComboControl() const;
   // On a menu or a vertical bar the drop-down opens beside the item.

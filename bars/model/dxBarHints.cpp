@@ -78,13 +78,23 @@ void ShowHintNow(TdxBarManager* AManager) {
   AManager->HideHint();
 }
 
+// The manager's selected item control asks for its hint only while its bar
+// is not active: in an active bar (a menu, keyboard mode) the selection is
+// the keyboard's, not the resting mouse's.
+bool SelectionWantsHint(TdxBarManager* AManager) {
+  TdxBarItemControlBase* selected = AManager->SelectedItem();
+  if (!selected) return false;
+  IdxBarControl* bar = selected->ItemLink() ? selected->ItemLink()->BarControl() : nullptr;
+  return !bar || !bar->IsActive();
+}
+
 void HintRequest(TdxBarManager* AManager, bool AShow, const String& AText, TObject* AObject) {
   THintState& s = State();
   if (!AShow && !s.Active) return;
   s.Active = AShow;
   s.Text = AText;
   s.Shown = false;
-  const bool something = AShow && (AManager->SelectedItem() || !AText.empty() || AObject);
+  const bool something = AShow && (SelectionWantsHint(AManager) || !AText.empty() || AObject);
   StopHintTimer();
   s.HintObject = AObject;
   if (something) {

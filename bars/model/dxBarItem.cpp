@@ -529,9 +529,14 @@ TClass TdxBarItem::GetItemControlClass(bool) {
 String TdxBarItem::GetNewItemCaption() { return DirectText(dxSBAR_NEWITEMCAPTION); }
 
 void TdxBarItem::DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected) {
+  DrawCommandListEntry(ACanvas, ARect, ASelected, TdxBarCommandListEntry::Button);
+}
+
+void TdxBarItem::DrawCommandListEntry(TCanvas* ACanvas, const TRect& ARect, bool ASelected,
+                                      TdxBarCommandListEntry AEntry) {
   const String caption = dxBarRemoveAccelChars(Caption());
   if (TdxBarCommandListDrawProc draw = dxBarCommandListDrawer()) {
-    draw(ACanvas, ARect, ASelected, caption, this);
+    draw(ACanvas, ARect, ASelected, caption, this, AEntry);
     return;
   }
   // Without the customization form's painter: the system's list look.
@@ -886,8 +891,10 @@ void TdxBarButton::Click() {
 bool TdxBarButton::CanAccelerateLink(TdxBarItemLink* ALink) {
   if (!TdxBarItem::CanAccelerateLink(ALink)) return false;
   if (!ALink || !dynamic_cast<TdxBar*>(ALink->Owner()->Owner())) return true;
-  const TdxBarPaintStyle style = ALink->PaintStyle();
-  return style == psCaption || style == psCaptionGlyph;
+  auto showsCaption = [](TdxBarPaintStyle AStyle) { return AStyle == psCaption || AStyle == psCaptionGlyph; };
+  if (showsCaption(ALink->PaintStyle())) return true;
+  TdxBarItemControlBase* control = ALink->Control();
+  return control && showsCaption(control->EffectivePaintStyle());
 }
 
 void TdxBarButton::PaintStyleChanged() {
@@ -972,11 +979,12 @@ void TdxBarLargeButton::SetLargeImageIndex(int AValue) {
 void TdxBarLargeButton::LargeImageIndexChanged() {
   if (!FInSyncImageIndex && FSyncImageIndex) {
     if (IsLoading() && FSetImageIndex) {
-      FSyncImageIndex = LargeImageIndex() == ImageIndex();
+      SetSyncImageIndex(LargeImageIndex() == ImageIndex());
     } else {
+      // Through the setter, marked as the copy it is.
       FInSyncImageIndex = true;
-      TdxBarButton::SetImageIndex(LargeImageIndex());
-      FInSyncImageIndex = false;
+      TFinally done{[this] { FInSyncImageIndex = false; }};
+      SetImageIndex(LargeImageIndex());
     }
   }
   TdxBarButton::LargeImageIndexChanged();
@@ -986,14 +994,15 @@ void TdxBarLargeButton::SetImageIndex(int AValue) {
   if (IsLoading() && !FInSyncImageIndex) FSetImageIndex = true;
   TdxBarButton::SetImageIndex(AValue);
   if (FInSyncImageIndex) return;
-  if (IsLoading()) {
-    if (LargeImageIndex() == -1 && (FSyncImageIndex || !FSetSyncImageIndex)) {
-      FInSyncImageIndex = true;
-      TdxBarButton::SetLargeImageIndex(ImageIndex());
-      FInSyncImageIndex = false;
-    }
-  } else {
-    FSyncImageIndex = false;
+  if (IsLoading() && LargeImageIndex() == -1 && (FSyncImageIndex || !FSetSyncImageIndex)) {
+    // An old stream that stored only the small index gives the large one too.
+    FInSyncImageIndex = true;
+    TFinally done{[this] { FInSyncImageIndex = false; }};
+    SetLargeImageIndex(ImageIndex());
+  } else if (!(IsLoading() && FSetSyncImageIndex)) {
+    // A small index of its own, at run time or from a stream that said
+    // nothing about the synchronisation, ends it.
+    SetSyncImageIndex(false);
   }
 }
 

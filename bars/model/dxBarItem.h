@@ -141,6 +141,9 @@ class TdxBarItem : public TdxBarComponent {
   virtual bool CanClickByShortCut() { return true; }
   // The entry of the customization form's command list.
   virtual void DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected);
+  // An entry of the given look through the customization form's painter
+  // (the system's list look without it).
+  void DrawCommandListEntry(TCanvas* ACanvas, const TRect& ARect, bool ASelected, TdxBarCommandListEntry AEntry);
   virtual void DrawCommandListBackground(TCanvas* ACanvas, const TRect& ARect, bool ASelected);
   // The image index an action's ImageIndex goes to.
   virtual int EditableImageIndex() { return FImageIndex; }

@@ -1,5 +1,7 @@
 #include "bars/model/dxBarItemLinks.h"
 
+#include "bars/model/dxBarSubItems.h"
+
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarPopupMenus.h"
@@ -69,6 +71,10 @@ void EraseFrom(std::vector<T*>& AList, const T* AValue) {
 // ---------------------------------------------------------------------------
 
 TdxBarItem* TdxBarItemControlBase::Item() const { return FItemLink ? FItemLink->Item() : nullptr; }
+
+TdxBarPaintStyle TdxBarItemControlBase::EffectivePaintStyle() {
+  return FItemLink ? FItemLink->PaintStyle() : psStandard;
+}
 
 void TdxBarItemControlBase::ExecuteClick() {
   // The click may free this control, its link and even the item: only
@@ -923,15 +929,23 @@ Variant TdxBarItemLinks::DefaultItemOptionValue(TdxBarItemOption AOption) {
   }
 }
 
+TdxBarItemLinks* TdxBarItemLinks::ParentItemLinks() const {
+  if (!FBarControl || FBarControl->IsDestroying()) return nullptr;
+  TdxBarItemControlBase* opener = FBarControl->OpenedFromItemControl();
+  TdxBarItemLinks* parent = opener && opener->ItemLink() ? opener->ItemLink()->Owner() : nullptr;
+  return parent != this ? parent : nullptr;
+}
+
 Variant TdxBarItemLinks::ItemOptionValue(TdxBarItemOption AOption) {
-  if (FItemOptions->HasAssignedValue(AOption) || !FParentItemLinks) {
+  TdxBarItemLinks* parent = ParentItemLinks();
+  if (FItemOptions->HasAssignedValue(AOption) || !parent) {
     switch (AOption) {
       case ioShowDescriptions: return Variant(FItemOptions->ShowDescriptions());
       case ioShowShortCuts: return Variant(FItemOptions->ShowShortCuts());
       default: return Variant(static_cast<int>(FItemOptions->Size()));
     }
   }
-  return FParentItemLinks->ItemOptionValue(AOption);
+  return parent->ItemOptionValue(AOption);
 }
 
 TdxBarMenuItemSize TdxBarItemLinks::EffectiveMenuItemSize() {
@@ -1017,7 +1031,7 @@ bool TdxBarItemLinks::ExecuteShortCut(Word AShortCut) {
 
 bool TdxBarItemLinks::RecentItemsActive() const {
   return FBarManager && FBarManager->CanShowRecentItems() && FUseRecentItems &&
-         (!FParentItemLinks || FParentItemLinks->RecentItemsActive());
+         (!ParentItemLinks() || ParentItemLinks()->RecentItemsActive());
 }
 
 int TdxBarItemLinks::CalcRecentItemCount() const {
@@ -1183,16 +1197,23 @@ void TdxBarItemLinks::Assign(TPersistent* ASource) {
     TCollection::Assign(ASource);
     return;
   }
+  // The system menu of a maximized MDI child leads a main menu whatever
+  // its links are replaced by: it is no link of the design.
+  TdxBarItem* systemMenu =
+      Count() > 0 && dynamic_cast<TSystemMenuSubItem*>(Items(0)->Item()) ? Items(0)->Item() : nullptr;
   FAssigning = true;
-  try {
-    TCollection::Assign(ASource);
-  } catch (...) {
+  TFinally finish{[this, systemMenu] {
     FAssigning = false;
     for (int i = 0; i < Count(); ++i) Items(i)->SetVisible(Items(i)->FLoadedVisible);
-    throw;
-  }
-  FAssigning = false;
-  for (int i = 0; i < Count(); ++i) Items(i)->SetVisible(Items(i)->FLoadedVisible);
+    if (systemMenu && !HasLinkOf(systemMenu)) Move(IndexOf(Add(systemMenu)), 0);
+  }};
+  TCollection::Assign(ASource);
+}
+
+bool TdxBarItemLinks::HasLinkOf(TdxBarItem* AItem) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->Item() == AItem) return true;
+  return false;
 }
 
 void TdxBarItemLinks::Update(TCollectionItem* AItem) {

@@ -269,9 +269,9 @@ class TdxBarItemLinks : public TCollection {
   bool Assigning() const { return FAssigning; }
   bool UseRecentItems() const { return FUseRecentItems; }
   void SetUseRecentItems(bool AValue);
-  // The links of the window that opened this collection's window (a menu's parent).
-  TdxBarItemLinks* ParentItemLinks() const { return FParentItemLinks; }
-  void SetParentItemLinks(TdxBarItemLinks* ALinks) { FParentItemLinks = ALinks; }
+  // The links of the bar whose item control opened this collection's window
+  // (the parent bar of an open sub-menu); nil while no such window is open.
+  TdxBarItemLinks* ParentItemLinks() const;
 
   bool CanContainItem(TdxBarItem* AItem, String& AErrorText);
   // Some link's item is AItem, directly or through its own links.
@@ -337,6 +337,8 @@ class TdxBarItemLinks : public TCollection {
   void Unmerge(TdxBar* ABar);
 
   void Assign(TPersistent* ASource) override;
+  // Whether a link of the collection itself is the item's (no sub menus searched).
+  bool HasLinkOf(TdxBarItem* AItem) const;
   void Update(TCollectionItem* AItem) override;
 
   TNotifyEvent OnChange;
@@ -359,7 +361,6 @@ class TdxBarItemLinks : public TCollection {
   IdxBarControl* FBarControl = nullptr;
   TdxBarManager* FBarManager;
   IdxBarLinksOwner* FLinksOwner;
-  TdxBarItemLinks* FParentItemLinks = nullptr;
   int FPrevRecentItemCount = -1;
   int FRecentItemCount = -1;
   bool FUseRecentItems = true;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <memory>
 #include <optional>
@@ -22,8 +24,18 @@ namespace {
 
 constexpr int LayoutVersion = 50;
 // No layout the program writes comes near these; a larger count is damage.
-constexpr int MaxStoredBars = 10000;
-constexpr int MaxStoredLinks = 100000;
+constexpr int MaxStoredBars = 1024;
+constexpr int MaxStoredLinks = 4096;
+// Window positions and sizes travel in 16 bits through the window messages;
+// a stored value beyond them can only be damage (and a toolbar window that
+// wide would take its shadows' bitmaps with it).
+constexpr int MinCoordinate = -32768;
+constexpr int MaxCoordinate = 32767;
+constexpr int MaxExtent = 32767;
+// Far beyond any count of clicks, and still far from overflowing as clicks add to it.
+constexpr int MaxUseCount = INT_MAX / 2;
+// A glyph of a button is a small picture.
+constexpr int MaxGlyphExtent = 1024;
 
 // The keys of the manager options section: in the registry they share the
 // base key with whatever else the caller keeps there, so an earlier save is
@@ -170,7 +182,7 @@ void WriteBar(TdxBarManager* AManager, TdxBar* ABar, TCustomIniFile* AIni, const
 }
 
 // ---------------------------------------------------------------------------
-// Reading: everything is read and checked into these records first
+// Reading: the store is read into these records first, each value checked
 // ---------------------------------------------------------------------------
 
 struct TLinkData {
@@ -195,6 +207,11 @@ struct TLinksData {
 };
 
 struct TBarData {
+  // The store holds the toolbar's section.
+  bool Present = false;
+  // The section's link count did not read: its links could not be read, and
+  // the toolbar keeps what it has.
+  bool Damaged = false;
   std::optional<String> Caption;
   // A dock path that no longer resolves reads as none.
   IdxBarDockControl* DockControl = nullptr;
@@ -214,6 +231,39 @@ struct TLayoutData {
   std::vector<TBarData> Bars;
 };
 
+// Whether stored glyph bytes hold a bitmap of a size a button could show;
+// its header is checked before the bitmap is made, so that a damaged size
+// allocates nothing.
+bool StoredGlyphIsSound(TMemoryStream* AStream) {
+  const auto* data = static_cast<const Byte*>(AStream->Memory());
+  const Int64 size = AStream->Size();
+  if (size < 26 || size > Int64(MaxGlyphExtent) * MaxGlyphExtent * 4 + 0x10000) return false;
+  if (data[0] != 'B' || data[1] != 'M') return false;
+  auto read32 = [data](int AAt) {
+    std::int32_t v;
+    std::memcpy(&v, data + AAt, sizeof v);
+    return static_cast<Int64>(v);
+  };
+  Int64 width, height;
+  if (read32(14) == 12) {  // the old core header: 16-bit sizes
+    width = data[18] | (data[19] << 8);
+    height = data[20] | (data[21] << 8);
+  } else {
+    width = read32(18);
+    height = read32(22);
+  }
+  if (height < 0) height = -height;
+  if (width <= 0 || width > MaxGlyphExtent || height <= 0 || height > MaxGlyphExtent) return false;
+  TObjectPtr<TBitmap> check(Make<TBitmap>());
+  try {
+    AStream->SetPosition(0);
+    check->LoadFromStream(AStream);
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
+}
+
 // How a stored item name finds its item: the manager's items, or, while a
 // toolbar is reset from the designed snapshot, the components of the form.
 using TItemLookup = TdxBarItem* (*)(TdxBarManager* AManager, const String& AName);
@@ -226,6 +276,10 @@ TdxBarItem* FormItemByName(TdxBarManager* AManager, const String& AName) {
   return item && item->BarManager() == AManager ? item : nullptr;
 }
 
+// Each value is read with its default: a value that does not parse, or lies
+// outside what the program could have written, reads as missing. Counts are
+// the exception: without its count the sections it numbers cannot be read,
+// so a damaged count fails what it counts (see Read and ReadBar).
 class TLayoutReader {
  public:
   TLayoutReader(TdxBarManager* AManager, TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind,
@@ -234,8 +288,9 @@ class TLayoutReader {
 
   // False when the store holds no layout of the manager at all.
   bool Read(TLayoutData& AData);
-  void ReadBar(const String& ASection, TBarData& ABar);
-  void ReadLinks(const String& ASection, bool AOfToolbar, TLinksData& ALinks);
+  void ReadBar(const String& ASection, int ABarCount, TBarData& ABar);
+  // False when the section's "ItemLinkCount" is missing or damaged.
+  bool ReadLinks(const String& ASection, bool AOfToolbar, TLinksData& ALinks);
 
  private:
   [[noreturn]] void Fail(const String& ASection, const String& AReason) const {
@@ -244,8 +299,6 @@ class TLayoutReader {
   std::optional<int> Int(const String& ASection, const String& AKey, int AMin, int AMax);
   std::optional<bool> Bool(const String& ASection, const String& AKey);
   std::optional<Byte> FirstByte(const String& ASection, const String& AKey);
-  void RequireSection(const String& ASection, const String& AWhat);
-  void RequireKey(const String& ASection, const String& AKey);
   IdxBarDockControl* Dock(const String& ASection, const String& AKey);
 
   TdxBarManager* FManager;
@@ -259,8 +312,7 @@ std::optional<int> TLayoutReader::Int(const String& ASection, const String& AKey
   if (!FIni->ValueExists(ASection, AKey)) return std::nullopt;
   const String text = Trim(FIni->ReadString(ASection, AKey, String()));
   int value = 0;
-  if (!TryStrToInt(text, value)) Fail(ASection, AKey + L" is not a number: \"" + text + L"\"");
-  if (value < AMin || value > AMax) Fail(ASection, AKey + L" is out of range: " + text);
+  if (!TryStrToInt(text, value) || value < AMin || value > AMax) return std::nullopt;
   return value;
 }
 
@@ -277,24 +329,15 @@ std::optional<Byte> TLayoutReader::FirstByte(const String& ASection, const Strin
   if (FKind == skIni) {
     const String text = Trim(FIni->ReadString(ASection, AKey, String()));
     if (text.size() == 1) {
-      if (text[0] < L'0' || text[0] > L'9') Fail(ASection, AKey + L" is not a set: \"" + text + L"\"");
+      if (text[0] < L'0' || text[0] > L'9') return std::nullopt;
       return static_cast<Byte>(text[0] - L'0');
     }
     if (text.size() < 2 || text.size() % 2 != 0 || !std::all_of(text.begin(), text.end(), iswxdigit))
-      Fail(ASection, AKey + L" is not a set: \"" + text + L"\"");
+      return std::nullopt;
   }
   TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
-  if (FIni->ReadBinaryStream(ASection, AKey, stream.get()) < 1) Fail(ASection, AKey + L" is empty");
+  if (FIni->ReadBinaryStream(ASection, AKey, stream.get()) < 1) return std::nullopt;
   return static_cast<const Byte*>(stream->Memory())[0];
-}
-
-void TLayoutReader::RequireSection(const String& ASection, const String& AWhat) {
-  if (!FIni->SectionExists(ASection)) Fail(ASection, AWhat + L" is missing");
-}
-
-// The writer always writes these keys; a section without one was cut short.
-void TLayoutReader::RequireKey(const String& ASection, const String& AKey) {
-  if (!FIni->ValueExists(ASection, AKey)) Fail(ASection, AKey + L" is missing: the section is incomplete");
 }
 
 IdxBarDockControl* TLayoutReader::Dock(const String& ASection, const String& AKey) {
@@ -303,14 +346,15 @@ IdxBarDockControl* TLayoutReader::Dock(const String& ASection, const String& AKe
 
 bool TLayoutReader::Read(TLayoutData& AData) {
   const String main = MainSection(FBase, FKind);
-  const std::optional<int> barCount = Int(main, L"BarCount", 0, MaxStoredBars);
-  if (!barCount) {
-    // Parts of a layout without its count: a save that was cut short.
-    if (FIni->ValueExists(main, L"Version") || FIni->SectionExists(BarSection(FBase, 0)) ||
-        FIni->ValueExists(FBase + L"Items", L"ItemCount"))
-      Fail(main, L"the manager options are missing");
+  const String items = FBase + L"Items";
+  const bool hasBars = FIni->SectionExists(BarSection(FBase, 0));
+  if (!FIni->ValueExists(main, L"BarCount") && !FIni->ValueExists(main, L"Version") && !hasBars &&
+      !FIni->ValueExists(items, L"ItemCount"))
     return false;
-  }
+  std::optional<int> barCount = Int(main, L"BarCount", 0, MaxStoredBars);
+  // Toolbar sections without a count that reads: the store cannot say which
+  // of them belong to the layout.
+  if (!barCount && hasBars) Fail(main, L"BarCount is missing or damaged");
   if (FManager->CanShowRecentItems()) {
     AData.MenusShowRecentItemsFirst = Bool(main, L"MenusShowRecentItemsFirst");
     AData.ShowFullMenusAfterDelay = Bool(main, L"ShowFullMenusAfterDelay");
@@ -320,7 +364,6 @@ bool TLayoutReader::Read(TLayoutData& AData) {
   AData.ShowHint = Bool(main, L"ShowHint");
   AData.ShowShortCutInHint = Bool(main, L"ShowShortCutInHint");
 
-  const String items = FBase + L"Items";
   const std::optional<int> itemCount = Int(items, L"ItemCount", -1, INT_MAX);
   AData.HasItemList = itemCount && *itemCount >= 0;
   if (AData.HasItemList) {
@@ -329,49 +372,49 @@ bool TLayoutReader::Read(TLayoutData& AData) {
       if (!name.empty() && Bool(items, name).value_or(false)) AData.SavedItemNames.insert(name);
     }
   }
-  AData.Bars.resize(*barCount);
-  for (int i = 0; i < *barCount; ++i) {
+  // A count beyond the last section stored names toolbars the store does not hold.
+  int count = barCount.value_or(0);
+  while (count > 0 && !FIni->SectionExists(BarSection(FBase, count - 1))) --count;
+  AData.Bars.resize(count);
+  for (int i = 0; i < count; ++i) {
     const String section = BarSection(FBase, i);
-    RequireSection(section, L"the toolbar section");
-    RequireKey(section, L"Visible");
-    RequireKey(section, L"ItemLinkCount");
-    ReadBar(section, AData.Bars[i]);
-  }
-  // The items' own sections are checked now too, so that the items' hooks
-  // apply what already read.
-  TLinksData unused;
-  for (int i = 0; i < FManager->ItemCount(); ++i) {
-    TdxBarItem* item = FManager->Items(i);
-    if (item->ItemLinks() && !item->Name().empty()) ReadLinks(dxBarSubItemSection(FBase, item), false, unused);
+    if (FIni->SectionExists(section)) ReadBar(section, count, AData.Bars[i]);
   }
   return true;
 }
 
-void TLayoutReader::ReadBar(const String& ASection, TBarData& ABar) {
-  ReadLinks(ASection, true, ABar.Links);
+void TLayoutReader::ReadBar(const String& ASection, int ABarCount, TBarData& ABar) {
+  ABar.Present = true;
+  if (!ReadLinks(ASection, true, ABar.Links)) {
+    ABar.Damaged = true;
+    return;
+  }
   if (FIni->ValueExists(ASection, L"Caption")) ABar.Caption = FIni->ReadString(ASection, L"Caption", String());
   ABar.DockedDockControl = Dock(ASection, L"DockedDockControl");
   ABar.DockedDockingStyle = Int(ASection, L"DockedDockingStyle", dsNone, dsBottom);
-  ABar.DockedLeft = Int(ASection, L"DockedLeft", INT_MIN, INT_MAX);
-  ABar.DockedTop = Int(ASection, L"DockedTop", INT_MIN, INT_MAX);
+  ABar.DockedLeft = Int(ASection, L"DockedLeft", 0, MaxCoordinate);
+  ABar.DockedTop = Int(ASection, L"DockedTop", 0, MaxCoordinate);
   ABar.OneOnRow = Bool(ASection, L"OneOnRow");
-  ABar.FloatLeft = Int(ASection, L"FloatLeft", INT_MIN, INT_MAX);
-  ABar.FloatTop = Int(ASection, L"FloatTop", INT_MIN, INT_MAX);
-  ABar.FloatClientWidth = Int(ASection, L"FloatClientWidth", INT_MIN, INT_MAX);
-  ABar.FloatClientHeight = Int(ASection, L"FloatClientHeight", INT_MIN, INT_MAX);
+  ABar.FloatLeft = Int(ASection, L"FloatLeft", MinCoordinate, MaxCoordinate);
+  ABar.FloatTop = Int(ASection, L"FloatTop", MinCoordinate, MaxCoordinate);
+  ABar.FloatClientWidth = Int(ASection, L"FloatClientWidth", 0, MaxExtent);
+  ABar.FloatClientHeight = Int(ASection, L"FloatClientHeight", 0, MaxExtent);
   ABar.DockControl = Dock(ASection, L"DockControl");
   ABar.DockingStyle = Int(ASection, L"DockingStyle", dsNone, dsBottom);
-  ABar.Row = Int(ASection, L"Row", 0, INT_MAX);
+  // A dock has no more rows than there are toolbars to fill them.
+  ABar.Row = Int(ASection, L"Row", 0, std::max(ABarCount - 1, 0));
   ABar.Visible = Bool(ASection, L"Visible").value_or(false);
 }
 
-void TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksData& ALinks) {
-  const int count = Int(ASection, L"ItemLinkCount", 0, MaxStoredLinks).value_or(0);
+bool TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksData& ALinks) {
+  // The writer always writes the count: a section without one was cut short.
+  const std::optional<int> count = Int(ASection, L"ItemLinkCount", 0, MaxStoredLinks);
+  if (!count) return false;
   const bool withUsage = FManager->CanShowRecentItems();
-  for (int j = 0; j < count; ++j) {
+  for (int j = 0; j < *count; ++j) {
     const String section = LinkSection(ASection, FKind, j);
-    RequireSection(section, L"the link section");
-    RequireKey(section, L"ItemName");
+    // A link section the store lost leaves no link behind.
+    if (!FIni->SectionExists(section)) continue;
     TLinkData link;
     link.ItemName = FIni->ReadString(section, L"ItemName", String());
     if (!link.ItemName.empty()) {
@@ -385,19 +428,15 @@ void TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksDat
       if (defines.Contains(udCaption)) link.UserCaption = FIni->ReadString(section, L"UserCaption", String());
       if (defines.Contains(udPaintStyle))
         link.UserPaintStyle = Int(section, L"UserPaintStyle", psStandard, psCaptionGlyph).value_or(0);
-      if (defines.Contains(udWidth)) link.UserWidth = Int(section, L"UserWidth", 0, INT_MAX).value_or(100);
+      if (defines.Contains(udWidth)) link.UserWidth = Int(section, L"UserWidth", 0, MaxExtent).value_or(100);
       if (FKind == skReg && defines.Contains(udGlyph) && FIni->ValueExists(section, L"UserGlyph")) {
         TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
         FIni->ReadBinaryStream(section, L"UserGlyph", stream.get());
-        stream->SetPosition(0);
-        TObjectPtr<TBitmap> check(Make<TBitmap>());
-        try {
-          check->LoadFromStream(stream.get());
-        } catch (const Exception& e) {
-          Fail(section, L"UserGlyph is no picture: " + e.Message);
+        // A picture no button could show is damage: the link keeps no glyph.
+        if (StoredGlyphIsSound(stream.get())) {
+          auto* data = static_cast<const Byte*>(stream->Memory());
+          link.UserGlyph = std::make_shared<TBytes>(data, data + stream->Size());
         }
-        auto* data = static_cast<const Byte*>(stream->Memory());
-        link.UserGlyph = std::make_shared<TBytes>(data, data + stream->Size());
       }
       if (AOfToolbar) {
         link.ButtonGroup = Int(section, L"ButtonGroup", bgpNone, bgpMember).value_or(0);
@@ -407,12 +446,13 @@ void TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksDat
         link.Visible = Bool(section, L"Visible").value_or(true);
       }
       if (withUsage) {
-        link.UseCount = Int(section, L"UseCount", 0, INT_MAX).value_or(0);
+        link.UseCount = Int(section, L"UseCount", 0, MaxUseCount).value_or(0);
         link.RecentIndex = Int(section, L"RecentIndex", -1, MaxStoredLinks).value_or(-1);
       }
     }
     ALinks.Links.push_back(std::move(link));
   }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -492,11 +532,21 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   ALinks->RebuildLists();
 }
 
-// The toolbar's links, and with AFull its docking state, geometry and visibility.
-void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
-  ApplyLinks(ABar->ItemLinks(), AData.Links);
-  if (!AFull) return;
+// The toolbar's links, and with AFull its docking state, geometry and
+// visibility. A full read keeps a failure inside the toolbar's section: the
+// toolbar is left visible (a user who may not customize has no other way to
+// get it back) and the answer is false.
+bool ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
+  if (!AFull) {
+    ApplyLinks(ABar->ItemLinks(), AData.Links);
+    return true;
+  }
   try {
+    if (AData.Damaged) {
+      ABar->SetVisible(true);
+      return false;
+    }
+    ApplyLinks(ABar->ItemLinks(), AData.Links);
     // A toolbar merged into another is taken back first, so that both
     // sides of the merge agree about it.
     if (TdxBar* target = ABar->MergedWith()) target->Unmerge(ABar);
@@ -519,9 +569,14 @@ void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
     if (AData.DockingStyle) ABar->SetDockingStyle(static_cast<TdxBarDockingStyle>(*AData.DockingStyle));
     if (AData.Row) ABar->SetRow(*AData.Row);
     ABar->SetVisible(AData.Visible);
+    return true;
   } catch (const Exception&) {
-    // A docking state the dock refuses must not hide the toolbar for good.
-    ABar->SetVisible(true);
+    try {
+      ABar->SetVisible(true);
+    } catch (const Exception&) {
+      // The next toolbar's section is read all the same.
+    }
+    return false;
   }
 }
 
@@ -596,12 +651,17 @@ void dxBarWriteItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, cons
   WriteLinks(ALinks, AIniFile, ASection, AKind, false);
 }
 
-void dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const String& ASection,
+bool dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const String& ASection,
                         TdxBarStoringKind AKind) {
-  if (!AIniFile->ValueExists(ASection, L"ItemLinkCount")) return;
+  if (!AIniFile->ValueExists(ASection, L"ItemLinkCount")) return true;
   TLinksData data;
-  TLayoutReader(ALinks->BarManager(), AIniFile, String(), AKind).ReadLinks(ASection, false, data);
+  TdxBarManager* manager = ALinks->BarManager();
+  if (!TLayoutReader(manager, AIniFile, String(), AKind).ReadLinks(ASection, false, data)) {
+    manager->NoteLayoutReadFailure();
+    return false;
+  }
   ApplyLinks(ALinks, data);
+  return true;
 }
 
 void dxBarReloadLinkSettings(TdxBarItemLinks* ALinks, TCustomIniFile* ASavedState, const String& ASection) {
@@ -656,16 +716,19 @@ void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String
     if (data.MenuAnimations) AManager->SetMenuAnimations(static_cast<TdxBarMenuAnimations>(*data.MenuAnimations));
     if (data.ShowHint) AManager->SetShowHint(*data.ShowHint);
     if (data.ShowShortCutInHint) AManager->SetShowShortCutInHint(*data.ShowShortCutInHint);
-    AManager->FNewItems = newItems.get();
-    TFinally forgetNewItems{[&] { AManager->FNewItems = nullptr; }};
-    std::vector<TdxBar*> bars = StoredBars(AManager);
-    for (int i = 0; i < static_cast<int>(data.Bars.size()); ++i) {
-      if (static_cast<int>(bars.size()) < i + 1) bars.push_back(AManager->Bars()->Add());
-      ApplyBar(bars[i], data.Bars[i], true);
+    {
+      AManager->FNewItems = newItems.get();
+      TFinally forgetNewItems{[&] { AManager->FNewItems = nullptr; }};
+      std::vector<TdxBar*> bars = StoredBars(AManager);
+      for (int i = 0; i < static_cast<int>(data.Bars.size()); ++i) {
+        if (static_cast<int>(bars.size()) < i + 1) bars.push_back(AManager->Bars()->Add());
+        // A section the store lost leaves its toolbar as it is.
+        if (data.Bars[i].Present && !ApplyBar(bars[i], data.Bars[i], true)) AManager->NoteLayoutReadFailure();
+      }
+      for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->LoadFromIni(AIni, ABase, AKind);
     }
-    for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->LoadFromIni(AIni, ABase, AKind);
+    CallHandlers(AManager, AManager->ReadIniFileHandlers(), AIni, ABase, AKind);
   });
-  CallHandlers(AManager, AManager->ReadIniFileHandlers(), AIni, ABase, AKind);
 }
 
 // ---------------------------------------------------------------------------
@@ -688,7 +751,8 @@ bool TdxBarManager::ResetToolBarToDesign(TdxBar* ABar) {
   TFinally resetting{[this] { --FResettingToolbarCount; }};
   const String base = dxBarIniBaseSection(this);
   TBarData data;
-  TLayoutReader(this, FSavedState, base, skIni, &FormItemByName).ReadBar(section, data);
+  const int barCount = FSavedState->ReadInteger(MainSection(base, skIni), L"BarCount", 0);
+  TLayoutReader(this, FSavedState, base, skIni, &FormItemByName).ReadBar(section, barCount, data);
   dxBarInManagerUpdate(this, [&] {
     ApplyBar(ABar, data, FUseFullReset);
     dxBarReloadLinkSettings(ABar->ItemLinks(), FSavedState, section);
@@ -734,25 +798,64 @@ TcxEventHandlerCollection* TdxBarManager::WriteIniFileHandlers() const {
   return FWriteIniFileHandlers.get();
 }
 
+String TdxBarManager::LayoutStoreKey(TdxBarStoringKind AKind, const String& APath) const {
+  if (AKind == skReg) return L"reg:" + AnsiUpperCase(dxBarNormalizeRegistryPath(APath));
+  wchar_t full[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(APath.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
+  return L"ini:" + AnsiUpperCase(length > 0 && length < std::size(full) ? String(full, length) : APath);
+}
+
+bool TdxBarManager::LayoutStoreUnread(TdxBarStoringKind AKind, const String& APath) const {
+  return FUnreadLayoutStores.count(LayoutStoreKey(AKind, APath)) > 0;
+}
+
+void TdxBarManager::LayoutStoreWritten(TdxBarStoringKind AKind, const String& APath) {
+  FUnreadLayoutStores.erase(LayoutStoreKey(AKind, APath));
+}
+
+template <class F>
+void TdxBarManager::TrackLayoutRead(TdxBarStoringKind AKind, const String& APath, F&& ARead) {
+  const String key = LayoutStoreKey(AKind, APath);
+  FLayoutReadFailed = false;
+  try {
+    ARead();
+  } catch (...) {
+    FUnreadLayoutStores.insert(key);
+    throw;
+  }
+  if (FLayoutReadFailed)
+    FUnreadLayoutStores.insert(key);
+  else
+    FUnreadLayoutStores.erase(key);
+}
+
 // With a stream pending (SaveToStream), the text goes there instead of a file.
 void TdxBarManager::SaveToIniFile(const String& AFileName) {
   if (AFileName.empty() && !FIniFileStream) return;
   TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(FIniFileStream ? String() : AFileName));
   dxBarWriteLayout(this, ini.get(), dxBarIniBaseSection(this), skIni);
   ini->SetEncoding(teUTF8);
-  if (FIniFileStream)
+  if (FIniFileStream) {
     ini->SaveToStream(FIniFileStream);
-  else
-    ini->UpdateFile();
+    return;
+  }
+  ini->UpdateFile();
+  LayoutStoreWritten(skIni, AFileName);
 }
 
 void TdxBarManager::LoadFromIniFile(const String& AFileName) {
   if (AFileName.empty() && !FIniFileStream) return;
-  TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(FIniFileStream ? String() : AFileName));
-  // The text's encoding is found from its bytes: UTF-8 as written, or the
-  // ANSI text of an older writer.
-  if (FIniFileStream) ini->LoadFromStream(FIniFileStream);
-  dxBarReadLayout(this, ini.get(), dxBarIniBaseSection(this), skIni);
+  auto read = [&] {
+    TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(FIniFileStream ? String() : AFileName));
+    // The text's encoding is found from its bytes: UTF-8 as written, or the
+    // ANSI text of an older writer.
+    if (FIniFileStream) ini->LoadFromStream(FIniFileStream);
+    dxBarReadLayout(this, ini.get(), dxBarIniBaseSection(this), skIni);
+  };
+  if (FIniFileStream)
+    read();
+  else
+    TrackLayoutRead(skIni, AFileName, read);
 }
 
 void TdxBarManager::SaveToStream(TStream* AStream) {
@@ -772,11 +875,20 @@ void TdxBarManager::SaveToRegistry(const String& ARegistryPath) {
   if (path.empty()) return;
   TObjectPtr<TRegistryIniFile> ini(Make<TRegistryIniFile>(path));
   dxBarWriteLayout(this, ini.get(), path, skReg);
+  LayoutStoreWritten(skReg, path);
 }
 
 void TdxBarManager::LoadFromRegistry(const String& ARegistryPath) {
   const String path = dxBarNormalizeRegistryPath(ARegistryPath);
   if (path.empty()) return;
-  TObjectPtr<TRegistryIniFile> ini(Make<TRegistryIniFile>(path, KEY_READ));
-  dxBarReadLayout(this, ini.get(), path, skReg);
+  TrackLayoutRead(skReg, path, [&] {
+    TObjectPtr<TRegistryIniFile> ini(Make<TRegistryIniFile>(path, KEY_READ));
+    dxBarReadLayout(this, ini.get(), path, skReg);
+  });
+}
+
+void TdxBarManager::SaveUserLayout() {
+  if (FStoreInRegistry && !LayoutStoreUnread(skReg, FRegistryPath)) SaveToRegistry(FRegistryPath);
+  if (FStoreInIniFile && !FIniFileName.empty() && !LayoutStoreUnread(skIni, FIniFileName))
+    SaveToIniFile(FIniFileName);
 }

@@ -29,9 +29,12 @@ String dxBarNormalizeRegistryPath(const String& APath);
 // Erases what an earlier save of the manager wrote under ABase, then writes the layout.
 void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const String& ABase,
                       TdxBarStoringKind AKind);
-// Reads the whole layout first and applies it only when all of it reads;
-// raises EdxBarLayoutError otherwise. A store holding no layout of the
-// manager changes nothing.
+// Reads the layout and applies it inside an update bracket of the manager.
+// A value that does not read takes its default; a toolbar whose section
+// fails stays visible and the failure is noted with the manager
+// (NoteLayoutReadFailure). Toolbar sections that cannot be counted refuse the
+// whole layout with EdxBarLayoutError before anything changes. A store
+// holding no layout of the manager changes nothing.
 void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const String& ABase,
                      TdxBarStoringKind AKind);
 
@@ -42,9 +45,10 @@ String dxBarSubItemSection(const String& ABase, TdxBarItem* AItem);
 void dxBarWriteItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const String& ASection,
                          TdxBarStoringKind AKind);
 // Reads the links of ASection when it holds an "ItemLinkCount"; links of
-// items the layout did not know stay where they are. EdxBarLayoutError,
-// with the links unchanged, when the section does not read.
-void dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const String& ASection,
+// items the layout did not know stay where they are. When the count does not
+// read, the links stay unchanged, the failure is noted with the manager and
+// the answer is false.
+bool dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const String& ASection,
                         TdxBarStoringKind AKind);
 // The links take back the usage flags the designed snapshot gives them.
 void dxBarReloadLinkSettings(TdxBarItemLinks* ALinks, TCustomIniFile* ASavedState, const String& ASection);

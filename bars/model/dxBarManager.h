@@ -9,6 +9,7 @@
 #include "platform/gui/Messaging.h"
 #include "platform/gui/ShiftState.h"
 
+#include <set>
 #include <vector>
 
 class TCustomForm;
@@ -614,9 +615,12 @@ class TdxBarManager : public TComponent {
   void ResetUsageData();
 
   // The user's layout (dxBarLayoutStorage.cpp). Saving replaces what an
-  // earlier save of this manager wrote there and nothing else; loading
-  // applies a layout only when all of it reads (EdxBarLayoutError).
-  // Empty names and paths do nothing.
+  // earlier save of this manager wrote there and nothing else. Loading reads
+  // each value with its default (a damaged value reads as missing); a
+  // failure inside one toolbar's section stays there and leaves the toolbar
+  // visible; a store whose toolbar sections cannot be counted is refused
+  // whole (EdxBarLayoutError) and nothing changes. Empty names and paths do
+  // nothing.
   void SaveToIniFile(const String& AFileName);
   void LoadFromIniFile(const String& AFileName);
   void SaveToStream(TStream* AStream);
@@ -630,6 +634,14 @@ class TdxBarManager : public TComponent {
   // While a layout is read: the names of the items the layout did not know
   // (added to the program after it was saved); nil otherwise.
   TStringList* NewItems() const { return FNewItems; }
+  // A part of the layout being read could not be read (the readers of
+  // items' own sections tell too).
+  void NoteLayoutReadFailure() { FLayoutReadFailed = true; }
+  // Whether the last load of the INI file or registry path (as the
+  // manager's store names them) failed in part or whole: closing the form
+  // then keeps what the store holds instead of saving over it. A later load
+  // that reads whole, or a save the program asks for, clears it.
+  bool LayoutStoreUnread(TdxBarStoringKind AKind, const String& APath) const;
   // A reset toolbar takes back its designed docking state too, not only its links.
   bool UseFullReset() const { return FUseFullReset; }
   void SetUseFullReset(bool AValue) { FUseFullReset = AValue; }
@@ -845,6 +857,14 @@ class TdxBarManager : public TComponent {
   void SortItemsByCategory();
   void CheckBrokenLinks();
   void LoadUserLayout();
+  // On the owner's WM_DESTROY: the layout goes to the stores the manager is
+  // told to keep it in, except a store whose layout could not be read.
+  void SaveUserLayout();
+  String LayoutStoreKey(TdxBarStoringKind AKind, const String& APath) const;
+  // Runs a load of the store and remembers whether it read whole.
+  template <class F>
+  void TrackLayoutRead(TdxBarStoringKind AKind, const String& APath, F&& ARead);
+  void LayoutStoreWritten(TdxBarStoringKind AKind, const String& APath);
   void RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild);
   void RebuildPainter();
   void FreePainter();
@@ -957,6 +977,8 @@ class TdxBarManager : public TComponent {
   mutable TObjectPtr<TcxEventHandlerCollection> FWriteIniFileHandlers;
   TStream* FIniFileStream = nullptr;
   TStringList* FNewItems = nullptr;
+  bool FLayoutReadFailed = false;
+  std::set<String> FUnreadLayoutStores;
   bool FUseFullReset = false;
   // Operations (dxBarOperations.cpp).
   std::vector<TdxBar*> FDisabledToolBarsList;

@@ -61,8 +61,7 @@ void TdxBarManager::HandleOwnerWindowMessage(HWND AWnd, UINT AMsg, WPARAM AWPara
     // made again.
     if (AMsg != WM_DESTROY || Designing()) return;
     if (owner && owner->HandleAllocated() && owner->Handle() != AWnd) return;
-    if (FStoreInRegistry) SaveToRegistry(FRegistryPath);
-    if (FStoreInIniFile) SaveToIniFile(FIniFileName);
+    SaveUserLayout();
     return;
   }
   if (!FBars) return;

@@ -306,6 +306,17 @@ BEGIN_CLASS(TdxBarPopupMenuLink, TCollectionItem, (ConstructWith<TdxBarPopupMenu
 END_CLASS
 IMPLEMENT_CLASS(TdxBarPopupMenuLinks, TOwnedCollection, nullptr)
 
+namespace {
+
+// Every link attached to a control, of any manager: links on one control
+// chain their window procedures, and one that goes is taken out of the chain.
+std::vector<TdxBarPopupMenuLink*>& AttachedPopupMenuLinks() {
+  static std::vector<TdxBarPopupMenuLink*> links;
+  return links;
+}
+
+}  // namespace
+
 TdxBarPopupMenuLink::TdxBarPopupMenuLink(TCollection* ACollection) : TCollectionItem(ACollection) {}
 
 TdxBarPopupMenuLink::~TdxBarPopupMenuLink() { SetControl(nullptr); }
@@ -319,15 +330,30 @@ void TdxBarPopupMenuLink::SetControl(TControl* AValue) {
   TdxBarManager* manager = BarManager();
   if (AValue && !(manager && dxBarManagerOwnerContains(manager, AValue))) AValue = nullptr;
   if (AValue == FControl) return;
+  std::vector<TdxBarPopupMenuLink*>& attached = AttachedPopupMenuLinks();
+  const TWndMethod own = TWndMethod::Bind<&TdxBarPopupMenuLink::LinkWndProc>(this);
   if (FControl) {
-    FControl->WindowProc = FPrevWndProc;
+    // The control calls this link first: it gets back what came before.
+    // Otherwise a later link of the control calls this one: that link now
+    // calls what came before this one.
+    if (FControl->WindowProc == own) {
+      FControl->WindowProc = FPrevWndProc;
+    } else {
+      for (TdxBarPopupMenuLink* other : attached)
+        if (other != this && other->FControl == FControl && other->FPrevWndProc == own) {
+          other->FPrevWndProc = FPrevWndProc;
+          break;
+        }
+    }
     FPrevWndProc = TWndMethod();
+    attached.erase(std::remove(attached.begin(), attached.end(), this), attached.end());
   }
   FControl = AValue;
   if (FControl) {
     FControl->FreeNotification(manager);
     FPrevWndProc = FControl->WindowProc;
-    FControl->WindowProc = TWndMethod::Bind<&TdxBarPopupMenuLink::LinkWndProc>(this);
+    FControl->WindowProc = own;
+    attached.push_back(this);
   }
 }
 

@@ -311,8 +311,9 @@ void dxBarForgetWindowHandle(HWND& AWnd, bool ADestroy);
 // The desktop work area of the monitor that holds the point.
 TRect dxBarWorkAreaAt(const TPoint& APoint);
 void dxBarEnsureMinWidth(int& AValue, int AMinimum);
-// A length given for AReference pixels per inch, at the screen's.
-int dxBarScaleToScreenDPI(int AValue, int AReference);
+// A length given for AReference pixels per inch (96 by default), at the
+// screen's: rounded to the nearest, halves to the even neighbour.
+int dxBarScaleToScreenDPI(int AValue, int AReference = 96);
 
 // ---------------------------------------------------------------------------
 // Key tips, layout storage, mouse buttons

@@ -64,13 +64,6 @@ BEGIN_CLASS(TdxBarScreenTipRepository, TComponent, (ConstructWith<TdxBarScreenTi
   DefaultValue(b.Prop(L"ShowDescription", &R::ShowDescription, &R::SetShowDescription), 1);
 END_CLASS
 
-int dxBarScaleToScreenDPI(int AValue) {
-  const int ppi = Screen ? Screen->PixelsPerInch() : 96;
-  // The quotient of two integers is exact in a double when it is a half, so
-  // the current rounding mode (to nearest, halves to even) decides halves.
-  return static_cast<int>(std::nearbyint(static_cast<double>(AValue) * ppi / 96));
-}
-
 bool dxBarScreenTipBandShown(TdxBarCustomScreenTipBand* ABand, const String& AHintText) {
   if (!ABand) return false;
   return !ABand->Text().empty() || !ABand->Glyph()->Empty() ||

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bars/model/dxBarBase.h"
+#include "bars/model/dxBarRoutines.h"
 
 class TBitmap;
 class TFont;
@@ -15,8 +16,6 @@ DECLARE_ENUM(TdxBarScreenTipBandType, stbHeader, stbDescription, stbFooter)
 DECLARE_ENUM(TdxBarScreenTipBandTextAlign, stbtaLeft, stbtaRight)
 using TdxScreenTipRepositoryFonts = TSet<TdxBarScreenTipBandType, 4>;
 
-// A length given at 96 dpi, in the screen's pixels (rounded, halves to even).
-int dxBarScaleToScreenDPI(int AValue);
 
 // One part of a tip: a text and a picture. With stbtaRight the picture
 // stands at the left and the text to its right; with stbtaLeft the picture

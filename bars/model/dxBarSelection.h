@@ -179,8 +179,11 @@ IdxBarDesigner* dxBarDesignerOf(TdxBarManager* AManager);
 // Filled by the customization layer; nil until then.
 IdxBarDesignController*& dxBarDesignControllerSlot();
 
+// The look of an item's entry in the customization form's command list.
+enum class TdxBarCommandListEntry { Button, Edit, Combo };
 // Draws an item's entry of the customization form's command list with the
 // form's painter; filled by the customization layer.
 using TdxBarCommandListDrawProc = void (*)(TCanvas* ACanvas, const TRect& ARect, bool ASelected,
-                                           const String& ACaption, TdxBarItem* AItem);
+                                           const String& ACaption, TdxBarItem* AItem,
+                                           TdxBarCommandListEntry AEntry);
 TdxBarCommandListDrawProc& dxBarCommandListDrawer();

@@ -568,13 +568,11 @@ void TdxBar::DockControlRemoving(IdxBarDockControl* ADock, bool AHide) {
 
 IdxBarDockRow* TdxBar::AppendRows(IdxBarDockControl* ADock, int AIndex, bool AUntilIndex) {
   if (!AUntilIndex) return ADock->AppendRow();
-  // A dock never needs more rows than its manager has toolbars: a corrupt
-  // row number does not make rows without bound.
-  TdxBars* bars = Bars();
-  const int target = std::min(AIndex, std::max(ADock->RowCount(), bars ? bars->Count() : 1) - 1);
-  while (ADock->RowCount() <= target)
+  // The rows left empty go when the update ends; a stored row number is
+  // bounded where the layout reads it.
+  while (ADock->RowCount() <= AIndex)
     if (!ADock->AppendRow()) return nullptr;
-  return ADock->RowAt(target);
+  return ADock->RowAt(AIndex);
 }
 
 int TdxBar::Row() const {

@@ -139,6 +139,22 @@ struct TLeftButtonHeld {
 
 }  // namespace
 
+// On a toolbar a button's accelerator works only while its caption shows:
+// a standard paint style shows it when the button has no image.
+TEST_F(TButtonControlTest, ToolbarButtonTakesItsAcceleratorWhileItShowsItsCaption) {
+  TdxBar* bar = AddToolbar({L"打开(&O)"});
+  auto* button = static_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
+  TdxBarItemLink* link = bar->ItemLinks()->Items(0);
+  ASSERT_EQ(link->PaintStyle(), psStandard);
+  ASSERT_NE(link->Control(), nullptr);
+  EXPECT_TRUE(button->CanAccelerateLink(link)) << "no image: the caption shows";
+  button->Glyph()->SetSize(16, 16);
+  PumpQueuedMessages();
+  EXPECT_FALSE(button->CanAccelerateLink(link)) << "the image shows alone";
+  button->SetPaintStyle(psCaptionGlyph);
+  EXPECT_TRUE(button->CanAccelerateLink(link));
+}
+
 TEST_F(TButtonControlTest, DropDownOpensAfterTheDelayAndComingBackKeepsItOpen) {
   TMenuControls menu(Manager, 1);
   TStandInDropDownControl* control = menu.Control(0);

@@ -67,13 +67,35 @@ TEST_F(TDockTest, RowAndPositionSettersMoveTheWindows) {
   d->SetRow(3);
   EXPECT_EQ(d->Row(), 3);
   EXPECT_EQ(top->RowCount(), 4);
-  // A corrupt row number makes no more rows than the manager has toolbars.
-  c->SetRow(1000000000);
-  EXPECT_EQ(top->RowCount(), 4);
-  EXPECT_EQ(c->Row(), 3);
+  // Whatever the number of toolbars: the rows are made up to the index.
+  c->SetRow(6);
+  EXPECT_EQ(top->RowCount(), 7);
+  EXPECT_EQ(c->Row(), 6);
   Manager->EndUpdate();
   EXPECT_EQ(c->DockingStyle(), dsTop);
   EXPECT_EQ(b->GetControlClass(), TdxBarControl::StaticClass());
+  // The rows left empty went when the update ended.
+  EXPECT_EQ(top->RowCount(), 4);
+  EXPECT_EQ(d->Row(), 2);
+  EXPECT_EQ(c->Row(), 3);
+}
+
+TEST_F(TDockTest, RowBeyondTheDockInsideAnUpdateWithOneToolbar) {
+  TdxBar* a = AddToolbar({L"订单查询"});
+  TdxDockControl* top = Dock(dsTop);
+  a->SetVisible(false);
+  a->SetDockRow(nullptr);
+  ASSERT_EQ(top->RowCount(), 0);
+  Manager->BeginUpdate();
+  a->SetRow(3);
+  EXPECT_EQ(a->Row(), 3);
+  EXPECT_EQ(top->RowCount(), 4);
+  Manager->EndUpdate();
+  // The rows the toolbar does not hold went with the update.
+  EXPECT_EQ(top->RowCount(), 1);
+  EXPECT_EQ(a->Row(), 0);
+  a->SetVisible(true);
+  EXPECT_EQ(GetParent(Window(a)), top->WindowHandle());
 }
 
 TEST_F(TDockTest, MoveDocksNextToAnotherToolbarOrAtARowAndPlace) {
@@ -245,6 +267,37 @@ TEST_F(TDockTest, OwnBackgroundPictureIsTiledFromTheOrigin) {
   EXPECT_EQ(dib.At(5, 0), RGB(255, 0, 0));
   top->SetBackgroundBitmap(nullptr);
   EXPECT_FALSE(top->DoubleBuffered());
+}
+
+// A change of the manager's style reaches every dock itself, not only
+// through its toolbars laying themselves out again: the dock takes the
+// double buffering its new background asks for and paints anew, also where
+// no toolbar covers it.
+TEST_F(TDockTest, StyleChangeRepaintsEveryDockWithItsNewBuffering) {
+  TdxBarDockControl* free = AddFreeDock(dalBottom);
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  bar->SetDockControl(free);
+  PumpQueuedMessages();
+  ASSERT_TRUE(free->HandleAllocated());
+  ASSERT_GT(free->Height(), 0);
+  const POINT bare{free->ClientWidth() - 2, free->ClientHeight() / 2};
+  ASSERT_LT(Bounds(bar).Right, bare.x);
+  ASSERT_FALSE(free->DoubleBuffered());
+  TObjectPtr<TBitmap> picture(Make<TBitmap>());
+  picture->SetSize(2, 2);
+  Manager->Backgrounds()->SetBar(picture.get());
+  EXPECT_TRUE(free->DoubleBuffered()) << "a picture behind the toolbars";
+  for (TdxBarManagerStyle style : {bmsStandard, bmsFlat}) {
+    UpdateWindow(free->WindowHandle());
+    ValidateRect(free->WindowHandle(), nullptr);
+    Manager->SetStyle(style);
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(free->WindowHandle(), update, FALSE);
+    EXPECT_TRUE(PtInRegion(update, bare.x, bare.y)) << int(style);
+    DeleteObject(update);
+  }
+  Manager->Backgrounds()->SetBar(nullptr);
+  EXPECT_FALSE(free->DoubleBuffered());
 }
 
 TEST_F(TDockTest, SunkenBorderTakesAPixelOnEverySide) {

@@ -126,6 +126,24 @@ TEST_F(dxBarHintWindowTest, CustomTextShowsAPlainHintAndAnEmptyOneNothing) {
   EXPECT_FALSE(HintShown());
 }
 
+// A plain hint on screen, then a button's hint drawn as a screen tip: the
+// change of mode hides the window, which must not take the new view with it.
+TEST_F(dxBarHintWindowTest, ScreenTipAfterAPlainHintReplacesItAtOnce) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  Manager->Items(0)->SetHint(L"订单查询");
+  Manager->ActivateHint(true, L"提示 plain");
+  FireHintTimer();
+  ASSERT_TRUE(HintShown());
+  ASSERT_FALSE(HintWindow()->IsScreenTipWindow());
+  MouseMoveTo(ScreenCenter(bar, 0));
+  ASSERT_TRUE(HintShown()) << "a hint on screen is followed at once";
+  EXPECT_TRUE(HintWindow()->IsScreenTipWindow());
+  EXPECT_EQ(HintWindow()->Caption(), L"订单查询");
+  ASSERT_NE(dynamic_cast<TdxBarLikeHintScreenTipViewInfo*>(HintWindow()->ViewInfo()), nullptr);
+  UpdateWindow(HintWindow()->WindowHandle());
+  EXPECT_EQ(HintWindow()->ClientWidth(), HintWindow()->ViewInfo()->BoundsRect().Width());
+}
+
 // ---------------------------------------------------------------------------
 // Views as values
 // ---------------------------------------------------------------------------

@@ -215,6 +215,27 @@ TEST_F(dxBarSubItemControlsTest, PressWithTheMouseOpensTheSubItem) {
   EXPECT_EQ(Form->Clicks.size(), 0u);
 }
 
+// A sub-menu opened by a real click answers its item options and its recent
+// items from the toolbar it was opened from, for as long as it is open.
+TEST_F(dxBarSubItemControlsTest, OpenSubMenuTakesTheOptionsOfTheBarThatOpenedIt) {
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  bar->ItemLinks()->ItemOptions()->SetShowShortCuts(false);
+  bar->SetUseRecentItems(false);
+  TdxBarItemLinks* links = file->ItemLinks();
+  EXPECT_EQ(links->ParentItemLinks(), nullptr);
+  EXPECT_TRUE(links->ItemOptionValue(ioShowShortCuts).AsBoolean());
+  EXPECT_TRUE(links->RecentItemsActive());
+  MouseMoveTo(ScreenCenter(bar, 1));
+  MouseDown(ScreenCenter(bar, 1));
+  ASSERT_NE(links->BarControl(), nullptr);
+  EXPECT_EQ(links->ParentItemLinks(), bar->ItemLinks());
+  EXPECT_FALSE(links->ItemOptionValue(ioShowShortCuts).AsBoolean());
+  EXPECT_FALSE(links->RecentItemsActive());
+  MouseUp(ScreenCenter(bar, 1));
+}
+
 // In a sub-menu opened by a real click, resting on a drop-down button opens
 // its menu at the open timer's tick, and leaving it closes the menu at the
 // close timer's tick.

@@ -406,6 +406,54 @@ TEST_F(TToolbarFrameTest, CloseButtonOfTheMainMenuBarClicksOnRelease) {
   Manager->OnCloseButtonClick = nullptr;
 }
 
+// A manager of the program's own that hears its events through the
+// manager's dispatchers, as a descendant may.
+class TDispatchLogManager : public TdxBarManager {
+  DECLARE_CLASS(TDispatchLogManager, TdxBarManager)
+  explicit TDispatchLogManager(TComponent* AOwner) : TdxBarManager(AOwner) {}
+  void DoBarClose(TdxBar* ABar) override {
+    Log.push_back(L"bar close " + ABar->Caption());
+    TdxBarManager::DoBarClose(ABar);
+  }
+  void DoCloseButtonClick() override {
+    Log.push_back(L"close button");
+    TdxBarManager::DoCloseButtonClick();
+  }
+  std::vector<String> Log;
+};
+
+TEST_F(TToolbarFrameTest, CloseButtonsGoThroughTheManagersDispatchers) {
+  TObject::Free(Manager);
+  auto* manager = Make<TDispatchLogManager>(Form);
+  Manager = manager;
+  Manager->SetStyle(bmsFlat);
+  TBarCloseWatch watch;
+  Manager->OnBarClose = TdxBarEvent::Bind<&TBarCloseWatch::BarClose>(&watch);
+  Manager->OnCloseButtonClick = TNotifyEvent::Bind<&TBarCloseWatch::CloseButtonClick>(&watch);
+  TdxBar* floating = AddFloating({L"订单查询"});
+  floating->SetCaption(L"查询");
+  TdxBarControl* control = ControlOf(floating);
+  const TPoint close = ScreenOf(control, Center(control->GetCloseButtonWindowRect()));
+  Press(control, close);
+  PostMouse(control, WM_LBUTTONUP, close);
+  PumpQueuedMessages();
+  ASSERT_FALSE(floating->Visible());
+
+  Manager->SetShowCloseButton(true);
+  TdxBar* menu = AddToolbar({L"退出系统"});
+  menu->SetIsMainMenu(true);
+  control = ControlOf(menu);
+  const TPoint button = control->ClientToScreen(Center(control->GetMDIButtonRect(mdibClose)));
+  Press(control, button);
+  PostMouse(control, WM_LBUTTONUP, button);
+  PumpQueuedMessages();
+  EXPECT_EQ(manager->Log, (std::vector<String>{L"bar close 查询", L"close button"}));
+  EXPECT_EQ(watch.Closed, (std::vector<TdxBar*>{floating}));
+  EXPECT_EQ(watch.CloseButtonClicks, 1);
+  Manager->OnBarClose = nullptr;
+  Manager->OnCloseButtonClick = nullptr;
+}
+
 TEST_F(TToolbarFrameTest, CtrlTabMovesToTheNextToolbarAndEscapeCloses) {
   TdxBar* first = AddToolbar({L"订单查询", L"材料库"});
   TdxBar* second = AddToolbar({L"五金件", L"退出系统"});
@@ -761,3 +809,5 @@ TEST_F(TToolbarFrameTest, FloatingCaptionTextIsInTheMenuCaptionFont) {
   EXPECT_TRUE(std::equal(ownFont.begin(), ownFont.end(), managerFont.begin()));
   EXPECT_EQ(live, GdiAccounting::Live()) << "the font made for the caption goes after drawing";
 }
+
+IMPLEMENT_CLASS(TDispatchLogManager, TdxBarManager, nullptr)

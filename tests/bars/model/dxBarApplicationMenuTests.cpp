@@ -224,11 +224,18 @@ TEST_F(dxBarApplicationMenuTest, LinkOptionDefaultsOfTheMenuAndOfLinksBelowIt) {
   links->ItemOptions()->SetSize(misNormal);
   EXPECT_TRUE(links->ItemOptionValue(ioShowShortCuts).AsBoolean());
   EXPECT_EQ(misNormal, links->EffectiveMenuItemSize());
-  auto parent = MakeOwned<TdxBarSubMenuControlItemLinks>(manager, nullptr);
-  loose->SetParentItemLinks(parent.get());
-  EXPECT_FALSE(loose->ItemOptionValue(ioShowDescriptions).AsBoolean());
-  EXPECT_TRUE(loose->ItemOptionValue(ioShowShortCuts).AsBoolean());
-  EXPECT_EQ(misNormal, loose->EffectiveMenuItemSize());
+  // A window of the links opened from an item of another menu: its links answer.
+  TMenuLinksOwner parent(manager);
+  TObjectPtr<TTestItemControl> opener(Make<TTestItemControl>(parent.Links->Add(manager->AddButton())));
+  TMenuLinksOwner sub(manager);  // makes the window
+  auto appLinks = MakeOwned<TdxBarApplicationMenuItemLinks>(manager, &sub);
+  appLinks->CreateBarControl();
+  EXPECT_TRUE(appLinks->ItemOptionValue(ioShowDescriptions).AsBoolean());
+  static_cast<TFakeBarControl*>(appLinks->BarControl()->BarControlObject())->OpenedFrom = opener.get();
+  ASSERT_EQ(appLinks->ParentItemLinks(), parent.Links);
+  EXPECT_FALSE(appLinks->ItemOptionValue(ioShowDescriptions).AsBoolean());
+  EXPECT_TRUE(appLinks->ItemOptionValue(ioShowShortCuts).AsBoolean());
+  EXPECT_EQ(misNormal, appLinks->EffectiveMenuItemSize());
 
   auto buttonLinks = MakeOwned<TdxBarApplicationMenuButtonItemLinks>(manager, nullptr);
   EXPECT_FALSE(buttonLinks->ShowsAllLinks());

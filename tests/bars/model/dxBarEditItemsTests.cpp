@@ -148,6 +148,27 @@ TEST_F(dxBarEditItemsTest, EditRulesWidthMaxLengthShortCutAndAccelerator) {
   EXPECT_TRUE(edit->CanAccelerateLink(onBar));
 }
 
+// The look of each kind's entry in the customization form's command list:
+// every edit-like item draws an edit, a combo a combo, the rest a button.
+std::vector<TdxBarCommandListEntry> gDrawnEntries;
+void RecordCommandListEntry(TCanvas*, const TRect&, bool, const String&, TdxBarItem*, TdxBarCommandListEntry AEntry) {
+  gDrawnEntries.push_back(AEntry);
+}
+
+TEST_F(dxBarEditItemsTest, CommandListEntriesTakeTheLookOfTheirKind) {
+  const TdxBarCommandListDrawProc saved = dxBarCommandListDrawer();
+  dxBarCommandListDrawer() = &RecordCommandListEntry;
+  gDrawnEntries.clear();
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  bitmap->SetSize(40, 20);
+  for (TClass kind : {TdxBarButton::StaticClass(), TdxCustomBarEdit::StaticClass(), TdxBarEdit::StaticClass(),
+                      TdxBarCombo::StaticClass(), TCustomdxBarCombo::StaticClass()})
+    manager->AddItem(kind)->DrawInCommandList(bitmap->Canvas(), TRect(0, 0, 40, 20), false);
+  dxBarCommandListDrawer() = saved;
+  using E = TdxBarCommandListEntry;
+  EXPECT_EQ(gDrawnEntries, (std::vector<E>{E::Button, E::Edit, E::Edit, E::Combo, E::Combo}));
+}
+
 TEST_F(dxBarEditItemsTest, DropDownPlacesShowsAndHidesTheApplicationsWindow) {
   HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 120, 80, nullptr, nullptr,
                                nullptr, nullptr);

@@ -105,6 +105,24 @@ TEST_F(dxBarHintsTest, NextHintFollowsAtOnceWhileOneShowsOrWasJustHidden) {
   EXPECT_TRUE(window.Visible);
 }
 
+// A selected item control asks for its hint while its bar is not active
+// (resting on a toolbar), not while the bar is (a menu, keyboard mode).
+TEST_F(dxBarHintsTest, SelectedItemAsksForItsHintOnlyOutsideAnActiveBar) {
+  TMenuLinksOwner menu(manager);
+  TdxBarItemLink* link = menu.Links->Add(manager->AddButton());
+  menu.Links->CreateBarControl();
+  auto* bar = static_cast<TFakeBarControl*>(menu.Links->BarControl()->BarControlObject());
+  TObjectPtr<TTestItemControl> control(Make<TTestItemControl>(link));
+  manager->SetSelectedItem(control.get());
+  for (bool active : {true, false}) {
+    bar->Active = active;
+    manager->ActivateHint(true);
+    EXPECT_EQ(dxBarHintTimers().HintTimer != 0, !active) << active;
+    manager->HideHint();
+  }
+  manager->SetSelectedItem(nullptr);
+}
+
 TEST_F(dxBarHintsTest, NoHintWhenSwitchedOffOrCustomizing) {
   manager->SetShowHint(false);
   manager->ActivateHint(true, String(), first.get());

@@ -162,14 +162,15 @@ TEST_F(dxBarImageOptionsTest, EachTriggerRestylesTheBarsOnce) {
       {"not docking", [&] { manager->SetNotDocking({dsLeft}); }, 1},
       {"same not docking", [&] { manager->SetNotDocking({dsLeft}); }, 0},
       {"look-and-feel", [&] { manager->LookAndFeel()->SetKind(lfOffice11); }, 1},
+      // The system's theme change, as the theme manager's window receives it.
       {"theme",
        [&] {
-         if (TdxThemeChangedEventReceiver* receiver = dxThemeChangedEventReceiver())
-           SendMessageW(receiver->WindowHandle(), WM_THEMECHANGED, 0, 0);
-         else
-           manager->SetStyle(bmsStandard);  // without the visual-style library no theme changes come
+         TdxThemeChangedEventReceiver* receiver = dxThemeChangedEventReceiver();
+         ASSERT_NE(receiver, nullptr) << "this suite runs with the visual-style library";
+         SendMessageW(receiver->WindowHandle(), WM_THEMECHANGED, 0, 0);
        },
        1},
+      {"no change", [] {}, 0},
   };
   for (const auto& c : cases) {
     manager->StyleChanges = 0;

@@ -539,9 +539,18 @@ TEST_F(dxBarItemLinksTest, DockTargetUnderAPoint) {
   for (TFakeDock* dock : {&left, &top, &right, &bottom, &spare}) manager->UnregisterDockControl(dock);
 }
 
+// A menu's window opened from an item control of another menu: that menu's
+// links are the parent links while the window is open.
 TEST_F(dxBarItemLinksTest, ItemOptionsFallBackToTheParentLinks) {
   TMenuLinksOwner parent(manager);
-  menu->Links->SetParentItemLinks(parent.Links);
+  TdxBarItemLink* opener = parent.Links->Add(manager->AddButton());
+  TObjectPtr<TTestItemControl> openerControl(Make<TTestItemControl>(opener));
+  EXPECT_EQ(menu->Links->ParentItemLinks(), nullptr);
+  menu->Links->CreateBarControl();
+  auto* window = static_cast<TFakeBarControl*>(menu->Links->BarControl()->BarControlObject());
+  EXPECT_EQ(menu->Links->ParentItemLinks(), nullptr) << "opened at a point";
+  window->OpenedFrom = openerControl.get();
+  ASSERT_EQ(menu->Links->ParentItemLinks(), parent.Links);
   EXPECT_TRUE(menu->Links->ItemOptionValue(ioShowShortCuts).AsBoolean());
   parent.Links->ItemOptions()->SetShowShortCuts(false);
   parent.Links->ItemOptions()->SetSize(misLarge);
@@ -550,7 +559,13 @@ TEST_F(dxBarItemLinksTest, ItemOptionsFallBackToTheParentLinks) {
   menu->Links->ItemOptions()->SetShowShortCuts(true);
   EXPECT_TRUE(menu->Links->ItemOptionValue(ioShowShortCuts).AsBoolean());
   EXPECT_FALSE(menu->Links->ItemOptions()->HasAssignedValue(ioSize));
-  menu->Links->SetParentItemLinks(nullptr);
+  // Recent items are active only while the parent's are.
+  EXPECT_TRUE(menu->Links->RecentItemsActive());
+  parent.Links->SetUseRecentItems(false);
+  EXPECT_FALSE(menu->Links->RecentItemsActive());
+  menu->Links->DestroyBarControl();
+  EXPECT_EQ(menu->Links->ParentItemLinks(), nullptr);
+  EXPECT_TRUE(menu->Links->RecentItemsActive());
 }
 
 }  // namespace

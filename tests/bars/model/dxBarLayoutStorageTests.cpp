@@ -73,14 +73,14 @@ class dxBarLayoutStorageTest : public ::testing::Test {
                    int(bar->Visible())});
       for (int j = 0; j < bar->ItemLinks()->Count(); ++j) {
         TdxBarItemLink* link = bar->ItemLinks()->Items(j);
-        s += L" " + link->Item()->Name() + (link->StoredBeginGroup() ? L"|" : L"") +
+        s += L" " + (link->Item() ? link->Item()->Name() : String(L"?")) + (link->StoredBeginGroup() ? L"|" : L"") +
              (link->UserDefine().Contains(udCaption) ? L"[" + link->UserCaption() + L"]" : String()) +
              (link->Visible() ? String() : String(L"(hidden)"));
       }
       // The most-recently-used order with the use counts.
       s += L" recent:";
       for (TdxBarItemLink* link : bar->ItemLinks()->RecentItems())
-        s += L" " + link->Item()->Name() + L"*" + IntToStr(link->UseCount());
+        if (link->Item()) s += L" " + link->Item()->Name() + L"*" + IntToStr(link->UseCount());
       s += L";";
     }
     return s;
@@ -190,45 +190,50 @@ TEST_F(dxBarLayoutStorageTest, IniSaveErasesOnlyThisManagersSections) {
   EXPECT_TRUE(ini->SectionExists(L"Form5.BarManager.Bar1.ItemLink0"));
 }
 
-// Each case spoils a saved layout in one way; the load must refuse it whole.
-TEST_F(dxBarLayoutStorageTest, CorruptOrPartialLayoutLeavesTheCurrentOneUntouched) {
+// Each case spoils a saved layout in one way. A value that does not read
+// takes its default and the rest of the layout is read; a toolbar whose
+// links cannot be counted keeps its own and stays visible; toolbar sections
+// that cannot be counted refuse the layout whole.
+TEST_F(dxBarLayoutStorageTest, DamagedValuesTakeTheirDefaultsAndTheRestIsRead) {
   const struct {
     const char* name;
     std::function<void(TMemIniFile*)> spoil;
-    const Char* reason;
+    const Char* expected;  // nullptr: the load is refused and nothing changes
+    bool whole;            // the layout read whole
   } cases[] = {
-      {"toolbar section missing", [](TMemIniFile* i) { i->WriteInteger(L"Form5.BarManager.Main", L"BarCount", 3); },
-       L"Bar2] the toolbar section is missing"},
-      {"link section missing",
-       [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Bar0.ItemLink1"); },
-       L"Bar0.ItemLink1] the link section is missing"},
-      {"number garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"DockingStyle", L"top"); },
-       L"DockingStyle is not a number"},
-      {"ordinal out of range",
-       [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"DockingStyle", L"9"); },
-       L"DockingStyle is out of range"},
+      // The damaged value keeps the toolbar's own; the others read.
+      {"number garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"FloatLeft", L"left"); },
+       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0", true},
+      {"ordinal out of range", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"DockingStyle", L"9"); },
+       L"编辑 ds=1 row=0 fl=120 ft=80 vis=0", true},
+      {"position beyond any screen",
+       [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"FloatTop", L"40000000"); },
+       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0", true},
       {"set garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar0.ItemLink0", L"UserDefine", L"zz"); },
-       L"UserDefine is not a set"},
-      {"options missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Main"); },
-       L"the manager options are missing"},
-      {"options cut short", [](TMemIniFile* i) { i->DeleteKey(L"Form5.BarManager.Main", L"BarCount"); },
-       L"the manager options are missing"},
-      // Without these a toolbar would silently hide or lose its links, with
-      // no way back for a user who may not customize.
-      {"toolbar visibility missing", [](TMemIniFile* i) { i->DeleteKey(L"Form5.BarManager.Bar0", L"Visible"); },
-       L"Bar0] Visible is missing"},
-      {"toolbar link count missing",
-       [](TMemIniFile* i) { i->DeleteKey(L"Form5.BarManager.Bar0", L"ItemLinkCount"); },
-       L"Bar0] ItemLinkCount is missing"},
-      {"link without its item name",
-       [](TMemIniFile* i) { i->DeleteKey(L"Form5.BarManager.Bar0.ItemLink0", L"ItemName"); },
-       L"ItemLink0] ItemName is missing"},
+       L"btnOpen btnSave|", true},
+      {"visibility garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar0", L"Visible", L"yes"); },
+       L"文件 ds=2 row=0 fl=0 ft=0 vis=0", true},
       {"recent position out of range",
        [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar0.ItemLink0", L"RecentIndex", L"-7"); },
-       L"RecentIndex is out of range"},
+       L"btnOpen btnSave|", true},
+      {"link section missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Bar0.ItemLink1"); },
+       L"文件 ds=2 row=0 fl=0 ft=0 vis=1: btnOpen recent", true},
+      {"link without its item name",
+       [](TMemIniFile* i) { i->DeleteKey(L"Form5.BarManager.Bar0.ItemLink0", L"ItemName"); },
+       L"文件 ds=2 row=0 fl=0 ft=0 vis=1: ? btnSave| recent", true},
+      {"toolbar count beyond the sections", [](TMemIniFile* i) { i->WriteInteger(L"Form5.BarManager.Main", L"BarCount", 5); },
+       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut", true},
+      {"toolbar section missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Bar0"); },
+       L"changed ds=2 row=0 fl=0 ft=0 vis=1: recent:;编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut", true},
+      // The toolbar's links cannot be told: it keeps its own and stays usable.
+      {"toolbar link count missing", [](TMemIniFile* i) { i->DeleteKey(L"Form5.BarManager.Bar1", L"ItemLinkCount"); },
+       L"编辑 ds=1 row=0 fl=120 ft=80 vis=1: btnCut", false},
       {"link count beyond any layout",
        [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"ItemLinkCount", L"2000000000"); },
-       L"ItemLinkCount is out of range"},
+       L"编辑 ds=1 row=0 fl=120 ft=80 vis=1: btnCut", false},
+      {"toolbar count garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Main", L"BarCount", L"two"); },
+       nullptr, false},
+      {"options missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Main"); }, nullptr, false},
   };
   for (const auto& c : cases) {
     manager->SaveToIniFile(fileName);
@@ -239,17 +244,54 @@ TEST_F(dxBarLayoutStorageTest, CorruptOrPartialLayoutLeavesTheCurrentOneUntouche
     }
     Scramble();
     const String before = State();
-    String message;
-    try {
-      manager->LoadFromIniFile(fileName);
-    } catch (const EdxBarLayoutError& e) {
-      message = e.Message;
+    const String message = RaisedMessage([&] { manager->LoadFromIniFile(fileName); });
+    if (!c.expected) {
+      EXPECT_NE(message.find(L"BarCount is missing or damaged"), String::npos) << c.name << ": " << message;
+      EXPECT_EQ(State(), before) << c.name;
+    } else {
+      EXPECT_EQ(message, L"<no error>") << c.name;
+      EXPECT_NE(State().find(c.expected), String::npos) << c.name << ": " << State();
     }
-    EXPECT_NE(message.find(c.reason), String::npos) << c.name << ": " << message;
-    EXPECT_EQ(State(), before) << c.name;
+    EXPECT_EQ(manager->LayoutStoreUnread(skIni, fileName), !c.whole) << c.name;
+    EXPECT_EQ(manager->Bars()->Count(), 2) << c.name;
     TearDown();  // a fresh form and file for the next case
     SetUp();
   }
+}
+
+// A layout that could not be read stays in its store: closing the form
+// does not save the designed layout over it. One that read whole with a
+// damaged value is saved as usual.
+TEST_F(dxBarLayoutStorageTest, ClosingTheFormKeepsALayoutThatCouldNotBeRead) {
+  manager->SetStoreInIniFile(true);
+  manager->SetIniFileName(fileName);
+  manager->SetStoreInRegistry(true);
+  manager->SetRegistryPath(regPath);
+  Bar(1)->SetCaption(L"用户");
+  manager->SaveToIniFile(fileName);
+  manager->SaveToRegistry(regPath);
+  {
+    TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
+    ini->WriteString(L"Form5.BarManager.Main", L"BarCount", L"2x");
+    ini->UpdateFile();
+    TObjectPtr<TRegistryIniFile> reg(Make<TRegistryIniFile>(regPath));
+    reg->WriteString(L"Bar1", L"FloatLeft", L"far");
+  }
+  Bar(1)->SetCaption(L"编辑");
+  EXPECT_NE(RaisedMessage([&] { manager->LoadFromIniFile(fileName); }), L"<no error>");
+  manager->LoadFromRegistry(regPath);
+  EXPECT_EQ(Bar(1)->Caption(), L"用户") << "the registry layout read";
+  EXPECT_TRUE(manager->LayoutStoreUnread(skIni, fileName));
+  EXPECT_FALSE(manager->LayoutStoreUnread(skReg, regPath));
+  Bar(1)->SetCaption(L"编辑2");
+  form->HandleNeeded();
+  form.reset();
+  TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
+  EXPECT_EQ(ini->ReadString(L"Form5.BarManager.Main", L"BarCount", L""), L"2x") << "the user's file is kept";
+  EXPECT_EQ(ini->ReadString(L"Form5.BarManager.Bar1", L"Caption", L""), L"用户");
+  TObjectPtr<TRegistryIniFile> reg(Make<TRegistryIniFile>(regPath));
+  EXPECT_EQ(reg->ReadString(L"Bar1", L"Caption", L""), L"编辑2");
+  EXPECT_EQ(reg->ReadInteger(L"Bar1", L"FloatLeft", -1), 120);
 }
 
 TEST_F(dxBarLayoutStorageTest, FileWithoutThisManagersLayoutChangesNothing) {
@@ -383,8 +425,8 @@ TEST_F(dxBarLayoutStorageTest, UserGlyphTravelsThroughTheRegistryOnly) {
 namespace {
 
 // A file cut short anywhere inside a toolbar's part (a full disk, a crash
-// while writing) leaves usable toolbars: either the load is refused whole and
-// nothing changes, or what read is a layout the writer could have written.
+// while writing) leaves usable toolbars: what read is what the file still
+// holds, and a toolbar whose links were cut off keeps its own, visible.
 TEST_F(dxBarLayoutStorageTest, LayoutFileCutInsideAToolbarLeavesUsableToolbars) {
   manager->SaveToIniFile(fileName);
   std::string bytes;
@@ -395,34 +437,32 @@ TEST_F(dxBarLayoutStorageTest, LayoutFileCutInsideAToolbarLeavesUsableToolbars) 
   }
   const size_t from = bytes.find("[Form5.BarManager.Bar0]");
   ASSERT_NE(from, std::string::npos);
-  int refused = 0, loaded = 0;
+  int cutInLinks = 0, loaded = 0;
   for (size_t cut = from + 10; cut < bytes.size(); cut += 7) {
     {
       TObjectPtr<TFileStream> file(Make<TFileStream>(fileName, fmCreate));
       file->Write(bytes.data(), static_cast<int>(cut));
     }
     Scramble();
-    const String before = State();
-    const String message = RaisedMessage([&] { manager->LoadFromIniFile(fileName); });
-    if (message != L"<no error>") {
-      ++refused;
-      EXPECT_NE(message.find(L"cannot be loaded"), String::npos) << cut << ": " << message;
-      EXPECT_EQ(State(), before) << cut;
-      continue;
-    }
-    // Only the last link's keys can be lost this way: the first toolbar is
-    // whole, and the second holds its link or, with its item name cut
-    // short, none.
-    ++loaded;
-    EXPECT_EQ(Bar(0)->Caption(), L"文件") << cut;
-    EXPECT_EQ(Links(0), (std::vector<String>{L"btnOpen", L"btnSave"})) << cut;
+    EXPECT_EQ(RaisedMessage([&] { manager->LoadFromIniFile(fileName); }), L"<no error>") << cut;
+    // Cut before a toolbar's link count: that toolbar keeps its links and is visible.
+    if (manager->LayoutStoreUnread(skIni, fileName))
+      ++cutInLinks;
+    else
+      ++loaded;
     EXPECT_TRUE(Bar(0)->Visible()) << cut;
-    EXPECT_EQ(Bar(0)->DockingStyle(), dsTop) << cut;
-    EXPECT_FALSE(Bar(1)->Visible()) << cut;
-    EXPECT_LE(Links(1).size(), 1u) << cut;
-    for (int i = 0; i < Bar(1)->ItemLinks()->Count(); ++i) EXPECT_TRUE(Bar(1)->ItemLinks()->Items(i)->Visible()) << cut;
+    EXPECT_EQ(manager->Bars()->Count(), 2) << cut;
+    // Only links of the saved items, in their saved order (a link whose
+    // item name was cut stays without item and is not shown).
+    std::vector<String> shown[2];
+    for (int b = 0; b < 2; ++b)
+      for (int i = 0; i < Bar(b)->ItemLinks()->AvailableItemCount(); ++i)
+        shown[b].push_back(Bar(b)->ItemLinks()->AvailableItems(i)->Item()->Name());
+    EXPECT_TRUE(shown[0].empty() || shown[0] == std::vector<String>{L"btnOpen"} ||
+                shown[0] == (std::vector<String>{L"btnOpen", L"btnSave"})) << cut;
+    EXPECT_TRUE(shown[1].empty() || shown[1] == std::vector<String>{L"btnCut"}) << cut;
   }
-  EXPECT_GT(refused, 0);
+  EXPECT_GT(cutInLinks, 0);
   EXPECT_GT(loaded, 0);
 }
 
@@ -530,7 +570,8 @@ struct TIniListener : TObject {
   void Read(TObject*, const void* AArgs) {
     const auto& data = *static_cast<const TdxBarIniFileEventData*>(AArgs);
     Calls.push_back(L"read " + data.IniFile->ReadString(data.BaseSection + L"Extra", L"Theme", L"") +
-                    (data.StoringKind == skReg ? L" reg" : L" ini"));
+                    (data.StoringKind == skReg ? L" reg" : L" ini") +
+                    (Manager->IsUpdateLocked() ? L" in update" : L""));
   }
   TdxBarManager* Manager = nullptr;
   std::vector<String> Calls;
@@ -546,8 +587,8 @@ TEST_F(dxBarLayoutStorageTest, HandlersKeepTheirOwnSectionsBesideTheLayout) {
   manager->SaveToRegistry(regPath);
   manager->LoadFromRegistry(regPath);
   const String regBase = dxBarNormalizeRegistryPath(regPath);
-  EXPECT_EQ(listener.Calls, (std::vector<String>{L"write Form5.BarManager. .", L"read dark ini",
-                                                 L"write " + regBase + L" \\", L"read dark reg"}));
+  EXPECT_EQ(listener.Calls, (std::vector<String>{L"write Form5.BarManager. .", L"read dark ini in update",
+                                                 L"write " + regBase + L" \\", L"read dark reg in update"}));
 }
 
 // An item with links of its own, as a sub-menu item keeps them.
@@ -595,17 +636,20 @@ TEST_F(dxBarLayoutStorageTest, ItemsWithLinksOfTheirOwnStoreThemInTheirSection) 
   TdxBarItemLinks* links = menu->ItemLinks();
   EXPECT_EQ(LinkNames(links->Count(), [links](int i) { return links->Items(i); }),
             (std::vector<String>{L"btnSave", L"btnOpen"}));
-  // Damage in the item's section refuses the whole layout, toolbars included.
+  // A damaged link count in the item's section leaves the item's links as
+  // they are; the toolbars are read all the same.
   {
     TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
-    ini->EraseSection(L"Form5.BarManager.SubItem_mnuFile.ItemLink1");
+    ini->WriteString(L"Form5.BarManager.SubItem_mnuFile", L"ItemLinkCount", L"x");
     ini->UpdateFile();
   }
+  menu->ItemLinks()->Clear();
+  menu->ItemLinks()->Add(Item(L"btnCut"));
   Scramble();
-  const String before = State();
-  EXPECT_NE(RaisedMessage([&] { manager->LoadFromIniFile(fileName); }).find(L"SubItem_mnuFile.ItemLink1]"),
-            String::npos);
-  EXPECT_EQ(State(), before);
+  manager->LoadFromIniFile(fileName);
+  EXPECT_EQ(Bar(0)->Caption(), L"文件");
+  EXPECT_EQ(LinkNames(links->Count(), [links](int i) { return links->Items(i); }), (std::vector<String>{L"btnCut"}));
+  EXPECT_TRUE(manager->LayoutStoreUnread(skIni, fileName));
 }
 
 TEST_F(dxBarLayoutStorageTest, ResetReadsTheDesignWithEventsAndFullResetOnRequest) {

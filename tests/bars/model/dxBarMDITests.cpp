@@ -2,6 +2,8 @@
 // maximized child's system menu at the front of the main menu, the merge of
 // the child's main menu, and the MDI buttons' commands.
 #include "tests/bars/model/dxBarTestSupport.h"
+
+#include "bars/model/dxBarSubItems.h"
 #include "tests/support/MessagePump.h"
 
 #include "foundation/cxClasses.h"
@@ -146,6 +148,28 @@ TEST_F(dxBarMDITest, MaximizedChildsSystemMenuLeadsTheMainMenuWhileItIsMaximized
   EXPECT_EQ(manager->ActiveMDIChild(), a->Handle());
   EXPECT_EQ(TakeEvents(), (Names{L"maximized B", L"deactivated B", L"activated A"}));
   EXPECT_EQ(MenuLinks(), (Names{L"mFile"}));
+}
+
+// The main menu's links replaced while a child is maximized (a designed menu
+// assigned, say): the child's system menu stays its first entry.
+TEST_F(dxBarMDITest, AssignedMainMenuLinksKeepTheMaximizedChildsSystemMenuFirst) {
+  dxBarSystemMenuItemMaker() = &dxBarCreateSystemMenuSubItem;
+  TBarTestForm* a = NewChild(L"A");
+  SendMessageW(Client(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(a->Handle()), 0);
+  ASSERT_TRUE(manager->IsMDIMaximized());
+  TdxBarItemLinks* links = menu->ItemLinks();
+  ASSERT_NE(dynamic_cast<TSystemMenuSubItem*>(links->Items(0)->Item()), nullptr);
+  TdxBarItem* systemMenu = links->Items(0)->Item();
+  TdxBar* other = manager->AddToolBar();
+  other->ItemLinks()->Add(Button(manager, L"mEdit"));
+  other->ItemLinks()->Add(manager->GetItemByName(L"mFile"))->SetVisible(false);
+  links->Assign(other->ItemLinks());
+  ASSERT_EQ(links->Count(), 3);
+  EXPECT_EQ(links->Items(0)->Item(), systemMenu);
+  EXPECT_EQ(links->Items(1)->Item()->Name(), L"mEdit");
+  EXPECT_FALSE(links->Items(2)->Visible()) << "the copied links keep their visibility";
+  SendMessageW(Client(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(a->Handle()), 0);
+  EXPECT_EQ(links->Count(), 2) << "the entry goes with the maximized state";
 }
 
 TEST_F(dxBarMDITest, ChildMenuMergesWhileMaximizedUnlessAlwaysMerged) {

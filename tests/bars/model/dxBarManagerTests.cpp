@@ -241,13 +241,56 @@ TEST_F(dxBarManagerTest, CheckButtonsInARadioGroup) {
   EXPECT_EQ(plain->GroupIndex(), 0);
 }
 
+// A large button of the program's own that watches its small index.
+class TWatchedLargeButton : public TdxBarLargeButton {
+  DECLARE_CLASS(TWatchedLargeButton, TdxBarLargeButton)
+  explicit TWatchedLargeButton(TComponent* AOwner) : TdxBarLargeButton(AOwner) {}
+  void SetImageIndex(int AValue) override {
+    Set.push_back(AValue);
+    TdxBarLargeButton::SetImageIndex(AValue);
+  }
+  std::vector<int> Set;
+};
+
 TEST_F(dxBarManagerTest, LargeButtonKeepsTheSmallIndexInStep) {
-  auto* large = static_cast<TdxBarLargeButton*>(manager->AddItem(TdxBarLargeButton::StaticClass()));
+  auto* large = static_cast<TWatchedLargeButton*>(manager->AddItem(TWatchedLargeButton::StaticClass()));
   large->SetLargeImageIndex(7);
   EXPECT_EQ(large->ImageIndex(), 7);
+  EXPECT_EQ(large->Set, std::vector<int>{7}) << "the copy goes through the setter";
   large->SetImageIndex(3);
   EXPECT_FALSE(large->SyncImageIndex());
   EXPECT_EQ(large->LargeImageIndex(), 7);
+}
+
+// Streams as they come: the small index after the large one, with and
+// without a word about the synchronisation, and an old one with the small
+// index only.
+TEST(dxBarLargeButtonLoading, SynchronisationFollowsWhatTheStreamGives) {
+  const struct {
+    const char* properties;
+    int small, large;
+    bool sync;
+  } cases[] = {
+      {"LargeImageIndex = 5\n      ImageIndex = 3\n", 3, 5, false},
+      {"LargeImageIndex = 5\n      SyncImageIndex = False\n      ImageIndex = 3\n", 3, 5, false},
+      {"LargeImageIndex = 5\n", 5, 5, true},
+      {"ImageIndex = 4\n", 4, 4, true},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(
+                                 "object Form1: TBarTestForm\n"
+                                 "  object BarManager: TdxBarManager\n"
+                                 "    object btnBig: TdxBarLargeButton\n"
+                                 "      Caption = 'Big'\n"
+                                 "      Category = 0\n      ") +
+                             c.properties + "    end\n  end\nend\n";
+    TObjectPtr<TBarTestForm> form(ReadBarForm(text));
+    auto* big = dynamic_cast<TdxBarLargeButton*>(form->FindComponent(L"btnBig"));
+    ASSERT_NE(big, nullptr) << c.properties;
+    EXPECT_EQ(big->ImageIndex(), c.small) << c.properties;
+    EXPECT_EQ(big->LargeImageIndex(), c.large) << c.properties;
+    EXPECT_EQ(big->SyncImageIndex(), c.sync) << c.properties;
+  }
 }
 
 TEST_F(dxBarManagerTest, CaptionGivesTheHintUnlessTheHintDiffers) {
@@ -616,6 +659,7 @@ class TWindowedDock : public TCustomControl, public IdxBarDockControl {
   std::vector<String> Log;
 };
 IMPLEMENT_CLASS(TWindowedDock, TCustomControl, nullptr)
+IMPLEMENT_CLASS(TWatchedLargeButton, TdxBarLargeButton, (ConstructWith<TWatchedLargeButton, TComponent>))
 
 // A toolbar window that records the manager's calls.
 struct TRecordingBarControl : TFakeBarControl {

@@ -545,6 +545,39 @@ TEST_F(dxBarPopupMenuLinkTest, ControlOutsideTheFormDetachesAndDestroyRestoresTh
   EXPECT_EQ(windows.Shows, 0);
 }
 
+// Two links on one control chain their window procedures; whichever goes
+// first, the other keeps working and the control ends with its own.
+TEST_F(dxBarPopupMenuLinkTest, LinksOnOneControlLeaveInAnyOrder) {
+  const TWndMethod original = [&] {
+    link->SetControl(nullptr);
+    return panel->WindowProc;
+  }();
+  for (bool firstGoesFirst : {true, false}) {
+    TLinkActionLog firstLog, secondLog;
+    TdxBarPopupMenuLink* first = manager->PopupMenuLinks()->Add();
+    first->SetPopupMenu(menu);
+    first->SetControl(panel);
+    first->OnAction = TdxBarPopupMenuLinkActionEvent::Bind<&TLinkActionLog::Action>(&firstLog);
+    firstLog.Allow = false;  // leaves the message to the link before it
+    TdxBarPopupMenuLink* second = manager->PopupMenuLinks()->Add();
+    second->SetPopupMenu(menu);
+    second->SetControl(panel);
+    second->OnAction = TdxBarPopupMenuLinkActionEvent::Bind<&TLinkActionLog::Action>(&secondLog);
+    secondLog.Allow = false;
+    ContextMenuAt(TPoint(150, 60));
+    EXPECT_EQ(firstLog.Calls + secondLog.Calls, 2) << firstGoesFirst;
+    TdxBarPopupMenuLink* stays = firstGoesFirst ? second : first;
+    TLinkActionLog& staysLog = firstGoesFirst ? secondLog : firstLog;
+    TObject::Free(firstGoesFirst ? first : second);
+    ContextMenuAt(TPoint(150, 60));
+    EXPECT_EQ(staysLog.Calls, 2) << firstGoesFirst;
+    TObject::Free(stays);
+    EXPECT_TRUE(panel->WindowProc == original) << firstGoesFirst;
+    EXPECT_EQ(ContextMenuAt(TPoint(150, 60)), 0) << firstGoesFirst;
+    EXPECT_EQ(staysLog.Calls, 2) << firstGoesFirst;
+  }
+}
+
 TEST_F(dxBarPopupMenuLinkTest, FreedControlOrMenuLeavesTheLinkAndShortCutsFollowTheFocus) {
   TdxBarButton* leaf = NewButton(L"Leaf");
   leaf->SetShortCut(VK_F9);

@@ -65,8 +65,13 @@ class TFakeBarControl : public TObject, public IdxBarControl {
   void RepaintBar() override {}
   void RebuildItemControls() override {}
   void LinkDestroying(TdxBarItemLink*) override {}
+  TdxBarItemControlBase* OpenedFromItemControl() override { return OpenedFrom; }
+  bool IsActive() const override { return Active; }
+  bool Active = false;
   TdxBarItemLinks* Links = nullptr;
   TRect Client{0, 0, 100, 20};
+  // The item control that opened the window, as a sub item's opens its menu.
+  TdxBarItemControlBase* OpenedFrom = nullptr;
 };
 
 // A bar window with a window of its own, shown, its client area its size;
