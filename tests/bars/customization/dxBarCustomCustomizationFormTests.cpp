@@ -675,16 +675,22 @@ TEST(TCustomizationFormDesignTest, ClosingGivesTheDesignerItsSelectionBackWithou
   auto* manager = Make<TdxBarManager>(form.get());
   TdxBarButton* kept = manager->AddButton();
   TdxBarButton* deleted = manager->AddButton();
+  // Links selected on a toolbar come back too, unless they went meanwhile.
+  TdxBar* bar = manager->AddToolBar();
+  TdxBarItemLink* link = bar->ItemLinks()->Add(kept);
+  TdxBarItemLink* deletedLink = bar->ItemLinks()->Add(kept);
   TCustFormDesigner designer;
-  designer.Initial = {deleted, kept};
+  designer.Initial = {deleted, link, kept, deletedLink};
   TCustFormDesigner::Current = &designer;
   TScopedHook<TdxBarDesignerLookup> lookup{dxBarDesignerLookup(), &TCustFormDesigner::Lookup};
   dxBarShowCustomizationForm(manager, true);
   ASSERT_NE(dxBarGetCustomizationForm(), nullptr);
   TObject::Free(deleted);
+  TObject::Free(deletedLink);
   designer.Selected.clear();
   dxBarShowCustomizationForm(manager, false);
-  EXPECT_EQ(designer.Selected, (std::vector<std::pair<TPersistent*, TdxBarSelectionOperation>>{{kept, soExclusive}}));
+  EXPECT_EQ(designer.Selected, (std::vector<std::pair<TPersistent*, TdxBarSelectionOperation>>{
+                                   {link, soExclusive}, {kept, soAdd}}));
   TCustFormDesigner::Current = nullptr;
 }
 
