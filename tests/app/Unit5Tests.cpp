@@ -3,6 +3,7 @@
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarToolbars.h"
 #include "tests/support/MessagePump.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -270,4 +273,109 @@ TEST(Form5Window, HoveredButtonsShowTheirCaptionAsHintAndButtonsWithoutAHintNone
   }
   form->Close();
   PumpQueuedMessages();
+}
+
+namespace {
+
+// Steps run one after another from posted markers, inside whatever loop
+// reads the thread's messages (the toolbar's drag loop): a step posts its
+// input, and the next step runs once that input was read.
+class TUnit5Steps {
+ public:
+  explicit TUnit5Steps(std::vector<std::function<void()>> ASteps) : FSteps(std::move(ASteps)) { PostNext(); }
+  size_t Done() const { return FNext; }
+
+ private:
+  void PostNext() {
+    FMarkers.push_back(std::make_unique<TPostedAction>([this] {
+      FSteps[FNext++]();
+      if (FNext < FSteps.size()) PostNext();
+    }));
+  }
+  std::vector<std::function<void()>> FSteps;
+  std::vector<std::unique_ptr<TPostedAction>> FMarkers;
+  size_t FNext = 0;
+};
+
+// The picture's rectangle and the docks' in the form's client area.
+struct TUnit5Layout {
+  TRect Picture, TopDock, BottomDock;
+};
+
+TUnit5Layout Unit5LayoutOf(TForm5* AForm) {
+  auto dockRect = [AForm](TdxBarDockingStyle AStyle) {
+    auto* dock = dynamic_cast<TdxDockControl*>(AForm->BarManager->Bars()->DockControls(AStyle)->DockControlObject());
+    return dock ? dock->BoundsRect() : TRect();
+  };
+  return {AForm->cxImage1->BoundsRect(), dockRect(dsTop), dockRect(dsBottom)};
+}
+
+}  // namespace
+
+// The toolbar dragged by its grip to the bottom edge docks there, and back at
+// the top again; each time the picture takes the room between the docks.
+TEST(Form5Window, ThePictureMakesRoomForTheToolbarWhereverItIsDragged) {
+  auto form = NewStoredForm5();
+  form->SetWindowState(wsNormal);
+  form->SetBounds(20, 20, 900, 500);
+  form->Show();
+  SetForegroundWindow(form->WindowHandle());
+  PumpQueuedMessages();
+  TdxBarManager* manager = form->BarManager;
+  // The docking delay never passes by itself: the steps fire it.
+  manager->SetWaitForDockingTime(1000000);
+  const int clientHeight = form->ClientHeight();
+  struct TCase {
+    const char* Name;
+    TdxBarDockingStyle Side;
+    int DropY;  // in the form's client area
+  } const cases[] = {{"to the bottom", dsBottom, clientHeight - 6}, {"back to the top", dsTop, 4}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+    ASSERT_NE(toolbar, nullptr);
+    // The grip: just left of the buttons, a few pixels down.
+    const TPoint grip = toolbar->ClientToScreen(TPoint(-1, 3));
+    const TPoint drop = form->ClientToScreen(TPoint(form->ClientWidth() / 3, c.DropY));
+    const HWND capture = form->Handle();
+    auto moveTo = [capture](TPoint AScreen) {
+      SetCursorPos(AScreen.X, AScreen.Y);
+      POINT client{AScreen.X, AScreen.Y};
+      ScreenToClient(capture, &client);
+      PostMessageW(GetCapture() ? GetCapture() : capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+    };
+    SetCursorPos(grip.X, grip.Y);
+    // The press as the system delivers it: hit-tested first, then a client
+    // press where the toolbar answers for its client area.
+    const LRESULT hit = SendMessageW(toolbar->WindowHandle(), WM_NCHITTEST, 0, MAKELPARAM(grip.X, grip.Y));
+    const TPoint gripClient = toolbar->ScreenToClient(grip);
+    if (hit == HTCLIENT)
+      PostMessageW(toolbar->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gripClient.X, gripClient.Y));
+    else
+      PostMessageW(toolbar->WindowHandle(), WM_NCLBUTTONDOWN, hit, MAKELPARAM(grip.X, grip.Y));
+    bool moving = false;
+    TUnit5Steps steps({
+        [&] {
+          moving = manager->Bars()->IsMoving();
+          moveTo(TPoint(drop.X, drop.Y - 30));
+        },
+        [&] { moveTo(drop); },
+        [&] {
+          SetCursorPos(drop.X, drop.Y);  // where the mouse rests
+          if (dxBarDockingDelayPending()) dxBarDockingTimerFired();
+          POINT client{drop.X, drop.Y};
+          ScreenToClient(capture, &client);
+          PostMessageW(GetCapture() ? GetCapture() : capture, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+        },
+    });
+    ASSERT_TRUE(PumpMessagesUntil([&] { return steps.Done() == 3 && !manager->Bars()->IsMoving(); }));
+    PumpQueuedMessages();
+    EXPECT_TRUE(moving);
+    ASSERT_EQ(form->ExpMenu->DockingStyle(), c.Side);
+    const TUnit5Layout layout = Unit5LayoutOf(form.get());
+    EXPECT_EQ(layout.Picture.Top, layout.TopDock.Bottom);
+    EXPECT_EQ(layout.Picture.Bottom, layout.BottomDock.Top);
+    EXPECT_EQ(layout.BottomDock.Bottom, clientHeight);
+    EXPECT_GT((c.Side == dsTop ? layout.TopDock : layout.BottomDock).Height(), 20);
+  }
 }
