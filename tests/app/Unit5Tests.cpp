@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarToolbars.h"
+#include "foundation/cxControlsTracking.h"
 #include "tests/support/MessagePump.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -378,4 +379,64 @@ TEST(Form5Window, ThePictureMakesRoomForTheToolbarWhereverItIsDragged) {
     EXPECT_EQ(layout.BottomDock.Bottom, clientHeight);
     EXPECT_GT((c.Side == dsTop ? layout.TopDock : layout.BottomDock).Height(), 20);
   }
+}
+
+// A move the toolbar reads only after the cursor jumped off it (queued while
+// the cursor was still over "退出系统", read after the mouse watch saw the
+// cursor go) makes nothing hot; and the toolbar is watched again the next
+// time the cursor comes, so that leaving then clears the hot state too.
+TEST(Form5Window, AMoveReadAfterTheCursorLeftTheToolbarLeavesNoButtonHot) {
+  auto form = NewStoredForm5();
+  form->SetWindowState(wsNormal);
+  form->SetBounds(20, 20, 900, 500);
+  form->Show();
+  SetForegroundWindow(form->WindowHandle());
+  PumpQueuedMessages();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+  ASSERT_NE(toolbar, nullptr);
+  auto* watched = dynamic_cast<IcxMouseTrackingCaller*>(toolbar);
+  ASSERT_NE(watched, nullptr);
+  const HWND bar = toolbar->WindowHandle();
+  auto centre = [&](int ALink) {
+    const TRect r = form->ExpMenu->ItemLinks()->Items(ALink)->ItemRect();
+    return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  };
+  // The cursor goes there and the toolbar gets the move, as from the mouse.
+  auto hover = [&](int ALink) {
+    const TPoint p = centre(ALink);
+    const TPoint screen = toolbar->ClientToScreen(p);
+    SetCursorPos(screen.X, screen.Y);
+    PostMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(p.X, p.Y));
+    PumpQueuedMessages();
+  };
+  // The mouse watch's check, as its timer would run it.
+  auto watchTick = [&] {
+    if (TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(watched)) timer->Tick(nullptr);
+    PumpQueuedMessages();
+  };
+  const TPoint picture = form->cxImage1->ClientToScreen(TPoint(200, 200));
+  TdxBarItemLink* exitLink = form->ExpMenu->ItemLinks()->Items(10);
+  for (int link : {0, 4, 8, 10}) hover(link);
+  ASSERT_EQ(toolbar->SelectedLink(), exitLink);
+
+  // The jump: one more move over the button is still queued when the cursor
+  // is already on the picture and the watch sees it leave.
+  const TPoint stale = centre(10);
+  PostMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(stale.X, stale.Y));
+  SetCursorPos(picture.X, picture.Y);
+  watchTick();
+  const TPoint onPicture = form->cxImage1->ScreenToClient(picture);
+  PostMessageW(form->cxImage1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(onPicture.X, onPicture.Y));
+  PumpQueuedMessages();
+  watchTick();
+  EXPECT_EQ(toolbar->SelectedLink(), nullptr) << "a button stayed hot after the cursor left";
+
+  // Back over a button and off again: the watch sees this leave too.
+  hover(2);
+  ASSERT_EQ(toolbar->SelectedLink(), form->ExpMenu->ItemLinks()->Items(2));
+  SetCursorPos(picture.X, picture.Y);
+  watchTick();
+  EXPECT_EQ(toolbar->SelectedLink(), nullptr) << "the toolbar was not watched when the cursor came back";
+  form->Close();
+  PumpQueuedMessages();
 }
