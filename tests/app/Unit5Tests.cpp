@@ -2,6 +2,7 @@
 #include "app/Unit5.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarHintWindow.h"
+#include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/cxControlsTracking.h"
@@ -11,14 +12,17 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Jpeg.h"
+#include "tests/support/TestWindowPixels.h"
 #include "tests/support/ThreadWindows.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -437,6 +441,105 @@ TEST(Form5Window, AMoveReadAfterTheCursorLeftTheToolbarLeavesNoButtonHot) {
   SetCursorPos(picture.X, picture.Y);
   watchTick();
   EXPECT_EQ(toolbar->SelectedLink(), nullptr) << "the toolbar was not watched when the cursor came back";
+  form->Close();
+  PumpQueuedMessages();
+}
+
+namespace {
+
+// An image-list entry's pixels as the system list keeps them: straight
+// colours with their alpha, top row first.
+std::vector<RGBQUAD> Unit5EntryPixels(TCustomImageList* AImages, int AIndex) {
+  IMAGEINFO info{};
+  std::vector<RGBQUAD> pixels;
+  if (!ImageList_GetImageInfo(reinterpret_cast<HIMAGELIST>(AImages->Handle()), AIndex, &info)) return pixels;
+  const int w = info.rcImage.right - info.rcImage.left, h = info.rcImage.bottom - info.rcImage.top;
+  BITMAP bm{};
+  GetObjectW(info.hbmImage, sizeof bm, &bm);
+  std::vector<RGBQUAD> all(size_t(bm.bmWidth) * bm.bmHeight);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = bm.bmWidth;
+  bi.bmiHeader.biHeight = -bm.bmHeight;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, info.hbmImage, 0, bm.bmHeight, all.data(), &bi, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels.push_back(all[size_t(info.rcImage.top + y) * bm.bmWidth + info.rcImage.left + x]);
+  return pixels;
+}
+
+// The idle toolbar's lighter look of an opaque channel: 30 % of the way to white.
+int Unit5Lightened(int AChannel) { return AChannel + (255 - AChannel) * 3 / 10; }
+
+}  // namespace
+
+// Every glyph of the main toolbar, idle and hot, shows only the colours of its
+// image-list entry: opaque pixels as the entry has them (lightened when idle),
+// the others between the entry's colour, the button's background and the hot
+// glyph's shadow; never colours of their own at the edge of the image's mask.
+TEST(Form5Window, ToolbarGlyphsShowOnlyTheColoursOfTheirImagesIdleAndHot) {
+  auto form = NewStoredForm5();
+  form->SetWindowState(wsNormal);
+  form->SetBounds(20, 20, 900, 500);
+  form->Show();
+  SetForegroundWindow(form->WindowHandle());
+  PumpQueuedMessages();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+  ASSERT_NE(toolbar, nullptr);
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  constexpr int kTolerance = 3;
+  for (const bool hot : {false, true}) {
+    for (int i = 0; i < form->ExpMenu->ItemLinks()->Count(); ++i) {
+      SCOPED_TRACE(std::string(hot ? "hot " : "idle ") + std::to_string(i));
+      TdxBarItemLink* link = form->ExpMenu->ItemLinks()->Items(i);
+      const int index = link->Item()->ImageIndex();
+      if (index < 0) continue;
+      const TRect r = link->ItemRect();
+      const TPoint at = hot ? TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2) : TPoint(-1, -1);
+      const TPoint screen = hot ? toolbar->ClientToScreen(at) : form->cxImage1->ClientToScreen(TPoint(200, 200));
+      SetCursorPos(screen.X, screen.Y);
+      if (hot) PostMessageW(toolbar->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
+      PumpQueuedMessages();
+      ASSERT_EQ(toolbar->SelectedLink(), hot ? link : nullptr);
+      TTestWindowPixels pixels(toolbar->WindowHandle());
+      auto* control = dynamic_cast<TdxBarItemControl*>(link->Control());
+      ASSERT_NE(control, nullptr);
+      const TRect g = control->ViewInfo()->ImageBounds;
+      const std::vector<RGBQUAD> entry = Unit5EntryPixels(form->SmallImages, index);
+      ASSERT_EQ(entry.size(), size_t(g.Width()) * g.Height());
+      const COLORREF back = pixels.At(g.Left - 2, (g.Top + g.Bottom) / 2);
+      // A hot glyph is raised one pixel up and left above its shadow.
+      const int raised = hot ? 1 : 0;
+      int wrong = 0;
+      for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x) {
+          const RGBQUAD e = entry[size_t(y) * g.Width() + x];
+          const COLORREF drawn = pixels.At(g.Left + x - raised, g.Top + y - raised);
+          const int channels[3][4] = {{GetRValue(drawn), GetRValue(back), GetRValue(shadow), e.rgbRed},
+                                      {GetGValue(drawn), GetGValue(back), GetGValue(shadow), e.rgbGreen},
+                                      {GetBValue(drawn), GetBValue(back), GetBValue(shadow), e.rgbBlue}};
+          for (const auto& c : channels) {
+            const int own = hot ? c[3] : Unit5Lightened(c[3]);
+            bool ok;
+            if (e.rgbReserved == 255) {
+              ok = std::abs(c[0] - own) <= kTolerance;
+            } else {
+              int low = std::min(c[1], c[2]), high = std::max(c[1], c[2]);
+              if (e.rgbReserved > 0) low = std::min({low, c[3]}), high = std::max({high, own});
+              ok = c[0] >= low - kTolerance && c[0] <= high + kTolerance;
+            }
+            if (!ok && ++wrong <= 3)
+              ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(GetRValue(drawn)) << "," << int(GetGValue(drawn))
+                            << "," << int(GetBValue(drawn)) << " (entry " << int(e.rgbRed) << "," << int(e.rgbGreen)
+                            << "," << int(e.rgbBlue) << " alpha " << int(e.rgbReserved) << ")";
+          }
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
   form->Close();
   PumpQueuedMessages();
 }
