@@ -1207,8 +1207,15 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
     }
     return;
   }
+  // A move read after the cursor left the window (it was queued while the
+  // cursor was still here) makes nothing hot: no watch would take the hot
+  // state away again. Without a window holding the mouse, moves come only to
+  // the window under the cursor, so such a move is an old one.
+  if (!GetCapture() && HandleAllocated() && !dxBarGetWindowRect(WindowHandle()).Contains(dxBarGetCursorPos())) return;
   TdxBarItemControl* control = ItemAtPos(p);
-  if (!FHasLastMousePos && !IsMouseInputBlocked(false)) HotTrackAt(Shift, p, control);
+  // Whatever becomes hot is watched, so that leaving takes it away: also when
+  // a position is remembered from a move that came without a watch.
+  if ((!FHasLastMousePos || !IsMouseTracking()) && !IsMouseInputBlocked(false)) HotTrackAt(Shift, p, control);
   if (self.Alive()) ItemMouseMove(Shift, p, control);
 }
 

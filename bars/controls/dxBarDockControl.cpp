@@ -742,6 +742,11 @@ void TdxDockControl::UpdateDockSize() {
     if (DockingStyle() == dsRight) SetLeft(Left() + Width() - size);
     if (DockingStyle() == dsBottom) SetTop(Top() + Height() - size);
     SetDockSize(size);
+    // The parent lays out its other controls (a client-aligned picture) around
+    // the dock's new size once the bracket closes. Asked here and not through
+    // this dock's own request, which stays quiet while the dock settles its
+    // rows: a toolbar dragged into or out of the dock changes the size from there.
+    if (parent) parent->AlignControl(this);
   }
   HideActiveChainOnResize();
 }
