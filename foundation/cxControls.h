@@ -375,13 +375,15 @@ class TcxControlChildComponent : public TcxComponent {
   TComponent* GetParentComponent() override;
   bool HasParent() override;
   void SetParentComponent(TComponent* Value) override;
+  void AfterConstruction() override;
 
  protected:
-  // Run by the constructor; nothing here.
+  // Run once at construction, before the control is set; nothing here.
   virtual void Initialize() {}
 
  private:
   TcxControl* FControl = nullptr;
+  TcxControl* FCreatedForControl = nullptr;
 };
 
 // ---------------------------------------------------------------------------
