@@ -320,6 +320,7 @@ void TcxBarEditItemControl::CalculateEditViewInfo(const TRect& ARect, TPoint APo
   if (!TracksMouse()) APoint = TPoint(-1, -1);
   SetViewInfoHandlers(viewInfo);
   TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   canvas->BeginPaint(GetDC(nullptr));
   HDC screenDC = canvas->Handle();
   try {
@@ -372,6 +373,7 @@ TSize TcxBarEditItemControl::CalcEditorMinSize() {
       TcxEditGetDefaultButtonWidthEvent::Bind<&TcxBarEditItemControl::GetDefaultButtonWidthHandler>(this);
   viewData->Calculate(TRect(0, 0, INT_MAX, INT_MAX), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return FLastMinSize;   // the graphics module has shut down
   TSize minContent;
   TSize constant = viewData->GetEditConstantPartSize(canvas, minContent, viewInfo.get());
   const TRect border = Painter()->EditControlBorderOffsets(DrawParams()->PaintType);
