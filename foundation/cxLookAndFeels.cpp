@@ -8,6 +8,7 @@
 #include "foundation/dxOffice11.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
 
 #include <algorithm>
@@ -572,6 +573,7 @@ void TcxSystemPaletteChangedListener::WndProc(TMessage& Message) {
 
 void cxLookAndFeelsInitialize() {
   if (gCxLookAndFeelsUsers++ > 0) return;
+  GroupDescendentsWith(TcxLookAndFeelController::StaticClass(), TForm::StaticClass());
   auto* root = Make<TcxLookAndFeel>(nullptr);
   root->FIsRootLookAndFeel = true;
   gRootLookAndFeel = root;
