@@ -819,13 +819,6 @@ bool TcxContainer::InnerControlFallbackHandler(TMessage& Message) {
   return false;
 }
 
-void TcxContainer::CallInnerControlWndProc(TMessage& Message) {
-  if (FSaveInnerControlWndProc)
-    FSaveInnerControlWndProc(Message);
-  else if (FInnerControl)
-    FInnerControl->WndProc(Message);
-}
-
 void TcxContainer::AlignInnerControl() {
   if (!FInnerControl) return;
   const TRect& r = FViewInfo->ClientRect;
