@@ -423,14 +423,17 @@ TEST(cxControls, WheelScrollsLinesAndOneScreenAtATimeStaysBounded) {
 }
 
 TEST(cxControls, PanningTable) {
-  const TSize screen(1024, 768);
-  const TPoint o(500, 400);
+  const TRect screen(0, 0, 1024, 768);
+  // A second monitor right of the first one, where panning starts at (1500, 400).
+  const TRect second(1024, 0, 2304, 1024);
   struct Case {
     const char* name;
     TPoint p;
     bool h, v;
     TcxDirection direction;
     int speed;
+    TPoint origin = TPoint(500, 400);
+    const TRect* monitor = nullptr;
   } cases[] = {
       {"inside the marker", {505, 410}, true, true, dirNone, 0},
       {"20 below", {500, 420}, true, true, dirDown, 2},
@@ -439,9 +442,13 @@ TEST(cxControls, PanningTable) {
       {"only vertical bar: any x is neutral", {900, 405}, false, true, dirNone, 0},
       {"only horizontal bar: vertical moves are neutral", {500, 700}, true, false, dirNone, 0},
       {"only horizontal bar", {530, 700}, true, false, dirRight, 4},
+      {"second monitor, only vertical bar: any x on it is neutral", {2200, 405}, false, true, dirNone, 0,
+       {1500, 400}, &second},
+      {"second monitor, only horizontal bar: any y on it is neutral", {1500, 900}, true, false, dirNone, 0,
+       {1500, 400}, &second},
   };
   for (const Case& c : cases) {
-    const TcxPanningStep step = cxPanningStepAt(o, c.p, 29, c.h, c.v, screen);
+    const TcxPanningStep step = cxPanningStepAt(c.origin, c.p, 29, c.h, c.v, c.monitor ? *c.monitor : screen);
     EXPECT_EQ(step.Direction, c.direction) << c.name;
     EXPECT_EQ(step.Speed, c.speed) << c.name;
     EXPECT_EQ(step.Moved, c.direction != dirNone) << c.name;
