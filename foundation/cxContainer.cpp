@@ -15,6 +15,7 @@
 namespace {
 
 using cxcontainer::TCounterScope;
+using cxcontainer::TFlagOnExit;
 using cxcontainer::TFlagScope;
 
 constexpr int kTmtFillColor = 3802;
@@ -654,7 +655,7 @@ void TcxContainer::CNCtlColor(TMessage& Message) {
 
 void TcxContainer::DXMBufferedPaintOnGlass(TMessage&) {
   if (!FRepaintOnGlass) return;
-  TFlagScope done(FRepaintOnGlass, false);
+  TFlagOnExit done(FRepaintOnGlass, false);
   if (HandleAllocated()) cxRedrawClientOnGlass(WindowHandle());
 }
 
@@ -812,17 +813,10 @@ bool TcxContainer::InnerControlFallbackHandler(TMessage& Message) {
       PostMessageW(FInnerControl->WindowHandle(), DXM_BUFFEREDPAINTONGLASS, 0, 0);
     }
   } else if (Message.Msg == DXM_BUFFEREDPAINTONGLASS && FInnerControlBufferedPaint) {
-    TFlagScope done(FInnerControlBufferedPaint, false);
+    TFlagOnExit done(FInnerControlBufferedPaint, false);
     cxRedrawClientOnGlass(FInnerControl->WindowHandle());
   }
   return false;
-}
-
-void TcxContainer::CallInnerControlWndProc(TMessage& Message) {
-  if (FSaveInnerControlWndProc)
-    FSaveInnerControlWndProc(Message);
-  else if (FInnerControl)
-    FInnerControl->WndProc(Message);
 }
 
 void TcxContainer::AlignInnerControl() {

@@ -555,17 +555,17 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
     SetBounds(position.X, position.Y, Width(), Height());
   }
   if (!link.Alive()) return;
+  // The focus target: a capturing popup takes the given control when it can,
+  // else its first tab stop, else itself; a popup that does not capture the
+  // focus gives it to the given control (to itself when none is given).
   TWinControl* target = AFocusedControl;
-  if (FCaptureFocus) {
-    if (!(target && target->CanFocus() && target->TabStop())) target = FindNextControl(nullptr, true, true, false);
-    FFocusedControl = target;
-    if (target)
-      target->SetFocus();
-    else if (CanFocus())
-      SetFocus();
-  } else {
-    FFocusedControl = target;
+  if (FCaptureFocus && !(target && target->CanFocus() && target->TabStop())) {
+    target = FindNextControl(nullptr, true, true, false);
+    if (!target) target = this;
   }
+  FFocusedControl = target;
+  TWinControl* focus = target ? target : this;
+  if (focus->CanFocus()) focus->SetFocus();
   if (!link.Alive()) return;
   TCustomForm* ownerForm = FOwnerControl ? GetParentForm(FOwnerControl) : nullptr;
   bool stayOnTopShown = false;

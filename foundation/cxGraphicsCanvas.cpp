@@ -1,6 +1,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 
 #include "foundation/cxGraphicsBitmaps.h"
+#include "foundation/cxGraphicsImageList.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxCore.h"
 #include "platform/core/Components.h"
@@ -1316,8 +1317,9 @@ void cxGraphicsInitialize() {
         setAware();
   }
 
-  // Stored pictures name their class: these two must be found by name.
-  RegisterClasses({TcxBitmap::StaticClass(), TcxBitmap32::StaticClass()});
+  // Stored pictures name their class, and so does a stored form for the image
+  // lists it holds: these must be found by name.
+  RegisterClasses({TcxBitmap::StaticClass(), TcxBitmap32::StaticClass(), TcxImageList::StaticClass()});
 
   if (HDC dc = GetDC(nullptr)) {
     g_screenDpi = {GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY)};

@@ -252,6 +252,15 @@ void cxDrawImageOnBackground(HDC ADC, const TRect& AGlyphRect, const TRect& ABac
     } else if (auto* list = dynamic_cast<TcxImageList*>(AImages)) {
       // The library's list keeps every image with its alpha in its records.
       list->GetImageInfo(AImageIndex, image, nullptr);
+      if (image->Width() != width || image->Height() != height) {
+        // A record kept whole (a bitmap whose size is no multiple of the
+        // list's) is larger than a cell: only the cell at its top-left is
+        // drawn, which is what the system list took of it.
+        TObjectPtr<TcxBitmap32> whole(Make<TcxBitmap32>(image->Width(), image->Height()));
+        whole->CopyBitmap(image);
+        image = cxGetImageBitmap(width, height);
+        image->CopyBitmap(whole.get());
+      }
     } else {
       TcxImageList::GetImageInfo(AImages->Handle(), AImageIndex, image, nullptr);
       alphaPossible = TcxImageList::GetPixelFormat(AImages->Handle()) == 32;

@@ -203,6 +203,7 @@ void TdxBarExtraPaneControl::DrawBarBackground() {
 
 void TdxBarExtraPaneControl::DrawBackgroundRect(HDC DC, const TRect& ARect, bool, TColor AColor, HBRUSH ABrush) {
   TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   canvas->BeginPaint(DC);
   try {
     GetPainter()->ExtraMenuControlDrawBackground(this, canvas, ARect, ABrush, AColor);

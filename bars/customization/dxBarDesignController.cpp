@@ -64,6 +64,7 @@ void TdxBarDesignController::AfterConstruction() {
   FNotifyComponent = Make<TcxFreeNotificator>(nullptr);
   FNotifyComponent->OnFreeNotification = TcxFreeNotificationEvent::Bind<&TdxBarDesignController::FreeNotification>(this);
   FInternalItems = Make<TComponentList>(true);
+  FRegisteredBarControlDesignHelpers = Make<TcxRegisteredClassList>();
 }
 
 TdxBarDesignController::~TdxBarDesignController() {
@@ -71,6 +72,7 @@ TdxBarDesignController::~TdxBarDesignController() {
   cxReleaseObjectLink(FCustomizationPopup);
   if (FInternalItems) TObject::Free(FInternalItems);
   if (FNotifyComponent) TObject::Free(FNotifyComponent);
+  TObject::Free(FRegisteredBarControlDesignHelpers);
 }
 
 // ---------------------------------------------------------------------------
@@ -192,20 +194,15 @@ void TdxBarDesignController::ToolbarPopupButtonClick(TObject* Sender) {
 // ---------------------------------------------------------------------------
 
 void TdxBarDesignController::RegisterBarControlDesignHelper(TClass ABarControlClass, TClass AHelperClass) {
-  FRegisteredBarControlDesignHelpers.emplace_back(ABarControlClass, AHelperClass);
+  FRegisteredBarControlDesignHelpers->Register(ABarControlClass, AHelperClass);
 }
 
 void TdxBarDesignController::UnregisterBarControlDesignHelper(TClass ABarControlClass, TClass AHelperClass) {
-  auto& list = FRegisteredBarControlDesignHelpers;
-  auto found = std::find(list.begin(), list.end(), std::pair{ABarControlClass, AHelperClass});
-  if (found != list.end()) list.erase(found);
+  FRegisteredBarControlDesignHelpers->Unregister(ABarControlClass, AHelperClass);
 }
 
 TClass TdxBarDesignController::FindBarControlDesignHelper(TClass ABarControlClass) const {
-  for (TClass cls = ABarControlClass; cls; cls = cls->Parent)
-    for (auto it = FRegisteredBarControlDesignHelpers.rbegin(); it != FRegisteredBarControlDesignHelpers.rend(); ++it)
-      if (it->first == cls) return it->second;
-  return nullptr;
+  return ABarControlClass ? FRegisteredBarControlDesignHelpers->FindClass(ABarControlClass) : nullptr;
 }
 
 void TdxBarDesignController::RegisterBarControlEditor(TClass AEditor) { FRegisteredBarControlEditors.push_back(AEditor); }

@@ -1404,6 +1404,7 @@ void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
   data->Enabled = true;
   data->Focused = false;
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   TObjectPtr<TFont> sharedFont(Make<TFont>());
   sharedFont->Assign(canvas->Font());
   TFinally restore{[&] { canvas->Font()->Assign(sharedFont.get()); }};

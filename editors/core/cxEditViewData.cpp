@@ -513,9 +513,10 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
     TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[visibleIndex];
     if (item->Kind() == bkText && !AViewInfo->HasTextButtons) {
       AViewInfo->HasTextButtons = true;
-      TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
-      canvas->Font()->Assign(Style->GetVisibleFont());
-      AViewInfo->PrepareCanvasFont(canvas);
+      if (TcxScreenCanvas* canvas = cxGetSharedScreenCanvas()) {   // none once the graphics module has shut down
+        canvas->Font()->Assign(Style->GetVisibleFont());
+        AViewInfo->PrepareCanvasFont(canvas);
+      }
     }
     button->ButtonIndex = i;
     button->Data.Style = buttonsStyle;
@@ -611,7 +612,8 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewIn
   }
   // Captions are measured in the font the first text button prepared (the
   // view info may have changed it in PrepareCanvasFont).
-  const int w = cxCalcEditButtonWidth(cxGetSharedScreenCanvas(), button);
+  TcxScreenCanvas* measure = cxGetSharedScreenCanvas();
+  const int w = measure ? cxCalcEditButtonWidth(measure, button) : 0;   // none once the graphics module has shut down
   const int v = std::min(w, ButtonsRect.Width());
   if (button->Data.LeftAlignment) {
     button->Bounds = TRect(ButtonsRect.Left, ButtonsRect.Top, ButtonsRect.Left + w, ButtonsRect.Bottom);

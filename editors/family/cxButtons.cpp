@@ -375,6 +375,7 @@ TSize TcxCustomButton::GetOptimalSize() {
   String caption = cxStripAccelAmpersands(Caption());
   if (caption.empty()) caption = L" ";
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return TSize{Width(), Height()};   // the graphics module has shut down
   canvas->Font()->Assign(Font());
   const int width = canvas->TextWidth(caption) + 3 * canvas->TextWidth(L"R");
   const int height = MulDiv(canvas->TextHeight(L"Wg"), 14, 8);

@@ -929,6 +929,7 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo
   // Measured in the editor's font on the shared canvas, whose own font is put back:
   // other measurements share that canvas.
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   TObjectPtr<TFont> sharedFont(Make<TFont>());
   sharedFont->Assign(canvas->Font());
   if (TFont* font = Style->GetVisibleFont()) canvas->Font()->Assign(font);

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,13 +30,18 @@ struct ScrollCall {
 };
 
 std::vector<bool> gDragAndDropEnds;
+// Run when a drag and drop has ended (a handler that frees the control, say).
+std::function<void()> gAfterDragAndDropEnds;
 
 class TRecordingDragAndDrop : public TcxDragAndDropObject {
  public:
   using TcxDragAndDropObject::TcxDragAndDropObject;
 
  protected:
-  void AfterDragAndDropEnds(bool Accepted) override { gDragAndDropEnds.push_back(Accepted); }
+  void AfterDragAndDropEnds(bool Accepted) override {
+    gDragAndDropEnds.push_back(Accepted);
+    if (gAfterDragAndDropEnds) gAfterDragAndDropEnds();
+  }
 };
 
 class TTestControl : public TcxControl {
@@ -249,6 +255,45 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
   }
 }
 
+// A handler at the end of a drag and drop may free the control: the release
+// or the cancelled mode that ended it touches nothing of it afterwards.
+TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> end;
+    bool accepted;
+  } cases[] = {
+      {"release", [](HWND w) { SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(60, 60)); }, true},
+      {"cancel mode", [](HWND w) { SendMessageW(w, WM_CANCELMODE, 0, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlFixture f;
+    int mouseUps = 0;
+    struct TUps : TObject {
+      int* Count;
+      void Up(TObject*, TMouseButton, TShiftState, int, int) { ++*Count; }
+    } ups;
+    ups.Count = &mouseUps;
+    f.control->OnMouseUp = TMouseEvent::Bind<&TUps::Up>(&ups);
+    f.control->DragAndDropAllowed = true;
+    f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+    f.Send(WM_MOUSEMOVE, MK_LBUTTON, 60, 60);
+    ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
+    const HWND wnd = f.Wnd();
+    TTestControl* control = f.control;
+    gAfterDragAndDropEnds = [control] { TObject::Free(control); };
+    c.end(wnd);
+    gAfterDragAndDropEnds = nullptr;
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(f.form->ControlCount(), 0);
+    ASSERT_EQ(gDragAndDropEnds.size(), 1u);
+    EXPECT_EQ(gDragAndDropEnds[0], c.accepted);
+    EXPECT_EQ(mouseUps, 0);
+    Screen->SetCursor(crDefault);
+  }
+}
+
 TEST(cxControls, DroppingTheCaptureObjectWhileStartingCancelsTheMode) {
   ControlFixture f;
   f.control->DragAndDropAllowed = true;
@@ -378,14 +423,17 @@ TEST(cxControls, WheelScrollsLinesAndOneScreenAtATimeStaysBounded) {
 }
 
 TEST(cxControls, PanningTable) {
-  const TSize screen(1024, 768);
-  const TPoint o(500, 400);
+  const TRect screen(0, 0, 1024, 768);
+  // A second monitor right of the first one, where panning starts at (1500, 400).
+  const TRect second(1024, 0, 2304, 1024);
   struct Case {
     const char* name;
     TPoint p;
     bool h, v;
     TcxDirection direction;
     int speed;
+    TPoint origin = TPoint(500, 400);
+    const TRect* monitor = nullptr;
   } cases[] = {
       {"inside the marker", {505, 410}, true, true, dirNone, 0},
       {"20 below", {500, 420}, true, true, dirDown, 2},
@@ -394,9 +442,13 @@ TEST(cxControls, PanningTable) {
       {"only vertical bar: any x is neutral", {900, 405}, false, true, dirNone, 0},
       {"only horizontal bar: vertical moves are neutral", {500, 700}, true, false, dirNone, 0},
       {"only horizontal bar", {530, 700}, true, false, dirRight, 4},
+      {"second monitor, only vertical bar: any x on it is neutral", {2200, 405}, false, true, dirNone, 0,
+       {1500, 400}, &second},
+      {"second monitor, only horizontal bar: any y on it is neutral", {1500, 900}, true, false, dirNone, 0,
+       {1500, 400}, &second},
   };
   for (const Case& c : cases) {
-    const TcxPanningStep step = cxPanningStepAt(o, c.p, 29, c.h, c.v, screen);
+    const TcxPanningStep step = cxPanningStepAt(c.origin, c.p, 29, c.h, c.v, c.monitor ? *c.monitor : screen);
     EXPECT_EQ(step.Direction, c.direction) << c.name;
     EXPECT_EQ(step.Speed, c.speed) << c.name;
     EXPECT_EQ(step.Moved, c.direction != dirNone) << c.name;
@@ -616,6 +668,22 @@ TEST(cxControls, ChildComponentsFollowTheirControl) {
   EXPECT_FALSE(streamed->HasParent());
   streamed->SetParentComponent(f.control);
   EXPECT_EQ(streamed->Control(), f.control);
+  // A descendant's initialisation runs at construction, before its control
+  // is set, and its own setter is the one that sets it.
+  struct TTracedChild : TcxControlChildComponent {
+    TTracedChild(TcxControl* AControl, bool AAssignOwner) : TcxControlChildComponent(AControl, AAssignOwner) {}
+    std::vector<std::string> Steps;
+    void SetControl(TcxControl* AValue) override {
+      Steps.push_back(AValue ? "control" : "no control");
+      TcxControlChildComponent::SetControl(AValue);
+    }
+
+   protected:
+    void Initialize() override { Steps.push_back("initialize"); }
+  };
+  Owned<TTracedChild> traced = MakeOwned<TTracedChild>(f.control, false);
+  EXPECT_EQ(traced->Steps, (std::vector<std::string>{"initialize", "control"}));
+  EXPECT_EQ(traced->Control(), f.control);
 }
 
 TEST(cxControls, BorderIsDrawnByThePainterAndNarrowsTheClient) {
@@ -669,6 +737,14 @@ class TBarlessControl : public TTestControl {
   bool CanScrollContent(TcxDirection) override { return CanScroll; }
 };
 
+// The drag object a descendant names for automatic dragging.
+class TNamedDragObject : public TcxDragControlObject {
+  DECLARE_CLASS(TNamedDragObject, TcxDragControlObject)
+  explicit TNamedDragObject(TControl* AControl) : TcxDragControlObject(AControl) {}
+};
+BEGIN_CLASS(TNamedDragObject, TcxDragControlObject, (ConstructWith<TNamedDragObject, TControl>))
+END_CLASS
+
 class TImageControl : public TTestControl {
  public:
   using TTestControl::TTestControl;
@@ -676,6 +752,7 @@ class TImageControl : public TTestControl {
   int Starts = 0;
 
  protected:
+  TClass DragObjectClass() override { return TNamedDragObject::StaticClass(); }
   bool HasDragImages() override { return true; }
   TPoint GetDragImageSize() override { return TPoint(16, 12); }
   void DrawDragImage(TcxCanvas* ACanvas, const TRect& R) override {
@@ -759,7 +836,7 @@ TEST(cxControls, AutomaticDragStartsOnceTheMouseLeavesTheThreshold) {
   }
   EXPECT_EQ(control->Starts, 1);
   ASSERT_TRUE(control->Dragging());
-  EXPECT_NE(dynamic_cast<TcxDragControlObject*>(DragObject()), nullptr);
+  EXPECT_NE(dynamic_cast<TNamedDragObject*>(DragObject()), nullptr);
   // The drag image comes from the control's drawing.
   TDragImageList* images = control->GetDragImages();
   ASSERT_NE(images, nullptr);

@@ -362,12 +362,25 @@ TEST_F(cxDrawTextUtilsDC, CalculatesRectanglesAndRowCountsWithoutDrawing) {
   r = TRect(20, 10, 20 + cw * 9 / 2 + 6, 11);
   cxRenderTextBlock(dib.DC, kChineseText, r, WordBreak | CalcRect, 0, 0, nullptr, clNone, clNone, 0, 2, 4);
   EXPECT_EQ(r, TRect(20, 10, 20 + 4 * cw + 6, 10 + 3 * rowHeight));
+  EXPECT_TRUE(dib.InkBounds(dib.All()).IsEmpty());
+  // Counting rows lays them out and draws them like a plain call, and answers
+  // the row count.
   r = TRect(20, 10, 20 + cw * 9 / 2, 11);
   EXPECT_EQ(cxRenderTextBlock(dib.DC, kChineseText, r, WordBreak | CalcRowCount), 3);
   r = TRect(20, 10, 20 + cw * 9 / 2, 11);
   EXPECT_EQ(cxRenderTextBlock(dib.DC, kChineseText, r, WordBreak | CalcRowCount, 0, 0, nullptr, clNone, clNone, 2),
             2);
-  EXPECT_TRUE(dib.InkBounds(dib.All()).IsEmpty());
+  dib.Clear();
+  const TRect rows(20, 10, 20 + cw * 9 / 2, 10 + 3 * rowHeight);
+  r = rows;
+  EXPECT_EQ(cxRenderTextBlock(dib.DC, kChineseText, r, WordBreak | CalcRowCount), 3);
+  EXPECT_EQ(r, rows);
+  const TRect ink = dib.InkBounds(dib.All());
+  EXPECT_FALSE(ink.IsEmpty());
+  EXPECT_GE(ink.Top, rows.Top);
+  EXPECT_GT(ink.Bottom, rows.Top + 2 * rowHeight);   // the third row is drawn too
+  EXPECT_LE(ink.Bottom, rows.Bottom);
+  dib.Clear();
 
   // Nothing to lay out.
   r = TRect(20, 10, 200, 100);

@@ -311,6 +311,28 @@ TEST_F(cxLookAndFeel, AssignCopiesValuesAndMasterAndRefusesOtherClasses) {
   EXPECT_THROW(target->Assign(other.get()), Exception);
 }
 
+// A chain A follows B follows C: C copying A would make C follow B, which
+// follows C; the copy takes A's values and leaves C's master alone, and a
+// change then runs down the chain once.
+TEST_F(cxLookAndFeel, AssignNeverClosesAMasterLoop) {
+  Owned<TcxLookAndFeel> a(Make<TcxLookAndFeel>(nullptr)), b(Make<TcxLookAndFeel>(nullptr)),
+      c(Make<TcxLookAndFeel>(nullptr));
+  a->SetMasterLookAndFeel(b.get());
+  b->SetMasterLookAndFeel(c.get());
+  a->SetSkinName(L"Copied");
+  c->Assign(a.get());
+  ASSERT_EQ(c->MasterLookAndFeel(), Root());
+  EXPECT_EQ(c->AssignedValues(), TcxLookAndFeelValues{lfvSkinName});
+  EXPECT_EQ(c->SkinName(), L"Copied");
+  c->SetKind(lfOffice11);
+  EXPECT_EQ(b->Kind(), lfOffice11);
+  EXPECT_EQ(a->Kind(), lfOffice11);
+  // Setting the same master directly is refused with the library's error.
+  EXPECT_THROW(c->SetMasterLookAndFeel(a.get()), EdxException);
+  a->SetMasterLookAndFeel(nullptr);
+  b->SetMasterLookAndFeel(nullptr);
+}
+
 TEST_F(cxLookAndFeel, ControllersWriteTheRootAndTheLastOneResetsIt) {
   Owned<TcxLookAndFeel> laf(Make<TcxLookAndFeel>(nullptr));
   auto* first = Make<TcxLookAndFeelController>(nullptr);
