@@ -73,8 +73,8 @@ TColor TdxBarPainter::FloatingCaptionBackColor(TdxBarControl* ABarControl) const
 }
 
 bool TdxBarPainter::BarHasShadow(TCustomdxBarControl* ABarControl) const {
-  return IsButtonControlArrowFlat() && dynamic_cast<TdxBarControl*>(ABarControl) &&
-         ABarControl->DockingStyle() == dsNone;
+  // Floating toolbars and every menu window (which never docks) cast a shadow.
+  return IsButtonControlArrowFlat() && ABarControl && ABarControl->DockingStyle() == dsNone;
 }
 
 bool TdxBarPainter::BarLinkedOwnerHasShadow(TCustomdxBarControl* ABarControl) const {
@@ -204,7 +204,8 @@ void TdxBarPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TRect&
 
 void TdxBarPainter::BarDrawMarks(TdxBarControl* ABarControl, TcxCanvas* ACanvas, const TRect& R,
                                  HBRUSH ABrush) const {
-  PaintBarWindowFrame(ABarControl, ACanvas->Handle(), R, ABrush);
+  // While the mark fades, the fade's frame stands for its frame and background.
+  if (!ABarControl->DrawMarkFadeFrame(ACanvas->Handle(), R)) PaintBarWindowFrame(ABarControl, ACanvas->Handle(), R, ABrush);
   BarDrawMarkElements(ABarControl, ACanvas->Handle(), R);
 }
 
