@@ -167,6 +167,8 @@ class TdxBarControl : public TCustomdxBarControl {
   virtual String GetMarkAccessibilityHelperClass() { return L"TdxBarControlMarkAccessibilityHelper"; }
   String GetAccessibilityHelperClass() override { return L"TdxBarControlAccessibilityHelper"; }
   TObject* MarkIAccessibilityHelper();
+  // Selected while keyboard navigation stands on the mark (its helper says so).
+  TdxBarMarkState GetMarkState() const override;
   // The item sizes are measured once per layout pass and reused by the size
   // queries of the pass (a dock asks many for each toolbar); anything that can
   // change them drops them.
