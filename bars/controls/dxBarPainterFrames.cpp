@@ -263,17 +263,8 @@ void TdxBarPainter::PaintSizeGrip(TdxBarControl*, HDC DC, const TRect& R) const 
   if (IsNativeBackground() && dxBarThemeAvailable() &&
       SUCCEEDED(dxUxDrawThemeBackground(dxAcquireThemeHandle(totStatus), DC, dxBarStatusGripperPart, 0, R)))
     return;
-  // The classic grip: diagonal lines from the bottom-right corner, two in the
-  // shadow colour and one in the highlight colour per step, drawn over what
-  // is there.
-  const int size = std::min(R.Width(), R.Height());
-  for (int step = 0; step < 3; ++step)
-    for (int i = 0; i < 3; ++i) {
-      const int n = 4 * step + i + 2;
-      if (n > size) return;
-      const COLORREF color = GetSysColor(i < 2 ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
-      PolylineWith(DC, color, {{R.Right - n, R.Bottom - 1}, {R.Right, R.Bottom - 1 - n}});
-    }
+  // The classic grip, over what is there.
+  dxBarDrawTransparentSizeGrip(DC, R);
 }
 
 // ---- backgrounds

@@ -199,8 +199,13 @@ TEST_F(TFramePainterTest, StatusBarGripInTheBottomRightCorner) {
   TPaintDib dib(60, 20);
   Base()->BarDrawStatusBarGrip(control, dib.DC(), TRect(0, 0, 60, 20), dxBarSysBrush(COLOR_INFOBK));
   const COLORREF shadow = Sys(COLOR_BTNSHADOW), light = Sys(COLOR_BTNHIGHLIGHT), back = Sys(COLOR_INFOBK);
-  ExpectPixels(dib, {{58, 19, shadow}, {59, 18, shadow}, {57, 19, shadow}, {56, 19, light}, {59, 16, light},
-                     {54, 19, shadow}, {52, 19, light}, {59, 19, back}, {60 - grip.cx, 2, back}, {59 - grip.cx, 2, kMarker}});
+  // The column is the bar's background; the classic grip lies over it in the
+  // bottom-right square, its lines in shadow and highlight, its face left out.
+  ExpectPixels(dib, {{60 - grip.cx, 2, back}, {59 - grip.cx, 2, kMarker}, {60 - grip.cx, 20 - grip.cy, back}});
+  const std::set<COLORREF> square = dib.ColorsIn(TRect(60 - grip.cx, 20 - grip.cy, 60, 20));
+  EXPECT_TRUE(square.count(shadow));
+  EXPECT_TRUE(square.count(light));
+  EXPECT_FALSE(square.count(Sys(COLOR_BTNFACE)));
 }
 
 TEST_F(TFramePainterTest, FlatDetachCaptionStripesKeepTheirWidth) {
