@@ -4,8 +4,12 @@
 // caption, separators, scroll buttons and expand mark of sub-menus.
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarPaintRoutines.h"
+#include "bars/controls/dxBarItemControls.h"
+#include "foundation/dxFading.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -488,4 +492,58 @@ TEST_F(TFramePainterTest, NativeStatusBarGripComesFromTheVisualStyle) {
   native.PaintSizeGrip(control, dib.DC(), TRect(40 - grip.cx, 40 - grip.cy, 40, 40));
   EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(TRect(0, 0, 40 - grip.cx, 40)));
   EXPECT_GT(dib.ColorsIn(TRect(40 - grip.cx, 40 - grip.cy, 40, 40)).size(), 1u);
+}
+
+namespace {
+
+// A look whose mark fades between two green pictures.
+class TFadingMarkPainter : public TdxBarPainter, public IdxBarFadingPainter {
+ public:
+  bool SupportsFading() const override { return true; }
+  bool FadingImagesNeedOpaque() const override { return true; }
+  void DrawMarkFadingImage(TdxBarControl*, HDC DC, bool AHot, const TRect& R) const override {
+    dxFillSolidRect(DC, R, AHot ? RGB(0, 255, 0) : RGB(0, 128, 0));
+  }
+  void DrawButtonFadingImage(TdxBarItemControlDrawParams*) const override {}
+};
+
+}  // namespace
+
+// While the mark fades, its place shows the frame of the fade; after the
+// fade the look draws the mark again.
+TEST_F(TFramePainterTest, AFadingMarkShowsTheFadesFrame) {
+  TdxFader* fader = dxGetFaderInstance();
+  ASSERT_NE(fader, nullptr);
+  // The system's menu animation is off under Wine: the test switches fading on.
+  fader->SetState(fasEnabled);
+  struct TRestore {
+    TdxFader* Fader;
+    ~TRestore() {
+      Fader->Clear();
+      Fader->SetState(fasDefault);
+    }
+  } restore{fader};
+  if (!fader->IsReady()) GTEST_SKIP() << "no fader on this display";
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  TFadingMarkPainter painter;
+  control->SetPainter(&painter);
+  ASSERT_TRUE(control->CanFade());
+  ASSERT_TRUE(control->HasMark());
+  const TRect mark = painter.BarMarkItemRect(control);
+  auto markColours = [&] {
+    TPaintDib dib(control->ClientWidth(), control->ClientHeight());
+    painter.BarDrawMarks(control, dib.Canvas(), mark, control->GetToolbarBrush());
+    return dib.ColorsIn(mark);
+  };
+  control->ChangeMarkState(msSelected);  // from msNone: the mark fades in
+  std::set<COLORREF> fading = markColours();
+  fading.erase(Sys(COLOR_BTNTEXT));  // the mark's signs go over the frame
+  const bool green = std::all_of(fading.begin(), fading.end(), [](COLORREF c) { return GetRValue(c) == 0 && GetBValue(c) == 0; });
+  EXPECT_TRUE(green) << "the fade's frame";
+  fader->Clear();
+  EXPECT_FALSE(markColours().count(RGB(0, 255, 0))) << "the look's own mark after the fade";
+  control->ChangeMarkState(msNone);
+  fader->Clear();
+  control->SetPainter(nullptr);
 }
