@@ -6,6 +6,7 @@
 #include "bars/controls/dxBarAccessibility.h"
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarMenuAnimation.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
@@ -359,6 +360,12 @@ TEST_F(TBarWindowTest, ASubItemChosenFromTheKeyboardOpensItsMenuWithoutAnimation
   control->SelectItemControlNavigated(controlAt(0));
   Click(ScreenCenter(bar, 0));
   ASSERT_TRUE(controlAt(0)->IsDroppedDown());
+  // Menus animate from now on; an animation that starts holds at its first
+  // frame until its menu goes.
+  Manager->SetMenuAnimations(maSlide);
+  TScopedHook<TdxBarAnimationFramePacer> pacer(dxBarAnimationFramePacer(), [](TdxBarAnimationThread* AThread) {
+    while (!AThread->Terminated()) Sleep(1);
+  });
   SendMessageW(control->WindowHandle(), WM_KEYDOWN, VK_RIGHT, 0);
   PumpQueuedMessages();
   ASSERT_EQ(controlAt(1), control->SelectedControl());

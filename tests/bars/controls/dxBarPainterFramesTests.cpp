@@ -4,6 +4,7 @@
 // caption, separators, scroll buttons and expand mark of sub-menus.
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarPaintRoutines.h"
+#include "bars/model/dxBarDrawing.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "foundation/dxFading.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
@@ -206,10 +207,17 @@ TEST_F(TFramePainterTest, StatusBarGripInTheBottomRightCorner) {
   // The column is the bar's background; the classic grip lies over it in the
   // bottom-right square, its lines in shadow and highlight, its face left out.
   ExpectPixels(dib, {{60 - grip.cx, 2, back}, {59 - grip.cx, 2, kMarker}, {60 - grip.cx, 20 - grip.cy, back}});
-  const std::set<COLORREF> square = dib.ColorsIn(TRect(60 - grip.cx, 20 - grip.cy, 60, 20));
-  EXPECT_TRUE(square.count(shadow));
-  EXPECT_TRUE(square.count(light));
-  EXPECT_FALSE(square.count(Sys(COLOR_BTNFACE)));
+  const TRect square(60 - grip.cx, 20 - grip.cy, 60, 20);
+  const std::set<COLORREF> colors = dib.ColorsIn(square);
+  EXPECT_TRUE(colors.count(shadow));
+  EXPECT_TRUE(colors.count(light));
+  EXPECT_FALSE(colors.count(Sys(COLOR_BTNFACE)));
+  // It is the bar module's transparent classic grip, pixel for pixel.
+  TPaintDib classic(60, 20);
+  dxFillSolidRect(classic.DC(), square, clInfoBk);
+  dxBarDrawTransparentSizeGrip(classic.DC(), square);
+  for (int y = square.Top; y < square.Bottom; ++y)
+    for (int x = square.Left; x < square.Right; ++x) ASSERT_EQ(classic.At(x, y), dib.At(x, y)) << x << "," << y;
 }
 
 TEST_F(TFramePainterTest, FlatDetachCaptionStripesKeepTheirWidth) {
