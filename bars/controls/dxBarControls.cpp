@@ -8,10 +8,12 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarShadows.h"
+#include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarScreenTip.h"
+#include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarSubItems.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxControlsRoutines.h"
@@ -908,6 +910,9 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
     TdxBarItemControl* control = ItemAtPos(p);
     if (control && !IsCustomizing() && control->AcceptsMouse()) {
       if (control->Enabled() && control == SelectedControl()) {
+        // A control with a window gets its release too: the press went into the window.
+        if (auto* window = dynamic_cast<TdxBarWinControl*>(control)) window->PassMouseMessage(WindowHandle(), Message);
+        if (!self.Alive() || !OwnsItemControl(control)) return;
         control->ExecuteClick(true);
       } else if (!control->Enabled() && control != SelectedControl() && Kind() == bkBarControl) {
         TdxBarItemControl* selected = SelectedControl();
@@ -1189,8 +1194,10 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
   if (!self.Alive() || IsDestroying()) return;
   const TPoint p(X, Y);
   if (FDragDown) {
+    // The system's drag rectangle, centred on the press.
     const int cx = GetSystemMetrics(SM_CXDRAG), cy = GetSystemMetrics(SM_CYDRAG);
-    const TRect drag(FDragPoint.X - cx, FDragPoint.Y - cy, FDragPoint.X + cx, FDragPoint.Y + cy);
+    const TPoint topLeft(FDragPoint.X - cx / 2, FDragPoint.Y - cy / 2);
+    const TRect drag(topLeft.X, topLeft.Y, topLeft.X + cx, topLeft.Y + cy);
     if (!drag.Contains(p)) {
       FDragDown = false;
       TdxBarManager* manager = BarManager();
@@ -1430,17 +1437,53 @@ TdxBarItemControl* TCustomdxBarControl::SelectedControl() const {
   return FSelectedLink ? dynamic_cast<TdxBarItemControl*>(FSelectedLink->Control()) : nullptr;
 }
 
+namespace {
+
+// While the selection moves from one control to another, a window control
+// that loses the focus on the way must not hand it back to the window it
+// came from: the manager's focus-change lock is held for the move.
+class TdxBarFocusChangeLock {
+ public:
+  TdxBarFocusChangeLock(TdxBarManager* AManager, bool ALock) : FManager(ALock ? AManager : nullptr), FAlive(FManager) {
+    if (FManager) FManager->LockChangingFocusedItemControl();
+  }
+  ~TdxBarFocusChangeLock() {
+    if (FManager && FAlive.Alive()) FManager->UnlockChangingFocusedItemControl();
+  }
+  TdxBarFocusChangeLock(const TdxBarFocusChangeLock&) = delete;
+  TdxBarFocusChangeLock& operator=(const TdxBarFocusChangeLock&) = delete;
+
+ private:
+  TdxBarManager* FManager;
+  TcxObjectLinkScope FAlive;
+};
+
+// A customizing drag over a control that drops something down opens it only
+// when what drops down could take the dragged item.
+bool dxBarDropDownAcceptsDrag(TdxBarManager* AManager, TdxBarItemControl* AControl) {
+  if (!AManager || !AManager->IsDragging() || !AControl->HasDropDown()) return true;
+  auto* owner = dynamic_cast<IdxBarLinksOwner*>(AControl->Item());
+  if (!owner) return true;
+  String error;
+  return owner->CanContainItem(AManager->DragInfo()->DraggingItem(), error);
+}
+
+}  // namespace
+
 void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
   if (!HandleAllocated() || IsDestroying()) return;
   TdxBarItemControl* old = SelectedControl();
   if (old == AControl) return;
   TcxObjectLinkScope self(this);
-  if (old && old->IsActive()) old->BecomeInactive(true);
-  if (!self.Alive()) return;
-  if (auto* button = dynamic_cast<TdxBarButtonLikeControl*>(old); button && old->OpensSubItems())
-    button->ShowAnimation = false;
-  if (AControl) AControl->SetSelectedByMouse(false);
-  ChangeSelectedItemControl(AControl);
+  {
+    TdxBarFocusChangeLock lock(BarManager(), old && AControl);
+    if (old && old->IsActive()) old->BecomeInactive(true);
+    if (!self.Alive()) return;
+    // A sub-menu opened from the keyboard shows at once.
+    if (auto* subItem = dynamic_cast<TdxBarSubItemControl*>(AControl)) subItem->ShowAnimation = false;
+    if (AControl) AControl->SetSelectedByMouse(false);
+    ChangeSelectedItemControl(AControl);
+  }
   if (self.Alive() && AControl) NotifyItemControlFocused(AControl);
 }
 
@@ -1450,13 +1493,16 @@ void TCustomdxBarControl::SelectItemControlNavigated(TdxBarItemControl* AControl
   if (old == AControl) return;
   if (old && old->HasWindow() && old->IsActive()) return;
   TcxObjectLinkScope self(this);
-  if (old && old->IsActive()) old->BecomeInactive(false);
+  {
+    TdxBarFocusChangeLock lock(BarManager(), old && AControl);
+    if (old && old->IsActive()) old->BecomeInactive(false);
+    if (!self.Alive()) return;
+    if (AControl) AControl->SetSelectedByMouse(true);
+    ChangeSelectedItemControl(AControl);
+  }
   if (!self.Alive()) return;
-  if (AControl) AControl->SetSelectedByMouse(true);
-  ChangeSelectedItemControl(AControl);
-
   TdxBarItemControl* selected = SelectedControl();
-  if (self.Alive() && selected) {
+  if (selected && dxBarDropDownAcceptsDrag(BarManager(), selected)) {
     if (auto* button = dynamic_cast<TdxBarButtonLikeControl*>(selected)) button->ShowAnimation = true;
     selected->BecomeActive(false, true);
   }

@@ -211,9 +211,8 @@ class TCustomdxBarControl : public TCustomControl,
   virtual int MarkAreaSize() { return HasMark() ? FMarkSize : 0; }
   virtual bool HasMark() { return false; }
   virtual TRect GetMarkRect() { return TRect(); }
-  // The mark state as drawn: selected while keyboard navigation stands on the mark.
-  TdxBarMarkState GetMarkState() const { return FMarkSelectedByNavigation ? msSelected : FMarkState; }
-  void SetMarkSelectedByNavigation(bool AValue) { FMarkSelectedByNavigation = AValue; }
+  // The mark state as drawn (toolbars: selected while keyboard navigation stands on the mark).
+  virtual TdxBarMarkState GetMarkState() const { return FMarkState; }
   virtual int NormalItemHeight();
   virtual int FrameBorderSize();
   HBRUSH BkBrush() const { return FBkBrush; }
@@ -478,7 +477,6 @@ class TCustomdxBarControl : public TCustomControl,
   TdxBarStates FState;
   TdxBarViewState FViewState = dxbvsNormal;
   TdxBarMarkState FMarkState = msNone;
-  bool FMarkSelectedByNavigation = false;
   HBRUSH FBkBrush = nullptr;
   TRect FItemsRect;
   TRect FVisibleItemsRect;

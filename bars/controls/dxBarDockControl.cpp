@@ -1210,20 +1210,7 @@ class TdxBarDockToolbarWindows : public IdxBarToolbarWindows {
     if (TdxBarControl* control = BarControlOf(AControl)) control->StorePosition();
   }
   void ApplyAlphaBlend(IdxBarControl* AControl) override {
-    TdxBarControl* control = BarControlOf(AControl);
-    if (!control || !control->Bar()) return;
-    const bool floating = control->DockingStyle() == dsNone;
-    const Byte alpha = control->Moving() || floating ? static_cast<Byte>(control->Bar()->AlphaBlendValue()) : 255;
-    HWND wnd = control->Moving() ? control->FloatingHandle() : (control->HandleAllocated() ? control->WindowHandle() : nullptr);
-    if (!wnd) return;
-    const LONG_PTR exStyle = GetWindowLongPtrW(wnd, GWL_EXSTYLE);
-    const auto setAttributes = dxBarLayeredWindowApi().SetLayeredWindowAttributes;
-    if (alpha < 255 && setAttributes) {
-      if (!(exStyle & WS_EX_LAYERED)) SetWindowLongPtrW(wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-      setAttributes(wnd, 0, alpha, LWA_ALPHA);
-    } else if (exStyle & WS_EX_LAYERED) {
-      SetWindowLongPtrW(wnd, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-    }
+    if (TdxBarControl* control = BarControlOf(AControl)) control->ApplyAlphaBlend();
   }
   void Invalidate(IdxBarControl* AControl) override {
     if (TdxBarControl* control = BarControlOf(AControl); control && control->HandleAllocated()) {

@@ -330,10 +330,20 @@ TdxBarCustomHintViewInfo* TdxBarPainter::MakeHintViewInfo(TdxBarManager* AManage
   return Make<TdxBarHintViewInfo>(AManager, MouseCursorPos(), AHint, AShortCut);
 }
 
-TPoint TdxBarPainter::CalcHintWindowRect(TCustomdxBarControl* ABarControl, const TRect&, int AWindowHeight,
+TPoint TdxBarPainter::CalcHintWindowRect(TCustomdxBarControl* ABarControl, const TRect& AItemRect, int AWindowHeight,
                                          const TPoint& ACursorPos) const {
   TPoint p = ACursorPos;
-  if (ABarControl) ABarControl->AdjustHintPosition(p, AWindowHeight);
+  if (!ABarControl) return p;
+  // The hint stays by the item it tells of: the cursor's place when the
+  // cursor is over the item, else the item's point nearest to it (an item
+  // chosen from the keyboard while the mouse rests elsewhere).
+  if (ABarControl->HandleAllocated() && !AItemRect.IsEmpty()) {
+    const TPoint topLeft = ABarControl->ClientToScreen(AItemRect.TopLeft());
+    const TPoint bottomRight = ABarControl->ClientToScreen(AItemRect.BottomRight());
+    p.X = std::clamp(p.X, topLeft.X, bottomRight.X);
+    p.Y = std::clamp(p.Y, topLeft.Y, bottomRight.Y);
+  }
+  ABarControl->AdjustHintPosition(p, AWindowHeight);
   return p;
 }
 

@@ -888,12 +888,11 @@ void TdxBarItemControl::ExecuteClick(bool) {
   };
   try {
     if (showPressed) SetPressed(true);
-    if (closes)
-      HideMenus();
-    else if (!realLink)
-      realLink = link;
+    if (closes) HideMenus();
     if (executes && item && (!itemAlive || itemAlive->Ref)) {
-      item->SetClickItemLink(realLink);
+      // A click that closes the menus came through the link the user placed;
+      // one that leaves them open knows the very link it was made on.
+      item->SetClickItemLink(closes ? realLink : link);
       item->DirectClick();
     }
   } catch (...) {

@@ -26,7 +26,13 @@ struct TdxBarXPMetrics {
 // Measures from the cached theme handles; AWindows61 takes the combo arrow
 // from the scroll bar height instead of the theme's button.
 TdxBarXPMetrics dxBarMeasureXPMetrics(bool AWindows61);
+// The metrics of the visual style in use: measured when first asked for and
+// again after every change of the visual style.
 const TdxBarXPMetrics& dxBarXPMetrics();
+// The bar windows' start-up and shutdown: from then on until the shutdown, a
+// change of the visual style has the metrics measured again.
+void dxBarXPPainterInitialize();
+void dxBarXPPainterFinalize();
 // The square where a window's two scroll bars meet, in window coordinates;
 // empty unless it shows both.
 TRect dxBarXPScrollBarCorner(HWND AWindow, const TRect& AWindowRect);

@@ -1,5 +1,6 @@
 #include "bars/model/dxBarManager.h"
 
+#include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
@@ -1136,26 +1137,17 @@ void DeleteBrush(HBRUSH& ABrush) {
 void TdxBarManager::CreateDrawingResources() {
   FreeDrawingResources();
   const TdxBarFlatToolbarColors colors = dxBarFlatToolbarColors();
-  HDC screen = GetDC(nullptr);
-  auto nearest = [screen](TColor AColor) {
-    const COLORREF rgb = static_cast<COLORREF>(ColorToRGB(AColor));
-    const COLORREF shown = screen ? GetNearestColor(screen, rgb) : CLR_INVALID;
-    return shown == CLR_INVALID ? rgb : shown;
+  // Each brush in the colour the screen shows nearest to the computed one.
+  auto nearest = [](TColor AColor) {
+    const COLORREF shown = static_cast<COLORREF>(dxBarNearestScreenColor(AColor));
+    return shown == CLR_INVALID ? static_cast<COLORREF>(ColorToRGB(AColor)) : shown;
   };
   FFlatToolbarsBorderBrush = NewSolidBrush(nearest(colors.Border));
   FFlatToolbarsBrush = NewSolidBrush(nearest(colors.Background));
   FFlatToolbarsDownedBrush = NewSolidBrush(nearest(colors.Downed));
   FFlatToolbarsDownedSelBrush = NewSolidBrush(nearest(colors.DownedSelected));
   FFlatToolbarsSelBrush = NewSolidBrush(nearest(colors.Selected));
-  if (screen) ReleaseDC(nullptr, screen);
-  if (FThemeAvailable) {
-    COLORREF fill = GetSysColor(COLOR_BTNFACE);
-    COLORREF themed = 0;
-    if (TdxTheme theme = dxAcquireThemeHandle(totToolBar);
-        theme && SUCCEEDED(dxUxGetThemeColor(theme, 0, 0, TMT_FILLCOLOR, themed)))
-      fill = themed;
-    FThemeToolbarsBrush = NewSolidBrush(fill);
-  }
+  if (FThemeAvailable) FThemeToolbarsBrush = NewSolidBrush(static_cast<COLORREF>(ColorToRGB(dxBarThemedToolbarFillColor())));
 }
 
 void TdxBarManager::FreeDrawingResources() {

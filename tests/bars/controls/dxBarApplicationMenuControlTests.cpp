@@ -7,6 +7,8 @@
 #include "platform/gui/GdiAccounting.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
+#include "platform/gui/Menus.h"
 
 namespace {
 
@@ -297,4 +299,32 @@ TEST_F(dxBarApplicationMenuControlTest, TabStepsThroughThePaneAndEscapeClosesThe
 
   press(VK_ESCAPE, false);
   EXPECT_FALSE(Menu->IsPopupVisible());
+}
+
+// The application menu shows no short cuts (its options say so unless the
+// menu assigns them), so none is painted where no room was measured for it.
+TEST_F(dxBarApplicationMenuControlTest, ItemsPaintNoShortCutWhereTheMenusOptionsShowNone) {
+  TdxBarItemLink* link = Menu->ItemLinks()->Items(2);
+  TdxBarItem* save = link->Item();
+  auto paintItem = [&] {
+    TdxBarApplicationMenuControl* window = Open();
+    auto* control = window ? dynamic_cast<TdxBarItemControl*>(link->Control()) : nullptr;
+    if (!control) {
+      ADD_FAILURE() << "no control";
+      return std::vector<COLORREF>();
+    }
+    const TRect r = link->ItemRect();
+    TPaintDib dib(r.Right + 2, r.Bottom + 2);
+    control->Paint(dib.Canvas(), r, ptMenu);
+    std::vector<COLORREF> pixels;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) pixels.push_back(dib.At(x, y));
+    Close(window);
+    return pixels;
+  };
+  const std::vector<COLORREF> plain = paintItem();
+  save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+  EXPECT_EQ(plain, paintItem()) << "the short cut stays unpainted";
+  Menu->ItemLinks()->ItemOptions()->SetShowShortCuts(true);
+  EXPECT_NE(plain, paintItem()) << "shown once the menu asks for it";
 }

@@ -151,6 +151,13 @@ TEST_F(TDockTest, SettersRefreshTheWindow) {
   EXPECT_TRUE(GetWindowLongPtrW(floating->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
   bar->SetAlphaBlendValue(255);
   EXPECT_FALSE(GetWindowLongPtrW(floating->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  // A toolbar opened as another bar's popup floats too, but stays opaque.
+  TdxBarControl* popup = TdxBarControl::CreateForPopup(floating, bar);
+  popup->HandleNeeded();
+  popup->Bar()->SetAlphaBlendValue(128);
+  dxBarToolbarWindows()->ApplyAlphaBlend(popup);
+  EXPECT_FALSE(GetWindowLongPtrW(popup->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  TObject::Free(popup);
   bar->SetFloatLeft(250);
   EXPECT_EQ(floating->Left(), 250);
 }

@@ -121,6 +121,10 @@ class TTestItemControl : public TdxBarItemControlBase {
   DECLARE_CLASS(TTestItemControl, TdxBarItemControlBase)
   explicit TTestItemControl(TdxBarItemLink* ALink) : TdxBarItemControlBase(ALink) {}
   bool IsSelectable() override { return Item() && Item()->Enabled(); }
+  // The window layer's item control does a click; here a click only reaches the item.
+  void ExecuteClick() override {
+    if (TdxBarItem* item = Item()) item->DirectClick();
+  }
   void CaptionChanged() override { Notices.push_back(L"caption"); }
   void ImageChanged() override { Notices.push_back(L"image"); }
   void EnabledStateChanged() override { Notices.push_back(L"enabled"); }

@@ -47,8 +47,9 @@ class TTestBarSkinPainter : public TdxSkinLookAndFeelPainter {
   TdxSkinLookAndFeelPainterInfo* SkinInfo() const override { return Table(); }
 };
 
-// All eleven states, AImages images of them in a row.
-void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages) {
+// All eleven states, AImages images of them in a row; with AOpenLeft the
+// left 3 columns of every frame are transparent.
+void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages, bool AOpenLeft = false) {
   TdxSkinElementStates all;
   for (int s = 0; s < dxSkinElementStateCount; ++s) all.Include(TdxSkinElementState(s));
   AElement->Image()->SetStates(all);
@@ -56,7 +57,7 @@ void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages) {
   const int frames = dxSkinElementStateCount;
   skintest::SetTexture(AElement->Image(), 10 * frames * AImages, 10, [&](int x, int) {
     const int image = x / (10 * frames), state = x / 10 % frames;
-    return SkinBarFrame(AIndex + 10 * image, state);
+    return AOpenLeft && x % 10 < 3 ? skintest::kTransparentTexel : SkinBarFrame(AIndex + 10 * image, state);
   });
 }
 
@@ -80,7 +81,8 @@ TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
   // Only its offsets matter: a static item's border on a status bar.
   bars->AddElement(L"LinkStatic")->SetContentOffset(TRect(3, 1, 4, 2));
   SkinBarStrip(docking->AddElement(L"DockWindowButton"), kWindowButton, 1);
-  SkinBarStrip(docking->AddElement(L"DockWindowButtonGlyphs"), kWindowGlyphs, 8);
+  // The glyphs leave the button showing at their left edge.
+  SkinBarStrip(docking->AddElement(L"DockWindowButtonGlyphs"), kWindowGlyphs, 8, true);
   return Make<TdxSkinLookAndFeelPainterInfo>(skin);
 }
 
@@ -224,11 +226,10 @@ TEST_F(TSkinBarPainterTest, CaptionAndMDIButtons) {
     dib.Fill(0);
     Painter->DrawCaptionButton(dib.DC(), R, state, glyph);
     EXPECT_EQ(SkinBarFrame(kWindowGlyphs + 10 * glyph, esNormal), Centre(dib, R)) << int(state);
-    // The button alone, without its glyph strip.
-    dib.Fill(0);
-    TdxBarSkinPainter::DrawSkinElement(Info->DockControlWindowButton, dib.DC(), R, 0, dxBarSkinMarkState(state));
+    // Where the glyph leaves it open, the button in the state's look.
     EXPECT_EQ(SkinBarFrame(kWindowButton, state == msNone ? esActive : state == msSelected ? esHot : esPressed),
-              Centre(dib, R));
+              dib.At(1, 10))
+        << int(state);
   }
   for (auto [value, state] : {std::pair{1, esDisabled}, std::pair{2, esHot}, std::pair{3, esNormal},
                               std::pair{4, esPressed}}) {
