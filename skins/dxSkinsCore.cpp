@@ -660,9 +660,11 @@ void TdxSkin::Assign(TPersistent* Source) {
   });
 }
 
-TdxSkin* TdxSkin::Clone(const String& AName) {
-  auto* result = static_cast<TdxSkin*>(CloneNamed(AName));
-  result->SetName(AName);
+// The copy keeps this skin's name, whatever name is asked for: a skin is
+// found again by the name its stream stored.
+TdxSkin* TdxSkin::Clone(const String&) {
+  auto* result = static_cast<TdxSkin*>(CloneNamed(FName));
+  result->SetName(FName);
   return result;
 }
 

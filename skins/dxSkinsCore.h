@@ -270,6 +270,8 @@ class TdxSkinImage : public TPersistent {
 
   bool Empty() const;
   String Name() const;
+  // Loads the picture file of that name, as LoadFromFile.
+  void SetName(const String& AValue) { LoadFromFile(AValue); }
   String SourceName() const;
   TdxSkinElement* Owner() const { return FOwner; }
   int ImageCount() const;
@@ -465,7 +467,7 @@ class TdxSkin : public TdxSkinPersistent {
   void Clear() override;
   void ClearModified();
   void Assign(TPersistent* Source) override;
-  // A new skin named AName with this skin's content.
+  // A new skin with this skin's name and content; AName is not used.
   virtual TdxSkin* Clone(const String& AName);
   void AddListener(IdxSkinChangeListener* AListener);
   void RemoveListener(IdxSkinChangeListener* AListener);
