@@ -162,3 +162,12 @@ class TdxSkinReader {
 void dxSkinWriteHeader(TStream* AStream, double AVersion = 1.02);
 void dxSkinWriteInteger(TStream* AStream, int AValue);
 void dxSkinWriteString(TStream* AStream, const String& AValue);
+
+// The size of the PNG at AData (the offset just after its IEND chunk), or -1
+// unless its chunk structure is sound: the signature; every chunk within the
+// data, its type made of letters and its CRC right; the image header first,
+// with values PNG defines; a palette before the image data (required for
+// palette images), of 1 to 256 entries; the image data one run of chunks; no
+// critical chunk of an unknown kind; IEND last. The skin reader refuses
+// pictures that fail it, before any decoder sees them.
+Int64 dxSkinPngDataSize(const Byte* AData, Int64 ASize);

@@ -2,6 +2,8 @@
 #include "platform/core/SysUtils.h"
 #include "skins/dxSkinsCoreDraw.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -119,16 +121,88 @@ void dxSkinWriteHeader(TStream* AStream, double AVersion) {
 
 namespace {
 
-// The size a PNG's header gives; (0, 0) when the data is no PNG.
-TSize PngSize(std::string_view AData) {
+uint32_t ReadBE32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+uint32_t PngCrc(const unsigned char* AData, size_t ASize) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < ASize; ++i) c = table[(c ^ AData[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+bool IsChunkTypeLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+// Whether the image header's values are ones PNG defines.
+bool IsSoundPngHeader(const unsigned char* p) {
+  const Byte depth = p[8], colorType = p[9];
+  bool depthFits = false;
+  switch (colorType) {
+    case 0: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+    case 3: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 2: case 4: case 6: depthFits = depth == 8 || depth == 16; break;
+    default: return false;
+  }
+  return depthFits && p[10] == 0 && p[11] == 0 && p[12] <= 1;
+}
+
+}  // namespace
+
+// The system's decoder trusts a PNG's chunk structure (a chunk that claims to
+// run past the data crashes it), so a skin hands it only PNG data that pass
+// this walk. The foundation's own check of PNG data, once there, replaces it.
+Int64 dxSkinPngDataSize(const Byte* AData, Int64 ASize) {
   static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (AData.size() < 33 || std::memcmp(AData.data(), signature, 8) != 0 || AData.compare(12, 4, "IHDR") != 0)
-    return TSize();
-  auto be = [&AData](size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(AData.data()) + at;
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-  };
-  const uint32_t width = be(16), height = be(20);
+  if (!AData || ASize < 8 || std::memcmp(AData, signature, 8) != 0) return -1;
+  Int64 offset = 8;
+  bool first = true, palette = false, imageData = false, imageDataEnded = false;
+  Byte colorType = 0;
+  while (offset + 12 <= ASize) {
+    const unsigned char* chunk = AData + offset;
+    const uint32_t length = ReadBE32(chunk);
+    if (length > 0x7FFFFFFFu || Int64(length) > ASize - offset - 12) return -1;
+    const unsigned char* type = chunk + 4;
+    if (!std::all_of(type, type + 4, IsChunkTypeLetter)) return -1;
+    if (PngCrc(type, 4 + size_t(length)) != ReadBE32(type + 4 + length)) return -1;
+    const bool isHeader = std::memcmp(type, "IHDR", 4) == 0, isData = std::memcmp(type, "IDAT", 4) == 0;
+    if (first != isHeader) return -1;  // the header comes first, and once
+    if (isHeader) {
+      if (length != 13 || !IsSoundPngHeader(type + 4)) return -1;
+      colorType = type[4 + 9];
+    } else if (std::memcmp(type, "PLTE", 4) == 0) {
+      if (palette || imageData || length == 0 || length % 3 != 0 || length > 768) return -1;
+      palette = true;
+    } else if (isData) {
+      if (imageDataEnded || (colorType == 3 && !palette)) return -1;  // one run of image data chunks
+      imageData = true;
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      return length == 0 && imageData ? offset + 12 : -1;
+    } else if (type[0] >= 'A' && type[0] <= 'Z') {
+      return -1;  // a critical chunk of a kind no decoder here knows
+    }
+    if (imageData && !isData) imageDataEnded = true;
+    first = false;
+    offset += 12 + Int64(length);
+  }
+  return -1;  // no IEND within the data
+}
+
+namespace {
+
+// The size a PNG's header gives; (0, 0) when the data are no sound PNG.
+TSize PngSize(std::string_view AData) {
+  const auto* bytes = reinterpret_cast<const Byte*>(AData.data());
+  if (dxSkinPngDataSize(bytes, Int64(AData.size())) < 0) return TSize();
+  const uint32_t width = ReadBE32(bytes + 16), height = ReadBE32(bytes + 20);
   // Sizes no picture of a skin comes near.
   if (width == 0 || height == 0 || width > 16384 || height > 16384) return TSize();
   return TSize(int(width), int(height));
