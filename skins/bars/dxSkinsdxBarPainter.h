@@ -180,9 +180,9 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   void SubMenuControlDrawBackground(const TdxBarSubMenuFrame& AMenu, TcxCanvas* ACanvas, const TRect& R,
                                     HBRUSH ABrush, TColor AColor) const override;
   void SubMenuControlDrawBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R) const override;
-  // The menu background continues under the client border.
-  void SubMenuControlDrawClientBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R,
-                                      HBRUSH ABrush) const override;
+  // Nothing: the menu background drawn over the content grown by the border
+  // size covers the client border too.
+  void SubMenuControlDrawClientBorder(const TdxBarSubMenuFrame&, HDC, const TRect&, HBRUSH) const override {}
   void SubMenuControlDrawDetachCaption(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R) const override;
   void SubMenuControlDrawMarkContent(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R,
                                      bool ASelected) const override;
@@ -215,8 +215,9 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   void ColorComboDrawCustomButton(TdxBarColorComboControlDrawParams* AParams, const TRect& ARect) const override;
   void ColorComboDrawCustomButtonAdjacentZone(TdxBarColorComboControlDrawParams* AParams,
                                               const TRect& ARect) const override;
-  TRect GetCustomColorButtonIndents() const override;
-  TRect GetSpinEditButtonIndents() const override;
+  // The edit's border offsets for the paint type, without the left one.
+  TRect GetCustomColorButtonIndents(TdxBarPaintType APaintType) const override;
+  TRect GetSpinEditButtonIndents(TdxBarPaintType APaintType) const override;
   void SpinEditControlDrawButton(TdxBarSpinEditDrawParams* AParams, const TRect& ARect,
                                  int AButtonIndex) const override;
   void SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawParams* AParams, const TRect& ARect) const override;

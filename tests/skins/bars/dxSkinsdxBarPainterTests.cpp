@@ -61,8 +61,12 @@ void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages) {
 }
 
 enum : int {
-  kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock, kPopupMenu
+  kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock, kPopupMenu,
+  kProgressBorder
 };
+
+// The progress bar border's content offsets in the test skin.
+const TRect kProgressBorderOffsets(3, 2, 4, 1);
 
 // The test skin's table (it owns the skin).
 TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
@@ -81,6 +85,9 @@ TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
   bars->AddElement(L"LinkStatic")->SetContentOffset(TRect(3, 1, 4, 2));
   SkinBarStrip(docking->AddElement(L"DockWindowButton"), kWindowButton, 1);
   SkinBarStrip(docking->AddElement(L"DockWindowButtonGlyphs"), kWindowGlyphs, 8);
+  TdxSkinElement* progress = skin->AddGroup(L"Editors")->AddElement(L"ProgressBorder");
+  SkinBarStrip(progress, kProgressBorder, 1);
+  progress->SetContentOffset(kProgressBorderOffsets);
   return Make<TdxSkinLookAndFeelPainterInfo>(skin);
 }
 
@@ -244,9 +251,6 @@ TEST_F(TSkinBarPainterTest, FixedMetrics) {
   EXPECT_EQ(18, Painter->ComboBoxArrowWidth(nullptr, 7));
   EXPECT_EQ(TRect(1, 2, 1, 2), Painter->EditControlBorderOffsets(ptMenu));
   EXPECT_EQ(dxBarSharedFlatPainter()->EditControlBorderOffsets(ptHorz), Painter->EditControlBorderOffsets(ptHorz));
-  TRect indents = Painter->EditControlBorderOffsets(ptHorz);
-  indents.Left = 0;
-  EXPECT_EQ(indents, Painter->GetSpinEditButtonIndents());
   int height = 20, width = 30;
   Painter->CorrectButtonControlDefaultHeight(height);
   Painter->CorrectButtonControlDefaultWidth(width);
@@ -256,6 +260,72 @@ TEST_F(TSkinBarPainterTest, FixedMetrics) {
   EXPECT_TRUE(Painter->SupportsFading());
   EXPECT_EQ(1, Painter->BarDockedGetRowIndent());
   EXPECT_EQ(0, Painter->StatusBarTopBorderSize());
+}
+
+// The spin and colour buttons sit inside the edit's border offsets of the
+// paint type (a menu's are deeper), flush with the field on the left; the
+// strip around them is the edit's background.
+TEST_F(TSkinBarPainterTest, ButtonIndentsFollowThePaintType) {
+  for (TdxBarPaintType type : {ptHorz, ptVert, ptMenu}) {
+    TRect expected = Painter->EditControlBorderOffsets(type);
+    expected.Left = 0;
+    EXPECT_EQ(expected, Painter->GetSpinEditButtonIndents(type)) << int(type);
+    EXPECT_EQ(expected, Painter->GetCustomColorButtonIndents(type)) << int(type);
+  }
+  EXPECT_EQ(TRect(0, 2, 1, 2), Painter->GetSpinEditButtonIndents(ptMenu));
+  const TRect R(2, 2, 30, 24);
+  auto spin = MakeOwned<TdxBarSpinEditDrawParams>(nullptr);
+  auto colour = MakeOwned<TdxBarColorComboControlDrawParams>(nullptr);
+  for (TdxBarEditLikeControlDrawParams* params : {static_cast<TdxBarEditLikeControlDrawParams*>(spin.get()),
+                                                  static_cast<TdxBarEditLikeControlDrawParams*>(colour.get())}) {
+    TPaintDib dib(32, 26);
+    params->Canvas = dib.Canvas();
+    params->PaintType = ptMenu;
+    params->Enabled = true;
+    if (params == spin.get())
+      Painter->SpinEditControlDrawButtonsAdjacentZone(spin.get(), R);
+    else
+      Painter->ColorComboDrawCustomButtonAdjacentZone(colour.get(), R);
+    const COLORREF fill = static_cast<COLORREF>(ColorToRGB(Painter->EditGetBkColor(params)));
+    EXPECT_EQ(fill, dib.At(R.Left, R.Top + 2));
+    EXPECT_EQ(kMarker, dib.At(R.Left, R.Top + 1));
+    EXPECT_EQ(kMarker, dib.At(R.Left + 5, R.Bottom - 2));
+    EXPECT_EQ(kMarker, dib.At(R.Right - 1, R.Top + 5));
+  }
+}
+
+// A progress bar's background is the skin's progress border, and the bar's
+// rectangle comes back as what the border leaves inside, for the chunks.
+TEST_F(TSkinBarPainterTest, ProgressBackgroundLeavesTheInsideOfTheSkinsBorder) {
+  for (TdxBarPaintType type : {ptHorz, ptVert}) {
+    TPaintDib dib(40, 30);
+    auto params = MakeOwned<TdxBarProgressControlDrawParams>(nullptr);
+    params->Canvas = dib.Canvas();
+    params->PaintType = type;
+    TRect R(4, 4, 36, 26);
+    Painter->ProgressControlDrawBackground(params.get(), R);
+    // The vertical border is missing: the Office 2003 border size stands in.
+    const TRect offsets = type == ptVert ? TTestBarSkinPainter::Get()->ProgressBarBorderSize(true)
+                                         : kProgressBorderOffsets;
+    EXPECT_EQ(TRect(4 + offsets.Left, 4 + offsets.Top, 36 - offsets.Right, 26 - offsets.Bottom), R) << int(type);
+  }
+  TPaintDib dib(40, 30);
+  auto params = MakeOwned<TdxBarProgressControlDrawParams>(nullptr);
+  params->Canvas = dib.Canvas();
+  params->PaintType = ptHorz;
+  TRect R(4, 4, 36, 26);
+  Painter->ProgressControlDrawBackground(params.get(), R);
+  const DWORD c = SkinBarFrame(kProgressBorder, esNormal);
+  EXPECT_EQ(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF), dib.At(5, 5));
+}
+
+// A menu's client border is left to the menu background, which is drawn over
+// the content grown by the whole border: the painter draws nothing there.
+TEST_F(TSkinBarPainterTest, SubMenuClientBorderDrawsNothing) {
+  TPaintDib dib(30, 30);
+  TdxBarSubMenuFrame menu;
+  Painter->SubMenuControlDrawClientBorder(menu, dib.DC(), TRect(0, 0, 30, 30), nullptr);
+  EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(TRect(0, 0, 30, 30)));
 }
 
 // An edit's frame: the border offsets come off the rectangle, and a frame
