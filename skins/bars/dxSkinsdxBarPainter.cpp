@@ -396,16 +396,20 @@ void TdxBarSkinPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, 
 
 void TdxBarSkinPainter::BarDrawFloatingBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
                                                   const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const {
-  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (!ABarControl || ABarControl->HasBackgroundBitmap() || !info) {
+  if (!ABarControl || ABarControl->HasBackgroundBitmap()) {
     TdxBarPainter::BarDrawFloatingBackground(ABarControl, DC, ADestR, ASourceR, ABrush, AColor);
     return;
   }
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* element = info ? info->FloatingBar : nullptr;
+  if (!element) return;
   TdxBarSkinClipScope clip(DC);
   clip.Intersect(ADestR);
-  // One rendering over the whole window, whichever DC asks: the client
-  // canvas names it in client coordinates, the frame in window coordinates,
-  // so the strip between the border and the client area matches the rest.
+  // One rendering of the floating toolbar element over the whole window
+  // rather than the client rectangle alone: the window's frame leaves a strip
+  // between its border and the client area, painted through this operation
+  // too, which would otherwise stay unpainted (or show a seam). The client
+  // canvas names it in client coordinates, the frame in window coordinates.
   TRect whole(0, 0, ABarControl->Width(), ABarControl->Height());
   if (ABarControl->HandleAllocated()) whole = dxBarGetWindowRect(ABarControl->WindowHandle());
   whole = TRect(0, 0, whole.Width(), whole.Height());
@@ -416,8 +420,7 @@ void TdxBarSkinPainter::BarDrawFloatingBackground(TCustomdxBarControl* ABarContr
   // Through the renderings: a repaint copies a bitmap, and a device that the
   // element cannot be drawn on directly (a screen-compatible buffer) still
   // gets its picture.
-  TdxSkinElement* element = ABarControl->Kind() == bkSubMenu ? info->PopupMenu : info->FloatingBar;
-  if (element) FBarElementCacheList->DrawElement(DC, element, whole, esNormal, 0);
+  FBarElementCacheList->DrawElement(DC, element, whole, esNormal, 0);
 }
 
 void TdxBarSkinPainter::BarDrawFloatingBarBorder(TdxBarControl* ABarControl, HDC DC, TRect& R,
@@ -428,16 +431,11 @@ void TdxBarSkinPainter::BarDrawFloatingBarBorder(TdxBarControl* ABarControl, HDC
     TdxBarPainter::BarDrawFloatingBarBorder(ABarControl, DC, R, AClientRect, ABrush);
     return;
   }
-  // A skin that leaves a ring's colour open shows the element there instead.
-  const TColor colors[2] = {element->Borders()->Left()->Color(), element->Color()};
-  for (TColor color : colors) {
-    if (SkinBarColorUsable(color)) {
-      dxFrameSolidRect(DC, R, color);
-    } else {
-      TdxBarSkinClipScope clip(DC);
-      clip.Exclude(dxBarShrunkRect(R, 1, 1));
-      DrawSkinElement(element, DC, R);
-    }
+  // The outer ring in the element's left border colour, the inner one in its
+  // fill colour; a ring whose colour is no colour ("none" or "default") is
+  // not drawn, as an element draws no fill or border of such a colour.
+  for (TColor color : {element->Borders()->Left()->Color(), element->Color()}) {
+    if (SkinBarColorUsable(color)) dxFrameSolidRect(DC, R, color);
     R = dxBarShrunkRect(R, 1, 1);
   }
 }
@@ -462,10 +460,12 @@ void TdxBarSkinPainter::BarCaptionFillBackground(TdxBarControl* ABarControl, HDC
                                                  HBRUSH ABrush) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* element = info ? info->FloatingBar : nullptr;
-  if (element && SkinBarColorUsable(element->Color()))
-    dxFillSolidRect(DC, R, element->Color());
-  else if (!DrawElementContent(element, DC, R))
+  if (!element) {
     TdxBarPainter::BarCaptionFillBackground(ABarControl, DC, R, ABrush);
+    return;
+  }
+  // An element colour of "none" or "default" means no fill.
+  if (SkinBarColorUsable(element->Color())) dxFillSolidRect(DC, R, element->Color());
 }
 
 TColor TdxBarSkinPainter::FloatingCaptionTextColor(TdxBarControl* ABarControl) const {

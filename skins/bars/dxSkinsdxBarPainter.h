@@ -180,9 +180,9 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   void SubMenuControlDrawBackground(const TdxBarSubMenuFrame& AMenu, TcxCanvas* ACanvas, const TRect& R,
                                     HBRUSH ABrush, TColor AColor) const override;
   void SubMenuControlDrawBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R) const override;
-  // Nothing: the menu background drawn over the content grown by the border
-  // size covers the client border too.
-  void SubMenuControlDrawClientBorder(const TdxBarSubMenuFrame&, HDC, const TRect&, HBRUSH) const override {}
+  // The menu background continues under the client border.
+  void SubMenuControlDrawClientBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R,
+                                      HBRUSH ABrush) const override;
   void SubMenuControlDrawDetachCaption(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R) const override;
   void SubMenuControlDrawMarkContent(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R,
                                      bool ASelected) const override;

@@ -247,6 +247,24 @@ void TdxBarSkinPainter::SubMenuControlDrawBorder(const TdxBarSubMenuFrame& AMenu
   if (AMenu.Detachable) SubMenuControlDrawDetachCaption(AMenu, DC, AMenu.DetachCaptionRect);
 }
 
+// The menu window paints its one-pixel client border through this operation
+// alone (its background fills cover the content inside it, its frame stops
+// at the client area), so drawing nothing here would leave that ring
+// unpainted: the menu background continues into it.
+void TdxBarSkinPainter::SubMenuControlDrawClientBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R,
+                                                       HBRUSH ABrush) const {
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info || !info->PopupMenu) {
+    TdxBarPainter::SubMenuControlDrawClientBorder(AMenu, DC, R, ABrush);
+    return;
+  }
+  const int client = SubMenuControlClientBorderSize(), nc = SubMenuControlNCBorderSize();
+  TdxBarSkinClipScope clip(DC);
+  clip.Intersect(R);
+  clip.Exclude(dxBarShrunkRect(R, client, client));
+  DrawSkinElement(info->PopupMenu, DC, dxBarShrunkRect(R, -nc, -nc));
+}
+
 void TdxBarSkinPainter::SubMenuControlDrawSeparatorBackground(TcxCanvas* ACanvas, const TRect& ARect) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* element = info ? info->PopupMenu : nullptr;

@@ -62,8 +62,11 @@ void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages) {
 
 enum : int {
   kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock, kPopupMenu,
-  kProgressBorder
+  kProgressBorder, kFloatBar
 };
+
+// The floating toolbar element's fill and left border colours in the test skin.
+const COLORREF kFloatFill = RGB(250, 240, 20), kFloatBorder = RGB(20, 240, 250);
 
 // The progress bar border's content offsets in the test skin.
 const TRect kProgressBorderOffsets(3, 2, 4, 1);
@@ -81,6 +84,10 @@ TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
   SkinBarStrip(bars->AddElement(L"Bar"), kBar, 1);
   SkinBarStrip(bars->AddElement(L"Dock"), kDock, 1);
   SkinBarStrip(bars->AddElement(L"PopupMenu"), kPopupMenu, 1);
+  TdxSkinElement* floatBar = bars->AddElement(L"FloatBar");
+  SkinBarStrip(floatBar, kFloatBar, 1);
+  floatBar->SetColor(kFloatFill);
+  floatBar->Borders()->Left()->SetColor(kFloatBorder);
   // Only its offsets matter: a static item's border on a status bar.
   bars->AddElement(L"LinkStatic")->SetContentOffset(TRect(3, 1, 4, 2));
   SkinBarStrip(docking->AddElement(L"DockWindowButton"), kWindowButton, 1);
@@ -319,13 +326,23 @@ TEST_F(TSkinBarPainterTest, ProgressBackgroundLeavesTheInsideOfTheSkinsBorder) {
   EXPECT_EQ(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF), dib.At(5, 5));
 }
 
-// A menu's client border is left to the menu background, which is drawn over
-// the content grown by the whole border: the painter draws nothing there.
-TEST_F(TSkinBarPainterTest, SubMenuClientBorderDrawsNothing) {
-  TPaintDib dib(30, 30);
-  TdxBarSubMenuFrame menu;
-  Painter->SubMenuControlDrawClientBorder(menu, dib.DC(), TRect(0, 0, 30, 30), nullptr);
-  EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(TRect(0, 0, 30, 30)));
+// The floating frame's two rings and the caption take the element's colours;
+// a ring or caption whose colour is "none" is not painted at all.
+TEST_F(TSkinBarPainterTest, FloatingFrameRingsAndCaptionByColour) {
+  TdxSkinElement* element = Info->FloatingBar;
+  ASSERT_NE(element, nullptr);
+  for (bool filled : {true, false}) {
+    element->SetColor(filled ? TColor(kFloatFill) : clNone);
+    TPaintDib dib(20, 20);
+    TRect R(0, 0, 20, 20);
+    Painter->BarDrawFloatingBarBorder(nullptr, dib.DC(), R, TRect(2, 2, 18, 18), nullptr);
+    EXPECT_EQ(TRect(2, 2, 18, 18), R);
+    EXPECT_EQ(kFloatBorder, dib.At(0, 10));
+    EXPECT_EQ(filled ? kFloatFill : kMarker, dib.At(1, 10));
+    EXPECT_EQ(kMarker, dib.At(2, 10));
+    Painter->BarCaptionFillBackground(nullptr, dib.DC(), TRect(4, 4, 16, 16), nullptr);
+    EXPECT_EQ(filled ? kFloatFill : kMarker, dib.At(10, 10));
+  }
 }
 
 // An edit's frame: the border offsets come off the rectangle, and a frame
@@ -577,6 +594,30 @@ TEST_F(TSkinBarMenuTest, DockedToolbarWithoutGripperOrMark) {
     for (TPoint p : {TPoint(0, 0), TPoint(1, window.Height() / 2), TPoint(window.Width() - 1, window.Height() - 1)})
       EXPECT_EQ(expected, print.At(p.X, p.Y)) << int(style) << " at " << p.X << "," << p.Y;
   }
+}
+
+// A floating toolbar: its frame's outer ring in the element's left border
+// colour, the inner ring and the caption in its fill colour, and the element
+// under the client area; no pixel of the window is left unpainted.
+TEST_F(TSkinBarMenuTest, FloatingToolbarFrameCaptionAndClient) {
+  TdxBar* bar = AddToolbar({L"五金件"}, dsNone);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(dsNone, control->DockingStyle());
+  const TRect window = dxBarGetWindowRect(control->WindowHandle());
+  TPaintDib print(window.Width(), window.Height());
+  PrintWindowInto(control->WindowHandle(), print, PRF_CLIENT | PRF_NONCLIENT);
+  const DWORD c = SkinBarFrame(kFloatBar, esNormal);
+  const COLORREF element = RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+  EXPECT_EQ(0u, print.ColorsIn(TRect(0, 0, window.Width(), window.Height())).count(kMarker));
+  const int middle = window.Height() / 2;
+  EXPECT_EQ(kFloatBorder, print.At(0, middle));
+  EXPECT_EQ(kFloatFill, print.At(1, middle));
+  EXPECT_EQ(kFloatFill, print.At(3, 2));  // the caption
+  const TRect client = control->ClientBounds();
+  EXPECT_EQ(element, print.At(client.Left, client.Bottom - 2));
+  EXPECT_EQ(element, print.At(client.Right - 1, client.Bottom - 2));
 }
 
 // A selected split entry of a menu shows the split-label element only up to
