@@ -432,10 +432,18 @@ void TdxBarSkinPainter::BarDrawFloatingBarBorder(TdxBarControl* ABarControl, HDC
     return;
   }
   // The outer ring in the element's left border colour, the inner one in its
-  // fill colour; a ring whose colour is no colour ("none" or "default") is
-  // not drawn, as an element draws no fill or border of such a colour.
+  // fill colour. A colour of "none" or "default" paints nothing by itself (a
+  // brush of it would have an arbitrary colour, and a frame left unpainted
+  // shows whatever was on the screen): as an element without a border or
+  // fill shows its picture there, the ring shows the element.
   for (TColor color : {element->Borders()->Left()->Color(), element->Color()}) {
-    if (SkinBarColorUsable(color)) dxFrameSolidRect(DC, R, color);
+    if (SkinBarColorUsable(color)) {
+      dxFrameSolidRect(DC, R, color);
+    } else {
+      TdxBarSkinClipScope clip(DC);
+      clip.Exclude(dxBarShrunkRect(R, 1, 1));
+      DrawSkinElement(element, DC, R);
+    }
     R = dxBarShrunkRect(R, 1, 1);
   }
 }
@@ -464,8 +472,11 @@ void TdxBarSkinPainter::BarCaptionFillBackground(TdxBarControl* ABarControl, HDC
     TdxBarPainter::BarCaptionFillBackground(ABarControl, DC, R, ABrush);
     return;
   }
-  // An element colour of "none" or "default" means no fill.
-  if (SkinBarColorUsable(element->Color())) dxFillSolidRect(DC, R, element->Color());
+  // Without a fill colour the element shows, as in the frame's rings.
+  if (SkinBarColorUsable(element->Color()))
+    dxFillSolidRect(DC, R, element->Color());
+  else
+    DrawElementContent(element, DC, R);
 }
 
 TColor TdxBarSkinPainter::FloatingCaptionTextColor(TdxBarControl* ABarControl) const {

@@ -327,7 +327,7 @@ TEST_F(TSkinBarPainterTest, ProgressBackgroundLeavesTheInsideOfTheSkinsBorder) {
 }
 
 // The floating frame's two rings and the caption take the element's colours;
-// a ring or caption whose colour is "none" is not painted at all.
+// where its fill colour is "none" the element itself shows.
 TEST_F(TSkinBarPainterTest, FloatingFrameRingsAndCaptionByColour) {
   TdxSkinElement* element = Info->FloatingBar;
   ASSERT_NE(element, nullptr);
@@ -338,10 +338,12 @@ TEST_F(TSkinBarPainterTest, FloatingFrameRingsAndCaptionByColour) {
     Painter->BarDrawFloatingBarBorder(nullptr, dib.DC(), R, TRect(2, 2, 18, 18), nullptr);
     EXPECT_EQ(TRect(2, 2, 18, 18), R);
     EXPECT_EQ(kFloatBorder, dib.At(0, 10));
-    EXPECT_EQ(filled ? kFloatFill : kMarker, dib.At(1, 10));
+    const DWORD c = SkinBarFrame(kFloatBar, esNormal);
+    const COLORREF shown = RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+    EXPECT_EQ(filled ? kFloatFill : shown, dib.At(18, 10));
     EXPECT_EQ(kMarker, dib.At(2, 10));
     Painter->BarCaptionFillBackground(nullptr, dib.DC(), TRect(4, 4, 16, 16), nullptr);
-    EXPECT_EQ(filled ? kFloatFill : kMarker, dib.At(10, 10));
+    EXPECT_EQ(filled ? kFloatFill : shown, dib.At(10, 10));
   }
 }
 
