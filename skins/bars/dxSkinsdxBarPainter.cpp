@@ -384,7 +384,9 @@ void TdxBarSkinPainter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, HDC D
 
 void TdxBarSkinPainter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ARect, HBRUSH,
                                           bool AHorizontal) const {
-  // The rectangle is in the DC's own coordinates, as the bar's background takes it.
+  // The bar window hands its client canvas and client coordinates: the
+  // rectangle is passed as it is, not moved by the client offset (which
+  // would put the background beside the separator).
   ABarControl->DrawBackgroundRect(DC, ARect, false, clNone, nullptr);
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (info) DrawSkinElement(AHorizontal ? info->BarVerticalSeparator : info->BarSeparator, DC, ARect);
@@ -509,6 +511,7 @@ void TdxBarSkinPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TR
 void TdxBarSkinPainter::BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIButton AButton, int AState, HDC DC,
                                          const TRect& R) const {
   TdxSkinElement* element = MDIButtonElement(AButton);
+  // In client coordinates on the client canvas, as for a group separator.
   if (element && element->IsAlphaUsed() && ABarControl) ABarControl->DrawBackgroundRect(DC, R, false, clNone, nullptr);
   DrawSkinElement(element, DC, R, 0, dxBarSkinMDIButtonState(AState));
 }

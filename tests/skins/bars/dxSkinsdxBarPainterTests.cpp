@@ -88,6 +88,8 @@ TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
   SkinBarStrip(floatBar, kFloatBar, 1);
   floatBar->SetColor(kFloatFill);
   floatBar->Borders()->Left()->SetColor(kFloatBorder);
+  // A separator that draws nothing: what lies under it shows.
+  bars->AddElement(L"BarSeparator");
   // Only its offsets matter: a static item's border on a status bar.
   bars->AddElement(L"LinkStatic")->SetContentOffset(TRect(3, 1, 4, 2));
   SkinBarStrip(docking->AddElement(L"DockWindowButton"), kWindowButton, 1);
@@ -620,6 +622,31 @@ TEST_F(TSkinBarMenuTest, FloatingToolbarFrameCaptionAndClient) {
   const TRect client = control->ClientBounds();
   EXPECT_EQ(element, print.At(client.Left, client.Bottom - 2));
   EXPECT_EQ(element, print.At(client.Right - 1, client.Bottom - 2));
+}
+
+// A toolbar's group separator and MDI buttons have the toolbar paint its
+// background into their rectangle first. The bar window paints them on its
+// client canvas with rectangles in client coordinates, so the rectangle is
+// taken as it is: moved by the client offset, the background would land
+// beside the separator.
+TEST_F(TSkinBarMenuTest, BackgroundUnderASeparatorLandsInItsRectangle) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"板材"});
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(control->CanDock());
+  const TdxBarPainter* painter = Manager->DefaultPainter();
+  const TPoint offset = control->GetClientOffset();
+  const TRect client = control->ClientRect();
+  ASSERT_GE(offset.X, 5);
+  // Right of the gripper: the toolbar element there.
+  const TRect separator(offset.X + 10, 4, offset.X + 15, client.Height() - 4);
+  TPaintDib dib(client.Width() + offset.X, client.Height() + offset.Y);
+  painter->BarDrawBeginGroup(control, dib.DC(), separator, nullptr, false);
+  const DWORD c = SkinBarFrame(kBar, esNormal);
+  const int y = client.Height() / 2;
+  EXPECT_EQ(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF), dib.At(separator.Left + 2, y));
+  EXPECT_EQ(kMarker, dib.At(separator.Right, y));
 }
 
 // A selected split entry of a menu shows the split-label element only up to
