@@ -741,10 +741,9 @@ void SkinsCoreStart() {
   engine.PartStream = Make<TdxSkinPartStream>(nullptr);
   for (int i = 0; i < 3; ++i) RegisterClass(SkinClasses()[i]);
   for (int i = 0; i < 6; ++i) TdxSkinProperty::Register(PropertyClasses()[i]);
-  // GDI+ is not started here, nor the PNG encoder looked up: the first picture
-  // decoded or written starts it and looks the encoder up (the image classes
-  // do both), and loading GDI+ (~2 ms and 1-2 MB with the libraries it pulls
-  // in) would be wasted on a program that never shows a skin.
+  // GDI+ is not started here, nor the PNG encoder looked up: the built-in
+  // skin's step starts GDI+ before it registers its painter, and the first
+  // picture written looks the encoder up (the image classes do).
 }
 
 void SkinsCoreStop() {

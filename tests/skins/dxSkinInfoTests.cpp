@@ -153,9 +153,11 @@ TEST(dxSkinsDefaultPainters, ASecondRegistrationOfTheNameTakesNothing) {
   EXPECT_TRUE(BuiltIn());
 }
 
-// Run with GDI+ switched off (EXTRA_WINEDLLOVERRIDES="gdiplus=d").
+// Run with GDI+ switched off (EXTRA_WINEDLLOVERRIDES="gdiplus=d"), and beside a
+// gdiplus.dll that the system maps but that never starts: a painter "UserSkin"
+// without a skin would be handed to bar managers, which would draw nothing.
 TEST(dxSkinsDefaultPainters, WithoutGdiPlusNoSkinIsRegistered) {
-  if (dxIsGdiPlusAvailable()) GTEST_SKIP() << "runs only with gdiplus.dll switched off";
+  if (dxIsGdiPlusReady()) GTEST_SKIP() << "runs only where GDI+ cannot be started";
   TcxCustomLookAndFeelPainterClass painter = nullptr;
   EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(L"UserSkin", painter));
   EXPECT_EQ(BuiltIn(), nullptr);
