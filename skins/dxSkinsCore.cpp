@@ -485,7 +485,7 @@ TdxSkinElement* TdxSkinControlGroup::AddElement(const String& AName) {
   return AddElementEx(AName, TdxSkinElement::StaticClass());
 }
 
-TdxSkinElement* TdxSkinControlGroup::AddElementEx(const String& AName, TClass AElementClass) {
+TdxSkinElement* TdxSkinControlGroup::AddElementEx(const String& AName, TdxSkinElementClass AElementClass) {
   if (!AElementClass || !AElementClass->InheritsFrom(TdxSkinElement::StaticClass()) || !AElementClass->Create)
     throw EdxSkin(L"Not a skin element class");
   auto* result = static_cast<TdxSkinElement*>(AElementClass->NewInstance());

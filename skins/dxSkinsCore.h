@@ -91,6 +91,9 @@ class TdxSkinCustomPersistentObject : public TPersistent {
   int FTag = 0;
 };
 
+// The class of an element (TdxSkinElement or a descendant), as AddElementEx takes it.
+using TdxSkinElementClass = TClass;
+
 class TdxSkinProperty;
 using TdxSkinPropertyClass = TdxSkinProperty* (*)();
 
@@ -425,7 +428,7 @@ class TdxSkinControlGroup : public TdxSkinPersistent {
   ~TdxSkinControlGroup() override;
 
   TdxSkinElement* AddElement(const String& AName);
-  TdxSkinElement* AddElementEx(const String& AName, TClass AElementClass);
+  TdxSkinElement* AddElementEx(const String& AName, TdxSkinElementClass AElementClass);
   void Delete(int AIndex);
   void RemoveElement(TdxSkinElement* AElement);
   void ExchangeElements(int AIndex1, int AIndex2);

@@ -501,11 +501,11 @@ void TdxBarSkinPainter::BarDrawCloseButton(TdxBarControl* ABarControl, HDC DC, c
   DrawCaptionButton(DC, R, ABarControl->CloseButtonState(), 2);
 }
 
-void TdxBarSkinPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TRect& R) const {
+void TdxBarSkinPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TRect& MarkR) const {
   TdxBarSkinClipScope clip(DC);
-  clip.Intersect(R);
-  BarCaptionFillBackground(ABarControl, DC, R, nullptr);
-  DrawCaptionButton(DC, R, ABarControl->MarkState(), 6);
+  clip.Intersect(MarkR);
+  BarCaptionFillBackground(ABarControl, DC, MarkR, nullptr);
+  DrawCaptionButton(DC, MarkR, ABarControl->MarkState(), 6);
 }
 
 void TdxBarSkinPainter::BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIButton AButton, int AState, HDC DC,

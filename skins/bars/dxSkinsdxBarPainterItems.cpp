@@ -328,9 +328,9 @@ TRect TdxBarSkinPainter::SubMenuControlBeginGroupRect(const TdxBarSubMenuFrame& 
   return TRect(AItemRect.Left, AItemRect.Top - size, AItemRect.Right, AItemRect.Top);
 }
 
-void TdxBarSkinPainter::SubMenuControlCalcDrawingConsts(TcxCanvas* ACanvas, int ATextSize, int& AArrowWidth,
+void TdxBarSkinPainter::SubMenuControlCalcDrawingConsts(TcxCanvas* ACanvas, int ATextSize, int& AMenuArrowWidth,
                                                         int& AMarkSize) const {
-  TdxBarPainter::SubMenuControlCalcDrawingConsts(ACanvas, ATextSize, AArrowWidth, AMarkSize);
+  TdxBarPainter::SubMenuControlCalcDrawingConsts(ACanvas, ATextSize, AMenuArrowWidth, AMarkSize);
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (info && info->PopupMenuExpandButton) AMarkSize = ElementMinSize(info->PopupMenuExpandButton).cy;
 }
