@@ -78,7 +78,7 @@ class TdxBarXPPainter : public TdxBarPainter {
     return TdxBarPainter::RealLargeButtonArrowWidth(AManager) + 3;
   }
   void CorrectButtonControlDefaultHeight(int& AValue) const override { AValue += 1; }
-  TRect GetCustomColorButtonIndents() const override { return TRect(1, 1, 1, 1); }
+  TRect GetCustomColorButtonIndents(TdxBarPaintType) const override { return TRect(1, 1, 1, 1); }
   int EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams*) const override { return 6; }
   int EditControlCaptionRightIndent() const override { return 5; }
   TRect EditControlSubMenuGlyphIndents(TdxBarEditLikeControlDrawParams*) const override { return TRect(5, 0, 0, 0); }
