@@ -329,6 +329,45 @@ TEST(cxControls, DoubleClickNeitherFocusesNorPreparesDragAndDrop) {
   EXPECT_EQ(GetFocus(), f.Wnd());
 }
 
+// The form still names the control its active one while the focus sits in a
+// window the form does not know; a click then gives the window the focus
+// directly, and a focus handler that frees the control must end the click.
+TEST(cxControls, ControlFreedWhileAClickFocusesItsWindowIsLeftAlone) {
+  ControlFixture f;
+  f.control->SetFocusOnClick(true);
+  f.control->SetFocus();
+  ASSERT_EQ(f.form->ActiveControl(), f.control);
+  const HWND foreign = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 250, 10, 40, 40, f.form->Handle(),
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(foreign, nullptr);
+  SetFocus(foreign);
+  ASSERT_EQ(GetFocus(), foreign);
+  ASSERT_EQ(f.form->ActiveControl(), f.control);
+  struct TFreer : TObject {
+    int Calls = 0;
+    void Free(TObject* Sender) {
+      ++Calls;
+      TObject::Free(Sender);
+    }
+  } freer;
+  f.control->OnFocusChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  int mouseDowns = 0;
+  struct TDowns : TObject {
+    int* Count;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) { ++*Count; }
+  } downs;
+  downs.Count = &mouseDowns;
+  f.control->OnMouseDown = TMouseEvent::Bind<&TDowns::Down>(&downs);
+  const HWND wnd = f.Wnd();
+  PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_FALSE(IsWindow(wnd));
+  EXPECT_EQ(f.form->ControlCount(), 0);
+  EXPECT_EQ(mouseDowns, 0);
+  DestroyWindow(foreign);
+}
+
 TEST(cxControls, ScrollBarInfoDecidesVisibility) {
   struct Case {
     const char* name;
