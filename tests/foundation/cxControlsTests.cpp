@@ -527,6 +527,74 @@ TEST(cxControls, MiddleButtonPanningScrollsOnTimerTicksUntilEscape) {
   EXPECT_NE(GetCapture(), f.Wnd());
 }
 
+namespace {
+
+// Two monitors side by side where the machine has one: a small primary one
+// left of x = 640 and a large one from there on, larger than any test screen,
+// so that a point on it may lie beyond the primary screen.
+class TSideBySideMonitors {
+ public:
+  TSideBySideMonitors() : previous_(cxSetMonitorProcs({&FromPoint, &GetInfo})) {}
+  ~TSideBySideMonitors() { cxSetMonitorProcs(previous_); }
+  TSideBySideMonitors(const TSideBySideMonitors&) = delete;
+  TSideBySideMonitors& operator=(const TSideBySideMonitors&) = delete;
+
+  static constexpr RECT kPrimary{0, 0, 640, 480};
+  static constexpr RECT kSecond{640, 0, 4000, 3000};
+
+ private:
+  static HMONITOR WINAPI FromPoint(POINT P, DWORD) { return reinterpret_cast<HMONITOR>(P.x >= 640 ? 2 : 1); }
+  static BOOL WINAPI GetInfo(HMONITOR AMonitor, MONITORINFO* AInfo) {
+    const auto id = reinterpret_cast<UINT_PTR>(AMonitor);
+    if (id != 1 && id != 2) return FALSE;
+    AInfo->rcMonitor = AInfo->rcWork = id == 1 ? kPrimary : kSecond;
+    AInfo->dwFlags = id == 1 ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+  }
+  TcxMonitorProcs previous_;
+};
+
+}  // namespace
+
+// Along an axis without a bar the neutral zone spans the monitor the panning
+// started on: a move far along it, beyond the primary screen, scrolls nothing.
+TEST(cxControls, PanningOnASecondMonitorIsNeutralAcrossThatMonitor) {
+  struct Case {
+    const char* name;
+    TScrollBarKind bar;
+    TPoint to;  // screen
+  } cases[] = {
+      {"only vertical bar, far right", sbVertical, {3900, 300}},
+      {"only horizontal bar, far down", sbHorizontal, {900, 2900}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTimerStandIn timers;
+    TSideBySideMonitors monitors;
+    ControlFixture f;
+    f.ShowOnlyBar(c.bar);
+    const TPoint origin(900, 300);
+    SetCursorPos(origin.X, origin.Y);
+    PumpQueuedMessages();
+    MSG drop;
+    while (PeekMessageW(&drop, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
+    POINT cursor;
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    ASSERT_EQ(TPoint(cursor.x, cursor.y), origin) << "the screen is too small for the test";
+    const TPoint to = f.control->ScreenToClient(c.to);
+    f.control->Scrolls.clear();
+    PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<Word>(to.X), static_cast<Word>(to.Y)));
+    for (int i = 0; i < 26; ++i)
+      PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
+    PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+    THangGuard guard([] { ReleaseCapture(); });
+    f.Send(WM_MBUTTONDOWN, MK_MBUTTON, 20, 20);
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_FALSE(f.control->IsScrollingContent());
+    EXPECT_TRUE(f.control->Scrolls.empty()) << f.control->Scrolls.size() << " scrolls";
+  }
+}
+
 TEST(cxControls, PanningNeedsAVisibleBar) {
   ControlFixture f;
   f.Send(WM_MBUTTONDOWN, MK_MBUTTON, 20, 20);
