@@ -7,6 +7,7 @@
 #include "bars/model/dxBarDrawing.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "foundation/dxFading.h"
+#include "foundation/dxOffice11.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 
