@@ -6,6 +6,7 @@
 #include "platform/core/Components.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
