@@ -461,7 +461,14 @@ void TcxControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
         return;
       }
       TCustomForm* form = GetParentForm(this);
-      if (form && form->ActiveControl() == this && !Focused()) ::SetFocus(WindowHandle());
+      if (form && form->ActiveControl() == this && !Focused()) {
+        // The window's own focus handlers run here and may free the control.
+        ::SetFocus(WindowHandle());
+        if (!link->Ref) {
+          cxReleaseObjectLink(link);
+          return;
+        }
+      }
       if (!Focused() && !MayKeepMouseUnfocused()) {
         SetMouseCapture(false);
         cxReleaseObjectLink(link);

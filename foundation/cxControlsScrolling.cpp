@@ -432,18 +432,6 @@ bool TcxControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos
 // Middle-button panning
 // ---------------------------------------------------------------------------
 
-namespace {
-// The bounds of the monitor under a screen point (the nearest one when none
-// is), not the primary monitor's: panning may start on any of them.
-TRect PanningMonitorBounds(const TPoint& APoint) {
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  if (GetMonitorInfoW(MonitorFromPoint(POINT{APoint.X, APoint.Y}, MONITOR_DEFAULTTONEAREST), &info))
-    return TRect(info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom);
-  return TRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-}
-}  // namespace
-
 TcxPanningStep cxPanningStepAt(const TPoint& AOrigin, const TPoint& P, int AMarkerWidth, bool AHorzVisible,
                                bool AVertVisible, const TRect& AMonitor) {
   const int half = AMarkerWidth / 2;
@@ -558,7 +546,9 @@ void TcxControl::DoScrollContent() {
   const wchar_t* bitmapName = h && v ? L"CX_FULLSCROLLBITMAP" : v ? L"CX_VERSCROLLBITMAP" : L"CX_HORSCROLLBITMAP";
   TcxObjectLink* link = cxCreateObjectLink(this);
   TPanningMarker marker(wnd, origin, bitmapName);
-  const TRect screen = PanningMonitorBounds(origin);
+  // The monitor the panning starts on, not the primary one: panning may start
+  // on any of them.
+  const TRect screen = cxMonitorBoundsFromPoint(origin);
   TcxDirection direction = dirNone;
   int speed = 1;
   int ticks = 0;

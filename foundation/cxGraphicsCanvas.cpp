@@ -1105,19 +1105,18 @@ TcxPaintCanvas::~TcxPaintCanvas() {
 }
 
 void TcxPaintCanvas::BeginPaint(HDC ADC) {
-  if (!ADC) throw EInvalidOperation(L"Canvas does not allow drawing");
   TcxPaintCanvasState state;
   const bool saved = Canvas()->HandleAllocated();
   if (saved) SaveState();
   try {
     if (saved) state.PrevDC = Canvas()->Handle();
     state.NewDC = ADC;
-    state.NewDCIndex = ::SaveDC(ADC);
+    state.NewDCIndex = ADC ? ::SaveDC(ADC) : 0;
     try {
-      AdoptDCObjects(ADC);
+      if (ADC) AdoptDCObjects(ADC);
       FSavedDCs.push_back(state);
     } catch (...) {
-      ::RestoreDC(ADC, state.NewDCIndex);
+      if (ADC) ::RestoreDC(ADC, state.NewDCIndex);
       throw;
     }
   } catch (...) {
@@ -1130,7 +1129,12 @@ void TcxPaintCanvas::BeginPaint(HDC ADC) {
 }
 
 void TcxPaintCanvas::BeginPaint(TCanvas* ACanvas) {
-  if (!ACanvas) throw EInvalidOperation(L"Canvas does not allow drawing");
+  // Wrapping no canvas would leave the paint canvas without one: it paints on
+  // no DC instead.
+  if (!ACanvas) {
+    BeginPaint(static_cast<HDC>(nullptr));
+    return;
+  }
   TcxPaintCanvasState state;
   state.PrevCanvas = Canvas();
   SetCanvas(ACanvas);
@@ -1153,7 +1157,7 @@ void TcxPaintCanvas::EndPaint() {
     SetCanvas(state.PrevCanvas);
   } else {
     Canvas()->SetHandle(state.PrevDC);
-    ::RestoreDC(state.NewDC, state.NewDCIndex);
+    if (state.NewDC) ::RestoreDC(state.NewDC, state.NewDCIndex);
     if (Canvas()->HandleAllocated()) RestoreState();
   }
   FSavedDCs.resize(FCounter);

@@ -346,8 +346,9 @@ void TcxLookAndFeel::SetAssignedValues(TcxLookAndFeelValues Value) {
 void TcxLookAndFeel::SetMasterLookAndFeel(TcxLookAndFeel* Value) {
   if (FIsRootLookAndFeel || Value == this || Value == MasterLookAndFeel()) return;
   // A master that follows this object, directly or not, would make the
-  // effective values chase each other forever.
-  if (IsFollowedBy(Value)) throw EdxException(L"A look-and-feel cannot follow itself");
+  // effective values chase each other forever; the request is refused quietly,
+  // as Assign refuses it, and the object keeps the master it has.
+  if (IsFollowedBy(Value)) return;
   RememberPrevState();
   if (TcxLookAndFeel* current = CurrentMaster()) current->RemoveChangeListener(this);
   FMasterLookAndFeel = Value;

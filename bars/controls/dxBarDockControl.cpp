@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarRoutines.h"
+#include "foundation/dxCore.h"
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
@@ -925,13 +926,7 @@ void TdxDockControl::WndProc(TMessage& Message) {
       TCustomControl::WndProc(Message);
       // The old platform family sends the change to child windows only: the
       // left side dock hands it to the manager, once per change.
-      OSVERSIONINFOW version{};
-      version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-      const bool win9x = GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
-#pragma GCC diagnostic pop
-      if (win9x && FBarManager && FBarManager->Bars() && FBarManager->Bars()->DockControls(dsLeft) == this &&
+      if (dxIsWin9xPlatform && FBarManager && FBarManager->Bars() && FBarManager->Bars()->DockControls(dsLeft) == this &&
           HandleAllocated())
         FBarManager->HandleOwnerWindowMessage(GetParent(WindowHandle()), WM_SYSCOLORCHANGE, 0, 0);
       return;

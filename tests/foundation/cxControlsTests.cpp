@@ -329,6 +329,45 @@ TEST(cxControls, DoubleClickNeitherFocusesNorPreparesDragAndDrop) {
   EXPECT_EQ(GetFocus(), f.Wnd());
 }
 
+// The form still names the control its active one while the focus sits in a
+// window the form does not know; a click then gives the window the focus
+// directly, and a focus handler that frees the control must end the click.
+TEST(cxControls, ControlFreedWhileAClickFocusesItsWindowIsLeftAlone) {
+  ControlFixture f;
+  f.control->SetFocusOnClick(true);
+  f.control->SetFocus();
+  ASSERT_EQ(f.form->ActiveControl(), f.control);
+  const HWND foreign = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 250, 10, 40, 40, f.form->Handle(),
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(foreign, nullptr);
+  SetFocus(foreign);
+  ASSERT_EQ(GetFocus(), foreign);
+  ASSERT_EQ(f.form->ActiveControl(), f.control);
+  struct TFreer : TObject {
+    int Calls = 0;
+    void Free(TObject* Sender) {
+      ++Calls;
+      TObject::Free(Sender);
+    }
+  } freer;
+  f.control->OnFocusChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  int mouseDowns = 0;
+  struct TDowns : TObject {
+    int* Count;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) { ++*Count; }
+  } downs;
+  downs.Count = &mouseDowns;
+  f.control->OnMouseDown = TMouseEvent::Bind<&TDowns::Down>(&downs);
+  const HWND wnd = f.Wnd();
+  PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_FALSE(IsWindow(wnd));
+  EXPECT_EQ(f.form->ControlCount(), 0);
+  EXPECT_EQ(mouseDowns, 0);
+  DestroyWindow(foreign);
+}
+
 TEST(cxControls, ScrollBarInfoDecidesVisibility) {
   struct Case {
     const char* name;
@@ -486,6 +525,74 @@ TEST(cxControls, MiddleButtonPanningScrollsOnTimerTicksUntilEscape) {
   EXPECT_EQ(f.control->Scrolls[0].Code, scLineDown);
   EXPECT_FALSE(f.control->IsScrollingContent());
   EXPECT_NE(GetCapture(), f.Wnd());
+}
+
+namespace {
+
+// Two monitors side by side where the machine has one: a small primary one
+// left of x = 640 and a large one from there on, larger than any test screen,
+// so that a point on it may lie beyond the primary screen.
+class TSideBySideMonitors {
+ public:
+  TSideBySideMonitors() : previous_(cxSetMonitorProcs({&FromPoint, &GetInfo})) {}
+  ~TSideBySideMonitors() { cxSetMonitorProcs(previous_); }
+  TSideBySideMonitors(const TSideBySideMonitors&) = delete;
+  TSideBySideMonitors& operator=(const TSideBySideMonitors&) = delete;
+
+  static constexpr RECT kPrimary{0, 0, 640, 480};
+  static constexpr RECT kSecond{640, 0, 4000, 3000};
+
+ private:
+  static HMONITOR WINAPI FromPoint(POINT P, DWORD) { return reinterpret_cast<HMONITOR>(P.x >= 640 ? 2 : 1); }
+  static BOOL WINAPI GetInfo(HMONITOR AMonitor, MONITORINFO* AInfo) {
+    const auto id = reinterpret_cast<UINT_PTR>(AMonitor);
+    if (id != 1 && id != 2) return FALSE;
+    AInfo->rcMonitor = AInfo->rcWork = id == 1 ? kPrimary : kSecond;
+    AInfo->dwFlags = id == 1 ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+  }
+  TcxMonitorProcs previous_;
+};
+
+}  // namespace
+
+// Along an axis without a bar the neutral zone spans the monitor the panning
+// started on: a move far along it, beyond the primary screen, scrolls nothing.
+TEST(cxControls, PanningOnASecondMonitorIsNeutralAcrossThatMonitor) {
+  struct Case {
+    const char* name;
+    TScrollBarKind bar;
+    TPoint to;  // screen
+  } cases[] = {
+      {"only vertical bar, far right", sbVertical, {3900, 300}},
+      {"only horizontal bar, far down", sbHorizontal, {900, 2900}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTimerStandIn timers;
+    TSideBySideMonitors monitors;
+    ControlFixture f;
+    f.ShowOnlyBar(c.bar);
+    const TPoint origin(900, 300);
+    SetCursorPos(origin.X, origin.Y);
+    PumpQueuedMessages();
+    MSG drop;
+    while (PeekMessageW(&drop, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
+    POINT cursor;
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    ASSERT_EQ(TPoint(cursor.x, cursor.y), origin) << "the screen is too small for the test";
+    const TPoint to = f.control->ScreenToClient(c.to);
+    f.control->Scrolls.clear();
+    PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<Word>(to.X), static_cast<Word>(to.Y)));
+    for (int i = 0; i < 26; ++i)
+      PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
+    PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+    THangGuard guard([] { ReleaseCapture(); });
+    f.Send(WM_MBUTTONDOWN, MK_MBUTTON, 20, 20);
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_FALSE(f.control->IsScrollingContent());
+    EXPECT_TRUE(f.control->Scrolls.empty()) << f.control->Scrolls.size() << " scrolls";
+  }
 }
 
 TEST(cxControls, PanningNeedsAVisibleBar) {

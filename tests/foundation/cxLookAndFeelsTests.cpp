@@ -188,9 +188,13 @@ TEST_F(cxLookAndFeel, AChildFollowsItsMasterUntilItAssignsItsOwnValue) {
   child->SetMasterLookAndFeel(master.get());
   EXPECT_TRUE(log->Entries.empty());
 
-  // A master may not follow its follower.
-  EXPECT_THROW(master->SetMasterLookAndFeel(child.get()), EdxException);
+  // A master may not follow its follower: the request is refused quietly and
+  // changes nothing.
+  log->Entries.clear();
+  EXPECT_NO_THROW(master->SetMasterLookAndFeel(child.get()));
   EXPECT_EQ(master->MasterLookAndFeel(), Root());
+  EXPECT_EQ(child->MasterLookAndFeel(), master.get());
+  EXPECT_TRUE(log->Entries.empty());
 }
 
 TEST_F(cxLookAndFeel, DestroyingAMasterMovesItsFollowersToTheRoot) {
@@ -327,8 +331,12 @@ TEST_F(cxLookAndFeel, AssignNeverClosesAMasterLoop) {
   c->SetKind(lfOffice11);
   EXPECT_EQ(b->Kind(), lfOffice11);
   EXPECT_EQ(a->Kind(), lfOffice11);
-  // Setting the same master directly is refused with the library's error.
-  EXPECT_THROW(c->SetMasterLookAndFeel(a.get()), EdxException);
+  // Setting the same master directly is refused just as quietly; a change
+  // still runs down the chain once.
+  EXPECT_NO_THROW(c->SetMasterLookAndFeel(a.get()));
+  EXPECT_EQ(c->MasterLookAndFeel(), Root());
+  c->SetKind(lfStandard);
+  EXPECT_EQ(a->Kind(), lfStandard);
   a->SetMasterLookAndFeel(nullptr);
   b->SetMasterLookAndFeel(nullptr);
 }

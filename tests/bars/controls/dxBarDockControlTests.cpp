@@ -333,6 +333,35 @@ TEST_F(TDockTest, SunkenBorderTakesAPixelOnEverySide) {
   EXPECT_EQ(top->Height(), rows);
 }
 
+// On the old platform family the system colour change reaches child windows
+// only: the left dock hands it to the manager (its checker brush is made
+// anew), the other docks leave it alone, and on other systems none does.
+TEST_F(TDockTest, OnTheOldPlatformFamilyTheLeftDockHandsOnAColourChange) {
+  struct TWin9x {
+    bool Saved = dxIsWin9xPlatform;
+    ~TWin9x() { dxIsWin9xPlatform = Saved; }
+  } restore;
+  struct Case {
+    bool win9x;
+    TdxBarDockingStyle dock;
+    bool handed;
+  } cases[] = {
+      {true, dsLeft, true},
+      {true, dsTop, false},
+      {false, dsLeft, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.win9x << " " << int(c.dock));
+    dxIsWin9xPlatform = c.win9x;
+    TdxDockControl* dock = Dock(c.dock);
+    dock->HandleNeeded();  // an empty dock has no window until asked
+    const HBRUSH checker = dxBarCheckerBrush;
+    ASSERT_NE(checker, nullptr);
+    dock->Perform(CM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(dxBarCheckerBrush != checker, c.handed);
+  }
+}
+
 TEST_F(TDockTest, DoubleAndRightClickOnTheDock) {
   AddToolbar({L"订单查询"});
   TdxDockControl* top = Dock(dsTop);
