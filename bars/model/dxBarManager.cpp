@@ -687,9 +687,12 @@ void TdxBarManager::DoBarVisibleChange(TdxBar* ABar) {
   if (!IsDestroying() && OnBarVisibleChange) OnBarVisibleChange(this, ABar);
 }
 
+// The toolbar's change is reported here, once per change, also when only
+// the dock differs and the side stays the same.
 void TdxBarManager::DoBarDockingStyleChange(TdxBar* ABar) {
   if (BarsLoading()) return;
   if (OnBarDockingStyleChange) OnBarDockingStyleChange(this, ABar);
+  if (ABar) ABar->ReportChange();
 }
 
 void TdxBarManager::SignalDesignerModified() {
