@@ -361,6 +361,15 @@ namespace {
 // means a height of -11 or below.
 LONG AtLeastElevenPixels(LONG AHeight) { return AHeight > -11 ? -11 : AHeight; }
 
+// The font takes a handle of its own made from the logical font.
+void GiveFontHandle(TFont* ATarget, const LOGFONTW& AFont) {
+  HFONT handle = GdiCreateFont(AFont);
+  if (!handle) throw EOutOfResources(L"Out of system resources");
+  // The font takes the handle over and counts it as its own.
+  GdiDisown(handle);
+  ATarget->SetHandle(handle);
+}
+
 }  // namespace
 
 HFONT dxBarCreateMenuFont(TFont* AFont, bool AAsSystem) {
@@ -381,11 +390,13 @@ HFONT dxBarCreateMenuFont(TFont* AFont, bool AAsSystem) {
 
 void dxBarAssignScaledFont(TFont* AFont, TFont* ATarget, bool AScaled) {
   if (!AFont || !ATarget) return;
-  ATarget->Assign(AFont);
-  if (!AScaled) return;
+  if (!AScaled) return dxBarCopyFont(AFont, ATarget);
+  LOGFONTW font{};
+  if (!GetObjectW(AFont->Handle(), sizeof(font), &font)) return;
   LOGFONTW iconTitle{};
   if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(iconTitle), &iconTitle, 0))
-    ATarget->SetHeight(AtLeastElevenPixels(iconTitle.lfHeight));
+    font.lfHeight = AtLeastElevenPixels(iconTitle.lfHeight);
+  GiveFontHandle(ATarget, font);
 }
 
 bool dxBarModuleFinalizing() { return State().Finalizing; }
@@ -882,10 +893,5 @@ bool dxBarSecondaryButtonDown() { return dxBarMouseButtonDown(VK_RBUTTON, VK_LBU
 void dxBarCopyFont(TFont* AFont, TFont* ATarget) {
   if (!AFont || !ATarget) return;
   LOGFONTW font{};
-  if (!GetObjectW(AFont->Handle(), sizeof(font), &font)) return;
-  HFONT handle = GdiCreateFont(font);
-  if (!handle) throw EOutOfResources(L"Out of system resources");
-  // The font takes the handle over and counts it as its own.
-  GdiDisown(handle);
-  ATarget->SetHandle(handle);
+  if (GetObjectW(AFont->Handle(), sizeof(font), &font)) GiveFontHandle(ATarget, font);
 }
