@@ -139,11 +139,7 @@ namespace {
 // it reaches through child windows; a manager of an MDI child form is active
 // only while that form is the main form's active MDI child.
 bool ManagerActiveOn(TdxBarManager* AManager, HWND AFormWnd) {
-  TWinControl* owner = AManager->OwnerControl();
-  if (!AFormWnd || !owner || !owner->HandleAllocated()) return false;
-  HWND wnd = owner->Handle();
-  while (wnd && wnd != AFormWnd) wnd = dxBarChildParent(wnd);
-  if (!wnd) return false;
+  if (!dxBarIsManagerOwnerWindow(AManager, AFormWnd)) return false;
   TCustomForm* master = AManager->MasterForm();
   if (!master || master->FormStyle() != fsMDIChild) return true;
   TCustomForm* mainForm = Application ? Application->MainForm() : nullptr;
@@ -674,7 +670,7 @@ namespace {
 bool IsChildWindow(HWND AWnd) { return (GetWindowLongPtrW(AWnd, GWL_STYLE) & WS_CHILD) != 0; }
 
 // The window's parent while it is a child window, else nil.
-HWND ChildWindowParent(HWND AWnd) { return AWnd && IsChildWindow(AWnd) ? GetParent(AWnd) : nullptr; }
+HWND ChildWindowParent(HWND AWnd) { return AWnd ? dxBarChildParent(AWnd) : nullptr; }
 
 TWinControl* ManagerOwnerControl(TdxBarManager* AManager) {
   return AManager ? dynamic_cast<TWinControl*>(AManager->Owner()) : nullptr;
