@@ -344,9 +344,7 @@ void TdxBarItemLink::SetUserGlyph(TBitmap* AValue) {
 
 void TdxBarItemLink::UserGlyphChanged(TObject*) { InvalidateControl(); }
 
-void TdxBarItemLink::InvalidateControl() {
-  if (FControl) FControl->Repaint();
-}
+void TdxBarItemLink::InvalidateControl() { dxBarRepaintControlOrNil(FControl); }
 
 String TdxBarItemLink::Caption() const {
   return FUserDefine.Contains(udCaption) || !FItem ? FUserCaption : FItem->Caption();
