@@ -588,6 +588,10 @@ class TControl : public TComponent {
   TDragDropEvent OnDragDrop;
   TStartDragEvent OnStartDrag;
   TEndDragEvent OnEndDrag;
+  // Fired in place of OnStartDrag and OnEndDrag when the control is dragged
+  // with DragKind dkDock.
+  TStartDragEvent OnStartDock;
+  TEndDragEvent OnEndDock;
 
  protected:
   // Message handlers of TControl's message table.
@@ -762,7 +766,7 @@ class TWinControlActionLink : public TControlActionLink {
 // TControl declares Action Align Anchors AutoSize BiDiMode Caption Color
 // Constraints Ctl3D DragCursor DragKind DragMode Enabled Font ParentBiDiMode
 // ParentColor ParentCtl3D ParentFont ParentShowHint PopupMenu ShowHint Text
-// Visible and its events (OnClick ... OnEndDrag); TWinControl BorderWidth
+// Visible and its events (OnClick ... OnEndDrag, OnStartDock, OnEndDock); TWinControl BorderWidth
 // DoubleBuffered ParentBackground TabOrder TabStop OnEnter OnExit OnKeyDown
 // OnKeyPress OnKeyUp. EInvalidOperation for a name no ancestor declares.
 template <class T>
