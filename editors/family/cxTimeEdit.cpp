@@ -271,6 +271,10 @@ void TcxCustomTimeEdit::HandlePropertiesChanged(TObject* Sender) {
   inherited::HandlePropertiesChanged(Sender);
 }
 
+void TcxCustomTimeEdit::ApplyTextAsDisplayValue() {
+  if (!ActiveProperties()->ShowDate()) inherited::ApplyTextAsDisplayValue();
+}
+
 void TcxCustomTimeEdit::ApplyDisplayValue(const Variant& AValue) {
   // The 12-hour mask has no blank for the designator: an empty text goes in
   // as it is, not filled out by the mask.
