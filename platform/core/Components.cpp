@@ -739,6 +739,17 @@ TClass GetClass(const String& className) {
   return nullptr;
 }
 
+std::vector<TClass> RegisteredClasses() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::vector<TClass> result;
+  if (!g_state) return result;
+  for (const ClassGroup& g : g_state->groups)
+    for (const auto& [name, cls] : g.classes)
+      if (std::find(result.begin(), result.end(), cls) == result.end()) result.push_back(cls);
+  std::sort(result.begin(), result.end(), [](TClass a, TClass b) { return UpperCase(a->Name) < UpperCase(b->Name); });
+  return result;
+}
+
 TClass FindClass(const String& className) {
   TClass cls = GetClass(className);
   if (!cls) throw EClassNotFound(L"Class " + className + L" not found");

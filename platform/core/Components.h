@@ -306,6 +306,9 @@ void UnRegisterClasses(std::initializer_list<TClass> classes);
 TClass FindClass(const String& className);
 // Null when the name is not registered.
 TClass GetClass(const String& className);
+// Every registered class once (aliases and all groups included), ordered by
+// name: what a stream may name.
+std::vector<TClass> RegisteredClasses();
 
 // Class groups keep families of classes that share names apart. At first
 // there is one group, of TPersistent, active. A class is registered into the
