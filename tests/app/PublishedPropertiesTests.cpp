@@ -54,6 +54,7 @@
 #include "foundation/dxCore.h"
 #include "foundation/dxThemeManager.h"
 #include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
 #include "platform/core/System.h"
 #include "platform/core/Threads.h"
 #include "platform/core/Variants.h"
@@ -323,6 +324,22 @@ END_CLASS
 
 namespace published_round_trip {
 
+// The form's handler of an event type (its signature), or null.
+const TPublishedMethod* HandlerOf(const void* signature) {
+  static const std::vector<TPublishedMethod> methods = [] {
+    TClassBuilder<TPublishedRoundTripForm> b;
+    PublishHandlersOf<LANZE_EVENT_TYPES>(b);
+    return b.Methods;
+  }();
+  for (const TPublishedMethod& m : methods)
+    if (m.Signature == signature) return &m;
+  return nullptr;
+}
+
+}  // namespace published_round_trip
+
+namespace published_round_trip {
+
 // Classes whose objects live inside another object (a menu, a page control,
 // a collection of components) and are tried there, not alone on a form.
 bool LivesInsideAnother(TClass cls) {
@@ -465,8 +482,14 @@ class TRoundTrip {
   bool OtherValue(TObject* obj, const TPropInfo* p, std::function<void()>& set, std::function<void()>& restore,
                   std::string& wanted) {
     const TTypeKind k = p->Kind();
+    // Each value set differs from the others of its kind as far as the type
+    // allows, so that two settings that shadow each other do not agree by chance.
+    const int n = ++values_;
     if (IsOrdinal(k) && p->SetOrd) {
-      const Int64 old = p->GetOrd(obj), v = OtherOrdinal(p, old);
+      const Int64 old = p->GetOrd(obj);
+      const std::vector<Int64> others = OtherOrdinals(p, old);
+      const bool enumerated = p->PropType->Kind == tkEnumeration || p->PropType->Kind == tkSet;
+      const Int64 v = enumerated && !others.empty() ? others[n % others.size()] : OtherOrdinal(p, old) + n % 3;
       set = [=] { p->SetOrd(obj, v); };
       restore = [=] { p->SetOrd(obj, old); };
       wanted = std::to_string(v);
@@ -474,7 +497,7 @@ class TRoundTrip {
       const String old = p->GetStr(obj);
       // A mask that any text satisfies (the mask kind is a regular
       // expression once the kind has been changed too).
-      String v = SameText(p->Name, L"EditMask") ? String(L".*") : old + L"Ab";
+      String v = SameText(p->Name, L"EditMask") ? String(L".*") : old + L"Ab" + IntToStr(n);
       if (p->Name.ends_with(L"ClassName")) {
         // A class name must name a registered class: another of the same kind.
         TClass current = GetClass(old), root = current;
@@ -488,7 +511,7 @@ class TRoundTrip {
       restore = [=] { p->SetStr(obj, old); };
       wanted = "'" + Narrow(v) + "'";
     } else if (k == tkFloat && p->SetFloat) {
-      const double old = p->GetFloat(obj), v = old + 0.25;
+      const double old = p->GetFloat(obj), v = old + 0.25 * (1 + n % 3);
       set = [=] { p->SetFloat(obj, v); };
       restore = [=] { p->SetFloat(obj, old); };
       wanted = ValueOf(v);
@@ -502,9 +525,7 @@ class TRoundTrip {
       restore = [=] { p->SetVariant(obj, old); };
       wanted = "variant " + Narrow(VarToStrDef(v, L"?"));
     } else if (k == tkMethod && p->SetMethod) {
-      const TPublishedMethod* handler = nullptr;
-      for (const TPublishedMethod& m : MethodsOfForm())
-        if (m.Signature == p->PropType->Signature) handler = &m;
+      const TPublishedMethod* handler = HandlerOf(p->PropType->Signature);
       if (!handler) {
         Lose(Narrow(p->Name), "has an event type the test's list of event types lacks");
         return false;
@@ -583,7 +604,8 @@ class TRoundTrip {
     // The flags of an assigned-values object are stored for the values the
     // owner publishes; the flag of a value it does not publish is not.
     const bool flags = owner && path.ends_with("AssignedValues.");
-    for (const TPropInfo* p : obj->ClassType()->Properties()) {
+    const std::vector<const TPropInfo*>& props = obj->ClassType()->Properties();
+    for (const TPropInfo* p : props) {
       // Not the name the object is found by; not an action, whose settings
       // the linked values would then follow; not the alignment, which places
       // the control by its parent's size.
@@ -617,21 +639,13 @@ class TRoundTrip {
     }
   }
 
-  static const std::vector<TPublishedMethod>& MethodsOfForm() {
-    static const std::vector<TPublishedMethod> methods = [] {
-      TClassBuilder<TPublishedRoundTripForm> b;
-      PublishHandlersOf<LANZE_EVENT_TYPES>(b);
-      return b.Methods;
-    }();
-    return methods;
-  }
-
   std::vector<TLoss>& losses_;
   TClass cls_;
   Owned<TPublishedRoundTripForm> form_;
   std::map<TClass, TComponent*> siblings_;
   std::vector<std::function<void()>> readOnly_;
   int variants_ = 0;
+  int values_ = 0;
 };
 
 // A registered class no other registered class derives from is there to be
@@ -896,4 +910,46 @@ TEST(PublishedProperties, EditorAndContainerClassesPublishWhatTheirDefinitionLis
     }
   }
   EXPECT_TRUE(report.empty()) << report;
+}
+
+// Stored forms as a designer writes them, each with a setting of an editor
+// class that must be readable: the value read is the one shown.
+TEST(PublishedProperties, StoredEditorSettingsAreReadIntoTheEditor) {
+  using published_round_trip::Narrow;
+  struct TCase {
+    const char* Object;  // the object's text inside the form
+    const Char* Path;    // the value read, by property path
+    const char* Expected;
+  } cases[] = {
+      {"object E: TcxComboBox\n AutoSize = False\nend", L"AutoSize", "0"},
+      {"object E: TcxPopupEdit\n Properties.EditMask = '999'\nend", L"Properties.EditMask", "'999'"},
+      {"object E: TcxCurrencyEdit\n EditValue = 0\nend", L"EditValue", "variant 0"},
+      {"object E: TcxClock\n Time = 0.5\nend", L"Time", "0.5"},
+      {"object E: TcxTextEdit\n OnStartDock = %s\nend", L"OnStartDock", "%s"},
+  };
+  // The form's handler of the dock event's type.
+  const std::string dock = Narrow(published_round_trip::HandlerOf(TStartDragEvent::Signature())->Name);
+  auto named = [&](std::string s) {
+    if (size_t at = s.find("%s"); at != std::string::npos) s.replace(at, 2, dock);
+    return s;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Object);
+    const std::string text = "object F: TPublishedRoundTripForm\n" + named(c.Object) + "\nend\n";
+    Owned<TMemoryStream> source(Make<TMemoryStream>()), binary(Make<TMemoryStream>());
+    source->WriteBuffer(text.data(), static_cast<int>(text.size()));
+    source->SetPosition(0);
+    ObjectTextToBinary(source.get(), binary.get());
+    binary->SetPosition(0);
+    Owned<TPublishedRoundTripForm> form(Make<TPublishedRoundTripForm>(nullptr, 0));
+    ASSERT_NO_THROW(ReadComponentFromStream(binary.get(), form.get()));
+    TObject* obj = form->FindComponent(L"E");
+    ASSERT_NE(obj, nullptr);
+    String path = c.Path;
+    for (size_t dot; (dot = path.find(L'.')) != String::npos; path = path.substr(dot + 1))
+      obj = obj->ClassType()->FindProperty(path.substr(0, dot))->GetObj(obj);
+    const TPropInfo* p = obj->ClassType()->FindProperty(path);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(published_round_trip::ValueText(obj, p), named(c.Expected));
+  }
 }
