@@ -693,6 +693,10 @@ void UpdateActiveGroups() {
 
 void RegisterClass(TClass cls) {
   if (!cls) return;
+  // The class's published properties are resolved now: a class that
+  // publishes a name wrongly fails where it is registered, not in the middle
+  // of a stream read.
+  (void)cls->Properties();
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   // Like the platform, ancestors up to TPersistent become known as well,
   // each in its own group.
