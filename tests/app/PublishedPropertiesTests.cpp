@@ -29,6 +29,7 @@
 #include "editors/core/cxTextEditViewData.h"
 #include "editors/family/cxBlobEdit.h"
 #include "editors/family/cxButtons.h"
+#include "editors/family/cxButtons.h"
 #include "editors/family/cxCalc.h"
 #include "editors/family/cxCalcEdit.h"
 #include "editors/family/cxCalendar.h"
@@ -39,6 +40,7 @@
 #include "editors/family/cxHyperLinkEdit.h"
 #include "editors/family/cxImage.h"
 #include "editors/family/cxImageComboBox.h"
+#include "editors/family/cxLookAndFeelRadioButton.h"
 #include "editors/family/cxMRUEdit.h"
 #include "editors/family/cxMemo.h"
 #include "editors/family/cxRadioGroup.h"
@@ -840,6 +842,20 @@ const TPublishedList kPublished[] = {
      L"AssignedValues ClearKey=0 ImmediatePost=False ReadOnly OnChange OnEditValueChanged Columns=1 DefaultCaption "
      L"DefaultValue Items WordWrap=False"},
     {&TcxRadioGroupItem::StaticClass, L"Caption Value Tag"},
+    {&TcxButton::StaticClass,
+     L"Action Align=alNone AllowAllUp Anchors Cancel=False CanBeFocused Caption Colors Constraints "
+     L"Default=False Down DragCursor=crDrag DragKind=dkDrag DragMode=dmManual DropDownMenu Enabled=True Font Glyph "
+     L"GroupIndex Kind=cxbkStandard Layout=blGlyphLeft LookAndFeel Margin=-1 ModalResult=0 NumGlyphs=1 "
+     L"PaintStyle=bpsDefault ParentBiDiMode=True ParentFont=True ParentShowHint=True PopupAlignment=paLeft "
+     L"PopupMenu ShowHint Spacing=4 SpeedButtonOptions TabOrder=-1 TabStop=True UseSystemPaint=False Visible=True "
+     L"WordWrap=False BiDiMode OnClick OnContextPopup OnDragDrop OnDragOver OnDropDownMenuPopup OnEndDock "
+     L"OnEndDrag OnEnter OnExit OnGetDrawParams OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseEnter "
+     L"OnMouseLeave OnMouseMove OnMouseUp OnStartDock OnStartDrag"},
+    {&TcxSpeedButtonOptions::StaticClass,
+     L"AllowAllUp=False CanBeFocused=True Down=False Flat=False GroupIndex=0 Transparent=False"},
+    {&TcxButtonColors::StaticClass,
+     L"Default DefaultText Normal NormalText Hot HotText Pressed PressedText Disabled DisabledText"},
+    {&TcxRadioButton::StaticClass, L"LookAndFeel PopupMenu ParentBackground=True Transparent=False"},
     {&TcxPanelStyle::StaticClass, L"Active=False BorderWidth=0 CaptionIndent=2 OfficeBackgroundKind=pobkOffice11Color WordWrap=False"},
     {&TcxHyperLinkEdit::StaticClass,
      L"ActiveProperties Anchors AutoSize=True BeepOnEnter=True Constraints Enabled Properties Style StyleDisabled "
