@@ -478,6 +478,16 @@ void TcxCustomTextEdit::SynchronizeDisplayWithViewStyle() {
   }
 }
 
+void TcxCustomTextEdit::SetImeMode(TImeMode Value) {
+  FImeMode = Value;
+  Properties()->SetImeMode(Value);
+}
+
+void TcxCustomTextEdit::SetImeName(const TImeName& Value) {
+  FImeName = Value;
+  Properties()->SetImeName(Value);
+}
+
 void TcxCustomTextEdit::HandlePropertiesChanged(TObject* Sender) {
   if (FLookupData) {
     FLookupData->PropertiesChanged();
@@ -942,8 +952,12 @@ BEGIN_CLASS(TcxCustomTextEdit, TcxCustomEdit, (ConstructWith<TcxCustomTextEdit, 
   b.DeclareProp(L"Properties", &TcxCustomTextEdit::Properties, &TcxCustomTextEdit::SetProperties);
   b.DeclareProp(L"BeepOnEnter", &TcxCustomTextEdit::BeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter);
   b.DeclareProp(L"TextHint", &TcxCustomTextEdit::TextHint, &TcxCustomTextEdit::SetTextHint);
-  DefaultValue(b.DeclareProp(L"ImeMode", &TcxCustomTextEdit::ImeMode, &TcxCustomTextEdit::SetImeMode), imDontCare);
-  b.DeclareProp(L"ImeName", &TcxCustomTextEdit::ImeName, &TcxCustomTextEdit::SetImeName);
+  // Stored as the properties' settings, which they are (the setters write them there).
+  DefaultValue(b.DeclareProp(L"ImeMode", &TcxCustomTextEdit::ImeMode, &TcxCustomTextEdit::SetImeMode), imDontCare)
+      .Stored = [](TObject*) { return false; };
+  b.DeclareProp(L"ImeName", &TcxCustomTextEdit::ImeName, &TcxCustomTextEdit::SetImeName).Stored = [](TObject*) {
+    return false;
+  };
 END_CLASS
 
 BEGIN_CLASS(TcxTextEdit, TcxCustomTextEdit, (ConstructWith<TcxTextEdit, TComponent>))

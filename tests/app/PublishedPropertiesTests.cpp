@@ -941,6 +941,8 @@ TEST(PublishedProperties, StoredEditorSettingsAreReadIntoTheEditor) {
       {"object E: TcxPopupEdit\n Properties.EditMask = '999'\nend", L"Properties.EditMask", "'999'"},
       {"object E: TcxCurrencyEdit\n EditValue = 0\nend", L"EditValue", "variant 0"},
       {"object E: TcxClock\n Time = 0.5\nend", L"Time", "0.5"},
+      {"object E: TcxTextEdit\n ImeMode = imHira\n ImeName = 'Pinyin'\nend", L"ImeMode", "6"},
+      {"object E: TcxTextEdit\n ImeMode = imHira\n ImeName = 'Pinyin'\nend", L"ImeName", "'Pinyin'"},
       {"object E: TcxTextEdit\n OnStartDock = %s\nend", L"OnStartDock", "%s"},
   };
   // The form's handler of the dock event's type.
