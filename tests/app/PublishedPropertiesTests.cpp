@@ -29,7 +29,6 @@
 #include "editors/core/cxTextEditViewData.h"
 #include "editors/family/cxBlobEdit.h"
 #include "editors/family/cxButtons.h"
-#include "editors/family/cxButtons.h"
 #include "editors/family/cxCalc.h"
 #include "editors/family/cxCalcEdit.h"
 #include "editors/family/cxCalendar.h"
@@ -79,34 +78,32 @@
 #include <vector>
 
 // The event types of the class library, each with a do-nothing handler on the form.
-#define LANZE_EVENT_TYPES \
-  TdxBarExtraPaneNotifyEvent, TdxBarPaintSubMenuBarEvent, TdxBarCheckKeyForDropDownWindowEvent, TdxBarDrawItemEvent, \
-  TdxBarGetDropDownWindowEvent, TdxBarMeasureItemEvent, TdxBarItemStylesDataChangeEvent, TdxBarCanDockingEvent, \
-  TdxBarClickItemEvent, TdxBarEvent, TdxBarItemLinkEvent, TdxBarMergeEvent, \
-  TdxBarMergeItemLinkEvent, TdxBarPopupMenuLinkActionEvent, TdxBarShowPopupEvent, TdxBarVisibleChangeEvent, \
-  TdxBarExtraPaneGetDisplayTextEvent, TcxCloseQueryEvent, TcxEditDrawItemEvent, TcxCustomDrawBorderEvent, \
-  TcxEditEditingEvent, TcxEditButtonClickEvent, TcxEditClosePopupEvent, TcxEditValidateEvent, \
-  TcxEditDrawBackgroundEvent, TcxEditDrawButtonBackgroundEvent, TcxEditDrawButtonBorderEvent, TcxEditDrawButtonEvent, \
-  TcxEditGetButtonStateEvent, TcxEditGetDefaultButtonWidthEvent, TcxEditPaintEvent, TcxEditViewDataGetDisplayTextEvent, \
-  TcxSymbolDeleteEvent, TcxSymbolUpdateEvent, TcxNewLookupDisplayTextEvent, TcxTextEditCustomDrawHandler, \
-  TcxButtonDropDownMenuPopupEvent, TcxButtonGetDrawParamsEvent, TcxCalcButtonClick, TcxGroupBoxCustomDrawElementEvent, \
-  TcxGroupBoxCustomDrawEvent, TcxGroupBoxMeasureCaptionHeightEvent, TcxImageAssignPictureEvent, TcxImageEditGraphicClassEvent, \
-  TcxImageGraphicClassEvent, TcxMRUEditDeleteLookupItemEvent, TcxSpinEditGetValueEvent, TcxEventHandler, \
-  TcxFreeNotificationEvent, TcxCollectionCompareEvent, TcxCollectionNotifyEvent, TcxComponentCollectionChangeEvent, \
-  TcxComponentListChangeEvent, TcxComponentListNotifyEvent, TcxStringListCompareEvent, TcxDrawBackgroundEvent, \
-  TcxLookAndFeelChangedEvent, TcxSystemPaletteChangedEvent, TdxLocalizationTranslateResStringEvent, TdxThemeChangedEvent, \
-  TAncestorNotFoundEvent, TCreateComponentEvent, TFindComponentClassEvent, TFindMethodEvent, \
-  TReaderError, TReferenceNameEvent, TSetNameEvent, TNotifyEvent, \
-  TThreadMethod, TActionEvent, THintEvent, TTVChangedEvent, \
-  TTVChangingEvent, TTVCollapsingEvent, TTVCustomDrawItemEvent, TTVExpandedEvent, \
-  TTVExpandingEvent, TTabChangingEvent, TCanResizeEvent, TConstrainedResizeEvent, \
-  TContextPopupEvent, TDragDropEvent, TDragOverEvent, TEndDragEvent, \
-  TKeyEvent, TKeyPressEvent, TMouseEvent, TMouseMoveEvent, \
-  TMouseWheelEvent, TMouseWheelUpDownEvent, TScrollEvent, TStartDragEvent, \
-  TCloseEvent, TCloseQueryEvent, TExceptionEvent, THelpEvent, \
-  TIdleEvent, TMessageEvent, TShortCutEvent, TShowHintEvent, \
-  TWindowHook, TAdvancedMenuDrawItemEvent, TMenuChangeEvent, TMenuDrawItemEvent, \
-  TMenuMeasureItemEvent, TWndMethod, TDrawItemEvent, TMeasureItemEvent
+#define LANZE_EVENT_TYPES                                                                                             \
+  TdxBarExtraPaneNotifyEvent, TdxBarPaintSubMenuBarEvent, TdxBarCheckKeyForDropDownWindowEvent,                       \
+  TdxBarDrawItemEvent, TdxBarGetDropDownWindowEvent, TdxBarMeasureItemEvent, TdxBarItemStylesDataChangeEvent,         \
+  TdxBarCanDockingEvent, TdxBarClickItemEvent, TdxBarEvent, TdxBarItemLinkEvent, TdxBarMergeEvent,                    \
+  TdxBarMergeItemLinkEvent, TdxBarPopupMenuLinkActionEvent, TdxBarShowPopupEvent, TdxBarVisibleChangeEvent,           \
+  TdxBarExtraPaneGetDisplayTextEvent, TcxCloseQueryEvent, TcxEditDrawItemEvent, TcxCustomDrawBorderEvent,             \
+  TcxEditEditingEvent, TcxEditButtonClickEvent, TcxEditClosePopupEvent, TcxEditValidateEvent,                         \
+  TcxEditDrawBackgroundEvent, TcxEditDrawButtonBackgroundEvent, TcxEditDrawButtonBorderEvent,                         \
+  TcxEditDrawButtonEvent, TcxEditGetButtonStateEvent, TcxEditGetDefaultButtonWidthEvent, TcxEditPaintEvent,           \
+  TcxEditViewDataGetDisplayTextEvent, TcxSymbolDeleteEvent, TcxSymbolUpdateEvent, TcxNewLookupDisplayTextEvent,       \
+  TcxTextEditCustomDrawHandler, TcxButtonDropDownMenuPopupEvent, TcxButtonGetDrawParamsEvent,                         \
+  TcxCalcButtonClick, TcxGroupBoxCustomDrawElementEvent, TcxGroupBoxCustomDrawEvent,                                  \
+  TcxGroupBoxMeasureCaptionHeightEvent, TcxImageAssignPictureEvent, TcxImageEditGraphicClassEvent,                    \
+  TcxImageGraphicClassEvent, TcxMRUEditDeleteLookupItemEvent, TcxSpinEditGetValueEvent, TcxEventHandler,              \
+  TcxFreeNotificationEvent, TcxCollectionCompareEvent, TcxCollectionNotifyEvent,                                      \
+  TcxComponentCollectionChangeEvent, TcxComponentListChangeEvent, TcxComponentListNotifyEvent,                        \
+  TcxStringListCompareEvent, TcxDrawBackgroundEvent, TcxLookAndFeelChangedEvent, TcxSystemPaletteChangedEvent,        \
+  TdxLocalizationTranslateResStringEvent, TdxThemeChangedEvent, TAncestorNotFoundEvent, TCreateComponentEvent,        \
+  TFindComponentClassEvent, TFindMethodEvent, TReaderError, TReferenceNameEvent, TSetNameEvent, TNotifyEvent,         \
+  TThreadMethod, TActionEvent, THintEvent, TTVChangedEvent, TTVChangingEvent, TTVCollapsingEvent,                     \
+  TTVCustomDrawItemEvent, TTVExpandedEvent, TTVExpandingEvent, TTabChangingEvent, TCanResizeEvent,                    \
+  TConstrainedResizeEvent, TContextPopupEvent, TDragDropEvent, TDragOverEvent, TEndDragEvent, TKeyEvent,              \
+  TKeyPressEvent, TMouseEvent, TMouseMoveEvent, TMouseWheelEvent, TMouseWheelUpDownEvent, TScrollEvent,               \
+  TStartDragEvent, TCloseEvent, TCloseQueryEvent, TExceptionEvent, THelpEvent, TIdleEvent, TMessageEvent,             \
+  TShortCutEvent, TShowHintEvent, TWindowHook, TAdvancedMenuDrawItemEvent, TMenuChangeEvent,                          \
+  TMenuDrawItemEvent, TMenuMeasureItemEvent, TWndMethod, TDrawItemEvent, TMeasureItemEvent
 
 // The form the objects are stored in. It publishes one do-nothing handler for
 // each event type listed above, so that every event property can be bound to
@@ -124,11 +121,6 @@ std::string Narrow(const String& s) {
   for (Char c : s) out += c < 128 ? static_cast<char>(c) : '?';
   return out;
 }
-
-
-}  // namespace published_round_trip
-
-namespace published_round_trip {
 
 // What one round trip found: where (class and property path) and what.
 struct TLoss {
@@ -354,7 +346,8 @@ bool LivesInsideAnother(TClass cls) {
 // offer it (its styles' published-value rule).
 bool IsHiddenStyleValue(TObject* obj, const TPropInfo* p) {
   auto* style = dynamic_cast<TcxContainerStyle*>(obj);
-  return style && style->Container() && !style->Container()->IsStylePropertyPublished(p->Name, style->State() != csNormal);
+  return style && style->Container() &&
+         !style->Container()->IsStylePropertyPublished(p->Name, style->State() != csNormal);
 }
 
 // One class tried on forms of its own: a new object's values against the
@@ -539,7 +532,8 @@ class TRoundTrip {
     } else if (IsReference(p) && p->SetObj) {
       // A popup-menu slot typed for any component takes a popup menu.
       TClass kind = p->PropType->ClassType;
-      if (SameText(p->Name, L"PopupMenu") && TPopupMenu::StaticClass()->InheritsFrom(kind)) kind = TPopupMenu::StaticClass();
+      if (SameText(p->Name, L"PopupMenu") && TPopupMenu::StaticClass()->InheritsFrom(kind))
+        kind = TPopupMenu::StaticClass();
       TComponent* s = Sibling(kind);
       if (!s) return false;
       TObject* old = p->GetObj(obj);
@@ -721,19 +715,21 @@ const TPublishedList kPublished[] = {
     {&TcxContainerStyle::StaticClass,
      L"AssignedValues BorderColor BorderStyle Color Edges Font HotTrack LookAndFeel Shadow StyleController "
      L"TextColor TextStyle TransparentBorder"},
-    {&TcxCustomPopupWindow::StaticClass, L"CaptureFocus=True ModalMode=True OnClosed OnClosing OnShowed OnShowing OnCloseQuery"},
+    {&TcxCustomPopupWindow::StaticClass,
+     L"CaptureFocus=True ModalMode=True OnClosed OnClosing OnShowed OnShowing OnCloseQuery"},
     {&TcxEditStyle::StaticClass,
      L"AssignedValues BorderColor BorderStyle ButtonStyle ButtonTransparency Color Edges Font Gradient "
      L"GradientDirection HotTrack LookAndFeel PopupBorderStyle Shadow StyleController TextColor TextStyle "
      L"TransparentBorder"},
-    {&TcxEditButton::StaticClass, L"Caption ContentAlignment Default Enabled Glyph Hint Kind LeftAlignment Stretchable Tag "
-                       L"Visible Width"},
+    {&TcxEditButton::StaticClass,
+     L"Caption ContentAlignment Default Enabled Glyph Hint Kind LeftAlignment Stretchable Tag Visible Width"},
     // The editor core.
     {&TcxTextEdit::StaticClass, LANZE_TEXT_CONTROL},
     {&TcxTextEditProperties::StaticClass, LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS L"ValidateOnEnter=False"},
     {&TcxMaskEdit::StaticClass, LANZE_TEXT_CONTROL},
     {&TcxMaskEditProperties::StaticClass,
-     LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS LANZE_MASK_SETTINGS L"AlwaysShowBlanksAndLiterals=False ValidateOnEnter=True"},
+     LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS LANZE_MASK_SETTINGS
+     L"AlwaysShowBlanksAndLiterals=False ValidateOnEnter=True"},
     {&TcxButtonEdit::StaticClass, LANZE_TEXT_CONTROL},
     {&TcxButtonEditProperties::StaticClass, LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS LANZE_MASK_SETTINGS
      L"Buttons ClickKey=16397 HideCursor ValidateOnEnter=True ViewStyle=vsNormal OnButtonClick"},
@@ -856,7 +852,8 @@ const TPublishedList kPublished[] = {
     {&TcxButtonColors::StaticClass,
      L"Default DefaultText Normal NormalText Hot HotText Pressed PressedText Disabled DisabledText"},
     {&TcxRadioButton::StaticClass, L"LookAndFeel PopupMenu ParentBackground=True Transparent=False"},
-    {&TcxPanelStyle::StaticClass, L"Active=False BorderWidth=0 CaptionIndent=2 OfficeBackgroundKind=pobkOffice11Color WordWrap=False"},
+    {&TcxPanelStyle::StaticClass,
+     L"Active=False BorderWidth=0 CaptionIndent=2 OfficeBackgroundKind=pobkOffice11Color WordWrap=False"},
     {&TcxHyperLinkEdit::StaticClass,
      L"ActiveProperties Anchors AutoSize=True BeepOnEnter=True Constraints Enabled Properties Style StyleDisabled "
      L"StyleFocused StyleHot TabOrder Text TextHint OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver "
@@ -922,7 +919,8 @@ TEST(PublishedProperties, EditorAndContainerClassesPublishWhatTheirDefinitionLis
       if (!p->HasDefault)
         report += where + ": stored without a default (" + published_round_trip::Narrow(def) + " expected)\n";
       else if (p->Default != value)
-        report += where + ": stored default " + std::to_string(p->Default) + ", " + std::to_string(value) + " expected\n";
+        report +=
+            where + ": stored default " + std::to_string(p->Default) + ", " + std::to_string(value) + " expected\n";
     }
   }
   EXPECT_TRUE(report.empty()) << report;
