@@ -1568,6 +1568,11 @@ BEGIN_CLASS(TcxCustomEdit, TcxContainer, (ConstructWith<TcxCustomEdit, TComponen
   b.Message<&TcxCustomEdit::CMEnter>(CM_ENTER);
   b.Message<&TcxCustomEdit::CMShowingChanged>(CM_SHOWINGCHANGED);
   b.Publish(L"Height").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsHeightStored(); };
+  // The editor keeps its own automatic-size switch (on for standalone
+  // editors) and paints its own background, not the parent's, unless its kind
+  // prefers the parent's colour (those publish their own default).
+  DefaultValue(b.DeclareProp(L"AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize), true);
+  DefaultValue(b.DeclareProp(L"ParentColor", &TControl::ParentColor, &TControl::SetParentColor), false);
   b.Publish(L"Width").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsWidthStored(); };
   b.DeclareProp(L"EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValue).Stored = [](TObject* o) {
     return !VarIsNull(static_cast<TcxCustomEdit*>(o)->EditValue());

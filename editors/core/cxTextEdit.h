@@ -27,11 +27,13 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   IcxInnerTextEdit* InnerTextEdit() const { return dynamic_cast<IcxInnerTextEdit*>(InnerEdit()); }
   // The drag a mouse press starts in automatic drag mode, with the mouse's settings.
   void BeginAutoDrag() { BeginDrag(ControlsHooks().DragImmediate, ControlsHooks().DragThreshold); }
-  // The input method settings, taken over from the properties whenever they change.
+  // The input method settings, taken over from the properties whenever they
+  // change. Set on the editor, they are set in its own properties, which are
+  // what the inner edit uses and what the stream keeps.
   TImeMode ImeMode() const { return FImeMode; }
-  void SetImeMode(TImeMode Value) { FImeMode = Value; }
+  void SetImeMode(TImeMode Value);
   TImeName ImeName() const { return FImeName; }
-  void SetImeName(const TImeName& Value) { FImeName = Value; }
+  void SetImeName(const TImeName& Value);
   IcxTextEditLookupData* ILookupData() const { return FLookupData; }
   TcxCustomTextEditLookupData* LookupData() const { return FLookupData; }
 
