@@ -304,6 +304,40 @@ TEST(cxTextEdit, ViewDataKeepsOneZgRowAndClampsTheSelection) {
   EXPECT_EQ(cxGetTextRow(info->TextOutData.TextRows, 0)->TextOriginX, x + 5);
 }
 
+// A mark of one script with no letter of that script before it has nothing to
+// sit on and makes the system edit of this platform fault while it lays the
+// text out: it is taken out, typed or put in, while a mark on a letter of its
+// script and a generic accent stay.
+TEST(cxTextEdit, AStrayScriptMarkNeverReachesTheSystemEdit) {
+  TTextEdOnForm t;
+  t.Type(L"a\x0EC8" L"b");
+  EXPECT_EQ(t.InnerText(), L"ab");
+  EXPECT_EQ(t.Edit->SelStart(), 2);
+  t.Type(L"\x0E81\x0EC8");
+  EXPECT_EQ(t.InnerText(), L"ab\x0E81\x0EC8");
+  SendMessageW(t.Inner()->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x\x0ECCy\x0E81\x0EB8"));
+  EXPECT_EQ(t.InnerText(), L"xy\x0E81\x0EB8");
+  // Deleting the letter under a mark leaves the mark stray: it goes too.
+  t.Edit->SetSelStart(3);
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"xy");
+  t.Edit->SetEditValue(Variant(L"1\x0EC9"));
+  EXPECT_EQ(t.InnerText(), L"1");
+  // Typed over a selection, a stray mark leaves the selection as it is.
+  t.Edit->SetEditValue(Variant(L"ab"));
+  t.Edit->SetSelStart(1);
+  t.Edit->SetSelLength(1);
+  t.Type(L"\x0ECA");
+  EXPECT_EQ(t.InnerText(), L"ab");
+  // A Hebrew point on a box-drawing character beside an Arabic letter; a
+  // point on a Hebrew letter and an accent on a Latin one.
+  t.Edit->SetEditValue(Variant(L"\x10DB\x0E81" L"8\x08AF" L"7 \x2574\x05B8X"));
+  EXPECT_EQ(t.InnerText(), L"\x10DB\x0E81" L"8\x08AF" L"7 \x2574X");
+  t.Edit->SetEditValue(Variant(L"\x05E9\x05B8 e\x0301"));
+  EXPECT_EQ(t.InnerText(), L"\x05E9\x05B8 e\x0301");
+  RedrawWindow(t.Inner()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
 TEST(cxTextEditChinese, ChineseTextTypesAsWholeCharacters) {
   TTextEdOnForm t;
   t.Type(L"胡桃木");
