@@ -19,6 +19,7 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,21 @@ auto AskEditPropertiesClass(TcxCustomEdit* AEdit, TcxCustomEditProperties* AProp
 }
 
 }  // namespace
+
+namespace {
+
+TcxEditBeepProc& EditBeepSlot() {
+  static TcxEditBeepProc proc = &MessageBeep;
+  return proc;
+}
+
+}  // namespace
+
+TcxEditBeepProc cxSetEditBeepProc(TcxEditBeepProc AProc) { return std::exchange(EditBeepSlot(), AProc); }
+
+void cxEditBeep() {
+  if (TcxEditBeepProc proc = EditBeepSlot()) proc(0);
+}
 
 TcxSpellCheckerHooks& cxSpellCheckerHooks() {
   static TcxSpellCheckerHooks hooks;
@@ -645,7 +661,7 @@ void TcxCustomEdit::HandleValidationError(const String& AErrorText, bool AAbort)
       SetFocus();
   }
   if (Visible()) SelectAll();
-  if (ActiveProperties()->BeepOnError()) MessageBeep(0);
+  if (ActiveProperties()->BeepOnError()) cxEditBeep();
   if (!AErrorText.empty()) throw EcxEditValidationError(AErrorText);
   if (AAbort) throw EAbort(String());
 }
@@ -784,7 +800,7 @@ bool TcxCustomEdit::IsCharAcceptable(Char AChar) {
 bool TcxCustomEdit::CheckKeyPress(Char& Key) {
   if (Key >= 32 && !IsCharAcceptable(Key)) {
     Key = 0;
-    MessageBeep(0);
+    cxEditBeep();
   } else if (!FDataBinding->Modified() && IsEditingChar(Key) && !DoEditing()) {
     Key = 0;
   }

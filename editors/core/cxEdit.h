@@ -476,6 +476,13 @@ TShiftState cxMouseButtonShiftEx(TcxMouseButton AButton);
 // lfStandard; otherwise the kind the first button's style implies.
 TcxLookAndFeelKind cxEditLookAndFeelKind(TcxCustomEdit* AEdit);
 
+// The editors' error beep (a rejected character, a failed validation): the
+// system's simple beep unless another procedure is put in its place; the
+// previous one is returned.
+using TcxEditBeepProc = BOOL(WINAPI*)(UINT AType);
+TcxEditBeepProc cxSetEditBeepProc(TcxEditBeepProc AProc);
+void cxEditBeep();
+
 // The screen cursor of wheel scrolling in editors.
 inline constexpr int crcxEditMouseWheel = 4101;
 
