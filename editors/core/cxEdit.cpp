@@ -167,10 +167,20 @@ IMPLEMENT_CLASS(TcxEditDataBinding, TPersistent, nullptr)
 // TcxCustomEditData
 // ---------------------------------------------------------------------------
 
-TcxCustomEditData::TcxCustomEditData(TcxCustomEdit* AEdit) : FEdit(AEdit) {}
+TcxCustomEditData::TcxCustomEditData(TcxCustomEdit* AEdit) : FEdit(AEdit) {
+  FFreeNotificator = Make<TcxFreeNotificator>(nullptr);
+  FFreeNotificator->OnFreeNotification =
+      TcxFreeNotificationEvent::Bind<&TcxCustomEditData::HandleFreeNotification>(this);
+  FFreeNotificator->AddSender(AEdit);
+}
 
 TcxCustomEditData::~TcxCustomEditData() {
   if (FEdit && FEdit->FEditData == this) FEdit->FEditData = nullptr;
+  TObject::Free(FFreeNotificator);
+}
+
+void TcxCustomEditData::HandleFreeNotification(TComponent* AComponent) {
+  if (AComponent == FEdit) FEdit = nullptr;
 }
 
 void TcxCustomEditData::Clear() {
@@ -275,11 +285,6 @@ void MarkReplicatableEditControls(TControl* AControl) {
 }
 
 }  // namespace
-
-void TcxCustomEdit::BeforeDestruction() {
-  inherited::BeforeDestruction();
-  if (FEditData && FEditData->FEdit == this) FEditData->FEdit = nullptr;
-}
 
 TcxCustomEdit::~TcxCustomEdit() {
   if (IcxSpellChecker* checker = EditSpellChecker()) checker->Destroying(this);
@@ -1089,7 +1094,7 @@ bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButto
     ApplyWindowRegion();
   }
   if (EditViewInfo()->ContainerState.Contains(csHotTrack) && HandleAllocated())
-    cxStartMouseTracking(this, TRect(0, 0, Width(), Height()), this);
+    cxStartMouseTracking(this, TRect(0, 0, Width(), TControl::Height()), this);
   return true;
 }
 
@@ -1101,7 +1106,7 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   viewInfo->Edit = this;
   viewInfo->RememberButtonStates();
   TObjectPtr<TcxCustomEditViewData> data(CreateEditViewData());
-  data->Calculate(TRect(0, 0, Width(), Height()), AMousePos, FStateButton, FStateShift, viewInfo,
+  data->Calculate(TRect(0, 0, Width(), TControl::Height()), AMousePos, FStateButton, FStateShift, viewInfo,
                   FStateButton != cxmbNone);
   if (!viewInfo->ButtonStatesChanged()) return;
   // A released button; clicked when the pointer is still over it.
@@ -1348,7 +1353,7 @@ void TcxCustomEdit::PaintStoredValueCopy() {
   viewInfo->Edit = this;
   TObjectPtr<TcxCustomEditViewData> data(CreateEditViewData());
   data->EditValueToDrawValue(Canvas(), FDataBinding->StoredValue(), viewInfo.get());
-  const TRect bounds(0, 0, Width(), Height());
+  const TRect bounds(0, 0, Width(), TControl::Height());
   data->Calculate(bounds, TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
   viewInfo->Paint(Canvas());
   Canvas()->ExcludeClipRect(bounds);
@@ -1377,9 +1382,9 @@ void TcxCustomEdit::SetAutoSize(bool Value) {
   FAutoSize = Value;
   HandleAutoSizeChanged();
   if (!Value) return;
-  if (!HandleAllocated() && !FAutoSizeWindowCreating && cxIsHandleObtainable(this)) {
-    FAutoSizeWindowCreating = true;
-    TFinally done{[&] { FAutoSizeWindowCreating = false; }};
+  if (!HandleAllocated() && !FHandleAllocating && cxIsHandleObtainable(this)) {
+    FHandleAllocating = true;
+    TFinally done{[&] { FHandleAllocating = false; }};
     HandleNeeded();
   }
   AlignInnerControl();
@@ -1447,12 +1452,12 @@ void TcxCustomEdit::StoreAutoSizeAnchor() {
   if (UsesHorzAutoSizeAnchor())
     FAnchorX = alignment->Horz() == taCenter ? Left() + HalfUpForEditAnchor(Width()) : Left() + Width();
   if (UsesVertAutoSizeAnchor())
-    FAnchorY = alignment->Vert() == taVCenter ? Top() + HalfUpForEditAnchor(Height()) : Top() + Height();
+    FAnchorY = alignment->Vert() == taVCenter ? Top() + HalfUpForEditAnchor(TControl::Height()) : Top() + TControl::Height();
 }
 
 void TcxCustomEdit::AlignInnerControl() {
   if (!HandleAllocated() || ComponentState().Contains(csDestroying) || !FProperties || FAutoSizing) return;
-  TSize size(Width(), Height());
+  TSize size(Width(), TControl::Height());
   CalculateAutoSize(size.cx, size.cy);
   int left = Left();
   int top = Top();
@@ -1466,7 +1471,7 @@ void TcxCustomEdit::AlignInnerControl() {
     if (UsesVertAutoSizeAnchor() && FAnchorY != 2147483647)
       top = FAnchorY - (alignment->Vert() == taVCenter ? HalfUpForEditAnchor(size.cy) : size.cy);
   }
-  if (left != Left() || top != Top() || size.cx != Width() || size.cy != Height()) {
+  if (left != Left() || top != Top() || size.cx != Width() || size.cy != TControl::Height()) {
     FAutoSizing = true;
     TFinally done{[&] { FAutoSizing = false; }};
     SetBounds(left, top, size.cx, size.cy);
@@ -1485,8 +1490,16 @@ void TcxCustomEdit::PositionInnerEdit() {
 }
 
 int TcxCustomEdit::EditHeight() {
-  if (!HandleAllocated() && cxIsHandleObtainable(this)) HandleNeeded();
-  return Height();
+  // An automatically sized editor takes its size when its window is made:
+  // the window comes first, so that the height read is that size.
+  const TComponentStateSet state = ComponentState();
+  if (!HandleAllocated() && !FHandleAllocating && !FIsCreating && FProperties && AutoSizeEnabled() &&
+      !state.Contains(csLoading) && !state.Contains(csDestroying) && cxIsHandleObtainable(this)) {
+    FHandleAllocating = true;
+    TFinally done{[&] { FHandleAllocating = false; }};
+    HandleNeeded();
+  }
+  return TControl::Height();
 }
 
 // ---------------------------------------------------------------------------
@@ -1582,7 +1595,9 @@ BEGIN_CLASS(TcxCustomEdit, TcxContainer, (ConstructWith<TcxCustomEdit, TComponen
   b.Message<&TcxCustomEdit::WMPaste>(WM_PASTE);
   b.Message<&TcxCustomEdit::CMEnter>(CM_ENTER);
   b.Message<&TcxCustomEdit::CMShowingChanged>(CM_SHOWINGCHANGED);
-  b.Publish(L"Height").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsHeightStored(); };
+  b.Prop(L"Height", &TcxCustomEdit::EditHeight, &TControl::SetHeight).Stored = [](TObject* o) {
+    return static_cast<TcxCustomEdit*>(o)->IsHeightStored();
+  };
   b.Publish(L"Width").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsWidthStored(); };
   b.DeclareProp(L"EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValue).Stored = [](TObject* o) {
     return !VarIsNull(static_cast<TcxCustomEdit*>(o)->EditValue());

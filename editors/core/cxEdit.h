@@ -83,7 +83,9 @@ class TcxEditDataBinding : public TPersistent {
   TcxCustomEditDefaultValuesProvider* FDefaultValuesProvider = nullptr;
 };
 
-// What a host keeps for one activation of an in-place editor.
+// What a host keeps for one activation of an in-place editor. A host may
+// keep the data of many records for one shared editor: each forgets the
+// editor when it is freed, and the editor forgets a data freed while current.
 class TcxCustomEditData : public TObject {
   DECLARE_CLASS(TcxCustomEditData, TObject)
   explicit TcxCustomEditData(TcxCustomEdit* AEdit);
@@ -96,8 +98,11 @@ class TcxCustomEditData : public TObject {
 
  private:
   friend class TcxCustomEdit;
+  void HandleFreeNotification(TComponent* AComponent);
+
   bool FCleared = false;
   TcxCustomEdit* FEdit;
+  TcxFreeNotificator* FFreeNotificator = nullptr;
 };
 
 class TcxCustomEdit : public TcxContainer,
@@ -107,7 +112,6 @@ class TcxCustomEdit : public TcxContainer,
   explicit TcxCustomEdit(TComponent* AOwner) : TcxCustomEdit(AOwner, false) {}
   TcxCustomEdit(TComponent* AOwner, bool AIsInplace);
   void AfterConstruction() override;
-  void BeforeDestruction() override;
   ~TcxCustomEdit() override;
 
   // ---- value
@@ -222,8 +226,10 @@ class TcxCustomEdit : public TcxContainer,
   virtual bool UsesVertAutoSizeAnchor() { return false; }
   int AnchorX() const { return FAnchorX; }
   int AnchorY() const { return FAnchorY; }
-  // Makes the window first, so that a pending automatic size counts.
+  // The height: an automatically sized editor makes its window first, so
+  // that a pending automatic size counts (also for the stored "Height").
   int EditHeight();
+  int Height() const { return const_cast<TcxCustomEdit*>(this)->EditHeight(); }
 
   // ---- in place
   virtual void Activate(TcxCustomEditData*& AEditData);
@@ -406,7 +412,8 @@ class TcxCustomEdit : public TcxContainer,
   int FAnchorX = 2147483647;
   int FAnchorY = 2147483647;
   bool FIsFirstSetSize = false;
-  bool FAutoSizeWindowCreating = false;
+  // Set while a window handle is forced into existence.
+  bool FHandleAllocating = false;
   bool FContentParamsInitialized = false;
 
  private:
@@ -418,7 +425,7 @@ class TcxCustomEdit : public TcxContainer,
   void InnerEditChanged(TObject*) { HandleContentChange(); }
   bool AutoWidthOnly();
   // Stored geometry: what automatic sizing gives back on loading is not written.
-  bool IsHeightStored() { return !(AutoSizeEnabled() && AllowsAutoHeight()); }
+  bool IsHeightStored() { return !AutoSizeEnabled(); }
   bool IsWidthStored() { return !AutoWidthOnly(); }
   void ReadAnchorX(TReader* Reader);
   void WriteAnchorX(TWriter* Writer);

@@ -594,6 +594,40 @@ TEST(cxCustomEdit, ActivationByMouseSendsAPressOrOnlyARelease) {
   ReleaseCapture();
 }
 
+// A host may keep the data of many records for one shared editor: each
+// forgets the editor when it is freed, not only the current one.
+TEST(cxCustomEdit, EveryEditDataForgetsAFreedEditor) {
+  struct TDataEdit : TcxCustomEdit {
+    using TcxCustomEdit::TcxCustomEdit;
+    int Initialized = 0;
+    TClassOf<TcxCustomEditData, TcxCustomEdit*> GetEditDataClass() const override {
+      return TClassOf<TcxCustomEditData, TcxCustomEdit*>::Of<TcxCustomEditData>();
+    }
+    void InitializeEditData() override { ++Initialized; }
+  };
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* edit = static_cast<TDataEdit*>(TcxCustomEditClass::Of<TDataEdit>().Create(form.get(), true));
+  edit->SetParent(form.get());
+  TcxCustomEditData* first = nullptr;
+  TcxCustomEditData* second = nullptr;
+  edit->Activate(first);
+  edit->Activate(second);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->Edit(), edit);
+  // The current data is cleared and initialized again by its live editor.
+  second->Clear();
+  EXPECT_EQ(edit->Initialized, 1);
+  EXPECT_FALSE(second->Cleared());
+  TObject::Free(edit);
+  EXPECT_EQ(first->Edit(), nullptr);
+  EXPECT_EQ(second->Edit(), nullptr);
+  first->Clear();
+  EXPECT_TRUE(first->Cleared());
+  TObject::Free(first);
+  TObject::Free(second);
+}
+
 TEST(cxCustomEdit, NavigationKeysReachAfterKeyDownAndAreDropped) {
   struct TAfter : TObject {
     std::vector<Word> Keys;
