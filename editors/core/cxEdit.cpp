@@ -111,14 +111,21 @@ TClassOf<TcxCustomEditDefaultValuesProvider, TPersistent*> TcxEditDataBinding::G
 
 void TcxEditDataBinding::HandleDefaultValuesChanged() {
   TcxCustomEditProperties* properties = FEdit->ActiveProperties();
-  if (FEdit->RepositoryItem()) {
-    properties->BeginUpdate();
+  if (!FEdit->RepositoryItem()) {
     properties->Changed();
-    properties->EndUpdate(false);
-    FEdit->Properties()->Changed();
-  } else {
-    properties->Changed();
+    return;
   }
+  // The item's properties serve other editors too: they hear nothing; this
+  // editor alone takes the new defaults.
+  properties->BeginUpdate();
+  properties->Changed();
+  properties->EndUpdate(false);
+  struct TAccess : TcxCustomEdit {
+    static void Handle(TcxCustomEdit* AEdit, TObject* ASender) {
+      (AEdit->*(&TAccess::HandlePropertiesChanged))(ASender);
+    }
+  };
+  TAccess::Handle(FEdit, properties);
 }
 
 Variant TcxEditDataBinding::DisplayValue() { return Variant(FEdit->GetCurrentInnerEditText()); }
@@ -219,7 +226,7 @@ void TcxCustomEdit::InitializeEdit() {
   {
     TObjectPtr<TcxCustomEditViewData> data(FProperties->CreateViewData(Style(), FIsInplace));
     data->FillEditContentParams(ContentParams);
-    FContentParamsInitialized = true;
+    FIsContentParamsInitialized = true;
   }
   TControlStyle style = ControlStyle();
   style.Include(csCaptureMouse);
@@ -470,7 +477,7 @@ void TcxCustomEdit::StoreEditValue(const Variant& AValue, bool) {
   if (ActiveProperties()->CanCompareEditValue()) {
     const bool comparable = (cxVariantIsNumberOrBcd(AValue) && cxVariantIsNumberOrBcd(FEditValue)) ||
                             VarType(AValue) == VarType(FEditValue) || (VarIsStr(AValue) && VarIsStr(FEditValue));
-    changed = !(comparable && cxVariantsEqual(AValue, FEditValue));
+    changed = !(comparable && cxVariantsMatchStrict(AValue, FEditValue));
   }
   FEditValue = AValue;
   UpdateTextFromEditValue();
@@ -530,6 +537,12 @@ void TcxCustomEdit::CallOnChangeHandlers() {
   if (FRepositoryItem && FRepositoryItem->Properties()->OnChange) FRepositoryItem->Properties()->OnChange(this);
 }
 
+void TcxCustomEdit::FireValidate(Variant& ADisplayValue, String& AErrorText, bool& AError) {
+  if (FProperties->OnValidate) FProperties->OnValidate(this, ADisplayValue, AErrorText, AError);
+  if (FRepositoryItem && FRepositoryItem->Properties()->OnValidate)
+    FRepositoryItem->Properties()->OnValidate(this, ADisplayValue, AErrorText, AError);
+}
+
 void TcxCustomEdit::CallOnEditValueChangedHandlers() {
   if (FProperties->OnEditValueChanged) FProperties->OnEditValueChanged(this);
   if (FRepositoryItem && FRepositoryItem->Properties()->OnEditValueChanged)
@@ -552,7 +565,8 @@ void TcxCustomEdit::NotifyChange() {
     } else if (FIsInplace) {
       PushModifiedState();
       TFinally pop{[&] { PopModifiedState(); }};
-      FModified = FModifiedAfterEnter = true;
+      SetEditModified(true);
+      SetModifiedAfterEnter(true);
       CallOnChangeHandlers();
     } else {
       CallOnChangeHandlers();
@@ -570,7 +584,8 @@ void TcxCustomEdit::NotifyEditValueChanged() {
   } else if (FIsInplace) {
     PushModifiedState();
     TFinally pop{[&] { PopModifiedState(); }};
-    FModified = FModifiedAfterEnter = true;
+    SetEditModified(true);
+    SetModifiedAfterEnter(true);
     CallOnEditValueChangedHandlers();
   } else {
     CallOnEditValueChangedHandlers();
@@ -1040,7 +1055,7 @@ TcxContainerViewInfoClass TcxCustomEdit::ContainerViewInfoClass() {
 TcxCustomEditViewData* TcxCustomEdit::CreateEditViewData() {
   auto* style = static_cast<TcxCustomEditStyle*>(CurrentStateStyle());
   TcxCustomEditViewData* data = ActiveProperties()->CreateViewData(style, FIsInplace);
-  if (FIsInplace && FContentParamsInitialized) data->EditContentParams = ContentParams;
+  if (FIsInplace && FIsContentParamsInitialized) data->EditContentParams = ContentParams;
   const bool innerEditMissing = GetInnerEditClass() && !FInnerEdit;
   data->Edit = ComponentState().Contains(csDestroying) || innerEditMissing ? nullptr : this;
   data->WindowHandle = HandleAllocated() ? Handle() : nullptr;
@@ -1531,30 +1546,30 @@ void TcxCustomEdit::ActivateByKey(Char AKey, TcxCustomEditData*& AEditData) {
 }
 
 void TcxCustomEdit::HookInnerEditWindow() {
-  if (!FInnerEdit || FInnerEditWindowHook) return;
+  if (!FInnerEdit || FObjectInstance) return;
   TWinControl* control = FInnerEdit->GetControl();
   if (!control->HandleAllocated()) {
     if (!cxIsHandleObtainable(control)) return;
     control->HandleNeeded();
   }
-  FInnerEditWindowHook = MakeObjectInstance(TWndMethod::Bind<&TcxCustomEdit::InnerEditWindowProc>(this));
-  FPrevInnerEditWndProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      control->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FInnerEditWindowHook)));
+  FObjectInstance = MakeObjectInstance(TWndMethod::Bind<&TcxCustomEdit::InnerEditWindowProc>(this));
+  FInnerEditDefWindowProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      control->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FObjectInstance)));
 }
 
 void TcxCustomEdit::UnhookInnerEditWindow() {
-  if (!FInnerEditWindowHook) return;
+  if (!FObjectInstance) return;
   if (FInnerEdit && FInnerEdit->GetControl()->HandleAllocated())
     SetWindowLongPtrW(FInnerEdit->GetControl()->Handle(), GWLP_WNDPROC,
-                      reinterpret_cast<LONG_PTR>(FPrevInnerEditWndProc));
-  FreeObjectInstance(FInnerEditWindowHook);
-  FInnerEditWindowHook = nullptr;
-  FPrevInnerEditWndProc = nullptr;
+                      reinterpret_cast<LONG_PTR>(FInnerEditDefWindowProc));
+  FreeObjectInstance(FObjectInstance);
+  FObjectInstance = nullptr;
+  FInnerEditDefWindowProc = nullptr;
 }
 
 void TcxCustomEdit::InnerEditWindowProc(TMessage& Message) {
   HWND wnd = FInnerEdit && FInnerEdit->GetControl()->HandleAllocated() ? FInnerEdit->GetControl()->Handle() : nullptr;
-  Message.Result = CallWindowProcW(FPrevInnerEditWndProc, wnd, Message.Msg, Message.WParam, Message.LParam);
+  Message.Result = CallWindowProcW(FInnerEditDefWindowProc, wnd, Message.Msg, Message.WParam, Message.LParam);
 }
 
 void TcxCustomEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
@@ -1600,7 +1615,7 @@ BEGIN_CLASS(TcxCustomEdit, TcxContainer, (ConstructWith<TcxCustomEdit, TComponen
   };
   b.Publish(L"Width").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsWidthStored(); };
   b.DeclareProp(L"EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValue).Stored = [](TObject* o) {
-    return !VarIsNull(static_cast<TcxCustomEdit*>(o)->EditValue());
+    return static_cast<TcxCustomEdit*>(o)->EditValueNeedsStoring();
   };
   b.DeclareProp(L"Properties", &TcxCustomEdit::Properties, &TcxCustomEdit::SetProperties);
   b.DeclareProp(L"RepositoryItem", &TcxCustomEdit::RepositoryItem, &TcxCustomEdit::SetRepositoryItem);
@@ -1611,6 +1626,7 @@ BEGIN_CLASS(TcxCustomEdit, TcxContainer, (ConstructWith<TcxCustomEdit, TComponen
   b.DeclareField(L"OnEditing", &TcxCustomEdit::OnEditing);
   b.DeclareField(L"OnPostEditValue", &TcxCustomEdit::OnPostEditValue);
   b.DeclareField(L"OnAfterKeyDown", &TcxCustomEdit::OnAfterKeyDown);
+  b.DeclareField(L"PropertiesEvents", &TcxCustomEdit::PropertiesEvents);
 END_CLASS
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,8 @@ class TcxEditDataBinding : public TPersistent {
   virtual bool EnterEditMode();
   virtual void SetStoredValue(const Variant&) {}
   virtual bool CanCheckEditorValue();
+  // A slot kept for data-aware bindings; this one answers False.
+  virtual bool ReservedFalseQuery() { return false; }
   virtual bool CanModify() { return IsDataAvailable(); }
   virtual bool CanPostEditorValue() { return Modified(); }
   // A data-aware binding may take the platform's data actions; this one takes none.
@@ -81,6 +83,23 @@ class TcxEditDataBinding : public TPersistent {
  private:
   TcxCustomEdit* FEdit;
   TcxCustomEditDefaultValuesProvider* FDefaultValuesProvider = nullptr;
+};
+
+// {2DEA4CCA-3C6D-4283-9441-AABBD61F74F3}
+inline constexpr GUID IID_IcxEditExtendedAccess = {
+    0x2DEA4CCA, 0x3C6D, 0x4283, {0x94, 0x41, 0xAA, 0xBB, 0xD6, 0x1F, 0x74, 0xF3}};
+
+// What a host that lends an editor asks of it beyond its public face: the
+// toolbar's edit item marks the editor as one of its own through it.
+class IcxEditExtendedAccess {
+ public:
+  virtual bool SupportsSpelling() = 0;
+  virtual void ApplySpellCheckerText(const String& AText, bool APost) = 0;
+  virtual void MarkAsBarControl(bool Value) = 0;
+  virtual void AssignEditValueDirect(const Variant& Value) = 0;
+
+ protected:
+  ~IcxEditExtendedAccess() = default;
 };
 
 // What a host keeps for one activation of an in-place editor. A host may
@@ -107,7 +126,8 @@ class TcxCustomEditData : public TObject {
 
 class TcxCustomEdit : public TcxContainer,
                       public IcxEditRepositoryItemListener,
-                      public IcxEditValidationSource {
+                      public IcxEditValidationSource,
+                      public IcxEditExtendedAccess {
   DECLARE_CLASS(TcxCustomEdit, TcxContainer)
   explicit TcxCustomEdit(TComponent* AOwner) : TcxCustomEdit(AOwner, false) {}
   TcxCustomEdit(TComponent* AOwner, bool AIsInplace);
@@ -119,7 +139,7 @@ class TcxCustomEdit : public TcxContainer,
   // Ignored while edit-value changing is locked.
   virtual void SetEditValue(const Variant& Value);
   virtual void SetInternalEditValue(const Variant& Value);
-  virtual void AssignEditValueDirect(const Variant& Value) { StoreEditValue(Value, false); }
+  void AssignEditValueDirect(const Variant& Value) override { StoreEditValue(Value, false); }
   virtual Variant EditingValue();
   virtual void Clear() { SetEditValue(GetClearedValue()); }
   void Reset();
@@ -150,6 +170,11 @@ class TcxCustomEdit : public TcxContainer,
   // ---- properties
   TcxCustomEditProperties* Properties() const { return FProperties; }
   void SetProperties(TcxCustomEditProperties* Value) { FProperties->Assign(Value); }
+  // The own properties under their base type (a kind's Properties is typed).
+  TcxCustomEditProperties* InternalProperties() const { return FProperties; }
+  void SetInternalProperties(TcxCustomEditProperties* Value) { FProperties->Assign(Value); }
+  // A published event without behaviour, kept for stored forms that name it.
+  TNotifyEvent PropertiesEvents;
   TcxCustomEditProperties* ActiveProperties();
   TcxEditRepositoryItem* RepositoryItem() const { return FRepositoryItem; }
   // EcxEditError "The repository item is not acceptable" for an item of
@@ -173,7 +198,18 @@ class TcxCustomEdit : public TcxContainer,
   void SetParent(TWinControl* AParent) override;
   void SetName(const String& NewName) override;
   // Hosts set it for an editor that lives on a toolbar.
-  void MarkAsBarControl(bool Value) { FIsBarControl = Value; }
+  void MarkAsBarControl(bool Value) override { FIsBarControl = Value; }
+  // Whether a spell checker may check the text; the text kinds answer.
+  bool SupportsSpelling() override { return false; }
+  // Puts a checker's correction in; the text kinds take it.
+  void ApplySpellCheckerText(const String&, bool) override {}
+  // The value from a display value; the kinds with a value of their own make it.
+  virtual void PrepareEditValue(const Variant&, Variant&, bool) {}
+  // Where the text's base line is, for hosts that line editors up by it.
+  virtual int GetTextBaseLine() { return 0; }
+  virtual bool HasTextBaseLine() { return false; }
+  // Whether EditValue goes into a stored form.
+  virtual bool EditValueNeedsStoring() { return !VarIsNull(FEditValue); }
   bool IsBarControl() const { return FIsBarControl; }
   IcxCustomInnerEdit* InnerEdit() const { return FInnerEdit; }
   // The window is not the editor's own but one of its child windows, a
@@ -245,12 +281,14 @@ class TcxCustomEdit : public TcxContainer,
   TcxCustomEditProperties* GetOwnProperties() override { return FProperties; }
   TcxCustomEditProperties* GetRepositoryItemProperties() override;
   String GetCurrentInnerEditText() override;
+  // OnValidate of the own properties, then of the repository item's.
+  void FireValidate(Variant& ADisplayValue, String& AErrorText, bool& AError) override;
 
   TcxInplaceEditParams InplaceParams;
   // Where the content sits inside the editor, as the properties' view data
   // puts it; an in-place editor's view data takes them from here.
   TcxEditContentParams ContentParams;
-  bool ContentParamsInitialized() const { return FContentParamsInitialized; }
+  bool ContentParamsInitialized() const { return FIsContentParamsInitialized; }
   TcxEditEditingEvent OnEditing;
   TNotifyEvent OnPostEditValue;
   TKeyEvent OnAfterKeyDown;
@@ -414,7 +452,7 @@ class TcxCustomEdit : public TcxContainer,
   bool FIsFirstSetSize = false;
   // Set while a window handle is forced into existence.
   bool FHandleAllocating = false;
-  bool FContentParamsInitialized = false;
+  bool FIsContentParamsInitialized = false;
 
  private:
   friend class TcxCustomEditData;
@@ -432,8 +470,9 @@ class TcxCustomEdit : public TcxContainer,
   void ReadAnchorY(TReader* Reader);
   void WriteAnchorY(TWriter* Writer);
 
-  WNDPROC FInnerEditWindowHook = nullptr;
-  WNDPROC FPrevInnerEditWndProc = nullptr;
+  // The window-procedure thunk of the inner-edit hook and the procedure it replaced.
+  WNDPROC FObjectInstance = nullptr;
+  WNDPROC FInnerEditDefWindowProc = nullptr;
 
   TcxEditChangeEventsCatcher* FChangeEventsCatcher = nullptr;
   TcxEditDataBinding* FDataBinding = nullptr;

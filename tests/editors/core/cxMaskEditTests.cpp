@@ -299,6 +299,23 @@ TEST(cxMaskEditProperties, MaskKindMaskCaseAndLengthRules) {
   EXPECT_TRUE(properties->CaseInsensitive());
 }
 
+// A spell checker is offered a masked editor's text only without a mask, and
+// like a text editor's only when the text is shown and may be changed.
+TEST(cxMaskEdit, SpellingIsOfferedWithoutAMaskForAShownChangeableText) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  TcxMaskEdit* edit = Make<TcxMaskEdit>(form.get());
+  IcxEditExtendedAccess* access = edit;
+  EXPECT_TRUE(access->SupportsSpelling());
+  edit->Properties()->SetEditMask(L"00-00");
+  EXPECT_FALSE(access->SupportsSpelling());
+  edit->Properties()->SetEditMask(L"");
+  edit->Properties()->SetEchoMode(eemPassword);
+  EXPECT_FALSE(access->SupportsSpelling());
+  edit->Properties()->SetEchoMode(eemNormal);
+  edit->Properties()->SetReadOnly(true);
+  EXPECT_FALSE(access->SupportsSpelling());
+}
+
 TEST(cxMaskEdit, KindChangedAloneClearsTheMaskButAssignedTogetherKeepsIt) {
   TMaskEdOnForm t(L"00:00");
   t.Edit->Properties()->SetMaskKind(emkRegExpr);
