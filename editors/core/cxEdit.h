@@ -238,6 +238,9 @@ class TcxCustomEdit : public TcxContainer,
   virtual void CopyToClipboard() {}
   virtual void CutToClipboard() {}
   virtual void PasteFromClipboard() {}
+  // Whether the parent's themed background shows through (a themed check box
+  // on a themed parent); the view info asks it for the background kind.
+  virtual bool UsesParentBackground() { return false; }
   bool Transparent() const { return FTransparent; }
   // A transparent standalone editor lets its parent show through.
   void SetTransparent(bool Value);
@@ -307,7 +310,6 @@ class TcxCustomEdit : public TcxContainer,
   virtual void PrepareViewData(TcxCustomEditViewData* AViewData);
   virtual void PositionInnerEdit();
   virtual void HandleAutoSizeChanged() {}
-  virtual bool UsesParentBackground() { return false; }
   // The copy of a data-bound editor paints the stored value, not its own.
   virtual bool NeedsCopyPainting();
   virtual void PaintStoredValueCopy();
