@@ -412,6 +412,30 @@ TEST(cxInplaceEditList, OneEditorPerPropertiesUntilDisconnected) {
   TObject::Free(c);
 }
 
+// A host's cell look (view parameters) gives the style its colour, font and
+// text colour at once, with one change.
+TEST(cxEditStyles, InitTakesTheLookOfViewParameters) {
+  struct TCounter : TObject {
+    int Changes = 0;
+    void Changed(TObject*) { ++Changes; }
+  } counter;
+  Owned<TcxEditStyle> style{Make<TcxEditStyle>(nullptr, csNormal, nullptr, false)};
+  style->OnChanged = TNotifyEvent::Bind<&TCounter::Changed>(&counter);
+  Owned<TFont> font{Make<TFont>()};
+  font->SetName(L"Tahoma");
+  font->SetSize(15);
+  TcxViewParams params;
+  params.Color = clAqua;
+  params.Font = font.get();
+  params.TextColor = clMaroon;
+  style->Init(params);
+  EXPECT_EQ(style->Color(), clAqua);
+  EXPECT_EQ(style->TextColor(), clMaroon);
+  EXPECT_EQ(style->Font()->Size(), 15);
+  EXPECT_EQ(style->Font()->Name(), L"Tahoma");
+  EXPECT_EQ(counter.Changes, 1);
+}
+
 TEST(cxEditStyles, ValuesResolveThroughTheControllerAndTheBaseStyle) {
   TEditForm f;
   TcxCustomEditStyle* normal = f.Edit->Style();
