@@ -1105,6 +1105,12 @@ void TcxRegExpr::Compile(TStream* AStream) {
     AddError(0, 0, RegExprText(scxRegExprEmptySourceStream));
     throw EcxRegExprError(FErrors.get());
   }
+  // A text this long cannot stay within the item limit anyway; it is not
+  // even read into lexems.
+  if (text.size() > static_cast<size_t>(MaxTextLength)) {
+    AddError(0, 0, RegExprText(scxRegExprTooComplex));
+    throw EcxRegExprError(FErrors.get());
+  }
   Lex(text);
   if (FErrors->Count()) throw EcxRegExprError(FErrors.get());
 

@@ -444,6 +444,7 @@ class TcxRegExpr : public TObject {
   static constexpr int MaxItemCount = 10000;      // parser items, counting the {n,m} and \n copies
   static constexpr int MaxDepth = 500;             // nested blocks, counting those {n,m} makes
   static constexpr int MaxConnectionCount = 20000; // connections between states
+  static constexpr int MaxTextLength = 100000;     // characters of the expression's text
 
   TcxRegExpr();
   ~TcxRegExpr() override;

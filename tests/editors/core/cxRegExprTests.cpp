@@ -345,8 +345,10 @@ TEST(cxRegExpr, BoundsHostileExpressionsAndInputs) {
   const String tooComplex = RegExprMsg(scxRegExprTooComplex);
   auto expr = MakeOwned<TcxRegExpr>();
   const String rejected[] = {
+      String(600, L'(') + L"a" + String(600, L')'),
       String(100000, L'(') + L"a" + String(100000, L')'),
       L"a" + String(100000, L'?'),
+      String(200000, L'a'),
       L"a{1000000000}",
       L"a{99999999999999999999999}",
       L"a{2,99999999999}",
