@@ -3,6 +3,7 @@
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxVariants.h"
+#include "foundation/cxClasses.h"
 #include "platform/gui/Clipboard.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ void TcxCustomMaskEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
       auto* edit = dynamic_cast<TcxCustomMaskEdit*>(AEdit);
       TcxMaskEditCustomMode* mode = edit && edit->Mode() ? edit->Mode() : TempMode();
       AError = !mode->IsFullValidText(VarToStr(ADisplayValue));
-      if (AError) AErrorText = LoadResString(&scxMaskEditInvalidEditValue);
+      if (AError) AErrorText = cxLookUpResourceString(&scxMaskEditInvalidEditValue);
     } else {
       AError = false;
     }

@@ -73,7 +73,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
 
   // ---- value and text
   // Text editors store their text: the edit value is the display value.
-  virtual void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused);
+  void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
   String EditingText() { return Text(); }
   void SetItemObject(TObject* Value);
   bool FindSelection() const { return FFindSelection; }
@@ -107,13 +107,13 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void PasteFromClipboard() override;
   void SetSelection(int ASelStart, int ASelLength);
   void Activate(TcxCustomEditData*& AEditData) override;
-  void ApplySpellCheckerText(const String& AText, bool APost);
+  void ApplySpellCheckerText(const String& AText, bool APost) override;
 
   // ---- keys (cxTextEditKeys.cpp)
   bool IsEditingKeyDown(Word Key, TShiftState Shift) override;
   bool IsEditingChar(Char AChar) override;
-  bool HasTextBaseLine() { return true; }
-  int GetTextBaseLine();
+  bool HasTextBaseLine() override { return true; }
+  int GetTextBaseLine() override;
   bool IsEditClass() override;
   bool IsInnerEditMissing() { return InnerTextEdit() == nullptr; }
   void Loaded() override;
@@ -187,7 +187,7 @@ class TcxTextEdit : public TcxCustomTextEdit {
   TcxTextEditProperties* ActiveProperties() {
     return static_cast<TcxTextEditProperties*>(TcxCustomTextEdit::ActiveProperties());
   }
-  bool SupportsSpelling() { return CanSpellCheck(); }
+  bool SupportsSpelling() override { return CanSpellCheck(); }
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;

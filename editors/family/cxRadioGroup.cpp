@@ -384,11 +384,10 @@ bool TcxCustomRadioGroupButton::DrawsTransparent() {
 
 void TcxCustomRadioGroupButton::FillBackground() {
   TcxCustomEditViewInfo* viewInfo = FRadioGroup ? FRadioGroup->EditViewInfo() : nullptr;
-  if (viewInfo && viewInfo->IsCustomBackground()) {
-    // The group's own background, as if drawn under this button.
-    viewInfo->DrawBackground(PaintCanvas(), TPoint(Left(), Top()));
+  // The group's own background (an in-place group's host draws it), as if
+  // drawn under this button.
+  if (viewInfo && viewInfo->IsCustomBackground() && viewInfo->DrawBackground(PaintCanvas(), TPoint(Left(), Top())))
     return;
-  }
   inherited::FillBackground();
 }
 
