@@ -27,9 +27,14 @@ constexpr U64 kMaxBitmapPixels = U64(1) << 25;
 // A mask is copied into a brush, and a masked or transparent blit copies its
 // whole area through bitmaps of its own, in logical units (2048 x 2048).
 constexpr U64 kMaxMaskedPixels = U64(1) << 22;
-// Run-length data is decoded into a clip region run by run, which costs the
-// square of the run count: kept small.
-constexpr U64 kMaxRunLengthBytes = 0x4000;
+// The system builds a region one rectangle at a time, at a cost that grows
+// with the square of their count: a region may hold so many, and the squares
+// of all of a metafile's regions add up to at most so much.
+constexpr U64 kMaxRegionRects = 4096;
+constexpr U64 kRegionWork = U64(1) << 25;
+// Run-length data is decoded into a clip region run by run, the same way:
+// kept small.
+constexpr U64 kMaxRunLengthBytes = 0x2000;
 constexpr U64 kMaxRunLengthPixels = U64(1) << 22;
 
 // A picture's side in hundredths of a millimetre: ten metres, beyond any
@@ -147,7 +152,7 @@ bool SoundDib(const Byte* info, U64 infoSize, U64 infoRoom, U64 bitsSize, DWORD 
   U64 colours = clrUsed ? clrUsed : (bitCount <= 8 ? U64(1) << bitCount : 0);
   if (headerSize == sizeof(BITMAPCOREHEADER)) colours = bitCount <= 8 ? U64(1) << bitCount : 0;
   const U64 masks = compression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
-  // A table read as RGB quads whatever the usage says costs at most this.
+  // The header, masks and colour table lie within the header's bytes.
   if (U64(headerSize) + masks + colours * entry > infoSize) return false;
   if (runLength) {
     if (sizeImage < 2 || sizeImage > bitsSize || sizeImage > kMaxRunLengthBytes) return false;
@@ -164,7 +169,8 @@ bool SoundDib(const Byte* info, U64 infoSize, U64 infoRoom, U64 bitsSize, DWORD 
   return true;
 }
 
-// The colour table's size in a packed bitmap, where the pixels follow it.
+// Where the pixels of a packed bitmap start, after the header, masks and
+// colour table, as the system places them; 0 for no header it knows.
 U64 PackedInfoSize(const Byte* info, U64 available, DWORD usage) {
   if (available < 12) return 0;
   const DWORD headerSize = ReadRaw<DWORD>(info);
@@ -177,7 +183,7 @@ U64 PackedInfoSize(const Byte* info, U64 available, DWORD usage) {
   const WORD bitCount = ReadRaw<WORD>(info + 14);
   const DWORD compression = ReadRaw<DWORD>(info + 16);
   const DWORD clrUsed = ReadRaw<DWORD>(info + 32);
-  const U64 colours = clrUsed ? std::min<U64>(clrUsed, 256) : (bitCount <= 8 ? U64(1) << std::min<WORD>(bitCount, 8) : 0);
+  const U64 colours = clrUsed ? std::min<U64>(clrUsed, 256) : (bitCount <= 8 ? U64(1) << bitCount : 0);
   const U64 header = std::max<U64>(headerSize, compression == BI_BITFIELDS ? 52 : 40);
   return header + colours * (usage == DIB_RGB_COLORS ? 4 : 2);
 }
@@ -261,7 +267,6 @@ constexpr DWORD kMinSize[] = {
 };
 static_assert(std::size(kMinSize) == EMR_CREATECOLORSPACEW + 1);
 
-
 // ---------------------------------------------------------------------------
 // The enhanced player's transforms and the size of what it draws
 // ---------------------------------------------------------------------------
@@ -292,6 +297,10 @@ bool Finite(const TXform& x) {
   return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21) && std::isfinite(x.m22) &&
          std::isfinite(x.dx) && std::isfinite(x.dy);
 }
+
+// Whether the system keeps drawing with it: finite, and far from singular
+// (the system refuses a singular transform and keeps the one before).
+bool Invertible(const TXform& x) { return Finite(x) && std::fabs(x.m11 * x.m22 - x.m12 * x.m21) > 1e-24; }
 
 // How much longer a length gets at most.
 double Stretch(const TXform& x) { return std::sqrt(x.m11 * x.m11 + x.m12 * x.m12 + x.m21 * x.m21 + x.m22 * x.m22); }
@@ -366,7 +375,7 @@ class TPlayback {
             // Applied to the device context's transform as it stands.
             s.world = Then(x, s.world);
             device_ = Then(x, device_);
-            known_ = Finite(device_) && std::fabs(device_.m11 * device_.m22 - device_.m12 * device_.m21) > 1e-12;
+            known_ = Invertible(device_);
             return true;
           case MWT_RIGHTMULTIPLY:
             s.world = Then(s.world, x);
@@ -432,7 +441,7 @@ class TPlayback {
     bounds.Add(framed, double(x) + cx, y);
     bounds.Add(framed, x, double(y) + cy);
     bounds.Add(framed, double(x) + cx, double(y) + cy);
-    return Drawn(bounds, 0);
+    return known_ && Within(bounds);
   }
   bool Circle(LONG x, LONG y, DWORD radius) {
     Bounds bounds;
@@ -500,8 +509,8 @@ class TPlayback {
   static bool Within(const Bounds& b) {
     return b.finite && b.left >= -kReach && b.right <= 1 + kReach && b.top >= -kReach && b.bottom <= 1 + kReach;
   }
-  // Drawn shapes: near the picture, with a pen of bounded width, and, for
-  // curves and fills (`work` 1), counted against the work of the whole.
+  // Shapes drawn with the pen: near the picture, the pen of bounded width,
+  // and, for curves and fills (`work` 1), counted against the whole's work.
   bool Drawn(const Bounds& b, double work) {
     if (!known_ || !Within(b) || !Pen()) return false;
     if (work > 0 && b.left <= b.right) {
@@ -565,7 +574,7 @@ class TPlayback {
     const double sx = s.viewportExt.x / s.windowExt.x, sy = s.viewportExt.y / s.windowExt.y;
     const TXform mapping{sx, 0, 0, sy, s.viewportOrg.x - sx * s.windowOrg.x, s.viewportOrg.y - sy * s.windowOrg.y};
     const TXform x = Then(s.world, mapping);
-    if (Finite(x) && std::fabs(x.m11 * x.m22 - x.m12 * x.m21) > 1e-12) {
+    if (Invertible(x)) {
       device_ = x;
       known_ = true;
     } else {
@@ -686,11 +695,13 @@ class TEnhancedWalk {
   }
 
   // Region data as the system reads it: a header and its count of rectangles.
-  static bool SoundRegion(const TRecord& r, size_t at, U64 declared) {
+  bool SoundRegion(const TRecord& r, size_t at, U64 declared) {
     if (!r.Holds(at, declared) || declared < sizeof(RGNDATAHEADER)) return false;
     const DWORD headerSize = r.U32(at), kind = r.U32(at + 4), count = r.U32(at + 8);
     if (headerSize != sizeof(RGNDATAHEADER) || kind != RDH_RECTANGLES) return false;
-    return U64(count) * sizeof(RECT) <= declared - sizeof(RGNDATAHEADER);
+    if (U64(count) * sizeof(RECT) > declared - sizeof(RGNDATAHEADER) || count > kMaxRegionRects) return false;
+    regionWork_ += U64(count) * count;
+    return regionWork_ <= kRegionWork;
   }
 
   // EMRTEXT at `at`: a string of `charSize` units after the record's fixed
@@ -948,6 +959,7 @@ class TEnhancedWalk {
   size_t size_;
   std::vector<TSlot> handles_;
   TPlayback* playback_ = nullptr;
+  U64 regionWork_ = 0;
 };
 
 
@@ -1100,16 +1112,20 @@ class TWinWalk {
       case META_SETPALENTRIES: case META_ANIMATEPALETTE:
         return need(2) && need(2 + 2 * U64(p(1)));
       case META_CREATEREGION: {
+        // Bands of pairs of coordinates, each pair a rectangle added on its own.
         if (!need(11)) return false;
-        U64 start = 11;
+        U64 start = 11, rectangles = 0;
         for (WORD band = 0; band < p(5); ++band) {
           if (!need(start + 1)) return false;
           const U64 coordinates = p(start);
           if (coordinates % 2 || !need(start + coordinates + 4) || p(start + coordinates + 3) != coordinates)
             return false;
           start += coordinates + 4;
+          rectangles += coordinates / 2;
         }
-        return Create();
+        if (rectangles > kMaxRegionRects) return false;
+        regionWork_ += rectangles * rectangles;
+        return regionWork_ <= kRegionWork && Create();
       }
       case META_DIBCREATEPATTERNBRUSH:
         return need(2) && p(1) <= DIB_PAL_COLORS && SoundPackedDib(r, 10, p(1), p(1), TDibUse::Blit) && Create();
@@ -1138,6 +1154,7 @@ class TWinWalk {
   const Byte* data_;
   size_t size_;
   std::vector<Byte> objects_;
+  U64 regionWork_ = 0;
 };
 
 }  // namespace

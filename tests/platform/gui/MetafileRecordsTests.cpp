@@ -59,6 +59,33 @@ void UseMetafile(TMetafile* metafile) {
   MetafileBytes(metafile, enhanced);
 }
 
+// An enhanced metafile of the given records (each its type, then its fields
+// after the size), with a 2000 x 1500 hundredths of a millimetre frame.
+mutation::Bytes EnhancedOf(const std::vector<std::vector<DWORD>>& records) {
+  std::vector<DWORD> words = {EMR_HEADER, 88, 0, 0, 63, 47, 0, 0, 2000, 1500, ENHMETA_SIGNATURE, 0x10000, 0, 0,
+                              4, 0, 0, 0, 1280, 800, 339, 212};
+  for (const auto& r : records) {
+    words.push_back(r[0]);
+    words.push_back(DWORD(4 * (r.size() + 1)));
+    words.insert(words.end(), r.begin() + 1, r.end());
+  }
+  words.insert(words.end(), {EMR_EOF, 20, 0, 16, 20});
+  words[12] = DWORD(4 * words.size());
+  words[13] = DWORD(records.size() + 2);
+  const auto* p = reinterpret_cast<const Byte*>(words.data());
+  return mutation::Bytes(p, p + 4 * words.size());
+}
+
+// A brush and a region of `count` rectangles in alternate bands, the shape
+// that costs the system most to build, filled with it.
+mutation::Bytes RegionFill(DWORD count) {
+  std::vector<DWORD> fill = {EMR_FILLRGN, 0, 0, 60, 40, 32 + 16 * count, 1, 32, RDH_RECTANGLES, count, 16 * count,
+                             0, 0, 60, 40};
+  for (DWORD i = 0; i < count; ++i)
+    fill.insert(fill.end(), {(i % 2) * 4, i % 40, (i % 2) * 4 + 2, i % 40 + 1});
+  return EnhancedOf({{EMR_CREATEBRUSHINDIRECT, 1, BS_SOLID, 0xFF, 0}, fill});
+}
+
 // With the fixed seed every run reads the same copies; a failing one is
 // replayed alone by its number.
 constexpr unsigned kDamageSeed = 20261213;
@@ -129,6 +156,35 @@ TEST_F(MetafileRecords, InputsThatOnceBrokeThePlayerAreRefused) {
     const TBytes before = MetafileBytes(metafile.get(), true);
     EXPECT_THROW(LoadMetafile(metafile.get(), bytes), EInvalidGraphic);
     EXPECT_TRUE(MetafileBytes(metafile.get(), true) == before) << "the image read before is kept";
+  }
+}
+
+TEST_F(MetafileRecords, WorkTheSystemDoesForOneRecordIsBoundedBeforeItIsPlayed) {
+  const struct {
+    const char* Name;
+    mutation::Bytes Bytes;
+    bool Read;
+  } cases[] = {
+      {"a region of a thousand rectangles", RegionFill(1000), true},
+      {"a region of five thousand rectangles", RegionFill(5000), false},
+      {"a circle as large as the picture", EnhancedOf({{EMR_ELLIPSE, 0, 0, 75, 56}}), true},
+      {"a circle a hundred pictures across", EnhancedOf({{EMR_ELLIPSE, 0, 0, 7500, 5600}}), false},
+      {"a pen as wide as the picture",
+       EnhancedOf({{EMR_CREATEPEN, 1, PS_SOLID, 56, 0, 0}, {EMR_SELECTOBJECT, 1}, {EMR_LINETO, 60, 40}}), true},
+      {"a pen a hundred pictures wide",
+       EnhancedOf({{EMR_CREATEPEN, 1, PS_SOLID, 5600, 0, 0}, {EMR_SELECTOBJECT, 1}, {EMR_LINETO, 60, 40}}), false},
+      {"a world transform magnifying a hundred times",
+       EnhancedOf({{EMR_SETWORLDTRANSFORM, 0x42C80000, 0, 0, 0x42C80000, 0, 0}, {EMR_ELLIPSE, 0, 0, 75, 56}}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto metafile = MakeOwned<TMetafile>();
+    if (c.Read) {
+      ASSERT_NO_THROW(LoadMetafile(metafile.get(), c.Bytes));
+      UseMetafile(metafile.get());
+    } else {
+      EXPECT_THROW(LoadMetafile(metafile.get(), c.Bytes), EInvalidGraphic);
+    }
   }
 }
 
