@@ -5,6 +5,7 @@
 #include "bars/model/dxBarApplicationMenu.h"
 #include "platform/core/StringLists.h"
 #include "platform/gui/GdiAccounting.h"
+#include "platform/gui/ImgList.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
@@ -27,6 +28,20 @@ class TFramedAppMenuControl : public TdxBarApplicationMenuControl {
     return &painter;
   }
 };
+
+// An image list of one image filled with one colour.
+TImageList* SolidImages(TComponent* AOwner, int ASize, COLORREF AColor) {
+  auto* images = Make<TImageList>(AOwner);
+  images->SetWidth(ASize);
+  images->SetHeight(ASize);
+  auto image = MakeOwned<TBitmap>();
+  image->SetPixelFormat(pf32bit);
+  image->SetSize(ASize, ASize);
+  image->Canvas()->Brush()->SetColor(static_cast<TColor>(AColor));
+  image->Canvas()->FillRect(TRect(0, 0, ASize, ASize));
+  images->AddMasked(image.get(), clNone);
+  return images;
+}
 
 // The entries picked in the extra pane: the sender and the entry's index.
 struct TAppMenuPanePicks : TObject {
@@ -127,6 +142,34 @@ TEST_F(dxBarApplicationMenuControlTest, FixedPaneSizeScalesWithTheText) {
   EXPECT_EQ(MulDiv(190, window->TextSize(), window->Painter()->SubMenuControlNormalItemHeight()),
             window->ExtraPaneSize());
   Close(window);
+}
+
+// The menu's large items show the small image: for a disabled item that is
+// the image of the disabled list, drawn as it is, whatever large images the
+// manager has.
+TEST_F(dxBarApplicationMenuControlTest, DisabledItemShowsItsImageOfTheDisabledListAsItIs) {
+  constexpr COLORREF kDisabledLook = RGB(20, 120, 200);
+  TdxBarImageOptions* options = Manager->ImageOptions();
+  options->SetImages(SolidImages(Form, 16, RGB(200, 30, 40)));
+  options->SetLargeImages(SolidImages(Form, 32, RGB(0, 160, 0)));
+  options->SetDisabledImages(SolidImages(Form, 16, kDisabledLook));
+  TdxBarItem* item = Menu->ItemLinks()->Items(0)->Item();
+  item->SetImageIndex(0);
+  item->SetEnabled(false);
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  TPaintDib dib(window->ClientWidth(), window->ClientHeight());
+  SendMessageW(window->WindowHandle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.DC()), PRF_CLIENT);
+  auto* control = dynamic_cast<TdxBarItemControl*>(Menu->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(nullptr, control);
+  const TRect image = control->ViewInfo()->ImageBounds;
+  EXPECT_EQ(16, image.Width());
+  EXPECT_EQ(kDisabledLook, dib.At((image.Left + image.Right) / 2, (image.Top + image.Bottom) / 2));
+  Close(window);
+  item->SetEnabled(true);
+  options->SetDisabledImages(nullptr);
+  options->SetLargeImages(nullptr);
+  options->SetImages(nullptr);
 }
 
 TEST_F(dxBarApplicationMenuControlTest, BottomButtonsAreRightAlignedInTheFrameAndClickTheirItems) {
