@@ -2,6 +2,8 @@
 // the extra pane beside it and the bottom buttons rebuilt from the menu's
 // buttons on every showing.
 #include "bars/controls/dxBarApplicationMenuControl.h"
+#include "bars/controls/dxBarApplicationMenuLayout.h"
+#include "bars/controls/dxBarNavigation.h"
 #include "bars/model/dxBarApplicationMenu.h"
 #include "platform/core/StringLists.h"
 #include "platform/gui/GdiAccounting.h"
@@ -137,11 +139,36 @@ TEST_F(dxBarApplicationMenuControlTest, OpensWithThePaneBesideTheItemsAndTheButt
 
 TEST_F(dxBarApplicationMenuControlTest, FixedPaneSizeScalesWithTheText) {
   Menu->SetExtraPaneSize(190);
+  // A text larger than the normal item height widens the pane with it.
+  Menu->SetUseOwnFont(true);
+  Menu->Font()->SetHeight(-24);
   TdxBarApplicationMenuControl* window = Open();
   ASSERT_NE(nullptr, window);
-  EXPECT_EQ(MulDiv(190, window->TextSize(), window->Painter()->SubMenuControlNormalItemHeight()),
-            window->ExtraPaneSize());
+  const int normal = window->Painter()->SubMenuControlNormalItemHeight();
+  ASSERT_GT(window->TextSize(), normal);
+  EXPECT_EQ(MulDiv(190, window->TextSize(), normal), window->ExtraPaneSize());
+  EXPECT_EQ(window->ExtraPaneRect().Width(), window->ExtraPaneSize());
   Close(window);
+}
+
+// A stored ratio far too large opens the widest menu: the items column keeps
+// its width and the pane takes the rest.
+TEST_F(dxBarApplicationMenuControlTest, HugeStoredPaneRatioOpensTheWidestMenu) {
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  const int column = window->ItemsRect().Width();
+  Close(window);
+  for (const double ratio : {1e9, 1e30}) {
+    SCOPED_TRACE(ratio);
+    Menu->SetExtraPaneWidthRatio(ratio);
+    window = Open();
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(dxBarApplicationMenuMaxWidth, window->Width());
+    EXPECT_EQ(column, window->ItemsRect().Width());
+    EXPECT_EQ(window->ExtraPaneRect().Width(), window->ExtraPaneSize());
+    EXPECT_GT(window->ExtraPaneSize(), dxBarApplicationMenuMaxWidth - 2 * column);
+    Close(window);
+  }
 }
 
 // The menu's large items show the small image: for a disabled item that is
@@ -303,6 +330,42 @@ TEST_F(dxBarApplicationMenuControlTest, AcceleratorsReachTheItemsThePaneAndTheBu
       EXPECT_TRUE(Form->Clicks.empty());
     }
     EXPECT_FALSE(Menu->IsPopupVisible()) << char(c.Key);
+  }
+}
+
+// An accelerator that two entries share only selects the next one: the pane
+// that held the keyboard lets its selection go, and the entry's part of the
+// menu takes the keyboard with the entry selected, for the arrows to go on from.
+TEST_F(dxBarApplicationMenuControlTest, SharedAcceleratorTakesTheKeyboardFromThePaneToTheEntry) {
+  Menu->ItemLinks()->Items(0)->Item()->SetCaption(L"新建(&Y)");
+  Options->SetCaption(L"选项(&Y)");
+  Menu->ItemLinks()->Items(1)->Item()->SetCaption(L"打开(&T)");
+  Menu->ItemLinks()->Items(2)->Item()->SetCaption(L"保存(&T)");
+  Exit->OnClick = Options->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+  struct TCase {
+    WPARAM Key;
+    bool Button;  // the entry is the first bottom button, else the menu's second item
+  } cases[] = {{'T', false}, {'Y', true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(char(c.Key));
+    TdxBarApplicationMenuControl* window = Open();
+    ASSERT_NE(nullptr, window);
+    TdxBarExtraPaneControl* pane = window->ExtraPaneControl();
+    ASSERT_NE(nullptr, pane);
+    auto* entry = dynamic_cast<TdxBarItemControl*>(
+        (c.Button ? window->ButtonLinks()->VisibleItems(0) : Menu->ItemLinks()->Items(1))->Control());
+    ASSERT_NE(nullptr, entry);
+    pane->BarGetFocus(dynamic_cast<TdxBarItemControl*>(pane->ItemLinks()->VisibleItems(1)->Control()));
+    ASSERT_EQ(pane, dxBarActiveBarControl());
+    SendMessageW(pane->WindowHandle(), WM_KEYDOWN, c.Key, 0);
+    PumpQueuedMessages();
+    EXPECT_EQ(nullptr, pane->SelectedControl());
+    EXPECT_EQ(window, dxBarActiveBarControl());
+    EXPECT_EQ(entry, window->SelectedControl());
+    EXPECT_EQ(entry->IAccessibilityHelper(), dxBarNavigationController()->SelectedObject()->GetHelper());
+    EXPECT_TRUE(Form->Clicks.empty());
+    EXPECT_TRUE(Menu->IsPopupVisible());
+    Close(window);
   }
 }
 
