@@ -947,6 +947,11 @@ void TCustomdxBarControl::PaintBar() {
 
 HDC TCustomdxBarControl::GetNonClientDC(HRGN) { return GetWindowDC(WindowHandle()); }
 
+TPoint TCustomdxBarControl::PaintOriginInWindow(HDC DC) {
+  TcxCanvas* canvas = cxCanvas();
+  return canvas && DC == canvas->Handle() ? GetClientOffset() : TPoint();
+}
+
 void TCustomdxBarControl::ReleaseNonClientDC(HDC DC) {
   if (DC) ReleaseDC(WindowHandle(), DC);
 }
