@@ -15,6 +15,11 @@ IMPLEMENT_CLASS(TdxPNGImage, TGraphic, (ConstructPlain<TdxPNGImage>))
 
 namespace {
 
+// GDI+ could be mapped, so PNG was offered as a picture format, but it would
+// not start. The format is withdrawn then; a PNG that still reaches a picture
+// (through a picture class kept from before) stays an error, not an empty picture.
+bool gPngStartFailed = false;
+
 // A GDI+ graphics object for a device context, deleted with the scope.
 class TGpGraphicsScope {
  public:
@@ -382,9 +387,11 @@ void TdxPNGImage::LoadFromStream(TStream* stream) {
   }
   // The format was registered because GDI+ could be mapped; when it then
   // fails to start, this picture cannot be read (an error, not an empty
-  // picture), and the format is withdrawn as if GDI+ had been missing.
-  if (dxPngFormatRegistered() && !dxIsGdiPlusReady()) {
-    dxWithdrawPngFormat();
+  // picture), and the format is withdrawn as if GDI+ had been missing. So is
+  // every PNG after it: only a GDI+ missing from the start loads nothing.
+  if ((dxPngFormatRegistered() || gPngStartFailed) && !dxIsGdiPlusReady()) {
+    if (dxPngFormatRegistered()) dxWithdrawPngFormat();
+    gPngStartFailed = true;
     throw EInvalidGraphic(cxLookUpResourceString(&sdxGdipNotStarted));
   }
   SetHandle(TdxGPImage::CreateFromStream(stream));
@@ -504,6 +511,7 @@ bool gPngFormatRegistered = false;
 // costs the program's start time and memory it may never need.
 void dxGpImageUnitStartup() {
   dxGpImageClass = TdxGPNullImage::StaticClass();
+  gPngStartFailed = false;
   if (!dxIsGdiPlusAvailable()) return;
   dxGpImageClass = TdxGPImage::StaticClass();
   RegisterClass(TdxPNGImage::StaticClass());

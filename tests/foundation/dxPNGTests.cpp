@@ -556,4 +556,29 @@ TEST_F(dxPNGImage, WithoutGdiPlusPicturesLoadDrawAndSaveNothing) {
   EXPECT_EQ(dib.At(2, 2), 0xFF123456u);
 }
 
+// ---------------------------------------------------------------------------
+// Beside a gdiplus.dll that maps but never starts (the gdiplus_fails run)
+// ---------------------------------------------------------------------------
+
+// Every PNG is an error there, not only the first: code that kept the picture
+// class from before (the image editor's list of picture classes) must not get
+// an empty picture for data it cannot read.
+TEST_F(dxPNGImage, AGdiPlusThatDoesNotStartMakesEveryPngAnError) {
+  if (!SystemHasGdiPlus() || dxIsGdiPlusReady()) GTEST_SKIP() << "runs only beside a GDI+ that does not start";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TdxPNGImage picture;
+    auto stream = StreamOf(MakePng(2, 2, kStraight));
+    EXPECT_THROW(picture.LoadFromStream(stream.get()), EInvalidGraphic);
+    EXPECT_TRUE(picture.Empty());
+  }
+  // The format is withdrawn, as when GDI+ is missing; no data is still an empty picture.
+  EXPECT_EQ(GetClass(L"TdxPNGImage"), nullptr);
+  EXPECT_EQ(GraphicFilter(nullptr).find(L"png"), String::npos);
+  TdxPNGImage empty;
+  TMemoryStream nothing;
+  EXPECT_NO_THROW(empty.LoadFromStream(&nothing));
+  EXPECT_TRUE(empty.Empty());
+}
+
 }  // namespace
