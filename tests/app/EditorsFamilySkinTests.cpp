@@ -74,6 +74,7 @@ struct TSkinForm {
 TEST(EditorsFamilySkin, TheCheckBoxCheckIsTheSkinsOwn) {
   TcxCustomLookAndFeelPainterClass skin = BuiltInSkinPainter();
   if (!skin) GTEST_SKIP() << "no built-in skin without GDI+";
+  KeepsResourcesOnPurpose("the shared solid-brush cache keeps the brush of the check box's own background");
   for (TcxCheckBoxState state : {cbsUnchecked, cbsChecked, cbsGrayed}) {
     TSkinForm f;
     auto* box = Make<TcxCheckBox>(f.Form.get());
