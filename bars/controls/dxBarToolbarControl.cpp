@@ -495,15 +495,7 @@ void TdxBarControl::ApplyAlphaBlend() {
   const bool blended = FMoving || (FDockingStyle == dsNone && !IsInternalPopup());
   const int alpha = blended ? FBar->AlphaBlendValue() : 255;
   HWND wnd = FMoving ? FFloatingHandle : (HandleAllocated() ? WindowHandle() : nullptr);
-  if (!wnd) return;
-  const LONG_PTR exStyle = GetWindowLongPtrW(wnd, GWL_EXSTYLE);
-  const auto& api = dxBarLayeredWindowApi();
-  if (alpha < 255 && api.SetLayeredWindowAttributes) {
-    SetWindowLongPtrW(wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    api.SetLayeredWindowAttributes(wnd, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
-  } else if (exStyle & WS_EX_LAYERED) {
-    SetWindowLongPtrW(wnd, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-  }
+  dxBarSetWindowAlpha(wnd, static_cast<Byte>(alpha));
 }
 
 void TdxBarControl::Resize() {

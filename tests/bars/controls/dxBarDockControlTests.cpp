@@ -149,8 +149,13 @@ TEST_F(TDockTest, SettersRefreshTheWindow) {
   TdxBarControl* floating = ControlOf(bar);
   bar->SetAlphaBlendValue(128);
   EXPECT_TRUE(GetWindowLongPtrW(floating->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  PumpQueuedMessages();
+  ValidateRect(floating->WindowHandle(), nullptr);
   bar->SetAlphaBlendValue(255);
   EXPECT_FALSE(GetWindowLongPtrW(floating->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  // The system kept no picture of a layered window: opaque again, it is drawn again whole.
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(floating->WindowHandle(), &update, FALSE));
   // A toolbar opened as another bar's popup floats too, but stays opaque.
   TdxBarControl* popup = TdxBarControl::CreateForPopup(floating, bar);
   popup->HandleNeeded();
