@@ -793,10 +793,21 @@ void TcxBarEditItemControl::DeactivateWindow(bool ASave) {
   ClearViewInfoHandlers(viewInfo);
   form->SetVisible(false);
   form->SetParentWindow(nullptr);
+  // The item's OnExit may remove the link and so free this control, and
+  // storing the value may close the menu it sits in; the editor is shared and
+  // outlives the control, so it is handed back whatever became of the control.
+  TcxCustomEdit* edit = FEdit;
+  const Variant hidden = FEditValueBeforeHiding;
+  TcxObjectLinkScope self(this), editAlive(edit), itemAlive(item);
   item->FireExit();
-  if (ASave) StoreTextToItem();
-  if (FEdit) FEdit->SetRepositoryItem(nullptr);
-  FEdit = nullptr;
+  if (ASave) {
+    if (self.Alive())
+      StoreTextToItem();
+    else if (itemAlive.Alive())
+      item->SetEditValue(hidden);
+  }
+  if (editAlive.Alive()) edit->SetRepositoryItem(nullptr);
+  if (self.Alive()) FEdit = nullptr;
 }
 
 void TcxBarEditItemControl::ApplyEditorState() {

@@ -47,6 +47,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -1107,6 +1108,55 @@ TEST(cxBarEditItemOnAToolbar, ARepositoryItemBehindTheItemsOwnSettingsKeepsItsHa
   EXPECT_TRUE(sharedProperties->OnEditValueChanged == ownValueChange);
   EXPECT_TRUE(sharedProperties->OnChange == ownChange);
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+namespace {
+
+// The item's OnExit removes the link being left, freeing its control while
+// that control is still giving the editor up.
+struct TBarEditLinkRemover : TObject {
+  TdxBarItemLink* Link = nullptr;
+  int Calls = 0;
+  void Exit(TObject*) {
+    ++Calls;
+    if (TdxBarItemLink* link = std::exchange(Link, nullptr)) TObject::Free(link);
+  }
+};
+
+}  // namespace
+
+// Leaving an editor whose item's OnExit removes the link: the value typed is
+// still saved, and the shared editor is handed back whole (unparented, with
+// no repository item left on it for the next item that borrows it).
+TEST(cxBarEditItemOnAToolbar, AnExitHandlerThatRemovesTheLinkLeavesTheSharedEditorWhole) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(false, {L"TcxComboBoxProperties"});
+  t.Manager->SetAlwaysSaveText(true);
+  TcxBarEditItem* item = t.Items[0];
+  auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+  item->SetRepositoryItem(repository->CreateItem(TcxEditRepositoryItemClass::Of<TBarEditSharedComboItem>()));
+  item->SetEditValue(Variant(String(L"门")));
+  ASSERT_TRUE(t.ClickField(0));
+  TcxCustomEdit* edit = t.EditOf(0);
+  ASSERT_EQ(edit->RepositoryItem(), item->RepositoryItem());
+  cxtest::SendInputs(KeysThenMarker({{VK_END, false}, {VK_END, true}, {'K', false}, {'K', true}}, false));
+  ASSERT_TRUE(PumpUntil([&] { return item->CurEditValue().AsString() == String(L"门k"); }));
+  TBarEditLinkRemover remover;
+  remover.Link = t.Links()->Items(0);
+  item->OnExit = TNotifyEvent::Bind<&TBarEditLinkRemover::Exit>(&remover);
+  struct TUnhook {
+    TcxBarEditItem* Item;
+    ~TUnhook() { Item->OnExit = nullptr; }
+  } unhook{item};
+  t.ControlOf(0)->BecomeInactive(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(remover.Calls, 1);
+  EXPECT_EQ(t.Links()->Count(), 0);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+  EXPECT_EQ(item->EditValue().AsString(), String(L"门k"));
+  EXPECT_EQ(edit->Parent(), nullptr);
+  EXPECT_EQ(edit->RepositoryItem(), nullptr);
 }
 
 // The drop-down of a bar's editor wears the bar's list frame.
