@@ -540,6 +540,11 @@ void TcxBarEditItemControl::InitEditing() {
     repositoryItem = item->RepositoryItem();
   FEdit = cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(properties->ClassType()));
   FEdit->MarkAsBarControl(true);
+  // Buttons with no width of their own take the bar's: asked as the editor
+  // lays them out, so that a shared repository item's buttons, which the
+  // editor draws, get them too without the item itself being changed.
+  FEdit->OnGetDefaultButtonWidth =
+      TcxEditGetDefaultButtonWidthEvent::Bind<&TcxBarEditItemControl::GetDefaultButtonWidthHandler>(this);
   LockEditor(true);
   try {
     FEdit->Properties()->Assign(properties);
@@ -549,10 +554,6 @@ void TcxBarEditItemControl::InitEditing() {
     throw;
   }
   LockEditor(false);
-  const int defaultWidth = DefaultButtonWidth();
-  TcxEditButtons* buttons = EditorOwnProperties()->Buttons();
-  for (int i = 0; i < buttons->Count(); ++i)
-    if (buttons->Items(i)->Visible() && buttons->Items(i)->Width() == 0) buttons->Items(i)->SetWidth(defaultWidth);
   FEdit->SetEditStyle(GetEditStyle());
   FEdit->ContentParams = GetContentParams();
   if (auto* viewInfo = dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo())) SetViewInfoHandlers(viewInfo);
@@ -627,6 +628,7 @@ void TcxBarEditItemControl::ClearEditorEvents() {
   FEdit->OnKeyUp = nullptr;
   FEdit->OnMouseMove = nullptr;
   FEdit->OnPostEditValue = nullptr;
+  FEdit->OnGetDefaultButtonWidth = nullptr;
   if (auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit)) {
     dropDown->OnAfterKeyDown = nullptr;
     if (auto* dropDownProperties = dynamic_cast<TcxCustomDropDownEditProperties*>(properties))

@@ -1110,6 +1110,39 @@ TEST(cxBarEditItemOnAToolbar, ARepositoryItemBehindTheItemsOwnSettingsKeepsItsHa
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
+// The borrowed editor draws its combo button as wide as the bar painted it
+// without a window, also when the buttons are those of a repository item
+// behind the item's own settings (which keeps its own widths).
+TEST(cxBarEditItemOnAToolbar, TheEditorsButtonIsAsWideAsThePaintedOneAlsoWithARepositoryItem) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  for (bool withRepository : {false, true}) {
+    SCOPED_TRACE(withRepository ? "repository item" : "own settings");
+    TBarEditHost t(false, {L"TcxComboBoxProperties"});
+    TBarEditSharedComboItem* shared = nullptr;
+    if (withRepository) {
+      auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+      shared = static_cast<TBarEditSharedComboItem*>(
+          repository->CreateItem(TcxEditRepositoryItemClass::Of<TBarEditSharedComboItem>()));
+      t.Items[0]->SetRepositoryItem(shared);
+      PumpQueuedMessages();
+    }
+    TcxBarEditItemControl* control = t.ControlOf(0);
+    control->CalculateEditViewInfo(control->GetContentRect(), TPoint(-1, -1), true);
+    ASSERT_GT(control->EditViewInfo()->ButtonCount(), 0);
+    const int painted = control->EditViewInfo()->ButtonsInfo[0]->Bounds.Width();
+    ASSERT_TRUE(t.ClickField(0));
+    auto* info = dynamic_cast<TcxCustomEditViewInfo*>(t.EditOf(0)->ViewInfo());
+    ASSERT_NE(info, nullptr);
+    ASSERT_GT(info->ButtonCount(), 0);
+    EXPECT_EQ(info->ButtonsInfo[0]->Bounds.Width(), painted);
+    t.ControlOf(0)->BecomeInactive(true);
+    PumpQueuedMessages();
+    if (shared) {
+      EXPECT_EQ(shared->Properties()->Buttons()->Items(0)->Width(), 0);
+    }
+  }
+}
+
 namespace {
 
 // The item's OnExit removes the link being left, freeing its control while
