@@ -933,7 +933,7 @@ void TcxBarEditItemControl::EditPostEditValue(TObject* Sender) {
 }
 
 void TcxBarEditItemControl::EditValidate(TObject* Sender, Variant& DisplayValue, String& ErrorText, bool& Error) {
-  ErrorText = LoadResString(&scxMaskEditInvalidEditValue);
+  ErrorText = cxLookUpResourceString(&scxMaskEditInvalidEditValue);
   if (FSavedEditEvents.OnValidate) FSavedEditEvents.OnValidate(Sender, DisplayValue, ErrorText, Error);
 }
 

@@ -5,10 +5,12 @@
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarStrs.h"
 #include "editors/core/cxButtonEdit.h"
 #include "editors/core/cxDropDownEdit.h"
 #include "editors/core/cxDropDownEditPopup.h"
 #include "editors/core/cxEdit.h"
+#include "editors/core/cxEditConsts.h"
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxTextEdit.h"
@@ -38,6 +40,7 @@
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
+#include "tests/support/ScopedTranslation.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
 
@@ -715,6 +718,7 @@ namespace {
 struct TBarEditDialogDriver : TObject {
   std::function<void(TForm*)> Inspect;
   int Result = mrOk;
+  String Caption = L"Enter value";
   HWND Helper = nullptr;
   bool Ran = false;
   TBarEditDialogDriver() {
@@ -724,7 +728,7 @@ struct TBarEditDialogDriver : TObject {
         return;
       }
       TForm* dialog = Screen->ActiveForm();
-      if (!dialog || dialog->Caption() != String(L"Enter value")) {
+      if (!dialog || dialog->Caption() != Caption) {
         PostMessageW(Helper, WM_APP, 0, 0);
         return;
       }
@@ -801,6 +805,26 @@ TEST(cxBarEditItem, TheValueDialogLaysItselfOutFromItsFont) {
     EXPECT_FALSE(cxBarEditItemShowValueDialog(t.Items[0], link));
     EXPECT_TRUE(driver.Ran);
   }
+}
+
+// The dialog's caption and buttons are texts a translation replaces.
+TEST(cxBarEditItem, TheValueDialogsTextsAreTranslated) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  TBarEditItemForm f;
+  f.Item->SetPropertiesClassName(L"TcxSpinEditProperties");
+  TScopedTranslation translation{
+      {&dxSBAR_CXEDITVALUEDIALOGCAPTION, L"输入值"}, {&dxSBAR_DIALOGOK, L"确定"}, {&dxSBAR_DIALOGCANCEL, L"取消"}};
+  TBarEditDialogDriver driver;
+  driver.Caption = L"输入值";
+  driver.Result = mrCancel;
+  std::vector<String> buttons;
+  driver.Inspect = [&](TForm* dialog) {
+    for (int i = 0; i < dialog->ControlCount(); ++i)
+      if (auto* b = dynamic_cast<TcxButton*>(dialog->Controls(i))) buttons.push_back(b->Caption());
+  };
+  EXPECT_FALSE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+  EXPECT_TRUE(driver.Ran) << "no dialog with the translated caption";
+  EXPECT_EQ(buttons, (std::vector<String>{L"确定", L"取消"}));
 }
 
 // The dialog's editor runs none of the item's handlers; a kind that edits
@@ -993,6 +1017,36 @@ TEST(cxBarEditItemOnAToolbar, InAMenuTheDropDownOpensToTheRight) {
     EXPECT_EQ(t.Changes.Count, 0);
   }
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+namespace {
+
+struct TBarEditValidateRecorder : TObject {
+  int Calls = 0;
+  String ErrorText;
+  void Validate(TObject*, Variant&, String& AErrorText, bool&) {
+    ++Calls;
+    ErrorText = AErrorText;
+  }
+};
+
+}  // namespace
+
+// The item's own OnValidate, run after the bar's, finds the error text the
+// bar puts in place, in the user's language.
+TEST(cxBarEditItemOnAToolbar, TheValidationTextReachesTheItemTranslated) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
+  TBarEditHost t(false);
+  TBarEditValidateRecorder recorder;
+  t.Items[0]->Properties()->OnValidate =
+      TcxEditValidateEvent::Bind<&TBarEditValidateRecorder::Validate>(&recorder);
+  TScopedTranslation translation{{&scxMaskEditInvalidEditValue, L"编辑值无效"}};
+  ASSERT_TRUE(t.ClickField(0));
+  cxtest::SendInputs(KeysThenMarker({{'K', false}, {'K', true}, {VK_RETURN, false}, {VK_RETURN, true}}, false));
+  EXPECT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
+  EXPECT_EQ(t.Items[0]->EditValue().AsString(), String(L"k"));
+  EXPECT_GE(recorder.Calls, 1);
+  EXPECT_EQ(recorder.ErrorText, String(L"编辑值无效"));
 }
 
 // With the manager's AlwaysSaveText every way of leaving hands the typed
