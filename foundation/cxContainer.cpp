@@ -77,6 +77,13 @@ void cxGetInnerControlSizeGripRect(IcxContainerInnerControl* AInnerControl, TRec
 // ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TcxContainer, TcxControl, (ConstructWith<TcxContainer, TComponent>))
+  DefaultValue(b.Prop(L"OnGlass", &TcxContainer::OnGlass, &TcxContainer::SetOnGlass), false);
+  // A container takes the focus by tab unless told otherwise: descendants
+  // that publish TabStop store only a False.
+  DefaultValue(b.DeclareProp(L"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop), true);
+  // The container passes the drag settings on to its inner control.
+  DefaultValue(b.DeclareProp(L"DragKind", &TControl::DragKind, &TcxContainer::SetDragKind), dkDrag);
+  DefaultValue(b.DeclareProp(L"DragMode", &TControl::DragMode, &TcxContainer::SetDragMode), dmManual);
   b.Message<&TcxContainer::WMPaint>(WM_PAINT);
   b.Message<&TcxContainer::WMNCPaint>(WM_NCPAINT);
   b.Message<&TcxContainer::WMNCCalcSize>(WM_NCCALCSIZE);

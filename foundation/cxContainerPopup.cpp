@@ -394,6 +394,13 @@ BEGIN_CLASS(TcxCustomPopupWindow, TcxPopupWindow, nullptr)
   b.Message<&TcxCustomPopupWindow::CMMouseLeave>(CM_MOUSELEAVE);
   b.Message<&TcxCustomPopupWindow::DXMClosePopupWindow>(DXM_CLOSEPOPUPWINDOW);
   b.Message<&TcxCustomPopupWindow::DXMShowPopupWindow>(DXM_SHOWPOPUPWINDOW);
+  using P = TcxCustomPopupWindow;
+  DefaultValue(b.Prop(L"CaptureFocus", &P::CaptureFocus, &P::SetCaptureFocus), true);
+  DefaultValue(b.Prop(L"ModalMode", &P::ModalMode, &P::SetModalMode), true);
+  b.Field(L"OnClosed", &P::OnClosed);
+  b.Field(L"OnClosing", &P::OnClosing);
+  b.Field(L"OnShowed", &P::OnShowed);
+  b.Field(L"OnShowing", &P::OnShowing);
 END_CLASS
 
 TcxCustomPopupWindow::TcxCustomPopupWindow(TWinControl* AOwnerControl) : FOwnerControl(AOwnerControl) {

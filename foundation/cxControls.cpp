@@ -13,6 +13,9 @@
 // ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TcxControl, TCustomControl, (ConstructWith<TcxControl, TComponent>))
+  // The control's own menu slot (a TPopupMenu or any menu source), which is
+  // what it shows; the platform's slot stays unused.
+  b.DeclareProp(L"PopupMenu", &TcxControl::PopupMenuComponent, &TcxControl::SetPopupMenuComponent);
   b.Message<&TcxControl::WMPaint>(WM_PAINT);
   b.Message<&TcxControl::WMEraseBkgnd>(WM_ERASEBKGND);
   b.Message<&TcxControl::WMGetDlgCode>(WM_GETDLGCODE);

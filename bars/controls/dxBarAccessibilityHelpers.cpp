@@ -1391,7 +1391,7 @@ void TdxBarButtonLikeControlAccessibilityHelper::ExecuteKeyTip(TObject*) {
 void TdxBarButtonLikeControlAccessibilityHelper::ClickByKeyTip() {
   dxBarStopKeyboardHandling();
   TdxBarItemControl* control = ItemControl();
-  TdxBarItem* item = control ? control->Item() : nullptr;
+  TdxBarItem* item = dxBarControlItemOrNil(control);
   if (!item) return;
   // The click may free the control and the item: only locals are used after it.
   TcxObjectLinkScope itemAlive(item);

@@ -337,7 +337,7 @@ TdxBarManager* TCustomdxBarControl::BarManager() const { return dynamic_cast<Tdx
 
 void TCustomdxBarControl::SetItemLinks(TdxBarItemLinks* AValue) { FItemLinks = AValue; }
 
-bool TCustomdxBarControl::IsWindowVisible() { return HandleAllocated() && ::IsWindowVisible(WindowHandle()); }
+bool TCustomdxBarControl::IsWindowVisible() { return dxBarControlWindowVisible(this); }
 
 TcxCanvas* TCustomdxBarControl::cxCanvas() {
   if (HandleAllocated()) {
@@ -947,6 +947,11 @@ void TCustomdxBarControl::PaintBar() {
 
 HDC TCustomdxBarControl::GetNonClientDC(HRGN) { return GetWindowDC(WindowHandle()); }
 
+TPoint TCustomdxBarControl::PaintOriginInWindow(HDC DC) {
+  TcxCanvas* canvas = cxCanvas();
+  return canvas && DC == canvas->Handle() ? GetClientOffset() : TPoint();
+}
+
 void TCustomdxBarControl::ReleaseNonClientDC(HDC DC) {
   if (DC) ReleaseDC(WindowHandle(), DC);
 }
@@ -1280,7 +1285,7 @@ void TCustomdxBarControl::MouseLeaveHandler() {
 
 void TCustomdxBarControl::HotTrackAt(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {
   StartMouseTracking();
-  TrackLink(AControl ? AControl->ItemLink() : nullptr, AShift, APoint);
+  TrackLink(dxBarControlLinkOrNil(AControl), AShift, APoint);
   SetViewState(dxbvsHot);
 }
 
@@ -1307,7 +1312,7 @@ void TCustomdxBarControl::SetViewState(TdxBarViewState AValue) {
 
 void TCustomdxBarControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {
   if (IsMouseInputBlocked(true)) return;
-  TrackLink(AControl ? AControl->ItemLink() : nullptr, AShift, APoint);
+  TrackLink(dxBarControlLinkOrNil(AControl), AShift, APoint);
   TdxBarManager* manager = BarManager();
   // A focused window of an item keeps the selection while the mouse moves.
   if (manager) {
@@ -1407,7 +1412,7 @@ void TCustomdxBarControl::SelectItemForCustomizing(TdxBarItemControl* AControl, 
     item = GetOwnerObject();
   }
   if (!designer || !item) return;
-  const bool selectable = dynamic_cast<IdxBarSelectableItem*>(item) != nullptr;
+  const bool selectable = dxBarIsSelectableOnly(item);
   // A right press keeps a plain selection and adds to it; Shift takes a
   // selectable object out; anything else selects it alone.
   TdxBarSelectionOperation operation = soExclusive;
@@ -1516,7 +1521,7 @@ void TCustomdxBarControl::ChangeSelectedItemControl(TdxBarItemControl* AValue) {
     TdxBarControl* quick = designer->QuickControl();
     if (quick && !quick->IsActive() && quick != this) designer->StartQuickControlHidingTimer();
   }
-  FSelectedLink = AValue ? AValue->ItemLink() : nullptr;
+  FSelectedLink = dxBarControlLinkOrNil(AValue);
   if (BehaviorOptions().Contains(bboMouseCantUnselectNavigationItem)) FIsDowned = false;
   TcxObjectLinkScope self(this);
   TdxBarManager* manager = BarManager();

@@ -274,6 +274,11 @@ class TCustomdxBarControl : public TCustomControl,
   void UpdateCanvasFont();
   virtual bool HasNonClientArea() { return true; }
   virtual TPoint GetClientOffset() { return TPoint(); }
+  // Where the origin of a DC the bar paints on lies in its window: the
+  // client area's corner for the bar's own canvas, the window's corner for
+  // any other (the frame's). Backgrounds that span the whole window or go on
+  // beyond it (the dock's picture) are placed by it.
+  TPoint PaintOriginInWindow(HDC DC);
   virtual void PaintNonClientArea(HDC) {}
   // The DC the non-client area is painted on (the window DC in the base).
   virtual HDC GetNonClientDC(HRGN AUpdateRegion);

@@ -5,6 +5,7 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "foundation/dxCore.h"
@@ -66,23 +67,6 @@ bool IsWindowOwnedBy(HWND AWnd, HWND AOwner) {
   for (HWND wnd = AWnd; wnd; wnd = GetParent(wnd))
     if (wnd == AOwner) return true;
   return false;
-}
-
-// Tiles the bitmap over ADestR on a grid that starts at the origin of ASourceR.
-void TileBitmap(HDC DC, const TRect& ADestR, const TRect& ASourceR, TBitmap* ABitmap) {
-  const int w = ABitmap->Width(), h = ABitmap->Height();
-  if (w <= 0 || h <= 0 || ADestR.IsEmpty()) return;
-  HDC source = ABitmap->Canvas()->Handle();
-  auto first = [](int AStart, int AOrigin, int AStep) {
-    const int d = AStart - AOrigin;
-    return AOrigin + (d >= 0 ? d / AStep : -((-d + AStep - 1) / AStep)) * AStep;
-  };
-  for (int y = first(ADestR.Top, ASourceR.Top, h); y < ADestR.Bottom; y += h)
-    for (int x = first(ADestR.Left, ASourceR.Left, w); x < ADestR.Right; x += w) {
-      const int left = std::max(x, ADestR.Left), top = std::max(y, ADestR.Top);
-      const int right = std::min(x + w, ADestR.Right), bottom = std::min(y + h, ADestR.Bottom);
-      BitBlt(DC, left, top, right - left, bottom - top, source, left - x, top - y, SRCCOPY);
-    }
 }
 
 }  // namespace
@@ -809,10 +793,12 @@ void TdxDockControl::RepaintBars() {
 void TdxDockControl::FillBackground(HDC DC, const TRect& ADestR, const TRect& ASourceR, HBRUSH ABrush,
                                     TColor AColor) {
   TBitmap* managerBitmap = FBarManager && FBarManager->Backgrounds() ? FBarManager->Backgrounds()->Bar() : nullptr;
+  // ASourceR names the part of the dock's picture that ADestR shows: a
+  // toolbar on the dock passes where it lies, so its picture goes on seamlessly.
   if (HasBackgroundBitmap())
-    TileBitmap(DC, ADestR, ASourceR, FBackgroundBitmap);
+    dxBarTileBitmap(DC, ADestR, ASourceR, FBackgroundBitmap);
   else if (managerBitmap && !managerBitmap->Empty())
-    TileBitmap(DC, ADestR, ASourceR, managerBitmap);
+    dxBarTileBitmap(DC, ADestR, ASourceR, managerBitmap);
   else if (!ClientRect().IsEmpty())
     GetPainter()->DockControlFillBackground(this, DC, ADestR, ASourceR, ABrush, AColor);
 }

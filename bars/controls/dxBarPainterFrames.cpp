@@ -286,12 +286,11 @@ void TdxBarPainter::BarFillParentBackground(TCustomdxBarControl* ABarControl, HD
                                             const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const {
   TdxDockControl* dock = ABarControl ? ABarControl->DockControl() : nullptr;
   if (!dock) return;
-  // A docked toolbar continues the dock's background.
-  TRect source = ASourceR;
-  source.Left += ABarControl->Left();
-  source.Right += ABarControl->Left();
-  source.Top += ABarControl->Top();
-  source.Bottom += ABarControl->Top();
+  // A docked toolbar continues the dock's background: the source, in the
+  // DC's coordinates, names the same place in the dock's client coordinates.
+  const TPoint origin = ABarControl->PaintOriginInWindow(DC);
+  const int dx = ABarControl->Left() + origin.X, dy = ABarControl->Top() + origin.Y;
+  const TRect source(ASourceR.Left + dx, ASourceR.Top + dy, ASourceR.Right + dx, ASourceR.Bottom + dy);
   dock->FillBackground(DC, ADestR, source, ABrush, AColor);
 }
 

@@ -284,9 +284,9 @@ void TdxBarPainter::DrawGlyphAndBkgnd(TdxBarItemControl* AControl, HDC DC, const
     TdxBarManager* manager = AControl->BarManager();
     TdxBarImageOptions* options = manager ? manager->ImageOptions() : nullptr;
     TdxBarGlyphDrawArgs glyph;
-    // An image of the disabled lists already shows the disabled look: it is drawn as it is.
-    glyph.State.Enabled = AArgs.Enabled || (AImages && options && (AImages == options->DisabledImages() ||
-                                                                   AImages == options->DisabledLargeImages()));
+    // The control says whether its image shows as it is: an enabled one, or an
+    // image of the disabled lists, which holds the disabled look already.
+    glyph.State.Enabled = AControl->DrawsImageAsIs();
     glyph.State.FadesDisabledImages = FadesDisabledImages(AControl->Parent());
     glyph.State.FlatGlyphImage = IsFlatGlyphImage();
     glyph.State.GlyphHasShadow = IsGlyphImageHasShadow();

@@ -297,7 +297,7 @@ void TdxBarControl::CalcToolbarItemRects() {
 }
 
 TRect TdxBarControl::GetItemHitRect(TdxBarItemControl* AControl) {
-  TdxBarItemLink* link = AControl ? AControl->ItemLink() : nullptr;
+  TdxBarItemLink* link = dxBarControlLinkOrNil(AControl);
   if (!link) return TRect();
   return dxBarToolbarItemHitRect(IsDockedLeftOrRight(), link->ItemRect(), link->RowHeight());
 }

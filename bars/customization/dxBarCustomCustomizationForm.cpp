@@ -530,7 +530,7 @@ bool TdxBarCustomCustomizationForm::CanDeleteCategory() {
   if (BarManager->Categories()->Count() < 2 || SelectedCategory() < 0) return false;
   TListBox* commands = GetCommandsListBox();
   for (int i = 0; i < commands->Items()->Count(); ++i) {
-    auto* item = dynamic_cast<IdxBarSelectableItem*>(commands->Items()->GetObject(i));
+    auto* item = dxBarSelectableIntfOf(commands->Items()->GetObject(i));
     if (item && !item->MayBeDeleted(true)) return false;
   }
   return true;

@@ -92,6 +92,10 @@ static String DirectText(const TResStringRec& ARecord) { return LoadResString(&A
 // ---------------------------------------------------------------------------
 
 TdxBarItem::TdxBarItem(TComponent* AOwner) : TdxBarComponent(AOwner) {
+  // A form holds hundreds of items: an item hears only of the components it
+  // refers to (its action, screen tip, drop-down menu), which it asks for,
+  // not of every other component of the form coming and going.
+  SetHearsSiblings(false);
   TdxBarManager* manager = dxBarManagerFromObject(AOwner);
   // Only an item made without owner may join whichever manager exists; one
   // made on a form without a manager must not join another form's manager.
@@ -231,11 +235,14 @@ void TdxBarItem::SetCategory(int AValue) {
   NotifyListsOfChange(true);
 }
 
-// Behind the last item of the category in the manager's item list.
+// Behind the last item of the category in the manager's item list. The list
+// is searched from its end: a new item is last, most often right behind its
+// category's last one.
 void TdxBarItem::MoveIntoCategoryOrder(int ACategory) {
-  TList items;
-  if (FBarManager->GetAllItemsByCategory(ACategory, &items) == 0) return;
-  const int last = FBarManager->ItemList()->IndexOf(static_cast<TdxBarItem*>(items.Last()));
+  TdxBarComponentList* items = FBarManager->ItemList();
+  int last = items->Count() - 1;
+  while (last >= 0 && static_cast<TdxBarItem*>(items->Items(last))->Category() != ACategory) --last;
+  if (last < 0) return;
   const int own = Index();
   FBarManager->MoveItem(own, last < own ? last + 1 : last);
 }
@@ -287,7 +294,7 @@ void TdxBarItem::SetWidth(int AValue) {
 }
 
 int TdxBarItem::Index() const {
-  return FBarManager ? FBarManager->ItemList()->IndexOf(const_cast<TdxBarItem*>(this)) : -1;
+  return FBarManager ? FBarManager->ItemList()->IndexOfItem(const_cast<TdxBarItem*>(this), TList::FromEnd) : -1;
 }
 
 void TdxBarItem::SetIndex(int AValue) {

@@ -83,7 +83,7 @@ TdxBarPaintStyle TdxBarItemControlBase::EffectivePaintStyle() {
 TdxBarItemLink::TdxBarItemLink(TCollection* ACollection) : TcxInterfacedCollectionItem(ACollection) {
   if (TdxBarManager* manager = BarManager()) FUseCount = manager->MostRecentlyUsedUseCount();
   FUserGlyph = dxBarNewNotifyingBitmap(TNotifyEvent::Bind<&TdxBarItemLink::UserGlyphChanged>(this));
-  if (TdxBarItemLinks* owner = Owner()) owner->FRecentItems.push_back(this);
+  if (TdxBarItemLinks* owner = Owner()) owner->RecentAppend(this);
 }
 
 void TdxBarItemLink::AfterConstruction() {
@@ -112,10 +112,11 @@ void TdxBarItemLink::BeforeDestruction() {
 
 void TdxBarItemLink::LeaveOwnerLists() {
   if (TdxBarItemLinks* owner = Owner()) {
-    EraseFrom(owner->FRecentItems, this);
-    EraseFrom(owner->FAvailableItems, this);
-    EraseFrom(owner->FCanVisibleItems, this);
-    EraseFrom(owner->FVisibleItems, this);
+    owner->RecentUnlink(this);
+    // The lists lose the link when next read.
+    FLeftLists = true;
+    FAvailablePos = FCanVisiblePos = FVisiblePos = -1;
+    owner->FListsPruned = true;
     EraseFrom(owner->FPrimaryForDistributionItems, this);
   }
 }
@@ -130,7 +131,8 @@ void TdxBarItemLink::SetCollection(TCollection* AValue) {
   TcxInterfacedCollectionItem::SetCollection(AValue);
   if (old) old->RebuildLists();
   if (TdxBarItemLinks* owner = Owner()) {
-    owner->FRecentItems.push_back(this);
+    FLeftLists = false;
+    owner->RecentAppend(this);
     owner->RebuildLists();
   }
 }
@@ -344,9 +346,7 @@ void TdxBarItemLink::SetUserGlyph(TBitmap* AValue) {
 
 void TdxBarItemLink::UserGlyphChanged(TObject*) { InvalidateControl(); }
 
-void TdxBarItemLink::InvalidateControl() {
-  if (FControl) FControl->Repaint();
-}
+void TdxBarItemLink::InvalidateControl() { dxBarRepaintControlOrNil(FControl); }
 
 String TdxBarItemLink::Caption() const {
   return FUserDefine.Contains(udCaption) || !FItem ? FUserCaption : FItem->Caption();
@@ -366,7 +366,12 @@ int TdxBarItemLink::Width() const {
 int TdxBarItemLink::AvailableIndex() const { return Owner() ? Owner()->AvailableIndexOf(this) : -1; }
 int TdxBarItemLink::CanVisibleIndex() const { return Owner() ? Owner()->CanVisibleIndexOf(this) : -1; }
 int TdxBarItemLink::VisibleIndex() const { return Owner() ? Owner()->VisibleIndexOf(this) : -1; }
-int TdxBarItemLink::IndexInRecentList() const { return Owner() ? IndexIn(Owner()->FRecentItems, this) : -1; }
+int TdxBarItemLink::IndexInRecentList() const {
+  TdxBarItemLinks* owner = Owner();
+  if (!owner || !FInRecent) return -1;
+  owner->RecentItems();
+  return FRecentPos;
+}
 
 void TdxBarItemLink::CreateControl() {
   if (FControl || !FItem) return;
@@ -396,41 +401,38 @@ void TdxBarItemLink::MoveInRecentList(int AIndex) {
     FPrevRecentIndex = AIndex;
     return;
   }
-  auto& recent = owner->FRecentItems;
-  const int target = std::min(AIndex, static_cast<int>(recent.size()) - 1);
-  const int current = IndexIn(recent, this);
-  if (current < 0 || current == target) return;
-  recent.erase(recent.begin() + current);
-  recent.insert(recent.begin() + target, this);
-  owner->RebuildLists();
+  if (!FInRecent || !owner->RecentMoveTo(this, AIndex)) return;
+  owner->RecentOrderChanged();
 }
 
 void TdxBarItemLink::BringToTopInRecentList(bool AIncCount) {
   if (!FItem || !FItem->ActuallyVisible() || !FVisible) return;
   TdxBarItemLinks* owner = Owner();
-  const bool wasDisplayed = VisibleIndex() >= 0;
+  // Whether the link was displayed matters only to a window that shows it.
+  const bool wasDisplayed = owner && owner->FBarControl && VisibleIndex() >= 0;
   if (!owner || owner->RecentItemsActive()) {
     MoveInRecentList(0);
     if (AIncCount) ++FUseCount;
   }
-  if (CanVisibleIndex() < 0) return;
-  if (!wasDisplayed && owner && owner->FBarControl) owner->FBarControl->ScheduleRepaint();
+  if (!owner) return;
   // The menu chain: the link that opened this menu moves up too, for a sub
   // item's menu and for a popup menu opened from an item control (a
   // drop-down button's menu).
-  if (!owner) return;
   TdxBarItem* opener = dynamic_cast<TdxBarItem*>(owner->Owner());
   if (!opener && owner->FBarControl && dynamic_cast<TdxBarCustomPopupMenu*>(owner->Owner()))
     if (TdxBarItemControlBase* control = owner->FBarControl->OpenedFromItemControl()) opener = control->Item();
+  if (!owner->FBarControl && !opener) return;
+  if (!owner->IsCanVisibleLink(this)) return;
+  if (!wasDisplayed && owner->FBarControl) owner->FBarControl->ScheduleRepaint();
   if (opener)
     if (TdxBarItemLink* current = opener->CurItemLink()) current->RealItemLink()->BringToTopInRecentList(AIncCount);
 }
 
 void TdxBarItemLink::SendToBottomInRecentList() {
   TdxBarItemLinks* owner = Owner();
-  const bool wasDisplayed = VisibleIndex() >= 0;
-  MoveInRecentList(owner ? static_cast<int>(owner->FRecentItems.size()) - 1 : 0);
-  if (wasDisplayed && owner && owner->FBarControl) owner->FBarControl->ScheduleRepaint();
+  const bool wasDisplayed = owner && owner->FBarControl && VisibleIndex() >= 0;
+  MoveInRecentList(owner ? owner->RecentCount() - 1 : 0);
+  if (wasDisplayed) owner->FBarControl->ScheduleRepaint();
 }
 
 void TdxBarItemLink::SaveRecentIndex() { FPrevRecentIndex = IndexInRecentList(); }
@@ -698,6 +700,8 @@ TdxBarItemLinks::~TdxBarItemLinks() {
   FCanVisibleItems.clear();
   FVisibleItems.clear();
   FRecentItems.clear();
+  FRecentFirst = FRecentLast = nullptr;
+  FRecentCount = 0;
   FPrimaryForDistributionItems.clear();
   TObject::Free(FItemOptions);
 }
@@ -738,9 +742,100 @@ int TdxBarItemLinks::IndexOf(const TdxBarItemLink* ALink) const {
   return ALink && ALink->Collection() == this ? ALink->Index() : -1;
 }
 
-int TdxBarItemLinks::AvailableIndexOf(const TdxBarItemLink* ALink) const { return IndexIn(FAvailableItems, ALink); }
-int TdxBarItemLinks::CanVisibleIndexOf(const TdxBarItemLink* ALink) const { return IndexIn(FCanVisibleItems, ALink); }
-int TdxBarItemLinks::VisibleIndexOf(const TdxBarItemLink* ALink) const { return IndexIn(FVisibleItems, ALink); }
+int TdxBarItemLinks::AvailableIndexOf(const TdxBarItemLink* ALink) const {
+  if (!ALink || ALink->Collection() != this) return -1;
+  EnsureLists();
+  return ALink->FAvailablePos;
+}
+
+int TdxBarItemLinks::CanVisibleIndexOf(const TdxBarItemLink* ALink) const {
+  if (!ALink || ALink->Collection() != this) return -1;
+  EnsureLists();
+  return ALink->FCanVisiblePos;
+}
+
+int TdxBarItemLinks::VisibleIndexOf(const TdxBarItemLink* ALink) const {
+  if (!ALink || ALink->Collection() != this) return -1;
+  EnsureLists();
+  return ALink->FVisiblePos;
+}
+
+bool TdxBarItemLinks::IsCanVisibleLink(const TdxBarItemLink* ALink) const {
+  if (!FListsStale || FTearingDown || (FListsDropSeparators && dynamic_cast<TdxBarSeparator*>(ALink->FItem)))
+    return CanVisibleIndexOf(ALink) >= 0;
+  if (ALink->Collection() != this || ALink->FLeftLists || !ALink->FItem) return false;
+  return IsDesigning() || (ALink->FItem->ActuallyVisible() && ALink->FVisible);
+}
+
+const std::vector<TdxBarItemLink*>& TdxBarItemLinks::RecentItems() const {
+  if (FRecentStale) {
+    FRecentStale = false;
+    FRecentItems.clear();
+    FRecentItems.reserve(FRecentCount);
+    for (TdxBarItemLink* link = FRecentFirst; link; link = link->FRecentNext) {
+      link->FRecentPos = static_cast<int>(FRecentItems.size());
+      FRecentItems.push_back(link);
+    }
+  }
+  return FRecentItems;
+}
+
+void TdxBarItemLinks::RecentInsertBefore(TdxBarItemLink* ALink, TdxBarItemLink* ABefore) {
+  ALink->FRecentNext = ABefore;
+  ALink->FRecentPrev = ABefore ? ABefore->FRecentPrev : FRecentLast;
+  (ALink->FRecentPrev ? ALink->FRecentPrev->FRecentNext : FRecentFirst) = ALink;
+  (ABefore ? ABefore->FRecentPrev : FRecentLast) = ALink;
+  ALink->FInRecent = true;
+  ++FRecentCount;
+  FRecentStale = true;
+}
+
+void TdxBarItemLinks::RecentAppend(TdxBarItemLink* ALink) {
+  if (!ALink->FInRecent) RecentInsertBefore(ALink, nullptr);
+}
+
+void TdxBarItemLinks::RecentUnlink(TdxBarItemLink* ALink) {
+  if (!ALink->FInRecent) return;
+  (ALink->FRecentPrev ? ALink->FRecentPrev->FRecentNext : FRecentFirst) = ALink->FRecentNext;
+  (ALink->FRecentNext ? ALink->FRecentNext->FRecentPrev : FRecentLast) = ALink->FRecentPrev;
+  ALink->FRecentPrev = ALink->FRecentNext = nullptr;
+  ALink->FInRecent = false;
+  ALink->FRecentPos = -1;
+  --FRecentCount;
+  FRecentStale = true;
+}
+
+bool TdxBarItemLinks::RecentMoveTo(TdxBarItemLink* ALink, int AIndex) {
+  const int target = std::min(AIndex, FRecentCount - 1);
+  TdxBarItemLink* before = nullptr;
+  if (target <= 0) {
+    if (FRecentFirst == ALink) return false;
+    before = FRecentFirst;
+  } else if (target == FRecentCount - 1) {
+    if (FRecentLast == ALink) return false;
+  } else {
+    const std::vector<TdxBarItemLink*>& order = RecentItems();
+    const int current = ALink->FRecentPos;
+    if (current == target) return false;
+    // The link that follows the target place once the link is taken out.
+    before = order[target < current ? target : target + 1];
+  }
+  RecentUnlink(ALink);
+  RecentInsertBefore(ALink, before);
+  return true;
+}
+
+void TdxBarItemLinks::RecentRelink(const std::vector<TdxBarItemLink*>& AOrder) {
+  for (TdxBarItemLink* link : AOrder) RecentUnlink(link);
+  for (TdxBarItemLink* link : AOrder) RecentInsertBefore(link, nullptr);
+}
+
+void TdxBarItemLinks::RecentOrderChanged() {
+  if ((FRecentItemCount > 0 && !IsDesigning()) || FListsPruned || DropsSeparatorsNow() != FListsDropSeparators)
+    RebuildLists();
+}
+
+bool TdxBarItemLinks::DropsSeparatorsNow() const { return !IsCustomizing() && UpdateCount() == 0; }
 
 void TdxBarItemLinks::SetUseRecentItems(bool AValue) {
   if (FUseRecentItems == AValue) return;
@@ -815,7 +910,7 @@ int TdxBarItemLinks::DisplayedLinkCount() {
   if (ShowsAllLinks() || !FBarControl) return VisibleItemCount();
   const TRect client = FBarControl->ClientRect();
   int count = 0;
-  for (TdxBarItemLink* link : FVisibleItems) {
+  for (TdxBarItemLink* link : Displayed()) {
     const TRect& r = link->FItemRect;
     const bool inside = r.Left >= client.Left && r.Top >= client.Top && r.Right <= client.Right && r.Bottom <= client.Bottom;
     if (r.Right <= r.Left || r.Bottom <= r.Top || !inside) break;
@@ -835,7 +930,7 @@ TdxBarItemLink* TdxBarItemLinks::StepSelectableLink(TdxBarItemLink* ALink, bool 
   if (count == 0) return nullptr;
   if (!ALink) {
     for (int i = 0; i < count; ++i) {
-      TdxBarItemLink* link = FVisibleItems[AStep > 0 ? i : count - 1 - i];
+      TdxBarItemLink* link = Displayed()[AStep > 0 ? i : count - 1 - i];
       if (IsSelectableLink(link)) return link;
     }
     return nullptr;
@@ -843,7 +938,7 @@ TdxBarItemLink* TdxBarItemLinks::StepSelectableLink(TdxBarItemLink* ALink, bool 
   const int start = VisibleIndexOf(ALink);
   if (start < 0 || start >= count) return nullptr;
   for (int i = (start + AStep + count) % count; i != start; i = (i + AStep + count) % count) {
-    TdxBarItemLink* link = FVisibleItems[i];
+    TdxBarItemLink* link = Displayed()[i];
     if (AAnyLink || IsSelectableLink(link)) return link;
   }
   return nullptr;
@@ -994,7 +1089,7 @@ bool TdxBarItemLinks::ExecuteShortCut(Word AShortCut) {
   if (AShortCut == 0) return false;
   // The actions' update handlers decide first whether their items are enabled.
   UpdateActionLinks();
-  const std::vector<TdxBarItemLink*> links = FAvailableItems;
+  const std::vector<TdxBarItemLink*> links = Available();
   for (TdxBarItemLink* link : links)
     if (link->FItem && link->FItem->ExecuteShortCut(AShortCut)) return true;
   return false;
@@ -1009,16 +1104,17 @@ int TdxBarItemLinks::CalcRecentItemCount() const {
   if (!RecentItemsActive()) return -1;
   int minCount = INT_MAX;
   int maxCount = 0;
-  for (TdxBarItemLink* link : FCanVisibleItems) {
+  for (TdxBarItemLink* link : CanVisible()) {
     minCount = std::min(minCount, link->FUseCount);
     maxCount = std::max(maxCount, link->FUseCount);
   }
   const int P = FBarManager->MostRecentItemsPercents();
   const int threshold = minCount + MulDiv(maxCount - minCount, 100 - P, 100);
   int result = 0;
+  const std::vector<TdxBarItemLink*>& recent = RecentItems();
   for (int i = CanVisibleItemCount() - 1; i >= 0; --i) {
-    if (i >= static_cast<int>(FRecentItems.size())) continue;
-    TdxBarItemLink* link = FRecentItems[i];
+    if (i >= static_cast<int>(recent.size())) continue;
+    TdxBarItemLink* link = recent[i];
     if (link->Collection() == this && link->FUseCount >= threshold) {
       result = i + 1;
       break;
@@ -1050,19 +1146,26 @@ void TdxBarItemLinks::ApplyLoadedUsageState(bool AWithVisibility) {
     if (Items(i)->FItem) Items(i)->ApplyMostRecentlyUsed();
   if (AWithVisibility)
     for (int i = Count() - 1; i >= 0; --i) Items(i)->SetVisible(Items(i)->FLoadedVisible);
-  // Recent positions read from a stored layout, lowest position first.
-  for (int position = 0; position < Count(); ++position)
-    for (int i = 0; i < Count(); ++i) {
-      TdxBarItemLink* link = Items(i);
-      if (link->FLoadedRecentIndex != position) continue;
-      link->FUseCount = link->FLoadedUseCount;
-      link->MoveInRecentList(position);
-      link->FLoadedRecentIndex = -1;
-    }
+  // Recent positions read from a stored layout, lowest position first and,
+  // within one position, in collection order.
+  std::vector<TdxBarItemLink*> placed;
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->FLoadedRecentIndex >= 0 && Items(i)->FLoadedRecentIndex < Count()) placed.push_back(Items(i));
+  std::stable_sort(placed.begin(), placed.end(), [](TdxBarItemLink* a, TdxBarItemLink* b) {
+    return a->FLoadedRecentIndex < b->FLoadedRecentIndex;
+  });
+  for (TdxBarItemLink* link : placed) {
+    link->FUseCount = link->FLoadedUseCount;
+    link->MoveInRecentList(link->FLoadedRecentIndex);
+    link->FLoadedRecentIndex = -1;
+  }
   if (!AWithVisibility) {
     // Usage data alone: the links a menu can show lead the recent list.
-    std::stable_partition(FRecentItems.begin(), FRecentItems.end(),
-                          [this](TdxBarItemLink* ALink) { return IndexIn(FCanVisibleItems, ALink) >= 0; });
+    std::vector<TdxBarItemLink*> order = RecentItems();
+    EnsureLists();
+    std::stable_partition(order.begin(), order.end(),
+                          [](TdxBarItemLink* ALink) { return ALink->FCanVisiblePos >= 0; });
+    RecentRelink(order);
     RebuildLists();
   }
   for (int j = 0; j < Count(); ++j) Items(j)->FLoadedRecentIndex = -1;
@@ -1071,41 +1174,70 @@ void TdxBarItemLinks::ApplyLoadedUsageState(bool AWithVisibility) {
 
 void TdxBarItemLinks::RebuildLists() {
   if (FTearingDown) return;
-  FAvailableItems.clear();
-  FCanVisibleItems.clear();
-  FVisibleItems.clear();
-  const bool designing = IsDesigning();
-  for (int i = 0; i < Count(); ++i) {
-    TdxBarItemLink* link = Items(i);
-    if (!link->FItem || (!designing && !link->FItem->ActuallyVisible())) continue;
-    FAvailableItems.push_back(link);
-    if (designing || link->FVisible) {
-      FCanVisibleItems.push_back(link);
-      if (designing || FRecentItemCount == -1) FVisibleItems.push_back(link);
+  FListsStale = true;
+  FListsDropSeparators = DropsSeparatorsNow();
+}
+
+void TdxBarItemLinks::BuildLists() const {
+  const bool full = FListsStale && !FTearingDown;
+  FListsStale = FListsPruned = false;
+  if (!full) {
+    // Only links went: the lists lose them.
+    auto gone = [](TdxBarItemLink* ALink) { return ALink->FLeftLists; };
+    for (auto* list : {&FAvailableItems, &FCanVisibleItems, &FVisibleItems})
+      list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+  } else {
+    FAvailableItems.clear();
+    FCanVisibleItems.clear();
+    FVisibleItems.clear();
+    const bool designing = IsDesigning();
+    const bool recentFirst = !designing && FRecentItemCount > 0;
+    for (int i = 0; i < Count(); ++i) {
+      TdxBarItemLink* link = Items(i);
+      link->FAvailablePos = link->FCanVisiblePos = link->FVisiblePos = -1;
+      if (link->FLeftLists || !link->FItem || (!designing && !link->FItem->ActuallyVisible())) continue;
+      link->FAvailablePos = static_cast<int>(FAvailableItems.size());
+      FAvailableItems.push_back(link);
+      if (designing || link->FVisible) {
+        link->FCanVisiblePos = static_cast<int>(FCanVisibleItems.size());
+        FCanVisibleItems.push_back(link);
+        if (designing || FRecentItemCount == -1) FVisibleItems.push_back(link);
+      }
+    }
+    if (recentFirst) {
+      for (TdxBarItemLink* link = FRecentFirst; link; link = link->FRecentNext) {
+        if (static_cast<int>(FVisibleItems.size()) >= FRecentItemCount) break;
+        if (link->FCanVisiblePos >= 0) FVisibleItems.push_back(link);
+      }
+      std::sort(FVisibleItems.begin(), FVisibleItems.end(),
+                [](TdxBarItemLink* a, TdxBarItemLink* b) { return a->FCanVisiblePos < b->FCanVisiblePos; });
+    }
+    if (FListsDropSeparators) {
+      // Trailing separators and all but the last of a run disappear.
+      bool laterIsSeparator = true;
+      bool dropped = false;
+      for (int i = static_cast<int>(FVisibleItems.size()) - 1; i >= 0; --i) {
+        TdxBarItemLink* link = FVisibleItems[i];
+        const bool isSeparator = dynamic_cast<TdxBarSeparator*>(link->FItem) != nullptr;
+        if (isSeparator && laterIsSeparator) {
+          link->FCanVisiblePos = -1;
+          FVisibleItems[i] = nullptr;
+          dropped = true;
+        } else {
+          laterIsSeparator = isSeparator;
+        }
+      }
+      if (dropped) {
+        FVisibleItems.erase(std::remove(FVisibleItems.begin(), FVisibleItems.end(), nullptr), FVisibleItems.end());
+        FCanVisibleItems.erase(std::remove_if(FCanVisibleItems.begin(), FCanVisibleItems.end(),
+                                              [](TdxBarItemLink* ALink) { return ALink->FCanVisiblePos < 0; }),
+                               FCanVisibleItems.end());
+      }
     }
   }
-  if (!designing && FRecentItemCount > 0) {
-    for (TdxBarItemLink* link : FRecentItems) {
-      if (static_cast<int>(FVisibleItems.size()) >= FRecentItemCount) break;
-      if (IndexIn(FCanVisibleItems, link) >= 0) FVisibleItems.push_back(link);
-    }
-    std::sort(FVisibleItems.begin(), FVisibleItems.end(), [this](TdxBarItemLink* a, TdxBarItemLink* b) {
-      return IndexIn(FCanVisibleItems, a) < IndexIn(FCanVisibleItems, b);
-    });
-  }
-  if (IsCustomizing() || UpdateCount() > 0) return;
-  // Trailing separators and all but the last of a run disappear.
-  bool laterIsSeparator = true;
-  for (int i = static_cast<int>(FVisibleItems.size()) - 1; i >= 0; --i) {
-    TdxBarItemLink* link = FVisibleItems[i];
-    const bool isSeparator = dynamic_cast<TdxBarSeparator*>(link->FItem) != nullptr;
-    if (isSeparator && laterIsSeparator) {
-      FVisibleItems.erase(FVisibleItems.begin() + i);
-      EraseFrom(FCanVisibleItems, link);
-    } else {
-      laterIsSeparator = isSeparator;
-    }
-  }
+  for (size_t i = 0; i < FAvailableItems.size(); ++i) FAvailableItems[i]->FAvailablePos = static_cast<int>(i);
+  for (size_t i = 0; i < FCanVisibleItems.size(); ++i) FCanVisibleItems[i]->FCanVisiblePos = static_cast<int>(i);
+  for (size_t i = 0; i < FVisibleItems.size(); ++i) FVisibleItems[i]->FVisiblePos = static_cast<int>(i);
 }
 
 void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {

@@ -206,6 +206,19 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   bool FVisible = true;
   TRect FItemRect;
   int FRowHeight = 0;
+  // Places in the owner's derived lists, true while those are up to date
+  // (-1: not in the list).
+  int FAvailablePos = -1;
+  int FCanVisiblePos = -1;
+  int FVisiblePos = -1;
+  // Set once the link has left its owner's lists on its way out.
+  bool FLeftLists = false;
+  // The owner's recent list is chained through its links; the place is true
+  // while the owner's recent vector is.
+  TdxBarItemLink* FRecentPrev = nullptr;
+  TdxBarItemLink* FRecentNext = nullptr;
+  bool FInRecent = false;
+  int FRecentPos = -1;
 };
 
 // Menu options of a link collection; an option not assigned here takes the
@@ -246,18 +259,18 @@ class TdxBarItemLinks : public TCollection {
   void Move(int ACurIndex, int ANewIndex);
   int IndexOf(const TdxBarItemLink* ALink) const;
 
-  int AvailableItemCount() const { return static_cast<int>(FAvailableItems.size()); }
-  int CanVisibleItemCount() const { return static_cast<int>(FCanVisibleItems.size()); }
-  int VisibleItemCount() const { return static_cast<int>(FVisibleItems.size()); }
-  TdxBarItemLink* AvailableItems(int AIndex) const { return FAvailableItems.at(AIndex); }
-  TdxBarItemLink* CanVisibleItems(int AIndex) const { return FCanVisibleItems.at(AIndex); }
-  TdxBarItemLink* VisibleItems(int AIndex) const { return FVisibleItems.at(AIndex); }
+  int AvailableItemCount() const { return static_cast<int>(Available().size()); }
+  int CanVisibleItemCount() const { return static_cast<int>(CanVisible().size()); }
+  int VisibleItemCount() const { return static_cast<int>(Displayed().size()); }
+  TdxBarItemLink* AvailableItems(int AIndex) const { return Available().at(AIndex); }
+  TdxBarItemLink* CanVisibleItems(int AIndex) const { return CanVisible().at(AIndex); }
+  TdxBarItemLink* VisibleItems(int AIndex) const { return Displayed().at(AIndex); }
   int AvailableIndexOf(const TdxBarItemLink* ALink) const;
   int CanVisibleIndexOf(const TdxBarItemLink* ALink) const;
   int VisibleIndexOf(const TdxBarItemLink* ALink) const;
   // Every link, most recently used first.
   int RecentItemCount() const { return FRecentItemCount; }
-  const std::vector<TdxBarItemLink*>& RecentItems() const { return FRecentItems; }
+  const std::vector<TdxBarItemLink*>& RecentItems() const;
 
   TdxBarManager* BarManager() const { return FBarManager; }
   // The owner joined or moved to a manager after it made its links (a popup
@@ -327,6 +340,8 @@ class TdxBarItemLinks : public TCollection {
   // After the form is read or a layout loaded: recent order and, with
   // AWithVisibility, each link's loaded visibility.
   void ApplyLoadedUsageState(bool AWithVisibility);
+  // The derived lists follow what changed. They are made again when next
+  // read, so a run of changes between two reads costs one pass.
   void RebuildLists();
 
   // Merges the source's links into these (by caption into matching
@@ -352,12 +367,59 @@ class TdxBarItemLinks : public TCollection {
   friend class TdxBarItemLink;
   bool IsCustomizing() const;
   bool IsDesigning() const;
+  // Whether a build now would drop redundant separators (not while
+  // customizing or inside the collection's update bracket).
+  bool DropsSeparatorsNow() const;
+  const std::vector<TdxBarItemLink*>& Available() const {
+    EnsureLists();
+    return FAvailableItems;
+  }
+  const std::vector<TdxBarItemLink*>& CanVisible() const {
+    EnsureLists();
+    return FCanVisibleItems;
+  }
+  const std::vector<TdxBarItemLink*>& Displayed() const {
+    EnsureLists();
+    return FVisibleItems;
+  }
+  void EnsureLists() const {
+    if (FListsStale || FListsPruned) BuildLists();
+  }
+  // Made again by the rules, or, when only links went since, without them.
+  void BuildLists() const;
+  // Whether the link is among the can-visible ones, answered from the rules
+  // where the lists would take it by them alone.
+  bool IsCanVisibleLink(const TdxBarItemLink* ALink) const;
+  // The recent list: a chain through the links, with a vector of it made
+  // when asked for by position.
+  void RecentAppend(TdxBarItemLink* ALink);
+  void RecentUnlink(TdxBarItemLink* ALink);
+  void RecentInsertBefore(TdxBarItemLink* ALink, TdxBarItemLink* ABefore);
+  // Moves the link to the index (clamped); false when it is there already.
+  bool RecentMoveTo(TdxBarItemLink* ALink, int AIndex);
+  // The chain in the order of a vector (after a reorder made on the vector).
+  void RecentRelink(const std::vector<TdxBarItemLink*>& AOrder);
+  int RecentCount() const { return FRecentCount; }
+  // The visible list follows the recent order only while a menu shows its
+  // recent items first; otherwise a move in the recent order leaves the
+  // lists as they are.
+  void RecentOrderChanged();
 
   bool FAssigning = false;
-  std::vector<TdxBarItemLink*> FAvailableItems;
-  std::vector<TdxBarItemLink*> FCanVisibleItems;
-  std::vector<TdxBarItemLink*> FVisibleItems;
-  std::vector<TdxBarItemLink*> FRecentItems;
+  mutable std::vector<TdxBarItemLink*> FAvailableItems;
+  mutable std::vector<TdxBarItemLink*> FCanVisibleItems;
+  mutable std::vector<TdxBarItemLink*> FVisibleItems;
+  mutable bool FListsStale = false;
+  // Links left the lists since they were made: they only lose them, as if
+  // each had been taken out at once.
+  mutable bool FListsPruned = false;
+  // Whether the lists (or the pending build) drop redundant separators.
+  bool FListsDropSeparators = false;
+  mutable std::vector<TdxBarItemLink*> FRecentItems;
+  mutable bool FRecentStale = false;
+  TdxBarItemLink* FRecentFirst = nullptr;
+  TdxBarItemLink* FRecentLast = nullptr;
+  int FRecentCount = 0;
   IdxBarControl* FBarControl = nullptr;
   TdxBarManager* FBarManager;
   IdxBarLinksOwner* FLinksOwner;

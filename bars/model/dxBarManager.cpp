@@ -369,8 +369,10 @@ void TdxBarManager::FinishLoading() {
   if (Designing()) CheckBrokenLinks();
 }
 
-// A user layout that cannot be read leaves the designed one: the program
-// still starts, and the next save replaces the unreadable layout.
+// A store whose layout cannot be read at all (a file another program holds
+// locked) leaves the designed layout: the program still starts, and closing
+// the form keeps the store as it is. A layout read in part is applied as far
+// as it reads, and closing the form saves over its damage.
 void TdxBarManager::LoadUserLayout() {
   try {
     if (FStoreInRegistry) LoadFromRegistry(FRegistryPath);
@@ -686,9 +688,12 @@ void TdxBarManager::DoBarVisibleChange(TdxBar* ABar) {
   if (!IsDestroying() && OnBarVisibleChange) OnBarVisibleChange(this, ABar);
 }
 
+// The toolbar's change is reported here, once per change, also when only
+// the dock differs and the side stays the same.
 void TdxBarManager::DoBarDockingStyleChange(TdxBar* ABar) {
   if (BarsLoading()) return;
   if (OnBarDockingStyleChange) OnBarDockingStyleChange(this, ABar);
+  if (ABar) ABar->ReportChange();
 }
 
 void TdxBarManager::SignalDesignerModified() {

@@ -11,6 +11,7 @@
 #include "foundation/cxGeometry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -648,7 +649,9 @@ void TcxCustomEditViewData::CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, i
   int rest = AButtonsWidth;
   for (std::size_t n = stretching.size(); n-- > 0;) {
     TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[stretching[n]];
-    const int grow = n == 0 ? rest : AButtonsWidth * button->Bounds.Width() / total;
+    // In 64 bits: the width to spread can be as wide as the largest bounds.
+    const int grow = n == 0 ? rest
+                            : static_cast<int>(static_cast<std::int64_t>(AButtonsWidth) * button->Bounds.Width() / total);
     rest -= grow;
     if (button->Data.LeftAlignment) {
       const int oldRight = button->Bounds.Right;

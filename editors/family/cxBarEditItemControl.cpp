@@ -539,7 +539,8 @@ void TcxBarEditItemControl::InitEditing() {
       cxSubstituteRepositoryProperties(item->Properties(), item->RepositoryItem(), properties))
     repositoryItem = item->RepositoryItem();
   FEdit = cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(properties->ClassType()));
-  FEdit->MarkAsBarControl(true);
+  // The lent editor is marked through the access editors give their hosts.
+  if (auto* access = dynamic_cast<IcxEditExtendedAccess*>(FEdit)) access->MarkAsBarControl(true);
   // Buttons with no width of their own take the bar's: asked as the editor
   // lays them out, so that a shared repository item's buttons, which the
   // editor draws, get them too without the item itself being changed.

@@ -4,6 +4,7 @@
 #include "platform/core/Filer.h"
 
 #include <algorithm>
+#include <memory>
 #include <map>
 #include <mutex>
 
@@ -134,6 +135,7 @@ void TComponent::SetComponentIndex(int value) {
   if (value == current) return;
   list.erase(list.begin() + current);
   list.insert(list.begin() + value, this);
+  owner_->RebuildListeners();
 }
 
 void TComponent::SetName(const String& newName) {
@@ -195,15 +197,75 @@ TComponent* FindNestedComponent(TComponent* root, const String& namePath) {
   }
 }
 
+// The components to tell when this one goes, in the order they asked. A list
+// component's helper hears of every member: past a few entries an index
+// beside the order answers whether a component is in and where, and an entry
+// that leaves only blanks its place.
+class TComponent::TFreeNotifyList {
+ public:
+  bool Empty() const { return live_ == 0; }
+  bool Contains(TComponent* c) const {
+    if (index_) return index_->count(c) != 0;
+    return std::find(order_.begin(), order_.end(), c) != order_.end();
+  }
+  void Add(TComponent* c) {
+    order_.push_back(c);
+    ++live_;
+    if (index_) {
+      (*index_)[c] = order_.size() - 1;
+    } else if (order_.size() > kIndexed) {
+      index_.reset(new std::unordered_map<TComponent*, size_t>);
+      for (size_t i = 0; i < order_.size(); ++i) (*index_)[order_[i]] = i;
+    }
+  }
+  void Remove(TComponent* c) {
+    if (!index_) {
+      auto it = std::find(order_.begin(), order_.end(), c);
+      if (it == order_.end()) return;
+      order_.erase(it);
+      --live_;
+      return;
+    }
+    auto found = index_->find(c);
+    if (found == index_->end()) return;
+    order_[found->second] = nullptr;
+    index_->erase(found);
+    --live_;
+    while (!order_.empty() && !order_.back()) order_.pop_back();
+    if (order_.size() > 2 * live_ + kIndexed) Compact();
+  }
+  // The one that asked last.
+  TComponent* Last() const {
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+      if (*it) return *it;
+    return nullptr;
+  }
+
+ private:
+  static constexpr size_t kIndexed = 16;
+  void Compact() {
+    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+    for (size_t i = 0; i < order_.size(); ++i) (*index_)[order_[i]] = i;
+  }
+  std::vector<TComponent*> order_;
+  std::unique_ptr<std::unordered_map<TComponent*, size_t>> index_;
+  size_t live_ = 0;
+};
+
 void TComponent::FreeNotification(TComponent* component) {
   if (!component || component == this) return;
-  // Components of one owner hear of each other through the owner.
-  if (!owner_ || component->owner_ != owner_) {
-    if (!freeNotifies_) freeNotifies_ = new std::vector<TComponent*>;
-    if (std::find(freeNotifies_->begin(), freeNotifies_->end(), component) == freeNotifies_->end()) {
-      freeNotifies_->push_back(component);
+  // Components of one owner hear of each other through the owner, unless the
+  // one to tell does not listen to it.
+  const bool siblings = owner_ && component->owner_ == owner_;
+  if (!siblings || !component->hearsSiblings_) {
+    if (!freeNotifies_) freeNotifies_ = new TFreeNotifyList;
+    if (!freeNotifies_->Contains(component)) {
+      freeNotifies_->Add(component);
       component->FreeNotification(this);
     }
+  } else if (!hearsSiblings_) {
+    // Both ways: the other keeps this one in its list.
+    component->FreeNotification(this);
   }
   state_ += csFreeNotification;
 }
@@ -216,11 +278,10 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 
 void TComponent::RemoveNotification(TComponent* component) {
   if (!freeNotifies_) return;
-  auto it = std::find(freeNotifies_->begin(), freeNotifies_->end(), component);
-  if (it != freeNotifies_->end()) freeNotifies_->erase(it);
+  freeNotifies_->Remove(component);
   // csFreeNotification stays: it also stands for requests of sibling
   // components, which keep no list and are told through the owner.
-  if (freeNotifies_->empty()) {
+  if (freeNotifies_->Empty()) {
     delete freeNotifies_;
     freeNotifies_ = nullptr;
   }
@@ -229,9 +290,9 @@ void TComponent::RemoveNotification(TComponent* component) {
 void TComponent::RemoveFreeNotifications() {
   // Each subscriber is unlinked before it is told, so an override of
   // Notification that does not call the inherited one cannot loop here.
-  while (freeNotifies_ && !freeNotifies_->empty()) {
-    TComponent* c = freeNotifies_->back();
-    freeNotifies_->pop_back();
+  while (freeNotifies_ && !freeNotifies_->Empty()) {
+    TComponent* c = freeNotifies_->Last();
+    freeNotifies_->Remove(c);
     c->RemoveNotification(this);
     c->Notification(this, opRemove);
   }
@@ -263,12 +324,52 @@ void TComponent::RemoveComponent(TComponent* component) {
 void TComponent::Insert(TComponent* component) {
   components_.push_back(component);
   component->owner_ = this;
+  if (!component->hearsSiblings_) {
+    if (quietCount_++ == 0) RebuildListeners();
+  } else if (quietCount_) {
+    hearing_.push_back(component);
+  }
 }
 
+namespace {
+
+// Components mostly go last first (an owner frees them so): searched from the end.
+bool EraseLastOf(std::vector<TComponent*>& AList, TComponent* AComponent) {
+  auto it = std::find(AList.rbegin(), AList.rend(), AComponent);
+  if (it == AList.rend()) return false;
+  AList.erase(std::next(it).base());
+  return true;
+}
+
+}  // namespace
+
 void TComponent::Remove(TComponent* component) {
-  auto it = std::find(components_.begin(), components_.end(), component);
-  if (it != components_.end()) components_.erase(it);
+  if (EraseLastOf(components_, component)) {
+    if (!component->hearsSiblings_) {
+      if (--quietCount_ == 0) hearing_.clear();
+    } else if (quietCount_) {
+      EraseLastOf(hearing_, component);
+    }
+  }
   component->owner_ = nullptr;
+}
+
+void TComponent::RebuildListeners() {
+  hearing_.clear();
+  if (!quietCount_) return;
+  for (TComponent* c : components_)
+    if (c->hearsSiblings_) hearing_.push_back(c);
+}
+
+void TComponent::SetHearsSiblings(bool value) {
+  if (hearsSiblings_ == value) return;
+  hearsSiblings_ = value;
+  if (!owner_) return;
+  owner_->quietCount_ += value ? -1 : 1;
+  if (!value && owner_->quietCount_ > 1)
+    EraseLastOf(owner_->hearing_, this);
+  else
+    owner_->RebuildListeners();
 }
 
 void TComponent::DestroyComponents() {
@@ -296,11 +397,12 @@ void TComponent::Loaded() { state_ -= csLoading; }
 void TComponent::Notification(TComponent* AComponent, TOperation operation) {
   if (operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
   // Told components may free others; the index follows the shrinking list.
-  int i = ComponentCount() - 1;
+  int i = static_cast<int>(Listeners().size()) - 1;
   while (i >= 0) {
-    components_[i]->Notification(AComponent, operation);
+    Listeners()[i]->Notification(AComponent, operation);
     --i;
-    if (i >= ComponentCount()) i = ComponentCount() - 1;
+    const int count = static_cast<int>(Listeners().size());
+    if (i >= count) i = count - 1;
   }
 }
 
@@ -387,15 +489,25 @@ TComponentList::~TComponentList() {
 void TComponentList::Notify(void* ptr, TListNotification action) {
   auto* c = static_cast<TComponent*>(ptr);
   if (!nexus_) nexus_ = Make<Nexus>(this);
-  if (action == lnAdded)
+  if (action == lnAdded) {
+    ++counts_[c];
     c->FreeNotification(nexus_);
-  else if (IndexOf(c) < 0)  // the same component may sit in the list twice
-    c->RemoveFreeNotification(nexus_);
+  } else {
+    // The same component may sit in the list twice: it stays subscribed
+    // while an entry of it is left.
+    auto it = counts_.find(c);
+    if (it != counts_.end() && --it->second <= 0) {
+      counts_.erase(it);
+      c->RemoveFreeNotification(nexus_);
+    }
+  }
   TObjectList::Notify(ptr, action);
 }
 
 void TComponentList::HandleFreeNotify(TComponent* c) {
-  while (IndexOf(c) >= 0) Extract(c);
+  // A component freed elsewhere is mostly one of the last added.
+  while (counts_.count(c) && ExtractItem(c, FromEnd)) {
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -409,8 +521,7 @@ TCollectionItem::TCollectionItem(TCollection* collection) {
   // Only taken into the list here: the collection hears of the item once it
   // is fully constructed (AfterConstruction), when its overrides run.
   if (collection) {
-    collection->items_.push_back(this);
-    collection_ = collection;
+    collection->Append(this);
     id_ = collection->nextId_++;
   }
 }
@@ -425,8 +536,7 @@ TCollectionItem::~TCollectionItem() {
     collection_->RemoveItem(this);
   } else if (collection_) {
     // A constructor that failed: the collection never heard of the item.
-    auto& list = collection_->items_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    collection_->Unlist(this);
   }
   filerdetail::ObjectGone(this);
 }
@@ -439,9 +549,8 @@ void TCollectionItem::SetCollection(TCollection* value) {
 
 int TCollectionItem::Index() const {
   if (!collection_) return -1;
-  auto& list = collection_->items_;
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+  if (!collection_->indexesValid_) collection_->Reindex();
+  return index_;
 }
 
 void TCollectionItem::SetIndex(int value) {
@@ -451,6 +560,7 @@ void TCollectionItem::SetIndex(int value) {
   if (value < 0 || value >= static_cast<int>(list.size())) ListIndexError(value);
   list.erase(list.begin() + current);
   list.insert(list.begin() + value, this);
+  collection_->indexesValid_ = false;
   Changed(true);
 }
 
@@ -590,18 +700,38 @@ void TCollection::Announce(TCollectionItem* item) {
 
 void TCollection::InsertItem(TCollectionItem* item) {
   if (!item->InheritsFrom(itemClass_)) throw EListError(L"Invalid property value");
-  items_.push_back(item);
-  item->collection_ = this;
+  Append(item);
   item->id_ = nextId_++;
   Announce(item);
 }
 
 void TCollection::RemoveItem(TCollectionItem* item) {
   Notify(item, cnExtracting);
-  auto it = std::find(items_.begin(), items_.end(), item);
-  if (it != items_.end()) items_.erase(it);
-  item->collection_ = nullptr;
+  Unlist(item);
   Changed();
+}
+
+void TCollection::Append(TCollectionItem* item) {
+  items_.push_back(item);
+  item->collection_ = this;
+  item->index_ = Count() - 1;
+}
+
+void TCollection::Unlist(TCollectionItem* item) {
+  if (!items_.empty() && items_.back() == item) {
+    items_.pop_back();
+  } else {
+    const int index = item->Index();
+    if (index >= 0 && index < Count() && items_[index] == item) items_.erase(items_.begin() + index);
+    indexesValid_ = false;
+  }
+  item->collection_ = nullptr;
+  item->index_ = -1;
+}
+
+void TCollection::Reindex() {
+  for (int i = 0; i < Count(); ++i) items_[i]->index_ = i;
+  indexesValid_ = true;
 }
 
 TOwnedCollection::TOwnedCollection(TPersistent* owner, TClass itemClass) : TCollection(itemClass), owner_(owner) {}
@@ -693,6 +823,10 @@ void UpdateActiveGroups() {
 
 void RegisterClass(TClass cls) {
   if (!cls) return;
+  // The class's published properties are resolved now: a class that
+  // publishes a name wrongly fails where it is registered, not in the middle
+  // of a stream read.
+  (void)cls->Properties();
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   // Like the platform, ancestors up to TPersistent become known as well,
   // each in its own group.
@@ -737,6 +871,17 @@ TClass GetClass(const String& className) {
     if (it != g.classes.end()) return it->second;
   }
   return nullptr;
+}
+
+std::vector<TClass> RegisteredClasses() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::vector<TClass> result;
+  if (!g_state) return result;
+  for (const ClassGroup& g : g_state->groups)
+    for (const auto& [name, cls] : g.classes)
+      if (std::find(result.begin(), result.end(), cls) == result.end()) result.push_back(cls);
+  std::sort(result.begin(), result.end(), [](TClass a, TClass b) { return UpperCase(a->Name) < UpperCase(b->Name); });
+  return result;
 }
 
 TClass FindClass(const String& className) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 class TComponent;
@@ -123,6 +124,14 @@ class TComponent : public TPersistent {
   // Adds or removes a component in the list without notifications.
   void Insert(TComponent* component);
   void Remove(TComponent* component);
+  // A component that hears of other components of its owner coming and going
+  // only where it asked to (FreeNotification): the owner does not pass it
+  // the others' insertions and removals, and the requests it makes to
+  // components of the same owner, or they make to it, are kept in lists as
+  // between components of different owners. An owner of thousands of such
+  // components then tells only the others of each change. Set in the
+  // constructor, before the component asks anything of others.
+  void SetHearsSiblings(bool value);
 
  private:
   void ChangeName(const String& newName);
@@ -133,12 +142,21 @@ class TComponent : public TPersistent {
   void RemoveFreeNotifications();
   void ReleaseFromOwner();
 
+  // The owned components that hear of the others, in their order; kept
+  // while some owned component does not (quietCount_).
+  std::vector<TComponent*>& Listeners() { return quietCount_ ? hearing_ : components_; }
+  void RebuildListeners();
+
   TComponent* owner_ = nullptr;
   String name_;
   NativeInt tag_ = 0;
   int designInfo_ = 0;
   std::vector<TComponent*> components_;
-  std::vector<TComponent*>* freeNotifies_ = nullptr;
+  std::vector<TComponent*> hearing_;
+  int quietCount_ = 0;
+  bool hearsSiblings_ = true;
+  class TFreeNotifyList;
+  TFreeNotifyList* freeNotifies_ = nullptr;
   TComponentStateSet state_;
   TComponentStyles style_ = {csInheritable};
   bool goneNotified_ = false;
@@ -184,6 +202,9 @@ class TComponentList : public TObjectList {
   class Nexus;
   void HandleFreeNotify(TComponent* c);
   Nexus* nexus_ = nullptr;
+  // How often each component is in the list: whether it still is after one
+  // entry went, without a search.
+  std::unordered_map<TComponent*, int> counts_;
 };
 
 // ---------------------------------------------------------------------------
@@ -206,7 +227,8 @@ class TCollectionItem : public TPersistent {
   virtual void SetCollection(TCollection* value);
   // Unique within its collection, never reused.
   int ID() const { return id_; }
-  // Position in the collection, -1 outside one.
+  // Position in the collection, -1 outside one. Kept by the collection, so
+  // asking costs nothing while the order stays as it was.
   int Index() const;
   // Moves the item; raises EListError for a position out of range.
   virtual void SetIndex(int value);
@@ -224,6 +246,8 @@ class TCollectionItem : public TPersistent {
  private:
   TCollection* collection_ = nullptr;
   int id_ = 0;
+  // The position, true while the collection's indexes are.
+  int index_ = -1;
   bool announced_ = false;
   friend class TCollection;
 };
@@ -268,9 +292,15 @@ class TCollection : public TPersistent {
   void InsertItem(TCollectionItem* item);
   void RemoveItem(TCollectionItem* item);
   void Announce(TCollectionItem* item);
+  // Appending and removing the last item keep every position; any other
+  // change of the order numbers the items again when a position is next asked.
+  void Append(TCollectionItem* item);
+  void Unlist(TCollectionItem* item);
+  void Reindex();
 
   TClass itemClass_;
   std::vector<TCollectionItem*> items_;
+  bool indexesValid_ = true;
   int updateCount_ = 0;
   int nextId_ = 0;
   friend class TCollectionItem;
@@ -295,7 +325,8 @@ class TOwnedCollection : public TCollection {
 // Classes are found by name (case-insensitive) when a stream names them.
 // Registering a second class under a name that is taken by another class
 // raises EFilerError "A class named %s already exists"; registering the same
-// class again does nothing.
+// class again does nothing. Registering builds the class's property tables,
+// so a class that publishes wrongly raises here (see TClassBuilder::Publish).
 void RegisterClass(TClass cls);
 void RegisterClasses(std::initializer_list<TClass> classes);
 void RegisterClassAlias(TClass cls, const String& alias);
@@ -306,6 +337,9 @@ void UnRegisterClasses(std::initializer_list<TClass> classes);
 TClass FindClass(const String& className);
 // Null when the name is not registered.
 TClass GetClass(const String& className);
+// Every registered class once (aliases and all groups included), ordered by
+// name: what a stream may name.
+std::vector<TClass> RegisteredClasses();
 
 // Class groups keep families of classes that share names apart. At first
 // there is one group, of TPersistent, active. A class is registered into the

@@ -72,18 +72,26 @@ int TList::Remove(void* item) {
   return index;
 }
 
-void* TList::Extract(void* item) {
-  const int index = IndexOf(item);
+void* TList::Extract(void* item) { return ExtractItem(item, FromBeginning); }
+
+int TList::IndexOf(void* item) const {
+  const auto it = std::find(items_.begin(), items_.end(), item);
+  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+int TList::IndexOfItem(void* item, TDirection direction) const {
+  if (direction == FromBeginning) return IndexOf(item);
+  const auto it = std::find(items_.rbegin(), items_.rend(), item);
+  return it == items_.rend() ? -1 : static_cast<int>(items_.rend() - it) - 1;
+}
+
+void* TList::ExtractItem(void* item, TDirection direction) {
+  const int index = IndexOfItem(item, direction);
   if (index < 0) return nullptr;
   void* found = items_[index];
   items_.erase(items_.begin() + index);
   if (found) Notify(found, lnExtracted);
   return found;
-}
-
-int TList::IndexOf(void* item) const {
-  const auto it = std::find(items_.begin(), items_.end(), item);
-  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
 void TList::Exchange(int index1, int index2) {

@@ -38,6 +38,11 @@ class TList : public TObject {
   // returns the item, or null when it is not in the list.
   void* Extract(void* item);
   int IndexOf(void* item) const;
+  // The same, searched from the end when asked: the last occurrence, found
+  // at once when it is one of the last items.
+  enum TDirection : int { FromBeginning, FromEnd };
+  int IndexOfItem(void* item, TDirection direction) const;
+  void* ExtractItem(void* item, TDirection direction);
   void Exchange(int index1, int index2);
   void Move(int curIndex, int newIndex);
   virtual void Clear();

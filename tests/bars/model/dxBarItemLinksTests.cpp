@@ -46,6 +46,23 @@ class dxBarItemLinksTest : public ::testing::Test {
     const auto& recent = menu->Links->RecentItems();
     return NamesOf([&recent](int i) { return recent[i]; }, static_cast<int>(recent.size()));
   }
+  // Every link knows its places in the lists: the index the lists give it.
+  bool PlacesAgree(TdxBarItemLinks* ALinks) {
+    for (int i = 0; i < ALinks->Count(); ++i) {
+      TdxBarItemLink* link = ALinks->Items(i);
+      auto place = [](int ACount, TdxBarItemLink* ALink, auto AAt) {
+        for (int j = 0; j < ACount; ++j)
+          if (AAt(j) == ALink) return j;
+        return -1;
+      };
+      if (link->AvailableIndex() != place(ALinks->AvailableItemCount(), link, [&](int j) { return ALinks->AvailableItems(j); }) ||
+          link->CanVisibleIndex() != place(ALinks->CanVisibleItemCount(), link, [&](int j) { return ALinks->CanVisibleItems(j); }) ||
+          link->VisibleIndex() != place(ALinks->VisibleItemCount(), link, [&](int j) { return ALinks->VisibleItems(j); }) ||
+          link->IndexInRecentList() != place(static_cast<int>(ALinks->RecentItems().size()), link, [&](int j) { return ALinks->RecentItems()[j]; }))
+        return false;
+    }
+    return true;
+  }
 
   TObjectPtr<TBarTestForm> form;
   TdxBarManager* manager = nullptr;
@@ -128,6 +145,80 @@ TEST_F(dxBarItemLinksTest, CalcRecentItemCountFromUseCounts) {
     for (size_t i = 0; i < c.counts.size(); ++i) menu->Links->RecentItems()[i]->SetUseCount(c.counts[i]);
     EXPECT_EQ(menu->Links->CalcRecentItemCount(), c.expected);
   }
+}
+
+TEST_F(dxBarItemLinksTest, RecentOrderFollowsEveryKindOfMove) {
+  for (const wchar_t* name : {L"A", L"B", L"C", L"D", L"E", L"F"}) AddLink(name);
+  TdxBarItemLinks* links = menu->Links;
+  auto link = [links](int AIndex) { return links->Items(AIndex); };
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    NameList recent;
+  } steps[] = {
+      {"to the top and back to the saved place",
+       [&] {
+         link(3)->SaveRecentIndex();
+         link(3)->BringToTopInRecentList(false);
+         link(3)->RestoreRecentIndex();
+       },
+       {L"A", L"B", L"C", L"D", L"E", L"F"}},
+      {"to the bottom", [&] { link(1)->SendToBottomInRecentList(); }, {L"A", L"C", L"D", L"E", L"F", L"B"}},
+      {"to a place nearer the top", [&] { link(4)->CopyUsageFrom(link(2)); }, {L"A", L"E", L"C", L"D", L"F", L"B"}},
+      {"to a place nearer the bottom", [&] { link(0)->CopyUsageFrom(link(5)); }, {L"E", L"C", L"D", L"F", L"A", L"B"}},
+      {"stored places, lowest first and in link order within one",
+       [&] {
+         link(5)->SetLoadedUsage(true, 7, 0);
+         link(1)->SetLoadedUsage(true, 3, 2);
+         link(2)->SetLoadedUsage(true, 5, 2);
+         links->ApplyLoadedUsageState(false);
+         EXPECT_EQ(link(5)->UseCount(), 7);
+         EXPECT_EQ(link(2)->UseCount(), 5);
+       },
+       {L"F", L"A", L"C", L"B", L"D", L"E"}},
+      {"a link that can be shown leads a hidden one",
+       [&] {
+         link(3)->SetVisible(false);
+         link(3)->CopyUsageFrom(link(5));
+         link(4)->SetMostRecentlyUsed(false);
+         links->ApplyLoadedUsageState(false);
+       },
+       {L"A", L"B", L"C", L"F", L"E", L"D"}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.step();
+    EXPECT_EQ(Recent(), s.recent);
+    EXPECT_TRUE(PlacesAgree(links));
+  }
+  EXPECT_EQ(link(4)->UseCount(), 0) << "not most recently used";
+}
+
+TEST_F(dxBarItemLinksTest, ListsLoseALinkThatGoesInsideAnUpdateAndAreMadeAgainAfterIt) {
+  for (const wchar_t* name : {L"A", L"-1", L"-2", L"B", L"C"}) AddLink(name);
+  ASSERT_EQ(Visible(), (NameList{L"A", L"sep2", L"B", L"C"}));
+  menu->Links->BeginUpdate();
+  TObject::Free(menu->Links->Items(3));
+  TObject::Free(menu->Links->Items(3));
+  EXPECT_EQ(Visible(), (NameList{L"A", L"sep2"})) << "only the links that went are gone until the update ends";
+  EXPECT_TRUE(PlacesAgree(menu->Links));
+  menu->Links->EndUpdate();
+  EXPECT_EQ(Visible(), (NameList{L"A"}));
+  EXPECT_EQ(CanVisible(), (NameList{L"A"}));
+  EXPECT_EQ(Available(), (NameList{L"A", L"sep1", L"sep2"}));
+  EXPECT_TRUE(PlacesAgree(menu->Links));
+
+  // A link that moves to another collection leaves these lists and joins the
+  // other's recent list at its end.
+  TMenuLinksOwner other(manager);
+  TdxBarItemLink* d = AddLink(L"D");
+  TdxBarItemLink* e = other.Links->Add(manager->AddButton());
+  d->SetCollection(other.Links);
+  EXPECT_EQ(Available(), (NameList{L"A", L"sep1", L"sep2"}));
+  EXPECT_EQ(other.Links->RecentItems(), (std::vector<TdxBarItemLink*>{e, d}));
+  EXPECT_EQ(d->VisibleIndex(), 1);
+  EXPECT_TRUE(PlacesAgree(menu->Links));
+  EXPECT_TRUE(PlacesAgree(other.Links));
 }
 
 TEST_F(dxBarItemLinksTest, BringToTopNeedsAVisibleLinkAndActiveRecentItems) {

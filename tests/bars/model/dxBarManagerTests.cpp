@@ -809,6 +809,7 @@ TEST_F(dxBarManagerTest, FontsFollowTheSystemAsScaled) {
   manager->SetFont(font.get());
   EXPECT_EQ(manager->Font()->Height(), -30);
   EXPECT_EQ(manager->EditFont()->Height(), -30);
+  EXPECT_NE(manager->EditFont()->Handle(), manager->Font()->Handle()) << "the edit font has a handle of its own";
   // Back to the system font: the caption font is the system's small-caption font.
   manager->SetUseSystemFont(true);
   EXPECT_EQ(manager->Font()->Name(), metrics.lfMenuFont.lfFaceName);

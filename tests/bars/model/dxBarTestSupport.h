@@ -51,6 +51,22 @@ inline String RaisedMessage(const std::function<void()>& AWork) {
   return L"<no error>";
 }
 
+// Holds a file open without sharing it, as another program may: nothing
+// else can open it until the lock is released.
+struct TFileLock {
+  explicit TFileLock(const String& AFileName)
+      : Handle(CreateFileW(AFileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~TFileLock() { Release(); }
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  bool Held() const { return Handle != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (Held()) CloseHandle(Handle);
+    Handle = INVALID_HANDLE_VALUE;
+  }
+  HANDLE Handle;
+};
+
 // A window without window: shown, with a fixed client rectangle.
 class TFakeBarControl : public TObject, public IdxBarControl {
   DECLARE_CLASS(TFakeBarControl, TObject)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,8 +78,29 @@ class THolder : public TComponent {
   TTally* GetTally() const { return Tally; }
 };
 
+// A probe that hears of its siblings only where it asked to.
+class TQuietProbe : public TProbe {
+  DECLARE_CLASS(TQuietProbe, TProbe)
+  explicit TQuietProbe(TComponent* owner, const String& name = String()) : TProbe(owner, name) {
+    SetHearsSiblings(false);
+  }
+};
+
+// Writes the name of every component it is told of going into one log.
+std::vector<String> g_told;
+class TLogProbe : public TComponent {
+  DECLARE_CLASS(TLogProbe, TComponent)
+  explicit TLogProbe(TComponent* owner, const String& name = String()) : TComponent(owner) { SetName(name); }
+  void Notification(TComponent* c, TOperation operation) override {
+    TComponent::Notification(c, operation);
+    if (operation == opRemove) g_told.push_back(Name());
+  }
+};
+
 BEGIN_CLASS(TProbe, TComponent, (ConstructWith<TProbe, TComponent>))
 END_CLASS
+IMPLEMENT_CLASS(TQuietProbe, TProbe, nullptr)
+IMPLEMENT_CLASS(TLogProbe, TComponent, nullptr)
 BEGIN_CLASS(TTallyItem, TCollectionItem, (ConstructWith<TTallyItem, TCollection>))
 END_CLASS
 BEGIN_CLASS(THolder, TComponent, (ConstructWith<THolder, TComponent>))
@@ -280,6 +302,58 @@ TEST(ComponentNotification, SiblingsHearThroughTheirOwner) {
   EXPECT_EQ(owner->ComponentCount(), 1);
 }
 
+TEST(ComponentNotification, ManySubscribersAreToldOnceTheLastFirst) {
+  g_told.clear();
+  auto* watched = Make<TProbe>(nullptr, L"Watched");
+  std::vector<TLogProbe*> watchers;
+  std::vector<String> expected;
+  for (int i = 0; i < 40; ++i) {
+    watchers.push_back(Make<TLogProbe>(nullptr, L"W" + std::to_wstring(i)));
+    watched->FreeNotification(watchers.back());
+  }
+  // Some leave again, one asks twice.
+  for (int i = 0; i < 40; i += 3) watched->RemoveFreeNotification(watchers[i]);
+  watched->FreeNotification(watchers[1]);
+  for (int i = 39; i >= 0; --i)
+    if (i % 3) expected.push_back(watchers[i]->Name());
+  TObject::Free(watched);
+  EXPECT_EQ(g_told, expected);
+  g_told.clear();
+  for (TLogProbe* w : watchers) TObject::Free(w);
+  EXPECT_TRUE(g_told.empty()) << "no one is left to tell of the watchers";
+}
+
+TEST(ComponentNotification, AComponentThatDoesNotHearSiblingsHearsWhatItAskedFor) {
+  Owned<TProbe> owner(Make<TProbe>(nullptr, L"Owner"));
+  auto* hearing = Make<TProbe>(owner.get(), L"Hearing");
+  auto* quiet = Make<TQuietProbe>(owner.get(), L"Quiet");
+  auto* other = Make<TProbe>(owner.get(), L"Other");
+  auto* watched = Make<TProbe>(owner.get(), L"Watched");
+  EXPECT_TRUE(quiet->heard.empty()) << "no word of the components that came after it";
+  ASSERT_EQ(hearing->heard.size(), 3u);
+  EXPECT_EQ(hearing->heard[2].operation, opInsert);
+
+  watched->FreeNotification(quiet);
+  quiet->FreeNotification(hearing);
+  TObject::Free(other);
+  EXPECT_EQ(quiet->Removals(other), 0) << "not asked for";
+  EXPECT_EQ(hearing->Removals(other), 1);
+  TObject::Free(watched);
+  EXPECT_EQ(quiet->Removals(watched), 1);
+  EXPECT_EQ(hearing->Removals(watched), 1);
+  TObject::Free(quiet);
+  EXPECT_EQ(hearing->Removals(quiet), 1) << "told once, not by the owner and the request both";
+  EXPECT_EQ(owner->Removals(quiet), 1);
+
+  // Two quiet ones that asked of each other; the owner frees them.
+  auto* first = Make<TQuietProbe>(owner.get(), L"First");
+  auto* second = Make<TQuietProbe>(owner.get(), L"Second");
+  second->FreeNotification(first);
+  TObject::Free(second);
+  EXPECT_EQ(first->Removals(second), 1);
+  EXPECT_EQ(owner->ComponentCount(), 2);
+}
+
 TEST(ComponentNotification, DestroyingMarksOwnedComponentsAndLoadedEndsLoading) {
   Owned<TProbe> owner(Make<TProbe>(nullptr));
   auto* a = Make<TProbe>(owner.get());
@@ -308,6 +382,21 @@ TEST(ComponentList, ForgetsComponentsFreedElsewhere) {
   TObject::Free(b);  // no longer watched
   EXPECT_EQ(list->Count(), 0);
   EXPECT_EQ(g_freed, (std::vector<String>{L"A", L"B"}));
+}
+
+TEST(ComponentList, KeepsWatchingWhileAnEntryIsLeft) {
+  Owned<TComponentList> list(Make<TComponentList>(false));
+  auto* a = Make<TProbe>(nullptr, L"A");
+  auto* b = Make<TProbe>(nullptr, L"B");
+  list->Add(a);
+  list->Add(b);
+  list->Add(a);
+  EXPECT_EQ(list->Extract(a), a);
+  TObject::Free(a);
+  ASSERT_EQ(list->Count(), 1) << "the other entry of A went with it";
+  EXPECT_EQ(list->Get(0), b);
+  TObject::Free(b);
+  EXPECT_EQ(list->Count(), 0);
 }
 
 TEST(ComponentList, OwningListFreesWhatLeavesIt) {
@@ -354,6 +443,35 @@ TEST(Collection, ItemsGetIdsAndTellTheCollection) {
   TObject::Free(c->Items(0));
   EXPECT_EQ(c->log, (std::vector<std::string>{"extracting 1", "update all"}));
   EXPECT_EQ(c->Count(), 2);
+}
+
+TEST(Collection, PositionsFollowEveryChangeOfOrder) {
+  Owned<THolder> holder(Make<THolder>(nullptr));
+  TTally* c = holder->Tally;
+  auto positionsHold = [c] {
+    for (int i = 0; i < c->Count(); ++i)
+      if (c->Items(i)->Index() != i) return false;
+    return true;
+  };
+  for (int i = 0; i < 6; ++i) c->Add();
+  const std::function<void()> steps[] = {
+      [c] { c->Insert(0); },
+      [c] { c->Insert(3); },
+      [c] { c->Items(1)->SetIndex(5); },
+      [c] { TObject::Free(c->Items(c->Count() - 1)); },
+      [c] { TObject::Free(c->Items(2)); },
+      [c] { c->Delete(0); },
+      [c] { c->Add(); },
+      [c] { c->Items(0)->SetCollection(nullptr); },
+  };
+  TCollectionItem* outside = nullptr;
+  for (size_t step = 0; step < std::size(steps); ++step) {
+    if (step + 1 == std::size(steps)) outside = c->Items(0);
+    steps[step]();
+    EXPECT_TRUE(positionsHold()) << "after step " << step;
+  }
+  EXPECT_EQ(outside->Index(), -1);
+  TObject::Free(outside);
 }
 
 TEST(Collection, UpdatesWaitForTheLastEndUpdate) {

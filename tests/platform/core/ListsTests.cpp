@@ -121,6 +121,19 @@ TEST(ListsTList, OrderOperations) {
   EXPECT_EQ(list.Capacity(), 0);
 }
 
+TEST(ListsTList, SearchesFromEitherEnd) {
+  std::vector<std::string> log;
+  TRecordingList list(&log);
+  for (void* p : {A, B, A, C}) list.Add(p);
+  EXPECT_EQ(list.IndexOfItem(A, TList::FromBeginning), 0);
+  EXPECT_EQ(list.IndexOfItem(A, TList::FromEnd), 2);
+  EXPECT_EQ(list.IndexOfItem(D, TList::FromEnd), -1);
+  EXPECT_EQ(list.ExtractItem(A, TList::FromEnd), A);
+  EXPECT_EQ(Items(list), (std::vector<void*>{A, B, C}));
+  EXPECT_EQ(list.ExtractItem(D, TList::FromEnd), nullptr);
+  EXPECT_EQ(log.back(), "extracted a");
+}
+
 TEST(ListsTList, SortIsStableAndSurvivesAnInconsistentComparison) {
   struct Rec {
     int key, seq;
