@@ -31,6 +31,12 @@ RESOURCESTRING(sdxSkinOldFormat, 64901,
                "The skin data version is older than the current RaderedIdora Library version.\r\n"
                "Skins cannot be loaded due to a version mismatch.")
 RESOURCESTRING(sdxSkinDamagedStream, 64902, "The skin data is damaged: %s")
+// What is wrong with damaged skin data (the %s of sdxSkinDamagedStream).
+RESOURCESTRING(sdxSkinDataEndsTooSoon, 64904, "the data ends too soon")
+RESOURCESTRING(sdxSkinCountDoesNotFit, 64905, "a count does not fit in the data")
+RESOURCESTRING(sdxSkinNoPropertyClass, 64906, "\"%s\" is not a skin property class")
+RESOURCESTRING(sdxSkinPictureIsNoPng, 64907, "a picture is no PNG data")
+RESOURCESTRING(sdxSkinImageCountBelowOne, 64908, "element \"%s\" has an image count below 1")
 
 enum TdxSkinElementState {
   esNormal, esHot, esPressed, esDisabled, esActive, esFocused, esDroppedDown, esChecked,

@@ -1,5 +1,6 @@
 #include "skins/dxSkinsCoreContainer.h"
 
+#include "foundation/cxClasses.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "skins/dxSkinsCoreDraw.h"
@@ -81,7 +82,7 @@ void TdxSkin::SaveToBinaryFile(const String& AFileName) {
 
 void TdxSkin::LoadFromBinaryStream(TStream* AStream) {
   TdxSkinBinaryReader reader(AStream);
-  if (!reader.LoadSkin(this, 0)) throw EdxSkin(LoadResString(&sdxSkinNoSkinInContainer));
+  if (!reader.LoadSkin(this, 0)) throw EdxSkin(cxLookUpResourceString(&sdxSkinNoSkinInContainer));
 }
 
 void TdxSkin::LoadFromBinaryFile(const String& AFileName) {

@@ -137,7 +137,10 @@ class TdxSkinReader {
   Int64 Remaining();
   // Raises EdxSkin unless ACount bytes are left.
   void Need(Int64 ACount);
-  [[noreturn]] void Damaged(const String& AWhat);
+  // Raises EdxSkin saying what is wrong (a text of the skin engine, with the
+  // name a %s of it stands for).
+  [[noreturn]] void Damaged(const TResStringRec& AWhat);
+  [[noreturn]] void Damaged(const TResStringRec& AWhat, const String& AName);
 
   int ReadInteger();
   Byte ReadByte();

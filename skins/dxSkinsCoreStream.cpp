@@ -1,3 +1,4 @@
+#include "foundation/cxClasses.h"
 #include "foundation/dxGDIPlusClasses.h"
 #include "platform/core/SysUtils.h"
 #include "skins/dxSkinsCoreDraw.h"
@@ -39,12 +40,17 @@ std::string_view TdxSkinReader::LastingBytes(Int64 ACount) {
 
 Int64 TdxSkinReader::Remaining() { return FStream->Size() - FStream->Position(); }
 
-void TdxSkinReader::Damaged(const String& AWhat) {
-  throw EdxSkin(Format(LoadResString(&sdxSkinDamagedStream), {AWhat}));
+void TdxSkinReader::Damaged(const TResStringRec& AWhat) {
+  throw EdxSkin(Format(cxLookUpResourceString(&sdxSkinDamagedStream), {cxLookUpResourceString(&AWhat)}));
+}
+
+void TdxSkinReader::Damaged(const TResStringRec& AWhat, const String& AName) {
+  const String what = Format(cxLookUpResourceString(&AWhat), {AName});
+  throw EdxSkin(Format(cxLookUpResourceString(&sdxSkinDamagedStream), {what}));
 }
 
 void TdxSkinReader::Need(Int64 ACount) {
-  if (ACount < 0 || ACount > Remaining()) Damaged(L"the data ends too soon");
+  if (ACount < 0 || ACount > Remaining()) Damaged(sdxSkinDataEndsTooSoon);
 }
 
 template <class T>
@@ -87,7 +93,7 @@ String TdxSkinReader::ReadString() {
 
 int TdxSkinReader::ReadCount(int AMinRecordSize) {
   const int count = ReadInteger();
-  if (count < 0 || Int64(count) * AMinRecordSize > Remaining()) Damaged(L"a count does not fit in the data");
+  if (count < 0 || Int64(count) * AMinRecordSize > Remaining()) Damaged(sdxSkinCountDoesNotFit);
   return count;
 }
 
@@ -96,8 +102,7 @@ bool TdxSkinReader::ReadHeader(double& AVersion) {
   FStream->Seek(4, soCurrent);
   char signature[6];
   if (FStream->Read(signature, 6) != 6 || std::memcmp(signature, kSignature, 6) != 0) return false;
-  if (Remaining() < 8) throw EReadError(L"Stream read error");
-  FStream->ReadBuffer(&AVersion, 8);
+  FStream->ReadBuffer(&AVersion, 8);   // a short read is the platform's stream read error
   return true;
 }
 
@@ -202,7 +207,7 @@ void TdxSkinPersistent::ReadProperties(TdxSkinReader& AReader) {
     const String className = AReader.ReadString();
     // Only the property classes: a stream must not make any other class.
     const TClass cls = TdxSkinProperty::FindRegistered(className);
-    if (!cls) AReader.Damaged(Format(L"\"%s\" is not a skin property class", {className}));
+    if (!cls) AReader.Damaged(sdxSkinNoPropertyClass, className);
     const String name = AReader.ReadString();
     TdxSkinProperty* property = TdxSkinProperty::Create(cls, this, name);
     Adopt(property);
@@ -243,7 +248,7 @@ void TdxSkinImage::ReadData(TdxSkinReader& AReader, double AVersion) {
   FTexture->SetHandle(nullptr);
   if (const std::string_view lasting = AReader.LastingBytes(count); !lasting.empty()) {
     FPendingSize = PngSize(lasting);
-    if (FPendingSize.cx <= 0 || FPendingSize.cy <= 0) AReader.Damaged(L"a picture is no PNG data");
+    if (FPendingSize.cx <= 0 || FPendingSize.cy <= 0) AReader.Damaged(sdxSkinPictureIsNoPng);
     FPendingPng.Lasting = lasting;
   } else if (count > 0) {
     // The bytes go through the window of the record, so that nothing reads
@@ -256,9 +261,9 @@ void TdxSkinImage::ReadData(TdxSkinReader& AReader, double AVersion) {
     AnsiString bytes(size_t(count), '\0');
     const int read = part->Read(bytes.data(), count);
     part->InitializeEx(nullptr, 0, 0);
-    if (read != count) AReader.Damaged(L"the data ends too soon");
+    if (read != count) AReader.Damaged(sdxSkinDataEndsTooSoon);
     FPendingSize = PngSize(bytes);
-    if (FPendingSize.cx <= 0 || FPendingSize.cy <= 0) AReader.Damaged(L"a picture is no PNG data");
+    if (FPendingSize.cx <= 0 || FPendingSize.cy <= 0) AReader.Damaged(sdxSkinPictureIsNoPng);
     FPendingPng.Copy = std::move(bytes);
   }
   stream->Seek(start + count, soBeginning);
@@ -293,7 +298,7 @@ void TdxSkinElement::ReadData(TdxSkinReader& AReader, double AVersion) {
   FAlpha = AReader.ReadByte();
   FImageCount = AReader.ReadInteger();
   // The drawing divides the strip by the image count.
-  if (FImageCount < 1) AReader.Damaged(Format(L"element \"%s\" has an image count below 1", {Name()}));
+  if (FImageCount < 1) AReader.Damaged(sdxSkinImageCountBelowOne, Name());
   FContentOffset = AReader.ReadRect();
   FGlyph->ReadData(AReader, AVersion);
   FImage->ReadData(AReader, AVersion);
@@ -344,12 +349,14 @@ void TdxSkin::LoadFromStream(TStream* AStream) {
   const auto* lasting = AStream && AStream == FLastingStream ? static_cast<TCustomMemoryStream*>(AStream) : nullptr;
   TdxSkinReader reader(AStream, lasting ? lasting->Memory() : nullptr);
   double version = 0;
-  if (!reader.ReadHeader(version)) throw EdxSkin(LoadResString(&sdxSkinInvalidStreamFormat));
+  if (!reader.ReadHeader(version)) throw EdxSkin(cxLookUpResourceString(&sdxSkinInvalidStreamFormat));
   const String name = reader.ReadString();
-  if (!std::isfinite(version) || version < 1.0) throw EdxSkin(LoadResString(&sdxSkinOldFormat));
+  if (!std::isfinite(version) || version < 1.0) throw EdxSkin(cxLookUpResourceString(&sdxSkinOldFormat));
   // Everything is read into a skin of its own and taken over only when the
-  // whole stream was read: a failed load leaves this skin as it was, and
-  // listeners hear of nothing half-read.
+  // whole stream was read: a failed load leaves this skin as it was (also its
+  // name and version), and listeners hear of nothing half-read. Taking over
+  // what was read before the damage would leave the painters drawing from a
+  // skin that has lost elements they look up by name.
   TObjectPtr<TdxSkin> loaded(Make<TdxSkin>(name, false, nullptr));
   loaded->FVersion = version;
   loaded->BeginUpdate();

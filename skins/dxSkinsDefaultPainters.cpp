@@ -2,6 +2,7 @@
 
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 #include "foundation/cxLookAndFeels.h"
+#include "foundation/cxClasses.h"
 #include "platform/core/Streams.h"
 #include "skins/dxSkinsCoreDraw.h"
 #include "skins/dxSkinsFingerprint.h"
@@ -89,7 +90,7 @@ void DefaultPaintersStart() {
   // so fails the program's start-up instead of a paint much later.
   const TdxSkinsBuiltInSkinData data = module.Source();
   if (data.Stream.empty() || dxSkinsFingerprint(data.Stream.data(), data.Stream.size()) != data.Fingerprint)
-    throw EdxSkin(LoadResString(&sdxSkinInvalidStreamFormat));
+    throw EdxSkin(cxLookUpResourceString(&sdxSkinInvalidStreamFormat));
   auto* info = Make<TdxSkinUserLookAndFeelPainterInfo>(nullptr);
   TcxExtendedStylePainters* registry = cxGetStylePainterRegistry();
   if (!registry || !registry->Register(dxSkinsUserSkinPainterName, TdxSkinsUserSkinPainter::Instance(), info)) {

@@ -1072,6 +1072,7 @@ void TcxCustomEdit::PrepareViewData(TcxCustomEditViewData* AViewData) {
   if (HScrollBar() && IsHScrollBarVisible()) AViewData->HScrollBar = HScrollBar();
   AViewData->InnerEdit = FInnerEdit;
   AViewData->IsDesigning = ComponentState().Contains(csDesigning);
+  AViewData->OnGetDefaultButtonWidth = OnGetDefaultButtonWidth;
   if (VScrollBar() && IsVScrollBarVisible()) AViewData->VScrollBar = VScrollBar();
 }
 

@@ -295,6 +295,11 @@ class TcxCustomEdit : public TcxContainer,
   TcxEditEditingEvent OnEditing;
   TNotifyEvent OnPostEditValue;
   TKeyEvent OnAfterKeyDown;
+  // Answers the width of a button whose Width is 0, for a host that draws the
+  // editor's buttons itself: the editor then lays its buttons out as the host
+  // painted them, also when they belong to a repository item shared with
+  // other editors (which must not take the host's widths).
+  TcxEditGetDefaultButtonWidthEvent OnGetDefaultButtonWidth;
 
   // Texts the base class keeps for kinds without an inner edit control
   // (what GetInnerEditText answers and SetInnerEditValue stores).

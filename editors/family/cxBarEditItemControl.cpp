@@ -541,6 +541,11 @@ void TcxBarEditItemControl::InitEditing() {
   FEdit = cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(properties->ClassType()));
   // The lent editor is marked through the access editors give their hosts.
   if (auto* access = dynamic_cast<IcxEditExtendedAccess*>(FEdit)) access->MarkAsBarControl(true);
+  // Buttons with no width of their own take the bar's: asked as the editor
+  // lays them out, so that a shared repository item's buttons, which the
+  // editor draws, get them too without the item itself being changed.
+  FEdit->OnGetDefaultButtonWidth =
+      TcxEditGetDefaultButtonWidthEvent::Bind<&TcxBarEditItemControl::GetDefaultButtonWidthHandler>(this);
   LockEditor(true);
   try {
     FEdit->Properties()->Assign(properties);
@@ -550,10 +555,6 @@ void TcxBarEditItemControl::InitEditing() {
     throw;
   }
   LockEditor(false);
-  const int defaultWidth = DefaultButtonWidth();
-  TcxEditButtons* buttons = EditorOwnProperties()->Buttons();
-  for (int i = 0; i < buttons->Count(); ++i)
-    if (buttons->Items(i)->Visible() && buttons->Items(i)->Width() == 0) buttons->Items(i)->SetWidth(defaultWidth);
   FEdit->SetEditStyle(GetEditStyle());
   FEdit->ContentParams = GetContentParams();
   if (auto* viewInfo = dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo())) SetViewInfoHandlers(viewInfo);
@@ -628,6 +629,7 @@ void TcxBarEditItemControl::ClearEditorEvents() {
   FEdit->OnKeyUp = nullptr;
   FEdit->OnMouseMove = nullptr;
   FEdit->OnPostEditValue = nullptr;
+  FEdit->OnGetDefaultButtonWidth = nullptr;
   if (auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit)) {
     dropDown->OnAfterKeyDown = nullptr;
     if (auto* dropDownProperties = dynamic_cast<TcxCustomDropDownEditProperties*>(properties))
@@ -794,10 +796,21 @@ void TcxBarEditItemControl::DeactivateWindow(bool ASave) {
   ClearViewInfoHandlers(viewInfo);
   form->SetVisible(false);
   form->SetParentWindow(nullptr);
+  // The item's OnExit may remove the link and so free this control, and
+  // storing the value may close the menu it sits in; the editor is shared and
+  // outlives the control, so it is handed back whatever became of the control.
+  TcxCustomEdit* edit = FEdit;
+  const Variant hidden = FEditValueBeforeHiding;
+  TcxObjectLinkScope self(this), editAlive(edit), itemAlive(item);
   item->FireExit();
-  if (ASave) StoreTextToItem();
-  if (FEdit) FEdit->SetRepositoryItem(nullptr);
-  FEdit = nullptr;
+  if (ASave) {
+    if (self.Alive())
+      StoreTextToItem();
+    else if (itemAlive.Alive())
+      item->SetEditValue(hidden);
+  }
+  if (editAlive.Alive()) edit->SetRepositoryItem(nullptr);
+  if (self.Alive()) FEdit = nullptr;
 }
 
 void TcxBarEditItemControl::ApplyEditorState() {
@@ -921,7 +934,7 @@ void TcxBarEditItemControl::EditPostEditValue(TObject* Sender) {
 }
 
 void TcxBarEditItemControl::EditValidate(TObject* Sender, Variant& DisplayValue, String& ErrorText, bool& Error) {
-  ErrorText = LoadResString(&scxMaskEditInvalidEditValue);
+  ErrorText = cxLookUpResourceString(&scxMaskEditInvalidEditValue);
   if (FSavedEditEvents.OnValidate) FSavedEditEvents.OnValidate(Sender, DisplayValue, ErrorText, Error);
 }
 

@@ -8,6 +8,7 @@
 #include "editors/core/cxFilterEditsController.h"
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxButtons.h"
+#include "foundation/cxClasses.h"
 #include "foundation/dxCore.h"
 #include "platform/core/ResStrings.h"
 #include "platform/gui/ExtCtrls.h"
@@ -63,7 +64,7 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
   TdxBarManager* manager = AItem->BarManager();
   TObjectPtr<TForm> form(Make<TForm>(nullptr, 0));
   form->SetBorderStyle(bsDialog);
-  form->SetCaption(LoadResString(&dxSBAR_CXEDITVALUEDIALOGCAPTION));
+  form->SetCaption(cxLookUpResourceString(&dxSBAR_CXEDITVALUEDIALOGCAPTION));
   TControl* barControl =
       ALink && ALink->BarControl() ? dynamic_cast<TControl*>(ALink->BarControl()->BarControlObject()) : nullptr;
   if (barControl)
@@ -84,9 +85,9 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
     button->SetModalResult(AModalResult);
     return button;
   };
-  TcxButton* ok = makeButton(LoadResString(&dxSBAR_DIALOGOK), mrOk);
+  TcxButton* ok = makeButton(cxLookUpResourceString(&dxSBAR_DIALOGOK), mrOk);
   ok->SetDefault(true);
-  TcxButton* cancel = makeButton(LoadResString(&dxSBAR_DIALOGCANCEL), mrCancel);
+  TcxButton* cancel = makeButton(cxLookUpResourceString(&dxSBAR_DIALOGCANCEL), mrCancel);
   cancel->SetCancel(true);
 
   const int W = ALink ? ALink->Width() : 121;

@@ -2,6 +2,7 @@
 // sorting and look-up by name, setters, copies; and the skin stream: round
 // trips, the version gates, and streams that must be refused whole.
 #include "tests/skins/SkinsTestSupport.h"
+#include "tests/support/ScopedTranslation.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
@@ -303,6 +304,39 @@ TEST(dxSkinStream, ABadStreamLeavesTheSkinAsItWasAndSaysWhy) {
     ASSERT_EQ(skin->GroupCount(), 1) << message;
     EXPECT_EQ(skin->Groups(0)->Name(), L"Old") << message;
     skin->RemoveListener(&counter);
+  }
+}
+
+// The reasons a stream is refused are the skin engine's texts: a translation
+// of them is what the user reads.
+TEST(dxSkinStream, TheReasonsAStreamIsRefusedAreTranslated) {
+  REQUIRE_SKIN_ENGINE();
+  std::string truncated = OneElementStream(1.02);
+  truncated.resize(truncated.size() - 9);
+  TScopedTranslation translation{{&sdxSkinInvalidStreamFormat, L"流格式无效"},
+                                 {&sdxSkinOldFormat, L"皮肤数据版本过旧"},
+                                 {&sdxSkinDamagedStream, L"皮肤数据已损坏：%s"},
+                                 {&sdxSkinDataEndsTooSoon, L"数据过早结束"},
+                                 {&sdxSkinCountDoesNotFit, L"计数超出数据"},
+                                 {&sdxSkinNoPropertyClass, L"“%s”不是皮肤属性类"},
+                                 {&sdxSkinImageCountBelowOne, L"元素“%s”的图像数小于 1"}};
+  const std::pair<const wchar_t*, std::string> cases[] = {
+      {L"流格式无效", TStreamBytes().Int(6).data + "dxSkiN" + std::string(8, '\0')},
+      {L"皮肤数据版本过旧", OneElementStream(0.99)},
+      {L"皮肤数据已损坏：数据过早结束", truncated},
+      {L"皮肤数据已损坏：计数超出数据", TStreamBytes().Header(1.02).Str("N").Int(0x10000000).data},
+      {L"皮肤数据已损坏：“TNoSuchClass”不是皮肤属性类", OneElementStream(1.02, 1, "TNoSuchClass")},
+      {L"皮肤数据已损坏：元素“E”的图像数小于 1", OneElementStream(1.02, 0)},
+  };
+  for (const auto& [message, bytes] : cases) {
+    auto skin = NewSkin();
+    auto stream = StreamOf(bytes);
+    try {
+      skin->LoadFromStream(stream.get());
+      ADD_FAILURE() << "no error";
+    } catch (EdxSkin& e) {
+      EXPECT_EQ(e.Message, String(message));
+    }
   }
 }
 

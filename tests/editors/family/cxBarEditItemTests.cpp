@@ -5,10 +5,12 @@
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarStrs.h"
 #include "editors/core/cxButtonEdit.h"
 #include "editors/core/cxDropDownEdit.h"
 #include "editors/core/cxDropDownEditPopup.h"
 #include "editors/core/cxEdit.h"
+#include "editors/core/cxEditConsts.h"
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxTextEdit.h"
@@ -38,6 +40,7 @@
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
+#include "tests/support/ScopedTranslation.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
 
@@ -47,6 +50,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -714,6 +718,7 @@ namespace {
 struct TBarEditDialogDriver : TObject {
   std::function<void(TForm*)> Inspect;
   int Result = mrOk;
+  String Caption = L"Enter value";
   HWND Helper = nullptr;
   bool Ran = false;
   TBarEditDialogDriver() {
@@ -723,7 +728,7 @@ struct TBarEditDialogDriver : TObject {
         return;
       }
       TForm* dialog = Screen->ActiveForm();
-      if (!dialog || dialog->Caption() != String(L"Enter value")) {
+      if (!dialog || dialog->Caption() != Caption) {
         PostMessageW(Helper, WM_APP, 0, 0);
         return;
       }
@@ -800,6 +805,26 @@ TEST(cxBarEditItem, TheValueDialogLaysItselfOutFromItsFont) {
     EXPECT_FALSE(cxBarEditItemShowValueDialog(t.Items[0], link));
     EXPECT_TRUE(driver.Ran);
   }
+}
+
+// The dialog's caption and buttons are texts a translation replaces.
+TEST(cxBarEditItem, TheValueDialogsTextsAreTranslated) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  TBarEditItemForm f;
+  f.Item->SetPropertiesClassName(L"TcxSpinEditProperties");
+  TScopedTranslation translation{
+      {&dxSBAR_CXEDITVALUEDIALOGCAPTION, L"输入值"}, {&dxSBAR_DIALOGOK, L"确定"}, {&dxSBAR_DIALOGCANCEL, L"取消"}};
+  TBarEditDialogDriver driver;
+  driver.Caption = L"输入值";
+  driver.Result = mrCancel;
+  std::vector<String> buttons;
+  driver.Inspect = [&](TForm* dialog) {
+    for (int i = 0; i < dialog->ControlCount(); ++i)
+      if (auto* b = dynamic_cast<TcxButton*>(dialog->Controls(i))) buttons.push_back(b->Caption());
+  };
+  EXPECT_FALSE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+  EXPECT_TRUE(driver.Ran) << "no dialog with the translated caption";
+  EXPECT_EQ(buttons, (std::vector<String>{L"确定", L"取消"}));
 }
 
 // The dialog's editor runs none of the item's handlers; a kind that edits
@@ -994,6 +1019,36 @@ TEST(cxBarEditItemOnAToolbar, InAMenuTheDropDownOpensToTheRight) {
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
+namespace {
+
+struct TBarEditValidateRecorder : TObject {
+  int Calls = 0;
+  String ErrorText;
+  void Validate(TObject*, Variant&, String& AErrorText, bool&) {
+    ++Calls;
+    ErrorText = AErrorText;
+  }
+};
+
+}  // namespace
+
+// The item's own OnValidate, run after the bar's, finds the error text the
+// bar puts in place, in the user's language.
+TEST(cxBarEditItemOnAToolbar, TheValidationTextReachesTheItemTranslated) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
+  TBarEditHost t(false);
+  TBarEditValidateRecorder recorder;
+  t.Items[0]->Properties()->OnValidate =
+      TcxEditValidateEvent::Bind<&TBarEditValidateRecorder::Validate>(&recorder);
+  TScopedTranslation translation{{&scxMaskEditInvalidEditValue, L"编辑值无效"}};
+  ASSERT_TRUE(t.ClickField(0));
+  cxtest::SendInputs(KeysThenMarker({{'K', false}, {'K', true}, {VK_RETURN, false}, {VK_RETURN, true}}, false));
+  EXPECT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
+  EXPECT_EQ(t.Items[0]->EditValue().AsString(), String(L"k"));
+  EXPECT_GE(recorder.Calls, 1);
+  EXPECT_EQ(recorder.ErrorText, String(L"编辑值无效"));
+}
+
 // With the manager's AlwaysSaveText every way of leaving hands the typed
 // text to the item, except Esc.
 TEST(cxBarEditItemOnAToolbar, AlwaysSaveTextStoresOnLeavingButNotOnEscape) {
@@ -1107,6 +1162,88 @@ TEST(cxBarEditItemOnAToolbar, ARepositoryItemBehindTheItemsOwnSettingsKeepsItsHa
   EXPECT_TRUE(sharedProperties->OnEditValueChanged == ownValueChange);
   EXPECT_TRUE(sharedProperties->OnChange == ownChange);
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+// The borrowed editor draws its combo button as wide as the bar painted it
+// without a window, also when the buttons are those of a repository item
+// behind the item's own settings (which keeps its own widths).
+TEST(cxBarEditItemOnAToolbar, TheEditorsButtonIsAsWideAsThePaintedOneAlsoWithARepositoryItem) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  for (bool withRepository : {false, true}) {
+    SCOPED_TRACE(withRepository ? "repository item" : "own settings");
+    TBarEditHost t(false, {L"TcxComboBoxProperties"});
+    TBarEditSharedComboItem* shared = nullptr;
+    if (withRepository) {
+      auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+      shared = static_cast<TBarEditSharedComboItem*>(
+          repository->CreateItem(TcxEditRepositoryItemClass::Of<TBarEditSharedComboItem>()));
+      t.Items[0]->SetRepositoryItem(shared);
+      PumpQueuedMessages();
+    }
+    TcxBarEditItemControl* control = t.ControlOf(0);
+    control->CalculateEditViewInfo(control->GetContentRect(), TPoint(-1, -1), true);
+    ASSERT_GT(control->EditViewInfo()->ButtonCount(), 0);
+    const int painted = control->EditViewInfo()->ButtonsInfo[0]->Bounds.Width();
+    ASSERT_TRUE(t.ClickField(0));
+    auto* info = dynamic_cast<TcxCustomEditViewInfo*>(t.EditOf(0)->ViewInfo());
+    ASSERT_NE(info, nullptr);
+    ASSERT_GT(info->ButtonCount(), 0);
+    EXPECT_EQ(info->ButtonsInfo[0]->Bounds.Width(), painted);
+    t.ControlOf(0)->BecomeInactive(true);
+    PumpQueuedMessages();
+    if (shared) {
+      EXPECT_EQ(shared->Properties()->Buttons()->Items(0)->Width(), 0);
+    }
+  }
+}
+
+namespace {
+
+// The item's OnExit removes the link being left, freeing its control while
+// that control is still giving the editor up.
+struct TBarEditLinkRemover : TObject {
+  TdxBarItemLink* Link = nullptr;
+  int Calls = 0;
+  void Exit(TObject*) {
+    ++Calls;
+    if (TdxBarItemLink* link = std::exchange(Link, nullptr)) TObject::Free(link);
+  }
+};
+
+}  // namespace
+
+// Leaving an editor whose item's OnExit removes the link: the value typed is
+// still saved, and the shared editor is handed back whole (unparented, with
+// no repository item left on it for the next item that borrows it).
+TEST(cxBarEditItemOnAToolbar, AnExitHandlerThatRemovesTheLinkLeavesTheSharedEditorWhole) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(false, {L"TcxComboBoxProperties"});
+  t.Manager->SetAlwaysSaveText(true);
+  TcxBarEditItem* item = t.Items[0];
+  auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+  item->SetRepositoryItem(repository->CreateItem(TcxEditRepositoryItemClass::Of<TBarEditSharedComboItem>()));
+  item->SetEditValue(Variant(String(L"门")));
+  ASSERT_TRUE(t.ClickField(0));
+  TcxCustomEdit* edit = t.EditOf(0);
+  ASSERT_EQ(edit->RepositoryItem(), item->RepositoryItem());
+  cxtest::SendInputs(KeysThenMarker({{VK_END, false}, {VK_END, true}, {'K', false}, {'K', true}}, false));
+  ASSERT_TRUE(PumpUntil([&] { return item->CurEditValue().AsString() == String(L"门k"); }));
+  TBarEditLinkRemover remover;
+  remover.Link = t.Links()->Items(0);
+  item->OnExit = TNotifyEvent::Bind<&TBarEditLinkRemover::Exit>(&remover);
+  struct TUnhook {
+    TcxBarEditItem* Item;
+    ~TUnhook() { Item->OnExit = nullptr; }
+  } unhook{item};
+  t.ControlOf(0)->BecomeInactive(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(remover.Calls, 1);
+  EXPECT_EQ(t.Links()->Count(), 0);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+  EXPECT_EQ(item->EditValue().AsString(), String(L"门k"));
+  EXPECT_EQ(edit->Parent(), nullptr);
+  EXPECT_EQ(edit->RepositoryItem(), nullptr);
 }
 
 // The drop-down of a bar's editor wears the bar's list frame.

@@ -13,6 +13,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Jpeg.h"
+#include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/editors/family/EditorKeyInput.h"
 #include "tests/support/LeakCheck.h"
@@ -567,6 +568,86 @@ TEST(cxImageCommands, OnlyLoadAndCustomShowTheirSeparators) {
   ASSERT_EQ(items->Count(), 9);
   const bool visible[] = {false, false, false, false, true, true, false, true, true};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(items->Items(i)->Visible(), visible[i]) << i;
+}
+
+namespace {
+
+// Chooses an entry of the image editor's context menu with the menu's keys
+// once the menu opens, and counts what the menu and its commands report.
+struct TImageMenuDriver : TObject {
+  std::vector<WPARAM> Keys;
+  int Closes = 0;
+  int CustomClicks = 0;
+  TObject* CustomSender = nullptr;
+  void Popped(TObject*) {
+    for (WPARAM key : Keys) PostMessageW(PopupList().Window(), WM_KEYDOWN, key, 0);
+  }
+  void Closed(TObject*) { ++Closes; }
+  void Custom(TObject* Sender) {
+    ++CustomClicks;
+    CustomSender = Sender;
+  }
+};
+
+}  // namespace
+
+// A right click opens the editor's own menu where it was clicked, and the
+// entry chosen in it runs its command on the editor: hidden entries take no
+// place in the keyboard's way through the menu.
+TEST(cxImageCommands, TheContextMenuOpensAtTheClickAndRunsTheChosenCommand) {
+  TImageForm f(120, 100);
+  TcxPopupMenuLayout* layout = f.Image->Properties()->PopupMenuLayout();
+  layout->SetMenuItems(TcxPopupMenuItems{pmiCopy, pmiDelete, pmiCustom});
+  layout->SetCustomMenuItemCaption(L"Stamp");
+  TImageMenuDriver driver;
+  f.Image->Properties()->OnCustomClick = TNotifyEvent::Bind<&TImageMenuDriver::Custom>(&driver);
+  f.Image->PrepareEditPopupMenu();
+  TPopupMenu* menu = f.Image->EditPopupMenu();
+  menu->OnPopup = TNotifyEvent::Bind<&TImageMenuDriver::Popped>(&driver);
+  menu->OnClose = TNotifyEvent::Bind<&TImageMenuDriver::Closed>(&driver);
+  auto clipboardWidth = [] {
+    auto probe = MakeOwned<TcxImage>(nullptr);
+    probe->PasteFromClipboard();
+    return probe->Picture()->Width();
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<WPARAM> Keys;
+    int Picture;    // width after the command: 5 kept, 0 deleted
+    int Clipboard;  // 9 untouched, 5 copied
+    int Custom;     // calls of the custom command's handler
+  } cases[] = {
+      {"copy", {VK_DOWN, VK_RETURN}, 5, 5, 0},
+      {"delete", {VK_DOWN, VK_DOWN, VK_RETURN}, 0, 9, 0},
+      {"custom", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 5, 9, 1},
+      {"dismissed", {VK_ESCAPE}, 5, 9, 0},
+  };
+  const TPoint click = f.Image->ClientToScreen(TPoint(30, 40));
+  for (const TCase& c : cases) {
+    f.Image->Picture()->SetGraphic(SolidBitmap(5, 5, clBlue).get());
+    Clipboard()->Assign(SolidBitmap(9, 9, clRed).get());
+    driver.Keys = c.Keys;
+    driver.CustomClicks = 0;
+    const int closes = driver.Closes;
+    SetCursorPos(click.X, click.Y);
+    INPUT inputs[2]{};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    THangGuard guard([] { EndMenu(); });
+    ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(PumpUntil([&] { return driver.Closes == closes + 1; })) << c.Name << ": no menu";
+    PumpQueuedMessages();
+    EXPECT_FALSE(guard.Fired()) << c.Name;
+    EXPECT_EQ(menu->PopupPoint(), click) << c.Name;
+    EXPECT_EQ(f.Image->Picture()->Width(), c.Picture) << c.Name;
+    EXPECT_EQ(clipboardWidth(), c.Clipboard) << c.Name;
+    EXPECT_EQ(driver.CustomClicks, c.Custom) << c.Name;
+    if (c.Custom) {
+      EXPECT_EQ(driver.CustomSender, f.Image) << c.Name;
+    }
+  }
+  f.Image->Properties()->OnCustomClick = nullptr;
 }
 
 // The six command glyphs come from the program's resources; their background (the
