@@ -230,6 +230,21 @@ TEST(cxComboBox, PopupIsAsTallAsTheRowsAndAsWideAsTheWidestItem) {
   EXPECT_EQ(t.Combo->PopupWindow()->Top(), corner.Y);
 }
 
+// Row heights as large as a stored value can be: the list still opens, as
+// tall as the work area lets it.
+TEST(cxComboBox, HugeRowHeightsOpenAListAsTallAsTheWorkArea) {
+  TComboOnForm t;
+  for (const wchar_t* item : {L"pine", L"teak"}) t.Combo->Properties()->Items()->Add(item);
+  t.Combo->Properties()->SetItemHeight(1000000000);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const TRect popup = t.Combo->PopupWindow()->BoundsRect();
+  EXPECT_GT(popup.Height(), (work.bottom - work.top) / 2);
+  EXPECT_LE(popup.Height(), work.bottom - work.top);
+}
+
 TEST(cxComboBox, ResizeKeepsWholeRowsAndStopsAtTheLastRow) {
   TcxComboBoxListMetrics list;
   list.RowHeights = {10, 10, 10, 10};
