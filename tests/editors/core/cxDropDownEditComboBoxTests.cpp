@@ -245,6 +245,27 @@ TEST(cxComboBox, HugeRowHeightsOpenAListAsTallAsTheWorkArea) {
   EXPECT_LE(popup.Height(), work.bottom - work.top);
 }
 
+// A page as large as a stored row count can make still ends at the first or
+// the last item, with the list closed and open.
+TEST(cxComboBox, AHugeRowCountPagesToTheEnds) {
+  TComboOnForm t;
+  t.Combo->Properties()->SetDropDownRows(2147483647);
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open);
+    if (open) {
+      t.Press(VK_F4);
+      ASSERT_TRUE(t.WaitOpen());
+    }
+    auto current = [&] { return open ? t.List()->ItemIndex() : t.Combo->ItemIndex(); };
+    t.Combo->SetItemIndex(3);
+    if (open) t.List()->SetItemIndex(3);
+    t.Press(VK_NEXT);
+    EXPECT_EQ(current(), 5);
+    t.Press(VK_PRIOR);
+    EXPECT_EQ(current(), 0);
+  }
+}
+
 TEST(cxComboBox, ResizeKeepsWholeRowsAndStopsAtTheLastRow) {
   TcxComboBoxListMetrics list;
   list.RowHeights = {10, 10, 10, 10};
