@@ -260,8 +260,10 @@ TcxCustomDropDownEdit::~TcxCustomDropDownEdit() {
 
 void TcxCustomDropDownEdit::DestroyWnd() {
   if (FPopupWindow) {
+    TcxObjectLinkScope link(this);
     ClosePopupWithReason(crUnknown);
-    FinalizePopup();
+    if (link.Alive()) FinalizePopup();
+    if (!link.Alive()) return;
     if (FPopupWindow->HandleAllocated()) FPopupWindow->DestroyHandle();
   }
   inherited::DestroyWnd();
@@ -355,17 +357,21 @@ void TcxCustomDropDownEdit::DropShowRequest(bool ARunClosedHandling) {
     FinalizePopup();
 }
 
+// Each handler of the popup's events may free the editor: nothing of it is
+// touched after a handler that did.
 void TcxCustomDropDownEdit::InitializePopup() {
+  TcxObjectLinkScope link(this);
   if (!FPopupInitialized) {
     FPopupInitialized = true;
     try {
       cxInvokeNotifyEvent(this, Properties()->OnInitPopup);
-      if (RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnInitPopup);
+      if (link.Alive() && RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnInitPopup);
     } catch (...) {
-      FPopupInitialized = false;
+      if (link.Alive()) FPopupInitialized = false;
       throw;
     }
   }
+  if (!link.Alive()) return;
   if (FLookupData && ActiveProperties()->UsesLookup() && ActiveProperties()->PopupShowsLookupList())
     FLookupData->Initialize(FPopupWindow);
 }
@@ -374,8 +380,9 @@ void TcxCustomDropDownEdit::FinalizePopup() {
   if (!FPopupInitialized) return;
   FPopupInitialized = false;
   if (FLookupData) FLookupData->CloseUp();
+  TcxObjectLinkScope link(this);
   cxInvokeNotifyEvent(this, Properties()->OnFinalizePopup);
-  if (RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnFinalizePopup);
+  if (link.Alive() && RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnFinalizePopup);
 }
 
 TWinControl* TcxCustomDropDownEdit::GetPopupFocusedControl() {
@@ -481,8 +488,9 @@ void TcxCustomDropDownEdit::ShowPopupWindow() {
 void TcxCustomDropDownEdit::CallOnPopup() {
   FCloseUpReason = crUnknown;
   FCloseUpReasonRecorded = false;
+  TcxObjectLinkScope link(this);
   cxInvokeNotifyEvent(this, Properties()->OnPopup);
-  if (RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnPopup);
+  if (link.Alive() && RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnPopup);
 }
 
 void TcxCustomDropDownEdit::HandlePopupShowed(TObject*) {
@@ -538,9 +546,11 @@ void TcxCustomDropDownEdit::ClosePopupWithReason(TcxEditCloseUpReason AReason) {
 }
 
 void TcxCustomDropDownEdit::CallOnCloseUp() {
+  TcxObjectLinkScope link(this);
   FireClosePopup(FCloseUpReason);
+  if (!link.Alive()) return;
   cxInvokeNotifyEvent(this, Properties()->OnCloseUp);
-  if (RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnCloseUp);
+  if (link.Alive() && RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnCloseUp);
 }
 
 void TcxCustomDropDownEdit::HandlePopupClosed(TObject*) {

@@ -7,6 +7,8 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // TcxCustomComboBoxProperties
@@ -84,9 +86,13 @@ TcxCustomComboBoxListBox::TcxCustomComboBoxListBox(TComponent* AOwner) : TcxCust
 TcxCustomComboBox* TcxCustomComboBoxListBox::ComboBox() const { return dynamic_cast<TcxCustomComboBox*>(Edit()); }
 
 int TcxCustomComboBoxListBox::GetHeight(int ARowCount, int) {
-  int height = 0;
-  for (int i = 0; i < ARowCount; ++i) height += GetItemHeight(i);
-  return height;
+  // Summed wide and kept far below the integer limit: a stored or measured
+  // row height can be as large as a 32-bit value, and the popup adds its
+  // borders to this height before the work area bounds it.
+  constexpr std::int64_t kLimit = std::numeric_limits<int>::max() / 4;
+  std::int64_t height = 0;
+  for (int i = 0; i < ARowCount && height < kLimit; ++i) height += std::max(0, GetItemHeight(i));
+  return static_cast<int>(std::min(height, kLimit));
 }
 
 bool TcxCustomComboBoxListBox::DrawItemCustom(int AIndex, const TRect& ARect, TOwnerDrawState AState) {

@@ -124,8 +124,14 @@ void TcxCustomPopupEdit::GetPopupContentSize(TSize& ASize) {
   ASize = control ? TSize(control->Width(), control->Height()) : TSize();
 }
 
+// The popup is prepared again on every settings change while it is open: the
+// state saved at the opening stays the control's home. A control that another
+// one replaced meanwhile goes home first, so no control is left in the popup
+// window (which would take it along when it is freed).
 void TcxCustomPopupEdit::SavePopupControlState() {
   TControl* control = ActiveProperties()->PopupControl();
+  if (control == FSavedPopupControl) return;
+  RestorePopupControl();
   if (!control) return;
   FPrevPopupControlData.Align = control->Align();
   if (auto* form = dynamic_cast<TCustomForm*>(control)) {
@@ -135,13 +141,17 @@ void TcxCustomPopupEdit::SavePopupControlState() {
   FPrevPopupControlData.Bounds = control->BoundsRect();
   FPrevPopupControlData.Parent = control->Parent();
   FPrevPopupControlData.Visible = control->Visible();
-  FPopupControlSaved = true;
+  FSavedPopupControl = control;
+  FreeNotification(control);
 }
 
+// Restores the control that was moved into the popup, also when the settings
+// name another one by now.
 void TcxCustomPopupEdit::RestorePopupControl() {
-  TControl* control = ActiveProperties()->PopupControl();
-  if (!control || !FPopupControlSaved) return;
-  FPopupControlSaved = false;
+  TControl* control = FSavedPopupControl;
+  if (!control) return;
+  FSavedPopupControl = nullptr;
+  RemoveFreeNotification(control);
   control->Hide();
   control->SetParent(FPrevPopupControlData.Parent);
   control->SetAlign(FPrevPopupControlData.Align);
@@ -150,9 +160,19 @@ void TcxCustomPopupEdit::RestorePopupControl() {
   control->SetVisible(FPrevPopupControlData.Visible);
 }
 
+void TcxCustomPopupEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent && AComponent == FSavedPopupControl) FSavedPopupControl = nullptr;
+}
+
 void TcxCustomPopupEdit::PreparePopupWindow() {
   TControl* control = ActiveProperties()->PopupControl();
   SavePopupControlState();
+  // Settings that no longer name a control while the popup is open leave it empty.
+  if (!control) {
+    inherited::PreparePopupWindow();
+    return;
+  }
   control->SetParent(PopupWindow());
   control->SetVisible(true);
   inherited::PreparePopupWindow();

@@ -83,10 +83,12 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
   void HandlePopupClosed(TObject* Sender) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TcxPrevPopupControlData FPrevPopupControlData;
-  bool FPopupControlSaved = false;
+  // The control whose home state FPrevPopupControlData holds, while it is away.
+  TControl* FSavedPopupControl = nullptr;
 };
 
 class TcxPopupEdit : public TcxCustomPopupEdit {

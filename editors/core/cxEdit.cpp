@@ -792,7 +792,9 @@ void TcxCustomEdit::FireAfterKeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TcxCustomEdit::FireClosePopup(TcxEditCloseUpReason AReason) {
+  TcxObjectLinkScope link(this);
   if (FProperties->OnClosePopup) FProperties->OnClosePopup(this, AReason);
+  if (!link.Alive()) return;
   if (FRepositoryItem && FRepositoryItem->Properties()->OnClosePopup)
     FRepositoryItem->Properties()->OnClosePopup(this, AReason);
 }

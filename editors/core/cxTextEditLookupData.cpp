@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 
 TcxCustomTextEditLookupData::TcxCustomTextEditLookupData(TPersistent* AOwner)
     : TcxInterfacedPersistent(AOwner), FOwner(AOwner) {}
@@ -174,10 +175,12 @@ void TcxCustomTextEditLookupData::Go(TcxEditLookupDataGoDirection ADirection, bo
         if (target < 0) target = ACircular && i == 0 ? n - 1 : 0;
       }
       break;
-    case egdPageDown:
-      target = i == -1 ? p - 1 : i + p - 1;
-      if (target >= n) target = ACircular && i == n - 1 ? 0 : n - 1;
+    case egdPageDown: {
+      // Wide: a page may be as long as a stored row count can make it.
+      const std::int64_t next = static_cast<std::int64_t>(i == -1 ? 0 : i) + p - 1;
+      target = next >= n ? (ACircular && i == n - 1 ? 0 : n - 1) : static_cast<int>(next);
       break;
+    }
   }
   // Without a visible list the step is the choice itself; in an open list
   // only the highlight moves until an item is chosen.

@@ -230,6 +230,42 @@ TEST(cxComboBox, PopupIsAsTallAsTheRowsAndAsWideAsTheWidestItem) {
   EXPECT_EQ(t.Combo->PopupWindow()->Top(), corner.Y);
 }
 
+// Row heights as large as a stored value can be: the list still opens, as
+// tall as the work area lets it.
+TEST(cxComboBox, HugeRowHeightsOpenAListAsTallAsTheWorkArea) {
+  TComboOnForm t;
+  for (const wchar_t* item : {L"pine", L"teak"}) t.Combo->Properties()->Items()->Add(item);
+  t.Combo->Properties()->SetItemHeight(1000000000);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const TRect popup = t.Combo->PopupWindow()->BoundsRect();
+  EXPECT_GT(popup.Height(), (work.bottom - work.top) / 2);
+  EXPECT_LE(popup.Height(), work.bottom - work.top);
+}
+
+// A page as large as a stored row count can make still ends at the first or
+// the last item, with the list closed and open.
+TEST(cxComboBox, AHugeRowCountPagesToTheEnds) {
+  TComboOnForm t;
+  t.Combo->Properties()->SetDropDownRows(2147483647);
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open);
+    if (open) {
+      t.Press(VK_F4);
+      ASSERT_TRUE(t.WaitOpen());
+    }
+    auto current = [&] { return open ? t.List()->ItemIndex() : t.Combo->ItemIndex(); };
+    t.Combo->SetItemIndex(3);
+    if (open) t.List()->SetItemIndex(3);
+    t.Press(VK_NEXT);
+    EXPECT_EQ(current(), 5);
+    t.Press(VK_PRIOR);
+    EXPECT_EQ(current(), 0);
+  }
+}
+
 TEST(cxComboBox, ResizeKeepsWholeRowsAndStopsAtTheLastRow) {
   TcxComboBoxListMetrics list;
   list.RowHeights = {10, 10, 10, 10};

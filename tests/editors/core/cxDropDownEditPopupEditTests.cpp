@@ -43,6 +43,35 @@ TEST(cxPopupEdit, PanelFillsThePopupAndGoesBackWhenItCloses) {
   EXPECT_EQ(t.Panel->BoundsRect(), TRect(10, 100, 130, 180));
 }
 
+// What happens to the settings while the popup is open (a button on the
+// panel may change them) never keeps a control away from its form.
+TEST(cxPopupEdit, SettingsChangedWhileOpenLeaveEveryControlAtHome) {
+  enum TChange { kReadOnly, kOtherControl, kNoControl };
+  for (TChange change : {kReadOnly, kOtherControl, kNoControl}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    TPopupEditOnForm t;
+    TPanel* second = Make<TPanel>(t.Active.Form.get());
+    second->SetParent(t.Active.Form.get());
+    second->SetBounds(200, 100, 60, 50);
+    second->SetVisible(false);
+    t.Edit->SetDroppedDown(true);
+    ASSERT_TRUE(PumpUntil([&] { return t.Edit->DroppedDown(); }));
+    if (change == kOtherControl) t.Edit->Properties()->SetPopupControl(second);
+    if (change == kNoControl) t.Edit->Properties()->SetPopupControl(nullptr);
+    t.Edit->Properties()->SetReadOnly(true);
+    PumpQueuedMessages();
+    t.Edit->SetDroppedDown(false);
+    PumpQueuedMessages();
+    for (TPanel* panel : {t.Panel, second}) {
+      EXPECT_EQ(panel->Parent(), t.Active.Form.get());
+      EXPECT_EQ(panel->Align(), alNone);
+      EXPECT_FALSE(panel->Visible());
+    }
+    EXPECT_EQ(t.Panel->BoundsRect(), TRect(10, 100, 130, 180));
+    EXPECT_EQ(second->BoundsRect(), TRect(200, 100, 260, 150));
+  }
+}
+
 TEST(cxPopupEdit, FreeingTheEditorWhileOpenReturnsTheControlFirst) {
   TPopupEditOnForm t;
   t.Edit->SetDroppedDown(true);

@@ -493,6 +493,44 @@ TEST(cxDropDownEdit, DockingTheEditorClosesItsPopup) {
 
 // A glyph given to the drop-down button turns it into a glyph button and back
 // in the same change: the properties report one change each time.
+// A handler of the popup's events may free the editor (an owner that drops
+// the editor once a choice is made): nothing of it runs afterwards.
+struct TDropDownFreer : TObject {
+  int LaterEvents = 0;
+  void Free(TObject* Sender) { TObject::Free(Sender); }
+  void FreeOnClose(TObject* Sender, TcxEditCloseUpReason) { TObject::Free(Sender); }
+  void Later(TObject*) { ++LaterEvents; }
+};
+
+TEST(cxDropDownEdit, AnEventHandlerMayFreeTheEditor) {
+  enum TEvent { kInitPopup, kPopup, kClosePopup, kCloseUp, kFinalizePopup };
+  for (TEvent event : {kInitPopup, kPopup, kClosePopup, kCloseUp, kFinalizePopup}) {
+    SCOPED_TRACE(static_cast<int>(event));
+    TDropDownFreer freer;
+    TDropDownOnForm t;
+    TcxCustomPopupEditProperties* p = t.Edit->Properties();
+    p->OnClosePopup = TcxEditClosePopupEvent();
+    const TNotifyEvent free = TNotifyEvent::Bind<&TDropDownFreer::Free>(&freer);
+    const TNotifyEvent later = TNotifyEvent::Bind<&TDropDownFreer::Later>(&freer);
+    p->OnInitPopup = event == kInitPopup ? free : TNotifyEvent();
+    p->OnPopup = event == kPopup ? free : TNotifyEvent();
+    if (event == kClosePopup) p->OnClosePopup = TcxEditClosePopupEvent::Bind<&TDropDownFreer::FreeOnClose>(&freer);
+    // The events that follow the freeing one in the same step.
+    p->OnCloseUp = event == kCloseUp ? free : later;
+    p->OnFinalizePopup = event == kFinalizePopup ? free : TNotifyEvent();
+    TcxObjectLinkScope alive(t.Edit);
+    t.Edit->SetDroppedDown(true);
+    PumpUntil([&] { return !alive.Alive() || t.Edit->DroppedDown(); });
+    if (alive.Alive()) t.Edit->SetDroppedDown(false);
+    PumpQueuedMessages();
+    EXPECT_FALSE(alive.Alive());
+    // An editor freed while its popup is open closes it as it goes.
+    EXPECT_EQ(freer.LaterEvents, event == kPopup ? 1 : 0);
+    EXPECT_EQ(cxVisiblePopupCount(), 0);
+    EXPECT_EQ(t.Panel->Parent(), t.Active.Form.get());
+  }
+}
+
 TEST(cxDropDownEditProperties, TheButtonsGlyphIsOneChange) {
   struct TCounter : TObject {
     int Changes = 0;
