@@ -665,6 +665,7 @@ TEST(cxMaskEdit, TheStoredFormKeepsTheMaskSettings) {
   edit->Properties()->SetMaskKind(emkRegExpr);
   edit->Properties()->SetEditMask(L"[0-9]+");
   edit->Properties()->SetIgnoreMaskBlank(true);
+  edit->SetText(L"123");
   Owned<TMemoryStream> binary(Make<TMemoryStream>());
   WriteComponentToStream(binary.get(), form.get());
   binary->SetPosition(0);
@@ -675,4 +676,7 @@ TEST(cxMaskEdit, TheStoredFormKeepsTheMaskSettings) {
   EXPECT_EQ(read->Properties()->MaskKind(), emkRegExpr);
   EXPECT_EQ(read->Properties()->EditMask(), L"[0-9]+");
   EXPECT_TRUE(read->Properties()->IgnoreMaskBlank());
+  EXPECT_EQ(read->Text(), L"123");
+  read->Handle();
+  EXPECT_EQ(read->InnerEdit()->GetControl()->Text(), L"123");
 }
