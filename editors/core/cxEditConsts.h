@@ -1,6 +1,10 @@
 // Texts of the product "ZuvovuvEzavova Library": the editors' messages,
 // button, menu and popup captions, navigator hints, the "Name|Description"
 // texts of the editor kinds, and the regular-expression and mask messages.
+// The last one, scxRegExprTooComplex, is this library's own: the expression
+// compiler refuses an expression that would nest or grow past its limits with
+// it, and it is registered last so that a translation of the others keeps its
+// order.
 #pragma once
 
 #include "platform/core/ResStrings.h"

@@ -188,6 +188,10 @@ TcxCustomEditViewData::TcxCustomEditViewData(TcxCustomEditProperties* APropertie
                                              bool AIsInplace)
     : Properties(AProperties), Style(AStyle), IsInplace(AIsInplace) {
   ResetViewState();
+}
+
+void TcxCustomEditViewData::AfterConstruction() {
+  inherited::AfterConstruction();
   InitializeFromProperties();
 }
 

@@ -216,6 +216,10 @@ class IcxCustomInnerEdit;
 class TcxCustomEditViewData : public TObject {
   DECLARE_CLASS(TcxCustomEditViewData, TObject)
   TcxCustomEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AIsInplace);
+  // The view data takes its settings from the properties once the object is
+  // whole: a constructor would reach only this class's InitializeFromProperties
+  // and FillEditContentParams, not a kind's own.
+  void AfterConstruction() override;
 
   // The look and feel asks for themes and they can be drawn.
   static bool IsNativeStyle(TcxLookAndFeel* ALookAndFeel);

@@ -254,6 +254,13 @@ void TcxCustomMaskEdit::HandleContentChange() {
   inherited::HandleContentChange();
 }
 
+void TcxCustomMaskEdit::SetInnerEditValue(const Variant& AValue) {
+  inherited::SetInnerEditValue(AValue);
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (FMode && inner && !inner->GetControl()->HandleAllocated())
+    FText = FMode->GetUpdatedText(GetInnerEditText(), true);
+}
+
 void TcxCustomMaskEdit::ReadWindowText(String& AText) {
   if (IsMasked())
     AText = FText;

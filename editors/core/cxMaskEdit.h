@@ -120,6 +120,9 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   void ProcessKeyDown(Word& Key, TShiftState Shift) override;
   void ProcessKeyPress(Char& Key) override;
   void HandleContentChange() override;
+  // The inner edit reports a change only from its window: without one the
+  // value text is taken from what it now holds here.
+  void SetInnerEditValue(const Variant& AValue) override;
   void HandlePropertiesChanged(TObject* Sender) override;
   void InnerEditWindowProc(TMessage& Message) override;
   void HookInnerEditWindow() override;

@@ -66,9 +66,7 @@ int TextEditBreakRows(HDC ADC, const String& AText, const TRect& R, unsigned AFl
 
 TcxCustomTextEditViewData::TcxCustomTextEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
                                                      bool AIsInplace)
-    : TcxCustomEditViewData(AProperties, AStyle, AIsInplace) {
-  FIsValueEditorWithValueFormatting = AProperties->IsValueEditorWithValueFormatting();
-}
+    : TcxCustomEditViewData(AProperties, AStyle, AIsInplace) {}
 
 bool TcxCustomTextEditViewData::IsTextEditView() {
   auto* edit = dynamic_cast<TcxCustomTextEdit*>(Edit);

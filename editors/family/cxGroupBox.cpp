@@ -245,11 +245,6 @@ void TcxGroupBoxViewData::InitializeFromProperties() {
   NativeStyle = IsNativeStyleFor();
 }
 
-void TcxGroupBoxViewData::AfterConstruction() {
-  inherited::AfterConstruction();
-  NativeStyle = IsNativeStyleFor();
-}
-
 bool TcxGroupBoxViewData::HasShadow() {
   TcxCustomGroupBox* box = GroupBox();
   if (!box || !Style->Shadow() || IsNativeStyleFor() || Style->LookAndFeel()->SkinPainter()) return false;

@@ -115,9 +115,6 @@ class TcxGroupBoxViewData : public TcxCustomEditViewData {
   TcxContainerState GetContainerStateAt(TcxCustomEditViewInfo* AViewInfo, const TPoint& P, TShiftState AShift) override;
   // The native flag follows IsNativeStyleFor.
   void InitializeFromProperties() override;
-  // The base constructor ran only the base class's InitializeFromProperties:
-  // the group box's own step runs here, once the view data is whole.
-  void AfterConstruction() override;
   void Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   TColor GetBorderColor() override;

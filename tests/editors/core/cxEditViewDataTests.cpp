@@ -47,9 +47,47 @@ class TLayoutFrameColorSkin : public TcxUltraFlatLookAndFeelPainter {
   }
 };
 
+// A kind whose view data lays its content further in and counts its own
+// start from the properties.
+class TLayoutOwnStartViewData : public TcxCustomEditViewData {
+  DECLARE_CLASS(TLayoutOwnStartViewData, TcxCustomEditViewData)
+  using TcxCustomEditViewData::TcxCustomEditViewData;
+  int OwnStarts = 0;
+  void InitializeFromProperties() override {
+    inherited::InitializeFromProperties();
+    ++OwnStarts;
+  }
+  void FillEditContentParams(TcxEditContentParams& AParams) override {
+    inherited::FillEditContentParams(AParams);
+    AParams.Offsets = TRect(5, 6, 7, 8);
+  }
+};
+
+class TLayoutOwnStartProperties : public TcxCustomEditProperties {
+  DECLARE_CLASS(TLayoutOwnStartProperties, TcxCustomEditProperties)
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+  TcxCustomEditViewDataClass GetViewDataClass() const override {
+    return TcxCustomEditViewDataClass::Of<TLayoutOwnStartViewData>();
+  }
+};
+
 }  // namespace
 
 IMPLEMENT_CLASS(TLayoutLargeCaptionViewInfo, TcxCustomEditViewInfo, nullptr)
+IMPLEMENT_CLASS(TLayoutOwnStartViewData, TcxCustomEditViewData, nullptr)
+IMPLEMENT_CLASS(TLayoutOwnStartProperties, TcxCustomEditProperties,
+                (ConstructWith<TLayoutOwnStartProperties, TPersistent>))
+
+// A kind's view data starts from the properties with its own steps, once.
+TEST(cxEditViewData, AKindsOwnStartFromThePropertiesRunsOnce) {
+  Owned<TcxCustomEditProperties> properties(Make<TLayoutOwnStartProperties>(nullptr));
+  Owned<TcxEditStyle> style(Make<TcxEditStyle>(nullptr, csNormal, nullptr, false));
+  Owned<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), false));
+  auto* own = dynamic_cast<TLayoutOwnStartViewData*>(data.get());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->OwnStarts, 1);
+  EXPECT_EQ(own->EditContentParams.Offsets, TRect(5, 6, 7, 8));
+}
 
 TEST(cxEditViewData, BorderExtentsByStyleAndShadow) {
   struct TCase {

@@ -425,6 +425,53 @@ TEST(cxMaskEditRegExpr, TypingContinuesAValueSetFromOutside) {
   EXPECT_EQ(t.InnerText(), L"a7125");
 }
 
+// Text given to the editor from outside is kept as the mask shapes it,
+// whether the editor has a window yet, is shown or is focused: an expression
+// that takes any text keeps it whole.
+TEST(cxMaskEdit, TextSetFromOutsideIsKeptAsTheMaskShapesIt) {
+  struct Case {
+    const wchar_t* Pattern;
+    TcxEditMaskKind Kind;
+    const wchar_t* Text;
+    const wchar_t* Kept;
+  };
+  const Case cases[] = {
+      {L".*", emkRegExpr, L"ab 12", L"ab 12"},   {L"\\w*", emkRegExpr, L"ab12", L"ab12"},
+      {L".*", emkRegExprEx, L"ab 12", L"ab 12"}, {L"\\w*", emkRegExprEx, L"ab12", L"ab12"},
+      {L"\\d+", emkRegExpr, L"1a2", L"12"},      {L"'('\\d\\d\\d')'", emkRegExprEx, L"555", L"(555)"},
+      {L"00-00", emkStandard, L"12-34", L"12-34"},
+  };
+  enum { kNoWindow, kShown, kFocused };
+  for (const Case& c : cases) {
+    for (int state : {kNoWindow, kShown, kFocused}) {
+      SCOPED_TRACE(Utf8(c.Pattern) + " kind " + std::to_string(c.Kind) + " state " + std::to_string(state));
+      TMaskEdOnForm t(c.Pattern, c.Kind);
+      TcxMaskEdit* edit = t.Edit;
+      if (state == kNoWindow) {
+        edit = Make<TcxMaskEdit>(t.Active.Form.get());
+        edit->Properties()->SetMaskKind(c.Kind);
+        edit->Properties()->SetEditMask(c.Pattern);
+      } else if (state == kShown) {
+        auto* other = Make<TcxTextEdit>(t.Active.Form.get());
+        other->SetParent(t.Active.Form.get());
+        other->SetBounds(20, 60, 100, 24);
+        other->SetFocus();
+        PumpQueuedMessages();
+        ASSERT_FALSE(edit->Focused());
+      }
+      edit->SetText(c.Text);
+      EXPECT_EQ(edit->Text(), c.Kept);
+      EXPECT_EQ(VarToStr(edit->EditValue()), c.Kept);
+      if (state != kNoWindow) continue;
+      // Shown later, it shows what it kept.
+      edit->SetParent(t.Active.Form.get());
+      edit->SetBounds(20, 100, 100, 24);
+      edit->Handle();
+      EXPECT_EQ(edit->InnerEdit()->GetControl()->Text(), c.Kept);
+    }
+  }
+}
+
 // Pasted or stored text is shaped by the expression: what does not fit is
 // dropped, forced literals left out are laid in, and the caret follows the
 // pasted part as shaped.
@@ -618,6 +665,7 @@ TEST(cxMaskEdit, TheStoredFormKeepsTheMaskSettings) {
   edit->Properties()->SetMaskKind(emkRegExpr);
   edit->Properties()->SetEditMask(L"[0-9]+");
   edit->Properties()->SetIgnoreMaskBlank(true);
+  edit->SetText(L"123");
   Owned<TMemoryStream> binary(Make<TMemoryStream>());
   WriteComponentToStream(binary.get(), form.get());
   binary->SetPosition(0);
@@ -628,4 +676,7 @@ TEST(cxMaskEdit, TheStoredFormKeepsTheMaskSettings) {
   EXPECT_EQ(read->Properties()->MaskKind(), emkRegExpr);
   EXPECT_EQ(read->Properties()->EditMask(), L"[0-9]+");
   EXPECT_TRUE(read->Properties()->IgnoreMaskBlank());
+  EXPECT_EQ(read->Text(), L"123");
+  read->Handle();
+  EXPECT_EQ(read->InnerEdit()->GetControl()->Text(), L"123");
 }
