@@ -2,8 +2,10 @@
 #include "foundation/cxClasses.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Components.h"
 #include "platform/core/StringLists.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/Controls.h"
 
 #include <climits>
 
@@ -155,7 +157,10 @@ int dxCharSizeAt(const String& AText, int APos) {
 // ---------------------------------------------------------------------------
 
 void cxClassesInitialize() {
-  ++gCxClassesUsers;
+  if (gCxClassesUsers++ > 0) return;
+  // The library's components belong with the controls in a design environment.
+  StartClassGroup(TControl::StaticClass());
+  GroupDescendentsWith(TcxComponent::StaticClass(), TControl::StaticClass());
 }
 
 void cxClassesFinalize() {

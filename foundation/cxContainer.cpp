@@ -15,6 +15,7 @@
 namespace {
 
 using cxcontainer::TCounterScope;
+using cxcontainer::TFlagOnExit;
 using cxcontainer::TFlagScope;
 
 constexpr int kTmtFillColor = 3802;
@@ -76,6 +77,13 @@ void cxGetInnerControlSizeGripRect(IcxContainerInnerControl* AInnerControl, TRec
 // ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TcxContainer, TcxControl, (ConstructWith<TcxContainer, TComponent>))
+  DefaultValue(b.Prop(L"OnGlass", &TcxContainer::OnGlass, &TcxContainer::SetOnGlass), false);
+  // A container takes the focus by tab unless told otherwise: descendants
+  // that publish TabStop store only a False.
+  DefaultValue(b.DeclareProp(L"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop), true);
+  // The container passes the drag settings on to its inner control.
+  DefaultValue(b.DeclareProp(L"DragKind", &TControl::DragKind, &TcxContainer::SetDragKind), dkDrag);
+  DefaultValue(b.DeclareProp(L"DragMode", &TControl::DragMode, &TcxContainer::SetDragMode), dmManual);
   b.Message<&TcxContainer::WMPaint>(WM_PAINT);
   b.Message<&TcxContainer::WMNCPaint>(WM_NCPAINT);
   b.Message<&TcxContainer::WMNCCalcSize>(WM_NCCALCSIZE);
@@ -654,7 +662,7 @@ void TcxContainer::CNCtlColor(TMessage& Message) {
 
 void TcxContainer::DXMBufferedPaintOnGlass(TMessage&) {
   if (!FRepaintOnGlass) return;
-  TFlagScope done(FRepaintOnGlass, false);
+  TFlagOnExit done(FRepaintOnGlass, false);
   if (HandleAllocated()) cxRedrawClientOnGlass(WindowHandle());
 }
 
@@ -812,17 +820,10 @@ bool TcxContainer::InnerControlFallbackHandler(TMessage& Message) {
       PostMessageW(FInnerControl->WindowHandle(), DXM_BUFFEREDPAINTONGLASS, 0, 0);
     }
   } else if (Message.Msg == DXM_BUFFEREDPAINTONGLASS && FInnerControlBufferedPaint) {
-    TFlagScope done(FInnerControlBufferedPaint, false);
+    TFlagOnExit done(FInnerControlBufferedPaint, false);
     cxRedrawClientOnGlass(FInnerControl->WindowHandle());
   }
   return false;
-}
-
-void TcxContainer::CallInnerControlWndProc(TMessage& Message) {
-  if (FSaveInnerControlWndProc)
-    FSaveInnerControlWndProc(Message);
-  else if (FInnerControl)
-    FInnerControl->WndProc(Message);
 }
 
 void TcxContainer::AlignInnerControl() {

@@ -182,7 +182,6 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   virtual TcxContainerStylesClass ContainerStylesClass();
   virtual TcxContainerViewInfoClass ContainerViewInfoClass();
   virtual bool IsShadowDrawn();
-  virtual void CallInnerControlWndProc(TMessage& Message);
   virtual TcxContainerStyle* PickStyleForState(TcxContainerState AState);
   virtual TcxContainerStyleValues GetHiddenStyleValues() { return TcxContainerStyleValues(); }
   virtual bool IsScrollBarInfoVisible(const SCROLLBARINFO& AInfo);
@@ -274,8 +273,6 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   bool FMouseLeaveNotified = false;
 
  private:
-  // The window method of the inner control (the editors replace it).
-  void InnerControlWndProc(TMessage& Message);
   TcxContainerState ComputeState(const TPoint& AMousePos, bool AHotTrack);
   TcxContainerHotState ComputeHotState();
   TcxContainerBorderStyle ComputeBorderStyle();
@@ -284,7 +281,6 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   bool FOnGlass = false;
   int FProcessEventsLockCount = 0;
   bool FRepaintOnGlass = false;
-  TWndMethod FSaveInnerControlWndProc;
   TcxContainerStyles* FStyles = nullptr;
   TcxContainerViewInfo* FViewInfo = nullptr;
 };

@@ -16,6 +16,18 @@ struct TFlagScope {
   bool Saved;
 };
 
+// Sets a flag to a final value when the scope ends (also on an exception),
+// whatever it held on entry: for a "request pending" flag that is handled in
+// the scope and must read False afterwards.
+struct TFlagOnExit {
+  TFlagOnExit(bool& AFlag, bool AFinal) : Flag(AFlag), Final(AFinal) {}
+  ~TFlagOnExit() { Flag = Final; }
+  TFlagOnExit(const TFlagOnExit&) = delete;
+  TFlagOnExit& operator=(const TFlagOnExit&) = delete;
+  bool& Flag;
+  bool Final;
+};
+
 // Holds a lock count up for the scope.
 struct TCounterScope {
   explicit TCounterScope(int& ACounter) : Counter(ACounter) { ++Counter; }

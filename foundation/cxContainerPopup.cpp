@@ -394,6 +394,13 @@ BEGIN_CLASS(TcxCustomPopupWindow, TcxPopupWindow, nullptr)
   b.Message<&TcxCustomPopupWindow::CMMouseLeave>(CM_MOUSELEAVE);
   b.Message<&TcxCustomPopupWindow::DXMClosePopupWindow>(DXM_CLOSEPOPUPWINDOW);
   b.Message<&TcxCustomPopupWindow::DXMShowPopupWindow>(DXM_SHOWPOPUPWINDOW);
+  using P = TcxCustomPopupWindow;
+  DefaultValue(b.Prop(L"CaptureFocus", &P::CaptureFocus, &P::SetCaptureFocus), true);
+  DefaultValue(b.Prop(L"ModalMode", &P::ModalMode, &P::SetModalMode), true);
+  b.Field(L"OnClosed", &P::OnClosed);
+  b.Field(L"OnClosing", &P::OnClosing);
+  b.Field(L"OnShowed", &P::OnShowed);
+  b.Field(L"OnShowing", &P::OnShowing);
 END_CLASS
 
 TcxCustomPopupWindow::TcxCustomPopupWindow(TWinControl* AOwnerControl) : FOwnerControl(AOwnerControl) {
@@ -555,17 +562,17 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
     SetBounds(position.X, position.Y, Width(), Height());
   }
   if (!link.Alive()) return;
+  // The focus target: a capturing popup takes the given control when it can,
+  // else its first tab stop, else itself; a popup that does not capture the
+  // focus gives it to the given control (to itself when none is given).
   TWinControl* target = AFocusedControl;
-  if (FCaptureFocus) {
-    if (!(target && target->CanFocus() && target->TabStop())) target = FindNextControl(nullptr, true, true, false);
-    FFocusedControl = target;
-    if (target)
-      target->SetFocus();
-    else if (CanFocus())
-      SetFocus();
-  } else {
-    FFocusedControl = target;
+  if (FCaptureFocus && !(target && target->CanFocus() && target->TabStop())) {
+    target = FindNextControl(nullptr, true, true, false);
+    if (!target) target = this;
   }
+  FFocusedControl = target;
+  TWinControl* focus = target ? target : this;
+  if (focus->CanFocus()) focus->SetFocus();
   if (!link.Alive()) return;
   TCustomForm* ownerForm = FOwnerControl ? GetParentForm(FOwnerControl) : nullptr;
   bool stayOnTopShown = false;

@@ -115,6 +115,11 @@ void TcxContainerViewInfo::RenderBorder(TcxCanvas* ACanvas, const TRect& R) {
 BEGIN_CLASS(TcxContainerStyle, TcxInterfacedPersistent, nullptr)
   using S = TcxContainerStyle;
   b.template Constructor<TPersistent*, TcxContainerStateItem, TcxContainerStyle*, bool>();
+  // The set as bits (value n is bit n). Not stored: reading a value marks it
+  // assigned, so the stream holds each assigned value once.
+  b.Prop(L"AssignedValues", [](S* s) { return static_cast<Int64>(s->AssignedValues().ToBits()); },
+         [](S* s, Int64 v) { s->SetAssignedValues(TcxContainerStyleValues::FromBits(static_cast<UInt64>(v))); })
+      .Stored = [](TObject*) { return false; };
   b.Prop(L"BorderColor", &S::BorderColor, &S::SetBorderColor, ColorTypeInfo()).Stored = [](TObject* o) {
     return StyleValueStored(o, csvBorderColor);
   };

@@ -13,6 +13,9 @@
 // ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TcxControl, TCustomControl, (ConstructWith<TcxControl, TComponent>))
+  // The control's own menu slot (a TPopupMenu or any menu source), which is
+  // what it shows; the platform's slot stays unused.
+  b.DeclareProp(L"PopupMenu", &TcxControl::PopupMenuComponent, &TcxControl::SetPopupMenuComponent);
   b.Message<&TcxControl::WMPaint>(WM_PAINT);
   b.Message<&TcxControl::WMEraseBkgnd>(WM_ERASEBKGND);
   b.Message<&TcxControl::WMGetDlgCode>(WM_GETDLGCODE);
@@ -461,7 +464,14 @@ void TcxControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
         return;
       }
       TCustomForm* form = GetParentForm(this);
-      if (form && form->ActiveControl() == this && !Focused()) ::SetFocus(WindowHandle());
+      if (form && form->ActiveControl() == this && !Focused()) {
+        // The window's own focus handlers run here and may free the control.
+        ::SetFocus(WindowHandle());
+        if (!link->Ref) {
+          cxReleaseObjectLink(link);
+          return;
+        }
+      }
       if (!Focused() && !MayKeepMouseUnfocused()) {
         SetMouseCapture(false);
         cxReleaseObjectLink(link);
@@ -502,15 +512,19 @@ void TcxControl::MouseMove(TShiftState Shift, int X, int Y) {
   }
 }
 
+// Ending a drag and drop runs the object's end step, whose handler may free
+// the control: each step after it first checks that the control still exists.
 void TcxControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   FMouseButtonPressed = false;
+  TcxObjectLinkScope alive(this);
   CancelMouseOperations();
-  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (alive.Alive()) TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TcxControl::CancelMouseOperations() {
+  TcxObjectLinkScope alive(this);
   FinishDragAndDrop(true);
-  SetMouseCaptureObject(nullptr);
+  if (alive.Alive()) SetMouseCaptureObject(nullptr);
 }
 
 void TcxControl::SetMouseCaptureObject(TObject* AValue) {
@@ -524,8 +538,9 @@ void TcxControl::SetMouseCaptureObject(TObject* AValue) {
 
 void TcxControl::WMCancelMode(TWMNoParams& Message) {
   DispatchInherited(TcxControl::StaticClass(), &Message);
+  TcxObjectLinkScope alive(this);
   FinishDragAndDrop(false);
-  ResetMouseState();
+  if (alive.Alive()) ResetMouseState();
 }
 
 // ---- drag and drop
@@ -565,14 +580,17 @@ void TcxControl::EndDragAndDrop(bool Accepted) {
 void TcxControl::FinishDragAndDrop(bool Accepted) {
   if (FFinishingDragAndDrop) return;
   FFinishingDragAndDrop = true;
+  TcxObjectLinkScope alive(this);
   try {
     if (FDragAndDropState == ddsInProcess)
       EndDragAndDrop(Accepted);
     else
       SetDragAndDropState(ddsNone);
+    // The end step's handler may have freed the control, and its object with it.
+    if (!alive.Alive()) return;
     FreeAndNil(FDragAndDropObject);
   } catch (...) {
-    FFinishingDragAndDrop = false;
+    if (alive.Alive()) FFinishingDragAndDrop = false;
     throw;
   }
   FFinishingDragAndDrop = false;
@@ -612,8 +630,11 @@ void TcxControl::DoStartDrag(TDragObject*& DragObject) {
   Update();
   TCustomControl::DoStartDrag(DragObject);
   if (!DragObject) {
+    // The class a descendant names, built for this control; only the library's
+    // drag objects are taken, as they free themselves when the drag ends.
     const TClass cls = DragObjectClass();
-    if (cls && cls->InheritsFrom(TcxDragControlObject::StaticClass())) DragObject = Make<TcxDragControlObject>(this);
+    if (cls && cls->Create && cls->InheritsFrom(TcxDragControlObject::StaticClass()))
+      DragObject = static_cast<TDragObject*>(cls->NewInstance(this));
   }
   if (!StartDrag(DragObject)) {
     TObject::Free(DragObject);
@@ -755,11 +776,22 @@ void TcxControl::WMNCCalcSize(TWMNCCalcSize& Message) {
 BEGIN_CLASS(TcxControlChildComponent, TcxComponent, (ConstructWith<TcxControlChildComponent, TComponent>))
 END_CLASS
 
-TcxControlChildComponent::TcxControlChildComponent(TComponent* AOwner) : TcxComponent(AOwner) { Initialize(); }
+TcxControlChildComponent::TcxControlChildComponent(TComponent* AOwner) : TcxComponent(AOwner) {}
 
 TcxControlChildComponent::TcxControlChildComponent(TcxControl* AControl, bool AAssignOwner)
     : TcxControlChildComponent(AAssignOwner && AControl ? AControl->Owner() : nullptr) {
-  SetControl(AControl);
+  FCreatedForControl = AControl;
+}
+
+// The initialisation hook and the control's setter are virtual: they run once
+// the object is whole, so that a descendant's versions are the ones called.
+void TcxControlChildComponent::AfterConstruction() {
+  TcxComponent::AfterConstruction();
+  Initialize();
+  if (TcxControl* control = FCreatedForControl) {
+    FCreatedForControl = nullptr;
+    SetControl(control);
+  }
 }
 
 TcxControlChildComponent::~TcxControlChildComponent() {

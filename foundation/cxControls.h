@@ -375,13 +375,15 @@ class TcxControlChildComponent : public TcxComponent {
   TComponent* GetParentComponent() override;
   bool HasParent() override;
   void SetParentComponent(TComponent* Value) override;
+  void AfterConstruction() override;
 
  protected:
-  // Run by the constructor; nothing here.
+  // Run once at construction, before the control is set; nothing here.
   virtual void Initialize() {}
 
  private:
   TcxControl* FControl = nullptr;
+  TcxControl* FCreatedForControl = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -393,9 +395,10 @@ struct TcxPanningStep {
   int Speed = 0;   // 0 inside the neutral zone, else 1..12
   bool Moved = false;   // outside the neutral zone
 };
-// AMarkerWidth is the marker's width W; AScreen the screen's size.
+// AMarkerWidth is the marker's width W; AMonitor the bounds of the monitor the
+// panning started on, which the neutral zone spans along an axis without a bar.
 TcxPanningStep cxPanningStepAt(const TPoint& AOrigin, const TPoint& P, int AMarkerWidth, bool AHorzVisible,
-                               bool AVertVisible, const TSize& AScreen);
+                               bool AVertVisible, const TRect& AMonitor);
 // Cursor identifiers 2101..2107 for a direction and the visible bars.
 TCursor cxPanningCursor(TcxDirection ADirection, bool AHorzVisible, bool AVertVisible);
 

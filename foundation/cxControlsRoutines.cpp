@@ -159,30 +159,55 @@ void cxInvalidateControlWithParent(TWinControl* AControl, bool AInvalidateSelf, 
 // Monitors
 // ---------------------------------------------------------------------------
 
+namespace {
+
+TcxMonitorProcs gMonitorProcs;
+
+HMONITOR RoutinesMonitorFromPoint(const TPoint& APoint) {
+  TcxMonitorFromPointProc proc = gMonitorProcs.FromPoint;
+  if (!proc) proc = User32Proc<TcxMonitorFromPointProc>("MonitorFromPoint");
+  return proc ? proc(POINT{APoint.X, APoint.Y}, MONITOR_DEFAULTTONEAREST) : nullptr;
+}
+
+bool RoutinesMonitorInfo(HMONITOR AMonitor, MONITORINFO& AInfo) {
+  static_assert(sizeof(MONITORINFO) == 40);
+  if (!AMonitor) return false;
+  TcxGetMonitorInfoProc proc = gMonitorProcs.GetInfo;
+  if (!proc) proc = User32Proc<TcxGetMonitorInfoProc>("GetMonitorInfoW");
+  if (!proc) return false;
+  AInfo = MONITORINFO{};
+  AInfo.cbSize = sizeof(AInfo);
+  return proc(AMonitor, &AInfo) != FALSE;
+}
+
+}  // namespace
+
 void cxWorkAreaFromPoint(const TPoint& APoint, TRect& ARect) {
-  using TMonitorFromPoint = HMONITOR(WINAPI*)(POINT, DWORD);
-  HMONITOR monitor = nullptr;
-  if (auto proc = User32Proc<TMonitorFromPoint>("MonitorFromPoint"))
-    monitor = proc(POINT{APoint.X, APoint.Y}, MONITOR_DEFAULTTONEAREST);
-  cxMonitorWorkArea(monitor, ARect);
+  cxMonitorWorkArea(RoutinesMonitorFromPoint(APoint), ARect);
 }
 
 void cxMonitorWorkArea(HMONITOR AMonitor, TRect& ARect) {
-  using TGetMonitorInfo = BOOL(WINAPI*)(HMONITOR, MONITORINFO*);
-  static_assert(sizeof(MONITORINFO) == 40);
-  if (AMonitor) {
-    if (auto proc = User32Proc<TGetMonitorInfo>("GetMonitorInfoW")) {
-      MONITORINFO info{};
-      info.cbSize = sizeof(info);
-      if (proc(AMonitor, &info)) {
-        ARect = {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
-        return;
-      }
-    }
+  MONITORINFO info;
+  if (RoutinesMonitorInfo(AMonitor, info)) {
+    ARect = {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    return;
   }
   RECT r{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
   ARect = {r.left, r.top, r.right, r.bottom};
+}
+
+TRect cxMonitorBoundsFromPoint(const TPoint& APoint) {
+  MONITORINFO info;
+  if (RoutinesMonitorInfo(RoutinesMonitorFromPoint(APoint), info))
+    return {info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
+  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+TcxMonitorProcs cxSetMonitorProcs(const TcxMonitorProcs& AProcs) {
+  const TcxMonitorProcs previous = gMonitorProcs;
+  gMonitorProcs = AProcs;
+  return previous;
 }
 
 // ---------------------------------------------------------------------------

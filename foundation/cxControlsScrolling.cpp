@@ -433,16 +433,16 @@ bool TcxControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos
 // ---------------------------------------------------------------------------
 
 TcxPanningStep cxPanningStepAt(const TPoint& AOrigin, const TPoint& P, int AMarkerWidth, bool AHorzVisible,
-                               bool AVertVisible, const TSize& AScreen) {
+                               bool AVertVisible, const TRect& AMonitor) {
   const int half = AMarkerWidth / 2;
   TRect zone(AOrigin.X - half, AOrigin.Y - half, AOrigin.X - half + AMarkerWidth, AOrigin.Y - half + AMarkerWidth);
   if (!AHorzVisible) {
-    zone.Left = 0;
-    zone.Right = AScreen.cx;
+    zone.Left = AMonitor.Left;
+    zone.Right = AMonitor.Right;
   }
   if (!AVertVisible) {
-    zone.Top = 0;
-    zone.Bottom = AScreen.cy;
+    zone.Top = AMonitor.Top;
+    zone.Bottom = AMonitor.Bottom;
   }
   TcxPanningStep step;
   if (zone.Contains(P)) return step;
@@ -546,7 +546,9 @@ void TcxControl::DoScrollContent() {
   const wchar_t* bitmapName = h && v ? L"CX_FULLSCROLLBITMAP" : v ? L"CX_VERSCROLLBITMAP" : L"CX_HORSCROLLBITMAP";
   TcxObjectLink* link = cxCreateObjectLink(this);
   TPanningMarker marker(wnd, origin, bitmapName);
-  const TSize screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  // The monitor the panning starts on, not the primary one: panning may start
+  // on any of them.
+  const TRect screen = cxMonitorBoundsFromPoint(origin);
   TcxDirection direction = dirNone;
   int speed = 1;
   int ticks = 0;

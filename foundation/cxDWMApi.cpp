@@ -1,4 +1,5 @@
 #include "foundation/cxDWMApi.h"
+#include "foundation/dxCore.h"
 
 TcxDwmApiProcs cxDwmApiProcs;
 
@@ -15,21 +16,6 @@ void BindIfPending() {
   if (bindPending) cxBindDwmApi();
 }
 
-template <class T>
-void Bind(T& proc, const char* name) {
-  // Through the one function type GCC lets any function pointer convert to.
-  proc = reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(dwmLibrary, name)));
-}
-
-DWORD SystemMajorVersion() {
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) return 0;
-#pragma GCC diagnostic pop
-  return info.dwMajorVersion;
-}
 
 }  // namespace
 
@@ -47,20 +33,21 @@ bool cxBindDwmApiForVersion(DWORD majorVersion) {
   dwmLibrary = LoadLibraryW(L"dwmapi.dll");
   if (!dwmLibrary) return false;
   TcxDwmApiProcs& p = cxDwmApiProcs;
-  Bind(p.DwmDefWindowProc, "DwmDefWindowProc");
-  Bind(p.DwmEnableBlurBehindWindow, "DwmEnableBlurBehindWindow");
-  Bind(p.DwmEnableComposition, "DwmEnableComposition");
-  Bind(p.DwmEnableMMCSS, "DwmEnableMMCSS");
-  Bind(p.DwmExtendFrameIntoClientArea, "DwmExtendFrameIntoClientArea");
-  Bind(p.DwmGetColorizationColor, "DwmGetColorizationColor");
-  Bind(p.DwmGetWindowAttribute, "DwmGetWindowAttribute");
-  Bind(p.DwmIsCompositionEnabled, "DwmIsCompositionEnabled");
-  Bind(p.DwmSetWindowAttribute, "DwmSetWindowAttribute");
+  dxBindProc(p.DwmDefWindowProc, dwmLibrary, "DwmDefWindowProc");
+  dxBindProc(p.DwmEnableBlurBehindWindow, dwmLibrary, "DwmEnableBlurBehindWindow");
+  dxBindProc(p.DwmEnableComposition, dwmLibrary, "DwmEnableComposition");
+  dxBindProc(p.DwmEnableMMCSS, dwmLibrary, "DwmEnableMMCSS");
+  dxBindProc(p.DwmExtendFrameIntoClientArea, dwmLibrary, "DwmExtendFrameIntoClientArea");
+  dxBindProc(p.DwmGetColorizationColor, dwmLibrary, "DwmGetColorizationColor");
+  dxBindProc(p.DwmGetWindowAttribute, dwmLibrary, "DwmGetWindowAttribute");
+  dxBindProc(p.DwmIsCompositionEnabled, dwmLibrary, "DwmIsCompositionEnabled");
+  dxBindProc(p.DwmSetWindowAttribute, dwmLibrary, "DwmSetWindowAttribute");
   dwmIsLoaded = true;
   return true;
 }
 
-bool cxBindDwmApi() { return cxBindDwmApiForVersion(SystemMajorVersion()); }
+// The operating-system flags computed at start-up tell the version.
+bool cxBindDwmApi() { return cxBindDwmApiForVersion(dxIsWindowsVistaOrLater ? 6 : 5); }
 
 bool cxDwmIsLoaded() {
   BindIfPending();

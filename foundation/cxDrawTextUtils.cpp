@@ -62,7 +62,7 @@ struct TMeasurer {
 // Row-start-prohibited characters stay with what precedes them: all of a run
 // of them ("。”") follows a full-width character, and a full-width one
 // ("，") also stays with the Latin word before it.
-const wchar_t* NextWordBreak(const wchar_t* P, const wchar_t* AEnd) {
+const wchar_t* cxNextWordBreak(const wchar_t* P, const wchar_t* AEnd) {
   const wchar_t* start = P;
   for (; P < AEnd; ++P) {
     const wchar_t c = *P;
@@ -113,7 +113,7 @@ int FitWordPrefix(const TMeasurer& AMeasurer, const wchar_t* ARowStart, const wc
 }
 
 // Breaks one row off the text at P; returns where the next row starts.
-const wchar_t* FindRowBreak(const TMeasurer& AMeasurer, const wchar_t* P, const wchar_t* AEnd, int AWidth,
+const wchar_t* cxFindRowBreak(const TMeasurer& AMeasurer, const wchar_t* P, const wchar_t* AEnd, int AWidth,
                             const TRowFormat& AFormat, TcxTextRow& ARow) {
   ARow.Text = P;
   ARow.BreakCount = 0;
@@ -130,7 +130,7 @@ const wchar_t* FindRowBreak(const TMeasurer& AMeasurer, const wchar_t* P, const 
     // rectangle measured with other breaks than drawing uses would not hold
     // the drawn rows.
     const wchar_t* candidate =
-        AFormat.BreakByWords ? NextWordBreak(current, AEnd) : NextLineBreak(current, AEnd);
+        AFormat.BreakByWords ? cxNextWordBreak(current, AEnd) : NextLineBreak(current, AEnd);
     if (AFormat.BreakByWords && candidate > current &&
         AMeasurer.Width(P, static_cast<int>(candidate - P)) > AWidth) {
       if (current != P && !AFormat.LastRowWithEllipsis) {
@@ -289,7 +289,7 @@ bool cxBreakTextIntoRows(HDC ADC, const wchar_t* AText, int ALength, TcxMeasureR
     else
       last = AMaxLineCount >= 1 && ARows.Count >= AMaxLineCount;
     format.LastRowWithEllipsis = ellipsisOnLastRow && last;
-    p = FindRowBreak(measurer, p, end, width, format, row);
+    p = cxFindRowBreak(measurer, p, end, width, format, row);
     row.StartOffset = static_cast<int>(row.Text - AText);
     row.TextExtents = measurer.Size(row.Text, row.TextLength);
     if (AMaxLineCount > 0 && ARows.Count >= AMaxLineCount) break;

@@ -519,16 +519,15 @@ int cxRenderTextBlock(HDC ADC, const String& AText, TRect& R, int AFormat, int A
       textRect.Bottom = cxGetTextRow(rows, count - 1)->TextOriginY + params.RowHeight;
       R = cxRemoveTextIndents(textRect, params, ALeftIndent, ARightIndent);
     } else {
+      // Counting rows draws them as a plain call does; only the answer is
+      // the row count.
       cxArrangeTextRows(ADC, textRect, params, count, rows);
-      // Counting rows measures only, like calculating the rectangle.
-      if (!params.CalcRowCount) {
-        if (AHighlightStart < 0 || AHighlightStart >= length)
-          AHighlightLength = 0;
-        else
-          AHighlightLength = std::clamp(AHighlightLength, 0, length - AHighlightStart);
-        cxOutputTextRowsWithHighlight(ADC, textRect, params, !fitted, AHighlightTextColor, AHighlightBkColor,
-                                      AHighlightLength, AHighlightStart, count, rows);
-      }
+      if (AHighlightStart < 0 || AHighlightStart >= length)
+        AHighlightLength = 0;
+      else
+        AHighlightLength = std::clamp(AHighlightLength, 0, length - AHighlightStart);
+      cxOutputTextRowsWithHighlight(ADC, textRect, params, !fitted, AHighlightTextColor, AHighlightBkColor,
+                                    AHighlightLength, AHighlightStart, count, rows);
     }
     height = cxGetTextRow(rows, count - 1)->TextOriginY + params.RowHeight - textRect.Top;
   }

@@ -1,6 +1,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 
 #include "foundation/cxGraphicsBitmaps.h"
+#include "foundation/cxGraphicsImageList.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxCore.h"
 #include "platform/core/Components.h"
@@ -1104,19 +1105,18 @@ TcxPaintCanvas::~TcxPaintCanvas() {
 }
 
 void TcxPaintCanvas::BeginPaint(HDC ADC) {
-  if (!ADC) throw EInvalidOperation(L"Canvas does not allow drawing");
   TcxPaintCanvasState state;
   const bool saved = Canvas()->HandleAllocated();
   if (saved) SaveState();
   try {
     if (saved) state.PrevDC = Canvas()->Handle();
     state.NewDC = ADC;
-    state.NewDCIndex = ::SaveDC(ADC);
+    state.NewDCIndex = ADC ? ::SaveDC(ADC) : 0;
     try {
-      AdoptDCObjects(ADC);
+      if (ADC) AdoptDCObjects(ADC);
       FSavedDCs.push_back(state);
     } catch (...) {
-      ::RestoreDC(ADC, state.NewDCIndex);
+      if (ADC) ::RestoreDC(ADC, state.NewDCIndex);
       throw;
     }
   } catch (...) {
@@ -1129,7 +1129,12 @@ void TcxPaintCanvas::BeginPaint(HDC ADC) {
 }
 
 void TcxPaintCanvas::BeginPaint(TCanvas* ACanvas) {
-  if (!ACanvas) throw EInvalidOperation(L"Canvas does not allow drawing");
+  // Wrapping no canvas would leave the paint canvas without one: it paints on
+  // no DC instead.
+  if (!ACanvas) {
+    BeginPaint(static_cast<HDC>(nullptr));
+    return;
+  }
   TcxPaintCanvasState state;
   state.PrevCanvas = Canvas();
   SetCanvas(ACanvas);
@@ -1152,7 +1157,7 @@ void TcxPaintCanvas::EndPaint() {
     SetCanvas(state.PrevCanvas);
   } else {
     Canvas()->SetHandle(state.PrevDC);
-    ::RestoreDC(state.NewDC, state.NewDCIndex);
+    if (state.NewDC) ::RestoreDC(state.NewDC, state.NewDCIndex);
     if (Canvas()->HandleAllocated()) RestoreState();
   }
   FSavedDCs.resize(FCounter);
@@ -1316,8 +1321,9 @@ void cxGraphicsInitialize() {
         setAware();
   }
 
-  // Stored pictures name their class: these two must be found by name.
-  RegisterClasses({TcxBitmap::StaticClass(), TcxBitmap32::StaticClass()});
+  // Stored pictures name their class, and so does a stored form for the image
+  // lists it holds: these must be found by name.
+  RegisterClasses({TcxBitmap::StaticClass(), TcxBitmap32::StaticClass(), TcxImageList::StaticClass()});
 
   if (HDC dc = GetDC(nullptr)) {
     g_screenDpi = {GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY)};

@@ -352,6 +352,8 @@ class TcxPaintCanvas : public TcxCanvas {
   TcxPaintCanvas();
   // Frees its own platform canvas (never a foreign one still attached).
   ~TcxPaintCanvas() override;
+  // Without a DC (or canvas) the paint still opens, so that its EndPaint
+  // pairs with it; the canvas has no DC to draw on until then.
   void BeginPaint(HDC ADC);
   void BeginPaint(TCanvas* ACanvas);
   // Nothing without an open BeginPaint.

@@ -11,6 +11,7 @@
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -164,6 +165,28 @@ void BlendInMemory(HDC ADestDC, TSurface& ASource, const TRect& ADestRect, bool 
   BitBlt(ADestDC, ADestRect.Left, ADestRect.Top, width, height, dest->DC(), 0, 0, SRCCOPY);
 }
 
+// The blend and the looks work on premultiplied colours (no channel above its
+// alpha). Image lists keep their images with straight colours; blended as
+// they are, a half-transparent edge pixel overflows into colours the image
+// does not have. Where the kind is not known, a 32-bit image whose every
+// channel lies within its alpha is premultiplied already (a rendering a glyph
+// cache keeps) and stays as it is.
+void PremultiplyImage(TcxAlphaBitmap* AImage, bool AOnlyWhenStraight) {
+  TRGBColors colors;
+  AImage->GetBitmapColors(colors);
+  const auto straight = [](const RGBQUAD& c) {
+    return c.rgbRed > c.rgbReserved || c.rgbGreen > c.rgbReserved || c.rgbBlue > c.rgbReserved;
+  };
+  if (AOnlyWhenStraight && std::none_of(colors.begin(), colors.end(), straight)) return;
+  for (RGBQUAD& c : colors) {
+    const unsigned a = c.rgbReserved;
+    c.rgbRed = static_cast<Byte>((c.rgbRed * a + 127) / 255);
+    c.rgbGreen = static_cast<Byte>((c.rgbGreen * a + 127) / 255);
+    c.rgbBlue = static_cast<Byte>((c.rgbBlue * a + 127) / 255);
+  }
+  AImage->SetBitmapColors(colors);
+}
+
 }  // namespace
 
 void cxAlphaBlend(HDC ADestDC, HDC ASrcDC, const TRect& ADestRect, const TRect& ASrcRect,
@@ -220,18 +243,34 @@ void cxDrawImageOnBackground(HDC ADC, const TRect& AGlyphRect, const TRect& ABac
     TcxAlphaBitmap* image = cxGetImageBitmap(width, height);
     TcxAlphaBitmap* mask = cxGetMaskBitmap(width, height);
     bool alphaPossible = true;
+    // The system's lists keep straight colours; the library's list and a
+    // bitmap may hold either.
+    bool straightColors = false;
     if (hasGlyph) {
       image->CopyBitmap(AGlyph);
       alphaPossible = cxBitmapBitsPerPixel(AGlyph) == 32;
     } else if (auto* list = dynamic_cast<TcxImageList*>(AImages)) {
       // The library's list keeps every image with its alpha in its records.
       list->GetImageInfo(AImageIndex, image, nullptr);
+      if (image->Width() != width || image->Height() != height) {
+        // A record kept whole (a bitmap whose size is no multiple of the
+        // list's) is larger than a cell: only the cell at its top-left is
+        // drawn, which is what the system list took of it.
+        TObjectPtr<TcxBitmap32> whole(Make<TcxBitmap32>(image->Width(), image->Height()));
+        whole->CopyBitmap(image);
+        image = cxGetImageBitmap(width, height);
+        image->CopyBitmap(whole.get());
+      }
     } else {
       TcxImageList::GetImageInfo(AImages->Handle(), AImageIndex, image, nullptr);
       alphaPossible = TcxImageList::GetPixelFormat(AImages->Handle()) == 32;
+      straightColors = true;
     }
     const bool hasAlpha = alphaPossible && image->IsAlphaUsed();
-    if (!hasAlpha) image->MakeOpaque();
+    if (!hasAlpha)
+      image->MakeOpaque();
+    else
+      PremultiplyImage(image, !straightColors);
 
     // The mask: white where the image is transparent.
     mask->CopyBitmap(image);

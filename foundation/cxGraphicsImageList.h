@@ -166,8 +166,8 @@ class TcxImageList : public TDragImageList {
   void SetHandle(HIMAGELIST Value) override;
 
   // Changing the size empties the list (system images and records).
-  void SetWidth(int Value);
-  void SetHeight(int Value);
+  void SetWidth(int Value) override;
+  void SetHeight(int Value) override;
 
   bool AlphaBlending() const { return FAlphaBlending; }
   void SetAlphaBlending(bool Value) { FAlphaBlending = Value; }

@@ -180,14 +180,29 @@ void PaintScrollBarPatterns() {
 }
 }  // namespace
 
+// Both are made on first use, which is a painter's: a painter never raises, so
+// a resource that cannot be had now (out of GDI objects, say) gives nothing to
+// draw, and the next use tries again.
 TCustomImageList* cxIndicatorImages() {
-  if (!gIndicatorImages && gCxLookAndFeelPaintersRegistryUsers > 0) cxLoadIndicatorImages();
+  if (!gIndicatorImages && gCxLookAndFeelPaintersRegistryUsers > 0) {
+    try {
+      cxLoadIndicatorImages();
+    } catch (const Exception&) {
+      cxFreeIndicatorImages();
+    }
+  }
   return gIndicatorImages;
 }
 
 TBitmap* cxScrollBarPatternBitmaps(int AIndex) {
   if (AIndex < 0 || AIndex > 1) return nullptr;
-  if (!gScrollBarPatternBitmaps[AIndex] && gCxLookAndFeelPaintersRegistryUsers > 0) cxBuildScrollBarPatternBitmaps();
+  if (!gScrollBarPatternBitmaps[AIndex] && gCxLookAndFeelPaintersRegistryUsers > 0) {
+    try {
+      cxBuildScrollBarPatternBitmaps();
+    } catch (const Exception&) {
+      cxFreeScrollBarPatternBitmaps();
+    }
+  }
   return gScrollBarPatternBitmaps[AIndex];
 }
 

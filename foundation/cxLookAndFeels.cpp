@@ -8,6 +8,7 @@
 #include "foundation/dxOffice11.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
 
 #include <algorithm>
@@ -345,14 +346,20 @@ void TcxLookAndFeel::SetAssignedValues(TcxLookAndFeelValues Value) {
 void TcxLookAndFeel::SetMasterLookAndFeel(TcxLookAndFeel* Value) {
   if (FIsRootLookAndFeel || Value == this || Value == MasterLookAndFeel()) return;
   // A master that follows this object, directly or not, would make the
-  // effective values chase each other forever.
-  for (TcxLookAndFeel* m = Value; m; m = m->CurrentMaster())
-    if (m == this) throw EdxException(L"A look-and-feel cannot follow itself");
+  // effective values chase each other forever; the request is refused quietly,
+  // as Assign refuses it, and the object keeps the master it has.
+  if (IsFollowedBy(Value)) return;
   RememberPrevState();
   if (TcxLookAndFeel* current = CurrentMaster()) current->RemoveChangeListener(this);
   FMasterLookAndFeel = Value;
   if (TcxLookAndFeel* master = CurrentMaster()) master->AddChangeListener(this);
   RaiseChangesSincePrevState();
+}
+
+bool TcxLookAndFeel::IsFollowedBy(TcxLookAndFeel* AMaster) {
+  for (TcxLookAndFeel* m = AMaster; m; m = m->CurrentMaster())
+    if (m == this) return true;
+  return false;
 }
 
 void TcxLookAndFeel::SetStyle(TcxLookAndFeelStyle Value) {
@@ -377,8 +384,11 @@ void TcxLookAndFeel::Assign(TPersistent* Source) {
   FData.SkinName = source->FData.SkinName;
   FAssignedValues = source->FAssignedValues;
   TcxLookAndFeel* master = source->MasterLookAndFeel();
-  // The root's values are copied, but the root never gets a master.
-  if (!FIsRootLookAndFeel && master != this) {
+  // The root's values are copied, but the root never gets a master; nor does
+  // an object take a master that follows it, directly or through others (the
+  // source's master being this object is the shortest such case): the values
+  // are copied and the object keeps the master it has.
+  if (!FIsRootLookAndFeel && !IsFollowedBy(master)) {
     if (TcxLookAndFeel* current = CurrentMaster()) current->RemoveChangeListener(this);
     FMasterLookAndFeel = master == gRootLookAndFeel ? nullptr : master;
     if (TcxLookAndFeel* now = CurrentMaster()) now->AddChangeListener(this);
@@ -564,6 +574,7 @@ void TcxSystemPaletteChangedListener::WndProc(TMessage& Message) {
 
 void cxLookAndFeelsInitialize() {
   if (gCxLookAndFeelsUsers++ > 0) return;
+  GroupDescendentsWith(TcxLookAndFeelController::StaticClass(), TForm::StaticClass());
   auto* root = Make<TcxLookAndFeel>(nullptr);
   root->FIsRootLookAndFeel = true;
   gRootLookAndFeel = root;

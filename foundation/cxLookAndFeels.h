@@ -136,6 +136,8 @@ class TcxLookAndFeel : public TcxInterfacedPersistent,
   friend void cxLookAndFeelsFinalize();
 
   TcxLookAndFeel* CurrentMaster() const;
+  // True when AMaster is this object or follows it, directly or through others.
+  bool IsFollowedBy(TcxLookAndFeel* AMaster);
   void RememberPrevState();
   void RaiseChangesSincePrevState();
   bool IsSkinNameStoredAsEmpty() const;

@@ -506,17 +506,6 @@ void TcxScrollBar::CMMouseLeave(TMessage& Message) {
   if (UsesHotTrack() || IsRepeatPart(FState.PressedPart)) Invalidate();
 }
 
-// A drag of kind dkDock is a docking: it reports through the dock events.
-void TcxScrollBar::DoStartDrag(TDragObject*& DragObject) {
-  if (DragKind() != dkDock) return TCustomControl::DoStartDrag(DragObject);
-  if (OnStartDock) OnStartDock(this, DragObject);
-}
-
-void TcxScrollBar::DoEndDrag(TObject* Target, int X, int Y) {
-  if (DragKind() != dkDock) return TCustomControl::DoEndDrag(Target, X, Y);
-  if (OnEndDock) OnEndDock(this, Target, X, Y);
-}
-
 void TcxScrollBar::CMEnabledChanged(TMessage& Message) {
   DispatchInherited(TcxScrollBar::StaticClass(), &Message);
   if (!Enabled()) CancelScroll();

@@ -111,10 +111,6 @@ class TcxScrollBar : public TCustomControl, public IcxLookAndFeelContainerMarker
 
   TNotifyEvent OnChange;
   TScrollEvent OnScroll;
-  // Fired instead of OnStartDrag and OnEndDrag when the bar is dragged with
-  // DragKind dkDock.
-  TStartDragEvent OnStartDock;
-  TEndDragEvent OnEndDock;
 
  protected:
   virtual void FireChange();
@@ -132,8 +128,6 @@ class TcxScrollBar : public TCustomControl, public IcxLookAndFeelContainerMarker
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Loaded() override;
-  void DoStartDrag(TDragObject*& DragObject) override;
-  void DoEndDrag(TObject* Target, int X, int Y) override;
 
   // The state a part is painted in.
   TcxButtonState PartState(TcxScrollBarPart APart);

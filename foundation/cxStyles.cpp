@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/Controls.h"
 
 #include <algorithm>
 
@@ -650,6 +651,10 @@ int gStylesInitCount = 0;
 
 void cxStylesInitialize() {
   if (gStylesInitCount++ > 0) return;
+  StartClassGroup(TControl::StaticClass());
+  GroupDescendentsWith(TcxCustomStyle::StaticClass(), TControl::StaticClass());
+  GroupDescendentsWith(TcxCustomStyleSheet::StaticClass(), TControl::StaticClass());
+  GroupDescendentsWith(TcxStyleRepository::StaticClass(), TControl::StaticClass());
   RegisterClass(TcxStyle::StaticClass());
 }
 

@@ -36,6 +36,14 @@ TdxOSFlags dxComputeOSFlags(DWORD APlatformId, DWORD AMajorVersion, DWORD AMinor
 // process; false when the entry point is missing or fails.
 bool dxQueryIsWow64Process();
 
+// Binds an entry point of a loaded library by name into a function pointer
+// (null when the module or the name is missing).
+template <class T>
+void dxBindProc(T& AProc, HMODULE AModule, const char* AName) {
+  // Through the one function type GCC lets any function pointer convert to.
+  AProc = AModule ? reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(AModule, AName))) : nullptr;
+}
+
 extern bool dxIsWin9xPlatform;
 extern bool dxIsWindows95;
 extern bool dxIsNTPlatform;

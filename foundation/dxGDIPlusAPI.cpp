@@ -9,6 +9,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cstring>
 #include <exception>
@@ -254,9 +255,9 @@ DWORD ReadLE32(const Byte* p) { return (DWORD(p[3]) << 24) | (DWORD(p[2]) << 16)
 
 const Byte kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
-// The end of a PNG: the chunk IEND. A chunk that runs past the stream's end
-// means a truncated image: everything left is handed to the decoder.
-Int64 PngDataSize(TStream* stream, Int64 start, Int64 remaining) {
+// The walk over a PNG's chunk headers in a stream: the offset just after its
+// IEND chunk, or -1 when a chunk runs past the stream's end or no IEND comes.
+Int64 PngDataEnd(TStream* stream, Int64 start, Int64 remaining) {
   Int64 offset = 8;
   while (offset + 12 <= remaining) {
     Byte header[8];
@@ -269,10 +270,80 @@ Int64 PngDataSize(TStream* stream, Int64 start, Int64 remaining) {
     if (std::memcmp(header + 4, "IEND", 4) == 0) return next;
     offset = next;
   }
-  return remaining;
+  return -1;
+}
+
+DWORD PngCrc(const Byte* data, size_t size) {
+  static const auto table = [] {
+    std::array<DWORD, 256> t{};
+    for (DWORD n = 0; n < 256; ++n) {
+      DWORD c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  DWORD c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+bool IsChunkTypeByte(Byte b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+bool IsValidPngHeader(const Byte* p) {
+  const DWORD width = ReadBE32(p), height = ReadBE32(p + 4);
+  if (width == 0 || height == 0 || width > kdxMaxPngSide || height > kdxMaxPngSide) return false;
+  if (Int64(width) * Int64(height) > kdxMaxPngPixels) return false;
+  const Byte depth = p[8], colorType = p[9];
+  bool depthFits = false;
+  switch (colorType) {
+    case 0: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+    case 3: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 2: case 4: case 6: depthFits = depth == 8 || depth == 16; break;
+    default: return false;
+  }
+  return depthFits && p[10] == 0 && p[11] == 0 && p[12] <= 1;
 }
 
 }  // namespace
+
+Int64 dxValidatePngData(const Byte* AData, Int64 ASize) {
+  if (!AData || ASize < 8 || std::memcmp(AData, kPngSignature, 8) != 0) return -1;
+  Int64 offset = 8;
+  bool first = true, palette = false, imageData = false, imageDataEnded = false;
+  Byte colorType = 0;
+  while (offset + 12 <= ASize) {
+    const Byte* chunk = AData + offset;
+    const DWORD length = ReadBE32(chunk);
+    if (length > 0x7FFFFFFF || Int64(length) > ASize - offset - 12) return -1;
+    const Byte* type = chunk + 4;
+    if (!std::all_of(type, type + 4, IsChunkTypeByte)) return -1;
+    if (PngCrc(type, 4 + size_t(length)) != ReadBE32(type + 4 + length)) return -1;
+    const bool critical = type[0] >= 'A' && type[0] <= 'Z';
+    const bool isHeader = std::memcmp(type, "IHDR", 4) == 0, isData = std::memcmp(type, "IDAT", 4) == 0;
+    if (first != isHeader) return -1;   // the header comes first, and once
+    if (isHeader) {
+      if (length != 13 || !IsValidPngHeader(type + 4)) return -1;
+      colorType = type[4 + 9];
+    } else if (std::memcmp(type, "PLTE", 4) == 0) {
+      if (palette || imageData || length == 0 || length % 3 != 0 || length > 768) return -1;
+      palette = true;
+    } else if (isData) {
+      if (imageDataEnded) return -1;   // the image data are one run of chunks
+      if (colorType == 3 && !palette) return -1;
+      imageData = true;
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      if (length != 0 || !imageData) return -1;
+      return offset + 12;
+    } else if (critical) {
+      return -1;   // a critical chunk no decoder here knows
+    }
+    if (imageData && !isData) imageDataEnded = true;
+    first = false;
+    offset += 12 + Int64(length);
+  }
+  return -1;
+}
 
 Int64 dxGpImageDataSize(TStream* stream) {
   const Int64 start = stream->Position();
@@ -282,7 +353,8 @@ Int64 dxGpImageDataSize(TStream* stream) {
   const int got = stream->Read(head, static_cast<int>(std::min<Int64>(remaining, 8)));
   Int64 size = remaining;
   if (got == 8 && std::memcmp(head, kPngSignature, 8) == 0) {
-    size = PngDataSize(stream, start, remaining);
+    const Int64 end = PngDataEnd(stream, start, remaining);
+    if (end > 0) size = end;
   } else if (got >= 6 && head[0] == 'B' && head[1] == 'M') {
     const DWORD fileSize = ReadLE32(head + 2);
     if (fileSize >= 14 && fileSize <= remaining) size = fileSize;
@@ -297,10 +369,15 @@ GpBitmap* dxGpCreateBitmapFromStreamData(TStream* stream) {
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(std::max<Int64>(size, 1)));
   if (!memory) throw EOutOfMemory(L"Out of memory");
   try {
-    void* data = GlobalLock(memory);
+    auto* data = static_cast<Byte*>(GlobalLock(memory));
     const int got = stream->Read(data, static_cast<int>(size));
+    // The system's decoder trusts a PNG's chunk structure: data that claim to
+    // be a PNG reach it only whole and sound, and are refused otherwise.
+    const bool png = got >= 8 && std::memcmp(data, kPngSignature, 8) == 0;
+    const bool refused = png && dxValidatePngData(data, got) != got;
     GlobalUnlock(memory);
     if (got != size) throw EReadError(L"Stream read error");
+    if (refused) throw EInvalidGraphic(cxLookUpResourceString(&sdxGdipInvalidImageData));
   } catch (...) {
     GlobalFree(memory);
     throw;
@@ -328,7 +405,9 @@ GpBitmap* dxGpCreateBitmapFromStreamData(TStream* stream) {
     GdipDisposeImage(decoded);
   }
   source->Release();
-  dxGpCheckStatus(status);
+  // Data the decoder refuses are a picture that cannot be read, not a fault of
+  // the library.
+  if (status != GpOk) throw EInvalidGraphic(cxLookUpResourceString(&sdxGdipInvalidImageData));
   return bitmap;
 }
 

@@ -309,11 +309,30 @@ void dxLookupPngEncoder();
 // 0 and the encoder's class id for a MIME type (case-insensitive), else 1.
 int dxGpFindEncoderClsid(const String& mimeType, CLSID& clsid);
 
+RESOURCESTRING(sdxGdipInvalidImageData, 64811, "The image data are damaged or of an unknown kind")
+
+// The largest PNG the library lets the decoder read: a side of 32767 pixels and
+// 64 Mi pixels in all (256 MB decoded).
+inline constexpr DWORD kdxMaxPngSide = 0x7FFF;
+inline constexpr Int64 kdxMaxPngPixels = Int64(1) << 26;
+
+// Checks a PNG's structure before any decoder sees it: the signature; every
+// chunk within the data, its type made of letters and its CRC right; the image
+// header first, its size within the limits above and its depth, colour type,
+// compression, filter and interlace values ones PNG defines; a palette, when
+// present, before the image data (required for palette images), of 1 to 256
+// entries; the image data one run of chunks; no critical chunk of an unknown
+// kind; and the IEND chunk last. Returns the size of the PNG (the offset after
+// IEND, which may be followed by other data), or -1 when the data are no sound
+// PNG. Any reader that hands PNG data to the system's decoder calls it first.
+Int64 dxValidatePngData(const Byte* AData, Int64 ASize);
+
 // A GDI+ bitmap decoded from the image data at the stream's position. Exactly
 // the image's own bytes are consumed when their end can be told (a PNG's chunks,
 // a BMP's file size), else everything up to the end of the stream; the stream is
 // left just after them. The bitmap keeps no reference to the stream or its bytes.
-// Needs GDI+; a stream GDI+ cannot decode is an assertion failure.
+// Needs GDI+. PNG data that fail dxValidatePngData never reach the decoder, and
+// they, or data the decoder refuses, raise EInvalidGraphic (sdxGdipInvalidImageData).
 GpBitmap* dxGpCreateBitmapFromStreamData(TStream* stream);
 // How many bytes the image data at the stream's position takes, by the rule
 // above; the position is left unchanged.

@@ -380,6 +380,13 @@ void TdxPNGImage::LoadFromStream(TStream* stream) {
     SetHandle(nullptr);
     return;
   }
+  // The format was registered because GDI+ could be mapped; when it then
+  // fails to start, this picture cannot be read (an error, not an empty
+  // picture), and the format is withdrawn as if GDI+ had been missing.
+  if (dxPngFormatRegistered() && !dxIsGdiPlusReady()) {
+    dxWithdrawPngFormat();
+    throw EInvalidGraphic(cxLookUpResourceString(&sdxGdipNotStarted));
+  }
   SetHandle(TdxGPImage::CreateFromStream(stream));
 }
 
@@ -491,6 +498,7 @@ bool TdxPNGImage::IsAlphaUsed() {
 
 namespace {
 int gClassesInitCount = 0;
+bool gPngFormatRegistered = false;
 
 // GDI+ itself (and the PNG encoder's id) wait for the first image: loading it
 // costs the program's start time and memory it may never need.
@@ -500,15 +508,24 @@ void dxGpImageUnitStartup() {
   dxGpImageClass = TdxGPImage::StaticClass();
   RegisterClass(TdxPNGImage::StaticClass());
   TPicture::RegisterFileFormat(L"png", L"Portable Network Graphics", TdxPNGImage::StaticClass());
+  gPngFormatRegistered = true;
 }
 
 void dxGpImageUnitShutdown() {
-  TPicture::UnregisterGraphicClass(TdxPNGImage::StaticClass());
-  UnRegisterClass(TdxPNGImage::StaticClass());
+  dxWithdrawPngFormat();
   // Images made from here on must not reach for a GDI+ that is about to go.
   dxGpImageClass = TdxGPNullImage::StaticClass();
 }
 }  // namespace
+
+bool dxPngFormatRegistered() { return gPngFormatRegistered; }
+
+void dxWithdrawPngFormat() {
+  TPicture::UnregisterGraphicClass(TdxPNGImage::StaticClass());
+  UnRegisterClass(TdxPNGImage::StaticClass());
+  dxGpImageClass = TdxGPNullImage::StaticClass();
+  gPngFormatRegistered = false;
+}
 
 void dxGDIPlusClassesInitialize() {
   if (gClassesInitCount++ > 0) return;

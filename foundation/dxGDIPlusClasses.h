@@ -152,3 +152,13 @@ class TdxPNGImage : public TGraphic {
 // Module start-up and shutdown (through the units loader).
 void dxGDIPlusClassesInitialize();
 void dxGDIPlusClassesFinalize();
+
+RESOURCESTRING(sdxGdipNotStarted, 64812, "PNG images cannot be read: GDI+ could not be started")
+
+// Whether the "png" picture format is registered: from start-up, when GDI+ can
+// be mapped, until the module's shutdown or until GDI+ failed to start.
+bool dxPngFormatRegistered();
+// Takes the "png" format and the picture class out of the registries, and
+// makes images from here on null images: run at shutdown, and when GDI+ could
+// be mapped but not started.
+void dxWithdrawPngFormat();

@@ -1,4 +1,5 @@
 #include "foundation/dxOffice11.h"
+#include "foundation/dxCore.h"
 
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
@@ -40,15 +41,6 @@ int Channel(TColor rgb, int shift) { return (rgb >> shift) & 0xFF; }
 TColor MakeRGB(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 int Clamp255(int value) { return std::clamp(value, 0, 255); }
 
-DWORD SystemMajorVersion() {
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) return 0;
-#pragma GCC diagnostic pop
-  return info.dwMajorVersion;
-}
 
 // ---------------------------------------------------------------------------
 // The palette
@@ -370,7 +362,7 @@ int dxDetectOffice11Scheme() {
   Char fileName[1024], colorName[1024], sizeName[1024];
   if (FAILED(dxUxGetCurrentThemeName(fileName, 1024, colorName, 1024, sizeName, 1024)))
     return dxOffice11SchemeNone;
-  if (UpperCase(ExtractFileName(fileName)) != L"LUNA.MSSTYLES" && SystemMajorVersion() <= 5)
+  if (UpperCase(ExtractFileName(fileName)) != L"LUNA.MSSTYLES" && !dxIsWindowsVistaOrLater)
     return dxOffice11SchemeNone;
   const String color = UpperCase(colorName);
   if (color == L"NORMALCOLOR") return dxOffice11SchemeBlue;

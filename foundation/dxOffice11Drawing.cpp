@@ -261,7 +261,9 @@ void dxDrawArrowGlyph(HDC dc, const TRect& r, bool horizontal, int size, bool hi
   const int s = size;
   POINT points[3];
   // A right arrow is s wide and 2s - 1 high, a down arrow the other way round;
-  // each is centred on its own extent in each direction.
+  // each is centred on its own extent in each direction (centring a direction
+  // by the other direction's extent would leave it (s - 1) / 2 pixels off
+  // centre both ways).
   if (horizontal) {
     const int x = (r.Left + r.Right - s) / 2, y = (r.Top + r.Bottom - (2 * s - 1)) / 2;
     points[0] = {x, y};

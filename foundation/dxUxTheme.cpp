@@ -1,4 +1,5 @@
 #include "foundation/dxUxTheme.h"
+#include "foundation/dxCore.h"
 
 TdxUxThemeProcs dxUxThemeProcs;
 
@@ -21,11 +22,6 @@ void ClearBuffer(Char* buffer, int chars) {
   if (buffer && chars > 0) buffer[0] = 0;
 }
 
-template <class T>
-void Bind(T& proc, const char* name) {
-  // Through the one function type GCC lets any function pointer convert to.
-  proc = reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(uxLibrary, name)));
-}
 
 }  // namespace
 
@@ -43,7 +39,7 @@ bool dxUxBindLibrary() {
   dxUxUnbindLibrary();
   uxLibrary = LoadLibraryW(L"UxTheme.dll");
   if (!uxLibrary) return false;
-#define DX_UXTHEME_BIND(Name) Bind(dxUxThemeProcs.Name, #Name);
+#define DX_UXTHEME_BIND(Name) dxBindProc(dxUxThemeProcs.Name, uxLibrary, #Name);
   DX_UXTHEME_ENTRY_POINTS(DX_UXTHEME_BIND)
 #undef DX_UXTHEME_BIND
   return true;

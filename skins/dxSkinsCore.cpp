@@ -485,7 +485,7 @@ TdxSkinElement* TdxSkinControlGroup::AddElement(const String& AName) {
   return AddElementEx(AName, TdxSkinElement::StaticClass());
 }
 
-TdxSkinElement* TdxSkinControlGroup::AddElementEx(const String& AName, TClass AElementClass) {
+TdxSkinElement* TdxSkinControlGroup::AddElementEx(const String& AName, TdxSkinElementClass AElementClass) {
   if (!AElementClass || !AElementClass->InheritsFrom(TdxSkinElement::StaticClass()) || !AElementClass->Create)
     throw EdxSkin(L"Not a skin element class");
   auto* result = static_cast<TdxSkinElement*>(AElementClass->NewInstance());
@@ -660,9 +660,11 @@ void TdxSkin::Assign(TPersistent* Source) {
   });
 }
 
-TdxSkin* TdxSkin::Clone(const String& AName) {
-  auto* result = static_cast<TdxSkin*>(CloneNamed(AName));
-  result->SetName(AName);
+// The copy keeps this skin's name, whatever name is asked for: a skin is
+// found again by the name its stream stored.
+TdxSkin* TdxSkin::Clone(const String&) {
+  auto* result = static_cast<TdxSkin*>(CloneNamed(FName));
+  result->SetName(FName);
   return result;
 }
 
@@ -739,10 +741,9 @@ void SkinsCoreStart() {
   engine.PartStream = Make<TdxSkinPartStream>(nullptr);
   for (int i = 0; i < 3; ++i) RegisterClass(SkinClasses()[i]);
   for (int i = 0; i < 6; ++i) TdxSkinProperty::Register(PropertyClasses()[i]);
-  // GDI+ is not started here, nor the PNG encoder looked up: the first picture
-  // decoded or written starts it and looks the encoder up (the image classes
-  // do both), and loading GDI+ (~2 ms and 1-2 MB with the libraries it pulls
-  // in) would be wasted on a program that never shows a skin.
+  // GDI+ is not started here, nor the PNG encoder looked up: the built-in
+  // skin's step starts GDI+ before it registers its painter, and the first
+  // picture written looks the encoder up (the image classes do).
 }
 
 void SkinsCoreStop() {

@@ -91,6 +91,9 @@ class TdxSkinCustomPersistentObject : public TPersistent {
   int FTag = 0;
 };
 
+// The class of an element (TdxSkinElement or a descendant), as AddElementEx takes it.
+using TdxSkinElementClass = TClass;
+
 class TdxSkinProperty;
 using TdxSkinPropertyClass = TdxSkinProperty* (*)();
 
@@ -270,6 +273,8 @@ class TdxSkinImage : public TPersistent {
 
   bool Empty() const;
   String Name() const;
+  // Loads the picture file of that name, as LoadFromFile.
+  void SetName(const String& AValue) { LoadFromFile(AValue); }
   String SourceName() const;
   TdxSkinElement* Owner() const { return FOwner; }
   int ImageCount() const;
@@ -423,7 +428,7 @@ class TdxSkinControlGroup : public TdxSkinPersistent {
   ~TdxSkinControlGroup() override;
 
   TdxSkinElement* AddElement(const String& AName);
-  TdxSkinElement* AddElementEx(const String& AName, TClass AElementClass);
+  TdxSkinElement* AddElementEx(const String& AName, TdxSkinElementClass AElementClass);
   void Delete(int AIndex);
   void RemoveElement(TdxSkinElement* AElement);
   void ExchangeElements(int AIndex1, int AIndex2);
@@ -465,7 +470,7 @@ class TdxSkin : public TdxSkinPersistent {
   void Clear() override;
   void ClearModified();
   void Assign(TPersistent* Source) override;
-  // A new skin named AName with this skin's content.
+  // A new skin with this skin's name and content; AName is not used.
   virtual TdxSkin* Clone(const String& AName);
   void AddListener(IdxSkinChangeListener* AListener);
   void RemoveListener(IdxSkinChangeListener* AListener);

@@ -14,18 +14,6 @@ TdxSkinBinaryWriter::TdxSkinBinaryWriter(TStream* AStream) : FStream(AStream), F
   dxSkinWriteInteger(FStream, 0);
 }
 
-TdxSkinBinaryWriter::~TdxSkinBinaryWriter() {
-  try {
-    const Int64 end = FStream->Position();
-    FStream->Seek(FHeaderOffset, soBeginning);
-    dxSkinWriteHeader(FStream);
-    dxSkinWriteInteger(FStream, FCount);
-    // A caller that goes on writing must not overwrite the first entry.
-    FStream->Seek(end, soBeginning);
-  } catch (...) {
-  }
-}
-
 void TdxSkinBinaryWriter::AddSkin(TdxSkin* ASkin) {
   const Int64 position = FStream->Position();
   dxSkinWriteInteger(FStream, 0);
@@ -33,8 +21,14 @@ void TdxSkinBinaryWriter::AddSkin(TdxSkin* ASkin) {
   const Int64 size = FStream->Position() - position - 4;
   FStream->Seek(position, soBeginning);
   dxSkinWriteInteger(FStream, int(size));
-  FStream->Seek(position + 4 + size, soBeginning);
+  // The count is rewritten here rather than when the writer goes: a
+  // destructor could not report a failed write, and the container would be
+  // taken for written. The header itself was written whole at the start.
+  FStream->Seek(FHeaderOffset + 4 + 6 + 8, soBeginning);
+  dxSkinWriteInteger(FStream, FCount + 1);
   ++FCount;
+  // A caller that goes on writing must not overwrite the first entry.
+  FStream->Seek(position + 4 + size, soBeginning);
 }
 
 TdxSkinBinaryReader::TdxSkinBinaryReader(TStream* AStream) : FStream(AStream) {

@@ -10,8 +10,9 @@ class TdxSkinBinaryWriter : public TObject {
   DECLARE_CLASS(TdxSkinBinaryWriter, TObject)
   // Writes the header with a count of 0 at the stream's position.
   explicit TdxSkinBinaryWriter(TStream* AStream);
-  // Writes the final count and leaves the stream at the container's end.
-  ~TdxSkinBinaryWriter() override;
+  // Appends the skin and brings the header's count up to date, leaving the
+  // stream at the container's end. Every write happens here, so a failed one
+  // reaches the caller; freeing the writer writes nothing.
   void AddSkin(TdxSkin* ASkin);
   int Count() const { return FCount; }
 

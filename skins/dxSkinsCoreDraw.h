@@ -162,3 +162,4 @@ class TdxSkinReader {
 void dxSkinWriteHeader(TStream* AStream, double AVersion = 1.02);
 void dxSkinWriteInteger(TStream* AStream, int AValue);
 void dxSkinWriteString(TStream* AStream, const String& AValue);
+

@@ -2,6 +2,7 @@
 #include "platform/core/SysUtils.h"
 #include "skins/dxSkinsCoreDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -119,16 +120,17 @@ void dxSkinWriteHeader(TStream* AStream, double AVersion) {
 
 namespace {
 
-// The size a PNG's header gives; (0, 0) when the data is no PNG.
+uint32_t ReadBE32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The size a PNG's header gives; (0, 0) when the data are no sound PNG.
 TSize PngSize(std::string_view AData) {
-  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (AData.size() < 33 || std::memcmp(AData.data(), signature, 8) != 0 || AData.compare(12, 4, "IHDR") != 0)
-    return TSize();
-  auto be = [&AData](size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(AData.data()) + at;
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-  };
-  const uint32_t width = be(16), height = be(20);
+  const auto* bytes = reinterpret_cast<const Byte*>(AData.data());
+  // The system's decoder trusts a PNG's chunk structure (a chunk that claims to run past
+  // the data crashes it): a skin hands it only PNG data that pass the foundation's check.
+  if (dxValidatePngData(bytes, Int64(AData.size())) < 0) return TSize();
+  const uint32_t width = ReadBE32(bytes + 16), height = ReadBE32(bytes + 20);
   // Sizes no picture of a skin comes near.
   if (width == 0 || height == 0 || width > 16384 || height > 16384) return TSize();
   return TSize(int(width), int(height));

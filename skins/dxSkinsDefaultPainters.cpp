@@ -24,12 +24,13 @@ TdxSkinsBuiltInSkinData BuiltInSkinResources() {
   return data;
 }
 
-// The built-in skin is registered at start-up and read when a painter first
-// asks for it: the program's window does not select it, and reading and
-// resolving its 223 elements cost start-up ~5 ms and 1.5 MB (and GDI+ with
-// them) for nothing. Start-up still refuses a damaged skin: it compares the
-// stream with the fingerprint the build recorded, which touches the bytes
-// once and builds nothing.
+// The built-in skin is registered at start-up, once GDI+ has started, and
+// read when a painter first asks for it: the program's window does not select
+// it, and reading and resolving its 223 elements at start-up cost another
+// ~0.55 MB of the peak working set and ~13 ms (measured under load) for
+// nothing. Start-up still refuses a damaged skin: it compares the stream with
+// the fingerprint the build recorded, which touches the bytes once and builds
+// nothing.
 struct TBuiltInSkinModule {
   // The built-in skin's table, owned by the painter registry while registered.
   TdxSkinUserLookAndFeelPainterInfo* Info = nullptr;
@@ -57,9 +58,8 @@ TdxSkin* ReadBuiltInSkin(const TBuiltInSkinModule& AModule) {
 }
 
 // The registered table with its skin, read and resolved at the first call.
-// Without GDI+ (it may fail to start although the library is there) the
-// table stays without a skin and is not handed out, as when GDI+ was missing
-// at start-up.
+// GDI+ started before the table was registered; should it have been stopped
+// since, the table stays without a skin and is not handed out.
 TdxSkinUserLookAndFeelPainterInfo* BuiltInSkinInfo() {
   TBuiltInSkinModule& module = BuiltInSkinModule();
   if (!module.Info) return nullptr;
@@ -80,7 +80,10 @@ TdxSkinUserLookAndFeelPainterInfo* BuiltInSkinInfo() {
 }
 
 void DefaultPaintersStart() {
-  if (!dxIsGdiPlusAvailable()) return;
+  // Started, not merely found: a GDI+ that can be mapped but fails to start
+  // would leave a painter "UserSkin" without a skin, which bar managers would
+  // pick and draw nothing with. This starts GDI+ when nothing has yet.
+  if (!dxIsGdiPlusReady()) return;
   TBuiltInSkinModule& module = BuiltInSkinModule();
   // A missing or damaged skin raises here, before anything is registered, and
   // so fails the program's start-up instead of a paint much later.

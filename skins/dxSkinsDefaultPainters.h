@@ -1,6 +1,6 @@
 // The built-in skin: checked and registered as the painter "UserSkin" at
-// start-up, read from the program's resources and resolved when a painter
-// first asks for it.
+// start-up once GDI+ has started, read from the program's resources and
+// resolved when a painter first asks for it.
 #pragma once
 
 #include "skins/dxSkinsLookAndFeelPainter.h"
@@ -21,9 +21,8 @@ class TdxSkinsUserSkinPainter : public TdxSkinLookAndFeelPainter {
   DECLARE_CLASS(TdxSkinsUserSkinPainter, TdxSkinLookAndFeelPainter)
   static TcxCustomLookAndFeelPainterClass Instance();
   // The built-in skin's table registered at start-up, its skin read and
-  // resolved at the first call; nil without GDI+ (also when it fails to start
-  // at that first call), when the name was taken, and outside start-up ..
-  // shutdown.
+  // resolved at the first call; nil when GDI+ did not start, when the name was
+  // taken, and outside start-up .. shutdown.
   TdxSkinLookAndFeelPainterInfo* SkinInfo() const override;
   String InternalUnitName() const override { return L"dxSkinsDefaultPainters"; }
 

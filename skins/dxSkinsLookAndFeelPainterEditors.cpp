@@ -307,12 +307,11 @@ void TdxSkinLookAndFeelPainter::DrawGroupBoxContent(TcxCanvas* ACanvas, const TR
   ACanvas->RestoreClipRegion();
 }
 
-void TdxSkinLookAndFeelPainter::DrawGroupBoxFrame(TcxCanvas* ACanvas, const TRect& R, bool AEnabled,
+// The frame is the content's drawing, whose own fallback (the Office 2003
+// content, which is nothing) holds when the skin lacks the elements.
+void TdxSkinLookAndFeelPainter::DrawGroupBoxFrame(TcxCanvas* ACanvas, const TRect& R, bool,
                                                   TcxGroupBoxCaptionPosition ACaptionPosition,
                                                   TcxBorders ABorders) const {
-  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (!GroupBoxPart(info, false, ACaptionPosition) || !info->GroupBoxClient)
-    return inherited::DrawGroupBoxFrame(ACanvas, R, AEnabled, ACaptionPosition, ABorders);
   DrawGroupBoxContent(ACanvas, R, ACaptionPosition, ABorders);
 }
 

@@ -40,7 +40,8 @@ bool dxBarUniqueKeyTipStep(TObjectList* AKeyTips, int AIndex) {
   return false;
 }
 
-// Whether a candidate's bounds lie in the direction from the source's.
+}  // namespace
+
 bool dxBarLiesInDirection(const TRect& ACandidate, const TRect& ASource, int ADirection) {
   const bool overlapsVertically = ACandidate.Top < ASource.Bottom && ASource.Top < ACandidate.Bottom;
   const bool overlapsHorizontally = ACandidate.Left < ASource.Right && ASource.Left < ACandidate.Right;
@@ -54,8 +55,6 @@ bool dxBarLiesInDirection(const TRect& ACandidate, const TRect& ASource, int ADi
     default: return false;
   }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Key tips

@@ -175,3 +175,18 @@ class TdxBarAccessibilityHelper : public TcxAccessibilityHelper, public IdxBarAc
 
 // The bar helper behind an interface; nil for nil.
 TdxBarAccessibilityHelper* dxBarHelperOf(IdxBarAccessibilityHelper* AHelper);
+
+// Whether a candidate's bounds lie in an arrow direction (0 left, 1 up,
+// 2 right, 3 down) from the source's: beside it for left and right, wholly
+// above or below it and overlapping it across for up and down.
+bool dxBarLiesInDirection(const TRect& ACandidate, const TRect& ASource, int ADirection);
+
+// What a control that opens a bar menu offers the menu's key tips as the
+// level above them ({6411B5B8-FFF8-42BD-BFD4-0B53151C97DC}).
+class IdxBarAccessibleObject {
+ public:
+  virtual IdxBarAccessibilityHelper* GetAccessibilityHelper() = 0;
+
+ protected:
+  ~IdxBarAccessibleObject() = default;
+};

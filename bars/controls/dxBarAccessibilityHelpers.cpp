@@ -1,5 +1,6 @@
 #include "bars/controls/dxBarAccessibilityHelpers.h"
 
+#include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarDockControl.h"
@@ -22,12 +23,14 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/ShiftState.h"
 
+#include <algorithm>
 #include <vector>
 
 IMPLEMENT_CLASS(TdxDockControlAccessibilityHelper, TdxBarAccessibilityHelper, nullptr)
 IMPLEMENT_CLASS(TCustomdxBarControlAccessibilityHelper, TdxBarAccessibilityHelper, nullptr)
 IMPLEMENT_CLASS(TdxBarControlAccessibilityHelper, TCustomdxBarControlAccessibilityHelper, nullptr)
 IMPLEMENT_CLASS(TdxBarSubMenuControlAccessibilityHelper, TCustomdxBarControlAccessibilityHelper, nullptr)
+IMPLEMENT_CLASS(TdxBarApplicationMenuControlAccessibilityHelper, TdxBarSubMenuControlAccessibilityHelper, nullptr)
 IMPLEMENT_CLASS(TdxBarControlMarkAccessibilityHelper, TdxBarAccessibilityHelper, nullptr)
 IMPLEMENT_CLASS(TdxBarCaptionButtonsAccessibilityHelper, TdxBarAccessibilityHelper, nullptr)
 IMPLEMENT_CLASS(TdxBarCaptionButtonAccessibilityHelper, TdxBarAccessibilityHelper, nullptr)
@@ -165,6 +168,12 @@ int dxBarNavigateAmongChildren(TcxAccessibilityHelper* AContainer, int AIndex, i
 
 TdxDockControl* TdxDockControlAccessibilityHelper::DockControl() const {
   return IsOwnerObjectLive() ? static_cast<TdxDockControl*>(OwnerObject()) : nullptr;
+}
+
+TcxAccessibilityHelper* TdxDockControlAccessibilityHelper::Parent() {
+  TdxDockControl* dock = DockControl();
+  auto* menu = dock ? dynamic_cast<TdxBarApplicationMenuControl*>(dock->Parent()) : nullptr;
+  return menu && menu->ExtraPaneDockControl() == dock ? dxBarHelperObjectOf(menu->IAccessibilityHelper()) : nullptr;
 }
 
 TcxAccessibilityHelper* TdxDockControlAccessibilityHelper::ChildAt(int AIndex) {
@@ -425,8 +434,29 @@ bool TdxBarControlAccessibilityHelper::KeyTipsAvailable(IdxBarKeyTipWindowsManag
   return AWindowsManager != nullptr;
 }
 
+TdxBarApplicationMenuControlAccessibilityHelper* TdxBarControlAccessibilityHelper::PaneMenuHelper() {
+  auto* pane = dynamic_cast<TdxBarExtraPaneControl*>(Toolbar());
+  TdxBarApplicationMenuControl* menu = pane ? pane->Menu() : nullptr;
+  return menu ? dynamic_cast<TdxBarApplicationMenuControlAccessibilityHelper*>(menu->AccessibilityHelper()) : nullptr;
+}
+
+void TdxBarControlAccessibilityHelper::ReleaseKeyboardSelection() {
+  // The pane gives the keyboard back to its menu, which stays open (the pane
+  // took it as a menu does, not as the manager's focused toolbar).
+  if (PaneMenuHelper()) {
+    if (TCustomdxBarControl* pane = Toolbar()) {
+      TcxObjectLinkScope alive(pane);
+      pane->SetSelectedItemControl(nullptr);
+      if (alive.Alive()) pane->SetIsActive(false);
+    }
+    return;
+  }
+  TCustomdxBarControlAccessibilityHelper::ReleaseKeyboardSelection();
+}
+
 bool TdxBarControlAccessibilityHelper::ProcessNavigationKey(Word& AKey) {
   if (TCustomdxBarControlAccessibilityHelper::ProcessNavigationKey(AKey)) return true;
+  if (TdxBarApplicationMenuControlAccessibilityHelper* menu = PaneMenuHelper()) return menu->ProcessNavigationKey(AKey);
   TdxBarControl* toolbar = Toolbar();
   if (!toolbar) return false;
   if (toolbar->IsRealVertical()) {
@@ -452,21 +482,58 @@ void TdxBarControlAccessibilityHelper::MarkUnselected(IdxBarAccessibilityHelper*
     toolbar->RepaintItemControl(selected);
 }
 
+int TdxBarControlAccessibilityHelper::TurnedDirection(int ADirection) {
+  TdxBarControl* toolbar = Toolbar();
+  if (toolbar && toolbar->IsRealVertical()) {
+    static constexpr int turned[] = {dxBarHelperUp, dxBarHelperLeft, dxBarHelperDown, dxBarHelperRight};
+    if (ADirection >= 0 && ADirection < 4) return turned[ADirection];
+  }
+  return ADirection;
+}
+
+TdxBarAccessibilityHelper* TdxBarControlAccessibilityHelper::MarkHelper() {
+  TdxBarControl* toolbar = Toolbar();
+  return toolbar ? dynamic_cast<TdxBarAccessibilityHelper*>(toolbar->MarkIAccessibilityHelper()) : nullptr;
+}
+
 TdxBarAccessibilityHelper* TdxBarControlAccessibilityHelper::NeighbourOfChild(TdxBarItemControl* AItemControl,
                                                                                int ADirection) {
   TdxBarControl* toolbar = Toolbar();
   if (!toolbar || !AItemControl) return nullptr;
-  if (toolbar->IsRealVertical()) {
-    static constexpr int turned[] = {dxBarHelperUp, dxBarHelperLeft, dxBarHelperDown, dxBarHelperRight};
-    if (ADirection >= 0 && ADirection < 4) ADirection = turned[ADirection];
-  }
+  if (TdxBarApplicationMenuControlAccessibilityHelper* menu = PaneMenuHelper())
+    return menu->DirectionalNeighbour(AItemControl, ADirection);
+  ADirection = TurnedDirection(ADirection);
   if (ADirection != dxBarHelperLeft && ADirection != dxBarHelperRight)
     return TCustomdxBarControlAccessibilityHelper::NeighbourOfChild(AItemControl, ADirection);
   TdxBarItemLinks* links = toolbar->ItemLinks();
-  if (!links) return nullptr;
-  TdxBarItemLink* link = ADirection == dxBarHelperLeft ? links->PrevSelectableLink(AItemControl->ItemLink())
-                                                       : links->NextSelectableLink(AItemControl->ItemLink());
+  TdxBarItemLink* own = AItemControl->ItemLink();
+  if (!links || !own) return nullptr;
+  const bool forward = ADirection == dxBarHelperRight;
+  TdxBarItemLink* link = forward ? links->NextSelectableLink(own) : links->PrevSelectableLink(own);
+  // Going round the end of the links passes the mark, when it can be selected.
+  const bool wraps = !link || (forward ? link->VisibleIndex() <= own->VisibleIndex()
+                                       : link->VisibleIndex() >= own->VisibleIndex());
+  if (wraps)
+    if (TdxBarAccessibilityHelper* mark = MarkHelper(); mark && mark->Selectable()) return mark;
   return dxBarItemHelperOf(dxBarControlOfLink(link));
+}
+
+TdxBarAccessibilityHelper* TdxBarControlAccessibilityHelper::NavigationChild(int AIndex) {
+  const int items = TCustomdxBarControlAccessibilityHelper::ChildCount();
+  if (AIndex < items) return TCustomdxBarControlAccessibilityHelper::NavigationChild(AIndex);
+  TdxBarAccessibilityHelper* mark = MarkHelper();
+  if (mark && AIndex == items) return mark;
+  return dynamic_cast<TdxBarAccessibilityHelper*>(ChildAt(mark ? AIndex - 1 : AIndex));
+}
+
+int TdxBarControlAccessibilityHelper::NavigationChildCount() { return ChildCount() + (MarkHelper() ? 1 : 0); }
+
+int TdxBarControlAccessibilityHelper::NavigationChildIndex(TdxBarAccessibilityHelper* AChild) {
+  const int items = TCustomdxBarControlAccessibilityHelper::ChildCount();
+  TdxBarAccessibilityHelper* mark = MarkHelper();
+  if (mark && AChild == mark) return items;
+  const int index = IndexOfChild(AChild);
+  return mark && index >= items ? index + 1 : index;
 }
 
 // ---------------------------------------------------------------------------
@@ -607,6 +674,201 @@ void TdxBarSubMenuControlAccessibilityHelper::NavigateVertically(bool AUpKey, bo
 }
 
 // ---------------------------------------------------------------------------
+// TdxBarApplicationMenuControlAccessibilityHelper
+// ---------------------------------------------------------------------------
+
+TdxBarApplicationMenuControl* TdxBarApplicationMenuControlAccessibilityHelper::Menu() const {
+  return dynamic_cast<TdxBarApplicationMenuControl*>(BarControl());
+}
+
+TcxAccessibilityHelper* TdxBarApplicationMenuControlAccessibilityHelper::PaneDockHelper() {
+  TdxBarApplicationMenuControl* menu = Menu();
+  TdxBarExtraPaneDockControl* dock = menu ? menu->ExtraPaneDockControl() : nullptr;
+  return dock ? dxBarHelperObjectOf(dock->IAccessibilityHelper()) : nullptr;
+}
+
+TcxAccessibilityHelper* TdxBarApplicationMenuControlAccessibilityHelper::ChildAt(int AIndex) {
+  const int controls = TdxBarSubMenuControlAccessibilityHelper::ChildCount();
+  if (AIndex == controls) return PaneDockHelper();
+  return TdxBarSubMenuControlAccessibilityHelper::ChildAt(AIndex);
+}
+
+int TdxBarApplicationMenuControlAccessibilityHelper::ChildCount() {
+  const int controls = TdxBarSubMenuControlAccessibilityHelper::ChildCount();
+  return PaneDockHelper() ? controls + 1 : controls;
+}
+
+int TdxBarApplicationMenuControlAccessibilityHelper::IndexOfChild(TcxAccessibilityHelper* AChild) {
+  if (AChild && AChild == PaneDockHelper()) return ChildCount() - 1;
+  return TdxBarSubMenuControlAccessibilityHelper::IndexOfChild(AChild);
+}
+
+TdxBarItemControl* TdxBarApplicationMenuControlAccessibilityHelper::CurrentControl() {
+  TdxBarApplicationMenuControl* menu = Menu();
+  if (!menu) return nullptr;
+  IdxBarNavigation* navigation = dxBarNavigationControllerInstance();
+  auto* selected = navigation ? dynamic_cast<TdxBarItemControlAccessibilityHelper*>(
+                                    dxBarHelperOf(navigation->SelectedObject()))
+                              : nullptr;
+  TdxBarItemControl* control = selected ? selected->ItemControl() : nullptr;
+  TCustomdxBarControl* bar = control ? control->Parent() : nullptr;
+  if (bar && (bar == menu || bar == menu->ExtraPaneControl())) return control;
+  return menu->SelectedControl();
+}
+
+std::vector<TdxBarItemLinks*> TdxBarApplicationMenuControlAccessibilityHelper::Groups() {
+  std::vector<TdxBarItemLinks*> groups;
+  TdxBarApplicationMenuControl* menu = Menu();
+  if (!menu) return groups;
+  if (TdxBarItemLinks* items = menu->ItemLinks(); items && items->VisibleItemCount() > 0) groups.push_back(items);
+  // The pane counts from its second line: the first is its header.
+  if (TdxBarExtraPaneControl* pane = menu->ExtraPaneControl())
+    if (TdxBarItemLinks* entries = pane->ItemLinks(); entries && entries->VisibleItemCount() > 1)
+      groups.push_back(entries);
+  if (TdxBarItemLinks* buttons = menu->ButtonLinks(); buttons && buttons->VisibleItemCount() > 0)
+    groups.push_back(buttons);
+  return groups;
+}
+
+TdxBarAccessibilityHelper* TdxBarApplicationMenuControlAccessibilityHelper::AdjacentInGroups(TdxBarItemControl* AControl,
+                                                                                          bool AForward) {
+  const std::vector<TdxBarItemLinks*> groups = Groups();
+  if (groups.empty()) return nullptr;
+  const int count = static_cast<int>(groups.size());
+  TdxBarItemLink* link = AControl ? AControl->ItemLink() : nullptr;
+  const auto found = std::find(groups.begin(), groups.end(), link ? link->Owner() : nullptr);
+  int group = found == groups.end() ? -1 : static_cast<int>(found - groups.begin());
+  if (group >= 0) {
+    TdxBarItemLinks* links = groups[group];
+    TdxBarItemLink* next = AForward ? links->NextSelectableLink(link) : links->PrevSelectableLink(link);
+    const bool wraps = !next || (AForward ? next->VisibleIndex() <= link->VisibleIndex()
+                                          : next->VisibleIndex() >= link->VisibleIndex());
+    if (!wraps) return dxBarItemHelperOf(dxBarControlOfLink(next));
+  } else {
+    // Nothing chosen yet: the first group going forward, the last going back.
+    group = AForward ? -1 : count;
+  }
+  // On to the next group that has a link to stand on (round and round).
+  for (int step = 1; step <= count; ++step) {
+    TdxBarItemLinks* links = groups[((AForward ? group + step : group - step) % count + count) % count];
+    TdxBarItemLink* edge = AForward ? links->FirstSelectableLink() : links->LastSelectableLink();
+    if (TdxBarAccessibilityHelper* helper = dxBarItemHelperOf(dxBarControlOfLink(edge))) return helper;
+  }
+  return nullptr;
+}
+
+TRect TdxBarApplicationMenuControlAccessibilityHelper::NavigationBounds(TdxBarItemControl* AControl) {
+  TdxBarAccessibilityHelper* helper = dxBarItemHelperOf(AControl);
+  TRect r = helper ? helper->ScreenBounds(CHILDID_SELF) : TRect();
+  TdxBarApplicationMenuControl* menu = Menu();
+  TdxBarExtraPaneControl* pane = menu ? menu->ExtraPaneControl() : nullptr;
+  TdxBarItemLink* link = AControl ? AControl->ItemLink() : nullptr;
+  // Beside a pane of entries, the menu's items stand for the whole height of the items area.
+  if (menu && menu->HandleAllocated() && link && link->Owner() == menu->ItemLinks() && pane && pane->ItemLinks() &&
+      pane->ItemLinks()->VisibleItemCount() >= 2 && !r.IsEmpty()) {
+    const TRect items = menu->ItemsRect();
+    r.Top = menu->ClientToScreen(items.TopLeft()).Y;
+    r.Bottom = menu->ClientToScreen(items.BottomRight()).Y;
+  }
+  return r;
+}
+
+TdxBarAccessibilityHelper* TdxBarApplicationMenuControlAccessibilityHelper::DirectionalNeighbour(
+    TdxBarItemControl* AControl, int ADirection) {
+  TdxBarApplicationMenuControl* menu = Menu();
+  if (!menu || !AControl) return nullptr;
+  std::vector<TdxBarItemControl*> controls;
+  for (TCustomdxBarControl* bar : {static_cast<TCustomdxBarControl*>(menu),
+                                   static_cast<TCustomdxBarControl*>(menu->ExtraPaneControl())}) {
+    TCustomdxBarControlViewInfo* viewInfo = bar ? bar->ViewInfo() : nullptr;
+    for (int i = 0; viewInfo && i < viewInfo->ItemControlCount(); ++i)
+      controls.push_back(viewInfo->ItemControlViewInfoAt(i)->Control());
+  }
+  const TRect source = NavigationBounds(AControl);
+  std::vector<TdxBarAccessibilityHelper*> candidates;
+  std::vector<TRect> rects;
+  for (TdxBarItemControl* control : controls) {
+    TdxBarAccessibilityHelper* helper = dxBarItemHelperOf(control);
+    if (control == AControl || !helper || !helper->Visible() || !helper->Selectable()) continue;
+    const TRect r = NavigationBounds(control);
+    if (!dxBarLiesInDirection(r, source, ADirection)) continue;
+    candidates.push_back(helper);
+    rects.push_back(r);
+  }
+  const int best = dxBarPickNearestInDirection(source, rects, ADirection, false);
+  return best >= 0 ? candidates[best] : nullptr;
+}
+
+TdxBarAccessibilityHelper* TdxBarApplicationMenuControlAccessibilityHelper::NeighbourOfChild(
+    TdxBarItemControl* AItemControl, int ADirection) {
+  return DirectionalNeighbour(AItemControl, ADirection);
+}
+
+bool TdxBarApplicationMenuControlAccessibilityHelper::ProcessNavigationKey(Word& AKey) {
+  TdxBarApplicationMenuControl* menu = Menu();
+  TdxBarItemControl* current = CurrentControl();
+  // The menu's own items go as in any menu (their sub-menus, the mark, their keys).
+  if (!menu || !current || current->Parent() == menu && current->ItemLink() &&
+                               current->ItemLink()->Owner() == menu->ItemLinks())
+    return TdxBarSubMenuControlAccessibilityHelper::ProcessNavigationKey(AKey);
+  bool byTab = false;
+  if (AKey == VK_TAB) {
+    // In the pane any modifier makes Tab go up; on the buttons only Shift does.
+    const bool inPane = current->Parent() != menu;
+    const bool up = inPane ? dxBarKeyHeld(VK_SHIFT) || dxBarKeyHeld(VK_CONTROL) || dxBarKeyHeld(VK_MENU)
+                           : dxBarKeyHeld(VK_SHIFT);
+    AKey = up ? VK_UP : VK_DOWN;
+    byTab = true;
+  }
+  switch (AKey) {
+    case VK_LEFT:
+    case VK_RIGHT: NavigateHorizontally(AKey == VK_LEFT); return true;
+    case VK_UP:
+    case VK_DOWN: NavigateVertically(AKey == VK_UP, byTab); return true;
+    default: return false;
+  }
+}
+
+void TdxBarApplicationMenuControlAccessibilityHelper::NavigateVertically(bool AUpKey, bool AByTab) {
+  TInterfacePtr<IdxBarAccessibilityHelper> self(this);
+  dxBarSelectByKeyboard(AByTab, AdjacentInGroups(CurrentControl(), !AUpKey));
+}
+
+void TdxBarApplicationMenuControlAccessibilityHelper::NavigateHorizontally(bool ALeftKey) {
+  TdxBarApplicationMenuControl* menu = Menu();
+  TdxBarItemControl* current = CurrentControl();
+  if (!menu || !current) return;
+  TInterfacePtr<IdxBarAccessibilityHelper> self(this);
+  if (TdxBarAccessibilityHelper* neighbour =
+          DirectionalNeighbour(current, ALeftKey ? dxBarHelperLeft : dxBarHelperRight)) {
+    dxBarSelectByKeyboard(false, neighbour);
+    return;
+  }
+  // Nothing that way: a menu item does what any menu item does (Left closes a sub-menu level).
+  if (current->Parent() == menu && current->ItemLink() && current->ItemLink()->Owner() == menu->ItemLinks())
+    TdxBarSubMenuControlAccessibilityHelper::NavigateHorizontally(ALeftKey);
+}
+
+void TdxBarApplicationMenuControlAccessibilityHelper::KeyTipPointOfChild(TdxBarItemControl* AItemControl,
+                                                                        TPoint& APoint, TAlignment& AHorzAlign,
+                                                                        TcxAlignmentVert& AVertAlign) {
+  TdxBarApplicationMenuControl* menu = Menu();
+  TdxBarItemLink* link = AItemControl ? AItemControl->ItemLink() : nullptr;
+  if (!menu || !link || link->Owner() != menu->ButtonLinks())
+    return TdxBarSubMenuControlAccessibilityHelper::KeyTipPointOfChild(AItemControl, APoint, AHorzAlign, AVertAlign);
+  const TRect r = AItemControl->ItemBounds();
+  APoint = menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  AHorzAlign = taCenter;
+  AVertAlign = vaCenter;
+}
+
+TdxBarAccessibilityHelper* TdxBarApplicationMenuControlAccessibilityHelper::KeyTipScopeParent() {
+  TdxBarApplicationMenuControl* menu = Menu();
+  auto* owner = menu ? dynamic_cast<IdxBarAccessibleObject*>(menu->OwnerControl()) : nullptr;
+  return owner ? dxBarHelperOf(owner->GetAccessibilityHelper()) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // TdxBarControlMarkAccessibilityHelper
 // ---------------------------------------------------------------------------
 
@@ -685,18 +947,23 @@ bool TdxBarControlMarkAccessibilityHelper::WantsNavigationKey(Word AKey) {
 
 void TdxBarControlMarkAccessibilityHelper::MarkSelected(bool ASetFocus) {
   TdxBarAccessibilityHelper::MarkSelected(ASetFocus);
-  if (TdxBarControl* toolbar = Toolbar()) {
-    toolbar->SetMarkSelectedByNavigation(true);
-    toolbar->InvalidateMark();
-  }
+  if (TdxBarControl* toolbar = Toolbar()) toolbar->InvalidateMark();
 }
 
 void TdxBarControlMarkAccessibilityHelper::MarkUnselected(IdxBarAccessibilityHelper* ASelectedObject) {
   TdxBarAccessibilityHelper::MarkUnselected(ASelectedObject);
-  if (TdxBarControl* toolbar = Toolbar()) {
-    toolbar->SetMarkSelectedByNavigation(false);
-    toolbar->InvalidateMark();
-  }
+  if (TdxBarControl* toolbar = Toolbar()) toolbar->InvalidateMark();
+}
+
+IdxBarAccessibilityHelper* TdxBarControlMarkAccessibilityHelper::FindNeighbourInDirection(int ADirection) {
+  TdxBarControl* toolbar = Toolbar();
+  auto* parent = dynamic_cast<TdxBarControlAccessibilityHelper*>(Parent());
+  TdxBarItemLinks* links = toolbar ? toolbar->ItemLinks() : nullptr;
+  if (!parent || !links) return nullptr;
+  const int direction = parent->TurnedDirection(ADirection);
+  if (direction == dxBarHelperRight) return dxBarItemHelperOf(dxBarControlOfLink(links->FirstSelectableLink()));
+  if (direction == dxBarHelperLeft) return dxBarItemHelperOf(dxBarControlOfLink(links->LastSelectableLink()));
+  return TdxBarAccessibilityHelper::FindNeighbourInDirection(ADirection);
 }
 
 // ---------------------------------------------------------------------------
@@ -1124,7 +1391,7 @@ void TdxBarButtonLikeControlAccessibilityHelper::ExecuteKeyTip(TObject*) {
 void TdxBarButtonLikeControlAccessibilityHelper::ClickByKeyTip() {
   dxBarStopKeyboardHandling();
   TdxBarItemControl* control = ItemControl();
-  TdxBarItem* item = control ? control->Item() : nullptr;
+  TdxBarItem* item = dxBarControlItemOrNil(control);
   if (!item) return;
   // The click may free the control and the item: only locals are used after it.
   TcxObjectLinkScope itemAlive(item);
@@ -1186,6 +1453,9 @@ TObject* dxBarCreateBarControlAccessibilityHelper(TCustomdxBarControl* ABarContr
     return Make<TdxBarControlAccessibilityHelper>(ABarControl);
   if (AClassName == L"TdxBarSubMenuControlAccessibilityHelper" && dynamic_cast<TdxBarSubMenuControl*>(ABarControl))
     return Make<TdxBarSubMenuControlAccessibilityHelper>(ABarControl);
+  if (AClassName == L"TdxBarApplicationMenuControlAccessibilityHelper" &&
+      dynamic_cast<TdxBarApplicationMenuControl*>(ABarControl))
+    return Make<TdxBarApplicationMenuControlAccessibilityHelper>(ABarControl);
   return nullptr;
 }
 

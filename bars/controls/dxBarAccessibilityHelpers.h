@@ -9,7 +9,11 @@
 
 #include "bars/controls/dxBarAccessibility.h"
 
+#include <vector>
+
 class IdxBarAccessibilityHelper;
+class TdxBarApplicationMenuControl;
+class TdxBarApplicationMenuControlAccessibilityHelper;
 class TCustomdxBarControl;
 class TdxBarButtonLikeControl;
 class TdxBarCaptionButton;
@@ -17,6 +21,7 @@ class TdxBarCaptionButtons;
 class TdxBarControl;
 class TdxBarItemControl;
 class TdxBarItemLink;
+class TdxBarItemLinks;
 class TdxBarSubMenuControl;
 class TdxDockControl;
 
@@ -28,6 +33,9 @@ class TdxDockControlAccessibilityHelper : public TdxBarAccessibilityHelper {
   using TdxBarAccessibilityHelper::TdxBarAccessibilityHelper;
   TdxDockControl* DockControl() const;
 
+  // A root, except the dock of an application menu's extra pane, which is
+  // the last child of the menu window's helper.
+  TcxAccessibilityHelper* Parent() override;
   // The bar windows of all rows, row by row, column by column.
   TcxAccessibilityHelper* ChildAt(int AIndex) override;
   int ChildCount() override;
@@ -114,8 +122,25 @@ class TdxBarControlAccessibilityHelper : public TCustomdxBarControlAccessibility
   void MarkSelected(bool ASetFocus) override;
   void MarkUnselected(IdxBarAccessibilityHelper* ASelectedObject) override;
   TCustomdxBarControl* TargetBarControl() override;
-  // Left and Right step through the selectable links (wrapping); Up and Down by geometry.
+  // Left and Right step through the selectable links and the mark after the
+  // last of them, round and round; Up and Down by geometry.
   TdxBarAccessibilityHelper* NeighbourOfChild(TdxBarItemControl* AItemControl, int ADirection) override;
+  // Navigation steps through the item controls, the mark, then the caption
+  // buttons (the mark is no accessible child of the bar).
+  TdxBarAccessibilityHelper* NavigationChild(int AIndex) override;
+  int NavigationChildCount() override;
+  int NavigationChildIndex(TdxBarAccessibilityHelper* AChild) override;
+
+  // The extra pane of an application menu leaves the keyboard to the menu.
+  void ReleaseKeyboardSelection() override;
+
+  // The helper of the toolbar's mark, nil while it has none.
+  TdxBarAccessibilityHelper* MarkHelper();
+  // The application menu's helper when the toolbar is its extra pane, else nil.
+  TdxBarApplicationMenuControlAccessibilityHelper* PaneMenuHelper();
+  // The arrow direction on the screen as the links run (a vertical toolbar
+  // turns left into up and right into down).
+  int TurnedDirection(int ADirection);
 };
 
 class TdxBarSubMenuControlAccessibilityHelper : public TCustomdxBarControlAccessibilityHelper {
@@ -137,8 +162,48 @@ class TdxBarSubMenuControlAccessibilityHelper : public TCustomdxBarControlAccess
 
   // The selectable link before or after ALink (the first one when ALink is nil), nil when none.
   TdxBarItemLink* AdjacentSelectableLink(TdxBarItemLink* ALink, bool AForward);
-  void NavigateHorizontally(bool ALeftKey);
-  void NavigateVertically(bool AUpKey, bool AByTab);
+  virtual void NavigateHorizontally(bool ALeftKey);
+  virtual void NavigateVertically(bool AUpKey, bool AByTab);
+};
+
+// The application menu: its items, the extra pane beside them (whose dock is
+// the menu's last child) and the row of buttons below them are one level of
+// navigation. Up, Down and Tab move through the three groups in turn, going
+// on from the last link of one to the first of the next; Left and Right go
+// by the places of the items, the menu's items standing for the whole height
+// of the items area beside the pane.
+class TdxBarApplicationMenuControlAccessibilityHelper : public TdxBarSubMenuControlAccessibilityHelper {
+  DECLARE_CLASS(TdxBarApplicationMenuControlAccessibilityHelper, TdxBarSubMenuControlAccessibilityHelper)
+  using TdxBarSubMenuControlAccessibilityHelper::TdxBarSubMenuControlAccessibilityHelper;
+  TdxBarApplicationMenuControl* Menu() const;
+
+  TcxAccessibilityHelper* ChildAt(int AIndex) override;
+  int ChildCount() override;
+  int IndexOfChild(TcxAccessibilityHelper* AChild) override;
+  // The keys of the menu's items, its buttons and (handed on by the pane) the pane's entries.
+  bool ProcessNavigationKey(Word& AKey) override;
+  void NavigateHorizontally(bool ALeftKey) override;
+  void NavigateVertically(bool AUpKey, bool AByTab) override;
+  TdxBarAccessibilityHelper* NeighbourOfChild(TdxBarItemControl* AItemControl, int ADirection) override;
+  // A button's key tip stands at the centre of the button.
+  void KeyTipPointOfChild(TdxBarItemControl* AItemControl, TPoint& APoint, TAlignment& AHorzAlign,
+                          TcxAlignmentVert& AVertAlign) override;
+  // The level above: what the menu's owner control offers as its accessible object.
+  TdxBarAccessibilityHelper* KeyTipScopeParent() override;
+
+  // The link after (or before) the control's in the order of the groups, round and round.
+  TdxBarAccessibilityHelper* AdjacentInGroups(TdxBarItemControl* AControl, bool AForward);
+  // The nearest control in an arrow direction from AControl, by the places used for moving.
+  TdxBarAccessibilityHelper* DirectionalNeighbour(TdxBarItemControl* AControl, int ADirection);
+
+ private:
+  // The control the keyboard stands on in the menu, the pane or the buttons; nil when none.
+  TdxBarItemControl* CurrentControl();
+  // The groups that take part, in order: items, pane entries, buttons.
+  std::vector<TdxBarItemLinks*> Groups();
+  // A control's screen bounds as used for moving by the arrows.
+  TRect NavigationBounds(TdxBarItemControl* AControl);
+  TcxAccessibilityHelper* PaneDockHelper();
 };
 
 class TdxBarControlMarkAccessibilityHelper : public TdxBarAccessibilityHelper {
@@ -153,6 +218,9 @@ class TdxBarControlMarkAccessibilityHelper : public TdxBarAccessibilityHelper {
   bool Selectable() override { return Visible(); }
   TdxBarManager* BarManager() override;
   TdxBarAccessibilityHelper* BarLevelObject() override;
+  // Along the links the mark comes after the last selectable link and
+  // before the first one; across them, by geometry.
+  IdxBarAccessibilityHelper* FindNeighbourInDirection(int ADirection) override;
   bool ProcessNavigationKey(Word& AKey) override;
   bool WantsNavigationKey(Word AKey) override;
   void MarkSelected(bool ASetFocus) override;

@@ -2,6 +2,7 @@
 
 #include "bars/controls/dxBarApplicationMenuLayout.h"
 #include "bars/controls/dxBarItemControls.h"
+#include "bars/controls/dxBarNavigation.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarManager.h"
@@ -203,6 +204,7 @@ void TdxBarExtraPaneControl::DrawBarBackground() {
 
 void TdxBarExtraPaneControl::DrawBackgroundRect(HDC DC, const TRect& ARect, bool, TColor AColor, HBRUSH ABrush) {
   TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   canvas->BeginPaint(DC);
   try {
     GetPainter()->ExtraMenuControlDrawBackground(this, canvas, ARect, ABrush, AColor);
@@ -404,9 +406,13 @@ void TdxBarApplicationMenuControl::CalcMenuSize(TSize& ASize) {
   if (ASize.cx == 0) ASize.cx = 100;
   if (IsCustomizing()) return;
   FExtraPaneSize = 0;
-  if (TdxBarCustomApplicationMenu* menu = ApplicationMenu())
-    FExtraPaneSize = dxBarApplicationMenuExtraPaneWidth(ASize.cx, menu->ExtraPaneSize(), menu->ExtraPaneWidthRatio(),
-                                                        TextSize(), Painter()->SubMenuControlNormalItemHeight());
+  if (TdxBarCustomApplicationMenu* menu = ApplicationMenu()) {
+    const TRect nc = GetNonClientExtents(true), offsets = GetContentOffsets();
+    const int frame = nc.Left + nc.Right + offsets.Left + offsets.Right;
+    FExtraPaneSize = dxBarApplicationMenuExtraPaneWidth(ASize.cx, frame, menu->ExtraPaneSize(),
+                                                        menu->ExtraPaneWidthRatio(), TextSize(),
+                                                        Painter()->SubMenuControlNormalItemHeight());
+  }
   ASize.cx += FExtraPaneSize;
 }
 
@@ -596,17 +602,18 @@ TdxBarItemLink* TdxBarApplicationMenuControl::FindEnabledLinkByAccel(Word AKey, 
 }
 
 void TdxBarApplicationMenuControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool AShared) {
-  TCustomdxBarControl* owner = AControl ? AControl->Parent() : nullptr;
-  if (!owner || owner == this) {
-    TdxBarSubMenuControl::ActivateItemByAccel(AControl, AShared);
-    return;
+  TCustomdxBarControl* bar = AControl ? AControl->Parent() : nullptr;
+  if (!bar) return;
+  // Whichever part of the menu holds the keyboard (the items, the pane or
+  // the buttons) lets its selection go; the control's own part takes the
+  // keyboard with the control selected, and a key of its own clicks it.
+  TcxObjectLinkScope barAlive(bar);
+  if (TInterfacePtr<IdxBarAccessibilityHelper> helper = dxBarAccessibilityIntfOf(AControl->IAccessibilityHelper())) {
+    if (TdxBarNavigationController* navigation = dxBarNavigationController())
+      navigation->ChangeSelectedObject(false, helper.get());
+    else
+      helper->MarkSelected(false);
   }
-  // A control of the pane: the menu's selection goes, the pane takes the
-  // keyboard with the control selected and clicks it by key.
-  TcxObjectLinkScope paneAlive(owner);
-  SetSelectedItemControl(nullptr);
-  if (!paneAlive.Alive()) return;
-  owner->BarGetFocus(AControl);
-  if (paneAlive.Alive() && !AShared && owner->HandleAllocated())
-    SendMessageW(owner->WindowHandle(), WM_KEYDOWN, VK_RETURN, 0);
+  if (barAlive.Alive() && !AShared && bar->HandleAllocated())
+    SendMessageW(bar->WindowHandle(), WM_KEYDOWN, VK_RETURN, 0);
 }

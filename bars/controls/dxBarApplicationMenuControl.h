@@ -112,6 +112,8 @@ class TdxBarApplicationMenuControl : public TdxBarSubMenuControl {
   void Notification(TComponent* AComponent, TOperation AOperation) override;
   // The pane's toolbar takes part in the menu's activity.
   bool IsInActiveChain() override;
+  // The items, the pane and the buttons are one level of keyboard navigation.
+  String GetAccessibilityHelperClass() override { return L"TdxBarApplicationMenuControlAccessibilityHelper"; }
 
   // The application menu becomes the owner of the button links too.
   void SetItemLinks(TdxBarItemLinks* AValue) override;

@@ -2,10 +2,18 @@
 
 #include "platform/core/Math.h"
 
-int dxBarApplicationMenuExtraPaneWidth(int AItemsWidth, int AFixedSize, double AWidthRatio, int ATextSize,
-                                       int ANormalItemHeight) {
-  if (AFixedSize != 0) return MulDiv(AFixedSize, ATextSize, ANormalItemHeight);
-  return static_cast<int>(Round(AWidthRatio * AItemsWidth));
+#include <algorithm>
+
+int dxBarApplicationMenuExtraPaneWidth(int AItemsWidth, int AFrameWidth, int AFixedSize, double AWidthRatio,
+                                       int ATextSize, int ANormalItemHeight) {
+  // Only a wrong stored size or ratio asks for a menu wider than a window can
+  // be: its pane takes what is left up to that width, not an overflowed width.
+  const int widest = std::max(0, dxBarApplicationMenuMaxWidth - AItemsWidth - AFrameWidth);
+  if (AFixedSize != 0)
+    return std::clamp(MulDiv(std::min(AFixedSize, widest), ATextSize, ANormalItemHeight), 0, widest);
+  const double width = AWidthRatio * AItemsWidth;
+  if (!(width < widest)) return widest;  // also a ratio that is no number
+  return std::max(0, static_cast<int>(Round(width)));
 }
 
 TdxBarApplicationMenuAreas dxBarApplicationMenuCalcAreas(const TRect& AItemsRect, const TRect& AContentRect,

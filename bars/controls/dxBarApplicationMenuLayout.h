@@ -9,11 +9,15 @@
 #include <span>
 #include <vector>
 
+// The widest application menu: the largest extent a window can have.
+constexpr int dxBarApplicationMenuMaxWidth = 32767;
+
 // The pane's width for an items column AItemsWidth wide: a fixed size given
 // at the painter's normal item height, scaled to the menu's text size, else
-// the ratio times the column width, rounded.
-int dxBarApplicationMenuExtraPaneWidth(int AItemsWidth, int AFixedSize, double AWidthRatio, int ATextSize,
-                                       int ANormalItemHeight);
+// the ratio times the column width, rounded; never wider than what the
+// column and the frame around the content (AFrameWidth) leave of the widest menu.
+int dxBarApplicationMenuExtraPaneWidth(int AItemsWidth, int AFrameWidth, int AFixedSize, double AWidthRatio,
+                                       int ATextSize, int ANormalItemHeight);
 
 struct TdxBarApplicationMenuAreas {
   TRect Items;      // the column of menu items

@@ -8,10 +8,12 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarShadows.h"
+#include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarScreenTip.h"
+#include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarSubItems.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxControlsRoutines.h"
@@ -335,7 +337,7 @@ TdxBarManager* TCustomdxBarControl::BarManager() const { return dynamic_cast<Tdx
 
 void TCustomdxBarControl::SetItemLinks(TdxBarItemLinks* AValue) { FItemLinks = AValue; }
 
-bool TCustomdxBarControl::IsWindowVisible() { return HandleAllocated() && ::IsWindowVisible(WindowHandle()); }
+bool TCustomdxBarControl::IsWindowVisible() { return dxBarControlWindowVisible(this); }
 
 TcxCanvas* TCustomdxBarControl::cxCanvas() {
   if (HandleAllocated()) {
@@ -908,6 +910,9 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
     TdxBarItemControl* control = ItemAtPos(p);
     if (control && !IsCustomizing() && control->AcceptsMouse()) {
       if (control->Enabled() && control == SelectedControl()) {
+        // A control with a window gets its release too: the press went into the window.
+        if (auto* window = dynamic_cast<TdxBarWinControl*>(control)) window->PassMouseMessage(WindowHandle(), Message);
+        if (!self.Alive() || !OwnsItemControl(control)) return;
         control->ExecuteClick(true);
       } else if (!control->Enabled() && control != SelectedControl() && Kind() == bkBarControl) {
         TdxBarItemControl* selected = SelectedControl();
@@ -941,6 +946,11 @@ void TCustomdxBarControl::PaintBar() {
 }
 
 HDC TCustomdxBarControl::GetNonClientDC(HRGN) { return GetWindowDC(WindowHandle()); }
+
+TPoint TCustomdxBarControl::PaintOriginInWindow(HDC DC) {
+  TcxCanvas* canvas = cxCanvas();
+  return canvas && DC == canvas->Handle() ? GetClientOffset() : TPoint();
+}
 
 void TCustomdxBarControl::ReleaseNonClientDC(HDC DC) {
   if (DC) ReleaseDC(WindowHandle(), DC);
@@ -1189,8 +1199,10 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
   if (!self.Alive() || IsDestroying()) return;
   const TPoint p(X, Y);
   if (FDragDown) {
+    // The system's drag rectangle, centred on the press.
     const int cx = GetSystemMetrics(SM_CXDRAG), cy = GetSystemMetrics(SM_CYDRAG);
-    const TRect drag(FDragPoint.X - cx, FDragPoint.Y - cy, FDragPoint.X + cx, FDragPoint.Y + cy);
+    const TPoint topLeft(FDragPoint.X - cx / 2, FDragPoint.Y - cy / 2);
+    const TRect drag(topLeft.X, topLeft.Y, topLeft.X + cx, topLeft.Y + cy);
     if (!drag.Contains(p)) {
       FDragDown = false;
       TdxBarManager* manager = BarManager();
@@ -1207,8 +1219,15 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
     }
     return;
   }
+  // A move read after the cursor left the window (it was queued while the
+  // cursor was still here) makes nothing hot: no watch would take the hot
+  // state away again. Without a window holding the mouse, moves come only to
+  // the window under the cursor, so such a move is an old one.
+  if (!GetCapture() && HandleAllocated() && !dxBarGetWindowRect(WindowHandle()).Contains(dxBarGetCursorPos())) return;
   TdxBarItemControl* control = ItemAtPos(p);
-  if (!FHasLastMousePos && !IsMouseInputBlocked(false)) HotTrackAt(Shift, p, control);
+  // Whatever becomes hot is watched, so that leaving takes it away: also when
+  // a position is remembered from a move that came without a watch.
+  if ((!FHasLastMousePos || !IsMouseTracking()) && !IsMouseInputBlocked(false)) HotTrackAt(Shift, p, control);
   if (self.Alive()) ItemMouseMove(Shift, p, control);
 }
 
@@ -1266,7 +1285,7 @@ void TCustomdxBarControl::MouseLeaveHandler() {
 
 void TCustomdxBarControl::HotTrackAt(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {
   StartMouseTracking();
-  TrackLink(AControl ? AControl->ItemLink() : nullptr, AShift, APoint);
+  TrackLink(dxBarControlLinkOrNil(AControl), AShift, APoint);
   SetViewState(dxbvsHot);
 }
 
@@ -1293,7 +1312,7 @@ void TCustomdxBarControl::SetViewState(TdxBarViewState AValue) {
 
 void TCustomdxBarControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {
   if (IsMouseInputBlocked(true)) return;
-  TrackLink(AControl ? AControl->ItemLink() : nullptr, AShift, APoint);
+  TrackLink(dxBarControlLinkOrNil(AControl), AShift, APoint);
   TdxBarManager* manager = BarManager();
   // A focused window of an item keeps the selection while the mouse moves.
   if (manager) {
@@ -1393,7 +1412,7 @@ void TCustomdxBarControl::SelectItemForCustomizing(TdxBarItemControl* AControl, 
     item = GetOwnerObject();
   }
   if (!designer || !item) return;
-  const bool selectable = dynamic_cast<IdxBarSelectableItem*>(item) != nullptr;
+  const bool selectable = dxBarIsSelectableOnly(item);
   // A right press keeps a plain selection and adds to it; Shift takes a
   // selectable object out; anything else selects it alone.
   TdxBarSelectionOperation operation = soExclusive;
@@ -1423,17 +1442,53 @@ TdxBarItemControl* TCustomdxBarControl::SelectedControl() const {
   return FSelectedLink ? dynamic_cast<TdxBarItemControl*>(FSelectedLink->Control()) : nullptr;
 }
 
+namespace {
+
+// While the selection moves from one control to another, a window control
+// that loses the focus on the way must not hand it back to the window it
+// came from: the manager's focus-change lock is held for the move.
+class TdxBarFocusChangeLock {
+ public:
+  TdxBarFocusChangeLock(TdxBarManager* AManager, bool ALock) : FManager(ALock ? AManager : nullptr), FAlive(FManager) {
+    if (FManager) FManager->LockChangingFocusedItemControl();
+  }
+  ~TdxBarFocusChangeLock() {
+    if (FManager && FAlive.Alive()) FManager->UnlockChangingFocusedItemControl();
+  }
+  TdxBarFocusChangeLock(const TdxBarFocusChangeLock&) = delete;
+  TdxBarFocusChangeLock& operator=(const TdxBarFocusChangeLock&) = delete;
+
+ private:
+  TdxBarManager* FManager;
+  TcxObjectLinkScope FAlive;
+};
+
+// A customizing drag over a control that drops something down opens it only
+// when what drops down could take the dragged item.
+bool dxBarDropDownAcceptsDrag(TdxBarManager* AManager, TdxBarItemControl* AControl) {
+  if (!AManager || !AManager->IsDragging() || !AControl->HasDropDown()) return true;
+  auto* owner = dynamic_cast<IdxBarLinksOwner*>(AControl->Item());
+  if (!owner) return true;
+  String error;
+  return owner->CanContainItem(AManager->DragInfo()->DraggingItem(), error);
+}
+
+}  // namespace
+
 void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
   if (!HandleAllocated() || IsDestroying()) return;
   TdxBarItemControl* old = SelectedControl();
   if (old == AControl) return;
   TcxObjectLinkScope self(this);
-  if (old && old->IsActive()) old->BecomeInactive(true);
-  if (!self.Alive()) return;
-  if (auto* button = dynamic_cast<TdxBarButtonLikeControl*>(old); button && old->OpensSubItems())
-    button->ShowAnimation = false;
-  if (AControl) AControl->SetSelectedByMouse(false);
-  ChangeSelectedItemControl(AControl);
+  {
+    TdxBarFocusChangeLock lock(BarManager(), old && AControl);
+    if (old && old->IsActive()) old->BecomeInactive(true);
+    if (!self.Alive()) return;
+    // A sub-menu opened from the keyboard shows at once.
+    if (auto* subItem = dynamic_cast<TdxBarSubItemControl*>(AControl)) subItem->ShowAnimation = false;
+    if (AControl) AControl->SetSelectedByMouse(false);
+    ChangeSelectedItemControl(AControl);
+  }
   if (self.Alive() && AControl) NotifyItemControlFocused(AControl);
 }
 
@@ -1443,13 +1498,16 @@ void TCustomdxBarControl::SelectItemControlNavigated(TdxBarItemControl* AControl
   if (old == AControl) return;
   if (old && old->HasWindow() && old->IsActive()) return;
   TcxObjectLinkScope self(this);
-  if (old && old->IsActive()) old->BecomeInactive(false);
+  {
+    TdxBarFocusChangeLock lock(BarManager(), old && AControl);
+    if (old && old->IsActive()) old->BecomeInactive(false);
+    if (!self.Alive()) return;
+    if (AControl) AControl->SetSelectedByMouse(true);
+    ChangeSelectedItemControl(AControl);
+  }
   if (!self.Alive()) return;
-  if (AControl) AControl->SetSelectedByMouse(true);
-  ChangeSelectedItemControl(AControl);
-
   TdxBarItemControl* selected = SelectedControl();
-  if (self.Alive() && selected) {
+  if (selected && dxBarDropDownAcceptsDrag(BarManager(), selected)) {
     if (auto* button = dynamic_cast<TdxBarButtonLikeControl*>(selected)) button->ShowAnimation = true;
     selected->BecomeActive(false, true);
   }
@@ -1463,7 +1521,7 @@ void TCustomdxBarControl::ChangeSelectedItemControl(TdxBarItemControl* AValue) {
     TdxBarControl* quick = designer->QuickControl();
     if (quick && !quick->IsActive() && quick != this) designer->StartQuickControlHidingTimer();
   }
-  FSelectedLink = AValue ? AValue->ItemLink() : nullptr;
+  FSelectedLink = dxBarControlLinkOrNil(AValue);
   if (BehaviorOptions().Contains(bboMouseCantUnselectNavigationItem)) FIsDowned = false;
   TcxObjectLinkScope self(this);
   TdxBarManager* manager = BarManager();

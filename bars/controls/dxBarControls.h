@@ -211,9 +211,8 @@ class TCustomdxBarControl : public TCustomControl,
   virtual int MarkAreaSize() { return HasMark() ? FMarkSize : 0; }
   virtual bool HasMark() { return false; }
   virtual TRect GetMarkRect() { return TRect(); }
-  // The mark state as drawn: selected while keyboard navigation stands on the mark.
-  TdxBarMarkState GetMarkState() const { return FMarkSelectedByNavigation ? msSelected : FMarkState; }
-  void SetMarkSelectedByNavigation(bool AValue) { FMarkSelectedByNavigation = AValue; }
+  // The mark state as drawn (toolbars: selected while keyboard navigation stands on the mark).
+  virtual TdxBarMarkState GetMarkState() const { return FMarkState; }
   virtual int NormalItemHeight();
   virtual int FrameBorderSize();
   HBRUSH BkBrush() const { return FBkBrush; }
@@ -275,6 +274,11 @@ class TCustomdxBarControl : public TCustomControl,
   void UpdateCanvasFont();
   virtual bool HasNonClientArea() { return true; }
   virtual TPoint GetClientOffset() { return TPoint(); }
+  // Where the origin of a DC the bar paints on lies in its window: the
+  // client area's corner for the bar's own canvas, the window's corner for
+  // any other (the frame's). Backgrounds that span the whole window or go on
+  // beyond it (the dock's picture) are placed by it.
+  TPoint PaintOriginInWindow(HDC DC);
   virtual void PaintNonClientArea(HDC) {}
   // The DC the non-client area is painted on (the window DC in the base).
   virtual HDC GetNonClientDC(HRGN AUpdateRegion);
@@ -478,7 +482,6 @@ class TCustomdxBarControl : public TCustomControl,
   TdxBarStates FState;
   TdxBarViewState FViewState = dxbvsNormal;
   TdxBarMarkState FMarkState = msNone;
-  bool FMarkSelectedByNavigation = false;
   HBRUSH FBkBrush = nullptr;
   TRect FItemsRect;
   TRect FVisibleItemsRect;

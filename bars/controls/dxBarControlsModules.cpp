@@ -32,12 +32,12 @@ struct TItemClassRow {
 };
 
 // Every item class against the item-control class that shows its links, in
-// the order the customization lists offer them. The rows of item kinds whose
-// classes come later take their places here:
-//   between TdxBarSeparator and TSystemMenuSubItem:
-//     TdxBarQuickCustExtButton -> TdxBarQuickCustExtButtonControl,
-//     TdxBarQuickCustItem -> TdxBarQuickCustItemControl,
-//     TdxBarQuickAccessItem -> TdxBarSubItemControl.
+// the order the customization lists offer them. The quick-customization
+// items (TdxBarQuickCustExtButton, TdxBarQuickCustItem, TdxBarQuickAccessItem)
+// belong between the application-menu button and the system-menu entry, but
+// their classes live in the customization layer, whose start-up registers
+// them after these rows. None of them is offered to users and a lookup
+// matches the exact class, so their place changes nothing a user sees.
 // The editor-hosting item registers its own row in its module's step.
 std::span<const TItemClassRow> ItemClassRows() {
   static const TItemClassRow rows[] = {
@@ -52,8 +52,8 @@ std::span<const TItemClassRow> ItemClassRows() {
       {TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false},
       {TdxBarLabel::StaticClass(), TdxBarCustomStaticControl::StaticClass(), false},
       {TdxBarSeparator::StaticClass(), TdxBarSeparatorControl::StaticClass(), true},
-      {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
       {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
+      {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
   };
   return rows;
 }

@@ -5,8 +5,10 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarRoutines.h"
+#include "foundation/dxCore.h"
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
@@ -65,23 +67,6 @@ bool IsWindowOwnedBy(HWND AWnd, HWND AOwner) {
   for (HWND wnd = AWnd; wnd; wnd = GetParent(wnd))
     if (wnd == AOwner) return true;
   return false;
-}
-
-// Tiles the bitmap over ADestR on a grid that starts at the origin of ASourceR.
-void TileBitmap(HDC DC, const TRect& ADestR, const TRect& ASourceR, TBitmap* ABitmap) {
-  const int w = ABitmap->Width(), h = ABitmap->Height();
-  if (w <= 0 || h <= 0 || ADestR.IsEmpty()) return;
-  HDC source = ABitmap->Canvas()->Handle();
-  auto first = [](int AStart, int AOrigin, int AStep) {
-    const int d = AStart - AOrigin;
-    return AOrigin + (d >= 0 ? d / AStep : -((-d + AStep - 1) / AStep)) * AStep;
-  };
-  for (int y = first(ADestR.Top, ASourceR.Top, h); y < ADestR.Bottom; y += h)
-    for (int x = first(ADestR.Left, ASourceR.Left, w); x < ADestR.Right; x += w) {
-      const int left = std::max(x, ADestR.Left), top = std::max(y, ADestR.Top);
-      const int right = std::min(x + w, ADestR.Right), bottom = std::min(y + h, ADestR.Bottom);
-      BitBlt(DC, left, top, right - left, bottom - top, source, left - x, top - y, SRCCOPY);
-    }
 }
 
 }  // namespace
@@ -742,6 +727,11 @@ void TdxDockControl::UpdateDockSize() {
     if (DockingStyle() == dsRight) SetLeft(Left() + Width() - size);
     if (DockingStyle() == dsBottom) SetTop(Top() + Height() - size);
     SetDockSize(size);
+    // The parent lays out its other controls (a client-aligned picture) around
+    // the dock's new size once the bracket closes. Asked here and not through
+    // this dock's own request, which stays quiet while the dock settles its
+    // rows: a toolbar dragged into or out of the dock changes the size from there.
+    if (parent) parent->AlignControl(this);
   }
   HideActiveChainOnResize();
 }
@@ -803,10 +793,12 @@ void TdxDockControl::RepaintBars() {
 void TdxDockControl::FillBackground(HDC DC, const TRect& ADestR, const TRect& ASourceR, HBRUSH ABrush,
                                     TColor AColor) {
   TBitmap* managerBitmap = FBarManager && FBarManager->Backgrounds() ? FBarManager->Backgrounds()->Bar() : nullptr;
+  // ASourceR names the part of the dock's picture that ADestR shows: a
+  // toolbar on the dock passes where it lies, so its picture goes on seamlessly.
   if (HasBackgroundBitmap())
-    TileBitmap(DC, ADestR, ASourceR, FBackgroundBitmap);
+    dxBarTileBitmap(DC, ADestR, ASourceR, FBackgroundBitmap);
   else if (managerBitmap && !managerBitmap->Empty())
-    TileBitmap(DC, ADestR, ASourceR, managerBitmap);
+    dxBarTileBitmap(DC, ADestR, ASourceR, managerBitmap);
   else if (!ClientRect().IsEmpty())
     GetPainter()->DockControlFillBackground(this, DC, ADestR, ASourceR, ABrush, AColor);
 }
@@ -920,13 +912,7 @@ void TdxDockControl::WndProc(TMessage& Message) {
       TCustomControl::WndProc(Message);
       // The old platform family sends the change to child windows only: the
       // left side dock hands it to the manager, once per change.
-      OSVERSIONINFOW version{};
-      version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-      const bool win9x = GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
-#pragma GCC diagnostic pop
-      if (win9x && FBarManager && FBarManager->Bars() && FBarManager->Bars()->DockControls(dsLeft) == this &&
+      if (dxIsWin9xPlatform && FBarManager && FBarManager->Bars() && FBarManager->Bars()->DockControls(dsLeft) == this &&
           HandleAllocated())
         FBarManager->HandleOwnerWindowMessage(GetParent(WindowHandle()), WM_SYSCOLORCHANGE, 0, 0);
       return;
@@ -1205,20 +1191,7 @@ class TdxBarDockToolbarWindows : public IdxBarToolbarWindows {
     if (TdxBarControl* control = BarControlOf(AControl)) control->StorePosition();
   }
   void ApplyAlphaBlend(IdxBarControl* AControl) override {
-    TdxBarControl* control = BarControlOf(AControl);
-    if (!control || !control->Bar()) return;
-    const bool floating = control->DockingStyle() == dsNone;
-    const Byte alpha = control->Moving() || floating ? static_cast<Byte>(control->Bar()->AlphaBlendValue()) : 255;
-    HWND wnd = control->Moving() ? control->FloatingHandle() : (control->HandleAllocated() ? control->WindowHandle() : nullptr);
-    if (!wnd) return;
-    const LONG_PTR exStyle = GetWindowLongPtrW(wnd, GWL_EXSTYLE);
-    const auto setAttributes = dxBarLayeredWindowApi().SetLayeredWindowAttributes;
-    if (alpha < 255 && setAttributes) {
-      if (!(exStyle & WS_EX_LAYERED)) SetWindowLongPtrW(wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-      setAttributes(wnd, 0, alpha, LWA_ALPHA);
-    } else if (exStyle & WS_EX_LAYERED) {
-      SetWindowLongPtrW(wnd, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-    }
+    if (TdxBarControl* control = BarControlOf(AControl)) control->ApplyAlphaBlend();
   }
   void Invalidate(IdxBarControl* AControl) override {
     if (TdxBarControl* control = BarControlOf(AControl); control && control->HandleAllocated()) {

@@ -203,13 +203,13 @@ void TdxBarFlatPainter::BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIBu
   if (w <= 0 || h <= 0) return;
   // The platform's caption button, drawn one pixel too large on every side
   // so that its own border falls outside the image.
-  HDC memory = GdiCreateCompatibleDC(DC);
-  HBITMAP bitmap = GdiCreateCompatibleBitmap(DC, w, h);
-  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  TBitmap* image = Make<TBitmap>();
+  TFinally freeImage{[image] { TObject::Free(image); }};
+  image->SetSize(w, h);
   UINT kind = AButton == mdibMinimize ? DFCS_CAPTIONMIN : AButton == mdibRestore ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONCLOSE;
   if (AState == 1) kind |= DFCS_INACTIVE;
   RECT r{-1, -1, w + 1, h + 1};
-  DrawFrameControl(memory, &r, DFC_CAPTION, kind | DFCS_FLAT);
+  DrawFrameControl(image->Canvas()->Handle(), &r, DFC_CAPTION, kind | DFCS_FLAT);
   if (AState >= 2 && AState <= 4) {
     TdxBarManager* manager = BarManagerOf(ABarControl);
     const HBRUSH fills[3] = {BarToolbarSelBrush(manager), BarToolbarDownedBrush(manager),
@@ -221,16 +221,8 @@ void TdxBarFlatPainter::BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIBu
                                                                 : BarToolbarBrush(BarManagerOf(ABarControl));
     dxBarFillRect(DC, R, background);
   }
-  // Transparent copy: the face colour of the image (its bottom-left pixel) is left out.
-  const COLORREF transparent = GetPixel(memory, 0, h - 1);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const COLORREF pixel = GetPixel(memory, x, y);
-      if (pixel != transparent) SetPixel(DC, face.Left + x, face.Top + y, pixel);
-    }
-  SelectObject(memory, oldBitmap);
-  GdiDeleteObject(bitmap);
-  GdiDeleteDC(memory);
+  // Drawn transparently: the image's face colour (its bottom-left pixel) leaves the fill showing.
+  dxBarDrawStateBitmap(DC, face, image, true);
 }
 
 // ---- sub-menu frames

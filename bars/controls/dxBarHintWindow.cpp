@@ -2,6 +2,7 @@
 
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarManager.h"
 #include "foundation/cxContainerRoutines.h"
 #include "foundation/cxControlsRoutines.h"
@@ -254,7 +255,9 @@ void TdxBarScreenTipBandViewInfo::Paint(TCanvas* ACanvas, const TdxBarPainter* A
     }
     DrawTextIn(ACanvas, DisplayText(), FTextBounds, DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
   }
-  if (HasGlyph()) ACanvas->StretchDraw(FGlyphBounds, FBand->Glyph());
+  // Through the image drawing of the glyphs: transparent, scaled to its
+  // bounds, and with its own alpha where it has one.
+  if (HasGlyph()) dxBarDrawStateBitmap(ACanvas->Handle(), FGlyphBounds, FBand->Glyph(), true);
   if (FBand->BandType() == stbFooter && APainter) {
     const int line = dxBarScaleToScreenDPI(APainter->ScreenTipGetFooterLineSize());
     WithPaintCanvas(ACanvas, [&](TcxCanvas* c) {
@@ -330,10 +333,20 @@ TdxBarCustomHintViewInfo* TdxBarPainter::MakeHintViewInfo(TdxBarManager* AManage
   return Make<TdxBarHintViewInfo>(AManager, MouseCursorPos(), AHint, AShortCut);
 }
 
-TPoint TdxBarPainter::CalcHintWindowRect(TCustomdxBarControl* ABarControl, const TRect&, int AWindowHeight,
+TPoint TdxBarPainter::CalcHintWindowRect(TCustomdxBarControl* ABarControl, const TRect& AItemRect, int AWindowHeight,
                                          const TPoint& ACursorPos) const {
   TPoint p = ACursorPos;
-  if (ABarControl) ABarControl->AdjustHintPosition(p, AWindowHeight);
+  if (!ABarControl) return p;
+  // The hint stays by the item it tells of: the cursor's place when the
+  // cursor is over the item, else the item's point nearest to it (an item
+  // chosen from the keyboard while the mouse rests elsewhere).
+  if (ABarControl->HandleAllocated() && !AItemRect.IsEmpty()) {
+    const TPoint topLeft = ABarControl->ClientToScreen(AItemRect.TopLeft());
+    const TPoint bottomRight = ABarControl->ClientToScreen(AItemRect.BottomRight());
+    p.X = std::clamp(p.X, topLeft.X, bottomRight.X);
+    p.Y = std::clamp(p.Y, topLeft.Y, bottomRight.Y);
+  }
+  ABarControl->AdjustHintPosition(p, AWindowHeight);
   return p;
 }
 
@@ -349,7 +362,7 @@ TdxBarHintWindow::TdxBarHintWindow(TComponent* AOwner) : TcxBaseHintWindow(AOwne
 
 TdxBarHintWindow::~TdxBarHintWindow() { FreeAndNil(FViewInfo); }
 
-bool TdxBarHintWindow::IsVisible() { return HandleAllocated() && IsWindowVisible(WindowHandle()); }
+bool TdxBarHintWindow::IsVisible() { return dxBarControlWindowVisible(this); }
 
 void TdxBarHintWindow::HideHint() {
   if (HandleAllocated()) ShowWindow(WindowHandle(), SW_HIDE);
@@ -383,7 +396,7 @@ bool TdxBarHintWindow::ActivateHintEx(TdxBarManager* AManager, const String& ATe
   if (source)
     at = source->CalcHintPlacement(cursor, bounds.Height());
   else if (barPainter)
-    at = barPainter->CalcHintWindowRect(bar, bar->ClientRect(), bounds.Height(), cursor);
+    at = barPainter->CalcHintWindowRect(bar, bar->GetMarkRect(), bounds.Height(), cursor);
   SetWindowPos(WindowHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   ActivateHint(TRect(at.X, at.Y, at.X + bounds.Width(), at.Y + bounds.Height()), AText);
   return true;

@@ -650,16 +650,17 @@ TSize TdxBarItemControl::GetImageSize(TdxBarItemControlViewSize ASize, bool AHot
 bool TdxBarItemControl::DrawsImageAsIs() {
   if (Enabled()) return true;
   // A disabled glyph is drawn disabled; a disabled image list draws as it is.
+  // The image is the one the painter draws: a menu shows the small one.
+  const TdxBarItemControlViewSize size = QueryPaintType() == ptMenu ? cvsSmall : FDrawParams->ViewSize();
   int index;
   TCustomImageList* list;
   TBitmap* glyph;
-  ResolveImage(FDrawParams->ViewSize(), false, index, list, glyph);
+  ResolveImage(size, false, index, list, glyph);
   if (glyph) return false;
   TdxBarManager* manager = BarManager();
   TdxBarImageOptions* options = manager ? manager->ImageOptions() : nullptr;
   if (!options) return false;
-  return HasLargeImage(FDrawParams->ViewSize()) ? options->DisabledLargeImages() != nullptr
-                                                : options->DisabledImages() != nullptr;
+  return HasLargeImage(size) ? options->DisabledLargeImages() != nullptr : options->DisabledImages() != nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -888,12 +889,11 @@ void TdxBarItemControl::ExecuteClick(bool) {
   };
   try {
     if (showPressed) SetPressed(true);
-    if (closes)
-      HideMenus();
-    else if (!realLink)
-      realLink = link;
+    if (closes) HideMenus();
     if (executes && item && (!itemAlive || itemAlive->Ref)) {
-      item->SetClickItemLink(realLink);
+      // A click that closes the menus came through the link the user placed;
+      // one that leaves them open knows the very link it was made on.
+      item->SetClickItemLink(closes ? realLink : link);
       item->DirectClick();
     }
   } catch (...) {

@@ -489,7 +489,8 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   friend class TdxBarPainter;
   // The accessible object reads the caption and shortcut the control shows.
   friend class TdxBarItemControlAccessibilityHelper;
-  void HideMenus() override;
+  // Hides every open menu of the chain (a click that closes menus).
+  void HideMenus();
   virtual TClass DrawParamsClass() { return TdxBarItemControlDrawParams::StaticClass(); }
   virtual TClass ControlViewInfoClass() { return TdxBarItemControlViewInfo::StaticClass(); }
   // The accessibility helper's class: the accessibility layer names it.

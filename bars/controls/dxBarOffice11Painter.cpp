@@ -279,13 +279,11 @@ void TdxBarOffice11Painter::BarDrawDockedBackground(TCustomdxBarControl* ABarCon
   TOffice11ClipScope clip(DC, {ADestR});
   TRect R = Office11BodyRect(toolbar);
   int dx = ADestR.Left - ASourceR.Left, dy = ADestR.Top - ASourceR.Top;
-  // The client canvas names its rectangles in client coordinates; the
-  // gradient spans the whole window.
-  if (toolbar->cxCanvas() && DC == toolbar->cxCanvas()->Handle()) {
-    const TPoint offset = toolbar->GetClientOffset();
-    dx -= offset.X;
-    dy -= offset.Y;
-  }
+  // The rectangles are in the DC's coordinates (the client area's on the
+  // bar's canvas); the gradient spans the whole window.
+  const TPoint offset = toolbar->PaintOriginInWindow(DC);
+  dx -= offset.X;
+  dy -= offset.Y;
   R = TRect(R.Left + dx, R.Top + dy, R.Right + dx, R.Bottom + dy);
   dxFillBandedGradient(DC, R, dxOffice11BarGradientFirst(), dxOffice11BarGradientLast(),
                        toolbar->IsDockedLeftOrRight());

@@ -77,9 +77,12 @@ void TdxBarPainter::DisabledTextColorPair(TdxBarItemControl*, bool ASelected, bo
 
 void TdxBarPainter::GetTextColors(TdxBarItemControl* AControl, bool AEnabled, bool ASelected, bool AFlat,
                                   TColor& AOffset, TColor& AMain) const {
-  if (AEnabled)
-    AMain = AOffset = EnabledTextColor(AControl, ASelected, AFlat);
-  else
+  if (AEnabled) {
+    // The item's style may give its text a colour of its own.
+    TcxViewParams style;
+    if (TdxBarItem* item = AControl ? AControl->Item() : nullptr) item->GetStyleViewParams(style);
+    AMain = AOffset = style.TextColor != clDefault ? style.TextColor : EnabledTextColor(AControl, ASelected, AFlat);
+  } else
     DisabledTextColorPair(AControl, ASelected, AFlat, AMain, AOffset);
 }
 

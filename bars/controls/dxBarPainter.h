@@ -429,7 +429,8 @@ class TdxBarPainter : public TObject {
 
   // Colour combos: part 4 is the custom-colour button.
   virtual bool ColorComboHasCompleteFrame() const { return false; }
-  virtual TRect GetCustomColorButtonIndents() const { return TRect(1, 2, 1, 2); }
+  // The paint type lets a look indent the button otherwise in menus.
+  virtual TRect GetCustomColorButtonIndents(TdxBarPaintType) const { return TRect(1, 2, 1, 2); }
   virtual int GetCustomColorButtonWidth(TdxBarPaintType APaintType, const TRect& ARect) const;
   void SplitColorComboParts(TdxBarColorComboControlDrawParams* AParams, const TRect& AFieldRect,
                             TRect& AButtonRect) const;
@@ -452,7 +453,7 @@ class TdxBarPainter : public TObject {
 
   // Spin edits: part 3 the upper, part 4 the lower button.
   static TSize GetSpinEditArrowSize(int AHeight);
-  virtual TRect GetSpinEditButtonIndents() const { return TRect(1, 0, 1, 0); }
+  virtual TRect GetSpinEditButtonIndents(TdxBarPaintType) const { return TRect(1, 0, 1, 0); }
   virtual int GetSpinEditButtonWidth(TdxBarPaintType APaintType, const TRect& ARect) const;
   // Button 1 (up) or 2 (down) at the right of the field; none when the
   // buttons would take half of the field or more.

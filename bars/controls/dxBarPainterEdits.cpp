@@ -318,14 +318,14 @@ void TdxBarPainter::PaintComboArrow(TdxBarEditLikeControlDrawParams* AParams, co
 // Colour combos
 // ---------------------------------------------------------------------------
 
-int TdxBarPainter::GetCustomColorButtonWidth(TdxBarPaintType, const TRect& ARect) const {
-  const TRect indents = GetCustomColorButtonIndents();
+int TdxBarPainter::GetCustomColorButtonWidth(TdxBarPaintType APaintType, const TRect& ARect) const {
+  const TRect indents = GetCustomColorButtonIndents(APaintType);
   return (ARect.Height() - 4) / 7 * 7 - indents.Left - indents.Right + 4;
 }
 
 void TdxBarPainter::SplitColorComboParts(TdxBarColorComboControlDrawParams* AParams, const TRect& AFieldRect,
                                          TRect& AButtonRect) const {
-  const TRect indents = GetCustomColorButtonIndents();
+  const TRect indents = GetCustomColorButtonIndents(AParams->PaintType);
   const int width = GetCustomColorButtonWidth(AParams->PaintType, AFieldRect) + indents.Left + indents.Right;
   AButtonRect = AFieldRect;
   AButtonRect.Left = AFieldRect.Right - width;
@@ -343,7 +343,7 @@ void TdxBarPainter::CalculateColorComboParts(TdxBarColorComboControlDrawParams* 
   const bool visible = AParts[4].Width() > 0;
   const TRect offsets = ComboControlButtonOffsets(AParams->PaintType);
   TRect button(AFieldRect.Left, AFieldRect.Top + offsets.Top, AParts[4].Left, AFieldRect.Bottom - offsets.Bottom);
-  if (visible) button.Right -= GetCustomColorButtonIndents().Left;
+  if (visible) button.Right -= GetCustomColorButtonIndents(AParams->PaintType).Left;
   if (!(ColorComboHasCompleteFrame() && visible)) button.Right -= offsets.Right;
   button.Left = button.Right - AArrowWidth;
   AParts[3] = button;
@@ -356,7 +356,7 @@ bool TdxBarPainter::IsCustomColorButtonVisible(TdxBarItemControlDrawParams* APar
 
 void TdxBarPainter::ColorComboCorrectFrameRect(TdxBarColorComboControlDrawParams* AParams, TRect& ARect) const {
   if (ColorComboHasCompleteFrame() && IsCustomColorButtonVisible(AParams))
-    ARect.Right = PartOf(AParams, 4).Right + GetCustomColorButtonIndents().Right;
+    ARect.Right = PartOf(AParams, 4).Right + GetCustomColorButtonIndents(AParams->PaintType).Right;
 }
 
 void TdxBarPainter::ColorComboDrawCustomButton(TdxBarColorComboControlDrawParams* AParams, const TRect& ARect) const {
@@ -421,15 +421,15 @@ TSize TdxBarPainter::GetSpinEditArrowSize(int AHeight) {
   return TSize(2 * height - 1, height);
 }
 
-int TdxBarPainter::GetSpinEditButtonWidth(TdxBarPaintType, const TRect& ARect) const {
+int TdxBarPainter::GetSpinEditButtonWidth(TdxBarPaintType APaintType, const TRect& ARect) const {
   const TSize arrow = GetSpinEditArrowSize(ARect.Height());
-  const TRect indents = GetSpinEditButtonIndents();
+  const TRect indents = GetSpinEditButtonIndents(APaintType);
   return arrow.cx + 2 * (arrow.cy + 2) - indents.Left - indents.Right;
 }
 
 TRect TdxBarPainter::GetSpinEditButtonBounds(TdxBarItemControlDrawParams* AParams, const TRect& AFieldRect,
                                              int AButton) const {
-  const TRect indents = GetSpinEditButtonIndents();
+  const TRect indents = GetSpinEditButtonIndents(AParams->PaintType);
   const int width = GetSpinEditButtonWidth(AParams->PaintType, AFieldRect) + indents.Left + indents.Right;
   TRect R = AFieldRect;
   R.Left = R.Right - width;
@@ -451,11 +451,12 @@ void TdxBarPainter::CalculateSpinEditParts(TdxBarSpinEditDrawParams* AParams, st
   AParts[3] = GetSpinEditButtonBounds(AParams, AFieldRect, 1);
   AParts[4] = GetSpinEditButtonBounds(AParams, AFieldRect, 2);
   AParts[0].Right =
-      AParts[3].Left - EditControlBorderOffsets(AParams->PaintType).Right - GetSpinEditButtonIndents().Left;
+      AParts[3].Left - EditControlBorderOffsets(AParams->PaintType).Right -
+      GetSpinEditButtonIndents(AParams->PaintType).Left;
 }
 
 void TdxBarPainter::SpinEditCorrectFrameRect(TdxBarSpinEditDrawParams* AParams, TRect& ARect) const {
-  ARect.Right = PartOf(AParams, 3).Left - GetSpinEditButtonIndents().Left;
+  ARect.Right = PartOf(AParams, 3).Left - GetSpinEditButtonIndents(AParams->PaintType).Left;
 }
 
 int TdxBarPainter::GetSpinEditButtonState(TdxBarSpinEditDrawParams* AParams, int AButtonIndex) const {

@@ -73,8 +73,8 @@ TColor TdxBarPainter::FloatingCaptionBackColor(TdxBarControl* ABarControl) const
 }
 
 bool TdxBarPainter::BarHasShadow(TCustomdxBarControl* ABarControl) const {
-  return IsButtonControlArrowFlat() && dynamic_cast<TdxBarControl*>(ABarControl) &&
-         ABarControl->DockingStyle() == dsNone;
+  // Floating toolbars and every menu window (which never docks) cast a shadow.
+  return IsButtonControlArrowFlat() && ABarControl && ABarControl->DockingStyle() == dsNone;
 }
 
 bool TdxBarPainter::BarLinkedOwnerHasShadow(TCustomdxBarControl* ABarControl) const {
@@ -204,7 +204,8 @@ void TdxBarPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TRect&
 
 void TdxBarPainter::BarDrawMarks(TdxBarControl* ABarControl, TcxCanvas* ACanvas, const TRect& R,
                                  HBRUSH ABrush) const {
-  PaintBarWindowFrame(ABarControl, ACanvas->Handle(), R, ABrush);
+  // While the mark fades, the fade's frame stands for its frame and background.
+  if (!ABarControl->DrawMarkFadeFrame(ACanvas->Handle(), R)) PaintBarWindowFrame(ABarControl, ACanvas->Handle(), R, ABrush);
   BarDrawMarkElements(ABarControl, ACanvas->Handle(), R);
 }
 
@@ -262,17 +263,8 @@ void TdxBarPainter::PaintSizeGrip(TdxBarControl*, HDC DC, const TRect& R) const 
   if (IsNativeBackground() && dxBarThemeAvailable() &&
       SUCCEEDED(dxUxDrawThemeBackground(dxAcquireThemeHandle(totStatus), DC, dxBarStatusGripperPart, 0, R)))
     return;
-  // The classic grip: diagonal lines from the bottom-right corner, two in the
-  // shadow colour and one in the highlight colour per step, drawn over what
-  // is there.
-  const int size = std::min(R.Width(), R.Height());
-  for (int step = 0; step < 3; ++step)
-    for (int i = 0; i < 3; ++i) {
-      const int n = 4 * step + i + 2;
-      if (n > size) return;
-      const COLORREF color = GetSysColor(i < 2 ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
-      PolylineWith(DC, color, {{R.Right - n, R.Bottom - 1}, {R.Right, R.Bottom - 1 - n}});
-    }
+  // The classic grip, over what is there.
+  dxBarDrawTransparentSizeGrip(DC, R);
 }
 
 // ---- backgrounds
@@ -294,12 +286,11 @@ void TdxBarPainter::BarFillParentBackground(TCustomdxBarControl* ABarControl, HD
                                             const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const {
   TdxDockControl* dock = ABarControl ? ABarControl->DockControl() : nullptr;
   if (!dock) return;
-  // A docked toolbar continues the dock's background.
-  TRect source = ASourceR;
-  source.Left += ABarControl->Left();
-  source.Right += ABarControl->Left();
-  source.Top += ABarControl->Top();
-  source.Bottom += ABarControl->Top();
+  // A docked toolbar continues the dock's background: the source, in the
+  // DC's coordinates, names the same place in the dock's client coordinates.
+  const TPoint origin = ABarControl->PaintOriginInWindow(DC);
+  const int dx = ABarControl->Left() + origin.X, dy = ABarControl->Top() + origin.Y;
+  const TRect source(ASourceR.Left + dx, ASourceR.Top + dy, ASourceR.Right + dx, ASourceR.Bottom + dy);
   dock->FillBackground(DC, ADestR, source, ABrush, AColor);
 }
 

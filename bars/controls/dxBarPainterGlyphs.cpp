@@ -284,9 +284,9 @@ void TdxBarPainter::DrawGlyphAndBkgnd(TdxBarItemControl* AControl, HDC DC, const
     TdxBarManager* manager = AControl->BarManager();
     TdxBarImageOptions* options = manager ? manager->ImageOptions() : nullptr;
     TdxBarGlyphDrawArgs glyph;
-    // An image of the disabled lists already shows the disabled look: it is drawn as it is.
-    glyph.State.Enabled = AArgs.Enabled || (AImages && options && (AImages == options->DisabledImages() ||
-                                                                   AImages == options->DisabledLargeImages()));
+    // The control says whether its image shows as it is: an enabled one, or an
+    // image of the disabled lists, which holds the disabled look already.
+    glyph.State.Enabled = AControl->DrawsImageAsIs();
     glyph.State.FadesDisabledImages = FadesDisabledImages(AControl->Parent());
     glyph.State.FlatGlyphImage = IsFlatGlyphImage();
     glyph.State.GlyphHasShadow = IsGlyphImageHasShadow();
@@ -490,11 +490,12 @@ void TdxBarPainter::DrawItemTextInSubMenu(TdxBarItemControlDrawParams* AParams, 
   TcxCanvas* canvas = AParams->Canvas;
   HDC DC = canvas->Handle();
   const int textSize = bar ? bar->TextSize() : 0;
-  TdxBarItemLinks* links = bar ? bar->ItemLinks() : nullptr;
+  // The options in effect for the link, as the control measured its width with them.
+  TdxBarItemLinks* links = control->ItemLink() ? control->ItemLink()->Owner() : nullptr;
   TRect R = dxBarShrunkRect(ARect, 0, SubMenuControlInternalBorderSize());
   HFONT bold = nullptr;
   HGDIOBJ oldFont = nullptr;
-  if (links && links->EffectiveMenuItemSize() == misLarge && links->ItemOptions()->ShowDescriptions()) {
+  if (links && links->EffectiveMenuItemSize() == misLarge && links->ItemOptionValue(ioShowDescriptions).AsBoolean()) {
     const int h = canvas->TextHeight(L"Wg");
     const int free = R.Height() - 3 * h;
     const TRect description(R.Left, R.Bottom - 2 * (free / 4) - 2 * h, R.Right - textSize, R.Bottom);
@@ -508,7 +509,7 @@ void TdxBarPainter::DrawItemTextInSubMenu(TdxBarItemControlDrawParams* AParams, 
   }
   DrawItemText(control, DC, AParams->Caption, R, DT_LEFT, AParams->Enabled, AParams->DrawSelected, false, false,
                IsFlatItemTextForMenu(), DT_SINGLELINE);
-  if (links && links->ItemOptions()->ShowShortCuts() && !AParams->Caption.empty()) {
+  if (links && links->ItemOptionValue(ioShowShortCuts).AsBoolean() && !AParams->Caption.empty()) {
     R.Right -= textSize + 5;
     DrawItemText(control, DC, AParams->ShortCut, R, DT_RIGHT, AParams->Enabled, AParams->DrawSelected, false, false,
                  IsFlatItemTextForMenu(), DT_SINGLELINE);

@@ -16,9 +16,11 @@ void dxBarRegisterPainters() {
   dxBarPainterClassSlot(bmsXP) = TdxBarXPPainter::Instance();
   dxBarPainterClassSlot(bmsOffice11) = TdxBarOffice11Painter::Instance();
   dxBarPainterClassSlot(bmsUseLookAndFeel) = TdxBarStandardPainter::Instance();
+  dxBarXPPainterInitialize();
 }
 
 void dxBarUnregisterPainters() {
+  dxBarXPPainterFinalize();
   for (int style = bmsStandard; style <= bmsUseLookAndFeel; ++style)
     dxBarPainterClassSlot(static_cast<TdxBarManagerStyle>(style)) = nullptr;
 }

@@ -524,6 +524,7 @@ void TdxBarSubMenuControl::DrawBackground(TcxCanvas* ACanvas, const TRect& ARect
 void TdxBarSubMenuControl::DrawBackgroundRect(HDC DC, const TRect& ARect, bool AInClientCoords, TColor AColor,
                                               HBRUSH ABrush) {
   TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   canvas->BeginPaint(DC);
   try {
     canvas->SaveClipRegion();

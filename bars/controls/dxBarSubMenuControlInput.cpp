@@ -163,7 +163,7 @@ void TdxBarSubMenuControl::ChangeSelectedItemControl(TdxBarItemControl* AValue) 
 
 void TdxBarSubMenuControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool AShared) {
   TdxBarManager* manager = BarManager();
-  TdxBarItemLink* link = AControl ? AControl->ItemLink() : nullptr;
+  TdxBarItemLink* link = dxBarControlLinkOrNil(AControl);
   // Accelerators reach the menu by key only.
   if (link && link->VisibleIndex() < 0 && manager && manager->GetPaintStyle() != bmsStandard) {
     // A hidden rarely used link shows first: the menu expands and the link's new control is the one to activate.

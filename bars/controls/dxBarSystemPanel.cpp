@@ -1,6 +1,7 @@
 #include "bars/controls/dxBarSystemPanel.h"
 
 #include "bars/controls/dxBarPaintRoutines.h"
+#include "bars/model/dxBarDrawing.h"
 
 #include <algorithm>
 
@@ -79,11 +80,12 @@ void dxBarDrawSysPanel(HWND AWindow, bool ADrawPanel, bool AFlat, bool ACloseBut
       if (face.right > face.left && face.bottom > face.top)
         DrawFrameControl(DC, &face, DFC_CAPTION, DFCS_CAPTIONCLOSE | DFCS_FLAT | (pushed ? DFCS_PUSHED : 0));
       RECT outer{button.Left, button.Top, button.Right, button.Bottom};
-      if ((ACloseButtonHot || ACloseButtonPressed) && !AFlat)
+      if ((ACloseButtonHot || ACloseButtonPressed) && !AFlat) {
         DrawEdge(DC, &outer, pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-      else
-        dxBarFrameRect(DC, button, dxBarSysBrush(COLOR_BTNFACE));
-      dxBarFrameRect(DC, dxBarShrunkRect(button, 1, 1), dxBarSysBrush(COLOR_BTNFACE));
+        dxBarFrameRect(DC, dxBarShrunkRect(button, 1, 1), dxBarSysBrush(COLOR_BTNFACE));
+      } else {
+        dxBarFrameRectDouble(DC, button, COLOR_BTNFACE);
+      }
       Exclude(DC, button);
       ACloseButtonRect = Shifted(button, window.left, window.top);
     }

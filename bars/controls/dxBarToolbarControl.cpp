@@ -170,8 +170,7 @@ TdxBarControl::~TdxBarControl() {
   dxBarReleaseAccessibilityHelper(FMarkIAccessibilityHelper);
   if (FDockControl && !FDockControl->ComponentState().Contains(csDestroying)) FDockControl->RemoveBarControl(this, true);
   BarLostFocus();
-  if (FPrevFocusedBarControlLink) cxReleaseObjectLink(FPrevFocusedBarControlLink);
-  FPrevFocusedBarControlLink = nullptr;
+  dxBarReleaseObjectLink(FPrevFocusedBarControlLink);
   dxBarFreeFadingHelpers(this);
   if (TdxBarManager* manager = BarManager(); manager && manager->Bars() &&
                                              manager->Bars()->MovingBarControl() == static_cast<IdxBarControl*>(this))
@@ -1041,12 +1040,8 @@ void TdxBarControl::EnterBarFocus(TdxBarItemControl* AControl) {
 }
 
 void TdxBarControl::LeaveBarFocus() {
-  auto* previous =
-      FPrevFocusedBarControlLink ? dynamic_cast<IdxBarControl*>(FPrevFocusedBarControlLink->Ref) : nullptr;
-  if (FPrevFocusedBarControlLink) {
-    cxReleaseObjectLink(FPrevFocusedBarControlLink);
-    FPrevFocusedBarControlLink = nullptr;
-  }
+  auto* previous = dynamic_cast<IdxBarControl*>(dxBarObjectOfLink(FPrevFocusedBarControlLink));
+  dxBarReleaseObjectLink(FPrevFocusedBarControlLink);
   TdxBarManager* manager = BarManager();
   if (manager && manager->FocusedBarControl() == static_cast<IdxBarControl*>(this))
     manager->SetFocusedBarControl(previous);

@@ -167,6 +167,8 @@ class TdxBarControl : public TCustomdxBarControl {
   virtual String GetMarkAccessibilityHelperClass() { return L"TdxBarControlMarkAccessibilityHelper"; }
   String GetAccessibilityHelperClass() override { return L"TdxBarControlAccessibilityHelper"; }
   TObject* MarkIAccessibilityHelper();
+  // Selected while keyboard navigation stands on the mark (its helper says so).
+  TdxBarMarkState GetMarkState() const override;
   // The item sizes are measured once per layout pass and reused by the size
   // queries of the pass (a dock asks many for each toolbar); anything that can
   // change them drops them.
@@ -270,6 +272,8 @@ class TdxBarControl : public TCustomdxBarControl {
   void ChangeMarkState(TdxBarMarkState AValue) override;
   void ClickMark(TPoint APoint);
   void InvalidateMark();
+  // Draws the current frame of the mark's fade into R; false while no fade runs.
+  bool DrawMarkFadeFrame(HDC DC, const TRect& R);
   TRect GetParentMarkScreenRect();
   TdxBarControl* QuickPopup() const { return FQuickPopup; }
   void StartMoreButtonsHintTimer();
@@ -278,6 +282,9 @@ class TdxBarControl : public TCustomdxBarControl {
   void MoreButtonsHintTimerTick();
   bool MoreButtonsHintTimerRunning() const { return FMoreButtonsHintTimer != 0; }
   TdxBarControlMarkFadingHelper* MarkFadingHelper() const { return FMarkFadingHelper; }
+  // The bar's alpha: its AlphaBlendValue while it moves or floats as a
+  // toolbar of its own (not as an internal popup), else opaque.
+  void ApplyAlphaBlend() override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -291,7 +298,6 @@ class TdxBarControl : public TCustomdxBarControl {
   void CalcLayout() override;
   void CalcToolbarItemRects() override;
   void AssignDefaultFont() override;
-  void ApplyAlphaBlend() override;
   void BoundsChanged(UINT ASwpFlags) override;
   void PaintBar() override;
   virtual void DrawSeparator(const TRect& ARect, bool AHorizontal);

@@ -806,6 +806,12 @@ void TdxBarControl::DrawMDIButtons(HDC DC, bool AExclude, bool AOnlyCloseButton)
   }
 }
 
+bool TdxBarControl::DrawMarkFadeFrame(HDC DC, const TRect& R) {
+  if (!FMarkFadingHelper || FMarkFadingHelper->IsEmpty()) return false;
+  FMarkFadingHelper->DrawImage(DC, R);
+  return true;
+}
+
 void TdxBarControl::RepaintMDIButtons() {
   if (!HandleAllocated()) return;
   HDC DC = GetDC(WindowHandle());

@@ -3,6 +3,8 @@
 // item controls, its links and its view info.
 #include "bars/controls/dxBarToolbarControl.h"
 
+#include "bars/controls/dxBarAccessibility.h"
+
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarPainter.h"
@@ -295,7 +297,7 @@ void TdxBarControl::CalcToolbarItemRects() {
 }
 
 TRect TdxBarControl::GetItemHitRect(TdxBarItemControl* AControl) {
-  TdxBarItemLink* link = AControl ? AControl->ItemLink() : nullptr;
+  TdxBarItemLink* link = dxBarControlLinkOrNil(AControl);
   if (!link) return TRect();
   return dxBarToolbarItemHitRect(IsDockedLeftOrRight(), link->ItemRect(), link->RowHeight());
 }
@@ -414,4 +416,9 @@ TObject* TdxBarControl::MarkIAccessibilityHelper() {
     FMarkIAccessibilityHelper = dxBarKeepAccessibilityHelper(
         dxBarControlMarkAccessibilityHelperFactory()(this, GetMarkAccessibilityHelperClass()));
   return FMarkIAccessibilityHelper;
+}
+
+TdxBarMarkState TdxBarControl::GetMarkState() const {
+  auto* helper = dynamic_cast<TdxBarAccessibilityHelper*>(FMarkIAccessibilityHelper);
+  return helper && helper->IsSelected() ? msSelected : TCustomdxBarControl::GetMarkState();
 }

@@ -18,10 +18,10 @@
 
 namespace {
 
-bool WinControlIsMouseButtonMessage(UINT AMessage) {
-  return (AMessage >= WM_LBUTTONDOWN && AMessage <= WM_LBUTTONDBLCLK) ||
-         (AMessage >= WM_RBUTTONUP && AMessage <= WM_XBUTTONDBLCLK);
-}
+// The buttons, the wheels and the X buttons: every mouse message but a move.
+bool WinControlIsMouseButtonMessage(UINT AMessage) { return AMessage >= WM_LBUTTONDOWN && AMessage <= WM_MOUSEHWHEEL; }
+
+bool WinControlIsWheelMessage(UINT AMessage) { return AMessage == WM_MOUSEWHEEL || AMessage == WM_MOUSEHWHEEL; }
 
 TPoint WinControlMessagePoint(const TMessage& AMessage) {
   return TPoint(static_cast<short>(LOWORD(AMessage.LParam)), static_cast<short>(HIWORD(AMessage.LParam)));
@@ -432,7 +432,14 @@ bool TdxBarWinControl::FilterMouseMessage(TMessage& AMessage) {
     return true;
   }
   if (GetCapture() == wnd || !FParent) return false;
-  const TPoint inParent = WindowToParentPoint(WinControlMessagePoint(AMessage));
+  // A wheel message carries a screen point, the others a point in the window.
+  TPoint inParent;
+  if (WinControlIsWheelMessage(AMessage.Msg)) {
+    if (!FParent->HandleAllocated()) return false;
+    inParent = FParent->ScreenToClient(WinControlMessagePoint(AMessage));
+  } else {
+    inParent = WindowToParentPoint(WinControlMessagePoint(AMessage));
+  }
   return !WindowRect().Contains(inParent) && FParent->GetItemRect(this).Contains(inParent);
 }
 

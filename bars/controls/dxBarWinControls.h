@@ -66,6 +66,9 @@ class TdxBarWinControl : public TdxBarItemControl, public IdxBarWindowItemContro
   void HandleKeyUp(Word& AKey, TShiftState AShift) override;
   void HandleKeyPress(Char& AKey) override;
 
+  // A mouse message of another window goes to the inner window at the same screen point.
+  void PassMouseMessage(HWND ASource, const TMessage& AMessage);
+
   // IdxBarWindowItemControl
   bool IsWindowFocused() override { return FFocused; }
   String EditedText() override { return Text(); }
@@ -83,8 +86,6 @@ class TdxBarWinControl : public TdxBarItemControl, public IdxBarWindowItemContro
   void TabOut(TShiftState AShift);
   void AcceptInput();
   void CancelInput();
-  // A mouse message of another window goes to the inner window at the same screen point.
-  void PassMouseMessage(HWND ASource, const TMessage& AMessage);
   // The cursor in the bar's client coordinates.
   TPoint CursorInParent();
 

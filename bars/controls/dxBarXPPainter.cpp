@@ -103,8 +103,33 @@ const TdxBarXPMetrics& dxBarXPMetrics() {
   return XPMetricsStore();
 }
 
-// A painter made again (a theme change) measures the theme again.
+// A painter made again measures the theme again.
 TdxBarXPPainter::TdxBarXPPainter() { XPMetricsMeasured() = false; }
+
+namespace {
+
+// The painter is shared by every manager and made once: a change of the
+// visual style, which may bring other part sizes, is what has it measure again.
+struct TdxBarXPThemeWatch : TObject {
+  void ThemeChanged() { XPMetricsMeasured() = false; }
+};
+
+TdxThemeChangedNotificator*& XPThemeNotificator() {
+  static TdxThemeChangedNotificator* notificator = nullptr;
+  return notificator;
+}
+
+}  // namespace
+
+void dxBarXPPainterInitialize() {
+  static TdxBarXPThemeWatch watch;
+  if (XPThemeNotificator()) return;
+  XPThemeNotificator() = Make<TdxThemeChangedNotificator>();
+  XPThemeNotificator()->OnThemeChanged = TdxThemeChangedEvent::Bind<&TdxBarXPThemeWatch::ThemeChanged>(&watch);
+  XPMetricsMeasured() = false;
+}
+
+void dxBarXPPainterFinalize() { FreeAndNil(XPThemeNotificator()); }
 
 const TdxBarXPPainter* TdxBarXPPainter::Instance() {
   static const TdxBarXPPainter painter;
@@ -466,23 +491,22 @@ void TdxBarXPPainter::SubMenuControlDrawSeparator(TcxCanvas* ACanvas, const TRec
 // ---------------------------------------------------------------------------
 
 void TdxBarXPPainter::EditControlDrawBorder(TdxBarEditLikeControlDrawParams* AParams, TRect& ARect) const {
-  const int state = AParams->Enabled ? ETS_NORMAL : ETS_DISABLED;
+  TdxBarItemControl* control = AParams->BarItemControl();
+  const int state = dxBarEditControlThemeState(control);
   const TdxTheme theme = dxAcquireThemeHandle(totEdit);
-  HDC DC = AParams->Canvas->Handle();
+  TcxCanvas* canvas = AParams->Canvas;
+  HDC DC = canvas->Handle();
   const TRect outer = ARect;
   TRect content = dxBarShrunkRect(outer, 1, 1);
   if (theme) dxUxGetThemeBackgroundContentRect(theme, DC, EP_EDITTEXT, state, outer, content);
   ARect = content;
-  HRGN saved = nullptr;
-  bool hadClip = false;
-  dxBarSaveDCClip(DC, saved, hadClip);
-  ExcludeClipRect(DC, content.Left, content.Top, content.Right, content.Bottom);
-  TdxBarItemControl* control = AParams->BarItemControl();
+  canvas->SaveClipRegion();
+  dxBarClipToFrameBorder(canvas, outer, content);
   if (((AParams->Enabled && AParams->PaintType != ptMenu) || AParams->IsTransparent) && !AParams->DrawSelected)
     DrawBackground(control, DC, outer, ParentBkBrush(control), IsNonRecent(control));
   else
     XPDrawPart(totEdit, DC, EP_EDITTEXT, state, outer);
-  dxBarRestoreDCClip(DC, saved, hadClip);
+  canvas->RestoreClipRegion();
 }
 
 void TdxBarXPPainter::CustomComboDrawItem(TcxCanvas* ACanvas, const String& AText, TStrings* AItems, int AIndex,

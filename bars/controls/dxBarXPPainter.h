@@ -26,7 +26,13 @@ struct TdxBarXPMetrics {
 // Measures from the cached theme handles; AWindows61 takes the combo arrow
 // from the scroll bar height instead of the theme's button.
 TdxBarXPMetrics dxBarMeasureXPMetrics(bool AWindows61);
+// The metrics of the visual style in use: measured when first asked for and
+// again after every change of the visual style.
 const TdxBarXPMetrics& dxBarXPMetrics();
+// The bar windows' start-up and shutdown: from then on until the shutdown, a
+// change of the visual style has the metrics measured again.
+void dxBarXPPainterInitialize();
+void dxBarXPPainterFinalize();
 // The square where a window's two scroll bars meet, in window coordinates;
 // empty unless it shows both.
 TRect dxBarXPScrollBarCorner(HWND AWindow, const TRect& AWindowRect);
@@ -72,7 +78,7 @@ class TdxBarXPPainter : public TdxBarPainter {
     return TdxBarPainter::RealLargeButtonArrowWidth(AManager) + 3;
   }
   void CorrectButtonControlDefaultHeight(int& AValue) const override { AValue += 1; }
-  TRect GetCustomColorButtonIndents() const override { return TRect(1, 1, 1, 1); }
+  TRect GetCustomColorButtonIndents(TdxBarPaintType) const override { return TRect(1, 1, 1, 1); }
   int EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams*) const override { return 6; }
   int EditControlCaptionRightIndent() const override { return 5; }
   TRect EditControlSubMenuGlyphIndents(TdxBarEditLikeControlDrawParams*) const override { return TRect(5, 0, 0, 0); }

@@ -27,9 +27,6 @@ BEGIN_CLASS(TfrmAddGroupItems, TForm, (ConstructWith<TfrmAddGroupItems, TCompone
 END_CLASS
 
 void TfrmAddGroupItems::FormCreate(TObject*) {
-  // The whole list repaints when it is resized: the rows are split in halves.
-  if (lbGroupItems->HandleAllocated())
-    SetClassLongPtrW(lbGroupItems->Handle(), GCL_STYLE, GetClassLongPtrW(lbGroupItems->Handle(), GCL_STYLE) | CS_HREDRAW);
   PrevListBoxWndProc = lbGroupItems->WindowProc;
   lbGroupItems->WindowProc = TWndMethod::Bind<&TfrmAddGroupItems::ListBoxWndProc>(this);
 }
@@ -45,6 +42,16 @@ void TfrmAddGroupItems::ListBoxWndProc(TMessage& Message) {
     return;
   }
   PrevListBoxWndProc(Message);
+  // The whole list repaints when its width changes, as a horizontally redrawn
+  // window class would have it: the rows are split in halves. Done for this
+  // window alone, since the list boxes' window class is shared by every list
+  // box of the process.
+  if (Message.Msg == WM_SIZE) {
+    const int width = LOWORD(Message.LParam);
+    if (width != FListClientWidth && FListClientWidth >= 0 && lbGroupItems->HandleAllocated())
+      InvalidateRect(lbGroupItems->Handle(), nullptr, FALSE);
+    FListClientWidth = width;
+  }
 }
 
 void TfrmAddGroupItems::SetGroup(TdxBarGroup* AValue) {

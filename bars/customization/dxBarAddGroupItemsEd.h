@@ -35,6 +35,7 @@ class TfrmAddGroupItems : public TForm {
   void ListBoxWndProc(TMessage& Message);
   TdxBarGroup* FGroup = nullptr;
   TWndMethod PrevListBoxWndProc;
+  int FListClientWidth = -1;
 };
 
 // Shows the dialog: true on OK, with the chosen components appended to AList.

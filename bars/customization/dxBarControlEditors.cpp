@@ -111,7 +111,7 @@ void TdxAddSubItemEditor::GetEntryCaption(String& ACaption) { ACaption = Control
 TClass TdxAddSubItemEditor::EntryItemClass() { return TdxBarButton::StaticClass(); }
 
 void TdxAddSubItemEditor::SetUpEntry(TdxBarItemLink* AEntryLink) {
-  TdxBarItem* entry = AEntryLink ? AEntryLink->Item() : nullptr;
+  TdxBarItem* entry = dxBarLinkItemOrNil(AEntryLink);
   if (!entry) return;
   ControlEditorBindAdd(entry, ClassType());
   entry->SetEnabled(ControlEditorsCanEdit());

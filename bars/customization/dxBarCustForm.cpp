@@ -398,8 +398,12 @@ void TdxBarCustomizationForm::GroupsWndProc(TMessage& Message) {
 void TdxBarCustomizationForm::GroupItemsWndProc(TMessage& Message) {
   if (Message.Msg == dxWM_LB_SYNCHRONIZE()) {
     if (Message.WParam == 0) {
+      // A component being freed announces its going before it leaves the
+      // groups that hold it: it gets no row.
       if (TdxBarGroup* group = SelectedGroup())
-        for (int i = 0; i < group->Count(); ++i) lbGroupItems->Items()->AddObject(group->Items(i)->Name(), group->Items(i));
+        for (int i = 0; i < group->Count(); ++i)
+          if (TdxBarComponent* member = group->Items(i); !member->ComponentState().Contains(csDestroying))
+            lbGroupItems->Items()->AddObject(member->Name(), member);
     } else {
       CustFormRewriteGroupRow(lbGroupItems, Message);
     }
@@ -418,10 +422,8 @@ void TdxBarCustomizationForm::GroupItemsWndProc(TMessage& Message) {
 void TdxBarCustomizationForm::HandleGroupsChanged(TObject* Sender, TComponent* AComponent,
                                                   TcxComponentCollectionNotification AAction) {
   if (FGroupsOldChangeEvent) FGroupsOldChangeEvent(Sender, AComponent, AAction);
+  // The group items follow through the groups list's update-events message.
   SynchronizeListBox(lbGroups, AComponent, AAction);
-  // A group that goes leaves the groups that hold it only after this notice:
-  // the group items are shown again once that is done.
-  if (AAction != ccnChanged) PostRefresh(lbGroupItems);
 }
 
 void TdxBarCustomizationForm::aAddGroupExecute(TObject*) {
@@ -489,13 +491,7 @@ void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* Sender) {
 void TdxBarCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
                                                     TcxComponentCollectionNotification AAction) {
   TdxBarCustomCustomizationForm::HandleItemListChanged(Sender, AComponent, AAction);
-  // A changed item rewrites its rows at once; an item that comes or goes is
-  // shown once the lists that hold it are consistent again.
-  for (TListBox* list : {LAllCommands, lbGroupItems})
-    if (AAction == ccnChanged && AComponent)
-      SynchronizeListBox(list, AComponent, AAction);
-    else
-      PostRefresh(list);
+  for (TListBox* list : {LAllCommands, lbGroupItems}) FollowItemListChange(list, AComponent, AAction);
 }
 
 void TdxBarCustomizationForm::LAllCommandsClick(TObject*) { PushListBoxSelection(LAllCommands); }
@@ -672,9 +668,15 @@ void TdxBarCustomizationForm::lbBarsListDrawItem(TWinControl*, int Index, TRect 
   PainterClass()->DrawCheckBox(canvas, box, bar->Visible(), bar->IsClosable());
   canvas->Font()->SetColor(selected ? clHighlightText : lbBarsList->Font()->Color());
   canvas->Brush()->SetStyle(bsClear);
-  TRect text(box.Right + 2, Rect.Top, Rect.Right, Rect.Bottom);
+  // The caption follows the square, or ends 2 pixels before the right edge in a right-to-left list.
   String caption = bar->Caption();
-  canvas->TextRect(text, caption, {tfSingleLine, tfVerticalCenter, tfNoPrefix});
+  if (lbBarsList->BiDiMode() == bdRightToLeft) {
+    TRect text(box.Right, Rect.Top, Rect.Right - 2, Rect.Bottom);
+    canvas->TextRect(text, caption, {tfSingleLine, tfVerticalCenter, tfNoPrefix, tfRight, tfRtlReading});
+  } else {
+    TRect text(box.Right + 2, Rect.Top, Rect.Right, Rect.Bottom);
+    canvas->TextRect(text, caption, {tfSingleLine, tfVerticalCenter, tfNoPrefix});
+  }
   canvas->Brush()->SetStyle(bsSolid);
 }
 

@@ -322,21 +322,26 @@ void TdxBarCustomCustomizationForm::PostRefresh(TListBox* AListBox) {
 void TdxBarCustomCustomizationForm::HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem,
                                                       TcxComponentCollectionNotification AAction) {
   if (FBarsOldChangeEvent) FBarsOldChangeEvent(Sender, AItem, AAction);
-  // A changed toolbar rewrites its row at once; anything that adds or
-  // removes rows waits until the collection is consistent again.
-  if (AAction == ccnChanged && AItem)
-    SynchronizeListBox(GetToolbarsListBox(), AItem, AAction);
+  // At once: a toolbar is whole when it joins the collection, and one that
+  // leaves must not stay behind in a row that the next reader follows.
+  SynchronizeListBox(GetToolbarsListBox(), AItem, AAction);
+}
+
+void TdxBarCustomCustomizationForm::FollowItemListChange(TListBox* AListBox, TComponent* AComponent,
+                                                         TcxComponentCollectionNotification AAction) {
+  // An item joins the list from its own constructor, before it is whole: its
+  // row comes with the deferred refresh. Everything else reaches the list at
+  // once, so that no row keeps an item that is gone.
+  if (AAction == ccnAdded && AComponent)
+    PostRefresh(AListBox);
   else
-    PostRefresh(GetToolbarsListBox());
+    SynchronizeListBox(AListBox, AComponent, AAction);
 }
 
 void TdxBarCustomCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
                                                           TcxComponentCollectionNotification AAction) {
   if (FItemsOldChangeEvent) FItemsOldChangeEvent(Sender, AComponent, AAction);
-  if (AAction == ccnChanged && AComponent)
-    SynchronizeListBox(GetCommandsListBox(), AComponent, AAction);
-  else
-    PostRefresh(GetCommandsListBox());
+  FollowItemListChange(GetCommandsListBox(), AComponent, AAction);
 }
 
 void TdxBarCustomCustomizationForm::RestoreManagerHandlers() {
@@ -381,7 +386,9 @@ void TdxBarCustomCustomizationForm::aResetToolBarExecute(TObject*) {
 int TdxBarCustomCustomizationForm::SelectedCategory() {
   TListBox* categories = CategoriesList();
   const int row = categories ? categories->ItemIndex() : -1;
-  return row < 0 ? -1 : BarManager->Categories()->IndexOf(categories->Items()->Get(row));
+  // The row's own place, never its caption: two categories may share a name
+  // (or differ in case only), and at run time hidden categories have no row.
+  return row < 0 ? -1 : BarManager->VisibleCategoryToIndex(row);
 }
 
 TdxBarItem* TdxBarCustomCustomizationForm::CommandAtRow(int ARow) {
@@ -523,7 +530,7 @@ bool TdxBarCustomCustomizationForm::CanDeleteCategory() {
   if (BarManager->Categories()->Count() < 2 || SelectedCategory() < 0) return false;
   TListBox* commands = GetCommandsListBox();
   for (int i = 0; i < commands->Items()->Count(); ++i) {
-    auto* item = dynamic_cast<IdxBarSelectableItem*>(commands->Items()->GetObject(i));
+    auto* item = dxBarSelectableIntfOf(commands->Items()->GetObject(i));
     if (item && !item->MayBeDeleted(true)) return false;
   }
   return true;
@@ -694,7 +701,12 @@ void TdxBarCustomCustomizationForm::FormDestroy(TObject*) {
     std::vector<TPersistent*> live;
     for (TPersistent* object : FSelectionList) {
       bool found = object == BarManager;
-      for (int i = 0; !found && i < BarManager->ItemCount(); ++i) found = object == BarManager->Items(i);
+      for (int i = 0; !found && i < BarManager->ItemCount(); ++i) {
+        TdxBarItem* item = BarManager->Items(i);
+        found = object == item;
+        // A selected link (of a toolbar or a menu) lives among its item's links.
+        for (int j = 0; !found && j < item->LinkCount(); ++j) found = object == item->LinkAt(j);
+      }
       for (int i = 0; !found && i < BarManager->GroupCount(); ++i) found = object == BarManager->Groups(i);
       for (int i = 0; !found && i < BarManager->Bars()->Count(); ++i) found = object == BarManager->Bars()->Items(i);
       if (found) live.push_back(object);

@@ -146,6 +146,8 @@ class TdxBarCustomCustomizationForm : public TForm {
   virtual void RefreshListBox(TListBox* AListBox) = 0;
   // A full refresh of the list once the messages now queued are handled.
   void PostRefresh(TListBox* AListBox);
+  // Brings a list that shows items up to date after a change of the manager's item list.
+  void FollowItemListChange(TListBox* AListBox, TComponent* AComponent, TcxComponentCollectionNotification AAction);
   void HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction);
 
  public:

@@ -93,9 +93,10 @@ void TdxBarCustomizationFormBarListHelper::MouseDown(TPoint APoint, bool ADouble
   TListBox* list = ListBox();
   const int row = list->ItemAtPos(APoint, true);
   if (row < 0) return;
-  // The check square is as wide as a row is high, at the row's start.
-  const int square = list->ItemHeight();
-  const bool inSquare = list->BiDiMode() == bdRightToLeft ? APoint.X >= list->ClientWidth() - square : APoint.X < square;
+  // The check square is as wide as a row is high, at the row's left edge in
+  // either reading order: only the caption moves to the right in a
+  // right-to-left list.
+  const bool inSquare = APoint.X < list->ItemHeight();
   if (inSquare != ADoubleClick) ToggleRow(row);
 }
 
@@ -163,6 +164,19 @@ TdxBarCustomizationFormCategoryListHelper::TdxBarCustomizationFormCategoryListHe
   AListBox->OnEndDrag = TEndDragEvent::Bind<&TdxBarCustomizationFormCategoryListHelper::EndDrag>(this);
 }
 
+TdxBarCustomizationFormCategoryListHelper::~TdxBarCustomizationFormCategoryListHelper() {
+  // A press that armed the drag and was let go where the drag did not see it
+  // (or a form closed in the middle of a drag) leaves the drag on: it ends
+  // now, while this helper still hears its end, and the list calls no
+  // handler of a helper that is gone.
+  TListBox* list = ListBox();
+  if (list->Dragging()) list->EndDrag(false);
+  list->SetDragMode(dmManual);
+  list->OnMouseDown = TMouseEvent();
+  list->OnDragOver = TDragOverEvent();
+  list->OnEndDrag = TEndDragEvent();
+}
+
 void TdxBarCustomizationFormCategoryListHelper::MouseDown(TObject*, TMouseButton AButton, TShiftState, int X, int Y) {
   const TPoint APoint(X, Y);
   TListBox* list = ListBox();
@@ -218,6 +232,10 @@ void TdxBarCustomizationFormCategoryListHelper::WndProc(TMessage& Message) {
     return;
   }
   TdxBarCustomizationFormListBoxHelper::WndProc(Message);
+  // A release that reached the list itself and not the drag (it was queued
+  // before the drag took the mouse) ends the drag the press armed: the
+  // button is up, and moving the mouse must not carry a category along.
+  if (Message.Msg == WM_LBUTTONUP && ListBox()->Dragging()) ListBox()->EndDrag(false);
 }
 
 void TdxBarCustomizationFormCategoryListHelper::Fill() {

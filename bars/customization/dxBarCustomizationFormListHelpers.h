@@ -61,6 +61,8 @@ class TdxBarCustomizationFormBarListHelper : public TdxBarCustomizationFormListB
 class TdxBarCustomizationFormCategoryListHelper : public TdxBarCustomizationFormListBoxHelper {
   DECLARE_CLASS(TdxBarCustomizationFormCategoryListHelper, TdxBarCustomizationFormListBoxHelper)
   TdxBarCustomizationFormCategoryListHelper(TdxBarCustomCustomizationForm* AOwner, TListBox* AListBox);
+  // Ends a drag of the list that is still on and takes its handlers back.
+  ~TdxBarCustomizationFormCategoryListHelper() override;
   void WndProc(TMessage& Message) override;
 
  protected:

@@ -160,7 +160,7 @@ void TdxBarCustomCustomizationForm::UpdateListActions(TListBox* AListBox, TActio
 }
 
 bool TdxBarCustomCustomizationForm::IsBarDeletable(TObject* ABar) {
-  auto* selectable = dynamic_cast<IdxBarSelectableItem*>(ABar);
+  auto* selectable = dxBarSelectableIntfOf(ABar);
   return selectable && selectable->MayBeDeleted(true);
 }
 

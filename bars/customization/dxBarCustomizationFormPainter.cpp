@@ -531,6 +531,16 @@ void TCheckableButton::SetDown(bool AValue) {
   if (FDown == AValue) return;
   FDown = AValue;
   Invalidate();
+  if (!FDown || !FDropDownMenu) return;
+  // Dropped down from the button: where the menu has no room below, it opens
+  // above the whole button instead of over it.
+  const TPoint origin = ClientToScreen(TPoint(0, Height()));
+  FDropDownMenu->PopupEx(origin.X, origin.Y, 0, Height(), true, nullptr);
+}
+
+void TCheckableButton::SetDropDownMenu(TdxBarPopupMenu* AValue) {
+  FDropDownMenu = AValue;
+  if (FDropDownMenu) FDropDownMenu->OnCloseUp = TNotifyEvent::Bind<&TCheckableButton::MenuClosed>(this);
 }
 
 void TCheckableButton::AdjustWithControl(TControl* AControl) {
@@ -550,23 +560,19 @@ void TCheckableButton::CMMouseLeave(TMessage&) {
 }
 
 void TCheckableButton::MenuClosed(TObject*) {
-  SetDown(false);
+  if (!FDown) return;
   // A press on the button itself closed the menu: it must not open it again.
   POINT p{};
   GetCursorPos(&p);
   const TPoint client = ScreenToClient(TPoint(p.x, p.y));
   LButtonDown = (GetKeyState(VK_LBUTTON) & 0x8000) != 0 && ClientRect().Contains(client);
+  SetDown(false);
 }
 
 void TCheckableButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
   if (std::exchange(LButtonDown, false)) return;
-  if (!FDropDownMenu) return;
-  SetDown(true);
-  const TPoint origin = ClientToScreen(TPoint(0, Height()));
-  FDropDownMenu->OnCloseUp = TNotifyEvent::Bind<&TCheckableButton::MenuClosed>(this);
-  FDropDownMenu->Popup(origin.X, origin.Y);
+  if (Button == mbLeft) SetDown(true);
 }
 
 void TCheckableButton::Paint() {
@@ -574,14 +580,18 @@ void TCheckableButton::Paint() {
   TRect r = ClientRect();
   canvas->Brush()->SetColor(clBtnFace);
   canvas->FillRect(r);
+  // Hot only while its form is the active one: an inactive form's buttons stay flat.
+  TCustomForm* form = GetParentForm(this);
   if (FDown)
     CustPainterDrawEdge(canvas->Handle(), r, BDR_SUNKENOUTER, BF_RECT);
-  else if (FHot)
+  else if (FHot && form && form->Active())
     CustPainterDrawEdge(canvas->Handle(), r, BDR_RAISEDINNER, BF_RECT);
+  r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+  if (FDown) r = TRect(r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1);
   canvas->Font()->Assign(Font());
+  canvas->Font()->SetColor(clBtnText);
   canvas->Brush()->SetStyle(bsClear);
   String text = Caption();
-  if (FDown) r = TRect(r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1);
-  canvas->TextRect(r, text, {tfSingleLine, tfVerticalCenter, tfCenter});
+  canvas->TextRect(r, text, {tfSingleLine, tfVerticalCenter, tfCenter, tfNoClip});
   canvas->Brush()->SetStyle(bsSolid);
 }

@@ -140,7 +140,8 @@ class TCheckableButton : public TGraphicControl {
   bool Down() const { return FDown; }
   void SetDown(bool AValue);
   TdxBarPopupMenu* DropDownMenu() const { return FDropDownMenu; }
-  void SetDropDownMenu(TdxBarPopupMenu* AValue) { FDropDownMenu = AValue; }
+  // The menu's close-up notice comes to the button.
+  void SetDropDownMenu(TdxBarPopupMenu* AValue);
   // Its left edge follows the control's right edge + 5; its right edge stays.
   void AdjustWithControl(TControl* AControl);
   // Set when the menu closed while the left button was held over the button.

@@ -259,7 +259,7 @@ void TdxBarDesignController::RunCustomizeAction(TObject* Sender) {
       followSelection = false;
       if (index <= 2) {
         link->SetButtonGroup(static_cast<TdxBarButtonGroupPosition>(index));
-        if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(link))
+        if (auto* selectable = dxBarSelectableIntfOf(link))
           selectable->RunCustomizationAction(caChangeButtonGroup);
       } else if (TdxBarItemLinks* links = FCustomizingItemLinks) {
         std::vector<TdxBarItemLink*> selected;

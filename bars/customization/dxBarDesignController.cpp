@@ -64,6 +64,7 @@ void TdxBarDesignController::AfterConstruction() {
   FNotifyComponent = Make<TcxFreeNotificator>(nullptr);
   FNotifyComponent->OnFreeNotification = TcxFreeNotificationEvent::Bind<&TdxBarDesignController::FreeNotification>(this);
   FInternalItems = Make<TComponentList>(true);
+  FRegisteredBarControlDesignHelpers = Make<TcxRegisteredClassList>();
 }
 
 TdxBarDesignController::~TdxBarDesignController() {
@@ -71,6 +72,7 @@ TdxBarDesignController::~TdxBarDesignController() {
   cxReleaseObjectLink(FCustomizationPopup);
   if (FInternalItems) TObject::Free(FInternalItems);
   if (FNotifyComponent) TObject::Free(FNotifyComponent);
+  TObject::Free(FRegisteredBarControlDesignHelpers);
 }
 
 // ---------------------------------------------------------------------------
@@ -192,20 +194,15 @@ void TdxBarDesignController::ToolbarPopupButtonClick(TObject* Sender) {
 // ---------------------------------------------------------------------------
 
 void TdxBarDesignController::RegisterBarControlDesignHelper(TClass ABarControlClass, TClass AHelperClass) {
-  FRegisteredBarControlDesignHelpers.emplace_back(ABarControlClass, AHelperClass);
+  FRegisteredBarControlDesignHelpers->Register(ABarControlClass, AHelperClass);
 }
 
 void TdxBarDesignController::UnregisterBarControlDesignHelper(TClass ABarControlClass, TClass AHelperClass) {
-  auto& list = FRegisteredBarControlDesignHelpers;
-  auto found = std::find(list.begin(), list.end(), std::pair{ABarControlClass, AHelperClass});
-  if (found != list.end()) list.erase(found);
+  FRegisteredBarControlDesignHelpers->Unregister(ABarControlClass, AHelperClass);
 }
 
 TClass TdxBarDesignController::FindBarControlDesignHelper(TClass ABarControlClass) const {
-  for (TClass cls = ABarControlClass; cls; cls = cls->Parent)
-    for (auto it = FRegisteredBarControlDesignHelpers.rbegin(); it != FRegisteredBarControlDesignHelpers.rend(); ++it)
-      if (it->first == cls) return it->second;
-  return nullptr;
+  return ABarControlClass ? FRegisteredBarControlDesignHelpers->FindClass(ABarControlClass) : nullptr;
 }
 
 void TdxBarDesignController::RegisterBarControlEditor(TClass AEditor) { FRegisteredBarControlEditors.push_back(AEditor); }
@@ -234,7 +231,7 @@ void TdxBarDesignController::SetLastSelectedItem(IdxBarSelectableItem* AValue) {
 }
 
 void TdxBarDesignController::FreeNotification(TComponent* AComponent) {
-  DropSelection(dynamic_cast<IdxBarSelectableItem*>(AComponent));
+  DropSelection(dxBarSelectableIntfOf(AComponent));
 }
 
 void TdxBarDesignController::DropSelection(IdxBarSelectableItem* ASelectableItem) {
@@ -283,7 +280,7 @@ void dxBarDrawCommandListEntry(TCanvas* ACanvas, const TRect& ARect, bool ASelec
 namespace {
 
 TdxBarManager* DesignControllerManagerOf(TPersistent* AObject) {
-  if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(AObject)) return selectable->BarManager();
+  if (auto* selectable = dxBarSelectableIntfOf(AObject)) return selectable->BarManager();
   return nullptr;
 }
 
@@ -295,7 +292,7 @@ void TdxBarDesignController::SelectItem(TPersistent* AItem, int AOperation) {
 
 void TdxBarDesignController::SelectObject(TPersistent* AObject, TdxBarSelectionOperation ASelectionOperation) {
   if (!AObject) return;
-  if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(AObject)) {
+  if (auto* selectable = dxBarSelectableIntfOf(AObject)) {
     SelectItem(selectable, ASelectionOperation);
     return;
   }
@@ -311,7 +308,7 @@ void TdxBarDesignController::SelectItemLink(TdxBarItemLink* AItemLink) {
 }
 
 TdxBarSubMenuControl* TdxBarDesignController::CustomizationPopup() const {
-  return FCustomizationPopup ? static_cast<TdxBarSubMenuControl*>(FCustomizationPopup->Ref) : nullptr;
+  return static_cast<TdxBarSubMenuControl*>(dxBarObjectOfLink(FCustomizationPopup));
 }
 
 bool TdxBarDesignController::IsCustomizedByPopup() const { return CustomizationPopup() != nullptr; }
@@ -333,7 +330,7 @@ void TdxBarDesignController::FetchDesignerSelection(TdxBarManager* ABarManager,
   TObjectPtr<TdxObjectList> selection(Make<TdxObjectList>());
   designer->GetSelection(selection.get());
   for (int i = 0; i < selection->Count(); ++i)
-    if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(selection->Get(i))) AList.push_back(selectable);
+    if (auto* selectable = dxBarSelectableIntfOf(selection->Get(i))) AList.push_back(selectable);
 }
 
 bool TdxBarDesignController::IsSelectionSingle(TdxBarManager* ABarManager) {
@@ -362,7 +359,7 @@ bool TdxBarDesignController::NeedDefaultSelection(IdxBarSelectableItem* ASelecta
 }
 
 bool TdxBarDesignController::NeedDefaultSelection(TPersistent* AItem) {
-  return NeedDefaultSelection(dynamic_cast<IdxBarSelectableItem*>(AItem));
+  return NeedDefaultSelection(dxBarSelectableIntfOf(AItem));
 }
 
 bool TdxBarDesignController::IsSelected(TPersistent* AObject) {
@@ -375,7 +372,7 @@ TdxBarItemLink* TdxBarDesignController::DesignSelectedLink(TdxBarManager* ABarMa
 }
 
 TdxBarItemLink* TdxBarDesignController::SelectedLinkInDesigner(TdxBarManager* ABarManager) {
-  auto* link = FLastSelectedItem ? dynamic_cast<TdxBarItemLink*>(FLastSelectedItem->SelectableInstance()) : nullptr;
+  auto* link = dynamic_cast<TdxBarItemLink*>(dxBarSelectableInstance(FLastSelectedItem));
   return link && ABarManager && link->BarManager() == ABarManager && link->IsDesignSelected() ? link : nullptr;
 }
 
@@ -407,7 +404,7 @@ bool TdxBarDesignController::SelectParentComponent() {
   if (!CanProcessSelection(manager, true)) return false;
   TObjectPtr<TdxObjectList> selected(Make<TdxObjectList>());
   manager->FetchSelectedObjects(selected.get());
-  auto* last = selected->Count() > 0 ? dynamic_cast<IdxBarSelectableItem*>(selected->Last()) : nullptr;
+  auto* last = selected->Count() > 0 ? dxBarSelectableIntfOf(selected->Last()) : nullptr;
   return last && last->SelectParentInDesigner();
 }
 
@@ -428,7 +425,7 @@ bool DesignControllerHasMasterIn(IdxBarSelectableItem* AItem, const std::vector<
   TObjectPtr<TdxObjectList> masters(Make<TdxObjectList>());
   AItem->CollectMasterObjects(masters.get());
   for (int i = 0; i < masters->Count(); ++i) {
-    auto* master = dynamic_cast<IdxBarSelectableItem*>(masters->Get(i));
+    auto* master = dxBarSelectableIntfOf(masters->Get(i));
     if (!master) continue;
     if (std::find(AList.begin(), AList.end(), master) != AList.end()) return true;
     if (DesignControllerHasMasterIn(master, AList, ADepth + 1)) return true;
@@ -476,7 +473,7 @@ bool TdxBarDesignController::DeleteSelectedObjects(bool ADestruction, bool AIsKe
     while (next && next != start && deleting(next)) next = next->FollowingSelectable();
     if (next == start || (next && deleting(next))) next = nullptr;
     if (!next)
-      if (auto* parent = dynamic_cast<IdxBarSelectableItem*>(start->SelectableParentObject()); parent && !deleting(parent))
+      if (auto* parent = dxBarSelectableIntfOf(start->SelectableParentObject()); parent && !deleting(parent))
         next = parent;
     TcxObjectLink* nextLink = next ? cxCreateObjectLink(dynamic_cast<TObject*>(next->SelectableInstance())) : nullptr;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -496,7 +493,7 @@ bool TdxBarDesignController::DeleteSelectedObjects(bool ADestruction, bool AIsKe
 
 void TdxBarDesignController::DeleteCustomizingItem() {
   TdxBarItemLink* link = std::exchange(FCustomizingItemLink, nullptr);
-  if (TdxBarItem* item = link ? link->Item() : nullptr) TObject::Free(item);
+  if (TdxBarItem* item = dxBarLinkItemOrNil(link)) TObject::Free(item);
 }
 
 void TdxBarDesignController::DeleteCustomizingItemLink() {

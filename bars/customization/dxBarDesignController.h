@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bars/model/dxBarSelection.h"
+#include "foundation/cxClasses.h"
 #include "foundation/cxControlsRoutines.h"
 #include "platform/core/System.h"
 
@@ -161,7 +162,8 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   void FreeNotification(TComponent* AComponent);
   void ToolbarPopupButtonClick(TObject* Sender);
   void CustomizeItemClick(TObject* Sender);
-  std::vector<std::pair<TClass, TClass>> FRegisteredBarControlDesignHelpers;
+  // The nearest registered ancestor of a bar control class answers.
+  TcxRegisteredClassList* FRegisteredBarControlDesignHelpers = nullptr;
   std::vector<TClass> FRegisteredBarControlEditors;
   TcxFreeNotificator* FNotifyComponent = nullptr;
   TComponentList* FInternalItems = nullptr;

@@ -22,7 +22,7 @@
 namespace {
 
 TCustomdxBarControl* DragInfoLinkedBar(TcxObjectLink* ALink) {
-  return ALink ? static_cast<TCustomdxBarControl*>(ALink->Ref) : nullptr;
+  return static_cast<TCustomdxBarControl*>(dxBarObjectOfLink(ALink));
 }
 
 TdxBarItemLinks* DragInfoLinksOf(TdxBarItemLink* ALink) {
@@ -457,8 +457,7 @@ void TdxBarDragInfo::HideDragLine() {
   if (!FDragLineVisible) return;
   FDragLineVisible = false;
   TCustomdxBarControl* bar = DragInfoLinkedBar(FDragLineBarControlLink);
-  cxReleaseObjectLink(FDragLineBarControlLink);
-  FDragLineBarControlLink = nullptr;
+  dxBarReleaseObjectLink(FDragLineBarControlLink);
   if (bar && bar->HandleAllocated()) DrawDragLine(bar);
 }
 
@@ -592,16 +591,12 @@ void TdxBarDragInfo::EndDrag() {
   if (DragInfoRunning == this) DragInfoRunning = nullptr;
   if (FCaptureWnd && GetCapture() == FCaptureWnd) ReleaseCapture();
   SetDraggingState(dsNoDrag);
-  if (FDraggingItemLinkParentHandle) {
-    DestroyWindow(FDraggingItemLinkParentHandle);
-    FDraggingItemLinkParentHandle = nullptr;
-  }
+  dxBarForgetWindowHandle(FDraggingItemLinkParentHandle, true);
   if (FDraggingItemLink) FDraggingItemLink->InvalidateControl();
   FDraggingItem = nullptr;
   FDraggingItemLink = nullptr;
   FDragOverItemLink = nullptr;
   SetDragOverBarControl(nullptr);
-  cxReleaseObjectLink(FDragLineBarControlLink);
-  FDragLineBarControlLink = nullptr;
+  dxBarReleaseObjectLink(FDragLineBarControlLink);
 }
 

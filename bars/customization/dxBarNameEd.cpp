@@ -31,8 +31,16 @@ void TdxBarNameEd::FormCloseQuery(TObject*, bool& CanClose) {
     dxBarShowAppMessageBox(Format(cxLookUpResourceString(&dxSBAR_TOOLBAREXISTS), {name}), MB_OK | MB_ICONHAND);
 }
 
+void TdxBarNameEd::CreateParams(TCreateParams& Params) {
+  TForm::CreateParams(Params);
+  // Owned by the window the user asked from (the customization form, say), so
+  // that it stays above that window instead of behind it.
+  if (OwnerWindow && IsWindow(OwnerWindow)) Params.WndParent = OwnerWindow;
+}
+
 bool dxBarShowNameEditor(String& AName, int AKind, int AOperation, TdxBar* ABar, TdxBarManager* AManager) {
   TObjectPtr<TdxBarNameEd> dialog(Make<TdxBarNameEd>(nullptr));
+  dialog->OwnerWindow = GetActiveWindow();
   dxBarApplyManagerFont(dialog.get(), AManager);
   dialog->Kind = AKind;
   dialog->BarManager = AManager;

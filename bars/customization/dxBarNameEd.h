@@ -23,8 +23,12 @@ class TdxBarNameEd : public TForm {
   // The toolbar being renamed, or nil.
   TdxBar* Bar = nullptr;
 
+  // The window that owns the dialog's window: the one active when it was asked for.
+  HWND OwnerWindow = nullptr;
+
   void ENameChange(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void CreateParams(TCreateParams& Params) override;
 };
 
 // Shows the dialog modally: true with the new name in AName when confirmed.

@@ -106,7 +106,9 @@ void TdxBarSubMenuEditor::FormClose(TObject*, TCloseAction& Action) { Action = c
 
 void TdxBarSubMenuEditor::FormDestroy(TObject*) {
   if (FItemLinksOwner) FItemLinksOwner->RemoveFreeNotification(this);
-  if (FItemLinks && FItemLinks->BarControl()) FItemLinks->DestroyBarControl();
+  // Hiding the menu closes and frees it: the links keep no window of the editor's.
+  IdxBarControl* bar = FItemLinks ? FItemLinks->BarControl() : nullptr;
+  if (auto* menu = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr) menu->HideMenu();
   if (SubMenuEditorGlobal() == this) SubMenuEditorGlobal() = nullptr;
 }
 

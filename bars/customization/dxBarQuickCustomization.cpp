@@ -22,7 +22,7 @@ TdxBarDesignController* QuickCustomizationController() {
 }
 
 TdxBarControl* QuickCustomizationLinkedToolbar(TcxObjectLink* ALink) {
-  return ALink ? static_cast<TdxBarControl*>(ALink->Ref) : nullptr;
+  return static_cast<TdxBarControl*>(dxBarObjectOfLink(ALink));
 }
 
 void QuickCustomizationRelink(TcxObjectLink*& ALink, TObject* AObject) {

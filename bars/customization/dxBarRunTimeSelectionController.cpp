@@ -12,7 +12,7 @@ namespace {
 void RunTimeSelectionStateChanged(TComponent* AComponent) {
   // A component on its way out is only dropped from the list, never asked.
   if (!AComponent || AComponent->ComponentState().Contains(csDestroying)) return;
-  if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(AComponent)) selectable->SelectionStateChanged();
+  if (auto* selectable = dxBarSelectableIntfOf(AComponent)) selectable->SelectionStateChanged();
 }
 
 bool RunTimeSelectionIsToolbar(TObject* AObject) { return dynamic_cast<TdxBar*>(AObject) != nullptr; }

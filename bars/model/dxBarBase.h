@@ -162,7 +162,9 @@ class TdxBarItemControlBase : public TcxIUnknownObject {
 
   // The click of the control: moves the link up its recent list, closes the
   // menus when asked, and runs the item's click with the clicked link known.
-  virtual void ExecuteClick();
+  // The window layer's item control does the work; a control without a
+  // window has nothing to click.
+  virtual void ExecuteClick() {}
   virtual bool ClickExecutesItem() { return true; }
   virtual bool ClickClosesMenus() { return true; }
   virtual bool IsActive() { return false; }
@@ -197,10 +199,6 @@ class TdxBarItemControlBase : public TcxIUnknownObject {
   // The glyph the control keeps rendered between paints (dxBarDrawItemGlyph);
   // nil: the control renders its glyph on every paint.
   virtual IdxBarGlyphCache* GlyphCache() { return nullptr; }
-
- protected:
-  // Hides every open menu of the chain (the window layer's part of a click).
-  virtual void HideMenus() {}
 
  private:
   TdxBarItemLink* FItemLink;

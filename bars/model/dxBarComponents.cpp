@@ -196,8 +196,7 @@ void TdxBarGroup::SetVisible(TdxBarItemVisible AValue) {
 }
 
 bool TdxBarGroup::IsComparedWithAncestor() const {
-  const TComponentStateSet state = ComponentState();
-  return FItemsNames && state.Contains(csLoading) && state.Contains(csAncestor) && !state.Contains(csReading);
+  return FItemsNames && dxBarIsComparingWithAncestor(const_cast<TdxBarGroup*>(this));
 }
 
 int TdxBarGroup::Count() const { return IsComparedWithAncestor() ? FItemsNames->Count() : FItems->Count(); }

@@ -308,7 +308,8 @@ int dxBarFindPrefixMatch(TStrings* AItems, const String& AText) {
       best = length;
       result = i;
     }
-    if (length == text.size() && !text.empty()) return i;
+    // Empty text is the beginning of every line: the first one answers.
+    if (length == text.size()) return i;
   }
   return result;
 }

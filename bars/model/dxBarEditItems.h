@@ -211,8 +211,8 @@ using TdxBarDrawItemEvent = TClosure<void(TObject* Sender, int AIndex, const TRe
 using TdxBarMeasureItemEvent = TClosure<void(TObject* Sender, int AIndex, int& AHeight)>;
 
 // The first line that shares the longest leading part with the text (case
-// ignored); a line that starts with the whole text ends the search; -1 when
-// no line starts like it.
+// ignored); a line that starts with the whole text ends the search, so empty
+// text answers the first line; -1 when no line starts like it.
 int dxBarFindPrefixMatch(TStrings* AItems, const String& AText);
 
 class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCombo {

@@ -61,7 +61,7 @@ HWND HelpWindow(HWND AWnd) {
 void DispatchToManagers(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
   if (AMsg == WM_ACTIVATE && ALParam) {
     const HWND other = reinterpret_cast<HWND>(ALParam);
-    if (dxBarIsOwnProcessWindow(other) && (GetParent(other) == AWnd || GetParent(AWnd) == other)) return;
+    if (!dxBarIsForeignProcessWindow(other) && (GetParent(other) == AWnd || GetParent(AWnd) == other)) return;
   }
   if (AMsg == WM_HELP) AWnd = HelpWindow(AWnd);
   TdxBarManager* manager = ManagerOfWindow(AWnd);
@@ -123,11 +123,6 @@ bool dxBarHooksInstalled() { return Hooks().Keyboard && Hooks().Mouse && Hooks()
 
 HWND dxBarChildParent(HWND AWnd) {
   return (GetWindowLongPtrW(AWnd, GWL_STYLE) & WS_CHILD) ? GetParent(AWnd) : nullptr;
-}
-
-bool dxBarIsOwnProcessWindow(HWND AWnd) {
-  DWORD pid = 0;
-  return GetWindowThreadProcessId(AWnd, &pid) && pid == GetCurrentProcessId();
 }
 
 bool dxBarAppIsActive() { return Hooks().AppActive && !Hooks().AppDeactivating; }
@@ -337,7 +332,7 @@ LRESULT CALLBACK dxBarCallWndProcHookProc(int ACode, WPARAM AWParam, LPARAM ALPa
   GuardCallback([&] {
     if (ACode < 0) return;
     if (call->message == WM_ACTIVATE && LOWORD(call->wParam) == WA_INACTIVE && call->lParam &&
-        !dxBarIsOwnProcessWindow(reinterpret_cast<HWND>(call->lParam)))
+        dxBarIsForeignProcessWindow(reinterpret_cast<HWND>(call->lParam)))
       h.AppDeactivating = true;
     IdxBarDesignController* controller = dxBarDesignControllerSlot();
     if (call->message == WM_ACTIVATEAPP) {

@@ -138,7 +138,6 @@ bool dxBarMenuKeyPending();
 // The parent of a child window, nil for a top-level one: the step of every
 // walk from a window up to its form.
 HWND dxBarChildParent(HWND AWnd);
-bool dxBarIsOwnProcessWindow(HWND AWnd);
 // Whether the application is in the foreground, as the hooks saw it.
 bool dxBarAppIsActive();
 // The same, and some window of the thread is active.

@@ -76,35 +76,6 @@ TdxBarPaintStyle TdxBarItemControlBase::EffectivePaintStyle() {
   return FItemLink ? FItemLink->PaintStyle() : psStandard;
 }
 
-void TdxBarItemControlBase::ExecuteClick() {
-  // The click may free this control, its link and even the item: only
-  // locals are used once the item's handlers have run.
-  TdxBarItemLink* link = FItemLink;
-  const bool executes = ClickExecutesItem();
-  const bool closes = ClickClosesMenus();
-  if (closes) {
-    try {
-      link->RealItemLink()->BringToTopInRecentList(true);
-      if (link->RealItemLink() != link) link->BringToTopInRecentList(true);
-    } catch (...) {
-    }
-    HideMenus();
-  }
-  TdxBarItem* item = link->Item();
-  if (!executes || !item) return;
-  TcxObjectLink* alive = cxCreateObjectLink(item);
-  item->SetClickItemLink(closes ? link->RealItemLink() : link);
-  try {
-    item->DirectClick();
-  } catch (...) {
-    if (alive->Ref) item->SetClickItemLink(nullptr);
-    cxReleaseObjectLink(alive);
-    throw;
-  }
-  if (alive->Ref) item->SetClickItemLink(nullptr);
-  cxReleaseObjectLink(alive);
-}
-
 // ---------------------------------------------------------------------------
 // TdxBarItemLink
 // ---------------------------------------------------------------------------
@@ -375,9 +346,7 @@ void TdxBarItemLink::SetUserGlyph(TBitmap* AValue) {
 
 void TdxBarItemLink::UserGlyphChanged(TObject*) { InvalidateControl(); }
 
-void TdxBarItemLink::InvalidateControl() {
-  if (FControl) FControl->Repaint();
-}
+void TdxBarItemLink::InvalidateControl() { dxBarRepaintControlOrNil(FControl); }
 
 String TdxBarItemLink::Caption() const {
   return FUserDefine.Contains(udCaption) || !FItem ? FUserCaption : FItem->Caption();

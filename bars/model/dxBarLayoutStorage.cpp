@@ -212,8 +212,8 @@ struct TLinksData {
 struct TBarData {
   // The store holds the toolbar's section.
   bool Present = false;
-  // The section's link count did not read: its links could not be read, and
-  // the toolbar keeps what it has.
+  // The section's link count is missing or damaged (a file cut short): its
+  // links cannot be told, and the toolbar keeps what it has.
   bool Damaged = false;
   std::optional<String> Caption;
   // A dock path that no longer resolves reads as none.
@@ -280,24 +280,30 @@ TdxBarItem* FormItemByName(TdxBarManager* AManager, const String& AName) {
 }
 
 // Each value is read with its default: a value that does not parse, or lies
-// outside what the program could have written, reads as missing. Counts are
-// the exception: without its count the sections it numbers cannot be read,
-// so a damaged count fails what it counts (see Read and ReadBar).
+// outside what the program could have written, reads as missing. A count
+// beyond any layout gives way to the sections it numbers, as they stand in
+// the store one after another; so does a missing or damaged toolbar count.
+// Only a toolbar's own link count cannot be replaced that way (the links
+// are written before it, and a file cut short may hold some of them): that
+// toolbar keeps what it has.
 class TLayoutReader {
  public:
   TLayoutReader(TdxBarManager* AManager, TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind,
                 TItemLookup ALookup = &ManagerItemByName)
       : FManager(AManager), FIni(AIni), FBase(ABase), FKind(AKind), FLookup(ALookup) {}
 
-  // False when the store holds no layout of the manager at all.
-  bool Read(TLayoutData& AData);
+  void Read(TLayoutData& AData);
   void ReadBar(const String& ASection, int ABarCount, TBarData& ABar);
   // False when the section's "ItemLinkCount" is missing or damaged.
   bool ReadLinks(const String& ASection, bool AOfToolbar, TLinksData& ALinks);
 
  private:
-  [[noreturn]] void Fail(const String& ASection, const String& AReason) const {
-    throw EdxBarLayoutError(L"The toolbar layout cannot be loaded: [" + ASection + L"] " + AReason);
+  // The number of sections, from the first, that the store holds one after another.
+  template <class F>
+  int StoredRun(F&& ASection, int AMax) const {
+    int count = 0;
+    while (count < AMax && FIni->SectionExists(ASection(count))) ++count;
+    return count;
   }
   std::optional<int> Int(const String& ASection, const String& AKey, int AMin, int AMax);
   std::optional<bool> Bool(const String& ASection, const String& AKey);
@@ -347,17 +353,9 @@ IdxBarDockControl* TLayoutReader::Dock(const String& ASection, const String& AKe
   return dxBarFindDockControl(FManager, FIni->ReadString(ASection, AKey, String()));
 }
 
-bool TLayoutReader::Read(TLayoutData& AData) {
+void TLayoutReader::Read(TLayoutData& AData) {
   const String main = MainSection(FBase, FKind);
   const String items = FBase + L"Items";
-  const bool hasBars = FIni->SectionExists(BarSection(FBase, 0));
-  if (!FIni->ValueExists(main, L"BarCount") && !FIni->ValueExists(main, L"Version") && !hasBars &&
-      !FIni->ValueExists(items, L"ItemCount"))
-    return false;
-  std::optional<int> barCount = Int(main, L"BarCount", 0, MaxStoredBars);
-  // Toolbar sections without a count that reads: the store cannot say which
-  // of them belong to the layout.
-  if (!barCount && hasBars) Fail(main, L"BarCount is missing or damaged");
   if (FManager->CanShowRecentItems()) {
     AData.MenusShowRecentItemsFirst = Bool(main, L"MenusShowRecentItemsFirst");
     AData.ShowFullMenusAfterDelay = Bool(main, L"ShowFullMenusAfterDelay");
@@ -375,15 +373,17 @@ bool TLayoutReader::Read(TLayoutData& AData) {
       if (!name.empty() && Bool(items, name).value_or(false)) AData.SavedItemNames.insert(name);
     }
   }
+  // Every toolbar section under the base was written by the last save, so
+  // without a count that reads they are the sections stored one after another.
+  const std::optional<int> barCount = Int(main, L"BarCount", 0, MaxStoredBars);
+  int count = barCount ? *barCount : StoredRun([this](int i) { return BarSection(FBase, i); }, MaxStoredBars);
   // A count beyond the last section stored names toolbars the store does not hold.
-  int count = barCount.value_or(0);
   while (count > 0 && !FIni->SectionExists(BarSection(FBase, count - 1))) --count;
   AData.Bars.resize(count);
   for (int i = 0; i < count; ++i) {
     const String section = BarSection(FBase, i);
     if (FIni->SectionExists(section)) ReadBar(section, count, AData.Bars[i]);
   }
-  return true;
 }
 
 void TLayoutReader::ReadBar(const String& ASection, int ABarCount, TBarData& ABar) {
@@ -411,10 +411,14 @@ void TLayoutReader::ReadBar(const String& ASection, int ABarCount, TBarData& ABa
 
 bool TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksData& ALinks) {
   // The writer always writes the count: a section without one was cut short.
-  const std::optional<int> count = Int(ASection, L"ItemLinkCount", 0, MaxStoredLinks);
-  if (!count) return false;
+  const std::optional<int> stored = Int(ASection, L"ItemLinkCount", 0, INT_MAX);
+  if (!stored) return false;
+  // No layout holds that many: the links are those stored one after another.
+  const int count = *stored <= MaxStoredLinks
+                        ? *stored
+                        : StoredRun([&](int j) { return LinkSection(ASection, FKind, j); }, MaxStoredLinks);
   const bool withUsage = FManager->CanShowRecentItems();
-  for (int j = 0; j < *count; ++j) {
+  for (int j = 0; j < count; ++j) {
     const String section = LinkSection(ASection, FKind, j);
     // A link section the store lost leaves no link behind.
     if (!FIni->SectionExists(section)) continue;
@@ -538,16 +542,16 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
 // The toolbar's links, and with AFull its docking state, geometry and
 // visibility. A full read keeps a failure inside the toolbar's section: the
 // toolbar is left visible (a user who may not customize has no other way to
-// get it back) and the answer is false.
-bool ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
+// get it back), and the rest of the layout is read all the same.
+void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
   if (!AFull) {
-    ApplyLinks(ABar->ItemLinks(), AData.Links);
-    return true;
+    if (!AData.Damaged) ApplyLinks(ABar->ItemLinks(), AData.Links);
+    return;
   }
   try {
     if (AData.Damaged) {
       ABar->SetVisible(true);
-      return false;
+      return;
     }
     ApplyLinks(ABar->ItemLinks(), AData.Links);
     // A toolbar merged into another is taken back first, so that both
@@ -572,14 +576,12 @@ bool ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
     if (AData.DockingStyle) ABar->SetDockingStyle(static_cast<TdxBarDockingStyle>(*AData.DockingStyle));
     if (AData.Row) ABar->SetRow(*AData.Row);
     ABar->SetVisible(AData.Visible);
-    return true;
   } catch (const Exception&) {
     try {
       ABar->SetVisible(true);
     } catch (const Exception&) {
       // The next toolbar's section is read all the same.
     }
-    return false;
   }
 }
 
@@ -654,17 +656,12 @@ void dxBarWriteItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, cons
   WriteLinks(ALinks, AIniFile, ASection, AKind, false);
 }
 
-bool dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const String& ASection,
+void dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const String& ASection,
                         TdxBarStoringKind AKind) {
-  if (!AIniFile->ValueExists(ASection, L"ItemLinkCount")) return true;
+  if (!AIniFile->ValueExists(ASection, L"ItemLinkCount")) return;
   TLinksData data;
-  TdxBarManager* manager = ALinks->BarManager();
-  if (!TLayoutReader(manager, AIniFile, String(), AKind).ReadLinks(ASection, false, data)) {
-    manager->NoteLayoutReadFailure();
-    return false;
-  }
-  ApplyLinks(ALinks, data);
-  return true;
+  if (TLayoutReader(ALinks->BarManager(), AIniFile, String(), AKind).ReadLinks(ASection, false, data))
+    ApplyLinks(ALinks, data);
 }
 
 void dxBarReloadLinkSettings(TdxBarItemLinks* ALinks, TCustomIniFile* ASavedState, const String& ASection) {
@@ -704,7 +701,7 @@ void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const Strin
 
 void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind) {
   TLayoutData data;
-  if (!TLayoutReader(AManager, AIni, ABase, AKind).Read(data)) return;
+  TLayoutReader(AManager, AIni, ABase, AKind).Read(data);
 
   TObjectPtr<TStringList> newItems;
   if (data.HasItemList) {
@@ -726,7 +723,7 @@ void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String
       for (int i = 0; i < static_cast<int>(data.Bars.size()); ++i) {
         if (static_cast<int>(bars.size()) < i + 1) bars.push_back(AManager->Bars()->Add());
         // A section the store lost leaves its toolbar as it is.
-        if (data.Bars[i].Present && !ApplyBar(bars[i], data.Bars[i], true)) AManager->NoteLayoutReadFailure();
+        if (data.Bars[i].Present) ApplyBar(bars[i], data.Bars[i], true);
       }
       for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->LoadFromIni(AIni, ABase, AKind);
     }
@@ -819,18 +816,32 @@ void TdxBarManager::LayoutStoreWritten(TdxBarStoringKind AKind, const String& AP
 template <class F>
 void TdxBarManager::TrackLayoutRead(TdxBarStoringKind AKind, const String& APath, F&& ARead) {
   const String key = LayoutStoreKey(AKind, APath);
-  FLayoutReadFailed = false;
   try {
     ARead();
   } catch (...) {
     FUnreadLayoutStores.insert(key);
     throw;
   }
-  if (FLayoutReadFailed)
-    FUnreadLayoutStores.insert(key);
-  else
-    FUnreadLayoutStores.erase(key);
+  FUnreadLayoutStores.erase(key);
 }
+
+namespace {
+
+// The store's text or keys, opened for reading; a store that cannot be read
+// (a file another program holds locked, text beyond any layout) refuses the
+// layout whole.
+template <class F>
+auto OpenLayoutStore(F&& AOpen) {
+  try {
+    return AOpen();
+  } catch (const EdxBarLayoutError&) {
+    throw;
+  } catch (const Exception& e) {
+    throw EdxBarLayoutError(L"The toolbar layout cannot be loaded: " + e.Message);
+  }
+}
+
+}  // namespace
 
 // With a stream pending (SaveToStream), the text goes there instead of a file.
 void TdxBarManager::SaveToIniFile(const String& AFileName) {
@@ -849,10 +860,13 @@ void TdxBarManager::SaveToIniFile(const String& AFileName) {
 void TdxBarManager::LoadFromIniFile(const String& AFileName) {
   if (AFileName.empty() && !FIniFileStream) return;
   auto read = [&] {
-    TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(FIniFileStream ? String() : AFileName));
-    // The text's encoding is found from its bytes: UTF-8 as written, or the
-    // ANSI text of an older writer.
-    if (FIniFileStream) ini->LoadFromStream(FIniFileStream);
+    TObjectPtr<TMemIniFile> ini(OpenLayoutStore([&] {
+      TObjectPtr<TMemIniFile> text(Make<TMemIniFile>(FIniFileStream ? String() : AFileName));
+      // The text's encoding is found from its bytes: UTF-8 as written, or the
+      // ANSI text of an older writer.
+      if (FIniFileStream) text->LoadFromStream(FIniFileStream);
+      return text;
+    }));
     dxBarReadLayout(this, ini.get(), dxBarIniBaseSection(this), skIni);
   };
   if (FIniFileStream)
@@ -885,7 +899,7 @@ void TdxBarManager::LoadFromRegistry(const String& ARegistryPath) {
   const String path = dxBarNormalizeRegistryPath(ARegistryPath);
   if (path.empty()) return;
   TrackLayoutRead(skReg, path, [&] {
-    TObjectPtr<TRegistryIniFile> ini(Make<TRegistryIniFile>(path, KEY_READ));
+    TObjectPtr<TRegistryIniFile> ini(OpenLayoutStore([&] { return TObjectPtr<TRegistryIniFile>(Make<TRegistryIniFile>(path, KEY_READ)); }));
     dxBarReadLayout(this, ini.get(), path, skReg);
   });
 }

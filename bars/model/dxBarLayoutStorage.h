@@ -9,7 +9,8 @@
 
 class TCustomIniFile;
 
-// A stored layout that cannot be read whole; the manager's layout is left as it was.
+// A store whose layout cannot be read at all (a file another program holds
+// locked); the manager's layout is left as it was.
 DECLARE_EXCEPTION(EdxBarLayoutError, EdxException)
 
 // What the manager's read and write handlers receive.
@@ -30,11 +31,11 @@ String dxBarNormalizeRegistryPath(const String& APath);
 void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const String& ABase,
                       TdxBarStoringKind AKind);
 // Reads the layout and applies it inside an update bracket of the manager.
-// A value that does not read takes its default; a toolbar whose section
-// fails stays visible and the failure is noted with the manager
-// (NoteLayoutReadFailure). Toolbar sections that cannot be counted refuse the
-// whole layout with EdxBarLayoutError before anything changes. A store
-// holding no layout of the manager changes nothing.
+// A value that does not read takes its default, and a count that does not
+// read gives way to the sections stored one after another; a toolbar whose
+// section fails, or whose links cannot be counted, keeps its links and
+// stays visible. A store holding no layout of the manager changes nothing
+// (the read handlers are called all the same).
 void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const String& ABase,
                      TdxBarStoringKind AKind);
 
@@ -46,9 +47,8 @@ void dxBarWriteItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, cons
                          TdxBarStoringKind AKind);
 // Reads the links of ASection when it holds an "ItemLinkCount"; links of
 // items the layout did not know stay where they are. When the count does not
-// read, the links stay unchanged, the failure is noted with the manager and
-// the answer is false.
-bool dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const String& ASection,
+// read, the links stay unchanged.
+void dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const String& ASection,
                         TdxBarStoringKind AKind);
 // The links take back the usage flags the designed snapshot gives them.
 void dxBarReloadLinkSettings(TdxBarItemLinks* ALinks, TCustomIniFile* ASavedState, const String& ASection);

@@ -1,5 +1,6 @@
 #include "bars/model/dxBarManager.h"
 
+#include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
@@ -368,8 +369,10 @@ void TdxBarManager::FinishLoading() {
   if (Designing()) CheckBrokenLinks();
 }
 
-// A user layout that cannot be read leaves the designed one: the program
-// still starts, and the next save replaces the unreadable layout.
+// A store whose layout cannot be read at all (a file another program holds
+// locked) leaves the designed layout: the program still starts, and closing
+// the form keeps the store as it is. A layout read in part is applied as far
+// as it reads, and closing the form saves over its damage.
 void TdxBarManager::LoadUserLayout() {
   try {
     if (FStoreInRegistry) LoadFromRegistry(FRegistryPath);
@@ -685,9 +688,12 @@ void TdxBarManager::DoBarVisibleChange(TdxBar* ABar) {
   if (!IsDestroying() && OnBarVisibleChange) OnBarVisibleChange(this, ABar);
 }
 
+// The toolbar's change is reported here, once per change, also when only
+// the dock differs and the side stays the same.
 void TdxBarManager::DoBarDockingStyleChange(TdxBar* ABar) {
   if (BarsLoading()) return;
   if (OnBarDockingStyleChange) OnBarDockingStyleChange(this, ABar);
+  if (ABar) ABar->ReportChange();
 }
 
 void TdxBarManager::SignalDesignerModified() {
@@ -1136,26 +1142,17 @@ void DeleteBrush(HBRUSH& ABrush) {
 void TdxBarManager::CreateDrawingResources() {
   FreeDrawingResources();
   const TdxBarFlatToolbarColors colors = dxBarFlatToolbarColors();
-  HDC screen = GetDC(nullptr);
-  auto nearest = [screen](TColor AColor) {
-    const COLORREF rgb = static_cast<COLORREF>(ColorToRGB(AColor));
-    const COLORREF shown = screen ? GetNearestColor(screen, rgb) : CLR_INVALID;
-    return shown == CLR_INVALID ? rgb : shown;
+  // Each brush in the colour the screen shows nearest to the computed one.
+  auto nearest = [](TColor AColor) {
+    const COLORREF shown = static_cast<COLORREF>(dxBarNearestScreenColor(AColor));
+    return shown == CLR_INVALID ? static_cast<COLORREF>(ColorToRGB(AColor)) : shown;
   };
   FFlatToolbarsBorderBrush = NewSolidBrush(nearest(colors.Border));
   FFlatToolbarsBrush = NewSolidBrush(nearest(colors.Background));
   FFlatToolbarsDownedBrush = NewSolidBrush(nearest(colors.Downed));
   FFlatToolbarsDownedSelBrush = NewSolidBrush(nearest(colors.DownedSelected));
   FFlatToolbarsSelBrush = NewSolidBrush(nearest(colors.Selected));
-  if (screen) ReleaseDC(nullptr, screen);
-  if (FThemeAvailable) {
-    COLORREF fill = GetSysColor(COLOR_BTNFACE);
-    COLORREF themed = 0;
-    if (TdxTheme theme = dxAcquireThemeHandle(totToolBar);
-        theme && SUCCEEDED(dxUxGetThemeColor(theme, 0, 0, TMT_FILLCOLOR, themed)))
-      fill = themed;
-    FThemeToolbarsBrush = NewSolidBrush(fill);
-  }
+  if (FThemeAvailable) FThemeToolbarsBrush = NewSolidBrush(static_cast<COLORREF>(ColorToRGB(dxBarThemedToolbarFillColor())));
 }
 
 void TdxBarManager::FreeDrawingResources() {

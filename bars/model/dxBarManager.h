@@ -618,7 +618,7 @@ class TdxBarManager : public TComponent {
   // earlier save of this manager wrote there and nothing else. Loading reads
   // each value with its default (a damaged value reads as missing); a
   // failure inside one toolbar's section stays there and leaves the toolbar
-  // visible; a store whose toolbar sections cannot be counted is refused
+  // visible; a store that cannot be read at all (a locked file) is refused
   // whole (EdxBarLayoutError) and nothing changes. Empty names and paths do
   // nothing.
   void SaveToIniFile(const String& AFileName);
@@ -634,13 +634,12 @@ class TdxBarManager : public TComponent {
   // While a layout is read: the names of the items the layout did not know
   // (added to the program after it was saved); nil otherwise.
   TStringList* NewItems() const { return FNewItems; }
-  // A part of the layout being read could not be read (the readers of
-  // items' own sections tell too).
-  void NoteLayoutReadFailure() { FLayoutReadFailed = true; }
   // Whether the last load of the INI file or registry path (as the
-  // manager's store names them) failed in part or whole: closing the form
-  // then keeps what the store holds instead of saving over it. A later load
-  // that reads whole, or a save the program asks for, clears it.
+  // manager's store names them) was refused whole: closing the form then
+  // keeps what the store holds instead of saving over it. A layout read in
+  // part (a damaged value or section) was read: closing the form saves what
+  // the user sees, which also mends the damage. A later load that reads, or
+  // a save the program asks for, clears it.
   bool LayoutStoreUnread(TdxBarStoringKind AKind, const String& APath) const;
   // A reset toolbar takes back its designed docking state too, not only its links.
   bool UseFullReset() const { return FUseFullReset; }
@@ -858,10 +857,10 @@ class TdxBarManager : public TComponent {
   void CheckBrokenLinks();
   void LoadUserLayout();
   // On the owner's WM_DESTROY: the layout goes to the stores the manager is
-  // told to keep it in, except a store whose layout could not be read.
+  // told to keep it in, except a store whose layout was refused whole.
   void SaveUserLayout();
   String LayoutStoreKey(TdxBarStoringKind AKind, const String& APath) const;
-  // Runs a load of the store and remembers whether it read whole.
+  // Runs a load of the store and remembers whether it was refused.
   template <class F>
   void TrackLayoutRead(TdxBarStoringKind AKind, const String& APath, F&& ARead);
   void LayoutStoreWritten(TdxBarStoringKind AKind, const String& APath);
@@ -977,7 +976,6 @@ class TdxBarManager : public TComponent {
   mutable TObjectPtr<TcxEventHandlerCollection> FWriteIniFileHandlers;
   TStream* FIniFileStream = nullptr;
   TStringList* FNewItems = nullptr;
-  bool FLayoutReadFailed = false;
   std::set<String> FUnreadLayoutStores;
   bool FUseFullReset = false;
   // Operations (dxBarOperations.cpp).

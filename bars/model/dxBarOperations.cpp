@@ -40,7 +40,7 @@ TdxBarItemLinks* RootLinks(TdxBarItemLinks* ALinks) {
 }
 
 TdxBarItemLinks* RootLinksOf(TdxBarItemControlBase* AControl) {
-  TdxBarItemLink* link = AControl ? AControl->ItemLink() : nullptr;
+  TdxBarItemLink* link = dxBarControlLinkOrNil(AControl);
   return link ? RootLinks(link->Owner()) : nullptr;
 }
 

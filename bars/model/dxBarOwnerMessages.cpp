@@ -271,7 +271,7 @@ void TdxBarManager::ShowOrHideFloatingBars(bool AActive, bool AForce, HWND AOthe
   // The focus went to a window of this program that is no form (an edit of
   // a floating toolbar, a drop-down), or to the customization form: the
   // toolbars stay.
-  if (AOtherWnd && dxBarIsOwnProcessWindow(AOtherWnd) && !(Application && AOtherWnd == Application->Handle())) {
+  if (AOtherWnd && !dxBarIsForeignProcessWindow(AOtherWnd) && !(Application && AOtherWnd == Application->Handle())) {
     const bool toCustomizationForm =
         FIsCustomizing && controller && AOtherWnd == controller->CustomizationFormWindow();
     if (!dynamic_cast<TCustomForm*>(FindControl(AOtherWnd)) || toCustomizationForm) return;
@@ -343,7 +343,7 @@ void TdxBarManager::ShowHelp(const HELPINFO& AInfo) {
 }
 
 void TdxBarManager::ShowItemHelp(TdxBarItemControlBase* AItemControl, int ABarHelpContext) {
-  TdxBarItem* item = AItemControl ? AItemControl->Item() : nullptr;
+  TdxBarItem* item = dxBarControlItemOrNil(AItemControl);
   const bool itemContext = item && item->HelpContext() != 0;
   const int context = itemContext ? item->HelpContext() : ABarHelpContext;
   // Where the help popup of an item shows: under the middle of the item,

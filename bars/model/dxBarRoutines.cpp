@@ -139,11 +139,7 @@ namespace {
 // it reaches through child windows; a manager of an MDI child form is active
 // only while that form is the main form's active MDI child.
 bool ManagerActiveOn(TdxBarManager* AManager, HWND AFormWnd) {
-  TWinControl* owner = AManager->OwnerControl();
-  if (!AFormWnd || !owner || !owner->HandleAllocated()) return false;
-  HWND wnd = owner->Handle();
-  while (wnd && wnd != AFormWnd) wnd = dxBarChildParent(wnd);
-  if (!wnd) return false;
+  if (!dxBarIsManagerOwnerWindow(AManager, AFormWnd)) return false;
   TCustomForm* master = AManager->MasterForm();
   if (!master || master->FormStyle() != fsMDIChild) return true;
   TCustomForm* mainForm = Application ? Application->MainForm() : nullptr;
@@ -361,6 +357,15 @@ namespace {
 // means a height of -11 or below.
 LONG AtLeastElevenPixels(LONG AHeight) { return AHeight > -11 ? -11 : AHeight; }
 
+// The font takes a handle of its own made from the logical font.
+void GiveFontHandle(TFont* ATarget, const LOGFONTW& AFont) {
+  HFONT handle = GdiCreateFont(AFont);
+  if (!handle) throw EOutOfResources(L"Out of system resources");
+  // The font takes the handle over and counts it as its own.
+  GdiDisown(handle);
+  ATarget->SetHandle(handle);
+}
+
 }  // namespace
 
 HFONT dxBarCreateMenuFont(TFont* AFont, bool AAsSystem) {
@@ -381,11 +386,13 @@ HFONT dxBarCreateMenuFont(TFont* AFont, bool AAsSystem) {
 
 void dxBarAssignScaledFont(TFont* AFont, TFont* ATarget, bool AScaled) {
   if (!AFont || !ATarget) return;
-  ATarget->Assign(AFont);
-  if (!AScaled) return;
+  if (!AScaled) return dxBarCopyFont(AFont, ATarget);
+  LOGFONTW font{};
+  if (!GetObjectW(AFont->Handle(), sizeof(font), &font)) return;
   LOGFONTW iconTitle{};
   if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(iconTitle), &iconTitle, 0))
-    ATarget->SetHeight(AtLeastElevenPixels(iconTitle.lfHeight));
+    font.lfHeight = AtLeastElevenPixels(iconTitle.lfHeight);
+  GiveFontHandle(ATarget, font);
 }
 
 bool dxBarModuleFinalizing() { return State().Finalizing; }
@@ -663,7 +670,7 @@ namespace {
 bool IsChildWindow(HWND AWnd) { return (GetWindowLongPtrW(AWnd, GWL_STYLE) & WS_CHILD) != 0; }
 
 // The window's parent while it is a child window, else nil.
-HWND ChildWindowParent(HWND AWnd) { return AWnd && IsChildWindow(AWnd) ? GetParent(AWnd) : nullptr; }
+HWND ChildWindowParent(HWND AWnd) { return AWnd ? dxBarChildParent(AWnd) : nullptr; }
 
 TWinControl* ManagerOwnerControl(TdxBarManager* AManager) {
   return AManager ? dynamic_cast<TWinControl*>(AManager->Owner()) : nullptr;
@@ -882,10 +889,5 @@ bool dxBarSecondaryButtonDown() { return dxBarMouseButtonDown(VK_RBUTTON, VK_LBU
 void dxBarCopyFont(TFont* AFont, TFont* ATarget) {
   if (!AFont || !ATarget) return;
   LOGFONTW font{};
-  if (!GetObjectW(AFont->Handle(), sizeof(font), &font)) return;
-  HFONT handle = GdiCreateFont(font);
-  if (!handle) throw EOutOfResources(L"Out of system resources");
-  // The font takes the handle over and counts it as its own.
-  GdiDisown(handle);
-  ATarget->SetHandle(handle);
+  if (GetObjectW(AFont->Handle(), sizeof(font), &font)) GiveFontHandle(ATarget, font);
 }

@@ -513,7 +513,6 @@ void TdxBar::SetDockingStyle(TdxBarDockingStyle AValue) {
     SetVisible(true);
     if (IdxBarControl* control = Control(); control && windows) windows->ChangeDockingStyle(control, AValue);
   }
-  ReportChange();
   if (TdxBarManager* manager = BarManager(); manager && !FChangingDockingStyle) manager->DoBarDockingStyleChange(this);
 }
 

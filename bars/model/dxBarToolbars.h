@@ -285,13 +285,16 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
 
   TNotifyEvent OnDestroy;
 
+  // Tells the toolbar collection (the designer, the customization lists)
+  // that the toolbar changed.
+  void ReportChange();
+
  protected:
   TcxComponentCollection* CollectionOfParent(TComponent* AParent) override;
 
  private:
   friend class TdxBars;
   void AttachToManager();
-  void ReportChange();
   // Stores a changed value and reports the change.
   template <class T>
   bool ChangeValue(T& AField, T AValue);

@@ -27,7 +27,7 @@ class TcxCustomButtonEdit : public TcxCustomMaskEdit {
     return static_cast<TcxCustomButtonEditProperties*>(TcxCustomMaskEdit::ActiveProperties());
   }
   void SetProperties(TcxCustomButtonEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
-  bool SupportsSpelling() { return CanSpellCheck(); }
+  bool SupportsSpelling() override { return CanSpellCheck(); }
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;

@@ -22,3 +22,12 @@ CX_DATA_CONTROLLER_TEXTS(RESOURCESTRING)
 // Registers the product with the text repository; shutdown removes it.
 void cxDataConstsInitialize();
 void cxDataConstsFinalize();
+
+// Constant tables of the data layer that no code of this system reads: the
+// words of the two Boolean values, and, entry for entry, the display
+// formats, caption prefixes and default number formats of the ten summary
+// kinds (an empty prefix where a kind has none).
+extern const wchar_t* const cxDataBooleanWords[2];
+extern const wchar_t* const cxDataSummaryDisplayFormats[10];
+extern const wchar_t* const cxDataSummaryCaptionPrefixes[10];
+extern const wchar_t* const cxDataSummaryDefaultFormats[10];

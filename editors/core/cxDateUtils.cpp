@@ -291,7 +291,9 @@ bool cxFormatDateByLocale(String& AText, DWORD AFlags, const String& AFormat, TD
 
 String cxFormatGregorianDate(const String& AFormat, Char ASeparator, TDateTime ADate) {
   Word year = 0, month = 0, day = 0, weekDay = 0;
+  // A date before 1 January of year 1 has no month or day name to show.
   DecodeDateFully(ADate, year, month, day, weekDay);
+  if (year == 0 || month < 1 || month > 12 || weekDay < 1 || weekDay > 7) return String();
   const TFormatSettings& settings = FormatSettings();
   auto isPiece = [](Char c) {
     const Char u = static_cast<Char>(std::towupper(c));

@@ -58,15 +58,22 @@ void TcxCustomDropDownEditProperties::MoveGlyphToButton(int AIndex) {
   if (old < Buttons()->Count()) Buttons()->Items(old)->SetGlyph(nullptr);
 }
 
-void TcxCustomDropDownEditProperties::HandleButtonsChanged(TObject* Sender) {
-  const int index = GetDropDownButtonIndex();
-  if (index < Buttons()->VisibleCount() && index < Buttons()->Count()) {
-    TcxEditButton* button = Buttons()->Items(index);
-    const bool hasGlyph = button->GlyphIfAny() && !button->GlyphIfAny()->Empty();
-    if (hasGlyph && button->Kind() != bkGlyph) button->SetKind(bkGlyph);
-    else if (!hasGlyph && button->Kind() == bkGlyph) button->SetKind(bkDown);
+void TcxCustomDropDownEditProperties::CallOnPropertiesChanged() {
+  {
+    // The kind's own change is part of this one: it is not told again.
+    BeginUpdate();
+    TFinally end{[&] { EndUpdate(false); }};
+    const int index = GetDropDownButtonIndex();
+    if (index < Buttons()->VisibleCount() && index < Buttons()->Count()) {
+      TcxEditButton* button = Buttons()->Items(index);
+      const bool hasGlyph = button->GlyphIfAny() && !button->GlyphIfAny()->Empty();
+      if (hasGlyph && button->Kind() != bkGlyph)
+        button->SetKind(bkGlyph);
+      else if (!hasGlyph && button->Kind() == bkGlyph)
+        button->SetKind(bkDown);
+    }
   }
-  inherited::HandleButtonsChanged(Sender);
+  inherited::CallOnPropertiesChanged();
 }
 
 TAlignment TcxCustomDropDownEditProperties::PopupAlignment() const {
@@ -383,12 +390,19 @@ void TcxCustomDropDownEdit::AttachLookupListToPopup() {
   if (TWinControl* list = FLookupData->GetActiveControl()) list->SetParent(FPopupWindow);
 }
 
+void TcxCustomDropDownEdit::DoStartDrag(TDragObject*& DragObject) {
+  if (DragKind() == dkDock && HasPopupWindow()) ClosePopupWithReason(crUnknown);
+  inherited::DoStartDrag(DragObject);
+}
+
 TRect TcxCustomDropDownEdit::PopupOwnerBounds() {
-  // The editor's own shadow is no part of what the popup sits next to, but
-  // the popup takes the shadow's width at the right.
-  TRect r = BoundsRect();
-  if (EditViewInfo() && EditViewInfo()->Shadow && !IsInplace()) r.Bottom -= 3;
-  return r;
+  // What the user sees of the editor: a transparent border and the shadow
+  // are no part of it; in place, the content a host gives the editor.
+  TRect r = GetVisibleBounds();
+  if (IsInplace() && EditViewInfo() && !EditViewInfo()->BorderRect.IsEmpty()) r = EditViewInfo()->BorderRect;
+  // The popup takes the shadow's width at the right.
+  if (EditViewInfo() && EditViewInfo()->Shadow) r.Right += 3;
+  return TRect(r.Left + Left(), r.Top + Top(), r.Right + Left(), r.Bottom + Top());
 }
 
 void TcxCustomDropDownEdit::SetupPopupWindow() {

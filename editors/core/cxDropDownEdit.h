@@ -77,7 +77,8 @@ class TcxCustomDropDownEditProperties : public TcxCustomMaskEditProperties {
   TNotifyEvent OnPopup;
 
  protected:
-  void HandleButtonsChanged(TObject* Sender) override;
+  // The drop-down button's kind follows its glyph before the change is told.
+  void CallOnPropertiesChanged() override;
 
  private:
   int FGlyphButtonIndex = 0;
@@ -219,6 +220,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   bool ForwardsActivationKey(Char AKey) override;
 
  protected:
+  // Docking the editor closes its popup, as leaving it does.
+  void DoStartDrag(TDragObject*& DragObject) override;
   void InitializeEdit() override;
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
   TcxInnerEditClass GetInnerEditClass() const override;

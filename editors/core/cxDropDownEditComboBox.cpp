@@ -545,12 +545,15 @@ BEGIN_CLASS(TcxCustomComboBoxProperties, TcxCustomDropDownEditProperties,
 END_CLASS
 
 BEGIN_CLASS(TcxComboBoxProperties, TcxCustomComboBoxProperties, (ConstructWith<TcxComboBoxProperties, TPersistent>))
+  // The text settings, but the lookup items only as Items: they are the same
+  // list, and stored twice a list would be read back doubled.
   b.Publish({L"DropDownAutoWidth", L"DropDownListStyle", L"DropDownRows", L"DropDownSizeable", L"DropDownWidth",
              L"ItemHeight", L"Items", L"Revertable", L"Sorted", L"ImmediateDropDown", L"ImmediatePost",
              L"ImmediateUpdateText", L"PopupAlignment", L"PostPopupValueOnTab", L"ValidateOnEnter", L"ButtonGlyph",
              L"CaseInsensitive", L"IgnoreMaskBlank", L"MaskKind", L"EditMask", L"Alignment", L"AssignedValues",
-             L"CharCase", L"HideSelection", L"ImeMode", L"ImeName",
-             L"IncrementalSearch", L"MaxLength", L"OEMConvert", L"ReadOnly", L"UseLeftAlignmentOnEditing",
+             L"CharCase", L"EchoMode", L"HideSelection", L"ImeMode", L"ImeName", L"IncrementalSearch",
+             L"MaxLength", L"OEMConvert", L"PasswordChar", L"ReadOnly",
+             L"UseLeftAlignmentOnEditing",
              L"OnChange", L"OnCloseUp", L"OnDrawItem", L"OnEditValueChanged", L"OnInitPopup", L"OnMeasureItem",
              L"OnNewLookupDisplayText", L"OnPopup", L"OnValidate"});
 END_CLASS
@@ -577,10 +580,13 @@ END_CLASS
 BEGIN_CLASS(TcxComboBox, TcxCustomComboBox, (ConstructWith<TcxComboBox, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"Constraints", L"Enabled", L"ParentFont", L"ParentShowHint", L"PopupMenu",
-                     L"Properties", L"ItemIndex", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused",
-                     L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
-                     L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit", L"OnKeyDown",
-                     L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove",
-                     L"OnMouseUp"});
+  b.Publish({L"AutoSize", L"ParentColor"});
+  // The item is chosen after the text: read last, it shows the stored item as it was.
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
+                     L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text",
+                     L"TextHint", L"ItemIndex", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
+                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit",
+                     L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave",
+                     L"OnMouseMove", L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS

@@ -192,7 +192,7 @@ class TcxComboBox : public TcxCustomComboBox {
   TcxComboBoxProperties* Properties() const {
     return static_cast<TcxComboBoxProperties*>(TcxCustomComboBox::Properties());
   }
-  bool SupportsSpelling() { return CanSpellCheck(); }
+  bool SupportsSpelling() override { return CanSpellCheck(); }
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;

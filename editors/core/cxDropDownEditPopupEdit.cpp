@@ -174,11 +174,22 @@ BEGIN_CLASS(TcxCustomPopupEditProperties, TcxCustomDropDownEditProperties,
   b.DeclareProp(L"PopupControl", &TcxCustomPopupEditProperties::PopupControl, &TcxCustomPopupEditProperties::SetPopupControl);
 END_CLASS
 BEGIN_CLASS(TcxPopupEditProperties, TcxCustomPopupEditProperties, (ConstructWith<TcxPopupEditProperties, TPersistent>))
-  b.Publish({L"PopupControl", L"PopupAutoSize", L"PopupClientEdge", L"PopupHeight", L"PopupMinHeight",
-             L"PopupMinWidth", L"PopupSizeable", L"PopupSysPanelStyle", L"PopupWidth", L"PopupAlignment",
-             L"ImmediateDropDown", L"ImmediatePopup", L"ButtonGlyph", L"ValidateOnEnter", L"Alignment",
-             L"AssignedValues", L"CharCase", L"HideSelection", L"MaxLength", L"ReadOnly", L"OnChange",
-             L"OnCloseQuery", L"OnCloseUp", L"OnEditValueChanged", L"OnInitPopup", L"OnPopup", L"OnValidate"});
+  b.Publish({L"PopupControl", L"PopupAutoSize", L"PopupClientEdge"});
+  DefaultValue(b.Publish(L"PopupHeight"), 200);
+  DefaultValue(b.Publish(L"PopupMinHeight"), 100);
+  DefaultValue(b.Publish(L"PopupMinWidth"), 100);
+  DefaultValue(b.Publish(L"PopupSizeable"), true);
+  b.Publish(L"PopupSysPanelStyle");
+  DefaultValue(b.Publish(L"PopupWidth"), 250);
+  b.Publish({L"PopupAlignment", L"ImmediateDropDown"});
+  DefaultValue(b.Publish(L"ImmediatePopup"), true);
+  b.Publish({L"ButtonGlyph", L"PostPopupValueOnTab", L"ValidateOnEnter", L"AlwaysShowBlanksAndLiterals",
+             L"CaseInsensitive", L"EditMask", L"IgnoreMaskBlank", L"MaskKind", L"Alignment",
+             L"AssignedValues", L"CharCase", L"EchoMode", L"HideSelection", L"ImeMode", L"ImeName",
+             L"IncrementalSearch", L"LookupItems", L"LookupItemsSorted", L"MaxLength", L"OEMConvert",
+             L"PasswordChar", L"ReadOnly", L"UseLeftAlignmentOnEditing", L"OnChange", L"OnCloseQuery",
+             L"OnCloseUp", L"OnEditValueChanged", L"OnInitPopup", L"OnNewLookupDisplayText", L"OnPopup",
+             L"OnValidate"});
 END_CLASS
 BEGIN_CLASS(TcxPopupEditPopupWindowViewInfo, TcxCustomEditPopupWindowViewInfo, nullptr)
 END_CLASS
@@ -190,9 +201,12 @@ END_CLASS
 BEGIN_CLASS(TcxPopupEdit, TcxCustomPopupEdit, (ConstructWith<TcxPopupEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"Constraints", L"Enabled", L"ParentFont", L"ParentShowHint", L"PopupMenu",
-                     L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
-                     L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick", L"OnContextPopup",
-                     L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp",
-                     L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp"});
+  b.Publish({L"AutoSize", L"ParentColor"});
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
+                     L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text",
+                     L"TextHint", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop",
+                     L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown",
+                     L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove",
+                     L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS

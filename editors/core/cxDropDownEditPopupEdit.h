@@ -92,7 +92,7 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
 class TcxPopupEdit : public TcxCustomPopupEdit {
   DECLARE_CLASS(TcxPopupEdit, TcxCustomPopupEdit)
   using TcxCustomPopupEdit::TcxCustomPopupEdit;
-  bool SupportsSpelling() { return CanSpellCheck(); }
+  bool SupportsSpelling() override { return CanSpellCheck(); }
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;

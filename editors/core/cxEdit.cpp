@@ -19,6 +19,7 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,21 @@ auto AskEditPropertiesClass(TcxCustomEdit* AEdit, TcxCustomEditProperties* AProp
 }
 
 }  // namespace
+
+namespace {
+
+TcxEditBeepProc& EditBeepSlot() {
+  static TcxEditBeepProc proc = &MessageBeep;
+  return proc;
+}
+
+}  // namespace
+
+TcxEditBeepProc cxSetEditBeepProc(TcxEditBeepProc AProc) { return std::exchange(EditBeepSlot(), AProc); }
+
+void cxEditBeep() {
+  if (TcxEditBeepProc proc = EditBeepSlot()) proc(0);
+}
 
 TcxSpellCheckerHooks& cxSpellCheckerHooks() {
   static TcxSpellCheckerHooks hooks;
@@ -95,14 +111,21 @@ TClassOf<TcxCustomEditDefaultValuesProvider, TPersistent*> TcxEditDataBinding::G
 
 void TcxEditDataBinding::HandleDefaultValuesChanged() {
   TcxCustomEditProperties* properties = FEdit->ActiveProperties();
-  if (FEdit->RepositoryItem()) {
-    properties->BeginUpdate();
+  if (!FEdit->RepositoryItem()) {
     properties->Changed();
-    properties->EndUpdate(false);
-    FEdit->Properties()->Changed();
-  } else {
-    properties->Changed();
+    return;
   }
+  // The item's properties serve other editors too: they hear nothing; this
+  // editor alone takes the new defaults.
+  properties->BeginUpdate();
+  properties->Changed();
+  properties->EndUpdate(false);
+  struct TAccess : TcxCustomEdit {
+    static void Handle(TcxCustomEdit* AEdit, TObject* ASender) {
+      (AEdit->*(&TAccess::HandlePropertiesChanged))(ASender);
+    }
+  };
+  TAccess::Handle(FEdit, properties);
 }
 
 Variant TcxEditDataBinding::DisplayValue() { return Variant(FEdit->GetCurrentInnerEditText()); }
@@ -151,10 +174,20 @@ IMPLEMENT_CLASS(TcxEditDataBinding, TPersistent, nullptr)
 // TcxCustomEditData
 // ---------------------------------------------------------------------------
 
-TcxCustomEditData::TcxCustomEditData(TcxCustomEdit* AEdit) : FEdit(AEdit) {}
+TcxCustomEditData::TcxCustomEditData(TcxCustomEdit* AEdit) : FEdit(AEdit) {
+  FFreeNotificator = Make<TcxFreeNotificator>(nullptr);
+  FFreeNotificator->OnFreeNotification =
+      TcxFreeNotificationEvent::Bind<&TcxCustomEditData::HandleFreeNotification>(this);
+  FFreeNotificator->AddSender(AEdit);
+}
 
 TcxCustomEditData::~TcxCustomEditData() {
   if (FEdit && FEdit->FEditData == this) FEdit->FEditData = nullptr;
+  TObject::Free(FFreeNotificator);
+}
+
+void TcxCustomEditData::HandleFreeNotification(TComponent* AComponent) {
+  if (AComponent == FEdit) FEdit = nullptr;
 }
 
 void TcxCustomEditData::Clear() {
@@ -193,7 +226,7 @@ void TcxCustomEdit::InitializeEdit() {
   {
     TObjectPtr<TcxCustomEditViewData> data(FProperties->CreateViewData(Style(), FIsInplace));
     data->FillEditContentParams(ContentParams);
-    FContentParamsInitialized = true;
+    FIsContentParamsInitialized = true;
   }
   TControlStyle style = ControlStyle();
   style.Include(csCaptureMouse);
@@ -259,11 +292,6 @@ void MarkReplicatableEditControls(TControl* AControl) {
 }
 
 }  // namespace
-
-void TcxCustomEdit::BeforeDestruction() {
-  inherited::BeforeDestruction();
-  if (FEditData && FEditData->FEdit == this) FEditData->FEdit = nullptr;
-}
 
 TcxCustomEdit::~TcxCustomEdit() {
   if (IcxSpellChecker* checker = EditSpellChecker()) checker->Destroying(this);
@@ -449,7 +477,7 @@ void TcxCustomEdit::StoreEditValue(const Variant& AValue, bool) {
   if (ActiveProperties()->CanCompareEditValue()) {
     const bool comparable = (cxVariantIsNumberOrBcd(AValue) && cxVariantIsNumberOrBcd(FEditValue)) ||
                             VarType(AValue) == VarType(FEditValue) || (VarIsStr(AValue) && VarIsStr(FEditValue));
-    changed = !(comparable && cxVariantsEqual(AValue, FEditValue));
+    changed = !(comparable && cxVariantsMatchStrict(AValue, FEditValue));
   }
   FEditValue = AValue;
   UpdateTextFromEditValue();
@@ -509,6 +537,12 @@ void TcxCustomEdit::CallOnChangeHandlers() {
   if (FRepositoryItem && FRepositoryItem->Properties()->OnChange) FRepositoryItem->Properties()->OnChange(this);
 }
 
+void TcxCustomEdit::FireValidate(Variant& ADisplayValue, String& AErrorText, bool& AError) {
+  if (FProperties->OnValidate) FProperties->OnValidate(this, ADisplayValue, AErrorText, AError);
+  if (FRepositoryItem && FRepositoryItem->Properties()->OnValidate)
+    FRepositoryItem->Properties()->OnValidate(this, ADisplayValue, AErrorText, AError);
+}
+
 void TcxCustomEdit::CallOnEditValueChangedHandlers() {
   if (FProperties->OnEditValueChanged) FProperties->OnEditValueChanged(this);
   if (FRepositoryItem && FRepositoryItem->Properties()->OnEditValueChanged)
@@ -531,7 +565,8 @@ void TcxCustomEdit::NotifyChange() {
     } else if (FIsInplace) {
       PushModifiedState();
       TFinally pop{[&] { PopModifiedState(); }};
-      FModified = FModifiedAfterEnter = true;
+      SetEditModified(true);
+      SetModifiedAfterEnter(true);
       CallOnChangeHandlers();
     } else {
       CallOnChangeHandlers();
@@ -549,7 +584,8 @@ void TcxCustomEdit::NotifyEditValueChanged() {
   } else if (FIsInplace) {
     PushModifiedState();
     TFinally pop{[&] { PopModifiedState(); }};
-    FModified = FModifiedAfterEnter = true;
+    SetEditModified(true);
+    SetModifiedAfterEnter(true);
     CallOnEditValueChangedHandlers();
   } else {
     CallOnEditValueChangedHandlers();
@@ -645,7 +681,7 @@ void TcxCustomEdit::HandleValidationError(const String& AErrorText, bool AAbort)
       SetFocus();
   }
   if (Visible()) SelectAll();
-  if (ActiveProperties()->BeepOnError()) MessageBeep(0);
+  if (ActiveProperties()->BeepOnError()) cxEditBeep();
   if (!AErrorText.empty()) throw EcxEditValidationError(AErrorText);
   if (AAbort) throw EAbort(String());
 }
@@ -784,7 +820,7 @@ bool TcxCustomEdit::IsCharAcceptable(Char AChar) {
 bool TcxCustomEdit::CheckKeyPress(Char& Key) {
   if (Key >= 32 && !IsCharAcceptable(Key)) {
     Key = 0;
-    MessageBeep(0);
+    cxEditBeep();
   } else if (!FDataBinding->Modified() && IsEditingChar(Key) && !DoEditing()) {
     Key = 0;
   }
@@ -1019,7 +1055,7 @@ TcxContainerViewInfoClass TcxCustomEdit::ContainerViewInfoClass() {
 TcxCustomEditViewData* TcxCustomEdit::CreateEditViewData() {
   auto* style = static_cast<TcxCustomEditStyle*>(CurrentStateStyle());
   TcxCustomEditViewData* data = ActiveProperties()->CreateViewData(style, FIsInplace);
-  if (FIsInplace && FContentParamsInitialized) data->EditContentParams = ContentParams;
+  if (FIsInplace && FIsContentParamsInitialized) data->EditContentParams = ContentParams;
   const bool innerEditMissing = GetInnerEditClass() && !FInnerEdit;
   data->Edit = ComponentState().Contains(csDestroying) || innerEditMissing ? nullptr : this;
   data->WindowHandle = HandleAllocated() ? Handle() : nullptr;
@@ -1073,7 +1109,7 @@ bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButto
     ApplyWindowRegion();
   }
   if (EditViewInfo()->ContainerState.Contains(csHotTrack) && HandleAllocated())
-    cxStartMouseTracking(this, TRect(0, 0, Width(), Height()), this);
+    cxStartMouseTracking(this, TRect(0, 0, Width(), TControl::Height()), this);
   return true;
 }
 
@@ -1085,7 +1121,7 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   viewInfo->Edit = this;
   viewInfo->RememberButtonStates();
   TObjectPtr<TcxCustomEditViewData> data(CreateEditViewData());
-  data->Calculate(TRect(0, 0, Width(), Height()), AMousePos, FStateButton, FStateShift, viewInfo,
+  data->Calculate(TRect(0, 0, Width(), TControl::Height()), AMousePos, FStateButton, FStateShift, viewInfo,
                   FStateButton != cxmbNone);
   if (!viewInfo->ButtonStatesChanged()) return;
   // A released button; clicked when the pointer is still over it.
@@ -1332,7 +1368,7 @@ void TcxCustomEdit::PaintStoredValueCopy() {
   viewInfo->Edit = this;
   TObjectPtr<TcxCustomEditViewData> data(CreateEditViewData());
   data->EditValueToDrawValue(Canvas(), FDataBinding->StoredValue(), viewInfo.get());
-  const TRect bounds(0, 0, Width(), Height());
+  const TRect bounds(0, 0, Width(), TControl::Height());
   data->Calculate(bounds, TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
   viewInfo->Paint(Canvas());
   Canvas()->ExcludeClipRect(bounds);
@@ -1361,9 +1397,9 @@ void TcxCustomEdit::SetAutoSize(bool Value) {
   FAutoSize = Value;
   HandleAutoSizeChanged();
   if (!Value) return;
-  if (!HandleAllocated() && !FAutoSizeWindowCreating && cxIsHandleObtainable(this)) {
-    FAutoSizeWindowCreating = true;
-    TFinally done{[&] { FAutoSizeWindowCreating = false; }};
+  if (!HandleAllocated() && !FHandleAllocating && cxIsHandleObtainable(this)) {
+    FHandleAllocating = true;
+    TFinally done{[&] { FHandleAllocating = false; }};
     HandleNeeded();
   }
   AlignInnerControl();
@@ -1404,6 +1440,7 @@ void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
   data->Enabled = true;
   data->Focused = false;
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   TObjectPtr<TFont> sharedFont(Make<TFont>());
   sharedFont->Assign(canvas->Font());
   TFinally restore{[&] { canvas->Font()->Assign(sharedFont.get()); }};
@@ -1431,12 +1468,12 @@ void TcxCustomEdit::StoreAutoSizeAnchor() {
   if (UsesHorzAutoSizeAnchor())
     FAnchorX = alignment->Horz() == taCenter ? Left() + HalfUpForEditAnchor(Width()) : Left() + Width();
   if (UsesVertAutoSizeAnchor())
-    FAnchorY = alignment->Vert() == taVCenter ? Top() + HalfUpForEditAnchor(Height()) : Top() + Height();
+    FAnchorY = alignment->Vert() == taVCenter ? Top() + HalfUpForEditAnchor(TControl::Height()) : Top() + TControl::Height();
 }
 
 void TcxCustomEdit::AlignInnerControl() {
   if (!HandleAllocated() || ComponentState().Contains(csDestroying) || !FProperties || FAutoSizing) return;
-  TSize size(Width(), Height());
+  TSize size(Width(), TControl::Height());
   CalculateAutoSize(size.cx, size.cy);
   int left = Left();
   int top = Top();
@@ -1450,7 +1487,7 @@ void TcxCustomEdit::AlignInnerControl() {
     if (UsesVertAutoSizeAnchor() && FAnchorY != 2147483647)
       top = FAnchorY - (alignment->Vert() == taVCenter ? HalfUpForEditAnchor(size.cy) : size.cy);
   }
-  if (left != Left() || top != Top() || size.cx != Width() || size.cy != Height()) {
+  if (left != Left() || top != Top() || size.cx != Width() || size.cy != TControl::Height()) {
     FAutoSizing = true;
     TFinally done{[&] { FAutoSizing = false; }};
     SetBounds(left, top, size.cx, size.cy);
@@ -1469,8 +1506,16 @@ void TcxCustomEdit::PositionInnerEdit() {
 }
 
 int TcxCustomEdit::EditHeight() {
-  if (!HandleAllocated() && cxIsHandleObtainable(this)) HandleNeeded();
-  return Height();
+  // An automatically sized editor takes its size when its window is made:
+  // the window comes first, so that the height read is that size.
+  const TComponentStateSet state = ComponentState();
+  if (!HandleAllocated() && !FHandleAllocating && !FIsCreating && FProperties && AutoSizeEnabled() &&
+      !state.Contains(csLoading) && !state.Contains(csDestroying) && cxIsHandleObtainable(this)) {
+    FHandleAllocating = true;
+    TFinally done{[&] { FHandleAllocating = false; }};
+    HandleNeeded();
+  }
+  return TControl::Height();
 }
 
 // ---------------------------------------------------------------------------
@@ -1502,30 +1547,30 @@ void TcxCustomEdit::ActivateByKey(Char AKey, TcxCustomEditData*& AEditData) {
 }
 
 void TcxCustomEdit::HookInnerEditWindow() {
-  if (!FInnerEdit || FInnerEditWindowHook) return;
+  if (!FInnerEdit || FObjectInstance) return;
   TWinControl* control = FInnerEdit->GetControl();
   if (!control->HandleAllocated()) {
     if (!cxIsHandleObtainable(control)) return;
     control->HandleNeeded();
   }
-  FInnerEditWindowHook = MakeObjectInstance(TWndMethod::Bind<&TcxCustomEdit::InnerEditWindowProc>(this));
-  FPrevInnerEditWndProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      control->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FInnerEditWindowHook)));
+  FObjectInstance = MakeObjectInstance(TWndMethod::Bind<&TcxCustomEdit::InnerEditWindowProc>(this));
+  FInnerEditDefWindowProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      control->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FObjectInstance)));
 }
 
 void TcxCustomEdit::UnhookInnerEditWindow() {
-  if (!FInnerEditWindowHook) return;
+  if (!FObjectInstance) return;
   if (FInnerEdit && FInnerEdit->GetControl()->HandleAllocated())
     SetWindowLongPtrW(FInnerEdit->GetControl()->Handle(), GWLP_WNDPROC,
-                      reinterpret_cast<LONG_PTR>(FPrevInnerEditWndProc));
-  FreeObjectInstance(FInnerEditWindowHook);
-  FInnerEditWindowHook = nullptr;
-  FPrevInnerEditWndProc = nullptr;
+                      reinterpret_cast<LONG_PTR>(FInnerEditDefWindowProc));
+  FreeObjectInstance(FObjectInstance);
+  FObjectInstance = nullptr;
+  FInnerEditDefWindowProc = nullptr;
 }
 
 void TcxCustomEdit::InnerEditWindowProc(TMessage& Message) {
   HWND wnd = FInnerEdit && FInnerEdit->GetControl()->HandleAllocated() ? FInnerEdit->GetControl()->Handle() : nullptr;
-  Message.Result = CallWindowProcW(FPrevInnerEditWndProc, wnd, Message.Msg, Message.WParam, Message.LParam);
+  Message.Result = CallWindowProcW(FInnerEditDefWindowProc, wnd, Message.Msg, Message.WParam, Message.LParam);
 }
 
 void TcxCustomEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
@@ -1566,10 +1611,17 @@ BEGIN_CLASS(TcxCustomEdit, TcxContainer, (ConstructWith<TcxCustomEdit, TComponen
   b.Message<&TcxCustomEdit::WMPaste>(WM_PASTE);
   b.Message<&TcxCustomEdit::CMEnter>(CM_ENTER);
   b.Message<&TcxCustomEdit::CMShowingChanged>(CM_SHOWINGCHANGED);
-  b.Publish(L"Height").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsHeightStored(); };
+  b.Prop(L"Height", &TcxCustomEdit::EditHeight, &TControl::SetHeight).Stored = [](TObject* o) {
+    return static_cast<TcxCustomEdit*>(o)->IsHeightStored();
+  };
+  // The editor keeps its own automatic-size switch (on for standalone
+  // editors) and paints its own background, not the parent's, unless its kind
+  // prefers the parent's colour (those publish their own default).
+  DefaultValue(b.DeclareProp(L"AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize), true);
+  DefaultValue(b.DeclareProp(L"ParentColor", &TControl::ParentColor, &TControl::SetParentColor), false);
   b.Publish(L"Width").Stored = [](TObject* o) { return static_cast<TcxCustomEdit*>(o)->IsWidthStored(); };
   b.DeclareProp(L"EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValue).Stored = [](TObject* o) {
-    return !VarIsNull(static_cast<TcxCustomEdit*>(o)->EditValue());
+    return static_cast<TcxCustomEdit*>(o)->EditValueNeedsStoring();
   };
   b.DeclareProp(L"Properties", &TcxCustomEdit::Properties, &TcxCustomEdit::SetProperties);
   b.DeclareProp(L"RepositoryItem", &TcxCustomEdit::RepositoryItem, &TcxCustomEdit::SetRepositoryItem);
@@ -1580,6 +1632,7 @@ BEGIN_CLASS(TcxCustomEdit, TcxContainer, (ConstructWith<TcxCustomEdit, TComponen
   b.DeclareField(L"OnEditing", &TcxCustomEdit::OnEditing);
   b.DeclareField(L"OnPostEditValue", &TcxCustomEdit::OnPostEditValue);
   b.DeclareField(L"OnAfterKeyDown", &TcxCustomEdit::OnAfterKeyDown);
+  b.DeclareField(L"PropertiesEvents", &TcxCustomEdit::PropertiesEvents);
 END_CLASS
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,8 @@ class TcxEditDataBinding : public TPersistent {
   virtual bool EnterEditMode();
   virtual void SetStoredValue(const Variant&) {}
   virtual bool CanCheckEditorValue();
+  // A slot kept for data-aware bindings; this one answers False.
+  virtual bool ReservedFalseQuery() { return false; }
   virtual bool CanModify() { return IsDataAvailable(); }
   virtual bool CanPostEditorValue() { return Modified(); }
   // A data-aware binding may take the platform's data actions; this one takes none.
@@ -83,7 +85,26 @@ class TcxEditDataBinding : public TPersistent {
   TcxCustomEditDefaultValuesProvider* FDefaultValuesProvider = nullptr;
 };
 
-// What a host keeps for one activation of an in-place editor.
+// {2DEA4CCA-3C6D-4283-9441-AABBD61F74F3}
+inline constexpr GUID IID_IcxEditExtendedAccess = {
+    0x2DEA4CCA, 0x3C6D, 0x4283, {0x94, 0x41, 0xAA, 0xBB, 0xD6, 0x1F, 0x74, 0xF3}};
+
+// What a host that lends an editor asks of it beyond its public face: the
+// toolbar's edit item marks the editor as one of its own through it.
+class IcxEditExtendedAccess {
+ public:
+  virtual bool SupportsSpelling() = 0;
+  virtual void ApplySpellCheckerText(const String& AText, bool APost) = 0;
+  virtual void MarkAsBarControl(bool Value) = 0;
+  virtual void AssignEditValueDirect(const Variant& Value) = 0;
+
+ protected:
+  ~IcxEditExtendedAccess() = default;
+};
+
+// What a host keeps for one activation of an in-place editor. A host may
+// keep the data of many records for one shared editor: each forgets the
+// editor when it is freed, and the editor forgets a data freed while current.
 class TcxCustomEditData : public TObject {
   DECLARE_CLASS(TcxCustomEditData, TObject)
   explicit TcxCustomEditData(TcxCustomEdit* AEdit);
@@ -96,18 +117,21 @@ class TcxCustomEditData : public TObject {
 
  private:
   friend class TcxCustomEdit;
+  void HandleFreeNotification(TComponent* AComponent);
+
   bool FCleared = false;
   TcxCustomEdit* FEdit;
+  TcxFreeNotificator* FFreeNotificator = nullptr;
 };
 
 class TcxCustomEdit : public TcxContainer,
                       public IcxEditRepositoryItemListener,
-                      public IcxEditValidationSource {
+                      public IcxEditValidationSource,
+                      public IcxEditExtendedAccess {
   DECLARE_CLASS(TcxCustomEdit, TcxContainer)
   explicit TcxCustomEdit(TComponent* AOwner) : TcxCustomEdit(AOwner, false) {}
   TcxCustomEdit(TComponent* AOwner, bool AIsInplace);
   void AfterConstruction() override;
-  void BeforeDestruction() override;
   ~TcxCustomEdit() override;
 
   // ---- value
@@ -115,7 +139,7 @@ class TcxCustomEdit : public TcxContainer,
   // Ignored while edit-value changing is locked.
   virtual void SetEditValue(const Variant& Value);
   virtual void SetInternalEditValue(const Variant& Value);
-  virtual void AssignEditValueDirect(const Variant& Value) { StoreEditValue(Value, false); }
+  void AssignEditValueDirect(const Variant& Value) override { StoreEditValue(Value, false); }
   virtual Variant EditingValue();
   virtual void Clear() { SetEditValue(GetClearedValue()); }
   void Reset();
@@ -146,6 +170,11 @@ class TcxCustomEdit : public TcxContainer,
   // ---- properties
   TcxCustomEditProperties* Properties() const { return FProperties; }
   void SetProperties(TcxCustomEditProperties* Value) { FProperties->Assign(Value); }
+  // The own properties under their base type (a kind's Properties is typed).
+  TcxCustomEditProperties* InternalProperties() const { return FProperties; }
+  void SetInternalProperties(TcxCustomEditProperties* Value) { FProperties->Assign(Value); }
+  // A published event without behaviour, kept for stored forms that name it.
+  TNotifyEvent PropertiesEvents;
   TcxCustomEditProperties* ActiveProperties();
   TcxEditRepositoryItem* RepositoryItem() const { return FRepositoryItem; }
   // EcxEditError "The repository item is not acceptable" for an item of
@@ -169,7 +198,18 @@ class TcxCustomEdit : public TcxContainer,
   void SetParent(TWinControl* AParent) override;
   void SetName(const String& NewName) override;
   // Hosts set it for an editor that lives on a toolbar.
-  void MarkAsBarControl(bool Value) { FIsBarControl = Value; }
+  void MarkAsBarControl(bool Value) override { FIsBarControl = Value; }
+  // Whether a spell checker may check the text; the text kinds answer.
+  bool SupportsSpelling() override { return false; }
+  // Puts a checker's correction in; the text kinds take it.
+  void ApplySpellCheckerText(const String&, bool) override {}
+  // The value from a display value; the kinds with a value of their own make it.
+  virtual void PrepareEditValue(const Variant&, Variant&, bool) {}
+  // Where the text's base line is, for hosts that line editors up by it.
+  virtual int GetTextBaseLine() { return 0; }
+  virtual bool HasTextBaseLine() { return false; }
+  // Whether EditValue goes into a stored form.
+  virtual bool EditValueNeedsStoring() { return !VarIsNull(FEditValue); }
   bool IsBarControl() const { return FIsBarControl; }
   IcxCustomInnerEdit* InnerEdit() const { return FInnerEdit; }
   // The window is not the editor's own but one of its child windows, a
@@ -198,6 +238,9 @@ class TcxCustomEdit : public TcxContainer,
   virtual void CopyToClipboard() {}
   virtual void CutToClipboard() {}
   virtual void PasteFromClipboard() {}
+  // Whether the parent's themed background shows through (a themed check box
+  // on a themed parent); the view info asks it for the background kind.
+  virtual bool UsesParentBackground() { return false; }
   bool Transparent() const { return FTransparent; }
   // A transparent standalone editor lets its parent show through.
   void SetTransparent(bool Value);
@@ -222,8 +265,10 @@ class TcxCustomEdit : public TcxContainer,
   virtual bool UsesVertAutoSizeAnchor() { return false; }
   int AnchorX() const { return FAnchorX; }
   int AnchorY() const { return FAnchorY; }
-  // Makes the window first, so that a pending automatic size counts.
+  // The height: an automatically sized editor makes its window first, so
+  // that a pending automatic size counts (also for the stored "Height").
   int EditHeight();
+  int Height() const { return const_cast<TcxCustomEdit*>(this)->EditHeight(); }
 
   // ---- in place
   virtual void Activate(TcxCustomEditData*& AEditData);
@@ -239,12 +284,14 @@ class TcxCustomEdit : public TcxContainer,
   TcxCustomEditProperties* GetOwnProperties() override { return FProperties; }
   TcxCustomEditProperties* GetRepositoryItemProperties() override;
   String GetCurrentInnerEditText() override;
+  // OnValidate of the own properties, then of the repository item's.
+  void FireValidate(Variant& ADisplayValue, String& AErrorText, bool& AError) override;
 
   TcxInplaceEditParams InplaceParams;
   // Where the content sits inside the editor, as the properties' view data
   // puts it; an in-place editor's view data takes them from here.
   TcxEditContentParams ContentParams;
-  bool ContentParamsInitialized() const { return FContentParamsInitialized; }
+  bool ContentParamsInitialized() const { return FIsContentParamsInitialized; }
   TcxEditEditingEvent OnEditing;
   TNotifyEvent OnPostEditValue;
   TKeyEvent OnAfterKeyDown;
@@ -263,7 +310,6 @@ class TcxCustomEdit : public TcxContainer,
   virtual void PrepareViewData(TcxCustomEditViewData* AViewData);
   virtual void PositionInnerEdit();
   virtual void HandleAutoSizeChanged() {}
-  virtual bool UsesParentBackground() { return false; }
   // The copy of a data-bound editor paints the stored value, not its own.
   virtual bool NeedsCopyPainting();
   virtual void PaintStoredValueCopy();
@@ -406,8 +452,9 @@ class TcxCustomEdit : public TcxContainer,
   int FAnchorX = 2147483647;
   int FAnchorY = 2147483647;
   bool FIsFirstSetSize = false;
-  bool FAutoSizeWindowCreating = false;
-  bool FContentParamsInitialized = false;
+  // Set while a window handle is forced into existence.
+  bool FHandleAllocating = false;
+  bool FIsContentParamsInitialized = false;
 
  private:
   friend class TcxCustomEditData;
@@ -418,15 +465,16 @@ class TcxCustomEdit : public TcxContainer,
   void InnerEditChanged(TObject*) { HandleContentChange(); }
   bool AutoWidthOnly();
   // Stored geometry: what automatic sizing gives back on loading is not written.
-  bool IsHeightStored() { return !(AutoSizeEnabled() && AllowsAutoHeight()); }
+  bool IsHeightStored() { return !AutoSizeEnabled(); }
   bool IsWidthStored() { return !AutoWidthOnly(); }
   void ReadAnchorX(TReader* Reader);
   void WriteAnchorX(TWriter* Writer);
   void ReadAnchorY(TReader* Reader);
   void WriteAnchorY(TWriter* Writer);
 
-  WNDPROC FInnerEditWindowHook = nullptr;
-  WNDPROC FPrevInnerEditWndProc = nullptr;
+  // The window-procedure thunk of the inner-edit hook and the procedure it replaced.
+  WNDPROC FObjectInstance = nullptr;
+  WNDPROC FInnerEditDefWindowProc = nullptr;
 
   TcxEditChangeEventsCatcher* FChangeEventsCatcher = nullptr;
   TcxEditDataBinding* FDataBinding = nullptr;
@@ -475,6 +523,13 @@ TShiftState cxMouseButtonShiftEx(TcxMouseButton AButton);
 // In place the kind of the style's look-and-feel; standalone without buttons
 // lfStandard; otherwise the kind the first button's style implies.
 TcxLookAndFeelKind cxEditLookAndFeelKind(TcxCustomEdit* AEdit);
+
+// The editors' error beep (a rejected character, a failed validation): the
+// system's simple beep unless another procedure is put in its place; the
+// previous one is returned.
+using TcxEditBeepProc = BOOL(WINAPI*)(UINT AType);
+TcxEditBeepProc cxSetEditBeepProc(TcxEditBeepProc AProc);
+void cxEditBeep();
 
 // The screen cursor of wheel scrolling in editors.
 inline constexpr int crcxEditMouseWheel = 4101;

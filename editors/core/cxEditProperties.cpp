@@ -425,7 +425,7 @@ bool TcxCustomEditProperties::CompareDisplayValues(const Variant& AEditValue1, c
   Variant display1, display2;
   PrepareDisplayValue(AEditValue1, display1, false);
   PrepareDisplayValue(AEditValue2, display2, false);
-  return cxVariantsEqual(display1, display2);
+  return cxVariantsMatchStrict(display1, display2);
 }
 
 TcxCustomEditProperties* TcxCustomEditProperties::CreatePreviewProperties() {
@@ -466,8 +466,10 @@ void TcxCustomEditProperties::RunValidateHandlers(Variant& ADisplayValue, String
   TcxCustomEditProperties* item = source ? source->GetRepositoryItemProperties() : nullptr;
   if (!own->OnValidate && !(item && item->OnValidate)) return;
   const Variant kept = ADisplayValue;
-  if (own->OnValidate) own->OnValidate(AEdit, ADisplayValue, AErrorText, AError);
-  if (item && item->OnValidate) item->OnValidate(AEdit, ADisplayValue, AErrorText, AError);
+  if (source)
+    source->FireValidate(ADisplayValue, AErrorText, AError);
+  else
+    own->OnValidate(AEdit, ADisplayValue, AErrorText, AError);
   if (!AError) return;
   if (VarToStr(ADisplayValue) != VarToStr(kept)) {
     AChanged = true;

@@ -183,6 +183,8 @@ class IcxEditValidationSource {
   // The repository item's properties, null without an item.
   virtual TcxCustomEditProperties* GetRepositoryItemProperties() = 0;
   virtual String GetCurrentInnerEditText() = 0;
+  // Calls OnValidate of the editor's own properties, then of its repository item's.
+  virtual void FireValidate(Variant& ADisplayValue, String& AErrorText, bool& AError) = 0;
 
  protected:
   ~IcxEditValidationSource() = default;

@@ -48,6 +48,14 @@ void TcxCustomEditStyle::Assign(TPersistent* Source) {
   EndUpdate();
 }
 
+void TcxCustomEditStyle::Init(const TcxViewParams& AParams) {
+  BeginUpdate();
+  TFinally end{[&] { EndUpdate(); }};
+  SetColor(AParams.Color);
+  if (AParams.Font) SetFont(AParams.Font);
+  SetTextColor(AParams.TextColor);
+}
+
 bool TcxCustomEditStyle::GetStyleValueName(TcxContainerStyleValue AStyleValue, String& AName) {
   if (AStyleValue >= svButtonStyle && AStyleValue < cxEditStyleValueCount) {
     AName = kValueNames[AStyleValue - svButtonStyle];

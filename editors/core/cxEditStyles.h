@@ -7,6 +7,7 @@
 
 #include "editors/core/cxEditButtons.h"
 #include "foundation/cxContainerStyles.h"
+#include "foundation/cxGraphicsCanvas.h"
 
 using TcxEditBorderStyle = TcxContainerBorderStyle;
 inline constexpr TcxEditBorderStyle ebsNone = cbsNone;
@@ -64,6 +65,9 @@ class TcxCustomEditStyle : public TcxContainerStyle {
   void SetPopupCloseButton(bool AValue);
   // Whether a value goes into a stored definition.
   bool IsEditValueStored(TcxContainerStyleValue AValue, const Char* APropertyName);
+  // Takes the colour, the font and the text colour of view parameters (a
+  // host's cell look), with one change signal.
+  void Init(const TcxViewParams& AParams);
 
  protected:
   virtual TcxEditButtonStyle GetInheritedButtonStyle();

@@ -7,11 +7,18 @@
 
 #define CX_ADD_PRODUCT_TEXT(Name, Id, Text) AProduct->Add(L"" #Name, &Name);
 
-#define CX_DEFINE_TEXT_PRODUCT(ModuleName, ProductName, Table)                                  \
-  namespace {                                                                                  \
-  void Add##ModuleName##Texts(TdxProductResourceStrings* AProduct) { Table(CX_ADD_PRODUCT_TEXT) } \
-  }                                                                                            \
-  void ModuleName##Initialize() {                                                              \
-    dxGetResourceStringsRepository()->RegisterProduct(ProductName, &Add##ModuleName##Texts);   \
-  }                                                                                            \
-  void ModuleName##Finalize() { dxGetResourceStringsRepository()->UnRegisterProduct(ProductName); }
+// The module keeps a count of its start-ups: only the first registers the
+// product and only the matching last shutdown removes it.
+#define CX_DEFINE_TEXT_PRODUCT(ModuleName, ProductName, Table)                                     \
+  namespace {                                                                                     \
+  void Add##ModuleName##Texts(TdxProductResourceStrings* AProduct) { Table(CX_ADD_PRODUCT_TEXT) }    \
+  int ModuleName##StartCount = 0;                                                                 \
+  }                                                                                               \
+  void ModuleName##Initialize() {                                                                 \
+    if (ModuleName##StartCount++ == 0)                                                            \
+      dxGetResourceStringsRepository()->RegisterProduct(ProductName, &Add##ModuleName##Texts);    \
+  }                                                                                               \
+  void ModuleName##Finalize() {                                                                   \
+    if (ModuleName##StartCount > 0 && --ModuleName##StartCount == 0)                              \
+      dxGetResourceStringsRepository()->UnRegisterProduct(ProductName);                           \
+  }

@@ -11,6 +11,7 @@
 #include "foundation/cxGeometry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -513,9 +514,10 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
     TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[visibleIndex];
     if (item->Kind() == bkText && !AViewInfo->HasTextButtons) {
       AViewInfo->HasTextButtons = true;
-      TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
-      canvas->Font()->Assign(Style->GetVisibleFont());
-      AViewInfo->PrepareCanvasFont(canvas);
+      if (TcxScreenCanvas* canvas = cxGetSharedScreenCanvas()) {   // none once the graphics module has shut down
+        canvas->Font()->Assign(Style->GetVisibleFont());
+        AViewInfo->PrepareCanvasFont(canvas);
+      }
     }
     button->ButtonIndex = i;
     button->Data.Style = buttonsStyle;
@@ -611,7 +613,8 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewIn
   }
   // Captions are measured in the font the first text button prepared (the
   // view info may have changed it in PrepareCanvasFont).
-  const int w = cxCalcEditButtonWidth(cxGetSharedScreenCanvas(), button);
+  TcxScreenCanvas* measure = cxGetSharedScreenCanvas();
+  const int w = measure ? cxCalcEditButtonWidth(measure, button) : 0;   // none once the graphics module has shut down
   const int v = std::min(w, ButtonsRect.Width());
   if (button->Data.LeftAlignment) {
     button->Bounds = TRect(ButtonsRect.Left, ButtonsRect.Top, ButtonsRect.Left + w, ButtonsRect.Bottom);
@@ -646,7 +649,9 @@ void TcxCustomEditViewData::CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, i
   int rest = AButtonsWidth;
   for (std::size_t n = stretching.size(); n-- > 0;) {
     TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[stretching[n]];
-    const int grow = n == 0 ? rest : AButtonsWidth * button->Bounds.Width() / total;
+    // In 64 bits: the width to spread can be as wide as the largest bounds.
+    const int grow = n == 0 ? rest
+                            : static_cast<int>(static_cast<std::int64_t>(AButtonsWidth) * button->Bounds.Width() / total);
     rest -= grow;
     if (button->Data.LeftAlignment) {
       const int oldRight = button->Bounds.Right;

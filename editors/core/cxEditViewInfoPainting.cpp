@@ -95,7 +95,7 @@ TcxEditBackgroundKind TcxCustomEditViewInfo::GetBackgroundKind() {
     return transparent ? ebkNone : ebkSolid;
   }
   if (transparent) return ebkParentControls;
-  if (Edit && Edit->PrefersParentColor()) return ebkParentTheme;
+  if (Edit && Edit->UsesParentBackground()) return ebkParentTheme;
   return NativeStyle ? ebkSolid : ebkPlain;
 }
 
@@ -120,9 +120,10 @@ void TcxCustomEditViewInfo::PaintContent(TcxCanvas* ACanvas) {
   }
 }
 
+// Only an in-place editor's background is its host's to draw.
 bool TcxCustomEditViewInfo::DrawBackground(TcxCanvas* ACanvas) {
   bool handled = false;
-  if (OnDrawBackground) OnDrawBackground(this, ACanvas, handled);
+  if (IsInplace && OnDrawBackground) OnDrawBackground(this, ACanvas, handled);
   return handled;
 }
 
@@ -580,20 +581,22 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, TcxEditButtonV
     case bkDown: {
       // C widened to the whole button around the same centre: an odd
       // surplus pixel goes right (down) when pressed, left (up) otherwise.
-      auto widen = [&](int& ALow, int& AHigh, int AFullLow, int AFullHigh) {
+      // An evenly widened rectangle moves one pixel right with offset content;
+      // every arrow then moves one pixel down, once.
+      auto widen = [&](int& ALow, int& AHigh, int AFullLow, int AFullHigh, bool AShiftEven) {
         const int surplus = (AFullHigh - AFullLow) - (AHigh - ALow);
         if (surplus <= 0) return;
         const int low = AOffset ? surplus / 2 : surplus - surplus / 2;
         ALow -= low;
         AHigh += surplus - low;
-        if (AOffset && surplus % 2 == 0) {
+        if (AShiftEven && AOffset && surplus % 2 == 0) {
           ++ALow;
           ++AHigh;
         }
       };
       TRect arrow = C;
-      widen(arrow.Left, arrow.Right, AButton->Bounds.Left, AButton->Bounds.Right);
-      if (IsInplace) widen(arrow.Top, arrow.Bottom, AButton->Bounds.Top, AButton->Bounds.Bottom);
+      widen(arrow.Left, arrow.Right, AButton->Bounds.Left, AButton->Bounds.Right, true);
+      if (IsInplace) widen(arrow.Top, arrow.Bottom, AButton->Bounds.Top, AButton->Bounds.Bottom, false);
       if (AOffset) arrow = cxShiftRect(arrow, 0, 1);
       TcxCustomLookAndFeelPainterClass painter = TcxStandardLookAndFeelPainter::Instance();
       if (enabled) {
@@ -615,10 +618,16 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, TcxEditButtonV
           ++x;
           ++y;
         }
-        if (enabled)
+        // Drawn as it is, without a transparent colour, also disabled.
+        if (enabled) {
           ACanvas->Draw(x, y, glyph);
-        else
-          cxDrawGlyphToCanvas(ACanvas, x, y, clNone, false, glyph);
+        } else {
+          TObjectPtr<TImageList> images(Make<TImageList>(nullptr));
+          images->SetWidth(glyph->Width());
+          images->SetHeight(glyph->Height());
+          images->Add(glyph, nullptr);
+          images->Draw(ACanvas->Canvas(), x, y, 0, false);
+        }
       }
       break;
     case bkText: {

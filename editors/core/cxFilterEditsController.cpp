@@ -90,24 +90,39 @@ TClass KeyOf(TClass AClass) { return AClass ? AClass->Parent : nullptr; }
 
 }  // namespace
 
+TcxFilterEditsController::TcxFilterEditsController() : FItems(Make<TcxRegisteredClassList>()) {}
+
+TcxFilterEditsController::~TcxFilterEditsController() { TObject::Free(FItems); }
+
+int TcxFilterEditsController::Count() const { return FItems->Count(); }
+
 void TcxFilterEditsController::Register(TClass AItemClass, TcxCustomFilterEditHelperClass AHelper) {
-  FItems.push_back({KeyOf(AItemClass), AHelper});
+  const TClass key = KeyOf(AItemClass);
+  if (!key) return;
+  auto known = std::find_if(FHelpers.begin(), FHelpers.end(), [&](const auto& e) { return e.first == AItemClass; });
+  if (known != FHelpers.end())
+    known->second = AHelper;
+  else
+    FHelpers.emplace_back(AItemClass, AHelper);
+  FItems->Register(key, AItemClass);
 }
 
 void TcxFilterEditsController::Unregister(TClass AItemClass, TcxCustomFilterEditHelperClass AHelper) {
-  const TClass key = KeyOf(AItemClass);
-  FItems.erase(std::remove_if(FItems.begin(), FItems.end(),
-                              [&](const TEntry& e) { return e.ItemClass == key && e.Helper == AHelper; }),
-               FItems.end());
-  if (FItems.empty() && Controller() == this) FreeAndNil(Controller());
+  auto known = std::find_if(FHelpers.begin(), FHelpers.end(),
+                            [&](const auto& e) { return e.first == AItemClass && e.second == AHelper; });
+  if (known != FHelpers.end()) {
+    FItems->Unregister(KeyOf(AItemClass), AItemClass);
+    FHelpers.erase(known);
+  }
+  if (FItems->Count() == 0 && Controller() == this) FreeAndNil(Controller());
 }
 
 TcxCustomFilterEditHelperClass TcxFilterEditsController::FindHelper(TClass APropertiesClass) const {
   const TClass key = KeyOf(APropertiesClass);
   if (!key) return nullptr;
-  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
-    if (it->ItemClass && key->InheritsFrom(it->ItemClass)) return it->Helper;
-  return nullptr;
+  const TClass registered = FItems->FindClass(key);
+  auto known = std::find_if(FHelpers.begin(), FHelpers.end(), [&](const auto& e) { return e.first == registered; });
+  return known != FHelpers.end() ? known->second : nullptr;
 }
 
 TcxFilterEditsController* cxFilterEditsControllerInstance() {

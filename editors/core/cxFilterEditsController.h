@@ -6,8 +6,10 @@
 
 #include "editors/core/cxDataStorage.h"
 #include "editors/core/cxEditProperties.h"
+#include "foundation/cxClasses.h"
 #include "platform/core/System.h"
 
+#include <utility>
 #include <vector>
 
 class TcxCustomEdit;
@@ -66,24 +68,25 @@ class TcxCustomFilterEditHelper {
 };
 
 // Entries are keyed by the parent class of the properties class passed in,
-// and found for that class and every descendant of it, the last registered
-// entry first.
+// and found for that class and every descendant of it through the library's
+// class registry (the entry of the nearest registered ancestor answers). The
+// registry maps the key to the registered properties class, whose helper the
+// controller keeps.
 class TcxFilterEditsController : public TObject {
   DECLARE_CLASS(TcxFilterEditsController, TObject)
-  TcxFilterEditsController() = default;
+  TcxFilterEditsController();
+  ~TcxFilterEditsController() override;
 
   void Register(TClass AItemClass, TcxCustomFilterEditHelperClass AHelper);
   // The last unregistration frees the process-wide instance.
   void Unregister(TClass AItemClass, TcxCustomFilterEditHelperClass AHelper);
   TcxCustomFilterEditHelperClass FindHelper(TClass APropertiesClass) const;
-  int Count() const { return static_cast<int>(FItems.size()); }
+  int Count() const;
 
  private:
-  struct TEntry {
-    TClass ItemClass;
-    TcxCustomFilterEditHelperClass Helper;
-  };
-  std::vector<TEntry> FItems;
+  TcxRegisteredClassList* FItems;
+  // The helper of each registered properties class.
+  std::vector<std::pair<TClass, TcxCustomFilterEditHelperClass>> FHelpers;
 };
 
 // The process-wide controller, made on first use.

@@ -3,6 +3,7 @@
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxVariants.h"
+#include "foundation/cxClasses.h"
 #include "platform/gui/Clipboard.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ void TcxCustomMaskEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
       auto* edit = dynamic_cast<TcxCustomMaskEdit*>(AEdit);
       TcxMaskEditCustomMode* mode = edit && edit->Mode() ? edit->Mode() : TempMode();
       AError = !mode->IsFullValidText(VarToStr(ADisplayValue));
-      if (AError) AErrorText = LoadResString(&scxMaskEditInvalidEditValue);
+      if (AError) AErrorText = cxLookUpResourceString(&scxMaskEditInvalidEditValue);
     } else {
       AError = false;
     }
@@ -604,12 +605,14 @@ END_CLASS
 BEGIN_CLASS(TcxMaskEdit, TcxCustomMaskEdit, (ConstructWith<TcxMaskEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
-                     L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
-                     L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag",
-                     L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",
-                     L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+  b.Publish({L"AutoSize", L"ParentColor"});
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
+                     L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text",
+                     L"TextHint", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop",
+                     L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown",
+                     L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove",
+                     L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 TcxCustomFilterEditHelperClass TcxFilterMaskEditHelper::Instance() {

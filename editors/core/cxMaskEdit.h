@@ -95,7 +95,10 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   void SetInternalEditValueForMode(const Variant& AValue) { SetInternalEditValue(AValue); }
 
   // ---- overrides
-  bool CanSpellCheck() override { return cxIsMaskEmpty(ActiveProperties()->EditMask()); }
+  // Not while a mask is set, and only where the text editor allows it.
+  bool CanSpellCheck() override {
+    return cxIsMaskEmpty(ActiveProperties()->EditMask()) && TcxCustomTextEdit::CanSpellCheck();
+  }
   void ApplyDisplayValue(const Variant& AValue) override;
   void UpdateTextFromEditValue() override;
   void ReadWindowText(String& AText) override;
@@ -148,7 +151,7 @@ class TcxMaskEdit : public TcxCustomMaskEdit {
   TcxMaskEditProperties* ActiveProperties() {
     return static_cast<TcxMaskEditProperties*>(TcxCustomMaskEdit::ActiveProperties());
   }
-  bool SupportsSpelling() { return CanSpellCheck(); }
+  bool SupportsSpelling() override { return CanSpellCheck(); }
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;

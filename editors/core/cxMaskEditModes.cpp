@@ -3,6 +3,7 @@
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxVariants.h"
+#include "foundation/cxClasses.h"
 #include "platform/core/Streams.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ TcxCustomMaskEditProperties* TcxMaskEditCustomMode::ModeProperties() {
 
 void TcxMaskEditCustomMode::BeepOnError() {
   if (TcxCustomMaskEditProperties* properties = ModeProperties())
-    if (properties->BeepOnError()) MessageBeep(0);
+    if (properties->BeepOnError()) cxEditBeep();
 }
 
 bool TcxMaskEditCustomMode::ShiftOn() { return FEdit && FEdit->ShiftOn(); }
@@ -58,6 +59,7 @@ void TcxMaskEditCustomMode::SetEditText(const String& AText) {
 
 int TcxMaskEditCustomMode::SelStart() { return HasEdit() ? FEdit->InnerTextEdit()->GetSelStart() : 0; }
 int TcxMaskEditCustomMode::SelLength() { return HasEdit() ? FEdit->InnerTextEdit()->GetSelLength() : 0; }
+int TcxMaskEditCustomMode::CaretPosition() { return HasWindow() ? FEdit->CursorPos() : SelStart(); }
 
 void TcxMaskEditCustomMode::SetSelection(int AStart, int ALength) {
   if (HasEdit()) FEdit->SetInternalSelection(AStart, ALength);
@@ -321,9 +323,11 @@ void TcxMaskEditStandardMode::AfterPasteFromClipboard() {
 // Regular-expression mode
 // ---------------------------------------------------------------------------
 //
-// Head and tail are taken afresh from the inner edit before every key, so
-// that they, the automaton and the shown text cannot drift apart whatever
-// moved the caret or changed the text in between.
+// Before every key head and tail are checked against the inner edit: while
+// they still are its text on both sides of the caret and nothing else moved
+// the caret or used the automaton, the automaton stands where the head ends
+// and the key goes on from there; otherwise both are taken afresh, so that
+// they, the automaton and the shown text cannot drift apart.
 
 namespace {
 TcxMaskEditCustomMode* MaskModeMakeRegExpr(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties) {
@@ -339,7 +343,7 @@ void MaskModeCompileRegExpr(TcxRegExpr* ARegExpr, const String& AMask) {
   try {
     ARegExpr->Compile(&stream);
   } catch (const EcxRegExprError& e) {
-    String message = LoadResString(&scxMaskEditRegExprError);
+    String message = cxLookUpResourceString(&scxMaskEditRegExprError);
     if (const TcxRegExprErrors* errors = e.Errors())
       for (int i = 0; i < errors->Count(); ++i) message += L"\r\n" + (*errors)[i].FullMessage();
     throw EcxMaskEditError(message);
@@ -355,12 +359,14 @@ TcxMaskEditRegExprMode::TcxMaskEditRegExprMode(TcxCustomMaskEdit* AEdit, TcxCust
 }
 
 void TcxMaskEditRegExprMode::SetRegExprCaseInsensitive() {
+  FMouseAction = true;
   if (TcxCustomMaskEditProperties* properties = ModeProperties())
     FRegExpr->SetCaseInsensitive(properties->CaseInsensitive());
 }
 
 void TcxMaskEditRegExprMode::Compile(const String& AMask) {
   FEditMask = AMask;
+  FMouseAction = true;
   if (cxIsMaskEmpty(AMask)) return;
   MaskModeCompileRegExpr(FRegExpr.get(), AMask);
 }
@@ -376,6 +382,8 @@ String TcxMaskEditRegExprMode::Feed(const String& AText) {
 
 String TcxMaskEditRegExprMode::GetFormattedText(const String& AText, bool) {
   if (!FRegExpr->IsCompiled()) return String();
+  // The automaton no longer stands where the head ends.
+  FMouseAction = true;
   FRegExpr->Reset();
   return Feed(AText);
 }
@@ -395,10 +403,14 @@ bool TcxMaskEditRegExprMode::IsFullValidText(const String& AText) {
 }
 
 void TcxMaskEditRegExprMode::Resynchronize() {
-  FMouseAction = false;
   if (!FRegExpr->IsCompiled()) return;
   const String text = EditText();
   const int start = std::min(SelStart(), static_cast<int>(text.size()));
+  const bool inStep = !FMouseAction && FSelect.empty() && static_cast<int>(FHead.size()) == start &&
+                      FHead.size() + FTail.size() == text.size() && text.compare(0, FHead.size(), FHead) == 0 &&
+                      text.compare(FHead.size(), String::npos, FTail) == 0;
+  FMouseAction = false;
+  if (inStep) return;
   FRegExpr->Reset();
   FHead = Feed(text.substr(0, static_cast<size_t>(start)));
   FSelect.clear();
@@ -533,6 +545,8 @@ bool TcxMaskEditRegExprMode::PressRight() {
 
 void TcxMaskEditRegExprMode::SetText(const String& AText) {
   if (!FRegExpr->IsCompiled()) return;
+  // The editor shows the text only after this: the next key looks again.
+  FMouseAction = true;
   FRegExpr->Reset();
   if (FClipboardTextLength >= 1 && !AText.empty()) {
     const size_t count = std::min(AText.size(), static_cast<size_t>(std::max(0, SelStart()) + FClipboardTextLength));
@@ -569,12 +583,15 @@ TcxMaskEditRegExprExMode::TcxMaskEditRegExprExMode(TcxCustomMaskEdit* AEdit, Tcx
 
 void TcxMaskEditRegExprExMode::Compile(const String& AMask) {
   FUpdate.clear();
+  FLeadingLiterals.clear();
   FRegExpr->SetUpdateOn(false);
   TcxMaskEditRegExprMode::Compile(AMask);
   if (!FRegExpr->IsCompiled() || cxIsMaskEmpty(AMask)) return;
   if (!HasEdit()) FNeedUpdateEditValue = true;
   FRegExpr->Reset();
   FRegExpr->SetUpdateOn(true);
+  // What every text starts with, learnt once: the keys ask for it each time.
+  FLeadingLiterals = FUpdate;
 }
 
 String TcxMaskEditRegExprExMode::GetEmptyString() {
@@ -588,7 +605,7 @@ String TcxMaskEditRegExprExMode::GetEmptyString() {
   return FInternalUpdate;
 }
 
-String TcxMaskEditRegExprExMode::LeadingLiterals() { return GetEmptyString(); }
+String TcxMaskEditRegExprExMode::LeadingLiterals() { return FRegExpr->IsCompiled() ? FLeadingLiterals : String(); }
 
 void TcxMaskEditRegExprExMode::UpdateEditValue() {
   if (!FNeedUpdateEditValue) return;
@@ -656,40 +673,51 @@ bool TcxMaskEditRegExprExMode::IsFullValidText(const String& AText) {
   return result;
 }
 
+bool TcxMaskEditRegExprExMode::IsOwnLayout(const String& AText, std::vector<bool>& AForced) {
+  int taken = 0;
+  return Layout(AText, AForced, taken) == AText;
+}
+
 void TcxMaskEditRegExprExMode::Resynchronize() {
   FMouseAction = false;
+  FNewCursorPos = -1;
   if (!FRegExpr->IsCompiled() || !HasWindow()) return;
   const String text = EditText();
+  const int size = static_cast<int>(text.size());
   std::vector<bool> forced;
-  int taken = 0;
-  const String laid = Layout(text, forced, taken);
-  int start = std::min(SelStart(), static_cast<int>(text.size()));
-  const int length = SelLength();
+  const bool own = IsOwnLayout(text, forced);
+  int start = std::min(SelStart(), size);
+  const int length = std::min(SelLength(), size - start);
   const int leading = static_cast<int>(LeadingLiterals().size());
   // A selection that ends inside a character's forced literals takes them in.
-  if (laid == text && length > 0) {
+  if (own && length > 0) {
     int end = start + length;
-    while (end > leading && end < static_cast<int>(forced.size()) && forced[static_cast<size_t>(end)]) ++end;
+    while (end > leading && end < size && forced[static_cast<size_t>(end)]) ++end;
     if (end != start + length) SetSelection(start, end - start);
   }
   // The caret never stands between a character and the literals it forced.
-  if (laid == text && length == 0) {
+  if (own && length == 0) {
     int position = start;
-    while (position > leading && position < static_cast<int>(forced.size()) && forced[static_cast<size_t>(position)])
-      ++position;
-    if (position != start) {
-      SetSelection(position, 0);
-      start = position;
-    }
+    while (position > leading && position < size && forced[static_cast<size_t>(position)]) ++position;
+    if (position != start) FNewCursorPos = position;
+  }
+  if (FNewCursorPos >= 0) {
+    SetSelection(FNewCursorPos, 0);
+    start = FNewCursorPos;
+    FNewCursorPos = -1;
   }
   FHead = text.substr(0, static_cast<size_t>(start));
   FTail = text.substr(static_cast<size_t>(start));
 }
 
 // Puts AInsert in place of [AStart, AEnd) and lays the text out again: the
-// head with its new literals, then the rest while it still fits.
+// head with its new literals, then the rest while it still fits. The range
+// is one of the shown text, whatever put that text there.
 void TcxMaskEditRegExprExMode::ReplaceRange(int AStart, int AEnd, const String& AInsert, bool ABeepOnReject) {
   const String text = EditText();
+  const int size = static_cast<int>(text.size());
+  AStart = std::clamp(AStart, 0, size);
+  AEnd = std::clamp(AEnd, AStart, size);
   const String head = text.substr(0, static_cast<size_t>(AStart)) + AInsert;
   const String tail = text.substr(static_cast<size_t>(AEnd));
   std::vector<bool> forced;
@@ -707,6 +735,19 @@ void TcxMaskEditRegExprExMode::ReplaceRange(int AStart, int AEnd, const String& 
   FTail = laid.substr(static_cast<size_t>(caret));
   if (laid != text) SetEditText(laid);
   SetSelection(caret, 0);
+}
+
+// Feeds the text before APosition as the expression lays it out and steps
+// back over its last character: FDeleteNumber counts the forced literals the
+// step took back with it. False when nothing but forced leading literals
+// stood there.
+bool TcxMaskEditRegExprExMode::StepBack(const String& AText, int APosition) {
+  std::vector<bool> forced;
+  int taken = 0;
+  Layout(AText.substr(0, static_cast<size_t>(std::clamp(APosition, 0, static_cast<int>(AText.size())))), forced,
+         taken);
+  FDeleteNumber = 0;
+  return FRegExpr->Prev();
 }
 
 bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
@@ -729,23 +770,28 @@ bool TcxMaskEditRegExprExMode::PressBackSpace() {
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   const String text = EditText();
+  const int size = static_cast<int>(text.size());
   const int leading = static_cast<int>(LeadingLiterals().size());
-  const int start = SelStart(), length = SelLength();
+  const int start = std::min(SelStart(), size), length = std::min(SelLength(), size - start);
   if (length > 0) {
     ReplaceRange(std::max(start, std::min(leading, start + length)), start + length, String(), false);
     return false;
   }
   std::vector<bool> forced;
-  int taken = 0;
-  Layout(text, forced, taken);
-  int position = std::min(start, static_cast<int>(forced.size())) - 1;
-  while (position >= 0 && forced[static_cast<size_t>(position)]) --position;
-  if (position < 0) {
+  if (!IsOwnLayout(text, forced)) {
+    // A text put in past the mask: the character before the caret goes and
+    // the rest is laid out again.
+    if (start > leading) ReplaceRange(start - 1, start, String(), false);
+    else BeepOnError();
+    return false;
+  }
+  // The character goes with the literals it forced; only forced leading
+  // literals before the caret stay.
+  if (!StepBack(text, start)) {
     BeepOnError();
     return false;
   }
-  // The character goes with the literals it forced.
-  ReplaceRange(position, start, String(), false);
+  ReplaceRange(std::max(0, start - FDeleteNumber - 1), start, String(), false);
   return false;
 }
 
@@ -753,56 +799,62 @@ bool TcxMaskEditRegExprExMode::PressDelete() {
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   const String text = EditText();
+  const int size = static_cast<int>(text.size());
   const int leading = static_cast<int>(LeadingLiterals().size());
-  const int start = SelStart(), length = SelLength();
+  const int start = std::min(SelStart(), size), length = std::min(SelLength(), size - start);
   if (length > 0) {
     ReplaceRange(std::max(start, std::min(leading, start + length)), start + length, String(), false);
     return false;
   }
-  if (start >= static_cast<int>(text.size())) return false;
+  if (start >= size) return false;
   if (start < leading) {
     BeepOnError();
     return false;
   }
   std::vector<bool> forced;
-  int taken = 0;
-  Layout(text, forced, taken);
   int end = start + 1;
-  while (end < static_cast<int>(forced.size()) && forced[static_cast<size_t>(end)]) ++end;
+  if (IsOwnLayout(text, forced))
+    while (end < size && forced[static_cast<size_t>(end)]) ++end;
   ReplaceRange(start, end, String(), false);
   return false;
 }
 
+// The caret passes a character and the literals it forced in one step; with
+// Shift the selection takes them in the same way.
 bool TcxMaskEditRegExprExMode::PressLeft() {
   Resynchronize();
-  if (!FRegExpr->IsCompiled() || ShiftOn() || SelLength() > 0) return true;
+  if (!FRegExpr->IsCompiled()) return true;
+  const bool shift = ShiftOn();
+  if (SelLength() > 0 && !shift) return true;
   const String text = EditText();
   std::vector<bool> forced;
-  int taken = 0;
-  Layout(text, forced, taken);
-  const int start = SelStart();
-  int position = std::min(start, static_cast<int>(forced.size())) - 1;
-  while (position >= 0 && forced[static_cast<size_t>(position)]) --position;
-  if (position < 0) return true;
-  SetSelection(position, 0);
-  Resynchronize();
-  return false;
+  if (!IsOwnLayout(text, forced)) return true;
+  const int caret = std::min(shift ? CaretPosition() : SelStart(), static_cast<int>(text.size()));
+  if (caret <= 0) return true;
+  const bool stepped = StepBack(text, caret);
+  // Forced leading literals alone: the key itself goes over the last of them.
+  int literals = stepped ? FDeleteNumber : std::max(0, FDeleteNumber - 1);
+  literals = std::min(literals, caret - 1);
+  for (int i = 0; i < literals; ++i) SendKeyDown(VK_LEFT);
+  return true;
 }
 
 bool TcxMaskEditRegExprExMode::PressRight() {
   Resynchronize();
-  if (!FRegExpr->IsCompiled() || ShiftOn() || SelLength() > 0) return true;
+  if (!FRegExpr->IsCompiled()) return true;
+  const bool shift = ShiftOn();
+  if (SelLength() > 0 && !shift) return true;
   const String text = EditText();
   std::vector<bool> forced;
-  int taken = 0;
-  Layout(text, forced, taken);
-  int position = SelStart();
-  if (position >= static_cast<int>(text.size())) return true;
-  ++position;
-  while (position < static_cast<int>(forced.size()) && forced[static_cast<size_t>(position)]) ++position;
-  SetSelection(position, 0);
-  Resynchronize();
-  return false;
+  if (!IsOwnLayout(text, forced)) return true;
+  const int size = static_cast<int>(text.size());
+  const int caret = std::min(shift ? CaretPosition() : SelStart(), size);
+  if (caret >= size) return true;
+  // The literals the next character forces come after it.
+  int literals = 0;
+  while (caret + 1 + literals < size && forced[static_cast<size_t>(caret + 1 + literals)]) ++literals;
+  for (int i = 0; i < literals; ++i) SendKeyDown(VK_RIGHT);
+  return true;
 }
 
 bool TcxMaskEditRegExprExMode::PressHome() {

@@ -74,6 +74,8 @@ class TcxMaskEditCustomMode : public TObject {
   void SetEditText(const String& AText);
   int SelStart();
   int SelLength();
+  // Where the caret stands: the moving end of a selection.
+  int CaretPosition();
   void SetSelection(int AStart, int ALength);
   void SendKeyDown(Word AKey);
   void SendChar(Char AChar);
@@ -216,14 +218,20 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   // (all of them when it equals AText's length). With ASkipRejected a
   // character that does not fit is passed over and the next one tried.
   String Layout(const String& AText, std::vector<bool>& AForced, int& ALength, bool ASkipRejected = false);
+  // Whether the text is the one the expression lays out (AForced marks its
+  // forced literals); a text put in past the mask may not be.
+  bool IsOwnLayout(const String& AText, std::vector<bool>& AForced);
   String LeadingLiterals();
   void ReplaceRange(int AStart, int AEnd, const String& AInsert, bool ABeepOnReject);
+  bool StepBack(const String& AText, int APosition);
   void SymbolUpdate(Char ASymbol) { FUpdate += ASymbol; }
   void SymbolDelete() { ++FDeleteNumber; }
   void InternalSymbolUpdate(Char ASymbol) { FInternalUpdate += ASymbol; }
 
   String FInternalUpdate;
   int FDeleteNumber = 0;
+  // The caret the resynchronisation moves to, -1 when it stays.
   int FNewCursorPos = -1;
   String FUpdate;
+  String FLeadingLiterals;
 };

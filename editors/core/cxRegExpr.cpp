@@ -1,6 +1,7 @@
 #include "editors/core/cxRegExpr.h"
 
 #include "editors/core/cxEditConsts.h"
+#include "foundation/cxClasses.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
@@ -38,10 +39,11 @@ int RegExprHexValue(Char C) {
   return C - L'a' + 10;
 }
 
-String RegExprText(const TResStringRec& ARec) { return LoadResString(&ARec); }
+// The messages come through the text repository, so that a translation applies.
+String RegExprText(const TResStringRec& ARec) { return cxLookUpResourceString(&ARec); }
 
 String RegExprText(const TResStringRec& ARec, const String& AArg) {
-  String text = LoadResString(&ARec);
+  String text = cxLookUpResourceString(&ARec);
   const size_t at = text.find(L"%s");
   if (at != String::npos) text.replace(at, 2, AArg);
   return text;
@@ -365,11 +367,11 @@ void TcxRegExprParserBlockItem::SetFinal() {
   for (int i = 0; i < FAlts->Count(); ++i) RegExprSetFinalAlt(*(*FAlts)[i]);
 }
 
-int TcxRegExprParserBlockItem::StateCount() const {
-  int count = 0;
+int TcxRegExprParserBlockItem::ItemCount() const {
+  int count = 1;
   for (int i = 0; i < FAlts->Count(); ++i) {
     const TcxRegExprParserAlt* alt = (*FAlts)[i];
-    for (int j = 0; j < alt->Count(); ++j) count += alt->Items(j)->StateCount();
+    for (int j = 0; j < alt->Count(); ++j) count += alt->Items(j)->ItemCount();
   }
   return count;
 }
@@ -398,14 +400,18 @@ class TcxRegExprParser {
     return alts;
   }
 
-  int StateCount() const { return FStateCount; }
+  ~TcxRegExprParser() {
+    // The blocks of the list point into the tree and into the detached items:
+    // none is kept past the parse.
+    FExpr->FBlocks.clear();
+  }
 
  private:
   enum TAltEnd { aeEnd, aeBar, aeClose };
 
   const TcxLexem* Peek(int AOffset = 0) const {
     const int index = FExpr->FLexemIndex + AOffset;
-    return index < FLexems.Count() ? &FLexems[index] : nullptr;
+    return index >= 0 && index < FLexems.Count() ? &FLexems[index] : nullptr;
   }
   const TcxLexem* Take() {
     const TcxLexem* lexem = Peek();
@@ -420,15 +426,20 @@ class TcxRegExprParser {
     else FExpr->AddError(0, 0, AMessage);
   }
 
-  // Keeps the tree within the expression's limits before anything is copied:
-  // `ADepth` is how deep the new item nests its blocks, `AStates` how many
-  // simple states it adds.
-  bool WithinLimits(const TcxLexem* ALexem, std::int64_t ADepth, std::int64_t AStates) {
-    if (FDepth + ADepth <= TcxRegExpr::MaxDepth && FStateCount + AStates <= TcxRegExpr::MaxStateCount) return true;
+  // Keeps the tree within the expression's limits before anything is made or
+  // copied: `ADepth` is how deep the new item nests its blocks, `AItems` how
+  // many parser items it adds.
+  bool WithinLimits(const TcxLexem* ALexem, std::int64_t ADepth, std::int64_t AItems) {
+    if (!FTooComplex && FDepth + ADepth <= TcxRegExpr::MaxDepth && FItemCount + AItems <= TcxRegExpr::MaxItemCount)
+      return true;
     if (!FTooComplex) Error(ALexem, RegExprText(scxRegExprTooComplex));
     FTooComplex = true;
     return false;
   }
+
+  // An expression with errors is never compiled: nothing is worth copying
+  // for it any more, whatever its counts say.
+  bool Failed() const { return FTooComplex || FExpr->FErrors->Count() > 0; }
 
   static std::unique_ptr<TcxRegExprItem> CharItem(const TcxLexem& ALexem) {
     switch (ALexem.Code) {
@@ -445,10 +456,18 @@ class TcxRegExprParser {
     }
   }
 
-  void AddItem(TcxRegExprParserAlt& AAlt, std::unique_ptr<TcxRegExprParserItem> AItem) {
-    FStateCount += AItem->StateCount();
+  // A text of many plain items is bounded like the copies: past the limit
+  // nothing more is kept.
+  void AddItem(TcxRegExprParserAlt& AAlt, std::unique_ptr<TcxRegExprParserItem> AItem,
+               const TcxLexem* ALexem = nullptr) {
+    if (!WithinLimits(ALexem ? ALexem : Peek(-1), 0, AItem->ItemCount())) return;
+    FItemCount += AItem->ItemCount();
     AAlt.Add(std::move(AItem));
   }
+
+  // An item taken out of the tree (replaced by its copies) stays alive until
+  // the parse ends: a block in it may still be the pattern of a reference.
+  void Detach(std::unique_ptr<TcxRegExprParserItem> AItem) { FDetached.push_back(std::move(AItem)); }
 
   TAltEnd ParseAlt(TcxRegExprParserAlt& AAlt, bool AInBlock) {
     const TcxLexem* first = Peek();
@@ -519,35 +538,33 @@ class TcxRegExprParser {
   void ParseBlock(TcxRegExprParserAlt& AAlt, const TcxLexem& ALexem) {
     auto block = std::make_unique<TcxRegExprParserBlockItem>();
     TcxRegExprParserBlockItem* raw = block.get();
-    FExpr->FBlocks.push_back(raw);
-    AAlt.Add(std::move(block));
-    if (!WithinLimits(&ALexem, 1, 0)) {
-      // The lexer keeps the nesting within bounds; this is a last guard.
-      return;
+    // The block is parsed even past the limits, so that its `)` is read where
+    // the expression has it; it is only not kept then.
+    const bool kept = WithinLimits(&ALexem, 1, 1);
+    if (kept) {
+      FExpr->FBlocks.push_back(raw);
+      FItemCount += 1;
+      AAlt.Add(std::move(block));
     }
-    // A reference to this block from inside it would copy a half-built block:
-    // only blocks whose `)` was read can be repeated.
-    FOpenBlocks.push_back(raw);
     ++FDepth;
     TAltEnd end;
     do {
       end = ParseAlt(*raw->Alts()->AddAlt(), true);
     } while (end == aeBar);
     --FDepth;
-    FOpenBlocks.pop_back();
   }
 
+  // A reference repeats the pattern of a block already opened, also of one
+  // whose `)` is not read yet: what the block holds so far is copied.
   void AddReference(TcxRegExprParserAlt& AAlt, const TcxLexem& ALexem) {
     const size_t number = static_cast<size_t>(ALexem.Value[0] - L'0');
-    const bool open = number <= FExpr->FBlocks.size() &&
-                      std::find(FOpenBlocks.begin(), FOpenBlocks.end(), FExpr->FBlocks[number - 1]) != FOpenBlocks.end();
-    if (number > FExpr->FBlocks.size() || open) {
+    if (number > FExpr->FBlocks.size()) {
       Error(&ALexem, RegExprText(scxRegExprTooBigReferenceNumber));
       return;
     }
     const TcxRegExprParserBlockItem* block = FExpr->FBlocks[number - 1];
-    if (!WithinLimits(&ALexem, block->Depth(), block->StateCount())) return;
-    AddItem(AAlt, block->Clone());
+    if (Failed() || !WithinLimits(&ALexem, block->Depth(), block->ItemCount())) return;
+    AddItem(AAlt, block->Clone(), &ALexem);
   }
 
   void ApplyQuantifier(TcxRegExprParserAlt& AAlt, const TcxLexem& ALexem) {
@@ -570,7 +587,8 @@ class TcxRegExprParser {
       return;
     }
     // `a+?` is `(a+)?`: the item already has a quantifier, so a block takes the new one.
-    if (FTooComplex || !WithinLimits(&ALexem, current->Depth() + 1, 0)) return;
+    if (!WithinLimits(&ALexem, current->Depth() + 1, 1)) return;
+    FItemCount += 1;
     auto block = std::make_unique<TcxRegExprParserBlockItem>(std::move(quantifier));
     block->Alts()->AddAlt()->Add(AAlt.ExtractLastItem());
     AAlt.SetLastItem(std::move(block));
@@ -627,10 +645,14 @@ class TcxRegExprParser {
       Error(last, RegExprText(scxRegExprCantUseParameterQuantifier));
       return;
     }
+    // Counted before anything is copied: every copy of the item (even of an
+    // empty block, which has no state) and the blocks of the optional chain.
     const std::int64_t copies = n + (unbounded ? 1 : m - n);
+    const std::int64_t chainBlocks = unbounded || m <= n ? 0 : m - n - 1;
     const std::int64_t depth = 1 + (unbounded ? 0 : m - n) + current->Depth();
-    if (!WithinLimits(last, depth, (copies - 1) * current->StateCount())) return;
-    FStateCount += (copies - 1) * current->StateCount();
+    const std::int64_t added = 1 + chainBlocks + (copies - 1) * current->ItemCount();
+    if (Failed() || !WithinLimits(last, depth, added)) return;
+    FItemCount += added;
 
     std::unique_ptr<TcxRegExprParserItem> x = AAlt.ExtractLastItem();
     auto block = std::make_unique<TcxRegExprParserBlockItem>();
@@ -644,6 +666,7 @@ class TcxRegExprParser {
       alt->Add(OptionalChain(*x, n, m));
     }
     AAlt.SetLastItem(std::move(block));
+    Detach(std::move(x));
   }
 
   // `x{n,m}` past the n required copies: (x (x ... (x)?)?)? down to depth m-1.
@@ -700,9 +723,9 @@ class TcxRegExprParser {
 
   TcxRegExpr* FExpr;
   const TcxLexems& FLexems;
-  std::vector<TcxRegExprParserBlockItem*> FOpenBlocks;
+  std::vector<std::unique_ptr<TcxRegExprParserItem>> FDetached;
   int FDepth = 0;
-  std::int64_t FStateCount = 0;
+  std::int64_t FItemCount = 0;
   bool FTooComplex = false;
 };
 
@@ -796,7 +819,7 @@ void TcxRegExprAutomat::Reset() {
 void TcxRegExprAutomat::Update() {
   // Every state can reach a final one, so forced literals end within as many
   // steps as there are states; the bound only guards against a fault.
-  for (int guard = 0; guard <= TcxRegExpr::MaxStateCount && !FCurrentStates.IsFinal(); ++guard) {
+  for (int guard = 0; guard <= TcxRegExpr::MaxItemCount && !FCurrentStates.IsFinal(); ++guard) {
     TcxRegExprStates next = FCurrentStates.GetAllNextStates();
     Char symbol = 0;
     if (!next.Equ(symbol)) break;
@@ -1080,6 +1103,12 @@ void TcxRegExpr::Compile(TStream* AStream) {
   const String text = FStream->DataString();
   if (std::all_of(text.begin(), text.end(), RegExprIsSpace)) {
     AddError(0, 0, RegExprText(scxRegExprEmptySourceStream));
+    throw EcxRegExprError(FErrors.get());
+  }
+  // A text this long cannot stay within the item limit anyway; it is not
+  // even read into lexems.
+  if (text.size() > static_cast<size_t>(MaxTextLength)) {
+    AddError(0, 0, RegExprText(scxRegExprTooComplex));
     throw EcxRegExprError(FErrors.get());
   }
   Lex(text);

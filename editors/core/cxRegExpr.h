@@ -313,9 +313,10 @@ class TcxRegExprParserItem {
   // Where the automaton enters and leaves the item.
   virtual TcxRegExprState* EntryState() const = 0;
   virtual TcxRegExprState* ExitState() const = 0;
-  // The simple states in the item, and how deep blocks nest in it: the
+  // The parser items the item is made of (itself, its blocks and simple
+  // items: what a copy allocates) and how deep blocks nest in it: the
   // compiler keeps both within bounds before it copies an item.
-  virtual int StateCount() const = 0;
+  virtual int ItemCount() const = 0;
   virtual int Depth() const = 0;
 
   bool CanMissing() const { return FQuantifier->CanMissing(); }
@@ -338,7 +339,7 @@ class TcxRegExprParserSimpleItem : public TcxRegExprParserItem {
   void SetFinal() override { FState->SetFinal(); }
   TcxRegExprState* EntryState() const override { return FState.get(); }
   TcxRegExprState* ExitState() const override { return FState.get(); }
-  int StateCount() const override { return 1; }
+  int ItemCount() const override { return 1; }
   int Depth() const override { return 0; }
   TcxRegExprSimpleState* State() const { return FState.get(); }
 
@@ -392,7 +393,7 @@ class TcxRegExprParserBlockItem : public TcxRegExprParserItem {
   void SetFinal() override;
   TcxRegExprState* EntryState() const override { return FStartState.get(); }
   TcxRegExprState* ExitState() const override { return FFinishState.get(); }
-  int StateCount() const override;
+  int ItemCount() const override;
   int Depth() const override;
   TcxRegExprParserAlts* Alts() const { return FAlts.get(); }
 
@@ -434,11 +435,16 @@ using TcxSymbolUpdateEvent = TClosure<void(Char ASymbol)>;
 
 class TcxRegExpr : public TObject {
   DECLARE_CLASS(TcxRegExpr, TObject)
-  // Limits that keep a hostile expression from exhausting memory or the
-  // stack: more is reported as "The expression is too complex".
-  static constexpr int MaxStateCount = 10000;       // simple states after {n,m} and \n copies
-  static constexpr int MaxDepth = 500;              // nested blocks, counting those {n,m} makes
-  static constexpr int MaxConnectionCount = 200000; // connections between states
+  // Limits that keep a hostile expression from exhausting memory, time or the
+  // stack: more is reported as "The expression is too complex". The work is
+  // counted before it is done: the parser items that {n,m} and \n copies
+  // would make, and the connections between states, which bound what one
+  // typed character costs (every connection of the current states is looked
+  // at once per character).
+  static constexpr int MaxItemCount = 10000;      // parser items, counting the {n,m} and \n copies
+  static constexpr int MaxDepth = 500;             // nested blocks, counting those {n,m} makes
+  static constexpr int MaxConnectionCount = 20000; // connections between states
+  static constexpr int MaxTextLength = 100000;     // characters of the expression's text
 
   TcxRegExpr();
   ~TcxRegExpr() override;

@@ -478,6 +478,16 @@ void TcxCustomTextEdit::SynchronizeDisplayWithViewStyle() {
   }
 }
 
+void TcxCustomTextEdit::SetImeMode(TImeMode Value) {
+  FImeMode = Value;
+  Properties()->SetImeMode(Value);
+}
+
+void TcxCustomTextEdit::SetImeName(const TImeName& Value) {
+  FImeName = Value;
+  Properties()->SetImeName(Value);
+}
+
 void TcxCustomTextEdit::HandlePropertiesChanged(TObject* Sender) {
   if (FLookupData) {
     FLookupData->PropertiesChanged();
@@ -942,23 +952,25 @@ BEGIN_CLASS(TcxCustomTextEdit, TcxCustomEdit, (ConstructWith<TcxCustomTextEdit, 
   b.DeclareProp(L"Properties", &TcxCustomTextEdit::Properties, &TcxCustomTextEdit::SetProperties);
   b.DeclareProp(L"BeepOnEnter", &TcxCustomTextEdit::BeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter);
   b.DeclareProp(L"TextHint", &TcxCustomTextEdit::TextHint, &TcxCustomTextEdit::SetTextHint);
-  DefaultValue(b.DeclareProp(L"ImeMode", &TcxCustomTextEdit::ImeMode, &TcxCustomTextEdit::SetImeMode), imDontCare);
-  b.DeclareProp(L"ImeName", &TcxCustomTextEdit::ImeName, &TcxCustomTextEdit::SetImeName);
+  // Stored as the properties' settings, which they are (the setters write them there).
+  DefaultValue(b.DeclareProp(L"ImeMode", &TcxCustomTextEdit::ImeMode, &TcxCustomTextEdit::SetImeMode), imDontCare)
+      .Stored = [](TObject*) { return false; };
+  b.DeclareProp(L"ImeName", &TcxCustomTextEdit::ImeName, &TcxCustomTextEdit::SetImeName).Stored = [](TObject*) {
+    return false;
+  };
 END_CLASS
 
 BEGIN_CLASS(TcxTextEdit, TcxCustomTextEdit, (ConstructWith<TcxTextEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  // The editor keeps its own automatic-size switch (on for standalone
-  // editors) and paints its own background, not the parent's.
-  DefaultValue(b.Prop(L"AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize), true);
-  DefaultValue(b.Publish(L"ParentColor"), false);
-  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ImeMode", L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
-                     L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible", L"OnClick",
-                     L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag",
-                     L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",
-                     L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+  b.Publish({L"AutoSize", L"ParentColor"});
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
+                     L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text",
+                     L"TextHint", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop",
+                     L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown",
+                     L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove",
+                     L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

@@ -27,11 +27,13 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   IcxInnerTextEdit* InnerTextEdit() const { return dynamic_cast<IcxInnerTextEdit*>(InnerEdit()); }
   // The drag a mouse press starts in automatic drag mode, with the mouse's settings.
   void BeginAutoDrag() { BeginDrag(ControlsHooks().DragImmediate, ControlsHooks().DragThreshold); }
-  // The input method settings, taken over from the properties whenever they change.
+  // The input method settings, taken over from the properties whenever they
+  // change. Set on the editor, they are set in its own properties, which are
+  // what the inner edit uses and what the stream keeps.
   TImeMode ImeMode() const { return FImeMode; }
-  void SetImeMode(TImeMode Value) { FImeMode = Value; }
+  void SetImeMode(TImeMode Value);
   TImeName ImeName() const { return FImeName; }
-  void SetImeName(const TImeName& Value) { FImeName = Value; }
+  void SetImeName(const TImeName& Value);
   IcxTextEditLookupData* ILookupData() const { return FLookupData; }
   TcxCustomTextEditLookupData* LookupData() const { return FLookupData; }
 
@@ -71,7 +73,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
 
   // ---- value and text
   // Text editors store their text: the edit value is the display value.
-  virtual void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused);
+  void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
   String EditingText() { return Text(); }
   void SetItemObject(TObject* Value);
   bool FindSelection() const { return FFindSelection; }
@@ -105,13 +107,13 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void PasteFromClipboard() override;
   void SetSelection(int ASelStart, int ASelLength);
   void Activate(TcxCustomEditData*& AEditData) override;
-  void ApplySpellCheckerText(const String& AText, bool APost);
+  void ApplySpellCheckerText(const String& AText, bool APost) override;
 
   // ---- keys (cxTextEditKeys.cpp)
   bool IsEditingKeyDown(Word Key, TShiftState Shift) override;
   bool IsEditingChar(Char AChar) override;
-  bool HasTextBaseLine() { return true; }
-  int GetTextBaseLine();
+  bool HasTextBaseLine() override { return true; }
+  int GetTextBaseLine() override;
   bool IsEditClass() override;
   bool IsInnerEditMissing() { return InnerTextEdit() == nullptr; }
   void Loaded() override;
@@ -185,7 +187,7 @@ class TcxTextEdit : public TcxCustomTextEdit {
   TcxTextEditProperties* ActiveProperties() {
     return static_cast<TcxTextEditProperties*>(TcxCustomTextEdit::ActiveProperties());
   }
-  bool SupportsSpelling() { return CanSpellCheck(); }
+  bool SupportsSpelling() override { return CanSpellCheck(); }
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;

@@ -261,11 +261,131 @@ void TcxCustomInnerTextEdit::CreateWindowHandle(const TCreateParams& Params) {
   params.Caption = L"";
   TCustomEdit::CreateWindowHandle(params);
   if (!HandleAllocated() || !Params.Caption || !*Params.Caption) return;
+  const String text = cxTextEditWithoutStrayMarks(Params.Caption);
   TMessage message{};
   message.Msg = WM_SETTEXT;
-  message.LParam = reinterpret_cast<LPARAM>(Params.Caption);
+  message.LParam = reinterpret_cast<LPARAM>(text.c_str());
   TCustomEdit::DefaultHandler(&message);
 }
+
+namespace {
+
+// The first code points of the Unicode blocks below U+3000.
+constexpr Char kTextEditBlockStarts[] = {
+    0x0000, 0x0080, 0x0100, 0x0180, 0x0250, 0x02B0, 0x0300, 0x0370, 0x0400, 0x0500, 0x0530, 0x0590, 0x0600,
+    0x0700, 0x0750, 0x0780, 0x07C0, 0x0800, 0x0840, 0x0860, 0x0870, 0x08A0, 0x0900, 0x0980, 0x0A00, 0x0A80,
+    0x0B00, 0x0B80, 0x0C00, 0x0C80, 0x0D00, 0x0D80, 0x0E00, 0x0E80, 0x0F00, 0x1000, 0x10A0, 0x1100, 0x1200,
+    0x1380, 0x13A0, 0x1400, 0x1680, 0x16A0, 0x1700, 0x1720, 0x1740, 0x1760, 0x1780, 0x1800, 0x18B0, 0x1900,
+    0x1950, 0x1980, 0x19E0, 0x1A00, 0x1A20, 0x1AB0, 0x1B00, 0x1B80, 0x1BC0, 0x1C00, 0x1C50, 0x1C80, 0x1C90,
+    0x1CC0, 0x1CD0, 0x1D00, 0x1D80, 0x1DC0, 0x1E00, 0x1F00, 0x2000, 0x2070, 0x20A0, 0x20D0, 0x2100, 0x2150,
+    0x2190, 0x2200, 0x2300, 0x2400, 0x2440, 0x2460, 0x2500, 0x2580, 0x25A0, 0x2600, 0x2700, 0x27C0, 0x27F0,
+    0x2800, 0x2900, 0x2980, 0x2A00, 0x2B00, 0x2C00, 0x2C60, 0x2C80, 0x2D00, 0x2D30, 0x2D80, 0x2DE0, 0x2E00,
+    0x2E80, 0x2F00, 0x2FE0, 0x2FF0, 0x3000};
+
+// The block of a character; the Arabic blocks count as one, the Vedic
+// extensions go with Devanagari.
+int TextEditBlockOf(Char C) {
+  if ((C >= 0x0600 && C < 0x0700) || (C >= 0x0750 && C < 0x0780) || (C >= 0x0870 && C < 0x0900)) return 0x0600;
+  if (C >= 0x1CD0 && C < 0x1D00) return 0x0900;
+  const Char* end = std::end(kTextEditBlockStarts);
+  return *(std::upper_bound(std::begin(kTextEditBlockStarts), end, C) - 1);
+}
+
+// A mark that belongs to one script: it is drawn on a letter of its block.
+// The generic combining marks (accents, symbols' marks) sit on anything.
+bool TextEditIsScriptMark(Char C) {
+  if (C < 0x0370 || C >= 0x3000) return false;
+  const int block = TextEditBlockOf(C);
+  if (block == 0x1AB0 || block == 0x1DC0 || block == 0x20D0 || block == 0x2DE0) return false;
+  WORD type = 0;
+  return GetStringTypeW(CT_CTYPE3, &C, 1, &type) && (type & C3_NONSPACING);
+}
+
+bool TextEditIsStrayMark(const String& ABefore, Char AMark) {
+  return TextEditIsScriptMark(AMark) && (ABefore.empty() || TextEditBlockOf(ABefore.back()) != TextEditBlockOf(AMark));
+}
+
+}  // namespace
+
+String cxTextEditWithoutStrayMarks(const String& AText, int* APosition) {
+  String result;
+  result.reserve(AText.size());
+  int removedBefore = 0;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const Char c = AText[i];
+    if (TextEditIsStrayMark(result, c)) {
+      if (APosition && static_cast<int>(i) < *APosition) ++removedBefore;
+      continue;
+    }
+    result += c;
+  }
+  if (APosition) *APosition -= removedBefore;
+  return result;
+}
+
+void TcxCustomInnerTextEdit::CallDefaultSelection(int AStart, int AEnd) {
+  TMessage message{};
+  message.Msg = EM_SETSEL;
+  message.WParam = static_cast<WPARAM>(AStart);
+  message.LParam = static_cast<LPARAM>(AEnd);
+  TCustomEdit::DefaultHandler(&message);
+}
+
+// A character typed: a stray mark is not taken, and one typed between a Lao
+// letter and its marks takes the marks it would leave stray with it.
+bool TcxCustomInnerTextEdit::GuardCharStrayMarks(TMessage& Message) {
+  const Char c = static_cast<Char>(Message.WParam);
+  if (!HandleAllocated() || c < 32 || FEchoMode == eemPassword) return true;
+  int start = SelStart(), end = start + SelLength();
+  const int asked = end;
+  String insert(1, c);
+  GuardStrayMarks(start, end, insert);
+  if (insert.empty()) {
+    // A stray mark typed is not taken (nor does it take the selection out).
+    Message.Result = 0;
+    return false;
+  }
+  if (end != asked) CallDefaultSelection(start, end);
+  return true;
+}
+
+// Backspace, Delete, cut and clear: the range they take out grows over the
+// marks it would leave stray.
+void TcxCustomInnerTextEdit::GuardDeletionStrayMarks(TMessage& Message) {
+  if (!HandleAllocated()) return;
+  const bool key = Message.Msg == WM_KEYDOWN && Message.WParam == VK_DELETE;
+  const bool back = Message.Msg == WM_CHAR && Message.WParam == 8;
+  if (!key && !back && Message.Msg != WM_CLEAR && Message.Msg != WM_CUT) return;
+  int start = SelStart(), end = start + SelLength();
+  if (start == end) {
+    if (key) ++end;
+    else if (back) --start;
+    else return;
+  }
+  const int asked = end;
+  String insert;
+  GuardStrayMarks(start, end, insert);
+  if (end == asked) return;
+  // Backspace and Delete on a selection take out the selection.
+  CallDefaultSelection(back && SelLength() == 0 ? start : SelStart(), end);
+}
+
+bool TcxCustomInnerTextEdit::GuardStrayMarks(int& AStart, int& AEnd, String& AInsert) {
+  const String text = HandleAllocated() ? String(Text()) : String();
+  const int size = static_cast<int>(text.size());
+  AStart = std::clamp(AStart, 0, size);
+  AEnd = std::clamp(AEnd, AStart, size);
+  const String before = text.substr(0, static_cast<size_t>(AStart));
+  // The inserted text's marks count with what stands before it.
+  String inserted = cxTextEditWithoutStrayMarks(before + AInsert).substr(
+      cxTextEditWithoutStrayMarks(before).size());
+  const String joined = before + inserted;
+  while (AEnd < size && TextEditIsStrayMark(joined, text[static_cast<size_t>(AEnd)])) ++AEnd;
+  const bool nothing = inserted.empty() && !AInsert.empty() && AEnd == AStart;
+  AInsert = inserted;
+  return !nothing;
+}
+
 
 void TcxCustomInnerTextEdit::CreateWnd() {
   TCustomEdit::CreateWnd();
@@ -486,6 +606,7 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
   if (edit && edit->InnerControlMenuHandler(Message)) return;
   TControlGuard guard(this);
   const bool destroying = ComponentState().Contains(csDestroying);
+  GuardDeletionStrayMarks(Message);
   switch (Message.Msg) {
     case WM_PAINT:
       if (edit && edit->OnGlass() && cxIsDwmCompositionOn()) {
@@ -549,6 +670,7 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
       return;
     }
     case WM_CHAR: {
+      if (!GuardCharStrayMarks(Message)) return;
       TcxCustomInnerTextEditPrevState state;
       cxSaveInnerEditState(FHelper, true, state);
       FInternalUpdating = false;
@@ -617,6 +739,28 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
       return;
     case EM_REPLACESEL:
       if (edit && edit->Focused() && !edit->DoEditing()) return;
+      if (Message.LParam && HandleAllocated()) {
+        int start = SelStart(), end = start + SelLength();
+        String insert = reinterpret_cast<const Char*>(Message.LParam);
+        const String asked = insert;
+        if (!GuardStrayMarks(start, end, insert)) return;
+        if (insert != asked || end != start + SelLength()) {
+          CallDefaultSelection(start, end);
+          Message.LParam = reinterpret_cast<LPARAM>(insert.c_str());
+          TCustomEdit::WndProc(Message);
+          return;
+        }
+      }
+      break;
+    case WM_SETTEXT:
+      if (Message.LParam) {
+        const String text = cxTextEditWithoutStrayMarks(reinterpret_cast<const Char*>(Message.LParam));
+        if (text != reinterpret_cast<const Char*>(Message.LParam)) {
+          Message.LParam = reinterpret_cast<LPARAM>(text.c_str());
+          TCustomEdit::WndProc(Message);
+          return;
+        }
+      }
       break;
     case EM_SETSEL:
       TCustomEdit::WndProc(Message);

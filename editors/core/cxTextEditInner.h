@@ -169,6 +169,15 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerEditHelper {
   void KeyPress(Char& Key) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
   bool DoMouseWheel(TShiftState, int, TPoint) override { return false; }
+  // A change of the text that would leave a mark the system edit cannot lay
+  // out (see cxTextEditWithoutStrayMarks) is changed before the edit sees
+  // it: the inserted text loses its stray marks and the replaced range grows
+  // over the marks that would follow no Lao letter. False when nothing is
+  // left to do (a single stray mark typed).
+  bool GuardStrayMarks(int& AStart, int& AEnd, String& AInsert);
+  bool GuardCharStrayMarks(TMessage& Message);
+  void GuardDeletionStrayMarks(TMessage& Message);
+  void CallDefaultSelection(int AStart, int AEnd);
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -217,3 +226,12 @@ struct TcxCustomInnerTextEditPrevState {
 void cxSaveInnerEditState(IcxInnerTextEdit* AInnerEdit, bool ASaveText, TcxCustomInnerTextEditPrevState& AState);
 // A change of letter case alone does not count.
 bool cxInnerEditStateChanged(IcxInnerTextEdit* AInnerEdit, const TcxCustomInnerTextEditPrevState& ASavedState);
+
+// The text without the marks the platform's edit control cannot lay out: a
+// mark of one script (a Lao tone mark, a Hebrew point, an Arabic vowel sign)
+// that follows no letter of its script. Such a mark has nothing to sit on, and
+// the system edit of this platform faults while it lays one out after a
+// character of another script. The generic combining marks (accents) sit on
+// anything and stay. APosition, when given, is moved back by the marks taken
+// out before it.
+String cxTextEditWithoutStrayMarks(const String& AText, int* APosition = nullptr);

@@ -1,6 +1,7 @@
 #include "editors/core/cxVariants.h"
 
 #include "editors/core/cxDataConsts.h"
+#include "foundation/cxClasses.h"
 #include "foundation/dxCore.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FMTBcd.h"
@@ -112,8 +113,8 @@ T ReadRaw(TStream* AStream) {
   return value;
 }
 
-[[noreturn]] void RaiseReadError() { throw EReadError(LoadResString(&cxSDataReadError)); }
-[[noreturn]] void RaiseWriteError() { throw EWriteError(LoadResString(&cxSDataWriteError)); }
+[[noreturn]] void RaiseReadError() { throw EReadError(cxLookUpResourceString(&cxSDataReadError)); }
+[[noreturn]] void RaiseWriteError() { throw EWriteError(cxLookUpResourceString(&cxSDataWriteError)); }
 
 // A length or count read from the stream that needs at least AUnitSize bytes
 // per unit must fit into what is left: hostile data never makes us allocate

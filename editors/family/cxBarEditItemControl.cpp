@@ -323,6 +323,7 @@ void TcxBarEditItemControl::CalculateEditViewInfo(const TRect& ARect, TPoint APo
   // paint is drawing into), so what is laid out is what is drawn; a control
   // with no bar yet measures on the screen.
   TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
+  if (!canvas) return;  // the graphics module has shut down
   TcxCanvas* paintCanvas = GetPaintCanvas();
   HDC screenDC = nullptr;
   if (paintCanvas)
@@ -377,6 +378,7 @@ TSize TcxBarEditItemControl::CalcEditorMinSize() {
       TcxEditGetDefaultButtonWidthEvent::Bind<&TcxBarEditItemControl::GetDefaultButtonWidthHandler>(this);
   viewData->Calculate(TRect(0, 0, INT_MAX, INT_MAX), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return FLastMinSize;   // the graphics module has shut down
   TSize minContent;
   TSize constant = viewData->GetEditConstantPartSize(canvas, minContent, viewInfo.get());
   const TRect border = Painter()->EditControlBorderOffsets(DrawParams()->PaintType);
@@ -537,7 +539,8 @@ void TcxBarEditItemControl::InitEditing() {
       cxSubstituteRepositoryProperties(item->Properties(), item->RepositoryItem(), properties))
     repositoryItem = item->RepositoryItem();
   FEdit = cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(properties->ClassType()));
-  FEdit->MarkAsBarControl(true);
+  // The lent editor is marked through the access editors give their hosts.
+  if (auto* access = dynamic_cast<IcxEditExtendedAccess*>(FEdit)) access->MarkAsBarControl(true);
   LockEditor(true);
   try {
     FEdit->Properties()->Assign(properties);

@@ -1032,15 +1032,15 @@ END_CLASS
 
 BEGIN_CLASS(TcxBlobEdit, TcxCustomBlobEdit, (ConstructWith<TcxBlobEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
-  PublishControl(b, {L"Anchors"});
-  DefaultValue(b.Prop(L"AutoSize", &TcxBlobEdit::AutoSize, &TcxBlobEdit::SetAutoSize), true);
+  PublishControl(b, {L"Anchors", L"AutoSize"});
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"BiDiMode", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentBiDiMode", L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu",
+  PublishControl(b, {L"BiDiMode", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
+                     L"ImeName", L"ParentBiDiMode", L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu",
                      L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
                      L"TabOrder", L"TabStop", L"Text", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
-                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown",
-                     L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit",
+                     L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseMove", L"OnMouseUp",
+                     L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

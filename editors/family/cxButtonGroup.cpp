@@ -279,7 +279,9 @@ void TcxButtonGroupViewData::CalculateButtonsViewInfo(const TRect&, const TPoint
   AViewInfo->SetButtonCount(count);
   if (count == 0) return;
   InitButtonViewInfos(AViewInfo);
-  CalculateButtonBounds(cxGetSharedScreenCanvas(), AViewInfo);
+  TcxScreenCanvas* measure = cxGetSharedScreenCanvas();
+  if (!measure) return;   // the graphics module has shut down
+  CalculateButtonBounds(measure, AViewInfo);
   const int previousPressed = AIsMouseEvent ? AViewInfo->PressedButton : -1;
   if (AIsMouseEvent) {
     AViewInfo->PressedButton = -1;
@@ -333,6 +335,7 @@ TSize TcxButtonGroupViewData::GetEditContentSize(TcxCanvas* ACanvas, const Varia
                                                  const TcxEditSizeProperties& AEditSizeProperties) {
   TcxCustomButtonGroupProperties* properties = ButtonGroupProperties();
   TcxCanvas* canvas = ACanvas ? ACanvas : cxGetSharedScreenCanvas();
+  if (!canvas) return TSize();   // the graphics module has shut down
   canvas->SetFont(Style->GetVisibleFont());
   const int n = properties->Items()->Count();
   const int baseRow = canvas->TextHeight(L"Zg") + GetEditContentSizeCorrection().cy;

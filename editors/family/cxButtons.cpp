@@ -312,18 +312,19 @@ BEGIN_CLASS(TcxButton, TcxCustomButton, (ConstructWith<TcxButton, TComponent>))
   PublishControl(b, {L"ShowHint"});
   DefaultValue(b.Prop(L"Spacing", &B::Spacing, &B::SetSpacing), 4);
   b.Prop(L"SpeedButtonOptions", &B::SpeedButtonOptions, &B::SetSpeedButtonOptions);
-  PublishControl(b, {L"TabOrder", L"TabStop"});
+  PublishControl(b, {L"TabOrder"});
+  DefaultValue(b.Publish(L"TabStop"), true);
   DefaultValue(b.Prop(L"UseSystemPaint", &B::UseSystemPaint, &B::SetUseSystemPaint), false);
   PublishControl(b, {L"Visible"});
   DefaultValue(b.Prop(L"WordWrap", &B::WordWrap, &B::SetWordWrap), false);
   PublishControl(b, {L"OnClick", L"OnContextPopup", L"OnDragDrop", L"OnDragOver"});
   b.Prop(L"OnDropDownMenuPopup", [](B* o) { return o->OnDropDownMenuPopup; },
          [](B* o, TcxButtonDropDownMenuPopupEvent v) { o->OnDropDownMenuPopup = v; });
-  PublishControl(b, {L"OnEndDrag", L"OnEnter", L"OnExit"});
+  PublishControl(b, {L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit"});
   b.Prop(L"OnGetDrawParams", [](B* o) { return o->OnGetDrawParams; },
          [](B* o, TcxButtonGetDrawParamsEvent v) { o->OnGetDrawParams = v; });
   PublishControl(b, {L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave",
-                     L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+                     L"OnMouseMove", L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 TcxCustomButton::TcxCustomButton(TComponent* AOwner) : TCustomButton(AOwner) {
@@ -375,6 +376,7 @@ TSize TcxCustomButton::GetOptimalSize() {
   String caption = cxStripAccelAmpersands(Caption());
   if (caption.empty()) caption = L" ";
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return TSize{Width(), Height()};   // the graphics module has shut down
   canvas->Font()->Assign(Font());
   const int width = canvas->TextWidth(caption) + 3 * canvas->TextWidth(L"R");
   const int height = MulDiv(canvas->TextHeight(L"Wg"), 14, 8);

@@ -165,9 +165,10 @@ void TcxCustomCalculator::LayoutButtons() {
 void TcxCustomCalculator::CalcSize(int AWidth, int AHeight) {
   int fontHeight = 0;
   if (!FAutoFontSize) {
-    TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
-    canvas->Font()->Assign(Font());
-    fontHeight = canvas->TextHeight(L"Qq");
+    if (TcxScreenCanvas* canvas = cxGetSharedScreenCanvas()) {   // none once the graphics module has shut down
+      canvas->Font()->Assign(Font());
+      fontHeight = canvas->TextHeight(L"Qq");
+    }
   }
   const TcxCalcMetrics m = cxCalcCalculatorMetrics(AWidth, AHeight, FAutoFontSize, fontHeight);
   FCalcFontSize = m.FontSize;

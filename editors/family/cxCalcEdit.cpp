@@ -236,9 +236,10 @@ END_CLASS
 
 BEGIN_CLASS(TcxCalcEditProperties, TcxCustomCalcEditProperties, (ConstructWith<TcxCalcEditProperties, TPersistent>))
   b.Publish({L"Alignment", L"AssignedValues", L"AutoSelect", L"BeepOnError", L"ButtonGlyph", L"ClearKey",
-             L"DisplayFormat", L"ImeMode", L"ImeName", L"ImmediateDropDown", L"ImmediatePost", L"Precision",
+             L"DisplayFormat", L"ImeMode", L"ImeName", L"ImmediatePost", L"Precision",
              L"QuickClose", L"ReadOnly", L"ScientificFormat", L"UseLeftAlignmentOnEditing",
              L"UseThousandSeparator", L"OnCloseUp", L"OnInitPopup", L"OnPopup"});
+  DefaultValue(b.Publish(L"ImmediateDropDown"), false);
   DefaultValue(b.Publish(L"ValidateOnEnter"), true);
 END_CLASS
 
@@ -464,11 +465,14 @@ END_CLASS
 BEGIN_CLASS(TcxCalcEdit, TcxCustomCalcEdit, (ConstructWith<TcxCalcEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style",
-                     L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"TextHint", L"EditValue", L"Value",
-                     L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit",
-                     L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseMove", L"OnMouseUp"});
+  b.Publish({L"AutoSize", L"ParentColor"});
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
+                     L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"TextHint",
+                     L"EditValue", L"Value", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
+                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit",
+                     L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave",
+                     L"OnMouseMove", L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

@@ -70,7 +70,7 @@ TDateTime cxCalendarGridDate(TDateTime AFirstDate, int ACol, int ARow) {
 // TcxCustomCalendar
 // ---------------------------------------------------------------------------
 
-BEGIN_CLASS(TcxCustomCalendar, TcxControl, nullptr)
+BEGIN_CLASS(TcxCustomCalendar, TcxControl, (ConstructWith<TcxCustomCalendar, TComponent>))
 END_CLASS
 
 TcxCustomCalendar::TcxCustomCalendar(TComponent* AOwner) : TcxControl(AOwner) {

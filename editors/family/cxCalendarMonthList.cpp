@@ -4,6 +4,7 @@
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPainters.h"
+#include "platform/core/Filer.h"
 
 #include <cmath>
 
@@ -11,10 +12,17 @@
 // TcxClock
 // ---------------------------------------------------------------------------
 
-BEGIN_CLASS(TcxClock, TcxControl, nullptr)
+BEGIN_CLASS(TcxClock, TcxControl, (ConstructWith<TcxClock, TComponent>))
+  DefaultValue(b.Publish(L"Color"), clWindow);
+  DefaultValue(b.Prop(L"MinuteDotColor", &TcxClock::MinuteDotColor, &TcxClock::SetMinuteDotColor, ColorTypeInfo()),
+               clWindow);
+  b.Prop(L"Time", &TcxClock::Time, &TcxClock::SetTime, DateTimeTypeInfo());
 END_CLASS
 
 TcxClock::TcxClock(TComponent* AOwner) : TcxControl(AOwner) {
+  // Its own window colour (a control starts with that colour, so setting it
+  // alone would leave the parent's colour in force).
+  SetParentColor(false);
   SetColor(clWindow);
   FMinuteDotColor = clWindow;
 }

@@ -613,17 +613,19 @@ TcxCustomEditPropertiesClass TcxCheckBox::GetPropertiesClass() const {
 BEGIN_CLASS(TcxCheckBox, TcxCustomCheckBox, (ConstructWith<TcxCheckBox, TComponent>))
   b.template Constructor<TComponent*, bool>();
   PublishControl(b, {L"Action", L"Align", L"ParentBackground", L"Anchors"});
-  DefaultValue(b.Prop(L"AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize), true);
+  b.Publish(L"AutoSize");
   PublishControl(b, {L"Caption"});
   // A view of the state, which is what is stored.
   b.Prop(L"Checked", &TcxCheckBox::Checked, &TcxCheckBox::SetChecked).Stored = [](TObject*) { return false; };
-  PublishControl(b, {L"Constraints", L"DragCursor", L"DragKind",
-                     L"DragMode", L"Enabled", L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu",
+  PublishControl(b, {L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled"});
+  // A check box takes its parent's colour unless told otherwise.
+  DefaultValue(b.Publish(L"ParentColor"), true);
+  PublishControl(b, {L"ParentFont", L"ParentShowHint", L"PopupMenu",
                      L"Properties", L"ShowHint", L"State", L"Style", L"StyleDisabled", L"StyleFocused",
                      L"StyleHot", L"TabOrder", L"Transparent", L"TabStop", L"Visible", L"OnClick",
-                     L"OnContextPopup", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag",
+                     L"OnContextPopup", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag",
                      L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter",
-                     L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+                     L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

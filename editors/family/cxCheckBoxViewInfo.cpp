@@ -438,8 +438,8 @@ void TcxCustomCheckBoxViewData::CalculateTextRect(TcxCustomCheckBoxViewInfo* AVi
 
 TcxCanvas* TcxCustomCheckBoxViewData::MeasureCanvas(TcxCustomCheckBoxViewInfo* AViewInfo) {
   TcxCanvas* canvas = cxGetSharedScreenCanvas();
-  canvas->SetFont(AViewInfo->Font ? AViewInfo->Font : Style->GetVisibleFont());
-  return canvas;
+  if (canvas) canvas->SetFont(AViewInfo->Font ? AViewInfo->Font : Style->GetVisibleFont());
+  return canvas;   // none once the graphics module has shut down
 }
 
 void TcxCustomCheckBoxViewData::CalculateFocusRect(TcxCustomCheckBoxViewInfo* AViewInfo) {
@@ -450,7 +450,8 @@ void TcxCustomCheckBoxViewData::CalculateFocusRect(TcxCustomCheckBoxViewInfo* AV
         focus = AViewInfo->TextRect;
         if (!CheckProperties()->FullFocusRect()) {
           TRect extent = focus;
-          MeasureCanvas(AViewInfo)->TextExtent(AViewInfo->Text, extent, static_cast<int>(AViewInfo->DrawCaptionFlags));
+          if (TcxCanvas* measure = MeasureCanvas(AViewInfo))
+            measure->TextExtent(AViewInfo->Text, extent, static_cast<int>(AViewInfo->DrawCaptionFlags));
           focus = extent;
         }
         focus = CheckBoxGrown(focus, 1, 1);
@@ -546,6 +547,7 @@ void TcxCustomCheckBoxViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIs
   TSize size(viewInfo->CheckBoxRect.Width(), viewInfo->CheckBoxRect.Height());
   TFont* font = Style->GetVisibleFont();
   TcxCanvas* canvas = ACanvas ? ACanvas : cxGetSharedScreenCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   canvas->SetFont(font);
   const String caption = Edit ? cxStripAccelAmpersands(Edit->Caption()) : String();
   if (IsInplace && viewInfo->Alignment != taCenter && !caption.empty()) {

@@ -382,6 +382,10 @@ BEGIN_CLASS(TcxCustomCurrencyEdit, TcxCustomTextEdit, (ConstructWith<TcxCustomCu
   b.template Constructor<TComponent*, bool>();
   b.DeclareProp(L"Properties", &TcxCustomCurrencyEdit::Properties, &TcxCustomCurrencyEdit::SetProperties);
   b.DeclareProp(L"Value", &TcxCustomCurrencyEdit::Value, &TcxCustomCurrencyEdit::SetValue);
+  // Shown for reading only: the stream holds Properties, never these twice.
+  b.DeclareProp(L"ActiveProperties", &TcxCustomCurrencyEdit::ActiveProperties, nullptr).Stored = [](TObject*) {
+    return false;
+  };
 END_CLASS
 
 TcxCustomEditPropertiesClass TcxCurrencyEdit::GetPropertiesClass() const {
@@ -391,12 +395,14 @@ TcxCustomEditPropertiesClass TcxCurrencyEdit::GetPropertiesClass() const {
 BEGIN_CLASS(TcxCurrencyEdit, TcxCustomCurrencyEdit, (ConstructWith<TcxCurrencyEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style",
-                     L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"TextHint", L"Value",
-                     L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing",
-                     L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",
-                     L"OnMouseMove", L"OnMouseUp"});
+  b.Publish({L"AutoSize", L"ParentColor"});
+  PublishControl(b, {L"ActiveProperties", L"Anchors", L"BiDiMode", L"Constraints", L"DragCursor", L"DragKind",
+                     L"DragMode", L"Enabled", L"ImeMode", L"ImeName", L"ParentBiDiMode", L"ParentFont",
+                     L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
+                     L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"TextHint", L"Value", L"EditValue",
+                     L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEndDock",
+                     L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseMove",
+                     L"OnMouseUp", L"OnStartDock"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

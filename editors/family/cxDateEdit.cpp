@@ -464,10 +464,11 @@ END_CLASS
 
 BEGIN_CLASS(TcxDateEditProperties, TcxCustomDateEditProperties, (ConstructWith<TcxDateEditProperties, TPersistent>))
   b.Publish({L"Alignment", L"ArrowsForYear", L"AssignedValues", L"AutoSelect", L"ButtonGlyph", L"ClearKey",
-             L"DateButtons", L"DateOnError", L"ImeMode", L"ImeName", L"ImmediateDropDown", L"ImmediatePost",
+             L"DateButtons", L"DateOnError", L"ImeMode", L"ImeName", L"ImmediatePost",
              L"InputKind", L"Kind", L"MaxDate", L"MinDate", L"PostPopupValueOnTab", L"ReadOnly", L"SaveTime",
              L"ShowTime", L"UseLeftAlignmentOnEditing", L"WeekNumbers", L"YearsInMonthList", L"OnCloseUp",
              L"OnInitPopup", L"OnPopup"});
+  DefaultValue(b.Publish(L"ImmediateDropDown"), false);
   DefaultValue(b.Publish(L"ValidateOnEnter"), true);
 END_CLASS
 
@@ -845,14 +846,15 @@ END_CLASS
 
 BEGIN_CLASS(TcxDateEdit, TcxCustomDateEdit, (ConstructWith<TcxDateEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
-  DefaultValue(b.Prop(L"AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize), true);
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"Constraints", L"Date", L"EditValue", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style",
-                     L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"TextHint",
-                     L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit",
+  b.Publish({L"AutoSize", L"ParentColor"});
+  PublishControl(b, {L"Anchors", L"Constraints", L"Date", L"EditValue", L"DragCursor", L"DragKind", L"DragMode",
+                     L"Enabled", L"ImeMode", L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu",
+                     L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
+                     L"TabOrder", L"TabStop", L"TextHint", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
+                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit",
                      L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave",
-                     L"OnMouseMove", L"OnMouseUp", L"OnDragDrop", L"OnDragOver", L"OnEndDrag", L"OnStartDrag"});
+                     L"OnMouseMove", L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

@@ -269,6 +269,7 @@ TRect TcxGroupBoxViewData::GetBorderExtent() {
   TcxCustomGroupBox* box = GroupBox();
   if (IsInplace || !box || box->Alignment() == alCenterCenter || box->PanelStyle()->Active()) return r;
   TcxCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return r;   // the graphics module has shut down
   canvas->SetFont(box->CaptionFont());
   const int half = canvas->TextHeight(L"Wg") / 2;
   switch (box->CaptionPosition()) {
@@ -303,6 +304,7 @@ TRect TcxGroupBoxViewData::GetClientExtent(TcxCustomEditViewInfo*) {
   }
   if (!panel && box->Alignment() != alCenterCenter) {
     TcxCanvas* canvas = cxGetSharedScreenCanvas();
+    if (!canvas) return r;   // the graphics module has shut down
     canvas->SetFont(box->CaptionFont());
     const int extent = canvas->TextHeight(L"Wg") + r.Top + (skin ? 0 : 3);
     switch (position) {
@@ -321,6 +323,7 @@ void TcxGroupBoxViewData::CalculateCaption(TcxGroupBoxViewInfo* AViewInfo) {
   const TcxCaptionAlignment alignment = box->Alignment();
   const bool panel = box->PanelStyle()->Active();
   TcxCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   canvas->SetFont(box->CaptionFont());
   int flags = cxtfSingleLine;
   if (panel) flags = GroupBoxPanelTextFlags(alignment) | (box->PanelStyle()->WordWrap() ? cxtfWordBreak : cxtfSingleLine);
@@ -570,8 +573,8 @@ void TcxGroupBoxViewInfo::PaintFrame(TcxCanvas* ACanvas, TcxCustomGroupBox* ABox
     }
     TRect r(0, 0, ABox->Width(), ABox->Height());
     TcxCanvas* measure = cxGetSharedScreenCanvas();
-    measure->SetFont(ABox->CaptionFont());
-    const int half = Text.empty() || ABox->Alignment() == alCenterCenter ? 0 : measure->TextHeight(L"Qq") / 2;
+    if (measure) measure->SetFont(ABox->CaptionFont());
+    const int half = !measure || Text.empty() || ABox->Alignment() == alCenterCenter ? 0 : measure->TextHeight(L"Qq") / 2;
     switch (position) {
       case cxgpTop: r.Top += half; break;
       case cxgpBottom: r.Bottom -= half; break;
@@ -844,6 +847,10 @@ void TcxCustomGroupBox::WndProc(TMessage& Message) {
     HDC dc = GetWindowDC(Handle());
     if (dc) {
       TcxCanvas* canvas = cxGetSharedPaintCanvas();
+      if (!canvas) {   // the graphics module has shut down
+        ReleaseDC(Handle(), dc);
+        return;
+      }
       canvas->Canvas()->SetHandle(dc);
       {
         TFinally release{[&] { canvas->Canvas()->SetHandle(nullptr); }};

@@ -38,7 +38,14 @@ TcxHyperLinkShellOpenProc cxSetHyperLinkShellOpen(TcxHyperLinkShellOpenProc APro
 // ---------------------------------------------------------------------------
 
 TcxCustomHyperLinkEditProperties::TcxCustomHyperLinkEditProperties(TPersistent* AOwner)
-    : TcxCustomTextEditProperties(AOwner), FPrefix(HyperLinkDefaultPrefix()) {
+    : TcxCustomTextEditProperties(AOwner), FPrefix(HyperLinkDefaultPrefix()) {}
+
+// After the base's defaults, which are set once the object is whole: a link
+// is not selected as a whole when the editor is entered.
+void TcxCustomHyperLinkEditProperties::AfterConstruction() {
+  inherited::AfterConstruction();
+  BeginUpdate();
+  TFinally done{[&] { EndUpdate(false); }};
   SetAutoSelect(false);
 }
 
@@ -113,7 +120,7 @@ void TcxCustomHyperLinkEditProperties::SetSingleClick(bool Value) {
 BEGIN_CLASS(TcxCustomHyperLinkEditProperties, TcxCustomTextEditProperties,
             (ConstructWith<TcxCustomHyperLinkEditProperties, TPersistent>))
   DefaultValue(b.DeclareProp(L"LinkColor", &TcxCustomHyperLinkEditProperties::LinkColor,
-                             &TcxCustomHyperLinkEditProperties::SetLinkColor),
+                             &TcxCustomHyperLinkEditProperties::SetLinkColor, ColorTypeInfo()),
                clBlue);
   DefaultValue(b.DeclareProp(L"SingleClick", &TcxCustomHyperLinkEditProperties::SingleClick,
                              &TcxCustomHyperLinkEditProperties::SetSingleClick),
@@ -126,14 +133,19 @@ BEGIN_CLASS(TcxCustomHyperLinkEditProperties, TcxCustomTextEditProperties,
                upAlways);
   b.DeclareProp(L"OnStartClick", &TcxCustomHyperLinkEditProperties::OnStartClick,
                 &TcxCustomHyperLinkEditProperties::SetOnStartClick);
+  // Shown as a property, stored through the stream property of the same name
+  // (DefineProperties), which leaves out the repository's own prefix.
+  b.DeclareProp(L"Prefix", &TcxCustomHyperLinkEditProperties::Prefix, &TcxCustomHyperLinkEditProperties::SetPrefix)
+      .Stored = [](TObject*) { return false; };
 END_CLASS
 
 BEGIN_CLASS(TcxHyperLinkEditProperties, TcxCustomHyperLinkEditProperties,
             (ConstructWith<TcxHyperLinkEditProperties, TPersistent>))
-  b.Publish({L"Alignment", L"AssignedValues", L"AutoSelect", L"ClearKey", L"ImeMode", L"ImeName",
-             L"IncrementalSearch", L"LinkColor", L"LookupItems", L"LookupItemsSorted", L"ReadOnly", L"SingleClick",
-             L"StartKey", L"UseLeftAlignmentOnEditing", L"UsePrefix", L"ValidateOnEnter", L"OnStartClick"});
+  b.Publish({L"Alignment", L"AssignedValues"});
   DefaultValue(b.Publish(L"AutoSelect"), false);
+  b.Publish({L"ClearKey", L"ImeMode", L"ImeName", L"IncrementalSearch", L"LinkColor", L"LookupItems",
+             L"LookupItemsSorted", L"Prefix", L"ReadOnly", L"SingleClick", L"StartKey", L"UseLeftAlignmentOnEditing",
+             L"UsePrefix", L"ValidateOnEnter", L"OnStartClick"});
 END_CLASS
 
 // ---------------------------------------------------------------------------
@@ -291,6 +303,10 @@ void TcxCustomHyperLinkEdit::ActivateByMouse(TShiftState Shift, int X, int Y, Tc
 BEGIN_CLASS(TcxCustomHyperLinkEdit, TcxCustomTextEdit, (ConstructWith<TcxCustomHyperLinkEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   b.DeclareProp(L"Properties", &TcxCustomHyperLinkEdit::Properties, &TcxCustomHyperLinkEdit::SetProperties);
+  // Shown for reading only: the stream holds Properties, never these twice.
+  b.DeclareProp(L"ActiveProperties", &TcxCustomHyperLinkEdit::ActiveProperties, nullptr).Stored = [](TObject*) {
+    return false;
+  };
 END_CLASS
 
 TcxCustomEditPropertiesClass TcxHyperLinkEdit::GetPropertiesClass() const {
@@ -300,10 +316,11 @@ TcxCustomEditPropertiesClass TcxHyperLinkEdit::GetPropertiesClass() const {
 BEGIN_CLASS(TcxHyperLinkEdit, TcxCustomHyperLinkEdit, (ConstructWith<TcxHyperLinkEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"AutoSize", L"Constraints", L"Enabled", L"Properties", L"Style", L"StyleDisabled",
-                     L"StyleFocused", L"StyleHot", L"TabOrder", L"Text", L"TextHint", L"OnClick", L"OnContextPopup",
-                     L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp",
-                     L"OnMouseDown", L"OnMouseMove", L"OnMouseUp"});
+  PublishControl(b, {L"ActiveProperties", L"Anchors", L"AutoSize", L"Constraints", L"Enabled", L"Properties",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"Text", L"TextHint",
+                     L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing",
+                     L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",
+                     L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

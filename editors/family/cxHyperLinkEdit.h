@@ -13,6 +13,7 @@ DECLARE_ENUM(TcxHyperLinkEditUsePrefix, upAlways, upOnlyOnExecute, upNever)
 class TcxCustomHyperLinkEditProperties : public TcxCustomTextEditProperties {
   DECLARE_CLASS(TcxCustomHyperLinkEditProperties, TcxCustomTextEditProperties)
   explicit TcxCustomHyperLinkEditProperties(TPersistent* AOwner);
+  void AfterConstruction() override;
   void Assign(TPersistent* Source) override;
 
   // ---- introduced

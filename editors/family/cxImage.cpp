@@ -1128,15 +1128,15 @@ TcxCustomEditPropertiesClass TcxImage::GetPropertiesClass() const {
 BEGIN_CLASS(TcxImage, TcxCustomImage, (ConstructWith<TcxImage, TComponent>))
   b.template Constructor<TComponent*, bool>();
   PublishControl(b, {L"Align", L"Anchors"});
-  DefaultValue(b.Prop(L"AutoSize", &TcxImage::AutoSize, &TcxImage::SetAutoSize), false);
-  PublishControl(b, {L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentColor", L"ParentShowHint", L"Picture", L"PopupMenu", L"Properties", L"ShowHint",
-                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop"});
+  DefaultValue(b.Publish(L"AutoSize"), false);
+  PublishControl(b, {L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ParentColor",
+                     L"ParentShowHint", L"Picture", L"PopupMenu", L"Properties", L"ShowHint", L"Style",
+                     L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop"});
   DefaultValue(b.Prop(L"Transparent", &TcxImage::Transparent, &TcxImage::SetTransparent), false);
-  PublishControl(b, {L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
-                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit",
-                     L"OnGetGraphicClass", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseMove",
-                     L"OnMouseUp", L"OnStartDrag"});
+  PublishControl(b, {L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver",
+                     L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnGetGraphicClass",
+                     L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseMove", L"OnMouseUp",
+                     L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

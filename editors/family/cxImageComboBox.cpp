@@ -757,7 +757,7 @@ BEGIN_CLASS(TcxImageComboBox, TcxCustomImageComboBox, (ConstructWith<TcxImageCom
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
   PublishControl(b, {L"Anchors", L"AutoSize", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"EditValue",
-                     L"Enabled", L"ItemIndex", L"ParentColor", L"ParentFont", L"ParentShowHint",
+                     L"Enabled", L"ImeMode", L"ImeName", L"ItemIndex", L"ParentColor", L"ParentFont", L"ParentShowHint",
                      L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused",
                      L"StyleHot", L"TabOrder", L"TabStop", L"Visible", L"OnClick", L"OnContextPopup", L"OnEditing",
                      L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",

@@ -367,8 +367,8 @@ BEGIN_CLASS(TcxRadioButton, TRadioButton, (ConstructWith<TcxRadioButton, TCompon
   b.Message<&TcxRadioButton::CMMouseLeave>(CM_MOUSELEAVE);
   b.Message<&TcxRadioButton::CMSysColorChange>(CM_SYSCOLORCHANGE);
   b.Message<&TcxRadioButton::WMWindowPosChanged>(WM_WINDOWPOSCHANGED);
-  b.DeclareProp(L"LookAndFeel", &TcxRadioButton::LookAndFeel, &TcxRadioButton::SetLookAndFeel);
-  DefaultValue(b.DeclareProp(L"Transparent", &TcxRadioButton::Transparent, &TcxRadioButton::SetTransparent), false);
+  b.Prop(L"LookAndFeel", &TcxRadioButton::LookAndFeel, &TcxRadioButton::SetLookAndFeel);
+  DefaultValue(b.Prop(L"Transparent", &TcxRadioButton::Transparent, &TcxRadioButton::SetTransparent), false);
   DefaultValue(b.Publish(L"ParentBackground"), true);
   // Replaces the platform's PopupMenu: a stored menu reaches the button's own
   // reference, which may also be a library popup menu.

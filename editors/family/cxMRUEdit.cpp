@@ -218,12 +218,15 @@ END_CLASS
 BEGIN_CLASS(TcxMRUEdit, TcxCustomMRUEdit, (ConstructWith<TcxMRUEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"ActiveProperties", L"Anchors", L"AutoSize", L"Constraints", L"Enabled", L"ItemIndex", L"ParentColor", L"ParentFont",
-                     L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled",
-                     L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text", L"TextHint", L"Visible",
-                     L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnEditing", L"OnEnter", L"OnExit",
-                     L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave",
-                     L"OnMouseMove", L"OnMouseUp"});
+  b.Publish({L"AutoSize", L"ParentColor"});
+  // The item is chosen after the text: read last, it shows the stored item as it was.
+  PublishControl(b, {L"ActiveProperties", L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode",
+                     L"Enabled", L"ImeMode", L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu",
+                     L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
+                     L"TabOrder", L"TabStop", L"Text", L"TextHint", L"ItemIndex", L"Visible", L"OnClick",
+                     L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDock",
+                     L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown",
+                     L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 namespace {

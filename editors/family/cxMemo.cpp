@@ -855,12 +855,12 @@ TcxCustomEditPropertiesClass TcxMemo::GetPropertiesClass() const {
 BEGIN_CLASS(TcxMemo, TcxCustomMemo, (ConstructWith<TcxMemo, TComponent>))
   b.template Constructor<TComponent*, bool>();
   PublishControl(b, {L"Align", L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"Lines", L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu",
-                     L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
-                     L"TabOrder", L"TabStop", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
-                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit",
+                     L"ImeMode", L"ImeName", L"Lines", L"ParentColor", L"ParentFont", L"ParentShowHint",
+                     L"PopupMenu", L"Properties", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused",
+                     L"StyleHot", L"TabOrder", L"TabStop", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick",
+                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit",
                      L"OnKeyDown", L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave",
-                     L"OnMouseMove", L"OnMouseUp", L"OnStartDrag"});
+                     L"OnMouseMove", L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

@@ -384,11 +384,10 @@ bool TcxCustomRadioGroupButton::DrawsTransparent() {
 
 void TcxCustomRadioGroupButton::FillBackground() {
   TcxCustomEditViewInfo* viewInfo = FRadioGroup ? FRadioGroup->EditViewInfo() : nullptr;
-  if (viewInfo && viewInfo->IsCustomBackground()) {
-    // The group's own background, as if drawn under this button.
-    viewInfo->DrawBackground(PaintCanvas(), TPoint(Left(), Top()));
+  // The group's own background (an in-place group's host draws it), as if
+  // drawn under this button.
+  if (viewInfo && viewInfo->IsCustomBackground() && viewInfo->DrawBackground(PaintCanvas(), TPoint(Left(), Top())))
     return;
-  }
   inherited::FillBackground();
 }
 
@@ -775,6 +774,9 @@ BEGIN_CLASS(TcxCustomRadioGroup, TcxCustomButtonGroup, (ConstructWith<TcxCustomR
   DefaultValue(b.DeclareProp(L"ItemIndex", &TcxCustomRadioGroup::ItemIndex, &TcxCustomRadioGroup::SetItemIndex), -1);
   DefaultValue(b.DeclareProp(L"Transparent", &TcxCustomRadioGroup::Transparent, &TcxCustomRadioGroup::SetTransparent),
                false);
+  // The group passes the drag settings on to its buttons.
+  DefaultValue(b.DeclareProp(L"DragKind", &TControl::DragKind, &TcxCustomRadioGroup::SetDragKind), dkDrag);
+  DefaultValue(b.DeclareProp(L"DragMode", &TControl::DragMode, &TcxCustomRadioGroup::SetDragMode), dmManual);
 END_CLASS
 
 TcxCustomEditPropertiesClass TcxRadioGroup::GetPropertiesClass() const {
@@ -784,12 +786,14 @@ TcxCustomEditPropertiesClass TcxRadioGroup::GetPropertiesClass() const {
 BEGIN_CLASS(TcxRadioGroup, TcxCustomRadioGroup, (ConstructWith<TcxRadioGroup, TComponent>))
   b.template Constructor<TComponent*, bool>();
   PublishControl(b, {L"Align", L"Alignment", L"Anchors", L"BiDiMode", L"Caption", L"Constraints", L"Ctl3D",
-                     L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ParentBackground", L"ParentBiDiMode",
-                     L"ParentColor", L"ParentCtl3D", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
+                     L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ParentBackground", L"ParentBiDiMode"});
+  // A radio group takes its parent's colour unless told otherwise.
+  DefaultValue(b.Publish(L"ParentColor"), true);
+  PublishControl(b, {L"ParentCtl3D", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
                      L"ItemIndex", L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot",
                      L"TabOrder", L"TabStop", L"Transparent", L"Visible", L"OnClick", L"OnContextPopup",
-                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit",
-                     L"OnStartDrag"});
+                     L"OnDragDrop", L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit",
+                     L"OnStartDock", L"OnStartDrag"});
 END_CLASS
 
 // ---------------------------------------------------------------------------

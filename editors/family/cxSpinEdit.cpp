@@ -929,6 +929,7 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo
   // Measured in the editor's font on the shared canvas, whose own font is put back:
   // other measurements share that canvas.
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  if (!canvas) return;   // the graphics module has shut down
   TObjectPtr<TFont> sharedFont(Make<TFont>());
   sharedFont->Assign(canvas->Font());
   if (TFont* font = Style->GetVisibleFont()) canvas->Font()->Assign(font);
@@ -1366,12 +1367,13 @@ END_CLASS
 BEGIN_CLASS(TcxSpinEdit, TcxCustomSpinEdit, (ConstructWith<TcxSpinEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
-                     L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop",
-                     L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver",
-                     L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress",
-                     L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp",
+  b.Publish({L"AutoSize", L"ParentColor"});
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
+                     L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Visible",
+                     L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver", L"OnEditing",
+                     L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress", L"OnKeyUp",
+                     L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp", L"OnStartDock",
                      L"OnStartDrag"});
   // After Properties: the value is read in the value type already loaded.
   b.Prop(L"Value", &TcxCustomSpinEdit::Value, &TcxCustomSpinEdit::SetValue).Stored = &SpinEditValueStored;

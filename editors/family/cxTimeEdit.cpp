@@ -271,6 +271,10 @@ void TcxCustomTimeEdit::HandlePropertiesChanged(TObject* Sender) {
   inherited::HandlePropertiesChanged(Sender);
 }
 
+void TcxCustomTimeEdit::ApplyTextAsDisplayValue() {
+  if (!ActiveProperties()->ShowDate()) inherited::ApplyTextAsDisplayValue();
+}
+
 void TcxCustomTimeEdit::ApplyDisplayValue(const Variant& AValue) {
   // The 12-hour mask has no blank for the designator: an empty text goes in
   // as it is, not filled out by the mask.
@@ -558,13 +562,14 @@ END_CLASS
 BEGIN_CLASS(TcxTimeEdit, TcxCustomTimeEdit, (ConstructWith<TcxTimeEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
   DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled",
-                     L"ParentColor", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties",
-                     L"ShowHint", L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop",
-                     L"Visible", L"EditValue", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop",
-                     L"OnDragOver", L"OnEditing", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress",
+  b.Publish({L"AutoSize", L"ParentColor"});
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
+                     L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Visible",
+                     L"EditValue", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop", L"OnDragOver",
+                     L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown", L"OnKeyPress",
                      L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove", L"OnMouseUp",
-                     L"OnStartDrag"});
+                     L"OnStartDock", L"OnStartDrag"});
   // The time is the edit value's; only the edit value is stored.
   b.Prop(L"Time", &TcxCustomTimeEdit::Time, &TcxCustomTimeEdit::SetTime).Stored = [](TObject*) { return false; };
 END_CLASS

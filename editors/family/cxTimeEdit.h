@@ -115,6 +115,9 @@ class TcxCustomTimeEdit : public TcxCustomSpinEdit {
   void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
   bool IsSymbolAllowedAt(Char& ASymbol, int APosition) override;
   void ApplyDisplayValue(const Variant& AValue) override;
+  // With ShowDate an unfocused editor shows the date and time, which the
+  // time mask cannot read back: the text is then not re-applied on loading.
+  void ApplyTextAsDisplayValue() override;
 
  protected:
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;

@@ -823,6 +823,10 @@ void UpdateActiveGroups() {
 
 void RegisterClass(TClass cls) {
   if (!cls) return;
+  // The class's published properties are resolved now: a class that
+  // publishes a name wrongly fails where it is registered, not in the middle
+  // of a stream read.
+  (void)cls->Properties();
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   // Like the platform, ancestors up to TPersistent become known as well,
   // each in its own group.
@@ -867,6 +871,17 @@ TClass GetClass(const String& className) {
     if (it != g.classes.end()) return it->second;
   }
   return nullptr;
+}
+
+std::vector<TClass> RegisteredClasses() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::vector<TClass> result;
+  if (!g_state) return result;
+  for (const ClassGroup& g : g_state->groups)
+    for (const auto& [name, cls] : g.classes)
+      if (std::find(result.begin(), result.end(), cls) == result.end()) result.push_back(cls);
+  std::sort(result.begin(), result.end(), [](TClass a, TClass b) { return UpperCase(a->Name) < UpperCase(b->Name); });
+  return result;
 }
 
 TClass FindClass(const String& className) {

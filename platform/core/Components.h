@@ -325,7 +325,8 @@ class TOwnedCollection : public TCollection {
 // Classes are found by name (case-insensitive) when a stream names them.
 // Registering a second class under a name that is taken by another class
 // raises EFilerError "A class named %s already exists"; registering the same
-// class again does nothing.
+// class again does nothing. Registering builds the class's property tables,
+// so a class that publishes wrongly raises here (see TClassBuilder::Publish).
 void RegisterClass(TClass cls);
 void RegisterClasses(std::initializer_list<TClass> classes);
 void RegisterClassAlias(TClass cls, const String& alias);
@@ -336,6 +337,9 @@ void UnRegisterClasses(std::initializer_list<TClass> classes);
 TClass FindClass(const String& className);
 // Null when the name is not registered.
 TClass GetClass(const String& className);
+// Every registered class once (aliases and all groups included), ordered by
+// name: what a stream may name.
+std::vector<TClass> RegisteredClasses();
 
 // Class groups keep families of classes that share names apart. At first
 // there is one group, of TPersistent, active. A class is registered into the

@@ -103,6 +103,16 @@ const TPropInfo* TClassInfo::FindDeclaredProperty(std::wstring_view name) const 
   return nullptr;
 }
 
+TClass TClassInfo::DeclaringClass(std::wstring_view name) const {
+  for (TClass c = this; c; c = c->Parent) {
+    const TClassBuilderBase& own = TablesOf(c).own;
+    for (const std::vector<TPropInfo>* list : {&own.Props, &own.Declared})
+      for (const TPropInfo& p : *list)
+        if (SameName(p.Name, name)) return c;
+  }
+  return nullptr;
+}
+
 TCodePointer TClassInfo::FindConstructor(const void* signature) const {
   for (const TClassBuilderBase::TConstructorEntry& e : TablesOf(this).own.Constructors)
     if (e.Signature == signature) return e.Code;
@@ -110,6 +120,18 @@ TCodePointer TClassInfo::FindConstructor(const void* signature) const {
 }
 
 namespace sysdetail {
+
+bool SamePropName(std::wstring_view a, std::wstring_view b) { return SameName(a, b); }
+
+void RaisePublishedTwice(TClass cls, const Char* name) {
+  throw EInvalidOperation(String(cls->Name) + L" publishes " + name + L" twice");
+}
+
+void RaiseHiddenAccessor(TClass cls, const Char* name, TClass owner, TClass declaring) {
+  throw EInvalidOperation(String(cls->Name) + L" publishes " + name + L" as " + declaring->Name +
+                          L" declares it, but " + owner->Name +
+                          L" redefines its accessors: that class must declare the property with its own");
+}
 
 void RaiseCannotCreate(TClass cls) {
   if (!cls) throw EInvalidOperation(L"Cannot create an instance through a nil class reference");

@@ -164,6 +164,8 @@ struct TClassInfo {
   // A property as the nearest class from this one up declares it, published
   // or not (TClassBuilder::DeclareProp); null when none does.
   const TPropInfo* FindDeclaredProperty(std::wstring_view name) const;
+  // The class whose declaration FindDeclaredProperty answers; null when none.
+  TClass DeclaringClass(std::wstring_view name) const;
   // The constructor this class itself registered for an argument list
   // (TClassBuilder::Constructor, keyed by SignatureTag<TObject*(A...)>), or
   // null: an ancestor's would build an object of the wrong class.
@@ -279,6 +281,9 @@ namespace sysdetail {
 [[noreturn]] void RaiseCannotCreate(TClass cls);
 [[noreturn]] void RaiseNotDescendant(TClass cls, TClass base);
 [[noreturn]] void RaiseUndeclaredProperty(TClass cls, const Char* name);
+[[noreturn]] void RaisePublishedTwice(TClass cls, const Char* name);
+[[noreturn]] void RaiseHiddenAccessor(TClass cls, const Char* name, TClass owner, TClass declaring);
+bool SamePropName(std::wstring_view a, std::wstring_view b);
 template <class... A>
 struct IsOneObjectPointer : std::false_type {};
 template <class P>
@@ -676,6 +681,13 @@ void Write(Acc acc, T* obj, V&& v) {
 }
 }  // namespace sysdetail
 
+// The check TClassBuilder::Publish runs for every name it publishes, with the
+// class that holds the declaration it binds. A layer whose classes may
+// redefine the accessors of names that an ancestor declares overloads it for
+// its classes (found by argument-dependent lookup on the class pointer); by
+// default nothing is checked.
+inline void CheckInheritedAccessors(const volatile void*, const Char*, TClass) {}
+
 template <class T>
 struct TClassBuilder : TClassBuilderBase {
   static T* Self(TObject* o) { return static_cast<T*>(o); }
@@ -746,15 +758,31 @@ struct TClassBuilder : TClassBuilderBase {
     return MoveToDeclared();
   }
 
-  // Publishes properties that ancestors declare (published or not), in this
-  // class's order, as the nearest ancestor declares each; a name no ancestor
-  // declares raises EInvalidOperation naming it.
+  // Publishes properties that this class (DeclareProp earlier in its block) or
+  // its ancestors declare, published or not, in this class's order: the
+  // nearest declaration from the class itself up is the one bound. Raises
+  // EInvalidOperation for a name nobody declares, for a name the class
+  // already publishes, and when the class's accessors of that name are
+  // redefined below the declaration found (see CheckInheritedAccessors): the
+  // stream would then reach other fields than the class's code reads.
   //   BEGIN_CLASS(TcxButton, TcxCustomButton, ...)
   //     b.Publish({L"Align", L"Caption", L"OnClick"});
   //     DefaultValue(b.Publish(L"TabStop"), true);   // with a default of its own
   TPropInfo& Publish(const Char* name) {
-    const TPropInfo* p = T::inherited::StaticClass()->FindDeclaredProperty(name);
-    if (!p) sysdetail::RaiseUndeclaredProperty(T::StaticClass(), name);
+    for (const TPropInfo& own : Props)
+      if (sysdetail::SamePropName(own.Name, name)) sysdetail::RaisePublishedTwice(T::StaticClass(), name);
+    const TPropInfo* p = nullptr;
+    for (const TPropInfo& own : Declared)
+      if (sysdetail::SamePropName(own.Name, name)) p = &own;
+    TClass declaring = T::StaticClass();
+    if (!p) {
+      declaring = T::inherited::StaticClass()->DeclaringClass(name);
+      if (!declaring) sysdetail::RaiseUndeclaredProperty(T::StaticClass(), name);
+      p = declaring->FindDeclaredProperty(name);
+    }
+    // Found by argument-dependent lookup: layers whose classes redefine
+    // accessors of declared names provide their own check.
+    CheckInheritedAccessors(static_cast<T*>(nullptr), name, declaring);
     Props.push_back(*p);
     return Props.back();
   }

@@ -1135,6 +1135,9 @@ void TTreeNodes::EndUpdate() {
 // ===========================================================================
 
 BEGIN_CLASS(TCustomTreeView, TWinControl, nullptr)
+  // These controls have a colour of their own: a descendant that publishes
+  // ParentColor stores only a True.
+  DefaultValue(b.DeclareProp(L"ParentColor", &TControl::ParentColor, &TControl::SetParentColor), false);
   b.Message<&TCustomTreeView::CNNotify>(CN_NOTIFY);
   b.Message<&TCustomTreeView::CMColorChanged>(CM_COLORCHANGED);
   b.Message<&TCustomTreeView::CMFontChanged>(CM_FONTCHANGED);

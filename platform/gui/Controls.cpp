@@ -1349,6 +1349,8 @@ BEGIN_CLASS(TControl, TComponent, nullptr)
   b.DeclareField(L"OnDragDrop", &TControl::OnDragDrop);
   b.DeclareField(L"OnStartDrag", &TControl::OnStartDrag);
   b.DeclareField(L"OnEndDrag", &TControl::OnEndDrag);
+  b.DeclareField(L"OnStartDock", &TControl::OnStartDock);
+  b.DeclareField(L"OnEndDock", &TControl::OnEndDock);
   b.Message<&TControl::WMLButtonDown>(WM_LBUTTONDOWN);
   b.Message<&TControl::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
   b.Message<&TControl::WMLButtonUp>(WM_LBUTTONUP);

@@ -588,6 +588,10 @@ class TControl : public TComponent {
   TDragDropEvent OnDragDrop;
   TStartDragEvent OnStartDrag;
   TEndDragEvent OnEndDrag;
+  // Fired in place of OnStartDrag and OnEndDrag when the control is dragged
+  // with DragKind dkDock.
+  TStartDragEvent OnStartDock;
+  TEndDragEvent OnEndDock;
 
  protected:
   // Message handlers of TControl's message table.
@@ -762,12 +766,73 @@ class TWinControlActionLink : public TControlActionLink {
 // TControl declares Action Align Anchors AutoSize BiDiMode Caption Color
 // Constraints Ctl3D DragCursor DragKind DragMode Enabled Font ParentBiDiMode
 // ParentColor ParentCtl3D ParentFont ParentShowHint PopupMenu ShowHint Text
-// Visible and its events (OnClick ... OnEndDrag); TWinControl BorderWidth
+// Visible and its events (OnClick ... OnEndDrag, OnStartDock, OnEndDock); TWinControl BorderWidth
 // DoubleBuffered ParentBackground TabOrder TabStop OnEnter OnExit OnKeyDown
 // OnKeyPress OnKeyUp. EInvalidOperation for a name no ancestor declares.
 template <class T>
 void PublishControl(TClassBuilder<T>& b, std::initializer_list<const Char*> names) {
   b.Publish(names);
+}
+
+namespace controlsdetail {
+template <class M>
+struct MemberOwner;
+template <class F, class C>
+struct MemberOwner<F C::*> {
+  using Type = C;
+};
+}  // namespace controlsdetail
+
+// The properties TControl and TWinControl declare are read through a getter
+// of the property's name and written through Set<name>. A control class that
+// redefines one of these accessors (a field of its own behind a hiding
+// getter or setter, an override of a virtual one) must declare the property
+// with its own accessors: otherwise a descendant that publishes the name binds
+// the platform's pair, and what the stream writes and reads is not what the
+// class uses. Checked when a class publishes the name; an accessor that is
+// overloaded or not public cannot be named here and is not checked.
+template <class T>
+  requires std::is_base_of_v<TControl, T>
+void CheckInheritedAccessors(T*, const Char* name, TClass declaring) {
+  auto check = [&](TClass owner) {
+    if (!declaring->InheritsFrom(owner)) sysdetail::RaiseHiddenAccessor(T::StaticClass(), name, owner, declaring);
+  };
+#define LANZE_CHECK_CONTROL_ACCESSORS(N)                                               \
+  if (sysdetail::SamePropName(name, L"" #N)) {                                         \
+    if constexpr (requires { &T::N; })                                                 \
+      check(controlsdetail::MemberOwner<decltype(&T::N)>::Type::StaticClass());        \
+    if constexpr (requires { &T::Set##N; })                                            \
+      check(controlsdetail::MemberOwner<decltype(&T::Set##N)>::Type::StaticClass());   \
+  }
+  LANZE_CHECK_CONTROL_ACCESSORS(Action)
+  LANZE_CHECK_CONTROL_ACCESSORS(Align)
+  LANZE_CHECK_CONTROL_ACCESSORS(Anchors)
+  LANZE_CHECK_CONTROL_ACCESSORS(AutoSize)
+  LANZE_CHECK_CONTROL_ACCESSORS(BiDiMode)
+  LANZE_CHECK_CONTROL_ACCESSORS(Caption)
+  LANZE_CHECK_CONTROL_ACCESSORS(Color)
+  LANZE_CHECK_CONTROL_ACCESSORS(Constraints)
+  LANZE_CHECK_CONTROL_ACCESSORS(Ctl3D)
+  LANZE_CHECK_CONTROL_ACCESSORS(DragCursor)
+  LANZE_CHECK_CONTROL_ACCESSORS(DragKind)
+  LANZE_CHECK_CONTROL_ACCESSORS(DragMode)
+  LANZE_CHECK_CONTROL_ACCESSORS(Enabled)
+  LANZE_CHECK_CONTROL_ACCESSORS(Font)
+  LANZE_CHECK_CONTROL_ACCESSORS(ParentBiDiMode)
+  LANZE_CHECK_CONTROL_ACCESSORS(ParentColor)
+  LANZE_CHECK_CONTROL_ACCESSORS(ParentCtl3D)
+  LANZE_CHECK_CONTROL_ACCESSORS(ParentFont)
+  LANZE_CHECK_CONTROL_ACCESSORS(ParentShowHint)
+  LANZE_CHECK_CONTROL_ACCESSORS(PopupMenu)
+  LANZE_CHECK_CONTROL_ACCESSORS(ShowHint)
+  LANZE_CHECK_CONTROL_ACCESSORS(Text)
+  LANZE_CHECK_CONTROL_ACCESSORS(Visible)
+  LANZE_CHECK_CONTROL_ACCESSORS(BorderWidth)
+  LANZE_CHECK_CONTROL_ACCESSORS(DoubleBuffered)
+  LANZE_CHECK_CONTROL_ACCESSORS(ParentBackground)
+  LANZE_CHECK_CONTROL_ACCESSORS(TabOrder)
+  LANZE_CHECK_CONTROL_ACCESSORS(TabStop)
+#undef LANZE_CHECK_CONTROL_ACCESSORS
 }
 
 // ---------------------------------------------------------------------------

@@ -341,12 +341,15 @@ void TControl::DragDrop(TObject* Source, int X, int Y) {
   if (OnDragDrop) OnDragDrop(this, Source, X, Y);
 }
 
+// A drag of kind dkDock is a docking: it reports through the dock events.
 void TControl::DoStartDrag(TDragObject*& DragObject) {
-  if (OnStartDrag) OnStartDrag(this, DragObject);
+  const TStartDragEvent& event = dragKind_ == dkDock ? OnStartDock : OnStartDrag;
+  if (event) event(this, DragObject);
 }
 
 void TControl::DoEndDrag(TObject* Target, int X, int Y) {
-  if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+  const TEndDragEvent& event = dragKind_ == dkDock ? OnEndDock : OnEndDrag;
+  if (event) event(this, Target, X, Y);
 }
 
 void TControl::DragCanceled() {}

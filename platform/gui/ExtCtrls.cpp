@@ -32,6 +32,9 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
 // ===========================================================================
 
 BEGIN_CLASS(TCustomPanel, TCustomControl, nullptr)
+  // These controls have a colour of their own: a descendant that publishes
+  // ParentColor stores only a True.
+  DefaultValue(b.DeclareProp(L"ParentColor", &TControl::ParentColor, &TControl::SetParentColor), false);
   b.Message<&TCustomPanel::CMTextChanged>(CM_TEXTCHANGED);
   b.Message<&TCustomPanel::CMCtl3DChanged>(CM_CTL3DCHANGED);
   b.Message<&TCustomPanel::WMWindowPosChanged>(WM_WINDOWPOSCHANGED);

@@ -141,9 +141,10 @@ class TCustomImageList : public TComponent {
 
   int Count() const;
   int Width() const { return width_; }
-  void SetWidth(int value);
+  // Virtual, so that a descendant keeping images of its own sees every size change.
+  virtual void SetWidth(int value);
   int Height() const { return height_; }
-  void SetHeight(int value);
+  virtual void SetHeight(int value);
   int AllocBy() const { return allocBy_; }
   void SetAllocBy(int value);
   TColor BkColor() const;

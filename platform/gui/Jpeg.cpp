@@ -290,6 +290,7 @@ void TJPEGImage::SetData(TBytes data) {
   if (!data.empty()) header = ReadHeader(data);   // raises before anything changes
   FreeBitmap();
   data_ = std::move(data);
+  undecodable_ = false;
   width_ = header.Width;
   height_ = header.Height;
   progressive_ = header.Progressive;
@@ -331,14 +332,25 @@ TDecodeOptions OptionsOf(const TJPEGImage& image) {
 void TJPEGImage::Decode() {
   TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
   TDecodeSink sink(bitmap.get());
-  DecodeInto(data_, OptionsOf(*this), sink);
+  try {
+    DecodeInto(data_, OptionsOf(*this), sink);
+  } catch (EInvalidGraphic&) {
+    undecodable_ = true;
+    throw;
+  }
   bitmap_ = bitmap.release();
 }
 
 bool TJPEGImage::DecodeRows(const TJPEGRowProc& ARow) {
-  if (bitmap_ || data_.empty() || grayscale_ || grayscaleSource_ || pixelFormat_ != jf24Bit) return false;
+  if (bitmap_ || data_.empty() || undecodable_ || grayscale_ || grayscaleSource_ || pixelFormat_ != jf24Bit)
+    return false;
   TDecodeSink sink(ARow);
-  DecodeInto(data_, OptionsOf(*this), sink);
+  try {
+    DecodeInto(data_, OptionsOf(*this), sink);
+  } catch (EInvalidGraphic&) {
+    undecodable_ = true;
+    throw;
+  }
   return true;
 }
 
@@ -348,7 +360,7 @@ void TJPEGImage::DIBNeeded() {
 }
 
 TBitmap* TJPEGImage::DecodedBitmap() {
-  DIBNeeded();
+  if (!undecodable_) DIBNeeded();
   return bitmap_;
 }
 
@@ -390,6 +402,7 @@ void TJPEGImage::Compress() {
   if (!ok) JpegFailed(error);
   const THeader header = ReadHeader(data);
   data_ = std::move(data);
+  undecodable_ = false;
   width_ = header.Width;
   height_ = header.Height;
   progressive_ = header.Progressive;
@@ -444,6 +457,7 @@ void TJPEGImage::Assign(TPersistent* source) {
   if (!source) {
     FreeBitmap();
     data_.clear();
+    undecodable_ = false;
     width_ = height_ = 0;
     Changed(this);
     return;
@@ -452,6 +466,7 @@ void TJPEGImage::Assign(TPersistent* source) {
     if (src == this) return;
     FreeBitmap();
     data_ = src->data_;
+    undecodable_ = src->undecodable_;
     width_ = src->width_;
     height_ = src->height_;
     progressive_ = src->progressive_;
@@ -481,6 +496,7 @@ void TJPEGImage::Assign(TPersistent* source) {
     FreeBitmap();
     bitmap_ = copy;
     data_.clear();
+    undecodable_ = false;
     width_ = copy->Width();
     height_ = copy->Height();
     progressive_ = false;
@@ -511,6 +527,7 @@ bool TJPEGImage::Equals(TGraphic* graphic) {
 }
 
 void TJPEGImage::Draw(TCanvas* canvas, const TRect& rect) {
+  if (undecodable_) return;
   DIBNeeded();
   if (!bitmap_ || bitmap_->Empty()) return;
   HDC dst = canvas->Handle();

@@ -31,7 +31,8 @@ class TJPEGImage : public TGraphic {
   // Decodes the pixels now (once); EInvalidGraphic for corrupt data.
   void DIBNeeded();
   // The decoded pixels (decoded now when they are not yet), owned by the image; null for an
-  // empty one. Valid until the image or one of its decoding options changes.
+  // empty one, and for one whose data raised when it was decoded before. Valid until the
+  // image or one of its decoding options changes.
   TBitmap* DecodedBitmap();
   // Whether the pixels are decoded and kept.
   bool Decoded() const { return bitmap_ != nullptr; }
@@ -39,7 +40,8 @@ class TJPEGImage : public TGraphic {
   // they come: ARow gets each row in turn, top to bottom, as 24-bit blue-green-red pixels
   // of the size at the current Scale (valid during the call only); rows the data lacks are
   // not given. False, with nothing decoded, when the pixels are kept already or would not
-  // be such rows (grey or 8-bit output, no data). EInvalidGraphic for corrupt data.
+  // be such rows (grey or 8-bit output, no data, data that raised before). EInvalidGraphic
+  // for corrupt data.
   bool DecodeRows(const TJPEGRowProc& ARow);
   // Compresses the bitmap when the image has no compressed bytes.
   void JPEGNeeded();
@@ -89,6 +91,9 @@ class TJPEGImage : public TGraphic {
 
   TBytes data_;
   TBitmap* bitmap_ = nullptr;   // decoded pixels, or the source of a changed image
+  // The data raised when it was decoded: drawn again (a repaint, also the one
+  // the error's own message causes), it draws nothing instead of raising again.
+  bool undecodable_ = false;
   int width_ = 0, height_ = 0;  // from the header, full size
   bool grayscaleSource_ = false;
   bool progressive_ = false;

@@ -5,6 +5,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/GraphicsInternal.h"
 #include "platform/gui/GdiAccounting.h"
+#include "platform/gui/MetafileRecords.h"
 #include "platform/core/Streams.h"
 
 #include <algorithm>
@@ -55,15 +56,30 @@ class TScreenDC {
   HDC dc_;
 };
 
+// A metafile the system made (a conversion, a copy of one from outside), its
+// records checked as read ones are: refused and deleted when they do not pass.
+HENHMETAFILE Checked(HENHMETAFILE handle) {
+  const UINT size = GetEnhMetaFileBits(handle, 0, nullptr);
+  TBytes bits(size);
+  if (!size || GetEnhMetaFileBits(handle, size, bits.data()) != size ||
+      !metafilerecords::EnhancedMetafileIsSound(bits.data(), size)) {
+    GdiDeleteEnhMetaFile(handle);
+    InvalidMetafile();
+  }
+  return handle;
+}
+
 // An old-style metafile's records (METAHEADER onwards) as an enhanced
-// metafile of the given size.
+// metafile of the given size. The records are checked before the system
+// converts them, and what it made of them after.
 HENHMETAFILE FromWinMetafile(const Byte* bits, UINT size, int mmWidth, int mmHeight) {
+  if (!metafilerecords::WinMetafileIsSound(bits, size)) InvalidMetafile();
   const METAFILEPICT picture{MM_ANISOTROPIC, mmWidth, mmHeight, nullptr};
   TScreenDC screen;
   SetLastError(0);
   HENHMETAFILE handle = GdiSetWinMetaFileBits(size, bits, screen.Handle(), &picture);
   if (!handle) MetafileCallFailed();
-  return handle;
+  return Checked(handle);
 }
 
 // The length of old-style metafile records starting at `p`, checked against
@@ -203,7 +219,13 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& rect) {
   // right and bottom edges are outside, so a frame of Width x Height pixels
   // drawn at that size covers exactly as many.
   const RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
-  PlayEnhMetaFile(canvas->Handle(), handle_, &r);
+  // The player puts back some of what the records change in the device
+  // context, not all (states they save and leave saved, the layout, the
+  // mapper flags): the whole context is put back as it was.
+  HDC dc = canvas->Handle();
+  const int saved = SaveDC(dc);
+  PlayEnhMetaFile(dc, handle_, &r);
+  if (saved) RestoreDC(dc, saved);
 }
 
 void TMetafile::LoadFromStream(TStream* stream) {
@@ -240,6 +262,7 @@ void TMetafile::LoadFromStream(TStream* stream) {
   const DWORD bytes = ReadRaw<DWORD>(d + 48);
   if (signature != ENHMETA_SIGNATURE || headerSize < 88 || headerSize > bytes || bytes > data.size())
     InvalidMetafile();
+  if (!metafilerecords::EnhancedMetafileIsSound(d, bytes)) InvalidMetafile();
   SetLastError(0);
   HENHMETAFILE handle = GdiSetEnhMetaFileBits(bytes, d);
   if (!handle) MetafileCallFailed();
@@ -285,6 +308,7 @@ void TMetafile::LoadFromClipboardFormat(Word format, HANDLE data, HPALETTE palet
     SetLastError(0);
     HENHMETAFILE copy = GdiCopyEnhMetaFile(static_cast<HENHMETAFILE>(data));
     if (!copy) MetafileCallFailed();
+    Checked(copy);   // another program's data
     const SIZE frame = FrameSize(copy);
     TakeHandle(copy, true, frame.cx, frame.cy, 0);
   } else if (format == CF_METAFILEPICT && data) {

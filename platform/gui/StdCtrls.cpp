@@ -265,6 +265,9 @@ void TCustomLabel::CMDialogChar(TWMKey& Message) {
 // ===========================================================================
 
 BEGIN_CLASS(TCustomEdit, TWinControl, nullptr)
+  // These controls have a colour of their own: a descendant that publishes
+  // ParentColor stores only a True.
+  DefaultValue(b.DeclareProp(L"ParentColor", &TControl::ParentColor, &TControl::SetParentColor), false);
   b.Message<&TCustomEdit::CNCommand>(CN_COMMAND);
   b.Message<&TCustomEdit::CMEnter>(CM_ENTER);
   b.Message<&TCustomEdit::CMFontChanged>(CM_FONTCHANGED);
@@ -1479,6 +1482,9 @@ class TListBoxStrings : public TWindowItemStrings {
 };
 
 BEGIN_CLASS(TCustomListBox, TWinControl, nullptr)
+  // These controls have a colour of their own: a descendant that publishes
+  // ParentColor stores only a True.
+  DefaultValue(b.DeclareProp(L"ParentColor", &TControl::ParentColor, &TControl::SetParentColor), false);
   b.Message<&TCustomListBox::CNCommand>(CN_COMMAND);
   b.Message<&TCustomListBox::CNDrawItem>(CN_DRAWITEM);
   b.Message<&TCustomListBox::CNMeasureItem>(CN_MEASUREITEM);
@@ -2005,6 +2011,9 @@ const Char kComboProp[] = L"PlatformComboBoxEdit";
 }
 
 BEGIN_CLASS(TCustomComboBox, TWinControl, nullptr)
+  // These controls have a colour of their own: a descendant that publishes
+  // ParentColor stores only a True.
+  DefaultValue(b.DeclareProp(L"ParentColor", &TControl::ParentColor, &TControl::SetParentColor), false);
   b.Message<&TCustomComboBox::CNCommand>(CN_COMMAND);
   b.Message<&TCustomComboBox::CNDrawItem>(CN_DRAWITEM);
   b.Message<&TCustomComboBox::CNMeasureItem>(CN_MEASUREITEM);

@@ -384,7 +384,9 @@ void TdxBarSkinPainter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, HDC D
 
 void TdxBarSkinPainter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ARect, HBRUSH,
                                           bool AHorizontal) const {
-  // The rectangle is in the DC's own coordinates, as the bar's background takes it.
+  // The bar window hands its client canvas and client coordinates: the
+  // rectangle is passed as it is, not moved by the client offset (which
+  // would put the background beside the separator).
   ABarControl->DrawBackgroundRect(DC, ARect, false, clNone, nullptr);
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (info) DrawSkinElement(AHorizontal ? info->BarVerticalSeparator : info->BarSeparator, DC, ARect);
@@ -396,16 +398,20 @@ void TdxBarSkinPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, 
 
 void TdxBarSkinPainter::BarDrawFloatingBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
                                                   const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const {
-  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (!ABarControl || ABarControl->HasBackgroundBitmap() || !info) {
+  if (!ABarControl || ABarControl->HasBackgroundBitmap()) {
     TdxBarPainter::BarDrawFloatingBackground(ABarControl, DC, ADestR, ASourceR, ABrush, AColor);
     return;
   }
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  TdxSkinElement* element = info ? info->FloatingBar : nullptr;
+  if (!element) return;
   TdxBarSkinClipScope clip(DC);
   clip.Intersect(ADestR);
-  // One rendering over the whole window, whichever DC asks: the client
-  // canvas names it in client coordinates, the frame in window coordinates,
-  // so the strip between the border and the client area matches the rest.
+  // One rendering of the floating toolbar element over the whole window
+  // rather than the client rectangle alone: the window's frame leaves a strip
+  // between its border and the client area, painted through this operation
+  // too, which would otherwise stay unpainted (or show a seam). The client
+  // canvas names it in client coordinates, the frame in window coordinates.
   TRect whole(0, 0, ABarControl->Width(), ABarControl->Height());
   if (ABarControl->HandleAllocated()) whole = dxBarGetWindowRect(ABarControl->WindowHandle());
   whole = TRect(0, 0, whole.Width(), whole.Height());
@@ -416,8 +422,7 @@ void TdxBarSkinPainter::BarDrawFloatingBackground(TCustomdxBarControl* ABarContr
   // Through the renderings: a repaint copies a bitmap, and a device that the
   // element cannot be drawn on directly (a screen-compatible buffer) still
   // gets its picture.
-  TdxSkinElement* element = ABarControl->Kind() == bkSubMenu ? info->PopupMenu : info->FloatingBar;
-  if (element) FBarElementCacheList->DrawElement(DC, element, whole, esNormal, 0);
+  FBarElementCacheList->DrawElement(DC, element, whole, esNormal, 0);
 }
 
 void TdxBarSkinPainter::BarDrawFloatingBarBorder(TdxBarControl* ABarControl, HDC DC, TRect& R,
@@ -428,9 +433,12 @@ void TdxBarSkinPainter::BarDrawFloatingBarBorder(TdxBarControl* ABarControl, HDC
     TdxBarPainter::BarDrawFloatingBarBorder(ABarControl, DC, R, AClientRect, ABrush);
     return;
   }
-  // A skin that leaves a ring's colour open shows the element there instead.
-  const TColor colors[2] = {element->Borders()->Left()->Color(), element->Color()};
-  for (TColor color : colors) {
+  // The outer ring in the element's left border colour, the inner one in its
+  // fill colour. A colour of "none" or "default" paints nothing by itself (a
+  // brush of it would have an arbitrary colour, and a frame left unpainted
+  // shows whatever was on the screen): as an element without a border or
+  // fill shows its picture there, the ring shows the element.
+  for (TColor color : {element->Borders()->Left()->Color(), element->Color()}) {
     if (SkinBarColorUsable(color)) {
       dxFrameSolidRect(DC, R, color);
     } else {
@@ -462,10 +470,15 @@ void TdxBarSkinPainter::BarCaptionFillBackground(TdxBarControl* ABarControl, HDC
                                                  HBRUSH ABrush) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* element = info ? info->FloatingBar : nullptr;
-  if (element && SkinBarColorUsable(element->Color()))
-    dxFillSolidRect(DC, R, element->Color());
-  else if (!DrawElementContent(element, DC, R))
+  if (!element) {
     TdxBarPainter::BarCaptionFillBackground(ABarControl, DC, R, ABrush);
+    return;
+  }
+  // Without a fill colour the element shows, as in the frame's rings.
+  if (SkinBarColorUsable(element->Color()))
+    dxFillSolidRect(DC, R, element->Color());
+  else
+    DrawElementContent(element, DC, R);
 }
 
 TColor TdxBarSkinPainter::FloatingCaptionTextColor(TdxBarControl* ABarControl) const {
@@ -488,16 +501,17 @@ void TdxBarSkinPainter::BarDrawCloseButton(TdxBarControl* ABarControl, HDC DC, c
   DrawCaptionButton(DC, R, ABarControl->CloseButtonState(), 2);
 }
 
-void TdxBarSkinPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TRect& R) const {
+void TdxBarSkinPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TRect& MarkR) const {
   TdxBarSkinClipScope clip(DC);
-  clip.Intersect(R);
-  BarCaptionFillBackground(ABarControl, DC, R, nullptr);
-  DrawCaptionButton(DC, R, ABarControl->MarkState(), 6);
+  clip.Intersect(MarkR);
+  BarCaptionFillBackground(ABarControl, DC, MarkR, nullptr);
+  DrawCaptionButton(DC, MarkR, ABarControl->MarkState(), 6);
 }
 
 void TdxBarSkinPainter::BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIButton AButton, int AState, HDC DC,
                                          const TRect& R) const {
   TdxSkinElement* element = MDIButtonElement(AButton);
+  // In client coordinates on the client canvas, as for a group separator.
   if (element && element->IsAlphaUsed() && ABarControl) ABarControl->DrawBackgroundRect(DC, R, false, clNone, nullptr);
   DrawSkinElement(element, DC, R, 0, dxBarSkinMDIButtonState(AState));
 }

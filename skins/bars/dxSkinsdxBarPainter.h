@@ -157,7 +157,7 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   }
   bool InPlaceSubItemControlIsArrowSelected(TdxBarInPlaceSubItemControlDrawParams*) const override { return false; }
   void CorrectButtonControlDefaultHeight(int& ADefaultHeight) const override { ADefaultHeight += 5; }
-  void CorrectButtonControlDefaultWidth(int& ADefaultWidth) const override { ADefaultWidth += 9; }
+  void CorrectButtonControlDefaultWidth(int& DefaultWidth) const override { DefaultWidth += 9; }
   int ComboBoxArrowWidth(TCustomdxBarControl*, int AUnit) const override { return AUnit + 11; }
   int ComboControlArrowOffset() const override { return 0; }
   int ProgressControlBarHeight() const override { return 24; }
@@ -193,7 +193,7 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   int SubMenuGetSeparatorSize() const override;
   TRect SubMenuControlBeginGroupRect(const TdxBarSubMenuFrame& AMenu, const TdxBarSubMenuItemFrame& AItem,
                                      const TRect& AItemRect) const override;
-  void SubMenuControlCalcDrawingConsts(TcxCanvas* ACanvas, int ATextSize, int& AArrowWidth,
+  void SubMenuControlCalcDrawingConsts(TcxCanvas* ACanvas, int ATextSize, int& AMenuArrowWidth,
                                        int& AMarkSize) const override;
   int SubMenuControlDetachCaptionAreaSize(const TdxBarSubMenuFrame& AMenu) const override {
     return AMenu.DetachCaptionHeight + 1;
@@ -215,8 +215,9 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   void ColorComboDrawCustomButton(TdxBarColorComboControlDrawParams* AParams, const TRect& ARect) const override;
   void ColorComboDrawCustomButtonAdjacentZone(TdxBarColorComboControlDrawParams* AParams,
                                               const TRect& ARect) const override;
-  TRect GetCustomColorButtonIndents() const override;
-  TRect GetSpinEditButtonIndents() const override;
+  // The edit's border offsets for the paint type, without the left one.
+  TRect GetCustomColorButtonIndents(TdxBarPaintType APaintType) const override;
+  TRect GetSpinEditButtonIndents(TdxBarPaintType APaintType) const override;
   void SpinEditControlDrawButton(TdxBarSpinEditDrawParams* AParams, const TRect& ARect,
                                  int AButtonIndex) const override;
   void SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawParams* AParams, const TRect& ARect) const override;

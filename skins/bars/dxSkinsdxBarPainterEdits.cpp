@@ -125,23 +125,25 @@ void TdxBarSkinPainter::ColorComboDrawCustomButton(TdxBarColorComboControlDrawPa
 
 void TdxBarSkinPainter::ColorComboDrawCustomButtonAdjacentZone(TdxBarColorComboControlDrawParams* AParams,
                                                                const TRect& ARect) const {
-  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetCustomColorButtonIndents()),
+  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetCustomColorButtonIndents(AParams->PaintType)),
                   EditGetBkColor(AParams));
 }
 
 void TdxBarSkinPainter::SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawParams* AParams,
                                                                const TRect& ARect) const {
-  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetSpinEditButtonIndents()),
+  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetSpinEditButtonIndents(AParams->PaintType)),
                   EditGetBkColor(AParams));
 }
 
-TRect TdxBarSkinPainter::GetCustomColorButtonIndents() const {
-  TRect R = EditControlBorderOffsets(ptHorz);
+TRect TdxBarSkinPainter::GetCustomColorButtonIndents(TdxBarPaintType APaintType) const {
+  TRect R = EditControlBorderOffsets(APaintType);
   R.Left = 0;
   return R;
 }
 
-TRect TdxBarSkinPainter::GetSpinEditButtonIndents() const { return GetCustomColorButtonIndents(); }
+TRect TdxBarSkinPainter::GetSpinEditButtonIndents(TdxBarPaintType APaintType) const {
+  return GetCustomColorButtonIndents(APaintType);
+}
 
 void TdxBarSkinPainter::SpinEditControlDrawButton(TdxBarSpinEditDrawParams* AParams, const TRect& ARect,
                                                   int AButtonIndex) const {
@@ -170,10 +172,9 @@ void TdxBarSkinPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* 
     TdxBarPainter::ProgressControlDrawBar(AParams, ABarRect, AColor);
     return;
   }
-  TRect frame = ABarRect;
-  ProgressControlDrawBackground(AParams, frame);
   // The chunks fill what the skin's border leaves inside.
-  const TRect inner = dxBarSkinDeflated(ABarRect, FSkinPainter->ProgressBarBorderSize(AParams->PaintType == ptVert));
+  TRect inner = ABarRect;
+  ProgressControlDrawBackground(AParams, inner);
   if (AParams->Max <= AParams->Min || inner.IsEmpty()) return;
   const int position = std::clamp(AParams->Position, AParams->Min, AParams->Max);
   const int done = position - AParams->Min, range = AParams->Max - AParams->Min;
@@ -185,13 +186,18 @@ void TdxBarSkinPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* 
   if (!band.IsEmpty()) ProgressControlFillContent(AParams, band, nullptr);
 }
 
+// The bar's border from the skin; ABarRect comes back as what it leaves inside.
 void TdxBarSkinPainter::ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams,
                                                       TRect& ABarRect) const {
   HDC DC = AParams->Canvas->Handle();
   DrawBackground(AParams->BarItemControl(), DC, ABarRect, nullptr, false);
   if (!FSkinPainter) return;
-  TdxBarSkinPaintCanvasScope canvas(DC);
-  FSkinPainter->DrawProgressBarBorder(canvas.Canvas(), ABarRect, AParams->PaintType == ptVert);
+  const bool vertical = AParams->PaintType == ptVert;
+  {
+    TdxBarSkinPaintCanvasScope canvas(DC);
+    FSkinPainter->DrawProgressBarBorder(canvas.Canvas(), ABarRect, vertical);
+  }
+  ABarRect = dxBarSkinDeflated(ABarRect, FSkinPainter->ProgressBarBorderSize(vertical));
 }
 
 void TdxBarSkinPainter::ProgressControlFillContent(TdxBarProgressControlDrawParams* AParams, const TRect& R,

@@ -247,6 +247,10 @@ void TdxBarSkinPainter::SubMenuControlDrawBorder(const TdxBarSubMenuFrame& AMenu
   if (AMenu.Detachable) SubMenuControlDrawDetachCaption(AMenu, DC, AMenu.DetachCaptionRect);
 }
 
+// The menu window paints its one-pixel client border through this operation
+// alone (its background fills cover the content inside it, its frame stops
+// at the client area), so drawing nothing here would leave that ring
+// unpainted: the menu background continues into it.
 void TdxBarSkinPainter::SubMenuControlDrawClientBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R,
                                                        HBRUSH ABrush) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
@@ -324,9 +328,9 @@ TRect TdxBarSkinPainter::SubMenuControlBeginGroupRect(const TdxBarSubMenuFrame& 
   return TRect(AItemRect.Left, AItemRect.Top - size, AItemRect.Right, AItemRect.Top);
 }
 
-void TdxBarSkinPainter::SubMenuControlCalcDrawingConsts(TcxCanvas* ACanvas, int ATextSize, int& AArrowWidth,
+void TdxBarSkinPainter::SubMenuControlCalcDrawingConsts(TcxCanvas* ACanvas, int ATextSize, int& AMenuArrowWidth,
                                                         int& AMarkSize) const {
-  TdxBarPainter::SubMenuControlCalcDrawingConsts(ACanvas, ATextSize, AArrowWidth, AMarkSize);
+  TdxBarPainter::SubMenuControlCalcDrawingConsts(ACanvas, ATextSize, AMenuArrowWidth, AMarkSize);
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (info && info->PopupMenuExpandButton) AMarkSize = ElementMinSize(info->PopupMenuExpandButton).cy;
 }

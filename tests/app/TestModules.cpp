@@ -1,6 +1,7 @@
 #include "app/ProgramModules.h"
 #include "editors/family/cxBlobEdit.h"
 #include "editors/family/cxImage.h"
+#include "foundation/cxLookAndFeelPaintersStartup.h"
 #include "tests/support/BarWarmUp.h"
 #include "tests/support/GuiWarmUp.h"
 #include "tests/support/LibraryTimerWarmUp.h"
@@ -19,4 +20,6 @@ void WarmUpTestCaches() {
   // The picture editor's double-click timer uses the library's timer window.
   WarmUpLibraryTimerWindow();
   WarmUpBarControlsCaches();
+  // The radio buttons' glyph images, made with the first radio button or check box.
+  cxGetRadioButtonImageList();
 }

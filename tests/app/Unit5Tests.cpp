@@ -2,20 +2,28 @@
 #include "app/Unit5.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarHintWindow.h"
+#include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarToolbars.h"
+#include "foundation/cxControlsTracking.h"
 #include "tests/support/MessagePump.h"
 #include "tests/app/AppTestSupport.h"
 
 #include "platform/core/Streams.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Jpeg.h"
+#include "tests/support/TestWindowPixels.h"
 #include "tests/support/ThreadWindows.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -267,6 +275,270 @@ TEST(Form5Window, HoveredButtonsShowTheirCaptionAsHintAndButtonsWithoutAHintNone
     EXPECT_EQ(GetPixel(screen, bounds.left + 2, bounds.top + 3), background);
     EXPECT_EQ(GetPixel(screen, bounds.right - 3, bounds.bottom - 4), background);
     ReleaseDC(nullptr, screen);
+  }
+  form->Close();
+  PumpQueuedMessages();
+}
+
+namespace {
+
+// Steps run one after another from posted markers, inside whatever loop
+// reads the thread's messages (the toolbar's drag loop): a step posts its
+// input, and the next step runs once that input was read.
+class TUnit5Steps {
+ public:
+  explicit TUnit5Steps(std::vector<std::function<void()>> ASteps) : FSteps(std::move(ASteps)) { PostNext(); }
+  size_t Done() const { return FNext; }
+
+ private:
+  void PostNext() {
+    FMarkers.push_back(std::make_unique<TPostedAction>([this] {
+      FSteps[FNext++]();
+      if (FNext < FSteps.size()) PostNext();
+    }));
+  }
+  std::vector<std::function<void()>> FSteps;
+  std::vector<std::unique_ptr<TPostedAction>> FMarkers;
+  size_t FNext = 0;
+};
+
+// The picture's rectangle and the docks' in the form's client area.
+struct TUnit5Layout {
+  TRect Picture, TopDock, BottomDock;
+};
+
+TUnit5Layout Unit5LayoutOf(TForm5* AForm) {
+  auto dockRect = [AForm](TdxBarDockingStyle AStyle) {
+    auto* dock = dynamic_cast<TdxDockControl*>(AForm->BarManager->Bars()->DockControls(AStyle)->DockControlObject());
+    return dock ? dock->BoundsRect() : TRect();
+  };
+  return {AForm->cxImage1->BoundsRect(), dockRect(dsTop), dockRect(dsBottom)};
+}
+
+}  // namespace
+
+// The toolbar dragged by its grip to the bottom edge docks there, and back at
+// the top again; each time the picture takes the room between the docks.
+TEST(Form5Window, ThePictureMakesRoomForTheToolbarWhereverItIsDragged) {
+  auto form = NewStoredForm5();
+  form->SetWindowState(wsNormal);
+  form->SetBounds(20, 20, 900, 500);
+  form->Show();
+  SetForegroundWindow(form->WindowHandle());
+  PumpQueuedMessages();
+  TdxBarManager* manager = form->BarManager;
+  // The docking delay never passes by itself: the steps fire it.
+  manager->SetWaitForDockingTime(1000000);
+  const int clientHeight = form->ClientHeight();
+  struct TCase {
+    const char* Name;
+    TdxBarDockingStyle Side;
+    int DropY;  // in the form's client area
+  } const cases[] = {{"to the bottom", dsBottom, clientHeight - 6}, {"back to the top", dsTop, 4}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+    ASSERT_NE(toolbar, nullptr);
+    // The grip: just left of the buttons, a few pixels down.
+    const TPoint grip = toolbar->ClientToScreen(TPoint(-1, 3));
+    const TPoint drop = form->ClientToScreen(TPoint(form->ClientWidth() / 3, c.DropY));
+    const HWND capture = form->Handle();
+    auto moveTo = [capture](TPoint AScreen) {
+      SetCursorPos(AScreen.X, AScreen.Y);
+      POINT client{AScreen.X, AScreen.Y};
+      ScreenToClient(capture, &client);
+      PostMessageW(GetCapture() ? GetCapture() : capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+    };
+    SetCursorPos(grip.X, grip.Y);
+    // The press as the system delivers it: hit-tested first, then a client
+    // press where the toolbar answers for its client area.
+    const LRESULT hit = SendMessageW(toolbar->WindowHandle(), WM_NCHITTEST, 0, MAKELPARAM(grip.X, grip.Y));
+    const TPoint gripClient = toolbar->ScreenToClient(grip);
+    if (hit == HTCLIENT)
+      PostMessageW(toolbar->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gripClient.X, gripClient.Y));
+    else
+      PostMessageW(toolbar->WindowHandle(), WM_NCLBUTTONDOWN, hit, MAKELPARAM(grip.X, grip.Y));
+    bool moving = false;
+    TUnit5Steps steps({
+        [&] {
+          moving = manager->Bars()->IsMoving();
+          moveTo(TPoint(drop.X, drop.Y - 30));
+        },
+        [&] { moveTo(drop); },
+        [&] {
+          SetCursorPos(drop.X, drop.Y);  // where the mouse rests
+          if (dxBarDockingDelayPending()) dxBarDockingTimerFired();
+          POINT client{drop.X, drop.Y};
+          ScreenToClient(capture, &client);
+          PostMessageW(GetCapture() ? GetCapture() : capture, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+        },
+    });
+    ASSERT_TRUE(PumpMessagesUntil([&] { return steps.Done() == 3 && !manager->Bars()->IsMoving(); }));
+    PumpQueuedMessages();
+    EXPECT_TRUE(moving);
+    ASSERT_EQ(form->ExpMenu->DockingStyle(), c.Side);
+    const TUnit5Layout layout = Unit5LayoutOf(form.get());
+    EXPECT_EQ(layout.Picture.Top, layout.TopDock.Bottom);
+    EXPECT_EQ(layout.Picture.Bottom, layout.BottomDock.Top);
+    EXPECT_EQ(layout.BottomDock.Bottom, clientHeight);
+    EXPECT_GT((c.Side == dsTop ? layout.TopDock : layout.BottomDock).Height(), 20);
+  }
+}
+
+// A move the toolbar reads only after the cursor jumped off it (queued while
+// the cursor was still over "退出系统", read after the mouse watch saw the
+// cursor go) makes nothing hot; and the toolbar is watched again the next
+// time the cursor comes, so that leaving then clears the hot state too.
+TEST(Form5Window, AMoveReadAfterTheCursorLeftTheToolbarLeavesNoButtonHot) {
+  auto form = NewStoredForm5();
+  form->SetWindowState(wsNormal);
+  form->SetBounds(20, 20, 900, 500);
+  form->Show();
+  SetForegroundWindow(form->WindowHandle());
+  PumpQueuedMessages();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+  ASSERT_NE(toolbar, nullptr);
+  auto* watched = dynamic_cast<IcxMouseTrackingCaller*>(toolbar);
+  ASSERT_NE(watched, nullptr);
+  const HWND bar = toolbar->WindowHandle();
+  auto centre = [&](int ALink) {
+    const TRect r = form->ExpMenu->ItemLinks()->Items(ALink)->ItemRect();
+    return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  };
+  // The cursor goes there and the toolbar gets the move, as from the mouse.
+  auto hover = [&](int ALink) {
+    const TPoint p = centre(ALink);
+    const TPoint screen = toolbar->ClientToScreen(p);
+    SetCursorPos(screen.X, screen.Y);
+    PostMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(p.X, p.Y));
+    PumpQueuedMessages();
+  };
+  // The mouse watch's check, as its timer would run it.
+  auto watchTick = [&] {
+    if (TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(watched)) timer->Tick(nullptr);
+    PumpQueuedMessages();
+  };
+  const TPoint picture = form->cxImage1->ClientToScreen(TPoint(200, 200));
+  TdxBarItemLink* exitLink = form->ExpMenu->ItemLinks()->Items(10);
+  for (int link : {0, 4, 8, 10}) hover(link);
+  ASSERT_EQ(toolbar->SelectedLink(), exitLink);
+
+  // The jump: one more move over the button is still queued when the cursor
+  // is already on the picture and the watch sees it leave.
+  const TPoint stale = centre(10);
+  PostMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(stale.X, stale.Y));
+  SetCursorPos(picture.X, picture.Y);
+  watchTick();
+  const TPoint onPicture = form->cxImage1->ScreenToClient(picture);
+  PostMessageW(form->cxImage1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(onPicture.X, onPicture.Y));
+  PumpQueuedMessages();
+  watchTick();
+  EXPECT_EQ(toolbar->SelectedLink(), nullptr) << "a button stayed hot after the cursor left";
+
+  // Back over a button and off again: the watch sees this leave too.
+  hover(2);
+  ASSERT_EQ(toolbar->SelectedLink(), form->ExpMenu->ItemLinks()->Items(2));
+  SetCursorPos(picture.X, picture.Y);
+  watchTick();
+  EXPECT_EQ(toolbar->SelectedLink(), nullptr) << "the toolbar was not watched when the cursor came back";
+  form->Close();
+  PumpQueuedMessages();
+}
+
+namespace {
+
+// An image-list entry's pixels as the system list keeps them: straight
+// colours with their alpha, top row first.
+std::vector<RGBQUAD> Unit5EntryPixels(TCustomImageList* AImages, int AIndex) {
+  IMAGEINFO info{};
+  std::vector<RGBQUAD> pixels;
+  if (!ImageList_GetImageInfo(reinterpret_cast<HIMAGELIST>(AImages->Handle()), AIndex, &info)) return pixels;
+  const int w = info.rcImage.right - info.rcImage.left, h = info.rcImage.bottom - info.rcImage.top;
+  BITMAP bm{};
+  GetObjectW(info.hbmImage, sizeof bm, &bm);
+  std::vector<RGBQUAD> all(size_t(bm.bmWidth) * bm.bmHeight);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = bm.bmWidth;
+  bi.bmiHeader.biHeight = -bm.bmHeight;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, info.hbmImage, 0, bm.bmHeight, all.data(), &bi, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels.push_back(all[size_t(info.rcImage.top + y) * bm.bmWidth + info.rcImage.left + x]);
+  return pixels;
+}
+
+// The idle toolbar's lighter look of an opaque channel: 30 % of the way to white.
+int Unit5Lightened(int AChannel) { return AChannel + (255 - AChannel) * 3 / 10; }
+
+}  // namespace
+
+// Every glyph of the main toolbar, idle and hot, shows only the colours of its
+// image-list entry: opaque pixels as the entry has them (lightened when idle),
+// the others between the entry's colour, the button's background and the hot
+// glyph's shadow; never colours of their own at the edge of the image's mask.
+TEST(Form5Window, ToolbarGlyphsShowOnlyTheColoursOfTheirImagesIdleAndHot) {
+  auto form = NewStoredForm5();
+  form->SetWindowState(wsNormal);
+  form->SetBounds(20, 20, 900, 500);
+  form->Show();
+  SetForegroundWindow(form->WindowHandle());
+  PumpQueuedMessages();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+  ASSERT_NE(toolbar, nullptr);
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  constexpr int kTolerance = 3;
+  for (const bool hot : {false, true}) {
+    for (int i = 0; i < form->ExpMenu->ItemLinks()->Count(); ++i) {
+      SCOPED_TRACE(std::string(hot ? "hot " : "idle ") + std::to_string(i));
+      TdxBarItemLink* link = form->ExpMenu->ItemLinks()->Items(i);
+      const int index = link->Item()->ImageIndex();
+      if (index < 0) continue;
+      const TRect r = link->ItemRect();
+      const TPoint at = hot ? TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2) : TPoint(-1, -1);
+      const TPoint screen = hot ? toolbar->ClientToScreen(at) : form->cxImage1->ClientToScreen(TPoint(200, 200));
+      SetCursorPos(screen.X, screen.Y);
+      if (hot) PostMessageW(toolbar->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
+      PumpQueuedMessages();
+      ASSERT_EQ(toolbar->SelectedLink(), hot ? link : nullptr);
+      TTestWindowPixels pixels(toolbar->WindowHandle());
+      auto* control = dynamic_cast<TdxBarItemControl*>(link->Control());
+      ASSERT_NE(control, nullptr);
+      const TRect g = control->ViewInfo()->ImageBounds;
+      const std::vector<RGBQUAD> entry = Unit5EntryPixels(form->SmallImages, index);
+      ASSERT_EQ(entry.size(), size_t(g.Width()) * g.Height());
+      const COLORREF back = pixels.At(g.Left - 2, (g.Top + g.Bottom) / 2);
+      // A hot glyph is raised one pixel up and left above its shadow.
+      const int raised = hot ? 1 : 0;
+      int wrong = 0;
+      for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x) {
+          const RGBQUAD e = entry[size_t(y) * g.Width() + x];
+          const COLORREF drawn = pixels.At(g.Left + x - raised, g.Top + y - raised);
+          const int channels[3][4] = {{GetRValue(drawn), GetRValue(back), GetRValue(shadow), e.rgbRed},
+                                      {GetGValue(drawn), GetGValue(back), GetGValue(shadow), e.rgbGreen},
+                                      {GetBValue(drawn), GetBValue(back), GetBValue(shadow), e.rgbBlue}};
+          for (const auto& c : channels) {
+            const int own = hot ? c[3] : Unit5Lightened(c[3]);
+            bool ok;
+            if (e.rgbReserved == 255) {
+              ok = std::abs(c[0] - own) <= kTolerance;
+            } else {
+              int low = std::min(c[1], c[2]), high = std::max(c[1], c[2]);
+              if (e.rgbReserved > 0) low = std::min({low, c[3]}), high = std::max({high, own});
+              ok = c[0] >= low - kTolerance && c[0] <= high + kTolerance;
+            }
+            if (!ok && ++wrong <= 3)
+              ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(GetRValue(drawn)) << "," << int(GetGValue(drawn))
+                            << "," << int(GetBValue(drawn)) << " (entry " << int(e.rgbRed) << "," << int(e.rgbGreen)
+                            << "," << int(e.rgbBlue) << " alpha " << int(e.rgbReserved) << ")";
+          }
+        }
+      EXPECT_EQ(wrong, 0);
+    }
   }
   form->Close();
   PumpQueuedMessages();

@@ -11,6 +11,7 @@
 #include "platform/gui/GuiModules.h"
 #include "tests/support/GuiWarmUp.h"
 #include "tests/support/PainterWarmUp.h"
+#include "tests/support/FaderWarmUp.h"
 #include "tests/support/LibraryTimerWarmUp.h"
 #include "tests/support/TestModules.h"
 
@@ -21,44 +22,6 @@ std::vector<TModuleStep> TestModules() {
   return steps;
 }
 
-namespace {
-
-// An object that fades between two one-pixel images.
-class TWarmUpFade : public TdxFadingObjectHelper {
- protected:
-  bool CanFadeNow() override { return true; }
-  void CaptureFadeFrames(TBitmap*& AFadeOutImage, TBitmap*& AFadeInImage, int&, int&, int&, int&) override {
-    AFadeOutImage = Pixel();
-    AFadeInImage = Pixel();
-  }
-
- private:
-  static TBitmap* Pixel() {
-    auto* bitmap = Make<TBitmap>();
-    bitmap->SetPixelFormat(pf32bit);
-    bitmap->SetSize(1, 1);
-    return bitmap;
-  }
-};
-
-// The fader makes its timer window with its first fade and keeps it. Without
-// GDI+ nothing fades and no window is made.
-void WarmUpFader() {
-  static TdxFader* warmed = nullptr;
-  TdxFader* fader = dxGetFaderInstance();
-  if (!fader || fader == warmed) return;
-  const TdxFaderAnimationState state = fader->State();
-  fader->SetState(fasEnabled);
-  if (fader->IsReady()) {
-    TWarmUpFade object;
-    fader->FadeIn(&object);
-    fader->Remove(&object, true);
-    warmed = fader;
-  }
-  fader->SetState(state);
-}
-
-}  // namespace
 
 void WarmUpTestCaches() {
   WarmUpGuiCaches();

@@ -1,8 +1,14 @@
 #include "platform/WinApi.h"
 #include "foundation/cxClasses.h"
 
+#include "foundation/cxContainerPopup.h"
+#include "foundation/cxControls.h"
 #include "foundation/cxGeometry.h"
+#include "foundation/cxLookAndFeels.h"
+#include "foundation/cxStyles.h"
+#include "platform/core/Components.h"
 #include "platform/core/Exceptions.h"
+#include "platform/gui/Controls.h"
 #include "platform/core/StringLists.h"
 
 #include "tests/support/TestObjects.h"
@@ -485,4 +491,18 @@ TEST(cxClassesRoutines, CharacterSizesSignsOwnersAndEvents) {
   EXPECT_EQ(counter.Sender, owner.get());
   EXPECT_TRUE(cxIsSameMethod(event, TNotifyEvent::Bind<&Counter::Hit>(&counter)));
   EXPECT_FALSE(cxIsSameMethod(event, TNotifyEvent::Bind<&Counter::Hit>(&other)));
+}
+
+// ---------------------------------------------------------------------------
+// Class groups
+// ---------------------------------------------------------------------------
+
+// The library's components, styles and controllers are in the controls' class
+// group once the modules have started, as a design environment expects.
+TEST(cxClassGroups, StartUpGroupsTheLibrarysComponentsWithTheControls) {
+  const TClass grouped[] = {TcxComponent::StaticClass(),           TcxCustomStyle::StaticClass(),
+                            TcxCustomStyleSheet::StaticClass(),    TcxStyleRepository::StaticClass(),
+                            TcxLookAndFeelController::StaticClass(), TcxControlChildComponent::StaticClass(),
+                            TcxStyleController::StaticClass()};
+  for (TClass cls : grouped) EXPECT_EQ(ClassGroupOf(cls), TControl::StaticClass()) << cls->Name;
 }

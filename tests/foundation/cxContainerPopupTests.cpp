@@ -134,6 +134,35 @@ TEST(cxCustomPopupWindow, OpensAndClosesWithItsNotificationsInOrder) {
   EXPECT_TRUE(t.Log.empty());
 }
 
+TEST(cxCustomPopupWindow, TheFocusGoesToTheTargetOfTheOpening) {
+  struct Case {
+    const char* name;
+    bool capture;
+    bool contentIsTabStop;
+    bool passOwner;
+    const char* focused;   // FocusedControl and the window with the focus
+  } cases[] = {
+      {"capturing, a tab stop inside", true, true, false, "content"},
+      {"capturing, no tab stop inside", true, false, false, "popup"},
+      {"not capturing, the owner given", false, true, true, "owner"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPopupOnForm t;
+    t.Popup->SetCaptureFocus(c.capture);
+    t.Content->SetTabStop(c.contentIsTabStop);
+    t.Elsewhere->SetFocus();
+    PumpQueuedMessages();
+    t.Popup->Popup(c.passOwner ? t.Owner : nullptr);
+    TWinControl* expected = std::string(c.focused) == "content" ? static_cast<TWinControl*>(t.Content)
+                            : std::string(c.focused) == "owner" ? static_cast<TWinControl*>(t.Owner)
+                                                                : static_cast<TWinControl*>(t.Popup);
+    EXPECT_EQ(t.Popup->FocusedControl(), expected);
+    EXPECT_EQ(GetFocus(), expected->WindowHandle());
+    t.Popup->CloseUp();
+  }
+}
+
 TEST(cxCustomPopupWindow, OutsideClickClosesAndPassesOn) {
   TPopupOnForm t;
   t.Popup->Popup(t.Content);

@@ -1,5 +1,6 @@
 #include "foundation/cxContainer.h"
 #include "foundation/cxContainerListBox.h"
+#include "foundation/cxDWMApi.h"
 
 #include "foundation/dxOffice11.h"
 #include "platform/core/Lists.h"
@@ -629,4 +630,65 @@ TEST(cxContainerInnerControl, MenuShortcutsOfTheContainerReachTheInnerControl) {
   cxtest::PressKey('J', {VK_CONTROL});
   EXPECT_EQ(menu->Taken, 1);
   t.Container->SetPopupMenuComponent(nullptr);
+}
+
+namespace {
+
+HRESULT WINAPI GlassCompositionOn(BOOL* AEnabled) {
+  *AEnabled = TRUE;
+  return S_OK;
+}
+
+// Desktop composition reads as on for the scope (the window manager here has
+// none), with the real binding put back afterwards.
+struct TCompositionOn {
+  // The first question binds the library, which would overwrite the stand-in.
+  const bool Loaded = cxDwmIsLoaded();
+  decltype(cxDwmApiProcs.DwmIsCompositionEnabled) Saved = cxDwmApiProcs.DwmIsCompositionEnabled;
+  TCompositionOn() { cxDwmApiProcs.DwmIsCompositionEnabled = &GlassCompositionOn; }
+  ~TCompositionOn() { cxDwmApiProcs.DwmIsCompositionEnabled = Saved; }
+};
+
+bool GlassRepaintQueued(HWND AWnd) {
+  MSG msg;
+  return PeekMessageW(&msg, AWnd, DXM_BUFFEREDPAINTONGLASS, DXM_BUFFEREDPAINTONGLASS, PM_NOREMOVE) != 0;
+}
+
+}  // namespace
+
+// Every reflected colour request on glass posts one repaint; once it has run,
+// the next request posts again (one pending at a time, never none for good).
+TEST(cxContainerInnerControl, EveryGlassRepaintRequestIsServed) {
+  TContainerWithInner t;
+  TCompositionOn composition;
+  ASSERT_TRUE(composition.Loaded);
+  t.Container->SetOnGlass(true);
+  PumpQueuedMessages();
+  struct Case {
+    const char* name;
+    HWND target;
+    UINT request;
+  } cases[] = {
+      {"container", t.Container->WindowHandle(), CN_CTLCOLORSTATIC},
+      {"inner control", t.Inner->WindowHandle(), CN_CTLCOLOREDIT},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      HDC dc = GetDC(k.target);
+      SendMessageW(k.target, k.request, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(k.target));
+      SendMessageW(k.target, k.request, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(k.target));
+      ReleaseDC(k.target, dc);
+      ASSERT_TRUE(GlassRepaintQueued(k.target));
+      MSG msg;
+      int posted = 0;
+      while (PeekMessageW(&msg, k.target, DXM_BUFFEREDPAINTONGLASS, DXM_BUFFEREDPAINTONGLASS, PM_REMOVE)) {
+        ++posted;
+        DispatchMessageW(&msg);
+      }
+      EXPECT_EQ(posted, 1);
+    }
+  }
+  t.Container->SetOnGlass(false);
 }

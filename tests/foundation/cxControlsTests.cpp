@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,13 +30,18 @@ struct ScrollCall {
 };
 
 std::vector<bool> gDragAndDropEnds;
+// Run when a drag and drop has ended (a handler that frees the control, say).
+std::function<void()> gAfterDragAndDropEnds;
 
 class TRecordingDragAndDrop : public TcxDragAndDropObject {
  public:
   using TcxDragAndDropObject::TcxDragAndDropObject;
 
  protected:
-  void AfterDragAndDropEnds(bool Accepted) override { gDragAndDropEnds.push_back(Accepted); }
+  void AfterDragAndDropEnds(bool Accepted) override {
+    gDragAndDropEnds.push_back(Accepted);
+    if (gAfterDragAndDropEnds) gAfterDragAndDropEnds();
+  }
 };
 
 class TTestControl : public TcxControl {
@@ -249,6 +255,45 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
   }
 }
 
+// A handler at the end of a drag and drop may free the control: the release
+// or the cancelled mode that ended it touches nothing of it afterwards.
+TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> end;
+    bool accepted;
+  } cases[] = {
+      {"release", [](HWND w) { SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(60, 60)); }, true},
+      {"cancel mode", [](HWND w) { SendMessageW(w, WM_CANCELMODE, 0, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlFixture f;
+    int mouseUps = 0;
+    struct TUps : TObject {
+      int* Count;
+      void Up(TObject*, TMouseButton, TShiftState, int, int) { ++*Count; }
+    } ups;
+    ups.Count = &mouseUps;
+    f.control->OnMouseUp = TMouseEvent::Bind<&TUps::Up>(&ups);
+    f.control->DragAndDropAllowed = true;
+    f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+    f.Send(WM_MOUSEMOVE, MK_LBUTTON, 60, 60);
+    ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
+    const HWND wnd = f.Wnd();
+    TTestControl* control = f.control;
+    gAfterDragAndDropEnds = [control] { TObject::Free(control); };
+    c.end(wnd);
+    gAfterDragAndDropEnds = nullptr;
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(f.form->ControlCount(), 0);
+    ASSERT_EQ(gDragAndDropEnds.size(), 1u);
+    EXPECT_EQ(gDragAndDropEnds[0], c.accepted);
+    EXPECT_EQ(mouseUps, 0);
+    Screen->SetCursor(crDefault);
+  }
+}
+
 TEST(cxControls, DroppingTheCaptureObjectWhileStartingCancelsTheMode) {
   ControlFixture f;
   f.control->DragAndDropAllowed = true;
@@ -282,6 +327,45 @@ TEST(cxControls, DoubleClickNeitherFocusesNorPreparesDragAndDrop) {
   f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
   EXPECT_EQ(f.control->DragAndDropState(), ddsStarting);
   EXPECT_EQ(GetFocus(), f.Wnd());
+}
+
+// The form still names the control its active one while the focus sits in a
+// window the form does not know; a click then gives the window the focus
+// directly, and a focus handler that frees the control must end the click.
+TEST(cxControls, ControlFreedWhileAClickFocusesItsWindowIsLeftAlone) {
+  ControlFixture f;
+  f.control->SetFocusOnClick(true);
+  f.control->SetFocus();
+  ASSERT_EQ(f.form->ActiveControl(), f.control);
+  const HWND foreign = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 250, 10, 40, 40, f.form->Handle(),
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(foreign, nullptr);
+  SetFocus(foreign);
+  ASSERT_EQ(GetFocus(), foreign);
+  ASSERT_EQ(f.form->ActiveControl(), f.control);
+  struct TFreer : TObject {
+    int Calls = 0;
+    void Free(TObject* Sender) {
+      ++Calls;
+      TObject::Free(Sender);
+    }
+  } freer;
+  f.control->OnFocusChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  int mouseDowns = 0;
+  struct TDowns : TObject {
+    int* Count;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) { ++*Count; }
+  } downs;
+  downs.Count = &mouseDowns;
+  f.control->OnMouseDown = TMouseEvent::Bind<&TDowns::Down>(&downs);
+  const HWND wnd = f.Wnd();
+  PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_FALSE(IsWindow(wnd));
+  EXPECT_EQ(f.form->ControlCount(), 0);
+  EXPECT_EQ(mouseDowns, 0);
+  DestroyWindow(foreign);
 }
 
 TEST(cxControls, ScrollBarInfoDecidesVisibility) {
@@ -378,14 +462,17 @@ TEST(cxControls, WheelScrollsLinesAndOneScreenAtATimeStaysBounded) {
 }
 
 TEST(cxControls, PanningTable) {
-  const TSize screen(1024, 768);
-  const TPoint o(500, 400);
+  const TRect screen(0, 0, 1024, 768);
+  // A second monitor right of the first one, where panning starts at (1500, 400).
+  const TRect second(1024, 0, 2304, 1024);
   struct Case {
     const char* name;
     TPoint p;
     bool h, v;
     TcxDirection direction;
     int speed;
+    TPoint origin = TPoint(500, 400);
+    const TRect* monitor = nullptr;
   } cases[] = {
       {"inside the marker", {505, 410}, true, true, dirNone, 0},
       {"20 below", {500, 420}, true, true, dirDown, 2},
@@ -394,9 +481,13 @@ TEST(cxControls, PanningTable) {
       {"only vertical bar: any x is neutral", {900, 405}, false, true, dirNone, 0},
       {"only horizontal bar: vertical moves are neutral", {500, 700}, true, false, dirNone, 0},
       {"only horizontal bar", {530, 700}, true, false, dirRight, 4},
+      {"second monitor, only vertical bar: any x on it is neutral", {2200, 405}, false, true, dirNone, 0,
+       {1500, 400}, &second},
+      {"second monitor, only horizontal bar: any y on it is neutral", {1500, 900}, true, false, dirNone, 0,
+       {1500, 400}, &second},
   };
   for (const Case& c : cases) {
-    const TcxPanningStep step = cxPanningStepAt(o, c.p, 29, c.h, c.v, screen);
+    const TcxPanningStep step = cxPanningStepAt(c.origin, c.p, 29, c.h, c.v, c.monitor ? *c.monitor : screen);
     EXPECT_EQ(step.Direction, c.direction) << c.name;
     EXPECT_EQ(step.Speed, c.speed) << c.name;
     EXPECT_EQ(step.Moved, c.direction != dirNone) << c.name;
@@ -434,6 +525,74 @@ TEST(cxControls, MiddleButtonPanningScrollsOnTimerTicksUntilEscape) {
   EXPECT_EQ(f.control->Scrolls[0].Code, scLineDown);
   EXPECT_FALSE(f.control->IsScrollingContent());
   EXPECT_NE(GetCapture(), f.Wnd());
+}
+
+namespace {
+
+// Two monitors side by side where the machine has one: a small primary one
+// left of x = 640 and a large one from there on, larger than any test screen,
+// so that a point on it may lie beyond the primary screen.
+class TSideBySideMonitors {
+ public:
+  TSideBySideMonitors() : previous_(cxSetMonitorProcs({&FromPoint, &GetInfo})) {}
+  ~TSideBySideMonitors() { cxSetMonitorProcs(previous_); }
+  TSideBySideMonitors(const TSideBySideMonitors&) = delete;
+  TSideBySideMonitors& operator=(const TSideBySideMonitors&) = delete;
+
+  static constexpr RECT kPrimary{0, 0, 640, 480};
+  static constexpr RECT kSecond{640, 0, 4000, 3000};
+
+ private:
+  static HMONITOR WINAPI FromPoint(POINT P, DWORD) { return reinterpret_cast<HMONITOR>(P.x >= 640 ? 2 : 1); }
+  static BOOL WINAPI GetInfo(HMONITOR AMonitor, MONITORINFO* AInfo) {
+    const auto id = reinterpret_cast<UINT_PTR>(AMonitor);
+    if (id != 1 && id != 2) return FALSE;
+    AInfo->rcMonitor = AInfo->rcWork = id == 1 ? kPrimary : kSecond;
+    AInfo->dwFlags = id == 1 ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+  }
+  TcxMonitorProcs previous_;
+};
+
+}  // namespace
+
+// Along an axis without a bar the neutral zone spans the monitor the panning
+// started on: a move far along it, beyond the primary screen, scrolls nothing.
+TEST(cxControls, PanningOnASecondMonitorIsNeutralAcrossThatMonitor) {
+  struct Case {
+    const char* name;
+    TScrollBarKind bar;
+    TPoint to;  // screen
+  } cases[] = {
+      {"only vertical bar, far right", sbVertical, {3900, 300}},
+      {"only horizontal bar, far down", sbHorizontal, {900, 2900}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTimerStandIn timers;
+    TSideBySideMonitors monitors;
+    ControlFixture f;
+    f.ShowOnlyBar(c.bar);
+    const TPoint origin(900, 300);
+    SetCursorPos(origin.X, origin.Y);
+    PumpQueuedMessages();
+    MSG drop;
+    while (PeekMessageW(&drop, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
+    POINT cursor;
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    ASSERT_EQ(TPoint(cursor.x, cursor.y), origin) << "the screen is too small for the test";
+    const TPoint to = f.control->ScreenToClient(c.to);
+    f.control->Scrolls.clear();
+    PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<Word>(to.X), static_cast<Word>(to.Y)));
+    for (int i = 0; i < 26; ++i)
+      PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
+    PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+    THangGuard guard([] { ReleaseCapture(); });
+    f.Send(WM_MBUTTONDOWN, MK_MBUTTON, 20, 20);
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_FALSE(f.control->IsScrollingContent());
+    EXPECT_TRUE(f.control->Scrolls.empty()) << f.control->Scrolls.size() << " scrolls";
+  }
 }
 
 TEST(cxControls, PanningNeedsAVisibleBar) {
@@ -616,6 +775,22 @@ TEST(cxControls, ChildComponentsFollowTheirControl) {
   EXPECT_FALSE(streamed->HasParent());
   streamed->SetParentComponent(f.control);
   EXPECT_EQ(streamed->Control(), f.control);
+  // A descendant's initialisation runs at construction, before its control
+  // is set, and its own setter is the one that sets it.
+  struct TTracedChild : TcxControlChildComponent {
+    TTracedChild(TcxControl* AControl, bool AAssignOwner) : TcxControlChildComponent(AControl, AAssignOwner) {}
+    std::vector<std::string> Steps;
+    void SetControl(TcxControl* AValue) override {
+      Steps.push_back(AValue ? "control" : "no control");
+      TcxControlChildComponent::SetControl(AValue);
+    }
+
+   protected:
+    void Initialize() override { Steps.push_back("initialize"); }
+  };
+  Owned<TTracedChild> traced = MakeOwned<TTracedChild>(f.control, false);
+  EXPECT_EQ(traced->Steps, (std::vector<std::string>{"initialize", "control"}));
+  EXPECT_EQ(traced->Control(), f.control);
 }
 
 TEST(cxControls, BorderIsDrawnByThePainterAndNarrowsTheClient) {
@@ -669,6 +844,14 @@ class TBarlessControl : public TTestControl {
   bool CanScrollContent(TcxDirection) override { return CanScroll; }
 };
 
+// The drag object a descendant names for automatic dragging.
+class TNamedDragObject : public TcxDragControlObject {
+  DECLARE_CLASS(TNamedDragObject, TcxDragControlObject)
+  explicit TNamedDragObject(TControl* AControl) : TcxDragControlObject(AControl) {}
+};
+BEGIN_CLASS(TNamedDragObject, TcxDragControlObject, (ConstructWith<TNamedDragObject, TControl>))
+END_CLASS
+
 class TImageControl : public TTestControl {
  public:
   using TTestControl::TTestControl;
@@ -676,6 +859,7 @@ class TImageControl : public TTestControl {
   int Starts = 0;
 
  protected:
+  TClass DragObjectClass() override { return TNamedDragObject::StaticClass(); }
   bool HasDragImages() override { return true; }
   TPoint GetDragImageSize() override { return TPoint(16, 12); }
   void DrawDragImage(TcxCanvas* ACanvas, const TRect& R) override {
@@ -759,7 +943,7 @@ TEST(cxControls, AutomaticDragStartsOnceTheMouseLeavesTheThreshold) {
   }
   EXPECT_EQ(control->Starts, 1);
   ASSERT_TRUE(control->Dragging());
-  EXPECT_NE(dynamic_cast<TcxDragControlObject*>(DragObject()), nullptr);
+  EXPECT_NE(dynamic_cast<TNamedDragObject*>(DragObject()), nullptr);
   // The drag image comes from the control's drawing.
   TDragImageList* images = control->GetDragImages();
   ASSERT_NE(images, nullptr);

@@ -1,5 +1,6 @@
 #include "platform/WinApi.h"
 #include "foundation/cxDWMApi.h"
+#include "foundation/dxCore.h"
 #include "tests/foundation/dxOffice11TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,17 @@ HRESULT WINAPI CompositionOn(BOOL* enabled) {
 HRESULT WINAPI CompositionCallFails(BOOL* enabled) {
   *enabled = TRUE;   // a failing call's output must not count
   return E_FAIL;
+}
+
+// The version is the one the library's system flags hold, not asked again.
+TEST_F(CxDwmApi, TheSystemFlagsDecideWhetherTheLibraryIsLoaded) {
+  struct Restore {
+    bool value = dxIsWindowsVistaOrLater;
+    ~Restore() { dxIsWindowsVistaOrLater = value; }
+  } restore;
+  dxIsWindowsVistaOrLater = false;
+  EXPECT_FALSE(cxBindDwmApi());
+  EXPECT_FALSE(cxDwmIsLoaded());
 }
 
 TEST_F(CxDwmApi, BeforeWindows6NothingIsLoaded) {

@@ -60,11 +60,11 @@ class TTextDib {
     std::fill(FBits, FBits + FWidth * FHeight, 0x00FFFFFF);
   }
   // Sharp glyphs, so that two drawings of the same text compare exactly.
-  void SetFont(const wchar_t* AFace, int AHeight, int AWeight = FW_NORMAL) {
+  void SetFont(const wchar_t* AFace, int AHeight, int AWeight = FW_NORMAL, BYTE ACharSet = DEFAULT_CHARSET) {
     LOGFONTW font{};
     font.lfHeight = AHeight;
     font.lfWeight = AWeight;
-    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfCharSet = ACharSet;
     font.lfQuality = NONANTIALIASED_QUALITY;
     wcsncpy(font.lfFaceName, AFace, LF_FACESIZE - 1);
     HFONT old = FFont;
@@ -362,12 +362,25 @@ TEST_F(cxDrawTextUtilsDC, CalculatesRectanglesAndRowCountsWithoutDrawing) {
   r = TRect(20, 10, 20 + cw * 9 / 2 + 6, 11);
   cxRenderTextBlock(dib.DC, kChineseText, r, WordBreak | CalcRect, 0, 0, nullptr, clNone, clNone, 0, 2, 4);
   EXPECT_EQ(r, TRect(20, 10, 20 + 4 * cw + 6, 10 + 3 * rowHeight));
+  EXPECT_TRUE(dib.InkBounds(dib.All()).IsEmpty());
+  // Counting rows lays them out and draws them like a plain call, and answers
+  // the row count.
   r = TRect(20, 10, 20 + cw * 9 / 2, 11);
   EXPECT_EQ(cxRenderTextBlock(dib.DC, kChineseText, r, WordBreak | CalcRowCount), 3);
   r = TRect(20, 10, 20 + cw * 9 / 2, 11);
   EXPECT_EQ(cxRenderTextBlock(dib.DC, kChineseText, r, WordBreak | CalcRowCount, 0, 0, nullptr, clNone, clNone, 2),
             2);
-  EXPECT_TRUE(dib.InkBounds(dib.All()).IsEmpty());
+  dib.Clear();
+  const TRect rows(20, 10, 20 + cw * 9 / 2, 10 + 3 * rowHeight);
+  r = rows;
+  EXPECT_EQ(cxRenderTextBlock(dib.DC, kChineseText, r, WordBreak | CalcRowCount), 3);
+  EXPECT_EQ(r, rows);
+  const TRect ink = dib.InkBounds(dib.All());
+  EXPECT_FALSE(ink.IsEmpty());
+  EXPECT_GE(ink.Top, rows.Top);
+  EXPECT_GT(ink.Bottom, rows.Top + 2 * rowHeight);   // the third row is drawn too
+  EXPECT_LE(ink.Bottom, rows.Bottom);
+  dib.Clear();
 
   // Nothing to lay out.
   r = TRect(20, 10, 200, 100);
@@ -507,6 +520,38 @@ TEST_F(cxDrawTextUtilsDC, HighlightCoversExactlyItsCharacters) {
   const TRect red = dib.BoundsOf(RGB(255, 0, 0));
   EXPECT_EQ(red.Left, 10 + dib.Width(latin.substr(0, 2)));
   EXPECT_EQ(red.Right, 10 + dib.Width(latin.substr(0, shown)) + dib.Width(L"..."));
+}
+
+// Right-to-left text is drawn with its first characters at the right end, so
+// there its highlight is mirrored; Chinese text reads left to right in either
+// Chinese character set and keeps its highlight where its characters are.
+TEST_F(cxDrawTextUtilsDC, HighlightIsMirroredForArabicTextOnly) {
+  struct Case {
+    BYTE charSet;
+    std::wstring text;
+    bool mirrored;
+  } cases[] = {
+      // Letters that join no following letter, so each is drawn in the form
+      // it has alone and the parts measure as the whole draws them.
+      {ARABIC_CHARSET, L"\u062F\u0627\u0631\u0648\u0632", true},
+      {GB2312_CHARSET, L"岚泽家具生", false},
+      {CHINESEBIG5_CHARSET, L"岚泽家具生", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.charSet));
+    TTextDib dib(300, 60);
+    dib.SetFont(kChineseFace, -16, FW_NORMAL, c.charSet);
+    const TEXTMETRICW tm = dib.Metrics();
+    ASSERT_EQ(tm.tmCharSet, c.charSet);
+    TRect r(10, 10, 290, 50);
+    cxRenderTextBlock(dib.DC, c.text, r, SingleLine, 0, 2, nullptr, kRed, clWhite);
+    const int whole = dib.Width(c.text);
+    const int firstTwo = dib.Width(c.text.substr(0, 2));
+    ASSERT_LT(firstTwo, whole);
+    const TRect expected = c.mirrored ? TRect(10 + whole - firstTwo, 10, 10 + whole, 10 + tm.tmHeight)
+                                      : TRect(10, 10, 10 + firstTwo, 10 + tm.tmHeight);
+    EXPECT_EQ(dib.BoundsOf(RGB(255, 0, 0)), expected);
+  }
 }
 
 TEST_F(cxDrawTextUtilsDC, HidePrefixDrawsTheTextWithoutItsMarks) {

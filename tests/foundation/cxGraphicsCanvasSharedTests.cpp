@@ -6,6 +6,7 @@
 #include "platform/core/Components.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -159,10 +160,36 @@ TEST(TcxPaintCanvasTest, ForeignCanvasKeepsItsObjects) {
   foreign->FillRect(TRect(0, 0, 1, 1));
   EXPECT_EQ(target.Pixel(0, 0), clTeal);
 
-  TcxPaintCanvas bad;
-  EXPECT_THROW(bad.BeginPaint(static_cast<TCanvas*>(nullptr)), EInvalidOperation);
-  EXPECT_THROW(bad.BeginPaint(static_cast<HDC>(nullptr)), EInvalidOperation);
-  EXPECT_EQ(bad.PaintCount(), 0);
+}
+
+// A paint without a DC or canvas opens quietly and pairs with its EndPaint:
+// inside another paint the canvas is back on that paint's DC and state after.
+TEST(TcxPaintCanvasTest, APaintWithoutADCOrCanvasStillPairs) {
+  for (const bool byCanvas : {false, true}) {
+    SCOPED_TRACE(byCanvas ? "canvas" : "DC");
+    Owned<TcxPaintCanvas> paint = MakeOwned<TcxPaintCanvas>();
+    TCanvas* own = paint->Canvas();
+    TForeignDC dc(RGB(1, 2, 3), -15);
+    const TDCLook look(dc.DC());
+    paint->BeginPaint(dc.DC());
+    paint->Font()->SetHeight(-30);
+    if (byCanvas)
+      EXPECT_NO_THROW(paint->BeginPaint(static_cast<TCanvas*>(nullptr)));
+    else
+      EXPECT_NO_THROW(paint->BeginPaint(static_cast<HDC>(nullptr)));
+    EXPECT_EQ(paint->PaintCount(), 2);
+    EXPECT_EQ(paint->Canvas(), own);
+    EXPECT_FALSE(paint->Canvas()->HandleAllocated());
+    paint->EndPaint();
+    EXPECT_EQ(paint->Handle(), dc.DC());
+    EXPECT_EQ(paint->Font()->Height(), -30);
+    paint->FillRect(TRect(0, 0, 2, 2), clRed);
+    paint->EndPaint();
+    EXPECT_EQ(paint->PaintCount(), 0);
+    EXPECT_FALSE(paint->Canvas()->HandleAllocated());
+    EXPECT_TRUE(TDCLook(dc.DC()) == look);
+    EXPECT_EQ(dc.Pixel(1, 1), static_cast<COLORREF>(clRed));
+  }
 }
 
 // ---------------------------------------------------------------------------

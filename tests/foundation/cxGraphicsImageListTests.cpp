@@ -9,6 +9,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
 
 #include "tests/support/TestObjects.h"
@@ -256,6 +257,17 @@ TEST_F(CxImageListTest, SizeChangeEmptiesBothSides) {
   list->SetWidth(24);
   EXPECT_EQ(list->Count(), 0);
   EXPECT_EQ(list->Images()->Count(), 0);
+  // Also when asked through the platform's image list, as its other users do.
+  for (bool width : {true, false}) {
+    auto other = ListOf({0, 1});
+    TCustomImageList* platform = other.get();
+    if (width)
+      platform->SetWidth(24);
+    else
+      platform->SetHeight(24);
+    EXPECT_EQ(other->Count(), 0);
+    EXPECT_EQ(other->Images()->Count(), 0);
+  }
 }
 
 TEST_F(CxImageListTest, LoadImageAppendsTheImagesOfAFile) {
@@ -439,6 +451,26 @@ TEST_F(CxImageListTest, DrawsImagesWithoutAlphaThroughTheirMasks) {
   EXPECT_EQ(PixelAt(plain.get(), 0, 0) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// A 20 x 16 bitmap in a 16 x 16 list is kept whole in its record: drawn, it
+// shows the cell the system list took (its left 16 columns), neither squeezed
+// nor with its extra columns.
+TEST_F(CxImageListTest, DrawsTheCellOfARecordKeptWhole) {
+  auto list = MakeOwned<TcxImageList>(nullptr);
+  list->Add(Painted(20, 16, [](int x, int) { return x < 15 ? Argb(255, 200, 0, 0) : Argb(255, 0, 0, 200); }).get(),
+            nullptr);
+  ASSERT_EQ(list->Images()->Items(0)->Image()->Width(), 20);
+  for (bool alpha : {true, false}) {
+    SCOPED_TRACE(alpha ? "alpha blending" : "platform drawing");
+    list->SetAlphaBlending(alpha);
+    auto surface = Surface(24, 16, 0x00FFFFFF);
+    list->Draw(surface->Canvas(), TRect(0, 0, 16, 16), 0);
+    for (int x = 0; x < 24; ++x) {
+      const DWORD expected = x < 15 ? 0xC80000u : x == 15 ? 0x0000C8u : 0xFFFFFFu;
+      EXPECT_EQ(PixelAt(surface.get(), x, 8) & 0xFFFFFF, expected) << "x " << x;
+    }
+  }
+}
+
 TEST_F(CxImageListTest, DrawPlacesTheImage) {
   auto list = MakeOwned<TcxImageList>(nullptr);
   // A transparent border, blue at (1, 1), green elsewhere.
@@ -569,6 +601,24 @@ TEST_F(CxImageListTest, ImagesSurviveTheStreamWithAlpha) {
     EXPECT_EQ(SystemTone(read.get(), 2), Tone(2));
     EXPECT_TRUE(read->Equal(list.get()));
   }
+}
+
+// A form's image list is written with the form and read back with it: the
+// reader finds the list's class by its stored name.
+TEST_F(CxImageListTest, AFormHoldingAListReadsBack) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetName(L"Form");
+  auto* list = Make<TcxImageList>(form.get());
+  list->SetName(L"Images");
+  list->AddMasked(Glyph(2).get(), clFuchsia);
+  auto binary = Written(form.get());
+  Owned<TForm> read{Make<TForm>(nullptr, 0)};
+  ReadComponentFromStream(binary.get(), read.get());
+  ASSERT_EQ(read->ComponentCount(), 1);
+  auto* readList = dynamic_cast<TcxImageList*>(read->Components(0));
+  ASSERT_NE(readList, nullptr);
+  EXPECT_EQ(readList->Name(), L"Images");
+  EXPECT_EQ(SystemTone(readList, 0), Tone(2));
 }
 
 // The text form of a bitmap's stored data.

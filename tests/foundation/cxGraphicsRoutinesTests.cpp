@@ -463,6 +463,32 @@ TEST(CxRoutinesWindows, CursorSizeWithinSystemMetrics) {
   EXPECT_GT(size.cx, 0);
   EXPECT_GT(size.cy, 0);
   EXPECT_LE(size.cy, GetSystemMetrics(SM_CYCURSOR));
+  // Cursors of known shape: the height runs from the hot spot to the last row
+  // with ink, in the AND part, else (an AND part all transparent) in the XOR part.
+  const int w = GetSystemMetrics(SM_CXCURSOR), h = GetSystemMetrics(SM_CYCURSOR);
+  struct Case {
+    const char* name;
+    int andRows, xorRows;   // rows from the top with ink in each part
+    int hotY;
+    int expected;
+  } cases[] = {
+      {"ink in the AND part", 10, 0, 2, 8},
+      {"only XOR ink", 0, 6, 1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int stride = w / 8;
+    std::vector<Byte> andBits(size_t(stride) * h, 0xFF), xorBits(size_t(stride) * h, 0);
+    for (int row = 0; row < c.andRows; ++row) andBits[size_t(row) * stride] = 0x0F;
+    for (int row = 0; row < c.xorRows; ++row) xorBits[size_t(row) * stride] = 0xF0;
+    HCURSOR cursor = CreateCursor(GetModuleHandleW(nullptr), 0, c.hotY, w, h, andBits.data(), xorBits.data());
+    ASSERT_NE(cursor, nullptr);
+    HCURSOR previous = SetCursor(cursor);
+    const TSize measured = cxMeasureCursorSize();
+    SetCursor(previous);
+    DestroyCursor(cursor);
+    EXPECT_EQ(measured, TSize(w, c.expected));
+  }
 }
 
 namespace {

@@ -199,6 +199,61 @@ TEST(cxWinXPLookAndFeelPainterThemed, ElementsAreDrawnByTheThemeInsideTheirBound
   }
 }
 
+namespace {
+
+// What the painter asks the theme library to draw, recorded by a stand-in
+// for its background call (which then draws as the library would).
+struct TThemeDraw {
+  int Part, State;
+  TRect R;
+  friend bool operator==(const TThemeDraw&, const TThemeDraw&) = default;
+};
+std::vector<TThemeDraw>* gThemeDraws = nullptr;
+decltype(dxUxThemeProcs.DrawThemeBackground) gRealDrawThemeBackground = nullptr;
+HRESULT WINAPI RecordingDrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const RECT* r,
+                                            const RECT* clip) {
+  if (gThemeDraws) gThemeDraws->push_back({part, state, TRect(r->left, r->top, r->right, r->bottom)});
+  return gRealDrawThemeBackground(theme, dc, part, state, r, clip);
+}
+
+}  // namespace
+
+// Each scroll-bar piece is the theme's part for it, in the state of the button
+// state: two pieces swapped would ask for each other's parts.
+TEST(cxWinXPLookAndFeelPainterThemed, ScrollBarPiecesAreTheThemesPartsForThem) {
+  REQUIRE_THEMES();
+  std::vector<TThemeDraw> draws;
+  const auto saved = dxUxThemeProcs;
+  gRealDrawThemeBackground = saved.DrawThemeBackground;
+  dxUxThemeProcs.DrawThemeBackground = &RecordingDrawThemeBackground;
+  gThemeDraws = &draws;
+  struct Case {
+    const char* name;
+    bool horizontal;
+    TcxScrollBarPart part;
+    TcxButtonState state;
+    std::vector<std::pair<int, int>> expected;   // (theme part, theme state), in drawing order
+  } cases[] = {
+      {"vertical thumb, hot", false, sbpThumbnail, cxbsHot, {{3, 2}, {9, 0}}},
+      {"horizontal thumb, pressed", true, sbpThumbnail, cxbsPressed, {{2, 3}, {8, 0}}},
+      {"vertical page up", false, sbpPageUp, cxbsNormal, {{6, 1}}},
+      {"vertical page down, pressed", false, sbpPageDown, cxbsPressed, {{7, 3}}},
+      {"horizontal page up, disabled", true, sbpPageUp, cxbsDisabled, {{4, 4}}},
+      {"horizontal page down", true, sbpPageDown, cxbsNormal, {{5, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    draws.clear();
+    TCanvasBitmap bmp(32, 28);
+    Native()->DrawScrollBarPart(bmp.Canvas(), c.horizontal, kPart, c.part, c.state);
+    std::vector<TThemeDraw> expected;
+    for (const auto& [part, state] : c.expected) expected.push_back({part, state, kPart});
+    EXPECT_EQ(draws, expected);
+  }
+  gThemeDraws = nullptr;
+  dxUxThemeProcs = saved;
+}
+
 TEST(cxWinXPLookAndFeelPainterThemed, VerticalTabIsTheHorizontalTabTurned) {
   REQUIRE_THEMES();
   for (TcxButtonState state : {cxbsNormal, cxbsPressed}) {

@@ -1,6 +1,9 @@
 #include "platform/WinApi.h"
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 
+#include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxLookAndFeelPaintersStandard.h"
+#include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
 #include "tests/foundation/cxLookAndFeelsTestSupport.h"
@@ -8,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -191,6 +196,41 @@ TEST_F(cxPainterModuleResources, ScrollBarPatternsCheckerTheSystemColours) {
   EXPECT_EQ(normal->GetPixel(7, 7), ColorToRGB(clBtnFace));
   EXPECT_EQ(pressed->GetPixel(0, 0), clBlack);
   EXPECT_EQ(pressed->GetPixel(0, 1), ColorToRGB(cl3DDkShadow));
+}
+
+// The images and patterns are made by the first painter that draws them; when
+// the system has no GDI object to spare then, the painter draws nothing and
+// raises nothing, and a later paint makes them.
+TEST_F(cxPainterModuleResources, APainterOutOfResourcesDrawsNothingAndTriesAgainLater) {
+  Owned<TBitmap> target(Make<TBitmap>(40, 20));
+  target->SetPixelFormat(pf32bit);
+  TcxCanvas canvas(target->Canvas());
+  canvas.Canvas()->Handle();
+  struct Case {
+    const char* name;
+    std::function<void()> free;
+    std::function<void()> paint;
+    std::function<bool()> made;
+  } cases[] = {
+      {"indicator", [] { cxFreeIndicatorImages(); },
+       [&] { TcxStandardLookAndFeelPainter::Instance()->DrawIndicatorImage(&canvas, TRect(0, 0, 20, 20), ikArrow); },
+       [] { return cxIndicatorImages() != nullptr; }},
+      {"scroll-bar track", [] { cxFreeScrollBarPatternBitmaps(); },
+       [&] {
+         TcxStandardLookAndFeelPainter::Instance()->DrawScrollBarPart(&canvas, true, TRect(0, 0, 40, 20), sbpPageUp,
+                                                                       cxbsNormal);
+       },
+       [] { return cxScrollBarPatternBitmaps(0) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.free();
+    GdiAccounting::FailNextCreations(LONG_MAX);
+    EXPECT_NO_THROW(c.paint());
+    GdiAccounting::ResetFailures();
+    c.paint();
+    EXPECT_TRUE(c.made());
+  }
 }
 
 TEST(cxPainterModule, ShutdownClearsEveryReferenceAndAPairOfCallsIsCounted) {

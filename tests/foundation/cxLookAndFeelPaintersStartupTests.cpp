@@ -8,6 +8,8 @@
 #include "foundation/dxOffice11.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
 
+#include "tests/foundation/dxOffice11TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,11 +160,27 @@ TEST_F(RadioButtonImages, DefaultStateDrawsAsNormal) {
 
 TEST_F(RadioButtonImages, ResetRebuildsAllImages) {
   const TSize s = List()->Size();
-  TCanvasBitmap before(s.cx, s.cy), after(s.cx, s.cy);
+  TCanvasBitmap before(s.cx, s.cy), after(s.cx, s.cy), again(s.cx, s.cy);
   List()->Draw(before.Canvas(), 0, 0, clDefault, lfFlat, cxbsPressed, true, true, true);
+  {
+    // Other system colours: the rebuilt images are drawn in them.
+    const COLORREF ring = RGB(11, 122, 33);
+    fndtest::TSysColorsOverride colors({{COLOR_BTNSHADOW, ring}, {COLOR_BTNHIGHLIGHT, RGB(44, 55, 166)},
+                                        {COLOR_3DDKSHADOW, RGB(177, 88, 9)}, {COLOR_3DLIGHT, RGB(10, 200, 190)},
+                                        {COLOR_BTNFACE, RGB(210, 20, 120)}, {COLOR_WINDOWTEXT, RGB(90, 0, 90)}});
+    ASSERT_TRUE(colors.Ok());
+    List()->Reset();
+    List()->Draw(after.Canvas(), 0, 0, clDefault, lfFlat, cxbsPressed, true, true, true);
+    EXPECT_GT(before.Mismatches([&](int x, int y) { return after.Pixel(x, y); }), 0);
+    int inRing = 0;
+    for (int y = 0; y < s.cy; ++y)
+      for (int x = 0; x < s.cx; ++x) inRing += after.Pixel(x, y) == ring;
+    EXPECT_GT(inRing, 0);
+  }
+  // The system's own colours back, the images are as before again.
   List()->Reset();
-  List()->Draw(after.Canvas(), 0, 0, clDefault, lfFlat, cxbsPressed, true, true, true);
-  EXPECT_EQ(before.Mismatches([&](int x, int y) { return after.Pixel(x, y); }), 0);
+  List()->Draw(again.Canvas(), 0, 0, clDefault, lfFlat, cxbsPressed, true, true, true);
+  EXPECT_EQ(before.Mismatches([&](int x, int y) { return again.Pixel(x, y); }), 0);
 }
 
 TEST(PaintersModule, StartupIsCountedAndInstallsTheSharedObjects) {

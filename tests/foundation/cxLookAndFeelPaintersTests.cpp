@@ -722,15 +722,19 @@ TEST(cxLookAndFeelPainter, RadioButtonsComeFromTheSharedImagesInTheLooksKind) {
       EXPECT_TRUE(gRadioCall.Checked && !gRadioCall.Focused && gRadioCall.Designing);
     }
   }
-  // Without the shared images nothing is drawn and nothing is measured.
-  if (!cxDrawRadioButtonImageHook) {
-    TCanvasBitmap bmp(4, 4);
-    Base()->DrawRadioButton(bmp.Canvas(), 0, 0, cxbsNormal, true, true, clRed, false);
-    EXPECT_EQ(CountOf(bmp, kBack), 16);
-  }
-  if (!cxRadioButtonImageSizeHook) {
-    EXPECT_EQ(Base()->RadioButtonSize(), (TSize{0, 0}));
-  }
+  // Without the shared images (before the painter module started, or after
+  // it shut down) nothing is drawn and nothing is measured.
+  const TcxDrawRadioButtonImageProc draw = cxDrawRadioButtonImageHook;
+  const TcxRadioButtonImageSizeProc size = cxRadioButtonImageSizeHook;
+  cxDrawRadioButtonImageHook = nullptr;
+  cxRadioButtonImageSizeHook = nullptr;
+  TCanvasBitmap bmp(4, 4);
+  Base()->DrawRadioButton(bmp.Canvas(), 0, 0, cxbsNormal, true, true, clRed, false);
+  const TSize measured = Base()->RadioButtonSize();
+  cxDrawRadioButtonImageHook = draw;
+  cxRadioButtonImageSizeHook = size;
+  EXPECT_EQ(CountOf(bmp, kBack), 16);
+  EXPECT_EQ(measured, (TSize{0, 0}));
 }
 
 TEST(cxLookAndFeelPainter, LabelLineIsEtched) {

@@ -188,9 +188,13 @@ TEST_F(cxLookAndFeel, AChildFollowsItsMasterUntilItAssignsItsOwnValue) {
   child->SetMasterLookAndFeel(master.get());
   EXPECT_TRUE(log->Entries.empty());
 
-  // A master may not follow its follower.
-  EXPECT_THROW(master->SetMasterLookAndFeel(child.get()), EdxException);
+  // A master may not follow its follower: the request is refused quietly and
+  // changes nothing.
+  log->Entries.clear();
+  EXPECT_NO_THROW(master->SetMasterLookAndFeel(child.get()));
   EXPECT_EQ(master->MasterLookAndFeel(), Root());
+  EXPECT_EQ(child->MasterLookAndFeel(), master.get());
+  EXPECT_TRUE(log->Entries.empty());
 }
 
 TEST_F(cxLookAndFeel, DestroyingAMasterMovesItsFollowersToTheRoot) {
@@ -309,6 +313,32 @@ TEST_F(cxLookAndFeel, AssignCopiesValuesAndMasterAndRefusesOtherClasses) {
   EXPECT_EQ(log->Entries[0].Values, (TcxLookAndFeelValues{lfvKind, lfvNativeStyle}));
   Owned<TPersistent> other(Make<TPersistent>());
   EXPECT_THROW(target->Assign(other.get()), Exception);
+}
+
+// A chain A follows B follows C: C copying A would make C follow B, which
+// follows C; the copy takes A's values and leaves C's master alone, and a
+// change then runs down the chain once.
+TEST_F(cxLookAndFeel, AssignNeverClosesAMasterLoop) {
+  Owned<TcxLookAndFeel> a(Make<TcxLookAndFeel>(nullptr)), b(Make<TcxLookAndFeel>(nullptr)),
+      c(Make<TcxLookAndFeel>(nullptr));
+  a->SetMasterLookAndFeel(b.get());
+  b->SetMasterLookAndFeel(c.get());
+  a->SetSkinName(L"Copied");
+  c->Assign(a.get());
+  ASSERT_EQ(c->MasterLookAndFeel(), Root());
+  EXPECT_EQ(c->AssignedValues(), TcxLookAndFeelValues{lfvSkinName});
+  EXPECT_EQ(c->SkinName(), L"Copied");
+  c->SetKind(lfOffice11);
+  EXPECT_EQ(b->Kind(), lfOffice11);
+  EXPECT_EQ(a->Kind(), lfOffice11);
+  // Setting the same master directly is refused just as quietly; a change
+  // still runs down the chain once.
+  EXPECT_NO_THROW(c->SetMasterLookAndFeel(a.get()));
+  EXPECT_EQ(c->MasterLookAndFeel(), Root());
+  c->SetKind(lfStandard);
+  EXPECT_EQ(a->Kind(), lfStandard);
+  a->SetMasterLookAndFeel(nullptr);
+  b->SetMasterLookAndFeel(nullptr);
 }
 
 TEST_F(cxLookAndFeel, ControllersWriteTheRootAndTheLastOneResetsIt) {

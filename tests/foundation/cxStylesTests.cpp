@@ -431,6 +431,10 @@ TEST_F(cxStylesTest, FontHeightsScaleFromTheStoredResolution) {
       {"no stored resolution", true, 0, true, -14},
       // An unassigned font is not written; loading leaves it alone (rescaling would assign it).
       {"font not assigned", true, other, false, DefaultFontData().Height},
+      // Literal heights: a form stored at 5/4 of the screen's resolution, and
+      // at 4/3 of it, where -14 scales to -10.5 and MulDiv rounds the half away from 0.
+      {"stored at 5/4 of the screen", true, screen * 5 / 4, true, -11},
+      {"a half rounds away from zero", true, screen * 4 / 3, true, -11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -446,8 +450,6 @@ TEST_F(cxStylesTest, FontHeightsScaleFromTheStoredResolution) {
     EXPECT_EQ(form->Style1->Font()->Height(), c.expected);
     EXPECT_EQ(form->Style1->AssignedValues().Contains(svFont), c.fontAssigned);
   }
-  // 96 -> 120 is the example of the rounding: -11 becomes -14.
-  EXPECT_EQ(MulDiv(-11, 120, 96), -14);
 }
 
 TEST_F(cxStylesTest, AStyleOfTheAncestorFormStandsForTheInheritingFormsStyle) {

@@ -24,6 +24,13 @@ HRESULT WINAPI FakeCurrentThemeName(LPWSTR file, int fileChars, LPWSTR color, in
   lstrcpynW(size, L"NormalSize", sizeChars);
   return S_OK;
 }
+BOOL WINAPI FakeThemeActive() { return TRUE; }
+
+// The theme manager reads whether styles are active when it hears of a theme change.
+void TellThemeChanged() {
+  if (TdxThemeChangedEventReceiver* receiver = dxThemeChangedEventReceiver())
+    SendMessageW(receiver->WindowHandle(), WM_THEMECHANGED, 0, 0);
+}
 
 // The system colours the classic palette is derived from in these tests.
 const std::vector<std::pair<int, COLORREF>> kClassicColors = {
@@ -37,13 +44,17 @@ class DxOffice11Palette : public testing::Test {
  protected:
   void TearDown() override {
     guard_.reset();
+    TellThemeChanged();
     dxReloadOffice11Colors();
   }
-  // Reports a visual style through a stand-in for the library.
+  // Reports an active visual style through a stand-in for the library, so the
+  // schemes are read whether the system here has styles on or not.
   void ReportStyle(const wchar_t* file, const wchar_t* color) {
     fakeFileName = file;
     fakeColorName = color;
     dxUxThemeProcs.GetCurrentThemeName = &FakeCurrentThemeName;
+    dxUxThemeProcs.IsThemeActive = &FakeThemeActive;
+    TellThemeChanged();
   }
   std::optional<fndtest::TUxThemeProcsGuard> guard_{std::in_place};
 };
@@ -118,7 +129,7 @@ const TFieldRow kSchemeFields[] = {
 };
 
 TEST_F(DxOffice11Palette, RecognisedSchemesTakeTheirTableColours) {
-  if (!dxAreThemesUsable()) GTEST_SKIP() << "no visual styles";
+  if (!dxUxLibraryLoaded()) GTEST_SKIP() << "uxtheme disabled";
   struct TScheme {
     const wchar_t* File;
     const wchar_t* Color;
@@ -141,7 +152,7 @@ TEST_F(DxOffice11Palette, RecognisedSchemesTakeTheirTableColours) {
 }
 
 TEST_F(DxOffice11Palette, AnyOtherColourNameGivesTheClassicPalette) {
-  if (!dxAreThemesUsable()) GTEST_SKIP() << "no visual styles";
+  if (!dxUxLibraryLoaded()) GTEST_SKIP() << "uxtheme disabled";
   for (const wchar_t* color : {L"Blue", L"", L"NormalColour"}) {
     ReportStyle(L"light.msstyles", color);
     EXPECT_EQ(dxDetectOffice11Scheme(), dxOffice11SchemeNone);

@@ -7,6 +7,11 @@
 #include "platform/core/Components.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
+#include "tests/support/Mutations.h"
+
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace gptest;
 
@@ -178,8 +183,119 @@ TEST_F(dxPNGImage, UndecodableDataIsAnErrorAndKeepsThePicture) {
   TdxPNGImage picture;
   picture.SetHandle(TdxGPImage::CreateFromPattern(1, 1, {Quad(1, 2, 3, 255)}, true));
   auto garbage = StreamOf(TBytes(64, 0x5A));
-  EXPECT_THROW(picture.LoadFromStream(garbage.get()), EAssertionFailed);
+  EXPECT_THROW(picture.LoadFromStream(garbage.get()), EInvalidGraphic);
   EXPECT_EQ(picture.Width(), 1);
+}
+
+// What reaches the system's decoder: only a PNG whose whole structure is sound.
+TEST(dxPNGStructure, OnlySoundPngsPass) {
+  const TBytes sound = MakePng(2, 1, {{1, 2, 3, 255}, {4, 5, 6, 255}});
+  auto withChunk = [&](size_t AAt, const char* AType, const TBytes& AData) {
+    TBytes out(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(AAt));
+    PutChunk(out, AType, AData);
+    out.insert(out.end(), sound.begin() + static_cast<std::ptrdiff_t>(AAt), sound.end());
+    return out;
+  };
+  auto header = [&](DWORD AWidth, DWORD AHeight, Byte ADepth, Byte AColorType) {
+    TBytes out(sound.begin(), sound.begin() + 8);
+    TBytes ihdr;
+    PutBE32(ihdr, AWidth);
+    PutBE32(ihdr, AHeight);
+    ihdr.insert(ihdr.end(), {ADepth, AColorType, 0, 0, 0});
+    PutChunk(out, "IHDR", ihdr);
+    out.insert(out.end(), sound.begin() + 33, sound.end());   // 8 + 25: after the sound header
+    return out;
+  };
+  const size_t afterHeader = 33, iend = sound.size() - 12;
+  TBytes pastTheEnd = sound;
+  pastTheEnd[afterHeader + 3] += 40;   // the image data's length runs past the data
+  TBytes badCrc = sound;
+  badCrc[afterHeader + 10] ^= 1;
+  TBytes trailing = sound;
+  trailing.insert(trailing.end(), 5, 0xEE);
+  // Sound data, a text chunk, and image data again before the end.
+  TBytes twoRuns(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(iend));
+  PutChunk(twoRuns, "tEXt", {'a', 0, 'b'});
+  PutChunk(twoRuns, "IDAT", {});
+  twoRuns.insert(twoRuns.end(), sound.begin() + static_cast<std::ptrdiff_t>(iend), sound.end());
+  struct Case {
+    const char* name;
+    TBytes data;
+    Int64 expected;
+  } cases[] = {
+      {"sound", sound, Int64(sound.size())},
+      {"followed by other data", trailing, Int64(sound.size())},
+      {"an ancillary chunk", withChunk(afterHeader, "tEXt", {'a', 0, 'b'}), Int64(sound.size() + 15)},
+      {"a chunk running past the data", pastTheEnd, -1},
+      {"a damaged chunk", badCrc, -1},
+      {"no end", TBytes(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(iend)), -1},
+      {"no signature", TBytes(sound.begin() + 1, sound.end()), -1},
+      {"the header not first", withChunk(8, "tEXt", {'a', 0, 'b'}), -1},
+      {"two headers", withChunk(afterHeader, "IHDR", TBytes(sound.begin() + 16, sound.begin() + 29)), -1},
+      {"an unknown critical chunk", withChunk(afterHeader, "QQQQ", {}), -1},
+      {"the image data split", withChunk(iend, "IDAT", {}), Int64(sound.size() + 12)},
+      {"the image data in two runs", twoRuns, -1},
+      {"a palette image without palette", header(2, 1, 8, 3), -1},
+      {"a depth RGB has not", header(2, 1, 4, 2), -1},
+      {"a colour type PNG has not", header(2, 1, 8, 5), -1},
+      {"no width", header(0, 1, 8, 6), -1},
+      {"too wide", header(kdxMaxPngSide + 1, 1, 8, 6), -1},
+      {"too many pixels", header(kdxMaxPngSide, kdxMaxPngSide, 8, 6), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dxValidatePngData(c.data.data(), Int64(c.data.size())), c.expected);
+  }
+}
+
+// A PNG whose chunk runs past its data is refused with a picture error before
+// the decoder sees it, and the picture keeps what it showed.
+TEST_F(dxPNGImage, ADamagedPngIsAPictureErrorAndKeepsThePicture) {
+  REQUIRE_GDIPLUS();
+  TdxPNGImage picture;
+  picture.SetHandle(TdxGPImage::CreateFromPattern(1, 1, {Quad(1, 2, 3, 255)}, true));
+  TBytes damaged = MakePng(2, 2, kStraight);
+  damaged[33 + 2] = 0x7F;   // the image data claim 8 MB
+  auto stream = StreamOf(damaged);
+  EXPECT_THROW(picture.LoadFromStream(stream.get()), EInvalidGraphic);
+  EXPECT_EQ(picture.Width(), 1);
+}
+
+// Damaged copies of sound PNGs (the library's own encoding and a plain one),
+// and the inputs that once broke the reader: each gives a picture or a picture
+// error, nothing else.
+TEST_F(dxPNGImage, DamagedPngsGiveAPictureOrAPictureError) {
+  REQUIRE_GDIPLUS();
+  std::vector<mutation::Bytes> seeds = {MakePng(2, 2, kStraight)};
+  {
+    auto image = Own(MakeEdgeMarkedImage());
+    auto stream = Own(Make<TMemoryStream>());
+    image->SaveToStream(stream.get());
+    seeds.push_back(BytesOf(stream.get()));
+  }
+  std::vector<std::pair<std::wstring, mutation::Bytes>> inputs = mutation::RegressionInputs(L"png");
+  EXPECT_FALSE(inputs.empty()) << "the regression folder is read";
+  std::mt19937 rng(20261214);
+  for (int i = 0; i < 1500; ++i) {
+    mutation::Bytes data = seeds[size_t(i) % seeds.size()];
+    mutation::Mutate(data, rng, &seeds);
+    inputs.emplace_back(L"case " + std::to_wstring(i), std::move(data));
+  }
+  int loaded = 0, refused = 0;
+  for (const auto& [name, data] : inputs) {
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    TdxPNGImage picture;
+    auto stream = StreamOf(data);
+    try {
+      picture.LoadFromStream(stream.get());
+      ++loaded;
+    } catch (const EInvalidGraphic&) {
+      ++refused;
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "not a picture error: " << std::string(e.Message.begin(), e.Message.end());
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 // Drawing through a graphics object with nearest-neighbour sampling, so that

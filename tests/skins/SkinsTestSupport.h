@@ -45,14 +45,17 @@ void PaintOn(TSkinDib& ADib, F paint) {
 
 constexpr DWORD Rgb(Byte r, Byte g, Byte b) { return DWORD(r) << 16 | DWORD(g) << 8 | b; }
 
-// An opaque texture of the given size; `color(x, y)` gives 0x00RRGGBB.
+// A texture of the given size; `color(x, y)` gives 0x00RRGGBB, or
+// kTransparentTexel for a pixel that lets what lies under it show.
+inline constexpr DWORD kTransparentTexel = 0xFF000000u;
 template <class F>
 void SetTexture(TdxSkinImage* AImage, int AWidth, int AHeight, F color) {
   TdxRGBColors bits(size_t(AWidth) * AHeight);
   for (int y = 0; y < AHeight; ++y)
     for (int x = 0; x < AWidth; ++x) {
       const DWORD c = color(x, y);
-      bits[size_t(y) * AWidth + x] = RGBQUAD{Byte(c), Byte(c >> 8), Byte(c >> 16), 255};
+      bits[size_t(y) * AWidth + x] =
+          c == kTransparentTexel ? RGBQUAD{0, 0, 0, 0} : RGBQUAD{Byte(c), Byte(c >> 8), Byte(c >> 16), 255};
     }
   AImage->Texture()->SetHandle(TdxGPImage::CreateFromPattern(AWidth, AHeight, bits, true));
   AImage->Changed();

@@ -10,6 +10,7 @@
 #include "skins/dxSkinsCoreContainer.h"
 #include "skins/dxSkinsDefaultPainters.h"
 #include "skins/dxSkinsFingerprint.h"
+#include "tests/support/Mutations.h"
 
 #include <psapi.h>
 
@@ -152,9 +153,11 @@ TEST(dxSkinsDefaultPainters, ASecondRegistrationOfTheNameTakesNothing) {
   EXPECT_TRUE(BuiltIn());
 }
 
-// Run with GDI+ switched off (EXTRA_WINEDLLOVERRIDES="gdiplus=d").
+// Run with GDI+ switched off (EXTRA_WINEDLLOVERRIDES="gdiplus=d"), and beside a
+// gdiplus.dll that the system maps but that never starts: a painter "UserSkin"
+// without a skin would be handed to bar managers, which would draw nothing.
 TEST(dxSkinsDefaultPainters, WithoutGdiPlusNoSkinIsRegistered) {
-  if (dxIsGdiPlusAvailable()) GTEST_SKIP() << "runs only with gdiplus.dll switched off";
+  if (dxIsGdiPlusReady()) GTEST_SKIP() << "runs only where GDI+ cannot be started";
   TcxCustomLookAndFeelPainterClass painter = nullptr;
   EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(L"UserSkin", painter));
   EXPECT_EQ(BuiltIn(), nullptr);
@@ -345,6 +348,86 @@ TEST(dxSkinsDefaultPainters, TheBuiltInSkinReadsAlikeFromTheResourceAndFromACopy
   ASSERT_TRUE(button);
   EXPECT_FALSE(button->Image()->Texture()->Empty());
   EXPECT_GT(button->Image()->Texture()->Width(), 0);
+}
+
+// A skin of one element whose picture is a small PNG of the image encoder's.
+std::string SmallSkinBytes() {
+  auto skin = MakeOwned<TdxSkin>(L"Small", false, nullptr);
+  TdxSkinElement* button = skin->AddGroup(L"Common")->AddElement(L"Button");
+  SetTexture(button->Image(), 6, 4, [](int x, int y) { return FrameColor(x + y); });
+  TMemoryStream stream;
+  skin->SaveToStream(&stream);
+  return Bytes(stream);
+}
+
+// Reads the bytes as a skin and, when they are read, decodes every picture:
+// the decoder is where damaged PNG data would crash the process. False when
+// the reader refused the bytes.
+bool ReadAndDecode(const std::string& bytes) {
+  auto stream = StreamOf(bytes);
+  auto skin = MakeOwned<TdxSkin>(L"Fuzz", false, nullptr);
+  try {
+    skin->LoadFromStream(stream.get());
+  } catch (EdxSkin&) {
+    return false;
+  } catch (EReadError&) {
+    return false;
+  }
+  for (int g = 0; g < skin->GroupCount(); ++g)
+    for (int e = 0; e < skin->Groups(g)->Count(); ++e)
+      for (TdxSkinImage* image : {skin->Groups(g)->Elements(e)->Image(), skin->Groups(g)->Elements(e)->Glyph()})
+        image->Texture();
+  return true;
+}
+
+// A picture whose chunks do not hold together is refused with the skin, not
+// handed to the system's decoder, which trusts the chunk lengths.
+TEST(dxSkinDamagedData, APictureWithDamagedChunksIsRefusedWithItsSkin) {
+  REQUIRE_SKIN_ENGINE();
+  const std::string whole = SmallSkinBytes();
+  const size_t png = whole.find("\x89PNG");
+  ASSERT_NE(png, std::string::npos);
+  auto chunkAt = [&](const char* type) { return whole.find(type, png) - 4; };
+  struct TCase {
+    const char* name;
+    void (*damage)(std::string&, size_t chunk);
+    const char* chunk;
+  };
+  const TCase cases[] = {
+      {"image data longer than the picture", [](std::string& b, size_t at) { b[at] = 0x7F; }, "IDAT"},
+      {"header checksum wrong", [](std::string& b, size_t at) { b[at + 8 + 13] ^= 0x01; }, "IHDR"},
+      {"no end chunk", [](std::string& b, size_t at) { b[at + 4] = 'i'; }, "IEND"},
+      {"a chunk type that is no name", [](std::string& b, size_t at) { b[at + 6] = '4'; }, "IDAT"},
+  };
+  for (const TCase& c : cases) {
+    std::string bytes = whole;
+    c.damage(bytes, chunkAt(c.chunk));
+    auto stream = StreamOf(bytes);
+    auto skin = MakeOwned<TdxSkin>(L"Kept", false, nullptr);
+    EXPECT_THROW(skin->LoadFromStream(stream.get()), EdxSkin) << c.name;
+    EXPECT_EQ(skin->GroupCount(), 0) << c.name;
+  }
+  EXPECT_TRUE(ReadAndDecode(whole));
+}
+
+// Mutated copies of a small skin, most edits landing in its picture, and the
+// inputs that once broke the reader: each is read or refused, and what is
+// read decodes without taking the process down.
+TEST(dxSkinDamagedData, MutatedSmallSkinsAreReadOrRefusedAndTheirPicturesDecode) {
+  REQUIRE_SKIN_ENGINE();
+  for (const auto& [name, bytes] : mutation::RegressionInputs(L"skin"))
+    EXPECT_FALSE(ReadAndDecode(std::string(bytes.begin(), bytes.end()))) << std::string(name.begin(), name.end());
+  const std::string whole = SmallSkinBytes();
+  const mutation::Bytes original(whole.begin(), whole.end());
+  std::mt19937 random(20261213);
+  int read = 0;
+  for (int round = 0; round < 400; ++round) {
+    mutation::Bytes bytes = original;
+    mutation::Mutate(bytes, random);
+    read += ReadAndDecode(std::string(bytes.begin(), bytes.end())) ? 1 : 0;
+  }
+  // Edits in names and colours still read: the loop reaches the decoder.
+  EXPECT_GT(read, 0);
 }
 
 TEST(dxSkinDamagedData, MutatedCopiesOfTheBuiltInSkinAreReadOrRefused) {

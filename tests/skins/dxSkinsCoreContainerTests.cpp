@@ -20,6 +20,34 @@ TEST(dxSkinContainer, AnEmptyWriterLeavesTheHeaderAndACountOfZero) {
   EXPECT_EQ(Bytes(stream), TStreamBytes().Header(1.02).Int(0).data);
 }
 
+// A stream that cannot write over its first bytes once they are written, as
+// a device that cannot go back (or fails when it does) would.
+class THeadOnceStream : public TMemoryStream {
+ public:
+  explicit THeadOnceStream(Int64 AHead) : FHead(AHead) {}
+  int Write(const void* buffer, int count) override {
+    if (Size() >= FHead && Position() < FHead) return 0;
+    return TMemoryStream::Write(buffer, count);
+  }
+
+ private:
+  Int64 FHead;
+};
+
+// Every write of the container happens while the caller waits for it: one
+// that fails is an error, never a container taken for written.
+TEST(dxSkinContainer, AFailedWriteOfTheCountReachesTheCaller) {
+  REQUIRE_SKIN_ENGINE();
+  const Int64 header = 4 + 6 + 8 + 4;
+  THeadOnceStream stream(header);
+  EXPECT_THROW(NamedSkin(L"A", clRed)->SaveToBinaryStream(&stream), EWriteError);
+  // Where the count can be written, it says one skin as soon as it is added.
+  TMemoryStream sound;
+  TdxSkinBinaryWriter writer(&sound);
+  writer.AddSkin(NamedSkin(L"A", clRed).get());
+  EXPECT_EQ(Bytes(sound).substr(0, size_t(header)), TStreamBytes().Header(1.02).Int(1).data);
+}
+
 TEST(dxSkinContainer, SkinsAreFoundByIndexAndByName) {
   REQUIRE_SKIN_ENGINE();
   TMemoryStream stream;

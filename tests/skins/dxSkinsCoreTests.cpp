@@ -4,6 +4,7 @@
 #include "tests/skins/SkinsTestSupport.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
 
 using namespace skintest;
 
@@ -98,13 +99,13 @@ TEST(dxSkinObjectModel, TextColorOfAStateComesFromItsPropertyUnlessDefault) {
   for (auto [state, expected] : cases) EXPECT_EQ(e->GetTextColor(state), expected) << int(state);
 }
 
-// A clone answers to the name it is given, so that it can be told from its source.
-TEST(dxSkinObjectModel, CloneTakesTheNameGivenAndAssignAppends) {
+// A clone keeps its source's name, whatever name is passed.
+TEST(dxSkinObjectModel, CloneKeepsTheSourcesNameAndAssignAppends) {
   auto skin = NewSkin(L"Source");
   skin->AddColor(L"C", clRed);
   skin->AddGroup(L"G")->AddElement(L"E")->SetColor(clBlue);
   auto clone = Own(skin->Clone(L"Copy"));
-  EXPECT_EQ(clone->Name(), L"Copy");
+  EXPECT_EQ(clone->Name(), L"Source");
   EXPECT_DOUBLE_EQ(clone->Version(), 1.02);
   ASSERT_EQ(clone->GroupCount(), 1);
   EXPECT_TRUE(clone->Groups(0)->Elements(0)->Compare(skin->Groups(0)->Elements(0)));
@@ -113,6 +114,31 @@ TEST(dxSkinObjectModel, CloneTakesTheNameGivenAndAssignAppends) {
   EXPECT_EQ(clone->GroupCount(), 2);
   EXPECT_EQ(TdxSkinProperty::Description(TdxSkinIntegerProperty::StaticClass()), L"Integer");
   EXPECT_EQ(TdxSkinProperty::Description(TdxSkinColor::StaticClass()), L"Color");
+}
+
+// Setting an image's name loads the picture file of that name: the image
+// remembers it as its source, takes its pixels and announces the change.
+TEST(dxSkinObjectModel, SettingAnImagesNameLoadsThatPictureFile) {
+  REQUIRE_SKIN_ENGINE();
+  auto skin = NewSkin();
+  TdxSkinControlGroup* group = skin->AddGroup(L"G");
+  TdxSkinImage* source = group->AddElement(L"Source")->Image();
+  SetTexture(source, 6, 4, [](int x, int y) { return FrameColor(x + y); });
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const String file = String(folder) + L"lanze-skin-image-name-" + IntToStr(int(GetCurrentProcessId())) + L".png";
+  source->SaveToFile(file);
+  TdxSkinElement* target = group->AddElement(L"Target");
+  TNoticeCounter notices;
+  skin->AddListener(&notices);
+  target->Image()->SetName(file);
+  DeleteFileW(file.c_str());
+  EXPECT_EQ(target->Image()->SourceName(), file);
+  EXPECT_EQ(target->Image()->Name(), L"Target_Image.png");
+  EXPECT_EQ(target->Image()->Size(), TSize(6, 4));
+  EXPECT_TRUE(target->Image()->Texture()->Compare(source->Texture()));
+  EXPECT_EQ(notices.count, 1);
+  skin->RemoveListener(&notices);
 }
 
 struct TRaisingListener : IdxSkinChangeListener {

@@ -220,6 +220,33 @@ TEST(dxSkinLookAndFeelPainter, AGroupBoxFrameSurroundsItsClientOnlyOnTheSidesWit
   EXPECT_EQ(Skinned()->GroupBoxBorderSize(false, cxgpTop), TRect(2, 3, 2, 2));
 }
 
+// The frame of a group box is its content's drawing: with the skin's
+// elements the frame and client, without them what the Office 2003 look
+// draws as content, which is nothing (not its frame).
+TEST(dxSkinLookAndFeelPainter, AGroupBoxFrameIsItsContentsDrawing) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Group", false, nullptr);
+  TdxSkinControlGroup* common = skin->AddGroup(L"Common");
+  common->AddElement(L"GroupPanelTop")->SetColor(RGB(255, 0, 0));
+  common->AddElement(L"GroupPanelNoBorder")->SetColor(RGB(0, 0, 255));
+  for (TdxSkin* withElements : {skin, static_cast<TdxSkin*>(nullptr)}) {
+    TRegisteredSkin registered(withElements);
+    TSkinDib frame(20, 20), content(20, 20);
+    frame.Fill(0x123456);
+    content.Fill(0x123456);
+    PaintOn(frame, [](TcxCanvas* canvas) {
+      Skinned()->DrawGroupBoxFrame(canvas, TRect(0, 0, 20, 20), true, cxgpTop, cxBordersAll);
+    });
+    PaintOn(content, [](TcxCanvas* canvas) {
+      Skinned()->DrawGroupBoxContent(canvas, TRect(0, 0, 20, 20), cxgpTop, cxBordersAll);
+    });
+    for (TPoint p : {TPoint(0, 0), TPoint(0, 10), TPoint(10, 10), TPoint(19, 19)})
+      EXPECT_EQ(frame.At(p.X, p.Y), content.At(p.X, p.Y)) << bool(withElements) << " " << p.X << "," << p.Y;
+    EXPECT_EQ(frame.At(0, 10), withElements ? Rgb(255, 0, 0) : 0x123456u);
+    EXPECT_EQ(frame.At(10, 10), withElements ? Rgb(0, 0, 255) : 0x123456u);
+  }
+}
+
 TEST(dxSkinLookAndFeelPainter, DisabledNavigatorGlyphsAreGreyedByTheirAlpha) {
   struct TCase {
     RGBQUAD pixel;

@@ -4,6 +4,7 @@
 #include "foundation/FoundationModules.h"
 #include "platform/gui/GuiModules.h"
 #include "tests/support/BarWarmUp.h"
+#include "tests/support/FaderWarmUp.h"
 #include "tests/support/GuiWarmUp.h"
 #include "tests/support/LibraryTimerWarmUp.h"
 #include "tests/support/PainterWarmUp.h"
@@ -23,4 +24,6 @@ void WarmUpTestCaches() {
   WarmUpBarControlsCaches();
   // Bar windows watch the mouse with the library's timers.
   WarmUpLibraryTimerWindow();
+  // Marks and buttons of the looks that fade.
+  WarmUpFader();
 }

@@ -174,15 +174,28 @@ TEST_F(dxBarAccessibilityHelpersTest, DefaultKeyTipsComeFromAnAltLetterShortcutT
   }
 }
 
+// Tab goes round the links; a shown mark is one more stop after the last.
 TEST_F(dxBarAccessibilityHelpersTest, TabOnAHorizontalToolbarWrapsThroughTheLinks) {
   TdxBar* bar = AddToolbar({L"One", L"Two", L"Three"});
-  TdxBarAccessibilityHelper* first = AccHelperOfItem(bar->ItemLinks()->Items(0));
-  TdxBarAccessibilityHelper* last = AccHelperOfItem(bar->ItemLinks()->Items(2));
   TShiftState shift;
   shift.Include(ssShift);
-  EXPECT_EQ(dxBarHelperOf(last->NextSiblingInTabOrder(TShiftState())), first);
-  EXPECT_EQ(dxBarHelperOf(first->NextSiblingInTabOrder(shift)), last);
-  EXPECT_EQ(dxBarHelperOf(first->FindNeighbourInDirection(2)), AccHelperOfItem(bar->ItemLinks()->Items(1)));
+  for (const bool showMark : {false, true}) {
+    SCOPED_TRACE(showMark ? "with the mark" : "without the mark");
+    bar->SetShowMark(showMark);
+    PumpQueuedMessages();
+    TdxBarAccessibilityHelper* first = AccHelperOfItem(bar->ItemLinks()->Items(0));
+    TdxBarAccessibilityHelper* last = AccHelperOfItem(bar->ItemLinks()->Items(2));
+    auto* mark = showMark ? dynamic_cast<TdxBarAccessibilityHelper*>(ControlOf(bar)->MarkIAccessibilityHelper()) : nullptr;
+    ASSERT_EQ(showMark, mark != nullptr);
+    TdxBarAccessibilityHelper* afterLast = showMark ? mark : first;
+    EXPECT_EQ(dxBarHelperOf(last->NextSiblingInTabOrder(TShiftState())), afterLast);
+    EXPECT_EQ(dxBarHelperOf(first->NextSiblingInTabOrder(shift)), showMark ? mark : last);
+    if (mark) {
+      EXPECT_EQ(dxBarHelperOf(mark->NextSiblingInTabOrder(TShiftState())), first);
+      EXPECT_EQ(dxBarHelperOf(mark->NextSiblingInTabOrder(shift)), last);
+    }
+    EXPECT_EQ(dxBarHelperOf(first->FindNeighbourInDirection(2)), AccHelperOfItem(bar->ItemLinks()->Items(1)));
+  }
 }
 
 TEST_F(dxBarAccessibilityHelpersTest, AVerticalToolbarTurnsTheArrowsAQuarter) {

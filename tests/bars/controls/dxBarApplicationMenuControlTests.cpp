@@ -2,11 +2,16 @@
 // the extra pane beside it and the bottom buttons rebuilt from the menu's
 // buttons on every showing.
 #include "bars/controls/dxBarApplicationMenuControl.h"
+#include "bars/controls/dxBarApplicationMenuLayout.h"
+#include "bars/controls/dxBarNavigation.h"
 #include "bars/model/dxBarApplicationMenu.h"
 #include "platform/core/StringLists.h"
 #include "platform/gui/GdiAccounting.h"
+#include "platform/gui/ImgList.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
+#include "platform/gui/Menus.h"
 
 namespace {
 
@@ -25,6 +30,20 @@ class TFramedAppMenuControl : public TdxBarApplicationMenuControl {
     return &painter;
   }
 };
+
+// An image list of one image filled with one colour.
+TImageList* SolidImages(TComponent* AOwner, int ASize, COLORREF AColor) {
+  auto* images = Make<TImageList>(AOwner);
+  images->SetWidth(ASize);
+  images->SetHeight(ASize);
+  auto image = MakeOwned<TBitmap>();
+  image->SetPixelFormat(pf32bit);
+  image->SetSize(ASize, ASize);
+  image->Canvas()->Brush()->SetColor(static_cast<TColor>(AColor));
+  image->Canvas()->FillRect(TRect(0, 0, ASize, ASize));
+  images->AddMasked(image.get(), clNone);
+  return images;
+}
 
 // The entries picked in the extra pane: the sender and the entry's index.
 struct TAppMenuPanePicks : TObject {
@@ -120,11 +139,64 @@ TEST_F(dxBarApplicationMenuControlTest, OpensWithThePaneBesideTheItemsAndTheButt
 
 TEST_F(dxBarApplicationMenuControlTest, FixedPaneSizeScalesWithTheText) {
   Menu->SetExtraPaneSize(190);
+  // A text larger than the normal item height widens the pane with it.
+  Menu->SetUseOwnFont(true);
+  Menu->Font()->SetHeight(-24);
   TdxBarApplicationMenuControl* window = Open();
   ASSERT_NE(nullptr, window);
-  EXPECT_EQ(MulDiv(190, window->TextSize(), window->Painter()->SubMenuControlNormalItemHeight()),
-            window->ExtraPaneSize());
+  const int normal = window->Painter()->SubMenuControlNormalItemHeight();
+  ASSERT_GT(window->TextSize(), normal);
+  EXPECT_EQ(MulDiv(190, window->TextSize(), normal), window->ExtraPaneSize());
+  EXPECT_EQ(window->ExtraPaneRect().Width(), window->ExtraPaneSize());
   Close(window);
+}
+
+// A stored ratio far too large opens the widest menu: the items column keeps
+// its width and the pane takes the rest.
+TEST_F(dxBarApplicationMenuControlTest, HugeStoredPaneRatioOpensTheWidestMenu) {
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  const int column = window->ItemsRect().Width();
+  Close(window);
+  for (const double ratio : {1e9, 1e30}) {
+    SCOPED_TRACE(ratio);
+    Menu->SetExtraPaneWidthRatio(ratio);
+    window = Open();
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(dxBarApplicationMenuMaxWidth, window->Width());
+    EXPECT_EQ(column, window->ItemsRect().Width());
+    EXPECT_EQ(window->ExtraPaneRect().Width(), window->ExtraPaneSize());
+    EXPECT_GT(window->ExtraPaneSize(), dxBarApplicationMenuMaxWidth - 2 * column);
+    Close(window);
+  }
+}
+
+// The menu's large items show the small image: for a disabled item that is
+// the image of the disabled list, drawn as it is, whatever large images the
+// manager has.
+TEST_F(dxBarApplicationMenuControlTest, DisabledItemShowsItsImageOfTheDisabledListAsItIs) {
+  constexpr COLORREF kDisabledLook = RGB(20, 120, 200);
+  TdxBarImageOptions* options = Manager->ImageOptions();
+  options->SetImages(SolidImages(Form, 16, RGB(200, 30, 40)));
+  options->SetLargeImages(SolidImages(Form, 32, RGB(0, 160, 0)));
+  options->SetDisabledImages(SolidImages(Form, 16, kDisabledLook));
+  TdxBarItem* item = Menu->ItemLinks()->Items(0)->Item();
+  item->SetImageIndex(0);
+  item->SetEnabled(false);
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  TPaintDib dib(window->ClientWidth(), window->ClientHeight());
+  SendMessageW(window->WindowHandle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.DC()), PRF_CLIENT);
+  auto* control = dynamic_cast<TdxBarItemControl*>(Menu->ItemLinks()->Items(0)->Control());
+  ASSERT_NE(nullptr, control);
+  const TRect image = control->ViewInfo()->ImageBounds;
+  EXPECT_EQ(16, image.Width());
+  EXPECT_EQ(kDisabledLook, dib.At((image.Left + image.Right) / 2, (image.Top + image.Bottom) / 2));
+  Close(window);
+  item->SetEnabled(true);
+  options->SetDisabledImages(nullptr);
+  options->SetLargeImages(nullptr);
+  options->SetImages(nullptr);
 }
 
 TEST_F(dxBarApplicationMenuControlTest, BottomButtonsAreRightAlignedInTheFrameAndClickTheirItems) {
@@ -261,6 +333,42 @@ TEST_F(dxBarApplicationMenuControlTest, AcceleratorsReachTheItemsThePaneAndTheBu
   }
 }
 
+// An accelerator that two entries share only selects the next one: the pane
+// that held the keyboard lets its selection go, and the entry's part of the
+// menu takes the keyboard with the entry selected, for the arrows to go on from.
+TEST_F(dxBarApplicationMenuControlTest, SharedAcceleratorTakesTheKeyboardFromThePaneToTheEntry) {
+  Menu->ItemLinks()->Items(0)->Item()->SetCaption(L"新建(&Y)");
+  Options->SetCaption(L"选项(&Y)");
+  Menu->ItemLinks()->Items(1)->Item()->SetCaption(L"打开(&T)");
+  Menu->ItemLinks()->Items(2)->Item()->SetCaption(L"保存(&T)");
+  Exit->OnClick = Options->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+  struct TCase {
+    WPARAM Key;
+    bool Button;  // the entry is the first bottom button, else the menu's second item
+  } cases[] = {{'T', false}, {'Y', true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(char(c.Key));
+    TdxBarApplicationMenuControl* window = Open();
+    ASSERT_NE(nullptr, window);
+    TdxBarExtraPaneControl* pane = window->ExtraPaneControl();
+    ASSERT_NE(nullptr, pane);
+    auto* entry = dynamic_cast<TdxBarItemControl*>(
+        (c.Button ? window->ButtonLinks()->VisibleItems(0) : Menu->ItemLinks()->Items(1))->Control());
+    ASSERT_NE(nullptr, entry);
+    pane->BarGetFocus(dynamic_cast<TdxBarItemControl*>(pane->ItemLinks()->VisibleItems(1)->Control()));
+    ASSERT_EQ(pane, dxBarActiveBarControl());
+    SendMessageW(pane->WindowHandle(), WM_KEYDOWN, c.Key, 0);
+    PumpQueuedMessages();
+    EXPECT_EQ(nullptr, pane->SelectedControl());
+    EXPECT_EQ(window, dxBarActiveBarControl());
+    EXPECT_EQ(entry, window->SelectedControl());
+    EXPECT_EQ(entry->IAccessibilityHelper(), dxBarNavigationController()->SelectedObject()->GetHelper());
+    EXPECT_TRUE(Form->Clicks.empty());
+    EXPECT_TRUE(Menu->IsPopupVisible());
+    Close(window);
+  }
+}
+
 TEST_F(dxBarApplicationMenuControlTest, TabStepsThroughThePaneAndEscapeClosesTheMenu) {
   Menu->ExtraPaneItems()->Add()->SetText(L"D:\\图纸\\门板.dwg");
   TdxBarApplicationMenuControl* window = Open();
@@ -297,4 +405,32 @@ TEST_F(dxBarApplicationMenuControlTest, TabStepsThroughThePaneAndEscapeClosesThe
 
   press(VK_ESCAPE, false);
   EXPECT_FALSE(Menu->IsPopupVisible());
+}
+
+// The application menu shows no short cuts (its options say so unless the
+// menu assigns them), so none is painted where no room was measured for it.
+TEST_F(dxBarApplicationMenuControlTest, ItemsPaintNoShortCutWhereTheMenusOptionsShowNone) {
+  TdxBarItemLink* link = Menu->ItemLinks()->Items(2);
+  TdxBarItem* save = link->Item();
+  auto paintItem = [&] {
+    TdxBarApplicationMenuControl* window = Open();
+    auto* control = window ? dynamic_cast<TdxBarItemControl*>(link->Control()) : nullptr;
+    if (!control) {
+      ADD_FAILURE() << "no control";
+      return std::vector<COLORREF>();
+    }
+    const TRect r = link->ItemRect();
+    TPaintDib dib(r.Right + 2, r.Bottom + 2);
+    control->Paint(dib.Canvas(), r, ptMenu);
+    std::vector<COLORREF> pixels;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) pixels.push_back(dib.At(x, y));
+    Close(window);
+    return pixels;
+  };
+  const std::vector<COLORREF> plain = paintItem();
+  save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+  EXPECT_EQ(plain, paintItem()) << "the short cut stays unpainted";
+  Menu->ItemLinks()->ItemOptions()->SetShowShortCuts(true);
+  EXPECT_NE(plain, paintItem()) << "shown once the menu asks for it";
 }

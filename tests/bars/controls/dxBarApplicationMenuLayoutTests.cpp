@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(dxBarApplicationMenuLayout, ExtraPaneWidthFromRatioOrScaledFixedSize) {
   struct TCase {
     int ItemsWidth, FixedSize;
@@ -18,9 +20,14 @@ TEST(dxBarApplicationMenuLayout, ExtraPaneWidthFromRatioOrScaledFixedSize) {
       {120, 190, 2.5, 24, 240}, // and grows with the text
       {120, 10, 2.5, 20, 11},   // 10.53 rounds to nearest
       {120, 0, 0, 19, 0},
+      // Wrong stored values make the widest menu (its frame 6 wide), not an overflowed width.
+      {120, 0, 1e9, 19, dxBarApplicationMenuMaxWidth - 126},
+      {120, 0, 1e30, 19, dxBarApplicationMenuMaxWidth - 126},
+      {120, 0, std::numeric_limits<double>::infinity(), 19, dxBarApplicationMenuMaxWidth - 126},
+      {120, 2147483647, 2.5, 24, dxBarApplicationMenuMaxWidth - 126},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(c.Expected, dxBarApplicationMenuExtraPaneWidth(c.ItemsWidth, c.FixedSize, c.Ratio, c.TextSize, 19))
+    EXPECT_EQ(c.Expected, dxBarApplicationMenuExtraPaneWidth(c.ItemsWidth, 6, c.FixedSize, c.Ratio, c.TextSize, 19))
         << c.ItemsWidth << " " << c.FixedSize << " " << c.Ratio << " " << c.TextSize;
 }
 

@@ -11,6 +11,8 @@
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarStaticControls.h"
 #include "bars/controls/dxBarSubItemControls.h"
+#include "bars/model/dxBarApplicationMenu.h"
+#include "bars/model/dxBarSubItems.h"
 #include "foundation/cxContainerPopup.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
@@ -26,26 +28,31 @@ TEST(dxBarControlsModule, StartUpRegistersTheItemClassesAgainstTheirControls) {
   ASSERT_NE(registry, nullptr);
   const struct {
     TClass item, control;
-  } rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass()},
-              {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass()},
-              {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass()},
-              {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass()},
-              {TdxBarCombo::StaticClass(), TdxBarComboControl::StaticClass()},
-              {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass()},
-              {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass()},
-              {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass()}};
+    bool offered;
+  } rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
+              {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
+              {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass(), true},
+              {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass(), true},
+              {TdxBarCombo::StaticClass(), TdxBarComboControl::StaticClass(), true},
+              {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass(), true},
+              {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
+              {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
+              {TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false},
+              {TdxBarLabel::StaticClass(), TdxBarCustomStaticControl::StaticClass(), false},
+              {TdxBarSeparator::StaticClass(), TdxBarSeparatorControl::StaticClass(), true},
+              {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
+              {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false}};
+  ASSERT_EQ(registry->Count(), static_cast<int>(std::size(rows)));
+  int offered = 0;
   for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
     EXPECT_EQ(registry->ItemClassAt(i), rows[i].item) << i;
     EXPECT_EQ(registry->ItemControlClassOf(rows[i].item), rows[i].control) << i;
-    EXPECT_EQ(registry->NthVisibleItemClass(i), rows[i].item) << i;
+    if (rows[i].offered) {
+      EXPECT_EQ(registry->NthVisibleItemClass(offered++), rows[i].item) << i;
+    }
   }
-  // Labels and the system-menu entry have their controls but are never
-  // offered; the separator is, after the lists.
-  EXPECT_EQ(registry->ItemControlClassOf(TdxBarLabel::StaticClass()), TdxBarCustomStaticControl::StaticClass());
-  EXPECT_EQ(registry->ItemControlClassOf(TdxBarSeparator::StaticClass()), TdxBarSeparatorControl::StaticClass());
-  EXPECT_EQ(registry->ItemControlClassOf(TSystemMenuSubItem::StaticClass()), TSystemMenuSubItemControl::StaticClass());
-  EXPECT_EQ(registry->NthVisibleItemClass(std::size(rows)), TdxBarSeparator::StaticClass());
-  EXPECT_EQ(registry->NthVisibleItemClass(std::size(rows) + 1), nullptr);
+  EXPECT_EQ(offered, 9);
+  EXPECT_EQ(registry->NthVisibleItemClass(offered), nullptr);
 }
 
 TEST(dxBarControlsModule, ShutdownWithdrawsTheItemClassesAndStartUpBringsThemBack) {

@@ -6,6 +6,8 @@
 #include "bars/controls/dxBarAccessibility.h"
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarMenuAnimation.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
 #include "bars/model/dxBarSubItems.h"
@@ -275,13 +277,17 @@ TEST_F(TBarWindowDragTest, CustomizingPressesSelectInTheDesignerAndArmADragThatS
   EXPECT_EQ(nullptr, GetCapture());
   EXPECT_TRUE(TBarBaseDragInfo::Drags.empty());
 
-  // A move within the drag rectangle keeps the drag armed; leaving it runs the drag.
+  // Moves within the system's drag rectangle (SM_CXDRAG by SM_CYDRAG, centred
+  // on the press) keep the drag armed; the first pixel past it runs the drag.
+  const int cx = GetSystemMetrics(SM_CXDRAG), cy = GetSystemMetrics(SM_CYDRAG);
+  const TRect drag(centre.X - cx / 2, centre.Y - cy / 2, centre.X - cx / 2 + cx, centre.Y - cy / 2 + cy);
   SendBarBaseMouse(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-  SendBarBaseMouse(control, WM_MOUSEMOVE, MK_LBUTTON, TPoint(centre.X + 1, centre.Y));
-  EXPECT_TRUE(TBarBaseDragInfo::Drags.empty());
-  EXPECT_EQ(control->WindowHandle(), GetCapture());
-  SendBarBaseMouse(control, WM_MOUSEMOVE, MK_LBUTTON,
-                   TPoint(centre.X + 2 * GetSystemMetrics(SM_CXDRAG) + 1, centre.Y));
+  for (const TPoint inside : {TPoint(drag.Left, drag.Top), TPoint(drag.Right - 1, drag.Bottom - 1)}) {
+    SendBarBaseMouse(control, WM_MOUSEMOVE, MK_LBUTTON, inside);
+    EXPECT_TRUE(TBarBaseDragInfo::Drags.empty());
+    EXPECT_EQ(control->WindowHandle(), GetCapture());
+  }
+  SendBarBaseMouse(control, WM_MOUSEMOVE, MK_LBUTTON, TPoint(drag.Right, centre.Y));
   ASSERT_EQ(1u, TBarBaseDragInfo::Drags.size());
   EXPECT_EQ(link->Item(), TBarBaseDragInfo::Drags[0].first);
   EXPECT_EQ(link, TBarBaseDragInfo::Drags[0].second);
@@ -291,6 +297,83 @@ TEST_F(TBarWindowDragTest, CustomizingPressesSelectInTheDesignerAndArmADragThatS
   EXPECT_EQ(nullptr, GetCapture());
   SendBarBaseMouse(control, WM_LBUTTONUP, 0, centre);
   Manager->Customizing(false);
+}
+
+// A customizing drag that passes a sub item opens its menu, so that the
+// item can be dropped into it, only when that menu could take the item.
+TEST_F(TBarWindowDragTest, ADragOverASubItemOpensItsMenuOnlyWhenTheMenuCouldTakeTheDraggedItem) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+  sub->SetCaption(L"材料");
+  TdxBarButton* entry = Manager->AddButton();
+  entry->SetCaption(L"板材");
+  sub->ItemLinks()->Add(entry);
+  bar->ItemLinks()->Add(sub);
+  TBarBaseDesigner designer;
+  TScopedHook<IdxBarDesignController*> slot(dxBarDesignControllerSlot(), &designer);
+  Manager->Customizing(true);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  const struct {
+    const char* what;
+    TdxBarItem* dragged;
+    bool opens;
+  } cases[] = {{"a button", bar->ItemLinks()->Items(0)->Item(), true}, {"the sub item into itself", sub, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* subControl = dynamic_cast<TdxBarItemControl*>(bar->ItemLinks()->Items(1)->Control());
+    ASSERT_NE(subControl, nullptr);
+    Manager->DragInfo()->BeginDrag(c.dragged, nullptr);
+    ASSERT_TRUE(Manager->IsDragging());
+    control->SelectItemControlNavigated(subControl);
+    EXPECT_EQ(c.opens, subControl->IsDroppedDown());
+    control->SelectItemControlNavigated(nullptr);
+    Manager->DragInfo()->EndDrag();
+    PumpQueuedMessages();
+  }
+  Manager->Customizing(false);
+}
+
+// With a menu of the toolbar open, the arrows move to the next sub item and
+// open its menu at once, without the show animation a mouse hover asked of
+// it earlier.
+TEST_F(TBarWindowTest, ASubItemChosenFromTheKeyboardOpensItsMenuWithoutAnimation) {
+  TdxBar* bar = AddToolbar({});
+  TdxBarSubItem* subs[2] = {};
+  for (TdxBarSubItem*& sub : subs) {
+    sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+    sub->SetCaption(L"材料");
+    TdxBarButton* entry = Manager->AddButton();
+    entry->SetCaption(L"板材");
+    sub->ItemLinks()->Add(entry);
+    bar->ItemLinks()->Add(sub);
+  }
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  auto controlAt = [bar](int AIndex) { return dynamic_cast<TdxBarItemControl*>(bar->ItemLinks()->Items(AIndex)->Control()); };
+  auto menuOf = [](TdxBarSubItem* ASub) {
+    IdxBarControl* menu = ASub->ItemLinks()->BarControl();
+    return menu ? dynamic_cast<TdxBarSubMenuControl*>(menu->BarControlObject()) : nullptr;
+  };
+  // The mouse passes the second sub item, then opens the first.
+  control->SelectItemControlNavigated(controlAt(1));
+  control->SelectItemControlNavigated(controlAt(0));
+  Click(ScreenCenter(bar, 0));
+  ASSERT_TRUE(controlAt(0)->IsDroppedDown());
+  // Menus animate from now on; an animation that starts holds at its first
+  // frame until its menu goes.
+  Manager->SetMenuAnimations(maSlide);
+  TScopedHook<TdxBarAnimationFramePacer> pacer(dxBarAnimationFramePacer(), [](TdxBarAnimationThread* AThread) {
+    while (!AThread->Terminated()) Sleep(1);
+  });
+  SendMessageW(control->WindowHandle(), WM_KEYDOWN, VK_RIGHT, 0);
+  PumpQueuedMessages();
+  ASSERT_EQ(controlAt(1), control->SelectedControl());
+  ASSERT_TRUE(controlAt(1)->IsDroppedDown());
+  ASSERT_NE(menuOf(subs[1]), nullptr);
+  EXPECT_FALSE(menuOf(subs[1])->ShowAnimation());
+  control->HideAll();
+  PumpQueuedMessages();
 }
 
 TEST_F(TBarWindowTest, MetricsFollowThePaintersTextSize) {

@@ -151,6 +151,13 @@ TEST_F(TDockTest, SettersRefreshTheWindow) {
   EXPECT_TRUE(GetWindowLongPtrW(floating->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
   bar->SetAlphaBlendValue(255);
   EXPECT_FALSE(GetWindowLongPtrW(floating->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  // A toolbar opened as another bar's popup floats too, but stays opaque.
+  TdxBarControl* popup = TdxBarControl::CreateForPopup(floating, bar);
+  popup->HandleNeeded();
+  popup->Bar()->SetAlphaBlendValue(128);
+  dxBarToolbarWindows()->ApplyAlphaBlend(popup);
+  EXPECT_FALSE(GetWindowLongPtrW(popup->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  TObject::Free(popup);
   bar->SetFloatLeft(250);
   EXPECT_EQ(floating->Left(), 250);
 }
@@ -252,19 +259,24 @@ TEST_F(TDockTest, DocksPaintTheManagersDockColourOrTheirOwn) {
 TEST_F(TDockTest, OwnBackgroundPictureIsTiledFromTheOrigin) {
   AddToolbar({L"订单查询"});
   TdxDockControl* top = Dock(dsTop);
+  const COLORREF columns[3] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 160, 0)};
   TObjectPtr<TBitmap> picture(Make<TBitmap>());
-  picture->SetSize(2, 1);
-  SetPixel(picture->Canvas()->Handle(), 0, 0, RGB(255, 0, 0));
-  SetPixel(picture->Canvas()->Handle(), 1, 0, RGB(0, 0, 255));
+  picture->SetSize(3, 1);
+  for (int x = 0; x < 3; ++x) SetPixel(picture->Canvas()->Handle(), x, 0, columns[x]);
   top->SetBackgroundBitmap(picture.get());
   EXPECT_TRUE(top->HasCustomBackground());
   EXPECT_TRUE(top->DoubleBuffered());
-  TPaintDib dib(6, 2);
-  top->FillBackground(dib.DC(), TRect(1, 0, 6, 2), TRect(1, 0, 6, 2), nullptr, clDefault);
-  EXPECT_EQ(dib.At(0, 0), kMarker);
-  EXPECT_EQ(dib.At(1, 0), RGB(255, 0, 0));
-  EXPECT_EQ(dib.At(2, 1), RGB(0, 0, 255));
-  EXPECT_EQ(dib.At(5, 0), RGB(255, 0, 0));
+  // The dock's own area: each column shows the picture's column at the same
+  // place from the dock's origin, whichever part is filled.
+  TPaintDib own(8, 2);
+  top->FillBackground(own.DC(), TRect(1, 0, 8, 2), TRect(1, 0, 8, 2), nullptr, clDefault);
+  EXPECT_EQ(own.At(0, 0), kMarker);
+  for (int x = 1; x < 8; ++x) EXPECT_EQ(own.At(x, 1), columns[x % 3]) << "dock column " << x;
+  // A toolbar's area names where it lies on the dock: its first column shows
+  // the dock's column 4.
+  TPaintDib toolbar(8, 2);
+  top->FillBackground(toolbar.DC(), TRect(0, 0, 8, 2), TRect(4, 0, 12, 2), nullptr, clDefault);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(toolbar.At(x, 0), columns[(x + 4) % 3]) << "toolbar column " << x;
   top->SetBackgroundBitmap(nullptr);
   EXPECT_FALSE(top->DoubleBuffered());
 }
@@ -324,6 +336,35 @@ TEST_F(TDockTest, SunkenBorderTakesAPixelOnEverySide) {
   free->SetUseOwnSunkenBorder(false);
   EXPECT_FALSE(free->SunkenBorder());
   EXPECT_EQ(top->Height(), rows);
+}
+
+// On the old platform family the system colour change reaches child windows
+// only: the left dock hands it to the manager (its checker brush is made
+// anew), the other docks leave it alone, and on other systems none does.
+TEST_F(TDockTest, OnTheOldPlatformFamilyTheLeftDockHandsOnAColourChange) {
+  struct TWin9x {
+    bool Saved = dxIsWin9xPlatform;
+    ~TWin9x() { dxIsWin9xPlatform = Saved; }
+  } restore;
+  struct Case {
+    bool win9x;
+    TdxBarDockingStyle dock;
+    bool handed;
+  } cases[] = {
+      {true, dsLeft, true},
+      {true, dsTop, false},
+      {false, dsLeft, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.win9x << " " << int(c.dock));
+    dxIsWin9xPlatform = c.win9x;
+    TdxDockControl* dock = Dock(c.dock);
+    dock->HandleNeeded();  // an empty dock has no window until asked
+    const HBRUSH checker = dxBarCheckerBrush;
+    ASSERT_NE(checker, nullptr);
+    dock->Perform(CM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(dxBarCheckerBrush != checker, c.handed);
+  }
 }
 
 TEST_F(TDockTest, DoubleAndRightClickOnTheDock) {
@@ -578,4 +619,39 @@ TEST(TDockOnAShownForm, AManagerMadeOnAShownFormFaultsNowhere) {
   EXPECT_EQ(TAccessViolationCounter::Count, 0);
   form.reset();
   EXPECT_EQ(TAccessViolationCounter::Count, 0);
+}
+
+// A docked toolbar continues its dock's picture across its frame and its
+// client area alike: where the toolbar shows its background, each column
+// shows the picture's column that lies at the same place on the dock.
+TEST_F(TDockTest, DockedToolbarContinuesTheDocksPictureWithoutASeam) {
+  Form->Show();
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxDockControl* dock = Dock(dsTop);
+  constexpr int kColumns = 17;
+  auto column = [](int AIndex) { return RGB(10 * AIndex + 40, 200 - 5 * AIndex, 90); };
+  TObjectPtr<TBitmap> picture(Make<TBitmap>());
+  picture->SetPixelFormat(pf24bit);
+  picture->SetSize(kColumns, 1);
+  for (int x = 0; x < kColumns; ++x) SetPixel(picture->Canvas()->Handle(), x, 0, column(x));
+  dock->SetBackgroundBitmap(picture.get());
+  bar->SetDockedLeft(5);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_EQ(control->Left(), 5);
+  ASSERT_GT(control->GetClientOffset().X, 0) << "the toolbar has a frame before its client area";
+  const int width = control->Width(), height = control->Height();
+  TPaintDib dib(width, height);
+  SendMessageW(control->WindowHandle(), WM_PRINT, reinterpret_cast<WPARAM>(dib.DC()), PRF_NONCLIENT | PRF_CLIENT);
+  std::string row;
+  int frame = 0, client = 0;
+  const int y = control->GetClientOffset().Y + 1;
+  for (int x = 0; x < width; ++x) {
+    const bool shown = dib.At(x, y) == column((control->Left() + x) % kColumns);
+    row += shown ? 'o' : '-';
+    if (shown) ++(x < control->GetClientOffset().X ? frame : client);
+  }
+  EXPECT_GT(frame, 0) << row;
+  EXPECT_GT(client, width / 2) << row;
+  dock->SetBackgroundBitmap(nullptr);
 }

@@ -242,6 +242,41 @@ TEST_F(dxBarScreenTipViewTest, TipWidthAndBandLayout) {
   EXPECT_EQ(Calculated()->BoundsRect().Width(), 250);
 }
 
+// A band's glyph is drawn as the bar glyphs are: a glyph with an alpha
+// channel is blended over the tip, not copied over it.
+TEST_F(dxBarScreenTipViewTest, BandGlyphIsBlendedByItsAlpha) {
+  std::unique_ptr<TBitmap, void (*)(TObject*)> glyph(Make<TBitmap>(), &TObject::Free);
+  glyph->SetPixelFormat(pf32bit);
+  glyph->SetSize(6, 6);
+  for (int y = 0; y < 6; ++y) {
+    auto* row = static_cast<Byte*>(glyph->ScanLine(y));
+    for (int x = 0; x < 6; ++x) {
+      // Blue at half opacity (premultiplied); the bottom-left pixel clear.
+      const bool clear = y == 5 && x == 0;
+      const Byte pixel[4] = {Byte(clear ? 0 : 128), 0, 0, Byte(clear ? 0 : 128)};
+      std::copy(pixel, pixel + 4, row + x * 4);
+    }
+  }
+  tip->Header()->SetText(L"H");
+  tip->Description()->SetGlyph(glyph.get());
+  auto view = Calculated();
+  ASSERT_EQ(view->BandCount(), 2);
+  TdxBarScreenTipBandViewInfo* band = view->Bands(1);
+  const TRect bounds = band->GlyphBounds();
+  ASSERT_EQ(bounds.Width(), 6);
+  std::unique_ptr<TBitmap, void (*)(TObject*)> target(Make<TBitmap>(view->BoundsRect().Width(),
+                                                                      view->BoundsRect().Height()),
+                                                      &TObject::Free);
+  target->Canvas()->Brush()->SetColor(clWhite);
+  target->Canvas()->FillRect(view->BoundsRect());
+  band->Paint(target->Canvas(), TdxBarPainter::Instance());
+  const COLORREF drawn = GetPixel(target->Canvas()->Handle(), bounds.Left + 2, bounds.Top + 2);
+  EXPECT_NEAR(GetRValue(drawn), 127, 2);
+  EXPECT_NEAR(GetGValue(drawn), 127, 2);
+  EXPECT_NEAR(GetBValue(drawn), 255, 2);
+  EXPECT_EQ(GetPixel(target->Canvas()->Handle(), bounds.Left, bounds.Bottom - 1), RGB(255, 255, 255));
+}
+
 TEST_F(dxBarScreenTipViewTest, StandardFooterStandsInForTheTipsFooter) {
   tip->Header()->SetText(L"H");
   tip->Footer()->SetText(L"Own footer");

@@ -2,6 +2,7 @@
 // and a control class that cannot be shown.
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxStyles.h"
 #include "foundation/dxCore.h"
@@ -242,6 +243,37 @@ TEST_F(TBarWindowTest, ClickShowsThePressedLookOnlyWhenTheItemUnclicksAndAlwaysE
   Application->OnException = savedHandler;
 }
 
+// A link shown in place of another (its original) reports the original as
+// the clicked link when the click closes the menus, itself when they stay open.
+TEST_F(TBarWindowTest, AClickThatLeavesTheMenuOpenKnowsItsOwnLinkOneThatClosesItTheOriginal) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarItemLink* original = bar->ItemLinks()->Items(0);
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  TdxBarButton* entry = AddEntry(menu, L"材料库");
+  TdxBarItemLink* shown = menu->ItemLinks()->Items(0);
+  shown->SetOriginalItemLink(original);
+  TClickWatch watch;
+  watch.Item = entry;
+  entry->OnClick = TNotifyEvent::Bind<&TClickWatch::Click>(&watch);
+  for (const bool closes : {true, false}) {
+    SCOPED_TRACE(closes ? "closes the menu" : "leaves it open");
+    entry->SetCloseSubMenuOnClick(closes);
+    menu->PopupEx(100, 100, 0, 0, false, nullptr, false);
+    PumpQueuedMessages();
+    ASSERT_NE(WindowOf(menu), nullptr);
+    auto* control = dynamic_cast<TdxBarItemControl*>(shown->Control());
+    ASSERT_NE(control, nullptr);
+    watch.Control = control;
+    watch.ClickLink = nullptr;
+    control->PressAndClick(false);
+    EXPECT_EQ(closes ? original : shown, watch.ClickLink);
+    EXPECT_EQ(nullptr, entry->ClickItemLink());
+    if (TdxBarSubMenuControl* window = WindowOf(menu)) window->HideAll();
+    PumpQueuedMessages();
+  }
+  shown->SetOriginalItemLink(nullptr);
+}
+
 TEST_F(TBarWindowTest, PointInsideTheItemButOutsideItsPartsIsHotPartHundred) {
   dxBarAddItemClassToRegistry(TInsetButton::StaticClass(), TInsetPartControl::StaticClass(), false);
   struct TUnregister {
@@ -320,6 +352,45 @@ TEST_F(TBarWindowTest, StyleFontTakesFaceAndSizeButKeepsTheBarsTextRotation) {
   control->ApplyStyleFont(nullptr, style.get(), saved);
   EXPECT_FALSE(saved.Changed);
   EXPECT_EQ(before.lfHeight, readFont().lfHeight);
+}
+
+TEST_F(TBarWindowTest, AnEnabledItemsCaptionTakesItsStylesTextColour) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  auto style = MakeOwned<TcxStyle>(nullptr);
+  style->SetTextColor(clRed);
+  style->SetAssignedValues({svTextColor});
+  TdxBarItem* item = bar->ItemLinks()->Items(0)->Item();
+  auto textColours = [&] {
+    TdxBarButtonControl* control = ButtonControl(bar, 0);
+    const TRect r = control->ItemBounds();
+    TPaintDib dib(r.Right + 2, r.Bottom + 2);
+    control->Paint(dib.Canvas(), r, ptHorz);
+    return dib.ColorsIn(r);
+  };
+  item->SetStyle(style.get());
+  EXPECT_TRUE(textColours().count(RGB(255, 0, 0))) << "enabled: the style's colour";
+  item->SetEnabled(false);
+  EXPECT_FALSE(textColours().count(RGB(255, 0, 0))) << "disabled: the look's colours";
+  item->SetStyle(nullptr);
+}
+
+// The hint of an item stays by the item: at the cursor while the cursor is
+// over it, else at the item's point nearest to the cursor; 20 pixels below.
+TEST_F(TBarWindowTest, AnItemsHintGoesByTheItemWhereverTheCursorRests) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarButtonControl* control = ButtonControl(bar, 1);
+  const TRect r = control->ItemBounds();
+  const TPoint topLeft = ControlOf(bar)->ClientToScreen(r.TopLeft());
+  const TPoint bottomRight = ControlOf(bar)->ClientToScreen(r.BottomRight());
+  const TPoint inside(topLeft.X + 3, topLeft.Y + 4);
+  const int d = dxBarScaleToScreenDPI(20);
+  const struct {
+    const char* what;
+    TPoint cursor, expected;
+  } cases[] = {{"over the item", inside, TPoint(inside.X, inside.Y + d)},
+               {"above and left of it", TPoint(0, 0), TPoint(topLeft.X, topLeft.Y + d)},
+               {"right of it", TPoint(bottomRight.X + 200, inside.Y), TPoint(bottomRight.X, inside.Y + d)}};
+  for (const auto& c : cases) EXPECT_EQ(c.expected, control->CalcHintPlacement(c.cursor, 10)) << c.what;
 }
 
 TEST_F(TBarWindowTest, PaintingGivesTheCanvasBackEvenWhenThePainterFails) {

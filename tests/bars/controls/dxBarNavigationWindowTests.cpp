@@ -1,12 +1,18 @@
 // Keyboard navigation and key tips on real toolbars, with real keys through
 // the bars' keyboard hook: the menu key selects, arrows and Tab move, Enter
 // clicks, key tips show after the wait and typing one clicks its item.
+#include "bars/controls/dxBarAccessibility.h"
+#include "bars/controls/dxBarAccessibilityHelpers.h"
+#include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarKeyTipWindows.h"
 #include "bars/controls/dxBarNavigation.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "foundation/cxControlsTimer.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +228,7 @@ TEST_F(dxBarNavigationWindowTest, AKeyTheKeyTipsDoNotTakeTakesThemDown) {
 
 TEST_F(dxBarNavigationWindowTest, ArrowsHomeEndAndTabMoveAndEnterClicks) {
   TdxBar* bar = AddToolbar({L"One", L"Two", L"Three", L"Four"});
+  bar->SetShowMark(false);  // a shown mark lies on the way round (tested below)
   Activate();
   Keys(NavWindowTestPress({VK_MENU}));
   ASSERT_EQ(SelectedIndex(bar), 0);
@@ -236,7 +243,7 @@ TEST_F(dxBarNavigationWindowTest, ArrowsHomeEndAndTabMoveAndEnterClicks) {
                {"Home", NavWindowTestPress({VK_HOME}), 0},
                {"Tab", NavWindowTestPress({VK_TAB}), 1},
                {"Shift+Tab", {{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}}, 0},
-               {"Shift+Tab at the first wraps to the last", {{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}}, 3}};
+               {"Shift+Tab at the first goes round to the last", {{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}}, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Keys(c.keys);
@@ -347,4 +354,124 @@ TEST_F(dxBarNavigationWindowTest, ChineseCaptionsGetNumberedKeyTipsThatTypingRun
   Keys(NavWindowTestPress({'2'}));
   EXPECT_EQ(Clicked(), (std::vector<String>{L"保存"}));
   EXPECT_TRUE(ShownKeyTips().empty());
+}
+
+// The mark at the end of the toolbar is one more stop of the keyboard: after
+// the last item and before the first, by the arrows and by Tab; while it is
+// the stop, it is drawn selected; Escape there ends keyboard handling.
+TEST_F(dxBarNavigationWindowTest, TheArrowsAndTabStopAtTheMarkBetweenTheLastItemAndTheFirst) {
+  TdxBar* bar = AddToolbar({L"One", L"Two", L"Three"});
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_TRUE(control->HasMark());
+  Activate();
+  Keys(NavWindowTestPress({VK_MENU}));
+  ASSERT_EQ(SelectedIndex(bar), 0);
+  const TNavWindowTestKeys shiftTab = {{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}};
+  const int kMark = -1;
+  const struct {
+    const char* what;
+    TNavWindowTestKeys keys;
+    int selected;  // kMark: the mark
+  } cases[] = {{"Left at the first", NavWindowTestPress({VK_LEFT}), kMark},
+               {"Left at the mark", NavWindowTestPress({VK_LEFT}), 2},
+               {"Right at the last", NavWindowTestPress({VK_RIGHT}), kMark},
+               {"Right at the mark", NavWindowTestPress({VK_RIGHT}), 0},
+               {"Shift+Tab at the first", shiftTab, kMark},
+               {"Tab at the mark", NavWindowTestPress({VK_TAB}), 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keys(c.keys);
+    EXPECT_EQ(SelectedIndex(bar), c.selected == kMark ? -1 : c.selected);
+    EXPECT_EQ(control->GetMarkState() == msSelected, c.selected == kMark);
+    auto* mark = dynamic_cast<TdxBarAccessibilityHelper*>(control->MarkIAccessibilityHelper());
+    EXPECT_EQ(mark && dxBarHelperOf(Nav()->SelectedObject()) == mark, c.selected == kMark);
+  }
+  Keys(shiftTab);
+  ASSERT_EQ(control->GetMarkState(), msSelected);
+  Keys(NavWindowTestPress({VK_ESCAPE}));
+  EXPECT_EQ(control->GetMarkState(), msNone);
+  EXPECT_FALSE(Nav()->SelectedObject());
+}
+
+namespace {
+
+// An application menu window in a look whose frame leaves room for the row of buttons.
+class TNavWindowFramedPainter : public TdxBarPainter {
+ public:
+  TRect ApplicationMenuGetFrameSizes() const override { return TRect(0, 0, 0, 30); }
+};
+class TNavWindowFramedAppMenu : public TdxBarApplicationMenuControl {
+  DECLARE_CLASS(TNavWindowFramedAppMenu, TdxBarApplicationMenuControl)
+  using TdxBarApplicationMenuControl::TdxBarApplicationMenuControl;
+  const TdxBarPainter* GetPainter() override {
+    static const TNavWindowFramedPainter painter;
+    return &painter;
+  }
+};
+IMPLEMENT_CLASS(TNavWindowFramedAppMenu, TdxBarApplicationMenuControl,
+                (ConstructWith<TNavWindowFramedAppMenu, TComponent>))
+
+}  // namespace
+
+// In the application menu the keys go through its items, the recent
+// documents beside them and the buttons below them as one level: Down and Up
+// run on from the end of one group into the next, round and round; Tab in the
+// pane is Down there; Left and Right cross between the items and the pane.
+TEST_F(dxBarNavigationWindowTest, TheApplicationMenusKeysGoThroughItsItemsThePaneAndTheButtons) {
+  TScopedHook<TClass> windowClass(dxBarApplicationMenuControlClassSlot(), TNavWindowFramedAppMenu::StaticClass());
+  auto* menu = Make<TdxBarApplicationMenu>(Form);
+  for (const wchar_t* caption : {L"新建", L"打开"}) {
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(caption);
+    menu->ItemLinks()->Add(button);
+  }
+  TdxBarButton* options = Manager->AddButton();
+  options->SetCaption(L"选项");
+  TdxBarButton* exit = Manager->AddButton();
+  exit->SetCaption(L"退出");
+  menu->Buttons()->Add()->SetItem(options);
+  menu->Buttons()->Add()->SetItem(exit);
+  menu->ExtraPaneItems()->Add()->SetText(L"C:\\图纸\\柜体.dwg");
+  menu->ExtraPaneItems()->Add()->SetText(L"D:\\图纸\\门板.dwg");
+  Activate();
+  menu->PopupEx(Form->Left() + 20, Form->Top() + 60, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  IdxBarControl* opened = menu->SubMenuControl();
+  auto* window = opened ? dynamic_cast<TdxBarApplicationMenuControl*>(opened->BarControlObject()) : nullptr;
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(dynamic_cast<TdxBarApplicationMenuControlAccessibilityHelper*>(window->AccessibilityHelper()));
+  TdxBarExtraPaneControl* pane = window->ExtraPaneControl();
+  ASSERT_NE(pane, nullptr);
+  // The caption of the item the keyboard stands on.
+  auto selected = [&]() -> String {
+    auto* helper = dynamic_cast<TdxBarItemControlAccessibilityHelper*>(dxBarHelperOf(Nav()->SelectedObject()));
+    TdxBarItemControl* control = helper ? helper->ItemControl() : nullptr;
+    return control && control->Item() ? control->Item()->Caption() : String(L"-");
+  };
+  const TNavWindowTestKeys shiftTab = {{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}};
+  const struct {
+    const char* what;
+    TNavWindowTestKeys keys;
+    String selected;
+  } cases[] = {{"Down: the first item", NavWindowTestPress({VK_DOWN}), L"新建"},
+               {"Down", NavWindowTestPress({VK_DOWN}), L"打开"},
+               {"Down past the items: the pane", NavWindowTestPress({VK_DOWN}), L"&1 柜体"},
+               {"Tab in the pane", NavWindowTestPress({VK_TAB}), L"&2 门板"},
+               {"Down past the pane: the buttons", NavWindowTestPress({VK_DOWN}), L"选项"},
+               {"Down", NavWindowTestPress({VK_DOWN}), L"退出"},
+               {"Down past the buttons: the items again", NavWindowTestPress({VK_DOWN}), L"新建"},
+               {"Up before the items: the last button", NavWindowTestPress({VK_UP}), L"退出"},
+               {"Up", NavWindowTestPress({VK_UP}), L"选项"},
+               {"Up before the buttons: the pane", NavWindowTestPress({VK_UP}), L"&2 门板"},
+               {"Shift+Tab in the pane", shiftTab, L"&1 柜体"},
+               {"Left from the pane: the items", NavWindowTestPress({VK_LEFT}), L"新建"},
+               {"Right from the items: the pane", NavWindowTestPress({VK_RIGHT}), L"&1 柜体"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keys(c.keys);
+    EXPECT_EQ(selected(), c.selected);
+    ASSERT_TRUE(menu->IsPopupVisible());
+  }
+  Keys(NavWindowTestPress({VK_ESCAPE}));
+  EXPECT_FALSE(menu->IsPopupVisible());
 }

@@ -4,8 +4,14 @@
 // caption, separators, scroll buttons and expand mark of sub-menus.
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarPaintRoutines.h"
+#include "bars/model/dxBarDrawing.h"
+#include "bars/controls/dxBarItemControls.h"
+#include "foundation/dxFading.h"
+#include "foundation/dxOffice11.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -199,8 +205,20 @@ TEST_F(TFramePainterTest, StatusBarGripInTheBottomRightCorner) {
   TPaintDib dib(60, 20);
   Base()->BarDrawStatusBarGrip(control, dib.DC(), TRect(0, 0, 60, 20), dxBarSysBrush(COLOR_INFOBK));
   const COLORREF shadow = Sys(COLOR_BTNSHADOW), light = Sys(COLOR_BTNHIGHLIGHT), back = Sys(COLOR_INFOBK);
-  ExpectPixels(dib, {{58, 19, shadow}, {59, 18, shadow}, {57, 19, shadow}, {56, 19, light}, {59, 16, light},
-                     {54, 19, shadow}, {52, 19, light}, {59, 19, back}, {60 - grip.cx, 2, back}, {59 - grip.cx, 2, kMarker}});
+  // The column is the bar's background; the classic grip lies over it in the
+  // bottom-right square, its lines in shadow and highlight, its face left out.
+  ExpectPixels(dib, {{60 - grip.cx, 2, back}, {59 - grip.cx, 2, kMarker}, {60 - grip.cx, 20 - grip.cy, back}});
+  const TRect square(60 - grip.cx, 20 - grip.cy, 60, 20);
+  const std::set<COLORREF> colors = dib.ColorsIn(square);
+  EXPECT_TRUE(colors.count(shadow));
+  EXPECT_TRUE(colors.count(light));
+  EXPECT_FALSE(colors.count(Sys(COLOR_BTNFACE)));
+  // It is the bar module's transparent classic grip, pixel for pixel.
+  TPaintDib classic(60, 20);
+  dxFillSolidRect(classic.DC(), square, clInfoBk);
+  dxBarDrawTransparentSizeGrip(classic.DC(), square);
+  for (int y = square.Top; y < square.Bottom; ++y)
+    for (int x = square.Left; x < square.Right; ++x) ASSERT_EQ(classic.At(x, y), dib.At(x, y)) << x << "," << y;
 }
 
 TEST_F(TFramePainterTest, FlatDetachCaptionStripesKeepTheirWidth) {
@@ -483,4 +501,58 @@ TEST_F(TFramePainterTest, NativeStatusBarGripComesFromTheVisualStyle) {
   native.PaintSizeGrip(control, dib.DC(), TRect(40 - grip.cx, 40 - grip.cy, 40, 40));
   EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(TRect(0, 0, 40 - grip.cx, 40)));
   EXPECT_GT(dib.ColorsIn(TRect(40 - grip.cx, 40 - grip.cy, 40, 40)).size(), 1u);
+}
+
+namespace {
+
+// A look whose mark fades between two green pictures.
+class TFadingMarkPainter : public TdxBarPainter, public IdxBarFadingPainter {
+ public:
+  bool SupportsFading() const override { return true; }
+  bool FadingImagesNeedOpaque() const override { return true; }
+  void DrawMarkFadingImage(TdxBarControl*, HDC DC, bool AHot, const TRect& R) const override {
+    dxFillSolidRect(DC, R, AHot ? RGB(0, 255, 0) : RGB(0, 128, 0));
+  }
+  void DrawButtonFadingImage(TdxBarItemControlDrawParams*) const override {}
+};
+
+}  // namespace
+
+// While the mark fades, its place shows the frame of the fade; after the
+// fade the look draws the mark again.
+TEST_F(TFramePainterTest, AFadingMarkShowsTheFadesFrame) {
+  TdxFader* fader = dxGetFaderInstance();
+  ASSERT_NE(fader, nullptr);
+  // The system's menu animation is off under Wine: the test switches fading on.
+  fader->SetState(fasEnabled);
+  struct TRestore {
+    TdxFader* Fader;
+    ~TRestore() {
+      Fader->Clear();
+      Fader->SetState(fasDefault);
+    }
+  } restore{fader};
+  if (!fader->IsReady()) GTEST_SKIP() << "no fader on this display";
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  TFadingMarkPainter painter;
+  control->SetPainter(&painter);
+  ASSERT_TRUE(control->CanFade());
+  ASSERT_TRUE(control->HasMark());
+  const TRect mark = painter.BarMarkItemRect(control);
+  auto markColours = [&] {
+    TPaintDib dib(control->ClientWidth(), control->ClientHeight());
+    painter.BarDrawMarks(control, dib.Canvas(), mark, control->GetToolbarBrush());
+    return dib.ColorsIn(mark);
+  };
+  control->ChangeMarkState(msSelected);  // from msNone: the mark fades in
+  std::set<COLORREF> fading = markColours();
+  fading.erase(Sys(COLOR_BTNTEXT));  // the mark's signs go over the frame
+  const bool green = std::all_of(fading.begin(), fading.end(), [](COLORREF c) { return GetRValue(c) == 0 && GetBValue(c) == 0; });
+  EXPECT_TRUE(green) << "the fade's frame";
+  fader->Clear();
+  EXPECT_FALSE(markColours().count(RGB(0, 255, 0))) << "the look's own mark after the fade";
+  control->ChangeMarkState(msNone);
+  fader->Clear();
+  control->SetPainter(nullptr);
 }

@@ -319,9 +319,11 @@ TEST_F(TGlyphPaintTest, GlyphStatesNormalDisabledFadedAndLarge) {
   Bar->ItemLinks()->Items(0)->Item()->SetImageIndex(0);
   TakeControlAnew();
   const COLORREF back = BrushColor(Base()->ItemBackgroundBrush(Control));
+  TdxBarItem* item = Bar->ItemLinks()->Items(0)->Item();
   auto draw = [&](bool AEnabled, bool AFaded, bool ALarge, TRect& AImage) {
     Manager->ImageOptions()->SetMakeDisabledImagesFaded(AFaded);
     Manager->SetLargeIcons(ALarge);
+    item->SetEnabled(AEnabled);
     TakeControlAnew();
     return DrawGlyphOnly(Control, ControlOf(Bar), AEnabled, AImage);
   };
@@ -341,6 +343,7 @@ TEST_F(TGlyphPaintTest, GlyphStatesNormalDisabledFadedAndLarge) {
   EXPECT_EQ(32, image.Height());
   Manager->SetLargeIcons(false);
   Manager->ImageOptions()->SetMakeDisabledImagesFaded(false);
+  item->SetEnabled(true);
 }
 
 TEST_F(TGlyphPaintTest, GlyphGoesThroughTheManagersCacheWhenItCachesGlyphs) {
@@ -378,6 +381,23 @@ TEST_F(TGlyphPaintTest, ImageOfTheDisabledListIsDrawnAsItIs) {
   TakeControlAnew();
   TRect bounds;
   EXPECT_EQ(kDisabledLook, DrawGlyphOnly(Control, ControlOf(Bar), false, bounds));
+  // A glyph of the item's own is no image of the disabled list: it is drawn
+  // disabled, beside that list as without it.
+  constexpr COLORREF kOwnGlyph = RGB(200, 30, 40);
+  auto glyph = MakeOwned<TBitmap>();
+  glyph->SetPixelFormat(pf24bit);
+  glyph->SetSize(16, 16);
+  glyph->Canvas()->Brush()->SetColor(static_cast<TColor>(kOwnGlyph));
+  glyph->Canvas()->FillRect(TRect(0, 0, 16, 16));
+  glyph->Canvas()->SetPixel(0, 15, clWhite);  // the transparent colour: a pixel of its own
+  item->SetGlyph(glyph.get());
+  for (bool withList : {true, false}) {
+    SCOPED_TRACE(withList ? "disabled list" : "no disabled list");
+    Manager->ImageOptions()->SetDisabledImages(withList ? disabledImages : nullptr);
+    TakeControlAnew();
+    EXPECT_NE(kOwnGlyph, DrawGlyphOnly(Control, ControlOf(Bar), false, bounds));
+  }
+  item->SetGlyph(nullptr);
   item->SetEnabled(true);
   Manager->ImageOptions()->SetDisabledImages(nullptr);
 }

@@ -5,6 +5,8 @@
 #include "bars/model/dxBarDrawing.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "platform/gui/GdiAccounting.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/support/ThreadWindows.h"
 
@@ -234,6 +236,29 @@ TEST_F(TBarShadowTest, DockedToolbarMakesNoShadow) {
   ASSERT_NE(control, nullptr);
   EXPECT_FALSE(control->IsShadowVisible());
   EXPECT_EQ(0, control->Shadow()->PartCount());
+}
+
+// A menu window never docks: in the looks whose arrows are flat it casts a
+// shadow as a floating toolbar does; the standard look gives none.
+TEST_F(TBarShadowTest, PopupMenusCastAShadowInTheFlatLooks) {
+  const struct {
+    TdxBarManagerStyle Style;
+    bool Shadow;
+  } cases[] = {{bmsStandard, false}, {bmsFlat, true}, {bmsXP, true}, {bmsOffice11, true}};
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  AddEntry(menu, L"订单查询");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Style));
+    Manager->SetStyle(c.Style);
+    menu->PopupEx(300, 200, 0, 0, false, nullptr, false);
+    PumpQueuedMessages();
+    TdxBarSubMenuControl* window = WindowOf(menu);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(c.Shadow, window->IsShadowVisible());
+    EXPECT_EQ(c.Shadow, !PartWindows(window->Shadow()).empty());
+    window->HideAll();
+    PumpQueuedMessages();
+  }
 }
 
 TEST_F(TBarShadowTest, ClicksOnTheShadowReachTheWindowBehindIt) {

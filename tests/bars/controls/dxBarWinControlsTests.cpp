@@ -9,6 +9,8 @@
 #include "tests/support/ScopedHook.h"
 #include "platform/gui/Messaging.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,4 +173,123 @@ TEST_F(TWinControlTest, ControlsRebuiltForAToolbarMoveLeaveNoWindowBoundToThem) 
   PumpQueuedMessages();
   Focus();
   EXPECT_EQ(L"甲", Control()->Text());
+}
+
+namespace {
+
+// Counts the messages of some kinds that windows are sent or get posted, by window.
+struct TWinControlMessageSpy {
+  explicit TWinControlMessageSpy(std::vector<UINT> AKinds) : Kinds(std::move(AKinds)) {
+    Self() = this;
+    CallHook = SetWindowsHookExW(WH_CALLWNDPROC, &CallProc, nullptr, GetCurrentThreadId());
+    PostHook = SetWindowsHookExW(WH_GETMESSAGE, &PostProc, nullptr, GetCurrentThreadId());
+  }
+  ~TWinControlMessageSpy() {
+    UnhookWindowsHookEx(CallHook);
+    UnhookWindowsHookEx(PostHook);
+    Self() = nullptr;
+  }
+  static TWinControlMessageSpy*& Self() {
+    static TWinControlMessageSpy* self = nullptr;
+    return self;
+  }
+  void Note(HWND AWnd, UINT AMessage) {
+    for (UINT kind : Kinds)
+      if (kind == AMessage) Seen.emplace_back(AWnd, AMessage);
+  }
+  int Count(HWND AWnd, UINT AMessage) const {
+    return static_cast<int>(std::count(Seen.begin(), Seen.end(), std::make_pair(AWnd, AMessage)));
+  }
+  static LRESULT CALLBACK CallProc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    if (ACode == HC_ACTION && Self()) {
+      auto* msg = reinterpret_cast<CWPSTRUCT*>(ALParam);
+      Self()->Note(msg->hwnd, msg->message);
+    }
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  static LRESULT CALLBACK PostProc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    if (ACode == HC_ACTION && AWParam == PM_REMOVE && Self()) {
+      auto* msg = reinterpret_cast<MSG*>(ALParam);
+      Self()->Note(msg->hwnd, msg->message);
+    }
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  std::vector<UINT> Kinds;
+  std::vector<std::pair<HWND, UINT>> Seen;
+  HHOOK CallHook = nullptr;
+  HHOOK PostHook = nullptr;
+};
+
+}  // namespace
+
+// A right press inside the window is the bar's (its customize popup), not
+// the window's own; a wheel turned over the control's caption, outside the
+// window, is eaten there; one over the window goes on into it (and from the
+// window on to its parent, the bar).
+TEST_F(TWinControlTest, ARightPressInTheWindowReachesTheBarAndAWheelOverTheCaptionIsEaten) {
+  Edit->SetShowCaption(true);
+  Edit->SetCaption(L"订单号");
+  PumpQueuedMessages();
+  Focus();
+  TdxBarEditControl* control = Control();
+  HWND wnd = control->Handle();
+  HWND barWnd = ControlOf(Bar)->WindowHandle();
+  const TRect field = control->WindowRect();
+  const TRect item = control->ItemBounds();
+  ASSERT_GT(field.Left, item.Left + 2) << "a caption left of the field";
+  TWinControlMessageSpy spy({WM_RBUTTONDOWN, WM_MOUSEWHEEL});
+  SendMessageW(wnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+  EXPECT_EQ(1, spy.Count(barWnd, WM_RBUTTONDOWN));
+  const struct {
+    const char* what;
+    TPoint client;  // in the bar
+    int reachesBar;
+  } wheels[] = {{"over the caption", TPoint(item.Left + 2, (item.Top + item.Bottom) / 2), 0},
+                {"over the window", TPoint(field.Left + 2, (field.Top + field.Bottom) / 2), 1}};
+  for (const auto& w : wheels) {
+    spy.Seen.clear();
+    const TPoint screen = ControlOf(Bar)->ClientToScreen(w.client);
+    // Ctrl held: the window hands the wheel on to its parent instead of scrolling.
+    SendMessageW(wnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA),
+                 MAKELPARAM(static_cast<WORD>(screen.X), static_cast<WORD>(screen.Y)));
+    EXPECT_EQ(w.reachesBar, spy.Count(barWnd, WM_MOUSEWHEEL)) << w.what;
+  }
+}
+
+// The press went into the window when it came on the control's caption; the
+// release on the bar follows it there before the click.
+TEST_F(TWinControlTest, AReleaseOnTheSelectedControlsCaptionIsPassedIntoItsWindow) {
+  Edit->SetShowCaption(true);
+  Edit->SetCaption(L"订单号");
+  PumpQueuedMessages();
+  Focus();
+  TdxBarEditControl* control = Control();
+  const TRect item = control->ItemBounds();
+  const TPoint onCaption(item.Left + 2, (item.Top + item.Bottom) / 2);
+  ASSERT_FALSE(control->WindowRect().Contains(onCaption));
+  TWinControlMessageSpy spy({WM_LBUTTONUP});
+  SendMessageW(ControlOf(Bar)->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(onCaption.X, onCaption.Y));
+  EXPECT_EQ(1, spy.Count(control->Handle(), WM_LBUTTONUP));
+}
+
+// Editing moved by the mouse from one edit to the next goes straight there:
+// the window focused before editing does not get the focus on the way.
+TEST_F(TWinControlTest, EditingMovedToAnotherEditDoesNotHandTheFocusBackOnTheWay) {
+  auto* second = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+  Bar->ItemLinks()->Add(second);
+  HWND before = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 200, 80, 20, Form->Handle(), nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(before, nullptr);
+  ::SetFocus(before);
+  PumpQueuedMessages();
+  Focus();
+  auto* other = dynamic_cast<TdxBarEditControl*>(Bar->ItemLinks()->Items(3)->Control());
+  ASSERT_NE(other, nullptr);
+  TWinControlMessageSpy spy({WM_SETFOCUS});
+  const TRect r = other->Parts().at(0);
+  Click(other->Parent()->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+  ASSERT_TRUE(PumpMessagesUntil([other] { return other->Focused() && GetFocus() == other->Handle(); }));
+  EXPECT_EQ(0, spy.Count(before, WM_SETFOCUS));
+  EXPECT_FALSE(Control()->Focused());
+  DestroyWindow(before);
 }

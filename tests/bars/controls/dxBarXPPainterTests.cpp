@@ -320,3 +320,46 @@ TEST_F(TXPPainterTest, SplitArrowSignOnlyInMenus) {
     EXPECT_EQ(type == ptMenu, dib.ColorsIn(TRect(0, 0, 16, 20)).size() > 1);
   }
 }
+
+namespace {
+
+// A visual style that the test makes up: every class opens, and the rebar's
+// gripper is as wide as the test says.
+int gXPTestGripperWidth = 0;
+UINT_PTR gXPTestNextTheme = 0x5000;
+HTHEME WINAPI XPTestOpenTheme(HWND, LPCWSTR) { return reinterpret_cast<HTHEME>(gXPTestNextTheme++); }
+HRESULT WINAPI XPTestCloseTheme(HTHEME) { return S_OK; }
+BOOL WINAPI XPTestThemeActive() { return TRUE; }
+HRESULT WINAPI XPTestPartSize(HTHEME, HDC, int APart, int, RECT*, THEMESIZE, SIZE* ASize) {
+  if (APart != RP_GRIPPER) return E_FAIL;
+  *ASize = SIZE{gXPTestGripperWidth, 20};
+  return S_OK;
+}
+
+void XPTestThemeChanged() {
+  SendMessageW(dxThemeChangedEventReceiver()->WindowHandle(), WM_THEMECHANGED, 0, 0);
+}
+
+}  // namespace
+
+TEST(TdxBarXPPainter, AChangeOfTheVisualStyleIsMeasuredAgain) {
+  if (!dxUxLibraryLoaded() || !dxThemeChangedEventReceiver()) GTEST_SKIP() << "no visual-style library";
+  XPTestThemeChanged();  // the real library's handles go back to it
+  {
+    const TdxUxThemeProcs saved = dxUxThemeProcs;
+    // Only what the made-up style answers; every other call finds no entry point.
+    dxUxThemeProcs = TdxUxThemeProcs{};
+    dxUxThemeProcs.OpenThemeData = &XPTestOpenTheme;
+    dxUxThemeProcs.CloseThemeData = &XPTestCloseTheme;
+    dxUxThemeProcs.IsThemeActive = &XPTestThemeActive;
+    dxUxThemeProcs.GetThemePartSize = &XPTestPartSize;
+    for (const int width : {7, 11}) {
+      gXPTestGripperWidth = width;
+      XPTestThemeChanged();
+      EXPECT_EQ(width, TdxBarXPPainter::Instance()->GripperSize());
+    }
+    XPTestThemeChanged();
+    dxUxThemeProcs = saved;
+  }
+  XPTestThemeChanged();
+}

@@ -675,16 +675,22 @@ TEST(TCustomizationFormDesignTest, ClosingGivesTheDesignerItsSelectionBackWithou
   auto* manager = Make<TdxBarManager>(form.get());
   TdxBarButton* kept = manager->AddButton();
   TdxBarButton* deleted = manager->AddButton();
+  // Links selected on a toolbar come back too, unless they went meanwhile.
+  TdxBar* bar = manager->AddToolBar();
+  TdxBarItemLink* link = bar->ItemLinks()->Add(kept);
+  TdxBarItemLink* deletedLink = bar->ItemLinks()->Add(kept);
   TCustFormDesigner designer;
-  designer.Initial = {deleted, kept};
+  designer.Initial = {deleted, link, kept, deletedLink};
   TCustFormDesigner::Current = &designer;
   TScopedHook<TdxBarDesignerLookup> lookup{dxBarDesignerLookup(), &TCustFormDesigner::Lookup};
   dxBarShowCustomizationForm(manager, true);
   ASSERT_NE(dxBarGetCustomizationForm(), nullptr);
   TObject::Free(deleted);
+  TObject::Free(deletedLink);
   designer.Selected.clear();
   dxBarShowCustomizationForm(manager, false);
-  EXPECT_EQ(designer.Selected, (std::vector<std::pair<TPersistent*, TdxBarSelectionOperation>>{{kept, soExclusive}}));
+  EXPECT_EQ(designer.Selected, (std::vector<std::pair<TPersistent*, TdxBarSelectionOperation>>{
+                                   {link, soExclusive}, {kept, soAdd}}));
   TCustFormDesigner::Current = nullptr;
 }
 
@@ -735,36 +741,54 @@ TEST(TCustomizationFormDesignTest, TheModifyButtonDropsItsMenuDownAndIsDownWhile
   // Its left edge follows its label.
   EXPECT_EQ(button->Left(), custom->LabelCategories->Left() + custom->LabelCategories->Width() + 5);
 
-  bool downWhileOpen = false, menuShown = false, insertEnabled = true;
-  HWND helper = nullptr;
-  helper = AllocateHWnd([&](TMessage& m) {
-    if (m.Msg != WM_APP) {
-      m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
-      return;
+  // Where there is room the menu drops down from the button's bottom edge;
+  // near the bottom of the screen it opens above the whole button.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  for (const bool nearBottom : {false, true}) {
+    SCOPED_TRACE(nearBottom ? "near the bottom" : "with room below");
+    if (nearBottom) {
+      custom->SetTop(custom->Top() + (work.bottom - 4) - button->ClientToScreen(TPoint(0, button->Height())).Y);
+      PumpQueuedMessages();
     }
-    downWhileOpen = button->Down();
-    IdxBarControl* bar = custom->CategoriesPopupMenu->ItemLinks()->BarControl();
-    auto* window = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr;
-    menuShown = window != nullptr;
-    insertEnabled = custom->CategoriesInsert->Enabled();
-    if (window) window->HideMenu();
-  });
-  PostMessageW(helper, WM_APP, 0, 0);
-  const TPoint at = button->ClientToScreen(TPoint(button->Width() / 2, button->Height() / 2));
-  HWND parent = button->Parent()->Handle();
-  POINT client{at.X, at.Y};
-  ScreenToClient(parent, &client);
-  SetCursorPos(at.X, at.Y);
-  SendMessageW(parent, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
-  SendMessageW(parent, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
-  PumpQueuedMessages();
-  DeallocateHWnd(helper);
-  EXPECT_TRUE(menuShown);
-  EXPECT_TRUE(downWhileOpen);
-  EXPECT_FALSE(button->Down());
-  // The categories menu was set up before it showed: with the first category
-  // selected, Insert is enabled.
-  EXPECT_TRUE(insertEnabled);
+    bool downWhileOpen = false, menuShown = false, insertEnabled = true;
+    RECT menu{};
+    HWND helper = nullptr;
+    helper = AllocateHWnd([&](TMessage& m) {
+      if (m.Msg != WM_APP) {
+        m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
+        return;
+      }
+      downWhileOpen = button->Down();
+      IdxBarControl* bar = custom->CategoriesPopupMenu->ItemLinks()->BarControl();
+      auto* window = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr;
+      menuShown = window != nullptr;
+      if (bar) GetWindowRect(bar->BarWindow(), &menu);
+      insertEnabled = custom->CategoriesInsert->Enabled();
+      if (window) window->HideMenu();
+    });
+    PostMessageW(helper, WM_APP, 0, 0);
+    const TPoint at = button->ClientToScreen(TPoint(button->Width() / 2, button->Height() / 2));
+    HWND parent = button->Parent()->Handle();
+    POINT client{at.X, at.Y};
+    ScreenToClient(parent, &client);
+    SetCursorPos(at.X, at.Y);
+    SendMessageW(parent, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+    SendMessageW(parent, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    PumpQueuedMessages();
+    DeallocateHWnd(helper);
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(downWhileOpen);
+    EXPECT_FALSE(button->Down());
+    // The categories menu was set up before it showed: with the first category
+    // selected, Insert is enabled.
+    EXPECT_TRUE(insertEnabled);
+    const TPoint top = button->ClientToScreen(TPoint(0, 0));
+    if (nearBottom)
+      EXPECT_LE(menu.bottom, top.Y);
+    else
+      EXPECT_GE(menu.top, top.Y + button->Height());
+  }
   dxBarShowCustomizationForm(manager, false);
 }
 

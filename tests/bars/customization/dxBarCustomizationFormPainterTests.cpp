@@ -8,6 +8,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/TestDib.h"
+#include "tests/support/TestWindowPixels.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -102,14 +103,38 @@ TEST_F(TCustPainterTest, MenuEntriesShowTheirArrowAndDropDownButtonsTheirPart) {
   EXPECT_EQ(drop.At(kEntryWidth - 13, kEntryHeight / 2), Rgb(clBtnHighlight));
 }
 
+namespace {
+
+// A container whose generated links stand beside its own link instead of replacing it.
+class TCustPainterUngroupedContainer : public TdxBarContainerItem {
+ public:
+  using TdxBarContainerItem::TdxBarContainerItem;
+  bool GroupsContainedLinks() override { return false; }
+};
+
+}  // namespace
+
 TEST_F(TCustPainterTest, ContainersThatGroupTheirLinksShowTheCaptionInParentheses) {
-  auto* container = Make<TdxBarContainerItem>(form.get());
-  auto* list = Make<TdxBarListItem>(form.get());
-  EXPECT_EQ(TdxBarCustomizationFormPainter::EntryCaption(container, L"Recent"),
-            container->GroupsContainedLinks() ? L"(Recent)" : L"Recent");
-  EXPECT_EQ(TdxBarCustomizationFormPainter::ItemShowsArrow(container), !container->GroupsContainedLinks());
-  EXPECT_EQ(TdxBarCustomizationFormPainter::ItemShowsArrow(list), !list->GroupsContainedLinks());
-  EXPECT_FALSE(TdxBarCustomizationFormPainter::ItemShowsArrow(button));
+  auto* dropDown = manager->AddButton();
+  dropDown->SetButtonStyle(bsDropDown);
+  const struct {
+    const char* Name;
+    TdxBarItem* Item;
+    const wchar_t* Caption;
+    bool Arrow;
+  } cases[] = {
+      {"container", Make<TdxBarContainerItem>(form.get()), L"(Recent)", false},
+      {"list", Make<TdxBarListItem>(form.get()), L"(Recent)", false},
+      {"ungrouped container", Make<TCustPainterUngroupedContainer>(form.get()), L"Recent", true},
+      {"sub item", Make<TdxBarSubItem>(form.get()), L"Recent", true},
+      {"drop-down button", dropDown, L"Recent", true},
+      {"button", button, L"Recent", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(TdxBarCustomizationFormPainter::EntryCaption(c.Item, L"Recent"), c.Caption);
+    EXPECT_EQ(TdxBarCustomizationFormPainter::ItemShowsArrow(c.Item), c.Arrow);
+  }
 }
 
 TEST_F(TCustPainterTest, ComboEntriesCutTheirButtonByLook) {
@@ -214,4 +239,36 @@ TEST_F(TCustomizationFormTest, TheFocusedCommandShowsOnlyThePaintersFocusMark) {
   for (int x = 3; x < kEntryWidth - 3; ++x) inside += dib.At(x, 2) != Rgb(clHighlight);
   EXPECT_EQ(onEdge, 0);
   EXPECT_GT(inside, 0);
+}
+
+TEST(TCheckableButtonTest, TheHotEdgeShowsOnlyInTheActiveFormAndTheCaptionTakesTheButtonTextColour) {
+  auto host = MakeOwned<TCustomizedForm>(nullptr);
+  host->SetBounds(60, 60, 240, 120);
+  auto* button = Make<TCheckableButton>(host.get());
+  button->SetParent(host.get());
+  button->SetBounds(10, 10, 120, 24);
+  button->SetCaption(L"... modify");
+  // The caption is drawn in the button text colour whatever the font says.
+  button->Font()->SetColor(clRed);
+  auto other = MakeOwned<TCustomizedForm>(nullptr);
+  other->SetBounds(400, 60, 120, 80);
+  host->Show();
+  other->Show();
+  const TRect inside(12, 12, 128, 32);
+  for (const bool hostActive : {false, true}) {
+    SCOPED_TRACE(hostActive ? "active form" : "inactive form");
+    HWND active = hostActive ? host->Handle() : other->Handle();
+    SetForegroundWindow(active);
+    SetActiveWindow(active);
+    PumpQueuedMessages();
+    ASSERT_EQ(host->Active(), hostActive);
+    const TPoint at = button->ClientToScreen(TPoint(60, 12));
+    SetCursorPos(at.X, at.Y);
+    button->Perform(CM_MOUSEENTER, 0, 0);
+    TTestWindowPixels pixels(host->Handle());
+    // The raised edge's light top-left corner.
+    EXPECT_EQ(pixels.At(10, 10) == Rgb(clBtnHighlight), hostActive);
+    EXPECT_EQ(pixels.Count(inside, Rgb(clRed)), 0);
+    EXPECT_GT(pixels.Count(inside, Rgb(clBtnText)), 0);
+  }
 }

@@ -7,6 +7,7 @@
 #include "bars/customization/dxBarRunTimeSelectionController.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarComponents.h"
+#include "foundation/cxClasses.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/StdCtrls.h"
@@ -245,21 +246,30 @@ TEST_F(TCustomizationFormTest, TheToolbarsListTogglesAToolbarOncePerClickOrDoubl
   // As a double click arrives: press, release, double-click press, release.
   const UINT single[] = {WM_LBUTTONDOWN, WM_LBUTTONUP};
   const UINT twice[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+  // The square sits at the left edge in either reading order.
+  enum TWhere { kSquare, kCaption, kRightEnd };
   struct TCase {
     const char* Name;
-    bool InSquare;
+    TWhere Where;
     bool DoubleClick;
+    bool RightToLeft;
     bool Toggles;
   } cases[] = {
-      {"click in the square", true, false, true},
-      {"click on the caption", false, false, false},
-      {"double click in the square", true, true, true},
-      {"double click on the caption", false, true, true},
+      {"click in the square", kSquare, false, false, true},
+      {"click on the caption", kCaption, false, false, false},
+      {"double click in the square", kSquare, true, false, true},
+      {"double click on the caption", kCaption, true, false, true},
+      {"right to left: click in the square", kSquare, false, true, true},
+      {"right to left: click at the right end", kRightEnd, false, true, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    list->SetBiDiMode(c.RightToLeft ? bdRightToLeft : bdLeftToRight);
+    PumpQueuedMessages();
     const bool before = Toolbar->Visible();
-    const int x = c.InSquare ? row.Left + row.Height() / 2 : row.Left + row.Height() + 20;
+    const int x = c.Where == kSquare    ? row.Left + row.Height() / 2
+                  : c.Where == kCaption ? row.Left + row.Height() + 20
+                                        : list->ClientWidth() - row.Height() / 2;
     const LPARAM at = MAKELPARAM(x, (row.Top + row.Bottom) / 2);
     if (c.DoubleClick)
       for (UINT message : twice) PostMessageW(list->Handle(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
@@ -428,4 +438,92 @@ TEST_F(TCustomizationFormTest, ClearingACategoryAtRunTimeNamesTheShownCategoryAn
             (std::vector<String>{L"Are you sure you want to delete all commands in the 'File' category?"}));
   EXPECT_EQ(Manager->ItemCount(), 0);
   EXPECT_EQ(form->lbItems->Items()->Count(), 0);
+}
+
+TEST_F(TListSyncDesignTest, DeletingACategoryDeletesTheOneOfTheSelectedRowAndNotAnotherOfTheSameName) {
+  Manager->Categories()->Add(L"file");
+  TdxBarButton* inFile = Manager->AddButton();
+  inFile->SetCaption(L"InFile");
+  inFile->SetCategory(1);
+  TdxBarButton* inLowerFile = Manager->AddButton();
+  inLowerFile->SetCaption(L"InLowerFile");
+  inLowerFile->SetCategory(2);
+  TListBox* categories = Custom->lbCategories;
+  Custom->SynchronizeListBox(categories, nullptr, ccnAdded);
+  ASSERT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File", L"file"}));
+  categories->SetItemIndex(2);
+  Custom->lbCategoriesClick(nullptr);
+  ASSERT_EQ(ListSyncRows(Commands), (std::vector<String>{L"InLowerFile"}));
+  TcxObjectLinkScope kept(inFile), deleted(inLowerFile);
+  const TMessageBoxFunction previous = SetMessageBoxFunction(&ListSyncAnswerOk);
+  Custom->CategoriesDeleteClick(nullptr);
+  SetMessageBoxFunction(previous);
+  EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File"}));
+  EXPECT_TRUE(kept.Alive());
+  EXPECT_FALSE(deleted.Alive());
+  EXPECT_EQ(categories->ItemIndex(), 1);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"InFile"}));
+}
+
+TEST_F(TListSyncDesignTest, ToolbarsAndCommandsThatGoLeaveEveryListAtOnce) {
+  // Del in the all-commands list frees the command; the selection the form
+  // pushes next makes every list read its rows before any refresh was pumped.
+  Custom->PageControl->SetActivePage(Custom->tsCommands);
+  TListBox* all = Custom->LAllCommands;
+  ASSERT_EQ(ListSyncRows(all).size(), 5u);
+  const int row = all->Items()->IndexOfObject(Items[1]);
+  ASSERT_GE(row, 0);
+  for (int i = 0; i < all->Items()->Count(); ++i) all->SetSelected(i, i == row);
+  Custom->PushListBoxSelection(all);
+  ASSERT_EQ(Designer.Selection, (std::vector<TPersistent*>{Items[1]}));
+  ListSyncKey(all, VK_DELETE, false);
+  EXPECT_EQ(Manager->ItemCount(), 4);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"A", L"C", L"D", L"E"}));
+  EXPECT_EQ(all->Items()->IndexOfObject(Items[1]), -1);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Manager}));
+
+  // A selected toolbar freed in code: its row goes before the designer's
+  // selection reaches the toolbars list.
+  TdxBar* bar = Manager->AddToolBar();
+  bar->SetCaption(L"Gone");
+  TListBox* bars = Custom->lbBarsList;
+  ASSERT_EQ(ListSyncRows(bars), (std::vector<String>{L"Gone"}));
+  bars->SetSelected(0, true);
+  Custom->PushListBoxSelection(bars);
+  TObject::Free(bar);
+  EXPECT_EQ(bars->Items()->Count(), 0);
+  Designer.SelectObject(Manager, soExclusive);
+  EXPECT_FALSE(Custom->aDeleteToolBar->Enabled());
+  EXPECT_FALSE(Custom->aRenameToolBar->Enabled());
+}
+
+TEST_F(TListSyncDesignTest, APressAndReleaseOnACategoryLeavesNoDragBehindWhenTheFormCloses) {
+  TListBox* categories = Custom->lbCategories;
+  ASSERT_TRUE(categories->HandleAllocated());
+  const TRect r = categories->ItemRect(1);
+  const LPARAM at = MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  POINT screen{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(categories->Handle(), &screen);
+  SetCursorPos(screen.x, screen.y);
+  // Both arrive together, as from a real mouse.
+  PostMessageW(categories->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(categories->Handle(), WM_LBUTTONUP, 0, at);
+  PumpQueuedMessages();
+  EXPECT_EQ(categories->ItemIndex(), 1);
+  // The button is up: moving over another row carries nothing along.
+  const TRect first = categories->ItemRect(0);
+  POINT over{(first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2};
+  ClientToScreen(categories->Handle(), &over);
+  SetCursorPos(over.x, over.y);
+  PostMessageW(GetCapture() ? GetCapture() : categories->Handle(), WM_MOUSEMOVE, 0,
+               MAKELPARAM((first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2));
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File"}));
+  EXPECT_EQ(categories->DragMode(), dmManual);
+  // The form goes, and the list with it, with no drag left to end.
+  dxBarShowCustomizationForm(Manager, false);
+  PumpQueuedMessages();
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_EQ(DragObject(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
 }

@@ -1,3 +1,4 @@
+#include "bars/customization/dxBarAddGroupItemsEd.h"
 #include "bars/customization/dxBarItemEd.h"
 #include "bars/customization/dxBarNameEd.h"
 #include "bars/model/dxBar.h"
@@ -5,6 +6,8 @@
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,14 @@ TEST_F(TCustomizationFormTest, RenamingAToolbarRefusesAnotherToolbarsExactCaptio
 }
 
 TEST_F(TCustomizationFormTest, NameDialogCaptionsByKindAndCancelKeepsTheName) {
+  // Asked from the open customization form, the dialog is that window's own.
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  SetForegroundWindow(form->Handle());
+  SetActiveWindow(form->Handle());
+  PumpQueuedMessages();
+  ASSERT_EQ(GetActiveWindow(), form->Handle());
   const struct {
     int Kind, Operation;
     const wchar_t *Caption, *Label;
@@ -70,9 +81,11 @@ TEST_F(TCustomizationFormTest, NameDialogCaptionsByKindAndCancelKeepsTheName) {
   };
   for (const auto& c : cases) {
     String seen, seenLabel;
+    HWND owner = nullptr;
     TModalScript<TdxBarNameEd> script({[&](TdxBarNameEd* d) {
       seen = d->Caption();
       seenLabel = d->LName->Caption();
+      owner = GetWindow(d->Handle(), GW_OWNER);
       ClickButton(d->BCancel);
     }});
     String name = L"Kept";
@@ -80,7 +93,9 @@ TEST_F(TCustomizationFormTest, NameDialogCaptionsByKindAndCancelKeepsTheName) {
     EXPECT_EQ(name, L"Kept");
     EXPECT_EQ(seen, c.Caption);
     EXPECT_EQ(seenLabel, c.Label);
+    EXPECT_EQ(owner, form->Handle());
     PumpQueuedMessages();
+    SetActiveWindow(form->Handle());
   }
 }
 
@@ -110,4 +125,27 @@ TEST_F(TCustomizationFormTest, AddItemDialogKeepsItsOpenOnARefusedNameAndMakesTh
   EXPECT_EQ(item->Name(), proposed);
   EXPECT_EQ(item->Caption(), L"New Item");
   EXPECT_EQ(item->Category(), 0);
+}
+
+TEST_F(TCustomizationFormTest, TheAddGroupItemsListRepaintsWholeWhenItsDialogGetsWider) {
+  TdxBarGroup* group = Manager->CreateGroup();
+  auto dialog = MakeOwned<TfrmAddGroupItems>(nullptr);
+  dialog->SetGroup(group);
+  dialog->SetBounds(100, 100, 300, 300);
+  dialog->Show();
+  PumpQueuedMessages();
+  TListBox* list = dialog->lbGroupItems;
+  ASSERT_EQ(list->Items()->Get(1), L"Open");
+  UpdateWindow(list->Handle());
+  const TRect before = list->ItemRect(1);
+  const int oldSeparator = (before.Left + before.Right) / 2;
+  dialog->SetWidth(dialog->Width() + 120);
+  PumpQueuedMessages();
+  // What the list shows now, without asking it to repaint anything more.
+  TTestWindowPixels pixels(list->Handle(), false);
+  const TRect row = list->ItemRect(1);
+  const int y = (row.Top + row.Bottom) / 2;
+  ASSERT_GT(row.Width(), before.Width());
+  EXPECT_EQ(pixels.At((row.Left + row.Right) / 2, y), static_cast<COLORREF>(ColorToRGB(clWindowText)));
+  EXPECT_EQ(pixels.At(oldSeparator, y), static_cast<COLORREF>(ColorToRGB(clWindow))) << "the old separator stayed";
 }

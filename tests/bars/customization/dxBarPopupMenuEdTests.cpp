@@ -54,6 +54,15 @@ TEST_F(TCustomizationFormTest, SubMenuEditorCarriesItsMenuAndGoesWithTheLinksOwn
   EXPECT_EQ(info.ptMinTrackSize.y, editor->Height());
   EXPECT_EQ(info.ptMaxTrackSize.y, editor->Height());
 
+  // Closing the editor closes its menu: the links keep no window of it.
+  editor->Close();
+  PumpUntil([] { return dxBarGetSubMenuEditor() == nullptr; });
+  ASSERT_EQ(dxBarGetSubMenuEditor(), nullptr);
+  EXPECT_EQ(sub->ItemLinks()->BarControl(), nullptr);
+  EXPECT_FALSE(IsWindow(menu));
+  dxBarShowSubMenuEditor(sub->ItemLinks());
+  ASSERT_NE(dxBarGetSubMenuEditor(), nullptr);
+
   // The links' owner goes: the editor follows.
   TObject::Free(sub);
   PumpUntil([] { return dxBarGetSubMenuEditor() == nullptr; });

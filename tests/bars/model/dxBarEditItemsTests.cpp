@@ -94,11 +94,14 @@ TEST(dxBarFindPrefixMatch, FirstLineWithTheLongestSharedBeginningWins) {
     const wchar_t* text;
     int expected;
   } cases[] = {{L"war", 1},  {L"wa", 0},    {L"WALL", 3}, {L"x", -1}, {L"Walnuts", 0},
-               {L"oak", 2},  {L"wal", 0},   {L"", -1}};
+               {L"oak", 2},  {L"wal", 0},   {L"", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf8(c.text));
     EXPECT_EQ(c.expected, dxBarFindPrefixMatch(&lines, c.text));
   }
+  // Without lines nothing matches, not even empty text.
+  TStringList none;
+  EXPECT_EQ(-1, dxBarFindPrefixMatch(&none, L""));
 }
 
 TEST(dxBarFitDropDownToWorkArea, OpensWhereThereIsRoomAndStaysInsideTheWorkArea) {

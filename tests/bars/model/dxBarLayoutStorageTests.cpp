@@ -191,49 +191,51 @@ TEST_F(dxBarLayoutStorageTest, IniSaveErasesOnlyThisManagersSections) {
 }
 
 // Each case spoils a saved layout in one way. A value that does not read
-// takes its default and the rest of the layout is read; a toolbar whose
-// links cannot be counted keeps its own and stays visible; toolbar sections
-// that cannot be counted refuse the layout whole.
+// takes its default and the rest of the layout is read; a count that does
+// not read gives way to the sections stored; a toolbar whose links cannot be
+// counted keeps its own and stays visible. Each layout was read, so closing
+// the form would save over its damage.
 TEST_F(dxBarLayoutStorageTest, DamagedValuesTakeTheirDefaultsAndTheRestIsRead) {
   const struct {
     const char* name;
     std::function<void(TMemIniFile*)> spoil;
-    const Char* expected;  // nullptr: the load is refused and nothing changes
-    bool whole;            // the layout read whole
+    const Char* expected;
   } cases[] = {
       // The damaged value keeps the toolbar's own; the others read.
       {"number garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"FloatLeft", L"left"); },
-       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0", true},
+       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0"},
       {"ordinal out of range", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"DockingStyle", L"9"); },
-       L"编辑 ds=1 row=0 fl=120 ft=80 vis=0", true},
+       L"编辑 ds=1 row=0 fl=120 ft=80 vis=0"},
       {"position beyond any screen",
        [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"FloatTop", L"40000000"); },
-       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0", true},
+       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0"},
       {"set garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar0.ItemLink0", L"UserDefine", L"zz"); },
-       L"btnOpen btnSave|", true},
+       L"btnOpen btnSave|"},
       {"visibility garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar0", L"Visible", L"yes"); },
-       L"文件 ds=2 row=0 fl=0 ft=0 vis=0", true},
+       L"文件 ds=2 row=0 fl=0 ft=0 vis=0"},
       {"recent position out of range",
        [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar0.ItemLink0", L"RecentIndex", L"-7"); },
-       L"btnOpen btnSave|", true},
+       L"btnOpen btnSave|"},
       {"link section missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Bar0.ItemLink1"); },
-       L"文件 ds=2 row=0 fl=0 ft=0 vis=1: btnOpen recent", true},
+       L"文件 ds=2 row=0 fl=0 ft=0 vis=1: btnOpen recent"},
       {"link without its item name",
        [](TMemIniFile* i) { i->DeleteKey(L"Form5.BarManager.Bar0.ItemLink0", L"ItemName"); },
-       L"文件 ds=2 row=0 fl=0 ft=0 vis=1: ? btnSave| recent", true},
+       L"文件 ds=2 row=0 fl=0 ft=0 vis=1: ? btnSave| recent"},
       {"toolbar count beyond the sections", [](TMemIniFile* i) { i->WriteInteger(L"Form5.BarManager.Main", L"BarCount", 5); },
-       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut", true},
+       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut"},
       {"toolbar section missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Bar0"); },
-       L"changed ds=2 row=0 fl=0 ft=0 vis=1: recent:;编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut", true},
+       L"changed ds=2 row=0 fl=0 ft=0 vis=1: recent:;编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut"},
       // The toolbar's links cannot be told: it keeps its own and stays usable.
       {"toolbar link count missing", [](TMemIniFile* i) { i->DeleteKey(L"Form5.BarManager.Bar1", L"ItemLinkCount"); },
-       L"编辑 ds=1 row=0 fl=120 ft=80 vis=1: btnCut", false},
+       L"编辑 ds=1 row=0 fl=120 ft=80 vis=1: btnCut"},
+      // Counts beyond any layout, or missing: the sections stored are read.
       {"link count beyond any layout",
        [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"ItemLinkCount", L"2000000000"); },
-       L"编辑 ds=1 row=0 fl=120 ft=80 vis=1: btnCut", false},
+       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut"},
       {"toolbar count garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Main", L"BarCount", L"two"); },
-       nullptr, false},
-      {"options missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Main"); }, nullptr, false},
+       L"文件 ds=2 row=0 fl=0 ft=0 vis=1: btnOpen btnSave|"},
+      {"options missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Main"); },
+       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut"},
   };
   for (const auto& c : cases) {
     manager->SaveToIniFile(fileName);
@@ -243,25 +245,18 @@ TEST_F(dxBarLayoutStorageTest, DamagedValuesTakeTheirDefaultsAndTheRestIsRead) {
       ini->UpdateFile();
     }
     Scramble();
-    const String before = State();
-    const String message = RaisedMessage([&] { manager->LoadFromIniFile(fileName); });
-    if (!c.expected) {
-      EXPECT_NE(message.find(L"BarCount is missing or damaged"), String::npos) << c.name << ": " << message;
-      EXPECT_EQ(State(), before) << c.name;
-    } else {
-      EXPECT_EQ(message, L"<no error>") << c.name;
-      EXPECT_NE(State().find(c.expected), String::npos) << c.name << ": " << State();
-    }
-    EXPECT_EQ(manager->LayoutStoreUnread(skIni, fileName), !c.whole) << c.name;
+    EXPECT_EQ(RaisedMessage([&] { manager->LoadFromIniFile(fileName); }), L"<no error>") << c.name;
+    EXPECT_NE(State().find(c.expected), String::npos) << c.name << ": " << State();
+    EXPECT_FALSE(manager->LayoutStoreUnread(skIni, fileName)) << c.name;
     EXPECT_EQ(manager->Bars()->Count(), 2) << c.name;
     TearDown();  // a fresh form and file for the next case
     SetUp();
   }
 }
 
-// A layout that could not be read stays in its store: closing the form
-// does not save the designed layout over it. One that read whole with a
-// damaged value is saved as usual.
+// A layout whose store could not be read at all (another program held the
+// file) stays in its store: closing the form does not save the designed
+// layout over it. One that read with a damaged value is saved as usual.
 TEST_F(dxBarLayoutStorageTest, ClosingTheFormKeepsALayoutThatCouldNotBeRead) {
   manager->SetStoreInIniFile(true);
   manager->SetIniFileName(fileName);
@@ -271,14 +266,16 @@ TEST_F(dxBarLayoutStorageTest, ClosingTheFormKeepsALayoutThatCouldNotBeRead) {
   manager->SaveToIniFile(fileName);
   manager->SaveToRegistry(regPath);
   {
-    TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
-    ini->WriteString(L"Form5.BarManager.Main", L"BarCount", L"2x");
-    ini->UpdateFile();
     TObjectPtr<TRegistryIniFile> reg(Make<TRegistryIniFile>(regPath));
     reg->WriteString(L"Bar1", L"FloatLeft", L"far");
   }
   Bar(1)->SetCaption(L"编辑");
-  EXPECT_NE(RaisedMessage([&] { manager->LoadFromIniFile(fileName); }), L"<no error>");
+  TFileLock lock(fileName);
+  ASSERT_TRUE(lock.Held());
+  EXPECT_NE(RaisedMessage([&] { manager->LoadFromIniFile(fileName); }).find(L"The toolbar layout cannot be loaded"),
+            String::npos);
+  EXPECT_EQ(Bar(1)->Caption(), L"编辑") << "nothing of the locked file was read";
+  lock.Release();
   manager->LoadFromRegistry(regPath);
   EXPECT_EQ(Bar(1)->Caption(), L"用户") << "the registry layout read";
   EXPECT_TRUE(manager->LayoutStoreUnread(skIni, fileName));
@@ -287,11 +284,32 @@ TEST_F(dxBarLayoutStorageTest, ClosingTheFormKeepsALayoutThatCouldNotBeRead) {
   form->HandleNeeded();
   form.reset();
   TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
-  EXPECT_EQ(ini->ReadString(L"Form5.BarManager.Main", L"BarCount", L""), L"2x") << "the user's file is kept";
-  EXPECT_EQ(ini->ReadString(L"Form5.BarManager.Bar1", L"Caption", L""), L"用户");
+  EXPECT_EQ(ini->ReadString(L"Form5.BarManager.Bar1", L"Caption", L""), L"用户") << "the user's file is kept";
   TObjectPtr<TRegistryIniFile> reg(Make<TRegistryIniFile>(regPath));
   EXPECT_EQ(reg->ReadString(L"Bar1", L"Caption", L""), L"编辑2");
   EXPECT_EQ(reg->ReadInteger(L"Bar1", L"FloatLeft", -1), 120);
+}
+
+// A layout damaged in one toolbar's section was read all the same: the
+// user's later changes are saved when the form closes, and that save writes
+// the damaged section whole again. (Kept unsaved, the same partial read
+// would repeat at every start and nothing the user changed would last.)
+TEST_F(dxBarLayoutStorageTest, ClosingTheFormSavesOverALayoutDamagedInOneSection) {
+  manager->SetStoreInIniFile(true);
+  manager->SetIniFileName(fileName);
+  manager->SaveToIniFile(fileName);
+  {
+    TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
+    ini->DeleteKey(L"Form5.BarManager.Bar1", L"ItemLinkCount");
+    ini->UpdateFile();
+  }
+  manager->LoadFromIniFile(fileName);
+  Bar(0)->SetCaption(L"我的文件");
+  form->HandleNeeded();
+  form.reset();
+  TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
+  EXPECT_EQ(ini->ReadString(L"Form5.BarManager.Bar0", L"Caption", L""), L"我的文件");
+  EXPECT_EQ(ini->ReadInteger(L"Form5.BarManager.Bar1", L"ItemLinkCount", -1), 1);
 }
 
 TEST_F(dxBarLayoutStorageTest, FileWithoutThisManagersLayoutChangesNothing) {
@@ -445,11 +463,17 @@ TEST_F(dxBarLayoutStorageTest, LayoutFileCutInsideAToolbarLeavesUsableToolbars) 
     }
     Scramble();
     EXPECT_EQ(RaisedMessage([&] { manager->LoadFromIniFile(fileName); }), L"<no error>") << cut;
-    // Cut before a toolbar's link count: that toolbar keeps its links and is visible.
-    if (manager->LayoutStoreUnread(skIni, fileName))
+    // What read was read: closing the form would save the layout whole again.
+    EXPECT_FALSE(manager->LayoutStoreUnread(skIni, fileName)) << cut;
+    // Cut inside the first toolbar's keys, before its link count (the last
+    // of them): that toolbar keeps what it had, visible.
+    const std::string head = bytes.substr(0, cut);
+    if (head.find("Caption=", from) != std::string::npos && head.find("ItemLinkCount=", from) == std::string::npos) {
       ++cutInLinks;
-    else
+      EXPECT_EQ(Bar(0)->Caption(), L"changed") << cut;
+    } else {
       ++loaded;
+    }
     EXPECT_TRUE(Bar(0)->Visible()) << cut;
     EXPECT_EQ(manager->Bars()->Count(), 2) << cut;
     // Only links of the saved items, in their saved order (a link whose
@@ -589,6 +613,16 @@ TEST_F(dxBarLayoutStorageTest, HandlersKeepTheirOwnSectionsBesideTheLayout) {
   const String regBase = dxBarNormalizeRegistryPath(regPath);
   EXPECT_EQ(listener.Calls, (std::vector<String>{L"write Form5.BarManager. .", L"read dark ini in update",
                                                  L"write " + regBase + L" \\", L"read dark reg in update"}));
+  // Without the manager's options section the rest is read, and the
+  // handlers' sections with it.
+  {
+    TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
+    ini->EraseSection(L"Form5.BarManager.Main");
+    ini->UpdateFile();
+  }
+  listener.Calls.clear();
+  manager->LoadFromIniFile(fileName);
+  EXPECT_EQ(listener.Calls, std::vector<String>{L"read dark ini in update"});
 }
 
 // An item with links of its own, as a sub-menu item keeps them.
@@ -649,7 +683,7 @@ TEST_F(dxBarLayoutStorageTest, ItemsWithLinksOfTheirOwnStoreThemInTheirSection) 
   manager->LoadFromIniFile(fileName);
   EXPECT_EQ(Bar(0)->Caption(), L"文件");
   EXPECT_EQ(LinkNames(links->Count(), [links](int i) { return links->Items(i); }), (std::vector<String>{L"btnCut"}));
-  EXPECT_TRUE(manager->LayoutStoreUnread(skIni, fileName));
+  EXPECT_FALSE(manager->LayoutStoreUnread(skIni, fileName));
 }
 
 TEST_F(dxBarLayoutStorageTest, ResetReadsTheDesignWithEventsAndFullResetOnRequest) {

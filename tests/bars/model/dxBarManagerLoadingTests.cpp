@@ -269,23 +269,40 @@ TEST(dxBarManagerLoading, StoredUserLayoutIsReadOverTheDesignedOne) {
   EXPECT_EQ(manager->SavedState()->ReadInteger(section, L"DockingStyle", -1), dsTop);
 }
 
+// A stored layout that does not read (a toolbar's section cut away, or a
+// file another program holds locked) leaves the designed one, and the form
+// still loads. The locked file is kept when the form closes.
 TEST(dxBarManagerLoading, UnreadableUserLayoutLeavesTheDesignedOne) {
-  TTempFile file;
-  {
-    TObjectPtr<TBarTestForm> form(ReadBarForm(kMainWindowBarsDefinition));
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "section cut away");
+    TTempFile file;
+    {
+      TObjectPtr<TBarTestForm> form(ReadBarForm(kMainWindowBarsDefinition));
+      TdxBarManager* manager = ManagerOf(form.get());
+      manager->Bars()->Items(0)->SetDockingStyle(dsLeft);
+      manager->SaveToIniFile(file.Name);
+      if (!locked) {
+        TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(file.Name));
+        ini->EraseSection(dxBarIniBaseSection(manager) + L"Bar0");
+        ini->UpdateFile();
+      }
+    }
+    TFileLock lock(locked ? file.Name : String());
+    ASSERT_EQ(lock.Held(), locked);
+    TObjectPtr<TBarTestForm> form;
+    EXPECT_EQ(RaisedMessage([&] { form.reset(ReadBarForm(StoredInIniFile(kMainWindowBarsDefinition, file))); }),
+              L"<no error>");
+    ASSERT_NE(form.get(), nullptr);
     TdxBarManager* manager = ManagerOf(form.get());
-    manager->Bars()->Items(0)->SetDockingStyle(dsLeft);
-    manager->SaveToIniFile(file.Name);
-    // The toolbar's section cut away: the stored layout no longer reads whole.
+    EXPECT_EQ(manager->Bars()->Items(0)->DockingStyle(), dsTop);
+    if (!locked) continue;
+    lock.Release();
+    const String section = dxBarIniBaseSection(manager) + L"Bar0";
+    form->HandleNeeded();
+    form.reset();
     TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(file.Name));
-    ini->EraseSection(dxBarIniBaseSection(manager) + L"Bar0");
-    ini->UpdateFile();
+    EXPECT_EQ(ini->ReadInteger(section, L"DockingStyle", -1), dsLeft) << "the user's file is kept";
   }
-  TObjectPtr<TBarTestForm> form;
-  EXPECT_EQ(RaisedMessage([&] { form.reset(ReadBarForm(StoredInIniFile(kMainWindowBarsDefinition, file))); }),
-            L"<no error>");
-  ASSERT_NE(form.get(), nullptr);
-  EXPECT_EQ(ManagerOf(form.get())->Bars()->Items(0)->DockingStyle(), dsTop);
 }
 
 TEST(dxBarManagerLoading, CategoryItemVisibilityOfTheDefinitionReachesItsItems) {

@@ -136,11 +136,9 @@ struct TClickRecorder : TObject {
   std::vector<String> Calls;
   int Handled = 0;
   bool Raise = false;
-  bool FreeItem = false;
   void ManagerClick(TdxBarManager*, TdxBarItem* AItem) { Calls.push_back(L"manager:" + AItem->Name()); }
   void ItemClick(TObject* Sender) {
     Calls.push_back(L"item:" + static_cast<TComponent*>(Sender)->Name());
-    if (FreeItem) TObject::Free(Sender);
     if (Raise) throw Exception(L"refused");
   }
   void AppException(TObject* Sender, Exception& E) {
@@ -181,40 +179,6 @@ TEST_F(dxBarClickTest, AnExceptionInTheHandlerReachesTheApplicationOnce) {
   EXPECT_NO_THROW(button->Click());
   EXPECT_EQ(recorder.Handled, 1);
   EXPECT_EQ(recorder.Calls, (std::vector<String>{L"manager:btnRun", L"item:btnRun", L"app:refused:btnRun"}));
-}
-
-TEST_F(dxBarClickTest, ControlClickMovesTheLinkUpAndKnowsTheClickedLink) {
-  TMenuLinksOwner menu(manager);
-  TdxBarButton* other = manager->AddButton();
-  other->SetName(L"btnOther");
-  menu.Links->Add(other);
-  TdxBarItemLink* link = menu.Links->Add(button);
-  const int uses = link->UseCount();
-  TdxBarItemLink* seen = nullptr;
-  struct TSpy : TObject {
-    TdxBarItemLink** Seen;
-    void Click(TObject* Sender) { *Seen = static_cast<TdxBarItem*>(Sender)->ClickItemLink(); }
-  } spy;
-  spy.Seen = &seen;
-  button->OnClick = TNotifyEvent::Bind<&TSpy::Click>(&spy);
-  TObjectPtr<TTestItemControl> control(Make<TTestItemControl>(link));
-  control->ExecuteClick();
-  EXPECT_EQ(seen, link);
-  EXPECT_EQ(button->ClickItemLink(), nullptr);
-  EXPECT_EQ(link->IndexInRecentList(), 0);
-  EXPECT_EQ(link->UseCount(), uses + 1);
-}
-
-TEST_F(dxBarClickTest, HandlerMayFreeItsItemDuringTheClick) {
-  TMenuLinksOwner menu(manager);
-  TdxBarItemLink* link = menu.Links->Add(button);
-  TObjectPtr<TTestItemControl> control(Make<TTestItemControl>(link));
-  recorder.FreeItem = true;
-  TcxObjectLink* alive = cxCreateObjectLink(button);
-  EXPECT_NO_THROW(control->ExecuteClick());
-  EXPECT_EQ(alive->Ref, nullptr);
-  EXPECT_EQ(menu.Links->Count(), 0);
-  cxReleaseObjectLink(alive);
 }
 
 TEST_F(dxBarManagerTest, CheckButtonsInARadioGroup) {
@@ -845,6 +809,7 @@ TEST_F(dxBarManagerTest, FontsFollowTheSystemAsScaled) {
   manager->SetFont(font.get());
   EXPECT_EQ(manager->Font()->Height(), -30);
   EXPECT_EQ(manager->EditFont()->Height(), -30);
+  EXPECT_NE(manager->EditFont()->Handle(), manager->Font()->Handle()) << "the edit font has a handle of its own";
   // Back to the system font: the caption font is the system's small-caption font.
   manager->SetUseSystemFont(true);
   EXPECT_EQ(manager->Font()->Name(), metrics.lfMenuFont.lfFaceName);

@@ -51,6 +51,22 @@ inline String RaisedMessage(const std::function<void()>& AWork) {
   return L"<no error>";
 }
 
+// Holds a file open without sharing it, as another program may: nothing
+// else can open it until the lock is released.
+struct TFileLock {
+  explicit TFileLock(const String& AFileName)
+      : Handle(CreateFileW(AFileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~TFileLock() { Release(); }
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  bool Held() const { return Handle != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (Held()) CloseHandle(Handle);
+    Handle = INVALID_HANDLE_VALUE;
+  }
+  HANDLE Handle;
+};
+
 // A window without window: shown, with a fixed client rectangle.
 class TFakeBarControl : public TObject, public IdxBarControl {
   DECLARE_CLASS(TFakeBarControl, TObject)
@@ -121,6 +137,10 @@ class TTestItemControl : public TdxBarItemControlBase {
   DECLARE_CLASS(TTestItemControl, TdxBarItemControlBase)
   explicit TTestItemControl(TdxBarItemLink* ALink) : TdxBarItemControlBase(ALink) {}
   bool IsSelectable() override { return Item() && Item()->Enabled(); }
+  // The window layer's item control does a click; here a click only reaches the item.
+  void ExecuteClick() override {
+    if (TdxBarItem* item = Item()) item->DirectClick();
+  }
   void CaptionChanged() override { Notices.push_back(L"caption"); }
   void ImageChanged() override { Notices.push_back(L"image"); }
   void EnabledStateChanged() override { Notices.push_back(L"enabled"); }

@@ -366,3 +366,39 @@ TEST_F(dxBarToolbarModelTest, AManagerFontReachesToolbarsAndOnlyRefreshesAnOwnFo
   EXPECT_EQ(own->Font()->Name(), L"Arial");
   EXPECT_FALSE(own->UseOwnFont());
 }
+
+// What a docking-style change tells: the manager's event, then the change
+// of the toolbar that the designer and the customization lists hear.
+namespace {
+struct TDockingStyleLog : TObject {
+  void Event(TdxBarManager*, TdxBar*) { Log.push_back("event"); }
+  void Changed(TObject*, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) {
+    if (AItem && AAction == ccnChanged) Log.push_back("changed");
+  }
+  std::vector<std::string> Log;
+};
+}  // namespace
+
+TEST_F(dxBarToolbarModelTest, ADockingStyleChangeFiresTheEventThenReportsTheToolbar) {
+  TdxBar* bar = manager->AddToolBar();
+  TOwnedFakeDock first(dsLeft, manager), second(dsLeft, manager);
+  bar->SetDockControl(&first);
+  TDockingStyleLog log;
+  manager->OnBarDockingStyleChange = TdxBarEvent::Bind<&TDockingStyleLog::Event>(&log);
+  manager->Bars()->OnChange = TcxComponentCollectionChangeEvent::Bind<&TDockingStyleLog::Changed>(&log);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      // The side stays the same: only the dock differs.
+      {"another dock of the same side", [&] { bar->SetDockControl(&second); }},
+      {"another side", [&] { bar->SetDockingStyle(dsBottom); }},
+  };
+  for (const auto& c : cases) {
+    log.Log.clear();
+    c.change();
+    EXPECT_EQ(log.Log, (std::vector<std::string>{"event", "changed"})) << c.what;
+  }
+  manager->Bars()->OnChange = TcxComponentCollectionChangeEvent();
+  manager->OnBarDockingStyleChange = nullptr;
+}

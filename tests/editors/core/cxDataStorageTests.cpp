@@ -189,14 +189,33 @@ TEST(cxValueTypes, IsValueValidConvertsOrLeavesTheValue) {
   EXPECT_EQ(VarType(anything), varUString);
 }
 
+namespace {
+// An object that tells when it is freed.
+struct TOwnedValueObject : TObject {
+  static inline int Freed = 0;
+  ~TOwnedValueObject() override { ++Freed; }
+};
+}  // namespace
+
 TEST(cxValueTypes, AnObjectIsOwnedAndNeverStreamed) {
-  TBuffer buffer(TcxObjectValueType::Instance());
-  TObject* object = Make<TObject>();
-  std::memcpy(buffer.Data(), &object, sizeof(object));
+  const TcxValueTypeClass kind = TcxObjectValueType::Instance();
+  TBuffer buffer(kind);
+  TObject* object = Make<TOwnedValueObject>();
+  kind->StoreValue(buffer.Data(), kind->LoadValue(&object));
   TMemoryStream* stream = NewStream();
-  TcxObjectValueType::Instance()->SaveValueToStream(buffer.Data(), stream);
-  TcxObjectValueType::Instance()->LoadValueFromStream(buffer.Data(), stream);
+  kind->SaveValueToStream(buffer.Data(), stream);
+  kind->LoadValueFromStream(buffer.Data(), stream);
   EXPECT_EQ(stream->Size(), 0);
+  EXPECT_EQ(stream->Position(), 0);
   TObject::Free(stream);
-  // The buffer's release frees the object.
+  // Reading left the reference as it was; the buffer's release frees the
+  // object and leaves no reference behind.
+  TObject* held = nullptr;
+  std::memcpy(&held, buffer.Data(), sizeof(held));
+  EXPECT_EQ(held, object);
+  TOwnedValueObject::Freed = 0;
+  kind->ReleaseBuffer(buffer.Data());
+  EXPECT_EQ(TOwnedValueObject::Freed, 1);
+  std::memcpy(&held, buffer.Data(), sizeof(held));
+  EXPECT_EQ(held, nullptr);
 }

@@ -186,9 +186,16 @@ TEST(cxCalendarTables, WeekNumbersOfTheLunarCalendars) {
   TcxCustomCalendarTable* table = cxCalendarTableOf(6);
   TcxDateTime first = table->FromDateTime(EncodeDate(2024, 7, 8));   // 2 Muharram 1446
   first.Day = 1;
-  EXPECT_EQ(table->GetWeekNumber(first, dSaturday, fwyJan1), 1);
-  TcxDateTime later = first;
-  later.Day = 22;
-  const int expected = static_cast<int>(table->ToDateTime(later) - table->GetFirstDayOfWeek(table->ToDateTime(first), dSaturday)) / 7 + 1;
-  EXPECT_EQ(table->GetWeekNumber(later, dSaturday, fwyJan1), expected);
+  // 1 Muharram 1446 is Sunday 7 July 2024; with weeks from Saturday its week
+  // began on Saturday 6 July, and every seventh day from then starts a week.
+  ASSERT_EQ(table->ToDateTime(first), EncodeDate(2024, 7, 7));
+  struct TCase {
+    int Day;
+    int Week;
+  } const cases[] = {{1, 1}, {6, 1}, {7, 2}, {13, 2}, {14, 3}, {20, 3}, {21, 4}, {22, 4}};
+  for (const TCase& c : cases) {
+    TcxDateTime date = first;
+    date.Day = c.Day;
+    EXPECT_EQ(table->GetWeekNumber(date, dSaturday, fwyJan1), c.Week) << c.Day;
+  }
 }

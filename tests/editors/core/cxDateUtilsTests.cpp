@@ -165,6 +165,10 @@ TEST(cxDateUtils, OwnFormatterWritesPiecesAndLiterals) {
       {L"e yyyy", 0, L"2024"},
   };
   for (const TCase& c : cases) EXPECT_EQ(cxFormatGregorianDate(c.Format, c.Separator, date), c.Expected) << Utf8(c.Format);
+  // A date before 1 January of year 1 (the null date among them) has no names to show.
+  for (const wchar_t* format : {L"dddd d MMMM yyyy", L"ddd", L"MMMM", L"yyyy"})
+    EXPECT_EQ(cxFormatGregorianDate(format, 0, NullDate), L"") << Utf8(format);
+  EXPECT_EQ(cxFormatGregorianDate(L"dddd d MMMM yyyy", 0, EncodeDate(1, 1, 1)), L"Monday 1 January 0001");
 }
 
 TEST(cxDateUtils, EditorTextsOfDates) {

@@ -216,12 +216,18 @@ TEST(cxComboBox, PopupIsAsTallAsTheRowsAndAsWideAsTheWidestItem) {
   const int row = list->GetItemHeight(-1);
   EXPECT_EQ(list->Height(), 8 * row);
   EXPECT_EQ(list->Width(), list->GetItemWidth(7) + 4 + GetSystemMetrics(SM_CXVSCROLL));
-  // Auto width never makes the popup narrower than its editor.
+  // Auto width never makes the popup narrower than what shows of its editor;
+  // the popup lies right under that (a transparent border is no part of it).
   t.Combo->SetDroppedDown(false);
   t.Combo->SetWidth(400);
   t.Combo->SetDroppedDown(true);
   ASSERT_TRUE(t.WaitOpen());
-  EXPECT_EQ(t.Combo->PopupWindow()->Width(), 400);
+  const TRect visible = t.Combo->GetVisibleBounds();
+  ASSERT_LT(visible.Width(), 400) << "the style's transparent border shows nothing";
+  const TPoint corner = t.Combo->ClientToScreen(TPoint(visible.Left, visible.Bottom));
+  EXPECT_EQ(t.Combo->PopupWindow()->Width(), visible.Width());
+  EXPECT_EQ(t.Combo->PopupWindow()->Left(), corner.X);
+  EXPECT_EQ(t.Combo->PopupWindow()->Top(), corner.Y);
 }
 
 TEST(cxComboBox, ResizeKeepsWholeRowsAndStopsAtTheLastRow) {

@@ -433,15 +433,26 @@ TEST(cxDropDownEdit, ArrowClicksOpenAndCloseThePopupInTurn) {
   }
 }
 
-TEST(cxDropDownEdit, TabClosesWithTabAndTheLaterFocusLossKeepsThatReason) {
+// Tab closes with the value the list shows; the change it makes is told
+// while the popup is still open, and a handler that closes the popup then
+// (a close without a reason) does not change the reason: the first reason of
+// an opening wins.
+TEST(cxDropDownEdit, TabClosesWithTabAndALaterCloseKeepsThatReason) {
+  struct TClosingOnChange : TObject {
+    TcxComboBox* Combo = nullptr;
+    void Change(TObject*) { Combo->SetDroppedDown(false); }
+  } closing;
   TDropDownLog log;
   cxtest::TActiveForm active;
   TcxComboBox* combo = Make<TcxComboBox>(active.Form.get());
+  closing.Combo = combo;
   combo->SetParent(active.Form.get());
   combo->SetBounds(10, 10, 140, 24);
   combo->Properties()->Items()->Add(L"oak");
+  combo->Properties()->Items()->Add(L"ash");
   combo->Properties()->SetPostPopupValueOnTab(true);
   combo->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TDropDownLog::ClosePopup>(&log);
+  combo->Properties()->OnChange = TNotifyEvent::Bind<&TClosingOnChange::Change>(&closing);
   TcxTextEdit* next = Make<TcxTextEdit>(active.Form.get());
   next->SetParent(active.Form.get());
   next->SetBounds(10, 150, 140, 24);
@@ -453,11 +464,51 @@ TEST(cxDropDownEdit, TabClosesWithTabAndTheLaterFocusLossKeepsThatReason) {
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
   combo->SetDroppedDown(true);
   ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+  cxtest::PressKey(VK_DOWN);
   cxtest::PressKey(VK_TAB);
   ASSERT_TRUE(PumpUntil([&] { return !combo->DroppedDown(); }));
   PumpQueuedMessages();
+  EXPECT_EQ(combo->Text(), L"oak");
   EXPECT_EQ(log.Reasons, (std::vector<TcxEditCloseUpReason>{crTab}));
   EXPECT_EQ(combo->CloseUpReason(), crTab);
+}
+
+// Docking the editor (a drag of the docking kind) closes its popup.
+TEST(cxDropDownEdit, DockingTheEditorClosesItsPopup) {
+  TDropDownOnForm t;
+  ASSERT_TRUE(t.Open());
+  t.Edit->SetDragKind(dkDock);
+  t.Edit->BeginDrag(true);
+  EXPECT_FALSE(t.Edit->DroppedDown());
+  EXPECT_EQ(t.Log.Reasons, (std::vector<TcxEditCloseUpReason>{crUnknown}));
+  t.Edit->EndDrag(false);
+  // A plain drag leaves it open.
+  t.Edit->SetDragKind(dkDrag);
+  ASSERT_TRUE(t.Open());
+  t.Edit->BeginDrag(true);
+  EXPECT_TRUE(t.Edit->DroppedDown());
+  t.Edit->EndDrag(false);
+  t.Edit->SetDroppedDown(false);
+}
+
+// A glyph given to the drop-down button turns it into a glyph button and back
+// in the same change: the properties report one change each time.
+TEST(cxDropDownEditProperties, TheButtonsGlyphIsOneChange) {
+  struct TCounter : TObject {
+    int Changes = 0;
+    void Changed(TObject*) { ++Changes; }
+  } counter;
+  Owned<TcxPopupEditProperties> properties{Make<TcxPopupEditProperties>(nullptr)};
+  properties->OnPropertiesChanged = TNotifyEvent::Bind<&TCounter::Changed>(&counter);
+  Owned<TBitmap> glyph{Make<TBitmap>()};
+  glyph->SetSize(8, 8);
+  properties->SetButtonGlyph(glyph.get());
+  EXPECT_EQ(properties->Buttons()->Items(0)->Kind(), bkGlyph);
+  EXPECT_EQ(counter.Changes, 1);
+  Owned<TBitmap> empty{Make<TBitmap>()};
+  properties->SetButtonGlyph(empty.get());
+  EXPECT_EQ(properties->Buttons()->Items(0)->Kind(), bkDown);
+  EXPECT_EQ(counter.Changes, 2);
 }
 
 namespace {

@@ -543,9 +543,8 @@ TEST(cxCustomEditControl, StoredGeometryOfAnAnchoredEditor) {
   const std::string written = text(edit);
   EXPECT_NE(written.find("AnchorX = " + std::to_string(right)), std::string::npos) << written;
   EXPECT_EQ(written.find("Width ="), std::string::npos) << written;
-  // The height follows the content's row but is not the kind's automatic
-  // height, so it is written as it is.
-  EXPECT_NE(written.find("Height = " + std::to_string(edit->Height())), std::string::npos) << written;
+  // Automatic sizing gives the height back on loading: it is not written.
+  EXPECT_EQ(written.find("Height ="), std::string::npos) << written;
 
   // Loaded with a wider button into an editor placed elsewhere.
   Owned<TMemoryStream> binary(Make<TMemoryStream>());
@@ -567,6 +566,28 @@ TEST(cxCustomEditControl, StoredGeometryOfAnAnchoredEditor) {
 
   edit->SetAutoSize(false);
   EXPECT_NE(text(edit).find("Width = "), std::string::npos);
+  EXPECT_NE(text(edit).find("Height = " + std::to_string(edit->Height())), std::string::npos);
+}
+
+// An automatically sized editor without a window yet answers the height it
+// takes, not the one it was made with: the window is made first.
+TEST(cxCustomEditControl, AnAutoSizedEditorAnswersItsAutomaticHeight) {
+  Owned<TForm> form = MakeCtlForm();
+  TcxCustomEdit* edit = Make<TcxCustomEdit>(form.get());
+  edit->SetParent(form.get());
+  edit->Properties()->Buttons()->Add()->SetKind(bkGlyph);
+  TBitmap* glyph = edit->Properties()->Buttons()->Items(0)->Glyph();
+  glyph->SetSize(16, 60);
+  ASSERT_FALSE(edit->HandleAllocated());
+  const int made = edit->TControl::Height();
+  const int answered = edit->Height();
+  EXPECT_TRUE(edit->HandleAllocated());
+  EXPECT_EQ(answered, edit->TControl::Height());
+  EXPECT_GE(answered, 60) << "made " << made;
+  // Without automatic sizing the height is the one given.
+  edit->SetAutoSize(false);
+  edit->SetHeight(20);
+  EXPECT_EQ(edit->Height(), 20);
 }
 
 // While a host shows its in-place editor, the form's tab order goes through

@@ -123,6 +123,10 @@ TEST(cxEditProperties, DefaultsAndAssign) {
   EXPECT_FALSE(static_cast<bool>(p.Properties->OnClosePopup));
   EXPECT_EQ(p.Properties->OnPropertiesChanged, TNotifyEvent::Bind<&TPropertiesCounter::Changed>(&p.Counter));
   TObject::Free(source);
+  // Display values compare exactly: a Boolean is not a number of the same worth.
+  EXPECT_TRUE(p.Properties->CompareDisplayValues(Variant(5), Variant(5.0)));
+  EXPECT_FALSE(p.Properties->CompareDisplayValues(Variant(true), Variant(-1)));
+  EXPECT_FALSE(p.Properties->CompareDisplayValues(Variant(true), Variant(5)));
 }
 
 TEST(cxEditProperties, TheProviderSuppliesDefaultsAndLeavesWhenFreed) {

@@ -73,6 +73,11 @@ TEST(cxFilterEditsController, HelpersAreFoundByTheParentOfThePropertiesClass) {
   EXPECT_EQ(controller->FindHelper(TKindProperties::StaticClass()), THelper::Instance());
   EXPECT_EQ(controller->FindHelper(TDerivedKindProperties::StaticClass()), THelper::Instance());
   EXPECT_EQ(controller->FindHelper(TcxCustomEditProperties::StaticClass()), nullptr);
+  // A helper registered later for an ancestor does not hide the nearer one.
+  controller->Register(TCustomKindProperties::StaticClass(), TcxCustomFilterEditHelper::Instance());
+  EXPECT_EQ(controller->FindHelper(TDerivedKindProperties::StaticClass()), THelper::Instance());
+  EXPECT_EQ(controller->FindHelper(TCustomKindProperties::StaticClass()), TcxCustomFilterEditHelper::Instance());
+  controller->Unregister(TCustomKindProperties::StaticClass(), TcxCustomFilterEditHelper::Instance());
   // The last unregistration frees the registry; the next use makes a new one.
   controller->Unregister(TKindProperties::StaticClass(), THelper::Instance());
   EXPECT_FALSE(cxFilterEditsControllerExists());

@@ -197,6 +197,13 @@ TEST(cxCustomEdit, StateMachineSequences) {
          f.Edit->SetEditValue(Variant(String(L"same")));
        },
        1, 1, L"same", false, false},
+      {"a Boolean and a number are different values, whatever their text", nullptr,
+       [](TEditForm& f) {
+         f.Edit->SetEditValue(Variant(true));
+         f.Edit->SetEditValue(Variant(5));
+         f.Edit->SetEditValue(Variant(5));
+       },
+       2, 2, L"5", false, false},
       {"a read-only editor refuses typed characters",
        [](TEditForm& f) { f.Edit->Properties()->SetReadOnly(true); },
        [](TEditForm& f) {
@@ -405,6 +412,30 @@ TEST(cxInplaceEditList, OneEditorPerPropertiesUntilDisconnected) {
   TObject::Free(c);
 }
 
+// A host's cell look (view parameters) gives the style its colour, font and
+// text colour at once, with one change.
+TEST(cxEditStyles, InitTakesTheLookOfViewParameters) {
+  struct TCounter : TObject {
+    int Changes = 0;
+    void Changed(TObject*) { ++Changes; }
+  } counter;
+  Owned<TcxEditStyle> style{Make<TcxEditStyle>(nullptr, csNormal, nullptr, false)};
+  style->OnChanged = TNotifyEvent::Bind<&TCounter::Changed>(&counter);
+  Owned<TFont> font{Make<TFont>()};
+  font->SetName(L"Tahoma");
+  font->SetSize(15);
+  TcxViewParams params;
+  params.Color = clAqua;
+  params.Font = font.get();
+  params.TextColor = clMaroon;
+  style->Init(params);
+  EXPECT_EQ(style->Color(), clAqua);
+  EXPECT_EQ(style->TextColor(), clMaroon);
+  EXPECT_EQ(style->Font()->Size(), 15);
+  EXPECT_EQ(style->Font()->Name(), L"Tahoma");
+  EXPECT_EQ(counter.Changes, 1);
+}
+
 TEST(cxEditStyles, ValuesResolveThroughTheControllerAndTheBaseStyle) {
   TEditForm f;
   TcxCustomEditStyle* normal = f.Edit->Style();
@@ -592,6 +623,103 @@ TEST(cxCustomEdit, ActivationByMouseSendsAPressOrOnlyARelease) {
   EXPECT_EQ(edit->Log[1], static_cast<UINT>(WM_LBUTTONDOWN));
   EXPECT_TRUE(edit->Deactivate());
   ReleaseCapture();
+}
+
+// A host may keep the data of many records for one shared editor: each
+// forgets the editor when it is freed, not only the current one.
+TEST(cxCustomEdit, EveryEditDataForgetsAFreedEditor) {
+  struct TDataEdit : TcxCustomEdit {
+    using TcxCustomEdit::TcxCustomEdit;
+    int Initialized = 0;
+    TClassOf<TcxCustomEditData, TcxCustomEdit*> GetEditDataClass() const override {
+      return TClassOf<TcxCustomEditData, TcxCustomEdit*>::Of<TcxCustomEditData>();
+    }
+    void InitializeEditData() override { ++Initialized; }
+  };
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* edit = static_cast<TDataEdit*>(TcxCustomEditClass::Of<TDataEdit>().Create(form.get(), true));
+  edit->SetParent(form.get());
+  TcxCustomEditData* first = nullptr;
+  TcxCustomEditData* second = nullptr;
+  edit->Activate(first);
+  edit->Activate(second);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->Edit(), edit);
+  // The current data is cleared and initialized again by its live editor.
+  second->Clear();
+  EXPECT_EQ(edit->Initialized, 1);
+  EXPECT_FALSE(second->Cleared());
+  TObject::Free(edit);
+  EXPECT_EQ(first->Edit(), nullptr);
+  EXPECT_EQ(second->Edit(), nullptr);
+  first->Clear();
+  EXPECT_TRUE(first->Cleared());
+  TObject::Free(first);
+  TObject::Free(second);
+}
+
+// New defaults of the data an editor is bound to reach that editor; the
+// properties of a repository item it shares tell no other editor.
+TEST(cxCustomEdit, NewDataDefaultsReachOnlyTheEditorBoundToThem) {
+  struct TCountingEdit : TTextEdit {
+    using TTextEdit::TTextEdit;
+    int Handled = 0;
+    void HandlePropertiesChanged(TObject* Sender) override {
+      ++Handled;
+      TTextEdit::HandlePropertiesChanged(Sender);
+    }
+  };
+  struct TTextItem : TcxEditRepositoryItem {
+    using TcxEditRepositoryItem::TcxEditRepositoryItem;
+    TcxCustomEditPropertiesClass GetEditPropertiesClass() const override {
+      return TcxCustomEditPropertiesClass::Of<TTextProperties>();
+    }
+  };
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* one = static_cast<TCountingEdit*>(Make<TCountingEdit>(form.get()));
+  auto* two = static_cast<TCountingEdit*>(Make<TCountingEdit>(form.get()));
+  one->HandlePropertiesChanged(nullptr);
+  // Without an item the own properties report the change.
+  one->Handled = 0;
+  one->DataBinding()->HandleDefaultValuesChanged();
+  EXPECT_EQ(one->Handled, 1);
+  auto* item = static_cast<TcxEditRepositoryItem*>(Make<TTextItem>(form.get()));
+  one->SetRepositoryItem(item);
+  two->SetRepositoryItem(item);
+  one->Handled = two->Handled = 0;
+  one->DataBinding()->HandleDefaultValuesChanged();
+  EXPECT_EQ(one->Handled, 1);
+  EXPECT_EQ(two->Handled, 0);
+  EXPECT_FALSE(one->DataBinding()->ReservedFalseQuery());
+}
+
+// A change reported by an in-place editor marks it modified through the
+// modified-state setters: the validated mark goes, and the modified flags
+// come back after the handlers.
+TEST(cxCustomEdit, AChangeInPlaceUnvalidatesTheEditor) {
+  struct TChangeLog : TObject {
+    TcxCustomEdit* Edit = nullptr;
+    bool ModifiedInHandler = false;
+    void Change(TObject*) { ModifiedInHandler = Edit->EditModified() && Edit->ModifiedAfterEnter(); }
+  } log;
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* edit = static_cast<TTextEdit*>(TcxCustomEditClass::Of<TTextEdit>().Create(form.get(), true));
+  log.Edit = edit;
+  edit->Properties()->OnChange = TNotifyEvent::Bind<&TChangeLog::Change>(&log);
+  TcxCustomEditData* data = nullptr;
+  edit->Activate(data);
+  ASSERT_TRUE(edit->Deactivate());
+  ASSERT_TRUE(edit->IsEditValidated());
+  edit->Text = L"typed";
+  struct TAccess : TTextEdit {
+    static void Change(TTextEdit* AEdit) { (AEdit->*(&TAccess::NotifyChange))(); }
+  };
+  TAccess::Change(edit);
+  EXPECT_TRUE(log.ModifiedInHandler);
+  EXPECT_FALSE(edit->IsEditValidated());
+  EXPECT_FALSE(edit->EditModified());
+  EXPECT_FALSE(edit->ModifiedAfterEnter());
 }
 
 TEST(cxCustomEdit, NavigationKeysReachAfterKeyDownAndAreDropped) {

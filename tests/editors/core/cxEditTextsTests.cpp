@@ -7,6 +7,8 @@
 #include "foundation/dxCore.h"
 #include "platform/core/StringLists.h"
 
+#include "tests/support/TestText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +68,21 @@ TEST(cxEditTexts, ATranslationReplacesAText) {
   EXPECT_EQ(cxLookUpResourceString(&cxSDateToday), L"heute");
   cxResetTranslationLists();
   EXPECT_EQ(cxLookUpResourceString(&cxSDateToday), L"today");
+}
+
+// A text module started twice registers its product once; only its last
+// shutdown removes it.
+TEST(cxEditTexts, EachTextModuleCountsItsStartUps) {
+  TdxResourceStringsRepository* repo = dxGetResourceStringsRepository();
+  const int products = repo->ProductsCount();
+  for (const TModuleStep& step : EditorsCoreModules().first(5)) {
+    SCOPED_TRACE(Utf8(step.Name));
+    step.Initialize();
+    EXPECT_EQ(repo->ProductsCount(), products);
+    step.Finalize();
+    EXPECT_EQ(repo->ProductsCount(), products);
+  }
+  EXPECT_EQ(RegisteredProducts().size(), static_cast<size_t>(products));
 }
 
 TEST(cxEditTexts, ShutdownUnregistersEveryProductAndStartUpRegistersThemAgain) {

@@ -110,6 +110,17 @@ TEST(cxEditViewData, ButtonsOnlyStyleSpreadsTheFreeWidth) {
   EXPECT_EQ(l.ViewInfo->ButtonsInfo[0]->Bounds.Width(), 41);
   EXPECT_EQ(l.ViewInfo->ButtonsInfo[1]->Bounds.Width(), 40);
   EXPECT_EQ(l.ViewInfo->ButtonsInfo[2]->Bounds.Width(), 40);
+  // Measured over the largest bounds (as the constant part is), the shares
+  // are worked out without overflow: the buttons still share the width in
+  // order, left to right.
+  l.Calculate(TRect(0, 0, 2147483647, 2147483647));
+  const int free = 2147483647 - 60;
+  EXPECT_EQ(l.ViewInfo->ButtonsInfo[2]->Bounds.Width(), 20 + free / 3);
+  EXPECT_EQ(l.ViewInfo->ButtonsInfo[1]->Bounds.Width(), 20 + free / 3);
+  EXPECT_EQ(l.ViewInfo->ButtonsInfo[0]->Bounds.Width(), 20 + free - 2 * (free / 3));
+  EXPECT_EQ(l.ViewInfo->ButtonsInfo[0]->Bounds.Right, l.ViewInfo->ButtonsInfo[1]->Bounds.Left);
+  EXPECT_EQ(l.ViewInfo->ButtonsInfo[1]->Bounds.Right, l.ViewInfo->ButtonsInfo[2]->Bounds.Left);
+  EXPECT_EQ(l.ViewInfo->ButtonsInfo[2]->Bounds.Right, 2147483647);
 }
 
 TEST(cxEditViewData, ButtonStatesFollowThePointerAndTheLeftButton) {

@@ -159,6 +159,8 @@ TEST(cxEditViewInfoPainting, BackgroundKinds) {
       {"in place solid", true, false, false, ebkSolid, clYellow, clYellow},
       {"in place transparent", true, true, false, ebkNone, clRed, clRed},
       {"in place custom", true, false, true, ebkCustom, clLime, clLime},
+      // A handler is an in-place host's: a standalone editor neither asks nor draws with it.
+      {"standalone with a handler", false, false, true, ebkPlain, clYellow, clBlue},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -180,6 +182,32 @@ TEST(cxEditViewInfoPainting, BackgroundKinds) {
     const TRect button = p.ViewInfo->ButtonsInfo[0]->Bounds;
     EXPECT_EQ(bitmap.Pixel(button.Left + 3, 3), ViewPaintRgb(clBtnFace));
     EXPECT_EQ(handlers.Paints, 1);
+    EXPECT_EQ(p.ViewInfo->DrawBackground(bitmap.Canvas()), c.Inplace && c.Custom);
+  }
+}
+
+// The parent's themed background shows through an editor that uses it (a
+// themed check box), not one that only takes its parent's colour.
+TEST(cxEditViewInfoPainting, OnlyAnEditorThatUsesItsParentsBackgroundShowsIt) {
+  struct TParentLookEdit : TcxCustomEdit {
+    using TcxCustomEdit::TcxCustomEdit;
+    bool UsesBackground = false, PrefersColor = false;
+    bool UsesParentBackground() override { return UsesBackground; }
+    bool PrefersParentColor() override { return PrefersColor; }
+  };
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* edit = static_cast<TParentLookEdit*>(Make<TParentLookEdit>(form.get()));
+  const struct {
+    bool UsesBackground, PrefersColor;
+    TcxEditBackgroundKind Kind;
+  } cases[] = {{false, false, ebkPlain}, {false, true, ebkPlain}, {true, false, ebkParentTheme}};
+  for (const auto& c : cases) {
+    edit->UsesBackground = c.UsesBackground;
+    edit->PrefersColor = c.PrefersColor;
+    TViewPaint p;
+    p.ViewInfo->Edit = edit;
+    p.Calculate(TRect(0, 0, 60, 20));
+    EXPECT_EQ(p.ViewInfo->GetBackgroundKind(), c.Kind) << c.UsesBackground << c.PrefersColor;
   }
 }
 
@@ -486,10 +514,15 @@ TEST(cxEditViewInfoPainting, ThemedFrameAndButton) {
 }
 
 // The drop-down arrow sits at the button's centre; pressed, it moves down.
+// Standalone and in place alike, a pressed arrow moves one pixel down (in
+// place the arrow's rectangle also takes the button's whole height).
 TEST(cxEditViewInfoPainting, DropDownArrowIsCentredAndMovesWhenPressed) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
-  auto arrowBox = [](TcxEditButtonState AState) {
+  for (bool inplace : {false, true}) {
+  SCOPED_TRACE(inplace ? "in place" : "standalone");
+  auto arrowBox = [inplace](TcxEditButtonState AState) {
     TViewPaint p;
+    p.Inplace = inplace;
     p.Style->SetBorderStyle(ebsNone);
     p.Style->SetButtonStyle(bts3D);
     p.AddButton(bkDown, 17);
@@ -515,4 +548,32 @@ TEST(cxEditViewInfoPainting, DropDownArrowIsCentredAndMovesWhenPressed) {
   const TRect pressed = arrowBox(ebsPressed);
   EXPECT_EQ(pressed.Top, normal.Top + 1);
   EXPECT_EQ(pressed.Width(), normal.Width());
+  }
+}
+
+// A disabled glyph is drawn as it is, without a transparent colour: its
+// whole picture is embossed, the transparent colour's pixels too.
+TEST(cxEditViewInfoPainting, ADisabledGlyphHasNoTransparentColour) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  TViewPaint p;
+  p.Style->SetBorderStyle(ebsNone);
+  p.Style->SetButtonStyle(btsSimple);
+  TcxEditButton* button = p.AddButton(bkGlyph, 20);
+  TBitmap* glyph = button->Glyph();
+  glyph->SetSize(8, 8);
+  glyph->Canvas()->Brush()->SetColor(clFuchsia);
+  glyph->Canvas()->FillRect(TRect(0, 0, 8, 8));
+  glyph->Canvas()->Brush()->SetColor(clBlack);
+  glyph->Canvas()->FillRect(TRect(2, 2, 6, 6));
+  button->SetEnabled(false);
+  p.Calculate(TRect(0, 0, 20, 20));
+  TCanvasBitmap bitmap(20, 20, clWhite);
+  p.ViewInfo->PaintEditButton(bitmap.Canvas(), 0);
+  // The glyph sits centred: its corner (a fuchsia pixel) at (6, 6).
+  EXPECT_EQ(bitmap.Pixel(6, 6), ViewPaintRgb(clBtnShadow));
+  EXPECT_EQ(bitmap.Pixel(9, 9), ViewPaintRgb(clBtnShadow));
+  int highlight = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) highlight += bitmap.Pixel(x, y) == ViewPaintRgb(clBtnHighlight);
+  EXPECT_GT(highlight, 0);
 }

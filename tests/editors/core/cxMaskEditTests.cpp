@@ -1,10 +1,12 @@
 #include "editors/core/cxMaskEdit.h"
 
 #include "editors/core/cxDataStorage.h"
+#include "editors/core/cxEditConsts.h"
 #include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTextTranslation.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
@@ -34,6 +36,18 @@ struct TMaskEdOnForm : cxtest::TEditTyping {
 };
 
 const wchar_t* const kMaskEdPhone = L"(999)000-0000";
+
+// Counts the editors' error beeps while it lives.
+struct TMaskEdBeeps {
+  static inline int Count = 0;
+  static BOOL WINAPI Beep(UINT) {
+    ++Count;
+    return TRUE;
+  }
+  TMaskEdBeeps() : Saved(cxSetEditBeepProc(&Beep)) { Count = 0; }
+  ~TMaskEdBeeps() { cxSetEditBeepProc(Saved); }
+  TcxEditBeepProc Saved;
+};
 
 }  // namespace
 
@@ -260,11 +274,46 @@ TEST(cxMaskEditProperties, MaskKindMaskCaseAndLengthRules) {
     EXPECT_EQ(message.find(L"\r\n"), message.rfind(L"\r\n")) << "one error, one line";
   }
   EXPECT_EQ(properties->EditMask(), L"\\d+");
+  {
+    // The messages are the text repository's: a translation applies.
+    cxtest::TEditTextTranslation translation({{&scxMaskEditRegExprError, L"表达式错误:"},
+                                               {&scxRegExprMissing, L"缺少 %s"},
+                                               {&scxMaskEditInvalidEditValue, L"值无效"}});
+    try {
+      properties->SetEditMask(L"(\\d");
+      ADD_FAILURE() << "no error";
+    } catch (const EcxMaskEditError& e) {
+      EXPECT_EQ(Utf8(e.Message), Utf8(L"表达式错误:\r\n缺少 )"));
+    }
+    Variant value(L"x");
+    String error;
+    bool failed = false;
+    properties->ValidateDisplayValue(value, error, nullptr, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Utf8(error), Utf8(L"值无效"));
+  }
   // A converted case makes matching case-insensitive for good.
   properties->SetCharCase(ecUpperCase);
   EXPECT_TRUE(properties->CaseInsensitive());
   properties->SetCaseInsensitive(false);
   EXPECT_TRUE(properties->CaseInsensitive());
+}
+
+// A spell checker is offered a masked editor's text only without a mask, and
+// like a text editor's only when the text is shown and may be changed.
+TEST(cxMaskEdit, SpellingIsOfferedWithoutAMaskForAShownChangeableText) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  TcxMaskEdit* edit = Make<TcxMaskEdit>(form.get());
+  IcxEditExtendedAccess* access = edit;
+  EXPECT_TRUE(access->SupportsSpelling());
+  edit->Properties()->SetEditMask(L"00-00");
+  EXPECT_FALSE(access->SupportsSpelling());
+  edit->Properties()->SetEditMask(L"");
+  edit->Properties()->SetEchoMode(eemPassword);
+  EXPECT_FALSE(access->SupportsSpelling());
+  edit->Properties()->SetEchoMode(eemNormal);
+  edit->Properties()->SetReadOnly(true);
+  EXPECT_FALSE(access->SupportsSpelling());
 }
 
 TEST(cxMaskEdit, KindChangedAloneClearsTheMaskButAssignedTogetherKeepsIt) {
@@ -298,29 +347,37 @@ TEST(cxMaskEdit, ClearingTheMaskLeavesTextsUnchanged) {
 
 // Typed character by character, the text stays the longest prefix of a
 // match: a character that cannot continue one is refused.
+// Each refused character beeps once when the properties ask for it.
 TEST(cxMaskEditRegExpr, TypedTextKeepsToThePatternsLanguage) {
   struct Case {
     const wchar_t* Pattern;
     const wchar_t* Typed;
     const wchar_t* Text;
     bool Complete;
+    int Beeps;
   };
   const Case cases[] = {
-      {L"\\d+", L"1a2", L"12", true},
-      {L"[a-c]x", L"axb", L"ax", true},
-      {L"(ab|cd)e", L"acbe", L"abe", true},
-      {L"\\d\\d?-\\d", L"12-", L"12-", false},
-      {L"\\d\\d?-\\d", L"1-5", L"1-5", true},
-      {L"\\d\\d?-\\d", L"1234-5", L"12-5", true},
-      {L"a(b)?", L"ac", L"a", true},
-      {L"(0|1)*2", L"01x102", L"01102", true},
+      {L"\\d+", L"1a2", L"12", true, 1},
+      {L"[a-c]x", L"axb", L"ax", true, 1},
+      {L"(ab|cd)e", L"acbe", L"abe", true, 1},
+      {L"\\d\\d?-\\d", L"12-", L"12-", false, 0},
+      {L"\\d\\d?-\\d", L"1-5", L"1-5", true, 0},
+      {L"\\d\\d?-\\d", L"1234-5", L"12-5", true, 2},
+      {L"a(b)?", L"ac", L"a", true, 1},
+      {L"(0|1)*2", L"01x102", L"01102", true, 1},
   };
+  TMaskEdBeeps beeps;
   for (const Case& c : cases) {
-    SCOPED_TRACE(Utf8(c.Pattern) + " " + Utf8(c.Typed));
-    TMaskEdOnForm t(c.Pattern, emkRegExpr);
-    t.Type(c.Typed);
-    EXPECT_EQ(t.InnerText(), c.Text);
-    EXPECT_EQ(t.Edit->Mode()->IsFullValidText(t.InnerText()), c.Complete);
+    for (bool beepOnError : {false, true}) {
+      SCOPED_TRACE(Utf8(c.Pattern) + " " + Utf8(c.Typed) + (beepOnError ? " beeping" : ""));
+      TMaskEdOnForm t(c.Pattern, emkRegExpr);
+      t.Edit->Properties()->SetBeepOnError(beepOnError);
+      TMaskEdBeeps::Count = 0;
+      t.Type(c.Typed);
+      EXPECT_EQ(t.InnerText(), c.Text);
+      EXPECT_EQ(t.Edit->Mode()->IsFullValidText(t.InnerText()), c.Complete);
+      EXPECT_EQ(TMaskEdBeeps::Count, beepOnError ? c.Beeps : 0);
+    }
   }
 }
 
@@ -455,6 +512,51 @@ TEST(cxMaskEditRegExprEx, ForcedLiteralsComeAndGoWithTheirCharacter) {
   u.Type(L"3");
   EXPECT_EQ(u.InnerText(), L"(312");
   EXPECT_EQ(u.Edit->SelStart(), 2);
+}
+
+namespace {
+// Exceptions a window procedure let out to the application's handler.
+struct TMaskEdEscapes : TObject {
+  std::vector<std::string> Messages;
+  void Record(TObject*, Exception& E) { Messages.push_back(Utf8(E.Message)); }
+  TMaskEdEscapes() : Saved(Application->OnException) {
+    Application->OnException = TExceptionEvent::Bind<&TMaskEdEscapes::Record>(this);
+  }
+  ~TMaskEdEscapes() override { Application->OnException = Saved; }
+  TExceptionEvent Saved;
+};
+}  // namespace
+
+// With Shift the selection takes a character and the literals it forced in one
+// step, as the caret does without; a text put into the edit window past the
+// editor (not laid out by the expression) is still edited character by character.
+TEST(cxMaskEditRegExprEx, ShiftSelectsWithTheLiteralsAndAForeignTextStaysEditable) {
+  TMaskEdOnForm t(L"'('\\d\\d\\d') '\\d\\d\\d-\\d\\d\\d\\d", emkRegExprEx);
+  t.Press(VK_END);
+  t.Type(L"555");
+  ASSERT_EQ(t.InnerText(), L"(555) ");
+  t.Press(VK_LEFT, {VK_SHIFT});
+  EXPECT_EQ(t.Edit->SelStart(), 3);
+  EXPECT_EQ(t.Edit->SelLength(), 3);
+  t.Press(VK_LEFT, {VK_SHIFT});
+  EXPECT_EQ(t.Edit->SelStart(), 2);
+  EXPECT_EQ(t.Edit->SelLength(), 4);
+  t.Edit->SetInternalSelection(3, 0);
+  t.Press(VK_RIGHT, {VK_SHIFT});
+  EXPECT_EQ(t.Edit->SelStart(), 3);
+  EXPECT_EQ(t.Edit->SelLength(), 3);
+
+  TMaskEdEscapes escapes;
+  HWND inner = t.Inner()->Handle();
+  SendMessageW(inner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"(555"));
+  t.Edit->SetInternalSelection(3, 0);
+  t.Press(VK_DELETE);
+  EXPECT_EQ(t.InnerText(), L"(55");
+  SendMessageW(inner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"(555"));
+  t.Edit->SetInternalSelection(4, 0);
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"(55");
+  EXPECT_TRUE(escapes.Messages.empty()) << escapes.Messages.front();
 }
 
 // The key that activates an in-place masked editor goes through the mask, and

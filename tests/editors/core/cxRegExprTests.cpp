@@ -4,6 +4,8 @@
 #include "editors/core/cxEditConsts.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "tests/editors/core/cxEditTextTranslation.h"
+#include "tests/support/Mutations.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
 
@@ -42,6 +44,12 @@ bool RegExprMatches(TcxRegExpr* AExpr, const String& AText) {
     if (!AExpr->Next(token)) return false;
   }
   return AExpr->IsFinal();
+}
+
+String RegExprRepeat(const String& AText, int ACount) {
+  String text;
+  for (int i = 0; i < ACount; ++i) text += AText;
+  return text;
 }
 
 String RegExprMsg(const TResStringRec& ARec, const String& AArg = String()) {
@@ -115,6 +123,13 @@ TEST(cxRegExpr, AcceptsAndRejectsWholeTexts) {
       // A repeated block that can match the empty text (no loop of block states).
       {L"(a?){2,}", L"", true},
       {L"(a?){2,}", L"aaaa", true},
+      // A reference may repeat a block whose `)` is not read yet: what it holds so far.
+      {L"(a\\1)", L"aa", true},
+      {L"(a\\1)", L"a", false},
+      {L"(a|b\\1)", L"ba", true},
+      // The pattern of a block that braces replaced by its copies.
+      {L"(a){2}\\1", L"aaa", true},
+      {L"(a){2}\\1", L"aa", false},
   };
   auto expr = MakeOwned<TcxRegExpr>();
   for (const TCase& c : cases) {
@@ -155,8 +170,6 @@ TEST(cxRegExpr, ReportsEveryErrorWithItsPlace) {
       {L"[ab", {L"Line1, Char4: " + RegExprMsg(scxRegExprMissing, L"]")}},
       {L"a\r\nb{", {L"Line2, Char3: " + RegExprMsg(scxRegExprMissing, L"}")}},
       {L" \t ", {RegExprMsg(scxRegExprEmptySourceStream)}},
-      // A reference inside its own block would repeat a block not yet read.
-      {L"(a\\1)", {L"Line1, Char3: " + RegExprMsg(scxRegExprTooBigReferenceNumber)}},
   };
   auto expr = MakeOwned<TcxRegExpr>();
   for (const TCase& c : cases) {
@@ -165,9 +178,29 @@ TEST(cxRegExpr, ReportsEveryErrorWithItsPlace) {
     for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(Utf8(errors[i]), Utf8(c.Messages[i])) << Utf8(c.Expr);
     EXPECT_FALSE(expr->IsCompiled()) << Utf8(c.Expr);
   }
-  EXPECT_THROW(expr->Reset(), EcxEditError);
+  // Matching before a successful compile is refused with the library's message.
+  auto notCompiledMessage = [&](auto AUse) {
+    try {
+      AUse();
+    } catch (EcxEditError& e) {
+      return e.Message;
+    }
+    return String(L"(nothing raised)");
+  };
   Char token = L'a';
-  EXPECT_THROW(expr->Next(token), EcxEditError);
+  EXPECT_EQ(Utf8(notCompiledMessage([&] { expr->Reset(); })), "Regular expression is not compiled");
+  EXPECT_EQ(Utf8(notCompiledMessage([&] { expr->Next(token); })), "Regular expression is not compiled");
+  EXPECT_EQ(Utf8(notCompiledMessage([&] { expr->Prev(); })), "Regular expression is not compiled");
+  EXPECT_EQ(Utf8(notCompiledMessage([&] { expr->IsFinal(); })), "Regular expression is not compiled");
+  {
+    // The messages are the text repository's: a translation applies.
+    cxtest::TEditTextTranslation translation(
+        {{&scxRegExprNotCompiled, L"未编译"}, {&scxRegExprMissing, L"缺少 %s"}, {&scxRegExprLine, L"行"}});
+    EXPECT_EQ(Utf8(notCompiledMessage([&] { expr->Reset(); })), Utf8(L"未编译"));
+    const std::vector<String> errors = RegExprCompileErrors(expr.get(), L"[a");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(Utf8(errors[0]), Utf8(L"行1, Char3: 缺少 ]"));
+  }
 
   auto unassigned = MakeOwned<TcxRegExpr>();
   EXPECT_THROW(unassigned->Compile(nullptr), EcxRegExprError);
@@ -210,6 +243,7 @@ TEST(cxRegExpr, ExpandsQuantifiersIntoBlocks) {
       {L"a+?", "[([x+])?]"},
       {L"a|b c", "[x][xx]"},
       {L"(a|b)\\1", "[([x][x])([x][x])]"},
+      {L"(a\\1)", "[([x([x])])]"},
   };
   auto expr = MakeOwned<TcxRegExpr>();
   for (const TCase& c : cases) {
@@ -311,23 +345,33 @@ TEST(cxRegExpr, BoundsHostileExpressionsAndInputs) {
   const String tooComplex = RegExprMsg(scxRegExprTooComplex);
   auto expr = MakeOwned<TcxRegExpr>();
   const String rejected[] = {
+      String(600, L'(') + L"a" + String(600, L')'),
       String(100000, L'(') + L"a" + String(100000, L')'),
       L"a" + String(100000, L'?'),
+      String(200000, L'a'),
       L"a{1000000000}",
       L"a{99999999999999999999999}",
       L"a{2,99999999999}",
       L"(a{100}){200}",
       L"((a{0,300}){0,300})",
       L"(((((a{5}){5}){5}){5}){5})\\1\\1\\1",
+      // Copies of a block that holds no state are counted too.
+      L"(a{0}){1000000}",
+      L"((a{0}){100}){100}",
+      // Every optional item connects to all after it: one typed character
+      // would look at each of those connections.
+      RegExprRepeat(L"a?", 611),
   };
   for (const String& text : rejected) {
     const std::vector<String> errors = RegExprCompileErrors(expr.get(), text);
     ASSERT_FALSE(errors.empty()) << Utf8(text.substr(0, 40));
     EXPECT_NE(errors.back().find(tooComplex), String::npos) << Utf8(text.substr(0, 40));
   }
-  String manyOptional;
-  for (int i = 0; i < 2000; ++i) manyOptional += L"a?";
-  EXPECT_FALSE(RegExprCompileErrors(expr.get(), manyOptional).empty()) << "too many connections";
+  // An expression with an error copies nothing, however large its counts.
+  for (const String text : {L"(){100000000}", L"(|){100000000}", L"()\\1{100000000}"})
+    EXPECT_FALSE(RegExprCompileErrors(expr.get(), text).empty()) << Utf8(text);
+  RegExprCompile(expr.get(), L"(a?){150}");
+  EXPECT_TRUE(RegExprMatches(expr.get(), String(150, L'a')));
 
   // Ambiguous repetition: the set holds each state once.
   RegExprCompile(expr.get(), L"((a|a)(a|a)|a)*");
@@ -470,4 +514,101 @@ TEST(cxRegExpr, AgreesWithTheStandardLibraryOnWholeMatches) {
     EXPECT_GT(patterns, 500) << "most expressions of the case-insensitive run hold no range";
     EXPECT_GT(matches, compared / 50) << "the generated expressions should match a fair share of the texts";
   }
+}
+
+namespace {
+
+// Expressions an input mask is written with: the damaged copies start from them.
+const wchar_t* const kRegExprFuzzSeeds[] = {
+    L"'('\\d\\d\\d') '\\d\\d\\d-\\d\\d\\d\\d",
+    L"\\d{2}/\\d{2}/\\d{4}",
+    L"(\\d|1\\d|2[0-3]):[0-5]\\d",
+    L"[A-Z][a-z]*( [A-Z][a-z]*)?",
+    L"\\w+@\\w+\\.(com|net|org)",
+    L"(a|b)\\1{2,3}c?",
+    L"[^ \\t]{1,8}(\\.[a-z]{0,3})?",
+    L"-?\\d+(\\p\\d{1,2})?",
+    L"(ab+|c*d){2,}",
+    L"\\x41[\\x30-\\x39]+'''x'",
+};
+const wchar_t kRegExprFuzzAlphabet[] = L"()[]{}|?*+\\-^.,:/'0123456789adwsxpAZ ";
+
+// Compiles one expression; when it compiles, feeds it characters, steps back,
+// resets and switches the forced literals on and off, as the mask modes do.
+// Answers what an error or a crash would hide: whether the compile ended in
+// either the automaton or the library's own error with at least one message.
+void RegExprFuzzCase(TcxRegExpr* AExpr, const String& AText, std::mt19937& ARandom) {
+  bool compiled = false;
+  TStringStream* stream = Make<TStringStream>(AText, seUTF8);
+  try {
+    AExpr->Compile(stream);
+    compiled = true;
+  } catch (EcxRegExprError& e) {
+    ASSERT_NE(e.Errors(), nullptr);
+    ASSERT_GT(e.Errors()->Count(), 0) << Utf8(AText);
+    for (int i = 0; i < e.Errors()->Count(); ++i) ASSERT_FALSE((*e.Errors())[i].FullMessage().empty());
+  }
+  TObject::Free(stream);
+  ASSERT_EQ(AExpr->IsCompiled(), compiled);
+  if (!compiled) return;
+  int fed = 0;
+  for (int step = 0; step < 40; ++step) {
+    switch (ARandom() % 8) {
+      case 0:
+        AExpr->Reset();
+        fed = 0;
+        break;
+      case 1:
+        if (AExpr->Prev()) --fed;
+        break;
+      case 2:
+        AExpr->SetUpdateOn(!AExpr->UpdateOn());
+        break;
+      case 3: {
+        String text;
+        for (int i = static_cast<int>(ARandom() % 6); i > 0; --i)
+          text += kRegExprFuzzAlphabet[ARandom() % (std::size(kRegExprFuzzAlphabet) - 1)];
+        AExpr->NextEx(text);
+        break;
+      }
+      default: {
+        Char token = ARandom() % 5 ? kRegExprFuzzAlphabet[ARandom() % (std::size(kRegExprFuzzAlphabet) - 1)]
+                                   : static_cast<Char>(ARandom() % 0x3000);
+        if (AExpr->Next(token)) ++fed;
+        break;
+      }
+    }
+    // The current set never holds more states than the expression has.
+    ASSERT_LE(AExpr->CurrentStateCount(), TcxRegExpr::MaxItemCount) << Utf8(AText);
+    ASSERT_GE(AExpr->HistoryCount(), 0);
+    AExpr->IsFinal();
+    AExpr->IsStart();
+  }
+}
+
+}  // namespace
+
+// Damaged expressions, as a hostile stored mask holds them, and the inputs that
+// once broke the compiler (tests/editors/core/fuzz-regressions/regexpr/): each
+// compiles to an automaton that is then typed into, or fails with the
+// library's own error, within the engine's limits.
+TEST(cxRegExprFuzz, DamagedExpressionsCompileOrFailAndTypeWithinBounds) {
+  auto expr = MakeOwned<TcxRegExpr>();
+  std::mt19937 random(5401);
+  for (const auto& [name, bytes] : mutation::RegressionInputs(L"regexpr")) {
+    SCOPED_TRACE(Utf8(name));
+    RegExprFuzzCase(expr.get(), UTF8ToString(std::string(bytes.begin(), bytes.end())), random);
+  }
+  int compiled = 0;
+  for (int i = 0; i < 20000; ++i) {
+    SCOPED_TRACE(i);
+    const std::wstring seed = kRegExprFuzzSeeds[i % std::size(kRegExprFuzzSeeds)];
+    const String text = mutation::MutateText(seed, random, kRegExprFuzzAlphabet);
+    expr->SetUpdateOn(i % 2 == 1);
+    expr->SetCaseInsensitive(i % 3 == 0);
+    RegExprFuzzCase(expr.get(), text, random);
+    if (HasFatalFailure()) return;
+    compiled += expr->IsCompiled();
+  }
+  EXPECT_GT(compiled, 2000) << "the damaged copies should still compile now and then";
 }

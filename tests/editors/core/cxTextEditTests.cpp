@@ -284,8 +284,18 @@ TEST(cxTextEdit, ViewDataKeepsOneZgRowAndClampsTheSelection) {
   auto edit = MakeOwned<TcxTextEdit>(nullptr);
   TObjectPtr<TcxCustomEditViewData> data(edit->ActiveProperties()->CreateViewData(edit->Style(), false));
   TObjectPtr<TcxCustomTextEditViewInfo> info(Make<TcxCustomTextEditViewInfo>());
-  data->Calculate(TRect(0, 0, 100, 10), TPoint(-1, -1), cxmbNone, TShiftState(), info.get(), false);
-  EXPECT_LE(info->TextRect.Bottom, info->ClientRect.Bottom);
+  TObjectPtr<TBitmap> measure(Make<TBitmap>());
+  measure->Canvas()->Font()->Assign(edit->Style()->GetVisibleFont());
+  const int row = measure->Canvas()->TextHeight(L"Zg");
+  // A text rectangle lower than one row of "Zg" grows to that row, as far as
+  // the client rectangle allows, and never past it.
+  for (int height : {row + 4, row + 6, 10}) {
+    SCOPED_TRACE(height);
+    data->Calculate(TRect(0, 0, 100, height), TPoint(-1, -1), cxmbNone, TShiftState(), info.get(), false);
+    const TRect& client = info->ClientRect;
+    ASSERT_LT(client.Height() - 4, row) << "the offsets alone leave less than a row";
+    EXPECT_EQ(info->TextRect.Bottom, std::min(info->TextRect.Top + row, client.Bottom));
+  }
   // A selection past the end draws nothing highlighted.
   info->Text = L"oak";
   info->SelStart = 7;
@@ -302,6 +312,108 @@ TEST(cxTextEdit, ViewDataKeepsOneZgRowAndClampsTheSelection) {
   const int x = cxGetTextRow(info->TextOutData.TextRows, 0)->TextOriginX;
   info->Offset(5, 0);
   EXPECT_EQ(cxGetTextRow(info->TextOutData.TextRows, 0)->TextOriginX, x + 5);
+}
+
+// A mark of one script with no letter of that script before it has nothing to
+// sit on and makes the system edit of this platform fault while it lays the
+// text out: it is taken out, typed or put in, while a mark on a letter of its
+// script and a generic accent stay.
+TEST(cxTextEdit, AStrayScriptMarkNeverReachesTheSystemEdit) {
+  TTextEdOnForm t;
+  t.Type(L"a\x0EC8" L"b");
+  EXPECT_EQ(t.InnerText(), L"ab");
+  EXPECT_EQ(t.Edit->SelStart(), 2);
+  t.Type(L"\x0E81\x0EC8");
+  EXPECT_EQ(t.InnerText(), L"ab\x0E81\x0EC8");
+  SendMessageW(t.Inner()->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x\x0ECCy\x0E81\x0EB8"));
+  EXPECT_EQ(t.InnerText(), L"xy\x0E81\x0EB8");
+  // Deleting the letter under a mark leaves the mark stray: it goes too.
+  t.Edit->SetSelStart(3);
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"xy");
+  t.Edit->SetEditValue(Variant(L"1\x0EC9"));
+  EXPECT_EQ(t.InnerText(), L"1");
+  // Typed over a selection, a stray mark leaves the selection as it is.
+  t.Edit->SetEditValue(Variant(L"ab"));
+  t.Edit->SetSelStart(1);
+  t.Edit->SetSelLength(1);
+  t.Type(L"\x0ECA");
+  EXPECT_EQ(t.InnerText(), L"ab");
+  // A Hebrew point on a box-drawing character beside an Arabic letter; a
+  // point on a Hebrew letter and an accent on a Latin one.
+  t.Edit->SetEditValue(Variant(L"\x10DB\x0E81" L"8\x08AF" L"7 \x2574\x05B8X"));
+  EXPECT_EQ(t.InnerText(), L"\x10DB\x0E81" L"8\x08AF" L"7 \x2574X");
+  t.Edit->SetEditValue(Variant(L"\x05E9\x05B8 e\x0301"));
+  EXPECT_EQ(t.InnerText(), L"\x05E9\x05B8 e\x0301");
+  RedrawWindow(t.Inner()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// A single-line kind painted with automatic height breaks a text that does
+// not fit into rows; rows that do not fit the height are drawn from the top.
+TEST(cxTextEdit, AutomaticHeightBreaksTheTextIntoRows) {
+  namespace f = cxTextFormat;
+  auto properties = MakeOwned<TcxTextEditProperties>(nullptr);
+  properties->Alignment()->SetVert(taVCenter);
+  Owned<TcxEditStyle> style{Make<TcxEditStyle>(nullptr, csNormal, nullptr, false)};
+  TObjectPtr<TBitmap> measure(Make<TBitmap>());
+  measure->Canvas()->Font()->Assign(style->GetVisibleFont());
+  const int row = measure->Canvas()->TextHeight(L"Zg");
+  const String longText = L"oak ash beech elm yew fir pine";
+  struct TCase {
+    const wchar_t* Name;
+    bool AutoHeight;
+    String Text;
+    int Height;
+    bool Broken, Centred;
+  } const cases[] = {
+      {L"fits one row", true, L"oak", 8 * row, false, true},
+      {L"no automatic height", false, longText, 8 * row, false, true},
+      {L"rows that fit", true, longText, 8 * row, true, true},
+      {L"rows that do not fit", true, longText, row + 2, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf8(c.Name));
+    TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), true));
+    if (c.AutoHeight) data->PaintOptions.Include(epoAutoHeight);
+    TObjectPtr<TcxCustomTextEditViewInfo> info(Make<TcxCustomTextEditViewInfo>());
+    TcxCanvas canvas(measure->Canvas());
+    data->EditValueToDrawValue(&canvas, Variant(c.Text), info.get());
+    data->Calculate(TRect(0, 0, 60, c.Height), TPoint(-1, -1), cxmbNone, TShiftState(), info.get(), false);
+    const unsigned flags = info->DrawTextFlags;
+    EXPECT_EQ((flags & f::WordBreak) != 0, c.Broken);
+    EXPECT_EQ((flags & f::EditControl) != 0, c.Broken);
+    EXPECT_EQ((flags & f::SingleLine) != 0, !c.Broken);
+    EXPECT_EQ((flags & f::AlignYMask) != 0, c.Centred);
+  }
+}
+
+// The base line lies one pixel under the font's ascent, from the top, the
+// bottom or the centre of the text rectangle as the text is aligned.
+TEST(cxTextEdit, TheBaseLineFollowsTheVerticalAlignment) {
+  auto font = MakeOwned<TFont>();
+  font->SetName(L"Tahoma");
+  font->SetSize(12);
+  TObjectPtr<TBitmap> measure(Make<TBitmap>());
+  measure->Canvas()->Font()->Assign(font.get());
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(measure->Canvas()->Handle(), &metrics);
+  TObjectPtr<TcxCustomTextEditViewInfo> info(Make<TcxCustomTextEditViewInfo>());
+  info->Font = font.get();
+  info->TextRect = TRect(10, 20, 110, 61);
+  const struct {
+    unsigned Flag;
+    int BaseLine;
+  } cases[] = {
+      {0, 20 + metrics.tmAscent + 1},
+      {0x10, 20 + (41 - metrics.tmHeight) / 2 + metrics.tmAscent + 1},
+      {0x20, 61 - metrics.tmDescent + 1},
+  };
+  for (const auto& c : cases) {
+    info->DrawTextFlags = c.Flag;
+    EXPECT_EQ(info->GetTextBaseLine(), c.BaseLine) << c.Flag;
+  }
+  auto edit = MakeOwned<TcxTextEdit>(nullptr);
+  EXPECT_TRUE(static_cast<TcxCustomEdit*>(edit.get())->HasTextBaseLine());
 }
 
 TEST(cxTextEditChinese, ChineseTextTypesAsWholeCharacters) {

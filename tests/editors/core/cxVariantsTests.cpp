@@ -1,11 +1,14 @@
 #include "platform/WinApi.h"
 #include "editors/core/cxVariants.h"
 
+#include "editors/core/cxDataConsts.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FMTBcd.h"
 #include "platform/core/SqlTimSt.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "tests/editors/core/cxEditTextTranslation.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,20 @@ TEST(cxVariantStream, BadValuesFailWithTheStreamErrors) {
       EXPECT_EQ(e.Message, L"Stream read error");
     }
   }
+  // The messages are the text repository's: a translation applies.
+  cxtest::TEditTextTranslation translation({{&cxSDataReadError, L"读取错误"}, {&cxSDataWriteError, L"写入错误"}});
+  EXPECT_THROW(
+      try { ReadBack({0xFF}); } catch (EReadError& e) {
+        EXPECT_EQ(Utf8(e.Message), Utf8(L"读取错误"));
+        throw;
+      },
+      EReadError);
+  EXPECT_THROW(
+      try { Written(twoDims); } catch (EWriteError& e) {
+        EXPECT_EQ(Utf8(e.Message), Utf8(L"写入错误"));
+        throw;
+      },
+      EWriteError);
 }
 
 TEST(cxVariantStream, CountsLengthsAndDepthAreCheckedAgainstTheStream) {

@@ -4,6 +4,8 @@
 #include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxTextEdit.h"
 #include "editors/family/cxBlobEdit.h"
+#include "editors/family/cxButtons.h"
+#include "editors/family/cxCalc.h"
 #include "editors/family/cxCalcEdit.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxCurrencyEdit.h"
@@ -156,5 +158,72 @@ TEST(cxEditKinds, AutomaticHeightIsWhatTheContentNeeds) {
     inplace->SetBounds(10, 10, 150, 60);
     PumpQueuedMessages();
     EXPECT_EQ(inplace->Height(), 60);
+  }
+}
+
+// While the program shuts down, the graphics module's shared screen canvas is
+// gone before the last windows are: sizing and laying out an editor then
+// measures nothing, and does not reach for the canvas that is no longer there.
+TEST(cxEditKinds, LayoutAfterTheGraphicsModuleShutDownMeasuresNothing) {
+  auto textButton = [](TComponent* AOwner) -> TControl* {
+    TcxButtonEdit* edit = Make<TcxButtonEdit>(AOwner);
+    edit->Properties()->Buttons()->Items(0)->SetKind(bkText);
+    return edit;
+  };
+  auto captioned = [](TComponent* AOwner) -> TControl* {
+    TcxCheckBox* box = Make<TcxCheckBox>(AOwner);
+    box->SetCaption(L"Caption");
+    return box;
+  };
+  auto groupBox = [](TComponent* AOwner) -> TControl* {
+    TcxCustomGroupBox* box = Make<TcxCustomGroupBox>(AOwner);
+    box->SetCaption(L"Caption");
+    return box;
+  };
+  auto radioGroup = [](TComponent* AOwner) -> TControl* {
+    TcxRadioGroup* group = Make<TcxRadioGroup>(AOwner);
+    group->Properties()->Items()->Add()->SetCaption(L"One");
+    return group;
+  };
+  auto calculator = [](TComponent* AOwner) -> TControl* {
+    TcxPopupCalculator* calc = Make<TcxPopupCalculator>(AOwner);
+    calc->SetAutoFontSize(false);
+    return calc;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<TControl*(TComponent*)> Maker;
+  } cases[] = {
+      {"text edit", [](TComponent* AOwner) -> TControl* { return Make<TcxTextEdit>(AOwner); }},
+      {"text button", textButton},
+      {"spin", [](TComponent* AOwner) -> TControl* { return Make<TcxSpinEdit>(AOwner); }},
+      {"check box", captioned},
+      {"group box", groupBox},
+      {"radio group", radioGroup},
+      {"calculator", calculator},
+      {"button", [](TComponent* AOwner) -> TControl* { return Make<TcxButton>(AOwner); }},
+  };
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetBounds(0, 0, 400, 300);
+  form->Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TControl* control = c.Maker(form.get());
+    control->SetParent(form.get());
+    control->SetBounds(10, 10, 150, 60);
+    PumpQueuedMessages();
+    int starts = 0;
+    while (!cxGraphicsIsFinalizing() && starts < 100) {
+      cxGraphicsFinalize();
+      ++starts;
+    }
+    ASSERT_EQ(cxGetSharedScreenCanvas(), nullptr);
+    control->SetBounds(10, 10, 180, 70);
+    if (auto* container = dynamic_cast<TcxContainer*>(control)) container->ShortRefreshContainer(false);
+    if (auto* button = dynamic_cast<TcxButton*>(control)) {
+      EXPECT_EQ(button->GetOptimalSize(), (TSize{180, 70}));
+    }
+    for (int i = 0; i < starts; ++i) cxGraphicsInitialize();
+    TObject::Free(control);
   }
 }

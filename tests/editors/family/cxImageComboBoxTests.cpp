@@ -397,7 +397,7 @@ TEST(cxImageComboBox, MultiLineRowsGrowWithTheirWrappedDescription) {
   const int single = list->GetItemHeight(0);
   EXPECT_GT(list->GetItemHeight(1), single);
   EXPECT_EQ(list->GetHeight(3, 0), single + list->GetItemHeight(1) + list->GetItemHeight(2));
-  // The popup is as wide as the editor: the rows wrap instead of widening it.
-  EXPECT_EQ(t.Combo->PopupWindow()->Width(), t.Combo->Width());
+  // The popup is as wide as what shows of the editor: the rows wrap instead of widening it.
+  EXPECT_EQ(t.Combo->PopupWindow()->Width(), t.Combo->GetVisibleBounds().Width());
   t.Combo->SetDroppedDown(false);
 }

@@ -355,6 +355,24 @@ TEST(PublishingInheritedProperties, ANameNoAncestorDeclaresIsRefusedByName) {
   EXPECT_THROW(own.Publish(L"Caption"), EInvalidOperation) << "a class's own declarations are not its ancestors'";
 }
 
+// A class that publishes a name twice does not even register.
+class TTwiceGauge : public TGauge {
+  DECLARE_CLASS(TTwiceGauge, TGauge)
+  using TGauge::TGauge;
+};
+BEGIN_CLASS(TTwiceGauge, TGauge, (ConstructWith<TTwiceGauge, TComponent>))
+  b.Publish({L"Caption", L"Min", L"Caption"});
+END_CLASS
+
+TEST(PublishingInheritedProperties, AClassPublishesItsOwnDeclarationFirstAndEachNameOnce) {
+  TClassBuilder<TGauge> b;
+  DefaultValue(b.DeclareField(L"Max", &TGauge::Position), 9);
+  EXPECT_EQ(b.Publish(L"Max").Default, 9) << "the class's own declaration, not its ancestor's";
+  EXPECT_THROW(b.Publish(L"Max"), EInvalidOperation);
+  EXPECT_THROW(RegisterClass(TTwiceGauge::StaticClass()), EInvalidOperation);
+  EXPECT_EQ(GetClass(L"TTwiceGauge"), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 
 std::vector<std::string> g_steps;

@@ -631,6 +631,46 @@ TEST_F(ControlsWindowTest, AContextMenuRequestGoesToOnContextPopupInClientCoordi
   EXPECT_EQ(popup.points, (std::vector<TPoint>{{7, 9}, {-1, -1}}));
 }
 
+// A control that keeps its own automatic-size switch behind a getter that
+// hides the platform's; one declares the property with its own accessors.
+class TCtlHiddenAutoSize : public TCustomControl {
+  DECLARE_CLASS(TCtlHiddenAutoSize, TCustomControl)
+  using TCustomControl::TCustomControl;
+  bool AutoSize() const { return own; }
+  void SetAutoSize(bool v) override { own = v; }
+  bool own = true;
+};
+class TCtlOwnAutoSize : public TCtlHiddenAutoSize {
+  DECLARE_CLASS(TCtlOwnAutoSize, TCtlHiddenAutoSize)
+  using TCtlHiddenAutoSize::TCtlHiddenAutoSize;
+};
+IMPLEMENT_CLASS(TCtlHiddenAutoSize, TCustomControl, (ConstructWith<TCtlHiddenAutoSize, TComponent>))
+BEGIN_CLASS(TCtlOwnAutoSize, TCtlHiddenAutoSize, (ConstructWith<TCtlOwnAutoSize, TComponent>))
+  DefaultValue(b.DeclareProp(L"AutoSize", &TCtlHiddenAutoSize::AutoSize, &TCtlHiddenAutoSize::SetAutoSize), true);
+END_CLASS
+
+// Publishing binds the nearest declaration, the class's own first; a class
+// whose accessors of the name are redefined below that declaration is refused
+// by name: the stream would reach the platform's switch, the class reads its own.
+TEST(ControlsPublishing, ANameIsBoundToTheAccessorsTheClassUses) {
+  TClassBuilder<TCtlHiddenAutoSize> hidden;
+  try {
+    PublishControl(hidden, {L"AutoSize"});
+    ADD_FAILURE() << "published the platform's accessors of a redefined getter";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_NE(e.Message.find(L"TCtlHiddenAutoSize"), String::npos) << e.Message;
+  }
+  TClassBuilder<TCtlOwnAutoSize> own;
+  DefaultValue(own.DeclareProp(L"AutoSize", &TCtlOwnAutoSize::AutoSize, &TCtlOwnAutoSize::SetAutoSize), false);
+  const TPropInfo& p = own.Publish(L"AutoSize");
+  EXPECT_FALSE(p.Default) << "the class's own declaration, not its ancestor's";
+  Owned<TCtlOwnAutoSize> control(Make<TCtlOwnAutoSize>(nullptr));
+  p.SetOrd(control.get(), 0);
+  EXPECT_FALSE(control->own);
+  EXPECT_EQ(p.GetOrd(control.get()), 0);
+  EXPECT_THROW(own.Publish(L"AutoSize"), EInvalidOperation) << "published twice";
+}
+
 TEST(ControlsPublishing, UnknownPropertyNamesAreRefused) {
   TClassBuilder<TCtlPanel> b;
   EXPECT_THROW(PublishControl(b, {L"NoSuchProperty"}), EInvalidOperation);

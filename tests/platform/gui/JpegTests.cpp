@@ -345,3 +345,30 @@ TEST_F(GraphicsJpeg, EveryDecodedRowLandsInItsPlace) {
     EXPECT_EQ(TJPEGImage::DecodeCount(), decodes + 2);
   }
 }
+
+// A picture is drawn at every repaint, and the repaint that follows the error's
+// own message raises it again: data that did not decode raises when it is
+// first drawn, and is then drawn as nothing until other data is loaded.
+TEST_F(GraphicsJpeg, DataThatDoesNotDecodeRaisesOnceWhenDrawn) {
+  TBytes broken = FourBlocksJpeg();
+  const size_t sof = FindMarker(broken, 0xC0);
+  ASSERT_NE(sof, kNoMarker);
+  broken[sof + 10 + 2] = 3;   // first component's table selector: no such table
+  auto image = LoadJpeg(broken);
+  auto target = MakeBitmap(32, 16, clFuchsia);
+  EXPECT_THROW(target->Canvas()->Draw(0, 0, image.get()), EInvalidGraphic);
+  EXPECT_NO_THROW(target->Canvas()->Draw(0, 0, image.get()));
+  EXPECT_NO_THROW(target->Canvas()->StretchDraw(Rect(0, 0, 16, 8), image.get()));
+  EXPECT_EQ(PixelOf(target.get(), 5, 5), clFuchsia) << "nothing is drawn";
+  EXPECT_EQ(image->DecodedBitmap(), nullptr);
+  EXPECT_THROW(image->DIBNeeded(), EInvalidGraphic) << "asked for its pixels, it still says why there are none";
+
+  auto copy = MakeOwned<TJPEGImage>();
+  copy->Assign(image.get());
+  EXPECT_NO_THROW(target->Canvas()->Draw(0, 0, copy.get())) << "a copy of the same data";
+
+  auto stream = MakeOwned<TBytesStream>(FourBlocksJpeg());
+  image->LoadFromStream(stream.get());
+  target->Canvas()->Draw(0, 0, image.get());
+  EXPECT_TRUE(Near(PixelOf(target.get(), 4, 8), clRed)) << "other data is drawn again";
+}

@@ -47,8 +47,9 @@ class TTestBarSkinPainter : public TdxSkinLookAndFeelPainter {
   TdxSkinLookAndFeelPainterInfo* SkinInfo() const override { return Table(); }
 };
 
-// All eleven states, AImages images of them in a row.
-void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages) {
+// All eleven states, AImages images of them in a row; with AOpenLeft the
+// left 3 columns of every frame are transparent.
+void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages, bool AOpenLeft = false) {
   TdxSkinElementStates all;
   for (int s = 0; s < dxSkinElementStateCount; ++s) all.Include(TdxSkinElementState(s));
   AElement->Image()->SetStates(all);
@@ -56,13 +57,20 @@ void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages) {
   const int frames = dxSkinElementStateCount;
   skintest::SetTexture(AElement->Image(), 10 * frames * AImages, 10, [&](int x, int) {
     const int image = x / (10 * frames), state = x / 10 % frames;
-    return SkinBarFrame(AIndex + 10 * image, state);
+    return AOpenLeft && x % 10 < 3 ? skintest::kTransparentTexel : SkinBarFrame(AIndex + 10 * image, state);
   });
 }
 
 enum : int {
-  kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock, kPopupMenu
+  kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock, kPopupMenu,
+  kProgressBorder, kFloatBar
 };
+
+// The floating toolbar element's fill and left border colours in the test skin.
+const COLORREF kFloatFill = RGB(250, 240, 20), kFloatBorder = RGB(20, 240, 250);
+
+// The progress bar border's content offsets in the test skin.
+const TRect kProgressBorderOffsets(3, 2, 4, 1);
 
 // The test skin's table (it owns the skin).
 TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
@@ -77,10 +85,20 @@ TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
   SkinBarStrip(bars->AddElement(L"Bar"), kBar, 1);
   SkinBarStrip(bars->AddElement(L"Dock"), kDock, 1);
   SkinBarStrip(bars->AddElement(L"PopupMenu"), kPopupMenu, 1);
+  TdxSkinElement* floatBar = bars->AddElement(L"FloatBar");
+  SkinBarStrip(floatBar, kFloatBar, 1);
+  floatBar->SetColor(kFloatFill);
+  floatBar->Borders()->Left()->SetColor(kFloatBorder);
+  // A separator that draws nothing: what lies under it shows.
+  bars->AddElement(L"BarSeparator");
   // Only its offsets matter: a static item's border on a status bar.
   bars->AddElement(L"LinkStatic")->SetContentOffset(TRect(3, 1, 4, 2));
   SkinBarStrip(docking->AddElement(L"DockWindowButton"), kWindowButton, 1);
-  SkinBarStrip(docking->AddElement(L"DockWindowButtonGlyphs"), kWindowGlyphs, 8);
+  // The glyphs leave the button showing at their left edge.
+  SkinBarStrip(docking->AddElement(L"DockWindowButtonGlyphs"), kWindowGlyphs, 8, true);
+  TdxSkinElement* progress = skin->AddGroup(L"Editors")->AddElement(L"ProgressBorder");
+  SkinBarStrip(progress, kProgressBorder, 1);
+  progress->SetContentOffset(kProgressBorderOffsets);
   return Make<TdxSkinLookAndFeelPainterInfo>(skin);
 }
 
@@ -224,11 +242,10 @@ TEST_F(TSkinBarPainterTest, CaptionAndMDIButtons) {
     dib.Fill(0);
     Painter->DrawCaptionButton(dib.DC(), R, state, glyph);
     EXPECT_EQ(SkinBarFrame(kWindowGlyphs + 10 * glyph, esNormal), Centre(dib, R)) << int(state);
-    // The button alone, without its glyph strip.
-    dib.Fill(0);
-    TdxBarSkinPainter::DrawSkinElement(Info->DockControlWindowButton, dib.DC(), R, 0, dxBarSkinMarkState(state));
+    // Where the glyph leaves it open, the button in the state's look.
     EXPECT_EQ(SkinBarFrame(kWindowButton, state == msNone ? esActive : state == msSelected ? esHot : esPressed),
-              Centre(dib, R));
+              dib.At(1, 10))
+        << int(state);
   }
   for (auto [value, state] : {std::pair{1, esDisabled}, std::pair{2, esHot}, std::pair{3, esNormal},
                               std::pair{4, esPressed}}) {
@@ -244,9 +261,6 @@ TEST_F(TSkinBarPainterTest, FixedMetrics) {
   EXPECT_EQ(18, Painter->ComboBoxArrowWidth(nullptr, 7));
   EXPECT_EQ(TRect(1, 2, 1, 2), Painter->EditControlBorderOffsets(ptMenu));
   EXPECT_EQ(dxBarSharedFlatPainter()->EditControlBorderOffsets(ptHorz), Painter->EditControlBorderOffsets(ptHorz));
-  TRect indents = Painter->EditControlBorderOffsets(ptHorz);
-  indents.Left = 0;
-  EXPECT_EQ(indents, Painter->GetSpinEditButtonIndents());
   int height = 20, width = 30;
   Painter->CorrectButtonControlDefaultHeight(height);
   Painter->CorrectButtonControlDefaultWidth(width);
@@ -256,6 +270,84 @@ TEST_F(TSkinBarPainterTest, FixedMetrics) {
   EXPECT_TRUE(Painter->SupportsFading());
   EXPECT_EQ(1, Painter->BarDockedGetRowIndent());
   EXPECT_EQ(0, Painter->StatusBarTopBorderSize());
+}
+
+// The spin and colour buttons sit inside the edit's border offsets of the
+// paint type (a menu's are deeper), flush with the field on the left; the
+// strip around them is the edit's background.
+TEST_F(TSkinBarPainterTest, ButtonIndentsFollowThePaintType) {
+  for (TdxBarPaintType type : {ptHorz, ptVert, ptMenu}) {
+    TRect expected = Painter->EditControlBorderOffsets(type);
+    expected.Left = 0;
+    EXPECT_EQ(expected, Painter->GetSpinEditButtonIndents(type)) << int(type);
+    EXPECT_EQ(expected, Painter->GetCustomColorButtonIndents(type)) << int(type);
+  }
+  EXPECT_EQ(TRect(0, 2, 1, 2), Painter->GetSpinEditButtonIndents(ptMenu));
+  const TRect R(2, 2, 30, 24);
+  auto spin = MakeOwned<TdxBarSpinEditDrawParams>(nullptr);
+  auto colour = MakeOwned<TdxBarColorComboControlDrawParams>(nullptr);
+  for (TdxBarEditLikeControlDrawParams* params : {static_cast<TdxBarEditLikeControlDrawParams*>(spin.get()),
+                                                  static_cast<TdxBarEditLikeControlDrawParams*>(colour.get())}) {
+    TPaintDib dib(32, 26);
+    params->Canvas = dib.Canvas();
+    params->PaintType = ptMenu;
+    params->Enabled = true;
+    if (params == spin.get())
+      Painter->SpinEditControlDrawButtonsAdjacentZone(spin.get(), R);
+    else
+      Painter->ColorComboDrawCustomButtonAdjacentZone(colour.get(), R);
+    const COLORREF fill = static_cast<COLORREF>(ColorToRGB(Painter->EditGetBkColor(params)));
+    EXPECT_EQ(fill, dib.At(R.Left, R.Top + 2));
+    EXPECT_EQ(kMarker, dib.At(R.Left, R.Top + 1));
+    EXPECT_EQ(kMarker, dib.At(R.Left + 5, R.Bottom - 2));
+    EXPECT_EQ(kMarker, dib.At(R.Right - 1, R.Top + 5));
+  }
+}
+
+// A progress bar's background is the skin's progress border, and the bar's
+// rectangle comes back as what the border leaves inside, for the chunks.
+TEST_F(TSkinBarPainterTest, ProgressBackgroundLeavesTheInsideOfTheSkinsBorder) {
+  for (TdxBarPaintType type : {ptHorz, ptVert}) {
+    TPaintDib dib(40, 30);
+    auto params = MakeOwned<TdxBarProgressControlDrawParams>(nullptr);
+    params->Canvas = dib.Canvas();
+    params->PaintType = type;
+    TRect R(4, 4, 36, 26);
+    Painter->ProgressControlDrawBackground(params.get(), R);
+    // The vertical border is missing: the Office 2003 border size stands in.
+    const TRect offsets = type == ptVert ? TTestBarSkinPainter::Get()->ProgressBarBorderSize(true)
+                                         : kProgressBorderOffsets;
+    EXPECT_EQ(TRect(4 + offsets.Left, 4 + offsets.Top, 36 - offsets.Right, 26 - offsets.Bottom), R) << int(type);
+  }
+  TPaintDib dib(40, 30);
+  auto params = MakeOwned<TdxBarProgressControlDrawParams>(nullptr);
+  params->Canvas = dib.Canvas();
+  params->PaintType = ptHorz;
+  TRect R(4, 4, 36, 26);
+  Painter->ProgressControlDrawBackground(params.get(), R);
+  const DWORD c = SkinBarFrame(kProgressBorder, esNormal);
+  EXPECT_EQ(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF), dib.At(5, 5));
+}
+
+// The floating frame's two rings and the caption take the element's colours;
+// where its fill colour is "none" the element itself shows.
+TEST_F(TSkinBarPainterTest, FloatingFrameRingsAndCaptionByColour) {
+  TdxSkinElement* element = Info->FloatingBar;
+  ASSERT_NE(element, nullptr);
+  for (bool filled : {true, false}) {
+    element->SetColor(filled ? TColor(kFloatFill) : clNone);
+    TPaintDib dib(20, 20);
+    TRect R(0, 0, 20, 20);
+    Painter->BarDrawFloatingBarBorder(nullptr, dib.DC(), R, TRect(2, 2, 18, 18), nullptr);
+    EXPECT_EQ(TRect(2, 2, 18, 18), R);
+    EXPECT_EQ(kFloatBorder, dib.At(0, 10));
+    const DWORD c = SkinBarFrame(kFloatBar, esNormal);
+    const COLORREF shown = RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+    EXPECT_EQ(filled ? kFloatFill : shown, dib.At(18, 10));
+    EXPECT_EQ(kMarker, dib.At(2, 10));
+    Painter->BarCaptionFillBackground(nullptr, dib.DC(), TRect(4, 4, 16, 16), nullptr);
+    EXPECT_EQ(filled ? kFloatFill : shown, dib.At(10, 10));
+  }
 }
 
 // An edit's frame: the border offsets come off the rectangle, and a frame
@@ -507,6 +599,55 @@ TEST_F(TSkinBarMenuTest, DockedToolbarWithoutGripperOrMark) {
     for (TPoint p : {TPoint(0, 0), TPoint(1, window.Height() / 2), TPoint(window.Width() - 1, window.Height() - 1)})
       EXPECT_EQ(expected, print.At(p.X, p.Y)) << int(style) << " at " << p.X << "," << p.Y;
   }
+}
+
+// A floating toolbar: its frame's outer ring in the element's left border
+// colour, the inner ring and the caption in its fill colour, and the element
+// under the client area; no pixel of the window is left unpainted.
+TEST_F(TSkinBarMenuTest, FloatingToolbarFrameCaptionAndClient) {
+  TdxBar* bar = AddToolbar({L"五金件"}, dsNone);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(dsNone, control->DockingStyle());
+  const TRect window = dxBarGetWindowRect(control->WindowHandle());
+  TPaintDib print(window.Width(), window.Height());
+  PrintWindowInto(control->WindowHandle(), print, PRF_CLIENT | PRF_NONCLIENT);
+  const DWORD c = SkinBarFrame(kFloatBar, esNormal);
+  const COLORREF element = RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+  EXPECT_EQ(0u, print.ColorsIn(TRect(0, 0, window.Width(), window.Height())).count(kMarker));
+  const int middle = window.Height() / 2;
+  EXPECT_EQ(kFloatBorder, print.At(0, middle));
+  EXPECT_EQ(kFloatFill, print.At(1, middle));
+  EXPECT_EQ(kFloatFill, print.At(3, 2));  // the caption
+  const TRect client = control->ClientBounds();
+  EXPECT_EQ(element, print.At(client.Left, client.Bottom - 2));
+  EXPECT_EQ(element, print.At(client.Right - 1, client.Bottom - 2));
+}
+
+// A toolbar's group separator and MDI buttons have the toolbar paint its
+// background into their rectangle first. The bar window paints them on its
+// client canvas with rectangles in client coordinates, so the rectangle is
+// taken as it is: moved by the client offset, the background would land
+// beside the separator.
+TEST_F(TSkinBarMenuTest, BackgroundUnderASeparatorLandsInItsRectangle) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"板材"});
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(control->CanDock());
+  const TdxBarPainter* painter = Manager->DefaultPainter();
+  const TPoint offset = control->GetClientOffset();
+  const TRect client = control->ClientRect();
+  ASSERT_GE(offset.X, 5);
+  // Right of the gripper: the toolbar element there.
+  const TRect separator(offset.X + 10, 4, offset.X + 15, client.Height() - 4);
+  TPaintDib dib(client.Width() + offset.X, client.Height() + offset.Y);
+  painter->BarDrawBeginGroup(control, dib.DC(), separator, nullptr, false);
+  const DWORD c = SkinBarFrame(kBar, esNormal);
+  const int y = client.Height() / 2;
+  EXPECT_EQ(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF), dib.At(separator.Left + 2, y));
+  EXPECT_EQ(kMarker, dib.At(separator.Right, y));
 }
 
 // A selected split entry of a menu shows the split-label element only up to
