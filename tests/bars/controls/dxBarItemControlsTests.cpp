@@ -8,6 +8,7 @@
 #include "foundation/dxCore.h"
 #include "foundation/dxFading.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
@@ -499,6 +500,57 @@ TEST_F(TBarWindowTest, ControlKeepsItsGlyphRenderedUntilItsImagesChange) {
   control->ClearDrawingCache(false);
   draw();
   EXPECT_FALSE(cache->Cached());
+}
+
+// A process owns at most 10,000 GDI objects: painted glyphs must not cost
+// one each, however many buttons a bar holds.
+TEST_F(TBarWindowTest, PaintedGlyphsOfManyButtonsHoldNoGdiObjectEach) {
+  auto* images = Make<TImageList>(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  auto glyph = MakeOwned<TBitmap>();
+  glyph->SetSize(16, 16);
+  glyph->Canvas()->Brush()->SetColor(clRed);
+  glyph->Canvas()->FillRect(TRect(0, 0, 16, 16));
+  images->Add(glyph.get(), nullptr);
+  Manager->ImageOptions()->SetImages(images);
+  TdxBar* bar = Manager->AddToolBar();
+  bar->SetDockingStyle(dsNone);
+  bar->SetFloatClientWidth(1200);
+  constexpr int kButtons = 600;
+  for (int i = 0; i < kButtons; ++i) {
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"订单 " + std::to_wstring(i));
+    button->SetImageIndex(0);
+    button->SetPaintStyle(psCaptionGlyph);
+    bar->ItemLinks()->Add(button);
+  }
+  const long before = GdiAccounting::Live();
+  Form->Show();
+  bar->SetVisible(true);
+  PumpQueuedMessages();
+  const HWND wnd = ControlOf(bar)->WindowHandle();
+  RECT client;
+  GetClientRect(wnd, &client);
+  TPaintDib dib(client.right, client.bottom);
+  SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.DC()), PRF_CLIENT);
+  // Every glyph went through its control's cache...
+  for (int i : {0, kButtons / 2, kButtons - 1}) {
+    const TRect r = bar->ItemLinks()->Items(i)->ItemRect();
+    ASSERT_FALSE(r.IsEmpty()) << i;
+    EXPECT_TRUE(ButtonControl(bar, i)->CachedImageOptions()->Cached()) << i;
+  }
+  // ...and what the caches keep is no bitmap or DC per button (the windows'
+  // fonts and brushes are a few).
+  EXPECT_LT(GdiAccounting::Live() - before, 100);
+  // A glyph drawn again from the cache is the glyph.
+  const TRect r = bar->ItemLinks()->Items(kButtons - 1)->ItemRect();
+  TPaintDib again(client.right, client.bottom);
+  SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(again.DC()), PRF_CLIENT);
+  int red = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) red += again.At(x, y) == RGB(255, 0, 0);
+  EXPECT_GE(red, 14 * 14);
 }
 
 TEST_F(TBarWindowTest, FadeFramesAreTheNormalAndTheHotBackgroundOfTheItem) {
