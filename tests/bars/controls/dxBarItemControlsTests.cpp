@@ -171,10 +171,12 @@ class TTestPainter : public TdxBarPainter, public IdxBarFadingPainter {
  public:
   int Lowered = 0;
   bool FailDrawing = false;
+  mutable std::vector<TdxBarItemControl*> Drawn;
   int LoweredBorderSize(TdxBarItemControl*) const override { return Lowered; }
   bool SupportsFading() const override { return true; }
   void DrawButtonLikeControl(TdxBarButtonLikeControlDrawParams* AParams, const TRect& ARect) const override {
     if (FailDrawing) throw Exception(L"画不出来");
+    Drawn.push_back(AParams->BarItemControl());
     TdxBarPainter::DrawButtonLikeControl(AParams, ARect);
   }
   // IdxBarFadingPainter: the hot image red, the normal one blue, over the
@@ -408,6 +410,44 @@ TEST_F(TBarWindowTest, PaintingGivesTheCanvasBackEvenWhenThePainterFails) {
   EXPECT_THROW(control->Paint(dib.Canvas(), TRect(0, 0, 60, 30), ptHorz), Exception);
   EXPECT_EQ(own, control->GetPaintCanvas());
   EXPECT_EQ(own, control->DrawParams()->Canvas);
+  ControlOf(bar)->SetPainter(nullptr);
+}
+
+// A repaint draws the item controls its update region touches and no others.
+TEST_F(TBarWindowTest, ARepaintDrawsOnlyTheItemsItsRegionTouches) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库", L"报价", L"排料", L"打印"});
+  TTestPainter painter;
+  ControlOf(bar)->SetPainter(&painter);
+  const HWND wnd = ControlOf(bar)->WindowHandle();
+  UpdateWindow(wnd);
+  auto rectOf = [&](int i) { return bar->ItemLinks()->Items(i)->ItemRect(); };
+  const struct {
+    const char* what;
+    std::vector<TRect> invalid;
+    std::vector<int> drawn;
+  } cases[] = {
+      {"one item", {rectOf(2)}, {2}},
+      {"a corner of the first and of the last", {TRect(rectOf(0).Right - 2, rectOf(0).Top, rectOf(0).Right, rectOf(0).Top + 2),
+                                                  TRect(rectOf(4).Left, rectOf(4).Bottom - 2, rectOf(4).Left + 2, rectOf(4).Bottom)},
+       {0, 4}},
+      {"across two", {TRect(rectOf(1).Right - 1, rectOf(1).Top, rectOf(2).Left + 1, rectOf(1).Bottom)}, {1, 2}},
+      {"the whole bar", {TRect(0, 0, 10000, 10000)}, {0, 1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    painter.Drawn.clear();
+    for (const TRect& r : c.invalid) {
+      const RECT rect{r.Left, r.Top, r.Right, r.Bottom};
+      InvalidateRect(wnd, &rect, FALSE);
+    }
+    UpdateWindow(wnd);
+    std::vector<TdxBarItemControl*> expected;
+    for (int i : c.drawn) expected.push_back(ButtonControl(bar, i));
+    std::sort(painter.Drawn.begin(), painter.Drawn.end());
+    painter.Drawn.erase(std::unique(painter.Drawn.begin(), painter.Drawn.end()), painter.Drawn.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, painter.Drawn);
+  }
   ControlOf(bar)->SetPainter(nullptr);
 }
 
