@@ -205,17 +205,33 @@ IMPLEMENT_CLASS(TCustomdxBarControlViewInfo, TObject, (ConstructWith<TCustomdxBa
 void TCustomdxBarControlViewInfo::ClearLayout() {
   FItemControlViewInfos.clear();
   FSeparatorsData.clear();
+  FIndexOfControl.clear();
+  FIndexStale = false;
+}
+
+void TCustomdxBarControlViewInfo::AddItemControlViewInfo(TdxBarItemControlViewInfo* AViewInfo) {
+  FItemControlViewInfos.push_back(AViewInfo);
+  if (!FIndexStale && AViewInfo)
+    FIndexOfControl.emplace(AViewInfo->Control(), static_cast<int>(FItemControlViewInfos.size()) - 1);
+  else
+    FIndexStale = true;
 }
 
 int TCustomdxBarControlViewInfo::GetItemControlIndex(TdxBarItemControl* AControl) const {
-  for (size_t i = 0; i < FItemControlViewInfos.size(); ++i)
-    if (FItemControlViewInfos[i]->Control() == AControl) return static_cast<int>(i);
-  return -1;
+  if (FIndexStale) {
+    FIndexOfControl.clear();
+    for (size_t i = 0; i < FItemControlViewInfos.size(); ++i)
+      if (FItemControlViewInfos[i]) FIndexOfControl.emplace(FItemControlViewInfos[i]->Control(), static_cast<int>(i));
+    FIndexStale = false;
+  }
+  const auto found = FIndexOfControl.find(AControl);
+  return found != FIndexOfControl.end() ? found->second : -1;
 }
 
 void TCustomdxBarControlViewInfo::RemoveItemControlViewInfo(TdxBarItemControlViewInfo* AViewInfo) {
   FItemControlViewInfos.erase(std::remove(FItemControlViewInfos.begin(), FItemControlViewInfos.end(), AViewInfo),
                               FItemControlViewInfos.end());
+  FIndexStale = true;
   if (AViewInfo)
     for (TdxBarItemSeparatorData& separator : FSeparatorsData)
       if (separator.AssociatedItemControl == AViewInfo->Control()) separator.AssociatedItemControl = nullptr;
@@ -971,12 +987,21 @@ bool TCustomdxBarControl::CanDrawItemControl(TdxBarItemControl* AControl) {
 void TCustomdxBarControl::PaintItemControls() {
   if (!FViewInfo) return;
   TcxCanvas* canvas = cxCanvas();
+  // Only the controls the update region touches are drawn and cut out of the
+  // clip: one of thousands hovered costs one control, and the clip region
+  // stays as small as what is painted.
+  RECT box{};
+  const bool clipped = GetClipBox(canvas->Handle(), &box) != ERROR;
   for (int i = 0; i < FViewInfo->ItemControlCount(); ++i) {
     TdxBarItemControlViewInfo* info = FViewInfo->ItemControlViewInfoAt(i);
+    const TRect bounds = info->Bounds();
+    if (clipped && (bounds.Right <= box.left || bounds.Left >= box.right || bounds.Bottom <= box.top ||
+                    bounds.Top >= box.bottom))
+      continue;
     TdxBarItemControl* control = info->Control();
     // A hovered button invalidates its own rectangle: the others stay as they are on screen.
-    if (CanDrawItemControl(control) && canvas->RectVisible(info->Bounds())) DrawItemControl(canvas, control);
-    canvas->ExcludeClipRect(info->Bounds());
+    if (CanDrawItemControl(control) && canvas->RectVisible(bounds)) DrawItemControl(canvas, control);
+    canvas->ExcludeClipRect(bounds);
   }
 }
 

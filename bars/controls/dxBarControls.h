@@ -12,6 +12,7 @@
 #include "foundation/cxControlsTracking.h"
 #include "platform/gui/Controls.h"
 
+#include <unordered_map>
 #include <vector>
 
 class IdxBarActiveMenus;
@@ -62,7 +63,7 @@ class TCustomdxBarControlViewInfo : public TObject {
   TdxBarItemControlViewInfo* ItemControlViewInfoAt(int AIndex) const { return FItemControlViewInfos.at(AIndex); }
   int GetItemControlIndex(TdxBarItemControl* AControl) const;
   bool IsItemControlVisible(TdxBarItemControl* AControl) const { return GetItemControlIndex(AControl) >= 0; }
-  void AddItemControlViewInfo(TdxBarItemControlViewInfo* AViewInfo) { FItemControlViewInfos.push_back(AViewInfo); }
+  void AddItemControlViewInfo(TdxBarItemControlViewInfo* AViewInfo);
   // A control that leaves the layout leaves no separator associated with it.
   void RemoveItemControlViewInfo(TdxBarItemControlViewInfo* AViewInfo);
   int SeparatorCount() const { return static_cast<int>(FSeparatorsData.size()); }
@@ -77,6 +78,11 @@ class TCustomdxBarControlViewInfo : public TObject {
   TCustomdxBarControl* FBarControl;
   std::vector<TdxBarItemControlViewInfo*> FItemControlViewInfos;
   std::vector<TdxBarItemSeparatorData> FSeparatorsData;
+  // Each control's first place in FItemControlViewInfos: a paint asks it of
+  // every control, so it is no search. Made again when next asked after a
+  // control left.
+  mutable std::unordered_map<const TdxBarItemControl*, int> FIndexOfControl;
+  mutable bool FIndexStale = false;
 };
 
 // One item of a menu's column as the stacking sees it.

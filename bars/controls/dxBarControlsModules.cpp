@@ -94,6 +94,7 @@ void dxBarControlsFinalize() {
   dxDockControlAccessibilityHelperFactory() = nullptr;
   dxBarAccessibilityHelpersFinalize();
   dxBarFreeFlatBrushes();
+  dxBarFreeGlyphCacheBitmap();
   dxBarUnregisterPainters();
   const std::span<const TItemClassRow> rows = ItemClassRows();
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);

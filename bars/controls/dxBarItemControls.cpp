@@ -151,19 +151,32 @@ TdxBarButtonGroupPosition TdxBarItemControlViewInfo::GetButtonGroupPosition() {
 
 IMPLEMENT_CLASS(TdxCachedImageOptions, TObject, nullptr)
 
-TdxCachedImageOptions::TdxCachedImageOptions() { FGlyph = Make<TcxAlphaBitmap>(); }
+namespace {
+TcxAlphaBitmap* g_glyphCacheBitmap = nullptr;
 
-TdxCachedImageOptions::~TdxCachedImageOptions() { TObject::Free(FGlyph); }
+// The bitmap every glyph cache renders into and lends its pixels through.
+TcxAlphaBitmap* GlyphCacheBitmap(int AWidth, int AHeight) {
+  if (!g_glyphCacheBitmap) g_glyphCacheBitmap = Make<TcxAlphaBitmap>();
+  g_glyphCacheBitmap->RefreshImage(AWidth, AHeight);
+  return g_glyphCacheBitmap;
+}
+}  // namespace
+
+void dxBarFreeGlyphCacheBitmap() { FreeAndNil(g_glyphCacheBitmap); }
 
 void TdxCachedImageOptions::Cache(const TRect& ARect, TBitmap* AGlyph, TCustomImageList* AImages, int AImageIndex,
                                   TcxImageDrawMode ADrawMode, bool ASmoothImage, TColor ATransparentColor,
                                   bool AUseLeftBottomPixelAsTransparent) {
   FCached = false;
-  FGlyph->RefreshImage(ARect.Width(), ARect.Height());
-  const TRect r = FGlyph->ClientRect();
-  if (!r.IsEmpty())
-    cxDrawImageOnBackground(FGlyph->cxCanvas()->Handle(), r, r, AGlyph, AImages, AImageIndex, ADrawMode, ASmoothImage,
+  TcxAlphaBitmap* bitmap = GlyphCacheBitmap(std::max(ARect.Width(), 0), std::max(ARect.Height(), 0));
+  const TRect r = bitmap->ClientRect();
+  FSize = TSize(r.Width(), r.Height());
+  FPixels.clear();
+  if (!r.IsEmpty()) {
+    cxDrawImageOnBackground(bitmap->cxCanvas()->Handle(), r, r, AGlyph, AImages, AImageIndex, ADrawMode, ASmoothImage,
                             nullptr, ATransparentColor, AUseLeftBottomPixelAsTransparent);
+    bitmap->GetBitmapColors(FPixels);
+  }
   FCachedDrawMode = ADrawMode;
   FCachedImages = AImages;
   FCachedGlyph = AGlyph;
@@ -171,11 +184,15 @@ void TdxCachedImageOptions::Cache(const TRect& ARect, TBitmap* AGlyph, TCustomIm
 }
 
 bool TdxCachedImageOptions::IsCached(TcxImageDrawMode ADrawMode, TBitmap* AGlyph, TCustomImageList* AImages) const {
-  if (!FCached || ADrawMode != FCachedDrawMode || FGlyph->Empty()) return false;
+  if (!FCached || ADrawMode != FCachedDrawMode || FPixels.empty()) return false;
   return AGlyph ? AGlyph == FCachedGlyph : AImages == FCachedImages;
 }
 
-TBitmap* TdxCachedImageOptions::CachedGlyph() { return FGlyph; }
+TBitmap* TdxCachedImageOptions::CachedGlyph() {
+  TcxAlphaBitmap* bitmap = GlyphCacheBitmap(FPixels.empty() ? 0 : FSize.cx, FPixels.empty() ? 0 : FSize.cy);
+  if (!FPixels.empty()) bitmap->SetBitmapColors(FPixels);
+  return bitmap;
+}
 
 // ---------------------------------------------------------------------------
 // TdxBarItemControl: creation and destruction

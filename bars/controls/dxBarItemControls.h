@@ -277,10 +277,12 @@ class TdxBarItemControlViewInfo : public TcxInterfacedPersistent, public IdxBarI
 // One rendered image of a control, kept while its draw mode and its source
 // (the glyph, or without one the image list) stay the same; the bar module's
 // glyph drawing (dxBarDrawItemGlyph) renders into it and draws from it.
+// The rendering is kept as pixels, not as a bitmap of its own: a bar of
+// thousands of buttons would otherwise hold a bitmap and a memory DC per
+// button, past what a process may own. CachedGlyph lends it through one
+// bitmap the bar controls share.
 class TdxCachedImageOptions : public TObject, public IdxBarGlyphCache {
   DECLARE_CLASS(TdxCachedImageOptions, TObject)
-  TdxCachedImageOptions();
-  ~TdxCachedImageOptions() override;
 
   // IdxBarGlyphCache: renders the glyph (or AImages[AImageIndex]) as large
   // as ARect in the mode.
@@ -288,19 +290,24 @@ class TdxCachedImageOptions : public TObject, public IdxBarGlyphCache {
              TcxImageDrawMode ADrawMode, bool ASmoothImage, TColor ATransparentColor,
              bool AUseLeftBottomPixelAsTransparent) override;
   bool IsCached(TcxImageDrawMode ADrawMode, TBitmap* AGlyph, TCustomImageList* AImages) const override;
-  // The rendering; empty before the first.
+  // The rendering in the shared bitmap, valid until the next control's
+  // rendering is asked for; empty before the first.
   TBitmap* CachedGlyph() override;
   void Reset() { FCached = false; }
   bool Cached() const { return FCached; }
-  TcxAlphaBitmap* Glyph() const { return FGlyph; }
 
  private:
   bool FCached = false;
-  TcxAlphaBitmap* FGlyph = nullptr;
+  TSize FSize{0, 0};
+  TRGBColors FPixels;
   TcxImageDrawMode FCachedDrawMode = idmNormal;
   TCustomImageList* FCachedImages = nullptr;
   TBitmap* FCachedGlyph = nullptr;
 };
+
+// Frees the bitmap the glyph caches lend their renderings through (the bar
+// controls' module shutdown).
+void dxBarFreeGlyphCacheBitmap();
 
 // The font an item's style puts on the paint canvas, kept so that it can be
 // put back.

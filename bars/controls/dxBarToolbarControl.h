@@ -41,6 +41,10 @@ class TdxBarControlViewInfo : public TCustomdxBarControlViewInfo {
   virtual void AddLinkSeparator(const TRect& ABounds, TdxBarItemSeparatorKind AKind, TdxBarItemControl* AControl);
   // The calculation never stops early on a toolbar.
   virtual bool StopsAtControl(TdxBarItemControl*) { return false; }
+
+ private:
+  // Where the separators' search of the laid-out links goes on from.
+  size_t FLayoutCursor = 0;
 };
 
 // What a toolbar window that pops up from another bar is made for: that bar

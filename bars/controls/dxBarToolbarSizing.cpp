@@ -31,6 +31,7 @@ void TdxBarControlViewInfo::Calculate() {
   TdxBarControl* bar = BarControl();
   bar->CalcLayout();
   ClearLayout();
+  FLayoutCursor = 0;
   TdxBarItemLinks* links = bar->ItemLinks();
   if (!links) return;
   for (int i = 0; i < links->VisibleItemCount(); ++i) {
@@ -48,7 +49,14 @@ void TdxBarControlViewInfo::AddSeparatorForLink(TdxBarItemLink* ALink) {
   TdxBarControl* bar = BarControl();
   // The separators go where the layout opened the group gaps.
   const std::vector<TdxBarItemLink*>& laidOut = bar->FLayoutLinks;
-  const size_t index = std::find(laidOut.begin(), laidOut.end(), ALink) - laidOut.begin();
+  // The links come in layout order: the search goes on from the last one found.
+  const size_t from = std::min(FLayoutCursor, laidOut.size());
+  size_t index = std::find(laidOut.begin() + from, laidOut.end(), ALink) - laidOut.begin();
+  if (index == laidOut.size()) {
+    index = std::find(laidOut.begin(), laidOut.begin() + from, ALink) - laidOut.begin();
+    if (index == from) index = laidOut.size();
+  }
+  if (index < laidOut.size()) FLayoutCursor = index + 1;
   const std::vector<TdxBarPlacedItem>& placed = bar->FLayout.Placement.Items;
   const bool beginsGroup = index < placed.size() ? placed[index].BeginsGroup : ALink->BeginGroup();
   if (!beginsGroup || ALink->ItemRect().IsEmpty()) return;

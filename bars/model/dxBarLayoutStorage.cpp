@@ -101,10 +101,13 @@ void EraseEarlierLayout(TCustomIniFile* AIni, const String& ABase, TdxBarStoring
   TObjectPtr<TStringList> sections(Make<TStringList>());
   AIni->ReadSections(sections.get());
   if (AKind == skIni) {
+    // One erase of all of them: the store then looks at its sections once.
+    TObjectPtr<TStringList> stale(Make<TStringList>());
     for (int i = 0; i < sections->Count(); ++i) {
       const String name = sections->Get(i);
-      if (name.size() >= ABase.size() && name.compare(0, ABase.size(), ABase) == 0) AIni->EraseSection(name);
+      if (name.size() >= ABase.size() && name.compare(0, ABase.size(), ABase) == 0) stale->Add(name);
     }
+    AIni->EraseSections(stale.get());
     return;
   }
   // The registry base is the caller's key: only the subkeys and values the

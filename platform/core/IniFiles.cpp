@@ -4,11 +4,13 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <unordered_map>
+#include <unordered_set>
 
 IMPLEMENT_CLASS(TCustomIniFile, TObject, nullptr)
 IMPLEMENT_CLASS(TMemIniFile, TCustomIniFile, nullptr)
@@ -303,6 +305,10 @@ int TCustomIniFile::ReadBinaryStream(const String& section, const String& ident,
   return static_cast<int>(bytes.size());
 }
 
+void TCustomIniFile::EraseSections(TStrings* sections) {
+  for (int i = 0; i < sections->Count(); ++i) EraseSection(sections->Get(i));
+}
+
 void TCustomIniFile::WriteBinaryStream(const String& section, const String& ident, TStream* value) {
   Int64 pos;
   const TBytes bytes = ReadRest(value, pos);
@@ -371,11 +377,13 @@ struct TMemIniFile::Data {
       if (sec.Entries[i].IsKey) sec.Keys.emplace(Fold(sec.Entries[i].Name), i);
   }
   void Reindex() {
+    ReindexSections();
+    for (auto& sec : Sections) ReindexKeys(*sec);
+  }
+  // After sections went: their keys' places within each section stay.
+  void ReindexSections() {
     Index.clear();
-    for (std::size_t i = 0; i < Sections.size(); ++i) {
-      Index.emplace(Fold(Sections[i]->Name), i);
-      ReindexKeys(*Sections[i]);
-    }
+    for (std::size_t i = 0; i < Sections.size(); ++i) Index.emplace(Fold(Sections[i]->Name), i);
   }
   void Clear() {
     Preamble.clear();
@@ -638,7 +646,18 @@ void TMemIniFile::EraseSection(const String& section) {
   const auto it = data_->Index.find(data_->Fold(section));
   if (it == data_->Index.end()) return;
   data_->Sections.erase(data_->Sections.begin() + it->second);
-  data_->Reindex();
+  data_->ReindexSections();
+}
+
+void TMemIniFile::EraseSections(TStrings* sections) {
+  std::unordered_set<String> names;
+  for (int i = 0; i < sections->Count(); ++i) names.insert(data_->Fold(sections->Get(i)));
+  auto& list = data_->Sections;
+  const std::size_t before = list.size();
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const std::unique_ptr<IniSection>& sec) { return names.count(data_->Fold(sec->Name)) != 0; }),
+             list.end());
+  if (list.size() != before) data_->ReindexSections();
 }
 
 void TMemIniFile::DeleteKey(const String& section, const String& ident) {
@@ -720,6 +739,15 @@ void TIniFile::EraseSection(const String& section) {
   TMemIniFile* mem = Fresh();
   if (!mem->SectionExists(section)) return;
   mem->EraseSection(section);
+  Store();
+}
+
+void TIniFile::EraseSections(TStrings* sections) {
+  TMemIniFile* mem = Fresh();
+  bool any = false;
+  for (int i = 0; i < sections->Count() && !any; ++i) any = mem->SectionExists(sections->Get(i));
+  if (!any) return;
+  mem->EraseSections(sections);
   Store();
 }
 

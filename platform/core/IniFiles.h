@@ -52,6 +52,9 @@ class TCustomIniFile : public TObject {
   virtual void ReadSections(TStrings* strings) = 0;
   virtual void ReadSectionValues(const String& section, TStrings* strings) = 0;
   virtual void EraseSection(const String& section) = 0;
+  // Erases each section of the list, as EraseSection one by one would; a
+  // store that can does it in one pass.
+  virtual void EraseSections(TStrings* sections);
   virtual void DeleteKey(const String& section, const String& ident) = 0;
   // Writes pending changes to the store.
   virtual void UpdateFile() = 0;
@@ -102,6 +105,7 @@ class TMemIniFile : public TCustomIniFile {
   void ReadSections(TStrings* strings) override;
   void ReadSectionValues(const String& section, TStrings* strings) override;
   void EraseSection(const String& section) override;
+  void EraseSections(TStrings* sections) override;
   void DeleteKey(const String& section, const String& ident) override;
   // Writes the file (nothing without a file name). Raises EIniFileException
   // without touching the file when a name or value cannot be stored as INI
@@ -135,6 +139,8 @@ class TIniFile : public TCustomIniFile {
   void ReadSections(TStrings* strings) override;
   void ReadSectionValues(const String& section, TStrings* strings) override;
   void EraseSection(const String& section) override;
+  // The file is written once.
+  void EraseSections(TStrings* sections) override;
   void DeleteKey(const String& section, const String& ident) override;
   void UpdateFile() override;
 

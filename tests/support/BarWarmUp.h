@@ -5,6 +5,7 @@
 
 #include "bars/controls/dxBarAccessibilityHelpers.h"
 #include "bars/controls/dxBarFlatPainter.h"
+#include "bars/controls/dxBarItemControls.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsCanvas.h"
 
@@ -27,6 +28,9 @@ inline void WarmUpBarControlsCaches() {
   for (TBitmap* bitmap : {static_cast<TBitmap*>(cxGetDrawBitmap(16, 16)), static_cast<TBitmap*>(cxGetImageBitmap(16, 16)),
                           static_cast<TBitmap*>(cxGetMaskBitmap(16, 16))})
     bitmap->Canvas()->Handle();
+  // Item controls keep their glyphs as pixels and render and lend them through one bitmap.
+  TObjectPtr<TdxCachedImageOptions> cache(Make<TdxCachedImageOptions>());
+  cache->Cache(TRect(0, 0, 16, 16), nullptr, nullptr, -1, idmNormal, false, clNone, false);
   // The default actions accessibility clients ask of items run from a message window.
   dxBarAccessibleActionsWindow();
 }

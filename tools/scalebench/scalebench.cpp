@@ -18,8 +18,8 @@
 //              registry, the common controls' own store).
 //   gdi        the GDI objects of the process after every button of a floating toolbar of N
 //              buttons has been painted (its client printed whole into a bitmap).
-// Each figure is the median of the runs; a pass whose time, grown linearly from the previous
-// N, would pass the budget (default 60 s a run) is skipped ("-").
+// Each figure is the median of the runs; a pass whose slower side (library or native), grown
+// linearly from the previous N, would pass the budget (default 60 s a run) is skipped ("-").
 //
 //   scalebench.exe [--runs R] [--budget SECONDS] [--out FILE] [N ...]
 // With --out the table so far is written to FILE after each size as well.
@@ -565,7 +565,7 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("scalebench: %d runs, library and native alternating\n", runs);
 
   std::map<int, std::array<TFigure, rCount>> figures;
-  // The slowest library run of each pass at the previous size, for the budget.
+  // The slowest run (library or native) of each pass at the previous size, for the budget.
   std::map<int, double> lastToolbar, lastPopup, lastDocks, lastGdi;
   int previous = 0;
   // A pass is skipped when even linear growth from the previous size would take it past the
@@ -583,11 +583,15 @@ int wmain(int argc, wchar_t** argv) {
       const bool nativeFirst = run % 2 == 1;
       if (toolbar) {
         TToolbarTimes n;
+        double start = BenchNow();
         if (nativeFirst) n = NativeToolbarRun(N);
-        const double start = BenchNow();
+        const double nativeTime = nativeFirst ? BenchNow() - start : 0;
+        start = BenchNow();
         const TToolbarTimes l = LibToolbar(N);
         lastToolbar[N] = std::max(lastToolbar[N], BenchNow() - start);
+        start = BenchNow();
         if (!nativeFirst) n = NativeToolbarRun(N);
+        lastToolbar[N] = std::max({lastToolbar[N], nativeTime, BenchNow() - start});
         f[rAdd].Library.push_back(l.Add), f[rAdd].Native.push_back(n.Add);
         f[rShow].Library.push_back(l.Show), f[rShow].Native.push_back(n.Show);
         f[rHover].Library.push_back(l.Hover), f[rHover].Native.push_back(n.Hover);
@@ -605,11 +609,15 @@ int wmain(int argc, wchar_t** argv) {
       }
       if (docks) {
         TDockTimes n;
+        double start = BenchNow();
         if (nativeFirst) n = NativeDocks(N);
-        const double start = BenchNow();
+        const double nativeTime = nativeFirst ? BenchNow() - start : 0;
+        start = BenchNow();
         const TDockTimes l = LibDocks(N);
         lastDocks[N] = std::max(lastDocks[N], BenchNow() - start);
+        start = BenchNow();
         if (!nativeFirst) n = NativeDocks(N);
+        lastDocks[N] = std::max({lastDocks[N], nativeTime, BenchNow() - start});
         f[rDocks].Library.push_back(l.Show), f[rDocks].Native.push_back(n.Show);
         f[rSave].Library.push_back(l.Save), f[rSave].Native.push_back(n.Save);
         f[rLoad].Library.push_back(l.Load), f[rLoad].Native.push_back(n.Load);

@@ -8,6 +8,7 @@
 #include "foundation/dxCore.h"
 #include "foundation/dxFading.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
@@ -170,10 +171,12 @@ class TTestPainter : public TdxBarPainter, public IdxBarFadingPainter {
  public:
   int Lowered = 0;
   bool FailDrawing = false;
+  mutable std::vector<TdxBarItemControl*> Drawn;
   int LoweredBorderSize(TdxBarItemControl*) const override { return Lowered; }
   bool SupportsFading() const override { return true; }
   void DrawButtonLikeControl(TdxBarButtonLikeControlDrawParams* AParams, const TRect& ARect) const override {
     if (FailDrawing) throw Exception(L"画不出来");
+    Drawn.push_back(AParams->BarItemControl());
     TdxBarPainter::DrawButtonLikeControl(AParams, ARect);
   }
   // IdxBarFadingPainter: the hot image red, the normal one blue, over the
@@ -410,6 +413,44 @@ TEST_F(TBarWindowTest, PaintingGivesTheCanvasBackEvenWhenThePainterFails) {
   ControlOf(bar)->SetPainter(nullptr);
 }
 
+// A repaint draws the item controls its update region touches and no others.
+TEST_F(TBarWindowTest, ARepaintDrawsOnlyTheItemsItsRegionTouches) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库", L"报价", L"排料", L"打印"});
+  TTestPainter painter;
+  ControlOf(bar)->SetPainter(&painter);
+  const HWND wnd = ControlOf(bar)->WindowHandle();
+  UpdateWindow(wnd);
+  auto rectOf = [&](int i) { return bar->ItemLinks()->Items(i)->ItemRect(); };
+  const struct {
+    const char* what;
+    std::vector<TRect> invalid;
+    std::vector<int> drawn;
+  } cases[] = {
+      {"one item", {rectOf(2)}, {2}},
+      {"a corner of the first and of the last", {TRect(rectOf(0).Right - 2, rectOf(0).Top, rectOf(0).Right, rectOf(0).Top + 2),
+                                                  TRect(rectOf(4).Left, rectOf(4).Bottom - 2, rectOf(4).Left + 2, rectOf(4).Bottom)},
+       {0, 4}},
+      {"across two", {TRect(rectOf(1).Right - 1, rectOf(1).Top, rectOf(2).Left + 1, rectOf(1).Bottom)}, {1, 2}},
+      {"the whole bar", {TRect(0, 0, 10000, 10000)}, {0, 1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    painter.Drawn.clear();
+    for (const TRect& r : c.invalid) {
+      const RECT rect{r.Left, r.Top, r.Right, r.Bottom};
+      InvalidateRect(wnd, &rect, FALSE);
+    }
+    UpdateWindow(wnd);
+    std::vector<TdxBarItemControl*> expected;
+    for (int i : c.drawn) expected.push_back(ButtonControl(bar, i));
+    std::sort(painter.Drawn.begin(), painter.Drawn.end());
+    painter.Drawn.erase(std::unique(painter.Drawn.begin(), painter.Drawn.end()), painter.Drawn.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, painter.Drawn);
+  }
+  ControlOf(bar)->SetPainter(nullptr);
+}
+
 TEST_F(TBarWindowTest, LoweredButtonGrowsByTwiceTheLooksLoweredBorder) {
   TdxBar* bar = AddToolbar({L"订单查询"});
   TTestPainter painter;
@@ -499,6 +540,57 @@ TEST_F(TBarWindowTest, ControlKeepsItsGlyphRenderedUntilItsImagesChange) {
   control->ClearDrawingCache(false);
   draw();
   EXPECT_FALSE(cache->Cached());
+}
+
+// A process owns at most 10,000 GDI objects: painted glyphs must not cost
+// one each, however many buttons a bar holds.
+TEST_F(TBarWindowTest, PaintedGlyphsOfManyButtonsHoldNoGdiObjectEach) {
+  auto* images = Make<TImageList>(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  auto glyph = MakeOwned<TBitmap>();
+  glyph->SetSize(16, 16);
+  glyph->Canvas()->Brush()->SetColor(clRed);
+  glyph->Canvas()->FillRect(TRect(0, 0, 16, 16));
+  images->Add(glyph.get(), nullptr);
+  Manager->ImageOptions()->SetImages(images);
+  TdxBar* bar = Manager->AddToolBar();
+  bar->SetDockingStyle(dsNone);
+  bar->SetFloatClientWidth(1200);
+  constexpr int kButtons = 600;
+  for (int i = 0; i < kButtons; ++i) {
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"订单 " + std::to_wstring(i));
+    button->SetImageIndex(0);
+    button->SetPaintStyle(psCaptionGlyph);
+    bar->ItemLinks()->Add(button);
+  }
+  const long before = GdiAccounting::Live();
+  Form->Show();
+  bar->SetVisible(true);
+  PumpQueuedMessages();
+  const HWND wnd = ControlOf(bar)->WindowHandle();
+  RECT client;
+  GetClientRect(wnd, &client);
+  TPaintDib dib(client.right, client.bottom);
+  SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.DC()), PRF_CLIENT);
+  // Every glyph went through its control's cache...
+  for (int i : {0, kButtons / 2, kButtons - 1}) {
+    const TRect r = bar->ItemLinks()->Items(i)->ItemRect();
+    ASSERT_FALSE(r.IsEmpty()) << i;
+    EXPECT_TRUE(ButtonControl(bar, i)->CachedImageOptions()->Cached()) << i;
+  }
+  // ...and what the caches keep is no bitmap or DC per button (the windows'
+  // fonts and brushes are a few).
+  EXPECT_LT(GdiAccounting::Live() - before, 100);
+  // A glyph drawn again from the cache is the glyph.
+  const TRect r = bar->ItemLinks()->Items(kButtons - 1)->ItemRect();
+  TPaintDib again(client.right, client.bottom);
+  SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(again.DC()), PRF_CLIENT);
+  int red = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) red += again.At(x, y) == RGB(255, 0, 0);
+  EXPECT_GE(red, 14 * 14);
 }
 
 TEST_F(TBarWindowTest, FadeFramesAreTheNormalAndTheHotBackgroundOfTheItem) {

@@ -273,6 +273,43 @@ TEST(IniFilesValues, SectionEditing) {
   EXPECT_EQ(values.Count(), 0);
 }
 
+// Erasing a list of sections at once leaves what erasing them one by one
+// leaves: the other sections, their keys found by name, and new writes.
+TEST(IniFilesValues, EraseSectionsAtOnce) {
+  struct Case {
+    const char* name;
+    Lines erase;
+    Lines left;
+    Lines d;  // [D] after writing v=7
+  } cases[] = {
+      {"several, any case", {L"a", L"C", L"missing"}, {L"B", L"D"}, {L"w=5", L"v=7"}},
+      {"none listed", {}, {L"A", L"B", L"C", L"D"}, {L"w=5", L"v=7"}},
+      {"all", {L"D", L"C", L"B", L"A"}, {}, {L"v=7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ini = IniFromBytes("[A]\nx=1\n[B]\ny=2\nz=3\n[C]\nx=4\n[D]\nw=5\nv=6\n");
+    TStringList list;
+    for (const String& s : c.erase) list.Add(s);
+    ini->EraseSections(&list);
+    TStringList sections;
+    ini->ReadSections(&sections);
+    EXPECT_EQ(LinesOf(sections), c.left);
+    for (const String& s : c.left) {
+      TStringList values;
+      ini->ReadSectionValues(s, &values);
+      for (int i = 0; i < values.Count(); ++i)
+        EXPECT_EQ(ini->ReadString(s, values.Names(i), L"-"), values.ValueFromIndex(i)) << Utf8(s);
+    }
+    ini->WriteString(L"D", L"v", L"7");  // an existing key keeps its place
+    ini->WriteString(L"E", L"u", L"8");
+    TStringList values;
+    ini->ReadSectionValues(L"D", &values);
+    EXPECT_EQ(LinesOf(values), c.d);
+    EXPECT_EQ(ini->ReadString(L"E", L"u", L""), L"8");
+  }
+}
+
 TEST(IniFilesValues, CaseSensitiveNames) {
   auto ini = IniFromBytes("[S]\nKey=upper\n[s]\nkey=lower\n");
   EXPECT_EQ(ini->ReadString(L"s", L"KEY", L""), L"upper");  // merged: [s] adds to [S]
@@ -380,8 +417,16 @@ TEST_F(IniFilesTest, IniFileWritesThroughAndSeesOtherWriters) {
     ini.WriteInteger(L"S", L"N", 5);  // keeps what the other writer added
     ini.DeleteKey(L"S", L"K");
     ini.EraseSection(L"Nothing");
+    ini.WriteString(L"X", L"K", L"1");
+    ini.WriteString(L"Y", L"K", L"2");
+    TStringList gone;
+    gone.Add(L"x");
+    gone.Add(L"Nothing");
+    ini.EraseSections(&gone);
   }
   TMemIniFile back(file_);
+  EXPECT_FALSE(back.SectionExists(L"X"));
+  EXPECT_EQ(back.ReadString(L"Y", L"K", L""), L"2");
   EXPECT_EQ(back.ReadString(L"S", L"Other", L""), L"from elsewhere, longer");
   EXPECT_EQ(back.ReadInteger(L"S", L"N", 0), 5);
   EXPECT_FALSE(back.ValueExists(L"S", L"K"));
