@@ -97,3 +97,11 @@ TPoint dxBarGetCursorPos() {
   GetCursorPos(&p);
   return TPoint(p.x, p.y);
 }
+
+bool dxBarPrimaryButtonDownOver(TdxBarItemControl* AControl) {
+  TCustomdxBarControl* bar = AControl ? AControl->Parent() : nullptr;
+  if (!bar || !bar->HandleAllocated() || !dxBarPrimaryButtonDown()) return false;
+  POINT p;
+  if (!GetCursorPos(&p)) return false;
+  return AControl->ItemBounds().Contains(bar->ScreenToClient(TPoint(p.x, p.y)));
+}
