@@ -25,7 +25,8 @@ bool dxBarActiveControlEnabled();
 TCustomdxBarControl* dxBarRootParentControl(TCustomdxBarControl* AControl);
 // The root, nil when it is a sub-menu (or the quick-customization popup).
 TCustomdxBarControl* dxBarRootNonSubMenuControl(TCustomdxBarControl* AControl);
-// The primary mouse button is down with the cursor over the item control.
+// The primary mouse button is down (for the message being handled) with the
+// cursor over the item control.
 bool dxBarPrimaryButtonDownOver(TdxBarItemControl* AControl);
 // The root of the bar window the item control lies on; nil for nil.
 TCustomdxBarControl* dxBarItemControlRootBar(TdxBarItemControl* AControl);
