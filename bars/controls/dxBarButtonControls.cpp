@@ -2,6 +2,7 @@
 // opened and closed by two delayed timers), buttons, large buttons and the
 // application-menu button.
 #include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
@@ -24,11 +25,6 @@ TdxBarItemLinks* DropDownMenuLinksOf(TdxBarButton* AButton) { return AButton ? A
 
 
 bool ButtonGlyphHasContent(TBitmap* ABitmap) { return ABitmap && !ABitmap->Empty(); }
-
-// Whether the left (primary) mouse button is down now.
-bool ButtonPrimaryDown() {
-  return (GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
-}
 
 bool ButtonOnToolbar(TCustomdxBarControl* ABar) { return dynamic_cast<TdxBarControl*>(ABar) != nullptr; }
 
@@ -306,27 +302,14 @@ TdxBarItemControlViewStructure TdxBarButtonControl::CalcViewStructure() {
   return TdxBarButtonLikeControl::CalcViewStructure();
 }
 
-namespace {
-
-// Whether the left button is held down with the cursor over the control.
-bool ButtonPrimaryDownOver(TdxBarItemControl* AControl) {
-  TCustomdxBarControl* bar = AControl->Parent();
-  if (!bar || !bar->HandleAllocated() || !ButtonPrimaryDown()) return false;
-  POINT p;
-  if (!GetCursorPos(&p)) return false;
-  return AControl->ItemBounds().Contains(bar->ScreenToClient(TPoint(p.x, p.y)));
-}
-
-}  // namespace
-
 bool TdxBarButtonControl::IsPressedNow() {
   if (FPressed && !(ButtonItem() && ButtonItem()->IsCheckable())) return true;
   return DrawsSelected() && FParent && FParent->IsActive() && Enabled() && FHotPartIndex == 0 &&
-         ButtonPrimaryDownOver(this);
+         dxBarPrimaryButtonDownOver(this);
 }
 
 bool TdxBarButtonControl::DropDownPartPressed() {
-  return HasDropDown() && FHotPartIndex == 1 && ButtonPrimaryDownOver(this);
+  return HasDropDown() && FHotPartIndex == 1 && dxBarPrimaryButtonDownOver(this);
 }
 
 bool TdxBarButtonControl::DrawsSelected() {

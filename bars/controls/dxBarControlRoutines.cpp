@@ -97,3 +97,15 @@ TPoint dxBarGetCursorPos() {
   GetCursorPos(&p);
   return TPoint(p.x, p.y);
 }
+
+bool dxBarPrimaryButtonDownOver(TdxBarItemControl* AControl) {
+  TCustomdxBarControl* bar = AControl ? AControl->Parent() : nullptr;
+  // The button's state as the message being handled saw it, not the
+  // device's state now (dxBarPrimaryButtonDown): a press painted for a
+  // message still shows as pressed when the button went up since.
+  const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if (!bar || !bar->HandleAllocated() || (GetKeyState(button) & 0x8000) == 0) return false;
+  POINT p;
+  if (!GetCursorPos(&p)) return false;
+  return AControl->ItemBounds().Contains(bar->ScreenToClient(TPoint(p.x, p.y)));
+}

@@ -25,6 +25,9 @@ bool dxBarActiveControlEnabled();
 TCustomdxBarControl* dxBarRootParentControl(TCustomdxBarControl* AControl);
 // The root, nil when it is a sub-menu (or the quick-customization popup).
 TCustomdxBarControl* dxBarRootNonSubMenuControl(TCustomdxBarControl* AControl);
+// The primary mouse button is down (for the message being handled) with the
+// cursor over the item control.
+bool dxBarPrimaryButtonDownOver(TdxBarItemControl* AControl);
 // The root of the bar window the item control lies on; nil for nil.
 TCustomdxBarControl* dxBarItemControlRootBar(TdxBarItemControl* AControl);
 // The same, nil when the root is a sub-menu.

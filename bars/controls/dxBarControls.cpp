@@ -1498,6 +1498,15 @@ bool dxBarDropDownAcceptsDrag(TdxBarManager* AManager, TdxBarItemControl* AContr
   return owner->CanContainItem(AManager->DragInfo()->DraggingItem(), error);
 }
 
+// The keyboard navigation controller holds its selection on this bar.
+bool dxBarNavigationOwnsBar(TCustomdxBarControl* ABar) {
+  IdxBarNavigation* navigation = dxBarNavigation();
+  if (!navigation || !navigation->IsNavigationMode()) return false;
+  IdxBarAccessibilityHelper* selected = navigation->SelectedObject();
+  IdxBarAccessibilityHelper* own = ABar->AccessibilityHelper();
+  return selected && own && selected->BarLevelObject() == own->GetBarHelper();
+}
+
 }  // namespace
 
 void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
@@ -1519,6 +1528,8 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
 
 void TCustomdxBarControl::SelectItemControlNavigated(TdxBarItemControl* AControl) {
   if (!HandleAllocated() || IsDestroying()) return;
+  // A bar that asks so keeps what the keyboard selected under a moving mouse.
+  if (BehaviorOptions().Contains(bboMouseCantUnselectNavigationItem) && dxBarNavigationOwnsBar(this)) return;
   TdxBarItemControl* old = SelectedControl();
   if (old == AControl) return;
   if (old && old->HasWindow() && old->IsActive()) return;

@@ -22,6 +22,7 @@
 #include "bars/model/dxBarSubItems.h"
 
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -32,15 +33,11 @@ struct TItemClassRow {
 };
 
 // Every item class against the item-control class that shows its links, in
-// the order the customization lists offer them. The quick-customization
-// items (TdxBarQuickCustExtButton, TdxBarQuickCustItem, TdxBarQuickAccessItem)
-// belong between the application-menu button and the system-menu entry, but
-// their classes live in the customization layer, whose start-up registers
-// them after these rows. None of them is offered to users and a lookup
-// matches the exact class, so their place changes nothing a user sees.
+// the order the customization lists offer them; the quick-customization
+// classes (handed over by their layer) go in before the system-menu entry.
 // The editor-hosting item registers its own row in its module's step.
-std::span<const TItemClassRow> ItemClassRows() {
-  static const TItemClassRow rows[] = {
+std::vector<TItemClassRow> ItemClassRows() {
+  std::vector<TItemClassRow> rows = {
       {TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
       {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
       {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass(), true},
@@ -53,8 +50,10 @@ std::span<const TItemClassRow> ItemClassRows() {
       {TdxBarLabel::StaticClass(), TdxBarCustomStaticControl::StaticClass(), false},
       {TdxBarSeparator::StaticClass(), TdxBarSeparatorControl::StaticClass(), true},
       {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
-      {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
   };
+  for (const TdxBarItemClassPair& pair : dxBarQuickCustomizationItemClasses())
+    rows.push_back({pair.ItemClass, pair.ItemControlClass, false});
+  rows.push_back({TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false});
   return rows;
 }
 
@@ -96,7 +95,7 @@ void dxBarControlsFinalize() {
   dxBarFreeFlatBrushes();
   dxBarFreeGlyphCacheBitmap();
   dxBarUnregisterPainters();
-  const std::span<const TItemClassRow> rows = ItemClassRows();
+  const std::vector<TItemClassRow> rows = ItemClassRows();
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
   dxBarApplicationMenuControlClassSlot() = nullptr;
   dxBarPopupMenuWindows() = nullptr;
@@ -108,6 +107,11 @@ void dxBarControlsFinalize() {
   dxBarToolbarWindows() = nullptr;
   dxBarToolbarControlFactory() = nullptr;
   dxBarSideDockFactory() = nullptr;
+}
+
+std::span<const TdxBarItemClassPair>& dxBarQuickCustomizationItemClasses() {
+  static std::span<const TdxBarItemClassPair> classes;
+  return classes;
 }
 
 std::span<const TModuleStep> BarControlsModules() {

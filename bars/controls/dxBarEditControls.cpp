@@ -322,9 +322,10 @@ void TdxBarEditControl::ApplyItemLimits() {
 }
 
 void TdxBarEditControl::DestroyEditWindow(bool ADestroy) {
-  HWND wnd = FHandle;
-  FHandle = nullptr;
-  if (ADestroy && wnd && IsWindow(wnd)) DestroyWindow(wnd);
+  // The control lets go of the window before it goes: what the window's
+  // destruction sends back finds no window to write to.
+  HWND wnd = std::exchange(FHandle, nullptr);
+  dxBarForgetWindowHandle(wnd, ADestroy && IsWindow(wnd));
 }
 
 void TdxBarEditControl::HookWindowProc() {
@@ -382,7 +383,7 @@ void TdxBarEditControl::SetText(const String& AValue) {
 void TdxBarEditControl::RefreshWindowLook() {
   // The window went with an earlier bar window (a toolbar move): a new one is made.
   if (!HasInnerWindow()) {
-    FHandle = nullptr;
+    dxBarForgetWindowHandle(FHandle, false);
     HookWindowProc();
   }
   TdxBarCustomEditControl::RefreshWindowLook();

@@ -1,5 +1,6 @@
 #include "bars/controls/dxBarSubItemControls.h"
 
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarToolbarControl.h"
@@ -15,15 +16,6 @@
 
 namespace {
 
-// Whether the primary mouse button is held down with the cursor over the control.
-bool SubItemLeftButtonDownOver(TdxBarItemControl* AControl) {
-  if ((GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) == 0) return false;
-  TCustomdxBarControl* bar = AControl->Parent();
-  POINT p;
-  if (!bar || !bar->HandleAllocated() || !GetCursorPos(&p)) return false;
-  return AControl->ItemBounds().Contains(bar->ScreenToClient(TPoint(p.x, p.y)));
-}
-
 bool OnToolbar(TCustomdxBarControl* ABar) { return dynamic_cast<TdxBarControl*>(ABar) != nullptr; }
 
 TdxBarSubMenuControl* SubMenuOfLinks(TdxBarItemLinks* ALinks) {
@@ -36,7 +28,7 @@ TdxBarSubMenuControl* SubMenuOfLinks(TdxBarItemLinks* ALinks) {
 bool OpenFromControl(TdxBarItemLink* ALink, bool AByMouse) {
   auto* control = ALink ? dynamic_cast<TdxBarSubItemControl*>(ALink->Control()) : nullptr;
   TCustomdxBarControl* bar = control ? control->Parent() : nullptr;
-  if (!bar || !bar->HandleAllocated() || !IsWindowVisible(bar->WindowHandle())) return false;
+  if (!dxBarControlWindowVisible(bar)) return false;
   if (AByMouse) bar->SelectItemControlNavigated(control);
   bar->BarGetFocus(control);
   control->DropDown(AByMouse);
@@ -88,7 +80,7 @@ void TdxBarSubItemControl::FillDrawParams(bool AFull) {
   TdxBarButtonLikeControlDrawParams* p = ButtonParams();
   if (AFull) {
     const bool droppedDown = IsDroppedDown();
-    p->IsPressed = droppedDown && FHotPartIndex != -1 && SubItemLeftButtonDownOver(this);
+    p->IsPressed = droppedDown && FHotPartIndex != -1 && dxBarPrimaryButtonDownOver(this);
     p->DrawDowned = droppedDown;
     p->DroppedDown = droppedDown;
   }

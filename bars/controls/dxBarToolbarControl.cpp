@@ -3,6 +3,7 @@
 
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarToolbarFrame.h"
 #include "bars/model/dxBarCaptionButtons.h"
 #include "bars/model/dxBarDrawing.h"
@@ -825,7 +826,7 @@ void TdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift, TPoi
   if (AButton == mbLeft && manager && !manager->HideFloatingBarsWhenInactive() && FDockingStyle == dsNone &&
       !IsInternalPopup())
     if (TCustomForm* form = manager->TopLevelForm(); form && form->HandleAllocated())
-      SetActiveWindow(form->WindowHandle());
+      dxBarActivateTopWindow(form->WindowHandle());
   TcxObjectLinkScope self(this);
   TCustomdxBarControl::ItemMouseDown(AButton, AShift, APoint, AControl);
   if (AButton != mbLeft || !self.Alive()) return;
@@ -964,8 +965,9 @@ void TdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
   if (!self.Alive()) return;
   TdxBarItemControl* selected = SelectedControl();
   if (!selected || selected == old || selected->IsActive() || IsCustomizing()) return;
-  // A sub item opens its menu as it is selected; the others turn active.
-  if (selected->OpensSubItems())
+  // A sub item (the system-menu entry too) opens its menu as it is
+  // selected, with the menu's first item selected; the others turn active.
+  if (dynamic_cast<TdxBarSubItemControl*>(selected))
     selected->Press(false);
   else
     selected->BecomeActive(true, false);

@@ -552,7 +552,7 @@ void TdxBarControl::WMNCLButtonDown(TMessage& Message) {
   }
   TdxBarManager* manager = BarManager();
   if (manager && !manager->HideFloatingBarsWhenInactive())
-    if (TCustomForm* form = manager->TopLevelForm(); form && form->HandleAllocated()) SetActiveWindow(form->WindowHandle());
+    if (TCustomForm* form = manager->TopLevelForm(); form && form->HandleAllocated()) dxBarActivateTopWindow(form->WindowHandle());
   TdxBar* bar = FBar;
   const bool released = TrackCaptionButton(hit, P);
   if (!released || !self.Alive()) return;

@@ -210,7 +210,7 @@ void TdxBarWinControl::ReturnFocusAfterEditing() {
   manager->SetPrevFocusedControl(nullptr);
 }
 
-bool TdxBarWinControl::BarWindowShown() { return FParent && FParent->HandleAllocated() && IsWindowVisible(FParent->WindowHandle()); }
+bool TdxBarWinControl::BarWindowShown() { return dxBarControlWindowVisible(FParent); }
 
 void TdxBarWinControl::FocusFromItem() {
   if (auto* bar = dynamic_cast<TdxBarControl*>(FParent)) bar->BarGetFocus(this);

@@ -1,5 +1,6 @@
 #include "bars/customization/dxBarQuickCustomization.h"
 
+#include "bars/controls/dxBarControlsModules.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
@@ -391,13 +392,9 @@ void TdxBarDesignController::CloseQuickControl() {
 
 namespace {
 
-struct TQuickCustomizationClassRow {
-  TdxBarItemClass ItemClass;
-  TdxBarItemControlClass ControlClass;
-};
-
-std::span<const TQuickCustomizationClassRow> QuickCustomizationClassRows() {
-  static const TQuickCustomizationClassRow rows[] = {
+// Registered by the bar windows' start-up in their place among the others.
+std::span<const TdxBarItemClassPair> QuickCustomizationClasses() {
+  static const TdxBarItemClassPair rows[] = {
       {TdxBarQuickCustExtButton::StaticClass(), TdxBarQuickCustExtButtonControl::StaticClass()},
       {TdxBarQuickCustItem::StaticClass(), TdxBarQuickCustItemControl::StaticClass()},
       {TdxBarQuickAccessItem::StaticClass(), TdxBarSubItemControl::StaticClass()},
@@ -408,13 +405,11 @@ std::span<const TQuickCustomizationClassRow> QuickCustomizationClassRows() {
 }  // namespace
 
 void dxBarQuickCustomizationInitialize() {
-  for (const TQuickCustomizationClassRow& row : QuickCustomizationClassRows())
-    dxBarAddItemClassToRegistry(row.ItemClass, row.ControlClass, false);
+  dxBarQuickCustomizationItemClasses() = QuickCustomizationClasses();
   dxBarQuickControlClassSlot() = TdxBarControlPopupClass::Of<TdxBarQuickControl>();
 }
 
 void dxBarQuickCustomizationFinalize() {
   dxBarQuickControlClassSlot() = nullptr;
-  const std::span<const TQuickCustomizationClassRow> rows = QuickCustomizationClassRows();
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) dxBarRemoveItemClassFromRegistry(row->ItemClass);
+  dxBarQuickCustomizationItemClasses() = {};
 }

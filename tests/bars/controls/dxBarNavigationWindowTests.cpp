@@ -178,6 +178,46 @@ class dxBarNavigationWindowTest : public TBarWindowTest {
 
 }  // namespace
 
+// A toolbar window of a kind that keeps what the keyboard selected while the
+// mouse moves over its other items.
+class TNavWindowTestKeepingToolbar : public TdxBarControl {
+ public:
+  using TdxBarControl::TdxBarControl;
+  TdxBarBehaviorOptions BehaviorOptions() override {
+    TdxBarBehaviorOptions options = TdxBarControl::BehaviorOptions();
+    options.Include(bboMouseCantUnselectNavigationItem);
+    return options;
+  }
+};
+
+// The mouse moves the keyboard's selection on a plain toolbar, not on one
+// that asks to keep it.
+TEST_F(dxBarNavigationWindowTest, TheMouseLeavesTheKeyboardSelectionOfABarThatKeepsIt) {
+  const TdxBarToolbarControlFactory saved = dxBarToolbarControlFactory();
+  Activate();
+  for (const bool keeps : {false, true}) {
+    SCOPED_TRACE(keeps ? "keeps" : "plain");
+    if (keeps)
+      dxBarToolbarControlFactory() = [](TdxBarManager* AManager, TdxBar* ABar) -> IdxBarControl* {
+        return Make<TNavWindowTestKeepingToolbar>(AManager, ABar);
+      };
+    // Off the bar: a new bar under the cursor would take its place as the last one seen.
+    SetCursorPos(0, 0);
+    TdxBar* bar = AddToolbar({L"One", L"Two", L"Three"});
+    dxBarToolbarControlFactory() = saved;
+    ASSERT_EQ(dynamic_cast<TNavWindowTestKeepingToolbar*>(ControlOf(bar)) != nullptr, keeps);
+    bar->SetShowMark(false);
+    // Right takes the key tips down and selects the second item.
+    Keys(NavWindowTestPress({VK_MENU, VK_RIGHT}));
+    ASSERT_EQ(SelectedIndex(bar), 1);
+    MouseMoveTo(ScreenCenter(bar, 2));
+    EXPECT_EQ(SelectedIndex(bar), keeps ? 1 : 2);
+    Nav()->StopKeyboardHandling();
+    TObject::Free(bar);
+    PumpQueuedMessages();
+  }
+}
+
 TEST_F(dxBarNavigationWindowTest, TheMenuKeyAloneSelectsTheFirstItemAndShowsTheKeyTips) {
   Manager->SetUseF10ForMenu(true);
   TdxBar* bar = AddToolbar({L"&Open", L"&Save", L"E&xit"});

@@ -404,6 +404,34 @@ TEST_F(dxBarSubItemControlsTest, PopupHandlerThatRebuildsTheBarEndsTheOpening) {
   }
 }
 
+// The system-menu entry is a sub item that does not open sub items of its
+// own links; reached by the keyboard it still opens as every sub item does,
+// with the first command selected.
+TEST_F(dxBarSubItemControlsTest, SystemMenuEntryReachedByKeyOpensWithItsFirstCommandSelected) {
+  TSysCommandWindow child;
+  ASSERT_NE(child.Wnd(), nullptr);
+  Form->Show();
+  TdxBar* bar = AddToolbar({L"New"});
+  bar->ItemLinks()->Add(dxBarCreateSystemMenuSubItem(Form, child.Wnd()));
+  PumpQueuedMessages();
+  auto* entry = dynamic_cast<TSystemMenuSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(entry, nullptr);
+  TdxBarControl* toolbar = ControlOf(bar);
+  toolbar->BarGetFocus(ButtonControl(bar, 0));
+  ASSERT_TRUE(toolbar->IsActive());
+  // As when a menu of the bar was open: a selected sub item opens.
+  toolbar->SetIsDowned(true);
+  SendMessageW(toolbar->WindowHandle(), WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(toolbar->SelectedControl(), entry);
+  ASSERT_TRUE(entry->IsDroppedDown());
+  TdxBarSubMenuControl* menu = entry->SubMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->ItemLinks()->FirstSelectableLink(), nullptr);
+  EXPECT_EQ(menu->SelectedControl(), menu->ItemLinks()->FirstSelectableLink()->Control());
+  toolbar->HideAll();
+  PumpQueuedMessages();
+}
+
 TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDefaultCommand) {
   TSysCommandWindow child;
   ASSERT_NE(child.Wnd(), nullptr);

@@ -1,0 +1,49 @@
+// What the program's own module list leaves behind once started: the
+// item-class registry, with the rows every layer adds in their places.
+#include "bars/controls/dxBarEditControls.h"
+#include "bars/controls/dxBarItemControls.h"
+#include "bars/controls/dxBarStaticControls.h"
+#include "bars/controls/dxBarSubItemControls.h"
+#include "bars/customization/dxBarQuickCustomization.h"
+#include "bars/model/dxBarApplicationMenu.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarSubItems.h"
+#include "editors/family/cxBarEditItem.h"
+#include "editors/family/cxBarEditItemControl.h"
+
+#include <gtest/gtest.h>
+
+TEST(ProgramModules, RegisterTheItemClassesInTheOrderOfTheCustomizationLists) {
+  TdxBarItemList* registry = dxBarSharedItemClassRegistry();
+  ASSERT_NE(registry, nullptr);
+  const struct {
+    TClass item, control;
+    bool offered;
+  } rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
+              {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
+              {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass(), true},
+              {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass(), true},
+              {TdxBarCombo::StaticClass(), TdxBarComboControl::StaticClass(), true},
+              {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass(), true},
+              {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
+              {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
+              {TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false},
+              {TdxBarLabel::StaticClass(), TdxBarCustomStaticControl::StaticClass(), false},
+              {TdxBarSeparator::StaticClass(), TdxBarSeparatorControl::StaticClass(), true},
+              {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
+              {TdxBarQuickCustExtButton::StaticClass(), TdxBarQuickCustExtButtonControl::StaticClass(), false},
+              {TdxBarQuickCustItem::StaticClass(), TdxBarQuickCustItemControl::StaticClass(), false},
+              {TdxBarQuickAccessItem::StaticClass(), TdxBarSubItemControl::StaticClass(), false},
+              {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
+              {TcxBarEditItem::StaticClass(), TcxBarEditItemControl::StaticClass(), true}};
+  ASSERT_EQ(registry->Count(), static_cast<int>(std::size(rows)));
+  int offered = 0;
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    EXPECT_EQ(registry->ItemClassAt(i), rows[i].item) << i;
+    EXPECT_EQ(registry->ItemControlClassOf(rows[i].item), rows[i].control) << i;
+    if (rows[i].offered) EXPECT_EQ(registry->NthVisibleItemClass(offered++), rows[i].item) << i;
+  }
+  EXPECT_EQ(registry->NthVisibleItemClass(8), TdxBarSeparator::StaticClass());
+  EXPECT_EQ(registry->NthVisibleItemClass(9), TcxBarEditItem::StaticClass());
+  EXPECT_EQ(registry->NthVisibleItemClass(10), nullptr);
+}
