@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Reruns the suite's damaged-input tests with seeds the suite never uses, in batches, one
 # process per batch under a time limit, and prints per reader the cases, seeds, crashes,
-# hangs, peak memory and wall time. A crash names its case (the seed and the case number),
-# which the test replays alone with LANZE_FUZZ_SEED=<seed> LANZE_FUZZ_COUNT=<case + 1>.
+# hangs (a batch past its time limit), peak memory and time. A crash names its case (the
+# batch's seed and the case number): LANZE_FUZZ_SEED=<seed> LANZE_FUZZ_COUNT=<case + 1> runs
+# the test up to it; the tests that seed each case (metafile, picture, form, image) replay it
+# alone with LANZE_FUZZ_SEED=<seed + case> LANZE_FUZZ_COUNT=1.
 #   bash tools/fuzzcampaign.sh [-j LANES] [-s FIRST_SEED] [-n BATCHES] [READER...]
 # Readers: metafile picture png regexpr mask layout form image (all when none is given).
 # The 64-bit test programs must be built (tools/dev.sh TARGET). Logs go to build/fuzz/.
@@ -25,7 +27,7 @@ shift $((OPTIND - 1))
 readers=("$@")
 [ ${#readers[@]} -gt 0 ] || readers=(metafile picture png regexpr mask layout form image)
 
-# reader: test program, test, cases per batch, seconds a batch may take.
+# Per reader: its test program, its test and the cases of one batch.
 declare -A program=(
   [metafile]=platform_gui_tests [picture]=platform_gui_tests [form]=platform_gui_tests
   [png]=foundation_tests [regexpr]=editors_core_tests [mask]=editors_core_tests
