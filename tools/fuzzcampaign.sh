@@ -54,7 +54,7 @@ session_start
 # Batch b of a reader is seeded with the first seed plus the cases of the batches before it,
 # so that the tests that seed each case (seed + case number) never read a case twice; the
 # others read one stream of cases per seed.
-for r in "${readers[@]}"; do : >"$out/$r.batches"; done
+for r in "${readers[@]}"; do : >"$out/$r.batches"; rm -f "$out/$r"-*.log "$out/$r"-*.log.time; done
 export first_seed batch_limit out BUILD64
 start=$(date +%s)
 for b in $(seq 0 $((batches - 1))); do
