@@ -786,6 +786,12 @@ void HookControlDestroyed(TControl* control) {
 }  // namespace
 
 void TApplication::ControlDestroyed(TControl* control) {
+  // A control freed while another program has the focus was never replaced as the screen's
+  // active control (no form of ours took the focus from it): the screen must not keep it.
+  if (Screen) {
+    if (Screen->activeControl_ == control) Screen->activeControl_ = nullptr;
+    if (Screen->lastActiveControl_ == control) Screen->lastActiveControl_ = nullptr;
+  }
   if (mouseControl_ == control) mouseControl_ = nullptr;
   if (hintControl_ == control) CancelHint();
   if (control == hintWindow_) hintWindow_ = nullptr;

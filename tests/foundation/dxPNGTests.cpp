@@ -275,8 +275,9 @@ TEST_F(dxPNGImage, DamagedPngsGiveAPictureOrAPictureError) {
   }
   std::vector<std::pair<std::wstring, mutation::Bytes>> inputs = mutation::RegressionInputs(L"png");
   EXPECT_FALSE(inputs.empty()) << "the regression folder is read";
-  std::mt19937 rng(20261214);
-  for (int i = 0; i < 1500; ++i) {
+  const unsigned seed = mutation::Seed(20261214);
+  std::mt19937 rng(seed);
+  for (int i = 0, count = mutation::Count(1500); i < count; ++i) {
     mutation::Bytes data = seeds[size_t(i) % seeds.size()];
     mutation::Mutate(data, rng, &seeds);
     inputs.emplace_back(L"case " + std::to_wstring(i), std::move(data));
@@ -284,6 +285,7 @@ TEST_F(dxPNGImage, DamagedPngsGiveAPictureOrAPictureError) {
   int loaded = 0, refused = 0;
   for (const auto& [name, data] : inputs) {
     SCOPED_TRACE(std::string(name.begin(), name.end()));
+    mutation::TCaseGuard guard("PNG", name + L", seed " + std::to_wstring(seed));
     TdxPNGImage picture;
     auto stream = StreamOf(data);
     try {

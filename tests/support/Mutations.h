@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -135,6 +137,35 @@ inline std::wstring MutateText(std::wstring text, std::mt19937& rng, const std::
   }
   return text;
 }
+
+// The seed and the count of cases a damaged-input test runs: its own fixed ones, unless a
+// campaign (tools/fuzzcampaign.sh) asks for others through LANZE_FUZZ_SEED and
+// LANZE_FUZZ_COUNT to read inputs the suite never reads.
+inline unsigned Seed(unsigned fixed) {
+  const char* value = std::getenv("LANZE_FUZZ_SEED");
+  return value && *value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fixed;
+}
+inline int Count(int fixed) {
+  const char* value = std::getenv("LANZE_FUZZ_COUNT");
+  return value && *value ? static_cast<int>(std::strtol(value, nullptr, 10)) : fixed;
+}
+
+// The case a damaged-input test is reading, which the report of a crash names (a crash ends
+// the test process at once, before any failure message of the test is printed): with the
+// seed it is enough to replay the case alone.
+inline char CurrentCase[128] = "";
+class TCaseGuard {
+ public:
+  TCaseGuard(const char* reader, unsigned seed, int index) {
+    std::snprintf(CurrentCase, sizeof CurrentCase, "%s, seed %u, case %d", reader, seed, index);
+  }
+  TCaseGuard(const char* reader, const std::wstring& input) {
+    std::snprintf(CurrentCase, sizeof CurrentCase, "%s, input %ls", reader, input.c_str());
+  }
+  ~TCaseGuard() { CurrentCase[0] = 0; }
+  TCaseGuard(const TCaseGuard&) = delete;
+  TCaseGuard& operator=(const TCaseGuard&) = delete;
+};
 
 // The contents of tests/<layer>/fuzz-regressions/<reader>/*, in name order, with their file
 // names. The folder is read from the source tree through Wine's mapping of the host's root.

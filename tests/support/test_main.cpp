@@ -1,7 +1,10 @@
 // The main of every test executable.
 #include "platform/WinApi.h"
 
+#include <psapi.h>
+
 #include "tests/support/LeakCheck.h"
+#include "tests/support/Mutations.h"
 #include "tests/support/TestModules.h"
 
 // Set by the CMake test function for the executables that link the GUI layer.
@@ -284,6 +287,7 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
                static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
                info->ExceptionRecord->ExceptionAddress, test ? test->test_suite_name() : "(no test)",
                test ? test->name() : "");
+  if (mutation::CurrentCase[0]) std::fprintf(stderr, "*** while reading damaged input: %s\n", mutation::CurrentCase);
   std::fflush(stdout);
   std::fflush(stderr);
   TerminateProcess(GetCurrentProcess(), 3);
@@ -316,6 +320,14 @@ int main(int argc, char** argv)
     testing::UnitTest::GetInstance()->listeners().Append(new TFaultListener);
     AddVectoredExceptionHandler(1, &CountFault);
     const int result = RUN_ALL_TESTS();
+    // A campaign of damaged inputs (tools/fuzzcampaign.sh) sums up the most memory a batch
+    // committed: what a reader allocated without touching it stays out of the resident size.
+    if (std::getenv("LANZE_FUZZ_SEED")) {
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof(counters);
+        GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+        std::printf("peak commit %zu KB\n", static_cast<size_t>(counters.PeakPagefileUsage >> 10));
+    }
     try {
         FinalizeModules();
     } catch (const std::exception& e) {

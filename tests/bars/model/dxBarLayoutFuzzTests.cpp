@@ -178,9 +178,11 @@ TEST_F(dxBarLayoutFuzzTest, DamagedLayoutsAreReadSafelyByEveryReader) {
   const mutation::Bytes saved = SavedBytes();
   const std::wstring text(saved.begin(), saved.end());  // the layout's ASCII keys; the captions are spoiled anyway
   const std::wstring alphabet = L"0123456789-=[].\r\nBarItemLinkCountFloatClientWidthRowVisible";
-  std::mt19937 random(20240611);
+  const unsigned seed = mutation::Seed(20240611);
+  std::mt19937 random(seed);
   const SIZE_T before = LayoutPeakCommit();
-  for (int round = 0; round < 120; ++round) {
+  for (int round = 0, count = mutation::Count(120); round < count; ++round) {
+    mutation::TCaseGuard guard("layout", seed, round);
     mutation::Bytes data;
     if (round % 2) {
       data = saved;
@@ -199,8 +201,10 @@ TEST_F(dxBarLayoutFuzzTest, InputsThatOnceBrokeAReader) {
   const auto inputs = mutation::RegressionInputs(L"layout");
   ASSERT_FALSE(inputs.empty());
   const SIZE_T before = LayoutPeakCommit();
-  for (const auto& [name, data] : inputs)
+  for (const auto& [name, data] : inputs) {
+    mutation::TCaseGuard guard("layout", name);
     for (int reader = 0; reader < 3; ++reader) Read(reader, data, std::string(name.begin(), name.end()));
+  }
   EXPECT_LT(LayoutPeakCommit() - before, SIZE_T(64) << 20);
 }
 

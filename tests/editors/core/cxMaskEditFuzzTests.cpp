@@ -169,20 +169,23 @@ TEST(cxMaskEditFuzz, DamagedMasksTakeAnyInputWithoutAnEscapingError) {
   const TExceptionEvent saved = Application->OnException;
   Application->OnException = TExceptionEvent::Bind<&TMaskFuzzExceptions::Record>(&exceptions);
   TFinally restore{[&] { Application->OnException = saved; }};
-  std::mt19937 random(5402);
+  const unsigned seed = mutation::Seed(5402);
+  std::mt19937 random(seed);
 
   // A regression input is a kind digit (0 standard, 1 expression, 2 extended)
   // and the mask; it is typed into like the damaged ones.
   for (const auto& [name, bytes] : mutation::RegressionInputs(L"mask")) {
     SCOPED_TRACE(Utf8(name));
+    mutation::TCaseGuard guard("mask", name);
     if (bytes.empty()) continue;
     const String mask = UTF8ToString(std::string(bytes.begin() + 1, bytes.end()));
     MaskFuzzSetMask(edit, static_cast<TcxEditMaskKind>((bytes[0] - '0') % 3), mask);
     for (int step = 0; step < 60; ++step) MaskFuzzAction(edit, random);
     ASSERT_TRUE(exceptions.Messages.empty()) << exceptions.Messages.front();
   }
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0, count = mutation::Count(60); i < count; ++i) {
     SCOPED_TRACE(i);
+    mutation::TCaseGuard guard("mask", seed, i);
     const TMaskFuzzSeed& seed = kMaskFuzzSeeds[i % std::size(kMaskFuzzSeeds)];
     const TcxEditMaskKind kind = random() % 8 ? seed.Kind : static_cast<TcxEditMaskKind>(random() % 3);
     const String mask = mutation::MutateText(seed.Mask, random, kMaskFuzzMaskAlphabet);

@@ -594,14 +594,18 @@ void RegExprFuzzCase(TcxRegExpr* AExpr, const String& AText, std::mt19937& ARand
 // library's own error, within the engine's limits.
 TEST(cxRegExprFuzz, DamagedExpressionsCompileOrFailAndTypeWithinBounds) {
   auto expr = MakeOwned<TcxRegExpr>();
-  std::mt19937 random(5401);
+  const unsigned seed = mutation::Seed(5401);
+  std::mt19937 random(seed);
   for (const auto& [name, bytes] : mutation::RegressionInputs(L"regexpr")) {
     SCOPED_TRACE(Utf8(name));
+    mutation::TCaseGuard guard("regular expression", name);
     RegExprFuzzCase(expr.get(), UTF8ToString(std::string(bytes.begin(), bytes.end())), random);
   }
   int compiled = 0;
-  for (int i = 0; i < 20000; ++i) {
+  const int count = mutation::Count(20000);
+  for (int i = 0; i < count; ++i) {
     SCOPED_TRACE(i);
+    mutation::TCaseGuard guard("regular expression", seed, i);
     const std::wstring seed = kRegExprFuzzSeeds[i % std::size(kRegExprFuzzSeeds)];
     const String text = mutation::MutateText(seed, random, kRegExprFuzzAlphabet);
     expr->SetUpdateOn(i % 2 == 1);
@@ -610,5 +614,5 @@ TEST(cxRegExprFuzz, DamagedExpressionsCompileOrFailAndTypeWithinBounds) {
     if (HasFatalFailure()) return;
     compiled += expr->IsCompiled();
   }
-  EXPECT_GT(compiled, 2000) << "the damaged copies should still compile now and then";
+  EXPECT_GT(compiled, count / 10) << "the damaged copies should still compile now and then";
 }

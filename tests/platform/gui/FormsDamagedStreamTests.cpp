@@ -208,6 +208,28 @@ std::vector<mutation::Bytes> NestedFormStreams() {
 constexpr unsigned kDamageSeed = 20261216;
 constexpr int kDamagedStreams = 400;
 
+// Reads the stream into a new form and shows what was read; false when the
+// read failed, which leaves no component of it behind.
+bool ReadAndShow(const mutation::Bytes& data, const std::string& what) {
+  Owned<TForm> form(Make<TForm>(nullptr, 0));
+  auto stream = MakeOwned<TBytesStream>(TBytes(data.begin(), data.end()));
+  try {
+    ReadComponentFromStream(stream.get(), form.get());
+  } catch (Exception&) {
+    EXPECT_EQ(form->ComponentCount(), 0) << what;
+    return false;
+  }
+  try {
+    form->Show();
+    form->Update();
+    PumpQueuedMessages();
+    form->Hide();
+  } catch (Exception& e) {
+    ADD_FAILURE() << what << " was read but raised " << e.ClassName() << " when shown";
+  }
+  return true;
+}
+
 class FormsDamagedStream : public FormsFixture {};
 
 }  // namespace
@@ -215,30 +237,16 @@ class FormsDamagedStream : public FormsFixture {};
 TEST_F(FormsDamagedStream, NestedFormsAreReadAndShownOrFailCleanly) {
   const std::vector<mutation::Bytes> samples = NestedFormStreams();
   int read = 0, failed = 0;
-  for (int i = 0; i < kDamagedStreams; ++i) {
-    std::mt19937 rng(kDamageSeed + static_cast<unsigned>(i));
+  const unsigned seed = mutation::Seed(kDamageSeed);
+  const int count = mutation::Count(kDamagedStreams);
+  for (int i = 0; i < count; ++i) {
+    std::mt19937 rng(seed + static_cast<unsigned>(i));
     mutation::Bytes data = samples[rng() % samples.size()];
     mutation::Mutate(data, rng, &samples);
-    Owned<TForm> form(Make<TForm>(nullptr, 0));
-    auto stream = MakeOwned<TBytesStream>(TBytes(data.begin(), data.end()));
-    try {
-      ReadComponentFromStream(stream.get(), form.get());
-    } catch (Exception&) {
-      ++failed;
-      EXPECT_EQ(form->ComponentCount(), 0) << "stream " << i;
-      continue;
-    }
-    ++read;
-    try {
-      form->Show();
-      form->Update();
-      PumpQueuedMessages();
-      form->Hide();
-    } catch (Exception& e) {
-      ADD_FAILURE() << "stream " << i << " was read but raised " << e.ClassName() << " when shown";
-    }
+    mutation::TCaseGuard guard("component tree", seed, i);
+    ++(ReadAndShow(data, "stream " + std::to_string(i)) ? read : failed);
   }
   EXPECT_GT(read, 0);
   EXPECT_GT(failed, 0);
-  std::printf("%d damaged forms: %d read, %d failed\n", kDamagedStreams, read, failed);
+  std::printf("%d damaged forms: %d read, %d failed\n", count, read, failed);
 }

@@ -427,6 +427,32 @@ TEST_F(FormsTest, ActivationFocusesTheActiveControlAndTracksTheScreen) {
   EXPECT_THROW(ValidParentForm(orphan.get()), EInvalidOperation);
 }
 
+// Another program takes the focus (a window no form of ours owns), then the
+// control that had it is freed and its form closed: the screen keeps no freed
+// control, which closing the form would read.
+TEST_F(FormsTest, AControlFreedWhileAnotherProgramHasTheFocusLeavesTheScreen) {
+  auto form = FormsOwned<TForm>(NewForm(), &TObject::Free);
+  auto* panel = Make<TFormsTestPanel>(form.get());
+  panel->SetParent(form.get());
+  form->SetActiveControl(panel);
+  form->Show();
+  PumpUntil([&] { return Screen->ActiveControl() == panel; });
+  ASSERT_EQ(GetFocus(), panel->Handle());
+  HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE, 300, 300, 60, 40, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  SetFocus(other);
+  PumpQueuedMessages();
+  ASSERT_EQ(GetFocus(), other);
+
+  TObject::Free(panel);
+  EXPECT_EQ(Screen->ActiveControl(), nullptr);
+  form.reset();
+  EXPECT_EQ(Screen->ActiveControl(), nullptr);
+  DestroyWindow(other);
+}
+
 TEST_F(FormsTest, KeyPreviewLetsTheFormSeeKeysFirst) {
   auto form = FormsOwned<TForm>(NewForm(), &TObject::Free);
   auto* panel = Make<TFormsTestPanel>(form.get());

@@ -72,10 +72,13 @@ class GraphicsPictureDamaged : public GraphicsTest {};
 TEST_F(GraphicsPictureDamaged, DamagedCopiesAreReadOrRefusedAndWhatIsReadIsDrawn) {
   const std::vector<mutation::Bytes>& samples = StoredPictures();
   int read = 0, refused = 0;
-  for (int i = 0; i < kDamagedCopies; ++i) {
-    std::mt19937 rng(kDamageSeed + static_cast<unsigned>(i));
+  const unsigned seed = mutation::Seed(kDamageSeed);
+  const int count = mutation::Count(kDamagedCopies);
+  for (int i = 0; i < count; ++i) {
+    std::mt19937 rng(seed + static_cast<unsigned>(i));
     mutation::Bytes data = samples[rng() % samples.size()];
     mutation::Mutate(data, rng, &samples);
+    mutation::TCaseGuard guard("picture", seed, i);
     auto picture = MakeOwned<TStoredPicture>();
     TBitmap* before = picture->Bitmap();
     try {
@@ -105,7 +108,7 @@ TEST_F(GraphicsPictureDamaged, DamagedCopiesAreReadOrRefusedAndWhatIsReadIsDrawn
   }
   EXPECT_GT(read, 0);
   EXPECT_GT(refused, 0);
-  std::printf("%d damaged pictures: %d read, %d refused\n", kDamagedCopies, read, refused);
+  std::printf("%d damaged pictures: %d read, %d refused\n", count, read, refused);
 }
 
 TEST_F(GraphicsPictureDamaged, InputsThatOnceBrokeTheReaderAreRefused) {

@@ -113,10 +113,13 @@ TEST_F(MetafileRecords, RecordingsOfEveryKindOfDrawingAreKeptWhole) {
 TEST_F(MetafileRecords, DamagedCopiesAreReadOrRefusedAndWhatIsReadIsPlayed) {
   const std::vector<mutation::Bytes>& samples = ValidMetafiles();
   int read = 0, refused = 0;
-  for (int i = 0; i < kDamagedCopies; ++i) {
-    std::mt19937 rng(kDamageSeed + static_cast<unsigned>(i));
+  const unsigned seed = mutation::Seed(kDamageSeed);
+  const int count = mutation::Count(kDamagedCopies);
+  for (int i = 0; i < count; ++i) {
+    std::mt19937 rng(seed + static_cast<unsigned>(i));
     mutation::Bytes data = samples[rng() % samples.size()];
     mutation::Mutate(data, rng, &samples);
+    mutation::TCaseGuard guard("metafile", seed, i);
     auto metafile = MakeOwned<TMetafile>();
     try {
       LoadMetafile(metafile.get(), data);
@@ -138,7 +141,7 @@ TEST_F(MetafileRecords, DamagedCopiesAreReadOrRefusedAndWhatIsReadIsPlayed) {
   // The damage leaves some copies readable and breaks others: both paths ran.
   EXPECT_GT(read, 0);
   EXPECT_GT(refused, 0);
-  std::printf("%d damaged metafiles: %d read, %d refused\n", kDamagedCopies, read, refused);
+  std::printf("%d damaged metafiles: %d read, %d refused\n", count, read, refused);
 }
 
 TEST_F(MetafileRecords, InputsThatOnceBrokeThePlayerAreRefused) {
@@ -146,6 +149,7 @@ TEST_F(MetafileRecords, InputsThatOnceBrokeThePlayerAreRefused) {
   ASSERT_GE(inputs.size(), 9u) << "the folder of inputs is read from the source tree";
   for (const auto& [name, bytes] : inputs) {
     SCOPED_TRACE(std::string(name.begin(), name.end()));
+    mutation::TCaseGuard guard("metafile", name);
     auto metafile = MakeOwned<TMetafile>();
     metafile->SetSize(40, 20);
     {
