@@ -22,6 +22,8 @@
 #include "platform/core/Filer.h"
 #include "platform/core/Streams.h"
 
+#include <utility>
+
 namespace {
 
 TcxEditRepositoryTextItem*& BarEditDefaultRepositoryItem() {
@@ -99,10 +101,14 @@ void TcxCustomBarEditItem::BeforeDestruction() {
     FRepositoryItemValue = nullptr;
   }
   FPropertiesValue = nullptr;
+  StopRoutingEditValueChanges();
   inherited::BeforeDestruction();
 }
 
-TcxCustomBarEditItem::~TcxCustomBarEditItem() { TObject::Free(FEditData); }
+TcxCustomBarEditItem::~TcxCustomBarEditItem() {
+  cxReleaseObjectLink(FEditValueChangesSource);
+  TObject::Free(FEditData);
+}
 
 void TcxCustomBarEditItem::Assign(TPersistent* ASource) {
   inherited::Assign(ASource);
@@ -236,6 +242,28 @@ void TcxCustomBarEditItem::PropertiesChanged() {
 void TcxCustomBarEditItem::EditValueChangedHandler(TObject* Sender) {
   if (FPrevOnEditValueChanged) FPrevOnEditValueChanged(Sender);
   if (auto* edit = dynamic_cast<TcxCustomEdit*>(Sender)) SetEditValue(edit->EditValue());
+}
+
+void TcxCustomBarEditItem::RouteEditValueChangesFrom(TcxCustomEdit* AEdit) {
+  TcxCustomEditProperties* properties = AEdit->Properties();
+  FPrevOnEditValueChanged = properties->OnEditValueChanged;
+  properties->OnEditValueChanged = TNotifyEvent::Bind<&TcxCustomBarEditItem::EditValueChangedHandler>(this);
+  cxReleaseObjectLink(FEditValueChangesSource);
+  FEditValueChangesSource = cxCreateObjectLink(AEdit);
+}
+
+void TcxCustomBarEditItem::StopRoutingEditValueChanges() {
+  TcxObjectLink* link = std::exchange(FEditValueChangesSource, nullptr);
+  // A later activation may have bound the editor to another item: only this
+  // item's own binding is taken off.
+  if (auto* edit = link ? static_cast<TcxCustomEdit*>(link->Ref) : nullptr) {
+    TcxCustomEditProperties* properties = edit->Properties();
+    if (properties &&
+        properties->OnEditValueChanged == TNotifyEvent::Bind<&TcxCustomBarEditItem::EditValueChangedHandler>(this))
+      properties->OnEditValueChanged = nullptr;
+  }
+  cxReleaseObjectLink(link);
+  FPrevOnEditValueChanged = nullptr;
 }
 
 bool TcxCustomBarEditItem::IsEditable() {

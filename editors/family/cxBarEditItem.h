@@ -14,6 +14,7 @@
 class TcxCustomEditData;
 class TcxEditStyle;
 class TcxInplaceEditList;
+class TcxObjectLink;
 class TdxBarManager;
 class TdxBarPainter;
 class TFont;
@@ -67,7 +68,10 @@ class TcxCustomBarEditItem : public TdxCustomBarEdit, public IcxEditRepositoryIt
   // The in-place editor's value-change handler while a control that cannot take
   // the focus left it behind: every change goes straight into the item.
   void EditValueChangedHandler(TObject* Sender);
-  TNotifyEvent& PrevOnEditValueChanged() { return FPrevOnEditValueChanged; }
+  // Binds that handler on AEdit's own properties, keeping the one they had to
+  // run first. The editor is shared and outlives the item: freeing the item
+  // takes the binding off again.
+  void RouteEditValueChangesFrom(TcxCustomEdit* AEdit);
 
   void DrawInCommandList(TCanvas* ACanvas, const TRect& ARect, bool ASelected) override;
   void DrawCommandListBackground(TCanvas* ACanvas, const TRect& ARect, bool ASelected) override;
@@ -92,6 +96,7 @@ class TcxCustomBarEditItem : public TdxCustomBarEdit, public IcxEditRepositoryIt
   void ResolveProperties();
   void UpdatePropertiesSource();
   void CheckEditValueKind();
+  void StopRoutingEditValueChanges();
   void OwnPropertiesChanged(TObject* Sender);
   bool EditValueStored(TFiler* AFiler);
   void ReadEditValue(TReader* AReader);
@@ -104,6 +109,7 @@ class TcxCustomBarEditItem : public TdxCustomBarEdit, public IcxEditRepositoryIt
   int FHeight = 0;
   bool FPrevIsBlobEditValue = false;
   TNotifyEvent FPrevOnEditValueChanged;
+  TcxObjectLink* FEditValueChangesSource = nullptr;
   TcxCustomEditProperties* FProperties = nullptr;
   TNotifyEvent FPropertiesEvents;
   TcxCustomEditProperties* FPropertiesValue = nullptr;

@@ -758,11 +758,7 @@ void TcxBarEditItemControl::DeactivateWindow(bool ASave) {
     FEdit = nullptr;
     return;
   }
-  if (!CanTakeFocus()) {
-    item->PrevOnEditValueChanged() = EditorOwnProperties()->OnEditValueChanged;
-    EditorOwnProperties()->OnEditValueChanged =
-        TNotifyEvent::Bind<&TcxCustomBarEditItem::EditValueChangedHandler>(item);
-  }
+  if (!CanTakeFocus()) item->RouteEditValueChangesFrom(FEdit);
   FEditValueBeforeHiding = FEdit->EditingValue();
   if (FHiddenValueSink) *FHiddenValueSink = FEditValueBeforeHiding;
   LockEditor(true);

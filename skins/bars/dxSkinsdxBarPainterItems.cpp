@@ -219,6 +219,9 @@ void TdxBarSkinPainter::SubMenuControlDrawBackground(const TdxBarSubMenuFrame& A
   const int client = SubMenuControlClientBorderSize();
   const TRect C = menu ? dxBarShrunkRect(menu->ClientRect(), client, client) : R;
   const TRect B = menu ? menu->BandRect() : TRect();
+  // Only a quick-customization menu has the extra check column (an item
+  // height wide) before its captions; in any other menu the captions start a
+  // few pixels past the glyph band, and a strip that wide would run under them.
   const int quick = AMenu.Control && AMenu.Control->IsQuickCustomizationControl() ? AMenu.TextSize : 0;
   const int stripLeft = B.IsEmpty() ? C.Left : B.Right;
   const TRect strip(stripLeft, C.Top, stripLeft + SubMenuControlGetBandSize(AMenu) + quick + 2, C.Bottom);

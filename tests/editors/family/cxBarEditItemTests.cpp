@@ -1164,6 +1164,39 @@ TEST(cxBarEditItemOnAToolbar, ARepositoryItemBehindTheItemsOwnSettingsKeepsItsHa
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
+// Left while its bar cannot take the focus, the hidden shared editor hands
+// every later value change straight into the item (after the handler the
+// item's settings gave it), until the item is freed: the editor outlives it.
+TEST(cxBarEditItemOnAToolbar, LeftWhileItsBarCannotTakeTheFocusTheEditorFeedsTheItemUntilItIsFreed) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(false);
+  TcxBarEditItem* item = t.Items[0];
+  TBarEditChanges ownValueChanges;
+  item->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TBarEditChanges::Changed>(&ownValueChanges);
+  item->SetEditValue(Variant(String(L"门板")));
+  ASSERT_TRUE(t.ClickField(0));
+  TcxCustomEdit* edit = t.EditOf(0);
+  EnableWindow(t.HostWindow(), FALSE);
+  t.ControlOf(0)->BecomeInactive(false);
+  EnableWindow(t.HostWindow(), TRUE);
+  PumpQueuedMessages();
+  ASSERT_EQ(t.EditOf(0), nullptr);
+  ASSERT_EQ(item->EditValue().AsString(), String(L"门板"));
+
+  ownValueChanges.Count = 0;
+  edit->SetEditValue(Variant(String(L"柜体")));
+  EXPECT_EQ(item->EditValue().AsString(), String(L"柜体"));
+  EXPECT_EQ(ownValueChanges.Count, 1);
+
+  TObject::Free(item);
+  t.Items.clear();
+  ownValueChanges.Count = 0;
+  edit->SetEditValue(Variant(String(L"抽屉")));
+  EXPECT_EQ(ownValueChanges.Count, 0) << "a freed item's handler was called";
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
 // The borrowed editor draws its combo button as wide as the bar painted it
 // without a window, also when the buttons are those of a repository item
 // behind the item's own settings (which keeps its own widths).

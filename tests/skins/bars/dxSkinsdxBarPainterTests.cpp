@@ -63,7 +63,7 @@ void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages, bool AOpenL
 
 enum : int {
   kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock, kPopupMenu,
-  kProgressBorder, kFloatBar
+  kProgressBorder, kFloatBar, kSideStrip
 };
 
 // The floating toolbar element's fill and left border colours in the test skin.
@@ -85,6 +85,7 @@ TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
   SkinBarStrip(bars->AddElement(L"Bar"), kBar, 1);
   SkinBarStrip(bars->AddElement(L"Dock"), kDock, 1);
   SkinBarStrip(bars->AddElement(L"PopupMenu"), kPopupMenu, 1);
+  SkinBarStrip(bars->AddElement(L"PopupMenuSideStrip"), kSideStrip, 1);
   TdxSkinElement* floatBar = bars->AddElement(L"FloatBar");
   SkinBarStrip(floatBar, kFloatBar, 1);
   floatBar->SetColor(kFloatFill);
@@ -731,6 +732,38 @@ TEST_F(TSkinBarMenuTest, MenuWithBackgroundPictureKeepsTheBaseDrawing) {
     menu->Hide();
     PumpQueuedMessages();
   }
+}
+
+// The side strip of an ordinary menu starts at its items' left edge and spans
+// the glyph band and 2 pixels more, ending before the captions start (only a
+// quick-customization menu widens it by its check column).
+TEST_F(TSkinBarMenuTest, MenuSideStripEndsBeforeTheCaptions) {
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  AddEntry(popup, L"保存");
+  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  TdxBarSubMenuControl* menu = WindowOf(popup);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->IsQuickCustomizationControl());
+  const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+  TPaintDib print(window.Width(), window.Height());
+  PrintWindowInto(menu->WindowHandle(), print, PRF_CLIENT | PRF_NONCLIENT);
+  const TRect row = RowInPrint(menu, 0);
+  const DWORD c = SkinBarFrame(kSideStrip, esNormal);
+  const COLORREF strip = RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+  const int width = menu->PainterBandSize() + 2;
+  ASSERT_LT(width, menu->Painter()->SubMenuControlGetItemTextIndent(menu->MenuFrame()));
+  int first = -1, count = 0;
+  for (int x = 0; x < window.Width(); ++x)
+    if (print.At(x, row.Top + 1) == strip) {
+      if (first < 0) first = x;
+      ++count;
+    }
+  EXPECT_EQ(row.Left, first);
+  EXPECT_EQ(width, count);
+  menu->Hide();
+  PumpQueuedMessages();
 }
 
 }  // namespace
