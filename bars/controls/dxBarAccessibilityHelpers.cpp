@@ -922,11 +922,17 @@ bool TdxBarControlMarkAccessibilityHelper::ProcessNavigationKey(Word& AKey) {
   if (!alive.Alive()) return true;
   toolbar->ChangeMarkState(msPressed);
   if (!alive.Alive() || !IsOwnerObjectLive()) return true;
-  if (TdxBarControl* popup = toolbar->QuickPopup()) {
-    // The popup tells the mark when it goes; the reference keeps the mark's
-    // helper for that call even when the toolbar is gone by then.
+  TdxBarControl* popup = toolbar->QuickPopup();
+  const TNotifyEvent watch = TNotifyEvent::Bind<&TdxBarControlMarkAccessibilityHelper::MarkPopupDestroyed>(this);
+  // Enter on a mark whose popup is open already watches it once.
+  if (popup && !cxIsSameMethod(popup->OnDestroy(), watch)) {
+    // The popup's maker (the design controller) forgets it through the same
+    // event: it is called first, or it would keep a freed popup. The
+    // reference keeps the mark's helper for the call even when the toolbar
+    // is gone by then.
+    FPopupDestroyChain = popup->OnDestroy();
     _AddRef();
-    popup->SetOnDestroy(TNotifyEvent::Bind<&TdxBarControlMarkAccessibilityHelper::MarkPopupDestroyed>(this));
+    popup->SetOnDestroy(watch);
   }
   return true;
 }
@@ -934,6 +940,9 @@ bool TdxBarControlMarkAccessibilityHelper::ProcessNavigationKey(Word& AKey) {
 void TdxBarControlMarkAccessibilityHelper::MarkPopupDestroyed(TObject* Sender) {
   TInterfacePtr<IdxBarAccessibilityHelper> hold(this);
   _Release();
+  const TNotifyEvent chain = FPopupDestroyChain;
+  FPopupDestroyChain = TNotifyEvent();
+  if (chain) chain(Sender);
   auto* popup = dynamic_cast<TCustomdxBarControl*>(Sender);
   IdxBarNavigation* navigation = dxBarNavigationControllerInstance();
   if (IsOwnerObjectLive() && popup && popup->ClosedByEscape() && navigation && navigation->IsNavigationMode())

@@ -229,6 +229,8 @@ class TdxBarControlMarkAccessibilityHelper : public TdxBarAccessibilityHelper {
  private:
   // The mark's popup closed: by Escape in navigation mode the mark is selected again.
   void MarkPopupDestroyed(TObject* Sender);
+  // The popup's destroy handler before the mark took it over.
+  TNotifyEvent FPopupDestroyChain;
 };
 
 class TdxBarCaptionButtonsAccessibilityHelper : public TdxBarAccessibilityHelper {

@@ -557,11 +557,14 @@ void TdxBarControl::WMNCLButtonDown(TMessage& Message) {
   const bool released = TrackCaptionButton(hit, P);
   if (!released || !self.Alive()) return;
   if (hit == -2) {
-    // Hiding the toolbar frees this window: only the toolbar and the manager are used afterwards.
+    // Hiding the toolbar frees this window: only the toolbar and the manager
+    // are used afterwards. A visibility handler may free the toolbar too;
+    // then there is no toolbar left to report closed.
+    TcxObjectLinkScope barAlive(bar);
     bar->SetVisible(false);
     if (manager) {
       manager->SignalDesignerModified();
-      manager->DoBarClose(bar);
+      if (barAlive.Alive()) manager->DoBarClose(bar);
     }
     return;
   }

@@ -2,6 +2,8 @@
 
 #include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarStrs.h"
+#include "foundation/cxClasses.h"
 #include "platform/core/StringLists.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Graphics.h"
@@ -54,8 +56,9 @@ IMPLEMENT_CLASS(TdxBarApplicationMenuButtonItemLinks, TdxBarSubMenuControlItemLi
 
 namespace {
 
-// The pane's default header, also the list item's caption after creation.
-const wchar_t kExtraPaneDefaultHeader[] = L"Recent Documents";
+// The pane's default header in the current language, also the list item's
+// caption after creation.
+String ExtraPaneDefaultHeader() { return cxLookUpResourceString(&dxSBAR_RECENTDOCUMENTS); }
 
 // An internal item of the menu belongs to the manager (it is freed with it)
 // but no list of the manager offers it: customization must not show it.
@@ -79,7 +82,7 @@ TdxBarApplicationMenuExtraPane::TdxBarApplicationMenuExtraPane(TdxBarCustomAppli
   FItems = Make<TdxBarExtraPaneItems>(AApplicationMenu);
   FListItem = Make<TdxBarExtraPaneListItem>(dxBarAppMenuManagerOf(AApplicationMenu));
   dxBarAppMenuHideFromManagerLists(FListItem);
-  FListItem->SetCaption(kExtraPaneDefaultHeader);
+  FListItem->SetCaption(ExtraPaneDefaultHeader());
   FListItem->OnClick = TNotifyEvent::Bind<&TdxBarApplicationMenuExtraPane::ListItemClick>(this);
   FListItem->OnGetDisplayText =
       TdxBarExtraPaneGetDisplayTextEvent::Bind<&TdxBarApplicationMenuExtraPane::ListItemGetDisplayText>(this);
@@ -109,7 +112,7 @@ String TdxBarApplicationMenuExtraPane::Header() const { return FListItem->Captio
 
 void TdxBarApplicationMenuExtraPane::SetHeader(const String& AValue) { FListItem->SetCaption(AValue); }
 
-bool TdxBarApplicationMenuExtraPane::HeaderNeedsStoring() const { return Header() != kExtraPaneDefaultHeader; }
+bool TdxBarApplicationMenuExtraPane::HeaderNeedsStoring() const { return Header() != ExtraPaneDefaultHeader(); }
 
 void TdxBarApplicationMenuExtraPane::SetSize(int AValue) {
   if (AValue >= 0) FSize = AValue;

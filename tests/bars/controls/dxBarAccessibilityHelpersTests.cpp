@@ -519,9 +519,18 @@ class TAccQuickPopupDesigner : public IdxBarDesignController {
   TdxBarControl* ShowQuickControl(TdxBarControl* ABarControl, const TRect& AOwnerRect) override {
     Popup = TdxBarControl::CreateForPopup(ABarControl, ABarControl->Bar());
     Popup->SetOwnerBounds(AOwnerRect);
+    // As the design controller does: it forgets the popup when it goes.
+    Popup->SetOnDestroy(TNotifyEvent::Bind<&TAccQuickPopupDesigner::TWatch::PopupDestroyed>(&Watch));
     return Popup;
   }
+  struct TWatch : TObject {
+    TAccQuickPopupDesigner* Owner = nullptr;
+    void PopupDestroyed(TObject*) { ++Owner->Destroyed; }
+  };
+  TAccQuickPopupDesigner() { Watch.Owner = this; }
   TdxBarControl* Popup = nullptr;
+  TWatch Watch;
+  int Destroyed = 0;
 };
 
 }  // namespace
@@ -557,6 +566,30 @@ TEST_F(dxBarAccessibilityHelpersTest, TheMarkIsSelectedAgainWhenItsPopupClosesBy
     mark->MarkUnselected(nullptr);
     ControlOf(bar)->ChangeMarkState(msNone);
   }
+}
+
+// Enter again on the mark of an open popup watches the popup once: when it
+// goes, the mark's helper holds what it held before, and the popup's own
+// destroy handler still runs.
+TEST_F(dxBarAccessibilityHelpersTest, EnterTwiceOnTheMarkWatchesItsPopupOnce) {
+  TdxBar* bar = AddToolbar({L"One"});
+  TAccQuickPopupDesigner designer;
+  TDesignControllerScope scope(&designer);
+  auto* mark = dynamic_cast<TdxBarControlMarkAccessibilityHelper*>(ControlOf(bar)->MarkIAccessibilityHelper());
+  ASSERT_NE(mark, nullptr);
+  const int refs = mark->RefCount();
+  TBarNavigationRecorder navigation;
+  for (int i = 0; i < 2; ++i) {
+    Word key = VK_RETURN;
+    ASSERT_TRUE(mark->ProcessNavigationKey(key));
+  }
+  ASSERT_NE(designer.Popup, nullptr);
+  EXPECT_GT(mark->RefCount(), refs) << "held for the popup's going";
+  ControlOf(bar)->ChangeMarkState(msNone);
+  PumpQueuedMessages();
+  EXPECT_FALSE(dxBarIsLiveControl(designer.Popup));
+  EXPECT_EQ(designer.Destroyed, 1);
+  EXPECT_EQ(mark->RefCount(), refs);
 }
 
 TEST_F(dxBarAccessibilityHelpersTest, AWindowedItemsKeyTipSelectsItAndAHiddenOneHasNothingToRun) {

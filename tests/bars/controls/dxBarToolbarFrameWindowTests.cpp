@@ -168,6 +168,41 @@ TEST_F(TToolbarFrameTest, CloseButtonClosesOnlyWhenReleasedOverIt) {
   Manager->OnBarClose = nullptr;
 }
 
+namespace {
+
+// A visibility handler that frees the toolbar it hears hidden.
+struct TBarFreeOnHide : TObject {
+  bool Freed = false;
+  void VisibleChange(TdxBarManager*, TdxBar* ABar) {
+    if (ABar->Visible()) return;
+    Freed = true;
+    TObject::Free(ABar);
+  }
+};
+
+}  // namespace
+
+// The close box hides the toolbar first; a handler that frees it then leaves
+// no toolbar to report closed.
+TEST_F(TToolbarFrameTest, TheCloseBoxReportsNoToolbarThatAVisibilityHandlerFreed) {
+  TdxBar* bar = AddFloating({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  TBarCloseWatch watch;
+  TBarFreeOnHide freeOnHide;
+  Manager->OnBarClose = TdxBarEvent::Bind<&TBarCloseWatch::BarClose>(&watch);
+  Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TBarFreeOnHide::VisibleChange>(&freeOnHide);
+  const int bars = Manager->Bars()->Count();
+  const TPoint close = ScreenOf(control, Center(control->GetCloseButtonWindowRect()));
+  Press(control, close);
+  PostMouse(control, WM_LBUTTONUP, close);
+  PumpQueuedMessages();
+  Manager->OnBarClose = nullptr;
+  Manager->OnBarVisibleChange = nullptr;
+  EXPECT_TRUE(freeOnHide.Freed);
+  EXPECT_EQ(Manager->Bars()->Count(), bars - 1);
+  EXPECT_TRUE(watch.Closed.empty());
+}
+
 TEST_F(TToolbarFrameTest, QuitRequestDuringTheCloseButtonLoopStillEndsTheOuterLoop) {
   TdxBar* bar = AddFloating({L"订单查询"});
   TdxBarControl* control = ControlOf(bar);

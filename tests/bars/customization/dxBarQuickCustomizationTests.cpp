@@ -1,3 +1,4 @@
+#include "bars/controls/dxBarNavigation.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/customization/dxBarDesignController.h"
 #include "bars/customization/dxBarQuickCustomization.h"
@@ -255,4 +256,64 @@ TEST_F(TQuickCustomizationTest, ARightClickInsideThePopupOpensNoPopup) {
   EXPECT_EQ(Controller()->QuickControl(), quick);
   Controller()->CloseQuickControl();
   Manager->OnShowToolbarsPopup = {};
+}
+
+namespace {
+
+// A key pressed and released through the system's input, as the bars'
+// keyboard hook sees a user's key; the messages are then handled until the
+// key did what it should.
+bool QuickCustomizationKey(WORD AKey, const std::function<bool()>& ADone) {
+  INPUT inputs[2]{};
+  for (int i = 0; i < 2; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = AKey;
+    inputs[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+  }
+  if (SendInput(2, inputs, sizeof(INPUT)) != 2) return false;
+  const bool done = PumpMessagesUntil(ADone);
+  PumpQueuedMessages();
+  return done;
+}
+
+}  // namespace
+
+// The menu key, Left to the toolbar's mark and Enter open the popup from the
+// keyboard; a click on the mark closes it, the design controller forgets it,
+// and the mouse opens a fresh one.
+TEST_F(TQuickCustomizationTest, APopupOpenedFromTheKeyboardIsForgottenWhenItCloses) {
+  // No window menu for a stray menu key to open; the form's window is made
+  // again for it, with the toolbar put back on it.
+  Toolbar->SetVisible(false);
+  Form->SetBorderIcons(TBorderIcons());
+  Toolbar->SetVisible(true);
+  PumpQueuedMessages();
+  ASSERT_TRUE(ToolbarControl() && ToolbarControl()->HandleAllocated());
+  SetForegroundWindow(Form->Handle());
+  SetActiveWindow(Form->Handle());
+  ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+  TdxBarNavigationController* nav = dxBarNavigationController();
+  ASSERT_NE(nav, nullptr);
+  TdxBarControl* toolbar = ToolbarControl();
+  ASSERT_TRUE(toolbar->HasMark());
+  ASSERT_TRUE(QuickCustomizationKey(VK_F10, [&] { return nav->SelectedObject() != nullptr; }));
+  ASSERT_TRUE(QuickCustomizationKey(VK_LEFT, [&] { return toolbar->MarkState() == msSelected; }));
+  ASSERT_TRUE(QuickCustomizationKey(VK_RETURN, [&] { return toolbar->QuickPopup() != nullptr; }));
+  TdxBarControl* popup = toolbar->QuickPopup();
+  ASSERT_EQ(Controller()->QuickControl(), popup);
+  TcxObjectLinkScope alive(popup);
+  // Every toolbar mouse message asks the design controller about its popup.
+  const TPoint p = MarkCenter();
+  SendMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+  SendMouse(WM_LBUTTONUP, p, 0);
+  ASSERT_FALSE(alive.Alive());
+  EXPECT_EQ(Controller()->QuickControl(), nullptr);
+  nav->StopKeyboardHandling();
+  PumpQueuedMessages();
+  toolbar->ChangeMarkState(msNone);
+  TdxBarQuickControl* again = ClickMark();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Controller()->QuickControl(), again);
+  Controller()->CloseQuickControl();
+  EXPECT_EQ(toolbar->QuickPopup(), nullptr);
 }

@@ -2,6 +2,8 @@
 // item, the bottom buttons that mirror ordinary buttons, and the option
 // defaults of the menu's links.
 #include "bars/model/dxBarApplicationMenu.h"
+#include "bars/model/dxBarStrs.h"
+#include "foundation/cxClasses.h"
 #include "tests/bars/model/dxBarTestSupport.h"
 #include "tests/support/TestObjects.h"
 
@@ -73,6 +75,28 @@ TEST_F(dxBarApplicationMenuTest, ExtraPaneDefaultsIgnoreNegativeValuesAndStoreOn
   TdxBarExtraPaneListItem* listItem = Pane()->ListItem();
   EXPECT_EQ(manager, listItem->Owner());
   EXPECT_LT(manager->ItemList()->IndexOf(listItem), 0);
+}
+
+// The default header is a library text: a translation installed before the
+// menu is made names the pane, and that header is the default, not stored.
+TEST_F(dxBarApplicationMenuTest, TheDefaultHeaderComesThroughTheTranslation) {
+  struct TTranslation {
+    TTranslation() {
+      cxTranslationSourceList = Make<TStringList>();
+      cxTranslationTargetList = Make<TStringList>();
+      cxTranslationMode = 1;
+      cxTranslationSourceList->AddObject(
+          String(), reinterpret_cast<TObject*>(const_cast<TResStringRec*>(&dxSBAR_RECENTDOCUMENTS)));
+      cxTranslationTargetList->Add(L"最近的文档");
+    }
+    ~TTranslation() { cxResetTranslationLists(); }
+  } translation;
+  auto* translated = Make<TdxBarApplicationMenu>(form.get());
+  EXPECT_EQ(translated->ExtraPaneHeader(), L"最近的文档");
+  EXPECT_EQ(translated->ExtraPane()->ListItem()->Caption(), L"最近的文档");
+  EXPECT_FALSE(translated->ExtraPane()->HeaderNeedsStoring());
+  translated->SetExtraPaneHeader(L"Recent Documents");
+  EXPECT_TRUE(translated->ExtraPane()->HeaderNeedsStoring());
 }
 
 TEST_F(dxBarApplicationMenuTest, EntriesIndexOfAssignAndTheListItemLines) {

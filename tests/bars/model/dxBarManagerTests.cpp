@@ -71,7 +71,7 @@ TEST_F(dxBarManagerTest, BarTextsLeaveTheRepositoryAtTheirLastShutdown) {
   TdxResourceStringsRepository* repository = dxGetResourceStringsRepository();
   ASSERT_GE(repository->GetProductIndexByName(L"DodivedEvar"), 0);
   TdxProductResourceStrings* product = repository->Products(repository->GetProductIndexByName(L"DodivedEvar"));
-  EXPECT_EQ(product->ResStringsCount(), 182);
+  EXPECT_EQ(product->ResStringsCount(), 183);
   dxBarStrsInitialize();
   dxBarStrsFinalize();
   EXPECT_GE(repository->GetProductIndexByName(L"DodivedEvar"), 0);
