@@ -962,15 +962,7 @@ END_CLASS
 
 BEGIN_CLASS(TcxTextEdit, TcxCustomTextEdit, (ConstructWith<TcxTextEdit, TComponent>))
   b.template Constructor<TComponent*, bool>();
-  DefaultValue(b.Publish(L"BeepOnEnter"), true);
-  b.Publish({L"AutoSize", L"ParentColor"});
-  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
-                     L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint",
-                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text",
-                     L"TextHint", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop",
-                     L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown",
-                     L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove",
-                     L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
+  cxPublishTextKindEditor(b);
 END_CLASS
 
 // ---------------------------------------------------------------------------

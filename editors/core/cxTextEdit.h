@@ -193,6 +193,22 @@ class TcxTextEdit : public TcxCustomTextEdit {
   TcxCustomEditPropertiesClass GetPropertiesClass() const override;
 };
 
+// What every standalone editor of the text kind publishes (the text, mask,
+// button and popup editors): one list, so a stored form reads the same names
+// on each of them.
+template <class T>
+void cxPublishTextKindEditor(TClassBuilder<T>& b) {
+  DefaultValue(b.Publish(L"BeepOnEnter"), true);
+  b.Publish({L"AutoSize", L"ParentColor"});
+  PublishControl(b, {L"Anchors", L"Constraints", L"DragCursor", L"DragKind", L"DragMode", L"Enabled", L"ImeMode",
+                     L"ImeName", L"ParentFont", L"ParentShowHint", L"PopupMenu", L"Properties", L"ShowHint",
+                     L"Style", L"StyleDisabled", L"StyleFocused", L"StyleHot", L"TabOrder", L"TabStop", L"Text",
+                     L"TextHint", L"Visible", L"OnClick", L"OnContextPopup", L"OnDblClick", L"OnDragDrop",
+                     L"OnDragOver", L"OnEditing", L"OnEndDock", L"OnEndDrag", L"OnEnter", L"OnExit", L"OnKeyDown",
+                     L"OnKeyPress", L"OnKeyUp", L"OnMouseDown", L"OnMouseEnter", L"OnMouseLeave", L"OnMouseMove",
+                     L"OnMouseUp", L"OnStartDock", L"OnStartDrag"});
+}
+
 // Filter rows that edit text values.
 class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
  public:

@@ -6,7 +6,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
-#include "tests/editors/core/cxEditTextTranslation.h"
+#include "tests/support/ScopedTranslation.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
@@ -276,7 +276,7 @@ TEST(cxMaskEditProperties, MaskKindMaskCaseAndLengthRules) {
   EXPECT_EQ(properties->EditMask(), L"\\d+");
   {
     // The messages are the text repository's: a translation applies.
-    cxtest::TEditTextTranslation translation({{&scxMaskEditRegExprError, L"表达式错误:"},
+    TScopedTranslation translation({{&scxMaskEditRegExprError, L"表达式错误:"},
                                                {&scxRegExprMissing, L"缺少 %s"},
                                                {&scxMaskEditInvalidEditValue, L"值无效"}});
     try {

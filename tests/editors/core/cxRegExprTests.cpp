@@ -4,7 +4,7 @@
 #include "editors/core/cxEditConsts.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
-#include "tests/editors/core/cxEditTextTranslation.h"
+#include "tests/support/ScopedTranslation.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -194,7 +194,7 @@ TEST(cxRegExpr, ReportsEveryErrorWithItsPlace) {
   EXPECT_EQ(Utf8(notCompiledMessage([&] { expr->IsFinal(); })), "Regular expression is not compiled");
   {
     // The messages are the text repository's: a translation applies.
-    cxtest::TEditTextTranslation translation(
+    TScopedTranslation translation(
         {{&scxRegExprNotCompiled, L"未编译"}, {&scxRegExprMissing, L"缺少 %s"}, {&scxRegExprLine, L"行"}});
     EXPECT_EQ(Utf8(notCompiledMessage([&] { expr->Reset(); })), Utf8(L"未编译"));
     const std::vector<String> errors = RegExprCompileErrors(expr.get(), L"[a");

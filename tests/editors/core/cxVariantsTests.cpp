@@ -7,7 +7,7 @@
 #include "platform/core/SqlTimSt.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
-#include "tests/editors/core/cxEditTextTranslation.h"
+#include "tests/support/ScopedTranslation.h"
 #include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +142,7 @@ TEST(cxVariantStream, BadValuesFailWithTheStreamErrors) {
     }
   }
   // The messages are the text repository's: a translation applies.
-  cxtest::TEditTextTranslation translation({{&cxSDataReadError, L"读取错误"}, {&cxSDataWriteError, L"写入错误"}});
+  TScopedTranslation translation({{&cxSDataReadError, L"读取错误"}, {&cxSDataWriteError, L"写入错误"}});
   EXPECT_THROW(
       try { ReadBack({0xFF}); } catch (EReadError& e) {
         EXPECT_EQ(Utf8(e.Message), Utf8(L"读取错误"));
