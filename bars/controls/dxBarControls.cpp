@@ -229,9 +229,17 @@ int TCustomdxBarControlViewInfo::GetItemControlIndex(TdxBarItemControl* AControl
 }
 
 void TCustomdxBarControlViewInfo::RemoveItemControlViewInfo(TdxBarItemControlViewInfo* AViewInfo) {
-  FItemControlViewInfos.erase(std::remove(FItemControlViewInfos.begin(), FItemControlViewInfos.end(), AViewInfo),
-                              FItemControlViewInfos.end());
-  FIndexStale = true;
+  // Controls go last first when their items are freed: found at the end, the
+  // others keep their places in the index.
+  const auto found = std::find(FItemControlViewInfos.rbegin(), FItemControlViewInfos.rend(), AViewInfo);
+  if (found != FItemControlViewInfos.rend()) {
+    const bool last = found == FItemControlViewInfos.rbegin();
+    FItemControlViewInfos.erase(std::next(found).base());
+    if (last && !FIndexStale && AViewInfo)
+      FIndexOfControl.erase(AViewInfo->Control());
+    else
+      FIndexStale = true;
+  }
   if (AViewInfo)
     for (TdxBarItemSeparatorData& separator : FSeparatorsData)
       if (separator.AssociatedItemControl == AViewInfo->Control()) separator.AssociatedItemControl = nullptr;
