@@ -59,6 +59,7 @@ class TdxBarExtraPaneControl : public TdxBarControl {
   void CalcItemsRect() override;
   void CalcToolbarItemRects() override;
   void CreateLinkControls() override;
+  bool ExpandsContainerItems() override { return true; }
   void DestroyLinkControls() override;
   void DrawBarBackground() override;
   void DrawSeparator(const TRect& ARect, bool AHorizontal) override;

@@ -229,9 +229,17 @@ int TCustomdxBarControlViewInfo::GetItemControlIndex(TdxBarItemControl* AControl
 }
 
 void TCustomdxBarControlViewInfo::RemoveItemControlViewInfo(TdxBarItemControlViewInfo* AViewInfo) {
-  FItemControlViewInfos.erase(std::remove(FItemControlViewInfos.begin(), FItemControlViewInfos.end(), AViewInfo),
-                              FItemControlViewInfos.end());
-  FIndexStale = true;
+  // Controls go last first when their items are freed: found at the end, the
+  // others keep their places in the index.
+  const auto found = std::find(FItemControlViewInfos.rbegin(), FItemControlViewInfos.rend(), AViewInfo);
+  if (found != FItemControlViewInfos.rend()) {
+    const bool last = found == FItemControlViewInfos.rbegin();
+    FItemControlViewInfos.erase(std::next(found).base());
+    if (last && !FIndexStale && AViewInfo)
+      FIndexOfControl.erase(AViewInfo->Control());
+    else
+      FIndexStale = true;
+  }
   if (AViewInfo)
     for (TdxBarItemSeparatorData& separator : FSeparatorsData)
       if (separator.AssociatedItemControl == AViewInfo->Control()) separator.AssociatedItemControl = nullptr;
@@ -484,9 +492,54 @@ void TCustomdxBarControl::RecalcLayout(bool ARebuildControls) {
 }
 
 void TCustomdxBarControl::RebuildItemControls() {
-  ClearControls();
-  BuildControls();
+  if (FKeepItemControls) {
+    KeepItemControls();
+  } else {
+    ClearControls();
+    BuildControls();
+  }
   if (TdxBarManager* manager = BarManager()) manager->RefreshHotTrackUnderMouse(this);
+}
+
+void TCustomdxBarControl::ItemLinksChanged() {
+  if (ExpandsContainerItems()) {
+    RepaintBar();
+    return;
+  }
+  TcxObjectLinkScope self(this);
+  FKeepItemControls = true;
+  try {
+    RecalcBar(true);
+  } catch (...) {
+    if (self.Alive()) FKeepItemControls = false;
+    throw;
+  }
+  if (self.Alive()) FKeepItemControls = false;
+}
+
+// Adding a link to a bar of thousands costs one item control, not thousands:
+// a link that is still shown with a control of the right kind keeps it (and
+// its hot or pressed state); the layout places them all again.
+void TCustomdxBarControl::KeepItemControls() {
+  if (FState.Contains(bsCreatingControls) || FState.Contains(bsDestroyingControls) || !FItemLinks) return;
+  {
+    TStateScope scope(FState, bsDestroyingControls);
+    if (FViewInfo) FViewInfo->ClearLayout();
+    const bool vertical = IsVertical();
+    for (int i = 0; i < FItemLinks->Count(); ++i) {
+      TdxBarItemLink* link = FItemLinks->Items(i);
+      TdxBarItemControlBase* control = link->Control();
+      if (!control) continue;
+      if (link->Item() && link->CanVisibleIndex() >= 0 &&
+          control->ClassType() == link->Item()->GetItemControlClass(vertical))
+        continue;
+      if (FSelectedLink == link) FSelectedLink = nullptr;
+      if (FPrevTrackedLink == link) FPrevTrackedLink = nullptr;
+      if (FClickedControl == control) FClickedControl = nullptr;
+      link->DestroyControl();
+    }
+  }
+  BuildControls();
 }
 
 void TCustomdxBarControl::BuildControls() {

@@ -131,6 +131,7 @@ class TCustomdxBarControl : public TCustomControl,
   void ScheduleRepaint() override {}
   void RepaintBar() override { RecalcBar(true); }
   void RebuildItemControls() override;
+  void ItemLinksChanged() override;
   void LinkDestroying(TdxBarItemLink* ALink) override;
   void ActivateItemHint(bool AShow, const String& AHint, TObject* AHintObject) override;
   bool ExtendsItemWhenAlignedToClient() override { return BehaviorOptions().Contains(bboExtendItemWhenAlignedToClient); }
@@ -421,6 +422,9 @@ class TCustomdxBarControl : public TCustomControl,
   virtual void PaintBar();
   virtual void CreateLinkControls();
   virtual void DestroyLinkControls();
+  // Menus show the links of list and container items in their place: their
+  // controls are made anew with the expansion.
+  virtual bool ExpandsContainerItems() { return false; }
   virtual void NotifyDestroy();
   virtual void BarMouseMove(TShiftState AShift, int X, int Y);
   virtual void HotTrackAt(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl);
@@ -479,6 +483,9 @@ class TCustomdxBarControl : public TCustomControl,
   TCustomdxBarControl* FParentBar = nullptr;
   TCustomdxBarControl* FPrevActiveBarControl = nullptr;
   TdxBarItemControl* FClickedControl = nullptr;
+  // The rebuild under way keeps the item controls of the links that stay.
+  bool FKeepItemControls = false;
+  void KeepItemControls();
   TdxDockControl* FDockControl = nullptr;
   TdxBarDockingStyle FDockingStyle = dsNone;
   TdxBarItemLink* FPrevTrackedLink = nullptr;

@@ -293,6 +293,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void MakeItemVisible(TdxBarItemControl* AControl) override;
   void AssignDefaultFont() override;
   void CreateLinkControls() override;
+  bool ExpandsContainerItems() override { return true; }
   void DestroyLinkControls() override;
   void BarMouseLeave() override;
   void ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) override;

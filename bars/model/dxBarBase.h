@@ -74,6 +74,9 @@ class IdxBarControl {
   virtual void ScheduleRepaint() = 0;
   virtual void RepaintBar() = 0;
   virtual void RebuildItemControls() = 0;
+  // Only links came or went: the item controls of the links that stay are
+  // kept, and only the new links get theirs.
+  virtual void ItemLinksChanged() { RepaintBar(); }
   // The link is going: forget it as selected or tracked link.
   virtual void LinkDestroying(TdxBarItemLink* ALink) = 0;
   // A floating toolbar's window following its form's activation: shown

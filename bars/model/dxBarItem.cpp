@@ -131,7 +131,12 @@ TdxBarItem::~TdxBarItem() {
   TObject::Free(FLargeGlyph);
   TObject::Free(FGlyph);
   cxClearObjectLinks(this);
-  if (FBarManager && FBarManager->ItemList()) FBarManager->ItemList()->Remove(this);
+  // A form frees its items last made first: the search starts at the end.
+  if (FBarManager && FBarManager->ItemList()) {
+    TdxBarComponentList* items = FBarManager->ItemList();
+    const int index = items->IndexOfItem(this, TList::FromEnd);
+    if (index >= 0) items->Delete(index);
+  }
 }
 
 void TdxBarItem::SetBarManager(TdxBarManager* AManager) {

@@ -187,7 +187,11 @@ void TdxBarItemLink::ChangeItem(TdxBarItem* AValue, bool AKeepLink) {
     if (owner) owner->EndUpdate();
     throw;
   }
-  if (owner) owner->EndUpdate();
+  if (owner) {
+    // Only this link's control changed: the bar keeps the others.
+    if (owner->UpdateCount() == 1) owner->FOnlyLinksChanged = true;
+    owner->EndUpdate();
+  }
 }
 
 bool TdxBarItemLink::BeginGroup() const {
@@ -719,6 +723,7 @@ TdxBarItemLink* TdxBarItemLinks::Add(TdxBarItem* AItem) {
     EndUpdate();
     throw;
   }
+  if (UpdateCount() == 1) FOnlyLinksChanged = true;
   EndUpdate();
   return link;
 }
@@ -1320,6 +1325,7 @@ bool TdxBarItemLinks::HasLinkOf(TdxBarItem* AItem) const {
 }
 
 void TdxBarItemLinks::Update(TCollectionItem* AItem) {
+  const bool onlyLinks = !AItem && std::exchange(FOnlyLinksChanged, false);
   if (FTearingDown) return;
   if (!AItem) RebuildLists();
   TComponent* owner = Owner();
@@ -1331,6 +1337,11 @@ void TdxBarItemLinks::Update(TCollectionItem* AItem) {
     if (FBarManager) FBarManager->DoItemLinkChange(static_cast<TdxBarItemLink*>(AItem));
     return;
   }
-  if (FBarControl) FBarControl->RepaintBar();
+  if (FBarControl) {
+    if (onlyLinks)
+      FBarControl->ItemLinksChanged();
+    else
+      FBarControl->RepaintBar();
+  }
   if (OnChange) OnChange(this);
 }

@@ -430,6 +430,8 @@ class TdxBarItemLinks : public TCollection {
   TdxBarItemOptions* FItemOptions = nullptr;
   std::vector<TdxBarItemLink*> FPrimaryForDistributionItems;
   bool FInternal = false;
+  // The update bracket that ends now only added, removed or re-pointed links.
+  bool FOnlyLinksChanged = false;
 };
 
 // The links of a toolbar: accelerators are searched among the displayed,

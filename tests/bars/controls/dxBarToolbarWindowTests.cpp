@@ -6,6 +6,10 @@
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/ResizeLog.h"
 
+#include "foundation/cxClasses.h"
+
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 TEST_F(TBarWindowTest, ToolbarDocksAtTheTopOfTheForm) {
@@ -34,6 +38,58 @@ TEST_F(TBarWindowTest, ToolbarDocksAtTheTopOfTheForm) {
   EXPECT_EQ(0, first.Left);
   EXPECT_EQ(first.Right, second.Left);
   EXPECT_FALSE(bar->ItemLinks()->Items(2)->ItemRect().IsEmpty());
+}
+
+// Links coming to or leaving a shown toolbar cost their own item controls only: the others
+// live on (a destroyed control clears the links to it) and the bar is laid out again.
+TEST_F(TBarWindowTest, ChangingOneLinkOfAShownToolbarKeepsTheOtherItemControls) {
+  const struct {
+    const char* what;
+    bool spareShown;
+    std::function<void(TdxBar*, TdxBarButton*)> change;
+    std::vector<int> kept;  // indexes before the change, of the links whose controls stay
+  } cases[] = {
+      {"a link added", true, [](TdxBar* ABar, TdxBarButton* ASpare) { ABar->ItemLinks()->Add(ASpare); }, {0, 1, 2}},
+      {"a link added whose item is never shown", false,
+       [](TdxBar* ABar, TdxBarButton* ASpare) { ABar->ItemLinks()->Add(ASpare); }, {0, 1, 2}},
+      {"the middle link pointed at another item", true,
+       [](TdxBar* ABar, TdxBarButton* ASpare) { ABar->ItemLinks()->Items(1)->SetItem(ASpare); }, {0, 2}},
+      {"the middle link's item taken away", true,
+       [](TdxBar* ABar, TdxBarButton*) { ABar->ItemLinks()->Items(1)->SetItem(nullptr); }, {0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库", L"退出系统"});
+    TdxBarButton* spare = Manager->AddButton();
+    spare->SetCaption(L"新增");
+    if (!c.spareShown) spare->SetVisible(ivNever);
+    PumpQueuedMessages();
+    std::vector<TdxBarItemLink*> links;
+    std::vector<std::unique_ptr<TcxObjectLinkScope>> alive;
+    for (int i = 0; i < 3; ++i) {
+      links.push_back(bar->ItemLinks()->Items(i));
+      alive.push_back(std::make_unique<TcxObjectLinkScope>(links[i]->Control()));
+    }
+    c.change(bar, spare);
+    PumpQueuedMessages();
+    for (int i = 0; i < 3; ++i) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), i) != c.kept.end();
+      EXPECT_EQ(kept, alive[i]->Alive()) << "link " << i;
+    }
+    // Every shown link has a control of its own item, laid out left to right.
+    TdxBarItemLinks* now = bar->ItemLinks();
+    int right = 0;
+    for (int i = 0; i < now->Count(); ++i) {
+      TdxBarItemLink* link = now->Items(i);
+      const bool shown = link->Item()->ActuallyVisible();
+      ASSERT_EQ(shown, link->Control() != nullptr) << "link " << i;
+      if (!shown) continue;
+      EXPECT_EQ(link, link->Control()->ItemLink());
+      EXPECT_EQ(right, link->ItemRect().Left) << "link " << i;
+      right = link->ItemRect().Right;
+    }
+    TObject::Free(bar);
+  }
 }
 
 // A form made maximized while hidden lays out its docks before their windows exist: the
