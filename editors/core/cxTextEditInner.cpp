@@ -301,8 +301,16 @@ bool TextEditIsScriptMark(Char C) {
   return GetStringTypeW(CT_CTYPE3, &C, 1, &type) && (type & C3_NONSPACING);
 }
 
+// A mark sits on a letter of its script or on a mark already seated there. A
+// digit or an unassigned code point of the block is no letter: a Lao tone
+// mark after one faults the system edit as one after a Latin letter does.
 bool TextEditIsStrayMark(const String& ABefore, Char AMark) {
-  return TextEditIsScriptMark(AMark) && (ABefore.empty() || TextEditBlockOf(ABefore.back()) != TextEditBlockOf(AMark));
+  if (!TextEditIsScriptMark(AMark)) return false;
+  if (ABefore.empty()) return true;
+  const Char base = ABefore.back();
+  if (TextEditBlockOf(base) != TextEditBlockOf(AMark)) return true;
+  WORD type = 0;
+  return !GetStringTypeW(CT_CTYPE3, &base, 1, &type) || !(type & (C3_ALPHA | C3_NONSPACING | C3_VOWELMARK));
 }
 
 }  // namespace

@@ -229,7 +229,8 @@ bool cxInnerEditStateChanged(IcxInnerTextEdit* AInnerEdit, const TcxCustomInnerT
 
 // The text without the marks the platform's edit control cannot lay out: a
 // mark of one script (a Lao tone mark, a Hebrew point, an Arabic vowel sign)
-// that follows no letter of its script. Such a mark has nothing to sit on, and
+// that follows no letter of its script (a digit or an unassigned code point of
+// its block is none). Such a mark has nothing to sit on, and
 // the system edit of this platform faults while it lays one out after a
 // character of another script. The generic combining marks (accents) sit on
 // anything and stay. APosition, when given, is moved back by the marks taken

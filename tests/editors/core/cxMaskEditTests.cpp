@@ -606,6 +606,23 @@ TEST(cxMaskEditRegExprEx, ShiftSelectsWithTheLiteralsAndAForeignTextStaysEditabl
   EXPECT_TRUE(escapes.Messages.empty()) << escapes.Messages.front();
 }
 
+// A damaged extended mask is refused and leaves the editor without one; a text
+// pasted in front of what was put in past the editor, with a Lao tone mark on
+// an unassigned Lao code point, once made the system edit fault.
+TEST(cxMaskEditRegExprEx, ARefusedMaskLeavesATextEditorThatTakesAnyPaste) {
+  TMaskEdOnForm t(L"", emkRegExprEx);
+  TMaskEdEscapes escapes;
+  EXPECT_THROW(t.Edit->Properties()->SetEditMask(L"(\\;|1\\d|2[0-3]-5]\\d]"), EcxMaskEditError);
+  ASSERT_FALSE(t.Edit->IsMasked());
+  HWND inner = t.Inner()->Handle();
+  SendMessageW(inner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"c\x01DC_3Y'-)  ''z5 "));
+  t.Edit->SetInternalSelection(0, 0);
+  t.Edit->SetSelText(L"Z )\x08F5\x0EFC\x0EC8" L"3\x0EC8" L"3\x2571" L"B5");
+  EXPECT_EQ(t.InnerText(), L"Z )\x0EFC" L"33\x2571" L"B5c\x01DC_3Y'-)  ''z5 ");
+  RedrawWindow(inner, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(escapes.Messages.empty()) << escapes.Messages.front();
+}
+
 // The key that activates an in-place masked editor goes through the mask, and
 // the inner edit draws again afterwards.
 TEST(cxMaskEdit, InPlaceActivationByAKeyTypesThroughTheMask) {

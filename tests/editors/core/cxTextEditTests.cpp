@@ -345,6 +345,14 @@ TEST(cxTextEdit, AStrayScriptMarkNeverReachesTheSystemEdit) {
   EXPECT_EQ(t.InnerText(), L"\x10DB\x0E81" L"8\x08AF" L"7 \x2574X");
   t.Edit->SetEditValue(Variant(L"\x05E9\x05B8 e\x0301"));
   EXPECT_EQ(t.InnerText(), L"\x05E9\x05B8 e\x0301");
+  // A digit or an unassigned code point of the mark's own block is no letter
+  // to sit on; marks stacked on a letter stay.
+  t.Edit->SetEditValue(Variant(L"\x0ED0\x0EC8\x0EFC\x0EC9\x0E80\x0ECA\x0E81\x0EB1\x0EC8"));
+  EXPECT_EQ(t.InnerText(), L"\x0ED0\x0EFC\x0E80\x0E81\x0EB1\x0EC8");
+  t.Edit->SetSelStart(0);
+  t.Edit->SetSelLength(0);
+  t.Edit->SetSelText(L"\x0EFC\x0EC8");
+  EXPECT_EQ(t.InnerText(), L"\x0EFC\x0ED0\x0EFC\x0E80\x0E81\x0EB1\x0EC8");
   RedrawWindow(t.Inner()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
