@@ -934,6 +934,17 @@ bool TdxBarControlMarkAccessibilityHelper::ProcessNavigationKey(Word& AKey) {
     _AddRef();
     popup->SetOnDestroy(watch);
   }
+  if (popup && dxBarIsLiveControl(popup)) {
+    // Opened from the keyboard, the popup takes the keyboard as a menu opened
+    // by the navigation does: it becomes the active bar, so Escape reaches it
+    // and closes it, with its first entry selected for the arrows and Enter.
+    TcxObjectLinkScope popupAlive(popup);
+    popup->SetIsActive(true);
+    TdxBarItemLinks* links = popupAlive.Alive() ? popup->ItemLinks() : nullptr;
+    TdxBarItemLink* first = links ? links->FirstSelectableLink() : nullptr;
+    if (auto* control = first ? dynamic_cast<TdxBarItemControl*>(first->Control()) : nullptr)
+      static_cast<TCustomdxBarControl*>(popup)->SetSelectedItemControl(control);
+  }
   return true;
 }
 

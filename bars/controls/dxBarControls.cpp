@@ -1195,7 +1195,9 @@ bool TCustomdxBarControl::IsInActiveChain() {
   if (!active) return true;
   for (TCustomdxBarControl* bar = active; bar; bar = bar->SameKindParentBar())
     if (bar == this) return true;
-  return false;
+  // A quick-customization popup that has the keyboard still lets its toolbar's
+  // mark close it by a click, as when the mouse opened it.
+  return active->IsQuickCustomizationControl() && active->ParentBar() == this;
 }
 
 bool TCustomdxBarControl::IsMouseInputBlocked(bool ACheckPosition) {

@@ -1,3 +1,4 @@
+#include "bars/controls/dxBarAccessibility.h"
 #include "bars/controls/dxBarNavigation.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/customization/dxBarDesignController.h"
@@ -316,4 +317,37 @@ TEST_F(TQuickCustomizationTest, APopupOpenedFromTheKeyboardIsForgottenWhenItClos
   EXPECT_EQ(Controller()->QuickControl(), again);
   Controller()->CloseQuickControl();
   EXPECT_EQ(toolbar->QuickPopup(), nullptr);
+}
+
+// Enter on the mark opens the popup with the keyboard in it: Escape closes it
+// and the mark is selected again, so the navigation goes on from there.
+TEST_F(TQuickCustomizationTest, EscapeClosesAPopupOpenedFromTheKeyboardAndSelectsTheMarkAgain) {
+  Toolbar->SetVisible(false);
+  Form->SetBorderIcons(TBorderIcons());
+  Toolbar->SetVisible(true);
+  PumpQueuedMessages();
+  ASSERT_TRUE(ToolbarControl() && ToolbarControl()->HandleAllocated());
+  SetForegroundWindow(Form->Handle());
+  SetActiveWindow(Form->Handle());
+  ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+  TdxBarNavigationController* nav = dxBarNavigationController();
+  ASSERT_NE(nav, nullptr);
+  TdxBarControl* toolbar = ToolbarControl();
+  ASSERT_TRUE(QuickCustomizationKey(VK_F10, [&] { return nav->SelectedObject() != nullptr; }));
+  ASSERT_TRUE(QuickCustomizationKey(VK_LEFT, [&] { return toolbar->MarkState() == msSelected; }));
+  ASSERT_TRUE(QuickCustomizationKey(VK_RETURN, [&] { return toolbar->QuickPopup() != nullptr; }));
+  TdxBarControl* popup = toolbar->QuickPopup();
+  TcxObjectLinkScope alive(popup);
+  EXPECT_TRUE(QuickCustomizationKey(VK_ESCAPE, [&] { return !alive.Alive(); }));
+  EXPECT_EQ(toolbar->QuickPopup(), nullptr);
+  EXPECT_EQ(Controller()->QuickControl(), nullptr);
+  EXPECT_EQ(toolbar->MarkState(), msSelected);
+  EXPECT_TRUE(nav->IsNavigationMode());
+  EXPECT_EQ(dxBarHelperOf(nav->SelectedObject()),
+            dynamic_cast<TdxBarAccessibilityHelper*>(toolbar->MarkIAccessibilityHelper()));
+  // Escape again ends the navigation, as on any selected object of a toolbar.
+  EXPECT_TRUE(QuickCustomizationKey(VK_ESCAPE, [&] { return !nav->IsNavigationMode(); }));
+  if (alive.Alive()) Controller()->CloseQuickControl();
+  nav->StopKeyboardHandling();
+  PumpQueuedMessages();
 }
