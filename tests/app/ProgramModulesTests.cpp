@@ -11,15 +11,14 @@
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxBarEditItemControl.h"
 
+#include "tests/bars/controls/dxBarItemClassRows.h"
+
 #include <gtest/gtest.h>
 
 TEST(ProgramModules, RegisterTheItemClassesInTheOrderOfTheCustomizationLists) {
   TdxBarItemList* registry = dxBarSharedItemClassRegistry();
   ASSERT_NE(registry, nullptr);
-  const struct {
-    TClass item, control;
-    bool offered;
-  } rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
+  const TdxBarItemClassRow rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
               {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
               {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass(), true},
               {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass(), true},
@@ -37,12 +36,7 @@ TEST(ProgramModules, RegisterTheItemClassesInTheOrderOfTheCustomizationLists) {
               {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
               {TcxBarEditItem::StaticClass(), TcxBarEditItemControl::StaticClass(), true}};
   ASSERT_EQ(registry->Count(), static_cast<int>(std::size(rows)));
-  int offered = 0;
-  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
-    EXPECT_EQ(registry->ItemClassAt(i), rows[i].item) << i;
-    EXPECT_EQ(registry->ItemControlClassOf(rows[i].item), rows[i].control) << i;
-    if (rows[i].offered) EXPECT_EQ(registry->NthVisibleItemClass(offered++), rows[i].item) << i;
-  }
+  EXPECT_EQ(ExpectItemClassRows(registry, rows), 10);
   EXPECT_EQ(registry->NthVisibleItemClass(8), TdxBarSeparator::StaticClass());
   EXPECT_EQ(registry->NthVisibleItemClass(9), TcxBarEditItem::StaticClass());
   EXPECT_EQ(registry->NthVisibleItemClass(10), nullptr);

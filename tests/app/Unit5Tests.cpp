@@ -48,6 +48,21 @@ Owned<TMemoryStream> StreamOf(const std::vector<Byte>& bytes) {
 
 Owned<TForm5> NewStoredForm5() { return Own(static_cast<TForm5*>(TForm5::StaticClass()->NewInstance(nullptr))); }
 
+// The stored form shown in a 900x500 window in front, its first paint done.
+Owned<TForm5> ShowStoredForm5() {
+  auto form = NewStoredForm5();
+  form->SetWindowState(wsNormal);
+  form->SetBounds(20, 20, 900, 500);
+  form->Show();
+  SetForegroundWindow(form->WindowHandle());
+  PumpQueuedMessages();
+  return form;
+}
+
+TdxBarControl* ToolbarOf(TForm5* AForm) {
+  return dynamic_cast<TdxBarControl*>(AForm->ExpMenu->Control()->BarControlObject());
+}
+
 TEST(Form5Definition, SetsTheStoredFormValues) {
   auto form = NewStoredForm5();
   EXPECT_EQ(form->Name(), L"Form5");
@@ -201,7 +216,7 @@ TEST(Form5Window, ToolbarDocksAtTheTopAndItsExitButtonClosesTheWindow) {
   TdxBarManager* manager = form->BarManager;
   auto* top = dynamic_cast<TdxDockControl*>(manager->Bars()->DockControls(dsTop)->DockControlObject());
   ASSERT_NE(top, nullptr);
-  auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+  auto* toolbar = ToolbarOf(form.get());
   ASSERT_NE(toolbar, nullptr);
   ASSERT_TRUE(toolbar->HandleAllocated());
   EXPECT_EQ(GetParent(toolbar->WindowHandle()), top->WindowHandle());
@@ -239,7 +254,7 @@ TEST(Form5Window, HoveredButtonsShowTheirCaptionAsHintAndButtonsWithoutAHintNone
   form->SetBounds(20, 20, 900, 500);
   form->Show();
   PumpQueuedMessages();
-  auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+  auto* toolbar = ToolbarOf(form.get());
   ASSERT_NE(toolbar, nullptr);
   SetForegroundWindow(form->WindowHandle());
   struct Case {
@@ -320,12 +335,7 @@ TUnit5Layout Unit5LayoutOf(TForm5* AForm) {
 // The toolbar dragged by its grip to the bottom edge docks there, and back at
 // the top again; each time the picture takes the room between the docks.
 TEST(Form5Window, ThePictureMakesRoomForTheToolbarWhereverItIsDragged) {
-  auto form = NewStoredForm5();
-  form->SetWindowState(wsNormal);
-  form->SetBounds(20, 20, 900, 500);
-  form->Show();
-  SetForegroundWindow(form->WindowHandle());
-  PumpQueuedMessages();
+  auto form = ShowStoredForm5();
   TdxBarManager* manager = form->BarManager;
   // The docking delay never passes by itself: the steps fire it.
   manager->SetWaitForDockingTime(1000000);
@@ -337,7 +347,7 @@ TEST(Form5Window, ThePictureMakesRoomForTheToolbarWhereverItIsDragged) {
   } const cases[] = {{"to the bottom", dsBottom, clientHeight - 6}, {"back to the top", dsTop, 4}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+    auto* toolbar = ToolbarOf(form.get());
     ASSERT_NE(toolbar, nullptr);
     // The grip: just left of the buttons, a few pixels down.
     const TPoint grip = toolbar->ClientToScreen(TPoint(-1, 3));
@@ -390,13 +400,8 @@ TEST(Form5Window, ThePictureMakesRoomForTheToolbarWhereverItIsDragged) {
 // cursor go) makes nothing hot; and the toolbar is watched again the next
 // time the cursor comes, so that leaving then clears the hot state too.
 TEST(Form5Window, AMoveReadAfterTheCursorLeftTheToolbarLeavesNoButtonHot) {
-  auto form = NewStoredForm5();
-  form->SetWindowState(wsNormal);
-  form->SetBounds(20, 20, 900, 500);
-  form->Show();
-  SetForegroundWindow(form->WindowHandle());
-  PumpQueuedMessages();
-  auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+  auto form = ShowStoredForm5();
+  auto* toolbar = ToolbarOf(form.get());
   ASSERT_NE(toolbar, nullptr);
   auto* watched = dynamic_cast<IcxMouseTrackingCaller*>(toolbar);
   ASSERT_NE(watched, nullptr);
@@ -481,13 +486,8 @@ int Unit5Lightened(int AChannel) { return AChannel + (255 - AChannel) * 3 / 10; 
 // the others between the entry's colour, the button's background and the hot
 // glyph's shadow; never colours of their own at the edge of the image's mask.
 TEST(Form5Window, ToolbarGlyphsShowOnlyTheColoursOfTheirImagesIdleAndHot) {
-  auto form = NewStoredForm5();
-  form->SetWindowState(wsNormal);
-  form->SetBounds(20, 20, 900, 500);
-  form->Show();
-  SetForegroundWindow(form->WindowHandle());
-  PumpQueuedMessages();
-  auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
+  auto form = ShowStoredForm5();
+  auto* toolbar = ToolbarOf(form.get());
   ASSERT_NE(toolbar, nullptr);
   const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
   constexpr int kTolerance = 3;

@@ -16,6 +16,7 @@
 #include "foundation/cxContainerPopup.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/bars/controls/dxBarItemClassRows.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/BarWarmUp.h"
 
@@ -26,10 +27,7 @@ namespace {
 TEST(dxBarControlsModule, StartUpRegistersTheItemClassesAgainstTheirControls) {
   TdxBarItemList* registry = dxBarSharedItemClassRegistry();
   ASSERT_NE(registry, nullptr);
-  const struct {
-    TClass item, control;
-    bool offered;
-  } rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
+  const TdxBarItemClassRow rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
               {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
               {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass(), true},
               {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass(), true},
@@ -43,14 +41,7 @@ TEST(dxBarControlsModule, StartUpRegistersTheItemClassesAgainstTheirControls) {
               {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
               {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false}};
   ASSERT_EQ(registry->Count(), static_cast<int>(std::size(rows)));
-  int offered = 0;
-  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
-    EXPECT_EQ(registry->ItemClassAt(i), rows[i].item) << i;
-    EXPECT_EQ(registry->ItemControlClassOf(rows[i].item), rows[i].control) << i;
-    if (rows[i].offered) {
-      EXPECT_EQ(registry->NthVisibleItemClass(offered++), rows[i].item) << i;
-    }
-  }
+  const int offered = ExpectItemClassRows(registry, rows);
   EXPECT_EQ(offered, 9);
   EXPECT_EQ(registry->NthVisibleItemClass(offered), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/ScratchStores.h"
 
 #include <functional>
 
@@ -15,15 +16,8 @@ class TLayoutWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetCursorPos(0, 0);
-    wchar_t dir[MAX_PATH], path[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    GetTempFileNameW(dir, L"lay", 0, path);
-    FileName = path;
-    GUID guid;
-    CoCreateGuid(&guid);
-    wchar_t text[64];
-    StringFromGUID2(guid, text, 64);
-    RegPath = String(L"Software\\LanzeTest-") + text;
+    FileName = ScratchFileName();
+    RegPath = ScratchRegistryPath();
   }
   void TearDown() override {
     if (Form) TObject::Free(Form);

@@ -29,6 +29,9 @@ class TQuickCustomizationTest : public TCustomizationFormTest {
     const TRect mark = control->GetMarkRect();
     return control->ClientToScreen(TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2));
   }
+  // The menu key, Left to the toolbar's mark and Enter, through the system's
+  // input on the active form, open the popup from the keyboard.
+  void OpenTheMarksPopupByKeys();
   // The mark is pressed and released with the mouse, as a user opens the popup.
   TdxBarQuickControl* ClickMark() {
     const TPoint p = MarkCenter();
@@ -277,12 +280,7 @@ bool QuickCustomizationKey(WORD AKey, const std::function<bool()>& ADone) {
   return done;
 }
 
-}  // namespace
-
-// The menu key, Left to the toolbar's mark and Enter open the popup from the
-// keyboard; a click on the mark closes it, the design controller forgets it,
-// and the mouse opens a fresh one.
-TEST_F(TQuickCustomizationTest, APopupOpenedFromTheKeyboardIsForgottenWhenItCloses) {
+void TQuickCustomizationTest::OpenTheMarksPopupByKeys() {
   // No window menu for a stray menu key to open; the form's window is made
   // again for it, with the toolbar put back on it.
   Toolbar->SetVisible(false);
@@ -300,6 +298,17 @@ TEST_F(TQuickCustomizationTest, APopupOpenedFromTheKeyboardIsForgottenWhenItClos
   ASSERT_TRUE(QuickCustomizationKey(VK_F10, [&] { return nav->SelectedObject() != nullptr; }));
   ASSERT_TRUE(QuickCustomizationKey(VK_LEFT, [&] { return toolbar->MarkState() == msSelected; }));
   ASSERT_TRUE(QuickCustomizationKey(VK_RETURN, [&] { return toolbar->QuickPopup() != nullptr; }));
+}
+
+}  // namespace
+
+// The menu key, Left to the toolbar's mark and Enter open the popup from the
+// keyboard; a click on the mark closes it, the design controller forgets it,
+// and the mouse opens a fresh one.
+TEST_F(TQuickCustomizationTest, APopupOpenedFromTheKeyboardIsForgottenWhenItCloses) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheMarksPopupByKeys());
+  TdxBarNavigationController* nav = dxBarNavigationController();
+  TdxBarControl* toolbar = ToolbarControl();
   TdxBarControl* popup = toolbar->QuickPopup();
   ASSERT_EQ(Controller()->QuickControl(), popup);
   TcxObjectLinkScope alive(popup);
@@ -322,20 +331,9 @@ TEST_F(TQuickCustomizationTest, APopupOpenedFromTheKeyboardIsForgottenWhenItClos
 // Enter on the mark opens the popup with the keyboard in it: Escape closes it
 // and the mark is selected again, so the navigation goes on from there.
 TEST_F(TQuickCustomizationTest, EscapeClosesAPopupOpenedFromTheKeyboardAndSelectsTheMarkAgain) {
-  Toolbar->SetVisible(false);
-  Form->SetBorderIcons(TBorderIcons());
-  Toolbar->SetVisible(true);
-  PumpQueuedMessages();
-  ASSERT_TRUE(ToolbarControl() && ToolbarControl()->HandleAllocated());
-  SetForegroundWindow(Form->Handle());
-  SetActiveWindow(Form->Handle());
-  ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+  ASSERT_NO_FATAL_FAILURE(OpenTheMarksPopupByKeys());
   TdxBarNavigationController* nav = dxBarNavigationController();
-  ASSERT_NE(nav, nullptr);
   TdxBarControl* toolbar = ToolbarControl();
-  ASSERT_TRUE(QuickCustomizationKey(VK_F10, [&] { return nav->SelectedObject() != nullptr; }));
-  ASSERT_TRUE(QuickCustomizationKey(VK_LEFT, [&] { return toolbar->MarkState() == msSelected; }));
-  ASSERT_TRUE(QuickCustomizationKey(VK_RETURN, [&] { return toolbar->QuickPopup() != nullptr; }));
   TdxBarControl* popup = toolbar->QuickPopup();
   TcxObjectLinkScope alive(popup);
   EXPECT_TRUE(QuickCustomizationKey(VK_ESCAPE, [&] { return !alive.Alive(); }));

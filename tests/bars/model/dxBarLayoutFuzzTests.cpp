@@ -4,6 +4,7 @@
 // is worth, and every value read must be one the program could have written.
 #include "tests/bars/model/dxBarTestSupport.h"
 #include "tests/support/Mutations.h"
+#include "tests/support/ScratchStores.h"
 
 #include "bars/model/dxBarLayoutStorage.h"
 #include "platform/core/IniFiles.h"
@@ -55,15 +56,8 @@ class dxBarLayoutFuzzTest : public ::testing::Test {
     edit->SetFloatClientWidth(200);
     edit->SetFloatClientHeight(40);
     edit->SetVisible(true);
-    wchar_t dir[MAX_PATH], path[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    GetTempFileNameW(dir, L"lay", 0, path);
-    fileName = path;
-    GUID guid;
-    CoCreateGuid(&guid);
-    wchar_t text[64];
-    StringFromGUID2(guid, text, 64);
-    regPath = String(L"Software\\LanzeTest-") + text;
+    fileName = ScratchFileName();
+    regPath = ScratchRegistryPath();
   }
   void TearDown() override {
     DeleteFileW(fileName.c_str());

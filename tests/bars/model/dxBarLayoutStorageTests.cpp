@@ -1,6 +1,7 @@
 // The user's toolbar layout through INI files, streams and the registry:
 // round trips, what a save may erase, and loads that are all or nothing.
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/ScratchStores.h"
 
 #include "bars/model/dxBarLayoutStorage.h"
 #include "foundation/cxClasses.h"
@@ -42,15 +43,8 @@ class dxBarLayoutStorageTest : public ::testing::Test {
     edit->SetFloatLeft(120);
     edit->SetFloatTop(80);
     edit->SetVisible(false);
-    wchar_t dir[MAX_PATH], path[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    GetTempFileNameW(dir, L"lay", 0, path);
-    fileName = path;
-    GUID guid;
-    CoCreateGuid(&guid);
-    wchar_t text[64];
-    StringFromGUID2(guid, text, 64);
-    regPath = String(L"Software\\LanzeTest-") + text;
+    fileName = ScratchFileName();
+    regPath = ScratchRegistryPath();
   }
   void TearDown() override {
     DeleteFileW(fileName.c_str());
