@@ -69,6 +69,10 @@ build_tree() {
   timeout 3600 cmake --build "$dir" -j"$JOBS" "${targets[@]}"
 }
 
+drop_precompiled_headers() {
+  find "$1/CMakeFiles" -maxdepth 2 -name 'cmake_pch.hxx.gch' -delete
+}
+
 # Packages and the Wine prefix; the prefix (about 15 s, mostly waiting) is made in the
 # background while the caller builds: wait for it with prefix_wait.
 prepare_host() {
@@ -96,10 +100,18 @@ prepare_both_builds() {
   # Build-time tools of the 32-bit tree: its own where the kernel runs them, else the 64-bit
   # tree's, which run natively (emulated they would only be slower).
   if [ "$LANZE_HOST_RUNS_32BIT" = 1 ]; then host_tools=(-DLANZE_HOST_TOOLS=); else host_tools=(-DLANZE_HOST_TOOLS="$BUILD64"); fi
+  # A tree made by this run (a clean clone, as CI has) is built once and not again: its
+  # precompiled headers, some 4 GB a tree, are dropped as soon as it is built, so the two
+  # trees never need them on the disk at once. A kept tree keeps them for quick rebuilds.
+  local fresh64=1 fresh32=1
+  [ -f "$BUILD64/CMakeCache.txt" ] && fresh64=0
+  [ -f "$BUILD/CMakeCache.txt" ] && fresh32=0
   configure_tree "$BUILD64" x86_64 -DLANZE_PEER_BUILD="$BUILD" || { prefix_wait; return 1; }
   configure_tree "$BUILD" i686 "${host_tools[@]}" -DLANZE_PEER_BUILD= || { prefix_wait; return 1; }
   build_tree "$BUILD64" || { prefix_wait; return 1; }
+  [ $fresh64 = 0 ] || drop_precompiled_headers "$BUILD64"
   build_tree "$BUILD" || { prefix_wait; return 1; }
+  [ $fresh32 = 0 ] || drop_precompiled_headers "$BUILD"
   prefix_wait
 }
 

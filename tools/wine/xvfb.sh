@@ -35,8 +35,9 @@ xvfb_start() {
 }
 
 xvfb_stop() {
+  [ -n "${DISPLAY:-}" ] || return 0
   local pidfile="$1/xvfb-${DISPLAY#:}.pid" pid i
-  [ -n "${DISPLAY:-}" ] && [ -f "$pidfile" ] || return 0
+  [ -f "$pidfile" ] || return 0
   pid=$(cat "$pidfile")
   rm -f "$pidfile"
   kill "$pid" 2>/dev/null || return 0
