@@ -557,7 +557,10 @@ void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
     // A toolbar merged into another is taken back first, so that both
     // sides of the merge agree about it.
     if (TdxBar* target = ABar->MergedWith()) target->Unmerge(ABar);
-    ABar->SetVisible(false);
+    // A toolbar that stays shown where it was, or only changes its row or
+    // place in its dock, keeps its window.
+    TFinally release{[ABar] { ABar->ReleaseKeptControl(); }};
+    ABar->HideKeepingControl();
     ABar->SetDockRow(nullptr);
     if (AData.Caption) ABar->SetCaption(*AData.Caption);
     ABar->SetDockedDockControl(AData.DockedDockControl);

@@ -123,6 +123,7 @@ void TdxBar::BeforeDestruction() {
   while (MergedBarCount() > 0) DetachMerged(FMergeData->MergedBars(MergedBarCount() - 1), true);
   FreeAndNil(FMergeData);
   SetVisible(false);
+  ReleaseKeptControl();
   SetDockRow(nullptr);
   if (FItemLinks) FItemLinks->DestroyBarControl();
   const std::vector<TComponent*> items = FFreeNotificationItems;
@@ -774,14 +775,55 @@ void TdxBar::SetVisible(bool AValue) {
   FVisible = AValue;
   if (FItemLinks) {
     if (AValue) {
-      FItemLinks->CreateBarControl();
+      if (!TakeKeptControl()) FItemLinks->CreateBarControl();
       PlaceBarControl();
+    } else if (IdxBarControl* control = FItemLinks->BarControl(); control && FKeepingControl && !FKeptControl) {
+      // The window leaves its dock row as it does when it goes, and waits.
+      if (IdxBarToolbarWindows* windows = dxBarToolbarWindows())
+        if (IdxBarDockControl* dock = windows->DockControl(control)) dock->RemoveBarControl(control, true);
+      FItemLinks->SetBarControl(nullptr);
+      FKeptControl = control;
     } else {
       FItemLinks->DestroyBarControl();
     }
   }
   ReportChange();
   if (manager && !manager->IsDestroying()) manager->DoBarVisibleChange(this);
+}
+
+void TdxBar::HideKeepingControl() {
+  FKeepingControl = true;
+  TFinally done{[this] { FKeepingControl = false; }};
+  SetVisible(false);
+}
+
+bool TdxBar::TakeKeptControl() {
+  IdxBarControl* kept = std::exchange(FKeptControl, nullptr);
+  if (!kept || !FItemLinks) return false;
+  FItemLinks->SetBarControl(kept);
+  // A window of another dock, or a docked window that is to float (and the
+  // other way round), is made anew, as its kind and parent differ.
+  IdxBarToolbarWindows* windows = dxBarToolbarWindows();
+  IdxBarDockControl* dock = RealDockControl();
+  const bool suits = windows && !kept->IsDestroying() && windows->DockControl(kept) == dock &&
+                     windows->DockingStyle(kept) == (dock ? DockingStyle() : dsNone);
+  if (!suits) {
+    FItemLinks->DestroyBarControl();
+    return false;
+  }
+  kept->UpdateCaption();
+  return true;
+}
+
+void TdxBar::ReleaseKeptControl() {
+  IdxBarControl* kept = std::exchange(FKeptControl, nullptr);
+  if (!kept) return;
+  if (FItemLinks && !FItemLinks->BarControl()) {
+    FItemLinks->SetBarControl(kept);
+    FItemLinks->DestroyBarControl();
+  } else if (!kept->IsDestroying()) {
+    TObject::Free(kept->BarControlObject());
+  }
 }
 
 // ---- queries

@@ -289,6 +289,15 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   // that the toolbar changed.
   void ReportChange();
 
+  // Hides the toolbar while a stored layout gives it its place again. Its
+  // window is kept aside instead of being destroyed: the next show takes it
+  // back when the toolbar stays in the same dock, or stays floating, so a
+  // toolbar that only changes its row or position keeps its window. A show
+  // elsewhere makes a new window; ReleaseKeptControl frees a window that no
+  // show took.
+  void HideKeepingControl();
+  void ReleaseKeptControl();
+
  protected:
   TcxComponentCollection* CollectionOfParent(TComponent* AParent) override;
 
@@ -311,6 +320,9 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   void UpdateEditFont(TdxBarManager* AManager);
   // Places the window in its dock or at its floating position and shows it.
   void PlaceBarControl();
+  // The window kept aside by HideKeepingControl goes back to the links when
+  // it suits where the toolbar is shown now; otherwise it is freed.
+  bool TakeKeptControl();
   // A position setter moved the bar: the window follows, now or after the update.
   void UpdateControlPosition();
   void RefreshControlFrame();
@@ -357,6 +369,9 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   bool FHidden = false;
   bool FInternalFontChange = false;
   bool FInternallyHidden = false;
+  // The window kept aside while the toolbar is hidden for a re-read of its place.
+  IdxBarControl* FKeptControl = nullptr;
+  bool FKeepingControl = false;
   bool FIsMainMenu = false;
   bool FIsNameLocked = false;
   bool FIsPredefined = false;

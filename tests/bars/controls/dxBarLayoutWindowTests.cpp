@@ -2,13 +2,16 @@
 // the user sized comes back at its size from every store into a fresh copy
 // of the same designed form.
 #include "bars/model/dxBarLayoutStorage.h"
+#include "foundation/cxClasses.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/support/ScratchStores.h"
 
+#include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -60,6 +63,12 @@ class TLayoutWindowTest : public ::testing::Test {
   String RegPath;
 };
 
+// Counts the manager's notices of a toolbar shown or hidden.
+struct TVisibleChanges : TObject {
+  int Count = 0;
+  void Changed(TdxBarManager*, TdxBar*) { ++Count; }
+};
+
 }  // namespace
 
 TEST_F(TLayoutWindowTest, FloatingToolbarComesBackAtItsSizeFromEveryStore) {
@@ -102,4 +111,93 @@ TEST_F(TLayoutWindowTest, FloatingToolbarComesBackAtItsSizeFromEveryStore) {
     EXPECT_EQ(ClientHeightOf(bar), height) << s.store;
     EXPECT_EQ(bar->FloatLeft(), 200) << s.store;
   }
+}
+
+// Loading a layout moves shown toolbars in their dock with the windows they
+// have: a toolbar that only changes its row or place keeps its window, and
+// every toolbar ends where the stored layout says, as a new copy of the
+// program would read it.
+TEST_F(TLayoutWindowTest, ToolbarsMovedInTheirDockKeepTheirWindows) {
+  TdxBar* tools = Design();
+  auto addBar = [&](const wchar_t* ACaption, std::initializer_list<const wchar_t*> AButtons) {
+    TdxBar* bar = Manager->AddToolBar();
+    bar->SetCaption(ACaption);
+    bar->SetDockingStyle(dsTop);
+    for (const wchar_t* caption : AButtons) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetName(String(L"btn") + IntToStr(Manager->ItemCount()));
+      button->SetCaption(caption);
+      bar->ItemLinks()->Add(button);
+    }
+    bar->SetVisible(true);
+    return bar;
+  };
+  TdxBar* stock = addBar(L"库存", {L"入库", L"出库"});
+  TdxBar* cut = addBar(L"开料", {L"排版"});
+  TdxBar* report = addBar(L"报表", {L"打印"});
+  TdxBar* hidden = addBar(L"五金", {L"铰链"});
+  auto controlOf = [](TdxBar* ABar) {
+    return ABar->Control() ? dynamic_cast<TWinControl*>(ABar->Control()->BarControlObject()) : nullptr;
+  };
+  // The layout the user leaves: two toolbars share the first row, one stands
+  // on a row of its own at a place of its own, one floats, one is closed.
+  stock->Move(tools, true);
+  cut->Move(dsTop, 1, 150);
+  report->Move(320, 260);
+  hidden->SetVisible(false);
+  PumpQueuedMessages();
+  TObjectPtr<TMemoryStream> stored(Make<TMemoryStream>());
+  // Read once, the windows have written their places back to their toolbars.
+  Manager->SaveToStream(stored.get());
+  stored->SetPosition(0);
+  Manager->LoadFromStream(stored.get());
+  stored->Clear();
+  Manager->SaveToStream(stored.get());
+  PumpQueuedMessages();
+  const std::vector<TdxBar*> bars{tools, stock, cut, report};
+  std::vector<TRect> places;
+  for (TdxBar* bar : bars) places.push_back(controlOf(bar)->BoundsRect());
+
+  // The user rearranges every shown toolbar in the top dock, shows the closed one, docks the floating one.
+  cut->Move(dsTop, 0, 0);
+  stock->Move(dsTop, 2, 90);
+  tools->Move(dsTop, 1, 40);
+  hidden->SetVisible(true);
+  report->Move(dsTop, 3, 0);
+  PumpQueuedMessages();
+  std::vector<std::unique_ptr<TcxObjectLinkScope>> windows;
+  std::vector<HWND> handles;
+  for (TdxBar* bar : {tools, stock, cut}) {
+    windows.push_back(std::make_unique<TcxObjectLinkScope>(controlOf(bar)));
+    handles.push_back(controlOf(bar)->Handle());
+  }
+  TVisibleChanges visibleChanges;
+  Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TVisibleChanges::Changed>(&visibleChanges);
+
+  stored->SetPosition(0);
+  Manager->LoadFromStream(stored.get());
+  PumpQueuedMessages();
+  // The windows that stayed in the top dock are the same windows.
+  for (size_t i = 0; i < windows.size(); ++i) {
+    EXPECT_TRUE(windows[i]->Alive()) << i;
+    EXPECT_EQ(controlOf(bars[i])->Handle(), handles[i]) << i;
+  }
+  // Every toolbar is where the layout says, the closed one closed again.
+  for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(controlOf(bars[i])->BoundsRect(), places[i]) << i;
+  EXPECT_EQ(report->DockingStyle(), dsNone);
+  EXPECT_FALSE(hidden->Visible());
+  EXPECT_EQ(hidden->Control(), nullptr);
+  EXPECT_EQ(tools->Row(), 0);
+  EXPECT_EQ(stock->Row(), 0);
+  EXPECT_EQ(cut->Row(), 1);
+  // Each toolbar read hid and showed again, as the reading steps say.
+  EXPECT_EQ(visibleChanges.Count, 2 * 4 + 1);
+  Manager->OnBarVisibleChange = nullptr;
+  // The layout read back is the stored one, key for key.
+  TObjectPtr<TMemoryStream> again(Make<TMemoryStream>());
+  Manager->SaveToStream(again.get());
+  ASSERT_EQ(again->Size(), stored->Size());
+  EXPECT_EQ(memcmp(again->Memory(), stored->Memory(), static_cast<size_t>(stored->Size())), 0);
+  // The buttons of a kept window work: each has its control in the window.
+  for (int i = 0; i < stock->ItemLinks()->Count(); ++i) EXPECT_NE(stock->ItemLinks()->Items(i)->Control(), nullptr);
 }
