@@ -100,6 +100,7 @@ IdxBarDockControl* TdxDockRow::RowDockControl() { return FDockControl; }
 TdxDockCol* TdxDockRow::AddCol(TdxBarControl* ABarControl) { return InsertCol(ColCount(), ABarControl); }
 
 TdxDockCol* TdxDockRow::InsertCol(int AIndex, TdxBarControl* ABarControl) {
+  FArranged = false;
   auto* col = Make<TdxDockCol>(this, ABarControl);
   FColList.insert(FColList.begin() + std::clamp(AIndex, 0, ColCount()), col);
   UpdateOneOnRow();
@@ -112,6 +113,7 @@ void TdxDockRow::DeleteCol(TdxBarControl* ABarControl) {
 }
 
 void TdxDockRow::DeleteCol(int AIndex) {
+  FArranged = false;
   TdxDockCol* col = FColList.at(AIndex);
   FColList.erase(FColList.begin() + AIndex);
   TObject::Free(col);
@@ -129,6 +131,23 @@ int TdxDockRow::IndexOfBarControl(TdxBarControl* ABarControl) const {
 void TdxDockRow::UpdateOneOnRow() {
   const std::vector<TdxBar*> bars = FBars;
   for (TdxBar* bar : bars) bar->SetOneOnRow(ColCount() == 1);
+}
+
+bool TdxDockRow::ArrangedAs(int AStart, int ALength) const {
+  if (!FArranged || FArrangedStart != AStart || FArrangedLength != ALength) return false;
+  for (TdxDockCol* col : FColList) {
+    const TdxBarControl* bc = col->BarControl();
+    if (bc->Left() != bc->NewLeft || bc->Top() != bc->NewTop || bc->Width() != bc->NewWidth ||
+        bc->Height() != bc->NewHeight)
+      return false;
+  }
+  return true;
+}
+
+void TdxDockRow::SetArranged(int AStart, int ALength) {
+  FArranged = true;
+  FArrangedStart = AStart;
+  FArrangedLength = ALength;
 }
 
 bool TdxDockRow::Visible() const {
@@ -373,12 +392,25 @@ bool TdxDockControl::GetColPosition(IdxBarControl* AControl, TPoint& APosition) 
 }
 
 void TdxDockControl::SetColPosition(IdxBarControl* AControl, const TPoint& APosition) {
-  if (TdxDockCol* col = FindCol(BarControlOf(AControl))) col->SetPos(APosition);
+  if (TdxDockCol* col = FindCol(BarControlOf(AControl))) {
+    col->SetPos(APosition);
+    col->DockRow()->InvalidateArrangement();
+  }
 }
 
 void TdxDockControl::AssignColPositions() {
-  for (TdxDockRow* row : FRowList)
+  for (TdxDockRow* row : FRowList) {
     for (TdxDockCol* col : row->ColList()) col->AssignPosition();
+    row->InvalidateArrangement();
+  }
+}
+
+void TdxDockControl::InvalidateRows() {
+  for (TdxDockRow* row : FRowList) row->InvalidateArrangement();
+}
+
+void TdxDockControl::InvalidateRowOf(TdxBarControl* AControl) {
+  if (TdxDockCol* col = FindCol(AControl)) col->DockRow()->InvalidateArrangement();
 }
 
 int TdxDockControl::RowSize(int AIndex) {
@@ -533,7 +565,7 @@ void TdxDockControl::InsertBarControl(TdxBarControl* AControl, TPoint AScreenPoi
   col->SetPos(p);
   if (!AUpdate) return;
   if (!AControl->Moving()) AControl->SetBounds(p.X, p.Y, AControl->Width(), AControl->Height());
-  UpdateDock();
+  UpdateChangedRows();
   // The column keeps the place the layout gave (the window may have been moved by it).
   if (!loading)
     if (TdxDockCol* placed = FindCol(AControl)) placed->AssignPosition();
@@ -557,7 +589,7 @@ void TdxDockControl::RemoveBarControl(IdxBarControl* AControl, bool AUpdate) {
 
 void TdxDockControl::RemoveBarControl(TdxBarControl* AControl, TdxDockCol* ACol, bool AUpdate) {
   DoRemoveBarControl(AControl, ACol);
-  if (AUpdate && !ComponentState().Contains(csDestroying)) UpdateDock();
+  if (AUpdate && !ComponentState().Contains(csDestroying)) UpdateChangedRows();
 }
 
 void TdxDockControl::MoveBarControl(IdxBarControl* AControl, const TPoint& AScreenPoint) {
@@ -592,11 +624,18 @@ TRect TdxDockControl::DockingZoneScreenRect() {
 
 // ---- arrangement
 
+// A row that stands as it was last arranged keeps its windows as they are:
+// arranging it again would measure and lay out each of its toolbars for the
+// same places.
 void TdxDockControl::ArrangeRows() {
   const TRect client = ClientRect();
   const int length = IsVerticalDock() ? client.Height() : client.Width();
-  for (int i = 0; i < RowCount(); ++i)
-    if (FRowList[i]->Visible()) ArrangeRow(i, length);
+  for (int i = 0; i < RowCount(); ++i) {
+    TdxDockRow* row = FRowList[i];
+    if (!row->Visible()) continue;
+    const TRect rect = GetRowRect(i);
+    if (!row->ArrangedAs(IsVerticalDock() ? rect.Left : rect.Top, length)) ArrangeRow(i, length);
+  }
 }
 
 void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
@@ -655,9 +694,15 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
       bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     if (bc->HandleAllocated()) bc->CalculateViewInfo();
   }
+  row->SetArranged(rowTop, ALength);
 }
 
 void TdxDockControl::RealignRows() {
+  InvalidateRows();
+  RealignChangedRows();
+}
+
+void TdxDockControl::RealignChangedRows() {
   if (!FBarManager || FBarManager->BarsLoading() || FBarManager->IsDestroying() || FArranging) return;
   if (!InDesignMode() && HandleAllocated() && GetWindow(WindowHandle(), GW_HWNDPREV))
     SetWindowPos(WindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -672,10 +717,15 @@ void TdxDockControl::RealignRows() {
 }
 
 void TdxDockControl::UpdateDock() {
+  InvalidateRows();
+  UpdateChangedRows();
+}
+
+void TdxDockControl::UpdateChangedRows() {
   if (!FBarManager || FBarManager->IsUpdateLocked() || FBarManager->IsDestroying() ||
       ComponentState().Contains(csDestroying))
     return;
-  RealignRows();
+  RealignChangedRows();
   UpdateDockSize();
 }
 
@@ -701,11 +751,13 @@ void TdxDockControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   UpdateDock();
 }
 
+// The dock's size or a child changed: a new length arranges every row, a
+// window moved by other means its own row.
 void TdxDockControl::AlignControls(TControl*, TRect&) {
   if (FBarManager && FBarManager->LoadingFromForm()) return;
   FSettling = true;
   TFinally done{[this] { FSettling = false; }};
-  UpdateDock();
+  UpdateChangedRows();
 }
 
 void TdxDockControl::RequestAlign() {
@@ -780,13 +832,20 @@ void TdxDockControl::RefreshBackground() {
   if (HandleAllocated()) Invalidate();
 }
 
+// The dock's picture shows through its toolbars: each one drops the part it
+// cached, takes the buffering the picture asks for and draws again, frame
+// first. Their layouts stay: the rows placed them, and a dock that grows row
+// by row would otherwise lay every toolbar out again (and arrange all rows
+// once more for each) whenever it changes its size.
 void TdxDockControl::RepaintBars() {
   for (TdxDockRow* row : FRowList)
     for (TdxDockCol* col : row->ColList()) {
       TdxBarControl* control = col->BarControl();
       if (!control->HandleAllocated()) continue;
+      control->ResetBackgroundCache();
+      control->UpdateDoubleBuffered();
       SendMessageW(control->WindowHandle(), WM_NCPAINT, 0, 0);
-      control->RepaintBar();
+      control->Invalidate();
     }
 }
 

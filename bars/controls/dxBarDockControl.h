@@ -54,6 +54,13 @@ class TdxDockRow : public TObject, public IdxBarDockRow {
   void UpdateOneOnRow();
   // At least one of its bars has a docked window.
   bool Visible() const;
+  // Whether the row's windows still stand as its last arrangement put them:
+  // no column came or went and its bars did not change since, the row starts
+  // at the same place across the dock, the dock's length is the same, and no
+  // window was moved or sized by other means.
+  bool ArrangedAs(int AStart, int ALength) const;
+  void SetArranged(int AStart, int ALength);
+  void InvalidateArrangement() { FArranged = false; }
 
   // IdxBarDockRow
   TObject* DockRowObject() override { return this; }
@@ -66,6 +73,9 @@ class TdxDockRow : public TObject, public IdxBarDockRow {
   std::vector<TdxDockCol*> FColList;
   TdxDockControl* FDockControl;
   bool FDestroying = false;
+  bool FArranged = false;
+  int FArrangedStart = 0;
+  int FArrangedLength = 0;
 };
 
 class TdxDockControl : public TCustomControl, public IdxBarDockControl {
@@ -140,7 +150,15 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   int RowSize(int AIndex);
   TRect GetRowRect(int AIndex);
   int CalcDockSize();
+  // Arranges every row again.
   void RealignRows();
+  // Arranges the rows that changed since they were last arranged (a column
+  // came or went, a toolbar changed, the row moved across the dock, the
+  // dock's length changed), then the dock takes its size: a toolbar shown in
+  // a dock of many re-places the rows it affects, not all of them.
+  void UpdateChangedRows();
+  // The toolbar's row is to be arranged again (its window's content changed).
+  void InvalidateRowOf(TdxBarControl* AControl);
   TRect DockingZoneScreenRect();
   // The sunken edge around the window, in window coordinates.
   void DrawBorder(HDC DC);
@@ -192,6 +210,8 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   void BackgroundChanged(TObject* Sender);
   void DoRemoveBarControl(TdxBarControl* AControl, TdxDockCol* ACol);
   void HideActiveChainOnResize();
+  void InvalidateRows();
+  void RealignChangedRows();
   bool FAllowDocking = true;
   TBitmap* FBackgroundBitmap = nullptr;
   TBitmap* FBackgroundTempBitmap = nullptr;

@@ -327,7 +327,10 @@ void TdxBarControl::RecalcLayout(bool ARebuildControls) {
   FItemSizesValid = false;
   TCustomdxBarControl::RecalcLayout(ARebuildControls);
   if (FDockingStyle != dsNone && FDockControl) {
-    FDockControl->UpdateDock();
+    // Only this toolbar changed: its row is arranged again, and the rows its
+    // new thickness moves.
+    FDockControl->InvalidateRowOf(this);
+    FDockControl->UpdateChangedRows();
   } else if (HandleAllocated()) {
     const TPoint size = CalcSizeForLength(dsNone, ClientWidth());
     SetClientWidth(size.X);

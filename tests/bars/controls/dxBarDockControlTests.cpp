@@ -3,11 +3,13 @@
 // mouse messages, and the drag of a toolbar with real mouse messages.
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarItemActions.h"
+#include "foundation/cxClasses.h"
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/TestObjects.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -659,4 +661,102 @@ TEST_F(TDockTest, DockedToolbarContinuesTheDocksPictureWithoutASeam) {
   EXPECT_GT(frame, 0) << row;
   EXPECT_GT(client, width / 2) << row;
   dock->SetBackgroundBitmap(nullptr);
+}
+
+namespace {
+
+// Counts the position changes the watched windows get, through a message
+// hook of the thread (every SetWindowPos that moves or sizes a window ends
+// in one WM_WINDOWPOSCHANGED).
+class TPositionChangeCounter {
+ public:
+  explicit TPositionChangeCounter(std::vector<HWND> AWatched) {
+    Watched() = std::move(AWatched);
+    Count() = 0;
+    FHook = SetWindowsHookExW(WH_CALLWNDPROCRET, &Hook, nullptr, GetCurrentThreadId());
+  }
+  ~TPositionChangeCounter() {
+    UnhookWindowsHookEx(FHook);
+    Watched().clear();
+  }
+  TPositionChangeCounter(const TPositionChangeCounter&) = delete;
+  TPositionChangeCounter& operator=(const TPositionChangeCounter&) = delete;
+  static int& Count() {
+    static int count = 0;
+    return count;
+  }
+
+ private:
+  static std::vector<HWND>& Watched() {
+    static std::vector<HWND> watched;
+    return watched;
+  }
+  static LRESULT CALLBACK Hook(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    const auto* info = reinterpret_cast<const CWPRETSTRUCT*>(ALParam);
+    if (ACode == HC_ACTION && info->message == WM_WINDOWPOSCHANGED) {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(info->lParam);
+      const bool placed = (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE);
+      if (placed && std::find(Watched().begin(), Watched().end(), info->hwnd) != Watched().end()) ++Count();
+    }
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  HHOOK FHook;
+};
+
+}  // namespace
+
+// A toolbar shown in a dock of a hundred moves only the windows whose place
+// it takes, and lays out no other toolbar again: the rows it leaves alone
+// keep their windows and their buttons' controls as they are, also in a look
+// whose dock picture shows through the toolbars.
+TEST_F(TDockTest, ToolbarShownInABusyDockMovesOnlyTheWindowsItDisplaces) {
+  Form->SetBounds(40, 40, 900, 600);
+  Form->Show();
+  std::vector<TdxBar*> bars;
+  std::vector<HWND> windows;
+  auto add = [&](int ARow) {
+    TdxBar* bar = Manager->AddToolBar();
+    bar->SetDockingStyle(dsTop);
+    bar->SetRow(ARow);
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"板材" + std::to_wstring(bars.size()));
+    bar->ItemLinks()->Add(button);
+    bars.push_back(bar);
+    return bar;
+  };
+  // A hundred toolbars, four to a row, each shown at once as a user's code would.
+  for (int i = 0; i < 100; ++i) add(i / 4)->SetVisible(true);
+  PumpQueuedMessages();
+  TdxDockControl* top = Dock(dsTop);
+  ASSERT_EQ(top->RowCount(), 25);
+  for (TdxBar* bar : bars) windows.push_back(Window(bar));
+  for (TdxBarManagerStyle style : {bmsStandard, bmsOffice11}) {
+    Manager->SetStyle(style);
+    PumpQueuedMessages();
+    const struct {
+      const char* where;
+      int row;
+    } cases[] = {{"a new last row", top->RowCount()}, {"the first row", 0}, {"a middle row", 12}};
+    for (const auto& c : cases) {
+      // The windows that may move: those of the row it joins.
+      const int bound = c.row < top->RowCount() ? top->Row(c.row)->ColCount() : 0;
+      TdxBar* bar = add(c.row);
+      std::vector<std::unique_ptr<TcxObjectLinkScope>> buttons;
+      for (size_t i = 0; i + 1 < bars.size(); ++i)
+        buttons.push_back(std::make_unique<TcxObjectLinkScope>(ButtonControl(bars[i], 0)));
+      TPositionChangeCounter counter(windows);
+      bar->SetVisible(true);
+      EXPECT_LE(TPositionChangeCounter::Count(), bound) << c.where << " " << style;
+      EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(), [](const auto& b) { return !b->Alive(); }), 0)
+          << c.where << " " << style;
+      EXPECT_EQ(bar->Row(), c.row) << c.where;
+      windows.push_back(Window(bar));
+      PumpQueuedMessages();
+    }
+  }
+  // Every window sits where a fresh arrangement of the whole dock puts it.
+  std::vector<TRect> shown;
+  for (TdxBar* bar : bars) shown.push_back(Bounds(bar));
+  top->RealignRows();
+  for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(Bounds(bars[i]), shown[i]) << i;
 }
