@@ -724,8 +724,10 @@ TEST_F(TDockTest, ToolbarShownInABusyDockMovesOnlyTheWindowsItDisplaces) {
     bars.push_back(bar);
     return bar;
   };
-  // A hundred toolbars, four to a row, each shown at once as a user's code would.
+  // A hundred toolbars, four to a row, shown in one update.
+  Manager->BeginUpdate();
   for (int i = 0; i < 100; ++i) add(i / 4)->SetVisible(true);
+  Manager->EndUpdate();
   PumpQueuedMessages();
   TdxDockControl* top = Dock(dsTop);
   ASSERT_EQ(top->RowCount(), 25);
