@@ -7,6 +7,8 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------
 // TcxExtendedStylePainterInfo
 // ---------------------------------------------------------------------------
@@ -36,6 +38,34 @@ TcxExtendedStylePainters::~TcxExtendedStylePainters() {
   FListeners = nullptr;
   listeners->_Release();
   Clear();  // the entries and their data
+}
+
+void TcxExtendedStylePainters::AddDeferredRegistration(TcxDeferredRegistration ARegistration) {
+  // Given twice before anybody asked, it still runs once.
+  if (ARegistration && std::find(FDeferred.begin(), FDeferred.end(), ARegistration) == FDeferred.end())
+    FDeferred.push_back(ARegistration);
+}
+
+bool TcxExtendedStylePainters::RemoveDeferredRegistration(TcxDeferredRegistration ARegistration) {
+  const auto found = std::find(FDeferred.begin(), FDeferred.end(), ARegistration);
+  if (found == FDeferred.end()) return false;
+  FDeferred.erase(found);
+  return true;
+}
+
+void TcxExtendedStylePainters::RunDeferredRegistrationsNow() const {
+  // Each is taken off before it runs: it registers through the registry, which
+  // must not run it again, and one that raises is not retried at every look-up.
+  while (!FDeferred.empty()) {
+    const TcxDeferredRegistration registration = FDeferred.front();
+    FDeferred.erase(FDeferred.begin());
+    registration();
+  }
+}
+
+int TcxExtendedStylePainters::Count() const {
+  RunDeferredRegistrations();
+  return TcxObjectList::Count();
 }
 
 int TcxExtendedStylePainters::IndexOfName(const String& AName) const {

@@ -8,6 +8,8 @@
 #include "foundation/cxClassesComponents.h"
 #include "foundation/cxLookAndFeelPainters.h"
 
+#include <vector>
+
 // One registered painter. Owns Data: the entry frees it.
 class TcxExtendedStylePainterInfo : public TObject {
   DECLARE_CLASS(TcxExtendedStylePainterInfo, TObject)
@@ -44,6 +46,19 @@ class TcxExtendedStylePainters : public TcxObjectList {
   // Data is set to nil first.
   bool GetPainterData(TcxCustomLookAndFeelPainterClass APainter, TObject*& Data) const;
 
+  // A registration made at the registry's first question (a look-up, a count
+  // of the entries, a registration or removal) instead of at start-up, for a
+  // painter that is costly to register and that most runs never ask for:
+  // whoever asks sees the registry as if it had been made at once. Each runs
+  // once, in the order given (one given again while it waits is not added).
+  using TcxDeferredRegistration = void (*)();
+  void AddDeferredRegistration(TcxDeferredRegistration ARegistration);
+  // Takes back one that has not run yet; false when there is none.
+  bool RemoveDeferredRegistration(TcxDeferredRegistration ARegistration);
+  // The number of entries, once the deferred registrations ran: enumerating
+  // the registry starts here.
+  int Count() const;
+
   void AddListener(IcxLookAndFeelPainterListener* AListener);
   void RemoveListener(IcxLookAndFeelPainterListener* AListener);
   TInterfaceList* Listeners() const { return FListeners; }
@@ -60,8 +75,14 @@ class TcxExtendedStylePainters : public TcxObjectList {
   int IndexOfName(const String& AName) const;
   void NotifyListeners(TcxCustomLookAndFeelPainterClass APainter);
   void SortByName();
+  void RunDeferredRegistrations() const {
+    if (!FDeferred.empty()) RunDeferredRegistrationsNow();
+  }
+  void RunDeferredRegistrationsNow() const;
 
   TInterfaceList* FListeners;
+  // Mutable: a question, const as it is, completes the registry first.
+  mutable std::vector<TcxDeferredRegistration> FDeferred;
 };
 
 // The registry; nil before the module's start-up and after its shutdown.

@@ -25,13 +25,14 @@ TdxSkinsBuiltInSkinData BuiltInSkinResources() {
   return data;
 }
 
-// The built-in skin is registered at start-up, once GDI+ has started, and
-// read when a painter first asks for it: the program's window does not select
-// it, and reading and resolving its 223 elements at start-up cost another
-// ~0.55 MB of the peak working set and ~13 ms (measured under load) for
-// nothing. Start-up still refuses a damaged skin: it compares the stream with
-// the fingerprint the build recorded, which touches the bytes once and builds
-// nothing.
+// The built-in skin is registered as "UserSkin" at the painter registry's
+// first question, and only when GDI+ starts then; it is read when a painter
+// first asks for it. The program's window neither selects it nor asks the
+// registry anything, and starting GDI+ at start-up for it cost ~8 ms and
+// ~0.6 MB of the peak working set; reading and resolving its 223 elements
+// another ~13 ms and ~0.55 MB. Start-up still refuses a damaged skin: when
+// GDI+ can be mapped it compares the stream with the fingerprint the build
+// recorded, which touches the bytes once and builds nothing.
 struct TBuiltInSkinModule {
   // The built-in skin's table, owned by the painter registry while registered.
   TdxSkinUserLookAndFeelPainterInfo* Info = nullptr;
@@ -62,6 +63,12 @@ TdxSkin* ReadBuiltInSkin(const TBuiltInSkinModule& AModule) {
 // GDI+ started before the table was registered; should it have been stopped
 // since, the table stays without a skin and is not handed out.
 TdxSkinUserLookAndFeelPainterInfo* BuiltInSkinInfo() {
+  // Asking the registry for the painter's data registers the skin, should
+  // nobody have asked the registry anything before.
+  if (TcxExtendedStylePainters* registry = cxGetStylePainterRegistry()) {
+    TObject* data = nullptr;
+    registry->GetPainterData(TdxSkinsUserSkinPainter::Instance(), data);
+  }
   TBuiltInSkinModule& module = BuiltInSkinModule();
   if (!module.Info) return nullptr;
   if (!module.Read) {
@@ -80,33 +87,45 @@ TdxSkinUserLookAndFeelPainterInfo* BuiltInSkinInfo() {
   return module.Info->Skin() ? module.Info : nullptr;
 }
 
-void DefaultPaintersStart() {
-  // Started, not merely found: a GDI+ that can be mapped but fails to start
-  // would leave a painter "UserSkin" without a skin, which bar managers would
-  // pick and draw nothing with. This starts GDI+ when nothing has yet.
+// Run by the painter registry at its first question. Started, not merely
+// found: a GDI+ that can be mapped but fails to start would leave a painter
+// "UserSkin" without a skin, which bar managers would pick and draw nothing
+// with.
+void RegisterBuiltInSkin() {
   if (!dxIsGdiPlusReady()) return;
+  TcxExtendedStylePainters* registry = cxGetStylePainterRegistry();
+  if (!registry) return;
+  auto* info = Make<TdxSkinUserLookAndFeelPainterInfo>(nullptr);
+  if (!registry->Register(dxSkinsUserSkinPainterName, TdxSkinsUserSkinPainter::Instance(), info)) {
+    // The name is taken: the table is nobody's, so it goes now.
+    TObject::Free(info);
+    return;
+  }
+  BuiltInSkinModule().Info = info;
+  BuiltInSkinModule().Read = false;
+}
+
+void DefaultPaintersStart() {
+  // Where GDI+ cannot even be mapped nothing is read and nothing will be registered.
+  if (!dxIsGdiPlusAvailable()) return;
   TBuiltInSkinModule& module = BuiltInSkinModule();
   // A missing or damaged skin raises here, before anything is registered, and
   // so fails the program's start-up instead of a paint much later.
   const TdxSkinsBuiltInSkinData data = module.Source();
   if (data.Stream.empty() || dxSkinsFingerprint(data.Stream.data(), data.Stream.size()) != data.Fingerprint)
     throw EdxSkin(cxLookUpResourceString(&sdxSkinInvalidStreamFormat));
-  auto* info = Make<TdxSkinUserLookAndFeelPainterInfo>(nullptr);
-  TcxExtendedStylePainters* registry = cxGetStylePainterRegistry();
-  if (!registry || !registry->Register(dxSkinsUserSkinPainterName, TdxSkinsUserSkinPainter::Instance(), info)) {
-    // The name is taken: the table is nobody's, so it goes now.
-    TObject::Free(info);
-    return;
-  }
-  module.Info = info;
   module.Data = data;
   module.DataInResources = module.Source == &BuiltInSkinResources;
-  module.Read = false;
+  if (TcxExtendedStylePainters* registry = cxGetStylePainterRegistry())
+    registry->AddDeferredRegistration(&RegisterBuiltInSkin);
 }
 
 void DefaultPaintersStop() {
-  if (TcxExtendedStylePainters* registry = cxGetStylePainterRegistry())
+  if (TcxExtendedStylePainters* registry = cxGetStylePainterRegistry()) {
+    // Not asked for during the run: there is nothing to take out.
+    registry->RemoveDeferredRegistration(&RegisterBuiltInSkin);
     if (BuiltInSkinModule().Info) registry->Unregister(dxSkinsUserSkinPainterName);
+  }
   BuiltInSkinModule().Info = nullptr;
   BuiltInSkinModule().Read = false;
 }

@@ -1,6 +1,6 @@
-// The built-in skin: checked and registered as the painter "UserSkin" at
-// start-up once GDI+ has started, read from the program's resources and
-// resolved when a painter first asks for it.
+// The built-in skin: checked at start-up, registered as the painter "UserSkin"
+// at the painter registry's first question once GDI+ has started then, read
+// from the program's resources and resolved when a painter first asks for it.
 #pragma once
 
 #include "skins/dxSkinsLookAndFeelPainter.h"
@@ -20,9 +20,10 @@ class TdxSkinUserLookAndFeelPainterInfo : public TdxSkinLookAndFeelPainterInfo {
 class TdxSkinsUserSkinPainter : public TdxSkinLookAndFeelPainter {
   DECLARE_CLASS(TdxSkinsUserSkinPainter, TdxSkinLookAndFeelPainter)
   static TcxCustomLookAndFeelPainterClass Instance();
-  // The built-in skin's table registered at start-up, its skin read and
-  // resolved at the first call; nil when GDI+ did not start, when the name was
-  // taken, and outside start-up .. shutdown.
+  // The built-in skin's table, registered at the registry's first question
+  // (this is one), its skin read and resolved at the first call; nil when
+  // GDI+ did not start, when the name was taken, and outside start-up ..
+  // shutdown.
   TdxSkinLookAndFeelPainterInfo* SkinInfo() const override;
   String InternalUnitName() const override { return L"dxSkinsDefaultPainters"; }
 

@@ -207,10 +207,12 @@ TEST(Program, StartsWithoutTheLibrariesOfFeaturesNotUsedYet) {
   ASSERT_NE(main, nullptr);
 
   // Shown and painted without the DLLs of features not used yet (file
-  // dialogs, printing, sounds): they load when first used.
+  // dialogs, printing, sounds, GDI+ for skins and PNG pictures): they load
+  // when first used.
   const std::vector<std::wstring> loaded = LoadedModules(program.Process());
   ASSERT_FALSE(loaded.empty());
-  for (const wchar_t* unused : {L"comdlg32.dll", L"winspool.drv", L"compstui.dll", L"winmm.dll", L"msacm32.dll"})
+  for (const wchar_t* unused :
+       {L"comdlg32.dll", L"winspool.drv", L"compstui.dll", L"winmm.dll", L"msacm32.dll", L"gdiplus.dll"})
     EXPECT_EQ(std::count(loaded.begin(), loaded.end(), std::wstring(unused)), 0) << testing::PrintToString(unused);
 
   ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));

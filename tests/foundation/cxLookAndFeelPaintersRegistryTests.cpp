@@ -134,6 +134,77 @@ TEST(cxExtendedStylePainters, ListenersAreToldOnceEachFromTheLastAdded) {
   registry->RemoveListener(first.get());
 }
 
+// The registry a deferred registration below registers into, and how often it ran.
+TcxExtendedStylePainters* gDeferredTarget = nullptr;
+int gDeferredRuns = 0;
+
+void RegisterDeferredP() {
+  ++gDeferredRuns;
+  // Registering from inside the registry's own question is how it is used.
+  EXPECT_TRUE(gDeferredTarget->Register(L"Deferred", &PainterP, nullptr));
+}
+
+// Whoever asks first, in whatever way, finds the deferred painter there, and
+// the registration runs once; one taken back before anybody asked never runs.
+TEST(cxExtendedStylePainters, ADeferredRegistrationRunsOnceAtTheFirstQuestion) {
+  struct TCase {
+    const char* question;
+    std::function<void(TcxExtendedStylePainters*)> ask;
+  };
+  const TCase cases[] = {
+      {"look-up by name", [](TcxExtendedStylePainters* r) {
+         TcxCustomLookAndFeelPainterClass found = nullptr;
+         EXPECT_TRUE(r->GetPainterByName(L"DEFERRED", found));
+         EXPECT_EQ(found, &PainterP);
+       }},
+      {"name of a painter", [](TcxExtendedStylePainters* r) {
+         String name;
+         EXPECT_TRUE(r->GetNameByPainter(&PainterP, name));
+         EXPECT_EQ(name, L"Deferred");
+       }},
+      {"data of a painter", [](TcxExtendedStylePainters* r) {
+         TObject* data = nullptr;
+         EXPECT_TRUE(r->GetPainterData(&PainterP, data));
+       }},
+      {"enumeration", [](TcxExtendedStylePainters* r) {
+         ASSERT_EQ(r->Count(), 2);
+         EXPECT_EQ(r->Names(0), L"Deferred");
+       }},
+      {"registration of the same name", [](TcxExtendedStylePainters* r) {
+         EXPECT_FALSE(r->Register(L"deferred", &PainterQ, nullptr));
+       }},
+      {"removal", [](TcxExtendedStylePainters* r) {
+         r->Unregister(L"Deferred");
+         TcxCustomLookAndFeelPainterClass found = nullptr;
+         EXPECT_FALSE(r->GetPainterByName(L"Deferred", found)) << "the removal took the deferred painter away";
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.question);
+    Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
+    registry->Register(L"Other", &PainterQ, nullptr);
+    gDeferredTarget = registry.get();
+    gDeferredRuns = 0;
+    registry->AddDeferredRegistration(&RegisterDeferredP);
+    registry->AddDeferredRegistration(&RegisterDeferredP);
+    EXPECT_EQ(gDeferredRuns, 0) << "nothing runs before somebody asks";
+    c.ask(registry.get());
+    EXPECT_EQ(gDeferredRuns, 1);
+    c.ask(registry.get());
+    EXPECT_EQ(gDeferredRuns, 1);
+    EXPECT_FALSE(registry->RemoveDeferredRegistration(&RegisterDeferredP)) << "it ran: nothing to take back";
+  }
+
+  Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
+  gDeferredTarget = registry.get();
+  gDeferredRuns = 0;
+  registry->AddDeferredRegistration(&RegisterDeferredP);
+  EXPECT_TRUE(registry->RemoveDeferredRegistration(&RegisterDeferredP));
+  EXPECT_EQ(registry->Count(), 0);
+  EXPECT_EQ(gDeferredRuns, 0);
+  gDeferredTarget = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Module resources
 // ---------------------------------------------------------------------------

@@ -163,6 +163,29 @@ TEST(dxSkinsDefaultPainters, WithoutGdiPlusNoSkinIsRegistered) {
   EXPECT_EQ(BuiltIn(), nullptr);
 }
 
+// Start-up leaves GDI+ alone: the skin is checked but neither registered nor
+// GDI+ started until the painter registry is asked. A look-and-feel that names
+// the skin then finds its painter, GDI+ started for it.
+TEST(dxSkinsDefaultPainters, GdiPlusStartsAtTheFirstLookUpNotAtStartUp) {
+  REQUIRE_SKIN_ENGINE();
+  dxSkinsDefaultPaintersFinalize();
+  dxGpReleaseLibrary();
+  dxSkinsDefaultPaintersInitialize();
+  EXPECT_FALSE(GdiplusStartup) << "start-up started GDI+";
+  EXPECT_FALSE(GetModuleHandleW(L"gdiplus.dll")) << "start-up loaded GDI+";
+
+  auto lookAndFeel = MakeOwned<TcxLookAndFeel>(nullptr);
+  lookAndFeel->SetSkinName(L"userSKIN");
+  EXPECT_EQ(lookAndFeel->Painter(), TdxSkinsUserSkinPainter::Instance());
+  EXPECT_TRUE(GdiplusStartup);
+  ASSERT_TRUE(BuiltIn());
+  EXPECT_EQ(BuiltIn()->Skin()->GroupCount(), 13);
+  lookAndFeel.reset();
+  // A fresh table for the tests after this one.
+  dxSkinsDefaultPaintersFinalize();
+  dxSkinsDefaultPaintersInitialize();
+}
+
 // Counts the changes a look-and-feel that follows the root one hears of.
 struct TLookAndFeelChangeCounter : TObject {
   int Changes = 0;
