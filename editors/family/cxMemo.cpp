@@ -684,8 +684,10 @@ void TcxCustomMemo::PositionInnerEdit() {
 void TcxCustomMemo::UpdateInnerEditAppearance() { inherited::UpdateInnerEditAppearance(); }
 
 void TcxCustomMemo::HandleContentChange() {
+  TcxObjectLinkScope link(this);
   inherited::HandleContentChange();
-  UpdateScrollBarsParameters();
+  // A change handler may have freed the memo.
+  if (link.Alive()) UpdateScrollBarsParameters();
 }
 
 bool TcxCustomMemo::IsMemoEditingKey(Word Key, TShiftState Shift, bool AForceTab) {
