@@ -223,8 +223,9 @@ void TcxCustomMemoViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInpl
   if (Edit && MemoHasHorzBar(properties->ScrollBars())) ASize.cy += cxGetSystemScrollBarSize().cy;
   if (properties->VisibleLineCount() > 0) {
     if (TFont* font = Style->GetVisibleFont()) ACanvas->Font()->Assign(font);
-    AMinContentSize.cy = std::max(AMinContentSize.cy, GetEditContentSizeCorrection().cy +
-                                                          ACanvas->TextHeight(L"Zg") * properties->VisibleLineCount());
+    AMinContentSize.cy =
+        std::max(AMinContentSize.cy, GetEditContentSizeCorrection().cy +
+                                         cxEditRowsExtent(properties->VisibleLineCount(), ACanvas->TextHeight(L"Zg")));
   }
 }
 
