@@ -96,6 +96,7 @@ TEST(cxTextEdit, AChangeOrValidationHandlerMayFreeTheEditor) {
   using TMake = std::function<TcxCustomEdit*(TForm*)>;
   const std::pair<const char*, TMake> kinds[] = {
       {"text", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxTextEdit>(AForm); }},
+      {"text in place", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxTextEdit>(AForm, true); }},
       {"mask", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxMaskEdit>(AForm); }},
       {"combo", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxComboBox>(AForm); }},
   };
