@@ -89,7 +89,7 @@ int TcxCustomComboBoxListBox::GetHeight(int ARowCount, int) {
   // Summed wide and kept far below the integer limit: a stored or measured
   // row height can be as large as a 32-bit value, and the popup adds its
   // borders to this height before the work area bounds it.
-  constexpr std::int64_t kLimit = std::numeric_limits<int>::max() / 4;
+  constexpr std::int64_t kLimit = cxMaxEditContentExtent;
   std::int64_t height = 0;
   for (int i = 0; i < ARowCount && height < kLimit; ++i) height += std::max(0, GetItemHeight(i));
   return static_cast<int>(std::min(height, kLimit));

@@ -82,7 +82,12 @@ void TcxEditChangeEventsCatcher::Lock(bool ALock, bool AInvokeChangedOnUnlock) {
   TcxCustomEditProperties* active = FEdit->ActiveProperties();
   if (OnChangeEvent && (own->OnChange || active->OnChange)) {
     OnChangeEvent = false;
+    // The handler may free the editor, and this catcher with it.
+    TcxObjectLinkScope link(FEdit);
     FEdit->CallOnChangeHandlers();
+    if (!link.Alive()) return;
+    own = FEdit->Properties();
+    active = FEdit->ActiveProperties();
   }
   if (OnEditValueChangedEvent && (own->OnEditValueChanged || active->OnEditValueChanged)) {
     OnEditValueChangedEvent = false;
@@ -454,8 +459,11 @@ bool TcxCustomEdit::IsValueReadOnly() { return ActiveProperties()->ReadOnly() ||
 
 void TcxCustomEdit::SetEditValue(const Variant& Value) {
   if (FEditValueChangingLockCount > 0) return;
+  TcxObjectLinkScope link(this);
   LockClick(true);
-  TFinally unlock{[&] { LockClick(false); }};
+  TFinally unlock{[&] {
+    if (link.Alive()) LockClick(false);
+  }};
   if (!FKeyboardAction || DoEditing()) StoreEditValue(Value, true);
 }
 
@@ -480,14 +488,17 @@ void TcxCustomEdit::StoreEditValue(const Variant& AValue, bool) {
     changed = !(comparable && cxVariantsMatchStrict(AValue, FEditValue));
   }
   FEditValue = AValue;
+  TcxObjectLinkScope link(this);
+  // The new text fires the change of the inner edit, whose handler may free the editor.
   UpdateTextFromEditValue();
+  if (!link.Alive()) return;
   if (FKeyboardAction)
     SetModifiedAfterEnter(true);
   else
     SetEditModified(false);
   if (changed) {
     NotifyEditValueChanged();
-    if (!ActiveProperties()->TracksEditValueChanges()) NotifyChange();
+    if (link.Alive() && !ActiveProperties()->TracksEditValueChanges()) NotifyChange();
   }
 }
 
@@ -532,19 +543,27 @@ void TcxCustomEdit::LockEditValueChanging(bool ALock) {
     --FEditValueChangingLockCount;
 }
 
+// Each handler may free the editor (an owner that drops it once a value is
+// typed or accepted): nothing of it is read after a handler that did.
 void TcxCustomEdit::CallOnChangeHandlers() {
+  TcxObjectLinkScope link(this);
   if (FProperties->OnChange) FProperties->OnChange(this);
+  if (!link.Alive()) return;
   if (FRepositoryItem && FRepositoryItem->Properties()->OnChange) FRepositoryItem->Properties()->OnChange(this);
 }
 
 void TcxCustomEdit::FireValidate(Variant& ADisplayValue, String& AErrorText, bool& AError) {
+  TcxObjectLinkScope link(this);
   if (FProperties->OnValidate) FProperties->OnValidate(this, ADisplayValue, AErrorText, AError);
+  if (!link.Alive()) return;
   if (FRepositoryItem && FRepositoryItem->Properties()->OnValidate)
     FRepositoryItem->Properties()->OnValidate(this, ADisplayValue, AErrorText, AError);
 }
 
 void TcxCustomEdit::CallOnEditValueChangedHandlers() {
+  TcxObjectLinkScope link(this);
   if (FProperties->OnEditValueChanged) FProperties->OnEditValueChanged(this);
+  if (!link.Alive()) return;
   if (FRepositoryItem && FRepositoryItem->Properties()->OnEditValueChanged)
     FRepositoryItem->Properties()->OnEditValueChanged(this);
 }
@@ -562,14 +581,20 @@ void TcxCustomEdit::NotifyChange() {
   if (FProperties->OnChange || ActiveProperties()->OnChange) {
     if (FChangeEventsCatcher->IsLocked()) {
       FChangeEventsCatcher->OnChangeEvent = true;
-    } else if (FIsInplace) {
-      PushModifiedState();
-      TFinally pop{[&] { PopModifiedState(); }};
-      SetEditModified(true);
-      SetModifiedAfterEnter(true);
-      CallOnChangeHandlers();
     } else {
-      CallOnChangeHandlers();
+      TcxObjectLinkScope link(this);
+      if (FIsInplace) {
+        PushModifiedState();
+        TFinally pop{[&] {
+          if (link.Alive()) PopModifiedState();
+        }};
+        SetEditModified(true);
+        SetModifiedAfterEnter(true);
+        CallOnChangeHandlers();
+      } else {
+        CallOnChangeHandlers();
+      }
+      if (!link.Alive()) return;
     }
   }
   TcxCustomEditProperties* active = ActiveProperties();
@@ -582,8 +607,11 @@ void TcxCustomEdit::NotifyEditValueChanged() {
   if (FChangeEventsCatcher->IsLocked()) {
     FChangeEventsCatcher->OnEditValueChangedEvent = true;
   } else if (FIsInplace) {
+    TcxObjectLinkScope link(this);
     PushModifiedState();
-    TFinally pop{[&] { PopModifiedState(); }};
+    TFinally pop{[&] {
+      if (link.Alive()) PopModifiedState();
+    }};
     SetEditModified(true);
     SetModifiedAfterEnter(true);
     CallOnEditValueChangedHandlers();
@@ -632,18 +660,25 @@ void TcxCustomEdit::CheckDisplayValue(Variant& ADisplayValue, String& AErrorText
 
 String TcxCustomEdit::GetCurrentInnerEditText() { return GetInnerEditText(); }
 
+// A handler that frees the editor ends the validation: the answer is then
+// False, so that no caller goes on with the editor.
 bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
   if (!FModifiedAfterEnter || FIsEditValidated || FLockValidate != 0) return true;
+  TcxObjectLinkScope link(this);
   FIsEditValidating = true;
-  TFinally done{[&] { FIsEditValidating = false; }};
+  TFinally done{[&] {
+    if (link.Alive()) FIsEditValidating = false;
+  }};
   Variant displayValue(GetInnerEditText());
   bool error = false;
   String errorText;
   CheckDisplayValue(displayValue, errorText, error);
+  if (!link.Alive()) return false;
   // The corrected value goes into the inner edit also when the error is raised.
   auto correct = [&] {
     if (GetInnerEditText() != VarToStr(displayValue)) {
       SetInnerEditValue(displayValue);
+      if (!link.Alive()) return;
       if (Visible()) {
         SelectAll();
         if (!IsEditClass()) RecalculateDisplayText();
@@ -662,8 +697,9 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
     correct();
     return false;
   }
-  if (FKeyboardAction && !DoEditing()) return true;
+  if (FKeyboardAction && !DoEditing()) return link.Alive();
   ApplyDisplayValuePreservingState(displayValue);
+  if (!link.Alive()) return false;
   if (!FIsInplace && !Focused()) SetModifiedAfterEnter(false);
   FIsEditValidated = true;
   return true;
@@ -687,8 +723,11 @@ void TcxCustomEdit::HandleValidationError(const String& AErrorText, bool AAbort)
 }
 
 void TcxCustomEdit::ApplyDisplayValuePreservingState(const Variant& AValue) {
+  TcxObjectLinkScope link(this);
   PushModifiedState();
-  TFinally pop{[&] { PopModifiedState(); }};
+  TFinally pop{[&] {
+    if (link.Alive()) PopModifiedState();
+  }};
   ApplyDisplayValue(AValue);
 }
 
@@ -707,9 +746,12 @@ bool TcxCustomEdit::PostEditValue() {
     return true;
   }
   if (Focused() && DoEditing()) {
+    TcxObjectLinkScope link(this);
     SetModifiedAfterEnter(true);
     FIsEditValidated = true;
-    TFinally clear{[&] { SetModifiedAfterEnter(false); }};
+    TFinally clear{[&] {
+      if (link.Alive()) SetModifiedAfterEnter(false);
+    }};
     CommitEditValue(false);
     return true;
   }
@@ -717,17 +759,23 @@ bool TcxCustomEdit::PostEditValue() {
 }
 
 void TcxCustomEdit::CommitEditValue(bool AValidateEdit) {
+  TcxObjectLinkScope link(this);
   if (AValidateEdit) {
     const bool keyboardAction = FKeyboardAction;
     FKeyboardAction = false;
-    TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+    TFinally restore{[&] {
+      if (link.Alive()) FKeyboardAction = keyboardAction;
+    }};
     if (!ValidateEdit(true)) return;
   }
   try {
     BeginPosting();
-    TFinally end{[&] { EndPosting(); }};
+    TFinally end{[&] {
+      if (link.Alive()) EndPosting();
+    }};
     if (FIsInplace) {
       if (OnPostEditValue) OnPostEditValue(this);
+      if (!link.Alive()) return;
       SetEditModified(false);
     } else if (FDataBinding->Modified()) {
       FDataBinding->SetStoredValue(EditValue());
@@ -735,15 +783,18 @@ void TcxCustomEdit::CommitEditValue(bool AValidateEdit) {
   } catch (...) {
     // A failed post is reported, in place too: the host must not take the
     // value as posted. The focus comes back so that the user can correct it.
-    HandleValidationError(String(), false);
+    if (link.Alive()) HandleValidationError(String(), false);
     throw;
   }
 }
 
 void TcxCustomEdit::RevertEditValue() {
   if (!FModifiedAfterEnter || !ActiveProperties()->IsResetEditClass()) return;
+  TcxObjectLinkScope link(this);
   LockChangeEvents(true);
-  TFinally unlock{[&] { LockChangeEvents(false); }};
+  TFinally unlock{[&] {
+    if (link.Alive()) LockChangeEvents(false);
+  }};
   SetModifiedAfterEnter(false);
   IcxEditDefaultValuesProvider* provider = FDataBinding->IDefaultValuesProvider();
   SetInternalEditValue(provider->IsDataStorage() ? FDataBinding->StoredValue() : FPrevEditValue);
@@ -838,12 +889,17 @@ bool TcxCustomEdit::HasFormFocus() {
 void TcxCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
   FIsEditValueResetting = false;
   FIsEscapeDown = Key == VK_ESCAPE;
+  TcxObjectLinkScope link(this);
   {
-    TFinally reset{[&] { FIsEscapeDown = false; }};
+    TFinally reset{[&] {
+      if (link.Alive()) FIsEscapeDown = false;
+    }};
     if (!IsButtonClickShortCut(Key, Shift)) inherited::KeyDown(Key, Shift);
-    if (Key == 0) return;
+    if (Key == 0 || !link.Alive()) return;
     ProcessKeyDown(Key, Shift);
+    if (!link.Alive()) return;
     if (Key != 0 && ShouldFireAfterKeyDown(Key, Shift)) FireAfterKeyDown(Key, Shift);
+    if (!link.Alive()) return;
   }
   if (Key != 0)
     if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyDown(this, Key, Shift);
@@ -853,16 +909,20 @@ void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
   if (Key == 0) return;
   TcxCustomEditProperties* active = ActiveProperties();
   const TShortCut shortCut = ShortCut(Key, Shift);
+  TcxObjectLinkScope link(this);
   if (shortCut == active->ClearKey()) {
     LockChangeEvents(true);
     FKeyboardAction = true;
     {
       TFinally done{[&] {
+        if (!link.Alive()) return;
         FKeyboardAction = false;
         LockChangeEvents(false);
       }};
       SetInternalEditValue(GetClearedValue());
+      if (!link.Alive()) return;
       if (active->ImmediatePost() && CanPostEditValue()) CommitEditValue(false);
+      if (!link.Alive()) return;
       FIsEditValidated = true;
     }
     Key = 0;
@@ -896,7 +956,9 @@ void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_RETURN && active->ValidateOnEnter()) {
       Key = 0;
       LockChangeEvents(true);
-      TFinally unlock{[&] { LockChangeEvents(false); }};
+      TFinally unlock{[&] {
+        if (link.Alive()) LockChangeEvents(false);
+      }};
       if (ValidateEdit(true) && CanPostEditValue()) CommitEditValue(false);
       return;
     }
@@ -904,10 +966,13 @@ void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
         (FDataBinding->IDefaultValuesProvider()->IsDataStorage() || active->IsResetEditClass())) {
       {
         LockChangeEvents(true);
-        TFinally unlock{[&] { LockChangeEvents(false); }};
+        TFinally unlock{[&] {
+          if (link.Alive()) LockChangeEvents(false);
+        }};
         FDataBinding->RequestRevert();
-        SetEditModified(true);
+        if (link.Alive()) SetEditModified(true);
       }
+      if (!link.Alive()) return;
       FIsEditValueResetting = true;
       Key = 0;
       return;
@@ -925,9 +990,16 @@ void TcxCustomEdit::KeyPress(Char& Key) {
     Key = 0;
     return;
   }
+  TcxObjectLinkScope link(this);
   inherited::KeyPress(Key);
+  if (!link.Alive()) Key = 0;
   if (Key == 0) return;
   ProcessKeyPress(Key);
+  // Nothing is typed into an editor a handler freed meanwhile.
+  if (!link.Alive()) {
+    Key = 0;
+    return;
+  }
   if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyPress(this, Key);
 }
 
@@ -1016,25 +1088,33 @@ void TcxCustomEdit::SetParent(TWinControl* AParent) {
 }
 
 void TcxCustomEdit::DoExit() {
+  TcxObjectLinkScope link(this);
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = false;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  TFinally restore{[&] {
+    if (link.Alive()) FKeyboardAction = keyboardAction;
+  }};
   if (IcxSpellChecker* checker = EditSpellChecker()) checker->CheckFinish();
   ValidateAndPostOnExit(true);
 }
 
 void TcxCustomEdit::ValidateAndPostOnExit(bool ACallExit) {
   if (ComponentState().Contains(csDestroying) || FValidateErrorProcessing) return;
+  TcxObjectLinkScope link(this);
   PushModifiedState();
   LockChangeEvents(true);
   try {
     if (ValidateEdit(true) && !FIsInplace && CanPostEditValue()) CommitEditValue(false);
   } catch (...) {
-    LockChangeEvents(false);
-    PopModifiedState();
+    if (link.Alive()) {
+      LockChangeEvents(false);
+      if (link.Alive()) PopModifiedState();
+    }
     throw;
   }
+  if (!link.Alive()) return;
   LockChangeEvents(false);
+  if (!link.Alive()) return;
   if (RefreshesOnEnter()) FDataBinding->UpdateDisplayValue();
   RecalculateDisplayText();
   if (HandleAllocated()) ShortRefreshContainer(false);
@@ -1543,10 +1623,14 @@ void TcxCustomEdit::Activate(TcxCustomEditData*& AEditData) {
 }
 
 void TcxCustomEdit::ActivateByKey(Char AKey, TcxCustomEditData*& AEditData) {
+  // The key typed into the editor may fire a change handler that frees it.
+  TcxObjectLinkScope link(this);
   HookInnerEditWindow();
-  TFinally unhook{[&] { UnhookInnerEditWindow(); }};
+  TFinally unhook{[&] {
+    if (link.Alive()) UnhookInnerEditWindow();
+  }};
   Activate(AEditData);
-  if (ForwardsActivationKey(AKey) && HandleAllocated()) SendMessageW(Handle(), WM_CHAR, AKey, 0);
+  if (link.Alive() && ForwardsActivationKey(AKey) && HandleAllocated()) SendMessageW(Handle(), WM_CHAR, AKey, 0);
 }
 
 void TcxCustomEdit::HookInnerEditWindow() {

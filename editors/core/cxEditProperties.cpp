@@ -466,11 +466,14 @@ void TcxCustomEditProperties::RunValidateHandlers(Variant& ADisplayValue, String
   TcxCustomEditProperties* item = source ? source->GetRepositoryItemProperties() : nullptr;
   if (!own->OnValidate && !(item && item->OnValidate)) return;
   const Variant kept = ADisplayValue;
+  // A handler may free the editor, and with it these properties when they
+  // are the editor's own: nothing of either is read afterwards.
+  TcxObjectLinkScope link(AEdit);
   if (source)
     source->FireValidate(ADisplayValue, AErrorText, AError);
   else
     own->OnValidate(AEdit, ADisplayValue, AErrorText, AError);
-  if (!AError) return;
+  if (!AError || (AEdit && !link.Alive())) return;
   if (VarToStr(ADisplayValue) != VarToStr(kept)) {
     AChanged = true;
   } else if (source) {

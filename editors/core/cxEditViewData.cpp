@@ -806,6 +806,11 @@ int cxCalcEditButtonWidth(TcxCanvas* ACanvas, const TcxEditButtonViewInfo* AButt
 
 bool cxEditShadowVisible(TcxCustomEditViewData* AViewData) { return AViewData->HasShadow(); }
 
+int cxEditRowsExtent(int ARowCount, int ARowHeight) {
+  const std::int64_t extent = static_cast<std::int64_t>(std::max(ARowCount, 0)) * std::max(ARowHeight, 0);
+  return static_cast<int>(std::min<std::int64_t>(extent, cxMaxEditContentExtent));
+}
+
 bool cxEditHasVisibleButtons(TcxCustomEditProperties* AProperties, bool AShowButtons) {
   return AShowButtons && AProperties->Buttons()->Count() > 0;
 }

@@ -371,3 +371,12 @@ bool cxBitmapHasImage(TBitmap* ABitmap);
 bool cxEditShadowVisible(TcxCustomEditViewData* AViewData);
 // AShowButtons and at least one button in the properties.
 bool cxEditHasVisibleButtons(TcxCustomEditProperties* AProperties, bool AShowButtons);
+
+// The largest height or width an editor's content is measured at: a quarter of
+// the integer range, so that the borders, buttons and offsets added to it never
+// wrap a size negative.
+inline constexpr int cxMaxEditContentExtent = 0x7FFFFFFF / 4;
+// The height of ARowCount rows of ARowHeight pixels (negative counts and heights
+// as 0), at most cxMaxEditContentExtent: a row count or font from a stored
+// property, or a text of millions of lines, must not wrap it.
+int cxEditRowsExtent(int ARowCount, int ARowHeight);

@@ -305,7 +305,13 @@ void TcxCustomMaskEdit::CutToClipboard() {
   CopyToClipboard();
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = true;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  TcxObjectLinkScope link(this);
+  LockChangeEvents(true);
+  TFinally restore{[&] {
+    if (!link.Alive()) return;
+    LockChangeEvents(false);
+    if (link.Alive()) FKeyboardAction = keyboardAction;
+  }};
   if (FMode->PressDelete()) SendOwnChar(8);
 }
 
@@ -317,9 +323,17 @@ void TcxCustomMaskEdit::ReplaceSelectionThroughMode(const String& AText) {
   const String shapedUpToCaret = expression ? GetInnerEditText().substr(0, static_cast<size_t>(SelStart())) + AText : String();
   FMode->SetClipboardTextLength(static_cast<int>(AText.size()));
   FMode->PrePasteFromClipboard();
-  inherited::SetSelText(AText);
-  FMode->AfterPasteFromClipboard();
-  if (!expression || !InnerTextEdit()) return;
+  TcxObjectLinkScope link(this);
+  {
+    // The mode finishes the paste before a change handler may free the editor.
+    LockChangeEvents(true);
+    TFinally unlock{[&] {
+      if (link.Alive()) LockChangeEvents(false);
+    }};
+    inherited::SetSelText(AText);
+    if (link.Alive()) FMode->AfterPasteFromClipboard();
+  }
+  if (!link.Alive() || !expression || !InnerTextEdit()) return;
   const size_t caret = std::min(FMode->GetFormattedText(shapedUpToCaret, false).size(), GetInnerEditText().size());
   SetInternalSelection(static_cast<int>(caret), 0);
 }
@@ -374,11 +388,19 @@ void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
   }
   FShiftOn = Shift.Contains(ssShift);
   bool pass = true;
+  TcxObjectLinkScope link(this);
   {
-    // The mode's own changes of the text are the user's.
+    // The mode's own changes of the text are the user's. The mode goes on
+    // with the text it has just changed: the change events wait for the end
+    // of its step, as their handlers may free the editor.
     const bool keyboardAction = FKeyboardAction;
     FKeyboardAction = true;
-    TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+    LockChangeEvents(true);
+    TFinally restore{[&] {
+      if (!link.Alive()) return;
+      LockChangeEvents(false);
+      if (link.Alive()) FKeyboardAction = keyboardAction;
+    }};
     switch (Key) {
       case VK_UP:
       case VK_DOWN:
@@ -424,6 +446,10 @@ void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
         break;
     }
   }
+  if (!link.Alive()) {
+    Key = 0;
+    return;
+  }
   if (!pass || Key == 0) {
     Key = 0;
     return;
@@ -452,9 +478,20 @@ void TcxCustomMaskEdit::ProcessKeyPress(Char& Key) {
   }
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = true;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
-  const bool pass = Key == 8 ? FMode->PressBackSpace() : FMode->PressSymbol(Key);
-  if (!pass) Key = 0;
+  // The mode types into the inner edit and goes on with the text: the change
+  // events wait for the end of its step, as their handlers may free the editor.
+  TcxObjectLinkScope link(this);
+  bool pass = false;
+  {
+    LockChangeEvents(true);
+    TFinally restore{[&] {
+      if (!link.Alive()) return;
+      LockChangeEvents(false);
+      if (link.Alive()) FKeyboardAction = keyboardAction;
+    }};
+    pass = Key == 8 ? FMode->PressBackSpace() : FMode->PressSymbol(Key);
+  }
+  if (!pass || !link.Alive()) Key = 0;
 }
 
 void TcxCustomMaskEdit::InnerEditWindowProc(TMessage& Message) {

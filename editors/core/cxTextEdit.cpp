@@ -325,15 +325,18 @@ void TcxCustomTextEdit::UpdateTextFromEditValue() {
   } else {
     ConvertToDisplayValue(EditValue(), displayValue, InternalFocused());
   }
+  TcxObjectLinkScope link(this);
   PushModifiedState();
   FIsDisplayValueSynchronizing = true;
   {
     TFinally done{[&] {
+      if (!link.Alive()) return;
       FIsDisplayValueSynchronizing = false;
       PopModifiedState();
     }};
     DataBinding()->SetDisplayValue(displayValue);
   }
+  if (!link.Alive()) return;
   ResetFindSelection();
   RecalculateDisplayText();
 }
@@ -349,8 +352,9 @@ void TcxCustomTextEdit::UpdateEditValueFromText() {
   else
     SetEditModified(false);
   if (compare && !cxVariantsSameTypeAndValue(oldValue, newValue)) {
+    TcxObjectLinkScope link(this);
     NotifyEditValueChanged();
-    if (!ActiveProperties()->TracksEditValueChanges()) NotifyChange();
+    if (link.Alive() && !ActiveProperties()->TracksEditValueChanges()) NotifyChange();
   }
 }
 
@@ -383,18 +387,25 @@ void TcxCustomTextEdit::CheckDisplayValue(Variant& ADisplayValue, String& AError
   inherited::CheckDisplayValue(ADisplayValue, AErrorText, AError);
 }
 
+// The change handlers fire when the lock goes and may free the editor.
 void TcxCustomTextEdit::HandleContentChange() {
+  TcxObjectLinkScope link(this);
   {
     LockChangeEvents(true);
-    TFinally unlock{[&] { LockChangeEvents(false); }};
+    TFinally unlock{[&] {
+      if (link.Alive()) LockChangeEvents(false);
+    }};
     if (FIsDisplayValueSynchronizing) {
       PushModifiedState();
-      TFinally pop{[&] { PopModifiedState(); }};
+      TFinally pop{[&] {
+        if (link.Alive()) PopModifiedState();
+      }};
       inherited::HandleContentChange();
     } else {
       inherited::HandleContentChange();
     }
   }
+  if (!link.Alive()) return;
   if (!EditViewInfo() || !static_cast<TcxCustomTextEditViewInfo*>(EditViewInfo())->IsEditClass)
     RecalculateDisplayText();
   TcxCustomTextEditProperties* properties = ActiveProperties();
@@ -684,15 +695,22 @@ void TcxCustomTextEdit::SetSelText(const String& Value) {
 }
 
 void TcxCustomTextEdit::ApplySpellCheckerText(const String& AText, bool APost) {
+  TcxObjectLinkScope link(this);
   FIsChangeBySpellChecker = true;
-  TFinally reset{[&] { FIsChangeBySpellChecker = false; }};
+  TFinally reset{[&] {
+    if (link.Alive()) FIsChangeBySpellChecker = false;
+  }};
   SetSelText(AText);
+  if (!link.Alive()) return;
   if (APost && !IsInplace() && CanPostEditValue() && !Focused()) {
     LockChangeEvents(true);
-    TFinally unlock{[&] { LockChangeEvents(false); }};
+    TFinally unlock{[&] {
+      if (link.Alive()) LockChangeEvents(false);
+    }};
     SetInternalEditValue(Variant(GetInnerEditText()));
-    CommitEditValue(false);
+    if (link.Alive()) CommitEditValue(false);
   }
+  if (!link.Alive()) return;
   SetModifiedAfterEnter(true);
 }
 
@@ -761,8 +779,9 @@ bool TcxCustomTextEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AB
 }
 
 void TcxCustomTextEdit::NotifyEditValueChanged() {
+  TcxObjectLinkScope link(this);
   inherited::NotifyEditValueChanged();
-  NotifyTextChanged();
+  if (link.Alive()) NotifyTextChanged();
 }
 
 void TcxCustomTextEdit::TakeColorAndFontFromStyle(TObject* ASender) {
@@ -913,7 +932,10 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
       }
       return;
     case WM_COMMAND: {
+      // The inner edit's change notice comes this way: its handlers may free the editor.
+      TcxObjectLinkScope link(this);
       inherited::WndProc(Message);
+      if (!link.Alive()) return;
       IcxInnerTextEdit* inner = InnerTextEdit();
       if (inner && inner->GetControl()->HandleAllocated() &&
           reinterpret_cast<HWND>(Message.LParam) == inner->GetControl()->Handle()) {

@@ -33,23 +33,29 @@ void TcxCustomTextEdit::KeyPress(Char& Key) {
 
 void TcxCustomTextEdit::StepLookupItems(TcxEditLookupDataGoDirection ADirection) {
   const Variant before = FLookupData->GetCurrentKey();
+  TcxObjectLinkScope link(this);
   LockChangeEvents(true);
   const bool scrolling = FLookupItemsScrolling;
   FLookupItemsScrolling = true;
   LockClick(true);
   {
     TFinally restore{[&] {
+      if (!link.Alive()) return;
       LockClick(false);
       FLookupItemsScrolling = scrolling;
       LockChangeEvents(false);
     }};
     FLookupData->Go(ADirection, false);
+    if (!link.Alive()) return;
     if (!cxVariantsSameTypeAndValue(before, FLookupData->GetCurrentKey())) {
       SetModifiedAfterEnter(true);
       LockClick(false);
-      TFinally relock{[&] { LockClick(true); }};
+      TFinally relock{[&] {
+        if (link.Alive()) LockClick(true);
+      }};
       MarkModifiedAndClick();
-      if (CanPostEditValue() && ActiveProperties()->ImmediatePost() && ValidateEdit(true)) CommitEditValue(false);
+      if (link.Alive() && CanPostEditValue() && ActiveProperties()->ImmediatePost() && ValidateEdit(true))
+        CommitEditValue(false);
     }
   }
 }
@@ -162,9 +168,12 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
   const Variant keyBefore = FLookupData ? FLookupData->GetCurrentKey() : Variant();
   const bool findSelectionBefore = FFindSelection;
   bool found = false;
+  // The incremental search changes the text, whose handlers may free the editor.
+  TcxObjectLinkScope link(this);
   LockClick(true);
   {
     TFinally done{[&] {
+      if (!link.Alive()) return;
       LockClick(false);
       FKeyboardAction = false;
     }};
@@ -187,6 +196,7 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
         }
         FLookupDataTextChangedLocked = true;
         found = FindAndSelect(prefix);
+        if (!link.Alive()) return;
       }
       if (style == esFixedList) Key = 0;
     } else if (Key != 0 && !TextEditIsControlChar(Key) && usesLookup && inner) {
@@ -206,14 +216,17 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
         } else if (FFindSelection) {
           search = text + Key;
           found = FindAndSelect(search);
+          if (!link.Alive()) return;
           if (!found) search = String(1, Key);
         } else {
           search = String(1, Key);
         }
         if (!found) found = FindAndSelect(search);
+        if (!link.Alive()) return;
         if (style == esFixedList && !properties->FixedListSelection() && !found) {
           String single(1, Key);
           found = FindAndSelect(single);
+          if (!link.Alive()) return;
         }
       }
       if ((style == esEditList || style == esFixedList) && !found) {
@@ -243,12 +256,15 @@ bool TcxCustomTextEdit::FindAndSelect(String& AText) {
     }
   }
   FFindSelection = found;
+  TcxObjectLinkScope link(this);
   if (AText.empty()) {
     if (ActiveProperties()->GetEditingStyle() != esFixedList) ApplyDisplayValue(Variant(String()));
+    if (!link.Alive()) return found;
     FFindSelection = false;
   }
   if (found) {
     DataBinding()->SetDisplayValue(Variant(AText + tail));
+    if (!link.Alive()) return found;
     SetSelStart(static_cast<int>(AText.size()));
     SetSelLength(static_cast<int>(tail.size()));
   }

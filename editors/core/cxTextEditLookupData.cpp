@@ -243,7 +243,7 @@ TcxCustomEditListBox::TcxCustomEditListBox(TComponent* AOwner) : TcxCustomInnerL
 
 void TcxCustomEditListBox::GetItemCaption(int AIndex, String& AText) { AText = Items()->Get(AIndex); }
 
-int TcxCustomEditListBox::GetHeight(int ARowCount, int) { return ARowCount * GetItemHeight(-1); }
+int TcxCustomEditListBox::GetHeight(int ARowCount, int) { return cxEditRowsExtent(ARowCount, GetItemHeight(-1)); }
 
 int TcxCustomEditListBox::GetItemHeight(int) {
   Canvas()->Font()->Assign(Font());

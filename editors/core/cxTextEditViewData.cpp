@@ -147,7 +147,7 @@ void TcxCustomTextEditViewData::PrepareTextDrawing(TcxCanvas* ACanvas, TcxCustom
     int width = textRect.Width() + offsets.Left + offsets.Right - correction.cx - content.Left - content.Right;
     if (HorzAlignment == taRightJustify) ++width;
     const int rowHeight = std::max(1, canvas->TextHeight(L"Zg"));
-    const int limit = (textRect.Height() + rowHeight - 1) / rowHeight + 1;
+    const int limit = static_cast<int>((std::max(textRect.Height(), 0) + std::int64_t{rowHeight} - 1) / rowHeight + 1);
     const unsigned flags = (AViewInfo->DrawTextFlags & ~static_cast<unsigned>(SingleLine)) | WordBreak | EditControl |
                            CalcRowCount;
     int widest = 0;
@@ -155,7 +155,7 @@ void TcxCustomTextEditViewData::PrepareTextDrawing(TcxCanvas* ACanvas, TcxCustom
                                        flags, limit, widest);
     if (rows > 1) {
       AViewInfo->DrawTextFlags = (AViewInfo->DrawTextFlags & ~static_cast<unsigned>(SingleLine)) | WordBreak | EditControl;
-      if (rows * rowHeight > textRect.Height()) AViewInfo->DrawTextFlags &= ~static_cast<unsigned>(AlignYMask);
+      if (cxEditRowsExtent(rows, rowHeight) > textRect.Height()) AViewInfo->DrawTextFlags &= ~static_cast<unsigned>(AlignYMask);
     }
   }
   if (paintOptions.Contains(epoShowEndEllipsis)) AViewInfo->DrawTextFlags |= EndEllipsis;
@@ -251,7 +251,7 @@ TSize cxMeasureEditText(TcxCustomTextEditViewData* AViewData, TcxCanvas* ACanvas
       TextEditBreakRows(ACanvas->Handle(), text, TRect(0, 0, 0x3FFFFFFF, 0x3FFFFFFF), flags & ~SingleLine,
                         ASizeProperties.MaxLineCount, widest);
       size.cx = widest;
-      size.cy = ASizeProperties.MaxLineCount > 0 ? rowHeight * ASizeProperties.MaxLineCount : rowHeight;
+      size.cy = ASizeProperties.MaxLineCount > 0 ? cxEditRowsExtent(ASizeProperties.MaxLineCount, rowHeight) : rowHeight;
     } else {
       size.cy = rowHeight;
       size.cx = text.empty() ? 0 : ACanvas->TextWidth(text);
@@ -272,7 +272,7 @@ TSize cxMeasureEditText(TcxCustomTextEditViewData* AViewData, TcxCanvas* ACanvas
         const int rows = TextEditBreakRows(ACanvas->Handle(), text, TRect(0, 0, available, 0x3FFFFFFF),
                                            (flags & ~SingleLine) | WordBreak | EditControl,
                                            ASizeProperties.MaxLineCount, widest);
-        size.cy = std::max(rows, 1) * rowHeight;
+        size.cy = cxEditRowsExtent(std::max(rows, 1), rowHeight);
       }
     }
   }

@@ -345,7 +345,10 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
     TcxCustomEditProperties* item = source ? source->GetRepositoryItemProperties() : nullptr;
     if (own->OnValidate || (item && item->OnValidate)) {
       if (!text.empty() && !AError) ADisplayValue = Variant(DateEditText(date));
+      TcxObjectLinkScope link(AEdit);
       RunValidateHandlers(ADisplayValue, AErrorText, handlerChanged, AEdit, AError);
+      // A handler that freed the editor freed these properties too when they were its own.
+      if (AEdit && !link.Alive()) return;
       text = VarToStr(ADisplayValue);
       if (!AError && !text.empty()) {
         date = NullDate;

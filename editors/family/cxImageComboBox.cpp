@@ -304,11 +304,8 @@ int TcxImageComboBoxListBox::GetItemHeight(int AIndex) {
 
 int TcxImageComboBoxListBox::GetHeight(int ARowCount, int AMaxHeight) {
   TcxCustomImageComboBoxProperties* properties = ImageProperties();
-  auto sum = [&] {
-    int height = 0;
-    for (int i = 0; i < ARowCount; ++i) height += GetItemHeight(i);
-    return height;
-  };
+  // The rows' heights summed as a combo box's list sums them, far from wrapping.
+  auto sum = [&] { return TcxComboBoxListBox::GetHeight(ARowCount, 0); };
   FHasScrollbar = false;
   if (!properties || !properties->MultiLineText()) {
     FClientWidth = 0;

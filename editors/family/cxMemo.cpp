@@ -223,8 +223,9 @@ void TcxCustomMemoViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInpl
   if (Edit && MemoHasHorzBar(properties->ScrollBars())) ASize.cy += cxGetSystemScrollBarSize().cy;
   if (properties->VisibleLineCount() > 0) {
     if (TFont* font = Style->GetVisibleFont()) ACanvas->Font()->Assign(font);
-    AMinContentSize.cy = std::max(AMinContentSize.cy, GetEditContentSizeCorrection().cy +
-                                                          ACanvas->TextHeight(L"Zg") * properties->VisibleLineCount());
+    AMinContentSize.cy =
+        std::max(AMinContentSize.cy, GetEditContentSizeCorrection().cy +
+                                         cxEditRowsExtent(properties->VisibleLineCount(), ACanvas->TextHeight(L"Zg")));
   }
 }
 
@@ -684,8 +685,10 @@ void TcxCustomMemo::PositionInnerEdit() {
 void TcxCustomMemo::UpdateInnerEditAppearance() { inherited::UpdateInnerEditAppearance(); }
 
 void TcxCustomMemo::HandleContentChange() {
+  TcxObjectLinkScope link(this);
   inherited::HandleContentChange();
-  UpdateScrollBarsParameters();
+  // A change handler may have freed the memo.
+  if (link.Alive()) UpdateScrollBarsParameters();
 }
 
 bool TcxCustomMemo::IsMemoEditingKey(Word Key, TShiftState Shift, bool AForceTab) {

@@ -604,7 +604,10 @@ bool TcxCustomSpinEdit::CalcNewValue(TcxSpinEditButton AButton, Variant& AValue)
   return true;
 }
 
+// The change events wait for the end of the step; their handlers, and a
+// validation handler of an immediate post, may free the editor.
 bool TcxCustomSpinEdit::Increment(TcxSpinEditButton AButton) {
+  TcxObjectLinkScope link(this);
   LockChangeEvents(true);
   bool result = false;
   try {
@@ -621,7 +624,7 @@ bool TcxCustomSpinEdit::Increment(TcxSpinEditButton AButton) {
       try {
         ApplyDisplayValue(Variant(newText));
       } catch (...) {
-        SetKeyboardAction(keyboardAction);
+        if (link.Alive()) SetKeyboardAction(keyboardAction);
         throw;
       }
       SetKeyboardAction(keyboardAction);
@@ -634,15 +637,15 @@ bool TcxCustomSpinEdit::Increment(TcxSpinEditButton AButton) {
           SetSelection(static_cast<int>(Text().size()), 0);
         if (ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) {
           CommitEditValue(false);
-          UpdateTextFromEditValue();
+          if (link.Alive()) UpdateTextFromEditValue();
         }
       }
     }
   } catch (...) {
-    LockChangeEvents(false);
+    if (link.Alive()) LockChangeEvents(false);
     throw;
   }
-  LockChangeEvents(false);
+  if (link.Alive()) LockChangeEvents(false);
   return result;
 }
 
@@ -810,8 +813,9 @@ void TcxCustomSpinEdit::HandleButtonDown(int AButtonIndex) {
   if (FPressedState != epsNone || viewInfo->PressedButton < 0) return;
   const int index = viewInfo->ButtonsInfo[viewInfo->PressedButton]->ButtonIndex;
   if (index < 0 || index > int(sebFastForward)) return;
+  TcxObjectLinkScope link(this);
   Increment(TcxSpinEditButton(index));
-  StartSpinTimer();
+  if (link.Alive()) StartSpinTimer();
 }
 
 void TcxCustomSpinEdit::StartSpinTimer() {

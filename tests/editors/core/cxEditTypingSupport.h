@@ -7,6 +7,8 @@
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 
+#include "foundation/cxClasses.h"
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -62,5 +64,46 @@ class TEditTyping {
  private:
   TcxCustomEdit* FEdit = nullptr;
 };
+
+
+// The handlers an owner may free the editor from (a form that swaps the
+// editor for another once a value is typed or accepted).
+enum class TFreeingEvent { Change, EditValueChanged, Validate };
+
+struct TEditFreer : TObject {
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    ++Calls;
+    TObject::Free(Sender);
+  }
+  void FreeOnValidate(TObject* Sender, Variant&, String&, bool&) { Free(Sender); }
+};
+
+// Types into AEdit (focused by FocusInner) with AEvent's handler freeing it:
+// a character, then Enter with validation on Enter for the events that come
+// with the accepted value. The editor must go at the handler's first call and
+// nothing of it may run on afterwards; typing into ANext then still works.
+inline void ExpectHandlerMayFreeEditor(TEditTyping& ATyping, TcxCustomEdit* AEdit, TFreeingEvent AEvent,
+                                       TcxCustomEdit* ANext) {
+  TEditFreer freer;
+  TcxCustomEditProperties* properties = AEdit->Properties();
+  properties->SetValidateOnEnter(true);
+  if (AEvent == TFreeingEvent::Change) properties->OnChange = TNotifyEvent::Bind<&TEditFreer::Free>(&freer);
+  if (AEvent == TFreeingEvent::EditValueChanged)
+    properties->OnEditValueChanged = TNotifyEvent::Bind<&TEditFreer::Free>(&freer);
+  if (AEvent == TFreeingEvent::Validate)
+    properties->OnValidate = TcxEditValidateEvent::Bind<&TEditFreer::FreeOnValidate>(&freer);
+  TcxObjectLinkScope alive(AEdit);
+  std::vector<INPUT> inputs = UnicodeTextInputs(L"7");
+  if (AEvent != TFreeingEvent::Change)
+    for (bool up : {false, true}) inputs.push_back(KeyInput(VK_RETURN, up));
+  SendInputs(inputs);
+  ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  ATyping.FocusInner(ANext);
+  ATyping.Type(L"42");
+  EXPECT_EQ(ATyping.InnerText(), L"42");
+}
 
 }  // namespace cxtest

@@ -21,6 +21,7 @@
 #include "editors/family/cxTimeEdit.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -226,4 +227,35 @@ TEST(cxEditKinds, LayoutAfterTheGraphicsModuleShutDownMeasuresNothing) {
     for (int i = 0; i < starts; ++i) cxGraphicsInitialize();
     TObject::Free(control);
   }
+}
+
+// The family's typed editors run nothing of themselves once one of their
+// change or validation handlers has freed them.
+TEST(cxEditKinds, AChangeOrValidationHandlerMayFreeTheEditor) {
+  using cxtest::TFreeingEvent;
+  // A typed "7" is no date: the date editor takes a fixed day for it instead
+  // of reporting an error, so that its value changes.
+  auto dateEditor = [](TComponent* AOwner) -> TcxCustomEdit* {
+    auto* edit = Make<TcxDateEdit>(AOwner);
+    edit->Properties()->SetDateOnError(deToday);
+    return edit;
+  };
+  const std::pair<const char*, TEditMaker> kinds[] = {
+      {"memo", EditKindMaker<TcxMemo>()},         {"spin", EditKindMaker<TcxSpinEdit>()},
+      {"currency", EditKindMaker<TcxCurrencyEdit>()}, {"date", dateEditor},
+      {"time", EditKindMaker<TcxTimeEdit>()},     {"mru", EditKindMaker<TcxMRUEdit>()},
+  };
+  for (const auto& [name, make] : kinds)
+    for (TFreeingEvent event : {TFreeingEvent::Change, TFreeingEvent::EditValueChanged, TFreeingEvent::Validate}) {
+      SCOPED_TRACE(testing::Message() << name << " " << static_cast<int>(event));
+      cxtest::TEditTyping t;
+      TcxCustomEdit* edit = make(t.Active.Form.get());
+      TcxCustomEdit* next = Make<TcxTextEdit>(t.Active.Form.get());
+      edit->SetParent(t.Active.Form.get());
+      next->SetParent(t.Active.Form.get());
+      edit->SetBounds(20, 20, 200, 24);
+      next->SetBounds(20, 60, 200, 24);
+      t.FocusInner(edit);
+      cxtest::ExpectHandlerMayFreeEditor(t, edit, event, next);
+    }
 }

@@ -385,6 +385,27 @@ TEST(cxImageComboBox, ListRowsShowTheItemImageInTheImageColumn) {
   t.Press(VK_ESCAPE);
 }
 
+// Rows a measuring handler makes far taller than a window sum to a bounded
+// list height instead of wrapping negative.
+TEST(cxImageComboBox, HugeMeasuredRowsGiveABoundedListHeight) {
+  struct TTallRows : TObject {
+    void MeasureItem(TWinControl*, int, int& AHeight) { AHeight = 0x7FFFFFFF / 2; }
+  } owner;
+  for (bool multiLine : {false, true}) {
+    SCOPED_TRACE(multiLine);
+    TImageComboOnForm t;
+    TcxImageComboBoxProperties* p = t.Combo->Properties();
+    p->SetMultiLineText(multiLine);
+    p->OnMeasureItem = TMeasureItemEvent::Bind<&TTallRows::MeasureItem>(&owner);
+    t.Combo->SetDroppedDown(true);
+    ASSERT_TRUE(PumpUntil([&] { return t.Combo->DroppedDown(); }));
+    auto* list = static_cast<TcxImageComboBoxListBox*>(t.Combo->LookupData()->List());
+    EXPECT_EQ(list->GetHeight(3, 0), cxMaxEditContentExtent);
+    EXPECT_GT(t.Combo->PopupWindow()->Height(), 0);
+    t.Combo->SetDroppedDown(false);
+  }
+}
+
 TEST(cxImageComboBox, MultiLineRowsGrowWithTheirWrappedDescription) {
   TImageComboOnForm t;
   TcxImageComboBoxProperties* p = t.Combo->Properties();

@@ -136,6 +136,57 @@ TEST(cxMemoViewData, DrawTextFlagsFollowAlignmentScrollBarsAndWordWrap) {
   }
 }
 
+// A line count from a stored form, or a text of very many rows in a large
+// font, can ask for more than a window can show: the memo's heights stay
+// positive and bounded instead of wrapping round.
+TEST(cxMemo, HugeLineCountsAndRowsGiveABoundedHeight) {
+  cxtest::TActiveForm active;
+  TcxMemo* memo = Make<TcxMemo>(active.Form.get());
+  memo->SetParent(active.Form.get());
+  constexpr int kBound = 4 + cxMaxEditContentExtent;
+  constexpr int kOneRow = -1;  // stands for 4 + the height of one row
+  struct TCase {
+    int VisibleLines;
+    int FontHeight;  // pixels; 0 keeps the style's font
+    int TextLines;
+    int MinContent, Unbounded, AtWidth;
+  };
+  const TCase cases[] = {
+      {0x7FFFFFFF, 0, 0, kBound, kBound, kOneRow},  // the largest stored count
+      {1 << 28, 0, 0, kBound, kBound, kOneRow},     // wraps past the sign at 8 pixels a row or more
+      {0, -60000, 40000, 0, kOneRow, kBound},       // no limit: the text's own rows in a huge font
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.VisibleLines << " " << c.FontHeight << " " << c.TextLines);
+    memo->Properties()->SetVisibleLineCount(c.VisibleLines);
+    if (c.FontHeight) memo->Style()->Font()->SetHeight(c.FontHeight);
+    TObjectPtr<TcxCustomMemoViewData> data(MemoTestViewData(memo));
+    TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+    TcxCanvas canvas(bitmap->Canvas());
+    canvas.Font()->Assign(data->Style->GetVisibleFont());
+    const int rowHeight = canvas.TextHeight(L"Zg");
+    // Each case asks for more than the integer range, else it would show nothing.
+    const std::int64_t rows = c.VisibleLines > 0 ? c.VisibleLines : c.TextLines;
+    ASSERT_GT(rows * rowHeight, std::int64_t{0x7FFFFFFF});
+    auto expected = [&](int AValue) { return AValue == kOneRow ? 4 + rowHeight : AValue; };
+    String text;
+    for (int i = 0; i < c.TextLines; ++i) text += L"oak\r\n";
+
+    TSize minContent;
+    TcxEditSizeProperties unbounded;
+    data->GetEditConstantPartSize(&canvas, unbounded, minContent);
+    if (c.MinContent) {
+      EXPECT_EQ(minContent.cy, expected(c.MinContent)) << "the least height of the content";
+    }
+    EXPECT_EQ(data->GetEditContentSize(&canvas, Variant(text), unbounded).cy, expected(c.Unbounded))
+        << "the content at its own width";
+    TcxEditSizeProperties atWidth;
+    atWidth.Width = 180;
+    EXPECT_EQ(data->GetEditContentSize(&canvas, Variant(text), atWidth).cy, expected(c.AtWidth))
+        << "the content at a given width";
+  }
+}
+
 TEST(cxMemo, VisibleLineCountSizesTheMemoWhateverAutoSizeSays) {
   cxtest::TActiveForm active;
   TcxMemo* memo = Make<TcxMemo>(active.Form.get());

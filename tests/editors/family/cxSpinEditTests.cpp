@@ -167,6 +167,20 @@ TEST(cxSpinEdit, KeysSpinAndRespectCtrlAndCanEdit) {
   EXPECT_EQ(t.InnerText(), L"3");
 }
 
+// A step by the arrow key with immediate posting validates the new value;
+// the validation handler may free the editor, and nothing of it runs on.
+TEST(cxSpinEdit, AValidationHandlerMayFreeTheEditorOnAStep) {
+  TSpinEdOnForm t;
+  cxtest::TEditFreer freer;
+  t.Edit->Properties()->SetImmediatePost(true);
+  t.Edit->Properties()->OnValidate = TcxEditValidateEvent::Bind<&cxtest::TEditFreer::FreeOnValidate>(&freer);
+  TcxObjectLinkScope alive(t.Edit);
+  cxtest::SendInputs({cxtest::KeyInput(VK_UP, false), cxtest::KeyInput(VK_UP, true)});
+  ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+}
+
 TEST(cxSpinEdit, TypedCharactersAreFilteredByValueType) {
   struct Case {
     TcxSpinEditValueType Type;
