@@ -77,7 +77,7 @@ void TdxBarControlViewInfo::AddLinkSeparator(const TRect& ABounds, TdxBarItemSep
 // ---------------------------------------------------------------------------
 
 void TdxBarControl::CalcMetrics() {
-  FItemSizesValid = false;
+  InvalidateItemSizes();
   TCustomdxBarControl::CalcMetrics();
   FMDIButtonWidth = GetSystemMetrics(SM_CXMENUSIZE) - 2;
   FMDIButtonHeight = GetSystemMetrics(SM_CYMENUSIZE) - 4;
@@ -133,11 +133,14 @@ void TdxBarControl::FillLayout() {
       TdxBarItemLink* link = FItemLinks->CanVisibleItems(i);
       if (link->Control()) continue;
       link->CreateControl();
-      if (link->Control()) FItemSizesValid = false;
     }
-  const bool reuse = FItemSizesValid && HandleAllocated();
-  if (!reuse) FItemSizes.clear();
-  size_t sized = 0;
+  // Each control keeps its measured size until something that can change it
+  // happens (see ItemSizeGeneration), so a layout measures only new or changed
+  // controls. Sizes measured without a window are not kept (see above); nor
+  // are they on a bar whose last item takes the rest of the row, since which
+  // item that is changes with every link added.
+  const bool keep = HandleAllocated() && !input.UseRestSpace;
+  const unsigned generation = ItemSizeGeneration();
   // A group start on a link that is not shown passes to the next one that can be.
   bool pendingGroup = false;
   for (int i = 0; i < FItemLinks->Count(); ++i) {
@@ -149,15 +152,13 @@ void TdxBarControl::FillLayout() {
       continue;
     }
     TdxBarLayoutItem item;
-    if (reuse && sized < FItemSizes.size()) {
-      item.Width = FItemSizes[sized].cx;
-      item.Height = FItemSizes[sized].cy;
-    } else {
-      item.Width = control->Width();
-      item.Height = control->Height();
-      if (!reuse) FItemSizes.push_back(TSize(item.Width, item.Height));
+    TSize size;
+    if (!keep || !control->KeptSize(generation, size)) {
+      size = TSize(control->Width(), control->Height());
+      if (keep) control->KeepSize(generation, size);
     }
-    ++sized;
+    item.Width = size.cx;
+    item.Height = size.cy;
     item.BeginGroup = pendingGroup || link->StoredBeginGroup();
     pendingGroup = false;
     item.MinimalWidth = control->MinimalWidth();
@@ -168,11 +169,11 @@ void TdxBarControl::FillLayout() {
     input.Items.push_back(item);
     FLayoutLinks.push_back(link);
   }
-  FItemSizesValid = HandleAllocated() && FItemSizes.size() == input.Items.size();
 }
 
 void TdxBarControl::RebuildItemControls() {
-  FItemSizesValid = false;
+  // Links that only came or went leave the other controls and their sizes.
+  if (!FKeepItemControls) InvalidateItemSizes();
   TCustomdxBarControl::RebuildItemControls();
 }
 
