@@ -17,7 +17,6 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
-#include <map>
 
 // ---------------------------------------------------------------------------
 // TdxBarControlViewInfo
@@ -119,10 +118,15 @@ void TdxBarControl::FillLayout() {
   input.RecentItemCount = FItemLinks ? FItemLinks->RecentItemCount() : -1;
   if (!FItemLinks) return;
 
-  // Places in the recent-use order, counted over the links that can be visible.
-  std::map<const TdxBarItemLink*, int> recent;
-  for (TdxBarItemLink* link : FItemLinks->RecentItems())
-    if (FItemLinks->CanVisibleIndexOf(link) >= 0) recent.emplace(link, static_cast<int>(recent.size()));
+  // Places in the recent-use order, counted over the links that can be
+  // visible, by their index among those links (asked for every size query of
+  // a dock: no search and no node per link).
+  std::vector<int> recent(static_cast<size_t>(FItemLinks->CanVisibleItemCount()), -1);
+  int recentPlace = 0;
+  for (TdxBarItemLink* link : FItemLinks->RecentItems()) {
+    const int index = FItemLinks->CanVisibleIndexOf(link);
+    if (index >= 0 && static_cast<size_t>(index) < recent.size()) recent[static_cast<size_t>(index)] = recentPlace++;
+  }
 
   // Every link that can be visible is measured by its item control, made
   // here when it is missing. Before the window exists the controls are left
@@ -145,7 +149,8 @@ void TdxBarControl::FillLayout() {
   bool pendingGroup = false;
   for (int i = 0; i < FItemLinks->Count(); ++i) {
     TdxBarItemLink* link = FItemLinks->Items(i);
-    const bool canVisible = FItemLinks->CanVisibleIndexOf(link) >= 0;
+    const int canVisibleIndex = FItemLinks->CanVisibleIndexOf(link);
+    const bool canVisible = canVisibleIndex >= 0;
     auto* control = canVisible ? dynamic_cast<TdxBarItemControl*>(link->Control()) : nullptr;
     if (!control) {
       pendingGroup = pendingGroup || link->StoredBeginGroup();
@@ -164,8 +169,7 @@ void TdxBarControl::FillLayout() {
     item.MinimalWidth = control->MinimalWidth();
     item.IsSeparator = dynamic_cast<TdxBarSeparator*>(link->Item()) != nullptr;
     item.Align = link->Item() ? link->Item()->Align() : iaLeft;
-    const auto place = recent.find(link);
-    item.RecentIndex = place != recent.end() ? place->second : -1;
+    item.RecentIndex = static_cast<size_t>(canVisibleIndex) < recent.size() ? recent[static_cast<size_t>(canVisibleIndex)] : -1;
     input.Items.push_back(item);
     FLayoutLinks.push_back(link);
   }
