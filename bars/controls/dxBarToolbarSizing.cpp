@@ -300,12 +300,11 @@ void TdxBarControl::CalcToolbarItemRects() {
   for (size_t i = 0; i < FLayoutLinks.size(); ++i) {
     const TdxBarPlacedItem& placed = FLayout.Placement.Items[i];
     TdxBarItemLink* link = FLayoutLinks[i];
-    link->SetItemRect(placed.ItemRect);
+    // The control's state follows its new rectangle once, with its row known
+    // (a bar of thousands is placed several times per show).
     link->SetRowHeight(placed.RowHeight);
-    if (auto* control = dynamic_cast<TdxBarItemControl*>(link->Control())) {
-      control->LastInRow = placed.LastInRow;
-      control->RecalcState();
-    }
+    if (auto* control = dynamic_cast<TdxBarItemControl*>(link->Control())) control->LastInRow = placed.LastInRow;
+    link->SetItemRect(placed.ItemRect);
   }
 }
 
