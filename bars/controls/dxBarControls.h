@@ -129,12 +129,25 @@ class TCustomdxBarControl : public TCustomControl,
   bool IsWindowVisible() override;
   TRect ClientRect() override { return TCustomControl::ClientRect(); }
   void ScheduleRepaint() override {}
-  void RepaintBar() override { RecalcBar(true); }
+  // Whatever makes a bar repaint itself whole may have changed the size of
+  // any of its items.
+  void RepaintBar() override {
+    InvalidateItemSizes();
+    RecalcBar(true);
+  }
   void RebuildItemControls() override;
   void ItemLinksChanged() override;
   void LinkDestroying(TdxBarItemLink* ALink) override;
   void ActivateItemHint(bool AShow, const String& AHint, TObject* AHintObject) override;
   bool ExtendsItemWhenAlignedToClient() override { return BehaviorOptions().Contains(bboExtendItemWhenAlignedToClient); }
+  // The item controls keep the sizes they were measured at while this count
+  // stays (a link added to a bar of thousands measures one control, not
+  // thousands); anything that can change the size of every item (font, look,
+  // docking, metrics, a whole repaint) moves it on.
+  unsigned ItemSizeGeneration() const { return FItemSizeGeneration; }
+  void InvalidateItemSizes() {
+    if (++FItemSizeGeneration == 0) FItemSizeGeneration = 1;
+  }
   HWND BarWindow() override { return HandleAllocated() ? WindowHandle() : nullptr; }
   TdxBarManager* ManagerOfBarControl() override { return BarManager(); }
   // The selection goes without the manager hearing of it: the manager (or
@@ -485,6 +498,8 @@ class TCustomdxBarControl : public TCustomControl,
   TdxBarItemControl* FClickedControl = nullptr;
   // The rebuild under way keeps the item controls of the links that stay.
   bool FKeepItemControls = false;
+  // 0 is the count no control was measured at.
+  unsigned FItemSizeGeneration = 1;
   void KeepItemControls();
   TdxDockControl* FDockControl = nullptr;
   TdxBarDockingStyle FDockingStyle = dsNone;

@@ -478,6 +478,18 @@ int TdxBarItemControl::Height() {
   return std::max(height, MinimalHeight());
 }
 
+bool TdxBarItemControl::KeptSize(unsigned AGeneration, TSize& ASize) const {
+  if (FKeptSizeGeneration == 0 || FKeptSizeGeneration != AGeneration || FKeptSizeItem != Item()) return false;
+  ASize = FKeptSize;
+  return true;
+}
+
+void TdxBarItemControl::KeepSize(unsigned AGeneration, const TSize& ASize) {
+  FKeptSize = ASize;
+  FKeptSizeGeneration = AGeneration;
+  FKeptSizeItem = Item();
+}
+
 int TdxBarItemControl::CalcHeight() {
   if (FParent && FParent->Kind() == bkSubMenu) return MenuItemHeight();
   return OnVerticalBar() ? WidthForViewSize() : HeightForViewSize();
@@ -731,6 +743,8 @@ void TdxBarItemControl::CalcDrawingConsts() {
 }
 
 void TdxBarItemControl::RecalcDrawingConsts() {
+  // The style's font or the bar's text size may have changed.
+  DropKeptSize();
   TdxBarSavedFont saved;
   ApplyStyleFont(nullptr, ItemStyle(), saved);
   try {
@@ -765,6 +779,8 @@ void TdxBarItemControl::FillDrawParams(bool AFull) {
 }
 
 void TdxBarItemControl::ClearDrawingCache(bool AResetViewInfo) {
+  // What is drawn changed (glyph, view size, state): so may the size.
+  DropKeptSize();
   if (AResetViewInfo && FViewInfo) FViewInfo->ResetCachedValues();
   if (FCachedImageOptions) FCachedImageOptions->Reset();
 }

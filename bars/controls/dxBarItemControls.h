@@ -357,6 +357,12 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   // Layout.
   int Width();
   int Height();
+  // The size the bar's layout measured, kept for the bar's size count
+  // (TCustomdxBarControl::ItemSizeGeneration) while the link shows the same
+  // item; false when it has to be measured again.
+  bool KeptSize(unsigned AGeneration, TSize& ASize) const;
+  void KeepSize(unsigned AGeneration, const TSize& ASize);
+  void DropKeptSize() { FKeptSizeGeneration = 0; }
   TdxBarItemAlign EffectiveAlign();
   TdxBarItemViewLevels CheckedPossibleViewLevels();
   TdxBarItemViewLevels AllowedViewLevels();
@@ -563,6 +569,9 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   bool FPressed = false;
   bool FSelectedByMouse = false;
   int FTextSize = 0;
+  TSize FKeptSize{0, 0};
+  unsigned FKeptSizeGeneration = 0;
+  TdxBarItem* FKeptSizeItem = nullptr;
   TdxBarItemControlDrawParams* FDrawParams = nullptr;
   int FHotPartIndex = -1;
   std::vector<TRect> FParts;

@@ -324,7 +324,7 @@ bool TdxBarControl::IsUpdateLocked() {
 }
 
 void TdxBarControl::RecalcLayout(bool ARebuildControls) {
-  FItemSizesValid = false;
+  if (!FKeepItemControls) InvalidateItemSizes();
   TCustomdxBarControl::RecalcLayout(ARebuildControls);
   if (FDockingStyle != dsNone && FDockControl) {
     // Only this toolbar changed: its row is arranged again, and the rows its
@@ -717,7 +717,7 @@ void TdxBarControl::ToggleDocking() {
 // ---- docking and moving
 
 void TdxBarControl::ChangeDockingStyle(TdxBarDockingStyle AStyle) {
-  FItemSizesValid = false;
+  InvalidateItemSizes();
   if (AStyle != FDockingStyle) FTruncated = false;
   FDockingStyle = AStyle;
   ResetBackgroundCache();

@@ -173,10 +173,6 @@ class TdxBarControl : public TCustomdxBarControl {
   TObject* MarkIAccessibilityHelper();
   // Selected while keyboard navigation stands on the mark (its helper says so).
   TdxBarMarkState GetMarkState() const override;
-  // The item sizes are measured once per layout pass and reused by the size
-  // queries of the pass (a dock asks many for each toolbar); anything that can
-  // change them drops them.
-  void InvalidateItemSizes() { FItemSizesValid = false; }
   void RebuildItemControls() override;
   // The layout as last computed.
   const TdxBarToolbarLayout& Layout() const { return FLayout; }
@@ -398,9 +394,7 @@ class TdxBarControl : public TCustomdxBarControl {
   bool FTruncated = false;
   TdxBarToolbarLayout FLayout;
   std::vector<TdxBarItemLink*> FLayoutLinks;
-  bool FItemSizesValid = false;
   int FCloseButtonWidth = 0;
-  std::vector<TSize> FItemSizes;
 };
 
 // Makes the window of a visible toolbar (the model's seam).

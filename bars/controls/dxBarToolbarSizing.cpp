@@ -17,7 +17,6 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
-#include <map>
 
 // ---------------------------------------------------------------------------
 // TdxBarControlViewInfo
@@ -77,7 +76,7 @@ void TdxBarControlViewInfo::AddLinkSeparator(const TRect& ABounds, TdxBarItemSep
 // ---------------------------------------------------------------------------
 
 void TdxBarControl::CalcMetrics() {
-  FItemSizesValid = false;
+  InvalidateItemSizes();
   TCustomdxBarControl::CalcMetrics();
   FMDIButtonWidth = GetSystemMetrics(SM_CXMENUSIZE) - 2;
   FMDIButtonHeight = GetSystemMetrics(SM_CYMENUSIZE) - 4;
@@ -119,10 +118,15 @@ void TdxBarControl::FillLayout() {
   input.RecentItemCount = FItemLinks ? FItemLinks->RecentItemCount() : -1;
   if (!FItemLinks) return;
 
-  // Places in the recent-use order, counted over the links that can be visible.
-  std::map<const TdxBarItemLink*, int> recent;
-  for (TdxBarItemLink* link : FItemLinks->RecentItems())
-    if (FItemLinks->CanVisibleIndexOf(link) >= 0) recent.emplace(link, static_cast<int>(recent.size()));
+  // Places in the recent-use order, counted over the links that can be
+  // visible, by their index among those links (asked for every size query of
+  // a dock: no search and no node per link).
+  std::vector<int> recent(static_cast<size_t>(FItemLinks->CanVisibleItemCount()), -1);
+  int recentPlace = 0;
+  for (TdxBarItemLink* link : FItemLinks->RecentItems()) {
+    const int index = FItemLinks->CanVisibleIndexOf(link);
+    if (index >= 0 && static_cast<size_t>(index) < recent.size()) recent[static_cast<size_t>(index)] = recentPlace++;
+  }
 
   // Every link that can be visible is measured by its item control, made
   // here when it is missing. Before the window exists the controls are left
@@ -133,46 +137,47 @@ void TdxBarControl::FillLayout() {
       TdxBarItemLink* link = FItemLinks->CanVisibleItems(i);
       if (link->Control()) continue;
       link->CreateControl();
-      if (link->Control()) FItemSizesValid = false;
     }
-  const bool reuse = FItemSizesValid && HandleAllocated();
-  if (!reuse) FItemSizes.clear();
-  size_t sized = 0;
+  // Each control keeps its measured size until something that can change it
+  // happens (see ItemSizeGeneration), so a layout measures only new or changed
+  // controls. Sizes measured without a window are not kept (see above); nor
+  // are they on a bar whose last item takes the rest of the row, since which
+  // item that is changes with every link added.
+  const bool keep = HandleAllocated() && !input.UseRestSpace;
+  const unsigned generation = ItemSizeGeneration();
   // A group start on a link that is not shown passes to the next one that can be.
   bool pendingGroup = false;
   for (int i = 0; i < FItemLinks->Count(); ++i) {
     TdxBarItemLink* link = FItemLinks->Items(i);
-    const bool canVisible = FItemLinks->CanVisibleIndexOf(link) >= 0;
+    const int canVisibleIndex = FItemLinks->CanVisibleIndexOf(link);
+    const bool canVisible = canVisibleIndex >= 0;
     auto* control = canVisible ? dynamic_cast<TdxBarItemControl*>(link->Control()) : nullptr;
     if (!control) {
       pendingGroup = pendingGroup || link->StoredBeginGroup();
       continue;
     }
     TdxBarLayoutItem item;
-    if (reuse && sized < FItemSizes.size()) {
-      item.Width = FItemSizes[sized].cx;
-      item.Height = FItemSizes[sized].cy;
-    } else {
-      item.Width = control->Width();
-      item.Height = control->Height();
-      if (!reuse) FItemSizes.push_back(TSize(item.Width, item.Height));
+    TSize size;
+    if (!keep || !control->KeptSize(generation, size)) {
+      size = TSize(control->Width(), control->Height());
+      if (keep) control->KeepSize(generation, size);
     }
-    ++sized;
+    item.Width = size.cx;
+    item.Height = size.cy;
     item.BeginGroup = pendingGroup || link->StoredBeginGroup();
     pendingGroup = false;
     item.MinimalWidth = control->MinimalWidth();
     item.IsSeparator = dynamic_cast<TdxBarSeparator*>(link->Item()) != nullptr;
     item.Align = link->Item() ? link->Item()->Align() : iaLeft;
-    const auto place = recent.find(link);
-    item.RecentIndex = place != recent.end() ? place->second : -1;
+    item.RecentIndex = static_cast<size_t>(canVisibleIndex) < recent.size() ? recent[static_cast<size_t>(canVisibleIndex)] : -1;
     input.Items.push_back(item);
     FLayoutLinks.push_back(link);
   }
-  FItemSizesValid = HandleAllocated() && FItemSizes.size() == input.Items.size();
 }
 
 void TdxBarControl::RebuildItemControls() {
-  FItemSizesValid = false;
+  // Links that only came or went leave the other controls and their sizes.
+  if (!FKeepItemControls) InvalidateItemSizes();
   TCustomdxBarControl::RebuildItemControls();
 }
 
@@ -295,12 +300,11 @@ void TdxBarControl::CalcToolbarItemRects() {
   for (size_t i = 0; i < FLayoutLinks.size(); ++i) {
     const TdxBarPlacedItem& placed = FLayout.Placement.Items[i];
     TdxBarItemLink* link = FLayoutLinks[i];
-    link->SetItemRect(placed.ItemRect);
+    // The control's state follows its new rectangle once, with its row known
+    // (a bar of thousands is placed several times per show).
     link->SetRowHeight(placed.RowHeight);
-    if (auto* control = dynamic_cast<TdxBarItemControl*>(link->Control())) {
-      control->LastInRow = placed.LastInRow;
-      control->RecalcState();
-    }
+    if (auto* control = dynamic_cast<TdxBarItemControl*>(link->Control())) control->LastInRow = placed.LastInRow;
+    link->SetItemRect(placed.ItemRect);
   }
 }
 

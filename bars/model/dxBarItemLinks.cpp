@@ -412,8 +412,10 @@ void TdxBarItemLink::MoveInRecentList(int AIndex) {
 void TdxBarItemLink::BringToTopInRecentList(bool AIncCount) {
   if (!FItem || !FItem->ActuallyVisible() || !FVisible) return;
   TdxBarItemLinks* owner = Owner();
-  // Whether the link was displayed matters only to a window that shows it.
-  const bool wasDisplayed = owner && owner->FBarControl && VisibleIndex() >= 0;
+  // Whether the link was displayed matters only to a window that shows it; a
+  // window not made yet is laid out whole when it is (and asking would make
+  // the lists again for every link added to a bar of thousands).
+  const bool wasDisplayed = owner && owner->FBarControl && owner->FBarControl->BarWindow() && VisibleIndex() >= 0;
   if (!owner || owner->RecentItemsActive()) {
     MoveInRecentList(0);
     if (AIncCount) ++FUseCount;
@@ -434,7 +436,7 @@ void TdxBarItemLink::BringToTopInRecentList(bool AIncCount) {
 
 void TdxBarItemLink::SendToBottomInRecentList() {
   TdxBarItemLinks* owner = Owner();
-  const bool wasDisplayed = owner && owner->FBarControl && VisibleIndex() >= 0;
+  const bool wasDisplayed = owner && owner->FBarControl && owner->FBarControl->BarWindow() && VisibleIndex() >= 0;
   MoveInRecentList(owner ? owner->RecentCount() - 1 : 0);
   if (wasDisplayed) owner->FBarControl->ScheduleRepaint();
 }

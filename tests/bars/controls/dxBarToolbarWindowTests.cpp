@@ -92,6 +92,92 @@ TEST_F(TBarWindowTest, ChangingOneLinkOfAShownToolbarKeepsTheOtherItemControls) 
   }
 }
 
+// A shown toolbar keeps its item controls' sizes between layouts (a link added measures its
+// own control only), yet every change that can alter a size has it measured again: after the
+// change and a link added behind it, each link is as large as on a toolbar made anew with the
+// same items and font.
+TEST_F(TBarWindowTest, ItemSizesOfAShownToolbarFollowEveryChange) {
+  const struct {
+    const char* what;
+    std::function<void(TdxBar*)> change;
+  } cases[] = {
+      {"a caption lengthened", [](TdxBar* ABar) { ABar->ItemLinks()->Items(1)->Item()->SetCaption(L"材料库存明细"); }},
+      {"the bar's font enlarged",
+       [](TdxBar* ABar) {
+         ABar->SetUseOwnFont(true);
+         ABar->Font()->SetSize(ABar->Font()->Size() * 2);
+       }},
+      // The last item took the rest of the row, measured at its least; with a link behind
+      // it, it is an ordinary item again.
+      {"the last item aligned to the rest of the row",
+       [](TdxBar* ABar) {
+         ABar->SetUseRestSpace(true);
+         ABar->ItemLinks()->Items(2)->Item()->SetAlign(iaClient);
+       }},
+      {"the middle item given a drop-down arrow",
+       [](TdxBar* ABar) {
+         static_cast<TdxBarButton*>(ABar->ItemLinks()->Items(1)->Item())->SetButtonStyle(bsDropDown);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库", L"退出系统"});
+    c.change(bar);
+    PumpQueuedMessages();
+    TdxBarButton* added = Manager->AddButton();
+    added->SetCaption(L"新增");
+    bar->ItemLinks()->Add(added);
+    PumpQueuedMessages();
+
+    TdxBar* fresh = Manager->AddToolBar();
+    fresh->SetDockingStyle(dsTop);
+    fresh->SetRow(bar->Row() + 1);
+    fresh->SetUseRestSpace(bar->UseRestSpace());
+    fresh->SetUseOwnFont(bar->UseOwnFont());
+    fresh->Font()->Assign(bar->Font());
+    for (int i = 0; i < bar->ItemLinks()->Count(); ++i) fresh->ItemLinks()->Add(bar->ItemLinks()->Items(i)->Item());
+    fresh->SetVisible(true);
+    PumpQueuedMessages();
+    ASSERT_EQ(4, fresh->ItemLinks()->Count());
+    for (int i = 0; i < 4; ++i) {
+      const TRect kept = bar->ItemLinks()->Items(i)->ItemRect();
+      const TRect made = fresh->ItemLinks()->Items(i)->ItemRect();
+      EXPECT_FALSE(made.IsEmpty()) << "link " << i;
+      EXPECT_EQ(made.Width(), kept.Width()) << "link " << i;
+      EXPECT_EQ(made.Height(), kept.Height()) << "link " << i;
+    }
+    TObject::Free(fresh);
+    TObject::Free(bar);
+    TObject::Free(added);
+  }
+}
+
+// A caption changed on a shown toolbar widens its button, and the bar, by exactly what the
+// new text takes more in the bar's font.
+TEST_F(TBarWindowTest, LongerCaptionWidensTheShownToolbarByTheTextsWidth) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库", L"退出系统"});
+  TdxBarControl* control = ControlOf(bar);
+  const int barWidth = control->Width();
+  const int buttonWidth = bar->ItemLinks()->Items(1)->ItemRect().Width();
+  const int lastLeft = bar->ItemLinks()->Items(2)->ItemRect().Left;
+  auto textWidth = [&](const String& AText) {
+    HDC dc = GetDC(control->WindowHandle());
+    const HGDIOBJ old = SelectObject(dc, control->Font()->Handle());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, AText.c_str(), static_cast<int>(AText.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control->WindowHandle(), dc);
+    return static_cast<int>(size.cx);
+  };
+  const int more = textWidth(L"材料库存明细") - textWidth(L"材料库");
+  ASSERT_GT(more, 0);
+  bar->ItemLinks()->Items(1)->Item()->SetCaption(L"材料库存明细");
+  PumpQueuedMessages();
+  EXPECT_EQ(buttonWidth + more, bar->ItemLinks()->Items(1)->ItemRect().Width());
+  EXPECT_EQ(lastLeft + more, bar->ItemLinks()->Items(2)->ItemRect().Left);
+  EXPECT_EQ(barWidth + more, control->Width());
+}
+
 // A form made maximized while hidden lays out its docks before their windows exist: the
 // top dock arranges its toolbar and takes its thickness then, so that a control aligned
 // under it, whose window is made first, meets only the size it is shown with.
