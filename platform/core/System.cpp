@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
 // TObject has no published parts and no parent.
 TClass TObject::StaticClass() {
@@ -82,11 +83,15 @@ const std::vector<const TPropInfo*>& TClassInfo::Properties() const {
   // Ancestors first; a descendant that republishes a name replaces the
   // ancestor's entry in place, keeping the stream order stable.
   static std::map<TClass, std::vector<const TPropInfo*>>* all = new std::map<TClass, std::vector<const TPropInfo*>>;
-  {
-    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
-    auto it = all->find(this);
-    if (it != all->end()) return it->second;
-  }
+  std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+  auto it = all->find(this);
+  if (it != all->end()) return it->second;
+  // The list is kept, so the records it points at must be too, even when a
+  // publishing function asks for it in the middle of a registration check.
+  struct Keep {
+    TablesMap* checking = std::exchange(g_checkTables, nullptr);
+    ~Keep() { g_checkTables = checking; }
+  } keep;
   std::vector<const TPropInfo*> list;
   if (Parent) list = Parent->Properties();
   for (const TPropInfo& p : TablesOf(this).own.Props) {
@@ -96,13 +101,12 @@ const std::vector<const TPropInfo*>& TClassInfo::Properties() const {
     else
       list.push_back(&p);
   }
-  std::lock_guard<std::recursive_mutex> lock(TablesMutex());
   return all->emplace(this, std::move(list)).first->second;
 }
 
 void TClassInfo::CheckDeclaration() const {
-  // A class checked once (or built by a use) needs no second look; its
-  // ancestors were looked at with it.
+  // A class checked once needs no second look, nor do its ancestors, which
+  // were checked with it.
   static std::set<TClass>* checked = new std::set<TClass>;
   std::lock_guard<std::recursive_mutex> lock(TablesMutex());
   if (g_checkTables) {  // a publishing function registering a class: check it as part of this one
