@@ -823,10 +823,11 @@ void UpdateActiveGroups() {
 
 void RegisterClass(TClass cls) {
   if (!cls) return;
-  // The class's published properties are resolved now: a class that
-  // publishes a name wrongly fails where it is registered, not in the middle
-  // of a stream read.
-  (void)cls->Properties();
+  // The class's declaration is checked now: a class that publishes a name
+  // wrongly fails where it is registered, not in the middle of a stream
+  // read. Its property records are not kept: most registered classes are
+  // never streamed in a session.
+  cls->CheckDeclaration();
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   // Like the platform, ancestors up to TPersistent become known as well,
   // each in its own group.

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 
 // TObject has no published parts and no parent.
 TClass TObject::StaticClass() {
@@ -44,11 +46,25 @@ std::recursive_mutex& TablesMutex() {
   return m;
 }
 
+using TablesMap = std::map<TClass, std::unique_ptr<ClassTables>>;
+
+// While TClassInfo::CheckDeclaration runs (holding TablesMutex), tables of
+// classes not built yet go here and are dropped when the check ends: a
+// registered class's property records cost memory only once something uses
+// them. Other threads wait on the mutex, so only the checking thread sees it.
+TablesMap* g_checkTables = nullptr;
+
 const ClassTables& TablesOf(TClass cls) {
-  static std::map<TClass, std::unique_ptr<ClassTables>>* tables = new std::map<TClass, std::unique_ptr<ClassTables>>;
+  static TablesMap* tables = new TablesMap;
   std::lock_guard<std::recursive_mutex> lock(TablesMutex());
   auto it = tables->find(cls);
   if (it != tables->end()) return *it->second;
+  TablesMap* into = tables;
+  if (g_checkTables) {
+    into = g_checkTables;
+    auto checking = into->find(cls);
+    if (checking != into->end()) return *checking->second;
+  }
   auto t = std::make_unique<ClassTables>();
   if (cls->Declare) cls->Declare(t->own);
   for (const TMessageEntry& m : t->own.Messages)
@@ -56,7 +72,7 @@ const ClassTables& TablesOf(TClass cls) {
       throw EInvalidOperation(String(cls->Name) + L": message $" + IntToHex(static_cast<int>(m.Msg), 4) +
                               L" is a registered window message; handle it in WndProc, not in the message table");
   ClassTables* raw = t.get();
-  tables->emplace(cls, std::move(t));
+  into->emplace(cls, std::move(t));
   return *raw;
 }
 
@@ -67,11 +83,15 @@ const std::vector<const TPropInfo*>& TClassInfo::Properties() const {
   // Ancestors first; a descendant that republishes a name replaces the
   // ancestor's entry in place, keeping the stream order stable.
   static std::map<TClass, std::vector<const TPropInfo*>>* all = new std::map<TClass, std::vector<const TPropInfo*>>;
-  {
-    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
-    auto it = all->find(this);
-    if (it != all->end()) return it->second;
-  }
+  std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+  auto it = all->find(this);
+  if (it != all->end()) return it->second;
+  // The list is kept, so the records it points at must be too, even when a
+  // publishing function asks for it in the middle of a registration check.
+  struct Keep {
+    TablesMap* checking = std::exchange(g_checkTables, nullptr);
+    ~Keep() { g_checkTables = checking; }
+  } keep;
   std::vector<const TPropInfo*> list;
   if (Parent) list = Parent->Properties();
   for (const TPropInfo& p : TablesOf(this).own.Props) {
@@ -81,8 +101,30 @@ const std::vector<const TPropInfo*>& TClassInfo::Properties() const {
     else
       list.push_back(&p);
   }
-  std::lock_guard<std::recursive_mutex> lock(TablesMutex());
   return all->emplace(this, std::move(list)).first->second;
+}
+
+void TClassInfo::CheckDeclaration() const {
+  // A class checked once needs no second look, nor do its ancestors, which
+  // were checked with it.
+  static std::set<TClass>* checked = new std::set<TClass>;
+  std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+  if (g_checkTables) {  // a publishing function registering a class: check it as part of this one
+    for (TClass c = this; c; c = c->Parent) (void)TablesOf(c);
+    return;
+  }
+  std::vector<TClass> chain;
+  for (TClass c = this; c && !checked->count(c); c = c->Parent) chain.push_back(c);
+  if (chain.empty()) return;
+  TablesMap scratch;
+  g_checkTables = &scratch;
+  struct Restore {
+    ~Restore() { g_checkTables = nullptr; }
+  } restore;
+  // Ancestors first, as Properties() builds them: the same error surfaces
+  // when more than one class of the chain is wrong.
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c) (void)TablesOf(*c);
+  checked->insert(chain.begin(), chain.end());
 }
 
 const TPropInfo* TClassInfo::FindProperty(std::wstring_view name) const {

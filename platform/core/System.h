@@ -161,6 +161,12 @@ struct TClassInfo {
   // All published properties, ancestors' first, in declaration order.
   const std::vector<const TPropInfo*>& Properties() const;
   const TPropInfo* FindProperty(std::wstring_view name) const;  // case-insensitive
+  // Runs the publishing functions of this class and its ancestors and raises
+  // what they raise (a name published twice or never declared, a hidden
+  // accessor, a registered message number in the message table), keeping
+  // none of the records they build: those are built again, and kept, at the
+  // first real use.
+  void CheckDeclaration() const;
   // A property as the nearest class from this one up declares it, published
   // or not (TClassBuilder::DeclareProp); null when none does.
   const TPropInfo* FindDeclaredProperty(std::wstring_view name) const;

@@ -373,6 +373,53 @@ TEST(PublishingInheritedProperties, AClassPublishesItsOwnDeclarationFirstAndEach
   EXPECT_EQ(GetClass(L"TTwiceGauge"), nullptr);
 }
 
+// Registration checks a class's declaration but keeps none of its property
+// records: they are built, once, where the class is first used. The counters
+// tell how often each class's publishing function has run.
+int g_counterBaseRuns = 0, g_counterRuns = 0;
+class TCustomCounter : public TComponent {
+  DECLARE_CLASS(TCustomCounter, TComponent)
+  using TComponent::TComponent;
+  int Count = 0;
+};
+class TCounter : public TCustomCounter {
+  DECLARE_CLASS(TCounter, TCustomCounter)
+  using TCustomCounter::TCustomCounter;
+};
+BEGIN_CLASS(TCustomCounter, TComponent, (ConstructWith<TCustomCounter, TComponent>))
+  ++g_counterBaseRuns;
+  b.DeclareField(L"Count", &TCustomCounter::Count);
+END_CLASS
+BEGIN_CLASS(TCounter, TCustomCounter, (ConstructWith<TCounter, TComponent>))
+  ++g_counterRuns;
+  b.Publish(L"Count");
+END_CLASS
+
+TEST(PublishingInheritedProperties, RegistrationChecksADeclarationWithoutKeepingItsRecords) {
+  RegisterClass(TCounter::StaticClass());
+  EXPECT_EQ(GetClass(L"TCounter"), TCounter::StaticClass());
+  EXPECT_EQ(g_counterRuns, 1) << "registration runs the publishing function";
+  EXPECT_EQ(g_counterBaseRuns, 1) << "and its ancestor's";
+  RegisterClass(TCounter::StaticClass());
+  EXPECT_EQ(g_counterRuns, 1) << "a class is checked once";
+
+  // The first stream of the class builds its records, and they stay.
+  Owned<TCounter> counter(Make<TCounter>(nullptr));
+  counter->Count = 3;
+  TMemoryStream bin;
+  WriteComponentToStream(&bin, counter.get());
+  EXPECT_EQ(g_counterRuns, 2) << "the checked records were dropped";
+  EXPECT_EQ(g_counterBaseRuns, 2);
+  bin.SetPosition(0);
+  Owned<TCounter> back(Make<TCounter>(nullptr));
+  ReadComponentFromStream(&bin, back.get());
+  EXPECT_EQ(back->Count, 3);
+  EXPECT_EQ(PropertyNames(TCounter::StaticClass()), (std::vector<String>{L"Name", L"Tag", L"Count"}));
+  EXPECT_EQ(g_counterRuns, 2);
+  EXPECT_EQ(g_counterBaseRuns, 2);
+  UnRegisterClass(TCounter::StaticClass());
+}
+
 // ---------------------------------------------------------------------------
 
 std::vector<std::string> g_steps;
