@@ -598,7 +598,7 @@ String TdxBarItemControl::FetchCaption() { return ItemLink() ? ItemLink()->Capti
 TBitmap* TdxBarItemControl::FetchGlyph() { return ItemLink() ? ItemLink()->Glyph() : nullptr; }
 int TdxBarItemControl::FetchImageIndex() { return Item() ? Item()->ImageIndex() : -1; }
 int TdxBarItemControl::FetchLargeImageIndex() { return Item() ? Item()->LargeImageIndex() : -1; }
-TBitmap* TdxBarItemControl::FetchLargeGlyph() { return Item() ? Item()->LargeGlyph() : nullptr; }
+TBitmap* TdxBarItemControl::FetchLargeGlyph() { return Item() ? Item()->LargeGlyphIfAny() : nullptr; }
 
 TCustomImageList* TdxBarItemControl::FetchHotImages() {
   TdxBarManager* manager = BarManager();

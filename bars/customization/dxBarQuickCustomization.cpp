@@ -276,7 +276,7 @@ String TdxBarQuickCustItemControl::FetchHint() {
 
 TBitmap* TdxBarQuickCustItemControl::FetchLargeGlyph() {
   TdxBarItemLink* source = SourceLink();
-  return source && source->Item() ? source->Item()->LargeGlyph() : nullptr;
+  return source && source->Item() ? source->Item()->LargeGlyphIfAny() : nullptr;
 }
 
 int TdxBarQuickCustItemControl::FetchLargeImageIndex() {

@@ -35,7 +35,7 @@ void PublishButtonProperties(TClassBuilder<T>& b) {
   DefaultValue(b.Prop(L"Down", &T::Down, &T::SetDown), 0).Stored = NotLinked<&TdxBarItemActionLink::IsCheckedLinked>;
   b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return !static_cast<T*>(o)->Glyph()->Empty(); };
   b.Prop(L"LargeGlyph", &T::LargeGlyph, &T::SetLargeGlyph).Stored = [](TObject* o) {
-    return !static_cast<T*>(o)->LargeGlyph()->Empty();
+    return static_cast<T*>(o)->LargeGlyphIfAny() != nullptr;
   };
   DefaultValue(b.Prop(L"Lowered", &T::Lowered, &T::SetLowered), 0);
   DefaultValue(b.Prop(L"ShortCut", &T::ShortCut, &T::SetShortCut), 0).Stored =
@@ -103,7 +103,6 @@ TdxBarItem::TdxBarItem(TComponent* AOwner) : TdxBarComponent(AOwner) {
     if (TdxBarManagerList* list = dxBarManagerList()) manager = list->ManagerAt(0);
   if (manager) SetBarManager(manager);
   FGlyph = dxBarNewNotifyingBitmap(TNotifyEvent::Bind<&TdxBarItem::GlyphChanged>(this));
-  FLargeGlyph = dxBarNewNotifyingBitmap(TNotifyEvent::Bind<&TdxBarItem::LargeGlyphChanged>(this));
 }
 
 void TdxBarItem::AfterConstruction() {
@@ -260,7 +259,16 @@ void TdxBarItem::SetDescription(const String& AValue) {
 
 void TdxBarItem::SetGlyph(TBitmap* AValue) { FGlyph->Assign(AValue); }
 
-void TdxBarItem::SetLargeGlyph(TBitmap* AValue) { FLargeGlyph->Assign(AValue); }
+TBitmap* TdxBarItem::LargeGlyph() const {
+  if (!FLargeGlyph)
+    FLargeGlyph = dxBarNewNotifyingBitmap(
+        TNotifyEvent::Bind<&TdxBarItem::LargeGlyphChanged>(const_cast<TdxBarItem*>(this)));
+  return FLargeGlyph;
+}
+
+TBitmap* TdxBarItem::LargeGlyphIfAny() const { return FLargeGlyph && !FLargeGlyph->Empty() ? FLargeGlyph : nullptr; }
+
+void TdxBarItem::SetLargeGlyph(TBitmap* AValue) { LargeGlyph()->Assign(AValue); }
 
 void TdxBarItem::SetImageIndex(int AValue) {
   if (FImageIndex == AValue) return;

@@ -77,7 +77,10 @@ class TdxBarItem : public TdxBarComponent {
   TdxBarItemStylesData* StylesData() const { return FStylesData; }
   TBitmap* Glyph() const { return FGlyph; }
   void SetGlyph(TBitmap* AValue);
-  TBitmap* LargeGlyph() const { return FLargeGlyph; }
+  // Made when first asked for: most items of a form never get a large picture.
+  TBitmap* LargeGlyph() const;
+  // The large picture when the item holds one with content, without making one.
+  TBitmap* LargeGlyphIfAny() const;
   void SetLargeGlyph(TBitmap* AValue);
   TdxBarGlyphLayout GlyphLayout() const { return FGlyphLayout; }
   void SetGlyphLayout(TdxBarGlyphLayout AValue);
@@ -277,7 +280,7 @@ class TdxBarItem : public TdxBarComponent {
   String FHint;
   int FImageIndex = -1;
   String FKeyTip;
-  TBitmap* FLargeGlyph = nullptr;
+  mutable TBitmap* FLargeGlyph = nullptr;
   int FLargeImageIndex = -1;
   std::vector<TdxBarItemLink*> FLinks;
   TdxBarItemMergeKind FMergeKind = mkAdd;

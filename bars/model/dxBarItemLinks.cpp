@@ -29,7 +29,7 @@ BEGIN_CLASS(TdxBarItemLink, TcxInterfacedCollectionItem, (ConstructWith<TdxBarIt
   b.Prop(L"UserCaption", &K::UserCaption, &K::SetUserCaption);
   DefaultValue(b.Prop(L"UserDefine", &K::UserDefine, &K::SetUserDefine), 0);
   b.Prop(L"UserGlyph", &K::UserGlyph, &K::SetUserGlyph).Stored = [](TObject* o) {
-    return !static_cast<K*>(o)->UserGlyph()->Empty();
+    return static_cast<K*>(o)->HasUserGlyph();
   };
   DefaultValue(b.Prop(L"UserPaintStyle", &K::UserPaintStyle, &K::SetUserPaintStyle), psStandard);
   DefaultValue(b.Prop(L"UserWidth", &K::UserWidth, &K::SetUserWidth), 0);
@@ -82,7 +82,6 @@ TdxBarPaintStyle TdxBarItemControlBase::EffectivePaintStyle() {
 
 TdxBarItemLink::TdxBarItemLink(TCollection* ACollection) : TcxInterfacedCollectionItem(ACollection) {
   if (TdxBarManager* manager = BarManager()) FUseCount = manager->MostRecentlyUsedUseCount();
-  FUserGlyph = dxBarNewNotifyingBitmap(TNotifyEvent::Bind<&TdxBarItemLink::UserGlyphChanged>(this));
   if (TdxBarItemLinks* owner = Owner()) owner->RecentAppend(this);
 }
 
@@ -306,7 +305,9 @@ void TdxBarItemLink::SetUserDefine(TdxBarUserDefines AValue) {
       FUserDefine.Exclude(flag);
       switch (flag) {
         case udCaption: FUserCaption.clear(); break;
-        case udGlyph: FUserGlyph->Assign(nullptr); break;
+        case udGlyph:
+          if (FUserGlyph) FUserGlyph->Assign(nullptr);
+          break;
         case udPaintStyle: FUserPaintStyle = psStandard; break;
         case udWidth: FUserWidth = 0; break;
       }
@@ -341,12 +342,21 @@ void TdxBarItemLink::SetUserWidth(int AValue) {
 }
 
 void TdxBarItemLink::SetUserGlyph(TBitmap* AValue) {
-  if (AValue == FUserGlyph) return;
-  FUserGlyph->Assign(AValue);
+  if (AValue && AValue == FUserGlyph) return;
+  UserGlyph()->Assign(AValue);
   FUserDefine.Include(udGlyph);
   NotifyUserDefineChange(udGlyph);
   Changed(false);
 }
+
+TBitmap* TdxBarItemLink::UserGlyph() const {
+  if (!FUserGlyph)
+    FUserGlyph = dxBarNewNotifyingBitmap(
+        TNotifyEvent::Bind<&TdxBarItemLink::UserGlyphChanged>(const_cast<TdxBarItemLink*>(this)));
+  return FUserGlyph;
+}
+
+bool TdxBarItemLink::HasUserGlyph() const { return FUserGlyph && !FUserGlyph->Empty(); }
 
 void TdxBarItemLink::UserGlyphChanged(TObject*) { InvalidateControl(); }
 
@@ -356,7 +366,7 @@ String TdxBarItemLink::Caption() const {
   return FUserDefine.Contains(udCaption) || !FItem ? FUserCaption : FItem->Caption();
 }
 
-TBitmap* TdxBarItemLink::Glyph() const { return FUserDefine.Contains(udGlyph) || !FItem ? FUserGlyph : FItem->Glyph(); }
+TBitmap* TdxBarItemLink::Glyph() const { return FUserDefine.Contains(udGlyph) || !FItem ? UserGlyph() : FItem->Glyph(); }
 
 TdxBarPaintStyle TdxBarItemLink::PaintStyle() const {
   return FUserDefine.Contains(udPaintStyle) || !FItem ? FUserPaintStyle : FItem->PaintStyle();
@@ -553,7 +563,10 @@ void TdxBarItemLink::Assign(TPersistent* ASource) {
   }
   FData = source->FData;
   FUserCaption = source->FUserCaption;
-  FUserGlyph->Assign(source->FUserGlyph);
+  if (source->FUserGlyph)
+    UserGlyph()->Assign(source->FUserGlyph);
+  else if (FUserGlyph)
+    FUserGlyph->Assign(nullptr);
   FUserPaintStyle = source->FUserPaintStyle;
   FUserWidth = source->FUserWidth;
   // In an inherited form being updated, the item of the same name in this

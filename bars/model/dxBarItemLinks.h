@@ -60,9 +60,12 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   void SetUserPaintStyle(TdxBarPaintStyle AValue);
   int UserWidth() const { return FUserWidth; }
   void SetUserWidth(int AValue);
-  TBitmap* UserGlyph() const { return FUserGlyph; }
+  // Made when first asked for: a form of thousands of links seldom gives one a picture of its own.
+  TBitmap* UserGlyph() const;
   // Copies the picture; another bitmap object than the own one re-enters udGlyph.
   void SetUserGlyph(TBitmap* AValue);
+  // Whether the link holds a picture of its own, without making one.
+  bool HasUserGlyph() const;
   int Data() const { return FData; }
   void SetData(int AValue) { FData = AValue; }
 
@@ -199,7 +202,7 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   int FUseCount = 0;
   String FUserCaption;
   TdxBarUserDefines FUserDefine;
-  TBitmap* FUserGlyph = nullptr;
+  mutable TBitmap* FUserGlyph = nullptr;
   TdxBarPaintStyle FUserPaintStyle = psStandard;
   int FUserWidth = 0;
   TdxBarItemViewLevels FViewLevels = dxBarAllViewLevels;

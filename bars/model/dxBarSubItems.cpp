@@ -27,7 +27,7 @@ void PublishSubItemProperties(TClassBuilder<T>& b) {
   DefaultValue(b.Prop(L"ImageIndex", &T::ImageIndex, [](T* o, int v) { o->SetImageIndex(v); }), -1).Stored =
       NotLinked<&TdxBarItemActionLink::IsImageIndexLinked>;
   b.Prop(L"LargeGlyph", &T::LargeGlyph, &T::SetLargeGlyph).Stored = [](TObject* o) {
-    return !static_cast<T*>(o)->LargeGlyph()->Empty();
+    return static_cast<T*>(o)->LargeGlyphIfAny() != nullptr;
   };
   DefaultValue(b.Prop(L"LargeImageIndex", &T::LargeImageIndex, [](T* o, int v) { o->SetLargeImageIndex(v); }), -1);
   DefaultValue(b.Prop(L"ShowCaption", &T::ShowCaption, &T::SetShowCaption), 1);

@@ -423,6 +423,47 @@ TEST_F(dxBarItemLinksTest, UserOverridesAndTheirReset) {
   EXPECT_EQ(a->Width(), 0);
 }
 
+// A link's own picture is made only when it is asked for, so every road to it must find one:
+// the effective glyph, the override switched on without a picture, a copy from another link
+// (with or without a picture) and the stored property's test.
+TEST_F(dxBarItemLinksTest, ALinksOwnPictureIsThereWheneverItIsAskedFor) {
+  TdxBarItemLink* a = AddLink(L"A");
+  TdxBarItemLink* b = AddLink(L"B");
+  const TPropInfo* stored = TdxBarItemLink::StaticClass()->FindProperty(L"UserGlyph");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(a->Glyph(), a->Item()->Glyph());
+  EXPECT_FALSE(stored->IsStored(a));
+
+  a->SetUserDefine({udGlyph});
+  ASSERT_NE(a->Glyph(), nullptr);
+  EXPECT_NE(a->Glyph(), a->Item()->Glyph());
+  EXPECT_TRUE(a->Glyph()->Empty());
+  EXPECT_FALSE(stored->IsStored(a));
+
+  TObjectPtr<TBitmap> red(Make<TBitmap>());
+  red->SetSize(4, 3);
+  red->Canvas()->Brush()->SetColor(clRed);
+  red->Canvas()->FillRect(TRect(0, 0, 4, 3));
+  b->SetUserGlyph(red.get());
+  EXPECT_TRUE(b->UserDefine().Contains(udGlyph));
+  EXPECT_TRUE(stored->IsStored(b));
+  ASSERT_EQ(b->Glyph()->Width(), 4);
+  EXPECT_EQ(GetPixel(b->Glyph()->Canvas()->Handle(), 1, 1), RGB(255, 0, 0));
+
+  // A copy brings the picture along, and a copy of a link without one takes it away.
+  a->Assign(b);
+  EXPECT_EQ(a->UserGlyph()->Height(), 3);
+  EXPECT_EQ(GetPixel(a->UserGlyph()->Canvas()->Handle(), 2, 2), RGB(255, 0, 0));
+  TdxBarItemLink* plain = AddLink(L"C");
+  a->Assign(plain);
+  EXPECT_TRUE(a->UserGlyph()->Empty());
+  EXPECT_FALSE(stored->IsStored(a));
+
+  // Giving the override up empties the picture.
+  b->SetUserDefine({});
+  EXPECT_TRUE(b->UserGlyph()->Empty());
+  EXPECT_EQ(b->Glyph(), b->Item()->Glyph());
+}
 // An item control that is always the active one of its window.
 class TActiveLinkControl : public TdxBarItemControlBase {
   DECLARE_CLASS(TActiveLinkControl, TdxBarItemControlBase)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -640,6 +641,40 @@ TEST_F(dxBarItemNoticesTest, LinksWhoseUserSettingsOverrideAValueHearNothingOfIt
   own->SetUserDefine({udGlyph, udPaintStyle, udWidth});
   EXPECT_EQ(Take(own), NameList{L"caption"});
   EXPECT_EQ(own->Caption(), L"New");
+}
+
+// An item's large picture is made only when it is asked for: given later, it still reaches the
+// links' controls, is stored and copied, and taken away it is no picture again.
+TEST_F(dxBarItemNoticesTest, ALargePictureGivenLaterReachesTheLinksAndIsStoredAndCopied) {
+  TdxBarButton* button = manager->AddButton();
+  TdxBarItemLink* link = Place(toolbar.get(), button);
+  const TPropInfo* stored = TdxBarButton::StaticClass()->FindProperty(L"LargeGlyph");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(button->LargeGlyphIfAny(), nullptr);
+  EXPECT_FALSE(stored->IsStored(button));
+  Take(link);
+
+  TObjectPtr<TBitmap> blue(Make<TBitmap>());
+  blue->SetSize(32, 32);
+  blue->Canvas()->Brush()->SetColor(clBlue);
+  blue->Canvas()->FillRect(TRect(0, 0, 32, 32));
+  button->SetLargeGlyph(blue.get());
+  const NameList notices = Take(link);
+  EXPECT_NE(std::find(notices.begin(), notices.end(), L"large image"), notices.end());
+  ASSERT_NE(button->LargeGlyphIfAny(), nullptr);
+  EXPECT_EQ(GetPixel(button->LargeGlyph()->Canvas()->Handle(), 5, 5), RGB(0, 0, 255));
+  EXPECT_TRUE(stored->IsStored(button));
+
+  TdxBarButton* copy = manager->AddButton();
+  copy->Assign(button);
+  ASSERT_NE(copy->LargeGlyphIfAny(), nullptr);
+  EXPECT_EQ(copy->LargeGlyph()->Width(), 32);
+
+  button->SetLargeGlyph(nullptr);
+  EXPECT_EQ(button->LargeGlyphIfAny(), nullptr);
+  EXPECT_FALSE(stored->IsStored(button));
+  const NameList cleared = Take(link);
+  EXPECT_NE(std::find(cleared.begin(), cleared.end(), L"large image"), cleared.end());
 }
 
 TEST_F(dxBarItemNoticesTest, OnlyTheWindowsOfTheKindsAskedForRepaint) {
