@@ -583,17 +583,10 @@ void TcxCustomEdit::NotifyChange() {
       FChangeEventsCatcher->OnChangeEvent = true;
     } else {
       TcxObjectLinkScope link(this);
-      if (FIsInplace) {
-        PushModifiedState();
-        TFinally pop{[&] {
-          if (link.Alive()) PopModifiedState();
-        }};
-        SetEditModified(true);
-        SetModifiedAfterEnter(true);
+      if (FIsInplace)
+        CallHandlersAsModified(&TcxCustomEdit::CallOnChangeHandlers);
+      else
         CallOnChangeHandlers();
-      } else {
-        CallOnChangeHandlers();
-      }
       if (!link.Alive()) return;
     }
   }
@@ -607,17 +600,21 @@ void TcxCustomEdit::NotifyEditValueChanged() {
   if (FChangeEventsCatcher->IsLocked()) {
     FChangeEventsCatcher->OnEditValueChangedEvent = true;
   } else if (FIsInplace) {
-    TcxObjectLinkScope link(this);
-    PushModifiedState();
-    TFinally pop{[&] {
-      if (link.Alive()) PopModifiedState();
-    }};
-    SetEditModified(true);
-    SetModifiedAfterEnter(true);
-    CallOnEditValueChangedHandlers();
+    CallHandlersAsModified(&TcxCustomEdit::CallOnEditValueChangedHandlers);
   } else {
     CallOnEditValueChangedHandlers();
   }
+}
+
+void TcxCustomEdit::CallHandlersAsModified(void (TcxCustomEdit::*AHandlers)()) {
+  TcxObjectLinkScope link(this);
+  PushModifiedState();
+  TFinally pop{[&] {
+    if (link.Alive()) PopModifiedState();
+  }};
+  SetEditModified(true);
+  SetModifiedAfterEnter(true);
+  (this->*AHandlers)();
 }
 
 bool TcxCustomEdit::CanModifyValue() {

@@ -307,6 +307,9 @@ class TcxCustomEdit : public TcxContainer,
   void CallOnEditValueChangedHandlers();
 
  protected:
+  // An in-place editor's handlers see it modified; its earlier state comes
+  // back afterwards unless a handler freed the editor.
+  void CallHandlersAsModified(void (TcxCustomEdit::*AHandlers)());
   virtual void InitializeEdit();
   // The class of the inner edit control; null for kinds without one.
   virtual TcxInnerEditClass GetInnerEditClass() const { return nullptr; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editors/core/cxEdit.h"
+#include "editors/core/cxTextEdit.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -10,6 +11,7 @@
 #include "foundation/cxClasses.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -104,6 +106,24 @@ inline void ExpectHandlerMayFreeEditor(TEditTyping& ATyping, TcxCustomEdit* AEdi
   ATyping.FocusInner(ANext);
   ATyping.Type(L"42");
   EXPECT_EQ(ATyping.InnerText(), L"42");
+}
+
+// The check above for each of the handlers in turn, each time on a fresh
+// editor made by AMake on a form, with a text editor below it to type into.
+inline void ExpectEveryHandlerMayFreeEditor(const std::function<TcxCustomEdit*(TForm*)>& AMake) {
+  for (TFreeingEvent event : {TFreeingEvent::Change, TFreeingEvent::EditValueChanged, TFreeingEvent::Validate}) {
+    SCOPED_TRACE(testing::Message() << "event " << static_cast<int>(event));
+    TEditTyping t;
+    TForm* form = t.Active.Form.get();
+    TcxCustomEdit* edit = AMake(form);
+    TcxCustomEdit* next = Make<TcxTextEdit>(form);
+    edit->SetParent(form);
+    next->SetParent(form);
+    edit->SetBounds(20, 20, 200, 24);
+    next->SetBounds(20, 60, 200, 24);
+    t.FocusInner(edit);
+    ExpectHandlerMayFreeEditor(t, edit, event, next);
+  }
 }
 
 }  // namespace cxtest

@@ -92,7 +92,6 @@ TEST(cxTextEdit, TypedTextBecomesTheValueOnValidation) {
 // The text, mask and combo editors run nothing of themselves once one of
 // their change or validation handlers has freed them.
 TEST(cxTextEdit, AChangeOrValidationHandlerMayFreeTheEditor) {
-  using cxtest::TFreeingEvent;
   using TMake = std::function<TcxCustomEdit*(TForm*)>;
   const std::pair<const char*, TMake> kinds[] = {
       {"text", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxTextEdit>(AForm); }},
@@ -100,19 +99,10 @@ TEST(cxTextEdit, AChangeOrValidationHandlerMayFreeTheEditor) {
       {"mask", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxMaskEdit>(AForm); }},
       {"combo", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxComboBox>(AForm); }},
   };
-  for (const auto& [name, make] : kinds)
-    for (TFreeingEvent event : {TFreeingEvent::Change, TFreeingEvent::EditValueChanged, TFreeingEvent::Validate}) {
-      SCOPED_TRACE(testing::Message() << name << " " << static_cast<int>(event));
-      cxtest::TEditTyping t;
-      TcxCustomEdit* edit = make(t.Active.Form.get());
-      TcxCustomEdit* next = Make<TcxTextEdit>(t.Active.Form.get());
-      edit->SetParent(t.Active.Form.get());
-      next->SetParent(t.Active.Form.get());
-      edit->SetBounds(20, 20, 200, 24);
-      next->SetBounds(20, 60, 200, 24);
-      t.FocusInner(edit);
-      cxtest::ExpectHandlerMayFreeEditor(t, edit, event, next);
-    }
+  for (const auto& [name, make] : kinds) {
+    SCOPED_TRACE(name);
+    cxtest::ExpectEveryHandlerMayFreeEditor(make);
+  }
 }
 
 TEST(cxTextEdit, SelectionClipboardAndUndoWithRealKeys) {

@@ -232,7 +232,6 @@ TEST(cxEditKinds, LayoutAfterTheGraphicsModuleShutDownMeasuresNothing) {
 // The family's typed editors run nothing of themselves once one of their
 // change or validation handlers has freed them.
 TEST(cxEditKinds, AChangeOrValidationHandlerMayFreeTheEditor) {
-  using cxtest::TFreeingEvent;
   // A typed "7" is no date: the date editor takes a fixed day for it instead
   // of reporting an error, so that its value changes.
   auto dateEditor = [](TComponent* AOwner) -> TcxCustomEdit* {
@@ -245,17 +244,8 @@ TEST(cxEditKinds, AChangeOrValidationHandlerMayFreeTheEditor) {
       {"currency", EditKindMaker<TcxCurrencyEdit>()}, {"date", dateEditor},
       {"time", EditKindMaker<TcxTimeEdit>()},     {"mru", EditKindMaker<TcxMRUEdit>()},
   };
-  for (const auto& [name, make] : kinds)
-    for (TFreeingEvent event : {TFreeingEvent::Change, TFreeingEvent::EditValueChanged, TFreeingEvent::Validate}) {
-      SCOPED_TRACE(testing::Message() << name << " " << static_cast<int>(event));
-      cxtest::TEditTyping t;
-      TcxCustomEdit* edit = make(t.Active.Form.get());
-      TcxCustomEdit* next = Make<TcxTextEdit>(t.Active.Form.get());
-      edit->SetParent(t.Active.Form.get());
-      next->SetParent(t.Active.Form.get());
-      edit->SetBounds(20, 20, 200, 24);
-      next->SetBounds(20, 60, 200, 24);
-      t.FocusInner(edit);
-      cxtest::ExpectHandlerMayFreeEditor(t, edit, event, next);
-    }
+  for (const auto& [name, make] : kinds) {
+    SCOPED_TRACE(name);
+    cxtest::ExpectEveryHandlerMayFreeEditor(make);
+  }
 }
