@@ -1001,8 +1001,12 @@ void TcxCustomEdit::KeyPress(Char& Key) {
 }
 
 void TcxCustomEdit::KeyUp(Word& Key, TShiftState Shift) {
+  TcxObjectLinkScope link(this);
   inherited::KeyUp(Key, Shift);
+  if (!link.Alive()) return;
   ProcessKeyUp(Key, Shift);
+  // A key that posts (a check toggled on release) may have freed the editor.
+  if (!link.Alive()) return;
   if (IcxSpellChecker* checker = EditSpellChecker()) checker->KeyUp(this, Key, Shift);
 }
 

@@ -398,6 +398,9 @@ void TcxCustomButtonGroup::InitializeEdit() {
 }
 
 void TcxCustomButtonGroup::BeforeDestruction() {
+  // Marked as going before its buttons go: the focus a freed button gives up
+  // must not run the group's exit (validation, posting) on a group half gone.
+  Destroying();
   SyncButtonCount(0);
   inherited::BeforeDestruction();
 }

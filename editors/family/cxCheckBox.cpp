@@ -399,11 +399,15 @@ void TcxCustomCheckBox::SetStateSilently(TcxCheckBoxState AState) {
   SetState(AState);
 }
 
+// A change or validation handler may free the check box (an owner that drops
+// it once the check is posted): nothing of it runs after one that did.
 void TcxCustomCheckBox::Toggle() {
+  TcxObjectLinkScope link(this);
   LockChangeEvents(true);
   const bool keyboardAction = KeyboardAction();
   SetKeyboardAction(true);
   TFinally unlock{[&] {
+    if (!link.Alive()) return;
     SetKeyboardAction(keyboardAction);
     LockChangeEvents(false);
   }};
@@ -412,7 +416,9 @@ void TcxCustomCheckBox::Toggle() {
     case cbsChecked: SetState(cbsUnchecked); break;
     case cbsGrayed: SetState(cbsChecked); break;
   }
-  if (ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) CommitEditValue(false);
+  if (!link.Alive()) return;
+  if (ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true) && link.Alive())
+    CommitEditValue(false);
 }
 
 void TcxCustomCheckBox::Clear() { SetState(cbsUnchecked); }
@@ -517,7 +523,12 @@ void TcxCustomCheckBox::ProcessKeyUp(Word& Key, TShiftState Shift) {
     FIsCheckPressed = false;
     CheckViewInfo()->CheckBoxState = ecsNormal;
     InvalidateCheck();
+    TcxObjectLinkScope link(this);
     Toggle();
+    if (!link.Alive()) {
+      Key = 0;
+      return;
+    }
   }
   inherited::ProcessKeyUp(Key, Shift);
 }

@@ -350,6 +350,8 @@ TcxCustomRadioGroupButton::~TcxCustomRadioGroupButton() = default;
 
 TcxContainer* TcxCustomRadioGroupButton::GetControlContainer() { return FRadioGroup; }
 
+// Checking a button may make its group's handlers free the group and so the
+// button: nothing of it runs after.
 void TcxCustomRadioGroupButton::SetChecked(bool Value) {
   if (Checked() == Value) return;
   const bool clicksDisabled = ClicksDisabled();
@@ -471,13 +473,17 @@ void TcxCustomRadioGroupButton::KeyPress(Char& Key) {
 
 void TcxCustomRadioGroupButton::CNCommand(TWMCommand& Message) {
   if (FIsClickLocked) return;
-  RadioGroupFlagScope locked(FIsClickLocked, true);
+  TcxObjectLinkScope link(this);
+  FIsClickLocked = true;
+  TFinally unlock{[&] {
+    if (link.Alive()) FIsClickLocked = false;
+  }};
   try {
     if (!FRadioGroup || Checked() || (FRadioGroup->CanModifyValue() && FRadioGroup->DoEditing()))
       DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
   } catch (...) {
     // Nothing may escape the window procedure.
-    if (Application) Application->HandleException(this);
+    if (Application) Application->HandleException(link.Alive() ? this : nullptr);
   }
 }
 
@@ -490,7 +496,9 @@ void TcxCustomRadioGroupButton::DoEnter() {
 }
 
 void TcxCustomRadioGroupButton::WMSetFocus(TWMSetFocus& Message) {
+  TcxObjectLinkScope link(this);
   DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
+  if (!link.Alive()) return;
   if (FRadioGroup && (!FRadioGroup->HandleAllocated() || Message.FocusedWnd != FRadioGroup->Handle()))
     FRadioGroup->FocusChanged();
 }
@@ -582,10 +590,16 @@ void TcxCustomRadioGroup::FocusButtonIfAllowed(TWinControl* AButton) {
   if (AButton->CanFocus() && !AButton->Focused()) AButton->SetFocus();
 }
 
+// The value-changed and change handlers may free the group (an owner that drops
+// it once a choice is posted): nothing of it runs after one that did.
 void TcxCustomRadioGroup::StoreEditValue(const Variant& AValue, bool AFlag) {
+  TcxObjectLinkScope link(this);
   LockChangeEvents(true);
-  TFinally unlock{[&] { LockChangeEvents(false); }};
+  TFinally unlock{[&] {
+    if (link.Alive()) LockChangeEvents(false);
+  }};
   inherited::StoreEditValue(AValue, AFlag);
+  if (!link.Alive()) return;
   TcxCustomRadioGroupProperties* properties = ActiveProperties();
   bool changed = false;
   if (FStoringFromButton) {
@@ -611,38 +625,49 @@ void TcxCustomRadioGroup::StoreEditValue(const Variant& AValue, bool AFlag) {
         RadioButtons(index)->SetCheckedByGroup(true);
         FocusButtonIfAllowed(Buttons(index));
       }
+      if (!link.Alive()) return;
       if (LoadingOrDesigning()) FLoadedItemIndex = index;
       changed = true;
     }
   }
   if (changed) {
     MarkModifiedAndClick();
+    if (!link.Alive()) return;
     NotifyChange();
+    if (!link.Alive()) return;
   }
   if (!KeyboardAction()) SetEditModified(false);
   ShortRefreshContainer(false);
 }
 
 void TcxCustomRadioGroup::ButtonChecked(TcxCustomRadioGroupButton* AButton) {
+  TcxObjectLinkScope link(this);
   LockChangeEvents(true);
-  {
-    TFinally unlock{[&] { LockChangeEvents(false); }};
-    const bool focused = Focused();
-    const bool keyboardAction = KeyboardAction();
-    SetKeyboardAction(focused);
-    TFinally restore{[&] { SetKeyboardAction(keyboardAction); }};
-    if (!ComponentState().Contains(csLoading)) {
-      int index = -1;
-      for (int i = 0; i < ButtonCount(); ++i)
-        if (Buttons(i) == AButton) index = i;
-      Variant value;
-      PrepareEditValue(Variant(index), value, InternalFocused());
-      RadioGroupFlagScope<TcxCustomRadioGroupButton*> from(FStoringFromButton, AButton);
-      StoreEditValue(value, false);
-    }
-    if (focused && ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true))
-      CommitEditValue(false);
+  TFinally unlock{[&] {
+    if (link.Alive()) LockChangeEvents(false);
+  }};
+  const bool focused = Focused();
+  const bool keyboardAction = KeyboardAction();
+  SetKeyboardAction(focused);
+  TFinally restore{[&] {
+    if (link.Alive()) SetKeyboardAction(keyboardAction);
+  }};
+  if (!ComponentState().Contains(csLoading)) {
+    int index = -1;
+    for (int i = 0; i < ButtonCount(); ++i)
+      if (Buttons(i) == AButton) index = i;
+    Variant value;
+    PrepareEditValue(Variant(index), value, InternalFocused());
+    TcxCustomRadioGroupButton* const storing = FStoringFromButton;
+    FStoringFromButton = AButton;
+    TFinally from{[&] {
+      if (link.Alive()) FStoringFromButton = storing;
+    }};
+    StoreEditValue(value, false);
   }
+  if (!link.Alive()) return;
+  if (focused && ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true) && link.Alive())
+    CommitEditValue(false);
 }
 
 void TcxCustomRadioGroup::Loaded() {
