@@ -798,11 +798,16 @@ void TcxCustomImage::StoreEditValue(const Variant& AValue, bool) {
   cxLoadPictureFromValue(FPicture, ResolveGraphicClass(false), AValue);
 }
 
+// The change, value-changed and validation handlers may free the editor (an
+// owner that drops it once a picture is posted): nothing of it runs after.
 void TcxCustomImage::PictureChanged(TObject*) {
   if (TcxImageViewInfo* viewInfo = ImageViewInfo()) viewInfo->FreeFittedPicture();
+  TcxObjectLinkScope link(this);
   LockChangeEvents(true);
   {
-    TFinally unlock{[&] { LockChangeEvents(false); }};
+    TFinally unlock{[&] {
+      if (link.Alive()) LockChangeEvents(false);
+    }};
     TGraphic* graphic = FPicture->Graphic();
     if (auto* icon = dynamic_cast<TIcon*>(graphic)) icon->Handle();
     const TcxImageTransparency transparency = ActiveImageProperties()->GraphicTransparency();
@@ -819,11 +824,13 @@ void TcxCustomImage::PictureChanged(TObject*) {
     if (!FInternalChanging) {
       if (FKeyboardAction) SetModifiedAfterEnter(true);
       NotifyChange();
+      if (!link.Alive()) return;
       if (HandleAllocated()) ShortRefreshContainer(false);
     }
-    if (ActiveImageProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) CommitEditValue(false);
+    if (ActiveImageProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true) && link.Alive())
+      CommitEditValue(false);
   }
-  RecalcScrollBars();
+  if (link.Alive()) RecalcScrollBars();
 }
 
 // The picture's paint covers each pixel once (border, bands, picture); what is drawn over
@@ -897,10 +904,15 @@ void TcxCustomImage::RecalcScrollBars() {
 
 // ---- commands
 
+// A command's new picture may make a change or validation handler free the
+// editor: the flag is put back only on an editor still there.
 template <class F>
 void TcxCustomImage::AsUserCommand(F AAction) {
+  TcxObjectLinkScope link(this);
   FKeyboardAction = true;
-  TFinally reset{[&] { FKeyboardAction = false; }};
+  TFinally reset{[&] {
+    if (link.Alive()) FKeyboardAction = false;
+  }};
   AAction();
 }
 
@@ -935,15 +947,18 @@ void TcxCustomImage::PasteFromClipboard() {
     FPicture->Assign(clipboard);
     return;
   }
+  // The pasted picture is made aside and handed over whole: the picture then
+  // changes once, and a handler that frees the editor on that change frees
+  // no graphic still being filled.
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  bitmap->Assign(clipboard);
   if (ResolveGraphicClass(true) == TJPEGImage::StaticClass()) {
     TObjectPtr<TJPEGImage> jpeg(Make<TJPEGImage>());
-    TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
-    bitmap->Assign(clipboard);
     jpeg->Assign(bitmap.get());
     jpeg->JPEGNeeded();
     FPicture->SetGraphic(jpeg.get());
   } else {
-    FPicture->Bitmap()->Assign(clipboard);
+    FPicture->SetGraphic(bitmap.get());
   }
 }
 
@@ -1092,7 +1107,9 @@ bool TcxCustomImage::ShouldFireAfterKeyDown(Word Key, TShiftState Shift) {
 }
 
 void TcxCustomImage::KeyDown(Word& Key, TShiftState Shift) {
+  TcxObjectLinkScope link(this);
   inherited::KeyDown(Key, Shift);
+  if (!link.Alive()) return;
   AsUserCommand([&] {
     if (Key == VK_INSERT && Shift.Contains(ssShift))
       PasteFromClipboard();
@@ -1104,7 +1121,9 @@ void TcxCustomImage::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TcxCustomImage::KeyPress(Char& Key) {
+  TcxObjectLinkScope link(this);
   inherited::KeyPress(Key);
+  if (!link.Alive()) return;
   AsUserCommand([&] {
     switch (Key) {
       case 3: CopyToClipboard(); break;

@@ -20,6 +20,7 @@
 #include "editors/family/cxSpinEdit.h"
 #include "editors/family/cxTimeEdit.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/support/LeakCheck.h"
@@ -248,4 +249,89 @@ TEST(cxEditKinds, AChangeOrValidationHandlerMayFreeTheEditor) {
     SCOPED_TRACE(name);
     cxtest::ExpectEveryHandlerMayFreeEditor(make);
   }
+}
+
+// The editors that post at once when a check, a choice or a picture changes
+// run nothing of themselves after a change or validation handler that freed
+// them: the form goes on, and typing into the next editor still works.
+TEST(cxEditKinds, AnImmediatePostHandlerMayFreeACheckRadioOrImageEditor) {
+  struct TCase {
+    const char* Name;
+    std::function<TcxCustomEdit*(TForm*)> Make;
+    // Focuses the editor (or its part that takes the key) and returns the keys to press.
+    std::function<std::vector<std::pair<WORD, bool>>(TcxCustomEdit*)> Prepare;
+    // A picture has no display text to validate: its editor asks no validation handler.
+    bool Validates = true;
+  };
+  const TCase cases[] = {
+      {"check box by Space",
+       [](TForm* AForm) -> TcxCustomEdit* {
+         auto* box = Make<TcxCheckBox>(AForm);
+         box->SetCaption(L"Apply");
+         return box;
+       },
+       [](TcxCustomEdit* AEdit) -> std::vector<std::pair<WORD, bool>> {
+         AEdit->SetFocus();
+         return {{VK_SPACE, false}, {VK_SPACE, true}};
+       }},
+      {"radio group by arrow",
+       [](TForm* AForm) -> TcxCustomEdit* {
+         auto* group = Make<TcxRadioGroup>(AForm);
+         for (const wchar_t* caption : {L"A", L"B", L"C"}) group->Properties()->Items()->Add()->SetCaption(caption);
+         group->SetItemIndex(0);
+         return group;
+       },
+       [](TcxCustomEdit* AEdit) -> std::vector<std::pair<WORD, bool>> {
+         static_cast<TcxRadioGroup*>(AEdit)->Buttons(0)->SetFocus();
+         return {{VK_DOWN, false}, {VK_DOWN, true}};
+       }},
+      {"image by Shift+Insert",
+       [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxImage>(AForm); },
+       [](TcxCustomEdit* AEdit) -> std::vector<std::pair<WORD, bool>> {
+         auto bitmap = MakeOwned<TBitmap>();
+         bitmap->SetPixelFormat(pf24bit);
+         bitmap->SetSize(9, 9);
+         Clipboard()->Assign(bitmap.get());
+         AEdit->SetFocus();
+         return {{VK_SHIFT, false}, {VK_INSERT, false}, {VK_INSERT, true}, {VK_SHIFT, true}};
+       },
+       false},
+  };
+  for (const TCase& c : cases)
+    for (cxtest::TFreeingEvent event :
+         {cxtest::TFreeingEvent::Change, cxtest::TFreeingEvent::EditValueChanged, cxtest::TFreeingEvent::Validate}) {
+      if (event == cxtest::TFreeingEvent::Validate && !c.Validates) continue;
+      SCOPED_TRACE(testing::Message() << c.Name << ", event " << static_cast<int>(event));
+      cxtest::TEditTyping t;
+      TForm* form = t.Active.Form.get();
+      TcxCustomEdit* edit = c.Make(form);
+      TcxCustomEdit* next = Make<TcxTextEdit>(form);
+      edit->SetParent(form);
+      next->SetParent(form);
+      edit->SetBounds(20, 20, 200, 90);
+      next->SetBounds(20, 120, 200, 24);
+      PumpQueuedMessages();
+      cxtest::TEditFreer freer;
+      TcxCustomEditProperties* properties = edit->Properties();
+      properties->SetImmediatePost(true);
+      if (event == cxtest::TFreeingEvent::Change)
+        properties->OnChange = TNotifyEvent::Bind<&cxtest::TEditFreer::Free>(&freer);
+      if (event == cxtest::TFreeingEvent::EditValueChanged)
+        properties->OnEditValueChanged = TNotifyEvent::Bind<&cxtest::TEditFreer::Free>(&freer);
+      if (event == cxtest::TFreeingEvent::Validate)
+        properties->OnValidate = TcxEditValidateEvent::Bind<&cxtest::TEditFreer::FreeOnValidate>(&freer);
+      TcxObjectLinkScope alive(edit);
+      const std::vector<std::pair<WORD, bool>> keys = c.Prepare(edit);
+      ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+      std::vector<INPUT> inputs;
+      for (auto [key, up] : keys) inputs.push_back(cxtest::KeyInput(key, up));
+      cxtest::SendInputs(inputs);
+      ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
+      PumpQueuedMessages();
+      EXPECT_EQ(freer.Calls, 1);
+      t.FocusInner(next);
+      t.Type(L"42");
+      EXPECT_EQ(t.InnerText(), L"42");
+    }
+  Clipboard()->Clear();
 }
