@@ -133,8 +133,10 @@ void TdxDockRow::UpdateOneOnRow() {
   for (TdxBar* bar : bars) bar->SetOneOnRow(ColCount() == 1);
 }
 
-bool TdxDockRow::ArrangedAs(int AStart, int ALength) const {
-  if (!FArranged || FArrangedStart != AStart || FArrangedLength != ALength) return false;
+bool TdxDockRow::ArrangedAs(int AStart, int ALength, bool AAutoAlign, const TdxBarPainter* APainter) const {
+  if (!FArranged || FArrangedStart != AStart || FArrangedLength != ALength || FArrangedAutoAlign != AAutoAlign ||
+      FArrangedPainter != APainter)
+    return false;
   for (TdxDockCol* col : FColList) {
     const TdxBarControl* bc = col->BarControl();
     if (bc->Left() != bc->NewLeft || bc->Top() != bc->NewTop || bc->Width() != bc->NewWidth ||
@@ -144,10 +146,12 @@ bool TdxDockRow::ArrangedAs(int AStart, int ALength) const {
   return true;
 }
 
-void TdxDockRow::SetArranged(int AStart, int ALength) {
+void TdxDockRow::SetArranged(int AStart, int ALength, bool AAutoAlign, const TdxBarPainter* APainter) {
   FArranged = true;
   FArrangedStart = AStart;
   FArrangedLength = ALength;
+  FArrangedAutoAlign = AAutoAlign;
+  FArrangedPainter = APainter;
 }
 
 bool TdxDockRow::Visible() const {
@@ -409,6 +413,8 @@ void TdxDockControl::InvalidateRows() {
   for (TdxDockRow* row : FRowList) row->InvalidateArrangement();
 }
 
+void TdxDockControl::InvalidateArrangement() { InvalidateRows(); }
+
 void TdxDockControl::InvalidateRowOf(TdxBarControl* AControl) {
   if (TdxDockCol* col = FindCol(AControl)) col->DockRow()->InvalidateArrangement();
 }
@@ -634,7 +640,8 @@ void TdxDockControl::ArrangeRows() {
     TdxDockRow* row = FRowList[i];
     if (!row->Visible()) continue;
     const TRect rect = GetRowRect(i);
-    if (!row->ArrangedAs(IsVerticalDock() ? rect.Left : rect.Top, length)) ArrangeRow(i, length);
+    if (!row->ArrangedAs(IsVerticalDock() ? rect.Left : rect.Top, length, AutoAlignBars(), GetPainter()))
+      ArrangeRow(i, length);
   }
 }
 
@@ -647,6 +654,8 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
   const int rowTop = vertical ? rowRect.Left : rowRect.Top;
   const TdxBarPainter* painter = GetPainter();
   TdxBars* bars = Bars();
+  const bool autoAlign = AutoAlignBars();
+  row->SetArranged(rowTop, ALength, autoAlign, painter);
   const std::vector<TdxDockCol*> cols = row->ColList();
   std::vector<TdxDockColumnInput> inputs(cols.size());
   for (size_t i = 0; i < cols.size(); ++i) {
@@ -673,7 +682,7 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
     };
   }
   const TdxDockRowArrangement arranged =
-      dxArrangeDockRow(inputs, ALength, rowTop, FBarManager && FBarManager->AutoAlignBars());
+      dxArrangeDockRow(inputs, ALength, rowTop, autoAlign);
   for (size_t i = 0; i < cols.size(); ++i) {
     TdxBarControl* bc = cols[i]->BarControl();
     const TdxDockColumnPlacement& p = arranged.Columns[i];
@@ -694,8 +703,9 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
       bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     if (bc->HandleAllocated()) bc->CalculateViewInfo();
   }
-  row->SetArranged(rowTop, ALength);
 }
+
+bool TdxDockControl::AutoAlignBars() const { return FBarManager && FBarManager->AutoAlignBars(); }
 
 void TdxDockControl::RealignRows() {
   InvalidateRows();
@@ -703,7 +713,11 @@ void TdxDockControl::RealignRows() {
 }
 
 void TdxDockControl::RealignChangedRows() {
-  if (!FBarManager || FBarManager->BarsLoading() || FBarManager->IsDestroying() || FArranging) return;
+  if (!FBarManager || FBarManager->BarsLoading() || FBarManager->IsDestroying()) return;
+  if (FArranging) {
+    FRealignPending = true;
+    return;
+  }
   if (!InDesignMode() && HandleAllocated() && GetWindow(WindowHandle(), GW_HWNDPREV))
     SetWindowPos(WindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   {
@@ -711,7 +725,16 @@ void TdxDockControl::RealignChangedRows() {
     TFinally done{[this] { FArranging = false; }};
     DisableAlign();
     TFinally enable{[this] { EnableAlign(); }};
+    FRealignPending = false;
     ArrangeRows();
+    // A toolbar that laid itself out again while its row was arranged (its
+    // items changed their size for the new length) gets its row arranged
+    // once more for its new size; once only, so that a toolbar that never
+    // settles cannot hold the dock in a loop.
+    if (FRealignPending) {
+      FRealignPending = false;
+      ArrangeRows();
+    }
   }
   if (HandleAllocated()) Invalidate();
 }

@@ -56,10 +56,13 @@ class TdxDockRow : public TObject, public IdxBarDockRow {
   bool Visible() const;
   // Whether the row's windows still stand as its last arrangement put them:
   // no column came or went and its bars did not change since, the row starts
-  // at the same place across the dock, the dock's length is the same, and no
+  // at the same place across the dock, the dock's length is the same, the
+  // manager's alignment and the look are those it was arranged for, and no
   // window was moved or sized by other means.
-  bool ArrangedAs(int AStart, int ALength) const;
-  void SetArranged(int AStart, int ALength);
+  bool ArrangedAs(int AStart, int ALength, bool AAutoAlign, const TdxBarPainter* APainter) const;
+  // Remembered when the arrangement starts, so that a row a toolbar's own
+  // re-layout invalidates meanwhile stays to be arranged again.
+  void SetArranged(int AStart, int ALength, bool AAutoAlign, const TdxBarPainter* APainter);
   void InvalidateArrangement() { FArranged = false; }
 
   // IdxBarDockRow
@@ -76,6 +79,8 @@ class TdxDockRow : public TObject, public IdxBarDockRow {
   bool FArranged = false;
   int FArrangedStart = 0;
   int FArrangedLength = 0;
+  bool FArrangedAutoAlign = false;
+  const TdxBarPainter* FArrangedPainter = nullptr;
 };
 
 class TdxDockControl : public TCustomControl, public IdxBarDockControl {
@@ -103,6 +108,7 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   IdxBarDockRow* AppendRow() override;
   // The rows that hold no toolbar go (the end of the manager's update).
   void FreeEmptyRows() override;
+  void InvalidateArrangement() override;
   void InsertBarControl(IdxBarControl* AControl, const TPoint& AScreenPoint, bool AUpdate) override;
   void RemoveBarControl(IdxBarControl* AControl, bool AUpdate) override;
   void MoveBarControl(IdxBarControl* AControl, const TPoint& AScreenPoint) override;
@@ -212,6 +218,7 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   void HideActiveChainOnResize();
   void InvalidateRows();
   void RealignChangedRows();
+  bool AutoAlignBars() const;
   bool FAllowDocking = true;
   TBitmap* FBackgroundBitmap = nullptr;
   TBitmap* FBackgroundTempBitmap = nullptr;
@@ -220,6 +227,8 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   std::vector<TdxDockRow*> FRowList;
   int FRowMarginSize = 10;
   bool FArranging = false;
+  // A row was invalidated and realigning asked for while the rows were being arranged.
+  bool FRealignPending = false;
   bool FSettling = false;
   TObject* FIAccessibilityHelper = nullptr;
 };

@@ -255,6 +255,10 @@ class IdxBarDockControl {
   virtual void RefreshFrames() {}
   // Frees the rows that hold no toolbar.
   virtual void FreeEmptyRows() {}
+  // Forgets how the rows were last arranged: a setting of the manager they
+  // depend on changed while the dock was not shown, so it arranges them
+  // afresh when it is.
+  virtual void InvalidateArrangement() {}
   // Whether a toolbar leaves the dock when a stored layout it reads names no
   // dock (free-standing docks do; the sides never).
   virtual bool DetachOnMissingReference() { return false; }

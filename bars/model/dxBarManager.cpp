@@ -497,6 +497,8 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
     if (HWND wnd = dock->DockWindow(); wnd && IsWindowVisible(wnd)) {
       dock->UpdateDock();
       SendMessageW(wnd, WM_NCPAINT, 1, 0);
+    } else {
+      dock->InvalidateArrangement();
     }
   }
   for (IdxBarControl* control : others) control->ApplyBarFrameChange();

@@ -762,3 +762,50 @@ TEST_F(TDockTest, ToolbarShownInABusyDockMovesOnlyTheWindowsItDisplaces) {
   top->RealignRows();
   for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(Bounds(bars[i]), shown[i]) << i;
 }
+
+// The manager's alignment changed while the dock was not shown (its form
+// hidden, or the dock itself): when the dock shows again its toolbars stand
+// where a fresh arrangement with the new alignment puts them, not where the
+// old one left them.
+TEST_F(TDockTest, AlignmentChangedWhileTheDockIsHiddenHoldsWhenItShowsAgain) {
+  const struct {
+    const char* hidden;
+    bool form;
+  } cases[] = {{"the form", true}, {"the dock", false}};
+  for (const auto& c : cases) {
+    Manager->SetAutoAlignBars(false);
+    Form->SetBounds(40, 40, 700, 300);
+    Form->Show();
+    TdxBar* a = AddToolbar({L"订单查询"});
+    TdxBar* b = AddToolbar({L"退出系统"});
+    b->SetRow(0);
+    TdxDockControl* top = Dock(dsTop);
+    ASSERT_EQ(a->Row(), b->Row()) << c.hidden;
+    // The second toolbar stands apart from the first, as a user drags it.
+    top->SetColPosition(ControlOf(a), TPoint(400, Bounds(a).Top));
+    top->RealignRows();
+    PumpQueuedMessages();
+    ASSERT_EQ(Bounds(a).Left, 400) << c.hidden;
+    if (c.form)
+      Form->Hide();
+    else
+      top->SetVisible(false);
+    PumpQueuedMessages();
+    Manager->SetAutoAlignBars(true);
+    if (c.form)
+      Form->Show();
+    else
+      top->SetVisible(true);
+    PumpQueuedMessages();
+    // Aligned: packed side by side from the row's start.
+    const TRect shownA = Bounds(a), shownB = Bounds(b);
+    EXPECT_EQ(std::min(shownA.Left, shownB.Left), 0) << c.hidden;
+    EXPECT_EQ(std::max(shownA.Left, shownB.Left), std::min(shownA.Right, shownB.Right)) << c.hidden;
+    top->RealignRows();
+    EXPECT_EQ(shownA, Bounds(a)) << c.hidden;
+    EXPECT_EQ(shownB, Bounds(b)) << c.hidden;
+    TObject::Free(a);
+    TObject::Free(b);
+    PumpQueuedMessages();
+  }
+}
