@@ -81,31 +81,43 @@ struct TEditFreer : TObject {
   void FreeOnValidate(TObject* Sender, Variant&, String&, bool&) { Free(Sender); }
 };
 
+// Makes AEvent's handler of AEdit free the editor through AFreer.
+inline void BindFreeingHandler(TcxCustomEdit* AEdit, TFreeingEvent AEvent, TEditFreer& AFreer) {
+  TcxCustomEditProperties* properties = AEdit->Properties();
+  if (AEvent == TFreeingEvent::Change) properties->OnChange = TNotifyEvent::Bind<&TEditFreer::Free>(&AFreer);
+  if (AEvent == TFreeingEvent::EditValueChanged)
+    properties->OnEditValueChanged = TNotifyEvent::Bind<&TEditFreer::Free>(&AFreer);
+  if (AEvent == TFreeingEvent::Validate)
+    properties->OnValidate = TcxEditValidateEvent::Bind<&TEditFreer::FreeOnValidate>(&AFreer);
+}
+
+// After the input that makes a handler free the editor AAlive watches: the
+// editor goes at the handler's first call and nothing of it runs on
+// afterwards; typing into ANext then still works.
+inline void ExpectFreedAndTypingGoesOn(TEditTyping& ATyping, const TcxObjectLinkScope& AAlive,
+                                       const TEditFreer& AFreer, TcxCustomEdit* ANext) {
+  ASSERT_TRUE(PumpUntil([&] { return !AAlive.Alive(); }));
+  PumpQueuedMessages();
+  EXPECT_EQ(AFreer.Calls, 1);
+  ATyping.FocusInner(ANext);
+  ATyping.Type(L"42");
+  EXPECT_EQ(ATyping.InnerText(), L"42");
+}
+
 // Types into AEdit (focused by FocusInner) with AEvent's handler freeing it:
 // a character, then Enter with validation on Enter for the events that come
-// with the accepted value. The editor must go at the handler's first call and
-// nothing of it may run on afterwards; typing into ANext then still works.
+// with the accepted value.
 inline void ExpectHandlerMayFreeEditor(TEditTyping& ATyping, TcxCustomEdit* AEdit, TFreeingEvent AEvent,
                                        TcxCustomEdit* ANext) {
   TEditFreer freer;
-  TcxCustomEditProperties* properties = AEdit->Properties();
-  properties->SetValidateOnEnter(true);
-  if (AEvent == TFreeingEvent::Change) properties->OnChange = TNotifyEvent::Bind<&TEditFreer::Free>(&freer);
-  if (AEvent == TFreeingEvent::EditValueChanged)
-    properties->OnEditValueChanged = TNotifyEvent::Bind<&TEditFreer::Free>(&freer);
-  if (AEvent == TFreeingEvent::Validate)
-    properties->OnValidate = TcxEditValidateEvent::Bind<&TEditFreer::FreeOnValidate>(&freer);
+  AEdit->Properties()->SetValidateOnEnter(true);
+  BindFreeingHandler(AEdit, AEvent, freer);
   TcxObjectLinkScope alive(AEdit);
   std::vector<INPUT> inputs = UnicodeTextInputs(L"7");
   if (AEvent != TFreeingEvent::Change)
     for (bool up : {false, true}) inputs.push_back(KeyInput(VK_RETURN, up));
   SendInputs(inputs);
-  ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
-  PumpQueuedMessages();
-  EXPECT_EQ(freer.Calls, 1);
-  ATyping.FocusInner(ANext);
-  ATyping.Type(L"42");
-  EXPECT_EQ(ATyping.InnerText(), L"42");
+  ExpectFreedAndTypingGoesOn(ATyping, alive, freer, ANext);
 }
 
 // The check above for each of the handlers in turn, each time on a fresh

@@ -312,26 +312,15 @@ TEST(cxEditKinds, AnImmediatePostHandlerMayFreeACheckRadioOrImageEditor) {
       next->SetBounds(20, 120, 200, 24);
       PumpQueuedMessages();
       cxtest::TEditFreer freer;
-      TcxCustomEditProperties* properties = edit->Properties();
-      properties->SetImmediatePost(true);
-      if (event == cxtest::TFreeingEvent::Change)
-        properties->OnChange = TNotifyEvent::Bind<&cxtest::TEditFreer::Free>(&freer);
-      if (event == cxtest::TFreeingEvent::EditValueChanged)
-        properties->OnEditValueChanged = TNotifyEvent::Bind<&cxtest::TEditFreer::Free>(&freer);
-      if (event == cxtest::TFreeingEvent::Validate)
-        properties->OnValidate = TcxEditValidateEvent::Bind<&cxtest::TEditFreer::FreeOnValidate>(&freer);
+      edit->Properties()->SetImmediatePost(true);
+      cxtest::BindFreeingHandler(edit, event, freer);
       TcxObjectLinkScope alive(edit);
       const std::vector<std::pair<WORD, bool>> keys = c.Prepare(edit);
       ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
       std::vector<INPUT> inputs;
       for (auto [key, up] : keys) inputs.push_back(cxtest::KeyInput(key, up));
       cxtest::SendInputs(inputs);
-      ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
-      PumpQueuedMessages();
-      EXPECT_EQ(freer.Calls, 1);
-      t.FocusInner(next);
-      t.Type(L"42");
-      EXPECT_EQ(t.InnerText(), L"42");
+      cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
     }
   Clipboard()->Clear();
 }
