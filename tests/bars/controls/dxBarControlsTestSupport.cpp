@@ -61,6 +61,12 @@ TdxBarSubMenuControl* TBarWindowTest::WindowOf(TdxBarPopupMenu* AMenu) {
   return window ? dynamic_cast<TdxBarSubMenuControl*>(window->BarControlObject()) : nullptr;
 }
 
+TdxBarSubMenuControl* TBarWindowTest::ShowPopup(TdxBarPopupMenu* AMenu, int AX, int AY) {
+  AMenu->PopupEx(AX, AY, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  return WindowOf(AMenu);
+}
+
 TPoint TBarWindowTest::ScreenCenter(TdxBar* ABar, int AIndex) const {
   const TRect r = ABar->ItemLinks()->Items(AIndex)->ItemRect();
   return ControlOf(ABar)->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));

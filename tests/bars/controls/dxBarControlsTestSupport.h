@@ -38,6 +38,8 @@ class TBarWindowTest : public ::testing::Test {
   TdxBarButton* AddEntry(TdxBarPopupMenu* AMenu, const wchar_t* ACaption);
   // The popup menu's window while it is open; nil when closed.
   static TdxBarSubMenuControl* WindowOf(TdxBarPopupMenu* AMenu);
+  // Opens the popup menu at a screen point, lets it show, and answers its window.
+  static TdxBarSubMenuControl* ShowPopup(TdxBarPopupMenu* AMenu, int AX, int AY);
 
   // Real mouse input at a screen point: the cursor moves there and the
   // window under it gets the message.

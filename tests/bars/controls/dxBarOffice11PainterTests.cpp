@@ -453,9 +453,7 @@ TEST_F(TOffice11PainterTest, SwitchingTheLookRepaintsDocksToolbarsAndOpenMenus) 
   auto* popup = Make<TdxBarPopupMenu>(Form);
   AddEntry(popup, L"打开");
   AddEntry(popup, L"保存");
-  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBarSubMenuControl* menu = ShowPopup(popup, 160, 160);
   ASSERT_NE(nullptr, menu);
   TdxDockControl* dock = Dock(dsTop);
   const COLORREF dockFirst = Office11Rgb(dxOffice11DockGradientFirst());

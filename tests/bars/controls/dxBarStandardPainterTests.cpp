@@ -71,9 +71,7 @@ TEST_F(TStandardPainterTest, MenuRowsOnTheButtonFace) {
     checked->SetButtonStyle(bsChecked);
     checked->SetDown(true);
     AddEntry(popup, L"删除")->SetEnabled(false);
-    popup->PopupEx(120, 120, 0, 0, false, nullptr, false);
-    PumpQueuedMessages();
-    TdxBarSubMenuControl* menu = WindowOf(popup);
+    TdxBarSubMenuControl* menu = ShowPopup(popup, 120, 120);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(l.Painter, menu->Painter());
     const TRect window = dxBarGetWindowRect(menu->WindowHandle());
@@ -282,9 +280,7 @@ TEST_F(TStandardPainterTest, ItemCellsFramesEmbossingAndListBorder) {
 TEST_F(TStandardPainterTest, RarelyUsedItemsSinkIntoTheMenu) {
   auto* popup = Make<TdxBarPopupMenu>(Form);
   for (const wchar_t* caption : {L"打开", L"保存", L"关闭"}) AddEntry(popup, caption);
-  popup->PopupEx(120, 120, 0, 0, false, nullptr, false);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBarSubMenuControl* menu = ShowPopup(popup, 120, 120);
   ASSERT_NE(menu, nullptr);
   auto controlAt = [menu](int AIndex) {
     return dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(AIndex)->Control());
@@ -445,9 +441,7 @@ TEST_F(TStandardPainterTest, StyleSwitchRepaintsEverythingShown) {
   TdxBar* floating = AddToolbar({L"五金件"}, dsNone);
   auto* popup = Make<TdxBarPopupMenu>(Form);
   AddEntry(popup, L"打开");
-  popup->PopupEx(120, 120, 0, 0, false, nullptr, false);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBarSubMenuControl* menu = ShowPopup(popup, 120, 120);
   ASSERT_NE(menu, nullptr);
   const HWND windows[] = {ControlOf(docked)->WindowHandle(), ControlOf(floating)->WindowHandle(),
                           menu->WindowHandle(), Dock(dsTop)->WindowHandle()};

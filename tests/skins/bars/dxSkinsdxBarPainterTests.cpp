@@ -446,9 +446,7 @@ TEST_F(TSkinBarWindowTest, SwitchingToTheBuiltInSkinRepaintsEverythingShown) {
   auto* popup = Make<TdxBarPopupMenu>(Form);
   AddEntry(popup, L"打开");
   AddEntry(popup, L"保存");
-  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBarSubMenuControl* menu = ShowPopup(popup, 160, 160);
   ASSERT_NE(menu, nullptr);
   const long live = GdiAccounting::Live();
   for (int round = 0; round < 2; ++round) {
@@ -550,9 +548,7 @@ TEST_F(TSkinBarMenuTest, SelectedMenuEntryByEnabledState) {
   auto* popup = Make<TdxBarPopupMenu>(Form);
   AddEntry(popup, L"打开");
   AddEntry(popup, L"保存")->SetEnabled(false);
-  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBarSubMenuControl* menu = ShowPopup(popup, 160, 160);
   ASSERT_NE(menu, nullptr);
   for (auto [index, state] : {std::pair{0, esHot}, std::pair{1, esDisabled}}) {
     auto* control = dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(index)->Control());
@@ -656,9 +652,7 @@ TEST_F(TSkinBarMenuTest, BackgroundUnderASeparatorLandsInItsRectangle) {
 TEST_F(TSkinBarMenuTest, SplitMenuEntryLabelStopsShortOfItsArrow) {
   auto* popup = Make<TdxBarPopupMenu>(Form);
   AddEntry(popup, L"打开")->SetButtonStyle(bsDropDown);
-  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBarSubMenuControl* menu = ShowPopup(popup, 160, 160);
   ASSERT_NE(menu, nullptr);
   auto* control = dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(0)->Control());
   ASSERT_NE(control, nullptr);
@@ -716,9 +710,7 @@ TEST_F(TSkinBarMenuTest, MenuWithBackgroundPictureKeepsTheBaseDrawing) {
   SetPixel(picture->Canvas()->Handle(), 0, 0, tile);
   for (bool withPicture : {true, false}) {
     popup->SetBackgroundBitmap(withPicture ? picture.get() : nullptr);
-    popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
-    PumpQueuedMessages();
-    TdxBarSubMenuControl* menu = WindowOf(popup);
+    TdxBarSubMenuControl* menu = ShowPopup(popup, 160, 160);
     ASSERT_NE(menu, nullptr);
     const TRect window = dxBarGetWindowRect(menu->WindowHandle());
     TPaintDib print(window.Width(), window.Height());
@@ -741,9 +733,7 @@ TEST_F(TSkinBarMenuTest, MenuSideStripEndsBeforeTheCaptions) {
   auto* popup = Make<TdxBarPopupMenu>(Form);
   AddEntry(popup, L"打开");
   AddEntry(popup, L"保存");
-  popup->PopupEx(160, 160, 0, 0, false, nullptr, false);
-  PumpQueuedMessages();
-  TdxBarSubMenuControl* menu = WindowOf(popup);
+  TdxBarSubMenuControl* menu = ShowPopup(popup, 160, 160);
   ASSERT_NE(menu, nullptr);
   ASSERT_FALSE(menu->IsQuickCustomizationControl());
   const TRect window = dxBarGetWindowRect(menu->WindowHandle());
