@@ -18,24 +18,13 @@
 TEST(ProgramModules, RegisterTheItemClassesInTheOrderOfTheCustomizationLists) {
   TdxBarItemList* registry = dxBarSharedItemClassRegistry();
   ASSERT_NE(registry, nullptr);
-  const TdxBarItemClassRow rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
-              {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
-              {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass(), true},
-              {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass(), true},
-              {TdxBarCombo::StaticClass(), TdxBarComboControl::StaticClass(), true},
-              {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass(), true},
-              {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
-              {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
-              {TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false},
-              {TdxBarLabel::StaticClass(), TdxBarCustomStaticControl::StaticClass(), false},
-              {TdxBarSeparator::StaticClass(), TdxBarSeparatorControl::StaticClass(), true},
-              {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
-              {TdxBarQuickCustExtButton::StaticClass(), TdxBarQuickCustExtButtonControl::StaticClass(), false},
-              {TdxBarQuickCustItem::StaticClass(), TdxBarQuickCustItemControl::StaticClass(), false},
-              {TdxBarQuickAccessItem::StaticClass(), TdxBarSubItemControl::StaticClass(), false},
-              {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
-              {TcxBarEditItem::StaticClass(), TcxBarEditItemControl::StaticClass(), true}};
-  ASSERT_EQ(registry->Count(), static_cast<int>(std::size(rows)));
+  std::vector<TdxBarItemClassRow> rows = BarWindowsItemClassRows();
+  rows.insert(rows.end(), {{TdxBarQuickCustExtButton::StaticClass(), TdxBarQuickCustExtButtonControl::StaticClass(), false},
+                           {TdxBarQuickCustItem::StaticClass(), TdxBarQuickCustItemControl::StaticClass(), false},
+                           {TdxBarQuickAccessItem::StaticClass(), TdxBarSubItemControl::StaticClass(), false},
+                           {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false},
+                           {TcxBarEditItem::StaticClass(), TcxBarEditItemControl::StaticClass(), true}});
+  ASSERT_EQ(registry->Count(), static_cast<int>(rows.size()));
   EXPECT_EQ(ExpectItemClassRows(registry, rows), 10);
   EXPECT_EQ(registry->NthVisibleItemClass(8), TdxBarSeparator::StaticClass());
   EXPECT_EQ(registry->NthVisibleItemClass(9), TcxBarEditItem::StaticClass());

@@ -27,20 +27,9 @@ namespace {
 TEST(dxBarControlsModule, StartUpRegistersTheItemClassesAgainstTheirControls) {
   TdxBarItemList* registry = dxBarSharedItemClassRegistry();
   ASSERT_NE(registry, nullptr);
-  const TdxBarItemClassRow rows[] = {{TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true},
-              {TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true},
-              {TdxBarEdit::StaticClass(), TdxBarEditControl::StaticClass(), true},
-              {TCustomdxBarCombo::StaticClass(), TCustomdxBarComboControl::StaticClass(), true},
-              {TdxBarCombo::StaticClass(), TdxBarComboControl::StaticClass(), true},
-              {TdxBarSubItem::StaticClass(), TdxBarSubItemControl::StaticClass(), true},
-              {TdxBarListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
-              {TdxBarContainerItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), true},
-              {TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false},
-              {TdxBarLabel::StaticClass(), TdxBarCustomStaticControl::StaticClass(), false},
-              {TdxBarSeparator::StaticClass(), TdxBarSeparatorControl::StaticClass(), true},
-              {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(), false},
-              {TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false}};
-  ASSERT_EQ(registry->Count(), static_cast<int>(std::size(rows)));
+  std::vector<TdxBarItemClassRow> rows = BarWindowsItemClassRows();
+  rows.push_back({TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false});
+  ASSERT_EQ(registry->Count(), static_cast<int>(rows.size()));
   const int offered = ExpectItemClassRows(registry, rows);
   EXPECT_EQ(offered, 9);
   EXPECT_EQ(registry->NthVisibleItemClass(offered), nullptr);
