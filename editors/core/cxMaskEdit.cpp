@@ -377,8 +377,10 @@ void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     inherited::ProcessKeyDown(Key, Shift);
     return;
   }
+  TcxObjectLinkScope link(this);
   if (!CanProcessKeyDown(Key, Shift)) {
-    FireAfterKeyDown(Key, Shift);
+    // The editing handler asked may have freed the editor.
+    if (link.Alive()) FireAfterKeyDown(Key, Shift);
     Key = 0;
     return;
   }
@@ -388,7 +390,11 @@ void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
   }
   FShiftOn = Shift.Contains(ssShift);
   bool pass = true;
-  TcxObjectLinkScope link(this);
+  // A key the editor passes on to its after-key-down handler: that handler
+  // runs once the mode's step is over and its changes are announced, so it
+  // sees the editor as the user does, and a change it makes itself is its
+  // own (announced at once, not taken as typed).
+  bool passOn = false;
   {
     // The mode's own changes of the text are the user's. The mode goes on
     // with the text it has just changed: the change events wait for the end
@@ -405,9 +411,8 @@ void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
       case VK_UP:
       case VK_DOWN:
         if (!HasPopupWindow()) {
-          FireAfterKeyDown(Key, Shift);
-          Key = 0;
-          return;
+          passOn = true;
+          pass = false;
         }
         break;
       case VK_LEFT:
@@ -417,7 +422,7 @@ void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
         } else {
           const bool atBegin = FMode->IsCursorBegin();
           pass = FMode->PressLeft();
-          if (!pass && atBegin) FireAfterKeyDown(Key, Shift);
+          passOn = !pass && atBegin;
         }
         break;
       case VK_RIGHT:
@@ -427,7 +432,7 @@ void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
         } else {
           const bool atEnd = FMode->IsCursorEnd();
           pass = FMode->PressRight();
-          if (!pass && atEnd) FireAfterKeyDown(Key, Shift);
+          passOn = !pass && atEnd;
         }
         break;
       case VK_DELETE:
@@ -450,7 +455,8 @@ void TcxCustomMaskEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (!pass || Key == 0) {
+  if (passOn) FireAfterKeyDown(Key, Shift);
+  if (!pass || Key == 0 || !link.Alive()) {
     Key = 0;
     return;
   }

@@ -163,6 +163,46 @@ TEST(cxMaskEditStandard, NavigationKeysLandOnEditablePositions) {
   EXPECT_TRUE(t.After.Saw(VK_LEFT));
 }
 
+// A handler of the keys the editor passes on may change the value itself
+// (Up and Down stepping a number, say): the change is announced while the
+// handler makes it, and is a change from code, not a typed one.
+TEST(cxMaskEditStandard, AnAfterKeyHandlersOwnChangeIsAnnouncedAtOnce) {
+  struct TStepper : TObject {
+    cxtest::TEditAfterKeys* Keys = nullptr;
+    TcxMaskEdit* Edit = nullptr;
+    Word StepKey = 0;
+    int Changes = 0;
+    int ChangesWhenSet = -1;
+    bool TypedWhenSet = true;
+    void Changed(TObject*) { ++Changes; }
+    void AfterKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+      Keys->AfterKeyDown(Sender, Key, Shift);
+      if (Key != StepKey) return;
+      Edit->SetEditValue(Variant(L"(555)123-4567"));
+      ChangesWhenSet = Changes;
+      TypedWhenSet = Edit->ModifiedAfterEnter();
+    }
+  };
+  const std::pair<const char*, WORD> keys[] = {
+      {"Up", VK_UP}, {"Down", VK_DOWN}, {"Left at the first editable position", VK_LEFT}};
+  for (const auto& [name, key] : keys) {
+    SCOPED_TRACE(name);
+    TMaskEdOnForm t(kMaskEdPhone);
+    TStepper stepper;
+    stepper.Keys = &t.After;
+    stepper.Edit = t.Edit;
+    stepper.StepKey = key;
+    t.Edit->Properties()->OnChange = TNotifyEvent::Bind<&TStepper::Changed>(&stepper);
+    t.Edit->OnAfterKeyDown = TKeyEvent::Bind<&TStepper::AfterKeyDown>(&stepper);
+    t.Edit->SetInternalSelection(1, 1);
+    t.Press(key);
+    EXPECT_GE(stepper.ChangesWhenSet, 1) << "the change waited for the end of the key";
+    EXPECT_EQ(stepper.Changes, stepper.ChangesWhenSet) << "a change announced after the handler";
+    EXPECT_FALSE(stepper.TypedWhenSet);
+    EXPECT_EQ(t.InnerText(), L"(555)123-4567");
+  }
+}
+
 TEST(cxMaskEditStandard, CaseControlsConvertTypedLetters) {
   TMaskEdOnForm t(L">LL<LL");
   t.Press(VK_HOME);
