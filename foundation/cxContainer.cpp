@@ -358,14 +358,23 @@ bool TcxContainer::RefreshContainer(const TPoint& AMousePos, TcxMouseButton ABut
                                     bool AIsMouseEvent) {
   FHasChanges = true;
   bool result = false;
+  // The state update runs the handlers of a pressed or released button (an
+  // editor's spin button changes its value), which may free the container.
+  TControlGuard guard(this);
   if (CanRefreshNow()) {
-    TCounterScope lock(FRefreshLockCount);
-    TFlagScope mouse(FMouseRefresh, AIsMouseEvent);
+    ++FRefreshLockCount;
+    const bool mouseRefresh = FMouseRefresh;
+    FMouseRefresh = AIsMouseEvent;
+    TFinally restore{[&] {
+      if (!guard.Alive()) return;
+      --FRefreshLockCount;
+      FMouseRefresh = mouseRefresh;
+    }};
     FHasChanges = false;
     result = UpdateStateAt(AMousePos, AButton, AShift);
   }
+  if (!guard.Alive()) return result;
   if (AIsMouseEvent && CanRefreshNow() && FProcessEventsLockCount == 0) {
-    TControlGuard guard(this);
     ++FProcessEventsLockCount;
     try {
       HandleQueuedEvents();

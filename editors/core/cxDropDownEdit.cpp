@@ -711,7 +711,10 @@ void TcxCustomDropDownEdit::MouseDown(TMouseButton Button, TShiftState Shift, in
 }
 
 bool TcxCustomDropDownEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
+  TcxObjectLinkScope link(this);
   const bool changed = inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  // A button's click handler may have freed the editor.
+  if (!link.Alive()) return changed;
   if (HasPopupWindow())
     if (TcxCustomEditViewInfo* info = EditViewInfo())
       if (info->IsButtonReallyPressed && info->PressedButton == -1) ClosePopupWithReason(crUnknown);

@@ -629,18 +629,26 @@ bool TcxCustomEdit::DoEditing() {
   if (!AllowsEditing()) return false;
   if (FDataBinding->Modified()) return true;
   if (!CanModifyValue()) return false;
+  // The handler may free the editor (an owner that swaps it for another the
+  // moment the user starts to edit): the answer is then False, so that no
+  // caller edits on, and nothing of the editor is touched.
+  TcxObjectLinkScope link(this);
   FEditModeSetting = true;
-  TFinally reset{[&] { FEditModeSetting = false; }};
+  TFinally reset{[&] {
+    if (link.Alive()) FEditModeSetting = false;
+  }};
   bool canEdit = true;
   if (FIsInplace) {
     LockEditValueChanging(true);
-    TFinally unlock{[&] { LockEditValueChanging(false); }};
+    TFinally unlock{[&] {
+      if (link.Alive()) LockEditValueChanging(false);
+    }};
     if (OnEditing) OnEditing(this, canEdit);
-    return canEdit;
+    return canEdit && link.Alive();
   }
   const bool editing = FDataBinding->Editing();
   if (OnEditing) OnEditing(this, canEdit);
-  if (!canEdit) return false;
+  if (!canEdit || !link.Alive()) return false;
   if (editing) {
     FDataBinding->SetModified();
     return true;
@@ -935,7 +943,12 @@ void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (CanProcessKeyDown(Key, Shift)) {
+  const bool canProcess = CanProcessKeyDown(Key, Shift);
+  if (!link.Alive()) {
+    Key = 0;
+    return;
+  }
+  if (canProcess) {
     if (Key == VK_TAB) {
       if (Focused() && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && !active->WantsTabs()) {
         PrepareTabNavigation(Shift);
@@ -946,6 +959,8 @@ void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
           TWinControl* current = form->ActiveControl() ? form->ActiveControl() : this;
           form->SelectNext(current, !Shift.Contains(ssShift), true);
         }
+        // The exit handler of the focus going may have freed the editor.
+        if (!link.Alive()) return;
         if (Focused() && InnerControl() && InnerControl()->CanFocus()) InnerControl()->SetFocus();
       }
       return;
@@ -1020,21 +1035,32 @@ void TcxCustomEdit::Click() {
 // Focus
 // ---------------------------------------------------------------------------
 
+// The enter and exit handlers, and the change handlers the refreshed text
+// fires, may free the editor (a form that swaps it for another as the focus
+// comes or goes): nothing of it runs on after them.
 void TcxCustomEdit::DoEnter() {
   if (ComponentState().Contains(csDestroying)) return;
+  TcxObjectLinkScope link(this);
   if (!FValidateErrorProcessing) HandleFocusEnter();
+  if (!link.Alive()) return;
   if (HandleAllocated()) ShortRefreshContainer(false);
   if (IcxSpellChecker* checker = EditSpellChecker()) checker->CheckStart(InnerControl() ? InnerControl() : this);
 }
 
 void TcxCustomEdit::HandleFocusEnter() {
+  TcxObjectLinkScope link(this);
   PushModifiedState();
   {
-    TFinally pop{[&] { PopModifiedState(); }};
+    TFinally pop{[&] {
+      if (link.Alive()) PopModifiedState();
+    }};
     inherited::DoEnter();
+    if (!link.Alive()) return;
     if (RefreshesOnEnter()) FDataBinding->UpdateDisplayValue();
+    if (!link.Alive()) return;
     if (ActiveProperties()->IsResetEditClass()) FPrevEditValue = EditValue();
     if (RefreshesOnEnter()) UpdateTextFromEditValue();
+    if (!link.Alive()) return;
   }
   FModifiedAfterEnter = false;
 }
@@ -1053,8 +1079,9 @@ void TcxCustomEdit::AfterFocusChange() {
   const bool focused = Focused() && Application && Application->Active();
   if (focused == FFocused) return;
   FFocused = focused;
+  TcxObjectLinkScope link(this);
   inherited::AfterFocusChange();
-  HandleFocusChanged();
+  if (link.Alive()) HandleFocusChanged();
 }
 
 void TcxCustomEdit::GetTabOrderList(TList* List) {
@@ -1064,7 +1091,10 @@ void TcxCustomEdit::GetTabOrderList(TList* List) {
 }
 
 void TcxCustomEdit::CMEnter(TMessage& Message) {
+  TcxObjectLinkScope link(this);
   DispatchInherited(TcxCustomEdit::StaticClass(), &Message);
+  // The enter handler may have freed the editor.
+  if (!link.Alive()) return;
   if (FInnerEdit && FDataBinding->CanModify() && !IsValueReadOnly()) FInnerEdit->SetInnerEditReadOnly(false);
 }
 
@@ -1117,11 +1147,12 @@ void TcxCustomEdit::ValidateAndPostOnExit(bool ACallExit) {
   LockChangeEvents(false);
   if (!link.Alive()) return;
   if (RefreshesOnEnter()) FDataBinding->UpdateDisplayValue();
+  if (!link.Alive()) return;
   RecalculateDisplayText();
   if (HandleAllocated()) ShortRefreshContainer(false);
   PopModifiedState();
   if (ACallExit) inherited::DoExit();
-  FModifiedAfterEnter = false;
+  if (link.Alive()) FModifiedAfterEnter = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -1227,7 +1258,10 @@ void TcxCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     FDblClickTimer->SetEnabled(false);
     if (ButtonIndexAt(TPoint(X, Y)) < 0) DblClick();
   }
+  TcxObjectLinkScope link(this);
   inherited::MouseDown(Button, Shift, X, Y);
+  // A pressed button's handlers (a spin step's change) may have freed the editor.
+  if (!link.Alive()) return;
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
   if (Button == mbLeft && HandleAllocated() && GetCapture() == Handle() && viewInfo->PressedButton >= 0 &&
       viewInfo->ButtonsInfo[viewInfo->PressedButton]->Data.State == ebsPressed)
@@ -1679,15 +1713,21 @@ void TcxCustomEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEd
 
 bool TcxCustomEdit::Deactivate() {
   FDblClickTimer->SetEnabled(false);
+  // The validation handler, and the change handlers of the refreshed text,
+  // may free the editor: it is then no valid editor to leave.
+  TcxObjectLinkScope link(this);
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = false;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  TFinally restore{[&] {
+    if (link.Alive()) FKeyboardAction = keyboardAction;
+  }};
   const bool valid = ValidateEdit(true);
-  if (valid) {
+  if (valid && link.Alive()) {
     UpdateTextFromEditValue();
+    if (!link.Alive()) return false;
     FIsEditValidated = true;
   }
-  return valid;
+  return valid && link.Alive();
 }
 
 BEGIN_CLASS(TcxCustomEdit, TcxContainer, (ConstructWith<TcxCustomEdit, TComponent>))

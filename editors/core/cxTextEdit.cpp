@@ -773,8 +773,10 @@ void TcxCustomTextEdit::HandleFocusChanged() {
 }
 
 bool TcxCustomTextEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
+  TcxObjectLinkScope link(this);
   const bool changed = inherited::UpdateStateAt(AMousePos, AButton, AShift);
-  if (changed) UpdateInnerEditAppearance();
+  // A button's handlers may have freed the editor.
+  if (changed && link.Alive()) UpdateInnerEditAppearance();
   return changed;
 }
 
@@ -828,8 +830,10 @@ void TcxCustomTextEdit::Loaded() {
 }
 
 void TcxCustomTextEdit::DoExit() {
+  TcxObjectLinkScope link(this);
   inherited::DoExit();
-  SetFindSelection(false);
+  // The exit handler may have freed the editor.
+  if (link.Alive()) SetFindSelection(false);
 }
 
 void TcxCustomTextEdit::PositionInnerEdit() {

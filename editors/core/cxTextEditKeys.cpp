@@ -74,7 +74,13 @@ void TcxCustomTextEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
   if (inner) inner->SetInternalUpdating(true);
   const Word key = Key;
   const bool findSelection = FFindSelection;
+  TcxObjectLinkScope link(this);
   inherited::ProcessKeyDown(Key, Shift);
+  // An editing or posting handler may have freed the editor.
+  if (!link.Alive()) {
+    Key = 0;
+    return;
+  }
   if (key == VK_RETURN && findSelection && FLookupData) {
     FLookupData->SelectItem();
     SelectAll();

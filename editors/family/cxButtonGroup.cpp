@@ -501,8 +501,9 @@ void TcxCustomButtonGroup::ArrangeButtons() {
 }
 
 bool TcxCustomButtonGroup::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
+  TcxObjectLinkScope link(this);
   const bool result = inherited::UpdateStateAt(AMousePos, AButton, AShift);
-  ArrangeButtons();
+  if (link.Alive()) ArrangeButtons();
   return result;
 }
 

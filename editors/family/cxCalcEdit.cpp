@@ -420,8 +420,10 @@ void TcxCustomCalcEdit::HandlePropertiesChanged(TObject* Sender) {
 }
 
 void TcxCustomCalcEdit::DoExit() {
+  TcxObjectLinkScope link(this);
   inherited::DoExit();
-  DataBinding()->UpdateDisplayValue();
+  // The exit handler may have freed the editor.
+  if (link.Alive()) DataBinding()->UpdateDisplayValue();
 }
 
 bool TcxCustomCalcEdit::CanOpenPopup() {

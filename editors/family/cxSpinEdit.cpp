@@ -859,7 +859,10 @@ void TcxCustomSpinEdit::SetPressedState(TcxSpinEditPressedState Value) {
 }
 
 bool TcxCustomSpinEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
+  TcxObjectLinkScope link(this);
   const bool result = inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  // A button's handlers (a step's change) may have freed the editor.
+  if (!link.Alive()) return result;
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
   // A held button released elsewhere (the capture lost) ends the auto-repeat.
   if (FTimer && viewInfo->ButtonCount() > 0 && viewInfo->PressedButton < 0 && FCaptureButtonVisibleIndex < 0)
@@ -868,13 +871,17 @@ bool TcxCustomSpinEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AB
 }
 
 void TcxCustomSpinEdit::AfterFocusChange() {
+  TcxObjectLinkScope link(this);
   inherited::AfterFocusChange();
-  StopSpinning();
+  // The focus-change handler may have freed the editor.
+  if (link.Alive()) StopSpinning();
 }
 
 void TcxCustomSpinEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  HandleMouseDown(Button, Shift, X, Y);
+  // The step of a pressed button may have run a change handler that freed the editor.
+  if (link.Alive()) HandleMouseDown(Button, Shift, X, Y);
 }
 
 void TcxCustomSpinEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

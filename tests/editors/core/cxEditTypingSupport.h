@@ -69,26 +69,37 @@ class TEditTyping {
 
 
 // The handlers an owner may free the editor from (a form that swaps the
-// editor for another once a value is typed or accepted).
-enum class TFreeingEvent { Change, EditValueChanged, Validate };
+// editor for another once a value is typed or accepted, editing starts, the
+// value is posted or the focus comes or goes).
+enum class TFreeingEvent { Change, EditValueChanged, Validate, Editing, PostEditValue, Enter, Exit, FocusChanged };
 
 struct TEditFreer : TObject {
   int Calls = 0;
+  // The handler's call to free on (a later one, where the first must pass).
+  int FreeAtCall = 1;
   void Free(TObject* Sender) {
-    ++Calls;
-    TObject::Free(Sender);
+    if (++Calls == FreeAtCall) TObject::Free(Sender);
   }
   void FreeOnValidate(TObject* Sender, Variant&, String&, bool&) { Free(Sender); }
+  void FreeOnEditing(TObject* Sender, bool&) { Free(Sender); }
 };
 
 // Makes AEvent's handler of AEdit free the editor through AFreer.
 inline void BindFreeingHandler(TcxCustomEdit* AEdit, TFreeingEvent AEvent, TEditFreer& AFreer) {
   TcxCustomEditProperties* properties = AEdit->Properties();
-  if (AEvent == TFreeingEvent::Change) properties->OnChange = TNotifyEvent::Bind<&TEditFreer::Free>(&AFreer);
-  if (AEvent == TFreeingEvent::EditValueChanged)
-    properties->OnEditValueChanged = TNotifyEvent::Bind<&TEditFreer::Free>(&AFreer);
-  if (AEvent == TFreeingEvent::Validate)
-    properties->OnValidate = TcxEditValidateEvent::Bind<&TEditFreer::FreeOnValidate>(&AFreer);
+  const TNotifyEvent free = TNotifyEvent::Bind<&TEditFreer::Free>(&AFreer);
+  switch (AEvent) {
+    case TFreeingEvent::Change: properties->OnChange = free; break;
+    case TFreeingEvent::EditValueChanged: properties->OnEditValueChanged = free; break;
+    case TFreeingEvent::Validate:
+      properties->OnValidate = TcxEditValidateEvent::Bind<&TEditFreer::FreeOnValidate>(&AFreer);
+      break;
+    case TFreeingEvent::Editing: AEdit->OnEditing = TcxEditEditingEvent::Bind<&TEditFreer::FreeOnEditing>(&AFreer); break;
+    case TFreeingEvent::PostEditValue: AEdit->OnPostEditValue = free; break;
+    case TFreeingEvent::Enter: AEdit->OnEnter = free; break;
+    case TFreeingEvent::Exit: AEdit->OnExit = free; break;
+    case TFreeingEvent::FocusChanged: AEdit->OnFocusChanged = free; break;
+  }
 }
 
 // After the input that makes a handler free the editor AAlive watches: the
@@ -98,10 +109,47 @@ inline void ExpectFreedAndTypingGoesOn(TEditTyping& ATyping, const TcxObjectLink
                                        const TEditFreer& AFreer, TcxCustomEdit* ANext) {
   ASSERT_TRUE(PumpUntil([&] { return !AAlive.Alive(); }));
   PumpQueuedMessages();
-  EXPECT_EQ(AFreer.Calls, 1);
+  EXPECT_EQ(AFreer.Calls, AFreer.FreeAtCall);
   ATyping.FocusInner(ANext);
   ATyping.Type(L"42");
   EXPECT_EQ(ATyping.InnerText(), L"42");
+}
+
+// AMake's editor on a form between two text editors, with AEvent's handler
+// freeing it at the handler's AFreeAtCall-th call, takes AInput with its own
+// inner edit focused (the one of the editor before it with AFocusBefore):
+// the editor goes, nothing of it runs on, and typing into the editor after it
+// still works. APrepare sets the editor up before it is focused.
+inline void ExpectInputMayFreeEditor(const std::function<TcxCustomEdit*(TForm*)>& AMake, TFreeingEvent AEvent,
+                                     const std::vector<INPUT>& AInput, bool AFocusBefore = false,
+                                     int AFreeAtCall = 1,
+                                     const std::function<void(TcxCustomEdit*)>& APrepare = nullptr) {
+  TEditTyping t;
+  TForm* form = t.Active.Form.get();
+  TcxCustomEdit* before = Make<TcxTextEdit>(form);
+  TcxCustomEdit* edit = AMake(form);
+  TcxCustomEdit* next = Make<TcxTextEdit>(form);
+  int top = 20;
+  for (TcxCustomEdit* e : {before, edit, next}) {
+    e->SetParent(form);
+    e->SetBounds(20, top, 200, 24);
+    top += 40;
+  }
+  if (APrepare) APrepare(edit);
+  t.FocusInner(AFocusBefore ? before : edit);
+  TEditFreer freer;
+  freer.FreeAtCall = AFreeAtCall;
+  BindFreeingHandler(edit, AEvent, freer);
+  TcxObjectLinkScope alive(edit);
+  SendInputs(AInput);
+  ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+}
+
+inline std::vector<INPUT> KeyTapInputs(std::initializer_list<WORD> AKeys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : AKeys)
+    for (bool up : {false, true}) inputs.push_back(KeyInput(key, up));
+  return inputs;
 }
 
 // Types into AEdit (focused by FocusInner) with AEvent's handler freeing it:

@@ -11,6 +11,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
@@ -102,6 +103,91 @@ TEST(cxTextEdit, AChangeOrValidationHandlerMayFreeTheEditor) {
   for (const auto& [name, make] : kinds) {
     SCOPED_TRACE(name);
     cxtest::ExpectEveryHandlerMayFreeEditor(make);
+  }
+}
+
+// An owner may free the editor from the handler asked whether editing may
+// start, as the user types the first character or deletes: the editor runs
+// nothing more of itself.
+TEST(cxTextEdit, AnEditingHandlerMayFreeTheEditor) {
+  using TMake = std::function<TcxCustomEdit*(TForm*)>;
+  const std::pair<const char*, TMake> kinds[] = {
+      {"text", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxTextEdit>(AForm); }},
+      {"text in place", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxTextEdit>(AForm, true); }},
+      {"mask", [](TForm* AForm) -> TcxCustomEdit* {
+         auto* edit = Make<TcxMaskEdit>(AForm);
+         edit->Properties()->SetEditMask(L"0000");
+         return edit;
+       }},
+      {"combo", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxComboBox>(AForm); }},
+  };
+  const std::pair<const char*, std::vector<INPUT>> inputs[] = {
+      {"a typed character", UnicodeTextInputs(L"7")},
+      {"Delete", cxtest::KeyTapInputs({VK_DELETE})},
+  };
+  for (const auto& [kind, make] : kinds)
+    for (const auto& [input, keys] : inputs) {
+      SCOPED_TRACE(testing::Message() << kind << ", " << input);
+      cxtest::ExpectInputMayFreeEditor(make, cxtest::TFreeingEvent::Editing, keys);
+    }
+}
+
+// An owner may free the editor from its enter, exit or focus-change handler
+// as Tab moves the focus into or out of it.
+TEST(cxTextEdit, AFocusHandlerMayFreeTheEditor) {
+  using TMake = std::function<TcxCustomEdit*(TForm*)>;
+  const std::pair<const char*, TMake> kinds[] = {
+      {"text", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxTextEdit>(AForm); }},
+      {"mask", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxMaskEdit>(AForm); }},
+      {"combo", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxComboBox>(AForm); }},
+  };
+  struct TCase {
+    const char* Name;
+    cxtest::TFreeingEvent Event;
+    bool FocusBefore;
+  };
+  const TCase cases[] = {
+      {"enter", cxtest::TFreeingEvent::Enter, true},
+      {"exit", cxtest::TFreeingEvent::Exit, false},
+      {"focus taken", cxtest::TFreeingEvent::FocusChanged, true},
+      {"focus lost", cxtest::TFreeingEvent::FocusChanged, false},
+  };
+  for (const auto& [kind, make] : kinds)
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << kind << ", " << c.Name);
+      cxtest::ExpectInputMayFreeEditor(make, c.Event, cxtest::KeyTapInputs({VK_TAB}), c.FocusBefore);
+    }
+}
+
+// An in-place editor's owner may free it from the handler that takes the
+// posted value, whichever key posts it.
+TEST(cxTextEdit, APostHandlerMayFreeAnInPlaceEditor) {
+  struct TCase {
+    const char* Name;
+    std::vector<INPUT> Keys;
+    std::function<void(TcxCustomEdit*)> Prepare;
+  };
+  const TCase cases[] = {
+      {"Enter", [] {
+         std::vector<INPUT> keys = UnicodeTextInputs(L"7");
+         for (const INPUT& in : cxtest::KeyTapInputs({VK_RETURN})) keys.push_back(in);
+         return keys;
+       }(),
+       [](TcxCustomEdit* AEdit) { AEdit->Properties()->SetValidateOnEnter(true); }},
+      {"the clear key with immediate posting", [] {
+         std::vector<INPUT> keys = UnicodeTextInputs(L"7");
+         for (const INPUT& in : cxtest::KeyTapInputs({VK_F2})) keys.push_back(in);
+         return keys;
+       }(),
+       [](TcxCustomEdit* AEdit) {
+         AEdit->Properties()->SetImmediatePost(true);
+         AEdit->Properties()->SetClearKey(ShortCut(VK_F2, TShiftState()));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    cxtest::ExpectInputMayFreeEditor([](TForm* AForm) -> TcxCustomEdit* { return Make<TcxTextEdit>(AForm, true); },
+                                     cxtest::TFreeingEvent::PostEditValue, c.Keys, false, 1, c.Prepare);
   }
 }
 

@@ -181,6 +181,54 @@ TEST(cxSpinEdit, AValidationHandlerMayFreeTheEditorOnAStep) {
   EXPECT_EQ(freer.Calls, 1);
 }
 
+// A change handler may free the editor on the step of a pressed spin button
+// or on a step its repeat makes while the button is held: nothing of the
+// editor runs on, and the form goes on.
+TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorWhileItsButtonIsHeld) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours of the pressed face");
+  // The pointer goes back where it was: over a button it would leave the
+  // next test's editor hot.
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  TFinally restoreCursor{[&] { SetCursorPos(cursor.x, cursor.y); }};
+  for (int freeAtCall : {1, 2}) {
+    SCOPED_TRACE(freeAtCall == 1 ? "the press's step" : "a repeated step");
+    cxtest::TEditTyping t;
+    TForm* form = t.Active.Form.get();
+    auto* edit = Make<TcxSpinEdit>(form);
+    TcxCustomEdit* next = Make<TcxTextEdit>(form);
+    edit->SetParent(form);
+    next->SetParent(form);
+    edit->SetBounds(20, 20, 160, 24);
+    next->SetBounds(20, 60, 160, 24);
+    t.FocusInner(edit);
+    cxtest::TEditFreer freer;
+    freer.FreeAtCall = freeAtCall;
+    cxtest::BindFreeingHandler(edit, cxtest::TFreeingEvent::Change, freer);
+    TcxObjectLinkScope alive(edit);
+    const TRect r = edit->EditViewInfo()->ButtonsInfo[1]->Bounds;
+    const TPoint up = edit->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    SetCursorPos(up.X, up.Y);
+    PumpQueuedMessages();
+    INPUT press{}, release{};
+    press.type = release.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    cxtest::SendInputs({press});
+    if (freeAtCall == 2) {
+      ASSERT_TRUE(PumpUntil([&] { return freer.Calls == 1; }));
+      ASSERT_TRUE(alive.Alive());
+      TcxTimer* timer = edit->SpinTimer();
+      ASSERT_NE(timer, nullptr);
+      // The repeat's tick, as the system sends it.
+      PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
+    cxtest::SendInputs({release});
+    cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+  }
+}
+
 TEST(cxSpinEdit, TypedCharactersAreFilteredByValueType) {
   struct Case {
     TcxSpinEditValueType Type;
