@@ -6,6 +6,7 @@
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Messaging.h"
 
 #include <algorithm>
 
@@ -54,12 +55,27 @@ bool TcxExtendedStylePainters::RemoveDeferredRegistration(TcxDeferredRegistratio
 }
 
 void TcxExtendedStylePainters::RunDeferredRegistrationsNow() const {
-  // Each is taken off before it runs: it registers through the registry, which
-  // must not run it again, and one that raises is not retried at every look-up.
+  // One at a time, in the order given: a registration registers through the
+  // registry, and the questions it asks meanwhile see the registry as it
+  // stands instead of starting the next one inside it (whose failure would
+  // then fail this one too).
+  if (FRunningDeferred) return;
+  FRunningDeferred = true;
+  TFinally done{[this] { FRunningDeferred = false; }};
   while (!FDeferred.empty()) {
+    // Taken off before it runs: one that fails is not retried, which would
+    // fail again at every question, every paint.
     const TcxDeferredRegistration registration = FDeferred.front();
     FDeferred.erase(FDeferred.begin());
-    registration();
+    try {
+      registration();
+    } catch (...) {
+      // Reported once, where it failed. A question answers by its result
+      // alone: the one that set the registration off is answered from the
+      // registry as it stands, without that painter, as every later one is,
+      // and the registrations after it still run.
+      ApplicationHandleException(const_cast<TcxExtendedStylePainters*>(this));
+    }
   }
 }
 

@@ -50,7 +50,9 @@ class TcxExtendedStylePainters : public TcxObjectList {
   // of the entries, a registration or removal) instead of at start-up, for a
   // painter that is costly to register and that most runs never ask for:
   // whoever asks sees the registry as if it had been made at once. Each runs
-  // once, in the order given (one given again while it waits is not added).
+  // once, in the order given (one given again while it waits is not added);
+  // one that raises goes to the application's exception handling, and the
+  // registry goes on without its painter.
   using TcxDeferredRegistration = void (*)();
   void AddDeferredRegistration(TcxDeferredRegistration ARegistration);
   // Takes back one that has not run yet; false when there is none.
@@ -83,6 +85,7 @@ class TcxExtendedStylePainters : public TcxObjectList {
   TInterfaceList* FListeners;
   // Mutable: a question, const as it is, completes the registry first.
   mutable std::vector<TcxDeferredRegistration> FDeferred;
+  mutable bool FRunningDeferred = false;
 };
 
 // The registry; nil before the module's start-up and after its shutdown.

@@ -4,9 +4,11 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPaintersStandard.h"
 #include "platform/gui/GdiAccounting.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
 #include "tests/foundation/cxLookAndFeelsTestSupport.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +205,51 @@ TEST(cxExtendedStylePainters, ADeferredRegistrationRunsOnceAtTheFirstQuestion) {
   EXPECT_EQ(registry->Count(), 0);
   EXPECT_EQ(gDeferredRuns, 0);
   gDeferredTarget = nullptr;
+}
+
+int gFailingRuns = 0;
+
+void RegisterFailing() {
+  ++gFailingRuns;
+  throw Exception(L"The skin cannot be read");
+}
+
+struct TRegistryFailures : TObject {
+  std::vector<String> Messages;
+  void Record(TObject*, Exception& E) { Messages.push_back(E.Message); }
+};
+
+// A deferred registration that fails is reported once, through the
+// application's exception handling, at the question that set it off; that
+// question and every later one are answered from the registry without its
+// painter, nothing retries it, and the registrations given with it still run,
+// before or after it.
+TEST(cxExtendedStylePainters, AFailingDeferredRegistrationIsReportedOnceAndTheRegistryGoesOn) {
+  const std::pair<const char*, std::vector<TcxExtendedStylePainters::TcxDeferredRegistration>> orders[] = {
+      {"failing first", {&RegisterFailing, &RegisterDeferredP}},
+      {"failing while the first registers", {&RegisterDeferredP, &RegisterFailing}},
+  };
+  for (const auto& [name, order] : orders) {
+    SCOPED_TRACE(name);
+    TRegistryFailures failures;
+    TScopedHook onException(Application->OnException,
+                            TExceptionEvent::Bind<&TRegistryFailures::Record>(&failures));
+    Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
+    gDeferredTarget = registry.get();
+    gDeferredRuns = gFailingRuns = 0;
+    for (auto registration : order) registry->AddDeferredRegistration(registration);
+    for (int question = 0; question < 2; ++question) {
+      TcxCustomLookAndFeelPainterClass found = nullptr;
+      EXPECT_TRUE(registry->GetPainterByName(L"Deferred", found));
+      EXPECT_EQ(found, &PainterP);
+      EXPECT_EQ(registry->Count(), 1);
+      EXPECT_EQ(gDeferredRuns, 1);
+      EXPECT_EQ(gFailingRuns, 1);
+      EXPECT_EQ(failures.Messages, std::vector<String>{L"The skin cannot be read"});
+    }
+    EXPECT_TRUE(registry->Register(L"Later", &PainterQ, nullptr)) << "the registry takes new painters";
+    gDeferredTarget = nullptr;
+  }
 }
 
 // ---------------------------------------------------------------------------
