@@ -23,6 +23,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -249,6 +250,35 @@ TEST(cxEditKinds, AChangeOrValidationHandlerMayFreeTheEditor) {
     SCOPED_TRACE(name);
     cxtest::ExpectEveryHandlerMayFreeEditor(make);
   }
+}
+
+// The family's typed editors run nothing of themselves once the handler asked
+// whether editing may start, or an enter, exit or focus-change handler, has
+// freed them.
+TEST(cxEditKinds, AnEditingOrFocusHandlerMayFreeTheEditor) {
+  const std::pair<const char*, TEditMaker> kinds[] = {
+      {"memo", EditKindMaker<TcxMemo>()}, {"spin", EditKindMaker<TcxSpinEdit>()},
+      {"calc", EditKindMaker<TcxCalcEdit>()}, {"date", EditKindMaker<TcxDateEdit>()},
+      {"mru", EditKindMaker<TcxMRUEdit>()},
+  };
+  struct TCase {
+    const char* Name;
+    cxtest::TFreeingEvent Event;
+    std::vector<INPUT> Input;
+    bool FocusBefore;
+  };
+  const TCase cases[] = {
+      {"editing", cxtest::TFreeingEvent::Editing, UnicodeTextInputs(L"7"), false},
+      {"enter", cxtest::TFreeingEvent::Enter, cxtest::KeyTapInputs({VK_TAB}), true},
+      {"exit", cxtest::TFreeingEvent::Exit, cxtest::KeyTapInputs({VK_TAB}), false},
+      {"focus lost", cxtest::TFreeingEvent::FocusChanged, cxtest::KeyTapInputs({VK_TAB}), false},
+  };
+  for (const auto& [kind, make] : kinds)
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << kind << ", " << c.Name);
+      cxtest::ExpectInputMayFreeEditor([&make](TForm* AForm) { return make(AForm); }, c.Event, c.Input,
+                                       c.FocusBefore);
+    }
 }
 
 // The editors that post at once when a check, a choice or a picture changes
