@@ -1226,7 +1226,12 @@ void TControl::CMMouseWheel(TCMMouseWheel& Message) {
 
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   bool result = false;
+  // A wheel step may run a handler that frees the control (a value stepped
+  // whose change handler swaps the control): the wheel is then taken, and
+  // nothing of the control is read any more.
+  TControlGuard guard(this);
   if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, result);
+  if (!guard.Alive()) return true;
   if (!result) {
     wheelAccumulator_ += WheelDelta;
     while (std::abs(wheelAccumulator_) >= WHEEL_DELTA) {
@@ -1238,6 +1243,7 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) 
       } else {
         result = DoMouseWheelUp(Shift, MousePos);
       }
+      if (!guard.Alive()) return true;
     }
   }
   return result;

@@ -181,18 +181,21 @@ TEST(cxSpinEdit, AValidationHandlerMayFreeTheEditorOnAStep) {
   EXPECT_EQ(freer.Calls, 1);
 }
 
-// A change handler may free the editor on the step of a pressed spin button
-// or on a step its repeat makes while the button is held: nothing of the
-// editor runs on, and the form goes on.
-TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorWhileItsButtonIsHeld) {
+// A change handler may free the editor on the step of a pressed spin button,
+// on a step its repeat makes while the button is held, or on a step of the
+// mouse wheel: nothing of the editor runs on, and the form goes on.
+TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorOnAMouseStep) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours of the pressed face");
   // The pointer goes back where it was: over a button it would leave the
   // next test's editor hot.
   POINT cursor{};
   GetCursorPos(&cursor);
   TFinally restoreCursor{[&] { SetCursorPos(cursor.x, cursor.y); }};
-  for (int freeAtCall : {1, 2}) {
-    SCOPED_TRACE(freeAtCall == 1 ? "the press's step" : "a repeated step");
+  enum TStep { Press, Repeat, Wheel };
+  const std::pair<const char*, TStep> steps[] = {
+      {"the press's step", Press}, {"a repeated step", Repeat}, {"a wheel step", Wheel}};
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
     cxtest::TEditTyping t;
     TForm* form = t.Active.Form.get();
     auto* edit = Make<TcxSpinEdit>(form);
@@ -203,19 +206,20 @@ TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorWhileItsButtonIsHeld) {
     next->SetBounds(20, 60, 160, 24);
     t.FocusInner(edit);
     cxtest::TEditFreer freer;
-    freer.FreeAtCall = freeAtCall;
+    freer.FreeAtCall = step == Repeat ? 2 : 1;
     cxtest::BindFreeingHandler(edit, cxtest::TFreeingEvent::Change, freer);
     TcxObjectLinkScope alive(edit);
     const TRect r = edit->EditViewInfo()->ButtonsInfo[1]->Bounds;
     const TPoint up = edit->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     SetCursorPos(up.X, up.Y);
     PumpQueuedMessages();
-    INPUT press{}, release{};
-    press.type = release.type = INPUT_MOUSE;
-    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    INPUT input{}, release{};
+    input.type = release.type = INPUT_MOUSE;
+    input.mi.dwFlags = step == Wheel ? MOUSEEVENTF_WHEEL : MOUSEEVENTF_LEFTDOWN;
+    input.mi.mouseData = step == Wheel ? static_cast<DWORD>(WHEEL_DELTA) : 0;
     release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    cxtest::SendInputs({press});
-    if (freeAtCall == 2) {
+    cxtest::SendInputs({input});
+    if (step == Repeat) {
       ASSERT_TRUE(PumpUntil([&] { return freer.Calls == 1; }));
       ASSERT_TRUE(alive.Alive());
       TcxTimer* timer = edit->SpinTimer();
@@ -224,7 +228,7 @@ TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorWhileItsButtonIsHeld) {
       PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
     }
     ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
-    cxtest::SendInputs({release});
+    if (step != Wheel) cxtest::SendInputs({release});
     cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
   }
 }
