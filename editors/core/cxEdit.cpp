@@ -1277,13 +1277,15 @@ void TcxCustomEdit::DblClick() {
     return;
   }
   // Rapid clicks on a button all count: the second press of a double click
-  // presses the button again and clicks.
+  // presses the button again and clicks. The press runs the button's
+  // handlers (a spin step's change), which may free the editor.
+  TcxObjectLinkScope link(this);
   if (HandleAllocated()) {
     TShiftState shift = cxGetCurrentShiftState();
     shift.Include(ssLeft);
     cxForwardMouseMessage(this, WM_LBUTTONDOWN, shift, p);
   }
-  Click();
+  if (link.Alive()) Click();
 }
 
 int TcxCustomEdit::ButtonIndexAt(const TPoint& APoint) const {

@@ -182,8 +182,9 @@ TEST(cxSpinEdit, AValidationHandlerMayFreeTheEditorOnAStep) {
 }
 
 // A change handler may free the editor on the step of a pressed spin button,
-// on a step its repeat makes while the button is held, or on a step of the
-// mouse wheel: nothing of the editor runs on, and the form goes on.
+// on a step its repeat makes while the button is held, on the second press of
+// a double click or on a step of the mouse wheel: nothing of the editor runs
+// on, and the form goes on.
 TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorOnAMouseStep) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours of the pressed face");
   // The pointer goes back where it was: over a button it would leave the
@@ -191,9 +192,11 @@ TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorOnAMouseStep) {
   POINT cursor{};
   GetCursorPos(&cursor);
   TFinally restoreCursor{[&] { SetCursorPos(cursor.x, cursor.y); }};
-  enum TStep { Press, Repeat, Wheel };
-  const std::pair<const char*, TStep> steps[] = {
-      {"the press's step", Press}, {"a repeated step", Repeat}, {"a wheel step", Wheel}};
+  enum TStep { Press, Repeat, DoubleClick, Wheel };
+  const std::pair<const char*, TStep> steps[] = {{"the press's step", Press},
+                                                 {"a repeated step", Repeat},
+                                                 {"a double click's second press", DoubleClick},
+                                                 {"a wheel step", Wheel}};
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
     cxtest::TEditTyping t;
@@ -206,7 +209,7 @@ TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorOnAMouseStep) {
     next->SetBounds(20, 60, 160, 24);
     t.FocusInner(edit);
     cxtest::TEditFreer freer;
-    freer.FreeAtCall = step == Repeat ? 2 : 1;
+    freer.FreeAtCall = step == Repeat || step == DoubleClick ? 2 : 1;
     cxtest::BindFreeingHandler(edit, cxtest::TFreeingEvent::Change, freer);
     TcxObjectLinkScope alive(edit);
     const TRect r = edit->EditViewInfo()->ButtonsInfo[1]->Bounds;
@@ -218,7 +221,13 @@ TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorOnAMouseStep) {
     input.mi.dwFlags = step == Wheel ? MOUSEEVENTF_WHEEL : MOUSEEVENTF_LEFTDOWN;
     input.mi.mouseData = step == Wheel ? static_cast<DWORD>(WHEEL_DELTA) : 0;
     release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    cxtest::SendInputs({input});
+    if (step == DoubleClick) {
+      // Both clicks at one moment: a double click whatever the machine's speed.
+      input.mi.time = release.mi.time = GetTickCount();
+      cxtest::SendInputs({input, release, input, release});
+    } else {
+      cxtest::SendInputs({input});
+    }
     if (step == Repeat) {
       ASSERT_TRUE(PumpUntil([&] { return freer.Calls == 1; }));
       ASSERT_TRUE(alive.Alive());
@@ -228,7 +237,7 @@ TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorOnAMouseStep) {
       PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
     }
     ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
-    if (step != Wheel) cxtest::SendInputs({release});
+    if (step == Press || step == Repeat) cxtest::SendInputs({release});
     cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
   }
 }
