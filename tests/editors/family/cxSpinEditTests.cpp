@@ -242,6 +242,41 @@ TEST(cxSpinEdit, AChangeHandlerMayFreeTheEditorOnAMouseStep) {
   }
 }
 
+// An in-place spin editor posts each step at once with immediate posting; the
+// handler that takes the posted value may free the editor, by key, button
+// or wheel.
+TEST(cxSpinEdit, APostHandlerMayFreeAnInPlaceEditorOnAStep) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours of the pressed face");
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  TFinally restoreCursor{[&] { SetCursorPos(cursor.x, cursor.y); }};
+  auto mouse = [](DWORD AFlags, DWORD AData = 0) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = AFlags;
+    in.mi.mouseData = AData;
+    return in;
+  };
+  const std::pair<const char*, std::vector<INPUT>> steps[] = {
+      {"Up", cxtest::KeyTapInputs({VK_UP})},
+      {"the up button", {mouse(MOUSEEVENTF_LEFTDOWN), mouse(MOUSEEVENTF_LEFTUP)}},
+      {"the wheel", {mouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA)}},
+  };
+  for (const auto& [name, input] : steps) {
+    SCOPED_TRACE(name);
+    cxtest::ExpectInputMayFreeEditor([](TForm* AForm) -> TcxCustomEdit* { return Make<TcxSpinEdit>(AForm, true); },
+                                     cxtest::TFreeingEvent::PostEditValue, input, false, 1, [](TcxCustomEdit* AEdit) {
+                                       AEdit->Properties()->SetImmediatePost(true);
+                                       AEdit->Handle();
+                                       PumpQueuedMessages();
+                                       const TRect r = AEdit->EditViewInfo()->ButtonsInfo[1]->Bounds;
+                                       const TPoint up = AEdit->ClientToScreen(
+                                           TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+                                       SetCursorPos(up.X, up.Y);
+                                     });
+  }
+}
+
 TEST(cxSpinEdit, TypedCharactersAreFilteredByValueType) {
   struct Case {
     TcxSpinEditValueType Type;
