@@ -472,13 +472,15 @@ void TcxCustomComboBox::HandleContentChange() {
 }
 
 void TcxCustomComboBox::DblClick() {
+  // The double-click handler, or a button's handlers, may free the editor.
+  TcxObjectLinkScope link(this);
   inherited::DblClick();
+  if (!link.Alive()) return;
   if (HasPopupWindow() || !ActiveProperties()->Revertable() || !LookupData()) return;
   const Variant before = LookupData()->GetCurrentKey();
   LockChangeEvents(true);
   const bool scrolling = FLookupItemsScrolling;
   FLookupItemsScrolling = true;
-  TcxObjectLinkScope link(this);
   TFinally unlock{[&] {
     if (!link.Alive()) return;
     FLookupItemsScrolling = scrolling;

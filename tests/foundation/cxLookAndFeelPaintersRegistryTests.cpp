@@ -207,14 +207,14 @@ TEST(cxExtendedStylePainters, ADeferredRegistrationRunsOnceAtTheFirstQuestion) {
   gDeferredTarget = nullptr;
 }
 
-int gFailingRuns = 0;
+int gDeferredFailingRuns = 0;
 
-void RegisterFailing() {
-  ++gFailingRuns;
+void RegisterDeferredFailing() {
+  ++gDeferredFailingRuns;
   throw Exception(L"The skin cannot be read");
 }
 
-struct TRegistryFailures : TObject {
+struct TDeferredRegistrationFailures : TObject {
   std::vector<String> Messages;
   void Record(TObject*, Exception& E) { Messages.push_back(E.Message); }
 };
@@ -226,17 +226,17 @@ struct TRegistryFailures : TObject {
 // before or after it.
 TEST(cxExtendedStylePainters, AFailingDeferredRegistrationIsReportedOnceAndTheRegistryGoesOn) {
   const std::pair<const char*, std::vector<TcxExtendedStylePainters::TcxDeferredRegistration>> orders[] = {
-      {"failing first", {&RegisterFailing, &RegisterDeferredP}},
-      {"failing while the first registers", {&RegisterDeferredP, &RegisterFailing}},
+      {"failing first", {&RegisterDeferredFailing, &RegisterDeferredP}},
+      {"failing while the first registers", {&RegisterDeferredP, &RegisterDeferredFailing}},
   };
   for (const auto& [name, order] : orders) {
     SCOPED_TRACE(name);
-    TRegistryFailures failures;
+    TDeferredRegistrationFailures failures;
     TScopedHook onException(Application->OnException,
-                            TExceptionEvent::Bind<&TRegistryFailures::Record>(&failures));
+                            TExceptionEvent::Bind<&TDeferredRegistrationFailures::Record>(&failures));
     Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
     gDeferredTarget = registry.get();
-    gDeferredRuns = gFailingRuns = 0;
+    gDeferredRuns = gDeferredFailingRuns = 0;
     for (auto registration : order) registry->AddDeferredRegistration(registration);
     for (int question = 0; question < 2; ++question) {
       TcxCustomLookAndFeelPainterClass found = nullptr;
@@ -244,7 +244,7 @@ TEST(cxExtendedStylePainters, AFailingDeferredRegistrationIsReportedOnceAndTheRe
       EXPECT_EQ(found, &PainterP);
       EXPECT_EQ(registry->Count(), 1);
       EXPECT_EQ(gDeferredRuns, 1);
-      EXPECT_EQ(gFailingRuns, 1);
+      EXPECT_EQ(gDeferredFailingRuns, 1);
       EXPECT_EQ(failures.Messages, std::vector<String>{L"The skin cannot be read"});
     }
     EXPECT_TRUE(registry->Register(L"Later", &PainterQ, nullptr)) << "the registry takes new painters";

@@ -71,7 +71,9 @@ class TEditTyping {
 // The handlers an owner may free the editor from (a form that swaps the
 // editor for another once a value is typed or accepted, editing starts, the
 // value is posted or the focus comes or goes).
-enum class TFreeingEvent { Change, EditValueChanged, Validate, Editing, PostEditValue, Enter, Exit, FocusChanged };
+enum class TFreeingEvent {
+  Change, EditValueChanged, Validate, Editing, PostEditValue, Enter, Exit, FocusChanged, DblClick
+};
 
 struct TEditFreer : TObject {
   int Calls = 0;
@@ -99,6 +101,7 @@ inline void BindFreeingHandler(TcxCustomEdit* AEdit, TFreeingEvent AEvent, TEdit
     case TFreeingEvent::Enter: AEdit->OnEnter = free; break;
     case TFreeingEvent::Exit: AEdit->OnExit = free; break;
     case TFreeingEvent::FocusChanged: AEdit->OnFocusChanged = free; break;
+    case TFreeingEvent::DblClick: AEdit->OnDblClick = free; break;
   }
 }
 

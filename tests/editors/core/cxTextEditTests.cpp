@@ -159,6 +159,38 @@ TEST(cxTextEdit, AFocusHandlerMayFreeTheEditor) {
     }
 }
 
+// An owner may free the editor from its double-click handler, a double click
+// in its text being the user's way to swap it for another.
+TEST(cxTextEdit, ADoubleClickHandlerMayFreeTheEditor) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  TFinally restoreCursor{[&] { SetCursorPos(cursor.x, cursor.y); }};
+  using TMake = std::function<TcxCustomEdit*(TForm*)>;
+  const std::pair<const char*, TMake> kinds[] = {
+      {"text", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxTextEdit>(AForm); }},
+      {"mask", [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxMaskEdit>(AForm); }},
+      {"combo", [](TForm* AForm) -> TcxCustomEdit* {
+         auto* combo = Make<TcxComboBox>(AForm);
+         combo->Properties()->Items()->Add(L"oak");
+         return combo;
+       }},
+  };
+  INPUT press{}, release{};
+  press.type = release.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  for (const auto& [kind, make] : kinds) {
+    SCOPED_TRACE(kind);
+    // Both clicks at one moment: a double click whatever the machine's speed.
+    press.mi.time = release.mi.time = GetTickCount();
+    cxtest::ExpectInputMayFreeEditor(make, cxtest::TFreeingEvent::DblClick, {press, release, press, release}, false,
+                                     1, [](TcxCustomEdit* AEdit) {
+                                       const TPoint text = AEdit->ClientToScreen(TPoint(10, AEdit->Height() / 2));
+                                       SetCursorPos(text.X, text.Y);
+                                     });
+  }
+}
+
 // An in-place editor's owner may free it from the handler that takes the
 // posted value, whichever key posts it.
 TEST(cxTextEdit, APostHandlerMayFreeAnInPlaceEditor) {
