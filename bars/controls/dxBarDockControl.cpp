@@ -761,6 +761,10 @@ void TdxDockControl::RefreshFrames() {
   UpdateDock();
 }
 
+void TdxDockControl::CreateDockWindow() {
+  if (!HandleAllocated() && Parent() && Parent()->HandleAllocated()) HandleNeeded();
+}
+
 // A parent with a window lays out this dock before the dock has one (a form made maximized
 // while hidden, before its controls' windows exist): the rows are arranged and the dock
 // takes its size now, as values, so that the windows made next start at their final

@@ -121,6 +121,10 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   bool IsBarHandleDestroying() override { return FIsBarHandleDestroying; }
   void UpdateColor() override;
   void RefreshFrames() override;
+  // The manager freezes and updates the dock through its window.
+  HWND DockWindow() override { return HandleAllocated() ? WindowHandle() : nullptr; }
+  // Makes the window once the parent has one (the owner's window was just made).
+  void CreateDockWindow() override;
 
   TdxBarManager* BarManager() const { return FBarManager; }
   void SetBarManager(TdxBarManager* AValue);
