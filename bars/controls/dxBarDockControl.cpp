@@ -793,13 +793,20 @@ void TdxDockControl::RequestAlign() {
 
 void TdxDockControl::UpdateDockSize() {
   if (FBarManager && FBarManager->LoadingFromForm()) return;
+  // A far-side dock's move comes before its new size, and the move may end an
+  // update of the manager that updates this dock again: the size being taken
+  // is the one that holds, so the nested call leaves it alone (taking it
+  // again would move the edge once more, and again from every nested call).
+  if (FSizing) return;
   const int size = CalcDockSize();
   const int old = DockSize();
   if (size == old) return;
   TWinControl* parent = Parent();
   if (parent) parent->DisableAlign();
   {
-    TFinally enable{[parent] {
+    FSizing = true;
+    TFinally enable{[this, parent] {
+      FSizing = false;
       if (parent) parent->EnableAlign();
     }};
     // A right or bottom dock keeps its far edge where it is.

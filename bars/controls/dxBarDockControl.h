@@ -234,6 +234,8 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   // A row was invalidated and realigning asked for while the rows were being arranged.
   bool FRealignPending = false;
   bool FSettling = false;
+  // The dock is taking its size (UpdateDockSize).
+  bool FSizing = false;
   TObject* FIAccessibilityHelper = nullptr;
 };
 

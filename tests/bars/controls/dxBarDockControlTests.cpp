@@ -910,3 +910,17 @@ TEST_F(TDockTest, UpdateFreezesEveryDockAndItsEndArrangesAndPaintsEachOnce) {
   EXPECT_TRUE(IsWindowVisible(top->WindowHandle()));
   EXPECT_TRUE(IsWindowVisible(left->WindowHandle()));
 }
+
+// A toolbar docks at the bottom of the form: the bottom dock grows upwards,
+// its lower edge staying on the form's, with one move and one sizing of its
+// window (each move of that dock updates the manager, which updates the
+// dock, which must not move it again).
+TEST_F(TDockTest, BottomDockGrowsUpwardsWithOneMoveAndOneSizing) {
+  AddToolbar({L"订单查询"});
+  TdxDockControl* bottom = Dock(dsBottom);
+  TPaintAndMoveCounter counter({bottom->WindowHandle()});
+  TdxBar* bar = AddToolbar({L"退出系统"}, dsBottom);
+  EXPECT_LE(counter.Moves(bottom->WindowHandle()), 2);
+  EXPECT_EQ(bottom->Height(), Bounds(bar).Height());
+  EXPECT_EQ(bottom->BoundsRect().Bottom, Form->ClientHeight());
+}
