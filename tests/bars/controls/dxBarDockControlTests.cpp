@@ -911,6 +911,24 @@ TEST_F(TDockTest, UpdateFreezesEveryDockAndItsEndArrangesAndPaintsEachOnce) {
   EXPECT_TRUE(IsWindowVisible(left->WindowHandle()));
 }
 
+// The form makes its window anew (a style of its window changed): the docks
+// make theirs as the form's comes and every docked toolbar stands in its dock
+// again, whichever dock's window went first.
+TEST_F(TDockTest, ToolbarsComeBackInTheirDocksWhenTheFormMakesItsWindowAgain) {
+  TdxBar* left = AddToolbar({L"刀具"}, dsLeft);
+  TdxBar* top = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* bottom = AddToolbar({L"退出系统"}, dsBottom);
+  Form->RecreateWnd();
+  PumpQueuedMessages();
+  for (TdxBar* bar : {left, top, bottom}) {
+    EXPECT_TRUE(bar->Visible()) << bar->DockingStyle();
+    ASSERT_NE(ControlOf(bar), nullptr) << bar->DockingStyle();
+    EXPECT_TRUE(IsWindowVisible(Window(bar))) << bar->DockingStyle();
+    EXPECT_EQ(GetParent(Window(bar)), Dock(bar->DockingStyle())->WindowHandle()) << bar->DockingStyle();
+  }
+  EXPECT_EQ(Manager->RestoreQueueCount(), 0);
+}
+
 // A toolbar docks at the bottom of the form: the bottom dock grows upwards,
 // its lower edge staying on the form's, with one move and one sizing of its
 // window (each move of that dock updates the manager, which updates the
