@@ -8,6 +8,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <algorithm>
 #include <memory>
@@ -891,6 +892,7 @@ TEST_F(TDockTest, UpdateFreezesEveryDockAndItsEndArrangesAndPaintsEachOnce) {
   Manager->BeginUpdate();
   Manager->BeginUpdate();
   b->SetRow(0);
+  a->ItemLinks()->Items(0)->Item()->SetCaption(L"订单查询与统计");
   for (TdxDockControl* dock : {top, left}) InvalidateRect(dock->WindowHandle(), nullptr, TRUE);
   PumpQueuedMessages();
   Manager->EndUpdate();
@@ -901,14 +903,24 @@ TEST_F(TDockTest, UpdateFreezesEveryDockAndItsEndArrangesAndPaintsEachOnce) {
   EXPECT_EQ(top->Height(), topHeight);
   Manager->EndUpdate();
   PumpQueuedMessages();
-  // Arranged: the second toolbar joined the first one's row and the dock
-  // lost the row it left.
+  // Arranged: the second toolbar joined the first one's row, after its
+  // longer caption, and the dock lost the row it left.
   EXPECT_EQ(Bounds(b).Top, Bounds(a).Top);
+  EXPECT_EQ(Bounds(b).Left, Bounds(a).Right);
   EXPECT_EQ(top->Height(), Bounds(a).Height());
   EXPECT_EQ(counter.Moves(Window(b)), 1);
   for (TdxDockControl* dock : {top, left}) EXPECT_EQ(counter.Paints(dock->WindowHandle()), 1);
   EXPECT_TRUE(IsWindowVisible(top->WindowHandle()));
   EXPECT_TRUE(IsWindowVisible(left->WindowHandle()));
+  // The form shows what a fresh paint of it shows: nothing held back while
+  // the docks were frozen stays unpainted.
+  const TTestWindowPixels shown(Form->Handle(), false);
+  RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const TTestWindowPixels fresh(Form->Handle(), false);
+  int stale = 0;
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x) stale += shown.At(x, y) != fresh.At(x, y);
+  EXPECT_EQ(stale, 0);
 }
 
 // The form makes its window anew (a style of its window changed): the docks
