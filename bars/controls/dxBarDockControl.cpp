@@ -761,6 +761,10 @@ void TdxDockControl::RefreshFrames() {
   UpdateDock();
 }
 
+void TdxDockControl::CreateDockWindow() {
+  if (!HandleAllocated() && Parent() && Parent()->HandleAllocated()) HandleNeeded();
+}
+
 // A parent with a window lays out this dock before the dock has one (a form made maximized
 // while hidden, before its controls' windows exist): the rows are arranged and the dock
 // takes its size now, as values, so that the windows made next start at their final
@@ -789,13 +793,20 @@ void TdxDockControl::RequestAlign() {
 
 void TdxDockControl::UpdateDockSize() {
   if (FBarManager && FBarManager->LoadingFromForm()) return;
+  // A far-side dock's move comes before its new size, and the move may end an
+  // update of the manager that updates this dock again: the size being taken
+  // is the one that holds, so the nested call leaves it alone (taking it
+  // again would move the edge once more, and again from every nested call).
+  if (FSizing) return;
   const int size = CalcDockSize();
   const int old = DockSize();
   if (size == old) return;
   TWinControl* parent = Parent();
   if (parent) parent->DisableAlign();
   {
-    TFinally enable{[parent] {
+    FSizing = true;
+    TFinally enable{[this, parent] {
+      FSizing = false;
       if (parent) parent->EnableAlign();
     }};
     // A right or bottom dock keeps its far edge where it is.

@@ -121,6 +121,10 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   bool IsBarHandleDestroying() override { return FIsBarHandleDestroying; }
   void UpdateColor() override;
   void RefreshFrames() override;
+  // The manager freezes and updates the dock through its window.
+  HWND DockWindow() override { return HandleAllocated() ? WindowHandle() : nullptr; }
+  // Makes the window once the parent has one (the owner's window was just made).
+  void CreateDockWindow() override;
 
   TdxBarManager* BarManager() const { return FBarManager; }
   void SetBarManager(TdxBarManager* AValue);
@@ -230,6 +234,8 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   // A row was invalidated and realigning asked for while the rows were being arranged.
   bool FRealignPending = false;
   bool FSettling = false;
+  // The dock is taking its size (UpdateDockSize).
+  bool FSizing = false;
   TObject* FIAccessibilityHelper = nullptr;
 };
 

@@ -554,6 +554,10 @@ void TdxBarControl::WMDestroy(TMessage& Message) {
   TdxBarManager* manager = BarManager();
   if (IsInternalLocked() || IsInternalPopup() || IsDestroying() || !FBar || !manager || manager->IsDestroying()) return;
   if (FBar->Visible()) {
+    // A parent making its window anew takes the windows of its children
+    // before its own, so this window goes before its dock's: the waiting
+    // starts here, as it would have when the dock's window went first.
+    if (ControlState().Contains(csRecreating)) manager->BeginBarRestoring();
     manager->QueueBarRestore(FBar);
     // Hiding frees this window object; the window, already on its way out,
     // finishes without it.

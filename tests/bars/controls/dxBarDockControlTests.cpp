@@ -8,6 +8,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <algorithm>
 #include <memory>
@@ -808,4 +809,148 @@ TEST_F(TDockTest, AlignmentChangedWhileTheDockIsHiddenHoldsWhenItShowsAgain) {
     TObject::Free(b);
     PumpQueuedMessages();
   }
+}
+
+namespace {
+
+// Counts, for the watched windows, the paints they take (sent, or taken from
+// the queue) and the position changes that move or size them.
+class TPaintAndMoveCounter {
+ public:
+  explicit TPaintAndMoveCounter(std::vector<HWND> AWatched) {
+    State() = TState{std::move(AWatched), {}, {}};
+    FSent = SetWindowsHookExW(WH_CALLWNDPROC, &SentHook, nullptr, GetCurrentThreadId());
+    FQueued = SetWindowsHookExW(WH_GETMESSAGE, &QueuedHook, nullptr, GetCurrentThreadId());
+  }
+  ~TPaintAndMoveCounter() {
+    UnhookWindowsHookEx(FSent);
+    UnhookWindowsHookEx(FQueued);
+    State() = TState{};
+  }
+  TPaintAndMoveCounter(const TPaintAndMoveCounter&) = delete;
+  TPaintAndMoveCounter& operator=(const TPaintAndMoveCounter&) = delete;
+  int Paints(HWND AWnd) const { return Count(State().Paints, AWnd); }
+  int Moves(HWND AWnd) const { return Count(State().Moves, AWnd); }
+  void Reset() {
+    State().Paints.clear();
+    State().Moves.clear();
+  }
+
+ private:
+  struct TState {
+    std::vector<HWND> Watched, Paints, Moves;
+  };
+  static TState& State() {
+    static TState state;
+    return state;
+  }
+  static int Count(const std::vector<HWND>& AList, HWND AWnd) {
+    return static_cast<int>(std::count(AList.begin(), AList.end(), AWnd));
+  }
+  static bool Watched(HWND AWnd) {
+    return std::find(State().Watched.begin(), State().Watched.end(), AWnd) != State().Watched.end();
+  }
+  static void Note(HWND AWnd, UINT AMsg, LPARAM ALParam) {
+    if (!Watched(AWnd)) return;
+    if (AMsg == WM_PAINT) State().Paints.push_back(AWnd);
+    if (AMsg == WM_WINDOWPOSCHANGED) {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(ALParam);
+      if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) State().Moves.push_back(AWnd);
+    }
+  }
+  static LRESULT CALLBACK SentHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    const auto* info = reinterpret_cast<const CWPSTRUCT*>(ALParam);
+    if (ACode == HC_ACTION) Note(info->hwnd, info->message, info->lParam);
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  static LRESULT CALLBACK QueuedHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(ALParam);
+    if (ACode == HC_ACTION && AWParam == PM_REMOVE) Note(msg->hwnd, msg->message, msg->lParam);
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  HHOOK FSent;
+  HHOOK FQueued;
+};
+
+}  // namespace
+
+// An update of the manager freezes every dock: inside it no dock paints and
+// no toolbar is re-arranged, whatever changes; its end, not an inner one,
+// arranges every dock and paints each once.
+TEST_F(TDockTest, UpdateFreezesEveryDockAndItsEndArrangesAndPaintsEachOnce) {
+  TdxBar* a = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* b = AddToolbar({L"退出系统"});
+  AddToolbar({L"刀具"}, dsLeft);
+  TdxDockControl* top = Dock(dsTop);
+  TdxDockControl* left = Dock(dsLeft);
+  b->SetRow(1);
+  PumpQueuedMessages();
+  ASSERT_NE(a->Row(), b->Row());
+  const TRect shownB = Bounds(b);
+  const int topHeight = top->Height();
+  TPaintAndMoveCounter counter({top->WindowHandle(), left->WindowHandle(), Window(b)});
+  Manager->BeginUpdate();
+  Manager->BeginUpdate();
+  b->SetRow(0);
+  a->ItemLinks()->Items(0)->Item()->SetCaption(L"订单查询与统计");
+  for (TdxDockControl* dock : {top, left}) InvalidateRect(dock->WindowHandle(), nullptr, TRUE);
+  PumpQueuedMessages();
+  Manager->EndUpdate();
+  PumpQueuedMessages();
+  for (TdxDockControl* dock : {top, left}) EXPECT_EQ(counter.Paints(dock->WindowHandle()), 0);
+  EXPECT_EQ(counter.Moves(Window(b)), 0);
+  EXPECT_EQ(Bounds(b), shownB);
+  EXPECT_EQ(top->Height(), topHeight);
+  Manager->EndUpdate();
+  PumpQueuedMessages();
+  // Arranged: the second toolbar joined the first one's row, after its
+  // longer caption, and the dock lost the row it left.
+  EXPECT_EQ(Bounds(b).Top, Bounds(a).Top);
+  EXPECT_EQ(Bounds(b).Left, Bounds(a).Right);
+  EXPECT_EQ(top->Height(), Bounds(a).Height());
+  EXPECT_EQ(counter.Moves(Window(b)), 1);
+  for (TdxDockControl* dock : {top, left}) EXPECT_EQ(counter.Paints(dock->WindowHandle()), 1);
+  EXPECT_TRUE(IsWindowVisible(top->WindowHandle()));
+  EXPECT_TRUE(IsWindowVisible(left->WindowHandle()));
+  // The form shows what a fresh paint of it shows: nothing held back while
+  // the docks were frozen stays unpainted.
+  const TTestWindowPixels shown(Form->Handle(), false);
+  RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const TTestWindowPixels fresh(Form->Handle(), false);
+  int stale = 0;
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x) stale += shown.At(x, y) != fresh.At(x, y);
+  EXPECT_EQ(stale, 0);
+}
+
+// The form makes its window anew (a style of its window changed): the docks
+// make theirs as the form's comes and every docked toolbar stands in its dock
+// again, whichever dock's window went first.
+TEST_F(TDockTest, ToolbarsComeBackInTheirDocksWhenTheFormMakesItsWindowAgain) {
+  TdxBar* left = AddToolbar({L"刀具"}, dsLeft);
+  TdxBar* top = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* bottom = AddToolbar({L"退出系统"}, dsBottom);
+  Form->RecreateWnd();
+  PumpQueuedMessages();
+  for (TdxBar* bar : {left, top, bottom}) {
+    EXPECT_TRUE(bar->Visible()) << bar->DockingStyle();
+    ASSERT_NE(ControlOf(bar), nullptr) << bar->DockingStyle();
+    EXPECT_TRUE(IsWindowVisible(Window(bar))) << bar->DockingStyle();
+    EXPECT_EQ(GetParent(Window(bar)), Dock(bar->DockingStyle())->WindowHandle()) << bar->DockingStyle();
+  }
+  EXPECT_EQ(Manager->RestoreQueueCount(), 0);
+}
+
+// A toolbar docks at the bottom of the form: the bottom dock grows upwards,
+// its lower edge staying on the form's, with one move and one sizing of its
+// window (each move of that dock updates the manager, which updates the
+// dock, which must not move it again).
+TEST_F(TDockTest, BottomDockGrowsUpwardsWithOneMoveAndOneSizing) {
+  AddToolbar({L"订单查询"});
+  TdxDockControl* bottom = Dock(dsBottom);
+  TPaintAndMoveCounter counter({bottom->WindowHandle()});
+  TdxBar* bar = AddToolbar({L"退出系统"}, dsBottom);
+  EXPECT_LE(counter.Moves(bottom->WindowHandle()), 2);
+  EXPECT_EQ(bottom->Height(), Bounds(bar).Height());
+  EXPECT_EQ(bottom->BoundsRect().Bottom, Form->ClientHeight());
 }
