@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -590,28 +591,43 @@ using TNotifyEvent = TClosure<void(TObject* Sender)>;
 // Published properties
 // ---------------------------------------------------------------------------
 
-// One published property. Accessors are type-erased by kind: ordinal kinds
-// (integer, char, enumeration, set, int64, boolean) go through Ord, floats
-// through Float, strings through Str, variants through Variant, objects
-// through Obj, events through Method. A character property (tkWChar) keeps
-// the character code in Ord; the stream stores it as a one-character string.
+// How a property's value travels: ordinal kinds (integer, char, enumeration,
+// set, int64, boolean) as Int64, floats as double, strings, variants, objects,
+// events as TMethod. A character property (tkWChar) keeps the character code
+// as an ordinal; the stream stores it as a one-character string.
+enum TPropValueKind : unsigned char { pvNone, pvOrd, pvFloat, pvStr, pvVariant, pvObj, pvMethod };
+
+namespace sysdetail {
+[[noreturn]] void RaiseWrongAccessor(const String& name, TPropValueKind has, TPropValueKind asked, bool write);
+}
+
+// One published property. Every registered class builds these records for
+// its properties, so a record is small: the getter and setter it was
+// published with are kept in place (member pointers, fields or capture-less
+// callables), and two plain functions made for their types read and write
+// them. Only the accessors of the property's value kind exist (CanRead,
+// CanWrite); asking for another kind raises EInvalidOperation.
 struct TPropInfo {
   String Name;
   const TTypeInfo* PropType = nullptr;
   TTypeKind Kind() const { return PropType ? PropType->Kind : tkUnknown; }
 
-  std::function<Int64(TObject*)> GetOrd;
-  std::function<void(TObject*, Int64)> SetOrd;
-  std::function<double(TObject*)> GetFloat;
-  std::function<void(TObject*, double)> SetFloat;
-  std::function<String(TObject*)> GetStr;
-  std::function<void(TObject*, const String&)> SetStr;
-  std::function<Variant(TObject*)> GetVariant;
-  std::function<void(TObject*, const Variant&)> SetVariant;
-  std::function<TObject*(TObject*)> GetObj;
-  std::function<void(TObject*, TObject*)> SetObj;
-  std::function<TMethod(TObject*)> GetMethod;
-  std::function<void(TObject*, const TMethod&)> SetMethod;
+  TPropValueKind ValueKind() const { return valueKind_; }
+  bool CanRead(TPropValueKind k) const { return valueKind_ == k && getter_; }
+  bool CanWrite(TPropValueKind k) const { return valueKind_ == k && setter_; }
+
+  Int64 GetOrd(TObject* o) const { return Get<Int64>(pvOrd, o); }
+  void SetOrd(TObject* o, Int64 v) const { Set<Int64>(pvOrd, o, v); }
+  double GetFloat(TObject* o) const { return Get<double>(pvFloat, o); }
+  void SetFloat(TObject* o, double v) const { Set<double>(pvFloat, o, v); }
+  String GetStr(TObject* o) const { return Get<String>(pvStr, o); }
+  void SetStr(TObject* o, const String& v) const { Set<const String&>(pvStr, o, v); }
+  Variant GetVariant(TObject* o) const;  // Variant is complete only past this header
+  void SetVariant(TObject* o, const Variant& v) const;
+  TObject* GetObj(TObject* o) const { return Get<TObject*>(pvObj, o); }
+  void SetObj(TObject* o, TObject* v) const { Set<TObject*>(pvObj, o, v); }
+  TMethod GetMethod(TObject* o) const { return Get<TMethod>(pvMethod, o); }
+  void SetMethod(TObject* o, const TMethod& m) const { Set<const TMethod&>(pvMethod, o, m); }
 
   // Ordinal default; a property without one ("nodefault") is always stored.
   bool HasDefault = false;
@@ -620,8 +636,46 @@ struct TPropInfo {
   // zero, empty or Unassigned (a Null variant is stored); this flag turns that
   // off for properties that must always be written.
   std::function<bool(TObject*)> Stored;
-  bool IsReadOnly() const;
+  bool IsReadOnly() const { return !setter_; }
   bool IsStored(TObject* obj) const { return !Stored || Stored(obj); }
+
+  // Binds the record to a getter and an optional setter (nullptr) of the
+  // types G and S; TClassBuilder::Prop passes the functions that use them.
+  static constexpr std::size_t kBoundHalf = 2 * sizeof(void*);
+  template <class A>
+  static constexpr bool Bindable =
+      sizeof(A) <= kBoundHalf && alignof(A) <= alignof(void*) && std::is_trivially_copyable_v<A>;
+  template <class G, class S>
+  void Bind(TPropValueKind kind, G get, S set, TCodePointer getter, TCodePointer setter) {
+    static_assert(Bindable<G> && Bindable<S>,
+                  "a property accessor is a member pointer or a callable without captures");
+    ::new (static_cast<void*>(bound_)) G(get);
+    ::new (static_cast<void*>(bound_ + kBoundHalf)) S(set);
+    valueKind_ = kind;
+    getter_ = getter;
+    setter_ = setter;
+  }
+  template <class G>
+  const G& BoundGetter() const { return *std::launder(reinterpret_cast<const G*>(bound_)); }
+  template <class S>
+  const S& BoundSetter() const { return *std::launder(reinterpret_cast<const S*>(bound_ + kBoundHalf)); }
+
+ private:
+  template <class R>
+  R Get(TPropValueKind k, TObject* o) const {
+    if (!CanRead(k)) sysdetail::RaiseWrongAccessor(Name, valueKind_, k, false);
+    return reinterpret_cast<R (*)(const TPropInfo&, TObject*)>(getter_)(*this, o);
+  }
+  template <class V>
+  void Set(TPropValueKind k, TObject* o, V v) const {
+    if (!CanWrite(k)) sysdetail::RaiseWrongAccessor(Name, valueKind_, k, true);
+    reinterpret_cast<void (*)(const TPropInfo&, TObject*, V)>(setter_)(*this, o, v);
+  }
+
+  TPropValueKind valueKind_ = pvNone;
+  TCodePointer getter_ = nullptr;  // R (*)(const TPropInfo&, TObject*), R as the value kind says
+  TCodePointer setter_ = nullptr;  // void (*)(const TPropInfo&, TObject*, V); null: read-only
+  alignas(void*) unsigned char bound_[2 * kBoundHalf] = {};
 };
 
 // Builder handed to a class's publishing function (BEGIN_CLASS ... END_CLASS).
@@ -708,37 +762,51 @@ struct TClassBuilder : TClassBuilderBase {
     p.Name = name;
     p.PropType = type ? type : sysdetail::DefaultTypeInfo<V>();
     constexpr bool hasSet = !std::is_same_v<S, std::nullptr_t>;
+    using P = const TPropInfo&;
+    // The functions below read the getter and setter back from the record:
+    // one pair per accessor type, not per property.
+    auto bind = [&](TPropValueKind kind, auto read, auto write) {
+      TCodePointer setter = nullptr;
+      if constexpr (hasSet) setter = reinterpret_cast<TCodePointer>(+write);
+      p.Bind(kind, get, set, reinterpret_cast<TCodePointer>(+read), setter);
+    };
     if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V> || std::is_integral_v<V>) {
-      p.GetOrd = [get](TObject* o) { return static_cast<Int64>(sysdetail::Read(get, Self(o))); };
-      if constexpr (hasSet)
-        p.SetOrd = [set](TObject* o, Int64 v) { sysdetail::Write(set, Self(o), static_cast<V>(v)); };
+      bind(pvOrd, [](P i, TObject* o) { return static_cast<Int64>(sysdetail::Read(i.BoundGetter<G>(), Self(o))); },
+           [](P i, TObject* o, Int64 v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), static_cast<V>(v));
+           });
     } else if constexpr (sysdetail::IsSet<V>::value) {
-      p.GetOrd = [get](TObject* o) { return static_cast<Int64>(sysdetail::Read(get, Self(o)).ToBits()); };
-      if constexpr (hasSet)
-        p.SetOrd = [set](TObject* o, Int64 v) { sysdetail::Write(set, Self(o), V::FromBits(static_cast<UInt64>(v))); };
+      bind(pvOrd,
+           [](P i, TObject* o) { return static_cast<Int64>(sysdetail::Read(i.BoundGetter<G>(), Self(o)).ToBits()); },
+           [](P i, TObject* o, Int64 v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), V::FromBits(static_cast<UInt64>(v)));
+           });
     } else if constexpr (std::is_floating_point_v<V>) {
-      p.GetFloat = [get](TObject* o) { return static_cast<double>(sysdetail::Read(get, Self(o))); };
-      if constexpr (hasSet)
-        p.SetFloat = [set](TObject* o, double v) { sysdetail::Write(set, Self(o), static_cast<V>(v)); };
+      bind(pvFloat, [](P i, TObject* o) { return static_cast<double>(sysdetail::Read(i.BoundGetter<G>(), Self(o))); },
+           [](P i, TObject* o, double v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), static_cast<V>(v));
+           });
     } else if constexpr (std::is_same_v<V, String>) {
-      p.GetStr = [get](TObject* o) { return String(sysdetail::Read(get, Self(o))); };
-      if constexpr (hasSet)
-        p.SetStr = [set](TObject* o, const String& v) { sysdetail::Write(set, Self(o), v); };
+      bind(pvStr, [](P i, TObject* o) { return String(sysdetail::Read(i.BoundGetter<G>(), Self(o))); },
+           [](P i, TObject* o, const String& v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), v);
+           });
     } else if constexpr (std::is_same_v<V, Variant>) {
-      p.GetVariant = [get](TObject* o) { return V(sysdetail::Read(get, Self(o))); };
-      if constexpr (hasSet)
-        p.SetVariant = [set](TObject* o, const V& v) { sysdetail::Write(set, Self(o), v); };
+      bind(pvVariant, [](P i, TObject* o) { return V(sysdetail::Read(i.BoundGetter<G>(), Self(o))); },
+           [](P i, TObject* o, const V& v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), v);
+           });
     } else if constexpr (sysdetail::IsClosure<V>::value) {
-      p.GetMethod = [get](TObject* o) { return sysdetail::Read(get, Self(o)).Method(); };
-      if constexpr (hasSet)
-        p.SetMethod = [set](TObject* o, const TMethod& m) { sysdetail::Write(set, Self(o), V::FromMethod(m)); };
+      bind(pvMethod, [](P i, TObject* o) { return sysdetail::Read(i.BoundGetter<G>(), Self(o)).Method(); },
+           [](P i, TObject* o, const TMethod& m) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), V::FromMethod(m));
+           });
     } else {
-      p.GetObj = [get](TObject* o) -> TObject* { return sysdetail::Read(get, Self(o)); };
-      if constexpr (hasSet)
-        p.SetObj = [set](TObject* o, TObject* v) {
-          using P = std::remove_pointer_t<V>;
-          sysdetail::Write(set, Self(o), static_cast<P*>(v));
-        };
+      bind(pvObj, [](P i, TObject* o) -> TObject* { return sysdetail::Read(i.BoundGetter<G>(), Self(o)); },
+           [](P i, TObject* o, TObject* v) {
+             if constexpr (hasSet)
+               sysdetail::Write(i.BoundSetter<S>(), Self(o), static_cast<std::remove_pointer_t<V>*>(v));
+           });
     }
     Props.push_back(std::move(p));
     return Props.back();
