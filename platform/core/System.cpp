@@ -6,6 +6,7 @@
 #include "platform/WinApi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -275,6 +276,27 @@ void CompleteConstruction(TObject* obj) {
     delete obj;
     throw;
   }
+}
+
+void TPropInfo::Bind(TPropValueKind kind, const void* get, std::size_t getSize, const void* set, std::size_t setSize,
+                     TCodePointer getter, TCodePointer setter) {
+  // The accessors are trivially copyable (TClassBuilder::Prop checks), so
+  // their bytes are the accessors, here and in every copy of the record.
+  std::memcpy(bound_, get, getSize);
+  if (setSize) std::memcpy(bound_ + kBoundHalf, set, setSize);
+  valueKind_ = kind;
+  getter_ = getter;
+  setter_ = setter;
+}
+
+TPropInfo& TClassBuilderBase::AddProp(const Char* name, const TTypeInfo* type, TPropValueKind kind, const void* get,
+                                      std::size_t getSize, const void* set, std::size_t setSize, TCodePointer getter,
+                                      TCodePointer setter) {
+  TPropInfo& p = Props.emplace_back();
+  p.Name = name;
+  p.PropType = type;
+  p.Bind(kind, get, getSize, set, setSize, getter, setter);
+  return p;
 }
 
 Variant TPropInfo::GetVariant(TObject* o) const { return Get<Variant>(pvVariant, o); }

@@ -639,22 +639,15 @@ struct TPropInfo {
   bool IsReadOnly() const { return !setter_; }
   bool IsStored(TObject* obj) const { return !Stored || Stored(obj); }
 
-  // Binds the record to a getter and an optional setter (nullptr) of the
-  // types G and S; TClassBuilder::Prop passes the functions that use them.
+  // Binds the record to a getter and a setter (nullptr for none), copied in
+  // as bytes: `getter` and `setter` are the functions TClassBuilder::Prop
+  // made for their types, which read them back (BoundGetter, BoundSetter).
   static constexpr std::size_t kBoundHalf = 2 * sizeof(void*);
   template <class A>
   static constexpr bool Bindable =
       sizeof(A) <= kBoundHalf && alignof(A) <= alignof(void*) && std::is_trivially_copyable_v<A>;
-  template <class G, class S>
-  void Bind(TPropValueKind kind, G get, S set, TCodePointer getter, TCodePointer setter) {
-    static_assert(Bindable<G> && Bindable<S>,
-                  "a property accessor is a member pointer or a callable without captures");
-    ::new (static_cast<void*>(bound_)) G(get);
-    ::new (static_cast<void*>(bound_ + kBoundHalf)) S(set);
-    valueKind_ = kind;
-    getter_ = getter;
-    setter_ = setter;
-  }
+  void Bind(TPropValueKind kind, const void* get, std::size_t getSize, const void* set, std::size_t setSize,
+            TCodePointer getter, TCodePointer setter);
   template <class G>
   const G& BoundGetter() const { return *std::launder(reinterpret_cast<const G*>(bound_)); }
   template <class S>
@@ -680,6 +673,11 @@ struct TPropInfo {
 
 // Builder handed to a class's publishing function (BEGIN_CLASS ... END_CLASS).
 struct TClassBuilderBase {
+  // A published property of the given value kind, bound to its accessors
+  // (TPropInfo::Bind); the untyped part of TClassBuilder::Prop.
+  TPropInfo& AddProp(const Char* name, const TTypeInfo* type, TPropValueKind kind, const void* get,
+                     std::size_t getSize, const void* set, std::size_t setSize, TCodePointer getter,
+                     TCodePointer setter);
   std::vector<TPropInfo> Props;
   // Properties the class declares without publishing them: they are not
   // streamed and not in Properties(), until a descendant publishes them.
@@ -758,17 +756,19 @@ struct TClassBuilder : TClassBuilderBase {
   template <class G, class S>
   TPropInfo& Prop(const Char* name, G get, S set, const TTypeInfo* type = nullptr) {
     using V = std::decay_t<decltype(sysdetail::Read(get, static_cast<T*>(nullptr)))>;
-    TPropInfo p;
-    p.Name = name;
-    p.PropType = type ? type : sysdetail::DefaultTypeInfo<V>();
+    static_assert(TPropInfo::Bindable<G> && TPropInfo::Bindable<S>,
+                  "a property accessor is a member pointer or a callable without captures");
     constexpr bool hasSet = !std::is_same_v<S, std::nullptr_t>;
     using P = const TPropInfo&;
     // The functions below read the getter and setter back from the record:
-    // one pair per accessor type, not per property.
+    // one pair per accessor type, not per property. Everything else is
+    // AddProp's, which every property shares.
+    TPropInfo* added = nullptr;
     auto bind = [&](TPropValueKind kind, auto read, auto write) {
       TCodePointer setter = nullptr;
       if constexpr (hasSet) setter = reinterpret_cast<TCodePointer>(+write);
-      p.Bind(kind, get, set, reinterpret_cast<TCodePointer>(+read), setter);
+      added = &AddProp(name, type ? type : sysdetail::DefaultTypeInfo<V>(), kind, &get, sizeof(G), &set,
+                       hasSet ? sizeof(S) : 0, reinterpret_cast<TCodePointer>(+read), setter);
     };
     if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V> || std::is_integral_v<V>) {
       bind(pvOrd, [](P i, TObject* o) { return static_cast<Int64>(sysdetail::Read(i.BoundGetter<G>(), Self(o))); },
@@ -808,8 +808,7 @@ struct TClassBuilder : TClassBuilderBase {
                sysdetail::Write(i.BoundSetter<S>(), Self(o), static_cast<std::remove_pointer_t<V>*>(v));
            });
     }
-    Props.push_back(std::move(p));
-    return Props.back();
+    return *added;
   }
   // A property read and written through the same member field.
   // (The field may belong to a base class of T.)
