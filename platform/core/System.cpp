@@ -188,7 +188,8 @@ void RaiseNotDescendant(TClass cls, TClass base) {
 }
 
 void RaiseWrongAccessor(const String& name, TPropValueKind has, TPropValueKind asked, bool write) {
-  static const Char* const kinds[] = {L"no", L"an ordinal", L"a float", L"a string", L"a variant", L"an object", L"an event"};
+  static const Char* const kinds[] = {L"no",        L"an ordinal", L"a float", L"a string",
+                                       L"a variant", L"an object",  L"an event"};
   auto kind = [](TPropValueKind k) { return kinds[k <= pvMethod ? k : pvNone]; };
   throw EInvalidOperation(L"Property " + name + L" holds " + kind(has) + L" value" +
                           (has == asked ? String(L" and is read-only") : String()) + L": it cannot be " +

@@ -634,8 +634,10 @@ struct TPropInfo {
   Int64 Default = 0;
   // Float, string and variant properties store themselves unless they equal
   // zero, empty or Unassigned (a Null variant is stored); this flag turns that
-  // off for properties that must always be written.
-  std::function<bool(TObject*)> Stored;
+  // off for properties that must always be written. A plain function (a
+  // lambda without captures converts to one): a record is built for every
+  // property of every registered class.
+  bool (*Stored)(TObject*) = nullptr;
   bool IsReadOnly() const { return !setter_; }
   bool IsStored(TObject* obj) const { return !Stored || Stored(obj); }
 
