@@ -20,7 +20,7 @@ namespace {
 // handlers runs for the dialog's editor.
 void ClearPublishedEventsOfBarEditDialog(TObject* AObject) {
   for (const TPropInfo* info : AObject->ClassType()->Properties()) {
-    if (info->Kind() != tkMethod || !info->GetMethod || !info->SetMethod) continue;
+    if (info->Kind() != tkMethod || !info->CanWrite(pvMethod)) continue;
     if (info->GetMethod(AObject).Assigned()) info->SetMethod(AObject, TMethod{});
   }
 }

@@ -156,7 +156,7 @@ void TComponent::ChangeName(const String& newName) { name_ = newName; }
 void TComponent::SetReference(bool enable) {
   if (!owner_ || name_.empty()) return;
   const TPropInfo* prop = owner_->ClassType()->FindProperty(name_);
-  if (!prop || prop->Kind() != tkClass || !prop->SetObj || !prop->GetObj) return;
+  if (!prop || prop->Kind() != tkClass || !prop->CanWrite(pvObj)) return;
   if (!InheritsFrom(prop->PropType->ClassType)) return;
   if (enable)
     prop->SetObj(owner_, this);
@@ -674,7 +674,7 @@ String TCollection::PropName() {
   TPersistent* owner = GetOwner();
   if (!owner) return String();
   for (const TPropInfo* p : owner->ClassType()->Properties())
-    if (p->Kind() == tkClass && p->GetObj && p->GetObj(owner) == this) return p->Name;
+    if (p->Kind() == tkClass && p->CanRead(pvObj) && p->GetObj(owner) == this) return p->Name;
   return String();
 }
 

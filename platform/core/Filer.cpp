@@ -889,7 +889,7 @@ void TReader::ReadProperty(TPersistent* instance) {
       const String part = path.substr(start, dot - start);
       const TPropInfo* prop = target->ClassType()->FindProperty(part);
       TPersistent* next = nullptr;
-      if (prop && prop->Kind() == tkClass && prop->GetObj) next = dynamic_cast<TPersistent*>(prop->GetObj(target));
+      if (prop && prop->Kind() == tkClass && prop->CanRead(pvObj)) next = dynamic_cast<TPersistent*>(prop->GetObj(target));
       if (!next) PropertyError(part);
       target = next;
       start = dot + 1;
@@ -1024,7 +1024,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo* prop) {
         ReadValue();
         prop->SetObj(instance, nullptr);
       } else if (t == vaCollection) {
-        auto* collection = prop->GetObj ? dynamic_cast<TCollection*>(prop->GetObj(instance)) : nullptr;
+        auto* collection = prop->CanRead(pvObj) ? dynamic_cast<TCollection*>(prop->GetObj(instance)) : nullptr;
         if (!collection) mismatch();
         ReadValue();
         ReadCollection(collection);
@@ -1847,7 +1847,7 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* prop) {
     case tkEnumeration:
     case tkSet:
     case tkInt64: {
-      if (!prop->GetOrd || !prop->SetOrd) return;
+      if (!prop->CanWrite(pvOrd)) return;
       const Int64 v = prop->GetOrd(instance);
       if (ap ? ap->GetOrd(ancestor_) == v : (prop->HasDefault && v == prop->Default)) return;
       if (prop->Kind() == tkChar || prop->Kind() == tkWChar) {
@@ -1877,7 +1877,7 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* prop) {
       return;
     }
     case tkFloat: {
-      if (!prop->GetFloat || !prop->SetFloat) return;
+      if (!prop->CanWrite(pvFloat)) return;
       const double v = prop->GetFloat(instance);
       if (ap ? ap->GetFloat(ancestor_) == v : v == 0) return;
       WritePropName(prop->Name);
@@ -1903,7 +1903,7 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* prop) {
     case tkLString:
     case tkWString:
     case tkUString: {
-      if (!prop->GetStr || !prop->SetStr) return;
+      if (!prop->CanWrite(pvStr)) return;
       const String v = prop->GetStr(instance);
       if (ap ? ap->GetStr(ancestor_) == v : v.empty()) return;
       WritePropName(prop->Name);
@@ -1911,7 +1911,7 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* prop) {
       return;
     }
     case tkVariant: {
-      if (!prop->GetVariant || !prop->SetVariant) return;
+      if (!prop->CanWrite(pvVariant)) return;
       const Variant v = prop->GetVariant(instance);
       if (ap ? SameStoredVariant(v, ap->GetVariant(ancestor_)) : VarIsEmpty(v)) return;
       WritePropName(prop->Name);
@@ -1923,7 +1923,7 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* prop) {
       return;
     }
     case tkMethod: {
-      if (!prop->GetMethod || !prop->SetMethod) return;
+      if (!prop->CanWrite(pvMethod)) return;
       const TMethod m = prop->GetMethod(instance);
       const String name = MethodName(m, lookupRoot_);
       // A handler of another object has no name the stream could bind.
@@ -1945,11 +1945,11 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* prop) {
 }
 
 void TWriter::WriteObjectProp(TPersistent* instance, const TPropInfo* prop, const TPropInfo* ap) {
-  if (!prop->GetObj) return;
+  if (!prop->CanRead(pvObj)) return;
   TObject* value = prop->GetObj(instance);
-  TObject* ancestorValue = ap && ap->GetObj ? ap->GetObj(ancestor_) : nullptr;
+  TObject* ancestorValue = ap && ap->CanRead(pvObj) ? ap->GetObj(ancestor_) : nullptr;
   if (!value) {
-    if (ap && ancestorValue && prop->SetObj) {
+    if (ap && ancestorValue && prop->CanWrite(pvObj)) {
       WritePropName(prop->Name);
       WriteValue(vaNil);
     }
@@ -1957,7 +1957,7 @@ void TWriter::WriteObjectProp(TPersistent* instance, const TPropInfo* prop, cons
   }
   auto* component = dynamic_cast<TComponent*>(value);
   if (component && !component->ComponentStyle().Contains(csSubComponent)) {
-    if (!prop->SetObj) return;
+    if (!prop->CanWrite(pvObj)) return;
     // The published field of an owned component, named after it: bound by
     // name again when the component is read, not a stored reference.
     if (component->Owner() == instance && SameName(component->Name(), prop->Name)) return;

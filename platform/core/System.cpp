@@ -2,9 +2,11 @@
 #include "platform/core/Persistent.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Variants.h"
 #include "platform/WinApi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -185,6 +187,15 @@ void RaiseNotDescendant(TClass cls, TClass base) {
   throw EInvalidCast(String(L"Class ") + cls->Name + L" is no descendant of " + base->Name);
 }
 
+void RaiseWrongAccessor(const String& name, TPropValueKind has, TPropValueKind asked, bool write) {
+  static const Char* const kinds[] = {L"no",        L"an ordinal", L"a float", L"a string",
+                                       L"a variant", L"an object",  L"an event"};
+  auto kind = [](TPropValueKind k) { return kinds[k <= pvMethod ? k : pvNone]; };
+  throw EInvalidOperation(L"Property " + name + L" holds " + kind(has) + L" value" +
+                          (has == asked ? String(L" and is read-only") : String()) + L": it cannot be " +
+                          (write ? L"written" : L"read") + L" as " + kind(asked) + L" value");
+}
+
 void RaiseUndeclaredProperty(TClass cls, const Char* name) {
   throw EInvalidOperation(String(L"Property ") + name + L" cannot be published: no ancestor of " + cls->Name +
                           L" declares it");
@@ -268,9 +279,29 @@ void CompleteConstruction(TObject* obj) {
   }
 }
 
-bool TPropInfo::IsReadOnly() const {
-  return !(SetOrd || SetFloat || SetStr || SetVariant || SetObj || SetMethod);
+void TPropInfo::Bind(TPropValueKind kind, const void* get, std::size_t getSize, const void* set, std::size_t setSize,
+                     TCodePointer getter, TCodePointer setter) {
+  // The accessors are trivially copyable (TClassBuilder::Prop checks), so
+  // their bytes are the accessors, here and in every copy of the record.
+  std::memcpy(bound_, get, getSize);
+  if (setSize) std::memcpy(bound_ + kBoundHalf, set, setSize);
+  valueKind_ = kind;
+  getter_ = getter;
+  setter_ = setter;
 }
+
+TPropInfo& TClassBuilderBase::AddProp(const Char* name, const TTypeInfo* type, TPropValueKind kind, const void* get,
+                                      std::size_t getSize, const void* set, std::size_t setSize, TCodePointer getter,
+                                      TCodePointer setter) {
+  TPropInfo& p = Props.emplace_back();
+  p.Name = name;
+  p.PropType = type;
+  p.Bind(kind, get, getSize, set, setSize, getter, setter);
+  return p;
+}
+
+Variant TPropInfo::GetVariant(TObject* o) const { return Get<Variant>(pvVariant, o); }
+void TPropInfo::SetVariant(TObject* o, const Variant& v) const { Set<const Variant&>(pvVariant, o, v); }
 
 // ---------------------------------------------------------------------------
 // Type information

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -590,42 +591,95 @@ using TNotifyEvent = TClosure<void(TObject* Sender)>;
 // Published properties
 // ---------------------------------------------------------------------------
 
-// One published property. Accessors are type-erased by kind: ordinal kinds
-// (integer, char, enumeration, set, int64, boolean) go through Ord, floats
-// through Float, strings through Str, variants through Variant, objects
-// through Obj, events through Method. A character property (tkWChar) keeps
-// the character code in Ord; the stream stores it as a one-character string.
+// How a property's value travels: ordinal kinds (integer, char, enumeration,
+// set, int64, boolean) as Int64, floats as double, strings, variants, objects,
+// events as TMethod. A character property (tkWChar) keeps the character code
+// as an ordinal; the stream stores it as a one-character string.
+enum TPropValueKind : unsigned char { pvNone, pvOrd, pvFloat, pvStr, pvVariant, pvObj, pvMethod };
+
+namespace sysdetail {
+[[noreturn]] void RaiseWrongAccessor(const String& name, TPropValueKind has, TPropValueKind asked, bool write);
+}
+
+// One published property. Every registered class builds these records for
+// its properties, so a record is small: the getter and setter it was
+// published with are kept in place (member pointers, fields or capture-less
+// callables), and two plain functions made for their types read and write
+// them. Only the accessors of the property's value kind exist (CanRead,
+// CanWrite); asking for another kind raises EInvalidOperation.
 struct TPropInfo {
   String Name;
   const TTypeInfo* PropType = nullptr;
   TTypeKind Kind() const { return PropType ? PropType->Kind : tkUnknown; }
 
-  std::function<Int64(TObject*)> GetOrd;
-  std::function<void(TObject*, Int64)> SetOrd;
-  std::function<double(TObject*)> GetFloat;
-  std::function<void(TObject*, double)> SetFloat;
-  std::function<String(TObject*)> GetStr;
-  std::function<void(TObject*, const String&)> SetStr;
-  std::function<Variant(TObject*)> GetVariant;
-  std::function<void(TObject*, const Variant&)> SetVariant;
-  std::function<TObject*(TObject*)> GetObj;
-  std::function<void(TObject*, TObject*)> SetObj;
-  std::function<TMethod(TObject*)> GetMethod;
-  std::function<void(TObject*, const TMethod&)> SetMethod;
+  TPropValueKind ValueKind() const { return valueKind_; }
+  bool CanRead(TPropValueKind k) const { return valueKind_ == k && getter_; }
+  bool CanWrite(TPropValueKind k) const { return valueKind_ == k && setter_; }
+
+  Int64 GetOrd(TObject* o) const { return Get<Int64>(pvOrd, o); }
+  void SetOrd(TObject* o, Int64 v) const { Set<Int64>(pvOrd, o, v); }
+  double GetFloat(TObject* o) const { return Get<double>(pvFloat, o); }
+  void SetFloat(TObject* o, double v) const { Set<double>(pvFloat, o, v); }
+  String GetStr(TObject* o) const { return Get<String>(pvStr, o); }
+  void SetStr(TObject* o, const String& v) const { Set<const String&>(pvStr, o, v); }
+  Variant GetVariant(TObject* o) const;  // Variant is complete only past this header
+  void SetVariant(TObject* o, const Variant& v) const;
+  TObject* GetObj(TObject* o) const { return Get<TObject*>(pvObj, o); }
+  void SetObj(TObject* o, TObject* v) const { Set<TObject*>(pvObj, o, v); }
+  TMethod GetMethod(TObject* o) const { return Get<TMethod>(pvMethod, o); }
+  void SetMethod(TObject* o, const TMethod& m) const { Set<const TMethod&>(pvMethod, o, m); }
 
   // Ordinal default; a property without one ("nodefault") is always stored.
   bool HasDefault = false;
   Int64 Default = 0;
   // Float, string and variant properties store themselves unless they equal
   // zero, empty or Unassigned (a Null variant is stored); this flag turns that
-  // off for properties that must always be written.
-  std::function<bool(TObject*)> Stored;
-  bool IsReadOnly() const;
+  // off for properties that must always be written. A plain function (a
+  // lambda without captures converts to one): a record is built for every
+  // property of every registered class.
+  bool (*Stored)(TObject*) = nullptr;
+  bool IsReadOnly() const { return !setter_; }
   bool IsStored(TObject* obj) const { return !Stored || Stored(obj); }
+
+  // Binds the record to a getter and a setter (nullptr for none), copied in
+  // as bytes: `getter` and `setter` are the functions TClassBuilder::Prop
+  // made for their types, which read them back (BoundGetter, BoundSetter).
+  static constexpr std::size_t kBoundHalf = 2 * sizeof(void*);
+  template <class A>
+  static constexpr bool Bindable =
+      sizeof(A) <= kBoundHalf && alignof(A) <= alignof(void*) && std::is_trivially_copyable_v<A>;
+  void Bind(TPropValueKind kind, const void* get, std::size_t getSize, const void* set, std::size_t setSize,
+            TCodePointer getter, TCodePointer setter);
+  template <class G>
+  const G& BoundGetter() const { return *std::launder(reinterpret_cast<const G*>(bound_)); }
+  template <class S>
+  const S& BoundSetter() const { return *std::launder(reinterpret_cast<const S*>(bound_ + kBoundHalf)); }
+
+ private:
+  template <class R>
+  R Get(TPropValueKind k, TObject* o) const {
+    if (!CanRead(k)) sysdetail::RaiseWrongAccessor(Name, valueKind_, k, false);
+    return reinterpret_cast<R (*)(const TPropInfo&, TObject*)>(getter_)(*this, o);
+  }
+  template <class V>
+  void Set(TPropValueKind k, TObject* o, V v) const {
+    if (!CanWrite(k)) sysdetail::RaiseWrongAccessor(Name, valueKind_, k, true);
+    reinterpret_cast<void (*)(const TPropInfo&, TObject*, V)>(setter_)(*this, o, v);
+  }
+
+  TPropValueKind valueKind_ = pvNone;
+  TCodePointer getter_ = nullptr;  // R (*)(const TPropInfo&, TObject*), R as the value kind says
+  TCodePointer setter_ = nullptr;  // void (*)(const TPropInfo&, TObject*, V); null: read-only
+  alignas(void*) unsigned char bound_[2 * kBoundHalf] = {};
 };
 
 // Builder handed to a class's publishing function (BEGIN_CLASS ... END_CLASS).
 struct TClassBuilderBase {
+  // A published property of the given value kind, bound to its accessors
+  // (TPropInfo::Bind); the untyped part of TClassBuilder::Prop.
+  TPropInfo& AddProp(const Char* name, const TTypeInfo* type, TPropValueKind kind, const void* get,
+                     std::size_t getSize, const void* set, std::size_t setSize, TCodePointer getter,
+                     TCodePointer setter);
   std::vector<TPropInfo> Props;
   // Properties the class declares without publishing them: they are not
   // streamed and not in Properties(), until a descendant publishes them.
@@ -704,44 +758,59 @@ struct TClassBuilder : TClassBuilderBase {
   template <class G, class S>
   TPropInfo& Prop(const Char* name, G get, S set, const TTypeInfo* type = nullptr) {
     using V = std::decay_t<decltype(sysdetail::Read(get, static_cast<T*>(nullptr)))>;
-    TPropInfo p;
-    p.Name = name;
-    p.PropType = type ? type : sysdetail::DefaultTypeInfo<V>();
+    static_assert(TPropInfo::Bindable<G> && TPropInfo::Bindable<S>,
+                  "a property accessor is a member pointer or a callable without captures");
     constexpr bool hasSet = !std::is_same_v<S, std::nullptr_t>;
+    using P = const TPropInfo&;
+    // The functions below read the getter and setter back from the record:
+    // one pair per accessor type, not per property. Everything else is
+    // AddProp's, which every property shares.
+    TPropInfo* added = nullptr;
+    auto bind = [&](TPropValueKind kind, auto read, auto write) {
+      TCodePointer setter = nullptr;
+      if constexpr (hasSet) setter = reinterpret_cast<TCodePointer>(+write);
+      added = &AddProp(name, type ? type : sysdetail::DefaultTypeInfo<V>(), kind, &get, sizeof(G), &set,
+                       hasSet ? sizeof(S) : 0, reinterpret_cast<TCodePointer>(+read), setter);
+    };
     if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V> || std::is_integral_v<V>) {
-      p.GetOrd = [get](TObject* o) { return static_cast<Int64>(sysdetail::Read(get, Self(o))); };
-      if constexpr (hasSet)
-        p.SetOrd = [set](TObject* o, Int64 v) { sysdetail::Write(set, Self(o), static_cast<V>(v)); };
+      bind(pvOrd, [](P i, TObject* o) { return static_cast<Int64>(sysdetail::Read(i.BoundGetter<G>(), Self(o))); },
+           [](P i, TObject* o, Int64 v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), static_cast<V>(v));
+           });
     } else if constexpr (sysdetail::IsSet<V>::value) {
-      p.GetOrd = [get](TObject* o) { return static_cast<Int64>(sysdetail::Read(get, Self(o)).ToBits()); };
-      if constexpr (hasSet)
-        p.SetOrd = [set](TObject* o, Int64 v) { sysdetail::Write(set, Self(o), V::FromBits(static_cast<UInt64>(v))); };
+      bind(pvOrd,
+           [](P i, TObject* o) { return static_cast<Int64>(sysdetail::Read(i.BoundGetter<G>(), Self(o)).ToBits()); },
+           [](P i, TObject* o, Int64 v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), V::FromBits(static_cast<UInt64>(v)));
+           });
     } else if constexpr (std::is_floating_point_v<V>) {
-      p.GetFloat = [get](TObject* o) { return static_cast<double>(sysdetail::Read(get, Self(o))); };
-      if constexpr (hasSet)
-        p.SetFloat = [set](TObject* o, double v) { sysdetail::Write(set, Self(o), static_cast<V>(v)); };
+      bind(pvFloat, [](P i, TObject* o) { return static_cast<double>(sysdetail::Read(i.BoundGetter<G>(), Self(o))); },
+           [](P i, TObject* o, double v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), static_cast<V>(v));
+           });
     } else if constexpr (std::is_same_v<V, String>) {
-      p.GetStr = [get](TObject* o) { return String(sysdetail::Read(get, Self(o))); };
-      if constexpr (hasSet)
-        p.SetStr = [set](TObject* o, const String& v) { sysdetail::Write(set, Self(o), v); };
+      bind(pvStr, [](P i, TObject* o) { return String(sysdetail::Read(i.BoundGetter<G>(), Self(o))); },
+           [](P i, TObject* o, const String& v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), v);
+           });
     } else if constexpr (std::is_same_v<V, Variant>) {
-      p.GetVariant = [get](TObject* o) { return V(sysdetail::Read(get, Self(o))); };
-      if constexpr (hasSet)
-        p.SetVariant = [set](TObject* o, const V& v) { sysdetail::Write(set, Self(o), v); };
+      bind(pvVariant, [](P i, TObject* o) { return V(sysdetail::Read(i.BoundGetter<G>(), Self(o))); },
+           [](P i, TObject* o, const V& v) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), v);
+           });
     } else if constexpr (sysdetail::IsClosure<V>::value) {
-      p.GetMethod = [get](TObject* o) { return sysdetail::Read(get, Self(o)).Method(); };
-      if constexpr (hasSet)
-        p.SetMethod = [set](TObject* o, const TMethod& m) { sysdetail::Write(set, Self(o), V::FromMethod(m)); };
+      bind(pvMethod, [](P i, TObject* o) { return sysdetail::Read(i.BoundGetter<G>(), Self(o)).Method(); },
+           [](P i, TObject* o, const TMethod& m) {
+             if constexpr (hasSet) sysdetail::Write(i.BoundSetter<S>(), Self(o), V::FromMethod(m));
+           });
     } else {
-      p.GetObj = [get](TObject* o) -> TObject* { return sysdetail::Read(get, Self(o)); };
-      if constexpr (hasSet)
-        p.SetObj = [set](TObject* o, TObject* v) {
-          using P = std::remove_pointer_t<V>;
-          sysdetail::Write(set, Self(o), static_cast<P*>(v));
-        };
+      bind(pvObj, [](P i, TObject* o) -> TObject* { return sysdetail::Read(i.BoundGetter<G>(), Self(o)); },
+           [](P i, TObject* o, TObject* v) {
+             if constexpr (hasSet)
+               sysdetail::Write(i.BoundSetter<S>(), Self(o), static_cast<std::remove_pointer_t<V>*>(v));
+           });
     }
-    Props.push_back(std::move(p));
-    return Props.back();
+    return *added;
   }
   // A property read and written through the same member field.
   // (The field may belong to a base class of T.)

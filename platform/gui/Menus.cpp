@@ -308,32 +308,38 @@ void TMenuActionLink::SetOnExecute(const TNotifyEvent& value) {
 // TMenuItem
 // ---------------------------------------------------------------------------
 
+namespace {
+template <bool (TMenuItem::*Test)() const>
+bool MenuItemStored(TObject* o) {
+  return (static_cast<TMenuItem*>(o)->*Test)();
+}
+}  // namespace
+
 BEGIN_CLASS(TMenuItem, TComponent, (ConstructWith<TMenuItem, TComponent>))
   using M = TMenuItem;
-  auto stored = [](bool (M::*test)() const) {
-    return [test](TObject* o) { return (static_cast<M*>(o)->*test)(); };
-  };
   b.Prop(L"Action", &M::Action, &M::SetAction);
-  DefaultValue(b.Prop(L"AutoCheck", &M::AutoCheck, &M::SetAutoCheck), 0).Stored = stored(&M::IsAutoCheckStored);
+  DefaultValue(b.Prop(L"AutoCheck", &M::AutoCheck, &M::SetAutoCheck), 0).Stored = MenuItemStored<&M::IsAutoCheckStored>;
   DefaultValue(b.Prop(L"AutoHotkeys", &M::AutoHotkeys, &M::SetAutoHotkeys), maParent);
   b.Prop(L"Bitmap", [](M* m) { return m->Bitmap(); }, [](M* m, TBitmap* v) { m->SetBitmap(v); })
-      .Stored = stored(&M::HasBitmap);
+      .Stored = MenuItemStored<&M::HasBitmap>;
   DefaultValue(b.Prop(L"Break", &M::Break, &M::SetBreak), mbNone);
-  b.Prop(L"Caption", &M::Caption, &M::SetCaption).Stored = stored(&M::IsCaptionStored);
-  DefaultValue(b.Prop(L"Checked", &M::Checked, &M::SetChecked), 0).Stored = stored(&M::IsCheckedStored);
+  b.Prop(L"Caption", &M::Caption, &M::SetCaption).Stored = MenuItemStored<&M::IsCaptionStored>;
+  DefaultValue(b.Prop(L"Checked", &M::Checked, &M::SetChecked), 0).Stored = MenuItemStored<&M::IsCheckedStored>;
   b.Prop(L"SubMenuImages", &M::SubMenuImages, &M::SetSubMenuImages);
   DefaultValue(b.Prop(L"Default", &M::Default, &M::SetDefault), 0);
-  DefaultValue(b.Prop(L"Enabled", &M::Enabled, &M::SetEnabled), 1).Stored = stored(&M::IsEnabledStored);
-  DefaultValue(b.Prop(L"GroupIndex", &M::GroupIndex, &M::SetGroupIndex), 0).Stored = stored(&M::IsGroupIndexStored);
+  DefaultValue(b.Prop(L"Enabled", &M::Enabled, &M::SetEnabled), 1).Stored = MenuItemStored<&M::IsEnabledStored>;
+  DefaultValue(b.Prop(L"GroupIndex", &M::GroupIndex, &M::SetGroupIndex), 0).Stored =
+      MenuItemStored<&M::IsGroupIndexStored>;
   DefaultValue(b.Prop(L"HelpContext", &M::HelpContext, &M::SetHelpContext), 0).Stored =
-      stored(&M::IsHelpContextStored);
-  b.Prop(L"Hint", &M::Hint, &M::SetHint).Stored = stored(&M::IsHintStored);
-  DefaultValue(b.Prop(L"ImageIndex", &M::ImageIndex, &M::SetImageIndex), -1).Stored = stored(&M::IsImageIndexStored);
+      MenuItemStored<&M::IsHelpContextStored>;
+  b.Prop(L"Hint", &M::Hint, &M::SetHint).Stored = MenuItemStored<&M::IsHintStored>;
+  DefaultValue(b.Prop(L"ImageIndex", &M::ImageIndex, &M::SetImageIndex), -1).Stored =
+      MenuItemStored<&M::IsImageIndexStored>;
   DefaultValue(b.Prop(L"RadioItem", &M::RadioItem, &M::SetRadioItem), 0);
-  DefaultValue(b.Prop(L"ShortCut", &M::ShortCut, &M::SetShortCut), 0).Stored = stored(&M::IsShortCutStored);
-  DefaultValue(b.Prop(L"Visible", &M::Visible, &M::SetVisible), 1).Stored = stored(&M::IsVisibleStored);
+  DefaultValue(b.Prop(L"ShortCut", &M::ShortCut, &M::SetShortCut), 0).Stored = MenuItemStored<&M::IsShortCutStored>;
+  DefaultValue(b.Prop(L"Visible", &M::Visible, &M::SetVisible), 1).Stored = MenuItemStored<&M::IsVisibleStored>;
   b.Prop(L"OnAdvancedDrawItem", &M::OnAdvancedDrawItem, &M::OnAdvancedDrawItem);
-  b.Prop(L"OnClick", &M::OnClick, &M::OnClick).Stored = stored(&M::IsOnClickStored);
+  b.Prop(L"OnClick", &M::OnClick, &M::OnClick).Stored = MenuItemStored<&M::IsOnClickStored>;
   b.Prop(L"OnDrawItem", &M::OnDrawItem, &M::OnDrawItem);
   b.Prop(L"OnMeasureItem", &M::OnMeasureItem, &M::OnMeasureItem);
 END_CLASS

@@ -480,7 +480,7 @@ class TRoundTrip {
     // Each value set differs from the others of its kind as far as the type
     // allows, so that two settings that shadow each other do not agree by chance.
     const int n = ++values_;
-    if (IsOrdinal(k) && p->SetOrd) {
+    if (IsOrdinal(k) && p->CanWrite(pvOrd)) {
       const Int64 old = p->GetOrd(obj);
       const std::vector<Int64> others = OtherOrdinals(p, old);
       const bool enumerated = p->PropType->Kind == tkEnumeration || p->PropType->Kind == tkSet;
@@ -488,7 +488,7 @@ class TRoundTrip {
       set = [=] { p->SetOrd(obj, v); };
       restore = [=] { p->SetOrd(obj, old); };
       wanted = std::to_string(v);
-    } else if (IsString(k) && p->SetStr) {
+    } else if (IsString(k) && p->CanWrite(pvStr)) {
       const String old = p->GetStr(obj);
       // A mask that any text satisfies (the mask kind is a regular
       // expression once the kind has been changed too).
@@ -505,12 +505,12 @@ class TRoundTrip {
       set = [=] { p->SetStr(obj, v); };
       restore = [=] { p->SetStr(obj, old); };
       wanted = "'" + Narrow(v) + "'";
-    } else if (k == tkFloat && p->SetFloat) {
+    } else if (k == tkFloat && p->CanWrite(pvFloat)) {
       const double old = p->GetFloat(obj), v = old + 0.25 * (1 + n % 3);
       set = [=] { p->SetFloat(obj, v); };
       restore = [=] { p->SetFloat(obj, old); };
       wanted = ValueOf(v);
-    } else if (k == tkVariant && p->SetVariant) {
+    } else if (k == tkVariant && p->CanWrite(pvVariant)) {
       const Variant old = p->GetVariant(obj);
       Variant v;
       if (VarIsNull(old) || VarType(old) == varEmpty || VarIsType(old, varBoolean)) v = Variant(7 + ++variants_);
@@ -519,7 +519,7 @@ class TRoundTrip {
       set = [=] { p->SetVariant(obj, v); };
       restore = [=] { p->SetVariant(obj, old); };
       wanted = "variant " + Narrow(VarToStrDef(v, L"?"));
-    } else if (k == tkMethod && p->SetMethod) {
+    } else if (k == tkMethod && p->CanWrite(pvMethod)) {
       const TPublishedMethod* handler = HandlerOf(p->PropType->Signature);
       if (!handler) {
         Lose(Narrow(p->Name), "has an event type the test's list of event types lacks");
@@ -529,7 +529,7 @@ class TRoundTrip {
       set = [=] { p->SetMethod(obj, v); };
       restore = [=] { p->SetMethod(obj, old); };
       wanted = Narrow(handler->Name);
-    } else if (IsReference(p) && p->SetObj) {
+    } else if (IsReference(p) && p->CanWrite(pvObj)) {
       // A popup-menu slot typed for any component takes a popup menu.
       TClass kind = p->PropType->ClassType;
       if (SameText(p->Name, L"PopupMenu") && TPopupMenu::StaticClass()->InheritsFrom(kind))
@@ -562,7 +562,7 @@ class TRoundTrip {
       try {
         std::function<void()> set, restore;
         std::string wanted;
-        if (IsOrdinal(p->Kind()) && p->SetOrd) {
+        if (IsOrdinal(p->Kind()) && p->CanWrite(pvOrd)) {
           // Some values are refused by rule (a bound, a clamp): it is enough
           // that one other value takes.
           const Int64 old = p->GetOrd(obj);

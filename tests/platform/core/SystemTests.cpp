@@ -10,6 +10,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SystemLibraries.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,61 @@ TEST(ObjectModel, EventsBindToPublishedMethodsByName) {
   // A method of another shape is refused rather than called with wrong arguments.
   const auto wrong = TClosure<void(int)>::FromMethod({m->Code, &sq, m->Signature});
   EXPECT_FALSE(wrong.Assigned());
+}
+
+// Accessors of every shape a publishing function passes: a field, member
+// functions, and callables without captures; one read-only.
+class TCircle : public TPersistent {
+  DECLARE_CLASS(TCircle, TPersistent)
+  int Radius = 0;
+  String Label;
+  String Title() const { return Label; }
+  void SetTitle(const String& v) { Label = L"[" + v + L"]"; }
+};
+
+BEGIN_CLASS(TCircle, TPersistent, (ConstructPlain<TCircle>))
+  b.Field(L"Radius", &TCircle::Radius);
+  b.Prop(L"Title", &TCircle::Title, &TCircle::SetTitle);
+  b.Prop(L"Diameter", [](TCircle* c) { return 2.0 * c->Radius; }, [](TCircle* c, double d) { c->Radius = int(d / 2); });
+  b.Prop(L"Area", [](TCircle* c) { return 3 * c->Radius * c->Radius; }, nullptr);
+END_CLASS
+
+TEST(ObjectModel, APropertyIsReadAndWrittenOnlyThroughItsOwnKind) {
+  TCircle c;
+  TClass cls = TCircle::StaticClass();
+  const TPropInfo* diameter = cls->FindProperty(L"Diameter");
+  const TPropInfo* title = cls->FindProperty(L"Title");
+  const TPropInfo* area = cls->FindProperty(L"Area");
+  ASSERT_TRUE(diameter && title && area);
+  diameter->SetFloat(&c, 10);
+  EXPECT_EQ(c.Radius, 5);
+  title->SetStr(&c, L"x");
+  EXPECT_EQ(title->GetStr(&c), L"[x]");
+  EXPECT_EQ(area->GetOrd(&c), 75);
+  EXPECT_TRUE(area->IsReadOnly());
+  EXPECT_TRUE(area->CanRead(pvOrd));
+  EXPECT_FALSE(area->CanWrite(pvOrd));
+  EXPECT_FALSE(title->CanRead(pvOrd));
+
+  // Another kind's accessor, or a write to a read-only one, is refused by
+  // name and changes nothing.
+  try {
+    area->SetOrd(&c, 1);
+    ADD_FAILURE() << "a read-only property was written";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_NE(e.Message.find(L"Area"), String::npos) << Utf8(e.Message);
+    EXPECT_NE(e.Message.find(L"read-only"), String::npos) << Utf8(e.Message);
+  }
+  EXPECT_THROW(title->GetOrd(&c), EInvalidOperation);
+  EXPECT_THROW(diameter->SetStr(&c, L"1"), EInvalidOperation);
+  EXPECT_THROW(title->GetObj(&c), EInvalidOperation);
+  EXPECT_EQ(c.Radius, 5);
+  EXPECT_EQ(c.Label, L"[x]");
+
+  // A record copied (as a descendant's Publish does) still reaches its accessors.
+  const TPropInfo copy = *title;
+  copy.SetStr(&c, L"y");
+  EXPECT_EQ(copy.GetStr(&c), L"[y]");
 }
 
 TEST(ObjectModel, MessagesFindTheMostDerivedHandler) {

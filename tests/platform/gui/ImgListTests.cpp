@@ -26,7 +26,7 @@ TEST_F(ImgListEditTest, PublishedDefaultsAreTheConstructedValues) {
   auto list = MakeOwned<TImageList>(nullptr);
   int checked = 0;
   for (const TPropInfo* p : TImageList::StaticClass()->Properties()) {
-    if (!p->HasDefault || !p->GetOrd) continue;
+    if (!p->HasDefault || !p->CanRead(pvOrd)) continue;
     EXPECT_EQ(p->GetOrd(list.get()), p->Default) << "property " << std::string(p->Name.begin(), p->Name.end());
     ++checked;
   }
