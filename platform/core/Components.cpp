@@ -1,5 +1,7 @@
 #include "platform/WinApi.h"
 #include "platform/core/Components.h"
+
+#include "platform/core/CompactList.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
 
@@ -236,18 +238,19 @@ class TComponent::TFreeNotifyList {
   }
   // The one that asked last.
   TComponent* Last() const {
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
-      if (*it) return *it;
+    for (size_t i = order_.size(); i > 0; --i)
+      if (order_[i - 1]) return order_[i - 1];
     return nullptr;
   }
 
  private:
   static constexpr size_t kIndexed = 16;
   void Compact() {
-    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+    order_.remove(nullptr);
     for (size_t i = 0; i < order_.size(); ++i) (*index_)[order_[i]] = i;
   }
-  std::vector<TComponent*> order_;
+  // Most components are told of by one other: the first entry lives in the list object.
+  TCompactList<TComponent> order_;
   std::unique_ptr<std::unordered_map<TComponent*, size_t>> index_;
   size_t live_ = 0;
 };
@@ -490,23 +493,27 @@ void TComponentList::Notify(void* ptr, TListNotification action) {
   auto* c = static_cast<TComponent*>(ptr);
   if (!nexus_) nexus_ = Make<Nexus>(this);
   if (action == lnAdded) {
-    ++counts_[c];
-    c->FreeNotification(nexus_);
-  } else {
+    if (c && nexus_->freeNotifies_ && nexus_->freeNotifies_->Contains(c))
+      ++extra_[c];
+    else
+      c->FreeNotification(nexus_);
+  } else if (c) {
     // The same component may sit in the list twice: it stays subscribed
     // while an entry of it is left.
-    auto it = counts_.find(c);
-    if (it != counts_.end() && --it->second <= 0) {
-      counts_.erase(it);
+    auto it = extra_.find(c);
+    if (it == extra_.end())
       c->RemoveFreeNotification(nexus_);
-    }
+    else if (--it->second <= 0)
+      extra_.erase(it);
   }
   TObjectList::Notify(ptr, action);
 }
 
 void TComponentList::HandleFreeNotify(TComponent* c) {
   // A component freed elsewhere is mostly one of the last added.
-  while (counts_.count(c) && ExtractItem(c, FromEnd)) {
+  // The listener hears only of components in the list: each entry of it goes.
+  auto it = extra_.find(c);
+  for (int entries = 1 + (it != extra_.end() ? it->second : 0); entries > 0 && ExtractItem(c, FromEnd); --entries) {
   }
 }
 
