@@ -207,17 +207,17 @@ class TComponent::TFreeNotifyList {
  public:
   bool Empty() const { return live_ == 0; }
   bool Contains(TComponent* c) const {
-    if (index_) return index_->count(c) != 0;
+    if (index_) return index_->Find(c) != nullptr;
     return std::find(order_.begin(), order_.end(), c) != order_.end();
   }
   void Add(TComponent* c) {
     order_.push_back(c);
     ++live_;
     if (index_) {
-      (*index_)[c] = order_.size() - 1;
+      index_->Set(c, order_.size() - 1);
     } else if (order_.size() > kIndexed) {
-      index_.reset(new std::unordered_map<TComponent*, size_t>);
-      for (size_t i = 0; i < order_.size(); ++i) (*index_)[order_[i]] = i;
+      index_.reset(new TPositions);
+      for (size_t i = 0; i < order_.size(); ++i) index_->Set(order_[i], i);
     }
   }
   void Remove(TComponent* c) {
@@ -228,10 +228,10 @@ class TComponent::TFreeNotifyList {
       --live_;
       return;
     }
-    auto found = index_->find(c);
-    if (found == index_->end()) return;
-    order_[found->second] = nullptr;
-    index_->erase(found);
+    const size_t* found = index_->Find(c);
+    if (!found) return;
+    order_[*found] = nullptr;
+    index_->Erase(c);
     --live_;
     while (!order_.empty() && !order_.back()) order_.pop_back();
     if (order_.size() > 2 * live_ + kIndexed) Compact();
@@ -247,11 +247,74 @@ class TComponent::TFreeNotifyList {
   static constexpr size_t kIndexed = 16;
   void Compact() {
     order_.remove(nullptr);
-    for (size_t i = 0; i < order_.size(); ++i) (*index_)[order_[i]] = i;
+    for (size_t i = 0; i < order_.size(); ++i) index_->Set(order_[i], i);
   }
+  // Where each component stands in the order, all in one heap block (open addressing,
+  // linear probing): a helper that hears of thousands of components keeps no block per
+  // component, and each block spared is one free less when they go.
+  class TPositions {
+   public:
+    const size_t* Find(TComponent* c) const {
+      if (slots_.empty()) return nullptr;
+      for (size_t i = Home(c);; i = (i + 1) & Mask()) {
+        if (slots_[i].Key == c) return &slots_[i].Position;
+        if (!slots_[i].Key) return nullptr;
+      }
+    }
+    void Set(TComponent* c, size_t APosition) {
+      if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+      size_t i = Home(c);
+      while (slots_[i].Key && slots_[i].Key != c) i = (i + 1) & Mask();
+      if (!slots_[i].Key) ++count_;
+      slots_[i] = {c, APosition};
+    }
+    void Erase(TComponent* c) {
+      if (slots_.empty()) return;
+      size_t i = Home(c);
+      while (slots_[i].Key != c) {
+        if (!slots_[i].Key) return;
+        i = (i + 1) & Mask();
+      }
+      // Later entries of the probe run move back into the gap unless their home lies
+      // cyclically after the gap and at or before their slot.
+      for (size_t j = i;;) {
+        j = (j + 1) & Mask();
+        if (!slots_[j].Key) break;
+        const size_t home = Home(slots_[j].Key);
+        if (i <= j ? (i < home && home <= j) : (i < home || home <= j)) continue;
+        slots_[i] = slots_[j];
+        i = j;
+      }
+      slots_[i] = {};
+      --count_;
+    }
+
+   private:
+    struct TSlot {
+      TComponent* Key = nullptr;
+      size_t Position = 0;
+    };
+    size_t Mask() const { return slots_.size() - 1; }
+    size_t Home(TComponent* c) const {
+      // Objects are aligned: the low bits say nothing; the multiplier spreads the rest.
+      size_t h = static_cast<size_t>(reinterpret_cast<uintptr_t>(c) >> 4) * static_cast<size_t>(0x9E3779B97F4A7C15ull);
+      h ^= h >> 15;
+      return h & Mask();
+    }
+    void Grow() {
+      std::vector<TSlot> old;
+      old.swap(slots_);
+      slots_.assign(old.empty() ? 64 : old.size() * 2, TSlot{});
+      count_ = 0;
+      for (const TSlot& slot : old)
+        if (slot.Key) Set(slot.Key, slot.Position);
+    }
+    std::vector<TSlot> slots_;
+    size_t count_ = 0;
+  };
   // Most components are told of by one other: the first entry lives in the list object.
   TCompactList<TComponent> order_;
-  std::unique_ptr<std::unordered_map<TComponent*, size_t>> index_;
+  std::unique_ptr<TPositions> index_;
   size_t live_ = 0;
 };
 
