@@ -295,22 +295,25 @@ class TComponent::TFreeNotifyList {
       size_t Position = 0;
     };
     size_t Mask() const { return slots_.size() - 1; }
+    // The high bits of the address times the golden ratio: objects of one size lie at even
+    // strides, which low bits would crowd into a few runs of slots.
     size_t Home(TComponent* c) const {
-      // Objects are aligned: the low bits say nothing; the multiplier spreads the rest.
-      size_t h = static_cast<size_t>(reinterpret_cast<uintptr_t>(c) >> 4) * static_cast<size_t>(0x9E3779B97F4A7C15ull);
-      h ^= h >> 15;
-      return h & Mask();
+      const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c)) * 0x9E3779B97F4A7C15ull;
+      return static_cast<size_t>(h >> shift_);
     }
     void Grow() {
       std::vector<TSlot> old;
       old.swap(slots_);
       slots_.assign(old.empty() ? 64 : old.size() * 2, TSlot{});
+      shift_ = 64;
+      for (size_t n = slots_.size(); n > 1; n >>= 1) --shift_;
       count_ = 0;
       for (const TSlot& slot : old)
         if (slot.Key) Set(slot.Key, slot.Position);
     }
     std::vector<TSlot> slots_;
     size_t count_ = 0;
+    int shift_ = 64;
   };
   // Most components are told of by one other: the first entry lives in the list object.
   TCompactList<TComponent> order_;
