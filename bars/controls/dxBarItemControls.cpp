@@ -210,7 +210,6 @@ void TdxBarItemControl::AfterConstruction() {
   TdxBarItemControlBase::AfterConstruction();
   FDrawParams = static_cast<TdxBarItemControlDrawParams*>(
       TClassOf<TdxBarItemControlDrawParams, TdxBarItemControl*>(DrawParamsClass()).Create(this));
-  FCachedImageOptions = Make<TdxCachedImageOptions>();
   FViewInfo = static_cast<TdxBarItemControlViewInfo*>(
       TClassOf<TdxBarItemControlViewInfo, TdxBarItemControl*>(ControlViewInfoClass()).Create(this));
   RecalcDrawingConsts();
@@ -265,7 +264,12 @@ TObject* TdxBarItemControl::IAccessibilityHelper() {
   return FIAccessibilityHelper;
 }
 
-IdxBarGlyphCache* TdxBarItemControl::GlyphCache() { return FCachedImageOptions; }
+TdxCachedImageOptions* TdxBarItemControl::CachedImageOptions() const {
+  if (!FCachedImageOptions) FCachedImageOptions = Make<TdxCachedImageOptions>();
+  return FCachedImageOptions;
+}
+
+IdxBarGlyphCache* TdxBarItemControl::GlyphCache() { return CachedImageOptions(); }
 
 TdxBarManager* TdxBarItemControl::BarManager() const { return ItemLink() ? ItemLink()->BarManager() : nullptr; }
 
@@ -595,7 +599,7 @@ int TdxBarItemControl::CalcTextAreaOffset() { return Painter()->TextAreaOffset(t
 // ---------------------------------------------------------------------------
 
 String TdxBarItemControl::FetchCaption() { return ItemLink() ? ItemLink()->Caption() : String(); }
-TBitmap* TdxBarItemControl::FetchGlyph() { return ItemLink() ? ItemLink()->Glyph() : nullptr; }
+TBitmap* TdxBarItemControl::FetchGlyph() { return ItemLink() ? ItemLink()->GlyphIfAny() : nullptr; }
 int TdxBarItemControl::FetchImageIndex() { return Item() ? Item()->ImageIndex() : -1; }
 int TdxBarItemControl::FetchLargeImageIndex() { return Item() ? Item()->LargeImageIndex() : -1; }
 TBitmap* TdxBarItemControl::FetchLargeGlyph() { return Item() ? Item()->LargeGlyphIfAny() : nullptr; }

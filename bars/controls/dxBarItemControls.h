@@ -327,7 +327,9 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   TdxBarManager* BarManager() const;
   TdxBarItemControlDrawParams* DrawParams() const { return FDrawParams; }
   TdxBarItemControlViewInfo* ViewInfo() const { return FViewInfo; }
-  TdxCachedImageOptions* CachedImageOptions() const { return FCachedImageOptions; }
+  // Made when first asked for (by the first paint that caches): a bar of thousands of
+  // buttons shows a few of them.
+  TdxCachedImageOptions* CachedImageOptions() const;
   IdxBarGlyphCache* GlyphCache() override;
   virtual const TdxBarPainter* Painter() const;
   TClass PainterClass() const;
@@ -561,7 +563,7 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
 
   TcxCanvas* FActiveCanvas = nullptr;
   HBRUSH FBkBrush = nullptr;
-  TdxCachedImageOptions* FCachedImageOptions = nullptr;
+  mutable TdxCachedImageOptions* FCachedImageOptions = nullptr;
   IdxFadingElementData* FFadingElementData = nullptr;
   TObject* FIAccessibilityHelper = nullptr;
   bool FIsActive = false;

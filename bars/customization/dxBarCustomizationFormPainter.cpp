@@ -139,8 +139,8 @@ void TdxBarCustomizationFormPainter::DrawDropDownPart(TCanvas* ACanvas, TRect AR
 
 void TdxBarCustomizationFormPainter::DrawGlyphCentered(TCanvas* ACanvas, const TRect& ARect, TdxBarItem* AItem) const {
   TdxBarGlyphDrawArgs args;
-  TBitmap* glyph = AItem->Glyph();
-  const bool hasGlyph = glyph && !glyph->Empty();
+  TBitmap* glyph = AItem->GlyphIfAny();
+  const bool hasGlyph = glyph != nullptr;
   TSize size{16, 16};
   if (hasGlyph) {
     size = TSize{glyph->Width(), glyph->Height()};

@@ -256,7 +256,7 @@ String TdxBarQuickCustItemControl::FetchCaption() {
 
 TBitmap* TdxBarQuickCustItemControl::FetchGlyph() {
   TdxBarItemLink* source = SourceLink();
-  return source ? source->Glyph() : nullptr;
+  return source ? source->GlyphIfAny() : nullptr;
 }
 
 int TdxBarQuickCustItemControl::FetchImageIndex() {

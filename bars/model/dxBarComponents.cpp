@@ -99,14 +99,13 @@ TdxBarComponent::~TdxBarComponent() {
 
 void TdxBarComponent::NotifyListsOfChange(bool AAllChanged) {
   if (ComponentState().Contains(csDestroying)) return;
-  const std::vector<TdxBarComponentList*> lists = FChangeNotifies;
+  const std::vector<TdxBarComponentList*> lists = FChangeNotifies.Snapshot();
   for (TdxBarComponentList* list : lists) list->ComponentChanged(AAllChanged ? nullptr : this);
 }
 
 TdxBarComponentList::~TdxBarComponentList() {
   for (int i = 0; i < Count(); ++i) {
-    std::vector<TdxBarComponentList*>& lists = Items(i)->FChangeNotifies;
-    lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
+    Items(i)->FChangeNotifies.remove(this);
   }
 }
 
@@ -120,7 +119,7 @@ void TdxBarComponentList::NotifyChanged(TComponent* AComponent, TListNotificatio
   if (AAction == lnAdded) {
     if (std::find(lists.begin(), lists.end(), this) == lists.end()) lists.push_back(this);
   } else if (!component->ComponentState().Contains(csDestroying)) {
-    lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
+    lists.remove(this);
   }
   TcxComponentList::NotifyChanged(AComponent, AAction);
 }

@@ -5,6 +5,7 @@
 
 #include "bars/model/dxBarBase.h"
 #include "bars/model/dxBarSelection.h"
+#include "platform/core/CompactList.h"
 
 #include <vector>
 
@@ -67,8 +68,8 @@ class TdxBarComponent : public TcxComponent, public IdxBarSelectableItem {
  protected:
   friend class TdxBarComponentList;
   TdxBarManager* FBarManager = nullptr;
-  // The component lists that hold this component (not owned).
-  std::vector<TdxBarComponentList*> FChangeNotifies;
+  // The component lists that hold this component (not owned): mostly the manager's one.
+  TCompactList<TdxBarComponentList> FChangeNotifies;
   bool FEnabled = true;
   TdxBarItemVisible FVisible = ivAlways;
 };

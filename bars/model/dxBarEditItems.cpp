@@ -119,7 +119,7 @@ namespace {
 
 template <class T>
 void PublishEditProperties(TClassBuilder<T>& b) {
-  b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return !static_cast<T*>(o)->Glyph()->Empty(); };
+  b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return static_cast<T*>(o)->GlyphIfAny() != nullptr; };
   DefaultValue(b.Prop(L"ImageIndex", &T::ImageIndex, [](T* o, int v) { o->SetImageIndex(v); }), -1);
   DefaultValue(b.Prop(L"ShowCaption", &T::ShowCaption, &T::SetShowCaption), 0);
   // Always stored: the default width of an edit is not the property's zero.
@@ -146,7 +146,7 @@ void TdxCustomBarEdit::SetWidth(int AValue) {
 TcxStyle* TdxCustomBarEdit::StyleEdit() const { return StylesData() ? StylesData()->GetStyle(1) : nullptr; }
 
 void TdxCustomBarEdit::SetStyleEdit(TcxStyle* AValue) {
-  if (StylesData()) StylesData()->SetStyle(1, AValue);
+  if (AValue || StylesData()) EnsureStylesData()->SetStyle(1, AValue);
 }
 
 void TdxCustomBarEdit::GetEditStyleViewParams(TcxViewParams& AParams) { GetStyleViewParamsOf(StyleEdit(), AParams); }
@@ -161,7 +161,7 @@ bool TdxCustomBarEdit::CanAccelerateLink(TdxBarItemLink* ALink) {
 void TdxCustomBarEdit::ReadState(TReader* AReader) {
   if (!FGlyphLoaded) {
     // A stored glyph replaces whatever the item was created with.
-    if (Glyph()) Glyph()->Assign(nullptr);
+    if (TBitmap* glyph = GlyphIfAny()) glyph->Assign(nullptr);
     FGlyphLoaded = true;
   }
   TdxBarWindowItem::ReadState(AReader);

@@ -33,7 +33,7 @@ void PublishButtonProperties(TClassBuilder<T>& b) {
   b.Prop(L"DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu);
   DefaultValue(b.Prop(L"GroupIndex", &T::GroupIndex, &T::SetGroupIndex), 0);
   DefaultValue(b.Prop(L"Down", &T::Down, &T::SetDown), 0).Stored = NotLinked<&TdxBarItemActionLink::IsCheckedLinked>;
-  b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return !static_cast<T*>(o)->Glyph()->Empty(); };
+  b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return static_cast<T*>(o)->GlyphIfAny() != nullptr; };
   b.Prop(L"LargeGlyph", &T::LargeGlyph, &T::SetLargeGlyph).Stored = [](TObject* o) {
     return static_cast<T*>(o)->LargeGlyphIfAny() != nullptr;
   };
@@ -102,17 +102,18 @@ TdxBarItem::TdxBarItem(TComponent* AOwner) : TdxBarComponent(AOwner) {
   if (!manager && !AOwner)
     if (TdxBarManagerList* list = dxBarManagerList()) manager = list->ManagerAt(0);
   if (manager) SetBarManager(manager);
-  FGlyph = dxBarNewNotifyingBitmap(TNotifyEvent::Bind<&TdxBarItem::GlyphChanged>(this));
 }
 
-void TdxBarItem::AfterConstruction() {
-  TdxBarComponent::AfterConstruction();
-  // The slot count is the class's: known only once the object is whole.
+// Made when a style is first given: most items of a form have none, and a form of
+// thousands of items would otherwise hold two heap blocks per item for nothing. The slot
+// count is the class's, known once the object is whole.
+TdxBarItemStylesData* TdxBarItem::EnsureStylesData() {
   if (!FStylesData) {
     FStylesData = Make<TdxBarItemStylesData>(this, StyleCount());
     FStylesData->OnChange =
         TdxBarItemStylesDataChangeEvent::Bind<&TdxBarItem::HandleStylesChanged>(this);
   }
+  return FStylesData;
 }
 
 void TdxBarItem::BeforeDestruction() {
@@ -257,7 +258,15 @@ void TdxBarItem::SetDescription(const String& AValue) {
   NotifyListsOfChange(false);
 }
 
-void TdxBarItem::SetGlyph(TBitmap* AValue) { FGlyph->Assign(AValue); }
+TBitmap* TdxBarItem::Glyph() const {
+  if (!FGlyph)
+    FGlyph = dxBarNewNotifyingBitmap(TNotifyEvent::Bind<&TdxBarItem::GlyphChanged>(const_cast<TdxBarItem*>(this)));
+  return FGlyph;
+}
+
+TBitmap* TdxBarItem::GlyphIfAny() const { return FGlyph && !FGlyph->Empty() ? FGlyph : nullptr; }
+
+void TdxBarItem::SetGlyph(TBitmap* AValue) { Glyph()->Assign(AValue); }
 
 TBitmap* TdxBarItem::LargeGlyph() const {
   if (!FLargeGlyph)
@@ -337,7 +346,7 @@ bool TdxBarItem::VisibleForUser() const {
 void TdxBarItem::AddLink(TdxBarItemLink* ALink) { FLinks.push_back(ALink); }
 
 void TdxBarItem::RemoveLink(TdxBarItemLink* ALink) {
-  FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), ALink), FLinks.end());
+  FLinks.remove(ALink);
 }
 
 TCustomImageList* TdxBarItem::GetCurImages() { return FBarManager ? FBarManager->Images() : nullptr; }
@@ -465,13 +474,13 @@ void TdxBarItem::ApplyActionProperties(TBasicAction* AAction, bool ACheckDefault
 TcxStyle* TdxBarItem::Style() const { return FStylesData ? FStylesData->GetStyle(0) : nullptr; }
 
 void TdxBarItem::SetStyle(TcxStyle* AValue) {
-  if (FStylesData) FStylesData->SetStyle(0, AValue);
+  if (AValue || FStylesData) EnsureStylesData()->SetStyle(0, AValue);
 }
 
 void TdxBarItem::HandleStylesChanged(TdxBarItemStyleChangeKind AKind) {
   if (ComponentState().Contains(csDestroying)) return;
   if (AKind == sckStructure) {
-    const std::vector<TdxBarItemLink*> links = FLinks;
+    const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
     for (TdxBarItemLink* link : links)
       if (link->Control()) link->RecreateControl();
     RepaintAllBars();
@@ -588,7 +597,7 @@ void TdxBarItem::ShowEventHandlerInDesigner() {
 
 template <class F>
 void TdxBarItem::ForEachLinkControl(F&& AProc, TdxBarUserDefines ASkipOverridden) const {
-  const std::vector<TdxBarItemLink*> links = FLinks;
+  const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
   for (TdxBarItemLink* link : links)
     if (TdxBarItemControlBase* control = link->Control())
       if ((link->UserDefine() * ASkipOverridden).Empty()) AProc(control);
@@ -636,7 +645,7 @@ void TdxBarItem::ShortCutChanged() {
 void TdxBarItem::VisibilityChanged() {
   if (FBarManager) FBarManager->BeginUpdate();
   try {
-    const std::vector<TdxBarItemLink*> links = FLinks;
+    const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
     for (TdxBarItemLink* link : links) link->ApplyVisibility();
   } catch (...) {
     if (FBarManager) FBarManager->EndUpdate();
@@ -668,7 +677,7 @@ void TdxBarItem::RepaintUnfocusedControls() {
 }
 
 void TdxBarItem::RepaintBarsOfKinds(TdxBarKinds AKinds) {
-  const std::vector<TdxBarItemLink*> links = FLinks;
+  const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
   for (TdxBarItemLink* link : links) {
     TdxBarItemControlBase* control = link->Control();
     IdxBarControl* bar = link->BarControl();

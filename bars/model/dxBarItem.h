@@ -6,6 +6,7 @@
 
 #include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarSelection.h"
+#include "platform/core/CompactList.h"
 
 #include <vector>
 
@@ -28,7 +29,6 @@ class TdxBarItem : public TdxBarComponent {
   DECLARE_CLASS(TdxBarItem, TdxBarComponent)
   explicit TdxBarItem(TComponent* AOwner);
   ~TdxBarItem() override;
-  void AfterConstruction() override;
   void BeforeDestruction() override;
 
   bool Enabled() override;
@@ -74,8 +74,13 @@ class TdxBarItem : public TdxBarComponent {
   // The first style slot.
   TcxStyle* Style() const;
   void SetStyle(TcxStyle* AValue);
+  // Nil until a style is given.
   TdxBarItemStylesData* StylesData() const { return FStylesData; }
-  TBitmap* Glyph() const { return FGlyph; }
+  // Made when first asked for: every paint asks for the small picture, and most items of a
+  // form have none (they draw from the image list).
+  TBitmap* Glyph() const;
+  // The small picture when the item holds one with content, without making one.
+  TBitmap* GlyphIfAny() const;
   void SetGlyph(TBitmap* AValue);
   // Made when first asked for: most items of a form never get a large picture.
   TBitmap* LargeGlyph() const;
@@ -237,6 +242,7 @@ class TdxBarItem : public TdxBarComponent {
  protected:
   virtual void BarManagerAssigned() {}
   void SetBarManager(TdxBarManager* AManager);
+  TdxBarItemStylesData* EnsureStylesData();
   // The action link's class (a TdxBarItemActionLink descendant).
   virtual TClass ActionLinkClass();
   // Takes the action's values: all of them, or with ACheckDefaults only
@@ -275,14 +281,15 @@ class TdxBarItem : public TdxBarComponent {
   TdxBarItemLink* FClickItemLink = nullptr;
   TObject* FData = nullptr;
   String FDescription;
-  TBitmap* FGlyph = nullptr;
+  mutable TBitmap* FGlyph = nullptr;
   int FHelpContext = 0;
   String FHint;
   int FImageIndex = -1;
   String FKeyTip;
   mutable TBitmap* FLargeGlyph = nullptr;
   int FLargeImageIndex = -1;
-  std::vector<TdxBarItemLink*> FLinks;
+  // Most items have one link.
+  TCompactList<TdxBarItemLink> FLinks;
   TdxBarItemMergeKind FMergeKind = mkAdd;
   int FMergeOrder = 0;
   TShortCut FShortCut = 0;

@@ -368,6 +368,11 @@ String TdxBarItemLink::Caption() const {
 
 TBitmap* TdxBarItemLink::Glyph() const { return FUserDefine.Contains(udGlyph) || !FItem ? UserGlyph() : FItem->Glyph(); }
 
+TBitmap* TdxBarItemLink::GlyphIfAny() const {
+  if (FUserDefine.Contains(udGlyph) || !FItem) return HasUserGlyph() ? FUserGlyph : nullptr;
+  return FItem->GlyphIfAny();
+}
+
 TdxBarPaintStyle TdxBarItemLink::PaintStyle() const {
   return FUserDefine.Contains(udPaintStyle) || !FItem ? FUserPaintStyle : FItem->PaintStyle();
 }

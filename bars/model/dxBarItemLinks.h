@@ -72,6 +72,8 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   // Effective values: the user's override, else the item's.
   String Caption() const;
   TBitmap* Glyph() const;
+  // The picture the link shows when it has one with content, without making one.
+  TBitmap* GlyphIfAny() const;
   TdxBarPaintStyle PaintStyle() const;
   int Width() const;
 

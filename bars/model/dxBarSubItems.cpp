@@ -23,7 +23,7 @@ void PublishSubItemProperties(TClassBuilder<T>& b) {
   DefaultValue(b.Prop(L"BarSize", &T::BarSize, &T::SetBarSize), 0);
   DefaultValue(b.Prop(L"Detachable", &T::Detachable, &T::SetDetachable), 0);
   DefaultValue(b.Prop(L"DetachingBar", &T::DetachingBar, &T::SetDetachingBar), -1);
-  b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return !static_cast<T*>(o)->Glyph()->Empty(); };
+  b.Prop(L"Glyph", &T::Glyph, &T::SetGlyph).Stored = [](TObject* o) { return static_cast<T*>(o)->GlyphIfAny() != nullptr; };
   DefaultValue(b.Prop(L"ImageIndex", &T::ImageIndex, [](T* o, int v) { o->SetImageIndex(v); }), -1).Stored =
       NotLinked<&TdxBarItemActionLink::IsImageIndexLinked>;
   b.Prop(L"LargeGlyph", &T::LargeGlyph, &T::SetLargeGlyph).Stored = [](TObject* o) {

@@ -959,7 +959,7 @@ void TcxBarEditItemVerticalButtonControl::AdjustPaintStyle(TdxBarPaintStyle& ASt
   TdxBarButtonControl::AdjustPaintStyle(AStyle);
   if (BarEditVerticalItemIsEditable(this)) return;
   TdxBarItem* item = Item();
-  AStyle = item && item->Glyph() && !item->Glyph()->Empty() ? psCaptionGlyph : psCaption;
+  AStyle = item && item->GlyphIfAny() ? psCaptionGlyph : psCaption;
 }
 
 IMPLEMENT_CLASS(TcxBarEditItemVerticalButtonControl, TdxBarButtonControl,

@@ -1,5 +1,7 @@
 #include "platform/WinApi.h"
 #include "platform/core/Components.h"
+
+#include "platform/core/CompactList.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
 
@@ -205,17 +207,17 @@ class TComponent::TFreeNotifyList {
  public:
   bool Empty() const { return live_ == 0; }
   bool Contains(TComponent* c) const {
-    if (index_) return index_->count(c) != 0;
+    if (index_) return index_->Find(c) != nullptr;
     return std::find(order_.begin(), order_.end(), c) != order_.end();
   }
   void Add(TComponent* c) {
     order_.push_back(c);
     ++live_;
     if (index_) {
-      (*index_)[c] = order_.size() - 1;
+      index_->Set(c, order_.size() - 1);
     } else if (order_.size() > kIndexed) {
-      index_.reset(new std::unordered_map<TComponent*, size_t>);
-      for (size_t i = 0; i < order_.size(); ++i) (*index_)[order_[i]] = i;
+      index_.reset(new TPositions);
+      for (size_t i = 0; i < order_.size(); ++i) index_->Set(order_[i], i);
     }
   }
   void Remove(TComponent* c) {
@@ -226,29 +228,96 @@ class TComponent::TFreeNotifyList {
       --live_;
       return;
     }
-    auto found = index_->find(c);
-    if (found == index_->end()) return;
-    order_[found->second] = nullptr;
-    index_->erase(found);
+    const size_t* found = index_->Find(c);
+    if (!found) return;
+    order_[*found] = nullptr;
+    index_->Erase(c);
     --live_;
     while (!order_.empty() && !order_.back()) order_.pop_back();
     if (order_.size() > 2 * live_ + kIndexed) Compact();
   }
   // The one that asked last.
   TComponent* Last() const {
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
-      if (*it) return *it;
+    for (size_t i = order_.size(); i > 0; --i)
+      if (order_[i - 1]) return order_[i - 1];
     return nullptr;
   }
 
  private:
   static constexpr size_t kIndexed = 16;
   void Compact() {
-    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-    for (size_t i = 0; i < order_.size(); ++i) (*index_)[order_[i]] = i;
+    order_.remove(nullptr);
+    for (size_t i = 0; i < order_.size(); ++i) index_->Set(order_[i], i);
   }
-  std::vector<TComponent*> order_;
-  std::unique_ptr<std::unordered_map<TComponent*, size_t>> index_;
+  // Where each component stands in the order, all in one heap block (open addressing,
+  // linear probing): a helper that hears of thousands of components keeps no block per
+  // component, and each block spared is one free less when they go.
+  class TPositions {
+   public:
+    const size_t* Find(TComponent* c) const {
+      if (slots_.empty()) return nullptr;
+      for (size_t i = Home(c);; i = (i + 1) & Mask()) {
+        if (slots_[i].Key == c) return &slots_[i].Position;
+        if (!slots_[i].Key) return nullptr;
+      }
+    }
+    void Set(TComponent* c, size_t APosition) {
+      if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+      size_t i = Home(c);
+      while (slots_[i].Key && slots_[i].Key != c) i = (i + 1) & Mask();
+      if (!slots_[i].Key) ++count_;
+      slots_[i] = {c, APosition};
+    }
+    void Erase(TComponent* c) {
+      if (slots_.empty()) return;
+      size_t i = Home(c);
+      while (slots_[i].Key != c) {
+        if (!slots_[i].Key) return;
+        i = (i + 1) & Mask();
+      }
+      // Later entries of the probe run move back into the gap unless their home lies
+      // cyclically after the gap and at or before their slot.
+      for (size_t j = i;;) {
+        j = (j + 1) & Mask();
+        if (!slots_[j].Key) break;
+        const size_t home = Home(slots_[j].Key);
+        if (i <= j ? (i < home && home <= j) : (i < home || home <= j)) continue;
+        slots_[i] = slots_[j];
+        i = j;
+      }
+      slots_[i] = {};
+      --count_;
+    }
+
+   private:
+    struct TSlot {
+      TComponent* Key = nullptr;
+      size_t Position = 0;
+    };
+    size_t Mask() const { return slots_.size() - 1; }
+    // The high bits of the address times the golden ratio: objects of one size lie at even
+    // strides, which low bits would crowd into a few runs of slots.
+    size_t Home(TComponent* c) const {
+      const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c)) * 0x9E3779B97F4A7C15ull;
+      return static_cast<size_t>(h >> shift_);
+    }
+    void Grow() {
+      std::vector<TSlot> old;
+      old.swap(slots_);
+      slots_.assign(old.empty() ? 64 : old.size() * 2, TSlot{});
+      shift_ = 64;
+      for (size_t n = slots_.size(); n > 1; n >>= 1) --shift_;
+      count_ = 0;
+      for (const TSlot& slot : old)
+        if (slot.Key) Set(slot.Key, slot.Position);
+    }
+    std::vector<TSlot> slots_;
+    size_t count_ = 0;
+    int shift_ = 64;
+  };
+  // Most components are told of by one other: the first entry lives in the list object.
+  TCompactList<TComponent> order_;
+  std::unique_ptr<TPositions> index_;
   size_t live_ = 0;
 };
 
@@ -490,23 +559,27 @@ void TComponentList::Notify(void* ptr, TListNotification action) {
   auto* c = static_cast<TComponent*>(ptr);
   if (!nexus_) nexus_ = Make<Nexus>(this);
   if (action == lnAdded) {
-    ++counts_[c];
-    c->FreeNotification(nexus_);
-  } else {
+    if (c && nexus_->freeNotifies_ && nexus_->freeNotifies_->Contains(c))
+      ++extra_[c];
+    else
+      c->FreeNotification(nexus_);
+  } else if (c) {
     // The same component may sit in the list twice: it stays subscribed
     // while an entry of it is left.
-    auto it = counts_.find(c);
-    if (it != counts_.end() && --it->second <= 0) {
-      counts_.erase(it);
+    auto it = extra_.find(c);
+    if (it == extra_.end())
       c->RemoveFreeNotification(nexus_);
-    }
+    else if (--it->second <= 0)
+      extra_.erase(it);
   }
   TObjectList::Notify(ptr, action);
 }
 
 void TComponentList::HandleFreeNotify(TComponent* c) {
   // A component freed elsewhere is mostly one of the last added.
-  while (counts_.count(c) && ExtractItem(c, FromEnd)) {
+  // The listener hears only of components in the list: each entry of it goes.
+  auto it = extra_.find(c);
+  for (int entries = 1 + (it != extra_.end() ? it->second : 0); entries > 0 && ExtractItem(c, FromEnd); --entries) {
   }
 }
 

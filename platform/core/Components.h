@@ -164,6 +164,8 @@ class TComponent : public TPersistent {
   friend class TReader;
   friend class TWriter;
   friend struct filerdetail::StateAccess;
+  // A component list asks its hidden listener whether it hears of a component already.
+  friend class TComponentList;
 };
 
 // Whether `ident` is a component name: a letter or underscore, then letters,
@@ -202,9 +204,10 @@ class TComponentList : public TObjectList {
   class Nexus;
   void HandleFreeNotify(TComponent* c);
   Nexus* nexus_ = nullptr;
-  // How often each component is in the list: whether it still is after one
-  // entry went, without a search.
-  std::unordered_map<TComponent*, int> counts_;
+  // The entries of a component beyond its first: whether it still is in the list after one
+  // entry went, without a search. Its first entry is known by the hidden listener hearing
+  // of it, so a list of thousands of components keeps nothing more per component here.
+  std::unordered_map<TComponent*, int> extra_;
 };
 
 // ---------------------------------------------------------------------------

@@ -402,6 +402,45 @@ TEST_F(TGlyphPaintTest, ImageOfTheDisabledListIsDrawnAsItIs) {
   Manager->ImageOptions()->SetDisabledImages(nullptr);
 }
 
+// An item without a picture of its own is painted from its image list or without one and
+// keeps no picture for it; one given later, or the link's own, is what the next paint draws.
+TEST_F(TGlyphPaintTest, AnOwnPictureGivenAfterPaintingIsDrawnAndTheLinksOwnOverridesIt) {
+  TdxBarItemLink* link = Bar->ItemLinks()->Items(0);
+  TdxBarItem* item = link->Item();
+  auto filled = [](COLORREF AColor) {
+    auto glyph = MakeOwned<TBitmap>();
+    glyph->SetPixelFormat(pf24bit);
+    glyph->SetSize(16, 16);
+    glyph->Canvas()->Brush()->SetColor(static_cast<TColor>(AColor));
+    glyph->Canvas()->FillRect(TRect(0, 0, 16, 16));
+    glyph->Canvas()->SetPixel(0, 15, clWhite);  // the transparent colour: a pixel of its own
+    return glyph;
+  };
+  constexpr COLORREF kItemGlyph = RGB(200, 30, 40), kLinkGlyph = RGB(30, 40, 200);
+  TRect image;
+  const COLORREF none = DrawGlyphOnly(Control, ControlOf(Bar), true, image);
+  EXPECT_NE(kItemGlyph, none);
+  EXPECT_EQ(item->GlyphIfAny(), nullptr);
+  EXPECT_EQ(link->GlyphIfAny(), nullptr);
+
+  auto red = filled(kItemGlyph);
+  item->SetGlyph(red.get());
+  TakeControlAnew();
+  EXPECT_EQ(kItemGlyph, DrawGlyphOnly(Control, ControlOf(Bar), true, image));
+  EXPECT_EQ(link->GlyphIfAny(), item->GlyphIfAny());
+
+  auto blue = filled(kLinkGlyph);
+  link->SetUserGlyph(blue.get());
+  TakeControlAnew();
+  EXPECT_EQ(kLinkGlyph, DrawGlyphOnly(Control, ControlOf(Bar), true, image));
+
+  link->SetUserDefine({});
+  item->SetGlyph(nullptr);
+  TakeControlAnew();
+  EXPECT_EQ(item->GlyphIfAny(), nullptr);
+  EXPECT_EQ(none, DrawGlyphOnly(Control, ControlOf(Bar), true, image));
+}
+
 TEST_F(TGlyphPaintTest, MenuGlyphStretchesWithTheBarsScale) {
   GiveImages(Form, Manager);
   Bar->ItemLinks()->Items(0)->Item()->SetImageIndex(0);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -397,6 +398,47 @@ TEST(ComponentList, KeepsWatchingWhileAnEntryIsLeft) {
   EXPECT_EQ(list->Get(0), b);
   TObject::Free(b);
   EXPECT_EQ(list->Count(), 0);
+}
+
+// Components entered once or several times, taken out and freed in a mixed order: the list
+// holds exactly the entries left, whatever the number of components it hears of.
+TEST(ComponentList, EntriesLeftMatchAMixOfAddsExtractsDeletesAndFrees) {
+  for (int members : {5, 300}) {
+    SCOPED_TRACE(members);
+    Owned<TComponentList> list(Make<TComponentList>(false));
+    std::vector<TComponent*> pool, model;
+    for (int i = 0; i < members; ++i) pool.push_back(Make<TComponent>(nullptr));
+    unsigned seed = 12345;
+    auto next = [&](size_t ALimit) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<size_t>((seed >> 8) % ALimit);
+    };
+    for (int step = 0; step < 6000; ++step) {
+      const size_t op = next(10);
+      if (op < 5 || model.empty()) {
+        TComponent* c = pool[next(pool.size())];
+        list->Add(c);
+        model.push_back(c);
+      } else if (op < 7) {
+        TComponent* c = model[next(model.size())];
+        EXPECT_EQ(list->Extract(c), c);
+        model.erase(std::find(model.begin(), model.end(), c));
+      } else if (op < 9) {
+        const size_t at = next(model.size());
+        list->Delete(static_cast<int>(at));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+      } else {
+        TComponent*& c = pool[next(pool.size())];
+        TObject::Free(c);
+        model.erase(std::remove(model.begin(), model.end(), c), model.end());
+        c = Make<TComponent>(nullptr);
+      }
+      ASSERT_EQ(list->Count(), static_cast<int>(model.size())) << "step " << step;
+    }
+    for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(list->Get(static_cast<int>(i)), model[i]) << i;
+    for (TComponent* c : pool) TObject::Free(c);
+    EXPECT_EQ(list->Count(), 0) << "every component freed took its entries along";
+  }
 }
 
 TEST(ComponentList, OwningListFreesWhatLeavesIt) {
