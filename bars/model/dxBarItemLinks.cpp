@@ -394,12 +394,20 @@ void TdxBarItemLink::CreateControl() {
   const TClass cls = FItem->GetItemControlClass(bar->IsVertical());
   if (!cls || !cls->InheritsFrom(TdxBarItemControlBase::StaticClass())) return;
   FControl = static_cast<TdxBarItemControlBase*>(cls->NewInstance(this));
+  if (TdxBarItemLinks* owner = Owner()) owner->NoteLayoutChange();
 }
 
 void TdxBarItemLink::DestroyControl() {
   TdxBarItemControlBase* control = FControl;
+  if (!control) return;
   FControl = nullptr;
+  if (TdxBarItemLinks* owner = Owner()) owner->NoteLayoutChange();
   TObject::Free(control);
+}
+
+void TdxBarItemLink::Changed(bool AAllItems) {
+  if (TdxBarItemLinks* owner = Owner()) owner->NoteLayoutChange();
+  TcxInterfacedCollectionItem::Changed(AAllItems);
 }
 
 void TdxBarItemLink::RecreateControl() {
@@ -808,6 +816,7 @@ void TdxBarItemLinks::RecentInsertBefore(TdxBarItemLink* ALink, TdxBarItemLink* 
   ALink->FInRecent = true;
   ++FRecentCount;
   FRecentStale = true;
+  NoteLayoutChange();
 }
 
 void TdxBarItemLinks::RecentAppend(TdxBarItemLink* ALink) {
@@ -823,6 +832,7 @@ void TdxBarItemLinks::RecentUnlink(TdxBarItemLink* ALink) {
   ALink->FRecentPos = -1;
   --FRecentCount;
   FRecentStale = true;
+  NoteLayoutChange();
 }
 
 bool TdxBarItemLinks::RecentMoveTo(TdxBarItemLink* ALink, int AIndex) {
@@ -1201,7 +1211,12 @@ void TdxBarItemLinks::RebuildLists() {
 void TdxBarItemLinks::BuildLists() const {
   const bool full = FListsStale && !FTearingDown;
   FListsStale = FListsPruned = false;
+  // Lists made again to the same links leave the bars' layouts standing (a
+  // toolbar's placement asks for them afresh each time).
+  std::vector<TdxBarItemLink*> before;
+  if (full) before.swap(FCanVisibleItems);
   if (!full) {
+    NoteLayoutChange();
     // Only links went: the lists lose them.
     auto gone = [](TdxBarItemLink* ALink) { return ALink->FLeftLists; };
     for (auto* list : {&FAvailableItems, &FCanVisibleItems, &FVisibleItems})
@@ -1255,6 +1270,7 @@ void TdxBarItemLinks::BuildLists() const {
       }
     }
   }
+  if (full && before != FCanVisibleItems) NoteLayoutChange();
   for (size_t i = 0; i < FAvailableItems.size(); ++i) FAvailableItems[i]->FAvailablePos = static_cast<int>(i);
   for (size_t i = 0; i < FCanVisibleItems.size(); ++i) FCanVisibleItems[i]->FCanVisiblePos = static_cast<int>(i);
   for (size_t i = 0; i < FVisibleItems.size(); ++i) FVisibleItems[i]->FVisiblePos = static_cast<int>(i);
@@ -1340,6 +1356,7 @@ bool TdxBarItemLinks::HasLinkOf(TdxBarItem* AItem) const {
 }
 
 void TdxBarItemLinks::Update(TCollectionItem* AItem) {
+  NoteLayoutChange();
   const bool onlyLinks = !AItem && std::exchange(FOnlyLinksChanged, false);
   if (FTearingDown) return;
   if (!AItem) RebuildLists();
