@@ -515,8 +515,11 @@ void TdxBarItemLink::ResolveLoadedItem() {
 }
 
 void TdxBarItemLink::SetItemRect(const TRect& AValue) {
+  // A link left off its bar, before and now, has no state to follow: of a
+  // toolbar of thousands most links lie past its end at every placement.
+  const bool staysOff = FItemRect.IsEmpty() && AValue.IsEmpty();
   FItemRect = AValue;
-  if (FControl) FControl->RecalcState();
+  if (FControl && !staysOff) FControl->RecalcState();
 }
 
 bool TdxBarItemLink::IsAccel(Word AKey, TShiftState AShift) const {
