@@ -359,7 +359,10 @@ bool TCustomdxBarControl::IsDestroying() {
 
 TdxBarManager* TCustomdxBarControl::BarManager() const { return dynamic_cast<TdxBarManager*>(Owner()); }
 
-void TCustomdxBarControl::SetItemLinks(TdxBarItemLinks* AValue) { FItemLinks = AValue; }
+void TCustomdxBarControl::SetItemLinks(TdxBarItemLinks* AValue) {
+  FItemLinks = AValue;
+  InvalidateLayout();
+}
 
 bool TCustomdxBarControl::IsWindowVisible() { return dxBarControlWindowVisible(this); }
 
@@ -466,6 +469,8 @@ bool TCustomdxBarControl::IsUpdateLocked() {
 }
 
 void TCustomdxBarControl::RecalcBar(bool ARebuildControls) {
+  // Whatever asks for a new layout may have changed what it is made from.
+  InvalidateLayout();
   if (IsDestroying() || !HandleAllocated() || FState.Contains(bsCreatingControls) ||
       FState.Contains(bsDestroyingControls) || FState.Contains(bsRepaintBar) || IsUpdateLocked())
     return;
@@ -681,6 +686,7 @@ TRect TCustomdxBarControl::ClientBounds() {
 TRect TCustomdxBarControl::GetOuterBounds() { return BoundsRect(); }
 
 void TCustomdxBarControl::LinkDestroying(TdxBarItemLink* ALink) {
+  InvalidateLayout();
   if (TdxBarManager* manager = BarManager(); manager && manager->DraggedItemLink() == ALink && ALink) {
     manager->SetDraggingItem(nullptr);
     manager->SetDraggingItemLink(nullptr);

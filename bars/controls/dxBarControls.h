@@ -148,6 +148,10 @@ class TCustomdxBarControl : public TCustomControl,
   void InvalidateItemSizes() {
     if (++FItemSizeGeneration == 0) FItemSizeGeneration = 1;
   }
+  // Moves on with any change of one item control's size or of the bar's
+  // links as the bar hears of it: a layout kept from before is made again.
+  unsigned LayoutGeneration() const { return FLayoutGeneration; }
+  void InvalidateLayout() { ++FLayoutGeneration; }
   HWND BarWindow() override { return HandleAllocated() ? WindowHandle() : nullptr; }
   TdxBarManager* ManagerOfBarControl() override { return BarManager(); }
   // The selection goes without the manager hearing of it: the manager (or
@@ -500,6 +504,7 @@ class TCustomdxBarControl : public TCustomControl,
   bool FKeepItemControls = false;
   // 0 is the count no control was measured at.
   unsigned FItemSizeGeneration = 1;
+  unsigned FLayoutGeneration = 0;
   void KeepItemControls();
   TdxDockControl* FDockControl = nullptr;
   TdxBarDockingStyle FDockingStyle = dsNone;

@@ -657,6 +657,14 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
   const bool autoAlign = AutoAlignBars();
   row->SetArranged(rowTop, ALength, autoAlign, painter);
   const std::vector<TdxDockCol*> cols = row->ColList();
+  // Each toolbar's view info is calculated once, when its window stands
+  // where the row puts it.
+  for (TdxDockCol* col : cols) col->BarControl()->BeginViewInfoDeferral();
+  std::vector<bool> deferred(cols.size(), true);
+  TFinally undefer{[&] {
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (deferred[i]) cols[i]->BarControl()->EndViewInfoDeferral();
+  }};
   std::vector<TdxDockColumnInput> inputs(cols.size());
   for (size_t i = 0; i < cols.size(); ++i) {
     TdxBarControl* bc = cols[i]->BarControl();
@@ -701,6 +709,8 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
     const TRect bounds(bc->NewLeft, bc->NewTop, bc->NewLeft + bc->NewWidth, bc->NewTop + bc->NewHeight);
     if (bounds != TRect(bc->Left(), bc->Top(), bc->Left() + bc->Width(), bc->Top() + bc->Height()))
       bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    bc->EndViewInfoDeferral();
+    deferred[i] = false;
     if (bc->HandleAllocated()) bc->CalculateViewInfo();
   }
 }

@@ -488,6 +488,11 @@ bool TdxBarItemControl::KeptSize(unsigned AGeneration, TSize& ASize) const {
   return true;
 }
 
+void TdxBarItemControl::DropKeptSize() {
+  FKeptSizeGeneration = 0;
+  if (FParent) FParent->InvalidateLayout();
+}
+
 void TdxBarItemControl::KeepSize(unsigned AGeneration, const TSize& ASize) {
   FKeptSize = ASize;
   FKeptSizeGeneration = AGeneration;

@@ -364,7 +364,8 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   // item; false when it has to be measured again.
   bool KeptSize(unsigned AGeneration, TSize& ASize) const;
   void KeepSize(unsigned AGeneration, const TSize& ASize);
-  void DropKeptSize() { FKeptSizeGeneration = 0; }
+  // The bar lays itself out afresh too: its other controls keep their sizes.
+  void DropKeptSize();
   TdxBarItemAlign EffectiveAlign();
   TdxBarItemViewLevels CheckedPossibleViewLevels();
   TdxBarItemViewLevels AllowedViewLevels();

@@ -538,11 +538,15 @@ void TdxBarControl::CreateWnd() {
     CalcMetrics();
     BuildControls();
   } else {
+    FAwaitingMetrics = true;
+    TFinally metrics{[this] { FAwaitingMetrics = false; }};
     TCustomdxBarControl::CreateWnd();
   }
   SetWindowTextW(WindowHandle(), GetCaptionText().c_str());
   SendMessageW(WindowHandle(), WM_NCACTIVATE, 1, 0);
   if (!FMoving && !IsInternalLocked()) RecalcBar(false);
+  // The layout the window's first size asked for, unless the dock made it since.
+  if (FViewInfoPending && HandleAllocated()) CalculateViewInfo();
 }
 
 void TdxBarControl::WMDestroy(TMessage& Message) {

@@ -94,6 +94,14 @@ class TdxBarControl : public TCustomdxBarControl {
   HBRUSH GetToolbarBrush() override;
   void ScheduleRepaint() override;
   void CalcMetrics() override;
+  // Waits while the window awaits its metrics or its dock arranges its row
+  // (see FViewInfoPending).
+  void CalculateViewInfo() override;
+  // The dock arranging the bar's row calculates the view info once at the
+  // end: the placements the size questions and the window's new size ask for
+  // on the way wait for it.
+  void BeginViewInfoDeferral() { ++FViewInfoDeferrals; }
+  void EndViewInfoDeferral() { --FViewInfoDeferrals; }
   void RefreshFrame() override;
   void ShowFloatingWindow(bool AShow) override;
 
@@ -394,6 +402,27 @@ class TdxBarControl : public TCustomdxBarControl {
   bool FTruncated = false;
   TdxBarToolbarLayout FLayout;
   std::vector<TdxBarItemLink*> FLayoutLinks;
+  // What the layout's items were last filled for: while the item sizes, the
+  // bar's own changes and its links' changes stay, a size question of the
+  // dock reads the items as they are (a bar of thousands of buttons is asked
+  // a dozen times while it is shown).
+  struct TLayoutItemsStamp {
+    const TdxBarItemLinks* Links = nullptr;
+    unsigned ItemSizes = 0;
+    unsigned BarChanges = 0;
+    unsigned LinkChanges = 0;
+    bool operator==(const TLayoutItemsStamp& A) const {
+      return Links == A.Links && ItemSizes == A.ItemSizes && BarChanges == A.BarChanges && LinkChanges == A.LinkChanges;
+    }
+  };
+  TLayoutItemsStamp FLayoutItemsStamp;
+  bool FLayoutItemsKept = false;
+  // A new window is sized before the bar has its metrics for it: laying the
+  // items out then would measure each one for nothing. The view info waits
+  // for the metrics; pending until it is calculated.
+  bool FAwaitingMetrics = false;
+  int FViewInfoDeferrals = 0;
+  bool FViewInfoPending = false;
   int FCloseButtonWidth = 0;
 };
 

@@ -28,6 +28,7 @@ TdxBarControl* TdxBarControlViewInfo::BarControl() const {
 
 void TdxBarControlViewInfo::Calculate() {
   TdxBarControl* bar = BarControl();
+  bar->FViewInfoPending = false;
   bar->CalcLayout();
   ClearLayout();
   FLayoutCursor = 0;
@@ -82,6 +83,7 @@ void TdxBarControl::CalcMetrics() {
   FMDIButtonHeight = GetSystemMetrics(SM_CYMENUSIZE) - 4;
   FMarkSize = GetPainter()->MarkSizeX(this);
   FCloseButtonWidth = GetPainter()->BarCloseButtonSize().cx;
+  FAwaitingMetrics = false;
 }
 
 bool TdxBarControl::IsRestSpaceItem(TdxBarItemControl* AControl) {
@@ -91,8 +93,6 @@ bool TdxBarControl::IsRestSpaceItem(TdxBarItemControl* AControl) {
 
 void TdxBarControl::FillLayout() {
   TdxBarToolbarLayoutInput& input = FLayout.Input;
-  FLayoutLinks.clear();
-  input.Items.clear();
   input.DockingStyle = FDockingStyle;
   input.MultiLine = FBar && FBar->MultiLine();
   input.HasMark = HasMark();
@@ -116,6 +116,23 @@ void TdxBarControl::FillLayout() {
   input.RecentItemsActive = FItemLinks && FItemLinks->RecentItemsActive();
   input.Designing = manager && manager->Designing();
   input.RecentItemCount = FItemLinks ? FItemLinks->RecentItemCount() : -1;
+  // Lists left to be made again are made now: a change of them shows in the count.
+  if (FItemLinks) FItemLinks->CanVisibleItemCount();
+
+  // The items stand as last filled while nothing they are made from changed.
+  // Sizes measured without a window are not kept (see below); nor are they
+  // on a bar whose last item takes the rest of the row, since which item
+  // that is changes with every link added.
+  const bool keep = HandleAllocated() && !input.UseRestSpace;
+  const bool creating =
+      HandleAllocated() && !FState.Contains(bsCreatingControls) && !FState.Contains(bsDestroyingControls) && !IsDestroying();
+  if (keep && creating && FLayoutItemsKept && FItemLinks &&
+      FLayoutItemsStamp == TLayoutItemsStamp{FItemLinks, ItemSizeGeneration(), LayoutGeneration(),
+                                             FItemLinks->LayoutChangeCount()})
+    return;
+  FLayoutItemsKept = false;
+  FLayoutLinks.clear();
+  input.Items.clear();
   if (!FItemLinks) return;
 
   // Places in the recent-use order, counted over the links that can be
@@ -132,7 +149,7 @@ void TdxBarControl::FillLayout() {
   // here when it is missing. Before the window exists the controls are left
   // to its creation: measuring then would go through the shared screen
   // canvas, which would keep the bar's font after the bar is gone.
-  if (HandleAllocated() && !FState.Contains(bsCreatingControls) && !FState.Contains(bsDestroyingControls) && !IsDestroying())
+  if (creating)
     for (int i = 0; i < FItemLinks->CanVisibleItemCount(); ++i) {
       TdxBarItemLink* link = FItemLinks->CanVisibleItems(i);
       if (link->Control()) continue;
@@ -140,10 +157,7 @@ void TdxBarControl::FillLayout() {
     }
   // Each control keeps its measured size until something that can change it
   // happens (see ItemSizeGeneration), so a layout measures only new or changed
-  // controls. Sizes measured without a window are not kept (see above); nor
-  // are they on a bar whose last item takes the rest of the row, since which
-  // item that is changes with every link added.
-  const bool keep = HandleAllocated() && !input.UseRestSpace;
+  // controls.
   const unsigned generation = ItemSizeGeneration();
   // A group start on a link that is not shown passes to the next one that can be.
   bool pendingGroup = false;
@@ -173,6 +187,19 @@ void TdxBarControl::FillLayout() {
     input.Items.push_back(item);
     FLayoutLinks.push_back(link);
   }
+  // Stamped once filled: making and measuring the controls moves the counts.
+  if (keep && creating) {
+    FLayoutItemsStamp = {FItemLinks, ItemSizeGeneration(), LayoutGeneration(), FItemLinks->LayoutChangeCount()};
+    FLayoutItemsKept = true;
+  }
+}
+
+void TdxBarControl::CalculateViewInfo() {
+  if (FAwaitingMetrics || FViewInfoDeferrals > 0) {
+    FViewInfoPending = true;
+    return;
+  }
+  TCustomdxBarControl::CalculateViewInfo();
 }
 
 void TdxBarControl::RebuildItemControls() {

@@ -399,12 +399,20 @@ void TdxBarItemLink::CreateControl() {
   const TClass cls = FItem->GetItemControlClass(bar->IsVertical());
   if (!cls || !cls->InheritsFrom(TdxBarItemControlBase::StaticClass())) return;
   FControl = static_cast<TdxBarItemControlBase*>(cls->NewInstance(this));
+  if (TdxBarItemLinks* owner = Owner()) owner->NoteLayoutChange();
 }
 
 void TdxBarItemLink::DestroyControl() {
   TdxBarItemControlBase* control = FControl;
+  if (!control) return;
   FControl = nullptr;
+  if (TdxBarItemLinks* owner = Owner()) owner->NoteLayoutChange();
   TObject::Free(control);
+}
+
+void TdxBarItemLink::Changed(bool AAllItems) {
+  if (TdxBarItemLinks* owner = Owner()) owner->NoteLayoutChange();
+  TcxInterfacedCollectionItem::Changed(AAllItems);
 }
 
 void TdxBarItemLink::RecreateControl() {
@@ -512,8 +520,11 @@ void TdxBarItemLink::ResolveLoadedItem() {
 }
 
 void TdxBarItemLink::SetItemRect(const TRect& AValue) {
+  // A link left off its bar, before and now, has no state to follow: of a
+  // toolbar of thousands most links lie past its end at every placement.
+  const bool staysOff = FItemRect.IsEmpty() && AValue.IsEmpty();
   FItemRect = AValue;
-  if (FControl) FControl->RecalcState();
+  if (FControl && !staysOff) FControl->RecalcState();
 }
 
 bool TdxBarItemLink::IsAccel(Word AKey, TShiftState AShift) const {
@@ -813,6 +824,7 @@ void TdxBarItemLinks::RecentInsertBefore(TdxBarItemLink* ALink, TdxBarItemLink* 
   ALink->FInRecent = true;
   ++FRecentCount;
   FRecentStale = true;
+  NoteLayoutChange();
 }
 
 void TdxBarItemLinks::RecentAppend(TdxBarItemLink* ALink) {
@@ -828,6 +840,7 @@ void TdxBarItemLinks::RecentUnlink(TdxBarItemLink* ALink) {
   ALink->FRecentPos = -1;
   --FRecentCount;
   FRecentStale = true;
+  NoteLayoutChange();
 }
 
 bool TdxBarItemLinks::RecentMoveTo(TdxBarItemLink* ALink, int AIndex) {
@@ -1206,7 +1219,12 @@ void TdxBarItemLinks::RebuildLists() {
 void TdxBarItemLinks::BuildLists() const {
   const bool full = FListsStale && !FTearingDown;
   FListsStale = FListsPruned = false;
+  // Lists made again to the same links leave the bars' layouts standing (a
+  // toolbar's placement asks for them afresh each time).
+  std::vector<TdxBarItemLink*> before;
+  if (full) before.swap(FCanVisibleItems);
   if (!full) {
+    NoteLayoutChange();
     // Only links went: the lists lose them.
     auto gone = [](TdxBarItemLink* ALink) { return ALink->FLeftLists; };
     for (auto* list : {&FAvailableItems, &FCanVisibleItems, &FVisibleItems})
@@ -1260,6 +1278,7 @@ void TdxBarItemLinks::BuildLists() const {
       }
     }
   }
+  if (full && before != FCanVisibleItems) NoteLayoutChange();
   for (size_t i = 0; i < FAvailableItems.size(); ++i) FAvailableItems[i]->FAvailablePos = static_cast<int>(i);
   for (size_t i = 0; i < FCanVisibleItems.size(); ++i) FCanVisibleItems[i]->FCanVisiblePos = static_cast<int>(i);
   for (size_t i = 0; i < FVisibleItems.size(); ++i) FVisibleItems[i]->FVisiblePos = static_cast<int>(i);
@@ -1345,6 +1364,7 @@ bool TdxBarItemLinks::HasLinkOf(TdxBarItem* AItem) const {
 }
 
 void TdxBarItemLinks::Update(TCollectionItem* AItem) {
+  NoteLayoutChange();
   const bool onlyLinks = !AItem && std::exchange(FOnlyLinksChanged, false);
   if (FTearingDown) return;
   if (!AItem) RebuildLists();

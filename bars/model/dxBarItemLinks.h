@@ -26,6 +26,8 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   // Moves the link into another link collection (nil: out of any); it
   // leaves the old one's lists and joins the new one's recent list at its end.
   void SetCollection(TCollection* AValue) override;
+  // Any change of the link's own settings may change its bar's layout.
+  void Changed(bool AAllItems) override;
 
   TdxBarItem* Item() const;
   // Links the item. EdxException with the owner's text when the owner may
@@ -348,6 +350,12 @@ class TdxBarItemLinks : public TCollection {
   // The derived lists follow what changed. They are made again when next
   // read, so a run of changes between two reads costs one pass.
   void RebuildLists();
+  // Moves on whenever what a bar lays out from these links may have changed:
+  // which links can be shown and in what order, a link's own settings, the
+  // recent-use order, a link's item control made or freed. A bar answers its
+  // dock's size questions from its last layout while it stays.
+  unsigned LayoutChangeCount() const { return FLayoutChangeCount; }
+  void NoteLayoutChange() const { ++FLayoutChangeCount; }
 
   // Merges the source's links into these (by caption into matching
   // containers, else by merge order); the new links record AMergingBar.
@@ -422,6 +430,7 @@ class TdxBarItemLinks : public TCollection {
   bool FListsDropSeparators = false;
   mutable std::vector<TdxBarItemLink*> FRecentItems;
   mutable bool FRecentStale = false;
+  mutable unsigned FLayoutChangeCount = 0;
   TdxBarItemLink* FRecentFirst = nullptr;
   TdxBarItemLink* FRecentLast = nullptr;
   int FRecentCount = 0;

@@ -178,6 +178,60 @@ TEST_F(TBarWindowTest, LongerCaptionWidensTheShownToolbarByTheTextsWidth) {
   EXPECT_EQ(barWidth + more, control->Width());
 }
 
+// A shown toolbar answers its dock's size questions from its last layout while nothing it
+// is made from changed; right after any change of its links or items the answers are those
+// of a toolbar made anew with the same links (each question asked once before the change,
+// so a layout kept too long would show).
+TEST_F(TBarWindowTest, SizeQuestionsRightAfterAChangeMatchAToolbarMadeAnew) {
+  const struct {
+    const char* what;
+    std::function<void(TdxBar*)> change;
+  } cases[] = {
+      {"a link begins a group", [](TdxBar* ABar) { ABar->ItemLinks()->Items(1)->SetBeginGroup(true); }},
+      {"a link hidden", [](TdxBar* ABar) { ABar->ItemLinks()->Items(2)->SetVisible(false); }},
+      {"an item never shown", [](TdxBar* ABar) { ABar->ItemLinks()->Items(2)->Item()->SetVisible(ivNever); }},
+      {"a caption lengthened", [](TdxBar* ABar) { ABar->ItemLinks()->Items(0)->Item()->SetCaption(L"材料库存明细"); }},
+      {"a link removed", [](TdxBar* ABar) { TObject::Free(ABar->ItemLinks()->Items(1)); }},
+      {"a link pointed at a new item",
+       [this](TdxBar* ABar) {
+         TdxBarButton* wide = Manager->AddButton();
+         wide->SetCaption(L"生产用料统计报表");
+         ABar->ItemLinks()->Items(1)->SetItem(wide);
+       }},
+  };
+  auto questions = [](TdxBarControl* AControl) {
+    // (The least length of a horizontal bar is its first recent item's: a bar made anew has
+    // another recent order.)
+    return std::vector<int>{AControl->CalcFullWidthForStyle(dsTop), AControl->CalcHeightForStyle(dsTop),
+                            AControl->CalcWidthForStyle(dsLeft), AControl->CalcFullHeightForStyle(dsLeft)};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库", L"退出系统", L"五金件"});
+    TdxBarControl* control = ControlOf(bar);
+    const std::vector<int> before = questions(control);
+    c.change(bar);
+    const std::vector<int> after = questions(control);
+    EXPECT_NE(before, after);
+
+    TdxBar* fresh = Manager->AddToolBar();
+    fresh->SetDockingStyle(dsTop);
+    fresh->SetRow(bar->Row() + 1);
+    for (int i = 0; i < bar->ItemLinks()->Count(); ++i) {
+      TdxBarItemLink* link = bar->ItemLinks()->Items(i);
+      TdxBarItemLink* copy = fresh->ItemLinks()->Add(link->Item());
+      copy->SetBeginGroup(link->StoredBeginGroup());
+      copy->SetVisible(link->Visible());
+    }
+    fresh->SetVisible(true);
+    PumpQueuedMessages();
+    EXPECT_EQ(questions(ControlOf(fresh)), after);
+    EXPECT_EQ(ControlOf(fresh)->Width(), control->Width());
+    TObject::Free(fresh);
+    TObject::Free(bar);
+  }
+}
+
 // A form made maximized while hidden lays out its docks before their windows exist: the
 // top dock arranges its toolbar and takes its thickness then, so that a control aligned
 // under it, whose window is made first, meets only the size it is shown with.
