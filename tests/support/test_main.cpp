@@ -3,6 +3,7 @@
 
 #include <psapi.h>
 
+#include "tests/support/FreedMemory.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/TestModules.h"
@@ -268,10 +269,39 @@ void* operator new(std::size_t size) {
   return p;
 }
 
+namespace {
+// The blocks freed while a TFreedMemoryKept lives, a ring: when it is full the
+// oldest goes back to the heap. Any thread may free, hence the lock (a static
+// one: delete runs before main, too).
+constexpr size_t kKeptBlocks = size_t(1) << 14;
+void* g_keptBlocks[kKeptBlocks];
+size_t g_keptNext = 0;
+int g_keepFreed = 0;
+SRWLOCK g_keptLock = SRWLOCK_INIT;
+}  // namespace
+
+void KeepFreedMemory(bool AKeep) {
+  AcquireSRWLockExclusive(&g_keptLock);
+  g_keepFreed += AKeep ? 1 : -1;
+  if (g_keepFreed == 0)
+    for (void*& block : g_keptBlocks)
+      if (block) {
+        std::free(block);
+        block = nullptr;
+      }
+  ReleaseSRWLockExclusive(&g_keptLock);
+}
+
 void operator delete(void* p) noexcept {
   if (!p) return;
   std::memset(p, 0xDD, _msize(p));
   asm volatile("" : : "r"(p) : "memory");
+  AcquireSRWLockExclusive(&g_keptLock);
+  if (g_keepFreed > 0) {
+    std::swap(p, g_keptBlocks[g_keptNext]);
+    g_keptNext = (g_keptNext + 1) % kKeptBlocks;
+  }
+  ReleaseSRWLockExclusive(&g_keptLock);
   std::free(p);
 }
 

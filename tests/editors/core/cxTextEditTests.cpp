@@ -172,6 +172,9 @@ TEST(cxTextEdit, ADoubleClickHandlerMayFreeTheEditor) {
       {"combo", [](TForm* AForm) -> TcxCustomEdit* {
          auto* combo = Make<TcxComboBox>(AForm);
          combo->Properties()->Items()->Add(L"oak");
+         combo->Properties()->Items()->Add(L"pine");
+         // A double click steps a revertable combo box to its next item.
+         combo->Properties()->SetRevertable(true);
          return combo;
        }},
   };
