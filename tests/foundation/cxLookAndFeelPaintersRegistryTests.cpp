@@ -340,6 +340,52 @@ TEST(cxExtendedStylePainters, AFailureReportedInsideAPaintRepaintsWithoutASecond
   form->OnPaint = nullptr;
 }
 
+// What the process writes to the debug output while it lives: the system
+// raises each line as an exception a debugger would take.
+class TDebugOutput {
+ public:
+  TDebugOutput() : FHandler(AddVectoredExceptionHandler(1, &Catch)) { Lines().clear(); }
+  ~TDebugOutput() { RemoveVectoredExceptionHandler(FHandler); }
+  static std::vector<std::wstring>& Lines() {
+    static std::vector<std::wstring> lines;
+    return lines;
+  }
+
+ private:
+  static LONG WINAPI Catch(EXCEPTION_POINTERS* AInfo) {
+    constexpr DWORD kNarrow = 0x40010006, kWide = 0x4001000A;
+    const EXCEPTION_RECORD* r = AInfo->ExceptionRecord;
+    if (r->NumberParameters >= 2 && r->ExceptionCode == kWide) {
+      Lines().emplace_back(reinterpret_cast<const wchar_t*>(r->ExceptionInformation[1]));
+    } else if (r->NumberParameters >= 2 && r->ExceptionCode == kNarrow) {
+      std::wstring line;
+      for (const char* c = reinterpret_cast<const char*>(r->ExceptionInformation[1]); *c; ++c)
+        line += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+      Lines().push_back(line);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  PVOID FHandler;
+};
+
+// A deferred registration that fails before the application object exists,
+// or once it is gone, is not lost without a trace: its message goes to the
+// debug output.
+TEST(cxExtendedStylePainters, AFailingDeferredRegistrationWithNoApplicationGoesToTheDebugOutput) {
+  Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
+  registry->AddDeferredRegistration(&RegisterDeferredFailing);
+  std::vector<std::wstring> lines;
+  {
+    TDebugOutput output;
+    TScopedHook noApplication(Application, static_cast<TApplication*>(nullptr));
+    EXPECT_EQ(registry->Count(), 0);
+    lines = TDebugOutput::Lines();
+  }
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& ALine) {
+    return ALine.find(L"The skin cannot be read") != std::wstring::npos;
+  })) << lines.size() << " line(s) written";
+}
+
 // A deferred skin builds on a base painter whose own registration was
 // deferred after it: the skin's look-up of the base runs that registration
 // first and finds the base, as it would in a registry made at once.
