@@ -55,13 +55,12 @@ bool TcxExtendedStylePainters::RemoveDeferredRegistration(TcxDeferredRegistratio
 }
 
 void TcxExtendedStylePainters::RunDeferredRegistrationsNow() const {
-  // One at a time, in the order given: a registration registers through the
-  // registry, and the questions it asks meanwhile see the registry as it
-  // stands instead of starting the next one inside it (whose failure would
-  // then fail this one too).
-  if (FRunningDeferred) return;
-  FRunningDeferred = true;
-  TFinally done{[this] { FRunningDeferred = false; }};
+  // One at a time, in the order given. A registration's own questions (the
+  // look-up of the base painter a skin builds on, its registration) run the
+  // ones given after it first, so that it, too, sees the registry as if made
+  // at once; each is taken off before it runs, so none re-enters itself, and
+  // each failure is caught where it happens, so one failing inside another
+  // does not fail the other.
   while (!FDeferred.empty()) {
     // Taken off before it runs: one that fails is not retried, which would
     // fail again at every question, every paint.
@@ -152,23 +151,24 @@ bool TcxExtendedStylePainters::Unregister(const String& AName) {
   if (index < 0) return false;
   TcxExtendedStylePainterInfo* info = PainterInfo(index);
   Delete(index);
-  try {
-    NotifyListeners(info->Painter());
-  } catch (...) {
-    TObject::Free(info);
-    throw;
-  }
-  TObject::Free(info);
+  TObjectPtr<TcxExtendedStylePainterInfo> freed(info);
+  NotifyListeners(info->Painter());
   return true;
 }
 
 void TcxExtendedStylePainters::NotifyListeners(TcxCustomLookAndFeelPainterClass APainter) {
   if (!FListeners) return;
-  // Last to first; a listener may leave the list while it is told.
+  // Last to first; a listener may leave the list while it is told. The change
+  // is made whatever a listener does with it: one that raises is reported
+  // through the application's exception handling and the others are still told.
   for (int i = FListeners->Count() - 1; i >= 0; --i) {
     if (i >= FListeners->Count()) continue;
-    if (auto* listener = dynamic_cast<IcxLookAndFeelPainterListener*>(FListeners->Get(i)))
-      listener->HandlePainterRegistryChange(APainter);
+    try {
+      if (auto* listener = dynamic_cast<IcxLookAndFeelPainterListener*>(FListeners->Get(i)))
+        listener->HandlePainterRegistryChange(APainter);
+    } catch (...) {
+      ApplicationHandleException(this);
+    }
   }
 }
 

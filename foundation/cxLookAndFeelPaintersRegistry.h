@@ -29,7 +29,9 @@ class TcxExtendedStylePainterInfo : public TObject {
 };
 
 // The entries, sorted by name (case-sensitive locale order); a name is unique
-// whatever its letter case. Listeners hear of every registration and removal.
+// whatever its letter case. Listeners hear of every registration and removal;
+// a listener that raises goes to the application's exception handling, and
+// the change stands and the other listeners still hear of it.
 class TcxExtendedStylePainters : public TcxObjectList {
   DECLARE_CLASS(TcxExtendedStylePainters, TcxObjectList)
   TcxExtendedStylePainters();
@@ -85,7 +87,6 @@ class TcxExtendedStylePainters : public TcxObjectList {
   TInterfaceList* FListeners;
   // Mutable: a question, const as it is, completes the registry first.
   mutable std::vector<TcxDeferredRegistration> FDeferred;
-  mutable bool FRunningDeferred = false;
 };
 
 // The registry; nil before the module's start-up and after its shutdown.

@@ -1254,13 +1254,15 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
 }
 
 void TcxCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // The double-click handler, or a pressed button's handlers (a spin step's
+  // change), may free the editor.
+  TcxObjectLinkScope link(this);
   if (Button == mbLeft && FDblClickTimer->Enabled()) {
     FDblClickTimer->SetEnabled(false);
     if (ButtonIndexAt(TPoint(X, Y)) < 0) DblClick();
+    if (!link.Alive()) return;
   }
-  TcxObjectLinkScope link(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  // A pressed button's handlers (a spin step's change) may have freed the editor.
   if (!link.Alive()) return;
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
   if (Button == mbLeft && HandleAllocated() && GetCapture() == Handle() && viewInfo->PressedButton >= 0 &&

@@ -146,7 +146,20 @@ BOOL CALLBACK CollectTopMost(HWND wnd, LPARAM data) {
 // ---------------------------------------------------------------------------
 
 void ApplicationHandleException(TObject* sender) {
-  if (Application) Application->HandleException(sender);
+  // Before the application object exists, or once it is gone, the exception
+  // still leaves a trace, as one with no handler at all does.
+  if (Application) {
+    Application->HandleException(sender);
+    return;
+  }
+  if (!std::current_exception()) return;
+  try {
+    throw;
+  } catch (Exception& e) {
+    OutputDebugStringW((L"Exception with no application to report it: " + e.Message + L"\n").c_str());
+  } catch (...) {
+    OutputDebugStringW(L"Exception with no application to report it\n");
+  }
 }
 
 TMessageBoxFunction SetMessageBoxFunction(TMessageBoxFunction function) {

@@ -65,8 +65,9 @@ void FreeObjectInstance(WNDPROC proc);
 int ObjectInstanceCount();
 
 // Hands the exception being handled (call it inside a catch block) to the
-// application object's HandleException; swallows it when there is no
-// application object. The GUI layer's start-up installs it as the callback
+// application object's HandleException; when there is no application object
+// (not yet, or no more), writes its message to the debug output, as an
+// exception with no callback handler goes. The GUI layer's start-up installs it as the callback
 // exception handler (SetCallbackExceptionHandler), so that the exceptions of
 // every window, hook, enumeration and timer procedure end up here.
 void ApplicationHandleException(TObject* sender);

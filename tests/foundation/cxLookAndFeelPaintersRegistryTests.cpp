@@ -8,14 +8,17 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
 #include "tests/foundation/cxLookAndFeelsTestSupport.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,6 +139,49 @@ TEST(cxExtendedStylePainters, ListenersAreToldOnceEachFromTheLastAdded) {
   registry->RemoveListener(first.get());
 }
 
+// A listener that fails to take the news is reported through the
+// application's exception handling; the change stands and every other
+// listener hears of it, a registration as well as a removal.
+TEST(cxExtendedStylePainters, AListenerThatRaisesLeavesTheChangeMadeAndTheOthersTold) {
+  struct TRaisingListener : TObject, IcxLookAndFeelPainterListener {
+    int _AddRef() override { return -1; }
+    int _Release() override { return -1; }
+    void HandlePainterRegistryChange(TcxCustomLookAndFeelPainterClass) override {
+      throw Exception(L"The listener failed");
+    }
+  };
+  struct TFailures : TObject {
+    std::vector<String> Messages;
+    void Record(TObject*, Exception& E) { Messages.push_back(E.Message); }
+  } failures;
+  TScopedHook onException(Application->OnException, TExceptionEvent::Bind<&TFailures::Record>(&failures));
+  std::vector<std::pair<int, TcxCustomLookAndFeelPainterClass>> log;
+  Owned<TRecordingListener> first(Make<TRecordingListener>(log, 1)), last(Make<TRecordingListener>(log, 2));
+  Owned<TRaisingListener> raising(Make<TRaisingListener>());
+  // Made after the listeners, so it goes first.
+  Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
+  registry->AddListener(first.get());
+  registry->AddListener(raising.get());
+  registry->AddListener(last.get());
+  using Entry = std::pair<int, TcxCustomLookAndFeelPainterClass>;
+
+  EXPECT_TRUE(registry->Register(L"UserSkin", &PainterP, nullptr));
+  TcxCustomLookAndFeelPainterClass found = nullptr;
+  EXPECT_TRUE(registry->GetPainterByName(L"UserSkin", found));
+  EXPECT_EQ(log, (std::vector<Entry>{{2, &PainterP}, {1, &PainterP}}));
+  EXPECT_EQ(failures.Messages, std::vector<String>{L"The listener failed"});
+
+  log.clear();
+  int freed = 0;
+  EXPECT_TRUE(registry->Register(L"Other", &PainterQ, Make<TCountedData>(freed)));
+  log.clear();
+  EXPECT_TRUE(registry->Unregister(L"Other"));
+  EXPECT_FALSE(registry->GetPainterByName(L"Other", found));
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(log, (std::vector<Entry>{{2, &PainterQ}, {1, &PainterQ}}));
+  EXPECT_EQ(failures.Messages.size(), 3u);
+}
+
 // The registry a deferred registration below registers into, and how often it ran.
 TcxExtendedStylePainters* gDeferredTarget = nullptr;
 int gDeferredRuns = 0;
@@ -250,6 +296,123 @@ TEST(cxExtendedStylePainters, AFailingDeferredRegistrationIsReportedOnceAndTheRe
     EXPECT_TRUE(registry->Register(L"Later", &PainterQ, nullptr)) << "the registry takes new painters";
     gDeferredTarget = nullptr;
   }
+}
+
+// A skin painter asks the registry for its data as it draws, so the report
+// of a failing deferred registration may come inside a paint, and the report's
+// message box paints again from its modal loop. The repaint asks the registry
+// again without a second report or a second try, and the paints come to an end.
+TEST(cxExtendedStylePainters, AFailureReportedInsideAPaintRepaintsWithoutASecondReport) {
+  struct TPaintingForm : TObject {
+    TForm* Form = nullptr;
+    TcxExtendedStylePainters* Registry = nullptr;
+    int Paints = 0;
+    std::vector<String> Reports;
+    void Paint(TObject*) {
+      ++Paints;
+      Registry->Count();
+    }
+    // What the message box's modal loop does for a window under it.
+    void Report(TObject*, Exception& E) {
+      Reports.push_back(E.Message);
+      if (Paints > 4) return;
+      InvalidateRect(Form->Handle(), nullptr, TRUE);
+      UpdateWindow(Form->Handle());
+    }
+  } painting;
+  Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetBounds(40, 40, 160, 120);
+  form->Show();
+  PumpQueuedMessages();
+  painting.Form = form.get();
+  painting.Registry = registry.get();
+  form->OnPaint = TNotifyEvent::Bind<&TPaintingForm::Paint>(&painting);
+  TScopedHook onException(Application->OnException, TExceptionEvent::Bind<&TPaintingForm::Report>(&painting));
+  gDeferredFailingRuns = 0;
+  registry->AddDeferredRegistration(&RegisterDeferredFailing);
+  InvalidateRect(form->Handle(), nullptr, TRUE);
+  UpdateWindow(form->Handle());
+  PumpQueuedMessages();
+  EXPECT_EQ(painting.Reports, std::vector<String>{L"The skin cannot be read"});
+  EXPECT_EQ(gDeferredFailingRuns, 1);
+  EXPECT_GE(painting.Paints, 2) << "the paint that asked, and the one inside its report";
+  form->OnPaint = nullptr;
+}
+
+// What the process writes to the debug output while it lives: the system
+// raises each line as an exception a debugger would take.
+class TDebugOutput {
+ public:
+  TDebugOutput() : FHandler(AddVectoredExceptionHandler(1, &Catch)) { Lines().clear(); }
+  ~TDebugOutput() { RemoveVectoredExceptionHandler(FHandler); }
+  static std::vector<std::wstring>& Lines() {
+    static std::vector<std::wstring> lines;
+    return lines;
+  }
+
+ private:
+  static LONG WINAPI Catch(EXCEPTION_POINTERS* AInfo) {
+    constexpr DWORD kNarrow = 0x40010006, kWide = 0x4001000A;
+    const EXCEPTION_RECORD* r = AInfo->ExceptionRecord;
+    if (r->NumberParameters >= 2 && r->ExceptionCode == kWide) {
+      Lines().emplace_back(reinterpret_cast<const wchar_t*>(r->ExceptionInformation[1]));
+    } else if (r->NumberParameters >= 2 && r->ExceptionCode == kNarrow) {
+      std::wstring line;
+      for (const char* c = reinterpret_cast<const char*>(r->ExceptionInformation[1]); *c; ++c)
+        line += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+      Lines().push_back(line);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  PVOID FHandler;
+};
+
+// A deferred registration that fails before the application object exists,
+// or once it is gone, is not lost without a trace: its message goes to the
+// debug output.
+TEST(cxExtendedStylePainters, AFailingDeferredRegistrationWithNoApplicationGoesToTheDebugOutput) {
+  Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
+  registry->AddDeferredRegistration(&RegisterDeferredFailing);
+  std::vector<std::wstring> lines;
+  {
+    TDebugOutput output;
+    TScopedHook noApplication(Application, static_cast<TApplication*>(nullptr));
+    EXPECT_EQ(registry->Count(), 0);
+    lines = TDebugOutput::Lines();
+  }
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& ALine) {
+    return ALine.find(L"The skin cannot be read") != std::wstring::npos;
+  })) << lines.size() << " line(s) written";
+}
+
+// A deferred skin builds on a base painter whose own registration was
+// deferred after it: the skin's look-up of the base runs that registration
+// first and finds the base, as it would in a registry made at once.
+void RegisterDeferredBase() { EXPECT_TRUE(gDeferredTarget->Register(L"Base", &PainterQ, nullptr)); }
+
+void RegisterDeferredOnBase() {
+  ++gDeferredRuns;
+  TcxCustomLookAndFeelPainterClass base = nullptr;
+  EXPECT_TRUE(gDeferredTarget->GetPainterByName(L"Base", base));
+  EXPECT_EQ(base, &PainterQ);
+  if (base) {
+    EXPECT_TRUE(gDeferredTarget->Register(L"Skin", &PainterP, nullptr));
+  }
+}
+
+TEST(cxExtendedStylePainters, ADeferredRegistrationFindsWhatIsDeferredAfterIt) {
+  Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
+  gDeferredTarget = registry.get();
+  gDeferredRuns = 0;
+  registry->AddDeferredRegistration(&RegisterDeferredOnBase);
+  registry->AddDeferredRegistration(&RegisterDeferredBase);
+  TcxCustomLookAndFeelPainterClass found = nullptr;
+  EXPECT_TRUE(registry->GetPainterByName(L"Skin", found));
+  EXPECT_EQ(found, &PainterP);
+  EXPECT_EQ(registry->Count(), 2);
+  EXPECT_EQ(gDeferredRuns, 1);
+  gDeferredTarget = nullptr;
 }
 
 // ---------------------------------------------------------------------------

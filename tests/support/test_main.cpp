@@ -3,6 +3,7 @@
 
 #include <psapi.h>
 
+#include "tests/support/FreedMemory.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/TestModules.h"
@@ -268,10 +269,57 @@ void* operator new(std::size_t size) {
   return p;
 }
 
+namespace {
+// The blocks freed while a TFreedMemoryKept lives, a ring: when it is full the
+// oldest goes back to the heap. Any thread may free, hence the lock (a static
+// one: delete runs before main, too). A block that goes back no longer all
+// 0xDD was written to after it was freed.
+constexpr size_t kKeptBlocks = size_t(1) << 14;
+void* g_keptBlocks[kKeptBlocks];
+size_t g_keptNext = 0;
+int g_keepFreed = 0;
+int g_writtenAfterFree = 0;
+SRWLOCK g_keptLock = SRWLOCK_INIT;
+
+void ReleaseKeptBlock(void*& block) {
+  if (!block) return;
+  const auto* bytes = static_cast<const unsigned char*>(block);
+  const size_t size = _msize(block);
+  for (size_t i = 0; i < size; ++i)
+    if (bytes[i] != 0xDD) {
+      ++g_writtenAfterFree;
+      break;
+    }
+  std::free(block);
+  block = nullptr;
+}
+}  // namespace
+
+int KeepFreedMemory(bool AKeep) {
+  AcquireSRWLockExclusive(&g_keptLock);
+  g_keepFreed += AKeep ? 1 : -1;
+  int written = 0;
+  if (g_keepFreed == 0) {
+    for (void*& block : g_keptBlocks) ReleaseKeptBlock(block);
+    written = g_writtenAfterFree;
+    g_writtenAfterFree = 0;
+  }
+  ReleaseSRWLockExclusive(&g_keptLock);
+  return written;
+}
+
 void operator delete(void* p) noexcept {
   if (!p) return;
   std::memset(p, 0xDD, _msize(p));
   asm volatile("" : : "r"(p) : "memory");
+  AcquireSRWLockExclusive(&g_keptLock);
+  if (g_keepFreed > 0) {
+    ReleaseKeptBlock(g_keptBlocks[g_keptNext]);
+    g_keptBlocks[g_keptNext] = p;
+    g_keptNext = (g_keptNext + 1) % kKeptBlocks;
+    p = nullptr;
+  }
+  ReleaseSRWLockExclusive(&g_keptLock);
   std::free(p);
 }
 

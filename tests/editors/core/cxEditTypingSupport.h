@@ -5,6 +5,7 @@
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxTextEdit.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 
@@ -76,6 +77,9 @@ enum class TFreeingEvent {
 };
 
 struct TEditFreer : TObject {
+  // The freed editor stays filled with 0xDD while the test looks on: whatever
+  // of it runs on after the handler reads that and faults.
+  TFreedMemoryKept Kept;
   int Calls = 0;
   // The handler's call to free on (a later one, where the first must pass).
   int FreeAtCall = 1;

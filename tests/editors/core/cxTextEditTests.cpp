@@ -172,6 +172,9 @@ TEST(cxTextEdit, ADoubleClickHandlerMayFreeTheEditor) {
       {"combo", [](TForm* AForm) -> TcxCustomEdit* {
          auto* combo = Make<TcxComboBox>(AForm);
          combo->Properties()->Items()->Add(L"oak");
+         combo->Properties()->Items()->Add(L"pine");
+         // A double click steps a revertable combo box to its next item.
+         combo->Properties()->SetRevertable(true);
          return combo;
        }},
   };
@@ -189,6 +192,44 @@ TEST(cxTextEdit, ADoubleClickHandlerMayFreeTheEditor) {
                                        SetCursorPos(text.X, text.Y);
                                      });
   }
+}
+
+// An in-place editor activated by a click takes a second click soon after
+// as a double click; the owner's double-click handler may free the editor.
+TEST(cxTextEdit, ADoubleClickHandlerMayFreeAnEditorActivatedByAClick) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  TFinally restoreCursor{[&] { SetCursorPos(cursor.x, cursor.y); }};
+  // A double-click time no machine's load outlasts: the second click counts
+  // however long the test takes to send it.
+  const UINT doubleClickTime = GetDoubleClickTime();
+  SetDoubleClickTime(600000);
+  TFinally restoreTime{[&] { SetDoubleClickTime(doubleClickTime); }};
+  cxtest::TEditTyping t;
+  TForm* form = t.Active.Form.get();
+  TcxCustomEdit* edit = Make<TcxTextEdit>(form, true);
+  TcxCustomEdit* next = Make<TcxTextEdit>(form);
+  edit->SetParent(form);
+  next->SetParent(form);
+  edit->SetBounds(20, 20, 200, 24);
+  next->SetBounds(20, 60, 200, 24);
+  cxtest::TEditFreer freer;
+  cxtest::BindFreeingHandler(edit, cxtest::TFreeingEvent::DblClick, freer);
+  TcxObjectLinkScope alive(edit);
+  TcxCustomEditData* data = nullptr;
+  TFinally freeData{[&] { TObject::Free(data); }};
+  edit->ActivateByMouse(TShiftState{ssLeft}, 30, 32, data);
+  ReleaseCapture();
+  PumpQueuedMessages();
+  ASSERT_TRUE(alive.Alive());
+  const TPoint text = edit->ClientToScreen(TPoint(10, edit->Height() / 2));
+  SetCursorPos(text.X, text.Y);
+  INPUT press{}, release{};
+  press.type = release.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  cxtest::SendInputs({press, release});
+  cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
 }
 
 // An in-place editor's owner may free it from the handler that takes the
