@@ -324,6 +324,8 @@ class TdxBarManager : public TComponent {
   // redrawing; its closing runs the relayout only when asked.
   void BeginUpdateWithoutRedraw() { ++FLockUpdateCount; }
   void EndUpdateWithoutRedraw(bool ARelayout);
+  // Whether the open update froze the dock window, which is still to be shown.
+  bool IsDockWindowFrozen(HWND AWnd);
 
   // Items, toolbars and groups.
   TdxBars* Bars() const { return FBars; }
@@ -969,6 +971,8 @@ class TdxBarManager : public TComponent {
   IdxBarControl* FChangedSubMenuControl = nullptr;
   // The dock windows whose redrawing the open update bracket switched off.
   std::vector<HWND> FFrozenDockWindows;
+  // Switches redrawing on again for the frozen docks still to be shown.
+  void ThawDockWindows();
   // Layout storage (dxBarLayoutStorage.cpp).
   friend void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const String& ABase,
                               TdxBarStoringKind AKind);
