@@ -601,7 +601,8 @@ class TdxBarManager : public TComponent {
   int RestoreQueueIndexOf(TdxBar* ABar) const;
   int RestoreQueueCount() const { return static_cast<int>(FBarRestoringList.size()); }
   void FreeBarRestoring();
-  // Shows the queued toolbars of that dock (of any dock for nil).
+  // Shows the queued toolbars of that dock, or of every dock with a window and every
+  // floating one for nil (the owner made its window).
   void RestoreQueuedBars(IdxBarDockControl* ADockControl);
 
   // The designed layout, kept in memory once loading from the form ends:

@@ -1048,6 +1048,43 @@ TEST_F(TDockTest, ToolbarsComeBackInTheirDocksWhenTheFormMakesItsWindowAgain) {
   EXPECT_EQ(Manager->RestoreQueueCount(), 0);
 }
 
+// A free-standing dock makes its window anew alone: its toolbars come back in
+// their rows and order, and nothing stays waiting (a toolbar hidden later
+// stays hidden when the form makes its window anew).
+TEST_F(TDockTest, ToolbarsComeBackInTheirRowsWhenTheirDockMakesItsWindowAgain) {
+  TdxBarDockControl* dock = AddFreeDock(dalTop);
+  std::vector<TdxBar*> bars;
+  for (const wchar_t* caption : {L"订单查询", L"材料库", L"刀具", L"退出系统"}) {
+    bars.push_back(AddToolbar({caption}));
+    bars.back()->SetDockControl(dock);
+  }
+  bars[1]->Move(bars[0], true);
+  bars[3]->Move(bars[2], true);
+  PumpQueuedMessages();
+  ASSERT_EQ(dock->RowCount(), 2);
+  std::vector<TRect> shown;
+  for (TdxBar* bar : bars) shown.push_back(Bounds(bar));
+  ASSERT_EQ(shown[0].Top, shown[1].Top);
+  ASSERT_EQ(shown[2].Top, shown[3].Top);
+  ASSERT_NE(shown[0].Top, shown[2].Top);
+  ASSERT_EQ(shown[0].Right, shown[1].Left);
+  dock->RecreateWnd();
+  PumpQueuedMessages();
+  EXPECT_EQ(dock->RowCount(), 2);
+  for (size_t i = 0; i < bars.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(ControlOf(bars[i]), nullptr);
+    EXPECT_EQ(GetParent(Window(bars[i])), dock->WindowHandle());
+    EXPECT_EQ(Bounds(bars[i]), shown[i]);
+  }
+  EXPECT_EQ(Manager->RestoreQueueCount(), 0);
+  bars[0]->SetVisible(false);
+  Form->RecreateWnd();
+  PumpQueuedMessages();
+  EXPECT_FALSE(bars[0]->Visible());
+  EXPECT_TRUE(bars[1]->Visible());
+}
+
 // A toolbar docks at the bottom of the form: the bottom dock grows upwards,
 // its lower edge staying on the form's, with one move and one sizing of its
 // window (each move of that dock updates the manager, which updates the
