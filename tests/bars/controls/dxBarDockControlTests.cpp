@@ -1009,7 +1009,7 @@ TEST_F(TDockTest, AResizeOfTheFormRepaintsNoToolbarItDoesNotChange) {
 // A toolbar placed inside an update stores where it stands, though its dock
 // is frozen meanwhile: a free-standing dock turned from the bottom to the
 // left side, and toolbars dragged to another row inside an update.
-TEST_F(TDockTest, ToolbarsStoreTheirPlaceWhenTheirFrozenDockMovesThem) {
+TEST_F(TDockTest, ToolbarsInAFrozenDockStoreTheirPlaceAndReadAsShown) {
   TdxBarDockControl* dock = AddFreeDock(dalBottom);
   TdxBar* a = AddToolbar({L"订单查询", L"材料库"});
   TdxBar* b = AddToolbar({L"退出系统"});
