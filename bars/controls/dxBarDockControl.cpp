@@ -974,12 +974,20 @@ void TdxDockControl::WndProc(TMessage& Message) {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
       if ((pos->flags & SWP_NOSIZE) && (pos->flags & SWP_NOMOVE)) return;
       if (FBarManager && DockingStyle() == dsBottom) {
-        // A status bar's size grip depends on where the form's edge is.
-        FBarManager->BeginUpdate();
-        TFinally done{[this] { FBarManager->EndUpdate(false); }};
+        // A status bar's size grip depends on where the form's edge is. The
+        // update around its frame change runs only for such a bar: it
+        // arranges and repaints every dock, which every step of a live
+        // resize of the form would otherwise pay for.
+        std::vector<TdxBarControl*> statusBars;
         for (TdxDockRow* row : FRowList)
           for (TdxDockCol* col : row->ColList())
-            if (TdxBar* bar = col->BarControl()->Bar(); bar && bar->IsStatusBarLike()) RefreshBarFrame(col->BarControl());
+            if (TdxBar* bar = col->BarControl()->Bar(); bar && bar->IsStatusBarLike())
+              statusBars.push_back(col->BarControl());
+        if (!statusBars.empty()) {
+          FBarManager->BeginUpdate();
+          TFinally done{[this] { FBarManager->EndUpdate(false); }};
+          for (TdxBarControl* control : statusBars) RefreshBarFrame(control);
+        }
       }
       if (HasCustomBackground()) RepaintBars();
       return;

@@ -125,6 +125,7 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   HWND DockWindow() override { return HandleAllocated() ? WindowHandle() : nullptr; }
   // Makes the window once the parent has one (the owner's window was just made).
   void CreateDockWindow() override;
+  bool DockShown() override { return Visible(); }
 
   TdxBarManager* BarManager() const { return FBarManager; }
   void SetBarManager(TdxBarManager* AValue);

@@ -249,6 +249,9 @@ class IdxBarDockControl {
   virtual HWND DockWindow() { return nullptr; }
   // Makes the window when the dock can have one (its parent has a window).
   virtual void CreateDockWindow() {}
+  // Whether the dock itself is to be shown. A window whose redrawing is
+  // switched off reads as hidden, so this asks the control, not its window.
+  virtual bool DockShown() { return true; }
   // Drops the cached background, takes the double buffering the style asks
   // for and invalidates.
   virtual void RefreshBackground() {}

@@ -195,7 +195,7 @@ bool ActiveMenusMouse(IdxBarActiveMenus* AMenus, const TAimedMouseMessage& AMsg)
       break;
     }
     AMenus->HideAll();
-    if (!IsWindowVisible(AMsg.Wnd)) return true;
+    if (!dxBarWindowVisible(AMsg.Wnd)) return true;
   }
   return false;
 }

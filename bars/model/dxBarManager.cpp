@@ -206,6 +206,9 @@ void TdxBarManager::BeforeDestruction() {
   if (TdxBarManagerList* list = dxBarManagerList()) list->Remove(this);
   dxBarHintManagerDestroying(this);
   if (FIsCustomizing) Customizing(false);
+  // An update left open does not leave the docks frozen for good: a dock on
+  // a panel outlives its manager.
+  ThawDockWindows();
 }
 
 // Toolbars and items go first: their teardown still reads the manager's
@@ -446,26 +449,43 @@ void TdxBarManager::BeginUpdate() {
     }
 }
 
+// A dock hidden meanwhile stays hidden: switching redrawing on would show
+// its window again. What the frozen windows dropped is painted by the
+// update-state step, which arranges and paints every dock and repaints
+// every toolbar.
+void TdxBarManager::ThawDockWindows() {
+  std::vector<HWND> frozen;
+  frozen.swap(FFrozenDockWindows);
+  for (HWND wnd : frozen) {
+    if (!IsWindow(wnd)) continue;
+    const auto dock = std::find_if(FDockControls.begin(), FDockControls.end(),
+                                   [wnd](IdxBarDockControl* ADock) { return ADock->DockWindow() == wnd; });
+    if (dock != FDockControls.end() && !(*dock)->DockShown()) continue;
+    SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
+  }
+}
+
+bool TdxBarManager::IsDockWindowFrozen(HWND AWnd) {
+  if (!AWnd || std::find(FFrozenDockWindows.begin(), FFrozenDockWindows.end(), AWnd) == FFrozenDockWindows.end())
+    return false;
+  for (IdxBarDockControl* dock : FDockControls)
+    if (dock->DockWindow() == AWnd) return dock->DockShown();
+  return true;
+}
+
 void TdxBarManager::EndUpdate(bool ACheckBarsChanges) {
   if (FLockUpdateCount == 0) return;
   if (--FLockUpdateCount > 0) return;
-  std::vector<HWND> frozen;
-  frozen.swap(FFrozenDockWindows);
-  if (!IsDestroying()) {
-    for (HWND wnd : frozen)
-      if (IsWindow(wnd)) SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
-    RunUpdateStateStep(ACheckBarsChanges, true);
-  }
+  // A manager going away thaws too: a dock may outlive it.
+  ThawDockWindows();
+  if (!IsDestroying()) RunUpdateStateStep(ACheckBarsChanges, true);
   if (FLoadPending) FinishLoading();
 }
 
 void TdxBarManager::EndUpdateWithoutRedraw(bool ARelayout) {
   if (FLockUpdateCount == 0) return;
   if (--FLockUpdateCount > 0) return;
-  std::vector<HWND> frozen;
-  frozen.swap(FFrozenDockWindows);
-  for (HWND wnd : frozen)
-    if (IsWindow(wnd)) SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
+  ThawDockWindows();
   if (IsDestroying()) return;
   if (ARelayout) {
     RunUpdateStateStep(true, true);

@@ -324,6 +324,8 @@ class TdxBarManager : public TComponent {
   // redrawing; its closing runs the relayout only when asked.
   void BeginUpdateWithoutRedraw() { ++FLockUpdateCount; }
   void EndUpdateWithoutRedraw(bool ARelayout);
+  // Whether the open update froze the dock window, which is still to be shown.
+  bool IsDockWindowFrozen(HWND AWnd);
 
   // Items, toolbars and groups.
   TdxBars* Bars() const { return FBars; }
@@ -599,7 +601,8 @@ class TdxBarManager : public TComponent {
   int RestoreQueueIndexOf(TdxBar* ABar) const;
   int RestoreQueueCount() const { return static_cast<int>(FBarRestoringList.size()); }
   void FreeBarRestoring();
-  // Shows the queued toolbars of that dock (of any dock for nil).
+  // Shows the queued toolbars of that dock, or of every dock with a window and every
+  // floating one for nil (the owner made its window).
   void RestoreQueuedBars(IdxBarDockControl* ADockControl);
 
   // The designed layout, kept in memory once loading from the form ends:
@@ -969,6 +972,8 @@ class TdxBarManager : public TComponent {
   IdxBarControl* FChangedSubMenuControl = nullptr;
   // The dock windows whose redrawing the open update bracket switched off.
   std::vector<HWND> FFrozenDockWindows;
+  // Switches redrawing on again for the frozen docks still to be shown.
+  void ThawDockWindows();
   // Layout storage (dxBarLayoutStorage.cpp).
   friend void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const String& ABase,
                               TdxBarStoringKind AKind);

@@ -202,12 +202,36 @@ bool DockHasWindow(IdxBarDockControl* ADock) {
 void TdxBarManager::RestoreQueuedBars(IdxBarDockControl* ADockControl) {
   // Toolbars stay queued: a dock may lose its window and get one again.
   const std::vector<TdxBar*> queue = FBarRestoringList;
-  for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
-    TdxBar* bar = *it;
+  std::vector<TdxBar*> restored;
+  for (TdxBar* bar : queue)
     if (ADockControl ? bar->RealDockControl() == ADockControl && bar->DockingStyle() != dsNone
                      : DockHasWindow(bar->RealDockControl()))
-      bar->SetVisible(true);
+      restored.push_back(bar);
+  if (!ADockControl) {
+    for (TdxBar* bar : restored) bar->SetVisible(true);
+    return;
   }
+  // The toolbars come back into the dock as its window was made with the
+  // form's: each into its stored row, rows made up to it, and along each row
+  // in the order of their stored places, so that the rows and their order
+  // are those the dock had (the stored places stay as they are meanwhile).
+  const bool vertical = ADockControl->DockingStyle() == dsLeft || ADockControl->DockingStyle() == dsRight;
+  std::stable_sort(restored.begin(), restored.end(), [vertical](TdxBar* A, TdxBar* B) {
+    if (A->Row() != B->Row()) return A->Row() < B->Row();
+    return vertical ? A->DockedTop() < B->DockedTop() : A->DockedLeft() < B->DockedLeft();
+  });
+  const bool creating = IsCreatingHandles();
+  if (!creating) FInternalState += bisHandleCreating;
+  {
+    TFinally done{[this, creating] {
+      if (!creating) FInternalState -= bisHandleCreating;
+    }};
+    for (TdxBar* bar : restored) bar->SetVisible(true);
+  }
+  // A dock that made its window alone: nothing waits any more once its
+  // toolbars are back, and a toolbar whose window goes later is not queued.
+  if (!creating && FBarRestoringList.empty()) FreeBarRestoring();
+  if (!creating) ADockControl->UpdateDock();
 }
 
 // ---------------------------------------------------------------------------

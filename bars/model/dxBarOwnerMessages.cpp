@@ -117,11 +117,7 @@ void TdxBarManager::HandleOwnerWindowMessage(HWND AWnd, UINT AMsg, WPARAM AWPara
       // Toolbars that wanted to show before the form had its window.
       if (FBarRestoring) {
         CreateDockWindows();
-        const std::vector<TdxBar*> queue = FBarRestoringList;
-        for (TdxBar* bar : queue) {
-          IdxBarDockControl* dock = bar->RealDockControl();
-          if (!dock || dock->DockWindow()) bar->SetVisible(true);
-        }
+        RestoreQueuedBars(nullptr);
         if (RestoreQueueCount() == 0) FreeBarRestoring();
       }
       break;

@@ -804,8 +804,26 @@ bool dxBarWindowChainFocused(HWND AWnd) {
   return false;
 }
 
+// A dock frozen by its manager's update has its visible style switched off
+// meanwhile, and the system reads it and every window in it as hidden; the
+// toolbars in it are shown all the same (they store their place, take keys
+// and the mouse), so a frozen dock counts as shown.
+bool dxBarWindowVisible(HWND AWnd) {
+  if (!AWnd) return false;
+  if (IsWindowVisible(AWnd)) return true;
+  const TdxBarManagerList* managers = dxBarManagerList();
+  if (!managers || !IsWindow(AWnd)) return false;
+  for (HWND wnd = AWnd; wnd; wnd = ChildWindowParent(wnd)) {
+    if (GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE) continue;
+    bool frozen = false;
+    for (int i = 0; i < managers->Count() && !frozen; ++i) frozen = managers->ManagerAt(i)->IsDockWindowFrozen(wnd);
+    if (!frozen) return false;
+  }
+  return true;
+}
+
 bool dxBarControlWindowVisible(TWinControl* AControl) {
-  return AControl && AControl->HandleAllocated() && IsWindowVisible(AControl->Handle());
+  return AControl && AControl->HandleAllocated() && dxBarWindowVisible(AControl->Handle());
 }
 
 bool dxBarIsWindowOwnedBy(HWND AWnd, HWND AOwner) {

@@ -301,6 +301,8 @@ void dxBarActivateTopWindow(HWND AWnd);
 void dxBarSetWindowAlpha(HWND AWnd, Byte AAlpha);
 // The window, or a window it lies in through child windows, has the focus.
 bool dxBarWindowChainFocused(HWND AWnd);
+// Whether the window shows, a window in a dock frozen by an update counting as shown.
+bool dxBarWindowVisible(HWND AWnd);
 bool dxBarControlWindowVisible(TWinControl* AControl);
 // The owner, directly or through the owner's owners, is AOwner.
 bool dxBarIsWindowOwnedBy(HWND AWnd, HWND AOwner);

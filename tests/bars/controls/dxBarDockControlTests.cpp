@@ -11,6 +11,8 @@
 #include "tests/support/TestWindowPixels.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -923,6 +925,111 @@ TEST_F(TDockTest, UpdateFreezesEveryDockAndItsEndArrangesAndPaintsEachOnce) {
   EXPECT_EQ(stale, 0);
 }
 
+// What an update holds back while the docks are frozen is painted when it
+// ends, also a change that only invalidates one button: a disabled button,
+// a disabled button whose neighbour a handler hides (the hiding is an update
+// of its own), and a disabled button whose form is resized before it paints
+// (the bottom dock's move is an update).
+TEST_F(TDockTest, WhatAnUpdateHoldsBackIsPaintedWhenItEnds) {
+  const std::function<void(TdxBar*, TdxBar*)> changes[] = {
+      [this](TdxBar* ATop, TdxBar*) {
+        Manager->BeginUpdate();
+        ATop->ItemLinks()->Items(0)->Item()->SetEnabled(false);
+        Manager->EndUpdate();
+      },
+      [](TdxBar* ATop, TdxBar*) {
+        ATop->ItemLinks()->Items(0)->Item()->SetEnabled(false);
+        ATop->ItemLinks()->Items(1)->Item()->SetVisible(ivNever);
+      },
+      [this](TdxBar* ATop, TdxBar*) {
+        ATop->ItemLinks()->Items(0)->Item()->SetEnabled(false);
+        Form->SetBounds(Form->Left(), Form->Top(), Form->Width() + 40, Form->Height() + 30);
+      },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    TearDown();
+    SetUp();
+    TdxBar* top = AddToolbar({L"订单查询", L"材料库", L"退出系统"});
+    TdxBar* bottom = AddToolbar({L"就绪"}, dsBottom);
+    UpdateWindow(Form->Handle());
+    PumpQueuedMessages();
+    changes[i](top, bottom);
+    PumpQueuedMessages();
+    const TTestWindowPixels shown(Form->Handle(), false);
+    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const TTestWindowPixels fresh(Form->Handle(), false);
+    int stale = 0;
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x) stale += shown.At(x, y) != fresh.At(x, y);
+    EXPECT_EQ(stale, 0);
+  }
+}
+
+// A dock hidden inside an update stays hidden when it ends; a dock frozen by
+// an update that its manager's end leaves open shows and paints again.
+TEST_F(TDockTest, AnUpdateThawsOnlyTheDocksStillShownAndThawsThemAlsoWhenTheManagerGoes) {
+  TdxBarDockControl* hidden = AddFreeDock(dalTop);
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  bar->SetDockControl(hidden);
+  PumpQueuedMessages();
+  ASSERT_TRUE(IsWindowVisible(hidden->WindowHandle()));
+  Manager->BeginUpdate();
+  hidden->SetVisible(false);
+  Manager->EndUpdate();
+  EXPECT_FALSE(hidden->Visible());
+  EXPECT_FALSE(IsWindowVisible(hidden->WindowHandle()));
+  hidden->SetVisible(true);
+  EXPECT_TRUE(IsWindowVisible(hidden->WindowHandle()));
+
+  // The dock outlives its manager, which goes inside an update.
+  Manager->BeginUpdate();
+  ASSERT_FALSE(IsWindowVisible(hidden->WindowHandle()));
+  TObject::Free(Manager);
+  Manager = nullptr;
+  EXPECT_TRUE(IsWindowVisible(hidden->WindowHandle()));
+}
+
+// A resize of the form moves the bottom dock; without a status bar in it the
+// move repaints no other dock's toolbar, step after step of a live resize.
+TEST_F(TDockTest, AResizeOfTheFormRepaintsNoToolbarItDoesNotChange) {
+  TdxBar* top = AddToolbar({L"订单查询", L"材料库"});
+  AddToolbar({L"刀具"}, dsBottom);
+  UpdateWindow(Form->Handle());
+  PumpQueuedMessages();
+  TPaintAndMoveCounter counter({Window(top), Dock(dsTop)->WindowHandle()});
+  for (int step = 1; step <= 3; ++step) {
+    Form->SetBounds(Form->Left(), Form->Top(), Form->Width(), Form->Height() + 10);
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(counter.Paints(Window(top)), 0);
+  EXPECT_EQ(counter.Paints(Dock(dsTop)->WindowHandle()), 0);
+}
+
+// A toolbar placed inside an update stores where it stands, though its dock
+// is frozen meanwhile: a free-standing dock turned from the bottom to the
+// left side, and toolbars dragged to another row inside an update.
+TEST_F(TDockTest, ToolbarsInAFrozenDockStoreTheirPlaceAndReadAsShown) {
+  TdxBarDockControl* dock = AddFreeDock(dalBottom);
+  TdxBar* a = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* b = AddToolbar({L"退出系统"});
+  a->SetDockControl(dock);
+  b->SetDockControl(dock);
+  PumpQueuedMessages();
+  dock->SetAlign(dalLeft);
+  PumpQueuedMessages();
+  for (TdxBar* bar : {a, b}) {
+    EXPECT_EQ(bar->DockedDockingStyle(), dsLeft);
+    EXPECT_EQ(bar->DockedLeft(), Bounds(bar).Left);
+    EXPECT_EQ(bar->DockedTop(), Bounds(bar).Top);
+  }
+  // Inside an update, a toolbar of the frozen dock still answers keys and
+  // reads as shown.
+  Manager->BeginUpdate();
+  EXPECT_TRUE(ControlOf(a)->IsWindowVisible());
+  Manager->EndUpdate();
+}
+
 // The form makes its window anew (a style of its window changed): the docks
 // make theirs as the form's comes and every docked toolbar stands in its dock
 // again, whichever dock's window went first.
@@ -939,6 +1046,43 @@ TEST_F(TDockTest, ToolbarsComeBackInTheirDocksWhenTheFormMakesItsWindowAgain) {
     EXPECT_EQ(GetParent(Window(bar)), Dock(bar->DockingStyle())->WindowHandle()) << bar->DockingStyle();
   }
   EXPECT_EQ(Manager->RestoreQueueCount(), 0);
+}
+
+// A free-standing dock makes its window anew alone: its toolbars come back in
+// their rows and order, and nothing stays waiting (a toolbar hidden later
+// stays hidden when the form makes its window anew).
+TEST_F(TDockTest, ToolbarsComeBackInTheirRowsWhenTheirDockMakesItsWindowAgain) {
+  TdxBarDockControl* dock = AddFreeDock(dalTop);
+  std::vector<TdxBar*> bars;
+  for (const wchar_t* caption : {L"订单查询", L"材料库", L"刀具", L"退出系统"}) {
+    bars.push_back(AddToolbar({caption}));
+    bars.back()->SetDockControl(dock);
+  }
+  bars[1]->Move(bars[0], true);
+  bars[3]->Move(bars[2], true);
+  PumpQueuedMessages();
+  ASSERT_EQ(dock->RowCount(), 2);
+  std::vector<TRect> shown;
+  for (TdxBar* bar : bars) shown.push_back(Bounds(bar));
+  ASSERT_EQ(shown[0].Top, shown[1].Top);
+  ASSERT_EQ(shown[2].Top, shown[3].Top);
+  ASSERT_NE(shown[0].Top, shown[2].Top);
+  ASSERT_EQ(shown[0].Right, shown[1].Left);
+  dock->RecreateWnd();
+  PumpQueuedMessages();
+  EXPECT_EQ(dock->RowCount(), 2);
+  for (size_t i = 0; i < bars.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(ControlOf(bars[i]), nullptr);
+    EXPECT_EQ(GetParent(Window(bars[i])), dock->WindowHandle());
+    EXPECT_EQ(Bounds(bars[i]), shown[i]);
+  }
+  EXPECT_EQ(Manager->RestoreQueueCount(), 0);
+  bars[0]->SetVisible(false);
+  Form->RecreateWnd();
+  PumpQueuedMessages();
+  EXPECT_FALSE(bars[0]->Visible());
+  EXPECT_TRUE(bars[1]->Visible());
 }
 
 // A toolbar docks at the bottom of the form: the bottom dock grows upwards,

@@ -398,6 +398,22 @@ TEST_F(dxBarNavigationWindowTest, ALetterThatFitsNoKeyTipBeepsAndClicksNothing) 
   dxBarSetBeepProc(saved);
 }
 
+// A program that holds the manager's update open (LockUpdate) keeps working
+// toolbars: Alt with an item's accelerator clicks the item.
+TEST_F(dxBarNavigationWindowTest, AcceleratorsClickWhileTheProgramHoldsTheUpdateOpen) {
+  AddToolbar({L"&Open", L"&Save"});
+  Activate();
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked);
+    Manager->SetLockUpdate(locked);
+    Form->Clicks.clear();
+    Keys({{VK_MENU, false}, {'S', false}, {'S', true}, {VK_MENU, true}});
+    EXPECT_EQ(Clicked(), (std::vector<String>{L"&Save"}));
+    Nav()->StopKeyboardHandling();
+  }
+  Manager->SetLockUpdate(false);
+}
+
 // The program's toolbars have Chinese captions without accelerators: their
 // key tips are numbered.
 TEST_F(dxBarNavigationWindowTest, ChineseCaptionsGetNumberedKeyTipsThatTypingRuns) {
