@@ -135,7 +135,6 @@ class TCustomdxBarControl : public TCustomControl,
     InvalidateItemSizes();
     RecalcBar(true);
   }
-  void ItemSizesMayHaveChanged() override { InvalidateItemSizes(); }
   void RebuildItemControls() override;
   void ItemLinksChanged() override;
   void LinkDestroying(TdxBarItemLink* ALink) override;

@@ -73,9 +73,6 @@ class IdxBarControl {
   virtual TRect ClientRect() = 0;
   virtual void ScheduleRepaint() = 0;
   virtual void RepaintBar() = 0;
-  // An item's size may have changed, but the bar is not repainted now: it
-  // measures its items again at its next layout.
-  virtual void ItemSizesMayHaveChanged() {}
   virtual void RebuildItemControls() = 0;
   // Only links came or went: the item controls of the links that stay are
   // kept, and only the new links get theirs.

@@ -681,13 +681,8 @@ void TdxBarItem::RepaintBarsOfKinds(TdxBarKinds AKinds) {
   for (TdxBarItemLink* link : links) {
     TdxBarItemControlBase* control = link->Control();
     IdxBarControl* bar = link->BarControl();
-    if (!control || !bar || !AKinds.Contains(bar->Kind())) continue;
-    // The selected control keeps its look, but what changed may change its
-    // size: the bar measures again at its next layout.
-    if (IsControlOfActiveSelection(control))
-      bar->ItemSizesMayHaveChanged();
-    else
-      bar->RepaintBar();
+    if (!control || !bar || !AKinds.Contains(bar->Kind()) || IsControlOfActiveSelection(control)) continue;
+    bar->RepaintBar();
   }
 }
 

@@ -178,22 +178,6 @@ class dxBarNavigationWindowTest : public TBarWindowTest {
 
 }  // namespace
 
-// A button changed while the keyboard selects it keeps its selected look, but the bar
-// measures it again: the dock asks for a bar as wide as the button now is.
-TEST_F(dxBarNavigationWindowTest, AButtonChangedWhileTheKeyboardSelectsItIsMeasuredAgain) {
-  TdxBar* bar = AddToolbar({L"&Open", L"&Save", L"E&xit"});
-  bar->SetShowMark(false);
-  Activate();
-  TdxBarControl* control = ControlOf(bar);
-  const int before = control->CalcFullWidthForStyle(dsTop);
-  Keys(NavWindowTestPress({VK_MENU, VK_RIGHT}));
-  ASSERT_EQ(SelectedIndex(bar), 1);
-  static_cast<TdxBarButton*>(bar->ItemLinks()->Items(1)->Item())->SetButtonStyle(bsDropDown);
-  EXPECT_EQ(SelectedIndex(bar), 1);
-  EXPECT_GT(control->CalcFullWidthForStyle(dsTop), before);
-  Nav()->StopKeyboardHandling();
-}
-
 // A toolbar window of a kind that keeps what the keyboard selected while the
 // mouse moves over its other items.
 class TNavWindowTestKeepingToolbar : public TdxBarControl {
