@@ -874,6 +874,18 @@ class TPaintAndMoveCounter {
   HHOOK FQueued;
 };
 
+// The pixels of the window that differ from what a fresh paint of it and its
+// children shows: what a change left unpainted.
+int DockTestStalePixels(HWND AWnd) {
+  const TTestWindowPixels shown(AWnd, false);
+  RedrawWindow(AWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const TTestWindowPixels fresh(AWnd, false);
+  int stale = 0;
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x) stale += shown.At(x, y) != fresh.At(x, y);
+  return stale;
+}
+
 }  // namespace
 
 // An update of the manager freezes every dock: inside it no dock paints and
@@ -916,13 +928,7 @@ TEST_F(TDockTest, UpdateFreezesEveryDockAndItsEndArrangesAndPaintsEachOnce) {
   EXPECT_TRUE(IsWindowVisible(left->WindowHandle()));
   // The form shows what a fresh paint of it shows: nothing held back while
   // the docks were frozen stays unpainted.
-  const TTestWindowPixels shown(Form->Handle(), false);
-  RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  const TTestWindowPixels fresh(Form->Handle(), false);
-  int stale = 0;
-  for (int y = 0; y < shown.Height(); ++y)
-    for (int x = 0; x < shown.Width(); ++x) stale += shown.At(x, y) != fresh.At(x, y);
-  EXPECT_EQ(stale, 0);
+  EXPECT_EQ(DockTestStalePixels(Form->Handle()), 0);
 }
 
 // What an update holds back while the docks are frozen is painted when it
@@ -956,13 +962,7 @@ TEST_F(TDockTest, WhatAnUpdateHoldsBackIsPaintedWhenItEnds) {
     PumpQueuedMessages();
     changes[i](top, bottom);
     PumpQueuedMessages();
-    const TTestWindowPixels shown(Form->Handle(), false);
-    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    const TTestWindowPixels fresh(Form->Handle(), false);
-    int stale = 0;
-    for (int y = 0; y < shown.Height(); ++y)
-      for (int x = 0; x < shown.Width(); ++x) stale += shown.At(x, y) != fresh.At(x, y);
-    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(DockTestStalePixels(Form->Handle()), 0);
   }
 }
 
