@@ -411,12 +411,11 @@ class TdxBarControl : public TCustomdxBarControl {
     unsigned ItemSizes = 0;
     unsigned BarChanges = 0;
     unsigned LinkChanges = 0;
-    bool operator==(const TLayoutItemsStamp& A) const {
-      return Links == A.Links && ItemSizes == A.ItemSizes && BarChanges == A.BarChanges && LinkChanges == A.LinkChanges;
-    }
+    bool operator==(const TLayoutItemsStamp&) const = default;
   };
+  TLayoutItemsStamp CurrentLayoutItemsStamp() const;
+  // No links while no items are kept.
   TLayoutItemsStamp FLayoutItemsStamp;
-  bool FLayoutItemsKept = false;
   // A new window is sized before the bar has its metrics for it: laying the
   // items out then would measure each one for nothing. The view info waits
   // for the metrics; pending until it is calculated.

@@ -126,11 +126,8 @@ void TdxBarControl::FillLayout() {
   const bool keep = HandleAllocated() && !input.UseRestSpace;
   const bool creating =
       HandleAllocated() && !FState.Contains(bsCreatingControls) && !FState.Contains(bsDestroyingControls) && !IsDestroying();
-  if (keep && creating && FLayoutItemsKept && FItemLinks &&
-      FLayoutItemsStamp == TLayoutItemsStamp{FItemLinks, ItemSizeGeneration(), LayoutGeneration(),
-                                             FItemLinks->LayoutChangeCount()})
-    return;
-  FLayoutItemsKept = false;
+  if (keep && creating && FItemLinks && FLayoutItemsStamp == CurrentLayoutItemsStamp()) return;
+  FLayoutItemsStamp = {};
   FLayoutLinks.clear();
   input.Items.clear();
   if (!FItemLinks) return;
@@ -188,10 +185,11 @@ void TdxBarControl::FillLayout() {
     FLayoutLinks.push_back(link);
   }
   // Stamped once filled: making and measuring the controls moves the counts.
-  if (keep && creating) {
-    FLayoutItemsStamp = {FItemLinks, ItemSizeGeneration(), LayoutGeneration(), FItemLinks->LayoutChangeCount()};
-    FLayoutItemsKept = true;
-  }
+  if (keep && creating) FLayoutItemsStamp = CurrentLayoutItemsStamp();
+}
+
+TdxBarControl::TLayoutItemsStamp TdxBarControl::CurrentLayoutItemsStamp() const {
+  return {FItemLinks, ItemSizeGeneration(), LayoutGeneration(), FItemLinks ? FItemLinks->LayoutChangeCount() : 0u};
 }
 
 void TdxBarControl::CalculateViewInfo() {

@@ -456,21 +456,20 @@ void TdxBarManager::BeginUpdate() {
 void TdxBarManager::ThawDockWindows() {
   std::vector<HWND> frozen;
   frozen.swap(FFrozenDockWindows);
-  for (HWND wnd : frozen) {
-    if (!IsWindow(wnd)) continue;
-    const auto dock = std::find_if(FDockControls.begin(), FDockControls.end(),
-                                   [wnd](IdxBarDockControl* ADock) { return ADock->DockWindow() == wnd; });
-    if (dock != FDockControls.end() && !(*dock)->DockShown()) continue;
-    SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
-  }
+  for (HWND wnd : frozen)
+    if (IsWindow(wnd) && DockOfWindowShown(wnd)) SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
 }
 
-bool TdxBarManager::IsDockWindowFrozen(HWND AWnd) {
-  if (!AWnd || std::find(FFrozenDockWindows.begin(), FFrozenDockWindows.end(), AWnd) == FFrozenDockWindows.end())
-    return false;
+// A window of no dock of the manager counts as shown.
+bool TdxBarManager::DockOfWindowShown(HWND AWnd) {
   for (IdxBarDockControl* dock : FDockControls)
     if (dock->DockWindow() == AWnd) return dock->DockShown();
   return true;
+}
+
+bool TdxBarManager::IsDockWindowFrozen(HWND AWnd) {
+  return AWnd && std::find(FFrozenDockWindows.begin(), FFrozenDockWindows.end(), AWnd) != FFrozenDockWindows.end() &&
+         DockOfWindowShown(AWnd);
 }
 
 void TdxBarManager::EndUpdate(bool ACheckBarsChanges) {

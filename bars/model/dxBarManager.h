@@ -974,6 +974,7 @@ class TdxBarManager : public TComponent {
   std::vector<HWND> FFrozenDockWindows;
   // Switches redrawing on again for the frozen docks still to be shown.
   void ThawDockWindows();
+  bool DockOfWindowShown(HWND AWnd);
   // Layout storage (dxBarLayoutStorage.cpp).
   friend void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const String& ABase,
                               TdxBarStoringKind AKind);
