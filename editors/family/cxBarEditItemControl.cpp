@@ -855,17 +855,17 @@ void TcxBarEditItemControl::StoreTextToItem() {
 // ---- the editor's events
 
 void TcxBarEditItemControl::EditAfterKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (FSavedEditEvents.OnAfterKeyDown) FSavedEditEvents.OnAfterKeyDown(Sender, Key, Shift);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnAfterKeyDown, Sender, Key, Shift)) return;
   if (Key == VK_TAB) HandleKeyDown(Key, Shift);
 }
 
 void TcxBarEditItemControl::EditChange(TObject* Sender) {
-  if (FSavedEditEvents.OnChange) FSavedEditEvents.OnChange(Sender);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnChange, Sender)) return;
   if (TcxCustomBarEditItem* item = EditItem()) item->FireCurChange();
 }
 
 void TcxBarEditItemControl::EditClosePopup(TObject* Sender, TcxEditCloseUpReason AReason) {
-  if (FSavedEditEvents.OnClosePopup) FSavedEditEvents.OnClosePopup(Sender, AReason);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnClosePopup, Sender, AReason)) return;
   switch (AReason) {
     case crTab: TabOut(TShiftState()); break;
     case crCancel: CancelInput(); break;
@@ -875,7 +875,7 @@ void TcxBarEditItemControl::EditClosePopup(TObject* Sender, TcxEditCloseUpReason
 }
 
 void TcxBarEditItemControl::EditFocusChanged(TObject* Sender) {
-  if (FSavedEditEvents.OnFocusChanged) FSavedEditEvents.OnFocusChanged(Sender);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnFocusChanged, Sender)) return;
   if (!Focused() || !FEdit || FEdit->Focused()) return;
   HWND focus = GetFocus();
   if (focus && FEdit->HandleAllocated() && (focus == FEdit->WindowHandle() || IsChild(FEdit->WindowHandle(), focus)))
@@ -884,7 +884,7 @@ void TcxBarEditItemControl::EditFocusChanged(TObject* Sender) {
 }
 
 void TcxBarEditItemControl::EditInitPopup(TObject* Sender) {
-  if (FSavedEditEvents.OnInitPopup) FSavedEditEvents.OnInitPopup(Sender);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnInitPopup, Sender)) return;
   SetPopupBorderHandler(true);
   if (!IsInMenuOrVertical()) return;
   if (auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit ? FEdit->ActiveProperties() : nullptr)) {
@@ -902,22 +902,22 @@ void TcxBarEditItemControl::PopupWindowDrawBorder(TcxCustomEditPopupWindowViewIn
 }
 
 void TcxBarEditItemControl::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (FSavedEditEvents.OnKeyDown) FSavedEditEvents.OnKeyDown(Sender, Key, Shift);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnKeyDown, Sender, Key, Shift)) return;
   if (Key) TdxBarCustomEditControl::HandleKeyDown(Key, Shift);
 }
 
 void TcxBarEditItemControl::EditKeyPress(TObject* Sender, Char& Key) {
-  if (FSavedEditEvents.OnKeyPress) FSavedEditEvents.OnKeyPress(Sender, Key);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnKeyPress, Sender, Key)) return;
   if (Key) TdxBarCustomEditControl::HandleKeyPress(Key);
 }
 
 void TcxBarEditItemControl::EditKeyUp(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (FSavedEditEvents.OnKeyUp) FSavedEditEvents.OnKeyUp(Sender, Key, Shift);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnKeyUp, Sender, Key, Shift)) return;
   if (Key) TdxBarCustomEditControl::HandleKeyUp(Key, Shift);
 }
 
 void TcxBarEditItemControl::EditMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
-  if (FSavedEditEvents.OnMouseMove) FSavedEditEvents.OnMouseMove(Sender, Shift, X, Y);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnMouseMove, Sender, Shift, X, Y)) return;
   if (!FEdit || !Parent() || !FEdit->HandleAllocated() || !Parent()->HandleAllocated()) return;
   POINT p{X, Y};
   MapWindowPoints(FEdit->WindowHandle(), Parent()->WindowHandle(), &p, 1);
@@ -925,7 +925,7 @@ void TcxBarEditItemControl::EditMouseMove(TObject* Sender, TShiftState Shift, in
 }
 
 void TcxBarEditItemControl::EditPostEditValue(TObject* Sender) {
-  if (FSavedEditEvents.OnPostEditValue) FSavedEditEvents.OnPostEditValue(Sender);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnPostEditValue, Sender)) return;
   if (FEdit && EditItem()) EditItem()->SetEditValue(FEdit->EditValue());
 }
 
