@@ -694,6 +694,9 @@ void TcxBarEditItemControl::ForwardMousePress(bool AByMouse) {
   FEdit->SetOnGlass(Parent() && Parent()->IsOnGlass());
   const Char key = FActivationKey;
   FActivationKey = 0;
+  // Activating focuses the editor and may hand it a key or a click: the
+  // handlers that run may free this control or the editor.
+  TcxObjectLinkScope self(this), editAlive(FEdit);
   if (AByMouse) {
     POINT p{};
     GetCursorPos(&p);
@@ -704,7 +707,7 @@ void TcxBarEditItemControl::ForwardMousePress(bool AByMouse) {
   } else {
     FEdit->Activate(item->EditData());
   }
-  if (FEdit) FEdit->InplaceParams.MultiRowParent = false;
+  if (self.Alive() && editAlive.Alive() && FEdit) FEdit->InplaceParams.MultiRowParent = false;
 }
 
 void TcxBarEditItemControl::HandleKeyDown(Word& AKey, TShiftState AShift) {
@@ -714,8 +717,9 @@ void TcxBarEditItemControl::HandleKeyDown(Word& AKey, TShiftState AShift) {
   wchar_t chars[4]{};
   const int count = ToUnicode(AKey, MapVirtualKeyW(AKey, MAPVK_VK_TO_VSC), state, chars, 4, 0);
   FActivationKey = count == 1 ? chars[0] : 0;
+  TcxObjectLinkScope self(this);
   PressAndClick(false);
-  FActivationKey = 0;
+  if (self.Alive()) FActivationKey = 0;
   AKey = 0;
 }
 

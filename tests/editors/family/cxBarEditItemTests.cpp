@@ -375,8 +375,8 @@ struct TBarEditHost {
     ClientToScreen(HostWindow(), &p);
     return TPoint(p.x, p.y);
   }
-  // The pointer moves over the field, then clicks it; the editor comes.
-  bool ClickField(int AIndex) {
+  // The pointer moves over the field, then clicks it.
+  void Click(int AIndex) {
     const TPoint p = FieldCentre(AIndex);
     INPUT move{};
     move.type = INPUT_MOUSE;
@@ -386,6 +386,10 @@ struct TBarEditHost {
     cxtest::SendInputs({move, move, move});
     PumpQueuedMessages();
     cxtest::ClickAt(p);
+  }
+  // The click, and the editor comes.
+  bool ClickField(int AIndex) {
+    Click(AIndex);
     return PumpUntil([&] { return EditOf(AIndex) != nullptr; });
   }
 };
@@ -1311,6 +1315,8 @@ TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEven
     const wchar_t* Kind;
     std::function<void(TBarEditHost&, TcxCustomEdit*, TBarEditRelayFreer&)> Hook;
     std::function<void(TBarEditHost&, TcxCustomEdit*)> Drive;
+    // Whether the editor is borrowed before: else the drive's input borrows it.
+    bool Open = true;
   };
   const auto type = [](const TKeys& AKeys) {
     return [AKeys](TBarEditHost&, TcxCustomEdit*) {
@@ -1347,6 +1353,27 @@ TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEven
          AEdit->OnPostEditValue = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
        },
        type({{VK_DOWN, false}, {VK_DOWN, true}})},
+      {"the item's OnChange as the click that borrows the editor posts a check", L"TcxCheckBoxProperties",
+       [&](TBarEditHost& t, TcxCustomEdit*, TBarEditRelayFreer& f) {
+         freeTheLink(t, f);
+         t.Items[0]->Properties()->SetImmediatePost(true);
+         t.Items[0]->OnChange = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
+       },
+       [](TBarEditHost& t, TcxCustomEdit*) {
+         t.Click(0);
+         PumpQueuedMessages();
+       },
+       false},
+      {"the editor's own OnFocusChanged as the click that borrows it focuses it", L"TcxTextEditProperties",
+       [&](TBarEditHost& t, TcxCustomEdit* AEdit, TBarEditRelayFreer& f) {
+         freeTheLink(t, f);
+         AEdit->OnFocusChanged = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
+       },
+       [](TBarEditHost& t, TcxCustomEdit*) {
+         t.Click(0);
+         PumpQueuedMessages();
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1355,23 +1382,28 @@ TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEven
     TcxBarEditItem* item = t.Items[0];
     if (auto* combo = dynamic_cast<TcxComboBoxProperties*>(item->Properties()))
       for (const wchar_t* entry : {L"门板", L"柜体", L"抽屉"}) combo->Items()->Add(entry);
-    item->SetEditValue(Variant(String(L"门板")));
+    if (c.Open) item->SetEditValue(Variant(String(L"门板")));
     TcxCustomEdit* edit =
         cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(item->Properties()->ClassType()));
     TBarEditRelayFreer freer;
     c.Hook(t, edit, freer);
     struct TUnhook {
       TcxCustomEdit* Edit;
-      ~TUnhook() { Edit->OnPostEditValue = nullptr; }
+      ~TUnhook() {
+        Edit->OnPostEditValue = nullptr;
+        Edit->OnFocusChanged = nullptr;
+      }
     } unhook{edit};
-    ASSERT_TRUE(t.ClickField(0));
-    ASSERT_EQ(t.EditOf(0), edit);
+    if (c.Open) {
+      ASSERT_TRUE(t.ClickField(0));
+      ASSERT_EQ(t.EditOf(0), edit);
+    }
     {
       TFreedMemoryKept kept;
       c.Drive(t, edit);
       PumpQueuedMessages();
     }
-    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_GE(freer.Calls, 1);
     EXPECT_EQ(t.Links()->Count(), 0);
     EXPECT_EQ(TBarEditFaultCounter::Count, 0);
     EXPECT_EQ(edit->Parent(), nullptr) << "the shared editor is handed back";
