@@ -383,8 +383,10 @@ void TcxControl::ScrollContent(TcxDirection ADirection) {
   const TScrollBarKind kind = horizontal ? sbHorizontal : sbVertical;
   int pos = FSizeGrip ? (horizontal ? FHScrollBar : FVScrollBar)->Position() : 0;
   const TScrollCode code = ADirection == dirLeft || ADirection == dirUp ? scLineUp : scLineDown;
+  // The descendant's scroll may run a handler that frees the control.
+  TcxObjectLinkScope alive(this);
   HandleScroll(kind, code, pos);
-  Update();
+  if (alive.Alive()) Update();
 }
 
 void TcxControl::ScrollWindow(int DX, int DY, const TRect& AScrollRect) {

@@ -2,13 +2,73 @@
 #include "platform/WinApi.h"
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 
+#include "foundation/cxClasses.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Messaging.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Failures of deferred registrations waiting for the thread's message loop.
+// The registry is first asked as painters draw, inside a paint; the report, a
+// message box whose modal loop paints the windows under it, must not run
+// there. It is posted and runs when the messages are next dispatched.
+struct TcxPendingRegistrationFailure {
+  TcxObjectLink* Registry;  // the report's sender; null once it is freed
+  std::exception_ptr Failure;
+};
+std::vector<TcxPendingRegistrationFailure> gPendingRegistrationFailures;
+HWND gRegistrationFailureWindow = nullptr;
+constexpr UINT kReportRegistrationFailures = WM_APP;
+
+void ReportRegistrationFailures() {
+  // Taken first: a report's modal loop dispatches messages, and a failure
+  // found meanwhile is posted anew.
+  if (HWND wnd = std::exchange(gRegistrationFailureWindow, nullptr)) DeallocateHWnd(wnd);
+  const std::vector<TcxPendingRegistrationFailure> failures = std::exchange(gPendingRegistrationFailures, {});
+  for (const TcxPendingRegistrationFailure& pending : failures) {
+    try {
+      std::rethrow_exception(pending.Failure);
+    } catch (...) {
+      ApplicationHandleException(pending.Registry ? pending.Registry->Ref : nullptr);
+    }
+    cxReleaseObjectLink(pending.Registry);
+  }
+}
+
+// Called inside the handler of a registration's failure.
+void PostRegistrationFailureReport(TObject* ARegistry) {
+  // Without an application there is no message box either: the failure goes
+  // to the debug output at once.
+  if (!Application) {
+    ApplicationHandleException(ARegistry);
+    return;
+  }
+  gPendingRegistrationFailures.push_back({cxCreateObjectLink(ARegistry), std::current_exception()});
+  if (gRegistrationFailureWindow) return;  // posted already
+  try {
+    gRegistrationFailureWindow = AllocateMessageHWnd([](TMessage& Message) {
+      if (Message.Msg == kReportRegistrationFailures)
+        ReportRegistrationFailures();
+      else
+        Message.Result = DefWindowProcW(gRegistrationFailureWindow, Message.Msg, Message.WParam, Message.LParam);
+    });
+  } catch (...) {
+  }
+  // Nowhere to post to: reported now rather than never.
+  if (!gRegistrationFailureWindow || !PostMessageW(gRegistrationFailureWindow, kReportRegistrationFailures, 0, 0))
+    ReportRegistrationFailures();
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // TcxExtendedStylePainterInfo
@@ -35,6 +95,7 @@ TcxExtendedStylePainters::TcxExtendedStylePainters()
 }
 
 TcxExtendedStylePainters::~TcxExtendedStylePainters() {
+  cxClearObjectLinks(this);  // a failure report waiting to be made names no freed sender
   TInterfaceList* listeners = FListeners;
   FListeners = nullptr;
   listeners->_Release();
@@ -69,11 +130,12 @@ void TcxExtendedStylePainters::RunDeferredRegistrationsNow() const {
     try {
       registration();
     } catch (...) {
-      // Reported once, where it failed. A question answers by its result
-      // alone: the one that set the registration off is answered from the
-      // registry as it stands, without that painter, as every later one is,
-      // and the registrations after it still run.
-      ApplicationHandleException(const_cast<TcxExtendedStylePainters*>(this));
+      // Reported once, from the message loop after the question (which may
+      // come inside a paint). A question answers by its result alone: the one
+      // that set the registration off is answered from the registry as it
+      // stands, without that painter, as every later one is, and the
+      // registrations after it still run.
+      PostRegistrationFailureReport(const_cast<TcxExtendedStylePainters*>(this));
     }
   }
 }
@@ -307,6 +369,8 @@ void cxLookAndFeelPaintersRegistryInitialize() {
 
 void cxLookAndFeelPaintersRegistryFinalize() {
   if (gCxLookAndFeelPaintersRegistryUsers == 0 || --gCxLookAndFeelPaintersRegistryUsers > 0) return;
+  // A report still waiting for the message loop is made now: the loop may not run again.
+  ReportRegistrationFailures();
   cxFreeScrollBarPatternBitmaps();
   cxFreeIndicatorImages();
   TcxExtendedStylePainters* registry = gRegistry;

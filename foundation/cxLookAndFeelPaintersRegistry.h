@@ -54,7 +54,8 @@ class TcxExtendedStylePainters : public TcxObjectList {
   // whoever asks sees the registry as if it had been made at once. Each runs
   // once, in the order given (one given again while it waits is not added);
   // one that raises goes to the application's exception handling, and the
-  // registry goes on without its painter.
+  // registry goes on without its painter. The report is posted: it comes from
+  // the message loop, never inside the paint whose drawing asked.
   using TcxDeferredRegistration = void (*)();
   void AddDeferredRegistration(TcxDeferredRegistration ARegistration);
   // Takes back one that has not run yet; false when there is none.

@@ -367,7 +367,7 @@ bool TcxScrollBar::IsRepeatPart(TcxScrollBarPart APart) const {
 
 // ---- scrolling
 
-void TcxScrollBar::Scroll(TScrollCode AScrollCode) {
+bool TcxScrollBar::Scroll(TScrollCode AScrollCode) {
   int pos = FPosition;
   switch (AScrollCode) {
     case scLineUp: pos = FPosition - FSmallChange; break;
@@ -379,37 +379,42 @@ void TcxScrollBar::Scroll(TScrollCode AScrollCode) {
     default: break;
   }
   pos = std::clamp(pos, FMin, FMax);
+  TControlGuard guard(this);
   FireScroll(AScrollCode, pos);
+  if (!guard.Alive()) return false;
   pos = std::clamp(pos, FMin, FMax);
-  if (pos == FPosition) return;
+  if (pos == FPosition) return true;
   if (AScrollCode == scTrack) {
     FPosition = pos;
     RepaintBar();
   } else
     SetPosition(pos);
+  return guard.Alive();
 }
 
-void TcxScrollBar::CancelScroll() {
+bool TcxScrollBar::CancelScroll() {
   if (FState.PressedPart == sbpNone) {
     FState.HotPart = sbpNone;
-    return;
+    return true;
   }
   if (FState.PressedPart == sbpThumbnail) {
+    TControlGuard guard(this);
     SetPosition(std::clamp(PositionFromThumbnail(), FMin, FMax));
-    Scroll(scPosition);
+    if (!guard.Alive() || !Scroll(scPosition)) return false;
   }
   FTimer->SetEnabled(false);
   FState.PressedPart = sbpNone;
   FState.HotPart = sbpNone;
-  Scroll(scEndScroll);
+  if (!Scroll(scEndScroll)) return false;
   FViewInfo->CalculateThumbnailRect();
   Invalidate();
+  return true;
 }
 
 void TcxScrollBar::TimerHandler(TObject*) {
   if (MouseCapture() && IsRepeatPart(FState.PressedPart)) {
     if (FTimer->Interval() == cxScrollBarFirstRepeatInterval) FTimer->SetInterval(cxScrollBarRepeatInterval);
-    Scroll(ScrollCodeOfPart(FState.PressedPart));
+    if (!Scroll(ScrollCodeOfPart(FState.PressedPart))) return;
     POINT p;
     GetCursorPos(&p);
     FTimer->SetEnabled(GetScrollBarPart(ScreenToClient(TPoint(p.x, p.y))) == FState.PressedPart);
@@ -430,11 +435,11 @@ void TcxScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     FSaveThumbnailPos = FViewInfo->ThumbnailRect().TopLeft();
     FState.PressedPart = part;
     FState.HotPart = part;
-    Scroll(scTrack);
+    if (!Scroll(scTrack)) return;
   } else {
     FState.PressedPart = part;
     FState.HotPart = part;
-    Scroll(ScrollCodeOfPart(part));
+    if (!Scroll(ScrollCodeOfPart(part))) return;
     FTimer->SetInterval(cxScrollBarFirstRepeatInterval);
     FTimer->SetEnabled(true);
   }
@@ -462,12 +467,13 @@ void TcxScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
       const int p = std::clamp(PositionFromThumbnail(), FMin, FMax);
       if (p != FPosition) {
         FPosition = p;
-        Scroll(scTrack);
+        if (!Scroll(scTrack)) return;
       }
     } else {
       if (FSavePosition != FPosition) {
+        TControlGuard guard(this);
         SetPosition(FSavePosition);
-        Scroll(scTrack);
+        if (!guard.Alive() || !Scroll(scTrack)) return;
       }
       FViewInfo->CalculateThumbnailRect();
       RepaintBar();
@@ -484,8 +490,7 @@ void TcxScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TcxScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
-  CancelScroll();
+  if (Button != mbLeft || !CancelScroll()) return;
   FState.HotPart = GetScrollBarPart({X, Y});
   RepaintBar();
 }
@@ -508,7 +513,7 @@ void TcxScrollBar::CMMouseLeave(TMessage& Message) {
 
 void TcxScrollBar::CMEnabledChanged(TMessage& Message) {
   DispatchInherited(TcxScrollBar::StaticClass(), &Message);
-  if (!Enabled()) CancelScroll();
+  if (!Enabled() && !CancelScroll()) return;
   if (FViewInfo) FViewInfo->CalculateThumbnailRect();
   Invalidate();
 }

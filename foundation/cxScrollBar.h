@@ -132,12 +132,14 @@ class TcxScrollBar : public TCustomControl, public IcxLookAndFeelContainerMarker
   // The state a part is painted in.
   TcxButtonState PartState(TcxScrollBarPart APart);
   // One scroll step with a code (what arrows, pages, the thumb and the
-  // reflected scroll messages run).
-  void Scroll(TScrollCode AScrollCode);
+  // reflected scroll messages run). The handlers it runs may free the bar
+  // (its owner freed by the scroll): false then, and the caller stops.
+  bool Scroll(TScrollCode AScrollCode);
   // Position from the thumb's place on the track.
   int PositionFromThumbnail();
   // Ends a press: after a thumb drag the final scPosition, then scEndScroll.
-  void CancelScroll();
+  // False when a scroll handler freed the bar.
+  bool CancelScroll();
   void LookAndFeelChanged();
   void ThemeChanged();
 

@@ -240,8 +240,9 @@ void TcxCustomBarEditItem::PropertiesChanged() {
 }
 
 void TcxCustomBarEditItem::EditValueChangedHandler(TObject* Sender) {
-  if (FPrevOnEditValueChanged) FPrevOnEditValueChanged(Sender);
-  if (auto* edit = dynamic_cast<TcxCustomEdit*>(Sender)) SetEditValue(edit->EditValue());
+  auto* edit = dynamic_cast<TcxCustomEdit*>(Sender);
+  if (!cxBarEditItemRunReplacedHandler(this, edit, FPrevOnEditValueChanged, Sender)) return;
+  if (edit) SetEditValue(edit->EditValue());
 }
 
 void TcxCustomBarEditItem::RouteEditValueChangesFrom(TcxCustomEdit* AEdit) {

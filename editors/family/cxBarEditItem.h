@@ -9,7 +9,10 @@
 #include "bars/model/dxBarEditItems.h"
 #include "editors/core/cxEditProperties.h"
 #include "editors/core/cxEditRepositoryItems.h"
+#include "foundation/cxClasses.h"
 #include "platform/core/Variants.h"
+
+#include <utility>
 
 class TcxCustomEditData;
 class TcxEditStyle;
@@ -145,6 +148,19 @@ TcxInplaceEditList* cxBarEditItemInplaceEditors();
 TcxEditStyle* cxBarEditItemGetEditStyle(TcxCustomEditProperties* AProperties, TdxBarManager* ABarManager,
                                         const TdxBarPainter* APainter, bool ADrawSelected, TColor ATextColor,
                                         TColor AColor, TFont* AFont);
+
+// The shared editor's events reach the item through relays that first run the
+// handler they replaced (the editor's own, or that of the item's settings).
+// That handler may free the item, its link and control, the bar, or the
+// editor: runs it, and tells whether the relay may go on, that is whether its
+// owner (the item or the control) and the editor are both still there.
+template <class THandler, class... TArgs>
+bool cxBarEditItemRunReplacedHandler(TObject* AOwner, TObject* AEdit, const THandler& AHandler, TArgs&&... AArgs) {
+  if (!AHandler) return true;
+  TcxObjectLinkScope owner(AOwner), edit(AEdit);
+  AHandler(std::forward<TArgs>(AArgs)...);
+  return owner.Alive() && (!AEdit || edit.Alive());
+}
 
 // The modal "Enter value" dialog for the item's value, built anew each time
 // from an editor of the item's kind; true when closed with OK, and then the

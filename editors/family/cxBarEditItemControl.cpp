@@ -694,6 +694,9 @@ void TcxBarEditItemControl::ForwardMousePress(bool AByMouse) {
   FEdit->SetOnGlass(Parent() && Parent()->IsOnGlass());
   const Char key = FActivationKey;
   FActivationKey = 0;
+  // Activating focuses the editor and may hand it a key or a click: the
+  // handlers that run may free this control or the editor.
+  TcxObjectLinkScope self(this), editAlive(FEdit);
   if (AByMouse) {
     POINT p{};
     GetCursorPos(&p);
@@ -704,7 +707,7 @@ void TcxBarEditItemControl::ForwardMousePress(bool AByMouse) {
   } else {
     FEdit->Activate(item->EditData());
   }
-  if (FEdit) FEdit->InplaceParams.MultiRowParent = false;
+  if (self.Alive() && editAlive.Alive() && FEdit) FEdit->InplaceParams.MultiRowParent = false;
 }
 
 void TcxBarEditItemControl::HandleKeyDown(Word& AKey, TShiftState AShift) {
@@ -714,8 +717,9 @@ void TcxBarEditItemControl::HandleKeyDown(Word& AKey, TShiftState AShift) {
   wchar_t chars[4]{};
   const int count = ToUnicode(AKey, MapVirtualKeyW(AKey, MAPVK_VK_TO_VSC), state, chars, 4, 0);
   FActivationKey = count == 1 ? chars[0] : 0;
+  TcxObjectLinkScope self(this);
   PressAndClick(false);
-  FActivationKey = 0;
+  if (self.Alive()) FActivationKey = 0;
   AKey = 0;
 }
 
@@ -855,17 +859,17 @@ void TcxBarEditItemControl::StoreTextToItem() {
 // ---- the editor's events
 
 void TcxBarEditItemControl::EditAfterKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (FSavedEditEvents.OnAfterKeyDown) FSavedEditEvents.OnAfterKeyDown(Sender, Key, Shift);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnAfterKeyDown, Sender, Key, Shift)) return;
   if (Key == VK_TAB) HandleKeyDown(Key, Shift);
 }
 
 void TcxBarEditItemControl::EditChange(TObject* Sender) {
-  if (FSavedEditEvents.OnChange) FSavedEditEvents.OnChange(Sender);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnChange, Sender)) return;
   if (TcxCustomBarEditItem* item = EditItem()) item->FireCurChange();
 }
 
 void TcxBarEditItemControl::EditClosePopup(TObject* Sender, TcxEditCloseUpReason AReason) {
-  if (FSavedEditEvents.OnClosePopup) FSavedEditEvents.OnClosePopup(Sender, AReason);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnClosePopup, Sender, AReason)) return;
   switch (AReason) {
     case crTab: TabOut(TShiftState()); break;
     case crCancel: CancelInput(); break;
@@ -875,7 +879,7 @@ void TcxBarEditItemControl::EditClosePopup(TObject* Sender, TcxEditCloseUpReason
 }
 
 void TcxBarEditItemControl::EditFocusChanged(TObject* Sender) {
-  if (FSavedEditEvents.OnFocusChanged) FSavedEditEvents.OnFocusChanged(Sender);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnFocusChanged, Sender)) return;
   if (!Focused() || !FEdit || FEdit->Focused()) return;
   HWND focus = GetFocus();
   if (focus && FEdit->HandleAllocated() && (focus == FEdit->WindowHandle() || IsChild(FEdit->WindowHandle(), focus)))
@@ -884,7 +888,7 @@ void TcxBarEditItemControl::EditFocusChanged(TObject* Sender) {
 }
 
 void TcxBarEditItemControl::EditInitPopup(TObject* Sender) {
-  if (FSavedEditEvents.OnInitPopup) FSavedEditEvents.OnInitPopup(Sender);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnInitPopup, Sender)) return;
   SetPopupBorderHandler(true);
   if (!IsInMenuOrVertical()) return;
   if (auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit ? FEdit->ActiveProperties() : nullptr)) {
@@ -902,22 +906,22 @@ void TcxBarEditItemControl::PopupWindowDrawBorder(TcxCustomEditPopupWindowViewIn
 }
 
 void TcxBarEditItemControl::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (FSavedEditEvents.OnKeyDown) FSavedEditEvents.OnKeyDown(Sender, Key, Shift);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnKeyDown, Sender, Key, Shift)) return;
   if (Key) TdxBarCustomEditControl::HandleKeyDown(Key, Shift);
 }
 
 void TcxBarEditItemControl::EditKeyPress(TObject* Sender, Char& Key) {
-  if (FSavedEditEvents.OnKeyPress) FSavedEditEvents.OnKeyPress(Sender, Key);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnKeyPress, Sender, Key)) return;
   if (Key) TdxBarCustomEditControl::HandleKeyPress(Key);
 }
 
 void TcxBarEditItemControl::EditKeyUp(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (FSavedEditEvents.OnKeyUp) FSavedEditEvents.OnKeyUp(Sender, Key, Shift);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnKeyUp, Sender, Key, Shift)) return;
   if (Key) TdxBarCustomEditControl::HandleKeyUp(Key, Shift);
 }
 
 void TcxBarEditItemControl::EditMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
-  if (FSavedEditEvents.OnMouseMove) FSavedEditEvents.OnMouseMove(Sender, Shift, X, Y);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnMouseMove, Sender, Shift, X, Y)) return;
   if (!FEdit || !Parent() || !FEdit->HandleAllocated() || !Parent()->HandleAllocated()) return;
   POINT p{X, Y};
   MapWindowPoints(FEdit->WindowHandle(), Parent()->WindowHandle(), &p, 1);
@@ -925,7 +929,7 @@ void TcxBarEditItemControl::EditMouseMove(TObject* Sender, TShiftState Shift, in
 }
 
 void TcxBarEditItemControl::EditPostEditValue(TObject* Sender) {
-  if (FSavedEditEvents.OnPostEditValue) FSavedEditEvents.OnPostEditValue(Sender);
+  if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnPostEditValue, Sender)) return;
   if (FEdit && EditItem()) EditItem()->SetEditValue(FEdit->EditValue());
 }
 

@@ -213,8 +213,7 @@ void TdxBarSkinPainter::DrawDockedBarImage(TdxBarControl* ABarControl, HDC DC, b
       const TPoint offset = ABarControl->GetClientOffset();
       TRect markR = mark;
       markR = cxShiftRect(markR, offset.X, offset.Y);
-      TdxBarSkinPaintCanvasScope canvas(bitmapDC);
-      BarDrawMarks(ABarControl, canvas.Canvas(), markR, nullptr);
+      dxBarSkinPaintOn(bitmapDC, [&](TcxCanvas* ACanvas) { BarDrawMarks(ABarControl, ACanvas, markR, nullptr); });
     }
     if (canDock) {
       TRect gripR = B;
@@ -558,8 +557,7 @@ void TdxBarSkinPainter::PaintSizeGrip(TdxBarControl* ABarControl, HDC DC, const 
     TdxBarPainter::PaintSizeGrip(ABarControl, DC, R);
     return;
   }
-  TdxBarSkinPaintCanvasScope canvas(DC);
-  FSkinPainter->DrawSizeGrip(canvas.Canvas(), R, clNone);
+  dxBarSkinPaintOn(DC, [&](TcxCanvas* ACanvas) { FSkinPainter->DrawSizeGrip(ACanvas, R, clNone); });
 }
 
 void TdxBarSkinPainter::DockControlFillBackground(TdxDockControl* ADock, HDC DC, const TRect& ADestR,

@@ -107,9 +107,9 @@ void TdxBarSkinPainter::ComboControlDrawArrowButton(TdxBarEditLikeControlDrawPar
   }
   HDC DC = AParams->Canvas->Handle();
   dxFillSolidRect(DC, ARect, EditGetBkColor(AParams));
-  TdxBarSkinPaintCanvasScope canvas(DC);
-  FSkinPainter->DrawEditorButton(canvas.Canvas(), ARect, cxbkComboBtn,
-                                 SkinBarEditButtonState(AParams, AParams->DroppedDown));
+  dxBarSkinPaintOn(DC, [&](TcxCanvas* ACanvas) {
+    FSkinPainter->DrawEditorButton(ACanvas, ARect, cxbkComboBtn, SkinBarEditButtonState(AParams, AParams->DroppedDown));
+  });
 }
 
 void TdxBarSkinPainter::ColorComboDrawCustomButton(TdxBarColorComboControlDrawParams* AParams,
@@ -118,9 +118,9 @@ void TdxBarSkinPainter::ColorComboDrawCustomButton(TdxBarColorComboControlDrawPa
     TdxBarPainter::ColorComboDrawCustomButton(AParams, ARect);
     return;
   }
-  TdxBarSkinPaintCanvasScope canvas(AParams->Canvas->Handle());
-  FSkinPainter->DrawEditorButton(canvas.Canvas(), ARect, cxbkEllipsisBtn,
-                                 SkinBarEditButtonState(AParams, AParams->IsPressed));
+  dxBarSkinPaintOn(AParams->Canvas, [&](TcxCanvas* ACanvas) {
+    FSkinPainter->DrawEditorButton(ACanvas, ARect, cxbkEllipsisBtn, SkinBarEditButtonState(AParams, AParams->IsPressed));
+  });
 }
 
 void TdxBarSkinPainter::ColorComboDrawCustomButtonAdjacentZone(TdxBarColorComboControlDrawParams* AParams,
@@ -151,9 +151,10 @@ void TdxBarSkinPainter::SpinEditControlDrawButton(TdxBarSpinEditDrawParams* APar
     TdxBarPainter::SpinEditControlDrawButton(AParams, ARect, AButtonIndex);
     return;
   }
-  TdxBarSkinPaintCanvasScope canvas(AParams->Canvas->Handle());
-  FSkinPainter->DrawEditorButton(canvas.Canvas(), ARect, AButtonIndex == 3 ? cxbkSpinUpBtn : cxbkSpinDownBtn,
-                                 static_cast<TcxButtonState>(GetSpinEditButtonState(AParams, AButtonIndex)));
+  dxBarSkinPaintOn(AParams->Canvas, [&](TcxCanvas* ACanvas) {
+    FSkinPainter->DrawEditorButton(ACanvas, ARect, AButtonIndex == 3 ? cxbkSpinUpBtn : cxbkSpinDownBtn,
+                                   static_cast<TcxButtonState>(GetSpinEditButtonState(AParams, AButtonIndex)));
+  });
 }
 
 void TdxBarSkinPainter::CalculateSpinEditParts(TdxBarSpinEditDrawParams* AParams, std::vector<TRect>& AParts,
@@ -193,10 +194,7 @@ void TdxBarSkinPainter::ProgressControlDrawBackground(TdxBarProgressControlDrawP
   DrawBackground(AParams->BarItemControl(), DC, ABarRect, nullptr, false);
   if (!FSkinPainter) return;
   const bool vertical = AParams->PaintType == ptVert;
-  {
-    TdxBarSkinPaintCanvasScope canvas(DC);
-    FSkinPainter->DrawProgressBarBorder(canvas.Canvas(), ABarRect, vertical);
-  }
+  dxBarSkinPaintOn(DC, [&](TcxCanvas* ACanvas) { FSkinPainter->DrawProgressBarBorder(ACanvas, ABarRect, vertical); });
   ABarRect = dxBarSkinDeflated(ABarRect, FSkinPainter->ProgressBarBorderSize(vertical));
 }
 
@@ -206,8 +204,9 @@ void TdxBarSkinPainter::ProgressControlFillContent(TdxBarProgressControlDrawPara
     TdxBarPainter::ProgressControlFillContent(AParams, R, ABrush);
     return;
   }
-  TdxBarSkinPaintCanvasScope canvas(AParams->Canvas->Handle());
-  FSkinPainter->DrawProgressBarChunk(canvas.Canvas(), R, AParams->PaintType == ptVert);
+  dxBarSkinPaintOn(AParams->Canvas, [&](TcxCanvas* ACanvas) {
+    FSkinPainter->DrawProgressBarChunk(ACanvas, R, AParams->PaintType == ptVert);
+  });
 }
 
 namespace {
@@ -293,9 +292,10 @@ void TdxBarSkinPainter::DateNavigatorDrawButton(TdxBarItem* ABarItem, HDC DC, co
     return;
   }
   dxBarFillRect(DC, ARect, dxBarSysBrush(COLOR_WINDOW));
-  TdxBarSkinPaintCanvasScope canvas(DC);
-  FSkinPainter->DrawButton(canvas.Canvas(), ARect, ACaption, APressed ? cxbsPressed : cxbsNormal, true, clDefault,
-                           clDefault, false, false);
+  dxBarSkinPaintOn(DC, [&](TcxCanvas* ACanvas) {
+    FSkinPainter->DrawButton(ACanvas, ARect, ACaption, APressed ? cxbsPressed : cxbsNormal, true, clDefault, clDefault,
+                             false, false);
+  });
 }
 
 void TdxBarSkinPainter::ScreenTipDrawBackground(TcxCanvas* ACanvas, const TRect& ARect) const {

@@ -5,6 +5,8 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/System.h"
 
+#include <utility>
+
 class TdxBarSkinClipScope {
  public:
   explicit TdxBarSkinClipScope(HDC DC) : FDC(DC), FState(SaveDC(DC)) {}
@@ -19,17 +21,23 @@ class TdxBarSkinClipScope {
   int FState;
 };
 
-class TdxBarSkinPaintCanvasScope {
- public:
-  explicit TdxBarSkinPaintCanvasScope(HDC DC) : FCanvas(cxGetSharedPaintCanvas()) { FCanvas->BeginPaint(DC); }
-  ~TdxBarSkinPaintCanvasScope() { FCanvas->EndPaint(); }
-  TdxBarSkinPaintCanvasScope(const TdxBarSkinPaintCanvasScope&) = delete;
-  TdxBarSkinPaintCanvasScope& operator=(const TdxBarSkinPaintCanvasScope&) = delete;
-  TcxPaintCanvas* Canvas() const { return FCanvas; }
+// Runs ADraw(canvas) with the shared paint canvas bound to DC. Without a DC
+// (a canvas that has none, or none at all) there is nothing to draw on, and
+// the shared canvas is gone once shutdown has begun: nothing is drawn then,
+// where the skin's drawing would fail on a canvas with no DC, inside a paint.
+template <class TDraw>
+void dxBarSkinPaintOn(HDC DC, TDraw&& ADraw) {
+  TcxPaintCanvas* canvas = DC ? cxGetSharedPaintCanvas() : nullptr;
+  if (!canvas) return;
+  canvas->BeginPaint(DC);
+  TFinally end{[canvas] { canvas->EndPaint(); }};
+  ADraw(canvas);
+}
 
- private:
-  TcxPaintCanvas* FCanvas;
-};
+template <class TDraw>
+void dxBarSkinPaintOn(TcxCanvas* ACanvas, TDraw&& ADraw) {
+  dxBarSkinPaintOn(ACanvas ? ACanvas->Handle() : nullptr, std::forward<TDraw>(ADraw));
+}
 
 // R less (or, with negative values, grown by) the four offsets.
 inline TRect dxBarSkinDeflated(const TRect& R, const TRect& AOffsets) {

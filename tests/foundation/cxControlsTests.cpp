@@ -11,6 +11,7 @@
 #include "platform/gui/Forms.h"
 
 #include "tests/foundation/cxControlsTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -32,6 +33,8 @@ struct ScrollCall {
 std::vector<bool> gDragAndDropEnds;
 // Run when a drag and drop has ended (a handler that frees the control, say).
 std::function<void()> gAfterDragAndDropEnds;
+// Run after the test control handled a scroll.
+std::function<void()> gAfterScroll;
 
 class TRecordingDragAndDrop : public TcxDragAndDropObject {
  public:
@@ -65,7 +68,10 @@ class TTestControl : public TcxControl {
   void CalcScrollBarParams() override {
     if (Params) Params(*this);
   }
-  void HandleScroll(TScrollBarKind AKind, TScrollCode ACode, int&) override { Scrolls.push_back({AKind, ACode}); }
+  void HandleScroll(TScrollBarKind AKind, TScrollCode ACode, int&) override {
+    Scrolls.push_back({AKind, ACode});
+    if (gAfterScroll) gAfterScroll();
+  }
   bool CanStartDragAndDropAt(int, int) override { return DragAndDropAllowed; }
 };
 
@@ -600,6 +606,65 @@ TEST(cxControls, PanningNeedsAVisibleBar) {
   f.Send(WM_MBUTTONDOWN, MK_MBUTTON, 20, 20);
   EXPECT_FALSE(f.control->IsScrollingContent());
   EXPECT_NE(GetCapture(), f.Wnd());
+}
+
+// A scroll that a descendant handles may run a handler that frees the control
+// (a view whose scroll handler closes its form). Whatever brought the scroll,
+// the wheel, a press on a bar's arrow or a panning tick, then touches neither
+// the control nor its bars again (freed memory is kept filled, so a read
+// faults), and the scroll stops at that one step.
+TEST(cxControls, AScrollThatFreesTheControlEndsThere) {
+  TTimerStandIn timers;
+  struct Case {
+    const char* Name;
+    std::function<void(ControlFixture&)> Scroll;
+  };
+  const Case cases[] = {
+      {"the wheel",
+       [](ControlFixture& f) {
+         const TPoint at = f.control->ClientToScreen(TPoint(20, 20));
+         SendMessageW(f.Wnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<Word>(-WHEEL_DELTA)), MAKELPARAM(at.X, at.Y));
+       }},
+      {"a press on the bar's down arrow",
+       [](ControlFixture& f) {
+         TcxControlScrollBar* bar = f.control->VScrollBar();
+         SendMessageW(bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bar->Width() / 2, bar->Height() - 3));
+       }},
+      {"a panning tick",
+       [](ControlFixture& f) {
+         const TPoint start(60, 60);
+         ControlFixture::PlaceCursor(f.control, start);
+         PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(start.X, start.Y + 20));
+         for (int i = 0; i < 22; ++i)
+           PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
+         PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+         THangGuard guard([] { ReleaseCapture(); });
+         f.Send(WM_MBUTTONDOWN, MK_MBUTTON, start.X, start.Y);
+         EXPECT_FALSE(guard.Fired());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ControlFixture f;
+    f.ShowOnlyBar(sbVertical);
+    ASSERT_TRUE(f.control->VScrollBar()->Visible());
+    const HWND wnd = f.Wnd();
+    int scrolls = 0;
+    gAfterScroll = [&] {
+      if (++scrolls == 1) TObject::Free(f.control);
+    };
+    struct TUnhook {
+      ~TUnhook() { gAfterScroll = nullptr; }
+    } unhook;
+    {
+      TFreedMemoryKept kept;
+      c.Scroll(f);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_NE(GetCapture(), wnd);
+  }
 }
 
 // ---------------------------------------------------------------------------

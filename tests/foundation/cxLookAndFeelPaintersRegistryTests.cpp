@@ -266,10 +266,10 @@ struct TDeferredRegistrationFailures : TObject {
 };
 
 // A deferred registration that fails is reported once, through the
-// application's exception handling, at the question that set it off; that
-// question and every later one are answered from the registry without its
-// painter, nothing retries it, and the registrations given with it still run,
-// before or after it.
+// application's exception handling, from the message loop after the question
+// that set it off; that question and every later one are answered from the
+// registry without its painter, nothing retries it, and the registrations
+// given with it still run, before or after it.
 TEST(cxExtendedStylePainters, AFailingDeferredRegistrationIsReportedOnceAndTheRegistryGoesOn) {
   const std::pair<const char*, std::vector<TcxExtendedStylePainters::TcxDeferredRegistration>> orders[] = {
       {"failing first", {&RegisterDeferredFailing, &RegisterDeferredP}},
@@ -291,6 +291,7 @@ TEST(cxExtendedStylePainters, AFailingDeferredRegistrationIsReportedOnceAndTheRe
       EXPECT_EQ(registry->Count(), 1);
       EXPECT_EQ(gDeferredRuns, 1);
       EXPECT_EQ(gDeferredFailingRuns, 1);
+      PumpQueuedMessages();
       EXPECT_EQ(failures.Messages, std::vector<String>{L"The skin cannot be read"});
     }
     EXPECT_TRUE(registry->Register(L"Later", &PainterQ, nullptr)) << "the registry takes new painters";
@@ -298,23 +299,29 @@ TEST(cxExtendedStylePainters, AFailingDeferredRegistrationIsReportedOnceAndTheRe
   }
 }
 
-// A skin painter asks the registry for its data as it draws, so the report
-// of a failing deferred registration may come inside a paint, and the report's
-// message box paints again from its modal loop. The repaint asks the registry
-// again without a second report or a second try, and the paints come to an end.
-TEST(cxExtendedStylePainters, AFailureReportedInsideAPaintRepaintsWithoutASecondReport) {
+// A skin painter asks the registry for its data as it draws, so a deferred
+// registration may fail inside a paint. Its report, a message box whose modal
+// loop paints the windows under it, comes once the paint has returned, and
+// once: the repaint from the report's loop asks the registry again without a
+// second report or a second try.
+TEST(cxExtendedStylePainters, AFailureFoundInsideAPaintIsReportedOnceAfterThePaint) {
   struct TPaintingForm : TObject {
     TForm* Form = nullptr;
     TcxExtendedStylePainters* Registry = nullptr;
     int Paints = 0;
+    bool Painting = false;
+    int ReportsInsideAPaint = 0;
     std::vector<String> Reports;
     void Paint(TObject*) {
       ++Paints;
+      Painting = true;
       Registry->Count();
+      Painting = false;
     }
     // What the message box's modal loop does for a window under it.
     void Report(TObject*, Exception& E) {
       Reports.push_back(E.Message);
+      if (Painting) ++ReportsInsideAPaint;
       if (Paints > 4) return;
       InvalidateRect(Form->Handle(), nullptr, TRUE);
       UpdateWindow(Form->Handle());
@@ -333,10 +340,13 @@ TEST(cxExtendedStylePainters, AFailureReportedInsideAPaintRepaintsWithoutASecond
   registry->AddDeferredRegistration(&RegisterDeferredFailing);
   InvalidateRect(form->Handle(), nullptr, TRUE);
   UpdateWindow(form->Handle());
+  EXPECT_EQ(painting.Paints, 1);
+  EXPECT_TRUE(painting.Reports.empty()) << "reported before the paint returned";
   PumpQueuedMessages();
   EXPECT_EQ(painting.Reports, std::vector<String>{L"The skin cannot be read"});
+  EXPECT_EQ(painting.ReportsInsideAPaint, 0);
   EXPECT_EQ(gDeferredFailingRuns, 1);
-  EXPECT_GE(painting.Paints, 2) << "the paint that asked, and the one inside its report";
+  EXPECT_EQ(painting.Paints, 2) << "the paint that asked, and the one from the report's loop";
   form->OnPaint = nullptr;
 }
 

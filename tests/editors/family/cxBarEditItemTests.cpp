@@ -36,6 +36,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
@@ -374,8 +375,8 @@ struct TBarEditHost {
     ClientToScreen(HostWindow(), &p);
     return TPoint(p.x, p.y);
   }
-  // The pointer moves over the field, then clicks it; the editor comes.
-  bool ClickField(int AIndex) {
+  // The pointer moves over the field, then clicks it.
+  void Click(int AIndex) {
     const TPoint p = FieldCentre(AIndex);
     INPUT move{};
     move.type = INPUT_MOUSE;
@@ -385,6 +386,10 @@ struct TBarEditHost {
     cxtest::SendInputs({move, move, move});
     PumpQueuedMessages();
     cxtest::ClickAt(p);
+  }
+  // The click, and the editor comes.
+  bool ClickField(int AIndex) {
+    Click(AIndex);
     return PumpUntil([&] { return EditOf(AIndex) != nullptr; });
   }
 };
@@ -1277,6 +1282,160 @@ TEST(cxBarEditItemOnAToolbar, AnExitHandlerThatRemovesTheLinkLeavesTheSharedEdit
   EXPECT_EQ(item->EditValue().AsString(), String(L"门k"));
   EXPECT_EQ(edit->Parent(), nullptr);
   EXPECT_EQ(edit->RepositoryItem(), nullptr);
+}
+
+namespace {
+
+// A handler that frees what is being edited (the link, and so its control, or
+// the item itself) while the bar relays the editor's event that called it.
+struct TBarEditRelayFreer : TObject {
+  TdxBarItemLink* Link = nullptr;
+  TcxBarEditItem* Item = nullptr;
+  int Calls = 0;
+  void FreeTarget() {
+    ++Calls;
+    if (TdxBarItemLink* link = std::exchange(Link, nullptr)) TObject::Free(link);
+    if (TcxBarEditItem* item = std::exchange(Item, nullptr)) TObject::Free(item);
+  }
+  void Notify(TObject*) { FreeTarget(); }
+  void ClosePopup(TObject*, TcxEditCloseUpReason) { FreeTarget(); }
+};
+
+}  // namespace
+
+// The bar relays the editor's events to the item after the handler they
+// replaced; that handler may free the control, its link or the item. The relay
+// then stops there: nothing freed is read (freed memory is kept filled, so a
+// read faults), and the shared editor is handed back whole.
+TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEvent) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  using TKeys = std::vector<std::pair<WORD, bool>>;
+  struct Case {
+    const char* Name;
+    const wchar_t* Kind;
+    std::function<void(TBarEditHost&, TcxCustomEdit*, TBarEditRelayFreer&)> Hook;
+    std::function<void(TBarEditHost&, TcxCustomEdit*)> Drive;
+    // Whether the editor is borrowed before: else the drive's input borrows it.
+    bool Open = true;
+  };
+  const auto type = [](const TKeys& AKeys) {
+    return [AKeys](TBarEditHost&, TcxCustomEdit*) {
+      cxtest::SendInputs(KeysThenMarker(AKeys, false));
+      PumpQueuedMessages();
+    };
+  };
+  const auto freeTheLink = [](TBarEditHost& t, TBarEditRelayFreer& AFreer) { AFreer.Link = t.Links()->Items(0); };
+  const Case cases[] = {
+      {"the settings' OnChange as a key is typed", L"TcxTextEditProperties",
+       [&](TBarEditHost& t, TcxCustomEdit*, TBarEditRelayFreer& f) {
+         freeTheLink(t, f);
+         t.Items[0]->Properties()->OnChange = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
+       },
+       type({{'K', false}, {'K', true}})},
+      {"the settings' OnClosePopup as Enter closes the list", L"TcxComboBoxProperties",
+       [&](TBarEditHost& t, TcxCustomEdit*, TBarEditRelayFreer& f) {
+         freeTheLink(t, f);
+         t.Items[0]->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TBarEditRelayFreer::ClosePopup>(&f);
+       },
+       [](TBarEditHost&, TcxCustomEdit* AEdit) {
+         auto* edit = static_cast<TcxCustomDropDownEdit*>(AEdit);
+         cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                             cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)});
+         ASSERT_TRUE(PumpUntil([&] { return edit->HasPopupWindow() && IsWindowVisible(edit->PopupWindow()->Handle()); }));
+         cxtest::SendInputs(KeysThenMarker({{VK_DOWN, false}, {VK_DOWN, true}, {VK_RETURN, false}, {VK_RETURN, true}},
+                                           false));
+         PumpQueuedMessages();
+       }},
+      {"the editor's own OnPostEditValue as a key posts the value", L"TcxComboBoxProperties",
+       [&](TBarEditHost& t, TcxCustomEdit* AEdit, TBarEditRelayFreer& f) {
+         freeTheLink(t, f);
+         t.Items[0]->Properties()->SetImmediatePost(true);
+         AEdit->OnPostEditValue = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
+       },
+       type({{VK_DOWN, false}, {VK_DOWN, true}})},
+      {"the item's OnChange as the click that borrows the editor posts a check", L"TcxCheckBoxProperties",
+       [&](TBarEditHost& t, TcxCustomEdit*, TBarEditRelayFreer& f) {
+         freeTheLink(t, f);
+         t.Items[0]->Properties()->SetImmediatePost(true);
+         t.Items[0]->OnChange = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
+       },
+       [](TBarEditHost& t, TcxCustomEdit*) {
+         t.Click(0);
+         PumpQueuedMessages();
+       },
+       false},
+      {"the editor's own OnFocusChanged as the click that borrows it focuses it", L"TcxTextEditProperties",
+       [&](TBarEditHost& t, TcxCustomEdit* AEdit, TBarEditRelayFreer& f) {
+         freeTheLink(t, f);
+         AEdit->OnFocusChanged = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
+       },
+       [](TBarEditHost& t, TcxCustomEdit*) {
+         t.Click(0);
+         PumpQueuedMessages();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBarEditFaultCounter faults;
+    TBarEditHost t(false, {c.Kind});
+    TcxBarEditItem* item = t.Items[0];
+    if (auto* combo = dynamic_cast<TcxComboBoxProperties*>(item->Properties()))
+      for (const wchar_t* entry : {L"门板", L"柜体", L"抽屉"}) combo->Items()->Add(entry);
+    if (c.Open) item->SetEditValue(Variant(String(L"门板")));
+    TcxCustomEdit* edit =
+        cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(item->Properties()->ClassType()));
+    TBarEditRelayFreer freer;
+    c.Hook(t, edit, freer);
+    struct TUnhook {
+      TcxCustomEdit* Edit;
+      ~TUnhook() {
+        Edit->OnPostEditValue = nullptr;
+        Edit->OnFocusChanged = nullptr;
+      }
+    } unhook{edit};
+    if (c.Open) {
+      ASSERT_TRUE(t.ClickField(0));
+      ASSERT_EQ(t.EditOf(0), edit);
+    }
+    {
+      TFreedMemoryKept kept;
+      c.Drive(t, edit);
+      PumpQueuedMessages();
+    }
+    EXPECT_GE(freer.Calls, 1);
+    EXPECT_EQ(t.Links()->Count(), 0);
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    EXPECT_EQ(edit->Parent(), nullptr) << "the shared editor is handed back";
+  }
+}
+
+// Left while its bar cannot take the focus, the hidden editor hands its value
+// changes to the item after the handler of the item's settings; that handler
+// may free the item, which then takes nothing more.
+TEST(cxBarEditItemOnAToolbar, AValueChangeHandlerThatFreesTheItemEndsTheRelayToIt) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(false);
+  TBarEditRelayFreer freer;
+  freer.Item = t.Items[0];
+  t.Items[0]->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&freer);
+  ASSERT_TRUE(t.ClickField(0));
+  TcxCustomEdit* edit = t.EditOf(0);
+  EnableWindow(t.HostWindow(), FALSE);
+  t.ControlOf(0)->BecomeInactive(false);
+  EnableWindow(t.HostWindow(), TRUE);
+  PumpQueuedMessages();
+  ASSERT_EQ(t.EditOf(0), nullptr);
+  t.Items.clear();
+  {
+    TFreedMemoryKept kept;
+    edit->SetEditValue(Variant(String(L"柜体")));
+  }
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+  edit->SetEditValue(Variant(String(L"抽屉")));
+  EXPECT_EQ(freer.Calls, 1) << "a freed item's handler was called";
 }
 
 // The drop-down of a bar's editor wears the bar's list frame.

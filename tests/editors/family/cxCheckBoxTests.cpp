@@ -416,6 +416,37 @@ TEST(cxCheckBoxLayout, CheckTextAndFocusRectanglesOfAStandaloneBox) {
   }
 }
 
+// What a host must repaint after a new calculation, against the view info
+// it last painted: the check when its interaction state or its state changed,
+// nothing of it otherwise.
+TEST(cxCheckBoxLayout, TheUpdateRegionHoldsTheCheckOnlyWhenItChanged) {
+  TCheckBoxForm f;
+  TcxCustomCheckBoxViewInfo* painted = f.ViewInfo();
+  const TRect check = painted->CheckBoxRect;
+  ASSERT_FALSE(check.IsEmpty());
+  struct TCase {
+    const char* Name;
+    void (*Change)(TcxCustomCheckBoxViewInfo*);
+    bool Check;
+  } cases[] = {
+      {"nothing", [](TcxCustomCheckBoxViewInfo*) {}, false},
+      {"the interaction state", [](TcxCustomCheckBoxViewInfo* v) { v->CheckBoxState = ecsPressed; }, true},
+      {"the state", [](TcxCustomCheckBoxViewInfo* v) { v->State = v->State == cbsChecked ? cbsUnchecked : cbsChecked; },
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto current = MakeOwned<TcxCustomCheckBoxViewInfo>();
+    current->Assign(painted);
+    current->Bounds = painted->Bounds;
+    current->CheckBoxRect = check;
+    c.Change(current.get());
+    Owned<TcxRegion> region{current->GetUpdateRegion(painted)};
+    EXPECT_EQ(region->PtInRegion(TPoint((check.Left + check.Right) / 2, (check.Top + check.Bottom) / 2)), c.Check);
+    EXPECT_EQ(region->PtInRegion(TPoint(check.Right + 1, check.Top)), false) << "only the check";
+  }
+}
+
 TEST(cxCheckBoxLayout, NarrowOrCaptionlessBoxesHaveNoTextOrFocusRectangle) {
   TCheckBoxForm f(L"");
   f.CheckBox->SetFocus();

@@ -19,6 +19,9 @@
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/skins/SkinsTestSupport.h"
 
+#include <functional>
+#include <utility>
+
 // The shared bar-window fixture is compiled once, here, into this program.
 #include "tests/bars/controls/dxBarControlsTestSupport.cpp"
 
@@ -397,6 +400,31 @@ TEST_F(TSkinBarPainterTest, SpinEditParts) {
     EXPECT_EQ(17, parts[4].Width()) << int(type);
     EXPECT_EQ(parts[3].Left, parts[0].Right) << int(type);
     EXPECT_EQ(field.Right - Painter->EditControlBorderOffsets(type).Right, parts[3].Right) << int(type);
+  }
+}
+
+// Drawing with nothing to draw on (no DC, or draw parameters that carry no
+// canvas) draws nothing, fails nothing and leaves the shared paint canvas as
+// it was: the skin would otherwise draw on a canvas without a DC, inside a
+// paint, or read through the missing canvas.
+TEST_F(TSkinBarPainterTest, NothingToDrawOnDrawsNothing) {
+  TcxPaintCanvas* shared = cxGetSharedPaintCanvas();
+  const int paints = shared->PaintCount();
+  const TRect R(2, 2, 40, 20);
+  auto spin = MakeOwned<TdxBarSpinEditDrawParams>(nullptr);
+  auto progress = MakeOwned<TdxBarProgressControlDrawParams>(nullptr);
+  auto colorCombo = MakeOwned<TdxBarColorComboControlDrawParams>(nullptr);
+  const std::pair<const char*, std::function<void()>> draws[] = {
+      {"size grip", [&] { Painter->PaintSizeGrip(nullptr, nullptr, R); }},
+      {"date navigator button", [&] { Painter->DateNavigatorDrawButton(nullptr, nullptr, R, L"12", true); }},
+      {"spin button", [&] { Painter->SpinEditControlDrawButton(spin.get(), R, 3); }},
+      {"colour combo button", [&] { Painter->ColorComboDrawCustomButton(colorCombo.get(), R); }},
+      {"progress chunk", [&] { Painter->ProgressControlFillContent(progress.get(), R, nullptr); }},
+  };
+  for (const auto& [name, draw] : draws) {
+    SCOPED_TRACE(name);
+    EXPECT_NO_THROW(draw());
+    EXPECT_EQ(shared->PaintCount(), paints);
   }
 }
 
