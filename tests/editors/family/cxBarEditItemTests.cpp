@@ -35,6 +35,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
@@ -1594,4 +1595,69 @@ TEST(cxBarEditItemOnAToolbar, AValueTheEditorCannotTakeNeverLeavesItHalfShown) {
     EXPECT_EQ(t.Items[0]->EditValue().AsString(), String(L"refused"));
     EXPECT_EQ(t.Changes.Count, 0);
   }
+}
+
+// ---- reviewer probes (not for merge)
+namespace {
+struct TProbeFreer : TObject {
+  TdxBarItemLink* Link = nullptr;
+  int Calls = 0;
+  int FreeOnCall = 1;
+  void Notify(TObject*) {
+    if (++Calls == FreeOnCall)
+      if (TdxBarItemLink* link = std::exchange(Link, nullptr)) TObject::Free(link);
+  }
+};
+}  // namespace
+
+// The editor's own OnFocusChanged frees the link as the focus leaves (the
+// relay guards itself; does DeactivateWindow, which moved the focus?).
+TEST(ReviewProbe, FocusChangedFreesTheLinkAsTheEditorIsLeft) {
+  KeepsResourcesOnPurpose("probe");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(false);
+  TcxCustomEdit* edit =
+      cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(t.Items[0]->Properties()->ClassType()));
+  TProbeFreer freer;
+  freer.Link = t.Links()->Items(0);
+  freer.FreeOnCall = 1000;
+  edit->OnFocusChanged = TNotifyEvent::Bind<&TProbeFreer::Notify>(&freer);
+  ASSERT_TRUE(t.ClickField(0));
+  freer.FreeOnCall = freer.Calls + 1;
+  ASSERT_TRUE(t.ControlOf(0));
+  {
+    TFreedMemoryKept kept;
+    t.ControlOf(0)->BecomeInactive(false);
+    PumpQueuedMessages();
+  }
+  edit->OnFocusChanged = nullptr;
+  EXPECT_GE(freer.Calls, freer.FreeOnCall) << "the handler did not run as the editor was left";
+  EXPECT_EQ(t.Links()->Count(), 0);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+// The form's focused control's OnExit (run by SetFocusedControl inside
+// ForwardMousePress, before its guard) frees the link.
+TEST(ReviewProbe, FormControlExitFreesTheLinkAsTheEditorIsActivated) {
+  KeepsResourcesOnPurpose("probe");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(false);
+  auto* field = Make<TEdit>(t.Active.Form.get());
+  field->SetParent(t.Active.Form.get());
+  field->SetBounds(10, 200, 100, 24);
+  PumpQueuedMessages();
+  field->SetFocus();
+  PumpQueuedMessages();
+  TProbeFreer freer;
+  freer.Link = t.Links()->Items(0);
+  field->OnExit = TNotifyEvent::Bind<&TProbeFreer::Notify>(&freer);
+  {
+    TFreedMemoryKept kept;
+    t.Click(0);
+    PumpQueuedMessages();
+  }
+  field->OnExit = nullptr;
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(t.Links()->Count(), 0);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
