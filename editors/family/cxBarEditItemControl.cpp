@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -102,10 +103,17 @@ void cxBarEditItemFreeEditorParentForm() { FreeAndNil(BarEditParentFormSlot()); 
 
 void TcxBarEditItemControl::BeforeDestruction() {
   SetFocused(false);
+  // Freed while it was leaving the editor (a handler run on the way freed the
+  // link): the shared editor outlives this control and keeps none of its
+  // handlers.
+  ReleaseEdit();
   TdxBarCustomEditControl::BeforeDestruction();
 }
 
-TcxBarEditItemControl::~TcxBarEditItemControl() { FreeAndNil(FEditViewInfo); }
+TcxBarEditItemControl::~TcxBarEditItemControl() {
+  FreeAndNil(FEditViewInfo);
+  FreeAndNil(FEditNotificator);
+}
 
 TcxCustomBarEditItem* TcxBarEditItemControl::EditItem() const { return dynamic_cast<TcxCustomBarEditItem*>(Item()); }
 
@@ -539,6 +547,12 @@ void TcxBarEditItemControl::InitEditing() {
       cxSubstituteRepositoryProperties(item->Properties(), item->RepositoryItem(), properties))
     repositoryItem = item->RepositoryItem();
   FEdit = cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(properties->ClassType()));
+  FEditLost = false;
+  if (!FEditNotificator) {
+    FEditNotificator = Make<TcxFreeNotificator>(nullptr);
+    FEditNotificator->OnFreeNotification = TcxFreeNotificationEvent::Bind<&TcxBarEditItemControl::EditFreed>(this);
+  }
+  FEditNotificator->AddSender(FEdit);
   // The lent editor is marked through the access editors give their hosts.
   if (auto* access = dynamic_cast<IcxEditExtendedAccess*>(FEdit)) access->MarkAsBarControl(true);
   // Buttons with no width of their own take the bar's: asked as the editor
@@ -637,6 +651,28 @@ void TcxBarEditItemControl::ClearEditorEvents() {
   }
 }
 
+void TcxBarEditItemControl::ReleaseEdit() {
+  if (!FEdit) return;
+  ClearEditorEvents();
+  ClearViewInfoHandlers(dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo()));
+  if (FEditNotificator) FEditNotificator->RemoveSender(FEdit);
+  FEdit = nullptr;
+}
+
+void TcxBarEditItemControl::EditFreed(TComponent* AComponent) {
+  if (!FEdit || AComponent != FEdit) return;
+  // The editor is still whole here. What it held is what leaving the control
+  // stores; nothing reads the editor after this, and leaving the control
+  // still hides the parent form and fires the item's OnExit.
+  if (FIsEditValueAssigned) FEditValueBeforeHiding = FEdit->EditingValue();
+  FIsEditValueAssigned = false;
+  TFakeWinControl* fake = BarEditFakeControlSlot();
+  if (fake && fake->HandleAllocated() && FEdit->HandleAllocated() && fake->WindowHandle() == FEdit->WindowHandle())
+    fake->AdoptHandle(nullptr);
+  ReleaseEdit();
+  FEditLost = true;
+}
+
 void TcxBarEditItemControl::ShowEditorInParentForm() {
   if (!FEdit || !Parent()) return;
   TEditorParentForm* form = cxBarEditItemEditorParentForm();
@@ -682,7 +718,12 @@ void TcxBarEditItemControl::RefreshWindowLook() {
 
 void TcxBarEditItemControl::ForwardMousePress(bool AByMouse) {
   if (!FEdit) return;
-  TcxCustomBarEditItem* item = EditItem();
+  const Char key = std::exchange(FActivationKey, 0);
+  // Moving the form's focus runs its focused control's OnExit, and activating
+  // focuses the editor and may hand it a key or a click: the handlers that
+  // run may free this control (and its link and item) or the editor, which
+  // this control then no longer holds.
+  TcxObjectLinkScope self(this);
   HWND active = GetActiveWindow();
   TWinControl* activeControl = active ? FindControl(active) : nullptr;
   if (auto* form = dynamic_cast<TCustomForm*>(activeControl)) {
@@ -690,13 +731,11 @@ void TcxBarEditItemControl::ForwardMousePress(bool AByMouse) {
     fake->SetParent(form);
     fake->AdoptHandle(FEdit->Handle());
     form->SetFocusedControl(fake);
+    if (!self.Alive() || !FEdit) return;
   }
+  TcxCustomBarEditItem* item = EditItem();
   FEdit->SetOnGlass(Parent() && Parent()->IsOnGlass());
-  const Char key = FActivationKey;
-  FActivationKey = 0;
-  // Activating focuses the editor and may hand it a key or a click: the
-  // handlers that run may free this control or the editor.
-  TcxObjectLinkScope self(this), editAlive(FEdit);
+  TcxObjectLinkScope editAlive(FEdit);
   if (AByMouse) {
     POINT p{};
     GetCursorPos(&p);
@@ -752,57 +791,63 @@ void TcxBarEditItemControl::UpdateButtonHint(TPoint APoint) {
 // ---- deactivation
 
 void TcxBarEditItemControl::DeactivateWindow(bool ASave) {
-  if (!FEdit) return;
+  const bool lost = std::exchange(FEditLost, false);
+  if (!FEdit && !lost) return;
   TcxCustomBarEditItem* item = EditItem();
   TdxBarManager* manager = BarManager();
-  auto* viewInfo = dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo());
   if (manager && manager->IsDestroying()) {
-    ClearEditorEvents();
-    ClearViewInfoHandlers(viewInfo);
-    FEdit = nullptr;
+    ReleaseEdit();
     return;
   }
-  if (!CanTakeFocus()) item->RouteEditValueChangesFrom(FEdit);
-  FEditValueBeforeHiding = FEdit->EditingValue();
-  if (FHiddenValueSink) *FHiddenValueSink = FEditValueBeforeHiding;
-  LockEditor(true);
-  try {
-    FEdit->Clear();
-    FIsEditValueAssigned = false;
-  } catch (...) {
+  // Moving the focus, unparenting and defocusing the editor and the item's
+  // OnExit run the application's handlers, which may free this control (with
+  // its link) or the editor (forgotten at once, see EditFreed): every step
+  // after one of them goes on only with what is still there. The editor and
+  // the parent form are shared and outlive the control, so they are put away
+  // whatever became of it. Without an editor (it went while lent out) only
+  // the form and the item's side remain.
+  TcxCustomEdit* edit = FEdit;
+  if (edit) {
+    if (!CanTakeFocus()) item->RouteEditValueChangesFrom(edit);
+    FEditValueBeforeHiding = edit->EditingValue();
+    if (FHiddenValueSink) *FHiddenValueSink = FEditValueBeforeHiding;
+    LockEditor(true);
+    try {
+      edit->Clear();
+      FIsEditValueAssigned = false;
+    } catch (...) {
+      LockEditor(false);
+      throw;
+    }
     LockEditor(false);
-    throw;
   }
-  LockEditor(false);
+  const Variant hidden = FEditValueBeforeHiding;
+  TcxObjectLinkScope self(this), editAlive(edit), itemAlive(item);
   TEditorParentForm* form = cxBarEditItemEditorParentForm();
   if (TFakeWinControl* fake = BarEditFakeControlSlot()) {
     fake->SetParent(nullptr);
     fake->AdoptHandle(nullptr);
   }
   form->SetBoundsRect(TRect(0, 0, 0, 0));
-  cxDisableProcessWindows(!dxBarAppIsForeground());
-  try {
+  {
+    cxDisableProcessWindows(!dxBarAppIsForeground());
+    TFinally enable{[] { cxEnableProcessWindows(); }};
     form->FocusControl(nullptr);
-    FEdit->SetParent(nullptr);
-    if (auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(FEdit))
+    if (editAlive.Alive()) edit->SetParent(nullptr);
+    if (auto* dropDown = dynamic_cast<TcxCustomDropDownEdit*>(editAlive.Alive() ? edit : nullptr))
       if (dropDown->PopupWindow()) dropDown->PopupWindow()->SetActiveControl(nullptr);
-  } catch (...) {
-    cxEnableProcessWindows();
-    throw;
   }
-  cxEnableProcessWindows();
-  form->DefocusControl(FEdit, true);
-  ClearEditorEvents();
-  ClearViewInfoHandlers(viewInfo);
+  if (editAlive.Alive()) form->DefocusControl(edit, true);
+  // A control freed meanwhile took its handlers off as it went.
+  if (self.Alive() && editAlive.Alive()) {
+    ClearEditorEvents();
+    ClearViewInfoHandlers(dynamic_cast<TcxCustomEditViewInfo*>(edit->ViewInfo()));
+  }
   form->SetVisible(false);
   form->SetParentWindow(nullptr);
   // The item's OnExit may remove the link and so free this control, and
-  // storing the value may close the menu it sits in; the editor is shared and
-  // outlives the control, so it is handed back whatever became of the control.
-  TcxCustomEdit* edit = FEdit;
-  const Variant hidden = FEditValueBeforeHiding;
-  TcxObjectLinkScope self(this), editAlive(edit), itemAlive(item);
-  item->FireExit();
+  // storing the value may close the menu it sits in.
+  if (itemAlive.Alive()) item->FireExit();
   if (ASave) {
     if (self.Alive())
       StoreTextToItem();
@@ -810,7 +855,10 @@ void TcxBarEditItemControl::DeactivateWindow(bool ASave) {
       item->SetEditValue(hidden);
   }
   if (editAlive.Alive()) edit->SetRepositoryItem(nullptr);
-  if (self.Alive()) FEdit = nullptr;
+  if (!self.Alive()) return;
+  FEditLost = false;
+  if (FEdit) FEditNotificator->RemoveSender(FEdit);
+  FEdit = nullptr;
 }
 
 void TcxBarEditItemControl::ApplyEditorState() {

@@ -10,6 +10,7 @@
 #include "editors/core/cxDropDownEditPopup.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxEditViewData.h"
+#include "foundation/cxClasses.h"
 #include "platform/gui/Forms.h"
 
 class TcxCustomBarEditItem;
@@ -110,6 +111,10 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   void SetViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo);
   void ClearViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo);
   void ApplyEditorState();
+  // Stops following the editor and takes the control's handlers off it.
+  void ReleaseEdit();
+  // The borrowed editor is being freed while this control holds it.
+  void EditFreed(TComponent* AComponent);
   void UpdateButtonHint(TPoint APoint);
   int ButtonStateToPainterState(TcxEditButtonState AState);
   // Runs APaint with the draw parameters on the canvas a view info paints on;
@@ -144,6 +149,11 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   void PaintHandler(TObject* Sender, TcxCanvas* ACanvas);
 
   TcxCustomEdit* FEdit = nullptr;
+  // Tells this control when the borrowed editor is freed: a handler of the
+  // application's may free the shared editors while one is lent out.
+  TcxFreeNotificator* FEditNotificator = nullptr;
+  // The editor went while lent out; leaving the control still ends the editing.
+  bool FEditLost = false;
   TcxCustomEditViewInfo* FEditViewInfo = nullptr;
   TcxBarEditItemControlEditEvents FSavedEditEvents;
   Variant FEditValueBeforeHiding;

@@ -1288,10 +1288,12 @@ TEST(cxBarEditItemOnAToolbar, AnExitHandlerThatRemovesTheLinkLeavesTheSharedEdit
 namespace {
 
 // A handler that frees what is being edited (the link, and so its control, or
-// the item itself) while the bar relays the editor's event that called it.
+// the item itself) while the bar relays the editor's event that called it, or
+// while the bar moves the focus of a form control that holds it.
 struct TBarEditRelayFreer : TObject {
   TdxBarItemLink* Link = nullptr;
   TcxBarEditItem* Item = nullptr;
+  TWinControl* Field = nullptr;  // a form control whose OnExit is hooked
   int Calls = 0;
   void FreeTarget() {
     ++Calls;
@@ -1307,7 +1309,8 @@ struct TBarEditRelayFreer : TObject {
 // The bar relays the editor's events to the item after the handler they
 // replaced; that handler may free the control, its link or the item. The relay
 // then stops there: nothing freed is read (freed memory is kept filled, so a
-// read faults), and the shared editor is handed back whole.
+// read faults), and the shared editor is handed back whole. So does taking
+// the editor, which moves the focus of the form below.
 TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEvent) {
   KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
   using TKeys = std::vector<std::pair<WORD, bool>>;
@@ -1315,12 +1318,12 @@ TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEven
     const char* Name;
     const wchar_t* Kind;
     std::function<void(TBarEditHost&, TcxCustomEdit*, TBarEditRelayFreer&)> Hook;
-    std::function<void(TBarEditHost&, TcxCustomEdit*)> Drive;
+    std::function<void(TBarEditHost&, TcxCustomEdit*, TBarEditRelayFreer&)> Drive;
     // Whether the editor is borrowed before: else the drive's input borrows it.
     bool Open = true;
   };
   const auto type = [](const TKeys& AKeys) {
-    return [AKeys](TBarEditHost&, TcxCustomEdit*) {
+    return [AKeys](TBarEditHost&, TcxCustomEdit*, TBarEditRelayFreer&) {
       cxtest::SendInputs(KeysThenMarker(AKeys, false));
       PumpQueuedMessages();
     };
@@ -1338,7 +1341,7 @@ TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEven
          freeTheLink(t, f);
          t.Items[0]->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TBarEditRelayFreer::ClosePopup>(&f);
        },
-       [](TBarEditHost&, TcxCustomEdit* AEdit) {
+       [](TBarEditHost&, TcxCustomEdit* AEdit, TBarEditRelayFreer&) {
          auto* edit = static_cast<TcxCustomDropDownEdit*>(AEdit);
          cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
                              cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)});
@@ -1360,7 +1363,7 @@ TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEven
          t.Items[0]->Properties()->SetImmediatePost(true);
          t.Items[0]->OnChange = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
        },
-       [](TBarEditHost& t, TcxCustomEdit*) {
+       [](TBarEditHost& t, TcxCustomEdit*, TBarEditRelayFreer&) {
          t.Click(0);
          PumpQueuedMessages();
        },
@@ -1370,7 +1373,24 @@ TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEven
          freeTheLink(t, f);
          AEdit->OnFocusChanged = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
        },
-       [](TBarEditHost& t, TcxCustomEdit*) {
+       [](TBarEditHost& t, TcxCustomEdit*, TBarEditRelayFreer&) {
+         t.Click(0);
+         PumpQueuedMessages();
+       },
+       false},
+      {"a form control's OnExit as the click that borrows the editor takes the form's focus", L"TcxTextEditProperties",
+       [&](TBarEditHost& t, TcxCustomEdit*, TBarEditRelayFreer& f) {
+         auto* field = Make<TEdit>(t.Active.Form.get());
+         field->SetParent(t.Active.Form.get());
+         field->SetBounds(10, 200, 100, 24);
+         PumpQueuedMessages();
+         field->SetFocus();
+         PumpQueuedMessages();
+         freeTheLink(t, f);
+         f.Field = field;
+         field->OnExit = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&f);
+       },
+       [](TBarEditHost& t, TcxCustomEdit*, TBarEditRelayFreer&) {
          t.Click(0);
          PumpQueuedMessages();
        },
@@ -1390,24 +1410,115 @@ TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesWhatIsEditedEndsTheRelayOfItsEven
     c.Hook(t, edit, freer);
     struct TUnhook {
       TcxCustomEdit* Edit;
+      TBarEditRelayFreer& Freer;
       ~TUnhook() {
         Edit->OnPostEditValue = nullptr;
         Edit->OnFocusChanged = nullptr;
+        if (Freer.Field) Freer.Field->OnExit = nullptr;
       }
-    } unhook{edit};
+    } unhook{edit, freer};
     if (c.Open) {
       ASSERT_TRUE(t.ClickField(0));
       ASSERT_EQ(t.EditOf(0), edit);
     }
     {
       TFreedMemoryKept kept;
-      c.Drive(t, edit);
+      c.Drive(t, edit, freer);
       PumpQueuedMessages();
     }
     EXPECT_GE(freer.Calls, 1);
     EXPECT_EQ(t.Links()->Count(), 0);
     EXPECT_EQ(TBarEditFaultCounter::Count, 0);
     EXPECT_EQ(edit->Parent(), nullptr) << "the shared editor is handed back";
+  }
+}
+
+namespace {
+
+// Removes the shared editors of the item's kind, and so frees the very editor
+// the bar lent out, from the editor's OnKeyDown or from the item's OnExit.
+struct TBarEditEditorRemover : TObject {
+  TcxCustomEditPropertiesClass Kind;
+  bool OnKey = false;
+  int Removals = 0;
+  int Exits = 0;
+  void Remove() {
+    ++Removals;
+    cxBarEditItemInplaceEditors()->RemoveItem(Kind);
+  }
+  void KeyDown(TObject*, Word&, TShiftState) {
+    if (OnKey) Remove();
+  }
+  void Exit(TObject*) {
+    ++Exits;
+    if (!OnKey) Remove();
+  }
+};
+
+}  // namespace
+
+// A handler frees the lent editor while it is being edited or left: the
+// control lets go of it, and a click elsewhere ends the editing as usual (the
+// parent form hidden, the item's OnExit once, the value stored only when the
+// manager saves on leaving) with nothing freed read on the way. The next
+// click borrows a new editor.
+TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesTheLentEditorEndsTheEditingCleanly) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  const struct {
+    const char* Name;
+    bool OnKey;
+    bool AlwaysSaveText;
+    const wchar_t* Stored;
+  } cases[] = {
+      {"the editor's own OnKeyDown as a key is typed", true, false, L"门板"},
+      {"the item's OnExit as the typed text is saved on leaving", false, true, L"门板k"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBarEditFaultCounter faults;
+    TBarEditHost t(false);
+    t.Manager->SetAlwaysSaveText(c.AlwaysSaveText);
+    TcxBarEditItem* item = t.Items[0];
+    item->SetEditValue(Variant(String(L"门板")));
+    TBarEditEditorRemover remover;
+    remover.Kind = TcxCustomEditPropertiesClass(item->Properties()->ClassType());
+    remover.OnKey = c.OnKey;
+    cxBarEditItemInplaceEditors()->GetEdit(remover.Kind)->OnKeyDown =
+        TKeyEvent::Bind<&TBarEditEditorRemover::KeyDown>(&remover);
+    item->OnExit = TNotifyEvent::Bind<&TBarEditEditorRemover::Exit>(&remover);
+    struct TUnhook {
+      TcxBarEditItem* Item;
+      ~TUnhook() { Item->OnExit = nullptr; }
+    } unhook{item};
+    ASSERT_TRUE(t.ClickField(0));
+    {
+      TFreedMemoryKept kept;
+      cxtest::SendInputs(KeysThenMarker({{VK_END, false}, {VK_END, true}, {'K', false}, {'K', true}}, false));
+      PumpQueuedMessages();
+      EXPECT_EQ(remover.Removals, c.OnKey ? 1 : 0);
+      // The control may already have been left as the editor's window went.
+      if (c.OnKey) EXPECT_EQ(t.EditOf(0), nullptr) << "the control still holds the freed editor";
+      EXPECT_EQ(t.ControlOf(0)->Handle(), t.EditOf(0) ? t.EditOf(0)->Handle() : nullptr);
+      POINT elsewhere{300, 250};
+      ClientToScreen(t.Active.Form->Handle(), &elsewhere);
+      cxtest::ClickAt(TPoint(elsewhere.x, elsewhere.y));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    EXPECT_EQ(remover.Removals, 1);
+    EXPECT_FALSE(t.ControlOf(0)->Focused());
+    EXPECT_EQ(t.EditOf(0), nullptr);
+    EXPECT_FALSE(IsWindowVisible(cxBarEditItemEditorParentForm()->Handle()));
+    EXPECT_EQ(remover.Exits, 1);
+    EXPECT_EQ(item->EditValue().AsString(), String(c.Stored));
+
+    item->OnExit = nullptr;
+    ASSERT_TRUE(t.ClickField(0));
+    EXPECT_EQ(t.EditOf(0)->EditValue().AsString(), String(c.Stored));
+    t.ControlOf(0)->BecomeInactive(false);
+    PumpQueuedMessages();
+    EXPECT_EQ(t.EditOf(0), nullptr);
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
   }
 }
 
@@ -1597,67 +1708,3 @@ TEST(cxBarEditItemOnAToolbar, AValueTheEditorCannotTakeNeverLeavesItHalfShown) {
   }
 }
 
-// ---- reviewer probes (not for merge)
-namespace {
-struct TProbeFreer : TObject {
-  TdxBarItemLink* Link = nullptr;
-  int Calls = 0;
-  int FreeOnCall = 1;
-  void Notify(TObject*) {
-    if (++Calls == FreeOnCall)
-      if (TdxBarItemLink* link = std::exchange(Link, nullptr)) TObject::Free(link);
-  }
-};
-}  // namespace
-
-// The editor's own OnFocusChanged frees the link as the focus leaves (the
-// relay guards itself; does DeactivateWindow, which moved the focus?).
-TEST(ReviewProbe, FocusChangedFreesTheLinkAsTheEditorIsLeft) {
-  KeepsResourcesOnPurpose("probe");
-  TBarEditFaultCounter faults;
-  TBarEditHost t(false);
-  TcxCustomEdit* edit =
-      cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(t.Items[0]->Properties()->ClassType()));
-  TProbeFreer freer;
-  freer.Link = t.Links()->Items(0);
-  freer.FreeOnCall = 1000;
-  edit->OnFocusChanged = TNotifyEvent::Bind<&TProbeFreer::Notify>(&freer);
-  ASSERT_TRUE(t.ClickField(0));
-  freer.FreeOnCall = freer.Calls + 1;
-  ASSERT_TRUE(t.ControlOf(0));
-  {
-    TFreedMemoryKept kept;
-    t.ControlOf(0)->BecomeInactive(false);
-    PumpQueuedMessages();
-  }
-  edit->OnFocusChanged = nullptr;
-  EXPECT_GE(freer.Calls, freer.FreeOnCall) << "the handler did not run as the editor was left";
-  EXPECT_EQ(t.Links()->Count(), 0);
-  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
-}
-
-// The form's focused control's OnExit (run by SetFocusedControl inside
-// ForwardMousePress, before its guard) frees the link.
-TEST(ReviewProbe, FormControlExitFreesTheLinkAsTheEditorIsActivated) {
-  KeepsResourcesOnPurpose("probe");
-  TBarEditFaultCounter faults;
-  TBarEditHost t(false);
-  auto* field = Make<TEdit>(t.Active.Form.get());
-  field->SetParent(t.Active.Form.get());
-  field->SetBounds(10, 200, 100, 24);
-  PumpQueuedMessages();
-  field->SetFocus();
-  PumpQueuedMessages();
-  TProbeFreer freer;
-  freer.Link = t.Links()->Items(0);
-  field->OnExit = TNotifyEvent::Bind<&TProbeFreer::Notify>(&freer);
-  {
-    TFreedMemoryKept kept;
-    t.Click(0);
-    PumpQueuedMessages();
-  }
-  field->OnExit = nullptr;
-  EXPECT_EQ(freer.Calls, 1);
-  EXPECT_EQ(t.Links()->Count(), 0);
-  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
-}
