@@ -118,7 +118,7 @@ void TdxBarSkinPainter::ColorComboDrawCustomButton(TdxBarColorComboControlDrawPa
     TdxBarPainter::ColorComboDrawCustomButton(AParams, ARect);
     return;
   }
-  dxBarSkinPaintOn(AParams->Canvas, [&](TcxCanvas* ACanvas) {
+  dxBarSkinPaintOn(AParams->Canvas->Handle(), [&](TcxCanvas* ACanvas) {
     FSkinPainter->DrawEditorButton(ACanvas, ARect, cxbkEllipsisBtn, SkinBarEditButtonState(AParams, AParams->IsPressed));
   });
 }
@@ -151,7 +151,7 @@ void TdxBarSkinPainter::SpinEditControlDrawButton(TdxBarSpinEditDrawParams* APar
     TdxBarPainter::SpinEditControlDrawButton(AParams, ARect, AButtonIndex);
     return;
   }
-  dxBarSkinPaintOn(AParams->Canvas, [&](TcxCanvas* ACanvas) {
+  dxBarSkinPaintOn(AParams->Canvas->Handle(), [&](TcxCanvas* ACanvas) {
     FSkinPainter->DrawEditorButton(ACanvas, ARect, AButtonIndex == 3 ? cxbkSpinUpBtn : cxbkSpinDownBtn,
                                    static_cast<TcxButtonState>(GetSpinEditButtonState(AParams, AButtonIndex)));
   });
@@ -204,7 +204,7 @@ void TdxBarSkinPainter::ProgressControlFillContent(TdxBarProgressControlDrawPara
     TdxBarPainter::ProgressControlFillContent(AParams, R, ABrush);
     return;
   }
-  dxBarSkinPaintOn(AParams->Canvas, [&](TcxCanvas* ACanvas) {
+  dxBarSkinPaintOn(AParams->Canvas->Handle(), [&](TcxCanvas* ACanvas) {
     FSkinPainter->DrawProgressBarChunk(ACanvas, R, AParams->PaintType == ptVert);
   });
 }

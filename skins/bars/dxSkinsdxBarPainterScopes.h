@@ -5,7 +5,6 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/System.h"
 
-#include <utility>
 
 class TdxBarSkinClipScope {
  public:
@@ -22,9 +21,11 @@ class TdxBarSkinClipScope {
 };
 
 // Runs ADraw(canvas) with the shared paint canvas bound to DC. Without a DC
-// (a canvas that has none, or none at all) there is nothing to draw on, and
-// the shared canvas is gone once shutdown has begun: nothing is drawn then,
-// where the skin's drawing would fail on a canvas with no DC, inside a paint.
+// there is nothing to draw on, and the shared canvas is gone once shutdown
+// has begun: nothing is drawn then, where the skin's drawing would fail on a
+// canvas with no DC, inside a paint. (Draw parameters always carry a canvas:
+// the item control's is its bar's, and the editors' drawing hooks skip a call
+// without one.)
 template <class TDraw>
 void dxBarSkinPaintOn(HDC DC, TDraw&& ADraw) {
   TcxPaintCanvas* canvas = DC ? cxGetSharedPaintCanvas() : nullptr;
@@ -32,11 +33,6 @@ void dxBarSkinPaintOn(HDC DC, TDraw&& ADraw) {
   canvas->BeginPaint(DC);
   TFinally end{[canvas] { canvas->EndPaint(); }};
   ADraw(canvas);
-}
-
-template <class TDraw>
-void dxBarSkinPaintOn(TcxCanvas* ACanvas, TDraw&& ADraw) {
-  dxBarSkinPaintOn(ACanvas ? ACanvas->Handle() : nullptr, std::forward<TDraw>(ADraw));
 }
 
 // R less (or, with negative values, grown by) the four offsets.

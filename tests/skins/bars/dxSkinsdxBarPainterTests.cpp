@@ -403,23 +403,16 @@ TEST_F(TSkinBarPainterTest, SpinEditParts) {
   }
 }
 
-// Drawing with nothing to draw on (no DC, or draw parameters that carry no
-// canvas) draws nothing, fails nothing and leaves the shared paint canvas as
-// it was: the skin would otherwise draw on a canvas without a DC, inside a
-// paint, or read through the missing canvas.
+// Drawing with no DC to draw on draws nothing, fails nothing and leaves the
+// shared paint canvas as it was: the skin would otherwise draw on a canvas
+// without a DC, inside a paint.
 TEST_F(TSkinBarPainterTest, NothingToDrawOnDrawsNothing) {
   TcxPaintCanvas* shared = cxGetSharedPaintCanvas();
   const int paints = shared->PaintCount();
   const TRect R(2, 2, 40, 20);
-  auto spin = MakeOwned<TdxBarSpinEditDrawParams>(nullptr);
-  auto progress = MakeOwned<TdxBarProgressControlDrawParams>(nullptr);
-  auto colorCombo = MakeOwned<TdxBarColorComboControlDrawParams>(nullptr);
   const std::pair<const char*, std::function<void()>> draws[] = {
       {"size grip", [&] { Painter->PaintSizeGrip(nullptr, nullptr, R); }},
       {"date navigator button", [&] { Painter->DateNavigatorDrawButton(nullptr, nullptr, R, L"12", true); }},
-      {"spin button", [&] { Painter->SpinEditControlDrawButton(spin.get(), R, 3); }},
-      {"colour combo button", [&] { Painter->ColorComboDrawCustomButton(colorCombo.get(), R); }},
-      {"progress chunk", [&] { Painter->ProgressControlFillContent(progress.get(), R, nullptr); }},
   };
   for (const auto& [name, draw] : draws) {
     SCOPED_TRACE(name);
