@@ -299,6 +299,34 @@ TEST(cxExtendedStylePainters, AFailingDeferredRegistrationIsReportedOnceAndTheRe
   }
 }
 
+void RegisterDeferredFailingToo() { throw Exception(L"The other skin cannot be read"); }
+
+int LiveObjectLinks() {
+  TcxObjectLinkController* controller = cxGetObjectLinkController();
+  return controller ? controller->LinkCount() : 0;
+}
+
+// The application's handler may fail itself as it reports: every failure is
+// still reported, each once, and no link to the registry is left behind.
+TEST(cxExtendedStylePainters, EveryFailureIsReportedWhenTheReportItselfRaises) {
+  struct TRaisingReport : TObject {
+    std::vector<String> Messages;
+    void Report(TObject*, Exception& E) {
+      Messages.push_back(E.Message);
+      throw Exception(L"The report failed");
+    }
+  } reports;
+  TScopedHook onException(Application->OnException, TExceptionEvent::Bind<&TRaisingReport::Report>(&reports));
+  const int links = LiveObjectLinks();
+  Owned<TcxExtendedStylePainters> registry(Make<TcxExtendedStylePainters>());
+  registry->AddDeferredRegistration(&RegisterDeferredFailing);
+  registry->AddDeferredRegistration(&RegisterDeferredFailingToo);
+  EXPECT_EQ(registry->Count(), 0);
+  PumpQueuedMessages();
+  EXPECT_EQ(reports.Messages, (std::vector<String>{L"The skin cannot be read", L"The other skin cannot be read"}));
+  EXPECT_EQ(LiveObjectLinks(), links);
+}
+
 // A skin painter asks the registry for its data as it draws, so a deferred
 // registration may fail inside a paint. Its report, a message box whose modal
 // loop paints the windows under it, comes once the paint has returned, and
