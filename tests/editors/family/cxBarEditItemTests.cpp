@@ -369,6 +369,13 @@ struct TBarEditHost {
     IdxBarControl* bar = Links()->BarControl();
     return bar ? dynamic_cast<TWinControl*>(bar->BarControlObject())->Handle() : nullptr;
   }
+  // The link's control is left while its bar cannot take the focus (its window is disabled).
+  void LeaveWhileTheBarCannotTakeTheFocus(int AIndex, bool AAccept) {
+    EnableWindow(HostWindow(), FALSE);
+    ControlOf(AIndex)->BecomeInactive(AAccept);
+    EnableWindow(HostWindow(), TRUE);
+    PumpQueuedMessages();
+  }
   // The middle of a link's edit field, on the screen.
   TPoint FieldCentre(int AIndex) const {
     const TRect r = ControlOf(AIndex)->GetContentRect();
@@ -1161,10 +1168,7 @@ TEST(cxBarEditItemOnAToolbar, ARepositoryItemBehindTheItemsOwnSettingsKeepsItsHa
   // Leaving while the bar cannot take the focus hands the editor's later
   // changes to the item, through the editor's settings, not the shared ones.
   ASSERT_TRUE(t.ClickField(0));
-  EnableWindow(t.HostWindow(), FALSE);
-  t.ControlOf(0)->BecomeInactive(true);
-  EnableWindow(t.HostWindow(), TRUE);
-  PumpQueuedMessages();
+  t.LeaveWhileTheBarCannotTakeTheFocus(0, true);
   EXPECT_TRUE(sharedProperties->OnEditValueChanged == ownValueChange);
   EXPECT_TRUE(sharedProperties->OnChange == ownChange);
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
@@ -1183,10 +1187,7 @@ TEST(cxBarEditItemOnAToolbar, LeftWhileItsBarCannotTakeTheFocusTheEditorFeedsThe
   item->SetEditValue(Variant(String(L"门板")));
   ASSERT_TRUE(t.ClickField(0));
   TcxCustomEdit* edit = t.EditOf(0);
-  EnableWindow(t.HostWindow(), FALSE);
-  t.ControlOf(0)->BecomeInactive(false);
-  EnableWindow(t.HostWindow(), TRUE);
-  PumpQueuedMessages();
+  t.LeaveWhileTheBarCannotTakeTheFocus(0, false);
   ASSERT_EQ(t.EditOf(0), nullptr);
   ASSERT_EQ(item->EditValue().AsString(), String(L"门板"));
 
@@ -1534,10 +1535,7 @@ TEST(cxBarEditItemOnAToolbar, AValueChangeHandlerThatFreesTheItemEndsTheRelayToI
   t.Items[0]->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&freer);
   ASSERT_TRUE(t.ClickField(0));
   TcxCustomEdit* edit = t.EditOf(0);
-  EnableWindow(t.HostWindow(), FALSE);
-  t.ControlOf(0)->BecomeInactive(false);
-  EnableWindow(t.HostWindow(), TRUE);
-  PumpQueuedMessages();
+  t.LeaveWhileTheBarCannotTakeTheFocus(0, false);
   ASSERT_EQ(t.EditOf(0), nullptr);
   t.Items.clear();
   {
