@@ -261,6 +261,19 @@ String cxDateUtilsCalendarNumbersFormat(const String& AFormat, TDateTime ADate) 
 
 }  // namespace
 
+// Wine's date formatting (8.0) chooses between a month's two name forms by looking for a
+// day after a month-name pattern ("MMM", "MMMM"), but walks the rest of the format in
+// steps of that pattern's length, not of the patterns it passes: unless a step lands on
+// the terminator it reads on past it, through whatever memory follows, until it meets a
+// zero or a page it may not read ("MMMM yyyy", the month-and-year of most locales, is
+// such a format). No step is longer than the format, so as many zeros again after the
+// format end every such walk inside it.
+std::vector<Char> cxSystemDateFormatBuffer(const String& AFormat) {
+  std::vector<Char> result(AFormat.begin(), AFormat.end());
+  result.resize(2 * AFormat.size() + 1, Char(0));
+  return result;
+}
+
 bool cxFormatDateByLocale(String& AText, DWORD AFlags, const String& AFormat, TDateTime ADate) {
   if (cxUsesGregorianDates() && cxDateUtilsUseTevrin()) {
     AText = cxFormatGregorianDate(AFormat.empty() ? FormatSettings().LongDateFormat : AFormat, Char(0), ADate);
@@ -283,7 +296,8 @@ bool cxFormatDateByLocale(String& AText, DWORD AFlags, const String& AFormat, TD
     format = cxDateUtilsCalendarNumbersFormat(format, ADate);
   }
   Char buffer[256];
-  const int length = GetDateFormatW(GetThreadLocale(), AFlags, &st, format.empty() ? nullptr : format.c_str(), buffer, 256);
+  const std::vector<Char> pattern = cxSystemDateFormatBuffer(format);
+  const int length = GetDateFormatW(GetThreadLocale(), AFlags, &st, format.empty() ? nullptr : pattern.data(), buffer, 256);
   if (length <= 0) return false;
   AText.assign(buffer, static_cast<std::size_t>(length - 1));
   return true;
@@ -446,7 +460,8 @@ void cxDefaultDateText(bool AFourDigitYear, bool AUseTevrin, String& AText, TDat
   st.wMinute = n;
   st.wSecond = s;
   Char buffer[100];
-  const int length = y == 0 ? 0 : GetDateFormatW(GetThreadLocale(), 0, &st, format.c_str(), buffer, 100);
+  const std::vector<Char> pattern = cxSystemDateFormatBuffer(format);
+  const int length = y == 0 ? 0 : GetDateFormatW(GetThreadLocale(), 0, &st, pattern.data(), buffer, 100);
   if (length <= 0) {
     try {
       AText = VarFromDateTime(ADate).AsString();

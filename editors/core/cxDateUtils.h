@@ -394,6 +394,9 @@ bool cxDateInSupportedRange(TDateTime ADate);
 // ---- Date to text ---------------------------------------------------------------
 
 bool cxFormatDateByLocale(String& AText, DWORD AFlags, const String& AFormat, TDateTime ADate);
+// A format as the platform's date formatting is to be given it: the text, then zeros
+// enough that the platform's reading stays inside the buffer.
+std::vector<Char> cxSystemDateFormatBuffer(const String& AFormat);
 String cxFormatGregorianDate(const String& AFormat, Char ASeparator, TDateTime ADate);
 String cxDateTimeToLocaleText(TDateTime ADate);
 String cxDayNumberText(TDateTime ADate);

@@ -328,13 +328,28 @@ void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
 namespace {
 
 // A crash names the test it happened in and ends the process at once: Wine would
-// otherwise start its debugger, which can take the rest of the run's time.
+// otherwise start its debugger, which can take the rest of the run's time. The module
+// and offset beside the address let the faulting function be looked up in that module's
+// own symbols (Wine's libraries carry them).
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::fprintf(stderr, "\n*** crash: exception %08lx at %p in %s.%s\n",
-               static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
-               info->ExceptionRecord->ExceptionAddress, test ? test->test_suite_name() : "(no test)",
-               test ? test->name() : "");
+  void* const address = info->ExceptionRecord->ExceptionAddress;
+  char where[MAX_PATH + 32] = "";
+  HMODULE module = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCWSTR>(address), &module)) {
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+      const char* name = std::strrchr(path, '\\');
+      std::snprintf(where, sizeof(where), " (%s+0x%llx)", name ? name + 1 : path,
+                    static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(address) -
+                                                    reinterpret_cast<UINT_PTR>(module)));
+    }
+  }
+  std::fprintf(stderr, "\n*** crash: exception %08lx at %p%s in %s.%s\n",
+               static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode), address, where,
+               test ? test->test_suite_name() : "(no test)", test ? test->name() : "");
   if (mutation::CurrentCase[0]) std::fprintf(stderr, "*** while reading damaged input: %s\n", mutation::CurrentCase);
   std::fflush(stdout);
   std::fflush(stderr);

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -257,4 +259,44 @@ TEST(cxDateUtils, DateTextRoundTripsInTheLocalesOwnCalendar) {
   EXPECT_EQ(cxYearText(nullptr, EncodeDate(2024, 2, 14)), L"2567");
   // Two digits of a Buddhist year stand for a year of the same century window.
   EXPECT_EQ(cxTextToDate(L"14/2/67"), EncodeDate(2024, 2, 14));
+}
+
+// The buffer a format is handed to the platform in ends where a page the process may not
+// read begins: a date formatting that reads past the buffer faults here at once, and the
+// text is the format's all the same.
+TEST(cxDateUtils, ThePlatformsDateFormattingReadsNothingPastTheFormatsBuffer) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const size_t page = system.dwPageSize;
+  struct TPages {
+    char* Base;
+    ~TPages() {
+      if (Base) VirtualFree(Base, 0, MEM_RELEASE);
+    }
+  } pages{static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE))};
+  ASSERT_NE(pages.Base, nullptr);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(pages.Base + page, page, PAGE_NOACCESS, &old));
+  SYSTEMTIME day{};
+  day.wYear = 2024;
+  day.wMonth = 5;
+  day.wDay = 1;
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"MMMM yyyy", L"May 2024"},          {L"MMM-yyyy", L"May-2024"},
+      {L"ddd MMMM yyyy", L"Wed May 2024"},  {L"MMMM 'de' yyyy", L"May de 2024"},
+      {L"MMMMM y", L"May 24"},              {L"yyyy MMMM", L"2024 May"},
+      {L"MMMM", L"May"},                    {L"d/M/yyyy", L"1/5/2024"},
+  };
+  for (const auto& [format, expected] : cases) {
+    const std::vector<Char> buffer = cxSystemDateFormatBuffer(format);
+    Char* placed = reinterpret_cast<Char*>(pages.Base + page) - buffer.size();
+    std::copy(buffer.begin(), buffer.end(), placed);
+    Char text[64];
+    const int length = GetDateFormatW(GetThreadLocale(), 0, &day, placed, text, 64);
+    EXPECT_EQ(String(text, size_t(std::max(length - 1, 0))), expected) << Utf8(format);
+    String formatted;
+    EXPECT_TRUE(cxFormatDateByLocale(formatted, 0, format, EncodeDate(2024, 5, 1)));
+    EXPECT_EQ(formatted, expected) << Utf8(format);
+  }
 }
