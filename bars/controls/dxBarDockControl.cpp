@@ -9,6 +9,7 @@
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "foundation/dxCore.h"
+#include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
@@ -640,8 +641,10 @@ void TdxDockControl::ArrangeRows() {
     TdxDockRow* row = FRowList[i];
     if (!row->Visible()) continue;
     const TRect rect = GetRowRect(i);
-    if (!row->ArrangedAs(IsVerticalDock() ? rect.Left : rect.Top, length, AutoAlignBars(), GetPainter()))
+    if (!row->ArrangedAs(IsVerticalDock() ? rect.Left : rect.Top, length, AutoAlignBars(), GetPainter())) {
+      FArrangedRows.push_back(row);
       ArrangeRow(i, length);
+    }
   }
 }
 
@@ -720,6 +723,7 @@ bool TdxDockControl::AutoAlignBars() const { return FBarManager && FBarManager->
 void TdxDockControl::RealignRows() {
   InvalidateRows();
   RealignChangedRows();
+  RepaintArrangedRows();
 }
 
 void TdxDockControl::RealignChangedRows() {
@@ -746,7 +750,25 @@ void TdxDockControl::RealignChangedRows() {
       ArrangeRows();
     }
   }
-  if (HandleAllocated()) Invalidate();
+  // Where the arranged rows lie now (the rows before them were arranged first).
+  std::vector<TdxDockRow*> arranged;
+  arranged.swap(FArrangedRows);
+  for (int i = 0; i < RowCount(); ++i)
+    if (std::find(arranged.begin(), arranged.end(), FRowList[i]) != arranged.end())
+      if (const TRect band = GetRowRect(i); !band.IsEmpty()) FArrangedBands.push_back(band);
+}
+
+// A window moved by the arrangement uncovers the dock where it stood, which
+// the window system repaints; what else may differ lies in the bands of the
+// rows arranged (a picture that marks the rows).
+void TdxDockControl::RepaintArrangedRows() {
+  std::vector<TRect> bands;
+  bands.swap(FArrangedBands);
+  if (!HandleAllocated()) return;
+  for (const TRect& band : bands) {
+    const RECT r{band.Left, band.Top, band.Right, band.Bottom};
+    InvalidateRect(WindowHandle(), &r, TRUE);
+  }
 }
 
 void TdxDockControl::UpdateDock() {
@@ -760,6 +782,9 @@ void TdxDockControl::UpdateChangedRows() {
     return;
   RealignChangedRows();
   UpdateDockSize();
+  // After the new size: a resize of the dock redraws its children wherever
+  // its update region lies, so the bands are invalidated once it is taken.
+  RepaintArrangedRows();
 }
 
 void TdxDockControl::RefreshFrames() {
@@ -819,6 +844,7 @@ void TdxDockControl::UpdateDockSize() {
       FSizing = false;
       if (parent) parent->EnableAlign();
     }};
+    DropUpdateUnderToolbars();
     // A right or bottom dock keeps its far edge where it is.
     if (DockingStyle() == dsRight) SetLeft(Left() + Width() - size);
     if (DockingStyle() == dsBottom) SetTop(Top() + Height() - size);
@@ -830,6 +856,29 @@ void TdxDockControl::UpdateDockSize() {
     if (parent) parent->AlignControl(this);
   }
   HideActiveChainOnResize();
+}
+
+// The dock clips its toolbar windows and never paints under them: what of
+// its update region lies under them is dropped before it takes a new size.
+// The window system redraws, erases and frames every child of a resized
+// window that the window's update region touches; a dock that grows row by
+// row before it paints would otherwise have every toolbar in it erased and
+// framed again at each row.
+void TdxDockControl::DropUpdateUnderToolbars() {
+  if (!HandleAllocated() || !IsWindowVisible(WindowHandle())) return;
+  HRGN update = GdiCreateRectRgn(0, 0, 0, 0);
+  if (!update) return;
+  if (GetUpdateRgn(WindowHandle(), update, FALSE) > NULLREGION)
+    for (TdxDockRow* row : FRowList)
+      for (TdxDockCol* col : row->ColList()) {
+        TdxBarControl* control = col->BarControl();
+        if (!control->HandleAllocated() || !(GetWindowLongW(control->WindowHandle(), GWL_STYLE) & WS_VISIBLE))
+          continue;
+        const RECT r{control->Left(), control->Top(), control->Left() + control->Width(),
+                     control->Top() + control->Height()};
+        if (RectInRegion(update, &r)) RedrawWindow(WindowHandle(), &r, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
+      }
+  GdiDeleteObject(update);
 }
 
 void TdxDockControl::HideActiveChainOnResize() {
@@ -891,6 +940,18 @@ void TdxDockControl::RepaintBars() {
       SendMessageW(control->WindowHandle(), WM_NCPAINT, 0, 0);
       control->Invalidate();
     }
+}
+
+// The toolbars are repainted once for every change of the dock's place and
+// size before the next message: a dock that grows row by row, or moves step
+// by step as its form is resized, would otherwise repaint every toolbar in it
+// at each step.
+void TdxDockControl::RepaintBarsLater() {
+  if (FRepaintBarsPosted) return;
+  if (HandleAllocated() && PostMessageW(WindowHandle(), DXM_DOCK_REPAINTBARS, 0, 0))
+    FRepaintBarsPosted = true;
+  else
+    RepaintBars();
 }
 
 void TdxDockControl::FillBackground(HDC DC, const TRect& ADestR, const TRect& ASourceR, HBRUSH ABrush,
@@ -989,9 +1050,13 @@ void TdxDockControl::WndProc(TMessage& Message) {
           for (TdxBarControl* control : statusBars) RefreshBarFrame(control);
         }
       }
-      if (HasCustomBackground()) RepaintBars();
+      if (HasCustomBackground()) RepaintBarsLater();
       return;
     }
+    case DXM_DOCK_REPAINTBARS:
+      FRepaintBarsPosted = false;
+      RepaintBars();
+      return;
     case WM_LBUTTONDBLCLK:
       if (FBarManager && FBarManager->CanCustomize()) FBarManager->Customizing(true);
       Message.Result = 0;
@@ -1011,6 +1076,8 @@ void TdxDockControl::WndProc(TMessage& Message) {
       }
       break;
     case WM_DESTROY:
+      // A repaint posted to the window goes with it.
+      FRepaintBarsPosted = false;
       if (FBarManager) FBarManager->BeginBarRestoring();
       break;
     case WM_GETOBJECT:

@@ -9,6 +9,10 @@
 #include <vector>
 
 class IdxBarToolbarWindows;
+
+// A dock whose picture shows through its toolbars repaints them once its
+// changes of place and size have settled.
+inline constexpr UINT DXM_DOCK_REPAINTBARS = 0x8082;
 class TBitmap;
 class TdxBarControl;
 class TdxDockControl;
@@ -223,6 +227,10 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   void HideActiveChainOnResize();
   void InvalidateRows();
   void RealignChangedRows();
+  // Invalidates the bands of the rows arranged since the last call.
+  void RepaintArrangedRows();
+  void DropUpdateUnderToolbars();
+  void RepaintBarsLater();
   bool AutoAlignBars() const;
   bool FAllowDocking = true;
   TBitmap* FBackgroundBitmap = nullptr;
@@ -237,6 +245,14 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   bool FSettling = false;
   // The dock is taking its size (UpdateDockSize).
   bool FSizing = false;
+  // The rows arranged and not yet repainted. Only their bands show a picture
+  // of the rows that may have changed; the rest of the dock is left valid, so
+  // that the dock's next change of size does not take every toolbar window in
+  // it for unpainted (the window system redraws the children wherever the
+  // parent's pending update region lies when it is resized).
+  std::vector<TdxDockRow*> FArrangedRows;
+  std::vector<TRect> FArrangedBands;
+  bool FRepaintBarsPosted = false;
   TObject* FIAccessibilityHelper = nullptr;
 };
 

@@ -816,11 +816,12 @@ TEST_F(TDockTest, AlignmentChangedWhileTheDockIsHiddenHoldsWhenItShowsAgain) {
 namespace {
 
 // Counts, for the watched windows, the paints they take (sent, or taken from
-// the queue) and the position changes that move or size them.
+// the queue), the erases and frame paints, the position changes that move or
+// size them and those that change their place in the z-order.
 class TPaintAndMoveCounter {
  public:
   explicit TPaintAndMoveCounter(std::vector<HWND> AWatched) {
-    State() = TState{std::move(AWatched), {}, {}};
+    State() = TState{std::move(AWatched), {}, {}, {}, {}};
     FSent = SetWindowsHookExW(WH_CALLWNDPROC, &SentHook, nullptr, GetCurrentThreadId());
     FQueued = SetWindowsHookExW(WH_GETMESSAGE, &QueuedHook, nullptr, GetCurrentThreadId());
   }
@@ -833,14 +834,21 @@ class TPaintAndMoveCounter {
   TPaintAndMoveCounter& operator=(const TPaintAndMoveCounter&) = delete;
   int Paints(HWND AWnd) const { return Count(State().Paints, AWnd); }
   int Moves(HWND AWnd) const { return Count(State().Moves, AWnd); }
+  int Erases(HWND AWnd) const { return Count(State().Erases, AWnd); }
+  int Restacks(HWND AWnd) const { return Count(State().Restacks, AWnd); }
+  // Of every watched window.
+  int Erases() const { return static_cast<int>(State().Erases.size()); }
+  int Restacks() const { return static_cast<int>(State().Restacks.size()); }
   void Reset() {
     State().Paints.clear();
     State().Moves.clear();
+    State().Erases.clear();
+    State().Restacks.clear();
   }
 
  private:
   struct TState {
-    std::vector<HWND> Watched, Paints, Moves;
+    std::vector<HWND> Watched, Paints, Moves, Erases, Restacks;
   };
   static TState& State() {
     static TState state;
@@ -855,9 +863,11 @@ class TPaintAndMoveCounter {
   static void Note(HWND AWnd, UINT AMsg, LPARAM ALParam) {
     if (!Watched(AWnd)) return;
     if (AMsg == WM_PAINT) State().Paints.push_back(AWnd);
+    if (AMsg == WM_NCPAINT || AMsg == WM_ERASEBKGND) State().Erases.push_back(AWnd);
     if (AMsg == WM_WINDOWPOSCHANGED) {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(ALParam);
       if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) State().Moves.push_back(AWnd);
+      if (!(pos->flags & SWP_NOZORDER)) State().Restacks.push_back(AWnd);
     }
   }
   static LRESULT CALLBACK SentHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
@@ -1097,4 +1107,46 @@ TEST_F(TDockTest, BottomDockGrowsUpwardsWithOneMoveAndOneSizing) {
   EXPECT_LE(counter.Moves(bottom->WindowHandle()), 2);
   EXPECT_EQ(bottom->Height(), Bounds(bar).Height());
   EXPECT_EQ(bottom->BoundsRect().Bottom, Form->ClientHeight());
+}
+
+// Toolbars shown one after another, each in a row of its own, before the form
+// paints: the dock grows at each, and the toolbars already in it are not
+// erased and framed again for it (a dock of many rows would pay for all of
+// them at each new one). What the form shows afterwards is what a fresh
+// paint of it shows, in the looks whose dock marks its rows or takes a
+// picture of its whole size.
+TEST_F(TDockTest, ToolbarsShownRowByRowLeaveTheToolbarsAlreadyThereAlone) {
+  for (TdxBarManagerStyle style : {bmsEnhanced, bmsXP, bmsOffice11}) {
+    SCOPED_TRACE(style);
+    TearDown();
+    SetUp();
+    Manager->SetStyle(style);
+    Form->SetBounds(40, 40, 700, 500);
+    Form->Show();
+    PumpQueuedMessages();
+    std::vector<TdxBar*> bars;
+    for (int i = 0; i < 8; ++i) {
+      TdxBar* bar = Manager->AddToolBar();
+      bar->SetDockingStyle(dsTop);
+      bar->SetRow(i);
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(L"工艺设置" + std::to_wstring(i));
+      bar->ItemLinks()->Add(button);
+      bars.push_back(bar);
+    }
+    std::vector<HWND> shown;
+    std::vector<int> erases;
+    for (TdxBar* bar : bars) {
+      TPaintAndMoveCounter counter(shown);
+      bar->SetVisible(true);
+      erases.push_back(counter.Erases());
+      shown.push_back(Window(bar));
+    }
+    ASSERT_EQ(Dock(dsTop)->RowCount(), 8);
+    // The eighth show erases no more of the seven toolbars before it than
+    // the fourth did of the three before it.
+    EXPECT_LE(erases.back(), erases[3]);
+    PumpQueuedMessages();
+    EXPECT_EQ(DockTestStalePixels(Form->Handle()), 0);
+  }
 }
