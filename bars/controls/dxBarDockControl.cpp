@@ -490,14 +490,7 @@ TRect TdxDockControl::GetRowRect(int AIndex) {
   return IsVerticalDock() ? TRect(band.Start, 0, band.End, client.Bottom) : TRect(0, band.Start, client.Right, band.End);
 }
 
-int TdxDockControl::CalcRowsSize() {
-  int size = 0;
-  for (int i = 0; i < RowCount(); ++i) {
-    const TRect r = GetRowRect(i);
-    size += IsVerticalDock() ? r.Width() : r.Height();
-  }
-  return size;
-}
+int TdxDockControl::CalcRowsSize() { return RowsGeometry().CalcRowsSize(); }
 
 int TdxDockControl::CalcDockSize() {
   const int rows = CalcRowsSize();
@@ -637,13 +630,20 @@ TRect TdxDockControl::DockingZoneScreenRect() {
 void TdxDockControl::ArrangeRows() {
   const TRect client = ClientRect();
   const int length = IsVerticalDock() ? client.Height() : client.Width();
+  // The rows' places are measured once and each arranged row's new size
+  // taken in: asking the dock for each row's place would measure every row
+  // again for each.
+  TdxDockRowsGeometry geometry = RowsGeometry();
   for (int i = 0; i < RowCount(); ++i) {
     TdxDockRow* row = FRowList[i];
-    if (!row->Visible()) continue;
-    const TRect rect = GetRowRect(i);
-    if (!row->ArrangedAs(IsVerticalDock() ? rect.Left : rect.Top, length, AutoAlignBars(), GetPainter())) {
+    if (row->Visible() &&
+        !row->ArrangedAs(geometry.RowBand(i).Start, length, AutoAlignBars(), GetPainter())) {
       FArrangedRows.push_back(row);
       ArrangeRow(i, length);
+      if (geometry.RowCount() != RowCount())
+        geometry = RowsGeometry();
+      else
+        geometry.RowSizes[i] = RowSize(i);
     }
   }
 }
