@@ -564,11 +564,16 @@ void TdxDockControl::InsertBarControl(TdxBarControl* AControl, TPoint AScreenPoi
     p.X = std::max(p.X, 0);
   col->SetPos(p);
   if (!AUpdate) return;
-  if (!AControl->Moving()) AControl->SetBounds(p.X, p.Y, AControl->Width(), AControl->Height());
   UpdateChangedRows();
+  // The window stands at the stored place until its row is arranged (inside
+  // an update of the manager that waits for the update's end). Moved there
+  // before an arrangement that places it at once, it would show over the
+  // toolbars there and uncover them again for nothing.
+  TdxDockCol* placed = FindCol(AControl);
+  if (placed == col && !col->Placed() && !AControl->Moving())
+    AControl->SetBounds(p.X, p.Y, AControl->Width(), AControl->Height());
   // The column keeps the place the layout gave (the window may have been moved by it).
-  if (!loading)
-    if (TdxDockCol* placed = FindCol(AControl)) placed->AssignPosition();
+  if (!loading && placed) placed->AssignPosition();
 }
 
 void TdxDockControl::DoRemoveBarControl(TdxBarControl* AControl, TdxDockCol* ACol) {
@@ -712,6 +717,7 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
     const TRect bounds(bc->NewLeft, bc->NewTop, bc->NewLeft + bc->NewWidth, bc->NewTop + bc->NewHeight);
     if (bounds != TRect(bc->Left(), bc->Top(), bc->Left() + bc->Width(), bc->Top() + bc->Height()))
       bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    cols[i]->SetPlaced();
     bc->EndViewInfoDeferral();
     deferred[i] = false;
     if (bc->HandleAllocated()) bc->CalculateViewInfo();

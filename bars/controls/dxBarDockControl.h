@@ -29,11 +29,15 @@ class TdxDockCol : public TObject {
   void SetPos(const TPoint& AValue) { FPos = AValue; }
   // Takes the window's current left and top as the stored position.
   void AssignPosition();
+  // A row arrangement has given the window its bounds since the column was made.
+  bool Placed() const { return FPlaced; }
+  void SetPlaced() { FPlaced = true; }
 
  private:
   TdxDockRow* FDockRow;
   TdxBarControl* FBarControl;
   TPoint FPos;
+  bool FPlaced = false;
 };
 
 // A row across the dock: the toolbars assigned to it and the columns of their windows.

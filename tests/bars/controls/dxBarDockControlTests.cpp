@@ -1150,3 +1150,27 @@ TEST_F(TDockTest, ToolbarsShownRowByRowLeaveTheToolbarsAlreadyThereAlone) {
     EXPECT_EQ(DockTestStalePixels(Form->Handle()), 0);
   }
 }
+
+// A toolbar shown in a new row is placed once, where its row puts it: it does
+// not first stand at the place it has stored (the top left of the dock, for a
+// toolbar never docked before) over the toolbar there, which it would uncover
+// again a moment later.
+TEST_F(TDockTest, ToolbarShownInANewRowNeverStandsOverAnother) {
+  TdxBar* first = AddToolbar({L"订单查询", L"订单管理", L"生产排单"});
+  ASSERT_EQ(Bounds(first).TopLeft(), TPoint(0, 0));
+  TdxBar* bar = Manager->AddToolBar();
+  bar->SetDockingStyle(dsTop);
+  bar->SetRow(1);
+  TdxBarButton* button = Manager->AddButton();
+  button->SetCaption(L"退出系统");
+  bar->ItemLinks()->Add(button);
+  UpdateWindow(Form->Handle());
+  PumpQueuedMessages();
+  TPaintAndMoveCounter counter({Window(first)});
+  bar->SetVisible(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(Bounds(bar).Top, Bounds(first).Bottom);
+  EXPECT_EQ(counter.Paints(Window(first)), 0);
+  EXPECT_EQ(counter.Erases(Window(first)), 0);
+  EXPECT_EQ(DockTestStalePixels(Form->Handle()), 0);
+}
