@@ -235,6 +235,7 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   void RepaintArrangedRows();
   void DropUpdateUnderToolbars();
   void RepaintBarsLater();
+  void BringAboveOverlappingSiblings();
   bool AutoAlignBars() const;
   bool FAllowDocking = true;
   TBitmap* FBackgroundBitmap = nullptr;
