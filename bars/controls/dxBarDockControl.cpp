@@ -13,6 +13,7 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <exception>
 
 IMPLEMENT_CLASS(TdxDockCol, TObject, nullptr)
 IMPLEMENT_CLASS(TdxDockRow, TObject, nullptr)
@@ -666,63 +667,91 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
   row->SetArranged(rowTop, ALength, autoAlign, painter);
   const std::vector<TdxDockCol*> cols = row->ColList();
   // Each toolbar's view info is calculated once, when its window stands
-  // where the row puts it.
-  for (TdxDockCol* col : cols) col->BarControl()->BeginViewInfoDeferral();
-  std::vector<bool> deferred(cols.size(), true);
-  TFinally undefer{[&] {
-    for (size_t i = 0; i < cols.size(); ++i)
-      if (deferred[i]) cols[i]->BarControl()->EndViewInfoDeferral();
-  }};
-  std::vector<TdxDockColumnInput> inputs(cols.size());
-  for (size_t i = 0; i < cols.size(); ++i) {
-    TdxBarControl* bc = cols[i]->BarControl();
-    TdxBar* bar = bc->Bar();
-    TdxDockColumnInput& c = inputs[i];
-    bc->SetTruncated(false);
-    if (bc->ItemLinks()) bc->ItemLinks()->ChangeRecentItemCount(-1);
-    const int alongOff = bar ? (vertical ? bar->ContentOffsetsHeight(style) : bar->ContentOffsetsWidth(style)) : 0;
-    c.OffsetsAcross = bar ? (vertical ? bar->ContentOffsetsWidth(style) : bar->ContentOffsetsHeight(style)) : 0;
-    c.MinSize = (vertical ? bc->CalcHeightForStyle(style) : bc->CalcWidthForStyle(style)) + alongOff;
-    c.MaxSize = (vertical ? bc->CalcFullHeightForStyle(style) : bc->CalcFullWidthForStyle(style)) + alongOff;
-    if (!bc->HasMark() && c.MinSize != c.MaxSize) c.MinSize += bc->MarkSize();
-    c.Pos = vertical ? cols[i]->Pos().Y : cols[i]->Pos().X;
-    c.MultiRow = bc->IsMultiRowLayout();
-    c.WholeRow = bar && bar->WholeRow();
-    c.UseRestSpace = bar && bar->UseRestSpace();
-    c.Moving = bars && BarControlOf(bars->MovingBarControl()) == bc;
-    c.FullThickness = vertical ? bc->CalcFullWidthForStyle(style) : bc->CalcFullHeightForStyle(style);
-    c.ThicknessFor = [bc, style, vertical, alongOff, painter](int ALength) {
-      int length = ALength - alongOff;
-      if (!painter->BarAllowQuickCustomizing()) length -= bc->MarkAreaSize();
-      return vertical ? bc->CalcSizeForHeight(style, length).X : bc->CalcSizeForLength(style, length).Y;
-    };
+  // where the row puts it: the calculations asked for on the way wait for the
+  // end of its deferral, which comes on every way out of here.
+  std::vector<TdxBarControl*> deferred;
+  for (TdxDockCol* col : cols) {
+    col->BarControl()->BeginViewInfoDeferral();
+    deferred.push_back(col->BarControl());
   }
-  const TdxDockRowArrangement arranged =
-      dxArrangeDockRow(inputs, ALength, rowTop, autoAlign);
-  for (size_t i = 0; i < cols.size(); ++i) {
-    TdxBarControl* bc = cols[i]->BarControl();
-    const TdxDockColumnPlacement& p = arranged.Columns[i];
-    TPoint pos = cols[i]->Pos();
-    (vertical ? pos.Y : pos.X) = p.Pos;
-    cols[i]->SetPos(pos);
-    bc->SetTruncated(p.Truncated);
-    // The size query prepares the bar's item layout for its length.
-    inputs[i].ThicknessFor(p.Width);
-    bc->NewLeft = vertical ? p.Top : p.Left;
-    bc->NewTop = vertical ? p.Left : p.Top;
-    bc->NewWidth = vertical ? p.Height : p.Width;
-    bc->NewHeight = vertical ? p.Width : p.Height;
-    bc->MinSize = inputs[i].MinSize;
-    bc->MaxSize = inputs[i].MaxSize;
-    const TRect bounds(bc->NewLeft, bc->NewTop, bc->NewLeft + bc->NewWidth, bc->NewTop + bc->NewHeight);
-    if (bounds != TRect(bc->Left(), bc->Top(), bc->Left() + bc->Width(), bc->Top() + bc->Height()))
-      bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-    cols[i]->SetPlaced();
-    cols[i]->SetPlaced();
-    bc->EndViewInfoDeferral();
-    deferred[i] = false;
-    if (bc->HandleAllocated()) bc->CalculateViewInfo();
+  // A failure (a toolbar's layout, or a handler it calls) leaves the other
+  // toolbars laid out: the first one is raised once the row is done, and the
+  // row is arranged again at the next chance.
+  std::exception_ptr failure;
+  auto keep = [&failure] {
+    if (!failure) failure = std::current_exception();
+  };
+  auto undefer = [&](TdxBarControl* AControl) {
+    const auto it = std::find(deferred.begin(), deferred.end(), AControl);
+    if (it == deferred.end()) return;
+    deferred.erase(it);
+    try {
+      AControl->EndViewInfoDeferral();
+    } catch (...) {
+      keep();
+    }
+  };
+  try {
+    std::vector<TdxDockColumnInput> inputs(cols.size());
+    for (size_t i = 0; i < cols.size(); ++i) {
+      TdxBarControl* bc = cols[i]->BarControl();
+      TdxBar* bar = bc->Bar();
+      TdxDockColumnInput& c = inputs[i];
+      bc->SetTruncated(false);
+      if (bc->ItemLinks()) bc->ItemLinks()->ChangeRecentItemCount(-1);
+      const int alongOff = bar ? (vertical ? bar->ContentOffsetsHeight(style) : bar->ContentOffsetsWidth(style)) : 0;
+      c.OffsetsAcross = bar ? (vertical ? bar->ContentOffsetsWidth(style) : bar->ContentOffsetsHeight(style)) : 0;
+      c.MinSize = (vertical ? bc->CalcHeightForStyle(style) : bc->CalcWidthForStyle(style)) + alongOff;
+      c.MaxSize = (vertical ? bc->CalcFullHeightForStyle(style) : bc->CalcFullWidthForStyle(style)) + alongOff;
+      if (!bc->HasMark() && c.MinSize != c.MaxSize) c.MinSize += bc->MarkSize();
+      c.Pos = vertical ? cols[i]->Pos().Y : cols[i]->Pos().X;
+      c.MultiRow = bc->IsMultiRowLayout();
+      c.WholeRow = bar && bar->WholeRow();
+      c.UseRestSpace = bar && bar->UseRestSpace();
+      c.Moving = bars && BarControlOf(bars->MovingBarControl()) == bc;
+      c.FullThickness = vertical ? bc->CalcFullWidthForStyle(style) : bc->CalcFullHeightForStyle(style);
+      c.ThicknessFor = [bc, style, vertical, alongOff, painter](int ALength) {
+        int length = ALength - alongOff;
+        if (!painter->BarAllowQuickCustomizing()) length -= bc->MarkAreaSize();
+        return vertical ? bc->CalcSizeForHeight(style, length).X : bc->CalcSizeForLength(style, length).Y;
+      };
+    }
+    const TdxDockRowArrangement arranged = dxArrangeDockRow(inputs, ALength, rowTop, autoAlign);
+    for (size_t i = 0; i < cols.size(); ++i) {
+      TdxBarControl* bc = cols[i]->BarControl();
+      try {
+        const TdxDockColumnPlacement& p = arranged.Columns[i];
+        TPoint pos = cols[i]->Pos();
+        (vertical ? pos.Y : pos.X) = p.Pos;
+        cols[i]->SetPos(pos);
+        bc->SetTruncated(p.Truncated);
+        // The size query prepares the bar's item layout for its length.
+        inputs[i].ThicknessFor(p.Width);
+        bc->NewLeft = vertical ? p.Top : p.Left;
+        bc->NewTop = vertical ? p.Left : p.Top;
+        bc->NewWidth = vertical ? p.Height : p.Width;
+        bc->NewHeight = vertical ? p.Width : p.Height;
+        bc->MinSize = inputs[i].MinSize;
+        bc->MaxSize = inputs[i].MaxSize;
+        const TRect bounds(bc->NewLeft, bc->NewTop, bc->NewLeft + bc->NewWidth, bc->NewTop + bc->NewHeight);
+        if (bounds != TRect(bc->Left(), bc->Top(), bc->Left() + bc->Width(), bc->Top() + bc->Height()))
+          bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        cols[i]->SetPlaced();
+        // Asked for now, calculated as the deferral ends.
+        if (bc->HandleAllocated()) bc->CalculateViewInfo();
+      } catch (...) {
+        keep();
+      }
+      undefer(bc);
+    }
+  } catch (...) {
+    // Measuring failed: no window of the row moves; each toolbar is laid out where it stands.
+    keep();
   }
+  while (!deferred.empty()) undefer(deferred.front());
+  if (!failure) return;
+  if (std::find(FRowList.begin(), FRowList.end(), row) != FRowList.end()) row->InvalidateArrangement();
+  std::rethrow_exception(failure);
 }
 
 bool TdxDockControl::AutoAlignBars() const { return FBarManager && FBarManager->AutoAlignBars(); }

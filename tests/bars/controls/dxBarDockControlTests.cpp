@@ -8,6 +8,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -1208,4 +1210,79 @@ TEST_F(TDockTest, ADockChangesPlacesOnlyWithAWindowThatOverlapsIt) {
   ASSERT_EQ(ChildWindowFromPoint(Form->Handle(), shared), panel->Handle());
   top->RealignRows();
   EXPECT_EQ(ChildWindowFromPoint(Form->Handle(), shared), top->WindowHandle());
+}
+
+namespace {
+
+// A toolbar window whose next view-info calculation fails, once armed.
+class TDockTestFailingToolbar : public TdxBarControl {
+ public:
+  using TdxBarControl::TdxBarControl;
+  void CalculateViewInfo() override {
+    if (std::exchange(FailNext, false)) throw Exception(L"布局失败");
+    TdxBarControl::CalculateViewInfo();
+  }
+  bool FailNext = false;
+};
+
+struct TDockTestExceptionCount : TObject {
+  void Handle(TObject*, Exception&) { ++Count; }
+  int Count = 0;
+};
+
+std::vector<TRect> DockTestItemRects(TdxBar* ABar) {
+  std::vector<TRect> rects;
+  for (int i = 0; i < ABar->ItemLinks()->Count(); ++i) rects.push_back(ABar->ItemLinks()->Items(i)->ItemRect());
+  return rects;
+}
+
+}  // namespace
+
+// One toolbar of a row fails while the row is arranged: the failure is
+// reported once, the other toolbar of the row is still laid out (its items
+// where a fresh calculation puts them), and the row is arranged again at the
+// dock's next update, all its toolbars where a fresh arrangement puts them.
+TEST_F(TDockTest, AToolbarFailingInItsRowLeavesTheOthersLaidOutAndTheRowToBeArrangedAgain) {
+  Form->SetBounds(40, 40, 900, 300);
+  TdxBar* plain = AddToolbar({L"订单", L"材料库", L"刀具"});
+  const TdxBarToolbarControlFactory saved = dxBarToolbarControlFactory();
+  dxBarToolbarControlFactory() = [](TdxBarManager* AManager, TdxBar* ABar) -> IdxBarControl* {
+    return Make<TDockTestFailingToolbar>(AManager, ABar);
+  };
+  TdxBar* failing = AddToolbar({L"退出系统"});
+  dxBarToolbarControlFactory() = saved;
+  auto* failingControl = dynamic_cast<TDockTestFailingToolbar*>(ControlOf(failing));
+  ASSERT_NE(failingControl, nullptr);
+  failing->SetRow(0);
+  PumpQueuedMessages();
+  TdxDockControl* top = Dock(dsTop);
+  ASSERT_EQ(plain->Row(), failing->Row());
+
+  TDockTestExceptionCount reported;
+  TScopedHook<TExceptionEvent> handler(Application->OnException,
+                                       TExceptionEvent::Bind<&TDockTestExceptionCount::Handle>(&reported));
+  failingControl->FailNext = true;
+  int raised = 0;
+  try {
+    // A longer caption: the first toolbar grows and its row is arranged again.
+    plain->ItemLinks()->Items(0)->Item()->SetCaption(L"订单查询与生产排单");
+  } catch (const Exception&) {
+    ++raised;
+  }
+  PumpQueuedMessages();
+  EXPECT_EQ(raised + reported.Count, 1);
+  const std::vector<TRect> laidOut = DockTestItemRects(plain);
+  ControlOf(plain)->CalculateViewInfo();
+  EXPECT_EQ(DockTestItemRects(plain), laidOut);
+
+  top->UpdateChangedRows();
+  std::vector<TRect> arranged;
+  for (TdxBar* bar : {plain, failing}) arranged.push_back(Bounds(bar));
+  top->RealignRows();
+  EXPECT_EQ(Bounds(plain), arranged[0]);
+  EXPECT_EQ(Bounds(failing), arranged[1]);
+  // Side by side in the row, the grown toolbar overlapping nothing.
+  const TRect a = Bounds(plain), b = Bounds(failing);
+  EXPECT_EQ(a.Top, b.Top);
+  EXPECT_TRUE(a.Right <= b.Left || b.Right <= a.Left);
 }
