@@ -923,8 +923,10 @@ void TdxDockControl::UpdateDockSize() {
 void TdxDockControl::DropUpdateUnderToolbars() {
   if (!HandleAllocated() || !IsWindowVisible(WindowHandle())) return;
   HRGN update = GdiCreateRectRgn(0, 0, 0, 0);
-  if (!update) return;
-  if (GetUpdateRgn(WindowHandle(), update, FALSE) > NULLREGION)
+  HRGN under = GdiCreateRectRgn(0, 0, 0, 0);
+  HRGN part = GdiCreateRectRgn(0, 0, 0, 0);
+  if (update && under && part && GetUpdateRgn(WindowHandle(), update, FALSE) > NULLREGION) {
+    bool any = false;
     for (TdxDockRow* row : FRowList)
       for (TdxDockCol* col : row->ColList()) {
         TdxBarControl* control = col->BarControl();
@@ -932,9 +934,16 @@ void TdxDockControl::DropUpdateUnderToolbars() {
           continue;
         const RECT r{control->Left(), control->Top(), control->Left() + control->Width(),
                      control->Top() + control->Height()};
-        if (RectInRegion(update, &r)) RedrawWindow(WindowHandle(), &r, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
+        if (!RectInRegion(update, &r)) continue;
+        SetRectRgn(part, r.left, r.top, r.right, r.bottom);
+        CombineRgn(under, under, part, RGN_OR);
+        any = true;
       }
-  GdiDeleteObject(update);
+    // One request to the window system, whatever the number of toolbars.
+    if (any) RedrawWindow(WindowHandle(), nullptr, under, RDW_VALIDATE | RDW_NOCHILDREN);
+  }
+  for (HRGN region : {update, under, part})
+    if (region) GdiDeleteObject(region);
 }
 
 void TdxDockControl::HideActiveChainOnResize() {
@@ -1082,6 +1091,10 @@ void TdxDockControl::WndProc(TMessage& Message) {
       {
         TFinally enable{[this] { EnableAlign(); }};
         ResetBackgroundCache();
+        // A picture of the dock's own is made for its whole size (a skin
+        // element stretched over it, a gradient along it): a new size paints
+        // all of it again, not only the part it uncovers.
+        if (HasCustomBackground() && HandleAllocated()) Invalidate();
         TCustomControl::WndProc(Message);
       }
       Realign();
