@@ -9,9 +9,11 @@
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "foundation/dxCore.h"
+#include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <exception>
 
 IMPLEMENT_CLASS(TdxDockCol, TObject, nullptr)
 IMPLEMENT_CLASS(TdxDockRow, TObject, nullptr)
@@ -489,14 +491,7 @@ TRect TdxDockControl::GetRowRect(int AIndex) {
   return IsVerticalDock() ? TRect(band.Start, 0, band.End, client.Bottom) : TRect(0, band.Start, client.Right, band.End);
 }
 
-int TdxDockControl::CalcRowsSize() {
-  int size = 0;
-  for (int i = 0; i < RowCount(); ++i) {
-    const TRect r = GetRowRect(i);
-    size += IsVerticalDock() ? r.Width() : r.Height();
-  }
-  return size;
-}
+int TdxDockControl::CalcRowsSize() { return RowsGeometry().CalcRowsSize(); }
 
 int TdxDockControl::CalcDockSize() {
   const int rows = CalcRowsSize();
@@ -570,11 +565,16 @@ void TdxDockControl::InsertBarControl(TdxBarControl* AControl, TPoint AScreenPoi
     p.X = std::max(p.X, 0);
   col->SetPos(p);
   if (!AUpdate) return;
-  if (!AControl->Moving()) AControl->SetBounds(p.X, p.Y, AControl->Width(), AControl->Height());
   UpdateChangedRows();
+  // The window stands at the stored place until its row is arranged (inside
+  // an update of the manager that waits for the update's end). Moved there
+  // before an arrangement that places it at once, it would show over the
+  // toolbars there and uncover them again for nothing.
+  TdxDockCol* placed = FindCol(AControl);
+  if (placed == col && !col->Placed() && !AControl->Moving())
+    AControl->SetBounds(p.X, p.Y, AControl->Width(), AControl->Height());
   // The column keeps the place the layout gave (the window may have been moved by it).
-  if (!loading)
-    if (TdxDockCol* placed = FindCol(AControl)) placed->AssignPosition();
+  if (!loading && placed) placed->AssignPosition();
 }
 
 void TdxDockControl::DoRemoveBarControl(TdxBarControl* AControl, TdxDockCol* ACol) {
@@ -636,12 +636,21 @@ TRect TdxDockControl::DockingZoneScreenRect() {
 void TdxDockControl::ArrangeRows() {
   const TRect client = ClientRect();
   const int length = IsVerticalDock() ? client.Height() : client.Width();
+  // The rows' places are measured once and each arranged row's new size
+  // taken in: asking the dock for each row's place would measure every row
+  // again for each.
+  TdxDockRowsGeometry geometry = RowsGeometry();
   for (int i = 0; i < RowCount(); ++i) {
     TdxDockRow* row = FRowList[i];
-    if (!row->Visible()) continue;
-    const TRect rect = GetRowRect(i);
-    if (!row->ArrangedAs(IsVerticalDock() ? rect.Left : rect.Top, length, AutoAlignBars(), GetPainter()))
+    if (row->Visible() &&
+        !row->ArrangedAs(geometry.RowBand(i).Start, length, AutoAlignBars(), GetPainter())) {
+      FArrangedRows.push_back(row);
       ArrangeRow(i, length);
+      if (geometry.RowCount() != RowCount())
+        geometry = RowsGeometry();
+      else
+        geometry.RowSizes[i] = RowSize(i);
+    }
   }
 }
 
@@ -658,61 +667,91 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
   row->SetArranged(rowTop, ALength, autoAlign, painter);
   const std::vector<TdxDockCol*> cols = row->ColList();
   // Each toolbar's view info is calculated once, when its window stands
-  // where the row puts it.
-  for (TdxDockCol* col : cols) col->BarControl()->BeginViewInfoDeferral();
-  std::vector<bool> deferred(cols.size(), true);
-  TFinally undefer{[&] {
-    for (size_t i = 0; i < cols.size(); ++i)
-      if (deferred[i]) cols[i]->BarControl()->EndViewInfoDeferral();
-  }};
-  std::vector<TdxDockColumnInput> inputs(cols.size());
-  for (size_t i = 0; i < cols.size(); ++i) {
-    TdxBarControl* bc = cols[i]->BarControl();
-    TdxBar* bar = bc->Bar();
-    TdxDockColumnInput& c = inputs[i];
-    bc->SetTruncated(false);
-    if (bc->ItemLinks()) bc->ItemLinks()->ChangeRecentItemCount(-1);
-    const int alongOff = bar ? (vertical ? bar->ContentOffsetsHeight(style) : bar->ContentOffsetsWidth(style)) : 0;
-    c.OffsetsAcross = bar ? (vertical ? bar->ContentOffsetsWidth(style) : bar->ContentOffsetsHeight(style)) : 0;
-    c.MinSize = (vertical ? bc->CalcHeightForStyle(style) : bc->CalcWidthForStyle(style)) + alongOff;
-    c.MaxSize = (vertical ? bc->CalcFullHeightForStyle(style) : bc->CalcFullWidthForStyle(style)) + alongOff;
-    if (!bc->HasMark() && c.MinSize != c.MaxSize) c.MinSize += bc->MarkSize();
-    c.Pos = vertical ? cols[i]->Pos().Y : cols[i]->Pos().X;
-    c.MultiRow = bc->IsMultiRowLayout();
-    c.WholeRow = bar && bar->WholeRow();
-    c.UseRestSpace = bar && bar->UseRestSpace();
-    c.Moving = bars && BarControlOf(bars->MovingBarControl()) == bc;
-    c.FullThickness = vertical ? bc->CalcFullWidthForStyle(style) : bc->CalcFullHeightForStyle(style);
-    c.ThicknessFor = [bc, style, vertical, alongOff, painter](int ALength) {
-      int length = ALength - alongOff;
-      if (!painter->BarAllowQuickCustomizing()) length -= bc->MarkAreaSize();
-      return vertical ? bc->CalcSizeForHeight(style, length).X : bc->CalcSizeForLength(style, length).Y;
-    };
+  // where the row puts it: the calculations asked for on the way wait for the
+  // end of its deferral, which comes on every way out of here.
+  std::vector<TdxBarControl*> deferred;
+  for (TdxDockCol* col : cols) {
+    col->BarControl()->BeginViewInfoDeferral();
+    deferred.push_back(col->BarControl());
   }
-  const TdxDockRowArrangement arranged =
-      dxArrangeDockRow(inputs, ALength, rowTop, autoAlign);
-  for (size_t i = 0; i < cols.size(); ++i) {
-    TdxBarControl* bc = cols[i]->BarControl();
-    const TdxDockColumnPlacement& p = arranged.Columns[i];
-    TPoint pos = cols[i]->Pos();
-    (vertical ? pos.Y : pos.X) = p.Pos;
-    cols[i]->SetPos(pos);
-    bc->SetTruncated(p.Truncated);
-    // The size query prepares the bar's item layout for its length.
-    inputs[i].ThicknessFor(p.Width);
-    bc->NewLeft = vertical ? p.Top : p.Left;
-    bc->NewTop = vertical ? p.Left : p.Top;
-    bc->NewWidth = vertical ? p.Height : p.Width;
-    bc->NewHeight = vertical ? p.Width : p.Height;
-    bc->MinSize = inputs[i].MinSize;
-    bc->MaxSize = inputs[i].MaxSize;
-    const TRect bounds(bc->NewLeft, bc->NewTop, bc->NewLeft + bc->NewWidth, bc->NewTop + bc->NewHeight);
-    if (bounds != TRect(bc->Left(), bc->Top(), bc->Left() + bc->Width(), bc->Top() + bc->Height()))
-      bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-    bc->EndViewInfoDeferral();
-    deferred[i] = false;
-    if (bc->HandleAllocated()) bc->CalculateViewInfo();
+  // A failure (a toolbar's layout, or a handler it calls) leaves the other
+  // toolbars laid out: the first one is raised once the row is done, and the
+  // row is arranged again at the next chance.
+  std::exception_ptr failure;
+  auto keep = [&failure] {
+    if (!failure) failure = std::current_exception();
+  };
+  auto undefer = [&](TdxBarControl* AControl) {
+    const auto it = std::find(deferred.begin(), deferred.end(), AControl);
+    if (it == deferred.end()) return;
+    deferred.erase(it);
+    try {
+      AControl->EndViewInfoDeferral();
+    } catch (...) {
+      keep();
+    }
+  };
+  try {
+    std::vector<TdxDockColumnInput> inputs(cols.size());
+    for (size_t i = 0; i < cols.size(); ++i) {
+      TdxBarControl* bc = cols[i]->BarControl();
+      TdxBar* bar = bc->Bar();
+      TdxDockColumnInput& c = inputs[i];
+      bc->SetTruncated(false);
+      if (bc->ItemLinks()) bc->ItemLinks()->ChangeRecentItemCount(-1);
+      const int alongOff = bar ? (vertical ? bar->ContentOffsetsHeight(style) : bar->ContentOffsetsWidth(style)) : 0;
+      c.OffsetsAcross = bar ? (vertical ? bar->ContentOffsetsWidth(style) : bar->ContentOffsetsHeight(style)) : 0;
+      c.MinSize = (vertical ? bc->CalcHeightForStyle(style) : bc->CalcWidthForStyle(style)) + alongOff;
+      c.MaxSize = (vertical ? bc->CalcFullHeightForStyle(style) : bc->CalcFullWidthForStyle(style)) + alongOff;
+      if (!bc->HasMark() && c.MinSize != c.MaxSize) c.MinSize += bc->MarkSize();
+      c.Pos = vertical ? cols[i]->Pos().Y : cols[i]->Pos().X;
+      c.MultiRow = bc->IsMultiRowLayout();
+      c.WholeRow = bar && bar->WholeRow();
+      c.UseRestSpace = bar && bar->UseRestSpace();
+      c.Moving = bars && BarControlOf(bars->MovingBarControl()) == bc;
+      c.FullThickness = vertical ? bc->CalcFullWidthForStyle(style) : bc->CalcFullHeightForStyle(style);
+      c.ThicknessFor = [bc, style, vertical, alongOff, painter](int ALength) {
+        int length = ALength - alongOff;
+        if (!painter->BarAllowQuickCustomizing()) length -= bc->MarkAreaSize();
+        return vertical ? bc->CalcSizeForHeight(style, length).X : bc->CalcSizeForLength(style, length).Y;
+      };
+    }
+    const TdxDockRowArrangement arranged = dxArrangeDockRow(inputs, ALength, rowTop, autoAlign);
+    for (size_t i = 0; i < cols.size(); ++i) {
+      TdxBarControl* bc = cols[i]->BarControl();
+      try {
+        const TdxDockColumnPlacement& p = arranged.Columns[i];
+        TPoint pos = cols[i]->Pos();
+        (vertical ? pos.Y : pos.X) = p.Pos;
+        cols[i]->SetPos(pos);
+        bc->SetTruncated(p.Truncated);
+        // The size query prepares the bar's item layout for its length.
+        inputs[i].ThicknessFor(p.Width);
+        bc->NewLeft = vertical ? p.Top : p.Left;
+        bc->NewTop = vertical ? p.Left : p.Top;
+        bc->NewWidth = vertical ? p.Height : p.Width;
+        bc->NewHeight = vertical ? p.Width : p.Height;
+        bc->MinSize = inputs[i].MinSize;
+        bc->MaxSize = inputs[i].MaxSize;
+        const TRect bounds(bc->NewLeft, bc->NewTop, bc->NewLeft + bc->NewWidth, bc->NewTop + bc->NewHeight);
+        if (bounds != TRect(bc->Left(), bc->Top(), bc->Left() + bc->Width(), bc->Top() + bc->Height()))
+          bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        cols[i]->SetPlaced();
+        // Asked for now, calculated as the deferral ends.
+        if (bc->HandleAllocated()) bc->CalculateViewInfo();
+      } catch (...) {
+        keep();
+      }
+      undefer(bc);
+    }
+  } catch (...) {
+    // Measuring failed: no window of the row moves; each toolbar is laid out where it stands.
+    keep();
   }
+  while (!deferred.empty()) undefer(deferred.front());
+  if (!failure) return;
+  if (std::find(FRowList.begin(), FRowList.end(), row) != FRowList.end()) row->InvalidateArrangement();
+  std::rethrow_exception(failure);
 }
 
 bool TdxDockControl::AutoAlignBars() const { return FBarManager && FBarManager->AutoAlignBars(); }
@@ -720,6 +759,7 @@ bool TdxDockControl::AutoAlignBars() const { return FBarManager && FBarManager->
 void TdxDockControl::RealignRows() {
   InvalidateRows();
   RealignChangedRows();
+  RepaintArrangedRows();
 }
 
 void TdxDockControl::RealignChangedRows() {
@@ -728,8 +768,7 @@ void TdxDockControl::RealignChangedRows() {
     FRealignPending = true;
     return;
   }
-  if (!InDesignMode() && HandleAllocated() && GetWindow(WindowHandle(), GW_HWNDPREV))
-    SetWindowPos(WindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!InDesignMode() && HandleAllocated()) BringAboveOverlappingSiblings();
   {
     FArranging = true;
     TFinally done{[this] { FArranging = false; }};
@@ -746,7 +785,46 @@ void TdxDockControl::RealignChangedRows() {
       ArrangeRows();
     }
   }
-  if (HandleAllocated()) Invalidate();
+  // Where the arranged rows lie now (the rows before them were arranged first).
+  std::vector<TdxDockRow*> arranged;
+  arranged.swap(FArrangedRows);
+  for (int i = 0; i < RowCount(); ++i)
+    if (std::find(arranged.begin(), arranged.end(), FRowList[i]) != arranged.end())
+      if (const TRect band = GetRowRect(i); !band.IsEmpty()) FArrangedBands.push_back(band);
+}
+
+// A window moved by the arrangement uncovers the dock where it stood, which
+// the window system repaints; what else may differ lies in the bands of the
+// rows arranged (a picture that marks the rows).
+void TdxDockControl::RepaintArrangedRows() {
+  std::vector<TRect> bands;
+  bands.swap(FArrangedBands);
+  if (!HandleAllocated()) return;
+  for (const TRect& band : bands) {
+    const RECT r{band.Left, band.Top, band.Right, band.Bottom};
+    InvalidateRect(WindowHandle(), &r, TRUE);
+  }
+}
+
+// The dock goes above the windows of its form that overlap it. One that
+// overlaps none stays where it is: the four side docks, realigned in turn
+// each time one of them grows, would otherwise change places with one
+// another every time. The form's controls are asked, not the window system,
+// which would answer each question with a round trip.
+void TdxDockControl::BringAboveOverlappingSiblings() {
+  TWinControl* parent = Parent();
+  const TRect bounds = BoundsRect();
+  // An empty dock (a side without toolbars) overlaps nothing.
+  if (!parent || bounds.IsEmpty()) return;
+  bool overlapped = false;
+  for (int i = 0; i < parent->ControlCount() && !overlapped; ++i) {
+    auto* sibling = dynamic_cast<TWinControl*>(parent->Controls(i));
+    if (!sibling || sibling == this || !sibling->HandleAllocated()) continue;
+    const TRect r = sibling->BoundsRect();
+    overlapped = r.Left < bounds.Right && bounds.Left < r.Right && r.Top < bounds.Bottom && bounds.Top < r.Bottom;
+  }
+  if (overlapped && GetWindow(WindowHandle(), GW_HWNDPREV))
+    SetWindowPos(WindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TdxDockControl::UpdateDock() {
@@ -760,6 +838,9 @@ void TdxDockControl::UpdateChangedRows() {
     return;
   RealignChangedRows();
   UpdateDockSize();
+  // After the new size: a resize of the dock redraws its children wherever
+  // its update region lies, so the bands are invalidated once it is taken.
+  RepaintArrangedRows();
 }
 
 void TdxDockControl::RefreshFrames() {
@@ -819,6 +900,7 @@ void TdxDockControl::UpdateDockSize() {
       FSizing = false;
       if (parent) parent->EnableAlign();
     }};
+    DropUpdateUnderToolbars();
     // A right or bottom dock keeps its far edge where it is.
     if (DockingStyle() == dsRight) SetLeft(Left() + Width() - size);
     if (DockingStyle() == dsBottom) SetTop(Top() + Height() - size);
@@ -830,6 +912,38 @@ void TdxDockControl::UpdateDockSize() {
     if (parent) parent->AlignControl(this);
   }
   HideActiveChainOnResize();
+}
+
+// The dock clips its toolbar windows and never paints under them: what of
+// its update region lies under them is dropped before it takes a new size.
+// The window system redraws, erases and frames every child of a resized
+// window that the window's update region touches; a dock that grows row by
+// row before it paints would otherwise have every toolbar in it erased and
+// framed again at each row.
+void TdxDockControl::DropUpdateUnderToolbars() {
+  if (!HandleAllocated() || !IsWindowVisible(WindowHandle())) return;
+  HRGN update = GdiCreateRectRgn(0, 0, 0, 0);
+  HRGN under = GdiCreateRectRgn(0, 0, 0, 0);
+  HRGN part = GdiCreateRectRgn(0, 0, 0, 0);
+  if (update && under && part && GetUpdateRgn(WindowHandle(), update, FALSE) > NULLREGION) {
+    bool any = false;
+    for (TdxDockRow* row : FRowList)
+      for (TdxDockCol* col : row->ColList()) {
+        TdxBarControl* control = col->BarControl();
+        if (!control->HandleAllocated() || !(GetWindowLongW(control->WindowHandle(), GWL_STYLE) & WS_VISIBLE))
+          continue;
+        const RECT r{control->Left(), control->Top(), control->Left() + control->Width(),
+                     control->Top() + control->Height()};
+        if (!RectInRegion(update, &r)) continue;
+        SetRectRgn(part, r.left, r.top, r.right, r.bottom);
+        CombineRgn(under, under, part, RGN_OR);
+        any = true;
+      }
+    // One request to the window system, whatever the number of toolbars.
+    if (any) RedrawWindow(WindowHandle(), nullptr, under, RDW_VALIDATE | RDW_NOCHILDREN);
+  }
+  for (HRGN region : {update, under, part})
+    if (region) GdiDeleteObject(region);
 }
 
 void TdxDockControl::HideActiveChainOnResize() {
@@ -891,6 +1005,18 @@ void TdxDockControl::RepaintBars() {
       SendMessageW(control->WindowHandle(), WM_NCPAINT, 0, 0);
       control->Invalidate();
     }
+}
+
+// The toolbars are repainted once for every change of the dock's place and
+// size before the next message: a dock that grows row by row, or moves step
+// by step as its form is resized, would otherwise repaint every toolbar in it
+// at each step.
+void TdxDockControl::RepaintBarsLater() {
+  if (FRepaintBarsPosted) return;
+  if (HandleAllocated() && PostMessageW(WindowHandle(), DXM_DOCK_REPAINTBARS, 0, 0))
+    FRepaintBarsPosted = true;
+  else
+    RepaintBars();
 }
 
 void TdxDockControl::FillBackground(HDC DC, const TRect& ADestR, const TRect& ASourceR, HBRUSH ABrush,
@@ -965,6 +1091,10 @@ void TdxDockControl::WndProc(TMessage& Message) {
       {
         TFinally enable{[this] { EnableAlign(); }};
         ResetBackgroundCache();
+        // A picture of the dock's own is made for its whole size (a skin
+        // element stretched over it, a gradient along it): a new size paints
+        // all of it again, not only the part it uncovers.
+        if (HasCustomBackground() && HandleAllocated()) Invalidate();
         TCustomControl::WndProc(Message);
       }
       Realign();
@@ -989,9 +1119,13 @@ void TdxDockControl::WndProc(TMessage& Message) {
           for (TdxBarControl* control : statusBars) RefreshBarFrame(control);
         }
       }
-      if (HasCustomBackground()) RepaintBars();
+      if (HasCustomBackground()) RepaintBarsLater();
       return;
     }
+    case DXM_DOCK_REPAINTBARS:
+      FRepaintBarsPosted = false;
+      RepaintBars();
+      return;
     case WM_LBUTTONDBLCLK:
       if (FBarManager && FBarManager->CanCustomize()) FBarManager->Customizing(true);
       Message.Result = 0;
@@ -1011,6 +1145,8 @@ void TdxDockControl::WndProc(TMessage& Message) {
       }
       break;
     case WM_DESTROY:
+      // A repaint posted to the window goes with it.
+      FRepaintBarsPosted = false;
       if (FBarManager) FBarManager->BeginBarRestoring();
       break;
     case WM_GETOBJECT:

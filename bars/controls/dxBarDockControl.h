@@ -9,6 +9,10 @@
 #include <vector>
 
 class IdxBarToolbarWindows;
+
+// A dock whose picture shows through its toolbars repaints them once its
+// changes of place and size have settled.
+inline constexpr UINT DXM_DOCK_REPAINTBARS = 0x8082;
 class TBitmap;
 class TdxBarControl;
 class TdxDockControl;
@@ -25,11 +29,15 @@ class TdxDockCol : public TObject {
   void SetPos(const TPoint& AValue) { FPos = AValue; }
   // Takes the window's current left and top as the stored position.
   void AssignPosition();
+  // A row arrangement has given the window its bounds since the column was made.
+  bool Placed() const { return FPlaced; }
+  void SetPlaced() { FPlaced = true; }
 
  private:
   TdxDockRow* FDockRow;
   TdxBarControl* FBarControl;
   TPoint FPos;
+  bool FPlaced = false;
 };
 
 // A row across the dock: the toolbars assigned to it and the columns of their windows.
@@ -223,6 +231,11 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   void HideActiveChainOnResize();
   void InvalidateRows();
   void RealignChangedRows();
+  // Invalidates the bands of the rows arranged since the last call.
+  void RepaintArrangedRows();
+  void DropUpdateUnderToolbars();
+  void RepaintBarsLater();
+  void BringAboveOverlappingSiblings();
   bool AutoAlignBars() const;
   bool FAllowDocking = true;
   TBitmap* FBackgroundBitmap = nullptr;
@@ -237,6 +250,14 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   bool FSettling = false;
   // The dock is taking its size (UpdateDockSize).
   bool FSizing = false;
+  // The rows arranged and not yet repainted. Only their bands show a picture
+  // of the rows that may have changed; the rest of the dock is left valid, so
+  // that the dock's next change of size does not take every toolbar window in
+  // it for unpainted (the window system redraws the children wherever the
+  // parent's pending update region lies when it is resized).
+  std::vector<TdxDockRow*> FArrangedRows;
+  std::vector<TRect> FArrangedBands;
+  bool FRepaintBarsPosted = false;
   TObject* FIAccessibilityHelper = nullptr;
 };
 

@@ -99,9 +99,9 @@ class TdxBarControl : public TCustomdxBarControl {
   void CalculateViewInfo() override;
   // The dock arranging the bar's row calculates the view info once at the
   // end: the placements the size questions and the window's new size ask for
-  // on the way wait for it.
+  // on the way wait for it. The last end runs the calculation that waited.
   void BeginViewInfoDeferral() { ++FViewInfoDeferrals; }
-  void EndViewInfoDeferral() { --FViewInfoDeferrals; }
+  void EndViewInfoDeferral();
   void RefreshFrame() override;
   void ShowFloatingWindow(bool AShow) override;
 

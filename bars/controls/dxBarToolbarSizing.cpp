@@ -200,6 +200,11 @@ void TdxBarControl::CalculateViewInfo() {
   TCustomdxBarControl::CalculateViewInfo();
 }
 
+void TdxBarControl::EndViewInfoDeferral() {
+  if (FViewInfoDeferrals == 0 || --FViewInfoDeferrals > 0) return;
+  if (FViewInfoPending && HandleAllocated()) CalculateViewInfo();
+}
+
 void TdxBarControl::RebuildItemControls() {
   // Links that only came or went leave the other controls and their sizes.
   if (!FKeepItemControls) InvalidateItemSizes();

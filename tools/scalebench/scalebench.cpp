@@ -21,8 +21,9 @@
 // Each figure is the median of the runs; a pass whose slower side (library or native), grown
 // linearly from the previous N, would pass the budget (default 60 s a run) is skipped ("-").
 //
-//   scalebench.exe [--runs R] [--budget SECONDS] [--out FILE] [N ...]
-// With --out the table so far is written to FILE after each size as well.
+//   scalebench.exe [--runs R] [--budget SECONDS] [--out FILE] [--only PASS[,PASS...]] [N ...]
+// With --out the table so far is written to FILE after each size as well. With --only just
+// the passes named run (toolbar, popup, docks, gdi); the rows of the others stay empty.
 #include "platform/WinApi.h"
 #include "tools/common/BenchTiming.h"
 
@@ -540,9 +541,14 @@ int wmain(int argc, wchar_t** argv) {
   double budget = 60000;
   std::vector<int> sizes, done;
   FILE* out = nullptr;
+  std::wstring only;
   for (int i = 1; i < argc; ++i) {
     if (!wcscmp(argv[i], L"--out") && i + 1 < argc) {
       out = _wfopen(argv[++i], L"w");
+      continue;
+    }
+    if (!wcscmp(argv[i], L"--only") && i + 1 < argc) {
+      only = L"," + std::wstring(argv[++i]) + L",";
       continue;
     }
     if (!wcscmp(argv[i], L"--runs") && i + 1 < argc)
@@ -570,6 +576,9 @@ int wmain(int argc, wchar_t** argv) {
   int previous = 0;
   // A pass is skipped when even linear growth from the previous size would take it past the
   // budget.
+  auto chosen = [&](const wchar_t* APass) {
+    return only.empty() || only.find(L"," + std::wstring(APass) + L",") != std::wstring::npos;
+  };
   auto affordable = [&](std::map<int, double>& ALast, int N) {
     if (!previous) return true;
     if (!ALast.count(previous)) return false;
@@ -577,8 +586,9 @@ int wmain(int argc, wchar_t** argv) {
   };
   for (int N : sizes) {
     std::array<TFigure, rCount>& f = figures[N];
-    const bool toolbar = affordable(lastToolbar, N), popup = affordable(lastPopup, N),
-               docks = affordable(lastDocks, N), gdi = affordable(lastGdi, N);
+    const bool toolbar = chosen(L"toolbar") && affordable(lastToolbar, N),
+               popup = chosen(L"popup") && affordable(lastPopup, N),
+               docks = chosen(L"docks") && affordable(lastDocks, N), gdi = chosen(L"gdi") && affordable(lastGdi, N);
     for (int run = 0; run < runs; ++run) {
       const bool nativeFirst = run % 2 == 1;
       if (toolbar) {

@@ -5,8 +5,10 @@
 #include "bars/model/dxBarItemActions.h"
 #include "foundation/cxClasses.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/ExtCtrls.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
 
@@ -14,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -816,11 +819,12 @@ TEST_F(TDockTest, AlignmentChangedWhileTheDockIsHiddenHoldsWhenItShowsAgain) {
 namespace {
 
 // Counts, for the watched windows, the paints they take (sent, or taken from
-// the queue) and the position changes that move or size them.
+// the queue), the erases and frame paints, the position changes that move or
+// size them and those that change their place in the z-order.
 class TPaintAndMoveCounter {
  public:
   explicit TPaintAndMoveCounter(std::vector<HWND> AWatched) {
-    State() = TState{std::move(AWatched), {}, {}};
+    State() = TState{std::move(AWatched), {}, {}, {}, {}};
     FSent = SetWindowsHookExW(WH_CALLWNDPROC, &SentHook, nullptr, GetCurrentThreadId());
     FQueued = SetWindowsHookExW(WH_GETMESSAGE, &QueuedHook, nullptr, GetCurrentThreadId());
   }
@@ -833,14 +837,21 @@ class TPaintAndMoveCounter {
   TPaintAndMoveCounter& operator=(const TPaintAndMoveCounter&) = delete;
   int Paints(HWND AWnd) const { return Count(State().Paints, AWnd); }
   int Moves(HWND AWnd) const { return Count(State().Moves, AWnd); }
+  int Erases(HWND AWnd) const { return Count(State().Erases, AWnd); }
+  int Restacks(HWND AWnd) const { return Count(State().Restacks, AWnd); }
+  // Of every watched window.
+  int Erases() const { return static_cast<int>(State().Erases.size()); }
+  int Restacks() const { return static_cast<int>(State().Restacks.size()); }
   void Reset() {
     State().Paints.clear();
     State().Moves.clear();
+    State().Erases.clear();
+    State().Restacks.clear();
   }
 
  private:
   struct TState {
-    std::vector<HWND> Watched, Paints, Moves;
+    std::vector<HWND> Watched, Paints, Moves, Erases, Restacks;
   };
   static TState& State() {
     static TState state;
@@ -855,9 +866,11 @@ class TPaintAndMoveCounter {
   static void Note(HWND AWnd, UINT AMsg, LPARAM ALParam) {
     if (!Watched(AWnd)) return;
     if (AMsg == WM_PAINT) State().Paints.push_back(AWnd);
+    if (AMsg == WM_NCPAINT || AMsg == WM_ERASEBKGND) State().Erases.push_back(AWnd);
     if (AMsg == WM_WINDOWPOSCHANGED) {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(ALParam);
       if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) State().Moves.push_back(AWnd);
+      if (!(pos->flags & SWP_NOZORDER)) State().Restacks.push_back(AWnd);
     }
   }
   static LRESULT CALLBACK SentHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
@@ -1097,4 +1110,179 @@ TEST_F(TDockTest, BottomDockGrowsUpwardsWithOneMoveAndOneSizing) {
   EXPECT_LE(counter.Moves(bottom->WindowHandle()), 2);
   EXPECT_EQ(bottom->Height(), Bounds(bar).Height());
   EXPECT_EQ(bottom->BoundsRect().Bottom, Form->ClientHeight());
+}
+
+// Toolbars shown one after another, each in a row of its own, before the form
+// paints: the dock grows at each, and the toolbars already in it are not
+// erased and framed again for it (a dock of many rows would pay for all of
+// them at each new one). What the form shows afterwards is what a fresh
+// paint of it shows, in the looks whose dock marks its rows or takes a
+// picture of its whole size.
+TEST_F(TDockTest, ToolbarsShownRowByRowLeaveTheToolbarsAlreadyThereAlone) {
+  for (TdxBarManagerStyle style : {bmsEnhanced, bmsXP, bmsOffice11}) {
+    SCOPED_TRACE(style);
+    TearDown();
+    SetUp();
+    Manager->SetStyle(style);
+    Form->SetBounds(40, 40, 700, 500);
+    Form->Show();
+    PumpQueuedMessages();
+    std::vector<TdxBar*> bars;
+    for (int i = 0; i < 8; ++i) {
+      TdxBar* bar = Manager->AddToolBar();
+      bar->SetDockingStyle(dsTop);
+      bar->SetRow(i);
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(L"工艺设置" + std::to_wstring(i));
+      bar->ItemLinks()->Add(button);
+      bars.push_back(bar);
+    }
+    std::vector<HWND> shown;
+    std::vector<int> erases;
+    for (TdxBar* bar : bars) {
+      TPaintAndMoveCounter counter(shown);
+      bar->SetVisible(true);
+      erases.push_back(counter.Erases());
+      shown.push_back(Window(bar));
+    }
+    ASSERT_EQ(Dock(dsTop)->RowCount(), 8);
+    // The eighth show erases no more of the seven toolbars before it than
+    // the fourth did of the three before it.
+    EXPECT_LE(erases.back(), erases[3]);
+    PumpQueuedMessages();
+    EXPECT_EQ(DockTestStalePixels(Form->Handle()), 0);
+  }
+}
+
+// A toolbar shown in a new row is placed once, where its row puts it: it does
+// not first stand at the place it has stored (the top left of the dock, for a
+// toolbar never docked before) over the toolbar there, which it would uncover
+// again a moment later.
+TEST_F(TDockTest, ToolbarShownInANewRowNeverStandsOverAnother) {
+  TdxBar* first = AddToolbar({L"订单查询", L"订单管理", L"生产排单"});
+  ASSERT_EQ(Bounds(first).TopLeft(), TPoint(0, 0));
+  TdxBar* bar = Manager->AddToolBar();
+  bar->SetDockingStyle(dsTop);
+  bar->SetRow(1);
+  TdxBarButton* button = Manager->AddButton();
+  button->SetCaption(L"退出系统");
+  bar->ItemLinks()->Add(button);
+  UpdateWindow(Form->Handle());
+  PumpQueuedMessages();
+  TPaintAndMoveCounter counter({Window(first)});
+  bar->SetVisible(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(Bounds(bar).Top, Bounds(first).Bottom);
+  EXPECT_EQ(counter.Paints(Window(first)), 0);
+  EXPECT_EQ(counter.Erases(Window(first)), 0);
+  EXPECT_EQ(DockTestStalePixels(Form->Handle()), 0);
+}
+
+// A dock goes above a window of its form that overlaps it; the side docks,
+// which overlap nothing, keep their places in the z-order while one of them
+// grows (each realigns as the form lays them out again).
+TEST_F(TDockTest, ADockChangesPlacesOnlyWithAWindowThatOverlapsIt) {
+  AddToolbar({L"订单查询"});
+  AddToolbar({L"刀具"}, dsLeft);
+  std::vector<HWND> docks;
+  for (TdxBarDockingStyle side : {dsLeft, dsTop, dsRight, dsBottom}) docks.push_back(Dock(side)->WindowHandle());
+  {
+    TPaintAndMoveCounter counter(docks);
+    TdxBar* bar = Manager->AddToolBar();
+    bar->SetDockingStyle(dsTop);
+    bar->SetRow(1);
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"材料库");
+    bar->ItemLinks()->Add(button);
+    bar->SetVisible(true);
+    PumpQueuedMessages();
+    ASSERT_EQ(Dock(dsTop)->RowCount(), 2);
+    EXPECT_EQ(counter.Restacks(), 0);
+  }
+  // A panel laid over the top dock, in front of it.
+  TdxDockControl* top = Dock(dsTop);
+  auto* panel = Make<TPanel>(Form);
+  panel->SetParent(Form);
+  panel->SetBounds(top->Width() / 2, top->Height() / 2, 60, top->Height());
+  panel->BringToFront();
+  PumpQueuedMessages();
+  const POINT shared{top->Width() / 2 + 10, top->Height() / 2 + 2};
+  ASSERT_EQ(ChildWindowFromPoint(Form->Handle(), shared), panel->Handle());
+  top->RealignRows();
+  EXPECT_EQ(ChildWindowFromPoint(Form->Handle(), shared), top->WindowHandle());
+}
+
+namespace {
+
+// A toolbar window whose next view-info calculation fails, once armed.
+class TDockTestFailingToolbar : public TdxBarControl {
+ public:
+  using TdxBarControl::TdxBarControl;
+  void CalculateViewInfo() override {
+    if (std::exchange(FailNext, false)) throw Exception(L"布局失败");
+    TdxBarControl::CalculateViewInfo();
+  }
+  bool FailNext = false;
+};
+
+struct TDockTestExceptionCount : TObject {
+  void Handle(TObject*, Exception&) { ++Count; }
+  int Count = 0;
+};
+
+std::vector<TRect> DockTestItemRects(TdxBar* ABar) {
+  std::vector<TRect> rects;
+  for (int i = 0; i < ABar->ItemLinks()->Count(); ++i) rects.push_back(ABar->ItemLinks()->Items(i)->ItemRect());
+  return rects;
+}
+
+}  // namespace
+
+// One toolbar of a row fails while the row is arranged: the failure is
+// reported once, the other toolbar of the row is still laid out (its items
+// where a fresh calculation puts them), and the row is arranged again at the
+// dock's next update, all its toolbars where a fresh arrangement puts them.
+TEST_F(TDockTest, AToolbarFailingInItsRowLeavesTheOthersLaidOutAndTheRowToBeArrangedAgain) {
+  Form->SetBounds(40, 40, 900, 300);
+  TdxBar* plain = AddToolbar({L"订单", L"材料库", L"刀具"});
+  const TdxBarToolbarControlFactory saved = dxBarToolbarControlFactory();
+  dxBarToolbarControlFactory() = [](TdxBarManager* AManager, TdxBar* ABar) -> IdxBarControl* {
+    return Make<TDockTestFailingToolbar>(AManager, ABar);
+  };
+  TdxBar* failing = AddToolbar({L"退出系统"});
+  dxBarToolbarControlFactory() = saved;
+  auto* failingControl = dynamic_cast<TDockTestFailingToolbar*>(ControlOf(failing));
+  ASSERT_NE(failingControl, nullptr);
+  failing->SetRow(0);
+  PumpQueuedMessages();
+  TdxDockControl* top = Dock(dsTop);
+  ASSERT_EQ(plain->Row(), failing->Row());
+
+  TDockTestExceptionCount reported;
+  TScopedHook<TExceptionEvent> handler(Application->OnException,
+                                       TExceptionEvent::Bind<&TDockTestExceptionCount::Handle>(&reported));
+  failingControl->FailNext = true;
+  int raised = 0;
+  try {
+    // A longer caption: the first toolbar grows and its row is arranged again.
+    plain->ItemLinks()->Items(0)->Item()->SetCaption(L"订单查询与生产排单");
+  } catch (const Exception&) {
+    ++raised;
+  }
+  PumpQueuedMessages();
+  EXPECT_EQ(raised + reported.Count, 1);
+  const std::vector<TRect> laidOut = DockTestItemRects(plain);
+  ControlOf(plain)->CalculateViewInfo();
+  EXPECT_EQ(DockTestItemRects(plain), laidOut);
+
+  top->UpdateChangedRows();
+  std::vector<TRect> arranged;
+  for (TdxBar* bar : {plain, failing}) arranged.push_back(Bounds(bar));
+  top->RealignRows();
+  EXPECT_EQ(Bounds(plain), arranged[0]);
+  EXPECT_EQ(Bounds(failing), arranged[1]);
+  // Side by side in the row, the grown toolbar overlapping nothing.
+  const TRect a = Bounds(plain), b = Bounds(failing);
+  EXPECT_EQ(a.Top, b.Top);
+  EXPECT_TRUE(a.Right <= b.Left || b.Right <= a.Left);
 }

@@ -18,6 +18,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/skins/SkinsTestSupport.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <functional>
 #include <utility>
@@ -527,6 +528,37 @@ TEST_F(TSkinBarWindowTest, SwitchingToTheBuiltInSkinRepaintsEverythingShown) {
     EXPECT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()));
   menu->Hide();
   PumpQueuedMessages();
+}
+
+// Toolbars shown one after another in the built-in skin, each in a row of its
+// own, before the form paints: the toolbars show the dock's picture, which
+// each new row changes, and what the form shows afterwards is what a fresh
+// paint of it shows (the toolbars are repainted once the dock has grown).
+TEST_F(TSkinBarWindowTest, ADockGrownRowByRowInTheSkinShowsItsPictureAnew) {
+  TcxLookAndFeel* lf = Manager->LookAndFeel();
+  lf->SetNativeStyle(false);
+  lf->SetSkinName(dxSkinsUserSkinPainterName);
+  Manager->SetStyle(bmsUseLookAndFeel);
+  Form->SetBounds(40, 40, 700, 400);
+  PumpQueuedMessages();
+  for (int i = 0; i < 4; ++i) {
+    TdxBar* bar = Manager->AddToolBar();
+    bar->SetDockingStyle(dsTop);
+    bar->SetRow(i);
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"工艺设置" + std::to_wstring(i));
+    bar->ItemLinks()->Add(button);
+    bar->SetVisible(true);
+  }
+  PumpQueuedMessages();
+  ASSERT_EQ(Dock(dsTop)->RowCount(), 4);
+  const TTestWindowPixels shown(Form->Handle(), false);
+  RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const TTestWindowPixels fresh(Form->Handle(), false);
+  int stale = 0;
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x) stale += shown.At(x, y) != fresh.At(x, y);
+  EXPECT_EQ(stale, 0);
 }
 
 }  // namespace
