@@ -806,25 +806,21 @@ void TdxDockControl::RepaintArrangedRows() {
   }
 }
 
-// The dock goes above the windows of its form that overlap it. One that
-// overlaps none stays where it is: the four side docks, realigned in turn
-// each time one of them grows, would otherwise change places with one
-// another every time. The form's controls are asked, not the window system,
-// which would answer each question with a round trip.
+// The dock goes above every window of its form that overlaps it. One that
+// overlaps no window above it stays where it is: the four side docks,
+// realigned in turn each time one of them grows, would otherwise change
+// places with one another every time.
 void TdxDockControl::BringAboveOverlappingSiblings() {
-  TWinControl* parent = Parent();
-  const TRect bounds = BoundsRect();
-  // An empty dock (a side without toolbars) overlaps nothing.
-  if (!parent || bounds.IsEmpty()) return;
-  bool overlapped = false;
-  for (int i = 0; i < parent->ControlCount() && !overlapped; ++i) {
-    auto* sibling = dynamic_cast<TWinControl*>(parent->Controls(i));
-    if (!sibling || sibling == this || !sibling->HandleAllocated()) continue;
-    const TRect r = sibling->BoundsRect();
-    overlapped = r.Left < bounds.Right && bounds.Left < r.Right && r.Top < bounds.Bottom && bounds.Top < r.Bottom;
+  const HWND wnd = WindowHandle();
+  RECT bounds;
+  if (!GetWindowRect(wnd, &bounds)) return;
+  for (HWND above = GetWindow(wnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+    RECT r, common;
+    if (GetWindowRect(above, &r) && IntersectRect(&common, &bounds, &r)) {
+      SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return;
+    }
   }
-  if (overlapped && GetWindow(WindowHandle(), GW_HWNDPREV))
-    SetWindowPos(WindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TdxDockControl::UpdateDock() {
