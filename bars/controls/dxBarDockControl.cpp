@@ -768,7 +768,8 @@ void TdxDockControl::RealignChangedRows() {
     FRealignPending = true;
     return;
   }
-  if (!InDesignMode() && HandleAllocated()) BringAboveOverlappingSiblings();
+  if (!InDesignMode() && HandleAllocated() && GetWindow(WindowHandle(), GW_HWNDPREV))
+    SetWindowPos(WindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   {
     FArranging = true;
     TFinally done{[this] { FArranging = false; }};
@@ -803,23 +804,6 @@ void TdxDockControl::RepaintArrangedRows() {
   for (const TRect& band : bands) {
     const RECT r{band.Left, band.Top, band.Right, band.Bottom};
     InvalidateRect(WindowHandle(), &r, TRUE);
-  }
-}
-
-// The dock goes above every window of its form that overlaps it. One that
-// overlaps no window above it stays where it is: the four side docks,
-// realigned in turn each time one of them grows, would otherwise change
-// places with one another every time.
-void TdxDockControl::BringAboveOverlappingSiblings() {
-  const HWND wnd = WindowHandle();
-  RECT bounds;
-  if (!GetWindowRect(wnd, &bounds)) return;
-  for (HWND above = GetWindow(wnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
-    RECT r, common;
-    if (GetWindowRect(above, &r) && IntersectRect(&common, &bounds, &r)) {
-      SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      return;
-    }
   }
 }
 

@@ -235,7 +235,6 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   void RepaintArrangedRows();
   void DropUpdateUnderToolbars();
   void RepaintBarsLater();
-  void BringAboveOverlappingSiblings();
   bool AutoAlignBars() const;
   bool FAllowDocking = true;
   TBitmap* FBackgroundBitmap = nullptr;

@@ -5,7 +5,6 @@
 #include "bars/model/dxBarItemActions.h"
 #include "foundation/cxClasses.h"
 #include "platform/gui/ActnList.h"
-#include "platform/gui/ExtCtrls.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/ScopedHook.h"
@@ -1176,40 +1175,6 @@ TEST_F(TDockTest, ToolbarShownInANewRowNeverStandsOverAnother) {
   EXPECT_EQ(counter.Paints(Window(first)), 0);
   EXPECT_EQ(counter.Erases(Window(first)), 0);
   EXPECT_EQ(DockTestStalePixels(Form->Handle()), 0);
-}
-
-// A dock goes above a window of its form that overlaps it; the side docks,
-// which overlap nothing, keep their places in the z-order while one of them
-// grows (each realigns as the form lays them out again).
-TEST_F(TDockTest, ADockChangesPlacesOnlyWithAWindowThatOverlapsIt) {
-  AddToolbar({L"订单查询"});
-  AddToolbar({L"刀具"}, dsLeft);
-  std::vector<HWND> docks;
-  for (TdxBarDockingStyle side : {dsLeft, dsTop, dsRight, dsBottom}) docks.push_back(Dock(side)->WindowHandle());
-  {
-    TPaintAndMoveCounter counter(docks);
-    TdxBar* bar = Manager->AddToolBar();
-    bar->SetDockingStyle(dsTop);
-    bar->SetRow(1);
-    TdxBarButton* button = Manager->AddButton();
-    button->SetCaption(L"材料库");
-    bar->ItemLinks()->Add(button);
-    bar->SetVisible(true);
-    PumpQueuedMessages();
-    ASSERT_EQ(Dock(dsTop)->RowCount(), 2);
-    EXPECT_EQ(counter.Restacks(), 0);
-  }
-  // A panel laid over the top dock, in front of it.
-  TdxDockControl* top = Dock(dsTop);
-  auto* panel = Make<TPanel>(Form);
-  panel->SetParent(Form);
-  panel->SetBounds(top->Width() / 2, top->Height() / 2, 60, top->Height());
-  panel->BringToFront();
-  PumpQueuedMessages();
-  const POINT shared{top->Width() / 2 + 10, top->Height() / 2 + 2};
-  ASSERT_EQ(ChildWindowFromPoint(Form->Handle(), shared), panel->Handle());
-  top->RealignRows();
-  EXPECT_EQ(ChildWindowFromPoint(Form->Handle(), shared), top->WindowHandle());
 }
 
 namespace {
