@@ -669,11 +669,9 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
   // Each toolbar's view info is calculated once, when its window stands
   // where the row puts it: the calculations asked for on the way wait for the
   // end of its deferral, which comes on every way out of here.
+  // Room for every record is taken first, so that each deferral begun is recorded.
   std::vector<TdxBarControl*> deferred;
-  for (TdxDockCol* col : cols) {
-    col->BarControl()->BeginViewInfoDeferral();
-    deferred.push_back(col->BarControl());
-  }
+  deferred.reserve(cols.size());
   // A failure (a toolbar's layout, or a handler it calls) leaves the other
   // toolbars laid out: the first one is raised once the row is done, and the
   // row is arranged again at the next chance.
@@ -692,6 +690,10 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
     }
   };
   try {
+    for (TdxDockCol* col : cols) {
+      col->BarControl()->BeginViewInfoDeferral();
+      deferred.push_back(col->BarControl());
+    }
     std::vector<TdxDockColumnInput> inputs(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) {
       TdxBarControl* bc = cols[i]->BarControl();
@@ -745,7 +747,7 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
       undefer(bc);
     }
   } catch (...) {
-    // Measuring failed: no window of the row moves; each toolbar is laid out where it stands.
+    // Measuring (or a deferral) failed: no window of the row moves; each toolbar is laid out where it stands.
     keep();
   }
   while (!deferred.empty()) undefer(deferred.front());
@@ -758,8 +760,9 @@ bool TdxDockControl::AutoAlignBars() const { return FBarManager && FBarManager->
 
 void TdxDockControl::RealignRows() {
   InvalidateRows();
+  // The rows arranged before a failure are repainted all the same.
+  TFinally repaint{[this] { RepaintArrangedRows(); }};
   RealignChangedRows();
-  RepaintArrangedRows();
 }
 
 void TdxDockControl::RealignChangedRows() {
@@ -770,7 +773,10 @@ void TdxDockControl::RealignChangedRows() {
   }
   if (!InDesignMode() && HandleAllocated() && GetWindow(WindowHandle(), GW_HWNDPREV))
     SetWindowPos(WindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  {
+  // A failure (a toolbar's layout) ends the arrangement; the rows arranged
+  // until then still have their bands recorded for the repaint.
+  std::exception_ptr failure;
+  try {
     FArranging = true;
     TFinally done{[this] { FArranging = false; }};
     DisableAlign();
@@ -785,6 +791,8 @@ void TdxDockControl::RealignChangedRows() {
       FRealignPending = false;
       ArrangeRows();
     }
+  } catch (...) {
+    failure = std::current_exception();
   }
   // Where the arranged rows lie now (the rows before them were arranged first).
   std::vector<TdxDockRow*> arranged;
@@ -792,6 +800,7 @@ void TdxDockControl::RealignChangedRows() {
   for (int i = 0; i < RowCount(); ++i)
     if (std::find(arranged.begin(), arranged.end(), FRowList[i]) != arranged.end())
       if (const TRect band = GetRowRect(i); !band.IsEmpty()) FArrangedBands.push_back(band);
+  if (failure) std::rethrow_exception(failure);
 }
 
 // A window moved by the arrangement uncovers the dock where it stood, which
@@ -816,11 +825,24 @@ void TdxDockControl::UpdateChangedRows() {
   if (!FBarManager || FBarManager->IsUpdateLocked() || FBarManager->IsDestroying() ||
       ComponentState().Contains(csDestroying))
     return;
-  RealignChangedRows();
-  UpdateDockSize();
+  // A row that failed to arrange leaves the others arranged and their
+  // toolbars resized: the dock still takes the size they need and repaints
+  // them before the first failure goes on.
+  std::exception_ptr failure;
+  try {
+    RealignChangedRows();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    UpdateDockSize();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
   // After the new size: a resize of the dock redraws its children wherever
   // its update region lies, so the bands are invalidated once it is taken.
   RepaintArrangedRows();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TdxDockControl::RefreshFrames() {

@@ -1154,15 +1154,16 @@ TEST_F(TDockTest, ToolbarsShownRowByRowLeaveTheToolbarsAlreadyThereAlone) {
 }
 
 // A toolbar shown in a new row is placed once, where its row puts it: it does
-// not first stand at the place it has stored (the top left of the dock, for a
-// toolbar never docked before) over the toolbar there, which it would uncover
-// again a moment later.
+// not first stand at the place it has stored (in the first row, over the
+// toolbar there), which it would uncover again a moment later.
 TEST_F(TDockTest, ToolbarShownInANewRowNeverStandsOverAnother) {
   TdxBar* first = AddToolbar({L"订单查询", L"订单管理", L"生产排单"});
   ASSERT_EQ(Bounds(first).TopLeft(), TPoint(0, 0));
   TdxBar* bar = Manager->AddToolBar();
   bar->SetDockingStyle(dsTop);
   bar->SetRow(1);
+  // Not where its window first stands: a move there would be seen.
+  bar->SetDockedLeft(40);
   TdxBarButton* button = Manager->AddButton();
   button->SetCaption(L"退出系统");
   bar->ItemLinks()->Add(button);
@@ -1205,8 +1206,10 @@ std::vector<TRect> DockTestItemRects(TdxBar* ABar) {
 
 // One toolbar of a row fails while the row is arranged: the failure is
 // reported once, the other toolbar of the row is still laid out (its items
-// where a fresh calculation puts them), and the row is arranged again at the
-// dock's next update, all its toolbars where a fresh arrangement puts them.
+// where a fresh calculation puts them), the dock takes the size its rows need
+// (the failing toolbar's window took its new height before it failed), and the
+// row is arranged again at the dock's next update (the failing toolbar's items
+// laid out for its new size).
 TEST_F(TDockTest, AToolbarFailingInItsRowLeavesTheOthersLaidOutAndTheRowToBeArrangedAgain) {
   Form->SetBounds(40, 40, 900, 300);
   TdxBar* plain = AddToolbar({L"订单", L"材料库", L"刀具"});
@@ -1222,6 +1225,7 @@ TEST_F(TDockTest, AToolbarFailingInItsRowLeavesTheOthersLaidOutAndTheRowToBeArra
   PumpQueuedMessages();
   TdxDockControl* top = Dock(dsTop);
   ASSERT_EQ(plain->Row(), failing->Row());
+  const int heightBefore = top->Height();
 
   TDockTestExceptionCount reported;
   TScopedHook<TExceptionEvent> handler(Application->OnException,
@@ -1229,8 +1233,12 @@ TEST_F(TDockTest, AToolbarFailingInItsRowLeavesTheOthersLaidOutAndTheRowToBeArra
   failingControl->FailNext = true;
   int raised = 0;
   try {
-    // A longer caption: the first toolbar grows and its row is arranged again.
-    plain->ItemLinks()->Items(0)->Item()->SetCaption(L"订单查询与生产排单");
+    // A tall wide button: the failing toolbar grows in both directions and
+    // its row is arranged again.
+    auto* large = static_cast<TdxBarLargeButton*>(Manager->AddItem(TdxBarLargeButton::StaticClass()));
+    large->SetCaption(L"订单查询与生产排单");
+    large->SetHeight(64);
+    failing->ItemLinks()->Add(large);
   } catch (const Exception&) {
     ++raised;
   }
@@ -1239,8 +1247,13 @@ TEST_F(TDockTest, AToolbarFailingInItsRowLeavesTheOthersLaidOutAndTheRowToBeArra
   const std::vector<TRect> laidOut = DockTestItemRects(plain);
   ControlOf(plain)->CalculateViewInfo();
   EXPECT_EQ(DockTestItemRects(plain), laidOut);
+  ASSERT_GT(Bounds(failing).Height(), heightBefore);
+  EXPECT_EQ(top->Height(), top->CalcDockSize());
 
   top->UpdateChangedRows();
+  const std::vector<TRect> failingLaidOut = DockTestItemRects(failing);
+  failingControl->CalculateViewInfo();
+  EXPECT_EQ(DockTestItemRects(failing), failingLaidOut);
   std::vector<TRect> arranged;
   for (TdxBar* bar : {plain, failing}) arranged.push_back(Bounds(bar));
   top->RealignRows();
