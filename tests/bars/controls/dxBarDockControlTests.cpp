@@ -1180,15 +1180,25 @@ TEST_F(TDockTest, ToolbarShownInANewRowNeverStandsOverAnother) {
 
 namespace {
 
-// A toolbar window whose next view-info calculation fails, once armed.
+// A toolbar window whose view-info calculations fail while armed, except
+// those its own messages ask for (a window's message reports its failure
+// itself): what fails is the dock's own call.
 class TDockTestFailingToolbar : public TdxBarControl {
  public:
   using TdxBarControl::TdxBarControl;
   void CalculateViewInfo() override {
-    if (std::exchange(FailNext, false)) throw Exception(L"布局失败");
+    if (Failing && FMessages == 0) throw Exception(L"布局失败");
     TdxBarControl::CalculateViewInfo();
   }
-  bool FailNext = false;
+  void WndProc(TMessage& AMessage) override {
+    ++FMessages;
+    TFinally done{[this] { --FMessages; }};
+    TdxBarControl::WndProc(AMessage);
+  }
+  bool Failing = false;
+
+ private:
+  int FMessages = 0;
 };
 
 struct TDockTestExceptionCount : TObject {
@@ -1230,18 +1240,19 @@ TEST_F(TDockTest, AToolbarFailingInItsRowLeavesTheOthersLaidOutAndTheRowToBeArra
   TDockTestExceptionCount reported;
   TScopedHook<TExceptionEvent> handler(Application->OnException,
                                        TExceptionEvent::Bind<&TDockTestExceptionCount::Handle>(&reported));
-  failingControl->FailNext = true;
+  auto* large = static_cast<TdxBarLargeButton*>(Manager->AddItem(TdxBarLargeButton::StaticClass()));
+  large->SetCaption(L"订单查询与生产排单");
+  large->SetHeight(64);
+  failingControl->Failing = true;
   int raised = 0;
   try {
     // A tall wide button: the failing toolbar grows in both directions and
     // its row is arranged again.
-    auto* large = static_cast<TdxBarLargeButton*>(Manager->AddItem(TdxBarLargeButton::StaticClass()));
-    large->SetCaption(L"订单查询与生产排单");
-    large->SetHeight(64);
     failing->ItemLinks()->Add(large);
   } catch (const Exception&) {
     ++raised;
   }
+  failingControl->Failing = false;
   PumpQueuedMessages();
   EXPECT_EQ(raised + reported.Count, 1);
   const std::vector<TRect> laidOut = DockTestItemRects(plain);
