@@ -336,7 +336,8 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
   void* const address = info->ExceptionRecord->ExceptionAddress;
   char where[MAX_PATH + 32] = "";
   HMODULE module = nullptr;
-  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+  // A null address (a call through a null pointer) would be read as "this program".
+  if (address && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          static_cast<LPCWSTR>(address), &module)) {
     char path[MAX_PATH] = "";
     const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
