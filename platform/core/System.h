@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -275,11 +276,24 @@ template <class T>
 using TObjectPtr = std::unique_ptr<T, TObjectDeleter>;
 
 // Runs a step at the end of a scope, also when the scope is left by an exception:
-// `TFinally done{[&] { EndUpdate(); }};` in place of a try/finally block.
+// `TFinally done{[&] { EndUpdate(); }};` in place of a try/finally block. As there, an
+// error of the step itself reaches the caller. Only while another error leaves the scope
+// is the step's own error dropped: that first error is the one the caller hears of, and a
+// second one leaving a destructor during the unwinding would end the program.
 template <class F>
 struct TFinally {
   F Step;
-  ~TFinally() { Step(); }
+  int Unwinding = std::uncaught_exceptions();
+  ~TFinally() noexcept(false) {
+    if (std::uncaught_exceptions() <= Unwinding) {
+      Step();
+      return;
+    }
+    try {
+      Step();
+    } catch (...) {
+    }
+  }
 };
 template <class F>
 TFinally(F) -> TFinally<F>;

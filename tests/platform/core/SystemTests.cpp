@@ -521,4 +521,50 @@ TEST(SystemLibraries, BindsAnEntryOnFirstUseAndAnswersNullForWhatIsMissing) {
   EXPECT_EQ(SystemLibraryProc(L"no-such-library.dll", "Anything"), nullptr);
 }
 
+// A finally step behaves as a finally block: it always runs, its own error reaches the caller,
+// and while the body's error unwinds, the body's error is the one reported (a second error
+// leaving the step used to end the whole program).
+TEST(FinallySteps, TheStepAlwaysRunsAndTheFirstErrorReachesTheCaller) {
+  struct Case {
+    bool BodyFails, StepFails;
+    const wchar_t* Expected;  // the message the caller catches, or nullptr
+  };
+  const Case cases[] = {
+      {false, false, nullptr},
+      {false, true, L"step"},
+      {true, false, L"body"},
+      {true, true, L"body"},
+  };
+  for (const Case& c : cases) {
+    int ran = 0;
+    const wchar_t* caught = nullptr;
+    try {
+      TFinally step{[&] {
+        ++ran;
+        if (c.StepFails) throw Exception(L"step");
+      }};
+      if (c.BodyFails) throw Exception(L"body");
+    } catch (const Exception& e) {
+      caught = e.Message == L"step" ? L"step" : e.Message == L"body" ? L"body" : L"?";
+    }
+    EXPECT_EQ(ran, 1);
+    if (c.Expected)
+      EXPECT_STREQ(caught, c.Expected) << c.BodyFails << c.StepFails;
+    else
+      EXPECT_EQ(caught, nullptr);
+  }
+  // Two steps of one scope: the first one's error unwinds through the second, which still runs.
+  int second = 0;
+  EXPECT_THROW(
+      {
+        TFinally outer{[&] {
+          ++second;
+          throw Exception(L"outer");
+        }};
+        TFinally inner{[] { throw Exception(L"inner"); }};
+      },
+      Exception);
+  EXPECT_EQ(second, 1);
+}
+
 }  // namespace systest
