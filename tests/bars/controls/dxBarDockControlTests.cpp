@@ -19,6 +19,8 @@
 
 namespace {
 
+class TDockTestFailingToolbar;
+
 class TDockTest : public TBarWindowTest {
  protected:
   TRect Bounds(TdxBar* ABar) { return ControlOf(ABar)->BoundsRect(); }
@@ -30,6 +32,14 @@ class TDockTest : public TBarWindowTest {
     dock->SetBarManager(Manager);
     return dock;
   }
+  // A plain toolbar, then one whose window can be made to fail in the dock's own calls
+  // (below), on a form wide enough for both in one row.
+  struct TFailingPair {
+    TdxBar* Plain;
+    TdxBar* Failing;
+    TDockTestFailingToolbar* FailingControl;
+  };
+  TFailingPair AddPlainAndFailingToolbars();
 };
 
 // Records what the docks ask of the design controller.
@@ -1201,6 +1211,22 @@ class TDockTestFailingToolbar : public TdxBarControl {
   int FMessages = 0;
 };
 
+}  // namespace
+
+TDockTest::TFailingPair TDockTest::AddPlainAndFailingToolbars() {
+  Form->SetBounds(40, 40, 900, 300);
+  TdxBar* plain = AddToolbar({L"订单", L"材料库", L"刀具"});
+  const TdxBarToolbarControlFactory saved = dxBarToolbarControlFactory();
+  dxBarToolbarControlFactory() = [](TdxBarManager* AManager, TdxBar* ABar) -> IdxBarControl* {
+    return Make<TDockTestFailingToolbar>(AManager, ABar);
+  };
+  TFinally restore{[&saved] { dxBarToolbarControlFactory() = saved; }};
+  TdxBar* failing = AddToolbar({L"退出系统"});
+  return {plain, failing, dynamic_cast<TDockTestFailingToolbar*>(ControlOf(failing))};
+}
+
+namespace {
+
 struct TDockTestExceptionCount : TObject {
   void Handle(TObject*, Exception&) { ++Count; }
   int Count = 0;
@@ -1221,15 +1247,7 @@ std::vector<TRect> DockTestItemRects(TdxBar* ABar) {
 // row is arranged again at the dock's next update (the failing toolbar's items
 // laid out for its new size).
 TEST_F(TDockTest, AToolbarFailingInItsRowLeavesTheOthersLaidOutAndTheRowToBeArrangedAgain) {
-  Form->SetBounds(40, 40, 900, 300);
-  TdxBar* plain = AddToolbar({L"订单", L"材料库", L"刀具"});
-  const TdxBarToolbarControlFactory saved = dxBarToolbarControlFactory();
-  dxBarToolbarControlFactory() = [](TdxBarManager* AManager, TdxBar* ABar) -> IdxBarControl* {
-    return Make<TDockTestFailingToolbar>(AManager, ABar);
-  };
-  TdxBar* failing = AddToolbar({L"退出系统"});
-  dxBarToolbarControlFactory() = saved;
-  auto* failingControl = dynamic_cast<TDockTestFailingToolbar*>(ControlOf(failing));
+  const auto [plain, failing, failingControl] = AddPlainAndFailingToolbars();
   ASSERT_NE(failingControl, nullptr);
   failing->SetRow(0);
   PumpQueuedMessages();
@@ -1274,4 +1292,43 @@ TEST_F(TDockTest, AToolbarFailingInItsRowLeavesTheOthersLaidOutAndTheRowToBeArra
   const TRect a = Bounds(plain), b = Bounds(failing);
   EXPECT_EQ(a.Top, b.Top);
   EXPECT_TRUE(a.Right <= b.Left || b.Right <= a.Left);
+}
+
+// A row failing after another row was arranged: whichever way the dock was asked (all its
+// rows again, or its update), the arranged row's band is still invalidated for its repaint
+// before the failure goes on.
+TEST_F(TDockTest, TheRowsArrangedBeforeAFailingRowAreRepaintedAllTheSame) {
+  const auto [plain, failing, failingControl] = AddPlainAndFailingToolbars();
+  ASSERT_NE(failingControl, nullptr);
+  plain->SetRow(0);
+  failing->SetRow(1);
+  TdxDockControl* top = Dock(dsTop);
+  const struct {
+    const char* Way;
+    void (*Ask)(TdxDockControl*);
+  } ways[] = {
+      {"all rows", [](TdxDockControl* ADock) { ADock->RealignRows(); }},
+      {"update", [](TdxDockControl* ADock) { ADock->UpdateDock(); }},
+  };
+  for (const auto& way : ways) {
+    PumpQueuedMessages();
+    ASSERT_EQ(top->RowCount(), 2) << way.Way;
+    ASSERT_EQ(plain->Row(), 0) << way.Way;
+    const TRect band = top->GetRowRect(0);
+    ASSERT_FALSE(band.IsEmpty()) << way.Way;
+    ValidateRect(top->WindowHandle(), nullptr);
+    failingControl->Failing = true;
+    bool raised = false;
+    try {
+      way.Ask(top);
+    } catch (const Exception&) {
+      raised = true;
+    }
+    failingControl->Failing = false;
+    EXPECT_TRUE(raised) << way.Way;
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(top->WindowHandle(), update, FALSE);
+    EXPECT_TRUE(PtInRegion(update, (band.Left + band.Right) / 2, (band.Top + band.Bottom) / 2)) << way.Way;
+    DeleteObject(update);
+  }
 }

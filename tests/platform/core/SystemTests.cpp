@@ -521,9 +521,9 @@ TEST(SystemLibraries, BindsAnEntryOnFirstUseAndAnswersNullForWhatIsMissing) {
   EXPECT_EQ(SystemLibraryProc(L"no-such-library.dll", "Anything"), nullptr);
 }
 
-// A finally step behaves as a finally block: it always runs, its own error reaches the caller,
-// and while the body's error unwinds, the body's error is the one reported (a second error
-// leaving the step used to end the whole program).
+// A finally step always runs and its own error reaches the caller; while the body's error
+// unwinds the scope, the body's error is the one the caller hears of and the step's is dropped
+// (a second error leaving the step used to end the whole program).
 TEST(FinallySteps, TheStepAlwaysRunsAndTheFirstErrorReachesTheCaller) {
   struct Case {
     bool BodyFails, StepFails;
@@ -555,16 +555,39 @@ TEST(FinallySteps, TheStepAlwaysRunsAndTheFirstErrorReachesTheCaller) {
   }
   // Two steps of one scope: the first one's error unwinds through the second, which still runs.
   int second = 0;
-  EXPECT_THROW(
-      {
-        TFinally outer{[&] {
-          ++second;
-          throw Exception(L"outer");
-        }};
-        TFinally inner{[] { throw Exception(L"inner"); }};
-      },
-      Exception);
+  String first;
+  try {
+    TFinally outer{[&] {
+      ++second;
+      throw Exception(L"outer");
+    }};
+    TFinally inner{[] { throw Exception(L"inner"); }};
+  } catch (const Exception& e) {
+    first = e.Message;
+  }
   EXPECT_EQ(second, 1);
+  EXPECT_EQ(first, L"inner");
+  // A scope of its own opened while another error unwinds (in a destructor): its step's error
+  // reaches its own caller there, and the unwinding error still reaches the outer one.
+  String heardInside, heardOutside;
+  struct TCleanup {
+    String& Heard;
+    ~TCleanup() {
+      try {
+        TFinally step{[] { throw Exception(L"inner"); }};
+      } catch (const Exception& e) {
+        Heard = e.Message;
+      }
+    }
+  };
+  try {
+    TCleanup cleanup{heardInside};
+    throw Exception(L"body");
+  } catch (const Exception& e) {
+    heardOutside = e.Message;
+  }
+  EXPECT_EQ(heardInside, L"inner");
+  EXPECT_EQ(heardOutside, L"body");
 }
 
 }  // namespace systest
