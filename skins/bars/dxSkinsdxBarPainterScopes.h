@@ -5,7 +5,6 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/System.h"
 
-
 class TdxBarSkinClipScope {
  public:
   explicit TdxBarSkinClipScope(HDC DC) : FDC(DC), FState(SaveDC(DC)) {}

@@ -37,6 +37,16 @@ TdxBar* TBarWindowTest::AddToolbar(std::initializer_list<const wchar_t*> ACaptio
   return bar;
 }
 
+TdxBar* TBarWindowTest::AddRowToolbar(int ARow) {
+  TdxBar* bar = Manager->AddToolBar();
+  bar->SetDockingStyle(dsTop);
+  bar->SetRow(ARow);
+  TdxBarButton* button = Manager->AddButton();
+  button->SetCaption(L"工艺设置" + std::to_wstring(ARow));
+  bar->ItemLinks()->Add(button);
+  return bar;
+}
+
 TdxBarControl* TBarWindowTest::ControlOf(TdxBar* ABar) const {
   return ABar->Control() ? dynamic_cast<TdxBarControl*>(ABar->Control()->BarControlObject()) : nullptr;
 }

@@ -29,6 +29,9 @@ class TBarWindowTest : public ::testing::Test {
   void TearDown() override;
   // A toolbar docked at the top with buttons of the given captions.
   TdxBar* AddToolbar(std::initializer_list<const wchar_t*> ACaptions, TdxBarDockingStyle AStyle = dsTop);
+  // A toolbar of one button ("工艺设置" and the row) in the given row of the top dock, not
+  // shown yet: the caller decides when each of them shows.
+  TdxBar* AddRowToolbar(int ARow);
   TdxBarControl* ControlOf(TdxBar* ABar) const;
   TdxDockControl* Dock(TdxBarDockingStyle AStyle) const;
   TdxBarButtonControl* ButtonControl(TdxBar* ABar, int AIndex) const;

@@ -1137,15 +1137,7 @@ TEST_F(TDockTest, ToolbarsShownRowByRowLeaveTheToolbarsAlreadyThereAlone) {
     Form->Show();
     PumpQueuedMessages();
     std::vector<TdxBar*> bars;
-    for (int i = 0; i < 8; ++i) {
-      TdxBar* bar = Manager->AddToolBar();
-      bar->SetDockingStyle(dsTop);
-      bar->SetRow(i);
-      TdxBarButton* button = Manager->AddButton();
-      button->SetCaption(L"工艺设置" + std::to_wstring(i));
-      bar->ItemLinks()->Add(button);
-      bars.push_back(bar);
-    }
+    for (int i = 0; i < 8; ++i) bars.push_back(AddRowToolbar(i));
     std::vector<HWND> shown;
     std::vector<int> erases;
     for (TdxBar* bar : bars) {

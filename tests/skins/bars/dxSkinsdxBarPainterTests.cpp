@@ -541,15 +541,7 @@ TEST_F(TSkinBarWindowTest, ADockGrownRowByRowInTheSkinShowsItsPictureAnew) {
   Manager->SetStyle(bmsUseLookAndFeel);
   Form->SetBounds(40, 40, 700, 400);
   PumpQueuedMessages();
-  for (int i = 0; i < 4; ++i) {
-    TdxBar* bar = Manager->AddToolBar();
-    bar->SetDockingStyle(dsTop);
-    bar->SetRow(i);
-    TdxBarButton* button = Manager->AddButton();
-    button->SetCaption(L"工艺设置" + std::to_wstring(i));
-    bar->ItemLinks()->Add(button);
-    bar->SetVisible(true);
-  }
+  for (int i = 0; i < 4; ++i) AddRowToolbar(i)->SetVisible(true);
   PumpQueuedMessages();
   ASSERT_EQ(Dock(dsTop)->RowCount(), 4);
   const TTestWindowPixels shown(Form->Handle(), false);
