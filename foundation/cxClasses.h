@@ -178,20 +178,12 @@ TcxObjectLink* cxCreateObjectLink(TObject* AObject);
 // Frees a link (null is ignored).
 void cxReleaseObjectLink(TcxObjectLink* ALink);
 // A link held for a scope, to tell afterwards whether calls made meanwhile freed the
-// object: Alive() turns false once it is destroyed.
-class TcxObjectLinkScope {
- public:
-  explicit TcxObjectLinkScope(TObject* AObject) : FLink(cxCreateObjectLink(AObject)) {}
-  ~TcxObjectLinkScope() { cxReleaseObjectLink(FLink); }
-  TcxObjectLinkScope(const TcxObjectLinkScope&) = delete;
-  TcxObjectLinkScope& operator=(const TcxObjectLinkScope&) = delete;
-  bool Alive() const { return FLink && FLink->Ref; }
-
- private:
-  TcxObjectLink* FLink;
-};
-// Sets every link to AObject to null; called by objects that may be linked
-// when they are destroyed.
+// object: Alive() turns false once it begins to be freed. Every object clears it, whatever
+// its class (the platform's weak reference; see also CallUserCode).
+using TcxObjectLinkScope = TObjectWatch;
+// Sets every link to AObject to null. Every object runs it as it begins to be freed (the
+// controller listens to the platform while it exists); destructors that must read as gone
+// earlier call it themselves.
 void cxClearObjectLinks(TObject* AObject);
 // The controller of the live links, null while no link is handed out.
 TcxObjectLinkController* cxGetObjectLinkController();

@@ -46,7 +46,11 @@ void TcxObjectLinkController::ClearLinks(TObject* AObject) {
 
 TcxObjectLink* cxCreateObjectLink(TObject* AObject) {
   if (!AObject) return nullptr;
-  if (!gController) gController = Make<TcxObjectLinkController>();
+  if (!gController) {
+    gController = Make<TcxObjectLinkController>();
+    // Links follow every object, not only those whose destructors clear them.
+    TObjectWatch::SetFreeingHook(&cxClearObjectLinks);
+  }
   TcxObjectLink* link = gController->AddLink(AObject);
   ++gLinkUsers;
   return link;
@@ -57,7 +61,10 @@ void cxReleaseObjectLink(TcxObjectLink* ALink) {
   // A cleared link has left the controller's list already.
   if (gController && ALink->Ref) gController->RemoveLink(ALink);
   TObject::Free(ALink);
-  if (gLinkUsers > 0 && --gLinkUsers == 0) FreeAndNil(gController);
+  if (gLinkUsers > 0 && --gLinkUsers == 0) {
+    TObjectWatch::SetFreeingHook(nullptr);
+    FreeAndNil(gController);
+  }
 }
 
 void cxClearObjectLinks(TObject* AObject) {

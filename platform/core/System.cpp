@@ -19,12 +19,60 @@ TClass TObject::StaticClass() {
   return &info;
 }
 
-TObject::~TObject() = default;
+// The last chance for watches on an object that was not ended through Free (a member, a
+// stack object, a plain delete); for the others Free cleared them already.
+TObject::~TObject() { TObjectWatch::ObjectFreeing(this); }
 
 void TObject::Free(TObject* obj) {
   if (!obj) return;
+  // Watchers learn of the end before any destruction step runs: a check made by code the
+  // destructors call already reads the object as gone.
+  TObjectWatch::ObjectFreeing(obj);
   obj->BeforeDestruction();
   delete obj;
+}
+
+// ---------------------------------------------------------------------------
+// TObjectWatch
+// ---------------------------------------------------------------------------
+
+namespace {
+// The live watches that follow an object, newest first; UI-thread state, like the objects.
+TObjectWatch* gWatchHead = nullptr;
+TObjectWatch::TFreeingHook gFreeingHook = nullptr;
+}  // namespace
+
+void TObjectWatch::Reset(TObject* obj) {
+  Unlink();
+  if (!obj) return;
+  target_ = obj;
+  next_ = gWatchHead;
+  if (gWatchHead) gWatchHead->prev_ = this;
+  gWatchHead = this;
+}
+
+void TObjectWatch::Unlink() {
+  if (!target_) return;
+  if (prev_) prev_->next_ = next_;
+  else gWatchHead = next_;
+  if (next_) next_->prev_ = prev_;
+  target_ = nullptr;
+  prev_ = next_ = nullptr;
+}
+
+void TObjectWatch::ObjectFreeing(TObject* obj) {
+  for (TObjectWatch* w = gWatchHead; w;) {
+    TObjectWatch* next = w->next_;
+    if (w->target_ == obj) w->Unlink();
+    w = next;
+  }
+  if (gFreeingHook) gFreeingHook(obj);
+}
+
+TObjectWatch::TFreeingHook TObjectWatch::SetFreeingHook(TFreeingHook hook) {
+  TFreeingHook old = gFreeingHook;
+  gFreeingHook = hook;
+  return old;
 }
 
 namespace {

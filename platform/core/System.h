@@ -243,6 +243,83 @@ void FreeAndNil(T*& p) {
   TObject::Free(tmp);
 }
 
+// ---------------------------------------------------------------------------
+// Liveness across user code
+// ---------------------------------------------------------------------------
+
+// A weak reference to one class-library object: Get() turns null as soon as the object
+// begins to be freed (TObject::Free, before BeforeDestruction), and for an object ended
+// otherwise at the latest in ~TObject. Every object, whatever its class, clears the watches
+// on it, so code that calls out (an event handler, an action's update, a nested message
+// loop) can hold one across the call and tell afterwards whether its object still exists.
+// UI thread only, like the objects it watches.
+class TObjectWatch {
+ public:
+  explicit TObjectWatch(TObject* obj = nullptr) { Reset(obj); }
+  ~TObjectWatch() { Unlink(); }
+  TObjectWatch(const TObjectWatch&) = delete;
+  TObjectWatch& operator=(const TObjectWatch&) = delete;
+
+  // Follows another object (null: none).
+  void Reset(TObject* obj);
+  TObject* Get() const { return target_; }
+  // True while the followed object exists; false once it was freed (and for none).
+  bool Alive() const { return target_ != nullptr; }
+  explicit operator bool() const { return Alive(); }
+
+  // Called as every object begins to be freed: clears the watches on it, then tells the
+  // freeing hook. Cheap when nothing watches anything.
+  static void ObjectFreeing(TObject* obj);
+  // One process-wide listener told of every object as it begins to be freed (the
+  // library's heap-held object links); null removes it. Returns the one it replaces.
+  using TFreeingHook = void (*)(TObject* obj);
+  static TFreeingHook SetFreeingHook(TFreeingHook hook);
+
+ private:
+  void Unlink();
+  TObject* target_ = nullptr;
+  TObjectWatch* prev_ = nullptr;
+  TObjectWatch* next_ = nullptr;
+};
+
+// Watches a set of objects across a call into user code. Alive() is true while every one
+// of them exists (null entries are ignored):
+//   TAliveScope alive{this, item};
+//   DoChange();
+//   if (!alive) return;
+class TAliveScope {
+ public:
+  TAliveScope(std::initializer_list<TObject*> objs) {
+    for (TObject* obj : objs)
+      if (obj && count_ < kMax) watches_[count_++].Reset(obj);
+  }
+  TAliveScope(const TAliveScope&) = delete;
+  TAliveScope& operator=(const TAliveScope&) = delete;
+  bool Alive() const {
+    for (int i = 0; i < count_; ++i)
+      if (!watches_[i].Alive()) return false;
+    return true;
+  }
+  explicit operator bool() const { return Alive(); }
+
+ private:
+  static constexpr int kMax = 4;
+  TObjectWatch watches_[kMax];
+  int count_ = 0;
+};
+
+// The one way the library calls user code: runs ACall (a handler, an action's update, a
+// nested message loop) and answers whether every object of AWatched survived it. What
+// follows the call runs only when it did:
+//   if (!CallUserCode({this, link}, [&] { FOnChange(this); })) return;
+// An exception of the call goes on to the caller unchanged.
+template <class F>
+[[nodiscard]] bool CallUserCode(std::initializer_list<TObject*> AWatched, F&& ACall) {
+  TAliveScope alive(AWatched);
+  std::forward<F>(ACall)();
+  return alive.Alive();
+}
+
 namespace sysdetail {
 // The one place a class-library object is allocated.
 struct TConstruct {

@@ -102,6 +102,59 @@ TEST(ObjectModel, ASmartPointerFreesThroughFree) {
   EXPECT_TRUE(seen) << "BeforeDestruction runs, as with any other owner";
 }
 
+// Whatever its class, an object clears the watches on it as it begins to be freed: a check
+// made from its own destruction already reads it as gone, and objects ended without Free
+// (members, a plain delete) clear theirs in ~TObject.
+TEST(ObjectWatches, EveryObjectReadsAsGoneOnceItBeginsToBeFreed) {
+  struct TCallsOut : TObject {
+    const TObjectWatch* watch = nullptr;
+    bool seenAlive = true;
+    void BeforeDestruction() override { seenAlive = watch->Alive(); }
+  };
+  auto* plain = Make<TCallsOut>();
+  TObjectWatch onPlain(plain), onOther;
+  plain->watch = &onPlain;
+  auto* other = Make<TStringList>();
+  onOther.Reset(other);
+  TAliveScope both{plain, other, nullptr};
+  EXPECT_TRUE(both.Alive());
+  TObject::Free(plain);
+  EXPECT_FALSE(onPlain.Alive());
+  EXPECT_EQ(onPlain.Get(), nullptr);
+  EXPECT_TRUE(onOther.Alive()) << "only the freed object's watches clear";
+  EXPECT_FALSE(both.Alive());
+
+  {
+    TStringList member;  // never passes Free
+    TObjectWatch onMember(&member);
+    onOther.Reset(&member);
+    member.~TStringList();
+    EXPECT_FALSE(onMember.Alive());
+    EXPECT_FALSE(onOther.Alive());
+    ::new (&member) TStringList();  // the scope's end destroys it again
+  }
+  TObject::Free(other);
+}
+
+TEST(ObjectWatches, CallUserCodeSaysWhetherTheWatchedObjectsSurvived) {
+  auto* a = Make<TStringList>();
+  auto* b = Make<TStringList>();
+  bool ran = false;
+  EXPECT_TRUE(CallUserCode({a, b}, [&] { ran = true; }));
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(CallUserCode({a, b}, [&] { FreeAndNil(b); }));
+  EXPECT_THROW((void)CallUserCode({a}, [] { throw EInvalidOperation(L"raised by a handler"); }), EInvalidOperation);
+  // A watch released before its object goes leaves nothing behind to be cleared.
+  { TObjectWatch early(a); }
+  int hooked = 0;
+  static int* counter = nullptr;
+  counter = &hooked;
+  const TObjectWatch::TFreeingHook old = TObjectWatch::SetFreeingHook([](TObject*) { ++*counter; });
+  TObject::Free(a);
+  TObjectWatch::SetFreeingHook(old);
+  EXPECT_GE(hooked, 1) << "the process-wide listener hears of every object";
+}
+
 TEST(ObjectModel, AProgramIsNoLibrary) { EXPECT_FALSE(IsLibrary()); }
 
 TEST(ObjectModel, PublishedPropertiesInheritedInOrder) {
