@@ -88,12 +88,31 @@ bool cxIsPictureBlank(TPicture* APicture) {
   return !APicture || !APicture->Graphic() || APicture->Graphic()->Empty();
 }
 
+// The bytes a value holds. An array whose elements are no numbers (or are
+// numbers out of their element type's range) holds no bytes: false, as for a
+// value that is neither a string nor an array.
+static bool cxImageValueToBytes(const Variant& AValue, AnsiString& ABytes) {
+  ABytes.clear();
+  if (!dxVariantHoldsBytes(AValue)) return false;
+  try {
+    ABytes = dxConvertVariantToAnsi(AValue);
+    return true;
+  } catch (const Exception&) {
+    ABytes.clear();
+    return false;
+  }
+}
+
 bool cxLoadPictureFromValue(TPicture* APicture, TClass AGraphicClass, const Variant& AValue) {
+  AnsiString bytes;
   if (!dxVariantHoldsBytes(AValue)) {
     APicture->Assign(nullptr);
     return true;
   }
-  const AnsiString bytes = dxConvertVariantToAnsi(AValue);
+  if (!cxImageValueToBytes(AValue, bytes)) {
+    APicture->Assign(nullptr);
+    return false;
+  }
   std::size_t start = 0;
   if (bytes.size() >= 8) {
     auto at = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
@@ -672,8 +691,8 @@ void TcxImageViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValu
                                             TcxCustomEditViewInfo* AEditViewInfo) {
   auto* AViewInfo = dynamic_cast<TcxImageViewInfo*>(AEditViewInfo);
   if (!AViewInfo) return;
-  const AnsiString bytes = dxVariantHoldsBytes(AEditValue) ? dxConvertVariantToAnsi(AEditValue) : AnsiString();
-  if (bytes.empty()) {
+  AnsiString bytes;
+  if (!cxImageValueToBytes(AEditValue, bytes) || bytes.empty()) {
     if (AViewInfo->Picture) AViewInfo->Picture->Assign(nullptr);
     return;
   }

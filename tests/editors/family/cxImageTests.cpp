@@ -179,6 +179,22 @@ TEST(cxImageValues, BytesThatDoNotLoadClearThePictureWithoutAnError) {
   picture->SetGraphic(SolidBitmap(2, 2, clRed).get());
   EXPECT_FALSE(cxLoadPictureFromValue(picture.get(), TBitmap::StaticClass(), Variant(AnsiString("BM-damaged"))));
   EXPECT_TRUE(cxIsPictureBlank(picture.get()));
+  // Arrays whose elements make no bytes (a text, a number out of a byte's
+  // range) clear the picture too, set from code or painted in place.
+  TcxImageProperties* properties = image->Properties();
+  TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(image->Style(), true));
+  TObjectPtr<TcxImageViewInfo> info(Make<TcxImageViewInfo>());
+  for (const Variant& bad : {VarArrayOf({Variant(String(L"abc"))}), VarArrayOf({Variant(300)})}) {
+    image->SetEditValue(Variant(bmp));
+    ASSERT_FALSE(cxIsPictureBlank(image->Picture()));
+    EXPECT_NO_THROW(image->SetEditValue(bad));
+    EXPECT_TRUE(cxIsPictureBlank(image->Picture()));
+    EXPECT_TRUE(VarIsNull(image->EditValue()));
+    data->EditValueToDrawValue(nullptr, Variant(bmp), info.get());
+    ASSERT_FALSE(cxIsPictureBlank(info->Picture));
+    EXPECT_NO_THROW(data->EditValueToDrawValue(nullptr, bad, info.get()));
+    EXPECT_TRUE(cxIsPictureBlank(info->Picture));
+  }
 }
 
 // ---- properties
