@@ -568,7 +568,12 @@ void TcxBarEditItemControl::InitEditing() {
     LockEditor(false);
     throw;
   }
-  LockEditor(false);
+  // The settings' change is told to the editor as the lock ends: the editor
+  // was last lent with another item's settings, and what its inner edit keeps
+  // of them (length limit, echo, case) follows only that notice. Its own change
+  // events stay quiet: the item's value is loaded next.
+  FEdit->Properties()->EndUpdate(true);
+  FEdit->LockChangeEvents(false, false);
   FEdit->SetEditStyle(GetEditStyle());
   FEdit->ContentParams = GetContentParams();
   if (auto* viewInfo = dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo())) SetViewInfoHandlers(viewInfo);

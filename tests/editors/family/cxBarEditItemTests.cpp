@@ -450,6 +450,42 @@ TEST(cxBarEditItemOnAToolbar, AClickBorrowsTheSharedEditorAndEnterStoresItsValue
   EXPECT_EQ(t.Changes.Count, 1);
 }
 
+// The shared editor takes the settings of each item it is lent to, also those
+// its inner edit keeps (length limit, echo, case), whichever item had it before.
+TEST(cxBarEditItemOnAToolbar, TheSharedEditorTakesTheInnerSettingsOfEachItemInTurn) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+  auto* limited = static_cast<TcxTextEditProperties*>(t.Items[1]->Properties());
+  limited->SetMaxLength(3);
+  limited->SetEchoMode(eemPassword);
+  limited->SetCharCase(ecUpperCase);
+  struct TInner {
+    LRESULT Limit;
+    bool Password, Upper;
+  };
+  auto innerOf = [&](int AIndex) {
+    HWND inner = t.EditOf(AIndex)->InnerEdit()->GetControl()->Handle();
+    return TInner{SendMessageW(inner, EM_GETLIMITTEXT, 0, 0), SendMessageW(inner, EM_GETPASSWORDCHAR, 0, 0) != 0,
+                  (GetWindowLongPtrW(inner, GWL_STYLE) & ES_UPPERCASE) != 0};
+  };
+  for (auto [first, second] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 1}}) {
+    SCOPED_TRACE(testing::Message() << first << " then " << second);
+    for (int index : {first, second}) {
+      ASSERT_TRUE(t.ClickField(index));
+      const TInner inner = innerOf(index);
+      const bool isLimited = index == 1;
+      if (isLimited)
+        EXPECT_EQ(inner.Limit, 3);
+      else
+        EXPECT_GT(inner.Limit, 3);
+      EXPECT_EQ(inner.Password, isLimited);
+      EXPECT_EQ(inner.Upper, isLimited);
+    }
+    cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+    ASSERT_TRUE(PumpUntil([&] { return t.EditOf(second) == nullptr; }));
+  }
+}
+
 // Each kind edited as a user would, on a toolbar and in a menu: the pointer
 // crosses the field, a click opens the editor, keys change the value and
 // Enter (or the drop-down's own Enter) hands it to the item once.
