@@ -657,6 +657,7 @@ void TcxBarEditItemControl::ClearEditorEvents() {
 }
 
 void TcxBarEditItemControl::ReleaseEdit() {
+  RestoreSharedPopupPlacement();
   if (!FEdit) return;
   ClearEditorEvents();
   ClearViewInfoHandlers(dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo()));
@@ -922,6 +923,7 @@ void TcxBarEditItemControl::EditChange(TObject* Sender) {
 }
 
 void TcxBarEditItemControl::EditClosePopup(TObject* Sender, TcxEditCloseUpReason AReason) {
+  RestoreSharedPopupPlacement();
   if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnClosePopup, Sender, AReason)) return;
   switch (AReason) {
     case crTab: TabOut(TShiftState()); break;
@@ -943,12 +945,36 @@ void TcxBarEditItemControl::EditFocusChanged(TObject* Sender) {
 void TcxBarEditItemControl::EditInitPopup(TObject* Sender) {
   if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnInitPopup, Sender)) return;
   SetPopupBorderHandler(true);
-  if (!IsInMenuOrVertical()) return;
-  if (auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit ? FEdit->ActiveProperties() : nullptr)) {
-    properties->SetPopupDirection(pdHorizontal);
-    properties->SetPopupVertAlignment(pavTop);
-    properties->SetPopupHorzAlignment(pahRight);
-  }
+  RestoreSharedPopupPlacement();
+  if (!IsInMenuOrVertical() || !FEdit) return;
+  auto place = [](TcxCustomDropDownEditProperties* AProperties) {
+    AProperties->SetPopupDirection(pdHorizontal);
+    AProperties->SetPopupVertAlignment(pavTop);
+    AProperties->SetPopupHorzAlignment(pahRight);
+  };
+  // The editor's own settings are a copy of the item's, taken anew at each
+  // lending: they may keep the placement.
+  auto* own = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit->Properties());
+  if (own) place(own);
+  // Settings of a repository item the editor opens its popup by are every
+  // other editor's too: they hold the placement only while this popup is
+  // being placed, and get their own back once it has gone.
+  auto* active = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit->ActiveProperties());
+  if (!active || active == own) return;
+  FSharedPopupPlacement.Properties.Reset(active);
+  FSharedPopupPlacement.Direction = active->PopupDirection();
+  FSharedPopupPlacement.HorzAlignment = active->PopupHorzAlignment();
+  FSharedPopupPlacement.VertAlignment = active->PopupVertAlignment();
+  place(active);
+}
+
+void TcxBarEditItemControl::RestoreSharedPopupPlacement() {
+  auto* properties = static_cast<TcxCustomDropDownEditProperties*>(FSharedPopupPlacement.Properties.Get());
+  FSharedPopupPlacement.Properties.Reset(nullptr);
+  if (!properties) return;
+  properties->SetPopupDirection(FSharedPopupPlacement.Direction);
+  properties->SetPopupHorzAlignment(FSharedPopupPlacement.HorzAlignment);
+  properties->SetPopupVertAlignment(FSharedPopupPlacement.VertAlignment);
 }
 
 void TcxBarEditItemControl::PopupWindowDrawBorder(TcxCustomEditPopupWindowViewInfo* AViewInfo, TcxCanvas* ACanvas,

@@ -1210,6 +1210,50 @@ TEST(cxBarEditItemOnAToolbar, ARepositoryItemBehindTheItemsOwnSettingsKeepsItsHa
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
+// In a menu the drop-down opens to the right also when a repository item's
+// settings stand behind the item's own; those settings are every other
+// editor's too, and keep their own placement once the popup has gone.
+TEST(cxBarEditItemOnAToolbar, ADropDownInAMenuLeavesTheSharedSettingsPlacementAsItWas) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(true, {L"TcxComboBoxProperties"});
+  TcxBarEditItem* item = t.Items[0];
+  auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+  auto* shared = static_cast<TBarEditSharedComboItem*>(
+      repository->CreateItem(TcxEditRepositoryItemClass::Of<TBarEditSharedComboItem>()));
+  auto* sharedProperties = static_cast<TcxComboBoxProperties*>(shared->Properties());
+  for (auto* properties : {sharedProperties, static_cast<TcxComboBoxProperties*>(item->Properties())})
+    for (const wchar_t* entry : {L"门板", L"柜体", L"抽屉"}) properties->Items()->Add(entry);
+  item->SetRepositoryItem(shared);
+  const TcxPopupDirection direction = sharedProperties->PopupDirection();
+  const TcxPopupAlignHorz horz = sharedProperties->PopupHorzAlignment();
+  const TcxPopupAlignVert vert = sharedProperties->PopupVertAlignment();
+  ASSERT_NE(direction, pdHorizontal);
+  t.Show();
+  for (WORD closing : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
+    SCOPED_TRACE(closing == VK_RETURN ? "closed by Enter" : "closed by Esc");
+    if (!t.Menu->IsPopupVisible()) t.Show();
+    ASSERT_TRUE(t.ClickField(0));
+    auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(t.EditOf(0));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->RepositoryItem(), shared);
+    cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                        cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)});
+    ASSERT_TRUE(PumpUntil([&] { return edit->HasPopupWindow() && IsWindowVisible(edit->PopupWindow()->Handle()); }));
+    RECT popup, field;
+    GetWindowRect(edit->PopupWindow()->Handle(), &popup);
+    GetWindowRect(edit->WindowHandle(), &field);
+    EXPECT_GE(popup.left, field.right - 1);
+    EXPECT_EQ(popup.top, field.top);
+    cxtest::SendInputs({cxtest::KeyInput(closing, false), cxtest::KeyInput(closing, true)});
+    ASSERT_TRUE(PumpUntil([&] { return !edit->HasPopupWindow() && t.EditOf(0) == nullptr; }));
+    EXPECT_EQ(sharedProperties->PopupDirection(), direction);
+    EXPECT_EQ(sharedProperties->PopupHorzAlignment(), horz);
+    EXPECT_EQ(sharedProperties->PopupVertAlignment(), vert);
+  }
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
 // Left while its bar cannot take the focus, the hidden shared editor hands
 // every later value change straight into the item (after the handler the
 // item's settings gave it), until the item is freed: the editor outlives it.
