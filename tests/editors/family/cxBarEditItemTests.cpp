@@ -189,6 +189,37 @@ TEST(cxBarEditItem, AnEqualValueFiresNothingAndAKindChangeDropsTheValue) {
   EXPECT_TRUE(f.Item->IsBlobEditValue());
 }
 
+// The value a kind change drops is a change the item's handler hears; that
+// handler may free the item, and the change of settings ends there.
+TEST(cxBarEditItem, AChangeHandlerMayFreeTheItemWhoseKindChangeDropsItsValue) {
+  struct Case {
+    const char* Name;
+    std::function<void(TBarEditItemForm&)> ChangeKind;
+  } cases[] = {
+      {"own settings of a byte kind",
+       [](TBarEditItemForm& f) {
+         f.Item->SetPropertiesClass(TcxCustomEditPropertiesClass::Of<TBarEditBlobProperties>());
+       }},
+      {"a repository item of a byte kind",
+       [](TBarEditItemForm& f) {
+         auto* repository = Make<TcxEditRepository>(f.Form.get());
+         f.Item->SetRepositoryItem(
+             repository->CreateItem(TcxEditRepositoryItemClass::Of<TcxEditRepositoryImageItem>()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBarEditItemForm f;
+    f.Item->SetEditValue(Variant(String(L"橡木")));
+    TcxObjectLinkScope alive(f.Item);
+    cxtest::TEditFreer freer;
+    f.Item->OnChange = TNotifyEvent::Bind<&cxtest::TEditFreer::Free>(&freer);
+    c.ChangeKind(f);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(freer.Calls, 1);
+  }
+}
+
 TEST(cxBarEditItem, ARepositoryItemWinsUntilItIsClearedOrFreed) {
   TBarEditItemForm f;
   f.Item->SetPropertiesClassName(L"TcxSpinEditProperties");
@@ -770,7 +801,9 @@ struct TBarEditDialogDriver : TObject {
   String Caption = L"Enter value";
   HWND Helper = nullptr;
   bool Ran = false;
-  TBarEditDialogDriver() {
+  // Without APost it waits to be asked (a posted message would keep the
+  // loop from taking the input that opens the dialog).
+  explicit TBarEditDialogDriver(bool APost = true) {
     Helper = AllocateHWnd([this](TMessage& m) {
       if (m.Msg != WM_APP) {
         m.Result = DefWindowProcW(Helper, m.Msg, m.WParam, m.LParam);
@@ -785,7 +818,7 @@ struct TBarEditDialogDriver : TObject {
       if (Inspect) Inspect(dialog);
       dialog->SetModalResult(Result);
     });
-    PostMessageW(Helper, WM_APP, 0, 0);
+    if (APost) PostMessageW(Helper, WM_APP, 0, 0);
   }
   ~TBarEditDialogDriver() override { DeallocateHWnd(Helper); }
 };
@@ -1626,6 +1659,62 @@ TEST(cxBarEditItemOnAToolbar, AValueChangeHandlerThatFreesTheItemEndsTheRelayToI
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
   edit->SetEditValue(Variant(String(L"抽屉")));
   EXPECT_EQ(freer.Calls, 1) << "a freed item's handler was called";
+}
+
+// A click on the item's button may free it (its click handler), or the value
+// dialog the click opens may outlive it (the application frees it while the
+// dialog is up, or its change handler frees it when OK hands it the value):
+// the item and the dialog then stop, and nothing freed is read or written.
+TEST(cxBarEditItemOnAToolbar, AnItemFreedThroughItsValueDialogIsNotTouchedAgain) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  TBarEditFaultCounter faults;
+  enum TFreedBy { ClickHandler, ChangeHandler, WhileShown };
+  for (TFreedBy freedBy : {ClickHandler, ChangeHandler, WhileShown}) {
+    SCOPED_TRACE(testing::Message() << "freed by " << static_cast<int>(freedBy));
+    const bool whileShown = freedBy == WhileShown;
+    TBarEditHost t(false, {L"TcxSpinEditProperties"});
+    t.Bar->SetDockingStyle(dsLeft);
+    t.Items[0]->SetEditValue(Variant(3));
+    PumpQueuedMessages();
+    TBarEditRelayFreer freer;
+    freer.Item = t.Items[0];
+    if (freedBy == ChangeHandler) t.Items[0]->OnChange = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&freer);
+    if (freedBy == ClickHandler) t.Items[0]->OnClick = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&freer);
+    TcxObjectLinkScope alive(t.Items[0]);
+    TdxBarItemControl* button = dynamic_cast<TdxBarItemControl*>(t.Links()->Items(0)->Control());
+    ASSERT_NE(button, nullptr);
+    const TRect r = button->ItemBounds();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(t.HostWindow(), &p);
+    t.Items.clear();
+    TFreedMemoryKept kept;
+    TBarEditDialogDriver driver(false);
+    TBarEditDialogAnswer answer;
+    answer.Main = t.Active.Form.get();
+    answer.Helper = driver.Helper;
+    TScopedHook<TNotifyEvent> watch(Screen->OnActiveFormChange,
+                                    TNotifyEvent::Bind<&TBarEditDialogAnswer::ActiveFormChanged>(&answer));
+    driver.Result = mrNone;
+    driver.Inspect = [&](TForm* ADialog) {
+      BarEditDialogChild<TcxCustomEdit>(ADialog)->SetEditValue(Variant(8));
+      if (whileShown) freer.FreeTarget();
+      // OK is pressed as a user presses it; the dialog's loop takes the click.
+      TcxButton* ok = BarEditDialogChild<TcxButton>(ADialog);
+      const TPoint centre = ok->ClientToScreen(TPoint(ok->Width() / 2, ok->Height() / 2));
+      SetCursorPos(centre.X, centre.Y);
+      INPUT down{}, up{};
+      down.type = up.type = INPUT_MOUSE;
+      down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      cxtest::SendInputs({down, up});
+    };
+    cxtest::ClickAt(TPoint(p.x, p.y));
+    ASSERT_TRUE(PumpUntil([&] { return (driver.Ran || freedBy == ClickHandler) && !alive.Alive(); }));
+    PumpQueuedMessages();
+    EXPECT_EQ(driver.Ran, freedBy != ClickHandler);
+    EXPECT_EQ(freer.Calls, 1);
+  }
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
 // The drop-down of a bar's editor wears the bar's list frame.
