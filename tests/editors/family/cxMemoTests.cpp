@@ -392,13 +392,15 @@ using TMemoTaking = std::pair<const char*, std::function<void(TcxMemo*)>>;
 }  // namespace
 
 // A change handler may free the memo when part of its text is cleared or
-// replaced by the clear message or from code.
+// replaced by the clear message or from code, or its whole text is set.
 TEST(cxMemo, AChangeHandlerMayFreeTheMemoWhenTextIsClearedOrReplaced) {
   const TMemoTaking cases[] = {
       {"WM_CLEAR", [](TcxMemo* AMemo) { SendMessageW(AMemo->InnerMemoControl()->Handle(), WM_CLEAR, 0, 0); }},
       {"cut from code", [](TcxMemo* AMemo) { AMemo->CutToClipboard(); }},
       {"cleared from code", [](TcxMemo* AMemo) { AMemo->ClearSelection(); }},
       {"selected text set from code", [](TcxMemo* AMemo) { AMemo->SetSelText(L"桦"); }},
+      {"value set from code", [](TcxMemo* AMemo) { AMemo->SetEditValue(Variant(String(L"桦\r\n柚"))); }},
+      {"lines set from code", [](TcxMemo* AMemo) { AMemo->Lines()->SetText(L"桦\r\n柚"); }},
   };
   for (const auto& [name, take] : cases) {
     SCOPED_TRACE(name);
