@@ -805,8 +805,10 @@ TClass TcxCustomImage::ResolveGraphicClass(bool APastingFromClipboard) {
 }
 
 void TcxCustomImage::StoreEditValue(const Variant& AValue, bool) {
+  TAliveScope alive{this};
   FInternalChanging = true;
   TFinally done{[&] {
+    if (!alive.Alive()) return;
     SetEditModified(false);
     FInternalChanging = false;
   }};
@@ -814,7 +816,10 @@ void TcxCustomImage::StoreEditValue(const Variant& AValue, bool) {
     FPicture->Assign(nullptr);
     return;
   }
-  cxLoadPictureFromValue(FPicture, ResolveGraphicClass(false), AValue);
+  // The class may come from the application's handler, which may free the editor.
+  TClass graphicClass = nullptr;
+  if (!CallUserCode({this}, [&] { graphicClass = ResolveGraphicClass(false); })) return;
+  cxLoadPictureFromValue(FPicture, graphicClass, AValue);
 }
 
 // The change, value-changed and validation handlers may free the editor (an
@@ -870,7 +875,8 @@ void TcxCustomImage::HandlePropertiesChanged(TObject* Sender) {
     inherited::HandlePropertiesChanged(Sender);
     return;
   }
-  PictureChanged(nullptr);
+  // The change the settings make is told to the application, which may free the editor.
+  if (!CallUserCode({this}, [&] { PictureChanged(nullptr); })) return;
   RecalcScrollBars();
   inherited::HandlePropertiesChanged(Sender);
 }
@@ -971,7 +977,9 @@ void TcxCustomImage::PasteFromClipboard() {
   // no graphic still being filled.
   TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
   bitmap->Assign(clipboard);
-  if (ResolveGraphicClass(true) == TJPEGImage::StaticClass()) {
+  TClass graphicClass = nullptr;
+  if (!CallUserCode({this}, [&] { graphicClass = ResolveGraphicClass(true); })) return;
+  if (graphicClass == TJPEGImage::StaticClass()) {
     TObjectPtr<TJPEGImage> jpeg(Make<TJPEGImage>());
     jpeg->Assign(bitmap.get());
     jpeg->JPEGNeeded();
@@ -981,8 +989,10 @@ void TcxCustomImage::PasteFromClipboard() {
   }
 }
 
+// The first handler may free the editor: the repository item's then is not asked.
 void TcxCustomImage::RunCustomMenuAction() {
-  if (ImageProperties()->OnCustomClick) ImageProperties()->OnCustomClick(this);
+  if (ImageProperties()->OnCustomClick && !CallUserCode({this}, [&] { ImageProperties()->OnCustomClick(this); }))
+    return;
   if (RepositoryItem() && ActiveImageProperties()->OnCustomClick) ActiveImageProperties()->OnCustomClick(this);
 }
 
@@ -994,7 +1004,8 @@ String TcxCustomImage::GetDialogFilter(TClass AGraphicClass) {
 void TcxCustomImage::LoadPictureFile(const String& AFileName) {
   TObjectPtr<TPicture> loaded(Make<TPicture>());
   loaded->LoadFromFile(AFileName);
-  TClass graphicClass = ResolveGraphicClass(false);
+  TClass graphicClass = nullptr;
+  if (!CallUserCode({this}, [&] { graphicClass = ResolveGraphicClass(false); })) return;
   TGraphic* graphic = loaded->Graphic();
   if (!graphicClass || !graphic || graphic->InheritsFrom(graphicClass)) {
     FPicture->SetGraphic(graphic);
@@ -1008,30 +1019,45 @@ void TcxCustomImage::LoadPictureFile(const String& AFileName) {
   FPicture->SetGraphic(converted.get());
 }
 
+// The dialog's loop runs whatever the application does meanwhile (a timer
+// may free the form), and so do the handlers after it: nothing of the editor
+// is touched once it went, the flag put back included.
 void TcxCustomImage::LoadFromFile() {
   if (!CanModifyValue()) return;
   TObjectPtr<TOpenPictureDialog> dialog(Make<TOpenPictureDialog>(nullptr));
+  TAliveScope alive{this};
   FIsDialogShowed = true;
-  TFinally reset{[&] { FIsDialogShowed = false; }};
+  TFinally reset{[&] {
+    if (alive.Alive()) FIsDialogShowed = false;
+  }};
   dialog->SetFilter(GetDialogFilter(ActiveImageProperties()->GraphicClass()));
-  if (dialog->TCommonDialog::Execute() && DoEditing()) {
+  const bool confirmed = dialog->TCommonDialog::Execute();
+  if (!alive.Alive()) return;
+  // Editing refused by a handler that freed the editor answers false.
+  const bool load = confirmed && DoEditing();
+  if (!alive.Alive()) return;
+  if (load) {
     LoadPictureFile(dialog->FileName());
-    FireClosePopup(crEnter);
-  } else {
-    FireClosePopup(crCancel);
+    if (!alive.Alive()) return;
   }
+  if (!CallUserCode({this}, [&] { FireClosePopup(load ? crEnter : crCancel); })) return;
   Application->ProcessMessages();
 }
 
 void TcxCustomImage::SaveToFile() {
   if (!FPicture->Graphic()) return;
   TObjectPtr<TSavePictureDialog> dialog(Make<TSavePictureDialog>(nullptr));
+  TAliveScope alive{this};
   FIsDialogShowed = true;
-  TFinally reset{[&] { FIsDialogShowed = false; }};
+  TFinally reset{[&] {
+    if (alive.Alive()) FIsDialogShowed = false;
+  }};
   TClass graphicClass = FPicture->Graphic()->ClassType();
   dialog->SetFilter(GetDialogFilter(graphicClass));
   dialog->SetDefaultExt(GraphicExtension(graphicClass));
-  if (dialog->TCommonDialog::Execute()) FPicture->SaveToFile(dialog->FileName());
+  const bool confirmed = dialog->TCommonDialog::Execute();
+  if (!alive.Alive()) return;
+  if (confirmed && FPicture->Graphic()) FPicture->SaveToFile(dialog->FileName());
   Application->ProcessMessages();
 }
 
