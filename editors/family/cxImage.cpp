@@ -277,14 +277,22 @@ TcxEditSupportedOperations TcxCustomImageProperties::GetSupportedOperations() {
 void TcxCustomImageProperties::ValidateDisplayValue(Variant&, String&, TObject* AEdit, bool&) {
   auto* edit = dynamic_cast<TcxCustomImage*>(AEdit);
   if (!edit) return;
+  // The application's handlers may free the editor, and these settings with
+  // it: nothing of either is touched after one did.
+  TAliveScope alive{edit};
   edit->LockEditValueChanging(true);
-  TFinally unlock{[&] { edit->LockEditValueChanging(false); }};
+  TFinally unlock{[&] {
+    if (alive.Alive()) edit->LockEditValueChanging(false);
+  }};
   auto* own = static_cast<TcxCustomImageProperties*>(edit->Properties());
-  if (own->OnAssignPicture) own->OnAssignPicture(edit, edit->Picture());
-  if (edit->RepositoryItem() && edit->ActiveImageProperties()->OnAssignPicture)
-    edit->ActiveImageProperties()->OnAssignPicture(edit, edit->Picture());
+  if (own->OnAssignPicture && !CallUserCode({edit}, [&] { own->OnAssignPicture(edit, edit->Picture()); })) return;
+  if (edit->RepositoryItem() && edit->ActiveImageProperties()->OnAssignPicture &&
+      !CallUserCode({edit}, [&] { edit->ActiveImageProperties()->OnAssignPicture(edit, edit->Picture()); }))
+    return;
   edit->PushModifiedState();
-  TFinally pop{[&] { edit->PopModifiedState(); }};
+  TFinally pop{[&] {
+    if (alive.Alive()) edit->PopModifiedState();
+  }};
   edit->SetEditModified(false);
   edit->DoEditing();
 }

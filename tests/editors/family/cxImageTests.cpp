@@ -764,12 +764,14 @@ namespace {
 
 struct TImageHandlerFreer : cxtest::TEditFreer {
   void FreeOnGraphicClass(TObject* Sender, bool, TClass&) { Free(Sender); }
+  void FreeOnAssignPicture(TObject* Sender, TPicture*) { Free(Sender); }
 };
 
 }  // namespace
 
 // The graphic class a pasted or set picture is stored in may come from the
-// application's handler, which may free the editor: nothing of it runs on.
+// application's handler, and a picture validated for posting is handed to
+// the application's handler; either may free the editor: nothing of it runs on.
 TEST(cxImageCommands, AHandlerMayFreeTheEditorWhileItsPictureChanges) {
   auto keys = [](WORD AModifier, WORD AKey) {
     return [AModifier, AKey](TcxImage*) {
@@ -790,6 +792,14 @@ TEST(cxImageCommands, AHandlerMayFreeTheEditorWhileItsPictureChanges) {
       {"Ctrl+V, graphic class asked", onGraphicClass, keys(VK_CONTROL, 'V')},
       {"value set from code, graphic class asked", onGraphicClass,
        [&bytes](TcxImage* AImage) { AImage->SetEditValue(Variant(bytes)); }},
+      // Posting at once validates the new picture, which is assigned to the application.
+      {"Shift+Insert posted at once, picture assigned",
+       [](TcxImage* AImage, TImageHandlerFreer& AFreer) {
+         AImage->Properties()->SetImmediatePost(true);
+         AImage->Properties()->OnAssignPicture =
+             TcxImageAssignPictureEvent::Bind<&TImageHandlerFreer::FreeOnAssignPicture>(&AFreer);
+       },
+       keys(VK_SHIFT, VK_INSERT)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
