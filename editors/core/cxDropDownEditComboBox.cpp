@@ -362,8 +362,9 @@ void TcxCustomComboBox::WndProc(TMessage& Message) {
 }
 
 void TcxCustomComboBox::Activate(TcxCustomEditData*& AEditData) {
+  TcxObjectLinkScope link(this);
   inherited::Activate(AEditData);
-  if (LookupData()) LookupData()->TextChanged();
+  if (link.Alive() && LookupData()) LookupData()->TextChanged();
 }
 
 TcxCustomEditPropertiesClass TcxCustomComboBox::GetPropertiesClass() const {
@@ -422,12 +423,16 @@ void TcxCustomComboBox::SetSelectedItem(int Value) {
 }
 
 void TcxCustomComboBox::FireDrawItem(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect) {
-  if (Properties()->OnDrawItem) Properties()->OnDrawItem(this, ACanvas, AIndex, ARect, AState);
+  if (Properties()->OnDrawItem &&
+      !CallUserCode({this}, [&] { Properties()->OnDrawItem(this, ACanvas, AIndex, ARect, AState); }))
+    return;
   if (RepositoryItem() && ActiveProperties()->OnDrawItem) ActiveProperties()->OnDrawItem(this, ACanvas, AIndex, ARect, AState);
 }
 
 void TcxCustomComboBox::FireMeasureItem(int AIndex, TcxCanvas*, int& AHeight) {
-  if (Properties()->OnMeasureItem) Properties()->OnMeasureItem(this, AIndex, AHeight);
+  if (Properties()->OnMeasureItem &&
+      !CallUserCode({this}, [&] { Properties()->OnMeasureItem(this, AIndex, AHeight); }))
+    return;
   if (RepositoryItem() && ActiveProperties()->OnMeasureItem) ActiveProperties()->OnMeasureItem(this, AIndex, AHeight);
 }
 
@@ -486,22 +491,30 @@ void TcxCustomComboBox::DblClick() {
     FLookupItemsScrolling = scrolling;
     LockChangeEvents(false);
   }};
+  // The editing handler asked may free the editor, its lookup data with it.
   LookupData()->Go(egdNext, true);
+  if (!link.Alive()) return;
   LookupData()->SelectItem();
+  if (!link.Alive()) return;
   if (!cxVariantsMatchStrict(before, LookupData()->GetCurrentKey()) && CanPostEditValue() &&
       ActiveProperties()->ImmediatePost() && ValidateEdit(true))
     CommitEditValue(false);
 }
 
 void TcxCustomComboBox::HandlePopupShowed(TObject* Sender) {
+  TcxObjectLinkScope link(this);
   inherited::HandlePopupShowed(Sender);
+  // The popup handler may have freed the editor.
+  if (!link.Alive()) return;
   POINT cursor;
   if (!GetCursorPos(&cursor) || !LookupData()) return;
   if (LookupData()->IsMouseOverList(TPoint(cursor.x, cursor.y))) FPopupMouseMoveLocked = true;
 }
 
 void TcxCustomComboBox::MouseMove(TShiftState Shift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   inherited::MouseMove(Shift, X, Y);
+  if (!link.Alive()) return;
   // Dragging from the editor into the open list selects the item under the mouse.
   if (!HasPopupWindow() || !HandleAllocated() || GetCapture() != WindowHandle() || !LookupData()) return;
   TcxCustomEditListBox* list = LookupData()->List();

@@ -79,7 +79,16 @@ void TcxCustomInnerTextEditHelper::SetEditValue(const Variant& Value) {
     selStart = GetSelStart();
     selLength = GetSelLength();
   }
-  FEdit->SetText(text);
+  if (differs) {
+    // The new text fires the editor's change handlers, which may free the
+    // editor and this edit with it: the text-changed notice follows only on
+    // an edit that is still there.
+    TControlGuard guard(FEdit);
+    FEdit->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (!guard.Alive()) return;
+    FEdit->Perform(CM_TEXTCHANGED, 0, 0);
+    if (!guard.Alive()) return;
+  }
   if (keepSelection) {
     SetSelStart(selStart);
     SetSelLength(selLength);
@@ -727,9 +736,13 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
     case WM_CLEAR:
       if (ReadOnly() || !edit) return;
       {
+        // The cleared text fires the editor's change handlers, which may free it.
+        TcxObjectLinkScope editLink(edit);
         const bool keyboardAction = edit->KeyboardAction();
         edit->SetKeyboardAction(true);
-        TFinally restore{[&] { edit->SetKeyboardAction(keyboardAction); }};
+        TFinally restore{[&] {
+          if (editLink.Alive()) edit->SetKeyboardAction(keyboardAction);
+        }};
         edit->ClearSelection();
       }
       return;
