@@ -520,17 +520,20 @@ void TcxCustomDropDownEdit::HandlePopupShowed(TObject*) {
 // Closing
 // ---------------------------------------------------------------------------
 
-// The editing and change handlers the choice runs, and the click handler,
-// may free the editor.
+// The list's item becomes the current item with clicks held back; the one
+// click the choice makes comes after, once they are let go. The editing and
+// change handlers the choice runs, and the click handler, may free the editor.
 void TcxCustomDropDownEdit::TakeLookupSelection() {
   if (!FLookupData) return;
   const Variant before = FLookupData->GetCurrentKey();
   TcxObjectLinkScope link(this);
-  LockClick(true);
-  TFinally unlockClick{[&] {
-    if (link.Alive()) LockClick(false);
-  }};
-  FLookupData->SelectItem();
+  {
+    LockClick(true);
+    TFinally unlockClick{[&] {
+      if (link.Alive()) LockClick(false);
+    }};
+    FLookupData->SelectItem();
+  }
   if (link.Alive() && ModifiedAfterEnter() && !cxVariantsMatchStrict(before, FLookupData->GetCurrentKey()))
     MarkModifiedAndClick();
 }

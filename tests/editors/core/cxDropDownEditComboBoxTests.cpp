@@ -162,6 +162,32 @@ TEST(cxComboBox, ClickOnAnItemTakesItAndClosesWithEnter) {
   EXPECT_EQ(t.Log.Reasons, (std::vector<TcxEditCloseUpReason>{crEnter}));
 }
 
+// An item chosen from the list is one click of the combo box, by the keys or
+// by the mouse; taking the item already current is none.
+TEST(cxComboBox, ChoosingAnItemFromTheListClicksOnce) {
+  TComboOnForm t;
+  TComboOwner owner;
+  t.Combo->OnClick = TNotifyEvent::Bind<&TComboOwner::Click>(&owner);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.Inner()->Text(), L"beech");
+  EXPECT_EQ(owner.Clicks, 1);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  cxtest::ClickAt(t.ItemCentre(3));
+  ASSERT_TRUE(PumpUntil([&] { return !t.Combo->DroppedDown(); }));
+  EXPECT_EQ(t.Inner()->Text(), L"maple");
+  EXPECT_EQ(owner.Clicks, 2);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.Inner()->Text(), L"maple");
+  EXPECT_EQ(owner.Clicks, 2);
+}
+
 TEST(cxComboBox, OutsideClickAndOwnerFormDeactivationClose) {
   TComboOnForm t;
   t.Press(VK_F4);
