@@ -1427,8 +1427,12 @@ void TcxCustomEdit::FocusInnerControl() {
     inherited::FocusInnerControl();
 }
 
+// A kind's own view data decides whether it draws natively (a group box does
+// in the Office 2003 look too); before its properties exist, the editors' rule.
 bool TcxCustomEdit::IsNativeStyleActive() {
-  return TcxCustomEditViewData::IsNativeStyle(Style()->LookAndFeel());
+  if (!FProperties) return TcxCustomEditViewData::IsNativeStyle(Style()->LookAndFeel());
+  TObjectPtr<TcxCustomEditViewData> data(ActiveProperties()->CreateViewData(Style(), FIsInplace));
+  return data->NativeStyle;
 }
 
 TcxEditStateColorKind TcxCustomEdit::GetPainterState() {
@@ -1959,11 +1963,14 @@ void cxEditInitialize() {
                        cxLoadCursorFromResourceData(GetModuleHandleW(nullptr), L"CXEDIT_MOUSEWHEEL"));
   TcxCustomEditProperties::DisconnectHook() = &DisconnectFromEditLists;
   cxEditStylesInitialize();
+  // Stored forms hold style controllers of their own.
+  RegisterClass(TcxEditStyleController::StaticClass());
 }
 
 void cxEditFinalize() {
   cxSpellCheckerHooks() = TcxSpellCheckerHooks();
   if (Screen) Screen->SetCursors(crcxEditMouseWheel, nullptr);
+  UnRegisterClass(TcxEditStyleController::StaticClass());
   cxEditStylesFinalize();
   cxFreeEditPropertiesRegistry();
   TcxCustomEditProperties::DisconnectHook() = nullptr;
