@@ -4,6 +4,7 @@
 #include "editors/core/cxDropDownEditPopupEdit.h"
 
 #include "editors/core/cxEditButtons.h"
+#include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxEditViewData.h"
 #include "editors/core/cxVariants.h"
@@ -983,9 +984,9 @@ void cxDropDownEditInitialize() {
   if (DropDownEditInitCount()++ > 0) return;
   RegisterClass(TcxComboBox::StaticClass());
   RegisterClass(TcxPopupEdit::StaticClass());
-  cxEditPropertiesRegistry()->Register(TcxComboBoxProperties::StaticClass(), L"ComboBox|Represents the combo box editor");
+  cxEditPropertiesRegistry()->Register(TcxComboBoxProperties::StaticClass(), cxLookUpResourceString(&scxSEditRepositoryComboBoxItem));
   cxEditPropertiesRegistry()->Register(TcxPopupEditProperties::StaticClass(),
-                                       L"PopupEdit|Represents an edit control with a dropdown list");
+                                       cxLookUpResourceString(&scxSEditRepositoryPopupItem));
   cxFilterEditsControllerInstance()->Register(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Instance());
 }
 

@@ -715,7 +715,7 @@ void cxMaskEditInitialize() {
   if (MaskEditInitCount()++ > 0) return;
   RegisterClass(TcxMaskEdit::StaticClass());
   cxEditPropertiesRegistry()->Register(TcxMaskEditProperties::StaticClass(),
-                                       L"MaskEdit|Represents a generic masked edit control.");
+                                       cxLookUpResourceString(&scxSEditRepositoryMaskItem));
   cxFilterEditsControllerInstance()->Register(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::Instance());
 }
 

@@ -1,5 +1,6 @@
 #include "editors/core/cxTextEdit.h"
 
+#include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxEditSpellChecker.h"
 #include "editors/core/cxTextEditViewData.h"
@@ -1058,7 +1059,7 @@ void cxTextEditInitialize() {
   // Forms that hold text editors can be read back.
   RegisterClass(TcxTextEdit::StaticClass());
   cxEditPropertiesRegistry()->Register(TcxTextEditProperties::StaticClass(),
-                                       L"TextEdit|Represents a single line text editor");
+                                       cxLookUpResourceString(&scxSEditRepositoryTextItem));
   cxFilterEditsControllerInstance()->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Instance());
 }
 
