@@ -388,20 +388,27 @@ bool TcxCustomComboBox::CanSpellCheck() {
   return inherited::CanSpellCheck() && ActiveProperties()->DropDownListStyle() == lsEditList;
 }
 
+// The most the list may show is what the popup's resizing allows too: the
+// room beside the editor in the popup's direction, less the shadow and the
+// popup's frame.
 void TcxCustomComboBox::GetPopupContentSize(TSize& ASize) {
   TcxCustomComboBoxProperties* p = ActiveProperties();
+  TRect owner = PopupOwnerBounds();
+  if (Parent()) {
+    const TPoint topLeft = Parent()->ClientToScreen(owner.TopLeft());
+    owner = TRect(topLeft.X, topLeft.Y, topLeft.X + owner.Width(), topLeft.Y + owner.Height());
+  }
   TRect workArea;
-  const TRect owner = PopupOwnerBounds();
-  TPoint anchor = Parent() ? Parent()->ClientToScreen(owner.TopLeft()) : owner.TopLeft();
-  cxWorkAreaFromPoint(anchor, workArea);
+  cxWorkAreaFromPoint(owner.TopLeft(), workArea);
   const TRect extent = PopupWindow() ? PopupWindow()->ViewInfo()->GetClientExtent() : TRect();
-  const int maxHeight = std::max(anchor.Y - workArea.Top, workArea.Bottom - (anchor.Y + owner.Height())) - 3 -
-                        extent.Top - extent.Bottom;
-  const int maxWidth = workArea.Width() - extent.Left - extent.Right;
-  int width = maxWidth;
+  const TSize maxContent =
+      cxEditPopupMaxContentSize(owner, workArea, p->PopupDirection(), PopupWindow() && PopupWindow()->Shadow(),
+                                TSize(extent.Left + extent.Right, extent.Top + extent.Bottom));
+  int width = maxContent.cx;
   if (!p->PopupSizeable() && !p->PopupAutoSize())
-    width = std::min((p->PopupWidth() < 1 ? owner.Width() : p->PopupWidth()) - extent.Left - extent.Right, maxWidth);
-  ASize = ComboLookupData() ? ComboLookupData()->GetVisualAreaPreferredSize(maxHeight, width) : TSize();
+    width = std::min((p->PopupWidth() < 1 ? owner.Width() : p->PopupWidth()) - extent.Left - extent.Right,
+                     static_cast<int>(maxContent.cx));
+  ASize = ComboLookupData() ? ComboLookupData()->GetVisualAreaPreferredSize(maxContent.cy, width) : TSize();
 }
 
 void TcxCustomComboBox::SetupPopupWindow() {
