@@ -946,8 +946,12 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
     case WM_SETTEXT:
       if (FInternalTextSetting || !Properties()) break;
       {
+        // The text set fires the change handlers, which may free the editor.
+        TcxObjectLinkScope link(this);
         FInternalTextSetting = true;
-        TFinally reset{[&] { FInternalTextSetting = false; }};
+        TFinally reset{[&] {
+          if (link.Alive()) FInternalTextSetting = false;
+        }};
         const auto* text = reinterpret_cast<const wchar_t*>(Message.LParam);
         Message.Result = WriteWindowText(text ? String(text) : String()) ? 1 : 0;
       }

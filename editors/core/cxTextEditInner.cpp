@@ -79,16 +79,11 @@ void TcxCustomInnerTextEditHelper::SetEditValue(const Variant& Value) {
     selStart = GetSelStart();
     selLength = GetSelLength();
   }
-  if (differs) {
-    // The new text fires the editor's change handlers, which may free the
-    // editor and this edit with it: the text-changed notice follows only on
-    // an edit that is still there.
-    TControlGuard guard(FEdit);
-    FEdit->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (!guard.Alive()) return;
-    FEdit->Perform(CM_TEXTCHANGED, 0, 0);
-    if (!guard.Alive()) return;
-  }
+  // The new text fires the editor's change handlers, which may free the
+  // editor and this edit with it.
+  TControlGuard guard(FEdit);
+  FEdit->SetText(text);
+  if (!guard.Alive()) return;
   if (keepSelection) {
     SetSelStart(selStart);
     SetSelLength(selLength);

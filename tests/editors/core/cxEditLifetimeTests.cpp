@@ -175,6 +175,8 @@ TEST(cxEditLifetime, TextSelectionChangesMayFreeTheEditor) {
        LifetimeMessage(WM_CLEAR, true)},
       {"selected text set in code", LifetimeSelectedText, E::Change, 1, LifetimeSelectAll,
        [](TcxCustomEdit* AEdit) { static_cast<TcxCustomTextEdit*>(AEdit)->SetSelText(L"elm"); }},
+      {"text set in code", LifetimeSelectedText, E::Change, 1, nullptr,
+       [](TcxCustomEdit* AEdit) { AEdit->SetText(L"elm"); }},
       {"WM_CUT asks to edit", LifetimeSelectedText, E::Editing, 1, LifetimeSelectAll, LifetimeMessage(WM_CUT, true)},
   };
   for (const TLifetimeCase& c : cases) LifetimeRun(c);
