@@ -236,6 +236,7 @@ BEGIN_CLASS(TcxEditStyleController, TcxStyleController, (ConstructWith<TcxEditSt
   b.Prop(L"StyleDisabled", &C::StyleDisabled, &C::SetStyleDisabled);
   b.Prop(L"StyleFocused", &C::StyleFocused, &C::SetStyleFocused);
   b.Prop(L"StyleHot", &C::StyleHot, &C::SetStyleHot);
+  b.Field(L"OnStyleChanged", &TcxStyleController::OnStyleChanged);
 END_CLASS
 
 TcxEditStyleController* cxDefaultEditStyleController() { return DefaultController(); }

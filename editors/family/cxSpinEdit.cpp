@@ -1400,7 +1400,8 @@ int& SpinEditInitCount() {
 void cxSpinEditInitialize() {
   if (SpinEditInitCount()++ > 0) return;
   RegisterClass(TcxSpinEdit::StaticClass());
-  cxEditPropertiesRegistry()->Register(TcxSpinEditProperties::StaticClass(), L"SpinEdit|Represents a spin editor");
+  cxEditPropertiesRegistry()->Register(TcxSpinEditProperties::StaticClass(),
+                                       cxLookUpResourceString(&scxSEditRepositorySpinItem));
   cxFilterEditsControllerInstance()->Register(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Instance());
 }
 

@@ -614,8 +614,10 @@ String TControl::Text() {
 }
 
 void TControl::SetTextBuf(const Char* Buffer) {
+  // The text set runs the control's change handlers, which may free it.
+  TControlGuard guard(this);
   Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Buffer));
-  Perform(CM_TEXTCHANGED, 0, 0);
+  if (guard.Alive()) Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 void TControl::SetText(const String& value) {
