@@ -591,12 +591,21 @@ struct TButtonFreer : TObject {
   void FreeOnDropDown(TObject* Sender, TPopupMenu*&, bool&) { Free(Sender); }
 };
 
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TButtonCursorKept {
+  POINT At{};
+  TButtonCursorKept() { GetCursorPos(&At); }
+  ~TButtonCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
 }  // namespace
 
 // Whichever input clicks a button (or presses or releases the mouse on it),
 // a handler that frees it ends the button's part: nothing of it runs on, and
 // the form goes on taking input.
 TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
+  TButtonCursorKept cursor;
   enum TSetup { Plain, Speed, Grouped, Default, DropDown };
   enum TEvent { Click, MouseDown, MouseUp, DropDownPopup };
   enum TInput { Mouse, Accelerator, Space, Enter };

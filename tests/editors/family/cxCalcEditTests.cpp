@@ -304,6 +304,18 @@ TEST(cxCalcEditPopup, QuickCloseLetsEqualsCloseThePopup) {
   }
 }
 
+namespace {
+
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TCalcEdCursorKept {
+  POINT At{};
+  TCalcEdCursorKept() { GetCursorPos(&At); }
+  ~TCalcEdCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+}  // namespace
+
 // The popup is laid out afresh at every opening: a number kept in memory
 // during one opening is gone at the next.
 // A change handler that frees the editor as the calculator writes its text
@@ -311,6 +323,7 @@ TEST(cxCalcEditPopup, QuickCloseLetsEqualsCloseThePopup) {
 // calculator the editor owned goes with it and runs nothing more, and typing
 // into the next editor still works.
 TEST(cxCalcEditPopup, AChangeHandlerThatFreesTheEditorEndsTheCalculatorsInput) {
+  TCalcEdCursorKept cursor;
   enum TInput { Digit, Enter, QuickEquals, Click };
   const std::pair<const char*, TInput> cases[] = {
       {"a digit", Digit}, {"Enter", Enter}, {"= with QuickClose", QuickEquals}, {"a clicked button", Click}};

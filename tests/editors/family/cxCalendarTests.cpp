@@ -433,12 +433,21 @@ struct TCalendarFreer : TObject {
   }
 };
 
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TCalendarCursorKept {
+  POINT At{};
+  TCalendarCursorKept() { GetCursorPos(&At); }
+  ~TCalendarCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
 }  // namespace
 
 // A commit handler that frees the calendar (an owner that drops it once a
 // date is chosen) ends the commit: the calendar asks nothing more of itself,
 // whether a button, a day or a double click committed.
 TEST(cxCalendarInput, ACommitHandlerThatFreesTheCalendarEndsTheCommit) {
+  TCalendarCursorKept cursor;
   enum TTarget { Today, Clear, Ok, Day, DoubleDay };
   struct TCase {
     const char* Name;

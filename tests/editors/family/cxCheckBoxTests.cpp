@@ -340,12 +340,21 @@ struct TCheckBoxFreer : TObject {
   }
 };
 
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TCheckBoxCursorKept {
+  POINT At{};
+  TCheckBoxCursorKept() { GetCursorPos(&At); }
+  ~TCheckBoxCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
 }  // namespace
 
 // A click handler that frees the check box ends the toggle, whether a click,
 // Space, the accelerator or code checked it: nothing of the box runs on, and
 // the form goes on taking keys.
 TEST(cxCheckBoxInput, AClickHandlerThatFreesTheBoxEndsTheToggle) {
+  TCheckBoxCursorKept cursor;
   enum TInput { Mouse, Space, Accelerator, Code };
   const std::pair<const char*, TInput> cases[] = {
       {"a click", Mouse}, {"Space", Space}, {"the accelerator", Accelerator}, {"code", Code}};

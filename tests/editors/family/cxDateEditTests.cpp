@@ -502,11 +502,24 @@ TEST(cxDateEditPopup, TheDateTimeKindCommitsTheTimeEditorsTime) {
   EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 5, 11, 9, 45, 0, 0));
 }
 
+namespace {
+
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TDateEdCursorKept {
+  POINT At{};
+  TDateEdCursorKept() { GetCursorPos(&At); }
+  ~TDateEdCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+}  // namespace
+
 // A change handler that frees the editor (an owner that drops it once a date
 // is chosen) on a commit from the calendar: the calendar the editor owned
 // goes with it and runs nothing more, whichever way the date was committed,
 // and typing into the next editor still works.
 TEST(cxDateEditPopup, AChangeHandlerThatFreesTheEditorOnACommitEndsTheCalendarToo) {
+  TDateEdCursorKept cursor;
   enum TCommit { Day, Enter, Today, Clear, Tab };
   const std::pair<const char*, TCommit> cases[] = {
       {"a day", Day}, {"Enter", Enter}, {"Today", Today}, {"Clear", Clear}, {"Tab", Tab}};

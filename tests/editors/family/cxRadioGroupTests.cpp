@@ -403,7 +403,16 @@ namespace {
 
 // A radio group of the three test items on the active form, with a text
 // editor that holds the focus before it.
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TRadioGroupCursorKept {
+  POINT At{};
+  TRadioGroupCursorKept() { GetCursorPos(&At); }
+  ~TRadioGroupCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
 struct TActiveRadioGroup {
+  TRadioGroupCursorKept Cursor;
   cxtest::TActiveForm Active{TRect(60, 60, 400, 300)};
   TcxRadioGroup* Group;
   TcxTextEdit* Before;

@@ -297,12 +297,21 @@ class TTellingRadioButton : public TRadioButton {
   }
 };
 
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TButtonControlCursorKept {
+  POINT At{};
+  TButtonControlCursorKept() { GetCursorPos(&At); }
+  ~TButtonControlCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
 }  // namespace
 
 // The focus a mouse press gives a button runs the enter handler, and an
 // action's checked state shown on a button runs what a descendant does on
 // checking: either may free the button, which then runs nothing of itself.
 TEST_F(StdCtrlsButtonTest, AButtonFreedByWhatItsPressOrItsActionRunsIsLeftAlone) {
+  TButtonControlCursorKept cursor;
   form->Show();
   PumpPending();
   SetForegroundWindow(form->Handle());
