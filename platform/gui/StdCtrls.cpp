@@ -799,7 +799,8 @@ void TButtonControl::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
       if (!ComponentState().Contains(csDesigning) && !Focused()) {
         clicksDisabled_ = true;
-        ::SetFocus(WindowHandle());
+        // The focus runs the enter handlers, which may free the button.
+        if (!CallUserCode({this}, [&] { ::SetFocus(WindowHandle()); })) return;
         clicksDisabled_ = false;
         // Something took the focus elsewhere (a validating exit, say): the
         // press does not reach the button.
@@ -821,14 +822,17 @@ void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults) {
     if (!CheckDefaults || !Checked()) {
       // The action already ran (or decided) the click: showing its checked
       // state must not click again.
+      // A descendant's SetChecked may tell its owner, whose handlers may
+      // free the button: the flag is put back only on a button still there.
       clicksDisabled_ = true;
+      TAliveScope alive{this};
       try {
         SetChecked(action->Checked());
       } catch (...) {
-        clicksDisabled_ = false;
+        if (alive) clicksDisabled_ = false;
         throw;
       }
-      clicksDisabled_ = false;
+      if (alive) clicksDisabled_ = false;
     }
   }
 }
@@ -1156,14 +1160,18 @@ bool TButtonActionLink::IsCheckedLinked() {
 
 void TButtonActionLink::SetChecked(bool value) {
   if (!IsCheckedLinked()) return;
-  button_->SetClicksDisabled(true);
+  // A descendant's SetChecked may tell its owner, whose handlers may free
+  // the button, and this link with it.
+  TButtonControl* button = button_;
+  button->SetClicksDisabled(true);
+  TAliveScope alive{button};
   try {
-    button_->SetChecked(value);
+    button->SetChecked(value);
   } catch (...) {
-    button_->SetClicksDisabled(false);
+    if (alive) button->SetClicksDisabled(false);
     throw;
   }
-  button_->SetClicksDisabled(false);
+  if (alive) button->SetClicksDisabled(false);
 }
 
 // ===========================================================================

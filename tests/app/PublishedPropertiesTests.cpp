@@ -256,6 +256,19 @@ const TExemption kExemptions[] = {
     {&TdxBarItem::StaticClass, L"DetachingBar", "the index of one of the manager's toolbars"},
 };
 
+// Settings that take a value only together with another setting, so that
+// set alone they keep the one they have; the stream keeps them all the same.
+const TExemption kRefusedAlone[] = {
+    {&TcxButton::StaticClass, L"Down", "only a button of a group is down"},
+    {&TcxSpeedButtonOptions::StaticClass, L"Down", "only a button of a group is down"},
+};
+
+bool IsRefusedAlone(TObject* obj, const TPropInfo* p) {
+  for (const TExemption& e : kRefusedAlone)
+    if (obj->InheritsFrom(e.Class()) && SameText(p->Name, e.Property)) return true;
+  return false;
+}
+
 bool IsExempt(TClass tried, const std::string& path, TObject* obj, const TPropInfo* p) {
   for (const TExemption& e : kExemptions)
     if ((obj->InheritsFrom(e.Class()) && SameText(p->Name, e.Property)) ||
@@ -575,7 +588,7 @@ class TRoundTrip {
             if (taken) break;
             tried += (tried.empty() ? "" : ", ") + std::to_string(v);
           }
-          if (!taken && !tried.empty() && !IsPlacement(p) && !IsExempt(cls_, at, obj, p))
+          if (!taken && !tried.empty() && !IsPlacement(p) && !IsExempt(cls_, at, obj, p) && !IsRefusedAlone(obj, p))
             Lose(at, "set to " + tried + ", the getter answers " + std::to_string(old));
         } else if (OtherValue(obj, p, set, restore, wanted)) {
           set();

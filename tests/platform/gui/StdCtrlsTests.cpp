@@ -5,10 +5,13 @@
 
 #include "platform/core/StringLists.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/GdiAccounting.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/TestObjects.h"
 
 using namespace stdtest;
 
@@ -268,6 +271,89 @@ TEST_F(StdCtrlsButtonTest, CheckBoxStateFollowsClicksAndCode) {
   box->SetAlignment(taLeftJustify);   // recreates the window
   EXPECT_TRUE(StyleOf(box->Handle()) & BS_LEFTTEXT);
   EXPECT_EQ(SendMessageW(box->Handle(), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+}
+
+namespace {
+
+// Frees the control its handler is called for; the freed memory stays filled
+// while the test looks on, so whatever of the control runs on faults.
+struct TButtonControlFreer : TObject {
+  TFreedMemoryKept Kept;
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    ++Calls;
+    TObject::Free(Sender);
+  }
+};
+
+// A radio button that tells its owner when it is checked, as a descendant may.
+class TTellingRadioButton : public TRadioButton {
+ public:
+  using TRadioButton::TRadioButton;
+  TNotifyEvent OnChecked;
+  void SetChecked(bool AValue) override {
+    TRadioButton::SetChecked(AValue);
+    if (AValue && OnChecked) OnChecked(this);
+  }
+};
+
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TButtonControlCursorKept {
+  POINT At{};
+  TButtonControlCursorKept() { GetCursorPos(&At); }
+  ~TButtonControlCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+}  // namespace
+
+// The focus a mouse press gives a button runs the enter handler, and an
+// action's checked state shown on a button runs what a descendant does on
+// checking: either may free the button, which then runs nothing of itself.
+TEST_F(StdCtrlsButtonTest, AButtonFreedByWhatItsPressOrItsActionRunsIsLeftAlone) {
+  TButtonControlCursorKept cursor;
+  form->Show();
+  PumpPending();
+  SetForegroundWindow(form->Handle());
+  ASSERT_TRUE(PumpMessagesUntil([&] { return GetForegroundWindow() == form->Handle(); }));
+  {
+    auto* first = Place<TButton>(8, 8);
+    auto* button = Place<TButton>(100, 8);
+    first->SetFocus();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return first->Focused(); }));
+    TButtonControlFreer freer;
+    button->OnEnter = TNotifyEvent::Bind<&TButtonControlFreer::Free>(&freer);
+    TAliveScope alive{button};
+    const TPoint at = button->ClientToScreen(TPoint{6, 6});
+    SetCursorPos(at.X, at.Y);
+    PumpPending();
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, press, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !alive; }));
+    PumpPending();
+    EXPECT_EQ(freer.Calls, 1);
+  }
+  // The action's check reaches the button through its link when it is
+  // checked; any other change of the action shows its checked state again.
+  for (bool otherChange : {false, true}) {
+    SCOPED_TRACE(otherChange ? "another change" : "the check");
+    auto action = MakeOwned<TAction>(nullptr);
+    auto* radio = Place<TTellingRadioButton>(8, 60);
+    radio->SetAction(action.get());
+    if (otherChange) action->SetChecked(true);
+    TButtonControlFreer freer;
+    radio->OnChecked = TNotifyEvent::Bind<&TButtonControlFreer::Free>(&freer);
+    TAliveScope alive{radio};
+    if (otherChange)
+      action->SetCaption(L"Other");
+    else
+      action->SetChecked(true);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(freer.Calls, 1);
+  }
 }
 
 // ---------------------------------------------------------------------------
