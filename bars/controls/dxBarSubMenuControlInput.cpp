@@ -1,6 +1,7 @@
 // The menu window's keys, mouse and timers: scrolling, expanding to all
 // items, and tearing the menu off as a floating toolbar.
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/controls/dxBarWinControls.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarMenuAnimation.h"
@@ -112,8 +113,7 @@ void TdxBarSubMenuControl::ChangeMarkState(TdxBarMarkState AValue) {
   TdxBarManager* manager = BarManager();
   if (IsCustomizing() || !manager || !manager->ShowsRecentItemsFirst()) return;
   if (AValue == msSelected) {
-    TdxBarItemControl* selected = SelectedControl();
-    if (selected && selected->HasWindow() && selected->IsActive()) AValue = msNone;
+    if (dxBarIsFocusedWinControl(SelectedControl())) AValue = msNone;
   }
   if (AValue != FMarkState) {
     FMarkState = AValue;

@@ -50,12 +50,17 @@ class TBarWindowTest : public ::testing::Test {
   void MouseDown(TPoint AScreen, bool ADouble = false);
   void MouseUp(TPoint AScreen);
   void Click(TPoint AScreen);
+  // The pointer moved there by the mouse itself (SendInput: through the
+  // thread's hooks); then the bars' mouse tracking checks it as its timer's
+  // next tick would.
+  void RealMouseMoveTo(TPoint AScreen);
 
   TBarWindowForm* Form = nullptr;
   TdxBarManager* Manager = nullptr;
 
  private:
   void SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys);
+  void TickMouseTracking();
 };
 
 // Puts a design controller into the bar model's slot for a scope.
