@@ -486,3 +486,31 @@ TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDe
 }
 
 }  // namespace
+
+// While the user customizes, a menu that goes by itself (not closed by the
+// sub item that opened it) hands the selection back to that sub item, shown
+// closed, instead of leaving nothing selected.
+TEST_F(dxBarSubItemControlsTest, WhileCustomizingAMenuThatGoesHandsTheSelectionBackToItsSubItem) {
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  Manager->Customizing(true);
+  PumpQueuedMessages();
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(opener, nullptr);
+  // The user clicks File, which opens, and then the entry in its menu.
+  Click(ScreenCenter(bar, 1));
+  TdxBarSubMenuControl* menu = opener->SubMenu();
+  ASSERT_NE(menu, nullptr);
+  const TRect r = file->ItemLinks()->Items(0)->ItemRect();
+  Click(menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+  ASSERT_EQ(Manager->SelectedItem(), file->ItemLinks()->Items(0)->Control());
+  menu->Hide();
+  PumpQueuedMessages();
+  EXPECT_EQ(opener->SubMenu(), nullptr);
+  EXPECT_EQ(Manager->SelectedItem(), opener);
+  EXPECT_FALSE(opener->IsActive());
+  EXPECT_FALSE(opener->IsDroppedDown());
+  Manager->Customizing(false);
+  PumpQueuedMessages();
+}
