@@ -15,6 +15,7 @@
 #include "bars/model/dxBarStrs.h"
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/cxClasses.h"
+#include "platform/core/Threads.h"
 
 #include <algorithm>
 
@@ -388,6 +389,7 @@ void TdxBarSubMenuControl::DoDetach() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    if (ServeSynchronizeWakeUp(msg)) continue;
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
       if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         if (dragged) bar->SetVisible(false);
