@@ -298,11 +298,11 @@ TEST_F(TButtonControlTest, DropDownKeysOpenTheSelectedButton) {
   // which opens at once; on a plain button Down is the toolbar's own.
   TdxBarControl* control = ControlOf(bar);
   control->BarGetFocus(plain);
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  TypeKey(VK_DOWN);
   EXPECT_FALSE(control->IsDowned());
   control->BarGetFocus(dropDown);
   ASSERT_EQ(dropDown, control->SelectedControl());
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  TypeKey(VK_DOWN);
   EXPECT_TRUE(control->IsDowned());
   EXPECT_EQ(1, dropDown->Opened);
   EXPECT_TRUE(dropDown->IsDroppedDown());
@@ -499,8 +499,7 @@ TEST_F(TButtonControlTest, ToolbarDropDownMenuOpensBelowTheButtonAndSelectsItsFi
   };
 
   toolbar->BarGetFocus(control);
-  SendMessageW(toolbar->WindowHandle(), WM_KEYDOWN, VK_DOWN, 0);
-  PumpQueuedMessages();
+  TypeKey(VK_DOWN);
   ASSERT_TRUE(menu->IsPopupVisible());
   ASSERT_NE(window(), nullptr);
   EXPECT_TRUE(control->IsDroppedDown());

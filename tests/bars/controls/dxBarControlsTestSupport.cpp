@@ -132,3 +132,23 @@ void TBarWindowTest::Click(TPoint AScreen) {
   MouseDown(AScreen);
   MouseUp(AScreen);
 }
+
+void TBarWindowTest::TypeKeys(const std::vector<std::pair<WORD, bool>>& AKeys) {
+  if (!Form->Visible()) Form->Show();
+  if (GetActiveWindow() != Form->Handle() || GetFocus() != Form->Handle()) {
+    SetForegroundWindow(Form->Handle());
+    SetActiveWindow(Form->Handle());
+    ::SetFocus(Form->Handle());
+    ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+  }
+  ASSERT_TRUE(PressKeys(AKeys));
+}
+
+void TBarWindowTest::TypeKey(WORD AKey, bool ACtrl) {
+  std::vector<std::pair<WORD, bool>> keys{{AKey, false}, {AKey, true}};
+  if (ACtrl) {
+    keys.insert(keys.begin(), {WORD(VK_CONTROL), false});
+    keys.push_back({WORD(VK_CONTROL), true});
+  }
+  TypeKeys(keys);
+}

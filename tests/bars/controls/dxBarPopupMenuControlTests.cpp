@@ -118,7 +118,7 @@ TEST_F(TDropDownMenuTest, MenuClosedByItselfCanDropDownAgain) {
   // Closed by its own Esc, likewise.
   control->DropDown(false);
   ASSERT_NE(MenuWindow(), nullptr);
-  SendMessageW(MenuWindow()->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  TypeKey(VK_ESCAPE);
   EXPECT_EQ(MenuWindow(), nullptr);
   EXPECT_FALSE(control->DroppedDownFlag());
   control->FillDrawParams(true);

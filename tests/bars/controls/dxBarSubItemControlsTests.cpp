@@ -296,8 +296,7 @@ TEST_F(dxBarSubItemControlsTest, DropDownButtonInASubMenuOpensOnTheTimerTickAndC
   // Right arrow on the selected drop-down button opens its menu at once, on
   // its first entry.
   menu->SelectItemControlNavigated(exportControl);
-  SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_RIGHT, 1);
-  PumpQueuedMessages();
+  TypeKey(VK_RIGHT);
   ASSERT_TRUE(formats->IsPopupVisible());
   dropDown = dynamic_cast<TdxBarSubMenuControl*>(formats->SubMenuControl()->BarControlObject());
   ASSERT_NE(dropDown, nullptr);
@@ -421,7 +420,7 @@ TEST_F(dxBarSubItemControlsTest, SystemMenuEntryReachedByKeyOpensWithItsFirstCom
   ASSERT_TRUE(toolbar->IsActive());
   // As when a menu of the bar was open: a selected sub item opens.
   toolbar->SetIsDowned(true);
-  SendMessageW(toolbar->WindowHandle(), WM_KEYDOWN, VK_END, 0);
+  TypeKey(VK_END);
   EXPECT_EQ(toolbar->SelectedControl(), entry);
   ASSERT_TRUE(entry->IsDroppedDown());
   TdxBarSubMenuControl* menu = entry->SubMenu();
