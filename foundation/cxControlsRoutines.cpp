@@ -6,6 +6,7 @@
 #include "foundation/dxCore.h"
 #include "platform/core/Components.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
@@ -269,6 +270,7 @@ int cxWaitForDragStart(HWND AWnd) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+      if (ServeSynchronizeWakeUp(msg)) continue;
       bool stop = false;
       switch (msg.message) {
         case WM_KEYDOWN:

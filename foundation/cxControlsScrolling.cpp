@@ -4,6 +4,7 @@
 #include "foundation/cxControls.h"
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Graphics.h"
@@ -582,6 +583,7 @@ void TcxControl::DoScrollContent() {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+      if (ServeSynchronizeWakeUp(msg)) continue;
       if (msg.message == WM_PAINT && msg.hwnd == marker.Window()) {
         ValidateRect(marker.Window(), nullptr);
         continue;

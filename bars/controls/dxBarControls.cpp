@@ -10,6 +10,7 @@
 #include "bars/controls/dxBarShadows.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/controls/dxBarWinControls.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarScreenTip.h"
@@ -1401,10 +1402,7 @@ void TCustomdxBarControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBa
   TrackLink(dxBarControlLinkOrNil(AControl), AShift, APoint);
   TdxBarManager* manager = BarManager();
   // A focused window of an item keeps the selection while the mouse moves.
-  if (manager) {
-    auto* focused = dynamic_cast<TdxBarItemControl*>(manager->SelectedItem());
-    if (focused && focused->HasWindow() && focused->IsActive()) return;
-  }
+  if (manager && dxBarIsFocusedWinControl(manager->SelectedItem())) return;
   if (AControl && !AControl->IsMouseSelectable()) AControl = nullptr;
   if ((Kind() != bkBarControl || !FIsActive || AControl) && !FClickedControl && (AControl || !FChildBar))
     SelectItemControlNavigated(AControl);
@@ -1593,7 +1591,7 @@ void TCustomdxBarControl::SelectItemControlNavigated(TdxBarItemControl* AControl
   if (BehaviorOptions().Contains(bboMouseCantUnselectNavigationItem) && dxBarNavigationOwnsBar(this)) return;
   TdxBarItemControl* old = SelectedControl();
   if (old == AControl) return;
-  if (old && old->HasWindow() && old->IsActive()) return;
+  if (dxBarIsFocusedWinControl(old)) return;
   TcxObjectLinkScope self(this);
   {
     TdxBarFocusChangeLock lock(BarManager(), old && AControl);

@@ -159,8 +159,8 @@ class TCustomdxBarControl : public TCustomControl,
   void DeselectItemControl() override;
   void BarMouseLeft() override { MouseLeaveHandler(); }
   TdxBarItemControlBase* ItemControlAtScreenPoint(const TPoint& APoint) override;
-  // No bar opened from this one is open.
-  bool CanHideFloatingWindow() override { return !FChildBar; }
+  // Every item selected along the chain of bars opened from this one may be left.
+  bool CanHideFloatingWindow() override { return ChainAllowsHiding(); }
   void RefreshBarBackground() override;
   void RecalcBarLayout() override { RecalcBar(false); }
   // The view of a hint the bar shows for one of its parts (a screen tip when

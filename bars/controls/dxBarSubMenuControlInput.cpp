@@ -1,6 +1,7 @@
 // The menu window's keys, mouse and timers: scrolling, expanding to all
 // items, and tearing the menu off as a floating toolbar.
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/controls/dxBarWinControls.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarMenuAnimation.h"
@@ -14,6 +15,7 @@
 #include "bars/model/dxBarStrs.h"
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/cxClasses.h"
+#include "platform/core/Threads.h"
 
 #include <algorithm>
 
@@ -112,8 +114,7 @@ void TdxBarSubMenuControl::ChangeMarkState(TdxBarMarkState AValue) {
   TdxBarManager* manager = BarManager();
   if (IsCustomizing() || !manager || !manager->ShowsRecentItemsFirst()) return;
   if (AValue == msSelected) {
-    TdxBarItemControl* selected = SelectedControl();
-    if (selected && selected->HasWindow() && selected->IsActive()) AValue = msNone;
+    if (dxBarIsFocusedWinControl(SelectedControl())) AValue = msNone;
   }
   if (AValue != FMarkState) {
     FMarkState = AValue;
@@ -388,6 +389,7 @@ void TdxBarSubMenuControl::DoDetach() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    if (ServeSynchronizeWakeUp(msg)) continue;
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
       if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         if (dragged) bar->SetVisible(false);

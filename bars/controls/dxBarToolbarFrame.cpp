@@ -23,6 +23,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxFading.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
 
@@ -607,6 +608,7 @@ bool TdxBarControl::TrackCaptionButton(int AButton, TPoint AWindowPoint) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+      if (ServeSynchronizeWakeUp(msg)) continue;
       if (msg.message == WM_LBUTTONUP) {
         releasedOver = hitAt(windowPoint()) == AButton;
         break;

@@ -14,6 +14,7 @@
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxControlsRoutines.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -288,6 +289,7 @@ void TdxBarDragInfo::HandleDragging() {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
+    if (ServeSynchronizeWakeUp(msg)) continue;
     switch (msg.message) {
       case WM_KEYDOWN:
         if (msg.wParam == VK_ESCAPE) return;

@@ -82,7 +82,8 @@ class IdxBarControl {
   // A floating toolbar's window following its form's activation: shown
   // without being activated, or hidden while the toolbar stays Visible.
   virtual void ShowFloatingWindow(bool /*AShow*/) {}
-  // Whether the window may hide with its form (no menu of it is open).
+  // Whether the window may hide with its form (no item selected on it or on
+  // a menu opened from it refuses to be left).
   virtual bool CanHideFloatingWindow() { return true; }
   // Rebuilds the window's drop shadow (the system colours changed).
   virtual void RefreshShadow() {}

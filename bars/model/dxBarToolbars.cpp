@@ -13,6 +13,7 @@
 #include "foundation/cxClasses.h"
 #include "foundation/dxCore.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
@@ -1482,6 +1483,7 @@ void TdxBars::RunBarDragLoop(IdxBarControl* AControl) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+      if (ServeSynchronizeWakeUp(msg)) continue;
       switch (msg.message) {
         case WM_KEYDOWN:
         case WM_KEYUP:

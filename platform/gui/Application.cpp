@@ -340,11 +340,8 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     terminated_ = true;
     return true;
   }
-  if (Msg.message == WM_NULL && !Msg.hwnd) {
-    // A worker's wake-up posted to the thread (before the window existed).
-    if (GetCurrentThreadId() == MainThreadID()) CheckSynchronize();
-    return true;
-  }
+  // A worker's wake-up posted to the thread (before the window existed).
+  if (ServeSynchronizeWakeUp(Msg)) return true;
   bool handled = false;
   if (OnMessage) OnMessage(Msg, handled);
   if (!handled && !IsHintMsg(Msg) && !IsMDIMsg(Msg) && !IsKeyMsg(Msg) && !IsDlgMsg(Msg)) {

@@ -97,6 +97,42 @@ class TEditItemsBarTest : public TBarWindowTest {
 
 }  // namespace
 
+// The mouse passing over a field selects it, without giving it the focus;
+// the next item the mouse reaches takes the selection, and leaving the bar
+// leaves nothing selected.
+TEST_F(TEditItemsBarTest, TheSelectionFollowsTheMouseOverAFieldItDoesNotFocus) {
+  TdxBar* row = AddToolbar({L"甲"});
+  row->ItemLinks()->Add(Edit);
+  TdxBarButton* last = Manager->AddButton();
+  last->SetCaption(L"乙");
+  row->ItemLinks()->Add(last);
+  PumpQueuedMessages();
+  TdxBarControl* bar = ControlOf(row);
+  ASSERT_NE(bar, nullptr);
+  auto* edit = dynamic_cast<TdxBarEditControl*>(row->ItemLinks()->Items(1)->Control());
+  auto* first = dynamic_cast<TdxBarItemControl*>(row->ItemLinks()->Items(0)->Control());
+  auto* second = dynamic_cast<TdxBarItemControl*>(row->ItemLinks()->Items(2)->Control());
+  ASSERT_TRUE(edit && first && second);
+  const struct {
+    const char* Where;
+    TPoint At;
+    TdxBarItemControl* Selected;
+  } steps[] = {
+      {"the first button", ScreenCenter(row, 0), first},
+      {"the field", PartCenter(edit, 0), edit},
+      {"the last button", ScreenCenter(row, 2), second},
+      {"off the bar", Form->ClientToScreen(TPoint(Form->ClientWidth() / 2, Form->ClientHeight() - 20)), nullptr},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Where);
+    RealMouseMoveTo(step.At);
+    EXPECT_EQ(bar->SelectedControl(), step.Selected);
+    EXPECT_FALSE(edit->Focused());
+    EXPECT_NE(GetFocus(), edit->Handle());
+  }
+  EXPECT_FALSE(edit->IsActive());
+}
+
 TEST_F(TEditItemsBarTest, ClickedFieldGetsTheWindowAndEnterCommitsTheChineseTextTyped) {
   TdxBarEditControl* control = EditControl();
   ASSERT_NE(control, nullptr);

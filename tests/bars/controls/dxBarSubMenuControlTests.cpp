@@ -137,9 +137,8 @@ class dxBarSubMenuWindow : public TBarWindowTest {
     PumpQueuedMessages();
     return menu;
   }
-  static void Key(TCustomdxBarControl* AMenu, Word AKey) {
-    SendMessageW(AMenu->WindowHandle(), WM_KEYDOWN, AKey, 1);
-  }
+  // A key typed while the menu is open: the keyboard hook hands it to the menu.
+  void Key(TCustomdxBarControl*, Word AKey, bool ACtrl = false) { TypeKey(AKey, ACtrl); }
 };
 
 }  // namespace
@@ -256,13 +255,7 @@ TEST_F(dxBarSubMenuWindow, RecentItemsFirstExpandOnCtrlDownOrAfterTheDelayForThe
     ASSERT_TRUE(menu->HasMark());
     EXPECT_EQ(menu->ExpandMenuTimer(), dxBarSubMenuExpandTimerID);
     if (round == 0) {
-      BYTE keys[256];
-      GetKeyboardState(keys);
-      keys[VK_CONTROL] = 0x80;
-      SetKeyboardState(keys);
-      Key(menu, VK_DOWN);
-      keys[VK_CONTROL] = 0;
-      SetKeyboardState(keys);
+      Key(menu, VK_DOWN, true);
     } else {
       menu->TimerFired(dxBarSubMenuExpandTimerID);
     }
@@ -298,6 +291,7 @@ TEST_F(dxBarSubMenuWindow, AThousandOpenAndCloseCyclesLeaveNothingBehind) {
     menu->SetShowAnimation(false);
     menu->Show();
     ASSERT_TRUE(menu->HandleAllocated());
+    // (The keys' road is the other tests'; a thousand rounds of real input would only be slow.)
     if (i % 2 == 0)
       SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
     else

@@ -33,22 +33,6 @@ TPoint ScreenOf(TdxBarControl* AControl, TPoint AWindowPoint) {
   return TPoint(r.Left + AWindowPoint.X, r.Top + AWindowPoint.Y);
 }
 
-// Keys held down for the thread while the object lives.
-class THeldKeys {
- public:
-  explicit THeldKeys(std::initializer_list<BYTE> AKeys) {
-    GetKeyboardState(FSaved);
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    for (BYTE key : AKeys) keys[key] = 0x80;
-    SetKeyboardState(keys);
-  }
-  ~THeldKeys() { SetKeyboardState(FSaved); }
-
- private:
-  BYTE FSaved[256];
-};
-
 class TToolbarFrameTest : public TBarWindowTest {
  protected:
   // The frame drawn and tracked by the bars themselves: the classic looks
@@ -496,20 +480,14 @@ TEST_F(TToolbarFrameTest, CtrlTabMovesToTheNextToolbarAndEscapeCloses) {
   TdxBarControl* two = ControlOf(second);
   one->BarGetFocus(ButtonControl(first, 0));
   ASSERT_TRUE(one->IsActive());
-  {
-    THeldKeys ctrl({VK_CONTROL});
-    SendMessageW(one->WindowHandle(), WM_KEYDOWN, VK_TAB, 0);
-  }
+  TypeKey(VK_TAB, true);
   EXPECT_FALSE(one->IsActive());
   EXPECT_TRUE(two->IsActive());
   EXPECT_EQ(ButtonControl(second, 0), two->SelectedControl());
-  {
-    // Past the last toolbar the walk wraps to the first.
-    THeldKeys ctrl({VK_CONTROL});
-    SendMessageW(two->WindowHandle(), WM_KEYDOWN, VK_TAB, 0);
-  }
+  // Past the last toolbar the walk wraps to the first.
+  TypeKey(VK_TAB, true);
   EXPECT_TRUE(one->IsActive());
-  SendMessageW(one->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  TypeKey(VK_ESCAPE);
   EXPECT_FALSE(one->IsActive());
   EXPECT_TRUE(one->ClosedByEscape());
   EXPECT_EQ(nullptr, dxBarActiveBarControl());
@@ -522,14 +500,14 @@ TEST_F(TToolbarFrameTest, AcceleratorClicksAUniqueItemAndOnlySelectsASharedOne) 
   PumpQueuedMessages();
   TdxBarControl* control = ControlOf(bar);
   control->BarGetFocus(ButtonControl(bar, 0));
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, 'E', 0);
+  TypeKey('E');
   ASSERT_EQ(1u, Form->Clicks.size());
   EXPECT_EQ(bar->ItemLinks()->Items(3)->Item(), Form->Clicks[0]);
   control->BarGetFocus(ButtonControl(bar, 0));
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, 'W', 0);
+  TypeKey('W');
   EXPECT_EQ(1u, Form->Clicks.size()) << "two items answer to W";
   EXPECT_EQ(ButtonControl(bar, 1), control->SelectedControl());
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, 'W', 0);
+  TypeKey('W');
   EXPECT_EQ(ButtonControl(bar, 2), control->SelectedControl()) << "the next one answering to W";
   control->BarLostFocus();
 }
