@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,9 +24,6 @@
 namespace {
 
 constexpr int LayoutVersion = 50;
-// No layout the program writes comes near these; a larger count is damage.
-constexpr int MaxStoredBars = 1024;
-constexpr int MaxStoredLinks = 4096;
 // Window positions and sizes travel in 16 bits through the window messages;
 // a stored value beyond them can only be damage (and a toolbar window that
 // wide would take its shadows' bitmaps with it).
@@ -210,8 +208,8 @@ struct TLinksData {
 };
 
 struct TBarData {
-  // The store holds the toolbar's section.
-  bool Present = false;
+  // The toolbar's number in the store ("Bar" + Index).
+  int Index = 0;
   // The section's link count is missing or damaged (a file cut short): its
   // links cannot be told, and the toolbar keeps what it has.
   bool Damaged = false;
@@ -280,12 +278,13 @@ TdxBarItem* FormItemByName(TdxBarManager* AManager, const String& AName) {
 }
 
 // Each value is read with its default: a value that does not parse, or lies
-// outside what the program could have written, reads as missing. A count
-// beyond any layout gives way to the sections it numbers, as they stand in
-// the store one after another; so does a missing or damaged toolbar count.
-// Only a toolbar's own link count cannot be replaced that way (the links
-// are written before it, and a file cut short may hold some of them): that
-// toolbar keeps what it has.
+// outside what the program could have written, reads as missing. A count is
+// believed as far as the store holds the sections it numbers: the toolbars
+// and links read are the numbered sections present below the count, however
+// many a layout holds. A missing or damaged toolbar count gives way to the
+// sections stored one after another. Only a toolbar's own link count cannot
+// be replaced that way (the links are written before it): that toolbar keeps
+// what it has.
 class TLayoutReader {
  public:
   TLayoutReader(TdxBarManager* AManager, TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind,
@@ -293,18 +292,23 @@ class TLayoutReader {
       : FManager(AManager), FIni(AIni), FBase(ABase), FKind(AKind), FLookup(ALookup) {}
 
   void Read(TLayoutData& AData);
-  void ReadBar(const String& ASection, int ABarCount, TBarData& ABar);
+  void ReadBar(const String& ASection, TBarData& ABar);
   // False when the section's "ItemLinkCount" is missing or damaged.
   bool ReadLinks(const String& ASection, bool AOfToolbar, TLinksData& ALinks);
 
  private:
   // The number of sections, from the first, that the store holds one after another.
   template <class F>
-  int StoredRun(F&& ASection, int AMax) const {
+  int StoredRun(F&& ASection) const {
     int count = 0;
-    while (count < AMax && FIni->SectionExists(ASection(count))) ++count;
+    while (FIni->SectionExists(ASection(count))) ++count;
     return count;
   }
+  // The numbers, in order and below ALimit, of the sections APrefix + number
+  // the store holds: what a count can name.
+  std::vector<int> PresentNumbers(const String& APrefix, int ALimit);
+  // No dock has more rows than the toolbars there will be to fill them.
+  int RowBound();
   std::optional<int> Int(const String& ASection, const String& AKey, int AMin, int AMax);
   std::optional<bool> Bool(const String& ASection, const String& AKey);
   std::optional<Byte> FirstByte(const String& ASection, const String& AKey);
@@ -315,7 +319,67 @@ class TLayoutReader {
   String FBase;
   TdxBarStoringKind FKind;
   TItemLookup FLookup;
+  // The numbered sections of an INI store, by their name without the number
+  // (upper case), read from the store once.
+  std::optional<std::map<String, std::vector<int>>> FNumbered;
+  int FBarSections = -1;
 };
+
+// The decimal number that ends AName, and the name before it; false when
+// there is none or it does not fit an int.
+bool SplitTrailingNumber(const String& AName, String& APrefix, int& ANumber) {
+  size_t start = AName.size();
+  while (start > 0 && AName[start - 1] >= L'0' && AName[start - 1] <= L'9') --start;
+  if (start == AName.size() || AName.size() - start > 10) return false;
+  Int64 value = 0;
+  for (size_t i = start; i < AName.size(); ++i) value = value * 10 + (AName[i] - L'0');
+  if (value > INT_MAX) return false;
+  APrefix = AName.substr(0, start);
+  ANumber = static_cast<int>(value);
+  return true;
+}
+
+std::vector<int> TLayoutReader::PresentNumbers(const String& APrefix, int ALimit) {
+  std::vector<int> numbers;
+  if (FKind == skIni) {
+    if (!FNumbered) {
+      FNumbered.emplace();
+      TObjectPtr<TStringList> sections(Make<TStringList>());
+      FIni->ReadSections(sections.get());
+      String prefix;
+      int number = 0;
+      for (int i = 0; i < sections->Count(); ++i)
+        if (SplitTrailingNumber(sections->Get(i), prefix, number)) (*FNumbered)[AnsiUpperCase(prefix)].push_back(number);
+    }
+    if (auto found = FNumbered->find(AnsiUpperCase(APrefix)); found != FNumbered->end()) numbers = found->second;
+  } else {
+    // Registry sections are keys: the numbered ones are subkeys of the key the prefix names.
+    const size_t slash = APrefix.rfind(L'\\');
+    if (slash == String::npos) return numbers;
+    const String key = APrefix.substr(0, slash);
+    const String name = APrefix.substr(slash + 1);
+    TObjectPtr<TRegistry> reg(Make<TRegistry>(KEY_READ));
+    if (auto* registry = dynamic_cast<TRegistryIniFile*>(FIni)) reg->SetRootKey(registry->RegIniFile()->RootKey());
+    if (!reg->OpenKeyReadOnly(key.empty() ? String(L"\\") : key)) return numbers;
+    TObjectPtr<TStringList> keys(Make<TStringList>());
+    reg->GetKeyNames(keys.get());
+    String prefix;
+    int number = 0;
+    for (int i = 0; i < keys->Count(); ++i)
+      if (SplitTrailingNumber(keys->Get(i), prefix, number) && SameText(prefix, name)) numbers.push_back(number);
+  }
+  std::erase_if(numbers, [ALimit](int n) { return n >= ALimit; });
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+int TLayoutReader::RowBound() {
+  if (FBarSections < 0) FBarSections = static_cast<int>(PresentNumbers(FBase + L"Bar", INT_MAX).size());
+  // The toolbars the manager has (with those made by merging, which share
+  // its docks) and at most one more for each toolbar section stored.
+  return std::max(FManager->Bars()->Count() + FBarSections - 1, 0);
+}
 
 std::optional<int> TLayoutReader::Int(const String& ASection, const String& AKey, int AMin, int AMax) {
   if (!FIni->ValueExists(ASection, AKey)) return std::nullopt;
@@ -375,19 +439,17 @@ void TLayoutReader::Read(TLayoutData& AData) {
   }
   // Every toolbar section under the base was written by the last save, so
   // without a count that reads they are the sections stored one after another.
-  const std::optional<int> barCount = Int(main, L"BarCount", 0, MaxStoredBars);
-  int count = barCount ? *barCount : StoredRun([this](int i) { return BarSection(FBase, i); }, MaxStoredBars);
-  // A count beyond the last section stored names toolbars the store does not hold.
-  while (count > 0 && !FIni->SectionExists(BarSection(FBase, count - 1))) --count;
-  AData.Bars.resize(count);
-  for (int i = 0; i < count; ++i) {
-    const String section = BarSection(FBase, i);
-    if (FIni->SectionExists(section)) ReadBar(section, count, AData.Bars[i]);
+  const std::optional<int> barCount = Int(main, L"BarCount", 0, INT_MAX);
+  const int count = barCount ? *barCount : StoredRun([this](int i) { return BarSection(FBase, i); });
+  // A toolbar whose section the store lost is no toolbar of the layout.
+  for (int i : PresentNumbers(FBase + L"Bar", count)) {
+    AData.Bars.emplace_back();
+    AData.Bars.back().Index = i;
+    ReadBar(BarSection(FBase, i), AData.Bars.back());
   }
 }
 
-void TLayoutReader::ReadBar(const String& ASection, int ABarCount, TBarData& ABar) {
-  ABar.Present = true;
+void TLayoutReader::ReadBar(const String& ASection, TBarData& ABar) {
   if (!ReadLinks(ASection, true, ABar.Links)) {
     ABar.Damaged = true;
     return;
@@ -404,8 +466,9 @@ void TLayoutReader::ReadBar(const String& ASection, int ABarCount, TBarData& ABa
   ABar.FloatClientHeight = Int(ASection, L"FloatClientHeight", 0, MaxExtent);
   ABar.DockControl = Dock(ASection, L"DockControl");
   ABar.DockingStyle = Int(ASection, L"DockingStyle", dsNone, dsBottom);
-  // A dock has no more rows than there are toolbars to fill them.
-  ABar.Row = Int(ASection, L"Row", 0, std::max(ABarCount - 1, 0));
+  // A row beyond any the docks can have holds the toolbar where that row
+  // would end up once the empty rows before it go: in the last row.
+  if (std::optional<int> row = Int(ASection, L"Row", INT_MIN, INT_MAX)) ABar.Row = std::clamp(*row, 0, RowBound());
   ABar.Visible = Bool(ASection, L"Visible").value_or(false);
 }
 
@@ -413,15 +476,10 @@ bool TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksDat
   // The writer always writes the count: a section without one was cut short.
   const std::optional<int> stored = Int(ASection, L"ItemLinkCount", 0, INT_MAX);
   if (!stored) return false;
-  // No layout holds that many: the links are those stored one after another.
-  const int count = *stored <= MaxStoredLinks
-                        ? *stored
-                        : StoredRun([&](int j) { return LinkSection(ASection, FKind, j); }, MaxStoredLinks);
   const bool withUsage = FManager->CanShowRecentItems();
-  for (int j = 0; j < count; ++j) {
+  // A link section the store lost leaves no link behind.
+  for (int j : PresentNumbers(ASection + dxBarSectionDelimiter(FKind) + L"ItemLink", *stored)) {
     const String section = LinkSection(ASection, FKind, j);
-    // A link section the store lost leaves no link behind.
-    if (!FIni->SectionExists(section)) continue;
     TLinkData link;
     link.ItemName = FIni->ReadString(section, L"ItemName", String());
     if (!link.ItemName.empty()) {
@@ -454,7 +512,7 @@ bool TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksDat
       }
       if (withUsage) {
         link.UseCount = Int(section, L"UseCount", 0, MaxUseCount).value_or(0);
-        link.RecentIndex = Int(section, L"RecentIndex", -1, MaxStoredLinks).value_or(-1);
+        link.RecentIndex = Int(section, L"RecentIndex", -1, INT_MAX).value_or(-1);
       }
     }
     ALinks.Links.push_back(std::move(link));
@@ -520,8 +578,14 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   } else {
     ALinks->Clear();
   }
-  for (int j = static_cast<int>(AData.Links.size()) - 1; j >= 0; --j)
-    ApplyLink(ALinks->Insert(0), AData.Links[j], withUsage);
+  for (int j = static_cast<int>(AData.Links.size()) - 1; j >= 0; --j) {
+    const TLinkData& link = AData.Links[j];
+    // A link the collection refuses (a menu that would hold itself, an item
+    // that cannot stand there) is dropped, as one whose item is gone.
+    String refusal;
+    if (link.Item && !ALinks->CanContainItem(link.Item, refusal)) continue;
+    ApplyLink(ALinks->Insert(0), link, withUsage);
+  }
   for (TdxBarItemLink* link : kept) {
     if (link->PrevItemName().empty()) {
       ALinks->Move(ALinks->IndexOf(link), 0);
@@ -722,11 +786,19 @@ void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String
     {
       AManager->FNewItems = newItems.get();
       TFinally forgetNewItems{[&] { AManager->FNewItems = nullptr; }};
+      // A section the store lost leaves its toolbar as it is; toolbars are
+      // added for the sections stored beyond the manager's.
       std::vector<TdxBar*> bars = StoredBars(AManager);
-      for (int i = 0; i < static_cast<int>(data.Bars.size()); ++i) {
-        if (static_cast<int>(bars.size()) < i + 1) bars.push_back(AManager->Bars()->Add());
-        // A section the store lost leaves its toolbar as it is.
-        if (data.Bars[i].Present) ApplyBar(bars[i], data.Bars[i], true);
+      const size_t had = bars.size();
+      for (const TBarData& bar : data.Bars) {
+        TdxBar* target = nullptr;
+        if (static_cast<size_t>(bar.Index) < had) {
+          target = bars[bar.Index];
+        } else {
+          target = AManager->Bars()->Add();
+          bars.push_back(target);
+        }
+        ApplyBar(target, bar, true);
       }
       for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->LoadFromIni(AIni, ABase, AKind);
     }
@@ -754,8 +826,7 @@ bool TdxBarManager::ResetToolBarToDesign(TdxBar* ABar) {
   TFinally resetting{[this] { --FResettingToolbarCount; }};
   const String base = dxBarIniBaseSection(this);
   TBarData data;
-  const int barCount = FSavedState->ReadInteger(MainSection(base, skIni), L"BarCount", 0);
-  TLayoutReader(this, FSavedState, base, skIni, &FormItemByName).ReadBar(section, barCount, data);
+  TLayoutReader(this, FSavedState, base, skIni, &FormItemByName).ReadBar(section, data);
   dxBarInManagerUpdate(this, [&] {
     ApplyBar(ABar, data, FUseFullReset);
     dxBarReloadLinkSettings(ABar->ItemLinks(), FSavedState, section);

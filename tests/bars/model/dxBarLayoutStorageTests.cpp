@@ -4,6 +4,7 @@
 #include "tests/support/ScratchStores.h"
 
 #include "bars/model/dxBarLayoutStorage.h"
+#include "bars/model/dxBarSubItems.h"
 #include "foundation/cxClasses.h"
 
 #include "platform/core/IniFiles.h"
@@ -226,6 +227,9 @@ TEST_F(dxBarLayoutStorageTest, DamagedValuesTakeTheirDefaultsAndTheRestIsRead) {
       {"link count beyond any layout",
        [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"ItemLinkCount", L"2000000000"); },
        L"编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut"},
+      {"toolbar count beyond any layout",
+       [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Main", L"BarCount", L"2000000000"); },
+       L"文件 ds=2 row=0 fl=0 ft=0 vis=1: btnOpen btnSave|"},
       {"toolbar count garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Main", L"BarCount", L"two"); },
        L"文件 ds=2 row=0 fl=0 ft=0 vis=1: btnOpen btnSave|"},
       {"options missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Main"); },
@@ -725,3 +729,80 @@ TEST_F(dxBarLayoutStorageTest, ReadingTakesAMergedToolbarBackFromItsTarget) {
 
 IMPLEMENT_CLASS(TTestDockControl, TComponent, nullptr)
 IMPLEMENT_CLASS(TTestSubItem, TdxBarItem, (ConstructWith<TTestSubItem, TComponent>))
+
+namespace {
+
+// A layout holds as many toolbars and links as the user made: the
+// benchmark's toolbar of 5,000 links and a thousand and more toolbars come
+// back whole, and so does the save made when the form closes.
+TEST_F(dxBarLayoutStorageTest, LayoutsOfThousandsOfLinksAndToolbarsComeBackWhole) {
+  constexpr int kLinks = 5000, kBars = 1100;
+  const Char* names[] = {L"btnOpen", L"btnSave", L"btnCut"};
+  TdxBarItemLinks* links = Bar(0)->ItemLinks();
+  links->BeginUpdate();
+  for (int i = links->Count(); i < kLinks; ++i) links->Add(Item(names[i % 3]));
+  links->EndUpdate();
+  manager->BeginUpdate();
+  for (int i = manager->Bars()->Count(); i < kBars; ++i) {
+    TdxBar* bar = manager->Bars()->Add();
+    bar->SetCaption(L"T" + IntToStr(i));
+    bar->ItemLinks()->Add(Item(names[i % 3]));
+  }
+  manager->EndUpdate();
+  TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
+  manager->SaveToStream(stream.get());
+  links->Clear();
+  for (int i = 0; i < 50; ++i) TObject::Free(Bar(manager->Bars()->Count() - 1));
+  stream->SetPosition(0);
+  manager->LoadFromStream(stream.get());
+  ASSERT_EQ(links->Count(), kLinks);
+  EXPECT_EQ(links->Items(kLinks - 1)->Item(), Item(names[(kLinks - 1) % 3]));
+  ASSERT_EQ(manager->Bars()->Count(), kBars);
+  EXPECT_EQ(Bar(kBars - 1)->Caption(), L"T" + IntToStr(kBars - 1));
+  EXPECT_EQ(Bar(kBars - 1)->ItemLinks()->Items(0)->Item(), Item(names[(kBars - 1) % 3]));
+}
+
+// A dock holds the toolbars of the layout and those made by merging, so a
+// toolbar's row may lie beyond the number of toolbars the layout stores.
+TEST_F(dxBarLayoutStorageTest, RowBeyondTheStoredToolbarsComesBack) {
+  for (const Char* caption : {L"merged 1", L"merged 2"}) {
+    TdxBar* merged = manager->Bars()->Add();
+    merged->SetCaption(caption);
+    merged->SetCreatedByMerging(true);
+  }
+  Bar(1)->SetRow(3);
+  manager->SaveToIniFile(fileName);
+  Bar(1)->SetRow(0);
+  manager->LoadFromIniFile(fileName);
+  EXPECT_EQ(Bar(1)->Row(), 3);
+}
+
+// A stored link the collection cannot take (a menu holding itself, a
+// separator on a toolbar) is dropped as a link of a vanished item is: the
+// rest of the layout reads, and the manager starts with it.
+TEST_F(dxBarLayoutStorageTest, StoredLinksTheCollectionRefusesAreDropped) {
+  TdxBarSubItem* menu = manager->AddSubItem();
+  menu->SetName(L"mnuTools");
+  menu->ItemLinks()->Add(Item(L"btnCut"));
+  TdxBarItem* separator = manager->AddItem(TdxBarSeparator::StaticClass());
+  separator->SetName(L"sepTools");
+  manager->SaveToIniFile(fileName);
+  {
+    TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
+    ini->WriteString(L"Form5.BarManager.SubItem_mnuTools", L"ItemLinkCount", L"2");
+    ini->WriteString(L"Form5.BarManager.SubItem_mnuTools.ItemLink1", L"ItemName", L"mnuTools");
+    ini->WriteString(L"Form5.BarManager.Bar0", L"ItemLinkCount", L"3");
+    ini->WriteString(L"Form5.BarManager.Bar0.ItemLink2", L"ItemName", L"btnCut");
+    ini->WriteString(L"Form5.BarManager.Bar0.ItemLink1", L"ItemName", L"sepTools");
+    ini->UpdateFile();
+  }
+  Scramble();
+  menu->ItemLinks()->Clear();
+  EXPECT_EQ(RaisedMessage([&] { manager->LoadFromIniFile(fileName); }), L"<no error>");
+  EXPECT_EQ(Links(0), (std::vector<String>{L"btnOpen", L"btnCut"}));
+  EXPECT_EQ(Bar(0)->Caption(), L"文件");
+  TdxBarItemLinks* own = menu->ItemLinks();
+  EXPECT_EQ(LinkNames(own->Count(), [own](int i) { return own->Items(i); }), (std::vector<String>{L"btnCut"}));
+}
+
+}  // namespace
