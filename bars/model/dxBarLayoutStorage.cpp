@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -41,6 +42,11 @@ constexpr int MaxGlyphExtent = 1024;
 const Char* const OptionKeys[] = {L"Version",   L"MenusShowRecentItemsFirst", L"ShowFullMenusAfterDelay",
                                   L"LargeIcons", L"MenuAnimations",            L"ShowHint",
                                   L"ShowShortCutInHint", L"BarCount"};
+
+TdxBarLayoutSaveTargets& SaveTargets() {
+  static TdxBarLayoutSaveTargets targets;
+  return targets;
+}
 
 String MainSection(const String& ABase, TdxBarStoringKind AKind) {
   return AKind == skReg ? ABase : ABase + L"Main";
@@ -95,24 +101,126 @@ void CallHandlers(TdxBarManager* AManager, TcxEventHandlerCollection* AHandlers,
 // Writing
 // ---------------------------------------------------------------------------
 
-void EraseEarlierLayout(TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind) {
+// An INI store is held in memory and written whole: what an earlier save
+// wrote under the base is erased before the layout is written.
+void EraseEarlierIniLayout(TCustomIniFile* AIni, const String& ABase) {
   TObjectPtr<TStringList> sections(Make<TStringList>());
   AIni->ReadSections(sections.get());
-  if (AKind == skIni) {
-    // One erase of all of them: the store then looks at its sections once.
-    TObjectPtr<TStringList> stale(Make<TStringList>());
-    for (int i = 0; i < sections->Count(); ++i) {
-      const String name = sections->Get(i);
-      if (name.size() >= ABase.size() && name.compare(0, ABase.size(), ABase) == 0) stale->Add(name);
-    }
-    AIni->EraseSections(stale.get());
-    return;
+  // One erase of all of them: the store then looks at its sections once.
+  TObjectPtr<TStringList> stale(Make<TStringList>());
+  for (int i = 0; i < sections->Count(); ++i) {
+    const String name = sections->Get(i);
+    if (name.size() >= ABase.size() && name.compare(0, ABase.size(), ABase) == 0) stale->Add(name);
   }
-  // The registry base is the caller's key: only the subkeys and values the
-  // layout writes go, never the key itself with the caller's other data.
-  for (int i = 0; i < sections->Count(); ++i)
-    if (IsLayoutSubkey(sections->Get(i))) AIni->EraseSection(ABase + sections->Get(i));
-  for (const Char* key : OptionKeys) AIni->DeleteKey(ABase, key);
+  AIni->EraseSections(stale.get());
+}
+
+// The registry store in which a layout is being written: every write goes
+// on to the registry at once and is noted, so that afterwards exactly the
+// keys and values the new layout did not write can go.
+class TRecordingIniFile : public TCustomIniFile {
+ public:
+  explicit TRecordingIniFile(TCustomIniFile* AStore) : TCustomIniFile(AStore->FileName()), FStore(AStore) {}
+
+  bool SectionExists(const String& ASection) override { return FStore->SectionExists(ASection); }
+  bool ValueExists(const String& ASection, const String& AIdent) override { return FStore->ValueExists(ASection, AIdent); }
+  String ReadString(const String& ASection, const String& AIdent, const String& ADefault) override {
+    return FStore->ReadString(ASection, AIdent, ADefault);
+  }
+  void WriteString(const String& ASection, const String& AIdent, const String& AValue) override {
+    FStore->WriteString(ASection, AIdent, AValue);
+    Note(ASection, AIdent);
+  }
+  int ReadInteger(const String& ASection, const String& AIdent, int ADefault) override {
+    return FStore->ReadInteger(ASection, AIdent, ADefault);
+  }
+  void WriteInteger(const String& ASection, const String& AIdent, int AValue) override {
+    FStore->WriteInteger(ASection, AIdent, AValue);
+    Note(ASection, AIdent);
+  }
+  bool ReadBool(const String& ASection, const String& AIdent, bool ADefault) override {
+    return FStore->ReadBool(ASection, AIdent, ADefault);
+  }
+  void WriteBool(const String& ASection, const String& AIdent, bool AValue) override {
+    FStore->WriteBool(ASection, AIdent, AValue);
+    Note(ASection, AIdent);
+  }
+  int ReadBinaryStream(const String& ASection, const String& AIdent, TStream* AValue) override {
+    return FStore->ReadBinaryStream(ASection, AIdent, AValue);
+  }
+  void WriteBinaryStream(const String& ASection, const String& AIdent, TStream* AValue) override {
+    FStore->WriteBinaryStream(ASection, AIdent, AValue);
+    Note(ASection, AIdent);
+  }
+  void ReadSection(const String& ASection, TStrings* AStrings) override { FStore->ReadSection(ASection, AStrings); }
+  void ReadSections(TStrings* AStrings) override { FStore->ReadSections(AStrings); }
+  void ReadSectionValues(const String& ASection, TStrings* AStrings) override {
+    FStore->ReadSectionValues(ASection, AStrings);
+  }
+  void EraseSection(const String& ASection) override { FStore->EraseSection(ASection); }
+  void DeleteKey(const String& ASection, const String& AIdent) override { FStore->DeleteKey(ASection, AIdent); }
+  void UpdateFile() override { FStore->UpdateFile(); }
+
+  bool Written(const String& ASection, const String& AIdent) const {
+    auto found = FWritten.find(AnsiUpperCase(ASection));
+    return found != FWritten.end() && found->second.count(AnsiUpperCase(AIdent)) > 0;
+  }
+  // Something was written in the section or in a key below it.
+  bool WrittenAtOrBelow(const String& ASection) const {
+    const String key = AnsiUpperCase(ASection);
+    if (FWritten.count(key)) return true;
+    const String below = key + L"\\";
+    auto found = FWritten.lower_bound(below);
+    return found != FWritten.end() && found->first.compare(0, below.size(), below) == 0;
+  }
+
+ private:
+  void Note(const String& ASection, const String& AIdent) {
+    FWritten[AnsiUpperCase(ASection)].insert(AnsiUpperCase(AIdent));
+  }
+  TCustomIniFile* FStore;
+  // Registry names compare without regard to case.
+  std::map<String, std::set<String>> FWritten;
+};
+
+// The values of a section the new layout did not write.
+void EraseStaleValues(TCustomIniFile* AIni, const TRecordingIniFile& AWritten, const String& ASection) {
+  TObjectPtr<TStringList> values(Make<TStringList>());
+  AIni->ReadSection(ASection, values.get());
+  for (int i = 0; i < values->Count(); ++i)
+    if (!AWritten.Written(ASection, values->Get(i))) AIni->DeleteKey(ASection, values->Get(i));
+}
+
+// After the new layout is written in the registry, what an earlier save
+// wrote there that the layout no longer holds: toolbars and menus it no
+// longer has, their links beyond its own, values it no longer writes. The
+// base is the caller's key: only the subkeys and values the layout writes
+// are looked at, never the caller's other data.
+void EraseStaleRegistryLayout(TCustomIniFile* AIni, const String& ABase, const TRecordingIniFile& AWritten) {
+  for (const Char* key : OptionKeys)
+    if (!AWritten.Written(ABase, key)) AIni->DeleteKey(ABase, key);
+  TObjectPtr<TStringList> subkeys(Make<TStringList>());
+  AIni->ReadSections(subkeys.get());
+  for (int i = 0; i < subkeys->Count(); ++i) {
+    if (!IsLayoutSubkey(subkeys->Get(i))) continue;
+    const String section = ABase + subkeys->Get(i);
+    if (!AWritten.WrittenAtOrBelow(section)) {
+      AIni->EraseSection(section);
+      continue;
+    }
+    EraseStaleValues(AIni, AWritten, section);
+    // Links are numbered without gaps, by every save: the new ones first,
+    // then those of the earlier save beyond them.
+    for (int j = 0;; ++j) {
+      const String link = LinkSection(section, skReg, j);
+      if (AWritten.WrittenAtOrBelow(link))
+        EraseStaleValues(AIni, AWritten, link);
+      else if (AIni->SectionExists(link))
+        AIni->EraseSection(link);
+      else
+        break;
+    }
+  }
 }
 
 void WriteLink(TdxBarItemLink* ALink, TCustomIniFile* AIni, const String& ASection, TdxBarStoringKind AKind,
@@ -686,6 +794,10 @@ String dxBarNormalizeRegistryPath(const String& APath) {
   return result;
 }
 
+TdxBarLayoutSaveTargets dxBarSetLayoutSaveTargets(const TdxBarLayoutSaveTargets& ATargets) {
+  return std::exchange(SaveTargets(), ATargets);
+}
+
 String dxBarSubItemSection(const String& ABase, TdxBarItem* AItem) { return ABase + L"SubItem_" + AItem->Name(); }
 
 String dxBarDockControlPath(TdxBarManager* AManager, IdxBarDockControl* ADock) {
@@ -738,32 +850,38 @@ void dxBarReloadLinkSettings(TdxBarItemLinks* ALinks, TCustomIniFile* ASavedStat
         ASavedState->ReadBool(LinkSection(ASection, skIni, j), L"MostRecentlyUsed", true));
 }
 
-void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind) {
-  EraseEarlierLayout(AIni, ABase, AKind);
+void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AStore, const String& ABase, TdxBarStoringKind AKind) {
+  TObjectPtr<TRecordingIniFile> recorder;
+  if (AKind == skReg)
+    recorder.reset(Make<TRecordingIniFile>(AStore));
+  else
+    EraseEarlierIniLayout(AStore, ABase);
+  TCustomIniFile* ini = recorder ? recorder.get() : AStore;
   const String main = MainSection(ABase, AKind);
-  AIni->WriteInteger(main, L"Version", LayoutVersion);
+  ini->WriteInteger(main, L"Version", LayoutVersion);
   if (AManager->CanShowRecentItems()) {
-    AIni->WriteBool(main, L"MenusShowRecentItemsFirst", AManager->MenusShowRecentItemsFirst());
-    AIni->WriteBool(main, L"ShowFullMenusAfterDelay", AManager->ShowFullMenusAfterDelay());
+    ini->WriteBool(main, L"MenusShowRecentItemsFirst", AManager->MenusShowRecentItemsFirst());
+    ini->WriteBool(main, L"ShowFullMenusAfterDelay", AManager->ShowFullMenusAfterDelay());
   }
-  AIni->WriteBool(main, L"LargeIcons", AManager->LargeIcons());
-  AIni->WriteInteger(main, L"MenuAnimations", AManager->MenuAnimations());
-  AIni->WriteBool(main, L"ShowHint", AManager->ShowHint());
-  AIni->WriteBool(main, L"ShowShortCutInHint", AManager->ShowShortCutInHint());
+  ini->WriteBool(main, L"LargeIcons", AManager->LargeIcons());
+  ini->WriteInteger(main, L"MenuAnimations", AManager->MenuAnimations());
+  ini->WriteBool(main, L"ShowHint", AManager->ShowHint());
+  ini->WriteBool(main, L"ShowShortCutInHint", AManager->ShowShortCutInHint());
   const std::vector<TdxBar*> bars = StoredBars(AManager);
-  AIni->WriteInteger(main, L"BarCount", static_cast<int>(bars.size()));
+  ini->WriteInteger(main, L"BarCount", static_cast<int>(bars.size()));
 
   const String items = ABase + L"Items";
-  AIni->WriteInteger(items, L"ItemCount", AManager->ItemCount());
+  ini->WriteInteger(items, L"ItemCount", AManager->ItemCount());
   for (int i = 0; i < AManager->ItemCount(); ++i)
-    if (!AManager->Items(i)->Name().empty()) AIni->WriteBool(items, AManager->Items(i)->Name(), true);
+    if (!AManager->Items(i)->Name().empty()) ini->WriteBool(items, AManager->Items(i)->Name(), true);
 
   // Sections are numbered by the rule the reader follows: 0 to BarCount - 1
   // over the stored toolbars, so a toolbar made by merging leaves no gap.
   for (int i = 0; i < static_cast<int>(bars.size()); ++i)
-    WriteBar(AManager, bars[i], AIni, BarSection(ABase, i), AKind);
-  for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->SaveToIni(AIni, ABase, AKind);
-  CallHandlers(AManager, AManager->WriteIniFileHandlers(), AIni, ABase, AKind);
+    WriteBar(AManager, bars[i], ini, BarSection(ABase, i), AKind);
+  for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->SaveToIni(ini, ABase, AKind);
+  if (recorder) EraseStaleRegistryLayout(AStore, ABase, *recorder);
+  CallHandlers(AManager, AManager->WriteIniFileHandlers(), AStore, ABase, AKind);
 }
 
 void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind) {
@@ -901,6 +1019,47 @@ void TdxBarManager::TrackLayoutRead(TdxBarStoringKind AKind, const String& APath
 
 namespace {
 
+[[noreturn]] void RaiseCannotCreate(const String& AFileName, DWORD AError) {
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 AError, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const String reason = text ? Trim(String(text)) : L"System error " + IntToStr(static_cast<int>(AError));
+  if (text) LocalFree(text);
+  throw EFCreateError(L"Cannot create file \"" + AFileName + L"\". " + reason);
+}
+
+// The layout file is written whole beside the file it replaces and takes its
+// place only when all of it is on the disk: a save cut short (a crash, a full
+// disk) leaves the user's last layout as it was, never a file cut short.
+void ReplaceLayoutFile(const String& AFileName, TMemIniFile* AIni) {
+  // The text first: a name or value that cannot stand in an INI file is
+  // refused here, before any file is touched.
+  TObjectPtr<TMemoryStream> text(Make<TMemoryStream>());
+  AIni->SaveToStream(text.get());
+  wchar_t full[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(AFileName.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
+  const String target = length > 0 && length < std::size(full) ? String(full, length) : AFileName;
+  wchar_t temporary[MAX_PATH * 4 + 16];
+  // The temporary file is made in the target's folder, so that it can take
+  // the target's place by a rename on the same volume.
+  if (!GetTempFileNameW(ExtractFileDir(target).c_str(), L"lay", 0, temporary))
+    RaiseCannotCreate(AFileName, GetLastError());
+  const String temporaryName = temporary;
+  bool replaced = false;
+  TFinally removeTemporary{[&] {
+    if (!replaced) DeleteFileW(temporaryName.c_str());
+  }};
+  {
+    TObjectPtr<TStream> file(SaveTargets().FileStream ? SaveTargets().FileStream(temporaryName)
+                                                       : Make<TFileStream>(temporaryName, fmCreate));
+    if (text->Size() > 0) file->WriteBuffer(text->Memory(), static_cast<int>(text->Size()));
+    if (auto* handle = dynamic_cast<THandleStream*>(file.get())) FlushFileBuffers(handle->Handle());
+  }
+  if (!MoveFileExW(temporaryName.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    RaiseCannotCreate(AFileName, GetLastError());
+  replaced = true;
+}
+
 // The store's text or keys, opened for reading; a store that cannot be read
 // (a file another program holds locked, text beyond any layout) refuses the
 // layout whole.
@@ -927,7 +1086,7 @@ void TdxBarManager::SaveToIniFile(const String& AFileName) {
     ini->SaveToStream(FIniFileStream);
     return;
   }
-  ini->UpdateFile();
+  ReplaceLayoutFile(AFileName, ini.get());
   LayoutStoreWritten(skIni, AFileName);
 }
 
@@ -964,7 +1123,8 @@ void TdxBarManager::LoadFromStream(TStream* AStream) {
 void TdxBarManager::SaveToRegistry(const String& ARegistryPath) {
   const String path = dxBarNormalizeRegistryPath(ARegistryPath);
   if (path.empty()) return;
-  TObjectPtr<TRegistryIniFile> ini(Make<TRegistryIniFile>(path));
+  TObjectPtr<TCustomIniFile> ini(SaveTargets().Registry ? SaveTargets().Registry(path)
+                                                        : Make<TRegistryIniFile>(path));
   dxBarWriteLayout(this, ini.get(), path, skReg);
   LayoutStoreWritten(skReg, path);
 }

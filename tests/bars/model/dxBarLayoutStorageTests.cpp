@@ -806,3 +806,129 @@ TEST_F(dxBarLayoutStorageTest, StoredLinksTheCollectionRefusesAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A temporary layout file whose disk fills half-way through the write: the
+// file takes half of the bytes and the write comes back short.
+String gHalfWrittenFile;
+class THalfWayFileStream : public TFileStream {
+ public:
+  explicit THalfWayFileStream(const String& AFileName) : TFileStream(AFileName, fmCreate) {}
+  int Write(const void* ABuffer, int ACount) override { return TFileStream::Write(ABuffer, ACount / 2); }
+};
+TStream* HalfWayFileStream(const String& AFileName) {
+  gHalfWrittenFile = AFileName;
+  return Make<THalfWayFileStream>(AFileName);
+}
+
+// The registry keys of a save that ends (the program is ended, the registry
+// refuses) at its first write into one section.
+String gRegistryFailingSection;
+class TRegistryFailingAt : public TCustomIniFile {
+ public:
+  explicit TRegistryFailingAt(const String& APath)
+      : TCustomIniFile(APath), FStore(Make<TRegistryIniFile>(APath)) {}
+  ~TRegistryFailingAt() override { TObject::Free(FStore); }
+  bool SectionExists(const String& S) override { return FStore->SectionExists(S); }
+  bool ValueExists(const String& S, const String& K) override { return FStore->ValueExists(S, K); }
+  String ReadString(const String& S, const String& K, const String& D) override { return FStore->ReadString(S, K, D); }
+  int ReadInteger(const String& S, const String& K, int D) override { return FStore->ReadInteger(S, K, D); }
+  bool ReadBool(const String& S, const String& K, bool D) override { return FStore->ReadBool(S, K, D); }
+  void WriteString(const String& S, const String& K, const String& V) override { Check(S), FStore->WriteString(S, K, V); }
+  void WriteInteger(const String& S, const String& K, int V) override { Check(S), FStore->WriteInteger(S, K, V); }
+  void WriteBool(const String& S, const String& K, bool V) override { Check(S), FStore->WriteBool(S, K, V); }
+  int ReadBinaryStream(const String& S, const String& K, TStream* V) override { return FStore->ReadBinaryStream(S, K, V); }
+  void WriteBinaryStream(const String& S, const String& K, TStream* V) override {
+    Check(S), FStore->WriteBinaryStream(S, K, V);
+  }
+  void ReadSection(const String& S, TStrings* L) override { FStore->ReadSection(S, L); }
+  void ReadSections(TStrings* L) override { FStore->ReadSections(L); }
+  void ReadSectionValues(const String& S, TStrings* L) override { FStore->ReadSectionValues(S, L); }
+  void EraseSection(const String& S) override { FStore->EraseSection(S); }
+  void DeleteKey(const String& S, const String& K) override { FStore->DeleteKey(S, K); }
+  void UpdateFile() override { FStore->UpdateFile(); }
+
+ private:
+  void Check(const String& ASection) {
+    if (!gRegistryFailingSection.empty() && ASection.ends_with(gRegistryFailingSection))
+      throw ERegistryException(L"Failed to set data");
+  }
+  TRegistryIniFile* FStore;
+};
+TCustomIniFile* RegistryFailingAt(const String& APath) { return Make<TRegistryFailingAt>(APath); }
+
+// A save that fails half-way leaves the user's last layout in its store: the
+// file is replaced only once the whole new one is written, and the
+// registry's keys are written over the old ones before any of them goes, so
+// no toolbar comes back cut short. The failure reaches the caller.
+TEST_F(dxBarLayoutStorageTest, ASaveThatFailsHalfWayLeavesTheLastLayoutWhole) {
+  const Char* names[] = {L"btnOpen", L"btnSave", L"btnCut"};
+  auto fileBytes = [this] {
+    TObjectPtr<TFileStream> file(Make<TFileStream>(fileName, fmOpenRead));
+    std::string bytes(static_cast<size_t>(file->Size()), '\0');
+    file->Read(bytes.data(), static_cast<int>(bytes.size()));
+    return bytes;
+  };
+  const struct {
+    const char* store;
+    bool file;
+    std::function<void()> save, load;
+  } stores[] = {
+      {"ini file", true, [&] { manager->SaveToIniFile(fileName); }, [&] { manager->LoadFromIniFile(fileName); }},
+      {"registry", false, [&] { manager->SaveToRegistry(regPath); }, [&] { manager->LoadFromRegistry(regPath); }},
+  };
+  for (const auto& s : stores) {
+    SCOPED_TRACE(s.store);
+    TearDown();
+    SetUp();
+    // The user's last layout: a toolbar of eleven links.
+    TdxBarItemLinks* links = Bar(0)->ItemLinks();
+    for (int i = links->Count(); i < 11; ++i) links->Add(Item(names[i % 3]));
+    const String last = State();
+    s.save();
+    const std::string lastBytes = fileBytes();
+    // The new one: six links in another order, another caption.
+    auto change = [&] {
+      Bar(0)->SetCaption(L"新文件");
+      while (links->Count() > 6) TObject::Free(links->Items(links->Count() - 1));
+      links->Move(5, 0);
+    };
+    change();
+    gHalfWrittenFile.clear();
+    gRegistryFailingSection = L"Bar0\\ItemLink3";
+    const TdxBarLayoutSaveTargets previous = dxBarSetLayoutSaveTargets({&HalfWayFileStream, &RegistryFailingAt});
+    EXPECT_NE(RaisedMessage(s.save), L"<no error>");
+    dxBarSetLayoutSaveTargets(previous);
+    gRegistryFailingSection.clear();
+    links->Clear();
+    s.load();
+    if (s.file) {
+      // The file is the last one, byte for byte, and nothing of the cut write is left beside it.
+      EXPECT_EQ(fileBytes(), lastBytes);
+      ASSERT_FALSE(gHalfWrittenFile.empty());
+      EXPECT_EQ(GetFileAttributesW(gHalfWrittenFile.c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(State(), last);
+    } else {
+      // Every link the last save counted reads: the first ones the new save
+      // wrote over, the rest the last save's.
+      EXPECT_EQ(links->Count(), 11);
+      for (int i = 0; i < links->Count(); ++i) EXPECT_NE(links->Items(i)->Item(), nullptr) << i;
+    }
+    // The next save goes through whole, and what the last one held beyond it goes.
+    change();
+    const String saved = State();
+    s.save();
+    links->Clear();
+    Bar(0)->SetCaption(L"文件");
+    s.load();
+    EXPECT_EQ(State(), saved);
+    if (!s.file) {
+      TObjectPtr<TRegistryIniFile> reg(Make<TRegistryIniFile>(regPath));
+      EXPECT_EQ(reg->ReadInteger(L"Bar0", L"ItemLinkCount", -1), 6);
+      EXPECT_FALSE(reg->SectionExists(L"Bar0\\ItemLink6"));
+    }
+  }
+}
+
+}  // namespace
