@@ -102,14 +102,20 @@ TEST_F(dxBarManagerTest, DuplicateToolbarCaptionIsRefused) {
   EXPECT_EQ(a->DockedLeft(), 0);
 }
 
-TEST_F(dxBarManagerTest, ItemOnAFormWithoutManagerJoinsNoManager) {
+// An item joins the manager of its owner; one whose owner has none joins the
+// first manager there is, and leaves its list when it goes.
+TEST_F(dxBarManagerTest, ItemOnAFormWithoutManagerJoinsTheFirstManager) {
+  TObjectPtr<TBarTestForm> second(Make<TBarTestForm>(nullptr));
+  TdxBarManager* secondManager = Make<TdxBarManager>(second.get());
   TObjectPtr<TBarTestForm> other(Make<TBarTestForm>(nullptr));
   TObjectPtr<TdxBarButton> stray(Make<TdxBarButton>(other.get()));
-  EXPECT_EQ(stray->BarManager(), nullptr);
-  EXPECT_EQ(manager->ItemCount(), 0);
-  TObjectPtr<TdxBarButton> own(Make<TdxBarButton>(form.get()));
-  EXPECT_EQ(own->BarManager(), manager);
+  EXPECT_EQ(stray->BarManager(), manager);
   EXPECT_EQ(manager->ItemCount(), 1);
+  TObjectPtr<TdxBarButton> own(Make<TdxBarButton>(second.get()));
+  EXPECT_EQ(own->BarManager(), secondManager);
+  EXPECT_EQ(manager->ItemCount(), 1);
+  stray.reset();
+  EXPECT_EQ(manager->ItemCount(), 0);
 }
 
 TEST_F(dxBarManagerTest, DestructionFreesToolbarsAndItemsBeforeTheSharedOptions) {
