@@ -126,7 +126,7 @@ void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
           const bool supports = link && link->ItemSupportsPaintStyle();
           for (int i = 0; i < 4; ++i) {
             TdxBarButton* item =
-                button(*texts[i], action, i, i == 0, true, link && link->UserPaintStyle() == i, ALinks);
+                button(*texts[i], action, i, i == 0, true, link && link->PaintStyle() == i, ALinks);
             item->SetGroupIndex(-1000);
             item->SetEnabled(supports);
           }

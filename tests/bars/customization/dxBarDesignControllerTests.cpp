@@ -274,6 +274,36 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   EXPECT_EQ(Manager->Items(0), open);
 }
 
+// The paint-style entry shown down is the style the link is drawn in: the
+// style the user gave the link, else its item's.
+TEST_F(TCustomizePopupTest, ThePaintStyleEntryDownIsTheStyleTheLinkIsDrawnIn) {
+  TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
+  static_cast<TdxBarButton*>(save->Item())->SetPaintStyle(psCaptionGlyph);
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    const wchar_t* down;
+  } cases[] = {
+      {"the item's style", [] {}, L"Image &and Text"},
+      {"the user's style", [save] { save->SetUserPaintStyle(psCaption); }, L"&Text Only (Always)"},
+      {"the item's again after a reset", [save] { save->SetUserDefine({}); }, L"Image &and Text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    TdxBarSubMenuControl* popup = RightClickLink(1);
+    ASSERT_NE(popup, nullptr);
+    for (const wchar_t* caption :
+         {L"Defa&ult style", L"&Text Only (Always)", L"Text &Only (in Menus)", L"Image &and Text"}) {
+      auto* entry = dynamic_cast<TdxBarButton*>(Entry(popup, caption));
+      ASSERT_NE(entry, nullptr) << String(caption);
+      EXPECT_EQ(entry->Down(), String(caption) == c.down) << String(caption);
+    }
+    Manager->HideAll();
+    PumpQueuedMessages();
+  }
+}
+
 TEST_F(TCustomizePopupTest, AnAddedItemFollowsTheCustomizedLinkInTheDefaultCategory) {
   // A manager starts with the category "Default" first; the fixture adds "File".
   ASSERT_EQ(Manager->Categories()->IndexOf(L"Default"), 0);
