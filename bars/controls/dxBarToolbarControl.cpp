@@ -400,10 +400,12 @@ void TdxBarControl::BoundsChanged(UINT ASwpFlags) {
   const bool sized = !(flags & SWP_NOSIZE);
   if (!FMoving) {
     FBar->ChangeDockingStyle(FDockingStyle);
-    // Only a new place is written back: a window shown inside the manager's
-    // update has not had its layout yet, and its size then is no size the
-    // user gave it.
-    if (moved || sized) StorePosition();
+    // A floating window writes back only a new place: shown inside the
+    // manager's update it has not had its layout yet, and its size then is
+    // no size the user gave it. A docked one writes back always: taken into
+    // another dock at the same place in it, it neither moves nor sizes, and
+    // its toolbar must still learn the side it now stands on.
+    if (moved || sized || FDockingStyle != dsNone) StorePosition();
   }
   if ((moved || sized) && FQuickPopup && dxBarIsLiveControl(FQuickPopup) && HandleAllocated()) {
     // The quick-customization popup stays against the mark.

@@ -116,7 +116,7 @@ TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
       bar->SetOneOnRow(false);
     }
     // The new toolbar alone is selected for the user to work on.
-    if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SelectItem(bar, 0);
+    if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SelectItem(bar, soExclusive);
   });
   return bar;
 }

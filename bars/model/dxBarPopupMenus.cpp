@@ -142,6 +142,17 @@ void TdxBarCustomPopupMenu::SetUseOwnFont(bool AValue) {
     FFont->Assign(FBarManager->Font());
 }
 
+void TdxBarCustomPopupMenu::ManagerFontChanged() {
+  if (!FBarManager) return;
+  {
+    FInternalFontChange = true;
+    TFinally done{[this] { FInternalFontChange = false; }};
+    if (!FUseOwnFont) FFont->Assign(FBarManager->Font());
+    ApplyEditFont();
+  }
+  if (IdxBarControl* control = SubMenuControl()) control->UpdateFont();
+}
+
 void TdxBarCustomPopupMenu::SetItemLinks(TdxBarItemLinks* AValue) { FItemLinks->Assign(AValue); }
 
 bool TdxBarCustomPopupMenu::UseRecentItems() const { return FItemLinks && FItemLinks->UseRecentItems(); }

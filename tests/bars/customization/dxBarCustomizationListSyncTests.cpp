@@ -642,3 +642,23 @@ TEST_F(TListSyncDesignTest, APressAndReleaseOnACategoryLeavesNoDragBehindWhenThe
   EXPECT_EQ(DragObject(), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
 }
+
+// A toolbar the user adds with the form's button is the one object selected,
+// for the user to work on.
+TEST_F(TListSyncDesignTest, AnAddedToolbarIsSelectedAlone) {
+  SelectRows({0, 2});
+  ASSERT_EQ(Designer.Selection.size(), 2u);
+  Custom->PageControl->SetActivePage(Custom->tsToolbars);
+  PumpQueuedMessages();
+  // The press opens the name dialog; the script runs inside its loop.
+  ClickButton(Custom->BBarNew);
+  TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
+    TypeInto(d->EName, L"Tools");
+    ClickButton(d->BOK);
+  }});
+  PumpQueuedMessages();
+  EXPECT_EQ(script.next, 1u);
+  TdxBar* bar = Manager->BarByCaption(L"Tools");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{bar}));
+}
