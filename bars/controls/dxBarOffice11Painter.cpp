@@ -173,11 +173,13 @@ TRect TdxBarOffice11Painter::BarBorderPaintSizes(TdxBarControl* ABarControl, con
   return BarBorderSizes(ABarControl->Bar(), ABarControl->DockingStyle());
 }
 
-TRect TdxBarOffice11Painter::BarMarkItemRect(TdxBarControl* ABarControl) const {
+// The mark is drawn in its item rectangle; the rectangle the pointer hits and
+// a state change repaints reaches into the rounded far end of the border,
+// which the mark's gradient covers too.
+TRect TdxBarOffice11Painter::BarMarkRect(TdxBarControl* ABarControl) const {
   TRect R = TdxBarFlatPainter::BarMarkItemRect(ABarControl);
   TdxBar* bar = ABarControl->Bar();
   if (!bar || bar->BorderStyle() == bbsNone || bar->IsMainMenu()) return R;
-  // The mark's gradient reaches to the toolbar's rounded far end.
   if (ABarControl->IsDockedLeftOrRight()) {
     R.Left -= 1;
     R.Right += 1;
