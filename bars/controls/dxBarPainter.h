@@ -87,7 +87,7 @@ class TdxBarPainter : public TObject {
   virtual void PaintOwnBarBackground(TdxBarControl*, HDC) const {}
   // The bar's background over its client area, where no item covered it.
   virtual void PrepareBarBackground(TCustomdxBarControl* ABarControl) const {
-    ABarControl->DrawBackgroundRect(ABarControl->cxCanvas()->Handle(), ABarControl->ClientRect(), false, clNone,
+    ABarControl->DrawBackgroundRect(ABarControl->cxCanvas()->Handle(), ABarControl->ClientRect(), true, clNone,
                                     ABarControl->GetToolbarBrush());
   }
   virtual bool NeedsDoubleBuffering() const { return false; }
@@ -182,6 +182,11 @@ class TdxBarPainter : public TObject {
                       bool AOpaque) const;
   // What the drawing operations of an item read of it and its bar.
   void FillItemPaintValues(TdxBarItemControl* AControl, TdxBarItemPaintValues& AValues) const;
+  // A bar's background: ADestR is the place on the DC, ASourceR the same
+  // pixels in the bar window's coordinates (window, not client), so the
+  // pictures that span the whole window or continue the dock's are placed
+  // without asking what the DC stands for. The docked, floating, status-bar
+  // and parent fills below take their rectangles the same way.
   virtual void BarDrawBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
                                  const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const;
   virtual void DockControlFillBackground(TdxDockControl* ADock, HDC DC, const TRect& ADestR, const TRect& ASourceR,
@@ -606,8 +611,11 @@ class TdxBarPainter : public TObject {
   virtual void BarDrawStatusBarBorder(TdxBarControl* ABarControl, HDC DC, const TRect& R, HBRUSH ABrush) const;
   virtual void BarDrawStatusBarGrip(TdxBarControl* ABarControl, HDC DC, const TRect& R, HBRUSH ABrush) const;
   virtual void PaintSizeGrip(TdxBarControl* ABarControl, HDC DC, const TRect& R) const;
+  // AWholeR: the whole window, in its own coordinates, that one status-bar
+  // picture spans.
   virtual void StatusBarFillBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
-                                       const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const;
+                                       const TRect& ASourceR, const TRect& AWholeR, HBRUSH ABrush,
+                                       TColor AColor) const;
   void BarFillParentBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR, const TRect& ASourceR,
                                HBRUSH ABrush, TColor AColor) const;
   virtual void BarDrawDockedBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR,

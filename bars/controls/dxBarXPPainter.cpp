@@ -329,13 +329,13 @@ void TdxBarXPPainter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, HDC DC,
 
 void TdxBarXPPainter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ARect, HBRUSH ABrush,
                                         bool AHorizontal) const {
-  ABarControl->DrawBackgroundRect(DC, ARect, false, clNone, ABrush);
+  ABarControl->DrawBackgroundRect(DC, ARect, true, clNone, ABrush);
   XPDrawPart(totToolBar, DC, AHorizontal ? TP_SEPARATORVERT : TP_SEPARATOR, TS_NORMAL, ARect);
 }
 
 void TdxBarXPPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, const TRect& ARect,
                                           HBRUSH ABrush) const {
-  ABarControl->DrawBackgroundRect(DC, ARect, false, clNone, ABrush);
+  ABarControl->DrawBackgroundRect(DC, ARect, true, clNone, ABrush);
   TRect R = ARect;
   TdxBar* bar = ABarControl->Bar();
   if (bar && bar->BorderStyle() == bbsNone)
@@ -587,11 +587,12 @@ void TdxBarXPPainter::FillColorCell(TdxBarItemControlDrawParams* AParams, const 
 }
 
 void TdxBarXPPainter::StatusBarFillNativeBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
-                                                    const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const {
+                                                    const TRect& ASourceR, const TRect& AWholeR, HBRUSH ABrush,
+                                                    TColor AColor) const {
   TBitmap* cache = ABarControl ? ABarControl->BackgroundTempBitmap() : nullptr;
-  const TRect whole = ABarControl ? ABarControl->ClientRect() : TRect();
+  const TRect& whole = AWholeR;
   if (!cache || !dxAcquireThemeHandle(totStatus) || whole.IsEmpty()) {
-    TdxBarPainter::StatusBarFillBackground(ABarControl, DC, ADestR, ASourceR, ABrush, AColor);
+    TdxBarPainter::StatusBarFillBackground(ABarControl, DC, ADestR, ASourceR, AWholeR, ABrush, AColor);
     return;
   }
   if (cache->Empty()) {
