@@ -250,12 +250,18 @@ int TdxBarSkinPainter::GripperSize(TCustomdxBarControl* ABarControl) const {
 // Fading
 // ---------------------------------------------------------------------------
 
-// R and the DC are in the client area's coordinates.
+// The fade runs between the idle and the hot mark.
 void TdxBarSkinPainter::DrawMarkFadingImage(TdxBarControl* ABarControl, HDC DC, bool AHot, const TRect& R) const {
+  DrawDockedMark(ABarControl, DC, AHot ? msSelected : msNone, R);
+}
+
+// R and the DC are in the client area's coordinates.
+void TdxBarSkinPainter::DrawDockedMark(TdxBarControl* ABarControl, HDC DC, TdxBarMarkState AState,
+                                       const TRect& R) const {
   TdxSkinElement* element = MarkElement(ABarControl->IsMainMenu(), ABarControl->IsDockedLeftOrRight());
   const TPoint offset = ABarControl->GetClientOffset();
   FillParentBackgroundIfNeeded(DC, R, cxShiftRect(R, offset.X, offset.Y), element, ABarControl);
-  DrawSkinElement(element, DC, R, 0, AHot ? esHot : esNormal);
+  DrawSkinElement(element, DC, R, 0, dxBarSkinDockedMarkState(AState));
 }
 
 void TdxBarSkinPainter::DrawButtonFadingImage(TdxBarItemControlDrawParams* AParams) const {
@@ -389,7 +395,7 @@ void TdxBarSkinPainter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC 
 }
 
 void TdxBarSkinPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, const TRect& R, HBRUSH) const {
-  DrawMarkFadingImage(ABarControl, DC, ABarControl->MarkState() != msNone, R);
+  DrawDockedMark(ABarControl, DC, ABarControl->MarkState(), R);
 }
 
 void TdxBarSkinPainter::BarDrawFloatingBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR,

@@ -75,6 +75,9 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   // A caption button of a floating toolbar: the window button in the mark
   // state's element state, then glyph AGlyphIndex of the glyph strip.
   void DrawCaptionButton(HDC DC, const TRect& R, TdxBarMarkState AState, int AGlyphIndex) const;
+  // A docked toolbar's mark in the element state of its mark state, over the
+  // bar's parent background where the element lets it through.
+  void DrawDockedMark(TdxBarControl* ABarControl, HDC DC, TdxBarMarkState AState, const TRect& R) const;
   int GripperSize(TCustomdxBarControl* ABarControl) const;
   // The frames of a running fade over a glyph frame and over a split button's arrow part.
   bool DrawGlyphFadingImage(TdxBarItemControl* AControl, HDC DC, const TRect& R, bool AIsSplit) const;

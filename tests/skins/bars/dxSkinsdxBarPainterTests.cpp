@@ -785,6 +785,26 @@ TEST_F(TSkinBarMenuTest, MarkFadeFramesShowTheDockWhereTheMarkIs) {
   }
 }
 
+// A docked mark is its element, idle while the mark is, hot while it is hot
+// or pressed.
+TEST_F(TSkinBarMenuTest, DockedMarkIsIdleOrHot) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_TRUE(control->HasMark());
+  const TdxBarPainter* painter = control->Painter();
+  const TRect mark = control->GetMarkRect();
+  for (auto [state, element] : {std::pair{msNone, esNormal}, std::pair{msSelected, esHot}, std::pair{msPressed, esHot}}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    control->ChangeMarkState(state);
+    TPaintDib dib(mark.Right, mark.Bottom);
+    painter->PaintBarWindowFrame(control, dib.DC(), mark, nullptr);
+    const DWORD c = SkinBarFrame(kBarCustomize, element);
+    EXPECT_EQ(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF), dib.At(mark.Right - 2, (mark.Top + mark.Bottom) / 2));
+  }
+  control->ChangeMarkState(msNone);
+  PumpQueuedMessages();
+}
+
 // A selected split entry of a menu shows the split-label element only up to
 // its arrow part, which stays free for the arrow's own drawing.
 TEST_F(TSkinBarMenuTest, SplitMenuEntryLabelStopsShortOfItsArrow) {
