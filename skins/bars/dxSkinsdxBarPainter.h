@@ -208,8 +208,8 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   void DropDownListBoxDrawBorder(HDC DC, TColor AColor, const TRect& R) const override;
 
   // Edits, combos, colour combos and spin edits (dxSkinsdxBarPainterEdits.cpp).
-  // As in the base painter, the colour-combo, spin-edit, progress, date
-  // navigator and in-place sub-item operations below have no caller in this
+  // As in the base painter, this painter's colour-combo, spin-edit, progress,
+  // date navigator and in-place sub-item operations have no caller in this
   // system: no item is of those kinds.
   TColor EditGetEnabledBkColor() const override;
   TColor EditGetDisabledBkColor(const TdxBarItemPaintValues& AValues) const override;
