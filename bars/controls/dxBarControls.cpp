@@ -1017,16 +1017,11 @@ void TCustomdxBarControl::Resize() {
 void TCustomdxBarControl::PaintBar() {
   FCanvas->SaveClipRegion();
   PaintItemControls();
-  DrawBackgroundRect(FCanvas->Handle(), ClientRect(), false, clNone, GetToolbarBrush());
+  DrawBackgroundRect(FCanvas->Handle(), ClientRect(), true, clNone, GetToolbarBrush());
   FCanvas->RestoreClipRegion();
 }
 
 HDC TCustomdxBarControl::GetNonClientDC(HRGN) { return GetWindowDC(WindowHandle()); }
-
-TPoint TCustomdxBarControl::PaintOriginInWindow(HDC DC) {
-  TcxCanvas* canvas = cxCanvas();
-  return canvas && DC == canvas->Handle() ? GetClientOffset() : TPoint();
-}
 
 void TCustomdxBarControl::ReleaseNonClientDC(HDC DC) {
   if (DC) ReleaseDC(WindowHandle(), DC);
@@ -1101,12 +1096,13 @@ void TCustomdxBarControl::DrawDesignSelection(TcxCanvas* ACanvas, TdxBarItemCont
 
 void TCustomdxBarControl::DrawBackgroundRect(HDC DC, const TRect& ARect, bool AInClientCoords, TColor AColor,
                                              HBRUSH ABrush) {
-  TRect r = ARect;
+  // The painter takes the place on the DC and the same pixels in the window.
+  TRect source = ARect;
   if (AInClientCoords) {
     const TPoint offset = GetClientOffset();
-    r = TRect(r.Left + offset.X, r.Top + offset.Y, r.Right + offset.X, r.Bottom + offset.Y);
+    source = TRect(source.Left + offset.X, source.Top + offset.Y, source.Right + offset.X, source.Bottom + offset.Y);
   }
-  GetPainter()->BarDrawBackground(this, DC, r, r, ABrush, AColor);
+  GetPainter()->BarDrawBackground(this, DC, ARect, source, ABrush, AColor);
 }
 
 void TCustomdxBarControl::DrawBackgroundInRegion(HDC DC, HRGN ARegion) {

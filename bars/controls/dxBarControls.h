@@ -278,6 +278,10 @@ class TCustomdxBarControl : public TCustomControl,
                                bool& AOnSeparator);
 
   // Painting.
+  // The bar's background in ARect. AInClientCoords: the DC and ARect are in
+  // the client area's coordinates (the bar's canvas, an item's fade frame);
+  // otherwise in the window's (the frame's DC). The DC itself says nothing:
+  // a bitmap may stand for either.
   virtual void DrawBackgroundRect(HDC DC, const TRect& ARect, bool AInClientCoords, TColor AColor, HBRUSH ABrush);
   // The bar's background inside a region (window coordinates at the origin).
   void DrawBackgroundInRegion(HDC DC, HRGN ARegion);
@@ -298,11 +302,6 @@ class TCustomdxBarControl : public TCustomControl,
   void UpdateCanvasFont();
   virtual bool HasNonClientArea() { return true; }
   virtual TPoint GetClientOffset() { return TPoint(); }
-  // Where the origin of a DC the bar paints on lies in its window: the
-  // client area's corner for the bar's own canvas, the window's corner for
-  // any other (the frame's). Backgrounds that span the whole window or go on
-  // beyond it (the dock's picture) are placed by it.
-  TPoint PaintOriginInWindow(HDC DC);
   virtual void PaintNonClientArea(HDC) {}
   // The DC the non-client area is painted on (the window DC in the base).
   virtual HDC GetNonClientDC(HRGN AUpdateRegion);

@@ -156,13 +156,20 @@ BOOL CALLBACK CollectWorkArea(HMONITOR AMonitor, HDC, LPRECT, LPARAM AData) {
   return TRUE;
 }
 
-// The two looks of a part, drawn into 32-bit bitmaps of its size.
+// The two looks of a part, drawn into 32-bit bitmaps of its size. The part
+// is drawn where it lies in the client area, with the bitmap's origin moved
+// there, so that what it shows of the bar's background comes from its place.
 void CaptureFrames(const TRect& APart, TBitmap*& AFirst, TBitmap*& ASecond, bool AOpaque,
                    const std::function<void(HDC, int, const TRect&)>& ADraw) {
-  const TRect r(0, 0, APart.Width(), APart.Height());
   auto make = [&](int AState) {
-    auto* bitmap = Make<TcxBitmap32>(r.Width(), r.Height(), true);
-    ADraw(bitmap->Canvas()->Handle(), AState, r);
+    auto* bitmap = Make<TcxBitmap32>(APart.Width(), APart.Height(), true);
+    HDC DC = bitmap->Canvas()->Handle();
+    POINT origin{};
+    SetViewportOrgEx(DC, -APart.Left, -APart.Top, &origin);
+    {
+      TFinally restore{[&] { SetViewportOrgEx(DC, origin.x, origin.y, nullptr); }};
+      ADraw(DC, AState, APart);
+    }
     if (AOpaque) bitmap->MakeOpaque();
     return static_cast<TBitmap*>(bitmap);
   };
@@ -195,6 +202,8 @@ class TdxBarControlMarkFadingHelper : public TdxFadingObjectHelper {
   TdxBarControl* FOwner;
 };
 IMPLEMENT_CLASS(TdxBarControlMarkFadingHelper, TdxFadingObjectHelper, nullptr)
+
+TdxFadingObjectHelper* TdxBarControl::MarkFadingHelper() const { return FMarkFadingHelper; }
 
 class TdxBarControlMDIButtonFadingHelper : public TdxFadingObjectHelper {
   DECLARE_CLASS(TdxBarControlMDIButtonFadingHelper, TdxFadingObjectHelper)
