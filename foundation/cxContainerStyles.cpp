@@ -418,7 +418,10 @@ void TcxContainerStyle::SetFont(TFont* AValue) {
     return;
   }
   TcxContainerStyle* base = BaseStyle();
+  // The font's change is reported at once, to handlers that may free the style.
+  TAliveScope alive{base};
   if (base->StyleData.Font && AValue) base->StyleData.Font->Assign(AValue);
+  if (!alive) return;
   base->SetValueAssigned(csvFont);
   base->MarkModified();
 }
@@ -489,21 +492,20 @@ void TcxContainerStyle::HandleFontChange(TObject*) {
 void TcxContainerStyle::UpdateFont() {
   if (FDirectAccessMode || !IsBaseStyle() || !StyleData.Font || FAssignedValues.Contains(csvFont)) return;
   ++FFontAssignedValueLockCount;
-  try {
-    if (TcxContainerStyle* s = FindAssignedStyle(csvFont)) {
-      if (s->Font()) StyleData.Font->Assign(s->Font());
-    } else {
-      TcxContainer* container = Container();
-      if (!container || !container->ParentFont()) {
-        TObjectPtr<TFont> fresh(Make<TFont>());
-        StyleData.Font->Assign(fresh.get());
-      }
+  // The font's change reaches OnChanged, whose handler may free the style.
+  TAliveScope alive{this};
+  TFinally unlock{[&] {
+    if (alive) --FFontAssignedValueLockCount;
+  }};
+  if (TcxContainerStyle* s = FindAssignedStyle(csvFont)) {
+    if (s->Font()) StyleData.Font->Assign(s->Font());
+  } else {
+    TcxContainer* container = Container();
+    if (!container || !container->ParentFont()) {
+      TObjectPtr<TFont> fresh(Make<TFont>());
+      StyleData.Font->Assign(fresh.get());
     }
-  } catch (...) {
-    --FFontAssignedValueLockCount;
-    throw;
   }
-  --FFontAssignedValueLockCount;
 }
 
 void TcxContainerStyle::ParentFontChanged() { UpdateFont(); }
@@ -728,9 +730,15 @@ void TcxStyleController::UnregisterStyleListener(TcxContainerStyle* AStyle) {
 }
 
 void TcxStyleController::StyleChanged(TObject*) {
+  // The handler, and each listener's container after it, may free the
+  // controller.
+  TAliveScope alive{this};
   if (OnStyleChanged) OnStyleChanged(this);
-  if (FIsDestruction) return;
-  for (int i = 0; i < FListeners->Count(); ++i) Listener(i)->HandleControllerChange();
+  if (!alive || FIsDestruction) return;
+  for (int i = 0; i < FListeners->Count(); ++i) {
+    Listener(i)->HandleControllerChange();
+    if (!alive) return;
+  }
 }
 
 void TcxStyleController::ScaleFont(int M, int D) {

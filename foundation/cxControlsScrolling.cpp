@@ -410,7 +410,11 @@ int cxWheelScrollSteps(UINT ASystemLines, int APageLines) {
 }
 
 bool TcxControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  bool handled = false;
+  // OnMouseWheel may free the control.
+  if (!CallUserCode({this}, [&] { handled = TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos); }))
+    return true;
+  if (handled) return true;
   const TScrollStyle kind = MouseWheelScrollKind();
   if (kind == ssNone) return false;
   UINT lines = 3;

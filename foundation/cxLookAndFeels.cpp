@@ -269,6 +269,9 @@ void TcxLookAndFeel::RaiseChange(TcxLookAndFeelValues AChangedValues) {
   // Each follower present when the change started hears of it once: one
   // that is freed or leaves meanwhile is skipped, one that joins meanwhile
   // has read the new state already.
+  // A follower's handler (a control that repaints, a style that reports its
+  // change) may free this look-and-feel.
+  TAliveScope alive{this};
   const int count = FChangeListenerList->Count();
   if (count > 0) {
     std::vector<TObject*> followers;
@@ -278,6 +281,7 @@ void TcxLookAndFeel::RaiseChange(TcxLookAndFeelValues AChangedValues) {
       if (!FChangeListenerList || FChangeListenerList->IndexOf(object) < 0) continue;
       if (auto* follower = dynamic_cast<IcxLookAndFeelFollower*>(object))
         follower->HandleMasterChange(this, AChangedValues);
+      if (!alive) return;
     }
   }
   if (OnChanged.Assigned()) OnChanged(this, AChangedValues);

@@ -6,10 +6,13 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -275,6 +278,45 @@ TEST(cxContainerStyleController, FontScaledOnceAlongTheChain) {
   user->ScaleFont(2, 1);
   owner->ScaleFont(2, 1);
   EXPECT_EQ(owner->Style()->Font()->Size(), 20);
+}
+
+// OnStyleChanged may free the controller, and with it the style whose change
+// it reports: neither the controller nor the style goes on after it, and the
+// styles that use the controller fall back to the default one.
+TEST(cxContainerStyleController, AChangeHandlerThatFreesTheControllerEndsThere) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    void Free(TObject* Sender) {
+      ++Frees;
+      TObject::Free(Sender);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TcxContainerStyle*)> change;
+  } cases[] = {
+      {"a colour", [](TcxContainerStyle* s) { s->SetColor(clTeal); }},
+      {"a font", [](TcxContainerStyle* s) {
+         Owned<TFont> font(Make<TFont>());
+         font->SetSize(20);
+         s->SetFont(font.get());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDefaultController defaults;
+    auto users = MakeStyles();
+    auto* controller = Make<TcxStyleController>(nullptr);
+    users->Style()->SetStyleController(controller);
+    TFreer freer;
+    controller->OnStyleChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    {
+      TFreedMemoryKept kept;
+      c.change(controller->Style());
+    }
+    EXPECT_EQ(freer.Frees, 1);
+    EXPECT_EQ(users->Style()->ActiveStyleController(), defaults.Controller.get());
+  }
 }
 
 // ---------------------------------------------------------------------------

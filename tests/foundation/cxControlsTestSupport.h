@@ -40,3 +40,93 @@ class TTimerStandIn {
   }
   TcxSetTimerProc previous_;
 };
+
+#include "platform/gui/Controls.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+// Mouse input through the system's input queue, as a user gives it: the hooks,
+// the capture and the window under the pointer decide where it goes.
+namespace cxmouse {
+
+// A move of the pointer to a screen point, with the button flags given (a
+// press or release happens where the pointer then is).
+inline INPUT At(const TPoint& AScreen, DWORD AFlags = 0) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(AScreen.X, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = MulDiv(AScreen.Y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | AFlags;
+  return in;
+}
+
+// A press or release where the pointer is, without moving it.
+inline INPUT Button(DWORD AFlags) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = AFlags;
+  return in;
+}
+
+// A client point of a control on the screen.
+inline TPoint OnScreen(TControl* AControl, const TPoint& AClient) { return AControl->ClientToScreen(AClient); }
+
+// Queues the input; whoever pumps next (the test, or a loop the input starts)
+// receives it in order.
+inline void Send(std::vector<INPUT> AInputs) {
+  const UINT sent = SendInput(static_cast<UINT>(AInputs.size()), AInputs.data(), sizeof(INPUT));
+  EXPECT_EQ(sent, AInputs.size()) << "SendInput refused the input";
+}
+
+// Sends the input and handles everything it brings.
+inline void Give(std::vector<INPUT> AInputs) {
+  Send(std::move(AInputs));
+  PumpQueuedMessages();
+}
+
+// Input the user gives a little later: once a loop that runs by then (a nested
+// one the earlier input started, say) handles the message After posts. Under
+// load all queued input may reach the system at once, and a loop that reads
+// the pointer's position when it starts would see where it ends up.
+class TLaterInput {
+ public:
+  TLaterInput() {
+    static const wchar_t* const kClass = L"cxTestLaterInput";
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = &Proc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = kClass;
+      RegisterClassW(&wc);
+      registered = true;
+    }
+    FWnd = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~TLaterInput() { DestroyWindow(FWnd); }
+  TLaterInput(const TLaterInput&) = delete;
+  TLaterInput& operator=(const TLaterInput&) = delete;
+
+  void After(std::vector<INPUT> AInputs) {
+    FInputs = std::move(AInputs);
+    PostMessageW(FWnd, WM_APP, 0, 0);
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
+    if (AMsg == WM_APP)
+      if (auto* self = reinterpret_cast<TLaterInput*>(GetWindowLongPtrW(AWnd, GWLP_USERDATA))) {
+        Send(std::exchange(self->FInputs, {}));
+        return 0;
+      }
+    return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
+  }
+  HWND FWnd = nullptr;
+  std::vector<INPUT> FInputs;
+};
+
+}  // namespace cxmouse

@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,6 +122,12 @@ struct ControlFixture {
       c.SetScrollBarInfo(AKind == sbVertical ? sbHorizontal : sbVertical, 0, 0, 1, 10, 0, true, true);
     };
     control->RecalcScrollBars();
+  }
+  // A real press at one client point and a move to another, each handled.
+  void DragTo(const TPoint& AFrom, const TPoint& ATo) {
+    PlaceCursor(control, AFrom);
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+    cxmouse::Give({cxmouse::At(cxmouse::OnScreen(control, ATo))});
   }
   // Puts the cursor over a client point of a control and drops the mouse
   // messages that the move queued.
@@ -262,14 +270,16 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
 }
 
 // A handler at the end of a drag and drop may free the control: the release
-// or the cancelled mode that ended it touches nothing of it afterwards.
+// or the cancelled mode that ended it touches nothing of it afterwards (freed
+// memory is kept filled, so a read faults and a write is reported).
 TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
   struct Case {
     const char* name;
     std::function<void(HWND)> end;
     bool accepted;
   } cases[] = {
-      {"release", [](HWND w) { SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(60, 60)); }, true},
+      {"release", [](HWND) { cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)}); }, true},
+      // The system sends it when something else takes the mouse.
       {"cancel mode", [](HWND w) { SendMessageW(w, WM_CANCELMODE, 0, 0); }, false},
   };
   for (const Case& c : cases) {
@@ -283,19 +293,102 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
     ups.Count = &mouseUps;
     f.control->OnMouseUp = TMouseEvent::Bind<&TUps::Up>(&ups);
     f.control->DragAndDropAllowed = true;
-    f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
-    f.Send(WM_MOUSEMOVE, MK_LBUTTON, 60, 60);
+    f.DragTo(TPoint(20, 20), TPoint(60, 60));
     ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
     const HWND wnd = f.Wnd();
     TTestControl* control = f.control;
     gAfterDragAndDropEnds = [control] { TObject::Free(control); };
-    c.end(wnd);
+    {
+      TFreedMemoryKept kept;
+      c.end(wnd);
+    }
     gAfterDragAndDropEnds = nullptr;
     EXPECT_FALSE(IsWindow(wnd));
     EXPECT_EQ(f.form->ControlCount(), 0);
     ASSERT_EQ(gDragAndDropEnds.size(), 1u);
     EXPECT_EQ(gDragAndDropEnds[0], c.accepted);
     EXPECT_EQ(mouseUps, 0);
+    Screen->SetCursor(crDefault);
+  }
+}
+
+// Along the mouse's road through the control, a handler may free it: a move
+// handler while the automatic drag waits for the threshold or while the own
+// drag and drop starts, the capture holder told to let go as the drag and drop
+// ends. The road stops there: nothing of the control is touched again.
+TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    int FarFrom = INT_MAX;
+    std::function<void()> OnPress;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) {
+      if (OnPress) OnPress();
+    }
+    void Move(TObject* Sender, TShiftState, int X, int) {
+      if (X < FarFrom || Frees++ > 0) return;
+      TObject::Free(Sender);
+    }
+  };
+  struct THolder : TObject, IcxCaptureHolder {
+    TObject* Victim = nullptr;
+    void CancelCapture() override {
+      if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ControlFixture&, TFreer&, THolder&)> run;
+  } cases[] = {
+      {"automatic drag, a move while it waits for the threshold",
+       [](ControlFixture& f, TFreer& freer, THolder&) {
+         f.control->SetDragMode(dmAutomatic);
+         freer.FarFrom = 30;
+         ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+         // The move comes once the press waits for the threshold.
+         cxmouse::TLaterInput later;
+         const TPoint away = cxmouse::OnScreen(f.control, {60, 20});
+         freer.OnPress = [&later, away] {
+           later.After({cxmouse::At(away), cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+         };
+         THangGuard guard([] { ReleaseCapture(); });
+         cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+         EXPECT_FALSE(guard.Fired());
+       }},
+      {"own drag and drop, a move that starts it",
+       [](ControlFixture& f, TFreer& freer, THolder&) {
+         f.control->DragAndDropAllowed = true;
+         freer.FarFrom = 30;
+         f.DragTo(TPoint(20, 20), TPoint(60, 20));
+         cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+       }},
+      {"own drag and drop, the capture holder as it ends",
+       [](ControlFixture& f, TFreer&, THolder& holder) {
+         f.control->DragAndDropAllowed = true;
+         f.DragTo(TPoint(20, 20), TPoint(60, 20));
+         ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
+         f.control->SetMouseCaptureObject(&holder);
+         holder.Victim = f.control;
+         cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlFixture f;
+    TFreer freer;
+    THolder holder;
+    f.control->OnMouseMove = TMouseMoveEvent::Bind<&TFreer::Move>(&freer);
+    f.control->OnMouseDown = TMouseEvent::Bind<&TFreer::Down>(&freer);
+    const HWND wnd = f.Wnd();
+    {
+      TFreedMemoryKept kept;
+      c.run(f, freer, holder);
+      PumpQueuedMessages();
+    }
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(f.form->ControlCount(), 0);
+    EXPECT_EQ(DragObject(), nullptr);
+    EXPECT_TRUE(gDragAndDropEnds.empty());
+    EXPECT_NE(GetCapture(), wnd);
     Screen->SetCursor(crDefault);
   }
 }
