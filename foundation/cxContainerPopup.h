@@ -94,6 +94,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void CMMouseLeave(TCMMouseEnterLeave& Message);
   void DXMClosePopupWindow(TMessage& Message);
   void DXMShowPopupWindow(TMessage& Message);
+  void DXMCloseHiddenPopup(TMessage& Message);
 
  private:
   friend bool cxPopupClickDecision(HWND AWnd, UINT AMsg, const TPoint& APoint);

@@ -474,3 +474,32 @@ TEST(cxCustomPopupWindow, OwnerTakesTheFocusBackWhenThePopupHides) {
   PumpQueuedMessages();
   EXPECT_EQ(GetFocus(), t.Owner->WindowHandle());
 }
+
+// A popup whose window is destroyed while it is open (its owner form's window
+// goes, or whoever holds the handle destroys it) is closed, with its
+// notifications, and opens again with a new window; with TerminateOnDestroy
+// the application is asked to end.
+TEST(cxCustomPopupWindow, AWindowDestroyedUnderAnOpenPopupClosesIt) {
+  for (bool captureFocus : {false, true})
+    for (bool terminate : {false, true}) {
+      SCOPED_TRACE(std::string(captureFocus ? "capturing the focus" : "without the focus") +
+                   (terminate ? ", terminating" : ""));
+      TPopupOnForm t;
+      t.Popup->SetCaptureFocus(captureFocus);
+      t.Popup->SetTerminateOnDestroy(terminate);
+      t.Popup->Popup(t.Content);
+      ASSERT_TRUE(t.Popup->IsVisible());
+      t.Log.clear();
+      DestroyWindow(t.Popup->WindowHandle());
+      EXPECT_FALSE(t.Popup->IsVisible());
+      EXPECT_EQ(cxVisiblePopupCount(), 0);
+      EXPECT_EQ(t.Log, (std::vector<std::string>{"popup closing (hidden)", "popup closed (hidden)"}));
+      MSG quit;
+      EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, terminate);
+      // It opens again, in a window of its own.
+      t.Popup->Popup(t.Content);
+      EXPECT_TRUE(t.Popup->IsVisible());
+      EXPECT_TRUE(IsWindowVisible(t.Popup->WindowHandle()));
+      t.Popup->CloseUp();
+    }
+}
