@@ -561,9 +561,7 @@ TEST(cxControls, WheelScrollsLinesAndOneScreenAtATimeStaysBounded) {
 }
 
 TEST(cxControls, PanningTable) {
-  const TRect screen(0, 0, 1024, 768);
-  // A second monitor right of the first one, where panning starts at (1500, 400).
-  const TRect second(1024, 0, 2304, 1024);
+  // A 1024 x 768 primary monitor and a second one right of it.
   struct Case {
     const char* name;
     TPoint p;
@@ -571,7 +569,6 @@ TEST(cxControls, PanningTable) {
     TcxDirection direction;
     int speed;
     TPoint origin = TPoint(500, 400);
-    const TRect* monitor = nullptr;
   } cases[] = {
       {"inside the marker", {505, 410}, true, true, dirNone, 0},
       {"20 below", {500, 420}, true, true, dirDown, 2},
@@ -581,12 +578,15 @@ TEST(cxControls, PanningTable) {
       {"only horizontal bar: vertical moves are neutral", {500, 700}, true, false, dirNone, 0},
       {"only horizontal bar", {530, 700}, true, false, dirRight, 4},
       {"second monitor, only vertical bar: any x on it is neutral", {2200, 405}, false, true, dirNone, 0,
-       {1500, 400}, &second},
+       {1500, 400}},
       {"second monitor, only horizontal bar: any y on it is neutral", {1500, 900}, true, false, dirNone, 0,
-       {1500, 400}, &second},
+       {1500, 400}},
+      {"only vertical bar: sideways onto the next monitor is neutral", {1500, 400}, false, true, dirNone, 0},
+      {"only horizontal bar: down onto a monitor below is neutral", {500, 1500}, true, false, dirNone, 0},
+      {"only vertical bar: onto the next monitor and down", {1500, 440}, false, true, dirDown, 6},
   };
   for (const Case& c : cases) {
-    const TcxPanningStep step = cxPanningStepAt(c.origin, c.p, 29, c.h, c.v, c.monitor ? *c.monitor : screen);
+    const TcxPanningStep step = cxPanningStepAt(c.origin, c.p, 29, c.h, c.v);
     EXPECT_EQ(step.Direction, c.direction) << c.name;
     EXPECT_EQ(step.Speed, c.speed) << c.name;
     EXPECT_EQ(step.Moved, c.direction != dirNone) << c.name;
@@ -655,16 +655,18 @@ class TSideBySideMonitors {
 
 }  // namespace
 
-// Along an axis without a bar the neutral zone spans the monitor the panning
-// started on: a move far along it, beyond the primary screen, scrolls nothing.
-TEST(cxControls, PanningOnASecondMonitorIsNeutralAcrossThatMonitor) {
+// Along an axis without a bar the neutral zone spans the whole screen, every
+// monitor of it: a move far along that axis, beyond the primary screen or
+// onto the next monitor, scrolls nothing.
+TEST(cxControls, PanningIsNeutralAlongAnAxisWithoutABarOnEveryMonitor) {
   struct Case {
     const char* name;
     TScrollBarKind bar;
-    TPoint to;  // screen
+    TPoint origin, to;  // screen
   } cases[] = {
-      {"only vertical bar, far right", sbVertical, {3900, 300}},
-      {"only horizontal bar, far down", sbHorizontal, {900, 2900}},
+      {"only vertical bar, far right on the second monitor", sbVertical, {900, 300}, {3900, 300}},
+      {"only horizontal bar, far down on the second monitor", sbHorizontal, {900, 300}, {900, 2900}},
+      {"only vertical bar, sideways from the first monitor onto the second", sbVertical, {300, 300}, {1500, 300}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -672,7 +674,7 @@ TEST(cxControls, PanningOnASecondMonitorIsNeutralAcrossThatMonitor) {
     TSideBySideMonitors monitors;
     ControlFixture f;
     f.ShowOnlyBar(c.bar);
-    const TPoint origin(900, 300);
+    const TPoint origin = c.origin;
     SetCursorPos(origin.X, origin.Y);
     PumpQueuedMessages();
     MSG drop;
