@@ -112,13 +112,26 @@ void TcxContainerViewInfo::RenderBorder(TcxCanvas* ACanvas, const TRect& R) {
 // TcxContainerStyle
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The container's style values by the names GetStyleValueName gives them, as
+// the elements of the published set of assigned values.
+enum class TcxStoredStyleValue : int {};
+DECLARE_ENUM_INFO(TcxStoredStyleValue, L"BorderColor, BorderStyle, Color, Edges, Font, HotTrack, Shadow, TextColor, "
+                                       L"TextStyle, TransparentBorder")
+using TcxStoredStyleValues = TSet<TcxStoredStyleValue, 64>;
+
+}  // namespace
+
 BEGIN_CLASS(TcxContainerStyle, TcxInterfacedPersistent, nullptr)
   using S = TcxContainerStyle;
   b.template Constructor<TPersistent*, TcxContainerStateItem, TcxContainerStyle*, bool>();
-  // The set as bits (value n is bit n). Not stored: reading a value marks it
-  // assigned, so the stream holds each assigned value once.
-  b.Prop(L"AssignedValues", [](S* s) { return static_cast<Int64>(s->AssignedValues().ToBits()); },
-         [](S* s, Int64 v) { s->SetAssignedValues(TcxContainerStyleValues::FromBits(static_cast<UInt64>(v))); })
+  // The set of the values by their names (value n is bit n). Not stored:
+  // reading a value marks it assigned, so the stream holds each assigned value
+  // once; a definition may still give the set, an empty one included.
+  b.Prop(L"AssignedValues",
+         [](S* s) { return TcxStoredStyleValues::FromBits(s->AssignedValues().ToBits()); },
+         [](S* s, TcxStoredStyleValues v) { s->SetAssignedValues(TcxContainerStyleValues::FromBits(v.ToBits())); })
       .Stored = [](TObject*) { return false; };
   b.Prop(L"BorderColor", &S::BorderColor, &S::SetBorderColor, ColorTypeInfo()).Stored = [](TObject* o) {
     return StyleValueStored(o, csvBorderColor);

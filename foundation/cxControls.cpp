@@ -34,6 +34,7 @@ BEGIN_CLASS(TcxControl, TCustomControl, (ConstructWith<TcxControl, TComponent>))
   b.Message<&TcxControl::CMVisibleChanged>(CM_VISIBLECHANGED);
   b.Message<&TcxControl::CMInvalidate>(CM_INVALIDATE);
   b.Message<&TcxControl::CMDesignHitTest>(CM_DESIGNHITTEST);
+  b.Message<&TcxControl::CMTabStopChanged>(CM_TABSTOPCHANGED);
 END_CLASS
 
 TcxControl::TcxControl(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -45,6 +46,10 @@ TcxControl::TcxControl(TComponent* AOwner) : TCustomControl(AOwner) {
   FScrollBars = ssBoth;
   FLastParentBackground = true;
   SetControlStyle(ControlStyle() + csParentBackground);
+  // What IsFocusAllowed answers here; a descendant that answers otherwise gets
+  // its answer in AfterConstruction, unless its constructor chose TabStop.
+  SetTabStop(true);
+  FTabStopChosen = false;
   dxGetResourceStringsRepository()->AddListener(this);
 }
 
@@ -54,7 +59,13 @@ void TcxControl::AfterConstruction() {
   // their overrides answer.
   if (HasDragImages()) SetControlStyle(ControlStyle() + csDisplayDragImage);
   SyncScrollBarObjects();
-  SetTabStop(IsFocusAllowed());
+  if (!FTabStopChosen) SetTabStop(IsFocusAllowed());
+  FConstructed = true;
+}
+
+void TcxControl::CMTabStopChanged(TMessage& Message) {
+  DispatchInherited(TcxControl::StaticClass(), &Message);
+  if (!FConstructed) FTabStopChosen = true;
 }
 
 TcxControl::~TcxControl() {

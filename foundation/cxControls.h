@@ -304,6 +304,7 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   void CMVisibleChanged(TMessage& Message);
   void CMInvalidate(TMessage& Message);
   void CMDesignHitTest(TMessage& Message);
+  void CMTabStopChanged(TMessage& Message);
 
   // The scroll-bar objects follow HasOwnScrollBars.
   void SyncScrollBarObjects();
@@ -355,6 +356,9 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   bool FUpdatingScrollBars = false;
   bool FIsScrollingContent = false;
   bool FLastParentBackground = true;
+  // A descendant's constructor set TabStop: AfterConstruction leaves it.
+  bool FTabStopChosen = false;
+  bool FConstructed = false;
   TRect FBounds;
   UINT_PTR FPanningTimerID = 0;
 };

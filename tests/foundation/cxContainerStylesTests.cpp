@@ -424,3 +424,34 @@ TEST(cxContainerStyles, StoredValuesAreTheAssignedOnes) {
   EXPECT_FALSE(read->Style()->AssignedValues().Contains(csvShadow));
   EXPECT_EQ(read->StyleOf(csDisabled)->TextColor(), clGreen);
 }
+
+// A definition may give the set of assigned values by their names, an empty
+// set too; the values given after it mark themselves assigned as ever.
+TEST(cxContainerStyles, StoredAssignedValuesAreReadAsASet) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    TcxContainerStyleValues normal, disabled;
+  } cases[] = {
+      {"empty", "  Style.AssignedValues = []\n  Style.Color = clRed\n", TcxContainerStyleValues{csvColor}, {}},
+      {"named", "  Style.AssignedValues = [Shadow, HotTrack]\n  StyleDisabled.AssignedValues = [TextColor]\n",
+       TcxContainerStyleValues{csvShadow, csvHotTrack}, TcxContainerStyleValues{csvTextColor}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("object Controller: TStoredStyleController\n") + c.lines + "end\n";
+    Owned<TMemoryStream> in(Make<TMemoryStream>()), binary(Make<TMemoryStream>());
+    in->WriteBuffer(text.data(), static_cast<int>(text.size()));
+    in->SetPosition(0);
+    ObjectTextToBinary(in.get(), binary.get());
+    binary->SetPosition(0);
+    auto read = MakeOwned<TStoredStyleController>(nullptr);
+    ReadComponentFromStream(binary.get(), read.get());
+    EXPECT_EQ(read->Style()->AssignedValues(), c.normal);
+    EXPECT_EQ(read->StyleOf(csDisabled)->AssignedValues(), c.disabled);
+  }
+  // Published as the set of the value names.
+  const TPropInfo* p = TcxContainerStyle::StaticClass()->FindProperty(L"AssignedValues");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Kind(), tkSet);
+}

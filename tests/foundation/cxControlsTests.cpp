@@ -176,6 +176,33 @@ TEST(cxControls, ActiveCanvasIsAScreenCanvasUntilTheWindowExists) {
   loose->SetParent(nullptr);
 }
 
+namespace {
+
+// A descendant whose constructor keeps it out of the tab order.
+class TUntabbedControl : public TcxControl {
+ public:
+  explicit TUntabbedControl(TComponent* AOwner) : TcxControl(AOwner) { SetTabStop(false); }
+};
+
+// A descendant that never takes the focus, and says nothing of the tab order.
+class TUnfocusableControl : public TcxControl {
+ public:
+  using TcxControl::TcxControl;
+
+ protected:
+  bool IsFocusAllowed() override { return false; }
+};
+
+}  // namespace
+
+// A control is a tab stop when it may take the focus, unless a descendant's
+// constructor decided otherwise.
+TEST(cxControls, TabStopFollowsTheFocusUnlessTheConstructorChose) {
+  EXPECT_TRUE(MakeOwned<TcxControl>(nullptr)->TabStop());
+  EXPECT_FALSE(MakeOwned<TUntabbedControl>(nullptr)->TabStop());
+  EXPECT_FALSE(MakeOwned<TUnfocusableControl>(nullptr)->TabStop());
+}
+
 TEST(cxControls, DialogCodeFromWantedKeys) {
   ControlFixture f;
   struct Case {
