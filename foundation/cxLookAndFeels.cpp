@@ -16,7 +16,7 @@
 
 // The concrete painter classes are compiled into the library as their
 // modules appear; a style whose painter is missing draws with the neutral
-// root painter until a slot is set.
+// root painter.
 #if __has_include("foundation/cxLookAndFeelPaintersStandard.h") && \
     __has_include("foundation/cxLookAndFeelPaintersStandard.cpp")
 #include "foundation/cxLookAndFeelPaintersStandard.h"
@@ -46,8 +46,6 @@ bool cxSkinsEnabled = true;
 
 namespace {
 
-TcxCustomLookAndFeelPainterClass gStylePainters[5] = {};
-
 TcxCustomLookAndFeelPainterClass BuiltInStylePainter(TcxLookAndFeelStyle AStyle) {
   switch (AStyle) {
 #ifdef CX_HAS_FLAT_PAINTERS
@@ -76,15 +74,7 @@ TcxCustomLookAndFeelPainterClass BuiltInStylePainter(TcxLookAndFeelStyle AStyle)
 }  // namespace
 
 TcxCustomLookAndFeelPainterClass cxLookAndFeelStylePainter(TcxLookAndFeelStyle AStyle) {
-  const int index = static_cast<int>(AStyle);
-  if (index < 0 || index > 4) return TcxCustomLookAndFeelPainter::Instance();
-  return gStylePainters[index] ? gStylePainters[index] : BuiltInStylePainter(AStyle);
-}
-
-void cxSetLookAndFeelStylePainter(TcxLookAndFeelStyle AStyle,
-                                  TcxCustomLookAndFeelPainterClass APainter) {
-  const int index = static_cast<int>(AStyle);
-  if (index >= 0 && index <= 4) gStylePainters[index] = APainter;
+  return BuiltInStylePainter(AStyle);
 }
 
 TcxLookAndFeelStyle cxLookAndFeelStyleFromKind(TcxLookAndFeelKind AKind) {
