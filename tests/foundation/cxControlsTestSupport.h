@@ -46,8 +46,6 @@ class TTimerStandIn {
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 // Mouse input through the system's input queue, as a user gives it: the hooks,
 // the capture and the window under the pointer decide where it goes.
 namespace cxmouse {
@@ -87,46 +85,13 @@ inline void Give(std::vector<INPUT> AInputs) {
   PumpQueuedMessages();
 }
 
-// Input the user gives a little later: once a loop that runs by then (a nested
-// one the earlier input started, say) handles the message After posts. Under
-// load all queued input may reach the system at once, and a loop that reads
-// the pointer's position when it starts would see where it ends up.
-class TLaterInput {
- public:
-  TLaterInput() {
-    static const wchar_t* const kClass = L"cxTestLaterInput";
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = &Proc;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = kClass;
-      RegisterClassW(&wc);
-      registered = true;
-    }
-    FWnd = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~TLaterInput() { DestroyWindow(FWnd); }
-  TLaterInput(const TLaterInput&) = delete;
-  TLaterInput& operator=(const TLaterInput&) = delete;
-
-  void After(std::vector<INPUT> AInputs) {
-    FInputs = std::move(AInputs);
-    PostMessageW(FWnd, WM_APP, 0, 0);
-  }
-
- private:
-  static LRESULT CALLBACK Proc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
-    if (AMsg == WM_APP)
-      if (auto* self = reinterpret_cast<TLaterInput*>(GetWindowLongPtrW(AWnd, GWLP_USERDATA))) {
-        Send(std::exchange(self->FInputs, {}));
-        return 0;
-      }
-    return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
-  }
-  HWND FWnd = nullptr;
-  std::vector<INPUT> FInputs;
-};
+// A turn of the wheel, given to the window that has the focus.
+inline INPUT Wheel(int ADelta) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  in.mi.mouseData = static_cast<DWORD>(ADelta);
+  return in;
+}
 
 }  // namespace cxmouse

@@ -1,4 +1,5 @@
-// The base control driven by window messages: its canvas without a window,
+// The base control driven as a user drives it, the mouse, the wheel and the
+// keys given through the system's input queue: its canvas without a window,
 // the keys it asks the dialog manager for, context menus and shortcuts of
 // either kind of popup menu, its own drag and drop, the scroll-bar decision,
 // the wheel and middle-button panning (the panning timer driven by posted
@@ -10,6 +11,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/gui/Forms.h"
 
+#include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
@@ -103,17 +105,21 @@ struct ControlFixture {
     control->SetParent(form.get());
     control->SetBounds(10, 10, 200, 150);
     form->Show();
+    cxtest::Activate(form->Handle());
     PumpQueuedMessages();
   }
   ~ControlFixture() { ReleaseCapture(); }
   HWND Wnd() { return control->Handle(); }
-  void Send(UINT AMsg, WPARAM AWParam, int X, int Y) {
-    SendMessageW(Wnd(), AMsg, AWParam, MAKELPARAM(static_cast<Word>(X), static_cast<Word>(Y)));
+  // A click (press and release) with a button at a client point of a control.
+  static void Click(TControl* AControl, const TPoint& P, DWORD ADown = MOUSEEVENTF_LEFTDOWN,
+                    DWORD AUp = MOUSEEVENTF_LEFTUP) {
+    cxmouse::Give({cxmouse::At(cxmouse::OnScreen(AControl, P), ADown), cxmouse::Button(AUp)});
   }
-  // A key through the application's loop, which offers it to the control first.
-  void Key(HWND AWnd, Word AKey) {
-    PostMessageW(AWnd, WM_KEYDOWN, AKey, 1);
-    Application->ProcessMessages();
+  // A key pressed and released on the keyboard while a control has the focus,
+  // through the application's loop, which offers it to the control first.
+  static void Key(TWinControl* AFocused, Word AKey) {
+    AFocused->SetFocus();
+    cxtest::PressKey(AKey);
   }
   // One bar with a range of 1000 and a page of 40, the other none.
   void ShowOnlyBar(TScrollBarKind AKind) {
@@ -146,20 +152,23 @@ struct ControlFixture {
   }
 };
 
-// Holds the Ctrl key down in the thread's keyboard state while it lives.
-class CtrlDown {
+
+// Holds a key down through real input while it lives.
+class KeyHeld {
  public:
-  CtrlDown() {
-    GetKeyboardState(saved_);
-    BYTE state[256];
-    memcpy(state, saved_, sizeof(state));
-    state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
-    SetKeyboardState(state);
-  }
-  ~CtrlDown() { SetKeyboardState(saved_); }
+  explicit KeyHeld(WORD AKey) : key_(AKey) { Send(0); }
+  ~KeyHeld() { Send(KEYEVENTF_KEYUP); }
 
  private:
-  BYTE saved_[256];
+  void Send(DWORD AFlags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key_;
+    input.ki.dwFlags = AFlags;
+    SendInput(1, &input, sizeof(input));
+    PumpQueuedMessages();
+  }
+  WORD key_;
 };
 
 }  // namespace
@@ -218,8 +227,8 @@ TEST(cxControls, DialogCodeFromWantedKeys) {
   };
   for (const Case& c : cases) {
     f.control->SetKeys(c.keys);
-    std::optional<CtrlDown> ctrl;
-    if (c.ctrl) ctrl.emplace();
+    std::optional<KeyHeld> ctrl;
+    if (c.ctrl) ctrl.emplace(VK_CONTROL);
     EXPECT_EQ(SendMessageW(f.Wnd(), WM_GETDLGCODE, 0, 0), c.code);
   }
 }
@@ -231,9 +240,9 @@ TEST(cxControls, ContextMenuOfALibraryPopupSource) {
   ASSERT_EQ(f.control->PopupMenuComponent(), menu.get());
   EXPECT_EQ(f.control->PopupMenu(), nullptr);   // the platform's query sees only its own menus
   const TPoint at = f.control->ClientToScreen(TPoint(30, 40));
-  SendMessageW(f.Wnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.Wnd()), MAKELPARAM(at.X, at.Y));
+  ControlFixture::Click(f.control, TPoint(30, 40), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
   // From the keyboard: at the client origin.
-  SendMessageW(f.Wnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.Wnd()), static_cast<LPARAM>(-1));
+  ControlFixture::Key(f.control, VK_APPS);
   ASSERT_EQ(menu->Popups.size(), 2u);
   EXPECT_EQ(menu->Popups[0], at);
   EXPECT_EQ(menu->Popups[1], f.control->ClientToScreen(TPoint(0, 0)));
@@ -257,11 +266,11 @@ TEST(cxControls, AParentControlsMenuTakesItsShortcut) {
   childMenu->ShortCutKey = 'J';
   f.control->SetPopupMenuComponent(parentMenu.get());
   child->SetPopupMenuComponent(childMenu.get());
-  f.Key(child->Handle(), 'K');
+  ControlFixture::Key(child, 'K');
   EXPECT_EQ(childMenu->ShortCutsAsked, 1);
   EXPECT_EQ(parentMenu->ShortCutsAsked, 1);
   EXPECT_EQ(child->KeyDowns, 0);
-  f.Key(child->Handle(), 'Q');
+  ControlFixture::Key(child, 'Q');
   EXPECT_EQ(child->KeyDowns, 1);
 }
 
@@ -272,18 +281,20 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
     bool accepted;
     int keyDowns;
   } cases[] = {
-      {"release", [](ControlFixture& f) { f.Send(WM_LBUTTONUP, 0, 60, 60); }, true, 0},
-      {"a key", [](ControlFixture& f) { f.Key(f.Wnd(), 'A'); }, false, 0},
+      {"release", [](ControlFixture&) { cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)}); }, true, 0},
+      {"a key", [](ControlFixture& f) { ControlFixture::Key(f.control, 'A'); }, false, 0},
+      // The system sends it when something else takes the mouse.
       {"cancel mode", [](ControlFixture& f) { SendMessageW(f.Wnd(), WM_CANCELMODE, 0, 0); }, false, 0},
   };
   for (const Case& c : cases) {
     ControlFixture f;
     f.control->DragAndDropAllowed = true;
-    f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+    ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
     EXPECT_EQ(f.control->DragAndDropState(), ddsStarting) << c.name;
-    f.Send(WM_MOUSEMOVE, MK_LBUTTON, 21, 21);   // within the drag threshold
+    cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {21, 21}))});   // within the drag threshold
     EXPECT_EQ(f.control->DragAndDropState(), ddsStarting) << c.name;
-    f.Send(WM_MOUSEMOVE, MK_LBUTTON, 60, 60);
+    cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {60, 60}))});
     EXPECT_EQ(f.control->DragAndDropState(), ddsInProcess) << c.name;
     EXPECT_EQ(f.control->DragAndDropObject()->CurMousePos, TPoint(60, 60)) << c.name;
     c.end(f);
@@ -372,10 +383,10 @@ TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
          freer.FarFrom = 30;
          ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
          // The move comes once the press waits for the threshold.
-         cxmouse::TLaterInput later;
+         std::optional<TPostedAction> later;
          const TPoint away = cxmouse::OnScreen(f.control, {60, 20});
          freer.OnPress = [&later, away] {
-           later.After({cxmouse::At(away), cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+           later.emplace([away] { cxmouse::Send({cxmouse::At(away), cxmouse::Button(MOUSEEVENTF_LEFTUP)}); });
          };
          THangGuard guard([] { ReleaseCapture(); });
          cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
@@ -423,7 +434,8 @@ TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
 TEST(cxControls, DroppingTheCaptureObjectWhileStartingCancelsTheMode) {
   ControlFixture f;
   f.control->DragAndDropAllowed = true;
-  f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+  ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
   ASSERT_EQ(f.control->DragAndDropState(), ddsStarting);
   struct THolder : TObject, IcxCaptureHolder {
     int Cancelled = 0;
@@ -444,15 +456,27 @@ TEST(cxControls, DoubleClickNeitherFocusesNorPreparesDragAndDrop) {
   ControlFixture f;
   f.control->DragAndDropAllowed = true;
   f.control->SetFocusOnClick(true);
+  ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+  // The presses carry their times: the second comes within the system's
+  // double-click time of the first, however slow the machine, and a third
+  // long after.
+  const DWORD t = GetTickCount();
+  const auto at = [](DWORD AFlags, DWORD ATime) {
+    INPUT in = cxmouse::Button(AFlags);
+    in.mi.time = ATime;
+    return in;
+  };
+  cxmouse::Give({at(MOUSEEVENTF_LEFTDOWN, t), at(MOUSEEVENTF_LEFTUP, t)});
+  ASSERT_EQ(GetFocus(), f.Wnd());
   SetFocus(f.form->Handle());
-  f.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, 20, 20);
+  cxmouse::Give({at(MOUSEEVENTF_LEFTDOWN, t + 1)});
   EXPECT_EQ(f.control->DragAndDropState(), ddsNone);
   EXPECT_NE(GetFocus(), f.Wnd());
   // A single press does both.
-  f.Send(WM_LBUTTONUP, 0, 20, 20);
-  f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+  cxmouse::Give({at(MOUSEEVENTF_LEFTUP, t + 1), at(MOUSEEVENTF_LEFTDOWN, t + 5000)});
   EXPECT_EQ(f.control->DragAndDropState(), ddsStarting);
   EXPECT_EQ(GetFocus(), f.Wnd());
+  cxmouse::Give({at(MOUSEEVENTF_LEFTUP, t + 5000)});
 }
 
 // The form still names the control its active one while the focus sits in a
@@ -485,8 +509,7 @@ TEST(cxControls, ControlFreedWhileAClickFocusesItsWindowIsLeftAlone) {
   downs.Count = &mouseDowns;
   f.control->OnMouseDown = TMouseEvent::Bind<&TDowns::Down>(&downs);
   const HWND wnd = f.Wnd();
-  PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
-  PumpQueuedMessages();
+  ControlFixture::Click(f.control, TPoint(20, 20));
   EXPECT_EQ(freer.Calls, 1);
   EXPECT_FALSE(IsWindow(wnd));
   EXPECT_EQ(f.form->ControlCount(), 0);
@@ -559,10 +582,12 @@ TEST(cxControls, WheelScrollsLinesAndOneScreenAtATimeStaysBounded) {
   ControlFixture f;
   f.ShowOnlyBar(sbVertical);
   ASSERT_TRUE(f.control->VScrollBar()->Visible());
-  const TPoint at = f.control->ClientToScreen(TPoint(20, 20));
+  // The wheel turns for the window with the focus, over the control.
+  f.control->SetFocus();
+  ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
   const auto wheel = [&](int ADelta) {
     f.control->Scrolls.clear();
-    SendMessageW(f.Wnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<Word>(ADelta)), MAKELPARAM(at.X, at.Y));
+    cxmouse::Give({cxmouse::Wheel(ADelta)});
   };
   SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, 3, nullptr, 0);
   wheel(-WHEEL_DELTA);
@@ -627,24 +652,55 @@ TEST(cxControls, PanningTable) {
   EXPECT_EQ(cxPanningCursor(dirLeft, true, true), 2107);
 }
 
+namespace {
+
+// Middle-button panning as a user does it: the press starts the panning loop;
+// once the loop runs, the button is released without moving (panning stays
+// on), the pointer moves to a client point, the panning timer ticks (the ticks
+// queued as the system queues them) and Escape ends it.
+struct TPanning : TObject {
+  TTestControl* Control = nullptr;
+  TPoint MoveTo;
+  int Ticks = 0;
+  std::optional<TPostedAction> Release;
+  bool Moved = false;
+  void Down(TObject*, TMouseButton AButton, TShiftState, int, int) {
+    if (AButton != mbMiddle) return;
+    const TPoint to = cxmouse::OnScreen(Control, MoveTo);
+    Release.emplace([to] { cxmouse::Send({cxmouse::Button(MOUSEEVENTF_MIDDLEUP), cxmouse::At(to)}); });
+  }
+  void Move(TObject*, TShiftState, int, int) {
+    if (Moved || !Release || !Release->Ran()) return;
+    Moved = true;
+    for (int i = 0; i < Ticks; ++i) PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
+    cxmouse::Send({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+  }
+  void Run(TTestControl* AControl, const TPoint& AStart, const TPoint& AMoveTo, int ATicks) {
+    Control = AControl;
+    MoveTo = AMoveTo;
+    Ticks = ATicks;
+    AControl->OnMouseDown = TMouseEvent::Bind<&TPanning::Down>(this);
+    AControl->OnMouseMove = TMouseMoveEvent::Bind<&TPanning::Move>(this);
+    ControlFixture::PlaceCursor(AControl, AStart);
+    THangGuard guard([] { ReleaseCapture(); });
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_MIDDLEDOWN)});
+    EXPECT_FALSE(guard.Fired());
+  }
+};
+
+}  // namespace
+
 TEST(cxControls, MiddleButtonPanningScrollsOnTimerTicksUntilEscape) {
   TTimerStandIn timers;
   ControlFixture f;
   f.ShowOnlyBar(sbVertical);
   ASSERT_TRUE(f.control->VScrollBar()->Visible());
-  const TPoint start(60, 60);
-  ControlFixture::PlaceCursor(f.control, start);
-  // Queued before the press, handled by the panning loop in this order: a
-  // release without moving (panning stays on), a move 20 pixels down
+  // A release without moving (panning stays on), a move 20 pixels down
   // (speed 2: a step every 11 ticks), 22 ticks, Escape.
   f.control->Scrolls.clear();
-  PostMessageW(f.Wnd(), WM_MBUTTONUP, 0, MAKELPARAM(start.X, start.Y));
-  PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(start.X, start.Y + 20));
-  for (int i = 0; i < 22; ++i) PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
-  PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
-  THangGuard guard([] { ReleaseCapture(); });
-  f.Send(WM_MBUTTONDOWN, MK_MBUTTON, start.X, start.Y);
-  EXPECT_FALSE(guard.Fired());
+  TPanning panning;
+  panning.Run(f.control, TPoint(60, 60), TPoint(60, 80), 22);
+  EXPECT_TRUE(panning.Moved);
   EXPECT_EQ(TTimerStandIn::Intervals().back(), 20u);
   ASSERT_EQ(f.control->Scrolls.size(), 2u);
   EXPECT_EQ(f.control->Scrolls[0].Kind, sbVertical);
@@ -711,12 +767,17 @@ TEST(cxControls, PanningIsNeutralAlongAnAxisWithoutABarOnEveryMonitor) {
     ASSERT_EQ(TPoint(cursor.x, cursor.y), origin) << "the screen is too small for the test";
     const TPoint to = f.control->ScreenToClient(c.to);
     f.control->Scrolls.clear();
+    // The move goes to a point of a monitor the machine does not have, which
+    // no real pointer reaches: it is queued for the window that holds the
+    // capture, as the system would queue it, with the ticks and Escape, and
+    // the press that starts the loop is handed to the control at once (a real
+    // one would wait behind what is queued).
     PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<Word>(to.X), static_cast<Word>(to.Y)));
     for (int i = 0; i < 26; ++i)
       PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
     PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
     THangGuard guard([] { ReleaseCapture(); });
-    f.Send(WM_MBUTTONDOWN, MK_MBUTTON, 20, 20);
+    SendMessageW(f.Wnd(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(20, 20));
     EXPECT_FALSE(guard.Fired());
     EXPECT_FALSE(f.control->IsScrollingContent());
     EXPECT_TRUE(f.control->Scrolls.empty()) << f.control->Scrolls.size() << " scrolls";
@@ -725,7 +786,7 @@ TEST(cxControls, PanningIsNeutralAlongAnAxisWithoutABarOnEveryMonitor) {
 
 TEST(cxControls, PanningNeedsAVisibleBar) {
   ControlFixture f;
-  f.Send(WM_MBUTTONDOWN, MK_MBUTTON, 20, 20);
+  ControlFixture::Click(f.control, TPoint(20, 20), MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
   EXPECT_FALSE(f.control->IsScrollingContent());
   EXPECT_NE(GetCapture(), f.Wnd());
 }
@@ -744,25 +805,19 @@ TEST(cxControls, AScrollThatFreesTheControlEndsThere) {
   const Case cases[] = {
       {"the wheel",
        [](ControlFixture& f) {
-         const TPoint at = f.control->ClientToScreen(TPoint(20, 20));
-         SendMessageW(f.Wnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<Word>(-WHEEL_DELTA)), MAKELPARAM(at.X, at.Y));
+         f.control->SetFocus();
+         ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+         cxmouse::Give({cxmouse::Wheel(-WHEEL_DELTA)});
        }},
       {"a press on the bar's down arrow",
        [](ControlFixture& f) {
          TcxControlScrollBar* bar = f.control->VScrollBar();
-         SendMessageW(bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bar->Width() / 2, bar->Height() - 3));
+         ControlFixture::Click(bar, TPoint(bar->Width() / 2, bar->Height() - 3));
        }},
       {"a panning tick",
        [](ControlFixture& f) {
-         const TPoint start(60, 60);
-         ControlFixture::PlaceCursor(f.control, start);
-         PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(start.X, start.Y + 20));
-         for (int i = 0; i < 22; ++i)
-           PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
-         PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
-         THangGuard guard([] { ReleaseCapture(); });
-         f.Send(WM_MBUTTONDOWN, MK_MBUTTON, start.X, start.Y);
-         EXPECT_FALSE(guard.Fired());
+         TPanning panning;
+         panning.Run(f.control, TPoint(60, 60), TPoint(60, 80), 22);
        }},
   };
   for (const Case& c : cases) {
@@ -889,12 +944,13 @@ TEST(cxControls, MouseEnterAndLeaveFireOnceEach) {
   NoticeLog log;
   f.control->OnMouseEnter = TNotifyEvent::Bind<&NoticeLog::Enter>(&log);
   f.control->OnMouseLeave = TNotifyEvent::Bind<&NoticeLog::Leave>(&log);
-  // The real cursor may already be over the control: start from outside.
-  SendMessageW(f.Wnd(), WM_MOUSELEAVE, 0, 0);
+  // From the form beside the control, in, a little further, and out again.
+  ControlFixture::PlaceCursor(f.form.get(), TPoint(300, 200));
+  cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.form.get(), {300, 200}))});
   log.Events.clear();
-  f.Send(WM_MOUSEMOVE, 0, 30, 30);
-  f.Send(WM_MOUSEMOVE, 0, 31, 30);
-  SendMessageW(f.Wnd(), WM_MOUSELEAVE, 0, 0);
+  cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {30, 30}))});
+  cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {31, 30}))});
+  cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.form.get(), {300, 200}))});
   ASSERT_EQ(log.Events.size(), 2u);
   EXPECT_EQ(log.Events[0], std::make_pair('E', static_cast<TObject*>(f.control)));
   EXPECT_EQ(log.Events[1], std::make_pair('L', static_cast<TObject*>(f.control)));
@@ -913,8 +969,7 @@ TEST(cxControls, FocusMovesAreReportedAndABarClickFocusesItsControl) {
   ASSERT_EQ(GetFocus(), other->Handle());
   log.Events.clear();
   TcxControlScrollBar* bar = f.control->VScrollBar();
-  SendMessageW(bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, bar->Height() / 2));
-  SendMessageW(bar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, bar->Height() / 2));
+  ControlFixture::Click(bar, TPoint(2, bar->Height() / 2));
   EXPECT_EQ(GetFocus(), f.Wnd());
   EXPECT_EQ(log.Events.size(), 1u);
   other->SetFocus();
@@ -1059,24 +1114,6 @@ class TImageControl : public TTestControl {
   }
 };
 
-// Holds a key down through real input while it lives.
-class KeyHeld {
- public:
-  explicit KeyHeld(WORD AKey) : key_(AKey) { Send(0); }
-  ~KeyHeld() { Send(KEYEVENTF_KEYUP); }
-
- private:
-  void Send(DWORD AFlags) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key_;
-    input.ki.dwFlags = AFlags;
-    SendInput(1, &input, sizeof(input));
-    PumpQueuedMessages();
-  }
-  WORD key_;
-};
-
 }  // namespace
 
 TEST(cxControls, RedundantPairOfBarsIsDroppedWhenTheDescendantAllows) {
@@ -1122,10 +1159,20 @@ TEST(cxControls, AutomaticDragStartsOnceTheMouseLeavesTheThreshold) {
   PumpQueuedMessages();
   const TPoint press(20, 20);
   ControlFixture::PlaceCursor(control, press);
-  PostMessageW(control->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.X + 20, press.Y));
+  // The press waits for the threshold; the pointer then moves 20 pixels.
+  struct TMoveOnPress : TObject {
+    TPoint To;
+    std::optional<TPostedAction> Move;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) {
+      const TPoint to = To;
+      Move.emplace([to] { cxmouse::Send({cxmouse::At(to)}); });
+    }
+  } mover;
+  mover.To = cxmouse::OnScreen(control, TPoint(press.X + 20, press.Y));
+  control->OnMouseDown = TMouseEvent::Bind<&TMoveOnPress::Down>(&mover);
   {
     THangGuard guard([] { ReleaseCapture(); });
-    SendMessageW(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.X, press.Y));
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
     EXPECT_FALSE(guard.Fired());
   }
   EXPECT_EQ(control->Starts, 1);
@@ -1146,6 +1193,7 @@ TEST(cxControls, AutomaticDragStartsOnceTheMouseLeavesTheThreshold) {
     EXPECT_EQ(drag->GetDragCursor(false, 0, 0), crNoDrop);
   }
   control->EndDrag(false);
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
   EXPECT_FALSE(control->Dragging());
   EXPECT_EQ(DragObject(), nullptr);
 }
