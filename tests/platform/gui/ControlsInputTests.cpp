@@ -104,16 +104,20 @@ TEST_F(ControlsMouseTest, AWindowlessChildGetsItsMouseMessagesAndKeepsTheCapture
   TMouseLog log;
   log.Attach(g);
   log.Attach(root);
+  // Only the move far outside the child, which the capture brings to it.
+  log.MoveWanted = [](int X, int) { return X >= 100; };
   const HWND h = root->Handle();
+  PumpPending();
+  const DWORD t = GetTickCount() + 5000;
 
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Pt(55, 45));
+  Give({MouseAt(root, 55, 45, MOUSEEVENTF_LEFTDOWN, t)});
   EXPECT_EQ(GetCapture(), h) << "the parent's window holds the capture for it";
   EXPECT_EQ(GetCaptureControl(), g);
-  SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, Pt(200, 200));   // outside: still G's
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(60, 50));
+  Give({MouseAt(root, 200, 200, 0, t)});   // outside: still G's
+  Give({MouseAt(root, 60, 50, MOUSEEVENTF_LEFTUP, t)});
   EXPECT_EQ(GetCaptureControl(), nullptr);
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));      // the parent's own area
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(5, 5));
+  // The parent's own area, long after.
+  Give({MouseAt(root, 5, 5, MOUSEEVENTF_LEFTDOWN, t + 5000), MouseButton(MOUSEEVENTF_LEFTUP, t + 5000)});
 
   EXPECT_EQ(log.lines, (V{L"G down 0 5,5", L"G move 150,160", L"G click", L"G up 0 10,10", L"Root down 0 5,5",
                           L"Root click", L"Root up 0 5,5"}));
@@ -131,13 +135,24 @@ TEST_F(ControlsMouseTest, EnterAndLeaveFollowTheControlUnderTheMouse) {
   w->SetBounds(200, 100, 50, 50);
   LogEvents(w);
 
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(55, 45));
+  // The pointer comes from beyond the host window, crosses the controls and
+  // leaves the host again.
+  PumpPending();
+  INPUT away{};
+  away.type = INPUT_MOUSE;
+  away.mi.dx = MulDiv(600, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  away.mi.dy = MulDiv(500, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  away.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  Give({away});
+  PumpUntil([] { return MouseControl() == nullptr; });
+  Log().clear();
+  Give({MouseAt(root, 55, 45)});
   EXPECT_EQ(MouseControl(), g);
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(56, 45));   // no change: no messages
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(10, 10));
-  SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, Pt(1, 1));
-  SendMessageW(w->Handle(), WM_MOUSELEAVE, 0, 0);
-  EXPECT_EQ(MouseControl(), nullptr);
+  Give({MouseAt(root, 56, 45)});   // no change: no messages
+  Give({MouseAt(root, 10, 10)});
+  Give({MouseAt(w, 1, 1)});
+  Give({away});
+  EXPECT_TRUE(PumpUntil([] { return MouseControl() == nullptr; }));
 
   EXPECT_EQ(Log(), (V{L"cm_enter:Root<G", L"mouseenter:G",                                    //
                       L"cm_leave:Root<G", L"mouseleave:G", L"cm_enter:Root<self", L"mouseenter:Root",  //
@@ -177,7 +192,15 @@ TEST_F(ControlsMouseTest, WheelMessagesRunUpToTheParentThatTakesThem) {
   root->OnMouseWheel = TMouseWheelEvent::Bind<&Wheel::OnWheel>(&wheel);
   SetForegroundWindow(host->Handle());
   a->SetFocus();
-  SendMessageW(a->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), Pt(10, 10));
+  PumpUntil([a] { return GetFocus() == a->Handle(); });
+  // Over the control, Ctrl held, the wheel turned one notch towards the
+  // user: the focused control hears it first.
+  Give({MouseAt(a, 10, 10)});
+  INPUT turn{};
+  turn.type = INPUT_MOUSE;
+  turn.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  turn.mi.mouseData = static_cast<DWORD>(-120);
+  Give({Key(VK_CONTROL), turn, Key(VK_CONTROL, true)});
   EXPECT_EQ(wheel.seen, (V{L"A -120 ctrl", L"Root -120 ctrl"}));
 }
 
