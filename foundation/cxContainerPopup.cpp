@@ -422,6 +422,11 @@ void TcxCustomPopupWindow::AfterConstruction() {
   FViewInfo = GetViewInfoClass().Create();
 }
 
+void TcxCustomPopupWindow::BeforeDestruction() {
+  FFreeing = true;
+  TcxPopupWindow::BeforeDestruction();
+}
+
 TcxCustomPopupWindow::~TcxCustomPopupWindow() {
   cxClearObjectLinks(this);
   SetPopupMode(pmNone);
@@ -682,7 +687,7 @@ void TcxCustomPopupWindow::DoHide() {
   // Hidden as a form (Close, Hide) rather than through CloseUp: it closes
   // with its notifications, so that it leaves the open popups and can open again.
   TcxObjectLinkScope link(this);
-  if (IsVisible()) {
+  if (IsVisible() && !FFreeing) {
     CloseUp();
     if (!link.Alive()) return;
   }

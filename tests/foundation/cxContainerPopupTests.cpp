@@ -516,3 +516,17 @@ TEST(cxCustomPopupWindow, AWindowDestroyedUnderAnOpenPopupClosesIt) {
       t.Popup->CloseUp();
     }
 }
+
+// Freed while it is open, a popup leaves the open popups without its close
+// notifications: its handlers would meet an object half gone.
+TEST(cxCustomPopupWindow, FreedWhileOpenItLeavesWithoutItsCloseNotifications) {
+  TPopupOnForm t;
+  t.Popup->SetCaptureFocus(false);
+  t.Popup->Popup(nullptr);
+  ASSERT_TRUE(t.Popup->IsVisible());
+  t.Log.clear();
+  t.Made.erase(std::find(t.Made.begin(), t.Made.end(), t.Popup));
+  TObject::Free(t.Popup);
+  EXPECT_EQ(cxVisiblePopupCount(), 0);
+  EXPECT_TRUE(t.Log.empty()) << t.Log.front();
+}

@@ -105,7 +105,7 @@ struct ControlFixture {
     control->SetParent(form.get());
     control->SetBounds(10, 10, 200, 150);
     form->Show();
-    cxtest::Activate(form->Handle());
+    EXPECT_TRUE(cxtest::Activate(form->Handle()));
     PumpQueuedMessages();
   }
   ~ControlFixture() { ReleaseCapture(); }
@@ -160,13 +160,17 @@ class KeyHeld {
   ~KeyHeld() { Send(KEYEVENTF_KEYUP); }
 
  private:
+  // Waits until the thread's key state shows the key as sent: the system may
+  // hand the input over a little later.
   void Send(DWORD AFlags) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = key_;
     input.ki.dwFlags = AFlags;
     SendInput(1, &input, sizeof(input));
-    PumpQueuedMessages();
+    const bool down = !(AFlags & KEYEVENTF_KEYUP);
+    EXPECT_TRUE(PumpMessagesUntil([this, down] { return (GetKeyState(key_) < 0) == down; }))
+        << "the key did not reach the thread";
   }
   WORD key_;
 };

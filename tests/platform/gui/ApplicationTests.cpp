@@ -280,7 +280,10 @@ void FocusAppControl(TCustomForm* AForm, TWinControl* AControl) {
   AForm->Show();
   SetForegroundWindow(AForm->Handle());
   SetActiveWindow(AForm->Handle());
-  PumpUntil([AForm] { return GetActiveWindow() == AForm->Handle(); });
+  PumpUntil([AForm] {
+    if (GetForegroundWindow() != AForm->Handle()) SetForegroundWindow(AForm->Handle());
+    return GetActiveWindow() == AForm->Handle() && GetForegroundWindow() == AForm->Handle();
+  });
   AControl->SetFocus();
   PumpPending();
 }

@@ -462,7 +462,10 @@ void FocusFormControl(TCustomForm* AForm, TWinControl* AControl) {
   AForm->Show();
   SetForegroundWindow(AForm->Handle());
   SetActiveWindow(AForm->Handle());
-  PumpUntil([AForm] { return GetActiveWindow() == AForm->Handle(); });
+  PumpUntil([AForm] {
+    if (GetForegroundWindow() != AForm->Handle()) SetForegroundWindow(AForm->Handle());
+    return GetActiveWindow() == AForm->Handle() && GetForegroundWindow() == AForm->Handle();
+  });
   AControl->SetFocus();
   PumpPending();
 }

@@ -41,7 +41,12 @@ class StdCtrlsRadioButtonTest : public StdCtrlsTest {
     form->Show();
     SetForegroundWindow(form->Handle());
     SetActiveWindow(form->Handle());
-    PumpUntil([this] { return GetActiveWindow() == form->Handle(); });
+    // In front of the system's keyboard too: asked again should the front
+    // go to a window of an earlier test meanwhile.
+    PumpUntil([this] {
+      if (GetForegroundWindow() != form->Handle()) SetForegroundWindow(form->Handle());
+      return GetActiveWindow() == form->Handle() && GetForegroundWindow() == form->Handle();
+    });
     PumpPending();
   }
   // Keys pressed and released on the keyboard, through the application's

@@ -67,7 +67,12 @@ class StdCtrlsTest : public FormsFixture {
     form->Show();
     SetForegroundWindow(form->Handle());
     SetActiveWindow(form->Handle());
-    PumpUntil([this] { return GetActiveWindow() == form->Handle(); });
+    // In front of the system's keyboard too: asked again should the front
+    // go to a window of an earlier test meanwhile.
+    PumpUntil([this] {
+      if (GetForegroundWindow() != form->Handle()) SetForegroundWindow(form->Handle());
+      return GetActiveWindow() == form->Handle() && GetForegroundWindow() == form->Handle();
+    });
     PumpPending();
   }
   // A click at a client point of a control, the mouse given through the
