@@ -166,14 +166,14 @@ TEST_F(ControlsMouseTest, AFreedControlIsForgottenAsMouseAndCaptureControl) {
   auto* g = Make<TCtlGraphic>(root);
   g->SetParent(root);
   g->SetBounds(0, 0, 30, 30);
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(5, 5));
-  SendMessageW(root->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));
+  PumpPending();
+  Give({MouseAt(root, 5, 5, MOUSEEVENTF_LEFTDOWN, GetTickCount() + 5000)});
   ASSERT_EQ(GetCaptureControl(), g);
   TObject::Free(g);
   EXPECT_EQ(MouseControl(), nullptr);
   EXPECT_NE(GetCaptureControl(), g);
-  SendMessageW(root->Handle(), WM_LBUTTONUP, 0, Pt(5, 5));   // nobody to deliver to: no crash
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(6, 6));
+  Give({MouseButton(MOUSEEVENTF_LEFTUP)});   // nobody to deliver to: no crash
+  Give({MouseAt(root, 6, 6)});
 }
 
 TEST_F(ControlsMouseTest, WheelMessagesRunUpToTheParentThatTakesThem) {
@@ -236,13 +236,20 @@ TEST_F(ControlsKeyTest, KeyMessagesFireTheKeyEventsAndSpecialKeysGoToTheDialogMa
   a->OnKeyPress = TKeyPressEvent::Bind<&TKeyLog::Press>(&keys);
   a->OnKeyUp = TKeyEvent::Bind<&TKeyLog::Up>(&keys);
   const HWND h = a->Handle();
-  SendMessageW(h, WM_KEYDOWN, 'Q', 1);
-  SendMessageW(h, WM_CHAR, L'x', 1);
-  SendMessageW(h, WM_KEYUP, 'Q', 0xC0000001);
-  EXPECT_EQ(keys.lines, (V{L"A keydown 81", L"A keypress x", L"A keyup 81"}));
+  // Typed on the keyboard while the control has the focus.
+  PumpPending();
+  PumpUntil([this] {
+    if (GetForegroundWindow() != host->Handle()) SetForegroundWindow(host->Handle());
+    return GetForegroundWindow() == host->Handle();
+  });
+  a->SetFocus();
+  ASSERT_TRUE(PumpUntil([h] { return GetFocus() == h; }));
+  Give({Key('Q'), Key('Q', true)});
+  EXPECT_EQ(keys.lines, (V{L"A keydown 81", L"A keypress q", L"A keyup 81"}));
 
   // Reflected key: Tab is offered to the top-level control as CM_DIALOGKEY,
   // which takes it; a plain letter is not.
+  Log().clear();   // the pointer over the host may have been noticed meanwhile
   root->DialogKeyTaken = true;
   EXPECT_EQ(SendMessageW(h, CN_KEYDOWN, VK_TAB, 0), 1);
   EXPECT_EQ(SendMessageW(h, CN_KEYDOWN, 'Q', 0), 0);
