@@ -127,7 +127,7 @@ void TcxContainer::AfterConstruction() {
   const bool parentColor = PrefersParentColor() && !IsInplace() && !Style()->IsValueAssigned(csvColor);
   SetParentColor(parentColor);
   if (!ParentColor()) {
-    TFlagScope internal(FInternalSetting, true);
+    TFlagScope internal(FInternalSetting, true, this);
     SetColor(clWindow);
   }
   ClearSavedChildControlRegions();
@@ -442,7 +442,7 @@ bool TcxContainer::IsMouseTracked() { return cxIsMouseTracking(this); }
 void TcxContainer::TakeColorAndFontFromStyle(TObject*) {
   if (FIsCreating || ComponentState().Contains(csLoading)) return;
   ShortRefreshContainer(false);
-  TFlagScope internal(FInternalSetting, true);
+  TFlagScope internal(FInternalSetting, true, this);
   if (!(ParentColor() && !Style()->AssignedValues().Contains(csvColor))) SetColor(Style()->ResolveColor());
   SetFont(Style()->Font());
   if (Style()->IsValueAssigned(csvFont)) SetParentFont(false);
@@ -453,7 +453,7 @@ void TcxContainer::ChangeScale(int M, int D, bool AIncludesFont) {
   {
     // A font of the container's own is the style's: scaling it here must
     // not write back, the style's own scaling below does that.
-    TFlagScope internal(FInternalSetting, !ParentFont());
+    TFlagScope internal(FInternalSetting, !ParentFont(), this);
     TcxControl::ChangeScale(M, D, AIncludesFont);
   }
   const bool loading = ComponentState().Contains(csLoading);
@@ -671,7 +671,7 @@ void TcxContainer::CNCtlColor(TMessage& Message) {
 
 void TcxContainer::DXMBufferedPaintOnGlass(TMessage&) {
   if (!FRepaintOnGlass) return;
-  TFlagOnExit done(FRepaintOnGlass, false);
+  TFlagOnExit done(FRepaintOnGlass, false, this);
   if (HandleAllocated()) cxRedrawClientOnGlass(WindowHandle());
 }
 
@@ -829,7 +829,7 @@ bool TcxContainer::InnerControlFallbackHandler(TMessage& Message) {
       PostMessageW(FInnerControl->WindowHandle(), DXM_BUFFEREDPAINTONGLASS, 0, 0);
     }
   } else if (Message.Msg == DXM_BUFFEREDPAINTONGLASS && FInnerControlBufferedPaint) {
-    TFlagOnExit done(FInnerControlBufferedPaint, false);
+    TFlagOnExit done(FInnerControlBufferedPaint, false, this);
     cxRedrawClientOnGlass(FInnerControl->WindowHandle());
   }
   return false;
@@ -839,7 +839,7 @@ void TcxContainer::AlignInnerControl() {
   if (!FInnerControl) return;
   const TRect& r = FViewInfo->ClientRect;
   if (FInnerControl->BoundsRect() == r) return;
-  TCounterScope lock(FRefreshLockCount);
+  TCounterScope lock(FRefreshLockCount, this);
   FInnerControl->SetBoundsRect(r);
 }
 
@@ -1062,7 +1062,7 @@ void TcxContainer::SetScrollBarsParameters(bool AIsScrolling) {
   if (FScrollBarsCalculating || !HasOwnScrollBars() || !FInnerControl || IsDestroying() ||
       !cxCanQueryScrollBarInfo() || !HScrollBar() || !VScrollBar())
     return;
-  TFlagScope calculating(FScrollBarsCalculating, true);
+  TFlagScope calculating(FScrollBarsCalculating, true, this);
   for (TcxControlScrollBar* bar : {HScrollBar(), VScrollBar()}) {
     if (!AIsScrolling) SyncScrollBarWithInner(bar);
     if (!bar->Visible() || !FInnerControl->HandleAllocated()) continue;

@@ -329,7 +329,7 @@ void TcxCustomInnerListBox::SetExternalScrollBarsParameters() {
   if (ComponentState().Contains(csDestroying) || FScrollBarsLockCount > 0 || !cxCanQueryScrollBarInfo() ||
       FIsRedrawLocked)
     return;
-  TFlagScope calculating(FScrollBarsCalculating, true);
+  TFlagScope calculating(FScrollBarsCalculating, true, this);
   PlaceScrollBar(FHScrollBar, OBJID_HSCROLL, SB_HORZ);
   PlaceScrollBar(FVScrollBar, OBJID_VSCROLL, SB_VERT);
 }

@@ -112,13 +112,26 @@ void TcxContainerViewInfo::RenderBorder(TcxCanvas* ACanvas, const TRect& R) {
 // TcxContainerStyle
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The container's style values by the names GetStyleValueName gives them, as
+// the elements of the published set of assigned values.
+enum class TcxStoredStyleValue : int {};
+DECLARE_ENUM_INFO(TcxStoredStyleValue, L"BorderColor, BorderStyle, Color, Edges, Font, HotTrack, Shadow, TextColor, "
+                                       L"TextStyle, TransparentBorder")
+using TcxStoredStyleValues = TSet<TcxStoredStyleValue, 64>;
+
+}  // namespace
+
 BEGIN_CLASS(TcxContainerStyle, TcxInterfacedPersistent, nullptr)
   using S = TcxContainerStyle;
   b.template Constructor<TPersistent*, TcxContainerStateItem, TcxContainerStyle*, bool>();
-  // The set as bits (value n is bit n). Not stored: reading a value marks it
-  // assigned, so the stream holds each assigned value once.
-  b.Prop(L"AssignedValues", [](S* s) { return static_cast<Int64>(s->AssignedValues().ToBits()); },
-         [](S* s, Int64 v) { s->SetAssignedValues(TcxContainerStyleValues::FromBits(static_cast<UInt64>(v))); })
+  // The set of the values by their names (value n is bit n). Not stored:
+  // reading a value marks it assigned, so the stream holds each assigned value
+  // once; a definition may still give the set, an empty one included.
+  b.Prop(L"AssignedValues",
+         [](S* s) { return TcxStoredStyleValues::FromBits(s->AssignedValues().ToBits()); },
+         [](S* s, TcxStoredStyleValues v) { s->SetAssignedValues(TcxContainerStyleValues::FromBits(v.ToBits())); })
       .Stored = [](TObject*) { return false; };
   b.Prop(L"BorderColor", &S::BorderColor, &S::SetBorderColor, ColorTypeInfo()).Stored = [](TObject* o) {
     return StyleValueStored(o, csvBorderColor);
@@ -418,7 +431,10 @@ void TcxContainerStyle::SetFont(TFont* AValue) {
     return;
   }
   TcxContainerStyle* base = BaseStyle();
+  // The font's change is reported at once, to handlers that may free the style.
+  TAliveScope alive{base};
   if (base->StyleData.Font && AValue) base->StyleData.Font->Assign(AValue);
+  if (!alive) return;
   base->SetValueAssigned(csvFont);
   base->MarkModified();
 }
@@ -489,21 +505,20 @@ void TcxContainerStyle::HandleFontChange(TObject*) {
 void TcxContainerStyle::UpdateFont() {
   if (FDirectAccessMode || !IsBaseStyle() || !StyleData.Font || FAssignedValues.Contains(csvFont)) return;
   ++FFontAssignedValueLockCount;
-  try {
-    if (TcxContainerStyle* s = FindAssignedStyle(csvFont)) {
-      if (s->Font()) StyleData.Font->Assign(s->Font());
-    } else {
-      TcxContainer* container = Container();
-      if (!container || !container->ParentFont()) {
-        TObjectPtr<TFont> fresh(Make<TFont>());
-        StyleData.Font->Assign(fresh.get());
-      }
+  // The font's change reaches OnChanged, whose handler may free the style.
+  TAliveScope alive{this};
+  TFinally unlock{[&] {
+    if (alive) --FFontAssignedValueLockCount;
+  }};
+  if (TcxContainerStyle* s = FindAssignedStyle(csvFont)) {
+    if (s->Font()) StyleData.Font->Assign(s->Font());
+  } else {
+    TcxContainer* container = Container();
+    if (!container || !container->ParentFont()) {
+      TObjectPtr<TFont> fresh(Make<TFont>());
+      StyleData.Font->Assign(fresh.get());
     }
-  } catch (...) {
-    --FFontAssignedValueLockCount;
-    throw;
   }
-  --FFontAssignedValueLockCount;
 }
 
 void TcxContainerStyle::ParentFontChanged() { UpdateFont(); }
@@ -728,9 +743,15 @@ void TcxStyleController::UnregisterStyleListener(TcxContainerStyle* AStyle) {
 }
 
 void TcxStyleController::StyleChanged(TObject*) {
+  // The handler, and each listener's container after it, may free the
+  // controller.
+  TAliveScope alive{this};
   if (OnStyleChanged) OnStyleChanged(this);
-  if (FIsDestruction) return;
-  for (int i = 0; i < FListeners->Count(); ++i) Listener(i)->HandleControllerChange();
+  if (!alive || FIsDestruction) return;
+  for (int i = 0; i < FListeners->Count(); ++i) {
+    Listener(i)->HandleControllerChange();
+    if (!alive) return;
+  }
 }
 
 void TcxStyleController::ScaleFont(int M, int D) {

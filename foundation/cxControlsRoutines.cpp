@@ -198,13 +198,6 @@ void cxMonitorWorkArea(HMONITOR AMonitor, TRect& ARect) {
   ARect = {r.left, r.top, r.right, r.bottom};
 }
 
-TRect cxMonitorBoundsFromPoint(const TPoint& APoint) {
-  MONITORINFO info;
-  if (RoutinesMonitorInfo(RoutinesMonitorFromPoint(APoint), info))
-    return {info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
-  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
-
 TcxMonitorProcs cxSetMonitorProcs(const TcxMonitorProcs& AProcs) {
   const TcxMonitorProcs previous = gMonitorProcs;
   gMonitorProcs = AProcs;

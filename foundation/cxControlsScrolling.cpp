@@ -411,7 +411,11 @@ int cxWheelScrollSteps(UINT ASystemLines, int APageLines) {
 }
 
 bool TcxControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  bool handled = false;
+  // OnMouseWheel may free the control.
+  if (!CallUserCode({this}, [&] { handled = TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos); }))
+    return true;
+  if (handled) return true;
   const TScrollStyle kind = MouseWheelScrollKind();
   if (kind == ssNone) return false;
   UINT lines = 3;
@@ -436,19 +440,16 @@ bool TcxControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos
 // ---------------------------------------------------------------------------
 
 TcxPanningStep cxPanningStepAt(const TPoint& AOrigin, const TPoint& P, int AMarkerWidth, bool AHorzVisible,
-                               bool AVertVisible, const TRect& AMonitor) {
+                               bool AVertVisible) {
   const int half = AMarkerWidth / 2;
-  TRect zone(AOrigin.X - half, AOrigin.Y - half, AOrigin.X - half + AMarkerWidth, AOrigin.Y - half + AMarkerWidth);
-  if (!AHorzVisible) {
-    zone.Left = AMonitor.Left;
-    zone.Right = AMonitor.Right;
-  }
-  if (!AVertVisible) {
-    zone.Top = AMonitor.Top;
-    zone.Bottom = AMonitor.Bottom;
-  }
+  const int left = AOrigin.X - half, top = AOrigin.Y - half;
+  // Along an axis without a bar the neutral zone spans the whole screen, every
+  // monitor of it: a move along that axis alone, onto another monitor too,
+  // scrolls nothing.
+  const bool insideAcross = !AHorzVisible || (P.X >= left && P.X < left + AMarkerWidth);
+  const bool insideAlong = !AVertVisible || (P.Y >= top && P.Y < top + AMarkerWidth);
   TcxPanningStep step;
-  if (zone.Contains(P)) return step;
+  if (insideAcross && insideAlong) return step;
   step.Moved = true;
   const int dx = P.X - AOrigin.X;
   const int dy = P.Y - AOrigin.Y;
@@ -549,9 +550,6 @@ void TcxControl::DoScrollContent() {
   const wchar_t* bitmapName = h && v ? L"CX_FULLSCROLLBITMAP" : v ? L"CX_VERSCROLLBITMAP" : L"CX_HORSCROLLBITMAP";
   TcxObjectLink* link = cxCreateObjectLink(this);
   TPanningMarker marker(wnd, origin, bitmapName);
-  // The monitor the panning starts on, not the primary one: panning may start
-  // on any of them.
-  const TRect screen = cxMonitorBoundsFromPoint(origin);
   TcxDirection direction = dirNone;
   int speed = 1;
   int ticks = 0;
@@ -608,7 +606,7 @@ void TcxControl::DoScrollContent() {
           ::ClientToScreen(msg.hwnd, &p);
           const TPoint sp(p.x, p.y);
           if (sp != last) {
-            const TcxPanningStep step = cxPanningStepAt(origin, sp, marker.Width(), h, v, screen);
+            const TcxPanningStep step = cxPanningStepAt(origin, sp, marker.Width(), h, v);
             direction = step.Direction;
             speed = step.Speed;
             moved = moved || step.Moved;

@@ -107,10 +107,14 @@ void TMouseTrackingTimer::Tick(TObject*) {
     inside = Bounds.Contains(cursor);
   const bool gone = !hasWindow || !cxIsWindowEnabledDeep(Control->WindowHandle());
   if (inside && !gone) return;
-  // What follows may free this timer (a handler that stops its tracking):
-  // only locals from here on.
+  // What follows runs user code: the control's OnMouseLeave may free the
+  // control, the caller (often the control itself) and this timer with it.
+  // Only locals from here on, each step after a check of what it uses.
   IcxMouseTrackingCaller* caller = Caller;
   TWinControl* control = Control;
+  TObject* callerObject = dynamic_cast<TObject*>(caller);
+  TObjectWatch self(this);
+  TObjectWatch callerAlive(callerObject);
   if (hasWindow) {
     RECT client;
     GetClientRect(control->WindowHandle(), &client);
@@ -118,8 +122,14 @@ void TMouseTrackingTimer::Tick(TObject*) {
     if (gone || !TRect(client.left, client.top, client.right, client.bottom).Contains(p))
       SendMessageW(control->WindowHandle(), CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(control));
   }
+  if (callerObject && !callerAlive) {
+    // Its tracking ends with it: a timer it left behind only names it.
+    if (self) cxStopMouseTracking(caller);
+    return;
+  }
   if (caller) caller->TrackedMouseLeft();
-  cxStopMouseTracking(caller);
+  // The caller may have stopped this tracking already (and started another).
+  if (self) cxStopMouseTracking(caller);
 }
 
 void cxStartMouseTracking(TWinControl* AControl, const TRect& ABounds, IcxMouseTrackingCaller* ACaller) {

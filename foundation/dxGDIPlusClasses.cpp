@@ -509,9 +509,18 @@ bool gPngFormatRegistered = false;
 
 // GDI+ itself (and the PNG encoder's id) wait for the first image: loading it
 // costs the program's start time and memory it may never need.
+// GDI+ could be mapped, so PNG was offered, but it would not start: the format
+// goes at once, so that no picture filter lists what no picture can read.
+void PngStartFailed() {
+  if (!gPngFormatRegistered) return;
+  dxWithdrawPngFormat();
+  gPngStartFailed = true;
+}
+
 void dxGpImageUnitStartup() {
   dxGpImageClass = TdxGPNullImage::StaticClass();
   gPngStartFailed = false;
+  dxSetGdiPlusStartFailedHandler(&PngStartFailed);
   if (!dxIsGdiPlusAvailable()) return;
   dxGpImageClass = TdxGPImage::StaticClass();
   RegisterClass(TdxPNGImage::StaticClass());
@@ -520,6 +529,7 @@ void dxGpImageUnitStartup() {
 }
 
 void dxGpImageUnitShutdown() {
+  dxSetGdiPlusStartFailedHandler(nullptr);
   dxWithdrawPngFormat();
   // Images made from here on must not reach for a GDI+ that is about to go.
   dxGpImageClass = TdxGPNullImage::StaticClass();

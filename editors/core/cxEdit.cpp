@@ -1599,6 +1599,7 @@ void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
   PrepareViewData(data.get());
   data->Enabled = true;
   data->Focused = false;
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
   if (!canvas) return;   // the graphics module has shut down
   TObjectPtr<TFont> sharedFont(Make<TFont>());

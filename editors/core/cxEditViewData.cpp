@@ -520,6 +520,7 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
     TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[visibleIndex];
     if (item->Kind() == bkText && !AViewInfo->HasTextButtons) {
       AViewInfo->HasTextButtons = true;
+      const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
       if (TcxScreenCanvas* canvas = cxGetSharedScreenCanvas()) {   // none once the graphics module has shut down
         canvas->Font()->Assign(Style->GetVisibleFont());
         AViewInfo->PrepareCanvasFont(canvas);
@@ -619,6 +620,7 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewIn
   }
   // Captions are measured in the font the first text button prepared (the
   // view info may have changed it in PrepareCanvasFont).
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* measure = cxGetSharedScreenCanvas();
   const int w = measure ? cxCalcEditButtonWidth(measure, button) : 0;   // none once the graphics module has shut down
   const int v = std::min(w, ButtonsRect.Width());

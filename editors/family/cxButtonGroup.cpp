@@ -296,6 +296,7 @@ void TcxButtonGroupViewData::CalculateButtonsViewInfo(const TRect&, const TPoint
   AViewInfo->SetButtonCount(count);
   if (count == 0) return;
   InitButtonViewInfos(AViewInfo);
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* measure = cxGetSharedScreenCanvas();
   if (!measure) return;   // the graphics module has shut down
   CalculateButtonBounds(measure, AViewInfo);
@@ -351,6 +352,7 @@ void TcxButtonGroupViewData::MeasureConstantPart(TcxCanvas*, bool, TSize& ASize,
 TSize TcxButtonGroupViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant&,
                                                  const TcxEditSizeProperties& AEditSizeProperties) {
   TcxCustomButtonGroupProperties* properties = ButtonGroupProperties();
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxCanvas* canvas = ACanvas ? ACanvas : cxGetSharedScreenCanvas();
   if (!canvas) return TSize();   // the graphics module has shut down
   canvas->SetFont(Style->GetVisibleFont());

@@ -390,6 +390,7 @@ bool TcxCustomButton::ShowPopupMenuAt(TComponent* APopupMenu, int X, int Y) {
 TSize TcxCustomButton::GetOptimalSize() {
   String caption = cxStripAccelAmpersands(Caption());
   if (caption.empty()) caption = L" ";
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
   if (!canvas) return TSize{Width(), Height()};   // the graphics module has shut down
   canvas->Font()->Assign(Font());

@@ -165,6 +165,7 @@ void TcxCustomCalculator::LayoutButtons() {
 void TcxCustomCalculator::CalcSize(int AWidth, int AHeight) {
   int fontHeight = 0;
   if (!FAutoFontSize) {
+    const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
     if (TcxScreenCanvas* canvas = cxGetSharedScreenCanvas()) {   // none once the graphics module has shut down
       canvas->Font()->Assign(Font());
       fontHeight = canvas->TextHeight(L"Qq");

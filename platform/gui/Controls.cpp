@@ -564,7 +564,8 @@ void TControl::SetVisible(bool value) {
   if (visible_ == value) return;
   VisibleChanging();
   visible_ = value;
-  Perform(CM_VISIBLECHANGED, value, 0);
+  // Showing a form activates it, and its activation handlers may free it.
+  if (!CallUserCode({this}, [&] { Perform(CM_VISIBLECHANGED, value, 0); })) return;
   RequestAlign();
 }
 
@@ -753,13 +754,16 @@ void TControl::CMMouseEnter(TCMMouseEnterLeave& Message) {
   // The parents learn which control the mouse entered (lParam); only the
   // control itself fires its event.
   TControl* entered = Message.Control ? Message.Control : this;
-  if (parent_) parent_->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(entered));
+  // A parent's handler may free this control (and with it its event).
+  const auto tellParent = [&] { parent_->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(entered)); };
+  if (parent_ && !CallUserCode({this}, tellParent)) return;
   if (!Message.Control && OnMouseEnter) OnMouseEnter(this);
 }
 
 void TControl::CMMouseLeave(TCMMouseEnterLeave& Message) {
   TControl* left = Message.Control ? Message.Control : this;
-  if (parent_) parent_->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(left));
+  const auto tellParent = [&] { parent_->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(left)); };
+  if (parent_ && !CallUserCode({this}, tellParent)) return;
   if (!Message.Control && OnMouseLeave) OnMouseLeave(this);
 }
 

@@ -550,8 +550,14 @@ void TWinControl::WndProc(TMessage& Message) {
       break;
     }
     case WM_MOUSELEAVE: {
+      // The mouse left this window: this control, or a windowless child whose
+      // mouse this window carries, has it no more. A child with a window of
+      // its own has just taken it (the mouse went into that window) and
+      // hears of leaving from its own window.
       TControl* mc = State().mouseControl;
-      if (mc && (mc == this || mc->Parent() == this)) UpdateMouseControl(nullptr);
+      auto* windowed = dynamic_cast<TWinControl*>(mc);
+      if (mc && (mc == this || (mc->Parent() == this && !(windowed && windowed->HandleAllocated()))))
+        UpdateMouseControl(nullptr);
       break;
     }
     case WM_CANCELMODE: {

@@ -111,8 +111,10 @@ void TCustomForm::BeforeDestruction() {
   if (Application) Application->FormDestroyed(this);
   if (!destroyNotified_) {
     destroyNotified_ = true;
-    // A form goes away hidden (OnHide runs), then tells OnDestroy.
-    if (formStyle_ != fsMDIChild && Visible() && HandleAllocated()) {
+    // A form goes away hidden (OnHide runs), then tells OnDestroy. One freed
+    // while it is being shown or hidden (by a handler its showing ran) cannot
+    // change its visibility then: its window just goes.
+    if (formStyle_ != fsMDIChild && Visible() && HandleAllocated() && !formState_.Contains(fsShowing)) {
       try {
         Hide();
       } catch (...) {
@@ -658,7 +660,7 @@ TMonitor* TCustomForm::Monitor() {
 // ---------------------------------------------------------------------------
 
 void TCustomForm::Show() {
-  SetVisible(true);
+  if (!CallUserCode({this}, [&] { SetVisible(true); })) return;
   BringToFront();
 }
 

@@ -2357,8 +2357,8 @@ void TCustomComboBox::CNCommand(TWMCommand& Message) {
       Change();
       break;
     case CBN_DROPDOWN:
-      DropDown();
-      AdjustDropDown();
+      // OnDropDown may free the combo box.
+      if (CallUserCode({this}, [&] { DropDown(); })) AdjustDropDown();
       break;
     case CBN_SELCHANGE: {
       // The edit shows the new item only after this notification.
@@ -2367,8 +2367,7 @@ void TCustomComboBox::CNCommand(TWMCommand& Message) {
         const String text = items_->Get(index);
         SendMessageW(WindowHandle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
       }
-      Click();
-      Select();
+      if (CallUserCode({this}, [&] { Click(); })) Select();
       break;
     }
     case CBN_CLOSEUP:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,21 +79,28 @@ struct TPopupOnForm {
   std::vector<TTestPopup*> Made;
 };
 
-// Records the system keys a window receives.
+// Records the system keys a window receives; as a child of a form it can
+// take the focus, and the keyboard's keys come to it.
 struct TKeyRecorder {
   HWND Wnd = nullptr;
   static std::vector<WPARAM>& Keys() {
     static std::vector<WPARAM> keys;
     return keys;
   }
+  // Presses of the marker key F13 seen: the keys before it have arrived.
+  static int& Markers() {
+    static int markers = 0;
+    return markers;
+  }
   static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SYSKEYDOWN) {
       Keys().push_back(wParam);
       return 0;
     }
+    if (msg == WM_KEYDOWN && wParam == VK_F13) ++Markers();
     return DefWindowProcW(wnd, msg, wParam, lParam);
   }
-  TKeyRecorder() {
+  explicit TKeyRecorder(HWND AParent = nullptr) {
     static const ATOM atom = [] {
       WNDCLASSW c{};
       c.lpfnWndProc = &Proc;
@@ -102,8 +110,8 @@ struct TKeyRecorder {
     }();
     (void)atom;
     Keys().clear();
-    Wnd = CreateWindowExW(0, L"LanzeTestSysKeyRecorder", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                          GetModuleHandleW(nullptr), nullptr);
+    Wnd = CreateWindowExW(0, L"LanzeTestSysKeyRecorder", L"", AParent ? WS_CHILD | WS_VISIBLE : WS_POPUP, 0, 0, 10,
+                          10, AParent, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
   ~TKeyRecorder() { DestroyWindow(Wnd); }
 };
@@ -262,26 +270,31 @@ TEST(cxCustomPopupWindow, PopupOpenedFromAGrandchildIsInsideTheControl) {
 
 TEST(cxCustomPopupWindow, SystemKeysWhileAPopupIsOpen) {
   TPopupOnForm t;
-  TKeyRecorder recorder;
+  // The keys go to a window of the owner's form that has the focus and
+  // records them; Alt with each key is typed on the keyboard.
+  TKeyRecorder recorder(t.Active.Form->Handle());
   t.Popup->SetCaptureFocus(false);
   t.Popup->Popup(nullptr);
   ASSERT_TRUE(t.Popup->IsVisible());
-  const std::pair<WPARAM, bool> cases[] = {{VK_F4, true},     {VK_PRIOR, true}, {VK_NEXT, true},
-                                           {VK_END, true},    {VK_HOME, true},  {VK_LEFT, true},
-                                           {VK_DOWN, true},   {'A', false},     {VK_RETURN, false},
-                                           {VK_SPACE, false}, {VK_F5, false}};
-  for (auto [key, passes] : cases) {
+  SetFocus(recorder.Wnd);
+  ASSERT_EQ(GetFocus(), recorder.Wnd);
+  const auto altKey = [&](WORD AKey) {
     TKeyRecorder::Keys().clear();
-    PostMessageW(recorder.Wnd, WM_SYSKEYDOWN, key, 0x20000000);
-    PumpQueuedMessages();
-    EXPECT_EQ(TKeyRecorder::Keys().size(), passes ? 1u : 0u) << "key " << key;
-  }
+    TKeyRecorder::Markers() = 0;
+    cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(AKey, false),
+                        cxtest::KeyInput(AKey, true), cxtest::KeyInput(VK_MENU, true),
+                        cxtest::KeyInput(VK_F13, false), cxtest::KeyInput(VK_F13, true)});
+    EXPECT_TRUE(PumpMessagesUntil([] { return TKeyRecorder::Markers() > 0; }));
+    return std::count(TKeyRecorder::Keys().begin(), TKeyRecorder::Keys().end(), WPARAM(AKey));
+  };
+  const std::pair<WORD, bool> cases[] = {{VK_F4, true},     {VK_PRIOR, true}, {VK_NEXT, true},
+                                         {VK_END, true},    {VK_HOME, true},  {VK_LEFT, true},
+                                         {VK_DOWN, true},   {'A', false},     {VK_RETURN, false},
+                                         {VK_SPACE, false}, {VK_F5, false}};
+  for (auto [key, passes] : cases) EXPECT_EQ(altKey(key), passes ? 1 : 0) << "key " << key;
   t.Popup->CloseUp();
   // With no popup open every key passes.
-  TKeyRecorder::Keys().clear();
-  PostMessageW(recorder.Wnd, WM_SYSKEYDOWN, 'A', 0x20000000);
-  PumpQueuedMessages();
-  EXPECT_EQ(TKeyRecorder::Keys().size(), 1u);
+  EXPECT_EQ(altKey('A'), 1);
 }
 
 TEST(cxCustomPopupWindow, ModalLoopDropsAltKeysAndClosesOnAModalResult) {
@@ -473,4 +486,47 @@ TEST(cxCustomPopupWindow, OwnerTakesTheFocusBackWhenThePopupHides) {
   t.Popup->CloseUp();
   PumpQueuedMessages();
   EXPECT_EQ(GetFocus(), t.Owner->WindowHandle());
+}
+
+// A popup whose window is destroyed while it is open (its owner form's window
+// goes, or whoever holds the handle destroys it) is closed, with its
+// notifications, and opens again with a new window; with TerminateOnDestroy
+// the application is asked to end.
+TEST(cxCustomPopupWindow, AWindowDestroyedUnderAnOpenPopupClosesIt) {
+  for (bool captureFocus : {false, true})
+    for (bool terminate : {false, true}) {
+      SCOPED_TRACE(std::string(captureFocus ? "capturing the focus" : "without the focus") +
+                   (terminate ? ", terminating" : ""));
+      TPopupOnForm t;
+      t.Popup->SetCaptureFocus(captureFocus);
+      t.Popup->SetTerminateOnDestroy(terminate);
+      t.Popup->Popup(t.Content);
+      ASSERT_TRUE(t.Popup->IsVisible());
+      t.Log.clear();
+      DestroyWindow(t.Popup->WindowHandle());
+      EXPECT_FALSE(t.Popup->IsVisible());
+      EXPECT_EQ(cxVisiblePopupCount(), 0);
+      EXPECT_EQ(t.Log, (std::vector<std::string>{"popup closing (hidden)", "popup closed (hidden)"}));
+      MSG quit;
+      EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, terminate);
+      // It opens again, in a window of its own.
+      t.Popup->Popup(t.Content);
+      EXPECT_TRUE(t.Popup->IsVisible());
+      EXPECT_TRUE(IsWindowVisible(t.Popup->WindowHandle()));
+      t.Popup->CloseUp();
+    }
+}
+
+// Freed while it is open, a popup leaves the open popups without its close
+// notifications: its handlers would meet an object half gone.
+TEST(cxCustomPopupWindow, FreedWhileOpenItLeavesWithoutItsCloseNotifications) {
+  TPopupOnForm t;
+  t.Popup->SetCaptureFocus(false);
+  t.Popup->Popup(nullptr);
+  ASSERT_TRUE(t.Popup->IsVisible());
+  t.Log.clear();
+  t.Made.erase(std::find(t.Made.begin(), t.Made.end(), t.Popup));
+  TObject::Free(t.Popup);
+  EXPECT_EQ(cxVisiblePopupCount(), 0);
+  EXPECT_TRUE(t.Log.empty()) << t.Log.front();
 }

@@ -1,5 +1,5 @@
-// Mouse tracking ticked through the shared timer window with the cursor put
-// where each case needs it; the settings controller's hidden window and its
+// Mouse tracking ticked as the system does (a tick queued for the shared timer
+// window and handled by the loop) with the cursor put where each case needs it; the settings controller's hidden window and its
 // listeners; the system controller's synchronise message; the module's
 // cursors and its shutdown with tracking left behind.
 #include "platform/WinApi.h"
@@ -11,6 +11,7 @@
 #include "platform/gui/Forms.h"
 
 #include "tests/foundation/cxControlsTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
@@ -69,14 +70,20 @@ struct TrackingFixture {
     form->Show();
     PumpQueuedMessages();
   }
+  // The moves the pointer makes are dropped: only the ticks tell of leaving.
   void CursorToClient(int X, int Y) {
     const TPoint s = control->ClientToScreen(TPoint(X, Y));
     SetCursorPos(s.X, s.Y);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
   }
+  // A tick of the caller's timer, queued for the timer window as the system
+  // queues it, and handled by the loop.
   static void Tick(IcxMouseTrackingCaller* ACaller) {
     TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(ACaller);
     ASSERT_NE(timer, nullptr);
-    SendMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
+    PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
+    PumpQueuedMessages();
   }
 };
 
@@ -116,6 +123,58 @@ TEST(cxControlsTracking, LeavingTheAreaTellsTheCallerAndTheControlWhenLeftToo) {
     cxStopMouseTracking(&caller);
   }
   EXPECT_EQ(cxMouseTrackingCount(), 0);
+}
+
+namespace {
+
+// A control tracked with itself as the caller, as the containers are.
+class TTrackedControl : public TCountingControl, public IcxMouseTrackingCaller {
+ public:
+  explicit TTrackedControl(TComponent* AOwner) : TCountingControl(AOwner) {}
+  ~TTrackedControl() override { cxStopMouseTracking(this); }
+  int Told = 0;
+  void TrackedMouseLeft() override { ++Told; }
+};
+
+struct TFreeSender : TObject {
+  TObject* Keep = nullptr;   // freed never
+  int Frees = 0;
+  void Free(TObject* Sender) {
+    if (Sender == Keep) return;
+    ++Frees;
+    TObject::Free(Sender);
+  }
+};
+
+}  // namespace
+
+// The leave notice a tick sends may run a handler that frees the tracked
+// control, which is its own caller: the tick ends there, telling nobody more.
+TEST(cxControlsTracking, ALeaveHandlerThatFreesTheTrackedControlEndsTheTick) {
+  for (bool byParent : {false, true}) {
+    SCOPED_TRACE(byParent ? "the parent's handler" : "its own handler");
+    TrackingFixture f;
+    auto* tracked = Make<TTrackedControl>(f.form.get());
+    tracked->SetParent(f.control);
+    tracked->SetBounds(5, 5, 40, 20);
+    TFreeSender freer;
+    freer.Keep = f.control;
+    // A base control's leave handler hears of its children's leaving too.
+    (byParent ? static_cast<TControl*>(f.control) : tracked)->OnMouseLeave =
+        TNotifyEvent::Bind<&TFreeSender::Free>(&freer);
+    PumpQueuedMessages();
+    const HWND wnd = tracked->Handle();
+    cxStartMouseTracking(tracked, TRect(0, 0, 40, 20), tracked);
+    ASSERT_TRUE(cxIsMouseTracking(tracked));
+    f.CursorToClient(180, 80);   // off the form's controls
+    {
+      TFreedMemoryKept kept;
+      TrackingFixture::Tick(tracked);
+    }
+    EXPECT_EQ(freer.Frees, 1);
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(cxMouseTrackingCount(), 0);
+  }
 }
 
 TEST(cxControlsTracking, AnAreaCallerDecidesWhatIsInside) {

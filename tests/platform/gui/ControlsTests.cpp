@@ -353,8 +353,7 @@ TEST_F(ControlsWindowTest, AControlFreedInItsOwnClickHandlerDoesNotCrash) {
   const HWND h = a->Handle();
   const int live = LiveControls();
 
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(5, 5));
+  Give({MouseAt(a, 5, 5, MOUSEEVENTF_LEFTDOWN), MouseButton(MOUSEEVENTF_LEFTUP)});
 
   EXPECT_EQ(LiveControls(), live - 1);
   EXPECT_FALSE(IsWindow(h));

@@ -115,8 +115,10 @@ TEST_F(StdCtrlsEditTest, OnChangeComesFromTheWindowsChangeNotification) {
 
   SendMessageW(edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"xyz"));
   EXPECT_EQ(log.Count(L"change"), 1);
+  ShowInFront();
+  edit->SetFocus();
   SendMessageW(edit->Handle(), EM_SETSEL, 3, 3);
-  SendMessageW(edit->Handle(), WM_CHAR, L'!', 1);
+  Type(L"!");
   EXPECT_EQ(log.Count(L"change"), 2);
   EXPECT_EQ(edit->Text(), L"xyz!");
   EXPECT_TRUE(edit->Modified()) << "typing marks the text modified";
@@ -145,8 +147,10 @@ TEST_F(StdCtrlsEditTest, UndoAndClipboardOperationsWorkOnTheWindow) {
   edit->SetText(L"one");
   edit->ClearUndo();
   EXPECT_FALSE(edit->CanUndo());
+  ShowInFront();
+  edit->SetFocus();
   SendMessageW(edit->Handle(), EM_SETSEL, 3, 3);
-  SendMessageW(edit->Handle(), WM_CHAR, L'X', 1);
+  Type(L"X");
   EXPECT_TRUE(edit->CanUndo());
   edit->Undo();
   EXPECT_EQ(edit->Text(), L"one");
@@ -492,15 +496,13 @@ TEST_F(StdCtrlsListBoxTest, ClickingAnItemSelectsItAndClicks) {
   PumpPending();
   const TRect r = list->ItemRect(2);
   EXPECT_GT(r.Height(), 0);
-  const LPARAM at = MAKELPARAM(r.Left + 5, r.Top + r.Height() / 2);
   EXPECT_EQ(list->ItemAtPos({r.Left + 5, r.Top + 1}, true), 2);
   EXPECT_EQ(list->ItemAtPos({5, r.Bottom + 20}, true), -1);
   EXPECT_EQ(list->ItemAtPos({5, r.Bottom + 20}, false), 3) << "below the last item: Count";
   EXPECT_EQ(list->ItemRect(3).Top, r.Bottom) << "the rectangle after the last item";
 
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(list->Handle(), WM_LBUTTONUP, 0, at);
-  PumpPending();
+  ShowInFront();
+  Click(list, r.Left + 5, r.Top + r.Height() / 2);
   EXPECT_EQ(list->ItemIndex(), 2);
   EXPECT_EQ(log.Count(L"click"), 1) << "LBN_SELCHANGE clicks once";
   // Setting the index in code is no click.
@@ -524,10 +526,12 @@ TEST_F(StdCtrlsListBoxTest, AMouseDownHandlerThatSwitchesOnAutomaticDraggingStar
   form->Show();
   PumpPending();
   const TRect r = list->ItemRect(1);
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 5, r.Top + r.Height() / 2));
+  ShowInFront();
+  ctltest::Give({ctltest::MouseAt(list, r.Left + 5, r.Top + r.Height() / 2, MOUSEEVENTF_LEFTDOWN)});
   EXPECT_EQ(list->ItemIndex(), 1) << "the press still selects the item first";
   EXPECT_TRUE(list->Dragging());
   list->EndDrag(false);
+  ctltest::Give({ctltest::MouseButton(MOUSEEVENTF_LEFTUP)});
   EXPECT_FALSE(list->Dragging());
 }
 
@@ -645,12 +649,14 @@ TEST_F(StdCtrlsComboBoxTest, SelectingAndTypingGiveTheirEvents) {
   PumpPending();
   // A key moves the selection: CBN_SELCHANGE clicks and, without OnSelect,
   // changes.
-  SendMessageW(combo->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  ShowInFront();
+  combo->SetFocus();
+  Press({VK_DOWN});
   EXPECT_EQ(combo->ItemIndex(), 1);
   EXPECT_EQ(log.Count(L"click"), 1);
   EXPECT_EQ(log.Count(L"change"), 1);
   combo->OnSelect = log.OnSelect();
-  SendMessageW(combo->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  Press({VK_DOWN});
   EXPECT_EQ(log.Count(L"select"), 1);
   EXPECT_EQ(log.Count(L"change"), 1);
 
@@ -667,8 +673,8 @@ TEST_F(StdCtrlsComboBoxTest, SelectingAndTypingGiveTheirEvents) {
   } keyHandler;
   keyHandler.count = &keys;
   combo->OnKeyPress = TKeyPressEvent::Bind<&Keys::Press>(&keyHandler);
-  SendMessageW(combo->EditHandle(), WM_CHAR, L'q', 1);
-  SendMessageW(combo->EditHandle(), WM_CHAR, L'z', 1);
+  combo->SetFocus();
+  Type(L"qz");
   EXPECT_EQ(keys, 2);
   EXPECT_EQ(combo->Text(), L"q");
   EXPECT_EQ(log.Count(L"change"), 2) << "CBN_EDITCHANGE";
