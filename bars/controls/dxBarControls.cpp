@@ -1267,15 +1267,15 @@ void TCustomdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift
 
 void TCustomdxBarControl::PressItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !AControl->Enabled() || !AControl->AcceptsMouse()) return;
-  TcxObjectLinkScope self(this);
+  TAliveScope alive{this, AControl};
   SetSelectedItemControl(AControl);
-  if (!self.Alive()) return;
+  if (!alive) return;
   if (TdxBarManager* manager = BarManager()) manager->HideHint();
   TdxBarItemControl* selected = SelectedControl();
   if (auto* button = dynamic_cast<TdxBarButtonLikeControl*>(selected)) button->ShowAnimation = true;
   if (selected && selected->HasWindow()) MakeItemVisible(selected);
   AControl->Press(true);
-  if (self.Alive() && OwnsItemControl(AControl))
+  if (alive && OwnsItemControl(AControl))
     if (auto* button = dynamic_cast<TdxBarButtonControl*>(SelectedControl())) button->ShowAnimation = false;
 }
 

@@ -1,0 +1,86 @@
+// Handlers and nested loops that free what the bar windows hold: the item
+// control pressed, a combo's list, the hint's button or painter, the form
+// behind a floating toolbar. Input goes the user's road (SendInput), and
+// freed memory stays poisoned while the input runs, so a read of what went
+// is a fault, not a lucky value.
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+
+#include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarEditControls.h"
+#include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarEditItems.h"
+#include "platform/gui/ActnList.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the access violations the test raises, also those a handler
+// further up swallowed.
+struct TLifetimeFaults {
+  static inline LONG Count = 0;
+  PVOID Handler;
+  TLifetimeFaults() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
+  ~TLifetimeFaults() { RemoveVectoredExceptionHandler(Handler); }
+  TLifetimeFaults(const TLifetimeFaults&) = delete;
+  TLifetimeFaults& operator=(const TLifetimeFaults&) = delete;
+  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
+    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+};
+
+class TBarLifetimeTest : public TBarWindowTest {
+ protected:
+  void ActivateForm() { ASSERT_TRUE(cxtest::Activate(Form->Handle())); }
+  // The keys, then a marker: when the marker went through, so did the keys.
+  static void Type(const std::vector<std::pair<WORD, bool>>& AKeys) {
+    cxtest::SendInputs(KeysThenMarker(AKeys, false));
+    PumpQueuedMessages();
+  }
+};
+
+}  // namespace
+
+// The action of a button renames it each time the bar asks it for an update,
+// as the bar does when a click makes it active: the bar rebuilds its item
+// controls under the press, and the press goes on with the button's new
+// control: the button is clicked once and the bar lets go of the mouse.
+TEST_F(TBarLifetimeTest, AnActionRenamingItsButtonAsTheClickActivatesTheBarStillClicksItOnce) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  struct TRenamer : TObject {
+    int Updates = 0;
+    int Executes = 0;
+    void Update(TObject* ASender) {
+      ++Updates;
+      static_cast<TAction*>(ASender)->SetCaption(Updates % 2 ? L"材料库存" : L"材料库");
+    }
+    void Execute(TObject*) { ++Executes; }
+  } renamer;
+  auto* action = Make<TAction>(Form);
+  action->SetCaption(L"材料库");
+  action->OnUpdate = TNotifyEvent::Bind<&TRenamer::Update>(&renamer);
+  action->OnExecute = TNotifyEvent::Bind<&TRenamer::Execute>(&renamer);
+  TdxBarItem* item = bar->ItemLinks()->Items(1)->Item();
+  item->SetAction(action);
+  item->OnClick = nullptr;
+  PumpQueuedMessages();
+  const TPoint at = ScreenCenter(bar, 1);
+  TLifetimeFaults faults;
+  const int updatesBefore = renamer.Updates;
+  {
+    TFreedMemoryKept kept;
+    Click(at);
+    PumpQueuedMessages();
+  }
+  EXPECT_GT(renamer.Updates, updatesBefore) << "the click did not make the bar ask its actions";
+  EXPECT_EQ(TLifetimeFaults::Count, 0);
+  EXPECT_EQ(renamer.Executes, 1);
+  EXPECT_EQ(GetCapture(), nullptr) << "the bar still holds the mouse";
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr) << "the bar stays in menu mode after the click";
+  item->SetAction(nullptr);
+}
