@@ -612,7 +612,8 @@ void TCustomdxBarComboControl::DropDownOrigin(TPoint& APoint) {
 
 void TCustomdxBarComboControl::SetDroppedDown(bool AValue) {
   TCustomdxBarCombo* combo = Combo();
-  if (AValue == FDroppedDown || (combo && combo->ReadOnly())) return;
+  // Read-only keeps the list from opening; a list already open closes as any.
+  if (AValue == FDroppedDown || (AValue && combo && combo->ReadOnly())) return;
   FDroppedDown = AValue;
   TcxObjectLinkScope self(this);
   Repaint();

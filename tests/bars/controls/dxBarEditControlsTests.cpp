@@ -9,6 +9,7 @@
 #include "platform/core/StringLists.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -229,6 +230,31 @@ TEST_F(TEditItemsBarTest, ComboKeysStepTheLinesOpenTheListAndEnterCommitsTheLine
   Press(VK_F4, [&] { return !control->DroppedDown(); });
   Press(VK_RETURN, [&] { return Combo->ItemIndex() == 3; });
   EXPECT_EQ(L"樱桃木", Combo->Text());
+}
+
+// Read-only keeps a combo's list from opening, not from closing: a list left
+// open when the item turns read-only closes as any other, goes back to no
+// parent, and the form goes without the toolbar taking the list along.
+TEST_F(TEditItemsBarTest, AComboTurnedReadOnlyWithItsListOpenStillClosesIt) {
+  TdxBarComboControl* control = ComboControl();
+  ClickField(control);
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  TControl* list = Combo->ListBox();
+  ASSERT_NE(list->Parent(), nullptr);
+  Combo->SetReadOnly(true);
+  Press(VK_F4, [&] { return !control->DroppedDown(); });
+  EXPECT_FALSE(IsWindowVisible(Combo->ListBox()->WindowHandle()));
+  EXPECT_EQ(list->Parent(), nullptr);
+  Press(VK_F4);
+  EXPECT_FALSE(control->DroppedDown()) << "a read-only combo opened its list";
+
+  Combo->SetReadOnly(false);
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  Combo->SetReadOnly(true);
+  TFreedMemoryKept kept;
+  TObject::Free(Form);
+  Form = nullptr;
+  PumpQueuedMessages();
 }
 
 TEST_F(TEditItemsBarTest, TypingInTheComboMatchesALineAndTheOpenListFollows) {
