@@ -590,8 +590,9 @@ bool TCustomdxBarComboControl::IsMenuKeyUp(Word AKey, TShiftState AShift) {
 
 void TCustomdxBarComboControl::HandleMenuKeyDown(Word& AKey, TShiftState AShift) {
   if (AKey == VK_UP || AKey == VK_DOWN) {
-    SetDroppedDown(!FDroppedDown);
     AKey = 0;
+    // The item's drop-down handlers may free it, and this control with it.
+    if (!CallUserCode({this}, [&] { SetDroppedDown(!FDroppedDown); })) return;
   }
   TdxBarEditControl::HandleMenuKeyDown(AKey, AShift);
 }
