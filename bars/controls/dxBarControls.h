@@ -124,6 +124,7 @@ class TCustomdxBarControl : public TCustomControl,
   // IdxBarControl
   TObject* BarControlObject() override { return this; }
   bool IsDestroying() override;
+  bool IsBeingFreed() override { return FState.Contains(bsDestroying); }
   void SetItemLinks(TdxBarItemLinks* AValue) override;
   bool IsVertical() override { return false; }
   bool IsWindowVisible() override;

@@ -1116,7 +1116,9 @@ void TdxBarItemLinks::DestroyBarControl() {
   if (!control) return;
   for (int i = 0; i < Count(); ++i) Items(i)->DestroyControl();
   FBarControl = nullptr;
-  if (!control->IsDestroying()) TObject::Free(control->BarControlObject());
+  // The window goes before the links it shows, also when its owner is going
+  // already and would free it later.
+  if (!control->IsBeingFreed()) TObject::Free(control->BarControlObject());
 }
 
 void TdxBarItemLinks::UpdateActionLinks() {

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // Counts the access violations the test raises, also those a handler
@@ -83,4 +86,38 @@ TEST_F(TBarLifetimeTest, AnActionRenamingItsButtonAsTheClickActivatesTheBarStill
   EXPECT_EQ(GetCapture(), nullptr) << "the bar still holds the mouse";
   EXPECT_EQ(dxBarActiveBarControl(), nullptr) << "the bar stays in menu mode after the click";
   item->SetAction(nullptr);
+}
+
+// A form freed while toolbars of its manager float (and one is docked): each
+// toolbar window goes while the links it shows still exist, whichever window
+// the system destroys first.
+TEST_F(TBarLifetimeTest, AFormFreedWithFloatingToolbarsTakesTheirWindowsBeforeTheirLinks) {
+  std::vector<TdxBar*> bars = {AddToolbar({L"订单查询", L"材料库"}), AddToolbar({L"五金件", L"退出系统"}, dsNone),
+                               AddToolbar({L"板材"}, dsNone)};
+  struct TOrder : TObject {
+    std::vector<std::pair<TObject*, std::unique_ptr<TObjectWatch>>> Links;
+    int Outliving = 0;
+    int Seen = 0;
+    void WindowDestroying(TObject* ASender) {
+      ++Seen;
+      for (auto& [window, links] : Links)
+        if (window == ASender && !links->Alive()) ++Outliving;
+    }
+  } order;
+  for (TdxBar* bar : bars) {
+    TdxBarControl* window = ControlOf(bar);
+    ASSERT_NE(window, nullptr);
+    order.Links.emplace_back(window, std::make_unique<TObjectWatch>(bar->ItemLinks()));
+    window->SetOnDestroy(TNotifyEvent::Bind<&TOrder::WindowDestroying>(&order));
+  }
+  TLifetimeFaults faults;
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(Form);
+    Form = nullptr;
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(TLifetimeFaults::Count, 0);
+  EXPECT_EQ(order.Seen, 3);
+  EXPECT_EQ(order.Outliving, 0) << "a toolbar window outlived the links it shows";
 }
