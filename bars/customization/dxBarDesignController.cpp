@@ -83,6 +83,8 @@ TdxBarItemLink* TdxBarDesignController::AddInternalItem(TdxBarItemLinks* AItemLi
                                                         const String& ACaption, TNotifyEvent AOnClick, NativeInt ATag,
                                                         bool ABeginGroup) {
   TdxBarItemLink* link = AItemLinks->AddItemOfClass(AItemClass, AItemLinks->BarManager());
+  // The manager's OnItemLinkAdd may have taken the link away.
+  if (!link) return nullptr;
   TdxBarItem* item = link->Item();
   AddInternalItem(item);
   item->SetCaption(ACaption);
