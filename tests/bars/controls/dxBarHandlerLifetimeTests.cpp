@@ -8,7 +8,10 @@
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/ActnList.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
@@ -120,4 +123,100 @@ TEST_F(TBarLifetimeTest, AFormFreedWithFloatingToolbarsTakesTheirWindowsBeforeTh
   EXPECT_EQ(TLifetimeFaults::Count, 0);
   EXPECT_EQ(order.Seen, 3);
   EXPECT_EQ(order.Outliving, 0) << "a toolbar window outlived the links it shows";
+}
+
+namespace {
+
+// Frees the fixture's form from a handler, once.
+struct TFormFreer : TObject {
+  TBarWindowForm** Form = nullptr;
+  int Calls = 0;
+  void Free(TObject*) {
+    ++Calls;
+    TObject::Free(std::exchange(*Form, nullptr));
+  }
+  TNotifyEvent Event() { return TNotifyEvent::Bind<&TFormFreer::Free>(this); }
+};
+
+// Keys to the focused window while a menu's loop runs: sent from the menu's
+// own OnPopup, as the user would press them once it shows.
+struct TKeysOnPopup : TObject {
+  std::vector<std::pair<WORD, bool>> Keys;
+  void Popup(TObject*) { cxtest::SendInputs(KeysThenMarker(Keys, false)); }
+};
+
+}  // namespace
+
+// A handler of a popup menu frees the form while the menu shows or closes:
+// the menu window, the menu and its links go with it, in the order windows
+// first, and nothing freed is read on the way out of the menu.
+TEST_F(TBarLifetimeTest, APopupMenuHandlerThatFreesTheFormClosesTheMenuCleanly) {
+  const struct {
+    const char* what;
+    bool onPopup;
+  } cases[] = {{"OnPopup", true}, {"OnCloseUp, closed by Escape", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!Form) TBarWindowTest::SetUp();
+    AddToolbar({L"订单查询"});
+    ActivateForm();
+    auto* menu = Make<TdxBarPopupMenu>(Form);
+    AddEntry(menu, L"打开");
+    AddEntry(menu, L"保存");
+    TFormFreer freer;
+    freer.Form = &Form;
+    (c.onPopup ? menu->OnPopup : menu->OnCloseUp) = freer.Event();
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      const TPoint at = Form->ClientToScreen(TPoint(100, 100));
+      menu->PopupEx(at.X, at.Y, 0, 0, false, nullptr, false);
+      PumpQueuedMessages();
+      if (!c.onPopup) {
+        cxtest::SendInputs(KeysThenMarker({{VK_ESCAPE, false}, {VK_ESCAPE, true}}, false));
+        ASSERT_TRUE(PumpUntil([&] { return freer.Calls > 0; }));
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(Form, nullptr);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+  }
+}
+
+// A right click on a plain panel opens the menu its link attaches; the
+// entry chosen from the keyboard frees the form in its OnClick: the menu's
+// loop, the link's window procedure and the panel's context-popup handling
+// end without touching the panel, the link or the menu again.
+TEST_F(TBarLifetimeTest, AMenuEntryThatFreesTheFormFromAPanelsContextMenuEndsCleanly) {
+  auto* panel = Make<TPanel>(Form);
+  panel->SetParent(Form);
+  panel->SetBounds(20, 80, 300, 150);
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  TdxBarButton* entry = AddEntry(menu, L"删除订单");
+  AddEntry(menu, L"保存");
+  TdxBarPopupMenuLink* link = Manager->PopupMenuLinks()->Add();
+  link->SetPopupMenu(menu);
+  link->SetControl(panel);
+  ASSERT_EQ(link->Control(), panel);
+  Form->Show();
+  ActivateForm();
+  TFormFreer freer;
+  freer.Form = &Form;
+  entry->OnClick = freer.Event();
+  TKeysOnPopup keys;
+  keys.Keys = {{VK_DOWN, false}, {VK_DOWN, true}, {VK_RETURN, false}, {VK_RETURN, true}};
+  menu->OnPopup = TNotifyEvent::Bind<&TKeysOnPopup::Popup>(&keys);
+  TLifetimeFaults faults;
+  {
+    TFreedMemoryKept kept;
+    const TPoint at = panel->ClientToScreen(TPoint(150, 60));
+    cxtest::ClickAt(at, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    ASSERT_TRUE(PumpUntil([&] { return freer.Calls > 0; }));
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(TLifetimeFaults::Count, 0);
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr);
 }
