@@ -988,7 +988,8 @@ class TdxBarManager : public TComponent {
   std::vector<TdxBar*> FDisabledToolBarsList;
   IdxBarControl* FMouseTrackingBarControl = nullptr;
   // MDI (dxBarMDI.cpp).
-  void ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd);
+  // False when a handler freed the manager meanwhile.
+  bool ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd);
   bool FIsMDIMaximized = false;
   HWND FPrevActiveMDIChild = nullptr;
   mutable TObjectPtr<TcxEventHandlerCollection> FMDIStateChangedHandlers;
