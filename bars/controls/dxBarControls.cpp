@@ -1297,8 +1297,8 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
       if (GetCapture() == WindowHandle()) ReleaseCapture();
       if (auto* dragged = link ? dynamic_cast<TdxBarItemControl*>(link->Control()) : nullptr; dragged && dragged->IsActive())
         dragged->BecomeInactive(true);
-      if (manager) manager->RunItemDrag(item, link);
-      if (dxBarIsLiveControl(this) && manager) {
+      // The drag's loop may free the form: the bar and the manager with it.
+      if (manager && CallUserCode({this, manager}, [&] { manager->RunItemDrag(item, link); })) {
         manager->SetDraggingItem(nullptr);
         manager->SetDraggingItemLink(nullptr);
       }
