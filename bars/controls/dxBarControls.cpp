@@ -351,6 +351,21 @@ IdxBarAccessibilityHelper* TCustomdxBarControl::AccessibilityHelper() {
 
 void TCustomdxBarControl::NotifyDestroy() {
   if (FOnDestroy) FOnDestroy(this);
+  // Each listener still registered when its turn comes.
+  const std::vector<TNotifyEvent> listeners = FDestroyListeners;
+  for (const TNotifyEvent& listener : listeners)
+    if (std::any_of(FDestroyListeners.begin(), FDestroyListeners.end(),
+                    [&](const TNotifyEvent& e) { return cxIsSameMethod(e, listener); }))
+      listener(this);
+}
+
+void TCustomdxBarControl::AddDestroyListener(const TNotifyEvent& AHandler) {
+  RemoveDestroyListener(AHandler);
+  if (AHandler) FDestroyListeners.push_back(AHandler);
+}
+
+void TCustomdxBarControl::RemoveDestroyListener(const TNotifyEvent& AHandler) {
+  std::erase_if(FDestroyListeners, [&](const TNotifyEvent& e) { return cxIsSameMethod(e, AHandler); });
 }
 
 bool TCustomdxBarControl::IsDestroying() {
