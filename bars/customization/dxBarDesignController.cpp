@@ -168,7 +168,8 @@ void TdxBarDesignController::ShowToolbarsPopup(TdxBarManager* ABarManager, const
   ABarManager->OwnedObjects()->Add(popup);
   if (APainter) popup->SetPainter(APainter);
   InitToolBarPopup(popup->ItemLinks());
-  ABarManager->DoShowToolbarsPopup(popup->ItemLinks());
+  // The manager's handler may free its form, and the popup with it.
+  if (!CallUserCode({ABarManager, popup}, [&] { ABarManager->DoShowToolbarsPopup(popup->ItemLinks()); })) return;
   if (popup->ItemLinks()->Count() == 0) {
     TObject::Free(popup);
     return;

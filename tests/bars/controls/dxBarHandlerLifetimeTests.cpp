@@ -220,3 +220,30 @@ TEST_F(TBarLifetimeTest, AMenuEntryThatFreesTheFormFromAPanelsContextMenuEndsCle
   EXPECT_EQ(TLifetimeFaults::Count, 0);
   EXPECT_EQ(dxBarActiveBarControl(), nullptr);
 }
+
+// The manager's OnClickItem, heard before the item's own click, frees the
+// form: the item does not go on to its own click and the bar lets go.
+TEST_F(TBarLifetimeTest, AnOnClickItemThatFreesTheFormEndsTheClick) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"退出系统"});
+  struct TClickFreer : TObject {
+    TBarWindowForm** Form = nullptr;
+    int Calls = 0;
+    void Clicked(TdxBarManager*, TdxBarItem*) {
+      ++Calls;
+      TObject::Free(std::exchange(*Form, nullptr));
+    }
+  } freer;
+  freer.Form = &Form;
+  Manager->OnClickItem = TdxBarClickItemEvent::Bind<&TClickFreer::Clicked>(&freer);
+  const TPoint at = ScreenCenter(bar, 1);
+  TLifetimeFaults faults;
+  {
+    TFreedMemoryKept kept;
+    Click(at);
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(Form, nullptr);
+  EXPECT_EQ(TLifetimeFaults::Count, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
