@@ -1333,7 +1333,17 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
       }
       kind = mkAdd;
     }
-    if (FBarManager) FBarManager->DoMergeItemLink(this, ASource, source, kind, position);
+    if (FBarManager) {
+      // The handler may free either collection (their form), or the source link.
+      TAliveScope lists{this, ASource};
+      TObjectWatch sourceAlive(source);
+      FBarManager->DoMergeItemLink(this, ASource, source, kind, position);
+      if (!lists) return;
+      if (!sourceAlive) {
+        --s;
+        continue;
+      }
+    }
     if (position < 0) kind = mkNone;
     if (kind == mkMergeByCaption &&
         (position >= Count() || !Items(position)->FItem || !Items(position)->FItem->IsSameKindBothWays(sourceItem)))
@@ -1343,7 +1353,11 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
       TdxBarItemLinks* target = Items(position)->FItem->ItemLinks();
       if (target && sourceItem->ItemLinks()) target->Merge(sourceItem->ItemLinks(), AMergingBar);
     } else if (kind == mkAdd) {
+      TAliveScope lists{this, ASource};
       TdxBarItemLink* link = Insert(position);
+      // The new link announces itself: the manager's handler may take it, or the form, away.
+      if (!lists) return;
+      if (!link || IndexOf(link) < 0) continue;
       link->Assign(source);
       link->FCreatedFromMergingWith = AMergingBar;
     }

@@ -1017,11 +1017,14 @@ TdxBarBrokenLinksQuestion& dxBarBrokenLinksQuestion();
 template <class F>
 void dxBarInManagerUpdate(TdxBarManager* AManager, F&& AWork) {
   AManager->BeginUpdate();
+  // The work may run handlers that free the manager's form: a manager that
+  // went has no bracket left to close.
+  TObjectWatch alive(AManager);
   try {
     AWork();
   } catch (...) {
-    AManager->EndUpdate();
+    if (alive) AManager->EndUpdate();
     throw;
   }
-  AManager->EndUpdate();
+  if (alive) AManager->EndUpdate();
 }

@@ -228,6 +228,9 @@ TEST_F(dxBarMDITest, AMergeHandlerThatFreesTheChildOrTheFrameEndsTheCheck) {
     bool OnMerge = false;
     bool AddItems = true;
     int Calls = 0;
+    void MergingLink(TdxBarManager*, TdxBarItemLinks*, TdxBarItemLinks*, TdxBarItemLink*, TdxBarItemMergeKind&, int&) {
+      Merged(nullptr, nullptr, true);
+    }
     void Merged(TdxBarManager*, TdxBarManager*, bool AAddItems) {
       if (AAddItems != AddItems || Calls > 0) return;
       ++Calls;
@@ -241,14 +244,19 @@ TEST_F(dxBarMDITest, AMergeHandlerThatFreesTheChildOrTheFrameEndsTheCheck) {
       }
     }
   };
+  enum TEvent { kMenuMerge, kMerge, kMergeItemLink };
   const struct {
     const char* what;
-    bool frame, onMerge, addItems;
+    bool frame;
+    TEvent event;
+    bool addItems;
   } cases[] = {
-      {"OnMenuMerge merging frees the child", false, false, true},
-      {"OnMenuMerge merging frees the frame", true, false, true},
-      {"OnMenuMerge unmerging frees the frame", true, false, false},
-      {"OnMerge unmerging frees the frame", true, true, false},
+      {"OnMenuMerge merging frees the child", false, kMenuMerge, true},
+      {"OnMenuMerge merging frees the frame", true, kMenuMerge, true},
+      {"OnMenuMerge unmerging frees the frame", true, kMenuMerge, false},
+      {"OnMerge unmerging frees the frame", true, kMerge, false},
+      {"OnMergeItemLink frees the child", false, kMergeItemLink, true},
+      {"OnMergeItemLink frees the frame", true, kMergeItemLink, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,7 +265,10 @@ TEST_F(dxBarMDITest, AMergeHandlerThatFreesTheChildOrTheFrameEndsTheCheck) {
     freer.Test = this;
     freer.Frame = c.frame;
     freer.AddItems = c.addItems;
-    (c.onMerge ? manager->OnMerge : manager->OnMenuMerge) = TdxBarMergeEvent::Bind<&TFreer::Merged>(&freer);
+    if (c.event == kMergeItemLink)
+      manager->OnMergeItemLink = TdxBarMergeItemLinkEvent::Bind<&TFreer::MergingLink>(&freer);
+    else
+      (c.event == kMerge ? manager->OnMerge : manager->OnMenuMerge) = TdxBarMergeEvent::Bind<&TFreer::Merged>(&freer);
     TBarTestForm* a = NewChild(L"A");
     TObjectWatch childAlive(a);
     const HWND client = Client();
