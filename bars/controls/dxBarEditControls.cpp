@@ -691,15 +691,18 @@ void TdxBarComboControl::LoadTextFromItem() {
 void TdxBarComboControl::SetFocused(bool AValue) {
   const bool saved = FFocusing;
   FFocusing = true;
+  // Leaving saves the text: the item's OnChange may free the item and this
+  // control with it, and then there is nothing to restore.
+  TObjectWatch self(this);
   try {
     if (AValue && AValue != Focused())
       if (TdxBarCustomCombo* combo = ListCombo()) SetLocalItemIndex(combo->ItemIndex());
-    TCustomdxBarComboControl::SetFocused(AValue);
+    if (self) TCustomdxBarComboControl::SetFocused(AValue);
   } catch (...) {
-    FFocusing = saved;
+    if (self) FFocusing = saved;
     throw;
   }
-  FFocusing = saved;
+  if (self) FFocusing = saved;
 }
 
 void TdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {

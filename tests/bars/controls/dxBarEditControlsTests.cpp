@@ -95,6 +95,8 @@ class TEditItemsBarTest : public TBarWindowTest {
   TChangeCounter Changes, CurChanges;
   TEditKeyLog Keys;
   TdxBarWinControl* LastEditControl = nullptr;
+  TdxBarManager* BarManager() const { return Manager; }
+  HWND FormWindow() const { return Form->Handle(); }
 };
 
 }  // namespace
@@ -324,6 +326,14 @@ TEST_F(TEditItemsBarTest, AHandlerThatFreesItsItemEndsTheWorkOfTheItemAndItsCont
        [](TEditItemsBarTest& t, TdxBarWindowItem*, const TEditItemFreer& f) {
          t.Type(L"抽屉", t.LastEditControl);
          t.Press(VK_RETURN, [&] { return f.Calls > 0; });
+       }},
+      {"OnChange, a combo left with its text saved", kCombo, &TdxBarWindowItem::OnChange,
+       [](TEditItemsBarTest& t, TdxBarWindowItem*, const TEditItemFreer& f) {
+         t.BarManager()->SetAlwaysSaveText(true);
+         t.Type(L"榆木", t.LastEditControl);
+         ::SetFocus(t.FormWindow());
+         ASSERT_TRUE(PumpMessagesUntil([&] { return f.Calls > 0; }));
+         t.BarManager()->SetAlwaysSaveText(false);
        }},
   };
   for (const auto& c : cases) {
