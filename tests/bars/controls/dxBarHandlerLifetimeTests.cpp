@@ -1,15 +1,14 @@
 // Handlers and nested loops that free what the bar windows hold: the item
-// control pressed, a combo's list, the hint's button or painter, the form
-// behind a floating toolbar. Input goes the user's road (SendInput), and
-// freed memory stays poisoned while the input runs, so a read of what went
-// is a fault, not a lucky value.
+// control being pressed, the form behind floating toolbars and open popup
+// menus, an item whose click frees its form. Input goes the user's road (keys
+// and the panel's right click through the system, presses as the bar windows
+// receive them), and freed memory stays poisoned meanwhile, so a write to
+// what went, or a call through it, fails the test.
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include "bars/controls/dxBarControls.h"
-#include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/controls/dxBarSubMenuControl.h"
-#include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/ActnList.h"
@@ -43,11 +42,6 @@ struct TLifetimeFaults {
 class TBarLifetimeTest : public TBarWindowTest {
  protected:
   void ActivateForm() { ASSERT_TRUE(cxtest::Activate(Form->Handle())); }
-  // The keys, then a marker: when the marker went through, so did the keys.
-  static void Type(const std::vector<std::pair<WORD, bool>>& AKeys) {
-    cxtest::SendInputs(KeysThenMarker(AKeys, false));
-    PumpQueuedMessages();
-  }
 };
 
 }  // namespace
