@@ -352,6 +352,21 @@ IdxBarAccessibilityHelper* TCustomdxBarControl::AccessibilityHelper() {
 
 void TCustomdxBarControl::NotifyDestroy() {
   if (FOnDestroy) FOnDestroy(this);
+  // Each listener still registered when its turn comes.
+  const std::vector<TNotifyEvent> listeners = FDestroyListeners;
+  for (const TNotifyEvent& listener : listeners)
+    if (std::any_of(FDestroyListeners.begin(), FDestroyListeners.end(),
+                    [&](const TNotifyEvent& e) { return cxIsSameMethod(e, listener); }))
+      listener(this);
+}
+
+void TCustomdxBarControl::AddDestroyListener(const TNotifyEvent& AHandler) {
+  RemoveDestroyListener(AHandler);
+  if (AHandler) FDestroyListeners.push_back(AHandler);
+}
+
+void TCustomdxBarControl::RemoveDestroyListener(const TNotifyEvent& AHandler) {
+  std::erase_if(FDestroyListeners, [&](const TNotifyEvent& e) { return cxIsSameMethod(e, AHandler); });
 }
 
 bool TCustomdxBarControl::IsDestroying() {
@@ -1264,15 +1279,15 @@ void TCustomdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift
 
 void TCustomdxBarControl::PressItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !AControl->Enabled() || !AControl->AcceptsMouse()) return;
-  TcxObjectLinkScope self(this);
+  TAliveScope alive{this, AControl};
   SetSelectedItemControl(AControl);
-  if (!self.Alive()) return;
+  if (!alive) return;
   if (TdxBarManager* manager = BarManager()) manager->HideHint();
   TdxBarItemControl* selected = SelectedControl();
   if (auto* button = dynamic_cast<TdxBarButtonLikeControl*>(selected)) button->ShowAnimation = true;
   if (selected && selected->HasWindow()) MakeItemVisible(selected);
   AControl->Press(true);
-  if (self.Alive() && OwnsItemControl(AControl))
+  if (alive && OwnsItemControl(AControl))
     if (auto* button = dynamic_cast<TdxBarButtonControl*>(SelectedControl())) button->ShowAnimation = false;
 }
 
@@ -1294,8 +1309,8 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
       if (GetCapture() == WindowHandle()) ReleaseCapture();
       if (auto* dragged = link ? dynamic_cast<TdxBarItemControl*>(link->Control()) : nullptr; dragged && dragged->IsActive())
         dragged->BecomeInactive(true);
-      if (manager) manager->RunItemDrag(item, link);
-      if (dxBarIsLiveControl(this) && manager) {
+      // The drag's loop may free the form: the bar and the manager with it.
+      if (manager && CallUserCode({this, manager}, [&] { manager->RunItemDrag(item, link); })) {
         manager->SetDraggingItem(nullptr);
         manager->SetDraggingItemLink(nullptr);
       }

@@ -124,6 +124,7 @@ class TCustomdxBarControl : public TCustomControl,
   // IdxBarControl
   TObject* BarControlObject() override { return this; }
   bool IsDestroying() override;
+  bool IsBeingFreed() override { return FState.Contains(bsDestroying); }
   void SetItemLinks(TdxBarItemLinks* AValue) override;
   bool IsVertical() override { return false; }
   bool IsWindowVisible() override;
@@ -389,6 +390,11 @@ class TCustomdxBarControl : public TCustomControl,
 
   const TNotifyEvent& OnDestroy() const { return FOnDestroy; }
   void SetOnDestroy(const TNotifyEvent& AValue) { FOnDestroy = AValue; }
+  // Told, after OnDestroy, that the window goes: for the library's own
+  // watchers, which leave OnDestroy to its owner. Each is taken back by the
+  // one that added it (adding it twice adds it once).
+  void AddDestroyListener(const TNotifyEvent& AHandler);
+  void RemoveDestroyListener(const TNotifyEvent& AHandler);
 
   // ---- drop shadow (dxBarShadows.cpp): placed, shown and hidden with the window.
   TdxBarShadow* Shadow() const { return FShadow; }
@@ -539,6 +545,7 @@ class TCustomdxBarControl : public TCustomControl,
   int FEditTextSize = 0;
   int FMarkSize = 0;
   TNotifyEvent FOnDestroy;
+  std::vector<TNotifyEvent> FDestroyListeners;
   TObject* FIAccessibilityHelper = nullptr;
 };
 

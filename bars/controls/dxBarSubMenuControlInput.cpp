@@ -366,7 +366,8 @@ void TdxBarSubMenuControl::DoDetach() {
   TCustomdxBarControl* root = dxBarRootNonSubMenuControl(parent);
   if (root && bar->Control() && bar->Control()->BarControlObject() == root) return;
   TdxBarManager* manager = BarManager();
-  const TdxBarPainter* painter = GetPainter();
+  // Values, not the painter: a change of look during the loop frees it.
+  const int captionHalf = GetPainter()->BarCaptionAreaSize() / 2;
   TRect zone = DetachCaptionRect();
   const TRect window = dxBarGetWindowRect(WindowHandle());
   zone = TRect(window.Left + zone.Left - dxBarSubMenuDetachZoneIndent, window.Top + zone.Top - dxBarSubMenuDetachZoneIndent,
@@ -377,12 +378,16 @@ void TdxBarSubMenuControl::DoDetach() {
   const HWND capture = parent->WindowHandle();
   SetCapture(capture);
   // From here on the menu may be gone: only the parent, the sub item (through
-  // the parent's links) and the bar are used.
+  // the parent's links), the bar and the manager are used, each while it
+  // survives what the loop dispatches (a timer may free the whole form).
   TcxObjectLinkScope subItemParent(parent);
+  TObjectWatch barAlive(bar);
+  TObjectWatch managerAlive(manager);
+  auto subItemAlive = [&] { return subItemParent.Alive() && parent->OwnsItemControl(subItem); };
   bool dragged = false, dropped = false;
   TPoint last = dxBarGetCursorPos();
   MSG msg{};
-  while (GetCapture() == capture) {
+  while (barAlive && GetCapture() == capture) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) break;
     if (!got) {
@@ -393,7 +398,7 @@ void TdxBarSubMenuControl::DoDetach() {
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
       if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         if (dragged) bar->SetVisible(false);
-        if (subItemParent.Alive() && parent->OwnsItemControl(subItem)) subItem->BecomeActive(true, false);
+        if (subItemAlive()) subItem->BecomeActive(true, false);
         break;
       }
       continue;
@@ -409,14 +414,14 @@ void TdxBarSubMenuControl::DoDetach() {
       if (!dragged) {
         if (zone.Contains(p)) continue;
         dragged = true;
-        if (subItemParent.Alive() && parent->OwnsItemControl(subItem)) subItem->BecomeInactive(true);
-        if (bar->DockingStyle() != dsNone) {
+        if (subItemAlive()) subItem->BecomeInactive(true);
+        if (barAlive && bar->DockingStyle() != dsNone) {
           bar->SetVisible(false);
-          bar->SetDockingStyle(dsNone);
+          if (barAlive) bar->SetDockingStyle(dsNone);
         }
-        if (!bar->Visible()) {
+        if (barAlive && !bar->Visible()) {
           bar->SetFloatLeft(p.X - 100);
-          bar->SetFloatTop(p.Y - painter->BarCaptionAreaSize() / 2);
+          bar->SetFloatTop(p.Y - captionHalf);
           bar->SetVisible(true);
         }
         // The bar follows the cursor from the next move on.
@@ -424,12 +429,12 @@ void TdxBarSubMenuControl::DoDetach() {
       } else if (zone.Contains(p)) {
         bar->SetVisible(false);
         dragged = false;
-        if (subItemParent.Alive() && parent->OwnsItemControl(subItem)) subItem->BecomeActive(true, true);
+        if (subItemAlive()) subItem->BecomeActive(true, true);
         break;
       }
       if (IdxBarControl* control = bar->Control(); control && control->BarWindow()) {
         const TRect r = dxBarGetWindowRect(control->BarWindow());
-        SetWindowPos(control->BarWindow(), nullptr, p.X - r.Width() / 2, p.Y - painter->BarCaptionAreaSize() / 2, 0, 0,
+        SetWindowPos(control->BarWindow(), nullptr, p.X - r.Width() / 2, p.Y - captionHalf, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       continue;
@@ -440,8 +445,8 @@ void TdxBarSubMenuControl::DoDetach() {
   if (GetCapture() == capture) ReleaseCapture();
   if (dragged) {
     if (dropped) {
-      if (manager) manager->HideAll();
-    } else {
+      if (managerAlive) manager->HideAll();
+    } else if (barAlive) {
       bar->SetVisible(false);
     }
   }

@@ -651,27 +651,31 @@ bool TdxBarControl::TrackCaptionButton(int AButton, TPoint AWindowPoint) {
 }
 
 // The hint of a caption button as the hint window asks for it: the button's
-// hint while it is hot, drawn as its screen tip, below the button.
+// hint while it is hot, drawn as its screen tip, below the button. The button
+// is watched: its OnClick may free it while its hint waits for its delay.
 class TdxBarCaptionButtonHint : public TObject, public IdxBarHintSource {
   DECLARE_CLASS(TdxBarCaptionButtonHint, TObject)
   explicit TdxBarCaptionButtonHint(TdxBarControl* ABar) : FBar(ABar) {}
-  TdxBarCaptionButton* Button = nullptr;
+  TdxBarCaptionButton* Button() const { return static_cast<TdxBarCaptionButton*>(FButton.Get()); }
+  void SetButton(TdxBarCaptionButton* AButton) { FButton.Reset(AButton); }
 
   bool GetHintInfo(String& AHint, String& AShortCut) override {
-    if (!Button || Button->State() != TdxBarCaptionButton::StateHot) return false;
-    AHint = Button->Hint();
+    TdxBarCaptionButton* button = Button();
+    if (!button || button->State() != TdxBarCaptionButton::StateHot) return false;
+    AHint = button->Hint();
     AShortCut.clear();
-    return !AHint.empty() || Button->ScreenTip();
+    return !AHint.empty() || button->ScreenTip();
   }
-  bool IsHintEnabled() override { return Button && Button->Enabled(); }
+  bool IsHintEnabled() override { return Button() && Button()->Enabled(); }
   TdxBarCustomHintViewInfo* MakeHintView(const String& AHint, const String& AShortCut) override {
-    return FBar->CreateHintViewInfo(AHint, AShortCut, Button ? Button->ScreenTip() : nullptr);
+    return FBar->CreateHintViewInfo(AHint, AShortCut, Button() ? Button()->ScreenTip() : nullptr);
   }
   TPoint CalcHintPlacement(const TPoint& ACursorPos, int AWindowHeight) override {
-    if (!Button) return ACursorPos;
+    TdxBarCaptionButton* button = Button();
+    if (!button) return ACursorPos;
     // The hint goes below the button's left corner (the rectangle is in window coordinates).
     const TPoint offset = FBar->GetClientOffset();
-    const TRect r = Button->Rect();
+    const TRect r = button->Rect();
     const TRect client(r.Left - offset.X, r.Top - offset.Y, r.Right - offset.X, r.Bottom - offset.Y);
     const TPoint corner = FBar->ClientToScreen(TPoint(client.Left, client.Bottom));
     return FBar->ShowHintWindow(client, AWindowHeight, corner);
@@ -679,6 +683,7 @@ class TdxBarCaptionButtonHint : public TObject, public IdxBarHintSource {
 
  private:
   TdxBarControl* FBar;
+  TObjectWatch FButton;
 };
 IMPLEMENT_CLASS(TdxBarCaptionButtonHint, TObject, nullptr)
 
@@ -692,11 +697,15 @@ void TdxBarControl::ActivateItemHint(bool AShow, const String& AHint, TObject* A
   if (!manager) return;
   if (!FCaptionButtonHint) FCaptionButtonHint = Make<TdxBarCaptionButtonHint>(this);
   if (AShow) {
-    FCaptionButtonHint->Button = button;
+    FCaptionButtonHint->SetButton(button);
     manager->ActivateHint(true, String(), FCaptionButtonHint);
-  } else if (FCaptionButtonHint->Button == button) {
+    return;
+  }
+  // A button that goes is no longer watched when it withdraws its hint.
+  TdxBarCaptionButton* current = FCaptionButtonHint->Button();
+  if (current == button || (!current && dxBarHintObject() == FCaptionButtonHint)) {
     manager->HideHint();
-    FCaptionButtonHint->Button = nullptr;
+    FCaptionButtonHint->SetButton(nullptr);
   }
 }
 
@@ -711,12 +720,11 @@ void TdxBarControl::ClickCaptionButton(int AIndex) {
   if (!buttons || AIndex < 0 || AIndex >= buttons->Count()) return;
   TdxBarCaptionButton* button = buttons->Items(AIndex);
   if (!IsOutsidePopupWindow()) {
-    TcxObjectLinkScope self(this);
+    // Closing the popups runs their handlers: they may free the button (the
+    // window may go; the button is the toolbar's).
+    TObjectWatch alive(button);
     HideAll();
-    if (!self.Alive()) {
-      button->Click();
-      return;
-    }
+    if (!alive) return;
   }
   button->Click();
 }

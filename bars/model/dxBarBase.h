@@ -64,6 +64,10 @@ class IdxBarControl {
   // The object behind the interface; the link collection frees it.
   virtual TObject* BarControlObject() = 0;
   virtual bool IsDestroying() = 0;
+  // The window object itself is on its way out (freeing it again would free
+  // it twice), not only its owner: a window whose form goes is still freed
+  // before the model it shows.
+  virtual bool IsBeingFreed() { return IsDestroying(); }
   // Called right after the links owner made the window.
   virtual void SetItemLinks(TdxBarItemLinks* ALinks) = 0;
   virtual bool IsVertical() = 0;

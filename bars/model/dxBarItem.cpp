@@ -514,7 +514,8 @@ void TdxBarItem::Click() {
 void TdxBarItem::DirectClick() {
   if (!Enabled()) return;
   try {
-    if (FBarManager) FBarManager->DoClickItem(this);
+    // The manager's handler may free the item, or the whole form.
+    if (FBarManager && !CallUserCode({this}, [&] { FBarManager->DoClickItem(this); })) return;
     DoClick();
   } catch (...) {
     Application->HandleException(this);

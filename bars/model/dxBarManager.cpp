@@ -713,7 +713,9 @@ void TdxBarManager::DoBarVisibleChange(TdxBar* ABar) {
 // the dock differs and the side stays the same.
 void TdxBarManager::DoBarDockingStyleChange(TdxBar* ABar) {
   if (BarsLoading()) return;
-  if (OnBarDockingStyleChange) OnBarDockingStyleChange(this, ABar);
+  if (OnBarDockingStyleChange &&
+      !CallUserCode({this, ABar}, [&] { OnBarDockingStyleChange(this, ABar); }))
+    return;
   if (ABar) ABar->ReportChange();
 }
 

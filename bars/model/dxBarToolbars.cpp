@@ -979,10 +979,13 @@ void TdxBar::Merge(TdxBar* ABar) {
   if (TdxBar* previous = ABar->MergedWith()) previous->DetachMerged(ABar, false);
   ABar->FMergeData->MergedWith = this;
   FMergeData->MergedBarList()->Add(ABar);
+  // The merge handlers may free either toolbar, or their forms.
+  TAliveScope bars{this, ABar};
   if (TdxBarManager* manager = BarManager())
     dxBarInManagerUpdate(manager, [&] { FItemLinks->Merge(ABar->FItemLinks, ABar); });
   else
     FItemLinks->Merge(ABar->FItemLinks, ABar);
+  if (!bars) return;
   if (!wasMerged) ABar->FMergeData->VisibleBeforeMerging = ABar->FVisible;
   ABar->SetVisibleKeepingMDIBounds(false);
 }

@@ -10,6 +10,7 @@
 #include "bars/model/dxBarHints.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/FreedMemory.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -681,6 +682,43 @@ TEST_F(TToolbarFrameTest, CaptionButtonTracksTheMouseShowsItsHintAndClicksOnRele
   PumpQueuedMessages();
   EXPECT_EQ(1, counter.Clicks);
   EXPECT_EQ(TdxBarCaptionButton::StateDisabled, button->State());
+}
+
+// The OnClick of a hot caption button frees the button: the hint the
+// release asked for no longer tells of it when its delay ends, and nothing
+// shows.
+TEST_F(TToolbarFrameTest, ACaptionButtonFreedByItsClickIsNoLongerTheHintsButton) {
+  Manager->SetShowHint(true);
+  TdxBar* bar = AddFloating({L"订单查询", L"材料库"});
+  struct TDeleter : TObject {
+    int Clicks = 0;
+    void Click(TObject* ASender) {
+      ++Clicks;
+      TObject::Free(ASender);
+    }
+  } deleter;
+  TdxBarCaptionButton* button = bar->CaptionButtons()->Add();
+  button->SetHint(L"帮助");
+  button->SetOnClick(TNotifyEvent::Bind<&TDeleter::Click>(&deleter));
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  const TPoint at = ScreenOf(control, Center(button->Rect()));
+  MouseMoveTo(at);
+  ASSERT_EQ(TdxBarCaptionButton::StateHot, button->State());
+  {
+    TFreedMemoryKept kept;
+    Press(control, at);
+    PostMouse(control, WM_LBUTTONUP, at);
+    PumpQueuedMessages();
+    ASSERT_EQ(1, deleter.Clicks);
+    EXPECT_EQ(0, bar->CaptionButtons()->Count());
+    EXPECT_EQ(0u, dxBarHintTimers().HintTimer) << "the hint of the freed button still waits to show";
+    // The hint's delay ends as the timer would.
+    if (const UINT_PTR timer = dxBarHintTimers().HintTimer) dxBarHintTimerFired(timer);
+    PumpQueuedMessages();
+  }
+  IdxBarHintWindow* window = dxBarHintWindow();
+  EXPECT_FALSE(window && window->IsVisible()) << "a hint shows for a button that is gone";
 }
 
 TEST_F(TToolbarFrameTest, GripperShowsTheMoveCursor) {

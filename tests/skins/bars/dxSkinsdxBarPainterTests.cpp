@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarStandardPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarXPPainter.h"
+#include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarPainterChoice.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
@@ -19,6 +20,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/skins/SkinsTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/TestWindowPixels.h"
 
 #include <functional>
@@ -586,6 +588,42 @@ TEST_F(TSkinBarWindowTest, ButtonFadeFrameIsTheToolbarBackgroundUnderTheButton) 
       EXPECT_EQ(0, differing) << "button " << i << " of " << compared;
     }
   }
+}
+
+// A tip shows in the skin when the skin is switched off: the skin's painter
+// that drew it goes, and the tip, which has nothing left to draw with, hides
+// at its next paint instead of asking the freed painter. The next tip shows
+// in the new look.
+TEST_F(TSkinBarWindowTest, ATipWhosePainterGoesWithTheSkinHidesInsteadOfDrawing) {
+  TcxLookAndFeel* lf = Manager->LookAndFeel();
+  lf->SetNativeStyle(false);
+  Manager->SetStyle(bmsUseLookAndFeel);
+  Manager->SetShowHint(true);
+  lf->SetSkinName(dxSkinsUserSkinPainterName);
+  TdxBar* bar = AddToolbar({L"订单查询", L"板材"});
+  bar->ItemLinks()->Items(0)->Item()->SetHint(L"查询订单");
+  PumpQueuedMessages();
+  ASSERT_NE(dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()), nullptr);
+  auto showTip = [&] {
+    MouseMoveTo(ScreenCenter(bar, 1));
+    MouseMoveTo(ScreenCenter(bar, 0));
+    if (const UINT_PTR timer = dxBarHintTimers().HintTimer) dxBarHintTimerFired(timer);
+    PumpQueuedMessages();
+    IdxBarHintWindow* window = dxBarHintWindow();
+    return window && window->IsVisible();
+  };
+  ASSERT_TRUE(showTip());
+  auto* hint = dynamic_cast<TWinControl*>(dxBarHintWindow());
+  ASSERT_NE(hint, nullptr);
+  {
+    TFreedMemoryKept kept;
+    lf->SetSkinName(String());
+    RedrawWindow(hint->WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    PumpQueuedMessages();
+  }
+  EXPECT_FALSE(IsWindowVisible(hint->WindowHandle())) << "the tip of the old look still shows";
+  EXPECT_TRUE(showTip());
+  Manager->HideHint();
 }
 
 // Toolbars shown one after another in the built-in skin, each in a row of its
