@@ -619,6 +619,9 @@ class TRoundTrip {
       // the linked values would then follow; not the alignment, which places
       // the control by its parent's size.
       if (SameText(p->Name, L"Name") || SameText(p->Name, L"Action") || SameText(p->Name, L"Align")) continue;
+      // Not a style's set of assigned values: it is not stored but follows the
+      // values set, and another set would take back the values set before it.
+      if (p->PropType->Kind == tkSet && SameText(p->Name, L"AssignedValues")) continue;
       if (flags && !owner->ClassType()->FindProperty(p->Name)) continue;
       if (IsHiddenStyleValue(obj, p)) continue;
       const std::string at = path + Narrow(p->Name);
