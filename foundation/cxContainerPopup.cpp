@@ -155,7 +155,7 @@ void HandleSentMessage(const CWPSTRUCT& AMsg) {
         if ((!popup->CaptureFocus() || !activeForm) && popup->HandleAllocated() &&
             IsWindowEnabled(popup->WindowHandle())) {
           TWinControl* owner = popup->OwnerControl();
-          TControlGuard ownerGuard(owner);
+          TObjectWatch ownerGuard(owner);
           popup->CloseUp();
           if (ownerGuard.Alive())
             if (auto* container = dynamic_cast<TcxContainer*>(owner)) container->FocusChanged();
@@ -302,7 +302,7 @@ bool cxPopupClickDecision(HWND AWnd, UINT AMsg, const TPoint& APoint) {
         asked = true;
         if (popup->ConsumeClosingClick(AWnd, AMsg, APoint, shift)) popup->FJustClosed = true;
       }
-      TControlGuard ownerGuard(owner);
+      TObjectWatch ownerGuard(owner);
       {
         TcxObjectLinkScope link(popup);
         TFlagScope transition(state.InPopupTransition, true);

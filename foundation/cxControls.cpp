@@ -290,10 +290,11 @@ void TcxControl::CreateParams(TCreateParams& Params) {
 
 void TcxControl::CreateWnd() {
   FCreatingWindow = true;
+  TObjectWatch self(this);   // the window's first messages may free the control
   try {
     TCustomControl::CreateWnd();
   } catch (...) {
-    FCreatingWindow = false;
+    if (self) FCreatingWindow = false;
     throw;
   }
   FCreatingWindow = false;

@@ -398,7 +398,7 @@ bool TcxScrollBar::Scroll(TScrollCode AScrollCode) {
     default: break;
   }
   int pos = ClampToInt(next, FMin, FMax);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   FireScroll(AScrollCode, pos);
   if (!guard.Alive()) return false;
   pos = std::clamp(pos, FMin, FMax);
@@ -418,7 +418,7 @@ bool TcxScrollBar::CancelScroll() {
     return true;
   }
   if (FState.PressedPart == sbpThumbnail) {
-    TControlGuard guard(this);
+    TObjectWatch guard(this);
     SetPosition(std::clamp(PositionFromThumbnail(), FMin, FMax));
     if (!guard.Alive() || !Scroll(scPosition)) return false;
   }
@@ -496,7 +496,7 @@ void TcxScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
       }
     } else {
       if (FSavePosition != FPosition) {
-        TControlGuard guard(this);
+        TObjectWatch guard(this);
         SetPosition(FSavePosition);
         if (!guard.Alive() || !Scroll(scTrack)) return;
       }
