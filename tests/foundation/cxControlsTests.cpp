@@ -537,6 +537,12 @@ TEST(cxControls, ScrollBarInfoDecidesVisibility) {
       {"position below min", ssBoth, sbHorizontal, 5, 99, 10, 2, true, false, false},
       {"horizontal bar not allowed", ssVertical, sbHorizontal, 0, 99, 10, 0, true, false, false},
       {"vertical bar allowed", ssVertical, sbVertical, 0, 99, 10, 0, true, true, true},
+      // The length of a range counts past 32 bits.
+      {"the whole integer range", ssBoth, sbVertical, INT_MIN, INT_MAX, 10, INT_MIN, true, true, true},
+      {"up to zero from the least integer", ssBoth, sbVertical, INT_MIN, 0, 10, INT_MIN, true, true, true},
+      {"from below zero near the largest", ssBoth, sbVertical, -10, INT_MAX - 5, 10, 0, true, true, true},
+      {"a page of the largest integer in the whole range", ssBoth, sbHorizontal, INT_MIN, INT_MAX, INT_MAX, 0, true,
+       true, true},
   };
   for (const Case& c : cases) {
     Owned<TTestControl> control = MakeOwned<TTestControl>(nullptr);
@@ -1137,6 +1143,14 @@ TEST(cxControls, RedundantPairOfBarsIsDroppedWhenTheDescendantAllows) {
     control->RecalcScrollBars();
     EXPECT_EQ(control->HScrollBar()->Visible(), !canDrop) << canDrop;
     EXPECT_EQ(control->VScrollBar()->Visible(), !canDrop) << canDrop;
+    // A horizontal range as long as the integers is far from redundant: neither goes.
+    control->Params = [hh](TTestControl& c) {
+      c.SetScrollBarInfo(sbHorizontal, INT_MIN, INT_MAX, 1, 10, 0, true, true);
+      c.SetScrollBarInfo(sbVertical, 0, 149, 1, 150 - hh + 1, 0, true, true);
+    };
+    control->RecalcScrollBars();
+    EXPECT_TRUE(control->HScrollBar()->Visible()) << canDrop;
+    EXPECT_TRUE(control->VScrollBar()->Visible()) << canDrop;
   }
 }
 
