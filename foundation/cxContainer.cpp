@@ -80,7 +80,7 @@ BEGIN_CLASS(TcxContainer, TcxControl, (ConstructWith<TcxContainer, TComponent>))
   DefaultValue(b.Prop(L"OnGlass", &TcxContainer::OnGlass, &TcxContainer::SetOnGlass), false);
   // A container takes the focus by tab unless told otherwise: descendants
   // that publish TabStop store only a False.
-  DefaultValue(b.DeclareProp(L"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop), true);
+  DefaultValue(b.DeclareProp(L"TabStop", &TWinControl::TabStop, &TcxControl::SetTabStop), true);
   // The container passes the drag settings on to its inner control.
   DefaultValue(b.DeclareProp(L"DragKind", &TControl::DragKind, &TcxContainer::SetDragKind), dkDrag);
   DefaultValue(b.DeclareProp(L"DragMode", &TControl::DragMode, &TcxContainer::SetDragMode), dmManual);

@@ -206,6 +206,13 @@ class TUnfocusableControl : public TcxControl {
   bool IsFocusAllowed() override { return false; }
 };
 
+// One that never takes the focus from a click but is a tab stop all the same: its
+// constructor says so, with the value TabStop has there already.
+class TTabbedUnfocusableControl : public TUnfocusableControl {
+ public:
+  explicit TTabbedUnfocusableControl(TComponent* AOwner) : TUnfocusableControl(AOwner) { SetTabStop(true); }
+};
+
 }  // namespace
 
 // A control is a tab stop when it may take the focus, unless a descendant's
@@ -214,6 +221,7 @@ TEST(cxControls, TabStopFollowsTheFocusUnlessTheConstructorChose) {
   EXPECT_TRUE(MakeOwned<TcxControl>(nullptr)->TabStop());
   EXPECT_FALSE(MakeOwned<TUntabbedControl>(nullptr)->TabStop());
   EXPECT_FALSE(MakeOwned<TUnfocusableControl>(nullptr)->TabStop());
+  EXPECT_TRUE(MakeOwned<TTabbedUnfocusableControl>(nullptr)->TabStop());
 }
 
 TEST(cxControls, DialogCodeFromWantedKeys) {
