@@ -748,8 +748,16 @@ void TcxStyleController::StyleChanged(TObject*) {
   TAliveScope alive{this};
   if (OnStyleChanged) OnStyleChanged(this);
   if (!alive || FIsDestruction) return;
-  for (int i = 0; i < FListeners->Count(); ++i) {
-    Listener(i)->HandleControllerChange();
+  // Each listener present when the change started hears of it once: a container whose
+  // handler frees its own style (or another) takes it out of the list, which must not make
+  // the next one miss the change; one that leaves meanwhile is skipped.
+  const int count = FListeners->Count();
+  std::vector<void*> listeners;
+  listeners.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) listeners.push_back(FListeners->Get(i));
+  for (void* listener : listeners) {
+    if (FListeners->IndexOf(listener) < 0) continue;
+    static_cast<TcxContainerStyle*>(listener)->HandleControllerChange();
     if (!alive) return;
   }
 }
