@@ -155,7 +155,7 @@ void HandleSentMessage(const CWPSTRUCT& AMsg) {
         if ((!popup->CaptureFocus() || !activeForm) && popup->HandleAllocated() &&
             IsWindowEnabled(popup->WindowHandle())) {
           TWinControl* owner = popup->OwnerControl();
-          TControlGuard ownerGuard(owner);
+          TObjectWatch ownerGuard(owner);
           popup->CloseUp();
           if (ownerGuard.Alive())
             if (auto* container = dynamic_cast<TcxContainer*>(owner)) container->FocusChanged();
@@ -302,7 +302,7 @@ bool cxPopupClickDecision(HWND AWnd, UINT AMsg, const TPoint& APoint) {
         asked = true;
         if (popup->ConsumeClosingClick(AWnd, AMsg, APoint, shift)) popup->FJustClosed = true;
       }
-      TControlGuard ownerGuard(owner);
+      TObjectWatch ownerGuard(owner);
       {
         TcxObjectLinkScope link(popup);
         TFlagScope transition(state.InPopupTransition, true);
@@ -480,19 +480,31 @@ void TcxCustomPopupWindow::NotifyShowing() { cxInvokeNotifyEvent(this, OnShowing
 void TcxCustomPopupWindow::SetCaptureFocus(bool AValue) {
   if (FCaptureFocus == AValue) return;
   FCaptureFocus = AValue;
-  const bool wasOpen = IsVisible();
-  if (wasOpen) CloseUp();
-  if (HandleAllocated()) RecreateWnd();
-  if (wasOpen) Popup(FFocusedControl);
+  RecreateWindowReopening();
 }
 
 void TcxCustomPopupWindow::SetIsTopMost(bool AValue) {
   if (FIsTopMost == AValue) return;
   FIsTopMost = AValue;
+  RecreateWindowReopening();
+}
+
+void TcxCustomPopupWindow::RecreateWindowReopening() {
+  // Closing runs the close notifications and making the window anew its first messages:
+  // either may free the popup.
+  TcxObjectLinkScope link(this);
   const bool wasOpen = IsVisible();
   if (wasOpen) CloseUp();
-  if (HandleAllocated()) RecreateWnd();
-  if (wasOpen) Popup(FFocusedControl);
+  if (!link.Alive()) return;
+  if (HandleAllocated()) {
+    try {
+      RecreateWnd();
+    } catch (const EAbort&) {
+      if (link.Alive()) throw;
+      return;   // freed as its new window was made
+    }
+  }
+  if (link.Alive() && wasOpen) Popup(FFocusedControl);
 }
 
 TRect TcxCustomPopupWindow::GetOwnerScreenBounds() {
@@ -565,10 +577,19 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
   {
     TFlagScope transition(state.InPopupTransition, true);
     cxAddVisiblePopup(this);
+    // The notification, the bounds (OnResize), showing the form (OnShow, and the focused
+    // control's OnEnter as it activates) all run user code that may free the popup.
     NotifyShowing();
     if (!link.Alive()) return;
     SetBounds(position.X, position.Y, Width(), Height());
-    Show();
+    if (!link.Alive()) return;
+    try {
+      Show();
+    } catch (const EAbort&) {
+      if (link.Alive()) throw;
+      return;   // freed as its window was made
+    }
+    if (!link.Alive()) return;
     SetBounds(position.X, position.Y, Width(), Height());
   }
   if (!link.Alive()) return;
@@ -623,10 +644,14 @@ void TcxCustomPopupWindow::CloseUp() {
   TCounterScope focusChange(State().FocusChangeCount);
   TcxObjectLinkScope link(this);
   cxRemoveVisiblePopup(this);
+  // Each step runs user code that may free the popup: the notifications, hiding the window
+  // (the activation moving away: OnDeactivate, the content's OnExit) and the form's OnHide.
   NotifyClosing();
   if (!link.Alive()) return;
   if (HandleAllocated()) ShowWindow(WindowHandle(), SW_HIDE);
+  if (!link.Alive()) return;
   Hide();
+  if (!link.Alive()) return;
   NotifyClosed();
   if (!link.Alive()) return;
   if (HandleAllocated()) {

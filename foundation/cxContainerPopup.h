@@ -78,6 +78,9 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   virtual TcxContainerViewInfoClass GetViewInfoClass();
   virtual void MouseEntered(TControl*) {}
   virtual void MouseLeft(TControl*) {}
+  // After CaptureFocus or IsTopMost changed: a new window, and an open popup closed and
+  // opened again in it.
+  void RecreateWindowReopening();
 
   TRect GetClientBounds() override { return FViewInfo->ClientRect; }
   TRect GetOwnerScreenBounds() override;

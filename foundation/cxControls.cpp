@@ -16,6 +16,7 @@ BEGIN_CLASS(TcxControl, TCustomControl, (ConstructWith<TcxControl, TComponent>))
   // The control's own menu slot (a TPopupMenu or any menu source), which is
   // what it shows; the platform's slot stays unused.
   b.DeclareProp(L"PopupMenu", &TcxControl::PopupMenuComponent, &TcxControl::SetPopupMenuComponent);
+  b.DeclareProp(L"TabStop", &TWinControl::TabStop, &TcxControl::SetTabStop);
   b.Message<&TcxControl::WMPaint>(WM_PAINT);
   b.Message<&TcxControl::WMEraseBkgnd>(WM_ERASEBKGND);
   b.Message<&TcxControl::WMGetDlgCode>(WM_GETDLGCODE);
@@ -48,7 +49,7 @@ TcxControl::TcxControl(TComponent* AOwner) : TCustomControl(AOwner) {
   SetControlStyle(ControlStyle() + csParentBackground);
   // What IsFocusAllowed answers here; a descendant that answers otherwise gets
   // its answer in AfterConstruction, unless its constructor chose TabStop.
-  SetTabStop(true);
+  TCustomControl::SetTabStop(true);
   FTabStopChosen = false;
   dxGetResourceStringsRepository()->AddListener(this);
 }
@@ -59,8 +60,13 @@ void TcxControl::AfterConstruction() {
   // their overrides answer.
   if (HasDragImages()) SetControlStyle(ControlStyle() + csDisplayDragImage);
   SyncScrollBarObjects();
-  if (!FTabStopChosen) SetTabStop(IsFocusAllowed());
+  if (!FTabStopChosen) TCustomControl::SetTabStop(IsFocusAllowed());
   FConstructed = true;
+}
+
+void TcxControl::SetTabStop(bool AValue) {
+  if (!FConstructed) FTabStopChosen = true;
+  TCustomControl::SetTabStop(AValue);
 }
 
 void TcxControl::CMTabStopChanged(TMessage& Message) {
@@ -290,10 +296,11 @@ void TcxControl::CreateParams(TCreateParams& Params) {
 
 void TcxControl::CreateWnd() {
   FCreatingWindow = true;
+  TObjectWatch self(this);   // the window's first messages may free the control
   try {
     TCustomControl::CreateWnd();
   } catch (...) {
-    FCreatingWindow = false;
+    if (self) FCreatingWindow = false;
     throw;
   }
   FCreatingWindow = false;

@@ -168,6 +168,10 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
 
   // ---- focus
   virtual bool CanFocusEx();
+  // Called from a descendant's constructor it is the descendant's choice, also when the
+  // value is the one TabStop has already: AfterConstruction then leaves it (it otherwise
+  // sets what IsFocusAllowed answers).
+  void SetTabStop(bool AValue);
   bool FocusOnClick() const { return FFocusOnClick; }
   void SetFocusOnClick(bool AValue) { FFocusOnClick = AValue; }
 

@@ -398,7 +398,7 @@ void TcxPopupWindow::Paint() {
 }
 
 void TcxPopupWindow::Deactivate() {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TForm::Deactivate();
   if (guard.Alive()) CloseUp();
 }
@@ -414,7 +414,7 @@ void TcxPopupWindow::WMActivate(TWMActivate& Message) {
 }
 
 void TcxPopupWindow::WMActivateApp(TWMActivateApp& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TcxPopupWindow::StaticClass(), &Message);
   if (!guard.Alive() || Message.Active) return;
   if (FPrevActiveWindow && IsWindow(FPrevActiveWindow)) SendMessageW(FPrevActiveWindow, WM_NCACTIVATE, FALSE, 0);

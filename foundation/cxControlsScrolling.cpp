@@ -249,7 +249,8 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AScrollBarKind, int AMin, int A
     d.Visible = false;
     return;
   }
-  if (AMin > AMax || APage >= AMax - AMin + 1 || APos < AMin) {
+  // The range's length is counted in 64 bits: from INT_MIN to INT_MAX it is 2^32.
+  if (AMin > AMax || Int64(APage) >= Int64(AMax) - AMin + 1 || APos < AMin) {
     if (d.AllowHide)
       d.Visible = false;
     else {
@@ -283,17 +284,18 @@ void TcxControl::CalcScrollBarsParamsLoop() {
     const TcxScrollBarData hd = FHScrollBar->Data;
     const TcxScrollBarData vd = FVScrollBar->Data;
     if (hd.Visible && hd.Enabled && hd.AllowHide && vd.Visible && vd.Enabled && vd.AllowHide) {
-      const int vWidth = FVScrollBar->Width();
-      const int hHeight = FHScrollBar->Height();
-      const bool hMarked =
-          CanDropRedundantScrollBar(sbHorizontal) && hd.PageSize + vWidth >= hd.Max - hd.Min + 1;
-      const bool vMarked =
-          CanDropRedundantScrollBar(sbVertical) && vd.PageSize + hHeight >= vd.Max - vd.Min + 1;
+      // In 64 bits, as in SetScrollBarInfo; the enlarged page only has to cover the range,
+      // so it stops at the largest integer.
+      const Int64 hPage = Int64(hd.PageSize) + FVScrollBar->Width();
+      const Int64 vPage = Int64(vd.PageSize) + FHScrollBar->Height();
+      const bool hMarked = CanDropRedundantScrollBar(sbHorizontal) && hPage >= Int64(hd.Max) - hd.Min + 1;
+      const bool vMarked = CanDropRedundantScrollBar(sbVertical) && vPage >= Int64(vd.Max) - vd.Min + 1;
       if (hMarked && vMarked) {
-        SetScrollBarInfo(sbHorizontal, hd.Min, hd.Max, hd.SmallChange, hd.PageSize + vWidth, hd.Position,
-                         hd.AllowShow, hd.AllowHide);
-        SetScrollBarInfo(sbVertical, vd.Min, vd.Max, vd.SmallChange, vd.PageSize + hHeight, vd.Position,
-                         vd.AllowShow, vd.AllowHide);
+        const auto page = [](Int64 APage) { return static_cast<int>(std::min<Int64>(APage, INT_MAX)); };
+        SetScrollBarInfo(sbHorizontal, hd.Min, hd.Max, hd.SmallChange, page(hPage), hd.Position, hd.AllowShow,
+                         hd.AllowHide);
+        SetScrollBarInfo(sbVertical, vd.Min, vd.Max, vd.SmallChange, page(vPage), vd.Position, vd.AllowShow,
+                         vd.AllowHide);
       }
     }
   } catch (...) {

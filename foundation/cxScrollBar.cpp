@@ -1,4 +1,5 @@
 #include "foundation/cxScrollBar.h"
+#include "foundation/cxClasses.h"
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
@@ -218,12 +219,16 @@ TcxScrollBarViewInfoClass TcxScrollBar::GetViewInfoClass() {
   return TcxScrollBarViewInfoClass::Of<TcxScrollBarViewInfo>();
 }
 
-void TcxScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageSize, bool ARedraw) {
+void TcxScrollBar::CheckScrollParams(int AMin, int AMax, int APageSize) {
   // The page is measured from 0, or from a minimum below 0: a range below
   // zero can hold a page as large as a range of the same length from 0 (in 64
   // bits: a range may reach from below 0 up to the largest integer).
   if (AMax < AMin || Int64(AMax) - std::min(AMin, 0) < APageSize)
-    throw EInvalidOperation(L"Scrollbar property out of range");
+    throw EInvalidOperation(cxLookUpResourceString(&scxScrollBarPropertyOutOfRange));
+}
+
+void TcxScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageSize, bool ARedraw) {
+  CheckScrollParams(AMin, AMax, APageSize);
   bool redraw = ARedraw && HandleAllocated();
   APosition = std::clamp(APosition, AMin, AMax);
   if (AMin == FMin && AMax == FMax && APageSize == FPageSize && APosition == FPosition)
@@ -249,10 +254,36 @@ void TcxScrollBar::SetParams(int APosition, int AMin, int AMax) {
   SetScrollParams(AMin, AMax, APosition, FPageSize, true);
 }
 
-void TcxScrollBar::SetMax(int AValue) { SetScrollParams(FMin, AValue, FPosition, FPageSize, true); }
-void TcxScrollBar::SetMin(int AValue) { SetScrollParams(AValue, FMax, FPosition, FPageSize, true); }
-void TcxScrollBar::SetPageSize(int AValue) { SetScrollParams(FMin, FMax, FPosition, AValue, true); }
-void TcxScrollBar::SetPosition(int AValue) { SetScrollParams(FMin, FMax, AValue, FPageSize, true); }
+// While loading, the four are taken as they are read: a stream holds Max before Min, and a
+// range below the default Min (0) would be refused before its Min is read. Loaded checks
+// them together.
+void TcxScrollBar::SetMax(int AValue) {
+  if (ComponentState().Contains(csLoading))
+    FMax = AValue;
+  else
+    SetScrollParams(FMin, AValue, FPosition, FPageSize, true);
+}
+
+void TcxScrollBar::SetMin(int AValue) {
+  if (ComponentState().Contains(csLoading))
+    FMin = AValue;
+  else
+    SetScrollParams(AValue, FMax, FPosition, FPageSize, true);
+}
+
+void TcxScrollBar::SetPageSize(int AValue) {
+  if (ComponentState().Contains(csLoading))
+    FPageSize = AValue;
+  else
+    SetScrollParams(FMin, FMax, FPosition, AValue, true);
+}
+
+void TcxScrollBar::SetPosition(int AValue) {
+  if (ComponentState().Contains(csLoading))
+    FPosition = AValue;
+  else
+    SetScrollParams(FMin, FMax, AValue, FPageSize, true);
+}
 
 void TcxScrollBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const TRect before = BoundsRect();
@@ -280,6 +311,19 @@ void TcxScrollBar::SetCtl3D(bool AValue) {
 
 void TcxScrollBar::Loaded() {
   TCustomControl::Loaded();
+  // The range read is checked as a whole now. A bad one fails the reading as it would have
+  // failed a setter, and leaves the bar with the range of a new one.
+  try {
+    CheckScrollParams(FMin, FMax, FPageSize);
+  } catch (...) {
+    FMin = 0;
+    FMax = 100;
+    FPageSize = 0;
+    FPosition = 0;
+    if (FViewInfo) FViewInfo->Calculate();
+    throw;
+  }
+  FPosition = std::clamp(FPosition, FMin, FMax);
   if (FViewInfo) FViewInfo->Calculate();
 }
 
@@ -398,7 +442,7 @@ bool TcxScrollBar::Scroll(TScrollCode AScrollCode) {
     default: break;
   }
   int pos = ClampToInt(next, FMin, FMax);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   FireScroll(AScrollCode, pos);
   if (!guard.Alive()) return false;
   pos = std::clamp(pos, FMin, FMax);
@@ -418,7 +462,7 @@ bool TcxScrollBar::CancelScroll() {
     return true;
   }
   if (FState.PressedPart == sbpThumbnail) {
-    TControlGuard guard(this);
+    TObjectWatch guard(this);
     SetPosition(std::clamp(PositionFromThumbnail(), FMin, FMax));
     if (!guard.Alive() || !Scroll(scPosition)) return false;
   }
@@ -496,7 +540,7 @@ void TcxScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
       }
     } else {
       if (FSavePosition != FPosition) {
-        TControlGuard guard(this);
+        TObjectWatch guard(this);
         SetPosition(FSavePosition);
         if (!guard.Alive() || !Scroll(scTrack)) return;
       }

@@ -5,6 +5,7 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/GdiAccounting.h"
 
+#include <climits>
 #include <cstring>
 
 TClass dxGpImageClass = nullptr;
@@ -137,7 +138,9 @@ void TdxGPImage::LoadFromStreamData(TStream* stream) { SetHandle(dxGpCreateBitma
 void TdxGPImage::AssignFromBits(int width, int height, std::shared_ptr<TdxRGBColors> bits, bool hasAlpha) {
   FreeHandle();
   if (width <= 0 || height <= 0 || !dxIsGdiPlusReady()) return;
-  if (bits && bits->size() < size_t(width) * size_t(height))
+  // In 64 bits: a 32-bit size_t would wrap the product of a large width and height and let
+  // too few pixels through, and the row length in bytes must fit GDI+'s integer stride.
+  if (bits && (UInt64(bits->size()) < UInt64(width) * UInt64(height) || width > INT_MAX / 4))
     throw EInvalidGraphicOperation(L"Too few pixels for the image size");
   if (bits && !hasAlpha)
     for (RGBQUAD& q : *bits) q.rgbReserved = 255;

@@ -745,7 +745,7 @@ void TApplication::ActivateHint(TPoint CursorPos) {
   info.HintStr = GetShortHint(HintOf(control));
   info.ReshowTimeout = 0;
   info.HideTimeout = hintHidePause_;
-  TControlGuard guard(control);
+  TObjectWatch guard(control);
   bool canShow = control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
   if (!guard.Alive()) return;
   if (canShow && OnShowHint) OnShowHint(info.HintStr, canShow, info);

@@ -331,10 +331,11 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 
 void TCustomEdit::CreateWnd() {
   creating_ = true;
+  TObjectWatch self(this);   // the window's first messages may free the edit
   try {
     TWinControl::CreateWnd();
   } catch (...) {
-    creating_ = false;
+    if (self) creating_ = false;
     throw;
   }
   creating_ = false;

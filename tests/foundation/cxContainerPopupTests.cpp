@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@ class TTestPopup : public TcxCustomPopupWindow {
   explicit TTestPopup(TWinControl* AOwnerControl) : TcxCustomPopupWindow(AOwnerControl) {}
   std::vector<std::string>* Log = nullptr;
   std::string Name = "popup";
+  // A notification that frees the popup (its owner list is told first).
+  std::string FreeAt;
+  std::vector<TTestPopup*>* Owners = nullptr;
   bool Consume = false;
   bool FitToWorkArea = false;
   bool ConsumeClosingClick(HWND, UINT, const TPoint&, TShiftState) override { return Consume; }
@@ -32,6 +36,11 @@ class TTestPopup : public TcxCustomPopupWindow {
 
  private:
   void Note(const char* what) {
+    if (FreeAt == what) {
+      if (Owners) Owners->erase(std::find(Owners->begin(), Owners->end(), this));
+      TObject::Free(this);
+      return;
+    }
     if (!Log) return;
     const bool shown = HandleAllocated() && IsWindowVisible(WindowHandle());
     Log->push_back(Name + " " + what + (shown ? " (shown)" : " (hidden)"));
@@ -66,6 +75,7 @@ struct TPopupOnForm {
   TTestPopup* MakePopup(TWinControl* AOwner, const char* AName) {
     TTestPopup* p = Make<TTestPopup>(AOwner);
     p->Log = &Log;
+    p->Owners = &Made;
     p->Name = AName;
     p->SetModalMode(false);
     p->SetOwnerParent(AOwner);
@@ -529,4 +539,77 @@ TEST(cxCustomPopupWindow, FreedWhileOpenItLeavesWithoutItsCloseNotifications) {
   TObject::Free(t.Popup);
   EXPECT_EQ(cxVisiblePopupCount(), 0);
   EXPECT_TRUE(t.Log.empty()) << t.Log.front();
+}
+
+namespace {
+
+// Frees the popup from one of its events, or from an event of its content.
+struct TPopupFreer : TObject {
+  TTestPopup* Popup = nullptr;
+  std::vector<TTestPopup*>* Made = nullptr;
+  int Calls = 0;
+  void Free(TObject*) {
+    ++Calls;
+    Made->erase(std::find(Made->begin(), Made->end(), Popup));
+    TObject::Free(Popup);
+  }
+  TNotifyEvent Event() { return TNotifyEvent::Bind<&TPopupFreer::Free>(this); }
+};
+
+}  // namespace
+
+// Opening and closing a popup, and making its window anew for another CaptureFocus or
+// IsTopMost, run handlers that may free it: the step ends there, touches nothing of the
+// freed popup, and leaves no popup listed as open.
+TEST(cxCustomPopupWindow, AHandlerThatFreesThePopupEndsTheStep) {
+  enum TStep { Opening, Closing, CaptureFocusChange, TopMostChange };
+  struct Case {
+    const char* name;
+    TStep step;
+    const char* freeAt;   // a notification, or one of the events below
+  } cases[] = {
+      {"OnResize as its window is made", Opening, "OnResize"},
+      {"OnShowing", Opening, "showing"},
+      {"OnShow", Opening, "OnShow"},
+      {"the content's OnEnter as it takes the focus", Opening, "OnEnter"},
+      {"OnShowed", Opening, "showed"},
+      {"OnClosing", Closing, "closing"},
+      {"OnHide", Closing, "OnHide"},
+      {"OnClosed", Closing, "closed"},
+      {"OnClosed, CaptureFocus changing", CaptureFocusChange, "closed"},
+      {"OnClosed, IsTopMost changing", TopMostChange, "closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPopupOnForm t;
+    TTestPopup* popup = t.Popup;
+    if (c.step == Closing || c.step == CaptureFocusChange || c.step == TopMostChange) popup->Popup(t.Content);
+    TPopupFreer freer;
+    freer.Popup = popup;
+    freer.Made = &t.Made;
+    const std::string at = c.freeAt;
+    if (at == "OnResize") popup->OnResize = freer.Event();
+    if (at == "OnShow") popup->OnShow = freer.Event();
+    if (at == "OnHide") popup->OnHide = freer.Event();
+    if (at == "OnEnter") t.Content->OnEnter = freer.Event();
+    popup->FreeAt = at;
+    TFreedMemoryKept kept;
+    switch (c.step) {
+      case Opening:
+        popup->Popup(t.Content);
+        break;
+      case Closing:
+        popup->CloseUp();
+        break;
+      case CaptureFocusChange:
+        popup->SetCaptureFocus(false);
+        break;
+      case TopMostChange:
+        popup->SetIsTopMost(true);
+        break;
+    }
+    EXPECT_EQ(std::find(t.Made.begin(), t.Made.end(), popup), t.Made.end()) << "the popup is freed";
+    EXPECT_EQ(cxVisiblePopupCount(), 0);
+    PumpQueuedMessages();
+  }
 }

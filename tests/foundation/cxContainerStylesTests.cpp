@@ -319,6 +319,40 @@ TEST(cxContainerStyleController, AChangeHandlerThatFreesTheControllerEndsThere) 
   }
 }
 
+// Each style that uses a controller hears of the controller's change once, also when one
+// told before it frees its own style from its change handler (and so leaves the listeners).
+TEST(cxContainerStyleController, EveryListenerHearsOfAChangeWhenOneFreesItsStyle) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    void Free(TObject* Sender) {
+      ++Frees;
+      TObject::Free(Sender);
+    }
+  } freer;
+  auto controller = MakeOwned<TcxStyleController>(nullptr);
+  auto* freed = Make<TcxContainerStyle>(nullptr, csNormal, nullptr, false);
+  Owned<TcxContainerStyle> kept[] = {MakeOwned<TcxContainerStyle>(nullptr, csNormal, nullptr, false),
+                                     MakeOwned<TcxContainerStyle>(nullptr, csNormal, nullptr, false)};
+  TChangeCounter counters[2];
+  freed->SetStyleController(controller.get());
+  freed->OnChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  for (int i = 0; i < 2; ++i) {
+    kept[i]->SetStyleController(controller.get());
+    kept[i]->OnChanged = counters[i].Event();
+  }
+  ASSERT_EQ(controller->Listener(0), freed);
+  {
+    TFreedMemoryKept keptMemory;
+    controller->Style()->SetColor(clTeal);
+  }
+  EXPECT_EQ(freer.Frees, 1);
+  EXPECT_EQ(controller->ListenerCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(counters[i].Count, 1) << i;
+    EXPECT_EQ(kept[i]->Color(), clTeal) << i;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // View info painting
 // ---------------------------------------------------------------------------

@@ -206,6 +206,13 @@ class TUnfocusableControl : public TcxControl {
   bool IsFocusAllowed() override { return false; }
 };
 
+// One that never takes the focus from a click but is a tab stop all the same: its
+// constructor says so, with the value TabStop has there already.
+class TTabbedUnfocusableControl : public TUnfocusableControl {
+ public:
+  explicit TTabbedUnfocusableControl(TComponent* AOwner) : TUnfocusableControl(AOwner) { SetTabStop(true); }
+};
+
 }  // namespace
 
 // A control is a tab stop when it may take the focus, unless a descendant's
@@ -214,6 +221,7 @@ TEST(cxControls, TabStopFollowsTheFocusUnlessTheConstructorChose) {
   EXPECT_TRUE(MakeOwned<TcxControl>(nullptr)->TabStop());
   EXPECT_FALSE(MakeOwned<TUntabbedControl>(nullptr)->TabStop());
   EXPECT_FALSE(MakeOwned<TUnfocusableControl>(nullptr)->TabStop());
+  EXPECT_TRUE(MakeOwned<TTabbedUnfocusableControl>(nullptr)->TabStop());
 }
 
 TEST(cxControls, DialogCodeFromWantedKeys) {
@@ -537,6 +545,12 @@ TEST(cxControls, ScrollBarInfoDecidesVisibility) {
       {"position below min", ssBoth, sbHorizontal, 5, 99, 10, 2, true, false, false},
       {"horizontal bar not allowed", ssVertical, sbHorizontal, 0, 99, 10, 0, true, false, false},
       {"vertical bar allowed", ssVertical, sbVertical, 0, 99, 10, 0, true, true, true},
+      // The length of a range counts past 32 bits.
+      {"the whole integer range", ssBoth, sbVertical, INT_MIN, INT_MAX, 10, INT_MIN, true, true, true},
+      {"up to zero from the least integer", ssBoth, sbVertical, INT_MIN, 0, 10, INT_MIN, true, true, true},
+      {"from below zero near the largest", ssBoth, sbVertical, -10, INT_MAX - 5, 10, 0, true, true, true},
+      {"a page of the largest integer in the whole range", ssBoth, sbHorizontal, INT_MIN, INT_MAX, INT_MAX, 0, true,
+       true, true},
   };
   for (const Case& c : cases) {
     Owned<TTestControl> control = MakeOwned<TTestControl>(nullptr);
@@ -1137,6 +1151,14 @@ TEST(cxControls, RedundantPairOfBarsIsDroppedWhenTheDescendantAllows) {
     control->RecalcScrollBars();
     EXPECT_EQ(control->HScrollBar()->Visible(), !canDrop) << canDrop;
     EXPECT_EQ(control->VScrollBar()->Visible(), !canDrop) << canDrop;
+    // A horizontal range as long as the integers is far from redundant: neither goes.
+    control->Params = [hh](TTestControl& c) {
+      c.SetScrollBarInfo(sbHorizontal, INT_MIN, INT_MAX, 1, 10, 0, true, true);
+      c.SetScrollBarInfo(sbVertical, 0, 149, 1, 150 - hh + 1, 0, true, true);
+    };
+    control->RecalcScrollBars();
+    EXPECT_TRUE(control->HScrollBar()->Visible()) << canDrop;
+    EXPECT_TRUE(control->VScrollBar()->Visible()) << canDrop;
   }
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -177,6 +178,27 @@ TEST(cxControlsTracking, ALeaveHandlerThatFreesTheTrackedControlEndsTheTick) {
   }
 }
 
+// A caller that is not the control may go on tracking a control that is freed: the next
+// tick finds the control gone, tells the caller and ends the tracking.
+TEST(cxControlsTracking, AFreedControlEndsTheTrackingOfAnotherCaller) {
+  TrackingFixture f;
+  auto* tracked = Make<TCountingControl>(f.form.get());
+  tracked->SetParent(f.form.get());
+  tracked->SetBounds(10, 80, 60, 30);
+  PumpQueuedMessages();
+  Caller caller;
+  cxStartMouseTracking(tracked, TRect(0, 0, 60, 30), &caller);
+  const TPoint inside = tracked->ClientToScreen(TPoint(20, 10));
+  SetCursorPos(inside.X, inside.Y);
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(tracked);
+    TrackingFixture::Tick(&caller);
+  }
+  EXPECT_EQ(caller.Left, 1);
+  EXPECT_FALSE(cxIsMouseTracking(&caller));
+}
+
 TEST(cxControlsTracking, AnAreaCallerDecidesWhatIsInside) {
   TrackingFixture f;
   AreaCaller caller;
@@ -239,6 +261,47 @@ TEST(cxControlsTracking, SettingsControllerWindowLivesWithItsListeners) {
   }
   EXPECT_EQ(controller->ListenerCount(), 0);
   EXPECT_EQ(controller->WindowHandle(), nullptr);
+}
+
+namespace {
+
+// Frees another listener, and makes a new control, as it handles the settings message.
+class TReplacingListener : public TCountingControl {
+ public:
+  using TCountingControl::TCountingControl;
+  TControl* Victim = nullptr;
+  TCountingControl* Made = nullptr;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == DXM_SETTINGSCHANGED && Victim) {
+      TWinControl* parent = Victim->Parent();
+      TObject::Free(std::exchange(Victim, nullptr));
+      Made = Make<TCountingControl>(Owner());
+      Made->SetParent(parent);
+      Made->SetBounds(0, 150, 20, 20);
+    }
+    TCountingControl::WndProc(Message);
+  }
+};
+
+}  // namespace
+
+// A listener's handling of the settings message may free others: each listener is told at
+// most once, and only those listening when the notice came.
+TEST(cxControlsTracking, AListenerFreedByAnotherIsNotTold) {
+  TrackingFixture f;
+  auto* replacing = Make<TReplacingListener>(f.form.get());
+  replacing->SetParent(f.form.get());
+  auto* victim = Make<TCountingControl>(f.form.get());
+  victim->SetParent(f.form.get());
+  auto* last = Make<TCountingControl>(f.form.get());
+  last->SetParent(f.form.get());
+  PumpQueuedMessages();
+  replacing->Victim = victim;
+  const int before = last->SettingsMessages;
+  SendMessageW(cxGetSettingsController()->WindowHandle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+  ASSERT_NE(replacing->Made, nullptr);
+  EXPECT_EQ(replacing->Made->SettingsMessages, 0);
+  EXPECT_EQ(last->SettingsMessages, before + 1);
 }
 
 TEST(cxControlsTracking, SystemControllerRunsQueuedSynchronisation) {

@@ -9,6 +9,7 @@
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeels.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
@@ -458,6 +459,48 @@ TEST(cxScrollBar, StoredPropertiesRoundTrip) {
   ObjectBinaryToText(binary.get(), text.get());
   EXPECT_EQ(std::string(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size())).find("Ctl3D"),
             std::string::npos);
+}
+
+// A stored bar is read back whatever its range: the stream holds Max before Min, so a range
+// below the default Min of 0 is checked only once both are read. A range that is bad as a
+// whole still fails the reading.
+TEST(cxScrollBar, StoredRangesBelowZeroReadBack) {
+  struct Case {
+    int min, max, page, position;
+  } cases[] = {
+      {-50, -10, 5, -30},
+      {-100, -1, 0, -1},
+      {INT_MIN, -5, 0, INT_MIN},
+      {-20, 50, 5, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max));
+    Owned<TcxScrollBar> bar = MakeOwned<TcxScrollBar>(nullptr);
+    bar->SetName(L"Bar");
+    bar->SetScrollParams(c.min, c.max, c.position, c.page);
+    Owned<TMemoryStream> binary(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), bar.get());
+    binary->SetPosition(0);
+    Owned<TcxScrollBar> read = MakeOwned<TcxScrollBar>(nullptr);
+    ASSERT_NO_THROW(ReadComponentFromStream(binary.get(), read.get()));
+    EXPECT_EQ(read->Min(), c.min);
+    EXPECT_EQ(read->Max(), c.max);
+    EXPECT_EQ(read->PageSize(), c.page);
+    EXPECT_EQ(read->Position(), c.position);
+  }
+  const std::string text = "object Bar: TcxScrollBar\n  Max = -60\n  Min = -50\nend\n";
+  Owned<TMemoryStream> in(Make<TMemoryStream>()), binary(Make<TMemoryStream>());
+  in->WriteBuffer(text.data(), static_cast<int>(text.size()));
+  in->SetPosition(0);
+  ObjectTextToBinary(in.get(), binary.get());
+  binary->SetPosition(0);
+  Owned<TcxScrollBar> read = MakeOwned<TcxScrollBar>(nullptr);
+  try {
+    ReadComponentFromStream(binary.get(), read.get());
+    ADD_FAILURE() << "a range whose Max is below its Min is read";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message.find(L"Scrollbar property out of range"), String::npos) << e.Message;
+  }
 }
 
 // A bar dragged as a dock reports through the dock events, an ordinary drag through the drag ones.

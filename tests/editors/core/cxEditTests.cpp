@@ -848,6 +848,29 @@ TEST(cxEditStyles, AControllerStoresAndReadsItsEditorValues) {
   EXPECT_FALSE(read->Style()->IsValueAssigned(svButtonTransparency));
 }
 
+// A definition may name every value of an edit style in its set of assigned values,
+// the editor's own as well as the container's.
+TEST(cxEditStyles, AStoredSetOfAssignedValuesNamesTheEditorsValues) {
+  const std::string text =
+      "object EditStyles: TcxEditStyleController\n"
+      "  Style.AssignedValues = [Color, ButtonStyle, GradientDirection]\n"
+      "  StyleHot.AssignedValues = [PopupBorderStyle]\n"
+      "end\n";
+  Owned<TMemoryStream> in(Make<TMemoryStream>()), binary(Make<TMemoryStream>());
+  in->WriteBuffer(text.data(), static_cast<int>(text.size()));
+  in->SetPosition(0);
+  ObjectTextToBinary(in.get(), binary.get());
+  binary->SetPosition(0);
+  auto read = MakeOwned<TcxEditStyleController>(nullptr);
+  ReadComponentFromStream(binary.get(), read.get());
+  EXPECT_EQ(read->Style()->AssignedValues(), (TcxContainerStyleValues{csvColor, svButtonStyle, svGradientDirection}));
+  EXPECT_EQ(read->StyleHot()->AssignedValues(), TcxContainerStyleValues{svPopupBorderStyle});
+  String name;
+  EXPECT_TRUE(read->Style()->GetStyleValueName(svGradientDirection, name));
+  EXPECT_EQ(name, L"GradientDirection");
+  EXPECT_FALSE(read->Style()->GetStyleValueName(cxEditStyleValueCount, name));
+}
+
 // A stored form with a style controller that names its change handler reads
 // back: the controller is a class the stream knows, and its change reaches
 // the handler of the form read.
