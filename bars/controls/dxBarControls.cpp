@@ -409,7 +409,7 @@ TdxBarBehaviorOptions TCustomdxBarControl::BehaviorOptions() {
 
 void TCustomdxBarControl::SetParentBar(TCustomdxBarControl* AValue) {
   FParentBar = AValue;
-  if (AValue && AValue->FChildBar != this) AValue->FChildBar = this;
+  if (AValue && AValue->FChildBar != this) AValue->SetChildBar(this);
 }
 
 TCustomdxBarControl* TCustomdxBarControl::SameKindParentBar() const {

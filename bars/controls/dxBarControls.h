@@ -190,6 +190,8 @@ class TCustomdxBarControl : public TCustomControl,
   TCustomdxBarControl* ParentBar() const { return FParentBar; }
   void SetParentBar(TCustomdxBarControl* AValue);
   TCustomdxBarControl* ChildBar() const { return FChildBar; }
+  // Records the sub-menu opened from this bar.
+  void SetChildBar(TCustomdxBarControl* AValue) { FChildBar = AValue; }
   // The bar this one was opened from, when it is of the same kind.
   TCustomdxBarControl* SameKindParentBar() const;
   TdxBarDockingStyle DockingStyle() const { return FDockingStyle; }
