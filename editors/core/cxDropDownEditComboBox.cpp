@@ -119,7 +119,7 @@ void TcxCustomComboBoxListBox::CreateParams(TCreateParams& Params) {
 }
 
 void TcxCustomComboBoxListBox::WndProc(TMessage& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxCustomEditListBox::WndProc(Message);
   if (!guard.Alive() || Message.Msg != WM_SIZE || !HandleAllocated()) return;
   TcxCustomComboBox* combo = ComboBox();
@@ -169,7 +169,7 @@ void TcxComboBoxListBox::SetItemIndex(int Value) {
 }
 
 void TcxComboBoxListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxCustomComboBoxListBox::MouseUp(Button, Shift, X, Y);
   if (!guard.Alive() || Button != mbLeft) return;
   const int index = ItemAtPos(TPoint(X, Y), true);

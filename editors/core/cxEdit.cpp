@@ -1227,7 +1227,7 @@ bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButto
   }
   const TShiftState noHotTrack{ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble};
   const bool hotTrack = (AShift * noHotTrack).Empty() && CurrentStateStyle()->HotTrack();
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   RecalcViewInfo(AMousePos, hotTrack);
   if (!guard.Alive()) return true;
   const TRect innerRect = IsEditClass() && InnerControl() ? InnerControl()->BoundsRect() : TRect();
@@ -1256,7 +1256,7 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
                   FStateButton != cxmbNone);
   if (!viewInfo->ButtonStatesChanged()) return;
   // A released button; clicked when the pointer is still over it.
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   const int lastPressed = viewInfo->LastPressedButton;
   if (lastPressed >= 0 && lastPressed < viewInfo->ButtonCount()) {
     const int index = viewInfo->ButtonsInfo[lastPressed]->ButtonIndex;
@@ -1491,7 +1491,7 @@ bool TcxCustomEdit::InnerControlFallbackHandler(TMessage& Message) {
       return false;
     case WM_CONTEXTMENU: {
       if (!HandleAllocated()) return false;
-      TControlGuard guard(this);
+      TObjectWatch guard(this);
       if (CanFocus()) SetFocus();
       if (!guard.Alive()) return true;
       Message.Result = SendMessageW(Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()), Message.LParam);

@@ -81,7 +81,7 @@ void TcxCustomInnerTextEditHelper::SetEditValue(const Variant& Value) {
   }
   // The new text fires the editor's change handlers, which may free the
   // editor and this edit with it.
-  TControlGuard guard(FEdit);
+  TObjectWatch guard(FEdit);
   FEdit->SetText(text);
   if (!guard.Alive()) return;
   if (keepSelection) {
@@ -456,25 +456,25 @@ void TcxCustomInnerTextEdit::DefaultHandler(void* Message) {
 }
 
 void TcxCustomInnerTextEdit::Click() {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TCustomEdit::Click();
   if (guard.Alive())
     if (TcxCustomTextEdit* edit = Container()) edit->Click();
 }
 
 void TcxCustomInnerTextEdit::DblClick() {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TCustomEdit::DblClick();
   if (guard.Alive())
     if (TcxCustomTextEdit* edit = Container()) edit->DblClick();
 }
 
 void TcxCustomInnerTextEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TCustomEdit::MouseDown(Button, Shift, X, Y);
   TcxCustomTextEdit* edit = guard.Alive() ? Container() : nullptr;
   if (!edit) return;
-  TControlGuard editGuard(edit);
+  TObjectWatch editGuard(edit);
   edit->SetInnerControlMouseDown(true);
   TFinally reset{[&] {
     if (editGuard.Alive()) edit->SetInnerControlMouseDown(false);
@@ -483,14 +483,14 @@ void TcxCustomInnerTextEdit::MouseDown(TMouseButton Button, TShiftState Shift, i
 }
 
 void TcxCustomInnerTextEdit::MouseMove(TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TCustomEdit::MouseMove(Shift, X, Y);
   if (guard.Alive())
     if (TcxCustomTextEdit* edit = Container()) static_cast<TControl*>(edit)->MouseMove(Shift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerTextEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TCustomEdit::MouseUp(Button, Shift, X, Y);
   if (guard.Alive())
     if (TcxCustomTextEdit* edit = Container())
@@ -500,7 +500,7 @@ void TcxCustomInnerTextEdit::MouseUp(TMouseButton Button, TShiftState Shift, int
 // The editor sees every key first; a key it swallows never reaches the edit.
 void TcxCustomInnerTextEdit::KeyDown(Word& Key, TShiftState Shift) {
   FInternalUpdating = false;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (TcxCustomTextEdit* edit = Container()) {
     try {
       static_cast<TWinControl*>(edit)->KeyDown(Key, Shift);
@@ -535,7 +535,7 @@ bool TcxCustomInnerTextEdit::SendsClipboardKeyAsMessage(Word Key, TShiftState Sh
 
 void TcxCustomInnerTextEdit::KeyPress(Char& Key) {
   FInternalUpdating = false;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (Key == VK_TAB) Key = 0;
   // A character outside the basic plane comes as two messages: when the
   // length limit leaves no room for both, neither goes in.
@@ -569,7 +569,7 @@ void TcxCustomInnerTextEdit::KeyPress(Char& Key) {
 
 void TcxCustomInnerTextEdit::KeyUp(Word& Key, TShiftState Shift) {
   FInternalUpdating = false;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (Key == VK_TAB) Key = 0;
   if (TcxCustomTextEdit* edit = Container(); edit && Key != 0) {
     try {
@@ -616,7 +616,7 @@ void TcxCustomInnerTextEdit::PaintAlignedText(TMessage& Message) {
 void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
   TcxCustomTextEdit* edit = Container();
   if (edit && edit->InnerControlMenuHandler(Message)) return;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   const bool destroying = ComponentState().Contains(csDestroying);
   GuardDeletionStrayMarks(Message);
   switch (Message.Msg) {

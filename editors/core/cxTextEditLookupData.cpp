@@ -322,7 +322,7 @@ void TcxCustomEditListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State
 void TcxCustomEditListBox::MeasureItem(int, int& Height) { Height = GetItemHeight(-1); }
 
 void TcxCustomEditListBox::MouseMove(TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxCustomInnerListBox::MouseMove(Shift, X, Y);
   if (!guard.Alive() || !FHotTrack || (HandleAllocated() && GetCapture() == Handle())) return;
   const int index = ItemAtPos(TPoint(X, Y), true);
@@ -330,7 +330,7 @@ void TcxCustomEditListBox::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TcxCustomEditListBox::Click() {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxCustomInnerListBox::Click();
   if (guard.Alive()) DoSelectItem();
 }

@@ -606,7 +606,7 @@ void TcxPopupImage::KeyDown(Word& Key, TShiftState Shift) {
   if (popup) {
     const int result = cxBlobPopupKeyToModalResult(Key, Shift, true, FBlobEdit->ActiveProperties()->AlwaysSaveData());
     if (result != 0) {
-      TControlGuard guard(this);
+      TObjectWatch guard(this);
       popup->SetModalResult(result);
       popup->CloseIfModalResult();
       if (!guard.Alive()) return;
@@ -1028,7 +1028,7 @@ void TcxCustomBlobEdit::HandlePropertiesChanged(TObject* Sender) {
 
 void TcxCustomBlobEdit::WndProc(TMessage& Message) {
   const UINT msg = Message.Msg;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   inherited::WndProc(Message);
   if (!guard.Alive() || !HasPopupWindow()) return;
   if (msg == CM_COLORCHANGED) {

@@ -202,7 +202,7 @@ void TcxRadioButton::WMContextMenu(TWMContextMenu& Message) {
       return;
     }
   }
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   bool handled = false;
   DoContextPopup(client, handled);
   if (!guard.Alive()) return;

@@ -120,7 +120,7 @@ void TcxCustomMRUEdit::FireButtonClick(int AButtonIndex) {
   // The drop-down button works through the drop-down editor; only the
   // ellipsis fires here.
   if (AButtonIndex != 1) return;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (TNotifyEvent own = Properties()->OnButtonClick()) own(this);
   if (!guard.Alive()) return;
   if (!RepositoryItem()) return;
@@ -131,7 +131,7 @@ void TcxCustomMRUEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
   // With a list item highlighted, Enter takes the item over first; the text
   // is added from the lookup change that follows.
   if (Key == VK_RETURN && Shift.Contains(ssAlt)) {
-    TControlGuard guard(this);
+    TObjectWatch guard(this);
     const bool handling = FAltEnterHandling;
     FAltEnterHandling = true;
     TFinally restore{[&] {
@@ -141,7 +141,7 @@ void TcxCustomMRUEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   if (Key == VK_RETURN && (!HasPopupWindow() || SelectedItem() == -1)) {
-    TControlGuard guard(this);
+    TObjectWatch guard(this);
     AddItem(Text());
     if (!guard.Alive()) return;
   }
@@ -154,7 +154,7 @@ void TcxCustomMRUEdit::ApplyDisplayValuePreservingState(const Variant& AValue) {
 }
 
 void TcxCustomMRUEdit::HandleLookupCurrentChanged(TObject* Sender) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   inherited::HandleLookupCurrentChanged(Sender);
   if (!guard.Alive() || FLookupItemsScrolling || !DoEditing()) return;
   AddItem(Text());

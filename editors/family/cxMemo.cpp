@@ -426,7 +426,7 @@ void TcxCustomInnerMemo::KeyPress(Char& Key) {
   if (!ownTab && !ownReturn) {
     if (Key == VK_RETURN) {
       // Not wanted: the editor may act on it, the text never gets it.
-      TControlGuard guard(this);
+      TObjectWatch guard(this);
       if (TcxCustomMemo* edit = Memo()) static_cast<TWinControl*>(edit)->KeyPress(Key);
       if (guard.Alive()) FHelper->SetInternalUpdating(true);
       Key = 0;
@@ -436,7 +436,7 @@ void TcxCustomInnerMemo::KeyPress(Char& Key) {
     return;
   }
   FHelper->SetInternalUpdating(false);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (TcxCustomMemo* edit = Memo()) {
     static_cast<TWinControl*>(edit)->KeyPress(Key);
     if (!guard.Alive()) return;
@@ -451,7 +451,7 @@ void TcxCustomInnerMemo::KeyUp(Word& Key, TShiftState Shift) {
     return;
   }
   FHelper->SetInternalUpdating(false);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (TcxCustomMemo* edit = Memo()) {
     static_cast<TWinControl*>(edit)->KeyUp(Key, Shift);
     if (!guard.Alive()) return;
@@ -494,7 +494,7 @@ void TcxCustomInnerMemo::PaintNonClientArea(TMessage& Message) {
 
 void TcxCustomInnerMemo::WndProc(TMessage& Message) {
   TcxCustomMemo* edit = Memo();
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   switch (Message.Msg) {
     case WM_KEYDOWN: {
       if (edit && edit->InnerControlMenuHandler(Message)) return;
@@ -862,7 +862,7 @@ void TcxCustomMemo::WndProc(TMessage& Message) {
     case CM_WININICHANGE:
     case CM_ENABLEDCHANGED:
     case CM_FONTCHANGED: {
-      TControlGuard guard(this);
+      TObjectWatch guard(this);
       inherited::WndProc(Message);
       if (guard.Alive() && !FScrollBarsCalculating) {
         FScrollBarsCalculating = true;

@@ -686,11 +686,6 @@ class TControl : public TComponent {
   int wheelAccumulator_ = 0;
 };
 
-// The former name of the watch on a control: controls, like every object, are watched with
-// TObjectWatch (platform/core/System.h), which reads them as gone from the moment they
-// begin to be freed.
-using TControlGuard = TObjectWatch;
-
 // The link between a control and its action: the action's caption,
 // enabled state, hint, help context, visibility and OnExecute show in the
 // control while the control's values equal the action's.

@@ -412,7 +412,7 @@ TEST_F(ControlsWindowTest, AControlFreedByItsOnResizeWhileItsWindowIsMadeStopsTh
 TEST_F(ControlsWindowTest, AWatchOnAControlClearsAsItsFreeingBegins) {
   struct Spy : TObject {
     TWndMethod Inherited;
-    const TControlGuard* Watch = nullptr;
+    const TObjectWatch* Watch = nullptr;
     int DestroysSeenAlive = 0, Destroys = 0;
     void Proc(TMessage& m) {
       if (m.Msg == WM_DESTROY) {
@@ -426,7 +426,7 @@ TEST_F(ControlsWindowTest, AWatchOnAControlClearsAsItsFreeingBegins) {
   auto* a = Make<TCtlPanel>(nullptr);
   a->SetParent(root);
   ASSERT_TRUE(a->Handle());
-  TControlGuard watch(a);
+  TObjectWatch watch(a);
   spy.Watch = &watch;
   spy.Inherited = a->WindowProc;
   a->WindowProc = TWndMethod::Bind<&Spy::Proc>(&spy);
