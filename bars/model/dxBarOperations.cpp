@@ -271,7 +271,8 @@ void TdxBarManager::Customizing(bool AValue) {
   for (int i = 0; i < PopupMenuCount(); ++i)
     if (auto* owner = dynamic_cast<IdxBarLinksOwner*>(PopupMenuAt(i)))
       if (TdxBarItemLinks* links = owner->GetItemLinks()) links->RebuildLists();
-  if (controller) controller->ShowCustomizationForm(this, AValue);
+  // The form's show and hide handlers may free this manager's form.
+  if (controller && !CallUserCode({this}, [&] { controller->ShowCustomizationForm(this, AValue); })) return;
   for (int i = 0; i < FBars->Count(); ++i)
     if (IdxBarControl* control = FBars->Items(i)->Control()) control->RefreshBarBackground();
 }
