@@ -3,8 +3,9 @@
 // handler one of its entries runs, and in design mode by the handler a
 // selected link runs as it follows the customized one. The customization
 // ends, its form and popup go, and nothing freed is read on the way out
-// (freed memory stays poisoned meanwhile). The mouse is the user's: the
-// bars' hook and the window under the pointer decide who hears it.
+// (freed memory stays poisoned meanwhile). The same for the toolbars popup's
+// handlers. The mouse is the user's: the bars' hook and the window under the
+// pointer decide who hears it.
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 
 #include "bars/controls/dxBarControls.h"
@@ -183,5 +184,75 @@ TEST(TCustomizationLifetimeDesignTest, ALinkChangeThatFreesTheFormWhileTheSelect
   if (form) {
     static_cast<TLifetimeDesignedForm*>(form)->SetDesigning(false);
     TObject::Free(form);
+  }
+}
+
+// The toolbars popup: the right click that opens it, on the dock or on a
+// toolbar's link, runs OnShowToolbarsPopup; the popup's entry of a toolbar
+// shows it and runs OnBarVisibleChange. Either handler frees the form: the
+// click ends there, the popup goes with the form.
+TEST_F(TCustomizationFormTest, AToolbarsPopupHandlerThatFreesTheFormEndsTheClick) {
+  enum TWay { wyDockRightClick, wyLinkRightClick, wyEntryClick };
+  const struct {
+    const char* what;
+    TWay way;
+  } cases[] = {
+      {"OnShowToolbarsPopup, the dock right-clicked", wyDockRightClick},
+      {"OnShowToolbarsPopup, a toolbar's link right-clicked", wyLinkRightClick},
+      {"OnBarVisibleChange, the popup's entry of a hidden toolbar clicked", wyEntryClick},
+  };
+  auto popupOf = [this]() -> TdxBarSubMenuControl* {
+    for (int i = 0; i < Manager->OwnedObjects()->Count(); ++i)
+      if (auto* popup = dynamic_cast<TdxBarSubMenuControl*>(Manager->OwnedObjects()->Get(i))) return popup;
+    return nullptr;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!Form) SetUp();
+    TdxBar* second = Manager->AddToolBar();
+    second->SetCaption(L"Second");
+    second->SetDockingStyle(dsTop);
+    second->ItemLinks()->Add(Toolbar->ItemLinks()->Items(0)->Item());
+    second->SetVisible(false);
+    PumpQueuedMessages();
+    FocusFormControl(Form);
+    auto* dock = dynamic_cast<TWinControl*>(Manager->Bars()->DockControls(dsTop)->DockControlObject());
+    ASSERT_NE(dock, nullptr);
+    RECT r{};
+    GetWindowRect(dock->Handle(), &r);
+    // Right of the toolbar, inside the dock.
+    const TPoint inDock(r.right - 10, (r.top + r.bottom) / 2);
+    auto* bar = dynamic_cast<TCustomdxBarControl*>(Toolbar->Control());
+    ASSERT_NE(bar, nullptr);
+    TCustomizedFormFreer freer;
+    freer.Form = &Form;
+    struct TVisibility : TObject {
+      TCustomizedFormFreer* Freer;
+      void Changed(TdxBarManager*, TdxBar*) { Freer->FreeNow(); }
+    } visibility;
+    visibility.Freer = &freer;
+    TFreedMemoryKept kept;
+    switch (c.way) {
+      case wyDockRightClick:
+      case wyLinkRightClick:
+        Manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::Bind<&TCustomizedFormFreer::Popup>(&freer);
+        ASSERT_TRUE(RealClickAt(c.way == wyDockRightClick ? inDock : LifetimeLinkCenter(bar, Toolbar->ItemLinks()->Items(1)),
+                                true, 1, [&freer] { return freer.Calls > 0; }));
+        break;
+      case wyEntryClick: {
+        ASSERT_TRUE(RealClickAt(inDock, true, 1, [&] { return popupOf(); }));
+        TdxBarSubMenuControl* popup = popupOf();
+        ASSERT_NE(popup, nullptr);
+        TdxBarItemLink* entry = LifetimePopupEntry(popup, L"Second");
+        ASSERT_NE(entry, nullptr);
+        Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TVisibility::Changed>(&visibility);
+        ASSERT_TRUE(RealClickAt(LifetimeLinkCenter(popup, entry), false, 1, [&freer] { return freer.Calls > 0; }));
+        break;
+      }
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(Form, nullptr);
+    EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+    Manager = nullptr;
   }
 }
