@@ -32,12 +32,27 @@ inline INPUT RealMouseButtonInput(DWORD AFlags) {
   return in;
 }
 
+// The time the presses of the next call carry. The system makes a double
+// click of two presses at one place closer in time than the double-click
+// time: the mouse inputs of one call share a time, and each call's come more
+// than a double-click time after the last call's, so only presses sent in one
+// call make a double click, however fast or slow the machine runs. (Nothing
+// else reads the time of a mouse message here.)
+inline DWORD RealMouseNextTime() {
+  static DWORD clock = GetTickCount();
+  clock += GetDoubleClickTime() + 1;
+  return clock;
+}
+
 // Sends the inputs, then the marker key, and runs the message loop (one
 // message at a time, or AStep) until the marker went through, or ADone holds
 // (a handler that frees the window, or a loop the input starts, may hold the
 // marker back). False when the input was refused or on a hang.
 inline bool SendRealMouse(std::vector<INPUT> AInputs, const std::function<bool()>& ADone = {},
                           const std::function<void()>& AStep = {}) {
+  const DWORD time = RealMouseNextTime();
+  for (INPUT& in : AInputs)
+    if (in.type == INPUT_MOUSE) in.mi.time = time;
   TKeyInputMarker marker;
   for (const INPUT& key : KeysThenMarker({}, false)) AInputs.push_back(key);
   if (SendInput(static_cast<UINT>(AInputs.size()), AInputs.data(), sizeof(INPUT)) != AInputs.size()) return false;

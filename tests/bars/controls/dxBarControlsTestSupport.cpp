@@ -4,6 +4,7 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "foundation/cxControlsTracking.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/RealMouse.h"
 
 BEGIN_CLASS(TBarWindowForm, TForm, (ConstructWith<TBarWindowForm, TComponent>))
 END_CLASS
@@ -18,6 +19,11 @@ void TBarWindowTest::SetUp() {
 }
 
 void TBarWindowTest::TearDown() {
+  // A test that pressed the button without releasing it leaves it up for the next.
+  if (GetAsyncKeyState(VK_LBUTTON) < 0) {
+    INPUT up = RealMouseButtonInput(MOUSEEVENTF_LEFTUP);
+    SendInput(1, &up, sizeof(INPUT));
+  }
   if (GetCapture()) ReleaseCapture();
   TObject::Free(Form);
   PumpQueuedMessages();
@@ -83,15 +89,12 @@ TPoint TBarWindowTest::ScreenCenter(TdxBar* ABar, int AIndex) const {
   return ControlOf(ABar)->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
 }
 
-void TBarWindowTest::SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys) {
-  SetCursorPos(AScreen.X, AScreen.Y);
-  HWND wnd = WindowFromPoint(POINT{AScreen.X, AScreen.Y});
-  if (GetCapture()) wnd = GetCapture();
-  ASSERT_NE(wnd, nullptr);
-  POINT client{AScreen.X, AScreen.Y};
-  ScreenToClient(wnd, &client);
-  PostMessageW(wnd, AMessage, AKeys, MAKELPARAM(client.x, client.y));
-  PumpQueuedMessages();
+void TBarWindowTest::SendMouse(TPoint AScreen, std::initializer_list<DWORD> AButtons) {
+  std::vector<INPUT> inputs{RealMouseMoveInput(AScreen)};
+  for (DWORD button : AButtons) inputs.push_back(RealMouseButtonInput(button));
+  // A handler the input runs may free the form: with no window of the thread
+  // left active the marker key has nowhere to go, so the wait ends there.
+  ASSERT_TRUE(SendRealMouse(std::move(inputs), [this] { return !Form; }));
   TickMouseTracking();
 }
 
@@ -119,18 +122,21 @@ void TBarWindowTest::RealMouseMoveTo(TPoint AScreen) {
   TickMouseTracking();
 }
 
-void TBarWindowTest::MouseMoveTo(TPoint AScreen) { SendMouse(WM_MOUSEMOVE, AScreen, 0); }
+void TBarWindowTest::MouseMoveTo(TPoint AScreen) { SendMouse(AScreen, {}); }
 
-void TBarWindowTest::MouseDown(TPoint AScreen, bool ADouble) {
-  SendMouse(ADouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, AScreen, MK_LBUTTON);
-}
+void TBarWindowTest::MouseDown(TPoint AScreen) { SendMouse(AScreen, {MOUSEEVENTF_LEFTDOWN}); }
 
-void TBarWindowTest::MouseUp(TPoint AScreen) { SendMouse(WM_LBUTTONUP, AScreen, 0); }
+void TBarWindowTest::MouseUp(TPoint AScreen) { SendMouse(AScreen, {MOUSEEVENTF_LEFTUP}); }
 
 void TBarWindowTest::Click(TPoint AScreen) {
   MouseMoveTo(AScreen);
   MouseDown(AScreen);
   MouseUp(AScreen);
+}
+
+void TBarWindowTest::DoubleClick(TPoint AScreen) {
+  MouseMoveTo(AScreen);
+  SendMouse(AScreen, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
 }
 
 void TBarWindowTest::TypeKeys(const std::vector<std::pair<WORD, bool>>& AKeys) {

@@ -44,12 +44,16 @@ class TBarWindowTest : public ::testing::Test {
   // Opens the popup menu at a screen point, lets it show, and answers its window.
   static TdxBarSubMenuControl* ShowPopup(TdxBarPopupMenu* AMenu, int AX, int AY);
 
-  // Real mouse input at a screen point: the cursor moves there and the
-  // window under it gets the message.
+  // Real mouse input at a screen point (SendInput): the pointer moves there
+  // and the left button is pressed or released, so the thread's mouse hooks,
+  // the capture and the window under the pointer decide who hears it.
   void MouseMoveTo(TPoint AScreen);
-  void MouseDown(TPoint AScreen, bool ADouble = false);
+  void MouseDown(TPoint AScreen);
   void MouseUp(TPoint AScreen);
   void Click(TPoint AScreen);
+  // Two clicks in one go, so the second press is a double click whatever the
+  // machine's speed.
+  void DoubleClick(TPoint AScreen);
   // The pointer moved there by the mouse itself (SendInput: through the
   // thread's hooks); then the bars' mouse tracking checks it as its timer's
   // next tick would.
@@ -65,7 +69,7 @@ class TBarWindowTest : public ::testing::Test {
   TdxBarManager* Manager = nullptr;
 
  private:
-  void SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys);
+  void SendMouse(TPoint AScreen, std::initializer_list<DWORD> AButtons);
   void TickMouseTracking();
 };
 

@@ -380,8 +380,7 @@ TEST_F(TBarWindowTest, CaptionDoubleClickFloatsAndDocksBack) {
   TdxBarControl* docked = ControlOf(bar);
   // The gripper area before the first item moves the toolbar.
   const TPoint grip = docked->ClientToScreen(TPoint(-1, 3));
-  MouseMoveTo(grip);
-  MouseDown(grip, true);
+  DoubleClick(grip);
   PumpQueuedMessages();
   EXPECT_EQ(dsNone, bar->DockingStyle());
   TdxBarControl* floating = ControlOf(bar);
@@ -400,8 +399,7 @@ TEST_F(TBarWindowTest, CaptionDoubleClickFloatsAndDocksBack) {
   const TRect mark = floating->GetMarkWindowRect();
   const TPoint caption(window.left + std::max(8, static_cast<int>(mark.Right) + 4),
                        window.top + GetSystemMetrics(SM_CYFRAME) + 2);
-  MouseMoveTo(caption);
-  MouseDown(caption, true);
+  DoubleClick(caption);
   PumpQueuedMessages();
   EXPECT_EQ(dsTop, bar->DockingStyle());
   TdxBarControl* again = ControlOf(bar);
