@@ -6,6 +6,9 @@
 #include "tests/support/KeyInput.h"
 #include "tests/support/RealMouse.h"
 
+#include <memory>
+#include <utility>
+
 BEGIN_CLASS(TBarWindowForm, TForm, (ConstructWith<TBarWindowForm, TComponent>))
 END_CLASS
 
@@ -128,14 +131,82 @@ void TBarWindowTest::MouseDown(TPoint AScreen) { SendMouse(AScreen, {MOUSEEVENTF
 
 void TBarWindowTest::MouseUp(TPoint AScreen) { SendMouse(AScreen, {MOUSEEVENTF_LEFTUP}); }
 
-void TBarWindowTest::Click(TPoint AScreen) {
-  MouseMoveTo(AScreen);
-  MouseDown(AScreen);
-  MouseUp(AScreen);
+// The press and the release in one go, as a quick click: a press that begins
+// a loop of its own (a drag refused by the item) finds the release queued.
+void TBarWindowTest::Click(TPoint AScreen) { SendMouse(AScreen, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}); }
+
+void TBarWindowTest::Gesture(std::vector<TMouseStep> ASteps) {
+  size_t taken = 0;
+  std::vector<std::unique_ptr<TPostedAction>> following;
+  auto send = [&ASteps](size_t AStep) {
+    INPUT inputs[2] = {RealMouseMoveInput(ASteps[AStep].At), RealMouseButtonInput(ASteps[AStep].Button)};
+    inputs[0].mi.time = inputs[1].mi.time = RealMouseNextTime();
+    const UINT count = ASteps[AStep].Button ? 2 : 1;
+    SendInput(count, inputs, sizeof(INPUT));
+  };
+  auto messageOf = [](DWORD AButton) -> UINT {
+    switch (AButton) {
+      case MOUSEEVENTF_LEFTDOWN: return WM_LBUTTONDOWN;
+      case MOUSEEVENTF_LEFTUP: return WM_LBUTTONUP;
+      default: return WM_MOUSEMOVE;
+    }
+  };
+  TMouseMessageWatch watch([&](UINT AMessage, TPoint AAt) {
+    if (taken == ASteps.size()) return;
+    const TMouseStep& step = ASteps[taken];
+    const UINT expected = messageOf(step.Button);
+    // A press may arrive as a double click's, and any of them as the
+    // non-client message over a frame.
+    UINT message = AMessage >= WM_NCMOUSEMOVE && AMessage <= WM_NCMBUTTONDBLCLK ? AMessage + WM_MOUSEMOVE - WM_NCMOUSEMOVE
+                                                                                : AMessage;
+    if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+    const bool matches = message == expected && (expected != WM_MOUSEMOVE || AAt == step.At);
+    if (!matches) return;
+    if (step.Taken) step.Taken();
+    // The next step goes out once this one was handled: input sent while the
+    // hook runs would merge into the move being taken.
+    if (++taken < ASteps.size()) following.push_back(std::make_unique<TPostedAction>([&send, next = taken] { send(next); }));
+  });
+  // Should a step never be taken inside a loop the press began, the release
+  // ends that loop.
+  THangGuard guard([] {
+    INPUT up = RealMouseButtonInput(MOUSEEVENTF_LEFTUP);
+    SendInput(1, &up, sizeof(INPUT));
+  });
+  send(0);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return taken == ASteps.size() || !Form; }));
+  PumpQueuedMessages();
+  ASSERT_FALSE(guard.Fired());
+  TickMouseTracking();
+}
+
+namespace {
+TMouseMessageWatch*& CurrentMouseMessageWatch() {
+  static TMouseMessageWatch* current = nullptr;
+  return current;
+}
+}  // namespace
+
+TMouseMessageWatch::TMouseMessageWatch(std::function<void(UINT, TPoint)> AOnMessage) : FOnMessage(std::move(AOnMessage)) {
+  FPrevious = std::exchange(CurrentMouseMessageWatch(), this);
+  FHook = SetWindowsHookExW(WH_MOUSE, &Proc, nullptr, GetCurrentThreadId());
+}
+
+TMouseMessageWatch::~TMouseMessageWatch() {
+  UnhookWindowsHookEx(FHook);
+  CurrentMouseMessageWatch() = FPrevious;
+}
+
+LRESULT CALLBACK TMouseMessageWatch::Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+  if (ACode == HC_ACTION)
+    if (TMouseMessageWatch* watch = CurrentMouseMessageWatch()) {
+      const POINT pt = reinterpret_cast<const MOUSEHOOKSTRUCT*>(ALParam)->pt;
+      watch->FOnMessage(static_cast<UINT>(AWParam), TPoint(pt.x, pt.y));
+    }
+  return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
 }
 
 void TBarWindowTest::DoubleClick(TPoint AScreen) {
-  MouseMoveTo(AScreen);
   SendMouse(AScreen, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
 }
 
