@@ -18,6 +18,7 @@
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
@@ -230,6 +231,17 @@ class TCustomizePopupTest : public TCustomizationFormTest {
       if (APopup->ItemLinks()->Items(i)->Item()->Caption() == ACaption) return APopup->ItemLinks()->Items(i)->Item();
     return nullptr;
   }
+  // The open popup's entry chosen with the mouse (SendInput), as the user does.
+  static void ClickEntry(TdxBarSubMenuControl* APopup, const String& ACaption) {
+    ASSERT_TRUE(APopup->HandleAllocated() && IsWindowVisible(APopup->Handle())) << "the popup is open";
+    for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
+      if (TdxBarItemLink* link = APopup->ItemLinks()->Items(i); link->Item()->Caption() == ACaption) {
+        const TRect r = link->ItemRect();
+        ASSERT_TRUE(RealClickAt(APopup->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
+        return;
+      }
+    FAIL() << "no entry " << testing::PrintToString(ACaption);
+  }
 };
 
 }  // namespace
@@ -253,10 +265,12 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   TdxBarItem* beginGroup = Entry(popup, L"Begin a &Group");
   ASSERT_NE(beginGroup, nullptr);
   EXPECT_TRUE(beginGroup->Enabled());
-  beginGroup->Click();
+  ClickEntry(popup, L"Begin a &Group");
   EXPECT_TRUE(Toolbar->ItemLinks()->Items(1)->BeginGroup());
-  TdxBarItem* textOnly = Entry(popup, L"&Text Only (Always)");
-  textOnly->Click();
+  EXPECT_EQ(Controller()->CustomizationPopup(), nullptr) << "the entry closes the popup";
+  popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  ClickEntry(popup, L"&Text Only (Always)");
   EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->UserPaintStyle(), psCaption);
   Manager->HideAll();
   PumpQueuedMessages();
@@ -266,7 +280,7 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(Entry(popup, L"Begin a &Group")->Enabled());
   TdxBarItem* open = Toolbar->ItemLinks()->Items(0)->Item();
-  Entry(popup, L"&Delete")->Click();
+  ClickEntry(popup, L"&Delete");
   Manager->HideAll();
   PumpQueuedMessages();
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
@@ -368,7 +382,7 @@ TEST_F(TCustomizePopupTest, AnEntryWhoseLinkTheChangeHandlerFreesStopsThere) {
   Manager->OnItemLinkChange = TdxBarItemLinkEvent::Bind<&TFreeOnChange::Changed>(&handler);
   {
     TFreedMemoryKept kept;
-    beginGroup->Click();
+    ClickEntry(popup, L"Begin a &Group");
   }
   Manager->OnItemLinkChange = nullptr;
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
@@ -382,7 +396,7 @@ TEST_F(TCustomizePopupTest, EntriesOfAPopupWhoseLinkWentActOnNothing) {
   ASSERT_NE(beginGroup, nullptr);
   TObject::Free(Toolbar->ItemLinks()->Items(1));
   EXPECT_EQ(Controller()->CustomizingItemLink(), nullptr);
-  beginGroup->Click();
+  ClickEntry(popup, L"Begin a &Group");
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
   EXPECT_FALSE(Toolbar->ItemLinks()->Items(0)->BeginGroup());
 }
