@@ -571,6 +571,34 @@ TdxBarItem* DesignControllerSubEntry(TdxBarItemLinks* ALinks, const String& ASub
   return nullptr;
 }
 
+// Opens the popup's sub-menu with a click on its entry and clicks the entry
+// of the sub-menu, the mouse on the open windows (SendInput) as the user's.
+void ClickDesignSubEntry(TdxBarSubMenuControl* APopup, const String& ASubMenu, const String& ACaption) {
+  auto clickOn = [](TdxBarSubMenuControl* AMenu, const String& ACaptionOf) {
+    ASSERT_TRUE(AMenu && AMenu->HandleAllocated() && IsWindowVisible(AMenu->Handle())) << "the menu is open";
+    for (int i = 0; i < AMenu->ItemLinks()->Count(); ++i)
+      if (TdxBarItemLink* link = AMenu->ItemLinks()->Items(i); link->Item()->Caption() == ACaptionOf) {
+        const TRect r = link->ItemRect();
+        ASSERT_TRUE(RealClickAt(AMenu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
+        return;
+      }
+    FAIL() << "no entry " << testing::PrintToString(ACaptionOf);
+  };
+  TdxBarSubItem* sub = nullptr;
+  for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
+    if (auto* item = dynamic_cast<TdxBarSubItem*>(APopup->ItemLinks()->Items(i)->Item()); item && item->Caption() == ASubMenu)
+      sub = item;
+  ASSERT_NE(sub, nullptr);
+  auto opened = [sub]() -> TdxBarSubMenuControl* {
+    IdxBarControl* control = sub->ItemLinks()->BarControl();
+    auto* menu = control ? dynamic_cast<TdxBarSubMenuControl*>(control->BarControlObject()) : nullptr;
+    return menu && menu->HandleAllocated() && IsWindowVisible(menu->Handle()) ? menu : nullptr;
+  };
+  // A sub-menu still open from the entry before is used as it is.
+  if (!opened()) clickOn(APopup, ASubMenu);
+  clickOn(opened(), ACaption);
+}
+
 }  // namespace
 
 TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelectedLinks) {
@@ -604,34 +632,36 @@ TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelected
   TdxBarSubMenuControl* popup = controller->CustomizationPopup();
   ASSERT_NE(popup, nullptr);
 
-  TdxBarItem* group = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"Group");
-  TdxBarItem* ungroup = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"Ungroup");
-  ASSERT_TRUE(group && ungroup);
-  group->Click();
+  // Each entry of the group sub-menu closes the popup: it opens again for the next.
+  auto reopen = [&] {
+    if (!controller->CustomizationPopup()) controller->ShowCustomizePopup(bar, links->Items(0));
+    PumpQueuedMessages();
+    return controller->CustomizationPopup();
+  };
+  ClickDesignSubEntry(popup, L"ButtonG&roup", L"Group");
   std::vector<TdxBarButtonGroupPosition> positions;
   for (int i = 0; i < links->Count(); ++i) positions.push_back(links->Items(i)->ButtonGroup());
   EXPECT_EQ(positions, (std::vector<TdxBarButtonGroupPosition>{bgpStart, bgpMember, bgpMember, bgpNone}));
-  ungroup->Click();
+  ClickDesignSubEntry(reopen(), L"ButtonG&roup", L"Ungroup");
   for (int i = 0; i < links->Count(); ++i) EXPECT_EQ(links->Items(i)->ButtonGroup(), bgpNone);
   // A position set directly is taken by every selected link.
-  TdxBarItem* member = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"bgpMember");
-  ASSERT_NE(member, nullptr);
-  member->Click();
+  ClickDesignSubEntry(reopen(), L"ButtonG&roup", L"bgpMember");
   positions.clear();
   for (int i = 0; i < links->Count(); ++i) positions.push_back(links->Items(i)->ButtonGroup());
   EXPECT_EQ(positions, (std::vector<TdxBarButtonGroupPosition>{bgpMember, bgpMember, bgpMember, bgpNone}));
 
-  TdxBarItem* all = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"All");
-  TdxBarItem* smallOnly = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"ivlSmallIcon ONLY");
-  ASSERT_TRUE(all && smallOnly);
-  smallOnly->Click();
+  popup = reopen();
+  ClickDesignSubEntry(popup, L"View&Levels", L"ivlSmallIcon ONLY");
   EXPECT_EQ(links->Items(0)->ViewLevels(), TdxBarItemViewLevels{ivlSmallIcon});
   // The selection follows the customized link.
   EXPECT_EQ(links->Items(1)->ViewLevels(), TdxBarItemViewLevels{ivlSmallIcon});
-  all->Click();
-  EXPECT_EQ(links->Items(0)->ViewLevels(), dxBarAllViewLevels);
   // The view-level entries leave their sub-menu open.
+  EXPECT_EQ(controller->CustomizationPopup(), popup);
+  TdxBarItem* all = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"All");
+  ASSERT_NE(all, nullptr);
   EXPECT_FALSE(static_cast<TdxBarButton*>(all)->CloseSubMenuOnClick());
+  ClickDesignSubEntry(popup, L"View&Levels", L"All");
+  EXPECT_EQ(links->Items(0)->ViewLevels(), dxBarAllViewLevels);
 
   manager->HideAll();
   PumpQueuedMessages();
