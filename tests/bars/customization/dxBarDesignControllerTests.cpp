@@ -198,6 +198,18 @@ TEST(TdxBarDesignControllerTest, StartUpRegistersTheAddCommandsAndTheHelpersOfTo
 
 namespace {
 
+// The open popup's entry chosen with the mouse (SendInput), as the user does.
+void DesignControllerClickEntry(TdxBarSubMenuControl* APopup, const String& ACaption) {
+  ASSERT_TRUE(APopup && APopup->HandleAllocated() && IsWindowVisible(APopup->Handle())) << "the popup is open";
+  for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
+    if (TdxBarItemLink* link = APopup->ItemLinks()->Items(i); link->Item()->Caption() == ACaption) {
+      const TRect r = link->ItemRect();
+      ASSERT_TRUE(RealClickAt(APopup->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
+      return;
+    }
+  FAIL() << "no entry " << testing::PrintToString(ACaption);
+}
+
 class TCustomizePopupTest : public TCustomizationFormTest {
  protected:
   void SetUp() override {
@@ -231,16 +243,8 @@ class TCustomizePopupTest : public TCustomizationFormTest {
       if (APopup->ItemLinks()->Items(i)->Item()->Caption() == ACaption) return APopup->ItemLinks()->Items(i)->Item();
     return nullptr;
   }
-  // The open popup's entry chosen with the mouse (SendInput), as the user does.
   static void ClickEntry(TdxBarSubMenuControl* APopup, const String& ACaption) {
-    ASSERT_TRUE(APopup->HandleAllocated() && IsWindowVisible(APopup->Handle())) << "the popup is open";
-    for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
-      if (TdxBarItemLink* link = APopup->ItemLinks()->Items(i); link->Item()->Caption() == ACaption) {
-        const TRect r = link->ItemRect();
-        ASSERT_TRUE(RealClickAt(APopup->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
-        return;
-      }
-    FAIL() << "no entry " << testing::PrintToString(ACaption);
+    DesignControllerClickEntry(APopup, ACaption);
   }
 };
 
@@ -466,7 +470,7 @@ TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddC
   EXPECT_EQ(std::find(classes.begin(), classes.end(), L"TdxBarQuickCustItem"), classes.end());
 
   // "Add Button" puts a new button right after the customized link and selects it.
-  popup->ItemLinks()->Items(1)->Item()->Click();
+  DesignControllerClickEntry(popup, L"Add &Button");
   ASSERT_EQ(toolbar->ItemLinks()->Count(), 3);
   TdxBarItem* added = toolbar->ItemLinks()->Items(2)->Item();
   EXPECT_NE(dynamic_cast<TdxBarButton*>(added), nullptr);
@@ -574,16 +578,6 @@ TdxBarItem* DesignControllerSubEntry(TdxBarItemLinks* ALinks, const String& ASub
 // Opens the popup's sub-menu with a click on its entry and clicks the entry
 // of the sub-menu, the mouse on the open windows (SendInput) as the user's.
 void ClickDesignSubEntry(TdxBarSubMenuControl* APopup, const String& ASubMenu, const String& ACaption) {
-  auto clickOn = [](TdxBarSubMenuControl* AMenu, const String& ACaptionOf) {
-    ASSERT_TRUE(AMenu && AMenu->HandleAllocated() && IsWindowVisible(AMenu->Handle())) << "the menu is open";
-    for (int i = 0; i < AMenu->ItemLinks()->Count(); ++i)
-      if (TdxBarItemLink* link = AMenu->ItemLinks()->Items(i); link->Item()->Caption() == ACaptionOf) {
-        const TRect r = link->ItemRect();
-        ASSERT_TRUE(RealClickAt(AMenu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
-        return;
-      }
-    FAIL() << "no entry " << testing::PrintToString(ACaptionOf);
-  };
   TdxBarSubItem* sub = nullptr;
   for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
     if (auto* item = dynamic_cast<TdxBarSubItem*>(APopup->ItemLinks()->Items(i)->Item()); item && item->Caption() == ASubMenu)
@@ -595,8 +589,8 @@ void ClickDesignSubEntry(TdxBarSubMenuControl* APopup, const String& ASubMenu, c
     return menu && menu->HandleAllocated() && IsWindowVisible(menu->Handle()) ? menu : nullptr;
   };
   // A sub-menu still open from the entry before is used as it is.
-  if (!opened()) clickOn(APopup, ASubMenu);
-  clickOn(opened(), ACaption);
+  if (!opened()) DesignControllerClickEntry(APopup, ASubMenu);
+  DesignControllerClickEntry(opened(), ACaption);
 }
 
 }  // namespace
