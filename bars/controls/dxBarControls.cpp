@@ -98,6 +98,13 @@ class TdxBarControlsActiveMenus : public IdxBarActiveMenus {
   void OwnedWindowMouseDown(HWND AWnd) override {
     if (TCustomdxBarControl* bar = OwnerOf(AWnd)) bar->OwnedWindowMouseDown(AWnd);
   }
+  bool IsOnSelectedWindowItem(HWND AWnd, const POINT& AScreenPoint) override {
+    TCustomdxBarControl* active = Active();
+    TdxBarItemControl* selected = active ? active->SelectedControl() : nullptr;
+    if (!selected || !selected->HasWindow() || !AWnd) return false;
+    if (AWnd != active->BarWindow()) return selected->OwnsWindow(AWnd);
+    return active->ItemAtPos(active->ScreenToClient(TPoint(AScreenPoint.x, AScreenPoint.y))) == selected;
+  }
   void HideAll() override {
     if (TCustomdxBarControl* active = Active()) active->HideAll();
   }

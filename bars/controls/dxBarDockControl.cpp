@@ -1133,7 +1133,10 @@ void TdxDockControl::WndProc(TMessage& Message) {
       Message.Result = 0;
       return;
     case WM_RBUTTONDOWN:
-      if (FBarManager && !FBarManager->IsCustomizing()) ShowToolbarsPopup();
+      if (FBarManager && !FBarManager->IsCustomizing()) {
+        // The popup's handler may free the form, and this dock with it.
+        if (!CallUserCode({this}, [this] { ShowToolbarsPopup(); })) return;
+      }
       break;
     case WM_MOUSEACTIVATE:
       if (FBarManager && !InDesignMode() && HandleAllocated()) {

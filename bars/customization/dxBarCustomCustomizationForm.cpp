@@ -178,6 +178,7 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
   }
   FDesignedHeight = Height();
   Constraints()->SetMinHeight(FDesignedHeight);
+  if (TComponent* owner = BarManager ? BarManager->Owner() : nullptr) owner->FreeNotification(this);
   SetCaption(cxLookUpResourceString(&dxSBAR_CAPTION));
   aNewToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TNEW));
   aRenameToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TRENAME));
@@ -687,6 +688,15 @@ void TdxBarCustomCustomizationForm::MouseWheelHandler(TMessage& Message) {
 // Life cycle
 // ---------------------------------------------------------------------------
 
+// The customized form tells its free notices as it begins to go, before its
+// toolbars and items: the customization ends then, while all of them are
+// whole, and this form goes with it (nothing of it is touched afterwards).
+void TdxBarCustomCustomizationForm::Notification(TComponent* AComponent, TOperation AOperation) {
+  TForm::Notification(AComponent, AOperation);
+  if (AOperation != opRemove || !BarManager || AComponent != BarManager->Owner()) return;
+  if (CustFormState().Form == this) BarManager->Customizing(false);
+}
+
 void TdxBarCustomCustomizationForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
 
 void TdxBarCustomCustomizationForm::FormShow(TObject*) {
@@ -774,10 +784,14 @@ void dxBarRepaintOtherManagersBars(TdxBarManager* AManager) {
 
 void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow) {
   TCustomizationFormState& s = CustFormState();
+  // The manager's OnShowCustomizingForm and OnHideCustomizingForm may free
+  // its form: nothing more is done for it then.
   if (AShow) {
     if (s.Form) return;
     AManager->MergeOrUnmergeBars(nullptr, true);
-    if (AManager->OnShowCustomizingForm) AManager->OnShowCustomizingForm(AManager);
+    if (AManager->OnShowCustomizingForm &&
+        !CallUserCode({AManager}, [&] { AManager->OnShowCustomizingForm(AManager); }))
+      return;
     dxBarRepaintOtherManagersBars(AManager);
     TdxBarCustomizationFormClass& formClass = dxBarCustomizationFormClass();
     if (!formClass) return;
@@ -794,7 +808,9 @@ void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow) {
     }
   }
   if (TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor()) TObject::Free(editor);
-  if (AManager->OnHideCustomizingForm) AManager->OnHideCustomizingForm(AManager);
+  if (AManager->OnHideCustomizingForm &&
+      !CallUserCode({AManager}, [&] { AManager->OnHideCustomizingForm(AManager); }))
+    return;
   dxBarRepaintOtherManagersBars(AManager);
   AManager->RestoreMergesAfterCustomizing();
 }

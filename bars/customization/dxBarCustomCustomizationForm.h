@@ -133,6 +133,8 @@ class TdxBarCustomCustomizationForm : public TForm {
   void MouseWheelHandler(TMessage& Message) override;
 
  protected:
+  // The customized manager's owner beginning to go ends the customization.
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDestroy(TObject* Sender);
   void FormShow(TObject* Sender);

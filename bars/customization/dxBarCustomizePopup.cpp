@@ -13,6 +13,7 @@
 #include "foundation/cxClasses.h"
 #include "platform/gui/Menus.h"
 
+#include <deque>
 #include <vector>
 
 namespace {
@@ -30,6 +31,20 @@ int CustomizePopupSubIndexOf(NativeInt ATag) { return static_cast<int>(ATag & 0x
 
 const TdxBarItemViewLevel CustomizePopupViewLevels[] = {ivlLargeIconWithText, ivlSmallIconWithText, ivlSmallIcon,
                                                         ivlControlOnly};
+
+// Each selected object takes the action the customized link took. Each one's
+// change handlers may free the others, the manager or the whole form: an
+// object that went is passed over, and the walk ends with the manager.
+// Answers whether the manager is still there.
+bool CustomizePopupFollowSelection(TdxBarManager* AManager, const std::vector<IdxBarSelectableItem*>& ASelection,
+                                   TdxBarCustomizationAction AAction) {
+  TObjectWatch manager(AManager);
+  std::deque<TObjectWatch> objects;
+  for (IdxBarSelectableItem* object : ASelection) objects.emplace_back(object->SelectableInstance());
+  for (size_t i = 0; i < ASelection.size() && manager; ++i)
+    if (objects[i]) ASelection[i]->RunCustomizationAction(AAction);
+  return manager.Alive();
+}
 
 }  // namespace
 
@@ -270,15 +285,17 @@ void TdxBarDesignController::RunCustomizeAction(TObject* Sender) {
         std::vector<TdxBarItemLink*> selected;
         for (int i = 0; i < links->Count(); ++i)
           if (links->Items(i)->DesignSelectionState() == ssActiveSelected) selected.push_back(links->Items(i));
+        // A setting may tell the designer and the link-change handlers,
+        // which may free a link, the links or the whole form.
+        std::deque<TObjectWatch> watched;
+        for (TdxBarItemLink* selectedLink : selected) watched.emplace_back(selectedLink);
+        TObjectWatch linksAlive(links);
         links->BeginUpdate();
-        try {
-          for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-            (*it)->SetButtonGroup(index == 3 ? (*it == selected.front() ? bgpStart : bgpMember) : bgpNone);
-        } catch (...) {
-          links->EndUpdate();
-          throw;
-        }
-        links->EndUpdate();
+        TFinally update{[&] {
+          if (linksAlive) links->EndUpdate();
+        }};
+        for (size_t i = selected.size(); i-- > 0 && linksAlive;)
+          if (watched[i]) selected[i]->SetButtonGroup(index == 3 ? (i == 0 ? bgpStart : bgpMember) : bgpNone);
       }
       break;
     case caChangeDistributed:
@@ -300,7 +317,7 @@ void TdxBarDesignController::RunCustomizeAction(TObject* Sender) {
   // A multiple selection follows the customized link.
   std::vector<IdxBarSelectableItem*> selection;
   FetchDesignerSelection(manager, selection);
-  for (IdxBarSelectableItem* object : selection) object->RunCustomizationAction(action);
+  CustomizePopupFollowSelection(manager, selection, action);
 }
 
 void TdxBarDesignController::CaptionEditChanged(TObject* Sender) {
@@ -313,12 +330,16 @@ void TdxBarDesignController::CaptionEditChanged(TObject* Sender) {
     dxBarShowAppMessageBox(cxLookUpResourceString(&dxSBAR_COMMANDNAMECANNOTBEBLANK), MB_ICONERROR);
     return;
   }
-  if (link->BarManager() && link->BarManager()->Designing()) {
+  TdxBarManager* manager = link->BarManager();
+  if (manager && manager->Designing()) {
+    // The item's caption and the selection's changes tell handlers that may
+    // free the link or the whole form.
+    TAliveScope alive{link, manager};
     if (link->Item()) link->Item()->SetCaption(text);
+    if (!alive) return;
     std::vector<IdxBarSelectableItem*> selection;
-    FetchDesignerSelection(link->BarManager(), selection);
-    for (IdxBarSelectableItem* object : selection) object->RunCustomizationAction(caChangeCaption);
-    DesignerModified();
+    FetchDesignerSelection(manager, selection);
+    if (CustomizePopupFollowSelection(manager, selection, caChangeCaption)) DesignerModified();
   } else {
     link->SetUserCaption(text);
   }

@@ -186,10 +186,14 @@ void TdxBarDesignController::ToolbarPopupButtonClick(TObject* Sender) {
   auto* button = dynamic_cast<TdxBarItem*>(Sender);
   TdxBarManager* manager = button ? button->BarManager() : nullptr;
   if (!manager) return;
-  // The tag names a toolbar that may have gone meanwhile: only a live one is toggled.
+  // The tag names a toolbar that may have gone meanwhile: only a live one is
+  // toggled. Its visibility handler may free the manager, so the search ends
+  // with the one toolbar it names.
   for (int i = 0; i < manager->Bars()->Count(); ++i)
-    if (TdxBar* bar = manager->Bars()->Items(i); reinterpret_cast<NativeInt>(bar) == button->Tag())
+    if (TdxBar* bar = manager->Bars()->Items(i); reinterpret_cast<NativeInt>(bar) == button->Tag()) {
       bar->SetVisible(!bar->Visible());
+      return;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -336,9 +336,15 @@ bool MouseHook(int ACode, UINT AMessage, const MOUSEHOOKSTRUCT& AInfo) {
     if (ActiveMenusMouse(menus, msg)) return true;
   }
   CloseQuickControlOnPress(msg);
-  if (dxBarIsMouseDownMessage(msg.Message) && navigation &&
-      (navigation->HasSelectedObject() || navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode()))
-    navigation->StopKeyboardHandling();
+  // A press on the selected edit or combo, its field or its open list, is
+  // the mouse working with the item the keyboard has: it stays selected, or
+  // the list would close under the press that chooses a line in it.
+  if (dxBarIsMouseDownMessage(msg.Message) && navigation) {
+    const bool keyTips = navigation->IsKeyTipsWaiting() || navigation->KeyTipsHandlingMode();
+    const bool onSelectedWindowItem =
+        !keyTips && menus && menus->ActiveWindow() && menus->IsOnSelectedWindowItem(msg.Wnd, msg.Point);
+    if ((navigation->HasSelectedObject() && !onSelectedWindowItem) || keyTips) navigation->StopKeyboardHandling();
+  }
   if (msg.Redirected) {
     ForwardToToolbar(msg);
     return true;

@@ -82,6 +82,10 @@ class IdxBarActiveMenus {
   virtual bool ChainOwnsWindow(HWND AWnd) = 0;
   // A press on a window of the chain, for the control that owns it.
   virtual void OwnedWindowMouseDown(HWND AWnd) = 0;
+  // Whether a press there lands on the active control's selected item
+  // control that has a window of its own (an edit, a combo): on the item,
+  // in its in-place window or in its open drop-down.
+  virtual bool IsOnSelectedWindowItem(HWND /*AWnd*/, const POINT& /*AScreenPoint*/) { return false; }
   // Closes the active bar control's chain.
   virtual void HideAll() = 0;
   // Whether the chain closes when the focus goes to that window.

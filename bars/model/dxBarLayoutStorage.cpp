@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -664,8 +665,12 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   TStringList* newItems = ALinks->BarManager()->NewItems();
   std::vector<TdxBarItemLink*> kept;
   const bool withUsage = ALinks->BarManager()->CanShowRecentItems() && ALinks->UseRecentItems();
+  // The manager's OnItemLinkAdd and OnItemLinkDelete, told of every link
+  // made and dropped, may free the links' toolbar or the whole form.
+  TObjectWatch links(ALinks);
   ALinks->BeginUpdate();
   TFinally applyUsage{[&] {
+    if (!links) return;
     ALinks->EndUpdate();
     // Also after a failure, so that every link shows as its loaded state says.
     ALinks->ApplyLoadedUsageState(true);
@@ -686,13 +691,16 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   } else {
     ALinks->Clear();
   }
+  if (!links) return;
   for (int j = static_cast<int>(AData.Links.size()) - 1; j >= 0; --j) {
     const TLinkData& link = AData.Links[j];
     // A link the collection refuses (a menu that would hold itself, an item
     // that cannot stand there) is dropped, as one whose item is gone.
     String refusal;
     if (link.Item && !ALinks->CanContainItem(link.Item, refusal)) continue;
-    ApplyLink(ALinks->Insert(0), link, withUsage);
+    TdxBarItemLink* made = ALinks->Insert(0);
+    if (!links) return;
+    ApplyLink(made, link, withUsage);
   }
   for (TdxBarItemLink* link : kept) {
     if (link->PrevItemName().empty()) {
@@ -720,19 +728,28 @@ void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
     if (!AData.Damaged) ApplyLinks(ABar->ItemLinks(), AData.Links);
     return;
   }
+  // The handlers told of the steps (links made and dropped, the toolbar
+  // hidden, docked, shown) may free the toolbar or its form: each step goes
+  // on only while the toolbar lives.
+  TObjectWatch bar(ABar);
   try {
     if (AData.Damaged) {
       ABar->SetVisible(true);
       return;
     }
     ApplyLinks(ABar->ItemLinks(), AData.Links);
+    if (!bar) return;
     // A toolbar merged into another is taken back first, so that both
     // sides of the merge agree about it.
     if (TdxBar* target = ABar->MergedWith()) target->Unmerge(ABar);
+    if (!bar) return;
     // A toolbar that stays shown where it was, or only changes its row or
     // place in its dock, keeps its window.
-    TFinally release{[ABar] { ABar->ReleaseKeptControl(); }};
+    TFinally release{[&] {
+      if (bar) ABar->ReleaseKeptControl();
+    }};
     ABar->HideKeepingControl();
+    if (!bar) return;
     ABar->SetDockRow(nullptr);
     if (AData.Caption) ABar->SetCaption(*AData.Caption);
     ABar->SetDockedDockControl(AData.DockedDockControl);
@@ -748,12 +765,14 @@ void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
       ABar->SetDockControl(AData.DockControl);
     else if (IdxBarDockControl* current = ABar->DockControl(); current && current->DetachOnMissingReference())
       ABar->SetDockControl(nullptr);
+    if (!bar) return;
     if (AData.DockingStyle) ABar->SetDockingStyle(static_cast<TdxBarDockingStyle>(*AData.DockingStyle));
+    if (!bar) return;
     if (AData.Row) ABar->SetRow(*AData.Row);
     ABar->SetVisible(AData.Visible);
   } catch (const Exception&) {
     try {
-      ABar->SetVisible(true);
+      if (bar) ABar->SetVisible(true);
     } catch (const Exception&) {
       // The next toolbar's section is read all the same.
     }
@@ -894,6 +913,10 @@ void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String
     for (int i = 0; i < AManager->ItemCount(); ++i)
       if (!data.SavedItemNames.count(AManager->Items(i)->Name())) newItems->Add(AManager->Items(i)->Name());
   }
+  // The handlers the reading tells (of toolbars added, shown and docked, of
+  // links made and dropped, and the read handlers at the end) may free the
+  // manager's form: the reading stops there.
+  TObjectWatch manager(AManager);
   dxBarInManagerUpdate(AManager, [&] {
     if (data.MenusShowRecentItemsFirst) AManager->SetMenusShowRecentItemsFirst(*data.MenusShowRecentItemsFirst);
     if (data.ShowFullMenusAfterDelay) AManager->SetShowFullMenusAfterDelay(*data.ShowFullMenusAfterDelay);
@@ -903,22 +926,32 @@ void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String
     if (data.ShowShortCutInHint) AManager->SetShowShortCutInHint(*data.ShowShortCutInHint);
     {
       AManager->FNewItems = newItems.get();
-      TFinally forgetNewItems{[&] { AManager->FNewItems = nullptr; }};
+      TFinally forgetNewItems{[&] {
+        if (manager) AManager->FNewItems = nullptr;
+      }};
       // A section the store lost leaves its toolbar as it is; toolbars are
-      // added for the sections stored beyond the manager's.
-      std::vector<TdxBar*> bars = StoredBars(AManager);
+      // added for the sections stored beyond the manager's. A toolbar a
+      // handler freed on the way is passed over.
+      std::deque<TObjectWatch> bars;
+      for (TdxBar* bar : StoredBars(AManager)) bars.emplace_back(bar);
       const size_t had = bars.size();
       for (const TBarData& bar : data.Bars) {
         TdxBar* target = nullptr;
         if (static_cast<size_t>(bar.Index) < had) {
-          target = bars[bar.Index];
+          target = static_cast<TdxBar*>(bars[bar.Index].Get());
         } else {
           target = AManager->Bars()->Add();
-          bars.push_back(target);
+          if (!manager) return;
+          bars.emplace_back(target);
+          target = static_cast<TdxBar*>(bars.back().Get());
         }
-        ApplyBar(target, bar, true);
+        if (target) ApplyBar(target, bar, true);
+        if (!manager) return;
       }
-      for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->LoadFromIni(AIni, ABase, AKind);
+      for (int i = 0; i < AManager->ItemCount(); ++i) {
+        AManager->Items(i)->LoadFromIni(AIni, ABase, AKind);
+        if (!manager) return;
+      }
     }
     CallHandlers(AManager, AManager->ReadIniFileHandlers(), AIni, ABase, AKind);
   });
@@ -939,21 +972,33 @@ void TdxBarManager::SaveDesignedState() {
 bool TdxBarManager::ResetToolBarToDesign(TdxBar* ABar) {
   const String section = ABar ? DesignedBarSection(this, ABar) : String();
   if (section.empty()) return false;
+  // OnBarBeforeReset, the handlers told of the reset's steps and the items'
+  // own resets may free the toolbar or the whole form: what follows runs
+  // only while both live.
+  TAliveScope alive{this, ABar};
   DoBarBeforeReset(ABar);
+  if (!alive) return true;
+  TObjectWatch self(this);
   ++FResettingToolbarCount;
-  TFinally resetting{[this] { --FResettingToolbarCount; }};
+  TFinally resetting{[&] {
+    if (self) --FResettingToolbarCount;
+  }};
   const String base = dxBarIniBaseSection(this);
   TBarData data;
   TLayoutReader(this, FSavedState, base, skIni, &FormItemByName).ReadBar(section, data);
   dxBarInManagerUpdate(this, [&] {
     ApplyBar(ABar, data, FUseFullReset);
+    if (!alive) return;
     dxBarReloadLinkSettings(ABar->ItemLinks(), FSavedState, section);
-    std::vector<TdxBarItem*> items;
+    std::deque<TObjectWatch> items;
     for (int i = 0; i < ABar->ItemLinks()->Count(); ++i)
-      if (TdxBarItem* item = ABar->ItemLinks()->Items(i)->Item()) items.push_back(item);
-    for (TdxBarItem* item : items) item->ResetFromSavedState(FSavedState, base);
+      if (TdxBarItem* item = ABar->ItemLinks()->Items(i)->Item()) items.emplace_back(item);
+    for (const TObjectWatch& item : items) {
+      if (item) static_cast<TdxBarItem*>(item.Get())->ResetFromSavedState(FSavedState, base);
+      if (!alive) return;
+    }
   });
-  DoBarAfterReset(ABar);
+  if (alive) DoBarAfterReset(ABar);
   return true;
 }
 
@@ -1008,13 +1053,15 @@ void TdxBarManager::LayoutStoreWritten(TdxBarStoringKind AKind, const String& AP
 template <class F>
 void TdxBarManager::TrackLayoutRead(TdxBarStoringKind AKind, const String& APath, F&& ARead) {
   const String key = LayoutStoreKey(AKind, APath);
+  // The reading's handlers may free this manager's form.
+  TObjectWatch self(this);
   try {
     ARead();
   } catch (...) {
-    FUnreadLayoutStores.insert(key);
+    if (self) FUnreadLayoutStores.insert(key);
     throw;
   }
-  FUnreadLayoutStores.erase(key);
+  if (self) FUnreadLayoutStores.erase(key);
 }
 
 namespace {
@@ -1079,22 +1126,29 @@ auto OpenLayoutStore(F&& AOpen) {
 // With a stream pending (SaveToStream), the text goes there instead of a file.
 void TdxBarManager::SaveToIniFile(const String& AFileName) {
   if (AFileName.empty() && !FIniFileStream) return;
-  TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(FIniFileStream ? String() : AFileName));
+  // The write handlers, called last, may free this manager's form: the
+  // layout, whole by then, still goes where the caller asked, and the
+  // target is taken before (the name may be the manager's own field).
+  const String fileName = AFileName;
+  TStream* stream = FIniFileStream;
+  TObjectWatch self(this);
+  TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(stream ? String() : fileName));
   dxBarWriteLayout(this, ini.get(), dxBarIniBaseSection(this), skIni);
   ini->SetEncoding(teUTF8);
-  if (FIniFileStream) {
-    ini->SaveToStream(FIniFileStream);
+  if (stream) {
+    ini->SaveToStream(stream);
     return;
   }
-  ReplaceLayoutFile(AFileName, ini.get());
-  LayoutStoreWritten(skIni, AFileName);
+  ReplaceLayoutFile(fileName, ini.get());
+  if (self) LayoutStoreWritten(skIni, fileName);
 }
 
 void TdxBarManager::LoadFromIniFile(const String& AFileName) {
   if (AFileName.empty() && !FIniFileStream) return;
+  const String fileName = AFileName;
   auto read = [&] {
     TObjectPtr<TMemIniFile> ini(OpenLayoutStore([&] {
-      TObjectPtr<TMemIniFile> text(Make<TMemIniFile>(FIniFileStream ? String() : AFileName));
+      TObjectPtr<TMemIniFile> text(Make<TMemIniFile>(FIniFileStream ? String() : fileName));
       // The text's encoding is found from its bytes: UTF-8 as written, or the
       // ANSI text of an older writer.
       if (FIniFileStream) text->LoadFromStream(FIniFileStream);
@@ -1105,18 +1159,26 @@ void TdxBarManager::LoadFromIniFile(const String& AFileName) {
   if (FIniFileStream)
     read();
   else
-    TrackLayoutRead(skIni, AFileName, read);
+    TrackLayoutRead(skIni, fileName, read);
 }
 
+// The reading and writing call handlers that may free this manager's form:
+// the pending stream is cleared only on a manager that is still there.
 void TdxBarManager::SaveToStream(TStream* AStream) {
   FIniFileStream = AStream;
-  TFinally done{[this] { FIniFileStream = nullptr; }};
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FIniFileStream = nullptr;
+  }};
   SaveToIniFile(String());
 }
 
 void TdxBarManager::LoadFromStream(TStream* AStream) {
   FIniFileStream = AStream;
-  TFinally done{[this] { FIniFileStream = nullptr; }};
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FIniFileStream = nullptr;
+  }};
   LoadFromIniFile(String());
 }
 
@@ -1125,8 +1187,10 @@ void TdxBarManager::SaveToRegistry(const String& ARegistryPath) {
   if (path.empty()) return;
   TObjectPtr<TCustomIniFile> ini(SaveTargets().Registry ? SaveTargets().Registry(path)
                                                         : Make<TRegistryIniFile>(path));
+  // The write handlers may free this manager's form.
+  TObjectWatch self(this);
   dxBarWriteLayout(this, ini.get(), path, skReg);
-  LayoutStoreWritten(skReg, path);
+  if (self) LayoutStoreWritten(skReg, path);
 }
 
 void TdxBarManager::LoadFromRegistry(const String& ARegistryPath) {
@@ -1139,7 +1203,8 @@ void TdxBarManager::LoadFromRegistry(const String& ARegistryPath) {
 }
 
 void TdxBarManager::SaveUserLayout() {
+  TObjectWatch self(this);
   if (FStoreInRegistry && !LayoutStoreUnread(skReg, FRegistryPath)) SaveToRegistry(FRegistryPath);
-  if (FStoreInIniFile && !FIniFileName.empty() && !LayoutStoreUnread(skIni, FIniFileName))
+  if (self && FStoreInIniFile && !FIniFileName.empty() && !LayoutStoreUnread(skIni, FIniFileName))
     SaveToIniFile(FIniFileName);
 }

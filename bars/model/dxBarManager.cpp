@@ -1072,7 +1072,11 @@ void TdxBarManager::ApplySystemFont() {
   if (FUseSystemFont) {
     // The flag survives the change this makes.
     FInternalFontChange = true;
-    TFinally done{[this] { FInternalFontChange = false; }};
+    // The font's SystemFontChanged handlers may free the form.
+    TObjectWatch self(this);
+    TFinally done{[&] {
+      if (self) FInternalFontChange = false;
+    }};
     GiveFontHandle(FFont, GdiCreateFont(metrics.lfMenuFont));
   } else if (FScaled) {
     FFont->SetHeight(metrics.lfMenuFont.lfHeight);
@@ -1092,7 +1096,8 @@ void TdxBarManager::FontChanged(TObject*) {
   }
   UpdateEditFont();
   GiveFontHandle(FBarCaptionFont, dxBarCreateMenuFont(FFont, FUseSystemFont));
-  FSystemFontChangedHandlers->CallEvents(this, nullptr);
+  // A handler may free the form, and this manager with it.
+  if (!CallUserCode({this}, [&] { FSystemFontChangedHandlers->CallEvents(this, nullptr); })) return;
   for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ManagerFontChanged();
   for (int i = 0; i < PopupMenuCount(); ++i)
     if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i))) menu->ManagerFontChanged();

@@ -120,6 +120,7 @@ void TdxBarManager::Merge(TdxBarManager* ABarManager, bool ACanCreateNewBar) {
     for (TdxBar* bar : visible) {
       if (bar->MergedWith()) continue;
       TdxBar* made = FBars->Add();
+      if (!made) return;
       made->SetCreatedByMerging(true);
       made->SetDockingStyle(dsTop);
       made->SetRow(NewTopRow(this, made));

@@ -81,13 +81,21 @@ TdxBarItem* TdxBarManager::GetItemByCategory(int ACategory, int AIndex) const {
 
 TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
   String caption = GetUniqueToolbarCaption(cxLookUpResourceString(&dxSBAR_TOOLBARNEWNAME));
+  // The name dialog's loop, OnBarAdd and the notices of the new toolbar's
+  // steps may free it or the whole form: a toolbar that went is no result.
+  TObjectWatch self(this);
   if (ANeedEditCaption && dxBarToolbarNameDialog() && !dxBarToolbarNameDialog()(this, tnmAdd, caption)) return nullptr;
-  TdxBar* bar = nullptr;
+  if (!self) return nullptr;
+  TObjectWatch made;
   dxBarInManagerUpdate(this, [&] {
     // The toolbar lists hear of the new toolbar once, when it is set up.
     FBars->BeginUpdate();
-    TFinally collectionUpdate{[this] { FBars->EndUpdate(); }};
-    bar = FBars->Add();
+    TFinally collectionUpdate{[&] {
+      if (self) FBars->EndUpdate();
+    }};
+    made.Reset(FBars->Add());
+    auto* bar = static_cast<TdxBar*>(made.Get());
+    if (!bar) return;
     bar->SetCaption(caption);
     if (TWinControl* owner = OwnerControl()) {
       const POINT at{owner->Left(), owner->Top()};
@@ -102,6 +110,7 @@ TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
       bar->SetFloatTop(top);
     }
     bar->SetDockingStyle(dsTop);
+    if (!made) return;
     if (AIsMainMenu) {
       bar->SetRow(0);
       bar->SetIsMainMenu(true);
@@ -113,12 +122,14 @@ TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
       // A row of its own now, which later toolbars may share.
       bar->SetOneOnRow(true);
       bar->SetVisible(true);
+      if (!made) return;
       bar->SetOneOnRow(false);
     }
+    if (!made) return;
     // The new toolbar alone is selected for the user to work on.
     if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SelectItem(bar, soExclusive);
   });
-  return bar;
+  return static_cast<TdxBar*>(made.Get());
 }
 
 void TdxBarManager::DeleteToolBar(TdxBar* ABar, bool AConfirmation) {
@@ -260,7 +271,8 @@ void TdxBarManager::Customizing(bool AValue) {
   for (int i = 0; i < PopupMenuCount(); ++i)
     if (auto* owner = dynamic_cast<IdxBarLinksOwner*>(PopupMenuAt(i)))
       if (TdxBarItemLinks* links = owner->GetItemLinks()) links->RebuildLists();
-  if (controller) controller->ShowCustomizationForm(this, AValue);
+  // The form's show and hide handlers may free this manager's form.
+  if (controller && !CallUserCode({this}, [&] { controller->ShowCustomizationForm(this, AValue); })) return;
   for (int i = 0; i < FBars->Count(); ++i)
     if (IdxBarControl* control = FBars->Items(i)->Control()) control->RefreshBarBackground();
 }

@@ -161,7 +161,7 @@ TcxComponentCollection* TdxBar::CollectionOfParent(TComponent* AParent) {
 void TdxBar::AttachToManager() {
   TdxBarManager* manager = BarManager();
   if (!manager || manager->LoadingFromForm()) return;
-  manager->DoBarAdd(this);
+  if (!CallUserCode({this}, [&] { manager->DoBarAdd(this); })) return;
   ReportChange();
 }
 
@@ -395,12 +395,16 @@ void TdxBar::SetDockControl(IdxBarDockControl* AValue) {
   TdxBarManager* manager = BarManager();
   IdxBarToolbarWindows* windows = dxBarToolbarWindows();
   const TdxBarDockingStyle oldStyle = DockingStyle();
+  // Hiding and showing again tell the manager's OnBarVisibleChange, which
+  // may free this toolbar or its form.
+  TObjectWatch self(this);
   bool hidden = false;
   if (IdxBarControl* control = Control(); control && !FChangingDockingStyle) {
     IdxBarDockControl* controlDock = windows ? windows->DockControl(control) : nullptr;
     const bool inSideDock = controlDock && manager && manager->IsSideDock(controlDock);
     if ((AValue && AValue != controlDock) || (!AValue && oldStyle != dsNone && !inSideDock)) {
       SetVisible(false);
+      if (!self) return;
       hidden = true;
     }
   }
@@ -411,7 +415,10 @@ void TdxBar::SetDockControl(IdxBarDockControl* AValue) {
     TFinally done{[this] { FChangingDockingStyle = false; }};
     SetDockingStyle(AValue ? AValue->DockingStyle() : oldStyle);
   }
-  if (hidden) SetVisible(true);
+  if (hidden) {
+    SetVisible(true);
+    if (!self) return;
+  }
   IdxBarControl* control = Control();
   if (control && windows && windows->DockControl(control) != RealDockControl() && !windows->IsInternalLocked(control)) {
     windows->BeginInternalLock(control);
@@ -498,10 +505,14 @@ void TdxBar::SetDockingStyle(TdxBarDockingStyle AValue) {
   }
   if (FDockingStyle == AValue) return;
   IdxBarToolbarWindows* windows = dxBarToolbarWindows();
+  // OnBarVisibleChange, told as the window goes and comes back, may free
+  // this toolbar or its form.
+  TObjectWatch self(this);
   bool hidden = false;
   if (IdxBarControl* control = Control();
       control && !FChangingDockingStyle && !(windows && windows->DockingStyle(control) == AValue)) {
     SetVisible(false);
+    if (!self) return;
     hidden = true;
   }
   FDockingStyle = AValue;
@@ -513,6 +524,7 @@ void TdxBar::SetDockingStyle(TdxBarDockingStyle AValue) {
   if (FItemLinks) FItemLinks->ChangeRecentItemCount(-1);
   if (hidden) {
     SetVisible(true);
+    if (!self) return;
     if (IdxBarControl* control = Control(); control && windows) windows->ChangeDockingStyle(control, AValue);
   }
   if (TdxBarManager* manager = BarManager(); manager && !FChangingDockingStyle) manager->DoBarDockingStyleChange(this);
@@ -536,10 +548,15 @@ void TdxBar::ChangeDockingStyle(TdxBarDockingStyle AStyle) {
 void TdxBar::ToggleDocking() {
   TdxBarManager* manager = BarManager();
   if (!manager || !Bars()) return;
+  // The docking question (OnDocking) and every step's notices run the
+  // manager's handlers: each step goes on only while this toolbar lives.
+  TObjectWatch self(this);
   if (DockingStyle() != dsNone) {
-    if (!manager->CanDockBar(this, dsNone, nullptr)) return;
+    if (!manager->CanDockBar(this, dsNone, nullptr) || !self) return;
     SetVisible(false);
+    if (!self) return;
     SetDockingStyle(dsNone);
+    if (!self) return;
     SetVisible(true);
     return;
   }
@@ -548,9 +565,11 @@ void TdxBar::ToggleDocking() {
   const bool neverDocked = style == dsNone;
   if (neverDocked) style = dsTop;
   if (!dock) dock = Bars()->DockControls(style);
-  if (!dock || !manager->CanDockBar(this, style, dock)) return;
+  if (!dock || !manager->CanDockBar(this, style, dock) || !self) return;
   SetVisible(false);
+  if (!self) return;
   ChangeDockingStyle(style, dock);
+  if (!self) return;
   if (neverDocked) {
     SetOneOnRow(true);
     SetRow(dock->RowCount());
@@ -749,8 +768,9 @@ void TdxBar::SetWholeRow(bool AValue) {
   FWholeRow = AValue;
   // A docked bar takes its new place in the dock's rows.
   if (Control() && DockingStyle() != dsNone) {
+    TObjectWatch self(this);
     SetVisible(false);
-    SetVisible(true);
+    if (self) SetVisible(true);
   }
 }
 
@@ -794,7 +814,11 @@ void TdxBar::SetVisible(bool AValue) {
 
 void TdxBar::HideKeepingControl() {
   FKeepingControl = true;
-  TFinally done{[this] { FKeepingControl = false; }};
+  // OnBarVisibleChange may free this toolbar.
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FKeepingControl = false;
+  }};
   SetVisible(false);
 }
 
@@ -914,7 +938,9 @@ void TdxBar::RemoveFreeNotification(TComponent* AItem) {
 // ---- moving
 
 void TdxBar::Move(int X, int Y) {
+  TObjectWatch self(this);
   SetDockingStyle(dsNone);
+  if (!self) return;
   SetFloatLeft(X);
   SetFloatTop(Y);
 }
@@ -929,9 +955,13 @@ void TdxBar::Move(IdxBarDockControl* ADockControl, int ARow, int APosition) {
   TdxBarManager* manager = BarManager();
   const bool oneOnRow = FOneOnRow;
   const bool visible = FVisible;
+  // The notices of hiding and of the new side may free this toolbar.
+  TObjectWatch self(this);
   SetVisible(false);
+  if (!self) return;
   if (manager && manager->IsSideDock(dock)) {
     ChangeDockingStyle(dock->DockingStyle(), nullptr);
+    if (!self) return;
   } else {
     FDockControl = dock;
     FDockingStyle = dock->DockingStyle();
@@ -944,7 +974,7 @@ void TdxBar::Move(IdxBarDockControl* ADockControl, int ARow, int APosition) {
   SetRow(ARow);
   SetOneOnRow(oneOnRow);
   SetVisible(visible);
-  dock->AssignColPositions();
+  if (self) dock->AssignColPositions();
 }
 
 void TdxBar::Move(TdxBarDockingStyle ADockingStyle, int ARow, int APosition) {
@@ -1270,10 +1300,29 @@ bool TdxBars::FindDockTarget(const TPoint& APoint, TdxBar* ABar, bool ACopyKeyDo
   return FMoving && tryAt(TPoint(APoint.X - FMovingOffset.X, APoint.Y - FMovingOffset.Y));
 }
 
+TdxBar* TdxBars::Add() {
+  // OnBarAdd may free the new toolbar, or the form with this collection.
+  TObjectWatch self(this);
+  TObjectWatch added;
+  TObjectWatch* outer = std::exchange(FAdded, &added);
+  TFinally restore{[&] {
+    if (self) FAdded = outer;
+  }};
+  TcxComponentCollection::Add();
+  return self ? static_cast<TdxBar*>(added.Get()) : nullptr;
+}
+
+TdxBar* TdxBars::Insert(int AIndex) {
+  TdxBar* bar = Add();
+  if (bar) bar->SetIndex(AIndex);
+  return bar;
+}
+
 void TdxBars::SetUpNewItem(TcxComponentCollectionItem* AItem) {
   TcxComponentCollection::SetUpNewItem(AItem);
   auto* bar = static_cast<TdxBar*>(AItem);
   bar->SetName(GetUniqueToolbarName(FBarManager->Name() + L"Bar"));
+  if (FAdded) std::exchange(FAdded, nullptr)->Reset(bar);
   bar->AttachToManager();
 }
 

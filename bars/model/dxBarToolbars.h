@@ -408,8 +408,10 @@ class TdxBars : public TcxComponentCollection {
   ~TdxBars() override;
 
   TdxBarManager* BarManager() const { return FBarManager; }
-  TdxBar* Add() { return static_cast<TdxBar*>(TcxComponentCollection::Add()); }
-  TdxBar* Insert(int AIndex) { return static_cast<TdxBar*>(TcxComponentCollection::Insert(AIndex)); }
+  // A new toolbar; nil when the manager's OnBarAdd, told as it is set up,
+  // freed it (or the whole form).
+  TdxBar* Add();
+  TdxBar* Insert(int AIndex);
   TdxBar* Items(int AIndex) const { return static_cast<TdxBar*>(TcxComponentCollection::Items(AIndex)); }
   TdxBar* BarAt(int AIndex) const { return Items(AIndex); }
   TdxBar* operator[](int AIndex) const { return Items(AIndex); }
@@ -477,6 +479,8 @@ class TdxBars : public TcxComponentCollection {
   bool FDocking = false;
   int FDockingZoneSize = 23;
   TdxBarManager* FBarManager;
+  // Follows the toolbar Add is setting up, from before OnBarAdd is told.
+  TObjectWatch* FAdded = nullptr;
   bool FMoving = false;
   IdxBarControl* FMovingBarControl = nullptr;
   TdxBarDockingStyle FMovingBarOriginalDockingStyle = dsNone;

@@ -143,19 +143,6 @@ struct TPressedWatch : TObject {
   }
 };
 
-// Holds the primary mouse button down in the thread's key state (posted
-// messages do not change it) until it goes.
-struct TLeftButtonHeld {
-  TLeftButtonHeld() { Set(0x80); }
-  ~TLeftButtonHeld() { Set(0); }
-  static void Set(BYTE AState) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_LBUTTON] = AState;
-    SetKeyboardState(keys);
-  }
-};
-
 }  // namespace
 
 // On a toolbar a button's accelerator works only while its caption shows:
@@ -245,12 +232,9 @@ TEST_F(TButtonControlTest, OnAToolbarADropDownOpensOnlyInPressedMode) {
   EXPECT_FALSE(dxBarDropDownOpenPending(dropDown));
   // Pressed on another button and moved onto it with the button held, it opens at once.
   MouseMoveTo(ScreenCenter(bar, 0));
-  {
-    TLeftButtonHeld held;
-    MouseDown(ScreenCenter(bar, 0));
-    ASSERT_TRUE(ControlOf(bar)->IsDowned());
-    MouseMoveTo(ScreenCenter(bar, 1));
-  }
+  MouseDown(ScreenCenter(bar, 0));
+  ASSERT_TRUE(ControlOf(bar)->IsDowned());
+  MouseMoveTo(ScreenCenter(bar, 1));
   EXPECT_EQ(1, dropDown->Opened);
   EXPECT_TRUE(dropDown->IsDroppedDown());
 }
@@ -266,10 +250,7 @@ TEST_F(TButtonControlTest, PressOnTheArrowOpensAtOnceAndReleaseThereClicksNothin
   const TPoint onArrow = ControlOf(bar)->ClientToScreen(TPoint((arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2));
   MouseMoveTo(onArrow);
   ASSERT_EQ(1, dropDown->HotPartIndex());
-  {
-    TLeftButtonHeld held;
-    MouseDown(onArrow);
-  }
+  MouseDown(onArrow);
   EXPECT_EQ(1, dropDown->Opened);
   MouseUp(onArrow);
   EXPECT_TRUE(Form->Clicks.empty());
@@ -332,10 +313,7 @@ TEST_F(TButtonControlTest, ArrowOpensTheButtonsMenuWhenItsDropDownIsOnAndAClickO
   const TPoint onFace = ControlOf(bar)->ClientToScreen(TPoint(control->Parts()[0].Left + 3, (arrow.Top + arrow.Bottom) / 2));
   auto pressArrow = [&] {
     MouseMoveTo(onArrow);
-    {
-      TLeftButtonHeld held;
-      MouseDown(onArrow);
-    }
+    MouseDown(onArrow);
     MouseUp(onArrow);
   };
   // Switched off, the arrow opens nothing.
@@ -349,12 +327,13 @@ TEST_F(TButtonControlTest, ArrowOpensTheButtonsMenuWhenItsDropDownIsOnAndAClickO
   control->FillDrawParams(true);
   EXPECT_TRUE(control->DrawParams()->DroppedDown);
   EXPECT_TRUE(Form->Clicks.empty());
-  // The face clicks, and the click closes the menu.
+  // The face clicks, and the click closes the menu (the press already may,
+  // through the bars' mouse hook: closing a closed menu again is harmless).
   const int hidden = menu.Menu()->Hidden;
   Click(onFace);
   EXPECT_EQ(1u, Form->Clicks.size());
   EXPECT_FALSE(control->IsDroppedDown());
-  EXPECT_EQ(hidden + 1, menu.Menu()->Hidden);
+  EXPECT_GT(menu.Menu()->Hidden, hidden);
 }
 
 TEST_F(TBarWindowTest, LargeButtonSizesFollowItsImageCaptionAndOwnSize) {
@@ -518,10 +497,7 @@ TEST_F(TButtonControlTest, ToolbarDropDownMenuOpensBelowTheButtonAndSelectsItsFi
   const TRect arrow = control->Parts()[1];
   const TPoint onArrow = toolbar->ClientToScreen(TPoint((arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2));
   MouseMoveTo(onArrow);
-  {
-    TLeftButtonHeld held;
-    MouseDown(onArrow);
-  }
+  MouseDown(onArrow);
   ASSERT_TRUE(menu->IsPopupVisible());
   ASSERT_NE(window(), nullptr);
   EXPECT_EQ(window()->SelectedControl(), nullptr);

@@ -4,6 +4,10 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "foundation/cxControlsTracking.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/RealMouse.h"
+
+#include <memory>
+#include <utility>
 
 BEGIN_CLASS(TBarWindowForm, TForm, (ConstructWith<TBarWindowForm, TComponent>))
 END_CLASS
@@ -18,6 +22,11 @@ void TBarWindowTest::SetUp() {
 }
 
 void TBarWindowTest::TearDown() {
+  // A test that pressed the button without releasing it leaves it up for the next.
+  if (GetAsyncKeyState(VK_LBUTTON) < 0) {
+    INPUT up = RealMouseButtonInput(MOUSEEVENTF_LEFTUP);
+    SendInput(1, &up, sizeof(INPUT));
+  }
   if (GetCapture()) ReleaseCapture();
   TObject::Free(Form);
   PumpQueuedMessages();
@@ -83,15 +92,12 @@ TPoint TBarWindowTest::ScreenCenter(TdxBar* ABar, int AIndex) const {
   return ControlOf(ABar)->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
 }
 
-void TBarWindowTest::SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys) {
-  SetCursorPos(AScreen.X, AScreen.Y);
-  HWND wnd = WindowFromPoint(POINT{AScreen.X, AScreen.Y});
-  if (GetCapture()) wnd = GetCapture();
-  ASSERT_NE(wnd, nullptr);
-  POINT client{AScreen.X, AScreen.Y};
-  ScreenToClient(wnd, &client);
-  PostMessageW(wnd, AMessage, AKeys, MAKELPARAM(client.x, client.y));
-  PumpQueuedMessages();
+void TBarWindowTest::SendMouse(TPoint AScreen, std::initializer_list<DWORD> AButtons) {
+  std::vector<INPUT> inputs{RealMouseMoveInput(AScreen)};
+  for (DWORD button : AButtons) inputs.push_back(RealMouseButtonInput(button));
+  // A handler the input runs may free the form: with no window of the thread
+  // left active the marker key has nowhere to go, so the wait ends there.
+  ASSERT_TRUE(SendRealMouse(std::move(inputs), [this] { return !Form; }));
   TickMouseTracking();
 }
 
@@ -119,18 +125,89 @@ void TBarWindowTest::RealMouseMoveTo(TPoint AScreen) {
   TickMouseTracking();
 }
 
-void TBarWindowTest::MouseMoveTo(TPoint AScreen) { SendMouse(WM_MOUSEMOVE, AScreen, 0); }
+void TBarWindowTest::MouseMoveTo(TPoint AScreen) { SendMouse(AScreen, {}); }
 
-void TBarWindowTest::MouseDown(TPoint AScreen, bool ADouble) {
-  SendMouse(ADouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, AScreen, MK_LBUTTON);
+void TBarWindowTest::MouseDown(TPoint AScreen) { SendMouse(AScreen, {MOUSEEVENTF_LEFTDOWN}); }
+
+void TBarWindowTest::MouseUp(TPoint AScreen) { SendMouse(AScreen, {MOUSEEVENTF_LEFTUP}); }
+
+// The press and the release in one go, as a quick click: a press that begins
+// a loop of its own (a drag refused by the item) finds the release queued.
+void TBarWindowTest::Click(TPoint AScreen) { SendMouse(AScreen, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}); }
+
+void TBarWindowTest::Gesture(std::vector<TMouseStep> ASteps) {
+  size_t taken = 0;
+  std::vector<std::unique_ptr<TPostedAction>> following;
+  auto send = [&ASteps](size_t AStep) {
+    INPUT inputs[2] = {RealMouseMoveInput(ASteps[AStep].At), RealMouseButtonInput(ASteps[AStep].Button)};
+    inputs[0].mi.time = inputs[1].mi.time = RealMouseNextTime();
+    const UINT count = ASteps[AStep].Button ? 2 : 1;
+    SendInput(count, inputs, sizeof(INPUT));
+  };
+  auto messageOf = [](DWORD AButton) -> UINT {
+    switch (AButton) {
+      case MOUSEEVENTF_LEFTDOWN: return WM_LBUTTONDOWN;
+      case MOUSEEVENTF_LEFTUP: return WM_LBUTTONUP;
+      default: return WM_MOUSEMOVE;
+    }
+  };
+  TMouseMessageWatch watch([&](UINT AMessage, TPoint AAt) {
+    if (taken == ASteps.size()) return;
+    const TMouseStep& step = ASteps[taken];
+    const UINT expected = messageOf(step.Button);
+    // A press may arrive as a double click's, and any of them as the
+    // non-client message over a frame.
+    UINT message = AMessage >= WM_NCMOUSEMOVE && AMessage <= WM_NCMBUTTONDBLCLK ? AMessage + WM_MOUSEMOVE - WM_NCMOUSEMOVE
+                                                                                : AMessage;
+    if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+    const bool matches = message == expected && (expected != WM_MOUSEMOVE || AAt == step.At);
+    if (!matches) return;
+    if (step.Taken) step.Taken();
+    // The next step goes out once this one was handled: input sent while the
+    // hook runs would merge into the move being taken.
+    if (++taken < ASteps.size()) following.push_back(std::make_unique<TPostedAction>([&send, next = taken] { send(next); }));
+  });
+  // Should a step never be taken inside a loop the press began, the release
+  // ends that loop.
+  THangGuard guard([] {
+    INPUT up = RealMouseButtonInput(MOUSEEVENTF_LEFTUP);
+    SendInput(1, &up, sizeof(INPUT));
+  });
+  send(0);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return taken == ASteps.size() || !Form; }));
+  PumpQueuedMessages();
+  ASSERT_FALSE(guard.Fired());
+  TickMouseTracking();
 }
 
-void TBarWindowTest::MouseUp(TPoint AScreen) { SendMouse(WM_LBUTTONUP, AScreen, 0); }
+namespace {
+TMouseMessageWatch*& CurrentMouseMessageWatch() {
+  static TMouseMessageWatch* current = nullptr;
+  return current;
+}
+}  // namespace
 
-void TBarWindowTest::Click(TPoint AScreen) {
-  MouseMoveTo(AScreen);
-  MouseDown(AScreen);
-  MouseUp(AScreen);
+TMouseMessageWatch::TMouseMessageWatch(std::function<void(UINT, TPoint)> AOnMessage) : FOnMessage(std::move(AOnMessage)) {
+  FPrevious = std::exchange(CurrentMouseMessageWatch(), this);
+  FHook = SetWindowsHookExW(WH_MOUSE, &Proc, nullptr, GetCurrentThreadId());
+}
+
+TMouseMessageWatch::~TMouseMessageWatch() {
+  UnhookWindowsHookEx(FHook);
+  CurrentMouseMessageWatch() = FPrevious;
+}
+
+LRESULT CALLBACK TMouseMessageWatch::Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+  if (ACode == HC_ACTION)
+    if (TMouseMessageWatch* watch = CurrentMouseMessageWatch()) {
+      const POINT pt = reinterpret_cast<const MOUSEHOOKSTRUCT*>(ALParam)->pt;
+      watch->FOnMessage(static_cast<UINT>(AWParam), TPoint(pt.x, pt.y));
+    }
+  return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+}
+
+void TBarWindowTest::DoubleClick(TPoint AScreen) {
+  SendMouse(AScreen, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
 }
 
 void TBarWindowTest::TypeKeys(const std::vector<std::pair<WORD, bool>>& AKeys) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 class TdxBarPopupMenu;
@@ -44,12 +45,28 @@ class TBarWindowTest : public ::testing::Test {
   // Opens the popup menu at a screen point, lets it show, and answers its window.
   static TdxBarSubMenuControl* ShowPopup(TdxBarPopupMenu* AMenu, int AX, int AY);
 
-  // Real mouse input at a screen point: the cursor moves there and the
-  // window under it gets the message.
+  // Real mouse input at a screen point (SendInput): the pointer moves there
+  // and the left button is pressed or released, so the thread's mouse hooks,
+  // the capture and the window under the pointer decide who hears it.
   void MouseMoveTo(TPoint AScreen);
-  void MouseDown(TPoint AScreen, bool ADouble = false);
+  void MouseDown(TPoint AScreen);
   void MouseUp(TPoint AScreen);
   void Click(TPoint AScreen);
+  // Two clicks in one go, so the second press is a double click whatever the
+  // machine's speed.
+  void DoubleClick(TPoint AScreen);
+  // A gesture of the left button as the user makes it: each step moves the
+  // pointer to its point and presses or releases the button there (0: only
+  // moves), and goes out only once a message loop took the step before (the
+  // one a press begins, a drag or a held close box, included), so no move is
+  // merged into the next. Taken runs as the step's message is taken, before
+  // any window hears it.
+  struct TMouseStep {
+    TPoint At;
+    DWORD Button = 0;
+    std::function<void()> Taken = {};
+  };
+  void Gesture(std::vector<TMouseStep> ASteps);
   // The pointer moved there by the mouse itself (SendInput: through the
   // thread's hooks); then the bars' mouse tracking checks it as its timer's
   // next tick would.
@@ -65,8 +82,26 @@ class TBarWindowTest : public ::testing::Test {
   TdxBarManager* Manager = nullptr;
 
  private:
-  void SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys);
+  void SendMouse(TPoint AScreen, std::initializer_list<DWORD> AButtons);
   void TickMouseTracking();
+};
+
+// Calls AOnMessage with each mouse message of the thread and its screen
+// point as a message loop takes it from the queue, before any window or other
+// hook hears it (the newest hook of the thread comes first): the state at
+// each step of a gesture sent as one, whichever loop runs it.
+class TMouseMessageWatch {
+ public:
+  explicit TMouseMessageWatch(std::function<void(UINT, TPoint)> AOnMessage);
+  ~TMouseMessageWatch();
+  TMouseMessageWatch(const TMouseMessageWatch&) = delete;
+  TMouseMessageWatch& operator=(const TMouseMessageWatch&) = delete;
+
+ private:
+  static LRESULT CALLBACK Proc(int ACode, WPARAM AWParam, LPARAM ALParam);
+  std::function<void(UINT, TPoint)> FOnMessage;
+  HHOOK FHook = nullptr;
+  TMouseMessageWatch* FPrevious = nullptr;
 };
 
 // Puts a design controller into the bar model's slot for a scope.

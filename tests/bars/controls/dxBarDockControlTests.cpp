@@ -7,6 +7,7 @@
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
@@ -394,16 +395,17 @@ TEST_F(TDockTest, DoubleAndRightClickOnTheDock) {
   TdxDockControl* top = Dock(dsTop);
   TFakeDesignController controller;
   dxBarDesignControllerSlot() = &controller;
-  SendMessageW(top->WindowHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 2));
+  const TPoint at = top->ClientToScreen(TPoint(300, 2));
+  ASSERT_TRUE(RealClickAt(at, true));
   EXPECT_EQ(controller.ToolbarsPopups, 1);
   Manager->SetCanCustomize(false);
-  SendMessageW(top->WindowHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 2));
+  ASSERT_TRUE(RealClickAt(at, false, 2));
   EXPECT_FALSE(Manager->IsRunTimeCustomizing());
   Manager->SetCanCustomize(true);
-  SendMessageW(top->WindowHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 2));
+  ASSERT_TRUE(RealClickAt(at, false, 2, [this] { return Manager->IsRunTimeCustomizing(); }));
   EXPECT_TRUE(Manager->IsRunTimeCustomizing());
   // While customizing the right button opens nothing.
-  SendMessageW(top->WindowHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 2));
+  ASSERT_TRUE(RealClickAt(at, true));
   EXPECT_EQ(controller.ToolbarsPopups, 1);
   Manager->Customizing(false);
   dxBarDesignControllerSlot() = nullptr;

@@ -481,17 +481,8 @@ TEST_F(TEditItemsBarTest, LayoutKeepsTheFieldAtLeastTwentyPixelsAndTheCaptionDoe
   PumpQueuedMessages();
   control = EditControl();
   ASSERT_NE(control, nullptr);
-  // A click on the caption does not focus the edit; one on the field does. (The
-  // release is queued with the press: a press the edit refuses may start moving the toolbar.)
-  const TPoint caption = PartCenter(control, 2);
-  HWND barWnd = ControlOf(Bar)->WindowHandle();
-  POINT client{caption.X, caption.Y};
-  ScreenToClient(barWnd, &client);
-  SetCursorPos(caption.X, caption.Y);
-  PostMessageW(barWnd, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
-  PostMessageW(barWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
-  PostMessageW(barWnd, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
-  PumpQueuedMessages();
+  // A click on the caption does not focus the edit; one on the field does.
+  Click(PartCenter(control, 2));
   EXPECT_FALSE(EditControl()->Focused());
   ClickField(EditControl());
 }

@@ -122,19 +122,12 @@ TEST_F(TToolbarFrameTest, CloseButtonClosesOnlyWhenReleasedOverIt) {
   const TPoint close = ScreenOf(control, Center(control->GetCloseButtonWindowRect()));
   const TPoint away = ScreenCenter(bar, 0);
 
-  // Pressed, then dragged off and released elsewhere: the bar stays.
+  // Pressed, then dragged off and released elsewhere: the bar stays. (The
+  // close box's own loop takes the move and the release.)
   TdxBarMarkState whilePressed = msNone, whileAway = msNone;
-  std::unique_ptr<TPostedAction> first, second;
-  Press(control, close);
-  first = std::make_unique<TPostedAction>([&] {
-    whilePressed = control->CloseButtonState();
-    PostMouse(control, WM_MOUSEMOVE, away, MK_LBUTTON);
-    second = std::make_unique<TPostedAction>([&] {
-      whileAway = control->CloseButtonState();
-      PostMouse(control, WM_LBUTTONUP, away);
-    });
-  });
-  PumpQueuedMessages();
+  Gesture({{close, MOUSEEVENTF_LEFTDOWN},
+           {away, 0, [&] { whilePressed = control->CloseButtonState(); }},
+           {away, MOUSEEVENTF_LEFTUP, [&] { whileAway = control->CloseButtonState(); }}});
   EXPECT_EQ(msPressed, whilePressed);
   EXPECT_EQ(msSelected, whileAway) << "held away from the button";
   EXPECT_TRUE(bar->Visible());
@@ -143,9 +136,7 @@ TEST_F(TToolbarFrameTest, CloseButtonClosesOnlyWhenReleasedOverIt) {
   EXPECT_EQ(msNone, control->CloseButtonState());
 
   // Released over it: the toolbar hides and the manager tells.
-  Press(control, close);
-  PostMouse(control, WM_LBUTTONUP, close);
-  PumpQueuedMessages();
+  Click(close);
   EXPECT_FALSE(bar->Visible());
   EXPECT_EQ(nullptr, ControlOf(bar));
   ASSERT_EQ(1u, watch.Closed.size());
@@ -177,10 +168,7 @@ TEST_F(TToolbarFrameTest, TheCloseBoxReportsNoToolbarThatAVisibilityHandlerFreed
   Manager->OnBarClose = TdxBarEvent::Bind<&TBarCloseWatch::BarClose>(&watch);
   Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TBarFreeOnHide::VisibleChange>(&freeOnHide);
   const int bars = Manager->Bars()->Count();
-  const TPoint close = ScreenOf(control, Center(control->GetCloseButtonWindowRect()));
-  Press(control, close);
-  PostMouse(control, WM_LBUTTONUP, close);
-  PumpQueuedMessages();
+  Click(ScreenOf(control, Center(control->GetCloseButtonWindowRect())));
   Manager->OnBarClose = nullptr;
   Manager->OnBarVisibleChange = nullptr;
   EXPECT_TRUE(freeOnHide.Freed);
@@ -253,18 +241,12 @@ TEST_F(TToolbarFrameTest, RightEdgeDraggedWithTheMouseWrapsTheItems) {
   const HWND wnd = control->WindowHandle();
   const TRect before = WindowRect(wnd);
   ASSERT_EQ(1u, RowTops(bar).size());
-  // A press on the right edge, queued as the system queues it: its sizing
-  // loop follows the pointer until the button comes up.
+  // A press on the right edge: its sizing loop follows the pointer until the
+  // button comes up.
   const TPoint edge(before.Right - 1, before.Top + before.Height() / 2);
   ASSERT_EQ(HTRIGHT, HitTest(control, edge));
-  PostMessageW(wnd, WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.X, edge.Y));
   const TPoint target(before.Left + before.Width() / 2, edge.Y);
-  TPostedAction drag([&] {
-    PostMouse(control, WM_MOUSEMOVE, target, MK_LBUTTON);
-    PostMouse(control, WM_LBUTTONUP, target);
-  });
-  PumpQueuedMessages();
-  ASSERT_TRUE(drag.Ran());
+  Gesture({{edge, MOUSEEVENTF_LEFTDOWN}, {target}, {target, MOUSEEVENTF_LEFTUP}});
   const TRect after = WindowRect(wnd);
   EXPECT_EQ(before.Left, after.Left);
   EXPECT_LE(after.Right, target.X) << "no wider than the pointer left it";
@@ -322,21 +304,12 @@ TEST_F(TToolbarFrameTest, PressOnTheMarkTogglesIt) {
   const TPoint mark = control->ClientToScreen(Center(control->GetMarkRect()));
   EXPECT_EQ(HTCLIENT, HitTest(control, mark));
   EXPECT_EQ(0, control->HitTest()) << "the mark is no move zone";
-  PostMouse(control, WM_LBUTTONDOWN, mark, MK_LBUTTON);
-  PostMouse(control, WM_LBUTTONUP, mark);
-  PumpQueuedMessages();
+  Click(mark);
   EXPECT_EQ(msPressed, control->MarkState());
-  Press(control, mark);
-  PostMouse(control, WM_LBUTTONUP, mark);
-  PumpQueuedMessages();
+  Click(mark);
   EXPECT_EQ(msSelected, control->MarkState());
   // A double click ends as a single click does: pressed.
-  Press(control, mark);
-  PostMouse(control, WM_LBUTTONUP, mark);
-  HitTest(control, mark);
-  PostMouse(control, WM_LBUTTONDBLCLK, mark, MK_LBUTTON);
-  PostMouse(control, WM_LBUTTONUP, mark);
-  PumpQueuedMessages();
+  DoubleClick(mark);
   EXPECT_EQ(msPressed, control->MarkState());
 }
 
@@ -365,9 +338,7 @@ TEST_F(TToolbarFrameTest, PressedMarkHoldsTheQuickPopupAgainstItUntilReleased) {
   TDesignControllerScope scope(&designer);
   const TRect markRect = control->GetMarkRect();
   const TPoint mark = control->ClientToScreen(Center(markRect));
-  Press(control, mark);
-  PostMouse(control, WM_LBUTTONUP, mark);
-  PumpQueuedMessages();
+  Click(mark);
   ASSERT_NE(nullptr, designer.Popup);
   EXPECT_EQ(designer.Popup, control->QuickPopup());
   const TPoint corner = control->ClientToScreen(TPoint(markRect.Left, markRect.Top));
@@ -386,9 +357,7 @@ TEST_F(TToolbarFrameTest, PressedMarkHoldsTheQuickPopupAgainstItUntilReleased) {
   // A second press releases the mark and frees the popup.
   TcxObjectLinkScope popup(designer.Popup);
   const TPoint again = control->ClientToScreen(Center(control->GetMarkRect()));
-  Press(control, again);
-  PostMouse(control, WM_LBUTTONUP, again);
-  PumpQueuedMessages();
+  Click(again);
   EXPECT_FALSE(popup.Alive());
   EXPECT_EQ(nullptr, control->QuickPopup());
   EXPECT_EQ(msSelected, control->MarkState());
@@ -406,21 +375,17 @@ TEST_F(TToolbarFrameTest, CloseButtonOfTheMainMenuBarClicksOnRelease) {
   const TPoint button = control->ClientToScreen(Center(control->GetMDIButtonRect(mdibClose)));
   const TPoint away = ScreenCenter(bar, 0);
 
-  Press(control, button);
-  PumpQueuedMessages();
+  MouseMoveTo(button);
+  MouseDown(button);
   EXPECT_EQ(control->WindowHandle(), GetCapture());
   EXPECT_EQ(4, control->MDIButtonDrawState(mdibClose)) << "held with the cursor on it";
-  PostMouse(control, WM_MOUSEMOVE, away, MK_LBUTTON);
-  PumpQueuedMessages();
+  MouseMoveTo(away);
   EXPECT_EQ(3, control->MDIButtonDrawState(mdibClose)) << "held with the cursor away";
-  PostMouse(control, WM_LBUTTONUP, away);
-  PumpQueuedMessages();
+  MouseUp(away);
   EXPECT_EQ(0, watch.CloseButtonClicks);
   EXPECT_EQ(nullptr, GetCapture());
 
-  Press(control, button);
-  PostMouse(control, WM_LBUTTONUP, button);
-  PumpQueuedMessages();
+  Click(button);
   EXPECT_EQ(1, watch.CloseButtonClicks);
   EXPECT_FALSE(dxBarMDIButtonPressState().Pressed);
   Manager->OnCloseButtonClick = nullptr;
@@ -454,9 +419,7 @@ TEST_F(TToolbarFrameTest, CloseButtonsGoThroughTheManagersDispatchers) {
   floating->SetCaption(L"查询");
   TdxBarControl* control = ControlOf(floating);
   const TPoint close = ScreenOf(control, Center(control->GetCloseButtonWindowRect()));
-  Press(control, close);
-  PostMouse(control, WM_LBUTTONUP, close);
-  PumpQueuedMessages();
+  Click(close);
   ASSERT_FALSE(floating->Visible());
 
   Manager->SetShowCloseButton(true);
@@ -464,9 +427,7 @@ TEST_F(TToolbarFrameTest, CloseButtonsGoThroughTheManagersDispatchers) {
   menu->SetIsMainMenu(true);
   control = ControlOf(menu);
   const TPoint button = control->ClientToScreen(Center(control->GetMDIButtonRect(mdibClose)));
-  Press(control, button);
-  PostMouse(control, WM_LBUTTONUP, button);
-  PumpQueuedMessages();
+  Click(button);
   EXPECT_EQ(manager->Log, (std::vector<String>{L"bar close 查询", L"close button"}));
   EXPECT_EQ(watch.Closed, (std::vector<TdxBar*>{floating}));
   EXPECT_EQ(watch.CloseButtonClicks, 1);
@@ -548,9 +509,7 @@ TEST_F(TToolbarFrameTest, CaptionDoubleClickDocksANeverDockedBarOnANewLastRow) {
   TdxBarControl* control = ControlOf(bar);
   const TRect caption = control->ClientToWindowRect(control->GetCaptionRect());
   const TPoint onCaption = ScreenOf(control, TPoint(caption.Left + 3, caption.Top + 3));
-  HitTest(control, onCaption);
-  PostMouse(control, WM_LBUTTONDBLCLK, onCaption, MK_LBUTTON);
-  PumpQueuedMessages();
+  DoubleClick(onCaption);
   EXPECT_EQ(dsTop, bar->DockingStyle());
   EXPECT_TRUE(bar->OneOnRow());
   EXPECT_EQ(1, bar->Row());
@@ -669,17 +628,13 @@ TEST_F(TToolbarFrameTest, CaptionButtonTracksTheMouseShowsItsHintAndClicksOnRele
   EXPECT_TRUE(source->GetHintInfo(hint, shortCut));
   EXPECT_EQ(L"帮助", hint);
 
-  Press(control, at);
-  PostMouse(control, WM_LBUTTONUP, at);
-  PumpQueuedMessages();
+  Click(at);
   EXPECT_EQ(1, counter.Clicks);
   EXPECT_EQ(TdxBarCaptionButton::StateHot, button->State()) << "released over it";
 
   // Disabled: never hit, never clicked.
   button->SetEnabled(false);
-  Press(control, at);
-  PostMouse(control, WM_LBUTTONUP, at);
-  PumpQueuedMessages();
+  Click(at);
   EXPECT_EQ(1, counter.Clicks);
   EXPECT_EQ(TdxBarCaptionButton::StateDisabled, button->State());
 }
@@ -707,9 +662,7 @@ TEST_F(TToolbarFrameTest, ACaptionButtonFreedByItsClickIsNoLongerTheHintsButton)
   ASSERT_EQ(TdxBarCaptionButton::StateHot, button->State());
   {
     TFreedMemoryKept kept;
-    Press(control, at);
-    PostMouse(control, WM_LBUTTONUP, at);
-    PumpQueuedMessages();
+    Click(at);
     ASSERT_EQ(1, deleter.Clicks);
     EXPECT_EQ(0, bar->CaptionButtons()->Count());
     EXPECT_EQ(0u, dxBarHintTimers().HintTimer) << "the hint of the freed button still waits to show";

@@ -380,8 +380,7 @@ TEST_F(TBarWindowTest, CaptionDoubleClickFloatsAndDocksBack) {
   TdxBarControl* docked = ControlOf(bar);
   // The gripper area before the first item moves the toolbar.
   const TPoint grip = docked->ClientToScreen(TPoint(-1, 3));
-  MouseMoveTo(grip);
-  MouseDown(grip, true);
+  DoubleClick(grip);
   PumpQueuedMessages();
   EXPECT_EQ(dsNone, bar->DockingStyle());
   TdxBarControl* floating = ControlOf(bar);
@@ -400,8 +399,7 @@ TEST_F(TBarWindowTest, CaptionDoubleClickFloatsAndDocksBack) {
   const TRect mark = floating->GetMarkWindowRect();
   const TPoint caption(window.left + std::max(8, static_cast<int>(mark.Right) + 4),
                        window.top + GetSystemMetrics(SM_CYFRAME) + 2);
-  MouseMoveTo(caption);
-  MouseDown(caption, true);
+  DoubleClick(caption);
   PumpQueuedMessages();
   EXPECT_EQ(dsTop, bar->DockingStyle());
   TdxBarControl* again = ControlOf(bar);
@@ -428,38 +426,17 @@ TEST_F(TBarWindowTest, DragFloatsTheToolbarAndDocksItBackWithItsKeptWindow) {
     HWND Bound = nullptr;
     TdxBarDockingStyle Style = dsNone;
   } whileDocked, whileFloating;
-  auto moveTo = [&](TPoint AScreen) {
-    SetCursorPos(AScreen.X, AScreen.Y);
-    POINT client{AScreen.X, AScreen.Y};
-    ScreenToClient(GetCapture(), &client);
-    PostMessageW(GetCapture(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
-  };
   auto record = [&](TStep& AStep) {
     AStep = {control->Moving(), control->DockedHandle(), control->FloatingHandle(), control->WindowHandle(),
              control->DockingStyle()};
   };
-  std::unique_ptr<TPostedAction> first, second, third;
+  // Each step's state is read as the drag's own loop takes the next step.
   MouseMoveTo(grip);
-  SetCursorPos(grip.X, grip.Y);
-  const TPoint gripClient = control->ScreenToClient(grip);
-  PostMessageW(control->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gripClient.X, gripClient.Y));
-  // Runs inside the drag's own loop, which dispatches what was posted after the press.
-  first = std::make_unique<TPostedAction>([&] {
-    record(whileDocked);
-    moveTo(free);
-    second = std::make_unique<TPostedAction>([&] {
-      record(whileFloating);
-      moveTo(backToTop);
-      // A floating toolbar docks once the docking delay has passed.
-      third = std::make_unique<TPostedAction>([&] {
-        dxBarDockingTimerFired();
-        PostMessageW(GetCapture(), WM_LBUTTONUP, 0, 0);
-      });
-    });
-  });
-  THangGuard guard([] { PostMessageW(GetCapture(), WM_LBUTTONUP, 0, 0); });
-  PumpQueuedMessages();
-  ASSERT_FALSE(guard.Fired());
+  Gesture({{grip, MOUSEEVENTF_LEFTDOWN},
+           {free, 0, [&] { record(whileDocked); }},
+           {backToTop, 0, [&] { record(whileFloating); }},
+           // A floating toolbar docks once the docking delay has passed.
+           {backToTop, MOUSEEVENTF_LEFTUP, [] { dxBarDockingTimerFired(); }}});
 
   EXPECT_TRUE(whileDocked.Moving);
   EXPECT_EQ(dockedWindow, whileDocked.Docked);

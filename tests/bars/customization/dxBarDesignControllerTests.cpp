@@ -18,6 +18,7 @@
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
@@ -197,6 +198,18 @@ TEST(TdxBarDesignControllerTest, StartUpRegistersTheAddCommandsAndTheHelpersOfTo
 
 namespace {
 
+// The open popup's entry chosen with the mouse (SendInput), as the user does.
+void DesignControllerClickEntry(TdxBarSubMenuControl* APopup, const String& ACaption) {
+  ASSERT_TRUE(APopup && APopup->HandleAllocated() && IsWindowVisible(APopup->Handle())) << "the popup is open";
+  for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
+    if (TdxBarItemLink* link = APopup->ItemLinks()->Items(i); link->Item()->Caption() == ACaption) {
+      const TRect r = link->ItemRect();
+      ASSERT_TRUE(RealClickAt(APopup->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
+      return;
+    }
+  FAIL() << "no entry " << testing::PrintToString(ACaption);
+}
+
 class TCustomizePopupTest : public TCustomizationFormTest {
  protected:
   void SetUp() override {
@@ -230,6 +243,9 @@ class TCustomizePopupTest : public TCustomizationFormTest {
       if (APopup->ItemLinks()->Items(i)->Item()->Caption() == ACaption) return APopup->ItemLinks()->Items(i)->Item();
     return nullptr;
   }
+  static void ClickEntry(TdxBarSubMenuControl* APopup, const String& ACaption) {
+    DesignControllerClickEntry(APopup, ACaption);
+  }
 };
 
 }  // namespace
@@ -253,10 +269,12 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   TdxBarItem* beginGroup = Entry(popup, L"Begin a &Group");
   ASSERT_NE(beginGroup, nullptr);
   EXPECT_TRUE(beginGroup->Enabled());
-  beginGroup->Click();
+  ClickEntry(popup, L"Begin a &Group");
   EXPECT_TRUE(Toolbar->ItemLinks()->Items(1)->BeginGroup());
-  TdxBarItem* textOnly = Entry(popup, L"&Text Only (Always)");
-  textOnly->Click();
+  EXPECT_EQ(Controller()->CustomizationPopup(), nullptr) << "the entry closes the popup";
+  popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  ClickEntry(popup, L"&Text Only (Always)");
   EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->UserPaintStyle(), psCaption);
   Manager->HideAll();
   PumpQueuedMessages();
@@ -266,7 +284,7 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(Entry(popup, L"Begin a &Group")->Enabled());
   TdxBarItem* open = Toolbar->ItemLinks()->Items(0)->Item();
-  Entry(popup, L"&Delete")->Click();
+  ClickEntry(popup, L"&Delete");
   Manager->HideAll();
   PumpQueuedMessages();
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
@@ -368,7 +386,7 @@ TEST_F(TCustomizePopupTest, AnEntryWhoseLinkTheChangeHandlerFreesStopsThere) {
   Manager->OnItemLinkChange = TdxBarItemLinkEvent::Bind<&TFreeOnChange::Changed>(&handler);
   {
     TFreedMemoryKept kept;
-    beginGroup->Click();
+    ClickEntry(popup, L"Begin a &Group");
   }
   Manager->OnItemLinkChange = nullptr;
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
@@ -382,7 +400,7 @@ TEST_F(TCustomizePopupTest, EntriesOfAPopupWhoseLinkWentActOnNothing) {
   ASSERT_NE(beginGroup, nullptr);
   TObject::Free(Toolbar->ItemLinks()->Items(1));
   EXPECT_EQ(Controller()->CustomizingItemLink(), nullptr);
-  beginGroup->Click();
+  ClickEntry(popup, L"Begin a &Group");
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
   EXPECT_FALSE(Toolbar->ItemLinks()->Items(0)->BeginGroup());
 }
@@ -452,7 +470,7 @@ TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddC
   EXPECT_EQ(std::find(classes.begin(), classes.end(), L"TdxBarQuickCustItem"), classes.end());
 
   // "Add Button" puts a new button right after the customized link and selects it.
-  popup->ItemLinks()->Items(1)->Item()->Click();
+  DesignControllerClickEntry(popup, L"Add &Button");
   ASSERT_EQ(toolbar->ItemLinks()->Count(), 3);
   TdxBarItem* added = toolbar->ItemLinks()->Items(2)->Item();
   EXPECT_NE(dynamic_cast<TdxBarButton*>(added), nullptr);
@@ -557,6 +575,24 @@ TdxBarItem* DesignControllerSubEntry(TdxBarItemLinks* ALinks, const String& ASub
   return nullptr;
 }
 
+// Opens the popup's sub-menu with a click on its entry and clicks the entry
+// of the sub-menu, the mouse on the open windows (SendInput) as the user's.
+void ClickDesignSubEntry(TdxBarSubMenuControl* APopup, const String& ASubMenu, const String& ACaption) {
+  TdxBarSubItem* sub = nullptr;
+  for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
+    if (auto* item = dynamic_cast<TdxBarSubItem*>(APopup->ItemLinks()->Items(i)->Item()); item && item->Caption() == ASubMenu)
+      sub = item;
+  ASSERT_NE(sub, nullptr);
+  auto opened = [sub]() -> TdxBarSubMenuControl* {
+    IdxBarControl* control = sub->ItemLinks()->BarControl();
+    auto* menu = control ? dynamic_cast<TdxBarSubMenuControl*>(control->BarControlObject()) : nullptr;
+    return menu && menu->HandleAllocated() && IsWindowVisible(menu->Handle()) ? menu : nullptr;
+  };
+  // A sub-menu still open from the entry before is used as it is.
+  if (!opened()) DesignControllerClickEntry(APopup, ASubMenu);
+  DesignControllerClickEntry(opened(), ACaption);
+}
+
 }  // namespace
 
 TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelectedLinks) {
@@ -590,34 +626,36 @@ TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelected
   TdxBarSubMenuControl* popup = controller->CustomizationPopup();
   ASSERT_NE(popup, nullptr);
 
-  TdxBarItem* group = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"Group");
-  TdxBarItem* ungroup = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"Ungroup");
-  ASSERT_TRUE(group && ungroup);
-  group->Click();
+  // Each entry of the group sub-menu closes the popup: it opens again for the next.
+  auto reopen = [&] {
+    if (!controller->CustomizationPopup()) controller->ShowCustomizePopup(bar, links->Items(0));
+    PumpQueuedMessages();
+    return controller->CustomizationPopup();
+  };
+  ClickDesignSubEntry(popup, L"ButtonG&roup", L"Group");
   std::vector<TdxBarButtonGroupPosition> positions;
   for (int i = 0; i < links->Count(); ++i) positions.push_back(links->Items(i)->ButtonGroup());
   EXPECT_EQ(positions, (std::vector<TdxBarButtonGroupPosition>{bgpStart, bgpMember, bgpMember, bgpNone}));
-  ungroup->Click();
+  ClickDesignSubEntry(reopen(), L"ButtonG&roup", L"Ungroup");
   for (int i = 0; i < links->Count(); ++i) EXPECT_EQ(links->Items(i)->ButtonGroup(), bgpNone);
   // A position set directly is taken by every selected link.
-  TdxBarItem* member = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"bgpMember");
-  ASSERT_NE(member, nullptr);
-  member->Click();
+  ClickDesignSubEntry(reopen(), L"ButtonG&roup", L"bgpMember");
   positions.clear();
   for (int i = 0; i < links->Count(); ++i) positions.push_back(links->Items(i)->ButtonGroup());
   EXPECT_EQ(positions, (std::vector<TdxBarButtonGroupPosition>{bgpMember, bgpMember, bgpMember, bgpNone}));
 
-  TdxBarItem* all = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"All");
-  TdxBarItem* smallOnly = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"ivlSmallIcon ONLY");
-  ASSERT_TRUE(all && smallOnly);
-  smallOnly->Click();
+  popup = reopen();
+  ClickDesignSubEntry(popup, L"View&Levels", L"ivlSmallIcon ONLY");
   EXPECT_EQ(links->Items(0)->ViewLevels(), TdxBarItemViewLevels{ivlSmallIcon});
   // The selection follows the customized link.
   EXPECT_EQ(links->Items(1)->ViewLevels(), TdxBarItemViewLevels{ivlSmallIcon});
-  all->Click();
-  EXPECT_EQ(links->Items(0)->ViewLevels(), dxBarAllViewLevels);
   // The view-level entries leave their sub-menu open.
+  EXPECT_EQ(controller->CustomizationPopup(), popup);
+  TdxBarItem* all = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"All");
+  ASSERT_NE(all, nullptr);
   EXPECT_FALSE(static_cast<TdxBarButton*>(all)->CloseSubMenuOnClick());
+  ClickDesignSubEntry(popup, L"View&Levels", L"All");
+  EXPECT_EQ(links->Items(0)->ViewLevels(), dxBarAllViewLevels);
 
   manager->HideAll();
   PumpQueuedMessages();
