@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/controls/dxBarWinControls.h"
 #include "bars/model/dxBarCaptionButtons.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarItem.h"
@@ -311,10 +312,11 @@ TdxBarManager* TCustomdxBarControlAccessibilityHelper::BarManager() {
 
 TdxBarAccessibilityHelper* TCustomdxBarControlAccessibilityHelper::BarLevelObject() { return this; }
 
+// The arrows and Tab are the edit's own while it has the keyboard; an edit
+// the arrows merely selected on their way (active, not focused) lets them go on.
 bool TCustomdxBarControlAccessibilityHelper::AllowsChildNavigation(Word) {
   TCustomdxBarControl* bar = BarControl();
-  TdxBarItemControl* selected = bar ? bar->SelectedControl() : nullptr;
-  return !(selected && selected->HasWindow() && selected->IsActive());
+  return !dxBarIsFocusedWinControl(bar ? bar->SelectedControl() : nullptr);
 }
 
 TdxBarAccessibilityHelper* TCustomdxBarControlAccessibilityHelper::NextChildInTabOrder(int AIndex,

@@ -6,6 +6,7 @@
 #include "bars/controls/dxBarApplicationMenuControl.h"
 #include "bars/controls/dxBarKeyTipWindows.h"
 #include "bars/controls/dxBarNavigation.h"
+#include "bars/controls/dxBarWinControls.h"
 #include "bars/model/dxBarApplicationMenu.h"
 #include "foundation/cxControlsTimer.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
@@ -292,6 +293,42 @@ TEST_F(dxBarNavigationWindowTest, ArrowsHomeEndAndTabMoveAndEnterClicks) {
   }
   Keys(NavWindowTestPress({VK_RETURN}));
   EXPECT_EQ(Clicked(), (std::vector<String>{L"Four"}));
+}
+
+// The arrows select an edit on the way without giving it the keyboard, and
+// go on past it; once the edit has the keyboard, they are the edit's.
+TEST_F(dxBarNavigationWindowTest, TheArrowsPassAnEditTheyDoNotFocusAndStayInOneThatHasTheKeyboard) {
+  TdxBar* bar = AddToolbar({L"One"});
+  bar->SetShowMark(false);
+  auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+  edit->SetText(L"板材");
+  bar->ItemLinks()->Add(edit);
+  TdxBarButton* two = Manager->AddButton();
+  two->SetCaption(L"Two");
+  bar->ItemLinks()->Add(two);
+  PumpQueuedMessages();
+  auto* field = dynamic_cast<TdxBarWinControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(field, nullptr);
+  Activate();
+  Keys(NavWindowTestPress({VK_MENU}));
+  ASSERT_EQ(SelectedIndex(bar), 0);
+  Keys(NavWindowTestPress({VK_RIGHT}));
+  ASSERT_EQ(SelectedIndex(bar), 1);
+  EXPECT_FALSE(field->Focused());
+  EXPECT_TRUE(field->IsActive());
+  EXPECT_TRUE(Nav()->NeedsKey(VK_RIGHT, TShiftState())) << "an edit the arrows only passed keeps no key";
+  Keys(NavWindowTestPress({VK_RIGHT}));
+  EXPECT_EQ(SelectedIndex(bar), 2);
+  Keys(NavWindowTestPress({VK_LEFT}));
+  ASSERT_EQ(SelectedIndex(bar), 1);
+  // Enter gives the edit the keyboard: Left moves its caret, not the selection.
+  Keys(NavWindowTestPress({VK_RETURN}));
+  ASSERT_TRUE(field->Focused());
+  ASSERT_EQ(GetFocus(), field->Handle());
+  EXPECT_FALSE(Nav()->NeedsKey(VK_LEFT, TShiftState()));
+  Keys(NavWindowTestPress({VK_LEFT}));
+  EXPECT_EQ(SelectedIndex(bar), 1);
+  EXPECT_TRUE(field->Focused());
 }
 
 TEST_F(dxBarNavigationWindowTest, HeldAltShowsTheKeyTipsAtTheItemsAfterTheWaitAndTypingOneClicksIt) {
