@@ -130,11 +130,16 @@ class TdxBarControlsActiveMenus : public IdxBarActiveMenus {
     return dxBarIsLiveControl(active) ? active : nullptr;
   }
   // The bar of the chain whose window, child window, in-place window or
-  // owner window that is; nil when none.
+  // owner window that is; nil when none. The chain is the bars that take the
+  // mouse while the active one is open: the toolbar a menu dropped down from
+  // is not one of them (it leaves the mouse to its menu), so a press on it is
+  // a press outside the menus, which closes them and then reaches the toolbar.
   static TCustomdxBarControl* OwnerOf(HWND AWnd) {
     if (!AWnd) return nullptr;
-    for (TCustomdxBarControl* bar = Active(); bar; bar = bar->ParentBar())
-      if (AWnd == bar->BarWindow() || bar->OwnsWindow(AWnd) || bar->IsOwnerWindow(AWnd)) return bar;
+    auto* ownerBar = dynamic_cast<TCustomdxBarControl*>(FindControl(AWnd));
+    const bool barOutsideChain = ownerBar && dxBarIsLiveControl(ownerBar) && !ownerBar->IsInActiveChain();
+    for (TCustomdxBarControl* bar = Active(); bar && bar->IsInActiveChain(); bar = bar->ParentBar())
+      if (AWnd == bar->BarWindow() || bar->OwnsWindow(AWnd) || (!barOutsideChain && bar->IsOwnerWindow(AWnd))) return bar;
     return nullptr;
   }
 };

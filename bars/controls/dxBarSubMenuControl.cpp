@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/model/dxBarDrawing.h"
+#include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
@@ -342,6 +343,7 @@ TdxBarSubMenuDragWindowKeeper& dxBarSubMenuDragWindowKeeper() {
 
 void TdxBarSubMenuControl::HideChain() {
   if (FParentBar) {
+    IgnoreClickOnOpener();
     TCustomdxBarControl::HideChain();
     return;
   }
@@ -350,6 +352,20 @@ void TdxBarSubMenuControl::HideChain() {
   if (!self.Alive()) return;
   Hide();
   dxBarFlushPaintMessages();
+}
+
+// A press on what opened this menu on a toolbar (a sub item, a split
+// button's arrow) closes it; the same press must not open it again there.
+// The toolbar forgets the press with its release. A press on a split
+// button's face is the button's own click, which goes on.
+void TdxBarSubMenuControl::IgnoreClickOnOpener() {
+  POINT press{};
+  if (!FParentBar || FParentBar->Kind() != bkBarControl || !dxBarMouseHookLeftPress(press)) return;
+  TdxBarItemControl* opener = ParentItemControl();
+  if (!opener || !FParentBar->OwnsItemControl(opener) || !FParentBar->HandleAllocated()) return;
+  const std::vector<TRect>& parts = opener->Parts();
+  const TRect area = FDropDownButton && parts.size() > 1 ? parts[1] : FParentBar->GetItemRect(opener);
+  if (area.Contains(FParentBar->ScreenToClient(TPoint(press.x, press.y)))) FParentBar->SetIgnoreMouseClick(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -308,6 +308,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void ApplyIsActive(bool AValue) override;
   bool IsInputContextActive() override { return true; }
   void HideChain() override;
+  void IgnoreClickOnOpener();
   void HandleBarKey(TWMKey& Message) override;
   void ActivateItemByAccel(TdxBarItemControl* AControl, bool AByKey) override;
   bool AllowsCustomizing() override;

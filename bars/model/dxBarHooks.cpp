@@ -24,6 +24,9 @@ struct THookState {
   // button (WM_RBUTTONUP or WM_MBUTTONUP) is swallowed when it comes, so
   // that no context menu opens behind the one just closed.
   UINT SwallowedRelease = 0;
+  // The left press the mouse hook is closing the open menus for, while it does.
+  bool InLeftPress = false;
+  POINT LeftPressPoint{};
 };
 
 THookState& Hooks() {
@@ -332,7 +335,9 @@ bool MouseHook(int ACode, UINT AMessage, const MOUSEHOOKSTRUCT& AInfo) {
   AimAtCustomizedToolbar(msg);
   if (menus && menus->ActiveWindow() && !h.InMouseHook) {
     h.InMouseHook = true;
-    TFinally done{[&h] { h.InMouseHook = false; }};
+    h.InLeftPress = msg.Message == WM_LBUTTONDOWN || msg.Message == WM_LBUTTONDBLCLK;
+    h.LeftPressPoint = msg.Point;
+    TFinally done{[&h] { h.InMouseHook = h.InLeftPress = false; }};
     if (ActiveMenusMouse(menus, msg)) return true;
   }
   CloseQuickControlOnPress(msg);
@@ -354,6 +359,12 @@ bool MouseHook(int ACode, UINT AMessage, const MOUSEHOOKSTRUCT& AInfo) {
 }
 
 }  // namespace
+
+bool dxBarMouseHookLeftPress(POINT& AScreenPoint) {
+  const THookState& h = Hooks();
+  if (h.InLeftPress) AScreenPoint = h.LeftPressPoint;
+  return h.InLeftPress;
+}
 
 LRESULT CALLBACK dxBarMouseHookProc(int ACode, WPARAM AWParam, LPARAM ALParam) {
   THookState& h = Hooks();

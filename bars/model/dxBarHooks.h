@@ -118,6 +118,9 @@ bool dxBarHooksInstalled();
 
 LRESULT CALLBACK dxBarKeyboardHookProc(int ACode, WPARAM AWParam, LPARAM ALParam);
 LRESULT CALLBACK dxBarMouseHookProc(int ACode, WPARAM AWParam, LPARAM ALParam);
+// While the mouse hook closes the open menus for a left press (which the
+// window under it gets next): true, with the press's screen point.
+bool dxBarMouseHookLeftPress(POINT& AScreenPoint);
 LRESULT CALLBACK dxBarCallWndProcHookProc(int ACode, WPARAM AWParam, LPARAM ALParam);
 // The call-window hook's last step: a child of an MDI client that is
 // destroyed or activated makes the main form's manager check its MDI state.

@@ -290,50 +290,68 @@ TEST_F(TButtonControlTest, DropDownKeysOpenTheSelectedButton) {
   control->BarLostFocus();
 }
 
+// A split button on a toolbar with its real drop-down menu, clicked as a
+// user clicks (the bars' mouse hook sees each press): the arrow opens the
+// menu, a click on the face while it is open closes it and clicks the
+// button, and the arrow of the open menu closes it without opening it again.
 TEST_F(TButtonControlTest, ArrowOpensTheButtonsMenuWhenItsDropDownIsOnAndAClickOnTheFaceClosesIt) {
-  TMenuControls menu(Manager, 0);
+  struct TMenuLog : TObject {
+    int Popups = 0, CloseUps = 0;
+    void Popup(TObject*) { ++Popups; }
+    void CloseUp(TObject*) { ++CloseUps; }
+  } log;
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  AddEntry(menu, L"导出表格");
+  AddEntry(menu, L"导出图片");
+  menu->OnPopup = TNotifyEvent::Bind<&TMenuLog::Popup>(&log);
+  menu->OnCloseUp = TNotifyEvent::Bind<&TMenuLog::CloseUp>(&log);
+  struct TForgetLog {
+    TdxBarPopupMenu* Menu;
+    ~TForgetLog() { Menu->OnPopup = Menu->OnCloseUp = nullptr; }
+  } forget{menu};
   TdxBar* bar = AddToolbar({L"订单查询"});
-  auto* item = static_cast<TLinksMenuButton*>(Manager->AddItem(TLinksMenuButton::StaticClass()));
+  TdxBarButton* item = Manager->AddButton();
   item->SetCaption(L"导出");
+  item->SetButtonStyle(bsDropDown);
+  item->SetDropDownMenu(menu);
   item->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
-  item->Menu = menu.Links;
-  struct TForgetMenu {
-    TLinksMenuButton* Item;
-    ~TForgetMenu() { Item->Menu = nullptr; }
-  } forget{item};
   bar->ItemLinks()->Add(item);
   PumpQueuedMessages();
   TdxBarButtonControl* control = ButtonControl(bar, 1);
-  ASSERT_EQ(menu.Menu(), control->SubMenuControl());
   control->RecalcState();
   ASSERT_EQ(2u, control->Parts().size());
   const TRect arrow = control->Parts()[1];
   const TPoint onArrow =
       ControlOf(bar)->ClientToScreen(TPoint((arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2));
   const TPoint onFace = ControlOf(bar)->ClientToScreen(TPoint(control->Parts()[0].Left + 3, (arrow.Top + arrow.Bottom) / 2));
-  auto pressArrow = [&] {
-    MouseMoveTo(onArrow);
-    MouseDown(onArrow);
-    MouseUp(onArrow);
-  };
   // Switched off, the arrow opens nothing.
   item->SetDropDownEnabled(false);
-  pressArrow();
+  Click(onArrow);
   EXPECT_FALSE(control->IsDroppedDown());
+  EXPECT_EQ(log.Popups, 0);
   item->SetDropDownEnabled(true);
-  ControlOf(bar)->BarLostFocus();
-  pressArrow();
+  Click(onArrow);
+  ASSERT_TRUE(menu->IsPopupVisible());
   EXPECT_TRUE(control->IsDroppedDown());
+  EXPECT_EQ(log.Popups, 1);
   control->FillDrawParams(true);
   EXPECT_TRUE(control->DrawParams()->DroppedDown);
   EXPECT_TRUE(Form->Clicks.empty());
-  // The face clicks, and the click closes the menu (the press already may,
-  // through the bars' mouse hook: closing a closed menu again is harmless).
-  const int hidden = menu.Menu()->Hidden;
+  // The face clicks, and the click closes the menu.
   Click(onFace);
-  EXPECT_EQ(1u, Form->Clicks.size());
+  EXPECT_EQ(Form->Clicks.size(), 1u);
   EXPECT_FALSE(control->IsDroppedDown());
-  EXPECT_GT(menu.Menu()->Hidden, hidden);
+  EXPECT_FALSE(menu->IsPopupVisible());
+  EXPECT_EQ(log.CloseUps, 1);
+  // The arrow opens it again; the arrow of the open menu closes it, once.
+  Click(onArrow);
+  ASSERT_TRUE(menu->IsPopupVisible());
+  Click(onArrow);
+  EXPECT_FALSE(menu->IsPopupVisible());
+  EXPECT_FALSE(control->IsDroppedDown());
+  EXPECT_EQ(log.Popups, 2);
+  EXPECT_EQ(log.CloseUps, 2);
+  EXPECT_EQ(Form->Clicks.size(), 1u);
 }
 
 TEST_F(TBarWindowTest, LargeButtonSizesFollowItsImageCaptionAndOwnSize) {
