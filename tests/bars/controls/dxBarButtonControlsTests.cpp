@@ -1,5 +1,5 @@
 // Button controls: the delayed drop-down timers (driven, never waited for),
-// drop-downs on toolbars by real mouse messages, the drop-down keys, and the
+// drop-downs on toolbars by the user's mouse, the drop-down keys, and the
 // images and sizes of large buttons.
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
@@ -34,15 +34,6 @@ class TStandInDropDownButton : public TdxBarButton {
   explicit TStandInDropDownButton(TComponent* AOwner) : TdxBarButton(AOwner) { SetButtonStyle(bsDropDown); }
 };
 
-// A drop-down button whose menu is any links with a bar control: the
-// button's own control opens and closes it.
-class TLinksMenuButton : public TdxBarButton {
-  DECLARE_CLASS(TLinksMenuButton, TdxBarButton)
-  explicit TLinksMenuButton(TComponent* AOwner) : TdxBarButton(AOwner) { SetButtonStyle(bsDropDown); }
-  TdxBarItemLinks* ItemLinks() override { return Menu; }
-  TdxBarItemLinks* Menu = nullptr;
-};
-
 // A button whose control, while selected, refuses to be left (as a field
 // with an open drop-down that may not close does).
 class TRefusingLeaveControl : public TdxBarButtonControl {
@@ -62,8 +53,6 @@ END_CLASS
 BEGIN_CLASS(TRefusingLeaveButton, TdxBarButton, (ConstructWith<TRefusingLeaveButton, TComponent>))
 END_CLASS
 IMPLEMENT_CLASS(TRefusingLeaveControl, TdxBarButtonControl, (ConstructWith<TRefusingLeaveControl, TdxBarItemLink>))
-BEGIN_CLASS(TLinksMenuButton, TdxBarButton, (ConstructWith<TLinksMenuButton, TComponent>))
-END_CLASS
 IMPLEMENT_CLASS(TStandInDropDownControl, TdxBarButtonControl,
                 (ConstructWith<TStandInDropDownControl, TdxBarItemLink>))
 
@@ -72,13 +61,11 @@ class TButtonControlTest : public TBarWindowTest {
   void SetUp() override {
     TBarWindowTest::SetUp();
     dxBarAddItemClassToRegistry(TStandInDropDownButton::StaticClass(), TStandInDropDownControl::StaticClass(), false);
-    dxBarAddItemClassToRegistry(TLinksMenuButton::StaticClass(), TdxBarButtonControl::StaticClass(), false);
     dxBarAddItemClassToRegistry(TRefusingLeaveButton::StaticClass(), TRefusingLeaveControl::StaticClass(), false);
   }
   void TearDown() override {
     TBarWindowTest::TearDown();
     dxBarRemoveItemClassFromRegistry(TStandInDropDownButton::StaticClass());
-    dxBarRemoveItemClassFromRegistry(TLinksMenuButton::StaticClass());
     dxBarRemoveItemClassFromRegistry(TRefusingLeaveButton::StaticClass());
   }
   TdxBarItem* AddDropDownButton(TdxBarItemLinks* ALinks, const wchar_t* ACaption) {
