@@ -12,6 +12,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
@@ -1369,4 +1370,55 @@ TEST(cxTextEditChinese, ValidCharsAcceptTheirOwnCodesOnly) {
   t.FocusInner(edit);
   t.Type(L"5a丰\U00020030");
   EXPECT_EQ(t.InnerText(), L"5");
+}
+
+// Tab typed through the application's loop, which offers each key to the
+// form as a dialog key first. A standalone editor leaves Tab to the form (as
+// a platform edit does): the focus moves on and the editor's after-key-down
+// handler is not asked. In place the editor wants Tab: its handler sees it
+// and, by clearing it, keeps the focus; else the editor moves the focus on.
+TEST(cxTextEdit, TabIsTheFormsInAStandaloneEditorAndTheEditorsInPlaceWhereItsHandlerMayKeepIt) {
+  struct TTabKeeper : TObject {
+    int Seen = 0;
+    bool Keep = false;
+    void AfterKeyDown(TObject*, Word& Key, TShiftState) {
+      if (Key != VK_TAB) return;
+      ++Seen;
+      if (Keep) Key = 0;
+    }
+  };
+  const struct {
+    const char* Name;
+    bool Inplace, Keep;
+    int Seen;
+    bool FocusStays;
+  } cases[] = {{"standalone", false, true, 0, false},
+               {"in place, kept by the handler", true, true, 1, true},
+               {"in place, let go", true, false, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    cxtest::TActiveForm active;
+    TcxCustomEdit* edit = TcxCustomEditClass::Of<TcxTextEdit>().Create(active.Form.get(), c.Inplace);
+    edit->SetParent(active.Form.get());
+    edit->SetBounds(10, 10, 120, 24);
+    auto* other = Make<TButton>(active.Form.get());
+    other->SetParent(active.Form.get());
+    other->SetBounds(10, 50, 80, 24);
+    TTabKeeper keeper;
+    keeper.Keep = c.Keep;
+    edit->OnAfterKeyDown = TKeyEvent::Bind<&TTabKeeper::AfterKeyDown>(&keeper);
+    edit->SetFocus();
+    PumpQueuedMessages();
+    const HWND focused = GetFocus();
+    ASSERT_TRUE(focused == edit->Handle() || IsChild(edit->Handle(), focused));
+    ASSERT_TRUE(PressKeys({{VK_TAB, false}, {VK_TAB, true}}, false, [] {
+      Application->ProcessMessages();
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }));
+    PumpQueuedMessages();
+    EXPECT_EQ(keeper.Seen, c.Seen);
+    EXPECT_EQ(GetFocus() == focused, c.FocusStays);
+    if (!c.FocusStays) EXPECT_EQ(GetFocus(), other->Handle());
+    edit->OnAfterKeyDown = nullptr;
+  }
 }
