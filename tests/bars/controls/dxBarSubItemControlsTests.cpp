@@ -213,6 +213,13 @@ TEST_F(dxBarSubItemControlsTest, PressWithTheMouseOpensTheSubItem) {
   EXPECT_TRUE(control->IsDroppedDown());
   MouseUp(ScreenCenter(bar, 1));
   EXPECT_EQ(Form->Clicks.size(), 0u);
+  // A click on the sub item of the open menu closes it, without opening it again.
+  file->OnCloseUp = TNotifyEvent::Bind<&TSubItemControlLog::CloseUp>(&log);
+  log.Log.clear();
+  Click(ScreenCenter(bar, 1));
+  EXPECT_FALSE(control->IsDroppedDown());
+  EXPECT_EQ(log.Log, (std::vector<String>{L"closeup"}));
+  file->OnCloseUp = nullptr;
 }
 
 // A sub-menu opened by a real click answers its item options and its recent
