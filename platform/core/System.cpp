@@ -23,8 +23,27 @@ TClass TObject::StaticClass() {
 // stack object, a plain delete); for the others Free cleared them already.
 TObject::~TObject() { TObjectWatch::ObjectFreeing(this); }
 
+namespace {
+// The frees running on this thread, innermost first: each lives on the stack of its Free.
+struct TFreeFrame {
+  const TObject* Object;
+  TFreeFrame* Outer;
+};
+thread_local TFreeFrame* tFreesUnderWay = nullptr;
+}  // namespace
+
+bool TObject::FreeUnderWay(const TObject* obj) {
+  for (const TFreeFrame* frame = tFreesUnderWay; frame; frame = frame->Outer)
+    if (frame->Object == obj) return true;
+  return false;
+}
+
 void TObject::Free(TObject* obj) {
-  if (!obj) return;
+  if (!obj || FreeUnderWay(obj)) return;
+  struct TPushed : TFreeFrame {
+    explicit TPushed(const TObject* AObject) : TFreeFrame{AObject, tFreesUnderWay} { tFreesUnderWay = this; }
+    ~TPushed() { tFreesUnderWay = Outer; }
+  } frame(obj);
   // Watchers learn of the end before any destruction step runs: a check made by code the
   // destructors call already reads the object as gone.
   TObjectWatch::ObjectFreeing(obj);

@@ -222,8 +222,14 @@ class TObject {
   virtual void AfterConstruction() {}
   virtual void BeforeDestruction() {}
 
-  // Frees the object through its virtual destructor; safe on null.
+  // Frees the object through its virtual destructor; safe on null. A free of an object
+  // whose free is already under way on this thread (a handler its destruction calls frees it
+  // again, or frees what owns it) does nothing: the free under way ends the object.
   static void Free(TObject* obj);
+  // True while a Free of the object runs on this thread. An owner that empties its list
+  // while an entry's own free is under way (freed from inside that free) lets the entry
+  // leave instead of freeing it again.
+  static bool FreeUnderWay(const TObject* obj);
 
   // Message dispatch by number through the class's message tables: the
   // handler of the most derived class that declares one runs, otherwise

@@ -3,6 +3,7 @@
 #include "platform/WinApi.h"
 #include "platform/core/Components.h"
 #include "platform/core/Exceptions.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,41 @@ IMPLEMENT_CLASS(TFamilyA, TPersistent, nullptr)
 IMPLEMENT_CLASS(TFamilyB, TPersistent, nullptr)
 IMPLEMENT_CLASS(TFamilyHelper, TPersistent, nullptr)
 IMPLEMENT_CLASS(TFamilyHelperPart, TFamilyHelper, nullptr)
+
+// An item that calls out as it is made and as it goes, as items that announce
+// themselves to their owner's handlers do; what it calls may free anything.
+class TCallingItem : public TCollectionItem {
+  DECLARE_CLASS(TCallingItem, TCollectionItem)
+  explicit TCallingItem(TCollection* c) : TCollectionItem(c) {}
+  ~TCallingItem() override { ++Ended; }
+  // A copy runs: the handler may replace itself.
+  void AfterConstruction() override {
+    TCollectionItem::AfterConstruction();
+    if (auto call = OnMade) call(this);
+  }
+  void BeforeDestruction() override {
+    TCollectionItem::BeforeDestruction();
+    if (auto call = OnGoing) call(this);
+  }
+  void Assign(TPersistent* source) override {
+    if (!dynamic_cast<TCallingItem*>(source)) TCollectionItem::Assign(source);
+  }
+  static inline std::function<void(TCallingItem*)> OnMade, OnGoing;
+  static inline int Ended = 0;
+};
+IMPLEMENT_CLASS(TCallingItem, TCollectionItem, (ConstructWith<TCallingItem, TCollection>))
+
+// A component holding a collection of calling items, counting its ends.
+class TCallingHolder : public TComponent {
+ public:
+  explicit TCallingHolder(TComponent* owner) : TComponent(owner), Items(Make<TCollection>(TCallingItem::StaticClass())) {}
+  ~TCallingHolder() override {
+    TObject::Free(Items);
+    ++Ended;
+  }
+  TCollection* Items;
+  static inline int Ended = 0;
+};
 
 
 // ---------------------------------------------------------------------------
@@ -548,6 +584,101 @@ TEST(Collection, AssignCopiesItemsAndNamePathNamesTheProperty) {
   EXPECT_EQ(holder->Tally->Item(0)->DisplayName(), L"TTallyItem");
   EXPECT_THROW(holder->Tally->Assign(holder.get()), EConvertError);
   EXPECT_THROW(TCollection(TProbe::StaticClass()), EListError) << "items of a non-item class";
+}
+
+// A new item's handlers free it, or the collection's holder, before the
+// collection has handed it out: nothing of either is read again, and the
+// caller gets no item.
+TEST(Collection, AnItemFreedAsItIsMadeIsNotHandedOut) {
+  enum TWhat { wItem, wHolder };
+  enum THow { hAdd, hInsert, hAssign };
+  const struct {
+    const char* name;
+    TWhat freed;
+    THow how;
+  } cases[] = {{"the item, by Add", wItem, hAdd},         {"the item, by Insert", wItem, hInsert},
+               {"the item, by Assign", wItem, hAssign},    {"the holder, by Add", wHolder, hAdd},
+               {"the holder, by Insert", wHolder, hInsert}, {"the holder, by Assign", wHolder, hAssign}};
+  TCollection source(TCallingItem::StaticClass());
+  source.Add();
+  source.Add();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* holder = Make<TCallingHolder>(nullptr);
+    holder->Items->Add();
+    TCollection* items = holder->Items;
+    TObjectWatch holderAlive(holder);
+    TCallingItem::OnMade = [&](TCallingItem* AItem) {
+      TCallingItem::OnMade = nullptr;
+      TObject::Free(c.freed == wItem ? static_cast<TObject*>(AItem) : holder);
+    };
+    {
+      TFreedMemoryKept kept;
+      if (c.how == hAdd)
+        EXPECT_EQ(items->Add(), nullptr);
+      else if (c.how == hInsert)
+        EXPECT_EQ(items->Insert(0), nullptr);
+      else
+        items->Assign(&source);
+    }
+    TCallingItem::OnMade = nullptr;
+    EXPECT_EQ(holderAlive.Alive(), c.freed == wItem);
+    if (holderAlive) {
+      // The item made before stays; Assign goes on with the next source item.
+      EXPECT_EQ(items->Count(), 1);
+      TObject::Free(holder);
+    }
+  }
+}
+
+// A handler run by an object's own destruction frees the object again, or
+// frees what holds it: the free under way ends each object once, and an
+// owner emptied meanwhile lets the dying entry go instead of freeing it again.
+TEST(FreeingFromInsideAFree, EachObjectEndsOnceWhateverTheHandlerFrees) {
+  enum TStart { sHolder, sItem };
+  enum TFreed { fItem, fHolder, fOwner };
+  const struct {
+    const char* name;
+    TStart start;
+    TFreed freed;
+  } cases[] = {
+      {"an item freeing itself", sItem, fItem},
+      {"an item freeing its holder", sItem, fHolder},
+      {"an item freeing its holder's owner", sItem, fOwner},
+      {"the holder going, an item freeing it again", sHolder, fHolder},
+      {"the holder going, an item freeing the holder's owner", sHolder, fOwner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* owner = Make<TProbe>(nullptr, L"Owner");
+    auto* holder = Make<TCallingHolder>(owner);
+    TObjectWatch ownerAlive(owner);
+    holder->Items->Add();
+    auto* item = static_cast<TCallingItem*>(holder->Items->Add());
+    holder->Items->Add();
+    TCallingItem::Ended = 0;
+    TCallingHolder::Ended = 0;
+    g_freed.clear();
+    TCallingItem::OnGoing = [&](TCallingItem* AItem) {
+      if (AItem != item) return;
+      TCallingItem::OnGoing = nullptr;
+      TObject::Free(c.freed == fItem ? static_cast<TObject*>(item) : c.freed == fHolder ? static_cast<TObject*>(holder) : owner);
+    };
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(c.start == sItem ? static_cast<TObject*>(item) : holder);
+    }
+    TCallingItem::OnGoing = nullptr;
+    const bool holderGone = c.start == sHolder || c.freed != fItem;
+    EXPECT_EQ(TCallingItem::Ended, holderGone ? 3 : 1);
+    EXPECT_EQ(TCallingHolder::Ended, holderGone ? 1 : 0);
+    EXPECT_EQ(ownerAlive.Alive(), c.freed != fOwner);
+    EXPECT_EQ(g_freed.size(), c.freed == fOwner ? 1u : 0u);
+    if (ownerAlive) {
+      EXPECT_EQ(owner->ComponentCount(), holderGone ? 0 : 1);
+      TObject::Free(owner);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
