@@ -1133,7 +1133,12 @@ void TdxDockControl::WndProc(TMessage& Message) {
       Message.Result = 0;
       return;
     case WM_RBUTTONDOWN:
-      if (FBarManager && !FBarManager->IsCustomizing()) ShowToolbarsPopup();
+      if (FBarManager && !FBarManager->IsCustomizing()) {
+        // The popup's entries and handlers may free the form, with this dock.
+        TcxObjectLinkScope self(this);
+        ShowToolbarsPopup();
+        if (!self.Alive()) return;
+      }
       break;
     case WM_MOUSEACTIVATE:
       if (FBarManager && !InDesignMode() && HandleAllocated()) {
