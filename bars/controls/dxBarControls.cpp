@@ -351,7 +351,8 @@ IdxBarAccessibilityHelper* TCustomdxBarControl::AccessibilityHelper() {
 }
 
 void TCustomdxBarControl::NotifyDestroy() {
-  if (FOnDestroy) FOnDestroy(this);
+  // Told as the window goes: what the handler frees goes once it has gone.
+  if (FOnDestroy) CallUserCodeWhileFreeing([&] { FOnDestroy(this); });
   // Each listener still registered when its turn comes.
   const std::vector<TNotifyEvent> listeners = FDestroyListeners;
   for (const TNotifyEvent& listener : listeners)

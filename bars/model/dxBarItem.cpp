@@ -118,7 +118,10 @@ TdxBarItemStylesData* TdxBarItem::EnsureStylesData() {
 
 void TdxBarItem::BeforeDestruction() {
   TdxBarComponent::BeforeDestruction();
-  if (OnDestroy) OnDestroy(this);
+  // What the handler frees (the form, say) goes once the item has gone.
+  CallUserCodeWhileFreeing([&] {
+    if (OnDestroy) OnDestroy(this);
+  });
   DropAllLinks();
 }
 

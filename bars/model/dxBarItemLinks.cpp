@@ -93,7 +93,8 @@ void TdxBarItemLink::AfterConstruction() {
 void TdxBarItemLink::BeforeDestruction() {
   TcxInterfacedCollectionItem::BeforeDestruction();
   TdxBarManager* manager = BarManager();
-  if (manager) manager->DoItemLinkDelete(this);
+  // What the handler frees (the form, say) goes once the link has gone.
+  if (manager) CallUserCodeWhileFreeing([&] { manager->DoItemLinkDelete(this); });
   IdxBarControl* bar = BarControl();
   if (bar && !bar->IsDestroying()) {
     if (manager && manager->SelectedItem() && manager->SelectedItem()->ItemLink() == this)

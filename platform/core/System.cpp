@@ -29,27 +29,65 @@ struct TFreeFrame {
   const TObject* Object;
   TFreeFrame* Outer;
 };
-thread_local TFreeFrame* tFreesUnderWay = nullptr;
+struct TFreeState {
+  TFreeFrame* UnderWay = nullptr;
+  int Deferring = 0;
+  // What user code called while something was being freed asked to free, first asked first.
+  std::vector<std::unique_ptr<TObjectWatch>> Deferred;
+};
+thread_local TFreeState tFreeState;
+
+// Runs once no free and no such call is under way any more: the object going and whatever
+// held it (an item's links, a toolbar's manager) have finished with each other. An object
+// freed meanwhile (by its owner, say) is skipped.
+void FreeDeferred(TFreeState& AState) {
+  while (!AState.UnderWay && AState.Deferring == 0 && !AState.Deferred.empty()) {
+    std::unique_ptr<TObjectWatch> watch = std::move(AState.Deferred.front());
+    AState.Deferred.erase(AState.Deferred.begin());
+    if (TObject* obj = watch->Get()) TObject::Free(obj);
+  }
+}
 }  // namespace
 
 bool TObject::FreeUnderWay(const TObject* obj) {
-  for (const TFreeFrame* frame = tFreesUnderWay; frame; frame = frame->Outer)
+  for (const TFreeFrame* frame = tFreeState.UnderWay; frame; frame = frame->Outer)
     if (frame->Object == obj) return true;
   return false;
 }
 
 void TObject::Free(TObject* obj) {
   if (!obj || FreeUnderWay(obj)) return;
-  struct TPushed : TFreeFrame {
-    explicit TPushed(const TObject* AObject) : TFreeFrame{AObject, tFreesUnderWay} { tFreesUnderWay = this; }
-    ~TPushed() { tFreesUnderWay = Outer; }
-  } frame(obj);
-  // Watchers learn of the end before any destruction step runs: a check made by code the
-  // destructors call already reads the object as gone.
-  TObjectWatch::ObjectFreeing(obj);
-  obj->BeforeDestruction();
-  delete obj;
+  TFreeState& state = tFreeState;
+  if (state.Deferring > 0) {
+    for (const auto& watch : state.Deferred)
+      if (watch->Get() == obj) return;
+    state.Deferred.push_back(std::make_unique<TObjectWatch>(obj));
+    return;
+  }
+  {
+    struct TPushed : TFreeFrame {
+      explicit TPushed(const TObject* AObject) : TFreeFrame{AObject, tFreeState.UnderWay} { tFreeState.UnderWay = this; }
+      ~TPushed() { tFreeState.UnderWay = Outer; }
+    } frame(obj);
+    // Watchers learn of the end before any destruction step runs: a check made by code the
+    // destructors call already reads the object as gone.
+    TObjectWatch::ObjectFreeing(obj);
+    obj->BeforeDestruction();
+    delete obj;
+  }
+  FreeDeferred(state);
 }
+
+namespace sysdetail {
+
+void BeginDeferringFrees() { ++tFreeState.Deferring; }
+
+void EndDeferringFrees() {
+  --tFreeState.Deferring;
+  FreeDeferred(tFreeState);
+}
+
+}  // namespace sysdetail
 
 // ---------------------------------------------------------------------------
 // TObjectWatch

@@ -224,7 +224,8 @@ class TObject {
 
   // Frees the object through its virtual destructor; safe on null. A free of an object
   // whose free is already under way on this thread (a handler its destruction calls frees it
-  // again, or frees what owns it) does nothing: the free under way ends the object.
+  // again, or frees what owns it) does nothing: the free under way ends the object. Inside
+  // CallUserCodeWhileFreeing the free waits until the outermost free under way has ended.
   static void Free(TObject* obj);
   // True while a Free of the object runs on this thread. An owner that empties its list
   // while an entry's own free is under way (freed from inside that free) lets the entry
@@ -247,6 +248,29 @@ void FreeAndNil(T*& p) {
   T* tmp = p;
   p = nullptr;
   TObject::Free(tmp);
+}
+
+namespace sysdetail {
+void BeginDeferringFrees();
+void EndDeferringFrees();
+}  // namespace sysdetail
+
+// How the library calls user code while something is being freed (an OnDestroy, a handler
+// told that a part goes): the objects the code frees wait until the outermost free under way
+// has ended, so that the object going, what holds it and what they refer to stay whole while
+// their destruction finishes. Freeing again an object that is already going does nothing, as
+// always. Without a free under way they go when the call returns.
+//   CallUserCodeWhileFreeing([&] { if (OnDestroy) OnDestroy(this); });
+template <class F>
+void CallUserCodeWhileFreeing(F&& ACall) {
+  sysdetail::BeginDeferringFrees();
+  try {
+    std::forward<F>(ACall)();
+  } catch (...) {
+    sysdetail::EndDeferringFrees();
+    throw;
+  }
+  sysdetail::EndDeferringFrees();
 }
 
 // ---------------------------------------------------------------------------

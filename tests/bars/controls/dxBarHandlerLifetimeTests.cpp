@@ -381,3 +381,68 @@ TEST_F(TBarLifetimeTest, AnOnGetDataThatFreesAListAlreadyInPlaceTakesItsLinesAwa
   EXPECT_EQ(kept, (std::vector<String>{L"打开", L""}));
   EXPECT_EQ(file->ItemLinks()->Items(1)->Item(), lists[0]);
 }
+
+// A handler that runs while something of the bars is being freed (a
+// toolbar's or an item's OnDestroy, the manager's OnItemLinkDelete) frees the
+// form: freed again while it goes itself, the form is freed once; freed while
+// only its toolbar, item, link or manager goes, it goes once that has gone.
+// Nothing freed is read or written, and nothing is freed twice.
+TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesTheFormFreesItOnce) {
+  enum TGoing { gForm, gToolbar, gItem, gLink, gManager };
+  enum THandler { hToolbarDestroy, hItemDestroy, hLinkDelete };
+  const struct {
+    const char* name;
+    TGoing going;
+    THandler handler;
+  } cases[] = {
+      {"the form going, a toolbar's OnDestroy", gForm, hToolbarDestroy},
+      {"the form going, an item's OnDestroy", gForm, hItemDestroy},
+      {"a toolbar going, its OnDestroy", gToolbar, hToolbarDestroy},
+      {"a toolbar going, OnItemLinkDelete for its link", gToolbar, hLinkDelete},
+      {"an item going, its OnDestroy", gItem, hItemDestroy},
+      {"an item going, OnItemLinkDelete for its link", gItem, hLinkDelete},
+      {"a link going, OnItemLinkDelete", gLink, hLinkDelete},
+      {"the manager going, a toolbar's OnDestroy", gManager, hToolbarDestroy},
+  };
+  struct TFormFreer : TObject {
+    TBarWindowForm** Form = nullptr;
+    int Calls = 0;
+    void Free() {
+      if (++Calls == 1) TObject::Free(*Form);
+    }
+    void Destroyed(TObject*) { Free(); }
+    void LinkDeleted(TdxBarManager*, TdxBarItemLink*) { Free(); }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Form) TBarWindowTest::SetUp();
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+    AddToolbar({L"五金件"}, dsNone);
+    TdxBarItemLink* link = bar->ItemLinks()->Items(1);
+    TdxBarItem* item = link->Item();
+    PumpQueuedMessages();
+    TFormFreer freer;
+    freer.Form = &Form;
+    if (c.handler == hToolbarDestroy) bar->OnDestroy = TNotifyEvent::Bind<&TFormFreer::Destroyed>(&freer);
+    if (c.handler == hItemDestroy) item->OnDestroy = TNotifyEvent::Bind<&TFormFreer::Destroyed>(&freer);
+    if (c.handler == hLinkDelete)
+      Manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TFormFreer::LinkDeleted>(&freer);
+    TObject* going = c.going == gForm      ? static_cast<TObject*>(Form)
+                     : c.going == gToolbar ? static_cast<TObject*>(bar)
+                     : c.going == gItem    ? static_cast<TObject*>(item)
+                     : c.going == gLink    ? static_cast<TObject*>(link)
+                                           : static_cast<TObject*>(Manager);
+    TObjectWatch formAlive(Form);
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(going);
+      PumpQueuedMessages();
+    }
+    // A toolbar's links go one by one: each is reported while the form waits.
+    EXPECT_GE(freer.Calls, 1);
+    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    Form = nullptr;
+  }
+}

@@ -163,12 +163,18 @@ class TCallingItem : public TCollectionItem {
   }
   void BeforeDestruction() override {
     TCollectionItem::BeforeDestruction();
-    if (auto call = OnGoing) call(this);
+    if (auto call = OnGoing) {
+      if (ThroughWhileFreeing)
+        CallUserCodeWhileFreeing([&] { call(this); });
+      else
+        call(this);
+    }
   }
   void Assign(TPersistent* source) override {
     if (!dynamic_cast<TCallingItem*>(source)) TCollectionItem::Assign(source);
   }
   static inline std::function<void(TCallingItem*)> OnMade, OnGoing;
+  static inline bool ThroughWhileFreeing = false;
   static inline int Ended = 0;
 };
 IMPLEMENT_CLASS(TCallingItem, TCollectionItem, (ConstructWith<TCallingItem, TCollection>))
@@ -634,6 +640,9 @@ TEST(Collection, AnItemFreedAsItIsMadeIsNotHandedOut) {
 // A handler run by an object's own destruction frees the object again, or
 // frees what holds it: the free under way ends each object once, and an
 // owner emptied meanwhile lets the dying entry go instead of freeing it again.
+// Called as the library calls user code while freeing, the handler's frees
+// wait until the free under way has ended: the item finishes going with its
+// holder and owner whole.
 TEST(FreeingFromInsideAFree, EachObjectEndsOnceWhateverTheHandlerFrees) {
   enum TStart { sHolder, sItem };
   enum TFreed { fItem, fHolder, fOwner };
@@ -641,39 +650,49 @@ TEST(FreeingFromInsideAFree, EachObjectEndsOnceWhateverTheHandlerFrees) {
     const char* name;
     TStart start;
     TFreed freed;
+    bool whileFreeing;
   } cases[] = {
-      {"an item freeing itself", sItem, fItem},
-      {"an item freeing its holder", sItem, fHolder},
-      {"an item freeing its holder's owner", sItem, fOwner},
-      {"the holder going, an item freeing it again", sHolder, fHolder},
-      {"the holder going, an item freeing the holder's owner", sHolder, fOwner},
+      {"an item freeing itself", sItem, fItem, false},
+      {"an item freeing its holder", sItem, fHolder, false},
+      {"an item freeing its holder's owner", sItem, fOwner, false},
+      {"the holder going, an item freeing it again", sHolder, fHolder, false},
+      {"the holder going, an item freeing the holder's owner", sHolder, fOwner, false},
+      {"an item freeing itself, while freeing", sItem, fItem, true},
+      {"an item freeing its holder's owner, while freeing", sItem, fOwner, true},
+      {"the holder going, an item freeing it again, while freeing", sHolder, fHolder, true},
+      {"the holder going, an item freeing the holder's owner, while freeing", sHolder, fOwner, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto* owner = Make<TProbe>(nullptr, L"Owner");
     auto* holder = Make<TCallingHolder>(owner);
-    TObjectWatch ownerAlive(owner);
+    TObjectWatch ownerAlive(owner), holderAlive(holder);
     holder->Items->Add();
     auto* item = static_cast<TCallingItem*>(holder->Items->Add());
     holder->Items->Add();
     TCallingItem::Ended = 0;
     TCallingHolder::Ended = 0;
+    TCallingItem::ThroughWhileFreeing = c.whileFreeing;
     g_freed.clear();
+    bool wholeAfterTheHandler = false;
     TCallingItem::OnGoing = [&](TCallingItem* AItem) {
       if (AItem != item) return;
       TCallingItem::OnGoing = nullptr;
       TObject::Free(c.freed == fItem ? static_cast<TObject*>(item) : c.freed == fHolder ? static_cast<TObject*>(holder) : owner);
+      wholeAfterTheHandler = holderAlive && owner->ComponentCount() == 1;
     };
     {
       TFreedMemoryKept kept;
       TObject::Free(c.start == sItem ? static_cast<TObject*>(item) : holder);
     }
     TCallingItem::OnGoing = nullptr;
+    TCallingItem::ThroughWhileFreeing = false;
     const bool holderGone = c.start == sHolder || c.freed != fItem;
     EXPECT_EQ(TCallingItem::Ended, holderGone ? 3 : 1);
     EXPECT_EQ(TCallingHolder::Ended, holderGone ? 1 : 0);
     EXPECT_EQ(ownerAlive.Alive(), c.freed != fOwner);
     EXPECT_EQ(g_freed.size(), c.freed == fOwner ? 1u : 0u);
+    if (c.whileFreeing && c.start == sItem) EXPECT_TRUE(wholeAfterTheHandler);
     if (ownerAlive) {
       EXPECT_EQ(owner->ComponentCount(), holderGone ? 0 : 1);
       TObject::Free(owner);
