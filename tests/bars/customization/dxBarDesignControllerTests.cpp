@@ -487,6 +487,39 @@ TEST_F(TCustomizePopupTest, AnOnItemLinkAddThatFreesTheFormOrTheLinkWhileAPopupI
   }
 }
 
+// The application hears that the customization form closes as the manager
+// goes, and frees the form in its handler: freed while the manager alone
+// goes, the form goes once the manager has gone; freed again while it goes
+// itself, it goes once.
+TEST_F(TCustomizePopupTest, AnOnHideCustomizingFormThatFreesTheFormAsTheManagerGoesFreesItOnce) {
+  struct TFormFreer : TObject {
+    TCustomizedForm* Form = nullptr;
+    int Calls = 0;
+    void Hidden(TObject*) {
+      if (++Calls == 1) TObject::Free(Form);
+    }
+  };
+  for (const bool managerAlone : {true, false}) {
+    SCOPED_TRACE(managerAlone ? "the manager going" : "the form going");
+    if (!Form) SetUp();
+    TFormFreer freer;
+    freer.Form = Form;
+    Manager->OnHideCustomizingForm = TNotifyEvent::Bind<&TFormFreer::Hidden>(&freer);
+    TObjectWatch formAlive(Form);
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(managerAlone ? static_cast<TObject*>(Manager) : Form);
+      PumpQueuedMessages();
+    }
+    Form = nullptr;
+    Manager = nullptr;
+    Toolbar = nullptr;
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_EQ(OpenForm(), nullptr);
+  }
+}
+
 namespace {
 
 class TDesignedCustomizedForm : public TCustomizedForm {
