@@ -530,7 +530,9 @@ BEGIN_CLASS(TCustomdxBarComboControl, TdxBarEditControl, (ConstructWith<TCustomd
 END_CLASS
 
 void TCustomdxBarComboControl::BeforeDestruction() {
-  SetDroppedDown(false);
+  // The list closes as the control goes: what OnCloseUp frees (the form,
+  // say) goes once the control and what holds it have gone.
+  CallUserCodeWhileFreeing([&] { SetDroppedDown(false); });
   TdxBarEditControl::BeforeDestruction();
 }
 
