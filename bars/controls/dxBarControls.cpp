@@ -351,8 +351,13 @@ IdxBarAccessibilityHelper* TCustomdxBarControl::AccessibilityHelper() {
 }
 
 void TCustomdxBarControl::NotifyDestroy() {
-  // Told as the window goes: what the handler frees goes once it has gone.
-  if (FOnDestroy) CallUserCodeWhileFreeing([&] { FOnDestroy(this); });
+  // Told as the window goes: a handler that frees the manager, the form or
+  // the owner of the window's links frees it once the window has gone.
+  if (FOnDestroy) {
+    TdxBarManager* manager = BarManager();
+    TObject* const kept[] = {manager, manager ? manager->Owner() : nullptr, FItemLinks ? FItemLinks->Owner() : nullptr};
+    CallUserCodeWhileFreeing(kept, [&] { FOnDestroy(this); });
+  }
   // Each listener still registered when its turn comes.
   const std::vector<TNotifyEvent> listeners = FDestroyListeners;
   for (const TNotifyEvent& listener : listeners)

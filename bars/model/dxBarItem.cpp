@@ -118,8 +118,9 @@ TdxBarItemStylesData* TdxBarItem::EnsureStylesData() {
 
 void TdxBarItem::BeforeDestruction() {
   TdxBarComponent::BeforeDestruction();
-  // What the handler frees (the form, say) goes once the item has gone.
-  CallUserCodeWhileFreeing([&] {
+  // The links go next, with the manager: a handler that frees it, or the
+  // form, frees it once the item has gone.
+  CallUserCodeWhileFreeing({FBarManager, FBarManager ? FBarManager->Owner() : nullptr, Owner()}, [&] {
     if (OnDestroy) OnDestroy(this);
   });
   DropAllLinks();

@@ -93,8 +93,13 @@ void TdxBarItemLink::AfterConstruction() {
 void TdxBarItemLink::BeforeDestruction() {
   TcxInterfacedCollectionItem::BeforeDestruction();
   TdxBarManager* manager = BarManager();
-  // What the handler frees (the form, say) goes once the link has gone.
-  if (manager) CallUserCodeWhileFreeing([&] { manager->DoItemLinkDelete(this); });
+  // The rest of the teardown uses the item, the links' owner and the manager:
+  // a handler that frees one of them, or the form, frees it once the link
+  // has gone.
+  if (manager) {
+    TObject* const kept[] = {manager, manager->Owner(), FItem, Owner() ? Owner()->Owner() : nullptr};
+    CallUserCodeWhileFreeing(kept, [&] { manager->DoItemLinkDelete(this); });
+  }
   IdxBarControl* bar = BarControl();
   if (bar && !bar->IsDestroying()) {
     if (manager && manager->SelectedItem() && manager->SelectedItem()->ItemLink() == this)

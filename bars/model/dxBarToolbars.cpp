@@ -114,8 +114,9 @@ void TdxBar::BeforeDestruction() {
   // comes first.
   TdxBarManager* manager = BarManager();
   TcxComponentCollectionItem::BeforeDestruction();
-  // What these handlers free (the form, say) goes once the toolbar has gone.
-  CallUserCodeWhileFreeing([&] {
+  // The rest of the teardown uses the manager: a handler that frees it, or
+  // the form, frees it once the toolbar has gone.
+  CallUserCodeWhileFreeing({manager, manager ? manager->Owner() : nullptr}, [&] {
     if (OnDestroy) OnDestroy(this);
     if (manager && !manager->IsDestroying()) manager->DoBarDelete(this);
   });

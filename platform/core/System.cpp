@@ -31,17 +31,19 @@ struct TFreeFrame {
 };
 struct TFreeState {
   TFreeFrame* UnderWay = nullptr;
-  int Deferring = 0;
-  // What user code called while something was being freed asked to free, first asked first.
+  // What the destruction steps that called user code go on using once it returns, and how
+  // many such calls run.
+  std::vector<const TObject*> Kept;
+  int Calls = 0;
+  // Frees of kept objects that user code asked for, first asked first.
   std::vector<std::unique_ptr<TObjectWatch>> Deferred;
 };
 thread_local TFreeState tFreeState;
 
-// Runs once no free and no such call is under way any more: the object going and whatever
-// held it (an item's links, a toolbar's manager) have finished with each other. An object
-// freed meanwhile (by its owner, say) is skipped.
+// Runs once no free and no such call is under way any more: the object going and what held
+// it have finished with each other. An object freed meanwhile (by its owner, say) is skipped.
 void FreeDeferred(TFreeState& AState) {
-  while (!AState.UnderWay && AState.Deferring == 0 && !AState.Deferred.empty()) {
+  while (!AState.UnderWay && AState.Calls == 0 && !AState.Deferred.empty()) {
     std::unique_ptr<TObjectWatch> watch = std::move(AState.Deferred.front());
     AState.Deferred.erase(AState.Deferred.begin());
     if (TObject* obj = watch->Get()) TObject::Free(obj);
@@ -58,7 +60,7 @@ bool TObject::FreeUnderWay(const TObject* obj) {
 void TObject::Free(TObject* obj) {
   if (!obj || FreeUnderWay(obj)) return;
   TFreeState& state = tFreeState;
-  if (state.Deferring > 0) {
+  if (std::find(state.Kept.begin(), state.Kept.end(), obj) != state.Kept.end()) {
     for (const auto& watch : state.Deferred)
       if (watch->Get() == obj) return;
     state.Deferred.push_back(std::make_unique<TObjectWatch>(obj));
@@ -80,11 +82,20 @@ void TObject::Free(TObject* obj) {
 
 namespace sysdetail {
 
-void BeginDeferringFrees() { ++tFreeState.Deferring; }
+std::size_t BeginKeeping(TObject* const* AObjects, std::size_t ACount) {
+  TFreeState& state = tFreeState;
+  const std::size_t mark = state.Kept.size();
+  for (std::size_t i = 0; i < ACount; ++i)
+    if (AObjects[i]) state.Kept.push_back(AObjects[i]);
+  ++state.Calls;
+  return mark;
+}
 
-void EndDeferringFrees() {
-  --tFreeState.Deferring;
-  FreeDeferred(tFreeState);
+void EndKeeping(std::size_t AMark) {
+  TFreeState& state = tFreeState;
+  state.Kept.resize(AMark);
+  --state.Calls;
+  FreeDeferred(state);
 }
 
 }  // namespace sysdetail

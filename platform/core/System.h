@@ -224,8 +224,9 @@ class TObject {
 
   // Frees the object through its virtual destructor; safe on null. A free of an object
   // whose free is already under way on this thread (a handler its destruction calls frees it
-  // again, or frees what owns it) does nothing: the free under way ends the object. Inside
-  // CallUserCodeWhileFreeing the free waits until the outermost free under way has ended.
+  // again, or frees what owns it) does nothing: the free under way ends the object. A free of
+  // an object kept by CallUserCodeWhileFreeing waits until that call and the frees around
+  // it have ended.
   static void Free(TObject* obj);
   // True while a Free of the object runs on this thread. An owner that empties its list
   // while an entry's own free is under way (freed from inside that free) lets the entry
@@ -251,26 +252,27 @@ void FreeAndNil(T*& p) {
 }
 
 namespace sysdetail {
-void BeginDeferringFrees();
-void EndDeferringFrees();
+std::size_t BeginKeeping(TObject* const* AObjects, std::size_t ACount);
+void EndKeeping(std::size_t AMark);
 }  // namespace sysdetail
 
-// How the library calls user code while something is being freed (an OnDestroy, a handler
-// told that a part goes): the objects the code frees wait until the outermost free under way
-// has ended, so that the object going, what holds it and what they refer to stay whole while
-// their destruction finishes. Freeing again an object that is already going does nothing, as
-// always. Without a free under way they go when the call returns.
-//   CallUserCodeWhileFreeing([&] { if (OnDestroy) OnDestroy(this); });
-template <class F>
-void CallUserCodeWhileFreeing(F&& ACall) {
-  sysdetail::BeginDeferringFrees();
+// How a destruction step calls user code (an OnDestroy, a handler told that a part goes)
+// when it goes on using some objects afterwards (the manager, the form): a free of one of
+// AKept that the code asks for waits until the outermost free under way has ended (without
+// one, until the call returns), so the step and the frees around it finish with those
+// objects whole. Every other free happens at once, as always; freeing again an object that
+// is already going does nothing.
+//   CallUserCodeWhileFreeing({manager, form}, [&] { if (OnDestroy) OnDestroy(this); });
+template <std::size_t N, class F>
+void CallUserCodeWhileFreeing(TObject* const (&AKept)[N], F&& ACall) {
+  const std::size_t mark = sysdetail::BeginKeeping(AKept, N);
   try {
     std::forward<F>(ACall)();
   } catch (...) {
-    sysdetail::EndDeferringFrees();
+    sysdetail::EndKeeping(mark);
     throw;
   }
-  sysdetail::EndDeferringFrees();
+  sysdetail::EndKeeping(mark);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarPopupMenus.h"
@@ -383,13 +384,14 @@ TEST_F(TBarLifetimeTest, AnOnGetDataThatFreesAListAlreadyInPlaceTakesItsLinesAwa
 }
 
 // A handler that runs while something of the bars is being freed (a
-// toolbar's or an item's OnDestroy, the manager's OnItemLinkDelete) frees the
+// toolbar's or an item's OnDestroy, the manager's OnItemLinkDelete, or its
+// OnBarVisibleChange for a toolbar hidden as its dock goes) frees the
 // form: freed again while it goes itself, the form is freed once; freed while
 // only its toolbar, item, link or manager goes, it goes once that has gone.
 // Nothing freed is read or written, and nothing is freed twice.
 TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesTheFormFreesItOnce) {
-  enum TGoing { gForm, gToolbar, gItem, gLink, gManager };
-  enum THandler { hToolbarDestroy, hItemDestroy, hLinkDelete };
+  enum TGoing { gForm, gToolbar, gItem, gLink, gManager, gDock };
+  enum THandler { hToolbarDestroy, hItemDestroy, hLinkDelete, hVisibleChange };
   const struct {
     const char* name;
     TGoing going;
@@ -403,6 +405,7 @@ TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesTheFormFreesItOnce) {
       {"an item going, OnItemLinkDelete for its link", gItem, hLinkDelete},
       {"a link going, OnItemLinkDelete", gLink, hLinkDelete},
       {"the manager going, a toolbar's OnDestroy", gManager, hToolbarDestroy},
+      {"a dock of the form going, OnBarVisibleChange for its toolbar", gDock, hVisibleChange},
   };
   struct TFormFreer : TObject {
     TBarWindowForm** Form = nullptr;
@@ -412,6 +415,7 @@ TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesTheFormFreesItOnce) {
     }
     void Destroyed(TObject*) { Free(); }
     void LinkDeleted(TdxBarManager*, TdxBarItemLink*) { Free(); }
+    void VisibleChanged(TdxBarManager*, TdxBar*) { Free(); }
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -420,6 +424,14 @@ TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesTheFormFreesItOnce) {
     AddToolbar({L"五金件"}, dsNone);
     TdxBarItemLink* link = bar->ItemLinks()->Items(1);
     TdxBarItem* item = link->Item();
+    TdxBarDockControl* dock = nullptr;
+    if (c.going == gDock) {
+      dock = Make<TdxBarDockControl>(Form);
+      dock->SetParent(Form);
+      dock->SetAlign(dalBottom);
+      dock->SetBarManager(Manager);
+      bar->SetDockControl(dock);
+    }
     PumpQueuedMessages();
     TFormFreer freer;
     freer.Form = &Form;
@@ -427,10 +439,12 @@ TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesTheFormFreesItOnce) {
     if (c.handler == hItemDestroy) item->OnDestroy = TNotifyEvent::Bind<&TFormFreer::Destroyed>(&freer);
     if (c.handler == hLinkDelete)
       Manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TFormFreer::LinkDeleted>(&freer);
+    if (c.handler == hVisibleChange) Manager->OnBarVisibleChange = TdxBarEvent::Bind<&TFormFreer::VisibleChanged>(&freer);
     TObject* going = c.going == gForm      ? static_cast<TObject*>(Form)
                      : c.going == gToolbar ? static_cast<TObject*>(bar)
                      : c.going == gItem    ? static_cast<TObject*>(item)
                      : c.going == gLink    ? static_cast<TObject*>(link)
+                     : c.going == gDock    ? static_cast<TObject*>(dock)
                                            : static_cast<TObject*>(Manager);
     TObjectWatch formAlive(Form);
     TLifetimeFaults faults;

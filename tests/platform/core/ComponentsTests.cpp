@@ -165,7 +165,7 @@ class TCallingItem : public TCollectionItem {
     TCollectionItem::BeforeDestruction();
     if (auto call = OnGoing) {
       if (ThroughWhileFreeing)
-        CallUserCodeWhileFreeing([&] { call(this); });
+        CallUserCodeWhileFreeing({KeptHolder, KeptOwner}, [&] { call(this); });
       else
         call(this);
     }
@@ -175,6 +175,8 @@ class TCallingItem : public TCollectionItem {
   }
   static inline std::function<void(TCallingItem*)> OnMade, OnGoing;
   static inline bool ThroughWhileFreeing = false;
+  // What the item's teardown is taken to go on using.
+  static inline TObject *KeptHolder = nullptr, *KeptOwner = nullptr;
   static inline int Ended = 0;
 };
 IMPLEMENT_CLASS(TCallingItem, TCollectionItem, (ConstructWith<TCallingItem, TCollection>))
@@ -640,9 +642,9 @@ TEST(Collection, AnItemFreedAsItIsMadeIsNotHandedOut) {
 // A handler run by an object's own destruction frees the object again, or
 // frees what holds it: the free under way ends each object once, and an
 // owner emptied meanwhile lets the dying entry go instead of freeing it again.
-// Called as the library calls user code while freeing, the handler's frees
-// wait until the free under way has ended: the item finishes going with its
-// holder and owner whole.
+// Called as the library calls user code while freeing, keeping the holder and
+// its owner, the handler's frees of those wait until the free under way has
+// ended: the item finishes going with them whole.
 TEST(FreeingFromInsideAFree, EachObjectEndsOnceWhateverTheHandlerFrees) {
   enum TStart { sHolder, sItem };
   enum TFreed { fItem, fHolder, fOwner };
@@ -673,6 +675,8 @@ TEST(FreeingFromInsideAFree, EachObjectEndsOnceWhateverTheHandlerFrees) {
     TCallingItem::Ended = 0;
     TCallingHolder::Ended = 0;
     TCallingItem::ThroughWhileFreeing = c.whileFreeing;
+    TCallingItem::KeptHolder = holder;
+    TCallingItem::KeptOwner = owner;
     g_freed.clear();
     bool wholeAfterTheHandler = false;
     TCallingItem::OnGoing = [&](TCallingItem* AItem) {
@@ -687,6 +691,7 @@ TEST(FreeingFromInsideAFree, EachObjectEndsOnceWhateverTheHandlerFrees) {
     }
     TCallingItem::OnGoing = nullptr;
     TCallingItem::ThroughWhileFreeing = false;
+    TCallingItem::KeptHolder = TCallingItem::KeptOwner = nullptr;
     const bool holderGone = c.start == sHolder || c.freed != fItem;
     EXPECT_EQ(TCallingItem::Ended, holderGone ? 3 : 1);
     EXPECT_EQ(TCallingHolder::Ended, holderGone ? 1 : 0);
@@ -698,6 +703,44 @@ TEST(FreeingFromInsideAFree, EachObjectEndsOnceWhateverTheHandlerFrees) {
       TObject::Free(owner);
     }
   }
+}
+
+// Only what the step keeps waits: the handler's other frees happen at once,
+// so a collection it empties is empty when it returns, and the holder it
+// frees goes once the item has gone.
+TEST(FreeingFromInsideAFree, OnlyTheKeptObjectsWaitForTheFreeUnderWay) {
+  auto* owner = Make<TProbe>(nullptr, L"Owner");
+  auto* holder = Make<TCallingHolder>(owner);
+  auto* other = Make<TCallingHolder>(owner);
+  auto* item = static_cast<TCallingItem*>(holder->Items->Add());
+  other->Items->Add();
+  other->Items->Add();
+  TObjectWatch holderAlive(holder);
+  TCallingItem::ThroughWhileFreeing = true;
+  TCallingItem::KeptHolder = holder;
+  TCallingItem::KeptOwner = owner;
+  int leftInOther = -1;
+  bool holderWhole = false;
+  TCallingItem::OnGoing = [&](TCallingItem* AItem) {
+    if (AItem != item) return;
+    TCallingItem::OnGoing = nullptr;
+    other->Items->Clear();
+    TObject::Free(holder);
+    leftInOther = other->Items->Count();
+    holderWhole = holderAlive.Alive();
+  };
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(item);
+  }
+  TCallingItem::OnGoing = nullptr;
+  TCallingItem::ThroughWhileFreeing = false;
+  TCallingItem::KeptHolder = TCallingItem::KeptOwner = nullptr;
+  EXPECT_EQ(leftInOther, 0);
+  EXPECT_TRUE(holderWhole);
+  EXPECT_FALSE(holderAlive.Alive());
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  TObject::Free(owner);
 }
 
 // ---------------------------------------------------------------------------
