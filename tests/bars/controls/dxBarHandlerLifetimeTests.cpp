@@ -386,16 +386,19 @@ TEST_F(TBarLifetimeTest, AnOnGetDataThatFreesAListAlreadyInPlaceTakesItsLinesAwa
 // A handler that runs while something of the bars is being freed (a
 // toolbar's or an item's OnDestroy, the manager's OnItemLinkDelete, or its
 // OnBarVisibleChange for a toolbar hidden as its dock goes) frees the
-// form: freed again while it goes itself, the form is freed once; freed while
-// only its toolbar, item, link or manager goes, it goes once that has gone.
+// form, the manager, the link's item or its toolbar: freed again while it goes
+// itself, the object is freed once; freed while only a part of it goes, it
+// goes once that part has gone.
 // Nothing freed is read or written, and nothing is freed twice.
-TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesTheFormFreesItOnce) {
+TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesWhatHoldsThePartGoingFreesItOnce) {
   enum TGoing { gForm, gToolbar, gItem, gLink, gManager, gDock };
   enum THandler { hToolbarDestroy, hItemDestroy, hLinkDelete, hVisibleChange };
+  enum TFreed { fForm, fManager, fToolbar, fItem };
   const struct {
     const char* name;
     TGoing going;
     THandler handler;
+    TFreed freed = fForm;
   } cases[] = {
       {"the form going, a toolbar's OnDestroy", gForm, hToolbarDestroy},
       {"the form going, an item's OnDestroy", gForm, hItemDestroy},
@@ -406,12 +409,15 @@ TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesTheFormFreesItOnce) {
       {"a link going, OnItemLinkDelete", gLink, hLinkDelete},
       {"the manager going, a toolbar's OnDestroy", gManager, hToolbarDestroy},
       {"a dock of the form going, OnBarVisibleChange for its toolbar", gDock, hVisibleChange},
+      {"a toolbar going, its OnDestroy freeing the manager", gToolbar, hToolbarDestroy, fManager},
+      {"a link going, OnItemLinkDelete freeing its item", gLink, hLinkDelete, fItem},
+      {"a link going, OnItemLinkDelete freeing its toolbar", gLink, hLinkDelete, fToolbar},
   };
-  struct TFormFreer : TObject {
-    TBarWindowForm** Form = nullptr;
+  struct TPartFreer : TObject {
+    TObject* Target = nullptr;
     int Calls = 0;
     void Free() {
-      if (++Calls == 1) TObject::Free(*Form);
+      if (++Calls == 1) TObject::Free(Target);
     }
     void Destroyed(TObject*) { Free(); }
     void LinkDeleted(TdxBarManager*, TdxBarItemLink*) { Free(); }
@@ -433,29 +439,33 @@ TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesTheFormFreesItOnce) {
       bar->SetDockControl(dock);
     }
     PumpQueuedMessages();
-    TFormFreer freer;
-    freer.Form = &Form;
-    if (c.handler == hToolbarDestroy) bar->OnDestroy = TNotifyEvent::Bind<&TFormFreer::Destroyed>(&freer);
-    if (c.handler == hItemDestroy) item->OnDestroy = TNotifyEvent::Bind<&TFormFreer::Destroyed>(&freer);
+    TPartFreer freer;
+    freer.Target = c.freed == fForm      ? static_cast<TObject*>(Form)
+                   : c.freed == fManager ? static_cast<TObject*>(Manager)
+                   : c.freed == fToolbar ? static_cast<TObject*>(bar)
+                                         : static_cast<TObject*>(item);
+    if (c.handler == hToolbarDestroy) bar->OnDestroy = TNotifyEvent::Bind<&TPartFreer::Destroyed>(&freer);
+    if (c.handler == hItemDestroy) item->OnDestroy = TNotifyEvent::Bind<&TPartFreer::Destroyed>(&freer);
     if (c.handler == hLinkDelete)
-      Manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TFormFreer::LinkDeleted>(&freer);
-    if (c.handler == hVisibleChange) Manager->OnBarVisibleChange = TdxBarEvent::Bind<&TFormFreer::VisibleChanged>(&freer);
+      Manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TPartFreer::LinkDeleted>(&freer);
+    if (c.handler == hVisibleChange) Manager->OnBarVisibleChange = TdxBarEvent::Bind<&TPartFreer::VisibleChanged>(&freer);
     TObject* going = c.going == gForm      ? static_cast<TObject*>(Form)
                      : c.going == gToolbar ? static_cast<TObject*>(bar)
                      : c.going == gItem    ? static_cast<TObject*>(item)
                      : c.going == gLink    ? static_cast<TObject*>(link)
                      : c.going == gDock    ? static_cast<TObject*>(dock)
                                            : static_cast<TObject*>(Manager);
-    TObjectWatch formAlive(Form);
+    TObjectWatch targetAlive(freer.Target);
     TLifetimeFaults faults;
     {
       TFreedMemoryKept kept;
       TObject::Free(going);
       PumpQueuedMessages();
+      if (c.freed != fForm) TObject::Free(Form);
     }
     // A toolbar's links go one by one: each is reported while the form waits.
     EXPECT_GE(freer.Calls, 1);
-    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_FALSE(targetAlive.Alive());
     EXPECT_EQ(TLifetimeFaults::Count, 0);
     Form = nullptr;
   }
