@@ -358,7 +358,13 @@ IdxBarAccessibilityHelper* TCustomdxBarControl::AccessibilityHelper() {
 }
 
 void TCustomdxBarControl::NotifyDestroy() {
-  if (FOnDestroy) FOnDestroy(this);
+  // Told as the window goes: a handler that frees the manager, the form or
+  // the owner of the window's links frees it once the window has gone.
+  if (FOnDestroy) {
+    TdxBarManager* manager = BarManager();
+    TObject* const kept[] = {manager, manager ? manager->Owner() : nullptr, FItemLinks ? FItemLinks->Owner() : nullptr};
+    CallUserCodeWhileFreeing(kept, [&] { FOnDestroy(this); });
+  }
   // Each listener still registered when its turn comes.
   const std::vector<TNotifyEvent> listeners = FDestroyListeners;
   for (const TNotifyEvent& listener : listeners)
@@ -594,38 +600,69 @@ void TCustomdxBarControl::DestroyLinkControls() {
   for (int i = 0; i < FItemLinks->Count(); ++i) FItemLinks->Items(i)->DestroyControl();
 }
 
+// A container's OnGetData, and the manager's OnItemLinkAdd for each link put
+// in its place, may free the container or its link (it is not expanded), or
+// these links or this window with the form (the expansion stops).
 void TCustomdxBarControl::ExpandContainerItems() {
   if (!FItemLinks || FExpandedItemLinks) return;
-  FExpandedItemLinks = new std::vector<std::pair<int, TdxBarItemLink*>>();
-  for (int i = FItemLinks->Count() - 1; i >= 0; --i) {
-    TdxBarItemLink* link = FItemLinks->Items(i);
+  auto* expanded = FExpandedItemLinks = new std::vector<TExpandedLink>();
+  TdxBarItemLinks* links = FItemLinks;
+  TAliveScope alive{this, links};
+  for (int i = links->Count() - 1; i >= 0; --i) {
+    if (i >= links->Count()) continue;
+    TdxBarItemLink* link = links->Items(i);
     auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item());
     if (!container) continue;
-    FExpandedItemLinks->emplace_back(i, link);
-    container->AddContainedLinks(FItemLinks, i + 1, link, true);
+    auto watch = std::make_unique<TObjectWatch>(link);
+    container->AddContainedLinks(links, i + 1, link, true);
+    // Taken back meanwhile (a rebuild the handlers caused): nothing to record.
+    if (!alive || FExpandedItemLinks != expanded) return;
+    if (!*watch) {
+      DropLinksStandingFor(link);
+      if (!alive || FExpandedItemLinks != expanded) return;
+      continue;
+    }
     if (container->GroupsContainedLinks()) {
       link->SendToBottomInRecentList();
       link->SetCollection(nullptr);
     }
+    expanded->push_back({i, link, std::move(watch)});
   }
 }
 
 void TCustomdxBarControl::CollapseContainerItems() {
   if (!FExpandedItemLinks) return;
-  std::unique_ptr<std::vector<std::pair<int, TdxBarItemLink*>>> expanded(FExpandedItemLinks);
+  std::unique_ptr<std::vector<TExpandedLink>> expanded(FExpandedItemLinks);
   FExpandedItemLinks = nullptr;
   if (!FItemLinks) return;
+  // Taking the links out runs the manager's OnItemLinkDelete, which may free
+  // these links with the form.
+  TdxBarItemLinks* links = FItemLinks;
+  TObjectWatch linksAlive(links);
   // Lowest index first: the links below a container are its own again by
   // the time it is put back, so every recorded index still holds.
-  for (auto it = expanded->rbegin(); it != expanded->rend(); ++it) {
-    TdxBarItemLink* link = it->second;
+  for (auto it = expanded->rbegin(); it != expanded->rend() && linksAlive; ++it) {
+    TdxBarItemLink* link = it->Link;
+    if (!*it->Alive) {
+      DropLinksStandingFor(link);
+      continue;
+    }
     if (auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item()))
-      container->RemoveContainedLinks(FItemLinks, link->Collection() ? it->first + 1 : it->first);
+      container->RemoveContainedLinks(links, link->Collection() ? it->Index + 1 : it->Index);
+    if (!linksAlive || !*it->Alive) continue;
     if (!link->Collection()) {
-      link->SetCollection(FItemLinks);
-      link->SetIndex(std::min(it->first, FItemLinks->Count() - 1));
+      link->SetCollection(links);
+      link->SetIndex(std::min(it->Index, links->Count() - 1));
     }
   }
+}
+
+void TCustomdxBarControl::DropLinksStandingFor(const TdxBarItemLink* AGone) {
+  TdxBarItemLinks* links = FItemLinks;
+  if (!links || !AGone) return;
+  TObjectWatch alive(links);
+  for (int i = links->Count() - 1; alive && i >= 0; --i)
+    if (i < links->Count() && links->Items(i)->OriginalItemLink() == AGone) TObject::Free(links->Items(i));
 }
 
 void TCustomdxBarControl::CalcLayout() { CalcItemsRect(); }

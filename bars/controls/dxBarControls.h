@@ -12,6 +12,7 @@
 #include "foundation/cxControlsTracking.h"
 #include "platform/gui/Controls.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -275,6 +276,9 @@ class TCustomdxBarControl : public TCustomControl,
   // bar's links for the layout and taken out again.
   void ExpandContainerItems();
   void CollapseContainerItems();
+  // Frees the links put in place for a container link that went (they stand
+  // for nothing now); only the address is compared.
+  void DropLinksStandingFor(const TdxBarItemLink* AGone);
   // Where a dragged item would drop: the link under the point, whether the
   // test ran across (vertically), before or after it, and on its separator.
   virtual bool HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink, bool& AVertical, bool& ABefore,
@@ -517,8 +521,14 @@ class TCustomdxBarControl : public TCustomControl,
   TdxBarDockingStyle FDockingStyle = dsNone;
   TdxBarItemLink* FPrevTrackedLink = nullptr;
   TdxBarItemLink* FSelectedLink = nullptr;
-  // The container links taken out of the links while their contents show, by index.
-  std::vector<std::pair<int, TdxBarItemLink*>>* FExpandedItemLinks = nullptr;
+  // A container link whose contents show, by index; taken out of the links
+  // when its contents replace it. Watched: the container may go meanwhile.
+  struct TExpandedLink {
+    int Index;
+    TdxBarItemLink* Link;
+    std::unique_ptr<TObjectWatch> Alive;
+  };
+  std::vector<TExpandedLink>* FExpandedItemLinks = nullptr;
   TdxBarStates FState;
   TdxBarViewState FViewState = dxbvsNormal;
   TdxBarMarkState FMarkState = msNone;

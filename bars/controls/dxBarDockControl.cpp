@@ -1134,7 +1134,7 @@ void TdxDockControl::WndProc(TMessage& Message) {
       return;
     case WM_RBUTTONDOWN:
       if (FBarManager && !FBarManager->IsCustomizing()) {
-        // The popup's handler may free the form, and this dock with it.
+        // The popup's entries and handlers may free the form, with this dock.
         if (!CallUserCode({this}, [this] { ShowToolbarsPopup(); })) return;
       }
       break;

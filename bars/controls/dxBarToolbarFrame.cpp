@@ -931,8 +931,10 @@ void TdxBarControl::ChangeMarkState(TdxBarMarkState AValue) {
       POINT a{mark.Left, mark.Top}, b{mark.Right, mark.Bottom};
       ::ClientToScreen(WindowHandle(), &a);
       ::ClientToScreen(WindowHandle(), &b);
-      FQuickPopup = designer->ShowQuickControl(this, TRect(a.x, a.y, b.x, b.y));
+      // Its entries' handlers may free the form, with this toolbar.
+      TdxBarControl* quick = designer->ShowQuickControl(this, TRect(a.x, a.y, b.x, b.y));
       if (!self.Alive()) return;
+      FQuickPopup = quick;
     }
   } else {
     if (FQuickPopup) {

@@ -118,7 +118,11 @@ TdxBarItemStylesData* TdxBarItem::EnsureStylesData() {
 
 void TdxBarItem::BeforeDestruction() {
   TdxBarComponent::BeforeDestruction();
-  if (OnDestroy) OnDestroy(this);
+  // The links go next, with the manager: a handler that frees it, or the
+  // form, frees it once the item has gone.
+  CallUserCodeWhileFreeing({FBarManager, FBarManager ? FBarManager->Owner() : nullptr, Owner()}, [&] {
+    if (OnDestroy) OnDestroy(this);
+  });
   DropAllLinks();
 }
 

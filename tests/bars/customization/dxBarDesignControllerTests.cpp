@@ -405,6 +405,139 @@ TEST_F(TCustomizePopupTest, EntriesOfAPopupWhoseLinkWentActOnNothing) {
   EXPECT_FALSE(Toolbar->ItemLinks()->Items(0)->BeginGroup());
 }
 
+// The application's OnItemLinkAdd frees the form, or the new link, while a
+// popup is being filled with its entries (the right click on a customized
+// link or on the dock, the toolbar's mark): the filling stops at a form that
+// went, and leaves out an entry whose link went; nothing freed is read.
+TEST_F(TCustomizePopupTest, AnOnItemLinkAddThatFreesTheFormOrTheLinkWhileAPopupIsFilledEndsOrSkipsTheEntry) {
+  struct TFreer : TObject {
+    TCustomizedForm** Form_ = nullptr;
+    TdxBarManager** Manager_ = nullptr;
+    TdxBar** Toolbar_ = nullptr;
+    int FreeAt = 0;
+    bool Form = false;
+    int Calls = 0;
+    void Added(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (++Calls != FreeAt) return;
+      if (!Form) {
+        TObject::Free(ALink);
+        return;
+      }
+      *Manager_ = nullptr;
+      *Toolbar_ = nullptr;
+      TObject::Free(std::exchange(*Form_, nullptr));
+    }
+  };
+  enum TPopup { pCustomize, pToolbars, pQuick, pAddRemove };
+  const struct {
+    const char* name;
+    TPopup popup;
+    int freeAt;
+    bool form;
+    std::vector<String> entries;  // what shows when only the link goes
+  } cases[] = {
+      {"a link's popup, the form at its first entry", pCustomize, 1, true, {}},
+      {"a link's popup, the form at its fifth entry", pCustomize, 5, true, {}},
+      {"a link's popup, the second entry's link", pCustomize, 2, false,
+       {L"&Reset", L"&Name:", L"Defa&ult style", L"&Text Only (Always)", L"Text &Only (in Menus)", L"Image &and Text",
+        L"Begin a &Group"}},
+      {"the toolbars popup, the form at its toolbar", pToolbars, 1, true, {}},
+      {"the toolbars popup, the form at its customize entry", pToolbars, 2, true, {}},
+      {"the toolbars popup, the customize entry's link", pToolbars, 2, false, {L"Standard"}},
+      {"the mark's popup, the form at its add-or-remove entry", pQuick, 1, true, {}},
+      {"the add-or-remove menu, the form at its first entry", pAddRemove, 2, true, {}},
+      {"the add-or-remove menu, the form at its customize entry", pAddRemove, 4, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Form) SetUp();
+    if (c.popup != pCustomize) Manager->Customizing(false);
+    PumpQueuedMessages();
+    TFreer freer;
+    freer.Form_ = &Form;
+    freer.Manager_ = &Manager;
+    freer.Toolbar_ = &Toolbar;
+    freer.FreeAt = c.freeAt;
+    freer.Form = c.form;
+    Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TFreer::Added>(&freer);
+    TdxBarSubMenuControl* shown = nullptr;
+    {
+      TFreedMemoryKept kept;
+      if (c.popup == pCustomize) {
+        shown = RightClickLink(1);
+      } else if (c.popup == pToolbars) {
+        auto* dock = dynamic_cast<TWinControl*>(Manager->Bars()->DockControls(dsTop)->DockControlObject());
+        RECT r{};
+        GetWindowRect(dock->Handle(), &r);
+        const TPoint p(r.right - 10, (r.top + r.bottom) / 2);
+        SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
+        SendMouse(WM_RBUTTONUP, p, 0);
+        if (Manager)
+          for (int i = 0; i < Manager->OwnedObjects()->Count(); ++i)
+            if (auto* popup = dynamic_cast<TdxBarToolbarsPopup*>(Manager->OwnedObjects()->Get(i))) shown = popup;
+      } else {
+        auto* control = dynamic_cast<TdxBarControl*>(Toolbar->Control());
+        const TRect mark = control->GetMarkRect();
+        const TPoint p = control->ClientToScreen(TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2));
+        SendMouse(WM_MOUSEMOVE, p, 0);
+        SendMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+        SendMouse(WM_LBUTTONUP, p, 0);
+        // "Add or Remove Buttons", the quick popup's last entry, opens its menu under the press.
+        if (TdxBarControl* quick = c.popup == pAddRemove && Form ? control->QuickPopup() : nullptr) {
+          TdxBarItemLinks* links = quick->ItemLinks();
+          const TRect r = links->Items(links->Count() - 1)->ItemRect();
+          const TPoint entry = quick->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+          SendMouse(WM_MOUSEMOVE, entry, 0);
+          SendMouse(WM_LBUTTONDOWN, entry, MK_LBUTTON);
+          if (Form) SendMouse(WM_LBUTTONUP, entry, 0);
+        }
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_GE(freer.Calls, c.freeAt);
+    EXPECT_EQ(Form == nullptr, c.form);
+    if (c.form) continue;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(DesignControllerCaptions(shown->ItemLinks()), c.entries);
+    Manager->OnItemLinkAdd = nullptr;
+    Manager->HideAll();
+    PumpQueuedMessages();
+  }
+}
+
+// The application hears that the customization form closes as the manager
+// goes, and frees the form in its handler: freed while the manager alone
+// goes, the form goes once the manager has gone; freed again while it goes
+// itself, it goes once.
+TEST_F(TCustomizePopupTest, AnOnHideCustomizingFormThatFreesTheFormAsTheManagerGoesFreesItOnce) {
+  struct TFormFreer : TObject {
+    TCustomizedForm* Form = nullptr;
+    int Calls = 0;
+    void Hidden(TObject*) {
+      if (++Calls == 1) TObject::Free(Form);
+    }
+  };
+  for (const bool managerAlone : {true, false}) {
+    SCOPED_TRACE(managerAlone ? "the manager going" : "the form going");
+    if (!Form) SetUp();
+    TFormFreer freer;
+    freer.Form = Form;
+    Manager->OnHideCustomizingForm = TNotifyEvent::Bind<&TFormFreer::Hidden>(&freer);
+    TObjectWatch formAlive(Form);
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(managerAlone ? static_cast<TObject*>(Manager) : Form);
+      PumpQueuedMessages();
+    }
+    Form = nullptr;
+    Manager = nullptr;
+    Toolbar = nullptr;
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_EQ(OpenForm(), nullptr);
+  }
+}
+
 namespace {
 
 class TDesignedCustomizedForm : public TCustomizedForm {
@@ -754,4 +887,17 @@ TEST(TdxBarDesignControllerTest, DeletingTheLinksOfAnItemWithSeveralLinksAsksFir
     EXPECT_EQ(manager->ItemCount(), 1) << "only the links go";
     form->SetDesigning(false);
   }
+}
+// The form whose bars are customized is freed: its toolbars and items go
+// while the customization form still lists them, and the manager closes that
+// form as it goes itself.
+TEST_F(TCustomizePopupTest, AFormFreedWhileItsBarsAreCustomizedClosesTheCustomizationForm) {
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(std::exchange(Form, nullptr));
+    Manager = nullptr;
+    Toolbar = nullptr;
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(OpenForm(), nullptr);
 }

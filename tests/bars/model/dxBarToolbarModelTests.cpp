@@ -4,6 +4,7 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "bars/model/dxBarStrs.h"
+#include "tests/support/FreedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,26 @@ TEST_F(dxBarToolbarModelTest, SubItemsHearWhenTheirToolbarGoes) {
   TObject::Free(bar);
   EXPECT_EQ(first->Heard, std::vector<TComponent*>{bar});
   EXPECT_TRUE(second->Heard.empty());
+}
+
+// A toolbar freed on its own is reported to the manager's OnBarDelete and
+// is no longer the manager's main menu.
+TEST_F(dxBarToolbarModelTest, AToolbarFreedOnItsOwnIsReportedAndLeavesTheMainMenu) {
+  TdxBar* bar = manager->AddToolBar();
+  bar->SetIsMainMenu(true);
+  ASSERT_EQ(manager->MainMenuBar(), bar);
+  struct TDeletions : TObject {
+    std::vector<TdxBar*> Bars;
+    void Deleted(TdxBarManager*, TdxBar* ABar) { Bars.push_back(ABar); }
+  } deletions;
+  manager->OnBarDelete = TdxBarEvent::Bind<&TDeletions::Deleted>(&deletions);
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(bar);
+    EXPECT_EQ(manager->MainMenuBar(), nullptr);
+  }
+  EXPECT_EQ(deletions.Bars, std::vector<TdxBar*>{bar});
+  manager->OnBarDelete = nullptr;
 }
 
 // Names are compared as the form compares its components' names: a name
