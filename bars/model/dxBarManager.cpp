@@ -508,9 +508,15 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
     if (IdxBarControl* control = bar->Control())
       (ACheckBarsChanges && bar->ChangedFlag() ? changed : others).push_back(control);
   }
-  if (ARebuild)
-    for (IdxBarControl* control : changed) control->RebuildItemControls();
-  for (IdxBarControl* control : changed) control->RecalcBarLayout();
+  {
+    // Each toolbar laid out again would have its row arranged at once: a row of many changed
+    // toolbars (a stored layout loaded) was arranged once for each of them.
+    ++FDockUpdatesHeld;
+    TFinally release{[this] { --FDockUpdatesHeld; }};
+    if (ARebuild)
+      for (IdxBarControl* control : changed) control->RebuildItemControls();
+    for (IdxBarControl* control : changed) control->RecalcBarLayout();
+  }
   for (IdxBarDockControl* dock : FDockControls) {
     dock->FreeEmptyRows();
     if (HWND wnd = dock->DockWindow(); wnd && IsWindowVisible(wnd)) {
