@@ -581,9 +581,11 @@ class TCountingDock : public TdxBarDockControl {
   explicit TCountingDock(TComponent* AOwner) : TdxBarDockControl(AOwner) {}
   void ArrangeRow(int AIndex, int ALength) override {
     ++Arranged;
+    ArrangedRows.insert(AIndex);
     TdxBarDockControl::ArrangeRow(AIndex, ALength);
   }
   int Arranged = 0;
+  std::set<int> ArrangedRows;
 };
 IMPLEMENT_CLASS(TCountingDock, TdxBarDockControl, nullptr)
 
@@ -622,6 +624,37 @@ TEST_F(TDockTest, AnUpdateArrangesARowOnceHoweverManyOfItsToolbarsChanged) {
   for (TdxBar* bar : bars) arranged.push_back(Bounds(bar));
   dock->RealignRows();
   for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(Bounds(bars[i]), arranged[i]) << i;
+}
+
+// A toolbar given its row and then shown arranges only the row it joins: the rows the dock
+// holds already are not arranged again, however many there are.
+TEST_F(TDockTest, AToolbarGivenItsRowAndShownArrangesOnlyTheRowItJoins) {
+  auto* dock = Make<TCountingDock>(Form);
+  dock->SetParent(Form);
+  dock->SetAlign(dalTop);
+  dock->SetBarManager(Manager);
+  Form->Show();
+  auto add = [&](int ARow) {
+    TdxBar* bar = Manager->AddToolBar();
+    bar->SetDockControl(dock);
+    bar->SetRow(ARow);
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"板材");
+    bar->ItemLinks()->Add(button);
+    return bar;
+  };
+  for (int row = 0; row < 5; ++row) add(row)->SetVisible(true);
+  PumpQueuedMessages();
+  ASSERT_EQ(dock->RowCount(), 5);
+  for (int row : {4, 5}) {
+    dock->ArrangedRows.clear();
+    TdxBar* bar = add(row);
+    EXPECT_TRUE(dock->ArrangedRows.empty()) << "given the row " << row;
+    bar->SetVisible(true);
+    EXPECT_EQ(bar->Row(), row);
+    EXPECT_EQ(dock->ArrangedRows, std::set<int>{row}) << "shown in the row " << row;
+    PumpQueuedMessages();
+  }
 }
 
 TEST_F(TDockTest, EmptyFreeStandingDockStaysVisibleOnlyInTheDesigner) {
