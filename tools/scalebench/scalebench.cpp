@@ -35,6 +35,7 @@
 //              shown form: each shown as it is made, and all in one update of the manager; the
 //              layout saved to an INI file and to a stream, and loaded from each into a new shown
 //              form that has the items but no toolbars. Each per toolbar, until the form is idle.
+//              Natively, the window server's share: one window moved among N/10 sibling windows.
 //   gdi        the GDI objects of the process after every button of a floating toolbar of N
 //              buttons has been painted (its client printed whole into a bitmap).
 // Each figure is the median of the runs; a pass whose slower side (library or native), grown
@@ -316,9 +317,11 @@ TToolbarTimes LibToolbar(int N) {
   UpdateWindow(wnd);
   t.AddShown = (BenchNow() - start) / kShownAdds;
 
+  Mark(L"freelib");
   start = BenchNow();
   TObject::Free(f.Form);
   t.Free = BenchNow() - start;
+  Mark(L"end");
   Settle();
   return t;
 }
@@ -678,10 +681,12 @@ TToolbarTimes NativeToolbarRun(int N) {
   UpdateWindow(toolbar);
   t.AddShown = (BenchNow() - start) / kShownAdds;
 
+  Mark(L"freenative");
   start = BenchNow();
   DestroyWindow(window);
   ImageList_Destroy(images);
   t.Free = BenchNow() - start;
+  Mark(L"end");
   Settle();
   return t;
 }
@@ -839,6 +844,34 @@ THoverTimes NativeHover(int N) {
   return t;
 }
 
+// The window server's own share of a layout of many toolbars: one window moved back and forth
+// among N/10 sibling windows of a shown window (as toolbar windows in a dock), per move until
+// idle. Each request about a window costs the server more the more windows it has to weigh.
+double NativeSiblingMoves(int N) {
+  const int count = std::max(1, N / 10);
+  HWND window = NativeWindow();
+  HWND dock = CreateWindowExW(0, NativeClass(), nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
+                              0, kFormWidth, kFormHeight, window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  std::vector<HWND> children;
+  for (int i = 0; i < count; ++i)
+    children.push_back(CreateWindowExW(0, NativeClass(), nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                       (i % 4) * 320, (i / 4) * 26, 320, 26, dock, nullptr, GetModuleHandleW(nullptr),
+                                       nullptr));
+  ShowWindow(window, SW_SHOW);
+  UntilIdle();
+  constexpr int kMoves = 100;
+  HWND moved = children.back();
+  const int top = ((count - 1) / 4) * 26;
+  const double start = BenchNow();
+  for (int i = 0; i < kMoves; ++i)
+    SetWindowPos(moved, nullptr, ((count - 1) % 4) * 320 + (i % 2) * 10, top, 320, 26, SWP_NOZORDER | SWP_NOACTIVATE);
+  UntilIdle();
+  const double t = (BenchNow() - start) / kMoves;
+  DestroyWindow(window);
+  Settle();
+  return t;
+}
+
 // The native menu's loop asks its owner for nothing once it is shown but WM_ENTERIDLE: the
 // first one after the menu opened presses Esc and starts the clock.
 double gNativeCloseStart = 0;
@@ -917,6 +950,7 @@ const TRow kRows[] = {
     {"making and showing them in one update of the manager, per toolbar", rkTime},
     {"loading them from an INI file into a form without toolbars, per toolbar", rkTime},
     {"loading them from a stream into a form without toolbars, per toolbar", rkTime},
+    {"(native) moving one window among N/10 sibling windows, per move", rkTime},
     {"GDI objects after the toolbar's paint and hover", rkCount},
     {"GDI objects after painting all N buttons (floating toolbar)", rkCount},
 };
@@ -941,6 +975,7 @@ enum {
   rLayoutShowInUpdate,
   rLayoutIni,
   rLayoutStream,
+  rSiblingMove,
   rGdi,
   rGdiAll,
   rCount
@@ -958,7 +993,9 @@ void PrintTable(FILE* AOut, const std::vector<int>& sizes, std::map<int, std::ar
     std::fprintf(AOut, "| %s | library / native |", kRows[row].Name);
     for (int N : sizes) {
       const double l = Median(figures[N][row].Library), n = Median(figures[N][row].Native);
-      if (std::isnan(l))
+      if (std::isnan(l) && !std::isnan(n) && kRows[row].Kind == rkTime)
+        std::fprintf(AOut, " %.3g ms (native) |", n);
+      else if (std::isnan(l))
         std::fprintf(AOut, " - |");
       else if (kRows[row].Kind == rkCount)
         std::fprintf(AOut, n > 0 ? " %.0f / %.0f |" : " %.0f / n/a |", l, n);
@@ -977,7 +1014,11 @@ void PrintTable(FILE* AOut, const std::vector<int>& sizes, std::map<int, std::ar
     if (kRows[row].Kind == rkCount) continue;
     std::fprintf(AOut, "  %-76s", kRows[row].Name);
     for (size_t i = 1; i < sizes.size(); ++i) {
-      const double a = Median(figures[sizes[i - 1]][row].Library), b = Median(figures[sizes[i]][row].Library);
+      auto figure = [&](int ASize) {
+        const double l = Median(figures[ASize][row].Library);
+        return std::isnan(l) ? Median(figures[ASize][row].Native) : l;
+      };
+      const double a = figure(sizes[i - 1]), b = figure(sizes[i]);
       if (std::isnan(a) || std::isnan(b) || a <= 0)
         std::fprintf(AOut, "  %6s", "-");
       else
@@ -1154,6 +1195,7 @@ void NativePasses(int N, const std::function<bool(const wchar_t*)>& AChosen, TRo
     const TDockTimes t = NativeDocks(N);
     ARows[rDocks] = t.Show, ARows[rSave] = t.Save, ARows[rLoad] = t.Load;
   });
+  pass(L"layouts", [&] { ARows[rSiblingMove] = NativeSiblingMoves(N); });
 }
 
 // The native side runs in a process of its own, which has none of the library's thread hooks:
@@ -1279,7 +1321,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     auto pick = [&](const wchar_t* APass) { return affordable.count(APass) > 0; };
     bool anyNative = false;
-    for (const wchar_t* pass : {L"toolbar", L"popup", L"paint", L"hover", L"menu", L"docks"}) anyNative |= pick(pass);
+    for (const wchar_t* pass : {L"toolbar", L"popup", L"paint", L"hover", L"menu", L"docks", L"layouts"})
+      anyNative |= pick(pass);
     for (int run = 0; run < runs; ++run) {
       TRowFigures library, native;
       std::map<std::wstring, double> libraryTimes, nativeTimes;
