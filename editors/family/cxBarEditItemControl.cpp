@@ -385,6 +385,7 @@ TSize TcxBarEditItemControl::CalcEditorMinSize() {
   viewData->OnGetDefaultButtonWidth =
       TcxEditGetDefaultButtonWidthEvent::Bind<&TcxBarEditItemControl::GetDefaultButtonWidthHandler>(this);
   viewData->Calculate(TRect(0, 0, INT_MAX, INT_MAX), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
   if (!canvas) return FLastMinSize;   // the graphics module has shut down
   TSize minContent;

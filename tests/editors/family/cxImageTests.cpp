@@ -820,9 +820,9 @@ TEST(cxImageCommands, AHandlerMayFreeTheEditorWhileItsPictureChanges) {
 }
 
 // A change of the settings is told to the application as a change of the
-// editor, whose handler may free it. This runs once the settings' own change
-// notice no longer writes to settings freed with their editor.
-TEST(cxImageCommands, DISABLED_AChangeHandlerMayFreeTheEditorWhenItsSettingsChange) {
+// editor, whose handler may free it, and the settings' own change notice then
+// writes nothing to settings freed with their editor.
+TEST(cxImageCommands, AChangeHandlerMayFreeTheEditorWhenItsSettingsChange) {
   TImageForm f(120, 100);
   f.Image->Picture()->SetGraphic(SolidBitmap(5, 5, clBlue).get());
   cxtest::TEditFreer freer;

@@ -409,9 +409,8 @@ TEST(cxMemo, AChangeHandlerMayFreeTheMemoWhenTextIsClearedOrReplaced) {
 }
 
 // The same when the text is cut by the keyboard or the cut message: these go
-// through the editors' common cut handler, which has to stop writing to an
-// editor freed meanwhile before this can run.
-TEST(cxMemo, DISABLED_AChangeHandlerMayFreeTheMemoWhenTextIsCut) {
+// through the editors' common cut handler.
+TEST(cxMemo, AChangeHandlerMayFreeTheMemoWhenTextIsCut) {
   auto keys = [](WORD AModifier, WORD AKey) {
     return [AModifier, AKey](TcxMemo*) {
       cxtest::SendInputs({cxtest::KeyInput(AModifier, false), cxtest::KeyInput(AKey, false),
