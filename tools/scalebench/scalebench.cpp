@@ -38,6 +38,9 @@
 //              Natively, the window server's share: one window moved among N/10 sibling windows.
 //   gdi        the GDI objects of the process after every button of a floating toolbar of N
 //              buttons has been painted (its client printed whole into a bitmap).
+// The hover, menu-close and freeing rows are measured once more against a native process with
+// three thread hooks that do nothing, of the kinds the bar manager keeps (its own rows): under
+// the compatibility layer a message passing a hook costs round trips to the window server.
 // Each figure is the median of the runs; a pass whose slower side (library or native), grown
 // linearly from the previous N, would pass the budget (default 60 s a run) is skipped ("-").
 //
@@ -951,6 +954,11 @@ const TRow kRows[] = {
     {"loading them from an INI file into a form without toolbars, per toolbar", rkTime},
     {"loading them from a stream into a form without toolbars, per toolbar", rkTime},
     {"(native) moving one window among N/10 sibling windows, per move", rkTime},
+    {"hover until idle, against native with three do-nothing thread hooks", rkTime},
+    {"first hover from outside, against native with the hooks", rkTime},
+    {"closing the popup menu, the first close, against native with the hooks", rkTime},
+    {"closing it again, against native with the hooks", rkTime},
+    {"freeing the form, against native with the hooks", rkTime},
     {"GDI objects after the toolbar's paint and hover", rkCount},
     {"GDI objects after painting all N buttons (floating toolbar)", rkCount},
 };
@@ -976,6 +984,11 @@ enum {
   rLayoutIni,
   rLayoutStream,
   rSiblingMove,
+  rHoverIdleHooked,
+  rHoverFirstHooked,
+  rCloseFirstHooked,
+  rCloseLaterHooked,
+  rFreeHooked,
   rGdi,
   rGdiAll,
   rCount
@@ -1198,11 +1211,28 @@ void NativePasses(int N, const std::function<bool(const wchar_t*)>& AChosen, TRo
   pass(L"layouts", [&] { ARows[rSiblingMove] = NativeSiblingMoves(N); });
 }
 
+// The rows measured again against a native process that has thread hooks of the kinds and
+// number the bar manager keeps while it exists (keyboard, mouse, call-window), each doing
+// nothing but call the next one: what the compatibility layer charges for the hooks alone.
+constexpr std::pair<int, int> kHookedRows[] = {{rHoverIdle, rHoverIdleHooked},
+                                               {rHoverFirst, rHoverFirstHooked},
+                                               {rCloseFirst, rCloseFirstHooked},
+                                               {rCloseLater, rCloseLaterHooked},
+                                               {rFree, rFreeHooked}};
+
+LRESULT CALLBACK PassingHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
+  return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+}
+
 // The native side runs in a process of its own, which has none of the library's thread hooks:
 // under the compatibility layer each message that passes a hook costs round trips to the
-// window server, and the native controls must not pay for the library's. The child warms up
-// with each pass at N = 10 first, as the library's side has by the time it is measured.
-int NativeChild(int N, const std::wstring& AOnly, const wchar_t* AFile) {
+// window server, and the native controls must not pay for the library's (unless AHooked asks
+// for hooks that do nothing, to measure what they cost alone). The child warms up with each
+// pass at N = 10 first, as the library's side has by the time it is measured.
+int NativeChild(int N, const std::wstring& AOnly, const wchar_t* AFile, bool AHooked) {
+  if (AHooked)
+    for (int kind : {WH_KEYBOARD, WH_MOUSE, WH_CALLWNDPROC})
+      SetWindowsHookExW(kind, PassingHook, nullptr, GetCurrentThreadId());
   auto chosen = [&](const wchar_t* APass) {
     return AOnly.find(L"," + std::wstring(APass) + L",") != std::wstring::npos;
   };
@@ -1220,10 +1250,11 @@ int NativeChild(int N, const std::wstring& AOnly, const wchar_t* AFile) {
   return 0;
 }
 
-bool RunNativeChild(int N, const std::wstring& AOnly, TRowFigures& ARows, std::map<std::wstring, double>& ATimes) {
+bool RunNativeChild(int N, const std::wstring& AOnly, TRowFigures& ARows, std::map<std::wstring, double>& ATimes,
+                    bool AHooked = false) {
   const std::wstring file = TempFile(L"scalebench-native.txt");
   DeleteFileW(file.c_str());
-  const bool ran = RunChild(L"--native-child " + std::to_wstring(N) + L" \"" + AOnly + L"\" \"" + file + L"\"");
+  const bool ran = RunChild(std::wstring(AHooked ? L"--native-child-hooked " : L"--native-child ") + std::to_wstring(N) + L" \"" + AOnly + L"\" \"" + file + L"\"");
   FILE* in = _wfopen(file.c_str(), L"r");
   if (!in) return false;
   char kind[2];
@@ -1261,9 +1292,9 @@ int wmain(int argc, wchar_t** argv) {
     if (library) FinalizeModules();
     return result;
   }
-  if (argc == 5 && !wcscmp(argv[1], L"--native-child")) {
+  if (argc == 5 && (!wcscmp(argv[1], L"--native-child") || !wcscmp(argv[1], L"--native-child-hooked"))) {
     InitCommonControlsEx(&icc);
-    return NativeChild(std::max(1, _wtoi(argv[2])), argv[3], argv[4]);
+    return NativeChild(std::max(1, _wtoi(argv[2])), argv[3], argv[4], !wcscmp(argv[1], L"--native-child-hooked"));
   }
   for (int i = 1; i < argc; ++i) {
     if (!wcscmp(argv[i], L"--out") && i + 1 < argc) {
@@ -1330,6 +1361,18 @@ int wmain(int argc, wchar_t** argv) {
       if (nativeFirst && anyNative) RunNativeChild(N, passes, native, nativeTimes);
       LibraryPasses(N, pick, library, libraryTimes);
       if (!nativeFirst && anyNative) RunNativeChild(N, passes, native, nativeTimes);
+      std::wstring hookedPasses = L",";
+      for (const wchar_t* pass : {L"toolbar", L"hover", L"menu"})
+        if (pick(pass)) hookedPasses += std::wstring(pass) + L",";
+      if (hookedPasses.size() > 1) {
+        TRowFigures hooked;
+        std::map<std::wstring, double> hookedTimes;
+        RunNativeChild(N, hookedPasses, hooked, hookedTimes, true);
+        for (auto [row, hookedRow] : kHookedRows) {
+          if (hooked.count(row)) native[hookedRow] = hooked[row];
+          if (library.count(row)) library[hookedRow] = library[row];
+        }
+      }
       if (pick(L"memory")) {
         double lt = NAN, lm = NAN, nt = NAN, nm = NAN;
         const double start = BenchNow();
