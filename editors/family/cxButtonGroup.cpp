@@ -46,7 +46,8 @@ void TcxButtonGroupItem::SetEnabled(bool Value) {
 }
 
 BEGIN_CLASS(TcxButtonGroupItem, TcxCaptionItem, (ConstructWith<TcxButtonGroupItem, TCollection>))
-  DefaultValue(b.Prop(L"Enabled", &TcxButtonGroupItem::Enabled, &TcxButtonGroupItem::SetEnabled), true);
+  // Public, not stored: the radio group's items publish Caption, Value and Tag only.
+  b.DeclareProp(L"Enabled", &TcxButtonGroupItem::Enabled, &TcxButtonGroupItem::SetEnabled);
 END_CLASS
 
 TcxCustomButtonGroupProperties* TcxButtonGroupItems::OwnerProperties() {

@@ -725,50 +725,49 @@ namespace published_lists {
 struct TPublishedList {
   TClass (*Class)();
   const Char* Names;
-  bool Exact = false;
 };
 
 const TPublishedList kPublished[] = {
     // Containers and popups.
-    {&TcxContainer::StaticClass, L"OnGlass=False", true},
+    {&TcxContainer::StaticClass, L"OnGlass=False"},
     {&TcxContainerStyle::StaticClass,
      L"AssignedValues BorderColor BorderStyle Color Edges Font HotTrack LookAndFeel Shadow StyleController "
-     L"TextColor TextStyle TransparentBorder", true},
+     L"TextColor TextStyle TransparentBorder"},
     {&TcxCustomPopupWindow::StaticClass,
-     L"CaptureFocus=True ModalMode=True OnClosed OnClosing OnShowed OnShowing OnCloseQuery", true},
+     L"CaptureFocus=True ModalMode=True OnClosed OnClosing OnShowed OnShowing OnCloseQuery"},
     {&TcxEditStyle::StaticClass,
      L"AssignedValues BorderColor BorderStyle ButtonStyle ButtonTransparency Color Edges Font Gradient "
      L"GradientDirection HotTrack LookAndFeel PopupBorderStyle Shadow StyleController TextColor TextStyle "
-     L"TransparentBorder", true},
+     L"TransparentBorder"},
     {&TcxEditButton::StaticClass,
-     L"Caption ContentAlignment Default Enabled Glyph Hint Kind LeftAlignment Stretchable Tag Visible Width", true},
+     L"Caption ContentAlignment Default Enabled Glyph Hint Kind LeftAlignment Stretchable Tag Visible Width"},
     // The settings every editor kind publishes (its alignment is published by each kind).
     {&TcxCustomEditProperties::StaticClass,
      L"AutoSelect=True BeepOnError=False ClearKey=0 ClickKey=16397 ImmediatePost=False ValidateOnEnter=False "
-     L"OnButtonClick OnChange OnClosePopup OnEditValueChanged OnValidate", true},
+     L"OnButtonClick OnChange OnClosePopup OnEditValueChanged OnValidate"},
     // The editor core.
-    {&TcxTextEdit::StaticClass, LANZE_TEXT_CONTROL, true},
-    {&TcxTextEditProperties::StaticClass, LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS L"ValidateOnEnter=False", true},
-    {&TcxMaskEdit::StaticClass, LANZE_TEXT_CONTROL, true},
+    {&TcxTextEdit::StaticClass, LANZE_TEXT_CONTROL},
+    {&TcxTextEditProperties::StaticClass, LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS L"ValidateOnEnter=False"},
+    {&TcxMaskEdit::StaticClass, LANZE_TEXT_CONTROL},
     {&TcxMaskEditProperties::StaticClass,
      LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS LANZE_MASK_SETTINGS
-     L"AlwaysShowBlanksAndLiterals=False ValidateOnEnter=True", true},
-    {&TcxButtonEdit::StaticClass, LANZE_TEXT_CONTROL, true},
+     L"AlwaysShowBlanksAndLiterals=False ValidateOnEnter=True"},
+    {&TcxButtonEdit::StaticClass, LANZE_TEXT_CONTROL},
     {&TcxButtonEditProperties::StaticClass, LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS LANZE_MASK_SETTINGS
-     L"Buttons ClickKey=16397 HideCursor ValidateOnEnter=True ViewStyle=vsNormal OnButtonClick", true},
-    {&TcxComboBox::StaticClass, LANZE_TEXT_CONTROL L"ItemIndex=-1", true},
+     L"Buttons ClickKey=16397 HideCursor ValidateOnEnter=True ViewStyle=vsNormal OnButtonClick"},
+    {&TcxComboBox::StaticClass, LANZE_TEXT_CONTROL L"ItemIndex=-1"},
     {&TcxComboBoxProperties::StaticClass,
      LANZE_TEXT_SETTINGS LANZE_MASK_SETTINGS LANZE_POPUP_SETTINGS
      L"DropDownAutoWidth=True DropDownListStyle=lsEditList DropDownRows=8 DropDownSizeable=False DropDownWidth=0 "
      L"ItemHeight=0 Items Revertable=False Sorted=False ImmediateDropDown=True ImmediatePost=False "
-     L"ImmediateUpdateText=False ValidateOnEnter=True OnDrawItem OnMeasureItem", true},
-    {&TcxPopupEdit::StaticClass, LANZE_TEXT_CONTROL, true},
+     L"ImmediateUpdateText=False ValidateOnEnter=True OnDrawItem OnMeasureItem"},
+    {&TcxPopupEdit::StaticClass, LANZE_TEXT_CONTROL},
     // The mask settings of the masked editor, its always-shown blanks included.
     {&TcxPopupEditProperties::StaticClass,
      LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS LANZE_MASK_SETTINGS LANZE_POPUP_SETTINGS
      L"AlwaysShowBlanksAndLiterals=False PopupControl PopupAutoSize=True PopupClientEdge=False PopupHeight=200 "
      L"PopupMinHeight=100 PopupMinWidth=100 PopupSizeable=True PopupSysPanelStyle=False PopupWidth=250 "
-     L"ImmediateDropDown=True ImmediatePopup=True ValidateOnEnter=True OnCloseQuery", true},
+     L"ImmediateDropDown=True ImmediatePopup=True ValidateOnEnter=True OnCloseQuery"},
     // The editor family.
     {&TcxImage::StaticClass,
      L"Align Anchors AutoSize=False Constraints DragCursor DragKind DragMode Enabled ParentColor ParentShowHint "
@@ -829,7 +828,7 @@ const TPublishedList kPublished[] = {
      L"UseTimeFormatWhenUnfocused=True ValidateOnEnter=True OnChange OnEditValueChanged OnValidate"},
     {&TcxDateEdit::StaticClass, LANZE_EDITOR_CONTROL L"Date EditValue TextHint"},
     {&TcxDateEditProperties::StaticClass,
-     L"ArrowsForYear=True DateButtons DateOnError=deNoChange ImmediateDropDown=False InputKind Kind=ckDate "
+     L"ArrowsForYear=True DateButtons DateOnError=deNoChange ImmediateDropDown=False InputKind Kind=ckDate MaxDate MinDate "
      L"SaveTime=True ShowTime=True WeekNumbers=False YearsInMonthList=True Alignment AssignedValues "
      L"AutoSelect=True ButtonGlyph ClearKey=0 ImeMode ImeName ImmediatePost=False PostPopupValueOnTab=False "
      L"ReadOnly UseLeftAlignmentOnEditing ValidateOnEnter=True OnChange OnCloseUp OnEditValueChanged OnInitPopup "
@@ -881,8 +880,8 @@ const TPublishedList kPublished[] = {
     {&TcxHyperLinkEdit::StaticClass,
      L"ActiveProperties Anchors AutoSize=True BeepOnEnter=True Constraints Enabled Properties Style StyleDisabled "
      L"StyleFocused StyleHot TabOrder Text TextHint OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver "
-     L"OnEditing OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseMove OnMouseUp "
-     L"OnStartDrag"},
+     L"OnEditing OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseEnter OnMouseLeave "
+     L"OnMouseMove OnMouseUp OnStartDrag"},
     {&TcxHyperLinkEditProperties::StaticClass,
      L"Alignment AssignedValues AutoSelect=False ClearKey=0 ImeMode=3 ImeName IncrementalSearch=True "
      L"LinkColor=clBlue LookupItems LookupItemsSorted=False Prefix ReadOnly SingleClick=False StartKey=16397 "
@@ -891,7 +890,12 @@ const TPublishedList kPublished[] = {
     {&TcxMRUEdit::StaticClass, LANZE_TEXT_CONTROL L"ActiveProperties ItemIndex=-1"},
     {&TcxMRUEditProperties::StaticClass,
      L"MaxItemCount=0 ShowEllipsis=True OnButtonClick OnDeleteLookupItem LookupItems DropDownListStyle=lsEditList "
-     L"DropDownRows=8 ImmediateDropDown=True ValidateOnEnter=True ButtonGlyph OnNewLookupDisplayText"},
+     L"DropDownRows=8 ImmediateDropDown=True ValidateOnEnter=True ButtonGlyph OnNewLookupDisplayText "
+     // The rest of the combo box's settings.
+     L"Alignment AssignedValues CharCase DropDownAutoWidth DropDownSizeable DropDownWidth HideSelection ImeMode "
+     L"ImeName ImmediateUpdateText IncrementalSearch ItemHeight MaxLength OEMConvert PopupAlignment "
+     L"PostPopupValueOnTab ReadOnly Revertable UseLeftAlignmentOnEditing OnCloseUp OnDrawItem OnInitPopup "
+     L"OnMeasureItem OnPopup"},
     {&TcxCurrencyEdit::StaticClass,
      L"ActiveProperties Properties Value EditValue Anchors AutoSize=True BeepOnEnter=True BiDiMode Constraints "
      L"DragCursor DragKind DragMode Enabled ImeMode ImeName ParentBiDiMode ParentColor=False ParentFont "
@@ -950,7 +954,6 @@ TEST(PublishedProperties, EditorAndContainerClassesPublishWhatTheirDefinitionLis
         report +=
             where + ": stored default " + std::to_string(p->Default) + ", " + std::to_string(value) + " expected\n";
     }
-    if (!list.Exact) continue;
     // What the class may publish besides its list: its listed ancestors'
     // lists, and what its nearest platform ancestor publishes.
     std::map<String, String> allowed = wanted;
