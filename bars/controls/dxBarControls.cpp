@@ -883,8 +883,67 @@ void TCustomdxBarControl::UpdateControlStyle() {
   SetControlStyle(style);
 }
 
+namespace {
+
+// The cursor's place asked during the mouse move a bar window is handling now: valid until
+// another mouse message or timer reaches a bar window (a drag or a nested loop started from
+// the move reads the cursor afresh).
+struct TBarMoveCursor {
+  const TCustomdxBarControl* Owner = nullptr;
+  bool Known = false;
+  TPoint Pos;
+  bool ActiveKnown = false;
+  HWND Active = nullptr;
+};
+TBarMoveCursor& BarMoveCursor() {
+  static TBarMoveCursor cursor;
+  return cursor;
+}
+
+// Scope of one mouse move of one bar window.
+class TBarMoveCursorScope {
+ public:
+  explicit TBarMoveCursorScope(const TCustomdxBarControl* AOwner) {
+    TBarMoveCursor& cursor = BarMoveCursor();
+    cursor = TBarMoveCursor();
+    cursor.Owner = AOwner;
+  }
+  ~TBarMoveCursorScope() { BarMoveCursor() = TBarMoveCursor(); }
+  TBarMoveCursorScope(const TBarMoveCursorScope&) = delete;
+  TBarMoveCursorScope& operator=(const TBarMoveCursorScope&) = delete;
+};
+
+}  // namespace
+
+TPoint TCustomdxBarControl::MoveCursorPos() {
+  TBarMoveCursor& cursor = BarMoveCursor();
+  if (cursor.Owner != this) return dxBarGetCursorPos();
+  if (!cursor.Known) {
+    cursor.Pos = dxBarGetCursorPos();
+    cursor.Known = true;
+  }
+  return cursor.Pos;
+}
+
+HWND TCustomdxBarControl::MoveActiveWindow() {
+  TBarMoveCursor& cursor = BarMoveCursor();
+  if (cursor.Owner != this) return GetActiveWindow();
+  if (!cursor.ActiveKnown) {
+    cursor.Active = GetActiveWindow();
+    cursor.ActiveKnown = true;
+  }
+  return cursor.Active;
+}
+
 void TCustomdxBarControl::WndProc(TMessage& Message) {
   FCurrentMessage = Message;
+  // Mouse input or a timer reaching any bar window meanwhile (a drag or another loop run
+  // from the move) ends the move's known cursor place; the control notices a move sends
+  // on its way (mouse enter and leave) do not.
+  if ((Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) ||
+      (Message.Msg >= WM_NCMOUSEMOVE && Message.Msg <= WM_NCXBUTTONDBLCLK) || Message.Msg == WM_TIMER ||
+      Message.Msg == WM_CAPTURECHANGED)
+    BarMoveCursor() = TBarMoveCursor();
   switch (Message.Msg) {
     case WM_SETFOCUS:
       if (TdxBarItemControl* selected = SelectedControl(); selected && selected->HasWindow()) break;
@@ -936,6 +995,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
         BoundsChanged(Message.LParam ? reinterpret_cast<const WINDOWPOS*>(Message.LParam)->flags : 0);
       return;
     case WM_PAINT:
+      FPendingItemRepaints.clear();
       if (IsDestroying()) {
         // Validated without drawing: nothing of the bar is left to show.
         ValidateRect(WindowHandle(), nullptr);
@@ -1012,6 +1072,8 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
   if (mouse && !IsInActiveChain()) return;
   if (Message.Msg != WM_LBUTTONUP) {
     TcxObjectLinkScope self(this);
+    std::optional<TBarMoveCursorScope> move;
+    if (Message.Msg == WM_MOUSEMOVE) move.emplace(this);
     TCustomControl::WndProc(Message);
     if (Message.Msg == WM_MOUSEMOVE && self.Alive())
       BarMouseMove(TShiftState(), static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
@@ -1178,6 +1240,13 @@ void TCustomdxBarControl::DrawBackgroundInRegion(HDC DC, HRGN ARegion) {
 void TCustomdxBarControl::RepaintItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !HandleAllocated()) return;
   const TRect r = AControl->ItemBounds();
+  // Invalidated already and not painted since: asking again is a round trip for nothing.
+  if (FPendingItemRepaintsWnd != WindowHandle()) {
+    FPendingItemRepaints.clear();
+    FPendingItemRepaintsWnd = WindowHandle();
+  }
+  if (std::find(FPendingItemRepaints.begin(), FPendingItemRepaints.end(), r) != FPendingItemRepaints.end()) return;
+  if (FPendingItemRepaints.size() < 8) FPendingItemRepaints.push_back(r);
   RECT rect{r.Left, r.Top, r.Right, r.Bottom};
   InvalidateRect(WindowHandle(), &rect, FALSE);
 }
@@ -1264,7 +1333,7 @@ bool TCustomdxBarControl::IsInActiveChain() {
 
 bool TCustomdxBarControl::IsMouseInputBlocked(bool ACheckPosition) {
   if (IsCustomizing() || !IsWindowVisible()) return true;
-  const TPoint cursor = dxBarGetCursorPos();
+  const TPoint cursor = MoveCursorPos();
   if (ACheckPosition) return FHasLastMousePos && cursor == FLastMousePos;
   return !dxBarGetWindowRect(WindowHandle()).Contains(cursor);
 }
@@ -1365,7 +1434,7 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
   // cursor was still here) makes nothing hot: no watch would take the hot
   // state away again. Without a window holding the mouse, moves come only to
   // the window under the cursor, so such a move is an old one.
-  if (!GetCapture() && HandleAllocated() && !dxBarGetWindowRect(WindowHandle()).Contains(dxBarGetCursorPos())) return;
+  if (!GetCapture() && HandleAllocated() && !dxBarGetWindowRect(WindowHandle()).Contains(MoveCursorPos())) return;
   TdxBarItemControl* control = ItemAtPos(p);
   // Whatever becomes hot is watched, so that leaving takes it away: also when
   // a position is remembered from a move that came without a watch.
@@ -1380,7 +1449,7 @@ void TCustomdxBarControl::BarMouseMove(TShiftState, int, int) {
     if (IsMouseInputBlocked(false)) MouseLeaveHandler();
     return;
   }
-  FLastMousePos = dxBarGetCursorPos();
+  FLastMousePos = MoveCursorPos();
   FHasLastMousePos = true;
 }
 

@@ -362,6 +362,12 @@ class TCustomdxBarControl : public TCustomControl,
   virtual void AdjustHintPosition(TPoint& APos, int AHeight);
   virtual bool IsInActiveChain();
   virtual bool IsMouseInputBlocked(bool ACheckPosition);
+  // The cursor's place while one mouse move is handled: asked of the system once per move
+  // (each question is a round trip to the window server), again outside a move or once
+  // another mouse message or timer has reached a bar window since.
+  TPoint MoveCursorPos();
+  // The active window, likewise asked once per move.
+  HWND MoveActiveWindow();
   TPoint LastMousePos() const { return FLastMousePos; }
   // The message the bar handles now (a window-hosting control passes a mouse message on).
   const TMessage& CurrentMessage() const { return FCurrentMessage; }
@@ -542,6 +548,10 @@ class TCustomdxBarControl : public TCustomControl,
   // Whether FLastMousePos holds a position: every point is a real screen
   // position on some monitor layout, so no point can stand for "none".
   bool FHasLastMousePos = false;
+  // Item rectangles invalidated since the window's last paint (a hover changes the look of
+  // the same button several times before it is painted once).
+  std::vector<TRect> FPendingItemRepaints;
+  HWND FPendingItemRepaintsWnd = nullptr;
   bool FClosedByEscape = false;
   bool FDragDown = false;
   bool FIgnoreMouseClick = false;

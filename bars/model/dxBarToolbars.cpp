@@ -632,7 +632,10 @@ void TdxBar::SetRow(int AValue) {
     if (row) SetDockRow(row);
   }
   ReportChange();
-  if (dock) dock->UpdateDock();
+  // A toolbar without a window moves no window: its row is arranged when it shows. Asked
+  // for each toolbar given its row before it shows, arranging every row of the dock again
+  // grew with the square of the toolbars.
+  if (dock && Control()) dock->UpdateDock();
 }
 
 void TdxBar::SetDockRow(IdxBarDockRow* AValue) {

@@ -295,10 +295,16 @@ class TComponent::TFreeNotifyList {
       size_t Position = 0;
     };
     size_t Mask() const { return slots_.size() - 1; }
-    // The high bits of the address times the golden ratio: objects of one size lie at even
-    // strides, which low bits would crowd into a few runs of slots.
+    // The high bits of the address mixed whole: objects made together lie at even strides,
+    // which low bits would crowd into a few runs of slots, and which a single multiplication
+    // still crowds at some strides (components a thousand bytes apart took 50 probes a look-up).
     size_t Home(TComponent* c) const {
-      const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c)) * 0x9E3779B97F4A7C15ull;
+      uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c));
+      h ^= h >> 33;
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 33;
+      h *= 0xC4CEB9FE1A85EC53ull;
+      h ^= h >> 33;
       return static_cast<size_t>(h >> shift_);
     }
     void Grow() {

@@ -612,8 +612,13 @@ void TWinControl::WndProc(TMessage& Message) {
 void TWinControl::UpdateMouseControl(TControl* control) {
   ModuleState& st = State();
   if (control && handle_) {
-    TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, handle_, 0};
-    TrackMouseEvent(&tme);
+    // Asked again while the window's leave is watched already, the system restarts its watch
+    // (two round trips to the window server for every move); the question itself is local.
+    TRACKMOUSEEVENT current{sizeof(current), TME_QUERY, nullptr, 0};
+    if (!TrackMouseEvent(&current) || current.hwndTrack != handle_ || !(current.dwFlags & TME_LEAVE)) {
+      TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, handle_, 0};
+      TrackMouseEvent(&tme);
+    }
   }
   if (st.mouseControl == control) return;
   TControl* old = st.mouseControl;
@@ -745,9 +750,13 @@ void TWinControl::WMSetCursor(TWMSetCursor& Message) {
   if (Message.CursorWnd == handle_ && static_cast<short>(Message.HitTest) == HTCLIENT) {
     TCursor cursor = ControlsHooks().ScreenCursor ? ControlsHooks().ScreenCursor() : crDefault;
     if (cursor == crDefault) {
-      POINT p;
-      GetCursorPos(&p);
-      if (TControl* c = ControlAtPos(ScreenToClient({p.x, p.y}), false)) cursor = c->Cursor();
+      // Only graphic controls are looked for under the cursor: without any, the cursor's
+      // place (a round trip to the window server) is not asked.
+      if (!controls_.empty()) {
+        POINT p;
+        GetCursorPos(&p);
+        if (TControl* c = ControlAtPos(ScreenToClient({p.x, p.y}), false)) cursor = c->Cursor();
+      }
       if (cursor == crDefault) cursor = Cursor();
     }
     if (cursor != crDefault) {

@@ -355,6 +355,12 @@ TEST_F(dxBarToolbarModelTest, NewToolbarsAreNamedAfterTheManager) {
   first->SetName(L"barmanagerbar3");
   EXPECT_EQ(manager->Bars()->Add()->Name(), L"BarManagerBar1");
   EXPECT_EQ(manager->Bars()->Add()->Name(), L"BarManagerBar4");
+  // Another component of the form takes its number too; a name that only looks like one
+  // (a leading zero, more after the digits) takes none.
+  Make<TComponent>(form.get())->SetName(L"BARMANAGERBAR5");
+  Make<TComponent>(form.get())->SetName(L"BarManagerBar06");
+  Make<TComponent>(form.get())->SetName(L"BarManagerBar6x");
+  EXPECT_EQ(manager->Bars()->Add()->Name(), L"BarManagerBar6");
 }
 
 // The manager's font reaches every toolbar; one with its own font keeps it

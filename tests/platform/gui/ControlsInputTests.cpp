@@ -161,6 +161,43 @@ TEST_F(ControlsMouseTest, EnterAndLeaveFollowTheControlUnderTheMouse) {
                       L"cm_leave:W<self", L"cm_leave:Root<W", L"mouseleave:W"}));
 }
 
+// After every move the system watches for the mouse leaving the window it moved in: also
+// when another window had the watch in between, or the watch had ended.
+TEST_F(ControlsMouseTest, EveryMoveLeavesTheLeaveOfItsWindowWatched) {
+  MakeRoot();
+  auto* w = Named(Make<TCtlPanel>(root), L"W");
+  w->SetParent(root);
+  w->SetBounds(200, 100, 50, 50);
+  auto watched = [] {
+    TRACKMOUSEEVENT query{sizeof(query), TME_QUERY, nullptr, 0};
+    TrackMouseEvent(&query);
+    return (query.dwFlags & TME_LEAVE) ? query.hwndTrack : nullptr;
+  };
+  auto moveIn = [](HWND AWnd, int AX, int AY) {
+    POINT p{AX, AY};
+    ClientToScreen(AWnd, &p);
+    SetCursorPos(p.x, p.y);
+    SendMessageW(AWnd, WM_MOUSEMOVE, 0, Pt(AX, AY));
+  };
+  const HWND r = root->Handle(), c = w->Handle();
+  moveIn(r, 10, 10);
+  EXPECT_EQ(watched(), r);
+  moveIn(r, 11, 10);
+  EXPECT_EQ(watched(), r);
+  moveIn(c, 5, 5);
+  EXPECT_EQ(watched(), c);
+  moveIn(r, 12, 10);
+  EXPECT_EQ(watched(), r);
+  TRACKMOUSEEVENT cancel{sizeof(cancel), TME_LEAVE | TME_CANCEL, r, 0};
+  TrackMouseEvent(&cancel);
+  ASSERT_EQ(watched(), nullptr);
+  moveIn(r, 13, 10);
+  EXPECT_EQ(watched(), r);
+  cancel.hwndTrack = r;
+  TrackMouseEvent(&cancel);
+  PumpQueuedMessages();
+}
+
 TEST_F(ControlsMouseTest, AFreedControlIsForgottenAsMouseAndCaptureControl) {
   MakeRoot();
   auto* g = Make<TCtlGraphic>(root);
