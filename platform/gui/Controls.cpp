@@ -749,15 +749,18 @@ void TControl::CMHitTest(TCMHitTest& Message) { Message.Result = HTCLIENT; }
 
 void TControl::CMMouseEnter(TCMMouseEnterLeave& Message) {
   // The parents learn which control the mouse entered (lParam); only the
-  // control itself fires its event.
+  // control itself fires its event. A parent's handler may run user code that
+  // frees this control.
   TControl* entered = Message.Control ? Message.Control : this;
-  if (parent_) parent_->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(entered));
+  if (parent_ && !CallUserCode({this}, [&] { parent_->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(entered)); }))
+    return;
   if (!Message.Control && OnMouseEnter) OnMouseEnter(this);
 }
 
 void TControl::CMMouseLeave(TCMMouseEnterLeave& Message) {
   TControl* left = Message.Control ? Message.Control : this;
-  if (parent_) parent_->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(left));
+  if (parent_ && !CallUserCode({this}, [&] { parent_->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(left)); }))
+    return;
   if (!Message.Control && OnMouseLeave) OnMouseLeave(this);
 }
 

@@ -551,7 +551,12 @@ void TWinControl::WndProc(TMessage& Message) {
     }
     case WM_MOUSELEAVE: {
       TControl* mc = State().mouseControl;
-      if (mc && (mc == this || mc->Parent() == this)) UpdateMouseControl(nullptr);
+      if (mc && (mc == this || mc->Parent() == this)) {
+        // The leave handlers may free this control.
+        TControlGuard guard(this);
+        UpdateMouseControl(nullptr);
+        if (!guard.Alive()) return;
+      }
       break;
     }
     case WM_CANCELMODE: {

@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+// The touches of freed blocks below are what the tests are about.
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+
 namespace {
 
 // Catches the access faults at one block, the way a debugger would: the

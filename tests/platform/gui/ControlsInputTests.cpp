@@ -2,6 +2,9 @@
 // windowless children, mouse enter/leave, keys and their reflection, drag
 // and drop.
 #include "tests/platform/gui/ControlsTestSupport.h"
+#include "tests/support/GuardedHeap.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -124,6 +127,35 @@ TEST_F(ControlsMouseTest, EnterAndLeaveFollowTheControlUnderTheMouse) {
                       L"cm_leave:Root<self", L"mouseleave:Root", L"cm_enter:W<self", L"cm_enter:Root<W",
                       L"mouseenter:W",  //
                       L"cm_leave:W<self", L"cm_leave:Root<W", L"mouseleave:W"}));
+}
+
+// A parent that learns the mouse entered or left a child may free the child
+// (a container whose handler of the inner control's leaving runs user code):
+// the child's own steps after the notice end there.
+TEST_F(ControlsMouseTest, AParentThatFreesTheChildAsTheMouseEntersOrLeavesItEndsTheChildsSteps) {
+  for (bool leaving : {false, true}) {
+    SCOPED_TRACE(leaving ? "leaving" : "entering");
+    THeapGuard guard;
+    MakeRoot();
+    auto* w = Named(Make<TCtlPanel>(root), L"W");
+    w->SetParent(root);
+    w->SetBounds(200, 100, 50, 50);
+    LogEvents(w);
+    const UINT freeAt = leaving ? CM_MOUSELEAVE : CM_MOUSEENTER;
+    root->MouseNotice = [&](TCMMouseEnterLeave& m) {
+      if (m.Msg == freeAt && m.Control == w) TObject::Free(w);
+    };
+    TObjectWatch alive(w);
+    SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, Pt(1, 1));
+    if (alive.Alive()) SendMessageW(w->Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(MouseControl(), nullptr);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), L"mouseenter:W"), leaving ? 1 : 0);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), L"mouseleave:W"), 0);
+    TObject::Free(root);
+    root = nullptr;
+    Log().clear();
+  }
 }
 
 TEST_F(ControlsMouseTest, AFreedControlIsForgottenAsMouseAndCaptureControl) {

@@ -76,10 +76,12 @@ void TCtlPanel::CMDialogKeyTest(TWMKey& m) {
 }
 void TCtlPanel::CMMouseEnterTest(TCMMouseEnterLeave& m) {
   Note(L"cm_enter:" + Name() + L"<" + (m.Control ? m.Control->Name() : std::wstring(L"self")));
+  if (MouseNotice) MouseNotice(m);
   DispatchInherited(TCtlPanel::StaticClass(), &m);
 }
 void TCtlPanel::CMMouseLeaveTest(TCMMouseEnterLeave& m) {
   Note(L"cm_leave:" + Name() + L"<" + (m.Control ? m.Control->Name() : std::wstring(L"self")));
+  if (MouseNotice) MouseNotice(m);
   DispatchInherited(TCtlPanel::StaticClass(), &m);
 }
 void TCtlPanel::CMTextChangedTest(TMessage& m) {
