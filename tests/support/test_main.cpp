@@ -216,10 +216,14 @@ class TLeakListener : public testing::EmptyTestEventListener {
 // cases can say which one faulted.
 volatile LONG g_faultsTotal = 0;
 constexpr LONG kFaultRecords = 16;
+constexpr int kFaultFrames = 8;
 struct TFaultRecord {
   volatile LONG Number;   // 1-based; 0: not written yet
   DWORD Code;
   void* Address;
+  // The return addresses of the callers of the faulting function, innermost first.
+  void* Callers[kFaultFrames];
+  int CallerCount;
   char Case[192];
 };
 TFaultRecord g_faultRecords[kFaultRecords];
@@ -247,19 +251,51 @@ void CopyCaseName(char* AOut, size_t ASize) {
   ReleaseSRWLockShared(&g_caseLock);
 }
 
-void RecordFault(DWORD code, void* address) {
+// The callers of the function that faulted, found through the unwind tables
+// of the 64-bit code; a fault in a function without one (a call through a
+// freed object's table lands anywhere) takes its return address from the top
+// of the stack. The 32-bit code keeps no such tables: none there.
+int FaultCallers(const CONTEXT* context, void** callers, int max) {
+#ifdef _WIN64
+  CONTEXT c = *context;
+  int n = 0;
+  for (int depth = 0; depth < max + 1 && c.Rip; ++depth) {
+    if (depth > 0) callers[n++] = reinterpret_cast<void*>(c.Rip);
+    DWORD64 imageBase = 0;
+    PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(c.Rip, &imageBase, nullptr);
+    if (function) {
+      void* handlerData = nullptr;
+      DWORD64 establisher = 0;
+      RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, c.Rip, function, &c, &handlerData, &establisher, nullptr);
+    } else {
+      MEMORY_BASIC_INFORMATION stack{};
+      if (!VirtualQuery(reinterpret_cast<void*>(c.Rsp), &stack, sizeof stack) || stack.State != MEM_COMMIT) break;
+      c.Rip = *reinterpret_cast<DWORD64*>(c.Rsp);
+      c.Rsp += 8;
+    }
+  }
+  return n;
+#else
+  (void)context;
+  (void)callers;
+  (void)max;
+  return 0;
+#endif
+}
+
+void RecordFault(const EXCEPTION_POINTERS* info) {
   const LONG number = InterlockedIncrement(&g_faultsTotal);
   TFaultRecord& r = g_faultRecords[(number - 1) % kFaultRecords];
   r.Number = 0;
-  r.Code = code;
-  r.Address = address;
+  r.Code = info->ExceptionRecord->ExceptionCode;
+  r.Address = info->ExceptionRecord->ExceptionAddress;
+  r.CallerCount = FaultCallers(info->ContextRecord, r.Callers, kFaultFrames);
   CopyCaseName(r.Case, sizeof r.Case);
   InterlockedExchange(&r.Number, number);
 }
 
 LONG WINAPI CountFault(EXCEPTION_POINTERS* info) {
-  if (IsFault(info->ExceptionRecord->ExceptionCode))
-    RecordFault(info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
+  if (IsFault(info->ExceptionRecord->ExceptionCode)) RecordFault(info);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -278,6 +314,23 @@ std::string ModuleAndOffset(void* address) {
   std::snprintf(where, sizeof(where), " (%s+0x%llx)", name ? name + 1 : path,
                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(address) - reinterpret_cast<UINT_PTR>(module)));
   return where;
+}
+
+// ", called from a.exe+0x12, a.exe+0x34" for the callers found.
+std::string CallerList(void* const* callers, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    std::string where = ModuleAndOffset(callers[i]);
+    if (where.empty()) {
+      char text[32];
+      std::snprintf(text, sizeof text, " %p", callers[i]);
+      where = text;
+    }
+    // " (a.exe+0x12)" loses its brackets in the list.
+    if (where.size() > 3 && where[1] == '(') where = " " + where.substr(2, where.size() - 3);
+    out += (i == 0 ? ", called from" : ",") + where;
+  }
+  return out;
 }
 
 class TFaultListener : public testing::EmptyTestEventListener {
@@ -540,7 +593,7 @@ std::string FaultDescriptionSince(long AFrom) {
   if (r.Number != AFrom + 1) return "(no longer recorded: too many since)";
   char text[96];
   std::snprintf(text, sizeof text, "exception %08lx at %p", static_cast<unsigned long>(r.Code), r.Address);
-  std::string out = text + ModuleAndOffset(r.Address);
+  std::string out = text + ModuleAndOffset(r.Address) + CallerList(r.Callers, r.CallerCount);
   if (r.Case[0]) out += std::string(" in case ") + r.Case;
   return out;
 }
@@ -575,7 +628,9 @@ namespace {
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   void* const address = info->ExceptionRecord->ExceptionAddress;
-  const std::string where = ModuleAndOffset(address);
+  void* callers[kFaultFrames];
+  const std::string where =
+      ModuleAndOffset(address) + CallerList(callers, FaultCallers(info->ContextRecord, callers, kFaultFrames));
   char name[192];
   CopyCaseName(name, sizeof name);
   std::fprintf(stderr, "\n*** crash: exception %08lx at %p%s in %s.%s%s%s\n",
