@@ -346,8 +346,15 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
 
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
+  // A window's destruction runs its handlers, which may free this control or
+  // a sibling: a child that left the list meanwhile is gone.
+  TObjectWatch self(this);
   const std::vector<TWinControl*> children = winControls_;
-  for (TWinControl* w : children) w->DestroyHandle();
+  for (TWinControl* w : children) {
+    if (std::find(winControls_.begin(), winControls_.end(), w) == winControls_.end()) continue;
+    w->DestroyHandle();
+    if (!self.Alive()) return;
+  }
   if (handle_) DestroyWnd();
 }
 
@@ -361,8 +368,14 @@ void TWinControl::DestroyWindowHandle() {
   HWND h = handle_;
   if (!h) return;
   controlState_ += csDestroyingHandle;
-  const bool ok = !IsWindow(h) || DestroyWindow(h);
-  const DWORD err = ok ? 0 : GetLastError();
+  bool ok = true;
+  DWORD err = 0;
+  // The window's handlers may free this control; its destructor then saw to the window.
+  if (!CallUserCode({this}, [&] {
+        ok = !IsWindow(h) || DestroyWindow(h);
+        err = ok ? 0 : GetLastError();
+      }))
+    return;
   controlState_ -= csDestroyingHandle;
   if (handle_ == h) {
     if (!ok) RaiseLastOSError(err);
