@@ -17,6 +17,7 @@
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxHyperLinkEdit.h"
 #include "platform/core/Variants.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/sweep/SweepEngine.h"
 #include "tests/sweep/SweepRegistration.h"
@@ -305,6 +306,74 @@ std::vector<TInput> BarInputs(TSubject& ATemplate) {
   return inputs;
 }
 
+// ---- the popup menus: the menu itself is the subject
+
+struct TMenuSubject : TSubject {
+  TdxBarManager* Manager = nullptr;
+  TdxBarCustomPopupMenu* Menu = nullptr;
+  TdxBarCustomPopupMenu* Live() const { return Alive() ? Menu : nullptr; }
+  std::vector<TEventSlot> Events() override {
+    std::vector<TEventSlot> slots = PublishedEvents(Menu);
+    for (TEventSlot& slot : PublishedEvents(Manager)) {
+      slot.Path = "BarManager." + slot.Path;
+      slots.push_back(slot);
+    }
+    return slots;
+  }
+};
+
+TMenuSubject& AsMenu(TSubject& S) { return static_cast<TMenuSubject&>(S); }
+
+std::unique_ptr<TSubject> MakeMenuSubject(TClass AClass) {
+  auto subject = std::make_unique<TMenuSubject>();
+  TForm* form = subject->Case.Form;
+  subject->Manager = Make<TdxBarManager>(form);
+  TObject* made = AClass->NewInstance(form);
+  subject->Menu = dynamic_cast<TdxBarCustomPopupMenu*>(made);
+  if (!subject->Menu) {
+    TObject::Free(made);
+    return nullptr;
+  }
+  subject->Subject = subject->Menu;
+  subject->SubjectAlive.Reset(subject->Menu);
+  subject->Menu->SetBarManager(subject->Manager);
+  AddEntry(subject->Manager, subject->Menu->ItemLinks(), L"&Entry");
+  AddEntry(subject->Manager, subject->Menu->ItemLinks(), L"&Second");
+  subject->Case.Show();
+  return subject;
+}
+
+std::vector<TInput> MenuInputs(TSubject&) {
+  auto popup = [](TMenuSubject& s) -> TInputDriver::TStep {
+    return [&s] {
+      if (s.Alive()) s.Menu->Popup(s.Case.AwayPoint().X - 200, s.Case.AwayPoint().Y - 200);
+    };
+  };
+  auto entry = [](TMenuSubject& s, TMouseAction AAction) -> TInputDriver::TStep {
+    return [&s, AAction] {
+      if (!s.Alive()) return;
+      if (std::optional<TPoint> at = LinkPoint(s.Menu->ItemLinks(), Centre)) SendMouse(AAction, *at);
+    };
+  };
+  std::vector<TInput> inputs;
+  auto add = [&](const std::string& AName, std::function<TSteps(TMenuSubject&)> ASteps) {
+    inputs.push_back({"popped up, " + AName, FocusBefore, [ASteps](TSubject& s) { return ASteps(AsMenu(s)); }});
+  };
+  add("then Escape", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({VK_ESCAPE})}; });
+  add("then a click on its entry", [popup, entry](TMenuSubject& s) { return TSteps{popup(s), entry(s, TMouseAction::Click)}; });
+  add("then a right click on its entry", [popup, entry](TMenuSubject& s) { return TSteps{popup(s), entry(s, TMouseAction::RightClick)}; });
+  add("then Down and Enter", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({VK_DOWN}), Keys({VK_RETURN})}; });
+  add("then its entry's accelerator", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({'E'})}; });
+  add("then a click away", [popup](TMenuSubject& s) {
+    TCaseForm* form = &s.Case;
+    return TSteps{popup(s), [form] {
+                    if (form->FormAlive.Alive()) SendMouse(TMouseAction::Click, form->AwayPoint());
+                  }};
+  });
+  add("then Alt", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({VK_MENU})}; });
+  return inputs;
+}
+
 // ---- the classes
 
 const std::vector<TKnownFailure> kKnownBarFailures = {
@@ -320,6 +389,23 @@ std::vector<TClass> BarItemClasses() {
   return classes;
 }
 
+// The popup menu classes of the component stream.
+std::vector<TClass> PopupMenuClasses() {
+  std::vector<TClass> classes;
+  for (TClass c : RegisteredClasses())
+    if (c->Create && c->InheritsFrom(TdxBarCustomPopupMenu::StaticClass())) classes.push_back(c);
+  return classes;
+}
+
+TFamily MenuFamily() {
+  TFamily family;
+  family.Name = "popup menus";
+  family.Make = &MakeMenuSubject;
+  family.Inputs = &MenuInputs;
+  family.Known = &kKnownBarFailures;
+  return family;
+}
+
 TFamily BarFamily() {
   TFamily family;
   family.Name = "bar items";
@@ -333,19 +419,21 @@ void NoShellOpen(const String&) {}
 
 class TBarSweepTest : public ::testing::Test {
  public:
-  explicit TBarSweepTest(TClass AClass) : FClass(AClass) {}
+  TBarSweepTest(TFamily AFamily, TClass AClass) : FFamily(std::move(AFamily)), FClass(AClass) {}
 
  protected:
   void SetUp() override { FSavedShellOpen = cxSetHyperLinkShellOpen(&NoShellOpen); }
   void TearDown() override { cxSetHyperLinkShellOpen(FSavedShellOpen); }
   void TestBody() override {
     TSweepTally tally;
-    SweepClass(BarFamily(), FClass, tally);
-    std::printf("[  SWEEP   ] %s: %s\n", Narrow(FClass->Name).c_str(), tally.Text().c_str());
+    SweepClass(FFamily, FClass, tally);
+    std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
+                tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
     for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
   }
 
  private:
+  TFamily FFamily;
   TClass FClass;
   TcxHyperLinkShellOpenProc FSavedShellOpen = nullptr;
 };
@@ -355,5 +443,8 @@ class TBarSweepTest : public ::testing::Test {
 void RegisterBarSweep() {
   for (TClass c : barsweep::BarItemClasses())
     ::testing::RegisterTest("FreeingHandlerSweepBarItems", sweep::Narrow(c->Name).c_str(), nullptr, nullptr, __FILE__,
-                            __LINE__, [c]() -> ::testing::Test* { return new barsweep::TBarSweepTest(c); });
+                            __LINE__, [c]() -> ::testing::Test* { return new barsweep::TBarSweepTest(barsweep::BarFamily(), c); });
+  for (TClass c : barsweep::PopupMenuClasses())
+    ::testing::RegisterTest("FreeingHandlerSweepBarMenus", sweep::Narrow(c->Name).c_str(), nullptr, nullptr, __FILE__,
+                            __LINE__, [c]() -> ::testing::Test* { return new barsweep::TBarSweepTest(barsweep::MenuFamily(), c); });
 }

@@ -20,6 +20,7 @@
 #include "platform/core/Variants.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Menus.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/sweep/SweepEngine.h"
 #include "tests/sweep/SweepRegistration.h"
@@ -418,7 +419,8 @@ class TEditorSweepTest : public ::testing::Test {
   void TestBody() override {
     TSweepTally tally;
     SweepClass(EditorFamily(), FClass, tally);
-    std::printf("[  SWEEP   ] %s: %s\n", Narrow(FClass->Name).c_str(), tally.Text().c_str());
+    std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
+                tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
     for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
   }
 

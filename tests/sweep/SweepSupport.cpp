@@ -213,6 +213,11 @@ bool g_stepNested = false;
 
 bool InputPending() { return HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0; }
 
+BOOL CALLBACK AddShownWindow(HWND AWnd, LPARAM AList) {
+  if (IsWindowVisible(AWnd) && IsWindowEnabled(AWnd)) reinterpret_cast<std::vector<HWND>*>(AList)->push_back(AWnd);
+  return TRUE;
+}
+
 // A loop is still running after the last step: the user ends it, each tick a
 // little more firmly.
 void EndOpenLoop(TDriverState& AState) {
@@ -233,10 +238,7 @@ void EndOpenLoop(TDriverState& AState) {
       // A modal window nobody can reach with the keyboard any more: closed
       // as its close box closes it.
       std::vector<HWND> windows;
-      EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM l) -> BOOL {
-        if (IsWindowVisible(w) && IsWindowEnabled(w)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
-        return TRUE;
-      }, reinterpret_cast<LPARAM>(&windows));
+      EnumThreadWindows(GetCurrentThreadId(), &AddShownWindow, reinterpret_cast<LPARAM>(&windows));
       for (HWND w : windows) PostMessageW(w, WM_CLOSE, 0, 0);
       break;
     }
@@ -318,12 +320,14 @@ bool TInputDriver::Run(const std::vector<TStep>& ASteps, bool& ALoopLeftOpen) {
 
 namespace {
 
+BOOL CALLBACK CountChild(HWND, LPARAM ACount) {
+  ++*reinterpret_cast<int*>(ACount);
+  return TRUE;
+}
+
 BOOL CALLBACK CountWindow(HWND AWnd, LPARAM ACount) {
   ++*reinterpret_cast<int*>(ACount);
-  EnumChildWindows(AWnd, [](HWND, LPARAM c) -> BOOL {
-    ++*reinterpret_cast<int*>(c);
-    return TRUE;
-  }, ACount);
+  EnumChildWindows(AWnd, &CountChild, ACount);
   return TRUE;
 }
 

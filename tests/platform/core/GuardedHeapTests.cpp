@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -59,6 +60,10 @@ struct TLinked {
   int Value = 0;
 };
 
+// The count of faults is read after the touch: the compiler may not move it
+// before (a volatile access orders only volatile accesses).
+void TouchDone() { std::atomic_signal_fence(std::memory_order_seq_cst); }
+
 // A read the compiler must make, whether or not its result is used.
 int ReadValue(TLinked* ANode) { return *static_cast<volatile int*>(&ANode->Value); }
 
@@ -73,11 +78,13 @@ TEST(GuardedHeap, ATouchOfAFreedBlockFaultsAtTheTouch) {
     // be a value the reader accepts.
     TFaultWatch watch(node);
     (void)ReadValue(node);
+    TouchDone();
     EXPECT_EQ(watch.Faults(), 1);
   }
   {
     TFaultWatch watch(node);
     *static_cast<volatile int*>(&node->Value) = 8;
+    TouchDone();
     EXPECT_EQ(watch.Faults(), 1);
   }
 }
