@@ -16,9 +16,12 @@
 #include "bars/model/dxBarSubItems.h"
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxHyperLinkEdit.h"
+#include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/Variants.h"
 #include "tests/support/GuardedHeap.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
+#include "tests/sweep/KnownFailures.h"
 #include "tests/sweep/SweepEngine.h"
 #include "tests/sweep/SweepRegistration.h"
 
@@ -376,9 +379,6 @@ std::vector<TInput> MenuInputs(TSubject&) {
 
 // ---- the classes
 
-const std::vector<TKnownFailure> kKnownBarFailures = {
-};
-
 std::vector<TClass> BarItemClasses() {
   std::vector<TClass> classes;
   TdxBarItemList* registry = dxBarSharedItemClassRegistry();
@@ -402,7 +402,7 @@ TFamily MenuFamily() {
   family.Name = "popup menus";
   family.Make = &MakeMenuSubject;
   family.Inputs = &MenuInputs;
-  family.Known = &kKnownBarFailures;
+  family.Known = &KnownBarFailures();
   return family;
 }
 
@@ -411,7 +411,7 @@ TFamily BarFamily() {
   family.Name = "bar items";
   family.Make = &MakeBarSubject;
   family.Inputs = &BarInputs;
-  family.Known = &kKnownBarFailures;
+  family.Known = &KnownBarFailures();
   return family;
 }
 
@@ -425,11 +425,16 @@ class TBarSweepTest : public ::testing::Test {
   void SetUp() override { FSavedShellOpen = cxSetHyperLinkShellOpen(&NoShellOpen); }
   void TearDown() override { cxSetHyperLinkShellOpen(FSavedShellOpen); }
   void TestBody() override {
+    TcxSolidBrushCache* brushes = cxGetSolidBrushCache();
+    const int cachedBrushes = brushes ? brushes->Depth() : 0;
     TSweepTally tally;
     SweepClass(FFamily, FClass, tally);
     std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
                 tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
     for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
+    // Each run checks what it leaves itself; what stays is the brushes of the colours painted.
+    if (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes)
+      KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
   }
 
  private:

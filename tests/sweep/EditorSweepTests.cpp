@@ -15,13 +15,16 @@
 #include "editors/family/cxCalendar.h"
 #include "editors/family/cxDateEdit.h"
 #include "editors/family/cxHyperLinkEdit.h"
+#include "foundation/cxGraphicsCanvas.h"
 #include "editors/family/cxRadioGroup.h"
 #include "foundation/cxClasses.h"
 #include "platform/core/Variants.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Menus.h"
 #include "tests/support/GuardedHeap.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
+#include "tests/sweep/KnownFailures.h"
 #include "tests/sweep/SweepEngine.h"
 #include "tests/sweep/SweepRegistration.h"
 
@@ -372,11 +375,6 @@ std::vector<TInput> EditorInputs(TSubject& ATemplate) {
 
 // ---- the classes
 
-// The faults the sweep finds that are being mended; each entry is skipped
-// with its reason until its mend lands and the entry is removed.
-const std::vector<TKnownFailure> kKnownEditorFailures = {
-};
-
 // The editor classes of the component stream (those with published events:
 // the others' handlers cannot be set).
 std::vector<TClass> EditorClasses() {
@@ -401,7 +399,7 @@ TFamily EditorFamily() {
   family.Name = "editors";
   family.Make = &MakeEditSubject;
   family.Inputs = &EditorInputs;
-  family.Known = &kKnownEditorFailures;
+  family.Known = &KnownEditorFailures();
   return family;
 }
 
@@ -417,11 +415,16 @@ class TEditorSweepTest : public ::testing::Test {
   void SetUp() override { FSavedShellOpen = cxSetHyperLinkShellOpen(&NoShellOpen); }
   void TearDown() override { cxSetHyperLinkShellOpen(FSavedShellOpen); }
   void TestBody() override {
+    TcxSolidBrushCache* brushes = cxGetSolidBrushCache();
+    const int cachedBrushes = brushes ? brushes->Depth() : 0;
     TSweepTally tally;
     SweepClass(EditorFamily(), FClass, tally);
     std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
                 tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
     for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
+    // Each run checks what it leaves itself; what stays is the brushes of the colours painted.
+    if (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes)
+      KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
   }
 
  private:

@@ -21,11 +21,13 @@
 #include "platform/gui/StdCtrls.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
+#include "tests/sweep/KnownFailures.h"
 #include "tests/sweep/SweepSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <optional>
 
 namespace loopsweep {
@@ -329,12 +331,6 @@ std::string RunName(const TLoopRun& ARun) {
   return std::string(c.Name) + ", a timer frees " + (ARun.FreeForm ? "the form" : c.Served);
 }
 
-// The loops that do not yet end cleanly, skipped with the fault's place
-// until it is mended: Class names the loop, Input what the timer frees
-// ("the form" or the served control's name).
-const std::vector<TKnownFailure> kKnownLoopFailures = {
-};
-
 class LoopSweep : public ::testing::TestWithParam<TLoopRun> {};
 
 TEST_P(LoopSweep, TheLoopEndsAndNothingFreedIsTouched) {
@@ -343,7 +339,7 @@ TEST_P(LoopSweep, TheLoopEndsAndNothingFreedIsTouched) {
   const std::string name = RunName(GetParam());
   const std::string freedName = freeForm ? "the form" : c.Served;
   const TKnownFailure* known =
-      FindKnownFailure(kKnownLoopFailures, c.Name, "a timer", freedName, freeForm ? TFreeWhat::Form : TFreeWhat::Sender);
+      FindKnownFailure(KnownLoopFailures(), c.Name, "a timer", freedName, freeForm ? TFreeWhat::Form : TFreeWhat::Sender);
   if (known && !RunKnownFailures()) GTEST_SKIP() << "known failure, being mended in " << known->FaultSite;
   if (CaseSetAside(name)) GTEST_SKIP() << "set aside";
   bool ranInLoop = false, freed = false, loopLeftOpen = false, finished = false;
@@ -381,6 +377,7 @@ TEST_P(LoopSweep, TheLoopEndsAndNothingFreedIsTouched) {
   EXPECT_FALSE(loopLeftOpen) << name << ": the loop did not end when the timer freed";
   for (const std::string& fault : findings.Faults) ADD_FAILURE() << name << ": " << fault;
   for (const std::string& e : watch.Exceptions()) ADD_FAILURE() << name << ": an exception reached the application: " << e;
+  if (known && !HasFailure()) std::printf("[  MENDED  ] %s (%s)\n", name.c_str(), known->FaultSite);
   NoteCaseDone(name);
 }
 

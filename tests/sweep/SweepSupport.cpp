@@ -1,6 +1,7 @@
 #include "tests/sweep/SweepSupport.h"
 
 #include "platform/core/Exceptions.h"
+#include "foundation/cxGraphicsCanvas.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/StdCtrls.h"
@@ -435,9 +436,12 @@ struct TExceptionRecorder : TObject {
 
 const char* const kGdiKinds[] = {"pen", "brush", "font", "bitmap", "palette", "region", "DC", "icon", "metafile"};
 
+// The live GDI objects by kind and the image lists; the brushes of the shared
+// solid brush cache do not count: it keeps one for each colour ever painted.
 std::vector<long> GdiCounts() {
   std::vector<long> counts;
   for (int kind = 0; kind < gokCount; ++kind) counts.push_back(GdiAccounting::Live(static_cast<TGdiObjectKind>(kind)));
+  if (TcxSolidBrushCache* cache = cxGetSolidBrushCache()) counts[gokBrush] -= cache->Depth() + cache->RetiredCount();
   counts.push_back(ImgListLiveHandles());
   return counts;
 }
