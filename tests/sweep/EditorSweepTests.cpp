@@ -278,6 +278,10 @@ std::vector<TInput> EditorInputs(TSubject& ATemplate) {
     add("double click", [locate](TSubject& s) { return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::DoubleClick)}; });
     add("right click", [locate](TSubject& s) { return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::RightClick)}; });
   }
+  // The wheel turned over the focused editor.
+  inputs.push_back({"the wheel turned over the text", FocusSubject, [](TSubject& s) {
+                      return TSteps{MouseAt(AsEdit(s), EditorParts(AsEdit(s))[0].Locate, TMouseAction::WheelDown)};
+                    }});
   // The keys, with the editor focused.
   static const TKeyCase kKeys[] = {
       {"Enter", {VK_RETURN}, {}},        {"Escape", {VK_ESCAPE}, {}},     {"Tab", {VK_TAB}, {}},

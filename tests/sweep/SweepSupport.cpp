@@ -195,6 +195,13 @@ void SendMouse(TMouseAction AAction, TPoint AScreen) {
       break;
     case TMouseAction::Press: inputs.push_back(input(MOUSEEVENTF_LEFTDOWN)); break;
     case TMouseAction::Release: inputs.push_back(input(MOUSEEVENTF_LEFTUP)); break;
+    case TMouseAction::WheelDown: {
+      INPUT wheel = input(MOUSEEVENTF_WHEEL);
+      wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;   // the wheel turns where the pointer is
+      wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+      inputs.push_back(wheel);
+      break;
+    }
   }
   Send(inputs);
 }

@@ -106,7 +106,7 @@ class TInputDriver {
 // the modifiers held around it, and mouse buttons at screen points.
 void SendKeys(std::initializer_list<WORD> AKeys, std::initializer_list<WORD> AModifiers = {});
 void SendUnicodeChar(wchar_t AChar);
-enum class TMouseAction { Move, Click, DoubleClick, RightClick, Press, Release };
+enum class TMouseAction { Move, Click, DoubleClick, RightClick, Press, Release, WheelDown };
 void SendMouse(TMouseAction AAction, TPoint AScreen);
 
 // ---- the cases ------------------------------------------------------------------
