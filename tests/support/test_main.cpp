@@ -637,6 +637,18 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
                static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode), address, where.c_str(),
                test ? test->test_suite_name() : "(no test)", test ? test->name() : "", name[0] ? ", case " : "",
                name);
+  // A fault the window system swallowed earlier in the same case left the
+  // state this crash tripped over: that first fault is where to look.
+  if (name[0]) {
+    const LONG total = g_faultsTotal;
+    for (LONG n = std::max<LONG>(1, total - kFaultRecords + 1); n < total; ++n) {
+      const TFaultRecord& r = g_faultRecords[(n - 1) % kFaultRecords];
+      if (r.Number == n && std::strcmp(r.Case, name) == 0) {
+        std::fprintf(stderr, "*** after an earlier fault in the case: %s\n", FaultDescriptionSince(n - 1).c_str());
+        break;
+      }
+    }
+  }
   if (mutation::CurrentCase[0]) std::fprintf(stderr, "*** while reading damaged input: %s\n", mutation::CurrentCase);
   std::fflush(stdout);
   std::fflush(stderr);
