@@ -74,3 +74,6 @@ class TNamedCase {
 // case it named.
 long FaultsRaised();
 std::string FaultDescriptionSince(long AFrom);
+// Where another thread of the program is now: the address it runs at and its
+// callers, as a fault is described (for a report of a hang).
+std::string WhereThreadIs(void* AThread);

@@ -587,6 +587,26 @@ std::string CurrentCaseName() {
 
 long FaultsRaised() { return g_faultsTotal; }
 
+std::string WhereThreadIs(HANDLE AThread) {
+  if (SuspendThread(AThread) == static_cast<DWORD>(-1)) return "(the thread could not be stopped)";
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_FULL;
+  std::string out = "(its context could not be read)";
+  if (GetThreadContext(AThread, &context)) {
+#ifdef _WIN64
+    void* const at = reinterpret_cast<void*>(context.Rip);
+#else
+    void* const at = reinterpret_cast<void*>(context.Eip);
+#endif
+    void* callers[kFaultFrames];
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", at);
+    out = text + ModuleAndOffset(at) + CallerList(callers, FaultCallers(&context, callers, kFaultFrames));
+  }
+  ResumeThread(AThread);
+  return out;
+}
+
 std::string FaultDescriptionSince(long AFrom) {
   const TFaultRecord& r = g_faultRecords[AFrom % kFaultRecords];
   if (g_faultsTotal <= AFrom) return "none";

@@ -414,6 +414,8 @@ class TWatchdog {
  private:
   TWatchdog() {
     FWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &FTested, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
     CreateThread(nullptr, 0, &Watch, this, 0, nullptr);
   }
   static DWORD WINAPI Watch(LPVOID AThis) {
@@ -422,13 +424,15 @@ class TWatchdog {
       WaitForSingleObject(self->FWake, 5000);
       const ULONGLONG armed = self->FArmed;
       if (armed && GetTickCount64() - armed > 2 * kHangBoundMs) {
-        std::fprintf(stderr, "\n*** hang: the case %s runs on past the hang bound\n", CurrentCaseName().c_str());
+        std::fprintf(stderr, "\n*** hang: the case %s runs on past the hang bound, at %s\n", CurrentCaseName().c_str(),
+                     WhereThreadIs(self->FTested).c_str());
         std::fflush(stderr);
         TerminateProcess(GetCurrentProcess(), 5);
       }
     }
   }
   HANDLE FWake = nullptr;
+  HANDLE FTested = nullptr;   // the thread the cases run on
   std::atomic<ULONGLONG> FArmed{0};
 };
 
