@@ -13,6 +13,8 @@ namespace sweep {
 
 // Class, event ("Properties.OnChange", "BarManager.OnClickItem"), input,
 // what the handler frees ("sender", "form" or "*"), and the fault's place.
+// An input that fails with no handler freeing anything has the event "every
+// event recording" and frees "nothing"; it is skipped whole.
 const std::vector<TKnownFailure>& KnownEditorFailures();
 const std::vector<TKnownFailure>& KnownBarFailures();
 // Class: the loop; event: "a timer"; input: what the timer frees.

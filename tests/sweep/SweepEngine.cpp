@@ -87,11 +87,27 @@ void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally) {
   ATally.Events += static_cast<int>(events);
   for (const TInput& input : inputs) {
     const std::string probeName = className + ", every event recording, " + input.Name;
+    // An input that fails with no handler freeing anything is skipped whole:
+    // what its events are is not known then.
+    const TKnownFailure* knownProbe = AFamily.Known ? FindKnownFailure(*AFamily.Known, className, "every event recording",
+                                                                        input.Name, TFreeWhat::Nothing)
+                                                    : nullptr;
+    if ((knownProbe && !RunKnownFailures()) || CaseSetAside(probeName)) {
+      ++ATally.Skipped;
+      continue;
+    }
     const TRunResult probe = RunOnce(AFamily, AClass, input, "", TFreeWhat::Nothing, probeName);
     if (!probe.Applies) continue;
     ++ATally.Inputs;
     ++ATally.Probes;
-    if (probe.Findings.Any()) ADD_FAILURE() << probeName << ": " << Join(probe.Findings.Faults);
+    if (knownProbe) {
+      if (probe.Findings.Any())
+        ++ATally.KnownStillFailing;
+      else
+        ATally.KnownNowPassing.push_back(probeName + " (" + knownProbe->FaultSite + ")");
+    } else if (probe.Findings.Any()) {
+      ADD_FAILURE() << probeName << ": " << Join(probe.Findings.Faults);
+    }
     for (const std::string& event : probe.Record.Fired)
       for (TFreeWhat what : {TFreeWhat::Sender, TFreeWhat::Form}) {
         const std::string name = className + ", " + event + " " + FreeWhatText(what) + ", " + input.Name;

@@ -533,7 +533,7 @@ bool Matches(const char* APattern, const std::string& AText) {
 
 const TKnownFailure* FindKnownFailure(const std::vector<TKnownFailure>& ATable, const std::string& AClass,
                                       const std::string& AEvent, const std::string& AInput, TFreeWhat AWhat) {
-  const std::string what = AWhat == TFreeWhat::Sender ? "sender" : "form";
+  const std::string what = AWhat == TFreeWhat::Sender ? "sender" : AWhat == TFreeWhat::Form ? "form" : "nothing";
   for (const TKnownFailure& entry : ATable)
     if (Matches(entry.Class, AClass) && Matches(entry.Event, AEvent) && Matches(entry.Input, AInput) &&
         Matches(entry.What, what))
