@@ -39,6 +39,8 @@ struct TBarSubject : TSubject {
   TdxBar* Bar = nullptr;
   TdxBarItem* Item = nullptr;
   TdxBarPopupMenu* Menu = nullptr;   // holds a second link of the item
+  // A class may refuse toolbars (a separator): then it is swept in the menu only.
+  bool OnToolbar = true;
   TObjectWatch ManagerAlive;
   TdxBarItem* Live() const { return Alive() ? Item : nullptr; }
   std::vector<TEventSlot> Events() override {
@@ -90,7 +92,9 @@ std::unique_ptr<TSubject> MakeBarSubject(TClass AClass) {
   GiveContent(*subject);
   subject->Bar = subject->Manager->AddToolBar();
   subject->Bar->SetDockingStyle(dsTop);
-  subject->Bar->ItemLinks()->Add(subject->Item);
+  String refusal;
+  subject->OnToolbar = subject->Bar->ItemLinks()->CanContainItem(subject->Item, refusal);
+  if (subject->OnToolbar) subject->Bar->ItemLinks()->Add(subject->Item);
   subject->Menu = Make<TdxBarPopupMenu>(form);
   subject->Menu->SetBarManager(subject->Manager);
   subject->Menu->ItemLinks()->Add(subject->Item);
@@ -242,6 +246,7 @@ TInputDriver::TStep SetByCode(TBarSubject& S, const Char* AName, std::function<v
 std::vector<TInput> BarInputs(TSubject& ATemplate) {
   TBarSubject& subject = AsBar(ATemplate);
   std::vector<TInput> inputs;
+  if (subject.OnToolbar)
   for (const TPart& part : ItemParts()) {
     const TLocate locate = part.Locate;
     auto add = [&](const std::string& AName, std::function<TSteps(TSubject&)> ASteps) {
@@ -262,13 +267,15 @@ std::vector<TInput> BarInputs(TSubject& ATemplate) {
       return TSteps{MouseAt(bar, locate, TMouseAction::Click), MouseAt(bar, &OpenMenuEntry, TMouseAction::Click)};
     });
   }
-  for (const TKeyCase& key : NavigationKeys())
-    inputs.push_back({std::string("Alt, then ") + key.Name, SelectByKeyboard,
-                      [key](TSubject&) { return TSteps{Keys(key.Keys, key.Modifiers)}; }});
-  inputs.push_back({"Alt, Down, then Enter on its menu's entry", SelectByKeyboard,
-                    [](TSubject&) { return TSteps{Keys({VK_DOWN}), Keys({VK_RETURN})}; }});
-  inputs.push_back({"its accelerator Alt+W", FocusBefore, [](TSubject&) { return TSteps{Keys({'W'}, {VK_MENU})}; }});
-  if (HasWindowEdit(subject.Item))
+  if (subject.OnToolbar) {
+    for (const TKeyCase& key : NavigationKeys())
+      inputs.push_back({std::string("Alt, then ") + key.Name, SelectByKeyboard,
+                        [key](TSubject&) { return TSteps{Keys(key.Keys, key.Modifiers)}; }});
+    inputs.push_back({"Alt, Down, then Enter on its menu's entry", SelectByKeyboard,
+                      [](TSubject&) { return TSteps{Keys({VK_DOWN}), Keys({VK_RETURN})}; }});
+    inputs.push_back({"its accelerator Alt+W", FocusBefore, [](TSubject&) { return TSteps{Keys({'W'}, {VK_MENU})}; }});
+  }
+  if (subject.OnToolbar && HasWindowEdit(subject.Item))
     for (const TKeyCase& key : EditKeys())
       inputs.push_back({std::string("in its edit, ") + key.Name, ClickIntoEdit,
                         [key](TSubject&) { return TSteps{Keys(key.Keys, key.Modifiers)}; }});
@@ -432,9 +439,10 @@ class TBarSweepTest : public ::testing::Test {
     std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
                 tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
     for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
-    // Each run checks what it leaves itself; what stays is the brushes of the colours painted.
-    if (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes)
-      KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+    // Each run checks what it leaves itself; what stays is what the library keeps once made.
+    if (tally.FirstUseKept || (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes))
+      KeepsResourcesOnPurpose("what the library makes on first use and keeps: the shared brush cache's colours, "
+                              "the bar edit items' shared editors and style");
   }
 
  private:

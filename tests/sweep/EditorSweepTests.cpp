@@ -426,9 +426,10 @@ class TEditorSweepTest : public ::testing::Test {
     std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
                 tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
     for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
-    // Each run checks what it leaves itself; what stays is the brushes of the colours painted.
-    if (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes)
-      KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+    // Each run checks what it leaves itself; what stays is what the library keeps once made.
+    if (tally.FirstUseKept || (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes))
+      KeepsResourcesOnPurpose("what the library makes on first use and keeps: the shared brush cache's colours, "
+                              "the bar edit items' shared editors and style");
   }
 
  private:

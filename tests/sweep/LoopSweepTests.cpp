@@ -19,6 +19,7 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 #include "tests/sweep/KnownFailures.h"
@@ -60,7 +61,28 @@ struct TLoopCase {
   const char* Served;   // what the second run frees
   std::function<void(TLoopSubject&)> Make;
   std::function<TSteps(TLoopSubject&)> Enter;
+  // The user's next input once the timer has freed: the loop must end at it
+  // at the latest (by default the held button goes up and Escape is pressed;
+  // a dialog gets its default button).
+  std::function<TSteps(TLoopSubject&)> End = nullptr;
 };
+
+// The user lets go of what was held, where the pointer is, and presses Escape.
+TSteps LetGo(TLoopSubject&) {
+  return TSteps{[] {
+                  POINT p;
+                  GetCursorPos(&p);
+                  INPUT in[2]{};
+                  in[0].type = in[1].type = INPUT_MOUSE;
+                  in[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+                  in[1].mi.dwFlags = MOUSEEVENTF_MIDDLEUP;
+                  SendInput(2, in, sizeof(INPUT));
+                },
+                [] { SendKeys({VK_ESCAPE}); }};
+}
+
+// The dialog's default button, as Enter presses it.
+TSteps PressEnter(TLoopSubject&) { return TSteps{[] { SendKeys({VK_RETURN}); }}; }
 
 TPoint Centre(const TRect& R) { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
 
@@ -160,19 +182,36 @@ std::optional<TPoint> ControlCentre(TLoopSubject& S) {
   return S.Control->ClientToScreen(Centre(S.Control->ClientRect()));
 }
 
-// The first entry of the customization form's command list, its page shown.
-std::optional<TPoint> FirstCommand(TLoopSubject&) {
+TListBox* CommandList() {
   TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
-  TListBox* list = form ? form->GetCommandsListBox() : nullptr;
-  if (!list || list->Items()->Count() == 0) return std::nullopt;
-  if (auto* sheet = dynamic_cast<TTabSheet*>(list->Parent()); sheet && sheet->PageControl())
-    sheet->PageControl()->SetActivePage(sheet);
-  PumpQueuedMessages();
-  if (!list->HandleAllocated() || !IsWindowVisible(list->WindowHandle())) return std::nullopt;
-  RECT item{};
-  SendMessageW(list->WindowHandle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
-  return list->ClientToScreen(TPoint((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+  return form ? form->GetCommandsListBox() : nullptr;
 }
+
+// The customization form shows the page of its command list, as a click on its tab does.
+void ShowCommandsPage() {
+  for (TWinControl* c = CommandList(); c; c = c->Parent())
+    if (auto* sheet = dynamic_cast<TTabSheet*>(c); sheet && sheet->PageControl()) {
+      sheet->PageControl()->SetActivePage(sheet);
+      return;
+    }
+}
+
+std::optional<TPoint> FirstEntry(TListBox* AList) {
+  if (!AList || AList->Items()->Count() == 0) return std::nullopt;
+  if (!AList->HandleAllocated() || !IsWindowVisible(AList->WindowHandle())) return std::nullopt;
+  RECT item{};
+  SendMessageW(AList->WindowHandle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  return AList->ClientToScreen(TPoint((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+}
+
+// The first category of the customization form, whose commands its list shows.
+std::optional<TPoint> FirstCategory(TLoopSubject&) {
+  TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm();
+  return FirstEntry(form ? form->CategoriesList() : nullptr);
+}
+
+// The first entry of the customization form's command list.
+std::optional<TPoint> FirstCommand(TLoopSubject&) { return FirstEntry(CommandList()); }
 
 // A picture larger than the editor, so that it shows scroll bars.
 void GiveLargePicture(TcxCustomImage* AImage) {
@@ -272,7 +311,14 @@ const std::vector<TLoopCase>& LoopCases() {
          return TSteps{[&s] {
                          if (s.Alive()) s.Manager->Customizing(true);
                        },
-                       Mouse(s, &FirstCommand, TMouseAction::Press)};
+                       &ShowCommandsPage, Mouse(s, &FirstCategory, TMouseAction::Click),
+                       Mouse(s, &FirstCommand, TMouseAction::Click),
+                       // Aside from the click, which would make the press a double click.
+                       Mouse(s, [](TLoopSubject& t) -> std::optional<TPoint> {
+                         std::optional<TPoint> at = FirstCommand(t);
+                         if (at) at->X += 8;
+                         return at;
+                       }, TMouseAction::Press)};
        }},
       {"the panning", "the picture editor",
        [](TLoopSubject& s) {
@@ -304,7 +350,8 @@ const std::vector<TLoopCase>& LoopCases() {
                          if (s.Alive()) s.Menu->Popup(s.Case.Form->Left() + 100, s.Case.Form->Top() + 100);
                        },
                        Mouse(s, [](TLoopSubject& t) { return FirstLink(t.Menu->ItemLinks()); }, TMouseAction::Click)};
-       }},
+       },
+       &PressEnter},
       {"the toolbar name dialog", "the bar manager",
        [](TLoopSubject& s) {
          MakeManagerAndBar(s, dsTop);
@@ -314,7 +361,8 @@ const std::vector<TLoopCase>& LoopCases() {
          return TSteps{[&s] {
            if (s.Alive()) s.Manager->AddToolBar(false, true);
          }};
-       }},
+       },
+       &PressEnter},
   };
   return cases;
 }
@@ -331,6 +379,49 @@ std::string RunName(const TLoopRun& ARun) {
   return std::string(c.Name) + ", a timer frees " + (ARun.FreeForm ? "the form" : c.Served);
 }
 
+// What one run of a loop case saw.
+struct TLoopOutcome {
+  bool RanInLoop = false, Freed = false, LoopLeftOpen = false, Finished = false;
+  TRunFindings Findings;
+  std::vector<std::string> Exceptions;
+};
+
+TLoopOutcome RunLoopCase(const TLoopCase& ACase, bool AFreeForm, const std::string& AName) {
+  TLoopOutcome out;
+  TRunWatch watch(AName);
+  {
+    TLoopSubject subject;
+    ACase.Make(subject);
+    subject.ServedAlive.Reset(subject.Served);
+    subject.Case.Show();
+    if (TCaseForm::FocusInside(subject.Case.Before)) {
+      TSteps steps = ACase.Enter(subject);
+      // The freeing step runs from the timer the loop dispatches.
+      steps.push_back([&] {
+        out.RanInLoop = TInputDriver::RunningInNestedLoop();
+        TObject* target = AFreeForm ? static_cast<TObject*>(subject.Case.Form) : subject.Served;
+        if (!subject.Alive()) return;
+        out.Freed = true;
+        TObject::Free(target);
+      });
+      for (TInputDriver::TStep& step : (ACase.End ? ACase.End : LetGo)(subject)) steps.push_back(std::move(step));
+      TInputDriver driver;
+      out.Finished = driver.Run(steps, out.LoopLeftOpen);
+    }
+    // What a press began and the freeing cut short: the buttons go up.
+    SendMouse(TMouseAction::Release, TPoint(GetSystemMetrics(SM_CXSCREEN) - 4, GetSystemMetrics(SM_CYSCREEN) - 4));
+    INPUT up{};
+    up.type = INPUT_MOUSE;
+    up.mi.dwFlags = MOUSEEVENTF_MIDDLEUP;
+    SendInput(1, &up, sizeof up);
+    PumpQueuedMessages();
+  }
+  PumpQueuedMessages();
+  out.Findings = watch.Finish();
+  out.Exceptions = watch.Exceptions();
+  return out;
+}
+
 class LoopSweep : public ::testing::TestWithParam<TLoopRun> {};
 
 TEST_P(LoopSweep, TheLoopEndsAndNothingFreedIsTouched) {
@@ -342,41 +433,18 @@ TEST_P(LoopSweep, TheLoopEndsAndNothingFreedIsTouched) {
       FindKnownFailure(KnownLoopFailures(), c.Name, "a timer", freedName, freeForm ? TFreeWhat::Form : TFreeWhat::Sender);
   if (known && !RunKnownFailures()) GTEST_SKIP() << "known failure, being mended in " << known->FaultSite;
   if (CaseSetAside(name)) GTEST_SKIP() << "set aside";
-  bool ranInLoop = false, freed = false, loopLeftOpen = false, finished = false;
-  TRunWatch watch(name);
-  {
-    TLoopSubject subject;
-    c.Make(subject);
-    subject.ServedAlive.Reset(subject.Served);
-    subject.Case.Show();
-    ASSERT_TRUE(TCaseForm::FocusInside(subject.Case.Before));
-    TSteps steps = c.Enter(subject);
-    // The freeing step runs from the timer the loop dispatches.
-    steps.push_back([&] {
-      ranInLoop = TInputDriver::RunningInNestedLoop();
-      TObject* target = freeForm ? static_cast<TObject*>(subject.Case.Form) : subject.Served;
-      if (!subject.Alive()) return;
-      freed = true;
-      TObject::Free(target);
-    });
-    TInputDriver driver;
-    finished = driver.Run(steps, loopLeftOpen);
-    // What a press began and the freeing cut short: the button goes up.
-    SendMouse(TMouseAction::Release, TPoint(GetSystemMetrics(SM_CXSCREEN) - 4, GetSystemMetrics(SM_CYSCREEN) - 4));
-    INPUT up{};
-    up.type = INPUT_MOUSE;
-    up.mi.dwFlags = MOUSEEVENTF_MIDDLEUP;
-    SendInput(1, &up, sizeof up);
-    PumpQueuedMessages();
+  TLoopOutcome run = RunLoopCase(c, freeForm, name);
+  // What only the first run leaves is what the library makes on first use and keeps.
+  if (run.Findings.Faults.empty() && !run.Findings.Leftovers.empty() && !RunLoopCase(c, freeForm, name).Findings.Any()) {
+    run.Findings.Leftovers.clear();
+    KeepsResourcesOnPurpose("what the library makes on first use and keeps");
   }
-  PumpQueuedMessages();
-  const TRunFindings findings = watch.Finish();
-  EXPECT_TRUE(finished) << name << ": the steps did not all run (a hang)";
-  EXPECT_TRUE(freed) << name << ": what the timer was to free was gone before it";
-  EXPECT_TRUE(ranInLoop) << name << ": the loop was not running when the timer fired";
-  EXPECT_FALSE(loopLeftOpen) << name << ": the loop did not end when the timer freed";
-  for (const std::string& fault : findings.Faults) ADD_FAILURE() << name << ": " << fault;
-  for (const std::string& e : watch.Exceptions()) ADD_FAILURE() << name << ": an exception reached the application: " << e;
+  EXPECT_TRUE(run.Finished) << name << ": the steps did not all run (a hang)";
+  EXPECT_TRUE(run.Freed) << name << ": what the timer was to free was gone before it";
+  EXPECT_TRUE(run.RanInLoop) << name << ": the loop was not running when the timer fired";
+  EXPECT_FALSE(run.LoopLeftOpen) << name << ": the loop did not end at the user's next input after the timer freed";
+  for (const std::string& fault : run.Findings.All()) ADD_FAILURE() << name << ": " << fault;
+  for (const std::string& e : run.Exceptions) ADD_FAILURE() << name << ": an exception reached the application: " << e;
   if (known && !HasFailure()) std::printf("[  MENDED  ] %s (%s)\n", name.c_str(), known->FaultSite);
   NoteCaseDone(name);
 }

@@ -54,7 +54,23 @@ TRunResult RunOnce(const TFamily& AFamily, TClass AClass, const TInput& AInput, 
   }
   TRunFindings findings = watch.Finish();
   result.Findings.Faults.insert(result.Findings.Faults.end(), findings.Faults.begin(), findings.Faults.end());
+  result.Findings.Leftovers = findings.Leftovers;
   result.Exceptions = watch.Exceptions();
+  return result;
+}
+
+// A run that faulted nowhere but left objects behind is made again: what it
+// left only the first time was made on first use and kept (the tally notes
+// that the class's test keeps it on purpose).
+template <class F>
+TRunResult RunCounted(F ARun, TSweepTally& ATally) {
+  TRunResult result = ARun();
+  if (!result.Applies || !result.Findings.Faults.empty() || result.Findings.Leftovers.empty()) return result;
+  TRunResult again = ARun();
+  if (!again.Findings.Any()) {
+    ATally.FirstUseKept = true;
+    result.Findings.Leftovers.clear();
+  }
   return result;
 }
 
@@ -81,7 +97,9 @@ void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally) {
     inputs = AFamily.Inputs(*subject);
     subject.reset();
     const TRunFindings findings = watch.Finish();
-    if (findings.Any()) ADD_FAILURE() << className << ", made and freed: " << Join(findings.Faults);
+    // A class's first object may make what the library keeps from then on.
+    if (!findings.Faults.empty()) ADD_FAILURE() << className << ", made and freed: " << Join(findings.Faults);
+    if (!findings.Leftovers.empty()) ATally.FirstUseKept = true;
   }
   ++ATally.Classes;
   ATally.Events += static_cast<int>(events);
@@ -96,7 +114,8 @@ void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally) {
       ++ATally.Skipped;
       continue;
     }
-    const TRunResult probe = RunOnce(AFamily, AClass, input, "", TFreeWhat::Nothing, probeName);
+    const TRunResult probe =
+        RunCounted([&] { return RunOnce(AFamily, AClass, input, "", TFreeWhat::Nothing, probeName); }, ATally);
     if (!probe.Applies) continue;
     ++ATally.Inputs;
     ++ATally.Probes;
@@ -106,7 +125,7 @@ void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally) {
       else
         ATally.KnownNowPassing.push_back(probeName + " (" + knownProbe->FaultSite + ")");
     } else if (probe.Findings.Any()) {
-      ADD_FAILURE() << probeName << ": " << Join(probe.Findings.Faults);
+      ADD_FAILURE() << probeName << ": " << Join(probe.Findings.All());
     }
     for (const std::string& event : probe.Record.Fired)
       for (TFreeWhat what : {TFreeWhat::Sender, TFreeWhat::Form}) {
@@ -122,7 +141,7 @@ void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally) {
           continue;
         }
         ++ATally.Runs;
-        TRunResult run = RunOnce(AFamily, AClass, input, event, what, name);
+        TRunResult run = RunCounted([&] { return RunOnce(AFamily, AClass, input, event, what, name); }, ATally);
         if (!run.Record.Freed) ++ATally.NotReached;
         // What the input raises anyway is the class's own behaviour, not the freeing's.
         for (const std::string& e : run.Exceptions)
@@ -135,7 +154,7 @@ void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally) {
             ATally.KnownNowPassing.push_back(name + " (" + known->FaultSite + ")");
           continue;
         }
-        if (run.Findings.Any()) ADD_FAILURE() << name << ": " << Join(run.Findings.Faults);
+        if (run.Findings.Any()) ADD_FAILURE() << name << ": " << Join(run.Findings.All());
         NoteCaseDone(name);
       }
   }

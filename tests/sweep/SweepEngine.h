@@ -55,6 +55,8 @@ struct TSweepTally {
   int NotReached = 0;   // the event did not fire again once the handler freed (nondeterministic input)
   int Skipped = 0;      // known failures
   int KnownStillFailing = 0;
+  // A run left objects the first time only: the library made them on first use and keeps them.
+  bool FirstUseKept = false;
   std::vector<std::string> KnownNowPassing;
   std::string Text() const;
 };

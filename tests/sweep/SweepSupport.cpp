@@ -482,23 +482,21 @@ TRunWatch::~TRunWatch() {
   TWatchdog::Instance().Disarm();
 }
 
-TRunFindings TRunWatch::Finish(bool ACheckWindows) {
+TRunFindings TRunWatch::Finish() {
   PumpQueuedMessages();
-  if (HWND capture = GetCapture()) ReleaseCapture(), (void)capture;
+  if (GetCapture()) ReleaseCapture();
   TRunFindings findings;
   const long faults = FaultsRaised() - FState->Faults;
   if (faults > 0)
     findings.Faults.push_back(std::to_string(faults) + " fault(s), the first " + FaultDescriptionSince(FState->Faults));
-  if (ACheckWindows) {
-    const int windows = ThreadWindowCount();
-    if (windows > FState->Windows)
-      findings.Faults.push_back(std::to_string(windows - FState->Windows) + " window(s) left behind");
-    const std::vector<long> gdi = GdiCounts();
-    for (size_t i = 0; i < gdi.size(); ++i)
-      if (gdi[i] > FState->Gdi[i])
-        findings.Faults.push_back(std::to_string(gdi[i] - FState->Gdi[i]) + " " +
-                                  (i < std::size(kGdiKinds) ? kGdiKinds[i] : "image list") + "(s) left behind");
-  }
+  const int windows = ThreadWindowCount();
+  if (windows > FState->Windows)
+    findings.Leftovers.push_back(std::to_string(windows - FState->Windows) + " window(s) left behind");
+  const std::vector<long> gdi = GdiCounts();
+  for (size_t i = 0; i < gdi.size(); ++i)
+    if (gdi[i] > FState->Gdi[i])
+      findings.Leftovers.push_back(std::to_string(gdi[i] - FState->Gdi[i]) + " " +
+                                   (i < std::size(kGdiKinds) ? kGdiKinds[i] : "image list") + "(s) left behind");
   return findings;
 }
 

@@ -134,10 +134,20 @@ struct TCaseForm {
   TPoint AwayPoint() const;
 };
 
-// What went wrong in a run, empty when nothing did.
+// What went wrong in a run, empty when nothing did: faults, and what the run
+// left behind (windows, GDI objects, image lists). The library makes some
+// objects at their first use and keeps them (the shared brush cache, the bar
+// edit items' shared editors): what a run leaves is a leak when the same run
+// repeated leaves it again.
 struct TRunFindings {
   std::vector<std::string> Faults;
-  bool Any() const { return !Faults.empty(); }
+  std::vector<std::string> Leftovers;
+  bool Any() const { return !Faults.empty() || !Leftovers.empty(); }
+  std::vector<std::string> All() const {
+    std::vector<std::string> all = Faults;
+    all.insert(all.end(), Leftovers.begin(), Leftovers.end());
+    return all;
+  }
 };
 
 // Watches one run: the faults raised, the exceptions that reached the
@@ -150,7 +160,7 @@ class TRunWatch {
   TRunWatch(const TRunWatch&) = delete;
   TRunWatch& operator=(const TRunWatch&) = delete;
   // Call after the case's objects are gone.
-  TRunFindings Finish(bool ACheckWindows = true);
+  TRunFindings Finish();
   const std::vector<std::string>& Exceptions() const { return FExceptions; }
 
  private:
