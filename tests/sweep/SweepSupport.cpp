@@ -457,15 +457,27 @@ std::vector<long> GdiCounts() {
   return counts;
 }
 
+// The guarded heap open for the run; at its close, blocks of the ordinary
+// heap written to after they were freed fail the run's test, named.
+struct TRunGuard {
+  std::string Case;
+  explicit TRunGuard(const std::string& ACase) : Case(ACase) { OpenHeapGuard(); }
+  ~TRunGuard() {
+    if (const int written = CloseHeapGuard())
+      ADD_FAILURE() << Case << ": " << written << " block(s) written to after they were freed";
+  }
+};
+
 struct TRunWatch::TState {
-  THeapGuard Guard;
+  TRunGuard Guard;
   TNamedCase Name;
   long Faults;
   int Windows;
   std::vector<long> Gdi = GdiCounts();
   TExceptionEvent SavedHandler;
   TExceptionRecorder* Recorder = nullptr;
-  explicit TState(const std::string& ACase) : Name(ACase), Faults(FaultsRaised()), Windows(ThreadWindowCount()) {}
+  explicit TState(const std::string& ACase)
+      : Guard(ACase), Name(ACase), Faults(FaultsRaised()), Windows(ThreadWindowCount()) {}
 };
 
 TRunWatch::TRunWatch(const std::string& ACaseName) : FState(std::make_unique<TState>(ACaseName)) {
