@@ -13,64 +13,92 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
     {"TcxRadioGroup", "OnClick", "click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnClick", "click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnClick", "click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "double click button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "double click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "double click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "double click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnClick", "double click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnClick", "double click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "press, release away from button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "press, release away from button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "press, release away from button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnClick", "press, release away from radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnClick", "press, release away from radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnClick", "press, release away from radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "click button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEditing", "click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "double click button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "double click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "double click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "double click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEditing", "double click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEditing", "double click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "press, release away from button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "press, release away from button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "press, release away from button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEditing", "press, release away from radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEditing", "press, release away from radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEditing", "press, release away from radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "click button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEnter", "click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "double click button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "double click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "double click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "double click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEnter", "double click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEnter", "double click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "press, release away from button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "press, release away from button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "press, release away from button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "OnEnter", "press, release away from radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEnter", "press, release away from radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "OnEnter", "press, release away from radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "click button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnChange", "click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnChange", "click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "double click button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "double click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "double click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "double click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnChange", "double click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnChange", "double click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "press, release away from button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "press, release away from button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "press, release away from button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnChange", "press, release away from radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnChange", "press, release away from radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnChange", "press, release away from radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "click button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnEditValueChanged", "click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnEditValueChanged", "click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "double click button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "double click button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "double click button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "double click radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnEditValueChanged", "double click radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnEditValueChanged", "double click radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "press, release away from button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "press, release away from button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "press, release away from button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     {"TcxRadioGroup", "Properties.OnEditValueChanged", "press, release away from radio button 1", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnEditValueChanged", "press, release away from radio button 2", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
+    {"TcxRadioGroup", "Properties.OnEditValueChanged", "press, release away from radio button 3", "*", "platform/gui/StdCtrls.cpp TButtonControl::WndProc"},
     // ?: TEdit::~TEdit
     {"TcxCurrencyEdit", "Properties.OnChange", "focus out by a click on the next control", "sender", "? TEdit::~TEdit"},
     {"TcxDateEdit", "Properties.OnChange", "focus out by a click on the next control", "sender", "? TEdit::~TEdit"},
@@ -106,16 +134,18 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
     {"TcxMRUEdit", "Properties.OnMeasureItem", "press, release away from button 1", "*", "? TWindowItemStrings::RestoreToWindow"},
     // editors/family/cxCalcEdit.cpp: TcxCalcEditPopupCalculator::KeyDown
     {"TcxCalcEdit", "Properties.OnChange", "drop down from code, Escape", "*", "editors/family/cxCalcEdit.cpp TcxCalcEditPopupCalculator::KeyDown"},
-    // foundation/cxControls.cpp: TcxControl::DoContextPopup (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxImageComboBox, TcxMRUEdit, TcxPopupEdit)
+    // foundation/cxControls.cpp: TcxControl::DoContextPopup (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxImageComboBox, TcxMRUEdit, TcxPopupEdit, TcxSpinEdit, TcxTimeEdit)
     {"*", "OnContextPopup", "right click button 1", "*", "foundation/cxControls.cpp TcxControl::DoContextPopup"},
-    {"TcxMRUEdit", "OnContextPopup", "right click button 2", "*", "foundation/cxControls.cpp TcxControl::DoContextPopup"},
-    // (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxCheckBox, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxMemo, TcxPopupEdit, TcxRadioGroup)
+    // (TcxMRUEdit, TcxSpinEdit, TcxTimeEdit)
+    {"*", "OnContextPopup", "right click button 2", "*", "foundation/cxControls.cpp TcxControl::DoContextPopup"},
+    // (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxCheckBox, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxMemo, TcxPopupEdit, TcxRadioGroup, TcxSpinEdit, TcxTextEdit, TcxTimeEdit)
     {"*", "OnContextPopup", "right click the text", "*", "foundation/cxControls.cpp TcxControl::DoContextPopup"},
     // foundation/cxControls.cpp: TcxControl::MouseMove (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxImageComboBox, TcxMRUEdit, TcxPopupEdit)
     {"*", "OnMouseMove", "press, release away from button 1", "*", "foundation/cxControls.cpp TcxControl::MouseMove"},
     {"TcxMRUEdit", "OnMouseMove", "press, release away from button 2", "*", "foundation/cxControls.cpp TcxControl::MouseMove"},
-    // (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxCheckBox, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxImage, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxMemo, TcxPopupEdit)
+    // (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxCheckBox, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxImage, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxMemo, TcxPopupEdit, TcxSpinEdit, TcxTextEdit, TcxTimeEdit)
     {"*", "OnMouseMove", "press, release away from the text", "*", "foundation/cxControls.cpp TcxControl::MouseMove"},
+    {"TcxImage", "OnMouseMove", "right click the text", "*", "foundation/cxControls.cpp TcxControl::MouseMove"},
     // editors/family/cxBlobEdit.cpp: TcxCustomBlobEdit::InitializePopup
     {"TcxBlobEdit", "Properties.OnInitPopup", "click button 1", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
     {"TcxBlobEdit", "Properties.OnInitPopup", "click the text", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
@@ -265,6 +295,8 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
     {"TcxDateEdit", "Properties.OnPopup", "key Alt+Down", "*", "editors/family/cxDateEdit.cpp TcxCustomDateEdit::HandlePopupShowed"},
     {"TcxDateEdit", "Properties.OnPopup", "key F4", "*", "editors/family/cxDateEdit.cpp TcxCustomDateEdit::HandlePopupShowed"},
     {"TcxDateEdit", "Properties.OnPopup", "press, release away from button 1", "*", "editors/family/cxDateEdit.cpp TcxCustomDateEdit::HandlePopupShowed"},
+    // editors/core/cxDropDownEdit.cpp: TcxCustomDropDownEdit::DoMouseWheel (TcxComboBox, TcxImageComboBox, TcxMRUEdit, TcxPopupEdit)
+    {"*", "OnEditing", "the wheel turned over the text", "*", "editors/core/cxDropDownEdit.cpp TcxCustomDropDownEdit::DoMouseWheel"},
     // editors/core/cxDropDownEdit.cpp: TcxCustomDropDownEdit::MouseDown (TcxBlobEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxImageComboBox, TcxMRUEdit, TcxPopupEdit)
     {"*", "OnEnter", "click button 1", "*", "editors/core/cxDropDownEdit.cpp TcxCustomDropDownEdit::MouseDown"},
     {"TcxMRUEdit", "OnEnter", "click button 2", "*", "editors/core/cxDropDownEdit.cpp TcxCustomDropDownEdit::MouseDown"},
@@ -330,36 +362,63 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
     // (TcxComboBox, TcxImageComboBox, TcxMRUEdit)
     {"*", "OnEditing", "drop down from code, click the popup's middle", "*", "editors/core/cxDropDownEdit.cpp TcxCustomDropDownEdit::TakeLookupSelection"},
     // editors/core/cxEdit.cpp: TcxCustomEdit::DblClickTimerTick
+    {"TcxTimeEdit", "OnEditing", "click button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "OnEditing", "click button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "OnEditing", "double click button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "OnEditing", "double click button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "OnEditing", "press, release away from button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "OnEditing", "press, release away from button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "OnEditing", "the wheel turned over the text", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
     {"TcxHyperLinkEdit", "OnMouseLeave", "press, release away from the text", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "click button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "click button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "double click button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "double click button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "key Alt+Down", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "key Down", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "key Page Down", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "key Page Up", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "key Up", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "press, release away from button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "press, release away from button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
+    {"TcxTimeEdit", "Properties.OnChange", "the wheel turned over the text", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
     {"TcxCheckBox", "Properties.OnEditValueChanged", "EditValue from code", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
     // (TcxComboBox, TcxImageComboBox, TcxMRUEdit, TcxPopupEdit)
     {"*", "Properties.OnInitPopup", "key Space", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
     // (TcxComboBox, TcxImageComboBox, TcxMRUEdit, TcxPopupEdit)
     {"*", "Properties.OnInitPopup", "key a letter", "*", "editors/core/cxEdit.cpp TcxCustomEdit::DblClickTimerTick"},
-    // editors/core/cxEdit.cpp: TcxCustomEdit::FireButtonClick (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxImageComboBox, TcxPopupEdit)
+    // editors/core/cxEdit.cpp: TcxCustomEdit::FireButtonClick (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxImageComboBox, TcxPopupEdit, TcxSpinEdit, TcxTimeEdit)
     {"*", "Properties.OnButtonClick", "click button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
-    {"TcxRadioGroup", "Properties.OnButtonClick", "click button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
+    // (TcxRadioGroup, TcxSpinEdit, TcxTimeEdit)
+    {"*", "Properties.OnButtonClick", "click button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
     {"TcxRadioGroup", "Properties.OnButtonClick", "click button 3", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
     {"TcxRadioGroup", "Properties.OnButtonClick", "click radio button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
-    // (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxImageComboBox, TcxPopupEdit, TcxRadioGroup)
+    {"TcxRadioGroup", "Properties.OnButtonClick", "click radio button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
+    {"TcxRadioGroup", "Properties.OnButtonClick", "click radio button 3", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
+    // (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxImageComboBox, TcxPopupEdit, TcxRadioGroup, TcxSpinEdit, TcxTimeEdit)
     {"*", "Properties.OnButtonClick", "double click button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
-    {"TcxRadioGroup", "Properties.OnButtonClick", "double click button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
+    // (TcxRadioGroup, TcxSpinEdit, TcxTimeEdit)
+    {"*", "Properties.OnButtonClick", "double click button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
     {"TcxRadioGroup", "Properties.OnButtonClick", "double click button 3", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
     {"TcxRadioGroup", "Properties.OnButtonClick", "double click radio button 1", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
+    {"TcxRadioGroup", "Properties.OnButtonClick", "double click radio button 2", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
+    {"TcxRadioGroup", "Properties.OnButtonClick", "double click radio button 3", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
+    {"TcxSpinEdit", "Properties.OnButtonClick", "key Up", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
+    {"TcxTimeEdit", "Properties.OnButtonClick", "key Up", "*", "editors/core/cxEdit.cpp TcxCustomEdit::FireButtonClick"},
     // editors/core/cxEdit.cpp: TcxCustomEdit::InnerControlFallbackHandler
     {"TcxDateEdit", "Properties.OnChange", "WM_CUT to the inner edit", "*", "editors/core/cxEdit.cpp TcxCustomEdit::InnerControlFallbackHandler"},
     {"TcxDateEdit", "Properties.OnChange", "key Ctrl+X", "*", "editors/core/cxEdit.cpp TcxCustomEdit::InnerControlFallbackHandler"},
-    // (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxMemo, TcxPopupEdit)
+    // (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxMemo, TcxPopupEdit, TcxSpinEdit, TcxTextEdit, TcxTimeEdit)
     {"*", "OnEditing", "WM_CUT to the inner edit", "*", "editors/core/cxEdit.cpp TcxCustomEdit::InnerControlFallbackHandler"},
     // editors/family/cxHyperLinkEdit.cpp: TcxCustomHyperLinkEdit::DoStartClick
     {"TcxHyperLinkEdit", "Properties.OnStartClick", "double click the text", "*", "editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::DoStartClick"},
-    // editors/core/cxTextEditInner.cpp: TcxCustomInnerTextEditHelper::SetEditValue (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // editors/core/cxTextEditInner.cpp: TcxCustomInnerTextEditHelper::SetEditValue (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxSpinEdit, TcxTextEdit, TcxTimeEdit)
     {"*", "Properties.OnChange", "EditValue from code", "*", "editors/core/cxTextEditInner.cpp TcxCustomInnerTextEditHelper::SetEditValue"},
-    // (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxHyperLinkEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxSpinEdit, TcxTextEdit, TcxTimeEdit)
     {"*", "Properties.OnChange", "ItemIndex from code", "*", "editors/core/cxTextEditInner.cpp TcxCustomInnerTextEditHelper::SetEditValue"},
-    // (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxHyperLinkEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxHyperLinkEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxTextEdit)
     {"*", "Properties.OnChange", "SelText from code", "*", "editors/core/cxTextEditInner.cpp TcxCustomInnerTextEditHelper::SetEditValue"},
-    // (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxSpinEdit, TcxTextEdit)
     {"*", "Properties.OnChange", "WM_CLEAR to the inner edit", "*", "editors/core/cxTextEditInner.cpp TcxCustomInnerTextEditHelper::SetEditValue"},
     {"TcxCurrencyEdit", "Properties.OnChange", "click the text", "form", "editors/core/cxTextEditInner.cpp TcxCustomInnerTextEditHelper::SetEditValue"},
     {"TcxDateEdit", "Properties.OnChange", "click the text", "form", "editors/core/cxTextEditInner.cpp TcxCustomInnerTextEditHelper::SetEditValue"},
@@ -376,31 +435,38 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
     // editors/family/cxMemo.cpp: TcxCustomMemo::ApplyProgrammaticTextChange
     {"TcxMemo", "Properties.OnChange", "SelText from code", "*", "editors/family/cxMemo.cpp TcxCustomMemo::ApplyProgrammaticTextChange"},
     {"TcxMemo", "Properties.OnEditValueChanged", "SelText from code", "*", "editors/family/cxMemo.cpp TcxCustomMemo::ApplyProgrammaticTextChange"},
+    // editors/family/cxRadioGroup.cpp: TcxCustomRadioGroup::SetItemIndex
+    {"TcxRadioGroup", "OnClick", "ItemIndex from code", "*", "editors/family/cxRadioGroup.cpp TcxCustomRadioGroup::SetItemIndex"},
+    {"TcxRadioGroup", "Properties.OnChange", "ItemIndex from code", "*", "editors/family/cxRadioGroup.cpp TcxCustomRadioGroup::SetItemIndex"},
+    {"TcxRadioGroup", "Properties.OnEditValueChanged", "ItemIndex from code", "*", "editors/family/cxRadioGroup.cpp TcxCustomRadioGroup::SetItemIndex"},
+    // editors/family/cxSpinEdit.cpp: TcxCustomSpinEdit::CutToClipboard
+    {"TcxTimeEdit", "Properties.OnChange", "WM_CUT to the inner edit", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::CutToClipboard"},
+    {"TcxTimeEdit", "Properties.OnChange", "key Ctrl+X", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::CutToClipboard"},
     // editors/core/cxTextEdit.cpp: TcxCustomTextEdit::CallOnNewLookupDisplayText
     {"TcxMRUEdit", "Properties.OnNewLookupDisplayText", "drop down from code, Enter", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::CallOnNewLookupDisplayText"},
     {"TcxMRUEdit", "Properties.OnNewLookupDisplayText", "key Enter", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::CallOnNewLookupDisplayText"},
-    // editors/core/cxTextEdit.cpp: TcxCustomTextEdit::ClearSelection (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // editors/core/cxTextEdit.cpp: TcxCustomTextEdit::ClearSelection (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxDateEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxSpinEdit, TcxTextEdit)
     {"*", "OnEditing", "WM_CLEAR to the inner edit", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::ClearSelection"},
-    // editors/core/cxTextEdit.cpp: TcxCustomTextEdit::CutToClipboard (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // editors/core/cxTextEdit.cpp: TcxCustomTextEdit::CutToClipboard (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxSpinEdit, TcxTextEdit)
     {"*", "Properties.OnChange", "WM_CUT to the inner edit", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::CutToClipboard"},
-    // (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // (TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxCurrencyEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxSpinEdit, TcxTextEdit)
     {"*", "Properties.OnChange", "key Ctrl+X", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::CutToClipboard"},
     // editors/core/cxTextEditKeys.cpp: TcxCustomTextEdit::HandleLookupCurrentChanged
     {"TcxImageComboBox", "Properties.OnChange", "ItemIndex from code", "*", "editors/core/cxTextEditKeys.cpp TcxCustomTextEdit::HandleLookupCurrentChanged"},
-    // (TcxButtonEdit, TcxComboBox, TcxHyperLinkEdit, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // (TcxButtonEdit, TcxComboBox, TcxHyperLinkEdit, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxTextEdit)
     {"*", "Properties.OnEditValueChanged", "ItemIndex from code", "*", "editors/core/cxTextEditKeys.cpp TcxCustomTextEdit::HandleLookupCurrentChanged"},
-    // editors/core/cxTextEdit.cpp: TcxCustomTextEdit::PasteFromClipboard (TcxButtonEdit, TcxComboBox, TcxCurrencyEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // editors/core/cxTextEdit.cpp: TcxCustomTextEdit::PasteFromClipboard (TcxButtonEdit, TcxComboBox, TcxCurrencyEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxSpinEdit, TcxTextEdit)
     {"*", "Properties.OnChange", "WM_PASTE to the inner edit", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::PasteFromClipboard"},
-    // (TcxButtonEdit, TcxComboBox, TcxCurrencyEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // (TcxButtonEdit, TcxComboBox, TcxCurrencyEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxSpinEdit, TcxTextEdit)
     {"*", "Properties.OnChange", "key Ctrl+V", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::PasteFromClipboard"},
     // editors/core/cxTextEditKeys.cpp: TcxCustomTextEdit::SetItemIndex
     {"TcxBlobEdit", "Properties.OnChange", "ItemIndex from code", "*", "editors/core/cxTextEditKeys.cpp TcxCustomTextEdit::SetItemIndex"},
     {"TcxMemo", "Properties.OnChange", "ItemIndex from code", "*", "editors/core/cxTextEditKeys.cpp TcxCustomTextEdit::SetItemIndex"},
-    // (TcxBlobEdit, TcxCalcEdit, TcxCurrencyEdit, TcxDateEdit, TcxMemo)
+    // (TcxBlobEdit, TcxCalcEdit, TcxCurrencyEdit, TcxDateEdit, TcxMemo, TcxSpinEdit, TcxTimeEdit)
     {"*", "Properties.OnEditValueChanged", "ItemIndex from code", "*", "editors/core/cxTextEditKeys.cpp TcxCustomTextEdit::SetItemIndex"},
-    // editors/core/cxTextEdit.cpp: TcxCustomTextEdit::SetSelText (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxHyperLinkEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // editors/core/cxTextEdit.cpp: TcxCustomTextEdit::SetSelText (TcxBlobEdit, TcxButtonEdit, TcxCalcEdit, TcxComboBox, TcxDateEdit, TcxHyperLinkEdit, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxTextEdit)
     {"*", "OnEditing", "SelText from code", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelText"},
-    // editors/core/cxTextEditLookupData.cpp: TcxCustomTextEditLookupData::SetCurrentKey (TcxButtonEdit, TcxComboBox, TcxHyperLinkEdit, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit)
+    // editors/core/cxTextEditLookupData.cpp: TcxCustomTextEditLookupData::SetCurrentKey (TcxButtonEdit, TcxComboBox, TcxHyperLinkEdit, TcxImageComboBox, TcxMRUEdit, TcxMaskEdit, TcxPopupEdit, TcxTextEdit)
     {"*", "OnEditing", "ItemIndex from code", "*", "editors/core/cxTextEditLookupData.cpp TcxCustomTextEditLookupData::SetCurrentKey"},
     {"TcxImageComboBox", "OnEditing", "key End", "*", "editors/core/cxTextEditLookupData.cpp TcxCustomTextEditLookupData::SetCurrentKey"},
     {"TcxImageComboBox", "OnEditing", "key Home", "*", "editors/core/cxTextEditLookupData.cpp TcxCustomTextEditLookupData::SetCurrentKey"},
@@ -749,6 +815,7 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     // (TCustomdxBarCombo, TdxBarButton, TdxBarCombo, TdxBarContainerItem, TdxBarEdit, TdxBarExtraPaneListItem, TdxBarLargeButton, TdxBarListItem, TdxBarSubItem)
     {"*", "BarManager.OnShowToolbarsPopup", "right click its right end", "form", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::ShowToolbarsPopup"},
     // bars/model/dxBarItem.cpp: TdxBarItem::CurItemLink
+    {"TdxBarCombo", "OnCurChange", "in its edit, Ctrl+V", "*", "bars/model/dxBarItem.cpp TdxBarItem::CurItemLink"},
     {"TdxBarCombo", "OnCurChange", "in its edit, Ctrl+Z", "*", "bars/model/dxBarItem.cpp TdxBarItem::CurItemLink"},
     {"TdxBarCombo", "OnCurChange", "in its edit, Space", "*", "bars/model/dxBarItem.cpp TdxBarItem::CurItemLink"},
     {"TdxBarCombo", "OnCurChange", "in its edit, a letter", "*", "bars/model/dxBarItem.cpp TdxBarItem::CurItemLink"},

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/StdCtrls.h"
@@ -366,6 +367,9 @@ TCaseForm::~TCaseForm() {
 }
 
 void TCaseForm::Show() {
+  // What a paste brings is the same in every run: what an earlier case cut or
+  // copied would make a paste's events differ from one run to the next.
+  Clipboard()->SetAsText(L"12");
   if (!After) {
     After = Make<TEdit>(Form);
     After->SetParent(Form);

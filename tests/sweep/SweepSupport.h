@@ -122,7 +122,8 @@ struct TCaseForm {
   ~TCaseForm();
   TCaseForm(const TCaseForm&) = delete;
   TCaseForm& operator=(const TCaseForm&) = delete;
-  // Shows the form, makes it the active window and lets everything settle.
+  // Shows the form, makes it the active window and lets everything settle;
+  // the clipboard holds "12".
   void Show();
   // Focuses the control and waits until the focus is inside it.
   static bool FocusInside(TWinControl* AControl);
