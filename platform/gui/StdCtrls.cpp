@@ -799,7 +799,8 @@ void TButtonControl::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
       if (!ComponentState().Contains(csDesigning) && !Focused()) {
         clicksDisabled_ = true;
-        ::SetFocus(WindowHandle());
+        // The focus change runs exit and enter handlers, which may free the button.
+        if (!CallUserCode({this}, [&] { ::SetFocus(WindowHandle()); })) return;
         clicksDisabled_ = false;
         // Something took the focus elsewhere (a validating exit, say): the
         // press does not reach the button.

@@ -230,6 +230,31 @@ TEST_F(StdCtrlsButtonTest, ButtonClicksFromTheWindowAndSetsTheFormsModalResult) 
   EXPECT_EQ(log.Count(L"click"), 3);
 }
 
+// A press on a button that has not the focus focuses it first; the enter
+// handler that runs then may free the button (a form that swaps its buttons
+// as the focus moves): the press goes no further.
+TEST_F(StdCtrlsButtonTest, AButtonFreedAsThePressFocusesItTakesThePressNoFurther) {
+  struct TFreer : TObject {
+    TControl* Victim = nullptr;
+    void Enter(TObject*) {
+      if (Victim) TObject::Free(std::exchange(Victim, nullptr));
+    }
+  } freer;
+  THeapGuard guard;
+  auto* edit = Place<TEdit>();
+  auto* button = Place<TButton>(100, 8);
+  form->Show();
+  PumpPending();
+  edit->SetFocus();
+  freer.Victim = button;
+  button->OnEnter = TNotifyEvent::Bind<&TFreer::Enter>(&freer);
+  TObjectWatch alive(button);
+  const HWND wnd = button->Handle();
+  SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_FALSE(IsWindow(wnd));
+}
+
 TEST_F(StdCtrlsButtonTest, ModalFormEndsWithTheClickedButtonsResult) {
   auto* button = Place<TButton>();
   button->SetModalResult(mrYes);
