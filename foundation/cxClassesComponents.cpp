@@ -148,15 +148,14 @@ void TcxOwnedInterfacedCollection::BeforeDestruction() {
 void TcxOwnedInterfacedCollection::Update(TCollectionItem* AItem) {
   if (FInternalState.Contains(cisUpdating)) return;
   FInternalState += cisUpdating;
-  try {
-    if (FSorted && !AItem) ReorderBySort();
-    TOwnedCollection::Update(AItem);
-    if (OnChange && !FInternalState.Contains(cisDestroying)) OnChange(this, AItem);
-  } catch (...) {
-    FInternalState -= cisUpdating;
-    throw;
-  }
-  FInternalState -= cisUpdating;
+  // OnChange may free the collection: the flag is put back only on one that is left.
+  TAliveScope alive{this};
+  TFinally done{[&] {
+    if (alive) FInternalState -= cisUpdating;
+  }};
+  if (FSorted && !AItem) ReorderBySort();
+  TOwnedCollection::Update(AItem);
+  if (OnChange && !FInternalState.Contains(cisDestroying)) OnChange(this, AItem);
 }
 
 int TcxOwnedInterfacedCollection::CompareItemPair(TCollectionItem* AItem1, TCollectionItem* AItem2) {
@@ -480,7 +479,7 @@ void TcxComponentList::Notify(void* Ptr, TListNotification Action) {
 
 void TcxComponentList::NotifyChanged(TComponent* AComponent, TListNotification AAction) {
   TComponentList::Notify(AComponent, AAction);
-  if (OnNotify) OnNotify(this, AComponent, AAction);
+  if (OnNotify && !CallUserCode({this}, [&] { OnNotify(this, AComponent, AAction); })) return;
   if (OnComponentListChanged && FUpdateCount == 0) {
     const TcxComponentCollectionNotification action =
         AAction == lnAdded ? ccnAdded : (AAction == lnExtracted ? ccnExtracted : ccnDeleting);

@@ -80,7 +80,7 @@ BEGIN_CLASS(TcxContainer, TcxControl, (ConstructWith<TcxContainer, TComponent>))
   DefaultValue(b.Prop(L"OnGlass", &TcxContainer::OnGlass, &TcxContainer::SetOnGlass), false);
   // A container takes the focus by tab unless told otherwise: descendants
   // that publish TabStop store only a False.
-  DefaultValue(b.DeclareProp(L"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop), true);
+  DefaultValue(b.DeclareProp(L"TabStop", &TWinControl::TabStop, &TcxControl::SetTabStop), true);
   // The container passes the drag settings on to its inner control.
   DefaultValue(b.DeclareProp(L"DragKind", &TControl::DragKind, &TcxContainer::SetDragKind), dkDrag);
   DefaultValue(b.DeclareProp(L"DragMode", &TControl::DragMode, &TcxContainer::SetDragMode), dmManual);
@@ -127,7 +127,7 @@ void TcxContainer::AfterConstruction() {
   const bool parentColor = PrefersParentColor() && !IsInplace() && !Style()->IsValueAssigned(csvColor);
   SetParentColor(parentColor);
   if (!ParentColor()) {
-    TFlagScope internal(FInternalSetting, true);
+    TFlagScope internal(FInternalSetting, true, this);
     SetColor(clWindow);
   }
   ClearSavedChildControlRegions();
@@ -360,7 +360,7 @@ bool TcxContainer::RefreshContainer(const TPoint& AMousePos, TcxMouseButton ABut
   bool result = false;
   // The state update runs the handlers of a pressed or released button (an
   // editor's spin button changes its value), which may free the container.
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (CanRefreshNow()) {
     ++FRefreshLockCount;
     const bool mouseRefresh = FMouseRefresh;
@@ -442,7 +442,7 @@ bool TcxContainer::IsMouseTracked() { return cxIsMouseTracking(this); }
 void TcxContainer::TakeColorAndFontFromStyle(TObject*) {
   if (FIsCreating || ComponentState().Contains(csLoading)) return;
   ShortRefreshContainer(false);
-  TFlagScope internal(FInternalSetting, true);
+  TFlagScope internal(FInternalSetting, true, this);
   if (!(ParentColor() && !Style()->AssignedValues().Contains(csvColor))) SetColor(Style()->ResolveColor());
   SetFont(Style()->Font());
   if (Style()->IsValueAssigned(csvFont)) SetParentFont(false);
@@ -453,7 +453,7 @@ void TcxContainer::ChangeScale(int M, int D, bool AIncludesFont) {
   {
     // A font of the container's own is the style's: scaling it here must
     // not write back, the style's own scaling below does that.
-    TFlagScope internal(FInternalSetting, !ParentFont());
+    TFlagScope internal(FInternalSetting, !ParentFont(), this);
     TcxControl::ChangeScale(M, D, AIncludesFont);
   }
   const bool loading = ComponentState().Contains(csLoading);
@@ -671,7 +671,7 @@ void TcxContainer::CNCtlColor(TMessage& Message) {
 
 void TcxContainer::DXMBufferedPaintOnGlass(TMessage&) {
   if (!FRepaintOnGlass) return;
-  TFlagOnExit done(FRepaintOnGlass, false);
+  TFlagOnExit done(FRepaintOnGlass, false, this);
   if (HandleAllocated()) cxRedrawClientOnGlass(WindowHandle());
 }
 
@@ -716,7 +716,7 @@ void TcxContainer::WMWindowPosChanged(TWMWindowPosMsg& Message) {
 // ---- mouse
 
 void TcxContainer::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxControl::MouseDown(Button, Shift, X, Y);
   if (guard.Alive() && IsMouseTracked()) RefreshContainer(TPoint(X, Y), cxConvertMouseButton(Button), Shift, true);
 }
@@ -725,7 +725,7 @@ void TcxContainer::MouseMove(TShiftState Shift, int X, int Y) {
   // The pointer is over the container again: its next leaving is news, even
   // when the platform still counts it as the control under the mouse.
   FMouseLeaveNotified = false;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxControl::MouseMove(Shift, X, Y);
   if (!guard.Alive()) return;
   RefreshContainer(TPoint(X, Y), cxmbNone, Shift, true);
@@ -733,14 +733,14 @@ void TcxContainer::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TcxContainer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxControl::MouseUp(Button, Shift, X, Y);
   if (guard.Alive()) RefreshContainer(TPoint(X, Y), cxConvertMouseButton(Button), Shift, true);
 }
 
 void TcxContainer::MouseEntered(TControl* AControl) {
   if (AControl == this) FMouseLeaveNotified = false;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxControl::MouseEntered(AControl);
   if (!guard.Alive()) return;
   ShortRefreshContainer(true);
@@ -753,7 +753,7 @@ void TcxContainer::MouseLeft(TControl* AControl) {
   // the window learns the mouse has gone. OnMouseLeave fires for the first.
   const bool repeated = AControl == this && FMouseLeaveNotified;
   if (AControl == this) FMouseLeaveNotified = true;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (!repeated) TcxControl::MouseLeft(AControl);
   if (!guard.Alive()) return;
   ShortRefreshContainer(true);
@@ -829,7 +829,7 @@ bool TcxContainer::InnerControlFallbackHandler(TMessage& Message) {
       PostMessageW(FInnerControl->WindowHandle(), DXM_BUFFEREDPAINTONGLASS, 0, 0);
     }
   } else if (Message.Msg == DXM_BUFFEREDPAINTONGLASS && FInnerControlBufferedPaint) {
-    TFlagOnExit done(FInnerControlBufferedPaint, false);
+    TFlagOnExit done(FInnerControlBufferedPaint, false, this);
     cxRedrawClientOnGlass(FInnerControl->WindowHandle());
   }
   return false;
@@ -839,7 +839,7 @@ void TcxContainer::AlignInnerControl() {
   if (!FInnerControl) return;
   const TRect& r = FViewInfo->ClientRect;
   if (FInnerControl->BoundsRect() == r) return;
-  TCounterScope lock(FRefreshLockCount);
+  TCounterScope lock(FRefreshLockCount, this);
   FInnerControl->SetBoundsRect(r);
 }
 
@@ -906,7 +906,7 @@ void TcxContainer::FocusInnerControl() { FInnerControl->SetFocus(); }
 
 void TcxContainer::SetFocus() {
   if (IsDesigning() || IsContainerFocused()) return;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxControl::SetFocus();
   if (!guard.Alive()) return;
   if (FInnerControl && FInnerControl->HandleAllocated() && HandleAllocated() && GetFocus() == WindowHandle()) {
@@ -928,7 +928,7 @@ void TcxContainer::WMSetFocus(TWMSetFocus& Message) {
     Message.Result = 0;
     return;
   }
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TcxContainer::StaticClass(), &Message);
   if (guard.Alive() && FInnerControl && FInnerControl->CanFocus()) FInnerControl->SetFocus();
 }
@@ -954,7 +954,7 @@ void TcxContainer::WMWindowPosChanging(TWMWindowPosMsg& Message) {
 }
 
 void TcxContainer::KeyDown(Word& Key, TShiftState Shift) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxControl::KeyDown(Key, Shift);
   if (!guard.Alive() || Key != VK_TAB || !Focused() || Shift.Contains(ssAlt) || Shift.Contains(ssCtrl) ||
       !CanMoveFocusOnTab())
@@ -1062,7 +1062,7 @@ void TcxContainer::SetScrollBarsParameters(bool AIsScrolling) {
   if (FScrollBarsCalculating || !HasOwnScrollBars() || !FInnerControl || IsDestroying() ||
       !cxCanQueryScrollBarInfo() || !HScrollBar() || !VScrollBar())
     return;
-  TFlagScope calculating(FScrollBarsCalculating, true);
+  TFlagScope calculating(FScrollBarsCalculating, true, this);
   for (TcxControlScrollBar* bar : {HScrollBar(), VScrollBar()}) {
     if (!AIsScrolling) SyncScrollBarWithInner(bar);
     if (!bar->Visible() || !FInnerControl->HandleAllocated()) continue;

@@ -19,6 +19,7 @@ inline constexpr UINT DXM_SHOWPOPUPWINDOW = 0x807E;         // open a popup agai
 inline constexpr UINT DXM_CONTAINERREFRESH = 0x807F;        // refresh a container's state
 inline constexpr UINT DXM_UPDATESCROLLBARS = 0x8080;        // mirror the inner control's scroll bars
 inline constexpr UINT DXM_BUFFEREDPAINTONGLASS = 0x8081;    // repaint a container or its inner control on glass
+inline constexpr UINT DXM_CLOSEHIDDENPOPUP = 0x8083;        // close a popup whose window went out of sight
 
 // {1B111318-D9C9-4C35-9EFF-5D95793C0106}
 inline constexpr GUID IID_IcxContainerInnerControl = {

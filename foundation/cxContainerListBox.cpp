@@ -115,13 +115,13 @@ void TcxCustomInnerListBox::DragOver(TObject* Source, int X, int Y, TDragState S
 }
 
 void TcxCustomInnerListBox::KeyDown(Word& Key, TShiftState Shift) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (FContainer) static_cast<TWinControl*>(FContainer)->KeyDown(Key, Shift);
   if (guard.Alive() && Key != 0) TListBox::KeyDown(Key, Shift);
 }
 
 void TcxCustomInnerListBox::KeyPress(Char& Key) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (FContainer) {
     if (Key == VK_TAB) Key = 0;
     if (Key != 0) static_cast<TWinControl*>(FContainer)->KeyPress(Key);
@@ -135,7 +135,7 @@ void TcxCustomInnerListBox::KeyPress(Char& Key) {
 }
 
 void TcxCustomInnerListBox::KeyUp(Word& Key, TShiftState Shift) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (FContainer) {
     if (Key == VK_TAB) Key = 0;
     if (Key != 0) static_cast<TWinControl*>(FContainer)->KeyUp(Key, Shift);
@@ -144,12 +144,12 @@ void TcxCustomInnerListBox::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 void TcxCustomInnerListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TListBox::MouseDown(Button, Shift, X, Y);
   if (!guard.Alive() || !FContainer) return;
   TcxContainer* container = FContainer;
   container->SetInnerControlMouseDown(true);
-  TControlGuard containerGuard(container);
+  TObjectWatch containerGuard(container);
   try {
     static_cast<TControl*>(container)->MouseDown(Button, Shift, X + Left(), Y + Top());
   } catch (...) {
@@ -160,19 +160,19 @@ void TcxCustomInnerListBox::MouseDown(TMouseButton Button, TShiftState Shift, in
 }
 
 void TcxCustomInnerListBox::MouseMove(TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TListBox::MouseMove(Shift, X, Y);
   if (guard.Alive() && FContainer) static_cast<TControl*>(FContainer)->MouseMove(Shift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TListBox::MouseUp(Button, Shift, X, Y);
   if (guard.Alive() && FContainer) static_cast<TControl*>(FContainer)->MouseUp(Button, Shift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerListBox::Click() {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TListBox::Click();
   if (!guard.Alive()) return;
   if (FVScrollBar) FVScrollBar->SetPosition(TopIndex());
@@ -180,7 +180,7 @@ void TcxCustomInnerListBox::Click() {
 }
 
 void TcxCustomInnerListBox::DblClick() {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TListBox::DblClick();
   if (guard.Alive() && FContainer) FContainer->DblClick();
 }
@@ -191,7 +191,7 @@ bool TcxCustomInnerListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoi
 }
 
 void TcxCustomInnerListBox::WMSetFocus(TWMSetFocus& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TcxCustomInnerListBox::StaticClass(), &Message);
   if (!guard.Alive() || !FContainer || FContainer->IsDestroying() || ComponentState().Contains(csDestroying)) return;
   if (FContainer->HandleAllocated() && Message.FocusedWnd == FContainer->WindowHandle()) return;
@@ -199,7 +199,7 @@ void TcxCustomInnerListBox::WMSetFocus(TWMSetFocus& Message) {
 }
 
 void TcxCustomInnerListBox::WMKillFocus(TWMKillFocus& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TcxCustomInnerListBox::StaticClass(), &Message);
   if (!guard.Alive() || !FContainer || FContainer->IsDestroying() || ComponentState().Contains(csDestroying)) return;
   FContainer->FocusChanged();
@@ -225,9 +225,9 @@ void TcxCustomInnerListBox::DefaultHandler(void* Message) {
 // With automatic dragging the container drags; the list box's own drag is off
 // meanwhile.
 void TcxCustomInnerListBox::HandleAutomaticDragClick(TMessage& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TcxContainer* container = FContainer;
-  TControlGuard containerGuard(container);
+  TObjectWatch containerGuard(container);
   const bool shift = (Message.WParam & MK_SHIFT) != 0, ctrl = (Message.WParam & MK_CONTROL) != 0;
   const TPoint point(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
   SetDragMode(dmManual);
@@ -256,7 +256,7 @@ void TcxCustomInnerListBox::HandleAutomaticDragClick(TMessage& Message) {
 void TcxCustomInnerListBox::WndProc(TMessage& Message) {
   if (FContainer && FContainer->InnerControlMenuHandler(Message)) return;
   if (Message.Msg == WM_SETREDRAW) FIsRedrawLocked = Message.WParam == 0;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (Message.Msg == WM_LBUTTONDOWN && FContainer && DragMode() == dmAutomatic &&
       !ComponentState().Contains(csDesigning)) {
     HandleAutomaticDragClick(Message);
@@ -329,7 +329,7 @@ void TcxCustomInnerListBox::SetExternalScrollBarsParameters() {
   if (ComponentState().Contains(csDestroying) || FScrollBarsLockCount > 0 || !cxCanQueryScrollBarInfo() ||
       FIsRedrawLocked)
     return;
-  TFlagScope calculating(FScrollBarsCalculating, true);
+  TFlagScope calculating(FScrollBarsCalculating, true, this);
   PlaceScrollBar(FHScrollBar, OBJID_HSCROLL, SB_HORZ);
   PlaceScrollBar(FVScrollBar, OBJID_VSCROLL, SB_VERT);
 }
@@ -455,7 +455,7 @@ void TcxCustomInnerListBox::ProcessAutoCompleteKey(Char& Key) {
   const LRESULT found = SendMessageW(WindowHandle(), LB_FINDSTRING, static_cast<WPARAM>(-1),
                                      reinterpret_cast<LPARAM>(FAutoCompleteFilter.c_str()));
   if (found != LB_ERR) {
-    TControlGuard guard(this);
+    TObjectWatch guard(this);
     if (MultiSelect()) {
       ClearSelection();
       SendMessageW(WindowHandle(), LB_SELITEMRANGE, TRUE, MAKELPARAM(found, found));

@@ -106,6 +106,10 @@ void HandleSentMessage(const CWPSTRUCT& AMsg) {
         if (IsComponentDestroying(popup) || popup->WindowHandle() != AMsg.hwnd) continue;
         TcxObjectLinkScope link(popup);
         popup->Close();
+        // The form's close only hides it; whatever its handlers decided, a
+        // popup whose window goes cannot stay open: it is closed, with its
+        // notifications, and may open again with a new window.
+        if (link.Alive() && popup->IsVisible()) popup->CloseUp();
         if (link.Alive() && !popup->IsVisible() && !IsComponentDestroying(popup) && popup->TerminateOnDestroy() &&
             Application)
           Application->Terminate();
@@ -151,7 +155,7 @@ void HandleSentMessage(const CWPSTRUCT& AMsg) {
         if ((!popup->CaptureFocus() || !activeForm) && popup->HandleAllocated() &&
             IsWindowEnabled(popup->WindowHandle())) {
           TWinControl* owner = popup->OwnerControl();
-          TControlGuard ownerGuard(owner);
+          TObjectWatch ownerGuard(owner);
           popup->CloseUp();
           if (ownerGuard.Alive())
             if (auto* container = dynamic_cast<TcxContainer*>(owner)) container->FocusChanged();
@@ -298,7 +302,7 @@ bool cxPopupClickDecision(HWND AWnd, UINT AMsg, const TPoint& APoint) {
         asked = true;
         if (popup->ConsumeClosingClick(AWnd, AMsg, APoint, shift)) popup->FJustClosed = true;
       }
-      TControlGuard ownerGuard(owner);
+      TObjectWatch ownerGuard(owner);
       {
         TcxObjectLinkScope link(popup);
         TFlagScope transition(state.InPopupTransition, true);
@@ -394,6 +398,7 @@ BEGIN_CLASS(TcxCustomPopupWindow, TcxPopupWindow, nullptr)
   b.Message<&TcxCustomPopupWindow::CMMouseLeave>(CM_MOUSELEAVE);
   b.Message<&TcxCustomPopupWindow::DXMClosePopupWindow>(DXM_CLOSEPOPUPWINDOW);
   b.Message<&TcxCustomPopupWindow::DXMShowPopupWindow>(DXM_SHOWPOPUPWINDOW);
+  b.Message<&TcxCustomPopupWindow::DXMCloseHiddenPopup>(DXM_CLOSEHIDDENPOPUP);
   using P = TcxCustomPopupWindow;
   DefaultValue(b.Prop(L"CaptureFocus", &P::CaptureFocus, &P::SetCaptureFocus), true);
   DefaultValue(b.Prop(L"ModalMode", &P::ModalMode, &P::SetModalMode), true);
@@ -415,6 +420,11 @@ void TcxCustomPopupWindow::AfterConstruction() {
   FStyle = GetStyleClass().Create(this, csNormal, nullptr, false);
   FStyle->OnChanged = TNotifyEvent::Bind<&TcxCustomPopupWindow::AfterStyleChange>(this);
   FViewInfo = GetViewInfoClass().Create();
+}
+
+void TcxCustomPopupWindow::BeforeDestruction() {
+  FFreeing = true;
+  TcxPopupWindow::BeforeDestruction();
 }
 
 TcxCustomPopupWindow::~TcxCustomPopupWindow() {
@@ -470,19 +480,31 @@ void TcxCustomPopupWindow::NotifyShowing() { cxInvokeNotifyEvent(this, OnShowing
 void TcxCustomPopupWindow::SetCaptureFocus(bool AValue) {
   if (FCaptureFocus == AValue) return;
   FCaptureFocus = AValue;
-  const bool wasOpen = IsVisible();
-  if (wasOpen) CloseUp();
-  if (HandleAllocated()) RecreateWnd();
-  if (wasOpen) Popup(FFocusedControl);
+  RecreateWindowReopening();
 }
 
 void TcxCustomPopupWindow::SetIsTopMost(bool AValue) {
   if (FIsTopMost == AValue) return;
   FIsTopMost = AValue;
+  RecreateWindowReopening();
+}
+
+void TcxCustomPopupWindow::RecreateWindowReopening() {
+  // Closing runs the close notifications and making the window anew its first messages:
+  // either may free the popup.
+  TcxObjectLinkScope link(this);
   const bool wasOpen = IsVisible();
   if (wasOpen) CloseUp();
-  if (HandleAllocated()) RecreateWnd();
-  if (wasOpen) Popup(FFocusedControl);
+  if (!link.Alive()) return;
+  if (HandleAllocated()) {
+    try {
+      RecreateWnd();
+    } catch (const EAbort&) {
+      if (link.Alive()) throw;
+      return;   // freed as its new window was made
+    }
+  }
+  if (link.Alive() && wasOpen) Popup(FFocusedControl);
 }
 
 TRect TcxCustomPopupWindow::GetOwnerScreenBounds() {
@@ -555,10 +577,19 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
   {
     TFlagScope transition(state.InPopupTransition, true);
     cxAddVisiblePopup(this);
+    // The notification, the bounds (OnResize), showing the form (OnShow, and the focused
+    // control's OnEnter as it activates) all run user code that may free the popup.
     NotifyShowing();
     if (!link.Alive()) return;
     SetBounds(position.X, position.Y, Width(), Height());
-    Show();
+    if (!link.Alive()) return;
+    try {
+      Show();
+    } catch (const EAbort&) {
+      if (link.Alive()) throw;
+      return;   // freed as its window was made
+    }
+    if (!link.Alive()) return;
     SetBounds(position.X, position.Y, Width(), Height());
   }
   if (!link.Alive()) return;
@@ -613,10 +644,14 @@ void TcxCustomPopupWindow::CloseUp() {
   TCounterScope focusChange(State().FocusChangeCount);
   TcxObjectLinkScope link(this);
   cxRemoveVisiblePopup(this);
+  // Each step runs user code that may free the popup: the notifications, hiding the window
+  // (the activation moving away: OnDeactivate, the content's OnExit) and the form's OnHide.
   NotifyClosing();
   if (!link.Alive()) return;
   if (HandleAllocated()) ShowWindow(WindowHandle(), SW_HIDE);
+  if (!link.Alive()) return;
   Hide();
+  if (!link.Alive()) return;
   NotifyClosed();
   if (!link.Alive()) return;
   if (HandleAllocated()) {
@@ -644,6 +679,16 @@ void TcxCustomPopupWindow::Deactivate() {
   if (!link.Alive()) return;
   FDeactivation = false;
   if (FDeactivateLockCount != 0) return;
+  // A window that went out of sight before it lost the activation is being
+  // hidden or destroyed by whoever holds it: a destruction reaches the hooks'
+  // rule for it (with TerminateOnDestroy) before this popup closes, later.
+  const bool outOfSight = HandleAllocated() && !IsWindowVisible(WindowHandle());
+  const auto close = [&](TcxCustomPopupWindow* APopup) {
+    if (APopup == this && outOfSight)
+      PostMessageW(WindowHandle(), DXM_CLOSEHIDDENPOPUP, 0, 0);
+    else
+      APopup->CloseUp();
+  };
   auto& list = Popups();
   if (!list.empty()) {
     HWND active = GetActiveWindow();
@@ -652,16 +697,27 @@ void TcxCustomPopupWindow::Deactivate() {
       TcxCustomPopupWindow* popup = list[i];
       if (popup->HandleAllocated() && popup->WindowHandle() == active) return;
       if (popup->HandleAllocated() && IsWindowEnabled(popup->WindowHandle()) && popup->FDeactivateLockCount == 0)
-        popup->CloseUp();
+        close(popup);
       if (!link.Alive()) return;
     }
   }
-  if (!Popups().empty()) CloseUp();
+  if (!Popups().empty() && IsVisible()) close(this);
+}
+
+void TcxCustomPopupWindow::DXMCloseHiddenPopup(TMessage&) {
+  if (IsVisible() && !IsWindowVisible(WindowHandle())) CloseUp();
 }
 
 void TcxCustomPopupWindow::DoHide() {
-  TcxPopupWindow::DoHide();
-  if (!FCaptureFocus || !FOwnerControl || ComponentState().Contains(csDesigning)) return;
+  // Hidden as a form (Close, Hide) rather than through CloseUp: it closes
+  // with its notifications, so that it leaves the open popups and can open again.
+  TcxObjectLinkScope link(this);
+  if (IsVisible() && !FFreeing) {
+    CloseUp();
+    if (!link.Alive()) return;
+  }
+  TcxPopupWindow::DoHide();   // OnHide
+  if (!link.Alive() || !FCaptureFocus || !FOwnerControl || ComponentState().Contains(csDesigning)) return;
   TCustomForm* form = GetParentForm(FOwnerControl);
   if (form && form->HandleAllocated() && GetFocus() == form->WindowHandle() && FOwnerControl->CanFocus())
     FOwnerControl->SetFocus();

@@ -15,6 +15,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   explicit TcxCustomPopupWindow(TWinControl* AOwnerControl);
   ~TcxCustomPopupWindow() override;
   void AfterConstruction() override;
+  void BeforeDestruction() override;
 
   // Opens the popup; nothing when it is open or its owner is not showing.
   virtual void Popup(TWinControl* AFocusedControl);
@@ -77,6 +78,9 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   virtual TcxContainerViewInfoClass GetViewInfoClass();
   virtual void MouseEntered(TControl*) {}
   virtual void MouseLeft(TControl*) {}
+  // After CaptureFocus or IsTopMost changed: a new window, and an open popup closed and
+  // opened again in it.
+  void RecreateWindowReopening();
 
   TRect GetClientBounds() override { return FViewInfo->ClientRect; }
   TRect GetOwnerScreenBounds() override;
@@ -94,6 +98,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void CMMouseLeave(TCMMouseEnterLeave& Message);
   void DXMClosePopupWindow(TMessage& Message);
   void DXMShowPopupWindow(TMessage& Message);
+  void DXMCloseHiddenPopup(TMessage& Message);
 
  private:
   friend bool cxPopupClickDecision(HWND AWnd, UINT AMsg, const TPoint& APoint);
@@ -103,6 +108,8 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   TWinControl* FFocusedControl = nullptr;
   bool FIsTopMost = false;
   bool FJustClosed = false;
+  // Being freed: an open popup leaves the list without its close notifications.
+  bool FFreeing = false;
   bool FModalMode = true;
   bool FTerminateOnDestroy = false;
   TWinControl* FOwnerControl;

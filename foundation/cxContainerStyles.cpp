@@ -10,10 +10,6 @@
 
 namespace {
 
-const Char* const kStyleValueNames[cxContainerStyleValueCount] = {
-    L"BorderColor", L"BorderStyle", L"Color", L"Edges", L"Font",
-    L"HotTrack", L"Shadow", L"TextColor", L"TextStyle", L"TransparentBorder"};
-
 // Default border style of a state style: [row][base border style].
 const TcxContainerBorderStyle kStateBorderStyles[4][7] = {
     {cbsNone, cbsSingle, cbsThick, cbsFlat, cbs3D, cbsUltraFlat, cbsOffice11},
@@ -112,14 +108,43 @@ void TcxContainerViewInfo::RenderBorder(TcxCanvas* ACanvas, const TRect& R) {
 // TcxContainerStyle
 // ---------------------------------------------------------------------------
 
+TcxStyleValueNames::TcxStyleValueNames(const Char* ATypeName, std::initializer_list<const Char*> ANames) {
+  FElementType.Kind = tkEnumeration;
+  FElementType.Name = ATypeName;
+  for (const Char* name : ANames) FElementType.Names.emplace_back(name);
+  FElementType.MaxValue = Count() - 1;
+}
+
+TcxStyleValueNames::TcxStyleValueNames(const TcxStyleValueNames& ABase, const Char* ATypeName,
+                                       std::initializer_list<const Char*> AAdded)
+    : TcxStyleValueNames(ATypeName, {}) {
+  FElementType.Names = ABase.FElementType.Names;
+  for (const Char* name : AAdded) FElementType.Names.emplace_back(name);
+  FElementType.MaxValue = Count() - 1;
+}
+
+bool TcxStyleValueNames::Name(TcxContainerStyleValue AValue, String& AName) const {
+  if (AValue < 0 || AValue >= Count()) {
+    AName.clear();
+    return false;
+  }
+  AName = FElementType.Names[static_cast<size_t>(AValue)];
+  return true;
+}
+
+const TcxStyleValueNames& cxContainerStyleValueNames() {
+  // Kept for the process, as the class tables that point at it.
+  static const TcxStyleValueNames* names = new TcxStyleValueNames(
+      L"TcxContainerStyleValue", {L"BorderColor", L"BorderStyle", L"Color", L"Edges", L"Font", L"HotTrack", L"Shadow",
+                                  L"TextColor", L"TextStyle", L"TransparentBorder"});
+  return *names;
+}
+
 BEGIN_CLASS(TcxContainerStyle, TcxInterfacedPersistent, nullptr)
   using S = TcxContainerStyle;
   b.template Constructor<TPersistent*, TcxContainerStateItem, TcxContainerStyle*, bool>();
-  // The set as bits (value n is bit n). Not stored: reading a value marks it
-  // assigned, so the stream holds each assigned value once.
-  b.Prop(L"AssignedValues", [](S* s) { return static_cast<Int64>(s->AssignedValues().ToBits()); },
-         [](S* s, Int64 v) { s->SetAssignedValues(TcxContainerStyleValues::FromBits(static_cast<UInt64>(v))); })
-      .Stored = [](TObject*) { return false; };
+  // The set of the values by their names (value n is bit n).
+  cxPublishStyleAssignedValues(b, cxContainerStyleValueNames());
   b.Prop(L"BorderColor", &S::BorderColor, &S::SetBorderColor, ColorTypeInfo()).Stored = [](TObject* o) {
     return StyleValueStored(o, csvBorderColor);
   };
@@ -418,7 +443,10 @@ void TcxContainerStyle::SetFont(TFont* AValue) {
     return;
   }
   TcxContainerStyle* base = BaseStyle();
+  // The font's change is reported at once, to handlers that may free the style.
+  TAliveScope alive{base};
   if (base->StyleData.Font && AValue) base->StyleData.Font->Assign(AValue);
+  if (!alive) return;
   base->SetValueAssigned(csvFont);
   base->MarkModified();
 }
@@ -489,21 +517,20 @@ void TcxContainerStyle::HandleFontChange(TObject*) {
 void TcxContainerStyle::UpdateFont() {
   if (FDirectAccessMode || !IsBaseStyle() || !StyleData.Font || FAssignedValues.Contains(csvFont)) return;
   ++FFontAssignedValueLockCount;
-  try {
-    if (TcxContainerStyle* s = FindAssignedStyle(csvFont)) {
-      if (s->Font()) StyleData.Font->Assign(s->Font());
-    } else {
-      TcxContainer* container = Container();
-      if (!container || !container->ParentFont()) {
-        TObjectPtr<TFont> fresh(Make<TFont>());
-        StyleData.Font->Assign(fresh.get());
-      }
+  // The font's change reaches OnChanged, whose handler may free the style.
+  TAliveScope alive{this};
+  TFinally unlock{[&] {
+    if (alive) --FFontAssignedValueLockCount;
+  }};
+  if (TcxContainerStyle* s = FindAssignedStyle(csvFont)) {
+    if (s->Font()) StyleData.Font->Assign(s->Font());
+  } else {
+    TcxContainer* container = Container();
+    if (!container || !container->ParentFont()) {
+      TObjectPtr<TFont> fresh(Make<TFont>());
+      StyleData.Font->Assign(fresh.get());
     }
-  } catch (...) {
-    --FFontAssignedValueLockCount;
-    throw;
   }
-  --FFontAssignedValueLockCount;
 }
 
 void TcxContainerStyle::ParentFontChanged() { UpdateFont(); }
@@ -530,12 +557,7 @@ bool TcxContainerStyle::GetStyleValue(const String& APropertyName, TcxContainerS
 }
 
 bool TcxContainerStyle::GetStyleValueName(TcxContainerStyleValue AStyleValue, String& AName) {
-  if (AStyleValue < 0 || AStyleValue >= cxContainerStyleValueCount) {
-    AName.clear();
-    return false;
-  }
-  AName = kStyleValueNames[AStyleValue];
-  return true;
+  return cxContainerStyleValueNames().Name(AStyleValue, AName);
 }
 
 TcxContainerStyleValues TcxContainerStyle::HiddenExtendedStyleValues() { return kHiddenExtendedValues; }
@@ -728,9 +750,23 @@ void TcxStyleController::UnregisterStyleListener(TcxContainerStyle* AStyle) {
 }
 
 void TcxStyleController::StyleChanged(TObject*) {
+  // The handler, and each listener's container after it, may free the
+  // controller.
+  TAliveScope alive{this};
   if (OnStyleChanged) OnStyleChanged(this);
-  if (FIsDestruction) return;
-  for (int i = 0; i < FListeners->Count(); ++i) Listener(i)->HandleControllerChange();
+  if (!alive || FIsDestruction) return;
+  // Each listener present when the change started hears of it once: a container whose
+  // handler frees its own style (or another) takes it out of the list, which must not make
+  // the next one miss the change; one that leaves meanwhile is skipped.
+  const int count = FListeners->Count();
+  std::vector<void*> listeners;
+  listeners.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) listeners.push_back(FListeners->Get(i));
+  for (void* listener : listeners) {
+    if (FListeners->IndexOf(listener) < 0) continue;
+    static_cast<TcxContainerStyle*>(listener)->HandleControllerChange();
+    if (!alive) return;
+  }
 }
 
 void TcxStyleController::ScaleFont(int M, int D) {

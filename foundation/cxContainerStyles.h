@@ -36,6 +36,39 @@ inline constexpr TcxContainerStyleValue csvTextStyle = 8;
 inline constexpr TcxContainerStyleValue csvTransparentBorder = 9;
 inline constexpr int cxContainerStyleValueCount = 10;
 
+// The names of a style class's values, in value order: the container's ten, and for a
+// descendant that adds values (from cxContainerStyleValueCount on) a table that extends the
+// container's with their names, kept where they are declared. A style's published set of
+// assigned values names its elements from its class's table, so a stored definition can
+// name every value the class has.
+class TcxStyleValueNames {
+ public:
+  TcxStyleValueNames(const Char* ATypeName, std::initializer_list<const Char*> ANames);
+  // ABase's names followed by AAdded.
+  TcxStyleValueNames(const TcxStyleValueNames& ABase, const Char* ATypeName,
+                     std::initializer_list<const Char*> AAdded);
+  TcxStyleValueNames(const TcxStyleValueNames&) = delete;
+  TcxStyleValueNames& operator=(const TcxStyleValueNames&) = delete;
+
+  int Count() const { return static_cast<int>(FElementType.Names.size()); }
+  // False, with an empty name, for a value the table does not name.
+  bool Name(TcxContainerStyleValue AValue, String& AName) const;
+  // The element type of the published set of assigned values.
+  const TTypeInfo& ElementType() const { return FElementType; }
+
+ private:
+  TTypeInfo FElementType;
+};
+
+// The container style's values.
+const TcxStyleValueNames& cxContainerStyleValueNames();
+
+// The element of the published set of assigned values (its names: the container's table,
+// unless the publishing class gives its own).
+enum class TcxStyleValueElement : int {};
+inline const TTypeInfo& EnumTypeInfo(TcxStyleValueElement*) { return cxContainerStyleValueNames().ElementType(); }
+using TcxStyleValueElements = TSet<TcxStyleValueElement, 64>;
+
 // ---------------------------------------------------------------------------
 // TcxContainerViewInfo
 // ---------------------------------------------------------------------------
@@ -223,6 +256,19 @@ class TcxContainerStyle : public TcxInterfacedPersistent, public IcxLookAndFeelC
   TFont* FVisibleFont = nullptr;
   TcxStyleController* FStyleController = nullptr;
 };
+
+// Publishes a style class's set of assigned values, its elements named from ANames (a
+// descendant that adds values publishes the set again with its own table). Not stored:
+// reading a value marks it assigned, so the stream holds each assigned value once; a
+// definition may still give the set, an empty one included.
+template <class S>
+void cxPublishStyleAssignedValues(TClassBuilder<S>& b, const TcxStyleValueNames& ANames) {
+  b.Prop(
+       L"AssignedValues", [](S* s) { return TcxStyleValueElements::FromBits(s->AssignedValues().ToBits()); },
+       [](S* s, TcxStyleValueElements v) { s->SetAssignedValues(TcxContainerStyleValues::FromBits(v.ToBits())); },
+       &SetTypeInfo(ANames.ElementType()))
+      .Stored = [](TObject*) { return false; };
+}
 
 // ---------------------------------------------------------------------------
 // TcxContainerStyles

@@ -16,6 +16,7 @@ BEGIN_CLASS(TcxControl, TCustomControl, (ConstructWith<TcxControl, TComponent>))
   // The control's own menu slot (a TPopupMenu or any menu source), which is
   // what it shows; the platform's slot stays unused.
   b.DeclareProp(L"PopupMenu", &TcxControl::PopupMenuComponent, &TcxControl::SetPopupMenuComponent);
+  b.DeclareProp(L"TabStop", &TWinControl::TabStop, &TcxControl::SetTabStop);
   b.Message<&TcxControl::WMPaint>(WM_PAINT);
   b.Message<&TcxControl::WMEraseBkgnd>(WM_ERASEBKGND);
   b.Message<&TcxControl::WMGetDlgCode>(WM_GETDLGCODE);
@@ -34,6 +35,7 @@ BEGIN_CLASS(TcxControl, TCustomControl, (ConstructWith<TcxControl, TComponent>))
   b.Message<&TcxControl::CMVisibleChanged>(CM_VISIBLECHANGED);
   b.Message<&TcxControl::CMInvalidate>(CM_INVALIDATE);
   b.Message<&TcxControl::CMDesignHitTest>(CM_DESIGNHITTEST);
+  b.Message<&TcxControl::CMTabStopChanged>(CM_TABSTOPCHANGED);
 END_CLASS
 
 TcxControl::TcxControl(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -45,6 +47,10 @@ TcxControl::TcxControl(TComponent* AOwner) : TCustomControl(AOwner) {
   FScrollBars = ssBoth;
   FLastParentBackground = true;
   SetControlStyle(ControlStyle() + csParentBackground);
+  // What IsFocusAllowed answers here; a descendant that answers otherwise gets
+  // its answer in AfterConstruction, unless its constructor chose TabStop.
+  TCustomControl::SetTabStop(true);
+  FTabStopChosen = false;
   dxGetResourceStringsRepository()->AddListener(this);
 }
 
@@ -54,7 +60,18 @@ void TcxControl::AfterConstruction() {
   // their overrides answer.
   if (HasDragImages()) SetControlStyle(ControlStyle() + csDisplayDragImage);
   SyncScrollBarObjects();
-  SetTabStop(IsFocusAllowed());
+  if (!FTabStopChosen) TCustomControl::SetTabStop(IsFocusAllowed());
+  FConstructed = true;
+}
+
+void TcxControl::SetTabStop(bool AValue) {
+  if (!FConstructed) FTabStopChosen = true;
+  TCustomControl::SetTabStop(AValue);
+}
+
+void TcxControl::CMTabStopChanged(TMessage& Message) {
+  DispatchInherited(TcxControl::StaticClass(), &Message);
+  if (!FConstructed) FTabStopChosen = true;
 }
 
 TcxControl::~TcxControl() {
@@ -191,7 +208,7 @@ void TcxControl::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TcxControl::DoContextPopup(TPoint MousePos, bool& Handled) {
-  TCustomControl::DoContextPopup(MousePos, Handled);
+  if (!CallUserCode({this}, [&] { TCustomControl::DoContextPopup(MousePos, Handled); })) return;
   if (Handled) return;
   TPoint p = MousePos;
   if (p.X == -1 && p.Y == -1) p = TPoint(0, 0);
@@ -219,7 +236,13 @@ void TcxControl::RemoveFontListener(IcxFontListener* AListener) {
 
 void TcxControl::AfterFontChange() {
   const std::vector<IcxFontListener*> listeners = FFontListenerList;
-  for (IcxFontListener* listener : listeners) listener->FontChanged(this, Font());
+  TAliveScope alive{this};
+  for (IcxFontListener* listener : listeners) {
+    // A listener may leave the list (or free the control) while the others are told.
+    if (std::find(FFontListenerList.begin(), FFontListenerList.end(), listener) == FFontListenerList.end()) continue;
+    listener->FontChanged(this, Font());
+    if (!alive) return;
+  }
   Invalidate();
 }
 
@@ -273,10 +296,11 @@ void TcxControl::CreateParams(TCreateParams& Params) {
 
 void TcxControl::CreateWnd() {
   FCreatingWindow = true;
+  TObjectWatch self(this);   // the window's first messages may free the control
   try {
     TCustomControl::CreateWnd();
   } catch (...) {
-    FCreatingWindow = false;
+    if (self) FCreatingWindow = false;
     throw;
   }
   FCreatingWindow = false;
@@ -290,7 +314,7 @@ void TcxControl::DestroyWindowHandle() {
 }
 
 void TcxControl::Resize() {
-  TCustomControl::Resize();
+  if (!CallUserCode({this}, [&] { TCustomControl::Resize(); })) return;
   AfterBoundsChange();
 }
 
@@ -298,8 +322,10 @@ void TcxControl::Resize() {
 
 void TcxControl::WMPaint(TWMPaint& Message) {
   if (!Message.DC && dxIsWindows7 && !DoubleBuffered() && PaintsThroughBuffer()) {
+    // The paint handlers may free the control: what follows them uses locals.
+    const HWND wnd = WindowHandle();
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(WindowHandle(), &ps);
+    HDC dc = BeginPaint(wnd, &ps);
     TcxBitmap* bitmap = nullptr;
     try {
       const TRect r(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
@@ -309,21 +335,22 @@ void TcxControl::WMPaint(TWMPaint& Message) {
         canvas->Lock();
         HDC memDC = canvas->Handle();
         SetWindowOrgEx(memDC, r.Left, r.Top, nullptr);
+        TAliveScope alive{this};
         Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
         TWMPaint inner = Message;
         inner.DC = memDC;
-        DispatchInherited(TcxControl::StaticClass(), &inner);
+        if (alive) DispatchInherited(TcxControl::StaticClass(), &inner);
         SetWindowOrgEx(memDC, 0, 0, nullptr);
         BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), memDC, 0, 0, SRCCOPY);
         canvas->Unlock();
       }
     } catch (...) {
       TObject::Free(bitmap);
-      EndPaint(WindowHandle(), &ps);
+      EndPaint(wnd, &ps);
       throw;
     }
     TObject::Free(bitmap);
-    EndPaint(WindowHandle(), &ps);
+    EndPaint(wnd, &ps);
     return;
   }
   TDragObject* drag = cxCurrentDragObject();
@@ -342,20 +369,19 @@ void TcxControl::Paint() {
     ActivePainter()->DrawBorder(FCanvas, Bounds());
     FCanvas->IntersectClipRect(ClientBounds());
   }
-  TCustomControl::Paint();
+  if (!CallUserCode({this}, [&] { TCustomControl::Paint(); })) return;
   RefreshScrollBarStates();
 }
 
 void TcxControl::PaintWindow(HDC DC) {
   const bool save = TCustomControl::Canvas()->HandleAllocated();
   if (save) FCanvas->SaveDC();
-  try {
-    TCustomControl::PaintWindow(DC);
-  } catch (...) {
-    if (save) FCanvas->RestoreDC();
-    throw;
-  }
-  if (save) FCanvas->RestoreDC();
+  // The restore puts the DC back only on a control that survived its paint.
+  TAliveScope alive{this};
+  TFinally restore{[&] {
+    if (save && alive) FCanvas->RestoreDC();
+  }};
+  TCustomControl::PaintWindow(DC);
 }
 
 void TcxControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
@@ -444,8 +470,13 @@ void TcxControl::WndProc(TMessage& Message) {
 void TcxControl::StartMouseDownAction(TMouseButton AButton, int X, int Y) {
   if (AButton == mbLeft) {
     if (DragMode() == dmAutomatic && MouseCapture() && (!IsDesigning() || AllowsDesignDragAt(X, Y)) &&
-        CanStartAutoDragAt(X, Y) && cxWaitForDragStart(WindowHandle()) == cxDragStartDragging)
-      BeginDrag(true, -1);
+        CanStartAutoDragAt(X, Y)) {
+      // The wait dispatches the mouse moves it sees, whose handlers may free
+      // the control.
+      int started = cxDragStartCancelled;
+      if (!CallUserCode({this}, [&] { started = cxWaitForDragStart(WindowHandle()); })) return;
+      if (started == cxDragStartDragging) BeginDrag(true, -1);
+    }
   } else if (AButton == mbMiddle)
     DoScrollContent();
 }
@@ -504,8 +535,14 @@ void TcxControl::MouseMove(TShiftState Shift, int X, int Y) {
   const TCursor defaultCursor = FDefaultCursor;
   SetCursor(DefaultCursorValue(X, Y));
   FDefaultCursor = defaultCursor;
+  // OnMouseMove and the drag and drop object's steps may free the control.
+  TAliveScope alive{this};
   TCustomControl::MouseMove(Shift, X, Y);
-  if (FDragAndDropState == ddsStarting && !IsMouseInPressedArea(X, Y)) BeginDragAndDrop();
+  if (!alive) return;
+  if (FDragAndDropState == ddsStarting && !IsMouseInPressedArea(X, Y)) {
+    BeginDragAndDrop();
+    if (!alive) return;
+  }
   if (FDragAndDropState == ddsInProcess) {
     bool accepted = false;
     StepDragAndDrop(TPoint(X, Y), accepted);
@@ -529,7 +566,9 @@ void TcxControl::CancelMouseOperations() {
 
 void TcxControl::SetMouseCaptureObject(TObject* AValue) {
   if (AValue == FMouseCaptureObject) return;
-  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(FMouseCaptureObject)) holder->CancelCapture();
+  // The old holder's cancel is user code: it may free the control.
+  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(FMouseCaptureObject))
+    if (!CallUserCode({this}, [&] { holder->CancelCapture(); })) return;
   const bool wasCaptured = MouseCapture();
   FMouseCaptureObject = AValue;
   SetMouseCapture(AValue != nullptr);
@@ -537,8 +576,9 @@ void TcxControl::SetMouseCaptureObject(TObject* AValue) {
 }
 
 void TcxControl::WMCancelMode(TWMNoParams& Message) {
-  DispatchInherited(TcxControl::StaticClass(), &Message);
   TcxObjectLinkScope alive(this);
+  DispatchInherited(TcxControl::StaticClass(), &Message);
+  if (!alive.Alive()) return;
   FinishDragAndDrop(false);
   if (alive.Alive()) ResetMouseState();
 }
@@ -561,7 +601,7 @@ void TcxControl::SetDragAndDropState(TcxDragAndDropState AValue) {
 }
 
 void TcxControl::BeginDragAndDrop() {
-  DragAndDropObject()->DoBeginDragAndDrop();
+  if (!CallUserCode({this}, [&] { DragAndDropObject()->DoBeginDragAndDrop(); })) return;
   SetMouseCapture(true);
   FDragAndDropPrevCursor = Screen ? Screen->Cursor() : crDefault;
   FDragAndDropState = ddsInProcess;
@@ -573,7 +613,8 @@ void TcxControl::EndDragAndDrop(bool Accepted) {
   SetDragAndDropState(ddsNone);
   if (Screen) Screen->SetCursor(FDragAndDropPrevCursor);
   SetMouseCapture(false);
-  SetMouseCaptureObject(nullptr);
+  // Dropping the capture object tells its holder, which may free the control.
+  if (!CallUserCode({this}, [&] { SetMouseCaptureObject(nullptr); })) return;
   DragAndDropObject()->DoEndDragAndDrop(Accepted);
 }
 

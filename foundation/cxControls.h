@@ -168,6 +168,10 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
 
   // ---- focus
   virtual bool CanFocusEx();
+  // Called from a descendant's constructor it is the descendant's choice, also when the
+  // value is the one TabStop has already: AfterConstruction then leaves it (it otherwise
+  // sets what IsFocusAllowed answers).
+  void SetTabStop(bool AValue);
   bool FocusOnClick() const { return FFocusOnClick; }
   void SetFocusOnClick(bool AValue) { FFocusOnClick = AValue; }
 
@@ -304,6 +308,7 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   void CMVisibleChanged(TMessage& Message);
   void CMInvalidate(TMessage& Message);
   void CMDesignHitTest(TMessage& Message);
+  void CMTabStopChanged(TMessage& Message);
 
   // The scroll-bar objects follow HasOwnScrollBars.
   void SyncScrollBarObjects();
@@ -355,6 +360,9 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   bool FUpdatingScrollBars = false;
   bool FIsScrollingContent = false;
   bool FLastParentBackground = true;
+  // A descendant's constructor set TabStop: AfterConstruction leaves it.
+  bool FTabStopChosen = false;
+  bool FConstructed = false;
   TRect FBounds;
   UINT_PTR FPanningTimerID = 0;
 };
@@ -395,10 +403,10 @@ struct TcxPanningStep {
   int Speed = 0;   // 0 inside the neutral zone, else 1..12
   bool Moved = false;   // outside the neutral zone
 };
-// AMarkerWidth is the marker's width W; AMonitor the bounds of the monitor the
-// panning started on, which the neutral zone spans along an axis without a bar.
+// AMarkerWidth is the marker's width W; along an axis without a bar the
+// neutral zone has no end.
 TcxPanningStep cxPanningStepAt(const TPoint& AOrigin, const TPoint& P, int AMarkerWidth, bool AHorzVisible,
-                               bool AVertVisible, const TRect& AMonitor);
+                               bool AVertVisible);
 // Cursor identifiers 2101..2107 for a direction and the visible bars.
 TCursor cxPanningCursor(TcxDirection ADirection, bool AHorzVisible, bool AVertVisible);
 

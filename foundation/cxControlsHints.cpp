@@ -393,18 +393,20 @@ void TcxPopupWindow::DrawFrame() {
 }
 
 void TcxPopupWindow::Paint() {
-  TForm::Paint();
+  if (!CallUserCode({this}, [&] { TForm::Paint(); })) return;
   DrawFrame();
 }
 
 void TcxPopupWindow::Deactivate() {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TForm::Deactivate();
   if (guard.Alive()) CloseUp();
 }
 
 void TcxPopupWindow::WMActivate(TWMActivate& Message) {
-  DispatchInherited(TcxPopupWindow::StaticClass(), &Message);
+  // The form's activation runs OnActivate and a child's OnEnter, which may
+  // free the popup.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxPopupWindow::StaticClass(), &Message); })) return;
   if (Message.Active == WA_INACTIVE) return;
   // The owner's caption keeps looking active while the popup is open.
   FPrevActiveWindow = Message.ActiveWindow;
@@ -412,9 +414,9 @@ void TcxPopupWindow::WMActivate(TWMActivate& Message) {
 }
 
 void TcxPopupWindow::WMActivateApp(TWMActivateApp& Message) {
+  TObjectWatch guard(this);
   DispatchInherited(TcxPopupWindow::StaticClass(), &Message);
-  if (Message.Active) return;
-  TControlGuard guard(this);
+  if (!guard.Alive() || Message.Active) return;
   if (FPrevActiveWindow && IsWindow(FPrevActiveWindow)) SendMessageW(FPrevActiveWindow, WM_NCACTIVATE, FALSE, 0);
   if (guard.Alive()) CloseUp();
 }

@@ -6,6 +6,7 @@
 #include "foundation/dxCore.h"
 #include "platform/core/Components.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
@@ -197,13 +198,6 @@ void cxMonitorWorkArea(HMONITOR AMonitor, TRect& ARect) {
   ARect = {r.left, r.top, r.right, r.bottom};
 }
 
-TRect cxMonitorBoundsFromPoint(const TPoint& APoint) {
-  MONITORINFO info;
-  if (RoutinesMonitorInfo(RoutinesMonitorFromPoint(APoint), info))
-    return {info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
-  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
-
 TcxMonitorProcs cxSetMonitorProcs(const TcxMonitorProcs& AProcs) {
   const TcxMonitorProcs previous = gMonitorProcs;
   gMonitorProcs = AProcs;
@@ -269,6 +263,7 @@ int cxWaitForDragStart(HWND AWnd) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+      if (ServeSynchronizeWakeUp(msg)) continue;
       bool stop = false;
       switch (msg.message) {
         case WM_KEYDOWN:

@@ -89,9 +89,6 @@ void cxWorkAreaFromPoint(const TPoint& APoint, TRect& ARect);
 // The monitor's work area; without a monitor (or without GetMonitorInfoW)
 // the primary work area.
 void cxMonitorWorkArea(HMONITOR AMonitor, TRect& ARect);
-// The whole rectangle of the monitor nearest to a screen point; without a
-// monitor (or without the monitor calls) the primary screen.
-TRect cxMonitorBoundsFromPoint(const TPoint& APoint);
 
 // The two system calls behind the monitor routines, otherwise looked up by
 // name in user32 on each call. Replaceable so that tests can lay out monitors

@@ -4,6 +4,7 @@
 #include "foundation/cxControls.h"
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Graphics.h"
@@ -248,7 +249,8 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AScrollBarKind, int AMin, int A
     d.Visible = false;
     return;
   }
-  if (AMin > AMax || APage >= AMax - AMin + 1 || APos < AMin) {
+  // The range's length is counted in 64 bits: from INT_MIN to INT_MAX it is 2^32.
+  if (AMin > AMax || Int64(APage) >= Int64(AMax) - AMin + 1 || APos < AMin) {
     if (d.AllowHide)
       d.Visible = false;
     else {
@@ -282,17 +284,18 @@ void TcxControl::CalcScrollBarsParamsLoop() {
     const TcxScrollBarData hd = FHScrollBar->Data;
     const TcxScrollBarData vd = FVScrollBar->Data;
     if (hd.Visible && hd.Enabled && hd.AllowHide && vd.Visible && vd.Enabled && vd.AllowHide) {
-      const int vWidth = FVScrollBar->Width();
-      const int hHeight = FHScrollBar->Height();
-      const bool hMarked =
-          CanDropRedundantScrollBar(sbHorizontal) && hd.PageSize + vWidth >= hd.Max - hd.Min + 1;
-      const bool vMarked =
-          CanDropRedundantScrollBar(sbVertical) && vd.PageSize + hHeight >= vd.Max - vd.Min + 1;
+      // In 64 bits, as in SetScrollBarInfo; the enlarged page only has to cover the range,
+      // so it stops at the largest integer.
+      const Int64 hPage = Int64(hd.PageSize) + FVScrollBar->Width();
+      const Int64 vPage = Int64(vd.PageSize) + FHScrollBar->Height();
+      const bool hMarked = CanDropRedundantScrollBar(sbHorizontal) && hPage >= Int64(hd.Max) - hd.Min + 1;
+      const bool vMarked = CanDropRedundantScrollBar(sbVertical) && vPage >= Int64(vd.Max) - vd.Min + 1;
       if (hMarked && vMarked) {
-        SetScrollBarInfo(sbHorizontal, hd.Min, hd.Max, hd.SmallChange, hd.PageSize + vWidth, hd.Position,
-                         hd.AllowShow, hd.AllowHide);
-        SetScrollBarInfo(sbVertical, vd.Min, vd.Max, vd.SmallChange, vd.PageSize + hHeight, vd.Position,
-                         vd.AllowShow, vd.AllowHide);
+        const auto page = [](Int64 APage) { return static_cast<int>(std::min<Int64>(APage, INT_MAX)); };
+        SetScrollBarInfo(sbHorizontal, hd.Min, hd.Max, hd.SmallChange, page(hPage), hd.Position, hd.AllowShow,
+                         hd.AllowHide);
+        SetScrollBarInfo(sbVertical, vd.Min, vd.Max, vd.SmallChange, page(vPage), vd.Position, vd.AllowShow,
+                         vd.AllowHide);
       }
     }
   } catch (...) {
@@ -410,7 +413,11 @@ int cxWheelScrollSteps(UINT ASystemLines, int APageLines) {
 }
 
 bool TcxControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  bool handled = false;
+  // OnMouseWheel may free the control.
+  if (!CallUserCode({this}, [&] { handled = TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos); }))
+    return true;
+  if (handled) return true;
   const TScrollStyle kind = MouseWheelScrollKind();
   if (kind == ssNone) return false;
   UINT lines = 3;
@@ -435,19 +442,16 @@ bool TcxControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos
 // ---------------------------------------------------------------------------
 
 TcxPanningStep cxPanningStepAt(const TPoint& AOrigin, const TPoint& P, int AMarkerWidth, bool AHorzVisible,
-                               bool AVertVisible, const TRect& AMonitor) {
+                               bool AVertVisible) {
   const int half = AMarkerWidth / 2;
-  TRect zone(AOrigin.X - half, AOrigin.Y - half, AOrigin.X - half + AMarkerWidth, AOrigin.Y - half + AMarkerWidth);
-  if (!AHorzVisible) {
-    zone.Left = AMonitor.Left;
-    zone.Right = AMonitor.Right;
-  }
-  if (!AVertVisible) {
-    zone.Top = AMonitor.Top;
-    zone.Bottom = AMonitor.Bottom;
-  }
+  const int left = AOrigin.X - half, top = AOrigin.Y - half;
+  // Along an axis without a bar the neutral zone spans the whole screen, every
+  // monitor of it: a move along that axis alone, onto another monitor too,
+  // scrolls nothing.
+  const bool insideAcross = !AHorzVisible || (P.X >= left && P.X < left + AMarkerWidth);
+  const bool insideAlong = !AVertVisible || (P.Y >= top && P.Y < top + AMarkerWidth);
   TcxPanningStep step;
-  if (zone.Contains(P)) return step;
+  if (insideAcross && insideAlong) return step;
   step.Moved = true;
   const int dx = P.X - AOrigin.X;
   const int dy = P.Y - AOrigin.Y;
@@ -548,9 +552,6 @@ void TcxControl::DoScrollContent() {
   const wchar_t* bitmapName = h && v ? L"CX_FULLSCROLLBITMAP" : v ? L"CX_VERSCROLLBITMAP" : L"CX_HORSCROLLBITMAP";
   TcxObjectLink* link = cxCreateObjectLink(this);
   TPanningMarker marker(wnd, origin, bitmapName);
-  // The monitor the panning starts on, not the primary one: panning may start
-  // on any of them.
-  const TRect screen = cxMonitorBoundsFromPoint(origin);
   TcxDirection direction = dirNone;
   int speed = 1;
   int ticks = 0;
@@ -582,6 +583,7 @@ void TcxControl::DoScrollContent() {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+      if (ServeSynchronizeWakeUp(msg)) continue;
       if (msg.message == WM_PAINT && msg.hwnd == marker.Window()) {
         ValidateRect(marker.Window(), nullptr);
         continue;
@@ -606,7 +608,7 @@ void TcxControl::DoScrollContent() {
           ::ClientToScreen(msg.hwnd, &p);
           const TPoint sp(p.x, p.y);
           if (sp != last) {
-            const TcxPanningStep step = cxPanningStepAt(origin, sp, marker.Width(), h, v, screen);
+            const TcxPanningStep step = cxPanningStepAt(origin, sp, marker.Width(), h, v);
             direction = step.Direction;
             speed = step.Speed;
             moved = moved || step.Moved;

@@ -63,9 +63,14 @@ void TcxSettingsController::RemoveListener(TcxControl* AListener) {
 }
 
 void TcxSettingsController::NotifyListeners() {
-  const std::vector<TcxControl*> listeners = FList;
-  for (TcxControl* control : listeners)
-    if (control->HandleAllocated()) SendNotifyMessageW(control->WindowHandle(), DXM_SETTINGSCHANGED, 0, 0);
+  // The message is handled at once (same thread), and a control's handling may free other
+  // listeners: each is watched.
+  const size_t count = FList.size();
+  const std::unique_ptr<TObjectWatch[]> listeners(new TObjectWatch[count]);
+  for (size_t i = 0; i < count; ++i) listeners[i].Reset(FList[i]);
+  for (size_t i = 0; i < count; ++i)
+    if (auto* control = static_cast<TcxControl*>(listeners[i].Get()); control && control->HandleAllocated())
+      SendNotifyMessageW(control->WindowHandle(), DXM_SETTINGSCHANGED, 0, 0);
 }
 
 void TcxSettingsController::MainWndProc(TMessage& AMessage) {
@@ -96,21 +101,28 @@ TMouseTrackingTimer::TMouseTrackingTimer(TComponent* AOwner) : TcxTimer(AOwner) 
   SetOnTimer(TNotifyEvent::Bind<&TMouseTrackingTimer::Tick>(this));
 }
 
+TWinControl* TMouseTrackingTimer::Control() const { return static_cast<TWinControl*>(FControl.Get()); }
+
 void TMouseTrackingTimer::Tick(TObject*) {
+  // The control is watched: one freed while another caller tracks it is gone.
+  TWinControl* control = Control();
   TPoint cursor;
   GetCursorPos(reinterpret_cast<POINT*>(&cursor));
-  const bool hasWindow = Control && Control->HandleAllocated();
+  const bool hasWindow = control && control->HandleAllocated();
   bool inside;
   if (auto* area = dynamic_cast<IcxMouseTrackingArea*>(Caller))
-    inside = hasWindow && area->ContainsClientPoint(Control->ScreenToClient(cursor));
+    inside = hasWindow && area->ContainsClientPoint(control->ScreenToClient(cursor));
   else
     inside = Bounds.Contains(cursor);
-  const bool gone = !hasWindow || !cxIsWindowEnabledDeep(Control->WindowHandle());
+  const bool gone = !hasWindow || !cxIsWindowEnabledDeep(control->WindowHandle());
   if (inside && !gone) return;
-  // What follows may free this timer (a handler that stops its tracking):
-  // only locals from here on.
+  // What follows runs user code: the control's OnMouseLeave may free the
+  // control, the caller (often the control itself) and this timer with it.
+  // Only locals from here on, each step after a check of what it uses.
   IcxMouseTrackingCaller* caller = Caller;
-  TWinControl* control = Control;
+  TObject* callerObject = dynamic_cast<TObject*>(caller);
+  TObjectWatch self(this);
+  TObjectWatch callerAlive(callerObject);
   if (hasWindow) {
     RECT client;
     GetClientRect(control->WindowHandle(), &client);
@@ -118,8 +130,14 @@ void TMouseTrackingTimer::Tick(TObject*) {
     if (gone || !TRect(client.left, client.top, client.right, client.bottom).Contains(p))
       SendMessageW(control->WindowHandle(), CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(control));
   }
+  if (callerObject && !callerAlive) {
+    // Its tracking ends with it: a timer it left behind only names it.
+    if (self) cxStopMouseTracking(caller);
+    return;
+  }
   if (caller) caller->TrackedMouseLeft();
-  cxStopMouseTracking(caller);
+  // The caller may have stopped this tracking already (and started another).
+  if (self) cxStopMouseTracking(caller);
 }
 
 void cxStartMouseTracking(TWinControl* AControl, const TRect& ABounds, IcxMouseTrackingCaller* ACaller) {
@@ -127,7 +145,7 @@ void cxStartMouseTracking(TWinControl* AControl, const TRect& ABounds, IcxMouseT
   if (state.Finalizing || cxIsMouseTracking(ACaller)) return;
   if (!state.TrackingList) state.TrackingList = new std::vector<TMouseTrackingTimer*>;
   TMouseTrackingTimer* timer = Make<TMouseTrackingTimer>(nullptr);
-  timer->Control = AControl;
+  timer->SetControl(AControl);
   timer->Bounds = ABounds;
   if (AControl) {
     const TPoint topLeft = AControl->ClientToScreen(ABounds.TopLeft());

@@ -82,11 +82,17 @@ class TMouseTrackingTimer : public TcxTimer {
   explicit TMouseTrackingTimer(TComponent* AOwner);
 
   IcxMouseTrackingCaller* Caller = nullptr;
-  TWinControl* Control = nullptr;
+  // The tracked control, watched: one freed while a caller that is not the
+  // control still tracks it reads as null, and its area as left.
+  TWinControl* Control() const;
+  void SetControl(TWinControl* AControl) { FControl.Reset(AControl); }
   TRect Bounds;   // screen
 
   // One check of the cursor against the area (what each tick runs).
   void Tick(TObject* Sender);
+
+ private:
+  TObjectWatch FControl;
 };
 
 // Nothing after the module's shutdown or for a caller already tracked.

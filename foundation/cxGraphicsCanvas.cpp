@@ -778,11 +778,13 @@ void TcxCanvas::DrawDesignSelection(TRect ARect, int AWidth) {
   }
 }
 
+// The canvas is left copying plainly (SRCCOPY), whatever mode it had: the
+// library's drawing copies in that mode (the tiles of FillRect take the
+// canvas's mode), and a mode another caller left behind is not carried on.
 void TcxCanvas::InvertRect(const TRect& R) {
-  const int copyMode = CopyMode();
   SetCopyMode(DSTINVERT);
   FCanvas->CopyRect(R, FCanvas, R);
-  SetCopyMode(copyMode);
+  SetCopyMode(SRCCOPY);
 }
 
 void TcxCanvas::InvertFrame(const TRect& R, int ABorderSize) {
@@ -1176,6 +1178,18 @@ TcxPaintCanvas* cxGetSharedPaintCanvas() {
   if (!g_paintCanvas && !g_finalizing) g_paintCanvas = Make<TcxPaintCanvas>();
   return g_paintCanvas;
 }
+
+namespace {
+int g_screenCanvasUses = 0;
+}  // namespace
+
+TcxScreenCanvasUse::TcxScreenCanvasUse() { ++g_screenCanvasUses; }
+
+TcxScreenCanvasUse::~TcxScreenCanvasUse() {
+  if (--g_screenCanvasUses == 0 && g_screenCanvas) g_screenCanvas->Dormant();
+}
+
+int TcxScreenCanvasUse::Depth() { return g_screenCanvasUses; }
 
 // ---------------------------------------------------------------------------
 // Solid-brush cache

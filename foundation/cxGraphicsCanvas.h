@@ -371,6 +371,22 @@ class TcxPaintCanvas : public TcxCanvas {
 TcxScreenCanvas* cxGetSharedScreenCanvas();
 TcxPaintCanvas* cxGetSharedPaintCanvas();
 
+// A stretch of measuring on the shared screen canvas: when the outermost of
+// such scopes ends (also by an exception), the canvas gives its desktop DC
+// back, so that none stays held between measurements while a nested measure
+// does not take it from its caller midway.
+//   const TcxScreenCanvasUse measuring;
+//   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+class TcxScreenCanvasUse {
+ public:
+  TcxScreenCanvasUse();
+  ~TcxScreenCanvasUse();
+  TcxScreenCanvasUse(const TcxScreenCanvasUse&) = delete;
+  TcxScreenCanvasUse& operator=(const TcxScreenCanvasUse&) = delete;
+  // Scopes open now (0 when nobody measures).
+  static int Depth();
+};
+
 // ---------------------------------------------------------------------------
 // Solid-brush cache
 // ---------------------------------------------------------------------------

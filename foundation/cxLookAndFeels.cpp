@@ -16,7 +16,7 @@
 
 // The concrete painter classes are compiled into the library as their
 // modules appear; a style whose painter is missing draws with the neutral
-// root painter until a slot is set.
+// root painter.
 #if __has_include("foundation/cxLookAndFeelPaintersStandard.h") && \
     __has_include("foundation/cxLookAndFeelPaintersStandard.cpp")
 #include "foundation/cxLookAndFeelPaintersStandard.h"
@@ -46,8 +46,6 @@ bool cxSkinsEnabled = true;
 
 namespace {
 
-TcxCustomLookAndFeelPainterClass gStylePainters[5] = {};
-
 TcxCustomLookAndFeelPainterClass BuiltInStylePainter(TcxLookAndFeelStyle AStyle) {
   switch (AStyle) {
 #ifdef CX_HAS_FLAT_PAINTERS
@@ -76,15 +74,7 @@ TcxCustomLookAndFeelPainterClass BuiltInStylePainter(TcxLookAndFeelStyle AStyle)
 }  // namespace
 
 TcxCustomLookAndFeelPainterClass cxLookAndFeelStylePainter(TcxLookAndFeelStyle AStyle) {
-  const int index = static_cast<int>(AStyle);
-  if (index < 0 || index > 4) return TcxCustomLookAndFeelPainter::Instance();
-  return gStylePainters[index] ? gStylePainters[index] : BuiltInStylePainter(AStyle);
-}
-
-void cxSetLookAndFeelStylePainter(TcxLookAndFeelStyle AStyle,
-                                  TcxCustomLookAndFeelPainterClass APainter) {
-  const int index = static_cast<int>(AStyle);
-  if (index >= 0 && index <= 4) gStylePainters[index] = APainter;
+  return BuiltInStylePainter(AStyle);
 }
 
 TcxLookAndFeelStyle cxLookAndFeelStyleFromKind(TcxLookAndFeelKind AKind) {
@@ -269,6 +259,9 @@ void TcxLookAndFeel::RaiseChange(TcxLookAndFeelValues AChangedValues) {
   // Each follower present when the change started hears of it once: one
   // that is freed or leaves meanwhile is skipped, one that joins meanwhile
   // has read the new state already.
+  // A follower's handler (a control that repaints, a style that reports its
+  // change) may free this look-and-feel.
+  TAliveScope alive{this};
   const int count = FChangeListenerList->Count();
   if (count > 0) {
     std::vector<TObject*> followers;
@@ -278,6 +271,7 @@ void TcxLookAndFeel::RaiseChange(TcxLookAndFeelValues AChangedValues) {
       if (!FChangeListenerList || FChangeListenerList->IndexOf(object) < 0) continue;
       if (auto* follower = dynamic_cast<IcxLookAndFeelFollower*>(object))
         follower->HandleMasterChange(this, AChangedValues);
+      if (!alive) return;
     }
   }
   if (OnChanged.Assigned()) OnChanged(this, AChangedValues);

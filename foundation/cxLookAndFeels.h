@@ -55,12 +55,9 @@ class IcxLookAndFeelFollower {
 // ---------------------------------------------------------------------------
 
 // The painter class a look-and-feel uses for a style (lfsNative: the themed
-// painter). The painter classes compiled into the library are found without
-// help; a slot set here overrides that (nil returns the slot to the built-in
-// class). A style without any painter answers the neutral root painter.
+// painter): the painter classes compiled into the library. A style without
+// any painter answers the neutral root painter.
 TcxCustomLookAndFeelPainterClass cxLookAndFeelStylePainter(TcxLookAndFeelStyle AStyle);
-void cxSetLookAndFeelStylePainter(TcxLookAndFeelStyle AStyle,
-                                  TcxCustomLookAndFeelPainterClass APainter);
 // The style that draws like a kind (lfFlat: lfsFlat ...).
 TcxLookAndFeelStyle cxLookAndFeelStyleFromKind(TcxLookAndFeelKind AKind);
 

@@ -1,4 +1,5 @@
 #include "foundation/cxScrollBar.h"
+#include "foundation/cxClasses.h"
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
@@ -7,6 +8,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -25,10 +27,21 @@ TScrollCode ScrollCodeOfPart(TcxScrollBarPart APart) {
   }
 }
 
-// MulDiv without the system's -1 for a zero divisor: nothing to share out
-// gives 0.
-int SafeMulDiv(int ANumber, int ANumerator, int ADenominator) {
-  return ADenominator == 0 ? 0 : MulDiv(ANumber, ANumerator, ADenominator);
+// MulDiv in 64 bits: a range may span the whole of the integers (Max - Min + 1
+// does not fit in 32 bits), and nothing to share out gives 0 (not the system's
+// -1). Rounds to the nearest, halves away from zero, as MulDiv does.
+Int64 MulDiv64(Int64 ANumber, Int64 ANumerator, Int64 ADenominator) {
+  if (ADenominator == 0) return 0;
+  const Int64 product = ANumber * ANumerator;
+  const bool negative = (product < 0) != (ADenominator < 0);
+  const Int64 p = product < 0 ? -product : product;
+  const Int64 d = ADenominator < 0 ? -ADenominator : ADenominator;
+  const Int64 q = (p + d / 2) / d;
+  return negative ? -q : q;
+}
+
+int ClampToInt(Int64 AValue, int AMin, int AMax) {
+  return static_cast<int>(std::clamp<Int64>(AValue, AMin, AMax));
 }
 
 }  // namespace
@@ -82,21 +95,23 @@ void TcxScrollBarViewInfo::CalculateThumbnailRect() {
   const int T = (horizontal ? FBottomRightArrowRect.Left : FBottomRightArrowRect.Top) - trackStart;
   int start = 0, length = 0;
   bool has = sb->Enabled();
+  const Int64 offset = Int64(sb->Position()) - sb->Min();
+  const Int64 span = Int64(sb->Max()) - sb->Min();
   if (has && sb->PageSize() != 0) {
-    length = std::min(T, MulDiv(sb->PageSize(), T, sb->Max() - sb->Min() + 1));
+    length = static_cast<int>(std::min<Int64>(T, MulDiv64(sb->PageSize(), T, span + 1)));
     length = std::max(length, FThumbnailSize);
-    has = T >= FThumbnailSize && sb->Max() != sb->Min();
+    has = T >= FThumbnailSize && span != 0;
     // A page covering the whole range leaves no room to move: the thumb
     // stays at the track start.
-    const int D = sb->Max() - sb->Min() - sb->PageSize() + 1;
-    start = trackStart + SafeMulDiv(T - length, std::min(sb->Position() - sb->Min(), D), D);
+    const Int64 D = span - sb->PageSize() + 1;
+    start = trackStart + static_cast<int>(MulDiv64(T - length, std::min(offset, D), D));
   } else if (has) {
     length = GetSystemMetrics(horizontal ? SM_CXHTHUMB : SM_CYVTHUMB);
     has = T >= length;
-    if (T - length <= 0 || sb->Max() == sb->Min())
+    if (T - length <= 0 || span == 0)
       start = trackStart;
     else
-      start = trackStart + MulDiv(T - length, sb->Position() - sb->Min(), sb->Max() - sb->Min());
+      start = trackStart + static_cast<int>(MulDiv64(T - length, offset, span));
   }
   if (has && length > 0) {
     if (horizontal)
@@ -204,11 +219,16 @@ TcxScrollBarViewInfoClass TcxScrollBar::GetViewInfoClass() {
   return TcxScrollBarViewInfoClass::Of<TcxScrollBarViewInfo>();
 }
 
-void TcxScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageSize, bool ARedraw) {
+void TcxScrollBar::CheckScrollParams(int AMin, int AMax, int APageSize) {
   // The page is measured from 0, or from a minimum below 0: a range below
-  // zero can hold a page as large as a range of the same length from 0.
-  if (AMax < AMin || AMax - std::min(AMin, 0) < APageSize)
-    throw EInvalidOperation(L"Scrollbar property out of range");
+  // zero can hold a page as large as a range of the same length from 0 (in 64
+  // bits: a range may reach from below 0 up to the largest integer).
+  if (AMax < AMin || Int64(AMax) - std::min(AMin, 0) < APageSize)
+    throw EInvalidOperation(cxLookUpResourceString(&scxScrollBarPropertyOutOfRange));
+}
+
+void TcxScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageSize, bool ARedraw) {
+  CheckScrollParams(AMin, AMax, APageSize);
   bool redraw = ARedraw && HandleAllocated();
   APosition = std::clamp(APosition, AMin, AMax);
   if (AMin == FMin && AMax == FMax && APageSize == FPageSize && APosition == FPosition)
@@ -234,10 +254,36 @@ void TcxScrollBar::SetParams(int APosition, int AMin, int AMax) {
   SetScrollParams(AMin, AMax, APosition, FPageSize, true);
 }
 
-void TcxScrollBar::SetMax(int AValue) { SetScrollParams(FMin, AValue, FPosition, FPageSize, true); }
-void TcxScrollBar::SetMin(int AValue) { SetScrollParams(AValue, FMax, FPosition, FPageSize, true); }
-void TcxScrollBar::SetPageSize(int AValue) { SetScrollParams(FMin, FMax, FPosition, AValue, true); }
-void TcxScrollBar::SetPosition(int AValue) { SetScrollParams(FMin, FMax, AValue, FPageSize, true); }
+// While loading, the four are taken as they are read: a stream holds Max before Min, and a
+// range below the default Min (0) would be refused before its Min is read. Loaded checks
+// them together.
+void TcxScrollBar::SetMax(int AValue) {
+  if (ComponentState().Contains(csLoading))
+    FMax = AValue;
+  else
+    SetScrollParams(FMin, AValue, FPosition, FPageSize, true);
+}
+
+void TcxScrollBar::SetMin(int AValue) {
+  if (ComponentState().Contains(csLoading))
+    FMin = AValue;
+  else
+    SetScrollParams(AValue, FMax, FPosition, FPageSize, true);
+}
+
+void TcxScrollBar::SetPageSize(int AValue) {
+  if (ComponentState().Contains(csLoading))
+    FPageSize = AValue;
+  else
+    SetScrollParams(FMin, FMax, FPosition, AValue, true);
+}
+
+void TcxScrollBar::SetPosition(int AValue) {
+  if (ComponentState().Contains(csLoading))
+    FPosition = AValue;
+  else
+    SetScrollParams(FMin, FMax, AValue, FPageSize, true);
+}
 
 void TcxScrollBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const TRect before = BoundsRect();
@@ -265,13 +311,27 @@ void TcxScrollBar::SetCtl3D(bool AValue) {
 
 void TcxScrollBar::Loaded() {
   TCustomControl::Loaded();
+  // The range read is checked as a whole now. A bad one fails the reading as it would have
+  // failed a setter, and leaves the bar with the range of a new one.
+  try {
+    CheckScrollParams(FMin, FMax, FPageSize);
+  } catch (...) {
+    FMin = 0;
+    FMax = 100;
+    FPageSize = 0;
+    FPosition = 0;
+    if (FViewInfo) FViewInfo->Calculate();
+    throw;
+  }
+  FPosition = std::clamp(FPosition, FMin, FMax);
   if (FViewInfo) FViewInfo->Calculate();
 }
 
 // ---- painter
 
 void TcxScrollBar::FireChange() {
-  Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this));
+  // The parent's handling of the change may free the bar.
+  if (!CallUserCode({this}, [&] { Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this)); })) return;
   if (OnChange) OnChange(this);
 }
 
@@ -356,9 +416,11 @@ int TcxScrollBar::PositionFromThumbnail() {
   const TRect& thumb = FViewInfo->ThumbnailRect();
   const int length = FKind == sbHorizontal ? thumb.Width() : thumb.Height();
   const int offset = (FKind == sbHorizontal ? thumb.Left : thumb.Top) - TrackStart();
-  const int range = FMax - FMin + (FPageSize > 0 ? 1 - FPageSize : 0);
-  // A thumb filling the track leaves no free track: the position is Min.
-  return FMin + SafeMulDiv(range, offset, TrackLength() - length);
+  const Int64 range = Int64(FMax) - FMin + (FPageSize > 0 ? 1 - FPageSize : 0);
+  // A thumb filling the track leaves no free track: the position is Min. The
+  // callers clamp the answer into Min .. Max.
+  const Int64 position = FMin + MulDiv64(range, offset, TrackLength() - length);
+  return ClampToInt(position, INT_MIN, INT_MAX);
 }
 
 bool TcxScrollBar::IsRepeatPart(TcxScrollBarPart APart) const {
@@ -368,18 +430,19 @@ bool TcxScrollBar::IsRepeatPart(TcxScrollBarPart APart) const {
 // ---- scrolling
 
 bool TcxScrollBar::Scroll(TScrollCode AScrollCode) {
-  int pos = FPosition;
+  // A step beyond Max (or Min) stops there, also next to the integers' limits.
+  Int64 next = FPosition;
   switch (AScrollCode) {
-    case scLineUp: pos = FPosition - FSmallChange; break;
-    case scLineDown: pos = FPosition + FSmallChange; break;
-    case scPageUp: pos = FPosition - FLargeChange; break;
-    case scPageDown: pos = FPosition + FLargeChange; break;
-    case scTop: pos = FMin; break;
-    case scBottom: pos = FMax; break;
+    case scLineUp: next = Int64(FPosition) - FSmallChange; break;
+    case scLineDown: next = Int64(FPosition) + FSmallChange; break;
+    case scPageUp: next = Int64(FPosition) - FLargeChange; break;
+    case scPageDown: next = Int64(FPosition) + FLargeChange; break;
+    case scTop: next = FMin; break;
+    case scBottom: next = FMax; break;
     default: break;
   }
-  pos = std::clamp(pos, FMin, FMax);
-  TControlGuard guard(this);
+  int pos = ClampToInt(next, FMin, FMax);
+  TObjectWatch guard(this);
   FireScroll(AScrollCode, pos);
   if (!guard.Alive()) return false;
   pos = std::clamp(pos, FMin, FMax);
@@ -394,11 +457,12 @@ bool TcxScrollBar::Scroll(TScrollCode AScrollCode) {
 
 bool TcxScrollBar::CancelScroll() {
   if (FState.PressedPart == sbpNone) {
+    FTimer->SetEnabled(false);
     FState.HotPart = sbpNone;
     return true;
   }
   if (FState.PressedPart == sbpThumbnail) {
-    TControlGuard guard(this);
+    TObjectWatch guard(this);
     SetPosition(std::clamp(PositionFromThumbnail(), FMin, FMax));
     if (!guard.Alive() || !Scroll(scPosition)) return false;
   }
@@ -415,6 +479,7 @@ void TcxScrollBar::TimerHandler(TObject*) {
   if (MouseCapture() && IsRepeatPart(FState.PressedPart)) {
     if (FTimer->Interval() == cxScrollBarFirstRepeatInterval) FTimer->SetInterval(cxScrollBarRepeatInterval);
     if (!Scroll(ScrollCodeOfPart(FState.PressedPart))) return;
+    if (!IsRepeatPart(FState.PressedPart)) return;   // OnScroll ended the press
     POINT p;
     GetCursorPos(&p);
     FTimer->SetEnabled(GetScrollBarPart(ScreenToClient(TPoint(p.x, p.y))) == FState.PressedPart);
@@ -425,7 +490,8 @@ void TcxScrollBar::TimerHandler(TObject*) {
 // ---- mouse
 
 void TcxScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomControl::MouseDown(Button, Shift, X, Y);
+  // The mouse events are user code, which may free the bar.
+  if (!CallUserCode({this}, [&] { TCustomControl::MouseDown(Button, Shift, X, Y); })) return;
   if (Button != mbLeft) return;
   const TcxScrollBarPart part = GetScrollBarPart({X, Y});
   if (part == sbpNone) return;
@@ -440,6 +506,9 @@ void TcxScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     FState.PressedPart = part;
     FState.HotPart = part;
     if (!Scroll(ScrollCodeOfPart(part))) return;
+    // OnScroll may have ended the press (the bar disabled or hidden): then
+    // nothing repeats.
+    if (FState.PressedPart != part) return;
     FTimer->SetInterval(cxScrollBarFirstRepeatInterval);
     FTimer->SetEnabled(true);
   }
@@ -447,7 +516,7 @@ void TcxScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
 }
 
 void TcxScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
-  TCustomControl::MouseMove(Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TCustomControl::MouseMove(Shift, X, Y); })) return;
   if (FState.PressedPart == sbpThumbnail) {
     const bool horizontal = FKind == sbHorizontal;
     TRect area(0, 0, Width(), Height());
@@ -471,7 +540,7 @@ void TcxScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
       }
     } else {
       if (FSavePosition != FPosition) {
-        TControlGuard guard(this);
+        TObjectWatch guard(this);
         SetPosition(FSavePosition);
         if (!guard.Alive() || !Scroll(scTrack)) return;
       }
@@ -489,24 +558,24 @@ void TcxScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TcxScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TCustomControl::MouseUp(Button, Shift, X, Y); })) return;
   if (Button != mbLeft || !CancelScroll()) return;
   FState.HotPart = GetScrollBarPart({X, Y});
   RepaintBar();
 }
 
 void TcxScrollBar::WMCancelMode(TWMNoParams& Message) {
-  DispatchInherited(TcxScrollBar::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxScrollBar::StaticClass(), &Message); })) return;
   CancelScroll();
 }
 
 void TcxScrollBar::CMMouseEnter(TMessage& Message) {
-  DispatchInherited(TcxScrollBar::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxScrollBar::StaticClass(), &Message); })) return;
   if (UsesHotTrack() || IsRepeatPart(FState.PressedPart)) RepaintBar();
 }
 
 void TcxScrollBar::CMMouseLeave(TMessage& Message) {
-  DispatchInherited(TcxScrollBar::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxScrollBar::StaticClass(), &Message); })) return;
   if (FState.PressedPart != sbpThumbnail) FState.HotPart = sbpNone;
   if (UsesHotTrack() || IsRepeatPart(FState.PressedPart)) Invalidate();
 }

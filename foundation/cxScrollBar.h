@@ -8,6 +8,7 @@
 #include "platform/WinApi.h"
 #include "platform/gui/Controls.h"
 #include "foundation/cxLookAndFeels.h"
+#include "platform/core/ResStrings.h"
 
 class TBitmap;
 class TcxCanvas;
@@ -15,6 +16,8 @@ class TcxLookAndFeel;
 class TcxScrollBar;
 class TcxTimer;
 class TdxThemeChangedNotificator;
+
+RESOURCESTRING(scxScrollBarPropertyOutOfRange, 64813, "Scrollbar property out of range")
 
 struct TcxScrollBarState {
   TcxScrollBarPart PressedPart = sbpNone;
@@ -75,6 +78,8 @@ class TcxScrollBar : public TCustomControl, public IcxLookAndFeelContainerMarker
   // below AMin or below APageSize (APageSize plus AMin for a negative AMin);
   // then nothing changes.
   void SetScrollParams(int AMin, int AMax, int APosition, int APageSize, bool ARedraw = true);
+  // The check SetScrollParams makes first.
+  static void CheckScrollParams(int AMin, int AMax, int APageSize);
   void SetParams(int APosition, int AMin, int AMax);
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 

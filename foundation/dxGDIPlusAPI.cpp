@@ -9,6 +9,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cfloat>
 #include <cstring>
@@ -72,6 +73,7 @@ ULONG_PTR gStartupToken = 0;
 ULONG_PTR gHookToken = 0;
 GdiplusNotificationHookProc gNotificationHook = nullptr;
 GdiplusNotificationUnhookProc gNotificationUnhook = nullptr;
+TdxGdiPlusStartFailedHandler gStartFailedHandler = nullptr;
 
 void ClearEntries() {
   for (FARPROC* slot : kSlots) *slot = nullptr;
@@ -163,8 +165,15 @@ unsigned Session() { return gSession; }
 }  // namespace dxgpdetail
 
 bool dxIsGdiPlusReady() {
-  if (!gReady) BindLibrary();
+  if (!gReady) {
+    BindLibrary();
+    if (!gReady && gStartFailedHandler) gStartFailedHandler();
+  }
   return gReady;
+}
+
+TdxGdiPlusStartFailedHandler dxSetGdiPlusStartFailedHandler(TdxGdiPlusStartFailedHandler AHandler) {
+  return std::exchange(gStartFailedHandler, AHandler);
 }
 
 bool dxIsGdiPlusAvailable() {

@@ -286,6 +286,12 @@ bool dxIsGdiPlusReady();
 // decisions (register the PNG format, the built-in skin); the users then ask
 // dxIsGdiPlusReady when they first need GDI+ and fall back when it says no.
 bool dxIsGdiPlusAvailable();
+// Told when an attempt to bind and start GDI+ has just failed, whoever made
+// it: what was offered because GDI+ could be mapped (the PNG format) is
+// withdrawn then, not at its own first use. Null removes it; returns the one
+// it replaces.
+using TdxGdiPlusStartFailedHandler = void (*)();
+TdxGdiPlusStartFailedHandler dxSetGdiPlusStartFailedHandler(TdxGdiPlusStartFailedHandler AHandler);
 // Stops GDI+ (unhook, then shutdown) when it runs, frees the library and clears
 // every entry point. The binding's shutdown procedure.
 void dxGpReleaseLibrary();

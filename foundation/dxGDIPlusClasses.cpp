@@ -5,6 +5,7 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/GdiAccounting.h"
 
+#include <climits>
 #include <cstring>
 
 TClass dxGpImageClass = nullptr;
@@ -137,7 +138,9 @@ void TdxGPImage::LoadFromStreamData(TStream* stream) { SetHandle(dxGpCreateBitma
 void TdxGPImage::AssignFromBits(int width, int height, std::shared_ptr<TdxRGBColors> bits, bool hasAlpha) {
   FreeHandle();
   if (width <= 0 || height <= 0 || !dxIsGdiPlusReady()) return;
-  if (bits && bits->size() < size_t(width) * size_t(height))
+  // In 64 bits: a 32-bit size_t would wrap the product of a large width and height and let
+  // too few pixels through, and the row length in bytes must fit GDI+'s integer stride.
+  if (bits && (UInt64(bits->size()) < UInt64(width) * UInt64(height) || width > INT_MAX / 4))
     throw EInvalidGraphicOperation(L"Too few pixels for the image size");
   if (bits && !hasAlpha)
     for (RGBQUAD& q : *bits) q.rgbReserved = 255;
@@ -509,9 +512,18 @@ bool gPngFormatRegistered = false;
 
 // GDI+ itself (and the PNG encoder's id) wait for the first image: loading it
 // costs the program's start time and memory it may never need.
+// GDI+ could be mapped, so PNG was offered, but it would not start: the format
+// goes at once, so that no picture filter lists what no picture can read.
+void PngStartFailed() {
+  if (!gPngFormatRegistered) return;
+  dxWithdrawPngFormat();
+  gPngStartFailed = true;
+}
+
 void dxGpImageUnitStartup() {
   dxGpImageClass = TdxGPNullImage::StaticClass();
   gPngStartFailed = false;
+  dxSetGdiPlusStartFailedHandler(&PngStartFailed);
   if (!dxIsGdiPlusAvailable()) return;
   dxGpImageClass = TdxGPImage::StaticClass();
   RegisterClass(TdxPNGImage::StaticClass());
@@ -520,6 +532,7 @@ void dxGpImageUnitStartup() {
 }
 
 void dxGpImageUnitShutdown() {
+  dxSetGdiPlusStartFailedHandler(nullptr);
   dxWithdrawPngFormat();
   // Images made from here on must not reach for a GDI+ that is about to go.
   dxGpImageClass = TdxGPNullImage::StaticClass();

@@ -508,13 +508,24 @@ void TdxSkinElementCacheList::DrawElement(HDC DC, TdxSkinElement* AElement, cons
   if (!cache) {
     cache = Make<TdxSkinElementCache>();
     Add(cache);
-    if (Count() > FCacheListLimit) {
-      TObject* oldest = Items(0);
-      TList::Delete(0);
-      TObject::Free(oldest);
-    }
+    RemoveOldest();
   }
   cache->DrawEx(DC, AElement, R, AState, AImageIndex);
+}
+
+void TdxSkinElementCacheList::SetCacheListLimit(int AValue) {
+  if (AValue < 1) throw EdxSkin(Format(L"A cache list keeps at least one rendering, not %d", {AValue}));
+  FCacheListLimit = AValue;
+  RemoveOldest();
+}
+
+// The newest, last in the list, always stays: the limit is at least one.
+void TdxSkinElementCacheList::RemoveOldest() {
+  while (Count() > FCacheListLimit) {
+    TObject* oldest = Items(0);
+    TList::Delete(0);
+    TObject::Free(oldest);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -93,9 +93,12 @@ class TdxSkinElementCacheList : public TcxObjectList {
                    int AImageIndex = 0);
   void Flush() { Clear(); }
   int CacheListLimit() const { return FCacheListLimit; }
-  void SetCacheListLimit(int AValue) { FCacheListLimit = AValue; }
+  // At least one: the rendering just made is the one drawn. A lower limit
+  // lets the oldest renderings go at once.
+  void SetCacheListLimit(int AValue);
 
  private:
+  void RemoveOldest();
   int FCacheListLimit = 8;
 };
 

@@ -923,16 +923,14 @@ bool TdxBarControlMarkAccessibilityHelper::ProcessNavigationKey(Word& AKey) {
   toolbar->ChangeMarkState(msPressed);
   if (!alive.Alive() || !IsOwnerObjectLive()) return true;
   TdxBarControl* popup = toolbar->QuickPopup();
-  const TNotifyEvent watch = TNotifyEvent::Bind<&TdxBarControlMarkAccessibilityHelper::MarkPopupDestroyed>(this);
-  // Enter on a mark whose popup is open already watches it once.
-  if (popup && !cxIsSameMethod(popup->OnDestroy(), watch)) {
-    // The popup's maker (the design controller) forgets it through the same
-    // event: it is called first, or it would keep a freed popup. The
-    // reference keeps the mark's helper for the call even when the toolbar
-    // is gone by then.
-    FPopupDestroyChain = popup->OnDestroy();
-    _AddRef();
-    popup->SetOnDestroy(watch);
+  // The mark listens to its popup's going without taking the popup's
+  // OnDestroy from its maker (the design controller); Enter on a mark whose
+  // popup is open already listens once.
+  if (popup && FWatchedPopup.Get() != popup) {
+    const TNotifyEvent watch = TNotifyEvent::Bind<&TdxBarControlMarkAccessibilityHelper::MarkPopupDestroyed>(this);
+    if (auto* previous = static_cast<TCustomdxBarControl*>(FWatchedPopup.Get())) previous->RemoveDestroyListener(watch);
+    popup->AddDestroyListener(watch);
+    FWatchedPopup.Reset(popup);
   }
   if (popup && dxBarIsLiveControl(popup)) {
     // Opened from the keyboard, the popup takes the keyboard as a menu opened
@@ -948,12 +946,14 @@ bool TdxBarControlMarkAccessibilityHelper::ProcessNavigationKey(Word& AKey) {
   return true;
 }
 
+TdxBarControlMarkAccessibilityHelper::~TdxBarControlMarkAccessibilityHelper() {
+  if (auto* popup = static_cast<TCustomdxBarControl*>(FWatchedPopup.Get()))
+    popup->RemoveDestroyListener(TNotifyEvent::Bind<&TdxBarControlMarkAccessibilityHelper::MarkPopupDestroyed>(this));
+}
+
 void TdxBarControlMarkAccessibilityHelper::MarkPopupDestroyed(TObject* Sender) {
   TInterfacePtr<IdxBarAccessibilityHelper> hold(this);
-  _Release();
-  const TNotifyEvent chain = FPopupDestroyChain;
-  FPopupDestroyChain = TNotifyEvent();
-  if (chain) chain(Sender);
+  FWatchedPopup.Reset(nullptr);
   auto* popup = dynamic_cast<TCustomdxBarControl*>(Sender);
   IdxBarNavigation* navigation = dxBarNavigationControllerInstance();
   if (IsOwnerObjectLive() && popup && popup->ClosedByEscape() && navigation && navigation->IsNavigationMode())

@@ -209,6 +209,7 @@ class TdxBarApplicationMenuControlAccessibilityHelper : public TdxBarSubMenuCont
 class TdxBarControlMarkAccessibilityHelper : public TdxBarAccessibilityHelper {
   DECLARE_CLASS(TdxBarControlMarkAccessibilityHelper, TdxBarAccessibilityHelper)
   using TdxBarAccessibilityHelper::TdxBarAccessibilityHelper;
+  ~TdxBarControlMarkAccessibilityHelper() override;
   TdxBarControl* Toolbar() const;
 
   TcxAccessibilityHelper* Parent() override;
@@ -229,8 +230,8 @@ class TdxBarControlMarkAccessibilityHelper : public TdxBarAccessibilityHelper {
  private:
   // The mark's popup closed: by Escape in navigation mode the mark is selected again.
   void MarkPopupDestroyed(TObject* Sender);
-  // The popup's destroy handler before the mark took it over.
-  TNotifyEvent FPopupDestroyChain;
+  // The popup the mark listens to, for as long as both exist.
+  TObjectWatch FWatchedPopup;
 };
 
 class TdxBarCaptionButtonsAccessibilityHelper : public TdxBarAccessibilityHelper {

@@ -577,6 +577,7 @@ void TdxBarApplicationMenuControl::RebuildTotalItemLinks() {
       TdxBarItemLink* original = source->Items(i);
       if (!original->Item()) continue;
       TdxBarItemLink* copy = FTotalItemLinks->Add();
+      if (!copy) continue;
       copy->Assign(original);
       copy->SetOriginalItemLink(original);
     }

@@ -10,6 +10,7 @@
 #include "bars/controls/dxBarShadows.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/controls/dxBarWinControls.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarScreenTip.h"
@@ -351,6 +352,21 @@ IdxBarAccessibilityHelper* TCustomdxBarControl::AccessibilityHelper() {
 
 void TCustomdxBarControl::NotifyDestroy() {
   if (FOnDestroy) FOnDestroy(this);
+  // Each listener still registered when its turn comes.
+  const std::vector<TNotifyEvent> listeners = FDestroyListeners;
+  for (const TNotifyEvent& listener : listeners)
+    if (std::any_of(FDestroyListeners.begin(), FDestroyListeners.end(),
+                    [&](const TNotifyEvent& e) { return cxIsSameMethod(e, listener); }))
+      listener(this);
+}
+
+void TCustomdxBarControl::AddDestroyListener(const TNotifyEvent& AHandler) {
+  RemoveDestroyListener(AHandler);
+  if (AHandler) FDestroyListeners.push_back(AHandler);
+}
+
+void TCustomdxBarControl::RemoveDestroyListener(const TNotifyEvent& AHandler) {
+  std::erase_if(FDestroyListeners, [&](const TNotifyEvent& e) { return cxIsSameMethod(e, AHandler); });
 }
 
 bool TCustomdxBarControl::IsDestroying() {
@@ -1016,16 +1032,11 @@ void TCustomdxBarControl::Resize() {
 void TCustomdxBarControl::PaintBar() {
   FCanvas->SaveClipRegion();
   PaintItemControls();
-  DrawBackgroundRect(FCanvas->Handle(), ClientRect(), false, clNone, GetToolbarBrush());
+  DrawBackgroundRect(FCanvas->Handle(), ClientRect(), true, clNone, GetToolbarBrush());
   FCanvas->RestoreClipRegion();
 }
 
 HDC TCustomdxBarControl::GetNonClientDC(HRGN) { return GetWindowDC(WindowHandle()); }
-
-TPoint TCustomdxBarControl::PaintOriginInWindow(HDC DC) {
-  TcxCanvas* canvas = cxCanvas();
-  return canvas && DC == canvas->Handle() ? GetClientOffset() : TPoint();
-}
 
 void TCustomdxBarControl::ReleaseNonClientDC(HDC DC) {
   if (DC) ReleaseDC(WindowHandle(), DC);
@@ -1100,12 +1111,13 @@ void TCustomdxBarControl::DrawDesignSelection(TcxCanvas* ACanvas, TdxBarItemCont
 
 void TCustomdxBarControl::DrawBackgroundRect(HDC DC, const TRect& ARect, bool AInClientCoords, TColor AColor,
                                              HBRUSH ABrush) {
-  TRect r = ARect;
+  // The painter takes the place on the DC and the same pixels in the window.
+  TRect source = ARect;
   if (AInClientCoords) {
     const TPoint offset = GetClientOffset();
-    r = TRect(r.Left + offset.X, r.Top + offset.Y, r.Right + offset.X, r.Bottom + offset.Y);
+    source = TRect(source.Left + offset.X, source.Top + offset.Y, source.Right + offset.X, source.Bottom + offset.Y);
   }
-  GetPainter()->BarDrawBackground(this, DC, r, r, ABrush, AColor);
+  GetPainter()->BarDrawBackground(this, DC, ARect, source, ABrush, AColor);
 }
 
 void TCustomdxBarControl::DrawBackgroundInRegion(HDC DC, HRGN ARegion) {
@@ -1267,15 +1279,15 @@ void TCustomdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift
 
 void TCustomdxBarControl::PressItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !AControl->Enabled() || !AControl->AcceptsMouse()) return;
-  TcxObjectLinkScope self(this);
+  TAliveScope alive{this, AControl};
   SetSelectedItemControl(AControl);
-  if (!self.Alive()) return;
+  if (!alive) return;
   if (TdxBarManager* manager = BarManager()) manager->HideHint();
   TdxBarItemControl* selected = SelectedControl();
   if (auto* button = dynamic_cast<TdxBarButtonLikeControl*>(selected)) button->ShowAnimation = true;
   if (selected && selected->HasWindow()) MakeItemVisible(selected);
   AControl->Press(true);
-  if (self.Alive() && OwnsItemControl(AControl))
+  if (alive && OwnsItemControl(AControl))
     if (auto* button = dynamic_cast<TdxBarButtonControl*>(SelectedControl())) button->ShowAnimation = false;
 }
 
@@ -1297,8 +1309,8 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
       if (GetCapture() == WindowHandle()) ReleaseCapture();
       if (auto* dragged = link ? dynamic_cast<TdxBarItemControl*>(link->Control()) : nullptr; dragged && dragged->IsActive())
         dragged->BecomeInactive(true);
-      if (manager) manager->RunItemDrag(item, link);
-      if (dxBarIsLiveControl(this) && manager) {
+      // The drag's loop may free the form: the bar and the manager with it.
+      if (manager && CallUserCode({this, manager}, [&] { manager->RunItemDrag(item, link); })) {
         manager->SetDraggingItem(nullptr);
         manager->SetDraggingItemLink(nullptr);
       }
@@ -1401,10 +1413,7 @@ void TCustomdxBarControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBa
   TrackLink(dxBarControlLinkOrNil(AControl), AShift, APoint);
   TdxBarManager* manager = BarManager();
   // A focused window of an item keeps the selection while the mouse moves.
-  if (manager) {
-    auto* focused = dynamic_cast<TdxBarItemControl*>(manager->SelectedItem());
-    if (focused && focused->HasWindow() && focused->IsActive()) return;
-  }
+  if (manager && dxBarIsFocusedWinControl(manager->SelectedItem())) return;
   if (AControl && !AControl->IsMouseSelectable()) AControl = nullptr;
   if ((Kind() != bkBarControl || !FIsActive || AControl) && !FClickedControl && (AControl || !FChildBar))
     SelectItemControlNavigated(AControl);
@@ -1593,7 +1602,7 @@ void TCustomdxBarControl::SelectItemControlNavigated(TdxBarItemControl* AControl
   if (BehaviorOptions().Contains(bboMouseCantUnselectNavigationItem) && dxBarNavigationOwnsBar(this)) return;
   TdxBarItemControl* old = SelectedControl();
   if (old == AControl) return;
-  if (old && old->HasWindow() && old->IsActive()) return;
+  if (dxBarIsFocusedWinControl(old)) return;
   TcxObjectLinkScope self(this);
   {
     TdxBarFocusChangeLock lock(BarManager(), old && AControl);

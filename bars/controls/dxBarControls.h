@@ -124,6 +124,7 @@ class TCustomdxBarControl : public TCustomControl,
   // IdxBarControl
   TObject* BarControlObject() override { return this; }
   bool IsDestroying() override;
+  bool IsBeingFreed() override { return FState.Contains(bsDestroying); }
   void SetItemLinks(TdxBarItemLinks* AValue) override;
   bool IsVertical() override { return false; }
   bool IsWindowVisible() override;
@@ -159,8 +160,8 @@ class TCustomdxBarControl : public TCustomControl,
   void DeselectItemControl() override;
   void BarMouseLeft() override { MouseLeaveHandler(); }
   TdxBarItemControlBase* ItemControlAtScreenPoint(const TPoint& APoint) override;
-  // No bar opened from this one is open.
-  bool CanHideFloatingWindow() override { return !FChildBar; }
+  // Every item selected along the chain of bars opened from this one may be left.
+  bool CanHideFloatingWindow() override { return ChainAllowsHiding(); }
   void RefreshBarBackground() override;
   void RecalcBarLayout() override { RecalcBar(false); }
   // The view of a hint the bar shows for one of its parts (a screen tip when
@@ -278,6 +279,10 @@ class TCustomdxBarControl : public TCustomControl,
                                bool& AOnSeparator);
 
   // Painting.
+  // The bar's background in ARect. AInClientCoords: the DC and ARect are in
+  // the client area's coordinates (the bar's canvas, an item's fade frame);
+  // otherwise in the window's (the frame's DC). The DC itself says nothing:
+  // a bitmap may stand for either.
   virtual void DrawBackgroundRect(HDC DC, const TRect& ARect, bool AInClientCoords, TColor AColor, HBRUSH ABrush);
   // The bar's background inside a region (window coordinates at the origin).
   void DrawBackgroundInRegion(HDC DC, HRGN ARegion);
@@ -298,11 +303,6 @@ class TCustomdxBarControl : public TCustomControl,
   void UpdateCanvasFont();
   virtual bool HasNonClientArea() { return true; }
   virtual TPoint GetClientOffset() { return TPoint(); }
-  // Where the origin of a DC the bar paints on lies in its window: the
-  // client area's corner for the bar's own canvas, the window's corner for
-  // any other (the frame's). Backgrounds that span the whole window or go on
-  // beyond it (the dock's picture) are placed by it.
-  TPoint PaintOriginInWindow(HDC DC);
   virtual void PaintNonClientArea(HDC) {}
   // The DC the non-client area is painted on (the window DC in the base).
   virtual HDC GetNonClientDC(HRGN AUpdateRegion);
@@ -390,6 +390,11 @@ class TCustomdxBarControl : public TCustomControl,
 
   const TNotifyEvent& OnDestroy() const { return FOnDestroy; }
   void SetOnDestroy(const TNotifyEvent& AValue) { FOnDestroy = AValue; }
+  // Told, after OnDestroy, that the window goes: for the library's own
+  // watchers, which leave OnDestroy to its owner. Each is taken back by the
+  // one that added it (adding it twice adds it once).
+  void AddDestroyListener(const TNotifyEvent& AHandler);
+  void RemoveDestroyListener(const TNotifyEvent& AHandler);
 
   // ---- drop shadow (dxBarShadows.cpp): placed, shown and hidden with the window.
   TdxBarShadow* Shadow() const { return FShadow; }
@@ -540,6 +545,7 @@ class TCustomdxBarControl : public TCustomControl,
   int FEditTextSize = 0;
   int FMarkSize = 0;
   TNotifyEvent FOnDestroy;
+  std::vector<TNotifyEvent> FDestroyListeners;
   TObject* FIAccessibilityHelper = nullptr;
 };
 

@@ -590,8 +590,9 @@ bool TCustomdxBarComboControl::IsMenuKeyUp(Word AKey, TShiftState AShift) {
 
 void TCustomdxBarComboControl::HandleMenuKeyDown(Word& AKey, TShiftState AShift) {
   if (AKey == VK_UP || AKey == VK_DOWN) {
-    SetDroppedDown(!FDroppedDown);
     AKey = 0;
+    // The item's drop-down handlers may free it, and this control with it.
+    if (!CallUserCode({this}, [&] { SetDroppedDown(!FDroppedDown); })) return;
   }
   TdxBarEditControl::HandleMenuKeyDown(AKey, AShift);
 }
@@ -612,7 +613,8 @@ void TCustomdxBarComboControl::DropDownOrigin(TPoint& APoint) {
 
 void TCustomdxBarComboControl::SetDroppedDown(bool AValue) {
   TCustomdxBarCombo* combo = Combo();
-  if (AValue == FDroppedDown || (combo && combo->ReadOnly())) return;
+  // Read-only keeps the list from opening; a list already open closes as any.
+  if (AValue == FDroppedDown || (AValue && combo && combo->ReadOnly())) return;
   FDroppedDown = AValue;
   TcxObjectLinkScope self(this);
   Repaint();
@@ -689,15 +691,18 @@ void TdxBarComboControl::LoadTextFromItem() {
 void TdxBarComboControl::SetFocused(bool AValue) {
   const bool saved = FFocusing;
   FFocusing = true;
+  // Leaving saves the text: the item's OnChange may free the item and this
+  // control with it, and then there is nothing to restore.
+  TObjectWatch self(this);
   try {
     if (AValue && AValue != Focused())
       if (TdxBarCustomCombo* combo = ListCombo()) SetLocalItemIndex(combo->ItemIndex());
-    TCustomdxBarComboControl::SetFocused(AValue);
+    if (self) TCustomdxBarComboControl::SetFocused(AValue);
   } catch (...) {
-    FFocusing = saved;
+    if (self) FFocusing = saved;
     throw;
   }
-  FFocusing = saved;
+  if (self) FFocusing = saved;
 }
 
 void TdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {

@@ -325,13 +325,13 @@ void TdxBarFlatPainter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC 
   const int side = BarBeginGroupSideSize();
   TRect R = ARect;
   if (AHorizontal) {
-    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Top, R.Right, R.Top + side), false, clNone, ABrush);
-    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Bottom - side, R.Right, R.Bottom), false, clNone, ABrush);
+    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Top, R.Right, R.Top + side), true, clNone, ABrush);
+    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Bottom - side, R.Right, R.Bottom), true, clNone, ABrush);
     R = dxBarShrunkRect(R, 0, side);
     dxFillSolidRect(DC, TRect(R.Left, R.Top, R.Right, R.Top + 1), clBtnShadow);
   } else {
-    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Top, R.Left + side, R.Bottom), false, clNone, ABrush);
-    ABarControl->DrawBackgroundRect(DC, TRect(R.Right - side, R.Top, R.Right, R.Bottom), false, clNone, ABrush);
+    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Top, R.Left + side, R.Bottom), true, clNone, ABrush);
+    ABarControl->DrawBackgroundRect(DC, TRect(R.Right - side, R.Top, R.Right, R.Bottom), true, clNone, ABrush);
     R = dxBarShrunkRect(R, side, 0);
     dxFillSolidRect(DC, TRect(R.Left, R.Top, R.Left + 1, R.Bottom), clBtnShadow);
   }

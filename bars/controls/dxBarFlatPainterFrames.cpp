@@ -172,7 +172,7 @@ void TdxBarFlatPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, 
   if (selected)
     dxBarFillRect(DC, inner, BarToolbarSelBrush(BarManagerOf(ABarControl)));
   else
-    ABarControl->DrawBackgroundRect(DC, inner, false, clNone, ABrush);
+    ABarControl->DrawBackgroundRect(DC, inner, true, clNone, ABrush);
 }
 
 // ---- quick customization

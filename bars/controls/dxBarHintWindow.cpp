@@ -139,6 +139,11 @@ void TdxBarHintViewInfo::AssignHintFont(TdxBarHintWindow* AWindow) {
   AWindow->Canvas()->SetFont(font);
 }
 
+TdxBarHintPainterWatch::TdxBarHintPainterWatch(const TdxBarPainter* APainter)
+    : FWatch(const_cast<TdxBarPainter*>(APainter)), FHad(APainter != nullptr) {}
+
+const TdxBarPainter* TdxBarHintPainterWatch::Get() const { return static_cast<const TdxBarPainter*>(FWatch.Get()); }
+
 TdxBarLikeHintScreenTipViewInfo::TdxBarLikeHintScreenTipViewInfo(TdxBarManager* AManager, const TPoint& APos,
                                                                  const String& AHint, const String& AShortCut,
                                                                  const TdxBarPainter* APainter)
@@ -155,13 +160,14 @@ TRect TdxBarLikeHintScreenTipViewInfo::GetTextRect() {
 }
 
 void TdxBarLikeHintScreenTipViewInfo::Paint(TCanvas* ACanvas) {
-  if (FPainter)
-    WithPaintCanvas(ACanvas, [&](TcxCanvas* c) { FPainter->ScreenTipDrawBackground(c, FBoundsRect); });
+  if (const TdxBarPainter* painter = FPainter.Get())
+    WithPaintCanvas(ACanvas, [&](TcxCanvas* c) { painter->ScreenTipDrawBackground(c, FBoundsRect); });
   DrawHintText(ACanvas);
 }
 
 void TdxBarLikeHintScreenTipViewInfo::DrawHintText(TCanvas* ACanvas) {
-  const TColor color = FPainter ? FPainter->ScreenTipGetTitleTextColor() : clDefault;
+  const TdxBarPainter* painter = FPainter.Get();
+  const TColor color = painter ? painter->ScreenTipGetTitleTextColor() : clDefault;
   if (color != clDefault) ACanvas->Font()->SetColor(color);
   TdxBarHintViewInfo::DrawHintText(ACanvas);
 }
@@ -270,7 +276,7 @@ void TdxBarScreenTipBandViewInfo::Paint(TCanvas* ACanvas, const TdxBarPainter* A
 
 TdxBarScreenTipViewInfo::TdxBarScreenTipViewInfo(TdxBarScreenTip* AScreenTip, const String& AShortCut,
                                                  const String& AHint, const TdxBarPainter* APainter)
-    : TdxBarCustomHintViewInfo(nullptr), FPainter(APainter), FScreenTip(AScreenTip),
+    : TdxBarCustomHintViewInfo(nullptr), FPainter(APainter), FScreenTip(AScreenTip), FScreenTipWatch(AScreenTip),
       FHintText(AScreenTip->UseHintAsHeader() ? AHint : String()), FShortCut(AShortCut) {}
 
 TdxBarScreenTipViewInfo::~TdxBarScreenTipViewInfo() { ClearBands(); }
@@ -285,21 +291,24 @@ TdxBarScreenTipBandViewInfo* TdxBarScreenTipViewInfo::CreateBandViewInfo(TdxBarC
 }
 
 void TdxBarScreenTipViewInfo::Calculate(TCanvas* ACanvas) {
-  FWidth = FScreenTip->EffectiveWidth();
   ClearBands();
+  FBoundsRect = TRect();
+  if (IsStale()) return;
+  const TdxBarPainter* painter = FPainter.Get();
+  FWidth = FScreenTip->EffectiveWidth();
   int top = 0;
   for (int t = stbHeader; t <= stbFooter; ++t) {
     TdxBarCustomScreenTipBand* band = FScreenTip->BandForType(static_cast<TdxBarScreenTipBandType>(t));
     if (!dxBarScreenTipBandShown(band, FHintText)) continue;
     TObjectPtr<TdxBarScreenTipBandViewInfo> info(CreateBandViewInfo(band));
-    const int height = info->GetHeight(ACanvas, FWidth, FPainter);
+    const int height = info->GetHeight(ACanvas, FWidth, painter);
     if (t == stbHeader) {
       int needed = 0;
       if (info->HasText()) needed = 2 * info->HorzMargin() + info->TextSize().cx;
       if (info->HasGlyph()) needed += info->HorzMargin();
       FWidth = std::max(FWidth, needed);
     }
-    info->Calculate(FWidth, top, FPainter, height);
+    info->Calculate(FWidth, top, painter, height);
     top += height;
     FBands.push_back(info.release());
   }
@@ -307,9 +316,10 @@ void TdxBarScreenTipViewInfo::Calculate(TCanvas* ACanvas) {
 }
 
 void TdxBarScreenTipViewInfo::Paint(TCanvas* ACanvas) {
-  if (FPainter)
-    WithPaintCanvas(ACanvas, [&](TcxCanvas* c) { FPainter->ScreenTipDrawBackground(c, FBoundsRect); });
-  for (TdxBarScreenTipBandViewInfo* band : FBands) band->Paint(ACanvas, FPainter);
+  if (IsStale()) return;
+  const TdxBarPainter* painter = FPainter.Get();
+  if (painter) WithPaintCanvas(ACanvas, [&](TcxCanvas* c) { painter->ScreenTipDrawBackground(c, FBoundsRect); });
+  for (TdxBarScreenTipBandViewInfo* band : FBands) band->Paint(ACanvas, painter);
 }
 
 TdxBarCustomHintViewInfo* dxBarCreateHintViewInfo(TdxBarManager* AManager, const String& AHint,
@@ -418,6 +428,11 @@ void TdxBarHintWindow::RecreateHintWindow() {
 
 void TdxBarHintWindow::Paint() {
   if (!FViewInfo) return;
+  // Nothing is left to draw the view with: it hides (which frees it).
+  if (FViewInfo->IsStale()) {
+    HideHint();
+    return;
+  }
   const TRect bounds = FViewInfo->BoundsRect();
   if (ClientWidth() != bounds.Width() || ClientHeight() != bounds.Height())
     SetClientSize({bounds.Width(), bounds.Height()});

@@ -16,6 +16,20 @@ class TcxCanvas;
 class TdxBarHintWindow;
 class TdxBarPainter;
 
+// The painter a view draws with, watched: a look's own painter (a skin's)
+// goes with a change of style or theme, maybe while the view shows. Get()
+// is null then, and Gone() says so.
+class TdxBarHintPainterWatch {
+ public:
+  explicit TdxBarHintPainterWatch(const TdxBarPainter* APainter);
+  const TdxBarPainter* Get() const;
+  bool Gone() const { return FHad && !FWatch; }
+
+ private:
+  TObjectWatch FWatch;
+  bool FHad;
+};
+
 class TdxBarCustomHintViewInfo : public TObject {
   DECLARE_CLASS(TdxBarCustomHintViewInfo, TObject)
   explicit TdxBarCustomHintViewInfo(TdxBarManager* AManager) : FBarManager(AManager) {}
@@ -26,6 +40,9 @@ class TdxBarCustomHintViewInfo : public TObject {
   virtual void Paint(TCanvas* ACanvas) = 0;
   // Puts the window into the mode the view needs and makes its handle.
   virtual void PrepareWindow(TdxBarHintWindow* AWindow);
+  // What the view was made from is gone (the painter of a look switched off,
+  // a screen tip freed): there is nothing left to draw it with.
+  virtual bool IsStale() const { return false; }
 
   TdxBarManager* BarManager() const { return FBarManager; }
   const TRect& BoundsRect() const { return FBoundsRect; }
@@ -66,9 +83,10 @@ class TdxBarLikeHintScreenTipViewInfo : public TdxBarHintViewInfo {
   void AddFrameExtent(TSize& ASize) override;
   TRect GetTextRect() override;
   void DrawHintText(TCanvas* ACanvas) override;
+  bool IsStale() const override { return FPainter.Gone(); }
 
  private:
-  const TdxBarPainter* FPainter;
+  TdxBarHintPainterWatch FPainter;
 };
 
 // The layout of one band of a screen tip. Lengths are given at 96 dpi and
@@ -121,6 +139,7 @@ class TdxBarScreenTipViewInfo : public TdxBarCustomHintViewInfo {
   void Calculate(TCanvas* ACanvas) override;
   bool IsScreenTipLike() override { return true; }
   void Paint(TCanvas* ACanvas) override;
+  bool IsStale() const override { return FPainter.Gone() || !FScreenTipWatch; }
   virtual TdxBarScreenTipBandViewInfo* CreateBandViewInfo(TdxBarCustomScreenTipBand* ABand);
 
   int BandCount() const { return static_cast<int>(FBands.size()); }
@@ -129,8 +148,9 @@ class TdxBarScreenTipViewInfo : public TdxBarCustomHintViewInfo {
  private:
   void ClearBands();
 
-  const TdxBarPainter* FPainter;
+  TdxBarHintPainterWatch FPainter;
   TdxBarScreenTip* FScreenTip;
+  TObjectWatch FScreenTipWatch;
   String FHintText;
   String FShortCut;
   std::vector<TdxBarScreenTipBandViewInfo*> FBands;

@@ -173,11 +173,13 @@ TRect TdxBarOffice11Painter::BarBorderPaintSizes(TdxBarControl* ABarControl, con
   return BarBorderSizes(ABarControl->Bar(), ABarControl->DockingStyle());
 }
 
-TRect TdxBarOffice11Painter::BarMarkItemRect(TdxBarControl* ABarControl) const {
+// The mark is drawn in its item rectangle; the rectangle the pointer hits and
+// a state change repaints reaches into the rounded far end of the border,
+// which the mark's gradient covers too.
+TRect TdxBarOffice11Painter::BarMarkRect(TdxBarControl* ABarControl) const {
   TRect R = TdxBarFlatPainter::BarMarkItemRect(ABarControl);
   TdxBar* bar = ABarControl->Bar();
   if (!bar || bar->BorderStyle() == bbsNone || bar->IsMainMenu()) return R;
-  // The mark's gradient reaches to the toolbar's rounded far end.
   if (ABarControl->IsDockedLeftOrRight()) {
     R.Left -= 1;
     R.Right += 1;
@@ -277,13 +279,9 @@ void TdxBarOffice11Painter::BarDrawDockedBackground(TCustomdxBarControl* ABarCon
     return;
   }
   TOffice11ClipScope clip(DC, {ADestR});
+  // The gradient spans the whole window, of which the destination shows the source.
   TRect R = Office11BodyRect(toolbar);
-  int dx = ADestR.Left - ASourceR.Left, dy = ADestR.Top - ASourceR.Top;
-  // The rectangles are in the DC's coordinates (the client area's on the
-  // bar's canvas); the gradient spans the whole window.
-  const TPoint offset = toolbar->PaintOriginInWindow(DC);
-  dx -= offset.X;
-  dy -= offset.Y;
+  const int dx = ADestR.Left - ASourceR.Left, dy = ADestR.Top - ASourceR.Top;
   R = TRect(R.Left + dx, R.Top + dy, R.Right + dx, R.Bottom + dy);
   dxFillBandedGradient(DC, R, dxOffice11BarGradientFirst(), dxOffice11BarGradientLast(),
                        toolbar->IsDockedLeftOrRight());
@@ -296,7 +294,13 @@ void TdxBarOffice11Painter::BarDrawFloatingBackground(TCustomdxBarControl* ABarC
     return;
   }
   TOffice11ClipScope clip(DC, {ADestR});
-  dxFillGradientRect(DC, ABarControl->ClientRect(), dxOffice11BarGradientFirst(), dxOffice11BarGradientLast(), false);
+  // The gradient spans the client area, placed through the source's window
+  // coordinates: the frame's strip inside the border continues it.
+  const TPoint offset = ABarControl->GetClientOffset();
+  const int dx = ADestR.Left - ASourceR.Left + offset.X, dy = ADestR.Top - ASourceR.Top + offset.Y;
+  const TRect client = ABarControl->ClientRect();
+  dxFillGradientRect(DC, TRect(client.Left + dx, client.Top + dy, client.Right + dx, client.Bottom + dy),
+                     dxOffice11BarGradientFirst(), dxOffice11BarGradientLast(), false);
 }
 
 void TdxBarOffice11Painter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, HDC DC, const TRect& ARect,
@@ -459,7 +463,7 @@ void TdxBarOffice11Painter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, H
 
 void TdxBarOffice11Painter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ABeginGroupRect,
                                               HBRUSH AToolbarBrush, bool AHorizontal) const {
-  ABarControl->DrawBackgroundRect(DC, ABeginGroupRect, false, clNone, AToolbarBrush);
+  ABarControl->DrawBackgroundRect(DC, ABeginGroupRect, true, clNone, AToolbarBrush);
   const int side = BarBeginGroupSideSize();
   if (AHorizontal) {
     const TRect R = dxBarShrunkRect(ABeginGroupRect, 0, side);
@@ -485,11 +489,11 @@ void TdxBarOffice11Painter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC 
   }
   const TOffice11Outline o{this, ABarControl, DC, ABrush, vertical};
   if (!vertical) {
-    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Top, R.Left + 2, R.Bottom), false, clNone, ABrush);
+    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Top, R.Left + 2, R.Bottom), true, clNone, ABrush);
     Office11SetPixel(DC, R.Left + 1, R.Top, Office11Mix(MC, o.BarAt(R.Top + 2)));
     dxFillBandedGradient(DC, TRect(R.Left + 2, R.Top - 2, R.Right, R.Bottom + 2), MF, ML, false);
   } else {
-    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Top, R.Right, R.Top + 2), false, clNone, ABrush);
+    ABarControl->DrawBackgroundRect(DC, TRect(R.Left, R.Top, R.Right, R.Top + 2), true, clNone, ABrush);
     Office11SetPixel(DC, R.Left, R.Top + 1, Office11Mix(MC, o.BarAt(R.Left + 2)));
     dxFillBandedGradient(DC, TRect(R.Left - 2, R.Top + 2, R.Right + 2, R.Bottom), MF, ML, true);
   }

@@ -42,7 +42,7 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   bool BarHasShadow(TCustomdxBarControl* ABarControl) const override;
   TRect BarBorderPaintSizes(TdxBarControl* ABarControl, const TRect& R) const override;
   void BarMarkRectInvalidate(TdxBarControl* ABarControl) const override;
-  TRect BarMarkItemRect(TdxBarControl* ABarControl) const override;
+  TRect BarMarkRect(TdxBarControl* ABarControl) const override;
   bool EditControlShowIconDefault() const override { return true; }
   int EditControlCaptionAbsoluteLeftIndent(TdxBarEditLikeControlDrawParams* AParams) const override;
   TRect EditControlSubMenuGlyphIndents(TdxBarEditLikeControlDrawParams* AParams) const override;

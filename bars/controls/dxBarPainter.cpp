@@ -208,7 +208,7 @@ void TdxBarPainter::DrawBackground(TdxBarItemControl* AControl, HDC DC, const TR
   if (AOpaque || !AControl || !AControl->Parent())
     FillWithBrush(DC, ARect, ABrush ? ABrush : BarToolbarBrush(BarManagerOf(AControl)));
   else
-    AControl->Parent()->DrawBackgroundRect(DC, ARect, false, clNone, ABrush);
+    AControl->Parent()->DrawBackgroundRect(DC, ARect, true, clNone, ABrush);
 }
 
 void TdxBarPainter::DrawBackground(const TdxBarItemPaintValues& AValues, HDC DC, const TRect& ARect, HBRUSH ABrush,
@@ -217,7 +217,7 @@ void TdxBarPainter::DrawBackground(const TdxBarItemPaintValues& AValues, HDC DC,
   if (AOpaque || !AValues.Bar)
     FillWithBrush(DC, ARect, ABrush ? ABrush : BarToolbarBrush(AValues.Manager));
   else
-    AValues.Bar->DrawBackgroundRect(DC, ARect, false, clNone, ABrush);
+    AValues.Bar->DrawBackgroundRect(DC, ARect, true, clNone, ABrush);
 }
 
 void TdxBarPainter::FillItemPaintValues(TdxBarItemControl* AControl, TdxBarItemPaintValues& AValues) const {
@@ -254,7 +254,7 @@ void TdxBarPainter::BarDrawBackground(TCustomdxBarControl* ABarControl, HDC DC, 
       GetWindowRect(toolbar->WindowHandle(), &r);
       window = TRect(0, 0, r.right - r.left, r.bottom - r.top);
     }
-    StatusBarFillBackground(toolbar, DC, ADestR, window, ABrush, AColor);
+    StatusBarFillBackground(toolbar, DC, ADestR, ASourceR, window, ABrush, AColor);
     return;
   }
   if (bar && bar->Color() != clDefault && bar->Color() != clNone) {
@@ -284,7 +284,7 @@ bool TdxBarPainter::BarHasCustomBackground(TCustomdxBarControl* ABarControl) con
 void TdxBarPainter::DrawItemBackground(TdxBarItemControl* AControl, TcxCanvas* ACanvas, const TRect& ASourceR,
                                        HBRUSH ABrush) const {
   TCustomdxBarControl* bar = AControl ? AControl->Parent() : nullptr;
-  if (bar && ACanvas) bar->DrawBackgroundRect(ACanvas->Handle(), ASourceR, false, clNone, ABrush);
+  if (bar && ACanvas) bar->DrawBackgroundRect(ACanvas->Handle(), ASourceR, true, clNone, ABrush);
 }
 
 void TdxBarPainter::DockControlFillBackground(TdxDockControl* ADockControl, HDC DC, const TRect& ADestR, const TRect&,
@@ -310,9 +310,9 @@ void TdxBarPainter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC DC, 
     line.Left = first.Right;
     line.Right = second.Left;
   }
-  ABarControl->DrawBackgroundRect(DC, first, false, clNone, ABrush);
-  ABarControl->DrawBackgroundRect(DC, second, false, clNone, ABrush);
-  ABarControl->DrawBackgroundRect(DC, line, false, clNone, ABrush);
+  ABarControl->DrawBackgroundRect(DC, first, true, clNone, ABrush);
+  ABarControl->DrawBackgroundRect(DC, second, true, clNone, ABrush);
+  ABarControl->DrawBackgroundRect(DC, line, true, clNone, ABrush);
   RECT r{line.Left, line.Top, line.Right, line.Bottom};
   DrawEdge(DC, &r, EDGE_ETCHED, AHorizontal ? BF_TOP : BF_LEFT);
 }

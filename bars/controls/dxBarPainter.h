@@ -87,10 +87,13 @@ class TdxBarPainter : public TObject {
   virtual void PaintOwnBarBackground(TdxBarControl*, HDC) const {}
   // The bar's background over its client area, where no item covered it.
   virtual void PrepareBarBackground(TCustomdxBarControl* ABarControl) const {
-    ABarControl->DrawBackgroundRect(ABarControl->cxCanvas()->Handle(), ABarControl->ClientRect(), false, clNone,
+    ABarControl->DrawBackgroundRect(ABarControl->cxCanvas()->Handle(), ABarControl->ClientRect(), true, clNone,
                                     ABarControl->GetToolbarBrush());
   }
   virtual bool NeedsDoubleBuffering() const { return false; }
+  // The looks answer these two and SplitInThirds, but no window of this
+  // system asks them: disabled text takes its colours from GetTextColors, and
+  // docks arrange their toolbars without an offset of the look's.
   virtual bool DrawsEmbossedDisabled() const { return false; }
   virtual int GetToolbarsOffsetForAutoAlign() const { return 0; }
   virtual bool ArrowUsesTextColor() const { return false; }
@@ -118,6 +121,7 @@ class TdxBarPainter : public TObject {
   TSize GetButtonSize(int AIconSize, int ATextSize) const {
     return TSize(GetButtonWidth(AIconSize, ATextSize), GetButtonHeight(AIconSize, ATextSize));
   }
+  // Asked by no control: a button's arrow takes its size from the manager's arrow widths.
   virtual TSize GetDefaultArrowSignSize() const { return TSize(5, 3); }
   // Doubled while the manager's large icons are on (or ALargeIcons asks for it), and odd.
   virtual int RealButtonArrowWidth(TdxBarManager* AManager, bool ALargeIcons = false) const;
@@ -182,6 +186,11 @@ class TdxBarPainter : public TObject {
                       bool AOpaque) const;
   // What the drawing operations of an item read of it and its bar.
   void FillItemPaintValues(TdxBarItemControl* AControl, TdxBarItemPaintValues& AValues) const;
+  // A bar's background: ADestR is the place on the DC, ASourceR the same
+  // pixels in the bar window's coordinates (window, not client), so the
+  // pictures that span the whole window or continue the dock's are placed
+  // without asking what the DC stands for. The docked, floating, status-bar
+  // and parent fills below take their rectangles the same way.
   virtual void BarDrawBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
                                  const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const;
   virtual void DockControlFillBackground(TdxDockControl* ADock, HDC DC, const TRect& ADestR, const TRect& ASourceR,
@@ -334,6 +343,7 @@ class TdxBarPainter : public TObject {
   virtual bool KeepsCaptionUnshifted(TdxBarItemControl*) const { return false; }
   void PaintButtonCaptionText(TdxBarButtonLikeControlDrawParams* AParams, const TRect& ARect, UINT AFormat,
                               UINT AAlignment) const;
+  // No control draws through it: DrawButtonLikeControl lays out and draws the caption itself.
   void DrawButtonLikeControlCaption(TdxBarButtonLikeControlDrawParams* AParams, const TRect& ARect,
                                     const TRect& AImageBounds) const;
   // The single-line rectangle of the caption on the control's canvas.
@@ -357,6 +367,7 @@ class TdxBarPainter : public TObject {
   virtual TRect EditControlSubMenuGlyphIndents(TdxBarEditLikeControlDrawParams*) const { return TRect(4, 0, 0, 0); }
   virtual bool EditControlShowIconDefault() const { return false; }
   virtual bool EditControlGlyphIsDrawSelected(TdxBarEditLikeControlDrawParams*) const { return false; }
+  // Asked by no edit control: each draws its frame through EditControlDrawBorder.
   virtual bool HasEditControlExternalFrame(TdxBarPaintType, bool) const { return false; }
   virtual bool EditControlCaptionBackgroundIsOpaque(TdxBarEditLikeControlDrawParams* AParams) const;
   virtual bool EditControlCaptionRightIndentIsOpaque(TdxBarEditLikeControlDrawParams* AParams) const;
@@ -427,7 +438,10 @@ class TdxBarPainter : public TObject {
   void PaintComboArrow(TdxBarEditLikeControlDrawParams* AParams, const TRect& ARect, TColor AColor,
                        int ASize) const;
 
-  // Colour combos: part 4 is the custom-colour button.
+  // Colour combos: part 4 is the custom-colour button. No item of this system
+  // is a colour combo: these operations and the looks' overrides of them have
+  // no caller but one another, until such an item's control measures its
+  // parts and draws its button through them.
   virtual bool ColorComboHasCompleteFrame() const { return false; }
   // The paint type lets a look indent the button otherwise in menus.
   virtual TRect GetCustomColorButtonIndents(TdxBarPaintType) const { return TRect(1, 2, 1, 2); }
@@ -451,7 +465,9 @@ class TdxBarPainter : public TObject {
   void FrameAndFillRect(TdxBarItemControl* AControl, HDC DC, TRect& R, bool AEnabled, bool ASelected,
                         bool APressed) const;
 
-  // Spin edits: part 3 the upper, part 4 the lower button.
+  // Spin edits: part 3 the upper, part 4 the lower button. No item of this
+  // system is a spin edit: as for colour combos, the group (the frame's
+  // correction included) has no caller but its own members.
   static TSize GetSpinEditArrowSize(int AHeight);
   virtual TRect GetSpinEditButtonIndents(TdxBarPaintType) const { return TRect(1, 0, 1, 0); }
   virtual int GetSpinEditButtonWidth(TdxBarPaintType APaintType, const TRect& ARect) const;
@@ -471,7 +487,10 @@ class TdxBarPainter : public TObject {
   static void FillSpinArrow(HDC DC, TPoint APos, int AWidth, bool AUp, TColor AColor);
   virtual void SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawParams* AParams, const TRect& ARect) const;
 
-  // Progress bars.
+  // Progress bars. No item of this system shows a progress bar: the group
+  // has no caller but its own members (ProgressControlDrawBar fills the band
+  // through the others); the height, the indent and whether a bar may update
+  // partly are asked by no control.
   virtual TColor ProgressControlBarBrushColor() const { return clHighlight; }
   virtual bool CanUpdateBarPartly() const { return false; }
   virtual int ProgressControlBarHeight() const { return 12; }
@@ -494,7 +513,9 @@ class TdxBarPainter : public TObject {
   virtual TRect StaticControlGetBorderOffsets(TCustomdxBarControl* AParent, TdxBarStaticBorderStyle AStyle) const;
   virtual bool StaticBackgroundIsOpaque(TdxBarStaticLikeControlDrawParams* AParams) const;
   virtual TRect SeparatorControlGetIndents(TdxBarItemControlDrawParams*, int) const { return TRect(6, 0, 0, 0); }
-  // The indent strips, the border; ARect ends up as the content rectangle.
+  // The indent strips, the border; ARect ends up as the content rectangle. No
+  // control calls it: the static and separator controls draw their glyph and
+  // caption alone, and no item of this system has a static border of its own.
   virtual void DrawStaticLikeControl(TdxBarStaticLikeControlDrawParams* AParams, TRect& ARect,
                                      const TRect& AIndents) const;
   virtual void DrawStaticBorder(TdxBarStaticLikeControlDrawParams* AParams, TRect& ARect) const;
@@ -506,6 +527,8 @@ class TdxBarPainter : public TObject {
   }
 
   // In-place sub-items: a sub item's links shown inside its menu under a header.
+  // No item of this system opens in place: the group has no caller but its
+  // own members.
   virtual HBRUSH InPlaceSubItemControlBrush() const { return dxBarSysBrush(COLOR_BTNSHADOW); }
   int InPlaceSubItemGetArrowWidth(TdxBarItemControlDrawParams* AParams) const;
   virtual int InPlaceSubItemGetTextIndent() const { return 5; }
@@ -521,6 +544,7 @@ class TdxBarPainter : public TObject {
                                               const TRect& ARect) const;
 
   // Containers in menus and the application menu's frame (screen tips: dxBarHintWindow.cpp).
+  // The container's menu opens where any sub item's does: nothing asks the offset.
   virtual int ContainerControlSubMenuOffset() const { return 0; }
   virtual TRect ApplicationMenuGetFrameSizes() const { return TRect(); }
   virtual void ApplicationMenuDrawBorder(const TdxBarSubMenuFrame& AMenu, HDC DC, const TRect& R) const {
@@ -536,7 +560,8 @@ class TdxBarPainter : public TObject {
   virtual void ExtraMenuControlDrawBeginGroup(TCustomdxBarControl* AControl, TcxCanvas* ACanvas, const TRect& R,
                                               HBRUSH ABrush, bool AHorizontal) const;
 
-  // Date navigator buttons.
+  // Date navigator buttons. No item of this system hosts a date navigator:
+  // the group has no caller but its own members.
   virtual bool IsDateNavigatorFlat() const { return false; }
   virtual TColor DateNavigatorHeaderColor() const { return clBtnFace; }
   // ABarItem: the item hosting the navigator (its manager's settings apply); may be nil.
@@ -545,7 +570,9 @@ class TdxBarPainter : public TObject {
   // Button text on the button face, centred, shifted by AOffset.
   static void PaintButtonFaceText(HDC DC, const TRect& ARect, bool AOpaque, const String& AText, int AOffset);
 
-  // The system panel of drop-down windows that bar items open.
+  // The system panel of drop-down windows that bar items open. No drop-down
+  // window of this system carries one: the group has no caller but its own
+  // members.
   virtual int SysPanelSize() const;
   // AClient (window coordinates) shrinks by the frame and, for a sizable
   // window, by the panel on the side of the grip; the grip goes to the corner
@@ -560,6 +587,7 @@ class TdxBarPainter : public TObject {
   virtual TRect BarBorderPaintSizes(TdxBarControl*, const TRect&) const;
   virtual bool BarCaptionTransparent() const { return false; }
   virtual bool BarUseSystemClose() const { return false; }
+  // No toolbar window asks: every look draws the floating frame itself.
   virtual bool BarUseSystemNCBorder() const { return false; }
   virtual bool BarChildrenHaveShadows() const { return false; }
   virtual bool IsQuickControlPopupOnRight() const { return false; }
@@ -606,8 +634,11 @@ class TdxBarPainter : public TObject {
   virtual void BarDrawStatusBarBorder(TdxBarControl* ABarControl, HDC DC, const TRect& R, HBRUSH ABrush) const;
   virtual void BarDrawStatusBarGrip(TdxBarControl* ABarControl, HDC DC, const TRect& R, HBRUSH ABrush) const;
   virtual void PaintSizeGrip(TdxBarControl* ABarControl, HDC DC, const TRect& R) const;
+  // AWholeR: the whole window, in its own coordinates, that one status-bar
+  // picture spans.
   virtual void StatusBarFillBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
-                                       const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const;
+                                       const TRect& ASourceR, const TRect& AWholeR, HBRUSH ABrush,
+                                       TColor AColor) const;
   void BarFillParentBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR, const TRect& ASourceR,
                                HBRUSH ABrush, TColor AColor) const;
   virtual void BarDrawDockedBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
@@ -620,6 +651,8 @@ class TdxBarPainter : public TObject {
   virtual int SubMenuBeginGroupIndent() const { return 0; }
   virtual bool SubMenuControlHasBand() const { return false; }
   virtual bool SubMenuControlIsOffsetRecentGroupNeeded() const { return false; }
+  // The looks answer the arrows' offset and the internal border's offset, but
+  // the menu window places its sub-item arrows and items without them.
   virtual int SubMenuControlArrowsOffset() const { return 2; }
   virtual int SubMenuControlArrowWidth(int ATextSize) const { return ATextSize / 4 * 3 + 1; }
   virtual int SubMenuControlBeginGroupSize() const { return 10; }

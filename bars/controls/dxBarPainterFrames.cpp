@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/controls/dxBarToolbarFrame.h"
 #include "bars/model/dxBarDrawing.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeManager.h"
@@ -270,12 +271,13 @@ void TdxBarPainter::PaintSizeGrip(TdxBarControl*, HDC DC, const TRect& R) const 
 // ---- backgrounds
 
 void TdxBarPainter::StatusBarFillBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR, const TRect& ASourceR,
-                                            HBRUSH ABrush, TColor AColor) const {
+                                            const TRect& AWholeR, HBRUSH ABrush, TColor AColor) const {
   if (IsNativeBackground() && dxBarThemeAvailable()) {
     // The whole window's status bar background, of which ADestR shows its part.
     const int state = SaveDC(DC);
     IntersectClipRect(DC, ADestR.Left, ADestR.Top, ADestR.Right, ADestR.Bottom);
-    const HRESULT result = dxUxDrawThemeBackground(dxAcquireThemeHandle(totStatus), DC, 0, 0, ASourceR);
+    const TRect whole = cxShiftRect(AWholeR, ADestR.Left - ASourceR.Left, ADestR.Top - ASourceR.Top);
+    const HRESULT result = dxUxDrawThemeBackground(dxAcquireThemeHandle(totStatus), DC, 0, 0, whole);
     RestoreDC(DC, state);
     if (SUCCEEDED(result)) return;
   }
@@ -287,9 +289,8 @@ void TdxBarPainter::BarFillParentBackground(TCustomdxBarControl* ABarControl, HD
   TdxDockControl* dock = ABarControl ? ABarControl->DockControl() : nullptr;
   if (!dock) return;
   // A docked toolbar continues the dock's background: the source, in the
-  // DC's coordinates, names the same place in the dock's client coordinates.
-  const TPoint origin = ABarControl->PaintOriginInWindow(DC);
-  const int dx = ABarControl->Left() + origin.X, dy = ABarControl->Top() + origin.Y;
+  // window's coordinates, names the same place in the dock's client coordinates.
+  const int dx = ABarControl->Left(), dy = ABarControl->Top();
   const TRect source(ASourceR.Left + dx, ASourceR.Top + dy, ASourceR.Right + dx, ASourceR.Bottom + dy);
   dock->FillBackground(DC, ADestR, source, ABrush, AColor);
 }
@@ -400,7 +401,7 @@ void TdxBarPainter::SubMenuFillBackground(const TdxBarSubMenuFrame& AMenu, HDC D
                                           bool AOpaque) {
   if (R.IsEmpty()) return;
   if (!AOpaque && AMenu.Control)
-    AMenu.Control->DrawBackgroundRect(DC, R, false, clNone, ABrush);
+    AMenu.Control->DrawBackgroundRect(DC, R, true, clNone, ABrush);
   else
     dxBarFillRect(DC, R, ABrush);
 }

@@ -295,7 +295,7 @@ void TdxBarStandardPainter::PaintChevron(TdxBarControl* ABarControl, HDC DC, con
 
 void TdxBarStandardPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, const TRect& R,
                                                 HBRUSH ABrush) const {
-  ABarControl->DrawBackgroundRect(DC, R, false, clNone, ABrush);
+  ABarControl->DrawBackgroundRect(DC, R, true, clNone, ABrush);
 }
 
 // ---------------------------------------------------------------------------
@@ -353,5 +353,5 @@ void TdxBarEnhancedPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC 
     case msPressed: StandardEdge(DC, R, BDR_SUNKENOUTER); break;
     default: dxBarFrameRect(DC, R, ABrush); break;
   }
-  ABarControl->DrawBackgroundRect(DC, dxBarShrunkRect(R, 1, 1), false, clNone, ABrush);
+  ABarControl->DrawBackgroundRect(DC, dxBarShrunkRect(R, 1, 1), true, clNone, ABrush);
 }

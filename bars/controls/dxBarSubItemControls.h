@@ -36,6 +36,8 @@ class TdxBarSubItemControl : public TdxBarButtonLikeControl {
   void Press(bool AByMouse) override;
   void CloseUp(bool AHasSubMenu) override;
   void DropDown(bool AByMouse) override;
+  // No longer active, without closing anything: its menu is already going.
+  void LeaveActiveState() { FIsActive = false; }
 
   // Makes the item's links create their menu window.
   virtual void EnsureSubMenuControl();

@@ -6,6 +6,7 @@
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarMenuAnimation.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarSubItemControls.h"
 #include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
@@ -90,6 +91,9 @@ TdxBarSubMenuControl::TdxBarSubMenuControl(TComponent* AOwner) : TCustomdxBarCon
 }
 
 void TdxBarSubMenuControl::BeforeDestruction() {
+  // Asked while the descendants' answers still count (an internal popup is
+  // never customized).
+  FCustomizingAtDestruction = IsCustomizing();
   // The window goes with the object: the animation stops first.
   TerminateAnimation();
   if (TdxBarManager* manager = BarManager();
@@ -104,6 +108,20 @@ TdxBarSubMenuControl::~TdxBarSubMenuControl() {
   KillExpandTimer();
   if (HandleAllocated()) DestroyHandle();
   FreeLightBrush();
+  if (FCustomizingAtDestruction) ReturnSelectionToSubItem();
+}
+
+void TdxBarSubMenuControl::ReturnSelectionToSubItem() {
+  // The item selected in the menu goes with it; the sub item that opened it
+  // is the customized selection again, shown closed.
+  FSelectedLink = nullptr;
+  auto* subItem = dynamic_cast<TdxBarSubItemControl*>(static_cast<TdxBarItemControl*>(FOpenedBy.Get()));
+  TCustomdxBarControl* parent = subItem ? subItem->Parent() : nullptr;
+  TdxBarManager* manager = BarManager();
+  if (!manager || !parent || !dxBarIsLiveControl(parent) || !parent->OwnsItemControl(subItem)) return;
+  manager->StoreSelectedItem(subItem);
+  subItem->LeaveActiveState();
+  parent->RepaintItemControl(subItem);
 }
 
 TdxBarItemControl* TdxBarSubMenuControl::ParentItemControl() const {

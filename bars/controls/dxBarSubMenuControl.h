@@ -101,6 +101,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   explicit TdxBarSubMenuControl(TComponent* AOwner);
   ~TdxBarSubMenuControl() override;
   void BeforeDestruction() override;
+  // While customizing, the sub item that opened the menu takes the selection back.
+  void ReturnSelectionToSubItem();
 
   // Opens the menu: makes its window, places it and shows it (animated when asked).
   virtual void Show();
@@ -131,9 +133,13 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
     FOwnerWidth = AWidth;
     FOwnerHeight = AHeight;
   }
-  // The sub-item control that opened the menu (a TdxBarSubItemControl).
+  // The sub-item control that opened the menu (a TdxBarSubItemControl); it
+  // lets go of the menu when it closes it itself.
   TdxBarItemControl* SubItem() const { return FSubItem; }
-  void SetSubItem(TdxBarItemControl* AValue) { FSubItem = AValue; }
+  void SetSubItem(TdxBarItemControl* AValue) {
+    FSubItem = AValue;
+    if (AValue) FOpenedBy.Reset(AValue);
+  }
   TdxBarButtonControl* DropDownButton() const { return FDropDownButton; }
   void SetDropDownButton(TdxBarButtonControl* AValue) { FDropDownButton = AValue; }
   // The drop-down button when set, else the sub item.
@@ -342,6 +348,10 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   TYDirection FYDirection = ydBottom;
   TdxBarButtonControl* FDropDownButton = nullptr;
   TdxBarItemControl* FSubItem = nullptr;
+  // The sub item that opened the menu, also once it let go of it: while
+  // customizing, the selection goes back to it when the menu goes.
+  TObjectWatch FOpenedBy;
+  bool FCustomizingAtDestruction = false;
   TNotifyEvent FOnCloseUp;
   TNotifyEvent FOnPopup;
   HWND FParentWnd = nullptr;

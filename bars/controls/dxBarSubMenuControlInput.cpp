@@ -1,6 +1,7 @@
 // The menu window's keys, mouse and timers: scrolling, expanding to all
 // items, and tearing the menu off as a floating toolbar.
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/controls/dxBarWinControls.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarMenuAnimation.h"
@@ -14,6 +15,7 @@
 #include "bars/model/dxBarStrs.h"
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/cxClasses.h"
+#include "platform/core/Threads.h"
 
 #include <algorithm>
 
@@ -112,8 +114,7 @@ void TdxBarSubMenuControl::ChangeMarkState(TdxBarMarkState AValue) {
   TdxBarManager* manager = BarManager();
   if (IsCustomizing() || !manager || !manager->ShowsRecentItemsFirst()) return;
   if (AValue == msSelected) {
-    TdxBarItemControl* selected = SelectedControl();
-    if (selected && selected->HasWindow() && selected->IsActive()) AValue = msNone;
+    if (dxBarIsFocusedWinControl(SelectedControl())) AValue = msNone;
   }
   if (AValue != FMarkState) {
     FMarkState = AValue;
@@ -365,7 +366,8 @@ void TdxBarSubMenuControl::DoDetach() {
   TCustomdxBarControl* root = dxBarRootNonSubMenuControl(parent);
   if (root && bar->Control() && bar->Control()->BarControlObject() == root) return;
   TdxBarManager* manager = BarManager();
-  const TdxBarPainter* painter = GetPainter();
+  // Values, not the painter: a change of look during the loop frees it.
+  const int captionHalf = GetPainter()->BarCaptionAreaSize() / 2;
   TRect zone = DetachCaptionRect();
   const TRect window = dxBarGetWindowRect(WindowHandle());
   zone = TRect(window.Left + zone.Left - dxBarSubMenuDetachZoneIndent, window.Top + zone.Top - dxBarSubMenuDetachZoneIndent,
@@ -376,22 +378,27 @@ void TdxBarSubMenuControl::DoDetach() {
   const HWND capture = parent->WindowHandle();
   SetCapture(capture);
   // From here on the menu may be gone: only the parent, the sub item (through
-  // the parent's links) and the bar are used.
+  // the parent's links), the bar and the manager are used, each while it
+  // survives what the loop dispatches (a timer may free the whole form).
   TcxObjectLinkScope subItemParent(parent);
+  TObjectWatch barAlive(bar);
+  TObjectWatch managerAlive(manager);
+  auto subItemAlive = [&] { return subItemParent.Alive() && parent->OwnsItemControl(subItem); };
   bool dragged = false, dropped = false;
   TPoint last = dxBarGetCursorPos();
   MSG msg{};
-  while (GetCapture() == capture) {
+  while (barAlive && GetCapture() == capture) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) break;
     if (!got) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    if (ServeSynchronizeWakeUp(msg)) continue;
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
       if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         if (dragged) bar->SetVisible(false);
-        if (subItemParent.Alive() && parent->OwnsItemControl(subItem)) subItem->BecomeActive(true, false);
+        if (subItemAlive()) subItem->BecomeActive(true, false);
         break;
       }
       continue;
@@ -407,14 +414,14 @@ void TdxBarSubMenuControl::DoDetach() {
       if (!dragged) {
         if (zone.Contains(p)) continue;
         dragged = true;
-        if (subItemParent.Alive() && parent->OwnsItemControl(subItem)) subItem->BecomeInactive(true);
-        if (bar->DockingStyle() != dsNone) {
+        if (subItemAlive()) subItem->BecomeInactive(true);
+        if (barAlive && bar->DockingStyle() != dsNone) {
           bar->SetVisible(false);
-          bar->SetDockingStyle(dsNone);
+          if (barAlive) bar->SetDockingStyle(dsNone);
         }
-        if (!bar->Visible()) {
+        if (barAlive && !bar->Visible()) {
           bar->SetFloatLeft(p.X - 100);
-          bar->SetFloatTop(p.Y - painter->BarCaptionAreaSize() / 2);
+          bar->SetFloatTop(p.Y - captionHalf);
           bar->SetVisible(true);
         }
         // The bar follows the cursor from the next move on.
@@ -422,12 +429,12 @@ void TdxBarSubMenuControl::DoDetach() {
       } else if (zone.Contains(p)) {
         bar->SetVisible(false);
         dragged = false;
-        if (subItemParent.Alive() && parent->OwnsItemControl(subItem)) subItem->BecomeActive(true, true);
+        if (subItemAlive()) subItem->BecomeActive(true, true);
         break;
       }
       if (IdxBarControl* control = bar->Control(); control && control->BarWindow()) {
         const TRect r = dxBarGetWindowRect(control->BarWindow());
-        SetWindowPos(control->BarWindow(), nullptr, p.X - r.Width() / 2, p.Y - painter->BarCaptionAreaSize() / 2, 0, 0,
+        SetWindowPos(control->BarWindow(), nullptr, p.X - r.Width() / 2, p.Y - captionHalf, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       continue;
@@ -438,8 +445,8 @@ void TdxBarSubMenuControl::DoDetach() {
   if (GetCapture() == capture) ReleaseCapture();
   if (dragged) {
     if (dropped) {
-      if (manager) manager->HideAll();
-    } else {
+      if (managerAlive) manager->HideAll();
+    } else if (barAlive) {
       bar->SetVisible(false);
     }
   }

@@ -400,10 +400,12 @@ void TdxBarControl::BoundsChanged(UINT ASwpFlags) {
   const bool sized = !(flags & SWP_NOSIZE);
   if (!FMoving) {
     FBar->ChangeDockingStyle(FDockingStyle);
-    // Only a new place is written back: a window shown inside the manager's
-    // update has not had its layout yet, and its size then is no size the
-    // user gave it.
-    if (moved || sized) StorePosition();
+    // A floating window writes back only a new place: shown inside the
+    // manager's update it has not had its layout yet, and its size then is
+    // no size the user gave it. A docked one writes back always: taken into
+    // another dock at the same place in it, it neither moves nor sizes, and
+    // its toolbar must still learn the side it now stands on.
+    if (moved || sized || FDockingStyle != dsNone) StorePosition();
   }
   if ((moved || sized) && FQuickPopup && dxBarIsLiveControl(FQuickPopup) && HandleAllocated()) {
     // The quick-customization popup stays against the mark.
@@ -839,10 +841,14 @@ void TdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift, TPoi
     if (TCustomForm* form = manager->TopLevelForm(); form && form->HandleAllocated())
       dxBarActivateTopWindow(form->WindowHandle());
   TcxObjectLinkScope self(this);
+  // What the press was on, as the system's hit test for it said: the press
+  // itself may lay the bar out anew (an action's update renames an item), and
+  // a hit test made meanwhile must not turn a press on a button into a drag.
+  const int hitTest = FHitTest;
   TCustomdxBarControl::ItemMouseDown(AButton, AShift, APoint, AControl);
   if (AButton != mbLeft || !self.Alive()) return;
   if (!IsCustomizing() && PressMDIButton(APoint)) return;
-  if (FHitTest == HTCAPTION) {
+  if (hitTest == HTCAPTION) {
     POINT cursor;
     GetCursorPos(&cursor);
     const TRect window = dxBarGetWindowRect(WindowHandle());
@@ -855,10 +861,10 @@ void TdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift, TPoi
     ClickMark(APoint);
     return;
   }
-  if (!IsCustomizing() && !ClientRect().Contains(APoint) && FHitTest != 0 && FHitTest != HTCLIENT) {
+  if (!IsCustomizing() && !ClientRect().Contains(APoint) && hitTest != 0 && hitTest != HTCLIENT) {
     POINT cursor;
     GetCursorPos(&cursor);
-    SendMessageW(WindowHandle(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(FHitTest), MAKELPARAM(cursor.x, cursor.y));
+    SendMessageW(WindowHandle(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(hitTest), MAKELPARAM(cursor.x, cursor.y));
   }
 }
 
@@ -866,11 +872,32 @@ void TdxBarControl::PressItemControl(TdxBarItemControl* AControl) {
   TcxObjectLinkScope self(this);
   if (AControl && AControl->Enabled() && AControl->AcceptsMouse()) {
     bool handled = false;
+    // Taking the focus lets the actions update their items, and a change
+    // they make may rebuild the item controls: the press goes on with the
+    // control the link has then.
+    TObjectWatch link(AControl->ItemLink());
+    TObjectWatch control(AControl);
     if (!FIsActive || (BehaviorOptions().Contains(bboNeedsFocusWhenActive) && !IsFocused()))
       BarGetFocus(AControl);
     else
       AControl->ReleasePress(AControl == SelectedControl(), handled);
     if (!self.Alive() || handled) return;
+    if (!control.Alive()) {
+      auto* again = link.Alive() ? dynamic_cast<TdxBarItemControl*>(static_cast<TdxBarItemLink*>(link.Get())->Control())
+                                 : nullptr;
+      if (!again || !OwnsItemControl(again)) {
+        SetIsActive(false);
+        return;
+      }
+      AControl = again;
+      if (SelectedControl() != AControl) {
+        SetSelectedItemControl(AControl);
+        if (!self.Alive()) return;
+      }
+      // The new control learns where the pointer is, as the old one had.
+      HotTrackAt(TShiftState(), ScreenToClient(dxBarGetCursorPos()), AControl);
+      if (!self.Alive()) return;
+    }
     if (FIsActive && !AControl->HasWindow()) FIsDowned = true;
     TdxBarItemControl* selected = SelectedControl();
     if (selected && selected->CapturesMouse()) {

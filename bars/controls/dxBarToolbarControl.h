@@ -14,6 +14,7 @@ class TcxBitmap32;
 class TcxObjectLink;
 class TcxRegion;
 class TdxBarControlMarkFadingHelper;
+class TdxFadingObjectHelper;
 class TdxBarControlMDIButtonFadingHelper;
 class TdxBarCaptionButtonHint;
 class TdxDockCol;
@@ -289,7 +290,8 @@ class TdxBarControl : public TCustomdxBarControl {
   // What the timer does on each tick.
   void MoreButtonsHintTimerTick();
   bool MoreButtonsHintTimerRunning() const { return FMoreButtonsHintTimer != 0; }
-  TdxBarControlMarkFadingHelper* MarkFadingHelper() const { return FMarkFadingHelper; }
+  // The mark's fade: the frames it captures, and the one it shows.
+  TdxFadingObjectHelper* MarkFadingHelper() const;
   // The bar's alpha: its AlphaBlendValue while it moves or floats as a
   // toolbar of its own (not as an internal popup), else opaque.
   void ApplyAlphaBlend() override;

@@ -23,6 +23,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxFading.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
 
@@ -155,13 +156,20 @@ BOOL CALLBACK CollectWorkArea(HMONITOR AMonitor, HDC, LPRECT, LPARAM AData) {
   return TRUE;
 }
 
-// The two looks of a part, drawn into 32-bit bitmaps of its size.
+// The two looks of a part, drawn into 32-bit bitmaps of its size. The part
+// is drawn where it lies in the client area, with the bitmap's origin moved
+// there, so that what it shows of the bar's background comes from its place.
 void CaptureFrames(const TRect& APart, TBitmap*& AFirst, TBitmap*& ASecond, bool AOpaque,
                    const std::function<void(HDC, int, const TRect&)>& ADraw) {
-  const TRect r(0, 0, APart.Width(), APart.Height());
   auto make = [&](int AState) {
-    auto* bitmap = Make<TcxBitmap32>(r.Width(), r.Height(), true);
-    ADraw(bitmap->Canvas()->Handle(), AState, r);
+    auto* bitmap = Make<TcxBitmap32>(APart.Width(), APart.Height(), true);
+    HDC DC = bitmap->Canvas()->Handle();
+    POINT origin{};
+    SetViewportOrgEx(DC, -APart.Left, -APart.Top, &origin);
+    {
+      TFinally restore{[&] { SetViewportOrgEx(DC, origin.x, origin.y, nullptr); }};
+      ADraw(DC, AState, APart);
+    }
     if (AOpaque) bitmap->MakeOpaque();
     return static_cast<TBitmap*>(bitmap);
   };
@@ -194,6 +202,8 @@ class TdxBarControlMarkFadingHelper : public TdxFadingObjectHelper {
   TdxBarControl* FOwner;
 };
 IMPLEMENT_CLASS(TdxBarControlMarkFadingHelper, TdxFadingObjectHelper, nullptr)
+
+TdxFadingObjectHelper* TdxBarControl::MarkFadingHelper() const { return FMarkFadingHelper; }
 
 class TdxBarControlMDIButtonFadingHelper : public TdxFadingObjectHelper {
   DECLARE_CLASS(TdxBarControlMDIButtonFadingHelper, TdxFadingObjectHelper)
@@ -607,6 +617,7 @@ bool TdxBarControl::TrackCaptionButton(int AButton, TPoint AWindowPoint) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+      if (ServeSynchronizeWakeUp(msg)) continue;
       if (msg.message == WM_LBUTTONUP) {
         releasedOver = hitAt(windowPoint()) == AButton;
         break;
@@ -640,27 +651,31 @@ bool TdxBarControl::TrackCaptionButton(int AButton, TPoint AWindowPoint) {
 }
 
 // The hint of a caption button as the hint window asks for it: the button's
-// hint while it is hot, drawn as its screen tip, below the button.
+// hint while it is hot, drawn as its screen tip, below the button. The button
+// is watched: its OnClick may free it while its hint waits for its delay.
 class TdxBarCaptionButtonHint : public TObject, public IdxBarHintSource {
   DECLARE_CLASS(TdxBarCaptionButtonHint, TObject)
   explicit TdxBarCaptionButtonHint(TdxBarControl* ABar) : FBar(ABar) {}
-  TdxBarCaptionButton* Button = nullptr;
+  TdxBarCaptionButton* Button() const { return static_cast<TdxBarCaptionButton*>(FButton.Get()); }
+  void SetButton(TdxBarCaptionButton* AButton) { FButton.Reset(AButton); }
 
   bool GetHintInfo(String& AHint, String& AShortCut) override {
-    if (!Button || Button->State() != TdxBarCaptionButton::StateHot) return false;
-    AHint = Button->Hint();
+    TdxBarCaptionButton* button = Button();
+    if (!button || button->State() != TdxBarCaptionButton::StateHot) return false;
+    AHint = button->Hint();
     AShortCut.clear();
-    return !AHint.empty() || Button->ScreenTip();
+    return !AHint.empty() || button->ScreenTip();
   }
-  bool IsHintEnabled() override { return Button && Button->Enabled(); }
+  bool IsHintEnabled() override { return Button() && Button()->Enabled(); }
   TdxBarCustomHintViewInfo* MakeHintView(const String& AHint, const String& AShortCut) override {
-    return FBar->CreateHintViewInfo(AHint, AShortCut, Button ? Button->ScreenTip() : nullptr);
+    return FBar->CreateHintViewInfo(AHint, AShortCut, Button() ? Button()->ScreenTip() : nullptr);
   }
   TPoint CalcHintPlacement(const TPoint& ACursorPos, int AWindowHeight) override {
-    if (!Button) return ACursorPos;
+    TdxBarCaptionButton* button = Button();
+    if (!button) return ACursorPos;
     // The hint goes below the button's left corner (the rectangle is in window coordinates).
     const TPoint offset = FBar->GetClientOffset();
-    const TRect r = Button->Rect();
+    const TRect r = button->Rect();
     const TRect client(r.Left - offset.X, r.Top - offset.Y, r.Right - offset.X, r.Bottom - offset.Y);
     const TPoint corner = FBar->ClientToScreen(TPoint(client.Left, client.Bottom));
     return FBar->ShowHintWindow(client, AWindowHeight, corner);
@@ -668,6 +683,7 @@ class TdxBarCaptionButtonHint : public TObject, public IdxBarHintSource {
 
  private:
   TdxBarControl* FBar;
+  TObjectWatch FButton;
 };
 IMPLEMENT_CLASS(TdxBarCaptionButtonHint, TObject, nullptr)
 
@@ -681,11 +697,15 @@ void TdxBarControl::ActivateItemHint(bool AShow, const String& AHint, TObject* A
   if (!manager) return;
   if (!FCaptionButtonHint) FCaptionButtonHint = Make<TdxBarCaptionButtonHint>(this);
   if (AShow) {
-    FCaptionButtonHint->Button = button;
+    FCaptionButtonHint->SetButton(button);
     manager->ActivateHint(true, String(), FCaptionButtonHint);
-  } else if (FCaptionButtonHint->Button == button) {
+    return;
+  }
+  // A button that goes is no longer watched when it withdraws its hint.
+  TdxBarCaptionButton* current = FCaptionButtonHint->Button();
+  if (current == button || (!current && dxBarHintObject() == FCaptionButtonHint)) {
     manager->HideHint();
-    FCaptionButtonHint->Button = nullptr;
+    FCaptionButtonHint->SetButton(nullptr);
   }
 }
 
@@ -700,12 +720,11 @@ void TdxBarControl::ClickCaptionButton(int AIndex) {
   if (!buttons || AIndex < 0 || AIndex >= buttons->Count()) return;
   TdxBarCaptionButton* button = buttons->Items(AIndex);
   if (!IsOutsidePopupWindow()) {
-    TcxObjectLinkScope self(this);
+    // Closing the popups runs their handlers: they may free the button (the
+    // window may go; the button is the toolbar's).
+    TObjectWatch alive(button);
     HideAll();
-    if (!self.Alive()) {
-      button->Click();
-      return;
-    }
+    if (!alive) return;
   }
   button->Click();
 }

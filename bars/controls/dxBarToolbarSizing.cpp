@@ -402,6 +402,7 @@ void TdxBarControl::FillOverflowLinks(TdxBarItemLinks* ALinks) {
     const bool hidden = link->VisibleIndex() == -1;
     if (!hidden && !(link->Control() && link->ItemRect().IsEmpty())) continue;
     TdxBarItemLink* copy = ALinks->Add();
+    if (!copy) return;
     copy->Assign(link);
     copy->SetOriginalItemLink(link);
   }
@@ -425,13 +426,13 @@ void TdxBarControl::FillQuickCustomizeLinks(TdxBarItemLinks* ALinks) {
       TdxBarItemLink* original = FItemLinks->AvailableItems(i);
       auto* control = dynamic_cast<TdxBarItemControl*>(original->Control());
       if (control && !control->AllowsCustomizing()) continue;
-      ALinks->Add(button)->SetOriginalItemLink(original);
+      if (TdxBarItemLink* link = ALinks->Add(button)) link->SetOriginalItemLink(original);
     }
   bool reset = false;
   if (manager->ReadingAllowsReset() && FBar && FBar->CanReset())
     if (TdxBarItem* item = designer->CreateResetToolbarItem(this)) {
       item->SetCaption(cxLookUpResourceString(&dxSBAR_RESETTOOLBAR));
-      ALinks->Add(item)->SetBeginGroup(true);
+      if (TdxBarItemLink* link = ALinks->Add(item)) link->SetBeginGroup(true);
       reset = true;
     }
   designer->AddCustomizeItem(ALinks, !reset);

@@ -522,3 +522,8 @@ void TdxBarWinControl::FilterWindowMessage(TMessage& AMessage) {
   }
   if (self.Alive()) DefaultHandler(&AMessage);
 }
+
+bool dxBarIsFocusedWinControl(TdxBarItemControlBase* AControl) {
+  auto* control = dynamic_cast<TdxBarWinControl*>(AControl);
+  return control && control->Focused();
+}

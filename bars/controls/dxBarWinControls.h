@@ -108,3 +108,8 @@ class TdxBarWinControl : public TdxBarItemControl, public IdxBarWindowItemContro
   WNDPROC FPrevDefWndProc = nullptr;
   TRect FWindowRect;
 };
+
+// A window control whose in-place window has the focus: it keeps the
+// selection, and its keys, while the mouse moves over other items. One the
+// mouse only passes over is active (its field drawn hot) but not focused.
+bool dxBarIsFocusedWinControl(TdxBarItemControlBase* AControl);

@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarPaintRoutines.h"
+#include "bars/controls/dxBarStandardPainter.h"
 #include "bars/controls/dxBarSystemPanel.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarDrawing.h"
@@ -170,6 +171,13 @@ TRect dxBarXPScrollBarCorner(HWND AWindow, const TRect& AWindowRect) {
 
 void TdxBarXPPainter::SysPanelDraw(HWND AWindow, bool ASizable, bool ACloseButtonHot, bool ACloseButtonPressed,
                                    TRect& ACloseButtonRect, TRect& AGripRect, TdxCorner AGripCorner) const {
+  // Without the themed grip and close button both would be plain button
+  // face, there to be hit but not seen: the Standard look draws them then.
+  if (!dxAcquireThemeHandle(totWindow) || !dxAcquireThemeHandle(totScrollBar)) {
+    TdxBarStandardPainter::Instance()->SysPanelDraw(AWindow, ASizable, ACloseButtonHot, ACloseButtonPressed,
+                                                    ACloseButtonRect, AGripRect, AGripCorner);
+    return;
+  }
   ACloseButtonRect = TRect();
   AGripRect = TRect();
   TdxBarSysPanelLayout layout;
@@ -329,13 +337,13 @@ void TdxBarXPPainter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, HDC DC,
 
 void TdxBarXPPainter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ARect, HBRUSH ABrush,
                                         bool AHorizontal) const {
-  ABarControl->DrawBackgroundRect(DC, ARect, false, clNone, ABrush);
+  ABarControl->DrawBackgroundRect(DC, ARect, true, clNone, ABrush);
   XPDrawPart(totToolBar, DC, AHorizontal ? TP_SEPARATORVERT : TP_SEPARATOR, TS_NORMAL, ARect);
 }
 
 void TdxBarXPPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, const TRect& ARect,
                                           HBRUSH ABrush) const {
-  ABarControl->DrawBackgroundRect(DC, ARect, false, clNone, ABrush);
+  ABarControl->DrawBackgroundRect(DC, ARect, true, clNone, ABrush);
   TRect R = ARect;
   TdxBar* bar = ABarControl->Bar();
   if (bar && bar->BorderStyle() == bbsNone)
@@ -490,15 +498,22 @@ void TdxBarXPPainter::SubMenuControlDrawSeparator(TcxCanvas* ACanvas, const TRec
 // Edits, combos, spin edits, progress bars and status bars
 // ---------------------------------------------------------------------------
 
+// Without the themed parts of these items (a visual style lacking their
+// classes, or none while the look stays), the Standard look draws them: a
+// part that cannot be drawn would leave its pixels unpainted.
 void TdxBarXPPainter::EditControlDrawBorder(TdxBarEditLikeControlDrawParams* AParams, TRect& ARect) const {
+  const TdxTheme theme = dxAcquireThemeHandle(totEdit);
+  if (!theme) {
+    TdxBarStandardPainter::Instance()->EditControlDrawBorder(AParams, ARect);
+    return;
+  }
   TdxBarItemControl* control = AParams->BarItemControl();
   const int state = dxBarEditControlThemeState(control);
-  const TdxTheme theme = dxAcquireThemeHandle(totEdit);
   TcxCanvas* canvas = AParams->Canvas;
   HDC DC = canvas->Handle();
   const TRect outer = ARect;
   TRect content = dxBarShrunkRect(outer, 1, 1);
-  if (theme) dxUxGetThemeBackgroundContentRect(theme, DC, EP_EDITTEXT, state, outer, content);
+  dxUxGetThemeBackgroundContentRect(theme, DC, EP_EDITTEXT, state, outer, content);
   ARect = content;
   canvas->SaveClipRegion();
   dxBarClipToFrameBorder(canvas, outer, content);
@@ -515,18 +530,26 @@ void TdxBarXPPainter::CustomComboDrawItem(TcxCanvas* ACanvas, const String& ATex
 }
 
 void TdxBarXPPainter::ComboControlDrawArrowButton(TdxBarEditLikeControlDrawParams* AParams, const TRect& ARect,
-                                                  bool) const {
+                                                  bool AInClientArea) const {
+  const TdxTheme theme = dxAcquireThemeHandle(totComboBox);
+  if (!theme) {
+    TdxBarStandardPainter::Instance()->ComboControlDrawArrowButton(AParams, ARect, AInClientArea);
+    return;
+  }
   const int state = !AParams->Enabled ? CBXS_DISABLED : AParams->DroppedDown ? CBXS_PRESSED
                                                         : AParams->DrawSelected ? CBXS_HOT : CBXS_NORMAL;
   HDC DC = AParams->Canvas->Handle();
-  const TdxTheme theme = dxAcquireThemeHandle(totComboBox);
-  if (theme && dxUxIsThemeBackgroundPartiallyTransparent(theme, CP_DROPDOWNBUTTON, state))
+  if (dxUxIsThemeBackgroundPartiallyTransparent(theme, CP_DROPDOWNBUTTON, state))
     dxFillSolidRect(DC, ARect, AParams->Enabled ? EditGetEnabledBkColor() : EditGetDisabledBkColor({}));
   XPDrawPart(totComboBox, DC, CP_DROPDOWNBUTTON, state, ARect);
 }
 
 void TdxBarXPPainter::SpinEditControlDrawButton(TdxBarSpinEditDrawParams* AParams, const TRect& ARect,
                                                 int AButtonIndex) const {
+  if (!dxAcquireThemeHandle(totSpin)) {
+    TdxBarStandardPainter::Instance()->SpinEditControlDrawButton(AParams, ARect, AButtonIndex);
+    return;
+  }
   TdxBarItemControl* control = AParams->BarItemControl();
   HDC DC = AParams->Canvas->Handle();
   DrawBackground(control, DC, ARect, ParentBkBrush(control), false);
@@ -587,11 +610,12 @@ void TdxBarXPPainter::FillColorCell(TdxBarItemControlDrawParams* AParams, const 
 }
 
 void TdxBarXPPainter::StatusBarFillNativeBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
-                                                    const TRect& ASourceR, HBRUSH ABrush, TColor AColor) const {
+                                                    const TRect& ASourceR, const TRect& AWholeR, HBRUSH ABrush,
+                                                    TColor AColor) const {
   TBitmap* cache = ABarControl ? ABarControl->BackgroundTempBitmap() : nullptr;
-  const TRect whole = ABarControl ? ABarControl->ClientRect() : TRect();
+  const TRect& whole = AWholeR;
   if (!cache || !dxAcquireThemeHandle(totStatus) || whole.IsEmpty()) {
-    TdxBarPainter::StatusBarFillBackground(ABarControl, DC, ADestR, ASourceR, ABrush, AColor);
+    TdxBarPainter::StatusBarFillBackground(ABarControl, DC, ADestR, ASourceR, AWholeR, ABrush, AColor);
     return;
   }
   if (cache->Empty()) {

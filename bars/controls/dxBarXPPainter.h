@@ -162,12 +162,12 @@ class TdxBarXPPainter : public TdxBarPainter {
   void ProgressControlDrawChunks(TdxBarProgressControlDrawParams* ADrawParams, const TRect& BarR,
                                  HBRUSH ABarBrush) const override;
   void StatusBarFillBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR, const TRect& ASourceR,
-                               HBRUSH ABrush, TColor AColor) const override {
-    StatusBarFillNativeBackground(ABarControl, DC, ADestR, ASourceR, ABrush, AColor);
+                               const TRect& AWholeR, HBRUSH ABrush, TColor AColor) const override {
+    StatusBarFillNativeBackground(ABarControl, DC, ADestR, ASourceR, AWholeR, ABrush, AColor);
   }
   // The status bar's themed background, cached in the bar for its whole window.
   void StatusBarFillNativeBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR, const TRect& ASourceR,
-                                     HBRUSH ABrush, TColor AColor) const;
+                                     const TRect& AWholeR, HBRUSH ABrush, TColor AColor) const;
   HBRUSH EditControlGetRightCaptionIndentBrush(TdxBarEditLikeControlDrawParams* AParams) const override;
   void FillColorCell(TdxBarItemControlDrawParams* AParams, const TRect& ARect) const override;
   void ColorComboDrawCustomButton(TdxBarColorComboControlDrawParams* AParams, const TRect& ARect) const override;

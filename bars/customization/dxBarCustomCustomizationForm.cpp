@@ -210,6 +210,12 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
   BarManager->ItemList()->OnComponentListChanged =
       TcxComponentListChangeEvent::Bind<&TdxBarCustomCustomizationForm::HandleItemListChanged>(this);
   PreparePages();
+  // Chained after the drop-down buttons' handlers, which the pages set.
+  FCategoriesMenuCloseUp = CategoriesPopupMenu->OnCloseUp;
+  FCommandsMenuCloseUp = CommandsPopupMenu->OnCloseUp;
+  for (TdxBarPopupMenu* menu : {CategoriesPopupMenu, CommandsPopupMenu})
+    menu->OnCloseUp = TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::PopupMenuCloseUp>(this);
+  DisablePopupButtons();
   if (!BarManager->Designing()) {
     FRunTimeSelectionController = Make<TdxBarRunTimeSelectionController>();
     FRunTimeSelectionController->SetOnSelectionChanged(
@@ -568,6 +574,22 @@ void TdxBarCustomCustomizationForm::CommandsPopupMenuPopup(TObject*) {
   for (auto [button, action] : pairs) button->SetEnabled(action->Enabled());
 }
 
+void TdxBarCustomCustomizationForm::DisablePopupButtons() {
+  for (TdxBarItem* item : std::initializer_list<TdxBarItem*>{
+           CategoriesAdd, CategoriesInsert, CategoriesRename, CategoriesVisible, CategoriesItemsVisible,
+           CategoriesDelete, CommandsAdd, CommandsDelete, CommandsClear, CommandsMoveUp, CommandsMoveDown,
+           CommandsSubMenuEditor})
+    if (item) item->SetEnabled(false);
+}
+
+void TdxBarCustomCustomizationForm::PopupMenuCloseUp(TObject* Sender) {
+  const TNotifyEvent previous = Sender == CategoriesPopupMenu ? FCategoriesMenuCloseUp : FCommandsMenuCloseUp;
+  // The menu closes before the clicked button's handler runs, and a
+  // disabled button runs nothing: the buttons go once that is done.
+  if (HandleAllocated()) PostMessageW(Handle(), WM_DXPOPUPMENUCLOSED, 0, 0);
+  if (previous) previous(Sender);
+}
+
 void TdxBarCustomCustomizationForm::CommandsAddClick(TObject*) { aAddItem->Execute(); }
 void TdxBarCustomCustomizationForm::CommandsDeleteClick(TObject*) { aDeleteItem->Execute(); }
 void TdxBarCustomCustomizationForm::CommandsClearClick(TObject*) { aClearItemList->Execute(); }
@@ -603,6 +625,10 @@ void TdxBarCustomCustomizationForm::WndProc(TMessage& Message) {
       case HTBOTTOMRIGHT: Message.Result = HTBOTTOM; break;
       default: break;
     }
+    return;
+  }
+  if (Message.Msg == WM_DXPOPUPMENUCLOSED) {
+    if (!CategoriesPopupMenu->IsPopupVisible() && !CommandsPopupMenu->IsPopupVisible()) DisablePopupButtons();
     return;
   }
   if (Message.Msg == WM_DXREFRESHLISTBOX) {

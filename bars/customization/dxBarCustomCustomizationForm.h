@@ -29,6 +29,9 @@ using TcxCustomLookAndFeelPainterClass = const TcxCustomLookAndFeelPainter*;
 
 // Posted by the form to itself for a deferred full refresh of the list box in WParam.
 constexpr UINT WM_DXREFRESHLISTBOX = WM_APP + 104;
+// Posted by the form to itself when one of its popup menus closed: the
+// menus' buttons are disabled again once the click that closed the menu ran.
+constexpr UINT WM_DXPOPUPMENUCLOSED = WM_APP + 105;
 
 class TdxBarCustomCustomizationForm : public TForm {
   DECLARE_CLASS(TdxBarCustomCustomizationForm, TForm)
@@ -193,8 +196,18 @@ class TdxBarCustomCustomizationForm : public TForm {
   TcxComponentListChangeEvent FItemsOldChangeEvent;
 
  private:
+  // The popup menus' buttons carry short cuts (Del, Ins, Ctrl+Up,
+  // Ctrl+Down) that the keyboard hook would run for a key typed anywhere in
+  // the form, before the focused list sees it. They are enabled only while
+  // their menu is up, by the menu's popup handler.
+  void DisablePopupButtons();
+  void PopupMenuCloseUp(TObject* Sender);
+
   std::vector<HWND> FDisabledWindows;
   int FDesignedHeight = 0;
+  // The menus' close-up handlers the form found (the drop-down buttons').
+  TNotifyEvent FCategoriesMenuCloseUp;
+  TNotifyEvent FCommandsMenuCloseUp;
 };
 
 using TdxBarCustomizationFormClass = TClassOf<TdxBarCustomCustomizationForm, TdxBarManager*>;

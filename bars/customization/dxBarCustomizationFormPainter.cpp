@@ -298,7 +298,7 @@ const TdxBarCustomizationFormFlatPainter* TdxBarCustomizationFormFlatPainter::In
   return &instance;
 }
 
-TColor TdxBarCustomizationFormFlatPainter::FlatToolbarsBrushColor() { return dxBarFlatToolbarColors().Selected; }
+TColor TdxBarCustomizationFormFlatPainter::FlatToolbarsBrushColor() { return dxBarFlatToolbarColors().Background; }
 
 TColor TdxBarCustomizationFormFlatPainter::BrushColors(bool ASelected, TdxBarItem*) const {
   return ASelected ? FlatToolbarsBrushColor() : clWindow;

@@ -80,7 +80,8 @@ class TdxBarCustomizationFormFlatPainter : public TdxBarCustomizationFormPainter
   TColor BrushColors(bool ASelected, TdxBarItem* AItem) const override;
   TColor FontColors(bool ASelected) const override;
   TColor SideStripColor(bool ASelected, TdxBarItem* AItem) const override;
-  // The colour of the flat toolbars' selected items.
+  // The light tint flat toolbars have as background, which the flat look's
+  // lists take for a selected entry.
   static TColor FlatToolbarsBrushColor();
 
  protected:

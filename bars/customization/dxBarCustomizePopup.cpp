@@ -126,7 +126,7 @@ void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
           const bool supports = link && link->ItemSupportsPaintStyle();
           for (int i = 0; i < 4; ++i) {
             TdxBarButton* item =
-                button(*texts[i], action, i, i == 0, true, link && link->UserPaintStyle() == i, ALinks);
+                button(*texts[i], action, i, i == 0, true, link && link->PaintStyle() == i, ALinks);
             item->SetGroupIndex(-1000);
             item->SetEnabled(supports);
           }
@@ -229,6 +229,9 @@ void TdxBarDesignController::RunCustomizeAction(TObject* Sender) {
       break;
   }
   if (!link) return;
+  TdxBarManager* manager = link->BarManager();
+  // A setting runs the manager's link-change handler, which may free the link or the manager.
+  TAliveScope alive{link, manager};
   switch (action) {
     case caReset:
       link->SetUserDefine(TdxBarUserDefines());
@@ -256,12 +259,14 @@ void TdxBarDesignController::RunCustomizeAction(TObject* Sender) {
       break;
     }
     case caChangeButtonGroup:
-      followSelection = false;
+      // A position set directly is taken by the selection as any other
+      // setting is; Group and Ungroup act on the selected links themselves.
       if (index <= 2) {
         link->SetButtonGroup(static_cast<TdxBarButtonGroupPosition>(index));
-        if (auto* selectable = dxBarSelectableIntfOf(link))
-          selectable->RunCustomizationAction(caChangeButtonGroup);
-      } else if (TdxBarItemLinks* links = FCustomizingItemLinks) {
+        break;
+      }
+      followSelection = false;
+      if (TdxBarItemLinks* links = FCustomizingItemLinks) {
         std::vector<TdxBarItemLink*> selected;
         for (int i = 0; i < links->Count(); ++i)
           if (links->Items(i)->DesignSelectionState() == ssActiveSelected) selected.push_back(links->Items(i));
@@ -291,10 +296,10 @@ void TdxBarDesignController::RunCustomizeAction(TObject* Sender) {
     default:
       break;
   }
-  if (!followSelection) return;
+  if (!followSelection || !alive) return;
   // A multiple selection follows the customized link.
   std::vector<IdxBarSelectableItem*> selection;
-  FetchDesignerSelection(link->BarManager(), selection);
+  FetchDesignerSelection(manager, selection);
   for (IdxBarSelectableItem* object : selection) object->RunCustomizationAction(action);
 }
 

@@ -83,6 +83,8 @@ TdxBarItemLink* TdxBarDesignController::AddInternalItem(TdxBarItemLinks* AItemLi
                                                         const String& ACaption, TNotifyEvent AOnClick, NativeInt ATag,
                                                         bool ABeginGroup) {
   TdxBarItemLink* link = AItemLinks->AddItemOfClass(AItemClass, AItemLinks->BarManager());
+  // The manager's OnItemLinkAdd may have taken the link away.
+  if (!link) return nullptr;
   TdxBarItem* item = link->Item();
   AddInternalItem(item);
   item->SetCaption(ACaption);
@@ -166,7 +168,8 @@ void TdxBarDesignController::ShowToolbarsPopup(TdxBarManager* ABarManager, const
   ABarManager->OwnedObjects()->Add(popup);
   if (APainter) popup->SetPainter(APainter);
   InitToolBarPopup(popup->ItemLinks());
-  ABarManager->DoShowToolbarsPopup(popup->ItemLinks());
+  // The manager's handler may free its form, and the popup with it.
+  if (!CallUserCode({ABarManager, popup}, [&] { ABarManager->DoShowToolbarsPopup(popup->ItemLinks()); })) return;
   if (popup->ItemLinks()->Count() == 0) {
     TObject::Free(popup);
     return;

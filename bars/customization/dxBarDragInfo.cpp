@@ -14,6 +14,7 @@
 #include "bars/model/dxBarToolbars.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxControlsRoutines.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -136,6 +137,13 @@ TdxBarDragInfo::TdxBarDragInfo(TdxBarManager* ABarManager) : FBarManager(ABarMan
 
 TdxBarDragInfo::~TdxBarDragInfo() {
   if (DragInfoRunning == this) DragInfoRunning = nullptr;
+  // Freed with its manager while the drag runs (a handler or a timer of the
+  // loop freed the form): the drag ends here with what is not the manager's.
+  if (FDraggingItem || FDraggingItemLink) {
+    if (FCaptureWnd && GetCapture() == FCaptureWnd) ReleaseCapture();
+    SetCursor(FDefaultCursor);
+    dxBarForgetWindowHandle(FDraggingItemLinkParentHandle, true);
+  }
   cxReleaseObjectLink(FDragLineBarControlLink);
   cxReleaseObjectLink(FDragOverBarControlLink);
 }
@@ -281,13 +289,18 @@ void TdxBarDragInfo::HandleDragging() {
   // The loop waits in GetMessage: a capture taken away by another window
   // must wake it, or it would wait for input that no longer comes to it.
   TDragInfoCaptureWatch watch(FCaptureWnd);
+  // Whatever the loop dispatches, and the feedback of a move (paints, the
+  // menus it opens), may free the form and its manager, and this with them.
+  TObjectWatch self(this);
+  const HWND captureWnd = FCaptureWnd;
   MSG msg{};
-  while (FCaptureWnd && GetCapture() == FCaptureWnd) {
+  while (self && captureWnd && GetCapture() == captureWnd) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
+    if (ServeSynchronizeWakeUp(msg)) continue;
     switch (msg.message) {
       case WM_KEYDOWN:
         if (msg.wParam == VK_ESCAPE) return;

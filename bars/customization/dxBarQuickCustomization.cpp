@@ -341,7 +341,7 @@ void TdxBarDesignController::AddQuickAccessItem(TdxBarControl* ABarControl, TdxB
   AddInternalItem(item);
   item->SetToolbarControl(ABarControl);
   item->SetCaption(cxLookUpResourceString(&dxSBAR_ADDREMOVEBUTTONS));
-  ALinks->Add(item)->SetBeginGroup(true);
+  if (TdxBarItemLink* link = ALinks->Add(item)) link->SetBeginGroup(true);
 }
 
 TdxBarItem* TdxBarDesignController::CreateQuickCustItem(TdxBarControl* ABarControl) {

@@ -64,6 +64,10 @@ class IdxBarControl {
   // The object behind the interface; the link collection frees it.
   virtual TObject* BarControlObject() = 0;
   virtual bool IsDestroying() = 0;
+  // The window object itself is on its way out (freeing it again would free
+  // it twice), not only its owner: a window whose form goes is still freed
+  // before the model it shows.
+  virtual bool IsBeingFreed() { return IsDestroying(); }
   // Called right after the links owner made the window.
   virtual void SetItemLinks(TdxBarItemLinks* ALinks) = 0;
   virtual bool IsVertical() = 0;
@@ -82,7 +86,8 @@ class IdxBarControl {
   // A floating toolbar's window following its form's activation: shown
   // without being activated, or hidden while the toolbar stays Visible.
   virtual void ShowFloatingWindow(bool /*AShow*/) {}
-  // Whether the window may hide with its form (no menu of it is open).
+  // Whether the window may hide with its form (no item selected on it or on
+  // a menu opened from it refuses to be left).
   virtual bool CanHideFloatingWindow() { return true; }
   // Rebuilds the window's drop shadow (the system colours changed).
   virtual void RefreshShadow() {}

@@ -29,6 +29,12 @@ TdxBarCaptionButton::TdxBarCaptionButton(TCollection* ACollection) : TcxInterfac
 }
 
 TdxBarCaptionButton::~TdxBarCaptionButton() {
+  // A hot button that goes (its OnClick may free it) withdraws its hint.
+  if (FState == StateHot) {
+    TdxBarCaptionButtons* buttons = Buttons();
+    if (IdxBarControl* control = buttons && buttons->Bar() ? buttons->Bar()->Control() : nullptr)
+      control->ActivateItemHint(false, FHint, this);
+  }
   dxBarOwnerHelperDestroyed(FIAccessibilityHelper);
   SetScreenTip(nullptr);
   FreeAndNil(FNotifyComponent);

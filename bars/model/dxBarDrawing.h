@@ -50,7 +50,9 @@ void dxBarFillPolygon(HDC ADC, const POINT* APoints, int ALastIndex, TColor AFil
 void dxBarFrameRectHighlight(HDC ADC, const TRect& R);
 // Two nested one-pixel frames in a system colour.
 void dxBarFrameRectDouble(HDC ADC, const TRect& R, int ASysColorIndex);
-// Border and one pixel inside: pixels with an even x + y in the button-text colour.
+// Border and one pixel inside: pixels with an even x + y in the button-text
+// colour. No window of this system draws a double focus frame: the designer
+// marks its selection with the platform's focus rectangle.
 void dxBarDoubleFocusRect(HDC ADC, const TRect& R);
 void dxBarHatchDisabledArea(HDC ADC, const TRect& R);
 void dxBarSaveDCClip(HDC ADC, HRGN& ARegion, bool& AHadClip);
@@ -125,6 +127,9 @@ void dxBarDrawStateBitmap(HDC ADC, const TRect& R, TBitmap* ABitmap, bool AState
 // Clips the canvas to the frame rectangle without the content rectangle.
 void dxBarClipToFrameBorder(TcxCanvas* ACanvas, const TRect& AFrame, const TRect& AContent);
 // Adds the rectangle (logical coordinates) to the DC's clip region.
+// This and the next have no caller here: the windows only narrow their clip,
+// and each background operation that tiles a picture or fills falls back to
+// its own look's brush, where this one would make a brush of "no colour".
 void dxBarUnionClipRect(HDC ADC, const TRect& R);
 // The bitmap tiled (see dxBarTileBitmap) when it has content; else the brush,
 // or without one the colour.

@@ -53,7 +53,8 @@ void TdxBarWindowItem::SetText(const String& AValue) {
 void TdxBarWindowItem::StoreText(const String& AValue) {
   FText = AValue;
   RepaintUnfocusedControls();
-  FireChange();
+  // The handler may free the item.
+  if (!CallUserCode({this}, [&] { FireChange(); })) return;
   RepaintUnfocusedControls();
 }
 
@@ -268,10 +269,15 @@ bool TCustomdxBarCombo::OpensBeside() const {
 }
 
 void TCustomdxBarCombo::DropDownAt(int X, int Y) {
+  // The handlers asked on the way (the drop-down, its window, the lines'
+  // heights) may free the item.
+  TObjectWatch self(this);
   if (OnDropDown) OnDropDown(this);
+  if (!self) return;
   HWND window = DropDownWindow();
-  if (!window) return;
+  if (!self || !window) return;
   PrepareDropDownWindow();
+  if (!self) return;
   RECT bounds{};
   GetWindowRect(window, &bounds);
   TdxBarItemLink* link = CurItemLink();
@@ -286,7 +292,10 @@ void TCustomdxBarCombo::DropDownAt(int X, int Y) {
 }
 
 void TCustomdxBarCombo::CloseUp() {
-  if (HWND window = DropDownWindow()) ShowWindow(window, SW_HIDE);
+  TObjectWatch self(this);
+  HWND window = DropDownWindow();
+  if (!self) return;
+  if (window) ShowWindow(window, SW_HIDE);
   if (OnCloseUp) OnCloseUp(this);
 }
 
@@ -396,7 +405,7 @@ void TdxBarCustomCombo::PreviewListEntry(int AIndex) {
 }
 
 void TdxBarCustomCombo::FireCurChange() {
-  TCustomdxBarCombo::FireCurChange();
+  if (!CallUserCode({this}, [&] { TCustomdxBarCombo::FireCurChange(); })) return;
   SyncListBoxWithText();
 }
 
@@ -431,7 +440,7 @@ HWND TdxBarCustomCombo::DropDownWindow() {
 void TdxBarCustomCombo::DropDownAt(int X, int Y) {
   if (FListBox)
     if (IdxBarWindowItemControl* control = CurWindowControl()) FListBox->SetParent(control->BarWindowControl());
-  TCustomdxBarCombo::DropDownAt(X, Y);
+  if (!CallUserCode({this}, [&] { TCustomdxBarCombo::DropDownAt(X, Y); })) return;
   SyncListBoxWithText();
 }
 
@@ -448,9 +457,11 @@ void TdxBarCustomCombo::PrepareDropDownWindow() {
   FListBox->Items()->Assign(FItems);
   int height = 4;
   const int shown = std::min(FItems->Count(), FDropDownCount);
+  TObjectWatch self(this);
   for (int i = 0; i < shown; ++i) {
     int line = 0;
     MeasureListItemHeight(i, line);
+    if (!self) return;
     height += line;
   }
   SetWindowPos(FListBox->Handle(), nullptr, 0, 0, CalcDropDownWidth(), height,
@@ -498,7 +509,8 @@ void TdxBarCustomCombo::AfterDropDown() {
 }
 
 void TdxBarCustomCombo::CloseUp() {
-  TCustomdxBarCombo::CloseUp();
+  // An item freed by its handler took its list along.
+  if (!CallUserCode({this}, [&] { TCustomdxBarCombo::CloseUp(); })) return;
   if (FListBox) FListBox->SetParent(nullptr);
 }
 
@@ -507,24 +519,28 @@ void TdxBarCustomCombo::DrawEditInterior(TdxBarItemControlBase* AControl, TCanva
   auto* window = dynamic_cast<IdxBarWindowItemControl*>(AControl);
   auto* combo = dynamic_cast<IdxBarComboItemControl*>(AControl);
   FCanvas = ACanvas;
+  TObjectWatch self(this);
   try {
     const int index = combo && ALink && ALink == FocusedItemLink() ? combo->LocalLineIndex() : FItemIndex;
     FInteriorIsDrawing = true;
     DrawListItem(window ? window->ControlPainter() : nullptr, index, {}, ARect);
   } catch (...) {
-    FInteriorIsDrawing = false;
-    FCanvas = nullptr;
+    if (self) {
+      FInteriorIsDrawing = false;
+      FCanvas = nullptr;
+    }
     throw;
   }
+  if (!self) return;
   FInteriorIsDrawing = false;
   FCanvas = nullptr;
 }
 
 void TdxBarCustomCombo::DrawListItem(TdxBarPainterClass APainter, int AIndex, TOwnerDrawState AState,
                                      const TRect& ARect) {
-  if (OnDrawItem)
-    OnDrawItem(this, AIndex, ARect, AState);
-  else if (auto draw = dxBarComboListSeam().DrawLine; draw && Canvas())
+  if (OnDrawItem) {
+    if (!CallUserCode({this}, [&] { OnDrawItem(this, AIndex, ARect, AState); })) return;
+  } else if (auto draw = dxBarComboListSeam().DrawLine; draw && Canvas())
     draw(APainter, Canvas(), Text(), FItems, AIndex, ARect, FInteriorIsDrawing);
   if (AState.Contains(odFocused) && Canvas()) Canvas()->DrawFocusRect(ARect);
 }

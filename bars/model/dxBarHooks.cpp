@@ -20,6 +20,10 @@ struct THookState {
   bool InMouseHook = false;
   bool AppDeactivating = false;
   bool AppActive = true;
+  // A right or middle press closed the open menus: the release of that
+  // button (WM_RBUTTONUP or WM_MBUTTONUP) is swallowed when it comes, so
+  // that no context menu opens behind the one just closed.
+  UINT SwallowedRelease = 0;
 };
 
 THookState& Hooks() {
@@ -160,6 +164,26 @@ bool IsRightButtonDown(UINT AMessage) {
          AMessage == WM_NCRBUTTONDBLCLK;
 }
 
+bool IsMiddleButtonDown(UINT AMessage) {
+  return AMessage == WM_MBUTTONDOWN || AMessage == WM_MBUTTONDBLCLK || AMessage == WM_NCMBUTTONDOWN ||
+         AMessage == WM_NCMBUTTONDBLCLK;
+}
+
+// The client release of the button a right or middle press is of; 0 for others.
+UINT NonPrimaryReleaseOf(UINT APress) {
+  if (IsRightButtonDown(APress)) return WM_RBUTTONUP;
+  if (IsMiddleButtonDown(APress)) return WM_MBUTTONUP;
+  return 0;
+}
+
+UINT ClientReleaseOf(UINT ARelease) {
+  switch (ARelease) {
+    case WM_NCRBUTTONUP: return WM_RBUTTONUP;
+    case WM_NCMBUTTONUP: return WM_MBUTTONUP;
+    default: return ARelease;
+  }
+}
+
 bool IsClientMouseMessage(UINT AMessage) { return AMessage >= WM_MOUSEFIRST && AMessage <= WM_MBUTTONDBLCLK; }
 bool IsNonClientMouseMessage(UINT AMessage) { return AMessage >= WM_NCMOUSEMOVE && AMessage <= WM_NCMBUTTONDBLCLK; }
 // A client mouse message and its non-client form lie this far apart.
@@ -194,6 +218,8 @@ bool ActiveMenusMouse(IdxBarActiveMenus* AMenus, const TAimedMouseMessage& AMsg)
       AMenus->OwnedWindowMouseDown(AMsg.Wnd);
       break;
     }
+    // Its release finds nothing open: it is swallowed all the same.
+    Hooks().SwallowedRelease = NonPrimaryReleaseOf(AMsg.Message);
     AMenus->HideAll();
     if (!dxBarWindowVisible(AMsg.Wnd)) return true;
   }
@@ -290,6 +316,12 @@ bool MouseHook(int ACode, UINT AMessage, const MOUSEHOOKSTRUCT& AInfo) {
   IdxBarNavigation* navigation = dxBarNavigation();
   if (ACode == HC_ACTION && dxBarLeavesNavigationMode(AMessage) && navigation) navigation->LeaveNavigationMode();
   if (ACode < 0) return false;
+  if (h.SwallowedRelease && IsNonPrimaryButtonUp(AMessage) && ClientReleaseOf(AMessage) == h.SwallowedRelease) {
+    h.SwallowedRelease = 0;
+    return true;
+  }
+  // A new press forgets a release that never came.
+  if (dxBarLeavesNavigationMode(AMessage)) h.SwallowedRelease = 0;
   IdxBarActiveMenus* menus = dxBarActiveMenus();
   if (AMessage == WM_MOUSEWHEEL && menus && menus->ActiveWindow() && !menus->EditHasFocus() &&
       !menus->AllowsMouseWheel())

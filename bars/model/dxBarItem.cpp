@@ -97,9 +97,9 @@ TdxBarItem::TdxBarItem(TComponent* AOwner) : TdxBarComponent(AOwner) {
   // not of every other component of the form coming and going.
   SetHearsSiblings(false);
   TdxBarManager* manager = dxBarManagerFromObject(AOwner);
-  // Only an item made without owner may join whichever manager exists; one
-  // made on a form without a manager must not join another form's manager.
-  if (!manager && !AOwner)
+  // An item whose owner has no manager (made without owner, or on a frame or
+  // data module whose form holds the manager) joins the first manager there is.
+  if (!manager)
     if (TdxBarManagerList* list = dxBarManagerList()) manager = list->ManagerAt(0);
   if (manager) SetBarManager(manager);
 }
@@ -514,7 +514,8 @@ void TdxBarItem::Click() {
 void TdxBarItem::DirectClick() {
   if (!Enabled()) return;
   try {
-    if (FBarManager) FBarManager->DoClickItem(this);
+    // The manager's handler may free the item, or the whole form.
+    if (FBarManager && !CallUserCode({this}, [&] { FBarManager->DoClickItem(this); })) return;
     DoClick();
   } catch (...) {
     Application->HandleException(this);

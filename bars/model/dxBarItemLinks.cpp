@@ -157,6 +157,9 @@ void TdxBarItemLink::SetItem(TdxBarItem* AValue) { ChangeItem(AValue, false); }
 void TdxBarItemLink::ChangeItem(TdxBarItem* AValue, bool AKeepLink) {
   if (FItem == AValue) return;
   TdxBarItemLinks* owner = Owner();
+  // The manager's handler may free the link, or its whole form: the bracket
+  // is closed on the owner only while it exists.
+  TObjectWatch ownerAlive(owner);
   if (owner) owner->BeginUpdate();
   try {
     DestroyControl();
@@ -183,10 +186,10 @@ void TdxBarItemLink::ChangeItem(TdxBarItem* AValue, bool AKeepLink) {
       owner->RebuildLists();
     }
   } catch (...) {
-    if (owner) owner->EndUpdate();
+    if (ownerAlive) owner->EndUpdate();
     throw;
   }
-  if (owner) {
+  if (owner && ownerAlive) {
     // Only this link's control changed: the bar keeps the others.
     if (owner->UpdateCount() == 1) owner->FOnlyLinksChanged = true;
     owner->EndUpdate();
@@ -741,22 +744,37 @@ TdxBarItemLinks::~TdxBarItemLinks() {
   TObject::Free(FItemOptions);
 }
 
-TdxBarItemLink* TdxBarItemLinks::Add() { return static_cast<TdxBarItemLink*>(TCollection::Add()); }
+// The new link announces itself to the manager's OnItemLinkAdd, whose
+// handler may free it, or the whole form: then there is no link to give back.
+TdxBarItemLink* TdxBarItemLinks::Add() {
+  TAliveScope alive{this};
+  auto* link = static_cast<TdxBarItemLink*>(TCollection::Add());
+  if (!alive || !link) return nullptr;
+  // A link freed by the handler is no longer in the collection; only its
+  // address is compared.
+  for (int i = Count() - 1; i >= 0; --i)
+    if (Items(i) == link) return link;
+  return nullptr;
+}
 
 TdxBarItemLink* TdxBarItemLinks::Add(TdxBarItem* AItem) {
+  TObjectWatch self(this);
   BeginUpdate();
   TdxBarItemLink* link = nullptr;
+  TObjectWatch linkAlive;
   try {
     link = Add();
-    link->SetItem(AItem);
+    linkAlive.Reset(link);
+    if (link) link->SetItem(AItem);
   } catch (...) {
-    TObject::Free(link);
-    EndUpdate();
+    if (linkAlive) TObject::Free(link);
+    if (self) EndUpdate();
     throw;
   }
+  if (!self) return nullptr;
   if (UpdateCount() == 1) FOnlyLinksChanged = true;
   EndUpdate();
-  return link;
+  return self && linkAlive ? link : nullptr;
 }
 
 TdxBarItemLink* TdxBarItemLinks::Insert(int AIndex) { return static_cast<TdxBarItemLink*>(TCollection::Insert(AIndex)); }
@@ -912,6 +930,7 @@ bool TdxBarItemLinks::IsControlExists(TdxBarItemControlBase* AControl) const {
 
 TdxBarItemLink* TdxBarItemLinks::AddItemOfClass(TClass AItemClass, TComponent* AOwner) {
   TdxBarItemLink* link = Add();
+  if (!link) return nullptr;
   TdxBarItem* item = nullptr;
   try {
     TComponent* owner = AOwner ? AOwner : (FBarManager ? FBarManager->Owner() : nullptr);
@@ -1116,7 +1135,9 @@ void TdxBarItemLinks::DestroyBarControl() {
   if (!control) return;
   for (int i = 0; i < Count(); ++i) Items(i)->DestroyControl();
   FBarControl = nullptr;
-  if (!control->IsDestroying()) TObject::Free(control->BarControlObject());
+  // The window goes before the links it shows, also when its owner is going
+  // already and would free it later.
+  if (!control->IsBeingFreed()) TObject::Free(control->BarControlObject());
 }
 
 void TdxBarItemLinks::UpdateActionLinks() {
@@ -1312,7 +1333,17 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
       }
       kind = mkAdd;
     }
-    if (FBarManager) FBarManager->DoMergeItemLink(this, ASource, source, kind, position);
+    if (FBarManager) {
+      // The handler may free either collection (their form), or the source link.
+      TAliveScope lists{this, ASource};
+      TObjectWatch sourceAlive(source);
+      FBarManager->DoMergeItemLink(this, ASource, source, kind, position);
+      if (!lists) return;
+      if (!sourceAlive) {
+        --s;
+        continue;
+      }
+    }
     if (position < 0) kind = mkNone;
     if (kind == mkMergeByCaption &&
         (position >= Count() || !Items(position)->FItem || !Items(position)->FItem->IsSameKindBothWays(sourceItem)))
@@ -1322,7 +1353,11 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
       TdxBarItemLinks* target = Items(position)->FItem->ItemLinks();
       if (target && sourceItem->ItemLinks()) target->Merge(sourceItem->ItemLinks(), AMergingBar);
     } else if (kind == mkAdd) {
+      TAliveScope lists{this, ASource};
       TdxBarItemLink* link = Insert(position);
+      // The new link announces itself: the manager's handler may take it, or the form, away.
+      if (!lists) return;
+      if (!link || IndexOf(link) < 0) continue;
       link->Assign(source);
       link->FCreatedFromMergingWith = AMergingBar;
     }

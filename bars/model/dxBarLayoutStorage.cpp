@@ -16,16 +16,15 @@
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace {
 
 constexpr int LayoutVersion = 50;
-// No layout the program writes comes near these; a larger count is damage.
-constexpr int MaxStoredBars = 1024;
-constexpr int MaxStoredLinks = 4096;
 // Window positions and sizes travel in 16 bits through the window messages;
 // a stored value beyond them can only be damage (and a toolbar window that
 // wide would take its shadows' bitmaps with it).
@@ -43,6 +42,11 @@ constexpr int MaxGlyphExtent = 1024;
 const Char* const OptionKeys[] = {L"Version",   L"MenusShowRecentItemsFirst", L"ShowFullMenusAfterDelay",
                                   L"LargeIcons", L"MenuAnimations",            L"ShowHint",
                                   L"ShowShortCutInHint", L"BarCount"};
+
+TdxBarLayoutSaveTargets& SaveTargets() {
+  static TdxBarLayoutSaveTargets targets;
+  return targets;
+}
 
 String MainSection(const String& ABase, TdxBarStoringKind AKind) {
   return AKind == skReg ? ABase : ABase + L"Main";
@@ -97,24 +101,126 @@ void CallHandlers(TdxBarManager* AManager, TcxEventHandlerCollection* AHandlers,
 // Writing
 // ---------------------------------------------------------------------------
 
-void EraseEarlierLayout(TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind) {
+// An INI store is held in memory and written whole: what an earlier save
+// wrote under the base is erased before the layout is written.
+void EraseEarlierIniLayout(TCustomIniFile* AIni, const String& ABase) {
   TObjectPtr<TStringList> sections(Make<TStringList>());
   AIni->ReadSections(sections.get());
-  if (AKind == skIni) {
-    // One erase of all of them: the store then looks at its sections once.
-    TObjectPtr<TStringList> stale(Make<TStringList>());
-    for (int i = 0; i < sections->Count(); ++i) {
-      const String name = sections->Get(i);
-      if (name.size() >= ABase.size() && name.compare(0, ABase.size(), ABase) == 0) stale->Add(name);
-    }
-    AIni->EraseSections(stale.get());
-    return;
+  // One erase of all of them: the store then looks at its sections once.
+  TObjectPtr<TStringList> stale(Make<TStringList>());
+  for (int i = 0; i < sections->Count(); ++i) {
+    const String name = sections->Get(i);
+    if (name.size() >= ABase.size() && name.compare(0, ABase.size(), ABase) == 0) stale->Add(name);
   }
-  // The registry base is the caller's key: only the subkeys and values the
-  // layout writes go, never the key itself with the caller's other data.
-  for (int i = 0; i < sections->Count(); ++i)
-    if (IsLayoutSubkey(sections->Get(i))) AIni->EraseSection(ABase + sections->Get(i));
-  for (const Char* key : OptionKeys) AIni->DeleteKey(ABase, key);
+  AIni->EraseSections(stale.get());
+}
+
+// The registry store in which a layout is being written: every write goes
+// on to the registry at once and is noted, so that afterwards exactly the
+// keys and values the new layout did not write can go.
+class TRecordingIniFile : public TCustomIniFile {
+ public:
+  explicit TRecordingIniFile(TCustomIniFile* AStore) : TCustomIniFile(AStore->FileName()), FStore(AStore) {}
+
+  bool SectionExists(const String& ASection) override { return FStore->SectionExists(ASection); }
+  bool ValueExists(const String& ASection, const String& AIdent) override { return FStore->ValueExists(ASection, AIdent); }
+  String ReadString(const String& ASection, const String& AIdent, const String& ADefault) override {
+    return FStore->ReadString(ASection, AIdent, ADefault);
+  }
+  void WriteString(const String& ASection, const String& AIdent, const String& AValue) override {
+    FStore->WriteString(ASection, AIdent, AValue);
+    Note(ASection, AIdent);
+  }
+  int ReadInteger(const String& ASection, const String& AIdent, int ADefault) override {
+    return FStore->ReadInteger(ASection, AIdent, ADefault);
+  }
+  void WriteInteger(const String& ASection, const String& AIdent, int AValue) override {
+    FStore->WriteInteger(ASection, AIdent, AValue);
+    Note(ASection, AIdent);
+  }
+  bool ReadBool(const String& ASection, const String& AIdent, bool ADefault) override {
+    return FStore->ReadBool(ASection, AIdent, ADefault);
+  }
+  void WriteBool(const String& ASection, const String& AIdent, bool AValue) override {
+    FStore->WriteBool(ASection, AIdent, AValue);
+    Note(ASection, AIdent);
+  }
+  int ReadBinaryStream(const String& ASection, const String& AIdent, TStream* AValue) override {
+    return FStore->ReadBinaryStream(ASection, AIdent, AValue);
+  }
+  void WriteBinaryStream(const String& ASection, const String& AIdent, TStream* AValue) override {
+    FStore->WriteBinaryStream(ASection, AIdent, AValue);
+    Note(ASection, AIdent);
+  }
+  void ReadSection(const String& ASection, TStrings* AStrings) override { FStore->ReadSection(ASection, AStrings); }
+  void ReadSections(TStrings* AStrings) override { FStore->ReadSections(AStrings); }
+  void ReadSectionValues(const String& ASection, TStrings* AStrings) override {
+    FStore->ReadSectionValues(ASection, AStrings);
+  }
+  void EraseSection(const String& ASection) override { FStore->EraseSection(ASection); }
+  void DeleteKey(const String& ASection, const String& AIdent) override { FStore->DeleteKey(ASection, AIdent); }
+  void UpdateFile() override { FStore->UpdateFile(); }
+
+  bool Written(const String& ASection, const String& AIdent) const {
+    auto found = FWritten.find(AnsiUpperCase(ASection));
+    return found != FWritten.end() && found->second.count(AnsiUpperCase(AIdent)) > 0;
+  }
+  // Something was written in the section or in a key below it.
+  bool WrittenAtOrBelow(const String& ASection) const {
+    const String key = AnsiUpperCase(ASection);
+    if (FWritten.count(key)) return true;
+    const String below = key + L"\\";
+    auto found = FWritten.lower_bound(below);
+    return found != FWritten.end() && found->first.compare(0, below.size(), below) == 0;
+  }
+
+ private:
+  void Note(const String& ASection, const String& AIdent) {
+    FWritten[AnsiUpperCase(ASection)].insert(AnsiUpperCase(AIdent));
+  }
+  TCustomIniFile* FStore;
+  // Registry names compare without regard to case.
+  std::map<String, std::set<String>> FWritten;
+};
+
+// The values of a section the new layout did not write.
+void EraseStaleValues(TCustomIniFile* AIni, const TRecordingIniFile& AWritten, const String& ASection) {
+  TObjectPtr<TStringList> values(Make<TStringList>());
+  AIni->ReadSection(ASection, values.get());
+  for (int i = 0; i < values->Count(); ++i)
+    if (!AWritten.Written(ASection, values->Get(i))) AIni->DeleteKey(ASection, values->Get(i));
+}
+
+// After the new layout is written in the registry, what an earlier save
+// wrote there that the layout no longer holds: toolbars and menus it no
+// longer has, their links beyond its own, values it no longer writes. The
+// base is the caller's key: only the subkeys and values the layout writes
+// are looked at, never the caller's other data.
+void EraseStaleRegistryLayout(TCustomIniFile* AIni, const String& ABase, const TRecordingIniFile& AWritten) {
+  for (const Char* key : OptionKeys)
+    if (!AWritten.Written(ABase, key)) AIni->DeleteKey(ABase, key);
+  TObjectPtr<TStringList> subkeys(Make<TStringList>());
+  AIni->ReadSections(subkeys.get());
+  for (int i = 0; i < subkeys->Count(); ++i) {
+    if (!IsLayoutSubkey(subkeys->Get(i))) continue;
+    const String section = ABase + subkeys->Get(i);
+    if (!AWritten.WrittenAtOrBelow(section)) {
+      AIni->EraseSection(section);
+      continue;
+    }
+    EraseStaleValues(AIni, AWritten, section);
+    // Links are numbered without gaps, by every save: the new ones first,
+    // then those of the earlier save beyond them.
+    for (int j = 0;; ++j) {
+      const String link = LinkSection(section, skReg, j);
+      if (AWritten.WrittenAtOrBelow(link))
+        EraseStaleValues(AIni, AWritten, link);
+      else if (AIni->SectionExists(link))
+        AIni->EraseSection(link);
+      else
+        break;
+    }
+  }
 }
 
 void WriteLink(TdxBarItemLink* ALink, TCustomIniFile* AIni, const String& ASection, TdxBarStoringKind AKind,
@@ -210,8 +316,8 @@ struct TLinksData {
 };
 
 struct TBarData {
-  // The store holds the toolbar's section.
-  bool Present = false;
+  // The toolbar's number in the store ("Bar" + Index).
+  int Index = 0;
   // The section's link count is missing or damaged (a file cut short): its
   // links cannot be told, and the toolbar keeps what it has.
   bool Damaged = false;
@@ -280,12 +386,13 @@ TdxBarItem* FormItemByName(TdxBarManager* AManager, const String& AName) {
 }
 
 // Each value is read with its default: a value that does not parse, or lies
-// outside what the program could have written, reads as missing. A count
-// beyond any layout gives way to the sections it numbers, as they stand in
-// the store one after another; so does a missing or damaged toolbar count.
-// Only a toolbar's own link count cannot be replaced that way (the links
-// are written before it, and a file cut short may hold some of them): that
-// toolbar keeps what it has.
+// outside what the program could have written, reads as missing. A count is
+// believed as far as the store holds the sections it numbers: the toolbars
+// and links read are the numbered sections present below the count, however
+// many a layout holds. A missing or damaged toolbar count gives way to the
+// sections stored one after another. Only a toolbar's own link count cannot
+// be replaced that way (the links are written before it): that toolbar keeps
+// what it has.
 class TLayoutReader {
  public:
   TLayoutReader(TdxBarManager* AManager, TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind,
@@ -293,18 +400,23 @@ class TLayoutReader {
       : FManager(AManager), FIni(AIni), FBase(ABase), FKind(AKind), FLookup(ALookup) {}
 
   void Read(TLayoutData& AData);
-  void ReadBar(const String& ASection, int ABarCount, TBarData& ABar);
+  void ReadBar(const String& ASection, TBarData& ABar);
   // False when the section's "ItemLinkCount" is missing or damaged.
   bool ReadLinks(const String& ASection, bool AOfToolbar, TLinksData& ALinks);
 
  private:
   // The number of sections, from the first, that the store holds one after another.
   template <class F>
-  int StoredRun(F&& ASection, int AMax) const {
+  int StoredRun(F&& ASection) const {
     int count = 0;
-    while (count < AMax && FIni->SectionExists(ASection(count))) ++count;
+    while (FIni->SectionExists(ASection(count))) ++count;
     return count;
   }
+  // The numbers, in order and below ALimit, of the sections APrefix + number
+  // the store holds: what a count can name.
+  std::vector<int> PresentNumbers(const String& APrefix, int ALimit);
+  // No dock has more rows than the toolbars there will be to fill them.
+  int RowBound();
   std::optional<int> Int(const String& ASection, const String& AKey, int AMin, int AMax);
   std::optional<bool> Bool(const String& ASection, const String& AKey);
   std::optional<Byte> FirstByte(const String& ASection, const String& AKey);
@@ -315,7 +427,67 @@ class TLayoutReader {
   String FBase;
   TdxBarStoringKind FKind;
   TItemLookup FLookup;
+  // The numbered sections of an INI store, by their name without the number
+  // (upper case), read from the store once.
+  std::optional<std::map<String, std::vector<int>>> FNumbered;
+  int FBarSections = -1;
 };
+
+// The decimal number that ends AName, and the name before it; false when
+// there is none or it does not fit an int.
+bool SplitTrailingNumber(const String& AName, String& APrefix, int& ANumber) {
+  size_t start = AName.size();
+  while (start > 0 && AName[start - 1] >= L'0' && AName[start - 1] <= L'9') --start;
+  if (start == AName.size() || AName.size() - start > 10) return false;
+  Int64 value = 0;
+  for (size_t i = start; i < AName.size(); ++i) value = value * 10 + (AName[i] - L'0');
+  if (value > INT_MAX) return false;
+  APrefix = AName.substr(0, start);
+  ANumber = static_cast<int>(value);
+  return true;
+}
+
+std::vector<int> TLayoutReader::PresentNumbers(const String& APrefix, int ALimit) {
+  std::vector<int> numbers;
+  if (FKind == skIni) {
+    if (!FNumbered) {
+      FNumbered.emplace();
+      TObjectPtr<TStringList> sections(Make<TStringList>());
+      FIni->ReadSections(sections.get());
+      String prefix;
+      int number = 0;
+      for (int i = 0; i < sections->Count(); ++i)
+        if (SplitTrailingNumber(sections->Get(i), prefix, number)) (*FNumbered)[AnsiUpperCase(prefix)].push_back(number);
+    }
+    if (auto found = FNumbered->find(AnsiUpperCase(APrefix)); found != FNumbered->end()) numbers = found->second;
+  } else {
+    // Registry sections are keys: the numbered ones are subkeys of the key the prefix names.
+    const size_t slash = APrefix.rfind(L'\\');
+    if (slash == String::npos) return numbers;
+    const String key = APrefix.substr(0, slash);
+    const String name = APrefix.substr(slash + 1);
+    TObjectPtr<TRegistry> reg(Make<TRegistry>(KEY_READ));
+    if (auto* registry = dynamic_cast<TRegistryIniFile*>(FIni)) reg->SetRootKey(registry->RegIniFile()->RootKey());
+    if (!reg->OpenKeyReadOnly(key.empty() ? String(L"\\") : key)) return numbers;
+    TObjectPtr<TStringList> keys(Make<TStringList>());
+    reg->GetKeyNames(keys.get());
+    String prefix;
+    int number = 0;
+    for (int i = 0; i < keys->Count(); ++i)
+      if (SplitTrailingNumber(keys->Get(i), prefix, number) && SameText(prefix, name)) numbers.push_back(number);
+  }
+  std::erase_if(numbers, [ALimit](int n) { return n >= ALimit; });
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+int TLayoutReader::RowBound() {
+  if (FBarSections < 0) FBarSections = static_cast<int>(PresentNumbers(FBase + L"Bar", INT_MAX).size());
+  // The toolbars the manager has (with those made by merging, which share
+  // its docks) and at most one more for each toolbar section stored.
+  return std::max(FManager->Bars()->Count() + FBarSections - 1, 0);
+}
 
 std::optional<int> TLayoutReader::Int(const String& ASection, const String& AKey, int AMin, int AMax) {
   if (!FIni->ValueExists(ASection, AKey)) return std::nullopt;
@@ -375,19 +547,17 @@ void TLayoutReader::Read(TLayoutData& AData) {
   }
   // Every toolbar section under the base was written by the last save, so
   // without a count that reads they are the sections stored one after another.
-  const std::optional<int> barCount = Int(main, L"BarCount", 0, MaxStoredBars);
-  int count = barCount ? *barCount : StoredRun([this](int i) { return BarSection(FBase, i); }, MaxStoredBars);
-  // A count beyond the last section stored names toolbars the store does not hold.
-  while (count > 0 && !FIni->SectionExists(BarSection(FBase, count - 1))) --count;
-  AData.Bars.resize(count);
-  for (int i = 0; i < count; ++i) {
-    const String section = BarSection(FBase, i);
-    if (FIni->SectionExists(section)) ReadBar(section, count, AData.Bars[i]);
+  const std::optional<int> barCount = Int(main, L"BarCount", 0, INT_MAX);
+  const int count = barCount ? *barCount : StoredRun([this](int i) { return BarSection(FBase, i); });
+  // A toolbar whose section the store lost is no toolbar of the layout.
+  for (int i : PresentNumbers(FBase + L"Bar", count)) {
+    AData.Bars.emplace_back();
+    AData.Bars.back().Index = i;
+    ReadBar(BarSection(FBase, i), AData.Bars.back());
   }
 }
 
-void TLayoutReader::ReadBar(const String& ASection, int ABarCount, TBarData& ABar) {
-  ABar.Present = true;
+void TLayoutReader::ReadBar(const String& ASection, TBarData& ABar) {
   if (!ReadLinks(ASection, true, ABar.Links)) {
     ABar.Damaged = true;
     return;
@@ -404,8 +574,9 @@ void TLayoutReader::ReadBar(const String& ASection, int ABarCount, TBarData& ABa
   ABar.FloatClientHeight = Int(ASection, L"FloatClientHeight", 0, MaxExtent);
   ABar.DockControl = Dock(ASection, L"DockControl");
   ABar.DockingStyle = Int(ASection, L"DockingStyle", dsNone, dsBottom);
-  // A dock has no more rows than there are toolbars to fill them.
-  ABar.Row = Int(ASection, L"Row", 0, std::max(ABarCount - 1, 0));
+  // A row beyond any the docks can have holds the toolbar where that row
+  // would end up once the empty rows before it go: in the last row.
+  if (std::optional<int> row = Int(ASection, L"Row", INT_MIN, INT_MAX)) ABar.Row = std::clamp(*row, 0, RowBound());
   ABar.Visible = Bool(ASection, L"Visible").value_or(false);
 }
 
@@ -413,15 +584,10 @@ bool TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksDat
   // The writer always writes the count: a section without one was cut short.
   const std::optional<int> stored = Int(ASection, L"ItemLinkCount", 0, INT_MAX);
   if (!stored) return false;
-  // No layout holds that many: the links are those stored one after another.
-  const int count = *stored <= MaxStoredLinks
-                        ? *stored
-                        : StoredRun([&](int j) { return LinkSection(ASection, FKind, j); }, MaxStoredLinks);
   const bool withUsage = FManager->CanShowRecentItems();
-  for (int j = 0; j < count; ++j) {
+  // A link section the store lost leaves no link behind.
+  for (int j : PresentNumbers(ASection + dxBarSectionDelimiter(FKind) + L"ItemLink", *stored)) {
     const String section = LinkSection(ASection, FKind, j);
-    // A link section the store lost leaves no link behind.
-    if (!FIni->SectionExists(section)) continue;
     TLinkData link;
     link.ItemName = FIni->ReadString(section, L"ItemName", String());
     if (!link.ItemName.empty()) {
@@ -454,7 +620,7 @@ bool TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksDat
       }
       if (withUsage) {
         link.UseCount = Int(section, L"UseCount", 0, MaxUseCount).value_or(0);
-        link.RecentIndex = Int(section, L"RecentIndex", -1, MaxStoredLinks).value_or(-1);
+        link.RecentIndex = Int(section, L"RecentIndex", -1, INT_MAX).value_or(-1);
       }
     }
     ALinks.Links.push_back(std::move(link));
@@ -520,8 +686,14 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   } else {
     ALinks->Clear();
   }
-  for (int j = static_cast<int>(AData.Links.size()) - 1; j >= 0; --j)
-    ApplyLink(ALinks->Insert(0), AData.Links[j], withUsage);
+  for (int j = static_cast<int>(AData.Links.size()) - 1; j >= 0; --j) {
+    const TLinkData& link = AData.Links[j];
+    // A link the collection refuses (a menu that would hold itself, an item
+    // that cannot stand there) is dropped, as one whose item is gone.
+    String refusal;
+    if (link.Item && !ALinks->CanContainItem(link.Item, refusal)) continue;
+    ApplyLink(ALinks->Insert(0), link, withUsage);
+  }
   for (TdxBarItemLink* link : kept) {
     if (link->PrevItemName().empty()) {
       ALinks->Move(ALinks->IndexOf(link), 0);
@@ -622,6 +794,10 @@ String dxBarNormalizeRegistryPath(const String& APath) {
   return result;
 }
 
+TdxBarLayoutSaveTargets dxBarSetLayoutSaveTargets(const TdxBarLayoutSaveTargets& ATargets) {
+  return std::exchange(SaveTargets(), ATargets);
+}
+
 String dxBarSubItemSection(const String& ABase, TdxBarItem* AItem) { return ABase + L"SubItem_" + AItem->Name(); }
 
 String dxBarDockControlPath(TdxBarManager* AManager, IdxBarDockControl* ADock) {
@@ -674,32 +850,38 @@ void dxBarReloadLinkSettings(TdxBarItemLinks* ALinks, TCustomIniFile* ASavedStat
         ASavedState->ReadBool(LinkSection(ASection, skIni, j), L"MostRecentlyUsed", true));
 }
 
-void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind) {
-  EraseEarlierLayout(AIni, ABase, AKind);
+void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AStore, const String& ABase, TdxBarStoringKind AKind) {
+  TObjectPtr<TRecordingIniFile> recorder;
+  if (AKind == skReg)
+    recorder.reset(Make<TRecordingIniFile>(AStore));
+  else
+    EraseEarlierIniLayout(AStore, ABase);
+  TCustomIniFile* ini = recorder ? recorder.get() : AStore;
   const String main = MainSection(ABase, AKind);
-  AIni->WriteInteger(main, L"Version", LayoutVersion);
+  ini->WriteInteger(main, L"Version", LayoutVersion);
   if (AManager->CanShowRecentItems()) {
-    AIni->WriteBool(main, L"MenusShowRecentItemsFirst", AManager->MenusShowRecentItemsFirst());
-    AIni->WriteBool(main, L"ShowFullMenusAfterDelay", AManager->ShowFullMenusAfterDelay());
+    ini->WriteBool(main, L"MenusShowRecentItemsFirst", AManager->MenusShowRecentItemsFirst());
+    ini->WriteBool(main, L"ShowFullMenusAfterDelay", AManager->ShowFullMenusAfterDelay());
   }
-  AIni->WriteBool(main, L"LargeIcons", AManager->LargeIcons());
-  AIni->WriteInteger(main, L"MenuAnimations", AManager->MenuAnimations());
-  AIni->WriteBool(main, L"ShowHint", AManager->ShowHint());
-  AIni->WriteBool(main, L"ShowShortCutInHint", AManager->ShowShortCutInHint());
+  ini->WriteBool(main, L"LargeIcons", AManager->LargeIcons());
+  ini->WriteInteger(main, L"MenuAnimations", AManager->MenuAnimations());
+  ini->WriteBool(main, L"ShowHint", AManager->ShowHint());
+  ini->WriteBool(main, L"ShowShortCutInHint", AManager->ShowShortCutInHint());
   const std::vector<TdxBar*> bars = StoredBars(AManager);
-  AIni->WriteInteger(main, L"BarCount", static_cast<int>(bars.size()));
+  ini->WriteInteger(main, L"BarCount", static_cast<int>(bars.size()));
 
   const String items = ABase + L"Items";
-  AIni->WriteInteger(items, L"ItemCount", AManager->ItemCount());
+  ini->WriteInteger(items, L"ItemCount", AManager->ItemCount());
   for (int i = 0; i < AManager->ItemCount(); ++i)
-    if (!AManager->Items(i)->Name().empty()) AIni->WriteBool(items, AManager->Items(i)->Name(), true);
+    if (!AManager->Items(i)->Name().empty()) ini->WriteBool(items, AManager->Items(i)->Name(), true);
 
   // Sections are numbered by the rule the reader follows: 0 to BarCount - 1
   // over the stored toolbars, so a toolbar made by merging leaves no gap.
   for (int i = 0; i < static_cast<int>(bars.size()); ++i)
-    WriteBar(AManager, bars[i], AIni, BarSection(ABase, i), AKind);
-  for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->SaveToIni(AIni, ABase, AKind);
-  CallHandlers(AManager, AManager->WriteIniFileHandlers(), AIni, ABase, AKind);
+    WriteBar(AManager, bars[i], ini, BarSection(ABase, i), AKind);
+  for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->SaveToIni(ini, ABase, AKind);
+  if (recorder) EraseStaleRegistryLayout(AStore, ABase, *recorder);
+  CallHandlers(AManager, AManager->WriteIniFileHandlers(), AStore, ABase, AKind);
 }
 
 void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String& ABase, TdxBarStoringKind AKind) {
@@ -722,11 +904,19 @@ void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String
     {
       AManager->FNewItems = newItems.get();
       TFinally forgetNewItems{[&] { AManager->FNewItems = nullptr; }};
+      // A section the store lost leaves its toolbar as it is; toolbars are
+      // added for the sections stored beyond the manager's.
       std::vector<TdxBar*> bars = StoredBars(AManager);
-      for (int i = 0; i < static_cast<int>(data.Bars.size()); ++i) {
-        if (static_cast<int>(bars.size()) < i + 1) bars.push_back(AManager->Bars()->Add());
-        // A section the store lost leaves its toolbar as it is.
-        if (data.Bars[i].Present) ApplyBar(bars[i], data.Bars[i], true);
+      const size_t had = bars.size();
+      for (const TBarData& bar : data.Bars) {
+        TdxBar* target = nullptr;
+        if (static_cast<size_t>(bar.Index) < had) {
+          target = bars[bar.Index];
+        } else {
+          target = AManager->Bars()->Add();
+          bars.push_back(target);
+        }
+        ApplyBar(target, bar, true);
       }
       for (int i = 0; i < AManager->ItemCount(); ++i) AManager->Items(i)->LoadFromIni(AIni, ABase, AKind);
     }
@@ -754,8 +944,7 @@ bool TdxBarManager::ResetToolBarToDesign(TdxBar* ABar) {
   TFinally resetting{[this] { --FResettingToolbarCount; }};
   const String base = dxBarIniBaseSection(this);
   TBarData data;
-  const int barCount = FSavedState->ReadInteger(MainSection(base, skIni), L"BarCount", 0);
-  TLayoutReader(this, FSavedState, base, skIni, &FormItemByName).ReadBar(section, barCount, data);
+  TLayoutReader(this, FSavedState, base, skIni, &FormItemByName).ReadBar(section, data);
   dxBarInManagerUpdate(this, [&] {
     ApplyBar(ABar, data, FUseFullReset);
     dxBarReloadLinkSettings(ABar->ItemLinks(), FSavedState, section);
@@ -830,6 +1019,47 @@ void TdxBarManager::TrackLayoutRead(TdxBarStoringKind AKind, const String& APath
 
 namespace {
 
+[[noreturn]] void RaiseCannotCreate(const String& AFileName, DWORD AError) {
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 AError, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const String reason = text ? Trim(String(text)) : L"System error " + IntToStr(static_cast<int>(AError));
+  if (text) LocalFree(text);
+  throw EFCreateError(L"Cannot create file \"" + AFileName + L"\". " + reason);
+}
+
+// The layout file is written whole beside the file it replaces and takes its
+// place only when all of it is on the disk: a save cut short (a crash, a full
+// disk) leaves the user's last layout as it was, never a file cut short.
+void ReplaceLayoutFile(const String& AFileName, TMemIniFile* AIni) {
+  // The text first: a name or value that cannot stand in an INI file is
+  // refused here, before any file is touched.
+  TObjectPtr<TMemoryStream> text(Make<TMemoryStream>());
+  AIni->SaveToStream(text.get());
+  wchar_t full[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(AFileName.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
+  const String target = length > 0 && length < std::size(full) ? String(full, length) : AFileName;
+  wchar_t temporary[MAX_PATH * 4 + 16];
+  // The temporary file is made in the target's folder, so that it can take
+  // the target's place by a rename on the same volume.
+  if (!GetTempFileNameW(ExtractFileDir(target).c_str(), L"lay", 0, temporary))
+    RaiseCannotCreate(AFileName, GetLastError());
+  const String temporaryName = temporary;
+  bool replaced = false;
+  TFinally removeTemporary{[&] {
+    if (!replaced) DeleteFileW(temporaryName.c_str());
+  }};
+  {
+    TObjectPtr<TStream> file(SaveTargets().FileStream ? SaveTargets().FileStream(temporaryName)
+                                                       : Make<TFileStream>(temporaryName, fmCreate));
+    if (text->Size() > 0) file->WriteBuffer(text->Memory(), static_cast<int>(text->Size()));
+    if (auto* handle = dynamic_cast<THandleStream*>(file.get())) FlushFileBuffers(handle->Handle());
+  }
+  if (!MoveFileExW(temporaryName.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    RaiseCannotCreate(AFileName, GetLastError());
+  replaced = true;
+}
+
 // The store's text or keys, opened for reading; a store that cannot be read
 // (a file another program holds locked, text beyond any layout) refuses the
 // layout whole.
@@ -856,7 +1086,7 @@ void TdxBarManager::SaveToIniFile(const String& AFileName) {
     ini->SaveToStream(FIniFileStream);
     return;
   }
-  ini->UpdateFile();
+  ReplaceLayoutFile(AFileName, ini.get());
   LayoutStoreWritten(skIni, AFileName);
 }
 
@@ -893,7 +1123,8 @@ void TdxBarManager::LoadFromStream(TStream* AStream) {
 void TdxBarManager::SaveToRegistry(const String& ARegistryPath) {
   const String path = dxBarNormalizeRegistryPath(ARegistryPath);
   if (path.empty()) return;
-  TObjectPtr<TRegistryIniFile> ini(Make<TRegistryIniFile>(path));
+  TObjectPtr<TCustomIniFile> ini(SaveTargets().Registry ? SaveTargets().Registry(path)
+                                                        : Make<TRegistryIniFile>(path));
   dxBarWriteLayout(this, ini.get(), path, skReg);
   LayoutStoreWritten(skReg, path);
 }

@@ -8,6 +8,7 @@
 #include "foundation/dxCore.h"
 
 class TCustomIniFile;
+class TStream;
 
 // A store whose layout cannot be read at all (a file another program holds
 // locked); the manager's layout is left as it was.
@@ -27,7 +28,11 @@ String dxBarIniBaseSection(TdxBarManager* AManager);
 // The registry path with one "\" in front and one at the end; empty stays empty.
 String dxBarNormalizeRegistryPath(const String& APath);
 
-// Erases what an earlier save of the manager wrote under ABase, then writes the layout.
+// Writes the layout under ABase and erases what an earlier save wrote there
+// that the layout no longer holds. An INI store is erased first (it is held
+// in memory and written whole); in the registry the new keys are written
+// over the old ones first, so that a save cut short leaves every key either
+// the last save's or the new one's.
 void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const String& ABase,
                       TdxBarStoringKind AKind);
 // Reads the layout and applies it inside an update bracket of the manager.
@@ -38,6 +43,17 @@ void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const S
 // (the read handlers are called all the same).
 void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIniFile, const String& ABase,
                      TdxBarStoringKind AKind);
+
+// Where a save writes, replaceable so that tests can make a save fail
+// half-way. FileStream opens the stream a layout file is written to before
+// it takes the file's place; Registry opens the keys a registry layout is
+// written into. Null members return to the file and the registry. Returns
+// the previous replacement.
+struct TdxBarLayoutSaveTargets {
+  TStream* (*FileStream)(const String& AFileName) = nullptr;
+  TCustomIniFile* (*Registry)(const String& APath) = nullptr;
+};
+TdxBarLayoutSaveTargets dxBarSetLayoutSaveTargets(const TdxBarLayoutSaveTargets& ATargets);
 
 // The links an item keeps of its own (a sub item's menu), for the item's
 // layout hooks: the section is ABase + "SubItem_" + the item's name.

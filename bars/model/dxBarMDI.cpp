@@ -15,6 +15,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 
+#include <memory>
 #include <vector>
 
 TdxBarSystemMenuItemMaker& dxBarSystemMenuItemMaker() {
@@ -77,7 +78,10 @@ void TdxBarManager::CheckMDIState() {
   // The docks keep redrawing: switching it off and on again would repaint
   // them on every activation of a child.
   BeginUpdateWithoutRedraw();
+  // The merge handlers may free the frame, and this manager with it.
+  TObjectWatch self(this);
   TFinally done{[&] {
+    if (!self) return;
     bool anyChanged = false;
     for (int i = 0; i < FBars->Count(); ++i) anyChanged = anyChanged || FBars->Items(i)->ChangedFlag();
     EndUpdateWithoutRedraw(anyChanged);
@@ -88,16 +92,20 @@ void TdxBarManager::CheckMDIState() {
   if (active != FPrevActiveMDIChild) {
     // Nothing to report for "no child": the previous one is deactivated,
     // and when the last child closed no new one is activated.
-    if (FPrevActiveMDIChild) ReportMDIChange(mdiscDeactivated, FPrevActiveMDIChild);
+    if (FPrevActiveMDIChild && !ReportMDIChange(mdiscDeactivated, FPrevActiveMDIChild)) return;
     if (active) ReportMDIChange(mdiscActivated, active);
   } else if (wasMaximized != FIsMDIMaximized && active) {
     ReportMDIChange(mdiscMaximizedChanged, active);
   }
 }
 
-void TdxBarManager::ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd) {
+// Every handler on the way (the merge events, the merging of the links, the
+// listeners) may free the child, the frame or both: what follows a call only
+// uses what survived it.
+bool TdxBarManager::ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd) {
   const bool childMaximized = IsWindow(AWnd) && IsZoomed(AWnd);
   TdxBar* menu = FMainMenuBar;
+  TObjectWatch self(this);
   // The child's system menu as the first entry of the main menu.
   if (menu) {
     if (AChange != mdiscDeactivated && FIsMDIMaximized) {
@@ -109,8 +117,10 @@ void TdxBarManager::ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd) {
           FItems->Remove(item);
           FInternalItems->Add(item);
           TdxBarItemLinks* links = menu->ItemLinks();
+          TObjectWatch linksAlive(links);
           TdxBarItemLink* link = links->Add(item);
-          links->Move(links->IndexOf(link), 0);
+          if (!self) return false;
+          if (link && linksAlive) links->Move(links->IndexOf(link), 0);
         }
       }
     } else if ((AChange == mdiscDeactivated || (AChange == mdiscMaximizedChanged && !childMaximized)) &&
@@ -118,6 +128,8 @@ void TdxBarManager::ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd) {
       FInternalItems->Clear();
     }
   }
+  if (!self) return false;
+  if (menu && FMainMenuBar != menu) menu = FMainMenuBar;
 
   // The child's main menu merges into this manager's.
   TdxBarManager* childManager = ManagerOfWindow(AWnd);
@@ -129,17 +141,19 @@ void TdxBarManager::ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd) {
   else if (AChange == mdiscDeactivated || (AChange == mdiscMaximizedChanged && !childMaximized))
     kind = TMergeKind::Unmerge;
   TdxBar* childMenu = childManager && childManager != this ? childManager->MainMenuBar() : nullptr;
+  TObjectWatch childAlive(childManager);
   if (menu && childMenu) {
+    TAliveScope menus{menu, childMenu};
     if (kind == TMergeKind::Merge) {
       if (OnMenuMerge) {
-        OnMenuMerge(this, childManager, true);
-        if (!childMenu->MergedWith()) {
+        if (!CallUserCode({this}, [&] { OnMenuMerge(this, childManager, true); })) return false;
+        if (menus && !childMenu->MergedWith()) {
           TdxBarMergeData* data = childMenu->MergeData();
           data->MergedWith = menu;
           menu->MergeData()->MergedBarList()->Add(childMenu);
           data->VisibleBeforeMerging = childMenu->Visible();
         }
-        childMenu->SetVisible(false);
+        if (menus) childMenu->SetVisible(false);
       } else if (childMenu->MergedWith() != menu) {
         // Activating the merged child again merges nothing twice.
         menu->Merge(childMenu);
@@ -147,15 +161,22 @@ void TdxBarManager::ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd) {
     } else if (kind == TMergeKind::Unmerge) {
       std::vector<TdxBar*> merged;
       for (int i = 0; i < menu->MergedBarCount(); ++i) merged.push_back(menu->MergeData()->MergedBars(i));
+      std::vector<std::unique_ptr<TObjectWatch>> mergedAlive;
+      for (TdxBar* bar : merged) mergedAlive.push_back(std::make_unique<TObjectWatch>(bar));
       menu->Unmerge(nullptr, false);
-      if (OnMenuMerge) OnMenuMerge(this, childManager, false);
-      for (TdxBar* bar : merged) bar->SetVisible(bar->VisibleBeforeMerging());
+      if (!self) return false;
+      if (OnMenuMerge && !CallUserCode({this}, [&] { OnMenuMerge(this, childManager, false); })) return false;
+      for (size_t i = 0; i < merged.size(); ++i)
+        if (*mergedAlive[i]) merged[i]->SetVisible(merged[i]->VisibleBeforeMerging());
     }
   }
-  if (OnMerge && childManager && kind != TMergeKind::None) OnMerge(this, childManager, kind == TMergeKind::Merge);
+  if (!self) return false;
+  if (OnMerge && childAlive && kind != TMergeKind::None &&
+      !CallUserCode({this}, [&] { OnMerge(this, childManager, kind == TMergeKind::Merge); }))
+    return false;
 
   TdxBarMDIStateChangeEventData data;
   data.Change = AChange;
   data.Wnd = AWnd;
-  MDIStateChangedHandlers()->CallEvents(this, &data);
+  return CallUserCode({this}, [&] { MDIStateChangedHandlers()->CallEvents(this, &data); });
 }

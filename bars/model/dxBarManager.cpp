@@ -713,7 +713,9 @@ void TdxBarManager::DoBarVisibleChange(TdxBar* ABar) {
 // the dock differs and the side stays the same.
 void TdxBarManager::DoBarDockingStyleChange(TdxBar* ABar) {
   if (BarsLoading()) return;
-  if (OnBarDockingStyleChange) OnBarDockingStyleChange(this, ABar);
+  if (OnBarDockingStyleChange &&
+      !CallUserCode({this, ABar}, [&] { OnBarDockingStyleChange(this, ABar); }))
+    return;
   if (ABar) ABar->ReportChange();
 }
 
@@ -1093,12 +1095,7 @@ void TdxBarManager::FontChanged(TObject*) {
   FSystemFontChangedHandlers->CallEvents(this, nullptr);
   for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ManagerFontChanged();
   for (int i = 0; i < PopupMenuCount(); ++i)
-    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i)); menu && !menu->UseOwnFont()) {
-      // The menu takes the font (and the edit font made from it) and is
-      // then told that the font is the manager's, not its own.
-      menu->SetFont(FFont);
-      menu->SetUseOwnFont(false);
-    }
+    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i))) menu->ManagerFontChanged();
 }
 
 void TdxBarManager::UpdateEditFont() { dxBarAssignScaledFont(FFont, FEditFont, FScaled); }

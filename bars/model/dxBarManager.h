@@ -988,7 +988,8 @@ class TdxBarManager : public TComponent {
   std::vector<TdxBar*> FDisabledToolBarsList;
   IdxBarControl* FMouseTrackingBarControl = nullptr;
   // MDI (dxBarMDI.cpp).
-  void ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd);
+  // False when a handler freed the manager meanwhile.
+  bool ReportMDIChange(TdxBarMDIStateChange AChange, HWND AWnd);
   bool FIsMDIMaximized = false;
   HWND FPrevActiveMDIChild = nullptr;
   mutable TObjectPtr<TcxEventHandlerCollection> FMDIStateChangedHandlers;
@@ -1016,11 +1017,14 @@ TdxBarBrokenLinksQuestion& dxBarBrokenLinksQuestion();
 template <class F>
 void dxBarInManagerUpdate(TdxBarManager* AManager, F&& AWork) {
   AManager->BeginUpdate();
+  // The work may run handlers that free the manager's form: a manager that
+  // went has no bracket left to close.
+  TObjectWatch alive(AManager);
   try {
     AWork();
   } catch (...) {
-    AManager->EndUpdate();
+    if (alive) AManager->EndUpdate();
     throw;
   }
-  AManager->EndUpdate();
+  if (alive) AManager->EndUpdate();
 }

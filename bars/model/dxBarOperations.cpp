@@ -116,7 +116,7 @@ TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
       bar->SetOneOnRow(false);
     }
     // The new toolbar alone is selected for the user to work on.
-    if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SelectItem(bar, 0);
+    if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SelectItem(bar, soExclusive);
   });
   return bar;
 }
@@ -317,15 +317,18 @@ void TdxBarManager::EnableFloatingBarWindows() {
 void TdxBarManager::RunItemDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink) {
   if (!FDragInfo || IsDragging() || (!AItem && !AItemLink)) return;
   if (!AItem) AItem = AItemLink->Item();
-  // The drag always ends, also when its loop or its drop raises.
+  // The drag always ends, also when its loop or its drop raises. What runs in
+  // the loop may free the form, and this manager and its drag information
+  // with it: the drag then ended with them.
+  TObjectWatch self(this);
   try {
     FDragInfo->BeginDrag(AItem, AItemLink);
     FDragInfo->HandleDragging();
   } catch (...) {
-    FDragInfo->EndDrag();
+    if (self && FDragInfo) FDragInfo->EndDrag();
     throw;
   }
-  FDragInfo->EndDrag();
+  if (self && FDragInfo) FDragInfo->EndDrag();
 }
 
 bool TdxBarManager::IsDragging() const { return FDragInfo && FDragInfo->DraggingItem(); }

@@ -10,6 +10,7 @@
 #include "foundation/cxClasses.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxCore.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Menus.h"
@@ -141,6 +142,17 @@ void TdxBarCustomPopupMenu::SetUseOwnFont(bool AValue) {
     FFont->Assign(FBarManager->Font());
 }
 
+void TdxBarCustomPopupMenu::ManagerFontChanged() {
+  if (!FBarManager) return;
+  {
+    FInternalFontChange = true;
+    TFinally done{[this] { FInternalFontChange = false; }};
+    if (!FUseOwnFont) FFont->Assign(FBarManager->Font());
+    ApplyEditFont();
+  }
+  if (IdxBarControl* control = SubMenuControl()) control->UpdateFont();
+}
+
 void TdxBarCustomPopupMenu::SetItemLinks(TdxBarItemLinks* AValue) { FItemLinks->Assign(AValue); }
 
 bool TdxBarCustomPopupMenu::UseRecentItems() const { return FItemLinks && FItemLinks->UseRecentItems(); }
@@ -234,6 +246,8 @@ void TdxBarCustomPopupMenu::RunMessageLoop() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    // A worker (the menu's animation) waits for this thread meanwhile.
+    if (ServeSynchronizeWakeUp(msg)) continue;
     if (!self.Alive() || !FPopupMenuVisible) {
       // The application's own loop handles what ended the menu's.
       PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);

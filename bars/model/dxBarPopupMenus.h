@@ -38,6 +38,10 @@ class TdxBarCustomPopupMenu : public TdxBarComponent,
   void SetFont(TFont* AValue);
   bool UseOwnFont() const { return FUseOwnFont; }
   void SetUseOwnFont(bool AValue);
+  // The manager's font changed: a menu without a font of its own takes it; one
+  // with its own keeps it. Either makes its edit font again (the manager's
+  // scaling may have changed), and an open menu window is told.
+  void ManagerFontChanged();
   TdxBarItemLinks* ItemLinks() const { return FItemLinks; }
   void SetItemLinks(TdxBarItemLinks* AValue);
   bool UseRecentItems() const;

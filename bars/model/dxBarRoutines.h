@@ -123,7 +123,11 @@ HFONT dxBarCreateMenuFont(TFont* AFont, bool AAsSystem);
 void dxBarAssignScaledFont(TFont* AFont, TFont* ATarget, bool AScaled);
 bool dxBarModuleFinalizing();
 
-// Lookups that answer nil for nil.
+// Lookups that answer nil for nil. Some of the module's public helpers have
+// no caller in this system (dxBarLinkControlOrNil, dxBarShortCutSuffix,
+// dxBarKeepSelectableOnly, dxBarFreeAndClear, dxBarSetElementNamesToArray,
+// the form and window lookups marked below, dxBarSecondaryButtonDown): they
+// are kept, tested, for code built on the bars.
 TdxBarItemControlBase* dxBarLinkControlOrNil(TdxBarItemLink* ALink);
 TdxBarItemLink* dxBarControlLinkOrNil(TdxBarItemControlBase* AControl);
 TdxBarItem* dxBarControlItemOrNil(TdxBarItemControlBase* AControl);
@@ -252,7 +256,10 @@ void dxBarEnumNamesToArray(const TTypeInfo& AType, std::vector<String>& ANames);
 void dxBarSetElementNamesToArray(const TTypeInfo& ASetType, std::vector<String>& ANames);
 
 // ---------------------------------------------------------------------------
-// Managers, forms and windows
+// Managers, forms and windows (no caller in the library:
+// dxBarManagerForComponent, dxBarFindPlatformControl, dxBarComponentParentForm,
+// dxBarManagerFormByKind, dxBarActiveFormOrMDIChild, dxBarWindowChainFocused,
+// dxBarIsWindowOwnedBy, dxBarEnsureMinWidth)
 // ---------------------------------------------------------------------------
 
 class TControl;

@@ -133,6 +133,7 @@ void TSystemMenuSubItem::ConvertMenu(HMENU AMenu, TdxBarItemLinks* ALinks) {
     item->SetShortCut(shortCutText.empty() ? 0 : TextToShortCut(shortCutText));
 
     TdxBarItemLink* link = ALinks->Add(item);
+    if (!link) return;
     link->SetBeginGroup(beginGroup);
     beginGroup = false;
   }

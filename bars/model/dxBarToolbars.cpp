@@ -13,6 +13,7 @@
 #include "foundation/cxClasses.h"
 #include "foundation/dxCore.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Threads.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
@@ -978,10 +979,13 @@ void TdxBar::Merge(TdxBar* ABar) {
   if (TdxBar* previous = ABar->MergedWith()) previous->DetachMerged(ABar, false);
   ABar->FMergeData->MergedWith = this;
   FMergeData->MergedBarList()->Add(ABar);
+  // The merge handlers may free either toolbar, or their forms.
+  TAliveScope bars{this, ABar};
   if (TdxBarManager* manager = BarManager())
     dxBarInManagerUpdate(manager, [&] { FItemLinks->Merge(ABar->FItemLinks, ABar); });
   else
     FItemLinks->Merge(ABar->FItemLinks, ABar);
+  if (!bars) return;
   if (!wasMerged) ABar->FMergeData->VisibleBeforeMerging = ABar->FVisible;
   ABar->SetVisibleKeepingMDIBounds(false);
 }
@@ -1482,6 +1486,7 @@ void TdxBars::RunBarDragLoop(IdxBarControl* AControl) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+      if (ServeSynchronizeWakeUp(msg)) continue;
       switch (msg.message) {
         case WM_KEYDOWN:
         case WM_KEYUP:

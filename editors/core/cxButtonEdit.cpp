@@ -1,5 +1,6 @@
 #include "editors/core/cxButtonEdit.h"
 
+#include "editors/core/cxEditConsts.h"
 #include "platform/core/Filer.h"
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditRepositoryItems.h"
@@ -76,7 +77,7 @@ void cxButtonEditInitialize() {
   if (ButtonEditInitCount()++ > 0) return;
   RegisterClass(TcxButtonEdit::StaticClass());
   cxEditPropertiesRegistry()->Register(TcxButtonEditProperties::StaticClass(),
-                                       L"ButtonEdit|Represents an edit control with embedded buttons");
+                                       cxLookUpResourceString(&scxSEditRepositoryButtonItem));
 }
 
 void cxButtonEditFinalize() {

@@ -4,6 +4,7 @@
 #include "editors/core/cxDropDownEditPopupEdit.h"
 
 #include "editors/core/cxEditButtons.h"
+#include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxEditViewData.h"
 #include "editors/core/cxVariants.h"
@@ -286,7 +287,9 @@ void TcxCustomDropDownEdit::InitializeEditData() {
 // ---------------------------------------------------------------------------
 
 void TcxCustomDropDownEdit::Activate(TcxCustomEditData*& AEditData) {
+  TcxObjectLinkScope link(this);
   inherited::Activate(AEditData);
+  if (!link.Alive()) return;
   // A size the user gave the popup on this record survives re-activation.
   auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData);
   FPopupSizeChanged = data && data->Initialized && ActiveProperties()->PopupSizeable();
@@ -294,10 +297,13 @@ void TcxCustomDropDownEdit::Activate(TcxCustomEditData*& AEditData) {
 }
 
 void TcxCustomDropDownEdit::ActivateByKey(Char AKey, TcxCustomEditData*& AEditData) {
+  TcxObjectLinkScope link(this);
   inherited::ActivateByKey(AKey, AEditData);
+  if (!link.Alive()) return;
   const bool forwarded = ForwardsActivationKey(AKey);
   if (AKey >= 32 && ActiveProperties()->ImmediateDropDown() && !ActiveProperties()->ImmediatePopup() && !forwarded)
     SetDroppedDown(true);
+  if (!link.Alive()) return;
   // The key the editor did not take goes to the control that has the focus in the popup.
   if (!forwarded && CanOpenPopup() && GetPopupFocusedControl() && FPopupWindow && FPopupWindow->HandleAllocated())
     PostMessageW(FPopupWindow->WindowHandle(), DXM_POPUPFORWARDCHAR, static_cast<WPARAM>(AKey), 0);
@@ -314,11 +320,13 @@ void TcxCustomDropDownEdit::ActivateByMouse(TShiftState Shift, int X, int Y, Tcx
 }
 
 bool TcxCustomDropDownEdit::Deactivate() {
+  TcxObjectLinkScope link(this);
   if (HasPopupWindow()) ClosePopupWithReason(crUnknown);
+  if (!link.Alive()) return false;
   if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(FEditData)) data->Initialized = FPopupSizeChanged;
   const bool result = inherited::Deactivate();
-  DropShowRequest(true);
-  return result;
+  if (link.Alive()) DropShowRequest(true);
+  return result && link.Alive();
 }
 
 bool TcxCustomDropDownEdit::HasPopupWindow() { return FPopupWindow && FPopupWindow->IsVisible(); }
@@ -398,8 +406,9 @@ void TcxCustomDropDownEdit::AttachLookupListToPopup() {
 }
 
 void TcxCustomDropDownEdit::DoStartDrag(TDragObject*& DragObject) {
+  TcxObjectLinkScope link(this);
   if (DragKind() == dkDock && HasPopupWindow()) ClosePopupWithReason(crUnknown);
-  inherited::DoStartDrag(DragObject);
+  if (link.Alive()) inherited::DoStartDrag(DragObject);
 }
 
 TRect TcxCustomDropDownEdit::PopupOwnerBounds() {
@@ -512,13 +521,22 @@ void TcxCustomDropDownEdit::HandlePopupShowed(TObject*) {
 // Closing
 // ---------------------------------------------------------------------------
 
+// The list's item becomes the current item with clicks held back; the one
+// click the choice makes comes after, once they are let go. The editing and
+// change handlers the choice runs, and the click handler, may free the editor.
 void TcxCustomDropDownEdit::TakeLookupSelection() {
   if (!FLookupData) return;
   const Variant before = FLookupData->GetCurrentKey();
-  LockClick(true);
-  TFinally unlockClick{[&] { LockClick(false); }};
-  FLookupData->SelectItem();
-  if (ModifiedAfterEnter() && !cxVariantsMatchStrict(before, FLookupData->GetCurrentKey())) MarkModifiedAndClick();
+  TcxObjectLinkScope link(this);
+  {
+    LockClick(true);
+    TFinally unlockClick{[&] {
+      if (link.Alive()) LockClick(false);
+    }};
+    FLookupData->SelectItem();
+  }
+  if (link.Alive() && ModifiedAfterEnter() && !cxVariantsMatchStrict(before, FLookupData->GetCurrentKey()))
+    MarkModifiedAndClick();
 }
 
 void TcxCustomDropDownEdit::ClosePopupWithReason(TcxEditCloseUpReason AReason) {
@@ -584,7 +602,8 @@ void TcxCustomDropDownEdit::FireButtonClick(int AButtonIndex) {
 }
 
 void TcxCustomDropDownEdit::HandlePopupCloseQuery(TObject*, bool& CanClose) {
-  if (Properties()->OnCloseQuery) Properties()->OnCloseQuery(this, CanClose);
+  if (Properties()->OnCloseQuery && !CallUserCode({this}, [&] { Properties()->OnCloseQuery(this, CanClose); }))
+    return;
   if (RepositoryItem() && ActiveProperties()->OnCloseQuery) ActiveProperties()->OnCloseQuery(this, CanClose);
 }
 
@@ -624,14 +643,23 @@ void TcxCustomDropDownEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   if ((Key == VK_RETURN || Key == VK_ESCAPE) && !alt && HasPopupWindow()) {
+    // The editing handler, the choice taken over and the close handlers may
+    // free the editor: the key then goes nowhere.
+    TcxObjectLinkScope link(this);
     SetIsPopupWindowJustClosed(true);
     const bool keyboardAction = KeyboardAction();
     SetKeyboardAction(true);
-    TFinally restore{[&] { SetKeyboardAction(keyboardAction); }};
-    if (Key == VK_RETURN && KeyboardAction() && DoEditing())
-      ClosePopupWithReason(crEnter);
-    else
-      ClosePopupWithReason(crCancel);
+    {
+      TFinally restore{[&] {
+        if (link.Alive()) SetKeyboardAction(keyboardAction);
+      }};
+      const bool enter = Key == VK_RETURN && KeyboardAction() && DoEditing();
+      if (link.Alive()) ClosePopupWithReason(enter ? crEnter : crCancel);
+    }
+    if (!link.Alive()) {
+      Key = 0;
+      return;
+    }
     if (!HasPopupWindow()) {
       if (Key == VK_ESCAPE) ReleaseCapture();
       Key = 0;
@@ -643,7 +671,13 @@ void TcxCustomDropDownEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
 
 void TcxCustomDropDownEdit::ProcessKeyPress(Char& Key) {
   if (Key >= 32 && ActiveProperties()->ImmediateDropDown() && !HasPopupWindow()) {
+    // The opening handlers may free the editor: the character then goes nowhere.
+    TcxObjectLinkScope link(this);
     SetDroppedDown(true);
+    if (!link.Alive()) {
+      Key = 0;
+      return;
+    }
     if (ActiveProperties()->PopupTakesFocus() && Key != VK_RETURN && CanOpenPopup() && GetPopupFocusedControl() &&
         FPopupWindow && FPopupWindow->HandleAllocated()) {
       PostMessageW(FPopupWindow->WindowHandle(), DXM_POPUPFORWARDCHAR, static_cast<WPARAM>(Key), 0);
@@ -655,8 +689,9 @@ void TcxCustomDropDownEdit::ProcessKeyPress(Char& Key) {
 }
 
 void TcxCustomDropDownEdit::PrepareTabNavigation(TShiftState Shift) {
+  TcxObjectLinkScope link(this);
   if (HasPopupWindow() && ActiveProperties()->PostPopupValueOnTab()) ClosePopupWithReason(crTab);
-  inherited::PrepareTabNavigation(Shift);
+  if (link.Alive()) inherited::PrepareTabNavigation(Shift);
 }
 
 bool TcxCustomDropDownEdit::WantsTabKey() {
@@ -682,7 +717,9 @@ void TcxCustomDropDownEdit::AfterFocusChange() {
     const bool kept = focus && ((HandleAllocated() && focus == WindowHandle()) ||
                                 (InnerEdit() && InnerEdit()->GetControl()->HandleAllocated() &&
                                  focus == InnerEdit()->GetControl()->WindowHandle()));
+    TcxObjectLinkScope link(this);
     if (!kept || !(Application && Application->Active())) ClosePopupWithReason(crUnknown);
+    if (!link.Alive()) return;
   }
   inherited::AfterFocusChange();
 }
@@ -700,8 +737,9 @@ bool TcxCustomDropDownEdit::CanStepLookupItems(bool AByMouseWheel) {
 }
 
 void TcxCustomDropDownEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  if (FIsActivatingByMouse || Button != mbLeft) return;
+  if (!link.Alive() || FIsActivatingByMouse || Button != mbLeft) return;
   if (ViewInfo()->ClientRect.Contains(TPoint(X, Y)) && Focused() && ActiveProperties()->DropsDownOnTextClick() &&
       !HasPopupWindow() && !FIsHotAndPopup) {
     bool onButton = false;
@@ -717,7 +755,10 @@ bool TcxCustomDropDownEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButto
   if (!link.Alive()) return changed;
   if (HasPopupWindow())
     if (TcxCustomEditViewInfo* info = EditViewInfo())
-      if (info->IsButtonReallyPressed && info->PressedButton == -1) ClosePopupWithReason(crUnknown);
+      if (info->IsButtonReallyPressed && info->PressedButton == -1) {
+        ClosePopupWithReason(crUnknown);
+        if (!link.Alive()) return changed;
+      }
   // A right button still held leaves the hot state as it was. Once the popup
   // is closed only the mouse clears it: the press that closed the popup from
   // over the editor must not open it again.
@@ -776,28 +817,36 @@ bool TcxCustomDropDownEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoi
   return false;
 }
 
+// The pasted text and the opening run handlers that may free the editor.
 void TcxCustomDropDownEdit::PasteFromClipboard() {
   if (!Focused()) {
     inherited::PasteFromClipboard();
     return;
   }
+  TcxObjectLinkScope link(this);
   const bool keyboardAction = KeyboardAction();
   SetKeyboardAction(true);
   const String before = Text();
   {
-    TFinally restore{[&] { SetKeyboardAction(keyboardAction); }};
+    TFinally restore{[&] {
+      if (link.Alive()) SetKeyboardAction(keyboardAction);
+    }};
     inherited::PasteFromClipboard();
   }
+  if (!link.Alive()) return;
   if (Text() != before && ActiveProperties()->ImmediateDropDown() && !HasPopupWindow()) {
     SetDroppedDown(true);
-    if (FLookupData && HandleAllocated()) PostMessageW(WindowHandle(), DXM_DROPDOWNTAKESELECTION, 0, 0);
+    if (link.Alive() && FLookupData && HandleAllocated())
+      PostMessageW(WindowHandle(), DXM_DROPDOWNTAKESELECTION, 0, 0);
   }
 }
 
 void TcxCustomDropDownEdit::WndProc(TMessage& Message) {
+  TcxObjectLinkScope link(this);
   if (Message.Msg == DXM_DROPDOWNTAKESELECTION) {
     if (FLookupData) {
       TakeLookupSelection();
+      if (!link.Alive()) return;
       const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
       const bool atEnd = SelStart() == static_cast<int>(Text().size());
       if (style == esFixedList || (style == esEdit && atEnd && FLookupData->Find(Text()))) SetFindSelection(true);
@@ -805,6 +854,8 @@ void TcxCustomDropDownEdit::WndProc(TMessage& Message) {
     return;
   }
   inherited::WndProc(Message);
+  // Any message may have run a handler that freed the editor.
+  if (!link.Alive()) return;
   if (Message.Msg == CM_BIDIMODECHANGED && FPopupWindow) FPopupWindow->SetBiDiMode(BiDiMode());
   // An open popup suppresses the hint on top of the base's answer; a
   // suppression the base gave stays one.
@@ -933,9 +984,9 @@ void cxDropDownEditInitialize() {
   if (DropDownEditInitCount()++ > 0) return;
   RegisterClass(TcxComboBox::StaticClass());
   RegisterClass(TcxPopupEdit::StaticClass());
-  cxEditPropertiesRegistry()->Register(TcxComboBoxProperties::StaticClass(), L"ComboBox|Represents the combo box editor");
+  cxEditPropertiesRegistry()->Register(TcxComboBoxProperties::StaticClass(), cxLookUpResourceString(&scxSEditRepositoryComboBoxItem));
   cxEditPropertiesRegistry()->Register(TcxPopupEditProperties::StaticClass(),
-                                       L"PopupEdit|Represents an edit control with a dropdown list");
+                                       cxLookUpResourceString(&scxSEditRepositoryPopupItem));
   cxFilterEditsControllerInstance()->Register(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Instance());
 }
 

@@ -362,8 +362,9 @@ void TcxCustomComboBox::WndProc(TMessage& Message) {
 }
 
 void TcxCustomComboBox::Activate(TcxCustomEditData*& AEditData) {
+  TcxObjectLinkScope link(this);
   inherited::Activate(AEditData);
-  if (LookupData()) LookupData()->TextChanged();
+  if (link.Alive() && LookupData()) LookupData()->TextChanged();
 }
 
 TcxCustomEditPropertiesClass TcxCustomComboBox::GetPropertiesClass() const {
@@ -387,20 +388,27 @@ bool TcxCustomComboBox::CanSpellCheck() {
   return inherited::CanSpellCheck() && ActiveProperties()->DropDownListStyle() == lsEditList;
 }
 
+// The most the list may show is what the popup's resizing allows too: the
+// room beside the editor in the popup's direction, less the shadow and the
+// popup's frame.
 void TcxCustomComboBox::GetPopupContentSize(TSize& ASize) {
   TcxCustomComboBoxProperties* p = ActiveProperties();
+  TRect owner = PopupOwnerBounds();
+  if (Parent()) {
+    const TPoint topLeft = Parent()->ClientToScreen(owner.TopLeft());
+    owner = TRect(topLeft.X, topLeft.Y, topLeft.X + owner.Width(), topLeft.Y + owner.Height());
+  }
   TRect workArea;
-  const TRect owner = PopupOwnerBounds();
-  TPoint anchor = Parent() ? Parent()->ClientToScreen(owner.TopLeft()) : owner.TopLeft();
-  cxWorkAreaFromPoint(anchor, workArea);
+  cxWorkAreaFromPoint(owner.TopLeft(), workArea);
   const TRect extent = PopupWindow() ? PopupWindow()->ViewInfo()->GetClientExtent() : TRect();
-  const int maxHeight = std::max(anchor.Y - workArea.Top, workArea.Bottom - (anchor.Y + owner.Height())) - 3 -
-                        extent.Top - extent.Bottom;
-  const int maxWidth = workArea.Width() - extent.Left - extent.Right;
-  int width = maxWidth;
+  const TSize maxContent =
+      cxEditPopupMaxContentSize(owner, workArea, p->PopupDirection(), PopupWindow() && PopupWindow()->Shadow(),
+                                TSize(extent.Left + extent.Right, extent.Top + extent.Bottom));
+  int width = maxContent.cx;
   if (!p->PopupSizeable() && !p->PopupAutoSize())
-    width = std::min((p->PopupWidth() < 1 ? owner.Width() : p->PopupWidth()) - extent.Left - extent.Right, maxWidth);
-  ASize = ComboLookupData() ? ComboLookupData()->GetVisualAreaPreferredSize(maxHeight, width) : TSize();
+    width = std::min((p->PopupWidth() < 1 ? owner.Width() : p->PopupWidth()) - extent.Left - extent.Right,
+                     static_cast<int>(maxContent.cx));
+  ASize = ComboLookupData() ? ComboLookupData()->GetVisualAreaPreferredSize(maxContent.cy, width) : TSize();
 }
 
 void TcxCustomComboBox::SetupPopupWindow() {
@@ -422,12 +430,16 @@ void TcxCustomComboBox::SetSelectedItem(int Value) {
 }
 
 void TcxCustomComboBox::FireDrawItem(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect) {
-  if (Properties()->OnDrawItem) Properties()->OnDrawItem(this, ACanvas, AIndex, ARect, AState);
+  if (Properties()->OnDrawItem &&
+      !CallUserCode({this}, [&] { Properties()->OnDrawItem(this, ACanvas, AIndex, ARect, AState); }))
+    return;
   if (RepositoryItem() && ActiveProperties()->OnDrawItem) ActiveProperties()->OnDrawItem(this, ACanvas, AIndex, ARect, AState);
 }
 
 void TcxCustomComboBox::FireMeasureItem(int AIndex, TcxCanvas*, int& AHeight) {
-  if (Properties()->OnMeasureItem) Properties()->OnMeasureItem(this, AIndex, AHeight);
+  if (Properties()->OnMeasureItem &&
+      !CallUserCode({this}, [&] { Properties()->OnMeasureItem(this, AIndex, AHeight); }))
+    return;
   if (RepositoryItem() && ActiveProperties()->OnMeasureItem) ActiveProperties()->OnMeasureItem(this, AIndex, AHeight);
 }
 
@@ -486,22 +498,30 @@ void TcxCustomComboBox::DblClick() {
     FLookupItemsScrolling = scrolling;
     LockChangeEvents(false);
   }};
+  // The editing handler asked may free the editor, its lookup data with it.
   LookupData()->Go(egdNext, true);
+  if (!link.Alive()) return;
   LookupData()->SelectItem();
+  if (!link.Alive()) return;
   if (!cxVariantsMatchStrict(before, LookupData()->GetCurrentKey()) && CanPostEditValue() &&
       ActiveProperties()->ImmediatePost() && ValidateEdit(true))
     CommitEditValue(false);
 }
 
 void TcxCustomComboBox::HandlePopupShowed(TObject* Sender) {
+  TcxObjectLinkScope link(this);
   inherited::HandlePopupShowed(Sender);
+  // The popup handler may have freed the editor.
+  if (!link.Alive()) return;
   POINT cursor;
   if (!GetCursorPos(&cursor) || !LookupData()) return;
   if (LookupData()->IsMouseOverList(TPoint(cursor.x, cursor.y))) FPopupMouseMoveLocked = true;
 }
 
 void TcxCustomComboBox::MouseMove(TShiftState Shift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   inherited::MouseMove(Shift, X, Y);
+  if (!link.Alive()) return;
   // Dragging from the editor into the open list selects the item under the mouse.
   if (!HasPopupWindow() || !HandleAllocated() || GetCapture() != WindowHandle() || !LookupData()) return;
   TcxCustomEditListBox* list = LookupData()->List();

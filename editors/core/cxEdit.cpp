@@ -546,24 +546,21 @@ void TcxCustomEdit::LockEditValueChanging(bool ALock) {
 // Each handler may free the editor (an owner that drops it once a value is
 // typed or accepted): nothing of it is read after a handler that did.
 void TcxCustomEdit::CallOnChangeHandlers() {
-  TcxObjectLinkScope link(this);
-  if (FProperties->OnChange) FProperties->OnChange(this);
-  if (!link.Alive()) return;
+  if (FProperties->OnChange && !CallUserCode({this}, [&] { FProperties->OnChange(this); })) return;
   if (FRepositoryItem && FRepositoryItem->Properties()->OnChange) FRepositoryItem->Properties()->OnChange(this);
 }
 
 void TcxCustomEdit::FireValidate(Variant& ADisplayValue, String& AErrorText, bool& AError) {
-  TcxObjectLinkScope link(this);
-  if (FProperties->OnValidate) FProperties->OnValidate(this, ADisplayValue, AErrorText, AError);
-  if (!link.Alive()) return;
+  if (FProperties->OnValidate &&
+      !CallUserCode({this}, [&] { FProperties->OnValidate(this, ADisplayValue, AErrorText, AError); }))
+    return;
   if (FRepositoryItem && FRepositoryItem->Properties()->OnValidate)
     FRepositoryItem->Properties()->OnValidate(this, ADisplayValue, AErrorText, AError);
 }
 
 void TcxCustomEdit::CallOnEditValueChangedHandlers() {
-  TcxObjectLinkScope link(this);
-  if (FProperties->OnEditValueChanged) FProperties->OnEditValueChanged(this);
-  if (!link.Alive()) return;
+  if (FProperties->OnEditValueChanged && !CallUserCode({this}, [&] { FProperties->OnEditValueChanged(this); }))
+    return;
   if (FRepositoryItem && FRepositoryItem->Properties()->OnEditValueChanged)
     FRepositoryItem->Properties()->OnEditValueChanged(this);
 }
@@ -711,18 +708,25 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
 }
 
 void TcxCustomEdit::HandleValidationError(const String& AErrorText, bool AAbort) {
+  // The focus going elsewhere and coming back runs the handlers of both
+  // controls, which may free the editor: the error is still reported.
+  TcxObjectLinkScope link(this);
   if (!CanFocus()) {
     FIsEditValidated = true;
   } else if (Visible() && !Focused()) {
     FValidateErrorProcessing = true;
-    TFinally reset{[&] { FValidateErrorProcessing = false; }};
+    TFinally reset{[&] {
+      if (link.Alive()) FValidateErrorProcessing = false;
+    }};
     if (InnerControl() && InnerControl()->CanFocus())
       InnerControl()->SetFocus();
     else
       SetFocus();
   }
-  if (Visible()) SelectAll();
-  if (ActiveProperties()->BeepOnError()) cxEditBeep();
+  if (link.Alive()) {
+    if (Visible()) SelectAll();
+    if (ActiveProperties()->BeepOnError()) cxEditBeep();
+  }
   if (!AErrorText.empty()) throw EcxEditValidationError(AErrorText);
   if (AAbort) throw EAbort(String());
 }
@@ -803,6 +807,7 @@ void TcxCustomEdit::RevertEditValue() {
   SetModifiedAfterEnter(false);
   IcxEditDefaultValuesProvider* provider = FDataBinding->IDefaultValuesProvider();
   SetInternalEditValue(provider->IsDataStorage() ? FDataBinding->StoredValue() : FPrevEditValue);
+  if (!link.Alive()) return;
   SetEditModified(true);
   SelectAll();
   if (ActiveProperties()->ImmediatePost() && CanPostEditValue()) CommitEditValue(false);
@@ -837,8 +842,12 @@ void TcxCustomEdit::ClickDefaultButton() {
     }
 }
 
+// The click handler may free the editor (a button that swaps or closes what
+// it belongs to): the repository item's handler then never runs.
 void TcxCustomEdit::FireButtonClick(int AButtonIndex) {
-  if (FProperties->OnButtonClick) FProperties->OnButtonClick(this, AButtonIndex);
+  if (FProperties->OnButtonClick &&
+      !CallUserCode({this}, [&] { FProperties->OnButtonClick(this, AButtonIndex); }))
+    return;
   if (FRepositoryItem && FRepositoryItem->Properties()->OnButtonClick)
     FRepositoryItem->Properties()->OnButtonClick(this, AButtonIndex);
 }
@@ -848,9 +857,7 @@ void TcxCustomEdit::FireAfterKeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TcxCustomEdit::FireClosePopup(TcxEditCloseUpReason AReason) {
-  TcxObjectLinkScope link(this);
-  if (FProperties->OnClosePopup) FProperties->OnClosePopup(this, AReason);
-  if (!link.Alive()) return;
+  if (FProperties->OnClosePopup && !CallUserCode({this}, [&] { FProperties->OnClosePopup(this, AReason); })) return;
   if (FRepositoryItem && FRepositoryItem->Properties()->OnClosePopup)
     FRepositoryItem->Properties()->OnClosePopup(this, AReason);
 }
@@ -951,9 +958,15 @@ void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
   if (canProcess) {
     if (Key == VK_TAB) {
       if (Focused() && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && !active->WantsTabs()) {
+        // Closing a popup on Tab runs its close handlers, and the after-key
+        // handler is the user's: either may free the editor.
         PrepareTabNavigation(Shift);
+        if (!link.Alive()) {
+          Key = 0;
+          return;
+        }
         FireAfterKeyDown(Key, Shift);
-        if (Key == 0) return;
+        if (Key == 0 || !link.Alive()) return;
         Key = 0;
         if (TCustomForm* form = GetParentForm(this)) {
           TWinControl* current = form->ActiveControl() ? form->ActiveControl() : this;
@@ -1111,9 +1124,12 @@ void TcxCustomEdit::SetParent(TWinControl* AParent) {
   if (FIsJustCreated && AParent) {
     // The first parent: the display is brought up to date before the window exists.
     FIsJustCreated = false;
+    TcxObjectLinkScope link(this);
     FDataBinding->UpdateNotConnectedDBEditDisplayValue();
     HandlePropertiesChanged(FProperties);
+    if (!link.Alive()) return;
     FDataBinding->UpdateDisplayValue();
+    if (!link.Alive()) return;
   }
   inherited::SetParent(AParent);
 }
@@ -1334,10 +1350,15 @@ void TcxCustomEdit::CMHintShow(TCMHintShow& Message) {
 
 void TcxCustomEdit::WMCopy(TMessage&) { CopyToClipboard(); }
 
+// A cut or a paste changes the text, whose change handler may free the
+// editor: the flag goes back only on an editor that is still there.
 void TcxCustomEdit::WMCut(TMessage&) {
+  TcxObjectLinkScope link(this);
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = true;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  TFinally restore{[&] {
+    if (link.Alive()) FKeyboardAction = keyboardAction;
+  }};
   if (IsValueReadOnly() || !FDataBinding->IsDataAvailable())
     CopyToClipboard();
   else
@@ -1346,9 +1367,12 @@ void TcxCustomEdit::WMCut(TMessage&) {
 
 void TcxCustomEdit::WMPaste(TMessage&) {
   if (IsValueReadOnly() || !FDataBinding->IsDataAvailable()) return;
+  TcxObjectLinkScope link(this);
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = true;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  TFinally restore{[&] {
+    if (link.Alive()) FKeyboardAction = keyboardAction;
+  }};
   PasteFromClipboard();
 }
 
@@ -1403,8 +1427,12 @@ void TcxCustomEdit::FocusInnerControl() {
     inherited::FocusInnerControl();
 }
 
+// A kind's own view data decides whether it draws natively (a group box does
+// in the Office 2003 look too); before its properties exist, the editors' rule.
 bool TcxCustomEdit::IsNativeStyleActive() {
-  return TcxCustomEditViewData::IsNativeStyle(Style()->LookAndFeel());
+  if (!FProperties) return TcxCustomEditViewData::IsNativeStyle(Style()->LookAndFeel());
+  TObjectPtr<TcxCustomEditViewData> data(ActiveProperties()->CreateViewData(Style(), FIsInplace));
+  return data->NativeStyle;
 }
 
 TcxEditStateColorKind TcxCustomEdit::GetPainterState() {
@@ -1427,12 +1455,19 @@ bool TcxCustomEdit::InnerControlFallbackHandler(TMessage& Message) {
   if (inherited::InnerControlFallbackHandler(Message)) return true;
   const bool innerClipboard = FInnerEdit && FInnerEdit->CanProcessClipboardMessages();
   switch (Message.Msg) {
+    // The editing handler asked first, and the change handlers of the new
+    // text, may free the editor: nothing of it is touched afterwards.
     case WM_CUT: {
       if (innerClipboard) return false;
+      TcxObjectLinkScope link(this);
       const bool keyboardAction = FKeyboardAction;
       FKeyboardAction = true;
-      TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
-      if (DoEditing())
+      TFinally restore{[&] {
+        if (link.Alive()) FKeyboardAction = keyboardAction;
+      }};
+      const bool editing = DoEditing();
+      if (!link.Alive()) return true;
+      if (editing)
         CutToClipboard();
       else
         CopyToClipboard();
@@ -1440,10 +1475,13 @@ bool TcxCustomEdit::InnerControlFallbackHandler(TMessage& Message) {
     }
     case WM_PASTE: {
       if (innerClipboard) return false;
+      TcxObjectLinkScope link(this);
       if (DoEditing()) {
         const bool keyboardAction = FKeyboardAction;
         FKeyboardAction = true;
-        TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+        TFinally restore{[&] {
+          if (link.Alive()) FKeyboardAction = keyboardAction;
+        }};
         PasteFromClipboard();
       }
       return true;
@@ -1561,6 +1599,7 @@ void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
   PrepareViewData(data.get());
   data->Enabled = true;
   data->Focused = false;
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
   if (!canvas) return;   // the graphics module has shut down
   TObjectPtr<TFont> sharedFont(Make<TFont>());
@@ -1651,12 +1690,17 @@ void TcxCustomEdit::Activate(TcxCustomEditData*& AEditData) {
     InitializeEditData();
     FEditData->SetCleared(false);
   }
+  // The focus and the text shown run the enter and change handlers, which
+  // may free the editor.
+  TcxObjectLinkScope link(this);
   SetVisible(true);
   if (HandleAllocated() && CanFocus()) {
     SetFocus();
+    if (!link.Alive()) return;
     if (ActiveProperties()->AutoSelect()) SelectAll();
   }
   UpdateTextFromEditValue();
+  if (!link.Alive()) return;
   SetEditModified(false);
   InplaceParams.MultiRowParent = true;
 }
@@ -1700,17 +1744,21 @@ void TcxCustomEdit::InnerEditWindowProc(TMessage& Message) {
 }
 
 void TcxCustomEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
+  TcxObjectLinkScope link(this);
   Activate(AEditData);
-  if (!HandleAllocated()) return;
+  if (!link.Alive() || !HandleAllocated()) return;
   POINT p{X, Y};
   if (Parent() && Parent()->HandleAllocated()) MapWindowPoints(Parent()->Handle(), Handle(), &p, 1);
   const TPoint point(p.x, p.y);
   if (Shift.Contains(ssLeft)) {
     cxForwardMouseMessage(this, WM_MOUSEMOVE, TShiftState(), point);
+    if (!link.Alive()) return;
     cxForwardMouseMessage(this, WM_LBUTTONDOWN, Shift, point);
+    if (!link.Alive()) return;
     if (GetCapture() == Handle() && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) ReleaseCapture();
   } else {
     cxForwardMouseMessage(this, WM_LBUTTONUP, Shift, point);
+    if (!link.Alive()) return;
   }
   FDblClickTimer->SetEnabled(true);
 }
@@ -1916,11 +1964,14 @@ void cxEditInitialize() {
                        cxLoadCursorFromResourceData(GetModuleHandleW(nullptr), L"CXEDIT_MOUSEWHEEL"));
   TcxCustomEditProperties::DisconnectHook() = &DisconnectFromEditLists;
   cxEditStylesInitialize();
+  // Stored forms hold style controllers of their own.
+  RegisterClass(TcxEditStyleController::StaticClass());
 }
 
 void cxEditFinalize() {
   cxSpellCheckerHooks() = TcxSpellCheckerHooks();
   if (Screen) Screen->SetCursors(crcxEditMouseWheel, nullptr);
+  UnRegisterClass(TcxEditStyleController::StaticClass());
   cxEditStylesFinalize();
   cxFreeEditPropertiesRegistry();
   TcxCustomEditProperties::DisconnectHook() = nullptr;

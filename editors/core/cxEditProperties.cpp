@@ -259,16 +259,20 @@ void TcxCustomEditProperties::Changed() {
   CallOnPropertiesChanged();
 }
 
+// The owner's handler refreshes the editor, whose change handlers may free
+// it, and these properties with it: the count goes back only on an object
+// that is still there.
 void TcxCustomEditProperties::CallOnPropertiesChanged() {
   if (!OnPropertiesChanged) return;
+  TAliveScope alive{this};
   ++FIsChangingCount;
   try {
     OnPropertiesChanged(this);
   } catch (...) {
-    --FIsChangingCount;
+    if (alive) --FIsChangingCount;
     throw;
   }
-  --FIsChangingCount;
+  if (alive) --FIsChangingCount;
 }
 
 void TcxCustomEditProperties::HandleAlignmentChanged(TObject*) {

@@ -6,8 +6,14 @@
 
 namespace {
 
-const Char* const kValueNames[] = {L"ButtonStyle",     L"ButtonTransparency", L"PopupBorderStyle",
-                                   L"GradientButtons", L"Gradient",           L"GradientDirection"};
+// The container's values and the editor's own, from svButtonStyle on.
+const TcxStyleValueNames& EditStyleValueNames() {
+  static const TcxStyleValueNames* names =
+      new TcxStyleValueNames(cxContainerStyleValueNames(), L"TcxEditStyleValue",
+                             {L"ButtonStyle", L"ButtonTransparency", L"PopupBorderStyle", L"GradientButtons",
+                              L"Gradient", L"GradientDirection"});
+  return *names;
+}
 
 // A controller's style can have a controller of its own; a chain that comes
 // back on itself ends here.
@@ -57,11 +63,7 @@ void TcxCustomEditStyle::Init(const TcxViewParams& AParams) {
 }
 
 bool TcxCustomEditStyle::GetStyleValueName(TcxContainerStyleValue AStyleValue, String& AName) {
-  if (AStyleValue >= svButtonStyle && AStyleValue < cxEditStyleValueCount) {
-    AName = kValueNames[AStyleValue - svButtonStyle];
-    return true;
-  }
-  return inherited::GetStyleValueName(AStyleValue, AName);
+  return EditStyleValueNames().Name(AStyleValue, AName);
 }
 
 TcxCustomEdit* TcxCustomEditStyle::Edit() { return dynamic_cast<TcxCustomEdit*>(Container()); }
@@ -198,6 +200,7 @@ TcxContainerStyleValues TcxCustomEditStyle::HiddenExtendedStyleValues() {
 
 BEGIN_CLASS(TcxCustomEditStyle, TcxContainerStyle, nullptr)
   b.template Constructor<TPersistent*, TcxContainerStateItem, TcxContainerStyle*, bool>();
+  cxPublishStyleAssignedValues(b, EditStyleValueNames());
 END_CLASS
 
 BEGIN_CLASS(TcxEditStyle, TcxCustomEditStyle, nullptr)
@@ -236,6 +239,7 @@ BEGIN_CLASS(TcxEditStyleController, TcxStyleController, (ConstructWith<TcxEditSt
   b.Prop(L"StyleDisabled", &C::StyleDisabled, &C::SetStyleDisabled);
   b.Prop(L"StyleFocused", &C::StyleFocused, &C::SetStyleFocused);
   b.Prop(L"StyleHot", &C::StyleHot, &C::SetStyleHot);
+  b.Field(L"OnStyleChanged", &TcxStyleController::OnStyleChanged);
 END_CLASS
 
 TcxEditStyleController* cxDefaultEditStyleController() { return DefaultController(); }

@@ -11,6 +11,8 @@
 #include "foundation/cxGeometry.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdint>
 
 namespace {
@@ -518,6 +520,7 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
     TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[visibleIndex];
     if (item->Kind() == bkText && !AViewInfo->HasTextButtons) {
       AViewInfo->HasTextButtons = true;
+      const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
       if (TcxScreenCanvas* canvas = cxGetSharedScreenCanvas()) {   // none once the graphics module has shut down
         canvas->Font()->Assign(Style->GetVisibleFont());
         AViewInfo->PrepareCanvasFont(canvas);
@@ -617,17 +620,23 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewIn
   }
   // Captions are measured in the font the first text button prepared (the
   // view info may have changed it in PrepareCanvasFont).
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* measure = cxGetSharedScreenCanvas();
   const int w = measure ? cxCalcEditButtonWidth(measure, button) : 0;   // none once the graphics module has shut down
   const int v = std::min(w, ButtonsRect.Width());
+  // A stored width may be as large as the integers go: the bounds stop at
+  // their ends instead of wrapping round to the other side.
+  auto offset = [](int AEdge, int ADelta) {
+    return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(AEdge) + ADelta, INT_MIN, INT_MAX));
+  };
   if (button->Data.LeftAlignment) {
-    button->Bounds = TRect(ButtonsRect.Left, ButtonsRect.Top, ButtonsRect.Left + w, ButtonsRect.Bottom);
+    button->Bounds = TRect(ButtonsRect.Left, ButtonsRect.Top, offset(ButtonsRect.Left, w), ButtonsRect.Bottom);
     button->VisibleBounds = TRect(ButtonsRect.Left, ButtonsRect.Top, ButtonsRect.Left + v, ButtonsRect.Bottom);
     ButtonsRect.Left += v;
     if (FLeftSideLeftmostButtonIndex < 0) FLeftSideLeftmostButtonIndex = AButtonVisibleIndex;
     FLeftSideRightmostButtonIndex = AButtonVisibleIndex;
   } else {
-    button->Bounds = TRect(ButtonsRect.Right - w, ButtonsRect.Top, ButtonsRect.Right, ButtonsRect.Bottom);
+    button->Bounds = TRect(offset(ButtonsRect.Right, -w), ButtonsRect.Top, ButtonsRect.Right, ButtonsRect.Bottom);
     button->VisibleBounds = TRect(ButtonsRect.Right - v, ButtonsRect.Top, ButtonsRect.Right, ButtonsRect.Bottom);
     ButtonsRect.Right -= v;
     if (FRightSideRightmostButtonIndex < 0) FRightSideRightmostButtonIndex = AButtonVisibleIndex;

@@ -218,14 +218,18 @@ String TcxCustomMaskEdit::FormatForDisplay(const String& AText) {
 
 String TcxCustomMaskEdit::EditText() { return GetInnerEditText(); }
 
+// Each new text fires the change handlers, which may free the editor (and
+// its mode with it): nothing of it runs on after one that did.
 void TcxCustomMaskEdit::SetEditText(const String& Value) {
+  TcxObjectLinkScope link(this);
   if (!IsMasked()) {
     SetInnerEditValue(Variant(Value));
   } else {
     SetInnerEditValue(Variant(FormatForDisplay(Value)));
+    if (!link.Alive()) return;
     FMode->SetText(GetInnerEditText());
   }
-  SetInternalEditValue(Variant(FText));
+  if (link.Alive()) SetInternalEditValue(Variant(FText));
 }
 
 void TcxCustomMaskEdit::ApplyDisplayValue(const Variant& AValue) {
@@ -233,15 +237,17 @@ void TcxCustomMaskEdit::ApplyDisplayValue(const Variant& AValue) {
     inherited::ApplyDisplayValue(AValue);
     return;
   }
+  TcxObjectLinkScope link(this);
   inherited::ApplyDisplayValue(Variant(FormatForDisplay(VarToStr(AValue))));
-  if (IsMaskInEffect()) FMode->SetText(GetInnerEditText());
+  if (link.Alive() && IsMaskInEffect()) FMode->SetText(GetInnerEditText());
 }
 
 void TcxCustomMaskEdit::ApplyTextAsDisplayValue() { ApplyDisplayValue(Variant(Text())); }
 
 void TcxCustomMaskEdit::UpdateTextFromEditValue() {
+  TcxObjectLinkScope link(this);
   inherited::UpdateTextFromEditValue();
-  if (IsMasked()) FMode->SetText(GetInnerEditText());
+  if (link.Alive() && IsMasked()) FMode->SetText(GetInnerEditText());
 }
 
 void TcxCustomMaskEdit::HandleInnerUndo() {
@@ -255,7 +261,9 @@ void TcxCustomMaskEdit::HandleContentChange() {
 }
 
 void TcxCustomMaskEdit::SetInnerEditValue(const Variant& AValue) {
+  TcxObjectLinkScope link(this);
   inherited::SetInnerEditValue(AValue);
+  if (!link.Alive()) return;
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (FMode && inner && !inner->GetControl()->HandleAllocated())
     FText = FMode->GetUpdatedText(GetInnerEditText(), true);
@@ -270,8 +278,9 @@ void TcxCustomMaskEdit::ReadWindowText(String& AText) {
 
 bool TcxCustomMaskEdit::WriteWindowText(const String& AText) {
   if (!IsMasked()) return inherited::WriteWindowText(AText);
+  TcxObjectLinkScope link(this);
   SetInternalEditValue(Variant(AText));
-  SetInternalEditValue(Variant(FText));
+  if (link.Alive()) SetInternalEditValue(Variant(FText));
   return true;
 }
 
@@ -706,7 +715,7 @@ void cxMaskEditInitialize() {
   if (MaskEditInitCount()++ > 0) return;
   RegisterClass(TcxMaskEdit::StaticClass());
   cxEditPropertiesRegistry()->Register(TcxMaskEditProperties::StaticClass(),
-                                       L"MaskEdit|Represents a generic masked edit control.");
+                                       cxLookUpResourceString(&scxSEditRepositoryMaskItem));
   cxFilterEditsControllerInstance()->Register(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::Instance());
 }
 

@@ -447,22 +447,20 @@ void TcxMaskEditRegExprMode::ApplyText(const String& AText, int ACaret) {
   SetSelection(ACaret, 0);
 }
 
+// The head is fed up to the selection's start (Resynchronize), never to its
+// end: a selection always begins the tail, and goes back there. (Fed up to a
+// caret at the selection's end, the head would hold the selection and the
+// automaton would have to step back over it; the text comes out the same.)
 void TcxMaskEditRegExprMode::CutSelection() {
   const int length = SelLength();
   if (length <= 0) return;
-  // The head ends at the selection start: the selection is the tail's start.
-  FBeginCursor = true;
   FSelect = FTail.substr(0, static_cast<size_t>(length));
   FTail.erase(0, static_cast<size_t>(length));
 }
 
 void TcxMaskEditRegExprMode::RestoreSelection() {
   if (FSelect.empty()) return;
-  if (FBeginCursor) {
-    FTail = FSelect + FTail;
-  } else {
-    FHead += Feed(FSelect);
-  }
+  FTail = FSelect + FTail;
   FSelect.clear();
 }
 
@@ -678,15 +676,17 @@ bool TcxMaskEditRegExprExMode::IsOwnLayout(const String& AText, std::vector<bool
   return Layout(AText, AForced, taken) == AText;
 }
 
+// The extended mode keeps no head or tail between keys: each key lays the
+// shown text out again (ReplaceRange), so only the caret and the selection
+// are brought in line here.
 void TcxMaskEditRegExprExMode::Resynchronize() {
   FMouseAction = false;
-  FNewCursorPos = -1;
   if (!FRegExpr->IsCompiled() || !HasWindow()) return;
   const String text = EditText();
   const int size = static_cast<int>(text.size());
   std::vector<bool> forced;
   const bool own = IsOwnLayout(text, forced);
-  int start = std::min(SelStart(), size);
+  const int start = std::min(SelStart(), size);
   const int length = std::min(SelLength(), size - start);
   const int leading = static_cast<int>(LeadingLiterals().size());
   // A selection that ends inside a character's forced literals takes them in.
@@ -699,15 +699,8 @@ void TcxMaskEditRegExprExMode::Resynchronize() {
   if (own && length == 0) {
     int position = start;
     while (position > leading && position < size && forced[static_cast<size_t>(position)]) ++position;
-    if (position != start) FNewCursorPos = position;
+    if (position != start) SetSelection(position, 0);
   }
-  if (FNewCursorPos >= 0) {
-    SetSelection(FNewCursorPos, 0);
-    start = FNewCursorPos;
-    FNewCursorPos = -1;
-  }
-  FHead = text.substr(0, static_cast<size_t>(start));
-  FTail = text.substr(static_cast<size_t>(start));
 }
 
 // Puts AInsert in place of [AStart, AEnd) and lays the text out again: the
@@ -731,8 +724,6 @@ void TcxMaskEditRegExprExMode::ReplaceRange(int AStart, int AEnd, const String& 
   int takenAll = 0;
   String laid = Layout(head + tail, forced, takenAll);
   if (takenAll < static_cast<int>(head.size() + tail.size())) laid = laidHead;  // the rest no longer fits
-  FHead = laidHead;
-  FTail = laid.substr(static_cast<size_t>(caret));
   if (laid != text) SetEditText(laid);
   SetSelection(caret, 0);
 }
@@ -874,8 +865,7 @@ void TcxMaskEditRegExprExMode::SetText(const String& AText) {
   if (!FRegExpr->IsCompiled()) return;
   std::vector<bool> forced;
   int taken = 0;
-  FHead = Layout(AText, forced, taken);
-  FTail.clear();
+  Layout(AText, forced, taken);
   if (HasWindow()) Resynchronize();
 }
 

@@ -178,7 +178,6 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   String Feed(const String& AText);
   void ApplyText(const String& AText, int ACaret);
 
-  bool FBeginCursor = false;
   String FHead;
   TObjectPtr<TcxRegExpr> FRegExpr;
   String FSelect;
@@ -230,8 +229,6 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
 
   String FInternalUpdate;
   int FDeleteNumber = 0;
-  // The caret the resynchronisation moves to, -1 when it stays.
-  int FNewCursorPos = -1;
   String FUpdate;
   String FLeadingLiterals;
 };

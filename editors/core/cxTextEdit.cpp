@@ -1,5 +1,6 @@
 #include "editors/core/cxTextEdit.h"
 
+#include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxEditSpellChecker.h"
 #include "editors/core/cxTextEditViewData.h"
@@ -280,9 +281,10 @@ void TcxCustomTextEdit::ResetFindSelection() {
 }
 
 void TcxCustomTextEdit::SetEditingText(const String& Value) {
+  TcxObjectLinkScope link(this);
   if (!DoEditing()) return;
   SetText(Value);
-  SetModifiedAfterEnter(true);
+  if (link.Alive()) SetModifiedAfterEnter(true);
 }
 
 void TcxCustomTextEdit::PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool) {
@@ -358,12 +360,15 @@ void TcxCustomTextEdit::UpdateEditValueFromText() {
   }
 }
 
+// The new text fires the change handlers, which may free the editor: a
+// caller that goes on afterwards watches it.
 void TcxCustomTextEdit::ApplyDisplayValue(const Variant& AValue) {
+  TcxObjectLinkScope link(this);
   DataBinding()->SetDisplayValue(AValue);
-  if (FKeyboardAction) return;
+  if (!link.Alive() || FKeyboardAction) return;
   ResetFindSelection();
   UpdateEditValueFromText();
-  SetEditModified(false);
+  if (link.Alive()) SetEditModified(false);
 }
 
 bool TcxCustomTextEdit::TrySetDisplayText(const String& AText) {
@@ -477,12 +482,16 @@ void TcxCustomTextEdit::SynchronizeDisplayWithViewStyle() {
     if (!properties->IsDisplayValueValid(text, true)) {
       Variant fallback;
       properties->GetFallbackDisplayValue(fallback);
+      // The fallback text fires the change handlers, which may free the editor.
+      TcxObjectLinkScope link(this);
       PushModifiedState();
       {
-        TFinally pop{[&] { PopModifiedState(); }};
+        TFinally pop{[&] {
+          if (link.Alive()) PopModifiedState();
+        }};
         SetInnerEditValue(fallback);
       }
-      if (!ModifiedAfterEnter()) UpdateEditValueFromText();
+      if (link.Alive() && !ModifiedAfterEnter()) UpdateEditValueFromText();
     }
   } else {
     UpdateTextFromEditValue();
@@ -521,11 +530,16 @@ void TcxCustomTextEdit::HandlePropertiesChanged(TObject* Sender) {
   inner->SetMaxLength(properties->MaxLength());
   inner->SetOEMConvert(properties->OEMConvert());
   inner->SetPasswordChar(properties->PasswordChar());
+  // The text brought in line with the new settings fires the change
+  // handlers, which may free the editor.
+  TcxObjectLinkScope link(this);
   CheckValueRangeIfNeeded();
+  if (!link.Alive()) return;
   if (!IsPosting()) SynchronizeDisplayWithViewStyle();
+  if (!link.Alive()) return;
   RecalculateDisplayText();
   inherited::HandlePropertiesChanged(Sender);
-  inner->GetControl()->Invalidate();
+  if (link.Alive()) inner->GetControl()->Invalidate();
 }
 
 // ---------------------------------------------------------------------------
@@ -621,19 +635,25 @@ void TcxCustomTextEdit::CopyToClipboard() {
   if (inner->GetSelLength() > 0) inner->CopyToClipboard();
 }
 
+// The cut, the paste, a cleared selection and a replaced one change the text,
+// whose change handlers may free the editor: nothing of it is touched after
+// one that did, a restored flag included.
 void TcxCustomTextEdit::CutToClipboard() {
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (!inner || SelLength() == 0 || ActiveProperties()->EchoMode() == eemPassword) return;
+  TcxObjectLinkScope link(this);
   if (Focused()) {
     const bool keyboardAction = FKeyboardAction;
     FKeyboardAction = true;
-    TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+    TFinally restore{[&] {
+      if (link.Alive()) FKeyboardAction = keyboardAction;
+    }};
     String newText;
     int newSelStart;
     if (PrepareSelTextReplacement(String(), newText, newSelStart)) inner->CallDefWndProc(WM_CUT, 0, 0);
   } else {
     inner->CopyToClipboard();
-    SetSelText(String());
+    if (link.Alive()) SetSelText(String());
   }
 }
 
@@ -641,10 +661,13 @@ void TcxCustomTextEdit::PasteFromClipboard() {
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (!inner || !Clipboard()->HasFormat(CF_UNICODETEXT)) return;
   const String text = Clipboard()->AsText();
+  TcxObjectLinkScope link(this);
   if (Focused()) {
     const bool keyboardAction = FKeyboardAction;
     FKeyboardAction = true;
-    TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+    TFinally restore{[&] {
+      if (link.Alive()) FKeyboardAction = keyboardAction;
+    }};
     String newText;
     int newSelStart;
     if (!PrepareSelTextReplacement(text, newText, newSelStart)) return;
@@ -661,7 +684,7 @@ void TcxCustomTextEdit::PasteFromClipboard() {
         inner->CallDefWndProc(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(inserted.c_str()));
       } else {
         ApplyDisplayValue(Variant(newText));
-        SetSelStart(newSelStart);
+        if (link.Alive()) SetSelStart(newSelStart);
       }
       return;
     }
@@ -674,24 +697,30 @@ void TcxCustomTextEdit::PasteFromClipboard() {
 void TcxCustomTextEdit::ClearSelection() {
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (!inner || SelLength() == 0) return;
+  TcxObjectLinkScope link(this);
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = Focused() || FIsChangeBySpellChecker;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  TFinally restore{[&] {
+    if (link.Alive()) FKeyboardAction = keyboardAction;
+  }};
   const int selStart = SelStart();
   String text = GetInnerEditText();
   text.erase(static_cast<std::size_t>(selStart), static_cast<std::size_t>(SelLength()));
-  if (TrySetDisplayText(text)) SetSelStart(selStart);
+  if (TrySetDisplayText(text) && link.Alive()) SetSelStart(selStart);
 }
 
 void TcxCustomTextEdit::SetSelText(const String& Value) {
+  TcxObjectLinkScope link(this);
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = Focused() || FIsChangeBySpellChecker;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  TFinally restore{[&] {
+    if (link.Alive()) FKeyboardAction = keyboardAction;
+  }};
   String newText;
   int newSelStart;
-  if (!PrepareSelTextReplacement(Value, newText, newSelStart)) return;
+  if (!PrepareSelTextReplacement(Value, newText, newSelStart) || !link.Alive()) return;
   ApplyDisplayValue(Variant(newText));
-  SetSelStart(newSelStart);
+  if (link.Alive()) SetSelStart(newSelStart);
 }
 
 void TcxCustomTextEdit::ApplySpellCheckerText(const String& AText, bool APost) {
@@ -818,8 +847,9 @@ void TcxCustomTextEdit::UnhookInnerEditWindow() {
 }
 
 void TcxCustomTextEdit::Activate(TcxCustomEditData*& AEditData) {
+  TcxObjectLinkScope link(this);
   inherited::Activate(AEditData);
-  if (!HandleAllocated()) return;
+  if (!link.Alive() || !HandleAllocated()) return;
   SetSelStart(0);
   if (ActiveProperties()->AutoSelect()) SelectAll();
 }
@@ -916,8 +946,12 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
     case WM_SETTEXT:
       if (FInternalTextSetting || !Properties()) break;
       {
+        // The text set fires the change handlers, which may free the editor.
+        TcxObjectLinkScope link(this);
         FInternalTextSetting = true;
-        TFinally reset{[&] { FInternalTextSetting = false; }};
+        TFinally reset{[&] {
+          if (link.Alive()) FInternalTextSetting = false;
+        }};
         const auto* text = reinterpret_cast<const wchar_t*>(Message.LParam);
         Message.Result = WriteWindowText(text ? String(text) : String()) ? 1 : 0;
       }
@@ -929,9 +963,12 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
       break;
     case WM_CLEAR:
       if (!ActiveProperties()->ReadOnly() && DataBinding()->IsDataAvailable()) {
+        TcxObjectLinkScope link(this);
         const bool keyboardAction = FKeyboardAction;
         FKeyboardAction = true;
-        TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+        TFinally restore{[&] {
+          if (link.Alive()) FKeyboardAction = keyboardAction;
+        }};
         ClearSelection();
       }
       return;
@@ -1026,7 +1063,7 @@ void cxTextEditInitialize() {
   // Forms that hold text editors can be read back.
   RegisterClass(TcxTextEdit::StaticClass());
   cxEditPropertiesRegistry()->Register(TcxTextEditProperties::StaticClass(),
-                                       L"TextEdit|Represents a single line text editor");
+                                       cxLookUpResourceString(&scxSEditRepositoryTextItem));
   cxFilterEditsControllerInstance()->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Instance());
 }
 

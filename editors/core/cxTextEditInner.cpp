@@ -79,7 +79,11 @@ void TcxCustomInnerTextEditHelper::SetEditValue(const Variant& Value) {
     selStart = GetSelStart();
     selLength = GetSelLength();
   }
+  // The new text fires the editor's change handlers, which may free the
+  // editor and this edit with it.
+  TControlGuard guard(FEdit);
   FEdit->SetText(text);
+  if (!guard.Alive()) return;
   if (keepSelection) {
     SetSelStart(selStart);
     SetSelLength(selLength);
@@ -727,9 +731,13 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
     case WM_CLEAR:
       if (ReadOnly() || !edit) return;
       {
+        // The cleared text fires the editor's change handlers, which may free it.
+        TcxObjectLinkScope editLink(edit);
         const bool keyboardAction = edit->KeyboardAction();
         edit->SetKeyboardAction(true);
-        TFinally restore{[&] { edit->SetKeyboardAction(keyboardAction); }};
+        TFinally restore{[&] {
+          if (editLink.Alive()) edit->SetKeyboardAction(keyboardAction);
+        }};
         edit->ClearSelection();
       }
       return;

@@ -82,7 +82,12 @@ void TcxCustomTextEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   if (key == VK_RETURN && findSelection && FLookupData) {
+    // Choosing the item sets the value, whose handlers may free the editor.
     FLookupData->SelectItem();
+    if (!link.Alive()) {
+      Key = 0;
+      return;
+    }
     SelectAll();
   }
   if (Key >= VK_PRIOR && Key <= VK_DELETE) {
@@ -136,6 +141,8 @@ void TcxCustomTextEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
           }
           StepLookupItems(direction);
           Key = 0;
+          // The click and the posted value run handlers that may free the editor.
+          if (!link.Alive()) return;
         }
         if (Key != 0 && Key != VK_HOME && Key != VK_END && !(inner && inner->GetMultiLine())) {
           FireAfterKeyDown(Key, Shift);
@@ -242,7 +249,14 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
       }
     }
   }
-  if (FLookupData && !cxVariantsSameTypeAndValue(keyBefore, FLookupData->GetCurrentKey())) MarkModifiedAndClick();
+  if (FLookupData && !cxVariantsSameTypeAndValue(keyBefore, FLookupData->GetCurrentKey())) {
+    // The click handler may free the editor: the character then goes nowhere.
+    MarkModifiedAndClick();
+    if (!link.Alive()) {
+      Key = 0;
+      return;
+    }
+  }
   if (found) Key = 0;
   if (Key != 0 && inner) inner->SetInternalUpdating(false);
 }
@@ -278,22 +292,29 @@ bool TcxCustomTextEdit::FindAndSelect(String& AText) {
   return found;
 }
 
+// The new value fires the change handlers (at once, or when a caller's lock
+// on them goes), and the editing handler is asked first: any of them may
+// free the editor, its lookup data with it.
 void TcxCustomTextEdit::HandleLookupCurrentChanged(TObject*) {
   if (!FLookupData) return;
   Variant value;
   LookupKeyToEditValue(FLookupData->GetCurrentKey(), value);
   const bool changed = !cxVariantsSameTypeAndValue(value, EditValue());
+  TcxObjectLinkScope link(this);
   if (changed && !DoEditing()) return;
+  if (!link.Alive()) return;
   PushModifiedState();
   const bool locked = FLookupDataTextChangedLocked;
   FLookupDataTextChangedLocked = true;
   {
     TFinally restore{[&] {
+      if (!link.Alive()) return;
       FLookupDataTextChangedLocked = locked;
       PopModifiedState();
     }};
     SetInternalEditValue(value);
   }
+  if (!link.Alive()) return;
   if (changed) SetModifiedAfterEnter(true);
   SelectAll();
   ShortRefreshContainer(false);
@@ -301,20 +322,27 @@ void TcxCustomTextEdit::HandleLookupCurrentChanged(TObject*) {
 
 void TcxCustomTextEdit::SetItemIndex(int Value) {
   const int old = ItemIndex();
+  TcxObjectLinkScope link(this);
   if (FLookupData) {
     LockClick(true);
-    TFinally unlock{[&] { LockClick(false); }};
+    TFinally unlock{[&] {
+      if (link.Alive()) LockClick(false);
+    }};
     Variant key;
     ItemIndexToLookupKey(Value, key);
     FLookupData->SetCurrentKey(key);
+    if (!link.Alive()) return;
     Variant value;
     LookupKeyToEditValue(FLookupData->GetCurrentKey(), value);
     if (!cxVariantsSameTypeAndValue(value, EditValue())) {
       const bool locked = FLookupDataTextChangedLocked;
       FLookupDataTextChangedLocked = true;
-      TFinally restore{[&] { FLookupDataTextChangedLocked = locked; }};
+      TFinally restore{[&] {
+        if (link.Alive()) FLookupDataTextChangedLocked = locked;
+      }};
       SetEditValue(value);
     }
+    if (!link.Alive()) return;
   }
   if (ItemIndex() != old) {
     SetEditModified(false);

@@ -184,21 +184,29 @@ void TcxCustomTextEditLookupData::Go(TcxEditLookupDataGoDirection ADirection, bo
   }
   // Without a visible list the step is the choice itself; in an open list
   // only the highlight moves until an item is chosen.
+  // The editing handler asked may free the editor, and this object with it.
   TcxCustomTextEdit* edit = OwnerEdit();
-  if (!FList || !FList->IsVisible() ||
-      (OwnerActiveProperties()->ImmediateUpdateText() && edit && edit->DoEditing()))
+  TAliveScope alive{this, edit};
+  const bool update = !FList || !FList->IsVisible() ||
+                      (OwnerActiveProperties()->ImmediateUpdateText() && edit && edit->DoEditing());
+  if (!alive) return;
+  if (update)
     SetCurrentKey(Variant(target));
   else
     SetListItemIndex(target);
 }
 
+// The item chosen becomes the editor's value: the editing handler asked and
+// the editor's change handlers may free the editor, and this object with it.
 void TcxCustomTextEditLookupData::SelectItem() {
   if (FItemIndex == -1) return;
   TcxCustomTextEdit* edit = OwnerEdit();
+  TAliveScope alive{this, edit};
   if (!(FCurrentKey == FItemIndex || (edit && edit->DoEditing()))) return;
+  if (!alive) return;
   const int before = FCurrentKey;
   SetCurrentKey(Variant(FItemIndex));
-  if (FCurrentKey == before) DoSelectItem();
+  if (alive && FCurrentKey == before) DoSelectItem();
 }
 
 void TcxCustomTextEditLookupData::SetCurrentKey(const Variant& AKey) {
@@ -206,10 +214,11 @@ void TcxCustomTextEditLookupData::SetCurrentKey(const Variant& AKey) {
   const int key = VarIsNull(AKey) || VarIsEmpty(AKey) ? -1 : VarAsType(AKey, varInteger).AsInteger();
   InternalSetCurrentKey(key);
   TcxCustomTextEdit* edit = OwnerEdit();
+  TAliveScope alive{this, edit};
   const bool locked = edit ? edit->LookupDataTextChangedLocked() : false;
   if (edit) edit->SetLookupDataTextChangedLocked(true);
   TFinally unlock{[&] {
-    if (edit) edit->SetLookupDataTextChangedLocked(locked);
+    if (edit && alive) edit->SetLookupDataTextChangedLocked(locked);
   }};
   if (FCurrentKey != old)
     DoSelectItem();

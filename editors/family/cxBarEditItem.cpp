@@ -132,7 +132,9 @@ void TcxCustomBarEditItem::SetEditValue(const Variant& AValue) {
       cxVariantsMatchStrict(AValue, FEditValue))
     return;
   FEditValue = AValue;
-  FireChange();
+  // The change handler may free the item (a form that drops the item once
+  // its value is set): nothing of it is repainted then.
+  if (!CallUserCode({this}, [&] { FireChange(); })) return;
   RepaintUnfocusedControls();
 }
 
@@ -218,7 +220,7 @@ void TcxCustomBarEditItem::ResolveProperties() {
 void TcxCustomBarEditItem::UpdatePropertiesSource() {
   ResolveProperties();
   if (ComponentState().Contains(csDestroying)) return;
-  CheckEditValueKind();
+  if (!CallUserCode({this}, [&] { CheckEditValueKind(); })) return;
   RepaintBarsOfKinds(kBarEditAllBarKinds);
   NotifyListsOfChange(false);
   dxBarManagerSignalModified(BarManager());
@@ -235,7 +237,8 @@ void TcxCustomBarEditItem::OwnPropertiesChanged(TObject*) { PropertiesChanged();
 
 void TcxCustomBarEditItem::PropertiesChanged() {
   if (FEditData) FreeAndNil(FEditData);
-  CheckEditValueKind();
+  // A kind change drops the value, which the item's change handler hears.
+  if (!CallUserCode({this}, [&] { CheckEditValueKind(); })) return;
   RepaintBarsOfKinds(kBarEditAllBarKinds);
 }
 
@@ -302,7 +305,8 @@ bool TcxCustomBarEditItem::CanAccelerateLink(TdxBarItemLink* ALink) {
 }
 
 void TcxCustomBarEditItem::DoClick() {
-  inherited::DoClick();
+  // The click handler or the linked action may free the item.
+  if (!CallUserCode({this}, [&] { inherited::DoClick(); })) return;
   if (OnClick) return;
   TcxCustomEditProperties* properties = GetProperties();
   if (properties && properties->ReadOnly()) return;

@@ -385,6 +385,7 @@ TSize TcxBarEditItemControl::CalcEditorMinSize() {
   viewData->OnGetDefaultButtonWidth =
       TcxEditGetDefaultButtonWidthEvent::Bind<&TcxBarEditItemControl::GetDefaultButtonWidthHandler>(this);
   viewData->Calculate(TRect(0, 0, INT_MAX, INT_MAX), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
   if (!canvas) return FLastMinSize;   // the graphics module has shut down
   TSize minContent;
@@ -568,7 +569,12 @@ void TcxBarEditItemControl::InitEditing() {
     LockEditor(false);
     throw;
   }
-  LockEditor(false);
+  // The settings' change is told to the editor as the lock ends: the editor
+  // was last lent with another item's settings, and what its inner edit keeps
+  // of them (length limit, echo, case) follows only that notice. Its own change
+  // events stay quiet: the item's value is loaded next.
+  FEdit->Properties()->EndUpdate(true);
+  FEdit->LockChangeEvents(false, false);
   FEdit->SetEditStyle(GetEditStyle());
   FEdit->ContentParams = GetContentParams();
   if (auto* viewInfo = dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo())) SetViewInfoHandlers(viewInfo);
@@ -652,6 +658,7 @@ void TcxBarEditItemControl::ClearEditorEvents() {
 }
 
 void TcxBarEditItemControl::ReleaseEdit() {
+  RestoreSharedPopupPlacement();
   if (!FEdit) return;
   ClearEditorEvents();
   ClearViewInfoHandlers(dynamic_cast<TcxCustomEditViewInfo*>(FEdit->ViewInfo()));
@@ -917,6 +924,7 @@ void TcxBarEditItemControl::EditChange(TObject* Sender) {
 }
 
 void TcxBarEditItemControl::EditClosePopup(TObject* Sender, TcxEditCloseUpReason AReason) {
+  RestoreSharedPopupPlacement();
   if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnClosePopup, Sender, AReason)) return;
   switch (AReason) {
     case crTab: TabOut(TShiftState()); break;
@@ -938,12 +946,36 @@ void TcxBarEditItemControl::EditFocusChanged(TObject* Sender) {
 void TcxBarEditItemControl::EditInitPopup(TObject* Sender) {
   if (!cxBarEditItemRunReplacedHandler(this, FEdit, FSavedEditEvents.OnInitPopup, Sender)) return;
   SetPopupBorderHandler(true);
-  if (!IsInMenuOrVertical()) return;
-  if (auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit ? FEdit->ActiveProperties() : nullptr)) {
-    properties->SetPopupDirection(pdHorizontal);
-    properties->SetPopupVertAlignment(pavTop);
-    properties->SetPopupHorzAlignment(pahRight);
-  }
+  RestoreSharedPopupPlacement();
+  if (!IsInMenuOrVertical() || !FEdit) return;
+  auto place = [](TcxCustomDropDownEditProperties* AProperties) {
+    AProperties->SetPopupDirection(pdHorizontal);
+    AProperties->SetPopupVertAlignment(pavTop);
+    AProperties->SetPopupHorzAlignment(pahRight);
+  };
+  // The editor's own settings are a copy of the item's, taken anew at each
+  // lending: they may keep the placement.
+  auto* own = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit->Properties());
+  if (own) place(own);
+  // Settings of a repository item the editor opens its popup by are every
+  // other editor's too: they hold the placement only while this popup is
+  // being placed, and get their own back once it has gone.
+  auto* active = dynamic_cast<TcxCustomDropDownEditProperties*>(FEdit->ActiveProperties());
+  if (!active || active == own) return;
+  FSharedPopupPlacement.Properties.Reset(active);
+  FSharedPopupPlacement.Direction = active->PopupDirection();
+  FSharedPopupPlacement.HorzAlignment = active->PopupHorzAlignment();
+  FSharedPopupPlacement.VertAlignment = active->PopupVertAlignment();
+  place(active);
+}
+
+void TcxBarEditItemControl::RestoreSharedPopupPlacement() {
+  auto* properties = static_cast<TcxCustomDropDownEditProperties*>(FSharedPopupPlacement.Properties.Get());
+  FSharedPopupPlacement.Properties.Reset(nullptr);
+  if (!properties) return;
+  properties->SetPopupDirection(FSharedPopupPlacement.Direction);
+  properties->SetPopupHorzAlignment(FSharedPopupPlacement.HorzAlignment);
+  properties->SetPopupVertAlignment(FSharedPopupPlacement.VertAlignment);
 }
 
 void TcxBarEditItemControl::PopupWindowDrawBorder(TcxCustomEditPopupWindowViewInfo* AViewInfo, TcxCanvas* ACanvas,

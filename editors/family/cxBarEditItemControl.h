@@ -108,6 +108,8 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   void SetEditorEvents();
   void ClearEditorEvents();
   void SetPopupBorderHandler(bool ASet);
+  // Puts back the popup placement of settings shared with other editors.
+  void RestoreSharedPopupPlacement();
   void SetViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo);
   void ClearViewInfoHandlers(TcxCustomEditViewInfo* AViewInfo);
   void ApplyEditorState();
@@ -166,6 +168,14 @@ class TcxBarEditItemControl : public TdxBarCustomEditControl {
   Char FActivationKey = 0;
   bool FMeasuringMinSize = false;
   TSize FLastMinSize;
+  // The placement a drop-down in a menu took from shared settings (a repository
+  // item standing behind the item's own): theirs again once the popup has gone.
+  struct {
+    TObjectWatch Properties;
+    TcxPopupDirection Direction = pdVertical;
+    TcxPopupAlignHorz HorzAlignment = pahLeft;
+    TcxPopupAlignVert VertAlignment = pavBottom;
+  } FSharedPopupPlacement;
 };
 
 class TcxBarEditItemVerticalButtonControl : public TdxBarButtonControl {

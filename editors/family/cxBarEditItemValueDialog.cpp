@@ -111,7 +111,10 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
   ok->SetBounds((cw - d) / 2, 3 * a + H + 2, bw, h);
   cancel->SetBounds(ok->Left() + ok->Width() + 2 * a, ok->Top(), bw, h);
 
-  if (form->ShowModal() != mrOk) return false;
+  // The dialog's loop runs whatever the application does meanwhile: the item,
+  // or the settings the value is read by, may be gone when it ends.
+  TAliveScope alive{AItem, properties};
+  if (form->ShowModal() != mrOk || !alive.Alive()) return false;
   Variant value;
   if (filterHelper) {
     String text;

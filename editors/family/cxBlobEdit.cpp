@@ -878,12 +878,18 @@ void TcxCustomBlobEdit::PreparePopupWindow() {
   }
 }
 
+// Taking the value over runs the application's handlers (editing allowed,
+// the value changed, the picture assigned, validation, posting); any of them
+// may free the editor, and with it the popup and its content: nothing of
+// them is touched after one did.
 void TcxCustomBlobEdit::SavePopupValue() {
   TcxCustomEditPopupWindow* popup = PopupWindow();
   if (!FStorage || !popup) return;
   const int modalResult = popup->ModalResult();
   const bool wanted = modalResult == mrOk || (modalResult != mrCancel && ActiveProperties()->AlwaysSaveData());
-  if (!FStorage->EditModified() || !wanted || !DoEditing()) return;
+  if (!FStorage->EditModified() || !wanted) return;
+  TAliveScope alive{this};
+  if (!DoEditing() || !alive.Alive()) return;
   TcxPopupImage* image = PopupImage();
   Variant value;
   if (TcxPopupMemo* memo = PopupMemo()) {
@@ -893,20 +899,30 @@ void TcxCustomBlobEdit::SavePopupValue() {
     TGraphic* graphic = image->Picture()->Graphic();
     FGraphicClass = graphic ? graphic->ClassType() : nullptr;
   }
-  SetInternalEditValue(value);
+  if (!CallUserCode({this}, [&] { SetInternalEditValue(value); })) return;
   SetModifiedAfterEnter(true);
   if (image) {
     LockEditValueChanging(true);
-    TFinally unlock{[&] { LockEditValueChanging(false); }};
-    if (Properties()->OnAssignPicture) Properties()->OnAssignPicture(this, image->Picture());
-    if (RepositoryItem() && ActiveProperties()->OnAssignPicture)
-      ActiveProperties()->OnAssignPicture(this, image->Picture());
+    TFinally unlock{[&] {
+      if (alive.Alive()) LockEditValueChanging(false);
+    }};
+    if (Properties()->OnAssignPicture &&
+        !CallUserCode({this, image}, [&] { Properties()->OnAssignPicture(this, image->Picture()); }))
+      return;
+    if (RepositoryItem() && ActiveProperties()->OnAssignPicture &&
+        !CallUserCode({this, image}, [&] { ActiveProperties()->OnAssignPicture(this, image->Picture()); }))
+      return;
     PushModifiedState();
-    TFinally pop{[&] { PopModifiedState(); }};
+    TFinally pop{[&] {
+      if (alive.Alive()) PopModifiedState();
+    }};
     SetEditModified(false);
-    DoEditing();
+    if (!CallUserCode({this}, [&] { DoEditing(); })) return;
   }
-  if (ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) CommitEditValue(false);
+  if (!ActiveProperties()->ImmediatePost() || !CanPostEditValue()) return;
+  bool valid = false;
+  if (!CallUserCode({this}, [&] { valid = ValidateEdit(true); }) || !valid) return;
+  CommitEditValue(false);
 }
 
 void TcxCustomBlobEdit::HandlePopupClosed(TObject* Sender) {
@@ -925,7 +941,7 @@ void TcxCustomBlobEdit::HandlePopupClosed(TObject* Sender) {
 
 void TcxCustomBlobEdit::HandleImageClosePopup(TObject*, TcxEditCloseUpReason AReason) {
   if (HasPopupWindow()) return;
-  if (AReason == crEnter) SavePopupValue();
+  if (AReason == crEnter && !CallUserCode({this}, [&] { SavePopupValue(); })) return;
   FireClosePopup(AReason);
 }
 

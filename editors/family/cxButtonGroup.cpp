@@ -5,6 +5,7 @@
 #include "platform/core/Lists.h"
 
 #include <algorithm>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Items
@@ -28,13 +29,10 @@ void TcxButtonGroupItem::AfterConstruction() {
   items->InternalNotify(this, Index(), copAdd);
 }
 
-TcxButtonGroupItem::~TcxButtonGroupItem() {
-  auto* items = dynamic_cast<TcxButtonGroupItems*>(Collection());
-  if (items) {
-    const bool destroying = items->InternalState().Contains(cisDestroying);
-    items->InternalNotify(this, destroying ? -1 : Index(), copDelete);
-  }
-}
+// The deletion is reported by the collection once the item is out of it
+// (TcxButtonGroupItems::Notify): from here the group would read an item
+// whose own parts (a radio item's value) are already gone.
+TcxButtonGroupItem::~TcxButtonGroupItem() = default;
 
 void TcxButtonGroupItem::Assign(TPersistent* Source) {
   if (auto* source = dynamic_cast<TcxButtonGroupItem*>(Source)) SetEnabled(source->Enabled());
@@ -55,18 +53,37 @@ TcxCustomButtonGroupProperties* TcxButtonGroupItems::OwnerProperties() {
   return dynamic_cast<TcxCustomButtonGroupProperties*>(GetOwner());
 }
 
-void TcxButtonGroupItems::InternalNotify(TcxButtonGroupItem*, int AIndex, TcxCollectionOperation AOperation) {
+bool TcxButtonGroupItems::InternalNotify(TcxButtonGroupItem*, int AIndex, TcxCollectionOperation AOperation) {
   TcxCustomButtonGroupProperties* properties = OwnerProperties();
-  if (!properties || properties->ChangedLocked() || InternalState().Contains(cisDestroying)) return;
+  if (!properties || properties->ChangedLocked() || InternalState().Contains(cisDestroying)) return false;
   FChangedItemIndex = AIndex;
   FChangedItemOperation = AOperation;
   FItemChanged = true;
-  TFinally done{[&] { FItemChanged = false; }};
+  // The owner's handlers may free the properties and these items with them.
+  TAliveScope alive{this};
+  TFinally done{[&] {
+    if (alive) FItemChanged = false;
+  }};
   properties->ItemsChanged();
+  return true;
+}
+
+void TcxButtonGroupItems::Notify(TCollectionItem* AItem, TCollectionNotification AAction) {
+  inherited::Notify(AItem, AAction);
+  // An item leaving on its own (not in an update of many): its place is
+  // reported by the update that follows its removal.
+  if (AAction == cnExtracting && UpdateCount() == 0 && !InternalState().Contains(cisDestroying))
+    FRemovedItemIndex = AItem->Index();
 }
 
 void TcxButtonGroupItems::Update(TCollectionItem* AItem) {
   TcxCustomButtonGroupProperties* properties = OwnerProperties();
+  const int removed = std::exchange(FRemovedItemIndex, -1);
+  if (removed >= 0 && !AItem) {
+    inherited::Update(AItem);
+    if (!InternalNotify(nullptr, removed, copDelete) && properties) properties->ItemsChanged();
+    return;
+  }
   if (properties && !properties->ChangedLocked()) {
     FChangedItemIndex = AItem ? AItem->Index() : -1;
     FChangedItemOperation = copChanged;
@@ -279,6 +296,7 @@ void TcxButtonGroupViewData::CalculateButtonsViewInfo(const TRect&, const TPoint
   AViewInfo->SetButtonCount(count);
   if (count == 0) return;
   InitButtonViewInfos(AViewInfo);
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* measure = cxGetSharedScreenCanvas();
   if (!measure) return;   // the graphics module has shut down
   CalculateButtonBounds(measure, AViewInfo);
@@ -334,6 +352,7 @@ void TcxButtonGroupViewData::MeasureConstantPart(TcxCanvas*, bool, TSize& ASize,
 TSize TcxButtonGroupViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant&,
                                                  const TcxEditSizeProperties& AEditSizeProperties) {
   TcxCustomButtonGroupProperties* properties = ButtonGroupProperties();
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxCanvas* canvas = ACanvas ? ACanvas : cxGetSharedScreenCanvas();
   if (!canvas) return TSize();   // the graphics module has shut down
   canvas->SetFont(Style->GetVisibleFont());
@@ -444,23 +463,9 @@ void TcxCustomButtonGroup::InitButton(TWinControl* AButton) {
 
 void TcxCustomButtonGroup::SyncButtonCount(int ACount) {
   TcxButtonGroupItems* items = ActiveProperties() ? ActiveProperties()->Items() : nullptr;
-  if (items && items->ItemChanged() && ACount > 0) {
-    const int index = items->ChangedItemIndex();
-    // The collection's update that comes with an addition may already have
-    // made the button; then nothing is left to do.
-    if (items->ChangedItemOperation() == copAdd && ButtonCount() < ACount) {
-      TWinControl* button = CreateButton();
-      InitButton(button);
-      const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), FButtons.size());
-      FButtons.insert(FButtons.begin() + static_cast<std::ptrdiff_t>(at), button);
-      return;
-    }
-    if (items->ChangedItemOperation() == copDelete && index >= 0 && index < ButtonCount()) {
-      TWinControl* button = FButtons[static_cast<size_t>(index)];
-      FButtons.erase(FButtons.begin() + index);
-      TObject::Free(button);
-      return;
-    }
+  if (items && ACount == items->Count()) {
+    SyncButtonsWithItems(items);
+    return;
   }
   if (ButtonCount() == ACount) return;
   DisableAlign();
@@ -468,12 +473,57 @@ void TcxCustomButtonGroup::SyncButtonCount(int ACount) {
   while (ButtonCount() > ACount) {
     TWinControl* button = FButtons.back();
     FButtons.pop_back();
+    FButtonItemIDs.pop_back();
     TObject::Free(button);
   }
   while (ButtonCount() < ACount) {
     TWinControl* button = CreateButton();
     InitButton(button);
     FButtons.push_back(button);
+    FButtonItemIDs.push_back(-1);
+  }
+}
+
+// Each button stays with its item, known by the item's ID, wherever the items
+// move (an insertion, a deletion, a new order): a button's state, a radio
+// button's check, goes with its item, and only the buttons of items that came
+// or went are made or freed.
+void TcxCustomButtonGroup::SyncButtonsWithItems(TcxButtonGroupItems* AItems) {
+  const int n = AItems->Count();
+  bool same = ButtonCount() == n;
+  for (int i = 0; same && i < n; ++i) same = FButtonItemIDs[static_cast<size_t>(i)] == AItems->Items(i)->ID();
+  if (same) return;
+  DisableAlign();
+  TFinally enable{[&] { EnableAlign(); }};
+  std::vector<TWinControl*> buttons(static_cast<size_t>(n), nullptr);
+  std::vector<int> ids(static_cast<size_t>(n), -1);
+  std::vector<bool> kept(FButtons.size(), false);
+  for (int i = 0; i < n; ++i) {
+    const int id = AItems->Items(i)->ID();
+    ids[static_cast<size_t>(i)] = id;
+    for (size_t j = 0; j < FButtons.size(); ++j)
+      if (!kept[j] && FButtonItemIDs[j] == id) {
+        kept[j] = true;
+        buttons[static_cast<size_t>(i)] = FButtons[j];
+        break;
+      }
+  }
+  for (TWinControl*& button : buttons)
+    if (!button) {
+      button = CreateButton();
+      InitButton(button);
+    }
+  std::vector<TWinControl*> gone;
+  for (size_t j = 0; j < FButtons.size(); ++j)
+    if (!kept[j]) gone.push_back(FButtons[j]);
+  FButtons = std::move(buttons);
+  FButtonItemIDs = std::move(ids);
+  // A freed button that had the focus gives it up, which runs the group's
+  // focus handlers: they may free the group.
+  TAliveScope alive{this};
+  for (TWinControl* button : gone) {
+    TObject::Free(button);
+    if (!alive) return;
   }
 }
 

@@ -36,15 +36,21 @@ class TcxButtonGroupItems : public TcxCaptionItems {
   TcxButtonGroupItem* Items(int AIndex) { return static_cast<TcxButtonGroupItem*>(TcxCaptionItems::Items(AIndex)); }
   TcxButtonGroupItem* Add() { return static_cast<TcxButtonGroupItem*>(TCollection::Add()); }
   void Update(TCollectionItem* AItem) override;
-  // Records an item's addition, deletion or change and tells the properties.
-  void InternalNotify(TcxButtonGroupItem* AItem, int AIndex, TcxCollectionOperation AOperation);
+  // Records an item's addition, deletion or change and tells the properties;
+  // false when the changes are locked and nothing was told.
+  bool InternalNotify(TcxButtonGroupItem* AItem, int AIndex, TcxCollectionOperation AOperation);
   int ChangedItemIndex() const { return FChangedItemIndex; }
   TcxCollectionOperation ChangedItemOperation() const { return FChangedItemOperation; }
   bool ItemChanged() const { return FItemChanged; }
 
+ protected:
+  void Notify(TCollectionItem* AItem, TCollectionNotification AAction) override;
+
  private:
   TcxCustomButtonGroupProperties* OwnerProperties();
 
+  // The former place of an item on its way out, till the update after its removal.
+  int FRemovedItemIndex = -1;
   int FChangedItemIndex = -1;
   TcxCollectionOperation FChangedItemOperation = copChanged;
   bool FItemChanged = false;
@@ -203,6 +209,9 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
   void ButtonDragDrop(TObject* Sender, TObject* Source, int X, int Y);
   void ButtonDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
   int FocusedButtonIndex();
+  void SyncButtonsWithItems(TcxButtonGroupItems* AItems);
 
   std::vector<TWinControl*> FButtons;
+  // The ID of each button's item (-1: none), in step with FButtons.
+  std::vector<int> FButtonItemIDs;
 };

@@ -188,10 +188,21 @@ void TcxSpeedButtonOptions::Assign(TPersistent* Source) {
 
 bool TcxSpeedButtonOptions::Active() const { return FOwner && (FGroupIndex != 0 || !FCanBeFocused); }
 
-bool TcxSpeedButtonOptions::Down() const { return FOwner && FOwner->FInternalState.Contains(bisDown); }
+bool TcxSpeedButtonOptions::Down() const {
+  if (FIsLoadedDownAssigned) return FLoadedDown;
+  return FOwner && FOwner->FInternalState.Contains(bisDown);
+}
 
-void TcxSpeedButtonOptions::Changed() {
-  if (FOwner) FOwner->NotifyGroup();
+void TcxSpeedButtonOptions::ApplyLoadedDown() {
+  if (!FIsLoadedDownAssigned) return;
+  FIsLoadedDownAssigned = false;
+  SetDown(FLoadedDown);
+}
+
+bool TcxSpeedButtonOptions::Changed() {
+  // The other buttons of the group raise themselves and uncheck their
+  // actions, whose clients' handlers may free the owner.
+  return !FOwner || CallUserCode({FOwner}, [&] { FOwner->NotifyGroup(); });
 }
 
 void TcxSpeedButtonOptions::EndUpdate() {
@@ -208,12 +219,18 @@ void TcxSpeedButtonOptions::SetAllowAllUp(bool AValue) {
 void TcxSpeedButtonOptions::SetCanBeFocused(bool AValue) {
   if (FCanBeFocused == AValue) return;
   FCanBeFocused = AValue;
-  Changed();
-  if (FOwner) FOwner->Invalidate();
+  if (Changed() && FOwner) FOwner->Invalidate();
 }
 
 void TcxSpeedButtonOptions::SetDown(bool AValue) {
   if (!FOwner) return;
+  // A stored definition holds Down before GroupIndex: while the button is
+  // read, the value waits for the group it belongs to (applied in Loaded).
+  if (FOwner->ComponentState().Contains(csLoading)) {
+    FLoadedDown = AValue;
+    FIsLoadedDownAssigned = true;
+    return;
+  }
   if (FGroupIndex == 0) AValue = false;
   const bool down = Down();
   if (AValue == down) return;
@@ -221,7 +238,7 @@ void TcxSpeedButtonOptions::SetDown(bool AValue) {
   if (down && !FAllowAllUp && FGroupIndex != 0 && !Locked()) return;
   if (AValue) {
     FOwner->FInternalState.Include(bisDown);
-    Changed();
+    if (!Changed()) return;
   } else {
     FOwner->FInternalState.Exclude(bisDown);
   }
@@ -231,8 +248,7 @@ void TcxSpeedButtonOptions::SetDown(bool AValue) {
 void TcxSpeedButtonOptions::SetFlat(bool AValue) {
   if (FFlat == AValue) return;
   FFlat = AValue;
-  Changed();
-  if (Active() && FOwner) FOwner->Invalidate();
+  if (Changed() && Active() && FOwner) FOwner->Invalidate();
 }
 
 void TcxSpeedButtonOptions::SetGroupIndex(int AValue) {
@@ -247,8 +263,7 @@ void TcxSpeedButtonOptions::SetGroupIndex(int AValue) {
 void TcxSpeedButtonOptions::SetTransparent(bool AValue) {
   if (FTransparent == AValue) return;
   FTransparent = AValue;
-  Changed();
-  if (Active() && FOwner) FOwner->Invalidate();
+  if (Changed() && Active() && FOwner) FOwner->Invalidate();
 }
 
 // ===========================================================================
@@ -375,6 +390,7 @@ bool TcxCustomButton::ShowPopupMenuAt(TComponent* APopupMenu, int X, int Y) {
 TSize TcxCustomButton::GetOptimalSize() {
   String caption = cxStripAccelAmpersands(Caption());
   if (caption.empty()) caption = L" ";
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
   if (!canvas) return TSize{Width(), Height()};   // the graphics module has shut down
   canvas->Font()->Assign(Font());
@@ -471,6 +487,11 @@ void TcxCustomButton::AdjustCreateParams(TCreateParams& Params) {
   if (!UsesNativeButtonPaint()) Params.Style = (Params.Style & ~0x0Fu) | BS_OWNERDRAW;
 }
 
+void TcxCustomButton::Loaded() {
+  TCustomButton::Loaded();
+  FSpeedButtonOptions->ApplyLoadedDown();
+}
+
 void TcxCustomButton::CreateHandle() {
   TCustomButton::CreateHandle();
   // The first paint finds its image made.
@@ -559,7 +580,7 @@ void TcxCustomButton::DrawItem(const DRAWITEMSTRUCT& DrawItemStruct) {
     FIsPaintDefault = ((DrawItemStruct.itemState & ODS_FOCUS) ||
                        (Default() && ComponentState().Contains(csDesigning)) || FIsFocused) &&
                       CanBeFocused();
-    PaintButton();
+    if (!PaintButton()) return;
   } catch (...) {
     FControlCanvas->SetHandle(nullptr);
     throw;
@@ -567,7 +588,7 @@ void TcxCustomButton::DrawItem(const DRAWITEMSTRUCT& DrawItemStruct) {
   FControlCanvas->SetHandle(nullptr);
 }
 
-void TcxCustomButton::SetCanvasColors(TcxButtonState AState, TColor& AFaceColor) {
+bool TcxCustomButton::SetCanvasColors(TcxButtonState AState, TColor& AFaceColor) {
   FCanvas->Font()->Assign(Font());
   AFaceColor = FColors->GetStateColor(AState);
   TColor text = FColors->GetStateTextColor(AState);
@@ -576,11 +597,11 @@ void TcxCustomButton::SetCanvasColors(TcxButtonState AState, TColor& AFaceColor)
     if (text == clDefault) text = Font()->Color();
   }
   FCanvas->Font()->SetColor(text);
-  if (OnGetDrawParams) OnGetDrawParams(this, AState, AFaceColor, FCanvas->Font());
+  return !OnGetDrawParams || CallUserCode({this}, [&] { OnGetDrawParams(this, AState, AFaceColor, FCanvas->Font()); });
 }
 
-void TcxCustomButton::PaintButton() {
-  if (UsesNativeButtonPaint()) return;
+bool TcxCustomButton::PaintButton() {
+  if (UsesNativeButtonPaint()) return true;
   TcxCustomLookAndFeelPainterClass painter = GetPainter();
   TRect r = ClientRect();
   if (IsWinXPButtonPainter(painter)) {
@@ -597,7 +618,8 @@ void TcxCustomButton::PaintButton() {
   }
   const TcxButtonState state = GetButtonState();
   TColor face = clDefault;
-  SetCanvasColors(state, face);
+  // The draw-parameters handler may free the button: nothing more is drawn then.
+  if (!SetCanvasColors(state, face)) return false;
   DrawButtonBackground(r, state, face);
 
   const int shift = state == cxbsPressed ? painter->ButtonTextShift() : 0;
@@ -633,6 +655,7 @@ void TcxCustomButton::PaintButton() {
   }
   if (CanBeFocused() && Focused() && !FInternalState.Contains(bisMenuVisible))
     FCanvas->DrawFocusRect(painter->ButtonFocusRect(FCanvas, ClientRect()));
+  return true;
 }
 
 void TcxCustomButton::DrawButtonBackground(const TRect& R, TcxButtonState AState, TColor AColor) {
@@ -738,7 +761,7 @@ void TcxCustomButton::SetPressedFromPoint(const TPoint& P) {
 
 void TcxCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (!CanBeFocused() && WindowHandle()) SetCapture(WindowHandle());
-  TCustomButton::MouseDown(Button, Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TCustomButton::MouseDown(Button, Shift, X, Y); })) return;
   if (Button == mbLeft) {
     SetPressedFromPoint(TPoint{X, Y});
     if (FKind == cxbkDropDownButton && FInternalState.Contains(bisMenuButtonPressed)) DropDown();
@@ -748,14 +771,14 @@ void TcxCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
 void TcxCustomButton::HandleDblClick(TShiftState Shift, int X, int Y) {
   if (!CanBeFocused() && WindowHandle()) SetCapture(WindowHandle());
-  if (GroupIndex() != 0) DblClick();
+  if (GroupIndex() != 0 && !CallUserCode({this}, [&] { DblClick(); })) return;
   SetPressedFromPoint(TPoint{X, Y});
   (void)Shift;
   Invalidate();
 }
 
 void TcxCustomButton::MouseMove(TShiftState Shift, int X, int Y) {
-  TCustomButton::MouseMove(Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TCustomButton::MouseMove(Shift, X, Y); })) return;
   if (ClientRect().Contains(TPoint{X, Y}))
     HandleMouseEnter();
   else if (FInternalState.Contains(bisHot))
@@ -780,12 +803,14 @@ void TcxCustomButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   const bool toggle = !CanBeFocused() && Button == mbLeft && FInternalState.Contains(bisHot) &&
                       (FInternalState.Contains(bisPressed) ||
                        (FInternalState.Contains(bisMenuButtonPressed) && FKind == cxbkDropDown));
-  if (toggle) SetDown(!Down());
-  TCustomButton::MouseUp(Button, Shift, X, Y);
+  // The group's other buttons may uncheck their actions, and the handlers
+  // (mouse up, click) may free the button: nothing of it runs after one that did.
+  if (toggle && !CallUserCode({this}, [&] { SetDown(!Down()); })) return;
+  if (!CallUserCode({this}, [&] { TCustomButton::MouseUp(Button, Shift, X, Y); })) return;
   FInternalState.Exclude(bisPressed);
   FInternalState.Exclude(bisMenuButtonPressed);
   if (!CanBeFocused() && WindowHandle() && GetCapture() == WindowHandle()) ReleaseCapture();
-  if (toggle) Click();
+  if (toggle && !CallUserCode({this}, [&] { Click(); })) return;
   Invalidate();
   if (!FInternalState.Contains(bisMenuVisible)) FIsDropDownMenuClosing = false;
 }
@@ -793,7 +818,9 @@ void TcxCustomButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 void TcxCustomButton::Click() {
   const bool startedOnMain = FInternalState.Contains(bisPressed) ||
                              (!FInternalState.Contains(bisPressed) && !FInternalState.Contains(bisMenuButtonPressed));
-  if (CanBeFocused() && startedOnMain && !FInternalState.Contains(bisAccelExecute)) SetDown(!Down());
+  if (CanBeFocused() && startedOnMain && !FInternalState.Contains(bisAccelExecute) &&
+      !CallUserCode({this}, [&] { SetDown(!Down()); }))
+    return;
   if (FKind == cxbkDropDown)
     DropDown();
   else
@@ -841,14 +868,16 @@ void TcxCustomButton::CNSysKeyDown(TWMKey& Message) {
 
 void TcxCustomButton::CMDialogCharButton(TWMKey& Message) {
   if (IsAccel(Message.CharCode, Caption()) && CanFocus()) {
+    // The click's handler may free the button: the flag goes only from one still there.
     FInternalState.Include(bisAccelExecute);
+    TAliveScope alive{this};
     try {
       Click();
     } catch (...) {
-      FInternalState.Exclude(bisAccelExecute);
+      if (alive) FInternalState.Exclude(bisAccelExecute);
       throw;
     }
-    FInternalState.Exclude(bisAccelExecute);
+    if (alive) FInternalState.Exclude(bisAccelExecute);
     Message.Result = 1;
     return;
   }
@@ -856,28 +885,28 @@ void TcxCustomButton::CMDialogCharButton(TWMKey& Message) {
 }
 
 void TcxCustomButton::CMMouseEnter(TMessage& Message) {
-  DispatchInherited(TcxCustomButton::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomButton::StaticClass(), &Message); })) return;
   if (!ComponentState().Contains(csDesigning) && Message.LParam == 0) HandleMouseEnter();
 }
 
 void TcxCustomButton::CMMouseLeave(TMessage& Message) {
-  DispatchInherited(TcxCustomButton::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomButton::StaticClass(), &Message); })) return;
   if (Message.LParam == 0) HandleMouseLeave();
 }
 
 void TcxCustomButton::CMEnabledChanged(TMessage& Message) {
-  DispatchInherited(TcxCustomButton::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomButton::StaticClass(), &Message); })) return;
   if (!Enabled()) FInternalState.Exclude(bisHot);
   Invalidate();
 }
 
 void TcxCustomButton::CMFontChanged(TMessage& Message) {
-  DispatchInherited(TcxCustomButton::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomButton::StaticClass(), &Message); })) return;
   Invalidate();
 }
 
 void TcxCustomButton::WMCaptureChanged(TMessage& Message) {
-  DispatchInherited(TcxCustomButton::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomButton::StaticClass(), &Message); })) return;
   if (ComponentState().Contains(csDesigning)) return;
   POINT p;
   GetCursorPos(&p);
@@ -892,7 +921,8 @@ void TcxCustomButton::WMCaptureChanged(TMessage& Message) {
 void TcxCustomButton::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
 
 void TcxCustomButton::WMWindowPosChanged(TMessage& Message) {
-  DispatchInherited(TcxCustomButton::StaticClass(), &Message);
+  // The resize handlers may free the button.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomButton::StaticClass(), &Message); })) return;
   if (FSpeedButtonOptions->Active() && FSpeedButtonOptions->Transparent() && !CanBeFocused()) Invalidate();
 }
 
@@ -919,7 +949,7 @@ void TcxCustomButton::DoContextPopup(TPoint MousePos, bool& Handled) {
 
 bool TcxCustomButton::HandleContextPopup(TPoint MousePos) {
   bool handled = false;
-  DoContextPopup(MousePos, handled);
+  if (!CallUserCode({this}, [&] { DoContextPopup(MousePos, handled); })) return true;
   if (handled) return true;
   if (MousePos.X == -1 && MousePos.Y == -1) MousePos = TPoint{0, 0};
   const TPoint screen = ClientToScreen(MousePos);
@@ -954,7 +984,8 @@ TPopupAlignment TcxCustomButton::FitPopupAlignment(const TPoint& P, TPopupAlignm
 void TcxCustomButton::ShowDropDownMenu() {
   if (FKind == cxbkStandard) return;
   TPopupMenu* menu = FDropDownMenu;
-  if (FireDropDownMenuPopup(menu) || !menu) return;
+  bool handled = false;
+  if (!CallUserCode({this}, [&] { handled = FireDropDownMenuPopup(menu); }) || handled || !menu) return;
   FInternalState.Exclude(bisMenuButtonPressed);
   FInternalState.Include(bisMenuVisible);
   FIsDropDownMenuClosing = false;
@@ -966,16 +997,20 @@ void TcxCustomButton::ShowDropDownMenu() {
   const TPopupAlignment saved = menu->Alignment();
   menu->SetAlignment(FitPopupAlignment(p, FPopupAlignment, ButtonWorkAreaAt(p)));
   menu->SetPopupComponent(this);
-  HWND wnd = WindowHandle();
+  // The menu's loop runs the items' handlers, which may free the menu or the
+  // button: each is put back or told only while it is there.
+  TAliveScope button{this}, shown{menu};
+  auto closed = [&] {
+    if (shown) menu->SetAlignment(saved);
+    if (button && WindowHandle()) PostMessageW(WindowHandle(), CM_CXBUTTON_CLOSEUPPOPUP, 0, 0);
+  };
   try {
     menu->Popup(p.X, p.Y);
   } catch (...) {
-    menu->SetAlignment(saved);
-    if (IsWindow(wnd)) PostMessageW(wnd, CM_CXBUTTON_CLOSEUPPOPUP, 0, 0);
+    closed();
     throw;
   }
-  menu->SetAlignment(saved);
-  if (IsWindow(wnd)) PostMessageW(wnd, CM_CXBUTTON_CLOSEUPPOPUP, 0, 0);
+  closed();
 }
 
 void TcxCustomButton::DropDownMenuClosed() {
@@ -1015,6 +1050,7 @@ void TcxCustomButton::CMButtonPressed(TMessage& Message) {
     return;
   TcxSpeedButtonOptions* options = FSpeedButtonOptions;
   options->BeginUpdate();
+  TAliveScope alive{this};
   try {
     options->SetCanBeFocused(sender->FSpeedButtonOptions->CanBeFocused());
     options->SetAllowAllUp(sender->FSpeedButtonOptions->AllowAllUp());
@@ -1022,10 +1058,13 @@ void TcxCustomButton::CMButtonPressed(TMessage& Message) {
     options->SetTransparent(sender->FSpeedButtonOptions->Transparent());
     if (sender->Down() && Down()) {
       options->SetDown(false);
-      if (auto* action = dynamic_cast<TCustomAction*>(Action())) action->SetChecked(false);
+      // The action tells every client it has, whose handlers may free this button.
+      if (auto* action = dynamic_cast<TCustomAction*>(Action());
+          action && !CallUserCode({this}, [&] { action->SetChecked(false); }))
+        return;
     }
   } catch (...) {
-    options->CancelUpdate();
+    if (alive) options->CancelUpdate();
     throw;
   }
   options->CancelUpdate();
@@ -1036,9 +1075,11 @@ void TcxCustomButton::CMButtonPressed(TMessage& Message) {
 // Start-up
 // ===========================================================================
 
-void cxButtonsInitialize() {}
+// A stored form names its buttons by class.
+void cxButtonsInitialize() { RegisterClass(TcxButton::StaticClass()); }
 
 void cxButtonsFinalize() {
+  UnRegisterClass(TcxButton::StaticClass());
   // Buttons are freed with their forms before this runs; a cache left over
   // would only hold empty lists.
   if (TcxGlyphCache* cache = cxButtonGlyphCache(); cache && cache->Empty()) cxFreeButtonGlyphCacheIfEmpty();

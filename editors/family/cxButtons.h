@@ -107,7 +107,10 @@ class TcxSpeedButtonOptions : public TPersistent {
 
  private:
   friend class TcxCustomButton;
-  void Changed();
+  // Tells the group; false when the owner did not survive it.
+  bool Changed();
+  // The Down read with the button, once its group is known.
+  void ApplyLoadedDown();
 
   bool FAllowAllUp = false;
   bool FCanBeFocused = true;
@@ -116,6 +119,8 @@ class TcxSpeedButtonOptions : public TPersistent {
   int FLockCount = 0;
   TcxCustomButton* FOwner;
   bool FTransparent = false;
+  bool FLoadedDown = false;
+  bool FIsLoadedDownAssigned = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -233,6 +238,7 @@ class TcxCustomButton : public TCustomButton,
   friend class TcxButtonActionLink;
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
   void HandleNotification(TComponent* AComponent, TOperation Operation) { Notification(AComponent, Operation); }
   bool CanResize(int& NewWidth, int& NewHeight) override;
   void WndProc(TMessage& Message) override;
@@ -262,9 +268,10 @@ class TcxCustomButton : public TCustomButton,
   bool GetChecked() { return Down(); }
 
   virtual void DrawItem(const DRAWITEMSTRUCT& DrawItemStruct);
-  void PaintButton();
+  // False when the draw-parameters handler freed the button.
+  bool PaintButton();
   void DrawButtonBackground(const TRect& R, TcxButtonState AState, TColor AColor);
-  void SetCanvasColors(TcxButtonState AState, TColor& AFaceColor);
+  bool SetCanvasColors(TcxButtonState AState, TColor& AFaceColor);
   void UpdateImageInfo();
   void SetPressedFromPoint(const TPoint& P);
   void ShowDropDownMenu();

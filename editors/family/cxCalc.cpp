@@ -165,6 +165,7 @@ void TcxCustomCalculator::LayoutButtons() {
 void TcxCustomCalculator::CalcSize(int AWidth, int AHeight) {
   int fontHeight = 0;
   if (!FAutoFontSize) {
+    const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
     if (TcxScreenCanvas* canvas = cxGetSharedScreenCanvas()) {   // none once the graphics module has shut down
       canvas->Font()->Assign(Font());
       fontHeight = canvas->TextHeight(L"Qq");
@@ -266,12 +267,15 @@ void TcxCustomCalculator::MouseDown(TMouseButton Button, TShiftState Shift, int 
   const bool focus = !ComponentState().Contains(csDesigning) && !IsPopupControl;
   const bool focusOnClick = FocusOnClick();
   if (!focus) SetFocusOnClick(false);
+  // The press's handlers (and the focus it gives) may free the calculator.
+  TAliveScope alive{this};
   try {
     TcxControl::MouseDown(Button, Shift, X, Y);
   } catch (...) {
-    SetFocusOnClick(focusOnClick);
+    if (alive) SetFocusOnClick(focusOnClick);
     throw;
   }
+  if (!alive) return;
   SetFocusOnClick(focusOnClick);
   if (Button != mbLeft) return;
   const TcxCalcButtonKind kind = GetButtonKindAt(X, Y);
@@ -284,7 +288,7 @@ void TcxCustomCalculator::MouseDown(TMouseButton Button, TShiftState Shift, int 
 }
 
 void TcxCustomCalculator::MouseMove(TShiftState Shift, int X, int Y) {
-  TcxControl::MouseMove(Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TcxControl::MouseMove(Shift, X, Y); })) return;
   const TcxCalcButtonKind kind = GetButtonKindAt(X, Y);
   if (FTracking) {
     const bool over = kind == FDownButton;
@@ -317,12 +321,12 @@ void TcxCustomCalculator::MouseUp(TMouseButton Button, TShiftState Shift, int X,
   const TcxCalcButtonKind kind = FDownButton;
   const bool wasDown = FTracking && kind != cbNone && FButtons[kind].Down;
   StopTracking();
-  TcxControl::MouseUp(Button, Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TcxControl::MouseUp(Button, Shift, X, Y); })) return;
   if (Button == mbLeft && wasDown) ExecuteButton(kind);
 }
 
 void TcxCustomCalculator::MouseLeft(TControl* AControl) {
-  TcxControl::MouseLeft(AControl);
+  if (!CallUserCode({this}, [&] { TcxControl::MouseLeft(AControl); })) return;
   if (!CanHotTrack() || FActiveButton == cbNone) return;
   const TcxCalcButtonKind old = FActiveButton;
   FActiveButton = cbNone;
@@ -339,24 +343,24 @@ void TcxCustomCalculator::ReleaseKeyButton() {
   RepaintButton(old);
 }
 
-void TcxCustomCalculator::PressKeyButton(TcxCalcButtonKind AKind, bool AExecute) {
-  if (AKind != FPressedButton) {
-    ReleaseKeyButton();
-    FPressedButton = AKind;
-    FButtons[AKind].Down = true;
-    RepaintButton(AKind);
-    if (AExecute) ExecuteButton(AKind);
-  }
+bool TcxCustomCalculator::PressKeyButton(TcxCalcButtonKind AKind, bool AExecute) {
+  if (AKind == FPressedButton) return true;
+  ReleaseKeyButton();
+  FPressedButton = AKind;
+  FButtons[AKind].Down = true;
+  RepaintButton(AKind);
+  return !AExecute || ExecuteButton(AKind);
 }
 
+// The key handlers and the buttons carried out may free the calculator.
 void TcxCustomCalculator::KeyDown(Word& Key, TShiftState Shift) {
-  TcxControl::KeyDown(Key, Shift);
+  if (!CallUserCode({this}, [&] { TcxControl::KeyDown(Key, Shift); })) return;
   const TcxCalcButtonKind kind = GetButtonKindKey(Key, Shift);
   if (kind != cbNone) PressKeyButton(kind, true);
 }
 
 void TcxCustomCalculator::KeyPress(Char& Key) {
-  TcxControl::KeyPress(Key);
+  if (!CallUserCode({this}, [&] { TcxControl::KeyPress(Key); })) return;
   if (Key == 22) {
     PasteFromClipboard();
     return;
@@ -369,15 +373,14 @@ void TcxCustomCalculator::KeyPress(Char& Key) {
   if (kind == cbNone) return;
   // Back repeats while its key is held; the others run once per press.
   if (kind == cbBack) {
-    PressKeyButton(kind, false);
-    ExecuteButton(kind);
+    if (PressKeyButton(kind, false)) ExecuteButton(kind);
   } else {
     PressKeyButton(kind, true);
   }
 }
 
 void TcxCustomCalculator::KeyUp(Word& Key, TShiftState Shift) {
-  TcxControl::KeyUp(Key, Shift);
+  if (!CallUserCode({this}, [&] { TcxControl::KeyUp(Key, Shift); })) return;
   ReleaseKeyButton();
 }
 

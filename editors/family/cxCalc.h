@@ -96,7 +96,9 @@ class TcxCustomCalculator : public TcxControl {
   void CopyToClipboard();
   void PasteFromClipboard();
   // Carries out one button as a press of it would.
-  void ExecuteButton(TcxCalcButtonKind AKind);
+  // Carries out a button; false when a handler it ran (the button's, the
+  // display's, the editor's change) freed the calculator.
+  bool ExecuteButton(TcxCalcButtonKind AKind);
 
   // ---- Virtual operations introduced
   virtual TcxCustomLookAndFeelPainterClass GetPainter();
@@ -129,7 +131,8 @@ class TcxCustomCalculator : public TcxControl {
   void ClearMemory();
   void InvalidateButton(TcxCalcButtonKind AKind);
   void RepaintButton(TcxCalcButtonKind AKind);
-  void PressKeyButton(TcxCalcButtonKind AKind, bool AExecute);
+  // False when the button carried out freed the calculator.
+  bool PressKeyButton(TcxCalcButtonKind AKind, bool AExecute);
   void ReleaseKeyButton();
   void StopTracking();
   bool CanHotTrack();

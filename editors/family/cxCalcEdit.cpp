@@ -281,9 +281,10 @@ void TcxCalcEditPopupCalculator::LockEditorChanges(bool ALock, bool AInvokeChang
 }
 
 void TcxCalcEditPopupCalculator::KeyDown(Word& Key, TShiftState Shift) {
-  // The calculator first: Enter has carried out = and Esc C by the time the popup closes.
-  TcxPopupCalculator::KeyDown(Key, Shift);
-  if (!FCalcEdit) return;
+  // The calculator first: Enter has carried out = and Esc C by the time the
+  // popup closes. Its handlers (the editor's change) may free the editor and
+  // this calculator with it.
+  if (!CallUserCode({this}, [&] { TcxPopupCalculator::KeyDown(Key, Shift); }) || !FCalcEdit) return;
   const bool alt = Shift.Contains(ssAlt);
   switch (Key) {
     case VK_TAB: static_cast<TcxCustomMaskEdit*>(FCalcEdit)->KeyDown(Key, Shift); break;
@@ -308,7 +309,7 @@ void TcxCalcEditPopupCalculator::KeyDown(Word& Key, TShiftState Shift) {
 
 void TcxCalcEditPopupCalculator::KeyPress(Char& Key) {
   const Char key = Key;
-  TcxPopupCalculator::KeyPress(Key);
+  if (!CallUserCode({this}, [&] { TcxPopupCalculator::KeyPress(Key); })) return;
   if (key == L'=' && FCalcEdit && FCalcEdit->ActiveProperties()->QuickClose()) HidePopup(this, crEnter);
 }
 

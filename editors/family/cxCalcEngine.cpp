@@ -202,8 +202,10 @@ void TcxCustomCalculator::BeginNumberEntry() {
 
 void TcxCustomCalculator::ShowError() {
   FStatus = csError;
+  // Shown outside a calculation, the text reaches the editor's handlers at once.
+  TAliveScope alive{this};
   SetDisplayText(cxLookUpResourceString(&scxSCalcError));
-  if (FBeepOnError) CalcBeep();
+  if (alive && FBeepOnError) CalcBeep();
 }
 
 bool TcxCustomCalculator::SetResult(long double AValue) {
@@ -224,22 +226,27 @@ void TcxCustomCalculator::UpdateMemoryButtons() {
   InvalidateButton(cbMR);
 }
 
-void TcxCustomCalculator::ExecuteButton(TcxCalcButtonKind AKind) {
-  if (OnButtonClick) OnButtonClick(this, AKind);
-  if (AKind == cbNone) return;
+bool TcxCustomCalculator::ExecuteButton(TcxCalcButtonKind AKind) {
+  TAliveScope alive{this};
+  if (OnButtonClick && !CallUserCode({this}, [&] { OnButtonClick(this, AKind); })) return false;
+  if (AKind == cbNone) return true;
   if (FStatus == csError && AKind != cbCancel && AKind != cbClear) {
     ShowError();
-    return;
+    return alive.Alive();
   }
   const String before = GetDisplayText();
   LockEditorChanges(true, false);
   try {
     CarryOut(AKind);
   } catch (...) {
-    LockEditorChanges(false, GetDisplayText() != before);
+    if (alive) LockEditorChanges(false, GetDisplayText() != before);
     throw;
   }
+  // The display's handlers may have freed the calculator (with its editor);
+  // the editor's change, fired as its events are unlocked, may free both.
+  if (!alive) return false;
   LockEditorChanges(false, GetDisplayText() != before);
+  return alive.Alive();
 }
 
 void TcxCustomCalculator::CarryOut(TcxCalcButtonKind AKind) {

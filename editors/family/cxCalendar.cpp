@@ -249,8 +249,8 @@ void TcxCustomCalendar::InternalSetSelectDate(TDateTime ADate, bool ANavigate) {
   }
 }
 
-void TcxCustomCalendar::DoDateTimeChanged() {
-  if (OnDateTimeChanged) OnDateTimeChanged(this);
+bool TcxCustomCalendar::DoDateTimeChanged() {
+  return !OnDateTimeChanged || CallUserCode({this}, [&] { OnDateTimeChanged(this); });
 }
 
 void TcxCustomCalendar::HidePopup(TcxEditCloseUpReason /*AReason*/) {
@@ -391,7 +391,7 @@ void TcxCustomCalendar::UpdateHotTrackRegion(int X, int Y) {
 }
 
 void TcxCustomCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TcxControl::MouseDown(Button, Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TcxControl::MouseDown(Button, Shift, X, Y); })) return;
   UpdateHotTrackRegion(X, Y);
   FLastPressPoint = TPoint{X, Y};
   if (Button != mbLeft) return;
@@ -413,7 +413,7 @@ void TcxCustomCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
 }
 
 void TcxCustomCalendar::MouseMove(TShiftState Shift, int X, int Y) {
-  TcxControl::MouseMove(Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TcxControl::MouseMove(Shift, X, Y); })) return;
   UpdateHotTrackRegion(X, Y);
   if (HandleAllocated() && !cxIsMouseTracking(this)) cxStartMouseTracking(this, ClientRect(), this);
   if (FTimer->Enabled()) return;
@@ -424,7 +424,7 @@ void TcxCustomCalendar::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TcxCustomCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TcxControl::MouseUp(Button, Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TcxControl::MouseUp(Button, Shift, X, Y); })) return;
   UpdateHotTrackRegion(X, Y);
   if (FTimer->Enabled()) {
     FTimer->SetEnabled(false);
@@ -434,7 +434,8 @@ void TcxCustomCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
   if (FKind == ckDate) {
     if (!(ClientRect()).Contains(p) || (PressableMonthRegion()).Contains(p)) return;
     if (FViewInfo.LastVisibleArrow == caNextYear && (PressableYearRegion()).Contains(p)) return;
-    if (GetDateAtPoint(X, Y) != NullDate) DoDateTimeChanged();
+    // The commit's handler may free the calendar (with the editor that owns it).
+    if (GetDateAtPoint(X, Y) != NullDate && !DoDateTimeChanged()) return;
     HidePopup(crEnter);
   } else if (FSelectDate != NullDate) {
     SetFirstDate(cxDatePart(FSelectDate));
@@ -442,17 +443,19 @@ void TcxCustomCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
 }
 
 void TcxCustomCalendar::DblClick() {
-  TcxControl::DblClick();
+  if (!CallUserCode({this}, [&] { TcxControl::DblClick(); })) return;
   if (FKind != ckDateTime) return;
   const TDateTime date = GetDateAtPoint(FLastPressPoint.X, FLastPressPoint.Y);
   if (date == NullDate) return;
   InternalSetSelectDate(date, true);
-  DoDateTimeChanged();
+  if (!DoDateTimeChanged()) return;
   HidePopup(crEnter);
 }
 
 bool TcxCustomCalendar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  if (TcxControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  bool handled = false;
+  if (!CallUserCode({this}, [&] { handled = TcxControl::DoMouseWheel(Shift, WheelDelta, MousePos); }) || handled)
+    return true;
   if (FMonthListBox->IsVisible()) return false;
   const TPoint p = ScreenToClient(MousePos);
   const bool back = WheelDelta > 0;
@@ -468,13 +471,13 @@ bool TcxCustomCalendar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint M
 }
 
 void TcxCustomCalendar::MouseEntered(TControl* AControl) {
-  TcxControl::MouseEntered(AControl);
+  if (!CallUserCode({this}, [&] { TcxControl::MouseEntered(AControl); })) return;
   const TPoint p = ScreenToClient(Mouse->CursorPos());
   UpdateHotTrackRegion(p.X, p.Y);
 }
 
 void TcxCustomCalendar::MouseLeft(TControl* AControl) {
-  TcxControl::MouseLeft(AControl);
+  if (!CallUserCode({this}, [&] { TcxControl::MouseLeft(AControl); })) return;
   UpdateHotTrackRegion(-1, -1);
   cxStopMouseTracking(this);
 }
@@ -511,7 +514,7 @@ void TcxCustomCalendar::DoButtonAction(TCalendarButton AButton) {
   FClock->SetTime(date == NullDate ? 0 : time);
   FTimeEdit->SetTime(FClock->Time());
   InternalSetSelectDate(date, true);
-  DoDateTimeChanged();
+  if (!DoDateTimeChanged()) return;
   HidePopup(crEnter);
 }
 

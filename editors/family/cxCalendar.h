@@ -222,7 +222,8 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   void MouseLeft(TControl* AControl) override;
   void AfterFontChange() override;
 
-  void DoDateTimeChanged();
+  // Fires OnDateTimeChanged; false when its handler freed the calendar.
+  bool DoDateTimeChanged();
   // Selects ADate; with ANavigate the view turns to its month.
   void InternalSetSelectDate(TDateTime ADate, bool ANavigate);
   void PlaceChildControls();

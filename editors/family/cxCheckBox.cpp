@@ -390,11 +390,14 @@ void TcxCustomCheckBox::SetState(TcxCheckBoxState Value) {
 }
 
 void TcxCustomCheckBox::SetStateSilently(TcxCheckBoxState AState) {
+  // The change events held back fire at the unlock, and may free the check box.
+  TAliveScope alive{this};
   LockClick(true);
   LockChangeEvents(true);
   TFinally unlock{[&] {
-    LockChangeEvents(false);
+    if (!alive) return;
     LockClick(false);
+    LockChangeEvents(false);
   }};
   SetState(AState);
 }
@@ -423,14 +426,16 @@ void TcxCustomCheckBox::Toggle() {
 
 void TcxCustomCheckBox::Clear() { SetState(cbsUnchecked); }
 
+// The value, click and change handlers may free the check box (an owner that
+// drops it once it is checked): nothing of it runs after one that did.
 void TcxCustomCheckBox::StoreEditValue(const Variant& AValue, bool AFlag) {
   const TcxCheckBoxState before = State();
-  inherited::StoreEditValue(AValue, AFlag);
+  if (!CallUserCode({this}, [&] { inherited::StoreEditValue(AValue, AFlag); })) return;
   const TcxCheckBoxState after = State();
   if (after != before) {
     CheckViewInfo()->State = after;
-    Click();
-    NotifyChange();
+    if (!CallUserCode({this}, [&] { Click(); })) return;
+    if (!CallUserCode({this}, [&] { NotifyChange(); })) return;
   }
   ShortRefreshContainer(false);
 }
@@ -449,10 +454,11 @@ void TcxCustomCheckBox::Loaded() {
   FIsLoaded = true;
   LockChangeEvents(true);
   LockClick(true);
+  // The change events held back fire at the unlock, and may free the check box.
   TFinally unlock{[&] {
+    FIsLoaded = false;
     LockClick(false);
     LockChangeEvents(false);
-    FIsLoaded = false;
   }};
   inherited::Loaded();
   if (FIsLoadingStateAssigned) {
@@ -564,8 +570,8 @@ void TcxCustomCheckBox::HandlePropertiesChanged(TObject* Sender) {
     CheckViewInfo()->State = state;
     InvalidateCheck();
     if (!AreChangeEventsLocked()) {
-      Click();
-      NotifyChange();
+      if (!CallUserCode({this}, [&] { Click(); })) return;
+      if (!CallUserCode({this}, [&] { NotifyChange(); })) return;
     }
   }
   inherited::HandlePropertiesChanged(Sender);
@@ -591,9 +597,10 @@ void TcxCustomCheckBox::WMLButtonUp(TMessage& Message) {
 
 void TcxCustomCheckBox::CMDialogChar(TWMKey& Message) {
   if (IsAccel(Message.CharCode, Caption()) && CanFocus()) {
-    SetFocus();
-    if (Focused()) Toggle();
+    // The enter handlers may free the check box.
     Message.Result = 1;
+    if (!CallUserCode({this}, [&] { SetFocus(); })) return;
+    if (Focused()) Toggle();
     return;
   }
   DispatchInherited(TcxCustomCheckBox::StaticClass(), &Message);

@@ -450,6 +450,7 @@ void TcxCustomCheckBoxViewData::CalculateFocusRect(TcxCustomCheckBoxViewInfo* AV
         focus = AViewInfo->TextRect;
         if (!CheckProperties()->FullFocusRect()) {
           TRect extent = focus;
+          const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
           if (TcxCanvas* measure = MeasureCanvas(AViewInfo))
             measure->TextExtent(AViewInfo->Text, extent, static_cast<int>(AViewInfo->DrawCaptionFlags));
           focus = extent;
@@ -546,6 +547,7 @@ void TcxCustomCheckBoxViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIs
   TcxCustomCheckBoxProperties* properties = CheckProperties();
   TSize size(viewInfo->CheckBoxRect.Width(), viewInfo->CheckBoxRect.Height());
   TFont* font = Style->GetVisibleFont();
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxCanvas* canvas = ACanvas ? ACanvas : cxGetSharedScreenCanvas();
   if (!canvas) return;   // the graphics module has shut down
   canvas->SetFont(font);

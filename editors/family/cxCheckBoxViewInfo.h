@@ -62,7 +62,10 @@ class TcxCustomCheckBoxViewInfo : public TcxCustomTextEditViewInfo {
   // Also the check's interaction state and check state of another check box view info.
   void Assign(TObject* Source) override;
   void Offset(int DX, int DY) override;
-  // The framework's region plus the check when its look changed.
+  // The framework's region plus the check when its look changed. Nothing in
+  // this program asks for it (a standalone check box repaints through
+  // Repaint); it is there for hosts that draw many editors from their view
+  // infos and repaint only what changed between two of them.
   TcxRegion* GetUpdateRegion(TcxContainerViewInfo* AViewInfo) override;
   // A truncated caption shows no hint.
   bool NeedShowHint(TcxCanvas*, const TPoint&, TRect&, bool&, String&) override { return false; }

@@ -546,19 +546,21 @@ void TcxPopupCalendar::UpdateHotTrackRegion(int X, int Y) {
   TcxCustomCalendar::UpdateHotTrackRegion(X, Y);
 }
 
+// The key handlers and a commit's handlers may free the editor, and with it
+// this calendar: nothing of it runs after one that did.
 void TcxPopupCalendar::KeyDown(Word& Key, TShiftState Shift) {
-  TcxCustomCalendar::KeyDown(Key, Shift);
+  if (!CallUserCode({this}, [&] { TcxCustomCalendar::KeyDown(Key, Shift); })) return;
   if (!FEdit) return;
   const bool alt = Shift.Contains(ssAlt);
   switch (Key) {
     case VK_TAB:
       if (FEdit->Properties()->Kind() != ckDate) break;
-      if (FEdit->ActiveProperties()->PostPopupValueOnTab()) DoDateTimeChanged();
+      if (FEdit->ActiveProperties()->PostPopupValueOnTab() && !DoDateTimeChanged()) return;
       static_cast<TcxCustomMaskEdit*>(FEdit)->KeyDown(Key, Shift);
       break;
     case VK_RETURN:
       if (MonthListBox() && MonthListBox()->IsVisible()) break;
-      DoDateTimeChanged();
+      if (!DoDateTimeChanged()) return;
       HidePopup(crEnter);
       break;
     case VK_ESCAPE:
@@ -579,7 +581,7 @@ void TcxPopupCalendar::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TcxPopupCalendar::MouseMove(TShiftState Shift, int X, int Y) {
-  TcxCustomCalendar::MouseMove(Shift, X, Y);
+  if (!CallUserCode({this}, [&] { TcxCustomCalendar::MouseMove(Shift, X, Y); })) return;
   // Dragged out of the calendar: the selection goes back to the editor's date.
   if (FEdit && Shift.Contains(ssLeft) && !ClientRect().Contains(TPoint{X, Y}) &&
       !(ArrowTimer() && ArrowTimer()->Enabled()))
@@ -758,8 +760,8 @@ void TcxCustomDateEdit::ShowPopupWindow() {
 }
 
 void TcxCustomDateEdit::SetupPopupWindow() {
-  inherited::SetupPopupWindow();
-  if (!FCalendar) return;
+  // The popup's handlers (OnInitPopup) may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::SetupPopupWindow(); }) || !FCalendar) return;
   TcxCustomDateEditProperties* properties = ActiveProperties();
   FCalendar->HandleNeeded();
   FCalendar->SetColor(Style()->Color());
@@ -787,7 +789,8 @@ void TcxCustomDateEdit::SetupPopupWindow() {
   else if (info.DefinedItems[dtikHour])
     format = tfHour;
   FCalendar->SetTimeFormat(format);
-  bool use24 = true;
+  // Without an hour item the clock shows twelve hours.
+  bool use24 = false;
   for (const TcxDateTimeFormatItem& item : info.Items)
     if (item.Kind == dtikHour) {
       use24 = item.Data.rfind(L"24", 0) == 0;
@@ -800,20 +803,20 @@ void TcxCustomDateEdit::SetupPopupWindow() {
 }
 
 void TcxCustomDateEdit::PreparePopupWindow() {
-  inherited::PreparePopupWindow();
+  if (!CallUserCode({this}, [&] { inherited::PreparePopupWindow(); })) return;
   if (FCalendar && EditViewInfo()) FCalendar->LookAndFeel()->SetSkinPainter(EditViewInfo()->Painter);
 }
 
 void TcxCustomDateEdit::HandlePopupShowed(TObject* Sender) {
-  inherited::HandlePopupShowed(Sender);
-  if (!FCalendar) return;
+  // OnPopup and OnCloseUp may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::HandlePopupShowed(Sender); }) || !FCalendar) return;
   FCalendar->CalculateLayout();
   const TPoint p = FCalendar->HandleAllocated() ? FCalendar->ScreenToClient(Mouse->CursorPos()) : TPoint{-1, -1};
   FCalendar->UpdateHotTrackRegion(p.X, p.Y);
 }
 
 void TcxCustomDateEdit::HandlePopupClosed(TObject* Sender) {
-  inherited::HandlePopupClosed(Sender);
+  if (!CallUserCode({this}, [&] { inherited::HandlePopupClosed(Sender); })) return;
   if (FCalendar) FCalendar->UpdateHotTrackRegion(-1, -1);
 }
 
@@ -832,12 +835,19 @@ void TcxCustomDateEdit::HandleCalendarDateTimeChanged(TObject*) {
   String text;
   DateToEditText(value, text);
   if (Date() == value && GetInnerEditText() == text) return;
-  if (!DoEditing()) return;
+  // The editing, change and value handlers may free the editor.
+  bool editing = false;
+  if (!CallUserCode({this}, [&] { editing = DoEditing(); }) || !editing) return;
+  TAliveScope alive{this};
   LockChangeEvents(true);
-  TFinally unlock{[&] { LockChangeEvents(false); }};
+  TFinally unlock{[&] {
+    if (alive) LockChangeEvents(false);
+  }};
   SetDate(value);
+  if (!alive) return;
   SetModifiedAfterEnter(true);
   PutInnerText(text);
+  if (!alive) return;
   SelectAll();
 }
 

@@ -263,6 +263,7 @@ TRect TcxGroupBoxViewData::GetBorderExtent() {
   TRect r = FrameworkBorderExtent();
   TcxCustomGroupBox* box = GroupBox();
   if (IsInplace || !box || box->Alignment() == alCenterCenter || box->PanelStyle()->Active()) return r;
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxCanvas* canvas = cxGetSharedScreenCanvas();
   if (!canvas) return r;   // the graphics module has shut down
   canvas->SetFont(box->CaptionFont());
@@ -298,6 +299,7 @@ TRect TcxGroupBoxViewData::GetClientExtent(TcxCustomEditViewInfo*) {
     }
   }
   if (!panel && box->Alignment() != alCenterCenter) {
+    const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
     TcxCanvas* canvas = cxGetSharedScreenCanvas();
     if (!canvas) return r;   // the graphics module has shut down
     canvas->SetFont(box->CaptionFont());
@@ -317,6 +319,7 @@ void TcxGroupBoxViewData::CalculateCaption(TcxGroupBoxViewInfo* AViewInfo) {
   TcxCustomGroupBox* box = GroupBox();
   const TcxCaptionAlignment alignment = box->Alignment();
   const bool panel = box->PanelStyle()->Active();
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxCanvas* canvas = cxGetSharedScreenCanvas();
   if (!canvas) return;   // the graphics module has shut down
   canvas->SetFont(box->CaptionFont());
@@ -567,6 +570,7 @@ void TcxGroupBoxViewInfo::PaintFrame(TcxCanvas* ACanvas, TcxCustomGroupBox* ABox
       return;
     }
     TRect r(0, 0, ABox->Width(), ABox->Height());
+    const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
     TcxCanvas* measure = cxGetSharedScreenCanvas();
     if (measure) measure->SetFont(ABox->CaptionFont());
     const int half = !measure || Text.empty() || ABox->Alignment() == alCenterCenter ? 0 : measure->TextHeight(L"Qq") / 2;

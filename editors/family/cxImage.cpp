@@ -88,12 +88,31 @@ bool cxIsPictureBlank(TPicture* APicture) {
   return !APicture || !APicture->Graphic() || APicture->Graphic()->Empty();
 }
 
+// The bytes a value holds. An array whose elements are no numbers (or are
+// numbers out of their element type's range) holds no bytes: false, as for a
+// value that is neither a string nor an array.
+static bool cxImageValueToBytes(const Variant& AValue, AnsiString& ABytes) {
+  ABytes.clear();
+  if (!dxVariantHoldsBytes(AValue)) return false;
+  try {
+    ABytes = dxConvertVariantToAnsi(AValue);
+    return true;
+  } catch (const Exception&) {
+    ABytes.clear();
+    return false;
+  }
+}
+
 bool cxLoadPictureFromValue(TPicture* APicture, TClass AGraphicClass, const Variant& AValue) {
+  AnsiString bytes;
   if (!dxVariantHoldsBytes(AValue)) {
     APicture->Assign(nullptr);
     return true;
   }
-  const AnsiString bytes = dxConvertVariantToAnsi(AValue);
+  if (!cxImageValueToBytes(AValue, bytes)) {
+    APicture->Assign(nullptr);
+    return false;
+  }
   std::size_t start = 0;
   if (bytes.size() >= 8) {
     auto at = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
@@ -258,14 +277,22 @@ TcxEditSupportedOperations TcxCustomImageProperties::GetSupportedOperations() {
 void TcxCustomImageProperties::ValidateDisplayValue(Variant&, String&, TObject* AEdit, bool&) {
   auto* edit = dynamic_cast<TcxCustomImage*>(AEdit);
   if (!edit) return;
+  // The application's handlers may free the editor, and these settings with
+  // it: nothing of either is touched after one did.
+  TAliveScope alive{edit};
   edit->LockEditValueChanging(true);
-  TFinally unlock{[&] { edit->LockEditValueChanging(false); }};
+  TFinally unlock{[&] {
+    if (alive.Alive()) edit->LockEditValueChanging(false);
+  }};
   auto* own = static_cast<TcxCustomImageProperties*>(edit->Properties());
-  if (own->OnAssignPicture) own->OnAssignPicture(edit, edit->Picture());
-  if (edit->RepositoryItem() && edit->ActiveImageProperties()->OnAssignPicture)
-    edit->ActiveImageProperties()->OnAssignPicture(edit, edit->Picture());
+  if (own->OnAssignPicture && !CallUserCode({edit}, [&] { own->OnAssignPicture(edit, edit->Picture()); })) return;
+  if (edit->RepositoryItem() && edit->ActiveImageProperties()->OnAssignPicture &&
+      !CallUserCode({edit}, [&] { edit->ActiveImageProperties()->OnAssignPicture(edit, edit->Picture()); }))
+    return;
   edit->PushModifiedState();
-  TFinally pop{[&] { edit->PopModifiedState(); }};
+  TFinally pop{[&] {
+    if (alive.Alive()) edit->PopModifiedState();
+  }};
   edit->SetEditModified(false);
   edit->DoEditing();
 }
@@ -672,8 +699,8 @@ void TcxImageViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValu
                                             TcxCustomEditViewInfo* AEditViewInfo) {
   auto* AViewInfo = dynamic_cast<TcxImageViewInfo*>(AEditViewInfo);
   if (!AViewInfo) return;
-  const AnsiString bytes = dxVariantHoldsBytes(AEditValue) ? dxConvertVariantToAnsi(AEditValue) : AnsiString();
-  if (bytes.empty()) {
+  AnsiString bytes;
+  if (!cxImageValueToBytes(AEditValue, bytes) || bytes.empty()) {
     if (AViewInfo->Picture) AViewInfo->Picture->Assign(nullptr);
     return;
   }
@@ -786,8 +813,10 @@ TClass TcxCustomImage::ResolveGraphicClass(bool APastingFromClipboard) {
 }
 
 void TcxCustomImage::StoreEditValue(const Variant& AValue, bool) {
+  TAliveScope alive{this};
   FInternalChanging = true;
   TFinally done{[&] {
+    if (!alive.Alive()) return;
     SetEditModified(false);
     FInternalChanging = false;
   }};
@@ -795,7 +824,10 @@ void TcxCustomImage::StoreEditValue(const Variant& AValue, bool) {
     FPicture->Assign(nullptr);
     return;
   }
-  cxLoadPictureFromValue(FPicture, ResolveGraphicClass(false), AValue);
+  // The class may come from the application's handler, which may free the editor.
+  TClass graphicClass = nullptr;
+  if (!CallUserCode({this}, [&] { graphicClass = ResolveGraphicClass(false); })) return;
+  cxLoadPictureFromValue(FPicture, graphicClass, AValue);
 }
 
 // The change, value-changed and validation handlers may free the editor (an
@@ -851,7 +883,8 @@ void TcxCustomImage::HandlePropertiesChanged(TObject* Sender) {
     inherited::HandlePropertiesChanged(Sender);
     return;
   }
-  PictureChanged(nullptr);
+  // The change the settings make is told to the application, which may free the editor.
+  if (!CallUserCode({this}, [&] { PictureChanged(nullptr); })) return;
   RecalcScrollBars();
   inherited::HandlePropertiesChanged(Sender);
 }
@@ -952,7 +985,9 @@ void TcxCustomImage::PasteFromClipboard() {
   // no graphic still being filled.
   TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
   bitmap->Assign(clipboard);
-  if (ResolveGraphicClass(true) == TJPEGImage::StaticClass()) {
+  TClass graphicClass = nullptr;
+  if (!CallUserCode({this}, [&] { graphicClass = ResolveGraphicClass(true); })) return;
+  if (graphicClass == TJPEGImage::StaticClass()) {
     TObjectPtr<TJPEGImage> jpeg(Make<TJPEGImage>());
     jpeg->Assign(bitmap.get());
     jpeg->JPEGNeeded();
@@ -962,8 +997,10 @@ void TcxCustomImage::PasteFromClipboard() {
   }
 }
 
+// The first handler may free the editor: the repository item's then is not asked.
 void TcxCustomImage::RunCustomMenuAction() {
-  if (ImageProperties()->OnCustomClick) ImageProperties()->OnCustomClick(this);
+  if (ImageProperties()->OnCustomClick && !CallUserCode({this}, [&] { ImageProperties()->OnCustomClick(this); }))
+    return;
   if (RepositoryItem() && ActiveImageProperties()->OnCustomClick) ActiveImageProperties()->OnCustomClick(this);
 }
 
@@ -975,7 +1012,8 @@ String TcxCustomImage::GetDialogFilter(TClass AGraphicClass) {
 void TcxCustomImage::LoadPictureFile(const String& AFileName) {
   TObjectPtr<TPicture> loaded(Make<TPicture>());
   loaded->LoadFromFile(AFileName);
-  TClass graphicClass = ResolveGraphicClass(false);
+  TClass graphicClass = nullptr;
+  if (!CallUserCode({this}, [&] { graphicClass = ResolveGraphicClass(false); })) return;
   TGraphic* graphic = loaded->Graphic();
   if (!graphicClass || !graphic || graphic->InheritsFrom(graphicClass)) {
     FPicture->SetGraphic(graphic);
@@ -989,30 +1027,45 @@ void TcxCustomImage::LoadPictureFile(const String& AFileName) {
   FPicture->SetGraphic(converted.get());
 }
 
+// The dialog's loop runs whatever the application does meanwhile (a timer
+// may free the form), and so do the handlers after it: nothing of the editor
+// is touched once it went, the flag put back included.
 void TcxCustomImage::LoadFromFile() {
   if (!CanModifyValue()) return;
   TObjectPtr<TOpenPictureDialog> dialog(Make<TOpenPictureDialog>(nullptr));
+  TAliveScope alive{this};
   FIsDialogShowed = true;
-  TFinally reset{[&] { FIsDialogShowed = false; }};
+  TFinally reset{[&] {
+    if (alive.Alive()) FIsDialogShowed = false;
+  }};
   dialog->SetFilter(GetDialogFilter(ActiveImageProperties()->GraphicClass()));
-  if (dialog->TCommonDialog::Execute() && DoEditing()) {
+  const bool confirmed = dialog->TCommonDialog::Execute();
+  if (!alive.Alive()) return;
+  // Editing refused by a handler that freed the editor answers false.
+  const bool load = confirmed && DoEditing();
+  if (!alive.Alive()) return;
+  if (load) {
     LoadPictureFile(dialog->FileName());
-    FireClosePopup(crEnter);
-  } else {
-    FireClosePopup(crCancel);
+    if (!alive.Alive()) return;
   }
+  if (!CallUserCode({this}, [&] { FireClosePopup(load ? crEnter : crCancel); })) return;
   Application->ProcessMessages();
 }
 
 void TcxCustomImage::SaveToFile() {
   if (!FPicture->Graphic()) return;
   TObjectPtr<TSavePictureDialog> dialog(Make<TSavePictureDialog>(nullptr));
+  TAliveScope alive{this};
   FIsDialogShowed = true;
-  TFinally reset{[&] { FIsDialogShowed = false; }};
+  TFinally reset{[&] {
+    if (alive.Alive()) FIsDialogShowed = false;
+  }};
   TClass graphicClass = FPicture->Graphic()->ClassType();
   dialog->SetFilter(GetDialogFilter(graphicClass));
   dialog->SetDefaultExt(GraphicExtension(graphicClass));
-  if (dialog->TCommonDialog::Execute()) FPicture->SaveToFile(dialog->FileName());
+  const bool confirmed = dialog->TCommonDialog::Execute();
+  if (!alive.Alive()) return;
+  if (confirmed && FPicture->Graphic()) FPicture->SaveToFile(dialog->FileName());
   Application->ProcessMessages();
 }
 

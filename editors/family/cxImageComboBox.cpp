@@ -621,18 +621,28 @@ Variant TcxCustomImageComboBox::GetValueFromEditingText() {
 
 bool TcxCustomImageComboBox::IsCharAcceptable(Char AChar) { return cxIsNotControlChar(AChar); }
 
+// The click for an item the value moved to runs the application's handler,
+// which may free the editor: nothing of it is touched after that.
 void TcxCustomImageComboBox::UpdateTextFromEditValue() {
+  TAliveScope alive{this};
   PushModifiedState();
   {
-    TFinally pop{[&] { PopModifiedState(); }};
+    TFinally pop{[&] {
+      if (alive.Alive()) PopModifiedState();
+    }};
     const Variant before = LookupData() ? LookupData()->GetCurrentKey() : Variant(-1);
     if (LookupData()) {
       LockClick(true);
-      TFinally unlock{[&] { LockClick(false); }};
+      TFinally unlock{[&] {
+        if (alive.Alive()) LockClick(false);
+      }};
       LookupData()->TextChanged();
     }
-    if (LookupData() && !cxVariantsMatchStrict(before, LookupData()->GetCurrentKey())) MarkModifiedAndClick();
+    if (alive.Alive() && LookupData() && !cxVariantsMatchStrict(before, LookupData()->GetCurrentKey()) &&
+        !CallUserCode({this}, [&] { MarkModifiedAndClick(); }))
+      return;
   }
+  if (!alive.Alive()) return;
   ResetFindSelection();
   RecalculateDisplayText();
 }

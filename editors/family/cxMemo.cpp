@@ -560,7 +560,22 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
         TCustomEdit::WndProc(Message);
         return;
       }
-      break;
+      if (!edit) break;
+      // The memo's own clearing: it may make a change handler free the memo,
+      // which then is not written to again.
+      if (edit->InnerControlMenuHandler(Message) || !guard.Alive()) return;
+      GuardDeletionStrayMarks(Message);
+      if (ReadOnly()) return;
+      {
+        TAliveScope alive{edit};
+        const bool keyboardAction = edit->KeyboardAction();
+        edit->SetKeyboardAction(true);
+        TFinally restore{[&] {
+          if (alive.Alive()) edit->SetKeyboardAction(keyboardAction);
+        }};
+        edit->ClearSelection();
+      }
+      return;
     case WM_NCPAINT:
       if (edit && edit->InnerControlMenuHandler(Message)) return;
       PaintNonClientArea(Message);
@@ -766,23 +781,32 @@ void TcxCustomMemo::ReadState(TReader* Reader) {
 void TcxCustomMemo::ApplyProgrammaticTextChange() {
   if (FKeyboardAction) return;
   ResetFindSelection();
-  UpdateEditValueFromText();
+  if (!CallUserCode({this}, [&] { UpdateEditValueFromText(); })) return;
   SetEditModified(false);
 }
 
+// The editing check and the text's change run the application's handlers,
+// which may free the memo: nothing of it is touched after one did, the flags
+// put back included.
 void TcxCustomMemo::ClearSelection() {
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (!inner || inner->GetSelLength() == 0) return;
+  TAliveScope alive{this};
   if (Focused() && !DoEditing()) return;
+  if (!alive.Alive()) return;
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = Focused();
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  TFinally restore{[&] {
+    if (alive.Alive()) FKeyboardAction = keyboardAction;
+  }};
   {
     FInternalAction = true;
-    TFinally done{[&] { FInternalAction = false; }};
+    TFinally done{[&] {
+      if (alive.Alive()) FInternalAction = false;
+    }};
     inner->ClearSelection();
   }
-  ApplyProgrammaticTextChange();
+  if (alive.Alive()) ApplyProgrammaticTextChange();
 }
 
 void TcxCustomMemo::CutToClipboard() {
@@ -810,12 +834,16 @@ void TcxCustomMemo::SetSelText(const String& Value) {
       if (text.empty()) return;
     }
   }
+  TAliveScope alive{this};
   if (Focused() && !FIsChangeBySpellChecker && !DoEditing()) return;
+  if (!alive.Alive()) return;
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = Focused() || FIsChangeBySpellChecker;
-  TFinally restore{[&] { FKeyboardAction = keyboardAction; }};
+  TFinally restore{[&] {
+    if (alive.Alive()) FKeyboardAction = keyboardAction;
+  }};
   inner->SetSelText(text);
-  ApplyProgrammaticTextChange();
+  if (alive.Alive()) ApplyProgrammaticTextChange();
 }
 
 void TcxCustomMemo::RefreshScrollBars() { SetScrollBarsParameters(false); }

@@ -20,13 +20,19 @@ namespace {
 
 constexpr int RadioGroupThemePart = 2;  // BP_RADIOBUTTON
 
-// Sets a flag for the scope and puts back the value it had.
+// Sets a flag of AOwner for the scope and puts back the value it had, unless
+// the handlers run meanwhile freed the owner.
 template <typename T>
 struct RadioGroupFlagScope {
-  RadioGroupFlagScope(T& AFlag, T AValue) : Flag(AFlag), Saved(AFlag) { Flag = AValue; }
-  ~RadioGroupFlagScope() { Flag = Saved; }
+  RadioGroupFlagScope(TObject* AOwner, T& AFlag, T AValue) : Alive{AOwner}, Flag(AFlag), Saved(AFlag) {
+    Flag = AValue;
+  }
+  ~RadioGroupFlagScope() {
+    if (Alive) Flag = Saved;
+  }
   RadioGroupFlagScope(const RadioGroupFlagScope&) = delete;
   RadioGroupFlagScope& operator=(const RadioGroupFlagScope&) = delete;
+  TAliveScope Alive;
   T& Flag;
   T Saved;
 };
@@ -135,22 +141,24 @@ TcxEditSupportedOperations TcxCustomRadioGroupProperties::GetSupportedOperations
   return operations;
 }
 
-int TcxCustomRadioGroupProperties::GetRadioGroupItemIndex(const Variant& AEditValue) {
-  TcxRadioGroupItems* items = Items();
-  for (int i = 0; i < items->Count(); ++i) {
-    TcxRadioGroupItem* item = items->Items(i);
-    if (VarIsNull(item->Value())) {
-      String text;
-      try {
-        text = VarToStr(AEditValue);
-      } catch (EVariantError&) {
-        continue;  // a value without a text form matches no caption
-      }
-      if (cxStringsEqual(item->Caption(), text, true)) return i;
-    } else if (cxVariantsMatchStrict(AEditValue, item->Value())) {
-      return i;
-    }
+bool TcxCustomRadioGroupProperties::ItemSelectedBy(int AIndex, const Variant& AEditValue) {
+  TcxRadioGroupItem* item = Items()->Items(AIndex);
+  if (!VarIsNull(item->Value())) return cxVariantsMatchStrict(AEditValue, item->Value());
+  String text;
+  try {
+    text = VarToStr(AEditValue);
+  } catch (EVariantError&) {
+    return false;  // a value without a text form matches no caption
   }
+  return cxStringsEqual(item->Caption(), text, true);
+}
+
+int TcxCustomRadioGroupProperties::GetRadioGroupItemIndex(const Variant& AEditValue, int APreferredIndex) {
+  TcxRadioGroupItems* items = Items();
+  if (APreferredIndex >= 0 && APreferredIndex < items->Count() && ItemSelectedBy(APreferredIndex, AEditValue))
+    return APreferredIndex;
+  for (int i = 0; i < items->Count(); ++i)
+    if (ItemSelectedBy(i, AEditValue)) return i;
   return -1;
 }
 
@@ -300,7 +308,11 @@ void TcxCustomRadioGroupViewData::Calculate(const TRect& ABounds, const TPoint& 
 void TcxCustomRadioGroupViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
                                                        TcxCustomEditViewInfo* AViewInfo) {
   auto* viewInfo = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
-  viewInfo->ItemIndex = PreviewMode ? 0 : Properties()->GetRadioGroupItemIndex(AEditValue);
+  // A group's own picture shows the item its buttons hold, also among items
+  // that share its value.
+  auto* group = dynamic_cast<TcxCustomRadioGroup*>(Edit);
+  const int held = group ? group->ItemIndex() : -1;
+  viewInfo->ItemIndex = PreviewMode ? 0 : Properties()->GetRadioGroupItemIndex(AEditValue, held);
   if (PaintOptions.Contains(epoAutoHeight)) viewInfo->PaintOptions.Include(epoAutoHeight);
   // The themed states depend on which button is chosen.
   for (int i = 0; i < AViewInfo->ButtonCount(); ++i)
@@ -357,14 +369,19 @@ void TcxCustomRadioGroupButton::SetChecked(bool Value) {
   const bool clicksDisabled = ClicksDisabled();
   SetClicksDisabled(true);
   {
-    TFinally restore{[&] { SetClicksDisabled(clicksDisabled); }};
+    // The siblings' actions are unchecked meanwhile, and their clients may free the group.
+    TAliveScope alive{this};
+    TFinally restore{[&] {
+      if (alive) SetClicksDisabled(clicksDisabled);
+    }};
     inherited::SetChecked(Value);
+    if (!alive) return;
   }
   if (Value && !FInternalSettingChecked && FRadioGroup) FRadioGroup->ButtonChecked(this);
 }
 
 void TcxCustomRadioGroupButton::SetCheckedByGroup(bool Value) {
-  RadioGroupFlagScope internal(FInternalSettingChecked, true);
+  RadioGroupFlagScope internal(this, FInternalSettingChecked, true);
   SetChecked(Value);
 }
 
@@ -403,8 +420,10 @@ void TcxCustomRadioGroupButton::Paint(bool AFocusOnly) {
   auto* bitmap = Make<TcxBitmap32>(std::max(Width(), 1), std::max(Height(), 1), true);
   TFinally free{[&] { TObject::Free(bitmap); }};
   HDC memory = bitmap->Canvas()->Handle();
+  // The group's drawing handlers may free it, and this button with it.
+  TAliveScope alive{this};
   {
-    RadioGroupFlagScope copy(FRadioGroup->FSkinsPaintCopy, true);
+    RadioGroupFlagScope copy(FRadioGroup, FRadioGroup->FSkinsPaintCopy, true);
     // The group's own picture (background, frame, caption) without its
     // button windows, which would bring this button back here.
     POINT origin;
@@ -412,6 +431,7 @@ void TcxCustomRadioGroupButton::Paint(bool AFocusOnly) {
     FRadioGroup->EditViewInfo()->Paint(bitmap->cxCanvas());
     SetWindowOrgEx(memory, origin.x, origin.y, nullptr);
   }
+  if (!alive) return;
   TcxCanvas* canvas = bitmap->cxCanvas();
   const TSize size = skin->RadioButtonSize();
   const int top = (Height() - size.cy) / 2;
@@ -445,25 +465,37 @@ bool TcxCustomRadioGroupButton::UpdateAction(TBasicAction* Action) {
 }
 
 void TcxCustomRadioGroupButton::WndProc(TMessage& Message) {
+  const bool press = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK;
   if (FRadioGroup) {
     if (FRadioGroup->InnerControlMenuHandler(Message)) return;
-    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
-        FRadioGroup->DragMode() == dmAutomatic && !FRadioGroup->IsDesigning()) {
+    if (press && FRadioGroup->DragMode() == dmAutomatic && !FRadioGroup->IsDesigning()) {
       FRadioGroup->BeginDrag(false);
       return;
     }
   }
-  inherited::WndProc(Message);
+  if (!press) {
+    inherited::WndProc(Message);
+    return;
+  }
+  // The platform focuses the button before the press reaches its handler:
+  // the focus a press gives does not choose, the click on release does (a
+  // release outside the button chooses nothing). The handlers that run
+  // meanwhile may free the button.
+  const bool byMouse = FFocusingByMouse;
+  FFocusingByMouse = true;
+  TAliveScope alive{this};
+  try {
+    inherited::WndProc(Message);
+  } catch (...) {
+    if (alive) FFocusingByMouse = byMouse;
+    throw;
+  }
+  if (alive) FFocusingByMouse = byMouse;
 }
 
 void TcxCustomRadioGroupButton::DefaultHandler(void* Message) {
   if (FRadioGroup && FRadioGroup->InnerControlDefaultHandler(*static_cast<TMessage*>(Message))) return;
   inherited::DefaultHandler(Message);
-}
-
-void TcxCustomRadioGroupButton::WMLButtonDown(TMessage& Message) {
-  RadioGroupFlagScope byMouse(FFocusingByMouse, true);
-  DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
 }
 
 void TcxCustomRadioGroupButton::KeyPress(Char& Key) {
@@ -488,11 +520,14 @@ void TcxCustomRadioGroupButton::CNCommand(TWMCommand& Message) {
 }
 
 void TcxCustomRadioGroupButton::DoEnter() {
-  // The group decides whether entering checks (the plain look-and-feel button always does).
-  TRadioButton::DoEnter();
+  // The group decides whether entering checks (the plain look-and-feel button
+  // always does). The enter and editing handlers may free the group with its buttons.
+  if (!CallUserCode({this}, [&] { TRadioButton::DoEnter(); })) return;
   if (!FRadioGroup) return;
   FRadioGroup->ShortRefreshContainer(false);
-  if (!Checked() && !FRadioGroup->IsInplace() && !FFocusingByMouse && FRadioGroup->DoEditing()) SetChecked(true);
+  if (Checked() || FRadioGroup->IsInplace() || FFocusingByMouse) return;
+  bool editing = false;
+  if (CallUserCode({this}, [&] { editing = FRadioGroup->DoEditing(); }) && editing) SetChecked(true);
 }
 
 void TcxCustomRadioGroupButton::WMSetFocus(TWMSetFocus& Message) {
@@ -504,7 +539,7 @@ void TcxCustomRadioGroupButton::WMSetFocus(TWMSetFocus& Message) {
 }
 
 void TcxCustomRadioGroupButton::WMKillFocus(TWMKillFocus& Message) {
-  DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message); })) return;
   if (!FRadioGroup) return;
   FRadioGroup->ShortRefreshContainer(false);
   if (!FRadioGroup->HandleAllocated() || Message.FocusedWnd != FRadioGroup->Handle()) FRadioGroup->FocusChanged();
@@ -522,7 +557,6 @@ BEGIN_CLASS(TcxCustomRadioGroupButton, TcxRadioButton, (ConstructWith<TcxCustomR
   b.Message<&TcxCustomRadioGroupButton::WMGetDlgCode>(WM_GETDLGCODE);
   b.Message<&TcxCustomRadioGroupButton::WMSetFocus>(WM_SETFOCUS);
   b.Message<&TcxCustomRadioGroupButton::WMKillFocus>(WM_KILLFOCUS);
-  b.Message<&TcxCustomRadioGroupButton::WMLButtonDown>(WM_LBUTTONDOWN);
 END_CLASS
 
 // ---------------------------------------------------------------------------
@@ -575,14 +609,35 @@ void TcxCustomRadioGroup::SetItemIndex(int Value) {
     Value = std::clamp(Value, -1, ButtonCount() - 1);
     Variant value;
     PrepareEditValue(Variant(Value), value, InternalFocused());
-    RadioGroupFlagScope<int> hint(FStoreHintIndex, Value);
-    StoreEditValue(value, false);
+    // The value's handlers may free the group.
+    TAliveScope alive{this};
+    {
+      RadioGroupFlagScope<int> hint(this, FStoreHintIndex, Value);
+      StoreEditValue(value, false);
+    }
+    if (!alive) return;
   }
   if (LoadingOrDesigning()) FLoadedItemIndex = Value;
 }
 
 void TcxCustomRadioGroup::PrepareEditValue(const Variant& ADisplayValue, Variant& EditValue, bool) {
   EditValue = ActiveProperties()->ItemIndexToEditValue(VarIsNull(ADisplayValue) ? -1 : ADisplayValue.AsInteger());
+}
+
+bool TcxCustomRadioGroup::CheckButton(int AIndex, bool AFocus) {
+  if (AIndex >= ButtonCount()) AIndex = -1;
+  const int checked = CheckedIndex();
+  if (AIndex == checked) return true;
+  TAliveScope alive{this};
+  if (AIndex == -1) {
+    RadioButtons(checked)->SetCheckedByGroup(false);
+  } else {
+    RadioButtons(AIndex)->SetCheckedByGroup(true);
+    if (alive && AFocus) FocusButtonIfAllowed(Buttons(AIndex));
+  }
+  if (!alive) return false;
+  if (LoadingOrDesigning()) FLoadedItemIndex = AIndex;
+  return true;
 }
 
 void TcxCustomRadioGroup::FocusButtonIfAllowed(TWinControl* AButton) {
@@ -604,31 +659,17 @@ void TcxCustomRadioGroup::StoreEditValue(const Variant& AValue, bool AFlag) {
   bool changed = false;
   if (FStoringFromButton) {
     FocusButtonIfAllowed(FStoringFromButton);
+    if (!link.Alive()) return;
     changed = true;
   } else {
-    int index = properties->GetRadioGroupItemIndex(EditValue());
     // Items may share an edit value (two value-less items with one caption):
-    // the button asked for, or the one already checked, stays chosen when its
-    // value is the stored one, rather than jumping to the first such item.
+    // the button asked for, or the one already checked, stays chosen when the
+    // value selects it, rather than jumping to the first such item.
     const int checked = CheckedIndex();
-    if (FStoreHintIndex >= 0 &&
-        cxVariantsSameTypeAndValue(properties->ItemIndexToEditValue(FStoreHintIndex), EditValue()))
-      index = FStoreHintIndex;
-    else if (index >= 0 && checked >= 0 &&
-             cxVariantsSameTypeAndValue(properties->ItemIndexToEditValue(checked), EditValue()))
-      index = checked;
+    int index = properties->GetRadioGroupItemIndex(EditValue(), FStoreHintIndex >= 0 ? FStoreHintIndex : checked);
     if (index >= ButtonCount()) index = -1;
-    if (index != checked) {
-      if (index == -1) {
-        RadioButtons(checked)->SetCheckedByGroup(false);
-      } else {
-        RadioButtons(index)->SetCheckedByGroup(true);
-        FocusButtonIfAllowed(Buttons(index));
-      }
-      if (!link.Alive()) return;
-      if (LoadingOrDesigning()) FLoadedItemIndex = index;
-      changed = true;
-    }
+    if (!CheckButton(index, true)) return;
+    changed = index != checked;
   }
   if (changed) {
     MarkModifiedAndClick();
@@ -733,10 +774,17 @@ bool TcxCustomRadioGroup::IsInternalControl(TControl* AControl) {
 
 TWinControl* TcxCustomRadioGroup::CreateButton() { return Make<TcxCustomRadioGroupButton>(this); }
 
+// The button group keeps each button with its item wherever the items move,
+// and the edit value stays what it was: an item added, deleted or moved
+// changes no data. The checked button is then the one of the item the value
+// selects (the one checked before, when it still shares the value).
 void TcxCustomRadioGroup::UpdateButtons() {
-  const int before = ItemIndex();
+  TAliveScope alive{this};
   inherited::UpdateButtons();
-  if (!LoadingReadingOrUpdating() && CheckedIndex() != before) SetItemIndex(before);
+  if (!alive) return;
+  if (!LoadingReadingOrUpdating() &&
+      !CheckButton(ActiveProperties()->GetRadioGroupItemIndex(EditValue(), CheckedIndex()), false))
+    return;
   TcxRadioGroupItems* items = ActiveProperties()->Items();
   for (int i = 0; i < ButtonCount() && i < items->Count(); ++i) {
     TcxCustomRadioGroupButton* button = RadioButtons(i);

@@ -55,9 +55,12 @@ class TcxCustomRadioGroupProperties : public TcxCustomButtonGroupProperties {
   String GetDisplayText(const Variant& AEditValue, bool AFullText = false, bool AIsInplace = true) override;
   void PrepareDisplayValue(const Variant& AEditValue, Variant& DisplayValue, bool AEditFocused) override;
 
-  // The first item the edit value selects, -1 when none: a value-less item
-  // by its caption (case-sensitively), another by its value.
-  int GetRadioGroupItemIndex(const Variant& AEditValue);
+  // The item the edit value selects, -1 when none: a value-less item by its
+  // caption (case-sensitively), another by its value. Items may share a
+  // value: APreferredIndex (the item a group holds) when the value selects
+  // it, else the first such item.
+  int GetRadioGroupItemIndex(const Variant& AEditValue, int APreferredIndex = -1);
+  bool ItemSelectedBy(int AIndex, const Variant& AEditValue);
   // The edit value of an item index: DefaultValue for -1, else the item's
   // Value, or its caption when it has none.
   Variant ItemIndexToEditValue(int AIndex);
@@ -154,7 +157,6 @@ class TcxCustomRadioGroupButton : public TcxRadioButton, public IcxContainerInne
   void WMGetDlgCode(TMessage& Message);
   void WMSetFocus(TWMSetFocus& Message);
   void WMKillFocus(TWMKillFocus& Message);
-  void WMLButtonDown(TMessage& Message);
 
  private:
   friend class TcxCustomRadioGroup;
@@ -226,6 +228,9 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   // the user checked, null when the value comes from elsewhere.
   void InternalStore(const Variant& AValue, TcxCustomRadioGroupButton* AFromButton);
   int CheckedIndex();
+  // Checks the button of AIndex (none for -1 or past the buttons) as the
+  // group's own setting; false when the handlers freed the group.
+  bool CheckButton(int AIndex, bool AFocus);
   bool LoadingOrDesigning();
   bool LoadingReadingOrUpdating();
   void FocusButtonIfAllowed(TWinControl* AButton);

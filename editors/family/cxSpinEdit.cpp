@@ -939,6 +939,7 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo
   }
   // Measured in the editor's font on the shared canvas, whose own font is put back:
   // other measurements share that canvas.
+  const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
   if (!canvas) return;   // the graphics module has shut down
   TObjectPtr<TFont> sharedFont(Make<TFont>());
@@ -1400,7 +1401,8 @@ int& SpinEditInitCount() {
 void cxSpinEditInitialize() {
   if (SpinEditInitCount()++ > 0) return;
   RegisterClass(TcxSpinEdit::StaticClass());
-  cxEditPropertiesRegistry()->Register(TcxSpinEditProperties::StaticClass(), L"SpinEdit|Represents a spin editor");
+  cxEditPropertiesRegistry()->Register(TcxSpinEditProperties::StaticClass(),
+                                       cxLookUpResourceString(&scxSEditRepositorySpinItem));
   cxFilterEditsControllerInstance()->Register(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Instance());
 }
 

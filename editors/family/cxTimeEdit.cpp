@@ -637,7 +637,7 @@ void cxTimeEditInitialize() {
   TimeEdListener() = Make<TcxTimeEditFormatListener>();
   RegisterClass(TcxTimeEdit::StaticClass());
   cxEditPropertiesRegistry()->Register(TcxTimeEditProperties::StaticClass(),
-                                       L"TimeEdit|Represents an editor displaying time values");
+                                       cxLookUpResourceString(&scxSEditRepositoryTimeItem));
   cxFilterEditsControllerInstance()->Register(TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::Instance());
   cxSetCalendarTimePartFactory(&MakeCalendarTimeEditPart);
 }

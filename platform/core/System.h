@@ -287,11 +287,21 @@ class TObjectWatch {
 //   TAliveScope alive{this, item};
 //   DoChange();
 //   if (!alive) return;
+// The number of objects is checked where the scope is written: more than kMax does not
+// compile, so no object is ever left unwatched.
 class TAliveScope {
  public:
-  TAliveScope(std::initializer_list<TObject*> objs) {
-    for (TObject* obj : objs)
-      if (obj && count_ < kMax) watches_[count_++].Reset(obj);
+  static constexpr int kMax = 8;
+
+  template <class... T>
+    requires(sizeof...(T) <= kMax && (std::is_convertible_v<T, TObject*> && ...))
+  TAliveScope(T... objs) {
+    (Watch(objs), ...);
+  }
+  template <std::size_t N>
+    requires(N <= kMax)
+  explicit TAliveScope(TObject* const (&objs)[N]) {
+    for (TObject* obj : objs) Watch(obj);
   }
   TAliveScope(const TAliveScope&) = delete;
   TAliveScope& operator=(const TAliveScope&) = delete;
@@ -303,7 +313,9 @@ class TAliveScope {
   explicit operator bool() const { return Alive(); }
 
  private:
-  static constexpr int kMax = 4;
+  void Watch(TObject* obj) {
+    if (obj) watches_[count_++].Reset(obj);
+  }
   TObjectWatch watches_[kMax];
   int count_ = 0;
 };
@@ -312,9 +324,11 @@ class TAliveScope {
 // nested message loop) and answers whether every object of AWatched survived it. What
 // follows the call runs only when it did:
 //   if (!CallUserCode({this, link}, [&] { FOnChange(this); })) return;
-// An exception of the call goes on to the caller unchanged.
-template <class F>
-[[nodiscard]] bool CallUserCode(std::initializer_list<TObject*> AWatched, F&& ACall) {
+// At most TAliveScope::kMax objects, checked at compile time. An exception of the call goes
+// on to the caller unchanged.
+template <std::size_t N, class F>
+  requires(N <= TAliveScope::kMax)
+[[nodiscard]] bool CallUserCode(TObject* const (&AWatched)[N], F&& ACall) {
   TAliveScope alive(AWatched);
   std::forward<F>(ACall)();
   return alive.Alive();

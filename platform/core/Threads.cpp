@@ -132,6 +132,12 @@ bool CheckSynchronize(int timeoutMs) {
   return !batch.empty();
 }
 
+bool ServeSynchronizeWakeUp(const MSG& AMessage) {
+  if (AMessage.message != WM_NULL || AMessage.hwnd) return false;
+  if (OnMainThread()) CheckSynchronize();
+  return true;
+}
+
 void TThread::Synchronize(TThread* thread, const TThreadProcedure& method) {
   if (!method) return;
   if (OnMainThread()) {

@@ -97,6 +97,14 @@ class TThread : public TObject {
 bool CheckSynchronize(int timeoutMs = 0);
 // Signalled while calls wait in the queue: a message loop may wait on it.
 HANDLE SyncEvent();
+// Every message loop of the main thread (the application's and each nested
+// one: a menu's, a drag's) hands each message it fetched here first. The
+// wake-up a worker's Synchronize posts to the thread itself (WM_NULL without
+// a window, when no application window exists) has no window to be
+// dispatched to: it runs the queued calls here, or the worker waits as long
+// as the nested loop runs. True when the message was that wake-up, which is
+// then done with.
+bool ServeSynchronizeWakeUp(const MSG& AMessage);
 
 // Told (in the synchronising thread, with that thread as sender, or null) each
 // time a call is queued, so the main thread can be woken to run

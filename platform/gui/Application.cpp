@@ -340,11 +340,8 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     terminated_ = true;
     return true;
   }
-  if (Msg.message == WM_NULL && !Msg.hwnd) {
-    // A worker's wake-up posted to the thread (before the window existed).
-    if (GetCurrentThreadId() == MainThreadID()) CheckSynchronize();
-    return true;
-  }
+  // A worker's wake-up posted to the thread (before the window existed).
+  if (ServeSynchronizeWakeUp(Msg)) return true;
   bool handled = false;
   if (OnMessage) OnMessage(Msg, handled);
   if (!handled && !IsHintMsg(Msg) && !IsMDIMsg(Msg) && !IsKeyMsg(Msg) && !IsDlgMsg(Msg)) {
@@ -748,7 +745,7 @@ void TApplication::ActivateHint(TPoint CursorPos) {
   info.HintStr = GetShortHint(HintOf(control));
   info.ReshowTimeout = 0;
   info.HideTimeout = hintHidePause_;
-  TControlGuard guard(control);
+  TObjectWatch guard(control);
   bool canShow = control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
   if (!guard.Alive()) return;
   if (canShow && OnShowHint) OnShowHint(info.HintStr, canShow, info);

@@ -157,26 +157,6 @@ BEGIN_CLASS(TSizeConstraints, TPersistent, nullptr)
 END_CLASS
 
 // ---------------------------------------------------------------------------
-// TControlGuard
-// ---------------------------------------------------------------------------
-
-TControlGuard::TControlGuard(TControl* control) : control_(control), next_(nullptr) {
-  if (control_) {
-    next_ = control_->guards_;
-    control_->guards_ = this;
-  }
-}
-
-TControlGuard::~TControlGuard() {
-  if (!control_) return;
-  for (TControlGuard** p = &control_->guards_; *p; p = &(*p)->next_)
-    if (*p == this) {
-      *p = next_;
-      break;
-    }
-}
-
-// ---------------------------------------------------------------------------
 // TControl: life
 // ---------------------------------------------------------------------------
 
@@ -195,13 +175,6 @@ void TControl::BeforeDestruction() {
 }
 
 TControl::~TControl() {
-  // Code further up the stack that holds a guard must no longer touch us.
-  for (TControlGuard* g = guards_; g;) {
-    TControlGuard* next = g->next_;
-    g->control_ = nullptr;
-    g = next;
-  }
-  guards_ = nullptr;
   if (ControlsHooks().ControlDestroyed) ControlsHooks().ControlDestroyed(this);
   DragControlDestroying(this);
   ControlDestroying(this);
@@ -564,7 +537,8 @@ void TControl::SetVisible(bool value) {
   if (visible_ == value) return;
   VisibleChanging();
   visible_ = value;
-  Perform(CM_VISIBLECHANGED, value, 0);
+  // Showing a form activates it, and its activation handlers may free it.
+  if (!CallUserCode({this}, [&] { Perform(CM_VISIBLECHANGED, value, 0); })) return;
   RequestAlign();
 }
 
@@ -614,8 +588,10 @@ String TControl::Text() {
 }
 
 void TControl::SetTextBuf(const Char* Buffer) {
+  // The text set runs the control's change handlers, which may free it.
+  TObjectWatch guard(this);
   Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Buffer));
-  Perform(CM_TEXTCHANGED, 0, 0);
+  if (guard.Alive()) Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 void TControl::SetText(const String& value) {
@@ -749,18 +725,18 @@ void TControl::CMHitTest(TCMHitTest& Message) { Message.Result = HTCLIENT; }
 
 void TControl::CMMouseEnter(TCMMouseEnterLeave& Message) {
   // The parents learn which control the mouse entered (lParam); only the
-  // control itself fires its event. A parent's handler may run user code that
-  // frees this control.
+  // control itself fires its event.
   TControl* entered = Message.Control ? Message.Control : this;
-  if (parent_ && !CallUserCode({this}, [&] { parent_->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(entered)); }))
-    return;
+  // A parent's handler may free this control (and with it its event).
+  const auto tellParent = [&] { parent_->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(entered)); };
+  if (parent_ && !CallUserCode({this}, tellParent)) return;
   if (!Message.Control && OnMouseEnter) OnMouseEnter(this);
 }
 
 void TControl::CMMouseLeave(TCMMouseEnterLeave& Message) {
   TControl* left = Message.Control ? Message.Control : this;
-  if (parent_ && !CallUserCode({this}, [&] { parent_->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(left)); }))
-    return;
+  const auto tellParent = [&] { parent_->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(left)); };
+  if (parent_ && !CallUserCode({this}, tellParent)) return;
   if (!Message.Control && OnMouseLeave) OnMouseLeave(this);
 }
 
@@ -1093,7 +1069,7 @@ void TControl::DoMouseUp(TWMMouse& Message, TMouseButton Button) {
 
 void TControl::WMLButtonDown(TWMMouse& Message) {
   NotifyCancelMode(this);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (!guard.Alive()) return;
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
@@ -1103,7 +1079,7 @@ void TControl::WMLButtonDown(TWMMouse& Message) {
 
 void TControl::WMLButtonDblClk(TWMMouse& Message) {
   NotifyCancelMode(this);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (!guard.Alive()) return;
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
@@ -1115,7 +1091,7 @@ void TControl::WMLButtonDblClk(TWMMouse& Message) {
 }
 
 void TControl::WMLButtonUp(TWMMouse& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (!guard.Alive()) return;
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(false);
@@ -1131,46 +1107,46 @@ void TControl::WMLButtonUp(TWMMouse& Message) {
 
 void TControl::WMRButtonDown(TWMMouse& Message) {
   NotifyCancelMode(this);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (guard.Alive()) DoMouseDown(Message, mbRight, {});
 }
 
 void TControl::WMRButtonDblClk(TWMMouse& Message) {
   NotifyCancelMode(this);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (guard.Alive()) DoMouseDown(Message, mbRight, {ssDouble});
 }
 
 void TControl::WMRButtonUp(TWMMouse& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (guard.Alive()) DoMouseUp(Message, mbRight);
 }
 
 void TControl::WMMButtonDown(TWMMouse& Message) {
   NotifyCancelMode(this);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (guard.Alive()) DoMouseDown(Message, mbMiddle, {});
 }
 
 void TControl::WMMButtonDblClk(TWMMouse& Message) {
   NotifyCancelMode(this);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (guard.Alive()) DoMouseDown(Message, mbMiddle, {ssDouble});
 }
 
 void TControl::WMMButtonUp(TWMMouse& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (guard.Alive()) DoMouseUp(Message, mbMiddle);
 }
 
 void TControl::WMMouseMove(TWMMouse& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   DispatchInherited(TControl::StaticClass(), &Message);
   if (!guard.Alive() || controlStyle_.Contains(csNoStdEvents)) return;
   const TPoint p = MousePos(this, Message);
@@ -1232,7 +1208,7 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) 
   // A wheel step may run a handler that frees the control (a value stepped
   // whose change handler swaps the control): the wheel is then taken, and
   // nothing of the control is read any more.
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, result);
   if (!guard.Alive()) return true;
   if (!result) {
@@ -1273,7 +1249,7 @@ void TControl::WMContextMenu(TWMContextMenu& Message) {
   TPoint pt{Message.XPos, Message.YPos};
   const bool fromKeyboard = pt.X == -1 && pt.Y == -1;
   const TPoint clientPt = fromKeyboard ? TPoint{-1, -1} : ScreenToClient(pt);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   bool handled = false;
   DoContextPopup(clientPt, handled);
   if (!guard.Alive()) return;

@@ -48,7 +48,6 @@ class TControl;
 class TWinControl;
 class TDragObject;
 class TControlCanvas;
-class TControlGuard;
 
 // ---------------------------------------------------------------------------
 // Enumerations, sets and simple types
@@ -656,7 +655,6 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
-  friend class TControlGuard;
 
   bool visible_ = true;
   bool enabled_ = true;
@@ -685,26 +683,13 @@ class TControl : public TComponent {
   THelpContext helpContext_ = 0;
   TPopupMenu* popupMenu_ = nullptr;
   TActionLink* actionLink_ = nullptr;
-  TControlGuard* guards_ = nullptr;
   int wheelAccumulator_ = 0;
 };
 
-// Notices the destruction of a control while code that may free it runs:
-//   TControlGuard guard(this); DoSomething(); if (!guard.Alive()) return;
-class TControlGuard {
- public:
-  explicit TControlGuard(TControl* control);
-  ~TControlGuard();
-  TControlGuard(const TControlGuard&) = delete;
-  TControlGuard& operator=(const TControlGuard&) = delete;
-  bool Alive() const { return control_ != nullptr; }
-  TControl* Control() const { return control_; }
-
- private:
-  friend class TControl;
-  TControl* control_;
-  TControlGuard* next_;
-};
+// The former name of the watch on a control: controls, like every object, are watched with
+// TObjectWatch (platform/core/System.h), which reads them as gone from the moment they
+// begin to be freed.
+using TControlGuard = TObjectWatch;
 
 // The link between a control and its action: the action's caption,
 // enabled state, hint, help context, visibility and OnExecute show in the

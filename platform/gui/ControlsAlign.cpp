@@ -315,7 +315,7 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         while (j < list.size() && !insertBefore(c, list[j], a)) ++j;
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(j), c);
       }
-      TControlGuard guard(this);
+      TObjectWatch guard(this);
       for (TControl* c : list) {
         doPosition(c, a);
         if (!guard.Alive()) return;

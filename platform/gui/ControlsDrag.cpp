@@ -303,7 +303,7 @@ void TControl::BeginDrag(bool Immediate, int Threshold) {
   if (d.object || d.control) return;
   if (Threshold < 0) Threshold = ControlsHooks().DragThreshold;
   d.control = this;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TDragObject* obj = nullptr;
   DoStartDrag(obj);
   if (!guard.Alive() || d.control != this) {   // CancelDrag from OnStartDrag
@@ -436,7 +436,7 @@ void TBaseDragControlObject::Assign(TDragObject* source) {
 void TBaseDragControlObject::Finished(TObject* Target, int X, int Y, bool Accepted) {
   if (!control_) return;
   if (!Accepted) {
-    TControlGuard guard(control_);
+    TObjectWatch guard(control_);
     control_->DragCanceled();
     if (!guard.Alive()) return;
     Target = nullptr;

@@ -22,7 +22,7 @@ template <class F>
 void PaintThroughCanvas(TControl* control, TCanvas* canvas, HDC dc, F&& paint) {
   canvas->Lock();
   canvas->SetHandle(dc);
-  TControlGuard guard(control);
+  TObjectWatch guard(control);
   try {
     paint();
   } catch (...) {
@@ -177,7 +177,7 @@ void TWinControl::PaintHandler(TWMPaint& Message) {
   HDC dc = Message.DC;
   const bool own = dc == nullptr;
   if (own) dc = BeginPaint(handle_, &ps);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   try {
     if (controls_.empty()) {
       PaintWindow(dc);
@@ -208,7 +208,7 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     auto it = std::find(controls_.begin(), controls_.end(), First);
     if (it != controls_.end()) i = static_cast<size_t>(it - controls_.begin());
   }
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   for (; i < controls_.size(); ++i) {
     TControl* c = controls_[i];
     const RECT r{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()};
@@ -219,7 +219,7 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
       TSavedDC saved(DC);
       MoveWindowOrg(DC, c->Left(), c->Top());
       IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
-      TControlGuard childGuard(c);
+      TObjectWatch childGuard(c);
       c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
       if (!guard.Alive()) return;
       if (childGuard.Alive()) c->controlState_ -= csPaintCopy;
@@ -241,7 +241,7 @@ void TWinControl::WMPaint(TWMPaint& Message) {
   HDC memDC = GdiCreateCompatibleDC(dc);
   HBITMAP bitmap = GdiCreateCompatibleBitmap(dc, std::max(1, cr.Right), std::max(1, cr.Bottom));
   HGDIOBJ old = SelectObject(memDC, bitmap);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   auto cleanup = [&] {
     SelectObject(memDC, old);
     GdiDeleteObject(bitmap);
@@ -302,7 +302,7 @@ void TWinControl::WMPrintClient(TWMPrint& Message) {
   if (Message.Result != 1 && ((Message.Flags & PRF_CHECKVISIBLE) == 0 || Visible())) {
     TWMPaint paint{WM_PAINT, Message.DC, 0, 0};
     controlState_ += csPrintClient;
-    TControlGuard guard(this);
+    TObjectWatch guard(this);
     try {
       PaintHandler(paint);
     } catch (...) {
@@ -335,7 +335,7 @@ void TWinControl::WMNCPaint(TMessage& Message) {
 
 void TWinControl::PaintTo(HDC DC, int X, int Y) {
   controlState_ += csPaintCopy;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   try {
     TSavedDC saved(DC);
     MoveWindowOrg(DC, X, Y);
@@ -383,7 +383,7 @@ TCustomControl::~TCustomControl() { TObject::Free(canvas_); }
 
 void TCustomControl::WMPaint(TWMPaint& Message) {
   controlState_ += csCustomPaint;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   try {
     DispatchInherited(TCustomControl::StaticClass(), &Message);
   } catch (...) {

@@ -77,7 +77,7 @@ LRESULT CALLBACK WindowProcedure(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
   if (!c) return DefWindowProcW(wnd, msg, wParam, lParam);
   TMessage m{msg, wParam, lParam, 0};
   {
-    TControlGuard guard(c);
+    TObjectWatch guard(c);
     try {
       c->WindowProc(m);
     } catch (...) {
@@ -318,6 +318,11 @@ void TWinControl::CreateWnd() {
   }
   defWndProc_ = params.WindowClass.lpfnWndProc ? params.WindowClass.lpfnWndProc : DefWindowProcW;
   RegisterWindowClass(params);
+  // The window's first messages run user code (an OnResize as it takes its size, the font
+  // message's handlers) that may free the control. Nothing may go on with it then, here or in
+  // the overrides and callers above: the silent exception takes them all out, and the parent
+  // that was showing it goes on with its other children (UpdateShowing).
+  TObjectWatch self(this);
   creationControl = this;
   try {
     CreateWindowHandle(params);
@@ -326,13 +331,16 @@ void TWinControl::CreateWnd() {
     throw;
   }
   creationControl = nullptr;
+  if (!self) Abort();
   if (!handle_) RaiseLastOSError();
   if ((GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD) && GetWindowLongPtrW(handle_, GWLP_ID) == 0)
     SetWindowLongPtrW(handle_, GWLP_ID, reinterpret_cast<LONG_PTR>(handle_));
   text_.clear();   // the window keeps the text now
   UpdateBounds();
   Perform(WM_SETFONT, reinterpret_cast<WPARAM>(font_->Handle()), 1);
+  if (!self) Abort();
   if (AutoSize()) AdjustSize();
+  if (!self) Abort();
 }
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
@@ -399,14 +407,17 @@ void TWinControl::RecreateWnd() {
 
 void TWinControl::CMRecreateWnd(TMessage&) {
   const bool wasFocused = Focused();
+  // The new window's first messages may free the control (CreateWnd).
+  TObjectWatch self(this);
   SetRecreating(true);
   try {
     DestroyHandle();
     UpdateControlState();
   } catch (...) {
-    SetRecreating(false);
+    if (self) SetRecreating(false);
     throw;
   }
+  if (!self) return;
   SetRecreating(false);
   if (wasFocused && handle_) ::SetFocus(handle_);
 }
@@ -473,17 +484,32 @@ void TWinControl::SetParent(TWinControl* AParent) {
 
 void TWinControl::UpdateShowing() {
   const bool show = Visible() && !controlState_.Contains(csReadingState);
+  TObjectWatch self(this);
   if (show) {
     if (!handle_) CreateHandle();
+    // A child's window, as it is made, may run user code that frees that child or others
+    // of the list: each is watched, and one freed while its window was made is left.
     const std::vector<TWinControl*> children = winControls_;
-    for (TWinControl* w : children) w->UpdateShowing();
+    if (!children.empty()) {
+      const std::unique_ptr<TObjectWatch[]> watches(new TObjectWatch[children.size()]);
+      for (size_t i = 0; i < children.size(); ++i) watches[i].Reset(children[i]);
+      for (size_t i = 0; i < children.size(); ++i) {
+        if (!watches[i]) continue;
+        try {
+          children[i]->UpdateShowing();
+        } catch (const EAbort&) {
+          if (!self || watches[i]) throw;
+        }
+        if (!self) return;
+      }
+    }
   }
   if (handle_ && showing_ != show) {
     showing_ = show;
     try {
       Perform(CM_SHOWINGCHANGED, 0, 0);
     } catch (...) {
-      showing_ = !show;
+      if (self) showing_ = !show;
       throw;
     }
   }
@@ -557,14 +583,19 @@ void TWinControl::WndProc(TMessage& Message) {
         target = ControlAtPos(p, false);
         if (!target) target = this;
       }
-      TControlGuard guard(this);
+      TObjectWatch guard(this);
       UpdateMouseControl(target);
       if (!guard.Alive()) return;
       break;
     }
     case WM_MOUSELEAVE: {
+      // The mouse left this window: this control, or a windowless child whose
+      // mouse this window carries, has it no more. A child with a window of
+      // its own has just taken it (the mouse went into that window) and
+      // hears of leaving from its own window.
       TControl* mc = State().mouseControl;
-      if (mc && (mc == this || mc->Parent() == this)) {
+      auto* windowed = dynamic_cast<TWinControl*>(mc);
+      if (mc && (mc == this || (mc->Parent() == this && !(windowed && windowed->HandleAllocated())))) {
         // The leave handlers may free this control.
         TControlGuard guard(this);
         UpdateMouseControl(nullptr);
@@ -683,7 +714,7 @@ void TWinControl::WMCtlColor(TWMCtlColor& Message) {
 }
 
 void TWinControl::WMSize(TWMSize& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   UpdateBounds();
   DispatchInherited(TWinControl::StaticClass(), &Message);
   if (!guard.Alive()) return;
@@ -932,8 +963,8 @@ void TWinControl::FocusControl(TWinControl* Control) {
 
 bool TWinControl::SetFocusedControl(TWinControl* Control) {
   if (Control->controlState_.Contains(csFocusing)) return true;
-  TControlGuard self(this);
-  TControlGuard target(Control);
+  TObjectWatch self(this);
+  TObjectWatch target(Control);
   const HWND focusHandle = Control->handle_;
   if (!focusedChild_) focusedChild_ = this;
   // CM_EXIT from the old focused control up to the common parent...
@@ -1010,7 +1041,7 @@ void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 bool TWinControl::DoKeyDown(TWMKey& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TWinControl* root = TopLevelParent();
   if (root && root != this && root->KeyPreview() && root->DoKeyDown(Message)) return true;
   if (!guard.Alive()) return true;
@@ -1025,7 +1056,7 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
 }
 
 bool TWinControl::DoKeyPress(TWMKey& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TWinControl* root = TopLevelParent();
   if (root && root != this && root->KeyPreview() && root->DoKeyPress(Message)) return true;
   if (!guard.Alive()) return true;
@@ -1040,7 +1071,7 @@ bool TWinControl::DoKeyPress(TWMKey& Message) {
 }
 
 bool TWinControl::DoKeyUp(TWMKey& Message) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TWinControl* root = TopLevelParent();
   if (root && root != this && root->KeyPreview() && root->DoKeyUp(Message)) return true;
   if (!guard.Alive()) return true;
@@ -1086,7 +1117,7 @@ bool TWinControl::IsMenuKey(TWMKey& Message) {
 
 void TWinControl::CNKeyDown(TWMKey& Message) {
   Message.Result = 1;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (IsMenuKey(Message) || !guard.Alive()) return;
   if (!ComponentState().Contains(csDesigning)) {
     if (Perform(CM_CHILDKEY, Message.CharCode, reinterpret_cast<LPARAM>(this)) != 0 || !guard.Alive()) return;
@@ -1118,7 +1149,7 @@ void TWinControl::CNKeyUp(TWMKey& Message) { Message.Result = 0; }
 void TWinControl::CNChar(TWMKey& Message) {
   if (ComponentState().Contains(csDesigning)) return;
   Message.Result = 1;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if ((Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) == 0 && guard.Alive()) {
     TWinControl* root = TopLevelParent();
     if (root && root->Perform(CM_DIALOGCHAR, Message.CharCode, Message.KeyData) != 0) return;
@@ -1128,7 +1159,7 @@ void TWinControl::CNChar(TWMKey& Message) {
 
 void TWinControl::CNSysKeyDown(TWMKey& Message) {
   Message.Result = 1;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (IsMenuKey(Message) || !guard.Alive()) return;
   if (!ComponentState().Contains(csDesigning)) {
     if (Perform(CM_CHILDKEY, Message.CharCode, reinterpret_cast<LPARAM>(this)) != 0 || !guard.Alive()) return;

@@ -111,8 +111,10 @@ void TCustomForm::BeforeDestruction() {
   if (Application) Application->FormDestroyed(this);
   if (!destroyNotified_) {
     destroyNotified_ = true;
-    // A form goes away hidden (OnHide runs), then tells OnDestroy.
-    if (formStyle_ != fsMDIChild && Visible() && HandleAllocated()) {
+    // A form goes away hidden (OnHide runs), then tells OnDestroy. One freed
+    // while it is being shown or hidden (by a handler its showing ran) cannot
+    // change its visibility then: its window just goes.
+    if (formStyle_ != fsMDIChild && Visible() && HandleAllocated() && !formState_.Contains(fsShowing)) {
       try {
         Hide();
       } catch (...) {
@@ -481,7 +483,7 @@ void TCustomForm::WMPaint(TWMPaint& Message) {
   }
   const bool custom = controlState_.Contains(csCustomPaint);
   controlState_ += csCustomPaint;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   try {
     DispatchInherited(TCustomForm::StaticClass(), &Message);
   } catch (...) {
@@ -495,7 +497,7 @@ void TCustomForm::PaintWindow(HDC DC) {
   auto* canvas = static_cast<TControlCanvas*>(canvas_);
   canvas->Lock();
   canvas->SetHandle(DC);
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   try {
     canvas->UpdateTextFlags();
     Paint();
@@ -658,7 +660,7 @@ TMonitor* TCustomForm::Monitor() {
 // ---------------------------------------------------------------------------
 
 void TCustomForm::Show() {
-  SetVisible(true);
+  if (!CallUserCode({this}, [&] { SetVisible(true); })) return;
   BringToFront();
 }
 
@@ -752,7 +754,7 @@ void TCustomForm::ApplyPosition() {
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (formState_.Contains(fsShowing)) throw EInvalidOperation(L"Cannot change Visible in OnShow or OnHide");
   formState_ += fsShowing;
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   try {
     HWND h = Handle();
     if (Showing()) {
@@ -813,7 +815,7 @@ void TCustomForm::Close() {
     modalResult_ = mrCancel;
     return;
   }
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   if (!CloseQuery() || !guard.Alive()) return;
   TCloseAction action = caHide;
   if (formStyle_ == fsMDIChild) action = borderIcons_.Contains(biMinimize) ? caMinimize : caNone;
@@ -864,7 +866,7 @@ int TCustomForm::ShowModal() {
   if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
   ReleaseCapture();
   if (Application) Application->ModalStarted();
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   int result = mrNone;
   formState_ += fsModal;
   HWND activeWindow = GetActiveWindow();
@@ -981,8 +983,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   if (Control->ControlState().Contains(csFocusing)) return true;
   ++gFocusCount;
   activeControl_ = Control != this ? Control : nullptr;
-  TControlGuard self(this);
-  TControlGuard target(Control);
+  TObjectWatch self(this);
+  TObjectWatch target(Control);
   if (Screen) {
     Screen->activeControl_ = Control;
     Screen->activeCustomForm_ = this;
@@ -1142,7 +1144,7 @@ void TCustomForm::WMSize(TWMSize& Message) {
 // The MDI client takes the area the aligned controls leave, as an alClient
 // control would: docked bars and panels stay clear of the MDI children.
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
-  TControlGuard guard(this);
+  TObjectWatch guard(this);
   TWinControl::AlignControls(AControl, Rect);
   if (!guard.Alive() || !clientHandle_) return;
   SetWindowPos(clientHandle_, nullptr, Rect.Left, Rect.Top, std::max(0, Rect.Width()), std::max(0, Rect.Height()),

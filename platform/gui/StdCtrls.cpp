@@ -331,10 +331,11 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 
 void TCustomEdit::CreateWnd() {
   creating_ = true;
+  TObjectWatch self(this);   // the window's first messages may free the edit
   try {
     TWinControl::CreateWnd();
   } catch (...) {
-    creating_ = false;
+    if (self) creating_ = false;
     throw;
   }
   creating_ = false;
@@ -799,7 +800,7 @@ void TButtonControl::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
       if (!ComponentState().Contains(csDesigning) && !Focused()) {
         clicksDisabled_ = true;
-        // The focus change runs exit and enter handlers, which may free the button.
+        // The focus runs the enter handlers, which may free the button.
         if (!CallUserCode({this}, [&] { ::SetFocus(WindowHandle()); })) return;
         clicksDisabled_ = false;
         // Something took the focus elsewhere (a validating exit, say): the
@@ -822,14 +823,17 @@ void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults) {
     if (!CheckDefaults || !Checked()) {
       // The action already ran (or decided) the click: showing its checked
       // state must not click again.
+      // A descendant's SetChecked may tell its owner, whose handlers may
+      // free the button: the flag is put back only on a button still there.
       clicksDisabled_ = true;
+      TAliveScope alive{this};
       try {
         SetChecked(action->Checked());
       } catch (...) {
-        clicksDisabled_ = false;
+        if (alive) clicksDisabled_ = false;
         throw;
       }
-      clicksDisabled_ = false;
+      if (alive) clicksDisabled_ = false;
     }
   }
 }
@@ -1157,14 +1161,18 @@ bool TButtonActionLink::IsCheckedLinked() {
 
 void TButtonActionLink::SetChecked(bool value) {
   if (!IsCheckedLinked()) return;
-  button_->SetClicksDisabled(true);
+  // A descendant's SetChecked may tell its owner, whose handlers may free
+  // the button, and this link with it.
+  TButtonControl* button = button_;
+  button->SetClicksDisabled(true);
+  TAliveScope alive{button};
   try {
-    button_->SetChecked(value);
+    button->SetChecked(value);
   } catch (...) {
-    button_->SetClicksDisabled(false);
+    if (alive) button->SetClicksDisabled(false);
     throw;
   }
-  button_->SetClicksDisabled(false);
+  if (alive) button->SetClicksDisabled(false);
 }
 
 // ===========================================================================
@@ -2354,8 +2362,8 @@ void TCustomComboBox::CNCommand(TWMCommand& Message) {
       Change();
       break;
     case CBN_DROPDOWN:
-      DropDown();
-      AdjustDropDown();
+      // OnDropDown may free the combo box.
+      if (CallUserCode({this}, [&] { DropDown(); })) AdjustDropDown();
       break;
     case CBN_SELCHANGE: {
       // The edit shows the new item only after this notification.
@@ -2364,8 +2372,7 @@ void TCustomComboBox::CNCommand(TWMCommand& Message) {
         const String text = items_->Get(index);
         SendMessageW(WindowHandle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
       }
-      Click();
-      Select();
+      if (CallUserCode({this}, [&] { Click(); })) Select();
       break;
     }
     case CBN_CLOSEUP:

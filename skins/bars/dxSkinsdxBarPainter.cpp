@@ -157,9 +157,10 @@ bool TdxBarSkinPainter::DrawSkinElement(TdxSkinElement* AElement, HDC DC, const 
   return true;
 }
 
-void TdxBarSkinPainter::FillParentBackgroundIfNeeded(HDC DC, const TRect& R, TdxSkinElement* AElement,
-                                                     TCustomdxBarControl* ABarControl) const {
-  if (!AElement || AElement->IsAlphaUsed()) BarFillParentBackground(ABarControl, DC, R, R, nullptr, clNone);
+void TdxBarSkinPainter::FillParentBackgroundIfNeeded(HDC DC, const TRect& ADestR, const TRect& ASourceR,
+                                                     TdxSkinElement* AElement, TCustomdxBarControl* ABarControl) const {
+  if (!AElement || AElement->IsAlphaUsed())
+    BarFillParentBackground(ABarControl, DC, ADestR, ASourceR, nullptr, clNone);
 }
 
 bool TdxBarSkinPainter::DrawElementContent(TdxSkinElement* AElement, HDC DC, const TRect& R,
@@ -205,15 +206,18 @@ void TdxBarSkinPainter::DrawDockedBarImage(TdxBarControl* ABarControl, HDC DC, b
     G.Left += gripper;
     G.Right -= mark.Width();
   }
+  // The bitmap holds the window's pixels in the window's coordinates.
   TdxSkinElement* element = BarControlElement(ABarControl);
-  FillParentBackgroundIfNeeded(bitmapDC, G, element, ABarControl);
+  FillParentBackgroundIfNeeded(bitmapDC, G, G, element, ABarControl);
   if (element) FBarElementCacheList->DrawElement(bitmapDC, element, G, esNormal, 0);
   if (!APartial) {
     if (ABarControl->HasMark()) {
+      // The marks are drawn in the client area's coordinates, as the window draws them.
       const TPoint offset = ABarControl->GetClientOffset();
-      TRect markR = mark;
-      markR = cxShiftRect(markR, offset.X, offset.Y);
-      dxBarSkinPaintOn(bitmapDC, [&](TcxCanvas* ACanvas) { BarDrawMarks(ABarControl, ACanvas, markR, nullptr); });
+      POINT origin{};
+      SetViewportOrgEx(bitmapDC, offset.X, offset.Y, &origin);
+      TFinally restore{[&] { SetViewportOrgEx(bitmapDC, origin.x, origin.y, nullptr); }};
+      dxBarSkinPaintOn(bitmapDC, [&](TcxCanvas* ACanvas) { BarDrawMarks(ABarControl, ACanvas, mark, nullptr); });
     }
     if (canDock) {
       TRect gripR = B;
@@ -222,7 +226,7 @@ void TdxBarSkinPainter::DrawDockedBarImage(TdxBarControl* ABarControl, HDC DC, b
       else
         gripR.Right = gripR.Left + gripper;
       TdxSkinElement* drag = DragElement(ABarControl);
-      FillParentBackgroundIfNeeded(bitmapDC, gripR, drag, ABarControl);
+      FillParentBackgroundIfNeeded(bitmapDC, gripR, gripR, drag, ABarControl);
       DrawSkinElement(drag, bitmapDC, gripR);
     }
   }
@@ -246,10 +250,18 @@ int TdxBarSkinPainter::GripperSize(TCustomdxBarControl* ABarControl) const {
 // Fading
 // ---------------------------------------------------------------------------
 
+// The fade runs between the idle and the hot mark.
 void TdxBarSkinPainter::DrawMarkFadingImage(TdxBarControl* ABarControl, HDC DC, bool AHot, const TRect& R) const {
+  DrawDockedMark(ABarControl, DC, AHot ? msSelected : msNone, R);
+}
+
+// R and the DC are in the client area's coordinates.
+void TdxBarSkinPainter::DrawDockedMark(TdxBarControl* ABarControl, HDC DC, TdxBarMarkState AState,
+                                       const TRect& R) const {
   TdxSkinElement* element = MarkElement(ABarControl->IsMainMenu(), ABarControl->IsDockedLeftOrRight());
-  FillParentBackgroundIfNeeded(DC, R, element, ABarControl);
-  DrawSkinElement(element, DC, R, 0, AHot ? esHot : esNormal);
+  const TPoint offset = ABarControl->GetClientOffset();
+  FillParentBackgroundIfNeeded(DC, R, cxShiftRect(R, offset.X, offset.Y), element, ABarControl);
+  DrawSkinElement(element, DC, R, 0, dxBarSkinDockedMarkState(AState));
 }
 
 void TdxBarSkinPainter::DrawButtonFadingImage(TdxBarItemControlDrawParams* AParams) const {
@@ -361,17 +373,11 @@ void TdxBarSkinPainter::BarDrawDockedBackground(TCustomdxBarControl* ABarControl
   }
   TdxBarSkinClipScope clip(DC);
   clip.Intersect(ADestR);
-  int dx = ADestR.Left - ASourceR.Left, dy = ADestR.Top - ASourceR.Top;
-  // The client canvas names its rectangles in client coordinates; the image
-  // spans the whole window.
-  if (toolbar->cxCanvas() && DC == toolbar->cxCanvas()->Handle()) {
-    const TPoint offset = toolbar->GetClientOffset();
-    dx -= offset.X;
-    dy -= offset.Y;
-  }
-  TRect R(0, 0, toolbar->Width(), toolbar->Height());
-  R = cxShiftRect(R, dx, dy);
-  DrawDockedBarImage(toolbar, DC, ASourceR != ADestR, R);
+  // The image spans the whole window; the source names the window's pixels
+  // that the destination shows. A part of the window needs no mark or gripper.
+  const TRect window(0, 0, toolbar->Width(), toolbar->Height());
+  const TRect R = cxShiftRect(window, ADestR.Left - ASourceR.Left, ADestR.Top - ASourceR.Top);
+  DrawDockedBarImage(toolbar, DC, ASourceR != window, R);
 }
 
 void TdxBarSkinPainter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, HDC DC, const TRect& ARect,
@@ -383,16 +389,13 @@ void TdxBarSkinPainter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, HDC D
 
 void TdxBarSkinPainter::BarDrawBeginGroup(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ARect, HBRUSH,
                                           bool AHorizontal) const {
-  // The bar window hands its client canvas and client coordinates: the
-  // rectangle is passed as it is, not moved by the client offset (which
-  // would put the background beside the separator).
-  ABarControl->DrawBackgroundRect(DC, ARect, false, clNone, nullptr);
+  ABarControl->DrawBackgroundRect(DC, ARect, true, clNone, nullptr);
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   if (info) DrawSkinElement(AHorizontal ? info->BarVerticalSeparator : info->BarSeparator, DC, ARect);
 }
 
 void TdxBarSkinPainter::PaintBarWindowFrame(TdxBarControl* ABarControl, HDC DC, const TRect& R, HBRUSH) const {
-  DrawMarkFadingImage(ABarControl, DC, ABarControl->MarkState() != msNone, R);
+  DrawDockedMark(ABarControl, DC, ABarControl->MarkState(), R);
 }
 
 void TdxBarSkinPainter::BarDrawFloatingBackground(TCustomdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
@@ -409,15 +412,12 @@ void TdxBarSkinPainter::BarDrawFloatingBackground(TCustomdxBarControl* ABarContr
   // One rendering of the floating toolbar element over the whole window
   // rather than the client rectangle alone: the window's frame leaves a strip
   // between its border and the client area, painted through this operation
-  // too, which would otherwise stay unpainted (or show a seam). The client
-  // canvas names it in client coordinates, the frame in window coordinates.
+  // too, which would otherwise stay unpainted (or show a seam). The source
+  // names the window's pixels that the destination shows.
   TRect whole(0, 0, ABarControl->Width(), ABarControl->Height());
   if (ABarControl->HandleAllocated()) whole = dxBarGetWindowRect(ABarControl->WindowHandle());
-  whole = TRect(0, 0, whole.Width(), whole.Height());
-  if (ABarControl->cxCanvas() && DC == ABarControl->cxCanvas()->Handle()) {
-    const TPoint offset = ABarControl->GetClientOffset();
-    whole = cxShiftRect(whole, -offset.X, -offset.Y);
-  }
+  whole = cxShiftRect(TRect(0, 0, whole.Width(), whole.Height()), ADestR.Left - ASourceR.Left,
+                      ADestR.Top - ASourceR.Top);
   // Through the renderings: a repaint copies a bitmap, and a device that the
   // element cannot be drawn on directly (a screen-compatible buffer) still
   // gets its picture.
@@ -510,8 +510,8 @@ void TdxBarSkinPainter::BarDrawMark(TdxBarControl* ABarControl, HDC DC, const TR
 void TdxBarSkinPainter::BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIButton AButton, int AState, HDC DC,
                                          const TRect& R) const {
   TdxSkinElement* element = MDIButtonElement(AButton);
-  // In client coordinates on the client canvas, as for a group separator.
-  if (element && element->IsAlphaUsed() && ABarControl) ABarControl->DrawBackgroundRect(DC, R, false, clNone, nullptr);
+  // In client coordinates, as for a group separator.
+  if (element && element->IsAlphaUsed() && ABarControl) ABarControl->DrawBackgroundRect(DC, R, true, clNone, nullptr);
   DrawSkinElement(element, DC, R, 0, dxBarSkinMDIButtonState(AState));
 }
 
@@ -520,20 +520,14 @@ void TdxBarSkinPainter::BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIBu
 // ---------------------------------------------------------------------------
 
 void TdxBarSkinPainter::StatusBarFillBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR,
-                                                const TRect& ASourceR, HBRUSH, TColor) const {
+                                                const TRect& ASourceR, const TRect& AWholeR, HBRUSH, TColor) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* element = info ? info->FormStatusBar : nullptr;
   TdxBarSkinClipScope clip(DC);
   clip.Intersect(ADestR);
-  // ASourceR is the whole window; ADestR shows its part of it.
-  TRect whole = ASourceR;
-  whole = cxShiftRect(whole, ADestR.Left - ASourceR.Left, ADestR.Top - ASourceR.Top);
-  if (ABarControl && ABarControl->cxCanvas() && DC == ABarControl->cxCanvas()->Handle()) {
-    const TPoint offset = ABarControl->GetClientOffset();
-    whole = TRect(0, 0, ASourceR.Width(), ASourceR.Height());
-    whole = cxShiftRect(whole, -offset.X, -offset.Y);
-  }
-  FillParentBackgroundIfNeeded(DC, whole, element, ABarControl);
+  // The element spans the whole window, of which ADestR shows the part ASourceR.
+  const TRect whole = cxShiftRect(AWholeR, ADestR.Left - ASourceR.Left, ADestR.Top - ASourceR.Top);
+  FillParentBackgroundIfNeeded(DC, whole, AWholeR, element, ABarControl);
   if (element) FBarElementCacheList->DrawElement(DC, element, whole, esNormal, 0);
 }
 

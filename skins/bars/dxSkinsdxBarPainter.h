@@ -54,8 +54,10 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   // The element's image (limited to its last image) in R; false when missing.
   static bool DrawSkinElement(TdxSkinElement* AElement, HDC DC, const TRect& R, int AImageIndex = 0,
                               TdxSkinElementState AState = esNormal);
-  // R filled with the bar's parent background when the element is missing or translucent.
-  void FillParentBackgroundIfNeeded(HDC DC, const TRect& R, TdxSkinElement* AElement,
+  // ADestR filled with the bar's parent background when the element is
+  // missing or translucent; ASourceR is the same place in the bar window's
+  // coordinates.
+  void FillParentBackgroundIfNeeded(HDC DC, const TRect& ADestR, const TRect& ASourceR, TdxSkinElement* AElement,
                                     TCustomdxBarControl* ABarControl) const;
   // The element drawn so that its content area, not its border, covers R.
   static bool DrawElementContent(TdxSkinElement* AElement, HDC DC, const TRect& R,
@@ -67,11 +69,15 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   // The element state of a button-like control from its draw values.
   static TdxSkinElementState MenuButtonElementState(TdxBarButtonLikeControlDrawParams* AParams);
   // A docked toolbar's whole window composed in its background bitmap and
-  // copied to R on the DC: background, mark and gripper.
+  // copied to R on the DC: background, mark and gripper; APartial leaves out
+  // the mark and the gripper.
   void DrawDockedBarImage(TdxBarControl* ABarControl, HDC DC, bool APartial, const TRect& R) const;
   // A caption button of a floating toolbar: the window button in the mark
   // state's element state, then glyph AGlyphIndex of the glyph strip.
   void DrawCaptionButton(HDC DC, const TRect& R, TdxBarMarkState AState, int AGlyphIndex) const;
+  // A docked toolbar's mark in the element state of its mark state, over the
+  // bar's parent background where the element lets it through.
+  void DrawDockedMark(TdxBarControl* ABarControl, HDC DC, TdxBarMarkState AState, const TRect& R) const;
   int GripperSize(TCustomdxBarControl* ABarControl) const;
   // The frames of a running fade over a glyph frame and over a split button's arrow part.
   bool DrawGlyphFadingImage(TdxBarItemControl* AControl, HDC DC, const TRect& R, bool AIsSplit) const;
@@ -122,7 +128,7 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   void BarDrawMDIButton(TdxBarControl* ABarControl, TdxBarMDIButton AButton, int AState, HDC DC,
                         const TRect& R) const override;
   void StatusBarFillBackground(TdxBarControl* ABarControl, HDC DC, const TRect& ADestR, const TRect& ASourceR,
-                               HBRUSH ABrush, TColor AColor) const override;
+                               const TRect& AWholeR, HBRUSH ABrush, TColor AColor) const override;
   void BarDrawStatusBarBorder(TdxBarControl* ABarControl, HDC DC, const TRect& R, HBRUSH ABrush) const override;
   TRect StatusBarBorderOffsets() const override;
   int StatusBarTopBorderSize() const override { return 0; }
@@ -202,6 +208,9 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
   void DropDownListBoxDrawBorder(HDC DC, TColor AColor, const TRect& R) const override;
 
   // Edits, combos, colour combos and spin edits (dxSkinsdxBarPainterEdits.cpp).
+  // As in the base painter, this painter's colour-combo, spin-edit, progress,
+  // date navigator and in-place sub-item operations have no caller in this
+  // system: no item is of those kinds.
   TColor EditGetEnabledBkColor() const override;
   TColor EditGetDisabledBkColor(const TdxBarItemPaintValues& AValues) const override;
   TColor EditGetEnabledTextColor() const override;

@@ -211,9 +211,15 @@ TEST(Program, StartsWithoutTheLibrariesOfFeaturesNotUsedYet) {
   // when first used.
   const std::vector<std::wstring> loaded = LoadedModules(program.Process());
   ASSERT_FALSE(loaded.empty());
+  // A 32-bit program on a 64-bit system blends its glyphs through GDI+ (the
+  // system's alpha blend is not to be trusted there), so its first paint loads it.
+  BOOL wow64 = FALSE;
+  ASSERT_TRUE(IsWow64Process(program.Process(), &wow64));
   for (const wchar_t* unused :
-       {L"comdlg32.dll", L"winspool.drv", L"compstui.dll", L"winmm.dll", L"msacm32.dll", L"gdiplus.dll"})
+       {L"comdlg32.dll", L"winspool.drv", L"compstui.dll", L"winmm.dll", L"msacm32.dll", L"gdiplus.dll"}) {
+    if (wow64 && std::wstring(unused) == L"gdiplus.dll") continue;
     EXPECT_EQ(std::count(loaded.begin(), loaded.end(), std::wstring(unused)), 0) << testing::PrintToString(unused);
+  }
 
   ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
   EXPECT_EQ(program.WaitExit(), 0u);

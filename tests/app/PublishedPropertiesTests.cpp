@@ -256,6 +256,19 @@ const TExemption kExemptions[] = {
     {&TdxBarItem::StaticClass, L"DetachingBar", "the index of one of the manager's toolbars"},
 };
 
+// Settings that take a value only together with another setting, so that
+// set alone they keep the one they have; the stream keeps them all the same.
+const TExemption kRefusedAlone[] = {
+    {&TcxButton::StaticClass, L"Down", "only a button of a group is down"},
+    {&TcxSpeedButtonOptions::StaticClass, L"Down", "only a button of a group is down"},
+};
+
+bool IsRefusedAlone(TObject* obj, const TPropInfo* p) {
+  for (const TExemption& e : kRefusedAlone)
+    if (obj->InheritsFrom(e.Class()) && SameText(p->Name, e.Property)) return true;
+  return false;
+}
+
 bool IsExempt(TClass tried, const std::string& path, TObject* obj, const TPropInfo* p) {
   for (const TExemption& e : kExemptions)
     if ((obj->InheritsFrom(e.Class()) && SameText(p->Name, e.Property)) ||
@@ -575,7 +588,7 @@ class TRoundTrip {
             if (taken) break;
             tried += (tried.empty() ? "" : ", ") + std::to_string(v);
           }
-          if (!taken && !tried.empty() && !IsPlacement(p) && !IsExempt(cls_, at, obj, p))
+          if (!taken && !tried.empty() && !IsPlacement(p) && !IsExempt(cls_, at, obj, p) && !IsRefusedAlone(obj, p))
             Lose(at, "set to " + tried + ", the getter answers " + std::to_string(old));
         } else if (OtherValue(obj, p, set, restore, wanted)) {
           set();
@@ -606,6 +619,9 @@ class TRoundTrip {
       // the linked values would then follow; not the alignment, which places
       // the control by its parent's size.
       if (SameText(p->Name, L"Name") || SameText(p->Name, L"Action") || SameText(p->Name, L"Align")) continue;
+      // Not a style's set of assigned values: it is not stored but follows the
+      // values set, and another set would take back the values set before it.
+      if (p->PropType->Kind == tkSet && SameText(p->Name, L"AssignedValues")) continue;
       if (flags && !owner->ClassType()->FindProperty(p->Name)) continue;
       if (IsHiddenStyleValue(obj, p)) continue;
       const std::string at = path + Narrow(p->Name);
@@ -685,7 +701,9 @@ namespace published_lists {
 
 // What each editor and container class publishes, with the stored defaults
 // where its definition gives one ("Name=default": a number, True/False or an
-// enumeration name). A class may publish more (what its ancestors publish).
+// enumeration name). A class marked exact publishes nothing more than its
+// list, what its listed ancestors publish and what its nearest ancestor of
+// the platform class library publishes; the others may publish more.
 #define LANZE_EDITOR_CONTROL                                                                                       \
   L"Anchors AutoSize=True BeepOnEnter=True Constraints DragCursor DragKind DragMode Enabled ImeMode ImeName "     \
   L"ParentColor=False ParentFont=True ParentShowHint PopupMenu Properties ShowHint Style StyleDisabled "          \
@@ -707,44 +725,50 @@ namespace published_lists {
 struct TPublishedList {
   TClass (*Class)();
   const Char* Names;
+  bool Exact = false;
 };
 
 const TPublishedList kPublished[] = {
     // Containers and popups.
-    {&TcxContainer::StaticClass, L"OnGlass=False"},
+    {&TcxContainer::StaticClass, L"OnGlass=False", true},
     {&TcxContainerStyle::StaticClass,
      L"AssignedValues BorderColor BorderStyle Color Edges Font HotTrack LookAndFeel Shadow StyleController "
-     L"TextColor TextStyle TransparentBorder"},
+     L"TextColor TextStyle TransparentBorder", true},
     {&TcxCustomPopupWindow::StaticClass,
-     L"CaptureFocus=True ModalMode=True OnClosed OnClosing OnShowed OnShowing OnCloseQuery"},
+     L"CaptureFocus=True ModalMode=True OnClosed OnClosing OnShowed OnShowing OnCloseQuery", true},
     {&TcxEditStyle::StaticClass,
      L"AssignedValues BorderColor BorderStyle ButtonStyle ButtonTransparency Color Edges Font Gradient "
      L"GradientDirection HotTrack LookAndFeel PopupBorderStyle Shadow StyleController TextColor TextStyle "
-     L"TransparentBorder"},
+     L"TransparentBorder", true},
     {&TcxEditButton::StaticClass,
-     L"Caption ContentAlignment Default Enabled Glyph Hint Kind LeftAlignment Stretchable Tag Visible Width"},
+     L"Caption ContentAlignment Default Enabled Glyph Hint Kind LeftAlignment Stretchable Tag Visible Width", true},
+    // The settings every editor kind publishes (its alignment is published by each kind).
+    {&TcxCustomEditProperties::StaticClass,
+     L"AutoSelect=True BeepOnError=False ClearKey=0 ClickKey=16397 ImmediatePost=False ValidateOnEnter=False "
+     L"OnButtonClick OnChange OnClosePopup OnEditValueChanged OnValidate", true},
     // The editor core.
-    {&TcxTextEdit::StaticClass, LANZE_TEXT_CONTROL},
-    {&TcxTextEditProperties::StaticClass, LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS L"ValidateOnEnter=False"},
-    {&TcxMaskEdit::StaticClass, LANZE_TEXT_CONTROL},
+    {&TcxTextEdit::StaticClass, LANZE_TEXT_CONTROL, true},
+    {&TcxTextEditProperties::StaticClass, LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS L"ValidateOnEnter=False", true},
+    {&TcxMaskEdit::StaticClass, LANZE_TEXT_CONTROL, true},
     {&TcxMaskEditProperties::StaticClass,
      LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS LANZE_MASK_SETTINGS
-     L"AlwaysShowBlanksAndLiterals=False ValidateOnEnter=True"},
-    {&TcxButtonEdit::StaticClass, LANZE_TEXT_CONTROL},
+     L"AlwaysShowBlanksAndLiterals=False ValidateOnEnter=True", true},
+    {&TcxButtonEdit::StaticClass, LANZE_TEXT_CONTROL, true},
     {&TcxButtonEditProperties::StaticClass, LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS LANZE_MASK_SETTINGS
-     L"Buttons ClickKey=16397 HideCursor ValidateOnEnter=True ViewStyle=vsNormal OnButtonClick"},
-    {&TcxComboBox::StaticClass, LANZE_TEXT_CONTROL L"ItemIndex=-1"},
+     L"Buttons ClickKey=16397 HideCursor ValidateOnEnter=True ViewStyle=vsNormal OnButtonClick", true},
+    {&TcxComboBox::StaticClass, LANZE_TEXT_CONTROL L"ItemIndex=-1", true},
     {&TcxComboBoxProperties::StaticClass,
      LANZE_TEXT_SETTINGS LANZE_MASK_SETTINGS LANZE_POPUP_SETTINGS
      L"DropDownAutoWidth=True DropDownListStyle=lsEditList DropDownRows=8 DropDownSizeable=False DropDownWidth=0 "
      L"ItemHeight=0 Items Revertable=False Sorted=False ImmediateDropDown=True ImmediatePost=False "
-     L"ImmediateUpdateText=False ValidateOnEnter=True OnDrawItem OnMeasureItem"},
-    {&TcxPopupEdit::StaticClass, LANZE_TEXT_CONTROL},
+     L"ImmediateUpdateText=False ValidateOnEnter=True OnDrawItem OnMeasureItem", true},
+    {&TcxPopupEdit::StaticClass, LANZE_TEXT_CONTROL, true},
+    // The mask settings of the masked editor, its always-shown blanks included.
     {&TcxPopupEditProperties::StaticClass,
      LANZE_TEXT_SETTINGS LANZE_LOOKUP_ITEMS LANZE_MASK_SETTINGS LANZE_POPUP_SETTINGS
-     L"PopupControl PopupAutoSize=True PopupClientEdge=False PopupHeight=200 PopupMinHeight=100 PopupMinWidth=100 "
-     L"PopupSizeable=True PopupSysPanelStyle=False PopupWidth=250 ImmediateDropDown=True ImmediatePopup=True "
-     L"ValidateOnEnter=True OnCloseQuery"},
+     L"AlwaysShowBlanksAndLiterals=False PopupControl PopupAutoSize=True PopupClientEdge=False PopupHeight=200 "
+     L"PopupMinHeight=100 PopupMinWidth=100 PopupSizeable=True PopupSysPanelStyle=False PopupWidth=250 "
+     L"ImmediateDropDown=True ImmediatePopup=True ValidateOnEnter=True OnCloseQuery", true},
     // The editor family.
     {&TcxImage::StaticClass,
      L"Align Anchors AutoSize=False Constraints DragCursor DragKind DragMode Enabled ParentColor ParentShowHint "
@@ -890,14 +914,18 @@ const TPublishedList kPublished[] = {
 TEST(PublishedProperties, EditorAndContainerClassesPublishWhatTheirDefinitionLists) {
   using namespace published_lists;
   std::string report;
-  for (const TPublishedList& list : kPublished) {
-    TClass cls = list.Class();
-    std::wistringstream names(list.Names);
+  auto namesOf = [](const TPublishedList& AList) {
+    std::wistringstream names(AList.Names);
     std::map<String, String> wanted;  // name -> default ("" for none given)
     for (String item; names >> item;) {
       const size_t eq = item.find(L'=');
       wanted[item.substr(0, eq)] = eq == String::npos ? String() : item.substr(eq + 1);
     }
+    return wanted;
+  };
+  for (const TPublishedList& list : kPublished) {
+    TClass cls = list.Class();
+    const std::map<String, String> wanted = namesOf(list);
     for (const auto& [name, def] : wanted) {
       const std::string where = published_round_trip::Narrow(String(cls->Name) + L"." + name);
       const TPropInfo* p = cls->FindProperty(name);
@@ -922,6 +950,18 @@ TEST(PublishedProperties, EditorAndContainerClassesPublishWhatTheirDefinitionLis
         report +=
             where + ": stored default " + std::to_string(p->Default) + ", " + std::to_string(value) + " expected\n";
     }
+    if (!list.Exact) continue;
+    // What the class may publish besides its list: its listed ancestors'
+    // lists, and what its nearest platform ancestor publishes.
+    std::map<String, String> allowed = wanted;
+    for (const TPublishedList& other : kPublished)
+      if (other.Class() != cls && cls->InheritsFrom(other.Class())) allowed.merge(namesOf(other));
+    TClass platform = cls->Parent;
+    while (platform && (String(platform->Name).rfind(L"Tcx", 0) == 0 || String(platform->Name).rfind(L"Tdx", 0) == 0))
+      platform = platform->Parent;
+    for (const TPropInfo* p : cls->Properties())
+      if (!allowed.count(p->Name) && !(platform && platform->FindProperty(p->Name)))
+        report += published_round_trip::Narrow(String(cls->Name) + L"." + p->Name) + ": published, not listed\n";
   }
   EXPECT_TRUE(report.empty()) << report;
 }

@@ -9,6 +9,8 @@
 #include "platform/core/Components.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/core/StringLists.h"
 
 #include "tests/support/TestObjects.h"
@@ -349,6 +351,39 @@ TEST(cxObjectLinks, LinksOfADestroyedObjectReadNullAndTheControllerGoesWithTheLa
   EXPECT_EQ(plain->Ref, nullptr);
   TObject::Free(other);
   cxReleaseObjectLink(plain);
+  EXPECT_EQ(cxGetObjectLinkController(), nullptr);
+}
+
+// Links follow controls of every kind, the platform's and the library's, and
+// so do the scopes code keeps across a call into user code: freed directly or
+// with the form that owns them, each reads as gone.
+TEST(cxObjectLinks, LinksAndScopesFollowControlsFreedAnyWay) {
+  for (bool byOwner : {false, true}) {
+    SCOPED_TRACE(byOwner ? "freed with their form" : "freed one by one");
+    auto* form = Make<TForm>(nullptr, 0);
+    auto* button = Make<TButton>(form);
+    button->SetParent(form);
+    auto* control = Make<TcxControl>(form);
+    control->SetParent(form);
+    TcxObjectLink* buttonLink = cxCreateObjectLink(button);
+    TcxObjectLink* controlLink = cxCreateObjectLink(control);
+    {
+      TcxObjectLinkScope buttonScope(button), controlScope(control);
+      if (byOwner) {
+        TObject::Free(form);
+      } else {
+        TObject::Free(button);
+        TObject::Free(control);
+      }
+      EXPECT_FALSE(buttonScope.Alive());
+      EXPECT_FALSE(controlScope.Alive());
+    }
+    EXPECT_EQ(buttonLink->Ref, nullptr);
+    EXPECT_EQ(controlLink->Ref, nullptr);
+    cxReleaseObjectLink(buttonLink);
+    cxReleaseObjectLink(controlLink);
+    if (!byOwner) TObject::Free(form);
+  }
   EXPECT_EQ(cxGetObjectLinkController(), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/SysUtils.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/KeyInput.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,10 @@ struct TListOnForm {
     List->SetFocus();
     PumpQueuedMessages();
   }
-  // The characters arrive queued one after another, as typing does.
+  // The characters typed on the keyboard into the focused list, one after
+  // another, as an input method hands them over.
   void Type(const String& AText) {
-    for (Char c : AText) PostMessageW(List->Handle(), WM_CHAR, c, 1);
+    cxtest::SendInputs(UnicodeTextInputs(AText));
     PumpQueuedMessages();
   }
 };

@@ -3,9 +3,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ class TTestPopup : public TcxCustomPopupWindow {
   explicit TTestPopup(TWinControl* AOwnerControl) : TcxCustomPopupWindow(AOwnerControl) {}
   std::vector<std::string>* Log = nullptr;
   std::string Name = "popup";
+  // A notification that frees the popup (its owner list is told first).
+  std::string FreeAt;
+  std::vector<TTestPopup*>* Owners = nullptr;
   bool Consume = false;
   bool FitToWorkArea = false;
   bool ConsumeClosingClick(HWND, UINT, const TPoint&, TShiftState) override { return Consume; }
@@ -31,6 +36,11 @@ class TTestPopup : public TcxCustomPopupWindow {
 
  private:
   void Note(const char* what) {
+    if (FreeAt == what) {
+      if (Owners) Owners->erase(std::find(Owners->begin(), Owners->end(), this));
+      TObject::Free(this);
+      return;
+    }
     if (!Log) return;
     const bool shown = HandleAllocated() && IsWindowVisible(WindowHandle());
     Log->push_back(Name + " " + what + (shown ? " (shown)" : " (hidden)"));
@@ -65,6 +75,7 @@ struct TPopupOnForm {
   TTestPopup* MakePopup(TWinControl* AOwner, const char* AName) {
     TTestPopup* p = Make<TTestPopup>(AOwner);
     p->Log = &Log;
+    p->Owners = &Made;
     p->Name = AName;
     p->SetModalMode(false);
     p->SetOwnerParent(AOwner);
@@ -78,21 +89,28 @@ struct TPopupOnForm {
   std::vector<TTestPopup*> Made;
 };
 
-// Records the system keys a window receives.
+// Records the system keys a window receives; as a child of a form it can
+// take the focus, and the keyboard's keys come to it.
 struct TKeyRecorder {
   HWND Wnd = nullptr;
   static std::vector<WPARAM>& Keys() {
     static std::vector<WPARAM> keys;
     return keys;
   }
+  // Presses of the marker key F13 seen: the keys before it have arrived.
+  static int& Markers() {
+    static int markers = 0;
+    return markers;
+  }
   static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SYSKEYDOWN) {
       Keys().push_back(wParam);
       return 0;
     }
+    if (msg == WM_KEYDOWN && wParam == VK_F13) ++Markers();
     return DefWindowProcW(wnd, msg, wParam, lParam);
   }
-  TKeyRecorder() {
+  explicit TKeyRecorder(HWND AParent = nullptr) {
     static const ATOM atom = [] {
       WNDCLASSW c{};
       c.lpfnWndProc = &Proc;
@@ -102,8 +120,8 @@ struct TKeyRecorder {
     }();
     (void)atom;
     Keys().clear();
-    Wnd = CreateWindowExW(0, L"LanzeTestSysKeyRecorder", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                          GetModuleHandleW(nullptr), nullptr);
+    Wnd = CreateWindowExW(0, L"LanzeTestSysKeyRecorder", L"", AParent ? WS_CHILD | WS_VISIBLE : WS_POPUP, 0, 0, 10,
+                          10, AParent, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
   ~TKeyRecorder() { DestroyWindow(Wnd); }
 };
@@ -262,26 +280,31 @@ TEST(cxCustomPopupWindow, PopupOpenedFromAGrandchildIsInsideTheControl) {
 
 TEST(cxCustomPopupWindow, SystemKeysWhileAPopupIsOpen) {
   TPopupOnForm t;
-  TKeyRecorder recorder;
+  // The keys go to a window of the owner's form that has the focus and
+  // records them; Alt with each key is typed on the keyboard.
+  TKeyRecorder recorder(t.Active.Form->Handle());
   t.Popup->SetCaptureFocus(false);
   t.Popup->Popup(nullptr);
   ASSERT_TRUE(t.Popup->IsVisible());
-  const std::pair<WPARAM, bool> cases[] = {{VK_F4, true},     {VK_PRIOR, true}, {VK_NEXT, true},
-                                           {VK_END, true},    {VK_HOME, true},  {VK_LEFT, true},
-                                           {VK_DOWN, true},   {'A', false},     {VK_RETURN, false},
-                                           {VK_SPACE, false}, {VK_F5, false}};
-  for (auto [key, passes] : cases) {
+  SetFocus(recorder.Wnd);
+  ASSERT_EQ(GetFocus(), recorder.Wnd);
+  const auto altKey = [&](WORD AKey) {
     TKeyRecorder::Keys().clear();
-    PostMessageW(recorder.Wnd, WM_SYSKEYDOWN, key, 0x20000000);
-    PumpQueuedMessages();
-    EXPECT_EQ(TKeyRecorder::Keys().size(), passes ? 1u : 0u) << "key " << key;
-  }
+    TKeyRecorder::Markers() = 0;
+    cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(AKey, false),
+                        cxtest::KeyInput(AKey, true), cxtest::KeyInput(VK_MENU, true),
+                        cxtest::KeyInput(VK_F13, false), cxtest::KeyInput(VK_F13, true)});
+    EXPECT_TRUE(PumpMessagesUntil([] { return TKeyRecorder::Markers() > 0; }));
+    return std::count(TKeyRecorder::Keys().begin(), TKeyRecorder::Keys().end(), WPARAM(AKey));
+  };
+  const std::pair<WORD, bool> cases[] = {{VK_F4, true},     {VK_PRIOR, true}, {VK_NEXT, true},
+                                         {VK_END, true},    {VK_HOME, true},  {VK_LEFT, true},
+                                         {VK_DOWN, true},   {'A', false},     {VK_RETURN, false},
+                                         {VK_SPACE, false}, {VK_F5, false}};
+  for (auto [key, passes] : cases) EXPECT_EQ(altKey(key), passes ? 1 : 0) << "key " << key;
   t.Popup->CloseUp();
   // With no popup open every key passes.
-  TKeyRecorder::Keys().clear();
-  PostMessageW(recorder.Wnd, WM_SYSKEYDOWN, 'A', 0x20000000);
-  PumpQueuedMessages();
-  EXPECT_EQ(TKeyRecorder::Keys().size(), 1u);
+  EXPECT_EQ(altKey('A'), 1);
 }
 
 TEST(cxCustomPopupWindow, ModalLoopDropsAltKeysAndClosesOnAModalResult) {
@@ -473,4 +496,120 @@ TEST(cxCustomPopupWindow, OwnerTakesTheFocusBackWhenThePopupHides) {
   t.Popup->CloseUp();
   PumpQueuedMessages();
   EXPECT_EQ(GetFocus(), t.Owner->WindowHandle());
+}
+
+// A popup whose window is destroyed while it is open (its owner form's window
+// goes, or whoever holds the handle destroys it) is closed, with its
+// notifications, and opens again with a new window; with TerminateOnDestroy
+// the application is asked to end.
+TEST(cxCustomPopupWindow, AWindowDestroyedUnderAnOpenPopupClosesIt) {
+  for (bool captureFocus : {false, true})
+    for (bool terminate : {false, true}) {
+      SCOPED_TRACE(std::string(captureFocus ? "capturing the focus" : "without the focus") +
+                   (terminate ? ", terminating" : ""));
+      TPopupOnForm t;
+      t.Popup->SetCaptureFocus(captureFocus);
+      t.Popup->SetTerminateOnDestroy(terminate);
+      t.Popup->Popup(t.Content);
+      ASSERT_TRUE(t.Popup->IsVisible());
+      t.Log.clear();
+      DestroyWindow(t.Popup->WindowHandle());
+      EXPECT_FALSE(t.Popup->IsVisible());
+      EXPECT_EQ(cxVisiblePopupCount(), 0);
+      EXPECT_EQ(t.Log, (std::vector<std::string>{"popup closing (hidden)", "popup closed (hidden)"}));
+      MSG quit;
+      EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, terminate);
+      // It opens again, in a window of its own.
+      t.Popup->Popup(t.Content);
+      EXPECT_TRUE(t.Popup->IsVisible());
+      EXPECT_TRUE(IsWindowVisible(t.Popup->WindowHandle()));
+      t.Popup->CloseUp();
+    }
+}
+
+// Freed while it is open, a popup leaves the open popups without its close
+// notifications: its handlers would meet an object half gone.
+TEST(cxCustomPopupWindow, FreedWhileOpenItLeavesWithoutItsCloseNotifications) {
+  TPopupOnForm t;
+  t.Popup->SetCaptureFocus(false);
+  t.Popup->Popup(nullptr);
+  ASSERT_TRUE(t.Popup->IsVisible());
+  t.Log.clear();
+  t.Made.erase(std::find(t.Made.begin(), t.Made.end(), t.Popup));
+  TObject::Free(t.Popup);
+  EXPECT_EQ(cxVisiblePopupCount(), 0);
+  EXPECT_TRUE(t.Log.empty()) << t.Log.front();
+}
+
+namespace {
+
+// Frees the popup from one of its events, or from an event of its content.
+struct TPopupFreer : TObject {
+  TTestPopup* Popup = nullptr;
+  std::vector<TTestPopup*>* Made = nullptr;
+  int Calls = 0;
+  void Free(TObject*) {
+    ++Calls;
+    Made->erase(std::find(Made->begin(), Made->end(), Popup));
+    TObject::Free(Popup);
+  }
+  TNotifyEvent Event() { return TNotifyEvent::Bind<&TPopupFreer::Free>(this); }
+};
+
+}  // namespace
+
+// Opening and closing a popup, and making its window anew for another CaptureFocus or
+// IsTopMost, run handlers that may free it: the step ends there, touches nothing of the
+// freed popup, and leaves no popup listed as open.
+TEST(cxCustomPopupWindow, AHandlerThatFreesThePopupEndsTheStep) {
+  enum TStep { Opening, Closing, CaptureFocusChange, TopMostChange };
+  struct Case {
+    const char* name;
+    TStep step;
+    const char* freeAt;   // a notification, or one of the events below
+  } cases[] = {
+      {"OnResize as its window is made", Opening, "OnResize"},
+      {"OnShowing", Opening, "showing"},
+      {"OnShow", Opening, "OnShow"},
+      {"the content's OnEnter as it takes the focus", Opening, "OnEnter"},
+      {"OnShowed", Opening, "showed"},
+      {"OnClosing", Closing, "closing"},
+      {"OnHide", Closing, "OnHide"},
+      {"OnClosed", Closing, "closed"},
+      {"OnClosed, CaptureFocus changing", CaptureFocusChange, "closed"},
+      {"OnClosed, IsTopMost changing", TopMostChange, "closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPopupOnForm t;
+    TTestPopup* popup = t.Popup;
+    if (c.step == Closing || c.step == CaptureFocusChange || c.step == TopMostChange) popup->Popup(t.Content);
+    TPopupFreer freer;
+    freer.Popup = popup;
+    freer.Made = &t.Made;
+    const std::string at = c.freeAt;
+    if (at == "OnResize") popup->OnResize = freer.Event();
+    if (at == "OnShow") popup->OnShow = freer.Event();
+    if (at == "OnHide") popup->OnHide = freer.Event();
+    if (at == "OnEnter") t.Content->OnEnter = freer.Event();
+    popup->FreeAt = at;
+    TFreedMemoryKept kept;
+    switch (c.step) {
+      case Opening:
+        popup->Popup(t.Content);
+        break;
+      case Closing:
+        popup->CloseUp();
+        break;
+      case CaptureFocusChange:
+        popup->SetCaptureFocus(false);
+        break;
+      case TopMostChange:
+        popup->SetIsTopMost(true);
+        break;
+    }
+    EXPECT_EQ(std::find(t.Made.begin(), t.Made.end(), popup), t.Made.end()) << "the popup is freed";
+    EXPECT_EQ(cxVisiblePopupCount(), 0);
+    PumpQueuedMessages();
+  }
 }

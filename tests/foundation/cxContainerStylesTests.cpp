@@ -6,10 +6,13 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -277,6 +280,79 @@ TEST(cxContainerStyleController, FontScaledOnceAlongTheChain) {
   EXPECT_EQ(owner->Style()->Font()->Size(), 20);
 }
 
+// OnStyleChanged may free the controller, and with it the style whose change
+// it reports: neither the controller nor the style goes on after it, and the
+// styles that use the controller fall back to the default one.
+TEST(cxContainerStyleController, AChangeHandlerThatFreesTheControllerEndsThere) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    void Free(TObject* Sender) {
+      ++Frees;
+      TObject::Free(Sender);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TcxContainerStyle*)> change;
+  } cases[] = {
+      {"a colour", [](TcxContainerStyle* s) { s->SetColor(clTeal); }},
+      {"a font", [](TcxContainerStyle* s) {
+         Owned<TFont> font(Make<TFont>());
+         font->SetSize(20);
+         s->SetFont(font.get());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDefaultController defaults;
+    auto users = MakeStyles();
+    auto* controller = Make<TcxStyleController>(nullptr);
+    users->Style()->SetStyleController(controller);
+    TFreer freer;
+    controller->OnStyleChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    {
+      TFreedMemoryKept kept;
+      c.change(controller->Style());
+    }
+    EXPECT_EQ(freer.Frees, 1);
+    EXPECT_EQ(users->Style()->ActiveStyleController(), defaults.Controller.get());
+  }
+}
+
+// Each style that uses a controller hears of the controller's change once, also when one
+// told before it frees its own style from its change handler (and so leaves the listeners).
+TEST(cxContainerStyleController, EveryListenerHearsOfAChangeWhenOneFreesItsStyle) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    void Free(TObject* Sender) {
+      ++Frees;
+      TObject::Free(Sender);
+    }
+  } freer;
+  auto controller = MakeOwned<TcxStyleController>(nullptr);
+  auto* freed = Make<TcxContainerStyle>(nullptr, csNormal, nullptr, false);
+  Owned<TcxContainerStyle> kept[] = {MakeOwned<TcxContainerStyle>(nullptr, csNormal, nullptr, false),
+                                     MakeOwned<TcxContainerStyle>(nullptr, csNormal, nullptr, false)};
+  TChangeCounter counters[2];
+  freed->SetStyleController(controller.get());
+  freed->OnChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  for (int i = 0; i < 2; ++i) {
+    kept[i]->SetStyleController(controller.get());
+    kept[i]->OnChanged = counters[i].Event();
+  }
+  ASSERT_EQ(controller->Listener(0), freed);
+  {
+    TFreedMemoryKept keptMemory;
+    controller->Style()->SetColor(clTeal);
+  }
+  EXPECT_EQ(freer.Frees, 1);
+  EXPECT_EQ(controller->ListenerCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(counters[i].Count, 1) << i;
+    EXPECT_EQ(kept[i]->Color(), clTeal) << i;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // View info painting
 // ---------------------------------------------------------------------------
@@ -381,4 +457,35 @@ TEST(cxContainerStyles, StoredValuesAreTheAssignedOnes) {
   EXPECT_TRUE(read->Style()->AssignedValues().Contains(csvFont));
   EXPECT_FALSE(read->Style()->AssignedValues().Contains(csvShadow));
   EXPECT_EQ(read->StyleOf(csDisabled)->TextColor(), clGreen);
+}
+
+// A definition may give the set of assigned values by their names, an empty
+// set too; the values given after it mark themselves assigned as ever.
+TEST(cxContainerStyles, StoredAssignedValuesAreReadAsASet) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    TcxContainerStyleValues normal, disabled;
+  } cases[] = {
+      {"empty", "  Style.AssignedValues = []\n  Style.Color = clRed\n", TcxContainerStyleValues{csvColor}, {}},
+      {"named", "  Style.AssignedValues = [Shadow, HotTrack]\n  StyleDisabled.AssignedValues = [TextColor]\n",
+       TcxContainerStyleValues{csvShadow, csvHotTrack}, TcxContainerStyleValues{csvTextColor}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("object Controller: TStoredStyleController\n") + c.lines + "end\n";
+    Owned<TMemoryStream> in(Make<TMemoryStream>()), binary(Make<TMemoryStream>());
+    in->WriteBuffer(text.data(), static_cast<int>(text.size()));
+    in->SetPosition(0);
+    ObjectTextToBinary(in.get(), binary.get());
+    binary->SetPosition(0);
+    auto read = MakeOwned<TStoredStyleController>(nullptr);
+    ReadComponentFromStream(binary.get(), read.get());
+    EXPECT_EQ(read->Style()->AssignedValues(), c.normal);
+    EXPECT_EQ(read->StyleOf(csDisabled)->AssignedValues(), c.disabled);
+  }
+  // Published as the set of the value names.
+  const TPropInfo* p = TcxContainerStyle::StaticClass()->FindProperty(L"AssignedValues");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Kind(), tkSet);
 }

@@ -52,11 +52,17 @@ inline void ClickAt(const TPoint& AScreenPoint, DWORD ADown = MOUSEEVENTF_LEFTDO
   PumpQueuedMessages();
 }
 
-// Makes a window the active one and waits until it is.
+// Makes a window the active one, in front of the system's keyboard, and waits
+// until it is: the keys typed then come to this thread. (The window system may
+// hand the front to a window of an earlier test a little later: it is asked
+// again until it holds.)
 inline bool Activate(HWND AWnd) {
   SetForegroundWindow(AWnd);
   SetActiveWindow(AWnd);
-  return PumpMessagesUntil([AWnd] { return GetActiveWindow() == AWnd; });
+  return PumpMessagesUntil([AWnd] {
+    if (GetForegroundWindow() != AWnd) SetForegroundWindow(AWnd);
+    return GetActiveWindow() == AWnd && GetForegroundWindow() == AWnd;
+  });
 }
 
 // A shown form that is the active window while a test runs.

@@ -11,12 +11,14 @@
 #include "platform/gui/Forms.h"
 
 #include "tests/foundation/cxControlsTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -610,4 +612,41 @@ TEST(cxPopupWindow, ClosesWhenAnotherFormIsActivated) {
   ASSERT_TRUE(PumpMessagesUntil([&] { return popup->Closed > 0; }));
   EXPECT_FALSE(IsWindowVisible(popup->WindowHandle()));
   EXPECT_NE(popup->WindowHandle(), nullptr);   // closed, not freed
+}
+
+// Taking the activation runs the popup's OnActivate and its focused child's
+// OnEnter, either of which may free the popup: its activation handling then
+// stops, writing nothing into it.
+TEST(cxPopupWindow, AnActivationHandlerThatFreesThePopupEndsThere) {
+  EnsureControlsRoutinesModule();
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Free(TObject*) {
+      if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
+    }
+  };
+  for (bool byChild : {false, true}) {
+    SCOPED_TRACE(byChild ? "a child's OnEnter" : "OnActivate");
+    ActiveForm owner;
+    auto* popup = Make<TcxPopupWindow>();
+    TObjectWatch alive(popup);
+    TCustomControl* child = AddChild(popup, 0, 0, 80, 40);
+    child->SetTabStop(true);
+    popup->SetOwnerParent(owner.form.get());
+    popup->SetOwnerBounds(TRect(10, 20, 110, 40));
+    TFreer freer;
+    freer.Victim = popup;
+    if (byChild)
+      child->OnEnter = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    else
+      popup->OnActivate = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    {
+      TFreedMemoryKept kept;
+      popup->Popup();
+      EXPECT_TRUE(PumpMessagesUntil([&] { return !alive; }));
+    }
+    if (alive) TObject::Free(popup);
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Victim, nullptr);
+  }
 }

@@ -378,36 +378,42 @@ TEST(cxControlsRoutines, MessageWindowIsSharedAndAlive) {
 namespace {
 
 // A visible window holding the cursor at a known point; cxWaitForDragStart
-// runs after the given messages were posted. A hang guard ends a loop that
-// does not stop by itself, so a fault cannot hang the run.
+// runs, and once it waits the user gives the input of the case (moves,
+// releases, keys) through the system's input queue. A hang guard ends a loop
+// that does not stop by itself, so a fault cannot hang the run.
 struct DragFixture {
   Wnd window{WS_POPUP | WS_VISIBLE, nullptr, 300, 200, 200, 200, WS_EX_TOPMOST};
-  POINT press{};   // client coordinates
+  TPoint press;   // screen
 
-  DragFixture() {
+  explicit DragFixture(const TPoint& AAt = TPoint(400, 300)) {
     PumpQueuedMessages();
-    SetCursorPos(400, 300);
+    SetCursorPos(AAt.X, AAt.Y);
     PumpQueuedMessages();
     POINT cursor;
     GetCursorPos(&cursor);
-    press = cursor;
-    ScreenToClient(window.h, &press);
+    press = TPoint(cursor.x, cursor.y);
     // Moves the warp produced are in the queue now; drop them.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
   }
 
-  int Run(const std::vector<MSG>& posted) {
-    for (const MSG& m : posted) PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+  int Run(std::vector<INPUT> AInput) {
+    TPostedAction input([AInput] { cxmouse::Send(AInput); });
     THangGuard guard([] { ReleaseCapture(); });
     const int result = cxWaitForDragStart(window.h);
-    EXPECT_FALSE(guard.Fired()) << "the posted messages did not end the wait";
+    EXPECT_FALSE(guard.Fired()) << "the input did not end the wait";
+    EXPECT_TRUE(input.Ran());
     return result;
   }
-  MSG Move(int dx, int dy) const {
-    return MSG{window.h, WM_MOUSEMOVE, 0, MAKELPARAM(press.x + dx, press.y + dy), 0, {}};
+  INPUT Move(int dx, int dy) const { return cxmouse::At(TPoint(press.X + dx, press.Y + dy)); }
+  static INPUT Up(DWORD AFlags = MOUSEEVENTF_LEFTUP) { return cxmouse::Button(AFlags); }
+  static INPUT Key(WORD AKey, bool AUp = false) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = AKey;
+    in.ki.dwFlags = AUp ? KEYEVENTF_KEYUP : 0;
+    return in;
   }
-  MSG Msg(UINT message, WPARAM wParam = 0) const { return MSG{window.h, message, wParam, 0, 0, {}}; }
 };
 
 }  // namespace
@@ -415,50 +421,42 @@ struct DragFixture {
 TEST(cxControlsRoutines, WaitForDragStart) {
   const int t = Mouse->DragThreshold();
   ASSERT_GT(t, 1);
+  using F = DragFixture;
   struct Case {
     const char* name;
-    std::function<std::vector<MSG>(const DragFixture&)> messages;
+    std::function<std::vector<INPUT>(const DragFixture&)> input;
     int expected;
   } cases[] = {
-      {"release", [](const DragFixture& f) { return std::vector<MSG>{f.Msg(WM_LBUTTONUP)}; }, 0},
-      {"right release", [](const DragFixture& f) { return std::vector<MSG>{f.Msg(WM_RBUTTONUP)}; }, 0},
+      {"release", [](const F&) { return std::vector<INPUT>{F::Up()}; }, 0},
+      {"right release", [](const F&) { return std::vector<INPUT>{F::Up(MOUSEEVENTF_RIGHTUP)}; }, 0},
       {"small moves, then release",
-       [t](const DragFixture& f) {
-         return std::vector<MSG>{f.Move(t - 1, 0), f.Move(-(t - 1), t - 1), f.Msg(WM_MBUTTONUP)};
+       [t](const F& f) {
+         return std::vector<INPUT>{f.Move(t - 1, 0), f.Move(-(t - 1), t - 1), F::Up(MOUSEEVENTF_MIDDLEUP)};
        },
        0},
-      {"right", [t](const DragFixture& f) { return std::vector<MSG>{f.Move(t, 0), f.Msg(WM_LBUTTONUP)}; }, 1},
-      {"left", [t](const DragFixture& f) { return std::vector<MSG>{f.Move(-t, 0), f.Msg(WM_LBUTTONUP)}; }, 1},
-      {"up", [t](const DragFixture& f) { return std::vector<MSG>{f.Move(0, -t), f.Msg(WM_LBUTTONUP)}; }, 1},
-      {"down", [t](const DragFixture& f) { return std::vector<MSG>{f.Move(0, t), f.Msg(WM_LBUTTONUP)}; }, 1},
-      {"escape", [](const DragFixture& f) { return std::vector<MSG>{f.Msg(WM_KEYDOWN, VK_ESCAPE)}; }, 2},
-      {"other key ignored",
-       [](const DragFixture& f) { return std::vector<MSG>{f.Msg(WM_KEYDOWN, 'A'), f.Msg(WM_LBUTTONUP)}; }, 0},
+      {"right", [t](const F& f) { return std::vector<INPUT>{f.Move(t, 0), F::Up()}; }, 1},
+      {"left", [t](const F& f) { return std::vector<INPUT>{f.Move(-t, 0), F::Up()}; }, 1},
+      {"up", [t](const F& f) { return std::vector<INPUT>{f.Move(0, -t), F::Up()}; }, 1},
+      {"down", [t](const F& f) { return std::vector<INPUT>{f.Move(0, t), F::Up()}; }, 1},
+      {"escape", [](const F&) { return std::vector<INPUT>{F::Key(VK_ESCAPE), F::Key(VK_ESCAPE, true)}; }, 2},
+      {"other key ignored", [](const F&) { return std::vector<INPUT>{F::Key('A'), F::Key('A', true), F::Up()}; },
+       0},
   };
   for (const Case& c : cases) {
     DragFixture f;
-    EXPECT_EQ(f.Run(c.messages(f)), c.expected) << c.name;
+    EXPECT_EQ(f.Run(c.input(f)), c.expected) << c.name;
     EXPECT_NE(GetCapture(), f.window.h) << c.name;
   }
 }
 
 TEST(cxControlsRoutines, WaitForDragStartLeftOfAndAboveTheWindow) {
   // The press near the window's top-left corner: the moves go to negative
-  // client coordinates.
+  // client coordinates, which the capture still brings to the window.
   const int t = Mouse->DragThreshold();
-  Wnd window(WS_POPUP | WS_VISIBLE, nullptr, 300, 200, 200, 200, WS_EX_TOPMOST);
-  PumpQueuedMessages();
-  SetCursorPos(302, 202);
-  PumpQueuedMessages();
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
-  POINT press;
-  GetCursorPos(&press);
-  ScreenToClient(window.h, &press);
-  PostMessageW(window.h, WM_MOUSEMOVE, 0, MAKELPARAM(press.x - t, press.y));
-  EXPECT_EQ(cxWaitForDragStart(window.h), 1);
-  PostMessageW(window.h, WM_MOUSEMOVE, 0, MAKELPARAM(press.x, press.y - t));
-  EXPECT_EQ(cxWaitForDragStart(window.h), 1);
+  for (TPoint away : {TPoint(-t, 0), TPoint(0, -t)}) {
+    DragFixture f(TPoint(302, 202));
+    EXPECT_EQ(f.Run({f.Move(away.X, away.Y), DragFixture::Up()}), 1) << away.X << "," << away.Y;
+  }
 }
 
 TEST(cxControlsRoutines, WaitForDragStartRepostsQuit) {

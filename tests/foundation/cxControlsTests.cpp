@@ -1,4 +1,5 @@
-// The base control driven by window messages: its canvas without a window,
+// The base control driven as a user drives it, the mouse, the wheel and the
+// keys given through the system's input queue: its canvas without a window,
 // the keys it asks the dialog manager for, context menus and shortcuts of
 // either kind of popup menu, its own drag and drop, the scroll-bar decision,
 // the wheel and middle-button panning (the panning timer driven by posted
@@ -10,6 +11,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/gui/Forms.h"
 
+#include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
@@ -18,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,17 +105,21 @@ struct ControlFixture {
     control->SetParent(form.get());
     control->SetBounds(10, 10, 200, 150);
     form->Show();
+    EXPECT_TRUE(cxtest::Activate(form->Handle()));
     PumpQueuedMessages();
   }
   ~ControlFixture() { ReleaseCapture(); }
   HWND Wnd() { return control->Handle(); }
-  void Send(UINT AMsg, WPARAM AWParam, int X, int Y) {
-    SendMessageW(Wnd(), AMsg, AWParam, MAKELPARAM(static_cast<Word>(X), static_cast<Word>(Y)));
+  // A click (press and release) with a button at a client point of a control.
+  static void Click(TControl* AControl, const TPoint& P, DWORD ADown = MOUSEEVENTF_LEFTDOWN,
+                    DWORD AUp = MOUSEEVENTF_LEFTUP) {
+    cxmouse::Give({cxmouse::At(cxmouse::OnScreen(AControl, P), ADown), cxmouse::Button(AUp)});
   }
-  // A key through the application's loop, which offers it to the control first.
-  void Key(HWND AWnd, Word AKey) {
-    PostMessageW(AWnd, WM_KEYDOWN, AKey, 1);
-    Application->ProcessMessages();
+  // A key pressed and released on the keyboard while a control has the focus,
+  // through the application's loop, which offers it to the control first.
+  static void Key(TWinControl* AFocused, Word AKey) {
+    AFocused->SetFocus();
+    cxtest::PressKey(AKey);
   }
   // One bar with a range of 1000 and a page of 40, the other none.
   void ShowOnlyBar(TScrollBarKind AKind) {
@@ -120,6 +128,12 @@ struct ControlFixture {
       c.SetScrollBarInfo(AKind == sbVertical ? sbHorizontal : sbVertical, 0, 0, 1, 10, 0, true, true);
     };
     control->RecalcScrollBars();
+  }
+  // A real press at one client point and a move to another, each handled.
+  void DragTo(const TPoint& AFrom, const TPoint& ATo) {
+    PlaceCursor(control, AFrom);
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+    cxmouse::Give({cxmouse::At(cxmouse::OnScreen(control, ATo))});
   }
   // Puts the cursor over a client point of a control and drops the mouse
   // messages that the move queued.
@@ -138,20 +152,27 @@ struct ControlFixture {
   }
 };
 
-// Holds the Ctrl key down in the thread's keyboard state while it lives.
-class CtrlDown {
+
+// Holds a key down through real input while it lives.
+class KeyHeld {
  public:
-  CtrlDown() {
-    GetKeyboardState(saved_);
-    BYTE state[256];
-    memcpy(state, saved_, sizeof(state));
-    state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
-    SetKeyboardState(state);
-  }
-  ~CtrlDown() { SetKeyboardState(saved_); }
+  explicit KeyHeld(WORD AKey) : key_(AKey) { Send(0); }
+  ~KeyHeld() { Send(KEYEVENTF_KEYUP); }
 
  private:
-  BYTE saved_[256];
+  // Waits until the thread's key state shows the key as sent: the system may
+  // hand the input over a little later.
+  void Send(DWORD AFlags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key_;
+    input.ki.dwFlags = AFlags;
+    SendInput(1, &input, sizeof(input));
+    const bool down = !(AFlags & KEYEVENTF_KEYUP);
+    EXPECT_TRUE(PumpMessagesUntil([this, down] { return (GetKeyState(key_) < 0) == down; }))
+        << "the key did not reach the thread";
+  }
+  WORD key_;
 };
 
 }  // namespace
@@ -166,6 +187,41 @@ TEST(cxControls, ActiveCanvasIsAScreenCanvasUntilTheWindowExists) {
   loose->HandleNeeded();
   EXPECT_EQ(loose->ActiveCanvas(), loose->Canvas());
   loose->SetParent(nullptr);
+}
+
+namespace {
+
+// A descendant whose constructor keeps it out of the tab order.
+class TUntabbedControl : public TcxControl {
+ public:
+  explicit TUntabbedControl(TComponent* AOwner) : TcxControl(AOwner) { SetTabStop(false); }
+};
+
+// A descendant that never takes the focus, and says nothing of the tab order.
+class TUnfocusableControl : public TcxControl {
+ public:
+  using TcxControl::TcxControl;
+
+ protected:
+  bool IsFocusAllowed() override { return false; }
+};
+
+// One that never takes the focus from a click but is a tab stop all the same: its
+// constructor says so, with the value TabStop has there already.
+class TTabbedUnfocusableControl : public TUnfocusableControl {
+ public:
+  explicit TTabbedUnfocusableControl(TComponent* AOwner) : TUnfocusableControl(AOwner) { SetTabStop(true); }
+};
+
+}  // namespace
+
+// A control is a tab stop when it may take the focus, unless a descendant's
+// constructor decided otherwise.
+TEST(cxControls, TabStopFollowsTheFocusUnlessTheConstructorChose) {
+  EXPECT_TRUE(MakeOwned<TcxControl>(nullptr)->TabStop());
+  EXPECT_FALSE(MakeOwned<TUntabbedControl>(nullptr)->TabStop());
+  EXPECT_FALSE(MakeOwned<TUnfocusableControl>(nullptr)->TabStop());
+  EXPECT_TRUE(MakeOwned<TTabbedUnfocusableControl>(nullptr)->TabStop());
 }
 
 TEST(cxControls, DialogCodeFromWantedKeys) {
@@ -183,8 +239,8 @@ TEST(cxControls, DialogCodeFromWantedKeys) {
   };
   for (const Case& c : cases) {
     f.control->SetKeys(c.keys);
-    std::optional<CtrlDown> ctrl;
-    if (c.ctrl) ctrl.emplace();
+    std::optional<KeyHeld> ctrl;
+    if (c.ctrl) ctrl.emplace(VK_CONTROL);
     EXPECT_EQ(SendMessageW(f.Wnd(), WM_GETDLGCODE, 0, 0), c.code);
   }
 }
@@ -196,9 +252,9 @@ TEST(cxControls, ContextMenuOfALibraryPopupSource) {
   ASSERT_EQ(f.control->PopupMenuComponent(), menu.get());
   EXPECT_EQ(f.control->PopupMenu(), nullptr);   // the platform's query sees only its own menus
   const TPoint at = f.control->ClientToScreen(TPoint(30, 40));
-  SendMessageW(f.Wnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.Wnd()), MAKELPARAM(at.X, at.Y));
+  ControlFixture::Click(f.control, TPoint(30, 40), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
   // From the keyboard: at the client origin.
-  SendMessageW(f.Wnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.Wnd()), static_cast<LPARAM>(-1));
+  ControlFixture::Key(f.control, VK_APPS);
   ASSERT_EQ(menu->Popups.size(), 2u);
   EXPECT_EQ(menu->Popups[0], at);
   EXPECT_EQ(menu->Popups[1], f.control->ClientToScreen(TPoint(0, 0)));
@@ -222,11 +278,11 @@ TEST(cxControls, AParentControlsMenuTakesItsShortcut) {
   childMenu->ShortCutKey = 'J';
   f.control->SetPopupMenuComponent(parentMenu.get());
   child->SetPopupMenuComponent(childMenu.get());
-  f.Key(child->Handle(), 'K');
+  ControlFixture::Key(child, 'K');
   EXPECT_EQ(childMenu->ShortCutsAsked, 1);
   EXPECT_EQ(parentMenu->ShortCutsAsked, 1);
   EXPECT_EQ(child->KeyDowns, 0);
-  f.Key(child->Handle(), 'Q');
+  ControlFixture::Key(child, 'Q');
   EXPECT_EQ(child->KeyDowns, 1);
 }
 
@@ -237,18 +293,20 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
     bool accepted;
     int keyDowns;
   } cases[] = {
-      {"release", [](ControlFixture& f) { f.Send(WM_LBUTTONUP, 0, 60, 60); }, true, 0},
-      {"a key", [](ControlFixture& f) { f.Key(f.Wnd(), 'A'); }, false, 0},
+      {"release", [](ControlFixture&) { cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)}); }, true, 0},
+      {"a key", [](ControlFixture& f) { ControlFixture::Key(f.control, 'A'); }, false, 0},
+      // The system sends it when something else takes the mouse.
       {"cancel mode", [](ControlFixture& f) { SendMessageW(f.Wnd(), WM_CANCELMODE, 0, 0); }, false, 0},
   };
   for (const Case& c : cases) {
     ControlFixture f;
     f.control->DragAndDropAllowed = true;
-    f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+    ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
     EXPECT_EQ(f.control->DragAndDropState(), ddsStarting) << c.name;
-    f.Send(WM_MOUSEMOVE, MK_LBUTTON, 21, 21);   // within the drag threshold
+    cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {21, 21}))});   // within the drag threshold
     EXPECT_EQ(f.control->DragAndDropState(), ddsStarting) << c.name;
-    f.Send(WM_MOUSEMOVE, MK_LBUTTON, 60, 60);
+    cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {60, 60}))});
     EXPECT_EQ(f.control->DragAndDropState(), ddsInProcess) << c.name;
     EXPECT_EQ(f.control->DragAndDropObject()->CurMousePos, TPoint(60, 60)) << c.name;
     c.end(f);
@@ -262,14 +320,16 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
 }
 
 // A handler at the end of a drag and drop may free the control: the release
-// or the cancelled mode that ended it touches nothing of it afterwards.
+// or the cancelled mode that ended it touches nothing of it afterwards (freed
+// memory is kept filled, so a read faults and a write is reported).
 TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
   struct Case {
     const char* name;
     std::function<void(HWND)> end;
     bool accepted;
   } cases[] = {
-      {"release", [](HWND w) { SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(60, 60)); }, true},
+      {"release", [](HWND) { cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)}); }, true},
+      // The system sends it when something else takes the mouse.
       {"cancel mode", [](HWND w) { SendMessageW(w, WM_CANCELMODE, 0, 0); }, false},
   };
   for (const Case& c : cases) {
@@ -283,13 +343,15 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
     ups.Count = &mouseUps;
     f.control->OnMouseUp = TMouseEvent::Bind<&TUps::Up>(&ups);
     f.control->DragAndDropAllowed = true;
-    f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
-    f.Send(WM_MOUSEMOVE, MK_LBUTTON, 60, 60);
+    f.DragTo(TPoint(20, 20), TPoint(60, 60));
     ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
     const HWND wnd = f.Wnd();
     TTestControl* control = f.control;
     gAfterDragAndDropEnds = [control] { TObject::Free(control); };
-    c.end(wnd);
+    {
+      TFreedMemoryKept kept;
+      c.end(wnd);
+    }
     gAfterDragAndDropEnds = nullptr;
     EXPECT_FALSE(IsWindow(wnd));
     EXPECT_EQ(f.form->ControlCount(), 0);
@@ -300,10 +362,92 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
   }
 }
 
+// Along the mouse's road through the control, a handler may free it: a move
+// handler while the automatic drag waits for the threshold or while the own
+// drag and drop starts, the capture holder told to let go as the drag and drop
+// ends. The road stops there: nothing of the control is touched again.
+TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    int FarFrom = INT_MAX;
+    std::function<void()> OnPress;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) {
+      if (OnPress) OnPress();
+    }
+    void Move(TObject* Sender, TShiftState, int X, int) {
+      if (X < FarFrom || Frees++ > 0) return;
+      TObject::Free(Sender);
+    }
+  };
+  struct THolder : TObject, IcxCaptureHolder {
+    TObject* Victim = nullptr;
+    void CancelCapture() override {
+      if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ControlFixture&, TFreer&, THolder&)> run;
+  } cases[] = {
+      {"automatic drag, a move while it waits for the threshold",
+       [](ControlFixture& f, TFreer& freer, THolder&) {
+         f.control->SetDragMode(dmAutomatic);
+         freer.FarFrom = 30;
+         ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+         // The move comes once the press waits for the threshold.
+         std::optional<TPostedAction> later;
+         const TPoint away = cxmouse::OnScreen(f.control, {60, 20});
+         freer.OnPress = [&later, away] {
+           later.emplace([away] { cxmouse::Send({cxmouse::At(away), cxmouse::Button(MOUSEEVENTF_LEFTUP)}); });
+         };
+         THangGuard guard([] { ReleaseCapture(); });
+         cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+         EXPECT_FALSE(guard.Fired());
+       }},
+      {"own drag and drop, a move that starts it",
+       [](ControlFixture& f, TFreer& freer, THolder&) {
+         f.control->DragAndDropAllowed = true;
+         freer.FarFrom = 30;
+         f.DragTo(TPoint(20, 20), TPoint(60, 20));
+         cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+       }},
+      {"own drag and drop, the capture holder as it ends",
+       [](ControlFixture& f, TFreer&, THolder& holder) {
+         f.control->DragAndDropAllowed = true;
+         f.DragTo(TPoint(20, 20), TPoint(60, 20));
+         ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
+         f.control->SetMouseCaptureObject(&holder);
+         holder.Victim = f.control;
+         cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlFixture f;
+    TFreer freer;
+    THolder holder;
+    f.control->OnMouseMove = TMouseMoveEvent::Bind<&TFreer::Move>(&freer);
+    f.control->OnMouseDown = TMouseEvent::Bind<&TFreer::Down>(&freer);
+    const HWND wnd = f.Wnd();
+    {
+      TFreedMemoryKept kept;
+      c.run(f, freer, holder);
+      PumpQueuedMessages();
+    }
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(f.form->ControlCount(), 0);
+    EXPECT_EQ(DragObject(), nullptr);
+    EXPECT_TRUE(gDragAndDropEnds.empty());
+    EXPECT_NE(GetCapture(), wnd);
+    Screen->SetCursor(crDefault);
+  }
+}
+
 TEST(cxControls, DroppingTheCaptureObjectWhileStartingCancelsTheMode) {
   ControlFixture f;
   f.control->DragAndDropAllowed = true;
-  f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+  ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
   ASSERT_EQ(f.control->DragAndDropState(), ddsStarting);
   struct THolder : TObject, IcxCaptureHolder {
     int Cancelled = 0;
@@ -324,15 +468,27 @@ TEST(cxControls, DoubleClickNeitherFocusesNorPreparesDragAndDrop) {
   ControlFixture f;
   f.control->DragAndDropAllowed = true;
   f.control->SetFocusOnClick(true);
+  ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+  // The presses carry their times: the second comes within the system's
+  // double-click time of the first, however slow the machine, and a third
+  // long after.
+  const DWORD t = GetTickCount();
+  const auto at = [](DWORD AFlags, DWORD ATime) {
+    INPUT in = cxmouse::Button(AFlags);
+    in.mi.time = ATime;
+    return in;
+  };
+  cxmouse::Give({at(MOUSEEVENTF_LEFTDOWN, t), at(MOUSEEVENTF_LEFTUP, t)});
+  ASSERT_EQ(GetFocus(), f.Wnd());
   SetFocus(f.form->Handle());
-  f.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, 20, 20);
+  cxmouse::Give({at(MOUSEEVENTF_LEFTDOWN, t + 1)});
   EXPECT_EQ(f.control->DragAndDropState(), ddsNone);
   EXPECT_NE(GetFocus(), f.Wnd());
   // A single press does both.
-  f.Send(WM_LBUTTONUP, 0, 20, 20);
-  f.Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+  cxmouse::Give({at(MOUSEEVENTF_LEFTUP, t + 1), at(MOUSEEVENTF_LEFTDOWN, t + 5000)});
   EXPECT_EQ(f.control->DragAndDropState(), ddsStarting);
   EXPECT_EQ(GetFocus(), f.Wnd());
+  cxmouse::Give({at(MOUSEEVENTF_LEFTUP, t + 5000)});
 }
 
 // The form still names the control its active one while the focus sits in a
@@ -365,8 +521,7 @@ TEST(cxControls, ControlFreedWhileAClickFocusesItsWindowIsLeftAlone) {
   downs.Count = &mouseDowns;
   f.control->OnMouseDown = TMouseEvent::Bind<&TDowns::Down>(&downs);
   const HWND wnd = f.Wnd();
-  PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
-  PumpQueuedMessages();
+  ControlFixture::Click(f.control, TPoint(20, 20));
   EXPECT_EQ(freer.Calls, 1);
   EXPECT_FALSE(IsWindow(wnd));
   EXPECT_EQ(f.form->ControlCount(), 0);
@@ -390,6 +545,12 @@ TEST(cxControls, ScrollBarInfoDecidesVisibility) {
       {"position below min", ssBoth, sbHorizontal, 5, 99, 10, 2, true, false, false},
       {"horizontal bar not allowed", ssVertical, sbHorizontal, 0, 99, 10, 0, true, false, false},
       {"vertical bar allowed", ssVertical, sbVertical, 0, 99, 10, 0, true, true, true},
+      // The length of a range counts past 32 bits.
+      {"the whole integer range", ssBoth, sbVertical, INT_MIN, INT_MAX, 10, INT_MIN, true, true, true},
+      {"up to zero from the least integer", ssBoth, sbVertical, INT_MIN, 0, 10, INT_MIN, true, true, true},
+      {"from below zero near the largest", ssBoth, sbVertical, -10, INT_MAX - 5, 10, 0, true, true, true},
+      {"a page of the largest integer in the whole range", ssBoth, sbHorizontal, INT_MIN, INT_MAX, INT_MAX, 0, true,
+       true, true},
   };
   for (const Case& c : cases) {
     Owned<TTestControl> control = MakeOwned<TTestControl>(nullptr);
@@ -439,10 +600,12 @@ TEST(cxControls, WheelScrollsLinesAndOneScreenAtATimeStaysBounded) {
   ControlFixture f;
   f.ShowOnlyBar(sbVertical);
   ASSERT_TRUE(f.control->VScrollBar()->Visible());
-  const TPoint at = f.control->ClientToScreen(TPoint(20, 20));
+  // The wheel turns for the window with the focus, over the control.
+  f.control->SetFocus();
+  ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
   const auto wheel = [&](int ADelta) {
     f.control->Scrolls.clear();
-    SendMessageW(f.Wnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<Word>(ADelta)), MAKELPARAM(at.X, at.Y));
+    cxmouse::Give({cxmouse::Wheel(ADelta)});
   };
   SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, 3, nullptr, 0);
   wheel(-WHEEL_DELTA);
@@ -468,9 +631,7 @@ TEST(cxControls, WheelScrollsLinesAndOneScreenAtATimeStaysBounded) {
 }
 
 TEST(cxControls, PanningTable) {
-  const TRect screen(0, 0, 1024, 768);
-  // A second monitor right of the first one, where panning starts at (1500, 400).
-  const TRect second(1024, 0, 2304, 1024);
+  // A 1024 x 768 primary monitor and a second one right of it.
   struct Case {
     const char* name;
     TPoint p;
@@ -478,7 +639,6 @@ TEST(cxControls, PanningTable) {
     TcxDirection direction;
     int speed;
     TPoint origin = TPoint(500, 400);
-    const TRect* monitor = nullptr;
   } cases[] = {
       {"inside the marker", {505, 410}, true, true, dirNone, 0},
       {"20 below", {500, 420}, true, true, dirDown, 2},
@@ -488,12 +648,15 @@ TEST(cxControls, PanningTable) {
       {"only horizontal bar: vertical moves are neutral", {500, 700}, true, false, dirNone, 0},
       {"only horizontal bar", {530, 700}, true, false, dirRight, 4},
       {"second monitor, only vertical bar: any x on it is neutral", {2200, 405}, false, true, dirNone, 0,
-       {1500, 400}, &second},
+       {1500, 400}},
       {"second monitor, only horizontal bar: any y on it is neutral", {1500, 900}, true, false, dirNone, 0,
-       {1500, 400}, &second},
+       {1500, 400}},
+      {"only vertical bar: sideways onto the next monitor is neutral", {1500, 400}, false, true, dirNone, 0},
+      {"only horizontal bar: down onto a monitor below is neutral", {500, 1500}, true, false, dirNone, 0},
+      {"only vertical bar: onto the next monitor and down", {1500, 440}, false, true, dirDown, 6},
   };
   for (const Case& c : cases) {
-    const TcxPanningStep step = cxPanningStepAt(c.origin, c.p, 29, c.h, c.v, c.monitor ? *c.monitor : screen);
+    const TcxPanningStep step = cxPanningStepAt(c.origin, c.p, 29, c.h, c.v);
     EXPECT_EQ(step.Direction, c.direction) << c.name;
     EXPECT_EQ(step.Speed, c.speed) << c.name;
     EXPECT_EQ(step.Moved, c.direction != dirNone) << c.name;
@@ -507,24 +670,55 @@ TEST(cxControls, PanningTable) {
   EXPECT_EQ(cxPanningCursor(dirLeft, true, true), 2107);
 }
 
+namespace {
+
+// Middle-button panning as a user does it: the press starts the panning loop;
+// once the loop runs, the button is released without moving (panning stays
+// on), the pointer moves to a client point, the panning timer ticks (the ticks
+// queued as the system queues them) and Escape ends it.
+struct TPanning : TObject {
+  TTestControl* Control = nullptr;
+  TPoint MoveTo;
+  int Ticks = 0;
+  std::optional<TPostedAction> Release;
+  bool Moved = false;
+  void Down(TObject*, TMouseButton AButton, TShiftState, int, int) {
+    if (AButton != mbMiddle) return;
+    const TPoint to = cxmouse::OnScreen(Control, MoveTo);
+    Release.emplace([to] { cxmouse::Send({cxmouse::Button(MOUSEEVENTF_MIDDLEUP), cxmouse::At(to)}); });
+  }
+  void Move(TObject*, TShiftState, int, int) {
+    if (Moved || !Release || !Release->Ran()) return;
+    Moved = true;
+    for (int i = 0; i < Ticks; ++i) PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
+    cxmouse::Send({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+  }
+  void Run(TTestControl* AControl, const TPoint& AStart, const TPoint& AMoveTo, int ATicks) {
+    Control = AControl;
+    MoveTo = AMoveTo;
+    Ticks = ATicks;
+    AControl->OnMouseDown = TMouseEvent::Bind<&TPanning::Down>(this);
+    AControl->OnMouseMove = TMouseMoveEvent::Bind<&TPanning::Move>(this);
+    ControlFixture::PlaceCursor(AControl, AStart);
+    THangGuard guard([] { ReleaseCapture(); });
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_MIDDLEDOWN)});
+    EXPECT_FALSE(guard.Fired());
+  }
+};
+
+}  // namespace
+
 TEST(cxControls, MiddleButtonPanningScrollsOnTimerTicksUntilEscape) {
   TTimerStandIn timers;
   ControlFixture f;
   f.ShowOnlyBar(sbVertical);
   ASSERT_TRUE(f.control->VScrollBar()->Visible());
-  const TPoint start(60, 60);
-  ControlFixture::PlaceCursor(f.control, start);
-  // Queued before the press, handled by the panning loop in this order: a
-  // release without moving (panning stays on), a move 20 pixels down
+  // A release without moving (panning stays on), a move 20 pixels down
   // (speed 2: a step every 11 ticks), 22 ticks, Escape.
   f.control->Scrolls.clear();
-  PostMessageW(f.Wnd(), WM_MBUTTONUP, 0, MAKELPARAM(start.X, start.Y));
-  PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(start.X, start.Y + 20));
-  for (int i = 0; i < 22; ++i) PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
-  PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
-  THangGuard guard([] { ReleaseCapture(); });
-  f.Send(WM_MBUTTONDOWN, MK_MBUTTON, start.X, start.Y);
-  EXPECT_FALSE(guard.Fired());
+  TPanning panning;
+  panning.Run(f.control, TPoint(60, 60), TPoint(60, 80), 22);
+  EXPECT_TRUE(panning.Moved);
   EXPECT_EQ(TTimerStandIn::Intervals().back(), 20u);
   ASSERT_EQ(f.control->Scrolls.size(), 2u);
   EXPECT_EQ(f.control->Scrolls[0].Kind, sbVertical);
@@ -562,16 +756,18 @@ class TSideBySideMonitors {
 
 }  // namespace
 
-// Along an axis without a bar the neutral zone spans the monitor the panning
-// started on: a move far along it, beyond the primary screen, scrolls nothing.
-TEST(cxControls, PanningOnASecondMonitorIsNeutralAcrossThatMonitor) {
+// Along an axis without a bar the neutral zone spans the whole screen, every
+// monitor of it: a move far along that axis, beyond the primary screen or
+// onto the next monitor, scrolls nothing.
+TEST(cxControls, PanningIsNeutralAlongAnAxisWithoutABarOnEveryMonitor) {
   struct Case {
     const char* name;
     TScrollBarKind bar;
-    TPoint to;  // screen
+    TPoint origin, to;  // screen
   } cases[] = {
-      {"only vertical bar, far right", sbVertical, {3900, 300}},
-      {"only horizontal bar, far down", sbHorizontal, {900, 2900}},
+      {"only vertical bar, far right on the second monitor", sbVertical, {900, 300}, {3900, 300}},
+      {"only horizontal bar, far down on the second monitor", sbHorizontal, {900, 300}, {900, 2900}},
+      {"only vertical bar, sideways from the first monitor onto the second", sbVertical, {300, 300}, {1500, 300}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,7 +775,7 @@ TEST(cxControls, PanningOnASecondMonitorIsNeutralAcrossThatMonitor) {
     TSideBySideMonitors monitors;
     ControlFixture f;
     f.ShowOnlyBar(c.bar);
-    const TPoint origin(900, 300);
+    const TPoint origin = c.origin;
     SetCursorPos(origin.X, origin.Y);
     PumpQueuedMessages();
     MSG drop;
@@ -589,12 +785,17 @@ TEST(cxControls, PanningOnASecondMonitorIsNeutralAcrossThatMonitor) {
     ASSERT_EQ(TPoint(cursor.x, cursor.y), origin) << "the screen is too small for the test";
     const TPoint to = f.control->ScreenToClient(c.to);
     f.control->Scrolls.clear();
+    // The move goes to a point of a monitor the machine does not have, which
+    // no real pointer reaches: it is queued for the window that holds the
+    // capture, as the system would queue it, with the ticks and Escape, and
+    // the press that starts the loop is handed to the control at once (a real
+    // one would wait behind what is queued).
     PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<Word>(to.X), static_cast<Word>(to.Y)));
     for (int i = 0; i < 26; ++i)
       PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
     PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
     THangGuard guard([] { ReleaseCapture(); });
-    f.Send(WM_MBUTTONDOWN, MK_MBUTTON, 20, 20);
+    SendMessageW(f.Wnd(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(20, 20));
     EXPECT_FALSE(guard.Fired());
     EXPECT_FALSE(f.control->IsScrollingContent());
     EXPECT_TRUE(f.control->Scrolls.empty()) << f.control->Scrolls.size() << " scrolls";
@@ -603,7 +804,7 @@ TEST(cxControls, PanningOnASecondMonitorIsNeutralAcrossThatMonitor) {
 
 TEST(cxControls, PanningNeedsAVisibleBar) {
   ControlFixture f;
-  f.Send(WM_MBUTTONDOWN, MK_MBUTTON, 20, 20);
+  ControlFixture::Click(f.control, TPoint(20, 20), MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
   EXPECT_FALSE(f.control->IsScrollingContent());
   EXPECT_NE(GetCapture(), f.Wnd());
 }
@@ -622,25 +823,19 @@ TEST(cxControls, AScrollThatFreesTheControlEndsThere) {
   const Case cases[] = {
       {"the wheel",
        [](ControlFixture& f) {
-         const TPoint at = f.control->ClientToScreen(TPoint(20, 20));
-         SendMessageW(f.Wnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<Word>(-WHEEL_DELTA)), MAKELPARAM(at.X, at.Y));
+         f.control->SetFocus();
+         ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+         cxmouse::Give({cxmouse::Wheel(-WHEEL_DELTA)});
        }},
       {"a press on the bar's down arrow",
        [](ControlFixture& f) {
          TcxControlScrollBar* bar = f.control->VScrollBar();
-         SendMessageW(bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bar->Width() / 2, bar->Height() - 3));
+         ControlFixture::Click(bar, TPoint(bar->Width() / 2, bar->Height() - 3));
        }},
       {"a panning tick",
        [](ControlFixture& f) {
-         const TPoint start(60, 60);
-         ControlFixture::PlaceCursor(f.control, start);
-         PostMessageW(f.Wnd(), WM_MOUSEMOVE, 0, MAKELPARAM(start.X, start.Y + 20));
-         for (int i = 0; i < 22; ++i)
-           PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
-         PostMessageW(f.Wnd(), WM_KEYDOWN, VK_ESCAPE, 1);
-         THangGuard guard([] { ReleaseCapture(); });
-         f.Send(WM_MBUTTONDOWN, MK_MBUTTON, start.X, start.Y);
-         EXPECT_FALSE(guard.Fired());
+         TPanning panning;
+         panning.Run(f.control, TPoint(60, 60), TPoint(60, 80), 22);
        }},
   };
   for (const Case& c : cases) {
@@ -767,12 +962,13 @@ TEST(cxControls, MouseEnterAndLeaveFireOnceEach) {
   NoticeLog log;
   f.control->OnMouseEnter = TNotifyEvent::Bind<&NoticeLog::Enter>(&log);
   f.control->OnMouseLeave = TNotifyEvent::Bind<&NoticeLog::Leave>(&log);
-  // The real cursor may already be over the control: start from outside.
-  SendMessageW(f.Wnd(), WM_MOUSELEAVE, 0, 0);
+  // From the form beside the control, in, a little further, and out again.
+  ControlFixture::PlaceCursor(f.form.get(), TPoint(300, 200));
+  cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.form.get(), {300, 200}))});
   log.Events.clear();
-  f.Send(WM_MOUSEMOVE, 0, 30, 30);
-  f.Send(WM_MOUSEMOVE, 0, 31, 30);
-  SendMessageW(f.Wnd(), WM_MOUSELEAVE, 0, 0);
+  cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {30, 30}))});
+  cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {31, 30}))});
+  cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.form.get(), {300, 200}))});
   ASSERT_EQ(log.Events.size(), 2u);
   EXPECT_EQ(log.Events[0], std::make_pair('E', static_cast<TObject*>(f.control)));
   EXPECT_EQ(log.Events[1], std::make_pair('L', static_cast<TObject*>(f.control)));
@@ -791,8 +987,7 @@ TEST(cxControls, FocusMovesAreReportedAndABarClickFocusesItsControl) {
   ASSERT_EQ(GetFocus(), other->Handle());
   log.Events.clear();
   TcxControlScrollBar* bar = f.control->VScrollBar();
-  SendMessageW(bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, bar->Height() / 2));
-  SendMessageW(bar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, bar->Height() / 2));
+  ControlFixture::Click(bar, TPoint(2, bar->Height() / 2));
   EXPECT_EQ(GetFocus(), f.Wnd());
   EXPECT_EQ(log.Events.size(), 1u);
   other->SetFocus();
@@ -937,24 +1132,6 @@ class TImageControl : public TTestControl {
   }
 };
 
-// Holds a key down through real input while it lives.
-class KeyHeld {
- public:
-  explicit KeyHeld(WORD AKey) : key_(AKey) { Send(0); }
-  ~KeyHeld() { Send(KEYEVENTF_KEYUP); }
-
- private:
-  void Send(DWORD AFlags) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key_;
-    input.ki.dwFlags = AFlags;
-    SendInput(1, &input, sizeof(input));
-    PumpQueuedMessages();
-  }
-  WORD key_;
-};
-
 }  // namespace
 
 TEST(cxControls, RedundantPairOfBarsIsDroppedWhenTheDescendantAllows) {
@@ -974,6 +1151,14 @@ TEST(cxControls, RedundantPairOfBarsIsDroppedWhenTheDescendantAllows) {
     control->RecalcScrollBars();
     EXPECT_EQ(control->HScrollBar()->Visible(), !canDrop) << canDrop;
     EXPECT_EQ(control->VScrollBar()->Visible(), !canDrop) << canDrop;
+    // A horizontal range as long as the integers is far from redundant: neither goes.
+    control->Params = [hh](TTestControl& c) {
+      c.SetScrollBarInfo(sbHorizontal, INT_MIN, INT_MAX, 1, 10, 0, true, true);
+      c.SetScrollBarInfo(sbVertical, 0, 149, 1, 150 - hh + 1, 0, true, true);
+    };
+    control->RecalcScrollBars();
+    EXPECT_TRUE(control->HScrollBar()->Visible()) << canDrop;
+    EXPECT_TRUE(control->VScrollBar()->Visible()) << canDrop;
   }
 }
 
@@ -1000,10 +1185,20 @@ TEST(cxControls, AutomaticDragStartsOnceTheMouseLeavesTheThreshold) {
   PumpQueuedMessages();
   const TPoint press(20, 20);
   ControlFixture::PlaceCursor(control, press);
-  PostMessageW(control->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.X + 20, press.Y));
+  // The press waits for the threshold; the pointer then moves 20 pixels.
+  struct TMoveOnPress : TObject {
+    TPoint To;
+    std::optional<TPostedAction> Move;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) {
+      const TPoint to = To;
+      Move.emplace([to] { cxmouse::Send({cxmouse::At(to)}); });
+    }
+  } mover;
+  mover.To = cxmouse::OnScreen(control, TPoint(press.X + 20, press.Y));
+  control->OnMouseDown = TMouseEvent::Bind<&TMoveOnPress::Down>(&mover);
   {
     THangGuard guard([] { ReleaseCapture(); });
-    SendMessageW(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.X, press.Y));
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
     EXPECT_FALSE(guard.Fired());
   }
   EXPECT_EQ(control->Starts, 1);
@@ -1024,6 +1219,7 @@ TEST(cxControls, AutomaticDragStartsOnceTheMouseLeavesTheThreshold) {
     EXPECT_EQ(drag->GetDragCursor(false, 0, 0), crNoDrop);
   }
   control->EndDrag(false);
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
   EXPECT_FALSE(control->Dragging());
   EXPECT_EQ(DragObject(), nullptr);
 }

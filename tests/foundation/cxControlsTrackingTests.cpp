@@ -1,5 +1,5 @@
-// Mouse tracking ticked through the shared timer window with the cursor put
-// where each case needs it; the settings controller's hidden window and its
+// Mouse tracking ticked as the system does (a tick queued for the shared timer
+// window and handled by the loop) with the cursor put where each case needs it; the settings controller's hidden window and its
 // listeners; the system controller's synchronise message; the module's
 // cursors and its shutdown with tracking left behind.
 #include "platform/WinApi.h"
@@ -11,12 +11,14 @@
 #include "platform/gui/Forms.h"
 
 #include "tests/foundation/cxControlsTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -69,14 +71,20 @@ struct TrackingFixture {
     form->Show();
     PumpQueuedMessages();
   }
+  // The moves the pointer makes are dropped: only the ticks tell of leaving.
   void CursorToClient(int X, int Y) {
     const TPoint s = control->ClientToScreen(TPoint(X, Y));
     SetCursorPos(s.X, s.Y);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
   }
+  // A tick of the caller's timer, queued for the timer window as the system
+  // queues it, and handled by the loop.
   static void Tick(IcxMouseTrackingCaller* ACaller) {
     TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(ACaller);
     ASSERT_NE(timer, nullptr);
-    SendMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
+    PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
+    PumpQueuedMessages();
   }
 };
 
@@ -116,6 +124,79 @@ TEST(cxControlsTracking, LeavingTheAreaTellsTheCallerAndTheControlWhenLeftToo) {
     cxStopMouseTracking(&caller);
   }
   EXPECT_EQ(cxMouseTrackingCount(), 0);
+}
+
+namespace {
+
+// A control tracked with itself as the caller, as the containers are.
+class TTrackedControl : public TCountingControl, public IcxMouseTrackingCaller {
+ public:
+  explicit TTrackedControl(TComponent* AOwner) : TCountingControl(AOwner) {}
+  ~TTrackedControl() override { cxStopMouseTracking(this); }
+  int Told = 0;
+  void TrackedMouseLeft() override { ++Told; }
+};
+
+struct TFreeSender : TObject {
+  TObject* Keep = nullptr;   // freed never
+  int Frees = 0;
+  void Free(TObject* Sender) {
+    if (Sender == Keep) return;
+    ++Frees;
+    TObject::Free(Sender);
+  }
+};
+
+}  // namespace
+
+// The leave notice a tick sends may run a handler that frees the tracked
+// control, which is its own caller: the tick ends there, telling nobody more.
+TEST(cxControlsTracking, ALeaveHandlerThatFreesTheTrackedControlEndsTheTick) {
+  for (bool byParent : {false, true}) {
+    SCOPED_TRACE(byParent ? "the parent's handler" : "its own handler");
+    TrackingFixture f;
+    auto* tracked = Make<TTrackedControl>(f.form.get());
+    tracked->SetParent(f.control);
+    tracked->SetBounds(5, 5, 40, 20);
+    TFreeSender freer;
+    freer.Keep = f.control;
+    // A base control's leave handler hears of its children's leaving too.
+    (byParent ? static_cast<TControl*>(f.control) : tracked)->OnMouseLeave =
+        TNotifyEvent::Bind<&TFreeSender::Free>(&freer);
+    PumpQueuedMessages();
+    const HWND wnd = tracked->Handle();
+    cxStartMouseTracking(tracked, TRect(0, 0, 40, 20), tracked);
+    ASSERT_TRUE(cxIsMouseTracking(tracked));
+    f.CursorToClient(180, 80);   // off the form's controls
+    {
+      TFreedMemoryKept kept;
+      TrackingFixture::Tick(tracked);
+    }
+    EXPECT_EQ(freer.Frees, 1);
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(cxMouseTrackingCount(), 0);
+  }
+}
+
+// A caller that is not the control may go on tracking a control that is freed: the next
+// tick finds the control gone, tells the caller and ends the tracking.
+TEST(cxControlsTracking, AFreedControlEndsTheTrackingOfAnotherCaller) {
+  TrackingFixture f;
+  auto* tracked = Make<TCountingControl>(f.form.get());
+  tracked->SetParent(f.form.get());
+  tracked->SetBounds(10, 80, 60, 30);
+  PumpQueuedMessages();
+  Caller caller;
+  cxStartMouseTracking(tracked, TRect(0, 0, 60, 30), &caller);
+  const TPoint inside = tracked->ClientToScreen(TPoint(20, 10));
+  SetCursorPos(inside.X, inside.Y);
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(tracked);
+    TrackingFixture::Tick(&caller);
+  }
+  EXPECT_EQ(caller.Left, 1);
+  EXPECT_FALSE(cxIsMouseTracking(&caller));
 }
 
 TEST(cxControlsTracking, AnAreaCallerDecidesWhatIsInside) {
@@ -180,6 +261,47 @@ TEST(cxControlsTracking, SettingsControllerWindowLivesWithItsListeners) {
   }
   EXPECT_EQ(controller->ListenerCount(), 0);
   EXPECT_EQ(controller->WindowHandle(), nullptr);
+}
+
+namespace {
+
+// Frees another listener, and makes a new control, as it handles the settings message.
+class TReplacingListener : public TCountingControl {
+ public:
+  using TCountingControl::TCountingControl;
+  TControl* Victim = nullptr;
+  TCountingControl* Made = nullptr;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == DXM_SETTINGSCHANGED && Victim) {
+      TWinControl* parent = Victim->Parent();
+      TObject::Free(std::exchange(Victim, nullptr));
+      Made = Make<TCountingControl>(Owner());
+      Made->SetParent(parent);
+      Made->SetBounds(0, 150, 20, 20);
+    }
+    TCountingControl::WndProc(Message);
+  }
+};
+
+}  // namespace
+
+// A listener's handling of the settings message may free others: each listener is told at
+// most once, and only those listening when the notice came.
+TEST(cxControlsTracking, AListenerFreedByAnotherIsNotTold) {
+  TrackingFixture f;
+  auto* replacing = Make<TReplacingListener>(f.form.get());
+  replacing->SetParent(f.form.get());
+  auto* victim = Make<TCountingControl>(f.form.get());
+  victim->SetParent(f.form.get());
+  auto* last = Make<TCountingControl>(f.form.get());
+  last->SetParent(f.form.get());
+  PumpQueuedMessages();
+  replacing->Victim = victim;
+  const int before = last->SettingsMessages;
+  SendMessageW(cxGetSettingsController()->WindowHandle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+  ASSERT_NE(replacing->Made, nullptr);
+  EXPECT_EQ(replacing->Made->SettingsMessages, 0);
+  EXPECT_EQ(last->SettingsMessages, before + 1);
 }
 
 TEST(cxControlsTracking, SystemControllerRunsQueuedSynchronisation) {

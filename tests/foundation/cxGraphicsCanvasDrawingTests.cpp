@@ -178,13 +178,13 @@ TEST(TcxCanvasFillTest, BitmapTilesAreAnchoredAtTheOrigin) {
   EXPECT_EQ(b.Pixel(7, 7), clBlue);
 }
 
-TEST(TcxCanvasFillTest, InvertRectKeepsTheCopyMode) {
+TEST(TcxCanvasFillTest, InvertRectLeavesThePlainCopyMode) {
   TCanvasBitmap b(10, 10, 0x102030);
   b.Canvas()->SetCopyMode(cmSrcAnd);
   b.Canvas()->InvertRect(TRect(0, 0, 5, 10));
   EXPECT_EQ(b.Pixel(2, 2), 0xEFDFCF);
   EXPECT_EQ(b.Pixel(7, 2), 0x102030);
-  EXPECT_EQ(b.Canvas()->CopyMode(), cmSrcAnd);
+  EXPECT_EQ(b.Canvas()->CopyMode(), cmSrcCopy);
 
   TCanvasBitmap f(12, 12, clBlack);
   f.Canvas()->InvertFrame(TRect(0, 0, 12, 12), 2);

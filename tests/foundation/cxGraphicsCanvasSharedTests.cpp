@@ -211,6 +211,34 @@ TEST(TcxScreenCanvasTest, HoldsADesktopDCOnlyUntilDormant) {
   EXPECT_EQ(GdiAccounting::Live(gokDC), dcs);
 }
 
+// Measuring on the shared canvas in nested steps: the DC stays while any step
+// measures and goes when the outermost one ends, by an exception too.
+TEST(TcxScreenCanvasTest, TheSharedDCGoesWhenTheOutermostMeasuringEnds) {
+  TcxScreenCanvas* shared = cxGetSharedScreenCanvas();
+  shared->Dormant();
+  const long dcs = GdiAccounting::Live(gokDC);
+  {
+    const TcxScreenCanvasUse outer;
+    EXPECT_GT(shared->TextWidth(L"Measure"), 0);
+    {
+      const TcxScreenCanvasUse inner;
+      EXPECT_GT(shared->TextHeight(L"Wg"), 0);
+    }
+    EXPECT_EQ(GdiAccounting::Live(gokDC), dcs + 1);   // still the outer step's
+    EXPECT_EQ(TcxScreenCanvasUse::Depth(), 1);
+  }
+  EXPECT_EQ(GdiAccounting::Live(gokDC), dcs);
+  EXPECT_THROW(
+      {
+        const TcxScreenCanvasUse failing;
+        shared->TextWidth(L"Measure");
+        throw Exception(L"measure failed");
+      },
+      Exception);
+  EXPECT_EQ(GdiAccounting::Live(gokDC), dcs);
+  EXPECT_EQ(TcxScreenCanvasUse::Depth(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Solid-brush cache
 // ---------------------------------------------------------------------------

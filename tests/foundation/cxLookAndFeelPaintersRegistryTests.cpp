@@ -546,6 +546,9 @@ TEST_F(cxPainterModuleResources, APainterOutOfResourcesDrawsNothingAndTriesAgain
     c.free();
     GdiAccounting::FailNextCreations(LONG_MAX);
     EXPECT_NO_THROW(c.paint());
+    // The paint did ask for objects and was refused; it kept nothing half made.
+    EXPECT_GT(GdiAccounting::InjectedFailures(), 0);
+    EXPECT_FALSE(c.made());
     GdiAccounting::ResetFailures();
     c.paint();
     EXPECT_TRUE(c.made());

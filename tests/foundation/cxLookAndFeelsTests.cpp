@@ -1,7 +1,11 @@
 #include "platform/WinApi.h"
 #include "foundation/cxLookAndFeels.h"
 
+#include "foundation/cxLookAndFeelPaintersFlat.h"
+#include "foundation/cxLookAndFeelPaintersNative.h"
+#include "foundation/cxLookAndFeelPaintersOffice11.h"
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
+#include "foundation/cxLookAndFeelPaintersStandard.h"
 #include "foundation/dxCore.h"
 #include "platform/core/Components.h"
 #include "platform/core/Exceptions.h"
@@ -21,15 +25,19 @@
 namespace {
 
 
-// One distinguishable painter per style, so the resolution shows whatever
-// painter modules are compiled in.
-class TStylePainter : public TcxCustomLookAndFeelPainter {
+// The painters the program draws with, by style.
+TcxCustomLookAndFeelPainterClass FlatP() { return TcxFlatLookAndFeelPainter::Instance(); }
+TcxCustomLookAndFeelPainterClass StandardP() { return TcxStandardLookAndFeelPainter::Instance(); }
+TcxCustomLookAndFeelPainterClass UltraFlatP() { return TcxUltraFlatLookAndFeelPainter::Instance(); }
+TcxCustomLookAndFeelPainterClass NativeP() { return TcxWinXPLookAndFeelPainter::Instance(); }
+TcxCustomLookAndFeelPainterClass Office11P() { return TcxOffice11LookAndFeelPainter::Instance(); }
+
+// A skin painter, found by name in the painter registry.
+class TSkinStandIn : public TcxCustomLookAndFeelPainter {
  public:
-  TStylePainter() = default;
+  TSkinStandIn() = default;
 };
-const TStylePainter FlatP, StandardP, UltraFlatP, NativeP, Office11P, SkinP;
-const TcxCustomLookAndFeelPainterClass StylePainters[5] = {&FlatP, &StandardP, &UltraFlatP,
-                                                           &NativeP, &Office11P};
+const TSkinStandIn SkinP;
 
 // Records every OnChanged of the look-and-feels it watches.
 class TChangeLog : public TObject {
@@ -68,15 +76,12 @@ class cxLookAndFeel : public ::testing::Test {
   void SetUp() override {
     cxLookAndFeelPaintersRegistryInitialize();
     cxLookAndFeelsInitialize();
-    for (int s = 0; s < 5; ++s)
-      cxSetLookAndFeelStylePainter(static_cast<TcxLookAndFeelStyle>(s), StylePainters[s]);
     Root()->Reset();
     Root()->Refresh();
   }
   void TearDown() override {
     Root()->Reset();
     cxGetStylePainterRegistry()->Unregister(L"UserSkin");
-    for (int s = 0; s < 5; ++s) cxSetLookAndFeelStylePainter(static_cast<TcxLookAndFeelStyle>(s), nullptr);
     Root()->Refresh();
     cxLookAndFeelsFinalize();
     cxLookAndFeelPaintersRegistryFinalize();
@@ -95,9 +100,9 @@ TEST_F(cxLookAndFeel, AFreshObjectFollowsTheRootDefaults) {
   EXPECT_FALSE(laf->NativeStyle());
   EXPECT_EQ(laf->SkinName(), L"");
   EXPECT_TRUE(laf->AssignedValues().Empty());
-  EXPECT_EQ(laf->Painter(), &UltraFlatP);
+  EXPECT_EQ(laf->Painter(), UltraFlatP());
   EXPECT_EQ(laf->MasterLookAndFeel(), Root());
-  EXPECT_EQ(Root()->Painter(), &UltraFlatP);
+  EXPECT_EQ(Root()->Painter(), UltraFlatP());
 }
 
 TEST_F(cxLookAndFeel, PainterFollowsTheKindTable) {
@@ -106,10 +111,10 @@ TEST_F(cxLookAndFeel, PainterFollowsTheKindTable) {
     TcxLookAndFeelKind Kind;
     TcxCustomLookAndFeelPainterClass Painter;
     TcxLookAndFeelStyle Style;
-  } cases[] = {{lfFlat, &FlatP, lfsFlat},
-               {lfStandard, &StandardP, lfsStandard},
-               {lfOffice11, &Office11P, lfsOffice11},
-               {lfUltraFlat, &UltraFlatP, lfsUltraFlat}};
+  } cases[] = {{lfFlat, FlatP(), lfsFlat},
+               {lfStandard, StandardP(), lfsStandard},
+               {lfOffice11, Office11P(), lfsOffice11},
+               {lfUltraFlat, UltraFlatP(), lfsUltraFlat}};
   for (const auto& c : cases) {
     laf->SetKind(c.Kind);
     EXPECT_EQ(laf->Painter(), c.Painter) << TypeInfoOf<TcxLookAndFeelKind>().NameOf(c.Kind);
@@ -122,7 +127,7 @@ TEST_F(cxLookAndFeel, NativeStyleUsesTheThemedPainterOnlyWhenThemesAreUsable) {
   laf->SetKind(lfOffice11);
   laf->SetNativeStyle(true);
   const bool themed = dxAreThemesUsable();
-  EXPECT_EQ(laf->Painter(), themed ? &NativeP : &Office11P);
+  EXPECT_EQ(laf->Painter(), themed ? NativeP() : Office11P());
   EXPECT_EQ(laf->ActiveStyle(), themed ? lfsNative : lfsOffice11);
 }
 
@@ -135,7 +140,7 @@ TEST_F(cxLookAndFeel, RootChangesReachFollowersWithoutTheirOwnValueOnce) {
 
   Root()->SetKind(lfOffice11);
   EXPECT_EQ(free->Kind(), lfOffice11);
-  EXPECT_EQ(free->Painter(), &Office11P);
+  EXPECT_EQ(free->Painter(), Office11P());
   ASSERT_EQ(log->CountFor(free.get()), 1);
   EXPECT_EQ(log->Entries[0].Values, TcxLookAndFeelValues{lfvKind});
   EXPECT_EQ(own->Kind(), lfFlat);
@@ -252,12 +257,12 @@ TEST_F(cxLookAndFeel, SkinPainterComesFromTheRegistryByName) {
   laf->SetKind(lfFlat);
   laf->SetSkinName(L"UserSkin");
   EXPECT_EQ(laf->SkinPainter(), nullptr) << "not registered yet";
-  EXPECT_EQ(laf->Painter(), &FlatP);
+  EXPECT_EQ(laf->Painter(), FlatP());
 
   // Registration alone does not reach an object that draws without a skin;
   // the next change that reaches it picks the skin up.
   ASSERT_TRUE(cxGetStylePainterRegistry()->Register(L"UserSkin", &SkinP, nullptr));
-  EXPECT_EQ(laf->Painter(), &FlatP);
+  EXPECT_EQ(laf->Painter(), FlatP());
   Root()->Refresh();
   EXPECT_EQ(laf->SkinPainter(), &SkinP);
   EXPECT_EQ(laf->Painter(), &SkinP);
@@ -279,8 +284,8 @@ TEST_F(cxLookAndFeel, SkinPainterComesFromTheRegistryByName) {
   // Objects drawing with a skin hear of the registry: removing the skin
   // falls back to the kind's painter at once.
   ASSERT_TRUE(cxGetStylePainterRegistry()->Unregister(L"UserSkin"));
-  EXPECT_EQ(laf->Painter(), &FlatP);
-  EXPECT_EQ(child->Painter(), &FlatP);
+  EXPECT_EQ(laf->Painter(), FlatP());
+  EXPECT_EQ(child->Painter(), FlatP());
 }
 
 TEST_F(cxLookAndFeel, SetStyleSetsNativeStyleAndTheKindExceptForNative) {

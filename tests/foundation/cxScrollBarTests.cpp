@@ -1,12 +1,15 @@
 // The painter-drawn scroll bar: layout of arrows, thumb and page areas; the
-// range rules; scroll steps and events; the arrow repeat driven through the
-// shared timer window; thumb dragging with snap-back; pixels per part state.
+// range rules, up to the limits of the integers; scroll steps and events; the
+// mouse given through the system's input queue, the arrow repeat driven by
+// ticks queued for the shared timer window; thumb dragging with snap-back;
+// pixels per part state.
 #include "platform/WinApi.h"
 #include "foundation/cxScrollBar.h"
 
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeels.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,19 +79,17 @@ struct BarFixture {
 
   HWND Wnd() { return bar->Handle(); }
   TPoint Center(const TRect& R) const { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
-  void Send(UINT AMsg, WPARAM AKeys, const TPoint& P) {
-    SendMessageW(Wnd(), AMsg, AKeys, MAKELPARAM(static_cast<Word>(P.X), static_cast<Word>(P.Y)));
+  // The mouse over a client point of the bar, as the user moves it, with a
+  // press or a release there; each handled before the call returns.
+  void Press(const TPoint& P) { cxmouse::Give({cxmouse::At(bar->ClientToScreen(P), MOUSEEVENTF_LEFTDOWN)}); }
+  void Move(const TPoint& P) { cxmouse::Give({cxmouse::At(bar->ClientToScreen(P))}); }
+  void Release(const TPoint& P) { cxmouse::Give({cxmouse::At(bar->ClientToScreen(P), MOUSEEVENTF_LEFTUP)}); }
+  // One tick of the repeat timer, queued for the shared timer window as the
+  // system queues it, and handled by the loop.
+  void Tick() {
+    PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, bar->Timer()->EventID(), 0);
+    PumpQueuedMessages();
   }
-  void Press(const TPoint& P) { Send(WM_LBUTTONDOWN, MK_LBUTTON, P); }
-  void Move(const TPoint& P) { Send(WM_MOUSEMOVE, MK_LBUTTON, P); }
-  void Release(const TPoint& P) { Send(WM_LBUTTONUP, 0, P); }
-  // Puts the cursor over a client point of the bar.
-  void CursorTo(const TPoint& P) {
-    const TPoint s = bar->ClientToScreen(P);
-    SetCursorPos(s.X, s.Y);
-  }
-  // One tick of the repeat timer, through the shared timer window.
-  void Tick() { SendMessageW(cxGetTimerWindowHandle(), WM_TIMER, bar->Timer()->EventID(), 0); }
   int CountScrolls(TScrollCode ACode) const {
     int n = 0;
     for (const ScrollRecord& r : log.Scrolls) n += r.Code == ACode;
@@ -166,7 +168,10 @@ TEST(cxScrollBar, ScrollParamsRules) {
   EXPECT_EQ(f.bar->Max(), 10);
   EXPECT_EQ(f.bar->Position(), 10);
   EXPECT_EQ(f.bar->PageSize(), 0);
-  // A range below zero with a page that fits it is accepted.
+  // A range below zero with a page that fits it is accepted, also one that
+  // reaches up to the largest integer.
+  f.bar->SetScrollParams(-5, INT_MAX, 0, 0);
+  EXPECT_EQ(f.bar->Max(), INT_MAX);
   f.bar->SetScrollParams(-50, 5, -50, 20);
   EXPECT_EQ(f.bar->Min(), -50);
   EXPECT_EQ(f.bar->PageSize(), 20);
@@ -204,7 +209,6 @@ TEST(cxScrollBar, ArrowRepeatsAfter400ThenEvery60WhileOverTheArrow) {
   BarFixture f;
   f.bar->SetScrollParams(0, 1000, 0, 0);
   const TPoint arrow = f.Center(f.bar->ViewInfo()->BottomRightArrowRect());
-  f.CursorTo(arrow);
   f.Press(arrow);
   EXPECT_EQ(f.CountScrolls(scLineDown), 1);
   ASSERT_TRUE(f.bar->Timer()->TimerOn());
@@ -217,10 +221,8 @@ TEST(cxScrollBar, ArrowRepeatsAfter400ThenEvery60WhileOverTheArrow) {
   EXPECT_EQ(f.CountScrolls(scLineDown), 4);
   // Off the arrow the steps pause; back over it they resume.
   const TPoint away(f.bar->Width() / 2, f.bar->Height() / 2);
-  f.CursorTo(away);
   f.Move(away);
   EXPECT_FALSE(f.bar->Timer()->TimerOn());
-  f.CursorTo(arrow);
   f.Move(arrow);
   EXPECT_TRUE(f.bar->Timer()->TimerOn());
   f.Tick();
@@ -238,7 +240,6 @@ TEST(cxScrollBar, LosingTheCaptureEndsThePress) {
   f.bar->SetScrollParams(0, 100, 50, 0);
   f.bar->SetLargeChange(10);
   const TRect pageDown = f.bar->ViewInfo()->PageDownRect();
-  f.CursorTo(f.Center(pageDown));
   f.Press(f.Center(pageDown));
   EXPECT_EQ(f.bar->Position(), 60);
   ReleaseCapture();
@@ -310,13 +311,13 @@ TEST(cxScrollBar, PartsPaintInTheirStates) {
       {"idle", lfUltraFlat, [](BarFixture&) {},
        {{sbpLineUp, cxbsNormal}, {sbpLineDown, cxbsNormal}, {sbpThumbnail, cxbsNormal}, {sbpPageDown, cxbsNormal}}},
       {"hot arrow", lfUltraFlat,
-       [](BarFixture& f) { f.Send(WM_MOUSEMOVE, 0, f.Center(f.bar->ViewInfo()->TopLeftArrowRect())); },
+       [](BarFixture& f) { f.Move(f.Center(f.bar->ViewInfo()->TopLeftArrowRect())); },
        {{sbpLineUp, cxbsHot}, {sbpLineDown, cxbsNormal}}},
       {"hot thumb with hot tracking", lfUltraFlat,
-       [](BarFixture& f) { f.Send(WM_MOUSEMOVE, 0, f.Center(f.bar->ViewInfo()->ThumbnailRect())); },
+       [](BarFixture& f) { f.Move(f.Center(f.bar->ViewInfo()->ThumbnailRect())); },
        {{sbpThumbnail, cxbsHot}, {sbpLineUp, cxbsNormal}}},
       {"hot thumb without hot tracking", lfStandard,
-       [](BarFixture& f) { f.Send(WM_MOUSEMOVE, 0, f.Center(f.bar->ViewInfo()->ThumbnailRect())); },
+       [](BarFixture& f) { f.Move(f.Center(f.bar->ViewInfo()->ThumbnailRect())); },
        {{sbpThumbnail, cxbsNormal}}},
       {"pressed arrow", lfUltraFlat, [&](BarFixture& f) { f.Press(arrowDown(f)); },
        {{sbpLineDown, cxbsPressed}, {sbpLineUp, cxbsNormal}}},
@@ -407,7 +408,6 @@ TEST(cxScrollBar, PageAreaRepeatsUntilTheThumbReachesTheCursor) {
   f.bar->SetScrollParams(0, 100, 0, 10);
   f.bar->SetLargeChange(10);
   const TPoint nearEnd(f.bar->ViewInfo()->BottomRightArrowRect().Left - 2, f.bar->Height() / 2);
-  f.CursorTo(nearEnd);
   f.Press(nearEnd);
   EXPECT_EQ(f.bar->State().PressedPart, sbpPageDown);
   for (int i = 0; i < 20 && f.bar->Timer()->TimerOn(); ++i) f.Tick();
@@ -461,6 +461,48 @@ TEST(cxScrollBar, StoredPropertiesRoundTrip) {
             std::string::npos);
 }
 
+// A stored bar is read back whatever its range: the stream holds Max before Min, so a range
+// below the default Min of 0 is checked only once both are read. A range that is bad as a
+// whole still fails the reading.
+TEST(cxScrollBar, StoredRangesBelowZeroReadBack) {
+  struct Case {
+    int min, max, page, position;
+  } cases[] = {
+      {-50, -10, 5, -30},
+      {-100, -1, 0, -1},
+      {INT_MIN, -5, 0, INT_MIN},
+      {-20, 50, 5, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max));
+    Owned<TcxScrollBar> bar = MakeOwned<TcxScrollBar>(nullptr);
+    bar->SetName(L"Bar");
+    bar->SetScrollParams(c.min, c.max, c.position, c.page);
+    Owned<TMemoryStream> binary(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), bar.get());
+    binary->SetPosition(0);
+    Owned<TcxScrollBar> read = MakeOwned<TcxScrollBar>(nullptr);
+    ASSERT_NO_THROW(ReadComponentFromStream(binary.get(), read.get()));
+    EXPECT_EQ(read->Min(), c.min);
+    EXPECT_EQ(read->Max(), c.max);
+    EXPECT_EQ(read->PageSize(), c.page);
+    EXPECT_EQ(read->Position(), c.position);
+  }
+  const std::string text = "object Bar: TcxScrollBar\n  Max = -60\n  Min = -50\nend\n";
+  Owned<TMemoryStream> in(Make<TMemoryStream>()), binary(Make<TMemoryStream>());
+  in->WriteBuffer(text.data(), static_cast<int>(text.size()));
+  in->SetPosition(0);
+  ObjectTextToBinary(in.get(), binary.get());
+  binary->SetPosition(0);
+  Owned<TcxScrollBar> read = MakeOwned<TcxScrollBar>(nullptr);
+  try {
+    ReadComponentFromStream(binary.get(), read.get());
+    ADD_FAILURE() << "a range whose Max is below its Min is read";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message.find(L"Scrollbar property out of range"), String::npos) << e.Message;
+  }
+}
+
 // A bar dragged as a dock reports through the dock events, an ordinary drag through the drag ones.
 TEST(cxScrollBar, DockingDragsReportThroughTheDockEvents) {
   BarFixture f;
@@ -485,13 +527,99 @@ TEST(cxScrollBar, DockingDragsReportThroughTheDockEvents) {
 TEST(cxScrollBar, LeavingClearsTheHotPartButNotADraggedThumb) {
   BarFixture f;
   f.bar->SetScrollParams(0, 100, 0, 0);
-  f.Send(WM_MOUSEMOVE, 0, f.Center(f.bar->ViewInfo()->TopLeftArrowRect()));
+  f.Move(f.Center(f.bar->ViewInfo()->TopLeftArrowRect()));
   ASSERT_EQ(f.bar->State().HotPart, sbpLineUp);
-  SendMessageW(f.Wnd(), CM_MOUSELEAVE, 0, 0);
-  EXPECT_EQ(f.bar->State().HotPart, sbpNone);
+  // The pointer goes to the form beside the bar: the bar hears that it left.
+  const TPoint beside(f.bar->Width() / 2, f.bar->Height() + 30);
+  f.Move(beside);
+  EXPECT_TRUE(PumpMessagesUntil([&] { return f.bar->State().HotPart == sbpNone; }));
   const TPoint grab = f.Center(f.bar->ViewInfo()->ThumbnailRect());
   f.Press(grab);
-  SendMessageW(f.Wnd(), CM_MOUSELEAVE, 0, 0);
+  // The drag holds the capture: the pointer leaving the bar keeps the thumb hot.
+  struct TLeaves : TObject {
+    int Count = 0;
+    void Left(TObject*) { ++Count; }
+  } leaves;
+  f.bar->OnMouseLeave = TNotifyEvent::Bind<&TLeaves::Left>(&leaves);
+  f.Move(TPoint(grab.X, f.bar->Height() + 30));
+  EXPECT_TRUE(PumpMessagesUntil([&] { return leaves.Count > 0; }));
   EXPECT_EQ(f.bar->State().HotPart, sbpThumbnail);
   f.Release(grab);
+}
+
+// Next to the limits of the integers a step stops at Max or Min, a range from
+// below 0 up to the largest integer is accepted, and the thumb is placed and
+// read back over the whole range.
+TEST(cxScrollBar, TheLimitsOfTheIntegersHold) {
+  struct Case {
+    const char* name;
+    int min, max, position, page;
+    TcxScrollBarPart pressed;
+    int expected;
+  } cases[] = {
+      {"a line down past the largest integer", 0, INT_MAX, INT_MAX - 3, 0, sbpLineDown, INT_MAX},
+      {"a line up past the smallest integer", INT_MIN, 0, INT_MIN + 3, 0, sbpLineUp, INT_MIN},
+      {"a line down over the whole range", INT_MIN, INT_MAX, INT_MAX - 5, 0, sbpLineDown, INT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTimerStandIn timers;
+    BarFixture f;
+    f.bar->SetScrollParams(c.min, c.max, c.position, c.page);
+    f.bar->SetSmallChange(10);
+    f.bar->SetLargeChange(20);
+    ASSERT_EQ(f.bar->Min(), c.min);
+    ASSERT_EQ(f.bar->Position(), c.position);
+    f.log.Scrolls.clear();
+    const TcxScrollBarViewInfo* vi = f.bar->ViewInfo();
+    const TRect part = c.pressed == sbpLineDown ? vi->BottomRightArrowRect() : vi->TopLeftArrowRect();
+    f.Press(f.Center(part));
+    ASSERT_FALSE(f.log.Scrolls.empty());
+    EXPECT_EQ(f.log.Scrolls[0].Pos, c.expected);
+    EXPECT_EQ(f.bar->Position(), c.expected);
+    f.Release(f.Center(part));
+  }
+
+  // The thumb over the whole range of the integers: at either end of the
+  // track, and dragged to the far end it reads back as Max.
+  BarFixture f;
+  const TcxScrollBarViewInfo* vi = f.bar->ViewInfo();
+  const int trackStart = vi->TopLeftArrowRect().Right, trackEnd = vi->BottomRightArrowRect().Left;
+  for (int page : {0, 1000}) {
+    SCOPED_TRACE(page);
+    f.bar->SetScrollParams(INT_MIN, INT_MAX, INT_MIN, page);
+    EXPECT_EQ(vi->ThumbnailRect().Left, trackStart);
+    f.bar->SetPosition(INT_MAX);
+    EXPECT_EQ(vi->ThumbnailRect().Right, trackEnd);
+    f.bar->SetPosition(0);
+    const TRect middle = vi->ThumbnailRect();
+    EXPECT_NEAR(middle.Left - trackStart, trackEnd - middle.Right, 1);
+    const TPoint grab = f.Center(middle);
+    f.Press(grab);
+    f.Move(TPoint(f.bar->Width() + 20, grab.Y));
+    f.Release(TPoint(f.bar->Width() + 20, grab.Y));
+    EXPECT_EQ(f.bar->Position(), page == 0 ? INT_MAX : INT_MAX - page + 1);
+  }
+}
+
+// An OnScroll that disables the bar ends the press it came from: no repeat
+// starts (the step's new position enables the bar again, as any position does).
+TEST(cxScrollBar, AScrollHandlerThatDisablesTheBarEndsThePress) {
+  TTimerStandIn timers;
+  BarFixture f;
+  f.bar->SetScrollParams(0, 100, 50, 0);
+  struct TDisabler : TObject {
+    TcxScrollBar* Bar = nullptr;
+    void Scroll(TObject*, TScrollCode, int&) { Bar->SetEnabled(false); }
+  } disabler;
+  disabler.Bar = f.bar;
+  f.bar->OnScroll = TScrollEvent::Bind<&TDisabler::Scroll>(&disabler);
+  const TPoint arrow = f.Center(f.bar->ViewInfo()->BottomRightArrowRect());
+  f.Press(arrow);
+  EXPECT_EQ(f.bar->State().PressedPart, sbpNone);
+  EXPECT_FALSE(f.bar->Timer()->TimerOn());
+  EXPECT_EQ(f.bar->Position(), 51);
+  f.Release(arrow);
+  EXPECT_FALSE(f.bar->Timer()->TimerOn());
+  EXPECT_EQ(f.bar->Position(), 51);
 }

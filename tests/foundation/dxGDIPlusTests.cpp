@@ -49,6 +49,25 @@ TEST_F(dxGDIPlusBinding, StartsWithTheFirstImageNotBefore) {
   EXPECT_EQ(dib.At(6, 6), 0xFF000000u);
 }
 
+// Pixels given for an image must cover its width times its height, counted past 32 bits:
+// a product that wraps in 32 bits would let a few pixels stand for an enormous image.
+TEST_F(dxGDIPlusBinding, TooFewPixelsForTheSizeAreRefused) {
+  REQUIRE_GDIPLUS();
+  struct Case {
+    int width, height;
+    size_t pixels;   // what the product wraps to in 32 bits
+  } cases[] = {
+      {65536, 65537, 65536},
+      {0x40000001, 4, 4},
+      {0x55555556, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_THROW(TdxGPImage::CreateFromPattern(c.width, c.height, TdxRGBColors(c.pixels, Quad(1, 2, 3, 255)), true),
+                 EInvalidGraphicOperation);
+  }
+}
+
 TEST_F(dxGDIPlusBinding, NotAvailableWhereTheLibraryIsSwitchedOff) {
   REQUIRE_NO_GDIPLUS();
   EXPECT_FALSE(dxIsGdiPlusAvailable());

@@ -562,6 +562,15 @@ TEST_F(dxPNGImage, WithoutGdiPlusPicturesLoadDrawAndSaveNothing) {
 // Beside a gdiplus.dll that maps but never starts (the gdiplus_fails run)
 // ---------------------------------------------------------------------------
 
+// The first start that fails, whoever asks for it, takes the format back: no
+// picture filter lists PNG, though no PNG was read yet.
+TEST_F(dxPNGImage, AGdiPlusThatDoesNotStartTakesThePngFormatBackAtOnce) {
+  if (!SystemHasGdiPlus() || dxIsGdiPlusReady()) GTEST_SKIP() << "runs only beside a GDI+ that does not start";
+  EXPECT_EQ(GetClass(L"TdxPNGImage"), nullptr);
+  EXPECT_EQ(GraphicFilter(nullptr).find(L"png"), String::npos);
+  EXPECT_EQ(TPicture::FindGraphicClass(L"TdxPNGImage"), nullptr);
+}
+
 // Every PNG is an error there, not only the first: code that kept the picture
 // class from before (the image editor's list of picture classes) must not get
 // an empty picture for data it cannot read.

@@ -2,6 +2,7 @@
 // state and an image index draw, the nine-part cut, tiles anchored at the
 // destination's corner, the stand-in element; and the caches' renderings.
 #include "tests/skins/SkinsTestSupport.h"
+#include "tests/support/FreedMemory.h"
 
 using namespace skintest;
 
@@ -181,6 +182,33 @@ TEST(dxSkinElementCache, TheListKeepsTheLastEightRenderings) {
   EXPECT_EQ(dib.At(24, 4), Rgb(10, 20, 30));
   list.Flush();
   EXPECT_EQ(list.Count(), 0);
+}
+
+// A limit below one would free the rendering just made before it is drawn:
+// it is refused and the limit stays. A lower limit lets the oldest go at
+// once and keeps the newest.
+TEST(dxSkinElementCache, TheLimitIsAtLeastOneAndALowerOneDropsTheOldest) {
+  REQUIRE_SKIN_ENGINE();
+  auto skin = NewDrawSkin();
+  TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+  e->SetColor(RGB(10, 20, 30));
+  TdxSkinElementCacheList list;
+  TSkinDib dib(60, 10);
+  TFreedMemoryKept kept;
+  for (int limit : {0, -1}) {
+    EXPECT_THROW(list.SetCacheListLimit(limit), EdxSkin) << limit;
+    EXPECT_EQ(list.CacheListLimit(), 8);
+  }
+  for (int i = 0; i < 5; ++i) list.DrawElement(dib.DC(), e, TRect(i * 10, 0, i * 10 + 8, 8));
+  list.SetCacheListLimit(2);
+  EXPECT_EQ(list.Count(), 2);
+  const int before = TdxSkinElementCache::RenderCount();
+  list.DrawElement(dib.DC(), e, TRect(40, 0, 48, 8));
+  EXPECT_EQ(TdxSkinElementCache::RenderCount() - before, 0);  // the newest stayed
+  list.SetCacheListLimit(1);
+  list.DrawElement(dib.DC(), e, TRect(50, 0, 58, 8));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(dib.At(54, 4), Rgb(10, 20, 30));
 }
 
 }  // namespace

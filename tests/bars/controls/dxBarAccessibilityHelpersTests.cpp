@@ -13,6 +13,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarNavigationRecorder.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -584,12 +585,44 @@ TEST_F(dxBarAccessibilityHelpersTest, EnterTwiceOnTheMarkWatchesItsPopupOnce) {
     ASSERT_TRUE(mark->ProcessNavigationKey(key));
   }
   ASSERT_NE(designer.Popup, nullptr);
-  EXPECT_GT(mark->RefCount(), refs) << "held for the popup's going";
   ControlOf(bar)->ChangeMarkState(msNone);
   PumpQueuedMessages();
   EXPECT_FALSE(dxBarIsLiveControl(designer.Popup));
   EXPECT_EQ(designer.Destroyed, 1);
   EXPECT_EQ(mark->RefCount(), refs);
+}
+
+// The popup's OnDestroy stays its maker's: a handler set on it after Enter
+// on the mark takes nothing from the mark, which still hears the popup go
+// (and is selected again after Escape in navigation mode) and holds no
+// reference of its own afterwards.
+TEST_F(dxBarAccessibilityHelpersTest, AHandlerSetOnThePopupLaterLeavesTheMarksWatchAlone) {
+  TdxBar* bar = AddToolbar({L"One"});
+  TAccQuickPopupDesigner designer;
+  TDesignControllerScope scope(&designer);
+  auto* mark = dynamic_cast<TdxBarControlMarkAccessibilityHelper*>(ControlOf(bar)->MarkIAccessibilityHelper());
+  ASSERT_NE(mark, nullptr);
+  const int refs = mark->RefCount();
+  TBarNavigationRecorder navigation;
+  navigation.NavigationMode = true;
+  mark->MarkSelected(false);
+  Word key = VK_RETURN;
+  ASSERT_TRUE(mark->ProcessNavigationKey(key));
+  ASSERT_NE(designer.Popup, nullptr);
+  EXPECT_TRUE(cxIsSameMethod(designer.Popup->OnDestroy(),
+                             TNotifyEvent::Bind<&TAccQuickPopupDesigner::TWatch::PopupDestroyed>(&designer.Watch)))
+      << "the mark took the popup's OnDestroy";
+  TChangeCounter later;
+  designer.Popup->SetOnDestroy(later.Event());
+  designer.Popup->CloseByEscape();
+  if (dxBarIsLiveControl(designer.Popup)) ControlOf(bar)->ChangeMarkState(msNone);
+  PumpQueuedMessages();
+  EXPECT_FALSE(dxBarIsLiveControl(designer.Popup));
+  EXPECT_EQ(later.Count, 1);
+  EXPECT_EQ(dxBarHelperOf(navigation.Selected), mark) << "the mark no longer heard its popup go";
+  EXPECT_EQ(mark->RefCount(), refs);
+  mark->MarkUnselected(nullptr);
+  ControlOf(bar)->ChangeMarkState(msNone);
 }
 
 TEST_F(dxBarAccessibilityHelpersTest, AWindowedItemsKeyTipSelectsItAndAHiddenOneHasNothingToRun) {

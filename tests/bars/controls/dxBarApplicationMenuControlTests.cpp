@@ -318,8 +318,7 @@ TEST_F(dxBarApplicationMenuControlTest, AcceleratorsReachTheItemsThePaneAndTheBu
     TdxBarApplicationMenuControl* window = Open();
     ASSERT_NE(nullptr, window);
     // The keyboard is the menu window's while it is open.
-    SendMessageW(window->WindowHandle(), WM_KEYDOWN, c.Key, 0);
-    PumpQueuedMessages();
+    TypeKey(static_cast<WORD>(c.Key));
     if (c.Clicked) {
       ASSERT_EQ(1u, Form->Clicks.size()) << char(c.Key);
       EXPECT_EQ(c.Clicked, Form->Clicks[0]);
@@ -357,8 +356,7 @@ TEST_F(dxBarApplicationMenuControlTest, SharedAcceleratorTakesTheKeyboardFromThe
     ASSERT_NE(nullptr, entry);
     pane->BarGetFocus(dynamic_cast<TdxBarItemControl*>(pane->ItemLinks()->VisibleItems(1)->Control()));
     ASSERT_EQ(pane, dxBarActiveBarControl());
-    SendMessageW(pane->WindowHandle(), WM_KEYDOWN, c.Key, 0);
-    PumpQueuedMessages();
+    TypeKey(static_cast<WORD>(c.Key));
     EXPECT_EQ(nullptr, pane->SelectedControl());
     EXPECT_EQ(window, dxBarActiveBarControl());
     EXPECT_EQ(entry, window->SelectedControl());
@@ -384,15 +382,11 @@ TEST_F(dxBarApplicationMenuControlTest, TabStepsThroughThePaneAndEscapeClosesThe
   // While the pane has the keyboard the menu still counts as open and active.
   EXPECT_TRUE(window->IsInActiveChain());
 
-  auto press = [&](WPARAM AKey, bool AShift) {
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = AShift ? 0x80 : 0;
-    SetKeyboardState(keys);
-    SendMessageW(pane->WindowHandle(), WM_KEYDOWN, AKey, 0);
-    keys[VK_SHIFT] = 0;
-    SetKeyboardState(keys);
-    PumpQueuedMessages();
+  auto press = [&](WORD AKey, bool AShift) {
+    if (AShift)
+      TypeKeys({{VK_SHIFT, false}, {AKey, false}, {AKey, true}, {VK_SHIFT, true}});
+    else
+      TypeKey(AKey);
   };
   press(VK_TAB, false);
   EXPECT_EQ(second, pane->SelectedControl());

@@ -43,8 +43,25 @@ class TLinksMenuButton : public TdxBarButton {
   TdxBarItemLinks* Menu = nullptr;
 };
 
+// A button whose control, while selected, refuses to be left (as a field
+// with an open drop-down that may not close does).
+class TRefusingLeaveControl : public TdxBarButtonControl {
+  DECLARE_CLASS(TRefusingLeaveControl, TdxBarButtonControl)
+  using TdxBarButtonControl::TdxBarButtonControl;
+  bool CanLeave() override { return !Refuses; }
+  static inline bool Refuses = false;
+};
+
+class TRefusingLeaveButton : public TdxBarButton {
+  DECLARE_CLASS(TRefusingLeaveButton, TdxBarButton)
+  using TdxBarButton::TdxBarButton;
+};
+
 BEGIN_CLASS(TStandInDropDownButton, TdxBarButton, (ConstructWith<TStandInDropDownButton, TComponent>))
 END_CLASS
+BEGIN_CLASS(TRefusingLeaveButton, TdxBarButton, (ConstructWith<TRefusingLeaveButton, TComponent>))
+END_CLASS
+IMPLEMENT_CLASS(TRefusingLeaveControl, TdxBarButtonControl, (ConstructWith<TRefusingLeaveControl, TdxBarItemLink>))
 BEGIN_CLASS(TLinksMenuButton, TdxBarButton, (ConstructWith<TLinksMenuButton, TComponent>))
 END_CLASS
 IMPLEMENT_CLASS(TStandInDropDownControl, TdxBarButtonControl,
@@ -56,11 +73,13 @@ class TButtonControlTest : public TBarWindowTest {
     TBarWindowTest::SetUp();
     dxBarAddItemClassToRegistry(TStandInDropDownButton::StaticClass(), TStandInDropDownControl::StaticClass(), false);
     dxBarAddItemClassToRegistry(TLinksMenuButton::StaticClass(), TdxBarButtonControl::StaticClass(), false);
+    dxBarAddItemClassToRegistry(TRefusingLeaveButton::StaticClass(), TRefusingLeaveControl::StaticClass(), false);
   }
   void TearDown() override {
     TBarWindowTest::TearDown();
     dxBarRemoveItemClassFromRegistry(TStandInDropDownButton::StaticClass());
     dxBarRemoveItemClassFromRegistry(TLinksMenuButton::StaticClass());
+    dxBarRemoveItemClassFromRegistry(TRefusingLeaveButton::StaticClass());
   }
   TdxBarItem* AddDropDownButton(TdxBarItemLinks* ALinks, const wchar_t* ACaption) {
     TdxBarItem* item = Manager->AddItem(TStandInDropDownButton::StaticClass());
@@ -279,11 +298,11 @@ TEST_F(TButtonControlTest, DropDownKeysOpenTheSelectedButton) {
   // which opens at once; on a plain button Down is the toolbar's own.
   TdxBarControl* control = ControlOf(bar);
   control->BarGetFocus(plain);
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  TypeKey(VK_DOWN);
   EXPECT_FALSE(control->IsDowned());
   control->BarGetFocus(dropDown);
   ASSERT_EQ(dropDown, control->SelectedControl());
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  TypeKey(VK_DOWN);
   EXPECT_TRUE(control->IsDowned());
   EXPECT_EQ(1, dropDown->Opened);
   EXPECT_TRUE(dropDown->IsDroppedDown());
@@ -480,8 +499,7 @@ TEST_F(TButtonControlTest, ToolbarDropDownMenuOpensBelowTheButtonAndSelectsItsFi
   };
 
   toolbar->BarGetFocus(control);
-  SendMessageW(toolbar->WindowHandle(), WM_KEYDOWN, VK_DOWN, 0);
-  PumpQueuedMessages();
+  TypeKey(VK_DOWN);
   ASSERT_TRUE(menu->IsPopupVisible());
   ASSERT_NE(window(), nullptr);
   EXPECT_TRUE(control->IsDroppedDown());
@@ -551,4 +569,47 @@ TEST_F(TBarWindowTest, ACheckedButtonTogglesDownBeforeItsHandlerAndShowsThatInst
   Click(ScreenCenter(bar, 1));
   EXPECT_FALSE(plain->Down()) << "a plain button has no Down to toggle";
   EXPECT_TRUE(watch.DrawnPressedDuringClick.back()) << "a plain button is drawn pressed during its click";
+}
+
+// Floating toolbars hide when another form of the program takes the
+// activation, unless an item selected on them refuses to be left.
+TEST_F(TButtonControlTest, AFloatingToolbarWhoseSelectedItemRefusesToBeLeftStaysWhenTheFormGoesInactive) {
+  Manager->SetHideFloatingBarsWhenInactive(true);
+  TdxBar* bar = Manager->AddToolBar();
+  bar->SetDockingStyle(dsNone);
+  // Beside the form, which may come above it when activated.
+  bar->SetFloatLeft(Form->Left() + Form->Width() + 20);
+  bar->SetFloatTop(Form->Top());
+  bar->SetVisible(true);
+  Form->Show();
+  TdxBarItem* item = Manager->AddItem(TRefusingLeaveButton::StaticClass());
+  item->SetCaption(L"尺寸");
+  bar->ItemLinks()->Add(item);
+  PumpQueuedMessages();
+  TObjectPtr<TBarWindowForm> other(Make<TBarWindowForm>(nullptr));
+  other->SetBounds(Form->Left(), Form->Top() + Form->Height() + 20, 200, 100);
+  for (const bool refuses : {true, false}) {
+    SCOPED_TRACE(refuses ? "refuses" : "lets go");
+    TRefusingLeaveControl::Refuses = refuses;
+    SetForegroundWindow(Form->Handle());
+    SetActiveWindow(Form->Handle());
+    ASSERT_TRUE(PumpUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+    TdxBarControl* window = ControlOf(bar);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsWindowVisible());
+    auto* control = dynamic_cast<TRefusingLeaveControl*>(bar->ItemLinks()->Items(0)->Control());
+    ASSERT_NE(control, nullptr);
+    // The mouse rests on the item: it is selected, not focused by keyboard.
+    RealMouseMoveTo(ScreenCenter(bar, 0));
+    ASSERT_EQ(window->SelectedControl(), control);
+    other->Show();
+    SetForegroundWindow(other->Handle());
+    SetActiveWindow(other->Handle());
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == other->Handle(); }));
+    PumpQueuedMessages();
+    EXPECT_EQ(window->IsWindowVisible(), refuses);
+    TRefusingLeaveControl::Refuses = false;
+    RealMouseMoveTo(TPoint(0, 0));
+    other->Hide();
+  }
 }

@@ -3,6 +3,7 @@
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "foundation/cxControlsTracking.h"
+#include "tests/support/KeyInput.h"
 
 BEGIN_CLASS(TBarWindowForm, TForm, (ConstructWith<TBarWindowForm, TComponent>))
 END_CLASS
@@ -91,14 +92,31 @@ void TBarWindowTest::SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys) {
   ScreenToClient(wnd, &client);
   PostMessageW(wnd, AMessage, AKeys, MAKELPARAM(client.x, client.y));
   PumpQueuedMessages();
-  // A bar learns that the mouse left it from its tracking timer; its check runs here
-  // as the next tick would, so no test waits on the clock. (A click handler may
-  // have freed the form and its manager.)
+  TickMouseTracking();
+}
+
+// A bar learns that the mouse left it from its tracking timer; its check runs
+// here as the next tick would, so no test waits on the clock. (A click handler
+// may have freed the form and its manager.)
+void TBarWindowTest::TickMouseTracking() {
   if (Form)
     for (int i = 0; i < Manager->Bars()->Count(); ++i)
       if (TdxBarControl* bar = ControlOf(Manager->Bars()->Items(i)))
         if (TMouseTrackingTimer* tracker = cxMouseTrackingTimerOf(bar)) tracker->Tick(nullptr);
   PumpQueuedMessages();
+}
+
+void TBarWindowTest::RealMouseMoveTo(TPoint AScreen) {
+  SetCursorPos(AScreen.X - 1, AScreen.Y);
+  TKeyInputMarker marker;
+  std::vector<INPUT> inputs(1);
+  inputs[0].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE;
+  inputs[0].mi.dx = 1;
+  for (const INPUT& key : KeysThenMarker({}, false)) inputs.push_back(key);
+  ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+  ASSERT_TRUE(PumpMessagesUntil([&marker] { return marker.Seen() >= 2; }));
+  TickMouseTracking();
 }
 
 void TBarWindowTest::MouseMoveTo(TPoint AScreen) { SendMouse(WM_MOUSEMOVE, AScreen, 0); }
@@ -113,4 +131,24 @@ void TBarWindowTest::Click(TPoint AScreen) {
   MouseMoveTo(AScreen);
   MouseDown(AScreen);
   MouseUp(AScreen);
+}
+
+void TBarWindowTest::TypeKeys(const std::vector<std::pair<WORD, bool>>& AKeys) {
+  if (!Form->Visible()) Form->Show();
+  if (GetActiveWindow() != Form->Handle() || GetFocus() != Form->Handle()) {
+    SetForegroundWindow(Form->Handle());
+    SetActiveWindow(Form->Handle());
+    ::SetFocus(Form->Handle());
+    ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+  }
+  ASSERT_TRUE(PressKeys(AKeys));
+}
+
+void TBarWindowTest::TypeKey(WORD AKey, bool ACtrl) {
+  std::vector<std::pair<WORD, bool>> keys{{AKey, false}, {AKey, true}};
+  if (ACtrl) {
+    keys.insert(keys.begin(), {WORD(VK_CONTROL), false});
+    keys.push_back({WORD(VK_CONTROL), true});
+  }
+  TypeKeys(keys);
 }

@@ -50,12 +50,23 @@ class TBarWindowTest : public ::testing::Test {
   void MouseDown(TPoint AScreen, bool ADouble = false);
   void MouseUp(TPoint AScreen);
   void Click(TPoint AScreen);
+  // The pointer moved there by the mouse itself (SendInput: through the
+  // thread's hooks); then the bars' mouse tracking checks it as its timer's
+  // next tick would.
+  void RealMouseMoveTo(TPoint AScreen);
+  // Keys typed with the form active and focused (SendInput: the bars'
+  // keyboard hook hands them to an open menu or an active bar first), each
+  // (virtual key, released) in order; waits until they went through.
+  void TypeKeys(const std::vector<std::pair<WORD, bool>>& AKeys);
+  // A key pressed and released, with Ctrl held or not.
+  void TypeKey(WORD AKey, bool ACtrl = false);
 
   TBarWindowForm* Form = nullptr;
   TdxBarManager* Manager = nullptr;
 
  private:
   void SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys);
+  void TickMouseTracking();
 };
 
 // Puts a design controller into the bar model's slot for a scope.

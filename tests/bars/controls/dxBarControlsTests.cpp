@@ -174,6 +174,8 @@ TEST_F(TBarWindowTest, ArrowKeysMoveTheSelectionAlongTheBarsOwnDirection) {
     TdxBarControl* control = ControlOf(c.bar);
     control->BarGetFocus(ButtonControl(c.bar, c.from));
     ASSERT_TRUE(control->IsActive()) << c.what;
+    // The bar window's own key path: on the user's road the navigation
+    // controller takes the arrows first (across bars, by geometry).
     SendMessageW(control->WindowHandle(), WM_KEYDOWN, c.key, 0);
     EXPECT_EQ(ButtonControl(c.bar, c.to), control->SelectedControl()) << c.what;
     control->BarLostFocus();
@@ -366,8 +368,7 @@ TEST_F(TBarWindowTest, ASubItemChosenFromTheKeyboardOpensItsMenuWithoutAnimation
   TScopedHook<TdxBarAnimationFramePacer> pacer(dxBarAnimationFramePacer(), [](TdxBarAnimationThread* AThread) {
     while (!AThread->Terminated()) Sleep(1);
   });
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, VK_RIGHT, 0);
-  PumpQueuedMessages();
+  TypeKey(VK_RIGHT);
   ASSERT_EQ(controlAt(1), control->SelectedControl());
   ASSERT_TRUE(controlAt(1)->IsDroppedDown());
   ASSERT_NE(menuOf(subs[1]), nullptr);

@@ -9,6 +9,7 @@
 #include "platform/core/StringLists.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -38,7 +39,7 @@ INPUT EditTestKey(WORD AKey, bool AUp) {
 }
 
 class TEditItemsBarTest : public TBarWindowTest {
- protected:
+ public:
   void SetUp() override {
     TBarWindowTest::SetUp();
     Edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
@@ -93,9 +94,48 @@ class TEditItemsBarTest : public TBarWindowTest {
   TdxBarCombo* Combo = nullptr;
   TChangeCounter Changes, CurChanges;
   TEditKeyLog Keys;
+  TdxBarWinControl* LastEditControl = nullptr;
+  TdxBarManager* BarManager() const { return Manager; }
+  HWND FormWindow() const { return Form->Handle(); }
 };
 
 }  // namespace
+
+// The mouse passing over a field selects it, without giving it the focus;
+// the next item the mouse reaches takes the selection, and leaving the bar
+// leaves nothing selected.
+TEST_F(TEditItemsBarTest, TheSelectionFollowsTheMouseOverAFieldItDoesNotFocus) {
+  TdxBar* row = AddToolbar({L"甲"});
+  row->ItemLinks()->Add(Edit);
+  TdxBarButton* last = Manager->AddButton();
+  last->SetCaption(L"乙");
+  row->ItemLinks()->Add(last);
+  PumpQueuedMessages();
+  TdxBarControl* bar = ControlOf(row);
+  ASSERT_NE(bar, nullptr);
+  auto* edit = dynamic_cast<TdxBarEditControl*>(row->ItemLinks()->Items(1)->Control());
+  auto* first = dynamic_cast<TdxBarItemControl*>(row->ItemLinks()->Items(0)->Control());
+  auto* second = dynamic_cast<TdxBarItemControl*>(row->ItemLinks()->Items(2)->Control());
+  ASSERT_TRUE(edit && first && second);
+  const struct {
+    const char* Where;
+    TPoint At;
+    TdxBarItemControl* Selected;
+  } steps[] = {
+      {"the first button", ScreenCenter(row, 0), first},
+      {"the field", PartCenter(edit, 0), edit},
+      {"the last button", ScreenCenter(row, 2), second},
+      {"off the bar", Form->ClientToScreen(TPoint(Form->ClientWidth() / 2, Form->ClientHeight() - 20)), nullptr},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Where);
+    RealMouseMoveTo(step.At);
+    EXPECT_EQ(bar->SelectedControl(), step.Selected);
+    EXPECT_FALSE(edit->Focused());
+    EXPECT_NE(GetFocus(), edit->Handle());
+  }
+  EXPECT_FALSE(edit->IsActive());
+}
 
 TEST_F(TEditItemsBarTest, ClickedFieldGetsTheWindowAndEnterCommitsTheChineseTextTyped) {
   TdxBarEditControl* control = EditControl();
@@ -229,6 +269,151 @@ TEST_F(TEditItemsBarTest, ComboKeysStepTheLinesOpenTheListAndEnterCommitsTheLine
   Press(VK_F4, [&] { return !control->DroppedDown(); });
   Press(VK_RETURN, [&] { return Combo->ItemIndex() == 3; });
   EXPECT_EQ(L"樱桃木", Combo->Text());
+}
+
+// Read-only keeps a combo's list from opening, not from closing: a list left
+// open when the item turns read-only closes as any other, goes back to no
+// parent, and the form goes without the toolbar taking the list along.
+TEST_F(TEditItemsBarTest, AComboTurnedReadOnlyWithItsListOpenStillClosesIt) {
+  TdxBarComboControl* control = ComboControl();
+  ClickField(control);
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  TControl* list = Combo->ListBox();
+  ASSERT_NE(list->Parent(), nullptr);
+  Combo->SetReadOnly(true);
+  Press(VK_F4, [&] { return !control->DroppedDown(); });
+  EXPECT_FALSE(IsWindowVisible(Combo->ListBox()->WindowHandle()));
+  EXPECT_EQ(list->Parent(), nullptr);
+  Press(VK_F4);
+  EXPECT_FALSE(control->DroppedDown()) << "a read-only combo opened its list";
+
+  Combo->SetReadOnly(false);
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  Combo->SetReadOnly(true);
+  TFreedMemoryKept kept;
+  TObject::Free(Form);
+  Form = nullptr;
+  PumpQueuedMessages();
+}
+
+namespace {
+
+// Frees the item whose handler it is bound to, once.
+struct TEditItemFreer : TObject {
+  TObject* Target = nullptr;
+  int Calls = 0;
+  void Free(TObject*) {
+    ++Calls;
+    TObject* target = Target;
+    Target = nullptr;
+    TObject::Free(target);
+  }
+  TNotifyEvent Event() { return TNotifyEvent::Bind<&TEditItemFreer::Free>(this); }
+};
+
+// Counts the access violations raised meanwhile, also those a handler
+// further up swallowed.
+struct TEditItemFaults {
+  static inline LONG Count = 0;
+  PVOID Handler = AddVectoredExceptionHandler(1, &Counted);
+  TEditItemFaults() { Count = 0; }
+  ~TEditItemFaults() { RemoveVectoredExceptionHandler(Handler); }
+  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
+    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+};
+
+}  // namespace
+
+// A handler of the item frees it, on the way the user or the code went: the
+// combo's list opened or closed by F4, a line chosen from code or by Down and
+// Enter, an edit's text set from code or typed and committed. Nothing of the
+// item, its control or its list is touched afterwards, and the bar goes on.
+TEST_F(TEditItemsBarTest, AHandlerThatFreesItsItemEndsTheWorkOfTheItemAndItsControl) {
+  enum TKind { kCombo, kEdit };
+  const struct {
+    const char* what;
+    TKind kind;
+    TNotifyEvent TCustomdxBarCombo::*comboEvent;
+    std::function<void(TEditItemsBarTest&, TdxBarWindowItem*, const TEditItemFreer&)> drive;
+  } cases[] = {
+      {"OnDropDown, F4 opens", kCombo, &TCustomdxBarCombo::OnDropDown,
+       [](TEditItemsBarTest& t, TdxBarWindowItem*, const TEditItemFreer& f) {
+         t.Press(VK_F4, [&] { return f.Calls > 0; });
+       }},
+      {"OnCloseUp, F4 closes", kCombo, &TCustomdxBarCombo::OnCloseUp,
+       [](TEditItemsBarTest& t, TdxBarWindowItem*, const TEditItemFreer& f) {
+         t.Press(VK_F4, [&] { return f.Calls > 0; });
+       }},
+      {"OnChange, a line chosen from code", kCombo, &TdxBarWindowItem::OnChange,
+       [](TEditItemsBarTest&, TdxBarWindowItem* AItem, const TEditItemFreer&) {
+         static_cast<TdxBarCombo*>(AItem)->SetItemIndex(2);
+       }},
+      {"OnChange, Down and Enter", kCombo, &TdxBarWindowItem::OnChange,
+       [](TEditItemsBarTest& t, TdxBarWindowItem*, const TEditItemFreer& f) {
+         EditTestSendInputs({EditTestKey(VK_DOWN, false), EditTestKey(VK_DOWN, true), EditTestKey(VK_RETURN, false),
+                             EditTestKey(VK_RETURN, true)});
+         ASSERT_TRUE(PumpMessagesUntil([&] { return f.Calls > 0; }));
+       }},
+      {"OnChange, the text set from code", kEdit, nullptr,
+       [](TEditItemsBarTest&, TdxBarWindowItem* AItem, const TEditItemFreer&) { AItem->SetText(L"五金件"); }},
+      {"OnChange, a text typed and committed", kEdit, nullptr,
+       [](TEditItemsBarTest& t, TdxBarWindowItem*, const TEditItemFreer& f) {
+         t.Type(L"抽屉", t.LastEditControl);
+         t.Press(VK_RETURN, [&] { return f.Calls > 0; });
+       }},
+      {"OnChange, a combo left with its text saved", kCombo, &TdxBarWindowItem::OnChange,
+       [](TEditItemsBarTest& t, TdxBarWindowItem*, const TEditItemFreer& f) {
+         t.BarManager()->SetAlwaysSaveText(true);
+         t.Type(L"榆木", t.LastEditControl);
+         ::SetFocus(t.FormWindow());
+         ASSERT_TRUE(PumpMessagesUntil([&] { return f.Calls > 0; }));
+         t.BarManager()->SetAlwaysSaveText(false);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int links = Bar->ItemLinks()->Count();
+    TdxBarWindowItem* item = nullptr;
+    if (c.kind == kCombo) {
+      auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+      for (const wchar_t* line : {L"橡木", L"胡桃木", L"松木"}) combo->Items()->Add(line);
+      item = combo;
+    } else {
+      item = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    }
+    Bar->ItemLinks()->Add(item);
+    PumpQueuedMessages();
+    auto* control = dynamic_cast<TdxBarCustomEditControl*>(Bar->ItemLinks()->Items(links)->Control());
+    ASSERT_NE(control, nullptr);
+    LastEditControl = dynamic_cast<TdxBarWinControl*>(control);
+    const bool opensList = c.comboEvent == &TCustomdxBarCombo::OnCloseUp;
+    const bool needsFocus = std::string(c.what).find("code") == std::string::npos;
+    if (needsFocus) ClickField(control);
+    if (opensList) Press(VK_F4, [&] { return static_cast<TdxBarComboControl*>(control)->DroppedDown(); });
+    TEditItemFreer freer;
+    freer.Target = item;
+    if (c.comboEvent && c.comboEvent != &TdxBarWindowItem::OnChange)
+      static_cast<TCustomdxBarCombo*>(item)->*c.comboEvent = freer.Event();
+    else
+      item->OnChange = freer.Event();
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      c.drive(*this, item, freer);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    EXPECT_EQ(Bar->ItemLinks()->Count(), links);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+  // The bar still works: its own combo opens its list.
+  TdxBarComboControl* control = ComboControl();
+  ClickField(control);
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  Press(VK_F4, [&] { return !control->DroppedDown(); });
 }
 
 TEST_F(TEditItemsBarTest, TypingInTheComboMatchesALineAndTheOpenListFollows) {

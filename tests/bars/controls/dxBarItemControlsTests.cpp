@@ -843,8 +843,7 @@ TEST_F(TBarWindowTest, AMenuItemMakesRoomForItsShortCutOnlyWhileTheMenuShowsShor
 
   menu->ItemLinks()->ItemOptions()->SetShowShortCuts(false);
   EXPECT_EQ(plain, control()->Width());
-  SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
-  PumpQueuedMessages();
+  TypeKey(VK_ESCAPE);
 }
 
 TEST_F(TBarWindowTest, AControlFreedDirectlyLeavesNeitherItsLinkNorItsBarPointingAtIt) {

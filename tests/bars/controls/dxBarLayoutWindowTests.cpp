@@ -201,3 +201,41 @@ TEST_F(TLayoutWindowTest, ToolbarsMovedInTheirDockKeepTheirWindows) {
   // The buttons of a kept window work: each has its control in the window.
   for (int i = 0; i < stock->ItemLinks()->Count(); ++i) EXPECT_NE(stock->ItemLinks()->Items(i)->Control(), nullptr);
 }
+
+// A toolbar the user moves to another side of the form comes back from every
+// store with the same docked side it had in memory when it was saved: the
+// side it returns to when floated and docked again.
+TEST_F(TLayoutWindowTest, ToolbarMovedToAnotherSideComesBackDockedThereFromEveryStore) {
+  TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
+  const struct {
+    const char* store;
+    std::function<void()> save, load;
+  } stores[] = {
+      {"ini file", [&] { Manager->SaveToIniFile(FileName); }, [&] { Manager->LoadFromIniFile(FileName); }},
+      {"stream", [&] { Manager->SaveToStream(stream.get()); },
+       [&] {
+         stream->SetPosition(0);
+         Manager->LoadFromStream(stream.get());
+       }},
+      {"registry", [&] { Manager->SaveToRegistry(RegPath); }, [&] { Manager->LoadFromRegistry(RegPath); }},
+  };
+  for (const auto& s : stores) {
+    for (TdxBarDockingStyle side : {dsBottom, dsLeft}) {
+      TdxBar* bar = Design();
+      bar->SetDockingStyle(side);
+      PumpQueuedMessages();
+      EXPECT_EQ(bar->DockedDockingStyle(), side) << s.store;
+      stream->Clear();
+      s.save();
+      bar = Design();
+      s.load();
+      PumpQueuedMessages();
+      EXPECT_EQ(bar->DockingStyle(), side) << s.store;
+      EXPECT_EQ(bar->DockedDockingStyle(), side) << s.store;
+      // Floated and docked again, it goes back to that side.
+      bar->SetDockingStyle(dsNone);
+      PumpQueuedMessages();
+      EXPECT_EQ(bar->DockedDockingStyle(), side) << s.store;
+    }
+  }
+}

@@ -7,11 +7,17 @@
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "platform/core/Threads.h"
+#include "platform/gui/Messaging.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -144,6 +150,15 @@ class dxBarMenuAnimationWindow : public TBarWindowTest {
     menu->Show();
     return menu;
   }
+  // A popup menu of entries that animates with the manager's animation.
+  TdxBarPopupMenu* AnimatedPopup(TdxBarMenuAnimations AAnimation, int ACount) {
+    Manager->SetMenuAnimations(AAnimation);
+    Form->Show();
+    auto* popup = Make<TdxBarPopupMenu>(Form);
+    for (int i = 0; i < ACount; ++i) AddEntry(popup, L"工序");
+    PumpQueuedMessages();
+    return popup;
+  }
   // Pumps (the worker's window moves are sent to this thread) until a frame is drawn.
   bool WaitForFrame() {
     return PumpUntil([this] { return WaitForSingleObject(Gate.FrameDrawn, 0) == WAIT_OBJECT_0; });
@@ -151,25 +166,136 @@ class dxBarMenuAnimationWindow : public TBarWindowTest {
   TAnimationGate Gate;
 };
 
+// With no application window, a worker's wake-up is a message to the UI
+// thread itself, which only the loop that runs can serve: the test sends it
+// that way, whether or not the application made its window.
+class TThreadMessageWake : public TObject {
+ public:
+  TThreadMessageWake() : FSaved(SetWakeMainThread(TNotifyEvent::Bind<&TThreadMessageWake::Wake>(this))) {}
+  ~TThreadMessageWake() { SetWakeMainThread(FSaved); }
+  TThreadMessageWake(const TThreadMessageWake&) = delete;
+  TThreadMessageWake& operator=(const TThreadMessageWake&) = delete;
+
+ private:
+  void Wake(TObject*) { PostThreadMessageW(MainThreadID(), WM_NULL, 0, 0); }
+  TNotifyEvent FSaved;
+};
+
+// Calls the check with each message the thread's loops take from the queue
+// (the popup's own loop, while it runs).
+class TLoopMessageWatch {
+ public:
+  explicit TLoopMessageWatch(std::function<void()> ACheck) : FCheck(std::move(ACheck)) {
+    Current() = this;
+    FHook = SetWindowsHookExW(WH_GETMESSAGE, &Proc, nullptr, GetCurrentThreadId());
+  }
+  ~TLoopMessageWatch() {
+    UnhookWindowsHookEx(FHook);
+    Current() = nullptr;
+  }
+  TLoopMessageWatch(const TLoopMessageWatch&) = delete;
+  TLoopMessageWatch& operator=(const TLoopMessageWatch&) = delete;
+
+ private:
+  static TLoopMessageWatch*& Current() {
+    static TLoopMessageWatch* current = nullptr;
+    return current;
+  }
+  static LRESULT CALLBACK Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    if (ACode == HC_ACTION && AWParam == PM_REMOVE && Current()) Current()->FCheck();
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  std::function<void()> FCheck;
+  HHOOK FHook = nullptr;
+};
+
 }  // namespace
 
+// The animated popup runs its own loop; the thread's end and the final
+// placement reach the menu inside it, and the menu, no longer animating,
+// paints. (The hang guard is a ceiling only: it closes a menu that never
+// finishes, which fails the test.)
+TEST_F(dxBarMenuAnimationWindow, AnAnimatedPopupMenuFinishesInsideItsOwnLoop) {
+  dxBarAnimationFramePacer() = nullptr;
+  TdxBarPopupMenu* popup = AnimatedPopup(maSlide, 6);
+  TThreadMessageWake wake;
+  bool animated = false, finished = false, painted = false;
+  TLoopMessageWatch watch([&] {
+    TdxBarSubMenuControl* window = WindowOf(popup);
+    if (!window || finished) return;
+    if (window->IsAnimating()) animated = true;
+    if (!animated || window->IsAnimating() || window->ShowAnimation()) return;
+    finished = true;
+    // The menu draws again: more than its background is on the window.
+    const TTestWindowPixels pixels(window->WindowHandle());
+    const TRect all(0, 0, pixels.Width(), pixels.Height());
+    painted = pixels.Count(all, pixels.At(pixels.Width() - 3, pixels.Height() / 2), false) > 0;
+    PostMessageW(window->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  THangGuard guard([popup] {
+    if (TdxBarSubMenuControl* window = WindowOf(popup)) window->HideAll();
+  });
+  popup->Popup(Form->Left() + 40, Form->Top() + 60);
+  EXPECT_FALSE(guard.Fired());
+  EXPECT_TRUE(animated);
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(painted);
+  EXPECT_FALSE(popup->IsPopupVisible());
+}
+
+// A key typed while the menu grows, inside the popup's own loop, ends the
+// animation at once: the menu stands at its final place and size.
 TEST_F(dxBarMenuAnimationWindow, AKeyDuringTheAnimationEndsItAtTheFinalPlace) {
-  auto* menu = OpenAnimated(maSlide, 6);
-  ASSERT_TRUE(menu->IsAnimating());
-  const TdxBarAnimationInfo info = menu->AnimationThread()->AnimationInfo();
-  ASSERT_TRUE(WaitForFrame());
-  // Mid-animation the window is shorter than it will be.
+  TdxBarPopupMenu* popup = AnimatedPopup(maSlide, 6);
+  TThreadMessageWake wake;
+  TdxBarAnimationInfo info{};
+  bool sent = false, ended = false;
+  int framesAtKey = 0;
+  TRect placed;
   RECT client{};
-  GetClientRect(menu->WindowHandle(), &client);
+  HWND helper = nullptr;
+  // The first frame drawn, the key goes in (the worker waits at the gate meanwhile).
+  helper = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != WM_APP) {
+      m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
+      return;
+    }
+    TdxBarSubMenuControl* window = WindowOf(popup);
+    if (!window || !window->IsAnimating() || sent) return;
+    info = window->AnimationThread()->AnimationInfo();
+    GetClientRect(window->WindowHandle(), &client);
+    framesAtKey = Gate.Frames.load();
+    std::vector<INPUT> keys = KeysThenMarker({{VK_DOWN, false}, {VK_DOWN, true}}, false);
+    sent = SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) == keys.size();
+  });
+  dxBarAnimationFramePacer() = [this, helper](TdxBarAnimationThread* AThread) {
+    if (++Gate.Frames == 1) PostMessageW(helper, WM_APP, 0, 0);
+    while (!AThread->Terminated() && WaitForSingleObject(Gate.Proceed, 5) == WAIT_TIMEOUT) {
+    }
+  };
+  TLoopMessageWatch watch([&] {
+    TdxBarSubMenuControl* window = WindowOf(popup);
+    if (!sent || ended || !window || window->IsAnimating()) return;
+    ended = true;
+    placed = dxBarGetWindowRect(window->WindowHandle());
+    EXPECT_FALSE(window->ShowAnimation());
+    EXPECT_TRUE(IsWindowVisible(window->WindowHandle()));
+    PostMessageW(window->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  THangGuard guard([popup] {
+    if (TdxBarSubMenuControl* window = WindowOf(popup)) window->HideAll();
+  });
+  popup->Popup(Form->Left() + 40, Form->Top() + 60);
+  DeallocateHWnd(helper);
+  EXPECT_FALSE(guard.Fired());
+  ASSERT_TRUE(sent);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(framesAtKey, 1);
+  EXPECT_EQ(Gate.Frames.load(), 1);
+  // Mid-animation the window was shorter than it became.
   EXPECT_LT(client.bottom, info.RealClientHeight);
-  SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_DOWN, 1);
-  EXPECT_FALSE(menu->IsAnimating());
-  EXPECT_FALSE(menu->ShowAnimation());
-  const TRect window = dxBarGetWindowRect(menu->WindowHandle());
-  EXPECT_EQ(window, TRect(info.RealLeft, info.RealTop, info.RealLeft + info.BorderWidth + info.RealClientWidth,
+  EXPECT_EQ(placed, TRect(info.RealLeft, info.RealTop, info.RealLeft + info.BorderWidth + info.RealClientWidth,
                           info.RealTop + info.BorderHeight + info.RealClientHeight));
-  EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
-  menu->Hide();
 }
 
 TEST_F(dxBarMenuAnimationWindow, AnUnpacedAnimationReachesTheExactFinalSize) {

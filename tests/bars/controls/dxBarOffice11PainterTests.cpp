@@ -24,6 +24,7 @@
 #include "tests/support/GdiFailures.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -217,6 +218,29 @@ TEST_F(TOffice11PainterTest, MarkSignsHaveAShadowOnePixelRightAndDown) {
     EXPECT_EQ(truncated ? arrow : kMarker, dib.At(cx, cy));
     EXPECT_EQ(truncated ? arrow : kMarker, dib.At(cx + 4, cy + 1));
   }
+}
+
+// The window paints the mark's signs into the mark's item rectangle, inside
+// the client area; the larger mark rectangle, which reaches into the rounded
+// border, is what the pointer hits and what a state change invalidates.
+TEST_F(TOffice11PainterTest, MarkOnTheScreenIsDrawnInItsItemRectangle) {
+  TdxBar* bar = AddToolbar({L"门板"});
+  bar->SetShowMark(true);
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_TRUE(control->HasMark());
+  ASSERT_FALSE(control->Truncated());
+  const TRect item = Painter()->BarMarkItemRect(control), client = control->ClientRect();
+  EXPECT_EQ(TRect(client.Right - control->MarkSize(), client.Top, client.Right, client.Bottom), item);
+  EXPECT_EQ(TRect(item.Left, item.Top - 1, item.Right + 2, item.Bottom + 1), Painter()->BarMarkRect(control));
+  EXPECT_EQ(Painter()->BarMarkRect(control), control->GetMarkRect());
+  const TTestWindowPixels shown(control->WindowHandle());
+  const COLORREF arrow = Office11Rgb(dxOffice11MarkArrowColor()), shadow = Office11Rgb(dxOffice11MarkArrowShadowColor());
+  const int x = item.Right - 6, y = item.Bottom - 8;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(arrow, shown.At(x + i, y)) << i;
+  // The shadow's right column, the client area's last one, shows too.
+  EXPECT_EQ(item.Right - 1, x + 5);
+  EXPECT_EQ(shadow, shown.At(x + 5, y + 1));
+  EXPECT_EQ(arrow, shown.At(x + 2, y + 4));
 }
 
 TEST_F(TOffice11PainterTest, ItemFaceByState) {

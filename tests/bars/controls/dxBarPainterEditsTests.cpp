@@ -46,7 +46,7 @@ class TItemPaintTest : public TBarWindowTest {
   // What the bar paints as its own background: a transparent element shows it.
   COLORREF BarBackground() {
     TPaintDib dib(4, 4);
-    Control->Parent()->DrawBackgroundRect(dib.DC(), TRect(0, 0, 4, 4), false, clNone, Base()->ParentBkBrush(Control));
+    Control->Parent()->DrawBackgroundRect(dib.DC(), TRect(0, 0, 4, 4), true, clNone, Base()->ParentBkBrush(Control));
     return dib.At(1, 1);
   }
   static const TdxBarPainter* Base() { return TdxBarPainter::Instance(); }

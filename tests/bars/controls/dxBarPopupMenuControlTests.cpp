@@ -4,6 +4,8 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "platform/gui/Messaging.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
 namespace {
@@ -116,7 +118,7 @@ TEST_F(TDropDownMenuTest, MenuClosedByItselfCanDropDownAgain) {
   // Closed by its own Esc, likewise.
   control->DropDown(false);
   ASSERT_NE(MenuWindow(), nullptr);
-  SendMessageW(MenuWindow()->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  TypeKey(VK_ESCAPE);
   EXPECT_EQ(MenuWindow(), nullptr);
   EXPECT_FALSE(control->DroppedDownFlag());
   control->FillDrawParams(true);
@@ -219,6 +221,70 @@ TEST_F(TDropDownMenuTest, OwnLoopRunsUntilTheWindowClosesAndHandsBackTheNextMess
   EXPECT_EQ(probe.Later, 1);
   EXPECT_EQ(menu->SubMenuControl(), nullptr);
   DeallocateHWnd(probe.Wnd);
+}
+
+// The form behind an open popup menu, as a user right-clicks it: a right
+// press outside the menu closes it, and its release, which then finds no
+// menu open, reaches neither the form nor its context menu.
+struct TRightClickLog : TObject {
+  int Ups = 0;
+  int ContextPopups = 0;
+  void MouseUp(TObject*, TMouseButton AButton, TShiftState, int, int) {
+    if (AButton == mbRight) ++Ups;
+  }
+  void ContextPopup(TObject*, TPoint, bool& AHandled) {
+    ++ContextPopups;
+    AHandled = true;
+  }
+};
+
+// A right click where the cursor is, then the marker key.
+std::vector<INPUT> RightClickThenMarker() {
+  std::vector<INPUT> inputs(2);
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  for (const INPUT& key : KeysThenMarker({}, false)) inputs.push_back(key);
+  return inputs;
+}
+
+TEST_F(TDropDownMenuTest, ARightClickOutsideAnOpenMenuClosesItAndNothingOpensBehind) {
+  AddMenuButton(dsTop);
+  TRightClickLog log;
+  Form->OnMouseUp = TMouseEvent::Bind<&TRightClickLog::MouseUp>(&log);
+  Form->OnContextPopup = TContextPopupEvent::Bind<&TRightClickLog::ContextPopup>(&log);
+  SetForegroundWindow(Form->Handle());
+  SetActiveWindow(Form->Handle());
+  ASSERT_TRUE(PumpUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+  const TPoint outside = Form->ClientToScreen(TPoint(Form->ClientWidth() - 40, Form->ClientHeight() - 40));
+  TKeyInputMarker marker;
+  bool sent = false;
+  // Inside the menu's own loop: the right click, then the marker key.
+  TPostedAction click([&] {
+    SetCursorPos(outside.X, outside.Y);
+    std::vector<INPUT> inputs = RightClickThenMarker();
+    sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+  });
+  {
+    THangGuard guard([this] {
+      if (TdxBarSubMenuControl* window = MenuWindow()) window->HideAll();
+    });
+    menu->Popup(Form->Left() + 20, Form->Top() + 60);
+    EXPECT_FALSE(guard.Fired());
+  }
+  ASSERT_TRUE(click.Ran());
+  ASSERT_TRUE(sent);
+  ASSERT_TRUE(PumpUntil([&marker] { return marker.Seen() >= 2; }));
+  EXPECT_FALSE(menu->IsPopupVisible());
+  EXPECT_EQ(log.Ups, 0);
+  EXPECT_EQ(log.ContextPopups, 0);
+  // With no menu open, the form's right click is its own.
+  TKeyInputMarker second;
+  std::vector<INPUT> inputs = RightClickThenMarker();
+  ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+  ASSERT_TRUE(PumpUntil([&second] { return second.Seen() >= 2; }));
+  EXPECT_EQ(log.Ups, 1);
+  EXPECT_EQ(log.ContextPopups, 1);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(dxBarStaticControlsTest, MenuSeparatorsMeasureAndDrawAsGroupHeadersInBold
 
   // The keyboard steps over headers and labels; a click on the label runs nothing.
   for (int expected : {1, 3, 1}) {
-    SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_DOWN, 0);
+    TypeKey(VK_DOWN);
     EXPECT_EQ(static_cast<TdxBarItemControl*>(ControlAt(links, expected)), menu->SelectedControl());
   }
   const TRect labelRect = links->VisibleItems(5)->ItemRect();

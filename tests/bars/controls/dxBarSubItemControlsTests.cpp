@@ -296,8 +296,7 @@ TEST_F(dxBarSubItemControlsTest, DropDownButtonInASubMenuOpensOnTheTimerTickAndC
   // Right arrow on the selected drop-down button opens its menu at once, on
   // its first entry.
   menu->SelectItemControlNavigated(exportControl);
-  SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_RIGHT, 1);
-  PumpQueuedMessages();
+  TypeKey(VK_RIGHT);
   ASSERT_TRUE(formats->IsPopupVisible());
   dropDown = dynamic_cast<TdxBarSubMenuControl*>(formats->SubMenuControl()->BarControlObject());
   ASSERT_NE(dropDown, nullptr);
@@ -421,7 +420,7 @@ TEST_F(dxBarSubItemControlsTest, SystemMenuEntryReachedByKeyOpensWithItsFirstCom
   ASSERT_TRUE(toolbar->IsActive());
   // As when a menu of the bar was open: a selected sub item opens.
   toolbar->SetIsDowned(true);
-  SendMessageW(toolbar->WindowHandle(), WM_KEYDOWN, VK_END, 0);
+  TypeKey(VK_END);
   EXPECT_EQ(toolbar->SelectedControl(), entry);
   ASSERT_TRUE(entry->IsDroppedDown());
   TdxBarSubMenuControl* menu = entry->SubMenu();
@@ -486,3 +485,31 @@ TEST_F(dxBarSubItemControlsTest, SystemMenuEntryIsTheChildsSmallIconAndRunsItsDe
 }
 
 }  // namespace
+
+// While the user customizes, a menu that goes by itself (not closed by the
+// sub item that opened it) hands the selection back to that sub item, shown
+// closed, instead of leaving nothing selected.
+TEST_F(dxBarSubItemControlsTest, WhileCustomizingAMenuThatGoesHandsTheSelectionBackToItsSubItem) {
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  Manager->Customizing(true);
+  PumpQueuedMessages();
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(opener, nullptr);
+  // The user clicks File, which opens, and then the entry in its menu.
+  Click(ScreenCenter(bar, 1));
+  TdxBarSubMenuControl* menu = opener->SubMenu();
+  ASSERT_NE(menu, nullptr);
+  const TRect r = file->ItemLinks()->Items(0)->ItemRect();
+  Click(menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+  ASSERT_EQ(Manager->SelectedItem(), file->ItemLinks()->Items(0)->Control());
+  menu->Hide();
+  PumpQueuedMessages();
+  EXPECT_EQ(opener->SubMenu(), nullptr);
+  EXPECT_EQ(Manager->SelectedItem(), opener);
+  EXPECT_FALSE(opener->IsActive());
+  EXPECT_FALSE(opener->IsDroppedDown());
+  Manager->Customizing(false);
+  PumpQueuedMessages();
+}

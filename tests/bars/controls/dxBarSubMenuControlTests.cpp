@@ -9,6 +9,7 @@
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "platform/gui/Messaging.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
@@ -137,9 +138,8 @@ class dxBarSubMenuWindow : public TBarWindowTest {
     PumpQueuedMessages();
     return menu;
   }
-  static void Key(TCustomdxBarControl* AMenu, Word AKey) {
-    SendMessageW(AMenu->WindowHandle(), WM_KEYDOWN, AKey, 1);
-  }
+  // A key typed while the menu is open: the keyboard hook hands it to the menu.
+  void Key(TCustomdxBarControl*, Word AKey, bool ACtrl = false) { TypeKey(AKey, ACtrl); }
 };
 
 }  // namespace
@@ -256,13 +256,7 @@ TEST_F(dxBarSubMenuWindow, RecentItemsFirstExpandOnCtrlDownOrAfterTheDelayForThe
     ASSERT_TRUE(menu->HasMark());
     EXPECT_EQ(menu->ExpandMenuTimer(), dxBarSubMenuExpandTimerID);
     if (round == 0) {
-      BYTE keys[256];
-      GetKeyboardState(keys);
-      keys[VK_CONTROL] = 0x80;
-      SetKeyboardState(keys);
-      Key(menu, VK_DOWN);
-      keys[VK_CONTROL] = 0;
-      SetKeyboardState(keys);
+      Key(menu, VK_DOWN, true);
     } else {
       menu->TimerFired(dxBarSubMenuExpandTimerID);
     }
@@ -298,6 +292,7 @@ TEST_F(dxBarSubMenuWindow, AThousandOpenAndCloseCyclesLeaveNothingBehind) {
     menu->SetShowAnimation(false);
     menu->Show();
     ASSERT_TRUE(menu->HandleAllocated());
+    // (The keys' road is the other tests'; a thousand rounds of real input would only be slow.)
     if (i % 2 == 0)
       SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
     else
@@ -393,6 +388,58 @@ TEST_F(dxBarSubMenuWindow, DraggingTheDetachCaptionTearsTheMenuOffUntilEscapeOrR
     if (alive.Alive()) menu->Hide();
     links->SetBarControl(nullptr);
   }
+}
+
+// A timer of the application frees the form while the torn-off menu's
+// toolbar follows the pointer: the detach loop ends with the capture's
+// window, and neither the toolbar, the manager nor the sub item it held is
+// touched afterwards.
+TEST_F(dxBarSubMenuWindow, AFormFreedWhileTheMenuIsTornOffEndsTheDetachLoop) {
+  TdxBar* toolbar = AddToolbar({L"Menu"});
+  TdxBar* detaching = AddToolbar({L"A", L"B"});
+  detaching->SetVisible(false);
+  auto owner = MakeOwned<TdxBarFakeDetachableMenuOwner>(nullptr);
+  owner->DetachingBar = detaching;
+  auto* links = Make<TdxBarSubMenuControlItemLinks>(Manager, owner.get());
+  owner->Links = links;
+  links->Add(Manager->AddButton());
+  auto* menu = Make<TdxBarSubMenuControl>(Manager);
+  menu->SetItemLinks(links);
+  links->SetBarControl(menu);
+  menu->SetMenuParentItemControl(ButtonControl(toolbar, 0));
+  menu->SetSubItem(ButtonControl(toolbar, 0));
+  menu->SetMenuOrigin(TPoint(150, 150));
+  menu->SetShowAnimation(false);
+  menu->Show();
+  PumpQueuedMessages();
+  const TRect caption = menu->DetachCaptionRect();
+  ASSERT_FALSE(caption.IsEmpty());
+  const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+  const TPoint inside(window.Left + caption.Left + 2, window.Top + caption.Top + 1);
+  const TPoint away(window.Left + 300, window.Top + 200);
+  SetCursorPos(inside.X, inside.Y);
+  // Dispatched by the loop: the pointer goes away (the toolbar floats and
+  // follows it), then the form is freed.
+  HWND helper = AllocateHWnd([&](TMessage& Message) {
+    if (Message.Msg == WM_APP) SetCursorPos(away.X, away.Y);
+    if (Message.Msg == WM_APP + 1) {
+      Manager = nullptr;
+      TObject::Free(std::exchange(Form, nullptr));
+    }
+  });
+  const HWND parentWnd = ControlOf(toolbar)->WindowHandle();
+  PostMessageW(helper, WM_APP, 0, 0);
+  PostMessageW(parentWnd, WM_MOUSEMOVE, 0, 0);
+  PostMessageW(helper, WM_APP + 1, 0, 0);
+  {
+    TFreedMemoryKept kept;
+    menu->DoDetach();
+    PumpQueuedMessages();
+  }
+  DeallocateHWnd(helper);
+  EXPECT_EQ(Form, nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  TObject::Free(links);
 }
 
 // ---------------------------------------------------------------------------

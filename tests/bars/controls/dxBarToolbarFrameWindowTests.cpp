@@ -10,6 +10,7 @@
 #include "bars/model/dxBarHints.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/FreedMemory.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -32,22 +33,6 @@ TPoint ScreenOf(TdxBarControl* AControl, TPoint AWindowPoint) {
   const TRect r = WindowRect(AControl->WindowHandle());
   return TPoint(r.Left + AWindowPoint.X, r.Top + AWindowPoint.Y);
 }
-
-// Keys held down for the thread while the object lives.
-class THeldKeys {
- public:
-  explicit THeldKeys(std::initializer_list<BYTE> AKeys) {
-    GetKeyboardState(FSaved);
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    for (BYTE key : AKeys) keys[key] = 0x80;
-    SetKeyboardState(keys);
-  }
-  ~THeldKeys() { SetKeyboardState(FSaved); }
-
- private:
-  BYTE FSaved[256];
-};
 
 class TToolbarFrameTest : public TBarWindowTest {
  protected:
@@ -496,20 +481,14 @@ TEST_F(TToolbarFrameTest, CtrlTabMovesToTheNextToolbarAndEscapeCloses) {
   TdxBarControl* two = ControlOf(second);
   one->BarGetFocus(ButtonControl(first, 0));
   ASSERT_TRUE(one->IsActive());
-  {
-    THeldKeys ctrl({VK_CONTROL});
-    SendMessageW(one->WindowHandle(), WM_KEYDOWN, VK_TAB, 0);
-  }
+  TypeKey(VK_TAB, true);
   EXPECT_FALSE(one->IsActive());
   EXPECT_TRUE(two->IsActive());
   EXPECT_EQ(ButtonControl(second, 0), two->SelectedControl());
-  {
-    // Past the last toolbar the walk wraps to the first.
-    THeldKeys ctrl({VK_CONTROL});
-    SendMessageW(two->WindowHandle(), WM_KEYDOWN, VK_TAB, 0);
-  }
+  // Past the last toolbar the walk wraps to the first.
+  TypeKey(VK_TAB, true);
   EXPECT_TRUE(one->IsActive());
-  SendMessageW(one->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  TypeKey(VK_ESCAPE);
   EXPECT_FALSE(one->IsActive());
   EXPECT_TRUE(one->ClosedByEscape());
   EXPECT_EQ(nullptr, dxBarActiveBarControl());
@@ -522,14 +501,14 @@ TEST_F(TToolbarFrameTest, AcceleratorClicksAUniqueItemAndOnlySelectsASharedOne) 
   PumpQueuedMessages();
   TdxBarControl* control = ControlOf(bar);
   control->BarGetFocus(ButtonControl(bar, 0));
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, 'E', 0);
+  TypeKey('E');
   ASSERT_EQ(1u, Form->Clicks.size());
   EXPECT_EQ(bar->ItemLinks()->Items(3)->Item(), Form->Clicks[0]);
   control->BarGetFocus(ButtonControl(bar, 0));
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, 'W', 0);
+  TypeKey('W');
   EXPECT_EQ(1u, Form->Clicks.size()) << "two items answer to W";
   EXPECT_EQ(ButtonControl(bar, 1), control->SelectedControl());
-  SendMessageW(control->WindowHandle(), WM_KEYDOWN, 'W', 0);
+  TypeKey('W');
   EXPECT_EQ(ButtonControl(bar, 2), control->SelectedControl()) << "the next one answering to W";
   control->BarLostFocus();
 }
@@ -703,6 +682,43 @@ TEST_F(TToolbarFrameTest, CaptionButtonTracksTheMouseShowsItsHintAndClicksOnRele
   PumpQueuedMessages();
   EXPECT_EQ(1, counter.Clicks);
   EXPECT_EQ(TdxBarCaptionButton::StateDisabled, button->State());
+}
+
+// The OnClick of a hot caption button frees the button: the hint the
+// release asked for no longer tells of it when its delay ends, and nothing
+// shows.
+TEST_F(TToolbarFrameTest, ACaptionButtonFreedByItsClickIsNoLongerTheHintsButton) {
+  Manager->SetShowHint(true);
+  TdxBar* bar = AddFloating({L"订单查询", L"材料库"});
+  struct TDeleter : TObject {
+    int Clicks = 0;
+    void Click(TObject* ASender) {
+      ++Clicks;
+      TObject::Free(ASender);
+    }
+  } deleter;
+  TdxBarCaptionButton* button = bar->CaptionButtons()->Add();
+  button->SetHint(L"帮助");
+  button->SetOnClick(TNotifyEvent::Bind<&TDeleter::Click>(&deleter));
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  const TPoint at = ScreenOf(control, Center(button->Rect()));
+  MouseMoveTo(at);
+  ASSERT_EQ(TdxBarCaptionButton::StateHot, button->State());
+  {
+    TFreedMemoryKept kept;
+    Press(control, at);
+    PostMouse(control, WM_LBUTTONUP, at);
+    PumpQueuedMessages();
+    ASSERT_EQ(1, deleter.Clicks);
+    EXPECT_EQ(0, bar->CaptionButtons()->Count());
+    EXPECT_EQ(0u, dxBarHintTimers().HintTimer) << "the hint of the freed button still waits to show";
+    // The hint's delay ends as the timer would.
+    if (const UINT_PTR timer = dxBarHintTimers().HintTimer) dxBarHintTimerFired(timer);
+    PumpQueuedMessages();
+  }
+  IdxBarHintWindow* window = dxBarHintWindow();
+  EXPECT_FALSE(window && window->IsVisible()) << "a hint shows for a button that is gone";
 }
 
 TEST_F(TToolbarFrameTest, GripperShowsTheMoveCursor) {

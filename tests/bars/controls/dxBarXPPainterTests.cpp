@@ -3,9 +3,14 @@
 // and the geometry of what the theme draws.
 #include "bars/controls/dxBarXPPainter.h"
 #include "bars/controls/dxBarDockControl.h"
+#include "bars/controls/dxBarStandardPainter.h"
 #include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBarDrawing.h"
+#include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarPainterChoice.h"
 #include "bars/model/dxBarToolbars.h"
+#include "foundation/dxCommon.h"
+#include "foundation/dxOffice11.h"
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
@@ -13,6 +18,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
+#include <functional>
 #include <vssym32.h>
 
 namespace {
@@ -234,7 +240,7 @@ TEST_F(TXPPainterTest, ElementsByStateAreTheThemedPartsPixelByPixel) {
     TPaintDib drawn(R.Width(), R.Height()), expected(R.Width(), R.Height());
     Painter()->FrameGlyphArea(button, drawn.DC(), fill, true, R, ptHorz, false, c.Selected, c.Downed, c.DrawDowned,
                               false, c.Split);
-    control->DrawBackgroundRect(expected.DC(), R, false, clNone, fill);
+    control->DrawBackgroundRect(expected.DC(), R, true, clNone, fill);
     XPThemedReference(expected, nullptr, totToolBar, c.Part, c.State, R);
     EXPECT_TRUE(XPSamePixels(drawn, expected));
   }
@@ -273,7 +279,7 @@ TEST_F(TXPPainterTest, ElementsByStateAreTheThemedPartsPixelByPixel) {
     control->ChangeMarkState(state);
     TPaintDib drawn(14, 22), expected(14, 22);
     Painter()->PaintBarWindowFrame(control, drawn.DC(), TRect(0, 0, 14, 22), control->GetToolbarBrush());
-    control->DrawBackgroundRect(expected.DC(), TRect(0, 0, 14, 22), false, clNone, control->GetToolbarBrush());
+    control->DrawBackgroundRect(expected.DC(), TRect(0, 0, 14, 22), true, clNone, control->GetToolbarBrush());
     XPThemedReference(expected, nullptr, totToolBar, TP_BUTTON, 1 + static_cast<int>(state), TRect(0, 0, 14, 22));
     EXPECT_TRUE(XPSamePixels(drawn, expected));
   }
@@ -284,7 +290,7 @@ TEST_F(TXPPainterTest, ElementsByStateAreTheThemedPartsPixelByPixel) {
     const TRect G = horizontal ? TRect(0, 0, 24, 6) : TRect(0, 0, 6, 24);
     TPaintDib drawn(G.Width(), G.Height()), expected(G.Width(), G.Height());
     Painter()->BarDrawBeginGroup(control, drawn.DC(), G, control->GetToolbarBrush(), horizontal);
-    control->DrawBackgroundRect(expected.DC(), G, false, clNone, control->GetToolbarBrush());
+    control->DrawBackgroundRect(expected.DC(), G, true, clNone, control->GetToolbarBrush());
     XPThemedReference(expected, nullptr, totToolBar, horizontal ? TP_SEPARATORVERT : TP_SEPARATOR, TS_NORMAL, G);
     EXPECT_TRUE(XPSamePixels(drawn, expected));
   }
@@ -362,4 +368,383 @@ TEST(TdxBarXPPainter, AChangeOfTheVisualStyleIsMeasuredAgain) {
     dxUxThemeProcs = saved;
   }
   XPTestThemeChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Edits, combo and spin buttons, progress bars, status bars and the system
+// panel: the themed parts pixel by pixel, and without them the Standard look.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Draw parameters of a toolbar button's control drawn as a control of another kind.
+template <class T>
+Owned<T> XPParams(const TdxBarPainter* APainter, TdxBarItemControl* AControl, TPaintDib& ADib,
+                  TdxBarPaintType APaintType = ptHorz) {
+  Owned<T> params = MakeOwned<T>(AControl);
+  params->Canvas = ADib.Canvas();
+  params->PaintType = APaintType;
+  params->Enabled = true;
+  params->DefaultButtonSize = TSize(23, 22);
+  APainter->FillItemPaintValues(AControl, params->PaintValues);
+  return params;
+}
+
+// A visual style in which no class opens, while styles stay active: every
+// themed part is missing (a fake: the real library is kept, only its open
+// call finds nothing).
+HTHEME WINAPI XPNoClassOpens(HWND, LPCWSTR) { return nullptr; }
+
+class TXPNoThemedPartsScope {
+ public:
+  TXPNoThemedPartsScope() : FSaved(dxUxThemeProcs) {
+    dxUxThemeProcs.OpenThemeData = &XPNoClassOpens;
+    XPTestThemeChanged();
+  }
+  ~TXPNoThemedPartsScope() {
+    dxUxThemeProcs = FSaved;
+    XPTestThemeChanged();
+  }
+  TXPNoThemedPartsScope(const TXPNoThemedPartsScope&) = delete;
+  TXPNoThemedPartsScope& operator=(const TXPNoThemedPartsScope&) = delete;
+
+ private:
+  TdxUxThemeProcs FSaved;
+};
+
+// A drop-down window whose non-client area holds a system panel along its
+// bottom edge, as the painter sizes it.
+const TdxBarPainter* gXPPanelPainter = nullptr;
+
+LRESULT CALLBACK XPPanelWindowProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
+  if (AMsg == WM_NCCALCSIZE && gXPPanelPainter) {
+    RECT* r = reinterpret_cast<RECT*>(ALParam);
+    TRect client(r->left, r->top, r->right, r->bottom);
+    TdxCorner corner = coBottomRight;
+    gXPPanelPainter->SysPanelCalcSize(AWnd, client, corner, nullptr, true);
+    *r = RECT{client.Left, client.Top, client.Right, client.Bottom};
+    return 0;
+  }
+  if (AMsg == WM_NCPAINT || AMsg == WM_NCACTIVATE) return AMsg == WM_NCACTIVATE ? TRUE : 0;
+  return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
+}
+
+class TXPPanelWindow {
+ public:
+  explicit TXPPanelWindow(const TdxBarPainter* APainter) {
+    gXPPanelPainter = APainter;
+    static const ATOM atom = [] {
+      WNDCLASSW c{};
+      c.lpfnWndProc = &XPPanelWindowProc;
+      c.hInstance = GetModuleHandleW(nullptr);
+      c.lpszClassName = L"XPPanelTestWindow";
+      c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+      return RegisterClassW(&c);
+    }();
+    FWnd = CreateWindowExW(WS_EX_TOOLWINDOW, reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(atom)), L"",
+                           WS_POPUP | WS_VISIBLE, 300, 200, 140, 90, nullptr, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+    PumpQueuedMessages();
+  }
+  ~TXPPanelWindow() {
+    DestroyWindow(FWnd);
+    gXPPanelPainter = nullptr;
+  }
+  TXPPanelWindow(const TXPPanelWindow&) = delete;
+  TXPPanelWindow& operator=(const TXPPanelWindow&) = delete;
+  HWND Handle() const { return FWnd; }
+  TSize Size() const {
+    RECT r;
+    GetWindowRect(FWnd, &r);
+    return TSize(r.right - r.left, r.bottom - r.top);
+  }
+  // What the window shows, frame included.
+  void CopyInto(TPaintDib& ADib) const {
+    HDC DC = GetWindowDC(FWnd);
+    BitBlt(ADib.DC(), 0, 0, ADib.Width(), ADib.Height(), DC, 0, 0, SRCCOPY);
+    ReleaseDC(FWnd, DC);
+  }
+  TRect ToWindow(const TRect& AScreen) const {
+    RECT r;
+    GetWindowRect(FWnd, &r);
+    return TRect(AScreen.Left - r.left, AScreen.Top - r.top, AScreen.Right - r.left, AScreen.Bottom - r.top);
+  }
+
+ private:
+  HWND FWnd = nullptr;
+};
+
+bool XPSameIn(const TPaintDib& A, const TPaintDib& B, const TRect& R) {
+  for (int y = R.Top; y < R.Bottom; ++y)
+    for (int x = R.Left; x < R.Right; ++x)
+      if (A.At(x, y) != B.At(x, y)) return false;
+  return true;
+}
+
+}  // namespace
+
+// An edit's border ring is the themed edit part where the field is to stand
+// out (selected, disabled, in a menu), else the bar's background; the field
+// is what the part leaves inside. A combo's button and a spin edit's buttons
+// are the themed parts by state, and a progress bar its themed bar with the
+// chunk part over the done band.
+TEST_F(TXPPainterTest, EditComboSpinAndProgressAreTheThemedParts) {
+  const TdxTheme edit = dxAcquireThemeHandle(totEdit), combo = dxAcquireThemeHandle(totComboBox),
+                 spin = dxAcquireThemeHandle(totSpin), progress = dxAcquireThemeHandle(totProgress);
+  if (!edit || !combo || !spin || !progress) GTEST_SKIP() << "no visual styles";
+  TdxBar* bar = AddToolbar({L"板材", L"五金"});
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  TdxBarItem* item = bar->ItemLinks()->Items(0)->Item();
+  const TRect outer(0, 0, 60, 22);
+  struct EditCase {
+    const char* Name;
+    bool Enabled, Selected;
+    TdxBarPaintType PaintType;
+    int State;  // 0: the bar's background
+  } const edits[] = {{"idle", true, false, ptHorz, 0},
+                     {"selected", true, true, ptHorz, ETS_NORMAL},
+                     {"disabled", false, false, ptHorz, ETS_DISABLED},
+                     {"in a menu", true, false, ptMenu, ETS_NORMAL}};
+  for (const EditCase& c : edits) {
+    SCOPED_TRACE(c.Name);
+    item->SetEnabled(c.Enabled);
+    button = ButtonControl(bar, 0);
+    TPaintDib drawn(outer.Width(), outer.Height()), expected(outer.Width(), outer.Height());
+    auto params = XPParams<TdxBarEditLikeControlDrawParams>(Painter(), button, drawn, c.PaintType);
+    params->Enabled = c.Enabled;
+    params->DrawSelected = c.Selected;
+    TRect R = outer;
+    Painter()->EditControlDrawBorder(params.get(), R);
+    TRect content;
+    ASSERT_TRUE(SUCCEEDED(dxUxGetThemeBackgroundContentRect(edit, expected.DC(), EP_EDITTEXT,
+                                                             c.Enabled ? ETS_NORMAL : ETS_DISABLED, outer, content)));
+    EXPECT_EQ(content, R);
+    if (c.State)
+      XPThemedReference(expected, nullptr, totEdit, EP_EDITTEXT, c.State, outer);
+    else
+      control->DrawBackgroundRect(expected.DC(), outer, true, clNone, Painter()->ParentBkBrush(button));
+    for (int y = 0; y < outer.Height(); ++y)
+      for (int x = 0; x < outer.Width(); ++x) {
+        const bool inside = content.Contains(TPoint(x, y));
+        ASSERT_EQ(inside ? kMarker : expected.At(x, y), drawn.At(x, y)) << x << "," << y;
+      }
+  }
+  item->SetEnabled(true);
+  button = ButtonControl(bar, 0);
+  // The combo's button by state, over the field's colour where the part lets it through.
+  struct ComboCase {
+    const char* Name;
+    bool Enabled, Selected, DroppedDown;
+    int State;
+  } const combos[] = {{"idle", true, false, false, CBXS_NORMAL},
+                      {"hot", true, true, false, CBXS_HOT},
+                      {"dropped down", true, true, true, CBXS_PRESSED},
+                      {"disabled", false, true, true, CBXS_DISABLED}};
+  const TRect B(0, 0, 17, 20);
+  for (const ComboCase& c : combos) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib drawn(B.Width(), B.Height()), expected(B.Width(), B.Height());
+    auto params = XPParams<TdxBarEditLikeControlDrawParams>(Painter(), button, drawn);
+    params->Enabled = c.Enabled;
+    params->DrawSelected = c.Selected;
+    params->DroppedDown = c.DroppedDown;
+    Painter()->ComboControlDrawArrowButton(params.get(), B, true);
+    if (dxUxIsThemeBackgroundPartiallyTransparent(combo, CP_DROPDOWNBUTTON, c.State))
+      dxFillSolidRect(expected.DC(), B, c.Enabled ? Painter()->EditGetEnabledBkColor()
+                                                  : Painter()->EditGetDisabledBkColor({}));
+    XPThemedReference(expected, nullptr, totComboBox, CP_DROPDOWNBUTTON, c.State, B);
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  // Spin buttons: part 3 the upper, 4 the lower, each in its own state.
+  struct SpinCase {
+    const char* Name;
+    int Button, Active, Hot;
+    bool Enabled;
+    int Part, State;
+  } const spins[] = {{"upper idle", 3, -1, -1, true, SPNP_UP, UPS_NORMAL},
+                     {"lower hot", 4, -1, 4, true, SPNP_DOWN, DNS_HOT},
+                     {"upper held", 3, 3, 3, true, SPNP_UP, UPS_PRESSED},
+                     {"lower disabled", 4, 4, 4, false, SPNP_DOWN, DNS_DISABLED}};
+  const TRect S(0, 0, 17, 10);
+  for (const SpinCase& c : spins) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib drawn(S.Width(), S.Height()), expected(S.Width(), S.Height());
+    auto params = XPParams<TdxBarSpinEditDrawParams>(Painter(), button, drawn);
+    params->Enabled = c.Enabled;
+    params->ActiveButtonIndex = c.Active;
+    params->HotPartIndex = c.Hot;
+    Painter()->SpinEditControlDrawButton(params.get(), S, c.Button);
+    control->DrawBackgroundRect(expected.DC(), S, true, clNone, Painter()->ParentBkBrush(button));
+    XPThemedReference(expected, nullptr, totSpin, c.Part, c.State, S);
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+  // A progress bar half done, across and upright.
+  for (const TdxBarPaintType type : {ptHorz, ptVert}) {
+    SCOPED_TRACE(type == ptVert ? "upright" : "across");
+    const TRect P = type == ptVert ? TRect(0, 0, 14, 60) : TRect(0, 0, 60, 14);
+    const int barPart = type == ptVert ? PP_BARVERT : PP_BAR, chunkPart = type == ptVert ? PP_CHUNKVERT : PP_CHUNK;
+    TPaintDib drawn(P.Width(), P.Height()), expected(P.Width(), P.Height());
+    auto params = XPParams<TdxBarProgressControlDrawParams>(Painter(), button, drawn, type);
+    params->Position = 50;
+    Painter()->ProgressControlDrawBar(params.get(), P, Painter()->ProgressControlBarBrushColor());
+    if (dxUxIsThemeBackgroundPartiallyTransparent(progress, barPart, 0))
+      control->DrawBackgroundRect(expected.DC(), P, true, clNone, Painter()->ParentBkBrush(button));
+    XPThemedReference(expected, nullptr, totProgress, barPart, 0, P);
+    TRect content;
+    ASSERT_TRUE(SUCCEEDED(dxUxGetThemeBackgroundContentRect(progress, expected.DC(), barPart, 0, P, content)));
+    TRect band = content;
+    if (type == ptVert)
+      band.Bottom = band.Top + content.Height() / 2;
+    else
+      band.Right = band.Left + content.Width() / 2;
+    XPThemedReference(expected, nullptr, totProgress, chunkPart, 0, band);
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+  }
+}
+
+// A status bar's background is the themed status part over the whole
+// window, of which each destination shows its own place.
+TEST_F(TXPPainterTest, StatusBarBackgroundIsOneThemedPartOverTheWholeWindow) {
+  if (!dxAcquireThemeHandle(totStatus)) GTEST_SKIP() << "no visual styles";
+  TdxBar* bar = AddToolbar({L"就绪"}, dsBottom);
+  bar->SetBorderStyle(bbsNone);
+  bar->SetWholeRow(true);
+  PumpQueuedMessages();
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_TRUE(bar->IsStatusBarLike());
+  const TRect whole(0, 0, control->Width(), control->Height());
+  TPaintDib expected(whole.Width(), whole.Height());
+  XPThemedReference(expected, nullptr, totStatus, 0, 0, whole);
+  control->ResetBackgroundCache();
+  const TRect source(whole.Width() / 2, 1, whole.Width() / 2 + 20, whole.Height() - 1);
+  TPaintDib drawn(20, whole.Height());
+  Painter()->StatusBarFillBackground(control, drawn.DC(), TRect(0, 1, 20, whole.Height() - 1), source, whole,
+                                     nullptr, clNone);
+  for (int y = 1; y < whole.Height() - 1; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(expected.At(source.Left + x, y), drawn.At(x, y)) << x << "," << y;
+  EXPECT_EQ(kMarker, drawn.At(5, 0));
+}
+
+// The system panel of a drop-down window: a shadow-coloured frame and line,
+// the themed size grip and small close button at the two ends, where their
+// rectangles say, and button face between them.
+TEST_F(TXPPainterTest, SystemPanelHasTheThemedGripAndCloseButton) {
+  if (!dxAcquireThemeHandle(totWindow) || !dxAcquireThemeHandle(totScrollBar)) GTEST_SKIP() << "no visual styles";
+  TXPPanelWindow window(Painter());
+  const TSize size = window.Size();
+  for (const bool pressed : {false, true}) {
+    SCOPED_TRACE(pressed ? "close held" : "close idle");
+    TRect close, grip;
+    Painter()->SysPanelDraw(window.Handle(), true, pressed, pressed, close, grip, coBottomRight);
+    TPaintDib shown(size.cx, size.cy);
+    window.CopyInto(shown);
+    close = window.ToWindow(close);
+    grip = window.ToWindow(grip);
+    const TRect panel(1, size.cy - 1 - Painter()->SysPanelSize(), size.cx - 1, size.cy - 1);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(shadow, shown.At(0, size.cy / 2));
+    EXPECT_EQ(shadow, shown.At(size.cx / 2, panel.Top));
+    EXPECT_EQ(face, shown.At(size.cx / 2, panel.Top + panel.Height() / 2));
+    // The grip at the right end, the close button at the left.
+    EXPECT_EQ(panel.Right, grip.Right);
+    EXPECT_EQ(panel.Left + (panel.Height() - dxBarThemedSmallCloseButtonSize().cy) / 2, close.Left);
+    TPaintDib expected(size.cx, size.cy);
+    dxBarDrawThemedSizeGrip(expected.DC(), panel, coBottomRight);
+    dxBarDrawThemedSmallCloseButton(expected.DC(), panel, pressed, coBottomRight, pressed);
+    EXPECT_TRUE(XPSameIn(shown, expected, grip));
+    EXPECT_TRUE(XPSameIn(shown, expected, close));
+  }
+}
+
+// Without the themed parts (a style lacking their classes) each of these
+// elements is drawn as the Standard look draws it, pixel by pixel, and the
+// edit's field is what that border leaves; the panel's grip and close button
+// stay visible where their rectangles say.
+TEST_F(TXPPainterTest, WithoutThemedPartsTheStandardLookDraws) {
+  if (!dxUxLibraryLoaded() || !dxThemeChangedEventReceiver()) GTEST_SKIP() << "no visual-style library";
+  TdxBar* bar = AddToolbar({L"板材"});
+  TdxBar* status = AddToolbar({L"就绪"}, dsBottom);
+  status->SetBorderStyle(bbsNone);
+  status->SetWholeRow(true);
+  PumpQueuedMessages();
+  const TdxBarPainter* standard = TdxBarStandardPainter::Instance();
+  TXPNoThemedPartsScope noParts;
+  ASSERT_EQ(nullptr, dxAcquireThemeHandle(totEdit));
+  // The change of style has the bars made anew.
+  PumpQueuedMessages();
+  TdxBarButtonControl* button = ButtonControl(bar, 0);
+  struct Case {
+    const char* Name;
+    TRect R;
+    std::function<void(const TdxBarPainter*, TPaintDib&)> Draw;
+  } const cases[] = {
+      {"edit selected", TRect(0, 0, 60, 22),
+       [&](const TdxBarPainter* P, TPaintDib& D) {
+         auto params = XPParams<TdxBarEditLikeControlDrawParams>(P, button, D);
+         params->DrawSelected = true;
+         TRect R(0, 0, 60, 22);
+         P->EditControlDrawBorder(params.get(), R);
+         EXPECT_EQ(TRect(2, 2, 58, 20), R);
+       }},
+      {"edit in a menu", TRect(0, 0, 60, 22),
+       [&](const TdxBarPainter* P, TPaintDib& D) {
+         auto params = XPParams<TdxBarEditLikeControlDrawParams>(P, button, D, ptMenu);
+         TRect R(0, 0, 60, 22);
+         P->EditControlDrawBorder(params.get(), R);
+       }},
+      {"combo hot", TRect(0, 0, 17, 20),
+       [&](const TdxBarPainter* P, TPaintDib& D) {
+         auto params = XPParams<TdxBarEditLikeControlDrawParams>(P, button, D);
+         params->DrawSelected = true;
+         P->ComboControlDrawArrowButton(params.get(), TRect(0, 0, 17, 20), true);
+       }},
+      {"combo disabled", TRect(0, 0, 17, 20),
+       [&](const TdxBarPainter* P, TPaintDib& D) {
+         auto params = XPParams<TdxBarEditLikeControlDrawParams>(P, button, D);
+         params->Enabled = false;
+         P->ComboControlDrawArrowButton(params.get(), TRect(0, 0, 17, 20), true);
+       }},
+      {"spin held", TRect(0, 0, 17, 10),
+       [&](const TdxBarPainter* P, TPaintDib& D) {
+         auto params = XPParams<TdxBarSpinEditDrawParams>(P, button, D);
+         params->ArrowSize = TdxBarPainter::GetSpinEditArrowSize(20);
+         params->ActiveButtonIndex = 3;
+         P->SpinEditControlDrawButton(params.get(), TRect(0, 0, 17, 10), 3);
+       }},
+      {"progress", TRect(0, 0, 60, 14),
+       [&](const TdxBarPainter* P, TPaintDib& D) {
+         auto params = XPParams<TdxBarProgressControlDrawParams>(P, button, D);
+         params->Position = 40;
+         P->ProgressControlDrawBar(params.get(), TRect(0, 0, 60, 14), clHighlight);
+       }},
+      {"status bar", TRect(0, 0, 30, 20),
+       [&](const TdxBarPainter* P, TPaintDib& D) {
+         TdxBarControl* control = ControlOf(status);
+         control->ResetBackgroundCache();
+         P->StatusBarFillBackground(control, D.DC(), TRect(0, 0, 30, 20), TRect(10, 0, 40, 20),
+                                    TRect(0, 0, control->Width(), control->Height()), nullptr, clNone);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib drawn(c.R.Width(), c.R.Height()), expected(c.R.Width(), c.R.Height());
+    c.Draw(Painter(), drawn);
+    c.Draw(standard, expected);
+    EXPECT_TRUE(XPSamePixels(drawn, expected));
+    EXPECT_NE(std::set<COLORREF>{kMarker}, drawn.ColorsIn(c.R)) << "nothing drawn";
+  }
+  // The system panel as the Standard look draws it, its parts where they show.
+  TXPPanelWindow window(Painter());
+  const TSize size = window.Size();
+  TRect close, grip, standardClose, standardGrip;
+  Painter()->SysPanelDraw(window.Handle(), true, false, false, close, grip, coBottomRight);
+  TPaintDib shown(size.cx, size.cy), expected(size.cx, size.cy);
+  window.CopyInto(shown);
+  standard->SysPanelDraw(window.Handle(), true, false, false, standardClose, standardGrip, coBottomRight);
+  window.CopyInto(expected);
+  EXPECT_TRUE(XPSamePixels(shown, expected));
+  EXPECT_EQ(standardClose, close);
+  EXPECT_EQ(standardGrip, grip);
+  EXPECT_FALSE(close.IsEmpty());
 }

@@ -164,15 +164,6 @@ struct TCustFormHelpRecorder : TObject {
   std::vector<std::pair<Word, NativeInt>> Topics;
 };
 
-// A key typed into the focused control: through the application's loop, which
-// offers it to the form's dialog keys first.
-void CustFormTypeKey(TWinControl* AControl, WORD AKey) {
-  AControl->SetFocus();
-  PostMessageW(AControl->Handle(), WM_KEYDOWN, AKey, 1);
-  PostMessageW(AControl->Handle(), WM_KEYUP, AKey, static_cast<LPARAM>(0xC0000001u));
-  Application->ProcessMessages();
-}
-
 }  // namespace
 
 TEST_F(TCustomizationFormTest, EnterOrEscClosesTheFormAndTheHelpButtonRunsTheManagersHelp) {
@@ -180,7 +171,7 @@ TEST_F(TCustomizationFormTest, EnterOrEscClosesTheFormAndTheHelpButtonRunsTheMan
     Manager->Customizing(true);
     TdxBarCustomizationForm* form = OpenForm();
     ASSERT_NE(form, nullptr);
-    CustFormTypeKey(form->lbBarsList, key);
+    TypeKeyInto(form->lbBarsList, key);
     PumpUntil([] { return dxBarGetCustomizationForm() == nullptr; });
     EXPECT_EQ(dxBarGetCustomizationForm(), nullptr) << key;
     EXPECT_FALSE(Manager->IsRunTimeCustomizing()) << key;
@@ -231,9 +222,9 @@ TEST_F(TCustomizationFormTest, OptionBoxesWriteTheManagerAndFollowItsStyle) {
   EXPECT_EQ(Manager->LargeIcons(), !large);
   EXPECT_EQ(form->CBLargeIconsEx->Checked(), !large);
   // The animations combo sets the manager as its selection moves.
-  CustFormTypeKey(form->ComboBoxMenuAnimations, VK_UP);
+  TypeKeyInto(form->ComboBoxMenuAnimations, VK_UP);
   EXPECT_EQ(Manager->MenuAnimations(), maSlide);
-  CustFormTypeKey(form->ComboBoxMenuAnimations, VK_DOWN);
+  TypeKeyInto(form->ComboBoxMenuAnimations, VK_DOWN);
   EXPECT_EQ(Manager->MenuAnimations(), maFade);
 
   // Another style shows the other panel, which keeps the fifth animation.
@@ -251,7 +242,7 @@ TEST_F(TCustomizationFormTest, OptionBoxesWriteTheManagerAndFollowItsStyle) {
   ClickControl(form->CBMenusShowRecentItemsFirst);
   EXPECT_EQ(Manager->MenusShowRecentItemsFirst(), !recent);
   EXPECT_EQ(form->CBShowFullMenusAfterDelay->Enabled(), !recent);
-  CustFormTypeKey(form->ComboBoxMenuAnimationsEx, VK_HOME);
+  TypeKeyInto(form->ComboBoxMenuAnimationsEx, VK_HOME);
   EXPECT_EQ(Manager->MenuAnimations(), maNone);
   EXPECT_EQ(form->ComboBoxMenuAnimations->ItemIndex(), 0);
   // The usage data is reset only after the user agreed.
@@ -394,8 +385,7 @@ TEST(TCustomizationFormDesignTest, AllCommandsListsCategorizedItemsAndFiltersByP
   custom->LAllCommands->SetSelected(0, true);
   {
     TCustFormQuestionScope questions;
-    PostMessageW(custom->LAllCommands->Handle(), WM_KEYDOWN, VK_DELETE, 1);
-    PumpQueuedMessages();
+    TypeKeyInto(custom->LAllCommands, VK_DELETE);
     EXPECT_TRUE(CustFormQuestions().empty());
   }
   EXPECT_EQ(manager->GetItemByName(L"btnOpen"), nullptr);

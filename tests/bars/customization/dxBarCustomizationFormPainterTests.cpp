@@ -58,7 +58,11 @@ class TCustPainterTest : public ::testing::Test {
 
 TEST_F(TCustPainterTest, ButtonEntriesFillTheirStripAndBackgroundByLook) {
   // Without a glyph the side strip takes the selection colour only in the
-  // standard look; the flat look keeps a face-coloured strip unselected.
+  // standard look; the flat look keeps a face-coloured strip unselected, and
+  // selected takes the light tint of its toolbars' background.
+  LOGBRUSH flatToolbars{};
+  ASSERT_TRUE(GetObjectW(manager->FlatToolbarsBrush(), sizeof(flatToolbars), &flatToolbars));
+  const TColor flatTint = static_cast<TColor>(flatToolbars.lbColor);
   const struct {
     TdxBarCustomizationFormPainterClass Painter;
     bool Selected;
@@ -67,6 +71,7 @@ TEST_F(TCustPainterTest, ButtonEntriesFillTheirStripAndBackgroundByLook) {
       {TdxBarCustomizationFormStandardPainter::Instance(), false, clBtnFace, clBtnFace},
       {TdxBarCustomizationFormStandardPainter::Instance(), true, clHighlight, clHighlight},
       {TdxBarCustomizationFormFlatPainter::Instance(), false, clBtnFace, clWindow},
+      {TdxBarCustomizationFormFlatPainter::Instance(), true, flatTint, flatTint},
       {TdxBarCustomizationFormXPPainter::Instance(), true, clHighlight, clHighlight},
   };
   for (const auto& c : cases) {

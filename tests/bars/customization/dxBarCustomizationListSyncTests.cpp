@@ -2,6 +2,7 @@
 // selection, and move and delete their selected objects.
 #include "bars/customization/dxBarCustForm.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarCustomizationFormPainter.h"
 #include "bars/customization/dxBarItemEd.h"
 #include "bars/customization/dxBarNameEd.h"
 #include "bars/customization/dxBarRunTimeSelectionController.h"
@@ -10,6 +11,7 @@
 #include "foundation/cxClasses.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
@@ -280,11 +282,11 @@ TEST_F(TCustomizationFormTest, TheToolbarsListTogglesAToolbarOncePerClickOrDoubl
   }
   const bool before = Toolbar->Visible();
   list->SetItemIndex(0);
-  SendMessageW(list->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  ListSyncKey(list, VK_SPACE, false);
   EXPECT_EQ(Toolbar->Visible(), !before);
   // A toolbar that may not be closed stays as it is.
   Toolbar->SetAllowClose(false);
-  SendMessageW(list->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  ListSyncKey(list, VK_SPACE, false);
   EXPECT_EQ(Toolbar->Visible(), !before);
 }
 
@@ -292,41 +294,164 @@ namespace {
 
 int ListSyncAnswerOk(HWND, const String&, const String&, UINT) { return IDOK; }
 
+std::vector<String>& ListSyncQuestions() {
+  static std::vector<String> questions;
+  return questions;
+}
+
+int ListSyncRecordOk(HWND, const String& AText, const String&, UINT) {
+  ListSyncQuestions().push_back(AText);
+  return IDOK;
+}
+
+// Every question of the scope is recorded and answered with Answer: a key
+// that reaches the wrong command asks, and the test sees it, instead of a
+// message box waiting for a user.
+struct TListSyncQuestionScope {
+  explicit TListSyncQuestionScope(int AAnswer) : Saved(SetMessageBoxFunction(&Record)) {
+    Answer() = AAnswer;
+    ListSyncQuestions().clear();
+  }
+  ~TListSyncQuestionScope() { SetMessageBoxFunction(Saved); }
+  static int& Answer() {
+    static int answer = IDCANCEL;
+    return answer;
+  }
+  static int Record(HWND, const String& AText, const String&, UINT) {
+    ListSyncQuestions().push_back(AText);
+    return Answer();
+  }
+  TMessageBoxFunction Saved;
+};
+
 }  // namespace
 
+// The lists' keys reach the lists: the buttons of the popup menus beside
+// them carry the same short cuts, which the bars' keyboard hook sees first.
 TEST_F(TListSyncDesignTest, TheCommandAndCategoryListsTakeTheirKeysInDesignMode) {
   ASSERT_TRUE(Commands->HandleAllocated());
+  TListSyncQuestionScope questions(IDCANCEL);
   SelectRows({0});
   ListSyncKey(Commands, VK_DOWN, true);
   EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"A", L"C", L"D", L"E"}));
   EXPECT_EQ(ListSyncSelectedRows(Commands), (std::vector<int>{1}));
   ListSyncKey(Commands, VK_UP, true);
   EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"A", L"B", L"C", L"D", L"E"}));
+  // Del frees the command and asks nothing.
   ListSyncKey(Commands, VK_DELETE, false);
   EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"C", L"D", L"E"}));
   EXPECT_EQ(Manager->ItemCount(), 4);
+  EXPECT_TRUE(ListSyncQuestions().empty());
   // Ctrl+Del is no key of the list.
   SelectRows({0});
   ListSyncKey(Commands, VK_DELETE, true);
   EXPECT_EQ(Manager->ItemCount(), 4);
-  // Ins opens the add-item dialog; cancelled, it adds nothing.
+  // Ins opens the add-item dialog, not a category's name dialog; cancelled, it adds nothing.
   TModalScript<TdxBarItemAddEditor> script({[](TdxBarItemAddEditor* d) { ClickButton(d->BCancel); }});
+  TModalScript<TdxBarNameEd> categoryName({[](TdxBarNameEd* d) { ClickButton(d->BCancel); }});
   ListSyncKey(Commands, VK_INSERT, false);
   EXPECT_EQ(script.next, 1u);
+  EXPECT_EQ(categoryName.next, 0u);
   EXPECT_EQ(Manager->ItemCount(), 4);
+  EXPECT_TRUE(ListSyncQuestions().empty());
 
   // The categories: Del asks and deletes the selected one, but not with Ctrl held.
   TListBox* categories = Custom->lbCategories;
   ASSERT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File"}));
   categories->SetItemIndex(1);
   Custom->lbCategoriesClick(nullptr);
-  const TMessageBoxFunction previous = SetMessageBoxFunction(&ListSyncAnswerOk);
+  TListSyncQuestionScope::Answer() = IDOK;
   ListSyncKey(categories, VK_DELETE, true);
   EXPECT_EQ(Manager->Categories()->Count(), 2);
   ListSyncKey(categories, VK_DELETE, false);
-  SetMessageBoxFunction(previous);
+  EXPECT_EQ(ListSyncQuestions(), (std::vector<String>{L"Are you sure you want to delete the 'File' category?"}));
   EXPECT_EQ(Manager->Categories()->Count(), 1);
   EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default"}));
+}
+
+// A button of the commands menu acts when clicked in its menu (the menu
+// closes before the click runs), and only while its menu is up: then its
+// short cut is the list's key again.
+TEST_F(TListSyncDesignTest, AMenuButtonActsFromItsMenuAndIsOffWhileTheMenuIsClosed) {
+  SelectRows({0});
+  EXPECT_FALSE(Custom->CommandsDelete->Enabled());
+  TCheckableButton* modify = nullptr;
+  for (int i = 0; i < Custom->ComponentCount() && !modify; ++i)
+    if (auto* button = dynamic_cast<TCheckableButton*>(Custom->Components(i));
+        button && button->DropDownMenu() == Custom->CommandsPopupMenu)
+      modify = button;
+  ASSERT_NE(modify, nullptr);
+  PumpQueuedMessages();
+  bool enabledWhileOpen = false, clicked = false;
+  HWND helper = nullptr;
+  // Inside the menu's own loop: a real click on its Delete entry.
+  helper = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != WM_APP) {
+      m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
+      return;
+    }
+    enabledWhileOpen = Custom->CommandsDelete->Enabled();
+    TdxBarItemLinks* links = Custom->CommandsPopupMenu->ItemLinks();
+    IdxBarControl* bar = links->BarControl();
+    if (!bar) return;
+    const TRect r = links->Items(1)->ItemRect();
+    POINT at{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(bar->BarWindow(), &at);
+    SetCursorPos(at.x, at.y);
+    INPUT click[2]{};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    clicked = SendInput(2, click, sizeof(INPUT)) == 2;
+  });
+  PostMessageW(helper, WM_APP, 0, 0);
+  FocusFormControl(Commands);
+  const TPoint at = modify->ClientToScreen(TPoint(modify->Width() / 2, modify->Height() / 2));
+  HWND parent = modify->Parent()->Handle();
+  POINT client{at.X, at.Y};
+  ScreenToClient(parent, &client);
+  SetCursorPos(at.X, at.Y);
+  {
+    THangGuard guard([this] {
+      if (IdxBarControl* bar = Custom->CommandsPopupMenu->ItemLinks()->BarControl())
+        PostMessageW(bar->BarWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    SendMessageW(parent, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+    SendMessageW(parent, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    EXPECT_FALSE(guard.Fired());
+  }
+  PumpQueuedMessages();
+  DeallocateHWnd(helper);
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(enabledWhileOpen);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"C", L"D", L"E"}));
+  EXPECT_FALSE(Custom->CommandsDelete->Enabled());
+}
+
+// At run time the design-time menus never show: Del and Ins on the toolbars
+// list are the list's, whatever category is selected on the other page.
+TEST_F(TCustomizationFormTest, DelAndInsOnTheToolbarsListActOnToolbarsAtRunTime) {
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  TListBox* bars = form->lbBarsList;
+  ASSERT_EQ(ListSyncRows(bars), (std::vector<String>{L"Standard"}));
+  bars->SetItemIndex(0);
+  form->PushListBoxSelection(bars);
+  const int categories = Manager->Categories()->Count();
+  TListSyncQuestionScope questions(IDCANCEL);
+  ListSyncKey(bars, VK_DELETE, false);
+  EXPECT_EQ(ListSyncQuestions(), (std::vector<String>{L"Are you sure you want to delete the 'Standard' toolbar?"}));
+  String dialog;
+  TModalScript<TdxBarNameEd> script({[&dialog](TdxBarNameEd* d) {
+    dialog = d->Caption();
+    ClickButton(d->BCancel);
+  }});
+  ListSyncKey(bars, VK_INSERT, false);
+  EXPECT_EQ(dialog, L"Add Toolbar");
+  EXPECT_EQ(ListSyncQuestions().size(), 1u);
+  EXPECT_EQ(Manager->Categories()->Count(), categories);
+  EXPECT_EQ(Manager->Bars()->Count(), 1);
 }
 
 TEST_F(TListSyncDesignTest, ACategoryDraggedOverAnotherRowTakesItsPlaceWithItsCommands) {
@@ -364,16 +489,6 @@ TEST_F(TListSyncDesignTest, ACategoryDraggedOverAnotherRowTakesItsPlaceWithItsCo
 namespace {
 
 // Answers OK and keeps the questions it was asked.
-std::vector<String>& ListSyncQuestions() {
-  static std::vector<String> questions;
-  return questions;
-}
-
-int ListSyncRecordOk(HWND, const String& AText, const String&, UINT) {
-  ListSyncQuestions().push_back(AText);
-  return IDOK;
-}
-
 }  // namespace
 
 TEST_F(TListSyncDesignTest, TheCommandAndToolbarActionsActOnTheWholeSelection) {
@@ -526,4 +641,24 @@ TEST_F(TListSyncDesignTest, APressAndReleaseOnACategoryLeavesNoDragBehindWhenThe
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
   EXPECT_EQ(DragObject(), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// A toolbar the user adds with the form's button is the one object selected,
+// for the user to work on.
+TEST_F(TListSyncDesignTest, AnAddedToolbarIsSelectedAlone) {
+  SelectRows({0, 2});
+  ASSERT_EQ(Designer.Selection.size(), 2u);
+  Custom->PageControl->SetActivePage(Custom->tsToolbars);
+  PumpQueuedMessages();
+  // The press opens the name dialog; the script runs inside its loop.
+  ClickButton(Custom->BBarNew);
+  TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
+    TypeInto(d->EName, L"Tools");
+    ClickButton(d->BOK);
+  }});
+  PumpQueuedMessages();
+  EXPECT_EQ(script.next, 1u);
+  TdxBar* bar = Manager->BarByCaption(L"Tools");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{bar}));
 }

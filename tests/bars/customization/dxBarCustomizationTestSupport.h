@@ -11,12 +11,14 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messaging.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TButton;
@@ -49,7 +51,10 @@ class TCustomizationFormTest : public ::testing::Test {
 };
 
 // Runs the steps one after another inside a modal dialog's loop: each step
-// posts its input, and the next step comes once that input went through.
+// posts its input, and the next step comes once that input went through. A
+// dialog that is not up yet (its key is still in the input queue, behind the
+// posted messages) is waited for: the window's activation starts the next
+// step.
 template <class TDialog>
 class TModalScript {
  public:
@@ -62,20 +67,41 @@ class TModalScript {
       TDialog* dialog = nullptr;
       for (int i = 0; i < Screen->CustomFormCount() && !dialog; ++i)
         if (auto* form = dynamic_cast<TDialog*>(Screen->CustomForms(i)); form && form->Visible()) dialog = form;
-      if (!dialog || next >= FSteps.size()) return;
+      if (next >= FSteps.size()) return;
+      if (!dialog) {
+        FWaiting = true;
+        return;
+      }
       FSteps[next++](dialog);
       PostMessageW(FHelper, WM_APP, 0, 0);
     });
+    Current() = this;
+    FActivation = SetWindowsHookExW(WH_CBT, &ActivationHook, nullptr, GetCurrentThreadId());
     PostMessageW(FHelper, WM_APP, 0, 0);
   }
-  ~TModalScript() { DeallocateHWnd(FHelper); }
+  ~TModalScript() {
+    UnhookWindowsHookEx(FActivation);
+    if (Current() == this) Current() = nullptr;
+    DeallocateHWnd(FHelper);
+  }
   TModalScript(const TModalScript&) = delete;
   TModalScript& operator=(const TModalScript&) = delete;
   size_t next = 0;
 
  private:
+  static TModalScript*& Current() {
+    static TModalScript* current = nullptr;
+    return current;
+  }
+  static LRESULT CALLBACK ActivationHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    if (ACode == HCBT_ACTIVATE && Current() && std::exchange(Current()->FWaiting, false))
+      PostMessageW(Current()->FHelper, WM_APP, 0, 0);
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
   std::vector<std::function<void(TDialog*)>> FSteps;
   HWND FHelper = nullptr;
+  HHOOK FActivation = nullptr;
+  bool FWaiting = false;
 };
 
 // Input for a drag's own message loop. The loop starts inside the dispatch of
@@ -189,15 +215,36 @@ class TListSyncDesignedForm : public TForm {
   explicit TListSyncDesignedForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
 };
 
-// A key pressed on a list with Ctrl held or not, as the thread's keyboard state says.
-inline void ListSyncKey(TListBox* AList, WORD AKey, bool ACtrl) {
-  BYTE state[256] = {}, saved[256] = {};
-  GetKeyboardState(saved);
-  std::copy(std::begin(saved), std::end(saved), std::begin(state));
-  state[VK_CONTROL] = ACtrl ? 0x80 : 0;
-  SetKeyboardState(state);
-  SendMessageW(AList->Handle(), WM_KEYDOWN, AKey, 1);
-  SetKeyboardState(saved);
-  PumpQueuedMessages();
+// Gives the control's form the activation and the control the focus, as a
+// click would.
+inline void FocusFormControl(TWinControl* AControl) {
+  const HWND form = GetAncestor(AControl->Handle(), GA_ROOT);
+  SetForegroundWindow(form);
+  SetActiveWindow(form);
+  ::SetFocus(AControl->Handle());
+  ASSERT_TRUE(PumpMessagesUntil([&] { return GetActiveWindow() == form && GetFocus() == AControl->Handle(); }));
 }
+
+// One round of the application's message loop, as the program runs it,
+// then a wait for the next message.
+inline void ApplicationLoopStep() {
+  Application->ProcessMessages();
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+}
+
+// A key typed into the focused control, with Ctrl held or not, as a user
+// types it: it passes the bars' keyboard hook, which sees every key of the
+// form first, and the application's loop.
+inline void TypeKeyInto(TWinControl* AControl, WORD AKey, bool ACtrl = false) {
+  FocusFormControl(AControl);
+  std::vector<std::pair<WORD, bool>> keys{{AKey, false}, {AKey, true}};
+  if (ACtrl) {
+    keys.insert(keys.begin(), {WORD(VK_CONTROL), false});
+    keys.push_back({WORD(VK_CONTROL), true});
+  }
+  ASSERT_TRUE(PressKeys(keys, false, &ApplicationLoopStep));
+  Application->ProcessMessages();
+}
+
+inline void ListSyncKey(TListBox* AList, WORD AKey, bool ACtrl) { TypeKeyInto(AList, AKey, ACtrl); }
 

@@ -16,6 +16,7 @@
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
@@ -274,6 +275,36 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   EXPECT_EQ(Manager->Items(0), open);
 }
 
+// The paint-style entry shown down is the style the link is drawn in: the
+// style the user gave the link, else its item's.
+TEST_F(TCustomizePopupTest, ThePaintStyleEntryDownIsTheStyleTheLinkIsDrawnIn) {
+  TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
+  static_cast<TdxBarButton*>(save->Item())->SetPaintStyle(psCaptionGlyph);
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    const wchar_t* down;
+  } cases[] = {
+      {"the item's style", [] {}, L"Image &and Text"},
+      {"the user's style", [save] { save->SetUserPaintStyle(psCaption); }, L"&Text Only (Always)"},
+      {"the item's again after a reset", [save] { save->SetUserDefine({}); }, L"Image &and Text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    TdxBarSubMenuControl* popup = RightClickLink(1);
+    ASSERT_NE(popup, nullptr);
+    for (const wchar_t* caption :
+         {L"Defa&ult style", L"&Text Only (Always)", L"Text &Only (in Menus)", L"Image &and Text"}) {
+      auto* entry = dynamic_cast<TdxBarButton*>(Entry(popup, caption));
+      ASSERT_NE(entry, nullptr) << String(caption);
+      EXPECT_EQ(entry->Down(), String(caption) == c.down) << String(caption);
+    }
+    Manager->HideAll();
+    PumpQueuedMessages();
+  }
+}
+
 TEST_F(TCustomizePopupTest, AnAddedItemFollowsTheCustomizedLinkInTheDefaultCategory) {
   // A manager starts with the category "Default" first; the fixture adds "File".
   ASSERT_EQ(Manager->Categories()->IndexOf(L"Default"), 0);
@@ -318,6 +349,30 @@ TEST_F(TCustomizePopupTest, TheDeleteKeyDeletesNothingUnlessTheFocusIsInTheCusto
   EXPECT_EQ(Toolbar->ItemLinks()->Items(0)->Caption(), L"Open");
   EXPECT_EQ(Controller()->DesignSelectedLink(Manager), nullptr);
   EXPECT_EQ(Manager->ItemCount(), 2);
+}
+
+// The application's handler of a changed link frees the link the popup
+// customizes: the entry's work stops there.
+TEST_F(TCustomizePopupTest, AnEntryWhoseLinkTheChangeHandlerFreesStopsThere) {
+  struct TFreeOnChange : TObject {
+    void Changed(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (ALink == Target) TObject::Free(ALink);
+    }
+    TdxBarItemLink* Target = nullptr;
+  } handler;
+  handler.Target = Toolbar->ItemLinks()->Items(1);
+  TdxBarSubMenuControl* popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  TdxBarItem* beginGroup = Entry(popup, L"Begin a &Group");
+  ASSERT_NE(beginGroup, nullptr);
+  Manager->OnItemLinkChange = TdxBarItemLinkEvent::Bind<&TFreeOnChange::Changed>(&handler);
+  {
+    TFreedMemoryKept kept;
+    beginGroup->Click();
+  }
+  Manager->OnItemLinkChange = nullptr;
+  ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
+  EXPECT_EQ(Toolbar->ItemLinks()->Items(0)->Caption(), L"Open");
 }
 
 TEST_F(TCustomizePopupTest, EntriesOfAPopupWhoseLinkWentActOnNothing) {
@@ -528,8 +583,9 @@ TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelected
   auto* bar = dynamic_cast<TCustomdxBarControl*>(toolbar->Control());
   ASSERT_NE(bar, nullptr);
   TdxBarItemLinks* links = toolbar->ItemLinks();
-  controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(0)), soExclusive);
-  for (int i : {1, 2}) controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(i)), soAdd);
+  // The link the popup customizes is selected last, as the right click on it does.
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(1)), soExclusive);
+  for (int i : {2, 0}) controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(i)), soAdd);
   controller->ShowCustomizePopup(bar, links->Items(0));
   TdxBarSubMenuControl* popup = controller->CustomizationPopup();
   ASSERT_NE(popup, nullptr);
@@ -543,6 +599,13 @@ TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelected
   EXPECT_EQ(positions, (std::vector<TdxBarButtonGroupPosition>{bgpStart, bgpMember, bgpMember, bgpNone}));
   ungroup->Click();
   for (int i = 0; i < links->Count(); ++i) EXPECT_EQ(links->Items(i)->ButtonGroup(), bgpNone);
+  // A position set directly is taken by every selected link.
+  TdxBarItem* member = DesignControllerSubEntry(popup->ItemLinks(), L"ButtonG&roup", L"bgpMember");
+  ASSERT_NE(member, nullptr);
+  member->Click();
+  positions.clear();
+  for (int i = 0; i < links->Count(); ++i) positions.push_back(links->Items(i)->ButtonGroup());
+  EXPECT_EQ(positions, (std::vector<TdxBarButtonGroupPosition>{bgpMember, bgpMember, bgpMember, bgpNone}));
 
   TdxBarItem* all = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"All");
   TdxBarItem* smallOnly = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"ivlSmallIcon ONLY");

@@ -8,6 +8,7 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
@@ -132,6 +133,34 @@ TEST_F(TItemDragTest, ACaptureTakenWhileTheLoopWaitsForInputEndsTheDrag) {
   EXPECT_TRUE(script.DraggingSeen);
   EXPECT_FALSE(script.LoopStillRunning);
   EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Open", L"Save"}));
+}
+
+// A timer of the application frees the customized form while a drag's loop
+// runs: the manager and its drag information go with it, and the loop, the
+// manager's drag routine and the list that started the drag end without
+// reading them; the capture and the drag state are let go.
+TEST_F(TItemDragTest, AFormFreedWhileTheDragLoopRunsEndsTheDrag) {
+  TListBox* list = Custom->lbItems;
+  ASSERT_TRUE(list->HandleAllocated());
+  const TPoint press = CommandRowCenter(Print);
+  TDragInfoScript script([&] {
+    Manager = nullptr;
+    Toolbar = nullptr;
+    Custom = nullptr;
+    TObject::Free(std::exchange(Form, nullptr));
+  });
+  {
+    TFreedMemoryKept kept;
+    DragInfoStartListDrag(list, press, script);
+    PumpQueuedMessages();
+  }
+  EXPECT_TRUE(script.DraggingSeen);
+  EXPECT_FALSE(script.LoopStillRunning);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(dxBarDesignControllerSlot()->IsItemDragging());
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(dxBarSubMenuDragWindowKeeper()(nullptr, window)) << "a freed drag still takes menu windows";
+  DestroyWindow(window);
 }
 
 enum class TItemDragEnd { Drop, CopyWithCtrl, Escape, CaptureLost };

@@ -190,8 +190,12 @@ TEST_F(dxBarInputTest, AltLetterClicksAUniqueAcceleratorAndSelectsAmongSeveral) 
   dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
 }
 
-// Open menus as the bar controls layer reports them. The menu window records
-// the keys it gets; Escape closes it.
+// Open menus as the bar controls layer reports them: a fake, since the bar
+// controls do not run in this layer's tests. What real menus do under the
+// user's input is tested with the bar controls (dxBarOpenMenuInputTests);
+// here remain the answers real menus cannot be made to give (a chain that
+// refuses to close, menus that stay on a focus change). The menu window
+// records the keys it gets; Escape closes it.
 class TFakeActiveMenus : public IdxBarActiveMenus {
  public:
   TFakeActiveMenus() {
@@ -277,47 +281,17 @@ class dxBarOpenMenuTest : public dxBarInputTest {
   TScopedHook<IdxBarActiveMenus*> seam{dxBarActiveMenus(), &menus};
 };
 
-TEST_F(dxBarOpenMenuTest, WheelBehindAMenuThatRefusesItIsSwallowed) {
-  Mouse({MOUSEEVENTF_WHEEL}, WHEEL_DELTA);
-  ASSERT_TRUE(PumpMessagesUntil([this] { return menus.WheelQueries > 0; }));
-  menus.Open = false;
-  Mouse({MOUSEEVENTF_WHEEL}, WHEEL_DELTA);
-  ASSERT_TRUE(PumpMessagesUntil([this] { return log.Wheels > 0; }));
-  EXPECT_EQ(log.Wheels, 1);
-}
-
-TEST_F(dxBarOpenMenuTest, PressElsewhereClosesTheMenusAndAStrayReleaseIsSwallowed) {
-  // A chain that closes: the press reaches the form.
-  Mouse({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
-  ASSERT_TRUE(PumpMessagesUntil([this] { return log.Buttons.size() >= 2; }));
-  EXPECT_EQ(menus.Hides, 1);
-  // A chain that stays open is closed a bounded number of times, and the
-  // right release outside it never reaches the form.
+// A chain that refuses to close (which the real menus, in the bar controls
+// tests, never do) is closed a bounded number of times, and the right release
+// outside it never reaches the form.
+TEST_F(dxBarOpenMenuTest, APressOnAChainThatStaysOpenEndsAndItsReleaseIsSwallowed) {
   menus.Open = menus.StaysOpen = true;
-  menus.Hides = 0;
-  log.Buttons.clear();
   Mouse({MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
   ASSERT_TRUE(PumpMessagesUntil([this] { return log.Buttons.size() >= 3; }));
   using B = std::pair<TMouseButton, bool>;
   EXPECT_EQ(log.Buttons, (std::vector<B>{{mbRight, false}, {mbLeft, false}, {mbLeft, true}}));
   EXPECT_GT(menus.Hides, 1);
   menus.Open = menus.StaysOpen = false;
-}
-
-TEST_F(dxBarOpenMenuTest, KeysGoToTheOpenMenuAndTheClosingKeysReleaseStaysThere) {
-  Keys({{VK_DOWN, false}, {VK_DOWN, true}});
-  using K = std::pair<WORD, bool>;
-  // Escape closed the menu: its release is swallowed, the marker key is the form's again.
-  EXPECT_EQ(menus.Keys, (std::vector<K>{{VK_DOWN, false}, {VK_DOWN, true}, {VK_ESCAPE, false}}));
-}
-
-TEST_F(dxBarOpenMenuTest, AWindowOfTheMenusTakingTheActivationKeepsTheForm) {
-  manager->SetFormActive(true, false, nullptr);
-  SendMessageW(form->Handle(), WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(menus.window));
-  EXPECT_TRUE(manager->MainFormActive());
-  menus.Open = false;
-  SendMessageW(form->Handle(), WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(menus.window));
-  EXPECT_FALSE(manager->MainFormActive());
 }
 
 TEST_F(dxBarOpenMenuTest, LosingTheApplicationClosesTheManagersMenus) {

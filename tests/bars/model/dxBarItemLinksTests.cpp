@@ -4,6 +4,7 @@
 
 #include "foundation/dxCore.h"
 #include "platform/core/SysUtils.h"
+#include "tests/support/FreedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -701,3 +702,44 @@ TEST_F(dxBarItemLinksTest, ItemOptionsFallBackToTheParentLinks) {
 }
 
 }  // namespace
+
+// A handler of the manager's link events frees the whole form, from the link
+// that is being added or changed: the collection, its toolbar and the link
+// are not touched afterwards, and the adding code gets no link back.
+TEST(dxBarItemLinkEvents, AHandlerThatFreesTheFormEndsTheLinkWork) {
+  struct TFormFreer : TObject {
+    TComponent* Form = nullptr;
+    int Calls = 0;
+    void Free(TdxBarManager*, TdxBarItemLink*) {
+      ++Calls;
+      TObject::Free(std::exchange(Form, nullptr));
+    }
+  };
+  const struct {
+    const char* what;
+    bool onAdd;
+  } cases[] = {{"OnItemLinkChange, a link given another item", false}, {"OnItemLinkAdd, a link added", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFormFreer freer;
+    freer.Form = Make<TBarTestForm>(nullptr);
+    auto* manager = Make<TdxBarManager>(freer.Form);
+    TdxBar* bar = manager->AddToolBar();
+    TdxBarButton* a = manager->AddButton();
+    TdxBarButton* b = manager->AddButton();
+    TdxBarItemLink* link = bar->ItemLinks()->Add(a);
+    const auto event = TdxBarItemLinkEvent::Bind<&TFormFreer::Free>(&freer);
+    {
+      TFreedMemoryKept kept;
+      if (c.onAdd) {
+        manager->OnItemLinkAdd = event;
+        EXPECT_EQ(bar->ItemLinks()->Add(b), nullptr);
+      } else {
+        manager->OnItemLinkChange = event;
+        link->SetItem(b);
+      }
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(freer.Form, nullptr);
+  }
+}

@@ -4,6 +4,7 @@
 #include "tests/support/ScratchStores.h"
 
 #include "bars/model/dxBarLayoutStorage.h"
+#include "bars/model/dxBarSubItems.h"
 #include "foundation/cxClasses.h"
 
 #include "platform/core/IniFiles.h"
@@ -226,6 +227,9 @@ TEST_F(dxBarLayoutStorageTest, DamagedValuesTakeTheirDefaultsAndTheRestIsRead) {
       {"link count beyond any layout",
        [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"ItemLinkCount", L"2000000000"); },
        L"编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut"},
+      {"toolbar count beyond any layout",
+       [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Main", L"BarCount", L"2000000000"); },
+       L"文件 ds=2 row=0 fl=0 ft=0 vis=1: btnOpen btnSave|"},
       {"toolbar count garbled", [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Main", L"BarCount", L"two"); },
        L"文件 ds=2 row=0 fl=0 ft=0 vis=1: btnOpen btnSave|"},
       {"options missing", [](TMemIniFile* i) { i->EraseSection(L"Form5.BarManager.Main"); },
@@ -725,3 +729,206 @@ TEST_F(dxBarLayoutStorageTest, ReadingTakesAMergedToolbarBackFromItsTarget) {
 
 IMPLEMENT_CLASS(TTestDockControl, TComponent, nullptr)
 IMPLEMENT_CLASS(TTestSubItem, TdxBarItem, (ConstructWith<TTestSubItem, TComponent>))
+
+namespace {
+
+// A layout holds as many toolbars and links as the user made: the
+// benchmark's toolbar of 5,000 links and a thousand and more toolbars come
+// back whole, and so does the save made when the form closes.
+TEST_F(dxBarLayoutStorageTest, LayoutsOfThousandsOfLinksAndToolbarsComeBackWhole) {
+  constexpr int kLinks = 5000, kBars = 1100;
+  const Char* names[] = {L"btnOpen", L"btnSave", L"btnCut"};
+  TdxBarItemLinks* links = Bar(0)->ItemLinks();
+  links->BeginUpdate();
+  for (int i = links->Count(); i < kLinks; ++i) links->Add(Item(names[i % 3]));
+  links->EndUpdate();
+  manager->BeginUpdate();
+  for (int i = manager->Bars()->Count(); i < kBars; ++i) {
+    TdxBar* bar = manager->Bars()->Add();
+    bar->SetCaption(L"T" + IntToStr(i));
+    bar->ItemLinks()->Add(Item(names[i % 3]));
+  }
+  manager->EndUpdate();
+  TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
+  manager->SaveToStream(stream.get());
+  links->Clear();
+  for (int i = 0; i < 50; ++i) TObject::Free(Bar(manager->Bars()->Count() - 1));
+  stream->SetPosition(0);
+  manager->LoadFromStream(stream.get());
+  ASSERT_EQ(links->Count(), kLinks);
+  EXPECT_EQ(links->Items(kLinks - 1)->Item(), Item(names[(kLinks - 1) % 3]));
+  ASSERT_EQ(manager->Bars()->Count(), kBars);
+  EXPECT_EQ(Bar(kBars - 1)->Caption(), L"T" + IntToStr(kBars - 1));
+  EXPECT_EQ(Bar(kBars - 1)->ItemLinks()->Items(0)->Item(), Item(names[(kBars - 1) % 3]));
+}
+
+// A dock holds the toolbars of the layout and those made by merging, so a
+// toolbar's row may lie beyond the number of toolbars the layout stores.
+TEST_F(dxBarLayoutStorageTest, RowBeyondTheStoredToolbarsComesBack) {
+  for (const Char* caption : {L"merged 1", L"merged 2"}) {
+    TdxBar* merged = manager->Bars()->Add();
+    merged->SetCaption(caption);
+    merged->SetCreatedByMerging(true);
+  }
+  Bar(1)->SetRow(3);
+  manager->SaveToIniFile(fileName);
+  Bar(1)->SetRow(0);
+  manager->LoadFromIniFile(fileName);
+  EXPECT_EQ(Bar(1)->Row(), 3);
+}
+
+// A stored link the collection cannot take (a menu holding itself, a
+// separator on a toolbar) is dropped as a link of a vanished item is: the
+// rest of the layout reads, and the manager starts with it.
+TEST_F(dxBarLayoutStorageTest, StoredLinksTheCollectionRefusesAreDropped) {
+  TdxBarSubItem* menu = manager->AddSubItem();
+  menu->SetName(L"mnuTools");
+  menu->ItemLinks()->Add(Item(L"btnCut"));
+  TdxBarItem* separator = manager->AddItem(TdxBarSeparator::StaticClass());
+  separator->SetName(L"sepTools");
+  manager->SaveToIniFile(fileName);
+  {
+    TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(fileName));
+    ini->WriteString(L"Form5.BarManager.SubItem_mnuTools", L"ItemLinkCount", L"2");
+    ini->WriteString(L"Form5.BarManager.SubItem_mnuTools.ItemLink1", L"ItemName", L"mnuTools");
+    ini->WriteString(L"Form5.BarManager.Bar0", L"ItemLinkCount", L"3");
+    ini->WriteString(L"Form5.BarManager.Bar0.ItemLink2", L"ItemName", L"btnCut");
+    ini->WriteString(L"Form5.BarManager.Bar0.ItemLink1", L"ItemName", L"sepTools");
+    ini->UpdateFile();
+  }
+  Scramble();
+  menu->ItemLinks()->Clear();
+  EXPECT_EQ(RaisedMessage([&] { manager->LoadFromIniFile(fileName); }), L"<no error>");
+  EXPECT_EQ(Links(0), (std::vector<String>{L"btnOpen", L"btnCut"}));
+  EXPECT_EQ(Bar(0)->Caption(), L"文件");
+  TdxBarItemLinks* own = menu->ItemLinks();
+  EXPECT_EQ(LinkNames(own->Count(), [own](int i) { return own->Items(i); }), (std::vector<String>{L"btnCut"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A temporary layout file whose disk fills half-way through the write: the
+// file takes half of the bytes and the write comes back short.
+String gHalfWrittenFile;
+class THalfWayFileStream : public TFileStream {
+ public:
+  explicit THalfWayFileStream(const String& AFileName) : TFileStream(AFileName, fmCreate) {}
+  int Write(const void* ABuffer, int ACount) override { return TFileStream::Write(ABuffer, ACount / 2); }
+};
+TStream* HalfWayFileStream(const String& AFileName) {
+  gHalfWrittenFile = AFileName;
+  return Make<THalfWayFileStream>(AFileName);
+}
+
+// The registry keys of a save that ends (the program is ended, the registry
+// refuses) at its first write into one section.
+String gRegistryFailingSection;
+class TRegistryFailingAt : public TCustomIniFile {
+ public:
+  explicit TRegistryFailingAt(const String& APath)
+      : TCustomIniFile(APath), FStore(Make<TRegistryIniFile>(APath)) {}
+  ~TRegistryFailingAt() override { TObject::Free(FStore); }
+  bool SectionExists(const String& S) override { return FStore->SectionExists(S); }
+  bool ValueExists(const String& S, const String& K) override { return FStore->ValueExists(S, K); }
+  String ReadString(const String& S, const String& K, const String& D) override { return FStore->ReadString(S, K, D); }
+  int ReadInteger(const String& S, const String& K, int D) override { return FStore->ReadInteger(S, K, D); }
+  bool ReadBool(const String& S, const String& K, bool D) override { return FStore->ReadBool(S, K, D); }
+  void WriteString(const String& S, const String& K, const String& V) override { Check(S), FStore->WriteString(S, K, V); }
+  void WriteInteger(const String& S, const String& K, int V) override { Check(S), FStore->WriteInteger(S, K, V); }
+  void WriteBool(const String& S, const String& K, bool V) override { Check(S), FStore->WriteBool(S, K, V); }
+  int ReadBinaryStream(const String& S, const String& K, TStream* V) override { return FStore->ReadBinaryStream(S, K, V); }
+  void WriteBinaryStream(const String& S, const String& K, TStream* V) override {
+    Check(S), FStore->WriteBinaryStream(S, K, V);
+  }
+  void ReadSection(const String& S, TStrings* L) override { FStore->ReadSection(S, L); }
+  void ReadSections(TStrings* L) override { FStore->ReadSections(L); }
+  void ReadSectionValues(const String& S, TStrings* L) override { FStore->ReadSectionValues(S, L); }
+  void EraseSection(const String& S) override { FStore->EraseSection(S); }
+  void DeleteKey(const String& S, const String& K) override { FStore->DeleteKey(S, K); }
+  void UpdateFile() override { FStore->UpdateFile(); }
+
+ private:
+  void Check(const String& ASection) {
+    if (!gRegistryFailingSection.empty() && ASection.ends_with(gRegistryFailingSection))
+      throw ERegistryException(L"Failed to set data");
+  }
+  TRegistryIniFile* FStore;
+};
+TCustomIniFile* RegistryFailingAt(const String& APath) { return Make<TRegistryFailingAt>(APath); }
+
+// A save that fails half-way leaves the user's last layout in its store: the
+// file is replaced only once the whole new one is written, and the
+// registry's keys are written over the old ones before any of them goes, so
+// no toolbar comes back cut short. The failure reaches the caller.
+TEST_F(dxBarLayoutStorageTest, ASaveThatFailsHalfWayLeavesTheLastLayoutWhole) {
+  const Char* names[] = {L"btnOpen", L"btnSave", L"btnCut"};
+  auto fileBytes = [this] {
+    TObjectPtr<TFileStream> file(Make<TFileStream>(fileName, fmOpenRead));
+    std::string bytes(static_cast<size_t>(file->Size()), '\0');
+    file->Read(bytes.data(), static_cast<int>(bytes.size()));
+    return bytes;
+  };
+  const struct {
+    const char* store;
+    bool file;
+    std::function<void()> save, load;
+  } stores[] = {
+      {"ini file", true, [&] { manager->SaveToIniFile(fileName); }, [&] { manager->LoadFromIniFile(fileName); }},
+      {"registry", false, [&] { manager->SaveToRegistry(regPath); }, [&] { manager->LoadFromRegistry(regPath); }},
+  };
+  for (const auto& s : stores) {
+    SCOPED_TRACE(s.store);
+    TearDown();
+    SetUp();
+    // The user's last layout: a toolbar of eleven links.
+    TdxBarItemLinks* links = Bar(0)->ItemLinks();
+    for (int i = links->Count(); i < 11; ++i) links->Add(Item(names[i % 3]));
+    const String last = State();
+    s.save();
+    const std::string lastBytes = fileBytes();
+    // The new one: six links in another order, another caption.
+    auto change = [&] {
+      Bar(0)->SetCaption(L"新文件");
+      while (links->Count() > 6) TObject::Free(links->Items(links->Count() - 1));
+      links->Move(5, 0);
+    };
+    change();
+    gHalfWrittenFile.clear();
+    gRegistryFailingSection = L"Bar0\\ItemLink3";
+    const TdxBarLayoutSaveTargets previous = dxBarSetLayoutSaveTargets({&HalfWayFileStream, &RegistryFailingAt});
+    EXPECT_NE(RaisedMessage(s.save), L"<no error>");
+    dxBarSetLayoutSaveTargets(previous);
+    gRegistryFailingSection.clear();
+    links->Clear();
+    s.load();
+    if (s.file) {
+      // The file is the last one, byte for byte, and nothing of the cut write is left beside it.
+      EXPECT_EQ(fileBytes(), lastBytes);
+      ASSERT_FALSE(gHalfWrittenFile.empty());
+      EXPECT_EQ(GetFileAttributesW(gHalfWrittenFile.c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(State(), last);
+    } else {
+      // Every link the last save counted reads: the first ones the new save
+      // wrote over, the rest the last save's.
+      EXPECT_EQ(links->Count(), 11);
+      for (int i = 0; i < links->Count(); ++i) EXPECT_NE(links->Items(i)->Item(), nullptr) << i;
+    }
+    // The next save goes through whole, and what the last one held beyond it goes.
+    change();
+    const String saved = State();
+    s.save();
+    links->Clear();
+    Bar(0)->SetCaption(L"文件");
+    s.load();
+    EXPECT_EQ(State(), saved);
+    if (!s.file) {
+      TObjectPtr<TRegistryIniFile> reg(Make<TRegistryIniFile>(regPath));
+      EXPECT_EQ(reg->ReadInteger(L"Bar0", L"ItemLinkCount", -1), 6);
+      EXPECT_FALSE(reg->SectionExists(L"Bar0\\ItemLink6"));
+    }
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "bars/model/dxBarSubItems.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 
 #include "foundation/cxClasses.h"
@@ -54,7 +55,7 @@ struct TMDILog : TObject {
 };
 
 class dxBarMDITest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ASSERT_EQ(Application->MainForm(), nullptr);
     TBarTestForm* created = nullptr;
@@ -215,6 +216,77 @@ TEST_F(dxBarMDITest, OnMenuMergeLetsTheApplicationMergeAndOnMergeReports) {
   EXPECT_EQ(TakeEvents(), (Names{L"unmerge", L"maximized A"}));
   EXPECT_EQ(ChildMenu(a)->MergedWith(), nullptr);
   EXPECT_TRUE(ChildMenu(a)->Visible());
+}
+
+// The merge handlers free the child or the whole frame as the child is
+// maximized or restored: the main menu, the child's menu and the managers are
+// not read afterwards, and the frame's manager ends the check it was in.
+TEST_F(dxBarMDITest, AMergeHandlerThatFreesTheChildOrTheFrameEndsTheCheck) {
+  struct TFreer : TObject {
+    dxBarMDITest* Test = nullptr;
+    bool Frame = false;
+    bool OnMerge = false;
+    bool AddItems = true;
+    int Calls = 0;
+    void MergingLink(TdxBarManager*, TdxBarItemLinks*, TdxBarItemLinks*, TdxBarItemLink*, TdxBarItemMergeKind&, int&) {
+      Merged(nullptr, nullptr, true);
+    }
+    void Merged(TdxBarManager*, TdxBarManager*, bool AAddItems) {
+      if (AAddItems != AddItems || Calls > 0) return;
+      ++Calls;
+      if (Frame) {
+        Test->manager = nullptr;
+        TObject::Free(Test->frame.release());
+      } else {
+        TBarTestForm* child = Test->children.back();
+        Test->children.pop_back();
+        TObject::Free(child);
+      }
+    }
+  };
+  enum TEvent { kMenuMerge, kMerge, kMergeItemLink };
+  const struct {
+    const char* what;
+    bool frame;
+    TEvent event;
+    bool addItems;
+  } cases[] = {
+      {"OnMenuMerge merging frees the child", false, kMenuMerge, true},
+      {"OnMenuMerge merging frees the frame", true, kMenuMerge, true},
+      {"OnMenuMerge unmerging frees the frame", true, kMenuMerge, false},
+      {"OnMerge unmerging frees the frame", true, kMerge, false},
+      {"OnMergeItemLink frees the child", false, kMergeItemLink, true},
+      {"OnMergeItemLink frees the frame", true, kMergeItemLink, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!frame) SetUp();
+    TFreer freer;
+    freer.Test = this;
+    freer.Frame = c.frame;
+    freer.AddItems = c.addItems;
+    if (c.event == kMergeItemLink)
+      manager->OnMergeItemLink = TdxBarMergeItemLinkEvent::Bind<&TFreer::MergingLink>(&freer);
+    else
+      (c.event == kMerge ? manager->OnMerge : manager->OnMenuMerge) = TdxBarMergeEvent::Bind<&TFreer::Merged>(&freer);
+    TBarTestForm* a = NewChild(L"A");
+    TObjectWatch childAlive(a);
+    const HWND client = Client();
+    {
+      TFreedMemoryKept kept;
+      SendMessageW(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(a->Handle()), 0);
+      if (!c.addItems && freer.Calls == 0) SendMessageW(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(a->Handle()), 0);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    if (c.frame) EXPECT_EQ(Application->MainForm(), nullptr);
+    // The frame may take its child along.
+    if (!childAlive) std::erase(children, a);
+    TearDown();
+    children.clear();
+    log.Names.clear();
+    log.Events.clear();
+  }
 }
 
 TEST_F(dxBarMDITest, MDIButtonsSendTheirSystemCommandsToTheActiveChild) {

@@ -305,6 +305,37 @@ TEST(dxBarManagerLoading, UnreadableUserLayoutLeavesTheDesignedOne) {
   }
 }
 
+// A stored menu whose links name the menu itself cannot be taken as it is:
+// that link is dropped, the rest of the user's layout is read, and the form
+// starts.
+TEST(dxBarManagerLoading, AStoredMenuThatWouldHoldItselfLeavesTheFormStarting) {
+  TTempFile file;
+  const std::string definition =
+      Replaced(kMainWindowBarsDefinition, "    object btnExit: TdxBarButton\n",
+               "    object mnuTools: TdxBarSubItem\n      Caption = 'Tools'\n      Category = 0\n"
+               "      Visible = ivAlways\n    end\n    object btnExit: TdxBarButton\n");
+  {
+    TObjectPtr<TBarTestForm> form(ReadBarForm(definition));
+    TdxBarManager* manager = ManagerOf(form.get());
+    manager->Bars()->Items(0)->SetDockingStyle(dsLeft);
+    manager->SaveToIniFile(file.Name);
+    TObjectPtr<TMemIniFile> ini(Make<TMemIniFile>(file.Name));
+    const String section = dxBarIniBaseSection(manager) + L"SubItem_mnuTools";
+    ini->WriteInteger(section, L"ItemLinkCount", 2);
+    ini->WriteString(section + L".ItemLink0", L"ItemName", L"mnuTools");
+    ini->WriteString(section + L".ItemLink1", L"ItemName", L"btnHelp");
+    ini->UpdateFile();
+  }
+  TObjectPtr<TBarTestForm> form;
+  EXPECT_EQ(RaisedMessage([&] { form.reset(ReadBarForm(StoredInIniFile(definition, file))); }), L"<no error>");
+  ASSERT_NE(form.get(), nullptr);
+  TdxBarManager* manager = ManagerOf(form.get());
+  EXPECT_EQ(manager->Bars()->Items(0)->DockingStyle(), dsLeft);
+  TdxBarItemLinks* links = manager->GetItemByName(L"mnuTools")->ItemLinks();
+  ASSERT_EQ(links->Count(), 1);
+  EXPECT_EQ(links->Items(0)->Item(), manager->GetItemByName(L"btnHelp"));
+}
+
 TEST(dxBarManagerLoading, CategoryItemVisibilityOfTheDefinitionReachesItsItems) {
   const std::string text =
       Replaced(kMainWindowBarsDefinition, "Categories.ItemsVisibles = (\n      2)", "Categories.ItemsVisibles = (\n      0)");

@@ -102,14 +102,20 @@ TEST_F(dxBarManagerTest, DuplicateToolbarCaptionIsRefused) {
   EXPECT_EQ(a->DockedLeft(), 0);
 }
 
-TEST_F(dxBarManagerTest, ItemOnAFormWithoutManagerJoinsNoManager) {
+// An item joins the manager of its owner; one whose owner has none joins the
+// first manager there is, and leaves its list when it goes.
+TEST_F(dxBarManagerTest, ItemOnAFormWithoutManagerJoinsTheFirstManager) {
+  TObjectPtr<TBarTestForm> second(Make<TBarTestForm>(nullptr));
+  TdxBarManager* secondManager = Make<TdxBarManager>(second.get());
   TObjectPtr<TBarTestForm> other(Make<TBarTestForm>(nullptr));
   TObjectPtr<TdxBarButton> stray(Make<TdxBarButton>(other.get()));
-  EXPECT_EQ(stray->BarManager(), nullptr);
-  EXPECT_EQ(manager->ItemCount(), 0);
-  TObjectPtr<TdxBarButton> own(Make<TdxBarButton>(form.get()));
-  EXPECT_EQ(own->BarManager(), manager);
+  EXPECT_EQ(stray->BarManager(), manager);
   EXPECT_EQ(manager->ItemCount(), 1);
+  TObjectPtr<TdxBarButton> own(Make<TdxBarButton>(second.get()));
+  EXPECT_EQ(own->BarManager(), secondManager);
+  EXPECT_EQ(manager->ItemCount(), 1);
+  stray.reset();
+  EXPECT_EQ(manager->ItemCount(), 0);
 }
 
 TEST_F(dxBarManagerTest, DestructionFreesToolbarsAndItemsBeforeTheSharedOptions) {
@@ -783,6 +789,7 @@ TEST_F(dxBarManagerTest, FontsFollowTheSystemAsScaled) {
   auto* menu = Make<TdxBarPopupMenu>(form.get());
   auto* ownFontMenu = Make<TdxBarPopupMenu>(form.get());
   ownFontMenu->Font()->SetName(L"Courier New");
+  ownFontMenu->Font()->SetHeight(-25);
   ASSERT_TRUE(ownFontMenu->UseOwnFont());
   TObjectPtr<TFont> font(Make<TFont>());
   font->SetName(L"Tahoma");
@@ -810,6 +817,12 @@ TEST_F(dxBarManagerTest, FontsFollowTheSystemAsScaled) {
   EXPECT_EQ(manager->Font()->Height(), -30);
   EXPECT_EQ(manager->EditFont()->Height(), -30);
   EXPECT_NE(manager->EditFont()->Handle(), manager->Font()->Handle()) << "the edit font has a handle of its own";
+  // A menu with a font of its own keeps it, and its edit font is made again
+  // as the manager's scaling now says.
+  EXPECT_EQ(ownFontMenu->Font()->Name(), L"Courier New");
+  EXPECT_EQ(ownFontMenu->EditFont()->Name(), L"Courier New");
+  EXPECT_EQ(ownFontMenu->EditFont()->Height(), -25);
+  EXPECT_TRUE(ownFontMenu->UseOwnFont());
   // Back to the system font: the caption font is the system's small-caption font.
   manager->SetUseSystemFont(true);
   EXPECT_EQ(manager->Font()->Name(), metrics.lfMenuFont.lfFaceName);

@@ -42,7 +42,7 @@ TEST_F(dxBarOperationsTest, NewToolbarTakesTheFirstFreeCustomCaption) {
   TdxBar* menu = manager->AddToolBar(true);
   EXPECT_TRUE(menu->IsMainMenu());
   EXPECT_EQ(menu->Row(), 0);
-  EXPECT_EQ(controller.Selected, (std::vector<std::pair<TPersistent*, int>>{{menu, 0}}));
+  EXPECT_EQ(controller.Selected, (std::vector<std::pair<TPersistent*, int>>{{menu, soExclusive}}));
 }
 
 // A side dock that reports the rows it holds.

@@ -1,4 +1,5 @@
 #include "editors/core/EditorsCoreModules.h"
+#include "editors/core/cxEditPaintUtils.h"
 #include "foundation/FoundationModules.h"
 #include "foundation/cxControlsRoutines.h"
 #include "foundation/cxControlsTimer.h"
@@ -28,6 +29,8 @@ void WarmUpTestCaches() {
   screen->TextWidth(L"x");
   screen->Brush()->Handle();
   cxGetSharedPaintCanvas();
+  // The faces of hot and pressed flat edit buttons are brushes of the shared cache.
+  for (bool pressed : {false, true}) cxGetCachedBrush(cxHotButtonColor(pressed, false));
   // The checker pattern of the popup's size frame is made once and kept.
   AllocPatternBitmap(clBlack, clWhite)->Handle();
 }

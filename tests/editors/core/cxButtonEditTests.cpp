@@ -1,6 +1,8 @@
 #include "editors/core/cxButtonEdit.h"
 
 #include "editors/core/cxEditButtons.h"
+#include "platform/core/Filer.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
@@ -35,23 +37,66 @@ TEST(cxButtonEdit, StartsWithOneDefaultEllipsisThatCtrlEnterClicks) {
   EXPECT_EQ(clicks.Buttons, std::vector<int>{0});
 }
 
+namespace {
+// Types into the editor from its start, with the real keyboard.
+void ButtonEditTypeFromStart(TcxButtonEdit* AEdit, const wchar_t* AText) {
+  AEdit->Handle();
+  PumpQueuedMessages();
+  TWinControl* inner = AEdit->InnerEdit()->GetControl();
+  inner->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
+  cxtest::PressKey(VK_HOME);
+  cxtest::SendInputs(UnicodeTextInputs(AText));
+}
+
+// The form of a button editor written to a stream and read back into
+// another active form: the editor read there.
+TcxButtonEdit* ButtonEditStoredAndRead(TcxButtonEdit* AEdit, cxtest::TActiveForm& ATarget) {
+  AEdit->SetName(L"Stored");
+  Owned<TMemoryStream> binary(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), AEdit->Owner());
+  binary->SetPosition(0);
+  ReadComponentFromStream(binary.get(), ATarget.Form.get());
+  cxtest::Activate(ATarget.Form->Handle());
+  return dynamic_cast<TcxButtonEdit*>(ATarget.Form->FindComponent(L"Stored"));
+}
+}  // namespace
+
 // The button editor is a masked editor: typed text goes through its mask,
-// and the mask settings are stored with the editor's other settings.
+// and the mask settings are stored with the editor's other settings, so an
+// editor read back masks typing the same way.
 TEST(cxButtonEdit, TypedTextGoesThroughTheMask) {
   cxtest::TActiveForm active;
   TcxButtonEdit* edit = Make<TcxButtonEdit>(active.Form.get());
   edit->SetParent(active.Form.get());
   edit->SetBounds(20, 20, 160, 24);
   edit->Properties()->SetEditMask(L"00-00;1;_");
-  edit->Handle();
-  PumpQueuedMessages();
+  ButtonEditTypeFromStart(edit, L"1a234");
   TWinControl* inner = edit->InnerEdit()->GetControl();
-  inner->SetFocus();
-  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
-  cxtest::PressKey(VK_HOME);
-  std::vector<INPUT> inputs = UnicodeTextInputs(L"1a234");
-  cxtest::SendInputs(inputs);
   ASSERT_TRUE(PumpUntil([&] { return inner->Text() == L"12-34"; })) << Utf8(inner->Text());
-  for (const wchar_t* name : {L"EditMask", L"MaskKind", L"IgnoreMaskBlank", L"CaseInsensitive"})
-    EXPECT_NE(TcxButtonEditProperties::StaticClass()->FindProperty(name), nullptr) << Utf8(name);
+  cxtest::TActiveForm other;
+  TcxButtonEdit* read = ButtonEditStoredAndRead(edit, other);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Properties()->EditMask(), L"00-00;1;_");
+  read->SetEditValue(Variant(String()));
+  ButtonEditTypeFromStart(read, L"5x678");
+  TWinControl* readInner = read->InnerEdit()->GetControl();
+  ASSERT_TRUE(PumpUntil([&] { return readInner->Text() == L"56-78"; })) << Utf8(readInner->Text());
+}
+
+// A stored button editor has exactly the buttons it was stored with: none
+// when all were removed, not the ellipsis a new one starts with.
+TEST(cxButtonEdit, AStoredEditorHasExactlyItsStoredButtons) {
+  for (int count : {0, 2}) {
+    SCOPED_TRACE(count);
+    cxtest::TActiveForm active, other;
+    TcxButtonEdit* edit = Make<TcxButtonEdit>(active.Form.get());
+    edit->SetParent(active.Form.get());
+    edit->Properties()->Buttons()->Clear();
+    for (int i = 0; i < count; ++i) edit->Properties()->Buttons()->Add()->SetKind(bkGlyph);
+    TcxButtonEdit* read = ButtonEditStoredAndRead(edit, other);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Properties()->Buttons()->Count(), count);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(read->Properties()->Buttons()->Items(i)->Kind(), bkGlyph);
+  }
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
+#include "foundation/cxControlsRoutines.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/LeakCheck.h"
@@ -162,6 +163,32 @@ TEST(cxComboBox, ClickOnAnItemTakesItAndClosesWithEnter) {
   EXPECT_EQ(t.Log.Reasons, (std::vector<TcxEditCloseUpReason>{crEnter}));
 }
 
+// An item chosen from the list is one click of the combo box, by the keys or
+// by the mouse; taking the item already current is none.
+TEST(cxComboBox, ChoosingAnItemFromTheListClicksOnce) {
+  TComboOnForm t;
+  TComboOwner owner;
+  t.Combo->OnClick = TNotifyEvent::Bind<&TComboOwner::Click>(&owner);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  t.Press(VK_DOWN);
+  t.Press(VK_DOWN);
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.Inner()->Text(), L"beech");
+  EXPECT_EQ(owner.Clicks, 1);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  cxtest::ClickAt(t.ItemCentre(3));
+  ASSERT_TRUE(PumpUntil([&] { return !t.Combo->DroppedDown(); }));
+  EXPECT_EQ(t.Inner()->Text(), L"maple");
+  EXPECT_EQ(owner.Clicks, 2);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  t.Press(VK_RETURN);
+  EXPECT_EQ(t.Inner()->Text(), L"maple");
+  EXPECT_EQ(owner.Clicks, 2);
+}
+
 TEST(cxComboBox, OutsideClickAndOwnerFormDeactivationClose) {
   TComboOnForm t;
   t.Press(VK_F4);
@@ -228,6 +255,34 @@ TEST(cxComboBox, PopupIsAsTallAsTheRowsAndAsWideAsTheWidestItem) {
   EXPECT_EQ(t.Combo->PopupWindow()->Width(), visible.Width());
   EXPECT_EQ(t.Combo->PopupWindow()->Left(), corner.X);
   EXPECT_EQ(t.Combo->PopupWindow()->Top(), corner.Y);
+}
+
+// The list needs a scroll bar only when its rows pass the room the popup has
+// beside the editor in its direction: beside it, the whole height of the work
+// area; below or above it, the larger free part.
+TEST(cxComboBox, TheListsRoomFollowsThePopupsDirection) {
+  TComboOnForm t;
+  TRect work;
+  cxWorkAreaFromPoint(t.Combo->ClientToScreen(TPoint(0, 0)), work);
+  t.Combo->Properties()->Items()->Clear();
+  for (int i = 0; i < 10; ++i) t.Combo->Properties()->Items()->Add(L"oak");
+  t.Combo->Properties()->SetDropDownRows(10);
+  // Ten rows that fill the work area's height but for a small margin.
+  t.Combo->Properties()->SetItemHeight((work.Height() - 40) / 10);
+  t.Combo->SetDroppedDown(true);
+  ASSERT_TRUE(t.WaitOpen());
+  t.Combo->SetDroppedDown(false);
+  const int item = t.List()->GetItemWidth(0) + 4;
+  const struct {
+    TcxPopupDirection Direction;
+    int Width;
+  } cases[] = {{pdHorizontal, item}, {pdVertical, item + GetSystemMetrics(SM_CXVSCROLL)}};
+  for (const auto& c : cases) {
+    t.Combo->Properties()->SetPopupDirection(c.Direction);
+    TSize content;
+    t.Combo->GetPopupContentSize(content);
+    EXPECT_EQ(content.cx, c.Width) << static_cast<int>(c.Direction);
+  }
 }
 
 // Row heights as large as a stored value can be: the list still opens, as

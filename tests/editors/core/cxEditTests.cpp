@@ -128,7 +128,51 @@ struct TEditForm {
   }
 };
 
+// A kind that draws natively in the Office 2003 look too (as a group box
+// does): its view data says so.
+class TOffice11NativeViewData : public TcxCustomEditViewData {
+  DECLARE_CLASS(TOffice11NativeViewData, TcxCustomEditViewData)
+  using TcxCustomEditViewData::TcxCustomEditViewData;
+  void InitializeFromProperties() override {
+    inherited::InitializeFromProperties();
+    NativeStyle = NativeStyle || Style->LookAndFeel()->Kind() == lfOffice11;
+  }
+};
+
+class TOffice11NativeProperties : public TcxCustomEditProperties {
+  DECLARE_CLASS(TOffice11NativeProperties, TcxCustomEditProperties)
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+  TcxCustomEditViewDataClass GetViewDataClass() const override {
+    return TcxCustomEditViewDataClass::Of<TOffice11NativeViewData>();
+  }
+};
+
+class TOffice11NativeEdit : public TcxCustomEdit {
+  DECLARE_CLASS(TOffice11NativeEdit, TcxCustomEdit)
+  using TcxCustomEdit::TcxCustomEdit;
+  using TcxCustomEdit::IsNativeStyleActive;
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return TcxCustomEditPropertiesClass::Of<TOffice11NativeProperties>();
+  }
+};
+
+// A form whose stored definition names its handler of a style controller's change.
+class TStyleControllerRoot : public TForm {
+  DECLARE_CLASS(TStyleControllerRoot, TForm)
+  explicit TStyleControllerRoot(TComponent* AOwner) : TForm(AOwner, 0) {}
+  int Changes = 0;
+  void StylesChanged(TObject*) { ++Changes; }
+};
+
 }  // namespace
+
+IMPLEMENT_CLASS(TOffice11NativeViewData, TcxCustomEditViewData, nullptr)
+IMPLEMENT_CLASS(TOffice11NativeProperties, TcxCustomEditProperties,
+                (ConstructWith<TOffice11NativeProperties, TPersistent>))
+IMPLEMENT_CLASS(TOffice11NativeEdit, TcxCustomEdit, (ConstructWith<TOffice11NativeEdit, TComponent>))
+BEGIN_CLASS(TStyleControllerRoot, TForm, (ConstructWith<TStyleControllerRoot, TComponent>))
+  b.Method<&TStyleControllerRoot::StylesChanged>(L"StylesChanged");
+END_CLASS
 
 BEGIN_CLASS(TTextProperties, TcxCustomEditProperties, (ConstructWith<TTextProperties, TPersistent>))
   b.Publish({L"Alignment", L"AssignedValues", L"ReadOnly", L"MaxValue"});
@@ -802,6 +846,75 @@ TEST(cxEditStyles, AControllerStoresAndReadsItsEditorValues) {
   EXPECT_EQ(read->StyleHot()->ButtonStyle(), bts3D);
   EXPECT_TRUE(read->Style()->Gradient());
   EXPECT_FALSE(read->Style()->IsValueAssigned(svButtonTransparency));
+}
+
+// A definition may name every value of an edit style in its set of assigned values,
+// the editor's own as well as the container's.
+TEST(cxEditStyles, AStoredSetOfAssignedValuesNamesTheEditorsValues) {
+  const std::string text =
+      "object EditStyles: TcxEditStyleController\n"
+      "  Style.AssignedValues = [Color, ButtonStyle, GradientDirection]\n"
+      "  StyleHot.AssignedValues = [PopupBorderStyle]\n"
+      "end\n";
+  Owned<TMemoryStream> in(Make<TMemoryStream>()), binary(Make<TMemoryStream>());
+  in->WriteBuffer(text.data(), static_cast<int>(text.size()));
+  in->SetPosition(0);
+  ObjectTextToBinary(in.get(), binary.get());
+  binary->SetPosition(0);
+  auto read = MakeOwned<TcxEditStyleController>(nullptr);
+  ReadComponentFromStream(binary.get(), read.get());
+  EXPECT_EQ(read->Style()->AssignedValues(), (TcxContainerStyleValues{csvColor, svButtonStyle, svGradientDirection}));
+  EXPECT_EQ(read->StyleHot()->AssignedValues(), TcxContainerStyleValues{svPopupBorderStyle});
+  String name;
+  EXPECT_TRUE(read->Style()->GetStyleValueName(svGradientDirection, name));
+  EXPECT_EQ(name, L"GradientDirection");
+  EXPECT_FALSE(read->Style()->GetStyleValueName(cxEditStyleValueCount, name));
+}
+
+// A stored form with a style controller that names its change handler reads
+// back: the controller is a class the stream knows, and its change reaches
+// the handler of the form read.
+TEST(cxEditStyles, AStoredControllerKeepsItsChangeHandler) {
+  auto root = MakeOwned<TStyleControllerRoot>(nullptr);
+  root->SetName(L"Styles");
+  auto* controller = Make<TcxEditStyleController>(root.get());
+  controller->SetName(L"Controller");
+  controller->OnStyleChanged = TNotifyEvent::Bind<&TStyleControllerRoot::StylesChanged>(root.get());
+  controller->Style()->SetColor(clYellow);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), root.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string written(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  EXPECT_NE(written.find("OnStyleChanged = StylesChanged"), std::string::npos) << written;
+  binary->SetPosition(0);
+  auto read = MakeOwned<TStyleControllerRoot>(nullptr);
+  ReadComponentFromStream(binary.get(), read.get());
+  auto* readController = dynamic_cast<TcxEditStyleController*>(read->FindComponent(L"Controller"));
+  ASSERT_NE(readController, nullptr);
+  EXPECT_EQ(readController->Style()->Color(), clYellow);
+  const int before = read->Changes;
+  readController->Style()->SetColor(clAqua);
+  EXPECT_GT(read->Changes, before);
+}
+
+// Whether an editor draws natively is its kind's answer: a kind that is
+// native in the Office 2003 look answers so, the base kind does not.
+TEST(cxCustomEdit, NativeStyleIsTheKindsAnswer) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* native = Make<TOffice11NativeEdit>(form.get());
+  auto* plain = Make<TTextEdit>(form.get());
+  for (TcxCustomEdit* edit : {static_cast<TcxCustomEdit*>(native), static_cast<TcxCustomEdit*>(plain)}) {
+    edit->Style()->LookAndFeel()->SetKind(lfOffice11);
+    edit->Style()->LookAndFeel()->SetNativeStyle(false);
+  }
+  EXPECT_TRUE(native->IsNativeStyleActive());
+  struct TAccess : TcxCustomEdit {
+    static bool Native(TcxCustomEdit* AEdit) { return (AEdit->*(&TAccess::IsNativeStyleActive))(); }
+  };
+  EXPECT_FALSE(TAccess::Native(plain));
+  native->Style()->LookAndFeel()->SetKind(lfFlat);
+  EXPECT_FALSE(native->IsNativeStyleActive());
 }
 
 // An editor in a stored definition: its value, its properties (alignment,

@@ -3,10 +3,17 @@
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxLibraryConsts.h"
 #include "editors/core/EditorsCoreModules.h"
+#include "editors/core/cxButtonEdit.h"
+#include "editors/core/cxDropDownEditComboBox.h"
+#include "editors/core/cxDropDownEditPopupEdit.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "editors/core/cxMaskEdit.h"
+#include "editors/core/cxTextEdit.h"
 #include "foundation/cxClasses.h"
 #include "foundation/dxCore.h"
 #include "platform/core/StringLists.h"
 
+#include "tests/support/ScopedTranslation.h"
 #include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -94,4 +101,39 @@ TEST(cxEditTexts, ShutdownUnregistersEveryProductAndStartUpRegistersThemAgain) {
     EXPECT_LT(dxGetResourceStringsRepository()->GetProductIndexByName(product.Name), 0) << product.Name;
   for (const TModuleStep& step : texts) step.Initialize();
   EXPECT_EQ(RegisteredProducts(), before);
+}
+
+// The editor kinds go into the registry with texts of the repository: a
+// translation in force when their modules start names them there.
+TEST(cxEditTexts, TheRegistryNamesTheKindsInTheTranslatedTexts) {
+  const struct {
+    const TResStringRec* Text;
+    TClass Class;
+    const wchar_t* Translated;
+  } kinds[] = {
+      {&scxSEditRepositoryTextItem, TcxTextEditProperties::StaticClass(), L"Texte|Un texte"},
+      {&scxSEditRepositoryMaskItem, TcxMaskEditProperties::StaticClass(), L"Masque|Un masque"},
+      {&scxSEditRepositoryButtonItem, TcxButtonEditProperties::StaticClass(), L"Bouton|Des boutons"},
+      {&scxSEditRepositoryComboBoxItem, TcxComboBoxProperties::StaticClass(), L"Liste|Une liste"},
+      {&scxSEditRepositoryPopupItem, TcxPopupEditProperties::StaticClass(), L"Fenetre|Une fenetre"},
+  };
+  // The editor modules, the text editor's to the drop-down editors', last in the list.
+  const auto steps = EditorsCoreModules().last(4);
+  auto restart = [&] {
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) it->Finalize();
+    for (const TModuleStep& step : steps) step.Initialize();
+  };
+  {
+    TScopedTranslation translation({{kinds[0].Text, kinds[0].Translated}, {kinds[1].Text, kinds[1].Translated},
+                                    {kinds[2].Text, kinds[2].Translated}, {kinds[3].Text, kinds[3].Translated},
+                                    {kinds[4].Text, kinds[4].Translated}});
+    restart();
+    for (const auto& kind : kinds) {
+      const String text = cxEditPropertiesRegistry()->GetDescriptionByClass(kind.Class) + L"|" +
+                          cxEditPropertiesRegistry()->GetHintByClass(kind.Class);
+      EXPECT_EQ(text, kind.Translated);
+    }
+  }
+  restart();
+  EXPECT_EQ(cxEditPropertiesRegistry()->GetDescriptionByClass(TcxTextEditProperties::StaticClass()), L"TextEdit");
 }

@@ -2,6 +2,7 @@
 // editor tests derive from TEditTyping, make their editor and call FocusInner.
 #pragma once
 
+#include "editors/core/cxDropDownEdit.h"
 #include "editors/core/cxEdit.h"
 #include "editors/core/cxTextEdit.h"
 #include "tests/foundation/cxContainerTestSupport.h"
@@ -73,7 +74,9 @@ class TEditTyping {
 // editor for another once a value is typed or accepted, editing starts, the
 // value is posted or the focus comes or goes).
 enum class TFreeingEvent {
-  Change, EditValueChanged, Validate, Editing, PostEditValue, Enter, Exit, FocusChanged, DblClick
+  Change, EditValueChanged, Validate, Editing, PostEditValue, Enter, Exit, FocusChanged, DblClick,
+  // The editor's click, a button's click; a drop-down editor's closing and opening.
+  Click, ButtonClick, CloseUp, InitPopup
 };
 
 struct TEditFreer : TObject {
@@ -88,6 +91,7 @@ struct TEditFreer : TObject {
   }
   void FreeOnValidate(TObject* Sender, Variant&, String&, bool&) { Free(Sender); }
   void FreeOnEditing(TObject* Sender, bool&) { Free(Sender); }
+  void FreeOnButtonClick(TObject* Sender, int) { Free(Sender); }
 };
 
 // Makes AEvent's handler of AEdit free the editor through AFreer.
@@ -106,6 +110,17 @@ inline void BindFreeingHandler(TcxCustomEdit* AEdit, TFreeingEvent AEvent, TEdit
     case TFreeingEvent::Exit: AEdit->OnExit = free; break;
     case TFreeingEvent::FocusChanged: AEdit->OnFocusChanged = free; break;
     case TFreeingEvent::DblClick: AEdit->OnDblClick = free; break;
+    case TFreeingEvent::Click: AEdit->OnClick = free; break;
+    case TFreeingEvent::ButtonClick:
+      properties->OnButtonClick = TcxEditButtonClickEvent::Bind<&TEditFreer::FreeOnButtonClick>(&AFreer);
+      break;
+    case TFreeingEvent::CloseUp:
+    case TFreeingEvent::InitPopup: {
+      auto* dropDown = dynamic_cast<TcxCustomDropDownEditProperties*>(properties);
+      ASSERT_NE(dropDown, nullptr) << "a drop-down editor's event";
+      (AEvent == TFreeingEvent::CloseUp ? dropDown->OnCloseUp : dropDown->OnInitPopup) = free;
+      break;
+    }
   }
 }
 
@@ -149,6 +164,36 @@ inline void ExpectInputMayFreeEditor(const std::function<TcxCustomEdit*(TForm*)>
   BindFreeingHandler(edit, AEvent, freer);
   TcxObjectLinkScope alive(edit);
   SendInputs(AInput);
+  ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+}
+
+// AMake's editor on a form between two text editors, its inner edit focused
+// and brought by ABefore to where the step begins (a popup opened, a
+// completion shown); with AEvent's handler freeing it at the handler's
+// AFreeAtCall-th call, AAct (real input, a message, a call from code) frees
+// it: nothing of it runs on afterwards, and typing into the editor after it
+// still works.
+inline void ExpectStepMayFreeEditor(const std::function<TcxCustomEdit*(TForm*)>& AMake, TFreeingEvent AEvent,
+                                    int AFreeAtCall, const std::function<void(TEditTyping&, TcxCustomEdit*)>& ABefore,
+                                    const std::function<void(TcxCustomEdit*)>& AAct) {
+  TEditTyping t;
+  TForm* form = t.Active.Form.get();
+  TcxCustomEdit* before = Make<TcxTextEdit>(form);
+  TcxCustomEdit* edit = AMake(form);
+  TcxCustomEdit* next = Make<TcxTextEdit>(form);
+  int top = 20;
+  for (TcxCustomEdit* e : {before, edit, next}) {
+    e->SetParent(form);
+    e->SetBounds(20, top, 200, 24);
+    top += 40;
+  }
+  t.FocusInner(edit);
+  if (ABefore) ABefore(t, edit);
+  TEditFreer freer;
+  freer.FreeAtCall = AFreeAtCall;
+  BindFreeingHandler(edit, AEvent, freer);
+  TcxObjectLinkScope alive(edit);
+  AAct(edit);
   ExpectFreedAndTypingGoesOn(t, alive, freer, next);
 }
 

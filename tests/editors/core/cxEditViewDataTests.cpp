@@ -136,6 +136,26 @@ TEST(cxEditViewData, ButtonsArePlacedFromTheOuterEdgeAndClipped) {
   EXPECT_EQ(narrow.ViewInfo->ButtonsInfo[0]->VisibleBounds.Width(), narrow.ViewInfo->BorderRect.Width());
 }
 
+// A stored button width as large as the integers go: the button's bounds
+// end at the integers' end instead of wrapping round, on either side, and
+// what shows of it still fills the editor.
+TEST(cxEditViewData, AButtonAsWideAsTheIntegersKeepsItsBoundsInOrder) {
+  for (bool left : {true, false}) {
+    SCOPED_TRACE(left ? "left" : "right");
+    TLayout l;
+    l.Style->SetTransparentBorder(false);
+    l.Style->SetBorderStyle(ebsThick);
+    l.AddButton(2147483647, left);
+    l.Calculate(TRect(0, 0, 100, 20));
+    ASSERT_EQ(l.ViewInfo->ButtonCount(), 1);
+    const TRect bounds = l.ViewInfo->ButtonsInfo[0]->Bounds;
+    EXPECT_LT(bounds.Left, bounds.Right);
+    EXPECT_EQ(left ? bounds.Left : bounds.Right, left ? 2 : 98);
+    EXPECT_EQ(l.ViewInfo->ButtonsInfo[0]->VisibleBounds, TRect(2, 2, 98, 18));
+    EXPECT_EQ(l.ViewInfo->HitTestButton(TPoint(50, 10)), 0);
+  }
+}
+
 TEST(cxEditViewData, ButtonsOnlyStyleSpreadsTheFreeWidth) {
   TLayout l;
   l.Style->SetTransparentBorder(false);

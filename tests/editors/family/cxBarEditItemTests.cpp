@@ -189,6 +189,37 @@ TEST(cxBarEditItem, AnEqualValueFiresNothingAndAKindChangeDropsTheValue) {
   EXPECT_TRUE(f.Item->IsBlobEditValue());
 }
 
+// The value a kind change drops is a change the item's handler hears; that
+// handler may free the item, and the change of settings ends there.
+TEST(cxBarEditItem, AChangeHandlerMayFreeTheItemWhoseKindChangeDropsItsValue) {
+  struct Case {
+    const char* Name;
+    std::function<void(TBarEditItemForm&)> ChangeKind;
+  } cases[] = {
+      {"own settings of a byte kind",
+       [](TBarEditItemForm& f) {
+         f.Item->SetPropertiesClass(TcxCustomEditPropertiesClass::Of<TBarEditBlobProperties>());
+       }},
+      {"a repository item of a byte kind",
+       [](TBarEditItemForm& f) {
+         auto* repository = Make<TcxEditRepository>(f.Form.get());
+         f.Item->SetRepositoryItem(
+             repository->CreateItem(TcxEditRepositoryItemClass::Of<TcxEditRepositoryImageItem>()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBarEditItemForm f;
+    f.Item->SetEditValue(Variant(String(L"橡木")));
+    TcxObjectLinkScope alive(f.Item);
+    cxtest::TEditFreer freer;
+    f.Item->OnChange = TNotifyEvent::Bind<&cxtest::TEditFreer::Free>(&freer);
+    c.ChangeKind(f);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(freer.Calls, 1);
+  }
+}
+
 TEST(cxBarEditItem, ARepositoryItemWinsUntilItIsClearedOrFreed) {
   TBarEditItemForm f;
   f.Item->SetPropertiesClassName(L"TcxSpinEditProperties");
@@ -448,6 +479,42 @@ TEST(cxBarEditItemOnAToolbar, AClickBorrowsTheSharedEditorAndEnterStoresItsValue
   EXPECT_EQ(t.EditOf(1), nullptr);
   EXPECT_EQ(t.Items[1]->EditValue().AsString(), String(L"beta"));
   EXPECT_EQ(t.Changes.Count, 1);
+}
+
+// The shared editor takes the settings of each item it is lent to, also those
+// its inner edit keeps (length limit, echo, case), whichever item had it before.
+TEST(cxBarEditItemOnAToolbar, TheSharedEditorTakesTheInnerSettingsOfEachItemInTurn) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+  auto* limited = static_cast<TcxTextEditProperties*>(t.Items[1]->Properties());
+  limited->SetMaxLength(3);
+  limited->SetEchoMode(eemPassword);
+  limited->SetCharCase(ecUpperCase);
+  struct TInner {
+    LRESULT Limit;
+    bool Password, Upper;
+  };
+  auto innerOf = [&](int AIndex) {
+    HWND inner = t.EditOf(AIndex)->InnerEdit()->GetControl()->Handle();
+    return TInner{SendMessageW(inner, EM_GETLIMITTEXT, 0, 0), SendMessageW(inner, EM_GETPASSWORDCHAR, 0, 0) != 0,
+                  (GetWindowLongPtrW(inner, GWL_STYLE) & ES_UPPERCASE) != 0};
+  };
+  for (auto [first, second] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 1}}) {
+    SCOPED_TRACE(testing::Message() << first << " then " << second);
+    for (int index : {first, second}) {
+      ASSERT_TRUE(t.ClickField(index));
+      const TInner inner = innerOf(index);
+      const bool isLimited = index == 1;
+      if (isLimited)
+        EXPECT_EQ(inner.Limit, 3);
+      else
+        EXPECT_GT(inner.Limit, 3);
+      EXPECT_EQ(inner.Password, isLimited);
+      EXPECT_EQ(inner.Upper, isLimited);
+    }
+    cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+    ASSERT_TRUE(PumpUntil([&] { return t.EditOf(second) == nullptr; }));
+  }
 }
 
 // Each kind edited as a user would, on a toolbar and in a menu: the pointer
@@ -734,7 +801,9 @@ struct TBarEditDialogDriver : TObject {
   String Caption = L"Enter value";
   HWND Helper = nullptr;
   bool Ran = false;
-  TBarEditDialogDriver() {
+  // Without APost it waits to be asked (a posted message would keep the
+  // loop from taking the input that opens the dialog).
+  explicit TBarEditDialogDriver(bool APost = true) {
     Helper = AllocateHWnd([this](TMessage& m) {
       if (m.Msg != WM_APP) {
         m.Result = DefWindowProcW(Helper, m.Msg, m.WParam, m.LParam);
@@ -749,7 +818,7 @@ struct TBarEditDialogDriver : TObject {
       if (Inspect) Inspect(dialog);
       dialog->SetModalResult(Result);
     });
-    PostMessageW(Helper, WM_APP, 0, 0);
+    if (APost) PostMessageW(Helper, WM_APP, 0, 0);
   }
   ~TBarEditDialogDriver() override { DeallocateHWnd(Helper); }
 };
@@ -1174,6 +1243,50 @@ TEST(cxBarEditItemOnAToolbar, ARepositoryItemBehindTheItemsOwnSettingsKeepsItsHa
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
+// In a menu the drop-down opens to the right also when a repository item's
+// settings stand behind the item's own; those settings are every other
+// editor's too, and keep their own placement once the popup has gone.
+TEST(cxBarEditItemOnAToolbar, ADropDownInAMenuLeavesTheSharedSettingsPlacementAsItWas) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(true, {L"TcxComboBoxProperties"});
+  TcxBarEditItem* item = t.Items[0];
+  auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+  auto* shared = static_cast<TBarEditSharedComboItem*>(
+      repository->CreateItem(TcxEditRepositoryItemClass::Of<TBarEditSharedComboItem>()));
+  auto* sharedProperties = static_cast<TcxComboBoxProperties*>(shared->Properties());
+  for (auto* properties : {sharedProperties, static_cast<TcxComboBoxProperties*>(item->Properties())})
+    for (const wchar_t* entry : {L"门板", L"柜体", L"抽屉"}) properties->Items()->Add(entry);
+  item->SetRepositoryItem(shared);
+  const TcxPopupDirection direction = sharedProperties->PopupDirection();
+  const TcxPopupAlignHorz horz = sharedProperties->PopupHorzAlignment();
+  const TcxPopupAlignVert vert = sharedProperties->PopupVertAlignment();
+  ASSERT_NE(direction, pdHorizontal);
+  t.Show();
+  for (WORD closing : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
+    SCOPED_TRACE(closing == VK_RETURN ? "closed by Enter" : "closed by Esc");
+    if (!t.Menu->IsPopupVisible()) t.Show();
+    ASSERT_TRUE(t.ClickField(0));
+    auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(t.EditOf(0));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->RepositoryItem(), shared);
+    cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                        cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)});
+    ASSERT_TRUE(PumpUntil([&] { return edit->HasPopupWindow() && IsWindowVisible(edit->PopupWindow()->Handle()); }));
+    RECT popup, field;
+    GetWindowRect(edit->PopupWindow()->Handle(), &popup);
+    GetWindowRect(edit->WindowHandle(), &field);
+    EXPECT_GE(popup.left, field.right - 1);
+    EXPECT_EQ(popup.top, field.top);
+    cxtest::SendInputs({cxtest::KeyInput(closing, false), cxtest::KeyInput(closing, true)});
+    ASSERT_TRUE(PumpUntil([&] { return !edit->HasPopupWindow() && t.EditOf(0) == nullptr; }));
+    EXPECT_EQ(sharedProperties->PopupDirection(), direction);
+    EXPECT_EQ(sharedProperties->PopupHorzAlignment(), horz);
+    EXPECT_EQ(sharedProperties->PopupVertAlignment(), vert);
+  }
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
 // Left while its bar cannot take the focus, the hidden shared editor hands
 // every later value change straight into the item (after the handler the
 // item's settings gave it), until the item is freed: the editor outlives it.
@@ -1546,6 +1659,62 @@ TEST(cxBarEditItemOnAToolbar, AValueChangeHandlerThatFreesTheItemEndsTheRelayToI
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
   edit->SetEditValue(Variant(String(L"抽屉")));
   EXPECT_EQ(freer.Calls, 1) << "a freed item's handler was called";
+}
+
+// A click on the item's button may free it (its click handler), or the value
+// dialog the click opens may outlive it (the application frees it while the
+// dialog is up, or its change handler frees it when OK hands it the value):
+// the item and the dialog then stop, and nothing freed is read or written.
+TEST(cxBarEditItemOnAToolbar, AnItemFreedThroughItsValueDialogIsNotTouchedAgain) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  TBarEditFaultCounter faults;
+  enum TFreedBy { ClickHandler, ChangeHandler, WhileShown };
+  for (TFreedBy freedBy : {ClickHandler, ChangeHandler, WhileShown}) {
+    SCOPED_TRACE(testing::Message() << "freed by " << static_cast<int>(freedBy));
+    const bool whileShown = freedBy == WhileShown;
+    TBarEditHost t(false, {L"TcxSpinEditProperties"});
+    t.Bar->SetDockingStyle(dsLeft);
+    t.Items[0]->SetEditValue(Variant(3));
+    PumpQueuedMessages();
+    TBarEditRelayFreer freer;
+    freer.Item = t.Items[0];
+    if (freedBy == ChangeHandler) t.Items[0]->OnChange = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&freer);
+    if (freedBy == ClickHandler) t.Items[0]->OnClick = TNotifyEvent::Bind<&TBarEditRelayFreer::Notify>(&freer);
+    TcxObjectLinkScope alive(t.Items[0]);
+    TdxBarItemControl* button = dynamic_cast<TdxBarItemControl*>(t.Links()->Items(0)->Control());
+    ASSERT_NE(button, nullptr);
+    const TRect r = button->ItemBounds();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(t.HostWindow(), &p);
+    t.Items.clear();
+    TFreedMemoryKept kept;
+    TBarEditDialogDriver driver(false);
+    TBarEditDialogAnswer answer;
+    answer.Main = t.Active.Form.get();
+    answer.Helper = driver.Helper;
+    TScopedHook<TNotifyEvent> watch(Screen->OnActiveFormChange,
+                                    TNotifyEvent::Bind<&TBarEditDialogAnswer::ActiveFormChanged>(&answer));
+    driver.Result = mrNone;
+    driver.Inspect = [&](TForm* ADialog) {
+      BarEditDialogChild<TcxCustomEdit>(ADialog)->SetEditValue(Variant(8));
+      if (whileShown) freer.FreeTarget();
+      // OK is pressed as a user presses it; the dialog's loop takes the click.
+      TcxButton* ok = BarEditDialogChild<TcxButton>(ADialog);
+      const TPoint centre = ok->ClientToScreen(TPoint(ok->Width() / 2, ok->Height() / 2));
+      SetCursorPos(centre.X, centre.Y);
+      INPUT down{}, up{};
+      down.type = up.type = INPUT_MOUSE;
+      down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      cxtest::SendInputs({down, up});
+    };
+    cxtest::ClickAt(TPoint(p.x, p.y));
+    ASSERT_TRUE(PumpUntil([&] { return (driver.Ran || freedBy == ClickHandler) && !alive.Alive(); }));
+    PumpQueuedMessages();
+    EXPECT_EQ(driver.Ran, freedBy != ClickHandler);
+    EXPECT_EQ(freer.Calls, 1);
+  }
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
 // The drop-down of a bar's editor wears the bar's list frame.

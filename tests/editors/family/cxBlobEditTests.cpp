@@ -5,6 +5,7 @@
 #include "foundation/cxClasses.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/Streams.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -389,6 +391,84 @@ TEST(cxBlobEdit, PicturePopupTakesThePictureSizeAndAKindChangeReplacesTheContent
   t.Blob->SetDroppedDown(true);
   PumpQueuedMessages();
   EXPECT_FALSE(t.Blob->DroppedDown());
+}
+
+namespace {
+
+struct TBlobFreer : cxtest::TEditFreer {
+  void FreeOnAssignPicture(TObject* Sender, TPicture*) { Free(Sender); }
+};
+
+}  // namespace
+
+// Taking a pasted picture over from the popup runs the application's handlers
+// (editing allowed, the picture assigned); each may free the editor. Closed by
+// F4 or by the OK button, nothing of the editor runs on, and typing into the
+// next editor works.
+TEST(cxBlobEdit, AHandlerMayFreeTheEditorWhileThePopupsPictureIsTakenOver) {
+  enum TClosing { F4, OkButton };
+  struct Case {
+    const char* Name;
+    std::function<void(TcxBlobEdit*, TBlobFreer&)> Bind;
+    TClosing Closing;
+    int FreeAtCall = 1;
+  } cases[] = {
+      {"picture assigned, F4",
+       [](TcxBlobEdit* ABlob, TBlobFreer& AFreer) {
+         ABlob->Properties()->OnAssignPicture =
+             TcxImageAssignPictureEvent::Bind<&TBlobFreer::FreeOnAssignPicture>(&AFreer);
+       },
+       F4},
+      {"picture assigned, OK",
+       [](TcxBlobEdit* ABlob, TBlobFreer& AFreer) {
+         ABlob->Properties()->OnAssignPicture =
+             TcxImageAssignPictureEvent::Bind<&TBlobFreer::FreeOnAssignPicture>(&AFreer);
+       },
+       OkButton},
+      {"editing asked before the value is taken",
+       [](TcxBlobEdit* ABlob, TBlobFreer& AFreer) {
+         cxtest::BindFreeingHandler(ABlob, cxtest::TFreeingEvent::Editing, AFreer);
+       },
+       F4},
+      {"editing asked after the picture is assigned",
+       [](TcxBlobEdit* ABlob, TBlobFreer& AFreer) {
+         cxtest::BindFreeingHandler(ABlob, cxtest::TFreeingEvent::Editing, AFreer);
+       },
+       OkButton, 2},
+  };
+  TObjectPtr<TBitmap> pasted(Make<TBitmap>());
+  pasted->SetPixelFormat(pf24bit);
+  pasted->SetSize(30, 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBlobOnForm t(bekPict);
+    TcxTextEdit* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 160, 150, 24);
+    t.Blob->SetEditValue(Variant(BlobTestBitmapBytes(100, 80)));
+    t.Blob->Properties()->SetPictureAutoSize(false);
+    t.Open();
+    auto* image = dynamic_cast<TcxPopupImage*>(t.Blob->Storage());
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return image->Focused(); }));
+    Clipboard()->Assign(pasted.get());
+    cxtest::SendInputs({cxtest::KeyInput(VK_SHIFT, false), cxtest::KeyInput(VK_INSERT, false),
+                        cxtest::KeyInput(VK_INSERT, true), cxtest::KeyInput(VK_SHIFT, true)});
+    ASSERT_TRUE(PumpUntil([&] { return image->Picture()->Width() == 30; }));
+    TBlobFreer freer;
+    freer.FreeAtCall = c.FreeAtCall;
+    c.Bind(t.Blob, freer);
+    TcxObjectLinkScope alive(t.Blob);
+    if (c.Closing == F4) {
+      cxtest::SendInputs({cxtest::KeyInput(VK_F4, false), cxtest::KeyInput(VK_F4, true)});
+    } else {
+      TcxButton* ok = t.Blob->OkButton();
+      ASSERT_TRUE(ok && ok->Enabled());
+      cxtest::ClickAt(ok->ClientToScreen(TPoint(ok->Width() / 2, ok->Height() / 2)));
+    }
+    cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+  }
+  Clipboard()->Clear();
 }
 
 TEST(cxBlobEditPainting, IconStyleDrawsTheKindsIconAndTextStyleItsFirstLine) {

@@ -5,9 +5,14 @@
 #include "foundation/cxLookAndFeelPaintersNative.h"
 #include "foundation/cxLookAndFeelPaintersStandard.h"
 #include "foundation/dxThemeManager.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -567,4 +572,157 @@ TEST(cxButtonInput, AFocusableGroupButtonTogglesOnClicksButNotOnItsAccelerator) 
   EXPECT_EQ(form.Log.Clicks, 3);
   EXPECT_FALSE(button->Down());
   EXPECT_FALSE(button->InternalState().Contains(bisAccelExecute));
+}
+
+// ---- handlers that free the button
+
+namespace {
+
+// Frees the button a handler is called for; the freed memory stays filled
+// while the test looks on, so whatever of the button runs on afterwards faults.
+struct TButtonFreer : TObject {
+  TFreedMemoryKept Kept;
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    ++Calls;
+    TObject::Free(Sender);
+  }
+  void FreeOnMouse(TObject* Sender, TMouseButton, TShiftState, int, int) { Free(Sender); }
+  void FreeOnDropDown(TObject* Sender, TPopupMenu*&, bool&) { Free(Sender); }
+};
+
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TButtonCursorKept {
+  POINT At{};
+  TButtonCursorKept() { GetCursorPos(&At); }
+  ~TButtonCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+}  // namespace
+
+// Whichever input clicks a button (or presses or releases the mouse on it),
+// a handler that frees it ends the button's part: nothing of it runs on, and
+// the form goes on taking input.
+TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
+  TButtonCursorKept cursor;
+  enum TSetup { Plain, Speed, Grouped, Default, DropDown };
+  enum TEvent { Click, MouseDown, MouseUp, DropDownPopup };
+  enum TInput { Mouse, Accelerator, Space, Enter };
+  struct TCase {
+    const char* Name;
+    TSetup Setup;
+    TEvent Event;
+    TInput Input;
+  } cases[] = {
+      {"a click", Plain, Click, Mouse},
+      {"a speed button's click", Speed, Click, Mouse},
+      {"a grouped speed button's click", Grouped, Click, Mouse},
+      {"the accelerator", Plain, Click, Accelerator},
+      {"Space", Plain, Click, Space},
+      {"Enter on the default button", Default, Click, Enter},
+      {"a speed button's press", Speed, MouseDown, Mouse},
+      {"a release", Plain, MouseUp, Mouse},
+      {"a speed button's release", Speed, MouseUp, Mouse},
+      {"the drop-down", DropDown, DropDownPopup, Mouse},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    cxtest::TActiveForm active;
+    TForm* form = active.Form.get();
+    TButtonClickLog log;
+    auto* other = Make<TcxButton>(form);
+    other->SetParent(form);
+    other->SetBounds(20, 100, 90, 30);
+    other->OnClick = TNotifyEvent::Bind<&TButtonClickLog::Clicked>(&log);
+    auto* button = Make<TcxButton>(form);
+    button->SetParent(form);
+    button->SetBounds(20, 20, 90, 30);
+    button->SetCaption(L"&Go");
+    if (c.Setup == Speed || c.Setup == Grouped) button->SetCanBeFocused(false);
+    if (c.Setup == Grouped) button->SetGroupIndex(1);
+    if (c.Setup == Default) button->SetDefault(true);
+    auto* menu = Make<TPopupMenu>(form);
+    if (c.Setup == DropDown) {
+      button->SetKind(cxbkDropDown);
+      button->SetDropDownMenu(menu);
+    }
+    PumpQueuedMessages();
+    if (c.Input == Space || c.Input == Enter) {
+      button->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button->WindowHandle(); }));
+    }
+    TButtonFreer freer;
+    switch (c.Event) {
+      case Click: button->OnClick = TNotifyEvent::Bind<&TButtonFreer::Free>(&freer); break;
+      case MouseDown: button->OnMouseDown = TMouseEvent::Bind<&TButtonFreer::FreeOnMouse>(&freer); break;
+      case MouseUp: button->OnMouseUp = TMouseEvent::Bind<&TButtonFreer::FreeOnMouse>(&freer); break;
+      case DropDownPopup:
+        button->OnDropDownMenuPopup = TcxButtonDropDownMenuPopupEvent::Bind<&TButtonFreer::FreeOnDropDown>(&freer);
+        break;
+    }
+    TAliveScope alive{button};
+    switch (c.Input) {
+      case Mouse: cxtest::ClickAt(button->ClientToScreen(TPoint{45, 15})); break;
+      case Accelerator:
+        cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput('G', false),
+                            cxtest::KeyInput('G', true), cxtest::KeyInput(VK_MENU, true)});
+        break;
+      case Space: cxtest::SendInputs({cxtest::KeyInput(VK_SPACE, false), cxtest::KeyInput(VK_SPACE, true)}); break;
+      case Enter: cxtest::SendInputs({cxtest::KeyInput(VK_RETURN, false), cxtest::KeyInput(VK_RETURN, true)}); break;
+    }
+    // Through the application's loop, where keys become dialog keys and characters.
+    ASSERT_TRUE(WaitUntil([&] { return !alive; }, [] {
+      Application->ProcessMessages();
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    // The form still takes clicks.
+    cxtest::ClickAt(other->ClientToScreen(TPoint{45, 15}));
+    EXPECT_TRUE(PumpUntil([&] { return log.Clicks == 1; }));
+  }
+}
+
+// A stored definition holds a speed button's Down before its GroupIndex: the
+// button of a group stored down reads back down, and one of no group stays up.
+TEST(cxButtonStreaming, AGroupButtonStoredDownReadsBackDown) {
+  struct TCase {
+    const char* Group;
+    bool Down;
+  } cases[] = {{"1", true}, {"0", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Group);
+    const std::string text = std::string("object B: TcxButton\n") +
+                             "  SpeedButtonOptions.CanBeFocused = False\n"
+                             "  SpeedButtonOptions.Down = True\n"
+                             "  SpeedButtonOptions.GroupIndex = " + c.Group + "\nend\n";
+    TMemoryStream source, binary;
+    source.WriteBuffer(text.data(), static_cast<int>(text.size()));
+    source.SetPosition(0);
+    ObjectTextToBinary(&source, &binary);
+    binary.SetPosition(0);
+    Owned<TForm> form{Make<TForm>(nullptr, 0)};
+    auto* button = Make<TcxButton>(form.get());
+    button->SetParent(form.get());
+    {
+      TReader reader(&binary);
+      reader.ReadRootComponent(button);
+    }
+    EXPECT_EQ(button->Down(), c.Down);
+    EXPECT_EQ(button->SpeedButtonOptions()->Down(), c.Down);
+    // Written again, it reads back the same.
+    TMemoryStream again;
+    WriteComponentToStream(&again, button);
+    again.SetPosition(0);
+    Owned<TForm> other{Make<TForm>(nullptr, 0)};
+    auto* copy = Make<TcxButton>(other.get());
+    copy->SetParent(other.get());
+    {
+      TReader reader(&again);
+      reader.ReadRootComponent(copy);
+    }
+    EXPECT_EQ(copy->Down(), c.Down);
+    EXPECT_EQ(copy->GroupIndex(), c.Down ? 1 : 0);
+  }
 }

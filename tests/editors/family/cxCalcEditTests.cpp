@@ -304,8 +304,56 @@ TEST(cxCalcEditPopup, QuickCloseLetsEqualsCloseThePopup) {
   }
 }
 
+namespace {
+
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TCalcEdCursorKept {
+  POINT At{};
+  TCalcEdCursorKept() { GetCursorPos(&At); }
+  ~TCalcEdCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+}  // namespace
+
 // The popup is laid out afresh at every opening: a number kept in memory
 // during one opening is gone at the next.
+// A change handler that frees the editor as the calculator writes its text
+// (a digit, the = of Enter or of QuickClose, a clicked button): the
+// calculator the editor owned goes with it and runs nothing more, and typing
+// into the next editor still works.
+TEST(cxCalcEditPopup, AChangeHandlerThatFreesTheEditorEndsTheCalculatorsInput) {
+  TCalcEdCursorKept cursor;
+  enum TInput { Digit, Enter, QuickEquals, Click };
+  const std::pair<const char*, TInput> cases[] = {
+      {"a digit", Digit}, {"Enter", Enter}, {"= with QuickClose", QuickEquals}, {"a clicked button", Click}};
+  for (const auto& [name, input] : cases) {
+    SCOPED_TRACE(name);
+    TCalcEdPopup t(L"12");
+    auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 200, 150, 24);
+    t.Edit->Properties()->SetQuickClose(input == QuickEquals);
+    ASSERT_TRUE(t.Open());
+    if (input == Enter || input == QuickEquals) t.Keys("+1");
+    cxtest::TEditFreer freer;
+    cxtest::BindFreeingHandler(t.Edit, cxtest::TFreeingEvent::Change, freer);
+    TcxObjectLinkScope alive(t.Edit);
+    TcxCustomCalculator* calc = t.Edit->Calculator();
+    switch (input) {
+      case Digit: cxtest::SendInputs(UnicodeTextInputs(L"7")); break;
+      case Enter: cxtest::SendInputs(cxtest::KeyTapInputs({VK_RETURN})); break;
+      case QuickEquals: cxtest::SendInputs(UnicodeTextInputs(L"=")); break;
+      case Click: {
+        const TRect r = calc->Buttons()[cbNum5].BtnRect;
+        cxtest::ClickAt(calc->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
+        break;
+      }
+    }
+    cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+  }
+}
+
 TEST(cxCalcEditPopup, EachOpeningStartsWithAnEmptyMemory) {
   TCalcEdPopup t(L"12");
   ASSERT_TRUE(t.Open());

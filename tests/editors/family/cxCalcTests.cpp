@@ -1,5 +1,6 @@
 #include "platform/WinApi.h"
 #include "editors/family/cxCalc.h"
+#include "editors/family/cxCalcEdit.h"
 
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPaintersStandard.h"
@@ -7,6 +8,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -456,18 +458,41 @@ TEST(cxCalcPaint, ButtonsDrawInTheirStates) {
   EXPECT_EQ(shown(cbNum5), face(cbNum5, cxbsDisabled));
 }
 
+// The popup variant as the calculator editor drops it down: its display is
+// the editor's text, typed into through the open popup.
 TEST(cxCalcPopup, ThePopupVariantWorksOnItsEditorsText) {
-  auto edit = MakeOwned<TEdit>(nullptr);
-  auto calc = MakeOwned<TcxPopupCalculator>(nullptr);
-  calc->SetBeepOnError(false);
+  cxtest::TEditTyping t;
+  auto* edit = Make<TcxCalcEdit>(t.Active.Form.get());
+  edit->SetParent(t.Active.Form.get());
+  edit->SetBounds(10, 10, 150, 24);
+  edit->Properties()->SetBeepOnError(false);
+  t.FocusInner(edit);
+  edit->SetEditValue(Variant(12));
+  edit->SetDroppedDown(true);
+  TcxPopupCalculator* calc = edit->Calculator();
+  ASSERT_TRUE(PumpUntil([&] { return edit->DroppedDown() && GetFocus() == calc->Handle(); }));
   EXPECT_TRUE(calc->IsPopupControl);
-  EXPECT_EQ(calc->GetPainter(), TcxStandardLookAndFeelPainter::Instance());
-  calc->SetEdit(edit.get());
-  edit->SetText(L"12");
-  CalcPress(calc.get(), "+3=");
+  EXPECT_EQ(calc->Edit(), edit);
+  struct TMarkers : TObject {
+    int Count = 0;
+    void KeyWent(TObject*, Word& AKey, TShiftState) {
+      if (AKey == VK_F13) ++Count;
+    }
+  } markers;
+  calc->OnKeyDown = TKeyEvent::Bind<&TMarkers::KeyWent>(&markers);
+  auto send = [&](std::vector<INPUT> inputs) {
+    inputs.push_back(cxtest::KeyInput(VK_F13, false));
+    inputs.push_back(cxtest::KeyInput(VK_F13, true));
+    const int before = markers.Count;
+    cxtest::SendInputs(inputs);
+    ASSERT_TRUE(PumpUntil([&] { return markers.Count > before; }));
+  };
+  send(UnicodeTextInputs(L"+3="));
   EXPECT_EQ(edit->Text(), L"15");
-  CalcPress(calc.get(), "1/0=");
+  send(UnicodeTextInputs(L"1/0="));
   EXPECT_EQ(edit->Text(), L"Error");
-  CalcPress(calc.get(), "C");
+  send(UnicodeTextInputs(L"5"));
+  EXPECT_EQ(edit->Text(), L"Error") << "only clearing leaves the error";
+  send({cxtest::KeyInput('C', false), cxtest::KeyInput('C', true)});
   EXPECT_EQ(edit->Text(), L"0");
 }

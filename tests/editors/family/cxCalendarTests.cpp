@@ -8,6 +8,8 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxDateTestSupport.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -416,6 +418,84 @@ TEST(cxCalendarButtons, ClearTodayAndOkCommitWithTheClocksTime) {
   EXPECT_FALSE(c->Button(btnNow)->Visible());
   EXPECT_FALSE(c->Button(btnClear)->Visible());
   EXPECT_FALSE(c->Button(btnOk)->Visible());
+}
+
+namespace {
+
+// Frees the calendar a commit is reported for; the freed memory stays filled
+// while the test looks on, so whatever of the calendar runs on faults.
+struct TCalendarFreer : TObject {
+  TFreedMemoryKept Kept;
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    ++Calls;
+    TObject::Free(Sender);
+  }
+};
+
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TCalendarCursorKept {
+  POINT At{};
+  TCalendarCursorKept() { GetCursorPos(&At); }
+  ~TCalendarCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+}  // namespace
+
+// A commit handler that frees the calendar (an owner that drops it once a
+// date is chosen) ends the commit: the calendar asks nothing more of itself,
+// whether a button, a day or a double click committed.
+TEST(cxCalendarInput, ACommitHandlerThatFreesTheCalendarEndsTheCommit) {
+  TCalendarCursorKept cursor;
+  enum TTarget { Today, Clear, Ok, Day, DoubleDay };
+  struct TCase {
+    const char* Name;
+    TcxCalendarKind Kind;
+    TTarget Target;
+  } cases[] = {
+      {"Today", ckDate, Today},   {"Clear", ckDate, Clear},          {"OK", ckDateTime, Ok},
+      {"a day", ckDate, Day},     {"a double click", ckDateTime, DoubleDay},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TcxDateTestNow now{EncodeDateTime(2024, 5, 10, 14, 30, 0, 0)};
+    cxtest::TActiveForm active(TRect(40, 40, 560, 460));
+    auto* calendar = Make<TcxCustomCalendar>(active.Form.get());
+    calendar->SetParent(active.Form.get());
+    calendar->SetLeft(10);
+    calendar->SetTop(10);
+    calendar->SetKind(c.Kind);
+    PumpQueuedMessages();
+    TCalendarFreer freer;
+    calendar->OnDateTimeChanged = TNotifyEvent::Bind<&TCalendarFreer::Free>(&freer);
+    TAliveScope alive{calendar};
+    TPoint at;
+    switch (c.Target) {
+      case Today: at = calendar->Button(btnToday)->ClientToScreen(TPoint{5, 5}); break;
+      case Clear: at = calendar->Button(btnClear)->ClientToScreen(TPoint{5, 5}); break;
+      case Ok: at = calendar->Button(btnOk)->ClientToScreen(TPoint{5, 5}); break;
+      default: {
+        const TRect r = calendar->DayCellRect(3, 2);
+        at = calendar->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+      }
+    }
+    SetCursorPos(at.X, at.Y);
+    PumpQueuedMessages();
+    INPUT down{}, up{};
+    down.type = up.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    // Both clicks at one moment: a double click whatever the machine's speed.
+    down.mi.time = up.mi.time = GetTickCount();
+    if (c.Target == DoubleDay)
+      cxtest::SendInputs({down, up, down, up});
+    else
+      cxtest::SendInputs({down, up});
+    ASSERT_TRUE(PumpUntil([&] { return !alive; }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+  }
 }
 
 // The date-and-time kind shows the time editor under the grid: a window of the calendar's

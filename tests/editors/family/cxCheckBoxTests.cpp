@@ -15,6 +15,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -324,6 +325,105 @@ TEST(cxCheckBoxInput, AnActionShowsItsCheckedStateWithoutAClick) {
   EXPECT_EQ(f.CheckBox->State(), cbsUnchecked);
   EXPECT_EQ(f.Clicks.Count, 0);
   f.CheckBox->SetAction(nullptr);
+}
+
+namespace {
+
+// Frees the check box its click is for; the freed memory stays filled while
+// the test looks on, so whatever of the box runs on afterwards faults.
+struct TCheckBoxFreer : TObject {
+  TFreedMemoryKept Kept;
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    ++Calls;
+    TObject::Free(Sender);
+  }
+};
+
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TCheckBoxCursorKept {
+  POINT At{};
+  TCheckBoxCursorKept() { GetCursorPos(&At); }
+  ~TCheckBoxCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+}  // namespace
+
+// A click handler that frees the check box ends the toggle, whether a click,
+// Space, the accelerator or code checked it: nothing of the box runs on, and
+// the form goes on taking keys.
+TEST(cxCheckBoxInput, AClickHandlerThatFreesTheBoxEndsTheToggle) {
+  TCheckBoxCursorKept cursor;
+  enum TInput { Mouse, Space, Accelerator, Code };
+  const std::pair<const char*, TInput> cases[] = {
+      {"a click", Mouse}, {"Space", Space}, {"the accelerator", Accelerator}, {"code", Code}};
+  for (const auto& [name, input] : cases) {
+    SCOPED_TRACE(name);
+    TEditorKeyForm keys(TRect(40, 40, 300, 200));
+    auto* box = Make<TcxCheckBox>(keys.Form());
+    box->SetParent(keys.Form());
+    box->SetBounds(10, 10, 160, 24);
+    box->SetCaption(L"&Apply");
+    auto* next = Make<TcxCheckBox>(keys.Form());
+    next->SetParent(keys.Form());
+    next->SetBounds(10, 60, 160, 24);
+    next->SetCaption(L"&Next");
+    PumpQueuedMessages();
+    if (input == Space) {
+      box->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return box->Focused(); }));
+    }
+    TCheckBoxFreer freer;
+    box->OnClick = TNotifyEvent::Bind<&TCheckBoxFreer::Free>(&freer);
+    TAliveScope alive{box};
+    switch (input) {
+      case Mouse: {
+        const TRect& r = box->CheckViewInfo()->CheckBoxRect;
+        cxtest::ClickAt(box->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+        break;
+      }
+      case Space: keys.Tap(VK_SPACE); break;
+      case Accelerator: keys.Send({{VK_MENU, false}, {'A', false}, {'A', true}, {VK_MENU, true}}); break;
+      case Code: box->SetChecked(true); break;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !alive; }));
+    EXPECT_EQ(freer.Calls, 1);
+    // The next box's accelerator still checks it.
+    keys.Send({{VK_MENU, false}, {'N', false}, {'N', true}, {VK_MENU, true}});
+    EXPECT_TRUE(next->Checked());
+  }
+}
+
+// A change handler that frees the check box while it takes a state without a
+// click (an action's checked state; a state read from a stored definition,
+// applied as loading ends): the box runs nothing of itself afterwards.
+TEST(cxCheckBoxInput, AChangeHandlerThatFreesTheBoxWhileItTakesAStateSilently) {
+  for (bool loading : {false, true}) {
+    SCOPED_TRACE(loading ? "loaded" : "action");
+    Owned<TForm> form{Make<TForm>(nullptr, 0)};
+    auto* box = Make<TcxCheckBox>(form.get());
+    box->SetParent(form.get());
+    auto action = MakeOwned<TAction>(nullptr);
+    if (!loading) box->SetAction(action.get());
+    TCheckBoxFreer freer;
+    box->Properties()->OnChange = TNotifyEvent::Bind<&TCheckBoxFreer::Free>(&freer);
+    TAliveScope alive{box};
+    if (loading) {
+      const char* text = "object CheckBox1: TcxCheckBox\n  State = cbsChecked\nend\n";
+      TMemoryStream source, binary;
+      source.WriteBuffer(text, static_cast<int>(std::strlen(text)));
+      source.SetPosition(0);
+      ObjectTextToBinary(&source, &binary);
+      binary.SetPosition(0);
+      TReader reader(&binary);
+      reader.ReadRootComponent(box);
+    } else {
+      action->SetChecked(true);
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(freer.Calls, 1);
+  }
 }
 
 // ---- loading

@@ -502,6 +502,85 @@ TEST(cxDateEditPopup, TheDateTimeKindCommitsTheTimeEditorsTime) {
   EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 5, 11, 9, 45, 0, 0));
 }
 
+namespace {
+
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TDateEdCursorKept {
+  POINT At{};
+  TDateEdCursorKept() { GetCursorPos(&At); }
+  ~TDateEdCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+}  // namespace
+
+// A change handler that frees the editor (an owner that drops it once a date
+// is chosen) on a commit from the calendar: the calendar the editor owned
+// goes with it and runs nothing more, whichever way the date was committed,
+// and typing into the next editor still works.
+TEST(cxDateEditPopup, AChangeHandlerThatFreesTheEditorOnACommitEndsTheCalendarToo) {
+  TDateEdCursorKept cursor;
+  enum TCommit { Day, Enter, Today, Clear, Tab };
+  const std::pair<const char*, TCommit> cases[] = {
+      {"a day", Day}, {"Enter", Enter}, {"Today", Today}, {"Clear", Clear}, {"Tab", Tab}};
+  for (const auto& [name, commit] : cases) {
+    SCOPED_TRACE(name);
+    TDateEdForm t;
+    auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 200, 180, 24);
+    t.Edit->Properties()->SetPostPopupValueOnTab(true);
+    t.Edit->SetDate(EncodeDateTime(2023, 1, 2, 8, 0, 0, 0));
+    t.Focus();
+    ASSERT_TRUE(t.Open());
+    TcxPopupCalendar* calendar = t.Edit->Calendar();
+    if (commit == Enter || commit == Tab) t.PopupKey(VK_RIGHT);
+    cxtest::TEditFreer freer;
+    cxtest::BindFreeingHandler(t.Edit, cxtest::TFreeingEvent::Change, freer);
+    TcxObjectLinkScope alive(t.Edit);
+    switch (commit) {
+      case Day: {
+        const TRect r = calendar->DayCellRect(3, 3);
+        cxtest::ClickAt(calendar->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
+        break;
+      }
+      case Today: cxtest::ClickAt(calendar->Button(btnToday)->ClientToScreen(TPoint{5, 5})); break;
+      case Clear: cxtest::ClickAt(calendar->Button(btnClear)->ClientToScreen(TPoint{5, 5})); break;
+      case Enter: cxtest::SendInputs(cxtest::KeyTapInputs({VK_RETURN})); break;
+      case Tab: cxtest::SendInputs(cxtest::KeyTapInputs({VK_TAB})); break;
+    }
+    cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+  }
+}
+
+// The popup's clock follows the locale's time format: 24 hours with a 24-hour
+// hour item, 12 with a 12-hour one, and 12 without an hour item at all.
+TEST(cxDateEditPopup, TheClockFollowsTheLocalesTimeFormat) {
+  struct TCase {
+    const wchar_t* Format;
+    bool Use24Hours;
+    TcxTimeEditTimeFormat TimeFormat;
+  } cases[] = {
+      {L"HH:mm:ss", true, tfHourMinSec},
+      {L"h:mm AM/PM", false, tfHourMin},
+      {L"mm:ss", false, tfHourMinSec},
+  };
+  for (const TCase& c : cases) {
+    TDateEdForm t(ckDateTime);
+    const String saved = FormatSettings().LongTimeFormat;
+    FormatSettings().LongTimeFormat = c.Format;
+    cxFormatControllerInstance()->GetFormats();
+    TFinally restore{[&] {
+      FormatSettings().LongTimeFormat = saved;
+      cxFormatControllerInstance()->GetFormats();
+    }};
+    t.Focus();
+    ASSERT_TRUE(t.Open());
+    EXPECT_EQ(t.Edit->Calendar()->Use24HourFormat(), c.Use24Hours) << String(c.Format);
+    EXPECT_EQ(t.Edit->Calendar()->TimeFormat(), c.TimeFormat) << String(c.Format);
+  }
+}
+
 // ---- the masked date-and-time field
 
 TEST(cxDateEditMask, TimeItemsOfTheDateTimeMaskBlankAsZero) {

@@ -5,6 +5,7 @@
 #include "editors/core/cxFilterEditsController.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
 #include "tests/support/LeakCheck.h"
@@ -314,6 +315,39 @@ TEST(cxImageComboBox, ChoosingFromTheListSetsTheItemValueAndShowsItsDescription)
   t.Combo->SetEditValue(Variant(99));
   EXPECT_EQ(t.Combo->ItemIndex(), -1);
   EXPECT_EQ(t.InnerText(), L"");
+}
+
+// A click handler may free the editor when a value moves it to another item:
+// the clear key, or a value that comes in as the internal value (as from a
+// data binding). Nothing of it runs on, and typing into the next editor works.
+TEST(cxImageComboBox, AClickHandlerMayFreeTheEditorWhenTheValueMovesItToAnotherItem) {
+  const TShortCut clearKey = ShortCut(VK_DELETE, TShiftState{ssCtrl});
+  struct Case {
+    const char* Name;
+    std::function<void(TcxImageComboBox*)> Move;
+  } cases[] = {
+      {"clear key",
+       [](TcxImageComboBox*) {
+         cxtest::SendInputs({cxtest::KeyInput(VK_CONTROL, false), cxtest::KeyInput(VK_DELETE, false),
+                             cxtest::KeyInput(VK_DELETE, true), cxtest::KeyInput(VK_CONTROL, true)});
+       }},
+      {"internal value from code", [](TcxImageComboBox* ACombo) { ACombo->SetInternalEditValue(Variant(30)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TImageComboOnForm t;
+    TcxTextEdit* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(20, 60, 160, 24);
+    t.Combo->Properties()->SetClearKey(clearKey);
+    t.Combo->SetEditValue(Variant(20));
+    ASSERT_EQ(t.Combo->ItemIndex(), 1);
+    cxtest::TEditFreer freer;
+    t.Combo->OnClick = TNotifyEvent::Bind<&cxtest::TEditFreer::Free>(&freer);
+    TcxObjectLinkScope alive(t.Combo);
+    c.Move(t.Combo);
+    cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+  }
 }
 
 TEST(cxImageComboBox, TypingFindsAnItemByItsDescription) {

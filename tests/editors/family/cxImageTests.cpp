@@ -16,6 +16,7 @@
 #include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,6 +182,22 @@ TEST(cxImageValues, BytesThatDoNotLoadClearThePictureWithoutAnError) {
   picture->SetGraphic(SolidBitmap(2, 2, clRed).get());
   EXPECT_FALSE(cxLoadPictureFromValue(picture.get(), TBitmap::StaticClass(), Variant(AnsiString("BM-damaged"))));
   EXPECT_TRUE(cxIsPictureBlank(picture.get()));
+  // Arrays whose elements make no bytes (a text, a number out of a byte's
+  // range) clear the picture too, set from code or painted in place.
+  TcxImageProperties* properties = image->Properties();
+  TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(image->Style(), true));
+  TObjectPtr<TcxImageViewInfo> info(Make<TcxImageViewInfo>());
+  for (const Variant& bad : {VarArrayOf({Variant(String(L"abc"))}), VarArrayOf({Variant(300)})}) {
+    image->SetEditValue(Variant(bmp));
+    ASSERT_FALSE(cxIsPictureBlank(image->Picture()));
+    EXPECT_NO_THROW(image->SetEditValue(bad));
+    EXPECT_TRUE(cxIsPictureBlank(image->Picture()));
+    EXPECT_TRUE(VarIsNull(image->EditValue()));
+    data->EditValueToDrawValue(nullptr, Variant(bmp), info.get());
+    ASSERT_FALSE(cxIsPictureBlank(info->Picture));
+    EXPECT_NO_THROW(data->EditValueToDrawValue(nullptr, bad, info.get()));
+    EXPECT_TRUE(cxIsPictureBlank(info->Picture));
+  }
 }
 
 // ---- properties
@@ -648,6 +667,170 @@ TEST(cxImageCommands, TheContextMenuOpensAtTheClickAndRunsTheChosenCommand) {
     }
   }
   f.Image->Properties()->OnCustomClick = nullptr;
+}
+
+namespace {
+
+// Frees a form from a timer while a file dialog's loop runs: once a dialog
+// window of this thread shows, it is told to cancel and the form goes.
+struct TDialogTimeFreer {
+  static inline TForm* Form = nullptr;
+  static inline bool Freed = false;
+  static BOOL CALLBACK FindDialog(HWND AWnd, LPARAM AFound) {
+    wchar_t name[16] = {};
+    GetClassNameW(AWnd, name, 16);
+    if (!IsWindowVisible(AWnd) || std::wcscmp(name, L"#32770") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(AFound) = AWnd;
+    return FALSE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR AId, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return;
+    KillTimer(nullptr, AId);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    Freed = true;
+    TObject::Free(std::exchange(Form, nullptr));
+  }
+};
+
+struct TImageCustomFreer : TObject {
+  int Calls = 0;
+  void Custom(TObject* Sender) {
+    ++Calls;
+    TObject::Free(Sender);
+  }
+};
+
+}  // namespace
+
+// The menu's commands run the application's code: the custom command's
+// handler, and while a file dialog is up whatever the application does
+// meanwhile (a timer that frees the form). The editor may go with it, and
+// nothing of it runs on.
+TEST(cxImageCommands, TheEditorMayGoWhileAMenuCommandRuns) {
+  struct TCase {
+    const char* Name;
+    TcxPopupMenuItem Command;
+    bool FormFreed;  // else the custom command's handler frees the editor
+  } cases[] = {
+      {"custom command", pmiCustom, false},
+      {"load, the form freed while the dialog is up", pmiLoad, true},
+      {"save, the form freed while the dialog is up", pmiSave, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto form = std::make_unique<TImageForm>(120, 100);
+    TcxImage* image = form->Image;
+    image->Picture()->SetGraphic(SolidBitmap(5, 5, clBlue).get());
+    image->Properties()->PopupMenuLayout()->SetMenuItems(TcxPopupMenuItems{c.Command});
+    TImageCustomFreer customFreer;
+    image->Properties()->OnCustomClick = TNotifyEvent::Bind<&TImageCustomFreer::Custom>(&customFreer);
+    TImageMenuDriver driver;
+    driver.Keys = {VK_DOWN, VK_RETURN};
+    image->PrepareEditPopupMenu();
+    image->EditPopupMenu()->OnPopup = TNotifyEvent::Bind<&TImageMenuDriver::Popped>(&driver);
+    TcxObjectLinkScope alive(image);
+    TDialogTimeFreer::Freed = false;
+    UINT_PTR timer = 0;
+    if (c.FormFreed) {
+      TDialogTimeFreer::Form = form->Form.release();
+      timer = SetTimer(nullptr, 0, 0, &TDialogTimeFreer::Tick);
+    }
+    {
+      TFreedMemoryKept kept;
+      THangGuard guard([] { EndMenu(); });
+      const TPoint click = image->ClientToScreen(TPoint(30, 40));
+      SetCursorPos(click.X, click.Y);
+      INPUT inputs[2]{};
+      inputs[0].type = inputs[1].type = INPUT_MOUSE;
+      inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+      inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+      ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
+      ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
+      PumpQueuedMessages();
+      EXPECT_FALSE(guard.Fired());
+    }
+    if (timer) KillTimer(nullptr, timer);
+    EXPECT_EQ(TDialogTimeFreer::Freed, c.FormFreed);
+    EXPECT_EQ(customFreer.Calls, c.FormFreed ? 0 : 1);
+    if (!c.FormFreed) {
+      EXPECT_EQ(form->Form->ControlCount(), 0) << "the form stays, without the editor";
+    }
+  }
+}
+
+namespace {
+
+struct TImageHandlerFreer : cxtest::TEditFreer {
+  void FreeOnGraphicClass(TObject* Sender, bool, TClass&) { Free(Sender); }
+  void FreeOnAssignPicture(TObject* Sender, TPicture*) { Free(Sender); }
+};
+
+}  // namespace
+
+// The graphic class a pasted or set picture is stored in may come from the
+// application's handler, and a picture validated for posting is handed to
+// the application's handler; either may free the editor: nothing of it runs on.
+TEST(cxImageCommands, AHandlerMayFreeTheEditorWhileItsPictureChanges) {
+  auto keys = [](WORD AModifier, WORD AKey) {
+    return [AModifier, AKey](TcxImage*) {
+      cxtest::SendInputs({cxtest::KeyInput(AModifier, false), cxtest::KeyInput(AKey, false),
+                          cxtest::KeyInput(AKey, true), cxtest::KeyInput(AModifier, true)});
+    };
+  };
+  auto onGraphicClass = [](TcxImage* AImage, TImageHandlerFreer& AFreer) {
+    AImage->Properties()->SetGraphicClassName(String());
+    AImage->OnGetGraphicClass = TcxImageEditGraphicClassEvent::Bind<&TImageHandlerFreer::FreeOnGraphicClass>(&AFreer);
+  };
+  const AnsiString bytes = SavedBytes(SolidBitmap(7, 7, clRed).get());
+  struct TCase {
+    const char* Name;
+    std::function<void(TcxImage*, TImageHandlerFreer&)> Bind;
+    std::function<void(TcxImage*)> Act;
+  } cases[] = {
+      {"Ctrl+V, graphic class asked", onGraphicClass, keys(VK_CONTROL, 'V')},
+      {"value set from code, graphic class asked", onGraphicClass,
+       [&bytes](TcxImage* AImage) { AImage->SetEditValue(Variant(bytes)); }},
+      // Posting at once validates the new picture, which is assigned to the application.
+      {"Shift+Insert posted at once, picture assigned",
+       [](TcxImage* AImage, TImageHandlerFreer& AFreer) {
+         AImage->Properties()->SetImmediatePost(true);
+         AImage->Properties()->OnAssignPicture =
+             TcxImageAssignPictureEvent::Bind<&TImageHandlerFreer::FreeOnAssignPicture>(&AFreer);
+       },
+       keys(VK_SHIFT, VK_INSERT)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TImageForm f(120, 100);
+    f.Image->Picture()->SetGraphic(SolidBitmap(5, 5, clBlue).get());
+    Clipboard()->Assign(SolidBitmap(9, 9, clRed).get());
+    f.Image->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return f.Image->Focused(); }));
+    TImageHandlerFreer freer;
+    c.Bind(f.Image, freer);
+    TcxObjectLinkScope alive(f.Image);
+    c.Act(f.Image);
+    ASSERT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+  }
+  Clipboard()->Clear();
+}
+
+// A change of the settings is told to the application as a change of the
+// editor, whose handler may free it, and the settings' own change notice then
+// writes nothing to settings freed with their editor.
+TEST(cxImageCommands, AChangeHandlerMayFreeTheEditorWhenItsSettingsChange) {
+  TImageForm f(120, 100);
+  f.Image->Picture()->SetGraphic(SolidBitmap(5, 5, clBlue).get());
+  cxtest::TEditFreer freer;
+  cxtest::BindFreeingHandler(f.Image, cxtest::TFreeingEvent::Change, freer);
+  TcxObjectLinkScope alive(f.Image);
+  f.Image->Properties()->SetCenter(false);
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freer.Calls, 1);
 }
 
 // The six command glyphs come from the program's resources; their background (the

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -365,6 +366,66 @@ TEST(cxMemo, ClearAndCutKeepTheValueInStep) {
   t.Memo->SetSelection(0, 1);
   SendMessageW(t.Inner()->Handle(), WM_CLEAR, 0, 0);
   EXPECT_EQ(t.InnerText(), L"e");
+}
+
+namespace {
+
+// A memo with "maple" typed and "map" selected, between a form's edge and a
+// text editor, whose change handler frees it; ATake takes the selected text
+// away. Nothing of the memo runs on, and typing into the next editor works.
+void ExpectTakingTextMayFreeTheMemo(const std::function<void(TcxMemo*)>& ATake) {
+  TMemoOnForm t;
+  TcxTextEdit* next = Make<TcxTextEdit>(t.Active.Form.get());
+  next->SetParent(t.Active.Form.get());
+  next->SetBounds(10, 140, 200, 24);
+  t.Type(L"maple");
+  t.Memo->SetSelection(0, 3);
+  cxtest::TEditFreer freer;
+  cxtest::BindFreeingHandler(t.Memo, cxtest::TFreeingEvent::Change, freer);
+  TcxObjectLinkScope alive(t.Memo);
+  ATake(t.Memo);
+  cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+}
+
+using TMemoTaking = std::pair<const char*, std::function<void(TcxMemo*)>>;
+
+}  // namespace
+
+// A change handler may free the memo when part of its text is cleared or
+// replaced by the clear message or from code, or its whole text is set.
+TEST(cxMemo, AChangeHandlerMayFreeTheMemoWhenTextIsClearedOrReplaced) {
+  const TMemoTaking cases[] = {
+      {"WM_CLEAR", [](TcxMemo* AMemo) { SendMessageW(AMemo->InnerMemoControl()->Handle(), WM_CLEAR, 0, 0); }},
+      {"cut from code", [](TcxMemo* AMemo) { AMemo->CutToClipboard(); }},
+      {"cleared from code", [](TcxMemo* AMemo) { AMemo->ClearSelection(); }},
+      {"selected text set from code", [](TcxMemo* AMemo) { AMemo->SetSelText(L"桦"); }},
+      {"value set from code", [](TcxMemo* AMemo) { AMemo->SetEditValue(Variant(String(L"桦\r\n柚"))); }},
+      {"lines set from code", [](TcxMemo* AMemo) { AMemo->Lines()->SetText(L"桦\r\n柚"); }},
+  };
+  for (const auto& [name, take] : cases) {
+    SCOPED_TRACE(name);
+    ExpectTakingTextMayFreeTheMemo(take);
+  }
+}
+
+// The same when the text is cut by the keyboard or the cut message: these go
+// through the editors' common cut handler.
+TEST(cxMemo, AChangeHandlerMayFreeTheMemoWhenTextIsCut) {
+  auto keys = [](WORD AModifier, WORD AKey) {
+    return [AModifier, AKey](TcxMemo*) {
+      cxtest::SendInputs({cxtest::KeyInput(AModifier, false), cxtest::KeyInput(AKey, false),
+                          cxtest::KeyInput(AKey, true), cxtest::KeyInput(AModifier, true)});
+    };
+  };
+  const TMemoTaking cases[] = {
+      {"Ctrl+X", keys(VK_CONTROL, 'X')},
+      {"Shift+Delete", keys(VK_SHIFT, VK_DELETE)},
+      {"WM_CUT", [](TcxMemo* AMemo) { SendMessageW(AMemo->InnerMemoControl()->Handle(), WM_CUT, 0, 0); }},
+  };
+  for (const auto& [name, take] : cases) {
+    SCOPED_TRACE(name);
+    ExpectTakingTextMayFreeTheMemo(take);
+  }
 }
 
 TEST(cxMemo, ScrollBarsRecreateBothWindowsAndTheMemoOwnsItsBars) {

@@ -8,6 +8,9 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
+#include "editors/core/cxTextEdit.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -20,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +56,8 @@ class TRecordingRadioGroup : public TcxRadioGroup {
   DECLARE_CLASS(TRecordingRadioGroup, TcxRadioGroup)
  public:
   using TcxRadioGroup::TcxRadioGroup;
+  // The view data the group paints a copy of itself with (the caller frees it).
+  TcxCustomEditViewData* CopyViewData() { return CreateEditViewData(); }
   TRadioGroupRecordingBinding* Binding() const { return static_cast<TRadioGroupRecordingBinding*>(DataBinding()); }
 
  protected:
@@ -173,6 +180,7 @@ TEST(cxRadioGroupValues, SettingsCopyAndReportChangesOnlyWhenTheyDiffer) {
 // Each change report reads every item as a host would: its class and the index a value selects.
 struct TItemsSeenAtChange : TObject {
   TcxCustomRadioGroupProperties* Properties = nullptr;
+  Variant Selecting = Variant(String(L"New"));
   int Reports = 0;
   int HalfBuiltItems = 0;
   int SelectedIndex = -2;
@@ -180,8 +188,8 @@ struct TItemsSeenAtChange : TObject {
     ++Reports;
     TcxRadioGroupItems* items = Properties->Items();
     for (int i = 0; i < items->Count(); ++i)
-      if (items->Items(i)->ClassType() != TcxRadioGroupItem::StaticClass()) ++HalfBuiltItems;
-    if (HalfBuiltItems == 0) SelectedIndex = Properties->GetRadioGroupItemIndex(Variant(String(L"New")));
+      if (dynamic_cast<TcxRadioGroupItem*>(items->TCollection::Items(i)) == nullptr) ++HalfBuiltItems;
+    if (HalfBuiltItems == 0) SelectedIndex = Properties->GetRadioGroupItemIndex(Selecting);
   }
 };
 
@@ -196,6 +204,33 @@ TEST(cxRadioGroupValues, AnAddedItemIsReportedOnlyOnceItIsFullyBuilt) {
   EXPECT_EQ(seen.HalfBuiltItems, 0);
   EXPECT_EQ(seen.SelectedIndex, 3);
   EXPECT_EQ(properties->Items()->ChangedItemIndex(), 3);
+}
+
+// A deletion is reported once the item is out of the list: no report meets
+// an item half torn down, and the report names the place the item had.
+TEST(cxRadioGroupValues, ADeletedItemIsReportedOnceItIsOut) {
+  auto properties = MakeOwned<TcxRadioGroupProperties>(nullptr);
+  AddRadioGroupTestItems(properties.get());
+  TItemsSeenAtChange seen;
+  seen.Properties = properties.get();
+  seen.Selecting = Variant(String(L"c"));
+  struct TOperations : TObject {
+    TcxRadioGroupItems* Items = nullptr;
+    std::vector<std::pair<int, TcxCollectionOperation>> Seen;
+    TItemsSeenAtChange* Next = nullptr;
+    void Changed(TObject* Sender) {
+      if (Items->ItemChanged()) Seen.push_back({Items->ChangedItemIndex(), Items->ChangedItemOperation()});
+      Next->Changed(Sender);
+    }
+  } operations;
+  operations.Items = properties->Items();
+  operations.Next = &seen;
+  properties->OnPropertiesChanged = TNotifyEvent::Bind<&TOperations::Changed>(&operations);
+  properties->Items()->Delete(0);
+  EXPECT_GT(seen.Reports, 0);
+  EXPECT_EQ(seen.HalfBuiltItems, 0);
+  EXPECT_EQ(seen.SelectedIndex, 1);
+  EXPECT_EQ(operations.Seen, (std::vector<std::pair<int, TcxCollectionOperation>>{{0, copDelete}}));
 }
 
 // ---- layout
@@ -285,6 +320,57 @@ TEST(cxRadioGroupControl, ItemsSharingAValueKeepTheOneChosen) {
   EXPECT_EQ(f.Group->ItemIndex(), 1);
   f.Click(1);
   EXPECT_EQ(f.Group->ItemIndex(), 1);
+  // The group's own picture (a painted copy) shows the item its buttons hold.
+  Owned<TcxCustomEditViewData> data(f.Group->CopyViewData());
+  auto info = MakeOwned<TcxCustomRadioGroupViewInfo>();
+  data->EditValueToDrawValue(nullptr, f.Group->EditValue(), info.get());
+  EXPECT_EQ(info->ItemIndex, 1);
+  // Values alone (a host's cells) select the first such item.
+  EXPECT_EQ(f.Group->Properties()->GetRadioGroupItemIndex(f.Group->EditValue()), 0);
+  EXPECT_EQ(f.Group->Properties()->GetRadioGroupItemIndex(f.Group->EditValue(), 1), 1);
+  EXPECT_EQ(f.Group->Properties()->GetRadioGroupItemIndex(f.Group->EditValue(), 2), 0) << "item 2 is not selected by A";
+}
+
+// The buttons stay with their items, and the value with the item chosen,
+// whatever items come, go or move before it.
+TEST(cxRadioGroupControl, ButtonsAndTheValueStayWithTheirItemsWhenItemsComeAndGo) {
+  TRadioGroupForm f;
+  TcxRadioGroupItems* items = f.Group->Properties()->Items();
+  auto checkedCaption = [&] {
+    for (int i = 0; i < f.Group->ButtonCount(); ++i)
+      if (f.Group->RadioButtons(i)->Checked()) return f.Group->Buttons(i)->Caption();
+    return String(L"(none)");
+  };
+  f.Group->SetItemIndex(2);
+  TChangeCounter changed;
+  f.Group->Properties()->OnEditValueChanged = changed.Event();
+  items->Delete(0);
+  PumpQueuedMessages();
+  ASSERT_EQ(f.Group->ButtonCount(), 2);
+  EXPECT_EQ(f.Group->EditValue().AsString(), String(L"c"));
+  EXPECT_EQ(f.Group->ItemIndex(), 1);
+  EXPECT_EQ(checkedCaption(), String(L"C"));
+
+  f.Group->SetItemIndex(0);  // B (2)
+  changed.Count = 0;
+  TWinControl* buttonB = f.Group->Buttons(0);
+  TWinControl* buttonC = f.Group->Buttons(1);
+  auto* added = static_cast<TcxRadioGroupItem*>(items->Insert(0));
+  added->SetCaption(L"New");
+  PumpQueuedMessages();
+  ASSERT_EQ(f.Group->ButtonCount(), 3);
+  EXPECT_NE(f.Group->Buttons(0), buttonB) << "the new item's button sits at its place";
+  EXPECT_EQ(f.Group->Buttons(1), buttonB);
+  EXPECT_EQ(f.Group->Buttons(2), buttonC);
+  EXPECT_EQ(f.Group->EditValue().AsInteger(), 2);
+  EXPECT_EQ(f.Group->ItemIndex(), 1);
+  EXPECT_EQ(checkedCaption(), String(L"B"));
+  // The chosen item deleted: its value stays, and no button shows it.
+  items->Delete(1);
+  PumpQueuedMessages();
+  EXPECT_EQ(f.Group->EditValue().AsInteger(), 2);
+  EXPECT_EQ(f.Group->ItemIndex(), -1);
+  EXPECT_EQ(changed.Count, 0) << "the items changed, not the value";
 }
 
 // ---- input
@@ -311,6 +397,116 @@ TEST(cxRadioGroupInput, ClicksAndArrowsChooseAndTheValueFollows) {
   EXPECT_EQ(changed.Count, 4);
   // Nothing was posted without ImmediatePost.
   EXPECT_EQ(f.Group->Binding()->PostCount, 0);
+}
+
+namespace {
+
+// A radio group of the three test items on the active form, with a text
+// editor that holds the focus before it.
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TRadioGroupCursorKept {
+  POINT At{};
+  TRadioGroupCursorKept() { GetCursorPos(&At); }
+  ~TRadioGroupCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+struct TActiveRadioGroup {
+  TRadioGroupCursorKept Cursor;
+  cxtest::TActiveForm Active{TRect(60, 60, 400, 300)};
+  TcxRadioGroup* Group;
+  TcxTextEdit* Before;
+  TActiveRadioGroup() {
+    Before = Make<TcxTextEdit>(Active.Form.get());
+    Before->SetParent(Active.Form.get());
+    Before->SetBounds(10, 10, 150, 24);
+    Group = Make<TcxRadioGroup>(Active.Form.get());
+    Group->SetParent(Active.Form.get());
+    Group->SetBounds(10, 50, 260, 150);
+    AddRadioGroupTestItems(Group->Properties());
+    PumpQueuedMessages();
+    Before->SetFocus();
+    EXPECT_TRUE(PumpUntil([&] { return Before->Focused(); }));
+  }
+  TPoint ButtonPoint(int AIndex) const {
+    return Group->Buttons(AIndex)->ClientToScreen(TPoint{8, Group->Buttons(AIndex)->Height() / 2});
+  }
+};
+
+INPUT RadioGroupMouse(DWORD AFlags) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = AFlags;
+  return in;
+}
+
+// Frees the group its handler is called for; the freed memory stays filled
+// while the test looks on.
+struct TRadioGroupFreer : TObject {
+  TFreedMemoryKept Kept;
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    if (++Calls == 1) TObject::Free(Sender);
+  }
+};
+
+}  // namespace
+
+// A press alone moves the focus to the button but chooses nothing: the click
+// chooses, and a release outside the button leaves the choice as it was.
+TEST(cxRadioGroupInput, APressAloneChoosesNothingAndAReleaseOutsideKeepsItSo) {
+  TActiveRadioGroup t;
+  TChangeCounter changed;
+  t.Group->Properties()->OnEditValueChanged = changed.Event();
+  const TPoint on = t.ButtonPoint(1);
+  SetCursorPos(on.X, on.Y);
+  PumpQueuedMessages();
+  cxtest::SendInputs({RadioGroupMouse(MOUSEEVENTF_LEFTDOWN)});
+  ASSERT_TRUE(PumpUntil([&] { return t.Group->Buttons(1)->Focused(); }));
+  PumpQueuedMessages();
+  EXPECT_FALSE(t.Group->RadioButtons(1)->Checked()) << "the press alone";
+  EXPECT_EQ(t.Group->ItemIndex(), -1);
+  const TPoint away = t.Group->ClientToScreen(TPoint{t.Group->Width() - 5, t.Group->Height() - 5});
+  SetCursorPos(away.X, away.Y);
+  PumpQueuedMessages();
+  ASSERT_EQ(GetCapture(), t.Group->Buttons(1)->Handle()) << "the pressed button holds the mouse";
+  cxtest::SendInputs({RadioGroupMouse(MOUSEEVENTF_LEFTUP)});
+  ASSERT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; }));
+  PumpQueuedMessages();
+  EXPECT_EQ(t.Group->ItemIndex(), -1) << "released outside";
+  EXPECT_EQ(changed.Count, 0);
+  // Away from the press, so that the system takes it for no double click.
+  cxtest::ClickAt(t.Group->Buttons(1)->ClientToScreen(TPoint{40, t.Group->Buttons(1)->Height() / 2}));
+  EXPECT_TRUE(PumpUntil([&] { return t.Group->ItemIndex() == 1; }));
+  EXPECT_EQ(t.Group->EditValue().AsInteger(), 2);
+  EXPECT_EQ(changed.Count, 1);
+}
+
+// A handler that frees the group as a choice is made (the value's handler
+// as a click or code chooses, the group's enter handler as the press focuses
+// a button): neither the group nor its button runs on, and the form goes on.
+TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
+  enum TWay { Click, Press, Code };
+  const std::pair<const char*, TWay> cases[] = {{"a click", Click}, {"the press", Press}, {"code", Code}};
+  for (const auto& [name, way] : cases) {
+    SCOPED_TRACE(name);
+    TActiveRadioGroup t;
+    TRadioGroupFreer freer;
+    if (way == Press)
+      t.Group->OnEnter = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
+    else
+      t.Group->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
+    TAliveScope alive{t.Group};
+    if (way == Code)
+      t.Group->SetItemIndex(1);
+    else
+      cxtest::ClickAt(t.ButtonPoint(1));
+    ASSERT_TRUE(PumpUntil([&] { return !alive; }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    t.Before->SetFocus();
+    EXPECT_TRUE(PumpUntil([&] { return t.Before->Focused(); }));
+  }
 }
 
 TEST(cxRadioGroupInput, ImmediatePostPostsEachChoiceOfAFocusedGroup) {

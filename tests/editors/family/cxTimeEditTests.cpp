@@ -1,6 +1,7 @@
 #include "editors/family/cxTimeEdit.h"
 
 #include "editors/core/cxFormats.h"
+#include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"

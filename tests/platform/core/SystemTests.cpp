@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace systest {
@@ -153,6 +154,25 @@ TEST(ObjectWatches, CallUserCodeSaysWhetherTheWatchedObjectsSurvived) {
   TObject::Free(a);
   TObjectWatch::SetFreeingHook(old);
   EXPECT_GE(hooked, 1) << "the process-wide listener hears of every object";
+}
+
+// A scope and a call into user code watch every object they are given, the last of a full
+// set as well as the first; more than a scope can hold does not compile.
+TEST(ObjectWatches, EveryObjectOfAFullSetIsWatched) {
+  using P = TObject*;
+  static_assert(TAliveScope::kMax == 8);
+  static_assert(std::is_constructible_v<TAliveScope, P, P, P, P, P, P, P, P>);
+  static_assert(!std::is_constructible_v<TAliveScope, P, P, P, P, P, P, P, P, P>);
+  TStringList* o[8];
+  for (TStringList*& object : o) object = Make<TStringList>();
+  {
+    TAliveScope all{o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]};
+    TObject::Free(o[7]);
+    EXPECT_FALSE(all.Alive());
+  }
+  o[7] = Make<TStringList>();
+  EXPECT_FALSE(CallUserCode({o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]}, [&] { FreeAndNil(o[7]); }));
+  for (TStringList* object : o) TObject::Free(object);
 }
 
 TEST(ObjectModel, AProgramIsNoLibrary) { EXPECT_FALSE(IsLibrary()); }

@@ -207,6 +207,39 @@ TEST(ThreadSync, CheckSynchronizeRefusesOtherThreadsAndTheMainThreadCallsDirectl
   EXPECT_FALSE(CheckSynchronize());
 }
 
+// A nested message loop of the UI thread serves the wake-up a worker posts
+// to the thread itself (no window to dispatch it to): the worker's call runs
+// there, and the loop goes on with its own messages.
+TEST(ThreadSync, ALoopServesTheWakeUpPostedToTheThread) {
+  Watchdog dog;
+  struct WakeHook : TObject {
+    TNotifyEvent previous;
+    WakeHook() : previous(SetWakeMainThread(TNotifyEvent::Bind<&WakeHook::Wake>(this))) {}
+    ~WakeHook() { SetWakeMainThread(previous); }
+    void Wake(TObject*) { PostThreadMessageW(MainThreadID(), WM_NULL, 0, 0); }
+  } hook;
+  std::atomic<bool> ran{false};
+  auto* t = Make<TestThread>([&](TestThread& self) { self.Synchronize([&] { ran = true; }); });
+  t->Start();
+  int served = 0;
+  MSG msg{};
+  // Nothing else posts to this thread: the loop ends on the call having run,
+  // or on the ceiling, a message of its own.
+  const UINT_PTR ceiling = SetTimer(nullptr, 0, kHangBoundMs, nullptr);
+  while (!ran && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && msg.wParam == ceiling) break;
+    if (ServeSynchronizeWakeUp(msg)) ++served;
+  }
+  KillTimer(nullptr, ceiling);
+  EXPECT_TRUE(ran);
+  EXPECT_GE(served, 1);
+  t->WaitFor();
+  FreeThread(t);
+  // Only that message is the wake-up.
+  for (const MSG other : {MSG{nullptr, WM_APP, 0, 0, 0, {}}, MSG{GetDesktopWindow(), WM_NULL, 0, 0, 0, {}}})
+    EXPECT_FALSE(ServeSynchronizeWakeUp(other));
+}
+
 // A worker blocked in SendMessage to a window of the UI thread is served by
 // WaitFor as well.
 TEST(ThreadSync, WaitForServesSentMessages) {

@@ -3,6 +3,7 @@
 #include "FormsTestSupport.h"
 
 #include "platform/core/SysUtils.h"
+#include "tests/platform/gui/ControlsTestSupport.h"
 #include "platform/core/Threads.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Messaging.h"
@@ -239,9 +240,8 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseOverAControl) {
   TFormsTestPanel* panel = ShowHintPanel(form.get(), L"提示");
   const int savedPause = Application->HintPause();
   Application->SetHintPause(20);
-  const TPoint over = panel->ClientToScreen({20, 20});
-  Mouse->SetCursorPos(over);
-  SendMessageW(panel->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+  // The pointer comes to rest over the panel.
+  ctltest::Give({ctltest::MouseAt(panel, 20, 20)});
   const bool shown = PumpUntil([] {
     THintWindow* h = Application->HintWindow();
     return h && h->HandleAllocated() && IsWindowVisible(h->WindowHandle());
@@ -250,8 +250,8 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseOverAControl) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(Application->HintWindow()->Caption(), L"提示");
   // A click takes the hint away.
-  PostMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
-  PostMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+  INPUT click[2] = {ctltest::MouseButton(MOUSEEVENTF_LEFTDOWN), ctltest::MouseButton(MOUSEEVENTF_LEFTUP)};
+  SendInput(2, click, sizeof(INPUT));
   Application->ProcessMessages();
   EXPECT_FALSE(IsWindowVisible(Application->HintWindow()->WindowHandle()));
 }
@@ -272,6 +272,31 @@ TEST_F(ApplicationTest, ActivationOfTheApplicationFiresItsEvents) {
   EXPECT_TRUE(PumpUntil([&] { return events.Activated == 1; }));
 }
 
+
+namespace {
+
+// The form in front and the control focused, as a user sees them while typing.
+void FocusAppControl(TCustomForm* AForm, TWinControl* AControl) {
+  AForm->Show();
+  SetForegroundWindow(AForm->Handle());
+  SetActiveWindow(AForm->Handle());
+  PumpUntil([AForm] {
+    if (GetForegroundWindow() != AForm->Handle()) SetForegroundWindow(AForm->Handle());
+    return GetActiveWindow() == AForm->Handle() && GetForegroundWindow() == AForm->Handle();
+  });
+  AControl->SetFocus();
+  PumpPending();
+}
+
+// A key pressed and released on the keyboard, through the application's loop.
+void PressAppKey(WORD AKey) {
+  INPUT in[2] = {ctltest::Key(AKey), ctltest::Key(AKey, true)};
+  SendInput(2, in, sizeof(INPUT));
+  Application->ProcessMessages();
+}
+
+}  // namespace
+
 TEST_F(ApplicationTest, KeysMeetTheShortCutsBeforeTheControl) {
   auto form = FormsOwned<TForm>(Make<TForm>(nullptr, 0), &TObject::Free);
   auto* panel = Make<TFormsTestPanel>(form.get());
@@ -291,7 +316,7 @@ TEST_F(ApplicationTest, KeysMeetTheShortCutsBeforeTheControl) {
   TScopedHook formShortCut(form->OnShortCut, TShortCutEvent::Bind<&Keys::FormShortCut>(&keys));
   TScopedHook appShortCut(Application->OnShortCut, TShortCutEvent::Bind<&Keys::AppShortCut>(&keys));
   panel->OnKeyDown = TKeyEvent::Bind<&Keys::PanelKey>(&keys);
-  form->Show();
+  FocusAppControl(form.get(), panel);
 
   struct Case {
     Word Key;
@@ -300,8 +325,7 @@ TEST_F(ApplicationTest, KeysMeetTheShortCutsBeforeTheControl) {
   const Case cases[] = {{VK_F2, {L"form"}}, {VK_F5, {L"form", L"app"}}, {'A', {L"form", L"app", L"panel"}}};
   for (const Case& c : cases) {
     keys.Seen.clear();
-    PostMessageW(panel->Handle(), WM_KEYDOWN, c.Key, 1);
-    Application->ProcessMessages();
+    PressAppKey(c.Key);
     EXPECT_EQ(keys.Seen, c.Seen) << c.Key;
   }
 }

@@ -106,19 +106,18 @@ TEST_F(ComCtrlsPageTest, ClickingATabAsksAndSwitchesThePage) {
   PumpPending();
   const TRect tab = pages->TabRect(1);
   ASSERT_GT(tab.Width(), 0);
-  const LPARAM at = MAKELPARAM((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
-  EXPECT_EQ(pages->IndexOfTabAt((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2), 1);
+  const int x = (tab.Left + tab.Right) / 2, y = (tab.Top + tab.Bottom) / 2;
+  EXPECT_EQ(pages->IndexOfTabAt(x, y), 1);
 
+  ShowInFront();
   events.Allow = false;
-  SendMessageW(pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(pages->Handle(), WM_LBUTTONUP, 0, at);
+  Click(pages, x, y);
   EXPECT_EQ(events.Changing, 1);
   EXPECT_EQ(events.Changed, 0);
   EXPECT_EQ(pages->ActivePage(), a);
 
   events.Allow = true;
-  SendMessageW(pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(pages->Handle(), WM_LBUTTONUP, 0, at);
+  Click(pages, x, y);
   EXPECT_EQ(events.Changed, 1);
   EXPECT_EQ(pages->ActivePage(), b);
   EXPECT_TRUE(b->Showing());
@@ -281,15 +280,14 @@ TEST_F(ComCtrlsTreeTest, SelectionAndExpansionAskAndReport) {
   events.AllowChange = true;
 
   // The user expands with the keyboard: the window asks first.
-  form->Show();
-  PumpPending();
+  ShowInFront();
   tree->SetFocus();
   events.AllowExpand = false;
-  SendMessageW(tree->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+  Press({VK_RIGHT});
   EXPECT_TRUE(events.Has(L"expanding B"));
   EXPECT_FALSE(b->Expanded());
   events.AllowExpand = true;
-  SendMessageW(tree->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+  Press({VK_RIGHT});
   EXPECT_TRUE(b->Expanded());
   EXPECT_TRUE(events.Has(L"expanded B"));
   // Expanding in code asks too.
@@ -447,14 +445,8 @@ TEST_F(ComCtrlsToolBarTest, ClickingAButtonClicksItAndGroupedChecksExclude) {
   left->SetGrouped(true);
   right->SetGrouped(true);
   plain->OnClick = log.OnClick();
-  form->Show();
-  PumpPending();
-  auto click = [&](TToolButton* b) {
-    const LPARAM at = MAKELPARAM(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2);
-    SendMessageW(bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(bar->Handle(), WM_LBUTTONUP, 0, at);
-    PumpPending();
-  };
+  ShowInFront();
+  auto click = [&](TToolButton* b) { Click(bar, b->Left() + b->Width() / 2, b->Top() + b->Height() / 2); };
   click(plain);
   EXPECT_EQ(log.Count(L"click"), 1);
   click(left);

@@ -2,9 +2,11 @@
 // windowless children, mouse enter/leave, keys and their reflection, drag
 // and drop.
 #include "tests/platform/gui/ControlsTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -13,6 +15,9 @@ using namespace ctltest;
 class TMouseLog : public TObject {
  public:
   std::vector<std::wstring> lines;
+  // Moves are logged only where the test wants them: the system adds moves of
+  // its own (a capture taken or given back moves nothing, yet reports it).
+  std::function<bool(int X, int Y)> MoveWanted = [](int, int) { return true; };
   void Down(TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     lines.push_back(static_cast<TComponent*>(s)->Name() + L" down " + std::to_wstring(b) + L" " + std::to_wstring(x) +
                     L"," + std::to_wstring(y) + (sh.Contains(ssDouble) ? L" double" : L""));
@@ -22,6 +27,7 @@ class TMouseLog : public TObject {
                     L"," + std::to_wstring(y));
   }
   void Move(TObject* s, TShiftState, int x, int y) {
+    if (!MoveWanted(x, y)) return;
     lines.push_back(static_cast<TComponent*>(s)->Name() + L" move " + std::to_wstring(x) + L"," + std::to_wstring(y));
   }
   void Click(TObject* s) { lines.push_back(static_cast<TComponent*>(s)->Name() + L" click"); }
@@ -43,38 +49,51 @@ TEST_F(ControlsMouseTest, APressCapturesTheMouseAndAReleaseInsideClicks) {
   auto* a = Named(Make<TCtlPanel>(root), L"A");
   a->SetParent(root);
   a->SetBounds(10, 10, 100, 50);
+  const HWND h = a->Handle();
+  PumpPending();
+  Give({MouseAt(root, 300, 200)});
   TMouseLog log;
   log.Attach(a);
-  const HWND h = a->Handle();
+  // Only the move outside the control, which the capture brings to it.
+  log.MoveWanted = [](int X, int) { return X >= 100; };
+  // Each press carries its time: the presses meant as one double click come
+  // within the double-click time, the others long apart, however slow the
+  // machine.
+  DWORD t = GetTickCount();
+  const auto later = [&t] { return t += 5000; };
 
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 6));
+  Give({MouseAt(a, 5, 6, MOUSEEVENTF_LEFTDOWN, later())});
   EXPECT_EQ(GetCapture(), h);
   EXPECT_TRUE(a->MouseCapture());
   EXPECT_EQ(GetCaptureControl(), a);
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(7, 8));
+  Give({MouseAt(a, 7, 8, MOUSEEVENTF_LEFTUP, t)});
   EXPECT_EQ(GetCapture(), nullptr);
 
-  // Released outside: no click.
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 6));
-  SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, Pt(150, 6));
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(150, 6));
+  // Released outside: the capture still brings the move and the release, but
+  // no click.
+  Give({MouseAt(a, 5, 6, MOUSEEVENTF_LEFTDOWN, later()), MouseAt(a, 150, 6, 0, t),
+        MouseButton(MOUSEEVENTF_LEFTUP, t)});
 
   // A double click, then the same without csDoubleClicks.
-  SendMessageW(h, WM_LBUTTONDBLCLK, MK_LBUTTON, Pt(1, 2));
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(1, 2));
+  const DWORD first = later();
+  Give({MouseAt(a, 1, 2, MOUSEEVENTF_LEFTDOWN, first), MouseButton(MOUSEEVENTF_LEFTUP, first),
+        MouseButton(MOUSEEVENTF_LEFTDOWN, first + 1), MouseButton(MOUSEEVENTF_LEFTUP, first + 1)});
   a->SetControlStyle(a->ControlStyle() - csDoubleClicks);
-  SendMessageW(h, WM_LBUTTONDBLCLK, MK_LBUTTON, Pt(1, 2));
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(1, 2));
+  const DWORD second = later();
+  Give({MouseButton(MOUSEEVENTF_LEFTDOWN, second), MouseButton(MOUSEEVENTF_LEFTUP, second),
+        MouseButton(MOUSEEVENTF_LEFTDOWN, second + 1), MouseButton(MOUSEEVENTF_LEFTUP, second + 1)});
   // Without csCaptureMouse the press does not capture.
   a->SetControlStyle(a->ControlStyle() - csCaptureMouse);
-  SendMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, Pt(3, 3));
+  Give({MouseAt(a, 3, 3, MOUSEEVENTF_RIGHTDOWN, later())});
   EXPECT_EQ(GetCapture(), nullptr);
-  SendMessageW(h, WM_RBUTTONUP, 0, Pt(3, 3));
+  Give({MouseButton(MOUSEEVENTF_RIGHTUP, t)});
 
-  EXPECT_EQ(log.lines, (V{L"A down 0 5,6", L"A click", L"A up 0 7,8",                          //
-                          L"A down 0 5,6", L"A move 150,6", L"A up 0 150,6",                       //
-                          L"A dblclick", L"A down 0 1,2 double", L"A up 0 1,2",              //
-                          L"A down 0 1,2", L"A click", L"A up 0 1,2",                            //
+  EXPECT_EQ(log.lines, (V{L"A down 0 5,6", L"A click", L"A up 0 7,8",                  //
+                          L"A down 0 5,6", L"A move 150,6", L"A up 0 150,6",           //
+                          L"A down 0 1,2", L"A click", L"A up 0 1,2",                  //
+                          L"A dblclick", L"A down 0 1,2 double", L"A up 0 1,2",        //
+                          L"A down 0 1,2", L"A click", L"A up 0 1,2",                  //
+                          L"A down 0 1,2", L"A click", L"A up 0 1,2",                  //
                           L"A down 1 3,3", L"A up 1 3,3"}));
 }
 
@@ -87,16 +106,20 @@ TEST_F(ControlsMouseTest, AWindowlessChildGetsItsMouseMessagesAndKeepsTheCapture
   TMouseLog log;
   log.Attach(g);
   log.Attach(root);
+  // Only the move far outside the child, which the capture brings to it.
+  log.MoveWanted = [](int X, int) { return X >= 100; };
   const HWND h = root->Handle();
+  PumpPending();
+  const DWORD t = GetTickCount() + 5000;
 
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Pt(55, 45));
+  Give({MouseAt(root, 55, 45, MOUSEEVENTF_LEFTDOWN, t)});
   EXPECT_EQ(GetCapture(), h) << "the parent's window holds the capture for it";
   EXPECT_EQ(GetCaptureControl(), g);
-  SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, Pt(200, 200));   // outside: still G's
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(60, 50));
+  Give({MouseAt(root, 200, 200, 0, t)});   // outside: still G's
+  Give({MouseAt(root, 60, 50, MOUSEEVENTF_LEFTUP, t)});
   EXPECT_EQ(GetCaptureControl(), nullptr);
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));      // the parent's own area
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(5, 5));
+  // The parent's own area, long after.
+  Give({MouseAt(root, 5, 5, MOUSEEVENTF_LEFTDOWN, t + 5000), MouseButton(MOUSEEVENTF_LEFTUP, t + 5000)});
 
   EXPECT_EQ(log.lines, (V{L"G down 0 5,5", L"G move 150,160", L"G click", L"G up 0 10,10", L"Root down 0 5,5",
                           L"Root click", L"Root up 0 5,5"}));
@@ -114,13 +137,24 @@ TEST_F(ControlsMouseTest, EnterAndLeaveFollowTheControlUnderTheMouse) {
   w->SetBounds(200, 100, 50, 50);
   LogEvents(w);
 
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(55, 45));
+  // The pointer comes from beyond the host window, crosses the controls and
+  // leaves the host again.
+  PumpPending();
+  INPUT away{};
+  away.type = INPUT_MOUSE;
+  away.mi.dx = MulDiv(600, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  away.mi.dy = MulDiv(500, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  away.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  Give({away});
+  PumpUntil([] { return MouseControl() == nullptr; });
+  Log().clear();
+  Give({MouseAt(root, 55, 45)});
   EXPECT_EQ(MouseControl(), g);
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(56, 45));   // no change: no messages
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(10, 10));
-  SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, Pt(1, 1));
-  SendMessageW(w->Handle(), WM_MOUSELEAVE, 0, 0);
-  EXPECT_EQ(MouseControl(), nullptr);
+  Give({MouseAt(root, 56, 45)});   // no change: no messages
+  Give({MouseAt(root, 10, 10)});
+  Give({MouseAt(w, 1, 1)});
+  Give({away});
+  EXPECT_TRUE(PumpUntil([] { return MouseControl() == nullptr; }));
 
   EXPECT_EQ(Log(), (V{L"cm_enter:Root<G", L"mouseenter:G",                                    //
                       L"cm_leave:Root<G", L"mouseleave:G", L"cm_enter:Root<self", L"mouseenter:Root",  //
@@ -163,14 +197,14 @@ TEST_F(ControlsMouseTest, AFreedControlIsForgottenAsMouseAndCaptureControl) {
   auto* g = Make<TCtlGraphic>(root);
   g->SetParent(root);
   g->SetBounds(0, 0, 30, 30);
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(5, 5));
-  SendMessageW(root->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));
+  PumpPending();
+  Give({MouseAt(root, 5, 5, MOUSEEVENTF_LEFTDOWN, GetTickCount() + 5000)});
   ASSERT_EQ(GetCaptureControl(), g);
   TObject::Free(g);
   EXPECT_EQ(MouseControl(), nullptr);
   EXPECT_NE(GetCaptureControl(), g);
-  SendMessageW(root->Handle(), WM_LBUTTONUP, 0, Pt(5, 5));   // nobody to deliver to: no crash
-  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(6, 6));
+  Give({MouseButton(MOUSEEVENTF_LEFTUP)});   // nobody to deliver to: no crash
+  Give({MouseAt(root, 6, 6)});
 }
 
 TEST_F(ControlsMouseTest, WheelMessagesRunUpToTheParentThatTakesThem) {
@@ -189,7 +223,15 @@ TEST_F(ControlsMouseTest, WheelMessagesRunUpToTheParentThatTakesThem) {
   root->OnMouseWheel = TMouseWheelEvent::Bind<&Wheel::OnWheel>(&wheel);
   SetForegroundWindow(host->Handle());
   a->SetFocus();
-  SendMessageW(a->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), Pt(10, 10));
+  PumpUntil([a] { return GetFocus() == a->Handle(); });
+  // Over the control, Ctrl held, the wheel turned one notch towards the
+  // user: the focused control hears it first.
+  Give({MouseAt(a, 10, 10)});
+  INPUT turn{};
+  turn.type = INPUT_MOUSE;
+  turn.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  turn.mi.mouseData = static_cast<DWORD>(-120);
+  Give({Key(VK_CONTROL), turn, Key(VK_CONTROL, true)});
   EXPECT_EQ(wheel.seen, (V{L"A -120 ctrl", L"Root -120 ctrl"}));
 }
 
@@ -225,13 +267,20 @@ TEST_F(ControlsKeyTest, KeyMessagesFireTheKeyEventsAndSpecialKeysGoToTheDialogMa
   a->OnKeyPress = TKeyPressEvent::Bind<&TKeyLog::Press>(&keys);
   a->OnKeyUp = TKeyEvent::Bind<&TKeyLog::Up>(&keys);
   const HWND h = a->Handle();
-  SendMessageW(h, WM_KEYDOWN, 'Q', 1);
-  SendMessageW(h, WM_CHAR, L'x', 1);
-  SendMessageW(h, WM_KEYUP, 'Q', 0xC0000001);
-  EXPECT_EQ(keys.lines, (V{L"A keydown 81", L"A keypress x", L"A keyup 81"}));
+  // Typed on the keyboard while the control has the focus.
+  PumpPending();
+  PumpUntil([this] {
+    if (GetForegroundWindow() != host->Handle()) SetForegroundWindow(host->Handle());
+    return GetForegroundWindow() == host->Handle();
+  });
+  a->SetFocus();
+  ASSERT_TRUE(PumpUntil([h] { return GetFocus() == h; }));
+  Give({Key('Q'), Key('Q', true)});
+  EXPECT_EQ(keys.lines, (V{L"A keydown 81", L"A keypress q", L"A keyup 81"}));
 
   // Reflected key: Tab is offered to the top-level control as CM_DIALOGKEY,
   // which takes it; a plain letter is not.
+  Log().clear();   // the pointer over the host may have been noticed meanwhile
   root->DialogKeyTaken = true;
   EXPECT_EQ(SendMessageW(h, CN_KEYDOWN, VK_TAB, 0), 1);
   EXPECT_EQ(SendMessageW(h, CN_KEYDOWN, 'Q', 0), 0);
@@ -280,26 +329,31 @@ class ControlsDragTest : public ControlsTest {
     source->OnEndDrag = TEndDragEvent::Bind<&TDragLog::End>(&log);
     UpdateWindow(host->Handle());
   }
-  // A mouse message to the drag's capture window at a screen point.
-  void ToCapture(UINT msg, int sx, int sy) {
+  // A move of the pointer to a screen point, with a button flag; the drag's
+  // capture window takes it, as it takes every move while the drag runs.
+  void Pointer(int sx, int sy, DWORD AFlags = 0) {
     ASSERT_TRUE(DragObject());
-    HWND cap = DragObject()->DragHandle;
-    POINT p{sx, sy};
-    ScreenToClient(cap, &p);
-    SendMessageW(cap, msg, 0, Pt(p.x, p.y));
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(sx, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(sy, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | AFlags;
+    Give({in});
   }
+  // The press on the source that starts its automatic drag.
+  void PressSource() { Give({MouseAt(source, 5, 5, MOUSEEVENTF_LEFTDOWN)}); }
 };
 
 TEST_F(ControlsDragTest, AnAutomaticDragDropsOnAnAcceptingTarget) {
   Build();
-  SendMessageW(source->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));
+  PressSource();
   ASSERT_TRUE(source->Dragging());
   ASSERT_TRUE(DragObject());
   EXPECT_EQ(GetCapture(), DragObject()->DragHandle);
   const TPoint t = target->ClientToScreen({10, 20});
-  ToCapture(WM_MOUSEMOVE, t.X, t.Y);
-  ToCapture(WM_MOUSEMOVE, t.X + 1, t.Y);
-  ToCapture(WM_LBUTTONUP, t.X + 1, t.Y);
+  Pointer(t.X, t.Y);
+  Pointer(t.X + 1, t.Y);
+  Pointer(t.X + 1, t.Y, MOUSEEVENTF_LEFTUP);
   EXPECT_FALSE(source->Dragging());
   EXPECT_EQ(DragObject(), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
@@ -310,10 +364,10 @@ TEST_F(ControlsDragTest, AnAutomaticDragDropsOnAnAcceptingTarget) {
 TEST_F(ControlsDragTest, ARefusedOrCancelledDragEndsWithoutTarget) {
   Build();
   log.accept = false;
-  SendMessageW(source->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));
+  PressSource();
   const TPoint t = target->ClientToScreen({10, 20});
-  ToCapture(WM_MOUSEMOVE, t.X, t.Y);
-  ToCapture(WM_LBUTTONUP, t.X, t.Y);
+  Pointer(t.X, t.Y);
+  Pointer(t.X, t.Y, MOUSEEVENTF_LEFTUP);
   EXPECT_EQ(log.lines.back(), L"Source end nil 0,0");
   EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                           [](const std::wstring& s) { return s.find(L"drop") != std::wstring::npos; }),
@@ -321,9 +375,15 @@ TEST_F(ControlsDragTest, ARefusedOrCancelledDragEndsWithoutTarget) {
 
   log.lines.clear();
   log.accept = true;
-  SendMessageW(source->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));
-  ToCapture(WM_MOUSEMOVE, t.X, t.Y);
-  SendMessageW(source->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);   // Esc to the dragged control
+  // The keyboard goes to the dragged control, which has the focus.
+  SetForegroundWindow(host->Handle());
+  source->SetFocus();
+  ASSERT_TRUE(PumpMessagesUntil([this] { return GetFocus() == source->Handle(); }));
+  PressSource();
+  Pointer(t.X, t.Y);
+  // Escape on the keyboard: the drag's key handling takes it.
+  Give({Key(VK_ESCAPE), Key(VK_ESCAPE, true)});
+  Give({MouseButton(MOUSEEVENTF_LEFTUP)});
   EXPECT_FALSE(source->Dragging());
   EXPECT_EQ(log.lines.back(), L"Source end nil 0,0");
 
@@ -334,7 +394,7 @@ TEST_F(ControlsDragTest, ARefusedOrCancelledDragEndsWithoutTarget) {
   GetCursorPos(&cursor);
   source->BeginDrag(false, 10);
   ASSERT_TRUE(source->Dragging());
-  ToCapture(WM_MOUSEMOVE, cursor.x + 3, cursor.y + 3);
+  Pointer(cursor.x + 3, cursor.y + 3);
   EXPECT_TRUE(log.lines.empty());
   source->EndDrag(false);
   EXPECT_FALSE(source->Dragging());
@@ -343,13 +403,62 @@ TEST_F(ControlsDragTest, ARefusedOrCancelledDragEndsWithoutTarget) {
 
 TEST_F(ControlsDragTest, FreeingTheDraggedControlEndsTheDrag) {
   Build();
-  SendMessageW(source->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));
+  PressSource();
   ASSERT_TRUE(DragObject());
   const HWND cap = DragObject()->DragHandle;
   TObject::Free(source);
   EXPECT_EQ(DragObject(), nullptr);
   EXPECT_FALSE(IsWindow(cap));
   EXPECT_EQ(GetCapture(), nullptr);
+  Give({MouseButton(MOUSEEVENTF_LEFTUP)});
 }
 
 }  // namespace
+
+namespace {
+
+// A panel whose leave notice for a child frees that child, as a handler that
+// drops a hot item's control might.
+class TFreeingPanel : public TCtlPanel {
+ public:
+  explicit TFreeingPanel(TComponent* AOwner) : TCtlPanel(AOwner) {}
+  TControl* Victim = nullptr;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == CM_MOUSELEAVE && Victim && Message.LParam == reinterpret_cast<LPARAM>(Victim)) {
+      TObject::Free(std::exchange(Victim, nullptr));
+      return;
+    }
+    TCtlPanel::WndProc(Message);
+  }
+};
+
+}  // namespace
+
+// The mouse leaves a windowless child for its parent's own area; the parent,
+// told first, frees the child: the child's own leave notice stops there.
+TEST_F(ControlsMouseTest, AChildFreedByItsParentsLeaveNoticeIsLeftAlone) {
+  MakeRoot();
+  auto* panel = Named(Make<TFreeingPanel>(root), L"P");
+  panel->SetParent(root);
+  panel->SetBounds(10, 10, 200, 150);
+  auto* g = Named(Make<TCtlGraphic>(panel), L"G");
+  g->SetParent(panel);
+  g->SetBounds(20, 20, 40, 30);
+  struct TLeaves : TObject {
+    int Count = 0;
+    void Left(TObject*) { ++Count; }
+  } leaves;
+  g->OnMouseLeave = TNotifyEvent::Bind<&TLeaves::Left>(&leaves);
+  PumpPending();
+  Give({MouseAt(panel, 30, 30)});
+  ASSERT_EQ(MouseControl(), g);
+  panel->Victim = g;
+  {
+    TFreedMemoryKept kept;
+    Give({MouseAt(panel, 150, 120)});
+  }
+  EXPECT_EQ(panel->Victim, nullptr);
+  EXPECT_EQ(panel->ControlCount(), 0);
+  EXPECT_EQ(leaves.Count, 0);
+  EXPECT_EQ(MouseControl(), panel);
+}

@@ -94,3 +94,43 @@ class ControlsTest : public ::testing::Test {
 inline LPARAM Pt(int x, int y) { return MAKELPARAM(x, y); }
 
 }  // namespace ctltest
+
+namespace ctltest {
+
+// Mouse input through the system's input queue, as a user gives it: the
+// capture and the window under the pointer decide where it goes. A move of
+// the pointer to a client point of a control, with the button flags given (a
+// press or a release where the pointer then is); ATime, when not 0, is the
+// time the input carries (the system's double-click time reads it).
+inline INPUT MouseAt(TControl* AControl, int X, int Y, DWORD AFlags = 0, DWORD ATime = 0) {
+  const TPoint s = AControl->ClientToScreen({X, Y});
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(s.X, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = MulDiv(s.Y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | AFlags;
+  in.mi.time = ATime;
+  return in;
+}
+// A press or release where the pointer is.
+inline INPUT MouseButton(DWORD AFlags, DWORD ATime = 0) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = AFlags;
+  in.mi.time = ATime;
+  return in;
+}
+inline INPUT Key(WORD AKey, bool AUp = false) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = AKey;
+  in.ki.dwFlags = AUp ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+// Sends the input and handles everything it brings.
+inline void Give(std::vector<INPUT> AInputs) {
+  EXPECT_EQ(SendInput(static_cast<UINT>(AInputs.size()), AInputs.data(), sizeof(INPUT)), AInputs.size());
+  PumpPending();
+}
+
+}  // namespace ctltest

@@ -1,6 +1,7 @@
 // Window life of controls: creation, handle recreation, teardown, adopting a
 // foreign window, message dispatch and subclassing, reflection, text, stream.
 #include "tests/platform/gui/ControlsTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
@@ -395,13 +396,85 @@ TEST_F(ControlsWindowTest, AControlFreedInItsOwnClickHandlerDoesNotCrash) {
   const HWND h = a->Handle();
   const int live = LiveControls();
 
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));
-  SendMessageW(h, WM_LBUTTONUP, 0, Pt(5, 5));
+  Give({MouseAt(a, 5, 5, MOUSEEVENTF_LEFTDOWN), MouseButton(MOUSEEVENTF_LEFTUP)});
 
   EXPECT_EQ(LiveControls(), live - 1);
   EXPECT_FALSE(IsWindow(h));
   EXPECT_EQ(root->ControlCount(), 0);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// A new window's first messages run user code (the control's OnResize as the window takes
+// its size). A control freed there stops whatever went on with it: the parent that was
+// showing it goes on with its other children, and a caller that asked for the freed
+// control's own window gets the silent exception instead of a control that is gone.
+TEST_F(ControlsWindowTest, AControlFreedByItsOnResizeWhileItsWindowIsMadeStopsThere) {
+  struct Killer : TObject {
+    TControl* Victim = nullptr;
+    void Resize(TObject*) { TObject::Free(std::exchange(Victim, nullptr)); }
+  } killer;
+  MakeRoot();
+  root->SetVisible(false);
+  auto* doomed = Make<TCtlPanel>(nullptr);
+  doomed->SetParent(root);
+  doomed->SetBounds(0, 0, 50, 20);
+  auto* other = Make<TCtlPanel>(nullptr);
+  other->SetParent(root);
+  other->SetBounds(0, 30, 50, 20);
+  killer.Victim = doomed;
+  doomed->OnResize = TNotifyEvent::Bind<&Killer::Resize>(&killer);
+  const int live = LiveControls();
+  {
+    TFreedMemoryKept kept;
+    root->SetVisible(true);
+  }
+  EXPECT_EQ(killer.Victim, nullptr);
+  EXPECT_EQ(LiveControls(), live - 1);
+  ASSERT_EQ(root->ControlCount(), 1);
+  EXPECT_TRUE(other->HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(other->WindowHandle()));
+
+  auto* asked = Make<TCtlPanel>(nullptr);
+  asked->SetVisible(false);
+  asked->SetParentWindow(host->Handle());
+  killer.Victim = asked;
+  asked->OnResize = TNotifyEvent::Bind<&Killer::Resize>(&killer);
+  {
+    TFreedMemoryKept kept;
+    EXPECT_THROW(asked->HandleNeeded(), EAbort);
+  }
+  EXPECT_EQ(killer.Victim, nullptr);
+  EXPECT_EQ(LiveControls(), live - 1);
+}
+
+// A control, like every object, reads as gone from the moment it begins to be freed: the
+// last messages of its window, sent while it is destroyed, already see it so through a guard
+// (the platform's watch on a control) taken before.
+TEST_F(ControlsWindowTest, AWatchOnAControlClearsAsItsFreeingBegins) {
+  struct Spy : TObject {
+    TWndMethod Inherited;
+    const TControlGuard* Watch = nullptr;
+    int DestroysSeenAlive = 0, Destroys = 0;
+    void Proc(TMessage& m) {
+      if (m.Msg == WM_DESTROY) {
+        ++Destroys;
+        if (Watch->Alive()) ++DestroysSeenAlive;
+      }
+      Inherited(m);
+    }
+  } spy;
+  MakeRoot();
+  auto* a = Make<TCtlPanel>(nullptr);
+  a->SetParent(root);
+  ASSERT_TRUE(a->Handle());
+  TControlGuard watch(a);
+  spy.Watch = &watch;
+  spy.Inherited = a->WindowProc;
+  a->WindowProc = TWndMethod::Bind<&Spy::Proc>(&spy);
+  TObject::Free(a);
+  EXPECT_EQ(spy.Destroys, 1);
+  EXPECT_EQ(spy.DestroysSeenAlive, 0);
+  EXPECT_FALSE(watch.Alive());
 }
 
 // ---------------------------------------------------------------------------

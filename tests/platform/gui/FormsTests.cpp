@@ -6,6 +6,7 @@
 #include "platform/core/ObjectText.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Messaging.h"
+#include "tests/platform/gui/ControlsTestSupport.h"
 #include "tests/support/ResizeLog.h"
 #include "tests/support/ScopedHook.h"
 
@@ -491,6 +492,31 @@ TEST_F(FormsTest, AControlFreedWhileAnotherProgramHasTheFocusLeavesTheScreen) {
   DestroyWindow(other);
 }
 
+
+namespace {
+
+// The form in front and the control focused, as a user sees them while typing.
+void FocusFormControl(TCustomForm* AForm, TWinControl* AControl) {
+  AForm->Show();
+  SetForegroundWindow(AForm->Handle());
+  SetActiveWindow(AForm->Handle());
+  PumpUntil([AForm] {
+    if (GetForegroundWindow() != AForm->Handle()) SetForegroundWindow(AForm->Handle());
+    return GetActiveWindow() == AForm->Handle() && GetForegroundWindow() == AForm->Handle();
+  });
+  AControl->SetFocus();
+  PumpPending();
+}
+
+// A key pressed and released on the keyboard, through the application's loop.
+void PressFormKey(WORD AKey) {
+  INPUT in[2] = {ctltest::Key(AKey), ctltest::Key(AKey, true)};
+  SendInput(2, in, sizeof(INPUT));
+  Application->ProcessMessages();
+}
+
+}  // namespace
+
 TEST_F(FormsTest, KeyPreviewLetsTheFormSeeKeysFirst) {
   auto form = FormsOwned<TForm>(NewForm(), &TObject::Free);
   auto* panel = Make<TFormsTestPanel>(form.get());
@@ -506,19 +532,20 @@ TEST_F(FormsTest, KeyPreviewLetsTheFormSeeKeysFirst) {
   } keys;
   TScopedHook formKey(form->OnKeyDown, TKeyEvent::Bind<&Keys::FormKey>(&keys));
   panel->OnKeyDown = TKeyEvent::Bind<&Keys::PanelKey>(&keys);
-  form->Show();
+  FocusFormControl(form.get(), panel);
+  keys.Seen.clear();
 
-  SendMessageW(panel->Handle(), WM_KEYDOWN, 'A', 0);
+  PressFormKey('A');
   EXPECT_EQ(keys.Seen, std::vector<String>{L"panel"});
 
   form->SetKeyPreview(true);
   keys.Seen.clear();
-  SendMessageW(panel->Handle(), WM_KEYDOWN, 'A', 0);
+  PressFormKey('A');
   EXPECT_EQ(keys.Seen, (std::vector<String>{L"form", L"panel"}));
 
   keys.Seen.clear();
   keys.Swallow = 'B';
-  SendMessageW(panel->Handle(), WM_KEYDOWN, 'B', 0);
+  PressFormKey('B');
   EXPECT_EQ(keys.Seen, std::vector<String>{L"form"});
 }
 

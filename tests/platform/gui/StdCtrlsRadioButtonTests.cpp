@@ -3,6 +3,7 @@
 #include "StdCtrlsTestSupport.h"
 
 #include "platform/core/SysUtils.h"
+#include "tests/platform/gui/ControlsTestSupport.h"
 #include "tests/support/TestObjects.h"
 
 using namespace stdtest;
@@ -33,6 +34,31 @@ class StdCtrlsRadioButtonTest : public StdCtrlsTest {
     other->SetBounds(8, 24, 113, 17);
     other->SetCaption(L"Other");
     other->OnClick = log.Event();
+  }
+
+  // The form in front, as a user sees it while clicking and typing.
+  void ShowInFront() {
+    form->Show();
+    SetForegroundWindow(form->Handle());
+    SetActiveWindow(form->Handle());
+    // In front of the system's keyboard too: asked again should the front
+    // go to a window of an earlier test meanwhile.
+    PumpUntil([this] {
+      if (GetForegroundWindow() != form->Handle()) SetForegroundWindow(form->Handle());
+      return GetActiveWindow() == form->Handle() && GetForegroundWindow() == form->Handle();
+    });
+    PumpPending();
+  }
+  // Keys pressed and released on the keyboard, through the application's
+  // loop, which hands the dialog keys to the form.
+  static void Press(std::vector<WORD> AKeys) {
+    std::vector<INPUT> in;
+    for (WORD k : AKeys) {
+      in.push_back(ctltest::Key(k));
+      in.push_back(ctltest::Key(k, true));
+    }
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+    Application->ProcessMessages();
   }
 
   // Which buttons are checked, as the objects and as the windows say.
@@ -99,22 +125,20 @@ TEST_F(StdCtrlsRadioButtonTest, CheckingUnchecksTheSiblingsOfTheSameParent) {
 // elsewhere checks nothing, although the press gave the button the focus
 // (which by itself checks a radio button).
 TEST_F(StdCtrlsRadioButtonTest, MousePressAndReleaseOverTheButtonChecksIt) {
-  form->Show();
-  PumpPending();
+  ShowInFront();
   radio[0]->SetChecked(true);
   log.Entries.clear();
-  HWND wnd = radio[1]->Handle();
-  SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  // Each press carries its time, long after the one before: no double click.
+  DWORD t = GetTickCount();
+  ctltest::Give({ctltest::MouseAt(radio[1], 4, 4, MOUSEEVENTF_LEFTDOWN, t += 5000)});
   EXPECT_TRUE(radio[1]->Focused());
   EXPECT_EQ(Checked(), (Checks{true, false, false, false}));
-  SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 4));
-  PumpPending();
+  ctltest::Give({ctltest::MouseAt(radio[1], 300, 4, MOUSEEVENTF_LEFTUP, t)});
   EXPECT_EQ(Checked(), (Checks{true, false, false, false}));
   EXPECT_TRUE(log.Entries.empty());
 
-  SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-  SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-  PumpPending();
+  ctltest::Give({ctltest::MouseAt(radio[1], 4, 4, MOUSEEVENTF_LEFTDOWN, t += 5000),
+                 ctltest::MouseButton(MOUSEEVENTF_LEFTUP, t)});
   EXPECT_EQ(Checked(), (Checks{false, true, false, false}));
   EXPECT_EQ(log.Entries, std::vector<String>{L"click:Second"});
 }
@@ -123,33 +147,32 @@ TEST_F(StdCtrlsRadioButtonTest, MousePressAndReleaseOverTheButtonChecksIt) {
 // checks itself; the space bar checks the focused button; the accelerator
 // focuses and so checks its button.
 TEST_F(StdCtrlsRadioButtonTest, KeysMoveTheCheckThroughTheGroup) {
-  form->Show();
-  PumpPending();
+  ShowInFront();
   radio[0]->SetChecked(true);
   radio[0]->SetFocus();
   log.Entries.clear();
 
-  PostMessageW(radio[0]->Handle(), WM_KEYDOWN, VK_DOWN, 1);
-  Application->ProcessMessages();
+  Press({VK_DOWN});
   EXPECT_TRUE(radio[1]->Focused());
   EXPECT_EQ(Checked(), (Checks{false, true, false, false}));
 
-  PostMessageW(radio[1]->Handle(), WM_KEYDOWN, VK_UP, 1);
-  Application->ProcessMessages();
+  Press({VK_UP});
   EXPECT_TRUE(radio[0]->Focused());
   EXPECT_EQ(Checked(), (Checks{true, false, false, false}));
 
   // The focus goes back without checking (a press elsewhere keeps it
   // unchecked), then the space bar checks it.
-  SendMessageW(radio[1]->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-  SendMessageW(radio[1]->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(300, 4));
+  const DWORD t = GetTickCount() + 5000;
+  ctltest::Give({ctltest::MouseAt(radio[1], 4, 4, MOUSEEVENTF_LEFTDOWN, t),
+                 ctltest::MouseAt(radio[1], 300, 4, MOUSEEVENTF_LEFTUP, t)});
   ASSERT_TRUE(radio[1]->Focused());
-  PostMessageW(radio[1]->Handle(), WM_KEYDOWN, VK_SPACE, 1);
-  PostMessageW(radio[1]->Handle(), WM_KEYUP, VK_SPACE, 0xC0000001);
-  Application->ProcessMessages();
+  Press({VK_SPACE});
   EXPECT_EQ(Checked(), (Checks{false, true, false, false}));
 
-  EXPECT_EQ(radio[2]->Perform(CM_DIALOGCHAR, L't', 0), 1);
+  // Alt with the accelerator's letter, typed on the keyboard.
+  SendInput(4, std::vector<INPUT>{ctltest::Key(VK_MENU), ctltest::Key('T'), ctltest::Key('T', true),
+                                   ctltest::Key(VK_MENU, true)}.data(), sizeof(INPUT));
+  Application->ProcessMessages();
   EXPECT_TRUE(radio[2]->Focused());
   EXPECT_EQ(Checked(), (Checks{false, false, true, false}));
   EXPECT_EQ(radio[1]->Perform(CM_DIALOGCHAR, L't', 0), 0);

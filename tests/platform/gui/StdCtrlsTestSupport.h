@@ -9,6 +9,8 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/platform/gui/ControlsTestSupport.h"
+#include "tests/support/KeyInput.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +62,48 @@ class StdCtrlsTest : public FormsFixture {
     return c;
   }
 
+  // The form shown in front, as a user sees it while clicking and typing.
+  void ShowInFront() {
+    form->Show();
+    SetForegroundWindow(form->Handle());
+    SetActiveWindow(form->Handle());
+    // In front of the system's keyboard too: asked again should the front
+    // go to a window of an earlier test meanwhile.
+    PumpUntil([this] {
+      if (GetForegroundWindow() != form->Handle()) SetForegroundWindow(form->Handle());
+      return GetActiveWindow() == form->Handle() && GetForegroundWindow() == form->Handle();
+    });
+    PumpPending();
+  }
+  // A click at a client point of a control, the mouse given through the
+  // system's input queue. Each click carries a time long after the one
+  // before: none becomes a double click, however quickly they come.
+  void Click(TControl* AControl, int X, int Y) {
+    clickTime_ = clickTime_ ? clickTime_ + 5000 : GetTickCount() + 5000;
+    ctltest::Give({ctltest::MouseAt(AControl, X, Y, MOUSEEVENTF_LEFTDOWN, clickTime_),
+                   ctltest::MouseButton(MOUSEEVENTF_LEFTUP, clickTime_)});
+  }
+  // Keys pressed and released on the keyboard, through the application's loop.
+  static void Press(std::vector<WORD> AKeys) {
+    std::vector<INPUT> in;
+    for (WORD k : AKeys) {
+      in.push_back(ctltest::Key(k));
+      in.push_back(ctltest::Key(k, true));
+    }
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+    Application->ProcessMessages();
+  }
+  // Text typed into the focused window, as an input method hands it over.
+  static void Type(const String& AText) {
+    std::vector<INPUT> in = UnicodeTextInputs(AText);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+    Application->ProcessMessages();
+  }
+
   TForm* form = nullptr;
+
+ private:
+  DWORD clickTime_ = 0;
 };
 
 // The window's class name and styles.

@@ -5,11 +5,14 @@
 
 #include "platform/core/StringLists.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/GdiAccounting.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
+#include "tests/support/TestObjects.h"
 
 #include <utility>
 
@@ -115,8 +118,10 @@ TEST_F(StdCtrlsEditTest, OnChangeComesFromTheWindowsChangeNotification) {
 
   SendMessageW(edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"xyz"));
   EXPECT_EQ(log.Count(L"change"), 1);
+  ShowInFront();
+  edit->SetFocus();
   SendMessageW(edit->Handle(), EM_SETSEL, 3, 3);
-  SendMessageW(edit->Handle(), WM_CHAR, L'!', 1);
+  Type(L"!");
   EXPECT_EQ(log.Count(L"change"), 2);
   EXPECT_EQ(edit->Text(), L"xyz!");
   EXPECT_TRUE(edit->Modified()) << "typing marks the text modified";
@@ -145,8 +150,10 @@ TEST_F(StdCtrlsEditTest, UndoAndClipboardOperationsWorkOnTheWindow) {
   edit->SetText(L"one");
   edit->ClearUndo();
   EXPECT_FALSE(edit->CanUndo());
+  ShowInFront();
+  edit->SetFocus();
   SendMessageW(edit->Handle(), EM_SETSEL, 3, 3);
-  SendMessageW(edit->Handle(), WM_CHAR, L'X', 1);
+  Type(L"X");
   EXPECT_TRUE(edit->CanUndo());
   edit->Undo();
   EXPECT_EQ(edit->Text(), L"one");
@@ -230,31 +237,6 @@ TEST_F(StdCtrlsButtonTest, ButtonClicksFromTheWindowAndSetsTheFormsModalResult) 
   EXPECT_EQ(log.Count(L"click"), 3);
 }
 
-// A press on a button that has not the focus focuses it first; the enter
-// handler that runs then may free the button (a form that swaps its buttons
-// as the focus moves): the press goes no further.
-TEST_F(StdCtrlsButtonTest, AButtonFreedAsThePressFocusesItTakesThePressNoFurther) {
-  struct TFreer : TObject {
-    TControl* Victim = nullptr;
-    void Enter(TObject*) {
-      if (Victim) TObject::Free(std::exchange(Victim, nullptr));
-    }
-  } freer;
-  THeapGuard guard;
-  auto* edit = Place<TEdit>();
-  auto* button = Place<TButton>(100, 8);
-  form->Show();
-  PumpPending();
-  edit->SetFocus();
-  freer.Victim = button;
-  button->OnEnter = TNotifyEvent::Bind<&TFreer::Enter>(&freer);
-  TObjectWatch alive(button);
-  const HWND wnd = button->Handle();
-  SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  EXPECT_FALSE(alive.Alive());
-  EXPECT_FALSE(IsWindow(wnd));
-}
-
 TEST_F(StdCtrlsButtonTest, ModalFormEndsWithTheClickedButtonsResult) {
   auto* button = Place<TButton>();
   button->SetModalResult(mrYes);
@@ -296,6 +278,89 @@ TEST_F(StdCtrlsButtonTest, CheckBoxStateFollowsClicksAndCode) {
   box->SetAlignment(taLeftJustify);   // recreates the window
   EXPECT_TRUE(StyleOf(box->Handle()) & BS_LEFTTEXT);
   EXPECT_EQ(SendMessageW(box->Handle(), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+}
+
+namespace {
+
+// Frees the control its handler is called for; the freed memory stays filled
+// while the test looks on, so whatever of the control runs on faults.
+struct TButtonControlFreer : TObject {
+  TFreedMemoryKept Kept;
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    ++Calls;
+    TObject::Free(Sender);
+  }
+};
+
+// A radio button that tells its owner when it is checked, as a descendant may.
+class TTellingRadioButton : public TRadioButton {
+ public:
+  using TRadioButton::TRadioButton;
+  TNotifyEvent OnChecked;
+  void SetChecked(bool AValue) override {
+    TRadioButton::SetChecked(AValue);
+    if (AValue && OnChecked) OnChecked(this);
+  }
+};
+
+// The pointer goes back where it was: left over a control, it would leave
+// the next test's control hot.
+struct TButtonControlCursorKept {
+  POINT At{};
+  TButtonControlCursorKept() { GetCursorPos(&At); }
+  ~TButtonControlCursorKept() { SetCursorPos(At.x, At.y); }
+};
+
+}  // namespace
+
+// The focus a mouse press gives a button runs the enter handler, and an
+// action's checked state shown on a button runs what a descendant does on
+// checking: either may free the button, which then runs nothing of itself.
+TEST_F(StdCtrlsButtonTest, AButtonFreedByWhatItsPressOrItsActionRunsIsLeftAlone) {
+  TButtonControlCursorKept cursor;
+  form->Show();
+  PumpPending();
+  SetForegroundWindow(form->Handle());
+  ASSERT_TRUE(PumpMessagesUntil([&] { return GetForegroundWindow() == form->Handle(); }));
+  {
+    auto* first = Place<TButton>(8, 8);
+    auto* button = Place<TButton>(100, 8);
+    first->SetFocus();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return first->Focused(); }));
+    TButtonControlFreer freer;
+    button->OnEnter = TNotifyEvent::Bind<&TButtonControlFreer::Free>(&freer);
+    TAliveScope alive{button};
+    const TPoint at = button->ClientToScreen(TPoint{6, 6});
+    SetCursorPos(at.X, at.Y);
+    PumpPending();
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, press, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !alive; }));
+    PumpPending();
+    EXPECT_EQ(freer.Calls, 1);
+  }
+  // The action's check reaches the button through its link when it is
+  // checked; any other change of the action shows its checked state again.
+  for (bool otherChange : {false, true}) {
+    SCOPED_TRACE(otherChange ? "another change" : "the check");
+    auto action = MakeOwned<TAction>(nullptr);
+    auto* radio = Place<TTellingRadioButton>(8, 60);
+    radio->SetAction(action.get());
+    if (otherChange) action->SetChecked(true);
+    TButtonControlFreer freer;
+    radio->OnChecked = TNotifyEvent::Bind<&TButtonControlFreer::Free>(&freer);
+    TAliveScope alive{radio};
+    if (otherChange)
+      action->SetCaption(L"Other");
+    else
+      action->SetChecked(true);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(freer.Calls, 1);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -434,15 +499,13 @@ TEST_F(StdCtrlsListBoxTest, ClickingAnItemSelectsItAndClicks) {
   PumpPending();
   const TRect r = list->ItemRect(2);
   EXPECT_GT(r.Height(), 0);
-  const LPARAM at = MAKELPARAM(r.Left + 5, r.Top + r.Height() / 2);
   EXPECT_EQ(list->ItemAtPos({r.Left + 5, r.Top + 1}, true), 2);
   EXPECT_EQ(list->ItemAtPos({5, r.Bottom + 20}, true), -1);
   EXPECT_EQ(list->ItemAtPos({5, r.Bottom + 20}, false), 3) << "below the last item: Count";
   EXPECT_EQ(list->ItemRect(3).Top, r.Bottom) << "the rectangle after the last item";
 
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(list->Handle(), WM_LBUTTONUP, 0, at);
-  PumpPending();
+  ShowInFront();
+  Click(list, r.Left + 5, r.Top + r.Height() / 2);
   EXPECT_EQ(list->ItemIndex(), 2);
   EXPECT_EQ(log.Count(L"click"), 1) << "LBN_SELCHANGE clicks once";
   // Setting the index in code is no click.
@@ -466,10 +529,12 @@ TEST_F(StdCtrlsListBoxTest, AMouseDownHandlerThatSwitchesOnAutomaticDraggingStar
   form->Show();
   PumpPending();
   const TRect r = list->ItemRect(1);
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 5, r.Top + r.Height() / 2));
+  ShowInFront();
+  ctltest::Give({ctltest::MouseAt(list, r.Left + 5, r.Top + r.Height() / 2, MOUSEEVENTF_LEFTDOWN)});
   EXPECT_EQ(list->ItemIndex(), 1) << "the press still selects the item first";
   EXPECT_TRUE(list->Dragging());
   list->EndDrag(false);
+  ctltest::Give({ctltest::MouseButton(MOUSEEVENTF_LEFTUP)});
   EXPECT_FALSE(list->Dragging());
 }
 
@@ -611,12 +676,14 @@ TEST_F(StdCtrlsComboBoxTest, SelectingAndTypingGiveTheirEvents) {
   PumpPending();
   // A key moves the selection: CBN_SELCHANGE clicks and, without OnSelect,
   // changes.
-  SendMessageW(combo->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  ShowInFront();
+  combo->SetFocus();
+  Press({VK_DOWN});
   EXPECT_EQ(combo->ItemIndex(), 1);
   EXPECT_EQ(log.Count(L"click"), 1);
   EXPECT_EQ(log.Count(L"change"), 1);
   combo->OnSelect = log.OnSelect();
-  SendMessageW(combo->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  Press({VK_DOWN});
   EXPECT_EQ(log.Count(L"select"), 1);
   EXPECT_EQ(log.Count(L"change"), 1);
 
@@ -633,8 +700,8 @@ TEST_F(StdCtrlsComboBoxTest, SelectingAndTypingGiveTheirEvents) {
   } keyHandler;
   keyHandler.count = &keys;
   combo->OnKeyPress = TKeyPressEvent::Bind<&Keys::Press>(&keyHandler);
-  SendMessageW(combo->EditHandle(), WM_CHAR, L'q', 1);
-  SendMessageW(combo->EditHandle(), WM_CHAR, L'z', 1);
+  combo->SetFocus();
+  Type(L"qz");
   EXPECT_EQ(keys, 2);
   EXPECT_EQ(combo->Text(), L"q");
   EXPECT_EQ(log.Count(L"change"), 2) << "CBN_EDITCHANGE";

@@ -8,16 +8,19 @@
 #include "bars/controls/dxBarStandardPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarXPPainter.h"
+#include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarPainterChoice.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 #include "foundation/cxLookAndFeels.h"
+#include "foundation/dxFading.h"
 #include "platform/gui/GdiAccounting.h"
 #include "skins/dxSkinInfo.h"
 #include "skins/dxSkinsDefaultPainters.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/skins/SkinsTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/TestWindowPixels.h"
 
 #include <functional>
@@ -67,7 +70,7 @@ void SkinBarStrip(TdxSkinElement* AElement, int AIndex, int AImages, bool AOpenL
 
 enum : int {
   kLinkSelected, kPopupCheck, kWindowButton, kWindowGlyphs, kMDIClose, kPopupSelected, kSplitLabel, kBar, kDock, kPopupMenu,
-  kProgressBorder, kFloatBar, kSideStrip
+  kProgressBorder, kFloatBar, kSideStrip, kBarCustomize
 };
 
 // The floating toolbar element's fill and left border colours in the test skin.
@@ -90,6 +93,9 @@ TdxSkinLookAndFeelPainterInfo* NewSkinBarTable() {
   SkinBarStrip(bars->AddElement(L"Dock"), kDock, 1);
   SkinBarStrip(bars->AddElement(L"PopupMenu"), kPopupMenu, 1);
   SkinBarStrip(bars->AddElement(L"PopupMenuSideStrip"), kSideStrip, 1);
+  // Marks open at their left: what lies under them shows there.
+  SkinBarStrip(bars->AddElement(L"BarCustomize"), kBarCustomize, 1, true);
+  SkinBarStrip(bars->AddElement(L"BarCustomizeVertical"), kBarCustomize, 1, true);
   TdxSkinElement* floatBar = bars->AddElement(L"FloatBar");
   SkinBarStrip(floatBar, kFloatBar, 1);
   floatBar->SetColor(kFloatFill);
@@ -530,6 +536,96 @@ TEST_F(TSkinBarWindowTest, SwitchingToTheBuiltInSkinRepaintsEverythingShown) {
   PumpQueuedMessages();
 }
 
+// The normal frame of a button's fade is the toolbar's background under the
+// button as the window shows it, wherever the toolbar is: docked at the top
+// (beside its gripper), at the side, as a status bar or floating. The frames
+// are drawn on a bitmap of their own, in the bar's client coordinates moved
+// to the bitmap's corner.
+TEST_F(TSkinBarWindowTest, ButtonFadeFrameIsTheToolbarBackgroundUnderTheButton) {
+  TcxLookAndFeel* lf = Manager->LookAndFeel();
+  lf->SetNativeStyle(false);
+  lf->SetSkinName(dxSkinsUserSkinPainterName);
+  Manager->SetStyle(bmsUseLookAndFeel);
+  struct Case {
+    const char* Name;
+    TdxBarDockingStyle Side;
+    bool StatusBar;
+  } const cases[] = {{"top", dsTop, false}, {"left", dsLeft, false}, {"status bar", dsBottom, true},
+                     {"floating", dsNone, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdxBar* bar = AddToolbar({L"订单", L"板材"}, c.Side);
+    if (c.StatusBar) {
+      bar->SetBorderStyle(bbsNone);
+      bar->SetWholeRow(true);
+      PumpQueuedMessages();
+      ASSERT_TRUE(bar->IsStatusBarLike());
+    }
+    TdxBarControl* control = ControlOf(bar);
+    ASSERT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(control->Painter()));
+    const TRect window = dxBarGetWindowRect(control->WindowHandle());
+    TPaintDib print(window.Width(), window.Height());
+    PrintWindowInto(control->WindowHandle(), print, PRF_CLIENT | PRF_NONCLIENT);
+    const TPoint offset = control->GetClientOffset();
+    for (int i = 0; i < 2; ++i) {
+      TdxBarButtonControl* button = ButtonControl(bar, i);
+      TBitmap* normal = nullptr;
+      TBitmap* hot = nullptr;
+      button->PrepareFadingImages(normal, hot);
+      ASSERT_NE(normal, nullptr);
+      TObjectPtr<TBitmap> keepNormal(normal), keepHot(hot);
+      const TRect r = button->ItemBounds();
+      HDC frame = normal->Canvas()->Handle();
+      // The captions sit inside; the two outer rings of the button are background.
+      int compared = 0, differing = 0;
+      for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) {
+          if (x > 1 && x < r.Width() - 2 && y > 1 && y < r.Height() - 2) continue;
+          ++compared;
+          differing += (GetPixel(frame, x, y) & 0xFFFFFF) != print.At(r.Left + offset.X + x, r.Top + offset.Y + y);
+        }
+      EXPECT_GT(compared, 0);
+      EXPECT_EQ(0, differing) << "button " << i << " of " << compared;
+    }
+  }
+}
+
+// A tip shows in the skin when the skin is switched off: the skin's painter
+// that drew it goes, and the tip, which has nothing left to draw with, hides
+// at its next paint instead of asking the freed painter. The next tip shows
+// in the new look.
+TEST_F(TSkinBarWindowTest, ATipWhosePainterGoesWithTheSkinHidesInsteadOfDrawing) {
+  TcxLookAndFeel* lf = Manager->LookAndFeel();
+  lf->SetNativeStyle(false);
+  Manager->SetStyle(bmsUseLookAndFeel);
+  Manager->SetShowHint(true);
+  lf->SetSkinName(dxSkinsUserSkinPainterName);
+  TdxBar* bar = AddToolbar({L"订单查询", L"板材"});
+  bar->ItemLinks()->Items(0)->Item()->SetHint(L"查询订单");
+  PumpQueuedMessages();
+  ASSERT_NE(dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()), nullptr);
+  auto showTip = [&] {
+    MouseMoveTo(ScreenCenter(bar, 1));
+    MouseMoveTo(ScreenCenter(bar, 0));
+    if (const UINT_PTR timer = dxBarHintTimers().HintTimer) dxBarHintTimerFired(timer);
+    PumpQueuedMessages();
+    IdxBarHintWindow* window = dxBarHintWindow();
+    return window && window->IsVisible();
+  };
+  ASSERT_TRUE(showTip());
+  auto* hint = dynamic_cast<TWinControl*>(dxBarHintWindow());
+  ASSERT_NE(hint, nullptr);
+  {
+    TFreedMemoryKept kept;
+    lf->SetSkinName(String());
+    RedrawWindow(hint->WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    PumpQueuedMessages();
+  }
+  EXPECT_FALSE(IsWindowVisible(hint->WindowHandle())) << "the tip of the old look still shows";
+  EXPECT_TRUE(showTip());
+  Manager->HideHint();
+}
+
 // Toolbars shown one after another in the built-in skin, each in a row of its
 // own, before the form paints: the toolbars show the dock's picture, which
 // each new row changes, and what the form shows afterwards is what a fresh
@@ -690,6 +786,61 @@ TEST_F(TSkinBarMenuTest, BackgroundUnderASeparatorLandsInItsRectangle) {
   const int y = client.Height() / 2;
   EXPECT_EQ(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF), dib.At(separator.Left + 2, y));
   EXPECT_EQ(kMarker, dib.At(separator.Right, y));
+}
+
+// The frames of a docked mark's fade show what the mark shows on the screen,
+// the dock's picture (the manager's) at the mark's place, not at the
+// toolbar's corner, where the mark's element lets it through.
+TEST_F(TSkinBarMenuTest, MarkFadeFramesShowTheDockWhereTheMarkIs) {
+  TObjectPtr<TBitmap> picture(Make<TBitmap>());
+  picture->SetSize(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) SetPixel(picture->Canvas()->Handle(), x, y, RGB(x * 4, y * 4, 100));
+  Manager->Backgrounds()->SetBar(picture.get());
+  for (TdxBarDockingStyle side : {dsTop, dsLeft}) {
+    SCOPED_TRACE(static_cast<int>(side));
+    TdxBar* bar = AddToolbar({L"订单查询", L"板材"}, side);
+    TdxBarControl* control = ControlOf(bar);
+    ASSERT_TRUE(control->HasMark());
+    const TRect window = dxBarGetWindowRect(control->WindowHandle());
+    TPaintDib print(window.Width(), window.Height());
+    PrintWindowInto(control->WindowHandle(), print, PRF_CLIENT | PRF_NONCLIENT);
+    TBitmap* normal = nullptr;
+    TBitmap* hot = nullptr;
+    int frames = 0;
+    control->MarkFadingHelper()->ProvideFadingImages(normal, hot, frames, frames, frames, frames);
+    ASSERT_NE(normal, nullptr);
+    TObjectPtr<TBitmap> keepNormal(normal), keepHot(hot);
+    const TRect mark = control->GetMarkRect();
+    const TPoint offset = control->GetClientOffset();
+    ASSERT_EQ(mark.Width(), normal->Width());
+    int differing = 0;
+    for (int y = 0; y < mark.Height(); ++y)
+      for (int x = 0; x < mark.Width(); ++x)
+        differing += (GetPixel(normal->Canvas()->Handle(), x, y) & 0xFFFFFF) !=
+                     print.At(mark.Left + offset.X + x, mark.Top + offset.Y + y);
+    EXPECT_EQ(0, differing) << "of " << mark.Width() * mark.Height();
+  }
+}
+
+// A docked mark is its element, idle while the mark is, hot while it is hot
+// or pressed.
+TEST_F(TSkinBarMenuTest, DockedMarkIsIdleOrHot) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_TRUE(control->HasMark());
+  const TdxBarPainter* painter = control->Painter();
+  const TRect mark = control->GetMarkRect();
+  for (auto [state, element] : {std::pair{msNone, esNormal}, std::pair{msSelected, esHot}, std::pair{msPressed, esHot}}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    control->ChangeMarkState(state);
+    TPaintDib dib(mark.Right, mark.Bottom);
+    painter->PaintBarWindowFrame(control, dib.DC(), mark, nullptr);
+    const DWORD c = SkinBarFrame(kBarCustomize, element);
+    EXPECT_EQ(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF), dib.At(mark.Right - 2, (mark.Top + mark.Bottom) / 2));
+  }
+  control->ChangeMarkState(msNone);
+  PumpQueuedMessages();
 }
 
 // A selected split entry of a menu shows the split-label element only up to

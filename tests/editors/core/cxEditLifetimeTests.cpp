@@ -1,0 +1,239 @@
+// Handlers that free their editor, on every road the user's input or a
+// program's call takes into them: the editor runs nothing of itself once a
+// handler freed it (freed memory stays poisoned while a step runs, so a read
+// faults and a write fails the test), and the form goes on working.
+#include "editors/core/cxButtonEdit.h"
+#include "editors/core/cxDropDownEditComboBox.h"
+#include "editors/core/cxEditButtons.h"
+#include "editors/core/cxTextEdit.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using TLifetimeMake = std::function<TcxCustomEdit*(TForm*)>;
+using TLifetimeBefore = std::function<void(cxtest::TEditTyping&, TcxCustomEdit*)>;
+using TLifetimeAct = std::function<void(TcxCustomEdit*)>;
+
+struct TLifetimeCase {
+  const char* Name;
+  TLifetimeMake Make;
+  cxtest::TFreeingEvent Event;
+  int FreeAtCall;
+  TLifetimeBefore Before;
+  TLifetimeAct Act;
+};
+
+// A key pressed and released with the modifiers held around it.
+std::vector<INPUT> LifetimeChord(WORD AKey, std::initializer_list<WORD> AModifiers = {}) {
+  std::vector<INPUT> inputs;
+  for (WORD m : AModifiers) inputs.push_back(cxtest::KeyInput(m, false));
+  inputs.push_back(cxtest::KeyInput(AKey, false));
+  inputs.push_back(cxtest::KeyInput(AKey, true));
+  for (auto it = std::rbegin(AModifiers); it != std::rend(AModifiers); ++it)
+    inputs.push_back(cxtest::KeyInput(*it, true));
+  return inputs;
+}
+
+TLifetimeAct LifetimeKeys(WORD AKey, std::initializer_list<WORD> AModifiers = {}) {
+  std::vector<INPUT> inputs = LifetimeChord(AKey, AModifiers);
+  return [inputs](TcxCustomEdit*) { cxtest::SendInputs(inputs); };
+}
+
+// Keys the application's own loop dispatches, as the program's does: a
+// button's accelerator reaches the form only through it.
+TLifetimeAct LifetimeApplicationKeys(WORD AKey, std::initializer_list<WORD> AModifiers = {}) {
+  std::vector<INPUT> inputs = LifetimeChord(AKey, AModifiers);
+  return [inputs](TcxCustomEdit* AEdit) {
+    TcxObjectLinkScope alive(AEdit);
+    cxtest::SendInputs(inputs);
+    WaitUntil([&] { return !alive.Alive(); }, [] {
+      Application->ProcessMessages();
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    });
+  };
+}
+
+TLifetimeAct LifetimeTyped(const wchar_t* AText) {
+  return [AText](TcxCustomEdit*) { cxtest::SendInputs(UnicodeTextInputs(AText)); };
+}
+
+// The pointer moves onto the point as a user's does, then clicks: the
+// editor lights its button up on the way, as a press needs.
+void LifetimeClick(const TPoint& AScreenPoint) {
+  SetCursorPos(AScreenPoint.X - 1, AScreenPoint.Y);
+  PumpQueuedMessages();
+  INPUT move{};
+  move.type = INPUT_MOUSE;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE;
+  move.mi.dx = 1;
+  cxtest::SendInputs({move});
+  PumpQueuedMessages();
+  cxtest::ClickAt(AScreenPoint);
+}
+
+TWinControl* LifetimeInner(TcxCustomEdit* AEdit) { return AEdit->InnerEdit()->GetControl(); }
+
+// A message sent as another program (or the system) would send it.
+TLifetimeAct LifetimeMessage(UINT AMessage, bool AToInner) {
+  return [AMessage, AToInner](TcxCustomEdit* AEdit) {
+    SendMessageW(AToInner ? LifetimeInner(AEdit)->Handle() : AEdit->Handle(), AMessage, 0, 0);
+  };
+}
+
+TcxCustomEdit* LifetimeCombo(TForm* AForm, bool APostOnTab = false) {
+  auto* combo = Make<TcxComboBox>(AForm);
+  for (const wchar_t* item : {L"ash", L"beech", L"cherry"}) combo->Properties()->Items()->Add(item);
+  combo->Properties()->SetPostPopupValueOnTab(APostOnTab);
+  return combo;
+}
+
+// Opens the popup with F4 and waits until it shows.
+void LifetimeOpen(cxtest::TEditTyping& t, TcxCustomEdit* AEdit) {
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return static_cast<TcxCustomDropDownEdit*>(AEdit)->DroppedDown(); }));
+}
+
+// A text editor showing "oak", all of it selected.
+TcxCustomEdit* LifetimeSelectedText(TForm* AForm) {
+  auto* edit = Make<TcxTextEdit>(AForm);
+  edit->SetEditValue(Variant(String(L"oak")));
+  return edit;
+}
+
+void LifetimeSelectAll(cxtest::TEditTyping&, TcxCustomEdit* AEdit) {
+  static_cast<TcxCustomTextEdit*>(AEdit)->SelectAll();
+  ASSERT_EQ(static_cast<TcxCustomTextEdit*>(AEdit)->SelLength(), 3);
+}
+
+TcxCustomEdit* LifetimeSearchingText(TForm* AForm) {
+  auto* edit = Make<TcxTextEdit>(AForm);
+  for (const wchar_t* item : {L"apple", L"apricot"}) edit->Properties()->LookupItems()->Add(item);
+  return edit;
+}
+
+// A button editor showing "oak"; its one button a text button with an accelerator.
+TcxCustomEdit* LifetimeButtonEdit(TForm* AForm) {
+  auto* edit = Make<TcxButtonEdit>(AForm);
+  TcxEditButton* button = edit->Properties()->Buttons()->Items(0);
+  button->SetKind(bkText);
+  button->SetCaption(L"&Go");
+  edit->SetEditValue(Variant(String(L"oak")));
+  return edit;
+}
+
+void LifetimeRun(const TLifetimeCase& c) {
+  SCOPED_TRACE(c.Name);
+  cxtest::ExpectStepMayFreeEditor(c.Make, c.Event, c.FreeAtCall, c.Before, c.Act);
+}
+
+}  // namespace
+
+// A drop-down editor freed by its close or open handlers: Enter, Esc and a
+// click on an item close the list, Tab closes it taking the item, a typed
+// letter or a paste opens it.
+TEST(cxEditLifetime, DropDownCloseAndOpenHandlersMayFreeTheEditor) {
+  using E = cxtest::TFreeingEvent;
+  const TLifetimeMake combo = [](TForm* AForm) { return LifetimeCombo(AForm); };
+  const TLifetimeCase cases[] = {
+      {"Enter closes", combo, E::CloseUp, 1, LifetimeOpen, LifetimeKeys(VK_RETURN)},
+      {"Esc closes", combo, E::CloseUp, 1, LifetimeOpen, LifetimeKeys(VK_ESCAPE)},
+      {"Tab closes and posts", [](TForm* AForm) { return LifetimeCombo(AForm, true); }, E::CloseUp, 1, LifetimeOpen,
+       LifetimeKeys(VK_TAB)},
+      {"a click on an item closes", combo, E::CloseUp, 1, LifetimeOpen,
+       [](TcxCustomEdit* AEdit) {
+         TcxCustomEditListBox* list = static_cast<TcxComboBox*>(AEdit)->LookupData()->List();
+         TRect item;
+         SendMessageW(list->Handle(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+         LifetimeClick(list->ClientToScreen(TPoint((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2)));
+       }},
+      {"a letter opens", combo, E::InitPopup, 1, nullptr, LifetimeTyped(L"b")},
+      {"Ctrl+V opens", combo, E::InitPopup, 1,
+       [](cxtest::TEditTyping&, TcxCustomEdit*) { Clipboard()->SetAsText(L"cherry"); }, LifetimeKeys('V', {VK_CONTROL})},
+  };
+  for (const TLifetimeCase& c : cases) LifetimeRun(c);
+}
+
+// A text editor freed by the change its cleared, cut or replaced selection
+// makes, or by the editing handler a cut asks first.
+TEST(cxEditLifetime, TextSelectionChangesMayFreeTheEditor) {
+  using E = cxtest::TFreeingEvent;
+  const TLifetimeCase cases[] = {
+      {"Ctrl+X", LifetimeSelectedText, E::Change, 1, LifetimeSelectAll, LifetimeKeys('X', {VK_CONTROL})},
+      {"WM_CLEAR to the editor", LifetimeSelectedText, E::Change, 1, LifetimeSelectAll,
+       LifetimeMessage(WM_CLEAR, false)},
+      {"WM_CLEAR to the inner edit", LifetimeSelectedText, E::Change, 1, LifetimeSelectAll,
+       LifetimeMessage(WM_CLEAR, true)},
+      {"selected text set in code", LifetimeSelectedText, E::Change, 1, LifetimeSelectAll,
+       [](TcxCustomEdit* AEdit) { static_cast<TcxCustomTextEdit*>(AEdit)->SetSelText(L"elm"); }},
+      {"text set in code", LifetimeSelectedText, E::Change, 1, nullptr,
+       [](TcxCustomEdit* AEdit) { AEdit->SetText(L"elm"); }},
+      {"WM_CUT asks to edit", LifetimeSelectedText, E::Editing, 1, LifetimeSelectAll, LifetimeMessage(WM_CUT, true)},
+  };
+  for (const TLifetimeCase& c : cases) LifetimeRun(c);
+}
+
+// Incremental search: the click a search makes when the typed text leaves
+// the items ("a", then "x"), and the change Enter makes taking the shown
+// completion, may free the editor.
+TEST(cxEditLifetime, IncrementalSearchHandlersMayFreeTheEditor) {
+  using E = cxtest::TFreeingEvent;
+  const TLifetimeCase cases[] = {
+      {"click of a search", LifetimeSearchingText, E::Click, 2, nullptr, LifetimeTyped(L"ax")},
+      {"Enter on a completion", LifetimeSearchingText, E::Change, 1,
+       [](cxtest::TEditTyping& t, TcxCustomEdit* AEdit) {
+         // The typed part keeps its letter case: taking the item changes the text.
+         t.Type(L"A");
+         ASSERT_TRUE(static_cast<TcxCustomTextEdit*>(AEdit)->FindSelection());
+       },
+       LifetimeKeys(VK_RETURN)},
+  };
+  for (const TLifetimeCase& c : cases) LifetimeRun(c);
+}
+
+// A button editor freed by its button's click handler (a click, the click
+// key, the button's accelerator), or by the change a cut or a paste makes,
+// whichever key or message brings it.
+TEST(cxEditLifetime, ButtonEditorClickAndClipboardHandlersMayFreeTheEditor) {
+  using E = cxtest::TFreeingEvent;
+  const TLifetimeBefore select = LifetimeSelectAll;
+  const TLifetimeBefore clipboard = [](cxtest::TEditTyping&, TcxCustomEdit*) { Clipboard()->SetAsText(L"elm"); };
+  const TLifetimeCase cases[] = {
+      {"a click on the button", LifetimeButtonEdit, E::ButtonClick, 1, nullptr,
+       [](TcxCustomEdit* AEdit) {
+         const TRect r = AEdit->EditViewInfo()->ButtonsInfo[0]->Bounds;
+         LifetimeClick(AEdit->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+       }},
+      {"Ctrl+Enter", LifetimeButtonEdit, E::ButtonClick, 1, nullptr, LifetimeKeys(VK_RETURN, {VK_CONTROL})},
+      {"the accelerator", LifetimeButtonEdit, E::ButtonClick, 1, nullptr, LifetimeApplicationKeys('G', {VK_MENU})},
+      {"Ctrl+X", LifetimeButtonEdit, E::Change, 1, select, LifetimeKeys('X', {VK_CONTROL})},
+      {"Shift+Del", LifetimeButtonEdit, E::Change, 1, select, LifetimeKeys(VK_DELETE, {VK_SHIFT})},
+      {"Ctrl+V", LifetimeButtonEdit, E::Change, 1, clipboard, LifetimeKeys('V', {VK_CONTROL})},
+      {"Shift+Ins", LifetimeButtonEdit, E::Change, 1, clipboard, LifetimeKeys(VK_INSERT, {VK_SHIFT})},
+      {"WM_CUT", LifetimeButtonEdit, E::Change, 1, select, LifetimeMessage(WM_CUT, false)},
+      {"WM_PASTE", LifetimeButtonEdit, E::Change, 1, clipboard, LifetimeMessage(WM_PASTE, false)},
+  };
+  for (const TLifetimeCase& c : cases) LifetimeRun(c);
+}
+
+// The item chosen in code becomes the value: its change handlers may free
+// the combo box.
+TEST(cxEditLifetime, ItemChosenInCodeMayFreeTheComboBox) {
+  using E = cxtest::TFreeingEvent;
+  const TLifetimeAct choose = [](TcxCustomEdit* AEdit) { static_cast<TcxComboBox*>(AEdit)->SetItemIndex(1); };
+  const TLifetimeMake combo = [](TForm* AForm) { return LifetimeCombo(AForm); };
+  const TLifetimeCase cases[] = {
+      {"OnChange", combo, E::Change, 1, nullptr, choose},
+      {"OnEditValueChanged", combo, E::EditValueChanged, 1, nullptr, choose},
+  };
+  for (const TLifetimeCase& c : cases) LifetimeRun(c);
+}
