@@ -3,7 +3,8 @@
 # sweeps of the 64-bit tree with their known failures included (LANZE_SWEEP_RUN_KNOWN=1), one
 # test at a time; a case that ends the program is set aside and the test run again from where
 # it stopped, so that one crash does not hide the rest. Prints the entries that now pass
-# ("MENDED": remove them from the table), the cases that failed and those that crashed.
+# ("MENDED": remove them from the table), the known ones that still fail with what they do
+# ("STILL"), the cases that failed and those that crashed.
 #   bash tools/sweep-known.sh                         # every sweep
 #   bash tools/sweep-known.sh 'FreeingHandlerSweepEditors.TcxDateEdit'
 set -euo pipefail
@@ -27,7 +28,7 @@ while read -r test; do
   for _ in $(seq 1 500); do
     LANZE_SWEEP_RUN_KNOWN=1 LANZE_SWEEP_SKIP_FILE="$(winpath "$work/skip")" LANZE_SWEEP_DONE_FILE="$(winpath "$work/done")" \
       WINE_TIMEOUT=900 "$BUILD64/wine-exec" "$exe" --gtest_filter="$test" >"$work/run.log" 2>&1 || true
-    tr -d '\r' <"$work/run.log" | grep '^\[  MENDED  \]' || true
+    tr -d '\r' <"$work/run.log" | grep '^\[  MENDED  \]\|^\[  STILL   \]' || true
     tr -d '\r' <"$work/run.log" | grep -A2 'Failure$' | grep -v 'Failure$\|^Failed$\|^--$' | sed 's/^/FAILS   /' || true
     line=$(tr -d '\r' <"$work/run.log" | grep -m1 '^\*\*\* crash:\|^\*\*\* hang\|^\*\*\* guarded heap' || true)
     [ -n "$line" ] || break

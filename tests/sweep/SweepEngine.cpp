@@ -21,6 +21,13 @@ std::string TSweepTally::Text() const {
   return out.str();
 }
 
+// What a known failure still does is printed as it is found, so that the
+// table's fault sites can be checked against it.
+void TSweepTally::StillFailing(const std::string& ACaseName, const std::string& AFindings) {
+  ++KnownStillFailing;
+  std::printf("[  STILL   ] %s: %s\n", ACaseName.c_str(), AFindings.c_str());
+}
+
 namespace {
 
 struct TRunResult {
@@ -121,7 +128,7 @@ void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally) {
     ++ATally.Probes;
     if (knownProbe) {
       if (probe.Findings.Any())
-        ++ATally.KnownStillFailing;
+        ATally.StillFailing(probeName, Join(probe.Findings.All()));
       else
         ATally.KnownNowPassing.push_back(probeName + " (" + knownProbe->FaultSite + ")");
     } else if (probe.Findings.Any()) {
@@ -149,9 +156,10 @@ void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally) {
             run.Findings.Faults.push_back("an exception reached the application: " + e);
         if (known) {
           if (run.Findings.Any())
-            ++ATally.KnownStillFailing;
+            ATally.StillFailing(name, Join(run.Findings.All()));
           else
             ATally.KnownNowPassing.push_back(name + " (" + known->FaultSite + ")");
+          NoteCaseDone(name);
           continue;
         }
         if (run.Findings.Any()) ADD_FAILURE() << name << ": " << Join(run.Findings.All());

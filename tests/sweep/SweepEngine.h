@@ -58,6 +58,7 @@ struct TSweepTally {
   // A run left objects the first time only: the library made them on first use and keeps them.
   bool FirstUseKept = false;
   std::vector<std::string> KnownNowPassing;
+  void StillFailing(const std::string& ACaseName, const std::string& AFindings);
   std::string Text() const;
 };
 
