@@ -550,6 +550,8 @@ const std::vector<TKnownFailure>& KnownLoopFailures() {
     {"the bar edit item's value dialog", "a timer", "the bar edit item", "sender", "editors/family/cxBarEditItemValueDialog.cpp cxBarEditItemShowValueDialog: the dialog goes on for a freed item, past Enter"},
     // bars/customization/dxBarNameEd.cpp: TdxBarNameEd::FormCloseQuery
     {"the toolbar name dialog", "a timer", "the bar manager", "sender", "bars/customization/dxBarNameEd.cpp TdxBarNameEd::FormCloseQuery: reads the freed manager's toolbars as the dialog closes"},
+    // bars/customization/dxBarItemEd.cpp: TdxBarItemAddEditor::BOkClick
+    {"the new item dialog", "a timer", "*", "*", "bars/customization/dxBarItemEd.cpp TdxBarItemAddEditor::BOkClick: adds the item to the freed manager at Enter"},
   };
   return table;
 }

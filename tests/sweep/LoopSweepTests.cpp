@@ -13,6 +13,7 @@
 #include "bars/model/dxBarSubItems.h"
 #include "editors/family/cxBarEditItem.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarItemEd.h"
 #include "editors/core/cxTextEdit.h"
 #include "foundation/cxContainerPopup.h"
 #include "editors/family/cxImage.h"
@@ -360,6 +361,17 @@ const std::vector<TLoopCase>& LoopCases() {
        [](TLoopSubject& s) {
          return TSteps{[&s] {
            if (s.Alive()) s.Manager->AddToolBar(false, true);
+         }};
+       },
+       &PressEnter},
+      {"the new item dialog", "the bar manager",
+       [](TLoopSubject& s) {
+         MakeManagerAndBar(s, dsTop);
+         s.Served = s.Manager;
+       },
+       [](TLoopSubject& s) {
+         return TSteps{[&s] {
+           if (s.Alive()) dxBarShowItemAddEditor(s.Manager, 0);
          }};
        },
        &PressEnter},
