@@ -354,8 +354,15 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
 
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
+  // A window's destruction runs its handlers, which may free this control or
+  // a sibling: a child that left the list meanwhile is gone.
+  TObjectWatch self(this);
   const std::vector<TWinControl*> children = winControls_;
-  for (TWinControl* w : children) w->DestroyHandle();
+  for (TWinControl* w : children) {
+    if (std::find(winControls_.begin(), winControls_.end(), w) == winControls_.end()) continue;
+    w->DestroyHandle();
+    if (!self.Alive()) return;
+  }
   if (handle_) DestroyWnd();
 }
 
@@ -369,8 +376,14 @@ void TWinControl::DestroyWindowHandle() {
   HWND h = handle_;
   if (!h) return;
   controlState_ += csDestroyingHandle;
-  const bool ok = !IsWindow(h) || DestroyWindow(h);
-  const DWORD err = ok ? 0 : GetLastError();
+  bool ok = true;
+  DWORD err = 0;
+  // The window's handlers may free this control; its destructor then saw to the window.
+  if (!CallUserCode({this}, [&] {
+        ok = !IsWindow(h) || DestroyWindow(h);
+        err = ok ? 0 : GetLastError();
+      }))
+    return;
   controlState_ -= csDestroyingHandle;
   if (handle_ == h) {
     if (!ok) RaiseLastOSError(err);
@@ -582,8 +595,12 @@ void TWinControl::WndProc(TMessage& Message) {
       // hears of leaving from its own window.
       TControl* mc = State().mouseControl;
       auto* windowed = dynamic_cast<TWinControl*>(mc);
-      if (mc && (mc == this || (mc->Parent() == this && !(windowed && windowed->HandleAllocated()))))
+      if (mc && (mc == this || (mc->Parent() == this && !(windowed && windowed->HandleAllocated())))) {
+        // The leave handlers may free this control.
+        TControlGuard guard(this);
         UpdateMouseControl(nullptr);
+        if (!guard.Alive()) return;
+      }
       break;
     }
     case WM_CANCELMODE: {

@@ -3,7 +3,9 @@
 // and drop.
 #include "tests/platform/gui/ControlsTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -196,6 +198,34 @@ TEST_F(ControlsMouseTest, EveryMoveLeavesTheLeaveOfItsWindowWatched) {
   cancel.hwndTrack = r;
   TrackMouseEvent(&cancel);
   PumpQueuedMessages();
+
+// A parent that learns the mouse entered or left a child may free the child
+// (a container whose handler of the inner control's leaving runs user code):
+// the child's own steps after the notice end there.
+TEST_F(ControlsMouseTest, AParentThatFreesTheChildAsTheMouseEntersOrLeavesItEndsTheChildsSteps) {
+  for (bool leaving : {false, true}) {
+    SCOPED_TRACE(leaving ? "leaving" : "entering");
+    THeapGuard guard;
+    MakeRoot();
+    auto* w = Named(Make<TCtlPanel>(root), L"W");
+    w->SetParent(root);
+    w->SetBounds(200, 100, 50, 50);
+    LogEvents(w);
+    const UINT freeAt = leaving ? CM_MOUSELEAVE : CM_MOUSEENTER;
+    root->MouseNotice = [&](TCMMouseEnterLeave& m) {
+      if (m.Msg == freeAt && m.Control == w) TObject::Free(w);
+    };
+    TObjectWatch alive(w);
+    SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, Pt(1, 1));
+    if (alive.Alive()) SendMessageW(w->Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(MouseControl(), nullptr);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), L"mouseenter:W"), leaving ? 1 : 0);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), L"mouseleave:W"), 0);
+    TObject::Free(root);
+    root = nullptr;
+    Log().clear();
+  }
 }
 
 TEST_F(ControlsMouseTest, AFreedControlIsForgottenAsMouseAndCaptureControl) {
