@@ -134,8 +134,7 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
   RECT r{};
   GetWindowRect(control->Handle(), &r);
   const TPoint p(r.right - 10, (r.top + r.bottom) / 2);
-  SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
-  SendMouse(WM_RBUTTONUP, p, 0);
+  ClickAt(p, true);
   TdxBarToolbarsPopup* popup = openPopup();
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(popup->HandleAllocated() && IsWindowVisible(popup->Handle()));
@@ -146,8 +145,7 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
   // The application may take every entry away: then nothing is shown.
   TDesignControllerEmptier emptier;
   Manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::Bind<&TDesignControllerEmptier::Empty>(&emptier);
-  SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
-  SendMouse(WM_RBUTTONUP, p, 0);
+  ClickAt(p, true);
   EXPECT_EQ(openPopup(), nullptr);
   Manager->OnShowToolbarsPopup = {};
 }
@@ -216,18 +214,24 @@ class TCustomizePopupTest : public TCustomizationFormTest {
     const TRect r = Toolbar->ItemLinks()->Items(AIndex)->ItemRect();
     const TPoint p = bar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     // The customized form is disabled while the customization form is open:
-    // the press goes to the toolbar's window itself.
-    const TPoint client = bar->ScreenToClient(p);
-    SetCursorPos(p.X, p.Y);
-    PostMessageW(bar->WindowHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.X, client.Y));
-    PostMessageW(bar->WindowHandle(), WM_RBUTTONUP, 0, MAKELPARAM(client.X, client.Y));
-    PumpQueuedMessages();
+    // the bars' mouse hook hands the press over it to the toolbar.
+    ClickAt(p, true);
     return Controller()->CustomizationPopup();
   }
   static TdxBarItem* Entry(TdxBarSubMenuControl* APopup, const String& ACaption) {
     for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
       if (APopup->ItemLinks()->Items(i)->Item()->Caption() == ACaption) return APopup->ItemLinks()->Items(i)->Item();
     return nullptr;
+  }
+  // A click on the popup's entry of that caption.
+  void ClickEntry(TdxBarSubMenuControl* APopup, const String& ACaption) {
+    for (int i = 0; i < APopup->ItemLinks()->Count(); ++i)
+      if (TdxBarItemLink* link = APopup->ItemLinks()->Items(i); link->Item()->Caption() == ACaption) {
+        const TRect r = link->ItemRect();
+        ClickAt(APopup->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+        return;
+      }
+    ADD_FAILURE() << "no entry " << ACaption;
   }
 };
 
@@ -252,10 +256,11 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   TdxBarItem* beginGroup = Entry(popup, L"Begin a &Group");
   ASSERT_NE(beginGroup, nullptr);
   EXPECT_TRUE(beginGroup->Enabled());
-  beginGroup->Click();
+  ClickEntry(popup, L"Begin a &Group");
   EXPECT_TRUE(Toolbar->ItemLinks()->Items(1)->BeginGroup());
-  TdxBarItem* textOnly = Entry(popup, L"&Text Only (Always)");
-  textOnly->Click();
+  popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  ClickEntry(popup, L"&Text Only (Always)");
   EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->UserPaintStyle(), psCaption);
   Manager->HideAll();
   PumpQueuedMessages();
@@ -265,7 +270,7 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(Entry(popup, L"Begin a &Group")->Enabled());
   TdxBarItem* open = Toolbar->ItemLinks()->Items(0)->Item();
-  Entry(popup, L"&Delete")->Click();
+  ClickEntry(popup, L"&Delete");
   Manager->HideAll();
   PumpQueuedMessages();
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
@@ -327,7 +332,7 @@ TEST_F(TCustomizePopupTest, EntriesOfAPopupWhoseLinkWentActOnNothing) {
   ASSERT_NE(beginGroup, nullptr);
   TObject::Free(Toolbar->ItemLinks()->Items(1));
   EXPECT_EQ(Controller()->CustomizingItemLink(), nullptr);
-  beginGroup->Click();
+  ClickEntry(popup, L"Begin a &Group");
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
   EXPECT_FALSE(Toolbar->ItemLinks()->Items(0)->BeginGroup());
 }
