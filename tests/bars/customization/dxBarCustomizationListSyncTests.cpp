@@ -594,3 +594,29 @@ TEST_F(TListSyncDesignTest, APressAndReleaseOnACategoryLeavesNoDragBehindWhenThe
   EXPECT_EQ(DragObject(), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
 }
+
+// The desktop closes the form (its taskbar button's Close) while one of its
+// menus is up: the menu goes with the form.
+TEST_F(TListSyncDesignTest, TheFormClosedWhileItsMenuIsUpTakesTheMenuAlong) {
+  // The designed form stays on the screen for the input that follows.
+  Host->SetBounds(40, 40, 300, 200);
+  Host->Show();
+  PumpQueuedMessages();
+  TCheckableButton* modify = nullptr;
+  for (int i = 0; i < Custom->ComponentCount() && !modify; ++i)
+    if (auto* button = dynamic_cast<TCheckableButton*>(Custom->Components(i));
+        button && button->DropDownMenu() == Custom->CategoriesPopupMenu)
+      modify = button;
+  ASSERT_NE(modify, nullptr);
+  bool menuUp = false;
+  TInputScript script({[&] { return ClickControlInputs(modify); },
+                       [&] {
+                         menuUp = Custom->CategoriesPopupMenu->ItemLinks()->BarControl() != nullptr;
+                         PostMessageW(Custom->Handle(), WM_CLOSE, 0, 0);
+                         return std::vector<INPUT>{};
+                       }});
+  ASSERT_TRUE(script.Run(&ApplicationLoopStep));
+  PumpQueuedMessages();
+  EXPECT_TRUE(menuUp);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+}
