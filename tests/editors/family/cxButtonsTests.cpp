@@ -82,12 +82,14 @@ struct TButtonClickLog : TObject {
   TPopupMenu* Menu = nullptr;
   void Clicked(TObject*) { ++Clicks; }
   // Unless the test closes the menu itself, the menu loop ends at the
-  // Escape posted before it starts.
+  // Escape key typed as the menu opens.
   bool ClosesItself = true;
   void Popped(TObject*) {
     ++Popups;
     PopupPoint = Menu->PopupPoint();
-    if (ClosesItself) PostMessageW(PopupList().Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+    if (!ClosesItself) return;
+    const std::vector<INPUT> escape = KeyInputs({{WORD(VK_ESCAPE), false}, {WORD(VK_ESCAPE), true}});
+    SendInput(UINT(escape.size()), const_cast<INPUT*>(escape.data()), sizeof(INPUT));
   }
 };
 

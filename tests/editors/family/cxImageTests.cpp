@@ -16,6 +16,7 @@
 #include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
@@ -591,15 +592,19 @@ TEST(cxImageCommands, OnlyLoadAndCustomShowTheirSeparators) {
 
 namespace {
 
-// Chooses an entry of the image editor's context menu with the menu's keys
-// once the menu opens, and counts what the menu and its commands report.
+// Chooses an entry of the image editor's context menu with the keyboard's
+// keys, typed as the menu opens (its loop reads them), and counts what the
+// menu and its commands report.
 struct TImageMenuDriver : TObject {
-  std::vector<WPARAM> Keys;
+  std::vector<WORD> Keys;
   int Closes = 0;
   int CustomClicks = 0;
   TObject* CustomSender = nullptr;
   void Popped(TObject*) {
-    for (WPARAM key : Keys) PostMessageW(PopupList().Window(), WM_KEYDOWN, key, 0);
+    std::vector<std::pair<WORD, bool>> strokes;
+    for (WORD key : Keys) strokes.insert(strokes.end(), {{key, false}, {key, true}});
+    const std::vector<INPUT> inputs = KeyInputs(strokes);
+    SendInput(UINT(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
   }
   void Closed(TObject*) { ++Closes; }
   void Custom(TObject* Sender) {
@@ -631,7 +636,7 @@ TEST(cxImageCommands, TheContextMenuOpensAtTheClickAndRunsTheChosenCommand) {
   };
   struct TCase {
     const char* Name;
-    std::vector<WPARAM> Keys;
+    std::vector<WORD> Keys;
     int Picture;    // width after the command: 5 kept, 0 deleted
     int Clipboard;  // 9 untouched, 5 copied
     int Custom;     // calls of the custom command's handler
