@@ -348,6 +348,9 @@ TEST(cxSpinEdit, UnreadableTextKeepsThePreviousValueOrRaises) {
   EXPECT_EQ(display.AsString(), L"9");
 }
 
+// A held button or key is given to the editor's windows: the tests' input
+// ends each burst with a marker key, and any other key ends a spin, as it
+// should; a user holding a spin button presses no key meanwhile.
 TEST(cxSpinEdit, HeldButtonRepeatsOnTheTimerAndReleaseStops) {
   TSpinEdOnForm t;
   const HWND wnd = t.Edit->Handle();
