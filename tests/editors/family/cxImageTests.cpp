@@ -16,6 +16,7 @@
 #include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/LeakCheck.h"
@@ -1026,10 +1027,14 @@ TEST(cxImageProperties, AutoSizeTransparentAndStylesAreStored) {
 
 namespace {
 
-// Clicks a point of a window (a scroll bar's arrow or track) with the left button.
+// Clicks a point of a window (a scroll bar's arrow or track) with the left
+// button, from the mouse. The bar's repeat timer gets no tick between the
+// press and the release, however long the input takes.
 void ClickWindowAt(HWND AWnd, TPoint P) {
-  SendMessageW(AWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
-  SendMessageW(AWnd, WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+  TTimerStandIn timers;
+  POINT at{P.X, P.Y};
+  ClientToScreen(AWnd, &at);
+  ASSERT_TRUE(SendMouseClick(at));
   PumpQueuedMessages();
 }
 
