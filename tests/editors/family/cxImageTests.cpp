@@ -16,6 +16,7 @@
 #include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "foundation/cxControlsTracking.h"
 #include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
@@ -339,12 +340,19 @@ TEST(cxImagePainting, RepaintsComeFromTheFittedCopyOrTheDecodedPixelsAndThePoint
     EXPECT_EQ(TJPEGImage::DecodeCount(), decodes + 1);
 
     // Moving over the picture and leaving it change nothing it shows.
+    // From the mouse; the leave is the pointer going off the editor, which
+    // the mouse watch's tick notices.
     ValidateRect(wnd, nullptr);
-    for (LPARAM at : {MAKELPARAM(20, 30), MAKELPARAM(150, 150)}) {
-      SendMessageW(wnd, WM_MOUSEMOVE, 0, at);
-      EXPECT_FALSE(HasUpdateRegion(wnd)) << at;
+    for (TPoint at : {TPoint(20, 30), TPoint(150, 150)}) {
+      const TPoint screen = f.Image->ClientToScreen(at);
+      ASSERT_TRUE(SendMouseInput({{screen.X, screen.Y, 0}}));
+      EXPECT_FALSE(HasUpdateRegion(wnd)) << at.X;
     }
-    SendMessageW(wnd, CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(f.Image));
+    const TPoint away = f.Image->ClientToScreen(TPoint(-5, -5));
+    ASSERT_TRUE(SendMouseInput({{away.X, away.Y, 0}}));
+    if (TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(f.Image))
+      PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
+    PumpQueuedMessages();
     EXPECT_FALSE(HasUpdateRegion(wnd));
 
     // A repaint of part of the picture paints that part, whichever bands of the copy it crosses.
