@@ -949,6 +949,8 @@ TEST(cxTextEdit, TabNeverAndEnterOnlyWhenWantedReachTheSystemEdit) {
     edit->SetIsPopupWindowJustClosed(c.popupJustClosed);
     TTextEdCountingInner* inner = edit->Counting();
     inner->HandleNeeded();
+    // The character alone, on the stand-in's edit window: the key's own
+    // road (a dialog key first) is the drop-down and editor tests' business.
     SendMessageW(inner->Handle(), WM_CHAR, c.key, 1);
     const bool reached = std::count(inner->Chars.begin(), inner->Chars.end(), c.key) > 0;
     EXPECT_EQ(reached, c.reaches) << "inplace " << c.inplace << " beep " << c.beepOnEnter << " closed "
