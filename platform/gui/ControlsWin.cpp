@@ -550,8 +550,11 @@ void TWinControl::WndProc(TMessage& Message) {
       break;
     }
     case WM_MOUSELEAVE: {
+      // The pointer left this window: its own control or a windowless child
+      // of it is no longer under the mouse. A child window the pointer went
+      // into (the system tells the parent it was left) has its own leave.
       TControl* mc = State().mouseControl;
-      if (mc && (mc == this || mc->Parent() == this)) UpdateMouseControl(nullptr);
+      if (mc && (mc == this || (mc->Parent() == this && !dynamic_cast<TWinControl*>(mc)))) UpdateMouseControl(nullptr);
       break;
     }
     case WM_CANCELMODE: {

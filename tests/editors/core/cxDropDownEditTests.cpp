@@ -426,8 +426,6 @@ TEST(cxDropDownEdit, ArrowClicksOpenAndCloseThePopupInTurn) {
       ASSERT_TRUE(SendMouseClick(POINT{at.X, at.Y}));
       PumpQueuedMessages();
     };
-    // The pointer rests on the arrow before the first click.
-    ASSERT_TRUE(SendMouseInput({{at.X, at.Y, 0}}));
     click();
     ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
     // The press that closes the popup from over the editor does not open it again.

@@ -61,11 +61,15 @@ void PrintButton(TcxCustomButton* AButton, TButtonDib& ADib) {
   SendMessageW(AButton->WindowHandle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ADib.DC()), PRF_CLIENT);
 }
 
+// From the mouse: the pointer moves to the point of the button, then the left
+// button goes down or up as the message names it (WM_MOUSEMOVE: neither);
+// the capture decides who gets it.
 void SendButtonMouse(TcxCustomButton* AButton, UINT AMessage, TPoint AClient) {
   const TPoint screen = AButton->ClientToScreen(AClient);
-  SetCursorPos(screen.X, screen.Y);
-  const WPARAM keys = AMessage == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
-  SendMessageW(AButton->WindowHandle(), AMessage, keys, MAKELPARAM(AClient.X, AClient.Y));
+  const DWORD buttons = AMessage == WM_LBUTTONDOWN ? MOUSEEVENTF_LEFTDOWN
+                        : AMessage == WM_LBUTTONUP ? MOUSEEVENTF_LEFTUP
+                                                   : 0;
+  ASSERT_TRUE(SendMouseInput({{screen.X, screen.Y, 0}, {screen.X, screen.Y, buttons}}));
 }
 
 void ClickButton(TcxCustomButton* AButton, TPoint AClient) {
