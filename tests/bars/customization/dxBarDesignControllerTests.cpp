@@ -136,8 +136,7 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
   RECT r{};
   GetWindowRect(control->Handle(), &r);
   const TPoint p(r.right - 10, (r.top + r.bottom) / 2);
-  SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
-  SendMouse(WM_RBUTTONUP, p, 0);
+  ClickAt(p, true);
   TdxBarToolbarsPopup* popup = openPopup();
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(popup->HandleAllocated() && IsWindowVisible(popup->Handle()));
@@ -148,8 +147,7 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
   // The application may take every entry away: then nothing is shown.
   TDesignControllerEmptier emptier;
   Manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::Bind<&TDesignControllerEmptier::Empty>(&emptier);
-  SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
-  SendMouse(WM_RBUTTONUP, p, 0);
+  ClickAt(p, true);
   EXPECT_EQ(openPopup(), nullptr);
   Manager->OnShowToolbarsPopup = {};
 }
@@ -230,12 +228,8 @@ class TCustomizePopupTest : public TCustomizationFormTest {
     const TRect r = Toolbar->ItemLinks()->Items(AIndex)->ItemRect();
     const TPoint p = bar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     // The customized form is disabled while the customization form is open:
-    // the press goes to the toolbar's window itself.
-    const TPoint client = bar->ScreenToClient(p);
-    SetCursorPos(p.X, p.Y);
-    PostMessageW(bar->WindowHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.X, client.Y));
-    PostMessageW(bar->WindowHandle(), WM_RBUTTONUP, 0, MAKELPARAM(client.X, client.Y));
-    PumpQueuedMessages();
+    // the bars' mouse hook hands the press over it to the toolbar.
+    ClickAt(p, true);
     return Controller()->CustomizationPopup();
   }
   static TdxBarItem* Entry(TdxBarSubMenuControl* APopup, const String& ACaption) {

@@ -198,6 +198,7 @@ TEST_F(ControlsMouseTest, EveryMoveLeavesTheLeaveOfItsWindowWatched) {
   cancel.hwndTrack = r;
   TrackMouseEvent(&cancel);
   PumpQueuedMessages();
+}
 
 // A parent that learns the mouse entered or left a child may free the child
 // (a container whose handler of the inner control's leaving runs user code):
@@ -226,6 +227,32 @@ TEST_F(ControlsMouseTest, AParentThatFreesTheChildAsTheMouseEntersOrLeavesItEnds
     root = nullptr;
     Log().clear();
   }
+}
+
+// The pointer goes from the parent's own area into a child window: the system
+// gives the child its move and tells the parent it was left (here in that
+// order, as the window server delivers them). The child stays under the mouse;
+// a windowless child of the parent would not.
+TEST_F(ControlsMouseTest, TheParentsLeaveKeepsTheChildWindowThePointerWentInto) {
+  MakeRoot();
+  auto* w = Named(Make<TCtlPanel>(root), L"W");
+  w->SetParent(root);
+  w->SetBounds(200, 100, 50, 50);
+  auto* g = Named(Make<TCtlGraphic>(root), L"G");
+  g->SetParent(root);
+  g->SetBounds(50, 40, 30, 20);
+  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(10, 10));
+  SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, Pt(1, 1));
+  LogEvents(w);
+  Log().clear();
+  SendMessageW(root->Handle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(MouseControl(), w);
+  EXPECT_EQ(Log(), V{});
+  // Over the windowless child, the parent's leave is the child's too.
+  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(55, 45));
+  ASSERT_EQ(MouseControl(), g);
+  SendMessageW(root->Handle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(MouseControl(), nullptr);
 }
 
 TEST_F(ControlsMouseTest, AFreedControlIsForgottenAsMouseAndCaptureControl) {
