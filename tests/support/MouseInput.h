@@ -168,6 +168,7 @@ class TInputScript {
     if (Live().empty())
       for (HHOOK& hook : WindowHooks()) UnhookWindowsHookEx(std::exchange(hook, nullptr));
     DestroyWindow(FWindow);
+    if (FAnchor) DestroyWindow(FAnchor);
   }
   TInputScript(const TInputScript&) = delete;
   TInputScript& operator=(const TInputScript&) = delete;
@@ -250,6 +251,17 @@ class TInputScript {
   }
   bool Send(std::vector<INPUT> AInputs) {
     TakeForegroundAt(FirstMousePoint(AInputs));
+    // No window of the thread left to take it (a step freed the form): a
+    // window of the script's own takes the foreground, so the marker still
+    // reaches this thread's keyboard hook.
+    HWND foreground = GetForegroundWindow();
+    if (!foreground || GetWindowThreadProcessId(foreground, nullptr) != GetCurrentThreadId()) {
+      if (!FAnchor)
+        FAnchor = CreateWindowExW(WS_EX_TOOLWINDOW, ClassName(), L"", WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+      SetForegroundWindow(FAnchor);
+      SetFocus(FAnchor);
+    }
     const std::vector<INPUT> marker = Marker();
     AInputs.insert(AInputs.end(), marker.begin(), marker.end());
     return SendInput(static_cast<UINT>(AInputs.size()), AInputs.data(), sizeof(INPUT)) == AInputs.size();
@@ -354,6 +366,7 @@ class TInputScript {
   bool FWaitingWindow = false;
   BYTE FMarkerId = 0;
   HWND FWindow = nullptr;
+  HWND FAnchor = nullptr;
   HHOOK FMarkerHook = nullptr;
 };
 

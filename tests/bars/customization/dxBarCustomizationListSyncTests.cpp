@@ -602,12 +602,11 @@ TEST_F(TListSyncDesignTest, AnAddedToolbarIsSelectedAlone) {
   ASSERT_EQ(Designer.Selection.size(), 2u);
   Custom->PageControl->SetActivePage(Custom->tsToolbars);
   PumpQueuedMessages();
-  // The press opens the name dialog; the script runs inside its loop.
-  ClickButton(Custom->BBarNew);
+  // The click opens the name dialog; the script answers inside its loop.
   TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
-    TypeInto(d->EName, L"Tools");
-    ClickButton(d->BOK);
+    return JoinInputs({TypeIntoInputs(d->EName, L"Tools"), ClickControlInputs(d->BOK)});
   }});
+  ASSERT_TRUE(SendMouseClick(ControlCentre(Custom->BBarNew), false, false, &ApplicationLoopStep));
   PumpQueuedMessages();
   EXPECT_EQ(script.next, 1u);
   TdxBar* bar = Manager->BarByCaption(L"Tools");

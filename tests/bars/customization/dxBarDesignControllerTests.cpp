@@ -464,8 +464,7 @@ TEST_F(TCustomizePopupTest, AnOnItemLinkAddThatFreesTheFormOrTheLinkWhileAPopupI
         RECT r{};
         GetWindowRect(dock->Handle(), &r);
         const TPoint p(r.right - 10, (r.top + r.bottom) / 2);
-        SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
-        SendMouse(WM_RBUTTONUP, p, 0);
+        ClickAt(p, true);
         if (Manager)
           for (int i = 0; i < Manager->OwnedObjects()->Count(); ++i)
             if (auto* popup = dynamic_cast<TdxBarToolbarsPopup*>(Manager->OwnedObjects()->Get(i))) shown = popup;
@@ -473,17 +472,13 @@ TEST_F(TCustomizePopupTest, AnOnItemLinkAddThatFreesTheFormOrTheLinkWhileAPopupI
         auto* control = dynamic_cast<TdxBarControl*>(Toolbar->Control());
         const TRect mark = control->GetMarkRect();
         const TPoint p = control->ClientToScreen(TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2));
-        SendMouse(WM_MOUSEMOVE, p, 0);
-        SendMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
-        SendMouse(WM_LBUTTONUP, p, 0);
+        ClickAt(p);
         // "Add or Remove Buttons", the quick popup's last entry, opens its menu under the press.
         if (TdxBarControl* quick = c.popup == pAddRemove && Form ? control->QuickPopup() : nullptr) {
           TdxBarItemLinks* links = quick->ItemLinks();
           const TRect r = links->Items(links->Count() - 1)->ItemRect();
           const TPoint entry = quick->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-          SendMouse(WM_MOUSEMOVE, entry, 0);
-          SendMouse(WM_LBUTTONDOWN, entry, MK_LBUTTON);
-          if (Form) SendMouse(WM_LBUTTONUP, entry, 0);
+          ClickAt(entry);
         }
       }
       PumpQueuedMessages();

@@ -139,17 +139,17 @@ TEST_F(TItemDragTest, AFormFreedWhileTheDragLoopRunsEndsTheDrag) {
   TListBox* list = Custom->lbItems;
   ASSERT_TRUE(list->HandleAllocated());
   const TPoint press = CommandRowCenter(Print);
-  TDragInfoScript script([&] {
-    Manager = nullptr;
-    Toolbar = nullptr;
-    Custom = nullptr;
-    TObject::Free(std::exchange(Form, nullptr));
-  });
-  {
-    TFreedMemoryKept kept;
-    DragInfoStartListDrag(list, press, script);
-    PumpQueuedMessages();
-  }
+  TFreedMemoryKept kept;
+  // Sent from inside the drag's loop, as the application's timer would fire there.
+  TItemDragScript script(press, TPoint(press.X - 40, press.Y), {[&] {
+                           Manager = nullptr;
+                           Toolbar = nullptr;
+                           Custom = nullptr;
+                           TObject::Free(std::exchange(Form, nullptr));
+                           return std::vector<INPUT>{};
+                         }});
+  script.Run();
+  PumpQueuedMessages();
   EXPECT_TRUE(script.DraggingSeen);
   EXPECT_FALSE(script.LoopStillRunning);
   EXPECT_EQ(GetCapture(), nullptr);
