@@ -23,8 +23,10 @@ struct TPopupModuleState {
   HHOOK MouseHook = nullptr;
   bool InPopupTransition = false;
   int FocusChangeCount = 0;
-  // Hooks only while a popup is open (nothing turns it on).
-  bool OnDemandHooks = false;
+  // The hooks are there only while a popup is open or a popup's focus changes (the counter
+  // above is up): with no popup they do nothing, and each hook installed costs every message
+  // the thread sends or takes from its queue round trips to the window server.
+  bool OnDemandHooks = true;
   // Popups that do not take the focus are topmost (nothing turns it off).
   bool TopMostNonCapturing = true;
   WNDPROC SwallowedWndProc = nullptr;
@@ -63,6 +65,22 @@ int IndexOfPopup(TcxCustomPopupWindow* APopup) {
 
 void InstallHooks();
 void RemoveHooks();
+void UpdateHooks();
+
+// The focus-change counter held up for a scope, with the hooks there meanwhile.
+class TFocusChangeScope {
+ public:
+  TFocusChangeScope() {
+    ++State().FocusChangeCount;
+    UpdateHooks();
+  }
+  ~TFocusChangeScope() {
+    --State().FocusChangeCount;
+    UpdateHooks();
+  }
+  TFocusChangeScope(const TFocusChangeScope&) = delete;
+  TFocusChangeScope& operator=(const TFocusChangeScope&) = delete;
+};
 
 // ---- message swallowing
 
@@ -254,6 +272,20 @@ void RemoveHooks() {
   cxRemoveThreadHook(state.CallWndProcHook);
 }
 
+// On demand: the hooks are installed while a popup is open or a popup's focus changes, and
+// removed when neither holds any more (also from inside a hook procedure: the system lets the
+// chain that runs go on past it).
+void UpdateHooks() {
+  TPopupModuleState& state = State();
+  if (!state.OnDemandHooks || !state.Popups) return;
+  const bool wanted = !state.Popups->empty() || state.FocusChangeCount > 0;
+  const bool installed = state.MouseHook != nullptr;
+  if (wanted && !installed)
+    InstallHooks();
+  else if (!wanted && installed)
+    RemoveHooks();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -262,20 +294,22 @@ void RemoveHooks() {
 
 int cxVisiblePopupCount() { return static_cast<int>(Popups().size()); }
 
+bool cxPopupHooksInstalled() { return State().MouseHook != nullptr; }
+
 TcxCustomPopupWindow* cxVisiblePopup(int AIndex) { return Popups().at(static_cast<size_t>(AIndex)); }
 
 void cxAddVisiblePopup(TcxCustomPopupWindow* APopup) {
   Assert(APopup && IndexOfPopup(APopup) < 0, L"cxContainer: the popup cannot be added to the open popups");
   Assert(State().Popups != nullptr, L"cxContainer: the module has not started");
   State().Popups->push_back(APopup);
-  if (State().OnDemandHooks && State().Popups->size() == 1) InstallHooks();
+  UpdateHooks();
 }
 
 void cxRemoveVisiblePopup(TcxCustomPopupWindow* APopup) {
   const int index = APopup ? IndexOfPopup(APopup) : -1;
   Assert(index >= 0, L"cxContainer: the popup is not among the open popups");
   State().Popups->erase(State().Popups->begin() + index);
-  if (State().OnDemandHooks && State().Popups->empty()) RemoveHooks();
+  UpdateHooks();
 }
 
 bool cxPopupClickDecision(HWND AWnd, UINT AMsg, const TPoint& APoint) {
@@ -641,7 +675,7 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
 
 void TcxCustomPopupWindow::CloseUp() {
   if (!IsVisible()) return;
-  TCounterScope focusChange(State().FocusChangeCount);
+  TFocusChangeScope focusChange;
   TcxObjectLinkScope link(this);
   cxRemoveVisiblePopup(this);
   // Each step runs user code that may free the popup: the notifications, hiding the window
@@ -669,7 +703,7 @@ void TcxCustomPopupWindow::ClosePopup() {
 }
 
 bool TcxCustomPopupWindow::SetFocusedControl(TWinControl* Control) {
-  TCounterScope focusChange(State().FocusChangeCount);
+  TFocusChangeScope focusChange;
   return TcxPopupWindow::SetFocusedControl(Control);
 }
 

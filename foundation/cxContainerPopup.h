@@ -119,6 +119,9 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
 
 // ---- the list of open popups, in opening order
 int cxVisiblePopupCount();
+// Whether the popup-closing hooks are installed: only while a popup is open, or a popup's
+// focus changes as it opens or closes.
+bool cxPopupHooksInstalled();
 TcxCustomPopupWindow* cxVisiblePopup(int AIndex);
 // Adding a listed or nil popup and removing an unlisted or nil one are
 // assertion failures.

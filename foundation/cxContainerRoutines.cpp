@@ -312,7 +312,11 @@ bool cxIsControlShowing(TWinControl* AControl) {
 
 bool cxIsFormActivated(TCustomForm* AForm) {
   if (!AForm || !AForm->HandleAllocated()) return false;
-  HWND active = GetActiveWindow();
+  return cxIsFormActivated(AForm, GetActiveWindow());
+}
+
+bool cxIsFormActivated(TCustomForm* AForm, HWND active) {
+  if (!AForm || !AForm->HandleAllocated()) return false;
   if (AForm->WindowHandle() == active) return true;
   if (cxIsMDIChildForm(AForm)) {
     TForm* main = Application ? Application->MainForm() : nullptr;

@@ -94,6 +94,8 @@ bool cxIsControlWindow(TWinControl* AControl, HWND AWnd, bool ADeep);
 bool cxIsWindowInsideControl(TWinControl* AControl, HWND AWnd);
 bool cxIsWindowOnControlForm(TWinControl* AControl, HWND AWnd);
 bool cxIsFormActivated(TCustomForm* AForm);
+// The same against an active window the caller has asked for already.
+bool cxIsFormActivated(TCustomForm* AForm, HWND AActiveWindow);
 // Removes queued messages of the range for the window (only the first unless
 // AAll); a WM_QUIT met is posted again and ends the removal. True when
 // another message was removed.

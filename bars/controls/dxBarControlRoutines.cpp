@@ -1,5 +1,7 @@
 #include "bars/controls/dxBarControlRoutines.h"
 
+#include <algorithm>
+
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarItemControls.h"
 
@@ -90,6 +92,13 @@ TRect dxBarGetWindowRect(HWND AWnd) {
   RECT r{};
   if (!AWnd || !GetWindowRect(AWnd, &r)) return TRect();
   return TRect(r.left, r.top, r.right, r.bottom);
+}
+
+TRect dxBarPlaceableBounds(const TRect& ABounds) {
+  const int left = std::clamp(ABounds.Left, -32768, 32767), top = std::clamp(ABounds.Top, -32768, 32767);
+  const int width = std::clamp(ABounds.Right - ABounds.Left, 0, 32767);
+  const int height = std::clamp(ABounds.Bottom - ABounds.Top, 0, 32767);
+  return TRect(left, top, left + width, top + height);
 }
 
 TPoint dxBarGetCursorPos() {

@@ -50,5 +50,9 @@ TObject* dxBarKeepAccessibilityHelper(TObject* AHelper);
 
 // The window's rectangle on the screen; empty for nil or a window that is gone.
 TRect dxBarGetWindowRect(HWND AWnd);
+// The bounds a window asked for ABounds gets: the window system keeps places and sizes
+// within 16-bit coordinates. A layout compares a window with these, not with its own
+// values, or it places again at every pass a window it laid out farther along.
+TRect dxBarPlaceableBounds(const TRect& ABounds);
 // Where the mouse pointer is on the screen.
 TPoint dxBarGetCursorPos();

@@ -363,7 +363,13 @@ IdxBarAccessibilityHelper* TCustomdxBarControl::AccessibilityHelper() {
 }
 
 void TCustomdxBarControl::NotifyDestroy() {
-  if (FOnDestroy) FOnDestroy(this);
+  // Told as the window goes: a handler that frees the manager, the form or
+  // the owner of the window's links frees it once the window has gone.
+  if (FOnDestroy) {
+    TdxBarManager* manager = BarManager();
+    TObject* const kept[] = {manager, manager ? manager->Owner() : nullptr, FItemLinks ? FItemLinks->Owner() : nullptr};
+    CallUserCodeWhileFreeing(kept, [&] { FOnDestroy(this); });
+  }
   // Each listener still registered when its turn comes.
   const std::vector<TNotifyEvent> listeners = FDestroyListeners;
   for (const TNotifyEvent& listener : listeners)
@@ -599,38 +605,69 @@ void TCustomdxBarControl::DestroyLinkControls() {
   for (int i = 0; i < FItemLinks->Count(); ++i) FItemLinks->Items(i)->DestroyControl();
 }
 
+// A container's OnGetData, and the manager's OnItemLinkAdd for each link put
+// in its place, may free the container or its link (it is not expanded), or
+// these links or this window with the form (the expansion stops).
 void TCustomdxBarControl::ExpandContainerItems() {
   if (!FItemLinks || FExpandedItemLinks) return;
-  FExpandedItemLinks = new std::vector<std::pair<int, TdxBarItemLink*>>();
-  for (int i = FItemLinks->Count() - 1; i >= 0; --i) {
-    TdxBarItemLink* link = FItemLinks->Items(i);
+  auto* expanded = FExpandedItemLinks = new std::vector<TExpandedLink>();
+  TdxBarItemLinks* links = FItemLinks;
+  TAliveScope alive{this, links};
+  for (int i = links->Count() - 1; i >= 0; --i) {
+    if (i >= links->Count()) continue;
+    TdxBarItemLink* link = links->Items(i);
     auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item());
     if (!container) continue;
-    FExpandedItemLinks->emplace_back(i, link);
-    container->AddContainedLinks(FItemLinks, i + 1, link, true);
+    auto watch = std::make_unique<TObjectWatch>(link);
+    container->AddContainedLinks(links, i + 1, link, true);
+    // Taken back meanwhile (a rebuild the handlers caused): nothing to record.
+    if (!alive || FExpandedItemLinks != expanded) return;
+    if (!*watch) {
+      DropLinksStandingFor(link);
+      if (!alive || FExpandedItemLinks != expanded) return;
+      continue;
+    }
     if (container->GroupsContainedLinks()) {
       link->SendToBottomInRecentList();
       link->SetCollection(nullptr);
     }
+    expanded->push_back({i, link, std::move(watch)});
   }
 }
 
 void TCustomdxBarControl::CollapseContainerItems() {
   if (!FExpandedItemLinks) return;
-  std::unique_ptr<std::vector<std::pair<int, TdxBarItemLink*>>> expanded(FExpandedItemLinks);
+  std::unique_ptr<std::vector<TExpandedLink>> expanded(FExpandedItemLinks);
   FExpandedItemLinks = nullptr;
   if (!FItemLinks) return;
+  // Taking the links out runs the manager's OnItemLinkDelete, which may free
+  // these links with the form.
+  TdxBarItemLinks* links = FItemLinks;
+  TObjectWatch linksAlive(links);
   // Lowest index first: the links below a container are its own again by
   // the time it is put back, so every recorded index still holds.
-  for (auto it = expanded->rbegin(); it != expanded->rend(); ++it) {
-    TdxBarItemLink* link = it->second;
+  for (auto it = expanded->rbegin(); it != expanded->rend() && linksAlive; ++it) {
+    TdxBarItemLink* link = it->Link;
+    if (!*it->Alive) {
+      DropLinksStandingFor(link);
+      continue;
+    }
     if (auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item()))
-      container->RemoveContainedLinks(FItemLinks, link->Collection() ? it->first + 1 : it->first);
+      container->RemoveContainedLinks(links, link->Collection() ? it->Index + 1 : it->Index);
+    if (!linksAlive || !*it->Alive) continue;
     if (!link->Collection()) {
-      link->SetCollection(FItemLinks);
-      link->SetIndex(std::min(it->first, FItemLinks->Count() - 1));
+      link->SetCollection(links);
+      link->SetIndex(std::min(it->Index, links->Count() - 1));
     }
   }
+}
+
+void TCustomdxBarControl::DropLinksStandingFor(const TdxBarItemLink* AGone) {
+  TdxBarItemLinks* links = FItemLinks;
+  if (!links || !AGone) return;
+  TObjectWatch alive(links);
+  for (int i = links->Count() - 1; alive && i >= 0; --i)
+    if (i < links->Count() && links->Items(i)->OriginalItemLink() == AGone) TObject::Free(links->Items(i));
 }
 
 void TCustomdxBarControl::CalcLayout() { CalcItemsRect(); }
@@ -851,8 +888,67 @@ void TCustomdxBarControl::UpdateControlStyle() {
   SetControlStyle(style);
 }
 
+namespace {
+
+// The cursor's place asked during the mouse move a bar window is handling now: valid until
+// another mouse message or timer reaches a bar window (a drag or a nested loop started from
+// the move reads the cursor afresh).
+struct TBarMoveCursor {
+  const TCustomdxBarControl* Owner = nullptr;
+  bool Known = false;
+  TPoint Pos;
+  bool ActiveKnown = false;
+  HWND Active = nullptr;
+};
+TBarMoveCursor& BarMoveCursor() {
+  static TBarMoveCursor cursor;
+  return cursor;
+}
+
+// Scope of one mouse move of one bar window.
+class TBarMoveCursorScope {
+ public:
+  explicit TBarMoveCursorScope(const TCustomdxBarControl* AOwner) {
+    TBarMoveCursor& cursor = BarMoveCursor();
+    cursor = TBarMoveCursor();
+    cursor.Owner = AOwner;
+  }
+  ~TBarMoveCursorScope() { BarMoveCursor() = TBarMoveCursor(); }
+  TBarMoveCursorScope(const TBarMoveCursorScope&) = delete;
+  TBarMoveCursorScope& operator=(const TBarMoveCursorScope&) = delete;
+};
+
+}  // namespace
+
+TPoint TCustomdxBarControl::MoveCursorPos() {
+  TBarMoveCursor& cursor = BarMoveCursor();
+  if (cursor.Owner != this) return dxBarGetCursorPos();
+  if (!cursor.Known) {
+    cursor.Pos = dxBarGetCursorPos();
+    cursor.Known = true;
+  }
+  return cursor.Pos;
+}
+
+HWND TCustomdxBarControl::MoveActiveWindow() {
+  TBarMoveCursor& cursor = BarMoveCursor();
+  if (cursor.Owner != this) return GetActiveWindow();
+  if (!cursor.ActiveKnown) {
+    cursor.Active = GetActiveWindow();
+    cursor.ActiveKnown = true;
+  }
+  return cursor.Active;
+}
+
 void TCustomdxBarControl::WndProc(TMessage& Message) {
   FCurrentMessage = Message;
+  // Mouse input or a timer reaching any bar window meanwhile (a drag or another loop run
+  // from the move) ends the move's known cursor place; the control notices a move sends
+  // on its way (mouse enter and leave) do not.
+  if ((Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) ||
+      (Message.Msg >= WM_NCMOUSEMOVE && Message.Msg <= WM_NCXBUTTONDBLCLK) || Message.Msg == WM_TIMER ||
+      Message.Msg == WM_CAPTURECHANGED)
+    BarMoveCursor() = TBarMoveCursor();
   switch (Message.Msg) {
     case WM_SETFOCUS:
       if (TdxBarItemControl* selected = SelectedControl(); selected && selected->HasWindow()) break;
@@ -904,6 +1000,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
         BoundsChanged(Message.LParam ? reinterpret_cast<const WINDOWPOS*>(Message.LParam)->flags : 0);
       return;
     case WM_PAINT:
+      FPendingItemRepaints.clear();
       if (IsDestroying()) {
         // Validated without drawing: nothing of the bar is left to show.
         ValidateRect(WindowHandle(), nullptr);
@@ -980,6 +1077,8 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
   if (mouse && !IsInActiveChain()) return;
   if (Message.Msg != WM_LBUTTONUP) {
     TcxObjectLinkScope self(this);
+    std::optional<TBarMoveCursorScope> move;
+    if (Message.Msg == WM_MOUSEMOVE) move.emplace(this);
     TCustomControl::WndProc(Message);
     if (Message.Msg == WM_MOUSEMOVE && self.Alive())
       BarMouseMove(TShiftState(), static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
@@ -1146,6 +1245,13 @@ void TCustomdxBarControl::DrawBackgroundInRegion(HDC DC, HRGN ARegion) {
 void TCustomdxBarControl::RepaintItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !HandleAllocated()) return;
   const TRect r = AControl->ItemBounds();
+  // Invalidated already and not painted since: asking again is a round trip for nothing.
+  if (FPendingItemRepaintsWnd != WindowHandle()) {
+    FPendingItemRepaints.clear();
+    FPendingItemRepaintsWnd = WindowHandle();
+  }
+  if (std::find(FPendingItemRepaints.begin(), FPendingItemRepaints.end(), r) != FPendingItemRepaints.end()) return;
+  if (FPendingItemRepaints.size() < 8) FPendingItemRepaints.push_back(r);
   RECT rect{r.Left, r.Top, r.Right, r.Bottom};
   InvalidateRect(WindowHandle(), &rect, FALSE);
 }
@@ -1232,7 +1338,7 @@ bool TCustomdxBarControl::IsInActiveChain() {
 
 bool TCustomdxBarControl::IsMouseInputBlocked(bool ACheckPosition) {
   if (IsCustomizing() || !IsWindowVisible()) return true;
-  const TPoint cursor = dxBarGetCursorPos();
+  const TPoint cursor = MoveCursorPos();
   if (ACheckPosition) return FHasLastMousePos && cursor == FLastMousePos;
   return !dxBarGetWindowRect(WindowHandle()).Contains(cursor);
 }
@@ -1333,7 +1439,7 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
   // cursor was still here) makes nothing hot: no watch would take the hot
   // state away again. Without a window holding the mouse, moves come only to
   // the window under the cursor, so such a move is an old one.
-  if (!GetCapture() && HandleAllocated() && !dxBarGetWindowRect(WindowHandle()).Contains(dxBarGetCursorPos())) return;
+  if (!GetCapture() && HandleAllocated() && !dxBarGetWindowRect(WindowHandle()).Contains(MoveCursorPos())) return;
   TdxBarItemControl* control = ItemAtPos(p);
   // Whatever becomes hot is watched, so that leaving takes it away: also when
   // a position is remembered from a move that came without a watch.
@@ -1348,7 +1454,7 @@ void TCustomdxBarControl::BarMouseMove(TShiftState, int, int) {
     if (IsMouseInputBlocked(false)) MouseLeaveHandler();
     return;
   }
-  FLastMousePos = dxBarGetCursorPos();
+  FLastMousePos = MoveCursorPos();
   FHasLastMousePos = true;
 }
 

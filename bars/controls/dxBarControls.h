@@ -12,6 +12,7 @@
 #include "foundation/cxControlsTracking.h"
 #include "platform/gui/Controls.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -275,6 +276,9 @@ class TCustomdxBarControl : public TCustomControl,
   // bar's links for the layout and taken out again.
   void ExpandContainerItems();
   void CollapseContainerItems();
+  // Frees the links put in place for a container link that went (they stand
+  // for nothing now); only the address is compared.
+  void DropLinksStandingFor(const TdxBarItemLink* AGone);
   // Where a dragged item would drop: the link under the point, whether the
   // test ran across (vertically), before or after it, and on its separator.
   virtual bool HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink, bool& AVertical, bool& ABefore,
@@ -358,6 +362,12 @@ class TCustomdxBarControl : public TCustomControl,
   virtual void AdjustHintPosition(TPoint& APos, int AHeight);
   virtual bool IsInActiveChain();
   virtual bool IsMouseInputBlocked(bool ACheckPosition);
+  // The cursor's place while one mouse move is handled: asked of the system once per move
+  // (each question is a round trip to the window server), again outside a move or once
+  // another mouse message or timer has reached a bar window since.
+  TPoint MoveCursorPos();
+  // The active window, likewise asked once per move.
+  HWND MoveActiveWindow();
   TPoint LastMousePos() const { return FLastMousePos; }
   // The message the bar handles now (a window-hosting control passes a mouse message on).
   const TMessage& CurrentMessage() const { return FCurrentMessage; }
@@ -517,8 +527,14 @@ class TCustomdxBarControl : public TCustomControl,
   TdxBarDockingStyle FDockingStyle = dsNone;
   TdxBarItemLink* FPrevTrackedLink = nullptr;
   TdxBarItemLink* FSelectedLink = nullptr;
-  // The container links taken out of the links while their contents show, by index.
-  std::vector<std::pair<int, TdxBarItemLink*>>* FExpandedItemLinks = nullptr;
+  // A container link whose contents show, by index; taken out of the links
+  // when its contents replace it. Watched: the container may go meanwhile.
+  struct TExpandedLink {
+    int Index;
+    TdxBarItemLink* Link;
+    std::unique_ptr<TObjectWatch> Alive;
+  };
+  std::vector<TExpandedLink>* FExpandedItemLinks = nullptr;
   TdxBarStates FState;
   TdxBarViewState FViewState = dxbvsNormal;
   TdxBarMarkState FMarkState = msNone;
@@ -532,6 +548,10 @@ class TCustomdxBarControl : public TCustomControl,
   // Whether FLastMousePos holds a position: every point is a real screen
   // position on some monitor layout, so no point can stand for "none".
   bool FHasLastMousePos = false;
+  // Item rectangles invalidated since the window's last paint (a hover changes the look of
+  // the same button several times before it is painted once).
+  std::vector<TRect> FPendingItemRepaints;
+  HWND FPendingItemRepaintsWnd = nullptr;
   bool FClosedByEscape = false;
   bool FDragDown = false;
   bool FIgnoreMouseClick = false;

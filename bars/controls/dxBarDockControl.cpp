@@ -141,9 +141,8 @@ bool TdxDockRow::ArrangedAs(int AStart, int ALength, bool AAutoAlign, const TdxB
     return false;
   for (TdxDockCol* col : FColList) {
     const TdxBarControl* bc = col->BarControl();
-    if (bc->Left() != bc->NewLeft || bc->Top() != bc->NewTop || bc->Width() != bc->NewWidth ||
-        bc->Height() != bc->NewHeight)
-      return false;
+    const TRect laidOut(bc->NewLeft, bc->NewTop, bc->NewLeft + bc->NewWidth, bc->NewTop + bc->NewHeight);
+    if (bc->BoundsRect() != dxBarPlaceableBounds(laidOut)) return false;
   }
   return true;
 }
@@ -735,9 +734,9 @@ void TdxDockControl::ArrangeRow(int AIndex, int ALength) {
         bc->NewHeight = vertical ? p.Width : p.Height;
         bc->MinSize = inputs[i].MinSize;
         bc->MaxSize = inputs[i].MaxSize;
-        const TRect bounds(bc->NewLeft, bc->NewTop, bc->NewLeft + bc->NewWidth, bc->NewTop + bc->NewHeight);
-        if (bounds != TRect(bc->Left(), bc->Top(), bc->Left() + bc->Width(), bc->Top() + bc->Height()))
-          bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        const TRect bounds = dxBarPlaceableBounds(
+            TRect(bc->NewLeft, bc->NewTop, bc->NewLeft + bc->NewWidth, bc->NewTop + bc->NewHeight));
+        if (bounds != bc->BoundsRect()) bc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
         cols[i]->SetPlaced();
         // Asked for now, calculated as the deferral ends.
         if (bc->HandleAllocated()) bc->CalculateViewInfo();
@@ -822,8 +821,8 @@ void TdxDockControl::UpdateDock() {
 }
 
 void TdxDockControl::UpdateChangedRows() {
-  if (!FBarManager || FBarManager->IsUpdateLocked() || FBarManager->IsDestroying() ||
-      ComponentState().Contains(csDestroying))
+  if (!FBarManager || FBarManager->IsUpdateLocked() || FBarManager->DockUpdatesHeld() ||
+      FBarManager->IsDestroying() || ComponentState().Contains(csDestroying))
     return;
   // A row that failed to arrange leaves the others arranged and their
   // toolbars resized: the dock still takes the size they need and repaints
@@ -1134,7 +1133,7 @@ void TdxDockControl::WndProc(TMessage& Message) {
       return;
     case WM_RBUTTONDOWN:
       if (FBarManager && !FBarManager->IsCustomizing()) {
-        // The popup's handler may free the form, and this dock with it.
+        // The popup's entries and handlers may free the form, with this dock.
         if (!CallUserCode({this}, [this] { ShowToolbarsPopup(); })) return;
       }
       break;

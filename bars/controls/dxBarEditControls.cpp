@@ -530,7 +530,14 @@ BEGIN_CLASS(TCustomdxBarComboControl, TdxBarEditControl, (ConstructWith<TCustomd
 END_CLASS
 
 void TCustomdxBarComboControl::BeforeDestruction() {
-  SetDroppedDown(false);
+  // The list closes as the control goes, and the rest of the teardown uses
+  // the link, its item, their owner and the manager: an OnCloseUp that frees
+  // one of them, or the form, frees it once the control has gone.
+  TdxBarItemLink* link = ItemLink();
+  TdxBarManager* manager = BarManager();
+  TObject* const kept[] = {link, link ? link->Item() : nullptr, link && link->Owner() ? link->Owner()->Owner() : nullptr,
+                           manager, manager ? manager->Owner() : nullptr};
+  CallUserCodeWhileFreeing(kept, [&] { SetDroppedDown(false); });
   TdxBarEditControl::BeforeDestruction();
 }
 

@@ -184,7 +184,11 @@ void TdxBarSubItemControl::EnsureSubMenuControl() {
 }
 
 void TdxBarSubItemControl::PrepareSubMenu() {
+  // A container's OnGetData runs as its menu is made: it may free the
+  // container, and this control with the container's link.
+  TcxObjectLinkScope self(this);
   EnsureSubMenuControl();
+  if (!self.Alive()) return;
   TdxBarSubMenuControl* menu = SubMenu();
   if (!menu) return;
   menu->SetSubItem(this);
@@ -237,6 +241,7 @@ void TdxBarSubItemControl::DropDown(bool) {
   item->DirectClick();
   if (!self.Alive()) return;
   PrepareSubMenu();
+  if (!self.Alive()) return;
   TdxBarSubMenuControl* menu = SubMenu();
   if (!menu) return;
   TPoint origin;

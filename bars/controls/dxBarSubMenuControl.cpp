@@ -159,6 +159,20 @@ void TdxBarSubMenuControl::Show() {
   TcxObjectLinkScope self(this);
   if (FOnPopup) FOnPopup(this);
   if (!self.Alive()) return;
+  // The containers among the links put theirs in place here, not while the
+  // window is being made: their OnGetData may free this menu, or the form. As
+  // when the controls are made, nothing rebuilds them meanwhile.
+  if (!IsCustomizing() && !FState.Contains(bsCreatingControls)) {
+    FState.Include(bsCreatingControls);
+    try {
+      ExpandContainerItems();
+    } catch (...) {
+      if (self.Alive()) FState.Exclude(bsCreatingControls);
+      throw;
+    }
+    if (!self.Alive()) return;
+    FState.Exclude(bsCreatingControls);
+  }
   TCustomdxBarControl* root = dxBarRootNonSubMenuControl(this);
   TdxBarManager* manager = root ? root->BarManager() : nullptr;
   if (!manager) manager = BarManager();

@@ -958,13 +958,15 @@ bool TdxBarControl::IsMouseInputBlocked(bool ACheckPosition) {
     // A docked bar of a form that is not active waits, unless the active
     // window belongs to the manager's form.
     TCustomForm* host = GetHostForm();
-    HWND active = GetActiveWindow();
-    HWND owner = OwnerWindowOf(manager);
-    const bool hostActive = host && host->HandleAllocated() && cxIsFormActivated(host);
-    bool ownedByOwner = false;
-    for (HWND wnd = active; wnd; wnd = GetWindow(wnd, GW_OWNER))
-      if (wnd == owner || (owner && IsChild(wnd, owner))) ownedByOwner = true;
-    if (host && !hostActive && !ownedByOwner) return true;
+    if (host) {
+      HWND active = MoveActiveWindow();
+      HWND owner = OwnerWindowOf(manager);
+      const bool hostActive = host->HandleAllocated() && cxIsFormActivated(host, active);
+      bool ownedByOwner = false;
+      for (HWND wnd = active; wnd && !hostActive && !ownedByOwner; wnd = GetWindow(wnd, GW_OWNER))
+        if (wnd == owner || (owner && IsChild(wnd, owner))) ownedByOwner = true;
+      if (!hostActive && !ownedByOwner) return true;
+    }
   }
   if (IdxBarDesignController* designer = dxBarDesignControllerSlot()) {
     TdxBarControl* quick = designer->QuickControl();

@@ -286,8 +286,12 @@ void TdxBarControl::WMNCHitTest(TMessage& Message) {
   input.Client = ScreenToClient(screen);
   input.Window = TPoint(screen.X - window.Left, screen.Y - window.Top);
   input.WindowSize = TSize(window.Width(), window.Height());
-  input.BorderSizeX = GetPainter()->BorderSizeX();
-  input.BorderSizeY = GetPainter()->BorderSizeY();
+  // Only a floating bar's frame is sized by its borders; the sizes are system metrics, each
+  // a round trip to the window server, asked on every hit test otherwise.
+  if (FDockingStyle == dsNone && inherited == HTNOWHERE) {
+    input.BorderSizeX = GetPainter()->BorderSizeX();
+    input.BorderSizeY = GetPainter()->BorderSizeY();
+  }
   if (ClientRect().Contains(input.Client))
     if (TdxBarItemControl* item = ItemAtPos(input.Client)) input.OverItem = input.Customizing || item->AcceptsMouse();
   input.OverMDIArea = HasMDIArea() && MDIButtonAt(input.Client, 0) >= 0;
@@ -931,8 +935,10 @@ void TdxBarControl::ChangeMarkState(TdxBarMarkState AValue) {
       POINT a{mark.Left, mark.Top}, b{mark.Right, mark.Bottom};
       ::ClientToScreen(WindowHandle(), &a);
       ::ClientToScreen(WindowHandle(), &b);
-      FQuickPopup = designer->ShowQuickControl(this, TRect(a.x, a.y, b.x, b.y));
+      // Its entries' handlers may free the form, with this toolbar.
+      TdxBarControl* quick = designer->ShowQuickControl(this, TRect(a.x, a.y, b.x, b.y));
       if (!self.Alive()) return;
+      FQuickPopup = quick;
     }
   } else {
     if (FQuickPopup) {

@@ -395,16 +395,22 @@ bool TdxBarControl::HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink, bool&
 // TdxBarControl: overflow
 // ---------------------------------------------------------------------------
 
+// Each entry runs the manager's link handlers, which may take it away or free
+// the form with this toolbar and the popup's links: the filling stops there.
 void TdxBarControl::FillOverflowLinks(TdxBarItemLinks* ALinks) {
   if (!FItemLinks || !ALinks) return;
+  TAliveScope alive{this, ALinks};
   for (int i = 0; i < FItemLinks->CanVisibleItemCount(); ++i) {
     TdxBarItemLink* link = FItemLinks->CanVisibleItems(i);
     const bool hidden = link->VisibleIndex() == -1;
     if (!hidden && !(link->Control() && link->ItemRect().IsEmpty())) continue;
     TdxBarItemLink* copy = ALinks->Add();
-    if (!copy) return;
+    if (!alive) return;
+    if (!copy) continue;
+    TAliveScope both{copy, link};
     copy->Assign(link);
-    copy->SetOriginalItemLink(link);
+    if (!alive) return;
+    if (both) copy->SetOriginalItemLink(link);
   }
   if (AllowsQuickCustomizing()) AddQuickCustomizeItem(ALinks);
 }
@@ -421,18 +427,27 @@ void TdxBarControl::FillQuickCustomizeLinks(TdxBarItemLinks* ALinks) {
   // One button stands for every entry; each entry's link names the toolbar
   // link it shows or hides (a link that is not shown has no control and
   // counts as customizable).
-  if (TdxBarItem* button = designer->CreateQuickCustItem(this))
+  // Each entry runs the manager's link handlers, which may take it away or free
+  // the form with this toolbar and the popup's links: the filling stops there.
+  TAliveScope alive{this, ALinks, manager};
+  if (TdxBarItem* button = designer->CreateQuickCustItem(this)) {
+    TObjectWatch buttonAlive(button);
     for (int i = 0; i < FItemLinks->AvailableItemCount(); ++i) {
       TdxBarItemLink* original = FItemLinks->AvailableItems(i);
       auto* control = dynamic_cast<TdxBarItemControl*>(original->Control());
       if (control && !control->AllowsCustomizing()) continue;
-      if (TdxBarItemLink* link = ALinks->Add(button)) link->SetOriginalItemLink(original);
+      TObjectWatch originalAlive(original);
+      TdxBarItemLink* link = ALinks->Add(button);
+      if (!alive || !buttonAlive) return;
+      if (link && originalAlive) link->SetOriginalItemLink(original);
     }
+  }
   bool reset = false;
   if (manager->ReadingAllowsReset() && FBar && FBar->CanReset())
     if (TdxBarItem* item = designer->CreateResetToolbarItem(this)) {
       item->SetCaption(cxLookUpResourceString(&dxSBAR_RESETTOOLBAR));
       if (TdxBarItemLink* link = ALinks->Add(item)) link->SetBeginGroup(true);
+      if (!alive) return;
       reset = true;
     }
   designer->AddCustomizeItem(ALinks, !reset);

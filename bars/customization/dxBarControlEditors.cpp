@@ -144,26 +144,28 @@ void TdxItemsEditorEx::SetUpEntry(TdxBarItemLink* AEntryLink) {
   entry->SetEnabled(enabled);
   entry->ItemLinks()->SetInternal(true);
   if (!enabled) return;
-  entry->ItemLinks()->BeginUpdate();
-  try {
-    AddItemClassEntries(entry->ItemLinks());
-  } catch (...) {
-    entry->ItemLinks()->EndUpdate();
-    throw;
-  }
-  entry->ItemLinks()->EndUpdate();
+  TdxBarItemLinks* links = entry->ItemLinks();
+  // The entries' link handlers may free the form, and these links with it.
+  TObjectWatch alive(links);
+  links->BeginUpdate();
+  TFinally done{[&] {
+    if (alive) links->EndUpdate();
+  }};
+  AddItemClassEntries(links);
 }
 
 void TdxItemsEditorEx::AddItemClassEntries(TdxBarItemLinks* AItemLinks) {
   TdxBarDesignController* controller = ControlEditorsController();
   TdxBarItemList* registry = dxBarSharedItemClassRegistry();
   if (!controller || !registry) return;
-  for (int i = 0; i < registry->VisibleItemCount(); ++i) {
+  TObjectWatch alive(AItemLinks);
+  for (int i = 0; alive && i < registry->VisibleItemCount(); ++i) {
     TClass itemClass = registry->NthVisibleItemClass(i);
     if (!itemClass) continue;
-    TdxBarItemLink* link = controller->AddInternalItem(AItemLinks, TdxBarButton::StaticClass(),
-                                                       String(itemClass->Name), TNotifyEvent(), 0, false);
-    ControlEditorBindAdd(link->Item(), ClassType());
+    // Nil when a link handler took the entry away, or freed the form.
+    if (TdxBarItemLink* link = controller->AddInternalItem(AItemLinks, TdxBarButton::StaticClass(),
+                                                           String(itemClass->Name), TNotifyEvent(), 0, false))
+      ControlEditorBindAdd(link->Item(), ClassType());
   }
 }
 

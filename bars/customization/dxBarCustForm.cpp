@@ -274,8 +274,11 @@ void TdxBarCustomizationForm::UpdateHelpButton() {
 void TdxBarCustomizationForm::ShowItemDescription(const String& AText) { DescriptionLabel->SetCaption(AText); }
 
 void TdxBarCustomizationForm::DesignSelectionChanged(TObject*) {
+  // A manager whose form is being freed drops its selection as its toolbars and
+  // items go, which its lists still show: they are left as they are until the
+  // manager closes this form.
   if ((Application && Application->ComponentState().Contains(csDestroying)) ||
-      ComponentState().Contains(csDestroying))
+      ComponentState().Contains(csDestroying) || (BarManager && BarManager->IsDestroying()))
     return;
   for (TListBox* list : {lbBarsList, lbItems, LAllCommands, lbGroups})
     if (list) PullDesignerSelection(list);

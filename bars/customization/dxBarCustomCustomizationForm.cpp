@@ -559,6 +559,9 @@ void TdxBarCustomCustomizationForm::CategoriesDeleteClick(TObject*) {
 void TdxBarCustomCustomizationForm::CategoriesPopupMenuPopup(TObject*) {
   const int index = SelectedCategory();
   const bool selected = index >= 0;
+  // The buttons are off while the menu is closed: Add, which needs no
+  // selected category, comes on with the menu like the others.
+  CategoriesAdd->SetEnabled(true);
   CategoriesInsert->SetEnabled(selected);
   CategoriesRename->SetEnabled(selected);
   CategoriesVisible->SetEnabled(selected);

@@ -192,6 +192,10 @@ void TdxBarCustomizationFormCategoryListHelper::MouseDown(TObject*, TMouseButton
     if (designing && form->CategoriesPopupMenu) form->CategoriesPopupMenu->PopupFromCursorPos();
   } else if (AButton == mbLeft && designing && list->ItemAtPos(APoint, true) >= 0) {
     FDraggingCategoryIndex = list->ItemIndex();
+    // The press chose the row; the drag it arms takes the mouse, so the
+    // release never reaches the list and the list reports no change of
+    // row: the commands follow the row here.
+    form->SynchronizeListBox(form->GetCommandsListBox(), nullptr, ccnAdded);
     list->SetDragMode(dmAutomatic);
   }
 }

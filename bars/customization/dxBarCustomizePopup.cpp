@@ -48,6 +48,9 @@ bool CustomizePopupFollowSelection(TdxBarManager* AManager, const std::vector<Id
 
 }  // namespace
 
+// Every entry runs the manager's link handlers (OnItemLinkAdd, OnItemLinkChange):
+// one may take the entry's link away (the entry is left out) or free the form
+// with the popup, these links and the customized link (the filling stops).
 void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
   TdxBarManager* manager = ALinks ? ALinks->BarManager() : nullptr;
   if (!manager) return;
@@ -56,157 +59,167 @@ void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
       FCustomizingBarControl ? FindBarControlDesignHelper(FCustomizingBarControl->ClassType()) : nullptr);
   if (!helper) helper = dxBarMakeDesignHelper(TCustomdxBarControlDesignHelper::StaticClass());
   const bool designing = manager->Designing();
+  TObjectWatch linksAlive(ALinks), managerAlive(manager), intoAlive;
+  const auto alive = [&] { return linksAlive && managerAlive; };
   ALinks->BeginUpdate();
   manager->ItemList()->BeginUpdate();
-  try {
-    if (designing && IsSelectionSingle(manager)) {
-      std::vector<TClass> editors;
-      helper->GetEditors(editors);
-      for (TClass editorClass : editors)
-        if (TdxBarControlEditor* editor = dxBarControlEditorInstance(editorClass)) editor->InitCustomizationPopup(ALinks);
+  TFinally done{[&] {
+    if (managerAlive) manager->ItemList()->CancelUpdate();
+    if (linksAlive) ALinks->EndUpdate();
+  }};
+  if (designing && IsSelectionSingle(manager)) {
+    std::vector<TClass> editors;
+    helper->GetEditors(editors);
+    for (TClass editorClass : editors) {
+      if (TdxBarControlEditor* editor = dxBarControlEditorInstance(editorClass)) editor->InitCustomizationPopup(ALinks);
+      if (!alive()) return;
     }
-    TdxBarCustomizationActions actions =
-        FLastSelectedItem ? FLastSelectedItem->SupportedCustomizationActions() : TdxBarCustomizationActions();
-    if (designing) {
-      std::vector<IdxBarSelectableItem*> selection;
-      FetchDesignerSelection(manager, selection);
-      for (IdxBarSelectableItem* object : selection) actions = actions * object->SupportedCustomizationActions();
-    }
-    helper->FilterItemActions(actions);
+  }
+  TdxBarCustomizationActions actions =
+      FLastSelectedItem ? FLastSelectedItem->SupportedCustomizationActions() : TdxBarCustomizationActions();
+  if (designing) {
+    std::vector<IdxBarSelectableItem*> selection;
+    FetchDesignerSelection(manager, selection);
+    for (IdxBarSelectableItem* object : selection) actions = actions * object->SupportedCustomizationActions();
+  }
+  helper->FilterItemActions(actions);
 
-    TdxBarItemLink* link = FCustomizingItemLink;
-    const TNotifyEvent run = TNotifyEvent::Bind<&TdxBarDesignController::RunCustomizeAction>(this);
-    const auto named = [&](const String& ACaption, TdxBarCustomizationAction AAction, int ASubIndex, bool ABeginGroup,
-                           bool AChecked, bool ADown, TdxBarItemLinks* AInto) {
-      TdxBarItemLink* entry = AddInternalItem(AInto, TdxBarButton::StaticClass(), ACaption, run,
-                                              CustomizePopupTag(AAction, ASubIndex), ABeginGroup);
-      auto* item = static_cast<TdxBarButton*>(entry->Item());
-      item->SetButtonStyle(AChecked ? bsChecked : bsDefault);
-      if (AChecked) item->SetDown(ADown);
-      return item;
-    };
-    const auto button = [&](const TResStringRec& AText, TdxBarCustomizationAction AAction, int ASubIndex,
-                            bool ABeginGroup, bool AChecked, bool ADown, TdxBarItemLinks* AInto) {
-      return named(cxLookUpResourceString(&AText), AAction, ASubIndex, ABeginGroup, AChecked, ADown, AInto);
-    };
-    const auto subMenu = [&](const TResStringRec& AText, bool ABeginGroup) {
-      TdxBarItemLink* entry =
-          AddInternalItem(ALinks, TdxBarSubItem::StaticClass(), cxLookUpResourceString(&AText), TNotifyEvent(), 0,
-                          ABeginGroup);
-      auto* item = static_cast<TdxBarSubItem*>(entry->Item());
-      item->SetEnabled(true);
-      item->ItemLinks()->SetInternal(true);
-      return item->ItemLinks();
-    };
+  // Read where used: a handler that frees the customized link clears the field.
+  TdxBarItemLink* const& link = FCustomizingItemLink;
+  const TNotifyEvent run = TNotifyEvent::Bind<&TdxBarDesignController::RunCustomizeAction>(this);
+  // An entry into these links or a sub-menu's; nil when it, or its links, went.
+  const auto named = [&](const String& ACaption, TdxBarCustomizationAction AAction, int ASubIndex, bool ABeginGroup,
+                         bool AChecked, bool ADown, TdxBarItemLinks* AInto) -> TdxBarButton* {
+    if (!alive() || (AInto != ALinks && !intoAlive)) return nullptr;
+    TdxBarItemLink* entry = AddInternalItem(AInto, TdxBarButton::StaticClass(), ACaption, run,
+                                            CustomizePopupTag(AAction, ASubIndex), ABeginGroup);
+    if (!entry) return nullptr;
+    auto* item = static_cast<TdxBarButton*>(entry->Item());
+    item->SetButtonStyle(AChecked ? bsChecked : bsDefault);
+    if (AChecked) item->SetDown(ADown);
+    return item;
+  };
+  const auto button = [&](const TResStringRec& AText, TdxBarCustomizationAction AAction, int ASubIndex,
+                          bool ABeginGroup, bool AChecked, bool ADown, TdxBarItemLinks* AInto) {
+    return named(cxLookUpResourceString(&AText), AAction, ASubIndex, ABeginGroup, AChecked, ADown, AInto);
+  };
+  const auto subMenu = [&](const TResStringRec& AText, bool ABeginGroup) -> TdxBarItemLinks* {
+    intoAlive.Reset(nullptr);
+    TdxBarItemLink* entry = AddInternalItem(ALinks, TdxBarSubItem::StaticClass(), cxLookUpResourceString(&AText),
+                                            TNotifyEvent(), 0, ABeginGroup);
+    if (!entry) return nullptr;
+    auto* item = static_cast<TdxBarSubItem*>(entry->Item());
+    item->SetEnabled(true);
+    item->ItemLinks()->SetInternal(true);
+    intoAlive.Reset(item->ItemLinks());
+    return item->ItemLinks();
+  };
 
-    for (int a = caReset; a <= caChangeRecentList; ++a) {
-      const auto action = static_cast<TdxBarCustomizationAction>(a);
-      if (!actions.Contains(action)) continue;
-      switch (action) {
-        case caReset:
-          button(dxSBAR_CP_RESET, action, 0, true, false, false, ALinks);
-          break;
-        case caDelete: {
-          TdxBarButton* item = button(dxSBAR_CP_DELETE, action, 0, true, false, false, ALinks);
-          std::vector<IdxBarSelectableItem*> selection;
-          FetchDesignerSelection(manager, selection);
-          bool deletable = !designing && link;
-          for (IdxBarSelectableItem* object : selection) deletable = deletable || object->MayBeDeleted(false);
-          item->SetEnabled(deletable);
-          item->SetShortCut(VK_DELETE);
-          break;
-        }
-        case caDeleteItem: {
-          TdxBarButton* item = button(dxSBAR_CP_DELETEITEM, action, 0, false, false, false, ALinks);
-          item->SetEnabled(link && link->Item() && link->Item()->MayBeDeleted(true));
-          item->SetShortCut(static_cast<TShortCut>(scCtrl | VK_DELETE));
-          break;
-        }
-        case caDeleteLink:
-          button(designing ? dxSBAR_CP_DELETELINK : dxSBAR_CP_DELETE, action, 0, false, false, false, ALinks);
-          break;
-        case caChangeCaption: {
-          TdxBarItemLink* entry =
-              AddInternalItem(ALinks, TdxBarEdit::StaticClass(),
-                              cxLookUpResourceString(designing ? &dxSBAR_CP_CAPTION : &dxSBAR_CP_NAME), TNotifyEvent(),
-                              CustomizePopupTag(action), true);
-          auto* edit = static_cast<TdxBarEdit*>(entry->Item());
-          if (link) edit->SetText(link->Caption());
-          edit->OnChange = TNotifyEvent::Bind<&TdxBarDesignController::CaptionEditChanged>(this);
-          break;
-        }
-        case caChangeButtonPaintStyle: {
-          const TResStringRec* texts[] = {&dxSBAR_CP_DEFAULTSTYLE, &dxSBAR_CP_TEXTONLYALWAYS,
-                                          &dxSBAR_CP_TEXTONLYINMENUS, &dxSBAR_CP_IMAGEANDTEXT};
+  for (int a = caReset; a <= caChangeRecentList && alive(); ++a) {
+    const auto action = static_cast<TdxBarCustomizationAction>(a);
+    if (!actions.Contains(action)) continue;
+    switch (action) {
+      case caReset:
+        button(dxSBAR_CP_RESET, action, 0, true, false, false, ALinks);
+        break;
+      case caDelete: {
+        TdxBarButton* item = button(dxSBAR_CP_DELETE, action, 0, true, false, false, ALinks);
+        if (!item) break;
+        std::vector<IdxBarSelectableItem*> selection;
+        FetchDesignerSelection(manager, selection);
+        bool deletable = !designing && link;
+        for (IdxBarSelectableItem* object : selection) deletable = deletable || object->MayBeDeleted(false);
+        item->SetEnabled(deletable);
+        item->SetShortCut(VK_DELETE);
+        break;
+      }
+      case caDeleteItem: {
+        TdxBarButton* item = button(dxSBAR_CP_DELETEITEM, action, 0, false, false, false, ALinks);
+        if (!item) break;
+        item->SetEnabled(link && link->Item() && link->Item()->MayBeDeleted(true));
+        item->SetShortCut(static_cast<TShortCut>(scCtrl | VK_DELETE));
+        break;
+      }
+      case caDeleteLink:
+        button(designing ? dxSBAR_CP_DELETELINK : dxSBAR_CP_DELETE, action, 0, false, false, false, ALinks);
+        break;
+      case caChangeCaption: {
+        TdxBarItemLink* entry =
+            AddInternalItem(ALinks, TdxBarEdit::StaticClass(),
+                            cxLookUpResourceString(designing ? &dxSBAR_CP_CAPTION : &dxSBAR_CP_NAME), TNotifyEvent(),
+                            CustomizePopupTag(action), true);
+        if (!entry) break;
+        auto* edit = static_cast<TdxBarEdit*>(entry->Item());
+        if (link) edit->SetText(link->Caption());
+        edit->OnChange = TNotifyEvent::Bind<&TdxBarDesignController::CaptionEditChanged>(this);
+        break;
+      }
+      case caChangeButtonPaintStyle: {
+        const TResStringRec* texts[] = {&dxSBAR_CP_DEFAULTSTYLE, &dxSBAR_CP_TEXTONLYALWAYS,
+                                        &dxSBAR_CP_TEXTONLYINMENUS, &dxSBAR_CP_IMAGEANDTEXT};
+        for (int i = 0; i < 4; ++i) {
           const bool supports = link && link->ItemSupportsPaintStyle();
-          for (int i = 0; i < 4; ++i) {
-            TdxBarButton* item =
-                button(*texts[i], action, i, i == 0, true, link && link->PaintStyle() == i, ALinks);
+          if (TdxBarButton* item = button(*texts[i], action, i, i == 0, true, link && link->PaintStyle() == i, ALinks)) {
             item->SetGroupIndex(-1000);
             item->SetEnabled(supports);
           }
-          break;
         }
-        case caChangePosition: {
-          TdxBarItemLinks* into = subMenu(dxSBAR_CP_POSITIONMENU, true);
-          for (int i = ipBeginsNewRow; i <= ipContinuesRow; ++i)
-            named(EnumName(static_cast<TdxBarItemPosition>(i)), action, i, false, true,
-                  link && link->Position() == i, into);
-          break;
-        }
-        case caChangeViewLevels: {
-          const bool dynamic = helper->CanDynamicallyChangeViewLevels();
-          TdxBarItemLinks* into = subMenu(dxSBAR_CP_VIEWLEVELSMENU, !dynamic);
-          for (int i = dynamic ? 0 : 5; i <= 8; ++i) {
-            String caption;
-            if (i < 4)
-              caption = EnumName(CustomizePopupViewLevels[i]);
-            else if (i == 4)
-              caption = cxLookUpResourceString(&dxSBAR_CP_ALLVIEWLEVELS);
-            else
-              caption = EnumName(CustomizePopupViewLevels[i - 5]) +
-                        cxLookUpResourceString(&dxSBAR_CP_SINGLEVIEWLEVELITEMSUFFIX);
-            const bool checked = i < 4 || (i >= 5 && !dynamic);
-            TdxBarButton* item = named(caption, action, i, i == 4 || i == 5, checked, false, into);
+        break;
+      }
+      case caChangePosition: {
+        TdxBarItemLinks* into = subMenu(dxSBAR_CP_POSITIONMENU, true);
+        for (int i = ipBeginsNewRow; into && i <= ipContinuesRow; ++i)
+          named(EnumName(static_cast<TdxBarItemPosition>(i)), action, i, false, true, link && link->Position() == i,
+                into);
+        break;
+      }
+      case caChangeViewLevels: {
+        const bool dynamic = helper->CanDynamicallyChangeViewLevels();
+        TdxBarItemLinks* into = subMenu(dxSBAR_CP_VIEWLEVELSMENU, !dynamic);
+        for (int i = dynamic ? 0 : 5; into && i <= 8; ++i) {
+          String caption;
+          if (i < 4)
+            caption = EnumName(CustomizePopupViewLevels[i]);
+          else if (i == 4)
+            caption = cxLookUpResourceString(&dxSBAR_CP_ALLVIEWLEVELS);
+          else
+            caption = EnumName(CustomizePopupViewLevels[i - 5]) +
+                      cxLookUpResourceString(&dxSBAR_CP_SINGLEVIEWLEVELITEMSUFFIX);
+          const bool checked = i < 4 || (i >= 5 && !dynamic);
+          if (TdxBarButton* item = named(caption, action, i, i == 4 || i == 5, checked, false, into)) {
             item->SetCloseSubMenuOnClick(false);
             FViewLevelButtons.push_back(item);
           }
-          UpdateViewLevelButtons();
-          break;
         }
-        case caChangeButtonGroup: {
-          TdxBarItemLinks* into = subMenu(dxSBAR_CP_BUTTONGROUPMENU, false);
-          for (int i = bgpNone; i <= bgpMember; ++i)
-            named(EnumName(static_cast<TdxBarButtonGroupPosition>(i)), action, i, false, true,
-                  link && link->ButtonGroup() == i, into);
-          button(dxSBAR_CP_BUTTONGROUP, action, 3, true, false, false, into);
-          button(dxSBAR_CP_BUTTONUNGROUP, action, 4, false, false, false, into);
-          break;
-        }
-        case caChangeDistributed:
-          button(dxSBAR_CP_DISTRIBUTED, action, 0, false, true, link && link->Distributed(), ALinks);
-          break;
-        case caChangeBeginGroup: {
-          TdxBarButton* item = button(dxSBAR_CP_BEGINAGROUP, action, 0, true, true, link && link->BeginGroup(), ALinks);
-          item->SetEnabled(link && link->Index() > 0);
-          break;
-        }
-        case caChangeVisible:
-          button(dxSBAR_CP_VISIBLE, action, 0, !actions.Contains(caChangeBeginGroup), true, link && link->Visible(),
-                 ALinks);
-          break;
-        case caChangeRecentList:
-          button(dxSBAR_CP_MOSTRECENTLYUSED, action, 0, false, true, link && link->MostRecentlyUsed(), ALinks);
-          break;
+        if (alive()) UpdateViewLevelButtons();
+        break;
       }
+      case caChangeButtonGroup: {
+        TdxBarItemLinks* into = subMenu(dxSBAR_CP_BUTTONGROUPMENU, false);
+        for (int i = bgpNone; into && i <= bgpMember; ++i)
+          named(EnumName(static_cast<TdxBarButtonGroupPosition>(i)), action, i, false, true,
+                link && link->ButtonGroup() == i, into);
+        if (into) button(dxSBAR_CP_BUTTONGROUP, action, 3, true, false, false, into);
+        if (into) button(dxSBAR_CP_BUTTONUNGROUP, action, 4, false, false, false, into);
+        break;
+      }
+      case caChangeDistributed:
+        button(dxSBAR_CP_DISTRIBUTED, action, 0, false, true, link && link->Distributed(), ALinks);
+        break;
+      case caChangeBeginGroup: {
+        if (TdxBarButton* item = button(dxSBAR_CP_BEGINAGROUP, action, 0, true, true, link && link->BeginGroup(), ALinks))
+          item->SetEnabled(link && link->Index() > 0);
+        break;
+      }
+      case caChangeVisible:
+        button(dxSBAR_CP_VISIBLE, action, 0, !actions.Contains(caChangeBeginGroup), true, link && link->Visible(),
+               ALinks);
+        break;
+      case caChangeRecentList:
+        button(dxSBAR_CP_MOSTRECENTLYUSED, action, 0, false, true, link && link->MostRecentlyUsed(), ALinks);
+        break;
     }
-  } catch (...) {
-    manager->ItemList()->CancelUpdate();
-    ALinks->EndUpdate();
-    throw;
   }
-  manager->ItemList()->CancelUpdate();
-  ALinks->EndUpdate();
 }
 
 void TdxBarDesignController::UpdateViewLevelButtons() {

@@ -79,18 +79,21 @@ TdxBarDesignController::~TdxBarDesignController() {
 // Internal items
 // ---------------------------------------------------------------------------
 
+// The manager's OnItemLinkAdd and OnItemLinkChange run as the entry is made:
+// they may take the new link away, or free the whole form with the popup and
+// these links. Then there is no entry, and the caller, which watches its
+// links, tells which of the two happened.
 TdxBarItemLink* TdxBarDesignController::AddInternalItem(TdxBarItemLinks* AItemLinks, TClass AItemClass,
                                                         const String& ACaption, TNotifyEvent AOnClick, NativeInt ATag,
                                                         bool ABeginGroup) {
   TdxBarItemLink* link = AItemLinks->AddItemOfClass(AItemClass, AItemLinks->BarManager());
-  // The manager's OnItemLinkAdd may have taken the link away.
   if (!link) return nullptr;
   TdxBarItem* item = link->Item();
   AddInternalItem(item);
   item->SetCaption(ACaption);
   item->OnClick = AOnClick;
   item->SetTag(ATag);
-  link->SetBeginGroup(ABeginGroup);
+  if (!CallUserCode({link, item}, [&] { link->SetBeginGroup(ABeginGroup); })) return nullptr;
   return link;
 }
 
@@ -106,8 +109,10 @@ int TdxBarDesignController::InternalItemCount() const { return FInternalItems->C
 
 void TdxBarDesignController::FreeItemsOfLinks(TdxBarItemLinks* AItemLinks) {
   // Freeing an item takes its links with it; a link without an item goes itself,
-  // so the loop always ends.
-  while (AItemLinks && AItemLinks->Count() > 0) {
+  // so the loop always ends. A link's OnItemLinkDelete may free the form, and
+  // these links with it.
+  TObjectWatch alive(AItemLinks);
+  while (alive && AItemLinks->Count() > 0) {
     TdxBarItemLink* link = AItemLinks->Items(0);
     if (TdxBarItem* item = link->Item())
       TObject::Free(item);
@@ -127,6 +132,7 @@ TdxBarItemLink* TdxBarDesignController::AddCustomizeItem(TdxBarItemLinks* AItemL
   if (!manager || !manager->CanCustomize()) return nullptr;
   TdxBarItemLink* link = AddInternalItem(AItemLinks, AItemClass, cxLookUpResourceString(&dxSBAR_CUSTOMIZE),
                                          TNotifyEvent(), reinterpret_cast<NativeInt>(manager), ABeginGroup);
+  if (!link) return nullptr;
   link->Item()->OnClick = TNotifyEvent::Bind<&TdxBarDesignController::CustomizeItemClick>(this);
   link->Item()->SetEnabled(dxBarGetCustomizationForm() == nullptr);
   return link;
@@ -145,16 +151,21 @@ void TdxBarDesignController::InitToolBarPopup(TdxBarItemLinks* AItemLinks) {
   FreeItemsOfLinks(AItemLinks);
   TdxBarManager* manager = AItemLinks->BarManager();
   if (!manager) return;
+  // Each entry runs the manager's link handlers, which may free the form.
+  TAliveScope alive{AItemLinks, manager};
   for (int i = 0; i < manager->Bars()->Count(); ++i) {
     TdxBar* bar = manager->Bars()->Items(i);
     if (!bar->IsClosable() || bar->Hidden() || bar->MergedWith()) continue;
+    const bool visible = bar->Visible();
     TdxBarItemLink* link =
         AddInternalItem(AItemLinks, TdxBarButton::StaticClass(), bar->Caption(),
                         TNotifyEvent::Bind<&TdxBarDesignController::ToolbarPopupButtonClick>(this),
                         reinterpret_cast<NativeInt>(bar));
+    if (!alive) return;
+    if (!link) continue;
     auto* button = static_cast<TdxBarButton*>(link->Item());
     button->SetButtonStyle(bsChecked);
-    button->SetDown(bar->Visible());
+    button->SetDown(visible);
   }
   AddCustomizeItem(AItemLinks, TdxBarButton::StaticClass(), true);
 }
@@ -167,8 +178,8 @@ void TdxBarDesignController::ShowToolbarsPopup(TdxBarManager* ABarManager, const
   auto* popup = Make<TdxBarToolbarsPopup>(ABarManager);
   ABarManager->OwnedObjects()->Add(popup);
   if (APainter) popup->SetPainter(APainter);
-  InitToolBarPopup(popup->ItemLinks());
-  // The manager's handler may free its form, and the popup with it.
+  // The entries and the manager's handler may free its form, and the popup with it.
+  if (!CallUserCode({ABarManager, popup}, [&] { InitToolBarPopup(popup->ItemLinks()); })) return;
   if (!CallUserCode({ABarManager, popup}, [&] { ABarManager->DoShowToolbarsPopup(popup->ItemLinks()); })) return;
   if (popup->ItemLinks()->Count() == 0) {
     TObject::Free(popup);
@@ -531,7 +542,14 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
   popup->SetOnCloseUp(TNotifyEvent::Bind<&TdxBarDesignController::CustomizationPopupCloseUp>(this));
   TcxObjectLinkScope alive(popup);
   if (AInitPopupProc) (this->*AInitPopupProc)(popup->ItemLinks());
-  if (!alive.Alive()) return;
+  if (!alive.Alive()) {
+    // The entries' handlers freed the form: the customized bar and link went with it.
+    FCustomizingBarControl = nullptr;
+    FCustomizingItemLink = nullptr;
+    FCustomizingItemLinks = nullptr;
+    FCustomizingBarManager = nullptr;
+    return;
+  }
   if (popup->ItemLinks()->Count() == 0) {
     TObject::Free(popup);
     FCustomizingBarControl = nullptr;

@@ -176,8 +176,12 @@ IdxBarControl* TdxBarQuickAccessItem::CreateSubMenuControl() {
 }
 
 void TdxBarQuickAccessItem::FirePopup() {
+  // The entries' link handlers may free the form, and this item with it.
+  TObjectWatch self(this);
   TdxBarDesignController::FreeItemsOfLinks(ItemLinks());
+  if (!self) return;
   if (TdxBarControl* toolbar = ToolbarControl()) toolbar->FillQuickCustomizeLinks(ItemLinks());
+  if (!self) return;
   TdxBarSubItem::FirePopup();
 }
 

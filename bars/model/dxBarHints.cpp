@@ -39,9 +39,12 @@ void StopHiddenHintTimer() {
   t.HiddenHintTimer = 0;
 }
 
+// A running timer is given its new time in place (one round trip to the window server, where
+// stopping it and making another takes two: the mouse moving from button to button restarts
+// the wait for the hint each time).
 void StartHintTimer(UINT AInterval, bool AHides) {
   TdxBarHintTimers& t = State().Timers;
-  t.HintTimer = SetTimer(nullptr, 0, AInterval, &HintTimerProc);
+  t.HintTimer = SetTimer(nullptr, t.HintTimer, AInterval, &HintTimerProc);
   t.HintTimerInterval = AInterval;
   t.HintTimerHides = AHides;
 }
@@ -95,15 +98,16 @@ void HintRequest(TdxBarManager* AManager, bool AShow, const String& AText, TObje
   s.Text = AText;
   s.Shown = false;
   const bool something = AShow && (SelectionWantsHint(AManager) || !AText.empty() || AObject);
+  if (something && !HintVisible() && !s.Timers.QuickReshow) {
+    s.HintObject = AObject;
+    s.Manager = AManager;
+    StartHintTimer(dxBarShowHintTime(s.Window), false);
+    return;
+  }
   StopHintTimer();
   s.HintObject = AObject;
   if (something) {
-    if (HintVisible() || s.Timers.QuickReshow) {
-      ShowHintNow(AManager);
-    } else {
-      s.Manager = AManager;
-      StartHintTimer(dxBarShowHintTime(s.Window), false);
-    }
+    ShowHintNow(AManager);
   } else if (HintVisible()) {
     s.Window->HideHint();
     if (AShow) {

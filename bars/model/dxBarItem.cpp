@@ -118,7 +118,12 @@ TdxBarItemStylesData* TdxBarItem::EnsureStylesData() {
 
 void TdxBarItem::BeforeDestruction() {
   TdxBarComponent::BeforeDestruction();
-  if (OnDestroy) OnDestroy(this);
+  FLeftItemList = true;
+  // The links go next, with the manager: a handler that frees it, or the
+  // form, frees it once the item has gone.
+  CallUserCodeWhileFreeing({FBarManager, FBarManager ? FBarManager->Owner() : nullptr, Owner()}, [&] {
+    if (OnDestroy) OnDestroy(this);
+  });
   DropAllLinks();
 }
 
@@ -131,8 +136,10 @@ TdxBarItem::~TdxBarItem() {
   TObject::Free(FLargeGlyph);
   TObject::Free(FGlyph);
   cxClearObjectLinks(this);
-  // A form frees its items last made first: the search starts at the end.
-  if (FBarManager && FBarManager->ItemList()) {
+  // An item deleted without Free is still listed: a form frees its items last made first, so
+  // the search starts at the end. One freed the usual way has left the list already, and a
+  // search for it would walk the whole list in vain, for every item of a form that goes.
+  if (FBarManager && FBarManager->ItemList() && !FLeftItemList) {
     TdxBarComponentList* items = FBarManager->ItemList();
     const int index = items->IndexOfItem(this, TList::FromEnd);
     if (index >= 0) items->Delete(index);
@@ -143,7 +150,10 @@ void TdxBarItem::SetBarManager(TdxBarManager* AManager) {
   if (FBarManager == AManager) return;
   if (FBarManager && FBarManager->ItemList()) FBarManager->ItemList()->Remove(this);
   FBarManager = AManager;
-  if (FBarManager) FBarManager->ItemList()->Add(this);
+  if (FBarManager) {
+    FBarManager->ItemList()->Add(this);
+    FLeftItemList = false;
+  }
 }
 
 TComponent* TdxBarItem::GetParentComponent() { return HasParent() ? FBarManager : nullptr; }

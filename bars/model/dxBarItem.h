@@ -278,6 +278,8 @@ class TdxBarItem : public TdxBarComponent {
   String FCaption;
   int FCategory = -1;
   bool FCheckDefaults = false;
+  // The manager's list let the item go when it heard of its end (its free notification).
+  bool FLeftItemList = false;
   TdxBarItemLink* FClickItemLink = nullptr;
   TObject* FData = nullptr;
   String FDescription;

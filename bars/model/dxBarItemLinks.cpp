@@ -93,7 +93,13 @@ void TdxBarItemLink::AfterConstruction() {
 void TdxBarItemLink::BeforeDestruction() {
   TcxInterfacedCollectionItem::BeforeDestruction();
   TdxBarManager* manager = BarManager();
-  if (manager) manager->DoItemLinkDelete(this);
+  // The rest of the teardown uses the item, the links' owner and the manager:
+  // a handler that frees one of them, or the form, frees it once the link
+  // has gone.
+  if (manager) {
+    TObject* const kept[] = {manager, manager->Owner(), FItem, Owner() ? Owner()->Owner() : nullptr};
+    CallUserCodeWhileFreeing(kept, [&] { manager->DoItemLinkDelete(this); });
+  }
   IdxBarControl* bar = BarControl();
   if (bar && !bar->IsDestroying()) {
     if (manager && manager->SelectedItem() && manager->SelectedItem()->ItemLink() == this)
@@ -745,17 +751,9 @@ TdxBarItemLinks::~TdxBarItemLinks() {
 }
 
 // The new link announces itself to the manager's OnItemLinkAdd, whose
-// handler may free it, or the whole form: then there is no link to give back.
-TdxBarItemLink* TdxBarItemLinks::Add() {
-  TAliveScope alive{this};
-  auto* link = static_cast<TdxBarItemLink*>(TCollection::Add());
-  if (!alive || !link) return nullptr;
-  // A link freed by the handler is no longer in the collection; only its
-  // address is compared.
-  for (int i = Count() - 1; i >= 0; --i)
-    if (Items(i) == link) return link;
-  return nullptr;
-}
+// handler may free it, or the whole form: then there is no link to give back
+// (the collection gives none).
+TdxBarItemLink* TdxBarItemLinks::Add() { return static_cast<TdxBarItemLink*>(TCollection::Add()); }
 
 TdxBarItemLink* TdxBarItemLinks::Add(TdxBarItem* AItem) {
   TObjectWatch self(this);
@@ -928,20 +926,24 @@ bool TdxBarItemLinks::IsControlExists(TdxBarItemControlBase* AControl) const {
   return false;
 }
 
+// The manager's OnItemLinkAdd, and OnItemLinkChange as the item is set, may
+// free the new link or the whole form: then there is no link to give back.
 TdxBarItemLink* TdxBarItemLinks::AddItemOfClass(TClass AItemClass, TComponent* AOwner) {
+  TComponent* owner = AOwner ? AOwner : (FBarManager ? FBarManager->Owner() : nullptr);
   TdxBarItemLink* link = Add();
   if (!link) return nullptr;
+  TObjectWatch linkAlive(link), itemAlive;
   TdxBarItem* item = nullptr;
   try {
-    TComponent* owner = AOwner ? AOwner : (FBarManager ? FBarManager->Owner() : nullptr);
     item = static_cast<TdxBarItem*>(AItemClass->NewInstance(owner));
+    itemAlive.Reset(item);
     link->SetItem(item);
   } catch (...) {
-    TObject::Free(item);
-    TObject::Free(link);
+    if (itemAlive) TObject::Free(item);
+    if (linkAlive) TObject::Free(link);
     throw;
   }
-  return link;
+  return linkAlive && itemAlive ? link : nullptr;
 }
 
 void TdxBarItemLinks::FreeForeignItems(TdxBarManager* AForeignManager) {

@@ -508,9 +508,15 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
     if (IdxBarControl* control = bar->Control())
       (ACheckBarsChanges && bar->ChangedFlag() ? changed : others).push_back(control);
   }
-  if (ARebuild)
-    for (IdxBarControl* control : changed) control->RebuildItemControls();
-  for (IdxBarControl* control : changed) control->RecalcBarLayout();
+  {
+    // Each toolbar laid out again would have its row arranged at once: a row of many changed
+    // toolbars (a stored layout loaded) was arranged once for each of them.
+    ++FDockUpdatesHeld;
+    TFinally release{[this] { --FDockUpdatesHeld; }};
+    if (ARebuild)
+      for (IdxBarControl* control : changed) control->RebuildItemControls();
+    for (IdxBarControl* control : changed) control->RecalcBarLayout();
+  }
   for (IdxBarDockControl* dock : FDockControls) {
     dock->FreeEmptyRows();
     if (HWND wnd = dock->DockWindow(); wnd && IsWindowVisible(wnd)) {
@@ -605,10 +611,27 @@ TdxBar* TdxBarManager::BarByComponentName(const String& AName) const {
 String TdxBarManager::GetUniqueToolbarName(const String& ABaseName) const {
   if (IdxBarDesigner* designer = dxBarDesignerOf(const_cast<TdxBarManager*>(this)); designer && !LoadingFromForm())
     return designer->UniqueName(ABaseName);
-  for (int n = 1;; ++n) {
-    const String name = ABaseName + IntToStr(n);
-    if (!BarByComponentName(name) && !(Owner() && Owner()->FindComponent(name))) return name;
-  }
+  // The first number after the base name that neither a toolbar nor a component of the
+  // owner bears, found in one pass over both: asking each in turn for every candidate grew
+  // with the square of the toolbars for each new one.
+  const int owned = Owner() ? Owner()->ComponentCount() : 0;
+  std::vector<bool> taken(static_cast<size_t>(FBars->Count()) + owned + 2, false);
+  const size_t base = ABaseName.size();
+  auto note = [&](const String& AName) {
+    if (AName.size() <= base || AName[base] == L'0' || AName.size() - base > 9) return;
+    if (!SameText(std::wstring_view(AName).substr(0, base), ABaseName)) return;
+    size_t n = 0;
+    for (size_t i = base; i < AName.size(); ++i) {
+      if (AName[i] < L'0' || AName[i] > L'9') return;
+      n = n * 10 + (AName[i] - L'0');
+    }
+    if (n < taken.size()) taken[n] = true;
+  };
+  for (int i = 0; i < FBars->Count(); ++i) note(FBars->Items(i)->Name());
+  for (int i = 0; i < owned; ++i) note(Owner()->Components(i)->Name());
+  size_t n = 1;
+  while (taken[n]) ++n;
+  return ABaseName + IntToStr(static_cast<Int64>(n));
 }
 
 TdxBarItem* TdxBarManager::AddItem(TClass AItemClass) {

@@ -318,6 +318,9 @@ class TdxBarManager : public TComponent {
   void BeginUpdate();
   void EndUpdate(bool ACheckBarsChanges = true);
   bool IsUpdateLocked() const { return FLockUpdateCount > 0; }
+  // While the end of an update lays out the toolbars that changed in it, the docks wait to
+  // arrange their rows once, after the last of them.
+  bool DockUpdatesHeld() const { return FDockUpdatesHeld > 0; }
   bool LockUpdate() const { return FLockUpdate; }
   void SetLockUpdate(bool AValue);
   // The bracket of the MDI state check: it never switches the docks'
@@ -941,6 +944,7 @@ class TdxBarManager : public TComponent {
   bool FLoadPending = false;
   int FLockDesignerModifiedCount = 0;
   int FLockUpdateCount = 0;
+  int FDockUpdatesHeld = 0;
   int FReadStateCount = 0;
   TdxBar* FMainMenuBar = nullptr;
   std::vector<IdxBarDockControl*> FDockControls;

@@ -417,8 +417,15 @@ void TdxBarManager::UnregisterDockControl(IdxBarDockControl* ADockControl) {
   if (FBars) {
     std::vector<TdxBar*> bars;
     for (int i = 0; i < FBars->Count(); ++i) bars.push_back(FBars->Items(i));
-    for (TdxBar* bar : bars)
-      if (FBars->IndexOf(bar) >= 0) bar->DockControlRemoving(ADockControl, !teardown);
+    // A toolbar hidden here tells OnBarVisibleChange, mostly as the dock is
+    // being freed: a handler that frees the manager, or the form, frees it
+    // once that free has ended (or the hiding, when no free is under way).
+    TObjectWatch self(this);
+    CallUserCodeWhileFreeing({this, Owner()}, [&] {
+      for (TdxBar* bar : bars)
+        if (self && FBars->IndexOf(bar) >= 0) bar->DockControlRemoving(ADockControl, !teardown);
+    });
+    if (!self) return;
     FBars->ForgetSideDock(ADockControl);
   }
   if (auto* component = dynamic_cast<TComponent*>(ADockControl->DockControlObject()))

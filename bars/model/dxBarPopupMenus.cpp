@@ -75,6 +75,16 @@ void TdxBarCustomPopupMenu::AfterConstruction() {
 
 TdxBarCustomPopupMenu::~TdxBarCustomPopupMenu() {
   if (FBarManager) FBarManager->RemovePopupMenu(this);
+  // A menu freed while it is up (its form closed from inside the menu's
+  // loop) takes its window along first: the window reads the links as it
+  // goes. The window's owner may be going too, which leaves the window to
+  // be freed later: it is freed here all the same, before the links.
+  if (IdxBarControl* bar = FItemLinks ? FItemLinks->BarControl() : nullptr) {
+    TObject* window = bar->BarControlObject();
+    TObjectWatch alive(window);
+    FItemLinks->DestroyBarControl();
+    if (alive) TObject::Free(window);
+  }
   FreeAndNil(FItemLinks);
   FreeAndNil(FFont);
   FreeAndNil(FEditFont);

@@ -272,13 +272,26 @@ bool TdxBarSubItem::IsSameContainerKind(TdxBarItem* AOther) { return dynamic_cas
 // TCustomdxBarContainerItem
 // ---------------------------------------------------------------------------
 
-void TCustomdxBarContainerItem::AddContainedLinks(TdxBarItemLinks*, int, TdxBarItemLink*, bool AFireGetData) {
+void TCustomdxBarContainerItem::AddContainedLinks(TdxBarItemLinks* ATarget, int, TdxBarItemLink* AContainerLink,
+                                                  bool AFireGetData) {
+  FetchContainedData(ATarget, AContainerLink, AFireGetData);
+}
+
+bool TCustomdxBarContainerItem::FetchContainedData(TdxBarItemLinks* ATarget, TdxBarItemLink* AContainerLink,
+                                                   bool AFireGetData) {
   if (FNeedClearItemList) ClearGeneratedItems();
-  if (AFireGetData && OnGetData) {
-    FInOnGetData = true;
-    TFinally done{[this] { FInOnGetData = false; }};
-    OnGetData(this);
-  }
+  if (!AFireGetData || !OnGetData) return true;
+  TObjectWatch self(this);
+  // The window that is to show the links counts too: links put in place
+  // after it went would stay there for good.
+  IdxBarControl* window = ATarget ? ATarget->BarControl() : nullptr;
+  TAliveScope alive{this, ATarget, AContainerLink, window ? window->BarControlObject() : nullptr};
+  FInOnGetData = true;
+  TFinally done{[&] {
+    if (self) FInOnGetData = false;
+  }};
+  OnGetData(this);
+  return alive.Alive();
 }
 
 void TCustomdxBarContainerItem::RemoveContainedLinks(TdxBarItemLinks* ATarget, int AIndex) {
@@ -311,21 +324,32 @@ TdxBarContainerItem::TdxBarContainerItem(TComponent* AOwner) : TCustomdxBarConta
 
 void TdxBarContainerItem::AddContainedLinks(TdxBarItemLinks* ATarget, int AIndex, TdxBarItemLink* AContainerLink,
                                             bool AFireGetData) {
-  TCustomdxBarContainerItem::AddContainedLinks(ATarget, AIndex, AContainerLink, AFireGetData);
+  if (!FetchContainedData(ATarget, AContainerLink, AFireGetData)) return;
   TdxBarItemLinks* own = ItemLinks();
   if (!ATarget || ATarget == own) return;
   // The own list may change while links are added (a link of this very
-  // container): the sources are taken first.
-  std::vector<TdxBarItemLink*> sources;
-  for (int i = 0; i < own->CanVisibleItemCount(); ++i) sources.push_back(own->CanVisibleItems(i));
+  // container): the sources are taken first, each watched, as every new link
+  // runs the manager's OnItemLinkAdd.
+  const int count = own->CanVisibleItemCount();
+  std::vector<TObjectWatch> sources(count);
+  for (int i = 0; i < count; ++i) sources[i].Reset(own->CanVisibleItems(i));
+  TAliveScope alive{this, ATarget, AContainerLink};
   ATarget->BeginUpdate();
-  TFinally done{[ATarget] { ATarget->EndUpdate(); }};
-  for (size_t i = 0; i < sources.size(); ++i) {
-    TdxBarItemLink* link = ATarget->Insert(std::min<int>(AIndex + static_cast<int>(i), ATarget->Count()));
+  TObjectWatch target(ATarget);
+  TFinally done{[&] {
+    if (target) ATarget->EndUpdate();
+  }};
+  int placed = 0;
+  for (const TObjectWatch& source : sources) {
+    if (!source) continue;
+    TdxBarItemLink* link = ATarget->Insert(std::min(AIndex + placed, ATarget->Count()));
+    if (!alive) return;
+    if (!link || !source) continue;
     link->SetOriginalItemLink(AContainerLink);
-    link->Assign(sources[i]);
-    if (i == 0 && GroupsContainedLinks()) link->SetBeginGroup(true);
+    link->Assign(static_cast<TdxBarItemLink*>(source.Get()));
+    if (placed == 0 && GroupsContainedLinks()) link->SetBeginGroup(true);
     TakeContainerLinkSettings(link, AContainerLink);
+    ++placed;
   }
 }
 
@@ -437,10 +461,14 @@ String TdxBarListItem::NumberPrefix(int AButtonNumber) {
 
 void TdxBarListItem::GenerateButtons() {
   TComponent* owner = GeneratedItemOwner(this);
+  TObjectWatch self(this);
   int k = 0;
   for (int j = 0; j < FItems->Count(); ++j) {
     const String line = FItems->Get(j);
     if (IsSeparatorLine(line)) continue;
+    // An extra pane's OnGetDisplayText runs here: it may free this item.
+    const String text = GetLineDisplayText(j);
+    if (!self) return;
     TdxBarButton* button = Make<TdxBarButton>(owner);
     KeepAsInternalItem(button, FItemList);
     button->SetAction(Action());
@@ -450,7 +478,7 @@ void TdxBarListItem::GenerateButtons() {
     }
     // The hint is set after the caption: the caption rules would derive
     // one from it.
-    button->SetCaption((FShowNumbers ? NumberPrefix(k) : String()) + GetLineDisplayText(j));
+    button->SetCaption((FShowNumbers ? NumberPrefix(k) : String()) + text);
     button->SetHint(GetLineHint(line));
     button->SetTag(j);
     button->OnClick = TNotifyEvent::Bind<&TdxBarListItem::HandleLineClick>(this);
@@ -463,25 +491,33 @@ void TdxBarListItem::FreeGeneratedButtons() { FItemList->Clear(); }
 
 void TdxBarListItem::AddContainedLinks(TdxBarItemLinks* ATarget, int AIndex, TdxBarItemLink* AContainerLink,
                                        bool AFireGetData) {
-  TCustomdxBarContainerItem::AddContainedLinks(ATarget, AIndex, AContainerLink, AFireGetData);
-  if (!ATarget) return;
+  if (!FetchContainedData(ATarget, AContainerLink, AFireGetData) || !ATarget) return;
   // Lines changed while buttons of the old lines were still shown: they go
   // now, as the links that showed them were taken out before this placement.
   if (FItemList->Count() != 0 && FItemList->Count() != ButtonLineCount()) FreeGeneratedButtons();
+  // The lines' display texts may come from a handler (an extra pane's).
+  TAliveScope alive{this, ATarget, AContainerLink};
   if (FItemList->Count() == 0) GenerateButtons();
+  if (!alive) return;
   ATarget->BeginUpdate();
-  TFinally done{[ATarget] { ATarget->EndUpdate(); }};
+  TObjectWatch target(ATarget);
+  TFinally done{[&] {
+    if (target) ATarget->EndUpdate();
+  }};
+  // Every new link runs the manager's OnItemLinkAdd, which may take the
+  // lines or the buttons away: the walk stops where they end.
   int k = 0;
   bool afterSeparator = false;
-  for (int j = 0; j < FItems->Count(); ++j) {
+  for (int j = 0; j < FItems->Count() && k < FItemList->Count(); ++j) {
     if (IsSeparatorLine(FItems->Get(j))) {
       afterSeparator = true;
       continue;
     }
-    auto* button = static_cast<TdxBarItem*>(FItemList->Items(k));
     TdxBarItemLink* link = ATarget->Insert(std::min(AIndex + k, ATarget->Count()));
+    if (!alive) return;
+    if (!link || k >= FItemList->Count()) continue;
     link->SetOriginalItemLink(AContainerLink);
-    link->SetItem(button);
+    link->SetItem(static_cast<TdxBarItem*>(FItemList->Items(k)));
     link->SetBeginGroup(k == 0 || afterSeparator);
     TakeContainerLinkSettings(link, AContainerLink);
     afterSeparator = false;
@@ -605,13 +641,16 @@ void TdxBarExtraPaneListItem::AddContainedLinks(TdxBarItemLinks* ATarget, int AI
   // buttons only.
   for (int i = ItemList()->Count() - 1; i >= 0; --i)
     if (ItemList()->Items(i)->InheritsFrom(TdxBarLabel::StaticClass())) ItemList()->Delete(i);
+  TAliveScope alive{this, ATarget, AContainerLink};
   TdxBarListItem::AddContainedLinks(ATarget, AIndex, AContainerLink, AFireGetData);
-  if (!ATarget) return;
+  if (!ATarget || !alive) return;
   ApplyEntryImages();
   TdxBarLabel* label = Make<TdxBarLabel>(GeneratedItemOwner(this));
   KeepAsInternalItem(label, ItemList());
   label->SetCaption(Caption());
+  TObjectWatch labelAlive(label);
   TdxBarItemLink* link = ATarget->Insert(std::min(AIndex, ATarget->Count()));
+  if (!alive || !link || !labelAlive) return;
   link->SetOriginalItemLink(AContainerLink);
   link->SetItem(label);
   TakeContainerLinkSettings(link, AContainerLink);

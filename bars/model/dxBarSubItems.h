@@ -110,7 +110,9 @@ class TCustomdxBarContainerItem : public TCustomdxBarSubItem {
   explicit TCustomdxBarContainerItem(TComponent* AOwner) : TCustomdxBarSubItem(AOwner) {}
 
   // Puts the generated links into ATarget from AIndex on (AContainerLink is
-  // the container's link there); with AFireGetData OnGetData runs first.
+  // the container's link there); with AFireGetData OnGetData runs first. The
+  // handlers it runs (OnGetData, the manager's OnItemLinkAdd) may free this
+  // item, the target or the form: the caller watches what it still needs.
   virtual void AddContainedLinks(TdxBarItemLinks* ATarget, int AIndex, TdxBarItemLink* AContainerLink,
                                  bool AFireGetData);
   // Frees the generated links AddContainedLinks put at AIndex: the run of
@@ -133,6 +135,11 @@ class TCustomdxBarContainerItem : public TCustomdxBarSubItem {
 
  protected:
   bool NeedClearItemList() const { return FNeedClearItemList; }
+  // The step every container takes first: clears the generated items asked to
+  // be, and runs OnGetData when asked. False when the handler freed this item,
+  // the target, its window or the container's link: nothing more is to be put
+  // in place.
+  bool FetchContainedData(TdxBarItemLinks* ATarget, TdxBarItemLink* AContainerLink, bool AFireGetData);
 
  private:
   bool FInOnGetData = false;

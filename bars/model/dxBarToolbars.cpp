@@ -110,10 +110,16 @@ TdxBar::TdxBar(TComponent* AOwner) : TcxComponentCollectionItem(AOwner), FColor(
 }
 
 void TdxBar::BeforeDestruction() {
-  TcxComponentCollectionItem::BeforeDestruction();
-  if (OnDestroy) OnDestroy(this);
+  // Read while the toolbar is still the manager's: leaving its collection
+  // comes first.
   TdxBarManager* manager = BarManager();
-  if (manager && !manager->IsDestroying()) manager->DoBarDelete(this);
+  TcxComponentCollectionItem::BeforeDestruction();
+  // The rest of the teardown uses the manager: a handler that frees it, or
+  // the form, frees it once the toolbar has gone.
+  CallUserCodeWhileFreeing({manager, manager ? manager->Owner() : nullptr}, [&] {
+    if (OnDestroy) OnDestroy(this);
+    if (manager && !manager->IsDestroying()) manager->DoBarDelete(this);
+  });
   if (TdxBar* host = MergedWith()) {
     host->DetachMerged(this, false);
     // A toolbar made by merging that this one leaves empty goes as well.
@@ -626,7 +632,10 @@ void TdxBar::SetRow(int AValue) {
     if (row) SetDockRow(row);
   }
   ReportChange();
-  if (dock) dock->UpdateDock();
+  // A toolbar without a window moves no window: its row is arranged when it shows. Asked
+  // for each toolbar given its row before it shows, arranging every row of the dock again
+  // grew with the square of the toolbars.
+  if (dock && Control()) dock->UpdateDock();
 }
 
 void TdxBar::SetDockRow(IdxBarDockRow* AValue) {

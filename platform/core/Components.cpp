@@ -295,10 +295,16 @@ class TComponent::TFreeNotifyList {
       size_t Position = 0;
     };
     size_t Mask() const { return slots_.size() - 1; }
-    // The high bits of the address times the golden ratio: objects of one size lie at even
-    // strides, which low bits would crowd into a few runs of slots.
+    // The high bits of the address mixed whole: objects made together lie at even strides,
+    // which low bits would crowd into a few runs of slots, and which a single multiplication
+    // still crowds at some strides (components a thousand bytes apart took 50 probes a look-up).
     size_t Home(TComponent* c) const {
-      const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c)) * 0x9E3779B97F4A7C15ull;
+      uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c));
+      h ^= h >> 33;
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 33;
+      h *= 0xC4CEB9FE1A85EC53ull;
+      h ^= h >> 33;
       return static_cast<size_t>(h >> shift_);
     }
     void Grow() {
@@ -678,8 +684,16 @@ TCollectionItem* TCollection::Items(int index) const {
 
 void TCollection::SetItem(int index, TCollectionItem* value) { Items(index)->Assign(value); }
 
+// An item's AfterConstruction may call out (an item announces itself to its owner's
+// handlers), and what it calls may free the item, or this collection with it: then there
+// is no item to give back, and nothing of either is read again.
 TCollectionItem* TCollection::Add() {
-  auto* item = static_cast<TCollectionItem*>(itemClass_->NewInstance(this));
+  if (!itemClass_->Create) return static_cast<TCollectionItem*>(itemClass_->NewInstance(this));  // raises
+  TObjectWatch self(this);
+  auto* item = static_cast<TCollectionItem*>(itemClass_->Create(this));
+  TObjectWatch made(item);
+  CompleteConstruction(item);
+  if (!self || !made) return nullptr;
   if (item->collection_ == this && !item->announced_) Announce(item);
   return item;
 }
@@ -687,8 +701,10 @@ TCollectionItem* TCollection::Add() {
 TCollectionItem* TCollection::Insert(int index) {
   if (index < 0 || index > Count()) ListIndexError(index);
   TCollectionItem* item = Add();
+  if (!item) return nullptr;
+  TObjectWatch made(item);
   item->SetIndex(index);
-  return item;
+  return made ? item : nullptr;
 }
 
 void TCollection::Delete(int index) {
@@ -701,7 +717,15 @@ void TCollection::Clear() {
   if (items_.empty()) return;
   BeginUpdate();
   try {
-    while (!items_.empty()) TObject::Free(items_.back());
+    while (!items_.empty()) {
+      TCollectionItem* item = items_.back();
+      // Freed from inside its own free (a handler of its destruction freed what holds
+      // this collection): it leaves, and the free under way ends it.
+      if (TObject::FreeUnderWay(item))
+        RemoveItem(item);
+      else
+        TObject::Free(item);
+    }
   } catch (...) {
     EndUpdate();
     throw;
@@ -729,15 +753,18 @@ TCollectionItem* TCollection::FindItemID(int id) const {
 void TCollection::Assign(TPersistent* source) {
   if (auto* src = dynamic_cast<TCollection*>(source)) {
     if (src == this) return;
+    TObjectWatch self(this), from(src);
     BeginUpdate();
     try {
       Clear();
-      for (int i = 0; i < src->Count(); ++i) Add()->Assign(src->items_[i]);
+      // A new item's handlers may free it, this collection or the source.
+      for (int i = 0; self && from && i < src->Count(); ++i)
+        if (TCollectionItem* item = Add(); item && from) item->Assign(src->items_[i]);
     } catch (...) {
-      EndUpdate();
+      if (self) EndUpdate();
       throw;
     }
-    EndUpdate();
+    if (self) EndUpdate();
     return;
   }
   TPersistent::Assign(source);

@@ -23,14 +23,82 @@ TClass TObject::StaticClass() {
 // stack object, a plain delete); for the others Free cleared them already.
 TObject::~TObject() { TObjectWatch::ObjectFreeing(this); }
 
-void TObject::Free(TObject* obj) {
-  if (!obj) return;
-  // Watchers learn of the end before any destruction step runs: a check made by code the
-  // destructors call already reads the object as gone.
-  TObjectWatch::ObjectFreeing(obj);
-  obj->BeforeDestruction();
-  delete obj;
+namespace {
+// The frees running on this thread, innermost first: each lives on the stack of its Free.
+struct TFreeFrame {
+  const TObject* Object;
+  TFreeFrame* Outer;
+};
+struct TFreeState {
+  TFreeFrame* UnderWay = nullptr;
+  // What the destruction steps that called user code go on using once it returns, and how
+  // many such calls run.
+  std::vector<const TObject*> Kept;
+  int Calls = 0;
+  // Frees of kept objects that user code asked for, first asked first.
+  std::vector<std::unique_ptr<TObjectWatch>> Deferred;
+};
+thread_local TFreeState tFreeState;
+
+// Runs once no free and no such call is under way any more: the object going and what held
+// it have finished with each other. An object freed meanwhile (by its owner, say) is skipped.
+void FreeDeferred(TFreeState& AState) {
+  while (!AState.UnderWay && AState.Calls == 0 && !AState.Deferred.empty()) {
+    std::unique_ptr<TObjectWatch> watch = std::move(AState.Deferred.front());
+    AState.Deferred.erase(AState.Deferred.begin());
+    if (TObject* obj = watch->Get()) TObject::Free(obj);
+  }
 }
+}  // namespace
+
+bool TObject::FreeUnderWay(const TObject* obj) {
+  for (const TFreeFrame* frame = tFreeState.UnderWay; frame; frame = frame->Outer)
+    if (frame->Object == obj) return true;
+  return false;
+}
+
+void TObject::Free(TObject* obj) {
+  if (!obj || FreeUnderWay(obj)) return;
+  TFreeState& state = tFreeState;
+  if (std::find(state.Kept.begin(), state.Kept.end(), obj) != state.Kept.end()) {
+    for (const auto& watch : state.Deferred)
+      if (watch->Get() == obj) return;
+    state.Deferred.push_back(std::make_unique<TObjectWatch>(obj));
+    return;
+  }
+  {
+    struct TPushed : TFreeFrame {
+      explicit TPushed(const TObject* AObject) : TFreeFrame{AObject, tFreeState.UnderWay} { tFreeState.UnderWay = this; }
+      ~TPushed() { tFreeState.UnderWay = Outer; }
+    } frame(obj);
+    // Watchers learn of the end before any destruction step runs: a check made by code the
+    // destructors call already reads the object as gone.
+    TObjectWatch::ObjectFreeing(obj);
+    obj->BeforeDestruction();
+    delete obj;
+  }
+  FreeDeferred(state);
+}
+
+namespace sysdetail {
+
+std::size_t BeginKeeping(TObject* const* AObjects, std::size_t ACount) {
+  TFreeState& state = tFreeState;
+  const std::size_t mark = state.Kept.size();
+  for (std::size_t i = 0; i < ACount; ++i)
+    if (AObjects[i]) state.Kept.push_back(AObjects[i]);
+  ++state.Calls;
+  return mark;
+}
+
+void EndKeeping(std::size_t AMark) {
+  TFreeState& state = tFreeState;
+  state.Kept.resize(AMark);
+  --state.Calls;
+  FreeDeferred(state);
+}
+
+}  // namespace sysdetail
 
 // ---------------------------------------------------------------------------
 // TObjectWatch

@@ -222,8 +222,16 @@ class TObject {
   virtual void AfterConstruction() {}
   virtual void BeforeDestruction() {}
 
-  // Frees the object through its virtual destructor; safe on null.
+  // Frees the object through its virtual destructor; safe on null. A free of an object
+  // whose free is already under way on this thread (a handler its destruction calls frees it
+  // again, or frees what owns it) does nothing: the free under way ends the object. A free of
+  // an object kept by CallUserCodeWhileFreeing waits until that call and the frees around
+  // it have ended.
   static void Free(TObject* obj);
+  // True while a Free of the object runs on this thread. An owner that empties its list
+  // while an entry's own free is under way (freed from inside that free) lets the entry
+  // leave instead of freeing it again.
+  static bool FreeUnderWay(const TObject* obj);
 
   // Message dispatch by number through the class's message tables: the
   // handler of the most derived class that declares one runs, otherwise
@@ -241,6 +249,30 @@ void FreeAndNil(T*& p) {
   T* tmp = p;
   p = nullptr;
   TObject::Free(tmp);
+}
+
+namespace sysdetail {
+std::size_t BeginKeeping(TObject* const* AObjects, std::size_t ACount);
+void EndKeeping(std::size_t AMark);
+}  // namespace sysdetail
+
+// How a destruction step calls user code (an OnDestroy, a handler told that a part goes)
+// when it goes on using some objects afterwards (the manager, the form): a free of one of
+// AKept that the code asks for waits until the outermost free under way has ended (without
+// one, until the call returns), so the step and the frees around it finish with those
+// objects whole. Every other free happens at once, as always; freeing again an object that
+// is already going does nothing.
+//   CallUserCodeWhileFreeing({manager, form}, [&] { if (OnDestroy) OnDestroy(this); });
+template <std::size_t N, class F>
+void CallUserCodeWhileFreeing(TObject* const (&AKept)[N], F&& ACall) {
+  const std::size_t mark = sysdetail::BeginKeeping(AKept, N);
+  try {
+    std::forward<F>(ACall)();
+  } catch (...) {
+    sysdetail::EndKeeping(mark);
+    throw;
+  }
+  sysdetail::EndKeeping(mark);
 }
 
 // ---------------------------------------------------------------------------

@@ -354,8 +354,15 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
 
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
+  // A window's destruction runs its handlers, which may free this control or
+  // a sibling: a child that left the list meanwhile is gone.
+  TObjectWatch self(this);
   const std::vector<TWinControl*> children = winControls_;
-  for (TWinControl* w : children) w->DestroyHandle();
+  for (TWinControl* w : children) {
+    if (std::find(winControls_.begin(), winControls_.end(), w) == winControls_.end()) continue;
+    w->DestroyHandle();
+    if (!self.Alive()) return;
+  }
   if (handle_) DestroyWnd();
 }
 
@@ -369,8 +376,14 @@ void TWinControl::DestroyWindowHandle() {
   HWND h = handle_;
   if (!h) return;
   controlState_ += csDestroyingHandle;
-  const bool ok = !IsWindow(h) || DestroyWindow(h);
-  const DWORD err = ok ? 0 : GetLastError();
+  bool ok = true;
+  DWORD err = 0;
+  // The window's handlers may free this control; its destructor then saw to the window.
+  if (!CallUserCode({this}, [&] {
+        ok = !IsWindow(h) || DestroyWindow(h);
+        err = ok ? 0 : GetLastError();
+      }))
+    return;
   controlState_ -= csDestroyingHandle;
   if (handle_ == h) {
     if (!ok) RaiseLastOSError(err);
@@ -582,8 +595,12 @@ void TWinControl::WndProc(TMessage& Message) {
       // hears of leaving from its own window.
       TControl* mc = State().mouseControl;
       auto* windowed = dynamic_cast<TWinControl*>(mc);
-      if (mc && (mc == this || (mc->Parent() == this && !(windowed && windowed->HandleAllocated()))))
+      if (mc && (mc == this || (mc->Parent() == this && !(windowed && windowed->HandleAllocated())))) {
+        // The leave handlers may free this control.
+        TObjectWatch guard(this);
         UpdateMouseControl(nullptr);
+        if (!guard.Alive()) return;
+      }
       break;
     }
     case WM_CANCELMODE: {
@@ -612,8 +629,13 @@ void TWinControl::WndProc(TMessage& Message) {
 void TWinControl::UpdateMouseControl(TControl* control) {
   ModuleState& st = State();
   if (control && handle_) {
-    TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, handle_, 0};
-    TrackMouseEvent(&tme);
+    // Asked again while the window's leave is watched already, the system restarts its watch
+    // (two round trips to the window server for every move); the question itself is local.
+    TRACKMOUSEEVENT current{sizeof(current), TME_QUERY, nullptr, 0};
+    if (!TrackMouseEvent(&current) || current.hwndTrack != handle_ || !(current.dwFlags & TME_LEAVE)) {
+      TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, handle_, 0};
+      TrackMouseEvent(&tme);
+    }
   }
   if (st.mouseControl == control) return;
   TControl* old = st.mouseControl;
@@ -745,9 +767,13 @@ void TWinControl::WMSetCursor(TWMSetCursor& Message) {
   if (Message.CursorWnd == handle_ && static_cast<short>(Message.HitTest) == HTCLIENT) {
     TCursor cursor = ControlsHooks().ScreenCursor ? ControlsHooks().ScreenCursor() : crDefault;
     if (cursor == crDefault) {
-      POINT p;
-      GetCursorPos(&p);
-      if (TControl* c = ControlAtPos(ScreenToClient({p.x, p.y}), false)) cursor = c->Cursor();
+      // Only graphic controls are looked for under the cursor: without any, the cursor's
+      // place (a round trip to the window server) is not asked.
+      if (!controls_.empty()) {
+        POINT p;
+        GetCursorPos(&p);
+        if (TControl* c = ControlAtPos(ScreenToClient({p.x, p.y}), false)) cursor = c->Cursor();
+      }
       if (cursor == crDefault) cursor = Cursor();
     }
     if (cursor != crDefault) {

@@ -908,15 +908,20 @@ int TCustomForm::ShowModal() {
     try {
       SendMessageW(Handle(), CM_ACTIVATE, 0, 0);
       modalResult_ = mrNone;
+      bool windowLost = false;
       do {
         Application->HandleMessage();
         if (!guard.Alive()) break;
+        // The window went with a window that owned it: nobody can answer
+        // the form any more.
+        windowLost = !HandleAllocated();
+        if (windowLost) break;
         if (Application->Terminated())
           modalResult_ = mrCancel;
         else if (modalResult_ != mrNone)
           CloseModal();
       } while (guard.Alive() && modalResult_ == mrNone);
-      if (guard.Alive()) {
+      if (guard.Alive() && !windowLost) {
         result = modalResult_;
         SendMessageW(Handle(), CM_DEACTIVATE, 0, 0);
         if (GetActiveWindow() != WindowHandle()) activeWindow = nullptr;

@@ -1286,10 +1286,13 @@ namespace {
 // DC in the box's font and brush (highlighted when selected); `drawItem` paints
 // a real item, the background alone is filled for the empty one.
 template <class F>
-void DrawOwnerItem(const DRAWITEMSTRUCT& dis, TControlCanvas* canvas, TFont* font, TBrush* brush, F&& drawItem) {
+void DrawOwnerItem(TWinControl* owner, const DRAWITEMSTRUCT& dis, TControlCanvas* canvas, TFont* font, TBrush* brush,
+                   F&& drawItem) {
   const TOwnerDrawState state = OwnerDrawStateFromFlags(dis.itemState);
   canvas->FreeHandle();
   canvas->SetHandle(dis.hDC);
+  // The draw handler may free the box, and its canvas with it.
+  TObjectWatch alive(owner);
   try {
     canvas->SetFont(font);
     canvas->SetBrush(brush);
@@ -1299,13 +1302,14 @@ void DrawOwnerItem(const DRAWITEMSTRUCT& dis, TControlCanvas* canvas, TFont* fon
       canvas->Font()->SetColor(clHighlightText);
     }
     const TRect rect(dis.rcItem.left, dis.rcItem.top, dis.rcItem.right, dis.rcItem.bottom);
-    if (index >= 0)
-      drawItem(index, rect, state);
-    else
+    if (index >= 0) {
+      if (!CallUserCode({owner}, [&] { drawItem(index, rect, state); })) return;
+    } else {
       canvas->FillRect(rect);
+    }
     if (state.Contains(odFocused)) DrawFocusRect(dis.hDC, &dis.rcItem);
   } catch (...) {
-    canvas->SetHandle(nullptr);
+    if (alive.Alive()) canvas->SetHandle(nullptr);
     throw;
   }
   canvas->SetHandle(nullptr);
@@ -1915,7 +1919,7 @@ void TCustomListBox::CNCommand(TWMCommand& Message) {
 }
 
 void TCustomListBox::CNDrawItem(TWMDrawItem& Message) {
-  DrawOwnerItem(*Message.DrawItemStruct, static_cast<TControlCanvas*>(canvas_), font_, Brush(),
+  DrawOwnerItem(this, *Message.DrawItemStruct, static_cast<TControlCanvas*>(canvas_), font_, Brush(),
                 [this](int index, const TRect& rect, TOwnerDrawState state) { DrawItem(index, rect, state); });
   Message.Result = TRUE;
 }
@@ -2393,7 +2397,7 @@ void TCustomComboBox::MeasureItem(int Index, int& Height) {
 }
 
 void TCustomComboBox::CNDrawItem(TWMDrawItem& Message) {
-  DrawOwnerItem(*Message.DrawItemStruct, static_cast<TControlCanvas*>(canvas_), font_, Brush(),
+  DrawOwnerItem(this, *Message.DrawItemStruct, static_cast<TControlCanvas*>(canvas_), font_, Brush(),
                 [this](int index, const TRect& rect, TOwnerDrawState state) { DrawItem(index, rect, state); });
   Message.Result = TRUE;
 }

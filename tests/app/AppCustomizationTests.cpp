@@ -5,6 +5,7 @@
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,12 @@ TEST(Form5Customization, DoubleClicksOnTheDockAndToolbarOpenNoCustomizationForm)
   auto* toolbar = dynamic_cast<TdxBarControl*>(form->ExpMenu->Control()->BarControlObject());
   ASSERT_NE(top, nullptr);
   ASSERT_NE(toolbar, nullptr);
-  // The dock's own double-click (what opens the form where customizing is
-  // allowed), and one on the toolbar's last pixel.
-  const LPARAM dockAt = MAKELPARAM(top->Width() - 2, top->Height() / 2);
-  const LPARAM barAt = MAKELPARAM(toolbar->Width() - 2, toolbar->Height() / 2);
-  for (auto [window, at] : {std::pair{top->WindowHandle(), dockAt}, std::pair{toolbar->WindowHandle(), barAt}})
-    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
-      PostMessageW(window, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
-      PumpQueuedMessages();
-    }
+  // A double click from the mouse, past the bars' mouse hook, on the row's
+  // last pixel: what opens the form on a dock where customizing is allowed
+  // (the whole-row toolbar covers the dock, so the toolbar takes it).
+  const TPoint at = top->ClientToScreen(TPoint(top->Width() - 2, top->Height() / 2));
+  ASSERT_TRUE(SendMouseClick(POINT{at.X, at.Y}, false, true));
+  PumpQueuedMessages();
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
   EXPECT_FALSE(manager->IsRunTimeCustomizing());
   EXPECT_TRUE(IsWindowEnabled(form->Handle()));

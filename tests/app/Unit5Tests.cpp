@@ -5,8 +5,10 @@
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarToolbars.h"
+#include "foundation/cxControlsTimer.h"
 #include "foundation/cxControlsTracking.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MouseInput.h"
 #include "tests/app/AppTestSupport.h"
 
 #include "platform/core/Streams.h"
@@ -233,17 +235,17 @@ TEST(Form5Window, ToolbarDocksAtTheTopAndItsExitButtonClosesTheWindow) {
   // Every one of the eleven buttons has its place on the row.
   for (int i = 0; i < 11; ++i) EXPECT_FALSE(form->ExpMenu->ItemLinks()->Items(i)->ItemRect().IsEmpty()) << i;
 
-  // A real click on "退出系统": the cursor goes there, the toolbar gets the press and release.
+  // A click on "退出系统" from the mouse: the bars' mouse hook and the
+  // toolbar see the press and release as they see a user's.
   const TRect exitRect = form->ExpMenu->ItemLinks()->Items(10)->ItemRect();
-  const TPoint exitPoint((exitRect.Left + exitRect.Right) / 2, (exitRect.Top + exitRect.Bottom) / 2);
-  const TPoint screen = toolbar->ClientToScreen(exitPoint);
-  SetCursorPos(screen.X, screen.Y);
-  const LPARAM at = MAKELPARAM(exitPoint.X, exitPoint.Y);
-  for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
-    PostMessageW(toolbar->WindowHandle(), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
-    PumpQueuedMessages();
-  }
-  EXPECT_FALSE(form->Visible());
+  const TPoint screen =
+      toolbar->ClientToScreen(TPoint((exitRect.Left + exitRect.Right) / 2, (exitRect.Top + exitRect.Bottom) / 2));
+  // The window goes with the release, and the thread has no window left to
+  // read a marker after it: the wait is for the window to go.
+  TakeForegroundAt(POINT{screen.X, screen.Y});
+  std::vector<INPUT> click = ClickInputs(POINT{screen.X, screen.Y});
+  ASSERT_EQ(SendInput(UINT(click.size()), click.data(), sizeof(INPUT)), click.size());
+  EXPECT_TRUE(PumpMessagesUntil([&] { return !form->Visible(); }));
 }
 
 // Real pointer input over the toolbar; the hint timers are run as their
@@ -297,26 +299,6 @@ TEST(Form5Window, HoveredButtonsShowTheirCaptionAsHintAndButtonsWithoutAHintNone
 
 namespace {
 
-// Steps run one after another from posted markers, inside whatever loop
-// reads the thread's messages (the toolbar's drag loop): a step posts its
-// input, and the next step runs once that input was read.
-class TUnit5Steps {
- public:
-  explicit TUnit5Steps(std::vector<std::function<void()>> ASteps) : FSteps(std::move(ASteps)) { PostNext(); }
-  size_t Done() const { return FNext; }
-
- private:
-  void PostNext() {
-    FMarkers.push_back(std::make_unique<TPostedAction>([this] {
-      FSteps[FNext++]();
-      if (FNext < FSteps.size()) PostNext();
-    }));
-  }
-  std::vector<std::function<void()>> FSteps;
-  std::vector<std::unique_ptr<TPostedAction>> FMarkers;
-  size_t FNext = 0;
-};
-
 // The picture's rectangle and the docks' in the form's client area.
 struct TUnit5Layout {
   TRect Picture, TopDock, BottomDock;
@@ -352,38 +334,24 @@ TEST(Form5Window, ThePictureMakesRoomForTheToolbarWhereverItIsDragged) {
     // The grip: just left of the buttons, a few pixels down.
     const TPoint grip = toolbar->ClientToScreen(TPoint(-1, 3));
     const TPoint drop = form->ClientToScreen(TPoint(form->ClientWidth() / 3, c.DropY));
-    const HWND capture = form->Handle();
-    auto moveTo = [capture](TPoint AScreen) {
-      SetCursorPos(AScreen.X, AScreen.Y);
-      POINT client{AScreen.X, AScreen.Y};
-      ScreenToClient(capture, &client);
-      PostMessageW(GetCapture() ? GetCapture() : capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
-    };
-    SetCursorPos(grip.X, grip.Y);
-    // The press as the system delivers it: hit-tested first, then a client
-    // press where the toolbar answers for its client area.
-    const LRESULT hit = SendMessageW(toolbar->WindowHandle(), WM_NCHITTEST, 0, MAKELPARAM(grip.X, grip.Y));
-    const TPoint gripClient = toolbar->ScreenToClient(grip);
-    if (hit == HTCLIENT)
-      PostMessageW(toolbar->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gripClient.X, gripClient.Y));
-    else
-      PostMessageW(toolbar->WindowHandle(), WM_NCLBUTTONDOWN, hit, MAKELPARAM(grip.X, grip.Y));
+    // Pressed on the grip, moved in two steps and released, each step sent
+    // from inside the drag's own loop as the hand goes on while it runs; the
+    // docking delay is over once the pointer rests at the drop point.
     bool moving = false;
-    TUnit5Steps steps({
+    TInputScript script({
+        [&] { return MouseInputs({{grip.X, grip.Y, 0}, {grip.X, grip.Y, MOUSEEVENTF_LEFTDOWN}}); },
         [&] {
           moving = manager->Bars()->IsMoving();
-          moveTo(TPoint(drop.X, drop.Y - 30));
+          return MouseInputs({{drop.X, drop.Y - 30, 0}});
         },
-        [&] { moveTo(drop); },
+        [&] { return MouseInputs({{drop.X, drop.Y, 0}}); },
         [&] {
-          SetCursorPos(drop.X, drop.Y);  // where the mouse rests
           if (dxBarDockingDelayPending()) dxBarDockingTimerFired();
-          POINT client{drop.X, drop.Y};
-          ScreenToClient(capture, &client);
-          PostMessageW(GetCapture() ? GetCapture() : capture, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+          return MouseInputs({{drop.X, drop.Y, MOUSEEVENTF_LEFTUP}});
         },
     });
-    ASSERT_TRUE(PumpMessagesUntil([&] { return steps.Done() == 3 && !manager->Bars()->IsMoving(); }));
+    ASSERT_TRUE(script.Run());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !manager->Bars()->IsMoving(); }));
     PumpQueuedMessages();
     EXPECT_TRUE(moving);
     ASSERT_EQ(form->ExpMenu->DockingStyle(), c.Side);
@@ -410,17 +378,15 @@ TEST(Form5Window, AMoveReadAfterTheCursorLeftTheToolbarLeavesNoButtonHot) {
     const TRect r = form->ExpMenu->ItemLinks()->Items(ALink)->ItemRect();
     return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
   };
-  // The cursor goes there and the toolbar gets the move, as from the mouse.
+  // The mouse goes there.
   auto hover = [&](int ALink) {
-    const TPoint p = centre(ALink);
-    const TPoint screen = toolbar->ClientToScreen(p);
-    SetCursorPos(screen.X, screen.Y);
-    PostMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(p.X, p.Y));
-    PumpQueuedMessages();
+    const TPoint screen = toolbar->ClientToScreen(centre(ALink));
+    ASSERT_TRUE(SendMouseInput({{screen.X, screen.Y, 0}}));
   };
-  // The mouse watch's check, as its timer would run it.
+  // The mouse watch's tick, as its timer delivers it.
   auto watchTick = [&] {
-    if (TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(watched)) timer->Tick(nullptr);
+    if (TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(watched))
+      PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
     PumpQueuedMessages();
   };
   const TPoint picture = form->cxImage1->ClientToScreen(TPoint(200, 200));
@@ -429,7 +395,8 @@ TEST(Form5Window, AMoveReadAfterTheCursorLeftTheToolbarLeavesNoButtonHot) {
   ASSERT_EQ(toolbar->SelectedLink(), exitLink);
 
   // The jump: one more move over the button is still queued when the cursor
-  // is already on the picture and the watch sees it leave.
+  // is already on the picture and the watch sees it leave. The move is
+  // posted: the mouse cannot leave a move behind the pointer on purpose.
   const TPoint stale = centre(10);
   PostMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(stale.X, stale.Y));
   SetCursorPos(picture.X, picture.Y);
@@ -500,8 +467,11 @@ TEST(Form5Window, ToolbarGlyphsShowOnlyTheColoursOfTheirImagesIdleAndHot) {
       const TRect r = link->ItemRect();
       const TPoint at = hot ? TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2) : TPoint(-1, -1);
       const TPoint screen = hot ? toolbar->ClientToScreen(at) : form->cxImage1->ClientToScreen(TPoint(200, 200));
-      SetCursorPos(screen.X, screen.Y);
-      if (hot) PostMessageW(toolbar->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
+      ASSERT_TRUE(SendMouseInput({{screen.X, screen.Y, 0}}));
+      // Off the toolbar, the mouse watch's check, as its timer would run it.
+      if (!hot && toolbar->SelectedLink())
+        if (TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(dynamic_cast<IcxMouseTrackingCaller*>(toolbar)))
+          PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
       PumpQueuedMessages();
       ASSERT_EQ(toolbar->SelectedLink(), hot ? link : nullptr);
       TTestWindowPixels pixels(toolbar->WindowHandle());

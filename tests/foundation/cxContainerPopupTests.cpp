@@ -191,6 +191,44 @@ TEST(cxCustomPopupWindow, OutsideClickClosesAndPassesOn) {
   EXPECT_FALSE(t.Popup->JustClosed());
 }
 
+// A mouse hook of the program's own, installed before a popup opens: it is asked after the
+// popups' hook.
+struct TLaterMouseHook {
+  static int& Presses() {
+    static int presses = 0;
+    return presses;
+  }
+  static LRESULT CALLBACK Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    if (ACode == HC_ACTION && AWParam == WM_LBUTTONDOWN) ++Presses();
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  TLaterMouseHook() : Hook(SetWindowsHookExW(WH_MOUSE, &Proc, nullptr, GetCurrentThreadId())) { Presses() = 0; }
+  ~TLaterMouseHook() { UnhookWindowsHookEx(Hook); }
+  TLaterMouseHook(const TLaterMouseHook&) = delete;
+  TLaterMouseHook& operator=(const TLaterMouseHook&) = delete;
+  HHOOK Hook;
+};
+
+// The popups' hooks come with the first open popup and go after the last one closes; a click
+// that closes the popup from inside its hook still reaches the hooks after it.
+TEST(cxCustomPopupWindow, ThePopupHooksAreThereOnlyWhileAPopupIsOpen) {
+  TPopupOnForm t;
+  EXPECT_FALSE(cxPopupHooksInstalled());
+  TLaterMouseHook later;
+  t.Popup->Popup(t.Content);
+  ASSERT_TRUE(t.Popup->IsVisible());
+  EXPECT_TRUE(cxPopupHooksInstalled());
+  cxtest::ClickAt(t.ScreenCenter(t.Elsewhere));
+  EXPECT_FALSE(t.Popup->IsVisible());
+  EXPECT_EQ(TLaterMouseHook::Presses(), 1);
+  EXPECT_FALSE(cxPopupHooksInstalled());
+  // Opened and closed from code alike.
+  t.Popup->Popup(t.Content);
+  EXPECT_TRUE(cxPopupHooksInstalled());
+  t.Popup->CloseUp();
+  EXPECT_FALSE(cxPopupHooksInstalled());
+}
+
 // The owner learns through JustClosed that the click closed its popup (so a
 // drop-down button does not open it again); the click itself reaches it.
 TEST(cxCustomPopupWindow, ClickOnTheOwnersDropDownAreaClosesAndTellsTheOwner) {

@@ -4,6 +4,7 @@
 #include <psapi.h>
 
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/TestModules.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -209,10 +211,24 @@ class TLeakListener : public testing::EmptyTestEventListener {
 // A fault inside a window procedure is swallowed by the window system: the
 // test goes on, and the frames it skipped leave stale state behind that fails
 // much later, or only sometimes. Every fault is counted as it is raised, on
-// any thread, and the test it happened in fails.
-volatile LONG g_faults = 0;
-volatile LONG g_firstFaultCode = 0;
-void* volatile g_firstFaultAddress = nullptr;
+// any thread, and the test it happened in fails. The last few are kept with
+// the case that was running (GuardedHeap.h), so that a test running many
+// cases can say which one faulted.
+volatile LONG g_faultsTotal = 0;
+constexpr LONG kFaultRecords = 16;
+constexpr int kFaultFrames = 8;
+struct TFaultRecord {
+  volatile LONG Number;   // 1-based; 0: not written yet
+  DWORD Code;
+  void* Address;
+  // The return addresses of the callers of the faulting function, innermost first.
+  void* Callers[kFaultFrames];
+  int CallerCount;
+  char Case[192];
+};
+TFaultRecord g_faultRecords[kFaultRecords];
+char g_caseName[192] = "";
+SRWLOCK g_caseLock = SRWLOCK_INIT;
 
 bool IsFault(DWORD code) {
   switch (code) {
@@ -229,28 +245,262 @@ bool IsFault(DWORD code) {
   }
 }
 
-LONG WINAPI CountFault(EXCEPTION_POINTERS* info) {
-  if (IsFault(info->ExceptionRecord->ExceptionCode) && InterlockedIncrement(&g_faults) == 1) {
-    g_firstFaultCode = static_cast<LONG>(info->ExceptionRecord->ExceptionCode);
-    g_firstFaultAddress = info->ExceptionRecord->ExceptionAddress;
+void CopyCaseName(char* AOut, size_t ASize) {
+  AcquireSRWLockShared(&g_caseLock);
+  std::snprintf(AOut, ASize, "%s", g_caseName);
+  ReleaseSRWLockShared(&g_caseLock);
+}
+
+// The callers of the function that faulted, found through the unwind tables
+// of the 64-bit code; a fault in a function without one (a call through a
+// freed object's table lands anywhere) takes its return address from the top
+// of the stack. The 32-bit code keeps no such tables: none there.
+int FaultCallers(const CONTEXT* context, void** callers, int max) {
+#ifdef _WIN64
+  CONTEXT c = *context;
+  int n = 0;
+  for (int depth = 0; depth < max + 1 && c.Rip; ++depth) {
+    if (depth > 0) callers[n++] = reinterpret_cast<void*>(c.Rip);
+    DWORD64 imageBase = 0;
+    PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(c.Rip, &imageBase, nullptr);
+    if (function) {
+      void* handlerData = nullptr;
+      DWORD64 establisher = 0;
+      RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, c.Rip, function, &c, &handlerData, &establisher, nullptr);
+    } else {
+      MEMORY_BASIC_INFORMATION stack{};
+      if (!VirtualQuery(reinterpret_cast<void*>(c.Rsp), &stack, sizeof stack) || stack.State != MEM_COMMIT) break;
+      c.Rip = *reinterpret_cast<DWORD64*>(c.Rsp);
+      c.Rsp += 8;
+    }
   }
+  return n;
+#else
+  (void)context;
+  (void)callers;
+  (void)max;
+  return 0;
+#endif
+}
+
+void RecordFault(const EXCEPTION_POINTERS* info) {
+  const LONG number = InterlockedIncrement(&g_faultsTotal);
+  TFaultRecord& r = g_faultRecords[(number - 1) % kFaultRecords];
+  r.Number = 0;
+  r.Code = info->ExceptionRecord->ExceptionCode;
+  r.Address = info->ExceptionRecord->ExceptionAddress;
+  r.CallerCount = FaultCallers(info->ContextRecord, r.Callers, kFaultFrames);
+  CopyCaseName(r.Case, sizeof r.Case);
+  InterlockedExchange(&r.Number, number);
+}
+
+LONG WINAPI CountFault(EXCEPTION_POINTERS* info) {
+  if (IsFault(info->ExceptionRecord->ExceptionCode)) RecordFault(info);
   return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// " (module.exe+0x1234)" for an address inside a module; empty for none (a
+// null address, a call through a null pointer, would read as "this program").
+std::string ModuleAndOffset(void* address) {
+  HMODULE module = nullptr;
+  if (!address || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                      static_cast<LPCWSTR>(address), &module))
+    return {};
+  char path[MAX_PATH] = "";
+  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  const char* name = std::strrchr(path, '\\');
+  char where[MAX_PATH + 32];
+  std::snprintf(where, sizeof(where), " (%s+0x%llx)", name ? name + 1 : path,
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(address) - reinterpret_cast<UINT_PTR>(module)));
+  return where;
+}
+
+// ", called from a.exe+0x12, a.exe+0x34" for the callers found.
+std::string CallerList(void* const* callers, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    std::string where = ModuleAndOffset(callers[i]);
+    if (where.empty()) {
+      char text[32];
+      std::snprintf(text, sizeof text, " %p", callers[i]);
+      where = text;
+    }
+    // " (a.exe+0x12)" loses its brackets in the list.
+    if (where.size() > 3 && where[1] == '(') where = " " + where.substr(2, where.size() - 3);
+    out += (i == 0 ? ", called from" : ",") + where;
+  }
+  return out;
 }
 
 class TFaultListener : public testing::EmptyTestEventListener {
  public:
-  void OnTestStart(const testing::TestInfo&) override { InterlockedExchange(&g_faults, 0); }
+  void OnTestStart(const testing::TestInfo&) override { before_ = g_faultsTotal; }
   void OnTestEnd(const testing::TestInfo& test) override {
-    const LONG faults = InterlockedExchange(&g_faults, 0);
+    const LONG faults = g_faultsTotal - before_;
     if (faults == 0) return;
-    char first[64];
-    std::snprintf(first, sizeof first, "%08lx at %p", static_cast<unsigned long>(g_firstFaultCode),
-                  g_firstFaultAddress);
     ADD_FAILURE_AT(test.file(), test.line())
-        << faults << " fault(s) raised during the test, the first: exception " << first
+        << faults << " fault(s) raised during the test, the first: " << FaultDescriptionSince(before_)
         << " (a fault inside a window procedure is swallowed; it is a crash all the same)";
   }
+
+ private:
+  LONG before_ = 0;
 };
+
+// --- the guarded heap (GuardedHeap.h) --------------------------------------------
+
+// One reservation, handed out in runs of whole pages from its start; a run's
+// first page holds the block's start (the block ends where the run ends). The
+// page tables beside it say, for each run's first page, how long the run is
+// and whether it is in use, freed (its pages decommitted, waiting for the
+// outermost guard to close) or free to be handed out again. No guard page
+// follows a run: under Wine every page whose access differs from its
+// neighbour's is a mapping of its own to the host, and the host allows some
+// 65,000 of them per process; runs in use side by side share one.
+constexpr size_t kPage = 4096;
+#if INTPTR_MAX > INT32_MAX
+constexpr size_t kArenaBytes = size_t(2) << 30;
+#else
+constexpr size_t kArenaBytes = size_t(384) << 20;
+#endif
+constexpr size_t kArenaPages = kArenaBytes / kPage;
+// A block larger than this comes from the ordinary heap: it would take too
+// much of the arena for what the guard adds to it.
+constexpr size_t kLargestGuardedBlock = kArenaBytes / 32;
+constexpr uint32_t kNoRun = 0xFFFFFFFFu;
+constexpr uint32_t kStateMask = 0xC0000000u;
+constexpr uint32_t kInUse = 0x40000000u;
+constexpr uint32_t kFreed = 0x80000000u;
+constexpr uint32_t kRecyclable = 0xC0000000u;
+constexpr size_t kShortRuns = 64;   // free lists by length, 1..64 pages; one list for longer runs
+
+struct TArena {
+  char* Base = nullptr;
+  uint32_t* Runs = nullptr;      // per run's first page: state | length in pages
+  uint32_t* NextRun = nullptr;   // per run's first page: the next run of its list
+  uint32_t FreeLists[kShortRuns + 1];
+  uint32_t Quarantine = kNoRun;  // freed since the last recycling
+  size_t Fresh = 0;              // pages never handed out start here
+  int Open = 0;
+  THeapGuardStats Stats;
+};
+TArena g_arena;
+SRWLOCK g_arenaLock = SRWLOCK_INIT;
+
+[[noreturn]] void HeapGuardFailure(const char* what, const void* block) {
+  char name[192];
+  CopyCaseName(name, sizeof name);
+  std::fprintf(stderr, "\n*** guarded heap: %s (block %p, %zu of %zu pages in use) in %s%s%s\n", what, block,
+               g_arena.Stats.PagesInUse, kArenaPages, name[0] ? "case " : "", name,
+               name[0] ? "" : "no named case");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), 4);
+  std::abort();
+}
+
+bool ReserveArena() {
+  if (g_arena.Base) return true;
+  void* base = VirtualAlloc(nullptr, kArenaBytes, MEM_RESERVE, PAGE_NOACCESS);
+  void* tables = VirtualAlloc(nullptr, 2 * kArenaPages * sizeof(uint32_t), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (!base || !tables) {
+    if (base) VirtualFree(base, 0, MEM_RELEASE);
+    if (tables) VirtualFree(tables, 0, MEM_RELEASE);
+    return false;
+  }
+  g_arena.Base = static_cast<char*>(base);
+  g_arena.Runs = static_cast<uint32_t*>(tables);
+  g_arena.NextRun = g_arena.Runs + kArenaPages;
+  for (uint32_t& head : g_arena.FreeLists) head = kNoRun;
+  g_arena.Stats.ArenaBytes = kArenaBytes;
+  return true;
+}
+
+bool InArena(const void* p) {
+  return g_arena.Base && p >= g_arena.Base && p < g_arena.Base + kArenaBytes;
+}
+
+// A run of `pages` from the free list of its length, else from the fresh end.
+uint32_t TakeRun(uint32_t pages) {
+  uint32_t* link = &g_arena.FreeLists[std::min<size_t>(pages, kShortRuns + 1) - 1];
+  for (uint32_t run = *link; run != kNoRun; link = &g_arena.NextRun[run], run = *link)
+    if ((g_arena.Runs[run] & ~kStateMask) == pages) {
+      *link = g_arena.NextRun[run];
+      return run;
+    }
+  if (g_arena.Fresh + pages > kArenaPages) return kNoRun;
+  const uint32_t run = static_cast<uint32_t>(g_arena.Fresh);
+  g_arena.Fresh += pages;
+  return run;
+}
+
+void* GuardedAllocate(size_t size) {
+  const size_t rounded = (std::max<size_t>(size, 1) + 15) & ~size_t(15);
+  const uint32_t pages = static_cast<uint32_t>((rounded + kPage - 1) / kPage);
+  AcquireSRWLockExclusive(&g_arenaLock);
+  const uint32_t run = TakeRun(pages);
+  if (run == kNoRun) HeapGuardFailure("the arena is full", nullptr);
+  char* start = g_arena.Base + size_t(run) * kPage;
+  if (!VirtualAlloc(start, size_t(pages) * kPage, MEM_COMMIT, PAGE_READWRITE))
+    HeapGuardFailure("the system refused to commit pages of the arena", start);
+  g_arena.Runs[run] = kInUse | pages;
+  THeapGuardStats& stats = g_arena.Stats;
+  stats.PagesInUse += pages;
+  stats.HighWaterPages = std::max(stats.HighWaterPages, stats.PagesInUse);
+  ++stats.LiveBlocks;
+  ++stats.GuardedAllocations;
+  ReleaseSRWLockExclusive(&g_arenaLock);
+  return start + size_t(pages) * kPage - rounded;
+}
+
+void GuardedFree(void* p) {
+  AcquireSRWLockExclusive(&g_arenaLock);
+  const size_t run = (static_cast<char*>(p) - g_arena.Base) / kPage;
+  const uint32_t entry = g_arena.Runs[run];
+  const uint32_t pages = entry & ~kStateMask;
+  // The block's start is where its allocation put it: its run ends at its end.
+  const uintptr_t end = reinterpret_cast<uintptr_t>(g_arena.Base) + (run + pages) * kPage;
+  if ((entry & kStateMask) != kInUse || pages == 0 || end - reinterpret_cast<uintptr_t>(p) > size_t(pages) * kPage ||
+      (end - reinterpret_cast<uintptr_t>(p)) % 16 != 0)
+    HeapGuardFailure((entry & kStateMask) == kInUse || entry == 0 ? "a pointer into the arena that no allocation gave"
+                                                                 : "a block freed twice",
+                     p);
+  VirtualFree(g_arena.Base + run * kPage, size_t(pages) * kPage, MEM_DECOMMIT);
+  g_arena.Runs[run] = kFreed | pages;
+  g_arena.NextRun[run] = g_arena.Quarantine;
+  g_arena.Quarantine = static_cast<uint32_t>(run);
+  --g_arena.Stats.LiveBlocks;
+  ReleaseSRWLockExclusive(&g_arenaLock);
+}
+
+// What was freed since the last recycling goes to the free lists: the case
+// that freed it is over.
+void RecycleQuarantine() {
+  AcquireSRWLockExclusive(&g_arenaLock);
+  for (uint32_t run = g_arena.Quarantine; run != kNoRun;) {
+    const uint32_t next = g_arena.NextRun[run];
+    const uint32_t pages = g_arena.Runs[run] & ~kStateMask;
+    g_arena.Runs[run] = kRecyclable | pages;
+    uint32_t& head = g_arena.FreeLists[std::min<size_t>(pages, kShortRuns + 1) - 1];
+    g_arena.NextRun[run] = head;
+    head = run;
+    g_arena.Stats.PagesInUse -= pages;
+    run = next;
+  }
+  g_arena.Quarantine = kNoRun;
+  ReleaseSRWLockExclusive(&g_arenaLock);
+}
+
+bool GuardOpen() { return g_arena.Open > 0; }
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (GuardOpen() && size <= kLargestGuardedBlock) return GuardedAllocate(size);
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
 
 // --- freed memory is poisoned --------------------------------------------------
 
@@ -261,13 +511,6 @@ class TFaultListener : public testing::EmptyTestEventListener {
 // other forms of new and delete (arrays, sized, nothrow) forward to these two.
 // The compiler knows that a store just before free is dead and would drop the
 // fill; the empty statement that claims to read the block keeps it.
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
 
 namespace {
 // The blocks freed while a TFreedMemoryKept lives, a ring: when it is full the
@@ -308,8 +551,79 @@ int KeepFreedMemory(bool AKeep) {
   return written;
 }
 
+void OpenHeapGuard() {
+  // Opened and closed by the thread that runs the tests only; other threads
+  // see the count change between two of their allocations, which is harmless.
+  if (g_arena.Open == 0 && !ReserveArena()) HeapGuardFailure("the arena's address space could not be reserved", nullptr);
+  ++g_arena.Open;
+  KeepFreedMemory(true);
+}
+
+int CloseHeapGuard() {
+  if (--g_arena.Open == 0) RecycleQuarantine();
+  return KeepFreedMemory(false);
+}
+
+bool HeapGuardOwns(const void* ABlock) { return InArena(ABlock); }
+
+THeapGuardStats HeapGuardStats() {
+  AcquireSRWLockShared(&g_arenaLock);
+  const THeapGuardStats stats = g_arena.Stats;
+  ReleaseSRWLockShared(&g_arenaLock);
+  return stats;
+}
+
+void SetCurrentCaseName(const std::string& AName) {
+  AcquireSRWLockExclusive(&g_caseLock);
+  std::snprintf(g_caseName, sizeof g_caseName, "%s", AName.c_str());
+  ReleaseSRWLockExclusive(&g_caseLock);
+}
+
+std::string CurrentCaseName() {
+  char name[sizeof g_caseName];
+  CopyCaseName(name, sizeof name);
+  return name;
+}
+
+long FaultsRaised() { return g_faultsTotal; }
+
+std::string WhereThreadIs(HANDLE AThread) {
+  if (SuspendThread(AThread) == static_cast<DWORD>(-1)) return "(the thread could not be stopped)";
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_FULL;
+  std::string out = "(its context could not be read)";
+  if (GetThreadContext(AThread, &context)) {
+#ifdef _WIN64
+    void* const at = reinterpret_cast<void*>(context.Rip);
+#else
+    void* const at = reinterpret_cast<void*>(context.Eip);
+#endif
+    void* callers[kFaultFrames];
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", at);
+    out = text + ModuleAndOffset(at) + CallerList(callers, FaultCallers(&context, callers, kFaultFrames));
+  }
+  ResumeThread(AThread);
+  return out;
+}
+
+std::string FaultDescriptionSince(long AFrom) {
+  const TFaultRecord& r = g_faultRecords[AFrom % kFaultRecords];
+  if (g_faultsTotal <= AFrom) return "none";
+  if (r.Number != AFrom + 1) return "(no longer recorded: too many since)";
+  char text[96];
+  std::snprintf(text, sizeof text, "exception %08lx at %p", static_cast<unsigned long>(r.Code), r.Address);
+  std::string out = text + ModuleAndOffset(r.Address) + CallerList(r.Callers, r.CallerCount);
+  if (r.Case[0]) out += std::string(" in case ") + r.Case;
+  return out;
+}
+
 void operator delete(void* p) noexcept {
   if (!p) return;
+  if (InArena(p)) {
+    GuardedFree(p);
+    return;
+  }
   std::memset(p, 0xDD, _msize(p));
   asm volatile("" : : "r"(p) : "memory");
   AcquireSRWLockExclusive(&g_keptLock);
@@ -334,23 +648,27 @@ namespace {
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   void* const address = info->ExceptionRecord->ExceptionAddress;
-  char where[MAX_PATH + 32] = "";
-  HMODULE module = nullptr;
-  // A null address (a call through a null pointer) would be read as "this program".
-  if (address && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCWSTR>(address), &module)) {
-    char path[MAX_PATH] = "";
-    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-      const char* name = std::strrchr(path, '\\');
-      std::snprintf(where, sizeof(where), " (%s+0x%llx)", name ? name + 1 : path,
-                    static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(address) -
-                                                    reinterpret_cast<UINT_PTR>(module)));
+  void* callers[kFaultFrames];
+  const std::string where =
+      ModuleAndOffset(address) + CallerList(callers, FaultCallers(info->ContextRecord, callers, kFaultFrames));
+  char name[192];
+  CopyCaseName(name, sizeof name);
+  std::fprintf(stderr, "\n*** crash: exception %08lx at %p%s in %s.%s%s%s\n",
+               static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode), address, where.c_str(),
+               test ? test->test_suite_name() : "(no test)", test ? test->name() : "", name[0] ? ", case " : "",
+               name);
+  // A fault the window system swallowed earlier in the same case left the
+  // state this crash tripped over: that first fault is where to look.
+  if (name[0]) {
+    const LONG total = g_faultsTotal;
+    for (LONG n = std::max<LONG>(1, total - kFaultRecords + 1); n < total; ++n) {
+      const TFaultRecord& r = g_faultRecords[(n - 1) % kFaultRecords];
+      if (r.Number == n && std::strcmp(r.Case, name) == 0) {
+        std::fprintf(stderr, "*** after an earlier fault in the case: %s\n", FaultDescriptionSince(n - 1).c_str());
+        break;
+      }
     }
   }
-  std::fprintf(stderr, "\n*** crash: exception %08lx at %p%s in %s.%s\n",
-               static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode), address, where,
-               test ? test->test_suite_name() : "(no test)", test ? test->name() : "");
   if (mutation::CurrentCase[0]) std::fprintf(stderr, "*** while reading damaged input: %s\n", mutation::CurrentCase);
   std::fflush(stdout);
   std::fflush(stderr);

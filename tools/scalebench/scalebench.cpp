@@ -11,19 +11,43 @@
 //              after that; adding ten more buttons to the shown toolbar, per button; freeing
 //              the window.
 //   popup      adding N links to a popup menu (the buttons exist); natively N menu strings.
+//   paint      a floating toolbar of N buttons 1200 pixels wide (natively a wrapping toolbar
+//              of that width), shown; its whole client printed into a bitmap once, so every
+//              button is painted once.
+//   hover      the toolbar form of the toolbar pass, shown, the pointer resting over the form
+//              below the toolbar; the pointer moved with SendInput, as a mouse moves it, onto
+//              the first button (the first hover, from outside the window), then 50 times
+//              between the first two buttons; each move timed until the button is hot and the
+//              thread is idle (every message the move caused handled, the queue empty).
+//   menu       a popup menu of N links opened (natively TrackPopupMenu with N strings) and
+//              closed with Esc pressed through SendInput, timed from the key until the menu
+//              has gone and the thread is idle; the first close and the median of the next 10.
+//   memory     the toolbar form of N buttons made, shown and painted in a process of its own
+//              (this program started again), which reports the growth of its peak working set
+//              over the working set before the form was made, and the time to show the form,
+//              first in the process.
 //   docks      N/10 toolbars of ten buttons each, four to a row, docked at the top of a shown
 //              window: showing them all (natively: the toolbars inserted as rebar bands); then
 //              saving the layout over an INI file that holds it already, and loading it back,
 //              per toolbar (natively: each toolbar's state saved to and restored from the
 //              registry, the common controls' own store).
+//   layouts    (library only) N/10 toolbars of ten buttons, four to a row, made and shown on a
+//              shown form: each shown as it is made, and all in one update of the manager; the
+//              layout saved to an INI file and to a stream, and loaded from each into a new shown
+//              form that has the items but no toolbars. Each per toolbar, until the form is idle.
+//              Natively, the window server's share: one window moved among N/10 sibling windows.
 //   gdi        the GDI objects of the process after every button of a floating toolbar of N
 //              buttons has been painted (its client printed whole into a bitmap).
+// The hover, menu-close and freeing rows are measured once more against a native process with
+// three thread hooks that do nothing, of the kinds the bar manager keeps (its own rows): under
+// the compatibility layer a message passing a hook costs round trips to the window server.
 // Each figure is the median of the runs; a pass whose slower side (library or native), grown
 // linearly from the previous N, would pass the budget (default 60 s a run) is skipped ("-").
 //
 //   scalebench.exe [--runs R] [--budget SECONDS] [--out FILE] [--only PASS[,PASS...]] [N ...]
 // With --out the table so far is written to FILE after each size as well. With --only just
-// the passes named run (toolbar, popup, docks, gdi); the rows of the others stay empty.
+// the passes named run (toolbar, popup, paint, hover, menu, memory, docks, layouts, gdi); the
+// rows of the others stay empty.
 #include "platform/WinApi.h"
 #include "tools/common/BenchTiming.h"
 
@@ -35,18 +59,22 @@
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsImageList.h"
 #include "platform/core/Modules.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/GuiModules.h"
 
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +85,9 @@ constexpr int kFormWidth = 1280;
 constexpr int kFormHeight = 800;
 constexpr int kHoverMoves = 20;
 constexpr int kShownAdds = 10;
+constexpr int kIdleHovers = 50;
+constexpr int kLaterCloses = 10;
+constexpr int kPaintWidth = 1200;
 const wchar_t* const kCaptions[] = {L"订单查询", L"订单管理", L"生产排单", L"生产用料统计", L"材料库",
                                     L"五金件",   L"封边带",   L"工艺设置", L"修改密码",     L"远程协助"};
 const wchar_t* const kRegistryRoot = L"Software\\LanzeScaleBench";
@@ -78,6 +109,108 @@ void Settle() {
 }
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Handles messages until ADone holds and the queue is empty: every message the input or the
+// change caused has been handled (a paint included) and the thread would wait for input.
+// Bounded, so a change that never comes ends the wait; false then.
+bool UntilIdle(const std::function<bool()>& ADone = [] { return true; }) {
+  const double limit = BenchNow() + 10000;
+  for (;;) {
+    MSG msg;
+    bool any = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      any = true;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (!any && ADone() && !GetQueueStatus(QS_ALLINPUT)) return true;
+    if (BenchNow() > limit) return false;
+    if (!any) MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
+// With SCALEBENCH_MARKS set, a mark the window server's protocol trace shows (an atom looked
+// up by name), so that the requests of one timed step can be counted between two marks.
+void Mark(const wchar_t* AName) {
+  static const bool marks = _wgetenv(L"SCALEBENCH_MARKS") != nullptr;
+  if (marks) GlobalFindAtomW((std::wstring(L"MARK") + AName).c_str());
+}
+
+// The pointer moved as a mouse moves it: through the system's input queue.
+// The screen's size is asked once: the question is a round trip of its own under the
+// compatibility layer, which would be timed with the move.
+void MoveCursor(POINT AScreen) {
+  static const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(AScreen.x, 65535, width - 1);
+  input.mi.dy = MulDiv(AScreen.y, 65535, height - 1);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+}
+
+void PressEscape() {
+  INPUT inputs[2]{};
+  for (int i = 0; i < 2; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = VK_ESCAPE;
+    inputs[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(2, inputs, sizeof inputs[0]);
+}
+
+POINT ToScreen(HWND AWnd, POINT AClient) {
+  ClientToScreen(AWnd, &AClient);
+  return AClient;
+}
+
+double Median(std::vector<double> AValues) {
+  if (AValues.empty()) return NAN;
+  std::sort(AValues.begin(), AValues.end());
+  return AValues[AValues.size() / 2];
+}
+
+// The hover pass's figures: the first move onto a button from outside the window, and the
+// median of the moves between two buttons.
+struct THoverTimes {
+  double First = NAN, Idle = NAN;
+};
+
+// The menu pass's figures: the first close of the menu and the median of the later ones.
+struct TCloseTimes {
+  double First = NAN, Later = NAN;
+};
+
+// A bitmap of the given size selected into a memory DC, for printing a window whole.
+struct TPrintTarget {
+  HDC DC = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+  TPrintTarget(int AWidth, int AHeight) {
+    HDC screen = GetDC(nullptr);
+    DC = CreateCompatibleDC(screen);
+    Bitmap = CreateCompatibleBitmap(screen, std::max(1, AWidth), std::max(1, AHeight));
+    ReleaseDC(nullptr, screen);
+    Old = SelectObject(DC, Bitmap);
+  }
+  ~TPrintTarget() {
+    SelectObject(DC, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(DC);
+  }
+  TPrintTarget(const TPrintTarget&) = delete;
+  TPrintTarget& operator=(const TPrintTarget&) = delete;
+};
+
+double PrintClientTime(HWND AWnd) {
+  RECT client;
+  GetClientRect(AWnd, &client);
+  TPrintTarget target(client.right, client.bottom);
+  const double start = BenchNow();
+  SendMessageW(AWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(target.DC), PRF_CLIENT);
+  GdiFlush();
+  return BenchNow() - start;
+}
 
 // ---------------------------------------------------------------------------
 // The library
@@ -125,9 +258,25 @@ TdxBarControl* LibBarControl(TdxBar* ABar) {
   return ABar->Control() ? dynamic_cast<TdxBarControl*>(ABar->Control()->BarControlObject()) : nullptr;
 }
 
-RECT LibLinkRect(TdxBar* ABar, int AIndex) {
-  const TRect r = ABar->ItemLinks()->Items(AIndex)->ItemRect();
+RECT LibLinkRect(TdxBarItemLink* ALink) {
+  const TRect r = ALink->ItemRect();
   return RECT{r.Left, r.Top, r.Right, r.Bottom};
+}
+
+// The first two links the bar shows, from its start: a toolbar that cannot show all its links
+// shows the recently used ones, which need not be the first in the collection.
+std::array<TdxBarItemLink*, 2> LibFirstShownLinks(TdxBar* ABar) {
+  std::vector<TdxBarItemLink*> shown;
+  for (int i = 0; i < ABar->ItemLinks()->Count(); ++i) {
+    TdxBarItemLink* link = ABar->ItemLinks()->Items(i);
+    if (link->ItemRect().Right > link->ItemRect().Left) shown.push_back(link);
+  }
+  std::sort(shown.begin(), shown.end(), [](TdxBarItemLink* a, TdxBarItemLink* b) {
+    return a->ItemRect().Top != b->ItemRect().Top ? a->ItemRect().Top < b->ItemRect().Top
+                                                  : a->ItemRect().Left < b->ItemRect().Left;
+  });
+  if (shown.empty()) return {nullptr, nullptr};
+  return {shown[0], shown[shown.size() > 1 ? 1 : 0]};
 }
 
 struct TToolbarTimes {
@@ -152,7 +301,8 @@ TToolbarTimes LibToolbar(int N) {
   t.Show = BenchNow() - start;
 
   const HWND wnd = LibBarControl(bar)->WindowHandle();
-  const POINT p[2] = {Centre(LibLinkRect(bar, 0)), Centre(LibLinkRect(bar, N > 1 ? 1 : 0))};
+  const std::array<TdxBarItemLink*, 2> links = LibFirstShownLinks(bar);
+  const POINT p[2] = {Centre(LibLinkRect(links[0])), Centre(LibLinkRect(links[1]))};
   auto move = [&](int AStep) {
     SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(p[AStep % 2].x, p[AStep % 2].y));
     UpdateWindow(wnd);
@@ -170,9 +320,11 @@ TToolbarTimes LibToolbar(int N) {
   UpdateWindow(wnd);
   t.AddShown = (BenchNow() - start) / kShownAdds;
 
+  Mark(L"freelib");
   start = BenchNow();
   TObject::Free(f.Form);
   t.Free = BenchNow() - start;
+  Mark(L"end");
   Settle();
   return t;
 }
@@ -246,32 +398,178 @@ TDockTimes LibDocks(int N) {
   return t;
 }
 
-double LibGdi(int N) {
+// A shown form with one toolbar of N buttons docked at the top, painted.
+struct TLibToolbarForm : TLibForm {
+  TdxBar* Bar = nullptr;
+};
+
+TLibToolbarForm LibShownToolbar(int N) {
+  TLibToolbarForm f;
+  static_cast<TLibForm&>(f) = LibForm(false);
+  f.Form->HandleNeeded();
+  f.Bar = f.Manager->Bars()->Add();
+  f.Bar->SetDockingStyle(dsTop);
+  f.Bar->SetVisible(true);
+  for (int i = 0; i < N; ++i) f.Bar->ItemLinks()->Add(LibButton(f.Manager, i));
+  f.Form->Show();
+  Settle();
+  UpdateWindow(f.Form->Handle());
+  return f;
+}
+
+struct TPaintFigures {
+  double Time = 0, Gdi = 0;
+};
+
+// Every button of a floating toolbar of N buttons painted once: its client printed whole.
+TPaintFigures LibPaint(int N) {
+  TPaintFigures p;
   TLibForm f = LibForm(false);
   TdxBar* bar = f.Manager->Bars()->Add();
   bar->SetDockingStyle(dsNone);
-  bar->SetFloatClientWidth(1200);
+  bar->SetFloatClientWidth(kPaintWidth);
   for (int i = 0; i < N; ++i) bar->ItemLinks()->Add(LibButton(f.Manager, i));
   f.Form->Show();
   bar->SetVisible(true);
-  Settle();
-  TdxBarControl* control = LibBarControl(bar);
-  const HWND wnd = control->WindowHandle();
-  RECT client;
-  GetClientRect(wnd, &client);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  const double live = GdiAccounting::Live();
+  UntilIdle();
+  p.Time = PrintClientTime(LibBarControl(bar)->WindowHandle());
+  p.Gdi = GdiAccounting::Live();
   TObject::Free(f.Form);
   Settle();
-  return live;
+  return p;
+}
+
+THoverTimes LibHover(int N) {
+  THoverTimes t;
+  TLibToolbarForm f = LibShownToolbar(N);
+  TdxBarControl* control = LibBarControl(f.Bar);
+  const HWND wnd = control->WindowHandle();
+  MoveCursor(ToScreen(f.Form->Handle(), POINT{kFormWidth / 2, kFormHeight * 3 / 4}));
+  UntilIdle();
+  const std::array<TdxBarItemLink*, 2> links = LibFirstShownLinks(f.Bar);
+  const POINT p[2] = {ToScreen(wnd, Centre(LibLinkRect(links[0]))), ToScreen(wnd, Centre(LibLinkRect(links[1])))};
+  auto hover = [&](int AIndex) -> double {
+    TdxBarItemLink* link = links[AIndex];
+    Mark(L"hoverlib");
+    const double start = BenchNow();
+    MoveCursor(p[AIndex]);
+    if (UntilIdle([&] { return control->SelectedLink() == link; })) return BenchNow() - start;
+    return NAN;
+  };
+  t.First = hover(0);
+  std::vector<double> moves;
+  for (int i = 0; i < kIdleHovers && !std::isnan(t.First); ++i) {
+    const double move = hover(N > 1 ? (i + 1) % 2 : 0);
+    if (std::isnan(move)) break;  // the button never became hot: no figure
+    moves.push_back(move);
+  }
+  t.Idle = Median(moves);
+  MoveCursor(ToScreen(f.Form->Handle(), POINT{kFormWidth / 2, kFormHeight * 3 / 4}));
+  UntilIdle();
+  TObject::Free(f.Form);
+  Settle();
+  return t;
+}
+
+TCloseTimes LibMenuClose(int N) {
+  TCloseTimes t;
+  TLibForm f = LibForm(false);
+  auto* popup = Make<TdxBarPopupMenu>(f.Form);
+  for (int i = 0; i < N; ++i) popup->ItemLinks()->Add(LibButton(f.Manager, i));
+  f.Form->Show();
+  UntilIdle();
+  const POINT at = ToScreen(f.Form->Handle(), POINT{40, 40});
+  std::vector<double> later;
+  for (int i = 0; i <= kLaterCloses; ++i) {
+    popup->PopupEx(at.x, at.y, 0, 0, false, nullptr, false);
+    UntilIdle([&] { return popup->SubMenuControl() && popup->SubMenuControl()->IsWindowVisible(); });
+    Mark(L"closelib");
+    const double start = BenchNow();
+    PressEscape();
+    const bool closed = UntilIdle([&] { return !popup->IsPopupVisible() && !popup->SubMenuControl(); });
+    Mark(L"end");
+    const double time = closed ? BenchNow() - start : NAN;
+    if (i == 0)
+      t.First = time;
+    else
+      later.push_back(time);
+  }
+  t.Later = Median(later);
+  TObject::Free(f.Form);
+  Settle();
+  return t;
+}
+
+struct TLayoutTimes {
+  double Show = 0, ShowInUpdate = 0, LoadIni = 0, LoadStream = 0;
+};
+
+// A shown form whose manager has the named buttons of N/10 toolbars of ten, without toolbars.
+TLibForm LibLayoutForm(int ABars) {
+  TLibForm f = LibForm(true);
+  for (int i = 0; i < ABars * 10; ++i) LibButton(f.Manager, i)->SetName(L"Button" + std::to_wstring(i + 1));
+  f.Form->Show();
+  UntilIdle();
+  return f;
+}
+
+// Makes the toolbars of a layout form, four to a row, each shown as it is made; in one update
+// of the manager with AInUpdate. Answers the time per toolbar until the form is idle.
+double LibMakeToolbars(TLibForm& AForm, int ABars, bool AInUpdate) {
+  Mark(AInUpdate ? L"makeinupdate" : L"make");
+  const double start = BenchNow();
+  if (AInUpdate) AForm.Manager->BeginUpdate();
+  for (int b = 0; b < ABars; ++b) {
+    TdxBar* bar = AForm.Manager->Bars()->Add();
+    bar->SetCaption(L"工具栏 " + std::to_wstring(b + 1));
+    bar->SetDockingStyle(dsTop);
+    bar->SetRow(b / 4);
+    for (int i = 0; i < 10; ++i) bar->ItemLinks()->Add(AForm.Manager->Items(b * 10 + i));
+    bar->SetVisible(true);
+  }
+  if (AInUpdate) AForm.Manager->EndUpdate();
+  UntilIdle();
+  Mark(L"end");
+  return (BenchNow() - start) / ABars;
+}
+
+TLayoutTimes LibLayouts(int N) {
+  TLayoutTimes t;
+  const int bars = std::max(1, N / 10);
+  {
+    TLibForm f = LibLayoutForm(bars);
+    t.ShowInUpdate = LibMakeToolbars(f, bars, true);
+    TObject::Free(f.Form);
+    Settle();
+  }
+  TLibForm f = LibLayoutForm(bars);
+  t.Show = LibMakeToolbars(f, bars, false);
+  const std::wstring path = TempIniPath();
+  DeleteFileW(path.c_str());
+  f.Manager->SaveToIniFile(path);
+  TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
+  f.Manager->SaveToStream(stream.get());
+  TObject::Free(f.Form);
+  Settle();
+
+  for (bool fromIni : {true, false}) {
+    TLibForm g = LibLayoutForm(bars);
+    Mark(fromIni ? L"loadini" : L"loadstream");
+    const double start = BenchNow();
+    if (fromIni) {
+      g.Manager->LoadFromIniFile(path);
+    } else {
+      stream->SetPosition(0);
+      g.Manager->LoadFromStream(stream.get());
+    }
+    UntilIdle();
+    (fromIni ? t.LoadIni : t.LoadStream) = (BenchNow() - start) / bars;
+    Mark(L"end");
+    TObject::Free(g.Form);
+    Settle();
+  }
+  DeleteFileW(path.c_str());
+  return t;
 }
 
 // ---------------------------------------------------------------------------
@@ -386,10 +684,12 @@ TToolbarTimes NativeToolbarRun(int N) {
   UpdateWindow(toolbar);
   t.AddShown = (BenchNow() - start) / kShownAdds;
 
+  Mark(L"freenative");
   start = BenchNow();
   DestroyWindow(window);
   ImageList_Destroy(images);
   t.Free = BenchNow() - start;
+  Mark(L"end");
   Settle();
   return t;
 }
@@ -465,6 +765,160 @@ TDockTimes NativeDocks(int N) {
   return t;
 }
 
+// A shown window with a toolbar of N buttons at its top, painted.
+struct TNativeToolbarForm {
+  HWND Window = nullptr, Toolbar = nullptr;
+  HIMAGELIST Images = nullptr;
+  void Free() {
+    DestroyWindow(Window);
+    ImageList_Destroy(Images);
+  }
+};
+
+TNativeToolbarForm NativeShownToolbar(int N) {
+  TNativeToolbarForm f;
+  f.Window = NativeWindow();
+  f.Images = NativeImages();
+  f.Toolbar = NativeToolbar(f.Window, f.Images, WS_VISIBLE);
+  NativeAddButtons(f.Toolbar, 0, N);
+  SendMessageW(f.Toolbar, TB_AUTOSIZE, 0, 0);
+  ShowWindow(f.Window, SW_SHOW);
+  Settle();
+  UpdateWindow(f.Window);
+  return f;
+}
+
+TPaintFigures NativePaint(int N) {
+  TPaintFigures p;
+  HWND window = NativeWindow();
+  HIMAGELIST images = NativeImages();
+  HWND toolbar = NativeToolbar(window, images, WS_VISIBLE | TBSTYLE_WRAPABLE | CCS_NORESIZE | CCS_NOPARENTALIGN);
+  NativeAddButtons(toolbar, 0, N);
+  // Wrapped at the width, as tall as its rows.
+  RECT rows{0, 0, kPaintWidth, 0};
+  SetWindowPos(toolbar, nullptr, 0, 0, kPaintWidth, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(toolbar, TB_SETROWS, MAKEWPARAM(N, FALSE), reinterpret_cast<LPARAM>(&rows));
+  SIZE size{};
+  SendMessageW(toolbar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+  const int count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+  RECT last{};
+  if (count) SendMessageW(toolbar, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last));
+  SetWindowPos(toolbar, nullptr, 0, 0, kPaintWidth, std::max<LONG>(last.bottom, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(window, SW_SHOW);
+  UntilIdle();
+  p.Time = PrintClientTime(toolbar);
+  p.Gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  DestroyWindow(window);
+  ImageList_Destroy(images);
+  Settle();
+  return p;
+}
+
+THoverTimes NativeHover(int N) {
+  THoverTimes t;
+  TNativeToolbarForm f = NativeShownToolbar(N);
+  MoveCursor(ToScreen(f.Window, POINT{kFormWidth / 2, kFormHeight * 3 / 4}));
+  UntilIdle();
+  POINT p[2];
+  for (int i = 0; i < 2; ++i) {
+    RECT r{};
+    SendMessageW(f.Toolbar, TB_GETITEMRECT, N > 1 ? i : 0, reinterpret_cast<LPARAM>(&r));
+    p[i] = ToScreen(f.Toolbar, Centre(r));
+  }
+  auto hover = [&](int AIndex) -> double {
+    Mark(L"hovernative");
+    const double start = BenchNow();
+    MoveCursor(p[AIndex]);
+    return UntilIdle([&] { return SendMessageW(f.Toolbar, TB_GETHOTITEM, 0, 0) == AIndex; }) ? BenchNow() - start
+                                                                                              : NAN;
+  };
+  t.First = hover(0);
+  std::vector<double> moves;
+  for (int i = 0; i < kIdleHovers && !std::isnan(t.First); ++i) {
+    const double move = hover(N > 1 ? (i + 1) % 2 : 0);
+    if (std::isnan(move)) break;  // the button never became hot: no figure
+    moves.push_back(move);
+  }
+  t.Idle = Median(moves);
+  MoveCursor(ToScreen(f.Window, POINT{kFormWidth / 2, kFormHeight * 3 / 4}));
+  UntilIdle();
+  f.Free();
+  Settle();
+  return t;
+}
+
+// The window server's own share of a layout of many toolbars: one window moved back and forth
+// among N/10 sibling windows of a shown window (as toolbar windows in a dock), per move until
+// idle. Each request about a window costs the server more the more windows it has to weigh.
+double NativeSiblingMoves(int N) {
+  const int count = std::max(1, N / 10);
+  HWND window = NativeWindow();
+  HWND dock = CreateWindowExW(0, NativeClass(), nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
+                              0, kFormWidth, kFormHeight, window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  std::vector<HWND> children;
+  for (int i = 0; i < count; ++i)
+    children.push_back(CreateWindowExW(0, NativeClass(), nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                       (i % 4) * 320, (i / 4) * 26, 320, 26, dock, nullptr, GetModuleHandleW(nullptr),
+                                       nullptr));
+  ShowWindow(window, SW_SHOW);
+  UntilIdle();
+  constexpr int kMoves = 100;
+  HWND moved = children.back();
+  const int top = ((count - 1) / 4) * 26;
+  const double start = BenchNow();
+  for (int i = 0; i < kMoves; ++i)
+    SetWindowPos(moved, nullptr, ((count - 1) % 4) * 320 + (i % 2) * 10, top, 320, 26, SWP_NOZORDER | SWP_NOACTIVATE);
+  UntilIdle();
+  const double t = (BenchNow() - start) / kMoves;
+  DestroyWindow(window);
+  Settle();
+  return t;
+}
+
+// The native menu's loop asks its owner for nothing once it is shown but WM_ENTERIDLE: the
+// first one after the menu opened presses Esc and starts the clock.
+double gNativeCloseStart = 0;
+bool gNativeCloseArmed = false;
+
+LRESULT CALLBACK NativeMenuOwnerProc(HWND AWnd, UINT AMsg, WPARAM AW, LPARAM AL) {
+  if (AMsg == WM_ENTERIDLE && AW == MSGF_MENU && gNativeCloseArmed) {
+    gNativeCloseArmed = false;
+    Mark(L"closenative");
+    gNativeCloseStart = BenchNow();
+    PressEscape();
+    return 0;
+  }
+  return DefWindowProcW(AWnd, AMsg, AW, AL);
+}
+
+TCloseTimes NativeMenuClose(int N) {
+  TCloseTimes t;
+  HWND window = NativeWindow();
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NativeMenuOwnerProc));
+  HMENU menu = CreatePopupMenu();
+  for (int i = 0; i < N; ++i) AppendMenuW(menu, MF_STRING, 1000 + i, kCaptions[i % 10]);
+  ShowWindow(window, SW_SHOW);
+  UntilIdle();
+  const POINT at = ToScreen(window, POINT{40, 40});
+  std::vector<double> later;
+  for (int i = 0; i <= kLaterCloses; ++i) {
+    gNativeCloseArmed = true;
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x, at.y, 0, window, nullptr);
+    const bool closed = !gNativeCloseArmed && UntilIdle();
+    const double time = closed ? BenchNow() - gNativeCloseStart : NAN;
+    Mark(L"end");
+    if (i == 0)
+      t.First = time;
+    else
+      later.push_back(time);
+  }
+  t.Later = Median(later);
+  DestroyMenu(menu);
+  DestroyWindow(window);
+  Settle();
+  return t;
+}
+
 // ---------------------------------------------------------------------------
 // Runs and the table
 // ---------------------------------------------------------------------------
@@ -473,26 +927,73 @@ struct TFigure {
   std::vector<double> Library, Native;
 };
 
-double Median(std::vector<double> AValues) {
-  if (AValues.empty()) return NAN;
-  std::sort(AValues.begin(), AValues.end());
-  return AValues[AValues.size() / 2];
-}
-
-const char* const kRows[] = {
-    "adding N buttons and their links to a toolbar",
-    "adding N links to a popup menu",
-    "show and first paint",
-    "one hover repaint",
-    "adding one more button to the shown toolbar (10 added)",
-    "freeing the form",
-    "saving a layout over an existing INI file, per toolbar (N/10 toolbars)",
-    "loading that layout back, per toolbar",
-    "showing N/10 docked toolbars",
-    "GDI objects after the toolbar's paint and hover",
-    "GDI objects after painting all N buttons (floating toolbar)",
+enum TRowKind { rkTime, rkCount, rkMemory };
+struct TRow {
+  const char* Name;
+  TRowKind Kind;
 };
-enum { rAdd, rPopup, rShow, rHover, rAddShown, rFree, rSave, rLoad, rDocks, rGdi, rGdiAll, rCount };
+const TRow kRows[] = {
+    {"adding N buttons and their links to a toolbar", rkTime},
+    {"adding N links to a popup menu", rkTime},
+    {"show and first paint", rkTime},
+    {"show and first paint, the first form of the process", rkTime},
+    {"one hover repaint (WM_MOUSEMOVE sent)", rkTime},
+    {"hover until idle (SendInput, median of 50)", rkTime},
+    {"first hover from outside the window, until idle", rkTime},
+    {"every button painted once into a bitmap (floating, 1200 wide)", rkTime},
+    {"adding one more button to the shown toolbar (10 added)", rkTime},
+    {"closing a popup menu of N links with Esc, the first close", rkTime},
+    {"closing it again, median of 10", rkTime},
+    {"freeing the form", rkTime},
+    {"peak working set growth of the form (own process)", rkMemory},
+    {"saving a layout over an existing INI file, per toolbar (N/10 toolbars)", rkTime},
+    {"loading that layout back, per toolbar", rkTime},
+    {"showing N/10 docked toolbars", rkTime},
+    {"making and showing N/10 toolbars one by one, four to a row, per toolbar", rkTime},
+    {"making and showing them in one update of the manager, per toolbar", rkTime},
+    {"loading them from an INI file into a form without toolbars, per toolbar", rkTime},
+    {"loading them from a stream into a form without toolbars, per toolbar", rkTime},
+    {"(native) moving one window among N/10 sibling windows, per move", rkTime},
+    {"hover until idle, against native with three do-nothing thread hooks", rkTime},
+    {"first hover from outside, against native with the hooks", rkTime},
+    {"closing the popup menu, the first close, against native with the hooks", rkTime},
+    {"closing it again, against native with the hooks", rkTime},
+    {"freeing the form, against native with the hooks", rkTime},
+    {"GDI objects after the toolbar's paint and hover", rkCount},
+    {"GDI objects after painting all N buttons (floating toolbar)", rkCount},
+};
+enum {
+  rAdd,
+  rPopup,
+  rShow,
+  rFirstShow,
+  rHover,
+  rHoverIdle,
+  rHoverFirst,
+  rPaint,
+  rAddShown,
+  rCloseFirst,
+  rCloseLater,
+  rFree,
+  rMemory,
+  rSave,
+  rLoad,
+  rDocks,
+  rLayoutShow,
+  rLayoutShowInUpdate,
+  rLayoutIni,
+  rLayoutStream,
+  rSiblingMove,
+  rHoverIdleHooked,
+  rHoverFirstHooked,
+  rCloseFirstHooked,
+  rCloseLaterHooked,
+  rFreeHooked,
+  rGdi,
+  rGdiAll,
+  rCount
+};
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == rCount);
 
 // The table of the sizes measured so far (and how each row grows), to AOut.
 void PrintTable(FILE* AOut, const std::vector<int>& sizes, std::map<int, std::array<TFigure, rCount>>& figures) {
@@ -502,14 +1003,17 @@ void PrintTable(FILE* AOut, const std::vector<int>& sizes, std::map<int, std::ar
   for (size_t i = 0; i < sizes.size(); ++i) std::fprintf(AOut, "---|");
   std::fprintf(AOut, "\n");
   for (int row = 0; row < rCount; ++row) {
-    const bool count = row == rGdi || row == rGdiAll;
-    std::fprintf(AOut, "| %s | library / native |", kRows[row]);
+    std::fprintf(AOut, "| %s | library / native |", kRows[row].Name);
     for (int N : sizes) {
       const double l = Median(figures[N][row].Library), n = Median(figures[N][row].Native);
-      if (std::isnan(l))
+      if (std::isnan(l) && !std::isnan(n) && kRows[row].Kind == rkTime)
+        std::fprintf(AOut, " %.3g ms (native) |", n);
+      else if (std::isnan(l))
         std::fprintf(AOut, " - |");
-      else if (count)
+      else if (kRows[row].Kind == rkCount)
         std::fprintf(AOut, n > 0 ? " %.0f / %.0f |" : " %.0f / n/a |", l, n);
+      else if (kRows[row].Kind == rkMemory)
+        std::fprintf(AOut, n > 0 ? " %.0f / %.0f KB (%.2fx) |" : " %.0f KB |", l, n, n > 0 ? l / n : 0.0);
       else if (n > 0)
         std::fprintf(AOut, " %.3g / %.3g ms (%.2fx) |", l, n, l / n);
       else
@@ -518,12 +1022,16 @@ void PrintTable(FILE* AOut, const std::vector<int>& sizes, std::map<int, std::ar
     std::fprintf(AOut, "\n");
   }
   // How each row grows from one size to the next: N log N from 1000 to 5000 is 6.2.
-  std::fprintf(AOut, "\ngrowth of the library's time, t(N) / t(previous N):\n");
+  std::fprintf(AOut, "\ngrowth of the library's figure, f(N) / f(previous N):\n");
   for (int row = 0; row < rCount; ++row) {
-    if (row == rGdi || row == rGdiAll) continue;
-    std::fprintf(AOut, "  %-72s", kRows[row]);
+    if (kRows[row].Kind == rkCount) continue;
+    std::fprintf(AOut, "  %-76s", kRows[row].Name);
     for (size_t i = 1; i < sizes.size(); ++i) {
-      const double a = Median(figures[sizes[i - 1]][row].Library), b = Median(figures[sizes[i]][row].Library);
+      auto figure = [&](int ASize) {
+        const double l = Median(figures[ASize][row].Library);
+        return std::isnan(l) ? Median(figures[ASize][row].Native) : l;
+      };
+      const double a = figure(sizes[i - 1]), b = figure(sizes[i]);
       if (std::isnan(a) || std::isnan(b) || a <= 0)
         std::fprintf(AOut, "  %6s", "-");
       else
@@ -534,6 +1042,238 @@ void PrintTable(FILE* AOut, const std::vector<int>& sizes, std::map<int, std::ar
   std::fflush(AOut);
 }
 
+// ---------------------------------------------------------------------------
+// The memory pass: a process of its own per form
+// ---------------------------------------------------------------------------
+
+SIZE_T WorkingSet(bool APeak) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return APeak ? counters.PeakWorkingSetSize : counters.WorkingSetSize;
+}
+
+// The peak starts again from the present working set: the process's start-up may have
+// passed above what the form needs. Under the compatibility layer the peak is the host's
+// high-water mark of the resident set, which the host resets on this request; where the
+// request is refused the peak stays, and the growth is read from the resident set instead.
+bool ResetPeakWorkingSet() {
+  HANDLE file = CreateFileW(L"Z:\\proc\\self\\clear_refs", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool done = WriteFile(file, "5", 1, &written, nullptr) && written == 1;
+  CloseHandle(file);
+  return done;
+}
+
+// In the child: makes, shows and paints the form, then writes "time growth-in-KB" to AFile.
+int MemoryChild(bool ALibrary, int N, const wchar_t* AFile) {
+  UntilIdle();
+  const bool peakReset = ResetPeakWorkingSet();
+  const SIZE_T before = WorkingSet(false);
+  const double start = BenchNow();
+  TLibToolbarForm lib;
+  TNativeToolbarForm native;
+  if (ALibrary)
+    lib = LibShownToolbar(N);
+  else
+    native = NativeShownToolbar(N);
+  const double time = BenchNow() - start;
+  UntilIdle();
+  const SIZE_T after = peakReset ? WorkingSet(true) : std::max(WorkingSet(true), WorkingSet(false));
+  FILE* out = _wfopen(AFile, L"w");
+  if (!out) return 1;
+  std::fprintf(out, "%.3f %.0f\n", time, (after > before ? after - before : 0) / 1024.0);
+  std::fclose(out);
+  if (ALibrary)
+    TObject::Free(lib.Form);
+  else
+    native.Free();
+  return 0;
+}
+
+// Runs this program again with the arguments given and waits for it (bounded); true when it
+// ran to its end.
+bool RunChild(const std::wstring& AArguments) {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" " + AArguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  const bool ended = WaitForSingleObject(process.hProcess, 600000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return ended && code == 0;
+}
+
+std::wstring TempFile(const wchar_t* AName) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir) + AName;
+}
+
+// Runs this program again as the memory child; false when it failed.
+bool RunMemoryChild(bool ALibrary, int N, double& ATime, double& AGrowth) {
+  const std::wstring file = TempFile(L"scalebench-memory.txt");
+  DeleteFileW(file.c_str());
+  const bool ran = RunChild(L"--memory-child " + std::wstring(ALibrary ? L"library " : L"native ") +
+                            std::to_wstring(N) + L" \"" + file + L"\"");
+  FILE* in = _wfopen(file.c_str(), L"r");
+  if (!in) return false;
+  const bool read = std::fscanf(in, "%lf %lf", &ATime, &AGrowth) == 2;
+  std::fclose(in);
+  DeleteFileW(file.c_str());
+  return ran && read;
+}
+
+std::vector<TModuleStep> LibrarySteps() {
+  std::vector<TModuleStep> steps;
+  for (auto list : {PlatformCoreModules(), PlatformGuiModules(), FoundationModules(), BarTextsModules(),
+                    BarModuleModules(), BarControlsModules()})
+    steps.insert(steps.end(), list.begin(), list.end());
+  return steps;
+}
+
+// The passes of one side at one size: each pass's figures go to their rows, and the time
+// each pass took to ATimes (for the budget).
+using TRowFigures = std::map<int, double>;
+
+void LibraryPasses(int N, const std::function<bool(const wchar_t*)>& AChosen, TRowFigures& ARows,
+                   std::map<std::wstring, double>& ATimes) {
+  auto pass = [&](const wchar_t* AName, const std::function<void()>& AWork) {
+    if (!AChosen(AName)) return;
+    const double start = BenchNow();
+    AWork();
+    ATimes[AName] = BenchNow() - start;
+  };
+  pass(L"toolbar", [&] {
+    const TToolbarTimes t = LibToolbar(N);
+    ARows[rAdd] = t.Add, ARows[rShow] = t.Show, ARows[rHover] = t.Hover, ARows[rAddShown] = t.AddShown;
+    ARows[rFree] = t.Free, ARows[rGdi] = t.Gdi;
+  });
+  pass(L"popup", [&] { ARows[rPopup] = LibPopup(N); });
+  pass(L"paint", [&] {
+    const TPaintFigures p = LibPaint(N);
+    ARows[rPaint] = p.Time, ARows[rGdiAll] = p.Gdi;
+  });
+  pass(L"hover", [&] {
+    const THoverTimes t = LibHover(N);
+    ARows[rHoverIdle] = t.Idle, ARows[rHoverFirst] = t.First;
+  });
+  pass(L"menu", [&] {
+    const TCloseTimes t = LibMenuClose(N);
+    ARows[rCloseFirst] = t.First, ARows[rCloseLater] = t.Later;
+  });
+  pass(L"docks", [&] {
+    const TDockTimes t = LibDocks(N);
+    ARows[rDocks] = t.Show, ARows[rSave] = t.Save, ARows[rLoad] = t.Load;
+  });
+  pass(L"layouts", [&] {
+    const TLayoutTimes t = LibLayouts(N);
+    ARows[rLayoutShow] = t.Show, ARows[rLayoutShowInUpdate] = t.ShowInUpdate;
+    ARows[rLayoutIni] = t.LoadIni, ARows[rLayoutStream] = t.LoadStream;
+  });
+}
+
+void NativePasses(int N, const std::function<bool(const wchar_t*)>& AChosen, TRowFigures& ARows,
+                  std::map<std::wstring, double>& ATimes) {
+  auto pass = [&](const wchar_t* AName, const std::function<void()>& AWork) {
+    if (!AChosen(AName)) return;
+    const double start = BenchNow();
+    AWork();
+    ATimes[AName] = BenchNow() - start;
+  };
+  pass(L"toolbar", [&] {
+    const TToolbarTimes t = NativeToolbarRun(N);
+    ARows[rAdd] = t.Add, ARows[rShow] = t.Show, ARows[rHover] = t.Hover, ARows[rAddShown] = t.AddShown;
+    ARows[rFree] = t.Free;
+  });
+  pass(L"popup", [&] { ARows[rPopup] = NativePopup(N); });
+  pass(L"paint", [&] { ARows[rPaint] = NativePaint(N).Time; });
+  pass(L"hover", [&] {
+    const THoverTimes t = NativeHover(N);
+    ARows[rHoverIdle] = t.Idle, ARows[rHoverFirst] = t.First;
+  });
+  pass(L"menu", [&] {
+    const TCloseTimes t = NativeMenuClose(N);
+    ARows[rCloseFirst] = t.First, ARows[rCloseLater] = t.Later;
+  });
+  pass(L"docks", [&] {
+    const TDockTimes t = NativeDocks(N);
+    ARows[rDocks] = t.Show, ARows[rSave] = t.Save, ARows[rLoad] = t.Load;
+  });
+  pass(L"layouts", [&] { ARows[rSiblingMove] = NativeSiblingMoves(N); });
+}
+
+// The rows measured again against a native process that has thread hooks of the kinds and
+// number the bar manager keeps while it exists (keyboard, mouse, call-window), each doing
+// nothing but call the next one: what the compatibility layer charges for the hooks alone.
+constexpr std::pair<int, int> kHookedRows[] = {{rHoverIdle, rHoverIdleHooked},
+                                               {rHoverFirst, rHoverFirstHooked},
+                                               {rCloseFirst, rCloseFirstHooked},
+                                               {rCloseLater, rCloseLaterHooked},
+                                               {rFree, rFreeHooked}};
+
+LRESULT CALLBACK PassingHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
+  return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+}
+
+// The native side runs in a process of its own, which has none of the library's thread hooks:
+// under the compatibility layer each message that passes a hook costs round trips to the
+// window server, and the native controls must not pay for the library's (unless AHooked asks
+// for hooks that do nothing, to measure what they cost alone). The child warms up with each
+// pass at N = 10 first, as the library's side has by the time it is measured.
+int NativeChild(int N, const std::wstring& AOnly, const wchar_t* AFile, bool AHooked) {
+  if (AHooked)
+    for (int kind : {WH_KEYBOARD, WH_MOUSE, WH_CALLWNDPROC})
+      SetWindowsHookExW(kind, PassingHook, nullptr, GetCurrentThreadId());
+  auto chosen = [&](const wchar_t* APass) {
+    return AOnly.find(L"," + std::wstring(APass) + L",") != std::wstring::npos;
+  };
+  TRowFigures rows;
+  std::map<std::wstring, double> times;
+  NativePasses(10, chosen, rows, times);
+  rows.clear();
+  times.clear();
+  NativePasses(N, chosen, rows, times);
+  FILE* out = _wfopen(AFile, L"w");
+  if (!out) return 1;
+  for (auto [row, value] : rows) std::fprintf(out, "R %d %.6g\n", row, value);
+  for (auto& [pass, time] : times) std::fprintf(out, "P %ls %.6g\n", pass.c_str(), time);
+  std::fclose(out);
+  return 0;
+}
+
+bool RunNativeChild(int N, const std::wstring& AOnly, TRowFigures& ARows, std::map<std::wstring, double>& ATimes,
+                    bool AHooked = false) {
+  const std::wstring file = TempFile(L"scalebench-native.txt");
+  DeleteFileW(file.c_str());
+  const bool ran = RunChild(std::wstring(AHooked ? L"--native-child-hooked " : L"--native-child ") + std::to_wstring(N) + L" \"" + AOnly + L"\" \"" + file + L"\"");
+  FILE* in = _wfopen(file.c_str(), L"r");
+  if (!in) return false;
+  char kind[2];
+  while (std::fscanf(in, "%1s", kind) == 1) {
+    if (kind[0] == 'R') {
+      int row = 0;
+      double value = 0;
+      if (std::fscanf(in, "%d %lf", &row, &value) == 2 && row >= 0 && row < rCount) ARows[row] = value;
+    } else {
+      wchar_t pass[32];
+      double time = 0;
+      if (std::fscanf(in, "%31ls %lf", pass, &time) == 2) ATimes[pass] = time;
+    }
+  }
+  std::fclose(in);
+  DeleteFileW(file.c_str());
+  return ran;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -542,13 +1282,27 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<int> sizes, done;
   FILE* out = nullptr;
   std::wstring only;
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES | ICC_COOL_CLASSES};
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  if (argc == 5 && !wcscmp(argv[1], L"--memory-child")) {
+    InitCommonControlsEx(&icc);
+    const bool library = !wcscmp(argv[2], L"library");
+    if (library) InitializeModules(LibrarySteps());
+    const int result = MemoryChild(library, std::max(1, _wtoi(argv[3])), argv[4]);
+    if (library) FinalizeModules();
+    return result;
+  }
+  if (argc == 5 && (!wcscmp(argv[1], L"--native-child") || !wcscmp(argv[1], L"--native-child-hooked"))) {
+    InitCommonControlsEx(&icc);
+    return NativeChild(std::max(1, _wtoi(argv[2])), argv[3], argv[4], !wcscmp(argv[1], L"--native-child-hooked"));
+  }
   for (int i = 1; i < argc; ++i) {
     if (!wcscmp(argv[i], L"--out") && i + 1 < argc) {
       out = _wfopen(argv[++i], L"w");
       continue;
     }
     if (!wcscmp(argv[i], L"--only") && i + 1 < argc) {
-      only = L"," + std::wstring(argv[++i]) + L",";
+      only = std::wstring(argv[++i]);
       continue;
     }
     if (!wcscmp(argv[i], L"--runs") && i + 1 < argc)
@@ -559,86 +1313,82 @@ int wmain(int argc, wchar_t** argv) {
       sizes.push_back(std::max(1, _wtoi(argv[i])));
   }
   if (sizes.empty()) sizes = {10, 100, 1000, 5000};
+  // "gdi" is the paint pass's count.
+  only = L"," + only + L",";
+  for (size_t at; (at = only.find(L",gdi,")) != std::wstring::npos;) only.replace(at, 5, L",paint,");
 
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES | ICC_COOL_CLASSES};
   InitCommonControlsEx(&icc);
-  std::vector<TModuleStep> steps;
-  for (auto list : {PlatformCoreModules(), PlatformGuiModules(), FoundationModules(), BarTextsModules(),
-                    BarModuleModules(), BarControlsModules()})
-    steps.insert(steps.end(), list.begin(), list.end());
-  InitializeModules(steps);
-  std::printf("scalebench: %d runs, library and native alternating\n", runs);
+  InitializeModules(LibrarySteps());
+  std::printf("scalebench: %d runs, library and native (a process of its own) alternating\n", runs);
 
   std::map<int, std::array<TFigure, rCount>> figures;
-  // The slowest run (library or native) of each pass at the previous size, for the budget.
-  std::map<int, double> lastToolbar, lastPopup, lastDocks, lastGdi;
+  // The slowest run (library or native) of each pass at each size, for the budget.
+  std::map<std::wstring, std::map<int, double>> last;
   int previous = 0;
+  auto chosen = [&](const wchar_t* APass) {
+    return only == L",," || only.find(L"," + std::wstring(APass) + L",") != std::wstring::npos;
+  };
   // A pass is skipped when even linear growth from the previous size would take it past the
   // budget.
-  auto chosen = [&](const wchar_t* APass) {
-    return only.empty() || only.find(L"," + std::wstring(APass) + L",") != std::wstring::npos;
+  std::set<std::wstring> affordable;
+  auto keep = [&](std::map<std::wstring, double>& ATimes, int N) {
+    for (auto& [pass, time] : ATimes) last[pass][N] = std::max(last[pass][N], time);
   };
-  auto affordable = [&](std::map<int, double>& ALast, int N) {
-    if (!previous) return true;
-    if (!ALast.count(previous)) return false;
-    return ALast[previous] * N / previous <= budget;
-  };
+  {
+    // The library's side warms up as the native child does: each pass once at N = 10.
+    TRowFigures rows;
+    std::map<std::wstring, double> times;
+    LibraryPasses(10, chosen, rows, times);
+  }
   for (int N : sizes) {
     std::array<TFigure, rCount>& f = figures[N];
-    const bool toolbar = chosen(L"toolbar") && affordable(lastToolbar, N),
-               popup = chosen(L"popup") && affordable(lastPopup, N),
-               docks = chosen(L"docks") && affordable(lastDocks, N), gdi = chosen(L"gdi") && affordable(lastGdi, N);
+    affordable.clear();
+    std::wstring passes = L",";
+    for (const wchar_t* pass : {L"toolbar", L"popup", L"paint", L"hover", L"menu", L"memory", L"docks", L"layouts"}) {
+      if (!chosen(pass)) continue;
+      if (previous && (!last[pass].count(previous) || last[pass][previous] * N / previous > budget)) continue;
+      affordable.insert(pass);
+      passes += std::wstring(pass) + L",";
+    }
+    auto pick = [&](const wchar_t* APass) { return affordable.count(APass) > 0; };
+    bool anyNative = false;
+    for (const wchar_t* pass : {L"toolbar", L"popup", L"paint", L"hover", L"menu", L"docks", L"layouts"})
+      anyNative |= pick(pass);
     for (int run = 0; run < runs; ++run) {
+      TRowFigures library, native;
+      std::map<std::wstring, double> libraryTimes, nativeTimes;
       const bool nativeFirst = run % 2 == 1;
-      if (toolbar) {
-        TToolbarTimes n;
-        double start = BenchNow();
-        if (nativeFirst) n = NativeToolbarRun(N);
-        const double nativeTime = nativeFirst ? BenchNow() - start : 0;
-        start = BenchNow();
-        const TToolbarTimes l = LibToolbar(N);
-        lastToolbar[N] = std::max(lastToolbar[N], BenchNow() - start);
-        start = BenchNow();
-        if (!nativeFirst) n = NativeToolbarRun(N);
-        lastToolbar[N] = std::max({lastToolbar[N], nativeTime, BenchNow() - start});
-        f[rAdd].Library.push_back(l.Add), f[rAdd].Native.push_back(n.Add);
-        f[rShow].Library.push_back(l.Show), f[rShow].Native.push_back(n.Show);
-        f[rHover].Library.push_back(l.Hover), f[rHover].Native.push_back(n.Hover);
-        f[rAddShown].Library.push_back(l.AddShown), f[rAddShown].Native.push_back(n.AddShown);
-        f[rFree].Library.push_back(l.Free), f[rFree].Native.push_back(n.Free);
-        f[rGdi].Library.push_back(l.Gdi), f[rGdi].Native.push_back(n.Gdi);
+      if (nativeFirst && anyNative) RunNativeChild(N, passes, native, nativeTimes);
+      LibraryPasses(N, pick, library, libraryTimes);
+      if (!nativeFirst && anyNative) RunNativeChild(N, passes, native, nativeTimes);
+      std::wstring hookedPasses = L",";
+      for (const wchar_t* pass : {L"toolbar", L"hover", L"menu"})
+        if (pick(pass)) hookedPasses += std::wstring(pass) + L",";
+      if (hookedPasses.size() > 1) {
+        TRowFigures hooked;
+        std::map<std::wstring, double> hookedTimes;
+        RunNativeChild(N, hookedPasses, hooked, hookedTimes, true);
+        for (auto [row, hookedRow] : kHookedRows) {
+          if (hooked.count(row)) native[hookedRow] = hooked[row];
+          if (library.count(row)) library[hookedRow] = library[row];
+        }
       }
-      if (popup) {
-        double n = 0;
-        if (nativeFirst) n = NativePopup(N);
-        const double l = LibPopup(N);
-        lastPopup[N] = std::max(lastPopup[N], l);
-        if (!nativeFirst) n = NativePopup(N);
-        f[rPopup].Library.push_back(l), f[rPopup].Native.push_back(n);
-      }
-      if (docks) {
-        TDockTimes n;
-        double start = BenchNow();
-        if (nativeFirst) n = NativeDocks(N);
-        const double nativeTime = nativeFirst ? BenchNow() - start : 0;
-        start = BenchNow();
-        const TDockTimes l = LibDocks(N);
-        lastDocks[N] = std::max(lastDocks[N], BenchNow() - start);
-        start = BenchNow();
-        if (!nativeFirst) n = NativeDocks(N);
-        lastDocks[N] = std::max({lastDocks[N], nativeTime, BenchNow() - start});
-        f[rDocks].Library.push_back(l.Show), f[rDocks].Native.push_back(n.Show);
-        f[rSave].Library.push_back(l.Save), f[rSave].Native.push_back(n.Save);
-        f[rLoad].Library.push_back(l.Load), f[rLoad].Native.push_back(n.Load);
-      }
-      if (gdi && run == 0) {
+      if (pick(L"memory")) {
+        double lt = NAN, lm = NAN, nt = NAN, nm = NAN;
         const double start = BenchNow();
-        f[rGdiAll].Library.push_back(LibGdi(N));
-        lastGdi[N] = BenchNow() - start;
+        if (nativeFirst && !RunMemoryChild(false, N, nt, nm)) nt = nm = NAN;
+        if (!RunMemoryChild(true, N, lt, lm)) lt = lm = NAN;
+        if (!nativeFirst && !RunMemoryChild(false, N, nt, nm)) nt = nm = NAN;
+        libraryTimes[L"memory"] = BenchNow() - start;
+        library[rFirstShow] = lt, library[rMemory] = lm, native[rFirstShow] = nt, native[rMemory] = nm;
+      }
+      keep(libraryTimes, N);
+      keep(nativeTimes, N);
+      for (int row = 0; row < rCount; ++row) {
+        if (library.count(row) && !std::isnan(library[row])) f[row].Library.push_back(library[row]);
+        if (native.count(row) && !std::isnan(native[row])) f[row].Native.push_back(native[row]);
       }
       std::printf("  N = %d, run %d done\n", N, run + 1);
-      std::fflush(stdout);
     }
     previous = N;
     done.push_back(N);

@@ -431,6 +431,29 @@ TEST_F(TBarWindowTest, RepaintInsideAnUpdateBracketWaitsForItsEnd) {
   EXPECT_NE(nullptr, ButtonControl(bar, 0));
 }
 
+// A button whose look changes twice before the bar paints is drawn once; a change after
+// the paint is drawn again.
+TEST_F(TBarWindowTest, AnItemIsRedrawnForEveryChangeAfterTheBarsLastPaint) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  TdxBarButtonControl* first = ButtonControl(bar, 0);
+  const TRect bounds = first->ItemBounds();
+  auto pending = [&] {
+    RECT r{};
+    GetUpdateRect(control->WindowHandle(), &r, FALSE);
+    return TRect(r.left, r.top, r.right, r.bottom);
+  };
+  UpdateWindow(control->WindowHandle());
+  ASSERT_TRUE(pending().IsEmpty());
+  control->RepaintItemControl(first);
+  control->RepaintItemControl(first);
+  EXPECT_EQ(pending(), bounds);
+  UpdateWindow(control->WindowHandle());
+  EXPECT_TRUE(pending().IsEmpty());
+  control->RepaintItemControl(first);
+  EXPECT_EQ(pending(), bounds);
+}
+
 TEST_F(TBarWindowTest, APopupBarTakesItsOutlineFromThePainterWheneverItsSizeChanges) {
   auto* window = Make<TBarBasePopupWindow>(Manager);
   TBarBaseRegionPainter painter;

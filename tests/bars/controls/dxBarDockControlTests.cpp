@@ -577,7 +577,87 @@ class TDesignedDock : public TdxBarDockControl {
 };
 IMPLEMENT_CLASS(TDesignedDock, TdxBarDockControl, nullptr)
 
+// A free-standing dock that counts the arrangements of its rows.
+class TCountingDock : public TdxBarDockControl {
+  DECLARE_CLASS(TCountingDock, TdxBarDockControl)
+  explicit TCountingDock(TComponent* AOwner) : TdxBarDockControl(AOwner) {}
+  void ArrangeRow(int AIndex, int ALength) override {
+    ++Arranged;
+    ArrangedRows.insert(AIndex);
+    TdxBarDockControl::ArrangeRow(AIndex, ALength);
+  }
+  int Arranged = 0;
+  std::set<int> ArrangedRows;
+};
+IMPLEMENT_CLASS(TCountingDock, TdxBarDockControl, nullptr)
+
 }  // namespace
+
+// The end of an update in which every toolbar of a row changed arranges the row once, not
+// once for each of them: a stored layout of hundreds of toolbars loads in time linear in
+// their number.
+TEST_F(TDockTest, AnUpdateArrangesARowOnceHoweverManyOfItsToolbarsChanged) {
+  auto* dock = Make<TCountingDock>(Form);
+  dock->SetParent(Form);
+  dock->SetAlign(dalTop);
+  dock->SetBarManager(Manager);
+  Form->Show();
+  std::vector<TdxBar*> bars;
+  Manager->BeginUpdate();
+  for (int i = 0; i < 6; ++i) {
+    TdxBar* bar = Manager->AddToolBar();
+    bar->SetDockControl(dock);
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"板材");
+    bar->ItemLinks()->Add(button);
+    bar->SetVisible(true);
+    bars.push_back(bar);
+  }
+  Manager->EndUpdate();
+  PumpQueuedMessages();
+  ASSERT_EQ(dock->RowCount(), 1);
+  dock->Arranged = 0;
+  Manager->BeginUpdate();
+  for (TdxBar* bar : bars) bar->ItemLinks()->Items(0)->Item()->SetCaption(L"板材与封边带");
+  Manager->EndUpdate();
+  EXPECT_EQ(dock->Arranged, 1);
+  // Laid out for the new captions all the same: where a fresh arrangement puts them.
+  std::vector<TRect> arranged;
+  for (TdxBar* bar : bars) arranged.push_back(Bounds(bar));
+  dock->RealignRows();
+  for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(Bounds(bars[i]), arranged[i]) << i;
+}
+
+// A toolbar given its row and then shown arranges only the row it joins: the rows the dock
+// holds already are not arranged again, however many there are.
+TEST_F(TDockTest, AToolbarGivenItsRowAndShownArrangesOnlyTheRowItJoins) {
+  auto* dock = Make<TCountingDock>(Form);
+  dock->SetParent(Form);
+  dock->SetAlign(dalTop);
+  dock->SetBarManager(Manager);
+  Form->Show();
+  auto add = [&](int ARow) {
+    TdxBar* bar = Manager->AddToolBar();
+    bar->SetDockControl(dock);
+    bar->SetRow(ARow);
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"板材");
+    bar->ItemLinks()->Add(button);
+    return bar;
+  };
+  for (int row = 0; row < 5; ++row) add(row)->SetVisible(true);
+  PumpQueuedMessages();
+  ASSERT_EQ(dock->RowCount(), 5);
+  for (int row : {4, 5}) {
+    dock->ArrangedRows.clear();
+    TdxBar* bar = add(row);
+    EXPECT_TRUE(dock->ArrangedRows.empty()) << "given the row " << row;
+    bar->SetVisible(true);
+    EXPECT_EQ(bar->Row(), row);
+    EXPECT_EQ(dock->ArrangedRows, std::set<int>{row}) << "shown in the row " << row;
+    PumpQueuedMessages();
+  }
+}
 
 TEST_F(TDockTest, EmptyFreeStandingDockStaysVisibleOnlyInTheDesigner) {
   auto* dock = Make<TDesignedDock>(Form);
@@ -687,9 +767,12 @@ namespace {
 // in one WM_WINDOWPOSCHANGED).
 class TPositionChangeCounter {
  public:
-  explicit TPositionChangeCounter(std::vector<HWND> AWatched) {
+  // With AEveryRequest, every request to place a watched window counts, also one that
+  // leaves it where it is.
+  explicit TPositionChangeCounter(std::vector<HWND> AWatched, bool AEveryRequest = false) {
     Watched() = std::move(AWatched);
     Count() = 0;
+    EveryRequest() = AEveryRequest;
     FHook = SetWindowsHookExW(WH_CALLWNDPROCRET, &Hook, nullptr, GetCurrentThreadId());
   }
   ~TPositionChangeCounter() {
@@ -708,11 +791,16 @@ class TPositionChangeCounter {
     static std::vector<HWND> watched;
     return watched;
   }
+  static bool& EveryRequest() {
+    static bool every = false;
+    return every;
+  }
   static LRESULT CALLBACK Hook(int ACode, WPARAM AWParam, LPARAM ALParam) {
     const auto* info = reinterpret_cast<const CWPRETSTRUCT*>(ALParam);
-    if (ACode == HC_ACTION && info->message == WM_WINDOWPOSCHANGED) {
+    if (ACode == HC_ACTION && info->message == (EveryRequest() ? WM_WINDOWPOSCHANGING : WM_WINDOWPOSCHANGED)) {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(info->lParam);
-      const bool placed = (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE);
+      const bool placed =
+          EveryRequest() || (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE);
       if (placed && std::find(Watched().begin(), Watched().end(), info->hwnd) != Watched().end()) ++Count();
     }
     return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
@@ -1325,4 +1413,37 @@ TEST_F(TDockTest, TheRowsArrangedBeforeAFailingRowAreRepaintedAllTheSame) {
     EXPECT_TRUE(PtInRegion(update, (band.Left + band.Right) / 2, (band.Top + band.Bottom) / 2)) << way.Way;
     DeleteObject(update);
   }
+}
+
+// The window system keeps a window's place within 16-bit coordinates: a toolbar its row
+// lays out farther along stays where the system put it, and arranging the row again moves
+// no window (before, every arrangement placed it again, and a load of hundreds of toolbars
+// in one row moved every window for every toolbar).
+TEST_F(TDockTest, AToolbarLaidOutBeyondTheFarthestPlaceOfAWindowIsNotPlacedAgain) {
+  Form->Show();
+  Manager->BeginUpdate();
+  std::vector<TdxBar*> bars;
+  for (int i = 0; i < 4; ++i) {
+    TdxBar* bar = Manager->AddToolBar();
+    bar->SetDockingStyle(dsTop);
+    bar->SetRow(0);
+    TdxBarButton* button = Manager->AddButton();
+    // As wide as a toolbar can shrink: a quarter of the farthest place or more.
+    button->SetCaption(String(3000, L'板'));
+    bar->ItemLinks()->Add(button);
+    bar->SetVisible(true);
+    bars.push_back(bar);
+  }
+  Manager->EndUpdate();
+  PumpQueuedMessages();
+  int farthest = 0;
+  std::vector<HWND> windows;
+  for (TdxBar* bar : bars) {
+    farthest = std::max(farthest, ControlOf(bar)->NewLeft);
+    windows.push_back(Window(bar));
+  }
+  ASSERT_GT(farthest, 32767) << "the row lays a toolbar out beyond a window's farthest place";
+  TPositionChangeCounter counter(windows, true);
+  for (int i = 0; i < 3; ++i) Dock(dsTop)->RealignRows();
+  EXPECT_EQ(TPositionChangeCounter::Count(), 0);
 }

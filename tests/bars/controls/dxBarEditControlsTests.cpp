@@ -552,3 +552,47 @@ TEST_F(TEditItemsBarTest, TheBarAnswersTheEditWindowsColoursFromTheEditStyle) {
   DeleteDC(DC);
   Edit->SetStyleEdit(nullptr);
 }
+
+// A combo's list is open when code takes its toolbar, its link or the whole
+// form away: the control closes the list as it goes, and the application's
+// OnCloseUp frees the form. Freed again while it goes itself, the form goes
+// once; freed while only the toolbar or the link goes, it goes once that has
+// gone, and nothing freed is read or written meanwhile.
+TEST_F(TEditItemsBarTest, AnOnCloseUpThatFreesTheFormAsTheOpenCombosControlGoesFreesItOnce) {
+  enum TGoing { gToolbar, gLink, gForm };
+  const struct {
+    const char* what;
+    TGoing going;
+  } cases[] = {{"the toolbar going", gToolbar}, {"the link going", gLink}, {"the form going", gForm}};
+  struct TFormFreer : TObject {
+    TBarWindowForm** Form = nullptr;
+    int Calls = 0;
+    void CloseUp(TObject*) {
+      if (++Calls == 1) TObject::Free(*Form);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!Form) SetUp();
+    TdxBarComboControl* control = ComboControl();
+    ClickField(control);
+    Press(VK_F4, [&] { return control->DroppedDown(); });
+    TFormFreer freer;
+    freer.Form = &Form;
+    Combo->OnCloseUp = TNotifyEvent::Bind<&TFormFreer::CloseUp>(&freer);
+    TObject* going = c.going == gToolbar ? static_cast<TObject*>(Bar)
+                     : c.going == gLink  ? static_cast<TObject*>(Bar->ItemLinks()->Items(2))
+                                         : static_cast<TObject*>(Form);
+    TObjectWatch formAlive(Form);
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(going);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    Form = nullptr;
+  }
+}

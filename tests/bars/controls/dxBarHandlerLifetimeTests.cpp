@@ -7,9 +7,11 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarSubItems.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/ActnList.h"
 #include "tests/foundation/cxContainerTestSupport.h"
@@ -240,4 +242,231 @@ TEST_F(TBarLifetimeTest, AnOnClickItemThatFreesTheFormEndsTheClick) {
   EXPECT_EQ(Form, nullptr);
   EXPECT_EQ(TLifetimeFaults::Count, 0);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// A list or container item's OnGetData, run as its links are put in place
+// (its own menu opened from a toolbar, or its lines standing in a sub item's
+// menu), frees the item or the whole form: the placing stops there, a menu
+// shows what is left, and nothing freed is read or written.
+TEST_F(TBarLifetimeTest, AnOnGetDataThatFreesItsItemOrTheFormEndsThePlacing) {
+  struct TGetDataFreer : TObject {
+    TBarWindowForm** Form = nullptr;
+    bool FreesForm = false;
+    int Calls = 0;
+    void GetData(TObject* ASender) {
+      ++Calls;
+      if (FreesForm)
+        TObject::Free(std::exchange(*Form, nullptr));
+      else
+        TObject::Free(ASender);
+    }
+  };
+  const struct {
+    const char* name;
+    bool list;
+    bool inSubMenu;
+    bool freesForm;
+  } cases[] = {
+      {"a list on a toolbar, the list", true, false, false},
+      {"a list on a toolbar, the form", true, false, true},
+      {"a list in a menu, the list", true, true, false},
+      {"a list in a menu, the form", true, true, true},
+      {"a container on a toolbar, the container", false, false, false},
+      {"a container on a toolbar, the form", false, false, true},
+      {"a container in a menu, the container", false, true, false},
+      {"a container in a menu, the form", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Form) TBarWindowTest::SetUp();
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    TCustomdxBarContainerItem* container = nullptr;
+    if (c.list) {
+      auto* list = static_cast<TdxBarListItem*>(Manager->AddItem(TdxBarListItem::StaticClass()));
+      for (const wchar_t* line : {L"柜体.dwg", L"-", L"门板.dwg"}) list->Items()->Add(line);
+      container = list;
+    } else {
+      container = static_cast<TCustomdxBarContainerItem*>(Manager->AddItem(TdxBarContainerItem::StaticClass()));
+      container->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"保存");
+    }
+    container->SetCaption(L"最近");
+    TdxBarSubItem* file = nullptr;
+    if (c.inSubMenu) {
+      file = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+      file->SetCaption(L"文件");
+      file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"打开");
+      file->ItemLinks()->Add(container);
+      bar->ItemLinks()->Add(file);
+    } else {
+      bar->ItemLinks()->Add(container);
+    }
+    PumpQueuedMessages();
+    TGetDataFreer freer;
+    freer.Form = &Form;
+    freer.FreesForm = c.freesForm;
+    container->OnGetData = TNotifyEvent::Bind<&TGetDataFreer::GetData>(&freer);
+    TObjectWatch containerAlive(container);
+    const TPoint at = ScreenCenter(bar, 1);
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      Click(at);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    EXPECT_FALSE(containerAlive.Alive());
+    EXPECT_EQ(Form == nullptr, c.freesForm);
+    if (c.freesForm) continue;
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (c.inSubMenu) {
+      // The sub item's menu stays open with the entry it has left.
+      ASSERT_EQ(file->ItemLinks()->Count(), 1);
+      auto* menu = dynamic_cast<TdxBarSubMenuControl*>(file->ItemLinks()->BarControl());
+      ASSERT_NE(menu, nullptr);
+      EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
+      EXPECT_EQ(file->ItemLinks()->Items(0)->Caption(), L"打开");
+      Manager->HideAll();
+    } else {
+      // Nothing opened: the toolbar keeps its other link.
+      EXPECT_EQ(bar->ItemLinks()->Count(), 1);
+      Manager->HideAll();
+    }
+    PumpQueuedMessages();
+    TObject::Free(bar);
+    PumpQueuedMessages();
+  }
+}
+
+// Two lists stand in a sub item's menu; the upper one's OnGetData, run after
+// the lower one's lines were put in place, frees the lower list: its lines
+// leave the menu with it, and closing the menu takes back only what is left.
+TEST_F(TBarLifetimeTest, AnOnGetDataThatFreesAListAlreadyInPlaceTakesItsLinesAway) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  auto* file = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+  file->SetCaption(L"文件");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"打开");
+  TdxBarListItem* lists[2] = {};
+  for (TdxBarListItem*& list : lists) {
+    list = static_cast<TdxBarListItem*>(Manager->AddItem(TdxBarListItem::StaticClass()));
+    file->ItemLinks()->Add(list);
+  }
+  lists[0]->Items()->Add(L"柜体.dwg");
+  lists[1]->Items()->Add(L"门板.dwg");
+  lists[1]->Items()->Add(L"抽屉.dwg");
+  bar->ItemLinks()->Add(file);
+  PumpQueuedMessages();
+  struct TOtherFreer : TObject {
+    TdxBarListItem* Other = nullptr;
+    void GetData(TObject*) { TObject::Free(std::exchange(Other, nullptr)); }
+  } freer;
+  freer.Other = lists[1];
+  lists[0]->OnGetData = TNotifyEvent::Bind<&TOtherFreer::GetData>(&freer);
+  TLifetimeFaults faults;
+  {
+    TFreedMemoryKept kept;
+    Click(ScreenCenter(bar, 1));
+    PumpQueuedMessages();
+    auto* menu = dynamic_cast<TdxBarSubMenuControl*>(file->ItemLinks()->BarControl());
+    ASSERT_NE(menu, nullptr);
+    std::vector<String> shown;
+    for (int i = 0; i < file->ItemLinks()->Count(); ++i) shown.push_back(file->ItemLinks()->Items(i)->Caption());
+    EXPECT_EQ(shown, (std::vector<String>{L"打开", L"&1 柜体.dwg"}));
+    Manager->HideAll();
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(freer.Other, nullptr);
+  EXPECT_EQ(TLifetimeFaults::Count, 0);
+  std::vector<String> kept;
+  for (int i = 0; i < file->ItemLinks()->Count(); ++i) kept.push_back(file->ItemLinks()->Items(i)->Caption());
+  EXPECT_EQ(kept, (std::vector<String>{L"打开", L""}));
+  EXPECT_EQ(file->ItemLinks()->Items(1)->Item(), lists[0]);
+}
+
+// A handler that runs while something of the bars is being freed (a
+// toolbar's or an item's OnDestroy, the manager's OnItemLinkDelete, or its
+// OnBarVisibleChange for a toolbar hidden as its dock goes) frees the
+// form, the manager, the link's item or its toolbar: freed again while it goes
+// itself, the object is freed once; freed while only a part of it goes, it
+// goes once that part has gone.
+// Nothing freed is read or written, and nothing is freed twice.
+TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesWhatHoldsThePartGoingFreesItOnce) {
+  enum TGoing { gForm, gToolbar, gItem, gLink, gManager, gDock };
+  enum THandler { hToolbarDestroy, hItemDestroy, hLinkDelete, hVisibleChange };
+  enum TFreed { fForm, fManager, fToolbar, fItem };
+  const struct {
+    const char* name;
+    TGoing going;
+    THandler handler;
+    TFreed freed = fForm;
+  } cases[] = {
+      {"the form going, a toolbar's OnDestroy", gForm, hToolbarDestroy},
+      {"the form going, an item's OnDestroy", gForm, hItemDestroy},
+      {"a toolbar going, its OnDestroy", gToolbar, hToolbarDestroy},
+      {"a toolbar going, OnItemLinkDelete for its link", gToolbar, hLinkDelete},
+      {"an item going, its OnDestroy", gItem, hItemDestroy},
+      {"an item going, OnItemLinkDelete for its link", gItem, hLinkDelete},
+      {"a link going, OnItemLinkDelete", gLink, hLinkDelete},
+      {"the manager going, a toolbar's OnDestroy", gManager, hToolbarDestroy},
+      {"a dock of the form going, OnBarVisibleChange for its toolbar", gDock, hVisibleChange},
+      {"a toolbar going, its OnDestroy freeing the manager", gToolbar, hToolbarDestroy, fManager},
+      {"a link going, OnItemLinkDelete freeing its item", gLink, hLinkDelete, fItem},
+      {"a link going, OnItemLinkDelete freeing its toolbar", gLink, hLinkDelete, fToolbar},
+  };
+  struct TPartFreer : TObject {
+    TObject* Target = nullptr;
+    int Calls = 0;
+    void Free() {
+      if (++Calls == 1) TObject::Free(Target);
+    }
+    void Destroyed(TObject*) { Free(); }
+    void LinkDeleted(TdxBarManager*, TdxBarItemLink*) { Free(); }
+    void VisibleChanged(TdxBarManager*, TdxBar*) { Free(); }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Form) TBarWindowTest::SetUp();
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+    AddToolbar({L"五金件"}, dsNone);
+    TdxBarItemLink* link = bar->ItemLinks()->Items(1);
+    TdxBarItem* item = link->Item();
+    TdxBarDockControl* dock = nullptr;
+    if (c.going == gDock) {
+      dock = Make<TdxBarDockControl>(Form);
+      dock->SetParent(Form);
+      dock->SetAlign(dalBottom);
+      dock->SetBarManager(Manager);
+      bar->SetDockControl(dock);
+    }
+    PumpQueuedMessages();
+    TPartFreer freer;
+    freer.Target = c.freed == fForm      ? static_cast<TObject*>(Form)
+                   : c.freed == fManager ? static_cast<TObject*>(Manager)
+                   : c.freed == fToolbar ? static_cast<TObject*>(bar)
+                                         : static_cast<TObject*>(item);
+    if (c.handler == hToolbarDestroy) bar->OnDestroy = TNotifyEvent::Bind<&TPartFreer::Destroyed>(&freer);
+    if (c.handler == hItemDestroy) item->OnDestroy = TNotifyEvent::Bind<&TPartFreer::Destroyed>(&freer);
+    if (c.handler == hLinkDelete)
+      Manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TPartFreer::LinkDeleted>(&freer);
+    if (c.handler == hVisibleChange) Manager->OnBarVisibleChange = TdxBarEvent::Bind<&TPartFreer::VisibleChanged>(&freer);
+    TObject* going = c.going == gForm      ? static_cast<TObject*>(Form)
+                     : c.going == gToolbar ? static_cast<TObject*>(bar)
+                     : c.going == gItem    ? static_cast<TObject*>(item)
+                     : c.going == gLink    ? static_cast<TObject*>(link)
+                     : c.going == gDock    ? static_cast<TObject*>(dock)
+                                           : static_cast<TObject*>(Manager);
+    TObjectWatch targetAlive(freer.Target);
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(going);
+      PumpQueuedMessages();
+      if (c.freed != fForm) TObject::Free(Form);
+    }
+    // A toolbar's links go one by one: each is reported while the form waits.
+    EXPECT_GE(freer.Calls, 1);
+    EXPECT_FALSE(targetAlive.Alive());
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    Form = nullptr;
+  }
 }

@@ -312,24 +312,28 @@ TEST(TCustomizationFormDesignTest, DesignModeShowsAllPagesAndEditsCategoriesThro
     EXPECT_FALSE(button->Glyph()->Empty()) << button->Name();
   EXPECT_TRUE(custom->CategoriesInsert->Glyph()->Empty());
 
+  custom->PageControl->SetActivePage(custom->tsItems);
+  PumpQueuedMessages();
   const int count = manager->Categories()->Count();
   TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
-    TypeInto(d->EName, L"Tools");
-    ClickButton(d->BOK);
+    return JoinInputs({TypeIntoInputs(d->EName, L"Tools"), ClickControlInputs(d->BOK)});
   }});
-  custom->CategoriesAddClick(nullptr);
+  PickFromModifyMenu(custom, custom->CategoriesPopupMenu, custom->CategoriesAdd);
   ASSERT_EQ(manager->Categories()->Count(), count + 1);
   EXPECT_EQ(manager->Categories()->Get(count), L"Tools");
   EXPECT_EQ(custom->lbCategories->ItemIndex(), count);
-  // The menu's states follow the selected category.
-  custom->CategoriesPopupMenuPopup(nullptr);
-  EXPECT_TRUE(custom->CategoriesRename->Enabled());
-  EXPECT_TRUE(custom->CategoriesDelete->Enabled());
 
-  // Deleting the last row selects the new last row.
+  // Deleting the last row selects the new last row. The menu's states
+  // follow the selected category.
+  bool renameEnabled = false, deleteEnabled = false;
   const TMessageBoxFunction previous = SetMessageBoxFunction(&CustFormAnswerOk);
-  custom->CategoriesDeleteClick(nullptr);
+  PickFromModifyMenu(custom, custom->CategoriesPopupMenu, custom->CategoriesDelete, [&] {
+    renameEnabled = custom->CategoriesRename->Enabled();
+    deleteEnabled = custom->CategoriesDelete->Enabled();
+  });
   SetMessageBoxFunction(previous);
+  EXPECT_TRUE(renameEnabled);
+  EXPECT_TRUE(deleteEnabled);
   EXPECT_EQ(manager->Categories()->Count(), count);
   EXPECT_EQ(custom->lbCategories->ItemIndex(), count - 1);
   dxBarShowCustomizationForm(manager, false);
@@ -472,12 +476,7 @@ class TGroupsPageTest : public ::testing::Test {
   }
   // A click on the row with the left button, with Ctrl held or not.
   static void ClickRow(TListBox* AList, int ARow, bool ACtrl = false) {
-    const TRect r = AList->ItemRect(ARow);
-    const LPARAM at = MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    const WPARAM keys = ACtrl ? MK_CONTROL : 0;
-    PostMessageW(AList->Handle(), WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
-    PostMessageW(AList->Handle(), WM_LBUTTONUP, keys, at);
-    PumpQueuedMessages();
+    ASSERT_TRUE(TInputScript({[=] { return ClickRowInputs(AList, ARow, ACtrl); }}).Run(&ApplicationLoopStep));
   }
   static std::vector<TObject*> Rows(TListBox* AList) {
     std::vector<TObject*> rows;
@@ -521,9 +520,8 @@ TEST_F(TGroupsPageTest, GroupsPageAddsGroupsAndSelectsExactlyTheAddedItems) {
   std::vector<String> rows;
   TModalScript<TfrmAddGroupItems> pick({[&](TfrmAddGroupItems* d) {
     for (int i = 0; i < d->lbGroupItems->Items()->Count(); ++i) rows.push_back(d->lbGroupItems->Items()->Get(i));
-    d->lbGroupItems->SetSelected(1, true);
-    d->lbGroupItems->SetSelected(3, true);
-    ClickButton(d->btnOk);
+    return JoinInputs({ClickRowInputs(d->lbGroupItems, 1), ClickRowInputs(d->lbGroupItems, 3, true),
+                       ClickControlInputs(d->btnOk)});
   }});
   ListSyncKey(Custom->lbGroupItems, VK_INSERT, false);
   // With one group the list starts with the first category's header.
@@ -543,7 +541,7 @@ TEST_F(TGroupsPageTest, GroupsPageAddsGroupsAndSelectsExactlyTheAddedItems) {
   rows.clear();
   TModalScript<TfrmAddGroupItems> look({[&](TfrmAddGroupItems* d) {
     for (int i = 0; i < d->lbGroupItems->Items()->Count(); ++i) rows.push_back(d->lbGroupItems->Items()->Get(i));
-    ClickButton(d->btnCancel);
+    return ClickControlInputs(d->btnCancel);
   }});
   Custom->aAddGroupItem->Execute();
   ASSERT_GE(rows.size(), 2u);
@@ -701,8 +699,9 @@ TEST_F(TCustomizationFormTest, TheWheelOverAnUnfocusedListScrollsItAtMostAPageEv
   } cases[] = {{2, -WHEEL_DELTA, 2}, {2, WHEEL_DELTA, 0}, {WHEEL_PAGESCROLL, -WHEEL_DELTA, -1}};
   for (const auto& c : cases) {
     SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, c.Lines, nullptr, 0);
+    // The wheel turned over the list while the Close button has the focus.
     const TPoint at = form->lbBarsList->ClientToScreen(TPoint(10, 10));
-    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, c.Delta), MAKELPARAM(at.X, at.Y));
+    Mouse({{at.X, at.Y, MOUSEEVENTF_WHEEL, c.Delta}});
     const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
     if (c.ExpectedTop >= 0) {
       EXPECT_EQ(top, c.ExpectedTop) << c.Lines;
@@ -743,30 +742,18 @@ TEST(TCustomizationFormDesignTest, TheModifyButtonDropsItsMenuDownAndIsDownWhile
     }
     bool downWhileOpen = false, menuShown = false, insertEnabled = true;
     RECT menu{};
-    HWND helper = nullptr;
-    helper = AllocateHWnd([&](TMessage& m) {
-      if (m.Msg != WM_APP) {
-        m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
-        return;
-      }
-      downWhileOpen = button->Down();
-      IdxBarControl* bar = custom->CategoriesPopupMenu->ItemLinks()->BarControl();
-      auto* window = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr;
-      menuShown = window != nullptr;
-      if (bar) GetWindowRect(bar->BarWindow(), &menu);
-      insertEnabled = custom->CategoriesInsert->Enabled();
-      if (window) window->HideMenu();
-    });
-    PostMessageW(helper, WM_APP, 0, 0);
-    const TPoint at = button->ClientToScreen(TPoint(button->Width() / 2, button->Height() / 2));
-    HWND parent = button->Parent()->Handle();
-    POINT client{at.X, at.Y};
-    ScreenToClient(parent, &client);
-    SetCursorPos(at.X, at.Y);
-    SendMessageW(parent, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
-    SendMessageW(parent, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    // A click on the button; then, inside the menu's own loop, a look at it and Esc.
+    TInputScript script({[&] { return ClickControlInputs(button); },
+                         [&] {
+                           downWhileOpen = button->Down();
+                           IdxBarControl* bar = custom->CategoriesPopupMenu->ItemLinks()->BarControl();
+                           menuShown = bar && dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject());
+                           if (bar) GetWindowRect(bar->BarWindow(), &menu);
+                           insertEnabled = custom->CategoriesInsert->Enabled();
+                           return KeyInputs({{WORD(VK_ESCAPE), false}, {WORD(VK_ESCAPE), true}});
+                         }});
+    ASSERT_TRUE(script.Run(&ApplicationLoopStep));
     PumpQueuedMessages();
-    DeallocateHWnd(helper);
     EXPECT_TRUE(menuShown);
     EXPECT_TRUE(downWhileOpen);
     EXPECT_FALSE(button->Down());

@@ -138,8 +138,7 @@ TEST_F(TCustomizationFormTest, ClickingRowsAtRunTimeSelectsAToolbarAndACommandTo
   auto clickRow = [this](TListBox* AList, int ARow) {
     const TRect r = AList->ItemRect(ARow);
     const TPoint p = AList->ClientToScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2));
-    // Press and release arrive together, as from a real mouse: the commands
-    // list watches for a drag between them.
+    // The commands list watches for a drag between the press and the release.
     ClickAt(p);
   };
   clickRow(form->lbBarsList, 0);
@@ -245,9 +244,6 @@ TEST_F(TCustomizationFormTest, TheToolbarsListTogglesAToolbarOncePerClickOrDoubl
   TListBox* list = form->lbBarsList;
   ASSERT_TRUE(list->HandleAllocated());
   const TRect row = list->ItemRect(0);
-  // As a double click arrives: press, release, double-click press, release.
-  const UINT single[] = {WM_LBUTTONDOWN, WM_LBUTTONUP};
-  const UINT twice[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
   // The square sits at the left edge in either reading order.
   enum TWhere { kSquare, kCaption, kRightEnd };
   struct TCase {
@@ -272,12 +268,7 @@ TEST_F(TCustomizationFormTest, TheToolbarsListTogglesAToolbarOncePerClickOrDoubl
     const int x = c.Where == kSquare    ? row.Left + row.Height() / 2
                   : c.Where == kCaption ? row.Left + row.Height() + 20
                                         : list->ClientWidth() - row.Height() / 2;
-    const LPARAM at = MAKELPARAM(x, (row.Top + row.Bottom) / 2);
-    if (c.DoubleClick)
-      for (UINT message : twice) PostMessageW(list->Handle(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
-    else
-      for (UINT message : single) PostMessageW(list->Handle(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
-    PumpQueuedMessages();
+    ClickAt(list->ClientToScreen(TPoint(x, (row.Top + row.Bottom) / 2)), false, c.DoubleClick);
     EXPECT_EQ(Toolbar->Visible(), c.Toggles ? !before : before);
   }
   const bool before = Toolbar->Visible();
@@ -347,8 +338,8 @@ TEST_F(TListSyncDesignTest, TheCommandAndCategoryListsTakeTheirKeysInDesignMode)
   ListSyncKey(Commands, VK_DELETE, true);
   EXPECT_EQ(Manager->ItemCount(), 4);
   // Ins opens the add-item dialog, not a category's name dialog; cancelled, it adds nothing.
-  TModalScript<TdxBarItemAddEditor> script({[](TdxBarItemAddEditor* d) { ClickButton(d->BCancel); }});
-  TModalScript<TdxBarNameEd> categoryName({[](TdxBarNameEd* d) { ClickButton(d->BCancel); }});
+  TModalScript<TdxBarItemAddEditor> script({[](TdxBarItemAddEditor* d) { return ClickControlInputs(d->BCancel); }});
+  TModalScript<TdxBarNameEd> categoryName({[](TdxBarNameEd* d) { return ClickControlInputs(d->BCancel); }});
   ListSyncKey(Commands, VK_INSERT, false);
   EXPECT_EQ(script.next, 1u);
   EXPECT_EQ(categoryName.next, 0u);
@@ -358,8 +349,7 @@ TEST_F(TListSyncDesignTest, TheCommandAndCategoryListsTakeTheirKeysInDesignMode)
   // The categories: Del asks and deletes the selected one, but not with Ctrl held.
   TListBox* categories = Custom->lbCategories;
   ASSERT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File"}));
-  categories->SetItemIndex(1);
-  Custom->lbCategoriesClick(nullptr);
+  ClickListRow(categories, 1);
   TListSyncQuestionScope::Answer() = IDOK;
   ListSyncKey(categories, VK_DELETE, true);
   EXPECT_EQ(Manager->Categories()->Count(), 2);
@@ -383,45 +373,22 @@ TEST_F(TListSyncDesignTest, AMenuButtonActsFromItsMenuAndIsOffWhileTheMenuIsClos
   ASSERT_NE(modify, nullptr);
   PumpQueuedMessages();
   bool enabledWhileOpen = false, clicked = false;
-  HWND helper = nullptr;
-  // Inside the menu's own loop: a real click on its Delete entry.
-  helper = AllocateHWnd([&](TMessage& m) {
-    if (m.Msg != WM_APP) {
-      m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
-      return;
-    }
-    enabledWhileOpen = Custom->CommandsDelete->Enabled();
-    TdxBarItemLinks* links = Custom->CommandsPopupMenu->ItemLinks();
-    IdxBarControl* bar = links->BarControl();
-    if (!bar) return;
-    const TRect r = links->Items(1)->ItemRect();
-    POINT at{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    ClientToScreen(bar->BarWindow(), &at);
-    SetCursorPos(at.x, at.y);
-    INPUT click[2]{};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    clicked = SendInput(2, click, sizeof(INPUT)) == 2;
-  });
-  PostMessageW(helper, WM_APP, 0, 0);
   FocusFormControl(Commands);
-  const TPoint at = modify->ClientToScreen(TPoint(modify->Width() / 2, modify->Height() / 2));
-  HWND parent = modify->Parent()->Handle();
-  POINT client{at.X, at.Y};
-  ScreenToClient(parent, &client);
-  SetCursorPos(at.X, at.Y);
-  {
-    THangGuard guard([this] {
-      if (IdxBarControl* bar = Custom->CommandsPopupMenu->ItemLinks()->BarControl())
-        PostMessageW(bar->BarWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
-    });
-    SendMessageW(parent, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
-    SendMessageW(parent, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
-    EXPECT_FALSE(guard.Fired());
-  }
+  // A click on the button; inside the menu's own loop, a click on its Delete entry.
+  TInputScript script({[&] { return ClickControlInputs(modify); },
+                       [&]() -> TStepInputs {
+                         enabledWhileOpen = Custom->CommandsDelete->Enabled();
+                         TdxBarItemLinks* links = Custom->CommandsPopupMenu->ItemLinks();
+                         IdxBarControl* bar = links->BarControl();
+                         if (!bar) return std::vector<INPUT>{};
+                         const TRect r = links->Items(1)->ItemRect();
+                         POINT at{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+                         ClientToScreen(bar->BarWindow(), &at);
+                         clicked = true;
+                         return ClickInputs(at);
+                       }});
+  ASSERT_TRUE(script.Run(&ApplicationLoopStep));
   PumpQueuedMessages();
-  DeallocateHWnd(helper);
   EXPECT_TRUE(clicked);
   EXPECT_TRUE(enabledWhileOpen);
   EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"B", L"C", L"D", L"E"}));
@@ -445,7 +412,7 @@ TEST_F(TCustomizationFormTest, DelAndInsOnTheToolbarsListActOnToolbarsAtRunTime)
   String dialog;
   TModalScript<TdxBarNameEd> script({[&dialog](TdxBarNameEd* d) {
     dialog = d->Caption();
-    ClickButton(d->BCancel);
+    return ClickControlInputs(d->BCancel);
   }});
   ListSyncKey(bars, VK_INSERT, false);
   EXPECT_EQ(dialog, L"Add Toolbar");
@@ -462,21 +429,17 @@ TEST_F(TListSyncDesignTest, ACategoryDraggedOverAnotherRowTakesItsPlaceWithItsCo
   ASSERT_TRUE(categories->HandleAllocated());
   auto rowPoint = [categories](int ARow) {
     const TRect r = categories->ItemRect(ARow);
-    return MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-  };
-  auto post = [categories](UINT AMessage, WPARAM AKeys, LPARAM AAt) {
-    POINT p{static_cast<short>(LOWORD(AAt)), static_cast<short>(HIWORD(AAt))};
-    ClientToScreen(categories->Handle(), &p);
-    SetCursorPos(p.x, p.y);
-    PostMessageW(GetCapture() ? GetCapture() : categories->Handle(), AMessage, AKeys, AAt);
-    PumpQueuedMessages();
+    return categories->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   };
   // The press on "Default" arms the drag; the moves past the threshold over
-  // "File" and then "Edit" carry the category along, row by row.
-  post(WM_LBUTTONDOWN, MK_LBUTTON, rowPoint(0));
-  post(WM_MOUSEMOVE, MK_LBUTTON, rowPoint(1));
-  post(WM_MOUSEMOVE, MK_LBUTTON, rowPoint(2));
-  post(WM_LBUTTONUP, 0, rowPoint(2));
+  // "File" and then "Edit" carry the category along, row by row. Each is
+  // sent once the one before went through, as a hand moves.
+  const TPoint rows[] = {rowPoint(0), rowPoint(1), rowPoint(2)};
+  TInputScript script({[&] { return MouseInputs({{rows[0].X, rows[0].Y, 0}, {rows[0].X, rows[0].Y, MOUSEEVENTF_LEFTDOWN}}); },
+                       [&] { return MouseInputs({{rows[1].X, rows[1].Y, 0}}); },
+                       [&] { return MouseInputs({{rows[2].X, rows[2].Y, 0}}); },
+                       [&] { return MouseInputs({{rows[2].X, rows[2].Y, MOUSEEVENTF_LEFTUP}}); }});
+  ASSERT_TRUE(script.Run(&ApplicationLoopStep));
   EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"File", L"Edit", L"Default"}));
   EXPECT_EQ(Manager->Categories()->Get(2), L"Default");
   EXPECT_EQ(categories->ItemIndex(), 2);
@@ -525,12 +488,11 @@ TEST_F(TListSyncDesignTest, TheCommandAndToolbarActionsActOnTheWholeSelection) {
 TEST_F(TListSyncDesignTest, AnInsertedCategorySelectsItsOwnRowEvenWhenAnEarlierOneHasItsName) {
   Manager->Categories()->Add(L"Edit");
   Custom->SynchronizeListBox(Custom->lbCategories, nullptr, ccnAdded);
-  Custom->lbCategories->SetItemIndex(2);
+  ClickListRow(Custom->lbCategories, 2);
   TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
-    TypeInto(d->EName, L"File");
-    ClickButton(d->BOK);
+    return JoinInputs({TypeIntoInputs(d->EName, L"File"), ClickControlInputs(d->BOK)});
   }});
-  Custom->CategoriesInsertClick(nullptr);
+  PickFromModifyMenu(Custom, Custom->CategoriesPopupMenu, Custom->CategoriesInsert);
   ASSERT_EQ(ListSyncRows(Custom->lbCategories), (std::vector<String>{L"Default", L"File", L"File", L"Edit"}));
   EXPECT_EQ(Custom->lbCategories->ItemIndex(), 2);
 }
@@ -566,12 +528,11 @@ TEST_F(TListSyncDesignTest, DeletingACategoryDeletesTheOneOfTheSelectedRowAndNot
   TListBox* categories = Custom->lbCategories;
   Custom->SynchronizeListBox(categories, nullptr, ccnAdded);
   ASSERT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File", L"file"}));
-  categories->SetItemIndex(2);
-  Custom->lbCategoriesClick(nullptr);
+  ClickListRow(categories, 2);
   ASSERT_EQ(ListSyncRows(Commands), (std::vector<String>{L"InLowerFile"}));
   TcxObjectLinkScope kept(inFile), deleted(inLowerFile);
   const TMessageBoxFunction previous = SetMessageBoxFunction(&ListSyncAnswerOk);
-  Custom->CategoriesDeleteClick(nullptr);
+  PickFromModifyMenu(Custom, Custom->CategoriesPopupMenu, Custom->CategoriesDelete);
   SetMessageBoxFunction(previous);
   EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File"}));
   EXPECT_TRUE(kept.Alive());
@@ -616,23 +577,14 @@ TEST_F(TListSyncDesignTest, APressAndReleaseOnACategoryLeavesNoDragBehindWhenThe
   TListBox* categories = Custom->lbCategories;
   ASSERT_TRUE(categories->HandleAllocated());
   const TRect r = categories->ItemRect(1);
-  const LPARAM at = MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-  POINT screen{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-  ClientToScreen(categories->Handle(), &screen);
-  SetCursorPos(screen.x, screen.y);
-  // Both arrive together, as from a real mouse.
-  PostMessageW(categories->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(categories->Handle(), WM_LBUTTONUP, 0, at);
-  PumpQueuedMessages();
+  const TPoint at = categories->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  // Press and release come together, as from a quick hand.
+  ASSERT_TRUE(SendMouseClick(POINT{at.X, at.Y}, false, false, &ApplicationLoopStep));
   EXPECT_EQ(categories->ItemIndex(), 1);
   // The button is up: moving over another row carries nothing along.
   const TRect first = categories->ItemRect(0);
-  POINT over{(first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2};
-  ClientToScreen(categories->Handle(), &over);
-  SetCursorPos(over.x, over.y);
-  PostMessageW(GetCapture() ? GetCapture() : categories->Handle(), WM_MOUSEMOVE, 0,
-               MAKELPARAM((first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2));
-  PumpQueuedMessages();
+  const TPoint over = categories->ClientToScreen(TPoint((first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2));
+  ASSERT_TRUE(SendMouseInput({{over.X, over.Y, 0}}, &ApplicationLoopStep));
   EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File"}));
   EXPECT_EQ(categories->DragMode(), dmManual);
   // The form goes, and the list with it, with no drag left to end.
@@ -650,15 +602,40 @@ TEST_F(TListSyncDesignTest, AnAddedToolbarIsSelectedAlone) {
   ASSERT_EQ(Designer.Selection.size(), 2u);
   Custom->PageControl->SetActivePage(Custom->tsToolbars);
   PumpQueuedMessages();
-  // The press opens the name dialog; the script runs inside its loop.
-  ClickButton(Custom->BBarNew);
+  // The click opens the name dialog; the script answers inside its loop.
   TModalScript<TdxBarNameEd> script({[](TdxBarNameEd* d) {
-    TypeInto(d->EName, L"Tools");
-    ClickButton(d->BOK);
+    return JoinInputs({TypeIntoInputs(d->EName, L"Tools"), ClickControlInputs(d->BOK)});
   }});
+  ASSERT_TRUE(SendMouseClick(ControlCentre(Custom->BBarNew), false, false, &ApplicationLoopStep));
   PumpQueuedMessages();
   EXPECT_EQ(script.next, 1u);
   TdxBar* bar = Manager->BarByCaption(L"Tools");
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{bar}));
+}
+
+// The desktop closes the form (its taskbar button's Close) while one of its
+// menus is up: the menu goes with the form.
+TEST_F(TListSyncDesignTest, TheFormClosedWhileItsMenuIsUpTakesTheMenuAlong) {
+  // The designed form stays on the screen for the input that follows.
+  Host->SetBounds(40, 40, 300, 200);
+  Host->Show();
+  PumpQueuedMessages();
+  TCheckableButton* modify = nullptr;
+  for (int i = 0; i < Custom->ComponentCount() && !modify; ++i)
+    if (auto* button = dynamic_cast<TCheckableButton*>(Custom->Components(i));
+        button && button->DropDownMenu() == Custom->CategoriesPopupMenu)
+      modify = button;
+  ASSERT_NE(modify, nullptr);
+  bool menuUp = false;
+  TInputScript script({[&] { return ClickControlInputs(modify); },
+                       [&] {
+                         menuUp = Custom->CategoriesPopupMenu->ItemLinks()->BarControl() != nullptr;
+                         PostMessageW(Custom->Handle(), WM_CLOSE, 0, 0);
+                         return std::vector<INPUT>{};
+                       }});
+  ASSERT_TRUE(script.Run(&ApplicationLoopStep));
+  PumpQueuedMessages();
+  EXPECT_TRUE(menuUp);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
 }

@@ -157,35 +157,21 @@ class TCustomizationScenarioTest : public TCustomizationFormTest {
     const TRect r = list->ItemRect(row);
     ClickAt(list->ClientToScreen(TPoint(r.Left + r.Height() + 20, (r.Top + r.Bottom) / 2)));
   }
-  // A press and release on the button; the dialog the click opens runs the steps.
+  // A click on the button; the name dialog it opens gets the name typed and OK clicked.
   void ClickIntoNameDialog(TButton* AButton, const wchar_t* AName) {
-    ClickButton(AButton);
     const String name = AName;
     TModalScript<TdxBarNameEd> script({[name](TdxBarNameEd* d) {
-      TypeInto(d->EName, name.c_str());
-      ClickButton(d->BOK);
+      return JoinInputs({TypeIntoInputs(d->EName, name.c_str()), ClickControlInputs(d->BOK)});
     }});
+    ClickControl(AButton);
     PumpQueuedMessages();
     EXPECT_EQ(script.next, 1u);
   }
-  // A drag of the left button from APress to ATarget: the press goes to AWnd,
-  // a first move far enough away starts the drag, and its loop gets the rest.
-  void Drag(HWND AWnd, TPoint APress, TPoint AAway, TPoint ATarget) {
-    TDragInfoScript script([&] {
-      DragInfoPostMouse(WM_MOUSEMOVE, ATarget, MK_LBUTTON);
-      DragInfoPostMouse(WM_LBUTTONUP, ATarget, 0);
-    });
-    SetCursorPos(APress.X, APress.Y);
-    PumpQueuedMessages();
-    DragInfoPostMouse(WM_MOUSEMOVE, APress, 0, AWnd);
-    DragInfoPostMouse(WM_LBUTTONDOWN, APress, MK_LBUTTON, AWnd);
-    POINT away{AAway.X, AAway.Y};
-    ScreenToClient(AWnd, &away);
-    PostMessageW(AWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.x, away.y));
-    script.PostStart();
-    PumpQueuedMessages();
-    if (GetCapture()) ReleaseCapture();
-    PumpQueuedMessages();
+  // A drag of the left button from APress to ATarget: a first move far
+  // enough away starts the drag, and its loop gets the rest.
+  void Drag(TPoint APress, TPoint AAway, TPoint ATarget) {
+    TItemDragScript script(APress, AAway, {[ATarget] { return DropInputs(ATarget); }});
+    ASSERT_TRUE(script.Run());
     EXPECT_TRUE(script.DraggingSeen);
     EXPECT_FALSE(script.LoopStillRunning);
   }
@@ -247,7 +233,7 @@ TEST_F(TCustomizationScenarioTest, ToolbarsMadeAndChangedInTheFormSurviveASaveAn
   RECT toolsWindow{};
   GetWindowRect(toolsBar->WindowHandle(), &toolsWindow);
   const TPoint toolsPoint((toolsWindow.left + toolsWindow.right) / 2, (toolsWindow.top + toolsWindow.bottom) / 2);
-  Drag(commands->Handle(), printPoint, TPoint(printPoint.X - 40, printPoint.Y), toolsPoint);
+  Drag(printPoint, TPoint(printPoint.X - 40, printPoint.Y), toolsPoint);
   EXPECT_EQ(BarLinkCaptions(tools), (std::vector<String>{L"Print"}));
 
   // "Open" dragged from "Standard" to the end of "Edit".
@@ -255,7 +241,7 @@ TEST_F(TCustomizationScenarioTest, ToolbarsMadeAndChangedInTheFormSurviveASaveAn
   const TPoint openPoint = BarOf(Toolbar)->ClientToScreen(TPoint(openRect.Left + 3, (openRect.Top + openRect.Bottom) / 2));
   const TRect cutRect = edit->ItemLinks()->Items(0)->ItemRect();
   const TPoint cutRight = BarOf(edit)->ClientToScreen(TPoint(cutRect.Right - 3, (cutRect.Top + cutRect.Bottom) / 2));
-  Drag(BarOf(Toolbar)->WindowHandle(), openPoint, TPoint(openPoint.X, openPoint.Y + 20), cutRight);
+  Drag(openPoint, TPoint(openPoint.X, openPoint.Y + 20), cutRight);
   EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Save"}));
   EXPECT_EQ(BarLinkCaptions(edit), (std::vector<String>{L"Cut", L"Open"}));
 
@@ -267,7 +253,7 @@ TEST_F(TCustomizationScenarioTest, ToolbarsMadeAndChangedInTheFormSurviveASaveAn
   ClickControl(Custom->BBarReset);
   EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Open", L"Save"}));
 
-  ClickButton(Custom->BClose);
+  ClickControl(Custom->BClose);
   PumpQueuedMessages();
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
   EXPECT_FALSE(Manager->IsCustomizing());

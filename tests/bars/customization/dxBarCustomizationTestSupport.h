@@ -1,6 +1,7 @@
 // A form with a bar manager and one docked toolbar, shown on the screen, and
-// real mouse input for the customization form's tests: the cursor is put
-// where the messages say and the window under it gets them.
+// the customization form's tests' input: real mouse and keys (SendInput),
+// which the bars' hooks, the disabled customized form, the capture and the
+// focus route as they route a user's.
 #pragma once
 
 #include "bars/customization/dxBarCustForm.h"
@@ -13,6 +14,7 @@
 #include "platform/gui/Messaging.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MouseInput.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 
 class TButton;
 class TEdit;
+class TdxBarPopupMenu;
 
 class TCustomizedForm : public TForm {
   DECLARE_CLASS(TCustomizedForm, TForm)
@@ -35,110 +38,106 @@ class TCustomizationFormTest : public ::testing::Test {
   void TearDown() override;
   // Double-clicks the top dock beside the toolbar, as a user opens the form.
   void DoubleClickTopDock();
-  // A press and release of the left button at the centre of the control.
+  // A click of the left button at the centre of the control.
   void ClickControl(TControl* AControl);
   static TdxBarCustomizationForm* OpenForm() {
     return dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
   }
-  void SendMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys);
-  // A press and release of the left button at the point, both queued before
-  // either is handled.
-  void ClickAt(TPoint AScreen);
+  // Real mouse input run through the application's loop: while the
+  // customization form is up the customized form is disabled, and the bars'
+  // mouse hook hands a press over it to the toolbar under the pointer.
+  void Mouse(const std::vector<TPointerEvent>& AEvents);
+  // A click of the left (or right) button at the point; ADouble makes it a
+  // double click.
+  void ClickAt(TPoint AScreen, bool ARight = false, bool ADouble = false);
 
   TCustomizedForm* Form = nullptr;
   TdxBarManager* Manager = nullptr;
   TdxBar* Toolbar = nullptr;
 };
 
+// One round of the application's message loop, as the program runs it,
+// then a wait for the next message.
+inline void ApplicationLoopStep() {
+  Application->ProcessMessages();
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+}
+
+// The centre of a control on the screen.
+inline POINT ControlCentre(TControl* AControl) {
+  const TPoint p = AControl->ClientToScreen(TPoint(AControl->Width() / 2, AControl->Height() / 2));
+  return POINT{p.X, p.Y};
+}
+
+// The visible form of the class, nil when none is up.
+template <class TDialog>
+TDialog* ShownDialog() {
+  for (int i = 0; i < Screen->CustomFormCount(); ++i)
+    if (auto* form = dynamic_cast<TDialog*>(Screen->CustomForms(i)); form && form->Visible()) return form;
+  return nullptr;
+}
+
+// A click at the centre of a button (or any control).
+inline std::vector<INPUT> ClickControlInputs(TControl* AControl) { return ClickInputs(ControlCentre(AControl)); }
+
+// A click on a list's row, with Ctrl held or not.
+std::vector<INPUT> ClickRowInputs(TListBox* AList, int ARow, bool ACtrl = false);
+
+// A click on a list's row run through the application's loop.
+void ClickListRow(TListBox* AList, int ARow, bool ACtrl = false);
+
+// Drops the design-time menu down from its "... modify" button and clicks
+// the entry, as a user picks it; AWhileOpen looks at the menu first, from
+// inside the menu's own loop.
+void PickFromModifyMenu(TdxBarCustomCustomizationForm* AForm, TdxBarPopupMenu* AMenu, TdxBarItem* AEntry,
+                        const std::function<void()>& AWhileOpen = {});
+
+// The edit clicked, its text selected (Home, Shift+End) and the text typed
+// over it, as a user replaces what a dialog proposes.
+std::vector<INPUT> TypeIntoInputs(TEdit* AEdit, const wchar_t* AText);
+
 // Runs the steps one after another inside a modal dialog's loop: each step
-// posts its input, and the next step comes once that input went through. A
-// dialog that is not up yet (its key is still in the input queue, behind the
-// posted messages) is waited for: the window's activation starts the next
-// step.
+// looks at the dialog and answers the input it gives it (see TInputScript);
+// the next step comes once that input went through. The first step waits
+// for the dialog: it runs in the loop that the code or the input opening the
+// dialog starts.
 template <class TDialog>
 class TModalScript {
  public:
-  explicit TModalScript(std::vector<std::function<void(TDialog*)>> ASteps) : FSteps(std::move(ASteps)) {
-    FHelper = AllocateHWnd([this](TMessage& m) {
-      if (m.Msg != WM_APP) {
-        m.Result = DefWindowProcW(FHelper, m.Msg, m.WParam, m.LParam);
-        return;
-      }
-      TDialog* dialog = nullptr;
-      for (int i = 0; i < Screen->CustomFormCount() && !dialog; ++i)
-        if (auto* form = dynamic_cast<TDialog*>(Screen->CustomForms(i)); form && form->Visible()) dialog = form;
-      if (next >= FSteps.size()) return;
-      if (!dialog) {
-        FWaiting = true;
-        return;
-      }
-      FSteps[next++](dialog);
-      PostMessageW(FHelper, WM_APP, 0, 0);
-    });
-    Current() = this;
-    FActivation = SetWindowsHookExW(WH_CBT, &ActivationHook, nullptr, GetCurrentThreadId());
-    PostMessageW(FHelper, WM_APP, 0, 0);
-  }
-  ~TModalScript() {
-    UnhookWindowsHookEx(FActivation);
-    if (Current() == this) Current() = nullptr;
-    DeallocateHWnd(FHelper);
-  }
+  using TStep = std::function<std::vector<INPUT>(TDialog*)>;
+  explicit TModalScript(std::vector<TStep> ASteps) : FScript(Wrap(std::move(ASteps))) { FScript.Start(); }
   TModalScript(const TModalScript&) = delete;
   TModalScript& operator=(const TModalScript&) = delete;
+  // The steps that ran.
   size_t next = 0;
 
  private:
-  static TModalScript*& Current() {
-    static TModalScript* current = nullptr;
-    return current;
+  std::vector<TInputScript::TStep> Wrap(std::vector<TStep> ASteps) {
+    std::vector<TInputScript::TStep> steps;
+    for (TStep& step : ASteps)
+      steps.push_back([this, step = std::move(step)]() -> TStepInputs {
+        TDialog* dialog = ShownDialog<TDialog>();
+        if (!dialog) return std::nullopt;
+        ++next;
+        return step(dialog);
+      });
+    return steps;
   }
-  static LRESULT CALLBACK ActivationHook(int ACode, WPARAM AWParam, LPARAM ALParam) {
-    if (ACode == HCBT_ACTIVATE && Current() && std::exchange(Current()->FWaiting, false))
-      PostMessageW(Current()->FHelper, WM_APP, 0, 0);
-    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
-  }
-  std::vector<std::function<void(TDialog*)>> FSteps;
-  HWND FHelper = nullptr;
-  HHOOK FActivation = nullptr;
-  bool FWaiting = false;
+  TInputScript FScript;
 };
 
-// Input for a drag's own message loop. The loop starts inside the dispatch of
-// the press (or of the move that starts the drag) and first flushes the
-// pending mouse messages, so the input meant for it is posted from a marker
-// message that the loop itself dispatches. A second marker, dispatched once
-// that input went through, ends a loop that is still running by taking the
-// capture away, so that a faulty loop fails the test instead of hanging it.
-class TDragInfoScript {
+// A drag with the left button as a user makes it: the pointer goes to the
+// press point and presses; then it moves away, far enough to start the drag,
+// whose loop then gets the rest: the moves to the target and the release
+// (and keys between them: Ctrl to copy, Esc to cancel). Each part is sent
+// once the one before went through, so the press is read where it was made
+// and the drag loop is running when the moves come. When the last part went
+// through, a drag still running is ended by taking its capture away, so
+// that a faulty loop fails the test instead of hanging it.
+class TItemDragScript {
  public:
-  explicit TDragInfoScript(std::function<void()> AInput) : FInput(std::move(AInput)) {
-    FWindow = AllocateHWnd([this](TMessage& m) {
-      if (m.Msg == WM_APP) {
-        DraggingSeen = DraggingNow();
-        FInput();
-        if (AutoEnd) PostEnd();
-      } else if (m.Msg == WM_APP + 2) {
-        if (OnSent) OnSent();
-      } else if (m.Msg == WM_APP + 1) {
-        LoopStillRunning = DraggingNow();
-        if (GetCapture()) ReleaseCapture();
-      } else {
-        m.Result = DefWindowProcW(FWindow, m.Msg, m.WParam, m.LParam);
-      }
-    });
-  }
-  ~TDragInfoScript() { DeallocateHWnd(FWindow); }
-  TDragInfoScript(const TDragInfoScript&) = delete;
-  TDragInfoScript& operator=(const TDragInfoScript&) = delete;
-  void PostStart() { PostMessageW(FWindow, WM_APP, 0, 0); }
-  // The closing marker; any thread may post it.
-  void PostEnd() { PostMessageW(FWindow, WM_APP + 1, 0, 0); }
-  HWND Window() const { return FWindow; }
-  // Without it the input posts the closing marker itself.
-  bool AutoEnd = true;
-  // Runs for a WM_APP + 2 sent to the window (from another thread too).
-  std::function<void()> OnSent;
+  TItemDragScript(TPoint APress, TPoint AAway, std::vector<std::function<std::vector<INPUT>()>> AInDrag);
+  bool Run() { return FScript.Run(&ApplicationLoopStep); }
 
   bool DraggingSeen = false;
   bool LoopStillRunning = false;
@@ -148,28 +147,13 @@ class TDragInfoScript {
     IdxBarDesignController* controller = dxBarDesignControllerSlot();
     return controller && controller->IsItemDragging();
   }
-  std::function<void()> FInput;
-  HWND FWindow = nullptr;
+  TInputScript FScript;
 };
 
-// Posts a mouse message to the window that holds the capture (else to the
-// window under the point), with the cursor put there as a real mouse would.
-inline void DragInfoPostMouse(UINT AMessage, TPoint AScreen, WPARAM AKeys, HWND AWnd = nullptr) {
-  SetCursorPos(AScreen.X, AScreen.Y);
-  HWND wnd = AWnd ? AWnd : (GetCapture() ? GetCapture() : WindowFromPoint(POINT{AScreen.X, AScreen.Y}));
-  POINT client{AScreen.X, AScreen.Y};
-  ScreenToClient(wnd, &client);
-  PostMessageW(wnd, AMessage, AKeys, MAKELPARAM(client.x, client.y));
-}
-
-// Presses the left button on a list and moves it far enough for the platform's
-// drag detection, which measures from where the cursor is at the press (the
-// cursor stays there until the move is read); then lets the script run.
-inline void DragInfoStartListDrag(TWinControl* AList, TPoint APress, TDragInfoScript& AScript) {
-  DragInfoPostMouse(WM_LBUTTONDOWN, APress, MK_LBUTTON, AList->Handle());
-  const TPoint away = AList->ScreenToClient(TPoint(APress.X - 40, APress.Y));
-  PostMessageW(AList->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.X, away.Y));
-  AScript.PostStart();
+// A move of the pointer with the left button held, and its release.
+inline std::vector<INPUT> DragMoveInputs(TPoint AAt) { return MouseInputs({{AAt.X, AAt.Y, 0}}); }
+inline std::vector<INPUT> DropInputs(TPoint AAt) {
+  return MouseInputs({{AAt.X, AAt.Y, 0}, {AAt.X, AAt.Y, MOUSEEVENTF_LEFTUP}});
 }
 
 // The captions of a toolbar's links, in order.
@@ -178,11 +162,6 @@ inline std::vector<String> BarLinkCaptions(TdxBar* ABar) {
   for (int i = 0; i < ABar->ItemLinks()->Count(); ++i) captions.push_back(ABar->ItemLinks()->Items(i)->Caption());
   return captions;
 }
-
-// Empties the edit and types the text into it as characters.
-void TypeInto(TEdit* AEdit, const wchar_t* AText);
-// A press and release of the left button at the centre of a button's window.
-void ClickButton(TButton* AButton);
 
 // A designer that keeps any number of selected objects, as the host's form designer does.
 class TListSyncDesigner : public IdxBarDesigner {
@@ -223,13 +202,6 @@ inline void FocusFormControl(TWinControl* AControl) {
   SetActiveWindow(form);
   ::SetFocus(AControl->Handle());
   ASSERT_TRUE(PumpMessagesUntil([&] { return GetActiveWindow() == form && GetFocus() == AControl->Handle(); }));
-}
-
-// One round of the application's message loop, as the program runs it,
-// then a wait for the next message.
-inline void ApplicationLoopStep() {
-  Application->ProcessMessages();
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
 }
 
 // A key typed into the focused control, with Ctrl held or not, as a user

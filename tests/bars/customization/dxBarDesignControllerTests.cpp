@@ -136,8 +136,7 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
   RECT r{};
   GetWindowRect(control->Handle(), &r);
   const TPoint p(r.right - 10, (r.top + r.bottom) / 2);
-  SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
-  SendMouse(WM_RBUTTONUP, p, 0);
+  ClickAt(p, true);
   TdxBarToolbarsPopup* popup = openPopup();
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(popup->HandleAllocated() && IsWindowVisible(popup->Handle()));
@@ -148,8 +147,7 @@ TEST_F(TCustomizationFormTest, ARightClickOnTheDockShowsTheToolbarsPopupAndAnEmp
   // The application may take every entry away: then nothing is shown.
   TDesignControllerEmptier emptier;
   Manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::Bind<&TDesignControllerEmptier::Empty>(&emptier);
-  SendMouse(WM_RBUTTONDOWN, p, MK_RBUTTON);
-  SendMouse(WM_RBUTTONUP, p, 0);
+  ClickAt(p, true);
   EXPECT_EQ(openPopup(), nullptr);
   Manager->OnShowToolbarsPopup = {};
 }
@@ -230,12 +228,8 @@ class TCustomizePopupTest : public TCustomizationFormTest {
     const TRect r = Toolbar->ItemLinks()->Items(AIndex)->ItemRect();
     const TPoint p = bar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     // The customized form is disabled while the customization form is open:
-    // the press goes to the toolbar's window itself.
-    const TPoint client = bar->ScreenToClient(p);
-    SetCursorPos(p.X, p.Y);
-    PostMessageW(bar->WindowHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.X, client.Y));
-    PostMessageW(bar->WindowHandle(), WM_RBUTTONUP, 0, MAKELPARAM(client.X, client.Y));
-    PumpQueuedMessages();
+    // the bars' mouse hook hands the press over it to the toolbar.
+    ClickAt(p, true);
     return Controller()->CustomizationPopup();
   }
   static TdxBarItem* Entry(TdxBarSubMenuControl* APopup, const String& ACaption) {
@@ -403,6 +397,134 @@ TEST_F(TCustomizePopupTest, EntriesOfAPopupWhoseLinkWentActOnNothing) {
   ClickEntry(popup, L"Begin a &Group");
   ASSERT_EQ(Toolbar->ItemLinks()->Count(), 1);
   EXPECT_FALSE(Toolbar->ItemLinks()->Items(0)->BeginGroup());
+}
+
+// The application's OnItemLinkAdd frees the form, or the new link, while a
+// popup is being filled with its entries (the right click on a customized
+// link or on the dock, the toolbar's mark): the filling stops at a form that
+// went, and leaves out an entry whose link went; nothing freed is read.
+TEST_F(TCustomizePopupTest, AnOnItemLinkAddThatFreesTheFormOrTheLinkWhileAPopupIsFilledEndsOrSkipsTheEntry) {
+  struct TFreer : TObject {
+    TCustomizedForm** Form_ = nullptr;
+    TdxBarManager** Manager_ = nullptr;
+    TdxBar** Toolbar_ = nullptr;
+    int FreeAt = 0;
+    bool Form = false;
+    int Calls = 0;
+    void Added(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (++Calls != FreeAt) return;
+      if (!Form) {
+        TObject::Free(ALink);
+        return;
+      }
+      *Manager_ = nullptr;
+      *Toolbar_ = nullptr;
+      TObject::Free(std::exchange(*Form_, nullptr));
+    }
+  };
+  enum TPopup { pCustomize, pToolbars, pQuick, pAddRemove };
+  const struct {
+    const char* name;
+    TPopup popup;
+    int freeAt;
+    bool form;
+    std::vector<String> entries;  // what shows when only the link goes
+  } cases[] = {
+      {"a link's popup, the form at its first entry", pCustomize, 1, true, {}},
+      {"a link's popup, the form at its fifth entry", pCustomize, 5, true, {}},
+      {"a link's popup, the second entry's link", pCustomize, 2, false,
+       {L"&Reset", L"&Name:", L"Defa&ult style", L"&Text Only (Always)", L"Text &Only (in Menus)", L"Image &and Text",
+        L"Begin a &Group"}},
+      {"the toolbars popup, the form at its toolbar", pToolbars, 1, true, {}},
+      {"the toolbars popup, the form at its customize entry", pToolbars, 2, true, {}},
+      {"the toolbars popup, the customize entry's link", pToolbars, 2, false, {L"Standard"}},
+      {"the mark's popup, the form at its add-or-remove entry", pQuick, 1, true, {}},
+      {"the add-or-remove menu, the form at its first entry", pAddRemove, 2, true, {}},
+      {"the add-or-remove menu, the form at its customize entry", pAddRemove, 4, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Form) SetUp();
+    if (c.popup != pCustomize) Manager->Customizing(false);
+    PumpQueuedMessages();
+    TFreer freer;
+    freer.Form_ = &Form;
+    freer.Manager_ = &Manager;
+    freer.Toolbar_ = &Toolbar;
+    freer.FreeAt = c.freeAt;
+    freer.Form = c.form;
+    Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TFreer::Added>(&freer);
+    TdxBarSubMenuControl* shown = nullptr;
+    {
+      TFreedMemoryKept kept;
+      if (c.popup == pCustomize) {
+        shown = RightClickLink(1);
+      } else if (c.popup == pToolbars) {
+        auto* dock = dynamic_cast<TWinControl*>(Manager->Bars()->DockControls(dsTop)->DockControlObject());
+        RECT r{};
+        GetWindowRect(dock->Handle(), &r);
+        const TPoint p(r.right - 10, (r.top + r.bottom) / 2);
+        ClickAt(p, true);
+        if (Manager)
+          for (int i = 0; i < Manager->OwnedObjects()->Count(); ++i)
+            if (auto* popup = dynamic_cast<TdxBarToolbarsPopup*>(Manager->OwnedObjects()->Get(i))) shown = popup;
+      } else {
+        auto* control = dynamic_cast<TdxBarControl*>(Toolbar->Control());
+        const TRect mark = control->GetMarkRect();
+        const TPoint p = control->ClientToScreen(TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2));
+        ClickAt(p);
+        // "Add or Remove Buttons", the quick popup's last entry, opens its menu under the press.
+        if (TdxBarControl* quick = c.popup == pAddRemove && Form ? control->QuickPopup() : nullptr) {
+          TdxBarItemLinks* links = quick->ItemLinks();
+          const TRect r = links->Items(links->Count() - 1)->ItemRect();
+          const TPoint entry = quick->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+          ClickAt(entry);
+        }
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_GE(freer.Calls, c.freeAt);
+    EXPECT_EQ(Form == nullptr, c.form);
+    if (c.form) continue;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(DesignControllerCaptions(shown->ItemLinks()), c.entries);
+    Manager->OnItemLinkAdd = nullptr;
+    Manager->HideAll();
+    PumpQueuedMessages();
+  }
+}
+
+// The application hears that the customization form closes as the manager
+// goes, and frees the form in its handler: freed while the manager alone
+// goes, the form goes once the manager has gone; freed again while it goes
+// itself, it goes once.
+TEST_F(TCustomizePopupTest, AnOnHideCustomizingFormThatFreesTheFormAsTheManagerGoesFreesItOnce) {
+  struct TFormFreer : TObject {
+    TCustomizedForm* Form = nullptr;
+    int Calls = 0;
+    void Hidden(TObject*) {
+      if (++Calls == 1) TObject::Free(Form);
+    }
+  };
+  for (const bool managerAlone : {true, false}) {
+    SCOPED_TRACE(managerAlone ? "the manager going" : "the form going");
+    if (!Form) SetUp();
+    TFormFreer freer;
+    freer.Form = Form;
+    Manager->OnHideCustomizingForm = TNotifyEvent::Bind<&TFormFreer::Hidden>(&freer);
+    TObjectWatch formAlive(Form);
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(managerAlone ? static_cast<TObject*>(Manager) : Form);
+      PumpQueuedMessages();
+    }
+    Form = nullptr;
+    Manager = nullptr;
+    Toolbar = nullptr;
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_EQ(OpenForm(), nullptr);
+  }
 }
 
 namespace {
@@ -754,4 +876,17 @@ TEST(TdxBarDesignControllerTest, DeletingTheLinksOfAnItemWithSeveralLinksAsksFir
     EXPECT_EQ(manager->ItemCount(), 1) << "only the links go";
     form->SetDesigning(false);
   }
+}
+// The form whose bars are customized is freed: its toolbars and items go
+// while the customization form still lists them, and the manager closes that
+// form as it goes itself.
+TEST_F(TCustomizePopupTest, AFormFreedWhileItsBarsAreCustomizedClosesTheCustomizationForm) {
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(std::exchange(Form, nullptr));
+    Manager = nullptr;
+    Toolbar = nullptr;
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(OpenForm(), nullptr);
 }

@@ -78,14 +78,15 @@ TEST_F(TItemDragTest, ACommandDraggedFromTheCommandListOntoAToolbarAddsALinkWher
   HWND menuWindow = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   HWND secondWindow = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   bool firstKept = false, secondKept = true;
-  TDragInfoScript script([&] {
-    firstKept = dxBarSubMenuDragWindowKeeper() && dxBarSubMenuDragWindowKeeper()(nullptr, menuWindow);
-    secondKept = dxBarSubMenuDragWindowKeeper() && dxBarSubMenuDragWindowKeeper()(nullptr, secondWindow);
-    DragInfoPostMouse(WM_MOUSEMOVE, target, MK_LBUTTON);
-    DragInfoPostMouse(WM_LBUTTONUP, target, 0);
-  });
-  DragInfoStartListDrag(list, press, script);
-  PumpQueuedMessages();
+  // The platform's drag detection measures from the press: 40 pixels left start the drag.
+  TItemDragScript script(press, TPoint(press.X - 40, press.Y), {[&] {
+                           firstKept = dxBarSubMenuDragWindowKeeper() &&
+                                       dxBarSubMenuDragWindowKeeper()(nullptr, menuWindow);
+                           secondKept = dxBarSubMenuDragWindowKeeper() &&
+                                        dxBarSubMenuDragWindowKeeper()(nullptr, secondWindow);
+                           return DropInputs(target);
+                         }});
+  ASSERT_TRUE(script.Run());
 
   EXPECT_TRUE(script.DraggingSeen);
   EXPECT_FALSE(script.LoopStillRunning);
@@ -107,28 +108,23 @@ TEST_F(TItemDragTest, ACommandDraggedFromTheCommandListOntoAToolbarAddsALinkWher
 TEST_F(TItemDragTest, ACaptureTakenWhileTheLoopWaitsForInputEndsTheDrag) {
   // Another thread's message, handled while the loop waits in GetMessage,
   // gives the capture to another window: no input for the loop follows, so
-  // only the capture's loss can end it.
+  // only the capture's loss can end it. (No user's hand does that: the
+  // message stands for another program taking the mouse.)
   TListBox* list = Custom->lbItems;
   ASSERT_TRUE(list->HandleAllocated());
   const TPoint press = CommandRowCenter(Print);
   HWND other = Form->Handle();
-  std::thread sender;
-  TDragInfoScript* running = nullptr;
-  TDragInfoScript script([&] {
-    HWND window = running->Window();
-    sender = std::thread([window, running] {
-      SendMessageW(window, WM_APP + 2, 0, 0);
-      running->PostEnd();
-    });
+  HWND taker = AllocateHWnd([other](TMessage& m) {
+    if (m.Msg == WM_APP + 2) SetCapture(other);
   });
-  running = &script;
-  script.AutoEnd = false;
-  script.OnSent = [other] { SetCapture(other); };
-  DragInfoStartListDrag(list, press, script);
-  PumpQueuedMessages();
-  if (sender.joinable()) sender.join();
-  PumpQueuedMessages();
-  if (GetCapture()) ReleaseCapture();
+  // Sent without waiting for the answer: once the thread ended, the message
+  // waits in the queue ahead of the step's marker.
+  TItemDragScript script(press, TPoint(press.X - 40, press.Y), {[taker] {
+                           std::thread([taker] { SendNotifyMessageW(taker, WM_APP + 2, 0, 0); }).join();
+                           return std::vector<INPUT>{};
+                         }});
+  ASSERT_TRUE(script.Run());
+  DeallocateHWnd(taker);
 
   EXPECT_TRUE(script.DraggingSeen);
   EXPECT_FALSE(script.LoopStillRunning);
@@ -143,17 +139,17 @@ TEST_F(TItemDragTest, AFormFreedWhileTheDragLoopRunsEndsTheDrag) {
   TListBox* list = Custom->lbItems;
   ASSERT_TRUE(list->HandleAllocated());
   const TPoint press = CommandRowCenter(Print);
-  TDragInfoScript script([&] {
-    Manager = nullptr;
-    Toolbar = nullptr;
-    Custom = nullptr;
-    TObject::Free(std::exchange(Form, nullptr));
-  });
-  {
-    TFreedMemoryKept kept;
-    DragInfoStartListDrag(list, press, script);
-    PumpQueuedMessages();
-  }
+  TFreedMemoryKept kept;
+  // Sent from inside the drag's loop, as the application's timer would fire there.
+  TItemDragScript script(press, TPoint(press.X - 40, press.Y), {[&] {
+                           Manager = nullptr;
+                           Toolbar = nullptr;
+                           Custom = nullptr;
+                           TObject::Free(std::exchange(Form, nullptr));
+                           return std::vector<INPUT>{};
+                         }});
+  script.Run();
+  PumpQueuedMessages();
   EXPECT_TRUE(script.DraggingSeen);
   EXPECT_FALSE(script.LoopStillRunning);
   EXPECT_EQ(GetCapture(), nullptr);
@@ -189,24 +185,30 @@ TEST_P(TToolbarLinkDragTest, MovesCopiesRemovesOrLeavesTheLink) {
                   : c.Target == TItemDragTarget::Background ? Form->ClientToScreen(TPoint(200, 200))
                                                             : TPoint(press.X + c.Forward, press.Y);
   HWND other = Form->Handle();
-  TDragInfoScript script([&] {
-    DragInfoPostMouse(WM_MOUSEMOVE, target, MK_LBUTTON);
-    if (c.End == TItemDragEnd::CopyWithCtrl) PostMessageW(GetCapture(), WM_KEYDOWN, VK_CONTROL, 1);
-    if (c.End == TItemDragEnd::Escape) PostMessageW(GetCapture(), WM_KEYDOWN, VK_ESCAPE, 1);
-    if (c.End == TItemDragEnd::CaptureLost) SetCapture(other);
-    DragInfoPostMouse(WM_LBUTTONUP, target, 0);
-  });
-  HWND bar = BarOf(Toolbar)->WindowHandle();
-  // The cursor is put there first: whatever moves that makes are handled before the press.
-  SetCursorPos(press.X, press.Y);
-  PumpQueuedMessages();
-  DragInfoPostMouse(WM_MOUSEMOVE, press, 0, bar);
-  DragInfoPostMouse(WM_LBUTTONDOWN, press, MK_LBUTTON, bar);
-  PumpQueuedMessages();
-  // Out of the drag rectangle: the toolbar starts the drag.
-  DragInfoPostMouse(WM_MOUSEMOVE, TPoint(press.X, press.Y + 20), MK_LBUTTON, bar);
-  script.PostStart();
-  PumpQueuedMessages();
+  // The press lands on the disabled customized form: the bars' mouse hook
+  // hands it to the toolbar. 20 pixels down leave the drag rectangle.
+  std::vector<std::function<std::vector<INPUT>()>> inDrag{[target] { return DragMoveInputs(target); }};
+  switch (c.End) {
+    case TItemDragEnd::Drop: break;
+    case TItemDragEnd::CopyWithCtrl:
+      // Ctrl is still held when the button goes up: the drop reads it.
+      inDrag.push_back([] { return KeyInputs({{WORD(VK_CONTROL), false}}); });
+      break;
+    case TItemDragEnd::Escape:
+      inDrag.push_back([] { return KeyInputs({{WORD(VK_ESCAPE), false}, {WORD(VK_ESCAPE), true}}); });
+      break;
+    case TItemDragEnd::CaptureLost:
+      // Another window takes the mouse (no user's hand does that).
+      inDrag.push_back([other] {
+        SetCapture(other);
+        return std::vector<INPUT>{};
+      });
+      break;
+  }
+  inDrag.push_back([target] { return MouseInputs({{target.X, target.Y, MOUSEEVENTF_LEFTUP}}); });
+  if (c.End == TItemDragEnd::CopyWithCtrl) inDrag.push_back([] { return KeyInputs({{WORD(VK_CONTROL), true}}); });
+  TItemDragScript script(press, TPoint(press.X, press.Y + 20), std::move(inDrag));
+  ASSERT_TRUE(script.Run());
   if (GetCapture()) ReleaseCapture();
   PumpQueuedMessages();
 
@@ -279,12 +281,8 @@ TEST_P(TCategoryDropTest, ACommandReleasedOverTheCategoriesListTakesTheCategoryU
   const TRect file = categories->ItemRect(1);
   const TPoint target = categories->ClientToScreen(
       c.OnARow ? TPoint(file.Left + 20, (file.Top + file.Bottom) / 2) : TPoint(20, categories->ClientHeight() - 4));
-  TDragInfoScript script([&] {
-    DragInfoPostMouse(WM_MOUSEMOVE, target, MK_LBUTTON);
-    DragInfoPostMouse(WM_LBUTTONUP, target, 0);
-  });
-  DragInfoStartListDrag(list, press, script);
-  PumpQueuedMessages();
+  TItemDragScript script(press, TPoint(press.X - 40, press.Y), {[target] { return DropInputs(target); }});
+  ASSERT_TRUE(script.Run());
   if (GetCapture()) ReleaseCapture();
 
   EXPECT_TRUE(script.DraggingSeen);

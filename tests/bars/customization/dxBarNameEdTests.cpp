@@ -27,8 +27,6 @@ struct TNameEdMessageBoxes {
   TMessageBoxFunction previous;
 };
 
-void TypeName(TdxBarNameEd* ADialog, const wchar_t* AText) { TypeInto(ADialog->EName, AText); }
-
 }  // namespace
 
 TEST_F(TCustomizationFormTest, RenamingAToolbarRefusesAnotherToolbarsExactCaption) {
@@ -41,20 +39,24 @@ TEST_F(TCustomizationFormTest, RenamingAToolbarRefusesAnotherToolbarsExactCaptio
       [&](TdxBarNameEd* d) {
         caption = d->Caption();
         label = d->LName->Caption();
-        d->EName->SetText(L"");
+        // The name emptied first (Home, Shift+End, Delete).
+        return JoinInputs({ClickControlInputs(d->EName),
+                           KeyInputs({{WORD(VK_HOME), false}, {WORD(VK_HOME), true}, {WORD(VK_SHIFT), false},
+                                      {WORD(VK_END), false}, {WORD(VK_END), true}, {WORD(VK_SHIFT), true},
+                                      {WORD(VK_DELETE), false}, {WORD(VK_DELETE), true}})});
+      },
+      [&](TdxBarNameEd* d) {
         okWhileEmpty = d->BOK->Enabled();
-        TypeName(d, L"Standard");
-        ClickButton(d->BOK);
+        return JoinInputs({TypeIntoInputs(d->EName, L"Standard"), ClickControlInputs(d->BOK)});
       },
       [&](TdxBarNameEd* d) {
         // Refused: the dialog stays open with the message shown once.
-        TypeName(d, L"standard");
-        ClickButton(d->BOK);
+        return JoinInputs({TypeIntoInputs(d->EName, L"standard"), ClickControlInputs(d->BOK)});
       },
   });
   Manager->RenameToolBar(tools);
   PumpQueuedMessages();
-  EXPECT_EQ(script.next, 2u);
+  EXPECT_EQ(script.next, 3u);
   EXPECT_EQ(caption, L"Rename Toolbar");
   EXPECT_EQ(label, L"&Toolbar name:");
   EXPECT_FALSE(okWhileEmpty);
@@ -86,7 +88,7 @@ TEST_F(TCustomizationFormTest, NameDialogCaptionsByKindAndCancelKeepsTheName) {
       seen = d->Caption();
       seenLabel = d->LName->Caption();
       owner = GetWindow(d->Handle(), GW_OWNER);
-      ClickButton(d->BCancel);
+      return ClickControlInputs(d->BCancel);
     }});
     String name = L"Kept";
     EXPECT_FALSE(dxBarShowNameEditor(name, c.Kind, c.Operation, nullptr, Manager));
@@ -106,12 +108,11 @@ TEST_F(TCustomizationFormTest, AddItemDialogKeepsItsOpenOnARefusedNameAndMakesTh
       [&](TdxBarItemAddEditor* d) {
         proposed = d->Edit1->Text();
         caption = d->Edit2->Text();
-        TypeInto(d->Edit1, L"1 not a name");
-        ClickButton(d->BOk);
+        return JoinInputs({TypeIntoInputs(d->Edit1, L"1 not a name"), ClickControlInputs(d->BOk)});
       },
       [&](TdxBarItemAddEditor* d) {
         afterRefusal = d->Edit1->Text();
-        ClickButton(d->BOk);
+        return ClickControlInputs(d->BOk);
       },
   });
   TdxBarItem* item = dxBarShowItemAddEditor(Manager, 0);

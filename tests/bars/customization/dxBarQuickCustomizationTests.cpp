@@ -34,10 +34,7 @@ class TQuickCustomizationTest : public TCustomizationFormTest {
   void OpenTheMarksPopupByKeys();
   // The mark is pressed and released with the mouse, as a user opens the popup.
   TdxBarQuickControl* ClickMark() {
-    const TPoint p = MarkCenter();
-    SendMouse(WM_MOUSEMOVE, p, 0);
-    SendMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
-    SendMouse(WM_LBUTTONUP, p, 0);
+    ClickAt(MarkCenter());
     return dynamic_cast<TdxBarQuickControl*>(ToolbarControl()->QuickPopup());
   }
   // The centre of a link's item on its window, in screen coordinates.
@@ -45,21 +42,14 @@ class TQuickCustomizationTest : public TCustomizationFormTest {
     const TRect r = ALink->ItemRect();
     return ABar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   }
-  void ClickAt(TPoint AScreen) {
-    SendMouse(WM_MOUSEMOVE, AScreen, 0);
-    SendMouse(WM_LBUTTONDOWN, AScreen, MK_LBUTTON);
-    SendMouse(WM_LBUTTONUP, AScreen, 0);
-  }
   static TdxBarItemLink* LastLink(TCustomdxBarControl* ABar) {
     return ABar->ItemLinks()->Items(ABar->ItemLinks()->Count() - 1);
   }
-  // Opens "Add or Remove Buttons" as its sub-menu opens on a click; nil when it did not open.
-  static TdxBarSubMenuControl* OpenAddRemoveMenu(TdxBarQuickControl* AQuick) {
+  // Clicks "Add or Remove Buttons" and answers the sub-menu it opens; nil when it did not open.
+  TdxBarSubMenuControl* OpenAddRemoveMenu(TdxBarQuickControl* AQuick) {
+    ClickAt(LinkCenter(AQuick, LastLink(AQuick)));
     auto* control = dynamic_cast<TdxBarSubItemControl*>(LastLink(AQuick)->Control());
-    if (!control) return nullptr;
-    control->DropDown(true);
-    PumpQueuedMessages();
-    return control->SubMenu();
+    return control ? control->SubMenu() : nullptr;
   }
 };
 
@@ -161,8 +151,7 @@ TEST_F(TQuickCustomizationTest, CheckListEntriesShowOrHideToolbarLinksAndKeepThe
   ASSERT_NE(control, nullptr);
   EXPECT_TRUE(control->IsChecked());
 
-  control->ExecuteClick(false);
-  PumpQueuedMessages();
+  ClickAt(LinkCenter(menu, saveEntry));
   EXPECT_FALSE(save->Visible());
   ASSERT_EQ(Controller()->QuickControl(), quick) << "the click leaves the popup open";
   ASSERT_TRUE(IsWindowVisible(menu->WindowHandle()));
@@ -171,8 +160,7 @@ TEST_F(TQuickCustomizationTest, CheckListEntriesShowOrHideToolbarLinksAndKeepThe
   EXPECT_FALSE(control->IsChecked());
   EXPECT_TRUE(Toolbar->ItemLinks()->Items(0)->Visible());
 
-  control->ExecuteClick(false);
-  PumpQueuedMessages();
+  ClickAt(LinkCenter(menu, saveEntry));
   EXPECT_TRUE(save->Visible());
   Controller()->CloseQuickControl();
 }
@@ -244,8 +232,7 @@ TEST_F(TQuickCustomizationTest, ARightClickInsideThePopupOpensNoPopup) {
   Manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::Bind<&TQuickCustomizationPopupCounter::Shown>(&popups);
   // On the toolbar itself the right button offers the toolbars.
   const TPoint onToolbar = LinkCenter(ToolbarControl(), Toolbar->ItemLinks()->Items(0));
-  SendMouse(WM_RBUTTONDOWN, onToolbar, MK_RBUTTON);
-  SendMouse(WM_RBUTTONUP, onToolbar, 0);
+  ClickAt(onToolbar, true);
   ASSERT_EQ(popups.Count, 1);
   Manager->HideAll();
   PumpQueuedMessages();
@@ -254,8 +241,7 @@ TEST_F(TQuickCustomizationTest, ARightClickInsideThePopupOpensNoPopup) {
   TdxBarQuickControl* quick = ClickMark();
   ASSERT_NE(quick, nullptr);
   const TPoint onEntry = LinkCenter(quick, LastLink(quick));
-  SendMouse(WM_RBUTTONDOWN, onEntry, MK_RBUTTON);
-  SendMouse(WM_RBUTTONUP, onEntry, 0);
+  ClickAt(onEntry, true);
   EXPECT_EQ(popups.Count, 1);
   EXPECT_EQ(Controller()->QuickControl(), quick);
   Controller()->CloseQuickControl();
@@ -313,9 +299,7 @@ TEST_F(TQuickCustomizationTest, APopupOpenedFromTheKeyboardIsForgottenWhenItClos
   ASSERT_EQ(Controller()->QuickControl(), popup);
   TcxObjectLinkScope alive(popup);
   // Every toolbar mouse message asks the design controller about its popup.
-  const TPoint p = MarkCenter();
-  SendMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
-  SendMouse(WM_LBUTTONUP, p, 0);
+  ClickAt(MarkCenter());
   ASSERT_FALSE(alive.Alive());
   EXPECT_EQ(Controller()->QuickControl(), nullptr);
   nav->StopKeyboardHandling();

@@ -105,6 +105,21 @@ TEST_F(dxBarHintsTest, NextHintFollowsAtOnceWhileOneShowsOrWasJustHidden) {
   EXPECT_TRUE(window.Visible);
 }
 
+// Moving on to the next item before the hint shows starts the wait again for that item:
+// the hint that comes is the next item's, once.
+TEST_F(dxBarHintsTest, MovingOnBeforeTheHintShowsWaitsAgainForTheNextItem) {
+  manager->ActivateHint(true, String(), first.get());
+  const UINT_PTR earlier = dxBarHintTimers().HintTimer;
+  manager->ActivateHint(true, String(), second.get());
+  EXPECT_FALSE(window.Visible);
+  if (earlier != dxBarHintTimers().HintTimer) dxBarHintTimerFired(earlier);
+  EXPECT_TRUE(window.Shown.empty());
+  FireHintTimer(1000, false);
+  ASSERT_EQ(window.Shown.size(), 1u);
+  EXPECT_EQ(window.Shown[0].Text, L"保存");
+  manager->HideHint();
+}
+
 // A selected item control asks for its hint while its bar is not active
 // (resting on a toolbar), not while the bar is (a menu, keyboard mode).
 TEST_F(dxBarHintsTest, SelectedItemAsksForItsHintOnlyOutsideAnActiveBar) {

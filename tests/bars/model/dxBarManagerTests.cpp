@@ -118,6 +118,19 @@ TEST_F(dxBarManagerTest, ItemOnAFormWithoutManagerJoinsTheFirstManager) {
   EXPECT_EQ(manager->ItemCount(), 0);
 }
 
+// An item leaves its manager's list however it goes: freed, or deleted without Free (its
+// notifications then come from the destructors), from the middle of the list or its end.
+TEST_F(dxBarManagerTest, AnItemThatGoesLeavesItsManagersList) {
+  std::vector<TdxBarButton*> buttons;
+  for (int i = 0; i < 5; ++i) buttons.push_back(manager->AddButton());
+  TObject::Free(buttons[1]);
+  delete buttons[3];
+  TObject::Free(buttons[4]);
+  ASSERT_EQ(manager->ItemCount(), 2);
+  EXPECT_EQ(manager->Items(0), buttons[0]);
+  EXPECT_EQ(manager->Items(1), buttons[2]);
+}
+
 TEST_F(dxBarManagerTest, DestructionFreesToolbarsAndItemsBeforeTheSharedOptions) {
   TdxBar* bar = manager->AddToolBar();
   TdxBarButton* button = manager->AddButton();

@@ -4,6 +4,7 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "bars/model/dxBarStrs.h"
+#include "tests/support/FreedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,26 @@ TEST_F(dxBarToolbarModelTest, SubItemsHearWhenTheirToolbarGoes) {
   EXPECT_TRUE(second->Heard.empty());
 }
 
+// A toolbar freed on its own is reported to the manager's OnBarDelete and
+// is no longer the manager's main menu.
+TEST_F(dxBarToolbarModelTest, AToolbarFreedOnItsOwnIsReportedAndLeavesTheMainMenu) {
+  TdxBar* bar = manager->AddToolBar();
+  bar->SetIsMainMenu(true);
+  ASSERT_EQ(manager->MainMenuBar(), bar);
+  struct TDeletions : TObject {
+    std::vector<TdxBar*> Bars;
+    void Deleted(TdxBarManager*, TdxBar* ABar) { Bars.push_back(ABar); }
+  } deletions;
+  manager->OnBarDelete = TdxBarEvent::Bind<&TDeletions::Deleted>(&deletions);
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(bar);
+    EXPECT_EQ(manager->MainMenuBar(), nullptr);
+  }
+  EXPECT_EQ(deletions.Bars, std::vector<TdxBar*>{bar});
+  manager->OnBarDelete = nullptr;
+}
+
 // Names are compared as the form compares its components' names: a name
 // that differs only in case is taken too.
 TEST_F(dxBarToolbarModelTest, NewToolbarsAreNamedAfterTheManager) {
@@ -334,6 +355,12 @@ TEST_F(dxBarToolbarModelTest, NewToolbarsAreNamedAfterTheManager) {
   first->SetName(L"barmanagerbar3");
   EXPECT_EQ(manager->Bars()->Add()->Name(), L"BarManagerBar1");
   EXPECT_EQ(manager->Bars()->Add()->Name(), L"BarManagerBar4");
+  // Another component of the form takes its number too; a name that only looks like one
+  // (a leading zero, more after the digits) takes none.
+  Make<TComponent>(form.get())->SetName(L"BARMANAGERBAR5");
+  Make<TComponent>(form.get())->SetName(L"BarManagerBar06");
+  Make<TComponent>(form.get())->SetName(L"BarManagerBar6x");
+  EXPECT_EQ(manager->Bars()->Add()->Name(), L"BarManagerBar6");
 }
 
 // The manager's font reaches every toolbar; one with its own font keeps it

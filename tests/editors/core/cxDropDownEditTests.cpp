@@ -8,7 +8,9 @@
 #include "platform/gui/ExtCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/LeakCheck.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +54,14 @@ struct TDropDownOnForm {
     return PumpUntil([this] { return Edit->DroppedDown(); });
   }
   TcxCustomEditPopupWindow* Popup() const { return Edit->PopupWindow(); }
-  // Mouse messages in the popup's own coordinates, as the window gets them.
-  void Mouse(UINT AMsg, const TPoint& P, WPARAM AKeys = 0) {
-    SendMessageW(Popup()->Handle(), AMsg, AKeys, MAKELPARAM(P.X, P.Y));
+  // The mouse moved to a point in the popup's own coordinates, the left
+  // button pressed or released there (WM_LBUTTONDOWN, WM_LBUTTONUP) or not
+  // (WM_MOUSEMOVE): from the mouse, the capture and hit test deciding who
+  // gets it.
+  void Mouse(UINT AMsg, const TPoint& P) {
+    const TPoint at = Popup()->ClientToScreen(P);
+    const DWORD buttons = AMsg == WM_LBUTTONDOWN ? MOUSEEVENTF_LEFTDOWN : AMsg == WM_LBUTTONUP ? MOUSEEVENTF_LEFTUP : 0;
+    ASSERT_TRUE(SendMouseInput({{at.X, at.Y, 0}, {at.X, at.Y, buttons}}));
   }
 };
 
@@ -162,10 +169,10 @@ TEST(cxDropDownEdit, GripDragShowsASizeFrameAndSizesOnRelease) {
   ASSERT_EQ(popup->ViewInfo()->SizeGripCorner, ecoBottomRight);
   const TRect before = popup->BoundsRect();
   const TPoint grip = DropDownTestCenter(popup->ViewInfo()->SizeGripSizingRect);
-  t.Mouse(WM_LBUTTONDOWN, grip, MK_LBUTTON);
+  t.Mouse(WM_LBUTTONDOWN, grip);
   ASSERT_NE(popup->SizeFrame(), nullptr);
   EXPECT_TRUE(IsWindowVisible(popup->SizeFrame()->Handle()));
-  t.Mouse(WM_MOUSEMOVE, TPoint(grip.X + 40, grip.Y + 30), MK_LBUTTON);
+  t.Mouse(WM_MOUSEMOVE, TPoint(grip.X + 40, grip.Y + 30));
   // Only the frame follows the mouse.
   EXPECT_EQ(popup->BoundsRect(), before);
   EXPECT_EQ(popup->SizeFrame()->BoundsRect(), TRect(before.Left, before.Top, before.Right + 40, before.Bottom + 30));
@@ -181,8 +188,8 @@ TEST(cxDropDownEdit, GripDragShowsASizeFrameAndSizesOnRelease) {
 
   // Far past the smallest size: the limits hold.
   const TPoint grip2 = DropDownTestCenter(popup->ViewInfo()->SizeGripSizingRect);
-  t.Mouse(WM_LBUTTONDOWN, grip2, MK_LBUTTON);
-  t.Mouse(WM_MOUSEMOVE, TPoint(grip2.X - 1000, grip2.Y - 1000), MK_LBUTTON);
+  t.Mouse(WM_LBUTTONDOWN, grip2);
+  t.Mouse(WM_MOUSEMOVE, TPoint(grip2.X - 1000, grip2.Y - 1000));
   t.Mouse(WM_LBUTTONUP, TPoint(grip2.X - 1000, grip2.Y - 1000));
   EXPECT_EQ(popup->Width(), std::max(100, static_cast<int>(popup->MinSize().cx)));
   EXPECT_EQ(popup->Height(), std::max(100, static_cast<int>(popup->MinSize().cy)));
@@ -197,14 +204,14 @@ TEST(cxDropDownEdit, EdgesOnTheEditorSideDoNotSize) {
   TcxCustomEditPopupWindow* popup = t.Popup();
   const TRect before = popup->BoundsRect();
   // The top edge of a popup below its editor.
-  t.Mouse(WM_LBUTTONDOWN, TPoint(popup->Width() / 2, 1), MK_LBUTTON);
-  t.Mouse(WM_MOUSEMOVE, TPoint(popup->Width() / 2, -30), MK_LBUTTON);
+  t.Mouse(WM_LBUTTONDOWN, TPoint(popup->Width() / 2, 1));
+  t.Mouse(WM_MOUSEMOVE, TPoint(popup->Width() / 2, -30));
   t.Mouse(WM_LBUTTONUP, TPoint(popup->Width() / 2, -30));
   EXPECT_EQ(popup->BoundsRect(), before);
   // The right edge sizes at once with live content, no frame.
-  t.Mouse(WM_LBUTTONDOWN, TPoint(popup->Width() - 1, popup->Height() / 3), MK_LBUTTON);
+  t.Mouse(WM_LBUTTONDOWN, TPoint(popup->Width() - 1, popup->Height() / 3));
   EXPECT_EQ(popup->SizeFrame(), nullptr);
-  t.Mouse(WM_MOUSEMOVE, TPoint(popup->Width() + 19, popup->Height() / 3 + 50), MK_LBUTTON);
+  t.Mouse(WM_MOUSEMOVE, TPoint(popup->Width() + 19, popup->Height() / 3 + 50));
   EXPECT_EQ(popup->BoundsRect(), TRect(before.Left, before.Top, before.Right + 20, before.Bottom));
   t.Mouse(WM_LBUTTONUP, TPoint(popup->Width() - 1, popup->Height() / 3));
   EXPECT_EQ(popup->Width(), before.Width() + 20);
@@ -219,18 +226,18 @@ TEST(cxDropDownEdit, CloseButtonClosesWhenTheCloseQueryAllows) {
   t.Mouse(WM_MOUSEMOVE, close);
   EXPECT_EQ(info->CloseButtonState, cxbsHot);
   t.Log.AllowClose = false;
-  t.Mouse(WM_LBUTTONDOWN, close, MK_LBUTTON);
+  t.Mouse(WM_LBUTTONDOWN, close);
   EXPECT_EQ(info->CloseButtonState, cxbsPressed);
   t.Mouse(WM_LBUTTONUP, close);
   EXPECT_TRUE(t.Edit->DroppedDown());
   EXPECT_EQ(info->CloseButtonState, cxbsHot);
   // Released away from the button: nothing closes.
   t.Log.AllowClose = true;
-  t.Mouse(WM_LBUTTONDOWN, close, MK_LBUTTON);
+  t.Mouse(WM_LBUTTONDOWN, close);
   t.Mouse(WM_LBUTTONUP, TPoint(close.X + 100, close.Y));
   EXPECT_TRUE(t.Edit->DroppedDown());
   EXPECT_EQ(info->CloseButtonState, cxbsNormal);
-  t.Mouse(WM_LBUTTONDOWN, close, MK_LBUTTON);
+  t.Mouse(WM_LBUTTONDOWN, close);
   t.Mouse(WM_LBUTTONUP, close);
   EXPECT_FALSE(t.Edit->DroppedDown());
   EXPECT_EQ(t.Log.Reasons, (std::vector<TcxEditCloseUpReason>{crUnknown}));
@@ -264,10 +271,13 @@ TEST(cxDropDownEdit, ComboListResizedByTheUserKeepsWholeRows) {
   const TPoint grip = DropDownTestCenter(popup->ViewInfo()->SizeGripSizingRect);
   const int before = list->Height();
   // Half a row and a bit more: the list grows by whole rows only.
-  const TPoint to(grip.X, grip.Y + row * 2 + row / 2);
-  SendMessageW(popup->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grip.X, grip.Y));
-  SendMessageW(popup->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.X, to.Y));
-  SendMessageW(popup->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(to.X, to.Y));
+  const TPoint from = popup->ClientToScreen(grip);
+  const TPoint to(from.X, from.Y + row * 2 + row / 2);
+  // From the mouse, each step sent from inside whatever loop the press starts.
+  TInputScript drag({[&] { return MouseInputs({{from.X, from.Y, 0}, {from.X, from.Y, MOUSEEVENTF_LEFTDOWN}}); },
+                     [&] { return MouseInputs({{to.X, to.Y, 0}}); },
+                     [&] { return MouseInputs({{to.X, to.Y, MOUSEEVENTF_LEFTUP}}); }});
+  ASSERT_TRUE(drag.Run());
   PumpQueuedMessages();
   EXPECT_GT(list->Height(), before);
   EXPECT_EQ(list->Height() % row, 0) << list->Height() << " for rows of " << row;
@@ -410,17 +420,12 @@ TEST(cxDropDownEdit, ArrowClicksOpenAndCloseThePopupInTurn) {
     PumpQueuedMessages();
     combo->InnerEdit()->GetControl()->SetFocus();
     PumpQueuedMessages();
-    const TPoint at = DropDownTestCenter(combo->EditViewInfo()->ButtonsInfo[0]->VisibleBounds);
-    // A click as the thread's mouse hook and then the window see it.
+    const TPoint at = combo->ClientToScreen(DropDownTestCenter(combo->EditViewInfo()->ButtonsInfo[0]->VisibleBounds));
+    // A click from the mouse: the popups' mouse hook sees the press first.
     auto click = [&] {
-      const HWND wnd = combo->Handle();
-      if (cxPopupClickDecision(wnd, WM_LBUTTONDOWN, combo->ClientToScreen(at)))
-        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.X, at.Y));
-      SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(at.X, at.Y));
+      ASSERT_TRUE(SendMouseClick(POINT{at.X, at.Y}));
       PumpQueuedMessages();
     };
-    SetCursorPos(combo->ClientToScreen(at).X, combo->ClientToScreen(at).Y);
-    SendMessageW(combo->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
     click();
     ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
     // The press that closes the popup from over the editor does not open it again.
@@ -554,6 +559,11 @@ struct TButtonClickLog : TObject {
   std::vector<int> Clicks;
   void Click(TObject*, int AIndex) { Clicks.push_back(AIndex); }
 };
+// The application's loop, as the program runs it.
+void DropDownLoopStep() {
+  Application->ProcessMessages();
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+}
 }  // namespace
 
 TEST(cxDropDownEdit, ArrowKeptDownWhileOpenIsNoClickWhenThePopupCloses) {
@@ -571,13 +581,15 @@ TEST(cxDropDownEdit, ArrowKeptDownWhileOpenIsNoClickWhenThePopupCloses) {
   // The mouse rests on the arrow while the popup opens and closes by key.
   const TPoint at = DropDownTestCenter(combo->EditViewInfo()->ButtonsInfo[0]->VisibleBounds);
   const TPoint screen = combo->ClientToScreen(at);
-  SetCursorPos(screen.X, screen.Y);
-  SendMessageW(combo->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
-  combo->SetDroppedDown(true);
+  ASSERT_TRUE(SendMouseInput({{screen.X, screen.Y, 0}}));
+  combo->InnerEdit()->GetControl()->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == combo->InnerEdit()->GetControl()->Handle(); }));
+  ASSERT_TRUE(PressKeys({{WORD(VK_F4), false}, {WORD(VK_F4), true}}, false, &DropDownLoopStep));
   ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
   ASSERT_EQ(combo->EditViewInfo()->ButtonsInfo[0]->Data.State, ebsPressed);
-  combo->SetDroppedDown(false);
+  ASSERT_TRUE(PressKeys({{WORD(VK_F4), false}, {WORD(VK_F4), true}}, false, &DropDownLoopStep));
   PumpQueuedMessages();
+  EXPECT_FALSE(combo->DroppedDown());
   EXPECT_NE(combo->EditViewInfo()->ButtonsInfo[0]->Data.State, ebsPressed);
   EXPECT_TRUE(clicks.Clicks.empty());
 }

@@ -11,7 +11,9 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -189,12 +191,15 @@ void FocusCtlControl(TWinControl* AControl) {
   });
 }
 
-// A key as the message loop delivers it: through the dialog-key handling of
-// the application before the window sees it.
-void PressCtlKey(WORD AKey) {
-  PostMessageW(GetFocus(), WM_KEYDOWN, AKey, 1);
+// The application's loop, as the program runs it: keys go through the
+// dialog-key handling of the application before the window sees them.
+void CtlLoopStep() {
   Application->ProcessMessages();
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
 }
+
+// A key from the keyboard to the focused window.
+void PressCtlKey(WORD AKey) { ASSERT_TRUE(PressKeys({{AKey, false}, {AKey, true}}, false, &CtlLoopStep)); }
 
 }  // namespace
 
@@ -291,7 +296,7 @@ TEST(cxCustomEditControl, TheInnerEditLivesInTheClientArea) {
   edit->Properties()->OnChange = changes.Event();
   FocusCtlControl(edit);
   EXPECT_EQ(GetFocus(), inner->Handle());
-  SendMessageW(inner->Handle(), WM_CHAR, L'a', 1);
+  PressCtlKey('A');
   EXPECT_EQ(changes.Count, 1);
   EXPECT_TRUE(edit->ModifiedAfterEnter());
 
@@ -502,11 +507,14 @@ TEST(cxCustomEditControl, HoveringRepaintsOnlyTheButtonsThatChanged) {
   ASSERT_EQ(viewInfo->ButtonCount(), 2);
   const TRect first = viewInfo->ButtonsInfo[0]->Bounds;
   const TRect second = viewInfo->ButtonsInfo[1]->Bounds;
-  auto over = [](const TRect& r) { return MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); };
-  SendMessageW(edit->Handle(), WM_MOUSEMOVE, 0, over(first));
+  auto over = [edit](const TRect& r) {
+    const TPoint at = edit->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    return TPointerEvent{at.X, at.Y, 0};
+  };
+  ASSERT_TRUE(SendMouseInput({over(first)}));
   ASSERT_EQ(viewInfo->SelectedButton, 0);
   ValidateRect(edit->Handle(), nullptr);
-  SendMessageW(edit->Handle(), WM_MOUSEMOVE, 0, over(second));
+  ASSERT_TRUE(SendMouseInput({over(second)}));
   ASSERT_EQ(viewInfo->SelectedButton, 1);
   RECT dirty{};
   ASSERT_TRUE(GetUpdateRect(edit->Handle(), &dirty, FALSE));
@@ -622,8 +630,13 @@ TEST(cxCustomEditControl, ARegisteredSpellCheckerHearsFocusTypingAndTheEnd) {
       StartedWith = AInnerControl;
     }
     void CheckFinish() override { Calls.push_back("finish"); }
-    void KeyDown(TWinControl*, Word& Key, TShiftState) override { Calls.push_back("down " + std::to_string(Key)); }
-    void KeyUp(TWinControl*, Word& Key, TShiftState) override { Calls.push_back("up " + std::to_string(Key)); }
+    // The marker key that ends each burst of input is left out.
+    void KeyDown(TWinControl*, Word& Key, TShiftState) override {
+      if (Key != VK_F13) Calls.push_back("down " + std::to_string(Key));
+    }
+    void KeyUp(TWinControl*, Word& Key, TShiftState) override {
+      if (Key != VK_F13) Calls.push_back("up " + std::to_string(Key));
+    }
     void KeyPress(TWinControl*, Char& Key) override { Calls.push_back("press " + std::to_string(int(Key))); }
     bool QueryPopup(TControl*, const TPoint&) override {
       Calls.push_back("popup");
@@ -647,16 +660,14 @@ TEST(cxCustomEditControl, ARegisteredSpellCheckerHearsFocusTypingAndTheEnd) {
   EXPECT_EQ(checker.StartedWith, edit);
 
   const HWND wnd = edit->Handle();
-  // Sent, not posted: no translation adds characters of its own.
-  SendMessageW(wnd, WM_KEYDOWN, 'A', 1);
-  SendMessageW(wnd, WM_CHAR, 'a', 1);
-  SendMessageW(wnd, WM_KEYUP, 'A', 0xC0000001);
-  SendMessageW(wnd, WM_KEYDOWN, VK_DELETE, 1);  // the clear key: consumed
+  PressCtlKey('A');
+  PressCtlKey(VK_DELETE);  // the clear key: its press is consumed, its release is not
+  // Sent: the answer (taken) is what keeps the system's own menu away.
   EXPECT_EQ(SendMessageW(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(20, 20)), 1);
   FocusCtlControl(other);
   TObject::Free(edit);
-  EXPECT_EQ(checker.Calls, (std::vector<std::string>{"start", "down 65", "press 97", "up 65", "popup", "finish",
-                                                     "destroying"}));
+  EXPECT_EQ(checker.Calls, (std::vector<std::string>{"start", "down 65", "press 97", "up 65", "up 46", "popup",
+                                                     "finish", "destroying"}));
 }
 
 // An in-place editor lays out with the content parameters its host set on

@@ -9,7 +9,9 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +83,12 @@ struct TEditForm {
   TButton* Other;
   TEvents Events;
 
-  TEditForm() {
+  // In place (the editor a host such as a toolbar's edit item shows), the
+  // editor wants arrows and Tab itself; standalone, the form takes them as
+  // dialog keys before it.
+  explicit TEditForm(bool AInplace = false) {
     Form->SetBounds(40, 40, 300, 200);
-    Edit = static_cast<TTextEdit*>(Make<TTextEdit>(Form.get()));
+    Edit = static_cast<TTextEdit*>(TcxCustomEditClass::Of<TTextEdit>().Create(Form.get(), AInplace));
     Edit->SetParent(Form.get());
     Edit->SetBounds(10, 10, 120, 24);
     Other = Make<TButton>(Form.get());
@@ -102,21 +107,27 @@ struct TEditForm {
     FocusOther();
   }
 
+  // Keys and characters from the keyboard, to the focused window through
+  // the application's loop, which offers each key to the form first.
   void Key(WORD AKey, bool ACtrl = false) {
-    BYTE state[256];
-    GetKeyboardState(state);
+    std::vector<std::pair<WORD, bool>> keys{{AKey, false}, {AKey, true}};
     if (ACtrl) {
-      BYTE withCtrl[256];
-      std::copy(std::begin(state), std::end(state), withCtrl);
-      withCtrl[VK_CONTROL] = 0x80;
-      SetKeyboardState(withCtrl);
+      keys.insert(keys.begin(), {WORD(VK_CONTROL), false});
+      keys.push_back({WORD(VK_CONTROL), true});
     }
-    SendMessageW(GetFocus(), WM_KEYDOWN, AKey, 1);
-    if (ACtrl) SetKeyboardState(state);
+    ASSERT_TRUE(PressKeys(keys, false, &EditFormLoopStep));
   }
-  void Char(wchar_t C) { SendMessageW(GetFocus(), WM_CHAR, C, 1); }
   void Type(const wchar_t* AText) {
-    for (const wchar_t* c = AText; *c; ++c) Char(*c);
+    TKeyInputMarker marker;
+    std::vector<INPUT> inputs = UnicodeTextInputs(AText);
+    const std::vector<INPUT> end = KeyInputs({{WORD(VK_F13), false}, {WORD(VK_F13), true}});
+    inputs.insert(inputs.end(), end.begin(), end.end());
+    ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    ASSERT_TRUE(WaitUntil([&] { return marker.Seen() >= 2; }, &EditFormLoopStep));
+  }
+  static void EditFormLoopStep() {
+    Application->ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   void FocusEdit() {
     Edit->SetFocus();
@@ -182,7 +193,7 @@ BEGIN_CLASS(TTextEdit, TcxCustomEdit, (ConstructWith<TTextEdit, TComponent>))
   b.Publish({L"EditValue", L"Properties", L"Style", L"StyleHot"});
 END_CLASS
 
-// Sequences of real focus moves and key messages; after each, the events
+// Sequences of real focus moves and keyboard input; after each, the events
 // that fired, the value and the state flags.
 TEST(cxCustomEdit, StateMachineSequences) {
   struct TCase {
@@ -206,7 +217,6 @@ TEST(cxCustomEdit, StateMachineSequences) {
          f.FocusEdit();
          f.Type(L"zz");
          f.Key(VK_ESCAPE);
-         f.Char(27);
          f.FocusOther();
        },
        2, 0, L"old", true, false},
@@ -340,7 +350,7 @@ TEST(cxCustomEdit, TabMovesTheFocusUnlessTheAfterKeyDownHandlerKeepsIt) {
       if (Keep) Key = 0;
     }
   } keep;
-  TEditForm f;
+  TEditForm f(true);
   f.Edit->OnAfterKeyDown = TKeyEvent::Bind<&TKeep::AfterKeyDown>(&keep);
   f.FocusEdit();
   keep.Keep = true;
@@ -519,22 +529,21 @@ TEST(cxCustomEdit, ButtonClicksComeFromPressAndReleaseOverTheButton) {
   TcxCustomEditViewInfo* viewInfo = f.Edit->EditViewInfo();
   ASSERT_EQ(viewInfo->ButtonCount(), 1);
   const TRect r = viewInfo->ButtonsInfo[0]->Bounds;
-  const LPARAM over = MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-  const LPARAM away = MAKELPARAM(5, 5);
-  const HWND wnd = f.Edit->Handle();
+  const TPoint over = f.Edit->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  const TPoint away = f.Edit->ClientToScreen(TPoint(5, 5));
   struct TSequence {
     const char* Name;
-    LPARAM Release;
+    TPoint Release;
     int Clicks;
   } sequences[] = {{"press and release over the button", over, 1}, {"released elsewhere", away, 0}};
+  // From the mouse: the press captures it, and the capture decides where the
+  // release goes.
   for (const TSequence& s : sequences) {
     SCOPED_TRACE(s.Name);
     f.Events.Clicks = 0;
-    SendMessageW(wnd, WM_MOUSEMOVE, 0, over);
-    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, over);
+    ASSERT_TRUE(SendMouseInput({{over.X, over.Y, 0}, {over.X, over.Y, MOUSEEVENTF_LEFTDOWN}}));
     EXPECT_EQ(viewInfo->PressedButton, 0);
-    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, s.Release);
-    SendMessageW(wnd, WM_LBUTTONUP, 0, s.Release);
+    ASSERT_TRUE(SendMouseInput({{s.Release.X, s.Release.Y, 0}, {s.Release.X, s.Release.Y, MOUSEEVENTF_LEFTUP}}));
     EXPECT_EQ(f.Events.Clicks, s.Clicks);
     EXPECT_EQ(viewInfo->PressedButton, -1);
   }
@@ -771,13 +780,10 @@ TEST(cxCustomEdit, NavigationKeysReachAfterKeyDownAndAreDropped) {
     std::vector<Word> Keys;
     void AfterKeyDown(TObject*, Word& Key, TShiftState) { Keys.push_back(Key); }
   } after;
-  TEditForm f;
+  TEditForm f(true);
   f.Edit->OnAfterKeyDown = TKeyEvent::Bind<&TAfter::AfterKeyDown>(&after);
   f.FocusEdit();
-  for (Word key : {VK_LEFT, VK_DOWN, VK_HOME, VK_NEXT}) {
-    Word k = key;
-    f.Key(k);
-  }
+  for (WORD key : {VK_LEFT, VK_DOWN, VK_HOME, VK_NEXT}) f.Key(key);
   EXPECT_EQ(after.Keys, (std::vector<Word>{VK_LEFT, VK_DOWN, VK_HOME, VK_NEXT}));
   // A key the editor does not know goes on untouched and is not reported.
   f.Key('A');

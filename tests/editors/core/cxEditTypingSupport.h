@@ -56,13 +56,19 @@ class TEditTyping {
     for (auto it = AModifiers.rbegin(); it != AModifiers.rend(); ++it) inputs.push_back(KeyInput(*it, true));
     AppendMarker(inputs);
   }
-  // F13 after the input: once the editor has passed it on, all before it went through.
+  // F13 after the input: once the editor has passed it on, all before it
+  // went through. The application's loop reads it, as it reads a user's
+  // keys: each is offered to the form (dialog keys, Tab, Enter) first.
   void AppendMarker(std::vector<INPUT>& AInputs) {
     const auto markers = std::count(After.Keys.begin(), After.Keys.end(), VK_F13);
     AInputs.push_back(KeyInput(VK_F13, false));
     AInputs.push_back(KeyInput(VK_F13, true));
     SendInputs(AInputs);
-    ASSERT_TRUE(PumpUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; }));
+    ASSERT_TRUE(WaitUntil([&] { return std::count(After.Keys.begin(), After.Keys.end(), VK_F13) > markers; },
+                          [] {
+                            Application->ProcessMessages();
+                            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+                          }));
   }
 
  private:

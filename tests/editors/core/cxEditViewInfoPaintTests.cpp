@@ -9,6 +9,7 @@
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -453,13 +454,18 @@ TEST(cxEditViewInfo, PointerOverAButtonInvalidatesOnlyTheButton) {
   Owned<TForm> form{Make<TForm>(nullptr, 0)};
   TcxCustomEdit* edit = ShownFramedEdit(form.get(), true);
   const HWND wnd = edit->Handle();
-  SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 12));
+  // The pointer from the mouse, onto the content and then the button.
+  auto moveTo = [edit](TPoint AClient) {
+    const TPoint at = edit->ClientToScreen(AClient);
+    return SendMouseInput({{at.X, at.Y, 0}});
+  };
+  ASSERT_TRUE(moveTo(TPoint(20, 12)));
   ASSERT_TRUE(edit->EditViewInfo()->ContainerState.Contains(csHotTrack));
   UpdateWindow(form->Handle());
   ValidateRect(wnd, nullptr);
   const TRect button = edit->EditViewInfo()->ButtonsInfo[0]->Bounds;
   const TPoint over((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
-  SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(over.X, over.Y));
+  ASSERT_TRUE(moveTo(over));
   ASSERT_EQ(edit->EditViewInfo()->ButtonsInfo[0]->Data.State, ebsSelected);
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   GetUpdateRgn(wnd, region, FALSE);

@@ -77,7 +77,10 @@ struct TMaskFuzzModifiers {
   BYTE Saved[256];
 };
 
-// One action of a user or of the program on the editor.
+// One action of a user or of the program on the editor. The keys and clicks
+// are sent to the inner edit: thousands of rounds through the system's input
+// would take minutes, and no hook or focus change is what the fuzz looks at
+// (the editor's own handling of every key and character is).
 void MaskFuzzAction(TcxMaskEdit* AEdit, std::mt19937& ARandom) {
   HWND inner = AEdit->InnerEdit()->GetControl()->Handle();
   const int length = GetWindowTextLengthW(inner);

@@ -15,6 +15,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -414,8 +415,9 @@ TEST(cxTextEdit, ArrowAndPageKeysStepTheItemsWithoutWrapping) {
   EXPECT_EQ(t.Edit->ItemIndex(), 2);
   EXPECT_EQ(clicks.Count, 2);
   EXPECT_TRUE(t.Edit->ModifiedAfterEnter());
-  // One wheel message, one item, whatever the wheel-lines setting.
-  SendMessageW(t.Inner()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  // One notch of the wheel, one item, whatever the wheel-lines setting.
+  const TPoint over = t.Inner()->ClientToScreen(TPoint(5, 5));
+  ASSERT_TRUE(SendMouseInput({{over.X, over.Y, MOUSEEVENTF_WHEEL, WHEEL_DELTA}}));
   PumpQueuedMessages();
   EXPECT_EQ(t.InnerText(), L"Pine");
 }
@@ -904,7 +906,10 @@ class TTextEdDropProps : public TTextEdPopupProps {
 };
 IMPLEMENT_CLASS(TTextEdDropProps, TTextEdPopupProps, nullptr)
 
-// A drop-down stand-in: its popup is "open" when the test says so.
+// A drop-down stand-in: its popup is "open" when the test says so. It keeps
+// to the text editor's own step (a key for the open list, a character on the
+// way to the system edit); a real drop-down's opening and closing are the
+// drop-down tests' business.
 class TTextEdDropEdit : public TcxTextEdit {
   DECLARE_CLASS(TTextEdDropEdit, TcxTextEdit)
   using TcxTextEdit::TcxTextEdit;
@@ -945,6 +950,8 @@ TEST(cxTextEdit, TabNeverAndEnterOnlyWhenWantedReachTheSystemEdit) {
     edit->SetIsPopupWindowJustClosed(c.popupJustClosed);
     TTextEdCountingInner* inner = edit->Counting();
     inner->HandleNeeded();
+    // The character alone, on the stand-in's edit window: the key's own
+    // road (a dialog key first) is the drop-down and editor tests' business.
     SendMessageW(inner->Handle(), WM_CHAR, c.key, 1);
     const bool reached = std::count(inner->Chars.begin(), inner->Chars.end(), c.key) > 0;
     EXPECT_EQ(reached, c.reaches) << "inplace " << c.inplace << " beep " << c.beepOnEnter << " closed "
@@ -1125,7 +1132,9 @@ struct TTextEdKeyLog : TObject {
   void KeyPress(TObject*, Char& Key) { Chars.push_back(Key); }
 };
 
-// A character as an input method hands it over: one WM_IME_CHAR per UTF-16 unit.
+// A character as an input method hands it over: one WM_IME_CHAR per UTF-16
+// unit. Sent: the keyboard's input (Unicode packets) arrives as WM_CHAR, not
+// as an input method's characters.
 void SendImeChars(TWinControl* AInner, std::wstring_view AText) {
   for (wchar_t c : AText) SendMessageW(AInner->Handle(), WM_IME_CHAR, c, 1);
   PumpQueuedMessages();
@@ -1146,8 +1155,7 @@ TEST(cxTextEditChinese, InputMethodCharactersTakeTheKeyRoadAsWholeCharacters) {
     EXPECT_EQ(t.InnerText(), L"橡木");
     EXPECT_EQ(t.Edit->SelText(), L"木");
     EXPECT_EQ(keys.Chars, std::vector<Char>{L'橡'});
-    SendMessageW(t.Inner()->Handle(), WM_KEYDOWN, VK_BACK, 1);
-    SendMessageW(t.Inner()->Handle(), WM_CHAR, VK_BACK, 1);
+    t.Press(VK_BACK);
     SendImeChars(t.Inner(), L"\U00020001");
     EXPECT_EQ(t.InnerText(), L"\U00020001杨");
     EXPECT_EQ(t.Edit->SelText(), L"杨");

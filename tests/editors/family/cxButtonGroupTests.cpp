@@ -89,6 +89,10 @@ struct TButtonGroupForm {
     Form->Show();
     PumpQueuedMessages();
   }
+  // The group's own movement rule, the key given to the focused button's
+  // window. The stand-in kind's buttons are look-and-feel radio buttons,
+  // which leave the arrows to the form as dialog keys; the radio group's
+  // arrows come from the keyboard in its own tests.
   void Key(WORD AKey) {
     for (int i = 0; i < Group->ButtonCount(); ++i)
       if (Group->Buttons(i)->Focused()) {

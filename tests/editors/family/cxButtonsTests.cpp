@@ -15,6 +15,7 @@
 #include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
 
@@ -60,11 +61,15 @@ void PrintButton(TcxCustomButton* AButton, TButtonDib& ADib) {
   SendMessageW(AButton->WindowHandle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ADib.DC()), PRF_CLIENT);
 }
 
+// From the mouse: the pointer moves to the point of the button, then the left
+// button goes down or up as the message names it (WM_MOUSEMOVE: neither);
+// the capture decides who gets it.
 void SendButtonMouse(TcxCustomButton* AButton, UINT AMessage, TPoint AClient) {
   const TPoint screen = AButton->ClientToScreen(AClient);
-  SetCursorPos(screen.X, screen.Y);
-  const WPARAM keys = AMessage == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
-  SendMessageW(AButton->WindowHandle(), AMessage, keys, MAKELPARAM(AClient.X, AClient.Y));
+  const DWORD buttons = AMessage == WM_LBUTTONDOWN ? MOUSEEVENTF_LEFTDOWN
+                        : AMessage == WM_LBUTTONUP ? MOUSEEVENTF_LEFTUP
+                                                   : 0;
+  ASSERT_TRUE(SendMouseInput({{screen.X, screen.Y, 0}, {screen.X, screen.Y, buttons}}));
 }
 
 void ClickButton(TcxCustomButton* AButton, TPoint AClient) {
@@ -80,11 +85,15 @@ struct TButtonClickLog : TObject {
   TPoint PopupPoint;
   TPopupMenu* Menu = nullptr;
   void Clicked(TObject*) { ++Clicks; }
-  // The menu loop ends at the Escape posted before it starts.
+  // Unless the test closes the menu itself, the menu loop ends at the
+  // Escape key typed as the menu opens.
+  bool ClosesItself = true;
   void Popped(TObject*) {
     ++Popups;
     PopupPoint = Menu->PopupPoint();
-    PostMessageW(PopupList().Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+    if (!ClosesItself) return;
+    const std::vector<INPUT> escape = KeyInputs({{WORD(VK_ESCAPE), false}, {WORD(VK_ESCAPE), true}});
+    SendInput(UINT(escape.size()), const_cast<INPUT*>(escape.data()), sizeof(INPUT));
   }
 };
 
@@ -538,22 +547,22 @@ TEST(cxButtonDropDown, ArrowClickThatClosesTheMenuDoesNotReopenIt) {
   TcxButton* button = form.Add(20, 20, 100, 30);
   button->SetKind(cxbkDropDownButton);
   button->SetDropDownMenu(form.Menu);
-  // The menu is open; the click that closes it lands on the arrow part and
-  // waits in the queue when the button hears of the closing.
-  SendButtonMouse(button, WM_MOUSEMOVE, TPoint{95, 10});
-  PostMessageW(button->WindowHandle(), CM_CXBUTTON_DROPDOWNPOPUP, 0, 0);
-  ASSERT_TRUE(PumpUntil([&] { return form.Log.Popups == 1; }));
-  PostMessageW(button->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 10));
-  PostMessageW(button->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(95, 10));
-  PumpQueuedMessages();
+  // From the mouse: a click on the arrow opens the menu, and a second click
+  // on the arrow, given while the menu's loop runs, closes it.
+  form.Log.ClosesItself = false;
+  const TPoint arrow = button->ClientToScreen(TPoint{95, 10});
+  auto clickArrow = [&] { return ClickInputs(POINT{arrow.X, arrow.Y}); };
+  TInputScript closing({clickArrow, clickArrow});
+  ASSERT_TRUE(closing.Run());
   PumpQueuedMessages();
   EXPECT_EQ(form.Log.Popups, 1);
   EXPECT_FALSE(button->InternalState().Contains(bisMenuVisible));
-  // The next press on the arrow opens it again.
-  SendButtonMouse(button, WM_LBUTTONDOWN, TPoint{95, 10});
-  EXPECT_TRUE(PumpUntil([&] { return form.Log.Popups == 2; }));
-  SendButtonMouse(button, WM_LBUTTONUP, TPoint{95, 10});
+  // The next click on the arrow opens it again; Escape closes it.
+  TInputScript reopening({clickArrow, [] { return KeyInputs({{WORD(VK_ESCAPE), false}, {WORD(VK_ESCAPE), true}}); }});
+  ASSERT_TRUE(reopening.Run());
   PumpQueuedMessages();
+  EXPECT_EQ(form.Log.Popups, 2);
+  EXPECT_FALSE(button->InternalState().Contains(bisMenuVisible));
 }
 
 TEST(cxButtonInput, AFocusableGroupButtonTogglesOnClicksButNotOnItsAccelerator) {

@@ -9,6 +9,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -287,11 +288,15 @@ struct TCalcForm {
   void Click(TcxCalcButtonKind AKind) {
     const TRect r = Calc->Buttons()[AKind].BtnRect;
     const TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    const TPoint screen = Calc->ClientToScreen(p);
-    SetCursorPos(screen.X, screen.Y);
-    SendMessageW(Calc->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.X, p.Y));
-    SendMessageW(Calc->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
-    SendMessageW(Calc->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(p.X, p.Y));
+    Mouse(p, MOUSEEVENTF_LEFTDOWN);
+    Mouse(p, MOUSEEVENTF_LEFTUP);
+  }
+  // From the mouse at a point of the calculator: the pointer moves there,
+  // then the button goes down or up (none: a move alone); the capture
+  // decides who gets it.
+  void Mouse(TPoint P, DWORD AButtons = 0) {
+    const TPoint s = Calc->ClientToScreen(P);
+    ASSERT_TRUE(SendMouseInput({{s.X, s.Y, 0}, {s.X, s.Y, AButtons}}));
   }
   // Real keys, then the marker; the calculator has the focus.
   void Type(const std::vector<std::pair<WORD, bool>>& AKeys) {
@@ -339,11 +344,11 @@ TEST(cxCalcInput, MouseClicksCarryOutButtonsAndGrayedOnesAreIgnored) {
   EXPECT_EQ(form.Calc->Display, L"42");
   // A press that leaves the button before the release does not count.
   const TRect r = form.Calc->Buttons()[cbNum1].BtnRect;
-  SendMessageW(form.Calc->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 5, r.Top + 5));
+  form.Mouse(TPoint(r.Left + 5, r.Top + 5), MOUSEEVENTF_LEFTDOWN);
   EXPECT_TRUE(form.Calc->Buttons()[cbNum1].Down);
-  SendMessageW(form.Calc->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.Left - 20, r.Top + 5));
+  form.Mouse(TPoint(r.Left - 20, r.Top + 5));
   EXPECT_FALSE(form.Calc->Buttons()[cbNum1].Down);
-  SendMessageW(form.Calc->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(r.Left - 20, r.Top + 5));
+  form.Mouse(TPoint(r.Left - 20, r.Top + 5), MOUSEEVENTF_LEFTUP);
   EXPECT_EQ(form.Calc->Display, L"42");
   EXPECT_EQ(form.Calc->DownButton(), cbNone);
 }
@@ -450,9 +455,9 @@ TEST(cxCalcPaint, ButtonsDrawInTheirStates) {
   EXPECT_EQ(shown(cbMC), face(cbMC, cxbsDisabled));
   ASSERT_NE(face(cbNum5, cxbsNormal), face(cbNum5, cxbsPressed));
   const TRect r = form.Calc->Buttons()[cbNum5].BtnRect;
-  SendMessageW(form.Calc->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 5, r.Top + 5));
+  form.Mouse(TPoint(r.Left + 5, r.Top + 5), MOUSEEVENTF_LEFTDOWN);
   EXPECT_EQ(shown(cbNum5), face(cbNum5, cxbsPressed));
-  SendMessageW(form.Calc->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 5, r.Top + 5));
+  form.Mouse(TPoint(r.Left + 5, r.Top + 5), MOUSEEVENTF_LEFTUP);
   EXPECT_EQ(shown(cbNum5), face(cbNum5, cxbsNormal));
   form.Calc->SetEnabled(false);
   EXPECT_EQ(shown(cbNum5), face(cbNum5, cxbsDisabled));

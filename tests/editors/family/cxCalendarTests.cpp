@@ -9,6 +9,8 @@
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxDateTestSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/foundation/cxControlsTestSupport.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -44,6 +46,9 @@ class TCountingCalendar : public TcxCustomCalendar {
 // A shown calendar on a form; "now" is 10 May 2024 14:30 and the locale is
 // US English unless a test says otherwise.
 struct TCalendarForm {
+  // The library's timers (the arrows' repeat, the month list's scrolling)
+  // tick only when a test delivers a tick, however long the input takes.
+  TTimerStandIn Timers;
   TcxDateTestNow Now{EncodeDateTime(2024, 5, 10, 14, 30, 0, 0)};
   Owned<TForm> Form{Make<TForm>(nullptr, 0)};
   TCountingCalendar* Calendar;
@@ -64,21 +69,22 @@ struct TCalendarForm {
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
   }
   static TPoint Centre(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
-  void Press(TPoint P) {
-    const TPoint screen = Calendar->ClientToScreen(P);
-    SetCursorPos(screen.X, screen.Y);
-    SendMessageW(Calendar->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y));
-    SendMessageW(Calendar->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+  // From the mouse, at a point in a control's client coordinates: the
+  // pointer moves there, then the left button goes down or up (none: a move
+  // alone); the capture decides who gets it.
+  static void MouseAt(TControl* AControl, TPoint P, DWORD AButtons = 0) {
+    const TPoint s = AControl->ClientToScreen(P);
+    ASSERT_TRUE(SendMouseInput({{s.X, s.Y, 0}, {s.X, s.Y, AButtons}}));
   }
-  void Release(TPoint P) { SendMessageW(Calendar->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y)); }
+  void Press(TPoint P) { MouseAt(Calendar, P, MOUSEEVENTF_LEFTDOWN); }
+  void Release(TPoint P) { MouseAt(Calendar, P, MOUSEEVENTF_LEFTUP); }
   void Click(TPoint P) {
     Press(P);
     Release(P);
   }
   void DoubleClick(TPoint P) {
-    Click(P);
-    SendMessageW(Calendar->WindowHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
-    Release(P);
+    const TPoint s = Calendar->ClientToScreen(P);
+    ASSERT_TRUE(SendMouseClick(POINT{s.X, s.Y}, false, true));
   }
   // Real keys, then the marker; the calendar has the focus.
   void Type(const std::vector<std::pair<WORD, bool>>& AKeys) {
@@ -280,7 +286,7 @@ TEST(cxCalendarInput, DayClickCommitsInTheDateKindAndOnlySelectsInTheDateTimeKin
   // A drag with the button held selects the day under the cursor.
   form.Press(form.CellCentre(1, 1));
   const TPoint to = form.CellCentre(3, 3);
-  SendMessageW(c->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.X, to.Y));
+  TCalendarForm::MouseAt(c, TPoint(to.X, to.Y));
   EXPECT_EQ(c->SelectDate(), c->GridDate(3, 3));
   form.Release(to);
   EXPECT_EQ(c->Commits, 2);
@@ -312,8 +318,8 @@ TEST(cxCalendarInput, ArrowPressStepsAndRepeatsOnTheTimerUntilRelease) {
   ASSERT_TRUE(c->ArrowTimer()->Enabled());
   EXPECT_EQ(c->ArrowTimer()->Interval(), 200u);
   // Each tick steps again while the cursor stays on the arrow.
-  c->ArrowTimer()->OnTimer()(c->ArrowTimer());
-  c->ArrowTimer()->OnTimer()(c->ArrowTimer());
+  for (int tick = 0; tick < 2; ++tick) PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, c->ArrowTimer()->EventID(), 0);
+  PumpQueuedMessages();
   EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 8, 1));
   // The release stops the timer and does nothing else.
   form.Release(next);
@@ -343,7 +349,7 @@ TEST(cxCalendarInput, ArrowPressStepsAndRepeatsOnTheTimerUntilRelease) {
   c->Closes = 0;
   const TPoint arrow = TCalendarForm::Centre(c->ViewInfo().ArrowRects[caNextMonth]);
   form.Press(form.CellCentre(2, 2));
-  SendMessageW(c->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(arrow.X, arrow.Y));
+  TCalendarForm::MouseAt(c, TPoint(arrow.X, arrow.Y));
   form.Release(arrow);
   EXPECT_EQ(c->Commits, 0);
   EXPECT_EQ(c->Closes, 1);
@@ -357,8 +363,7 @@ TEST(cxCalendarInput, WheelOverTheCaptionsTurnsMonthsAndYears) {
   c->SetSelectDate(EncodeDate(2024, 5, 10));
   auto wheel = [&](const TRect& ARegion, int ADelta) {
     const TPoint screen = c->ClientToScreen(TCalendarForm::Centre(ARegion));
-    SetCursorPos(screen.X, screen.Y);
-    SendMessageW(c->WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, ADelta), MAKELPARAM(screen.X, screen.Y));
+    ASSERT_TRUE(SendMouseInput({{screen.X, screen.Y, 0}, {screen.X, screen.Y, MOUSEEVENTF_WHEEL, ADelta}}));
   };
   wheel(c->ViewInfo().MonthRegion, -WHEEL_DELTA);
   EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 6, 1));
@@ -371,7 +376,7 @@ TEST(cxCalendarInput, WheelOverTheCaptionsTurnsMonthsAndYears) {
 TEST(cxCalendarInput, HotRegionFollowsTheCursorOverTheCaptions) {
   TCalendarForm form;
   TCountingCalendar* c = form.Calendar;
-  auto move = [&](TPoint P) { SendMessageW(c->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y)); };
+  auto move = [&](TPoint P) { TCalendarForm::MouseAt(c, P); };
   move(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
   EXPECT_EQ(c->HotTrackRegion(), chrMonth);
   move(TCalendarForm::Centre(c->ViewInfo().YearRegion));
@@ -538,17 +543,18 @@ TEST(cxCalendarMonthList, CaptionPressOpensSevenMonthsAndReleaseOnAnItemTurnsThe
   EXPECT_EQ(list->ItemText(0), cxMonthYearText(table, EncodeDate(2024, 2, 1)));
   // Held three item heights below the list, it scrolls forward every 50 ms.
   const int h = list->ItemHeight();
-  SendMessageW(list->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, list->ClientHeight() + 3 * h + 1));
+  TCalendarForm::MouseAt(list, TPoint(5, list->ClientHeight() + 3 * h + 1));
   ASSERT_TRUE(list->ScrollTimer()->Enabled());
   EXPECT_EQ(list->ScrollTimer()->Interval(), 50u);
-  list->ScrollTimer()->OnTimer()(list->ScrollTimer());
+  PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, list->ScrollTimer()->EventID(), 0);
+  PumpQueuedMessages();
   EXPECT_EQ(list->TopMonthDelta(), -2);
   // Back inside: the item under the cursor is highlighted and the timer stops.
-  SendMessageW(list->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 1 + 4 * h + h / 2));
+  TCalendarForm::MouseAt(list, TPoint(5, 1 + 4 * h + h / 2));
   EXPECT_FALSE(list->ScrollTimer()->Enabled());
   EXPECT_EQ(list->ItemIndex(), 4);
   EXPECT_EQ(list->Date(), EncodeDate(2024, 7, 1));
-  SendMessageW(list->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 1 + 4 * h + h / 2));
+  TCalendarForm::MouseAt(list, TPoint(5, 1 + 4 * h + h / 2), MOUSEEVENTF_LEFTUP);
   EXPECT_FALSE(list->IsVisible());
   EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 7, 1));
   EXPECT_EQ(c->SelectDate(), EncodeDate(2024, 5, 10));
@@ -561,10 +567,10 @@ TEST(cxCalendarMonthList, ReleaseOutsideTheItemsLeavesTheMonthAndScrollIntervals
   TcxMonthListBox* list = c->MonthListBox();
   form.Press(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
   ASSERT_TRUE(list->IsVisible());
-  SendMessageW(list->WindowHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list->ClientWidth() + 20, 5));
+  TCalendarForm::MouseAt(list, TPoint(list->ClientWidth() + 20, 5));
   EXPECT_EQ(list->ItemIndex(), -1);
   EXPECT_FALSE(list->ScrollTimer()->Enabled());
-  SendMessageW(list->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(list->ClientWidth() + 20, 5));
+  TCalendarForm::MouseAt(list, TPoint(list->ClientWidth() + 20, 5), MOUSEEVENTF_LEFTUP);
   EXPECT_FALSE(list->IsVisible());
   EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 5, 1));
   const int h = 16;
@@ -584,9 +590,9 @@ TEST(cxCalendarMonthList, MonthNameModeListsTheYearsMonthsAndAClickPicksOne) {
   EXPECT_EQ(list->ItemCount(), 12);
   EXPECT_EQ(list->ItemText(0), cxMonthNameText(cxCurrentCalendarTable(), EncodeDate(2024, 1, 1)));
   const int h = list->ItemHeight();
-  SendMessageW(list->WindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 1 + 10 * h + h / 2));
-  SendMessageW(list->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 1 + 10 * h + h / 2));
-  SendMessageW(list->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 1 + 10 * h + h / 2));
+  TCalendarForm::MouseAt(list, TPoint(5, 1 + 10 * h + h / 2));
+  TCalendarForm::MouseAt(list, TPoint(5, 1 + 10 * h + h / 2), MOUSEEVENTF_LEFTDOWN);
+  TCalendarForm::MouseAt(list, TPoint(5, 1 + 10 * h + h / 2), MOUSEEVENTF_LEFTUP);
   EXPECT_FALSE(list->IsVisible());
   EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 11, 1));
 }
@@ -657,7 +663,6 @@ TEST(cxCalendarChinese, NavigationAndCaptionsUnderTheChineseLocale) {
   EXPECT_NE(text.find(L"2024"), String::npos);
   EXPECT_NE(text.find(L'\u5E74'), String::npos);   // the year sign
   form.Release(TPoint{-50, -50});
-  SendMessageW(list->WindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(-50, -50));
   EXPECT_FALSE(list->IsVisible());
   // The last supported day.
   c->SetSelectDate(EncodeDate(9999, 12, 31));

@@ -15,6 +15,8 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -58,24 +60,32 @@ struct TCheckBoxForm {
     const TRect& r = ViewInfo()->CheckBoxRect;
     return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
   }
-  // The real pointer goes along: the control tracks it to learn when it leaves.
-  void Mouse(UINT AMsg, TPoint P, WPARAM AKeys) {
+  // From the mouse: the pointer moves to the point, then the button the
+  // message names goes down or up there (WM_MOUSEMOVE: none); the capture
+  // decides who gets it.
+  void Mouse(UINT AMsg, TPoint P) {
     POINT screen{P.X, P.Y};
     ClientToScreen(Wnd(), &screen);
-    SetCursorPos(screen.x, screen.y);
-    // The move the system makes of it goes first, without buttons.
-    PumpQueuedMessages();
-    SendMessageW(Wnd(), AMsg, AKeys, MAKELPARAM(P.X, P.Y));
-    PumpQueuedMessages();
+    const DWORD buttons = AMsg == WM_LBUTTONDOWN ? MOUSEEVENTF_LEFTDOWN
+                          : AMsg == WM_LBUTTONUP ? MOUSEEVENTF_LEFTUP
+                          : AMsg == WM_RBUTTONDOWN ? MOUSEEVENTF_RIGHTDOWN
+                          : AMsg == WM_RBUTTONUP ? MOUSEEVENTF_RIGHTUP
+                                                 : 0;
+    ASSERT_TRUE(SendMouseInput({{screen.x, screen.y, 0}, {screen.x, screen.y, buttons}}));
   }
   void Click(TPoint P) {
-    Mouse(WM_MOUSEMOVE, P, 0);
-    Mouse(WM_LBUTTONDOWN, P, MK_LBUTTON);
-    Mouse(WM_LBUTTONUP, P, 0);
+    Mouse(WM_LBUTTONDOWN, P);
+    Mouse(WM_LBUTTONUP, P);
   }
-  void Key(UINT AMsg, WPARAM AKey) {
-    SendMessageW(Wnd(), AMsg, AKey, AMsg == WM_KEYUP ? 0xC0000001 : 1);
+  // The key pressed (WM_KEYDOWN; again while held: the keyboard's repeat)
+  // or released, from the keyboard to the focused control.
+  void Key(UINT AMsg, WORD AKey) {
+    ASSERT_TRUE(PressKeys({{AKey, AMsg == WM_KEYUP}}, false, &CheckBoxLoopStep));
     PumpQueuedMessages();
+  }
+  static void CheckBoxLoopStep() {
+    Application->ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
 };
 
@@ -234,20 +244,20 @@ TEST(cxCheckBoxInput, ClicksCycleThroughTheStates) {
 TEST(cxCheckBoxInput, APressDraggedOutAndBackIsNoClick) {
   TCheckBoxForm f;
   const TPoint inside = f.CheckCentre();
-  f.Mouse(WM_MOUSEMOVE, inside, 0);
+  f.Mouse(WM_MOUSEMOVE, inside);
   EXPECT_EQ(f.ViewInfo()->CheckBoxState, ecsHot);
-  f.Mouse(WM_LBUTTONDOWN, inside, MK_LBUTTON);
+  f.Mouse(WM_LBUTTONDOWN, inside);
   EXPECT_EQ(f.ViewInfo()->CheckBoxState, ecsPressed);
-  f.Mouse(WM_MOUSEMOVE, TPoint(200, 40), MK_LBUTTON);
+  f.Mouse(WM_MOUSEMOVE, TPoint(200, 40));
   EXPECT_EQ(f.ViewInfo()->CheckBoxState, ecsNormal);
-  f.Mouse(WM_MOUSEMOVE, inside, MK_LBUTTON);
+  f.Mouse(WM_MOUSEMOVE, inside);
   EXPECT_EQ(f.ViewInfo()->CheckBoxState, ecsNormal);
-  f.Mouse(WM_LBUTTONUP, inside, 0);
+  f.Mouse(WM_LBUTTONUP, inside);
   EXPECT_EQ(f.CheckBox->State(), cbsUnchecked);
   EXPECT_EQ(f.Clicks.Count, 0);
   // A right click is no click either.
-  f.Mouse(WM_RBUTTONDOWN, inside, MK_RBUTTON);
-  f.Mouse(WM_RBUTTONUP, inside, 0);
+  f.Mouse(WM_RBUTTONDOWN, inside);
+  f.Mouse(WM_RBUTTONUP, inside);
   EXPECT_EQ(f.CheckBox->State(), cbsUnchecked);
 }
 
@@ -256,13 +266,13 @@ TEST(cxCheckBoxInput, TheHotAndPressedLooksReachTheScreen) {
   const TPoint centre = f.CheckCentre();
   const TRect check = f.ViewInfo()->CheckBoxRect;
   const int inside = check.Left + 3;  // content, clear of the mark
-  f.Mouse(WM_MOUSEMOVE, centre, 0);
+  f.Mouse(WM_MOUSEMOVE, centre);
   TTestWindowPixels hot(f.Wnd(), false);
   EXPECT_EQ(hot.At(inside, check.Top + 3), ColorToRGB(cxHotButtonColor(false, false)));
-  f.Mouse(WM_LBUTTONDOWN, centre, MK_LBUTTON);
+  f.Mouse(WM_LBUTTONDOWN, centre);
   TTestWindowPixels pressed(f.Wnd(), false);
   EXPECT_EQ(pressed.At(inside, check.Top + 3), ColorToRGB(cxHotButtonColor(true, false)));
-  f.Mouse(WM_LBUTTONUP, centre, 0);
+  f.Mouse(WM_LBUTTONUP, centre);
 }
 
 TEST(cxCheckBoxInput, SpaceShowsThePressedCheckAndTogglesOnRelease) {
@@ -290,6 +300,7 @@ TEST(cxCheckBoxInput, SpaceShowsThePressedCheckAndTogglesOnRelease) {
   EXPECT_FALSE(f.CheckBox->IsCheckPressed());
   EXPECT_NE(f.ViewInfo()->CheckBoxState, ecsPressed);
   EXPECT_EQ(f.CheckBox->State(), cbsChecked);
+  f.Key(WM_KEYUP, VK_SPACE);  // the hand lets go
 }
 
 TEST(cxCheckBoxInput, TheAcceleratorFocusesAndToggles) {

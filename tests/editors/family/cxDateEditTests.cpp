@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 #include "tests/editors/core/cxDateTestSupport.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
 
@@ -333,8 +334,11 @@ TEST(cxDateEditPopup, CalendarOpensOnTheValueAndADayClickCommits) {
   ASSERT_GE(col, 0);
   const TRect cell = calendar->DayCellRect(col, row);
   const TPoint p{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
-  SendMessageW(calendar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
-  SendMessageW(calendar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.X, p.Y));
+  // A click from the mouse on the day.
+  const TPoint at = calendar->ClientToScreen(p);
+  TakeForegroundAt(POINT{at.X, at.Y});
+  std::vector<INPUT> click = ClickInputs(POINT{at.X, at.Y});
+  ASSERT_EQ(SendInput(UINT(click.size()), click.data(), sizeof(INPUT)), click.size());
   ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
   EXPECT_EQ(t.Edit->CloseUpReason(), crEnter);
   EXPECT_DOUBLE_EQ(t.Edit->Date(), EncodeDateTime(2024, 5, 20, 14, 30, 0, 0)) << "the time of day is kept";
@@ -442,12 +446,16 @@ TEST(cxDateEditPopup, DraggingOutOfTheCalendarReturnsTheSelectionToTheEditorsDat
   TcxPopupCalendar* calendar = t.Edit->Calendar();
   const TRect cell = calendar->DayCellRect(0, 1);
   const TPoint p{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
-  SendMessageW(calendar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
+  // From the mouse: pressed on a day, dragged below the calendar (the
+  // calendar's capture keeps the moves), then let go.
+  const TPoint at = calendar->ClientToScreen(p);
+  const TPoint below = calendar->ClientToScreen(TPoint(p.X, calendar->Height() + 30));
+  ASSERT_TRUE(SendMouseInput({{at.X, at.Y, 0}, {at.X, at.Y, MOUSEEVENTF_LEFTDOWN}}));
   EXPECT_EQ(calendar->SelectDate(), calendar->GridDate(0, 1));
-  SendMessageW(calendar->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.X, calendar->Height() + 30));
+  ASSERT_TRUE(SendMouseInput({{below.X, below.Y, 0}}));
   EXPECT_EQ(calendar->SelectDate(), DateEdDay(2024, 5, 10));
   EXPECT_TRUE(t.Edit->DroppedDown());
-  ReleaseCapture();
+  ASSERT_TRUE(SendMouseInput({{below.X, below.Y, MOUSEEVENTF_LEFTUP}}));
 }
 
 TEST(cxDateEditPopup, TabPostsThePopupValueOnlyWhenAsked) {

@@ -8,6 +8,8 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -118,12 +120,20 @@ TEST(cxGroupBoxInput, NeverFocusedByAClickAndTheAcceleratorFocusesTheFirstChild)
   child->SetParent(f.Box);
   child->SetBounds(20, 30, 80, 24);
   PumpQueuedMessages();
-  SendMessageW(f.Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 90));
-  SendMessageW(f.Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(150, 90));
-  PumpQueuedMessages();
+  // From the mouse and the keyboard, through the application's loop.
+  const auto loop = [] {
+    Application->ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  };
+  const TPoint at = f.Box->ClientToScreen(TPoint(150, 90));
+  ASSERT_TRUE(SendMouseClick(POINT{at.X, at.Y}, false, false, loop));
   EXPECT_FALSE(f.Box->Focused());
-  EXPECT_EQ(f.Box->Perform(CM_DIALOGCHAR, L'x', 0), 0);
-  EXPECT_EQ(f.Box->Perform(CM_DIALOGCHAR, L'g', 0), 1);
+  EXPECT_FALSE(child->Focused());
+  ASSERT_TRUE(PressKeys({{WORD(VK_MENU), false}, {WORD('X'), false}, {WORD('X'), true}, {WORD(VK_MENU), true}},
+                        false, loop));
+  EXPECT_FALSE(child->Focused());
+  ASSERT_TRUE(PressKeys({{WORD(VK_MENU), false}, {WORD('G'), false}, {WORD('G'), true}, {WORD(VK_MENU), true}},
+                        false, loop));
   PumpQueuedMessages();
   EXPECT_TRUE(child->Focused());
 }

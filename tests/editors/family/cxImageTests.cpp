@@ -16,6 +16,9 @@
 #include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "foundation/cxControlsTracking.h"
+#include "tests/foundation/cxControlsTestSupport.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
@@ -337,12 +340,19 @@ TEST(cxImagePainting, RepaintsComeFromTheFittedCopyOrTheDecodedPixelsAndThePoint
     EXPECT_EQ(TJPEGImage::DecodeCount(), decodes + 1);
 
     // Moving over the picture and leaving it change nothing it shows.
+    // From the mouse; the leave is the pointer going off the editor, which
+    // the mouse watch's tick notices.
     ValidateRect(wnd, nullptr);
-    for (LPARAM at : {MAKELPARAM(20, 30), MAKELPARAM(150, 150)}) {
-      SendMessageW(wnd, WM_MOUSEMOVE, 0, at);
-      EXPECT_FALSE(HasUpdateRegion(wnd)) << at;
+    for (TPoint at : {TPoint(20, 30), TPoint(150, 150)}) {
+      const TPoint screen = f.Image->ClientToScreen(at);
+      ASSERT_TRUE(SendMouseInput({{screen.X, screen.Y, 0}}));
+      EXPECT_FALSE(HasUpdateRegion(wnd)) << at.X;
     }
-    SendMessageW(wnd, CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(f.Image));
+    const TPoint away = f.Image->ClientToScreen(TPoint(-5, -5));
+    ASSERT_TRUE(SendMouseInput({{away.X, away.Y, 0}}));
+    if (TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(f.Image))
+      PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, timer->EventID(), 0);
+    PumpQueuedMessages();
     EXPECT_FALSE(HasUpdateRegion(wnd));
 
     // A repaint of part of the picture paints that part, whichever bands of the copy it crosses.
@@ -591,15 +601,19 @@ TEST(cxImageCommands, OnlyLoadAndCustomShowTheirSeparators) {
 
 namespace {
 
-// Chooses an entry of the image editor's context menu with the menu's keys
-// once the menu opens, and counts what the menu and its commands report.
+// Chooses an entry of the image editor's context menu with the keyboard's
+// keys, typed as the menu opens (its loop reads them), and counts what the
+// menu and its commands report.
 struct TImageMenuDriver : TObject {
-  std::vector<WPARAM> Keys;
+  std::vector<WORD> Keys;
   int Closes = 0;
   int CustomClicks = 0;
   TObject* CustomSender = nullptr;
   void Popped(TObject*) {
-    for (WPARAM key : Keys) PostMessageW(PopupList().Window(), WM_KEYDOWN, key, 0);
+    std::vector<std::pair<WORD, bool>> strokes;
+    for (WORD key : Keys) strokes.insert(strokes.end(), {{key, false}, {key, true}});
+    const std::vector<INPUT> inputs = KeyInputs(strokes);
+    SendInput(UINT(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
   }
   void Closed(TObject*) { ++Closes; }
   void Custom(TObject* Sender) {
@@ -631,7 +645,7 @@ TEST(cxImageCommands, TheContextMenuOpensAtTheClickAndRunsTheChosenCommand) {
   };
   struct TCase {
     const char* Name;
-    std::vector<WPARAM> Keys;
+    std::vector<WORD> Keys;
     int Picture;    // width after the command: 5 kept, 0 deleted
     int Clipboard;  // 9 untouched, 5 copied
     int Custom;     // calls of the custom command's handler
@@ -1021,10 +1035,14 @@ TEST(cxImageProperties, AutoSizeTransparentAndStylesAreStored) {
 
 namespace {
 
-// Clicks a point of a window (a scroll bar's arrow or track) with the left button.
+// Clicks a point of a window (a scroll bar's arrow or track) with the left
+// button, from the mouse. The bar's repeat timer gets no tick between the
+// press and the release, however long the input takes.
 void ClickWindowAt(HWND AWnd, TPoint P) {
-  SendMessageW(AWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
-  SendMessageW(AWnd, WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+  TTimerStandIn timers;
+  POINT at{P.X, P.Y};
+  ClientToScreen(AWnd, &at);
+  ASSERT_TRUE(SendMouseClick(at));
   PumpQueuedMessages();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
@@ -108,20 +109,20 @@ TEST(cxRadioButtonInput, ArrowKeysMoveTheCheckAlongTheSiblings) {
   f.First->SetFocus();
   PumpQueuedMessages();
   ASSERT_TRUE(f.First->Checked());
-  // Through the application's key handling, as the message loop delivers it.
-  for (auto [key, expected] : {std::pair<WORD, TcxRadioButton*>{VK_DOWN, f.Second}, {VK_UP, f.First}}) {
-    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
-    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+  // From the keyboard, through the application's key handling.
+  const auto loop = [] {
     Application->ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  };
+  for (auto [key, expected] : {std::pair<WORD, TcxRadioButton*>{VK_DOWN, f.Second}, {VK_UP, f.First}}) {
+    ASSERT_TRUE(PressKeys({{key, false}, {key, true}}, false, loop));
     EXPECT_TRUE(expected->Focused()) << key;
     EXPECT_TRUE(expected->Checked()) << key;
   }
   EXPECT_FALSE(f.Second->Checked());
   // Space on the checked button keeps it checked and clicks nothing.
   const int clicks = f.Clicks.Count;
-  PostMessageW(GetFocus(), WM_KEYDOWN, VK_SPACE, 1);
-  PostMessageW(GetFocus(), WM_KEYUP, VK_SPACE, 0xC0000001);
-  Application->ProcessMessages();
+  ASSERT_TRUE(PressKeys({{WORD(VK_SPACE), false}, {WORD(VK_SPACE), true}}, false, loop));
   EXPECT_TRUE(f.First->Checked());
   EXPECT_EQ(f.Clicks.Count, clicks);
 }

@@ -6,6 +6,8 @@
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/LeakCheck.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
@@ -60,16 +62,14 @@ struct TMRUOnForm : cxtest::TEditTyping {
     FocusInner(Edit);
   }
   std::vector<String> List() const { return MRUListOf(Edit->Properties()->LookupItems()); }
-  // A press and release of the left button over the button with that index.
+  // A click from the mouse over the button with that index.
   void ClickButton(int AButtonIndex) const {
     for (const TcxEditButtonViewInfo* button : Edit->EditViewInfo()->ButtonsInfo)
       if (button->ButtonIndex == AButtonIndex) {
-        const LPARAM at = MAKELPARAM((button->Bounds.Left + button->Bounds.Right) / 2,
-                                     (button->Bounds.Top + button->Bounds.Bottom) / 2);
-        const HWND wnd = Edit->Handle();
-        SendMessageW(wnd, WM_MOUSEMOVE, 0, at);
-        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(wnd, WM_LBUTTONUP, 0, at);
+        const TPoint at = Edit->ClientToScreen(TPoint((button->Bounds.Left + button->Bounds.Right) / 2,
+                                                      (button->Bounds.Top + button->Bounds.Bottom) / 2));
+        ASSERT_TRUE(SendMouseInput({{at.X, at.Y, 0}}));
+        ASSERT_TRUE(SendMouseClick(POINT{at.X, at.Y}));
         return;
       }
     ADD_FAILURE() << "no visible button " << AButtonIndex;
@@ -230,6 +230,7 @@ TEST(cxMRUEdit, SteppingThroughTheClosedListLeavesItsOrderUntilEnter) {
 }
 
 TEST(cxMRUEdit, TheEllipsisFiresItsEventWithTheEditor) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours of the hot and pressed button");
   TMRUOnForm t;
   t.ClickButton(1);
   EXPECT_EQ(t.Log.Clicks, (std::vector<TObject*>{t.Edit}));

@@ -302,10 +302,21 @@ TEST(cxMemo, InPlaceEnterGoesToTheMemoOrTheContainerByWantReturns) {
     memo->Properties()->SetWantReturns(c.wantReturns);
     cxtest::TEditAfterKeys container;
     memo->OnKeyDown = TKeyEvent::Bind<&cxtest::TEditAfterKeys::AfterKeyDown>(&container);
-    Word key = VK_RETURN;
-    memo->KeyDown(key, c.ctrl ? TShiftState{ssCtrl} : TShiftState{});
+    memo->SetBounds(10, 10, 150, 60);
+    memo->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == memo->InnerEdit()->GetControl()->Handle(); }));
+    // Enter (with Ctrl or not) from the keyboard, through the application's loop.
+    std::vector<std::pair<WORD, bool>> keys{{WORD(VK_RETURN), false}, {WORD(VK_RETURN), true}};
+    if (c.ctrl) {
+      keys.insert(keys.begin(), {WORD(VK_CONTROL), false});
+      keys.push_back({WORD(VK_CONTROL), true});
+    }
+    ASSERT_TRUE(PressKeys(keys, false, [] {
+      Application->ProcessMessages();
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }));
     // The container's handling is where OnKeyDown fires.
-    EXPECT_EQ(container.Keys.empty(), c.memoKeepsIt) << c.wantReturns << " " << c.ctrl;
+    EXPECT_EQ(!container.Saw(VK_RETURN), c.memoKeepsIt) << c.wantReturns << " " << c.ctrl;
     memo->OnKeyDown = TKeyEvent();
     TObject::Free(memo);
   }

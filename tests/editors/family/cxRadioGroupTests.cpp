@@ -10,6 +10,8 @@
 #include "platform/gui/Forms.h"
 #include "editors/core/cxTextEdit.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -87,18 +89,21 @@ struct TRadioGroupForm {
     PumpQueuedMessages();
   }
   HWND Button(int AIndex) const { return Group->Buttons(AIndex)->Handle(); }
+  // A click from the mouse on the button's circle.
   void Click(int AIndex) {
-    const LPARAM centre = MAKELPARAM(20, Group->Buttons(AIndex)->Height() / 2);
-    SendMessageW(Button(AIndex), WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    SendMessageW(Button(AIndex), WM_LBUTTONUP, 0, centre);
+    const TPoint at = Group->Buttons(AIndex)->ClientToScreen(TPoint(20, Group->Buttons(AIndex)->Height() / 2));
+    ASSERT_TRUE(SendMouseClick(POINT{at.X, at.Y}, false, false, &RadioGroupLoopStep));
     PumpQueuedMessages();
   }
+  // A key from the keyboard to the focused button, through the application's
+  // loop: the arrows are the form's dialog keys first.
   void Key(WORD AKey) {
-    HWND focus = GetFocus();
-    SendMessageW(focus, WM_KEYDOWN, AKey, 1);
-    if (AKey == VK_SPACE) SendMessageW(focus, WM_CHAR, L' ', 1);
-    SendMessageW(focus, WM_KEYUP, AKey, 0xC0000001);
+    ASSERT_TRUE(PressKeys({{AKey, false}, {AKey, true}}, false, &RadioGroupLoopStep));
     PumpQueuedMessages();
+  }
+  static void RadioGroupLoopStep() {
+    Application->ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   int FocusedButton() const {
     for (int i = 0; i < Group->ButtonCount(); ++i)

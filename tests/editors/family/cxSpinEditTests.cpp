@@ -13,6 +13,7 @@
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -44,6 +45,14 @@ struct TSpinEdOnForm : cxtest::TEditTyping {
   }
 };
 
+}  // namespace
+
+namespace {
+// One notch of the wheel from the mouse, the pointer over the control.
+bool SpinWheel(TControl* AOver, int ADelta) {
+  const TPoint at = AOver->ClientToScreen(TPoint(5, 5));
+  return SendMouseInput({{at.X, at.Y, 0}, {at.X, at.Y, MOUSEEVENTF_WHEEL, ADelta}});
+}
 }  // namespace
 
 TEST(cxSpinEdit, NewEditorCountsWholeNumbersFromZeroWithoutBounds) {
@@ -339,6 +348,9 @@ TEST(cxSpinEdit, UnreadableTextKeepsThePreviousValueOrRaises) {
   EXPECT_EQ(display.AsString(), L"9");
 }
 
+// A held button or key is given to the editor's windows: the tests' input
+// ends each burst with a marker key, and any other key ends a spin, as it
+// should; a user holding a spin button presses no key meanwhile.
 TEST(cxSpinEdit, HeldButtonRepeatsOnTheTimerAndReleaseStops) {
   TSpinEdOnForm t;
   const HWND wnd = t.Edit->Handle();
@@ -417,11 +429,9 @@ TEST(cxSpinEdit, KeyShowsItsButtonPressedUntilReleased) {
 TEST(cxSpinEdit, WheelSpinsEvenWithoutButtons) {
   TSpinEdOnForm t;
   t.Edit->Properties()->SpinButtons()->SetVisible(false);
-  SendMessageW(t.Inner()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
-  PumpQueuedMessages();
+  ASSERT_TRUE(SpinWheel(t.Inner(), WHEEL_DELTA));
   EXPECT_EQ(t.InnerText(), L"1");
-  SendMessageW(t.Inner()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
-  PumpQueuedMessages();
+  ASSERT_TRUE(SpinWheel(t.Inner(), -WHEEL_DELTA));
   EXPECT_EQ(t.InnerText(), L"0");
   t.Press(VK_DOWN);
   EXPECT_EQ(t.InnerText(), L"-1");

@@ -8,6 +8,7 @@
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -33,6 +34,14 @@ struct TTimeEdOnForm {
   String InnerText() const { return Inner()->Text(); }
 };
 
+}  // namespace
+
+namespace {
+// One notch of the wheel from the mouse, the pointer over the control.
+bool TimeWheel(TControl* AOver, int ADelta) {
+  const TPoint at = AOver->ClientToScreen(TPoint(5, 5));
+  return SendMouseInput({{at.X, at.Y, 0}, {at.X, at.Y, MOUSEEVENTF_WHEEL, ADelta}});
+}
 }  // namespace
 
 TEST(cxTimeEdit, StepsChangeThePartUnderTheCaret) {
@@ -252,8 +261,7 @@ TEST(cxTimeEdit, KeyboardAndWheelEditTheItemUnderTheCaret) {
   t.Type(L"3");  // 35 is no hour: a 0 goes in front
   EXPECT_EQ(t.InnerText(), L"03:01:00");
   t.Edit->SetSelection(0, 0);
-  SendMessageW(t.Inner()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
-  PumpQueuedMessages();
+  ASSERT_TRUE(TimeWheel(t.Inner(), WHEEL_DELTA));
   EXPECT_EQ(t.InnerText(), L"04:01:00");
   t.Press(VK_DOWN);
   t.Press(VK_DOWN);

@@ -3,6 +3,7 @@
 #include "platform/WinApi.h"
 #include "platform/core/Components.h"
 #include "platform/core/Exceptions.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,49 @@ IMPLEMENT_CLASS(TFamilyA, TPersistent, nullptr)
 IMPLEMENT_CLASS(TFamilyB, TPersistent, nullptr)
 IMPLEMENT_CLASS(TFamilyHelper, TPersistent, nullptr)
 IMPLEMENT_CLASS(TFamilyHelperPart, TFamilyHelper, nullptr)
+
+// An item that calls out as it is made and as it goes, as items that announce
+// themselves to their owner's handlers do; what it calls may free anything.
+class TCallingItem : public TCollectionItem {
+  DECLARE_CLASS(TCallingItem, TCollectionItem)
+  explicit TCallingItem(TCollection* c) : TCollectionItem(c) {}
+  ~TCallingItem() override { ++Ended; }
+  // A copy runs: the handler may replace itself.
+  void AfterConstruction() override {
+    TCollectionItem::AfterConstruction();
+    if (auto call = OnMade) call(this);
+  }
+  void BeforeDestruction() override {
+    TCollectionItem::BeforeDestruction();
+    if (auto call = OnGoing) {
+      if (ThroughWhileFreeing)
+        CallUserCodeWhileFreeing({KeptHolder, KeptOwner}, [&] { call(this); });
+      else
+        call(this);
+    }
+  }
+  void Assign(TPersistent* source) override {
+    if (!dynamic_cast<TCallingItem*>(source)) TCollectionItem::Assign(source);
+  }
+  static inline std::function<void(TCallingItem*)> OnMade, OnGoing;
+  static inline bool ThroughWhileFreeing = false;
+  // What the item's teardown is taken to go on using.
+  static inline TObject *KeptHolder = nullptr, *KeptOwner = nullptr;
+  static inline int Ended = 0;
+};
+IMPLEMENT_CLASS(TCallingItem, TCollectionItem, (ConstructWith<TCallingItem, TCollection>))
+
+// A component holding a collection of calling items, counting its ends.
+class TCallingHolder : public TComponent {
+ public:
+  explicit TCallingHolder(TComponent* owner) : TComponent(owner), Items(Make<TCollection>(TCallingItem::StaticClass())) {}
+  ~TCallingHolder() override {
+    TObject::Free(Items);
+    ++Ended;
+  }
+  TCollection* Items;
+  static inline int Ended = 0;
+};
 
 
 // ---------------------------------------------------------------------------
@@ -548,6 +592,155 @@ TEST(Collection, AssignCopiesItemsAndNamePathNamesTheProperty) {
   EXPECT_EQ(holder->Tally->Item(0)->DisplayName(), L"TTallyItem");
   EXPECT_THROW(holder->Tally->Assign(holder.get()), EConvertError);
   EXPECT_THROW(TCollection(TProbe::StaticClass()), EListError) << "items of a non-item class";
+}
+
+// A new item's handlers free it, or the collection's holder, before the
+// collection has handed it out: nothing of either is read again, and the
+// caller gets no item.
+TEST(Collection, AnItemFreedAsItIsMadeIsNotHandedOut) {
+  enum TWhat { wItem, wHolder };
+  enum THow { hAdd, hInsert, hAssign };
+  const struct {
+    const char* name;
+    TWhat freed;
+    THow how;
+  } cases[] = {{"the item, by Add", wItem, hAdd},         {"the item, by Insert", wItem, hInsert},
+               {"the item, by Assign", wItem, hAssign},    {"the holder, by Add", wHolder, hAdd},
+               {"the holder, by Insert", wHolder, hInsert}, {"the holder, by Assign", wHolder, hAssign}};
+  TCollection source(TCallingItem::StaticClass());
+  source.Add();
+  source.Add();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* holder = Make<TCallingHolder>(nullptr);
+    holder->Items->Add();
+    TCollection* items = holder->Items;
+    TObjectWatch holderAlive(holder);
+    TCallingItem::OnMade = [&](TCallingItem* AItem) {
+      TCallingItem::OnMade = nullptr;
+      TObject::Free(c.freed == wItem ? static_cast<TObject*>(AItem) : holder);
+    };
+    {
+      TFreedMemoryKept kept;
+      if (c.how == hAdd)
+        EXPECT_EQ(items->Add(), nullptr);
+      else if (c.how == hInsert)
+        EXPECT_EQ(items->Insert(0), nullptr);
+      else
+        items->Assign(&source);
+    }
+    TCallingItem::OnMade = nullptr;
+    EXPECT_EQ(holderAlive.Alive(), c.freed == wItem);
+    if (holderAlive) {
+      // The item made before stays; Assign goes on with the next source item.
+      EXPECT_EQ(items->Count(), 1);
+      TObject::Free(holder);
+    }
+  }
+}
+
+// A handler run by an object's own destruction frees the object again, or
+// frees what holds it: the free under way ends each object once, and an
+// owner emptied meanwhile lets the dying entry go instead of freeing it again.
+// Called as the library calls user code while freeing, keeping the holder and
+// its owner, the handler's frees of those wait until the free under way has
+// ended: the item finishes going with them whole.
+TEST(FreeingFromInsideAFree, EachObjectEndsOnceWhateverTheHandlerFrees) {
+  enum TStart { sHolder, sItem };
+  enum TFreed { fItem, fHolder, fOwner };
+  const struct {
+    const char* name;
+    TStart start;
+    TFreed freed;
+    bool whileFreeing;
+  } cases[] = {
+      {"an item freeing itself", sItem, fItem, false},
+      {"an item freeing its holder", sItem, fHolder, false},
+      {"an item freeing its holder's owner", sItem, fOwner, false},
+      {"the holder going, an item freeing it again", sHolder, fHolder, false},
+      {"the holder going, an item freeing the holder's owner", sHolder, fOwner, false},
+      {"an item freeing itself, while freeing", sItem, fItem, true},
+      {"an item freeing its holder's owner, while freeing", sItem, fOwner, true},
+      {"the holder going, an item freeing it again, while freeing", sHolder, fHolder, true},
+      {"the holder going, an item freeing the holder's owner, while freeing", sHolder, fOwner, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* owner = Make<TProbe>(nullptr, L"Owner");
+    auto* holder = Make<TCallingHolder>(owner);
+    TObjectWatch ownerAlive(owner), holderAlive(holder);
+    holder->Items->Add();
+    auto* item = static_cast<TCallingItem*>(holder->Items->Add());
+    holder->Items->Add();
+    TCallingItem::Ended = 0;
+    TCallingHolder::Ended = 0;
+    TCallingItem::ThroughWhileFreeing = c.whileFreeing;
+    TCallingItem::KeptHolder = holder;
+    TCallingItem::KeptOwner = owner;
+    g_freed.clear();
+    bool wholeAfterTheHandler = false;
+    TCallingItem::OnGoing = [&](TCallingItem* AItem) {
+      if (AItem != item) return;
+      TCallingItem::OnGoing = nullptr;
+      TObject::Free(c.freed == fItem ? static_cast<TObject*>(item) : c.freed == fHolder ? static_cast<TObject*>(holder) : owner);
+      wholeAfterTheHandler = holderAlive && owner->ComponentCount() == 1;
+    };
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(c.start == sItem ? static_cast<TObject*>(item) : holder);
+    }
+    TCallingItem::OnGoing = nullptr;
+    TCallingItem::ThroughWhileFreeing = false;
+    TCallingItem::KeptHolder = TCallingItem::KeptOwner = nullptr;
+    const bool holderGone = c.start == sHolder || c.freed != fItem;
+    EXPECT_EQ(TCallingItem::Ended, holderGone ? 3 : 1);
+    EXPECT_EQ(TCallingHolder::Ended, holderGone ? 1 : 0);
+    EXPECT_EQ(ownerAlive.Alive(), c.freed != fOwner);
+    EXPECT_EQ(g_freed.size(), c.freed == fOwner ? 1u : 0u);
+    if (c.whileFreeing && c.start == sItem) EXPECT_TRUE(wholeAfterTheHandler);
+    if (ownerAlive) {
+      EXPECT_EQ(owner->ComponentCount(), holderGone ? 0 : 1);
+      TObject::Free(owner);
+    }
+  }
+}
+
+// Only what the step keeps waits: the handler's other frees happen at once,
+// so a collection it empties is empty when it returns, and the holder it
+// frees goes once the item has gone.
+TEST(FreeingFromInsideAFree, OnlyTheKeptObjectsWaitForTheFreeUnderWay) {
+  auto* owner = Make<TProbe>(nullptr, L"Owner");
+  auto* holder = Make<TCallingHolder>(owner);
+  auto* other = Make<TCallingHolder>(owner);
+  auto* item = static_cast<TCallingItem*>(holder->Items->Add());
+  other->Items->Add();
+  other->Items->Add();
+  TObjectWatch holderAlive(holder);
+  TCallingItem::ThroughWhileFreeing = true;
+  TCallingItem::KeptHolder = holder;
+  TCallingItem::KeptOwner = owner;
+  int leftInOther = -1;
+  bool holderWhole = false;
+  TCallingItem::OnGoing = [&](TCallingItem* AItem) {
+    if (AItem != item) return;
+    TCallingItem::OnGoing = nullptr;
+    other->Items->Clear();
+    TObject::Free(holder);
+    leftInOther = other->Items->Count();
+    holderWhole = holderAlive.Alive();
+  };
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(item);
+  }
+  TCallingItem::OnGoing = nullptr;
+  TCallingItem::ThroughWhileFreeing = false;
+  TCallingItem::KeptHolder = TCallingItem::KeptOwner = nullptr;
+  EXPECT_EQ(leftInOther, 0);
+  EXPECT_TRUE(holderWhole);
+  EXPECT_FALSE(holderAlive.Alive());
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  TObject::Free(owner);
 }
 
 // ---------------------------------------------------------------------------

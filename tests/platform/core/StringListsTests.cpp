@@ -42,10 +42,10 @@ std::string Bytes(TStream& s) {
   return out;
 }
 
-class TTracked : public TObject {
+class TTrackedObject : public TObject {
  public:
-  explicit TTracked(int* freed) : freed_(freed) {}
-  ~TTracked() override { ++*freed_; }
+  explicit TTrackedObject(int* freed) : freed_(freed) {}
+  ~TTrackedObject() override { ++*freed_; }
 
  private:
   int* freed_;
@@ -376,9 +376,9 @@ TEST(StringListsEvents, ChangesAreReportedOnceOutsideUpdates) {
 TEST(StringListsObjects, OwnedObjectsFollowTheirStrings) {
   int freed = 0;
   auto* list = Make<TStringList>(true);
-  auto* a = Make<TTracked>(&freed);
-  auto* b = Make<TTracked>(&freed);
-  auto* c = Make<TTracked>(&freed);
+  auto* a = Make<TTrackedObject>(&freed);
+  auto* b = Make<TTrackedObject>(&freed);
+  auto* c = Make<TTrackedObject>(&freed);
   list->AddObject(L"a", a);
   list->AddObject(L"b", b);
   list->AddObject(L"c", c);
@@ -390,14 +390,14 @@ TEST(StringListsObjects, OwnedObjectsFollowTheirStrings) {
   EXPECT_EQ(list->IndexOfObject(b), 1);
   list->Delete(1);
   EXPECT_EQ(freed, 1);
-  list->PutObject(0, Make<TTracked>(&freed));  // the replaced object is freed, not lost
+  list->PutObject(0, Make<TTrackedObject>(&freed));  // the replaced object is freed, not lost
   EXPECT_EQ(freed, 2);
   TObject::Free(list);
   EXPECT_EQ(freed, 4);
 
   // A list that does not own its objects leaves them alone.
   int kept = 0;
-  TTracked keep(&kept);
+  TTrackedObject keep(&kept);
   {
     TStringList plain;
     plain.AddObject(L"k", &keep);

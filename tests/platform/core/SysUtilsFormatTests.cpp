@@ -16,7 +16,7 @@ namespace {
 
 
 // US English, as a default-constructed record holds it.
-TFormatSettings Us() { return TFormatSettings(); }
+TFormatSettings UsSettings() { return TFormatSettings(); }
 
 // Decimal comma and dot thousands, as many European locales write numbers.
 TFormatSettings Comma() {
@@ -29,11 +29,11 @@ TFormatSettings Comma() {
   return fs;
 }
 
-String Fmt(const Char* format, std::initializer_list<TVarRec> args) { return Format(format, args, Us()); }
+String Fmt(const Char* format, std::initializer_list<TVarRec> args) { return Format(format, args, UsSettings()); }
 
 String ErrorOf(const Char* format, std::initializer_list<TVarRec> args) {
   try {
-    Format(format, args, Us());
+    Format(format, args, UsSettings());
   } catch (EConvertError& e) {
     return e.Message;
   }
@@ -164,10 +164,10 @@ TEST(SysUtilsFloat, FloatToStrGeneralFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(FloatToStr(c.value, Us()), c.expected);
+    EXPECT_EQ(FloatToStr(c.value, UsSettings()), c.expected);
   }
   EXPECT_EQ(FloatToStr(-1234.5, Comma()), L"-1234,5");
-  EXPECT_EQ(FloatToStrF(double(0.1f), ffGeneral, 7, 0, Us()), L"0.1") << "a Single shown with its 7 digits";
+  EXPECT_EQ(FloatToStrF(double(0.1f), ffGeneral, 7, 0, UsSettings()), L"0.1") << "a Single shown with its 7 digits";
 }
 
 TEST(SysUtilsFloat, FloatToStrFFormats) {
@@ -194,7 +194,7 @@ TEST(SysUtilsFloat, FloatToStrFFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " format " << int(c.format));
-    EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits, Us()), c.us);
+    EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits, UsSettings()), c.us);
     EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits, Comma()), c.comma);
   }
 }
@@ -204,7 +204,7 @@ TEST(SysUtilsFloat, CurrencyPatterns) {
   const Char* negative[16] = {L"($1.50)", L"-$1.50",  L"$-1.50",  L"$1.50-",  L"(1.50$)",  L"-1.50$",
                               L"1.50-$",  L"1.50$-",  L"-1.50 $", L"-$ 1.50", L"1.50 $-",  L"$ 1.50-",
                               L"$ -1.50", L"1.50- $", L"($ 1.50)", L"(1.50 $)"};
-  TFormatSettings fs = Us();
+  TFormatSettings fs = UsSettings();
   for (int i = 0; i < 16; ++i) {
     fs.NegCurrFormat = Byte(i);
     EXPECT_EQ(FloatToStrF(-1.5, ffCurrency, 15, 2, fs), negative[i]) << "pattern " << i;
@@ -259,10 +259,10 @@ TEST(SysUtilsFloat, FormatFloatPictures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.format) + " " + std::to_string(c.value));
-    EXPECT_EQ(FormatFloat(c.format, c.value, Us()), c.expected);
+    EXPECT_EQ(FormatFloat(c.format, c.value, UsSettings()), c.expected);
   }
   EXPECT_EQ(FormatFloat(L"#,##0.00", -1234.5, Comma()), L"-1.234,50");
-  EXPECT_EQ(FormatFloat(L"0.00", std::nan(""), Us()), L"NAN");
+  EXPECT_EQ(FormatFloat(L"0.00", std::nan(""), UsSettings()), L"NAN");
 }
 
 TEST(SysUtilsFloat, TextToFloatUsesTheSettingsSeparator) {
@@ -288,8 +288,8 @@ TEST(SysUtilsFloat, TextToFloatUsesTheSettingsSeparator) {
     }
     EXPECT_DOUBLE_EQ(StrToFloatDef(c.text, -7, fs), c.ok ? c.value : -7);
   }
-  EXPECT_DOUBLE_EQ(StrToFloat(L"0.1", Us()), 0.1);
-  EXPECT_EQ(StrToFloat(L"123456789.123456789", Us()), 123456789.123456789);
+  EXPECT_DOUBLE_EQ(StrToFloat(L"0.1", UsSettings()), 0.1);
+  EXPECT_EQ(StrToFloat(L"123456789.123456789", UsSettings()), 123456789.123456789);
   try {
     StrToFloat(L"1.5", fs);
     FAIL() << "no exception";
@@ -355,7 +355,7 @@ TEST(SysUtilsCurrency, ArithmeticRoundsHalvesToEven) {
 }
 
 TEST(SysUtilsCurrency, TextIsConvertedExactly) {
-  const TFormatSettings fs = Us();
+  const TFormatSettings fs = UsSettings();
   struct Case {
     const Char* text;
     bool ok;

@@ -3,7 +3,9 @@
 // and drop.
 #include "tests/platform/gui/ControlsTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -159,6 +161,98 @@ TEST_F(ControlsMouseTest, EnterAndLeaveFollowTheControlUnderTheMouse) {
                       L"cm_leave:Root<self", L"mouseleave:Root", L"cm_enter:W<self", L"cm_enter:Root<W",
                       L"mouseenter:W",  //
                       L"cm_leave:W<self", L"cm_leave:Root<W", L"mouseleave:W"}));
+}
+
+// After every move the system watches for the mouse leaving the window it moved in: also
+// when another window had the watch in between, or the watch had ended.
+TEST_F(ControlsMouseTest, EveryMoveLeavesTheLeaveOfItsWindowWatched) {
+  MakeRoot();
+  auto* w = Named(Make<TCtlPanel>(root), L"W");
+  w->SetParent(root);
+  w->SetBounds(200, 100, 50, 50);
+  auto watched = [] {
+    TRACKMOUSEEVENT query{sizeof(query), TME_QUERY, nullptr, 0};
+    TrackMouseEvent(&query);
+    return (query.dwFlags & TME_LEAVE) ? query.hwndTrack : nullptr;
+  };
+  auto moveIn = [](HWND AWnd, int AX, int AY) {
+    POINT p{AX, AY};
+    ClientToScreen(AWnd, &p);
+    SetCursorPos(p.x, p.y);
+    SendMessageW(AWnd, WM_MOUSEMOVE, 0, Pt(AX, AY));
+  };
+  const HWND r = root->Handle(), c = w->Handle();
+  moveIn(r, 10, 10);
+  EXPECT_EQ(watched(), r);
+  moveIn(r, 11, 10);
+  EXPECT_EQ(watched(), r);
+  moveIn(c, 5, 5);
+  EXPECT_EQ(watched(), c);
+  moveIn(r, 12, 10);
+  EXPECT_EQ(watched(), r);
+  TRACKMOUSEEVENT cancel{sizeof(cancel), TME_LEAVE | TME_CANCEL, r, 0};
+  TrackMouseEvent(&cancel);
+  ASSERT_EQ(watched(), nullptr);
+  moveIn(r, 13, 10);
+  EXPECT_EQ(watched(), r);
+  cancel.hwndTrack = r;
+  TrackMouseEvent(&cancel);
+  PumpQueuedMessages();
+}
+
+// A parent that learns the mouse entered or left a child may free the child
+// (a container whose handler of the inner control's leaving runs user code):
+// the child's own steps after the notice end there.
+TEST_F(ControlsMouseTest, AParentThatFreesTheChildAsTheMouseEntersOrLeavesItEndsTheChildsSteps) {
+  for (bool leaving : {false, true}) {
+    SCOPED_TRACE(leaving ? "leaving" : "entering");
+    THeapGuard guard;
+    MakeRoot();
+    auto* w = Named(Make<TCtlPanel>(root), L"W");
+    w->SetParent(root);
+    w->SetBounds(200, 100, 50, 50);
+    LogEvents(w);
+    const UINT freeAt = leaving ? CM_MOUSELEAVE : CM_MOUSEENTER;
+    root->MouseNotice = [&](TCMMouseEnterLeave& m) {
+      if (m.Msg == freeAt && m.Control == w) TObject::Free(w);
+    };
+    TObjectWatch alive(w);
+    SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, Pt(1, 1));
+    if (alive.Alive()) SendMessageW(w->Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(MouseControl(), nullptr);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), L"mouseenter:W"), leaving ? 1 : 0);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), L"mouseleave:W"), 0);
+    TObject::Free(root);
+    root = nullptr;
+    Log().clear();
+  }
+}
+
+// The pointer goes from the parent's own area into a child window: the system
+// gives the child its move and tells the parent it was left (here in that
+// order, as the window server delivers them). The child stays under the mouse;
+// a windowless child of the parent would not.
+TEST_F(ControlsMouseTest, TheParentsLeaveKeepsTheChildWindowThePointerWentInto) {
+  MakeRoot();
+  auto* w = Named(Make<TCtlPanel>(root), L"W");
+  w->SetParent(root);
+  w->SetBounds(200, 100, 50, 50);
+  auto* g = Named(Make<TCtlGraphic>(root), L"G");
+  g->SetParent(root);
+  g->SetBounds(50, 40, 30, 20);
+  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(10, 10));
+  SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, Pt(1, 1));
+  LogEvents(w);
+  Log().clear();
+  SendMessageW(root->Handle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(MouseControl(), w);
+  EXPECT_EQ(Log(), V{});
+  // Over the windowless child, the parent's leave is the child's too.
+  SendMessageW(root->Handle(), WM_MOUSEMOVE, 0, Pt(55, 45));
+  ASSERT_EQ(MouseControl(), g);
+  SendMessageW(root->Handle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(MouseControl(), nullptr);
 }
 
 TEST_F(ControlsMouseTest, AFreedControlIsForgottenAsMouseAndCaptureControl) {

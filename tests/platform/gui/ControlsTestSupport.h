@@ -43,6 +43,9 @@ class TCtlPanel : public TCustomControl {
   void CMMouseEnterTest(TCMMouseEnterLeave& m);
   void CMMouseLeaveTest(TCMMouseEnterLeave& m);
   void CMTextChangedTest(TMessage& m);
+  // Runs as the panel learns that the mouse entered or left it or a child
+  // (before it passes the notice on); may free the child.
+  std::function<void(TCMMouseEnterLeave&)> MouseNotice;
   TWMCommand LastCommand{};
   int TextChanges = 0;
   bool DialogKeyTaken = false;

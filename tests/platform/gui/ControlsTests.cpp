@@ -2,6 +2,7 @@
 // foreign window, message dispatch and subclassing, reflection, text, stream.
 #include "tests/platform/gui/ControlsTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 
@@ -78,10 +79,12 @@ void TCtlPanel::CMDialogKeyTest(TWMKey& m) {
 }
 void TCtlPanel::CMMouseEnterTest(TCMMouseEnterLeave& m) {
   Note(L"cm_enter:" + Name() + L"<" + (m.Control ? m.Control->Name() : std::wstring(L"self")));
+  if (MouseNotice) MouseNotice(m);
   DispatchInherited(TCtlPanel::StaticClass(), &m);
 }
 void TCtlPanel::CMMouseLeaveTest(TCMMouseEnterLeave& m) {
   Note(L"cm_leave:" + Name() + L"<" + (m.Control ? m.Control->Name() : std::wstring(L"self")));
+  if (MouseNotice) MouseNotice(m);
   DispatchInherited(TCtlPanel::StaticClass(), &m);
 }
 void TCtlPanel::CMTextChangedTest(TMessage& m) {
@@ -280,6 +283,44 @@ TEST_F(ControlsWindowTest, DestroyHandleKeepsTheControlAndHandleMakesANewWindow)
   const HWND again = a->Handle();
   EXPECT_TRUE(IsWindow(again));
   EXPECT_EQ(a->Text(), L"kept");
+}
+
+// A control may be freed as its window is destroyed (a window that frees
+// itself once it is gone, or a handler of that which frees a sibling): the
+// destruction of the windows goes on with what is left, and touches nothing
+// freed.
+TEST_F(ControlsWindowTest, AControlFreedWhileItsWindowOrASiblingsIsDestroyedStopsBeingTouched) {
+  struct TFreer : TObject {
+    TCtlPanel* Watched = nullptr;
+    TControl* Victim = nullptr;
+    void WindowProc(TMessage& m) {
+      TCtlPanel* watched = Watched;
+      watched->WndProc(m);
+      if (m.Msg == WM_DESTROY && Victim) TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (bool itself : {true, false}) {
+    SCOPED_TRACE(itself ? "the control frees itself" : "the control frees its sibling");
+    THeapGuard guard;
+    MakeRoot();
+    auto* a = Make<TCtlPanel>(root);
+    a->SetParent(root);
+    auto* b = Make<TCtlPanel>(root);
+    b->SetParent(root);
+    TFreer freer;
+    freer.Watched = a;
+    freer.Victim = itself ? static_cast<TControl*>(a) : b;
+    a->WindowProc = TWndMethod::Bind<&TFreer::WindowProc>(&freer);
+    a->Handle();
+    b->Handle();
+    TObjectWatch freed(freer.Victim);
+    root->DestroyHandle();
+    EXPECT_FALSE(freed.Alive());
+    EXPECT_FALSE(root->HandleAllocated());
+    EXPECT_EQ(root->ControlCount(), 1);
+    TObject::Free(root);
+    root = nullptr;
+  }
 }
 
 TEST_F(ControlsWindowTest, AChildWithoutParentWindowCannotCreateItsHandle) {

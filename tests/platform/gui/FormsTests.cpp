@@ -367,6 +367,44 @@ TEST_F(FormsTest, ClosingAModalFormGivesCancel) {
   DeallocateHWnd(helper);
 }
 
+// A modal form whose window another window owns (a dialog kept above the
+// window it was asked from) loses its window when that window is destroyed:
+// nobody can answer it any more, and its modal loop ends with Cancel.
+class TOwnedDialog : public TForm {
+ public:
+  using TForm::TForm;
+  HWND OwnerWindow = nullptr;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TForm::CreateParams(Params);
+    Params.WndParent = OwnerWindow;
+  }
+};
+
+TEST_F(FormsTest, AModalFormWhoseWindowGoesWithItsOwnerWindowEndsWithCancel) {
+  TForm* owner = NewForm();
+  owner->Show();
+  auto dialog = FormsOwned<TOwnedDialog>(Make<TOwnedDialog>(nullptr, 0), &TObject::Free);
+  dialog->OwnerWindow = owner->Handle();
+  HWND helper = nullptr;
+  TMethodWindowRelease release(helper);
+  helper = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg == WM_APP) {
+      TObject::Free(owner);
+      return;
+    }
+    m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
+  });
+  PostMessageW(helper, WM_APP, 0, 0);
+  TLoopGuard guard;
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_FALSE(guard.Fired()) << "the modal loop waited for a window that is gone";
+  EXPECT_FALSE(dialog->FormState().Contains(fsModal));
+  EXPECT_EQ(Application->ModalLevel(), 0);
+  DeallocateHWnd(helper);
+}
+
 // ---------------------------------------------------------------------------
 // Activation, focus, keys
 // ---------------------------------------------------------------------------

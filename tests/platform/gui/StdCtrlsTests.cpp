@@ -11,7 +11,10 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
+
+#include <utility>
 
 using namespace stdtest;
 
@@ -586,6 +589,30 @@ TEST_F(StdCtrlsListBoxTest, OwnerDrawnItemsGetTheirRectangleAndState) {
   EXPECT_EQ(PixelAt(bmp.get(), 50, 50), clBlue);
 }
 
+// An item's draw handler may free the box (a form that swaps the list for
+// another as it shows): the owner drawing ends there.
+class TFreeingDrawer : public TObject {
+ public:
+  TControl* Victim = nullptr;
+  void DrawItem(TWinControl*, int, TRect, TOwnerDrawState) {
+    if (Victim) TObject::Free(std::exchange(Victim, nullptr));
+  }
+};
+
+TEST_F(StdCtrlsListBoxTest, AnItemDrawHandlerThatFreesTheListBoxEndsTheDrawingThere) {
+  THeapGuard guard;
+  TFreeingDrawer drawer;
+  auto* list = Place<TListBox>(0, 0, 100, 80);
+  list->SetStyle(lbOwnerDrawFixed);
+  for (const Char* s : {L"a", L"b"}) list->Items()->Add(s);
+  drawer.Victim = list;
+  list->OnDrawItem = TDrawItemEvent::Bind<&TFreeingDrawer::DrawItem>(&drawer);
+  TObjectWatch alive(list);
+  form->Show();
+  PumpPending();
+  EXPECT_FALSE(alive.Alive());
+}
+
 TEST_F(StdCtrlsListBoxTest, VariableItemsAreMeasuredByOnMeasureItem) {
   TDrawRecorder recorder;
   auto* list = Place<TListBox>(0, 0, 100, 120);
@@ -698,6 +725,21 @@ TEST_F(StdCtrlsComboBoxTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheEvents) {
   // The selection field shows the selected item, drawn by the handler.
   ASSERT_NE(recorder.Last(2), nullptr);
   EXPECT_TRUE(recorder.Last(2)->State.Contains(odComboBoxEdit));
+}
+
+TEST_F(StdCtrlsComboBoxTest, AnItemDrawHandlerThatFreesTheComboBoxEndsTheDrawingThere) {
+  THeapGuard guard;
+  TFreeingDrawer drawer;
+  auto* combo = Place<TComboBox>(0, 0, 120, 24);
+  combo->SetStyle(csOwnerDrawFixed);
+  for (const Char* s : {L"a", L"b"}) combo->Items()->Add(s);
+  combo->SetItemIndex(1);
+  drawer.Victim = combo;
+  combo->OnDrawItem = TDrawItemEvent::Bind<&TFreeingDrawer::DrawItem>(&drawer);
+  TObjectWatch alive(combo);
+  form->Show();
+  PumpPending();
+  EXPECT_FALSE(alive.Alive());
 }
 
 TEST_F(StdCtrlsComboBoxTest, DroppedListShowsDropDownCountItems) {

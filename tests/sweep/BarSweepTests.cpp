@@ -1,0 +1,463 @@
+// The freeing-handler sweep of the bar items: every item class of the bar
+// item registry, on a toolbar of a bar manager on a shown form, each of its
+// published events and its manager's with a handler that frees the sender
+// (the item, or the manager for the manager's events), and one that frees the
+// form, under every input an item takes: the pointer on it and on its open
+// menu, the keyboard's navigation to it, keys into its edit, its accelerator,
+// the value set by the program, and the item chosen in a popup menu.
+#include "bars/controls/dxBarToolbarControl.h"
+#include "bars/model/dxBar.h"
+#include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarItem.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarRoutines.h"
+#include "bars/model/dxBarSubItems.h"
+#include "editors/family/cxBarEditItem.h"
+#include "editors/family/cxHyperLinkEdit.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "platform/core/Variants.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/LeakCheck.h"
+#include "tests/support/MessagePump.h"
+#include "tests/sweep/KnownFailures.h"
+#include "tests/sweep/SweepEngine.h"
+#include "tests/sweep/SweepRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace barsweep {
+
+using namespace sweep;
+
+struct TBarSubject : TSubject {
+  TdxBarManager* Manager = nullptr;
+  TdxBar* Bar = nullptr;
+  TdxBarItem* Item = nullptr;
+  TdxBarPopupMenu* Menu = nullptr;   // holds a second link of the item
+  // A class may refuse toolbars (a separator): then it is swept in the menu only.
+  bool OnToolbar = true;
+  TObjectWatch ManagerAlive;
+  TdxBarItem* Live() const { return Alive() ? Item : nullptr; }
+  std::vector<TEventSlot> Events() override {
+    std::vector<TEventSlot> slots = PublishedEvents(Item);
+    for (TEventSlot& slot : PublishedEvents(Manager)) {
+      slot.Path = "BarManager." + slot.Path;
+      slots.push_back(slot);
+    }
+    return slots;
+  }
+};
+
+TBarSubject& AsBar(TSubject& S) { return static_cast<TBarSubject&>(S); }
+
+// ---- the item on its toolbar, with something to show
+
+TdxBarButton* AddEntry(TdxBarManager* AManager, TdxBarItemLinks* ALinks, const wchar_t* ACaption) {
+  TdxBarButton* button = AManager->AddButton();
+  button->SetCaption(ACaption);
+  ALinks->Add(button);
+  return button;
+}
+
+void GiveContent(TBarSubject& S) {
+  S.Item->SetCaption(L"&Wsweep");
+  for (const TPropInfo* p : S.Item->ClassType()->Properties())
+    if (p->Kind() == tkClass && p->CanRead(pvObj))
+      if (auto* strings = dynamic_cast<TStrings*>(p->GetObj(S.Item)); strings && strings->Count() == 0)
+        for (const Char* text : {L"One", L"Two", L"Three"}) strings->Add(text);
+  if (auto* sub = dynamic_cast<TCustomdxBarSubItem*>(S.Item)) AddEntry(S.Manager, sub->ItemLinks(), L"Entry");
+  // A button shows its drop-down arrow: the arrow opens a menu of its own.
+  if (auto* button = dynamic_cast<TdxBarButton*>(S.Item)) {
+    auto* dropDown = Make<TdxBarPopupMenu>(S.Case.Form);
+    dropDown->SetBarManager(S.Manager);
+    AddEntry(S.Manager, dropDown->ItemLinks(), L"Dropped");
+    button->SetButtonStyle(bsDropDown);
+    button->SetDropDownMenu(dropDown);
+  }
+}
+
+std::unique_ptr<TSubject> MakeBarSubject(TClass AClass) {
+  auto subject = std::make_unique<TBarSubject>();
+  TForm* form = subject->Case.Form;
+  subject->Manager = Make<TdxBarManager>(form);
+  subject->ManagerAlive.Reset(subject->Manager);
+  subject->Item = subject->Manager->AddItem(AClass);
+  subject->Subject = subject->Item;
+  subject->SubjectAlive.Reset(subject->Item);
+  GiveContent(*subject);
+  subject->Bar = subject->Manager->AddToolBar();
+  subject->Bar->SetDockingStyle(dsTop);
+  String refusal;
+  subject->OnToolbar = subject->Bar->ItemLinks()->CanContainItem(subject->Item, refusal);
+  if (subject->OnToolbar) subject->Bar->ItemLinks()->Add(subject->Item);
+  subject->Menu = Make<TdxBarPopupMenu>(form);
+  subject->Menu->SetBarManager(subject->Manager);
+  subject->Menu->ItemLinks()->Add(subject->Item);
+  subject->Bar->SetVisible(true);
+  subject->Case.Show();
+  return subject;
+}
+
+// ---- where things are on the screen
+
+TPoint Centre(const TRect& R) { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
+
+TWinControl* WindowOf(IdxBarControl* AControl) {
+  return AControl ? dynamic_cast<TWinControl*>(AControl->BarControlObject()) : nullptr;
+}
+
+// A point of the first link of ALinks in its shown window, AAt picking it from the rectangle.
+std::optional<TPoint> LinkPoint(TdxBarItemLinks* ALinks, const std::function<TPoint(const TRect&)>& AAt) {
+  if (!ALinks || ALinks->Count() == 0) return std::nullopt;
+  TWinControl* window = WindowOf(ALinks->BarControl());
+  if (!window || !window->HandleAllocated() || !IsWindowVisible(window->WindowHandle())) return std::nullopt;
+  const TRect r = ALinks->Items(0)->ItemRect();
+  if (r.Width() <= 0 || r.Height() <= 0) return std::nullopt;
+  return window->ClientToScreen(AAt(r));
+}
+
+using TLocate = std::function<std::optional<TPoint>(TBarSubject&)>;
+struct TPart {
+  std::string Name;
+  TLocate Locate;
+};
+
+std::vector<TPart> ItemParts() {
+  auto onBar = [](std::function<TPoint(const TRect&)> AAt) -> TLocate {
+    return [AAt](TBarSubject& s) -> std::optional<TPoint> {
+      if (!s.Live()) return std::nullopt;
+      return LinkPoint(s.Bar->ItemLinks(), AAt);
+    };
+  };
+  return {
+      {"it", onBar([](const TRect& r) { return TPoint(r.Left + std::min(12, r.Width() / 3), (r.Top + r.Bottom) / 2); })},
+      {"its right end", onBar([](const TRect& r) { return TPoint(r.Right - 5, (r.Top + r.Bottom) / 2); })},
+  };
+}
+
+// The first entry of the menu the item opened (a sub item's, a button's drop-down).
+std::optional<TPoint> OpenMenuEntry(TBarSubject& S) {
+  TdxBarItem* item = S.Live();
+  if (!item) return std::nullopt;
+  TdxBarItemLinks* links = item->ItemLinks();
+  if (auto* button = dynamic_cast<TdxBarButton*>(item); button && button->DropDownMenu())
+    links = button->DropDownMenu()->ItemLinks();
+  return LinkPoint(links, Centre);
+}
+
+// ---- the inputs
+
+using TSteps = std::vector<TInputDriver::TStep>;
+
+bool Nothing(TSubject& S) { return S.Alive(); }
+bool FocusBefore(TSubject& S) { return TCaseForm::FocusInside(S.Case.Before) && S.Alive(); }
+
+TInputDriver::TStep MouseAt(TBarSubject& S, TLocate ALocate, TMouseAction AAction) {
+  return [&S, ALocate, AAction] {
+    if (std::optional<TPoint> at = ALocate(S)) SendMouse(AAction, *at);
+  };
+}
+
+TInputDriver::TStep Keys(std::vector<WORD> AKeys, std::vector<WORD> AModifiers = {}) {
+  return [AKeys, AModifiers] {
+    std::vector<INPUT> in;
+    auto add = [&in](WORD k, bool up) {
+      INPUT i{};
+      i.type = INPUT_KEYBOARD;
+      i.ki.wVk = k;
+      i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+      in.push_back(i);
+    };
+    for (WORD m : AModifiers) add(m, false);
+    for (WORD k : AKeys) add(k, false), add(k, true);
+    for (auto m = AModifiers.rbegin(); m != AModifiers.rend(); ++m) add(*m, true);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+  };
+}
+
+// Runs the steps of a preparation to the end, as the input driver does.
+bool Settle(const TSteps& ASteps) {
+  TInputDriver driver;
+  bool loopLeftOpen = false;
+  return driver.Run(ASteps, loopLeftOpen);
+}
+
+// The keyboard's road to the item: Alt selects the bars' default object, the
+// item of the only toolbar.
+bool SelectByKeyboard(TSubject& S) { return FocusBefore(S) && Settle({Keys({VK_MENU})}) && S.Alive(); }
+
+// The item's own edit, activated by a click on it.
+bool ClickIntoEdit(TSubject& S) {
+  if (!FocusBefore(S)) return false;
+  TBarSubject& bar = AsBar(S);
+  return Settle({MouseAt(bar, ItemParts()[0].Locate, TMouseAction::Click)}) && S.Alive();
+}
+
+struct TKeyCase {
+  const char* Name;
+  std::vector<WORD> Keys;
+  std::vector<WORD> Modifiers;
+};
+
+const std::vector<TKeyCase>& EditKeys() {
+  static const std::vector<TKeyCase> keys = {
+      {"Enter", {VK_RETURN}, {}},        {"Escape", {VK_ESCAPE}, {}},        {"Tab", {VK_TAB}, {}},
+      {"F4", {VK_F4}, {}},               {"Alt+Down", {VK_DOWN}, {VK_MENU}}, {"Up", {VK_UP}, {}},
+      {"Down", {VK_DOWN}, {}},           {"Left", {VK_LEFT}, {}},            {"Right", {VK_RIGHT}, {}},
+      {"Page Up", {VK_PRIOR}, {}},       {"Page Down", {VK_NEXT}, {}},       {"Home", {VK_HOME}, {}},
+      {"End", {VK_END}, {}},             {"Delete", {VK_DELETE}, {}},        {"Backspace", {VK_BACK}, {}},
+      {"a letter", {'A'}, {}},           {"Ctrl+X", {'X'}, {VK_CONTROL}},    {"Ctrl+C", {'C'}, {VK_CONTROL}},
+      {"Ctrl+V", {'V'}, {VK_CONTROL}},   {"Ctrl+Z", {'Z'}, {VK_CONTROL}},    {"Space", {VK_SPACE}, {}},
+  };
+  return keys;
+}
+
+const std::vector<TKeyCase>& NavigationKeys() {
+  static const std::vector<TKeyCase> keys = {
+      {"Enter", {VK_RETURN}, {}}, {"Space", {VK_SPACE}, {}}, {"Escape", {VK_ESCAPE}, {}},
+      {"Down", {VK_DOWN}, {}},    {"Up", {VK_UP}, {}},       {"Right", {VK_RIGHT}, {}},
+      {"Left", {VK_LEFT}, {}},    {"Tab", {VK_TAB}, {}},     {"Home", {VK_HOME}, {}},
+      {"End", {VK_END}, {}},      {"F4", {VK_F4}, {}},       {"its accelerator letter", {'W'}, {}},
+  };
+  return keys;
+}
+
+bool HasWindowEdit(TdxBarItem* AItem) {
+  return dynamic_cast<TdxBarWindowItem*>(AItem) != nullptr;
+}
+
+// A published property of the item set by the program, when it has one of that name and kind.
+TInputDriver::TStep SetByCode(TBarSubject& S, const Char* AName, std::function<void(const TPropInfo*, TObject*)> ASet) {
+  return [&S, AName, ASet] {
+    TdxBarItem* item = S.Live();
+    if (!item) return;
+    if (const TPropInfo* p = item->ClassType()->FindProperty(AName)) try {
+        ASet(p, item);
+      } catch (const Exception&) {
+      }
+  };
+}
+
+std::vector<TInput> BarInputs(TSubject& ATemplate) {
+  TBarSubject& subject = AsBar(ATemplate);
+  std::vector<TInput> inputs;
+  if (subject.OnToolbar)
+  for (const TPart& part : ItemParts()) {
+    const TLocate locate = part.Locate;
+    auto add = [&](const std::string& AName, std::function<TSteps(TSubject&)> ASteps) {
+      inputs.push_back({AName + " " + part.Name, FocusBefore, std::move(ASteps)});
+    };
+    add("click", [locate](TSubject& s) { return TSteps{MouseAt(AsBar(s), locate, TMouseAction::Click)}; });
+    add("press, release away from", [locate](TSubject& s) {
+      TCaseForm* form = &s.Case;
+      return TSteps{MouseAt(AsBar(s), locate, TMouseAction::Press), [form] {
+                      SendMouse(TMouseAction::Release, form->FormAlive.Alive() ? form->AwayPoint() : TPoint(4, 4));
+                    }};
+    });
+    add("double click", [locate](TSubject& s) { return TSteps{MouseAt(AsBar(s), locate, TMouseAction::DoubleClick)}; });
+    add("right click", [locate](TSubject& s) { return TSteps{MouseAt(AsBar(s), locate, TMouseAction::RightClick)}; });
+    // What the click opened (a sub item's menu, a button's drop-down), and its entry chosen.
+    add("click, then the entry of its menu,", [locate](TSubject& s) {
+      TBarSubject& bar = AsBar(s);
+      return TSteps{MouseAt(bar, locate, TMouseAction::Click), MouseAt(bar, &OpenMenuEntry, TMouseAction::Click)};
+    });
+  }
+  if (subject.OnToolbar) {
+    for (const TKeyCase& key : NavigationKeys())
+      inputs.push_back({std::string("Alt, then ") + key.Name, SelectByKeyboard,
+                        [key](TSubject&) { return TSteps{Keys(key.Keys, key.Modifiers)}; }});
+    inputs.push_back({"Alt, Down, then Enter on its menu's entry", SelectByKeyboard,
+                      [](TSubject&) { return TSteps{Keys({VK_DOWN}), Keys({VK_RETURN})}; }});
+    inputs.push_back({"its accelerator Alt+W", FocusBefore, [](TSubject&) { return TSteps{Keys({'W'}, {VK_MENU})}; }});
+  }
+  if (subject.OnToolbar && HasWindowEdit(subject.Item))
+    for (const TKeyCase& key : EditKeys())
+      inputs.push_back({std::string("in its edit, ") + key.Name, ClickIntoEdit,
+                        [key](TSubject&) { return TSteps{Keys(key.Keys, key.Modifiers)}; }});
+  // The item in a popup menu: the menu's own loop runs while it is chosen.
+  auto popup = [](TBarSubject& s) -> TInputDriver::TStep {
+    return [&s] {
+      if (s.Alive()) s.Menu->Popup(s.Case.AwayPoint().X - 200, s.Case.AwayPoint().Y - 200);
+    };
+  };
+  inputs.push_back({"in a popup menu, a click on it", FocusBefore, [popup](TSubject& s) {
+                      TBarSubject& bar = AsBar(s);
+                      return TSteps{popup(bar), MouseAt(bar, [](TBarSubject& b) -> std::optional<TPoint> {
+                                      if (!b.Alive()) return std::nullopt;
+                                      return LinkPoint(b.Menu->ItemLinks(), Centre);
+                                    }, TMouseAction::Click)};
+                    }});
+  inputs.push_back({"in a popup menu, Down and Enter", FocusBefore, [popup](TSubject& s) {
+                      return TSteps{popup(AsBar(s)), Keys({VK_DOWN}), Keys({VK_RETURN})};
+                    }});
+  inputs.push_back({"in a popup menu, Escape", FocusBefore,
+                    [popup](TSubject& s) { return TSteps{popup(AsBar(s)), Keys({VK_ESCAPE})}; }});
+  // The value set by the program.
+  inputs.push_back({"Text from code", Nothing, [](TSubject& s) {
+                      return TSteps{SetByCode(AsBar(s), L"Text", [](const TPropInfo* p, TObject* o) {
+                        if (p->CanWrite(pvStr)) p->SetStr(o, L"34");
+                      })};
+                    }});
+  inputs.push_back({"ItemIndex from code", Nothing, [](TSubject& s) {
+                      return TSteps{SetByCode(AsBar(s), L"ItemIndex", [](const TPropInfo* p, TObject* o) {
+                        if (p->CanWrite(pvOrd)) p->SetOrd(o, 1);
+                      })};
+                    }});
+  inputs.push_back({"EditValue from code", Nothing, [](TSubject& s) {
+                      return TSteps{SetByCode(AsBar(s), L"EditValue", [](const TPropInfo* p, TObject* o) {
+                        if (p->CanWrite(pvVariant)) p->SetVariant(o, Variant(String(L"34")));
+                      })};
+                    }});
+  return inputs;
+}
+
+// ---- the popup menus: the menu itself is the subject
+
+struct TMenuSubject : TSubject {
+  TdxBarManager* Manager = nullptr;
+  TdxBarCustomPopupMenu* Menu = nullptr;
+  TdxBarCustomPopupMenu* Live() const { return Alive() ? Menu : nullptr; }
+  std::vector<TEventSlot> Events() override {
+    std::vector<TEventSlot> slots = PublishedEvents(Menu);
+    for (TEventSlot& slot : PublishedEvents(Manager)) {
+      slot.Path = "BarManager." + slot.Path;
+      slots.push_back(slot);
+    }
+    return slots;
+  }
+};
+
+TMenuSubject& AsMenu(TSubject& S) { return static_cast<TMenuSubject&>(S); }
+
+std::unique_ptr<TSubject> MakeMenuSubject(TClass AClass) {
+  auto subject = std::make_unique<TMenuSubject>();
+  TForm* form = subject->Case.Form;
+  subject->Manager = Make<TdxBarManager>(form);
+  TObject* made = AClass->NewInstance(form);
+  subject->Menu = dynamic_cast<TdxBarCustomPopupMenu*>(made);
+  if (!subject->Menu) {
+    TObject::Free(made);
+    return nullptr;
+  }
+  subject->Subject = subject->Menu;
+  subject->SubjectAlive.Reset(subject->Menu);
+  subject->Menu->SetBarManager(subject->Manager);
+  AddEntry(subject->Manager, subject->Menu->ItemLinks(), L"&Entry");
+  AddEntry(subject->Manager, subject->Menu->ItemLinks(), L"&Second");
+  subject->Case.Show();
+  return subject;
+}
+
+std::vector<TInput> MenuInputs(TSubject&) {
+  auto popup = [](TMenuSubject& s) -> TInputDriver::TStep {
+    return [&s] {
+      if (s.Alive()) s.Menu->Popup(s.Case.AwayPoint().X - 200, s.Case.AwayPoint().Y - 200);
+    };
+  };
+  auto entry = [](TMenuSubject& s, TMouseAction AAction) -> TInputDriver::TStep {
+    return [&s, AAction] {
+      if (!s.Alive()) return;
+      if (std::optional<TPoint> at = LinkPoint(s.Menu->ItemLinks(), Centre)) SendMouse(AAction, *at);
+    };
+  };
+  std::vector<TInput> inputs;
+  auto add = [&](const std::string& AName, std::function<TSteps(TMenuSubject&)> ASteps) {
+    inputs.push_back({"popped up, " + AName, FocusBefore, [ASteps](TSubject& s) { return ASteps(AsMenu(s)); }});
+  };
+  add("then Escape", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({VK_ESCAPE})}; });
+  add("then a click on its entry", [popup, entry](TMenuSubject& s) { return TSteps{popup(s), entry(s, TMouseAction::Click)}; });
+  add("then a right click on its entry", [popup, entry](TMenuSubject& s) { return TSteps{popup(s), entry(s, TMouseAction::RightClick)}; });
+  add("then Down and Enter", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({VK_DOWN}), Keys({VK_RETURN})}; });
+  add("then its entry's accelerator", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({'E'})}; });
+  add("then a click away", [popup](TMenuSubject& s) {
+    TCaseForm* form = &s.Case;
+    return TSteps{popup(s), [form] {
+                    if (form->FormAlive.Alive()) SendMouse(TMouseAction::Click, form->AwayPoint());
+                  }};
+  });
+  add("then Alt", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({VK_MENU})}; });
+  return inputs;
+}
+
+// ---- the classes
+
+std::vector<TClass> BarItemClasses() {
+  std::vector<TClass> classes;
+  TdxBarItemList* registry = dxBarSharedItemClassRegistry();
+  for (int i = 0; i < registry->Count(); ++i) {
+    TClass c = registry->ItemClassAt(i);
+    if (c->Create && std::find(classes.begin(), classes.end(), c) == classes.end()) classes.push_back(c);
+  }
+  return classes;
+}
+
+// The popup menu classes of the component stream.
+std::vector<TClass> PopupMenuClasses() {
+  std::vector<TClass> classes;
+  for (TClass c : RegisteredClasses())
+    if (c->Create && c->InheritsFrom(TdxBarCustomPopupMenu::StaticClass())) classes.push_back(c);
+  return classes;
+}
+
+TFamily MenuFamily() {
+  TFamily family;
+  family.Name = "popup menus";
+  family.Make = &MakeMenuSubject;
+  family.Inputs = &MenuInputs;
+  family.Known = &KnownBarFailures();
+  return family;
+}
+
+TFamily BarFamily() {
+  TFamily family;
+  family.Name = "bar items";
+  family.Make = &MakeBarSubject;
+  family.Inputs = &BarInputs;
+  family.Known = &KnownBarFailures();
+  return family;
+}
+
+void NoShellOpen(const String&) {}
+
+class TBarSweepTest : public ::testing::Test {
+ public:
+  TBarSweepTest(TFamily AFamily, TClass AClass) : FFamily(std::move(AFamily)), FClass(AClass) {}
+
+ protected:
+  void SetUp() override { FSavedShellOpen = cxSetHyperLinkShellOpen(&NoShellOpen); }
+  void TearDown() override { cxSetHyperLinkShellOpen(FSavedShellOpen); }
+  void TestBody() override {
+    TcxSolidBrushCache* brushes = cxGetSolidBrushCache();
+    const int cachedBrushes = brushes ? brushes->Depth() : 0;
+    TSweepTally tally;
+    SweepClass(FFamily, FClass, tally);
+    std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
+                tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
+    for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
+    // Each run checks what it leaves itself; what stays is what the library keeps once made.
+    if (tally.FirstUseKept || (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes))
+      KeepsResourcesOnPurpose("what the library makes on first use and keeps: the shared brush cache's colours, "
+                              "the bar edit items' shared editors and style");
+  }
+
+ private:
+  TFamily FFamily;
+  TClass FClass;
+  TcxHyperLinkShellOpenProc FSavedShellOpen = nullptr;
+};
+
+}  // namespace barsweep
+
+void RegisterBarSweep() {
+  for (TClass c : barsweep::BarItemClasses())
+    ::testing::RegisterTest("FreeingHandlerSweepBarItems", sweep::Narrow(c->Name).c_str(), nullptr, nullptr, __FILE__,
+                            __LINE__, [c]() -> ::testing::Test* { return new barsweep::TBarSweepTest(barsweep::BarFamily(), c); });
+  for (TClass c : barsweep::PopupMenuClasses())
+    ::testing::RegisterTest("FreeingHandlerSweepBarMenus", sweep::Narrow(c->Name).c_str(), nullptr, nullptr, __FILE__,
+                            __LINE__, [c]() -> ::testing::Test* { return new barsweep::TBarSweepTest(barsweep::MenuFamily(), c); });
+}

@@ -1,0 +1,461 @@
+// The freeing-handler sweep of the editors: every editor class the component
+// stream knows, each of its published events (its own and its properties'),
+// with a handler that frees the editor, and one that frees its form, under
+// every input an editor takes. The case runs with the guarded heap open:
+// whatever touches the freed editor faults, and the failure names class,
+// event and input.
+#include "editors/core/cxDropDownEdit.h"
+#include "editors/core/cxEdit.h"
+#include "editors/core/cxEditButtons.h"
+#include "editors/core/cxEditProperties.h"
+#include "editors/core/cxEditRepositoryItems.h"
+#include "editors/core/cxEditViewData.h"
+#include "editors/core/cxTextEdit.h"
+#include "editors/family/cxButtons.h"
+#include "editors/family/cxCalendar.h"
+#include "editors/family/cxDateEdit.h"
+#include "editors/family/cxHyperLinkEdit.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "editors/family/cxRadioGroup.h"
+#include "foundation/cxClasses.h"
+#include "platform/core/Variants.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Menus.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/LeakCheck.h"
+#include "tests/support/MessagePump.h"
+#include "tests/sweep/KnownFailures.h"
+#include "tests/sweep/SweepEngine.h"
+#include "tests/sweep/SweepRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace editorsweep {
+
+using namespace sweep;
+
+struct TEditSubject : TSubject {
+  TcxCustomEdit* Edit = nullptr;
+  TcxCustomEdit* Live() const { return Alive() ? Edit : nullptr; }
+};
+
+// ---- content, so that every input has something to act on
+
+void FillCollection(TCollection* AItems) {
+  if (AItems->Count() > 0) return;
+  for (int i = 0; i < 3; ++i) {
+    TCollectionItem* item = AItems->Add();
+    for (const TPropInfo* p : item->ClassType()->Properties()) {
+      if ((p->Name == L"Caption" || p->Name == L"Description") && p->CanWrite(pvStr))
+        p->SetStr(item, L"Entry " + IntToStr(i + 1));
+      else if (p->Name == L"Value" && p->CanWrite(pvVariant))
+        p->SetVariant(item, Variant(i));
+    }
+  }
+}
+
+// Items wherever the editor's properties keep a list (combo entries, radio
+// buttons, image combo entries), a caption with an accelerator where the
+// editor shows one, and a clear key.
+void GiveContent(TcxCustomEdit* AEdit) {
+  TObject* holders[] = {AEdit, AEdit->Properties()};
+  for (TObject* holder : holders)
+    for (const TPropInfo* p : holder->ClassType()->Properties()) {
+      if (p->Name == L"Caption" && p->CanWrite(pvStr)) p->SetStr(holder, L"&Wsweep");
+      if (p->Kind() != tkClass || !p->CanRead(pvObj)) continue;
+      TObject* value = p->GetObj(holder);
+      if (auto* strings = dynamic_cast<TStrings*>(value)) {
+        if (strings->Count() == 0)
+          for (const Char* text : {L"One", L"Two", L"Three"}) strings->Add(text);
+      } else if (auto* items = dynamic_cast<TCollection*>(value)) {
+        if (dynamic_cast<TcxEditButtons*>(items) == nullptr) FillCollection(items);
+      }
+    }
+  AEdit->Properties()->SetClearKey(ShortCut(VK_F2, TShiftState()));
+  try {
+    AEdit->SetEditValue(Variant(String(L"12")));
+  } catch (const Exception&) {
+    // A kind whose value is no text keeps its empty value.
+  }
+}
+
+std::unique_ptr<TSubject> MakeEditSubject(TClass AClass) {
+  auto subject = std::make_unique<TEditSubject>();
+  TObject* made = AClass->NewInstance(subject->Case.Form);
+  subject->Edit = dynamic_cast<TcxCustomEdit*>(made);
+  if (!subject->Edit) {
+    TObject::Free(made);
+    return nullptr;
+  }
+  subject->Subject = subject->Edit;
+  subject->SubjectAlive.Reset(subject->Edit);
+  subject->Edit->SetParent(subject->Case.Form);
+  subject->Edit->SetBounds(140, 40, 240, std::max(subject->Edit->Height(), 24));
+  GiveContent(subject->Edit);
+  subject->Case.Show();
+  return subject;
+}
+
+// ---- the parts a pointer reaches
+
+using TLocate = std::function<std::optional<TPoint>(TEditSubject&)>;
+struct TPart {
+  std::string Name;
+  TLocate Locate;
+};
+
+TPoint Centre(const TRect& R) { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
+
+std::vector<TPart> EditorParts(TEditSubject& ASubject) {
+  std::vector<TPart> parts;
+  parts.push_back({"the text", [](TEditSubject& s) -> std::optional<TPoint> {
+                     TcxCustomEdit* edit = s.Live();
+                     if (!edit) return std::nullopt;
+                     TRect r = edit->ClientRect();
+                     const TcxCustomEditViewInfo* info = edit->EditViewInfo();
+                     for (int i = 0; i < info->ButtonCount(); ++i)
+                       r.Right = std::min(r.Right, info->ButtonsInfo[i]->Bounds.Left);
+                     // Left of the middle: a check box's box, a radio group's first button, a text's start.
+                     return edit->ClientToScreen(TPoint(r.Left + std::max(4, (r.Right - r.Left) / 4), (r.Top + r.Bottom) / 2));
+                   }});
+  for (int i = 0; i < ASubject.Edit->EditViewInfo()->ButtonCount(); ++i)
+    parts.push_back({"button " + std::to_string(i + 1), [i](TEditSubject& s) -> std::optional<TPoint> {
+                       TcxCustomEdit* edit = s.Live();
+                       if (!edit || i >= edit->EditViewInfo()->ButtonCount()) return std::nullopt;
+                       return edit->ClientToScreen(Centre(edit->EditViewInfo()->ButtonsInfo[i]->Bounds));
+                     }});
+  if (auto* group = dynamic_cast<TcxCustomRadioGroup*>(ASubject.Edit))
+    for (int i = 0; i < group->ActiveProperties()->Items()->Count(); ++i)
+      parts.push_back({"radio button " + std::to_string(i + 1), [i](TEditSubject& s) -> std::optional<TPoint> {
+                         auto* g = dynamic_cast<TcxCustomRadioGroup*>(s.Live());
+                         if (!g || i >= g->ActiveProperties()->Items()->Count()) return std::nullopt;
+                         TWinControl* button = g->RadioButtons(i);
+                         return button->ClientToScreen(TPoint(8, button->ClientRect().Bottom / 2));
+                       }});
+  return parts;
+}
+
+// The parts of an open drop-down: the calendar's days, arrows and buttons,
+// else the list's first entry and the popup's middle.
+TcxCustomDropDownEdit* DropDown(TEditSubject& S) { return dynamic_cast<TcxCustomDropDownEdit*>(S.Live()); }
+
+std::vector<TPart> PopupParts(TEditSubject& ASubject) {
+  std::vector<TPart> parts;
+  TcxCustomDropDownEdit* edit = DropDown(ASubject);
+  if (!edit) return parts;
+  auto calendarOf = [](TEditSubject& s) -> TcxCustomCalendar* {
+    auto* date = dynamic_cast<TcxCustomDateEdit*>(s.Live());
+    if (!date || !date->DroppedDown() || !date->Calendar() || !date->Calendar()->HandleAllocated()) return nullptr;
+    return date->Calendar();
+  };
+  if (dynamic_cast<TcxCustomDateEdit*>(edit)) {
+    parts.push_back({"a calendar day", [calendarOf](TEditSubject& s) -> std::optional<TPoint> {
+                       TcxCustomCalendar* c = calendarOf(s);
+                       if (!c) return std::nullopt;
+                       return c->ClientToScreen(Centre(c->DayCellRect(3, 2)));
+                     }});
+    for (int arrow = caPrevMonth; arrow <= caNextYear; ++arrow)
+      parts.push_back({"calendar arrow " + Narrow(TypeInfoOf<TcxCalendarArrow>().NameOf(arrow)),
+                       [calendarOf, arrow](TEditSubject& s) -> std::optional<TPoint> {
+                         TcxCustomCalendar* c = calendarOf(s);
+                         if (!c || arrow > c->ViewInfo().LastVisibleArrow) return std::nullopt;
+                         return c->ClientToScreen(Centre(c->ViewInfo().ArrowRects[arrow]));
+                       }});
+    parts.push_back({"the calendar's month", [calendarOf](TEditSubject& s) -> std::optional<TPoint> {
+                       TcxCustomCalendar* c = calendarOf(s);
+                       if (!c) return std::nullopt;
+                       return c->ClientToScreen(Centre(c->ViewInfo().MonthRegion));
+                     }});
+    for (int button = btnClear; button <= btnOk; ++button)
+      parts.push_back({"calendar button " + Narrow(TypeInfoOf<TCalendarButton>().NameOf(button)),
+                       [calendarOf, button](TEditSubject& s) -> std::optional<TPoint> {
+                         TcxCustomCalendar* c = calendarOf(s);
+                         TcxButton* b = c ? c->Button(static_cast<TCalendarButton>(button)) : nullptr;
+                         if (!b || !b->Visible() || !b->HandleAllocated()) return std::nullopt;
+                         return b->ClientToScreen(Centre(b->ClientRect()));
+                       }});
+    return parts;
+  }
+  auto popupPoint = [](TEditSubject& s, bool ATop) -> std::optional<TPoint> {
+    TcxCustomDropDownEdit* e = DropDown(s);
+    if (!e || !e->DroppedDown() || !e->PopupWindow() || !e->PopupWindow()->HandleAllocated()) return std::nullopt;
+    RECT r;
+    GetClientRect(e->PopupWindow()->Handle(), &r);
+    POINT p{(r.left + r.right) / 2, ATop ? r.top + 6 : (r.top + r.bottom) / 2};
+    ClientToScreen(e->PopupWindow()->Handle(), &p);
+    return TPoint(p.x, p.y);
+  };
+  parts.push_back({"the popup's first line", [popupPoint](TEditSubject& s) { return popupPoint(s, true); }});
+  parts.push_back({"the popup's middle", [popupPoint](TEditSubject& s) { return popupPoint(s, false); }});
+  return parts;
+}
+
+// ---- the inputs
+
+using TSteps = std::vector<TInputDriver::TStep>;
+
+TEditSubject& AsEdit(TSubject& S) { return static_cast<TEditSubject&>(S); }
+
+bool FocusBefore(TSubject& S) { return TCaseForm::FocusInside(S.Case.Before) && S.Alive(); }
+bool FocusSubject(TSubject& S) {
+  TcxCustomEdit* edit = AsEdit(S).Live();
+  return edit && edit->CanFocus() && TCaseForm::FocusInside(edit) && S.Alive();
+}
+
+// A step that clicks a part, when it is still there.
+TInputDriver::TStep MouseAt(TEditSubject& S, TLocate ALocate, TMouseAction AAction) {
+  return [&S, ALocate, AAction] {
+    if (std::optional<TPoint> at = ALocate(S)) SendMouse(AAction, *at);
+  };
+}
+
+TInputDriver::TStep Keys(std::initializer_list<WORD> AKeys, std::initializer_list<WORD> AModifiers = {}) {
+  std::vector<WORD> keys(AKeys), modifiers(AModifiers);
+  return [keys, modifiers] {
+    std::vector<INPUT> inputs;
+    for (WORD m : modifiers) {
+      INPUT in{};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wVk = m;
+      inputs.push_back(in);
+    }
+    for (WORD k : keys)
+      for (bool up : {false, true}) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = k;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(in);
+      }
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) {
+      INPUT in{};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wVk = *m;
+      in.ki.dwFlags = KEYEVENTF_KEYUP;
+      inputs.push_back(in);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  };
+}
+
+// A call the program makes; what the editor refuses with an error is its answer.
+TInputDriver::TStep Code(TEditSubject& S, std::function<void(TcxCustomEdit*)> ACall) {
+  return [&S, ACall] {
+    if (TcxCustomEdit* edit = S.Live()) try {
+        ACall(edit);
+      } catch (const Exception&) {
+      }
+  };
+}
+
+struct TKeyCase {
+  const char* Name;
+  std::initializer_list<WORD> Keys;
+  std::initializer_list<WORD> Modifiers;
+};
+
+std::vector<TInput> EditorInputs(TSubject& ATemplate) {
+  TEditSubject& subject = AsEdit(ATemplate);
+  std::vector<TInput> inputs;
+  // The pointer: each part clicked, pressed and released away from it,
+  // double-clicked and right-clicked, with the focus elsewhere before.
+  for (const TPart& part : EditorParts(subject)) {
+    const TLocate locate = part.Locate;
+    auto add = [&](const std::string& AName, std::function<TSteps(TSubject&)> ASteps) {
+      inputs.push_back({AName + " " + part.Name, FocusBefore, std::move(ASteps)});
+    };
+    add("click", [locate](TSubject& s) { return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::Click)}; });
+    add("press, release away from", [locate](TSubject& s) {
+      TCaseForm* form = &s.Case;
+      return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::Press), [form] {
+                      if (form->FormAlive.Alive()) SendMouse(TMouseAction::Release, form->AwayPoint());
+                      else SendMouse(TMouseAction::Release, TPoint(4, 4));
+                    }};
+    });
+    add("double click", [locate](TSubject& s) { return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::DoubleClick)}; });
+    add("right click", [locate](TSubject& s) { return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::RightClick)}; });
+  }
+  // The wheel turned over the focused editor.
+  inputs.push_back({"the wheel turned over the text", FocusSubject, [](TSubject& s) {
+                      return TSteps{MouseAt(AsEdit(s), EditorParts(AsEdit(s))[0].Locate, TMouseAction::WheelDown)};
+                    }});
+  // The keys, with the editor focused.
+  static const TKeyCase kKeys[] = {
+      {"Enter", {VK_RETURN}, {}},        {"Escape", {VK_ESCAPE}, {}},     {"Tab", {VK_TAB}, {}},
+      {"F4", {VK_F4}, {}},               {"Alt+Down", {VK_DOWN}, {VK_MENU}}, {"Up", {VK_UP}, {}},
+      {"Down", {VK_DOWN}, {}},           {"Left", {VK_LEFT}, {}},         {"Right", {VK_RIGHT}, {}},
+      {"Page Up", {VK_PRIOR}, {}},       {"Page Down", {VK_NEXT}, {}},    {"Home", {VK_HOME}, {}},
+      {"End", {VK_END}, {}},             {"Delete", {VK_DELETE}, {}},     {"Backspace", {VK_BACK}, {}},
+      {"a letter", {'A'}, {}},           {"Ctrl+X", {'X'}, {VK_CONTROL}}, {"Ctrl+C", {'C'}, {VK_CONTROL}},
+      {"Ctrl+V", {'V'}, {VK_CONTROL}},   {"Ctrl+Z", {'Z'}, {VK_CONTROL}}, {"the clear key", {VK_F2}, {}},
+      {"Space", {VK_SPACE}, {}},
+  };
+  for (const TKeyCase& key : kKeys) {
+    std::vector<WORD> keys(key.Keys), modifiers(key.Modifiers);
+    inputs.push_back({std::string("key ") + key.Name, FocusSubject, [keys, modifiers](TSubject&) {
+                        return TSteps{[keys, modifiers] {
+                          std::vector<INPUT> in;
+                          auto add = [&in](WORD k, bool up) {
+                            INPUT i{};
+                            i.type = INPUT_KEYBOARD;
+                            i.ki.wVk = k;
+                            i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+                            in.push_back(i);
+                          };
+                          for (WORD m : modifiers) add(m, false);
+                          for (WORD k : keys) add(k, false), add(k, true);
+                          for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) add(*m, true);
+                          SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+                        }};
+                      }});
+  }
+  // The accelerator of its caption, pressed while another control has the focus.
+  inputs.push_back({"its accelerator Alt+W", FocusBefore, [](TSubject&) { return TSteps{Keys({'W'}, {VK_MENU})}; }});
+  // The focus coming and going.
+  inputs.push_back({"focus in by Tab", FocusBefore, [](TSubject&) { return TSteps{Keys({VK_TAB})}; }});
+  inputs.push_back({"focus out by a click on the next control", FocusSubject, [](TSubject& s) {
+                      TCaseForm* form = &s.Case;
+                      return TSteps{[form] {
+                        if (!form->FormAlive.Alive()) return;
+                        SendMouse(TMouseAction::Click, form->After->ClientToScreen(TPoint(10, 10)));
+                      }};
+                    }});
+  // The clipboard messages to the inner edit.
+  if (subject.Edit->InnerEdit())
+    for (auto [name, message] : {std::pair<const char*, UINT>{"WM_CUT", WM_CUT}, {"WM_PASTE", WM_PASTE}, {"WM_CLEAR", WM_CLEAR}})
+      inputs.push_back({std::string(name) + " to the inner edit", FocusSubject, [message = message](TSubject& s) {
+                          return TSteps{[&s, message] {
+                            TcxCustomEdit* edit = AsEdit(s).Live();
+                            if (!edit || !edit->InnerEdit()) return;
+                            TWinControl* inner = edit->InnerEdit()->GetControl();
+                            if (inner && inner->HandleAllocated()) SendMessageW(inner->WindowHandle(), message, 0, 0);
+                          }};
+                        }});
+  // Its drop-down opened (from code) and closed in each way, and each part of it clicked.
+  if (dynamic_cast<TcxCustomDropDownEdit*>(subject.Edit)) {
+    auto open = [](TSubject& s) { return Code(AsEdit(s), [](TcxCustomEdit* e) { static_cast<TcxCustomDropDownEdit*>(e)->SetDroppedDown(true); }); };
+    inputs.push_back({"drop down from code, Escape", FocusSubject, [open](TSubject& s) { return TSteps{open(s), Keys({VK_ESCAPE})}; }});
+    inputs.push_back({"drop down from code, Enter", FocusSubject, [open](TSubject& s) { return TSteps{open(s), Keys({VK_RETURN})}; }});
+    inputs.push_back({"drop down from code, Alt+Up", FocusSubject, [open](TSubject& s) { return TSteps{open(s), Keys({VK_UP}, {VK_MENU})}; }});
+    inputs.push_back({"drop down from code, close from code", FocusSubject, [open](TSubject& s) {
+                        return TSteps{open(s), Code(AsEdit(s), [](TcxCustomEdit* e) {
+                                        static_cast<TcxCustomDropDownEdit*>(e)->SetDroppedDown(false);
+                                      })};
+                      }});
+    inputs.push_back({"drop down from code, click away", FocusSubject, [open](TSubject& s) {
+                        TCaseForm* form = &s.Case;
+                        return TSteps{open(s), [form] {
+                                        if (form->FormAlive.Alive()) SendMouse(TMouseAction::Click, form->AwayPoint());
+                                      }};
+                      }});
+    for (const TPart& part : PopupParts(subject)) {
+      const TLocate locate = part.Locate;
+      inputs.push_back({"drop down from code, click " + part.Name, FocusSubject, [open, locate](TSubject& s) {
+                          return TSteps{open(s), MouseAt(AsEdit(s), locate, TMouseAction::Click)};
+                        }});
+    }
+  }
+  // The value set by the program.
+  inputs.push_back({"EditValue from code", FocusSubject, [](TSubject& s) {
+                      return TSteps{Code(AsEdit(s), [](TcxCustomEdit* e) { e->SetEditValue(Variant(String(L"34"))); })};
+                    }});
+  if (dynamic_cast<TcxCustomTextEdit*>(subject.Edit)) {
+    inputs.push_back({"SelText from code", FocusSubject, [](TSubject& s) {
+                        return TSteps{Code(AsEdit(s), [](TcxCustomEdit* e) { static_cast<TcxCustomTextEdit*>(e)->SetSelText(L"x"); })};
+                      }});
+    inputs.push_back({"ItemIndex from code", FocusSubject, [](TSubject& s) {
+                        return TSteps{Code(AsEdit(s), [](TcxCustomEdit* e) { static_cast<TcxCustomTextEdit*>(e)->SetItemIndex(1); })};
+                      }});
+  }
+  if (dynamic_cast<TcxCustomRadioGroup*>(subject.Edit))
+    inputs.push_back({"ItemIndex from code", FocusSubject, [](TSubject& s) {
+                        return TSteps{Code(AsEdit(s), [](TcxCustomEdit* e) { static_cast<TcxCustomRadioGroup*>(e)->SetItemIndex(1); })};
+                      }});
+  return inputs;
+}
+
+// ---- the classes
+
+// The editor classes of the component stream (those with published events:
+// the others' handlers cannot be set).
+std::vector<TClass> EditorClasses() {
+  std::vector<TClass> classes;
+  for (TClass c : RegisteredClasses())
+    if (c->Create && c->InheritsFrom(TcxCustomEdit::StaticClass())) classes.push_back(c);
+  return classes;
+}
+
+std::vector<TClass> SweptEditorClasses() {
+  std::vector<TClass> classes;
+  for (TClass c : EditorClasses()) {
+    auto* edit = static_cast<TcxCustomEdit*>(c->NewInstance(nullptr));
+    if (!PublishedEvents(edit).empty()) classes.push_back(c);
+    TObject::Free(edit);
+  }
+  return classes;
+}
+
+TFamily EditorFamily() {
+  TFamily family;
+  family.Name = "editors";
+  family.Make = &MakeEditSubject;
+  family.Inputs = &EditorInputs;
+  family.Known = &KnownEditorFailures();
+  return family;
+}
+
+void NoShellOpen(const String&) {}
+
+// One test per class, named after it, registered once the modules have
+// started (the stream's registry is filled then).
+class TEditorSweepTest : public ::testing::Test {
+ public:
+  explicit TEditorSweepTest(TClass AClass) : FClass(AClass) {}
+
+ protected:
+  void SetUp() override { FSavedShellOpen = cxSetHyperLinkShellOpen(&NoShellOpen); }
+  void TearDown() override { cxSetHyperLinkShellOpen(FSavedShellOpen); }
+  void TestBody() override {
+    TcxSolidBrushCache* brushes = cxGetSolidBrushCache();
+    const int cachedBrushes = brushes ? brushes->Depth() : 0;
+    TSweepTally tally;
+    SweepClass(EditorFamily(), FClass, tally);
+    std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
+                tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
+    for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
+    // Each run checks what it leaves itself; what stays is what the library keeps once made.
+    if (tally.FirstUseKept || (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes))
+      KeepsResourcesOnPurpose("what the library makes on first use and keeps: the shared brush cache's colours, "
+                              "the bar edit items' shared editors and style");
+  }
+
+ private:
+  TClass FClass;
+  TcxHyperLinkShellOpenProc FSavedShellOpen = nullptr;
+};
+
+// Every class the editors' registry names has its editor swept: a new kind
+// cannot be left out by forgetting a list.
+TEST(EditorSweepCoverage, EveryRegisteredPropertiesClassHasItsEditorSwept) {
+  std::vector<TClass> swept;
+  for (TClass c : SweptEditorClasses()) {
+    auto* edit = static_cast<TcxCustomEdit*>(c->NewInstance(nullptr));
+    swept.push_back(edit->Properties()->ClassType());
+    TObject::Free(edit);
+  }
+  TcxRegisteredClasses* registry = cxEditPropertiesRegistry();
+  for (int i = 0; i < registry->Count(); ++i)
+    EXPECT_NE(std::find(swept.begin(), swept.end(), registry->Items(i)), swept.end())
+        << Narrow(registry->Items(i)->Name) << " is registered, but no swept editor has it";
+}
+
+}  // namespace editorsweep
+
+void RegisterEditorSweep() {
+  for (TClass c : editorsweep::SweptEditorClasses())
+    ::testing::RegisterTest("FreeingHandlerSweepEditors", sweep::Narrow(c->Name).c_str(), nullptr, nullptr, __FILE__,
+                            __LINE__, [c]() -> ::testing::Test* { return new editorsweep::TEditorSweepTest(c); });
+}

@@ -1,0 +1,69 @@
+// One sweep over the classes of a family: for each class, each input the
+// class takes is given once with every published event recording (the probe),
+// and then again for each event the probe saw fire, with that event's handler
+// freeing the sender, and once more freeing the form. An event that an input
+// does not fire needs no run: its handler would never be called.
+#pragma once
+
+#include "tests/sweep/SweepSupport.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sweep {
+
+// The objects of one run: the form and the component whose events are swept.
+struct TSubject {
+  virtual ~TSubject() = default;
+  TCaseForm Case;
+  TComponent* Subject = nullptr;
+  TObjectWatch SubjectAlive;
+  bool Alive() const { return SubjectAlive.Alive() && Case.FormAlive.Alive(); }
+  // The events bound in a run: the subject's, and those of the components
+  // whose events its input fires too (a bar item's manager).
+  virtual std::vector<TEventSlot> Events() { return PublishedEvents(Subject); }
+};
+
+// One input as a user gives it (or, where the input is the program's own, as
+// code gives it). Prepare runs before the handlers are bound (focus, say) and
+// answers false when the subject takes no such input; the steps run one after
+// the other, each once the input of the one before has been taken.
+struct TInput {
+  std::string Name;
+  std::function<bool(TSubject&)> Prepare;
+  std::function<std::vector<TInputDriver::TStep>(TSubject&)> Steps;
+};
+
+struct TFamily {
+  std::string Name;
+  // A new subject of the class on a new shown form; null when the class
+  // cannot be made so (it then belongs in the family's exclusions).
+  std::function<std::unique_ptr<TSubject>(TClass)> Make;
+  // The inputs of the class, read from a subject made for that.
+  std::function<std::vector<TInput>(TSubject&)> Inputs;
+  const std::vector<TKnownFailure>* Known = nullptr;
+};
+
+struct TSweepTally {
+  int Classes = 0;
+  int Events = 0;       // events published, summed over the classes
+  int Inputs = 0;       // inputs given, summed over the classes
+  int Probes = 0;
+  int Runs = 0;         // runs with a freeing handler
+  int NotReached = 0;   // the event did not fire again once the handler freed (nondeterministic input)
+  int Skipped = 0;      // known failures
+  int KnownStillFailing = 0;
+  // A run left objects the first time only: the library made them on first use and keeps them.
+  bool FirstUseKept = false;
+  std::vector<std::string> KnownNowPassing;
+  void StillFailing(const std::string& ACaseName, const std::string& AFindings);
+  std::string Text() const;
+};
+
+// Sweeps one class; each failure is reported with class, event, input and
+// what the handler freed.
+void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally);
+
+}  // namespace sweep
