@@ -1513,9 +1513,14 @@ void TdxBars::RunBarDragLoop(IdxBarControl* AControl) {
     StopDockingDelay();
     if (captureWnd && GetCapture() == captureWnd) ReleaseCapture();
     if (!managerLives) return;
-    TFinally stopped{[this] {
-      FMovingBarControl = nullptr;
-      FMoving = false;
+    // The toolbar's new side is told to the manager's OnBarDockingStyleChange,
+    // whose handler may free the form, and this list with the manager.
+    TObjectWatch listAlive(this);
+    TFinally stopped{[this, &listAlive] {
+      if (listAlive) {
+        FMovingBarControl = nullptr;
+        FMoving = false;
+      }
       if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SetMoving(false);
     }};
     if (!controlLives) return;

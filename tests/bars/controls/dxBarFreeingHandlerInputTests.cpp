@@ -1,0 +1,130 @@
+// Handlers that free the toolbar, the manager or the whole form while the
+// user's input is still being handled by what they free: a toolbar dropped
+// after a drag by its grip, a combo's list closed from the keyboard, a menu
+// closed by a click outside. All input is the user's (SendInput, through the
+// bars' hooks and the loops the input starts), and freed memory stays
+// poisoned meanwhile, so a write to what went, or a call through it, fails.
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarStepInput.h"
+
+#include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarSubItems.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Counts the access violations of the test, also those a handler further up swallowed.
+struct TFreeingInputFaults {
+  static inline LONG Count = 0;
+  PVOID Handler;
+  TFreeingInputFaults() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
+  ~TFreeingInputFaults() { RemoveVectoredExceptionHandler(Handler); }
+  TFreeingInputFaults(const TFreeingInputFaults&) = delete;
+  TFreeingInputFaults& operator=(const TFreeingInputFaults&) = delete;
+  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
+    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+};
+
+// What a handler frees, once.
+enum class TFreed { Toolbar, Manager, Form };
+
+const char* FreedName(TFreed AWhat) {
+  switch (AWhat) {
+    case TFreed::Toolbar: return "the toolbar";
+    case TFreed::Manager: return "the manager";
+    case TFreed::Form: return "the form";
+  }
+  return "";
+}
+
+class TFreeingInputTest : public TBarWindowTest {
+ protected:
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    void Run() {
+      if (Calls++ == 0 && Action) Action();
+    }
+    void Notify(TObject*) { Run(); }
+    void Bar(TdxBarManager*, TdxBar*) { Run(); }
+  };
+
+  // Frees what the case names from the handler, and forgets it here.
+  void FreeOnCall(TFreed AWhat, TdxBar*& ABar) {
+    Freer.Action = [this, AWhat, &ABar] {
+      switch (AWhat) {
+        case TFreed::Toolbar:
+          TObject::Free(std::exchange(ABar, nullptr));
+          break;
+        case TFreed::Manager:
+          TObject::Free(std::exchange(Manager, nullptr));
+          ABar = nullptr;
+          break;
+        case TFreed::Form:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          ABar = nullptr;
+          break;
+      }
+    };
+  }
+  void Activate() { ASSERT_TRUE(cxtest::Activate(Form->Handle())); }
+  // The next case starts on a form of its own.
+  void Renew() {
+    if (Form) TBarWindowTest::TearDown();
+    Form = nullptr;
+    TBarWindowTest::SetUp();
+    Freer.Calls = 0;
+    Freer.Action = nullptr;
+  }
+
+  TFreer Freer;
+};
+
+}  // namespace
+
+// A docked toolbar dragged by its grip and dropped in open space floats; the
+// manager's OnBarDockingStyleChange hears of it as the drag ends and frees the
+// toolbar or the form: the drag ends without touching the toolbar list it ran
+// for.
+TEST_F(TFreeingInputTest, ADockingStyleHandlerFreeingWhatADragMovedEndsTheDrag) {
+  for (TFreed what : {TFreed::Toolbar, TFreed::Form}) {
+    SCOPED_TRACE(FreedName(what));
+    Renew();
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+    Activate();
+    FreeOnCall(what, bar);
+    Manager->OnBarDockingStyleChange = TdxBarEvent::Bind<&TFreer::Bar>(&Freer);
+    const TPoint grip = ControlOf(bar)->ClientToScreen(TPoint(-1, 3));
+    const TPoint open = Form->ClientToScreen(TPoint(320, 200));
+    TFreeingInputFaults faults;
+    {
+      TFreedMemoryKept kept;
+      // The press starts the drag's own loop; the moves and the release come
+      // to it once it runs.
+      TdxBarStepInput input({
+          [&] { return std::vector<INPUT>{dxBarStepMouse({grip.X, grip.Y}), dxBarStepMouse({grip.X, grip.Y}, MOUSEEVENTF_LEFTDOWN)}; },
+          [&] {
+            return std::vector<INPUT>{dxBarStepMouse({(grip.X + open.X) / 2, (grip.Y + open.Y) / 2}),
+                                      dxBarStepMouse({open.X, open.Y}), dxBarStepMouse({open.X, open.Y}, MOUSEEVENTF_LEFTUP)};
+          },
+      });
+      ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(Freer.Calls, 1);
+    EXPECT_EQ(TFreeingInputFaults::Count, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (Manager) {
+      EXPECT_FALSE(Manager->Bars()->IsMoving());
+    }
+  }
+}
