@@ -128,3 +128,47 @@ TEST_F(TFreeingInputTest, ADockingStyleHandlerFreeingWhatADragMovedEndsTheDrag) 
     }
   }
 }
+
+// A combo on a toolbar, its list dropped with F4 and a line taken with Down
+// and Enter; OnCloseUp frees the toolbar, whose window the list was lent to,
+// the manager or the form: the list goes back to the combo, or goes with it,
+// and is freed once.
+TEST_F(TFreeingInputTest, AComboCloseUpHandlerFreeingItsToolbarManagerOrFormFreesTheListOnce) {
+  for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+    SCOPED_TRACE(FreedName(what));
+    Renew();
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+    combo->SetCaption(L"板材");
+    for (const wchar_t* line : {L"颗粒板", L"多层板", L"密度板"}) combo->Items()->Add(line);
+    bar->ItemLinks()->Add(combo);
+    PumpQueuedMessages();
+    Activate();
+    FreeOnCall(what, bar);
+    combo->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+    TObjectWatch comboAlive(combo);
+    TObjectWatch list(combo->ListBox());
+    ASSERT_TRUE(list.Alive());
+    const TPoint at = ScreenCenter(bar, 1);
+    TFreeingInputFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TdxBarStepInput input({
+          [&] { return dxBarStepClick({at.X, at.Y}); },
+          [&] { return dxBarStepKeys({VK_F4, VK_DOWN, VK_RETURN}); },
+      });
+      ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+      PumpQueuedMessages();
+      EXPECT_EQ(Freer.Calls, 1);
+      // The combo outlives its toolbar and keeps its list, out of any window.
+      if (what == TFreed::Toolbar) {
+        ASSERT_TRUE(comboAlive.Alive());
+        EXPECT_EQ(combo->ListBox(), list.Get());
+        EXPECT_EQ(combo->ListBox()->Parent(), nullptr);
+      }
+    }
+    EXPECT_EQ(TFreeingInputFaults::Count, 0);
+    if (comboAlive) TObject::Free(combo);
+    EXPECT_FALSE(list.Alive());
+  }
+}
