@@ -172,3 +172,48 @@ TEST_F(TFreeingInputTest, AComboCloseUpHandlerFreeingItsToolbarManagerOrFormFree
     EXPECT_FALSE(list.Alive());
   }
 }
+
+// A menu opened from the toolbar and a nested menu from it; the nested sub
+// item's OnCloseUp frees the manager as a click outside the program closes
+// the menus: the form's deactivation, heard through the bars' hook, ends
+// without the manager it was handled for.
+TEST_F(TFreeingInputTest, ASubItemCloseUpHandlerFreeingTheManagerOnAClickOutsideEndsTheDeactivation) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarSubItem* outer = Manager->AddSubItem();
+  outer->SetCaption(L"文件");
+  bar->ItemLinks()->Add(outer);
+  TdxBarSubItem* inner = Manager->AddSubItem();
+  inner->SetCaption(L"导出");
+  outer->ItemLinks()->Add(inner);
+  TdxBarButton* entry = Manager->AddButton();
+  entry->SetCaption(L"导出为表格");
+  inner->ItemLinks()->Add(entry);
+  PumpQueuedMessages();
+  Activate();
+  FreeOnCall(TFreed::Manager, bar);
+  inner->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+  const TPoint at = ScreenCenter(bar, 1);
+  // Beyond the form's right edge, where no window of the program is.
+  RECT form;
+  GetWindowRect(Form->Handle(), &form);
+  const POINT outside{form.right + 40, form.bottom - 20};
+  const HWND there = WindowFromPoint(outside);
+  ASSERT_TRUE(!there || GetWindowThreadProcessId(there, nullptr) != GetCurrentThreadId());
+  TFreeingInputFaults faults;
+  {
+    TFreedMemoryKept kept;
+    TdxBarStepInput input({
+        [&] { return dxBarStepClick({at.X, at.Y}); },
+        [&] { return dxBarStepKeys({VK_DOWN, VK_RIGHT}); },
+        [&] {
+          return dxBarStepClick(outside);
+        },
+    });
+    ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(Freer.Calls, 1);
+  EXPECT_EQ(Manager, nullptr);
+  EXPECT_EQ(TFreeingInputFaults::Count, 0);
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+}
