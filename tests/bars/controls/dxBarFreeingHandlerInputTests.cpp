@@ -55,6 +55,7 @@ class TFreeingInputTest : public TBarWindowTest {
     }
     void Notify(TObject*) { Run(); }
     void Bar(TdxBarManager*, TdxBar*) { Run(); }
+    void Docking(TdxBar*, TdxBarDockingStyle, IdxBarDockControl*, bool&) { Run(); }
   };
 
   // Frees what the case names from the handler, and forgets it here.
@@ -91,42 +92,47 @@ class TFreeingInputTest : public TBarWindowTest {
 
 }  // namespace
 
-// A docked toolbar dragged by its grip and dropped in open space floats; the
-// manager's OnBarDockingStyleChange hears of it as the drag ends and frees the
-// toolbar or the form: the drag ends without touching the toolbar list it ran
-// for.
-TEST_F(TFreeingInputTest, ADockingStyleHandlerFreeingWhatADragMovedEndsTheDrag) {
-  for (TFreed what : {TFreed::Toolbar, TFreed::Form}) {
-    SCOPED_TRACE(FreedName(what));
-    Renew();
-    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
-    Activate();
-    FreeOnCall(what, bar);
-    Manager->OnBarDockingStyleChange = TdxBarEvent::Bind<&TFreer::Bar>(&Freer);
-    const TPoint grip = ControlOf(bar)->ClientToScreen(TPoint(-1, 3));
-    const TPoint open = Form->ClientToScreen(TPoint(320, 200));
-    TFreeingInputFaults faults;
-    {
-      TFreedMemoryKept kept;
-      // The press starts the drag's own loop; the moves and the release come
-      // to it once it runs.
-      TdxBarStepInput input({
-          [&] { return std::vector<INPUT>{dxBarStepMouse({grip.X, grip.Y}), dxBarStepMouse({grip.X, grip.Y}, MOUSEEVENTF_LEFTDOWN)}; },
-          [&] {
-            return std::vector<INPUT>{dxBarStepMouse({(grip.X + open.X) / 2, (grip.Y + open.Y) / 2}),
-                                      dxBarStepMouse({open.X, open.Y}), dxBarStepMouse({open.X, open.Y}, MOUSEEVENTF_LEFTUP)};
-          },
-      });
-      ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
-      PumpQueuedMessages();
+// A docked toolbar dragged by its grip and dropped in open space floats. The
+// manager's OnDocking, asked as the toolbar moves, or its
+// OnBarDockingStyleChange, told as the drag ends, frees the toolbar or the
+// form: the drag ends without touching the toolbar list it ran for.
+TEST_F(TFreeingInputTest, ADockingHandlerFreeingWhatADragMovesEndsTheDrag) {
+  for (bool asked : {false, true})
+    for (TFreed what : {TFreed::Toolbar, TFreed::Form}) {
+      SCOPED_TRACE(asked ? "OnDocking" : "OnBarDockingStyleChange");
+      SCOPED_TRACE(FreedName(what));
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+      Activate();
+      FreeOnCall(what, bar);
+      if (asked)
+        Manager->OnDocking = TdxBarCanDockingEvent::Bind<&TFreer::Docking>(&Freer);
+      else
+        Manager->OnBarDockingStyleChange = TdxBarEvent::Bind<&TFreer::Bar>(&Freer);
+      const TPoint grip = ControlOf(bar)->ClientToScreen(TPoint(-1, 3));
+      const TPoint open = Form->ClientToScreen(TPoint(320, 200));
+      TFreeingInputFaults faults;
+      {
+        TFreedMemoryKept kept;
+        // The press starts the drag's own loop; the moves and the release come
+        // to it once it runs.
+        TdxBarStepInput input({
+            [&] { return std::vector<INPUT>{dxBarStepMouse({grip.X, grip.Y}), dxBarStepMouse({grip.X, grip.Y}, MOUSEEVENTF_LEFTDOWN)}; },
+            [&] {
+              return std::vector<INPUT>{dxBarStepMouse({(grip.X + open.X) / 2, (grip.Y + open.Y) / 2}),
+                                        dxBarStepMouse({open.X, open.Y}), dxBarStepMouse({open.X, open.Y}, MOUSEEVENTF_LEFTUP)};
+            },
+        });
+        ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(Freer.Calls, 1);
+      EXPECT_EQ(TFreeingInputFaults::Count, 0);
+      EXPECT_EQ(GetCapture(), nullptr);
+      if (Manager) {
+        EXPECT_FALSE(Manager->Bars()->IsMoving());
+      }
     }
-    EXPECT_EQ(Freer.Calls, 1);
-    EXPECT_EQ(TFreeingInputFaults::Count, 0);
-    EXPECT_EQ(GetCapture(), nullptr);
-    if (Manager) {
-      EXPECT_FALSE(Manager->Bars()->IsMoving());
-    }
-  }
 }
 
 // A combo on a toolbar, its list dropped with F4 and a line taken with Down
