@@ -763,6 +763,14 @@ void TcxCustomPopupWindow::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
+  // A modal popup's loop holds the user until it closes: Esc cancels it, as
+  // it does any modal window. (An editor's popup runs no loop; its editor
+  // takes Esc.)
+  if (Key == VK_ESCAPE && IsVisible() && FCaptureFocus && FModalMode) {
+    SetModalResult(mrCancel);
+    Key = 0;
+    return;
+  }
   TcxPopupWindow::KeyDown(Key, Shift);
 }
 

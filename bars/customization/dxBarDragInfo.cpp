@@ -511,8 +511,11 @@ void TdxBarDragInfo::RemoveDraggedLink() {
   FDraggingItemLink = nullptr;
   if (FDragOverItemLink == link) FDragOverItemLink = nullptr;
   link->PassBeginGroupToNext();
-  TObject::Free(link);
-  FBarManager->SignalDesignerModified();
+  // The manager's OnItemLinkDelete runs as the link goes; it may free the
+  // form, and the manager and this drag information with it.
+  TdxBarManager* manager = FBarManager;
+  if (!CallUserCode({this, manager}, [&] { TObject::Free(link); })) return;
+  manager->SignalDesignerModified();
 }
 
 void TdxBarDragInfo::DropAsBeginGroup() {
@@ -545,50 +548,64 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
   TdxBarItemLinks* links = DragOverBarItemLinks();
   TCustomdxBarControl* bar = DragOverBarControl();
   if (!links || !bar) return;
+  TdxBarManager* manager = FBarManager;
   TdxBarItemLink* target = FDragOverItemLink;
   TdxBarItemLink* added = nullptr;
-  FBarManager->SetDesignerNotifyLock(true);
-  FBarManager->BeginUpdate();
-  FBarManager->ItemList()->BeginUpdate();
+  // The new link announces itself to the manager's OnItemLinkAdd and the
+  // moved one's removal to its OnItemLinkDelete: either handler may free the
+  // target toolbar (its links and window with it) or the whole form, and the
+  // manager and this drag information with it. The drop goes on only while
+  // all of them exist, and each update is ended only on what still exists.
+  TAliveScope alive{this, manager, links, bar};
+  TObjectWatch addedAlive, targetAlive(target);
+  manager->SetDesignerNotifyLock(true);
+  manager->BeginUpdate();
+  manager->ItemList()->BeginUpdate();
   links->BeginUpdate();
+  TObjectWatch linksAlive(links), managerAlive(manager);
+  auto endUpdates = [&] {
+    if (linksAlive) links->EndUpdate();
+    if (!managerAlive) return;
+    manager->ItemList()->CancelUpdate();
+    manager->EndUpdate(true);
+    manager->SetDesignerNotifyLock(false, true);
+  };
   try {
     added = links->Add();
-    added->BringToTopInRecentList(false);
-    if (FDraggingItemLink) {
-      // While it is copied, the link being moved away counts as already gone.
-      if (AMoving) FDraggingItemLink->SetMarkedForDeletion(true);
-      added->Assign(FDraggingItemLink);
-      FDraggingItemLink->SetMarkedForDeletion(false);
-      added->SetBeginGroup(false);
-    } else {
-      added->SetItem(FDraggingItem);
-    }
-    if (target) {
-      int index = target->Index();
-      if (!FDragOverBeginGroup && !FDragOverFirstPart) ++index;
-      added->SetIndex(index);
-      if ((FDragOverBeginGroup && !FDragOverFirstPart) ||
-          (!FDragOverBeginGroup && FDragOverFirstPart && target->BeginGroup())) {
-        added->SetBeginGroup(true);
-        target->SetBeginGroup(false);
+    addedAlive.Reset(added);
+    if (added && alive) {
+      added->BringToTopInRecentList(false);
+      if (FDraggingItemLink) {
+        // While it is copied, the link being moved away counts as already gone.
+        if (AMoving) FDraggingItemLink->SetMarkedForDeletion(true);
+        added->Assign(FDraggingItemLink);
+        FDraggingItemLink->SetMarkedForDeletion(false);
+        added->SetBeginGroup(false);
+      } else {
+        added->SetItem(FDraggingItem);
       }
+      if (target && targetAlive) {
+        int index = target->Index();
+        if (!FDragOverBeginGroup && !FDragOverFirstPart) ++index;
+        added->SetIndex(index);
+        if ((FDragOverBeginGroup && !FDragOverFirstPart) ||
+            (!FDragOverBeginGroup && FDragOverFirstPart && target->BeginGroup())) {
+          added->SetBeginGroup(true);
+          target->SetBeginGroup(false);
+        }
+      }
+      if (AMoving) RemoveDraggedLink();
     }
-    if (AMoving) RemoveDraggedLink();
   } catch (...) {
-    links->EndUpdate();
-    FBarManager->ItemList()->CancelUpdate();
-    FBarManager->EndUpdate(true);
-    FBarManager->SetDesignerNotifyLock(false, true);
+    endUpdates();
     throw;
   }
-  links->EndUpdate();
-  FBarManager->ItemList()->CancelUpdate();
-  FBarManager->EndUpdate(true);
-  FBarManager->SetDesignerNotifyLock(false, true);
+  endUpdates();
+  if (!alive || !addedAlive) return;
   added->CreateControl();
   auto* control = dynamic_cast<TdxBarItemControl*>(added->Control());
   if (control) {
-    FBarManager->StoreSelectedItem(control);
+    manager->StoreSelectedItem(control);
     bar->ChangeSelectedItemControl(control);
   }
   TCustomdxBarControl* active = dxBarCurrentActiveControl();

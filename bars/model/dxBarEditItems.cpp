@@ -350,6 +350,7 @@ TdxBarCustomCombo::TdxBarCustomCombo(TComponent* AOwner) : TCustomdxBarCombo(AOw
 }
 
 TdxBarCustomCombo::~TdxBarCustomCombo() {
+  SetListBoxHost(nullptr);
   FreeAndNil(FListBox);
   FreeAndNil(FItems);
 }
@@ -437,9 +438,33 @@ HWND TdxBarCustomCombo::DropDownWindow() {
   return FListBox && (FListBox->HandleAllocated() || FListBox->Parent()) ? FListBox->Handle() : nullptr;
 }
 
+// The combo owns its list and only lends it to the bar window it drops down
+// from: a window frees the controls inside it as it goes, so the list is
+// taken back before the window it is lent to is freed (its toolbar, manager
+// or form freed while the list is down).
+void TdxBarCustomCombo::SetListBoxHost(TWinControl* AHost) {
+  if (AHost == FListBoxHost) return;
+  if (FListBoxHost) FListBoxHost->RemoveFreeNotification(this);
+  FListBoxHost = AHost;
+  if (FListBoxHost) FListBoxHost->FreeNotification(this);
+}
+
+void TdxBarCustomCombo::Notification(TComponent* AComponent, TOperation AOperation) {
+  TCustomdxBarCombo::Notification(AComponent, AOperation);
+  if (AOperation != opRemove) return;
+  if (AComponent == FListBoxHost) {
+    FListBoxHost = nullptr;
+    if (FListBox) FListBox->SetParent(nullptr);
+  }
+  if (AComponent == FListBox) FListBox = nullptr;
+}
+
 void TdxBarCustomCombo::DropDownAt(int X, int Y) {
   if (FListBox)
-    if (IdxBarWindowItemControl* control = CurWindowControl()) FListBox->SetParent(control->BarWindowControl());
+    if (IdxBarWindowItemControl* control = CurWindowControl()) {
+      SetListBoxHost(control->BarWindowControl());
+      FListBox->SetParent(FListBoxHost);
+    }
   if (!CallUserCode({this}, [&] { TCustomdxBarCombo::DropDownAt(X, Y); })) return;
   SyncListBoxWithText();
 }
@@ -511,6 +536,7 @@ void TdxBarCustomCombo::AfterDropDown() {
 void TdxBarCustomCombo::CloseUp() {
   // An item freed by its handler took its list along.
   if (!CallUserCode({this}, [&] { TCustomdxBarCombo::CloseUp(); })) return;
+  SetListBoxHost(nullptr);
   if (FListBox) FListBox->SetParent(nullptr);
 }
 

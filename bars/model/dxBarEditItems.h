@@ -259,6 +259,7 @@ class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCom
   // IdxBarDropDownListCombo
   void ChooseListEntry(int AIndex) override { SetItemIndex(AIndex); }
   void PreviewListEntry(int AIndex) override;
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
 
   TdxBarDrawItemEvent OnDrawItem;
   TdxBarMeasureItemEvent OnMeasureItem;
@@ -269,6 +270,7 @@ class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCom
   void ListDrawItem(TWinControl* AControl, int AIndex, TRect ARect, TOwnerDrawState AState);
   void ListMeasureItem(TWinControl* AControl, int AIndex, int& AHeight);
   bool MoreLinesThanDropDownCount() const;
+  void SetListBoxHost(TWinControl* AHost);
 
   int FDropDownCount = 8;
   int FDropDownWidth = 0;
@@ -277,6 +279,8 @@ class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCom
   int FItemIndex = -1;
   TStringList* FItems = nullptr;
   TCustomListBox* FListBox = nullptr;
+  // The bar window the list is lent to while it is down.
+  TWinControl* FListBoxHost = nullptr;
   bool FSorted = false;
   TCanvas* FCanvas = nullptr;
 };

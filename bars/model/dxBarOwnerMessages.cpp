@@ -161,8 +161,12 @@ bool TdxBarManager::InMDIChild() const {
 }
 
 void TdxBarManager::FormActivated(WORD AState, HWND AOtherWnd, bool AMinimized, HWND AWnd) {
+  // Deactivation closes the open menus, whose handlers may free this manager.
+  TObjectWatch self(this);
   FInternalState += bisFormActivating;
-  TFinally done{[this] { FInternalState -= bisFormActivating; }};
+  TFinally done{[this, &self] {
+    if (self) FInternalState -= bisFormActivating;
+  }};
   // An MDI child that is not the active one follows no activation.
   if (InMDIChild()) {
     TCustomForm* main = Application ? Application->MainForm() : nullptr;
@@ -181,6 +185,7 @@ void TdxBarManager::FormActivated(WORD AState, HWND AOtherWnd, bool AMinimized, 
   // its floating toolbars stay.
   const bool modal = FMainFormActive && topWnd && !IsWindowEnabled(topWnd) && !Designing();
   SetFormActive(modal || AState != WA_INACTIVE || (AOtherWnd && AOtherWnd == topWnd), false, AOtherWnd);
+  if (!self) return;
   // While the form is disabled for customizing, the customization form is
   // the one that becomes active.
   IdxBarDesignController* controller = dxBarDesignControllerSlot();
@@ -198,9 +203,13 @@ void TdxBarManager::ApplicationActivated(bool AActive) {
   if (!AActive) {
     const HWND topWnd = FormWindow(TopLevelForm());
     if (FMainFormActive && topWnd && !IsWindowEnabled(topWnd)) FInternalState += bisWasActive;
+    // Closing the menus runs their handlers, which may free this manager.
+    TObjectWatch self(this);
     SetFormActive(false, false, nullptr);
+    if (!self) return;
     IdxBarActiveMenus* menus = dxBarActiveMenus();
-    if (menus && menus->ActiveWindow() && menus->ActiveManager() == this) menus->HideAll();
+    if (menus && menus->ActiveWindow() && menus->ActiveManager() == this)
+      if (!CallUserCode({this}, [&] { menus->HideAll(); })) return;
     if (IdxBarControl* bar = FSelectedItem && FSelectedItem->ItemLink() ? FSelectedItem->ItemLink()->BarControl()
                                                                       : nullptr)
       if (HWND wnd = bar->BarWindow()) SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
@@ -226,16 +235,22 @@ void TdxBarManager::SetFormActive(bool AActive, bool AForce, HWND AOtherWnd) {
   if (!AForce && AActive == FMainFormActive) return;
   FMainFormActive = AActive;
   if (FInternalState.Contains(bisToolbarsVisibleChanging)) return;
+  TObjectWatch self(this);
   FInternalState += bisToolbarsVisibleChanging;
-  TFinally done{[this] { FInternalState -= bisToolbarsVisibleChanging; }};
+  TFinally done{[this, &self] {
+    if (self) FInternalState -= bisToolbarsVisibleChanging;
+  }};
   ShowOrHideFloatingBars(AActive, AForce, AOtherWnd);
 }
 
 // The floating toolbars as the present activation wants them.
 void TdxBarManager::UpdateFloatingBarsVisibility() {
   if (FInternalState.Contains(bisToolbarsVisibleChanging)) return;
+  TObjectWatch self(this);
   FInternalState += bisToolbarsVisibleChanging;
-  TFinally done{[this] { FInternalState -= bisToolbarsVisibleChanging; }};
+  TFinally done{[this, &self] {
+    if (self) FInternalState -= bisToolbarsVisibleChanging;
+  }};
   if (FMainFormActive || !FHideFloatingBarsWhenInactive)
     ShowOrHideFloatingBars(true, true, nullptr);
   else
@@ -244,7 +259,7 @@ void TdxBarManager::UpdateFloatingBarsVisibility() {
 
 void TdxBarManager::ShowOrHideFloatingBars(bool AActive, bool AForce, HWND AOtherWnd) {
   if (!FBars) return;
-  const std::vector<IdxBarControl*> floating = FloatingControls(FBars, true);
+  std::vector<IdxBarControl*> floating = FloatingControls(FBars, true);
   const bool follow = FHideFloatingBarsWhenInactive || AForce;
   if (!follow)
     for (IdxBarControl* control : floating) control->RefreshFrame();
@@ -257,7 +272,11 @@ void TdxBarManager::ShowOrHideFloatingBars(bool AActive, bool AForce, HWND AOthe
   const HWND topWnd = FormWindow(TopLevelForm());
   if (AOtherWnd && topWnd && GetParent(AOtherWnd) == topWnd) return;
   IdxBarActiveMenus* menus = dxBarActiveMenus();
-  if (menus && menus->ActiveWindow() && menus->ShouldHideOnFocusChange(AOtherWnd)) menus->HideAll();
+  if (menus && menus->ActiveWindow() && menus->ShouldHideOnFocusChange(AOtherWnd)) {
+    // The menus' OnCloseUp handlers may free toolbars, or this manager.
+    if (!CallUserCode({this}, [&] { menus->HideAll(); })) return;
+    floating = FloatingControls(FBars, true);
+  }
   if (IdxBarNavigation* navigation = dxBarNavigation()) navigation->StopKeyboardHandling();
   IdxBarDesignController* controller = dxBarDesignControllerSlot();
   if (!follow) {

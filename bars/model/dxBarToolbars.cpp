@@ -1292,12 +1292,17 @@ bool TdxBars::FindDockTarget(const TPoint& APoint, TdxBar* ABar, bool ACopyKeyDo
   AStyle = dsNone;
   ADockControl = nullptr;
   if (FMoving && ACopyKeyDown) return false;
+  // Each docking question runs the manager's OnDocking, whose handler may
+  // free the toolbar or the form, and this list with it.
+  TAliveScope alive{const_cast<TdxBars*>(this), ABar};
   auto tryAt = [&](const TPoint& P) {
     for (TdxBarDockingStyle side : {dsLeft, dsRight, dsTop, dsBottom})
       for (int i = 0; i < FBarManager->DockControlCount(); ++i) {
         IdxBarDockControl* dock = FBarManager->DockControlAt(i);
         if (dock->DockingStyle() != side || !(dock->CanReceiveFocus() || FBarManager->Designing())) continue;
-        if (FBarManager->CanDockBar(ABar, side, dock) && dock->DockingZoneContains(P)) {
+        const bool can = FBarManager->CanDockBar(ABar, side, dock);
+        if (!alive) return false;
+        if (can && dock->DockingZoneContains(P)) {
           AStyle = side;
           ADockControl = dock;
           return true;
@@ -1306,7 +1311,7 @@ bool TdxBars::FindDockTarget(const TPoint& APoint, TdxBar* ABar, bool ACopyKeyDo
     return false;
   };
   if (tryAt(APoint)) return true;
-  return FMoving && tryAt(TPoint(APoint.X - FMovingOffset.X, APoint.Y - FMovingOffset.Y));
+  return alive && FMoving && tryAt(TPoint(APoint.X - FMovingOffset.X, APoint.Y - FMovingOffset.Y));
 }
 
 TdxBar* TdxBars::Add() {
@@ -1417,8 +1422,9 @@ void TdxBars::MoveBarControl(IdxBarControl* AControl, const TPoint& APoint, bool
   if (!windows || !bar) return;
   TdxBarDockingStyle style = dsNone;
   IdxBarDockControl* dock = nullptr;
+  TAliveScope alive{this, bar};
   FindDockTarget(APoint, bar, ACopyKeyDown, style, dock);
-  if (!FBarManager->CanDockBar(bar, style, dock)) return;
+  if (!alive || !FBarManager->CanDockBar(bar, style, dock) || !alive) return;
   const TdxBarDockingStyle currentStyle = windows->DockingStyle(AControl);
   if (!FDocking && currentStyle == dsNone && style != dsNone) {
     // A floating toolbar docks only once the mouse rests over the dock.
@@ -1513,9 +1519,14 @@ void TdxBars::RunBarDragLoop(IdxBarControl* AControl) {
     StopDockingDelay();
     if (captureWnd && GetCapture() == captureWnd) ReleaseCapture();
     if (!managerLives) return;
-    TFinally stopped{[this] {
-      FMovingBarControl = nullptr;
-      FMoving = false;
+    // The toolbar's new side is told to the manager's OnBarDockingStyleChange,
+    // whose handler may free the form, and this list with the manager.
+    TObjectWatch listAlive(this);
+    TFinally stopped{[this, &listAlive] {
+      if (listAlive) {
+        FMovingBarControl = nullptr;
+        FMoving = false;
+      }
       if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SetMoving(false);
     }};
     if (!controlLives) return;

@@ -364,6 +364,30 @@ TEST(cxCustomPopupWindow, ModalLoopDropsAltKeysAndClosesOnAModalResult) {
   EXPECT_EQ(TKeyRecorder::Keys(), std::vector<WPARAM>{'A'});
 }
 
+// Esc typed into a modal popup closes it: its loop must not keep a user who
+// has no mouse at hand. (An editor's popup, which runs no loop of its own,
+// leaves Esc to its editor.) With the mouse held, Esc only lets it go.
+TEST(cxCustomPopupWindow, EscClosesAModalPopup) {
+  TPopupOnForm t;
+  t.Popup->SetModalMode(true);
+  THangGuard hang([&] { t.Popup->CloseUp(); });
+  bool visibleAfterFirstEsc = false;
+  TPostedAction keys([&] {
+    // The mouse pressed in the popup is let go, the popup stays.
+    SetCapture(t.Popup->WindowHandle());
+    cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+    PumpMessagesUntil([&] { return GetCapture() == nullptr; });
+    visibleAfterFirstEsc = t.Popup->IsVisible();
+    cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+  });
+  t.Popup->Popup(t.Content);
+  EXPECT_FALSE(hang.Fired());
+  EXPECT_TRUE(keys.Ran());
+  EXPECT_TRUE(visibleAfterFirstEsc);
+  EXPECT_FALSE(t.Popup->IsVisible());
+  EXPECT_EQ(t.Popup->ModalResult(), mrCancel);
+}
+
 TEST(cxCustomPopupWindow, ApplicationDeactivationAndClosingByMessage) {
   TPopupOnForm t;
   t.Popup->SetCaptureFocus(false);

@@ -7,7 +7,9 @@
 #include "bars/model/dxBarToolbars.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/bars/controls/dxBarStepInput.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -300,3 +303,81 @@ INSTANTIATE_TEST_SUITE_P(Drops, TCategoryDropTest,
                          [](const ::testing::TestParamInfo<TCategoryDropCase>& AInfo) {
                            return std::string(AInfo.param.Name);
                          });
+
+namespace {
+
+// The drop's link events and what their handler frees.
+struct TFreeingDropCase {
+  const char* Name;
+  bool OnDelete;     // OnItemLinkDelete (the moved link's removal), else OnItemLinkAdd (the new link)
+  bool FreesTheForm;  // else the toolbar the link is dropped on
+};
+
+class TFreeingDropTest : public TItemDragTest, public ::testing::WithParamInterface<TFreeingDropCase> {
+ protected:
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    // Once: the freed toolbar's own links are told as they go, too.
+    void Link(TdxBarManager*, TdxBarItemLink*) {
+      if (Calls++ == 0) Action();
+    }
+  };
+};
+
+}  // namespace
+
+// While customizing, a link of one toolbar is dragged onto another's link
+// with the mouse and let go there: the manager's OnItemLinkAdd (the link made
+// at the drop) or OnItemLinkDelete (the moved link's removal) frees the
+// toolbar it was dropped on, or the form: the drop ends without touching
+// them, and the drag lets go of the mouse.
+TEST_P(TFreeingDropTest, ALinkEventFreeingTheTargetToolbarOrTheFormEndsTheDrop) {
+  const TFreeingDropCase& c = GetParam();
+  TFreer freer;
+  freer.Action = [&] {
+    if (c.FreesTheForm) {
+      Manager = nullptr;
+      Toolbar = nullptr;
+      Custom = nullptr;
+      TObject::Free(std::exchange(Form, nullptr));
+    } else {
+      TObject::Free(std::exchange(Edit, nullptr));
+    }
+  };
+  (c.OnDelete ? Manager->OnItemLinkDelete : Manager->OnItemLinkAdd) = TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer);
+  ASSERT_TRUE(cxtest::Activate(Custom->Handle()));
+  const TPoint press = LinkPoint(Toolbar, 0, true);
+  const TPoint target = LinkPoint(Edit, 0, false);
+  {
+    TFreedMemoryKept kept;
+    // The press arms the drag, a move out of the drag rectangle starts its
+    // loop, which then gets the move onto the target and the release.
+    TdxBarStepInput input({
+        [&] { return std::vector<INPUT>{dxBarStepMouse({press.X, press.Y}), dxBarStepMouse({press.X, press.Y}, MOUSEEVENTF_LEFTDOWN)}; },
+        [&] { return std::vector<INPUT>{dxBarStepMouse({press.X, press.Y + 20})}; },
+        [&] {
+          return std::vector<INPUT>{dxBarStepMouse({target.X, target.Y}),
+                                    dxBarStepMouse({target.X, target.Y}, MOUSEEVENTF_LEFTUP)};
+        },
+    });
+    ASSERT_TRUE(input.Run([&] { return freer.Calls > 0 && !GetCapture(); }));
+    PumpQueuedMessages();
+  }
+  EXPECT_GE(freer.Calls, 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(dxBarDesignControllerSlot()->IsItemDragging());
+  if (!c.FreesTheForm) {
+    EXPECT_EQ(Manager->Bars()->IndexOf(Edit), -1);
+    const std::vector<String> left = c.OnDelete ? std::vector<String>{L"Save"} : std::vector<String>{L"Open", L"Save"};
+    EXPECT_EQ(BarLinkCaptions(Toolbar), left);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, TFreeingDropTest,
+    ::testing::Values(TFreeingDropCase{"AddFreesTheTargetToolbar", false, false},
+                      TFreeingDropCase{"AddFreesTheForm", false, true},
+                      TFreeingDropCase{"DeleteFreesTheTargetToolbar", true, false},
+                      TFreeingDropCase{"DeleteFreesTheForm", true, true}),
+    [](const ::testing::TestParamInfo<TFreeingDropCase>& AInfo) { return std::string(AInfo.param.Name); });

@@ -1,0 +1,225 @@
+// Handlers that free the toolbar, the manager or the whole form while the
+// user's input is still being handled by what they free: a toolbar dropped
+// after a drag by its grip, a combo's list closed from the keyboard, a menu
+// closed by a click outside. All input is the user's (SendInput, through the
+// bars' hooks and the loops the input starts), and freed memory stays
+// poisoned meanwhile, so a write to what went, or a call through it, fails.
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarStepInput.h"
+
+#include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarSubItems.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Counts the access violations of the test, also those a handler further up swallowed.
+struct TFreeingInputFaults {
+  static inline LONG Count = 0;
+  PVOID Handler;
+  TFreeingInputFaults() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
+  ~TFreeingInputFaults() { RemoveVectoredExceptionHandler(Handler); }
+  TFreeingInputFaults(const TFreeingInputFaults&) = delete;
+  TFreeingInputFaults& operator=(const TFreeingInputFaults&) = delete;
+  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
+    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+};
+
+// What a handler frees, once.
+enum class TFreed { Toolbar, Manager, Form };
+
+const char* FreedName(TFreed AWhat) {
+  switch (AWhat) {
+    case TFreed::Toolbar: return "the toolbar";
+    case TFreed::Manager: return "the manager";
+    case TFreed::Form: return "the form";
+  }
+  return "";
+}
+
+class TFreeingInputTest : public TBarWindowTest {
+ protected:
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    void Run() {
+      if (Calls++ == 0 && Action) Action();
+    }
+    void Notify(TObject*) { Run(); }
+    void Bar(TdxBarManager*, TdxBar*) { Run(); }
+    void Docking(TdxBar*, TdxBarDockingStyle, IdxBarDockControl*, bool&) { Run(); }
+  };
+
+  // Frees what the case names from the handler, and forgets it here.
+  void FreeOnCall(TFreed AWhat, TdxBar*& ABar) {
+    Freer.Action = [this, AWhat, &ABar] {
+      switch (AWhat) {
+        case TFreed::Toolbar:
+          TObject::Free(std::exchange(ABar, nullptr));
+          break;
+        case TFreed::Manager:
+          TObject::Free(std::exchange(Manager, nullptr));
+          ABar = nullptr;
+          break;
+        case TFreed::Form:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          ABar = nullptr;
+          break;
+      }
+    };
+  }
+  void Activate() { ASSERT_TRUE(cxtest::Activate(Form->Handle())); }
+  // The next case starts on a form of its own.
+  void Renew() {
+    if (Form) TBarWindowTest::TearDown();
+    Form = nullptr;
+    TBarWindowTest::SetUp();
+    Freer.Calls = 0;
+    Freer.Action = nullptr;
+  }
+
+  TFreer Freer;
+};
+
+}  // namespace
+
+// A docked toolbar dragged by its grip and dropped in open space floats. The
+// manager's OnDocking, asked as the toolbar moves, or its
+// OnBarDockingStyleChange, told as the drag ends, frees the toolbar or the
+// form: the drag ends without touching the toolbar list it ran for.
+TEST_F(TFreeingInputTest, ADockingHandlerFreeingWhatADragMovesEndsTheDrag) {
+  for (bool asked : {false, true})
+    for (TFreed what : {TFreed::Toolbar, TFreed::Form}) {
+      SCOPED_TRACE(asked ? "OnDocking" : "OnBarDockingStyleChange");
+      SCOPED_TRACE(FreedName(what));
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+      Activate();
+      FreeOnCall(what, bar);
+      if (asked)
+        Manager->OnDocking = TdxBarCanDockingEvent::Bind<&TFreer::Docking>(&Freer);
+      else
+        Manager->OnBarDockingStyleChange = TdxBarEvent::Bind<&TFreer::Bar>(&Freer);
+      const TPoint grip = ControlOf(bar)->ClientToScreen(TPoint(-1, 3));
+      const TPoint open = Form->ClientToScreen(TPoint(320, 200));
+      TFreeingInputFaults faults;
+      {
+        TFreedMemoryKept kept;
+        // The press starts the drag's own loop; the moves and the release come
+        // to it once it runs.
+        TdxBarStepInput input({
+            [&] { return std::vector<INPUT>{dxBarStepMouse({grip.X, grip.Y}), dxBarStepMouse({grip.X, grip.Y}, MOUSEEVENTF_LEFTDOWN)}; },
+            [&] {
+              return std::vector<INPUT>{dxBarStepMouse({(grip.X + open.X) / 2, (grip.Y + open.Y) / 2}),
+                                        dxBarStepMouse({open.X, open.Y}), dxBarStepMouse({open.X, open.Y}, MOUSEEVENTF_LEFTUP)};
+            },
+        });
+        ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(Freer.Calls, 1);
+      EXPECT_EQ(TFreeingInputFaults::Count, 0);
+      EXPECT_EQ(GetCapture(), nullptr);
+      if (Manager) {
+        EXPECT_FALSE(Manager->Bars()->IsMoving());
+      }
+    }
+}
+
+// A combo on a toolbar, its list dropped with F4 and a line taken with Down
+// and Enter; OnCloseUp frees the toolbar, whose window the list was lent to,
+// the manager or the form: the list goes back to the combo, or goes with it,
+// and is freed once.
+TEST_F(TFreeingInputTest, AComboCloseUpHandlerFreeingItsToolbarManagerOrFormFreesTheListOnce) {
+  for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+    SCOPED_TRACE(FreedName(what));
+    Renew();
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+    combo->SetCaption(L"板材");
+    for (const wchar_t* line : {L"颗粒板", L"多层板", L"密度板"}) combo->Items()->Add(line);
+    bar->ItemLinks()->Add(combo);
+    PumpQueuedMessages();
+    Activate();
+    FreeOnCall(what, bar);
+    combo->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+    TObjectWatch comboAlive(combo);
+    TObjectWatch list(combo->ListBox());
+    ASSERT_TRUE(list.Alive());
+    const TPoint at = ScreenCenter(bar, 1);
+    TFreeingInputFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TdxBarStepInput input({
+          [&] { return dxBarStepClick({at.X, at.Y}); },
+          [&] { return dxBarStepKeys({VK_F4, VK_DOWN, VK_RETURN}); },
+      });
+      ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+      PumpQueuedMessages();
+      EXPECT_EQ(Freer.Calls, 1);
+      // The combo outlives its toolbar and keeps its list, out of any window.
+      if (what == TFreed::Toolbar) {
+        ASSERT_TRUE(comboAlive.Alive());
+        EXPECT_EQ(combo->ListBox(), list.Get());
+        EXPECT_EQ(combo->ListBox()->Parent(), nullptr);
+      }
+    }
+    EXPECT_EQ(TFreeingInputFaults::Count, 0);
+    if (comboAlive) TObject::Free(combo);
+    EXPECT_FALSE(list.Alive());
+  }
+}
+
+// A menu opened from the toolbar and a nested menu from it; the nested sub
+// item's OnCloseUp frees the manager as a click outside the program closes
+// the menus: the form's deactivation, heard through the bars' hook, ends
+// without the manager it was handled for.
+TEST_F(TFreeingInputTest, ASubItemCloseUpHandlerFreeingTheManagerOnAClickOutsideEndsTheDeactivation) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarSubItem* outer = Manager->AddSubItem();
+  outer->SetCaption(L"文件");
+  bar->ItemLinks()->Add(outer);
+  TdxBarSubItem* inner = Manager->AddSubItem();
+  inner->SetCaption(L"导出");
+  outer->ItemLinks()->Add(inner);
+  TdxBarButton* entry = Manager->AddButton();
+  entry->SetCaption(L"导出为表格");
+  inner->ItemLinks()->Add(entry);
+  PumpQueuedMessages();
+  Activate();
+  FreeOnCall(TFreed::Manager, bar);
+  inner->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+  const TPoint at = ScreenCenter(bar, 1);
+  // Beyond the form's right edge, where no window of the program is.
+  RECT form;
+  GetWindowRect(Form->Handle(), &form);
+  const POINT outside{form.right + 40, form.bottom - 20};
+  const HWND there = WindowFromPoint(outside);
+  ASSERT_TRUE(!there || GetWindowThreadProcessId(there, nullptr) != GetCurrentThreadId());
+  TFreeingInputFaults faults;
+  {
+    TFreedMemoryKept kept;
+    TdxBarStepInput input({
+        [&] { return dxBarStepClick({at.X, at.Y}); },
+        [&] { return dxBarStepKeys({VK_DOWN, VK_RIGHT}); },
+        [&] {
+          return dxBarStepClick(outside);
+        },
+    });
+    ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(Freer.Calls, 1);
+  EXPECT_EQ(Manager, nullptr);
+  EXPECT_EQ(TFreeingInputFaults::Count, 0);
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+}
