@@ -520,7 +520,8 @@ void TcxContainer::CMCursorChanged(TMessage& Message) {
 
 void TcxContainer::CMEnabledChanged(TMessage& Message) {
   if (!FStyles) return DispatchInherited(TcxContainer::StaticClass(), &Message);
-  DispatchInherited(TcxContainer::StaticClass(), &Message);
+  // Disabled, the control loses the focus: its OnExit may free it.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxContainer::StaticClass(), &Message); })) return;
   for (int i = 0; i < ControlCount(); ++i)
     if (auto* bar = dynamic_cast<TcxScrollBar*>(Controls(i))) bar->SetEnabled(Enabled());
   ShortRefreshContainer(false);

@@ -801,7 +801,8 @@ void TcxControl::CMTextChanged(TMessage& Message) {
 }
 
 void TcxControl::CMVisibleChanged(TMessage& Message) {
-  DispatchInherited(TcxControl::StaticClass(), &Message);
+  // Hidden, the control loses the focus: its OnExit may free it.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxControl::StaticClass(), &Message); })) return;
   AfterVisibleChange();
 }
 

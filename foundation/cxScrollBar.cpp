@@ -581,14 +581,14 @@ void TcxScrollBar::CMMouseLeave(TMessage& Message) {
 }
 
 void TcxScrollBar::CMEnabledChanged(TMessage& Message) {
-  DispatchInherited(TcxScrollBar::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxScrollBar::StaticClass(), &Message); })) return;
   if (!Enabled() && !CancelScroll()) return;
   if (FViewInfo) FViewInfo->CalculateThumbnailRect();
   Invalidate();
 }
 
 void TcxScrollBar::CMVisibleChanged(TMessage& Message) {
-  DispatchInherited(TcxScrollBar::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxScrollBar::StaticClass(), &Message); })) return;
   if (!Visible()) CancelScroll();
 }
 

@@ -1839,6 +1839,7 @@ TcxInplaceEditList::TcxInplaceEditList(TComponent* AEditorOwner) : FEditorOwner(
 TcxInplaceEditList::~TcxInplaceEditList() {
   auto& lists = EditLists();
   lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
+  DropFreed();
   while (!FItems.empty()) RemoveAt(0);
 }
 
@@ -1851,7 +1852,21 @@ TcxCustomEdit* TcxInplaceEditList::CreateEdit(TcxCustomEditPropertiesClass AProp
   return edit;
 }
 
+void TcxInplaceEditList::DropFreed() {
+  std::erase_if(FItems, [](const TItem& AItem) { return !AItem.Alive->Alive(); });
+}
+
+void TcxInplaceEditList::Add(TcxCustomEdit* AEdit, TcxCustomEditProperties* AProperties) {
+  FItems.push_back({AEdit, AProperties, std::make_unique<TObjectWatch>(AEdit)});
+}
+
+int TcxInplaceEditList::Count() {
+  DropFreed();
+  return static_cast<int>(FItems.size());
+}
+
 TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditProperties* AProperties) {
+  DropFreed();
   for (TItem& item : FItems)
     if (item.Properties == AProperties) return item.Edit;
   for (TItem& item : FItems)
@@ -1863,6 +1878,7 @@ TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditProperties* AProperties
 }
 
 TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditPropertiesClass APropertiesClass) {
+  DropFreed();
   for (TItem& item : FItems)
     if (!item.Properties && item.Edit->Properties()->ClassType() == TClass(APropertiesClass)) return item.Edit;
   return nullptr;
@@ -1872,7 +1888,7 @@ TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditProperties* AProperties)
   TcxCustomEdit* edit = FindEdit(AProperties);
   if (!edit) {
     edit = CreateEdit(TcxCustomEditPropertiesClass(AProperties->ClassType()));
-    FItems.push_back({edit, AProperties});
+    Add(edit, AProperties);
   }
   edit->LockChangeEvents(true);
   TFinally unlock{[&] { edit->LockChangeEvents(false, false); }};
@@ -1883,7 +1899,7 @@ TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditProperties* AProperties)
 TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditPropertiesClass APropertiesClass) {
   if (TcxCustomEdit* edit = FindEdit(APropertiesClass)) return edit;
   TcxCustomEdit* edit = CreateEdit(APropertiesClass);
-  FItems.push_back({edit, nullptr});
+  Add(edit, nullptr);
   return edit;
 }
 
@@ -1895,6 +1911,7 @@ void TcxInplaceEditList::RemoveAt(std::size_t AIndex) {
 }
 
 void TcxInplaceEditList::RemoveItem(TcxCustomEditProperties* AProperties) {
+  DropFreed();
   for (std::size_t i = 0; i < FItems.size(); ++i)
     if (FItems[i].Properties == AProperties) {
       RemoveAt(i);
@@ -1903,6 +1920,7 @@ void TcxInplaceEditList::RemoveItem(TcxCustomEditProperties* AProperties) {
 }
 
 void TcxInplaceEditList::RemoveItem(TcxCustomEditPropertiesClass APropertiesClass) {
+  DropFreed();
   for (std::size_t i = FItems.size(); i-- > 0;)
     if (!FItems[i].Properties && FItems[i].Edit->Properties()->ClassType() == TClass(APropertiesClass)) RemoveAt(i);
 }

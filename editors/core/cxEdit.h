@@ -13,6 +13,7 @@
 #include "foundation/cxContainer.h"
 #include "foundation/dxCore.h"
 
+#include <memory>
 #include <vector>
 
 class TcxCustomEdit;
@@ -509,15 +510,20 @@ class TcxInplaceEditList : public TObject {
   void RemoveItem(TcxCustomEditPropertiesClass APropertiesClass);
   // The entry keeps its editor but forgets the properties object.
   void DisconnectProperties(TcxCustomEditProperties* AProperties);
-  int Count() const { return static_cast<int>(FItems.size()); }
+  int Count();
 
  private:
   struct TItem {
     TcxCustomEdit* Edit;
     TcxCustomEditProperties* Properties;
+    // A lent editor gets no notice of its own free (a handler its host relays
+    // may free it): the entry goes once its editor has.
+    std::unique_ptr<TObjectWatch> Alive;
   };
   TcxCustomEdit* CreateEdit(TcxCustomEditPropertiesClass APropertiesClass);
+  void Add(TcxCustomEdit* AEdit, TcxCustomEditProperties* AProperties);
   void RemoveAt(std::size_t AIndex);
+  void DropFreed();
 
   std::vector<TItem> FItems;
   TComponent* FEditorOwner;

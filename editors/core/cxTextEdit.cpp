@@ -380,8 +380,10 @@ bool TcxCustomTextEdit::TrySetDisplayText(const String& AText) {
 }
 
 void TcxCustomTextEdit::ApplyDisplayValuePreservingState(const Variant& AValue) {
-  if (ActiveProperties()->GetEditingStyle() == esEdit && FLookupData && !FLookupData->Find(VarToStr(AValue)))
-    CallOnNewLookupDisplayText(VarToStr(AValue));
+  // The handler of a text the items lack may free the editor.
+  if (ActiveProperties()->GetEditingStyle() == esEdit && FLookupData && !FLookupData->Find(VarToStr(AValue)) &&
+      !CallUserCode({this}, [&] { CallOnNewLookupDisplayText(VarToStr(AValue)); }))
+    return;
   inherited::ApplyDisplayValuePreservingState(AValue);
 }
 

@@ -581,7 +581,8 @@ void TcxCustomButtonGroup::TakeColorAndFontFromStyle(TObject* ASender) {
 }
 
 void TcxCustomButtonGroup::CMEnabledChanged(TMessage& Message) {
-  DispatchInherited(TcxCustomButtonGroup::StaticClass(), &Message);
+  // Disabled, the group loses the focus: its OnExit may free it.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomButtonGroup::StaticClass(), &Message); })) return;
   UpdateButtons();
 }
 

@@ -989,7 +989,9 @@ void TcxCustomButton::ShowDropDownMenu() {
   FInternalState.Exclude(bisMenuButtonPressed);
   FInternalState.Include(bisMenuVisible);
   FIsDropDownMenuClosing = false;
-  Repaint();
+  // Painting asks the application for the draw parameters, whose handler may
+  // free the button or the menu.
+  if (!CallUserCode({this, menu}, [&] { Repaint(); })) return;
   const TPoint topLeft = ClientToScreen(TPoint{0, 0});
   const TRect screenRect(topLeft.X, topLeft.Y, topLeft.X + Width(), topLeft.Y + Height());
   const TRect workArea = ButtonWorkAreaAt(TPoint{topLeft.X, topLeft.Y + Height()});

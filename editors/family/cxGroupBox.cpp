@@ -875,8 +875,12 @@ void TcxCustomGroupBox::WndProc(TMessage& Message) {
 
 void TcxCustomGroupBox::CMDialogChar(TWMKey& Message) {
   if (IsAccel(Message.CharCode, Caption()) && CanFocus()) {
+    // Focusing the first control runs its OnEnter, which may free the group.
+    TObjectWatch alive(this);
     FIsAccelCharHandling = true;
-    TFinally done{[&] { FIsAccelCharHandling = false; }};
+    TFinally done{[&] {
+      if (alive.Alive()) FIsAccelCharHandling = false;
+    }};
     SelectFirst();
     Message.Result = 1;
     return;

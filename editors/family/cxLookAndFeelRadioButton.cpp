@@ -122,18 +122,19 @@ void TcxRadioButton::InvalidateButton() {
 }
 
 void TcxRadioButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  inherited::MouseDown(Button, Shift, X, Y);
+  // The mouse handlers may free the button.
+  if (!CallUserCode({this}, [&] { inherited::MouseDown(Button, Shift, X, Y); })) return;
   UpdateState(cxConvertMouseButton(Button), Shift, TPoint(X, Y));
 }
 
 void TcxRadioButton::MouseMove(TShiftState Shift, int X, int Y) {
-  inherited::MouseMove(Shift, X, Y);
+  if (!CallUserCode({this}, [&] { inherited::MouseMove(Shift, X, Y); })) return;
   UpdateState(cxmbNone, Shift, TPoint(X, Y));
   if (HandleAllocated()) cxStartMouseTracking(this, TRect(0, 0, Width(), Height()), this);
 }
 
 void TcxRadioButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  inherited::MouseUp(Button, Shift, X, Y);
+  if (!CallUserCode({this}, [&] { inherited::MouseUp(Button, Shift, X, Y); })) return;
   UpdateState(cxConvertMouseButton(Button), Shift, TPoint(X, Y));
 }
 
@@ -154,7 +155,8 @@ void TcxRadioButton::CMMouseLeave(TMessage& Message) {
 }
 
 void TcxRadioButton::CMEnabledChanged(TMessage& Message) {
-  DispatchInherited(TcxRadioButton::StaticClass(), &Message);
+  // Disabled, the button loses the focus: its OnExit may free it.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxRadioButton::StaticClass(), &Message); })) return;
   UpdateStateAtCursor();
   Invalidate();
 }
@@ -162,14 +164,18 @@ void TcxRadioButton::CMEnabledChanged(TMessage& Message) {
 // ---- focus and keys
 
 void TcxRadioButton::DoEnter() {
+  // OnEnter, and the change checking the button fires, may free it.
+  TObjectWatch alive(this);
   inherited::DoEnter();
-  if (Checked() || ClicksDisabled()) return;
+  if (!alive.Alive() || Checked() || ClicksDisabled()) return;
   SetClicksDisabled(true);
   {
-    TFinally enable{[&] { SetClicksDisabled(false); }};
+    TFinally enable{[&] {
+      if (alive.Alive()) SetClicksDisabled(false);
+    }};
     SetChecked(true);
   }
-  if (!ComponentState().Contains(csLoading)) Click();
+  if (alive.Alive() && !ComponentState().Contains(csLoading)) Click();
 }
 
 void TcxRadioButton::CNKeyDown(TWMKey& Message) {

@@ -725,9 +725,10 @@ void TcxCustomRadioGroup::ApplyLoadedItemIndex() {
   LockChangeEvents(true);
   LockClick(true);
   {
+    // The item stored while loading is no change a handler hears of.
     TFinally unlock{[&] {
       LockClick(false);
-      LockChangeEvents(false);
+      LockChangeEvents(false, false);
     }};
     if (!DataBinding()->IDefaultValuesProvider() || !DataBinding()->IDefaultValuesProvider()->IsDataStorage())
       StoreEditValue(ActiveProperties()->DefaultValue(), false);

@@ -660,7 +660,8 @@ void TcxCustomSpinEdit::UpdateTextFromEditValue() {
 }
 
 void TcxCustomSpinEdit::UpdateEditValueFromText() {
-  inherited::UpdateEditValueFromText();
+  // The value's change handlers may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::UpdateEditValueFromText(); })) return;
   FInternalValue = ActiveProperties()->ConvertNumericToValueType(EditValue());
 }
 

@@ -531,7 +531,9 @@ void TWinControl::CMShowingChanged(TMessage&) {
 }
 
 void TWinControl::CMVisibleChanged(TMessage&) {
-  if (!Visible() && parent_) RemoveFocus(false);
+  // Taking the focus away runs the focused control's OnExit, which may free
+  // this control or its form.
+  if (!Visible() && parent_ && !CallUserCode({this}, [&] { RemoveFocus(false); })) return;
   UpdateControlState();
 }
 
@@ -798,7 +800,8 @@ void TWinControl::CMInvalidate(TMessage& Message) {
 }
 
 void TWinControl::CMEnabledChanged(TMessage&) {
-  if (!Enabled() && parent_) RemoveFocus(false);
+  // As when hidden: the OnExit that losing the focus runs may free this control.
+  if (!Enabled() && parent_ && !CallUserCode({this}, [&] { RemoveFocus(false); })) return;
   if (handle_ && !ComponentState().Contains(csDesigning)) EnableWindow(handle_, Enabled());
 }
 

@@ -975,7 +975,8 @@ void TCustomForm::FocusControl(TWinControl* Control) {
 }
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
-  TWinControl::DefocusControl(Control, Removing);
+  // Moving the focus runs the control's OnExit, which may free the control or this form.
+  if (!CallUserCode({this, Control}, [&] { TWinControl::DefocusControl(Control, Removing); })) return;
   if (activeControl_ && Control->ContainsControl(activeControl_)) activeControl_ = nullptr;
 }
 

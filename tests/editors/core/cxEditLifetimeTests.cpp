@@ -10,12 +10,14 @@
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,6 +135,7 @@ TcxCustomEdit* LifetimeButtonEdit(TForm* AForm) {
 
 void LifetimeRun(const TLifetimeCase& c) {
   SCOPED_TRACE(c.Name);
+  TNamedCase name(c.Name);
   cxtest::ExpectStepMayFreeEditor(c.Make, c.Event, c.FreeAtCall, c.Before, c.Act);
 }
 
@@ -237,3 +240,66 @@ TEST(cxEditLifetime, ItemChosenInCodeMayFreeTheComboBox) {
   };
   for (const TLifetimeCase& c : cases) LifetimeRun(c);
 }
+
+namespace {
+
+// Frees what it is given from the handler it is bound to, once.
+struct TLifetimeTargetFreer : TObject {
+  TObject* Target = nullptr;
+  int Calls = 0;
+  void Notify(TObject*) {
+    ++Calls;
+    if (TObject* target = std::exchange(Target, nullptr)) TObject::Free(target);
+  }
+};
+
+}  // namespace
+
+// Disabled or hidden, the focused editor loses the focus, and its OnExit may
+// free it or its form: neither is read afterwards (freed memory is unreadable
+// here), and the other editor of the form still takes typing.
+TEST(cxEditLifetime, DisablingOrHidingTheFocusedEditorMayFreeItOrItsForm) {
+  const struct {
+    const char* Name;
+    bool FreeForm;
+    std::function<void(TcxCustomEdit*)> Act;
+  } cases[] = {
+      {"disabled, OnExit frees the editor", false, [](TcxCustomEdit* AEdit) { AEdit->SetEnabled(false); }},
+      {"hidden, OnExit frees the editor", false, [](TcxCustomEdit* AEdit) { AEdit->SetVisible(false); }},
+      {"disabled, OnExit frees the form", true, [](TcxCustomEdit* AEdit) { AEdit->SetEnabled(false); }},
+      {"hidden, OnExit frees the form", true, [](TcxCustomEdit* AEdit) { AEdit->SetVisible(false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeapGuard guard;
+    TNamedCase name(c.Name);
+    const long faults = FaultsRaised();
+    cxtest::TEditTyping t;
+    TForm* form = t.Active.Form.get();
+    auto* edit = Make<TcxTextEdit>(form);
+    auto* next = Make<TcxTextEdit>(form);
+    int top = 20;
+    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(edit), static_cast<TcxCustomEdit*>(next)}) {
+      e->SetParent(form);
+      e->SetBounds(20, top, 200, 24);
+      top += 40;
+    }
+    t.FocusInner(edit);
+    TLifetimeTargetFreer freer;
+    if (c.FreeForm) t.Active.Form.release();
+    freer.Target = c.FreeForm ? static_cast<TObject*>(form) : edit;
+    edit->OnExit = TNotifyEvent::Bind<&TLifetimeTargetFreer::Notify>(&freer);
+    TObjectWatch alive(c.FreeForm ? static_cast<TObject*>(form) : edit);
+    c.Act(edit);
+    PumpQueuedMessages();
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (!c.FreeForm) {
+      t.FocusInner(next);
+      t.Type(L"42");
+      EXPECT_EQ(t.InnerText(), L"42");
+    }
+  }
+}
+

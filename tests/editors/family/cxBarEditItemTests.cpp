@@ -38,6 +38,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
@@ -1875,3 +1876,144 @@ TEST(cxBarEditItemOnAToolbar, AValueTheEditorCannotTakeNeverLeavesItHalfShown) {
   }
 }
 
+
+namespace {
+
+// Frees what it is given, once, from whichever handler it is bound to.
+struct TBarEditLifeFreer : TObject {
+  TObject* Target = nullptr;
+  bool SenderToo = false;  // frees the sender instead
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    ++Calls;
+    if (SenderToo) {
+      SenderToo = false;
+      TObject::Free(Sender);
+    }
+    if (TObject* target = std::exchange(Target, nullptr)) TObject::Free(target);
+  }
+  void Notify(TObject* Sender) { Free(Sender); }
+  void Validate(TObject* Sender, Variant&, String&, bool&) { Free(Sender); }
+  void ClosePopup(TObject* Sender, TcxEditCloseUpReason) { Free(Sender); }
+  void NewText(TObject*, const String&) { Free(nullptr); }
+};
+
+}  // namespace
+
+// A handler the bar relays frees the lent editor itself: the shared editors
+// forget it, and the next item's click lends a new one that takes typing.
+TEST(cxBarEditItemOnAToolbar, ALentEditorFreedByARelayedHandlerIsNotLentAgain) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+  TBarEditLifeFreer freer;
+  freer.SenderToo = true;
+  t.Items[0]->Properties()->OnChange = TNotifyEvent::Bind<&TBarEditLifeFreer::Notify>(&freer);
+  ASSERT_TRUE(t.ClickField(0));
+  TcxObjectLinkScope lent(t.EditOf(0));
+  {
+    TFreedMemoryKept kept;
+    cxtest::SendInputs(KeysThenMarker({{'K', false}, {'K', true}}, false));
+    PumpQueuedMessages();
+    ASSERT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(lent.Alive()) << "the handler's sender is the lent editor";
+    ASSERT_TRUE(t.ClickField(1));
+  }
+  TcxCustomEdit* edit = t.EditOf(1);
+  edit->InnerEdit()->GetControl()->SetFocus();
+  cxtest::SendInputs(KeysThenMarker({{VK_END, false}, {VK_END, true}, {'Q', false}, {'Q', true}}, false));
+  PumpQueuedMessages();
+  EXPECT_EQ(edit->InnerEdit()->GetControl()->Text(), L"q");
+  t.ControlOf(1)->BecomeInactive(false);
+  PumpQueuedMessages();
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
+// Storing the typed text of a combo item (Enter), or leaving it by a click
+// outside as its list closes, runs handlers that may free the item or the
+// form its bar sits on: nothing freed is read afterwards.
+TEST(cxBarEditItemOnAToolbar, HandlersRunAsTheTypedTextIsStoredOrLeftMayFreeTheItemOrTheForm) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  enum TFrees { Item, Form };
+  struct Case {
+    const char* Name;
+    TFrees Frees;
+    std::function<void(TcxBarEditItem*, TBarEditLifeFreer&)> Hook;
+    bool ClickOutside;
+  };
+  const Case cases[] = {
+      {"the item's OnChange, Enter", Item,
+       [](TcxBarEditItem* AItem, TBarEditLifeFreer& f) {
+         AItem->OnChange = TNotifyEvent::Bind<&TBarEditLifeFreer::Notify>(&f);
+       },
+       false},
+      {"the settings' OnChange, Enter", Item,
+       [](TcxBarEditItem* AItem, TBarEditLifeFreer& f) {
+         AItem->Properties()->OnChange = TNotifyEvent::Bind<&TBarEditLifeFreer::Notify>(&f);
+       },
+       false},
+      {"the settings' OnValidate, Enter", Item,
+       [](TcxBarEditItem* AItem, TBarEditLifeFreer& f) {
+         AItem->Properties()->OnValidate = TcxEditValidateEvent::Bind<&TBarEditLifeFreer::Validate>(&f);
+       },
+       false},
+      {"the settings' OnEditValueChanged, Enter", Item,
+       [](TcxBarEditItem* AItem, TBarEditLifeFreer& f) {
+         AItem->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TBarEditLifeFreer::Notify>(&f);
+       },
+       false},
+      {"the settings' OnNewLookupDisplayText, Enter", Item,
+       [](TcxBarEditItem* AItem, TBarEditLifeFreer& f) {
+         static_cast<TcxComboBoxProperties*>(AItem->Properties())->OnNewLookupDisplayText =
+             TcxNewLookupDisplayTextEvent::Bind<&TBarEditLifeFreer::NewText>(&f);
+       },
+       false},
+      {"the settings' OnClosePopup, a click outside", Form,
+       [](TcxBarEditItem* AItem, TBarEditLifeFreer& f) {
+         AItem->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TBarEditLifeFreer::ClosePopup>(&f);
+       },
+       true},
+  };
+  for (bool inMenu : {false, true})
+  for (const Case& c : cases) {
+    if (inMenu && c.ClickOutside) continue;
+    SCOPED_TRACE(testing::Message() << (inMenu ? "menu, " : "toolbar, ") << c.Name);
+    THeapGuard guard;
+    TNamedCase named(std::string(inMenu ? "menu, " : "toolbar, ") + c.Name);
+    TBarEditFaultCounter faults;
+    TBarEditHost t(inMenu, {L"TcxComboBoxProperties"});
+    TcxBarEditItem* item = t.Items[0];
+    auto* combo = static_cast<TcxComboBoxProperties*>(item->Properties());
+    for (const wchar_t* entry : {L"oak", L"ash"}) combo->Items()->Add(entry);
+    item->SetEditValue(Variant(String(L"oak")));
+    TBarEditLifeFreer freer;
+    TForm* form = t.Active.Form.get();
+    freer.Target = c.Frees == Item ? static_cast<TObject*>(item) : form;
+    if (c.Frees == Form) t.Active.Form.release();
+    TcxObjectLinkScope target(freer.Target);
+    const TPoint outside = form->ClientToScreen(TPoint(300, 250));
+    c.Hook(item, freer);
+    t.Show();
+    ASSERT_TRUE(t.ClickField(0));
+    {
+      TFreedMemoryKept kept;
+      const WORD letter = c.ClickOutside ? 'A' : 'Z';
+      cxtest::SendInputs(KeysThenMarker({{VK_END, false}, {VK_END, true}, {letter, false}, {letter, true}}, false));
+      PumpQueuedMessages();
+      if (c.ClickOutside) {
+        // The letter opened the list, which the click closes.
+        auto* edit = static_cast<TcxCustomDropDownEdit*>(t.EditOf(0));
+        ASSERT_TRUE(edit && edit->HasPopupWindow() && IsWindowVisible(edit->PopupWindow()->Handle()));
+        cxtest::ClickAt(outside);
+      } else {
+        cxtest::SendInputs(KeysThenMarker({{VK_RETURN, false}, {VK_RETURN, true}}, false));
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_GE(freer.Calls, 1);
+    EXPECT_FALSE(target.Alive());
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    if (c.Frees == Item) t.Items.clear();
+    if (target.Alive()) TObject::Free(freer.Target);
+  }
+}

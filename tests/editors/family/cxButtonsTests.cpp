@@ -598,6 +598,9 @@ struct TButtonFreer : TObject {
   }
   void FreeOnMouse(TObject* Sender, TMouseButton, TShiftState, int, int) { Free(Sender); }
   void FreeOnDropDown(TObject* Sender, TPopupMenu*&, bool&) { Free(Sender); }
+  void FreeOnDrawParams(TcxCustomButton* Sender, TcxButtonState, TColor&, TFont*) {
+    if (Calls == 0) Free(Sender);
+  }
 };
 
 // The pointer goes back where it was: left over a control, it would leave
@@ -610,14 +613,15 @@ struct TButtonCursorKept {
 
 }  // namespace
 
-// Whichever input clicks a button (or presses or releases the mouse on it),
-// a handler that frees it ends the button's part: nothing of it runs on, and
-// the form goes on taking input.
+// Whichever input clicks a button (or presses or releases the mouse on it,
+// or opens its drop-down menu, painting it pressed), a handler that frees it
+// ends the button's part: nothing of it runs on, and the form goes on taking
+// input.
 TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
   TButtonCursorKept cursor;
-  enum TSetup { Plain, Speed, Grouped, Default, DropDown };
-  enum TEvent { Click, MouseDown, MouseUp, DropDownPopup };
-  enum TInput { Mouse, Accelerator, Space, Enter };
+  enum TSetup { Plain, Speed, Grouped, Default, DropDown, Split };
+  enum TEvent { Click, MouseDown, MouseUp, DropDownPopup, DrawParams };
+  enum TInput { Mouse, Accelerator, Space, Enter, AltDown };
   struct TCase {
     const char* Name;
     TSetup Setup;
@@ -634,6 +638,10 @@ TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
       {"a release", Plain, MouseUp, Mouse},
       {"a speed button's release", Speed, MouseUp, Mouse},
       {"the drop-down", DropDown, DropDownPopup, Mouse},
+      // The button is painted pressed as its menu opens.
+      {"the drop-down's paint, Enter", DropDown, DrawParams, Enter},
+      {"the drop-down's paint, the accelerator", DropDown, DrawParams, Accelerator},
+      {"the split button's paint, Alt+Down", Split, DrawParams, AltDown},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -652,12 +660,12 @@ TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
     if (c.Setup == Grouped) button->SetGroupIndex(1);
     if (c.Setup == Default) button->SetDefault(true);
     auto* menu = Make<TPopupMenu>(form);
-    if (c.Setup == DropDown) {
-      button->SetKind(cxbkDropDown);
+    if (c.Setup == DropDown || c.Setup == Split) {
+      button->SetKind(c.Setup == DropDown ? cxbkDropDown : cxbkDropDownButton);
       button->SetDropDownMenu(menu);
     }
     PumpQueuedMessages();
-    if (c.Input == Space || c.Input == Enter) {
+    if (c.Input == Space || c.Input == Enter || c.Input == AltDown) {
       button->SetFocus();
       ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button->WindowHandle(); }));
     }
@@ -669,6 +677,10 @@ TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
       case DropDownPopup:
         button->OnDropDownMenuPopup = TcxButtonDropDownMenuPopupEvent::Bind<&TButtonFreer::FreeOnDropDown>(&freer);
         break;
+      case DrawParams:
+        PumpQueuedMessages();
+        button->OnGetDrawParams = TcxButtonGetDrawParamsEvent::Bind<&TButtonFreer::FreeOnDrawParams>(&freer);
+        break;
     }
     TAliveScope alive{button};
     switch (c.Input) {
@@ -679,6 +691,10 @@ TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
         break;
       case Space: cxtest::SendInputs({cxtest::KeyInput(VK_SPACE, false), cxtest::KeyInput(VK_SPACE, true)}); break;
       case Enter: cxtest::SendInputs({cxtest::KeyInput(VK_RETURN, false), cxtest::KeyInput(VK_RETURN, true)}); break;
+      case AltDown:
+        cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                            cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)});
+        break;
     }
     // Through the application's loop, where keys become dialog keys and characters.
     ASSERT_TRUE(WaitUntil([&] { return !alive; }, [] {

@@ -8,6 +8,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/LeakCheck.h"
@@ -357,4 +358,46 @@ TEST(cxGroupBoxDrawing, SkinnedBackgroundAndCaptionGoThroughTheCustomDrawEvents)
   EXPECT_EQ(f.ViewInfo()->CaptionRect.Top, top);
   EXPECT_EQ(f.ViewInfo()->CaptionRect.Height(), log.NewHeight);
   f.Box->Style()->LookAndFeel()->SetSkinPainter(nullptr);
+}
+
+namespace {
+
+struct TGroupBoxEnterFreer : TObject {
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    if (++Calls == 1) TObject::Free(Sender);
+  }
+};
+
+}  // namespace
+
+// The accelerator focuses the box's first child, and the box's OnEnter may
+// free it: the box is not touched afterwards (freed memory is unreadable
+// here), and the form goes on.
+TEST(cxGroupBoxInput, AnEnterHandlerThatFreesTheBoxAsItsAcceleratorFocusesItEndsIt) {
+  THeapGuard guard;
+  TGroupBoxForm f(L"&Group");
+  cxtest::Activate(f.Form->Handle());
+  auto* before = Make<TButton>(f.Form.get());
+  before->SetParent(f.Form.get());
+  before->SetBounds(220, 10, 60, 24);
+  auto* child = Make<TButton>(f.Form.get());
+  child->SetParent(f.Box);
+  child->SetBounds(20, 30, 80, 24);
+  PumpQueuedMessages();
+  before->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return before->Focused(); }));
+  TGroupBoxEnterFreer freer;
+  f.Box->OnEnter = TNotifyEvent::Bind<&TGroupBoxEnterFreer::Free>(&freer);
+  TAliveScope alive{f.Box};
+  cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput('G', false), cxtest::KeyInput('G', true),
+                      cxtest::KeyInput(VK_MENU, true)});
+  ASSERT_TRUE(WaitUntil([&] { return !alive; }, [] {
+    Application->ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  before->SetFocus();
+  EXPECT_TRUE(PumpUntil([&] { return before->Focused(); }));
 }

@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -248,4 +249,69 @@ TEST(cxRadioButtonInput, RealArrowKeysMoveFocusAndCheckAndSpaceKeepsIt) {
     }
   }
   EXPECT_EQ(clicks.Count, 5) << "the first focus and each arrow click once; space on a checked button does not";
+}
+
+namespace {
+
+struct TRadioEnterFreer : TObject {
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    if (++Calls == 1) TObject::Free(Sender);
+  }
+  void FreeOnMouse(TObject* Sender, TMouseButton, TShiftState, int, int) { Free(Sender); }
+  void FreeOnMove(TObject* Sender, TShiftState, int, int) { Free(Sender); }
+};
+
+}  // namespace
+
+// The button's OnEnter may free it, whichever input focuses it (a click, its
+// accelerator through the application's loop), and so may its click and
+// mouse handlers: the button reads nothing of itself afterwards (freed memory is unreadable
+// here), and the form goes on.
+TEST(cxRadioButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
+  enum TInput { Click, Accelerator };
+  enum TEvent { Enter, OnClick, MouseDown, MouseUp, MouseMove };
+  const struct {
+    const char* Name;
+    TEvent Event;
+    TInput Input;
+  } cases[] = {{"OnEnter, a click", Enter, Click},
+               {"OnEnter, the accelerator", Enter, Accelerator},
+               {"OnClick, a click", OnClick, Click},
+               {"OnMouseDown, a click", MouseDown, Click},
+               {"OnMouseUp, a click", MouseUp, Click},
+               {"OnMouseMove, the pointer moving onto it", MouseMove, Click}};
+  for (const auto& [name, event, input] : cases) {
+    SCOPED_TRACE(name);
+    THeapGuard guard;
+    TNamedCase named(name);
+    TRadioForm f;
+    cxtest::Activate(f.Form->Handle());
+    f.First->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return f.First->Focused(); }));
+    TRadioEnterFreer freer;
+    if (event == MouseDown || event == MouseUp)
+      (event == MouseDown ? f.Second->OnMouseDown : f.Second->OnMouseUp) =
+          TMouseEvent::Bind<&TRadioEnterFreer::FreeOnMouse>(&freer);
+    else if (event == MouseMove)
+      f.Second->OnMouseMove = TMouseMoveEvent::Bind<&TRadioEnterFreer::FreeOnMove>(&freer);
+    else
+      (event == OnClick ? f.Second->OnClick : f.Second->OnEnter) = TNotifyEvent::Bind<&TRadioEnterFreer::Free>(&freer);
+    TAliveScope alive{f.Second};
+    if (input == Click)
+      cxtest::ClickAt(f.Second->ClientToScreen(TPoint(8, 12)));
+    else
+      cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput('S', false),
+                          cxtest::KeyInput('S', true), cxtest::KeyInput(VK_MENU, true)});
+    ASSERT_TRUE(WaitUntil([&] { return !alive; }, [] {
+      Application->ProcessMessages();
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    // The click checked the button before its handler freed it.
+    EXPECT_EQ(f.First->Checked(), event != OnClick && event != MouseUp);
+    f.First->SetFocus();
+    EXPECT_TRUE(PumpUntil([&] { return f.First->Focused(); }));
+  }
 }

@@ -13,6 +13,7 @@
 #include "tests/support/KeyInput.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -491,14 +492,19 @@ TEST(cxRadioGroupInput, APressAloneChoosesNothingAndAReleaseOutsideKeepsItSo) {
 // as a click or code chooses, the group's enter handler as the press focuses
 // a button): neither the group nor its button runs on, and the form goes on.
 TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
-  enum TWay { Click, Press, Code };
-  const std::pair<const char*, TWay> cases[] = {{"a click", Click}, {"the press", Press}, {"code", Code}};
+  enum TWay { Click, Press, Code, GroupClick };
+  const std::pair<const char*, TWay> cases[] = {
+      {"a click", Click}, {"the press", Press}, {"code", Code}, {"the group's click handler, a click", GroupClick}};
   for (const auto& [name, way] : cases) {
     SCOPED_TRACE(name);
+    THeapGuard guard;
+    TNamedCase named(name);
     TActiveRadioGroup t;
     TRadioGroupFreer freer;
     if (way == Press)
       t.Group->OnEnter = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
+    else if (way == GroupClick)
+      t.Group->OnClick = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
     else
       t.Group->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
     TAliveScope alive{t.Group};
@@ -591,8 +597,10 @@ TEST(cxRadioGroupLoading, TheStoredIndexIsAppliedAfterTheValueIsReset) {
   Owned<TForm> form{Make<TForm>(nullptr, 0)};
   auto* group = Make<TcxRadioGroup>(form.get());
   group->SetParent(form.get());
-  TChangeCounter clicks;
+  TChangeCounter clicks, changes;
   group->OnClick = clicks.Event();
+  group->Properties()->OnChange = changes.Event();
+  group->Properties()->OnEditValueChanged = changes.Event();
   {
     TReader reader(&binary);
     reader.ReadRootComponent(group);
@@ -601,6 +609,7 @@ TEST(cxRadioGroupLoading, TheStoredIndexIsAppliedAfterTheValueIsReset) {
   EXPECT_EQ(group->ItemIndex(), 1);
   EXPECT_EQ(group->EditValue().AsInteger(), 2);
   EXPECT_EQ(clicks.Count, 0);
+  EXPECT_EQ(changes.Count, 0) << "loading changes nothing a handler hears of";
 }
 
 // ---- drawing without button windows

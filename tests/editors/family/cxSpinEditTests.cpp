@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -822,4 +823,24 @@ TEST(cxSpinEdit, GetValueHandlerReadsWhatTheParserRefuses) {
   EXPECT_EQ(t.InnerText(), L"twenty");
   EXPECT_EQ(t.Edit->Value().AsInt64(), 20);
   EXPECT_GT(words.Calls, 0);
+}
+
+// A value set in code, as text or posted after typing, fires the value's
+// change handler, which may free the spin editor: nothing of it runs on.
+TEST(cxSpinEdit, AValueChangeHandlerMayFreeTheEditorOnAValueSetInCode) {
+  using E = cxtest::TFreeingEvent;
+  const auto make = [](TForm* AForm) -> TcxCustomEdit* { return Make<TcxSpinEdit>(AForm); };
+  const struct {
+    const char* Name;
+    std::function<void(cxtest::TEditTyping&, TcxCustomEdit*)> Before;
+    std::function<void(TcxCustomEdit*)> Act;
+  } cases[] = {
+      {"text set in code", nullptr, [](TcxCustomEdit* AEdit) { AEdit->SetText(L"5"); }},
+      {"typed text posted from code", [](cxtest::TEditTyping& t, TcxCustomEdit*) { t.Type(L"5"); },
+       [](TcxCustomEdit* AEdit) { AEdit->PostEditValue(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    cxtest::ExpectStepMayFreeEditor(make, E::EditValueChanged, 1, c.Before, c.Act);
+  }
 }
