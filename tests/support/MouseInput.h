@@ -102,21 +102,21 @@ inline std::vector<INPUT> JoinInputs(std::initializer_list<std::vector<INPUT>> A
 // nowhere. When no window of this thread holds the foreground, the root
 // window under the point takes it, as a click on it would give it (else the
 // active window, else a window of the thread that a user could turn to).
+// EnumThreadWindows' callback: the first window shown and enabled (a named
+// function, as the callback's calling convention on 32-bit wants).
+inline BOOL CALLBACK FirstShownEnabledWindow(HWND AWnd, LPARAM AFound) {
+  if (!IsWindowVisible(AWnd) || !IsWindowEnabled(AWnd)) return TRUE;
+  *reinterpret_cast<HWND*>(AFound) = AWnd;
+  return FALSE;
+}
+
 inline void TakeForegroundAt(POINT AAt) {
   HWND foreground = GetForegroundWindow();
   if (foreground && GetWindowThreadProcessId(foreground, nullptr) == GetCurrentThreadId()) return;
   HWND under = WindowFromPoint(AAt);
   HWND root = under ? GetAncestor(under, GA_ROOT) : nullptr;
   if (!root || GetWindowThreadProcessId(root, nullptr) != GetCurrentThreadId()) root = GetActiveWindow();
-  if (!root)
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND AWnd, LPARAM AFound) -> BOOL {
-          if (!IsWindowVisible(AWnd) || !IsWindowEnabled(AWnd)) return TRUE;
-          *reinterpret_cast<HWND*>(AFound) = AWnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&root));
+  if (!root) EnumThreadWindows(GetCurrentThreadId(), &FirstShownEnabledWindow, reinterpret_cast<LPARAM>(&root));
   if (root) SetForegroundWindow(root);
 }
 
