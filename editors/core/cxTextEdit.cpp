@@ -236,10 +236,13 @@ void TcxCustomTextEdit::CheckValueRangeIfNeeded() {
     EnforceValueRange();
 }
 
-void TcxCustomTextEdit::CallOnNewLookupDisplayText(const String& AText) {
-  if (Properties()->OnNewLookupDisplayText) Properties()->OnNewLookupDisplayText(Properties(), AText);
+bool TcxCustomTextEdit::CallOnNewLookupDisplayText(const String& AText) {
+  if (Properties()->OnNewLookupDisplayText &&
+      !CallUserCode({this}, [&] { Properties()->OnNewLookupDisplayText(Properties(), AText); }))
+    return false;
   if (RepositoryItem() && ActiveProperties()->OnNewLookupDisplayText)
-    ActiveProperties()->OnNewLookupDisplayText(ActiveProperties(), AText);
+    return CallUserCode({this}, [&] { ActiveProperties()->OnNewLookupDisplayText(ActiveProperties(), AText); });
+  return true;
 }
 
 int TcxCustomTextEdit::GetTextLineHeight() {
@@ -380,8 +383,9 @@ bool TcxCustomTextEdit::TrySetDisplayText(const String& AText) {
 }
 
 void TcxCustomTextEdit::ApplyDisplayValuePreservingState(const Variant& AValue) {
-  if (ActiveProperties()->GetEditingStyle() == esEdit && FLookupData && !FLookupData->Find(VarToStr(AValue)))
-    CallOnNewLookupDisplayText(VarToStr(AValue));
+  if (ActiveProperties()->GetEditingStyle() == esEdit && FLookupData && !FLookupData->Find(VarToStr(AValue)) &&
+      !CallOnNewLookupDisplayText(VarToStr(AValue)))
+    return;
   inherited::ApplyDisplayValuePreservingState(AValue);
 }
 

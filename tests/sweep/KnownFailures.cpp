@@ -17,26 +17,6 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
     // editors/core/cxTextEdit.cpp TcxCustomTextEdit::CallOnNewLookupDisplayText
     {"TcxMRUEdit", "Properties.OnNewLookupDisplayText", "drop down from code, Enter", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::CallOnNewLookupDisplayText"},
     {"TcxMRUEdit", "Properties.OnNewLookupDisplayText", "key Enter", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::CallOnNewLookupDisplayText"},
-    // editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart
-    {"TcxTimeEdit", "OnEditing", "click button 1", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "OnEditing", "click button 2", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "OnEditing", "double click button 1", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "OnEditing", "double click button 2", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "OnEditing", "press, release away from button 1", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "OnEditing", "press, release away from button 2", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "OnEditing", "the wheel turned over the text", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "click button 1", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "click button 2", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "double click button 1", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "double click button 2", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "key Alt+Down", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "key Down", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "key Page Down", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "key Page Up", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "key Up", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "press, release away from button 1", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "press, release away from button 2", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
-    {"TcxTimeEdit", "Properties.OnChange", "the wheel turned over the text", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::SetSelStart"},
     // editors/core/cxTextEditLookupData.cpp TcxCustomEditListBox::GetItemHeight
     {"TcxComboBox", "Properties.OnMeasureItem", "click button 1", "*", "editors/core/cxTextEditLookupData.cpp TcxCustomEditListBox::GetItemHeight"},
     {"TcxComboBox", "Properties.OnMeasureItem", "double click button 1", "*", "editors/core/cxTextEditLookupData.cpp TcxCustomEditListBox::GetItemHeight"},
@@ -102,29 +82,6 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
     // editors/family/cxCalcEngine.cpp TcxCustomCalculator::SetValue
     {"TcxCalcEdit", "OnEditing", "drop down from code, Escape", "*", "editors/family/cxCalcEngine.cpp TcxCustomCalculator::SetValue"},
     {"TcxCalcEdit", "OnEditing", "drop down from code, click the popup's first line", "*", "editors/family/cxCalcEngine.cpp TcxCustomCalculator::SetValue"},
-    // editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::DoStartClick
-    {"TcxHyperLinkEdit", "Properties.OnStartClick", "double click the text", "*", "editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::DoStartClick"},
-    // editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseDown
-    {"TcxHyperLinkEdit", "OnMouseDown", "click the text", "*", "editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseDown"},
-    {"TcxHyperLinkEdit", "OnMouseDown", "double click the text", "*", "editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseDown"},
-    {"TcxHyperLinkEdit", "OnMouseDown", "press, release away from the text", "*", "editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseDown"},
-    // editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseLeft
-    {"TcxHyperLinkEdit", "OnMouseLeave", "press, release away from the text", "*", "editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseLeft"},
-    // editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseUp
-    {"TcxHyperLinkEdit", "OnMouseUp", "click the text", "*", "editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseUp"},
-    {"TcxHyperLinkEdit", "OnMouseUp", "double click the text", "*", "editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseUp"},
-    {"TcxHyperLinkEdit", "OnMouseUp", "press, release away from the text", "*", "editors/family/cxHyperLinkEdit.cpp TcxCustomHyperLinkEdit::MouseUp"},
-    // editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::ClearSelection
-    {"TcxSpinEdit", "OnEditing", "WM_CLEAR to the inner edit", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::ClearSelection"},
-    {"TcxSpinEdit", "Properties.OnChange", "WM_CLEAR to the inner edit", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::ClearSelection"},
-    // editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::CutToClipboard
-    {"TcxSpinEdit", "Properties.OnChange", "WM_CUT to the inner edit", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::CutToClipboard"},
-    {"TcxSpinEdit", "Properties.OnChange", "key Ctrl+X", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::CutToClipboard"},
-    {"TcxTimeEdit", "Properties.OnChange", "WM_CUT to the inner edit", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::CutToClipboard"},
-    {"TcxTimeEdit", "Properties.OnChange", "key Ctrl+X", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::CutToClipboard"},
-    // editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::PasteFromClipboard
-    {"TcxSpinEdit", "Properties.OnChange", "WM_PASTE to the inner edit", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::PasteFromClipboard"},
-    {"TcxSpinEdit", "Properties.OnChange", "key Ctrl+V", "*", "editors/family/cxSpinEdit.cpp TcxCustomSpinEdit::PasteFromClipboard"},
     // foundation/cxContainerListBox.cpp TcxCustomInnerListBox::CNDrawItem
     {"TcxComboBox", "Properties.OnDrawItem", "click button 1", "*", "foundation/cxContainerListBox.cpp TcxCustomInnerListBox::CNDrawItem"},
     {"TcxComboBox", "Properties.OnDrawItem", "drop down from code, Alt+Up", "*", "foundation/cxContainerListBox.cpp TcxCustomInnerListBox::CNDrawItem"},
