@@ -11,9 +11,7 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
   static const std::vector<TKnownFailure> table = {
     // editors/core/cxDropDownEdit.cpp TcxCustomDropDownEdit::DoMouseWheel
     {"TcxComboBox", "OnEditing", "the wheel turned over the text", "*", "editors/core/cxDropDownEdit.cpp TcxCustomDropDownEdit::DoMouseWheel"},
-    {"TcxImageComboBox", "OnEditing", "the wheel turned over the text", "*", "editors/core/cxDropDownEdit.cpp TcxCustomDropDownEdit::DoMouseWheel"},
     {"TcxMRUEdit", "OnEditing", "the wheel turned over the text", "*", "editors/core/cxDropDownEdit.cpp TcxCustomDropDownEdit::DoMouseWheel"},
-    {"TcxPopupEdit", "OnEditing", "the wheel turned over the text", "*", "editors/core/cxDropDownEdit.cpp TcxCustomDropDownEdit::DoMouseWheel"},
     // editors/core/cxTextEdit.cpp TcxCustomTextEdit::CallOnNewLookupDisplayText
     {"TcxMRUEdit", "Properties.OnNewLookupDisplayText", "drop down from code, Enter", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::CallOnNewLookupDisplayText"},
     {"TcxMRUEdit", "Properties.OnNewLookupDisplayText", "key Enter", "*", "editors/core/cxTextEdit.cpp TcxCustomTextEdit::CallOnNewLookupDisplayText"},
@@ -46,42 +44,6 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
     {"TcxMRUEdit", "Properties.OnMeasureItem", "key Space", "*", "editors/core/cxTextEditLookupData.cpp TcxCustomEditListBox::GetItemHeight"},
     {"TcxMRUEdit", "Properties.OnMeasureItem", "key a letter", "*", "editors/core/cxTextEditLookupData.cpp TcxCustomEditListBox::GetItemHeight"},
     {"TcxMRUEdit", "Properties.OnMeasureItem", "press, release away from button 1", "*", "editors/core/cxTextEditLookupData.cpp TcxCustomEditListBox::GetItemHeight"},
-    // editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup
-    {"TcxBlobEdit", "Properties.OnInitPopup", "click button 1", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "click the text", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "double click button 1", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "double click the text", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "drop down from code, Alt+Up", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "drop down from code, Enter", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "drop down from code, Escape", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "drop down from code, click away", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "drop down from code, click the popup's first line", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "drop down from code, click the popup's middle", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "drop down from code, close from code", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "key Alt+Down", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "key F4", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "key Space", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "key a letter", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "press, release away from button 1", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    {"TcxBlobEdit", "Properties.OnInitPopup", "press, release away from the text", "*", "editors/family/cxBlobEdit.cpp TcxCustomBlobEdit::InitializePopup"},
-    // editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed
-    {"TcxCalcEdit", "Properties.OnPopup", "click button 1", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "double click button 1", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "drop down from code, Alt+Up", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "drop down from code, Enter", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "drop down from code, Escape", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "drop down from code, click away", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "drop down from code, click the popup's first line", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "drop down from code, click the popup's middle", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "drop down from code, close from code", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "key Alt+Down", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "key F4", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    {"TcxCalcEdit", "Properties.OnPopup", "press, release away from button 1", "*", "editors/family/cxCalcEdit.cpp TcxCustomCalcEdit::HandlePopupShowed"},
-    // editors/family/cxCalcEngine.cpp TcxCustomCalculator::CarryOut
-    {"TcxCalcEdit", "OnEditing", "drop down from code, click the popup's middle", "*", "editors/family/cxCalcEngine.cpp TcxCustomCalculator::CarryOut"},
-    // editors/family/cxCalcEngine.cpp TcxCustomCalculator::SetValue
-    {"TcxCalcEdit", "OnEditing", "drop down from code, Escape", "*", "editors/family/cxCalcEngine.cpp TcxCustomCalculator::SetValue"},
-    {"TcxCalcEdit", "OnEditing", "drop down from code, click the popup's first line", "*", "editors/family/cxCalcEngine.cpp TcxCustomCalculator::SetValue"},
     // foundation/cxContainerListBox.cpp TcxCustomInnerListBox::CNDrawItem
     {"TcxComboBox", "Properties.OnDrawItem", "click button 1", "*", "foundation/cxContainerListBox.cpp TcxCustomInnerListBox::CNDrawItem"},
     {"TcxComboBox", "Properties.OnDrawItem", "drop down from code, Alt+Up", "*", "foundation/cxContainerListBox.cpp TcxCustomInnerListBox::CNDrawItem"},
