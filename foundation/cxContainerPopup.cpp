@@ -474,7 +474,12 @@ TcxCustomPopupWindow::~TcxCustomPopupWindow() {
 void TcxCustomPopupWindow::Notification(TComponent* AComponent, TOperation Operation) {
   TcxPopupWindow::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  if (AComponent == FOwnerControl) FOwnerControl = nullptr;
+  if (AComponent == FOwnerControl) {
+    FOwnerControl = nullptr;
+    // A popup drops from its control: without it, it closes (and its loop
+    // ends), once the free under way has ended.
+    if (IsVisible() && !FFreeing) ClosePopup();
+  }
   if (AComponent == FFocusedControl) FFocusedControl = nullptr;
 }
 

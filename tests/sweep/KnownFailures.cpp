@@ -401,8 +401,6 @@ const std::vector<TKnownFailure>& KnownLoopFailures() {
     {"the item drag while customizing", "a timer", "the form", "form", "bars/customization/dxBarCustomCustomizationForm.cpp TdxBarCustomCustomizationForm::UpdateCommandListActions"},
     // bars/customization/dxBarDragInfo.cpp: TdxBarDragInfo::EndDrag
     {"the item drag while customizing", "a timer", "the item", "sender", "bars/customization/dxBarDragInfo.cpp TdxBarDragInfo::EndDrag"},
-    // foundation/cxContainerPopup.cpp: TcxCustomPopupWindow::Notification
-    {"a popup window's own loop", "a timer", "the editor it drops from", "sender", "foundation/cxContainerPopup.cpp TcxCustomPopupWindow::Notification: the popup and its loop stay, past Escape, without the control they drop from"},
     // editors/family/cxBarEditItemValueDialog.cpp: cxBarEditItemShowValueDialog
     {"the bar edit item's value dialog", "a timer", "the bar edit item", "sender", "editors/family/cxBarEditItemValueDialog.cpp cxBarEditItemShowValueDialog: the dialog goes on for a freed item, past Enter"},
     // bars/customization/dxBarNameEd.cpp: TdxBarNameEd::FormCloseQuery
