@@ -401,8 +401,8 @@ const std::vector<TKnownFailure>& KnownLoopFailures() {
     {"the item drag while customizing", "a timer", "the form", "form", "bars/customization/dxBarCustomCustomizationForm.cpp TdxBarCustomCustomizationForm::UpdateCommandListActions"},
     // bars/customization/dxBarDragInfo.cpp: TdxBarDragInfo::EndDrag
     {"the item drag while customizing", "a timer", "the item", "sender", "bars/customization/dxBarDragInfo.cpp TdxBarDragInfo::EndDrag"},
-    // editors/family/cxBarEditItemValueDialog.cpp: cxBarEditItemShowValueDialog
-    {"the bar edit item's value dialog", "a timer", "the bar edit item", "sender", "editors/family/cxBarEditItemValueDialog.cpp cxBarEditItemShowValueDialog: the dialog goes on for a freed item, past Enter"},
+    // bars/model/dxBarPopupMenus.cpp: TdxBarCustomPopupMenu::RunMessageLoop
+    {"the bar edit item's value dialog", "a timer", "the bar edit item", "sender", "bars/model/dxBarPopupMenus.cpp TdxBarCustomPopupMenu::RunMessageLoop: the click edits the item in the menu (no dialog opens); freed, the menu and its loop stay past Enter, with nothing selected"},
     // bars/customization/dxBarNameEd.cpp: TdxBarNameEd::FormCloseQuery
     {"the toolbar name dialog", "a timer", "the bar manager", "sender", "bars/customization/dxBarNameEd.cpp TdxBarNameEd::FormCloseQuery: reads the freed manager's toolbars as the dialog closes"},
     // bars/customization/dxBarItemEd.cpp: TdxBarItemAddEditor::BOkClick
