@@ -477,7 +477,7 @@ void TcxCustomPopupWindow::Notification(TComponent* AComponent, TOperation Opera
   if (AComponent == FOwnerControl) {
     FOwnerControl = nullptr;
     // A popup drops from its control: without it, it closes (and its loop
-    // ends), once the free under way has ended.
+    // ends) at the message posted here, after the free under way.
     if (IsVisible() && !FFreeing) ClosePopup();
   }
   if (AComponent == FFocusedControl) FFocusedControl = nullptr;

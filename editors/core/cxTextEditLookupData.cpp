@@ -363,10 +363,6 @@ bool TcxCustomEditListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoin
   return result == 0;
 }
 
-// The system's list asks for the owner-drawn items' heights and drawing in the middle of its
-// own work (adding an item, painting), and goes on with its window afterwards: a free of the
-// list, its editor, the editor's form or the popup that the measure or draw handlers ask for
-// waits until the list's message has ended, so that no window is destroyed under it.
 // The window made, its items are put back, each measured: a free asked for meanwhile waits
 // until the window is complete, and then nothing goes on with the list.
 void TcxCustomEditListBox::CreateWnd() {
@@ -376,6 +372,10 @@ void TcxCustomEditListBox::CreateWnd() {
   if (!alive) Abort();
 }
 
+// The system's list asks for the owner-drawn items' heights and drawing in the middle of its
+// own work (adding an item, painting), and goes on with its window afterwards: a free of the
+// list, its editor, the editor's form or the popup that the measure or draw handlers ask for
+// waits until the list's message has ended, so that no window is destroyed under it.
 void TcxCustomEditListBox::WndProc(TMessage& Message) {
   TObjectWatch alive(this);
   TCustomForm* form = FEdit && !TObject::FreeUnderWay(FEdit) ? GetParentForm(FEdit) : nullptr;
