@@ -198,6 +198,7 @@ TEST_F(ControlsMouseTest, EveryMoveLeavesTheLeaveOfItsWindowWatched) {
   cancel.hwndTrack = r;
   TrackMouseEvent(&cancel);
   PumpQueuedMessages();
+}
 
 // A parent that learns the mouse entered or left a child may free the child
 // (a container whose handler of the inner control's leaving runs user code):
