@@ -474,7 +474,12 @@ TcxCustomPopupWindow::~TcxCustomPopupWindow() {
 void TcxCustomPopupWindow::Notification(TComponent* AComponent, TOperation Operation) {
   TcxPopupWindow::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  if (AComponent == FOwnerControl) FOwnerControl = nullptr;
+  if (AComponent == FOwnerControl) {
+    FOwnerControl = nullptr;
+    // A popup drops from its control: without it, it closes (and its loop
+    // ends) at the message posted here, after the free under way.
+    if (IsVisible() && !FFreeing) ClosePopup();
+  }
   if (AComponent == FFocusedControl) FFocusedControl = nullptr;
 }
 

@@ -810,7 +810,10 @@ void TcxEditPopupControlLookAndFeel::RefreshFromEdit() {
 }
 
 bool TcxCustomDropDownEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  // The wheel's step runs the editing handler, which may free the editor.
+  TObjectWatch alive(this);
   if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (!alive) return true;
   if (HasPopupWindow() && FLookupData && ActiveProperties()->PopupShowsLookupList())
     if (auto* list = dynamic_cast<TcxCustomEditListBox*>(FLookupData->GetActiveControl()))
       return list->DoMouseWheel(Shift, WheelDelta, MousePos);

@@ -152,7 +152,8 @@ int TcxComboBoxListBox::GetItemHeight(int AIndex) {
   int height = itemHeight > 0 ? itemHeight : TcxCustomEditListBox::GetItemHeight(-1);
   if (AIndex >= 0 && combo && combo->HasMeasureItemHandler()) {
     TcxCanvas canvas(Canvas());
-    combo->FireMeasureItem(AIndex, &canvas, height);
+    // The handler may free the list with its editor: nothing goes on with them then.
+    if (!CallUserCode({this, combo}, [&] { combo->FireMeasureItem(AIndex, &canvas, height); })) Abort();
   }
   return height;
 }

@@ -236,10 +236,13 @@ void TcxCustomTextEdit::CheckValueRangeIfNeeded() {
     EnforceValueRange();
 }
 
-void TcxCustomTextEdit::CallOnNewLookupDisplayText(const String& AText) {
-  if (Properties()->OnNewLookupDisplayText) Properties()->OnNewLookupDisplayText(Properties(), AText);
+bool TcxCustomTextEdit::CallOnNewLookupDisplayText(const String& AText) {
+  if (Properties()->OnNewLookupDisplayText &&
+      !CallUserCode({this}, [&] { Properties()->OnNewLookupDisplayText(Properties(), AText); }))
+    return false;
   if (RepositoryItem() && ActiveProperties()->OnNewLookupDisplayText)
-    ActiveProperties()->OnNewLookupDisplayText(ActiveProperties(), AText);
+    return CallUserCode({this}, [&] { ActiveProperties()->OnNewLookupDisplayText(ActiveProperties(), AText); });
+  return true;
 }
 
 int TcxCustomTextEdit::GetTextLineHeight() {
@@ -382,7 +385,7 @@ bool TcxCustomTextEdit::TrySetDisplayText(const String& AText) {
 void TcxCustomTextEdit::ApplyDisplayValuePreservingState(const Variant& AValue) {
   // The handler of a text the items lack may free the editor.
   if (ActiveProperties()->GetEditingStyle() == esEdit && FLookupData && !FLookupData->Find(VarToStr(AValue)) &&
-      !CallUserCode({this}, [&] { CallOnNewLookupDisplayText(VarToStr(AValue)); }))
+      !CallOnNewLookupDisplayText(VarToStr(AValue)))
     return;
   inherited::ApplyDisplayValuePreservingState(AValue);
 }

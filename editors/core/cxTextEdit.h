@@ -49,7 +49,8 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   virtual bool PrepareSelTextReplacement(const String& AText, String& ANewText, int& ANewSelStart);
   virtual void CheckValueRangeIfNeeded();
   virtual void EnforceValueRange() {}
-  virtual void CallOnNewLookupDisplayText(const String& AText);
+  // False when a handler freed the editor.
+  virtual bool CallOnNewLookupDisplayText(const String& AText);
   virtual int GetTextLineHeight();
   virtual int ItemIndex();
   virtual TObject* ItemObject();

@@ -271,11 +271,19 @@ void TcxCustomEditListBox::SetScrollWidth(int AValue) {
   TCustomListBox::SetScrollWidth(AValue);
 }
 
+// An added item is measured by the editor's handler, which may free the list with its
+// editor: nothing goes on with them then (the silent exception takes the callers out too).
 void TcxCustomEditListBox::SetItemCount(int ACount) {
+  TObjectWatch alive(this);
   TStrings* items = Items();
   items->BeginUpdate();
-  TFinally done{[&] { items->EndUpdate(); }};
-  while (items->Count() < ACount) items->Add(String());
+  TFinally done{[&] {
+    if (alive) items->EndUpdate();
+  }};
+  while (items->Count() < ACount) {
+    items->Add(String());
+    if (!alive) Abort();
+  }
   while (items->Count() > std::max(ACount, 0)) items->Delete(items->Count() - 1);
 }
 
@@ -355,8 +363,24 @@ bool TcxCustomEditListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoin
   return result == 0;
 }
 
+// The window made, its items are put back, each measured: a free asked for meanwhile waits
+// until the window is complete, and then nothing goes on with the list.
+void TcxCustomEditListBox::CreateWnd() {
+  TObjectWatch alive(this);
+  TCustomForm* form = FEdit && !TObject::FreeUnderWay(FEdit) ? GetParentForm(FEdit) : nullptr;
+  CallUserCodeWhileFreeing({this, FEdit, form, Parent()}, [&] { TcxCustomInnerListBox::CreateWnd(); });
+  if (!alive) Abort();
+}
+
+// The system's list asks for the owner-drawn items' heights and drawing in the middle of its
+// own work (adding an item, painting), and goes on with its window afterwards: a free of the
+// list, its editor, the editor's form or the popup that the measure or draw handlers ask for
+// waits until the list's message has ended, so that no window is destroyed under it.
 void TcxCustomEditListBox::WndProc(TMessage& Message) {
-  TcxCustomInnerListBox::WndProc(Message);
+  TObjectWatch alive(this);
+  TCustomForm* form = FEdit && !TObject::FreeUnderWay(FEdit) ? GetParentForm(FEdit) : nullptr;
+  CallUserCodeWhileFreeing({this, FEdit, form, Parent()}, [&] { TcxCustomInnerListBox::WndProc(Message); });
+  if (!alive) return;
   // The list shows its selection as if focused, without taking the focus from the editor.
   if (Message.Msg == CM_SHOWINGCHANGED && HandleAllocated()) {
     TMessage focus{};

@@ -46,6 +46,7 @@ class TcxCustomEditListBox : public TcxCustomInnerListBox {
   void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
   void MeasureItem(int Index, int& Height) override;
   bool IsDefaultItemDrawing() override;
+  void CreateWnd() override;
   void WndProc(TMessage& Message) override;
   // The wheel-lines setting (SPI_GETWHEELSCROLLLINES).
   virtual UINT WheelScrollLines();

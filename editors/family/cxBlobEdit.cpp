@@ -834,7 +834,8 @@ void TcxCustomBlobEdit::CreatePopupButtons() {
 }
 
 void TcxCustomBlobEdit::InitializePopup() {
-  inherited::InitializePopup();
+  // The popup's init handlers may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::InitializePopup(); })) return;
   PreparePopupContent();
   if (FStorage && ActiveProperties()->PopupControl() == FStorage) CreatePopupButtons();
 }

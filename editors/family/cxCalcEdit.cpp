@@ -444,7 +444,8 @@ void TcxCustomCalcEdit::SetupPopupWindow() {
 }
 
 void TcxCustomCalcEdit::HandlePopupShowed(TObject* Sender) {
-  inherited::HandlePopupShowed(Sender);
+  // The popup handler may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::HandlePopupShowed(Sender); })) return;
   if (FCalculator) FCalculator->Init();
 }
 

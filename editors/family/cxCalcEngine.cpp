@@ -125,8 +125,10 @@ long double TcxCustomCalculator::Value() {
 void TcxCustomCalculator::SetValue(long double AValue) {
   const String text = cxCalcFloatToText(AValue, std::max<int>(FPrecision, 2), DecimalSeparator());
   if (text == GetDisplayText()) return;
+  // The display reaches the editor's handlers, which may free the calculator.
+  TAliveScope alive{this};
   SetDisplayText(text);
-  if (OnDisplayChange) OnDisplayChange(this);
+  if (alive && OnDisplayChange) OnDisplayChange(this);
 }
 
 void TcxCustomCalculator::CopyToClipboard() { Clipboard()->SetAsText(GetDisplayText()); }
@@ -249,12 +251,16 @@ bool TcxCustomCalculator::ExecuteButton(TcxCalcButtonKind AKind) {
   return alive.Alive();
 }
 
+// Every change of the display reaches the editor's handlers, which may free
+// the calculator: nothing of it is touched after one that did.
 void TcxCustomCalculator::CarryOut(TcxCalcButtonKind AKind) {
+  TAliveScope alive{this};
   const bool ready = FStatus == csFirst || FStatus == csValid;
   switch (AKind) {
     case cbNum0: case cbNum1: case cbNum2: case cbNum3: case cbNum4:
     case cbNum5: case cbNum6: case cbNum7: case cbNum8: case cbNum9: {
       BeginNumberEntry();
+      if (!alive) return;
       String text = GetDisplayText();
       if (text == L"0") text.clear();
       const size_t minus = text.find(L'-');
@@ -264,18 +270,20 @@ void TcxCustomCalculator::CarryOut(TcxCalcButtonKind AKind) {
         SetDisplayText(text);
       } else {
         SetDisplayText(text.empty() ? String(L"0") : text);
-        if (FBeepOnError) CalcBeep();
+        if (alive && FBeepOnError) CalcBeep();
       }
       break;
     }
     case cbDecimal: {
       BeginNumberEntry();
+      if (!alive) return;
       const String text = GetDisplayText();
       if (text.find(DecimalSeparator()) == String::npos) SetDisplayText(text + DecimalSeparator());
       break;
     }
     case cbBack: {
       BeginNumberEntry();
+      if (!alive) return;
       const String text = GetDisplayText();
       if (text.size() <= 1 || (text.size() == 2 && text[0] == L'-'))
         SetDisplayText(L"0");
@@ -287,7 +295,7 @@ void TcxCustomCalculator::CarryOut(TcxCalcButtonKind AKind) {
     case cbClear:
       FStatus = csFirst;
       SetValue(0);
-      FOperator = cbEqual;
+      if (alive) FOperator = cbEqual;
       break;
     case cbSign:
       SetResult(-Value());
@@ -326,7 +334,7 @@ void TcxCustomCalculator::CarryOut(TcxCalcButtonKind AKind) {
       if (!ready) break;
       FStatus = csFirst;
       BeginNumberEntry();
-      SetValue(FMemory);
+      if (alive) SetValue(FMemory);
       break;
     case cbDiv: case cbMul: case cbSub: case cbAdd: case cbPercent: case cbEqual: {
       if (FStatus == csValid) {
@@ -351,6 +359,7 @@ void TcxCustomCalculator::CarryOut(TcxCalcButtonKind AKind) {
           default: break;
         }
       }
+      if (!alive) return;
       FOperator = AKind;
       FOperand = Value();
       if ((AKind == cbPercent || AKind == cbEqual) && OnResult) OnResult(this);

@@ -223,7 +223,7 @@ void TcxCustomHyperLinkEdit::DoStartClick() {
   TcxCustomHyperLinkEditProperties* own = Properties();
   TcxCustomHyperLinkEditProperties* active = ActiveProperties();
   if (own->OnStartClick() || active->OnStartClick()) {
-    if (own->OnStartClick()) own->OnStartClick()(this);
+    if (own->OnStartClick() && !CallUserCode({this}, [&] { own->OnStartClick()(this); })) return;
     if (RepositoryItem() && active->OnStartClick()) active->OnStartClick()(this);
     return;
   }
@@ -258,13 +258,15 @@ bool TcxCustomHyperLinkEdit::IsInClientRect(int X, int Y) {
 }
 
 void TcxCustomHyperLinkEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  inherited::MouseDown(Button, Shift, X, Y);
+  // The mouse handlers may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::MouseDown(Button, Shift, X, Y); })) return;
   if (Button == mbLeft && IsInClientRect(X, Y) && !ActiveProperties()->SingleClick() && Shift.Contains(ssDouble))
     DoStartClick();
 }
 
 void TcxCustomHyperLinkEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  inherited::MouseUp(Button, Shift, X, Y);
+  // The mouse handlers may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::MouseUp(Button, Shift, X, Y); })) return;
   if (Button == mbLeft && IsInClientRect(X, Y) && ActiveProperties()->SingleClick() && SelLength() == 0)
     DoStartClick();
 }
@@ -288,7 +290,7 @@ void TcxCustomHyperLinkEdit::MouseEntered(TControl* AControl) {
 }
 
 void TcxCustomHyperLinkEdit::MouseLeft(TControl* AControl) {
-  inherited::MouseLeft(AControl);
+  if (!CallUserCode({this}, [&] { inherited::MouseLeft(AControl); })) return;
   if (ActiveProperties()->SingleClick() && FHandCursorShown) {
     FHandCursorShown = false;
     SetLinkCursor(FSaveCursor);

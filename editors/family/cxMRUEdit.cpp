@@ -109,7 +109,7 @@ TcxCustomEditPropertiesClass TcxMRUEdit::GetPropertiesClass() const {
 
 void TcxCustomMRUEdit::AddItem(const String& Value) {
   if (Value.empty()) return;
-  if (ActiveProperties()->LookupItems()->IndexOf(Value) == -1) CallOnNewLookupDisplayText(Value);
+  if (ActiveProperties()->LookupItems()->IndexOf(Value) == -1 && !CallOnNewLookupDisplayText(Value)) return;
   ActiveProperties()->InsertMRUItem(Value, false);
   // The entries moved under the lookup's current item: find the text again,
   // or the item index would name whatever slid into the old place.
@@ -149,7 +149,12 @@ void TcxCustomMRUEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TcxCustomMRUEdit::ApplyDisplayValuePreservingState(const Variant& AValue) {
-  if (!FAltEnterHandling) AddItem(Text());
+  if (!FAltEnterHandling) {
+    // The new entry's handler may free the editor.
+    TObjectWatch guard(this);
+    AddItem(Text());
+    if (!guard.Alive()) return;
+  }
   inherited::ApplyDisplayValuePreservingState(AValue);
 }
 

@@ -756,21 +756,24 @@ void TcxCustomSpinEdit::ProcessKeyUp(Word& Key, TShiftState Shift) {
 void TcxCustomSpinEdit::ClearSelection() {
   if (Focused() && !ActiveProperties()->CanEdit()) return;
   FIsCustomTextAction = true;
-  inherited::ClearSelection();
+  // The change handlers may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::ClearSelection(); })) return;
   FIsCustomTextAction = false;
 }
 
 void TcxCustomSpinEdit::CutToClipboard() {
   if (Focused() && !ActiveProperties()->CanEdit()) return;
   FIsCustomTextAction = true;
-  inherited::CutToClipboard();
+  // The change handlers may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::CutToClipboard(); })) return;
   FIsCustomTextAction = false;
 }
 
 void TcxCustomSpinEdit::PasteFromClipboard() {
   if (Focused() && !ActiveProperties()->CanEdit()) return;
   FIsCustomTextAction = true;
-  inherited::PasteFromClipboard();
+  // The change handlers may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::PasteFromClipboard(); })) return;
   FIsCustomTextAction = false;
 }
 

@@ -374,8 +374,10 @@ bool TcxCustomTimeEdit::Increment(TcxSpinEditButton AButton) {
     selStart = s < 2 ? 1 : s <= 4 ? 4 : 7;
     selLength = 1;
   }
+  // The step runs the editing and change handlers, which may free the editor.
+  TObjectWatch alive(this);
   const bool result = inherited::Increment(AButton);
-  SetSelection(selStart, selLength);
+  if (alive) SetSelection(selStart, selLength);
   return result;
 }
 
