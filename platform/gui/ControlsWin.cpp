@@ -597,7 +597,7 @@ void TWinControl::WndProc(TMessage& Message) {
       auto* windowed = dynamic_cast<TWinControl*>(mc);
       if (mc && (mc == this || (mc->Parent() == this && !(windowed && windowed->HandleAllocated())))) {
         // The leave handlers may free this control.
-        TControlGuard guard(this);
+        TObjectWatch guard(this);
         UpdateMouseControl(nullptr);
         if (!guard.Alive()) return;
       }
