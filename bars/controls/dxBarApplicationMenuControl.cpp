@@ -516,24 +516,36 @@ void TdxBarApplicationMenuControl::RebuildButtonLinks() {
 
 void TdxBarApplicationMenuControl::ShowMenuWindow() {
   const bool pane = !IsCustomizing() && FBar && FExtraPaneDockControl;
+  // The pane's links and its toolbar's steps run the manager's handlers, which
+  // may free this menu, the pane's toolbar (the menu forgets it then) or the
+  // whole form.
+  TObjectWatch self(this);
+  auto gone = [&] { return !self || (pane && (!FBar || !FExtraPaneDockControl)); };
   if (!IsCustomizing()) {
     RebuildButtonLinks();
+    if (gone()) return;
     TdxBarItemLinks* paneLinks = pane ? FBar->ItemLinks() : nullptr;
     if (paneLinks) paneLinks->Clear();
+    if (gone()) return;
     if (TdxBarCustomApplicationMenu* menu = ApplicationMenu()) {
       menu->ExtraPane()->RebuildListItemStrings();
+      if (gone()) return;
       if (paneLinks) paneLinks->Add(menu->ExtraPane()->ListItem());
+      if (gone()) return;
     }
   }
   HandleNeeded();
   CalcLayout();
   if (pane) {
     FBar->SetBorderStyle(bbsNone);
+    if (gone()) return;
     FBar->SetDockControl(FExtraPaneDockControl);
+    if (gone()) return;
     FExtraPaneDockControl->SetBounds(FExtraPaneRect.Left, FExtraPaneRect.Top, FExtraPaneRect.Width(),
                                      FExtraPaneRect.Height());
     FExtraPaneDockControl->HandleNeeded();
     FBar->SetVisible(true);
+    if (gone()) return;
     // The menu window shows itself through the system, not as a control: its
     // children make their windows here.
     if (TdxBarExtraPaneControl* paneControl = ExtraPaneControl()) {

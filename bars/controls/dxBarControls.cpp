@@ -635,13 +635,14 @@ void TCustomdxBarControl::CollapseContainerItems() {
   std::unique_ptr<std::vector<TExpandedLink>> expanded(FExpandedItemLinks);
   FExpandedItemLinks = nullptr;
   if (!FItemLinks) return;
-  // Taking the links out runs the manager's OnItemLinkDelete, which may free
-  // these links with the form.
+  // Taking the links out and putting the containers back run the manager's
+  // OnItemLinkDelete and OnItemLinkChange, which may free these links, this
+  // control or the whole form.
   TdxBarItemLinks* links = FItemLinks;
-  TObjectWatch linksAlive(links);
+  TObjectWatch linksAlive(links), self(this);
   // Lowest index first: the links below a container are its own again by
   // the time it is put back, so every recorded index still holds.
-  for (auto it = expanded->rbegin(); it != expanded->rend() && linksAlive; ++it) {
+  for (auto it = expanded->rbegin(); it != expanded->rend() && linksAlive && self; ++it) {
     TdxBarItemLink* link = it->Link;
     if (!*it->Alive) {
       DropLinksStandingFor(link);
@@ -652,6 +653,7 @@ void TCustomdxBarControl::CollapseContainerItems() {
     if (!linksAlive || !*it->Alive) continue;
     if (!link->Collection()) {
       link->SetCollection(links);
+      if (!linksAlive || !*it->Alive) continue;
       link->SetIndex(std::min(it->Index, links->Count() - 1));
     }
   }

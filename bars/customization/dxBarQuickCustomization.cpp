@@ -193,7 +193,8 @@ END_CLASS
 
 void TdxBarQuickCustItem::DoClick() {
   TdxBarItemLink* clicked = ClickItemLink();
-  TdxBarButton::DoClick();
+  // The item's OnClick may free it, the clicked link or the whole form.
+  if (!CallUserCode({this, clicked}, [&] { TdxBarButton::DoClick(); })) return;
   // A click names the real link behind the entry when it has one: that is the toolbar link.
   TdxBarItemLink* source = clicked && clicked->Item() == this ? clicked->OriginalItemLink() : clicked;
   if (source) source->SetVisible(!source->Visible());
@@ -209,7 +210,8 @@ void TdxBarQuickCustExtButton::SetToolbarControl(TdxBarControl* AControl) {
 }
 
 void TdxBarQuickCustExtButton::DoClick() {
-  TdxBarButton::DoClick();
+  // The item's OnClick may free it, or the whole form.
+  if (!CallUserCode({this}, [&] { TdxBarButton::DoClick(); })) return;
   // The customize entry's click is its OnClick (the design controller's).
   if (ButtonKind == qebReset)
     if (TdxBarControl* toolbar = QuickCustomizationLinkedToolbar(FToolbarControlLink)) toolbar->ResetToolbar();

@@ -130,7 +130,11 @@ TCustomdxBarSubItem::TCustomdxBarSubItem(TComponent* AOwner) : TdxBarItem(AOwner
 }
 
 TCustomdxBarSubItem::~TCustomdxBarSubItem() {
-  SetDetachingBar(-1);
+  // Not through the manager: a generated item may outlive the manager it was
+  // made for (freed by a handler while the item's menu was built), and the
+  // toolbar, while it exists, is all there is to let go of.
+  if (FDetachingBar) FDetachingBar->RemoveFreeNotification(this);
+  FDetachingBar = nullptr;
   TdxBarItemLinks* links = std::exchange(FItemLinks, nullptr);
   TObject::Free(links);
 }
