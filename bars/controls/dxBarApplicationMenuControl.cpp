@@ -318,7 +318,14 @@ void TdxBarApplicationMenuControl::CreateExtraPane() {
   TdxBars* bars = manager->Bars();
   bars->BeginUpdate();
   try {
+    TObjectWatch barsAlive(bars);
     FBar = bars->Add();
+    if (!FBar) {
+      // OnBarAdd took it away again (or the toolbars with the manager): the
+      // menu goes without a pane.
+      if (barsAlive) bars->EndUpdate();
+      return;
+    }
     FBar->FreeNotification(this);
     FBar->SetAllowQuickCustomizing(false);
     FBar->SetAllowCustomizing(false);

@@ -584,7 +584,13 @@ void TCustomdxBarControl::BuildControls() {
 
 void TCustomdxBarControl::ClearControls() {
   if (FState.Contains(bsCreatingControls) || FState.Contains(bsDestroyingControls) || !FItemLinks) return;
-  TStateScope scope(FState, bsDestroyingControls);
+  // Putting container items back runs the manager's link handlers, which may
+  // free this control with the form.
+  FState.Include(bsDestroyingControls);
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FState.Exclude(bsDestroyingControls);
+  }};
   DestroyLinkControls();
 }
 
@@ -841,7 +847,9 @@ void TCustomdxBarControl::CreateWindowHandle(const TCreateParams& Params) {
 void TCustomdxBarControl::DestroyWindowHandle() {
   if (FShadow) FShadow->SetVisible(false);  // drop shadow: the system would take its owned windows
   if (HandleAllocated()) NotifyItemsWindowDestroying();
+  TObjectWatch self(this);
   ClearControls();
+  if (!self) return;
   TCustomControl::DestroyWindowHandle();
 }
 
@@ -996,14 +1004,20 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       if (!IsDestroying())
         BoundsChanged(Message.LParam ? reinterpret_cast<const WINDOWPOS*>(Message.LParam)->flags : 0);
       return;
-    case WM_PAINT:
+    case WM_PAINT: {
       FPendingItemRepaints.clear();
       if (IsDestroying()) {
         // Validated without drawing: nothing of the bar is left to show.
         ValidateRect(WindowHandle(), nullptr);
         return;
       }
-      break;
+      // An item's drawing handler may free the item, its manager or the form:
+      // those frees, held by the drawing step, wait until the whole picture is
+      // drawn, instead of pulling it from under the painting half way.
+      TObject* const kept[] = {this};
+      CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); });
+      return;
+    }
     case WM_NCPAINT:
       if (HasNonClientArea()) {
         HDC DC = GetNonClientDC(reinterpret_cast<HRGN>(Message.WParam));

@@ -316,7 +316,10 @@ void TdxBarSubMenuControl::DestroyWnd() {
   if (FChildBar && FChildBar->HandleAllocated()) FChildBar->DestroyHandle();
   if (!FExpandingMenu) SetIsActive(false);
   if (!self.Alive()) return;
+  // Putting the container items back runs the manager's link handlers, which
+  // may free this menu with the form.
   TCustomdxBarControl::DestroyWnd();
+  if (!self.Alive()) return;
   FDestroyingWnd = false;
   // A menu that closed by itself (Esc, a click outside, a command) lets go of
   // its drop-down button, which otherwise stays drawn down; a button that

@@ -316,8 +316,23 @@ TdxBarControl* TdxBarDesignController::ShowQuickControl(TdxBarControl* ABarContr
   const TdxBarControlPopupClass quickClass = ABarControl->GetQuickControlClass();
   if (!quickClass) return nullptr;
   CloseQuickControl();
-  FCustomizingBarManager = ABarControl->BarManager();
-  TdxBarControl* quick = quickClass.Create(TdxBarControlPopupOrigin{ABarControl, ABarControl->Bar()});
+  TdxBarManager* manager = ABarControl->BarManager();
+  FCustomizingBarManager = manager;
+  // Making the popup adds its hidden toolbar, whose OnBarAdd may free the
+  // manager, the toolbar or the form, and the popup (the manager's) with them:
+  // those frees wait until the popup is whole, and then there is no popup to show.
+  TdxBarControl* quick = nullptr;
+  TObjectWatch made;
+  TAliveScope barAlive{ABarControl};
+  TObject* const kept[] = {manager, manager ? manager->Owner() : nullptr, ABarControl};
+  CallUserCodeWhileFreeing(kept, [&] {
+    quick = quickClass.Create(TdxBarControlPopupOrigin{ABarControl, ABarControl->Bar()});
+    made.Reset(quick);
+  });
+  if (!made || !barAlive) {
+    if (made) TObject::Free(quick);
+    return nullptr;
+  }
   FQuickControl = quick;
   quick->SetOnDestroy(TNotifyEvent::Bind<&TdxBarDesignController::QuickControlDestroy>(this));
   quick->SetPainter(ABarControl->GetPainter());

@@ -211,7 +211,12 @@ void TdxBarCustomPopupMenu::Popup(int X, int Y) {
                                                        !menus->ChainOwnsWindow(GetFocus()))
       menus->HideAll();
   TcxObjectLinkScope self(this);
-  FItemLinks->CreateBarControl();
+  // Making the window may add a toolbar of its own (an application menu's
+  // extra pane), whose OnBarAdd may free the manager, this menu or the form:
+  // those frees wait until the window is whole, and then nothing is shown.
+  TObject* const kept[] = {this, FBarManager, FBarManager ? FBarManager->Owner() : nullptr, Owner()};
+  CallUserCodeWhileFreeing(kept, [&] { FItemLinks->CreateBarControl(); });
+  if (!self.Alive()) return;
   IdxBarControl* bar = FItemLinks->BarControl();
   auto* window = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr;
   if (!window) return;

@@ -54,17 +54,27 @@ HICON TSystemMenuSubItem::IconHandle() const {
 }
 
 void TSystemMenuSubItem::DirectClick() {
+  TObjectWatch self(this);
   RebuildMenu();
+  if (!self) return;
   TCustomdxBarSubItem::DirectClick();
 }
 
 void TSystemMenuSubItem::RebuildMenu() {
   TdxBarItemLinks* links = ItemLinks();
   links->BeginUpdate();
-  TFinally done{[links] { links->EndUpdate(); }};
+  // The links going run the manager's OnItemLinkDelete, which may free the
+  // manager or the form, and this item with them.
+  TAliveScope alive{this, links};
+  TObjectWatch linksAlive(links);
+  TFinally done{[&] {
+    if (linksAlive) links->EndUpdate();
+  }};
   // The items of the previous opening go, and their links with them.
   FConvertedItems->Clear();
+  if (!alive) return;
   links->Clear();
+  if (!alive) return;
   if (!FMDIChildHandle || !IsWindow(FMDIChildHandle)) return;
   if (HMENU menu = GetSystemMenu(FMDIChildHandle, FALSE)) ConvertMenu(menu, links);
 }
