@@ -188,8 +188,11 @@ void TdxBarExtraPaneControl::CalcToolbarItemRects() {
 }
 
 void TdxBarExtraPaneControl::CreateLinkControls() {
-  // The list of the pane shows its lines in place.
+  // The list of the pane shows its lines in place; its OnGetData and the
+  // manager's link handlers may free this pane with the form.
+  TObjectWatch self(this);
   if (!IsCustomizing()) ExpandContainerItems();
+  if (!self) return;
   TdxBarControl::CreateLinkControls();
 }
 

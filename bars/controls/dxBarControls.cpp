@@ -578,7 +578,13 @@ void TCustomdxBarControl::KeepItemControls() {
 
 void TCustomdxBarControl::BuildControls() {
   if (FState.Contains(bsCreatingControls) || FState.Contains(bsDestroyingControls) || !FItemLinks) return;
-  TStateScope scope(FState, bsCreatingControls);
+  // Putting container items in place runs the manager's link handlers, which
+  // may free this control with the form.
+  FState.Include(bsCreatingControls);
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FState.Exclude(bsCreatingControls);
+  }};
   CreateLinkControls();
 }
 
@@ -840,7 +846,9 @@ void TCustomdxBarControl::CreateWnd() {
 void TCustomdxBarControl::CreateWindowHandle(const TCreateParams& Params) {
   TCustomControl::CreateWindowHandle(Params);
   FreeAndNil(FActiveCanvas);
+  TObjectWatch self(this);
   BuildControls();
+  if (!self) return;
   ApplyAlphaBlend();
 }
 

@@ -174,7 +174,7 @@ TdxBarItemControlViewStructure TdxBarSubItemControl::DefaultViewStructure() {
 void TdxBarSubItemControl::CloseUp(bool AHasSubMenu) {
   TdxBarSubMenuControl* menu = AHasSubMenu ? SubMenu() : nullptr;
   if (menu && dxBarIsLiveControl(menu)) menu->SetSubItem(nullptr);
-  TdxBarButtonLikeControl::CloseUp(AHasSubMenu);
+  if (!CallUserCode({this}, [&] { TdxBarButtonLikeControl::CloseUp(AHasSubMenu); })) return;
   if (AHasSubMenu)
     if (TCustomdxBarSubItem* item = SubItem()) item->FireCloseUp();
 }

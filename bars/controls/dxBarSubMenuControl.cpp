@@ -487,7 +487,9 @@ void TdxBarSubMenuControl::ReturnFocus() {
 // In a menu the links of list and container items stand in place of the
 // item itself; while customizing, the container link shows as it is stored.
 void TdxBarSubMenuControl::CreateLinkControls() {
+  TObjectWatch self(this);
   if (!IsCustomizing()) ExpandContainerItems();
+  if (!self) return;
   TCustomdxBarControl::CreateLinkControls();
 }
 

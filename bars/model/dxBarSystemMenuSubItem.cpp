@@ -72,8 +72,12 @@ void TSystemMenuSubItem::RebuildMenu() {
   }};
   // The items of the previous opening go, and their links with them.
   FConvertedItems->Clear();
-  if (!alive) return;
-  links->Clear();
+  // One at a time: the collection itself may go with any of them.
+  while (alive && links->Count() > 0) {
+    TdxBarItemLink* link = links->Items(links->Count() - 1);
+    if (TObject::FreeUnderWay(link)) break;
+    TObject::Free(link);
+  }
   if (!alive) return;
   if (!FMDIChildHandle || !IsWindow(FMDIChildHandle)) return;
   if (HMENU menu = GetSystemMenu(FMDIChildHandle, FALSE)) ConvertMenu(menu, links);

@@ -207,16 +207,12 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TdxBarCombo", "OnDrawItem", "in its edit, Tab", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
     // bars/controls/dxBarNavigation.cpp TdxBarNavigationController::ChangeSelectedObject
     {"TdxBarCombo", "OnExit", "in its edit, Tab", "form", "bars/controls/dxBarNavigation.cpp TdxBarNavigationController::ChangeSelectedObject"},
-    // bars/controls/dxBarToolbarFrame.cpp TdxBarControl::ChangeMarkState
-    {"TdxBarLabel", "BarManager.OnItemLinkChange", "Alt, then Enter", "form", "bars/controls/dxBarToolbarFrame.cpp TdxBarControl::ChangeMarkState"},
-    {"TdxBarLabel", "BarManager.OnItemLinkChange", "Alt, then Space", "form", "bars/controls/dxBarToolbarFrame.cpp TdxBarControl::ChangeMarkState"},
     // bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem
     {"TSystemMenuSubItem", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TSystemMenuSubItem", "BarManager.OnItemLinkChange", "right click its right end", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TdxBarCombo", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TdxBarCombo", "BarManager.OnItemLinkChange", "right click its right end", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TdxBarLabel", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
-    {"TdxBarLabel", "BarManager.OnItemLinkChange", "right click its right end", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TdxBarListItem", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TdxBarListItem", "BarManager.OnItemLinkChange", "right click its right end", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     // bars/model/dxBarEditItems.cpp TdxBarCustomCombo::DropDownWindow
@@ -249,23 +245,15 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "in a popup menu, a click on it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "press, release away from it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "press, release away from its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then Alt", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then Down and Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then Escape", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then a click away", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then a click on its entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then a right click on its entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then its entry's accelerator", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarContainerItem", "BarManager.OnItemLinkDelete", "in a popup menu, Down and Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarContainerItem", "BarManager.OnItemLinkDelete", "in a popup menu, Escape", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarExtraPaneListItem", "BarManager.OnItemLinkDelete", "in a popup menu, Down and Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarExtraPaneListItem", "BarManager.OnItemLinkDelete", "in a popup menu, Escape", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarExtraPaneListItem", "BarManager.OnItemLinkDelete", "in a popup menu, a click on it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarListItem", "BarManager.OnItemLinkDelete", "Alt, Down, then Enter on its menu's entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarListItem", "BarManager.OnItemLinkDelete", "click, then the entry of its menu, it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarListItem", "BarManager.OnItemLinkDelete", "click, then the entry of its menu, its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarListItem", "BarManager.OnItemLinkDelete", "in a popup menu, Down and Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarListItem", "BarManager.OnItemLinkDelete", "in a popup menu, Escape", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     // bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add
     {"TSystemMenuSubItem", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TSystemMenuSubItem", "BarManager.OnItemLinkAdd", "right click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
@@ -278,11 +266,7 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then its entry's accelerator", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarCombo", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarCombo", "BarManager.OnItemLinkAdd", "right click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarLabel", "BarManager.OnItemLinkAdd", "Alt, Down, then Enter on its menu's entry", "form", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarLabel", "BarManager.OnItemLinkAdd", "Alt, then Enter", "form", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarLabel", "BarManager.OnItemLinkAdd", "Alt, then Space", "form", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarLabel", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarLabel", "BarManager.OnItemLinkAdd", "right click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarListItem", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarListItem", "BarManager.OnItemLinkAdd", "right click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     // bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks
@@ -294,13 +278,6 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TdxBarListItem", "OnGetData", "double click its right end", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
     {"TdxBarListItem", "OnGetData", "press, release away from it", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
     {"TdxBarListItem", "OnGetData", "press, release away from its right end", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
-    // bars/model/dxBarSubItems.cpp TCustomdxBarSubItem::SetDetachingBar
-    {"TdxBarLabel", "BarManager.OnItemLinkAdd", "Alt, Down, then Enter on its menu's entry", "sender", "bars/model/dxBarSubItems.cpp TCustomdxBarSubItem::SetDetachingBar"},
-    {"TdxBarLabel", "BarManager.OnItemLinkAdd", "Alt, then Enter", "sender", "bars/model/dxBarSubItems.cpp TCustomdxBarSubItem::SetDetachingBar"},
-    {"TdxBarLabel", "BarManager.OnItemLinkAdd", "Alt, then Space", "sender", "bars/model/dxBarSubItems.cpp TCustomdxBarSubItem::SetDetachingBar"},
-    {"TdxBarLabel", "BarManager.OnItemLinkChange", "Alt, Down, then Enter on its menu's entry", "sender", "bars/model/dxBarSubItems.cpp TCustomdxBarSubItem::SetDetachingBar"},
-    {"TdxBarLabel", "BarManager.OnItemLinkChange", "Alt, then Enter", "sender", "bars/model/dxBarSubItems.cpp TCustomdxBarSubItem::SetDetachingBar"},
-    {"TdxBarLabel", "BarManager.OnItemLinkChange", "Alt, then Space", "sender", "bars/model/dxBarSubItems.cpp TCustomdxBarSubItem::SetDetachingBar"},
     // bars/model/dxBarSubItems.cpp TakeContainerLinkSettings
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Alt", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Down and Enter", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
@@ -309,11 +286,6 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a click on its entry", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a right click on its entry", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then its entry's accelerator", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarExtraPaneListItem", "BarManager.OnItemLinkChange", "Alt, Down, then Enter on its menu's entry", "*", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarExtraPaneListItem", "BarManager.OnItemLinkChange", "Alt, then Down", "*", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarExtraPaneListItem", "BarManager.OnItemLinkChange", "Alt, then Enter", "*", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarExtraPaneListItem", "BarManager.OnItemLinkChange", "Alt, then Up", "*", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarExtraPaneListItem", "BarManager.OnItemLinkChange", "Alt, then its accelerator letter", "*", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
     // bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks
     {"TdxBarListItem", "BarManager.OnItemLinkAdd", "click it", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
     {"TdxBarListItem", "BarManager.OnItemLinkAdd", "click its right end", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
@@ -325,12 +297,9 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TdxBarListItem", "BarManager.OnItemLinkAdd", "press, release away from its right end", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
     // bars/model/dxBarToolbars.cpp TdxBar::SetDockingStyle
     {"TdxBarLabel", "BarManager.OnBarVisibleChange", "double click it", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetDockingStyle"},
-    {"TdxBarLabel", "BarManager.OnBarVisibleChange", "double click its right end", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetDockingStyle"},
     // bars/model/dxBarToolbars.cpp TdxBar::SetVisible
     {"TdxBarLabel", "BarManager.OnBarDockingStyleChange", "double click it", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetVisible"},
-    {"TdxBarLabel", "BarManager.OnBarDockingStyleChange", "double click its right end", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetVisible"},
     {"TdxBarLabel", "BarManager.OnDocking", "double click it", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetVisible"},
-    {"TdxBarLabel", "BarManager.OnDocking", "double click its right end", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetVisible"},
     // bars/model/dxBarToolbars.cpp TdxBars::FindDockTarget
     {"TdxBarLabel", "BarManager.OnDocking", "press, release away from it", "*", "bars/model/dxBarToolbars.cpp TdxBars::FindDockTarget"},
     {"TdxBarLabel", "BarManager.OnDocking", "press, release away from its right end", "*", "bars/model/dxBarToolbars.cpp TdxBars::FindDockTarget"},
@@ -345,9 +314,6 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then a click on its entry", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
     {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then a right click on its entry", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
     {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then its entry's accelerator", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
-    {"TdxBarLabel", "BarManager.OnBarAdd", "Alt, Down, then Enter on its menu's entry", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
-    {"TdxBarLabel", "BarManager.OnBarAdd", "Alt, then Enter", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
-    {"TdxBarLabel", "BarManager.OnBarAdd", "Alt, then Space", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
     // user32.dll (the list window destroyed inside its own measure message)
     {"TdxBarCombo", "OnMeasureItem", "click its right end", "*", "user32.dll (the list window destroyed inside its own measure message)"},
     {"TdxBarCombo", "OnMeasureItem", "click, then the entry of its menu, its right end", "*", "user32.dll (the list window destroyed inside its own measure message)"},
