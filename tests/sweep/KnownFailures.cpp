@@ -208,13 +208,9 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     // bars/controls/dxBarNavigation.cpp TdxBarNavigationController::ChangeSelectedObject
     {"TdxBarCombo", "OnExit", "in its edit, Tab", "form", "bars/controls/dxBarNavigation.cpp TdxBarNavigationController::ChangeSelectedObject"},
     // bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkChange", "right click its right end", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TdxBarCombo", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TdxBarCombo", "BarManager.OnItemLinkChange", "right click its right end", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TdxBarLabel", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
-    {"TdxBarListItem", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
-    {"TdxBarListItem", "BarManager.OnItemLinkChange", "right click its right end", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     // bars/model/dxBarEditItems.cpp TdxBarCustomCombo::DropDownWindow
     {"TdxBarCombo", "OnGetDropDownWindow", "click its right end", "*", "bars/model/dxBarEditItems.cpp TdxBarCustomCombo::DropDownWindow"},
     {"TdxBarCombo", "OnGetDropDownWindow", "click, then the entry of its menu, its right end", "*", "bars/model/dxBarEditItems.cpp TdxBarCustomCombo::DropDownWindow"},
@@ -230,33 +226,13 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     // bars/model/dxBarItemLinks.cpp TdxBarItemControlBase::Item
     {"TdxBarCombo", "OnCurChange", "in its edit, Down", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemControlBase::Item"},
     // bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "Alt, Down, then Enter on its menu's entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "Alt, then Down", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "Alt, then Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "Alt, then Up", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "Alt, then its accelerator letter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "click, then the entry of its menu, it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "click, then the entry of its menu, its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "double click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "double click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "in a popup menu, Down and Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "in a popup menu, a click on it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "press, release away from it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkDelete", "press, release away from its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then Down and Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then Escape", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then a click away", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then a click on its entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then a right click on its entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then its entry's accelerator", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarListItem", "BarManager.OnItemLinkDelete", "Alt, Down, then Enter on its menu's entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarListItem", "BarManager.OnItemLinkDelete", "click, then the entry of its menu, it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarListItem", "BarManager.OnItemLinkDelete", "click, then the entry of its menu, its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     // bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TSystemMenuSubItem", "BarManager.OnItemLinkAdd", "right click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then Alt", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then Down and Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then Escape", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
@@ -267,17 +243,6 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TdxBarCombo", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarCombo", "BarManager.OnItemLinkAdd", "right click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarLabel", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "right click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    // bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks
-    {"TdxBarListItem", "OnGetData", "click it", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
-    {"TdxBarListItem", "OnGetData", "click its right end", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
-    {"TdxBarListItem", "OnGetData", "click, then the entry of its menu, it", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
-    {"TdxBarListItem", "OnGetData", "click, then the entry of its menu, its right end", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
-    {"TdxBarListItem", "OnGetData", "double click it", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
-    {"TdxBarListItem", "OnGetData", "double click its right end", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
-    {"TdxBarListItem", "OnGetData", "press, release away from it", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
-    {"TdxBarListItem", "OnGetData", "press, release away from its right end", "*", "bars/model/dxBarSubItems.cpp TCustomdxBarContainerItem::AddContainedLinks"},
     // bars/model/dxBarSubItems.cpp TakeContainerLinkSettings
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Alt", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Down and Enter", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
@@ -286,15 +251,6 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a click on its entry", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a right click on its entry", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
     {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then its entry's accelerator", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    // bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "click it", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "click its right end", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "click, then the entry of its menu, it", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "click, then the entry of its menu, its right end", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "double click it", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "double click its right end", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "press, release away from it", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
-    {"TdxBarListItem", "BarManager.OnItemLinkAdd", "press, release away from its right end", "*", "bars/model/dxBarSubItems.cpp TdxBarListItem::AddContainedLinks"},
     // bars/model/dxBarToolbars.cpp TdxBar::SetDockingStyle
     {"TdxBarLabel", "BarManager.OnBarVisibleChange", "double click it", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetDockingStyle"},
     // bars/model/dxBarToolbars.cpp TdxBar::SetVisible
@@ -328,18 +284,10 @@ const std::vector<TKnownFailure>& KnownLoopFailures() {
     // bars/model/dxBarToolbars.cpp: TdxBars::RunBarDragLoop
     {"the toolbar drag", "a timer", "the form", "form", "bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop: the dragged toolbar's window is left behind"},
     {"the toolbar drag", "a timer", "the toolbar", "sender", "bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop: the dragged toolbar's window is left behind"},
-    // bars/customization/dxBarCustomCustomizationForm.cpp: TdxBarCustomCustomizationForm::UpdateCommandListActions
-    {"the item drag while customizing", "a timer", "the form", "form", "bars/customization/dxBarCustomCustomizationForm.cpp TdxBarCustomCustomizationForm::UpdateCommandListActions"},
-    // bars/customization/dxBarDragInfo.cpp: TdxBarDragInfo::EndDrag
-    {"the item drag while customizing", "a timer", "the item", "sender", "bars/customization/dxBarDragInfo.cpp TdxBarDragInfo::EndDrag"},
     // foundation/cxContainerPopup.cpp: TcxCustomPopupWindow::Notification
     {"a popup window's own loop", "a timer", "the editor it drops from", "sender", "foundation/cxContainerPopup.cpp TcxCustomPopupWindow::Notification: the popup and its loop stay, past Escape, without the control they drop from"},
     // editors/family/cxBarEditItemValueDialog.cpp: cxBarEditItemShowValueDialog
     {"the bar edit item's value dialog", "a timer", "the bar edit item", "sender", "editors/family/cxBarEditItemValueDialog.cpp cxBarEditItemShowValueDialog: the dialog goes on for a freed item, past Enter"},
-    // bars/customization/dxBarNameEd.cpp: TdxBarNameEd::FormCloseQuery
-    {"the toolbar name dialog", "a timer", "the bar manager", "sender", "bars/customization/dxBarNameEd.cpp TdxBarNameEd::FormCloseQuery: reads the freed manager's toolbars as the dialog closes"},
-    // bars/customization/dxBarItemEd.cpp: TdxBarItemAddEditor::BOkClick
-    {"the new item dialog", "a timer", "*", "*", "bars/customization/dxBarItemEd.cpp TdxBarItemAddEditor::BOkClick: adds the item to the freed manager at Enter"},
   };
   return table;
 }
