@@ -545,6 +545,7 @@ void TdxBarApplicationMenuControl::ShowMenuWindow() {
     }
   }
   HandleNeeded();
+  if (gone()) return;
   CalcLayout();
   if (pane) {
     FBar->SetBorderStyle(bbsNone);
@@ -554,12 +555,15 @@ void TdxBarApplicationMenuControl::ShowMenuWindow() {
     FExtraPaneDockControl->SetBounds(FExtraPaneRect.Left, FExtraPaneRect.Top, FExtraPaneRect.Width(),
                                      FExtraPaneRect.Height());
     FExtraPaneDockControl->HandleNeeded();
+    if (gone()) return;
     FBar->SetVisible(true);
     if (gone()) return;
     // The menu window shows itself through the system, not as a control: its
     // children make their windows here.
     if (TdxBarExtraPaneControl* paneControl = ExtraPaneControl()) {
+      TObjectWatch paneAlive(paneControl);
       paneControl->HandleNeeded();
+      if (gone() || !paneAlive) return;
       if (!::IsWindowVisible(paneControl->WindowHandle())) ShowWindow(paneControl->WindowHandle(), SW_SHOWNA);
       FExtraPaneDockControl->UpdateDock();
     }

@@ -838,7 +838,11 @@ void TCustomdxBarControl::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomdxBarControl::CreateWnd() {
+  // Making the controls puts container items in place, whose handlers may
+  // free this control with the form.
+  TObjectWatch self(this);
   TCustomControl::CreateWnd();
+  if (!self) return;
   AssignDefaultFont();
   CalcMetrics();
 }
