@@ -231,6 +231,12 @@ void TdxBarCustomPopupMenu::Popup(int X, int Y) {
   window->SetMenuShowAnimation(FShowAnimation);
   try {
     window->ShowMenu();
+  } catch (const EAbort&) {
+    // A window freed while it was made (its container items' handlers freed
+    // this menu with the manager or the form) ends the showing silently.
+    if (IdxBarActiveMenus* menus = dxBarActiveMenus(); menus && menus->ActiveWindow()) menus->HideAll();
+    if (self.Alive()) throw;
+    return;
   } catch (...) {
     if (IdxBarActiveMenus* menus = dxBarActiveMenus(); menus && menus->ActiveWindow()) menus->HideAll();
     if (self.Alive() && FItemLinks->BarControl() == bar) window->HideMenu();

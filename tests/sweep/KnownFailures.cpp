@@ -158,50 +158,15 @@ const std::vector<TKnownFailure>& KnownEditorFailures() {
 
 const std::vector<TKnownFailure>& KnownBarFailures() {
   static const std::vector<TKnownFailure> table = {
-    // a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarSubMenuControl.cpp TdxBarSubMenuControl::DrawBackgroundRect
-    {"TdxBarCombo", "OnDrawItem", "in a popup menu, Down and Enter", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarSubMenuControl.cpp TdxBarSubMenuControl::DrawBackgroundRect"},
-    {"TdxBarCombo", "OnDrawItem", "in a popup menu, Escape", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarSubMenuControl.cpp TdxBarSubMenuControl::DrawBackgroundRect"},
-    {"TdxBarCombo", "OnDrawItem", "in a popup menu, a click on it", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarSubMenuControl.cpp TdxBarSubMenuControl::DrawBackgroundRect"},
     // a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarToolbarControl.cpp TdxBarControl::PaintBar
     {"TdxBarCombo", "OnDrawItem", "Alt, then Escape", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarToolbarControl.cpp TdxBarControl::PaintBar"},
-    {"TdxBarCombo", "OnDrawItem", "ItemIndex from code", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarToolbarControl.cpp TdxBarControl::PaintBar"},
-    {"TdxBarCombo", "OnDrawItem", "Text from code", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarToolbarControl.cpp TdxBarControl::PaintBar"},
     {"TdxBarCombo", "OnDrawItem", "double click it", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarToolbarControl.cpp TdxBarControl::PaintBar"},
     {"TdxBarCombo", "OnDrawItem", "in its edit, Enter", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarToolbarControl.cpp TdxBarControl::PaintBar"},
     {"TdxBarCombo", "OnDrawItem", "in its edit, Escape", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarToolbarControl.cpp TdxBarControl::PaintBar"},
     {"TdxBarCombo", "OnDrawItem", "in its edit, Tab", "sender", "a hang in the object watches, left stale by a fault swallowed before it, from bars/controls/dxBarToolbarControl.cpp TdxBarControl::PaintBar"},
-    // bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ExtraPaneControl
-    {"TdxBarApplicationMenu", "BarManager.OnBarVisibleChange", "popped up, then Alt", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ExtraPaneControl"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarVisibleChange", "popped up, then Down and Enter", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ExtraPaneControl"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarVisibleChange", "popped up, then Escape", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ExtraPaneControl"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarVisibleChange", "popped up, then a click away", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ExtraPaneControl"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarVisibleChange", "popped up, then a click on its entry", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ExtraPaneControl"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarVisibleChange", "popped up, then a right click on its entry", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ExtraPaneControl"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarVisibleChange", "popped up, then its entry's accelerator", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ExtraPaneControl"},
-    // bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ShowMenuWindow
-    {"TdxBarApplicationMenu", "BarManager.OnBarDockingStyleChange", "popped up, then Alt", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ShowMenuWindow"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarDockingStyleChange", "popped up, then Down and Enter", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ShowMenuWindow"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarDockingStyleChange", "popped up, then Escape", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ShowMenuWindow"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarDockingStyleChange", "popped up, then a click away", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ShowMenuWindow"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarDockingStyleChange", "popped up, then a click on its entry", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ShowMenuWindow"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarDockingStyleChange", "popped up, then a right click on its entry", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ShowMenuWindow"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarDockingStyleChange", "popped up, then its entry's accelerator", "*", "bars/controls/dxBarApplicationMenuControl.cpp TdxBarApplicationMenuControl::ShowMenuWindow"},
-    // bars/controls/dxBarControls.cpp TCustomdxBarControl::CollapseContainerItems
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Alt", "sender", "bars/controls/dxBarControls.cpp TCustomdxBarControl::CollapseContainerItems"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Down and Enter", "sender", "bars/controls/dxBarControls.cpp TCustomdxBarControl::CollapseContainerItems"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Escape", "sender", "bars/controls/dxBarControls.cpp TCustomdxBarControl::CollapseContainerItems"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a click away", "sender", "bars/controls/dxBarControls.cpp TCustomdxBarControl::CollapseContainerItems"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a click on its entry", "sender", "bars/controls/dxBarControls.cpp TCustomdxBarControl::CollapseContainerItems"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a right click on its entry", "sender", "bars/controls/dxBarControls.cpp TCustomdxBarControl::CollapseContainerItems"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then its entry's accelerator", "sender", "bars/controls/dxBarControls.cpp TCustomdxBarControl::CollapseContainerItems"},
     // bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField
     {"TdxBarCombo", "OnDrawItem", "Alt, then Escape", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
-    {"TdxBarCombo", "OnDrawItem", "ItemIndex from code", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
-    {"TdxBarCombo", "OnDrawItem", "Text from code", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
     {"TdxBarCombo", "OnDrawItem", "double click it", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
-    {"TdxBarCombo", "OnDrawItem", "in a popup menu, Down and Enter", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
-    {"TdxBarCombo", "OnDrawItem", "in a popup menu, Escape", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
-    {"TdxBarCombo", "OnDrawItem", "in a popup menu, a click on it", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
     {"TdxBarCombo", "OnDrawItem", "in its edit, Enter", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
     {"TdxBarCombo", "OnDrawItem", "in its edit, Escape", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
     {"TdxBarCombo", "OnDrawItem", "in its edit, Tab", "form", "bars/controls/dxBarEditControls.cpp TdxBarEditControl::DrawEditField"},
@@ -225,32 +190,10 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     {"TdxBarCombo", "OnCloseUp", "double click its right end", "form", "bars/model/dxBarEditItems.cpp TdxBarCustomCombo::~TdxBarCustomCombo"},
     // bars/model/dxBarItemLinks.cpp TdxBarItemControlBase::Item
     {"TdxBarCombo", "OnCurChange", "in its edit, Down", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemControlBase::Item"},
-    // bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then Down and Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then Escape", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then a click away", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then a click on its entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then a right click on its entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkDelete", "popped up, then its entry's accelerator", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLink::BeforeDestruction"},
     // bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then Alt", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then Down and Enter", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then Escape", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then a click away", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then a click on its entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then a right click on its entry", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkAdd", "popped up, then its entry's accelerator", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarCombo", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarCombo", "BarManager.OnItemLinkAdd", "right click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarLabel", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    // bars/model/dxBarSubItems.cpp TakeContainerLinkSettings
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Alt", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Down and Enter", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then Escape", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a click away", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a click on its entry", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then a right click on its entry", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
-    {"TdxBarApplicationMenu", "BarManager.OnItemLinkChange", "popped up, then its entry's accelerator", "form", "bars/model/dxBarSubItems.cpp TakeContainerLinkSettings"},
     // bars/model/dxBarToolbars.cpp TdxBar::SetDockingStyle
     {"TdxBarLabel", "BarManager.OnBarVisibleChange", "double click it", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetDockingStyle"},
     // bars/model/dxBarToolbars.cpp TdxBar::SetVisible
@@ -262,14 +205,6 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     // bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop
     {"TdxBarLabel", "BarManager.OnBarDockingStyleChange", "press, release away from it", "*", "bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop"},
     {"TdxBarLabel", "BarManager.OnBarDockingStyleChange", "press, release away from its right end", "*", "bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop"},
-    // foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed
-    {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then Alt", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then Down and Enter", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then Escape", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then a click away", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then a click on its entry", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then a right click on its entry", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
-    {"TdxBarApplicationMenu", "BarManager.OnBarAdd", "popped up, then its entry's accelerator", "*", "foundation/cxClassesComponents.cpp TcxComponentCollectionItem::Changed"},
     // user32.dll (the list window destroyed inside its own measure message)
     {"TdxBarCombo", "OnMeasureItem", "click its right end", "*", "user32.dll (the list window destroyed inside its own measure message)"},
     {"TdxBarCombo", "OnMeasureItem", "click, then the entry of its menu, its right end", "*", "user32.dll (the list window destroyed inside its own measure message)"},
