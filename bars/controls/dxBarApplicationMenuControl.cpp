@@ -188,8 +188,11 @@ void TdxBarExtraPaneControl::CalcToolbarItemRects() {
 }
 
 void TdxBarExtraPaneControl::CreateLinkControls() {
-  // The list of the pane shows its lines in place.
+  // The list of the pane shows its lines in place; its OnGetData and the
+  // manager's link handlers may free this pane with the form.
+  TObjectWatch self(this);
   if (!IsCustomizing()) ExpandContainerItems();
+  if (!self) return;
   TdxBarControl::CreateLinkControls();
 }
 
@@ -318,7 +321,14 @@ void TdxBarApplicationMenuControl::CreateExtraPane() {
   TdxBars* bars = manager->Bars();
   bars->BeginUpdate();
   try {
+    TObjectWatch barsAlive(bars);
     FBar = bars->Add();
+    if (!FBar) {
+      // OnBarAdd took it away again (or the toolbars with the manager): the
+      // menu goes without a pane.
+      if (barsAlive) bars->EndUpdate();
+      return;
+    }
     FBar->FreeNotification(this);
     FBar->SetAllowQuickCustomizing(false);
     FBar->SetAllowCustomizing(false);
@@ -516,28 +526,44 @@ void TdxBarApplicationMenuControl::RebuildButtonLinks() {
 
 void TdxBarApplicationMenuControl::ShowMenuWindow() {
   const bool pane = !IsCustomizing() && FBar && FExtraPaneDockControl;
+  // The pane's links and its toolbar's steps run the manager's handlers, which
+  // may free this menu, the pane's toolbar (the menu forgets it then) or the
+  // whole form.
+  TObjectWatch self(this);
+  auto gone = [&] { return !self || (pane && (!FBar || !FExtraPaneDockControl)); };
   if (!IsCustomizing()) {
     RebuildButtonLinks();
+    if (gone()) return;
     TdxBarItemLinks* paneLinks = pane ? FBar->ItemLinks() : nullptr;
     if (paneLinks) paneLinks->Clear();
+    if (gone()) return;
     if (TdxBarCustomApplicationMenu* menu = ApplicationMenu()) {
       menu->ExtraPane()->RebuildListItemStrings();
+      if (gone()) return;
       if (paneLinks) paneLinks->Add(menu->ExtraPane()->ListItem());
+      if (gone()) return;
     }
   }
   HandleNeeded();
+  if (gone()) return;
   CalcLayout();
   if (pane) {
     FBar->SetBorderStyle(bbsNone);
+    if (gone()) return;
     FBar->SetDockControl(FExtraPaneDockControl);
+    if (gone()) return;
     FExtraPaneDockControl->SetBounds(FExtraPaneRect.Left, FExtraPaneRect.Top, FExtraPaneRect.Width(),
                                      FExtraPaneRect.Height());
     FExtraPaneDockControl->HandleNeeded();
+    if (gone()) return;
     FBar->SetVisible(true);
+    if (gone()) return;
     // The menu window shows itself through the system, not as a control: its
     // children make their windows here.
     if (TdxBarExtraPaneControl* paneControl = ExtraPaneControl()) {
+      TObjectWatch paneAlive(paneControl);
       paneControl->HandleNeeded();
+      if (gone() || !paneAlive) return;
       if (!::IsWindowVisible(paneControl->WindowHandle())) ShowWindow(paneControl->WindowHandle(), SW_SHOWNA);
       FExtraPaneDockControl->UpdateDock();
     }

@@ -262,8 +262,11 @@ void TdxBarButtonLikeControl::HandleKeyDown(Word& AKey, TShiftState) {
 
 void TdxBarButtonLikeControl::CloseUp(bool AHasSubMenu) {
   CancelDropDownTimers(this);
+  // Hiding puts the menu's container items back, which runs the manager's
+  // OnItemLinkDelete: it may free this control with the form.
   if (AHasSubMenu)
-    if (TCustomdxBarControl* subMenu = SubMenuControl(); subMenu && dxBarIsLiveControl(subMenu)) subMenu->Hide();
+    if (TCustomdxBarControl* subMenu = SubMenuControl(); subMenu && dxBarIsLiveControl(subMenu))
+      if (!CallUserCode({this}, [&] { subMenu->Hide(); })) return;
   Repaint();
 }
 

@@ -583,13 +583,25 @@ void TCustomdxBarControl::KeepItemControls() {
 
 void TCustomdxBarControl::BuildControls() {
   if (FState.Contains(bsCreatingControls) || FState.Contains(bsDestroyingControls) || !FItemLinks) return;
-  TStateScope scope(FState, bsCreatingControls);
+  // Putting container items in place runs the manager's link handlers, which
+  // may free this control with the form.
+  FState.Include(bsCreatingControls);
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FState.Exclude(bsCreatingControls);
+  }};
   CreateLinkControls();
 }
 
 void TCustomdxBarControl::ClearControls() {
   if (FState.Contains(bsCreatingControls) || FState.Contains(bsDestroyingControls) || !FItemLinks) return;
-  TStateScope scope(FState, bsDestroyingControls);
+  // Putting container items back runs the manager's link handlers, which may
+  // free this control with the form.
+  FState.Include(bsDestroyingControls);
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FState.Exclude(bsDestroyingControls);
+  }};
   DestroyLinkControls();
 }
 
@@ -640,13 +652,14 @@ void TCustomdxBarControl::CollapseContainerItems() {
   std::unique_ptr<std::vector<TExpandedLink>> expanded(FExpandedItemLinks);
   FExpandedItemLinks = nullptr;
   if (!FItemLinks) return;
-  // Taking the links out runs the manager's OnItemLinkDelete, which may free
-  // these links with the form.
+  // Taking the links out and putting the containers back run the manager's
+  // OnItemLinkDelete and OnItemLinkChange, which may free these links, this
+  // control or the whole form.
   TdxBarItemLinks* links = FItemLinks;
-  TObjectWatch linksAlive(links);
+  TObjectWatch linksAlive(links), self(this);
   // Lowest index first: the links below a container are its own again by
   // the time it is put back, so every recorded index still holds.
-  for (auto it = expanded->rbegin(); it != expanded->rend() && linksAlive; ++it) {
+  for (auto it = expanded->rbegin(); it != expanded->rend() && linksAlive && self; ++it) {
     TdxBarItemLink* link = it->Link;
     if (!*it->Alive) {
       DropLinksStandingFor(link);
@@ -657,6 +670,7 @@ void TCustomdxBarControl::CollapseContainerItems() {
     if (!linksAlive || !*it->Alive) continue;
     if (!link->Collection()) {
       link->SetCollection(links);
+      if (!linksAlive || !*it->Alive) continue;
       link->SetIndex(std::min(it->Index, links->Count() - 1));
     }
   }
@@ -829,7 +843,11 @@ void TCustomdxBarControl::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomdxBarControl::CreateWnd() {
+  // Making the controls puts container items in place, whose handlers may
+  // free this control with the form.
+  TObjectWatch self(this);
   TCustomControl::CreateWnd();
+  if (!self) return;
   AssignDefaultFont();
   CalcMetrics();
 }
@@ -837,14 +855,18 @@ void TCustomdxBarControl::CreateWnd() {
 void TCustomdxBarControl::CreateWindowHandle(const TCreateParams& Params) {
   TCustomControl::CreateWindowHandle(Params);
   FreeAndNil(FActiveCanvas);
+  TObjectWatch self(this);
   BuildControls();
+  if (!self) return;
   ApplyAlphaBlend();
 }
 
 void TCustomdxBarControl::DestroyWindowHandle() {
   if (FShadow) FShadow->SetVisible(false);  // drop shadow: the system would take its owned windows
   if (HandleAllocated()) NotifyItemsWindowDestroying();
+  TObjectWatch self(this);
   ClearControls();
+  if (!self) return;
   TCustomControl::DestroyWindowHandle();
 }
 
@@ -999,14 +1021,20 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       if (!IsDestroying())
         BoundsChanged(Message.LParam ? reinterpret_cast<const WINDOWPOS*>(Message.LParam)->flags : 0);
       return;
-    case WM_PAINT:
+    case WM_PAINT: {
       FPendingItemRepaints.clear();
       if (IsDestroying()) {
         // Validated without drawing: nothing of the bar is left to show.
         ValidateRect(WindowHandle(), nullptr);
         return;
       }
-      break;
+      // An item's drawing handler may free the item, its manager or the form:
+      // those frees, held by the drawing step, wait until the whole picture is
+      // drawn, instead of pulling it from under the painting half way.
+      TObject* const kept[] = {this};
+      CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); });
+      return;
+    }
     case WM_NCPAINT:
       if (HasNonClientArea()) {
         HDC DC = GetNonClientDC(reinterpret_cast<HRGN>(Message.WParam));

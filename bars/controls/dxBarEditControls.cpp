@@ -423,12 +423,21 @@ void TdxBarEditControl::DrawEditField() {
       canvas->Brush()->SetColor(background);
       canvas->SaveClipRegion();
       canvas->IntersectClipRect(field);
+      // The item's own drawing may run its OnDrawItem, which may free the
+      // item, its manager or the form: those frees are held until the paint
+      // under way has ended (or, drawn outside a paint, until the drawing
+      // returned, when what went is no longer touched).
+      TdxBarItemLink* link = ItemLink();
+      TdxBarManager* manager = link ? link->BarManager() : nullptr;
+      TObject* const kept[] = {edit, manager, manager ? manager->Owner() : nullptr, this};
+      TAliveScope alive{this, canvas};
       try {
-        edit->DrawEditInterior(this, canvas->Canvas(), ItemLink(), field);
+        CallUserCodeWhileFreeing(kept, [&] { edit->DrawEditInterior(this, canvas->Canvas(), link, field); });
       } catch (...) {
-        canvas->RestoreClipRegion();
+        if (alive) canvas->RestoreClipRegion();
         throw;
       }
+      if (!alive) return;
       canvas->RestoreClipRegion();
     } else {
       Painter()->EditControlDrawTextField(EditParams(), canvas, field, Focused() ? Text() : String());

@@ -152,10 +152,14 @@ void TdxBarNavigationController::ChangeSelectedObject(bool ASetFocus, IdxBarAcce
   // The manager's focused item control must not follow the focus moves the
   // unselecting and selecting make in between.
   if (manager) manager->LockChangingFocusedItemControl();
-  TFinally unlock{[manager] {
-    if (manager) manager->UnlockChangingFocusedItemControl();
+  // Unselecting runs the item's OnExit, which may free the manager, the
+  // object to select or the whole form.
+  TObjectWatch managerAlive(manager);
+  TFinally unlock{[&] {
+    if (managerAlive) manager->UnlockChangingFocusedItemControl();
   }};
   if (previous) previous->MarkUnselected(next.get());
+  if ((manager && !managerAlive) || !next->GetHelper()->IsOwnerObjectLive()) return;
   next->MarkSelected(ASetFocus);
 }
 

@@ -174,7 +174,7 @@ TdxBarItemControlViewStructure TdxBarSubItemControl::DefaultViewStructure() {
 void TdxBarSubItemControl::CloseUp(bool AHasSubMenu) {
   TdxBarSubMenuControl* menu = AHasSubMenu ? SubMenu() : nullptr;
   if (menu && dxBarIsLiveControl(menu)) menu->SetSubItem(nullptr);
-  TdxBarButtonLikeControl::CloseUp(AHasSubMenu);
+  if (!CallUserCode({this}, [&] { TdxBarButtonLikeControl::CloseUp(AHasSubMenu); })) return;
   if (AHasSubMenu)
     if (TCustomdxBarSubItem* item = SubItem()) item->FireCloseUp();
 }
@@ -314,7 +314,12 @@ TContainerItemSubMenuControl::~TContainerItemSubMenuControl() {
 }
 
 void TContainerItemSubMenuControl::HandleCloseUp(TObject* ASender) {
-  if (FContainerItem) FContainerItem->RemoveContainedLinks(FContainerItem->ItemLinks(), 0);
+  // The links going run the manager's OnItemLinkDelete, which may free this
+  // menu with the form.
+  if (FContainerItem && !CallUserCode({this}, [&] {
+        FContainerItem->RemoveContainedLinks(FContainerItem->ItemLinks(), 0);
+      }))
+    return;
   if (FOnContainerCloseUp) FOnContainerCloseUp(ASender);
 }
 

@@ -317,7 +317,10 @@ void TdxBarSubMenuControl::DestroyWnd() {
   if (FChildBar && FChildBar->HandleAllocated()) FChildBar->DestroyHandle();
   if (!FExpandingMenu) SetIsActive(false);
   if (!self.Alive()) return;
+  // Putting the container items back runs the manager's link handlers, which
+  // may free this menu with the form.
   TCustomdxBarControl::DestroyWnd();
+  if (!self.Alive()) return;
   FDestroyingWnd = false;
   // A menu that closed by itself (Esc, a click outside, a command) lets go of
   // its drop-down button, which otherwise stays drawn down; a button that
@@ -500,7 +503,9 @@ void TdxBarSubMenuControl::ReturnFocus() {
 // In a menu the links of list and container items stand in place of the
 // item itself; while customizing, the container link shows as it is stored.
 void TdxBarSubMenuControl::CreateLinkControls() {
+  TObjectWatch self(this);
   if (!IsCustomizing()) ExpandContainerItems();
+  if (!self) return;
   TCustomdxBarControl::CreateLinkControls();
 }
 

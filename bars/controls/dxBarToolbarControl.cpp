@@ -534,6 +534,9 @@ void TdxBarControl::CreateParams(TCreateParams& Params) {
 void TdxBarControl::CreateWnd() {
   const bool adopt = FMoving && IsInternalLocked();
   HWND kept = FDockingStyle != dsNone ? FDockedHandle : FFloatingHandle;
+  // Making the controls puts container items in place, whose handlers may
+  // free this toolbar with the form.
+  TObjectWatch self(this);
   if (adopt && kept && IsWindow(kept)) {
     AdoptWindowHandle(kept);
     AssignDefaultFont();
@@ -541,9 +544,12 @@ void TdxBarControl::CreateWnd() {
     BuildControls();
   } else {
     FAwaitingMetrics = true;
-    TFinally metrics{[this] { FAwaitingMetrics = false; }};
+    TFinally metrics{[&] {
+      if (self) FAwaitingMetrics = false;
+    }};
     TCustomdxBarControl::CreateWnd();
   }
+  if (!self) return;
   SetWindowTextW(WindowHandle(), GetCaptionText().c_str());
   SendMessageW(WindowHandle(), WM_NCACTIVATE, 1, 0);
   if (!FMoving && !IsInternalLocked()) RecalcBar(false);

@@ -107,6 +107,16 @@ void TdxBarDesignController::ClearInternalItems() { FInternalItems->Clear(); }
 
 int TdxBarDesignController::InternalItemCount() const { return FInternalItems->Count(); }
 
+// The items outlive their manager otherwise (a handler that freed the manager
+// while a popup was built), pointing at it until their form frees them.
+void TdxBarDesignController::BarManagerDestroying(TdxBarManager* AManager) {
+  for (int i = FInternalItems->Count() - 1; i >= 0; --i) {
+    if (i >= FInternalItems->Count()) continue;
+    auto* item = dynamic_cast<TdxBarItem*>(FInternalItems->Items(i));
+    if (item && item->BarManager() == AManager) TObject::Free(item);
+  }
+}
+
 void TdxBarDesignController::FreeItemsOfLinks(TdxBarItemLinks* AItemLinks) {
   // Freeing an item takes its links with it; a link without an item goes itself,
   // so the loop always ends. A link's OnItemLinkDelete may free the form, and

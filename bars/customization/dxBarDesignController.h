@@ -55,6 +55,7 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   void AddInternalItem(TdxBarItem* AItem, TComponentList* AList = nullptr);
   void ClearInternalItems();
   int InternalItemCount() const;
+  void BarManagerDestroying(TdxBarManager* AManager) override;
   // Empties the links by freeing the item of the first link until none is left.
   static void FreeItemsOfLinks(TdxBarItemLinks* AItemLinks);
   static void RemoveItemFromBarManagerList(TdxBarItem* AItem);

@@ -269,6 +269,8 @@ void TdxBarDragInfo::BeginDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink) {
   if (!DragInfoRunning) DragInfoRunning = this;
   FDraggingItem = AItem;
   FDraggingItemLink = AItemLink;
+  FDraggingItemAlive.Reset(AItem);
+  FDraggingItemLinkAlive.Reset(AItemLink);
   POINT cursor{};
   GetCursorPos(&cursor);
   FLastScreenPoint = TPoint(cursor.x, cursor.y);
@@ -294,7 +296,10 @@ void TdxBarDragInfo::HandleDragging() {
   TObjectWatch self(this);
   const HWND captureWnd = FCaptureWnd;
   MSG msg{};
-  while (self && captureWnd && GetCapture() == captureWnd) {
+  auto draggedAlive = [&] {
+    return (!FDraggingItem || FDraggingItemAlive) && (!FDraggingItemLink || FDraggingItemLinkAlive);
+  };
+  while (self && draggedAlive() && captureWnd && GetCapture() == captureWnd) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
@@ -622,9 +627,11 @@ void TdxBarDragInfo::EndDrag() {
   if (FCaptureWnd && GetCapture() == FCaptureWnd) ReleaseCapture();
   SetDraggingState(dsNoDrag);
   dxBarForgetWindowHandle(FDraggingItemLinkParentHandle, true);
-  if (FDraggingItemLink) FDraggingItemLink->InvalidateControl();
+  if (FDraggingItemLink && FDraggingItemLinkAlive) FDraggingItemLink->InvalidateControl();
   FDraggingItem = nullptr;
   FDraggingItemLink = nullptr;
+  FDraggingItemAlive.Reset(nullptr);
+  FDraggingItemLinkAlive.Reset(nullptr);
   FDragOverItemLink = nullptr;
   SetDragOverBarControl(nullptr);
   dxBarReleaseObjectLink(FDragLineBarControlLink);

@@ -101,6 +101,9 @@ class TdxBarDragInfo : public TdxBarCustomDragInfo {
   bool FDragLineVerticalDirection = false;
   TdxBarItem* FDraggingItem = nullptr;
   TdxBarItemLink* FDraggingItemLink = nullptr;
+  // What the loop dispatches (a handler, a timer) may free the dragged item or
+  // link: the drag ends then, with nothing to drop.
+  TObjectWatch FDraggingItemAlive, FDraggingItemLinkAlive;
   HWND FDraggingItemLinkParentHandle = nullptr;
   TdxBarDraggingState FDraggingState = dsNoDrag;
   bool FDragOverFirstPart = false;

@@ -38,10 +38,15 @@ void TdxBarItemAddEditor::FormShow(TObject*) {
 }
 
 void TdxBarItemAddEditor::ComboBox1Click(TObject*) {
+  if (!BarManagerAlive) return;
   if (TdxBarItemClass cls = ItemEdChosenClass(ComboBox1)) Edit1->SetText(BarManager->GetUniqueItemName(cls));
 }
 
 void TdxBarItemAddEditor::BOkClick(TObject*) {
+  if (!BarManagerAlive) {
+    SetModalResult(mrCancel);
+    return;
+  }
   TdxBarItemClass cls = ItemEdChosenClass(ComboBox1);
   if (!cls) {
     SetModalResult(mrNone);
@@ -64,6 +69,7 @@ void TdxBarItemAddEditor::BOkClick(TObject*) {
 TdxBarItem* dxBarShowItemAddEditor(TdxBarManager* AManager, int ACategory) {
   TObjectPtr<TdxBarItemAddEditor> dialog(Make<TdxBarItemAddEditor>(nullptr));
   dialog->BarManager = AManager;
+  dialog->BarManagerAlive.Reset(AManager);
   // The customization form's font, or without one (no form open) the manager's.
   if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm())
     dialog->Font()->Assign(form->Font());

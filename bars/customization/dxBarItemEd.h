@@ -23,6 +23,9 @@ class TdxBarItemAddEditor : public TForm {
   // The item made by OK, nil until then.
   TdxBarItem* ABarItem = nullptr;
   TdxBarManager* BarManager = nullptr;
+  // The dialog's loop may free the manager (with its form): then there is
+  // nothing to add the item to.
+  TObjectWatch BarManagerAlive;
 
   void ComboBox1Click(TObject* Sender);
   void BOkClick(TObject* Sender);

@@ -22,11 +22,12 @@ END_CLASS
 void TdxBarNameEd::ENameChange(TObject*) { BOK->SetEnabled(!EName->Text().empty()); }
 
 void TdxBarNameEd::FormCloseQuery(TObject*, bool& CanClose) {
-  if (ModalResult() != mrOk || Kind != 0 || !BarManager) return;
+  // A manager that went has no toolbars to compare with: the caller hears of it itself.
+  if (ModalResult() != mrOk || Kind != 0 || !BarManager || !BarManagerAlive) return;
   const String name = EName->Text();
   // Captions compare exactly: another toolbar's caption in other letters is a new name.
   TdxBar* same = BarManager->BarByCaption(name);
-  CanClose = !same || same == Bar;
+  CanClose = !same || same == BarAlive.Get();
   if (!CanClose)
     dxBarShowAppMessageBox(Format(cxLookUpResourceString(&dxSBAR_TOOLBAREXISTS), {name}), MB_OK | MB_ICONHAND);
 }
@@ -44,7 +45,9 @@ bool dxBarShowNameEditor(String& AName, int AKind, int AOperation, TdxBar* ABar,
   dxBarApplyManagerFont(dialog.get(), AManager);
   dialog->Kind = AKind;
   dialog->BarManager = AManager;
+  dialog->BarManagerAlive.Reset(AManager);
   dialog->Bar = ABar;
+  dialog->BarAlive.Reset(ABar);
   const TResStringRec* caption = nullptr;
   const TResStringRec* label = AKind == 0 ? &dxSBAR_TOOLBARNAME : &dxSBAR_CATEGORYNAME;
   if (AKind == 0)

@@ -22,6 +22,9 @@ class TdxBarNameEd : public TForm {
   TdxBarManager* BarManager = nullptr;
   // The toolbar being renamed, or nil.
   TdxBar* Bar = nullptr;
+  // The dialog's loop may free the manager or the toolbar: both are followed
+  // while it runs.
+  TObjectWatch BarManagerAlive, BarAlive;
 
   // The window that owns the dialog's window: the one active when it was asked for.
   HWND OwnerWindow = nullptr;

@@ -193,7 +193,8 @@ END_CLASS
 
 void TdxBarQuickCustItem::DoClick() {
   TdxBarItemLink* clicked = ClickItemLink();
-  TdxBarButton::DoClick();
+  // The item's OnClick may free it, the clicked link or the whole form.
+  if (!CallUserCode({this, clicked}, [&] { TdxBarButton::DoClick(); })) return;
   // A click names the real link behind the entry when it has one: that is the toolbar link.
   TdxBarItemLink* source = clicked && clicked->Item() == this ? clicked->OriginalItemLink() : clicked;
   if (source) source->SetVisible(!source->Visible());
@@ -209,7 +210,8 @@ void TdxBarQuickCustExtButton::SetToolbarControl(TdxBarControl* AControl) {
 }
 
 void TdxBarQuickCustExtButton::DoClick() {
-  TdxBarButton::DoClick();
+  // The item's OnClick may free it, or the whole form.
+  if (!CallUserCode({this}, [&] { TdxBarButton::DoClick(); })) return;
   // The customize entry's click is its OnClick (the design controller's).
   if (ButtonKind == qebReset)
     if (TdxBarControl* toolbar = QuickCustomizationLinkedToolbar(FToolbarControlLink)) toolbar->ResetToolbar();
@@ -314,8 +316,23 @@ TdxBarControl* TdxBarDesignController::ShowQuickControl(TdxBarControl* ABarContr
   const TdxBarControlPopupClass quickClass = ABarControl->GetQuickControlClass();
   if (!quickClass) return nullptr;
   CloseQuickControl();
-  FCustomizingBarManager = ABarControl->BarManager();
-  TdxBarControl* quick = quickClass.Create(TdxBarControlPopupOrigin{ABarControl, ABarControl->Bar()});
+  TdxBarManager* manager = ABarControl->BarManager();
+  FCustomizingBarManager = manager;
+  // Making the popup adds its hidden toolbar, whose OnBarAdd may free the
+  // manager, the toolbar or the form, and the popup (the manager's) with them:
+  // those frees wait until the popup is whole, and then there is no popup to show.
+  TdxBarControl* quick = nullptr;
+  TObjectWatch made;
+  TAliveScope barAlive{ABarControl};
+  TObject* const kept[] = {manager, manager ? manager->Owner() : nullptr, ABarControl};
+  CallUserCodeWhileFreeing(kept, [&] {
+    quick = quickClass.Create(TdxBarControlPopupOrigin{ABarControl, ABarControl->Bar()});
+    made.Reset(quick);
+  });
+  if (!made || !barAlive) {
+    if (made) TObject::Free(quick);
+    return nullptr;
+  }
   FQuickControl = quick;
   quick->SetOnDestroy(TNotifyEvent::Bind<&TdxBarDesignController::QuickControlDestroy>(this));
   quick->SetPainter(ABarControl->GetPainter());

@@ -206,6 +206,7 @@ void TdxBarManager::BeforeDestruction() {
   if (TdxBarManagerList* list = dxBarManagerList()) list->Remove(this);
   dxBarHintManagerDestroying(this);
   if (FIsCustomizing) Customizing(false);
+  if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->BarManagerDestroying(this);
   // An update left open does not leave the docks frozen for good: a dock on
   // a panel outlives its manager.
   ThawDockWindows();

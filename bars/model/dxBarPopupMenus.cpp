@@ -221,7 +221,12 @@ void TdxBarCustomPopupMenu::Popup(int X, int Y) {
                                                        !menus->ChainOwnsWindow(GetFocus()))
       menus->HideAll();
   TcxObjectLinkScope self(this);
-  FItemLinks->CreateBarControl();
+  // Making the window may add a toolbar of its own (an application menu's
+  // extra pane), whose OnBarAdd may free the manager, this menu or the form:
+  // those frees wait until the window is whole, and then nothing is shown.
+  TObject* const kept[] = {this, FBarManager, FBarManager ? FBarManager->Owner() : nullptr, Owner()};
+  CallUserCodeWhileFreeing(kept, [&] { FItemLinks->CreateBarControl(); });
+  if (!self.Alive()) return;
   IdxBarControl* bar = FItemLinks->BarControl();
   auto* window = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr;
   if (!window) return;
@@ -236,6 +241,12 @@ void TdxBarCustomPopupMenu::Popup(int X, int Y) {
   window->SetMenuShowAnimation(FShowAnimation);
   try {
     window->ShowMenu();
+  } catch (const EAbort&) {
+    // A window freed while it was made (its container items' handlers freed
+    // this menu with the manager or the form) ends the showing silently.
+    if (IdxBarActiveMenus* menus = dxBarActiveMenus(); menus && menus->ActiveWindow()) menus->HideAll();
+    if (self.Alive()) throw;
+    return;
   } catch (...) {
     if (IdxBarActiveMenus* menus = dxBarActiveMenus(); menus && menus->ActiveWindow()) menus->HideAll();
     if (self.Alive() && FItemLinks->BarControl() == bar) window->HideMenu();

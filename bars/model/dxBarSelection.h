@@ -102,6 +102,9 @@ class IdxBarDesignController {
   }
   virtual TdxBarControl* QuickControl() { return nullptr; }
   virtual void StartQuickControlHidingTimer() {}
+  // A manager goes: the internal items made for it, which are not its own
+  // (its form owns them), go first, as nothing else would tell them.
+  virtual void BarManagerDestroying(TdxBarManager* /*AManager*/) {}
   // The entries of a toolbar's overflow popup that belong to quick
   // customizing: the "Add or Remove Buttons" sub-menu (an internal sub item
   // that begins a group and asks ABarControl->FillQuickCustomizeLinks when

@@ -130,7 +130,11 @@ TCustomdxBarSubItem::TCustomdxBarSubItem(TComponent* AOwner) : TdxBarItem(AOwner
 }
 
 TCustomdxBarSubItem::~TCustomdxBarSubItem() {
-  SetDetachingBar(-1);
+  // Not through the manager: a generated item may outlive the manager it was
+  // made for (freed by a handler while the item's menu was built), and the
+  // toolbar, while it exists, is all there is to let go of.
+  if (FDetachingBar) FDetachingBar->RemoveFreeNotification(this);
+  FDetachingBar = nullptr;
   TdxBarItemLinks* links = std::exchange(FItemLinks, nullptr);
   TObject::Free(links);
 }
@@ -296,7 +300,10 @@ bool TCustomdxBarContainerItem::FetchContainedData(TdxBarItemLinks* ATarget, Tdx
 
 void TCustomdxBarContainerItem::RemoveContainedLinks(TdxBarItemLinks* ATarget, int AIndex) {
   if (!ATarget || AIndex < 0) return;
-  while (AIndex < ATarget->Count()) {
+  // Each link going runs the manager's OnItemLinkDelete, which may free the
+  // manager or the form, and with them this item and the links.
+  TAliveScope alive{this, ATarget};
+  while (alive && AIndex < ATarget->Count()) {
     TdxBarItemLink* link = ATarget->Items(AIndex);
     TdxBarItemLink* original = link->OriginalItemLink();
     if (!original || original == link || original->Item() != this) break;
@@ -346,7 +353,12 @@ void TdxBarContainerItem::AddContainedLinks(TdxBarItemLinks* ATarget, int AIndex
     if (!alive) return;
     if (!link || !source) continue;
     link->SetOriginalItemLink(AContainerLink);
+    // Taking the item runs the manager's OnItemLinkChange, which may free the
+    // new link, or this item and the links with the form.
+    TObjectWatch linkAlive(link);
     link->Assign(static_cast<TdxBarItemLink*>(source.Get()));
+    if (!alive) return;
+    if (!linkAlive) continue;
     if (placed == 0 && GroupsContainedLinks()) link->SetBeginGroup(true);
     TakeContainerLinkSettings(link, AContainerLink);
     ++placed;
@@ -517,7 +529,12 @@ void TdxBarListItem::AddContainedLinks(TdxBarItemLinks* ATarget, int AIndex, Tdx
     if (!alive) return;
     if (!link || k >= FItemList->Count()) continue;
     link->SetOriginalItemLink(AContainerLink);
+    // Taking the button runs the manager's OnItemLinkChange, which may free
+    // the new link, or this item and the links with the form.
+    TObjectWatch linkAlive(link);
     link->SetItem(static_cast<TdxBarItem*>(FItemList->Items(k)));
+    if (!alive) return;
+    if (!linkAlive) continue;
     link->SetBeginGroup(k == 0 || afterSeparator);
     TakeContainerLinkSettings(link, AContainerLink);
     afterSeparator = false;
@@ -652,7 +669,9 @@ void TdxBarExtraPaneListItem::AddContainedLinks(TdxBarItemLinks* ATarget, int AI
   TdxBarItemLink* link = ATarget->Insert(std::min(AIndex, ATarget->Count()));
   if (!alive || !link || !labelAlive) return;
   link->SetOriginalItemLink(AContainerLink);
+  TObjectWatch linkAlive(link);
   link->SetItem(label);
+  if (!alive || !linkAlive) return;
   TakeContainerLinkSettings(link, AContainerLink);
 }
 

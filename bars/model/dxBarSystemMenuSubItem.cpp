@@ -54,17 +54,31 @@ HICON TSystemMenuSubItem::IconHandle() const {
 }
 
 void TSystemMenuSubItem::DirectClick() {
+  TObjectWatch self(this);
   RebuildMenu();
+  if (!self) return;
   TCustomdxBarSubItem::DirectClick();
 }
 
 void TSystemMenuSubItem::RebuildMenu() {
   TdxBarItemLinks* links = ItemLinks();
   links->BeginUpdate();
-  TFinally done{[links] { links->EndUpdate(); }};
+  // The links going run the manager's OnItemLinkDelete, which may free the
+  // manager or the form, and this item with them.
+  TAliveScope alive{this, links};
+  TObjectWatch linksAlive(links);
+  TFinally done{[&] {
+    if (linksAlive) links->EndUpdate();
+  }};
   // The items of the previous opening go, and their links with them.
   FConvertedItems->Clear();
-  links->Clear();
+  // One at a time: the collection itself may go with any of them.
+  while (alive && links->Count() > 0) {
+    TdxBarItemLink* link = links->Items(links->Count() - 1);
+    if (TObject::FreeUnderWay(link)) break;
+    TObject::Free(link);
+  }
+  if (!alive) return;
   if (!FMDIChildHandle || !IsWindow(FMDIChildHandle)) return;
   if (HMENU menu = GetSystemMenu(FMDIChildHandle, FALSE)) ConvertMenu(menu, links);
 }
