@@ -32,7 +32,6 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     // bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem
     {"TdxBarCombo", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     {"TdxBarCombo", "BarManager.OnItemLinkChange", "right click its right end", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
-    {"TdxBarLabel", "BarManager.OnItemLinkChange", "right click it", "*", "bars/customization/dxBarDesignController.cpp TdxBarDesignController::AddInternalItem"},
     // bars/model/dxBarEditItems.cpp TdxBarCustomCombo::DropDownWindow
     {"TdxBarCombo", "OnGetDropDownWindow", "click its right end", "*", "bars/model/dxBarEditItems.cpp TdxBarCustomCombo::DropDownWindow"},
     {"TdxBarCombo", "OnGetDropDownWindow", "click, then the entry of its menu, its right end", "*", "bars/model/dxBarEditItems.cpp TdxBarCustomCombo::DropDownWindow"},
@@ -50,18 +49,6 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
     // bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add
     {"TdxBarCombo", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
     {"TdxBarCombo", "BarManager.OnItemLinkAdd", "right click its right end", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    {"TdxBarLabel", "BarManager.OnItemLinkAdd", "right click it", "*", "bars/model/dxBarItemLinks.cpp TdxBarItemLinks::Add"},
-    // bars/model/dxBarToolbars.cpp TdxBar::SetDockingStyle
-    {"TdxBarLabel", "BarManager.OnBarVisibleChange", "double click it", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetDockingStyle"},
-    // bars/model/dxBarToolbars.cpp TdxBar::SetVisible
-    {"TdxBarLabel", "BarManager.OnBarDockingStyleChange", "double click it", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetVisible"},
-    {"TdxBarLabel", "BarManager.OnDocking", "double click it", "*", "bars/model/dxBarToolbars.cpp TdxBar::SetVisible"},
-    // bars/model/dxBarToolbars.cpp TdxBars::FindDockTarget
-    {"TdxBarLabel", "BarManager.OnDocking", "press, release away from it", "*", "bars/model/dxBarToolbars.cpp TdxBars::FindDockTarget"},
-    {"TdxBarLabel", "BarManager.OnDocking", "press, release away from its right end", "*", "bars/model/dxBarToolbars.cpp TdxBars::FindDockTarget"},
-    // bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop
-    {"TdxBarLabel", "BarManager.OnBarDockingStyleChange", "press, release away from it", "*", "bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop"},
-    {"TdxBarLabel", "BarManager.OnBarDockingStyleChange", "press, release away from its right end", "*", "bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop"},
     // user32.dll (the list window destroyed inside its own measure message)
     {"TdxBarCombo", "OnMeasureItem", "click its right end", "*", "user32.dll (the list window destroyed inside its own measure message)"},
     {"TdxBarCombo", "OnMeasureItem", "click, then the entry of its menu, its right end", "*", "user32.dll (the list window destroyed inside its own measure message)"},
