@@ -1022,7 +1022,6 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
         BoundsChanged(Message.LParam ? reinterpret_cast<const WINDOWPOS*>(Message.LParam)->flags : 0);
       return;
     case WM_PAINT: {
-      FPendingItemRepaints.clear();
       if (IsDestroying()) {
         // Validated without drawing: nothing of the bar is left to show.
         ValidateRect(WindowHandle(), nullptr);
@@ -1273,13 +1272,9 @@ void TCustomdxBarControl::DrawBackgroundInRegion(HDC DC, HRGN ARegion) {
 void TCustomdxBarControl::RepaintItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !HandleAllocated()) return;
   const TRect r = AControl->ItemBounds();
-  // Invalidated already and not painted since: asking again is a round trip for nothing.
-  if (FPendingItemRepaintsWnd != WindowHandle()) {
-    FPendingItemRepaints.clear();
-    FPendingItemRepaintsWnd = WindowHandle();
-  }
-  if (std::find(FPendingItemRepaints.begin(), FPendingItemRepaints.end(), r) != FPendingItemRepaints.end()) return;
-  if (FPendingItemRepaints.size() < 8) FPendingItemRepaints.push_back(r);
+  // Asked every time: a record of rectangles invalidated and not yet painted
+  // goes stale when the window is validated by another road than its own
+  // paint, and a button then never shows its hot look again.
   RECT rect{r.Left, r.Top, r.Right, r.Bottom};
   InvalidateRect(WindowHandle(), &rect, FALSE);
 }

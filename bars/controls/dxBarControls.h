@@ -548,10 +548,6 @@ class TCustomdxBarControl : public TCustomControl,
   // Whether FLastMousePos holds a position: every point is a real screen
   // position on some monitor layout, so no point can stand for "none".
   bool FHasLastMousePos = false;
-  // Item rectangles invalidated since the window's last paint (a hover changes the look of
-  // the same button several times before it is painted once).
-  std::vector<TRect> FPendingItemRepaints;
-  HWND FPendingItemRepaintsWnd = nullptr;
   bool FClosedByEscape = false;
   bool FDragDown = false;
   bool FIgnoreMouseClick = false;
