@@ -804,6 +804,16 @@ void TcxContainer::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FInnerControl) SetInnerControl(nullptr);
 }
 
+// The inner control is made by the container itself whenever it is made, so a
+// stream never holds it: stored as the root of a stream (where the container
+// owns it and would name it a child), it would be read back as a second one,
+// of a class the stream cannot name.
+void TcxContainer::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  TcxControl::GetChildren([&](TComponent* AChild) {
+    if (AChild != FInnerControl) Proc(AChild);
+  }, Root);
+}
+
 bool TcxContainer::InnerControlDefaultHandler(TMessage& Message) {
   return FInnerControl && !IsDestroying() && InnerControlFallbackHandler(Message);
 }

@@ -144,6 +144,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
   void DragCanceled() override;
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
 
  protected:
   // ---- virtual operations introduced

@@ -1012,3 +1012,42 @@ TEST(PublishedProperties, StoredEditorSettingsAreReadIntoTheEditor) {
     EXPECT_EQ(published_round_trip::ValueText(obj, p), named(c.Expected));
   }
 }
+
+// A control may be stored on its own, as the root of a stream (a frame, a
+// template kept apart from any form). Whatever it makes for itself inside
+// (an editor's inner edit, a group's buttons) comes back when it is made
+// again, so the stream must hold none of it: a class the stream cannot name
+// would make the whole read fail.
+TEST(PublishedProperties, EveryRegisteredControlStoredAsTheRootOfAStreamReadsBack) {
+  using namespace published_round_trip;
+  const std::vector<TClass> all = RegisteredClasses();
+  std::string report;
+  int tried = 0;
+  for (TClass cls : all) {
+    if (!cls->Create || !cls->InheritsFrom(TWinControl::StaticClass())) continue;
+    if (cls->InheritsFrom(TCustomForm::StaticClass()) || LivesInsideAnother(cls)) continue;
+    const std::string name = Narrow(cls->Name);
+    Owned<TForm> host{Make<TForm>(nullptr, 0)};
+    try {
+      Owned<TComponent> written{static_cast<TComponent*>(cls->NewInstance(static_cast<TComponent*>(nullptr)))};
+      written->SetName(L"Root");
+      static_cast<TControl*>(written.get())->SetParent(host.get());
+      Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+      WriteComponentToStream(binary.get(), written.get());
+      binary->SetPosition(0);
+      ObjectBinaryToText(binary.get(), text.get());
+      const std::string stored(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+      if (stored.find("\n  object ") != std::string::npos || stored.find("\n  inline ") != std::string::npos)
+        report += name + ": stores a child it makes itself:\n" + stored + "\n";
+      Owned<TComponent> read{static_cast<TComponent*>(cls->NewInstance(static_cast<TComponent*>(nullptr)))};
+      static_cast<TControl*>(read.get())->SetParent(host.get());
+      binary->SetPosition(0);
+      ReadComponentFromStream(binary.get(), read.get());
+      ++tried;
+    } catch (const Exception& e) {
+      report += name + ": " + Narrow(e.Message) + "\n";
+    }
+  }
+  EXPECT_GT(tried, 20);
+  EXPECT_TRUE(report.empty()) << report;
+}
