@@ -168,6 +168,14 @@ void TdxBarControl::Init() {
 }
 
 TdxBarControl::~TdxBarControl() {
+  // Freed while dragged: the window kept aside for the other style belongs to
+  // no control, and nothing else would destroy it (a docked one kept aside has
+  // no parent, so not even its form's window takes it along).
+  const HWND bound = HandleAllocated() ? WindowHandle() : nullptr;
+  for (HWND* kept : {&FDockedHandle, &FFloatingHandle}) {
+    const HWND wnd = std::exchange(*kept, nullptr);
+    if (wnd && wnd != bound && IsWindow(wnd)) DestroyWindow(wnd);
+  }
   dxBarReleaseAccessibilityHelper(FMarkIAccessibilityHelper);
   if (FDockControl && !FDockControl->ComponentState().Contains(csDestroying)) FDockControl->RemoveBarControl(this, true);
   BarLostFocus();

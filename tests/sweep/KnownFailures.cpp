@@ -60,11 +60,6 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
 
 const std::vector<TKnownFailure>& KnownLoopFailures() {
   static const std::vector<TKnownFailure> table = {
-    // bars/model/dxBarToolbars.cpp: TdxBars::RunBarDragLoop
-    {"the toolbar drag", "a timer", "the form", "form", "bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop: the dragged toolbar's window is left behind"},
-    {"the toolbar drag", "a timer", "the toolbar", "sender", "bars/model/dxBarToolbars.cpp TdxBars::RunBarDragLoop: the dragged toolbar's window is left behind"},
-    // bars/model/dxBarPopupMenus.cpp: TdxBarCustomPopupMenu::RunMessageLoop
-    {"the bar edit item's value dialog", "a timer", "the bar edit item", "sender", "bars/model/dxBarPopupMenus.cpp TdxBarCustomPopupMenu::RunMessageLoop: the click edits the item in the menu (no dialog opens); freed, the menu and its loop stay past Enter, with nothing selected"},
   };
   return table;
 }

@@ -336,7 +336,7 @@ const std::vector<TLoopCase>& LoopCases() {
                        },
                        MiddlePress(s, &ControlCentre)};
        }},
-      {"the bar edit item's value dialog", "the bar edit item",
+      {"the popup menu's loop, a bar edit item edited in it", "the bar edit item",
        [](TLoopSubject& s) {
          s.Manager = Make<TdxBarManager>(s.Case.Form);
          s.Menu = Make<TdxBarPopupMenu>(s.Case.Form);
@@ -350,7 +350,22 @@ const std::vector<TLoopCase>& LoopCases() {
          return TSteps{[&s] {
                          if (s.Alive()) s.Menu->Popup(s.Case.Form->Left() + 100, s.Case.Form->Top() + 100);
                        },
+                       // In a menu the click edits the item in place.
                        Mouse(s, [](TLoopSubject& t) { return FirstLink(t.Menu->ItemLinks()); }, TMouseAction::Click)};
+       }},
+      {"the bar edit item's value dialog", "the bar edit item",
+       [](TLoopSubject& s) {
+         // On a vertical bar the item shows as a button, whose click opens
+         // the dialog (in a menu or on a horizontal bar it edits in place).
+         MakeManagerAndBar(s, dsLeft);
+         s.Bar->ItemLinks()->Clear();
+         s.Item = s.Manager->AddItem(TcxBarEditItem::StaticClass());
+         s.Item->SetCaption(L"Value");
+         s.Bar->ItemLinks()->Add(s.Item);
+         s.Served = s.Item;
+       },
+       [](TLoopSubject& s) {
+         return TSteps{Mouse(s, [](TLoopSubject& t) { return FirstLink(t.Bar->ItemLinks()); }, TMouseAction::Click)};
        },
        &PressEnter},
       {"the toolbar name dialog", "the bar manager",
