@@ -652,7 +652,9 @@ void TCustomdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
       SetDroppedDown(!FDroppedDown);
       return;
     }
-    HWND dropDown = FDroppedDown && combo ? combo->DropDownWindow() : nullptr;
+    // The item's OnGetDropDownWindow may free it, and this control with it.
+    HWND dropDown = nullptr;
+    if (FDroppedDown && combo && !CallUserCode({this, combo}, [&] { dropDown = combo->DropDownWindow(); })) return;
     // A character goes where its key went: "(" or "&" typed without Shift
     // shares its code with a paging key, and belongs to the text.
     const bool keyWentThere = AMessage.Msg != WM_CHAR || FKeyDownToDropDown;
@@ -692,7 +694,8 @@ END_CLASS
 
 void TdxBarComboControl::SetLocalItemIndex(int AValue) {
   FLocalItemIndex = AValue;
-  LoadTextFromItem();
+  // The new text runs the item's OnCurChange, which may free the item and this control with it.
+  if (!CallUserCode({this}, [&] { LoadTextFromItem(); })) return;
   if (TdxBarCustomCombo* combo = ListCombo(); combo && combo->EmptyWindow()) Repaint();
 }
 
@@ -742,7 +745,8 @@ void TdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
     }
   } else if (AMessage.Msg == WM_MOUSEWHEEL) {
     const short delta = static_cast<short>(HIWORD(AMessage.WParam));
-    HWND dropDown = FDroppedDown ? combo->DropDownWindow() : nullptr;
+    HWND dropDown = nullptr;
+    if (FDroppedDown && !CallUserCode({this, combo}, [&] { dropDown = combo->DropDownWindow(); })) return;
     if (delta > 0) {
       if (dropDown)
         SendMessageW(dropDown, WM_VSCROLL, SB_LINEUP, 0);
