@@ -244,6 +244,61 @@ TEST_F(TEditItemsBarTest, TheButtonDropsTheListBelowTheFieldAndAClickOnALineChoo
   EXPECT_FALSE(ComboControl()->DroppedDown());
 }
 
+namespace {
+
+// Gives each line the height of the current rule and counts its calls.
+struct TLineMeasurer : TObject {
+  std::function<int(int)> Height;
+  int Calls = 0;
+  void Measure(TObject*, int AIndex, int& AHeight) {
+    ++Calls;
+    AHeight = Height(AIndex);
+  }
+};
+
+}  // namespace
+
+// The heights OnMeasureItem gives are the list's lines and, up to the
+// drop-down count, its height; a list dropped again takes the heights the
+// handler gives then. Each line is asked for once a drop-down.
+TEST_F(TEditItemsBarTest, TheHeightsOnMeasureItemGivesAreTheLinesOfTheListDroppedDown) {
+  TLineMeasurer measurer;
+  Combo->OnMeasureItem = TdxBarMeasureItemEvent::Bind<&TLineMeasurer::Measure>(&measurer);
+  Combo->SetDropDownCount(3);
+  TdxBarComboControl* control = ComboControl();
+  ASSERT_NE(control, nullptr);
+  const TPoint button = PartCenter(control, 3);
+  const struct {
+    const char* what;
+    std::function<int(int)> height;
+  } rules[] = {
+      {"growing", [](int i) { return 12 + 5 * i; }},
+      {"even lines taller", [](int i) { return i % 2 ? 15 : 27; }},
+  };
+  for (const auto& rule : rules) {
+    SCOPED_TRACE(rule.what);
+    measurer.Height = rule.height;
+    measurer.Calls = 0;
+    MouseMoveTo(button);
+    MouseDown(button);
+    MouseUp(button);
+    ASSERT_TRUE(control->DroppedDown());
+    HWND list = Combo->ListBox()->WindowHandle();
+    EXPECT_EQ(Combo->Items()->Count(), measurer.Calls);
+    int shown = 4;
+    for (int i = 0; i < Combo->Items()->Count(); ++i) {
+      EXPECT_EQ(rule.height(i), SendMessageW(list, LB_GETITEMHEIGHT, i, 0)) << "line " << i;
+      if (i < Combo->DropDownCount()) shown += rule.height(i);
+    }
+    RECT r{};
+    GetWindowRect(list, &r);
+    EXPECT_EQ(shown, r.bottom - r.top);
+    MouseDown(button);
+    MouseUp(button);
+    ASSERT_FALSE(control->DroppedDown());
+  }
+}
+
 TEST_F(TEditItemsBarTest, ComboKeysStepTheLinesOpenTheListAndEnterCommitsTheLineShown) {
   Combo->SetItemIndex(1);
   TdxBarComboControl* control = ComboControl();
