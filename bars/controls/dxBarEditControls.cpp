@@ -424,12 +424,14 @@ void TdxBarEditControl::DrawEditField() {
       canvas->SaveClipRegion();
       canvas->IntersectClipRect(field);
       // The item's own drawing may run its OnDrawItem, which may free the
-      // item, its manager or the form: those frees are held until the paint
-      // under way has ended (or, drawn outside a paint, until the drawing
-      // returned, when what went is no longer touched).
+      // item, its link, the toolbar or menu it is on, its manager or the form:
+      // those frees are held until the paint under way has ended (or, drawn
+      // outside a paint, until the drawing returned, when what went is no
+      // longer touched).
       TdxBarItemLink* link = ItemLink();
       TdxBarManager* manager = link ? link->BarManager() : nullptr;
-      TObject* const kept[] = {edit, manager, manager ? manager->Owner() : nullptr, this};
+      TObject* const kept[] = {edit, link, link && link->Owner() ? link->Owner()->Owner() : nullptr, manager,
+                               manager ? manager->Owner() : nullptr, this};
       TAliveScope alive{this, canvas};
       try {
         CallUserCodeWhileFreeing(kept, [&] { edit->DrawEditInterior(this, canvas->Canvas(), link, field); });

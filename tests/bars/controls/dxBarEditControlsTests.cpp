@@ -651,3 +651,48 @@ TEST_F(TEditItemsBarTest, AnOnCloseUpThatFreesTheFormAsTheOpenCombosControlGoesF
     Form = nullptr;
   }
 }
+
+// The combo's own drawing of its field frees, as the bar paints it, the combo,
+// its link, its toolbar or the form: the picture under way finishes with what it
+// draws whole, what was freed goes once the paint has ended, and nothing freed
+// is read or written meanwhile.
+TEST_F(TEditItemsBarTest, AnOnDrawItemThatFreesWhatItsFieldIsDrawnOnEndsThePaintCleanly) {
+  enum TGoing { gCombo, gLink, gToolbar, gForm };
+  const struct {
+    const char* what;
+    TGoing going;
+  } cases[] = {{"the combo", gCombo}, {"its link", gLink}, {"its toolbar", gToolbar}, {"the form", gForm}};
+  struct TDrawFreer : TObject {
+    TObject* Target = nullptr;
+    int Calls = 0;
+    void Draw(TObject*, int, const TRect&, TOwnerDrawState) {
+      if (++Calls == 1) TObject::Free(Target);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!Form) SetUp();
+    ASSERT_NE(ComboControl(), nullptr);
+    TDrawFreer freer;
+    freer.Target = c.going == gCombo    ? static_cast<TObject*>(Combo)
+                   : c.going == gLink   ? static_cast<TObject*>(Bar->ItemLinks()->Items(2))
+                   : c.going == gToolbar ? static_cast<TObject*>(Bar)
+                                         : static_cast<TObject*>(Form);
+    TObjectWatch target(freer.Target);
+    Combo->OnDrawItem = TdxBarDrawItemEvent::Bind<&TDrawFreer::Draw>(&freer);
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      // The line shown changes: the field is drawn again through the bar's paint.
+      Combo->SetItemIndex(1);
+      ASSERT_TRUE(PumpMessagesUntil([&] { return freer.Calls > 0; }));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(target.Alive());
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    // Each case starts from a whole bar.
+    if (c.going != gForm) TearDown();
+    Form = nullptr;
+  }
+}
