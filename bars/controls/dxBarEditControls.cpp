@@ -424,12 +424,14 @@ void TdxBarEditControl::DrawEditField() {
       canvas->SaveClipRegion();
       canvas->IntersectClipRect(field);
       // The item's own drawing may run its OnDrawItem, which may free the
-      // item, its manager or the form: those frees are held until the paint
-      // under way has ended (or, drawn outside a paint, until the drawing
-      // returned, when what went is no longer touched).
+      // item, its link, the toolbar or menu it is on, its manager or the form:
+      // those frees are held until the paint under way has ended (or, drawn
+      // outside a paint, until the drawing returned, when what went is no
+      // longer touched).
       TdxBarItemLink* link = ItemLink();
       TdxBarManager* manager = link ? link->BarManager() : nullptr;
-      TObject* const kept[] = {edit, manager, manager ? manager->Owner() : nullptr, this};
+      TObject* const kept[] = {edit, link, link && link->Owner() ? link->Owner()->Owner() : nullptr, manager,
+                               manager ? manager->Owner() : nullptr, this};
       TAliveScope alive{this, canvas};
       try {
         CallUserCodeWhileFreeing(kept, [&] { edit->DrawEditInterior(this, canvas->Canvas(), link, field); });
@@ -652,7 +654,9 @@ void TCustomdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
       SetDroppedDown(!FDroppedDown);
       return;
     }
-    HWND dropDown = FDroppedDown && combo ? combo->DropDownWindow() : nullptr;
+    // The item's OnGetDropDownWindow may free it, and this control with it.
+    HWND dropDown = nullptr;
+    if (FDroppedDown && combo && !CallUserCode({this, combo}, [&] { dropDown = combo->DropDownWindow(); })) return;
     // A character goes where its key went: "(" or "&" typed without Shift
     // shares its code with a paging key, and belongs to the text.
     const bool keyWentThere = AMessage.Msg != WM_CHAR || FKeyDownToDropDown;
@@ -692,7 +696,8 @@ END_CLASS
 
 void TdxBarComboControl::SetLocalItemIndex(int AValue) {
   FLocalItemIndex = AValue;
-  LoadTextFromItem();
+  // The new text runs the item's OnCurChange, which may free the item and this control with it.
+  if (!CallUserCode({this}, [&] { LoadTextFromItem(); })) return;
   if (TdxBarCustomCombo* combo = ListCombo(); combo && combo->EmptyWindow()) Repaint();
 }
 
@@ -742,7 +747,8 @@ void TdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
     }
   } else if (AMessage.Msg == WM_MOUSEWHEEL) {
     const short delta = static_cast<short>(HIWORD(AMessage.WParam));
-    HWND dropDown = FDroppedDown ? combo->DropDownWindow() : nullptr;
+    HWND dropDown = nullptr;
+    if (FDroppedDown && !CallUserCode({this, combo}, [&] { dropDown = combo->DropDownWindow(); })) return;
     if (delta > 0) {
       if (dropDown)
         SendMessageW(dropDown, WM_VSCROLL, SB_LINEUP, 0);

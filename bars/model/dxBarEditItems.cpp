@@ -433,7 +433,10 @@ bool TdxBarCustomCombo::IsDropDownWindowKey(Word AKey, TShiftState AShift) {
 }
 
 HWND TdxBarCustomCombo::DropDownWindow() {
-  if (HWND window = TCustomdxBarCombo::DropDownWindow()) return window;
+  // OnGetDropDownWindow may free the item, its list with it.
+  HWND window = nullptr;
+  if (!CallUserCode({this}, [&] { window = TCustomdxBarCombo::DropDownWindow(); })) return nullptr;
+  if (window) return window;
   // The list has a window once it was placed under a bar to drop down.
   return FListBox && (FListBox->HandleAllocated() || FListBox->Parent()) ? FListBox->Handle() : nullptr;
 }
@@ -479,16 +482,20 @@ void TdxBarCustomCombo::PrepareDropDownWindow() {
   if (!FListBox) return;
   ApplyEditLookToListBox();
   FListBox->Canvas()->Font()->Assign(FListBox->Font());
+  // The lines are measured here, before they go into the list: OnMeasureItem may free the
+  // item and its list, which the system does not survive inside the list window's own
+  // measure message. That message answers the heights measured here.
+  std::vector<int> heights;
+  for (int i = 0; i < FItems->Count(); ++i) {
+    int line = 0;
+    if (!CallUserCode({this}, [&] { MeasureListItemHeight(i, line); })) return;
+    heights.push_back(line);
+  }
+  FLineHeights = std::move(heights);
   FListBox->Items()->Assign(FItems);
   int height = 4;
-  const int shown = std::min(FItems->Count(), FDropDownCount);
-  TObjectWatch self(this);
-  for (int i = 0; i < shown; ++i) {
-    int line = 0;
-    MeasureListItemHeight(i, line);
-    if (!self) return;
-    height += line;
-  }
+  const int shown = std::min({FItems->Count(), FDropDownCount, static_cast<int>(FLineHeights.size())});
+  for (int i = 0; i < shown; ++i) height += FLineHeights[i];
   SetWindowPos(FListBox->Handle(), nullptr, 0, 0, CalcDropDownWidth(), height,
                SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
 }
@@ -514,9 +521,14 @@ TCanvas* TdxBarCustomCombo::Canvas() {
   return FListBox ? FListBox->Canvas() : nullptr;
 }
 
-void TdxBarCustomCombo::MeasureListItemHeight(int AIndex, int& AHeight) {
+int TdxBarCustomCombo::DefaultListItemHeight() {
+  if (FItemHeight > 0) return FItemHeight;
   TCanvas* canvas = Canvas();
-  AHeight = FItemHeight > 0 ? FItemHeight : (canvas ? canvas->TextHeight(L"Qq") : 0);
+  return canvas ? canvas->TextHeight(L"Qq") : 0;
+}
+
+void TdxBarCustomCombo::MeasureListItemHeight(int AIndex, int& AHeight) {
+  AHeight = DefaultListItemHeight();
   if (OnMeasureItem) OnMeasureItem(this, AIndex, AHeight);
 }
 
@@ -576,4 +588,11 @@ void TdxBarCustomCombo::ListDrawItem(TWinControl*, int AIndex, TRect ARect, TOwn
   DrawListItem(painter ? painter(FListBox) : nullptr, AIndex, AState, ARect);
 }
 
-void TdxBarCustomCombo::ListMeasureItem(TWinControl*, int AIndex, int& AHeight) { MeasureListItemHeight(AIndex, AHeight); }
+// Inside the list window's measure message: no user code runs here (see PrepareDropDownWindow).
+void TdxBarCustomCombo::ListMeasureItem(TWinControl*, int AIndex, int& AHeight) {
+  if (AIndex >= 0 && AIndex < static_cast<int>(FLineHeights.size())) {
+    AHeight = FLineHeights[AIndex];
+    return;
+  }
+  AHeight = DefaultListItemHeight();
+}

@@ -9,6 +9,8 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/OwnerDrawState.h"
 
+#include <vector>
+
 class TCustomListBox;
 class TStringList;
 class TStrings;
@@ -269,6 +271,7 @@ class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCom
   void ApplyEditLookToListBox();
   void ListDrawItem(TWinControl* AControl, int AIndex, TRect ARect, TOwnerDrawState AState);
   void ListMeasureItem(TWinControl* AControl, int AIndex, int& AHeight);
+  int DefaultListItemHeight();
   bool MoreLinesThanDropDownCount() const;
   void SetListBoxHost(TWinControl* AHost);
 
@@ -283,6 +286,8 @@ class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCom
   TWinControl* FListBoxHost = nullptr;
   bool FSorted = false;
   TCanvas* FCanvas = nullptr;
+  // The lines' heights as measured when the list last dropped down.
+  std::vector<int> FLineHeights;
 };
 
 class TdxBarCombo : public TdxBarCustomCombo {

@@ -244,6 +244,61 @@ TEST_F(TEditItemsBarTest, TheButtonDropsTheListBelowTheFieldAndAClickOnALineChoo
   EXPECT_FALSE(ComboControl()->DroppedDown());
 }
 
+namespace {
+
+// Gives each line the height of the current rule and counts its calls.
+struct TLineMeasurer : TObject {
+  std::function<int(int)> Height;
+  int Calls = 0;
+  void Measure(TObject*, int AIndex, int& AHeight) {
+    ++Calls;
+    AHeight = Height(AIndex);
+  }
+};
+
+}  // namespace
+
+// The heights OnMeasureItem gives are the list's lines and, up to the
+// drop-down count, its height; a list dropped again takes the heights the
+// handler gives then. Each line is asked for once a drop-down.
+TEST_F(TEditItemsBarTest, TheHeightsOnMeasureItemGivesAreTheLinesOfTheListDroppedDown) {
+  TLineMeasurer measurer;
+  Combo->OnMeasureItem = TdxBarMeasureItemEvent::Bind<&TLineMeasurer::Measure>(&measurer);
+  Combo->SetDropDownCount(3);
+  TdxBarComboControl* control = ComboControl();
+  ASSERT_NE(control, nullptr);
+  const TPoint button = PartCenter(control, 3);
+  const struct {
+    const char* what;
+    std::function<int(int)> height;
+  } rules[] = {
+      {"growing", [](int i) { return 12 + 5 * i; }},
+      {"even lines taller", [](int i) { return i % 2 ? 15 : 27; }},
+  };
+  for (const auto& rule : rules) {
+    SCOPED_TRACE(rule.what);
+    measurer.Height = rule.height;
+    measurer.Calls = 0;
+    MouseMoveTo(button);
+    MouseDown(button);
+    MouseUp(button);
+    ASSERT_TRUE(control->DroppedDown());
+    HWND list = Combo->ListBox()->WindowHandle();
+    EXPECT_EQ(Combo->Items()->Count(), measurer.Calls);
+    int shown = 4;
+    for (int i = 0; i < Combo->Items()->Count(); ++i) {
+      EXPECT_EQ(rule.height(i), SendMessageW(list, LB_GETITEMHEIGHT, i, 0)) << "line " << i;
+      if (i < Combo->DropDownCount()) shown += rule.height(i);
+    }
+    RECT r{};
+    GetWindowRect(list, &r);
+    EXPECT_EQ(shown, r.bottom - r.top);
+    MouseDown(button);
+    MouseUp(button);
+    ASSERT_FALSE(control->DroppedDown());
+  }
+}
+
 TEST_F(TEditItemsBarTest, ComboKeysStepTheLinesOpenTheListAndEnterCommitsTheLineShown) {
   Combo->SetItemIndex(1);
   TdxBarComboControl* control = ComboControl();
@@ -593,6 +648,51 @@ TEST_F(TEditItemsBarTest, AnOnCloseUpThatFreesTheFormAsTheOpenCombosControlGoesF
     EXPECT_EQ(freer.Calls, 1);
     EXPECT_FALSE(formAlive.Alive());
     EXPECT_EQ(TEditItemFaults::Count, 0);
+    Form = nullptr;
+  }
+}
+
+// The combo's own drawing of its field frees, as the bar paints it, the combo,
+// its link, its toolbar or the form: the picture under way finishes with what it
+// draws whole, what was freed goes once the paint has ended, and nothing freed
+// is read or written meanwhile.
+TEST_F(TEditItemsBarTest, AnOnDrawItemThatFreesWhatItsFieldIsDrawnOnEndsThePaintCleanly) {
+  enum TGoing { gCombo, gLink, gToolbar, gForm };
+  const struct {
+    const char* what;
+    TGoing going;
+  } cases[] = {{"the combo", gCombo}, {"its link", gLink}, {"its toolbar", gToolbar}, {"the form", gForm}};
+  struct TDrawFreer : TObject {
+    TObject* Target = nullptr;
+    int Calls = 0;
+    void Draw(TObject*, int, const TRect&, TOwnerDrawState) {
+      if (++Calls == 1) TObject::Free(Target);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!Form) SetUp();
+    ASSERT_NE(ComboControl(), nullptr);
+    TDrawFreer freer;
+    freer.Target = c.going == gCombo    ? static_cast<TObject*>(Combo)
+                   : c.going == gLink   ? static_cast<TObject*>(Bar->ItemLinks()->Items(2))
+                   : c.going == gToolbar ? static_cast<TObject*>(Bar)
+                                         : static_cast<TObject*>(Form);
+    TObjectWatch target(freer.Target);
+    Combo->OnDrawItem = TdxBarDrawItemEvent::Bind<&TDrawFreer::Draw>(&freer);
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      // The line shown changes: the field is drawn again through the bar's paint.
+      Combo->SetItemIndex(1);
+      ASSERT_TRUE(PumpMessagesUntil([&] { return freer.Calls > 0; }));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(target.Alive());
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    // Each case starts from a whole bar.
+    if (c.going != gForm) TearDown();
     Form = nullptr;
   }
 }
