@@ -8,6 +8,7 @@
 #include "platform/core/System.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MouseInput.h"
 
 #include <functional>
 #include <vector>
@@ -32,25 +33,16 @@ inline INPUT RealMouseButtonInput(DWORD AFlags) {
   return in;
 }
 
-// The time the presses of the next call carry. The system makes a double
-// click of two presses at one place closer in time than the double-click
-// time: the mouse inputs of one call share a time, and each call's come more
-// than a double-click time after the last call's, so only presses sent in one
-// call make a double click, however fast or slow the machine runs. (Nothing
-// else reads the time of a mouse message here.)
-inline DWORD RealMouseNextTime() {
-  static DWORD clock = GetTickCount();
-  clock += GetDoubleClickTime() + 1;
-  return clock;
-}
-
 // Sends the inputs, then the marker key, and runs the message loop (one
 // message at a time, or AStep) until the marker went through, or ADone holds
 // (a handler that frees the window, or a loop the input starts, may hold the
 // marker back). False when the input was refused or on a hang.
 inline bool SendRealMouse(std::vector<INPUT> AInputs, const std::function<bool()>& ADone = {},
                           const std::function<void()>& AStep = {}) {
-  const DWORD time = RealMouseNextTime();
+  // The mouse inputs of one call share a time stamp, later than the last
+  // press's by more than the double-click time (see MouseInputStamp): only
+  // presses sent in one call make a double click.
+  const DWORD time = MouseInputStamp(false);
   for (INPUT& in : AInputs)
     if (in.type == INPUT_MOUSE) in.mi.time = time;
   TKeyInputMarker marker;

@@ -15,11 +15,7 @@
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSubItems.h"
 #include "editors/family/cxBarEditItem.h"
-#include "editors/family/cxHyperLinkEdit.h"
-#include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/Variants.h"
-#include "tests/support/GuardedHeap.h"
-#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/sweep/KnownFailures.h"
 #include "tests/sweep/SweepEngine.h"
@@ -27,15 +23,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 
 namespace barsweep {
 
 using namespace sweep;
 
-struct TBarSubject : TSubject {
+// A subject of a bar manager: the manager's events fire under its input too.
+struct TManagedSubject : TSubject {
   TdxBarManager* Manager = nullptr;
+  std::vector<TEventSlot> Events() override {
+    std::vector<TEventSlot> slots = PublishedEvents(Subject);
+    for (TEventSlot& slot : PublishedEvents(Manager)) {
+      slot.Path = "BarManager." + slot.Path;
+      slots.push_back(slot);
+    }
+    return slots;
+  }
+};
+
+struct TBarSubject : TManagedSubject {
   TdxBar* Bar = nullptr;
   TdxBarItem* Item = nullptr;
   TdxBarPopupMenu* Menu = nullptr;   // holds a second link of the item
@@ -43,14 +50,6 @@ struct TBarSubject : TSubject {
   bool OnToolbar = true;
   TObjectWatch ManagerAlive;
   TdxBarItem* Live() const { return Alive() ? Item : nullptr; }
-  std::vector<TEventSlot> Events() override {
-    std::vector<TEventSlot> slots = PublishedEvents(Item);
-    for (TEventSlot& slot : PublishedEvents(Manager)) {
-      slot.Path = "BarManager." + slot.Path;
-      slots.push_back(slot);
-    }
-    return slots;
-  }
 };
 
 TBarSubject& AsBar(TSubject& S) { return static_cast<TBarSubject&>(S); }
@@ -105,8 +104,6 @@ std::unique_ptr<TSubject> MakeBarSubject(TClass AClass) {
 
 // ---- where things are on the screen
 
-TPoint Centre(const TRect& R) { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
-
 TWinControl* WindowOf(IdxBarControl* AControl) {
   return AControl ? dynamic_cast<TWinControl*>(AControl->BarControlObject()) : nullptr;
 }
@@ -121,17 +118,12 @@ std::optional<TPoint> LinkPoint(TdxBarItemLinks* ALinks, const std::function<TPo
   return window->ClientToScreen(AAt(r));
 }
 
-using TLocate = std::function<std::optional<TPoint>(TBarSubject&)>;
-struct TPart {
-  std::string Name;
-  TLocate Locate;
-};
-
 std::vector<TPart> ItemParts() {
   auto onBar = [](std::function<TPoint(const TRect&)> AAt) -> TLocate {
-    return [AAt](TBarSubject& s) -> std::optional<TPoint> {
-      if (!s.Live()) return std::nullopt;
-      return LinkPoint(s.Bar->ItemLinks(), AAt);
+    return [AAt](TSubject& s) -> std::optional<TPoint> {
+      TBarSubject& bar = AsBar(s);
+      if (!bar.Live()) return std::nullopt;
+      return LinkPoint(bar.Bar->ItemLinks(), AAt);
     };
   };
   return {
@@ -141,8 +133,9 @@ std::vector<TPart> ItemParts() {
 }
 
 // The first entry of the menu the item opened (a sub item's, a button's drop-down).
-std::optional<TPoint> OpenMenuEntry(TBarSubject& S) {
-  TdxBarItem* item = S.Live();
+std::optional<TPoint> OpenMenuEntry(TSubject& S) {
+  TBarSubject& bar = AsBar(S);
+  TdxBarItem* item = bar.Live();
   if (!item) return std::nullopt;
   TdxBarItemLinks* links = item->ItemLinks();
   if (auto* button = dynamic_cast<TdxBarButton*>(item); button && button->DropDownMenu())
@@ -152,31 +145,20 @@ std::optional<TPoint> OpenMenuEntry(TBarSubject& S) {
 
 // ---- the inputs
 
-using TSteps = std::vector<TInputDriver::TStep>;
-
 bool Nothing(TSubject& S) { return S.Alive(); }
-bool FocusBefore(TSubject& S) { return TCaseForm::FocusInside(S.Case.Before) && S.Alive(); }
 
-TInputDriver::TStep MouseAt(TBarSubject& S, TLocate ALocate, TMouseAction AAction) {
-  return [&S, ALocate, AAction] {
-    if (std::optional<TPoint> at = ALocate(S)) SendMouse(AAction, *at);
+// The popup menu popped up away from the form's controls, while the subject is there.
+TInputDriver::TStep PopupAway(TSubject& S, TdxBarCustomPopupMenu* AMenu) {
+  return [&S, AMenu] {
+    if (S.Alive()) AMenu->Popup(S.Case.AwayPoint().X - 200, S.Case.AwayPoint().Y - 200);
   };
 }
 
-TInputDriver::TStep Keys(std::vector<WORD> AKeys, std::vector<WORD> AModifiers = {}) {
-  return [AKeys, AModifiers] {
-    std::vector<INPUT> in;
-    auto add = [&in](WORD k, bool up) {
-      INPUT i{};
-      i.type = INPUT_KEYBOARD;
-      i.ki.wVk = k;
-      i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-      in.push_back(i);
-    };
-    for (WORD m : AModifiers) add(m, false);
-    for (WORD k : AKeys) add(k, false), add(k, true);
-    for (auto m = AModifiers.rbegin(); m != AModifiers.rend(); ++m) add(*m, true);
-    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+// The first entry of the popup menu, while the subject is there.
+TLocate MenuEntry(TdxBarCustomPopupMenu* AMenu) {
+  return [AMenu](TSubject& s) -> std::optional<TPoint> {
+    if (!s.Alive()) return std::nullopt;
+    return LinkPoint(AMenu->ItemLinks(), Centre);
   };
 }
 
@@ -194,27 +176,7 @@ bool SelectByKeyboard(TSubject& S) { return FocusBefore(S) && Settle({Keys({VK_M
 // The item's own edit, activated by a click on it.
 bool ClickIntoEdit(TSubject& S) {
   if (!FocusBefore(S)) return false;
-  TBarSubject& bar = AsBar(S);
-  return Settle({MouseAt(bar, ItemParts()[0].Locate, TMouseAction::Click)}) && S.Alive();
-}
-
-struct TKeyCase {
-  const char* Name;
-  std::vector<WORD> Keys;
-  std::vector<WORD> Modifiers;
-};
-
-const std::vector<TKeyCase>& EditKeys() {
-  static const std::vector<TKeyCase> keys = {
-      {"Enter", {VK_RETURN}, {}},        {"Escape", {VK_ESCAPE}, {}},        {"Tab", {VK_TAB}, {}},
-      {"F4", {VK_F4}, {}},               {"Alt+Down", {VK_DOWN}, {VK_MENU}}, {"Up", {VK_UP}, {}},
-      {"Down", {VK_DOWN}, {}},           {"Left", {VK_LEFT}, {}},            {"Right", {VK_RIGHT}, {}},
-      {"Page Up", {VK_PRIOR}, {}},       {"Page Down", {VK_NEXT}, {}},       {"Home", {VK_HOME}, {}},
-      {"End", {VK_END}, {}},             {"Delete", {VK_DELETE}, {}},        {"Backspace", {VK_BACK}, {}},
-      {"a letter", {'A'}, {}},           {"Ctrl+X", {'X'}, {VK_CONTROL}},    {"Ctrl+C", {'C'}, {VK_CONTROL}},
-      {"Ctrl+V", {'V'}, {VK_CONTROL}},   {"Ctrl+Z", {'Z'}, {VK_CONTROL}},    {"Space", {VK_SPACE}, {}},
-  };
-  return keys;
+  return Settle({MouseAt(S, ItemParts()[0].Locate, TMouseAction::Click)}) && S.Alive();
 }
 
 const std::vector<TKeyCase>& NavigationKeys() {
@@ -247,26 +209,13 @@ std::vector<TInput> BarInputs(TSubject& ATemplate) {
   TBarSubject& subject = AsBar(ATemplate);
   std::vector<TInput> inputs;
   if (subject.OnToolbar)
-  for (const TPart& part : ItemParts()) {
-    const TLocate locate = part.Locate;
-    auto add = [&](const std::string& AName, std::function<TSteps(TSubject&)> ASteps) {
-      inputs.push_back({AName + " " + part.Name, FocusBefore, std::move(ASteps)});
-    };
-    add("click", [locate](TSubject& s) { return TSteps{MouseAt(AsBar(s), locate, TMouseAction::Click)}; });
-    add("press, release away from", [locate](TSubject& s) {
-      TCaseForm* form = &s.Case;
-      return TSteps{MouseAt(AsBar(s), locate, TMouseAction::Press), [form] {
-                      SendMouse(TMouseAction::Release, form->FormAlive.Alive() ? form->AwayPoint() : TPoint(4, 4));
-                    }};
-    });
-    add("double click", [locate](TSubject& s) { return TSteps{MouseAt(AsBar(s), locate, TMouseAction::DoubleClick)}; });
-    add("right click", [locate](TSubject& s) { return TSteps{MouseAt(AsBar(s), locate, TMouseAction::RightClick)}; });
-    // What the click opened (a sub item's menu, a button's drop-down), and its entry chosen.
-    add("click, then the entry of its menu,", [locate](TSubject& s) {
-      TBarSubject& bar = AsBar(s);
-      return TSteps{MouseAt(bar, locate, TMouseAction::Click), MouseAt(bar, &OpenMenuEntry, TMouseAction::Click)};
-    });
-  }
+    for (const TPart& part : ItemParts()) {
+      AddPointerInputs(inputs, part);
+      // What the click opened (a sub item's menu, a button's drop-down), and its entry chosen.
+      inputs.push_back({"click, then the entry of its menu, " + part.Name, FocusBefore, [locate = part.Locate](TSubject& s) {
+                          return TSteps{MouseAt(s, locate, TMouseAction::Click), MouseAt(s, &OpenMenuEntry, TMouseAction::Click)};
+                        }});
+    }
   if (subject.OnToolbar) {
     for (const TKeyCase& key : NavigationKeys())
       inputs.push_back({std::string("Alt, then ") + key.Name, SelectByKeyboard,
@@ -276,27 +225,19 @@ std::vector<TInput> BarInputs(TSubject& ATemplate) {
     inputs.push_back({"its accelerator Alt+W", FocusBefore, [](TSubject&) { return TSteps{Keys({'W'}, {VK_MENU})}; }});
   }
   if (subject.OnToolbar && HasWindowEdit(subject.Item))
-    for (const TKeyCase& key : EditKeys())
+    for (const TKeyCase& key : EditingKeys(false))
       inputs.push_back({std::string("in its edit, ") + key.Name, ClickIntoEdit,
                         [key](TSubject&) { return TSteps{Keys(key.Keys, key.Modifiers)}; }});
   // The item in a popup menu: the menu's own loop runs while it is chosen.
-  auto popup = [](TBarSubject& s) -> TInputDriver::TStep {
-    return [&s] {
-      if (s.Alive()) s.Menu->Popup(s.Case.AwayPoint().X - 200, s.Case.AwayPoint().Y - 200);
-    };
-  };
-  inputs.push_back({"in a popup menu, a click on it", FocusBefore, [popup](TSubject& s) {
-                      TBarSubject& bar = AsBar(s);
-                      return TSteps{popup(bar), MouseAt(bar, [](TBarSubject& b) -> std::optional<TPoint> {
-                                      if (!b.Alive()) return std::nullopt;
-                                      return LinkPoint(b.Menu->ItemLinks(), Centre);
-                                    }, TMouseAction::Click)};
+  inputs.push_back({"in a popup menu, a click on it", FocusBefore, [](TSubject& s) {
+                      TdxBarPopupMenu* menu = AsBar(s).Menu;
+                      return TSteps{PopupAway(s, menu), MouseAt(s, MenuEntry(menu), TMouseAction::Click)};
                     }});
-  inputs.push_back({"in a popup menu, Down and Enter", FocusBefore, [popup](TSubject& s) {
-                      return TSteps{popup(AsBar(s)), Keys({VK_DOWN}), Keys({VK_RETURN})};
+  inputs.push_back({"in a popup menu, Down and Enter", FocusBefore, [](TSubject& s) {
+                      return TSteps{PopupAway(s, AsBar(s).Menu), Keys({VK_DOWN}), Keys({VK_RETURN})};
                     }});
   inputs.push_back({"in a popup menu, Escape", FocusBefore,
-                    [popup](TSubject& s) { return TSteps{popup(AsBar(s)), Keys({VK_ESCAPE})}; }});
+                    [](TSubject& s) { return TSteps{PopupAway(s, AsBar(s).Menu), Keys({VK_ESCAPE})}; }});
   // The value set by the program.
   inputs.push_back({"Text from code", Nothing, [](TSubject& s) {
                       return TSteps{SetByCode(AsBar(s), L"Text", [](const TPropInfo* p, TObject* o) {
@@ -318,18 +259,8 @@ std::vector<TInput> BarInputs(TSubject& ATemplate) {
 
 // ---- the popup menus: the menu itself is the subject
 
-struct TMenuSubject : TSubject {
-  TdxBarManager* Manager = nullptr;
+struct TMenuSubject : TManagedSubject {
   TdxBarCustomPopupMenu* Menu = nullptr;
-  TdxBarCustomPopupMenu* Live() const { return Alive() ? Menu : nullptr; }
-  std::vector<TEventSlot> Events() override {
-    std::vector<TEventSlot> slots = PublishedEvents(Menu);
-    for (TEventSlot& slot : PublishedEvents(Manager)) {
-      slot.Path = "BarManager." + slot.Path;
-      slots.push_back(slot);
-    }
-    return slots;
-  }
 };
 
 TMenuSubject& AsMenu(TSubject& S) { return static_cast<TMenuSubject&>(S); }
@@ -354,17 +285,8 @@ std::unique_ptr<TSubject> MakeMenuSubject(TClass AClass) {
 }
 
 std::vector<TInput> MenuInputs(TSubject&) {
-  auto popup = [](TMenuSubject& s) -> TInputDriver::TStep {
-    return [&s] {
-      if (s.Alive()) s.Menu->Popup(s.Case.AwayPoint().X - 200, s.Case.AwayPoint().Y - 200);
-    };
-  };
-  auto entry = [](TMenuSubject& s, TMouseAction AAction) -> TInputDriver::TStep {
-    return [&s, AAction] {
-      if (!s.Alive()) return;
-      if (std::optional<TPoint> at = LinkPoint(s.Menu->ItemLinks(), Centre)) SendMouse(AAction, *at);
-    };
-  };
+  auto popup = [](TMenuSubject& s) { return PopupAway(s, s.Menu); };
+  auto entry = [](TMenuSubject& s, TMouseAction AAction) { return MouseAt(s, MenuEntry(s.Menu), AAction); };
   std::vector<TInput> inputs;
   auto add = [&](const std::string& AName, std::function<TSteps(TMenuSubject&)> ASteps) {
     inputs.push_back({"popped up, " + AName, FocusBefore, [ASteps](TSubject& s) { return ASteps(AsMenu(s)); }});
@@ -404,60 +326,13 @@ std::vector<TClass> PopupMenuClasses() {
   return classes;
 }
 
-TFamily MenuFamily() {
-  TFamily family;
-  family.Name = "popup menus";
-  family.Make = &MakeMenuSubject;
-  family.Inputs = &MenuInputs;
-  family.Known = &KnownBarFailures();
-  return family;
-}
+TFamily MenuFamily() { return {"popup menus", &MakeMenuSubject, &MenuInputs, &KnownBarFailures()}; }
 
-TFamily BarFamily() {
-  TFamily family;
-  family.Name = "bar items";
-  family.Make = &MakeBarSubject;
-  family.Inputs = &BarInputs;
-  family.Known = &KnownBarFailures();
-  return family;
-}
-
-void NoShellOpen(const String&) {}
-
-class TBarSweepTest : public ::testing::Test {
- public:
-  TBarSweepTest(TFamily AFamily, TClass AClass) : FFamily(std::move(AFamily)), FClass(AClass) {}
-
- protected:
-  void SetUp() override { FSavedShellOpen = cxSetHyperLinkShellOpen(&NoShellOpen); }
-  void TearDown() override { cxSetHyperLinkShellOpen(FSavedShellOpen); }
-  void TestBody() override {
-    TcxSolidBrushCache* brushes = cxGetSolidBrushCache();
-    const int cachedBrushes = brushes ? brushes->Depth() : 0;
-    TSweepTally tally;
-    SweepClass(FFamily, FClass, tally);
-    std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
-                tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
-    for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
-    // Each run checks what it leaves itself; what stays is what the library keeps once made.
-    if (tally.FirstUseKept || (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes))
-      KeepsResourcesOnPurpose("what the library makes on first use and keeps: the shared brush cache's colours, "
-                              "the bar edit items' shared editors and style");
-  }
-
- private:
-  TFamily FFamily;
-  TClass FClass;
-  TcxHyperLinkShellOpenProc FSavedShellOpen = nullptr;
-};
+TFamily BarFamily() { return {"bar items", &MakeBarSubject, &BarInputs, &KnownBarFailures()}; }
 
 }  // namespace barsweep
 
 void RegisterBarSweep() {
-  for (TClass c : barsweep::BarItemClasses())
-    ::testing::RegisterTest("FreeingHandlerSweepBarItems", sweep::Narrow(c->Name).c_str(), nullptr, nullptr, __FILE__,
-                            __LINE__, [c]() -> ::testing::Test* { return new barsweep::TBarSweepTest(barsweep::BarFamily(), c); });
-  for (TClass c : barsweep::PopupMenuClasses())
-    ::testing::RegisterTest("FreeingHandlerSweepBarMenus", sweep::Narrow(c->Name).c_str(), nullptr, nullptr, __FILE__,
-                            __LINE__, [c]() -> ::testing::Test* { return new barsweep::TBarSweepTest(barsweep::MenuFamily(), c); });
+  sweep::RegisterSweepTests("FreeingHandlerSweepBarItems", barsweep::BarItemClasses(), &barsweep::BarFamily);
+  sweep::RegisterSweepTests("FreeingHandlerSweepBarMenus", barsweep::PopupMenuClasses(), &barsweep::MenuFamily);
 }

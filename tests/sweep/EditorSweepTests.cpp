@@ -14,15 +14,11 @@
 #include "editors/family/cxButtons.h"
 #include "editors/family/cxCalendar.h"
 #include "editors/family/cxDateEdit.h"
-#include "editors/family/cxHyperLinkEdit.h"
-#include "foundation/cxGraphicsCanvas.h"
 #include "editors/family/cxRadioGroup.h"
 #include "foundation/cxClasses.h"
 #include "platform/core/Variants.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Menus.h"
-#include "tests/support/GuardedHeap.h"
-#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/sweep/KnownFailures.h"
 #include "tests/sweep/SweepEngine.h"
@@ -30,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 
 namespace editorsweep {
@@ -101,18 +96,12 @@ std::unique_ptr<TSubject> MakeEditSubject(TClass AClass) {
 
 // ---- the parts a pointer reaches
 
-using TLocate = std::function<std::optional<TPoint>(TEditSubject&)>;
-struct TPart {
-  std::string Name;
-  TLocate Locate;
-};
-
-TPoint Centre(const TRect& R) { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
+TEditSubject& AsEdit(TSubject& S) { return static_cast<TEditSubject&>(S); }
 
 std::vector<TPart> EditorParts(TEditSubject& ASubject) {
   std::vector<TPart> parts;
-  parts.push_back({"the text", [](TEditSubject& s) -> std::optional<TPoint> {
-                     TcxCustomEdit* edit = s.Live();
+  parts.push_back({"the text", [](TSubject& s) -> std::optional<TPoint> {
+                     TcxCustomEdit* edit = AsEdit(s).Live();
                      if (!edit) return std::nullopt;
                      TRect r = edit->ClientRect();
                      const TcxCustomEditViewInfo* info = edit->EditViewInfo();
@@ -122,15 +111,15 @@ std::vector<TPart> EditorParts(TEditSubject& ASubject) {
                      return edit->ClientToScreen(TPoint(r.Left + std::max(4, (r.Right - r.Left) / 4), (r.Top + r.Bottom) / 2));
                    }});
   for (int i = 0; i < ASubject.Edit->EditViewInfo()->ButtonCount(); ++i)
-    parts.push_back({"button " + std::to_string(i + 1), [i](TEditSubject& s) -> std::optional<TPoint> {
-                       TcxCustomEdit* edit = s.Live();
+    parts.push_back({"button " + std::to_string(i + 1), [i](TSubject& s) -> std::optional<TPoint> {
+                       TcxCustomEdit* edit = AsEdit(s).Live();
                        if (!edit || i >= edit->EditViewInfo()->ButtonCount()) return std::nullopt;
                        return edit->ClientToScreen(Centre(edit->EditViewInfo()->ButtonsInfo[i]->Bounds));
                      }});
   if (auto* group = dynamic_cast<TcxCustomRadioGroup*>(ASubject.Edit))
     for (int i = 0; i < group->ActiveProperties()->Items()->Count(); ++i)
-      parts.push_back({"radio button " + std::to_string(i + 1), [i](TEditSubject& s) -> std::optional<TPoint> {
-                         auto* g = dynamic_cast<TcxCustomRadioGroup*>(s.Live());
+      parts.push_back({"radio button " + std::to_string(i + 1), [i](TSubject& s) -> std::optional<TPoint> {
+                         auto* g = dynamic_cast<TcxCustomRadioGroup*>(AsEdit(s).Live());
                          if (!g || i >= g->ActiveProperties()->Items()->Count()) return std::nullopt;
                          TWinControl* button = g->RadioButtons(i);
                          return button->ClientToScreen(TPoint(8, button->ClientRect().Bottom / 2));
@@ -146,32 +135,32 @@ std::vector<TPart> PopupParts(TEditSubject& ASubject) {
   std::vector<TPart> parts;
   TcxCustomDropDownEdit* edit = DropDown(ASubject);
   if (!edit) return parts;
-  auto calendarOf = [](TEditSubject& s) -> TcxCustomCalendar* {
-    auto* date = dynamic_cast<TcxCustomDateEdit*>(s.Live());
+  auto calendarOf = [](TSubject& s) -> TcxCustomCalendar* {
+    auto* date = dynamic_cast<TcxCustomDateEdit*>(AsEdit(s).Live());
     if (!date || !date->DroppedDown() || !date->Calendar() || !date->Calendar()->HandleAllocated()) return nullptr;
     return date->Calendar();
   };
   if (dynamic_cast<TcxCustomDateEdit*>(edit)) {
-    parts.push_back({"a calendar day", [calendarOf](TEditSubject& s) -> std::optional<TPoint> {
+    parts.push_back({"a calendar day", [calendarOf](TSubject& s) -> std::optional<TPoint> {
                        TcxCustomCalendar* c = calendarOf(s);
                        if (!c) return std::nullopt;
                        return c->ClientToScreen(Centre(c->DayCellRect(3, 2)));
                      }});
     for (int arrow = caPrevMonth; arrow <= caNextYear; ++arrow)
       parts.push_back({"calendar arrow " + Narrow(TypeInfoOf<TcxCalendarArrow>().NameOf(arrow)),
-                       [calendarOf, arrow](TEditSubject& s) -> std::optional<TPoint> {
+                       [calendarOf, arrow](TSubject& s) -> std::optional<TPoint> {
                          TcxCustomCalendar* c = calendarOf(s);
                          if (!c || arrow > c->ViewInfo().LastVisibleArrow) return std::nullopt;
                          return c->ClientToScreen(Centre(c->ViewInfo().ArrowRects[arrow]));
                        }});
-    parts.push_back({"the calendar's month", [calendarOf](TEditSubject& s) -> std::optional<TPoint> {
+    parts.push_back({"the calendar's month", [calendarOf](TSubject& s) -> std::optional<TPoint> {
                        TcxCustomCalendar* c = calendarOf(s);
                        if (!c) return std::nullopt;
                        return c->ClientToScreen(Centre(c->ViewInfo().MonthRegion));
                      }});
     for (int button = btnClear; button <= btnOk; ++button)
       parts.push_back({"calendar button " + Narrow(TypeInfoOf<TCalendarButton>().NameOf(button)),
-                       [calendarOf, button](TEditSubject& s) -> std::optional<TPoint> {
+                       [calendarOf, button](TSubject& s) -> std::optional<TPoint> {
                          TcxCustomCalendar* c = calendarOf(s);
                          TcxButton* b = c ? c->Button(static_cast<TCalendarButton>(button)) : nullptr;
                          if (!b || !b->Visible() || !b->HandleAllocated()) return std::nullopt;
@@ -179,8 +168,8 @@ std::vector<TPart> PopupParts(TEditSubject& ASubject) {
                        }});
     return parts;
   }
-  auto popupPoint = [](TEditSubject& s, bool ATop) -> std::optional<TPoint> {
-    TcxCustomDropDownEdit* e = DropDown(s);
+  auto popupPoint = [](TSubject& s, bool ATop) -> std::optional<TPoint> {
+    TcxCustomDropDownEdit* e = DropDown(AsEdit(s));
     if (!e || !e->DroppedDown() || !e->PopupWindow() || !e->PopupWindow()->HandleAllocated()) return std::nullopt;
     RECT r;
     GetClientRect(e->PopupWindow()->Handle(), &r);
@@ -188,57 +177,16 @@ std::vector<TPart> PopupParts(TEditSubject& ASubject) {
     ClientToScreen(e->PopupWindow()->Handle(), &p);
     return TPoint(p.x, p.y);
   };
-  parts.push_back({"the popup's first line", [popupPoint](TEditSubject& s) { return popupPoint(s, true); }});
-  parts.push_back({"the popup's middle", [popupPoint](TEditSubject& s) { return popupPoint(s, false); }});
+  parts.push_back({"the popup's first line", [popupPoint](TSubject& s) { return popupPoint(s, true); }});
+  parts.push_back({"the popup's middle", [popupPoint](TSubject& s) { return popupPoint(s, false); }});
   return parts;
 }
 
 // ---- the inputs
 
-using TSteps = std::vector<TInputDriver::TStep>;
-
-TEditSubject& AsEdit(TSubject& S) { return static_cast<TEditSubject&>(S); }
-
-bool FocusBefore(TSubject& S) { return TCaseForm::FocusInside(S.Case.Before) && S.Alive(); }
 bool FocusSubject(TSubject& S) {
   TcxCustomEdit* edit = AsEdit(S).Live();
   return edit && edit->CanFocus() && TCaseForm::FocusInside(edit) && S.Alive();
-}
-
-// A step that clicks a part, when it is still there.
-TInputDriver::TStep MouseAt(TEditSubject& S, TLocate ALocate, TMouseAction AAction) {
-  return [&S, ALocate, AAction] {
-    if (std::optional<TPoint> at = ALocate(S)) SendMouse(AAction, *at);
-  };
-}
-
-TInputDriver::TStep Keys(std::initializer_list<WORD> AKeys, std::initializer_list<WORD> AModifiers = {}) {
-  std::vector<WORD> keys(AKeys), modifiers(AModifiers);
-  return [keys, modifiers] {
-    std::vector<INPUT> inputs;
-    for (WORD m : modifiers) {
-      INPUT in{};
-      in.type = INPUT_KEYBOARD;
-      in.ki.wVk = m;
-      inputs.push_back(in);
-    }
-    for (WORD k : keys)
-      for (bool up : {false, true}) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = k;
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(in);
-      }
-    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) {
-      INPUT in{};
-      in.type = INPUT_KEYBOARD;
-      in.ki.wVk = *m;
-      in.ki.dwFlags = KEYEVENTF_KEYUP;
-      inputs.push_back(in);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  };
 }
 
 // A call the program makes; what the editor refuses with an error is its answer.
@@ -251,67 +199,20 @@ TInputDriver::TStep Code(TEditSubject& S, std::function<void(TcxCustomEdit*)> AC
   };
 }
 
-struct TKeyCase {
-  const char* Name;
-  std::initializer_list<WORD> Keys;
-  std::initializer_list<WORD> Modifiers;
-};
-
 std::vector<TInput> EditorInputs(TSubject& ATemplate) {
   TEditSubject& subject = AsEdit(ATemplate);
   std::vector<TInput> inputs;
   // The pointer: each part clicked, pressed and released away from it,
   // double-clicked and right-clicked, with the focus elsewhere before.
-  for (const TPart& part : EditorParts(subject)) {
-    const TLocate locate = part.Locate;
-    auto add = [&](const std::string& AName, std::function<TSteps(TSubject&)> ASteps) {
-      inputs.push_back({AName + " " + part.Name, FocusBefore, std::move(ASteps)});
-    };
-    add("click", [locate](TSubject& s) { return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::Click)}; });
-    add("press, release away from", [locate](TSubject& s) {
-      TCaseForm* form = &s.Case;
-      return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::Press), [form] {
-                      if (form->FormAlive.Alive()) SendMouse(TMouseAction::Release, form->AwayPoint());
-                      else SendMouse(TMouseAction::Release, TPoint(4, 4));
-                    }};
-    });
-    add("double click", [locate](TSubject& s) { return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::DoubleClick)}; });
-    add("right click", [locate](TSubject& s) { return TSteps{MouseAt(AsEdit(s), locate, TMouseAction::RightClick)}; });
-  }
+  for (const TPart& part : EditorParts(subject)) AddPointerInputs(inputs, part);
   // The wheel turned over the focused editor.
   inputs.push_back({"the wheel turned over the text", FocusSubject, [](TSubject& s) {
-                      return TSteps{MouseAt(AsEdit(s), EditorParts(AsEdit(s))[0].Locate, TMouseAction::WheelDown)};
+                      return TSteps{MouseAt(s, EditorParts(AsEdit(s))[0].Locate, TMouseAction::WheelDown)};
                     }});
   // The keys, with the editor focused.
-  static const TKeyCase kKeys[] = {
-      {"Enter", {VK_RETURN}, {}},        {"Escape", {VK_ESCAPE}, {}},     {"Tab", {VK_TAB}, {}},
-      {"F4", {VK_F4}, {}},               {"Alt+Down", {VK_DOWN}, {VK_MENU}}, {"Up", {VK_UP}, {}},
-      {"Down", {VK_DOWN}, {}},           {"Left", {VK_LEFT}, {}},         {"Right", {VK_RIGHT}, {}},
-      {"Page Up", {VK_PRIOR}, {}},       {"Page Down", {VK_NEXT}, {}},    {"Home", {VK_HOME}, {}},
-      {"End", {VK_END}, {}},             {"Delete", {VK_DELETE}, {}},     {"Backspace", {VK_BACK}, {}},
-      {"a letter", {'A'}, {}},           {"Ctrl+X", {'X'}, {VK_CONTROL}}, {"Ctrl+C", {'C'}, {VK_CONTROL}},
-      {"Ctrl+V", {'V'}, {VK_CONTROL}},   {"Ctrl+Z", {'Z'}, {VK_CONTROL}}, {"the clear key", {VK_F2}, {}},
-      {"Space", {VK_SPACE}, {}},
-  };
-  for (const TKeyCase& key : kKeys) {
-    std::vector<WORD> keys(key.Keys), modifiers(key.Modifiers);
-    inputs.push_back({std::string("key ") + key.Name, FocusSubject, [keys, modifiers](TSubject&) {
-                        return TSteps{[keys, modifiers] {
-                          std::vector<INPUT> in;
-                          auto add = [&in](WORD k, bool up) {
-                            INPUT i{};
-                            i.type = INPUT_KEYBOARD;
-                            i.ki.wVk = k;
-                            i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-                            in.push_back(i);
-                          };
-                          for (WORD m : modifiers) add(m, false);
-                          for (WORD k : keys) add(k, false), add(k, true);
-                          for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) add(*m, true);
-                          SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-                        }};
-                      }});
-  }
+  for (const TKeyCase& key : EditingKeys(true))
+    inputs.push_back({std::string("key ") + key.Name, FocusSubject,
+                      [key](TSubject&) { return TSteps{Keys(key.Keys, key.Modifiers)}; }});
   // The accelerator of its caption, pressed while another control has the focus.
   inputs.push_back({"its accelerator Alt+W", FocusBefore, [](TSubject&) { return TSteps{Keys({'W'}, {VK_MENU})}; }});
   // The focus coming and going.
@@ -354,7 +255,7 @@ std::vector<TInput> EditorInputs(TSubject& ATemplate) {
     for (const TPart& part : PopupParts(subject)) {
       const TLocate locate = part.Locate;
       inputs.push_back({"drop down from code, click " + part.Name, FocusSubject, [open, locate](TSubject& s) {
-                          return TSteps{open(s), MouseAt(AsEdit(s), locate, TMouseAction::Click)};
+                          return TSteps{open(s), MouseAt(s, locate, TMouseAction::Click)};
                         }});
     }
   }
@@ -398,44 +299,7 @@ std::vector<TClass> SweptEditorClasses() {
   return classes;
 }
 
-TFamily EditorFamily() {
-  TFamily family;
-  family.Name = "editors";
-  family.Make = &MakeEditSubject;
-  family.Inputs = &EditorInputs;
-  family.Known = &KnownEditorFailures();
-  return family;
-}
-
-void NoShellOpen(const String&) {}
-
-// One test per class, named after it, registered once the modules have
-// started (the stream's registry is filled then).
-class TEditorSweepTest : public ::testing::Test {
- public:
-  explicit TEditorSweepTest(TClass AClass) : FClass(AClass) {}
-
- protected:
-  void SetUp() override { FSavedShellOpen = cxSetHyperLinkShellOpen(&NoShellOpen); }
-  void TearDown() override { cxSetHyperLinkShellOpen(FSavedShellOpen); }
-  void TestBody() override {
-    TcxSolidBrushCache* brushes = cxGetSolidBrushCache();
-    const int cachedBrushes = brushes ? brushes->Depth() : 0;
-    TSweepTally tally;
-    SweepClass(EditorFamily(), FClass, tally);
-    std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
-                tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
-    for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
-    // Each run checks what it leaves itself; what stays is what the library keeps once made.
-    if (tally.FirstUseKept || (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes))
-      KeepsResourcesOnPurpose("what the library makes on first use and keeps: the shared brush cache's colours, "
-                              "the bar edit items' shared editors and style");
-  }
-
- private:
-  TClass FClass;
-  TcxHyperLinkShellOpenProc FSavedShellOpen = nullptr;
-};
+TFamily EditorFamily() { return {"editors", &MakeEditSubject, &EditorInputs, &KnownEditorFailures()}; }
 
 // Every class the editors' registry names has its editor swept: a new kind
 // cannot be left out by forgetting a list.
@@ -455,7 +319,5 @@ TEST(EditorSweepCoverage, EveryRegisteredPropertiesClassHasItsEditorSwept) {
 }  // namespace editorsweep
 
 void RegisterEditorSweep() {
-  for (TClass c : editorsweep::SweptEditorClasses())
-    ::testing::RegisterTest("FreeingHandlerSweepEditors", sweep::Narrow(c->Name).c_str(), nullptr, nullptr, __FILE__,
-                            __LINE__, [c]() -> ::testing::Test* { return new editorsweep::TEditorSweepTest(c); });
+  sweep::RegisterSweepTests("FreeingHandlerSweepEditors", editorsweep::SweptEditorClasses(), &editorsweep::EditorFamily);
 }

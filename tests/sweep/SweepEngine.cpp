@@ -1,5 +1,9 @@
 #include "tests/sweep/SweepEngine.h"
 
+#include "editors/family/cxHyperLinkEdit.h"
+#include "foundation/cxGraphicsCanvas.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +170,93 @@ void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally) {
         NoteCaseDone(name);
       }
   }
+}
+
+namespace {
+
+// A hyperlink editor's click would start the system's browser.
+void NoShellOpen(const String&) {}
+
+class TSweepClassTest : public ::testing::Test {
+ public:
+  TSweepClassTest(TFamily AFamily, TClass AClass) : FFamily(std::move(AFamily)), FClass(AClass) {}
+
+ protected:
+  void SetUp() override { FSavedShellOpen = cxSetHyperLinkShellOpen(&NoShellOpen); }
+  void TearDown() override { cxSetHyperLinkShellOpen(FSavedShellOpen); }
+  void TestBody() override {
+    TcxSolidBrushCache* brushes = cxGetSolidBrushCache();
+    const int cachedBrushes = brushes ? brushes->Depth() : 0;
+    TSweepTally tally;
+    SweepClass(FFamily, FClass, tally);
+    std::printf("[  SWEEP   ] %s: %s; the guarded heap at most %zu MB\n", Narrow(FClass->Name).c_str(),
+                tally.Text().c_str(), HeapGuardStats().HighWaterPages * 4096 >> 20);
+    for (const std::string& now : tally.KnownNowPassing) std::printf("[  MENDED  ] %s\n", now.c_str());
+    // Each run checks what it leaves itself; what stays is what the library keeps once made.
+    if (tally.FirstUseKept || (brushes && cxGetSolidBrushCache() == brushes && brushes->Depth() > cachedBrushes))
+      KeepsResourcesOnPurpose("what the library makes on first use and keeps: the shared brush cache's colours, "
+                              "the bar edit items' shared editors and style");
+  }
+
+ private:
+  TFamily FFamily;
+  TClass FClass;
+  TcxHyperLinkShellOpenProc FSavedShellOpen = nullptr;
+};
+
+}  // namespace
+
+void RegisterSweepTests(const char* ASuite, const std::vector<TClass>& AClasses, std::function<TFamily()> AFamily) {
+  for (TClass c : AClasses)
+    ::testing::RegisterTest(ASuite, Narrow(c->Name).c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                            [c, AFamily]() -> ::testing::Test* { return new TSweepClassTest(AFamily(), c); });
+}
+
+// ---- what the families' inputs are made of
+
+TPoint Centre(const TRect& R) { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
+
+bool FocusBefore(TSubject& S) { return TCaseForm::FocusInside(S.Case.Before) && S.Alive(); }
+
+TInputDriver::TStep MouseAt(TSubject& S, TLocate ALocate, TMouseAction AAction) {
+  return [&S, ALocate, AAction] {
+    if (std::optional<TPoint> at = ALocate(S)) SendMouse(AAction, *at);
+  };
+}
+
+TInputDriver::TStep Keys(std::vector<WORD> AKeys, std::vector<WORD> AModifiers) {
+  return [AKeys, AModifiers] { SendKeys(AKeys, AModifiers); };
+}
+
+void AddPointerInputs(std::vector<TInput>& AInputs, const TPart& APart) {
+  const TLocate locate = APart.Locate;
+  auto add = [&](const std::string& AName, std::function<TSteps(TSubject&)> ASteps) {
+    AInputs.push_back({AName + " " + APart.Name, FocusBefore, std::move(ASteps)});
+  };
+  add("click", [locate](TSubject& s) { return TSteps{MouseAt(s, locate, TMouseAction::Click)}; });
+  add("press, release away from", [locate](TSubject& s) {
+    TCaseForm* form = &s.Case;
+    return TSteps{MouseAt(s, locate, TMouseAction::Press), [form] {
+                    SendMouse(TMouseAction::Release, form->FormAlive.Alive() ? form->AwayPoint() : TPoint(4, 4));
+                  }};
+  });
+  add("double click", [locate](TSubject& s) { return TSteps{MouseAt(s, locate, TMouseAction::DoubleClick)}; });
+  add("right click", [locate](TSubject& s) { return TSteps{MouseAt(s, locate, TMouseAction::RightClick)}; });
+}
+
+std::vector<TKeyCase> EditingKeys(bool AClearKey) {
+  std::vector<TKeyCase> keys = {
+      {"Enter", {VK_RETURN}, {}},      {"Escape", {VK_ESCAPE}, {}},        {"Tab", {VK_TAB}, {}},
+      {"F4", {VK_F4}, {}},             {"Alt+Down", {VK_DOWN}, {VK_MENU}}, {"Up", {VK_UP}, {}},
+      {"Down", {VK_DOWN}, {}},         {"Left", {VK_LEFT}, {}},            {"Right", {VK_RIGHT}, {}},
+      {"Page Up", {VK_PRIOR}, {}},     {"Page Down", {VK_NEXT}, {}},       {"Home", {VK_HOME}, {}},
+      {"End", {VK_END}, {}},           {"Delete", {VK_DELETE}, {}},        {"Backspace", {VK_BACK}, {}},
+      {"a letter", {'A'}, {}},         {"Ctrl+X", {'X'}, {VK_CONTROL}},    {"Ctrl+C", {'C'}, {VK_CONTROL}},
+      {"Ctrl+V", {'V'}, {VK_CONTROL}}, {"Ctrl+Z", {'Z'}, {VK_CONTROL}},
+  };
+  if (AClearKey) keys.push_back({"the clear key", {VK_F2}, {}});
+  keys.push_back({"Space", {VK_SPACE}, {}});
+  return keys;
 }
 
 }  // namespace sweep

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,5 +66,45 @@ struct TSweepTally {
 // Sweeps one class; each failure is reported with class, event, input and
 // what the handler freed.
 void SweepClass(const TFamily& AFamily, TClass AClass, TSweepTally& ATally);
+
+// One test per class, named after it in ASuite, that sweeps the class in the
+// family AFamily makes and tells the tally. Registered once the modules have
+// started: the registries the classes come from are filled then.
+void RegisterSweepTests(const char* ASuite, const std::vector<TClass>& AClasses, std::function<TFamily()> AFamily);
+
+// ---- what the families' inputs are made of
+
+using TSteps = std::vector<TInputDriver::TStep>;
+
+TPoint Centre(const TRect& R);
+
+// The focus on the plain edit before the subject, the subject still there.
+bool FocusBefore(TSubject& S);
+
+// A part of the subject a pointer reaches: where it is on the screen, or
+// nothing once it is gone.
+using TLocate = std::function<std::optional<TPoint>(TSubject&)>;
+struct TPart {
+  std::string Name;
+  TLocate Locate;
+};
+
+// A step that gives the mouse action at the part, when the part is still there.
+TInputDriver::TStep MouseAt(TSubject& S, TLocate ALocate, TMouseAction AAction);
+// A step that presses the keys, each pressed and released with the modifiers held around them.
+TInputDriver::TStep Keys(std::vector<WORD> AKeys, std::vector<WORD> AModifiers = {});
+
+// The pointer on the part, the focus elsewhere before: clicked, pressed and
+// released away from it, double-clicked and right-clicked ("click the text").
+void AddPointerInputs(std::vector<TInput>& AInputs, const TPart& APart);
+
+// The keys an edit is given while it has the focus, named as their cases
+// are; with AClearKey, the clear key (F2) the editors' cases set.
+struct TKeyCase {
+  const char* Name;
+  std::vector<WORD> Keys;
+  std::vector<WORD> Modifiers;
+};
+std::vector<TKeyCase> EditingKeys(bool AClearKey);
 
 }  // namespace sweep

@@ -144,14 +144,14 @@ void Send(std::vector<INPUT>& AInputs) {
 
 }  // namespace
 
-void SendKeys(std::initializer_list<WORD> AKeys, std::initializer_list<WORD> AModifiers) {
+void SendKeys(const std::vector<WORD>& AKeys, const std::vector<WORD>& AModifiers) {
   std::vector<INPUT> inputs;
   for (WORD m : AModifiers) inputs.push_back(KeyInput(m, false));
   for (WORD key : AKeys) {
     inputs.push_back(KeyInput(key, false));
     inputs.push_back(KeyInput(key, true));
   }
-  for (auto m = std::rbegin(AModifiers); m != std::rend(AModifiers); ++m) inputs.push_back(KeyInput(*m, true));
+  for (auto m = AModifiers.rbegin(); m != AModifiers.rend(); ++m) inputs.push_back(KeyInput(*m, true));
   Send(inputs);
 }
 

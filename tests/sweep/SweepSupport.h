@@ -104,7 +104,7 @@ class TInputDriver {
 
 // Input as the system's queue takes it: keys, each pressed and released with
 // the modifiers held around it, and mouse buttons at screen points.
-void SendKeys(std::initializer_list<WORD> AKeys, std::initializer_list<WORD> AModifiers = {});
+void SendKeys(const std::vector<WORD>& AKeys, const std::vector<WORD>& AModifiers = {});
 void SendUnicodeChar(wchar_t AChar);
 enum class TMouseAction { Move, Click, DoubleClick, RightClick, Press, Release, WheelDown };
 void SendMouse(TMouseAction AAction, TPoint AScreen);

@@ -140,7 +140,7 @@ void TBarWindowTest::Gesture(std::vector<TMouseStep> ASteps) {
   std::vector<std::unique_ptr<TPostedAction>> following;
   auto send = [&ASteps](size_t AStep) {
     INPUT inputs[2] = {RealMouseMoveInput(ASteps[AStep].At), RealMouseButtonInput(ASteps[AStep].Button)};
-    inputs[0].mi.time = inputs[1].mi.time = RealMouseNextTime();
+    inputs[0].mi.time = inputs[1].mi.time = MouseInputStamp(false);
     const UINT count = ASteps[AStep].Button ? 2 : 1;
     SendInput(count, inputs, sizeof(INPUT));
   };

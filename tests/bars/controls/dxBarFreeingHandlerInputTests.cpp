@@ -5,12 +5,12 @@
 // bars' hooks and the loops the input starts), and freed memory stays
 // poisoned meanwhile, so a write to what went, or a call through it, fails.
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
-#include "tests/bars/controls/dxBarStepInput.h"
 
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MouseInput.h"
 
 #include <gtest/gtest.h>
 
@@ -116,14 +116,15 @@ TEST_F(TFreeingInputTest, ADockingHandlerFreeingWhatADragMovesEndsTheDrag) {
         TFreedMemoryKept kept;
         // The press starts the drag's own loop; the moves and the release come
         // to it once it runs.
-        TdxBarStepInput input({
-            [&] { return std::vector<INPUT>{dxBarStepMouse({grip.X, grip.Y}), dxBarStepMouse({grip.X, grip.Y}, MOUSEEVENTF_LEFTDOWN)}; },
+        TInputScript input({
+            [&] { return MouseInputs({{grip.X, grip.Y}, {grip.X, grip.Y, MOUSEEVENTF_LEFTDOWN}}); },
             [&] {
-              return std::vector<INPUT>{dxBarStepMouse({(grip.X + open.X) / 2, (grip.Y + open.Y) / 2}),
-                                        dxBarStepMouse({open.X, open.Y}), dxBarStepMouse({open.X, open.Y}, MOUSEEVENTF_LEFTUP)};
+              return MouseInputs({{(grip.X + open.X) / 2, (grip.Y + open.Y) / 2},
+                                  {open.X, open.Y},
+                                  {open.X, open.Y, MOUSEEVENTF_LEFTUP}});
             },
         });
-        ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+        ASSERT_TRUE(input.Run());
         PumpQueuedMessages();
       }
       EXPECT_GE(Freer.Calls, 1);
@@ -159,11 +160,18 @@ TEST_F(TFreeingInputTest, AComboCloseUpHandlerFreeingItsToolbarManagerOrFormFree
     TFreeingInputFaults faults;
     {
       TFreedMemoryKept kept;
-      TdxBarStepInput input({
-          [&] { return dxBarStepClick({at.X, at.Y}); },
-          [&] { return dxBarStepKeys({VK_F4, VK_DOWN, VK_RETURN}); },
+      TInputScript input({
+          [&] { return ClickInputs({at.X, at.Y}); },
+          [] {
+            return KeyInputs({{WORD(VK_F4), false},
+                              {WORD(VK_F4), true},
+                              {WORD(VK_DOWN), false},
+                              {WORD(VK_DOWN), true},
+                              {WORD(VK_RETURN), false},
+                              {WORD(VK_RETURN), true}});
+          },
       });
-      ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+      ASSERT_TRUE(input.Run());
       PumpQueuedMessages();
       EXPECT_EQ(Freer.Calls, 1);
       // The combo outlives its toolbar and keeps its list, out of any window.
@@ -208,14 +216,12 @@ TEST_F(TFreeingInputTest, ASubItemCloseUpHandlerFreeingTheManagerOnAClickOutside
   TFreeingInputFaults faults;
   {
     TFreedMemoryKept kept;
-    TdxBarStepInput input({
-        [&] { return dxBarStepClick({at.X, at.Y}); },
-        [&] { return dxBarStepKeys({VK_DOWN, VK_RIGHT}); },
-        [&] {
-          return dxBarStepClick(outside);
-        },
+    TInputScript input({
+        [&] { return ClickInputs({at.X, at.Y}); },
+        [] { return KeyInputs({{WORD(VK_DOWN), false}, {WORD(VK_DOWN), true}, {WORD(VK_RIGHT), false}, {WORD(VK_RIGHT), true}}); },
+        [&] { return ClickInputs(outside); },
     });
-    ASSERT_TRUE(input.Run([this] { return Freer.Calls > 0 && !GetCapture(); }));
+    ASSERT_TRUE(input.Run());
     PumpQueuedMessages();
   }
   EXPECT_EQ(Freer.Calls, 1);

@@ -7,11 +7,11 @@
 #include "bars/model/dxBarToolbars.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/StdCtrls.h"
-#include "tests/bars/controls/dxBarStepInput.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -353,15 +353,12 @@ TEST_P(TFreeingDropTest, ALinkEventFreeingTheTargetToolbarOrTheFormEndsTheDrop) 
     TFreedMemoryKept kept;
     // The press arms the drag, a move out of the drag rectangle starts its
     // loop, which then gets the move onto the target and the release.
-    TdxBarStepInput input({
-        [&] { return std::vector<INPUT>{dxBarStepMouse({press.X, press.Y}), dxBarStepMouse({press.X, press.Y}, MOUSEEVENTF_LEFTDOWN)}; },
-        [&] { return std::vector<INPUT>{dxBarStepMouse({press.X, press.Y + 20})}; },
-        [&] {
-          return std::vector<INPUT>{dxBarStepMouse({target.X, target.Y}),
-                                    dxBarStepMouse({target.X, target.Y}, MOUSEEVENTF_LEFTUP)};
-        },
+    TInputScript input({
+        [&] { return MouseInputs({{press.X, press.Y}, {press.X, press.Y, MOUSEEVENTF_LEFTDOWN}}); },
+        [&] { return MouseInputs({{press.X, press.Y + 20}}); },
+        [&] { return MouseInputs({{target.X, target.Y}, {target.X, target.Y, MOUSEEVENTF_LEFTUP}}); },
     });
-    ASSERT_TRUE(input.Run([&] { return freer.Calls > 0 && !GetCapture(); }));
+    ASSERT_TRUE(input.Run());
     PumpQueuedMessages();
   }
   EXPECT_GE(freer.Calls, 1);
