@@ -2068,8 +2068,9 @@ void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
     }
     key.CharCode = code;
   }
-  const bool shift = GetKeyState(VK_SHIFT) < 0;
-  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  const TShiftState held = KeyboardStateToShiftState();
+  const bool shift = held.Contains(ssShift);
+  const bool ctrl = held.Contains(ssCtrl);
   enum { kNone, kPrev, kNext, kCtrlTab } step = kNone;
   if (Kind() == bkSubMenu) {
     if (code == VK_LEFT || code == VK_RIGHT) code = 0;

@@ -184,9 +184,10 @@ void TdxBarSubMenuControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool
 void TdxBarSubMenuControl::WMKeyDown(TMessage& Message) {
   TerminateAnimation();
   const Word key = static_cast<Word>(Message.WParam);
-  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-  const bool shift = GetKeyState(VK_SHIFT) < 0;
-  const bool alt = GetKeyState(VK_MENU) < 0;
+  const TShiftState held = KeyboardStateToShiftState();
+  const bool ctrl = held.Contains(ssCtrl);
+  const bool shift = held.Contains(ssShift);
+  const bool alt = held.Contains(ssAlt);
   TcxObjectLinkScope self(this);
   if (HasMark() && !IsCustomizing()) {
     if (key == VK_DOWN && ctrl) {

@@ -45,12 +45,10 @@ bool IsModifierKey(Word AKey) {
 }
 bool KeyHeld(int AVirtualKey) { return GetKeyState(AVirtualKey) < 0; }
 
+// The modifiers from one read of the key state (one round trip to the window server under the
+// compatibility layer, where each GetKeyState is one).
 TShiftState CurrentShift() {
-  TShiftState shift;
-  if (KeyHeld(VK_SHIFT)) shift += ssShift;
-  if (KeyHeld(VK_CONTROL)) shift += ssCtrl;
-  if (KeyHeld(VK_MENU)) shift += ssAlt;
-  return shift;
+  return KeyboardStateToShiftState() * TShiftState{ssShift, ssCtrl, ssAlt};
 }
 
 void RememberHandledKey(Word AKey) {

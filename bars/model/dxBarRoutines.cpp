@@ -286,10 +286,13 @@ String dxBarRemoveAccelChars(const String& ACaption) { return cxStripAccelAmpers
 
 Word dxBarShortCutFromKey(Word AKey, LPARAM AKeyData) {
   if (AKey == 0) return 0;
+  // One read of the key state: each GetKeyState is a round trip to the window server under the
+  // compatibility layer, and every key pressed asks this.
+  const TShiftState shift = KeyDataToShiftState(AKeyData);
   Word result = AKey;
-  if (GetKeyState(VK_SHIFT) < 0) result += 0x2000;
-  if (GetKeyState(VK_CONTROL) < 0) result += 0x4000;
-  if (AKeyData & 0x20000000) result += 0x8000;
+  if (shift.Contains(ssShift)) result += 0x2000;
+  if (shift.Contains(ssCtrl)) result += 0x4000;
+  if (shift.Contains(ssAlt)) result += 0x8000;
   return result;
 }
 

@@ -1,9 +1,14 @@
 #include "platform/gui/ShiftState.h"
 
+// The key state is read whole, once: under the compatibility layer every GetKeyState is a
+// round trip to the window server, and every key message asks this.
 TShiftState KeyDataToShiftState(LPARAM keyData) {
   TShiftState result;
-  if (GetKeyState(VK_SHIFT) < 0) result.Include(ssShift);
-  if (GetKeyState(VK_CONTROL) < 0) result.Include(ssCtrl);
+  BYTE state[256] = {};
+  if (GetKeyboardState(state)) {
+    if (state[VK_SHIFT] & 0x80) result.Include(ssShift);
+    if (state[VK_CONTROL] & 0x80) result.Include(ssCtrl);
+  }
   if (keyData & 0x20000000) result.Include(ssAlt);
   return result;
 }

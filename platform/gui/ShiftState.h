@@ -11,7 +11,7 @@ DECLARE_ENUM(TShiftStateItem, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle,
              ssCommand)
 using TShiftState = TSet<TShiftStateItem, 16>;
 
-// Shift and Ctrl from GetKeyState, Alt from bit 29 of a key message's LPARAM
+// Shift and Ctrl from the key state, Alt from bit 29 of a key message's LPARAM
 // (the context code), so that the Alt state is the one of the message.
 TShiftState KeyDataToShiftState(LPARAM keyData);
 // Shift, Ctrl, Alt and the three mouse buttons from a 256-byte key-state

@@ -136,6 +136,18 @@ TEST(ShortCutText, KeyAndShiftState) {
   // Alt of a key message comes from its context bit.
   EXPECT_TRUE(KeyDataToShiftState(0x20000000).Contains(ssAlt));
   EXPECT_FALSE(KeyDataToShiftState(0).Contains(ssAlt));
+  // Shift and Ctrl from the thread's key state: held, not toggled; Alt never from there.
+  BYTE saved[256] = {};
+  ASSERT_TRUE(GetKeyboardState(saved));
+  keys[VK_MENU] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  const TShiftState fromState = KeyDataToShiftState(0);
+  keys[VK_SHIFT] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  const TShiftState bothHeld = KeyDataToShiftState(0x20000000);
+  SetKeyboardState(saved);
+  EXPECT_TRUE(fromState == (TShiftState{ssCtrl}));
+  EXPECT_TRUE(bothHeld == (TShiftState{ssCtrl, ssShift, ssAlt}));
 }
 
 // ---------------------------------------------------------------------------
