@@ -1718,6 +1718,49 @@ TEST(cxBarEditItemOnAToolbar, AnItemFreedThroughItsValueDialogIsNotTouchedAgain)
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
+// The repository item behind the item may be freed while the value dialog is
+// shown; the item is still there, so the value the user typed and confirmed
+// is stored into it, read with the settings the item has now.
+TEST(cxBarEditItem, TheValueDialogStoresTheTypedValueAfterTheRepositoryItemWent) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditItemForm f;
+  f.Item->SetPropertiesClassName(L"TcxSpinEditProperties");
+  auto* repository = Make<TcxEditRepository>(f.Form.get());
+  TcxEditRepositoryItem* spin =
+      repository->CreateItem(TcxEditRepositoryItemClass(TcxEditRepositorySpinItem::StaticClass()));
+  f.Item->SetRepositoryItem(spin);
+  f.Item->SetEditValue(Variant(3));
+  f.Changes.Count = 0;
+  TBarEditDialogDriver driver;
+  driver.Result = mrNone;
+  driver.Inspect = [&](TForm* ADialog) {
+    TObject::Free(spin);
+    // Typed over the editor's text, then OK pressed as a user presses it.
+    TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
+    cxtest::Activate(ADialog->Handle());
+    edit->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+    if (auto* text = dynamic_cast<TcxCustomTextEdit*>(edit)) text->SelectAll();
+    ASSERT_TRUE(PressKeys({{'8', false}, {'8', true}}));
+    TcxButton* ok = BarEditDialogChild<TcxButton>(ADialog);
+    const TPoint centre = ok->ClientToScreen(TPoint(ok->Width() / 2, ok->Height() / 2));
+    SetCursorPos(centre.X, centre.Y);
+    INPUT down{}, up{};
+    down.type = up.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    cxtest::SendInputs({down, up});
+  };
+  TFreedMemoryKept kept;
+  EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+  EXPECT_TRUE(driver.Ran);
+  EXPECT_EQ(f.Item->RepositoryItem(), nullptr);
+  EXPECT_EQ(f.Item->EditValue().AsInteger(), 8);
+  EXPECT_EQ(f.Changes.Count, 1);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
 // The drop-down of a bar's editor wears the bar's list frame.
 TEST(cxBarEditItemOnAToolbar, TheDropDownWearsTheBarsListFrame) {
   KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
