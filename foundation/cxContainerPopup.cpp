@@ -8,6 +8,7 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -588,19 +589,21 @@ void TcxCustomPopupWindow::CorrectBoundsWithDesktopWorkArea(TPoint& APosition) {
   if (!ShouldFitToWorkArea()) return;
   TRect workArea;
   cxWorkAreaFromPoint(APosition, workArea);
-  int width = Width(), height = Height();
+  // In 64 bits: a position far off the screen must not wrap the size it
+  // takes away round to a huge one.
+  long long width = Width(), height = Height();
   if (APosition.X < workArea.Left) {
-    width -= workArea.Left - APosition.X;
+    width -= static_cast<long long>(workArea.Left) - APosition.X;
     APosition.X = workArea.Left;
   }
   if (APosition.Y < workArea.Top) {
-    height -= workArea.Top - APosition.Y;
+    height -= static_cast<long long>(workArea.Top) - APosition.Y;
     APosition.Y = workArea.Top;
   }
-  height = std::min(height, workArea.Bottom - APosition.Y);
-  width = std::min(width, workArea.Right - APosition.X);
-  const int askedHeight = height;
-  SetBounds(Left(), Top(), width, height);
+  height = std::min<long long>(height, static_cast<long long>(workArea.Bottom) - APosition.Y);
+  width = std::min<long long>(width, static_cast<long long>(workArea.Right) - APosition.X);
+  const int askedHeight = static_cast<int>(std::max<long long>(height, 0));
+  SetBounds(Left(), Top(), static_cast<int>(std::max<long long>(width, 0)), askedHeight);
   if (Height() != askedHeight && APosition.Y == workArea.Top) APosition.Y += askedHeight - Height();
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/dxCore.h"
 
 #include <algorithm>
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // Hint animation
@@ -190,22 +191,32 @@ void TcxBaseHintWindow::WMNCPaint(TMessage& Message) {
 TPoint cxCalculatePopupPosition(const TRect& R, const TSize& ASize, TcxPopupDirection ADirection,
                                 TcxPopupAlignHorz AAlignHorz, TcxPopupAlignVert AAlignVert,
                                 const TcxWorkAreaLookup& AWorkArea) {
-  const int W = ASize.cx, H = ASize.cy;
-  TPoint p, anchor;
-  if (AAlignHorz == pahCenter) p.X = anchor.X = (R.Left + R.Right - W) / 2;
-  if (AAlignVert == pavCenter) p.Y = anchor.Y = (R.Top + R.Bottom - H) / 2;
+  // In 64 bits: a popup as large as the settings allow (near 2^31) must not
+  // wrap its far edge round to the other side of the screen.
+  using i64 = long long;
+  const i64 W = ASize.cx, H = ASize.cy;
+  const i64 left = R.Left, top = R.Top, right = R.Right, bottom = R.Bottom;
+  i64 x = 0, y = 0;
+  TPoint anchor;
+  if (AAlignHorz == pahCenter) x = (left + right - W) / 2;
+  if (AAlignVert == pavCenter) y = (top + bottom - H) / 2;
+  auto clampToInt = [](i64 AValue) {
+    return static_cast<int>(std::clamp<i64>(AValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  anchor.X = clampToInt(x);
+  anchor.Y = clampToInt(y);
 
   auto place = [&](TcxPopupAlignHorz AHorz, TcxPopupAlignVert AVert) {
     if (ADirection == pdVertical) {
-      if (AHorz == pahLeft) p.X = R.Left;
-      if (AHorz == pahRight) p.X = R.Right - W;
-      if (AVert == pavTop) p.Y = R.Top - H;
-      if (AVert == pavBottom) p.Y = R.Bottom;
+      if (AHorz == pahLeft) x = left;
+      if (AHorz == pahRight) x = right - W;
+      if (AVert == pavTop) y = top - H;
+      if (AVert == pavBottom) y = bottom;
     } else {
-      if (AHorz == pahLeft) p.X = R.Left - W;
-      if (AHorz == pahRight) p.X = R.Right;
-      if (AVert == pavTop) p.Y = R.Top;
-      if (AVert == pavBottom) p.Y = R.Bottom - H;
+      if (AHorz == pahLeft) x = left - W;
+      if (AHorz == pahRight) x = right;
+      if (AVert == pavTop) y = top;
+      if (AVert == pavBottom) y = bottom - H;
     }
   };
   place(AAlignHorz, AAlignVert);
@@ -216,29 +227,29 @@ TPoint cxCalculatePopupPosition(const TRect& R, const TSize& ASize, TcxPopupDire
 
   const TRect WA = AWorkArea(anchor);
   if (ADirection == pdVertical) {
-    const bool moreRoomAbove = R.Top - WA.Top > WA.Bottom - R.Bottom;
-    if (AAlignVert == pavTop && p.Y < WA.Top && !moreRoomAbove)
+    const bool moreRoomAbove = top - WA.Top > WA.Bottom - bottom;
+    if (AAlignVert == pavTop && y < WA.Top && !moreRoomAbove)
       AAlignVert = pavBottom;
-    else if (AAlignVert == pavBottom && p.Y + H > WA.Bottom && moreRoomAbove)
+    else if (AAlignVert == pavBottom && y + H > WA.Bottom && moreRoomAbove)
       AAlignVert = pavTop;
   } else {
-    const bool moreRoomLeft = R.Left - WA.Left > WA.Right - R.Right;
-    if (AAlignHorz == pahLeft && p.X < WA.Left && !moreRoomLeft)
+    const bool moreRoomLeft = left - WA.Left > WA.Right - right;
+    if (AAlignHorz == pahLeft && x < WA.Left && !moreRoomLeft)
       AAlignHorz = pahRight;
-    else if (AAlignHorz == pahRight && p.X + W > WA.Right && moreRoomLeft)
+    else if (AAlignHorz == pahRight && x + W > WA.Right && moreRoomLeft)
       AAlignHorz = pahLeft;
   }
   place(AAlignHorz, AAlignVert);
 
   if (ADirection == pdVertical || AAlignHorz == pahCenter) {
-    if (p.X + W > WA.Right) p.X = WA.Right - W;
-    if (p.X < WA.Left) p.X = WA.Left;
+    if (x + W > WA.Right) x = WA.Right - W;
+    if (x < WA.Left) x = WA.Left;
   }
   if (ADirection == pdHorizontal || AAlignVert == pavCenter) {
-    if (p.Y + H > WA.Bottom) p.Y = WA.Bottom - H;
-    if (p.Y < WA.Top) p.Y = WA.Top;
+    if (y + H > WA.Bottom) y = WA.Bottom - H;
+    if (y < WA.Top) y = WA.Top;
   }
-  return p;
+  return TPoint(clampToInt(x), clampToInt(y));
 }
 
 // ---------------------------------------------------------------------------

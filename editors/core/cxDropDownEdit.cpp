@@ -563,12 +563,17 @@ void TcxCustomDropDownEdit::ClosePopupWithReason(TcxEditCloseUpReason AReason) {
   if (link.Alive() && FPopupWindow) FPopupWindow->CloseUp();
 }
 
+// Every handler of the close hears of it once, also when an earlier one ended
+// the editing and so detached the repository item: that item is the one the
+// close began with, called while it exists.
 void TcxCustomDropDownEdit::CallOnCloseUp() {
-  TcxObjectLinkScope link(this);
-  FireClosePopup(FCloseUpReason);
-  if (!link.Alive()) return;
-  cxInvokeNotifyEvent(this, Properties()->OnCloseUp);
-  if (link.Alive() && RepositoryItem()) cxInvokeNotifyEvent(this, ActiveProperties()->OnCloseUp);
+  TcxEditRepositoryItem* repositoryItem = RepositoryItem();
+  TObjectWatch repositoryAlive(repositoryItem);
+  if (!CallUserCode({this}, [&] { FireClosePopup(FCloseUpReason, repositoryItem); })) return;
+  if (!CallUserCode({this}, [&] { cxInvokeNotifyEvent(this, Properties()->OnCloseUp); })) return;
+  if (!repositoryAlive.Alive()) return;
+  if (auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(repositoryItem->Properties()))
+    cxInvokeNotifyEvent(this, properties->OnCloseUp);
 }
 
 void TcxCustomDropDownEdit::HandlePopupClosed(TObject*) {

@@ -7,6 +7,7 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <limits>
 
@@ -241,7 +242,9 @@ void cxComboBoxFitResize(const TcxComboBoxListMetrics& AList, TSize& NewSize, in
   }
   NewSize.cy = total;
   if (shown < count) NewSize.cx = std::max(static_cast<int>(NewSize.cx), AList.VScrollWidth);
-  if (hBar) NewSize.cx += AList.VScrollWidth;
+  // A list as wide as the settings allow keeps its width rather than wrap.
+  if (hBar)
+    NewSize.cx = static_cast<int>(std::min<long long>(static_cast<long long>(NewSize.cx) + AList.VScrollWidth, INT_MAX));
 }
 
 bool TcxComboBoxLookupData::CanResizeVisualArea(TSize& NewSize, int AMaxHeight, int AMaxWidth) {

@@ -15,6 +15,7 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -580,8 +581,13 @@ void TcxCustomEditPopupWindow::CalculatePosition(TPoint& APosition) {
 bool TcxCustomEditPopupWindow::CanResize(int& NewWidth, int& NewHeight) {
   if (FSizeable && !FLockCheckSize && (NewWidth != Width() || NewHeight != Height())) {
     const TSize minSize = MinSize();
-    NewWidth = std::max({NewWidth, FMinWidth, static_cast<int>(minSize.cx)});
-    NewHeight = std::max({NewHeight, FMinHeight, static_cast<int>(minSize.cy)});
+    // A minimum larger than the screen cannot be kept: the popup is fitted
+    // to the work area beside its owner instead.
+    const TRect owner = OwnerScreenBounds();
+    const TRect workArea = EditPopupWorkArea(TPoint(owner.Left, owner.Top));
+    const int minWidth = std::min(FMinWidth, workArea.Width()), minHeight = std::min(FMinHeight, workArea.Height());
+    NewWidth = std::max({NewWidth, minWidth, static_cast<int>(minSize.cx)});
+    NewHeight = std::max({NewHeight, minHeight, static_cast<int>(minSize.cy)});
     TcxCustomDropDownEdit* edit = Edit();
     TcxCustomTextEditLookupData* lookup = edit ? edit->LookupData() : nullptr;
     if ((NewWidth != Width() || NewHeight != Height()) && lookup && edit->ActiveProperties()->UsesLookup() &&
@@ -590,13 +596,16 @@ bool TcxCustomEditPopupWindow::CanResize(int& NewWidth, int& NewHeight) {
       // screen leaves beside the owner.
       const TRect extent = ViewInfo()->GetClientExtent();
       const TSize extentSum(extent.Left + extent.Right, extent.Top + extent.Bottom);
-      const TRect owner = OwnerScreenBounds();
-      const TSize maxContent = cxEditPopupMaxContentSize(owner, EditPopupWorkArea(TPoint(owner.Left, owner.Top)),
-                                                         GetDirection(), FShadow, extentSum);
+      const TSize maxContent = cxEditPopupMaxContentSize(owner, workArea, GetDirection(), FShadow, extentSum);
       TSize client(NewWidth - extentSum.cx, NewHeight - extentSum.cy);
+      // The list's answer plus the frame, in 64 bits: a list as wide as the
+      // settings allow must not wrap round to a sliver.
+      auto withFrame = [](long AContent, long AFrame, long AMin) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(AContent) + AFrame, AMin, INT_MAX));
+      };
       if (lookup->CanResizeVisualArea(client, maxContent.cy, maxContent.cx)) {
-        NewWidth = std::max(static_cast<int>(client.cx + extentSum.cx), static_cast<int>(minSize.cx));
-        NewHeight = std::max(static_cast<int>(client.cy + extentSum.cy), static_cast<int>(minSize.cy));
+        NewWidth = withFrame(client.cx, extentSum.cx, minSize.cx);
+        NewHeight = withFrame(client.cy, extentSum.cy, minSize.cy);
       } else {
         NewWidth = Width();
         NewHeight = Height();

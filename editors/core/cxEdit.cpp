@@ -856,10 +856,14 @@ void TcxCustomEdit::FireAfterKeyDown(Word& Key, TShiftState Shift) {
   if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
 }
 
-void TcxCustomEdit::FireClosePopup(TcxEditCloseUpReason AReason) {
+// The own handler may end the editing the popup belonged to (a host that lends
+// this editor takes it back and detaches the repository item): the repository
+// item the close began with still hears of it, unless the handler freed it.
+void TcxCustomEdit::FireClosePopup(TcxEditCloseUpReason AReason, TcxEditRepositoryItem* ARepositoryItem) {
+  TObjectWatch repositoryAlive(ARepositoryItem);
   if (FProperties->OnClosePopup && !CallUserCode({this}, [&] { FProperties->OnClosePopup(this, AReason); })) return;
-  if (FRepositoryItem && FRepositoryItem->Properties()->OnClosePopup)
-    FRepositoryItem->Properties()->OnClosePopup(this, AReason);
+  if (repositoryAlive.Alive() && ARepositoryItem->Properties()->OnClosePopup)
+    ARepositoryItem->Properties()->OnClosePopup(this, AReason);
 }
 
 void TcxCustomEdit::MarkModifiedAndClick() {

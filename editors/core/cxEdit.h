@@ -230,7 +230,9 @@ class TcxCustomEdit : public TcxContainer,
   virtual bool IsButtonClickShortCut(Word Key, TShiftState Shift);
   bool IsClearOrClickKey(Word Key, TShiftState Shift);
   void FireAfterKeyDown(Word& Key, TShiftState Shift);
-  void FireClosePopup(TcxEditCloseUpReason AReason);
+  void FireClosePopup(TcxEditCloseUpReason AReason) { FireClosePopup(AReason, FRepositoryItem); }
+  // ARepositoryItem: the repository item the close began with (null: none).
+  void FireClosePopup(TcxEditCloseUpReason AReason, TcxEditRepositoryItem* ARepositoryItem);
   void MarkModifiedAndClick();
   bool InternalFocused();
   bool AcceptsMouseWheel(TShiftState Shift);

@@ -111,12 +111,16 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
   ok->SetBounds((cw - d) / 2, 3 * a + H + 2, bw, h);
   cancel->SetBounds(ok->Left() + ok->Width() + 2 * a, ok->Top(), bw, h);
 
-  // The dialog's loop runs whatever the application does meanwhile: the item,
-  // or the settings the value is read by, may be gone when it ends.
-  TAliveScope alive{AItem, properties};
-  if (form->ShowModal() != mrOk || !alive.Alive()) return false;
+  // The dialog's loop runs whatever the application does meanwhile: the item
+  // may be gone when it ends, and then the value has nowhere to go. The
+  // settings it was opened with may be gone too (a repository item freed):
+  // the typed value is still the user's, read with the item's settings as
+  // they are now.
+  TObjectWatch itemAlive(AItem), propertiesAlive(properties);
+  if (form->ShowModal() != mrOk || !itemAlive.Alive()) return false;
+  if (!propertiesAlive.Alive()) properties = AItem->GetProperties();
   Variant value;
-  if (filterHelper) {
+  if (filterHelper && properties) {
     String text;
     filterHelper->GetFilterValue(edit, properties, value, text);
   } else {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -340,6 +341,9 @@ TEST(cxPopupWindow, PlacementTable) {
       {"beside at the bottom", {100, 780, 200, 790}, {150, 100}, pdHorizontal, pahRight, pavTop, {200, 700}, {200, 780}},
       {"beside without room", {400, 100, 600, 120}, {500, 100}, pdHorizontal, pahRight, pavTop, {600, 100}, {600, 100}},
       {"beside centred", {100, 100, 200, 120}, {150, 100}, pdHorizontal, pahCenter, pavTop, {75, 100}, {75, 100}},
+      // As large as the settings allow: its far edge lies past the screen, not wrapped round before it.
+      {"wider than any screen", {100, 100, 200, 120}, {INT_MAX, 100}, pdVertical, pahLeft, pavBottom, {0, 120}, {100, 120}},
+      {"taller than any screen", {100, 100, 200, 120}, {150, INT_MAX}, pdHorizontal, pahRight, pavTop, {200, 0}, {200, 100}},
   };
   for (const Case& c : cases) {
     std::vector<TPoint> anchors;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,35 @@ TEST(cxComboBox, HugeRowHeightsOpenAListAsTallAsTheWorkArea) {
   const TRect popup = t.Combo->PopupWindow()->BoundsRect();
   EXPECT_GT(popup.Height(), (work.bottom - work.top) / 2);
   EXPECT_LE(popup.Height(), work.bottom - work.top);
+}
+
+// Sizes as large as the settings allow (a sizeable popup with its own width,
+// minimum and height) open a popup fitted to the work area, not one whose far
+// edge wrapped round to a sliver at the screen's edge.
+TEST(cxComboBox, HugePopupSizesOpenAPopupFittedToTheWorkArea) {
+  for (int size : {INT_MAX, INT_MAX - 1}) {
+    SCOPED_TRACE(size);
+    TComboOnForm t;
+    auto* properties = t.Combo->Properties();
+    for (int i = 0; i < 50; ++i) properties->Items()->Add(L"row " + IntToStr(i));
+    properties->SetPopupAutoSize(false);
+    properties->SetPopupSizeable(true);
+    properties->SetPopupMinWidth(size);
+    properties->SetPopupWidth(size);
+    properties->SetPopupMinHeight(size);
+    properties->SetPopupHeight(size);
+    t.Press(VK_F4);
+    ASSERT_TRUE(t.WaitOpen());
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT popup{};
+    GetWindowRect(t.Combo->PopupWindow()->Handle(), &popup);
+    EXPECT_EQ(popup.left, work.left);
+    EXPECT_EQ(popup.right, work.right);
+    EXPECT_GT(popup.bottom - popup.top, (work.bottom - work.top) / 2);
+    EXPECT_LE(popup.bottom, work.bottom);
+    t.Press(VK_ESCAPE);
+  }
 }
 
 // A page as large as a stored row count can make still ends at the first or

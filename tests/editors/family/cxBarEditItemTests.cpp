@@ -1718,6 +1718,49 @@ TEST(cxBarEditItemOnAToolbar, AnItemFreedThroughItsValueDialogIsNotTouchedAgain)
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
+// The repository item behind the item may be freed while the value dialog is
+// shown; the item is still there, so the value the user typed and confirmed
+// is stored into it, read with the settings the item has now.
+TEST(cxBarEditItem, TheValueDialogStoresTheTypedValueAfterTheRepositoryItemWent) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  TBarEditFaultCounter faults;
+  TBarEditItemForm f;
+  f.Item->SetPropertiesClassName(L"TcxSpinEditProperties");
+  auto* repository = Make<TcxEditRepository>(f.Form.get());
+  TcxEditRepositoryItem* spin =
+      repository->CreateItem(TcxEditRepositoryItemClass(TcxEditRepositorySpinItem::StaticClass()));
+  f.Item->SetRepositoryItem(spin);
+  f.Item->SetEditValue(Variant(3));
+  f.Changes.Count = 0;
+  TBarEditDialogDriver driver;
+  driver.Result = mrNone;
+  driver.Inspect = [&](TForm* ADialog) {
+    TObject::Free(spin);
+    // Typed over the editor's text, then OK pressed as a user presses it.
+    TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
+    cxtest::Activate(ADialog->Handle());
+    edit->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+    if (auto* text = dynamic_cast<TcxCustomTextEdit*>(edit)) text->SelectAll();
+    ASSERT_TRUE(PressKeys({{'8', false}, {'8', true}}));
+    TcxButton* ok = BarEditDialogChild<TcxButton>(ADialog);
+    const TPoint centre = ok->ClientToScreen(TPoint(ok->Width() / 2, ok->Height() / 2));
+    SetCursorPos(centre.X, centre.Y);
+    INPUT down{}, up{};
+    down.type = up.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    cxtest::SendInputs({down, up});
+  };
+  TFreedMemoryKept kept;
+  EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+  EXPECT_TRUE(driver.Ran);
+  EXPECT_EQ(f.Item->RepositoryItem(), nullptr);
+  EXPECT_EQ(f.Item->EditValue().AsInteger(), 8);
+  EXPECT_EQ(f.Changes.Count, 1);
+  EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+}
+
 // The drop-down of a bar's editor wears the bar's list frame.
 TEST(cxBarEditItemOnAToolbar, TheDropDownWearsTheBarsListFrame) {
   KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
@@ -2015,5 +2058,138 @@ TEST(cxBarEditItemOnAToolbar, HandlersRunAsTheTypedTextIsStoredOrLeftMayFreeTheI
     EXPECT_EQ(TBarEditFaultCounter::Count, 0);
     if (c.Frees == Item) t.Items.clear();
     if (target.Alive()) TObject::Free(freer.Target);
+  }
+}
+
+namespace {
+
+// Logs each handler of a drop-down's close by name; one of them may free an
+// object as it runs.
+struct TBarEditCloseLog : TObject {
+  std::vector<std::string> Log;
+  std::vector<TcxEditCloseUpReason> Reasons;
+  std::string FreeIn;  // the handler that frees
+  TObject* Target = nullptr;
+  bool FreeSender = false;
+  void Hit(TObject* Sender, const std::string& AName) {
+    Log.push_back(AName);
+    if (AName != FreeIn) return;
+    if (FreeSender) TObject::Free(Sender);
+    if (TObject* target = std::exchange(Target, nullptr)) TObject::Free(target);
+  }
+  void ItemClosePopup(TObject* S, TcxEditCloseUpReason R) {
+    Reasons.push_back(R);
+    Hit(S, "item.OnClosePopup");
+  }
+  void RepositoryClosePopup(TObject* S, TcxEditCloseUpReason R) {
+    Reasons.push_back(R);
+    Hit(S, "repository.OnClosePopup");
+  }
+  void ItemCloseUp(TObject* S) { Hit(S, "item.OnCloseUp"); }
+  void RepositoryCloseUp(TObject* S) { Hit(S, "repository.OnCloseUp"); }
+};
+
+std::string BarEditJoined(const std::vector<std::string>& ALog) {
+  std::string all;
+  for (const std::string& s : ALog) all += s + " ";
+  return all;
+}
+
+}  // namespace
+
+// A combo item with a repository item behind its own settings: closing the
+// list with Enter or Esc hands the editor back to the bar (which detaches the
+// repository item) from within the close, and still every handler of the
+// close hears of it once, in the same order as when F4 closes it; Enter
+// stores the chosen entry, Esc leaves the value. Any of those handlers may
+// free the repository item, the lent editor, the item or the form: what is
+// freed is not called, and nothing freed is read.
+TEST(cxBarEditItemOnAToolbar, ClosingAComboListTellsTheRepositoryItemToo) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  enum TFrees { Nothing, Repository, Sender, Item, Form };
+  struct Case {
+    WORD Key;
+    TcxEditCloseUpReason Reason;
+    const char* FreeIn;
+    TFrees Frees;
+    std::vector<std::string> Expected;
+  };
+  const std::vector<std::string> all = {"item.OnClosePopup", "repository.OnClosePopup", "item.OnCloseUp",
+                                        "repository.OnCloseUp"};
+  const Case cases[] = {
+      {VK_RETURN, crEnter, "", Nothing, all},
+      {VK_ESCAPE, crCancel, "", Nothing, all},
+      {VK_F4, crClose, "", Nothing, all},
+      {VK_RETURN, crEnter, "item.OnClosePopup", Repository, {"item.OnClosePopup", "item.OnCloseUp"}},
+      {VK_RETURN, crEnter, "item.OnCloseUp", Sender, {"item.OnClosePopup", "repository.OnClosePopup", "item.OnCloseUp"}},
+      {VK_ESCAPE, crCancel, "repository.OnClosePopup", Item, all},
+      {VK_RETURN, crEnter, "item.OnClosePopup", Form, {"item.OnClosePopup", "item.OnCloseUp"}},
+  };
+  for (bool inMenu : {false, true})
+  for (const Case& c : cases) {
+    const std::string name = std::string(inMenu ? "menu, " : "toolbar, ") + "key " + std::to_string(c.Key) +
+                             ", frees " + std::to_string(c.Frees) + " in " + c.FreeIn;
+    SCOPED_TRACE(name);
+    THeapGuard guard;
+    TNamedCase named(name);
+    TBarEditFaultCounter faults;
+    TBarEditHost t(inMenu, {L"TcxComboBoxProperties"});
+    TcxBarEditItem* item = t.Items[0];
+    TForm* form = t.Active.Form.get();
+    auto* repository = Make<TcxEditRepository>(form);
+    auto* shared = static_cast<TcxEditRepositoryComboBoxItem*>(
+        repository->CreateItem(TcxEditRepositoryItemClass(TcxEditRepositoryComboBoxItem::StaticClass())));
+    auto* own = static_cast<TcxComboBoxProperties*>(item->Properties());
+    for (auto* properties : {shared->Properties(), own})
+      for (const wchar_t* entry : {L"门板", L"柜体", L"抽屉"}) properties->Items()->Add(entry);
+    item->SetRepositoryItem(shared);
+    item->SetEditValue(Variant(String(L"门板")));
+    TBarEditCloseLog log;
+    log.FreeIn = c.FreeIn;
+    log.FreeSender = c.Frees == Sender;
+    log.Target = c.Frees == Repository ? static_cast<TObject*>(shared)
+                 : c.Frees == Item     ? static_cast<TObject*>(item)
+                 : c.Frees == Form     ? static_cast<TObject*>(form)
+                                       : nullptr;
+    TcxObjectLinkScope itemAlive(item), formAlive(form);
+    own->OnClosePopup = TcxEditClosePopupEvent::Bind<&TBarEditCloseLog::ItemClosePopup>(&log);
+    own->OnCloseUp = TNotifyEvent::Bind<&TBarEditCloseLog::ItemCloseUp>(&log);
+    shared->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TBarEditCloseLog::RepositoryClosePopup>(&log);
+    shared->Properties()->OnCloseUp = TNotifyEvent::Bind<&TBarEditCloseLog::RepositoryCloseUp>(&log);
+    t.Show();
+    if (c.Frees == Form) (void)t.Active.Form.release();
+    if (c.Frees == Form) (void)t.Active.Form.release();
+    ASSERT_TRUE(t.ClickField(0));
+    auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(t.EditOf(0));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->RepositoryItem(), shared);
+    {
+      TFreedMemoryKept kept;
+      cxtest::SendInputs(KeysThenMarker({{VK_F4, false}, {VK_F4, true}}, false));
+      PumpQueuedMessages();
+      ASSERT_TRUE(edit->HasPopupWindow());
+      cxtest::SendInputs(KeysThenMarker({{VK_DOWN, false}, {VK_DOWN, true}, {c.Key, false}, {c.Key, true}}, false));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(BarEditJoined(log.Log), BarEditJoined(c.Expected));
+    for (TcxEditCloseUpReason reason : log.Reasons) EXPECT_EQ(reason, c.Reason);
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    if (c.Frees == Form) {
+      EXPECT_FALSE(formAlive.Alive());
+      if (formAlive.Alive()) TObject::Free(form);
+      continue;
+    }
+    if (c.Frees == Item) {
+      EXPECT_FALSE(itemAlive.Alive());
+      t.Items.clear();
+      continue;
+    }
+    // Enter and Esc end the editing; Enter stores the entry chosen.
+    if (c.Key != VK_F4) {
+      EXPECT_EQ(t.EditOf(0), nullptr);
+    }
+    EXPECT_EQ(item->EditValue().AsString(), String(c.Key == VK_RETURN ? L"柜体" : L"门板"));
+    if (c.Key == VK_F4) t.ControlOf(0)->BecomeInactive(false);
+    PumpQueuedMessages();
   }
 }
