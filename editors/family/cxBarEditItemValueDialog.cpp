@@ -119,6 +119,11 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
   TObjectWatch itemAlive(AItem), propertiesAlive(properties);
   if (form->ShowModal() != mrOk || !itemAlive.Alive()) return false;
   if (!propertiesAlive.Alive()) properties = AItem->GetProperties();
+  // Enter presses OK while the editor still has the focus, before it has
+  // taken its typed text over (a click on OK moves the focus, which does):
+  // what the user typed is the value either way. The editor runs none of the
+  // item's handlers, so this calls no user code.
+  edit->ValidateEdit(false);
   Variant value;
   if (filterHelper && properties) {
     String text;

@@ -1761,6 +1761,48 @@ TEST(cxBarEditItem, TheValueDialogStoresTheTypedValueAfterTheRepositoryItemWent)
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
+// Enter in the dialog presses OK: what was typed is the value, as when OK is
+// clicked (a click moves the focus, which takes the typed text over first).
+TEST(cxBarEditItem, TheValueDialogStoresWhatWasTypedWhenEnterPressesOk) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  struct TCase {
+    const wchar_t* Kind;
+    Variant Before;
+    std::vector<std::pair<WORD, bool>> Typed;
+    Variant After;
+  };
+  const TCase cases[] = {
+      {L"TcxSpinEditProperties", Variant(3), {{'8', false}, {'8', true}}, Variant(8)},
+      {L"TcxTextEditProperties", Variant(String(L"a")), {{'B', false}, {'B', true}}, Variant(String(L"b"))},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Kind == std::wstring(L"TcxSpinEditProperties") ? "spin" : "text"));
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClassName(c.Kind);
+    f.Item->SetEditValue(c.Before);
+    f.Changes.Count = 0;
+    TBarEditDialogDriver driver;
+    driver.Result = mrNone;
+    driver.Inspect = [&](TForm* ADialog) {
+      TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
+      cxtest::Activate(ADialog->Handle());
+      edit->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+      if (auto* text = dynamic_cast<TcxCustomTextEdit*>(edit)) text->SelectAll();
+      // Sent, not waited for: the dialog's own loop takes them once this returns.
+      std::vector<INPUT> keys;
+      for (const auto& [key, up] : c.Typed) keys.push_back(cxtest::KeyInput(key, up));
+      keys.push_back(cxtest::KeyInput(VK_RETURN, false));
+      keys.push_back(cxtest::KeyInput(VK_RETURN, true));
+      cxtest::SendInputs(keys);
+    };
+    EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+    EXPECT_TRUE(driver.Ran);
+    EXPECT_EQ(VarToStr(f.Item->EditValue()), VarToStr(c.After));
+    EXPECT_EQ(f.Changes.Count, 1);
+  }
+}
+
 // The drop-down of a bar's editor wears the bar's list frame.
 TEST(cxBarEditItemOnAToolbar, TheDropDownWearsTheBarsListFrame) {
   KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
