@@ -359,9 +359,9 @@ void TdxBarSubMenuControl::DoDetach() {
   TdxBarItemControl* subItem = FSubItem;
   TCustomdxBarControl* parent = FParentBar;
   if (!owner || !subItem || !parent) return;
-  TcxObjectLinkScope parentLink(parent);
-  owner->FireMenuDetaching();
-  if (!parentLink.Alive() || !IsDetachable()) return;
+  // OnDetaching may free the sub item, and this menu with it, or the whole form.
+  if (!CallUserCode({this, FItemLinks->Owner(), parent}, [&] { owner->FireMenuDetaching(); }) || !IsDetachable())
+    return;
   TdxBar* bar = owner->GetMenuDetachingBar();
   if (!bar) return;
   TCustomdxBarControl* root = dxBarRootNonSubMenuControl(parent);

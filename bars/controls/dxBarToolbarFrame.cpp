@@ -573,13 +573,12 @@ void TdxBarControl::WMNCLButtonDown(TMessage& Message) {
   if (hit == -2) {
     // Hiding the toolbar frees this window: only the toolbar and the manager
     // are used afterwards. A visibility handler may free the toolbar too;
-    // then there is no toolbar left to report closed.
-    TcxObjectLinkScope barAlive(bar);
-    bar->SetVisible(false);
-    if (manager) {
-      manager->SignalDesignerModified();
-      if (barAlive.Alive()) manager->DoBarClose(bar);
-    }
+    // then there is no toolbar left to report closed; or the form, and the
+    // manager with it.
+    TObjectWatch barAlive(bar);
+    if (!CallUserCode({manager}, [&] { bar->SetVisible(false); }) || !manager) return;
+    manager->SignalDesignerModified();
+    if (barAlive) manager->DoBarClose(bar);
     return;
   }
   ClickCaptionButton(hit);

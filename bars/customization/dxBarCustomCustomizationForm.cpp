@@ -361,13 +361,18 @@ void TdxBarCustomCustomizationForm::RestoreManagerHandlers() {
 // Actions
 // ---------------------------------------------------------------------------
 
+// The name dialogs and the questions of the form run modal loops: a timer, or a handler that
+// the answer runs (OnBarAdd, OnBarDelete), may free the customized form, and the manager and
+// this form with it. Nothing of either is touched after such a loop unless both are left.
+
 void TdxBarCustomCustomizationForm::aNewToolBarExecute(TObject*) {
-  BarManager->AddToolBar(false, true);
+  if (!CallUserCode({this, BarManager}, [&] { BarManager->AddToolBar(false, true); })) return;
   RefreshListBox(GetToolbarsListBox());
 }
 
 void TdxBarCustomCustomizationForm::aRenameToolBarExecute(TObject*) {
-  if (TdxBar* bar = SelectedBar()) BarManager->RenameToolBar(bar);
+  if (TdxBar* bar = SelectedBar())
+    if (!CallUserCode({this, BarManager}, [&] { BarManager->RenameToolBar(bar); })) return;
   RefreshListBox(GetToolbarsListBox());
 }
 
@@ -379,7 +384,10 @@ void TdxBarCustomCustomizationForm::aDeleteToolBarExecute(TObject*) {
     const String text = selected.size() < 2
                             ? Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {first ? first->Caption() : String()})
                             : cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBARS);
-    if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) == IDOK) DeleteListBoxSelection(list, true);
+    int answer = IDCANCEL;
+    if (!CallUserCode({this, BarManager}, [&] { answer = dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING); }))
+      return;
+    if (answer == IDOK && !CallUserCode({this, BarManager}, [&] { DeleteListBoxSelection(list, true); })) return;
   }
   BringToFront();
 }
@@ -418,7 +426,9 @@ void TdxBarCustomCustomizationForm::SelectCommand(TdxBarItem* AItem) {
 }
 
 void TdxBarCustomCustomizationForm::aAddItemExecute(TObject*) {
-  if (TdxBarItem* item = dxBarShowItemAddEditor(BarManager, SelectedCategory())) SelectCommand(item);
+  TdxBarItem* item = nullptr;
+  if (!CallUserCode({this, BarManager}, [&] { item = dxBarShowItemAddEditor(BarManager, SelectedCategory()); })) return;
+  if (item) SelectCommand(item);
 }
 
 void TdxBarCustomCustomizationForm::aDeleteItemExecute(TObject*) {
@@ -447,7 +457,10 @@ void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
   if (row < 0) return;
   // The row's own text: at run time hidden categories have no row.
   const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTOCLEARCOMMANDS), {categories->Items()->Get(row)});
-  if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
+  int answer = IDCANCEL;
+  if (!CallUserCode({this, BarManager}, [&] { answer = dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING); }) ||
+      answer != IDOK)
+    return;
   TListBox* commands = GetCommandsListBox();
   TStrings* rows = commands->Items();
   rows->BeginUpdate();
@@ -489,7 +502,9 @@ void TdxBarCustomCustomizationForm::CategoryRowChanged(int ARow) {
 
 void TdxBarCustomCustomizationForm::CategoriesAddClick(TObject*) {
   String name;
-  if (!dxBarShowNameEditor(name, 1, 0, nullptr, BarManager)) return;
+  bool named = false;
+  if (!CallUserCode({this, BarManager}, [&] { named = dxBarShowNameEditor(name, 1, 0, nullptr, BarManager); }) || !named)
+    return;
   BarManager->Categories()->Add(name);
   RefreshListBox(CategoriesList());
   CategoryRowChanged(CategoriesList()->Items()->Count() - 1);
@@ -499,7 +514,9 @@ void TdxBarCustomCustomizationForm::CategoriesInsertClick(TObject*) {
   const int index = SelectedCategory();
   if (index < 0) return;
   String name;
-  if (!dxBarShowNameEditor(name, 1, 1, nullptr, BarManager)) return;
+  bool named = false;
+  if (!CallUserCode({this, BarManager}, [&] { named = dxBarShowNameEditor(name, 1, 1, nullptr, BarManager); }) || !named)
+    return;
   const int row = CategoriesList()->ItemIndex();
   BarManager->Categories()->Insert(index, name);
   RefreshListBox(CategoriesList());
@@ -512,7 +529,9 @@ void TdxBarCustomCustomizationForm::CategoriesRenameClick(TObject*) {
   if (index < 0) return;
   const int row = CategoriesList()->ItemIndex();
   String name = BarManager->Categories()->Get(index);
-  if (!dxBarShowNameEditor(name, 1, 2, nullptr, BarManager)) return;
+  bool named = false;
+  if (!CallUserCode({this, BarManager}, [&] { named = dxBarShowNameEditor(name, 1, 2, nullptr, BarManager); }) || !named)
+    return;
   BarManager->Categories()->Put(index, name);
   RefreshListBox(CategoriesList());
   CategoryRowChanged(row);
@@ -548,7 +567,10 @@ void TdxBarCustomCustomizationForm::CategoriesDeleteClick(TObject*) {
   const int index = SelectedCategory();
   const int row = CategoriesList()->ItemIndex();
   const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTODELETECATEGORY), {BarManager->Categories()->Get(index)});
-  if (dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
+  int answer = IDCANCEL;
+  if (!CallUserCode({this, BarManager}, [&] { answer = dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING); }) ||
+      answer != IDOK)
+    return;
   if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) designer->SelectObject(BarManager, soExclusive);
   BarManager->Categories()->Delete(index);
   RefreshListBox(CategoriesList());
@@ -732,7 +754,13 @@ void TdxBarCustomCustomizationForm::FormDestroy(TObject*) {
   if (!s.Closing && BarManager) {
     s.Closing = true;
     TFinally done{[&s] { s.Closing = false; }};
-    BarManager->Customizing(false);
+    // OnHideCustomizingForm, and the OnCloseUp of a menu the switch closes, may free the
+    // customized form and the manager with it: there is no selection left to give back then.
+    if (!CallUserCode({BarManager}, [&] { BarManager->Customizing(false); })) {
+      BarManager = nullptr;
+      FSelectionList.clear();
+      return;
+    }
   }
   if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) {
     // Only what still exists: the user may have deleted a selected object

@@ -85,8 +85,10 @@ void TdxBarCustomizationFormBarListHelper::ToggleRow(int ARow) {
     MessageBeep(0);
     return;
   }
-  bar->SetVisible(!bar->Visible());
-  if (ListBox()->HandleAllocated()) ListBox()->Invalidate();
+  // OnBarVisibleChange may free the form, and the customization form with this helper.
+  TListBox* list = ListBox();
+  if (!CallUserCode({this, list}, [&] { bar->SetVisible(!bar->Visible()); })) return;
+  if (list->HandleAllocated()) list->Invalidate();
 }
 
 void TdxBarCustomizationFormBarListHelper::MouseDown(TPoint APoint, bool ADoubleClick) {
@@ -326,12 +328,18 @@ void TdxBarCustomizationFormItemsListHelper::WndProc(TMessage& Message) {
       Message.Result = 1;
       return;
     }
-    case WM_KEYDOWN:
-      if (KeyDown(static_cast<Word>(Message.WParam), KeyboardStateToShiftState())) {
+    case WM_KEYDOWN: {
+      // Insert opens the add dialog, whose loop may free the customized form, and this
+      // helper and its list with it.
+      bool handled = false;
+      if (!CallUserCode({this}, [&] { handled = KeyDown(static_cast<Word>(Message.WParam), KeyboardStateToShiftState()); }))
+        return;
+      if (handled) {
         Message.Result = 0;
         return;
       }
       break;
+    }
     default:
       break;
   }

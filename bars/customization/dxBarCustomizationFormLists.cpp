@@ -11,6 +11,7 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -191,7 +192,12 @@ void TdxBarCustomCustomizationForm::UpdateCommandListActions() {
 void TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, bool AUpdateSelection,
                                                            TdxBarListFreeProc AFreeProc) {
   if (!AListBox) return;
-  TFinally signal{[this] { BarManager->SignalDesignerModified(); }};
+  // Freeing an object runs handlers (OnBarDelete, OnDestroy) that may free the customized
+  // form, and the manager and this form with it, or another object of the selection.
+  TAliveScope alive{this, BarManager, AListBox};
+  TFinally signal{[&] {
+    if (alive) BarManager->SignalDesignerModified();
+  }};
   TStrings* rows = AListBox->Items();
   const std::vector<int> selectedRows = CustListSelectedRows(AListBox);
   auto isSelected = [&](int ARow) {
@@ -206,19 +212,27 @@ void TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, b
   TObject* nextObject = next >= 0 ? rows->GetObject(next) : nullptr;
   // The objects first: freeing one may refill the list at once.
   std::vector<TObject*> objects;
-  for (int row : selectedRows) objects.push_back(rows->GetObject(row));
+  std::deque<TObjectWatch> objectsAlive;
+  for (int row : selectedRows) {
+    objects.push_back(rows->GetObject(row));
+    objectsAlive.emplace_back(objects.back());
+  }
   rows->BeginUpdate();
   {
-    TFinally done{[rows] { rows->EndUpdate(); }};
-    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
+    TFinally done{[&] {
+      if (alive) rows->EndUpdate();
+    }};
+    for (size_t i = objects.size(); i-- > 0;) {
+      TObject* object = objects[i];
       // The row goes with its object: a row must never show a freed object
       // until the deferred refresh comes.
-      if (const int row = rows->IndexOfObject(*object); row >= 0) rows->Delete(row);
-      if (!*object) continue;
+      if (const int row = rows->IndexOfObject(object); row >= 0) rows->Delete(row);
+      if (!object || !objectsAlive[i]) continue;
       if (AFreeProc)
-        (this->*AFreeProc)(*object);
+        (this->*AFreeProc)(object);
       else
-        TObject::Free(*object);
+        TObject::Free(object);
+      if (!alive) return;
     }
   }
   const int nextRow = nextObject ? rows->IndexOfObject(nextObject) : -1;

@@ -202,8 +202,12 @@ void TdxBarDragInfo::SetDragOverItemLink(TdxBarItemLink* AValue) {
     if (bar && control) {
       TdxBarItemControl* selected = bar->SelectedControl();
       if (control->HasDropDown() || (selected && selected->HasDropDown())) {
-        // Sub-menus open under the cursor, so that a link can be dropped into them.
-        bar->SelectItemControlNavigated(control);
+        // Sub-menus open under the cursor, so that a link can be dropped into them. The
+        // sub item's OnPopup or OnClick may free it, and the link under the cursor with it,
+        // or the whole form and this drag: the caller looks whether this survived.
+        TObjectWatch linkAlive(AValue);
+        if (!CallUserCode({this}, [&] { bar->SelectItemControlNavigated(control); })) return;
+        if (!linkAlive) FDragOverItemLink = nullptr;
       } else {
         FBarManager->StoreSelectedItem(control);
         bar->ChangeSelectedItemControl(control);
@@ -296,10 +300,7 @@ void TdxBarDragInfo::HandleDragging() {
   TObjectWatch self(this);
   const HWND captureWnd = FCaptureWnd;
   MSG msg{};
-  auto draggedAlive = [&] {
-    return (!FDraggingItem || FDraggingItemAlive) && (!FDraggingItemLink || FDraggingItemLinkAlive);
-  };
-  while (self && draggedAlive() && captureWnd && GetCapture() == captureWnd) {
+  while (self && DraggedAlive() && captureWnd && GetCapture() == captureWnd) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
@@ -362,8 +363,14 @@ void TdxBarDragInfo::TrackMouseMove(const TPoint& AScreenPoint) {
     }
     if (categories->ItemIndex() != own) categories->SetItemIndex(own);
   }
+  // Opening a sub menu under the cursor runs its handlers, which may free the dragged item or
+  // the whole form with this drag.
+  TObjectWatch self(this);
   BeginUpdate();
-  try {
+  TFinally update{[&] {
+    if (self) EndUpdate();
+  }};
+  {
     if (TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor();
         editor && editor->HandleAllocated() && under == editor->Handle())
       SendMessageW(under, CM_ACTIVATE, 0, 0);
@@ -378,6 +385,12 @@ void TdxBarDragInfo::TrackMouseMove(const TPoint& AScreenPoint) {
     }
     SetDragOverBarControl(bar);
     SetDragOverItemLink(link);
+    if (!self) return;
+    if (!DraggedAlive()) {
+      // Nothing is left to drop: the loop ends at its next turn.
+      SetDraggingState(dsNoDrag);
+      return;
+    }
     SetDragOverVerticalDirection(vertical);
     SetDragOverFirstPart(first);
     SetDragOverBeginGroup(beginGroup);
@@ -390,11 +403,7 @@ void TdxBarDragInfo::TrackMouseMove(const TPoint& AScreenPoint) {
       SetDraggingState(dsBeginGroup);
     else
       SetDraggingState(dsDrag);
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 // ---- feedback

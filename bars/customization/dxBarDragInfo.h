@@ -77,6 +77,10 @@ class TdxBarDragInfo : public TdxBarCustomDragInfo {
 
  private:
   void UpdateFeedback();
+  // False once what the user drags was freed (by what the loop ran).
+  bool DraggedAlive() const {
+    return (!FDraggingItem || FDraggingItemAlive) && (!FDraggingItemLink || FDraggingItemLinkAlive);
+  }
   void CalcDragLineRect(TCustomdxBarControl* ABar, TRect& ARect, bool& AVertical, bool& AFirstPart);
   void ShowDragLine();
   // Draws (or, drawn again, erases) the mark on the bar's window.

@@ -148,7 +148,10 @@ void TdxBarManager::HideAll() {
 void TdxBarManager::RenameToolBar(TdxBar* ABar) {
   if (!ABar || !dxBarToolbarNameDialog()) return;
   String caption = ABar->Caption();
-  if (dxBarToolbarNameDialog()(this, tnmRename, caption)) ABar->SetCaption(caption);
+  // The dialog's loop may free the toolbar, or the form with this manager.
+  bool renamed = false;
+  if (!CallUserCode({this, ABar}, [&] { renamed = dxBarToolbarNameDialog()(this, tnmRename, caption); })) return;
+  if (renamed) ABar->SetCaption(caption);
 }
 
 void TdxBarManager::ResetUsageDataWithConfirmation() {
@@ -258,8 +261,9 @@ void TdxBarManager::Customizing(bool AValue) {
   if (AValue && ((controller && controller->CustomizationFormWindow()) ||
                  (dxBarManagerList() && dxBarManagerList()->CustomizingBarManager())))
     return;
-  // Open menus close before the item controls are made anew.
-  HideAll();
+  // Open menus close before the item controls are made anew; a menu's OnCloseUp may free the
+  // form, and this manager with it.
+  if (!CallUserCode({this}, [&] { HideAll(); })) return;
   FIsCustomizing = AValue;
   for (int i = 0; i < FBars->Count(); ++i) {
     TdxBar* bar = FBars->Items(i);

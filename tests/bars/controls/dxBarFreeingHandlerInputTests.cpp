@@ -6,10 +6,13 @@
 // poisoned meanwhile, so a write to what went, or a call through it, fails.
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
+#include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MouseInput.h"
 
 #include <gtest/gtest.h>
@@ -228,4 +231,104 @@ TEST_F(TFreeingInputTest, ASubItemCloseUpHandlerFreeingTheManagerOnAClickOutside
   EXPECT_EQ(Manager, nullptr);
   EXPECT_EQ(TFreeingInputFaults::Count, 0);
   EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+}
+
+// A floating toolbar closed by its close box: the manager's
+// OnBarVisibleChange, told as the toolbar hides, frees the manager or the
+// form; the close ends there, with no manager left to tell of it.
+TEST_F(TFreeingInputTest, AVisibilityHandlerFreeingTheManagerOrFormEndsTheCloseBox) {
+  for (TFreed what : {TFreed::Manager, TFreed::Form}) {
+    SCOPED_TRACE(FreedName(what));
+    // The manager is only read once it went: whole pages of its own, gone
+    // with it, make that read fault.
+    THeapGuard guard;
+    Renew();
+    // A look whose frame the bars draw and track: the close box is theirs.
+    Manager->SetStyle(bmsFlat);
+    Form->Show();
+    PumpQueuedMessages();
+    TdxBar* bar = AddToolbar({L"订单查询"}, dsNone);
+    bar->SetFloatLeft(300);
+    bar->SetFloatTop(300);
+    bar->SetVisible(true);
+    PumpQueuedMessages();
+    TdxBarControl* control = ControlOf(bar);
+    ASSERT_NE(control, nullptr);
+    FreeOnCall(what, bar);
+    Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFreer::Bar>(&Freer);
+    RECT window{};
+    GetWindowRect(control->WindowHandle(), &window);
+    const TRect box = control->GetCloseButtonWindowRect();
+    const POINT close{window.left + (box.Left + box.Right) / 2, window.top + (box.Top + box.Bottom) / 2};
+    TFreeingInputFaults faults;
+    TInputScript input({[&] { return ClickInputs(close); }});
+    ASSERT_TRUE(input.Run());
+    PumpQueuedMessages();
+    EXPECT_EQ(Freer.Calls, 1);
+    EXPECT_EQ(Manager, nullptr);
+    EXPECT_EQ(TFreeingInputFaults::Count, 0);
+    // What the case made goes while the guard is open.
+    TBarWindowTest::TearDown();
+    Form = nullptr;
+  }
+}
+
+// A sub item whose menu may be torn off: a press on the menu's detach
+// caption runs OnDetaching, which frees the form or the sub item, and the
+// menu with it; the tear-off does not begin.
+TEST_F(TFreeingInputTest, ADetachingHandlerFreeingTheFormOrTheSubItemEndsTheTearOff) {
+  for (bool subItem : {false, true}) {
+    SCOPED_TRACE(subItem ? "the sub item" : "the form");
+    Renew();
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    TdxBar* detaching = AddToolbar({}, dsNone);
+    TdxBarSubItem* sub = Manager->AddSubItem();
+    sub->SetCaption(L"文件");
+    TdxBarButton* entry = Manager->AddButton();
+    entry->SetCaption(L"导出为表格");
+    sub->ItemLinks()->Add(entry);
+    sub->SetDetachable(true);
+    sub->SetDetachingBar(Manager->Bars()->IndexOf(detaching));
+    bar->ItemLinks()->Add(sub);
+    PumpQueuedMessages();
+    Activate();
+    TObjectWatch subAlive(sub);
+    Freer.Action = [this, subItem, sub] {
+      if (subItem) {
+        TObject::Free(sub);
+      } else {
+        TObject::Free(std::exchange(Form, nullptr));
+        Manager = nullptr;
+      }
+    };
+    sub->OnDetaching = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+    const TPoint at = ScreenCenter(bar, 1);
+    TFreeingInputFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TInputScript input({
+          [&] { return ClickInputs({at.X, at.Y}); },
+          [&] {
+            // The menu opened by the click: a press on its detach caption, and the release.
+            IdxBarControl* open = sub->ItemLinks()->BarControl();
+            auto* menu = open ? dynamic_cast<TdxBarSubMenuControl*>(open->BarControlObject()) : nullptr;
+            if (!menu) return TStepInputs{};  // asked again once the menu shows
+            const TRect caption = menu->DetachCaptionRect();
+            const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+            const POINT press{window.Left + (caption.Left + caption.Right) / 2, window.Top + (caption.Top + caption.Bottom) / 2};
+            return TStepInputs{MouseInputs({{press.x, press.y},
+                                            {press.x, press.y, MOUSEEVENTF_LEFTDOWN},
+                                            {press.x, press.y, MOUSEEVENTF_LEFTUP}})};
+          },
+      });
+      ASSERT_TRUE(input.Run());
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(Freer.Calls, 1);
+    EXPECT_FALSE(subAlive.Alive());
+    EXPECT_EQ(TFreeingInputFaults::Count, 0);
+    if (!subItem) {
+      EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+    }
+  }
 }

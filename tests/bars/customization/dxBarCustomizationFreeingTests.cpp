@@ -1,0 +1,415 @@
+// What the customization form runs may free the customized form, and its
+// manager and the customization form with it: the handlers a close of the
+// customization form runs, the handlers of a toolbar shown or hidden from the
+// toolbars list, the sub menu an item dragged over a sub item opens, and the
+// modal loops of the form's dialogs and questions (a timer of the program,
+// or a handler the answer runs). Whatever goes, the code that ran it touches
+// nothing freed afterwards: every object of a case has pages of its own that
+// go with it (the guarded heap), so any read of what went faults. The input
+// is the user's: SendInput, through the bars' hooks, the modal loops and the
+// drag loop.
+#include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+
+#include "bars/controls/dxBarControls.h"
+#include "bars/customization/dxBarItemEd.h"
+#include "bars/customization/dxBarNameEd.h"
+#include "bars/model/dxBarSubItems.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/RealMouse.h"
+#include "tests/support/ScopedHook.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Keys as a user types them, gone through when the form they went to is gone.
+bool CustFreeingKeys(const std::vector<std::pair<WORD, bool>>& AKeys) {
+  return TInputScript({[AKeys] { return KeyInputs(AKeys); }}).Run(&ApplicationLoopStep);
+}
+
+// What a handler or the test frees.
+enum TCustFreeWhat { cfwForm, cfwManager, cfwSubItem, cfwDragged };
+
+const char* CustFreeWhatName(TCustFreeWhat AWhat) {
+  switch (AWhat) {
+    case cfwForm: return "the customized form";
+    case cfwManager: return "the manager";
+    case cfwSubItem: return "the sub item";
+    case cfwDragged: return "the dragged item";
+  }
+  return "";
+}
+
+// Frees what it is told to on its first call, from whichever handler it is bound to.
+struct TCustFreeingHandler : TObject {
+  std::function<void()> Frees;
+  int Calls = 0;
+  void Act() {
+    if (++Calls == 1 && Frees) Frees();
+  }
+  void Notify(TObject*) { Act(); }
+  void BarEvent(TdxBarManager*, TdxBar*) { Act(); }
+};
+
+// The customized form with a sub item beside the toolbar's two buttons, customizing.
+class TCustomizationFreeingTest : public TCustomizationFormTest {
+ protected:
+  void SetUp() override {
+    // Whole pages for every object of the case, gone with it: any read of
+    // what a handler freed faults, whatever the poison in it says.
+    OpenHeapGuard();
+    TCustomizationFormTest::SetUp();
+    Sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+    Sub->SetCaption(L"Sub");
+    TdxBarButton* entry = Manager->AddButton();
+    entry->SetCaption(L"Entry");
+    Sub->ItemLinks()->Add(entry);
+    Toolbar->ItemLinks()->Add(Sub);
+    Manager->Customizing(true);
+    ASSERT_NE(OpenForm(), nullptr);
+    // Out of the way of the toolbar and the sub item's menu.
+    OpenForm()->SetBounds(640, 360, OpenForm()->Width(), OpenForm()->Height());
+    PumpQueuedMessages();
+  }
+  void TearDown() override {
+    if (!Form) Manager = nullptr;
+    TCustomizationFormTest::TearDown();
+    Form = nullptr;
+    Manager = nullptr;
+    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
+  }
+  // Every case but the first of a table starts on a fresh form.
+  void Fresh(bool& AFirst) {
+    if (!std::exchange(AFirst, false)) {
+      TearDown();
+      SetUp();
+    }
+    Handler.Calls = 0;
+  }
+  void Free(TCustFreeWhat AWhat) {
+    switch (AWhat) {
+      case cfwForm:
+        TObject::Free(std::exchange(Form, nullptr));
+        Manager = nullptr;
+        break;
+      case cfwManager:
+        TObject::Free(std::exchange(Manager, nullptr));
+        break;
+      case cfwSubItem:
+        TObject::Free(Sub);
+        break;
+      case cfwDragged:
+        TObject::Free(Toolbar->ItemLinks()->Items(0)->Item());
+        break;
+    }
+  }
+  TPoint LinkCenter(int AIndex) {
+    auto* bar = dynamic_cast<TCustomdxBarControl*>(Toolbar->Control());
+    const TRect r = Toolbar->ItemLinks()->Items(AIndex)->ItemRect();
+    return bar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  }
+  // The customization ended with what went: no form, no customizing manager.
+  void ExpectCustomizationEnded() {
+    EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+    EXPECT_EQ(dxBarManagerList()->CustomizingBarManager(), nullptr);
+  }
+
+  TdxBarSubItem* Sub = nullptr;
+  TCustFreeingHandler Handler;
+};
+
+}  // namespace
+
+// Alt+F4 on the customization form: its close switches customizing off, which
+// closes a sub item's menu that is open (its OnCloseUp) and tells the manager
+// the form hides (OnHideCustomizingForm). Either handler frees the form or
+// the manager.
+TEST_F(TCustomizationFreeingTest, AltF4OnTheCustomizationFormWhoseCloseHandlersFree) {
+  const struct {
+    bool subMenuOpen;
+    TCustFreeWhat what;
+  } cases[] = {{false, cfwForm}, {false, cfwManager}, {true, cfwForm}, {true, cfwManager}};
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.subMenuOpen ? "OnCloseUp of the open sub menu frees " : "OnHideCustomizingForm frees ") +
+                 CustFreeWhatName(c.what));
+    Fresh(first);
+    Handler.Frees = [this, what = c.what] { Free(what); };
+    if (c.subMenuOpen) {
+      Sub->OnCloseUp = TNotifyEvent::Bind<&TCustFreeingHandler::Notify>(&Handler);
+      ASSERT_TRUE(RealClickAt(LinkCenter(2), false, 1, [this] { return Sub->ItemLinks()->BarControl() != nullptr; }));
+      ASSERT_NE(Sub->ItemLinks()->BarControl(), nullptr);
+    } else {
+      Manager->OnHideCustomizingForm = TNotifyEvent::Bind<&TCustFreeingHandler::Notify>(&Handler);
+    }
+    SetForegroundWindow(OpenForm()->Handle());
+    ASSERT_TRUE(PumpMessagesUntil([] { return GetForegroundWindow() == OpenForm()->Handle(); }));
+    {
+      ASSERT_TRUE(CustFreeingKeys({{WORD(VK_MENU), false}, {WORD(VK_F4), false}, {WORD(VK_F4), true}, {WORD(VK_MENU), true}}));
+    }
+    EXPECT_EQ(Handler.Calls, 1);
+    ExpectCustomizationEnded();
+  }
+}
+
+// An item dragged over a sub item opens its menu under the pointer, so that
+// the item can be dropped into it; the sub item's OnPopup or OnClick frees
+// the form, the manager, the sub item or the dragged item. The drag goes on
+// to its release without what went.
+TEST_F(TCustomizationFreeingTest, AnItemDraggedOverASubItemWhoseHandlerFrees) {
+  bool first = true;
+  for (bool onClick : {false, true})
+    for (TCustFreeWhat what : {cfwForm, cfwManager, cfwSubItem, cfwDragged}) {
+      SCOPED_TRACE(std::string(onClick ? "OnClick frees " : "OnPopup frees ") + CustFreeWhatName(what));
+      Fresh(first);
+      Handler.Frees = [this, what] { Free(what); };
+      (onClick ? Sub->OnClick : Sub->OnPopup) = TNotifyEvent::Bind<&TCustFreeingHandler::Notify>(&Handler);
+      const TPoint open = LinkCenter(0), sub = LinkCenter(2), save = LinkCenter(1);
+      {
+        TItemDragScript drag(open, TPoint(open.X + 8, open.Y + 8),
+                             {[sub] { return DragMoveInputs(sub); }, [save] { return DragMoveInputs(save); },
+                              [save] { return DropInputs(save); }});
+        ASSERT_TRUE(drag.Run());
+        EXPECT_TRUE(drag.DraggingSeen);
+        EXPECT_FALSE(drag.LoopStillRunning);
+      }
+      EXPECT_EQ(Handler.Calls, 1);
+      switch (what) {
+        case cfwForm:
+        case cfwManager:
+          ExpectCustomizationEnded();
+          break;
+        case cfwSubItem:
+          EXPECT_EQ(Toolbar->ItemLinks()->Count(), 2);
+          break;
+        case cfwDragged:
+          EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Save", L"Sub"}));
+          break;
+      }
+    }
+}
+
+// The toolbars list shows or hides a toolbar by Space or by a click in its
+// row's check square; OnBarVisibleChange frees the form or the manager, and
+// the customization form and its list with them.
+TEST_F(TCustomizationFreeingTest, AToolbarShownFromTheToolbarsListWhoseHandlerFrees) {
+  bool first = true;
+  for (bool bySpace : {true, false})
+    for (TCustFreeWhat what : {cfwForm, cfwManager}) {
+      SCOPED_TRACE(std::string(bySpace ? "Space, " : "a click in the check square, ") + CustFreeWhatName(what));
+      Fresh(first);
+      Handler.Frees = [this, what] { Free(what); };
+      Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TCustFreeingHandler::BarEvent>(&Handler);
+      TListBox* list = OpenForm()->lbBarsList;
+      OpenForm()->PageControl->SetActivePage(OpenForm()->tsToolbars);
+      list->SetItemIndex(0);
+      PumpQueuedMessages();
+      {
+        if (bySpace) {
+          FocusFormControl(list);
+          ASSERT_TRUE(CustFreeingKeys({{WORD(VK_SPACE), false}, {WORD(VK_SPACE), true}}));
+        } else {
+          const TRect r = list->ItemRect(0);
+          const TPoint square = list->ClientToScreen(TPoint(r.Left + 4, (r.Top + r.Bottom) / 2));
+          ClickAt(square);
+        }
+      }
+      EXPECT_EQ(Handler.Calls, 1);
+      ExpectCustomizationEnded();
+    }
+}
+
+namespace {
+
+// The thread's message box while one is up.
+BOOL CALLBACK CustFreeingFindBox(HWND AWnd, LPARAM AFound) {
+  wchar_t name[16] = L"";
+  GetClassNameW(AWnd, name, 16);
+  if (!IsWindowVisible(AWnd) || String(name) != L"#32770") return TRUE;
+  *reinterpret_cast<HWND*>(AFound) = AWnd;
+  return FALSE;
+}
+
+HWND CustFreeingMessageBox() {
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &CustFreeingFindBox, reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+// How the modal loop is answered: the form freed while it is up (as a timer of
+// the program may), then OK if it is still there; or OK, and a handler the
+// answer runs frees the form; or the toolbar the loop is about freed while it
+// is up, then OK.
+enum TCustLoopWay { clwFreedWhileUp, clwHandlerOfTheAnswer, clwToolbarFreedWhileUp };
+
+// A modal loop the customization form runs, and how a user opens it: a key
+// on one of its lists, or the toolbars page's Rename button.
+struct TCustModalLoopCase {
+  const char* Name;
+  bool Design;          // the form designed: the categories and commands lists take keys
+  bool MessageBox;      // a question, else a dialog of the form
+  TCustLoopWay Way;
+  enum TOpen { opToolbarsList, opCategoriesList, opCommandsList, opRenameButton } Open;
+  WORD Key;
+};
+
+void PrintTo(const TCustModalLoopCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class TCustomizationModalLoopTest : public ::testing::TestWithParam<TCustModalLoopCase> {
+ public:
+  void FreeHost() {
+    ++Frees;
+    TObject::Free(std::exchange(Host, nullptr));
+  }
+  int Frees = 0;
+
+ protected:
+  void SetUp() override {
+    // Whole pages for every object of the case, gone with it: any read of
+    // what the loop freed faults, whatever the poison in it says.
+    OpenHeapGuard();
+    SetCursorPos(0, 0);
+    const TCustModalLoopCase& c = GetParam();
+    if (c.Design) TListSyncDesigner::Current = &Designer;
+    Host = c.Design ? static_cast<TForm*>(Make<TListSyncDesignedForm>(nullptr)) : Make<TCustomizedForm>(nullptr);
+    Host->SetBounds(40, 40, 560, 300);
+    Manager = Make<TdxBarManager>(Host);
+    Manager->Categories()->Add(L"File");
+    Manager->Categories()->Add(L"Edit");
+    TdxBar* toolbar = Manager->AddToolBar();
+    toolbar->SetCaption(L"Standard");
+    toolbar->SetDockingStyle(dsTop);
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"Open");
+    toolbar->ItemLinks()->Add(button);
+    toolbar->SetVisible(true);
+    Host->Show();
+    PumpQueuedMessages();
+    Manager->Customizing(true);
+    Custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+    ASSERT_NE(Custom, nullptr);
+    Custom->SetBounds(640, 360, Custom->Width(), Custom->Height());
+    PumpQueuedMessages();
+  }
+  void TearDown() override {
+    if (Host && dxBarGetCustomizationForm()) Manager->Customizing(false);
+    TObject::Free(Host);
+    PumpQueuedMessages();
+    TListSyncDesigner::Current = nullptr;
+    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
+  }
+  // The answer inside the loop: the form freed first when the case says so,
+  // then OK if the loop is still up.
+  std::vector<INPUT> Answer(HWND ALoopWindow, const std::function<std::vector<INPUT>()>& AOk) {
+    if (GetParam().Way == clwFreedWhileUp) FreeHost();
+    if (GetParam().Way == clwToolbarFreedWhileUp) TObject::Free(Manager->Bars()->Items(0));
+    if (!IsWindow(ALoopWindow) || !IsWindowVisible(ALoopWindow)) return {};
+    return AOk();
+  }
+  // What opens the loop, as a user opens it.
+  void Open() {
+    const TCustModalLoopCase& c = GetParam();
+    if (c.Open == TCustModalLoopCase::opRenameButton) {
+      Custom->PageControl->SetActivePage(Custom->tsToolbars);
+      ClickListRow(Custom->lbBarsList, 0);
+      TButton* button = Custom->BBarRename;
+      ASSERT_TRUE(button->Enabled());
+      ASSERT_TRUE(TInputScript({[button] { return ClickControlInputs(button); }}).Run(&ApplicationLoopStep));
+      return;
+    }
+    TListBox* list = c.Open == TCustModalLoopCase::opToolbarsList     ? Custom->lbBarsList
+                     : c.Open == TCustModalLoopCase::opCategoriesList ? Custom->lbCategories
+                                                                      : Custom->lbItems;
+    Custom->PageControl->SetActivePage(c.Open == TCustModalLoopCase::opToolbarsList ? Custom->tsToolbars : Custom->tsItems);
+    PumpQueuedMessages();
+    ClickListRow(list, 0);
+    TypeKeyInto(list, c.Key);
+  }
+
+  TListSyncDesigner Designer;
+  TScopedHook<TdxBarDesignerLookup> Lookup{dxBarDesignerLookup(), &TListSyncDesigner::Lookup};
+  TForm* Host = nullptr;
+  TdxBarManager* Manager = nullptr;
+  TdxBarCustomizationForm* Custom = nullptr;
+};
+
+}  // namespace
+
+TEST_P(TCustomizationModalLoopTest, TheFormFreedFromTheLoopEndsTheCommand) {
+  const TCustModalLoopCase& c = GetParam();
+  struct THandler : TObject {
+    TCustomizationModalLoopTest* Test;
+    void BarEvent(TdxBarManager*, TdxBar*) {
+      if (!Test->Frees) Test->FreeHost();
+    }
+  } handler;
+  handler.Test = this;
+  if (c.Way == clwHandlerOfTheAnswer) {
+    Manager->OnBarAdd = TdxBarEvent::Bind<&THandler::BarEvent>(&handler);
+    Manager->OnBarDelete = TdxBarEvent::Bind<&THandler::BarEvent>(&handler);
+  }
+  int answered = 0;
+  // Either kind of loop is answered from inside it, once it shows.
+  std::optional<TInputScript> box;
+  std::optional<TModalScript<TdxBarNameEd>> name;
+  std::optional<TModalScript<TdxBarItemAddEditor>> addItem;
+  if (c.MessageBox) {
+    box.emplace(std::vector<TInputScript::TStep>{[&]() -> TStepInputs {
+      HWND found = CustFreeingMessageBox();
+      if (!found) return std::nullopt;
+      ++answered;
+      return Answer(found, [found] {
+        RECT r{};
+        GetWindowRect(GetDlgItem(found, IDOK), &r);
+        return ClickInputs(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      });
+    }});
+    box->Start();
+  } else if (c.Open == TCustModalLoopCase::opCommandsList) {
+    addItem.emplace(std::vector<TModalScript<TdxBarItemAddEditor>::TStep>{[&](TdxBarItemAddEditor* d) {
+      ++answered;
+      return Answer(d->Handle(), [d] { return ClickControlInputs(d->BOk); });
+    }});
+  } else {
+    name.emplace(std::vector<TModalScript<TdxBarNameEd>::TStep>{[&](TdxBarNameEd* d) {
+      ++answered;
+      return Answer(d->Handle(), [d] { return JoinInputs({TypeIntoInputs(d->EName, L"Tools"), ClickControlInputs(d->BOK)}); });
+    }});
+  }
+  Open();
+  EXPECT_EQ(answered, 1);
+  if (c.Way == clwToolbarFreedWhileUp) {
+    // The form and its customization stay, without the toolbar.
+    ASSERT_NE(Host, nullptr);
+    EXPECT_EQ(Manager->Bars()->Count(), 0);
+    EXPECT_EQ(dxBarGetCustomizationForm(), Custom);
+    return;
+  }
+  EXPECT_EQ(Frees, 1);
+  EXPECT_EQ(Host, nullptr);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, TCustomizationModalLoopTest,
+    ::testing::Values(
+        TCustModalLoopCase{"NewToolbarNameDialog_FormFreedWhileUp", false, false, clwFreedWhileUp,
+                           TCustModalLoopCase::opToolbarsList, VK_INSERT},
+        TCustModalLoopCase{"NewToolbarNameDialog_OnBarAddFreesTheForm", false, false, clwHandlerOfTheAnswer,
+                           TCustModalLoopCase::opToolbarsList, VK_INSERT},
+        TCustModalLoopCase{"DeleteToolbarQuestion_FormFreedWhileUp", false, true, clwFreedWhileUp,
+                           TCustModalLoopCase::opToolbarsList, VK_DELETE},
+        TCustModalLoopCase{"DeleteToolbarQuestion_OnBarDeleteFreesTheForm", false, true, clwHandlerOfTheAnswer,
+                           TCustModalLoopCase::opToolbarsList, VK_DELETE},
+        TCustModalLoopCase{"RenameToolbarNameDialog_FormFreedWhileUp", false, false, clwFreedWhileUp,
+                           TCustModalLoopCase::opRenameButton, 0},
+        TCustModalLoopCase{"RenameToolbarNameDialog_ToolbarFreedWhileUp", false, false, clwToolbarFreedWhileUp,
+                           TCustModalLoopCase::opRenameButton, 0},
+        TCustModalLoopCase{"DeleteCategoryQuestion_FormFreedWhileUp", true, true, clwFreedWhileUp,
+                           TCustModalLoopCase::opCategoriesList, VK_DELETE},
+        TCustModalLoopCase{"AddCommandDialog_FormFreedWhileUp", true, false, clwFreedWhileUp,
+                           TCustModalLoopCase::opCommandsList, VK_INSERT}),
+    [](const ::testing::TestParamInfo<TCustModalLoopCase>& AInfo) { return std::string(AInfo.param.Name); });
