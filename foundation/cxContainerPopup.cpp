@@ -123,6 +123,11 @@ void HandleSentMessage(const CWPSTRUCT& AMsg) {
     case WM_DESTROY:
       for (TcxCustomPopupWindow* popup : std::vector<TcxCustomPopupWindow*>(list)) {
         if (IsComponentDestroying(popup) || popup->WindowHandle() != AMsg.hwnd) continue;
+        // The window goes while the popup shows itself (the owner's form freed
+        // by a handler the showing ran, which takes the windows it owns): its
+        // visibility cannot change until the showing returns, and the popup
+        // closes then (see Popup).
+        if (popup->FormState().Contains(fsShowing)) break;
         TcxObjectLinkScope link(popup);
         popup->Close();
         // The form's close only hides it; whatever its handlers decided, a
@@ -635,6 +640,12 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
     SetBounds(position.X, position.Y, Width(), Height());
   }
   if (!link.Alive()) return;
+  // What the showing ran may have freed or hidden the owner: the popup has
+  // nothing to stand by and closes, now that it may.
+  if (!cxIsControlShowing(FOwnerControl)) {
+    CloseUp();
+    return;
+  }
   // The focus target: a capturing popup takes the given control when it can,
   // else its first tab stop, else itself; a popup that does not capture the
   // focus gives it to the given control (to itself when none is given).

@@ -669,7 +669,9 @@ void TcxControl::WMSetCursor(TWMSetCursor& Message) {
 
 void TcxControl::DoStartDrag(TDragObject*& DragObject) {
   Update();
-  TCustomControl::DoStartDrag(DragObject);
+  // OnStartDrag may free the control (or its form): the drag then ends here,
+  // and BeginDrag sees the control gone.
+  if (!CallUserCode({this}, [&] { TCustomControl::DoStartDrag(DragObject); })) return;
   if (!DragObject) {
     // The class a descendant names, built for this control; only the library's
     // drag objects are taken, as they free themselves when the drag ends.

@@ -1718,6 +1718,28 @@ bool dxBarNavigationOwnsBar(TCustomdxBarControl* ABar) {
   return selected && own && selected->BarLevelObject() == own->GetBarHelper();
 }
 
+// The control to select once the old one was left. Leaving it runs its item's
+// OnExit, which may free that item: the bar then makes its item controls anew,
+// and the control asked for may be gone with them. Its link, when still there,
+// shows the item with its new control; with the link gone too nothing is left
+// to select.
+class TdxBarSelectionTarget {
+ public:
+  explicit TdxBarSelectionTarget(TdxBarItemControl* AControl)
+      : FControl(AControl), FLink(dxBarControlLinkOrNil(AControl)), FControlAlive(AControl), FLinkAlive(FLink) {}
+  TdxBarItemControl* Current(TCustomdxBarControl* ABar) {
+    if (!FControl || FControlAlive.Alive()) return FControl;
+    if (!FLinkAlive.Alive()) return nullptr;
+    auto* control = dynamic_cast<TdxBarItemControl*>(FLink->Control());
+    return ABar->OwnsItemControl(control) ? control : nullptr;
+  }
+
+ private:
+  TdxBarItemControl* FControl;
+  TdxBarItemLink* FLink;
+  TObjectWatch FControlAlive, FLinkAlive;
+};
+
 }  // namespace
 
 void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
@@ -1725,10 +1747,15 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* AControl) {
   TdxBarItemControl* old = SelectedControl();
   if (old == AControl) return;
   TcxObjectLinkScope self(this);
+  TdxBarSelectionTarget target(AControl);
   {
     TdxBarFocusChangeLock lock(BarManager(), old && AControl);
     if (old && old->IsActive()) old->BecomeInactive(true);
     if (!self.Alive()) return;
+    if (AControl) {
+      AControl = target.Current(this);
+      if (!AControl || AControl == SelectedControl()) return;
+    }
     // A sub-menu opened from the keyboard shows at once.
     if (auto* subItem = dynamic_cast<TdxBarSubItemControl*>(AControl)) subItem->ShowAnimation = false;
     if (AControl) AControl->SetSelectedByMouse(false);
@@ -1745,10 +1772,15 @@ void TCustomdxBarControl::SelectItemControlNavigated(TdxBarItemControl* AControl
   if (old == AControl) return;
   if (dxBarIsFocusedWinControl(old)) return;
   TcxObjectLinkScope self(this);
+  TdxBarSelectionTarget target(AControl);
   {
     TdxBarFocusChangeLock lock(BarManager(), old && AControl);
     if (old && old->IsActive()) old->BecomeInactive(false);
     if (!self.Alive()) return;
+    if (AControl) {
+      AControl = target.Current(this);
+      if (!AControl || AControl == SelectedControl()) return;
+    }
     if (AControl) AControl->SetSelectedByMouse(true);
     ChangeSelectedItemControl(AControl);
   }

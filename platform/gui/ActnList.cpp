@@ -231,21 +231,32 @@ void TContainedAction::SetIndex(int value) {
 
 bool TContainedAction::Suspended() { return actionList_ && actionList_->State() != asNormal; }
 
+// Each handler asked in turn is user code that may free the action with its
+// form: an action freed on the way counts as handled, so that neither the
+// next handler nor the caller goes on with it.
 bool TContainedAction::Execute() {
   if (Suspended()) return false;
   const auto hooks = ActnListState().hooks;
-  if (actionList_ && actionList_->ExecuteAction(this)) return true;
-  if (hooks.ApplicationExecute && hooks.ApplicationExecute(this)) return true;
-  if (TBasicAction::Execute()) return true;
+  bool handled = false;
+  if (actionList_ && !CallUserCode({this}, [&] { handled = actionList_->ExecuteAction(this); })) return true;
+  if (handled) return true;
+  if (hooks.ApplicationExecute && !CallUserCode({this}, [&] { handled = hooks.ApplicationExecute(this); })) return true;
+  if (handled) return true;
+  if (!CallUserCode({this}, [&] { handled = TBasicAction::Execute(); })) return true;
+  if (handled) return true;
   return hooks.TargetExecute && hooks.TargetExecute(this);
 }
 
 bool TContainedAction::Update() {
   if (Suspended()) return false;
   const auto hooks = ActnListState().hooks;
-  if (actionList_ && actionList_->UpdateAction(this)) return true;
-  if (hooks.ApplicationUpdate && hooks.ApplicationUpdate(this)) return true;
-  if (TBasicAction::Update()) return true;
+  bool handled = false;
+  if (actionList_ && !CallUserCode({this}, [&] { handled = actionList_->UpdateAction(this); })) return true;
+  if (handled) return true;
+  if (hooks.ApplicationUpdate && !CallUserCode({this}, [&] { handled = hooks.ApplicationUpdate(this); })) return true;
+  if (handled) return true;
+  if (!CallUserCode({this}, [&] { handled = TBasicAction::Update(); })) return true;
+  if (handled) return true;
   return hooks.TargetUpdate && hooks.TargetUpdate(this);
 }
 
@@ -289,15 +300,20 @@ void ForEachActionLink(const std::vector<TBasicActionLink*>& clients, F&& f) {
 }
 }  // namespace
 
+// The update handlers run first, and a check mark set tells the clients (a
+// check box's OnClick among them): either may free the action with its form,
+// and then nothing more is executed.
 bool TCustomAction::Execute() {
   if (Suspended()) return false;
-  Update();
-  if (enabled_ && autoCheck_ && (!checked_ || groupIndex_ == 0)) SetChecked(!checked_);
+  if (!CallUserCode({this}, [&] { Update(); })) return true;
+  if (enabled_ && autoCheck_ && (!checked_ || groupIndex_ == 0))
+    if (!CallUserCode({this}, [&] { SetChecked(!checked_); })) return true;
   return enabled_ && TContainedAction::Execute();
 }
 
 bool TCustomAction::Update() {
-  const bool handled = TContainedAction::Update();
+  bool handled = false;
+  if (!CallUserCode({this}, [&] { handled = TContainedAction::Update(); })) return true;
   // Nothing can run an action that has neither its own OnExecute nor a list
   // that executes it: show it disabled. An action list's OnExecute counts,
   // since it may be the only code behind its actions.
@@ -597,7 +613,8 @@ bool TCustomActionList::IsShortCut(TShortCut shortCut) {
   for (size_t i = 0; i < actions_.size(); ++i) {
     auto* a = dynamic_cast<TCustomAction*>(actions_[i]);
     if (!a || !a->HandleShortCut(shortCut)) continue;
-    a->Update();
+    // The update handler may free the action (and this list): the key was its.
+    if (!CallUserCode({a}, [&] { a->Update(); })) return true;
     if (!a->Enabled()) return false;
     a->Execute();
     return true;
@@ -615,7 +632,7 @@ void TCustomActionList::UpdateActions() {
   if (cs.Contains(csLoading) || cs.Contains(csDesigning) || cs.Contains(csDestroying)) return;
   const std::vector<TContainedAction*> actions = actions_;
   for (TContainedAction* a : actions)
-    if (IndexOfAction(a) >= 0) a->Update();
+    if (IndexOfAction(a) >= 0 && !CallUserCode({this}, [&] { a->Update(); })) return;
 }
 
 void TCustomActionList::GetChildren(TGetChildProc proc, TComponent* root) {

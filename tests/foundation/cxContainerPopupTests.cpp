@@ -4,6 +4,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -587,6 +588,38 @@ TEST(cxCustomPopupWindow, AWindowDestroyedUnderAnOpenPopupClosesIt) {
       EXPECT_TRUE(IsWindowVisible(t.Popup->WindowHandle()));
       t.Popup->CloseUp();
     }
+}
+
+// The content's OnEnter, run as the popup shows and takes the focus, frees
+// the owner's form, which takes the popup's window with it while the popup is
+// still showing itself. The popup closes once the showing is over, and no
+// error reaches the user.
+TEST(cxCustomPopupWindow, AContentOnEnterThatFreesTheOwnersFormClosesThePopup) {
+  struct TFailures : TObject {
+    std::vector<String> Messages;
+    void Record(TObject*, Exception& E) { Messages.push_back(E.Message); }
+  } failures;
+  TScopedHook onException(Application->OnException, TExceptionEvent::Bind<&TFailures::Record>(&failures));
+  TPopupOnForm t;
+  struct TFormFreer : TObject {
+    TForm* Form = nullptr;
+    int Calls = 0;
+    void Free(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(Form, nullptr));
+    }
+  } freer;
+  freer.Form = t.Active.Form.release();
+  t.Content->OnEnter = TNotifyEvent::Bind<&TFormFreer::Free>(&freer);
+  {
+    TFreedMemoryKept kept;
+    t.Popup->Popup(t.Content);
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_TRUE(failures.Messages.empty()) << UTF8Encode(failures.Messages.front());
+  EXPECT_FALSE(t.Popup->IsVisible());
+  EXPECT_EQ(cxVisiblePopupCount(), 0);
 }
 
 // Freed while it is open, a popup leaves the open popups without its close

@@ -363,7 +363,8 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
 }
 
 // Along the mouse's road through the control, a handler may free it: a move
-// handler while the automatic drag waits for the threshold or while the own
+// handler while the automatic drag waits for the threshold, the start handler
+// of the automatic drag, a move handler while the own
 // drag and drop starts, the capture holder told to let go as the drag and drop
 // ends. The road stops there: nothing of the control is touched again.
 TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
@@ -378,6 +379,7 @@ TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
       if (X < FarFrom || Frees++ > 0) return;
       TObject::Free(Sender);
     }
+    void Start(TObject* Sender, TDragObject*&) { TObject::Free(Sender); }
   };
   struct THolder : TObject, IcxCaptureHolder {
     TObject* Victim = nullptr;
@@ -395,6 +397,20 @@ TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
          freer.FarFrom = 30;
          ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
          // The move comes once the press waits for the threshold.
+         std::optional<TPostedAction> later;
+         const TPoint away = cxmouse::OnScreen(f.control, {60, 20});
+         freer.OnPress = [&later, away] {
+           later.emplace([away] { cxmouse::Send({cxmouse::At(away), cxmouse::Button(MOUSEEVENTF_LEFTUP)}); });
+         };
+         THangGuard guard([] { ReleaseCapture(); });
+         cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+         EXPECT_FALSE(guard.Fired());
+       }},
+      {"automatic drag, the start handler once the move leaves the threshold",
+       [](ControlFixture& f, TFreer& freer, THolder&) {
+         f.control->SetDragMode(dmAutomatic);
+         f.control->OnStartDrag = TStartDragEvent::Bind<&TFreer::Start>(&freer);
+         ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
          std::optional<TPostedAction> later;
          const TPoint away = cxmouse::OnScreen(f.control, {60, 20});
          freer.OnPress = [&later, away] {

@@ -1,5 +1,5 @@
 // The freeing-handler sweep of the bar items: every item class of the bar
-// item registry, on a toolbar of a bar manager on a shown form, each of its
+// item registry, on a toolbar of a bar manager on a shown form (a button after it), each of its
 // published events and its manager's with a handler that frees the sender
 // (the item, or the manager for the manager's events), and one that frees the
 // form, under every input an item takes: the pointer on it and on its open
@@ -93,7 +93,12 @@ std::unique_ptr<TSubject> MakeBarSubject(TClass AClass) {
   subject->Bar->SetDockingStyle(dsTop);
   String refusal;
   subject->OnToolbar = subject->Bar->ItemLinks()->CanContainItem(subject->Item, refusal);
-  if (subject->OnToolbar) subject->Bar->ItemLinks()->Add(subject->Item);
+  if (subject->OnToolbar) {
+    subject->Bar->ItemLinks()->Add(subject->Item);
+    // A neighbour after it: Tab and the arrows leave the item for another
+    // control, whose selection follows the item's exit handlers.
+    AddEntry(subject->Manager, subject->Bar->ItemLinks(), L"Next");
+  }
   subject->Menu = Make<TdxBarPopupMenu>(form);
   subject->Menu->SetBarManager(subject->Manager);
   subject->Menu->ItemLinks()->Add(subject->Item);

@@ -471,6 +471,75 @@ TEST_F(TEditItemsBarTest, AHandlerThatFreesItsItemEndsTheWorkOfTheItemAndItsCont
   Press(VK_F4, [&] { return !control->DroppedDown(); });
 }
 
+// The keyboard moves from a field to its neighbour: leaving the field runs
+// the item's OnExit, which frees the item (at the first leave, or at the
+// second after the field was left once by Enter); the bar makes its controls
+// anew. The move goes on to the neighbour's new control, nothing freed is
+// touched.
+TEST_F(TEditItemsBarTest, AnOnExitThatFreesItsItemAsTabLeavesTheFieldSelectsTheNeighbour) {
+  struct TFreeAt : TObject {
+    TObject* Target = nullptr;
+    int Calls = 0;
+    int At = 1;
+    void Exit(TObject*) {
+      if (++Calls == At) TObject::Free(std::exchange(Target, nullptr));
+    }
+  };
+  const struct {
+    const char* what;
+    bool shift;
+    bool enterFirst;   // Enter leaves the field once, a click enters it again
+  } cases[] = {
+      {"Tab", false, false},
+      {"Shift+Tab", true, false},
+      {"Enter, a click again, Tab", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int at = Bar->ItemLinks()->Count();
+    auto* item = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    Bar->ItemLinks()->Add(item);
+    auto* after = static_cast<TdxBarButton*>(Manager->AddItem(TdxBarButton::StaticClass()));
+    after->SetCaption(L"下一步");
+    TdxBarItemLink* before = Bar->ItemLinks()->Items(at - 1);
+    TdxBarItemLink* next = Bar->ItemLinks()->Add(after);
+    PumpQueuedMessages();
+    auto* control = dynamic_cast<TdxBarCustomEditControl*>(Bar->ItemLinks()->Items(at)->Control());
+    ASSERT_NE(control, nullptr);
+    TFreeAt freer;
+    freer.Target = item;
+    freer.At = c.enterFirst ? 2 : 1;
+    item->OnExit = TNotifyEvent::Bind<&TFreeAt::Exit>(&freer);
+    ClickField(control);
+    if (c.enterFirst) {
+      Press(VK_RETURN, [&] { return freer.Calls == 1; });
+      ClickField(control);
+    }
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      std::vector<INPUT> keys;
+      if (c.shift) keys.push_back(EditTestKey(VK_SHIFT, false));
+      keys.push_back(EditTestKey(VK_TAB, false));
+      keys.push_back(EditTestKey(VK_TAB, true));
+      if (c.shift) keys.push_back(EditTestKey(VK_SHIFT, true));
+      EditTestSendInputs(keys);
+      ASSERT_TRUE(PumpMessagesUntil([&] { return freer.Calls == freer.At; }));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    EXPECT_EQ(Bar->ItemLinks()->Count(), at + 1);
+    TdxBarItemLink* neighbour = c.shift ? before : next;
+    EXPECT_EQ(ControlOf(Bar)->SelectedLink(), neighbour);
+    EXPECT_NE(neighbour->Control(), nullptr);
+    // Leave the bar for the next case.
+    EditTestSendInputs({EditTestKey(VK_ESCAPE, false), EditTestKey(VK_ESCAPE, true)});
+    PumpQueuedMessages();
+    ::SetFocus(Form->Handle());
+    PumpQueuedMessages();
+  }
+}
+
 TEST_F(TEditItemsBarTest, TypingInTheComboMatchesALineAndTheOpenListFollows) {
   TdxBarComboControl* control = ComboControl();
   ClickField(control);

@@ -87,6 +87,63 @@ TEST_F(TBarLifetimeTest, AnActionRenamingItsButtonAsTheClickActivatesTheBarStill
   item->SetAction(nullptr);
 }
 
+// A button's action asked again as the click runs it: its update handler, or
+// its list's update or execute handler, frees the form with the action. The
+// click ends there: nothing asks or runs the freed action again.
+TEST_F(TBarLifetimeTest, AnActionHandlerThatFreesTheFormAsTheClickRunsItEndsTheClick) {
+  struct TFormFreer : TObject {
+    TBarWindowForm** Form = nullptr;
+    bool Armed = false;   // from the click on, not while the press activates the bar
+    int Frees = 0;
+    int Executes = 0;
+    void Arm(TdxBarManager*, TdxBarItem*) { Armed = true; }
+    void FreeForm() {
+      if (!Armed || !*Form) return;
+      ++Frees;
+      TObject::Free(std::exchange(*Form, nullptr));
+    }
+    void Update(TObject*) { FreeForm(); }
+    void ListHandler(TBasicAction*, bool&) { FreeForm(); }
+    void Execute(TObject*) { ++Executes; }
+  };
+  const char* cases[] = {"the action's OnUpdate", "the list's OnUpdate", "the list's OnExecute"};
+  for (int which = 0; which < 3; ++which) {
+    SCOPED_TRACE(cases[which]);
+    if (which > 0) {   // a form of its own for each case
+      TObject::Free(std::exchange(Form, nullptr));
+      SetUp();
+    }
+    TdxBar* bar = AddToolbar({L"订单查询", L"退出系统"});
+    TFormFreer freer;
+    freer.Form = &Form;
+    auto* list = Make<TActionList>(Form);
+    auto* action = Make<TAction>(Form);
+    action->SetActionList(list);
+    action->SetCaption(L"退出系统");
+    action->OnExecute = TNotifyEvent::Bind<&TFormFreer::Execute>(&freer);
+    if (which == 0) action->OnUpdate = TNotifyEvent::Bind<&TFormFreer::Update>(&freer);
+    if (which == 1) list->OnUpdate = TActionEvent::Bind<&TFormFreer::ListHandler>(&freer);
+    if (which == 2) list->OnExecute = TActionEvent::Bind<&TFormFreer::ListHandler>(&freer);
+    TdxBarItem* item = bar->ItemLinks()->Items(1)->Item();
+    item->SetAction(action);
+    item->OnClick = nullptr;
+    Manager->OnClickItem = TdxBarClickItemEvent::Bind<&TFormFreer::Arm>(&freer);
+    PumpQueuedMessages();
+    const TPoint at = ScreenCenter(bar, 1);
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      Click(at);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Frees, 1);
+    EXPECT_EQ(Form, nullptr);
+    EXPECT_EQ(freer.Executes, 0);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
 // A form freed while toolbars of its manager float (and one is docked): each
 // toolbar window goes while the links it shows still exist, whichever window
 // the system destroys first.

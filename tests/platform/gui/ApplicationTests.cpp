@@ -7,6 +7,7 @@
 #include "platform/core/Threads.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Messaging.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/ScopedHook.h"
 
 #include <stdexcept>
@@ -365,6 +366,54 @@ TEST_F(ApplicationTest, IdleUpdatesActionsAndActionsReachTheApplication) {
     EXPECT_TRUE(action->Execute());
   }
   EXPECT_EQ(handlers.Executed, std::vector<TBasicAction*>{action});
+}
+
+// An update handler may free the form with its actions: as the user presses
+// an action's shortcut (the form's lists asked, the action updated before it
+// runs), and in the idle update with another action of the list still to
+// come. Neither the action nor its list is touched again.
+TEST_F(ApplicationTest, AnUpdateHandlerThatFreesTheFormEndsTheShortCutAndTheIdleUpdate) {
+  struct TFreer : TObject {
+    TForm* Form = nullptr;
+    int Frees = 0;
+    int Executes = 0;
+    void Update(TObject*) {
+      if (!Form) return;
+      ++Frees;
+      TObject::Free(std::exchange(Form, nullptr));
+    }
+    void Execute(TObject*) { ++Executes; }
+  };
+  const char* cases[] = {"its shortcut pressed", "the idle update"};
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(cases[which]);
+    // Made under the guard: any read of what the handler freed faults.
+    THeapGuard heap;
+    TFreer freer;
+    freer.Form = Make<TForm>(nullptr, 0);
+    TForm* form = freer.Form;
+    auto* panel = Make<TFormsTestPanel>(form);
+    panel->SetParent(form);
+    auto* list = Make<TActionList>(form);
+    for (int i = 0; i < 2; ++i) {
+      auto* action = Make<TAction>(form);
+      action->SetActionList(list);
+      action->SetShortCut(VK_F7);
+      action->OnExecute = TNotifyEvent::Bind<&TFreer::Execute>(&freer);
+    }
+    FocusAppControl(form, panel);
+    static_cast<TAction*>(list->Actions(0))->OnUpdate = TNotifyEvent::Bind<&TFreer::Update>(&freer);
+    if (which == 0) {
+      PressAppKey(VK_F7);
+    } else {
+      TLoopGuard guard;   // wakes the idle wait should the update not come
+      Application->HandleMessage();
+    }
+    Application->ProcessMessages();
+    EXPECT_EQ(freer.Frees, 1);
+    EXPECT_EQ(freer.Executes, 0);
+    if (freer.Form) TObject::Free(freer.Form);
+  }
 }
 
 // The system announces a change of the regional settings to every top-level
