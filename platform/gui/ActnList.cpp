@@ -234,30 +234,36 @@ bool TContainedAction::Suspended() { return actionList_ && actionList_->State() 
 // Each handler asked in turn is user code that may free the action with its
 // form: an action freed on the way counts as handled, so that neither the
 // next handler nor the caller goes on with it.
+namespace {
+
+// The list's handler, the application's, the action's own, then the target's:
+// the first that handles it ends the round.
+bool AskInTurn(TContainedAction* AAction, TCustomActionList* AList, bool (TCustomActionList::*AListAsk)(TBasicAction*),
+               TActionDispatchProc AApplication, bool (TContainedAction::*AOwn)(), TActionDispatchProc ATarget) {
+  bool handled = false;
+  if (AList && !CallUserCode({AAction}, [&] { handled = (AList->*AListAsk)(AAction); })) return true;
+  if (handled) return true;
+  if (AApplication && !CallUserCode({AAction}, [&] { handled = AApplication(AAction); })) return true;
+  if (handled) return true;
+  if (!CallUserCode({AAction}, [&] { handled = (AAction->*AOwn)(); })) return true;
+  if (handled) return true;
+  return ATarget && ATarget(AAction);
+}
+
+}  // namespace
+
 bool TContainedAction::Execute() {
   if (Suspended()) return false;
   const auto hooks = ActnListState().hooks;
-  bool handled = false;
-  if (actionList_ && !CallUserCode({this}, [&] { handled = actionList_->ExecuteAction(this); })) return true;
-  if (handled) return true;
-  if (hooks.ApplicationExecute && !CallUserCode({this}, [&] { handled = hooks.ApplicationExecute(this); })) return true;
-  if (handled) return true;
-  if (!CallUserCode({this}, [&] { handled = TBasicAction::Execute(); })) return true;
-  if (handled) return true;
-  return hooks.TargetExecute && hooks.TargetExecute(this);
+  return AskInTurn(this, actionList_, &TCustomActionList::ExecuteAction, hooks.ApplicationExecute,
+                   &TContainedAction::BasicExecute, hooks.TargetExecute);
 }
 
 bool TContainedAction::Update() {
   if (Suspended()) return false;
   const auto hooks = ActnListState().hooks;
-  bool handled = false;
-  if (actionList_ && !CallUserCode({this}, [&] { handled = actionList_->UpdateAction(this); })) return true;
-  if (handled) return true;
-  if (hooks.ApplicationUpdate && !CallUserCode({this}, [&] { handled = hooks.ApplicationUpdate(this); })) return true;
-  if (handled) return true;
-  if (!CallUserCode({this}, [&] { handled = TBasicAction::Update(); })) return true;
-  if (handled) return true;
-  return hooks.TargetUpdate && hooks.TargetUpdate(this);
+  return AskInTurn(this, actionList_, &TCustomActionList::UpdateAction, hooks.ApplicationUpdate,
+                   &TContainedAction::BasicUpdate, hooks.TargetUpdate);
 }
 
 bool TContainedAction::HasParent() { return actionList_ != nullptr; }

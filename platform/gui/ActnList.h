@@ -155,6 +155,9 @@ class TContainedAction : public TBasicAction {
 
  private:
   friend class TCustomActionList;
+  // The action's own event, asked in its turn.
+  bool BasicExecute() { return TBasicAction::Execute(); }
+  bool BasicUpdate() { return TBasicAction::Update(); }
   TCustomActionList* actionList_ = nullptr;
   String category_;
 };

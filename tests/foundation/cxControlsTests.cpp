@@ -387,38 +387,33 @@ TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
       if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
     }
   };
+  // An automatic drag: the press, and the move past the threshold (and the
+  // release) once the press waits for it.
+  static constexpr auto PressAndMoveAwayAsTheDragWaits = [](ControlFixture& f, TFreer& freer) {
+    f.control->SetDragMode(dmAutomatic);
+    ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+    std::optional<TPostedAction> later;
+    const TPoint away = cxmouse::OnScreen(f.control, {60, 20});
+    freer.OnPress = [&later, away] {
+      later.emplace([away] { cxmouse::Send({cxmouse::At(away), cxmouse::Button(MOUSEEVENTF_LEFTUP)}); });
+    };
+    THangGuard guard([] { ReleaseCapture(); });
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+    EXPECT_FALSE(guard.Fired());
+  };
   struct Case {
     const char* name;
     std::function<void(ControlFixture&, TFreer&, THolder&)> run;
   } cases[] = {
       {"automatic drag, a move while it waits for the threshold",
        [](ControlFixture& f, TFreer& freer, THolder&) {
-         f.control->SetDragMode(dmAutomatic);
          freer.FarFrom = 30;
-         ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
-         // The move comes once the press waits for the threshold.
-         std::optional<TPostedAction> later;
-         const TPoint away = cxmouse::OnScreen(f.control, {60, 20});
-         freer.OnPress = [&later, away] {
-           later.emplace([away] { cxmouse::Send({cxmouse::At(away), cxmouse::Button(MOUSEEVENTF_LEFTUP)}); });
-         };
-         THangGuard guard([] { ReleaseCapture(); });
-         cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
-         EXPECT_FALSE(guard.Fired());
+         PressAndMoveAwayAsTheDragWaits(f, freer);
        }},
       {"automatic drag, the start handler once the move leaves the threshold",
        [](ControlFixture& f, TFreer& freer, THolder&) {
-         f.control->SetDragMode(dmAutomatic);
          f.control->OnStartDrag = TStartDragEvent::Bind<&TFreer::Start>(&freer);
-         ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
-         std::optional<TPostedAction> later;
-         const TPoint away = cxmouse::OnScreen(f.control, {60, 20});
-         freer.OnPress = [&later, away] {
-           later.emplace([away] { cxmouse::Send({cxmouse::At(away), cxmouse::Button(MOUSEEVENTF_LEFTUP)}); });
-         };
-         THangGuard guard([] { ReleaseCapture(); });
-         cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
-         EXPECT_FALSE(guard.Fired());
+         PressAndMoveAwayAsTheDragWaits(f, freer);
        }},
       {"own drag and drop, a move that starts it",
        [](ControlFixture& f, TFreer& freer, THolder&) {

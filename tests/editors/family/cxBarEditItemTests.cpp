@@ -831,6 +831,19 @@ T* BarEditDialogChild(TForm* ADialog) {
   return nullptr;
 }
 
+// OK pressed as a user presses it: sent, not waited for, the dialog's own
+// loop takes the click once the caller returns to it.
+void ClickDialogOk(TForm* ADialog) {
+  TcxButton* ok = BarEditDialogChild<TcxButton>(ADialog);
+  const TPoint centre = ok->ClientToScreen(TPoint(ok->Width() / 2, ok->Height() / 2));
+  SetCursorPos(centre.X, centre.Y);
+  INPUT down{}, up{};
+  down.type = up.type = INPUT_MOUSE;
+  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  cxtest::SendInputs({down, up});
+}
+
 }  // namespace
 
 // The dialog's layout follows its font: a margin of a quarter of the button
@@ -1699,15 +1712,7 @@ TEST(cxBarEditItemOnAToolbar, AnItemFreedThroughItsValueDialogIsNotTouchedAgain)
     driver.Inspect = [&](TForm* ADialog) {
       BarEditDialogChild<TcxCustomEdit>(ADialog)->SetEditValue(Variant(8));
       if (whileShown) freer.FreeTarget();
-      // OK is pressed as a user presses it; the dialog's loop takes the click.
-      TcxButton* ok = BarEditDialogChild<TcxButton>(ADialog);
-      const TPoint centre = ok->ClientToScreen(TPoint(ok->Width() / 2, ok->Height() / 2));
-      SetCursorPos(centre.X, centre.Y);
-      INPUT down{}, up{};
-      down.type = up.type = INPUT_MOUSE;
-      down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-      up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-      cxtest::SendInputs({down, up});
+      ClickDialogOk(ADialog);
     };
     cxtest::ClickAt(TPoint(p.x, p.y));
     ASSERT_TRUE(PumpUntil([&] { return (driver.Ran || freedBy == ClickHandler) && !alive.Alive(); }));
@@ -1743,14 +1748,7 @@ TEST(cxBarEditItem, TheValueDialogStoresTheTypedValueAfterTheRepositoryItemWent)
     ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
     if (auto* text = dynamic_cast<TcxCustomTextEdit*>(edit)) text->SelectAll();
     ASSERT_TRUE(PressKeys({{'8', false}, {'8', true}}));
-    TcxButton* ok = BarEditDialogChild<TcxButton>(ADialog);
-    const TPoint centre = ok->ClientToScreen(TPoint(ok->Width() / 2, ok->Height() / 2));
-    SetCursorPos(centre.X, centre.Y);
-    INPUT down{}, up{};
-    down.type = up.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    cxtest::SendInputs({down, up});
+    ClickDialogOk(ADialog);
   };
   TFreedMemoryKept kept;
   EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
