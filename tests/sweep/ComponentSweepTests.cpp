@@ -41,6 +41,17 @@ TComponentSubject& AsComponent(TSubject& S) { return static_cast<TComponentSubje
 
 // ---- the classes
 
+// The editor class whose properties are the repository item's kind.
+TClass EditorClassFor(TcxEditRepositoryItem* AItem) {
+  for (TClass c : editorsweep::SweptEditorClasses()) {
+    auto* edit = static_cast<TcxCustomEdit*>(c->NewInstance(nullptr));
+    const bool fits = edit->Properties()->ClassType() == AItem->Properties()->ClassType();
+    TObject::Free(edit);
+    if (fits) return c;
+  }
+  return nullptr;
+}
+
 bool IsBarsOwn(TClass AClass) {
   for (TClass c = AClass; c; c = c->Parent) {
     const String name = c->Name;
@@ -60,21 +71,13 @@ std::vector<TClass> OtherComponentClasses() {
     if (!c->Create || !c->InheritsFrom(TComponent::StaticClass()) || String(c->Name).rfind(L"Tcx", 0) != 0) continue;
     if (c->InheritsFrom(TcxCustomEdit::StaticClass()) || IsBarsOwn(c)) continue;
     auto* component = static_cast<TComponent*>(c->NewInstance(nullptr));
-    if (!PublishedEvents(component).empty()) classes.push_back(c);
+    // A repository item's events fire only in an editor that uses it: the
+    // base item, whose properties no editor has, fires none.
+    auto* item = dynamic_cast<TcxEditRepositoryItem*>(component);
+    if (!PublishedEvents(component).empty() && (!item || EditorClassFor(item))) classes.push_back(c);
     TObject::Free(component);
   }
   return classes;
-}
-
-// The editor class whose properties are the repository item's kind.
-TClass EditorClassFor(TcxEditRepositoryItem* AItem) {
-  for (TClass c : editorsweep::SweptEditorClasses()) {
-    auto* edit = static_cast<TcxCustomEdit*>(c->NewInstance(nullptr));
-    const bool fits = edit->Properties()->ClassType() == AItem->Properties()->ClassType();
-    TObject::Free(edit);
-    if (fits) return c;
-  }
-  return nullptr;
 }
 
 // ---- the subject on its form
@@ -256,14 +259,14 @@ std::vector<TInput> ComponentInputs(TSubject& ATemplate) {
   if (dynamic_cast<TcxImageList*>(subject.Component)) {
     using L = TcxImageList;
     inputs.push_back(FromCode<L>("an image added", [](L* l) { AddImage(l); }));
-    inputs.push_back(FromCode<L>("an image deleted", [](L* l) {
-      AddImage(l);
-      l->Delete(0);
-    }));
-    inputs.push_back(FromCode<L>("Clear", [](L* l) {
-      AddImage(l);
-      l->Clear();
-    }));
+    // An image to take away first, added in a step of its own: its OnChange may free the list.
+    auto afterAnImage = [](const std::string& AName, std::function<void(L*)> ACall) {
+      return TInput{AName + " from code", FocusBefore, [ACall](TSubject& s) {
+                      return TSteps{Code<L>(AsComponent(s), [](L* l) { AddImage(l); }), Code<L>(AsComponent(s), ACall)};
+                    }};
+    };
+    inputs.push_back(afterAnImage("an image deleted", [](L* l) { l->Delete(0); }));
+    inputs.push_back(afterAnImage("Clear", [](L* l) { l->Clear(); }));
     inputs.push_back(FromCode<L>("Width", [](L* l) { l->SetWidth(24); }));
   }
   return inputs;
