@@ -238,14 +238,14 @@ std::vector<TInput> ComponentInputs(TSubject& ATemplate) {
     inputs.push_back({"its editor focused by Tab", FocusBefore, [](TSubject&) { return TSteps{Keys({VK_TAB})}; }});
   }
   if (dynamic_cast<TcxEditRepositoryItem*>(subject.Component)) {
-    // The item's events fire under the input of the editor that uses it.
+    // The item's events fire under the input of the editor that uses it: one
+    // input of each kind the editors' sweep gives (the editors' own events are
+    // swept there under all of them).
     static const char* const kept[] = {
-        "click the text", "double click the text", "click button 1", "the wheel turned over the text",
-        "key Enter", "key Escape", "key Tab", "key Up", "key Down", "key a letter", "key Ctrl+V", "key the clear key",
-        "key Space", "its accelerator Alt+W", "focus in by Tab", "focus out by a click on the next control",
-        "drop down from code, Enter", "drop down from code, Escape", "drop down from code, click away",
+        "click the text", "click button 1", "key Enter", "key Escape", "key Down", "key a letter",
+        "key the clear key", "focus out by a click on the next control", "drop down from code, Enter",
         "drop down from code, click the popup's first line", "drop down from code, click a calendar day",
-        "drop down from code, click calendar button btnToday", "EditValue from code", "ItemIndex from code"};
+        "EditValue from code", "ItemIndex from code"};
     for (TInput& input : editorsweep::EditorInputs(subject))
       if (std::find_if(std::begin(kept), std::end(kept), [&](const char* k) { return input.Name == k; }) !=
           std::end(kept))
