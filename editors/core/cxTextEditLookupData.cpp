@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdint>
 
 TcxCustomTextEditLookupData::TcxCustomTextEditLookupData(TPersistent* AOwner)
@@ -274,6 +275,14 @@ void TcxCustomEditListBox::SetScrollWidth(int AValue) {
 // An added item is measured by the editor's handler, which may free the list with its
 // editor: nothing goes on with them then (the silent exception takes the callers out too).
 void TcxCustomEditListBox::SetItemCount(int ACount) {
+  // The system list asks for a new line's height while it is still inserting
+  // it; lines taken away from there (a measuring handler that changed the
+  // items) would pull the insert's storage away under it. The count asked for
+  // then is taken once the insert has returned.
+  if (FSystemInserts > 0) {
+    FPendingItemCount = std::max(ACount, 0);
+    return;
+  }
   TObjectWatch alive(this);
   TStrings* items = Items();
   items->BeginUpdate();
@@ -379,8 +388,20 @@ void TcxCustomEditListBox::CreateWnd() {
 void TcxCustomEditListBox::WndProc(TMessage& Message) {
   TObjectWatch alive(this);
   TCustomForm* form = FEdit && !TObject::FreeUnderWay(FEdit) ? GetParentForm(FEdit) : nullptr;
+  bool inserting = Message.Msg == LB_ADDSTRING || Message.Msg == LB_INSERTSTRING;
+  if (inserting) ++FSystemInserts;
+  TFinally inserted{[&] {
+    if (inserting && alive) --FSystemInserts;
+  }};
   CallUserCodeWhileFreeing({this, FEdit, form, Parent()}, [&] { TcxCustomInnerListBox::WndProc(Message); });
   if (!alive) return;
+  if (inserting) {
+    inserting = false;
+    if (--FSystemInserts == 0 && FPendingItemCount >= 0) {
+      SetItemCount(std::exchange(FPendingItemCount, -1));
+      if (!alive) return;
+    }
+  }
   // The list shows its selection as if focused, without taking the focus from the editor.
   if (Message.Msg == CM_SHOWINGCHANGED && HandleAllocated()) {
     TMessage focus{};

@@ -55,6 +55,10 @@ class TcxCustomEditListBox : public TcxCustomInnerListBox {
  private:
   TcxCustomTextEdit* FEdit = nullptr;
   bool FHotTrack = true;
+  // The system list's inserts under way, and the line count asked for while
+  // one runs (-1: none).
+  int FSystemInserts = 0;
+  int FPendingItemCount = -1;
 };
 
 DECLARE_ENUM(TcxEditLookupDataGoDirection, egdBegin, egdEnd, egdNext, egdPrev, egdPageUp, egdPageDown)

@@ -846,7 +846,9 @@ void TcxCustomSpinEdit::StopSpinning() {
   // Every button, the fast ones too: a held fast button must not stay drawn pressed.
   for (TcxEditButtonViewInfo* button : viewInfo->ButtonsInfo)
     if (button->Data.State == ebsPressed) button->Data.State = ebsNormal;
+  TcxObjectLinkScope link(this);
   SetPressedState(epsNone);
+  if (!link.Alive()) return;
   if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
 }
 
@@ -855,7 +857,10 @@ void TcxCustomSpinEdit::SetPressedState(TcxSpinEditPressedState Value) {
   if (viewInfo->ButtonCount() == 0 || FPressedState == Value) return;
   FPressedState = Value;
   if (!HandleAllocated()) return;
+  // The refresh recalculates the view, and the handlers that runs may free the editor.
+  TcxObjectLinkScope link(this);
   ShortRefreshContainer(false);
+  if (!link.Alive()) return;
   for (TcxEditButtonViewInfo* button : EditViewInfo()->ButtonsInfo) {
     const RECT r{button->Bounds.Left, button->Bounds.Top, button->Bounds.Right, button->Bounds.Bottom};
     ::InvalidateRect(Handle(), &r, false);

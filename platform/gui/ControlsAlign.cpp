@@ -123,10 +123,14 @@ void TWinControl::Broadcast(void* Message) {
   for (int i = ControlCount() - 1; i >= 0; --i) {
     if (i >= ControlCount()) continue;   // a handler removed controls
     TControl* c = Controls(i);
-    if (c->WindowProc.Assigned())
-      c->WindowProc(m);
-    else
-      c->WndProc(m);
+    // A control's answer may reach user code that frees this one.
+    if (!CallUserCode({this}, [&] {
+          if (c->WindowProc.Assigned())
+            c->WindowProc(m);
+          else
+            c->WndProc(m);
+        }))
+      return;
     if (m.Result != 0) return;
   }
 }

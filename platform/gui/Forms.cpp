@@ -1014,8 +1014,10 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   Control->SetControlState(Control->ControlState() - csFocusing);
   if (!TWinControl::SetFocusedControl(Control)) return done(false);
   if (!self.Alive() || !target.Alive()) return done(false);
+  // The controls' answers redraw them (a default button's frame), and their
+  // drawing handlers may free the control that takes the focus or the form.
   Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
-  return done(true);
+  return done(self.Alive() && target.Alive());
 }
 
 void TCustomForm::SetActive(bool value) {

@@ -936,7 +936,9 @@ void TCustomButton::CMFocusChanged(TCMFocusChanged& Message) {
     active_ = Message.Sender == this;
   else
     active_ = default_;
-  SetButtonStyle(active_);
+  // The new style redraws an owner-drawn button at once, and its drawing
+  // handlers may free it.
+  if (!CallUserCode({this}, [&] { SetButtonStyle(active_); })) return;
   DispatchInherited(TCustomButton::StaticClass(), &Message);
 }
 

@@ -20,8 +20,8 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Menus.h"
 #include "tests/support/MessagePump.h"
+#include "tests/sweep/EditorSweep.h"
 #include "tests/sweep/KnownFailures.h"
-#include "tests/sweep/SweepEngine.h"
 #include "tests/sweep/SweepRegistration.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +31,6 @@
 namespace editorsweep {
 
 using namespace sweep;
-
-struct TEditSubject : TSubject {
-  TcxCustomEdit* Edit = nullptr;
-  TcxCustomEdit* Live() const { return Alive() ? Edit : nullptr; }
-};
 
 // ---- content, so that every input has something to act on
 
@@ -52,24 +47,27 @@ void FillCollection(TCollection* AItems) {
   }
 }
 
+void GiveLists(TObject* AHolder) {
+  for (const TPropInfo* p : AHolder->ClassType()->Properties()) {
+    if (p->Name == L"Caption" && p->CanWrite(pvStr)) p->SetStr(AHolder, L"&Wsweep");
+    if (p->Kind() != tkClass || !p->CanRead(pvObj)) continue;
+    TObject* value = p->GetObj(AHolder);
+    if (auto* strings = dynamic_cast<TStrings*>(value)) {
+      if (strings->Count() == 0)
+        for (const Char* text : {L"One", L"Two", L"Three"}) strings->Add(text);
+    } else if (auto* items = dynamic_cast<TCollection*>(value)) {
+      if (dynamic_cast<TcxEditButtons*>(items) == nullptr) FillCollection(items);
+    }
+  }
+}
+
 // Items wherever the editor's properties keep a list (combo entries, radio
 // buttons, image combo entries), a caption with an accelerator where the
 // editor shows one, and a clear key.
 void GiveContent(TcxCustomEdit* AEdit) {
-  TObject* holders[] = {AEdit, AEdit->Properties()};
-  for (TObject* holder : holders)
-    for (const TPropInfo* p : holder->ClassType()->Properties()) {
-      if (p->Name == L"Caption" && p->CanWrite(pvStr)) p->SetStr(holder, L"&Wsweep");
-      if (p->Kind() != tkClass || !p->CanRead(pvObj)) continue;
-      TObject* value = p->GetObj(holder);
-      if (auto* strings = dynamic_cast<TStrings*>(value)) {
-        if (strings->Count() == 0)
-          for (const Char* text : {L"One", L"Two", L"Three"}) strings->Add(text);
-      } else if (auto* items = dynamic_cast<TCollection*>(value)) {
-        if (dynamic_cast<TcxEditButtons*>(items) == nullptr) FillCollection(items);
-      }
-    }
-  AEdit->Properties()->SetClearKey(ShortCut(VK_F2, TShiftState()));
+  GiveLists(AEdit);
+  GiveLists(AEdit->ActiveProperties());
+  AEdit->ActiveProperties()->SetClearKey(ShortCut(VK_F2, TShiftState()));
   try {
     AEdit->SetEditValue(Variant(String(L"12")));
   } catch (const Exception&) {

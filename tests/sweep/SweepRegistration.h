@@ -5,3 +5,4 @@
 
 void RegisterEditorSweep();
 void RegisterBarSweep();
+void RegisterComponentSweep();

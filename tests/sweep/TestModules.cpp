@@ -13,6 +13,7 @@ namespace {
 void RegisterSweeps() {
   RegisterEditorSweep();
   RegisterBarSweep();
+  RegisterComponentSweep();
 }
 }  // namespace
 
