@@ -231,13 +231,12 @@ void TContainedAction::SetIndex(int value) {
 
 bool TContainedAction::Suspended() { return actionList_ && actionList_->State() != asNormal; }
 
-// Each handler asked in turn is user code that may free the action with its
-// form: an action freed on the way counts as handled, so that neither the
-// next handler nor the caller goes on with it.
 namespace {
 
 // The list's handler, the application's, the action's own, then the target's:
-// the first that handles it ends the round.
+// the first that handles it ends the round. Each is user code that may free
+// the action with its form: an action freed on the way counts as handled, so
+// that neither the next handler nor the caller goes on with it.
 bool AskInTurn(TContainedAction* AAction, TCustomActionList* AList, bool (TCustomActionList::*AListAsk)(TBasicAction*),
                TActionDispatchProc AApplication, bool (TContainedAction::*AOwn)(), TActionDispatchProc ATarget) {
   bool handled = false;
