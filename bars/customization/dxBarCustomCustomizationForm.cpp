@@ -365,6 +365,25 @@ void TdxBarCustomCustomizationForm::RestoreManagerHandlers() {
 // the answer runs (OnBarAdd, OnBarDelete), may free the customized form, and the manager and
 // this form with it. Nothing of either is touched after such a loop unless both are left.
 
+namespace {
+
+// The question asked; true only when it was answered OK and the form and the manager are left.
+bool dxBarCustomizationFormConfirms(TObject* AForm, TdxBarManager* AManager, const String& AText) {
+  int answer = IDCANCEL;
+  return CallUserCode({AForm, AManager}, [&] { answer = dxBarShowAppMessageBox(AText, MB_OKCANCEL | MB_ICONWARNING); }) &&
+         answer == IDOK;
+}
+
+// A category's name asked (AKind: add, insert, rename); true only when one was given and the
+// form and the manager are left.
+bool dxBarCustomizationFormNamesCategory(TObject* AForm, TdxBarManager* AManager, String& AName, int AKind) {
+  bool named = false;
+  return CallUserCode({AForm, AManager}, [&] { named = dxBarShowNameEditor(AName, 1, AKind, nullptr, AManager); }) &&
+         named;
+}
+
+}  // namespace
+
 void TdxBarCustomCustomizationForm::aNewToolBarExecute(TObject*) {
   if (!CallUserCode({this, BarManager}, [&] { BarManager->AddToolBar(false, true); })) return;
   RefreshListBox(GetToolbarsListBox());
@@ -384,10 +403,10 @@ void TdxBarCustomCustomizationForm::aDeleteToolBarExecute(TObject*) {
     const String text = selected.size() < 2
                             ? Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {first ? first->Caption() : String()})
                             : cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBARS);
-    int answer = IDCANCEL;
-    if (!CallUserCode({this, BarManager}, [&] { answer = dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING); }))
-      return;
-    if (answer == IDOK && !CallUserCode({this, BarManager}, [&] { DeleteListBoxSelection(list, true); })) return;
+    TAliveScope alive{this, BarManager};
+    const bool confirmed = dxBarCustomizationFormConfirms(this, BarManager, text);
+    if (!alive) return;
+    if (confirmed && !CallUserCode({this, BarManager}, [&] { DeleteListBoxSelection(list, true); })) return;
   }
   BringToFront();
 }
@@ -457,10 +476,7 @@ void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
   if (row < 0) return;
   // The row's own text: at run time hidden categories have no row.
   const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTOCLEARCOMMANDS), {categories->Items()->Get(row)});
-  int answer = IDCANCEL;
-  if (!CallUserCode({this, BarManager}, [&] { answer = dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING); }) ||
-      answer != IDOK)
-    return;
+  if (!dxBarCustomizationFormConfirms(this, BarManager, text)) return;
   TListBox* commands = GetCommandsListBox();
   TStrings* rows = commands->Items();
   rows->BeginUpdate();
@@ -502,9 +518,7 @@ void TdxBarCustomCustomizationForm::CategoryRowChanged(int ARow) {
 
 void TdxBarCustomCustomizationForm::CategoriesAddClick(TObject*) {
   String name;
-  bool named = false;
-  if (!CallUserCode({this, BarManager}, [&] { named = dxBarShowNameEditor(name, 1, 0, nullptr, BarManager); }) || !named)
-    return;
+  if (!dxBarCustomizationFormNamesCategory(this, BarManager, name, 0)) return;
   BarManager->Categories()->Add(name);
   RefreshListBox(CategoriesList());
   CategoryRowChanged(CategoriesList()->Items()->Count() - 1);
@@ -514,9 +528,7 @@ void TdxBarCustomCustomizationForm::CategoriesInsertClick(TObject*) {
   const int index = SelectedCategory();
   if (index < 0) return;
   String name;
-  bool named = false;
-  if (!CallUserCode({this, BarManager}, [&] { named = dxBarShowNameEditor(name, 1, 1, nullptr, BarManager); }) || !named)
-    return;
+  if (!dxBarCustomizationFormNamesCategory(this, BarManager, name, 1)) return;
   const int row = CategoriesList()->ItemIndex();
   BarManager->Categories()->Insert(index, name);
   RefreshListBox(CategoriesList());
@@ -529,9 +541,7 @@ void TdxBarCustomCustomizationForm::CategoriesRenameClick(TObject*) {
   if (index < 0) return;
   const int row = CategoriesList()->ItemIndex();
   String name = BarManager->Categories()->Get(index);
-  bool named = false;
-  if (!CallUserCode({this, BarManager}, [&] { named = dxBarShowNameEditor(name, 1, 2, nullptr, BarManager); }) || !named)
-    return;
+  if (!dxBarCustomizationFormNamesCategory(this, BarManager, name, 2)) return;
   BarManager->Categories()->Put(index, name);
   RefreshListBox(CategoriesList());
   CategoryRowChanged(row);
@@ -567,10 +577,7 @@ void TdxBarCustomCustomizationForm::CategoriesDeleteClick(TObject*) {
   const int index = SelectedCategory();
   const int row = CategoriesList()->ItemIndex();
   const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTODELETECATEGORY), {BarManager->Categories()->Get(index)});
-  int answer = IDCANCEL;
-  if (!CallUserCode({this, BarManager}, [&] { answer = dxBarShowAppMessageBox(text, MB_OKCANCEL | MB_ICONWARNING); }) ||
-      answer != IDOK)
-    return;
+  if (!dxBarCustomizationFormConfirms(this, BarManager, text)) return;
   if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) designer->SelectObject(BarManager, soExclusive);
   BarManager->Categories()->Delete(index);
   RefreshListBox(CategoriesList());
