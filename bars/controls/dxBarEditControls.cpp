@@ -593,8 +593,11 @@ void TCustomdxBarComboControl::DrawEditField() {
 
 bool TCustomdxBarComboControl::OwnsWindow(HWND AWnd) {
   if (TdxBarEditControl::OwnsWindow(AWnd)) return true;
+  // Asked by the menus' mouse and focus checks, from inside the hooks: the
+  // answer comes from the window the drop-down showed, never from the item's
+  // OnGetDropDownWindow, which may free what the check goes on to use.
   TCustomdxBarCombo* combo = Combo();
-  HWND dropDown = FDroppedDown && combo ? combo->DropDownWindow() : nullptr;
+  HWND dropDown = FDroppedDown && combo ? combo->ShownDropDownWindow() : nullptr;
   return dropDown && IsWindowVisible(dropDown) && AWnd && (AWnd == dropDown || IsChild(dropDown, AWnd));
 }
 

@@ -286,12 +286,15 @@ void TCustomdxBarCombo::DropDownAt(int X, int Y) {
   const TPoint at = dxBarFitDropDownToWorkArea(origin, TSize(bounds.right - bounds.left, bounds.bottom - bounds.top),
                                                TSize(item.Width(), item.Height()), dxBarWorkAreaAt(origin),
                                                OpensBeside());
+  // Known before it shows: the checks its showing may run find it already.
+  FShownDropDownWindow = window;
   SetWindowPos(window, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
   dxBarSetWindowZPos(window, HWND_TOP, false, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
   AfterDropDown();
 }
 
 void TCustomdxBarCombo::CloseUp() {
+  FShownDropDownWindow = nullptr;
   TObjectWatch self(this);
   HWND window = DropDownWindow();
   if (!self) return;

@@ -195,6 +195,10 @@ class TCustomdxBarCombo : public TdxBarEdit {
   // Opens the drop-down window at a screen point (below the control, or
   // beside it in a menu or on a vertical bar).
   virtual void DropDownAt(int X, int Y);
+  // The window the last drop-down placed and showed, nil once it closed up.
+  // Questions that must not run user code (the menus' mouse and focus checks)
+  // answer from it instead of asking OnGetDropDownWindow again.
+  HWND ShownDropDownWindow() const { return FShownDropDownWindow; }
 
   TdxBarCheckKeyForDropDownWindowEvent OnCheckKeyForDropDownWindow;
   TNotifyEvent OnCloseUp;
@@ -207,6 +211,9 @@ class TCustomdxBarCombo : public TdxBarEdit {
   IdxBarComboItemControl* CurComboControl() const;
   // On a menu or a vertical bar the drop-down opens beside the item.
   bool OpensBeside() const;
+
+ private:
+  HWND FShownDropDownWindow = nullptr;
 };
 
 using TdxBarDrawItemEvent = TClosure<void(TObject* Sender, int AIndex, const TRect& ARect, TOwnerDrawState AState)>;

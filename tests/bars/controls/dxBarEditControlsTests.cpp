@@ -765,3 +765,65 @@ TEST_F(TEditItemsBarTest, AnOnDrawItemThatFreesWhatItsFieldIsDrawnOnEndsThePaint
     Form = nullptr;
   }
 }
+
+// The menus' mouse and focus checks ask whether a window belongs to the open
+// combo, from inside the bars' hooks: the answer comes from the list the combo
+// dropped down, never from the item's OnGetDropDownWindow, which may free the
+// item or the form. A click on a line of the open list asks the handler once,
+// as the list closes; a handler that frees on that later call ends the close
+// cleanly.
+TEST_F(TEditItemsBarTest, TheMenusChecksOfAnOpenComboDoNotAskItsOnGetDropDownWindow) {
+  struct TWindowAsker : TObject {
+    int Calls = 0;
+    int FreeAt = 0;
+    std::function<void()> Frees;
+    void Get(TObject*, HWND&) {
+      if (++Calls == FreeAt && Frees) Frees();
+    }
+  };
+  enum TFrees { kNothing, kTheCombo, kTheForm };
+  const char* names[] = {"the handler frees nothing", "the handler frees the combo", "the handler frees the form"};
+  for (TFrees frees : {kNothing, kTheCombo, kTheForm}) {
+    SCOPED_TRACE(names[frees]);
+    if (frees != kNothing) {
+      TearDown();
+      SetUp();
+    }
+    TWindowAsker asker;
+    TChangeCounter chosen;
+    Combo->OnGetDropDownWindow = TdxBarGetDropDownWindowEvent::Bind<&TWindowAsker::Get>(&asker);
+    Combo->OnChange = chosen.Event();
+    TdxBarComboControl* control = ComboControl();
+    ASSERT_NE(control, nullptr);
+    const TPoint button = PartCenter(control, 3);
+    // The mouse alone, with no marker key: a key to the open combo's field
+    // asks the handler too, rightly, from outside the hooks.
+    Gesture({{button}, {button, MOUSEEVENTF_LEFTDOWN}, {button, MOUSEEVENTF_LEFTUP}});
+    ASSERT_TRUE(control->DroppedDown());
+    auto* list = Combo->ListBox();
+    ASSERT_TRUE(list && list->HandleAllocated() && IsWindowVisible(list->WindowHandle()));
+    const TRect line = list->ItemRect(2);
+    const TPoint at = list->ClientToScreen(TPoint((line.Left + line.Right) / 2, (line.Top + line.Bottom) / 2));
+    const int asked = asker.Calls;
+    asker.FreeAt = asked + 1;
+    asker.Frees = [this, frees] {
+      if (frees == kTheForm)
+        TObject::Free(std::exchange(Form, nullptr));
+      else if (frees == kTheCombo)
+        TObject::Free(Combo);
+    };
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      Gesture({{at}, {at, MOUSEEVENTF_LEFTDOWN}, {at, MOUSEEVENTF_LEFTUP}});
+    }
+    EXPECT_EQ(asker.Calls, asked + 1) << "asked other than by the close";
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (frees == kNothing) {
+      EXPECT_EQ(chosen.Count, 1) << "the click on the line did not reach the list";
+      EXPECT_EQ(Combo->ItemIndex(), 2);
+      EXPECT_FALSE(control->DroppedDown());
+    }
+  }
+}
