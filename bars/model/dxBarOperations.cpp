@@ -134,10 +134,14 @@ TdxBar* TdxBarManager::AddToolBar(bool AIsMainMenu, bool ANeedEditCaption) {
 
 void TdxBarManager::DeleteToolBar(TdxBar* ABar, bool AConfirmation) {
   if (!ABar) return;
-  if (AConfirmation &&
-      dxBarShowAppMessageBox(Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {ABar->Caption()}),
-                             MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
-    return;
+  if (AConfirmation) {
+    const String question = Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {ABar->Caption()});
+    // The question's loop may free the toolbar (or the form): it is not freed twice.
+    int answer = IDCANCEL;
+    if (!CallUserCode({this, ABar}, [&] { answer = dxBarShowAppMessageBox(question, MB_OKCANCEL | MB_ICONEXCLAMATION); }))
+      return;
+    if (answer != IDOK) return;
+  }
   TObject::Free(ABar);
 }
 

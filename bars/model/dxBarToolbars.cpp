@@ -1085,9 +1085,13 @@ void TdxBar::Reset() {
 }
 
 void TdxBar::ResetWithConfirmation() {
-  if (dxBarShowAppMessageBox(Format(cxLookUpResourceString(&dxSBAR_WANTTORESETTOOLBAR), {FCaption}),
-                             MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK)
-    Reset();
+  const String question = Format(cxLookUpResourceString(&dxSBAR_WANTTORESETTOOLBAR), {FCaption});
+  // The question's loop runs the program's timers and messages: one may free
+  // this toolbar, its manager or the form, and then there is nothing to reset.
+  int answer = IDCANCEL;
+  if (!CallUserCode({this}, [&] { answer = dxBarShowAppMessageBox(question, MB_OKCANCEL | MB_ICONEXCLAMATION); }))
+    return;
+  if (answer == IDOK) Reset();
 }
 
 void TdxBar::ApplyLoadedState() {
