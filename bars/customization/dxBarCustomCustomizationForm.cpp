@@ -412,7 +412,10 @@ void TdxBarCustomCustomizationForm::aDeleteToolBarExecute(TObject*) {
 }
 
 void TdxBarCustomCustomizationForm::aResetToolBarExecute(TObject*) {
-  if (TdxBar* bar = SelectedBar()) BarManager->ResetToolBar(bar);
+  // The question's loop, and the manager's OnBarAfterReset, may free the
+  // customized form, and this form and its manager with it.
+  if (TdxBar* bar = SelectedBar())
+    if (!CallUserCode({this, BarManager}, [&] { BarManager->ResetToolBar(bar); })) return;
   RefreshListBox(GetToolbarsListBox());
   BringToFront();
 }
@@ -726,7 +729,7 @@ void TdxBarCustomCustomizationForm::MouseWheelHandler(TMessage& Message) {
 void TdxBarCustomCustomizationForm::Notification(TComponent* AComponent, TOperation AOperation) {
   TForm::Notification(AComponent, AOperation);
   if (AOperation != opRemove || !BarManager || AComponent != BarManager->Owner()) return;
-  if (CustFormState().Form == this) BarManager->Customizing(false);
+  dxBarCloseCustomizationFormOf(BarManager);
 }
 
 void TdxBarCustomCustomizationForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
@@ -851,6 +854,18 @@ void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow) {
     return;
   dxBarRepaintOtherManagersBars(AManager);
   AManager->RestoreMergesAfterCustomizing();
+}
+
+void dxBarCloseCustomizationFormOf(TdxBarManager* AManager) {
+  TdxBarCustomCustomizationForm* form = CustFormState().Form;
+  if (!AManager || !form || form->BarManager != AManager) return;
+  // A form opened by switching customizing on closes by switching it off; one
+  // opened directly closes as it was opened. Either way it goes now, never
+  // to stay up on a manager that is gone.
+  if (AManager->IsRunTimeCustomizing())
+    AManager->Customizing(false);
+  else
+    dxBarShowCustomizationForm(AManager, false);
 }
 
 void dxBarNotifyCustomizationFormStyleChanged() {

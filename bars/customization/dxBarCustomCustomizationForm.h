@@ -219,6 +219,9 @@ TdxBarCustomCustomizationForm* dxBarGetCustomizationForm();
 bool dxBarCustomizationFormExists();
 // Opens the form for the manager (nothing when one is open) or closes it.
 void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow);
+// Closes the customization form when it is the manager's, however it was
+// opened: its manager, or the form that holds it, is going.
+void dxBarCloseCustomizationFormOf(TdxBarManager* AManager);
 void dxBarNotifyCustomizationFormStyleChanged();
 void dxBarUpdateCustomizationFormHelpButton();
 void dxBarUpdateCustomizationFormOptions();

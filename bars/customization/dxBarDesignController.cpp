@@ -110,6 +110,8 @@ int TdxBarDesignController::InternalItemCount() const { return FInternalItems->C
 // The items outlive their manager otherwise (a handler that freed the manager
 // while a popup was built), pointing at it until their form frees them.
 void TdxBarDesignController::BarManagerDestroying(TdxBarManager* AManager) {
+  // The customization form holds its manager: it goes first.
+  dxBarCloseCustomizationFormOf(AManager);
   for (int i = FInternalItems->Count() - 1; i >= 0; --i) {
     if (i >= FInternalItems->Count()) continue;
     auto* item = dynamic_cast<TdxBarItem*>(FInternalItems->Items(i));

@@ -17,6 +17,7 @@
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
+#include "tests/platform/gui/StdCtrlsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -241,9 +242,53 @@ HWND CustFreeingMessageBox() {
 
 // How the modal loop is answered: the form freed while it is up (as a timer of
 // the program may), then OK if it is still there; or OK, and a handler the
-// answer runs frees the form; or the toolbar the loop is about freed while it
-// is up, then OK.
-enum TCustLoopWay { clwFreedWhileUp, clwHandlerOfTheAnswer, clwToolbarFreedWhileUp };
+// answer runs frees the form; or the toolbar the loop is about, or the
+// manager, freed while it is up, then OK.
+enum TCustLoopWay { clwFreedWhileUp, clwHandlerOfTheAnswer, clwToolbarFreedWhileUp, clwManagerFreedWhileUp };
+
+// The customized form as a program stores it: its manager reads its layout
+// from the definition, so the toolbars page offers Reset.
+constexpr const char* kCustFreeingReadDefinition =
+    "object ShopForm: TCustomizedForm\n"
+    "  Left = 40\n"
+    "  Top = 40\n"
+    "  Width = 560\n"
+    "  Height = 300\n"
+    "  Caption = 'Shop'\n"
+    "  object BarManager: TdxBarManager\n"
+    "    Categories.Strings = (\n"
+    "      'File'\n"
+    "      'Edit')\n"
+    "    Categories.ItemsVisibles = (\n"
+    "      2\n"
+    "      2)\n"
+    "    Categories.Visibles = (\n"
+    "      True\n"
+    "      True)\n"
+    "    PopupMenuLinks = <>\n"
+    "    Style = bmsStandard\n"
+    "    UseSystemFont = True\n"
+    "    object Standard: TdxBar\n"
+    "      Caption = 'Standard'\n"
+    "      CaptionButtons = <>\n"
+    "      DockedDockingStyle = dsTop\n"
+    "      DockingStyle = dsTop\n"
+    "      ItemLinks = <\n"
+    "        item\n"
+    "          Visible = True\n"
+    "          ItemName = 'btnOpen'\n"
+    "        end>\n"
+    "      Row = 0\n"
+    "      UseOwnFont = False\n"
+    "      Visible = True\n"
+    "    end\n"
+    "    object btnOpen: TdxBarButton\n"
+    "      Caption = 'Open'\n"
+    "      Category = 0\n"
+    "      Visible = ivAlways\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
 
 // A modal loop the customization form runs, and how a user opens it: a key
 // on one of its lists, or the toolbars page's Rename button.
@@ -252,7 +297,7 @@ struct TCustModalLoopCase {
   bool Design;          // the form designed: the categories and commands lists take keys
   bool MessageBox;      // a question, else a dialog of the form
   TCustLoopWay Way;
-  enum TOpen { opToolbarsList, opCategoriesList, opCommandsList, opRenameButton } Open;
+  enum TOpen { opToolbarsList, opCategoriesList, opCommandsList, opRenameButton, opResetButton } Open;
   WORD Key;
 };
 
@@ -274,18 +319,25 @@ class TCustomizationModalLoopTest : public ::testing::TestWithParam<TCustModalLo
     SetCursorPos(0, 0);
     const TCustModalLoopCase& c = GetParam();
     if (c.Design) TListSyncDesigner::Current = &Designer;
-    Host = c.Design ? static_cast<TForm*>(Make<TListSyncDesignedForm>(nullptr)) : Make<TCustomizedForm>(nullptr);
-    Host->SetBounds(40, 40, 560, 300);
-    Manager = Make<TdxBarManager>(Host);
-    Manager->Categories()->Add(L"File");
-    Manager->Categories()->Add(L"Edit");
-    TdxBar* toolbar = Manager->AddToolBar();
-    toolbar->SetCaption(L"Standard");
-    toolbar->SetDockingStyle(dsTop);
-    TdxBarButton* button = Manager->AddButton();
-    button->SetCaption(L"Open");
-    toolbar->ItemLinks()->Add(button);
-    toolbar->SetVisible(true);
+    if (c.Open == TCustModalLoopCase::opResetButton) {
+      Host = Make<TCustomizedForm>(nullptr);
+      stdtest::ReadDefinition(kCustFreeingReadDefinition, Host);
+      Manager = dxBarManagerFromObject(Host);
+      ASSERT_NE(Manager, nullptr);
+    } else {
+      Host = c.Design ? static_cast<TForm*>(Make<TListSyncDesignedForm>(nullptr)) : Make<TCustomizedForm>(nullptr);
+      Host->SetBounds(40, 40, 560, 300);
+      Manager = Make<TdxBarManager>(Host);
+      Manager->Categories()->Add(L"File");
+      Manager->Categories()->Add(L"Edit");
+      TdxBar* toolbar = Manager->AddToolBar();
+      toolbar->SetCaption(L"Standard");
+      toolbar->SetDockingStyle(dsTop);
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(L"Open");
+      toolbar->ItemLinks()->Add(button);
+      toolbar->SetVisible(true);
+    }
     Host->Show();
     PumpQueuedMessages();
     Manager->Customizing(true);
@@ -295,7 +347,7 @@ class TCustomizationModalLoopTest : public ::testing::TestWithParam<TCustModalLo
     PumpQueuedMessages();
   }
   void TearDown() override {
-    if (Host && dxBarGetCustomizationForm()) Manager->Customizing(false);
+    if (Host && Manager && dxBarGetCustomizationForm()) Manager->Customizing(false);
     TObject::Free(Host);
     PumpQueuedMessages();
     TListSyncDesigner::Current = nullptr;
@@ -306,16 +358,18 @@ class TCustomizationModalLoopTest : public ::testing::TestWithParam<TCustModalLo
   std::vector<INPUT> Answer(HWND ALoopWindow, const std::function<std::vector<INPUT>()>& AOk) {
     if (GetParam().Way == clwFreedWhileUp) FreeHost();
     if (GetParam().Way == clwToolbarFreedWhileUp) TObject::Free(Manager->Bars()->Items(0));
+    if (GetParam().Way == clwManagerFreedWhileUp) TObject::Free(std::exchange(Manager, nullptr));
     if (!IsWindow(ALoopWindow) || !IsWindowVisible(ALoopWindow)) return {};
     return AOk();
   }
   // What opens the loop, as a user opens it.
   void Open() {
     const TCustModalLoopCase& c = GetParam();
-    if (c.Open == TCustModalLoopCase::opRenameButton) {
+    if (c.Open == TCustModalLoopCase::opRenameButton || c.Open == TCustModalLoopCase::opResetButton) {
       Custom->PageControl->SetActivePage(Custom->tsToolbars);
       ClickListRow(Custom->lbBarsList, 0);
-      TButton* button = Custom->BBarRename;
+      TButton* button = c.Open == TCustModalLoopCase::opResetButton ? Custom->BBarReset : Custom->BBarRename;
+      ASSERT_TRUE(button->Visible());
       ASSERT_TRUE(button->Enabled());
       ASSERT_TRUE(TInputScript({[button] { return ClickControlInputs(button); }}).Run(&ApplicationLoopStep));
       return;
@@ -350,6 +404,7 @@ TEST_P(TCustomizationModalLoopTest, TheFormFreedFromTheLoopEndsTheCommand) {
   if (c.Way == clwHandlerOfTheAnswer) {
     Manager->OnBarAdd = TdxBarEvent::Bind<&THandler::BarEvent>(&handler);
     Manager->OnBarDelete = TdxBarEvent::Bind<&THandler::BarEvent>(&handler);
+    Manager->OnBarAfterReset = TdxBarEvent::Bind<&THandler::BarEvent>(&handler);
   }
   int answered = 0;
   // Either kind of loop is answered from inside it, once it shows.
@@ -388,6 +443,13 @@ TEST_P(TCustomizationModalLoopTest, TheFormFreedFromTheLoopEndsTheCommand) {
     EXPECT_EQ(dxBarGetCustomizationForm(), Custom);
     return;
   }
+  if (c.Way == clwManagerFreedWhileUp) {
+    // The form stays; the customization went with its manager.
+    ASSERT_NE(Host, nullptr);
+    EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(Host->Handle()));
+    return;
+  }
   EXPECT_EQ(Frees, 1);
   EXPECT_EQ(Host, nullptr);
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
@@ -411,5 +473,67 @@ INSTANTIATE_TEST_SUITE_P(
         TCustModalLoopCase{"DeleteCategoryQuestion_FormFreedWhileUp", true, true, clwFreedWhileUp,
                            TCustModalLoopCase::opCategoriesList, VK_DELETE},
         TCustModalLoopCase{"AddCommandDialog_FormFreedWhileUp", true, false, clwFreedWhileUp,
-                           TCustModalLoopCase::opCommandsList, VK_INSERT}),
+                           TCustModalLoopCase::opCommandsList, VK_INSERT},
+        TCustModalLoopCase{"ResetToolbarQuestion_FormFreedWhileUp", false, true, clwFreedWhileUp,
+                           TCustModalLoopCase::opResetButton, 0},
+        TCustModalLoopCase{"ResetToolbarQuestion_ToolbarFreedWhileUp", false, true, clwToolbarFreedWhileUp,
+                           TCustModalLoopCase::opResetButton, 0},
+        TCustModalLoopCase{"ResetToolbarQuestion_ManagerFreedWhileUp", false, true, clwManagerFreedWhileUp,
+                           TCustModalLoopCase::opResetButton, 0},
+        TCustModalLoopCase{"ResetToolbarQuestion_OnBarAfterResetFreesTheForm", false, true, clwHandlerOfTheAnswer,
+                           TCustModalLoopCase::opResetButton, 0}),
     [](const ::testing::TestParamInfo<TCustModalLoopCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+namespace {
+
+// The customized form shown, its customization form not open yet.
+class TDirectCustomizationFormTest : public TCustomizationFormTest {
+ protected:
+  void SetUp() override {
+    OpenHeapGuard();
+    TCustomizationFormTest::SetUp();
+  }
+  void TearDown() override {
+    if (!Form) Manager = nullptr;
+    TCustomizationFormTest::TearDown();
+    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
+  }
+};
+
+}  // namespace
+
+// A program opens the customization form itself, not by switching its
+// manager to customizing; then the customized form, or the manager alone, is
+// freed. The customization form goes with its manager: a later click where
+// its Close button was reaches nothing of what went, and the customized form
+// it disabled is given back.
+TEST_F(TDirectCustomizationFormTest, AFormOpenedDirectlyGoesWithItsManager) {
+  for (bool freeForm : {true, false}) {
+    SCOPED_TRACE(freeForm ? "the customized form freed" : "the manager freed");
+    if (!freeForm) {
+      TearDown();
+      SetUp();
+    }
+    dxBarShowCustomizationForm(Manager, true);
+    auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+    ASSERT_NE(custom, nullptr);
+    custom->SetBounds(640, 360, custom->Width(), custom->Height());
+    PumpQueuedMessages();
+    ClickListRow(custom->lbBarsList, 0);
+    const HWND window = custom->Handle();
+    const POINT close = ControlCentre(custom->BClose);
+    if (freeForm) {
+      TObject::Free(std::exchange(Form, nullptr));
+      Manager = nullptr;
+    } else {
+      TObject::Free(std::exchange(Manager, nullptr));
+    }
+    PumpQueuedMessages();
+    EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    ClickAt(TPoint(close.x, close.y));
+    if (Form) {
+      EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+    }
+  }
+}
