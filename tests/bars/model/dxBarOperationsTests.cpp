@@ -6,6 +6,7 @@
 
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 
@@ -164,6 +165,36 @@ TEST_F(dxBarOperationsTest, ConfirmationsAskWithTheirButtonsAndKeepOnRefusal) {
   TMessageBoxAnswer box(IDNO);
   manager->ResetUsageDataWithConfirmation();
   EXPECT_EQ(box.Flags, (std::vector<UINT>{308}));
+}
+
+// The question's loop runs the program's timers: one frees the toolbar the
+// question is about (here the box itself frees it, then answers OK, standing
+// in for such a timer). Neither the reset nor the delete touches it after.
+TEST_F(dxBarOperationsTest, AToolbarFreedWhileItsQuestionIsUpIsLeftAlone) {
+  static TdxBar* going = nullptr;
+  const TMessageBoxFunction previous = SetMessageBoxFunction([](HWND, const String&, const String&, UINT) {
+    TObject::Free(std::exchange(going, nullptr));
+    return IDOK;
+  });
+  for (bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "Reset" : "Delete");
+    TdxBar* bar = manager->AddToolBar();
+    TdxBarItem* item = manager->AddButton();
+    bar->ItemLinks()->Add(item);
+    manager->SaveDesignedState();
+    const int bars = manager->Bars()->Count();
+    going = bar;
+    {
+      TFreedMemoryKept kept;
+      if (reset)
+        manager->ResetToolBar(bar);
+      else
+        manager->DeleteToolBar(bar, true);
+    }
+    EXPECT_EQ(going, nullptr);
+    EXPECT_EQ(manager->Bars()->Count(), bars - 1);
+  }
+  SetMessageBoxFunction(previous);
 }
 
 TEST_F(dxBarOperationsTest, RenamingTakesTheConfirmedCaptionOnly) {
