@@ -613,8 +613,12 @@ void TWinControl::WndProc(TMessage& Message) {
   }
   if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL &&
       Message.Msg != WM_MOUSEHWHEEL) {
+    // A windowless child's press may run a nested loop (a drop-down menu, a
+    // question) in which this control's form is freed: nothing of this control
+    // is read after the child had the message unless it still exists.
+    TObjectWatch self(this);
     if (IsControlMouseMsg(reinterpret_cast<TWMMouse&>(Message))) {
-      if (Message.Result == 0 && handle_)
+      if (self && Message.Result == 0 && handle_)
         DefWindowProcW(handle_, Message.Msg, Message.WParam, Message.LParam);
       return;
     }

@@ -255,6 +255,42 @@ TEST_F(ControlsMouseTest, TheParentsLeaveKeepsTheChildWindowThePointerWentInto) 
   EXPECT_EQ(MouseControl(), nullptr);
 }
 
+// The parent's window carries the mouse of its windowless children: a press
+// or a click handler of the child may free the parent (a drop-down button
+// whose menu entry asks a question, and the form goes meanwhile). The parent's
+// window procedure touches nothing of it after the child had the message.
+TEST_F(ControlsMouseTest, AWindowlessChildsHandlerThatFreesItsParentEndsTheParentsMessage) {
+  struct TParentFreer : TObject {
+    TCtlPanel** Root = nullptr;
+    int Frees = 0;
+    void Free() {
+      ++Frees;
+      TObject::Free(std::exchange(*Root, nullptr));
+    }
+    void Down(TObject*, TMouseButton, TShiftState, int, int) { Free(); }
+    void Click(TObject*) { Free(); }
+  };
+  for (bool onClick : {false, true}) {
+    SCOPED_TRACE(onClick ? "OnClick frees the parent" : "OnMouseDown frees the parent");
+    THeapGuard guard;
+    MakeRoot();
+    auto* g = Make<TCtlGraphic>(root);
+    g->SetParent(root);
+    g->SetBounds(50, 40, 30, 20);
+    PumpPending();
+    TParentFreer freer;
+    freer.Root = &root;
+    if (onClick)
+      g->OnClick = TNotifyEvent::Bind<&TParentFreer::Click>(&freer);
+    else
+      g->OnMouseDown = TMouseEvent::Bind<&TParentFreer::Down>(&freer);
+    Give({MouseAt(g, 5, 5), MouseButton(MOUSEEVENTF_LEFTDOWN), MouseButton(MOUSEEVENTF_LEFTUP)});
+    EXPECT_EQ(freer.Frees, 1);
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
 TEST_F(ControlsMouseTest, AFreedControlIsForgottenAsMouseAndCaptureControl) {
   MakeRoot();
   auto* g = Make<TCtlGraphic>(root);
