@@ -297,7 +297,7 @@ struct TCustModalLoopCase {
   bool Design;          // the form designed: the categories and commands lists take keys
   bool MessageBox;      // a question, else a dialog of the form
   TCustLoopWay Way;
-  enum TOpen { opToolbarsList, opCategoriesList, opCommandsList, opRenameButton, opResetButton } Open;
+  enum TOpen { opToolbarsList, opCategoriesList, opCommandsList, opRenameButton, opResetButton, opCategoriesModifyMenu, opCommandsModifyMenu } Open;
   WORD Key;
 };
 
@@ -372,6 +372,18 @@ class TCustomizationModalLoopTest : public ::testing::TestWithParam<TCustModalLo
       ASSERT_TRUE(button->Visible());
       ASSERT_TRUE(button->Enabled());
       ASSERT_TRUE(TInputScript({[button] { return ClickControlInputs(button); }}).Run(&ApplicationLoopStep));
+      return;
+    }
+    // The design-time "... modify" buttons drop their menus down; the entry
+    // picked there asks its question.
+    if (c.Open == TCustModalLoopCase::opCategoriesModifyMenu || c.Open == TCustModalLoopCase::opCommandsModifyMenu) {
+      Custom->PageControl->SetActivePage(Custom->tsItems);
+      PumpQueuedMessages();
+      ClickListRow(Custom->lbCategories, 0);
+      if (c.Open == TCustModalLoopCase::opCategoriesModifyMenu)
+        PickFromModifyMenu(Custom, Custom->CategoriesPopupMenu, Custom->CategoriesDelete);
+      else
+        PickFromModifyMenu(Custom, Custom->CommandsPopupMenu, Custom->CommandsClear);
       return;
     }
     TListBox* list = c.Open == TCustModalLoopCase::opToolbarsList     ? Custom->lbBarsList
@@ -474,6 +486,10 @@ INSTANTIATE_TEST_SUITE_P(
                            TCustModalLoopCase::opCategoriesList, VK_DELETE},
         TCustModalLoopCase{"AddCommandDialog_FormFreedWhileUp", true, false, clwFreedWhileUp,
                            TCustModalLoopCase::opCommandsList, VK_INSERT},
+        TCustModalLoopCase{"DeleteCategoryFromTheModifyMenu_FormFreedWhileUp", true, true, clwFreedWhileUp,
+                           TCustModalLoopCase::opCategoriesModifyMenu, 0},
+        TCustModalLoopCase{"ClearCommandsFromTheModifyMenu_FormFreedWhileUp", true, true, clwFreedWhileUp,
+                           TCustModalLoopCase::opCommandsModifyMenu, 0},
         TCustModalLoopCase{"ResetToolbarQuestion_FormFreedWhileUp", false, true, clwFreedWhileUp,
                            TCustModalLoopCase::opResetButton, 0},
         TCustModalLoopCase{"ResetToolbarQuestion_ToolbarFreedWhileUp", false, true, clwToolbarFreedWhileUp,
