@@ -11,6 +11,9 @@
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 
 #include "bars/controls/dxBarControls.h"
+#include "bars/controls/dxBarSubItemControls.h"
+#include "bars/controls/dxBarToolbarControl.h"
+#include "bars/customization/dxBarQuickCustomization.h"
 #include "bars/customization/dxBarItemEd.h"
 #include "bars/customization/dxBarNameEd.h"
 #include "bars/model/dxBarSubItems.h"
@@ -266,7 +269,6 @@ constexpr const char* kCustFreeingReadDefinition =
     "      True\n"
     "      True)\n"
     "    PopupMenuLinks = <>\n"
-    "    Style = bmsStandard\n"
     "    UseSystemFont = True\n"
     "    object Standard: TdxBar\n"
     "      Caption = 'Standard'\n"
@@ -551,5 +553,86 @@ TEST_F(TDirectCustomizationFormTest, AFormOpenedDirectlyGoesWithItsManager) {
     if (Form) {
       EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
     }
+  }
+}
+
+// The toolbar's own Reset Toolbar entry (its mark's popup, Add or Remove
+// Buttons) of a form whose manager read its layout: the question's loop frees
+// the form or the toolbar, or OK runs an OnBarAfterReset that frees the form.
+// The reset and the menus that ran it end without what went.
+TEST(TQuickResetFreeingTest, TheMarksResetToolbarEntryWhoseQuestionsLoopFrees) {
+  enum TWay { kFormFreedWhileUp, kToolbarFreedWhileUp, kOnBarAfterResetFreesTheForm };
+  const char* names[] = {"the form freed while the question is up", "the toolbar freed while the question is up",
+                         "OnBarAfterReset frees the form"};
+  for (TWay way : {kFormFreedWhileUp, kToolbarFreedWhileUp, kOnBarAfterResetFreesTheForm}) {
+    SCOPED_TRACE(names[way]);
+    OpenHeapGuard();
+    SetCursorPos(0, 0);
+    struct THost : TObject {
+      TForm* Form = nullptr;
+      int Frees = 0;
+      void FreeForm() {
+        ++Frees;
+        TObject::Free(std::exchange(Form, nullptr));
+      }
+      void BarEvent(TdxBarManager*, TdxBar*) { FreeForm(); }
+    } host;
+    host.Form = Make<TCustomizedForm>(nullptr);
+    stdtest::ReadDefinition(kCustFreeingReadDefinition, host.Form);
+    TdxBarManager* manager = dxBarManagerFromObject(host.Form);
+    ASSERT_NE(manager, nullptr);
+    manager->SetCanCustomize(true);
+    if (way == kOnBarAfterResetFreesTheForm)
+      manager->OnBarAfterReset = TdxBarEvent::Bind<&THost::BarEvent>(&host);
+    TdxBar* toolbar = manager->Bars()->Items(0);
+    host.Form->Show();
+    PumpQueuedMessages();
+    auto* bar = dynamic_cast<TdxBarControl*>(toolbar->Control());
+    ASSERT_NE(bar, nullptr);
+    const TRect mark = bar->GetMarkRect();
+    const TPoint markAt = bar->ClientToScreen(TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2));
+    ASSERT_TRUE(SendMouseClick(POINT{markAt.X, markAt.Y}, false, false, &ApplicationLoopStep));
+    auto* quick = dynamic_cast<TdxBarQuickControl*>(bar->QuickPopup());
+    ASSERT_NE(quick, nullptr);
+    auto centre = [](TCustomdxBarControl* ABar, TdxBarItemLink* ALink) {
+      const TRect r = ALink->ItemRect();
+      const TPoint p = ABar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+      return POINT{p.X, p.Y};
+    };
+    TdxBarItemLink* addRemove = quick->ItemLinks()->Items(quick->ItemLinks()->Count() - 1);
+    ASSERT_TRUE(SendMouseClick(centre(quick, addRemove), false, false, &ApplicationLoopStep));
+    auto* opener = dynamic_cast<TdxBarSubItemControl*>(addRemove->Control());
+    TdxBarSubMenuControl* menu = opener ? opener->SubMenu() : nullptr;
+    ASSERT_NE(menu, nullptr);
+    TdxBarItemLink* reset = nullptr;
+    for (int i = 0; i < menu->ItemLinks()->Count() && !reset; ++i)
+      if (menu->ItemLinks()->Items(i)->Caption() == L"&Reset Toolbar") reset = menu->ItemLinks()->Items(i);
+    ASSERT_NE(reset, nullptr) << "a manager that read its layout offers the reset";
+    int answered = 0;
+    TInputScript box({[&]() -> TStepInputs {
+      HWND found = CustFreeingMessageBox();
+      if (!found) return std::nullopt;
+      ++answered;
+      if (way == kFormFreedWhileUp) host.FreeForm();
+      if (way == kToolbarFreedWhileUp) TObject::Free(toolbar);
+      if (!IsWindow(found) || !IsWindowVisible(found)) return std::vector<INPUT>{};
+      RECT r{};
+      GetWindowRect(GetDlgItem(found, IDOK), &r);
+      return ClickInputs(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }});
+    box.Start();
+    ASSERT_TRUE(SendMouseClick(centre(menu, reset), false, false, &ApplicationLoopStep));
+    PumpQueuedMessages();
+    EXPECT_EQ(answered, 1);
+    if (way == kToolbarFreedWhileUp) {
+      ASSERT_NE(host.Form, nullptr);
+      EXPECT_EQ(manager->Bars()->Count(), 0);
+    } else {
+      EXPECT_EQ(host.Frees, 1);
+      EXPECT_EQ(host.Form, nullptr);
+    }
+    TObject::Free(host.Form);
+    PumpQueuedMessages();
+    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
   }
 }
