@@ -159,9 +159,14 @@ void TdxBarManager::RenameToolBar(TdxBar* ABar) {
 }
 
 void TdxBarManager::ResetUsageDataWithConfirmation() {
-  if (dxBarShowAppMessageBox(cxLookUpResourceString(&dxSBAR_WANTTORESETUSAGEDATA),
-                             MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
-    ResetUsageData();
+  // The question's loop may free the form, and this manager with it.
+  int answer = IDNO;
+  if (!CallUserCode({this}, [&] {
+        answer = dxBarShowAppMessageBox(cxLookUpResourceString(&dxSBAR_WANTTORESETUSAGEDATA),
+                                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+      }))
+    return;
+  if (answer == IDYES) ResetUsageData();
 }
 
 bool TdxBarManager::CanEditInDesigner() const {

@@ -197,6 +197,24 @@ TEST_F(dxBarOperationsTest, AToolbarFreedWhileItsQuestionIsUpIsLeftAlone) {
   SetMessageBoxFunction(previous);
 }
 
+// The usage-data question's loop frees the form, and the manager with it, and
+// the box is answered Yes all the same (its owner was not the form): nothing
+// of the manager is read after it.
+TEST_F(dxBarOperationsTest, AManagerFreedWhileTheUsageDataQuestionIsUpIsLeftAlone) {
+  static TObjectPtr<TBarTestForm>* going = nullptr;
+  going = &form;
+  const TMessageBoxFunction previous = SetMessageBoxFunction([](HWND, const String&, const String&, UINT) {
+    going->reset();
+    return IDYES;
+  });
+  {
+    TFreedMemoryKept kept;
+    manager->ResetUsageDataWithConfirmation();
+  }
+  EXPECT_EQ(form, nullptr);
+  SetMessageBoxFunction(previous);
+}
+
 TEST_F(dxBarOperationsTest, RenamingTakesTheConfirmedCaptionOnly) {
   static String typed;
   static std::vector<TdxBarToolbarNameMode> modes;
