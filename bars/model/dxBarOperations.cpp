@@ -138,7 +138,8 @@ void TdxBarManager::DeleteToolBar(TdxBar* ABar, bool AConfirmation) {
     const String question = Format(cxLookUpResourceString(&dxSBAR_WANTTODELETETOOLBAR), {ABar->Caption()});
     // The question's loop may free the toolbar (or the form): it is not freed twice.
     int answer = IDCANCEL;
-    if (!CallUserCode({this, ABar}, [&] { answer = dxBarShowAppMessageBox(question, MB_OKCANCEL | MB_ICONEXCLAMATION); }))
+    if (!CallUserCode({this, ABar},
+                      [&] { answer = dxBarShowAppMessageBox(question, MB_OKCANCEL | MB_ICONEXCLAMATION); }))
       return;
     if (answer != IDOK) return;
   }

@@ -299,7 +299,15 @@ struct TCustModalLoopCase {
   bool Design;          // the form designed: the categories and commands lists take keys
   bool MessageBox;      // a question, else a dialog of the form
   TCustLoopWay Way;
-  enum TOpen { opToolbarsList, opCategoriesList, opCommandsList, opRenameButton, opResetButton, opCategoriesModifyMenu, opCommandsModifyMenu } Open;
+  enum TOpen {
+    opToolbarsList,
+    opCategoriesList,
+    opCommandsList,
+    opRenameButton,
+    opResetButton,
+    opCategoriesModifyMenu,
+    opCommandsModifyMenu
+  } Open;
   WORD Key;
 };
 
