@@ -312,21 +312,10 @@ void TcxCustomTextEdit::UpdateTextFromEditValue() {
   if (properties->UsesDisplayValue()) {
     Variant value = EditValue();
     const bool focused = InternalFocused();
-    const bool valid = properties->IsEditValueValid(value, focused);
-    if (valid || focused) {
-      if (valid)
-        ConvertToDisplayValue(EditValue(), displayValue, focused);
-      else
-        properties->GetFallbackDisplayValue(displayValue);
-    } else if (cxVariantHoldsDateTime(EditValue())) {
-      displayValue = Variant(DateTimeToStr(VarToDateTime(EditValue())));
-    } else {
-      try {
-        displayValue = Variant(VarToStr(EditValue()));
-      } catch (const EVariantError&) {
-        displayValue = Variant(String());
-      }
-    }
+    if (properties->IsEditValueValid(value, focused))
+      ConvertToDisplayValue(EditValue(), displayValue, focused);
+    else
+      properties->GetInvalidValueDisplayValue(EditValue(), displayValue, focused);
   } else {
     ConvertToDisplayValue(EditValue(), displayValue, InternalFocused());
   }

@@ -285,6 +285,21 @@ bool TcxCustomTextEditProperties::IsEditValueValid(Variant& AEditValue, bool AEd
   return IsDisplayValueValid(AEditValue, AEditFocused);
 }
 
+void TcxCustomTextEditProperties::GetInvalidValueDisplayValue(const Variant& AEditValue, Variant& ADisplayValue,
+                                                              bool AEditFocused) {
+  if (AEditFocused) {
+    GetFallbackDisplayValue(ADisplayValue);
+  } else if (cxVariantHoldsDateTime(AEditValue)) {
+    ADisplayValue = Variant(DateTimeToStr(VarToDateTime(AEditValue)));
+  } else {
+    try {
+      ADisplayValue = Variant(VarToStr(AEditValue));
+    } catch (const EVariantError&) {
+      ADisplayValue = Variant(String());
+    }
+  }
+}
+
 String TcxCustomTextEditProperties::GetDisplayText(const Variant& AEditValue, bool, bool AIsInplace) {
   if (IsValueEditorWithValueFormatting()) return VarToStr(AEditValue);
   const bool editFocused = !AIsInplace && !DisplayDependsOnFocus();

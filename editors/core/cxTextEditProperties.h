@@ -99,6 +99,12 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxFo
   void ValidateDisplayValue(Variant& ADisplayValue, String& AErrorText, TObject* AEdit, bool& AError) override;
   void DefineProperties(TFiler* Filer) override;
 
+  // The text an editor shows for a value these properties cannot display
+  // (`IsEditValueValid` is False): the fallback while it is focused, else the
+  // value's own text. It never raises, so a value set from code that is no
+  // value of this kind can still be shown, measured and painted.
+  void GetInvalidValueDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused);
+
   // ---- settings
   TcxTextEditPropertiesValues* AssignedValues() const {
     return static_cast<TcxTextEditPropertiesValues*>(TcxCustomEditProperties::AssignedValues());

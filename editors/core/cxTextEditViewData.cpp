@@ -205,8 +205,16 @@ void TcxCustomTextEditViewData::GetValueText(const Variant& AEditValue, String& 
     AText = VarToStr(AEditValue);
     return;
   }
+  // The text the editor shows for the value: a value its properties cannot
+  // display (a text that is no date for a date editor) is measured and drawn
+  // as the editor shows it, not converted (which raises).
   Variant displayValue;
-  Properties->PrepareDisplayValue(AEditValue, displayValue, InternalFocused());
+  const bool focused = InternalFocused();
+  Variant value = AEditValue;
+  if (!TextProperties()->UsesDisplayValue() || TextProperties()->IsEditValueValid(value, focused))
+    Properties->PrepareDisplayValue(AEditValue, displayValue, focused);
+  else
+    TextProperties()->GetInvalidValueDisplayValue(AEditValue, displayValue, focused);
   AText = VarToStr(displayValue);
   TextProperties()->DisplayValueToDisplayText(AText);
 }

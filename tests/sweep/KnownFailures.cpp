@@ -9,12 +9,6 @@ namespace sweep {
 
 const std::vector<TKnownFailure>& KnownEditorFailures() {
   static const std::vector<TKnownFailure> table = {
-    // editors/core/cxEdit.cpp TcxCustomEdit::CalculateAutoSize: the value set is no date; once the
-    // change handler freed the repository item, the refresh of the inner edit's change message
-    // measures the text with the editor's own date properties, which raise for the value, and the
-    // error the call itself raises without the free reaches the application from that message.
-    // What an editor measures for a value its properties cannot show is still to be decided.
-    {"TcxEditRepositoryDateItem", "Properties.OnChange", "EditValue from code", "sender", "editors/core/cxEdit.cpp TcxCustomEdit::CalculateAutoSize: a conversion error of the value set reaches the application from the refresh of the inner edit's change message once the handler freed the repository item"},
   };
   return table;
 }

@@ -3,6 +3,7 @@
 
 #include "editors/core/cxEditConsts.h"
 #include "editors/family/cxButtons.h"
+#include "editors/family/cxEditRepositoryItemKinds.h"
 #include "platform/core/SysUtils.h"
 #include "tests/editors/core/cxDateTestSupport.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
@@ -79,6 +80,23 @@ struct TDateEdForm : cxtest::TEditTyping {
     button->Click();
     PumpQueuedMessages();
   }
+};
+
+// What reaches the application from a message handler.
+struct TDateEdEscapes : TObject {
+  std::vector<std::string> Messages;
+  TExceptionEvent Saved;
+  void Record(TObject*, Exception& E) { Messages.push_back(Utf8(E.Message)); }
+  TDateEdEscapes() : Saved(Application->OnException) {
+    Application->OnException = TExceptionEvent::Bind<&TDateEdEscapes::Record>(this);
+  }
+  ~TDateEdEscapes() override { Application->OnException = Saved; }
+};
+
+// A handler that frees the repository item the editor takes its settings from.
+struct TDateEdItemFreer : TObject {
+  TcxEditRepositoryDateItem* Item = nullptr;
+  void Free(TObject*) { TObject::Free(std::exchange(Item, nullptr)); }
 };
 
 TDateTime DateEdDay(int AYear, int AMonth, int ADay) { return EncodeDate(Word(AYear), Word(AMonth), Word(ADay)); }
@@ -310,6 +328,71 @@ TEST(cxDateEdit, RangeEnforcementClampsToTheBoundInUse) {
   t.Type(L"1/1/2025");
   EXPECT_FALSE(t.Edit->ValidateEdit(false));
   EXPECT_EQ(t.InnerText(), L"1/1/2025");
+}
+
+// A value set from code that is no date: the editor keeps it and shows the
+// fallback text while focused and the value's own text otherwise, as the
+// editor's properties cannot display it. Measuring it for the automatic size,
+// which follows any change of the editor's settings (also the one that comes
+// when a change handler frees the repository item the editor takes them
+// from), measures that text: nothing raises, neither to the caller nor from
+// a message handler to the application.
+TEST(cxDateEdit, AValueThatIsNoDateIsShownAndMeasuredWithoutAnError) {
+  TDateEdEscapes escapes;
+  enum TFree { None, OnChange, OnEditValueChanged };
+  const std::pair<const char*, TFree> cases[] = {{"no handler frees", None},
+                                                 {"OnChange frees the item", OnChange},
+                                                 {"OnEditValueChanged frees it", OnEditValueChanged}};
+  for (const auto& [name, freeOn] : cases) {
+    SCOPED_TRACE(name);
+    escapes.Messages.clear();
+    TDateEdForm t;
+    auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 200, 180, 24);
+    TDateEdItemFreer freer;
+    freer.Item = Make<TcxEditRepositoryDateItem>(t.Active.Form.get());
+    TcxObjectLinkScope item(freer.Item);
+    t.Edit->Properties()->OnChange = TNotifyEvent();
+    t.Edit->SetRepositoryItem(freer.Item);
+    ASSERT_TRUE(t.Edit->AutoSize());
+    t.Edit->SetDate(DateEdDay(2024, 5, 10));
+    t.Focus();
+    TcxDateEditProperties* properties = freer.Item->Properties();
+    if (freeOn == OnChange) properties->OnChange = TNotifyEvent::Bind<&TDateEdItemFreer::Free>(&freer);
+    if (freeOn == OnEditValueChanged)
+      properties->OnEditValueChanged = TNotifyEvent::Bind<&TDateEdItemFreer::Free>(&freer);
+    EXPECT_NO_THROW(t.Edit->SetEditValue(Variant(String(L"34"))));
+    PumpQueuedMessages();
+    EXPECT_EQ(item.Alive(), freeOn == None);
+    EXPECT_EQ(t.Edit->EditValue().AsString(), L"34");
+    EXPECT_EQ(t.InnerText(), L"");
+    // A new font re-measures the editor, focused and then not.
+    EXPECT_NO_THROW(t.Edit->Style()->Font()->SetSize(14));
+    next->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !t.Edit->Focused(); }));
+    EXPECT_EQ(t.InnerText(), L"34");
+    EXPECT_NO_THROW(t.Edit->Style()->Font()->SetSize(9));
+    PumpQueuedMessages();
+    EXPECT_EQ(escapes.Messages, std::vector<std::string>{});
+  }
+}
+
+// Measured without an editor (a host sizing a cell), such a value is the
+// width of its own text, as a text editor's would be.
+TEST(cxDateEdit, AValueThatIsNoDateMeasuresAsItsText) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  auto dates = MakeOwned<TcxDateEditProperties>(nullptr);
+  auto texts = MakeOwned<TcxTextEditProperties>(nullptr);
+  auto style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
+  TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
+  for (const Char* text : {L"34", L"no date at all"}) {
+    const Variant value{String(text)};
+    const TSize asText = texts->GetEditContentSize(canvas, style.get(), true, value, TcxEditSizeProperties());
+    ASSERT_GT(asText.cx, 0);
+    EXPECT_EQ(dates->GetEditContentSize(canvas, style.get(), true, value, TcxEditSizeProperties()), asText)
+        << Utf8(text);
+  }
 }
 
 // ---- the drop-down calendar
