@@ -1039,6 +1039,25 @@ void PrintTable(FILE* AOut, const std::vector<int>& sizes, std::map<int, std::ar
     }
     std::fprintf(AOut, "\n");
   }
+  // The runs' spread, to tell a real cost from a run the window server slowed (its fast and
+  // slow modes differ by up to 10x here): the fastest and the slowest run of each side.
+  std::fprintf(AOut, "\nspread of the runs, fastest-slowest ms, library / native:\n");
+  for (int row = 0; row < rCount; ++row) {
+    if (kRows[row].Kind != rkTime) continue;
+    std::fprintf(AOut, "  %-76s", kRows[row].Name);
+    for (int N : sizes) {
+      const std::vector<double>& l = figures[N][row].Library;
+      const std::vector<double>& n = figures[N][row].Native;
+      if (l.empty() || n.empty()) {
+        std::fprintf(AOut, "  %21s", "-");
+        continue;
+      }
+      const auto [lmin, lmax] = std::minmax_element(l.begin(), l.end());
+      const auto [nmin, nmax] = std::minmax_element(n.begin(), n.end());
+      std::fprintf(AOut, "  %4.3g-%-4.3g / %4.3g-%-4.3g", *lmin, *lmax, *nmin, *nmax);
+    }
+    std::fprintf(AOut, "\n");
+  }
   std::fflush(AOut);
 }
 
