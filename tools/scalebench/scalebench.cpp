@@ -69,14 +69,38 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
+
+// The heap blocks the program asks for and gives back, counted so that a marked stretch
+// (SCALEBENCH_MARKS) tells how many blocks its work made and freed: a figure the machine's
+// load does not move.
+namespace {
+std::atomic<long long> gHeapNews{0}, gHeapDeletes{0};
+}  // namespace
+void* operator new(std::size_t ASize) {
+  ++gHeapNews;
+  if (void* p = std::malloc(ASize ? ASize : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t ASize) { return operator new(ASize); }
+void operator delete(void* AP) noexcept {
+  if (!AP) return;
+  ++gHeapDeletes;
+  std::free(AP);
+}
+void operator delete[](void* AP) noexcept { operator delete(AP); }
+void operator delete(void* AP, std::size_t) noexcept { operator delete(AP); }
+void operator delete[](void* AP, std::size_t) noexcept { operator delete(AP); }
 
 namespace {
 
@@ -131,9 +155,15 @@ bool UntilIdle(const std::function<bool()>& ADone = [] { return true; }) {
 
 // With SCALEBENCH_MARKS set, a mark the window server's protocol trace shows (an atom looked
 // up by name), so that the requests of one timed step can be counted between two marks.
+// Each mark also prints the heap blocks made and freed since the mark before.
 void Mark(const wchar_t* AName) {
   static const bool marks = _wgetenv(L"SCALEBENCH_MARKS") != nullptr;
-  if (marks) GlobalFindAtomW((std::wstring(L"MARK") + AName).c_str());
+  if (!marks) return;
+  static long long news = 0, deletes = 0;
+  const long long n = gHeapNews, d = gHeapDeletes;
+  std::printf("mark %ls: %lld heap blocks made, %lld freed since the mark before\n", AName, n - news, d - deletes);
+  GlobalFindAtomW((std::wstring(L"MARK") + AName).c_str());
+  news = gHeapNews, deletes = gHeapDeletes;
 }
 
 // The pointer moved as a mouse moves it: through the system's input queue.
