@@ -1088,6 +1088,28 @@ void PrintTable(FILE* AOut, const std::vector<int>& sizes, std::map<int, std::ar
     }
     std::fprintf(AOut, "\n");
   }
+  // Each run's library figure over the native one measured next to it: where both sides of a
+  // run meet the window server in the same mode, these ratios stay close while the medians of
+  // the two columns, taken apart, may come from different modes.
+  std::fprintf(AOut, "\nratio within each run, library / native: median (lowest-highest):\n");
+  for (int row = 0; row < rCount; ++row) {
+    if (kRows[row].Kind != rkTime) continue;
+    std::fprintf(AOut, "  %-76s", kRows[row].Name);
+    for (int N : sizes) {
+      const std::vector<double>& l = figures[N][row].Library;
+      const std::vector<double>& n = figures[N][row].Native;
+      std::vector<double> ratios;
+      for (size_t i = 0; i < l.size() && i < n.size(); ++i)
+        if (n[i] > 0) ratios.push_back(l[i] / n[i]);
+      if (ratios.empty()) {
+        std::fprintf(AOut, "  %17s", "-");
+        continue;
+      }
+      const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+      std::fprintf(AOut, "  %4.2f (%4.2f-%-5.2f)", Median(ratios), *low, *high);
+    }
+    std::fprintf(AOut, "\n");
+  }
   std::fflush(AOut);
 }
 
