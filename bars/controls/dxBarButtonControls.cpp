@@ -346,7 +346,7 @@ void TdxBarButtonControl::FillDrawParams(bool AFull) {
   TdxBarButtonLikeControlDrawParams* p = ButtonParams();
   TdxBarButton* button = ButtonItem();
   const TShortCut shortCut = FetchShortCut();
-  p->ShortCut = shortCut ? ShortCutToText(shortCut) : String();
+  p->SetShortCut(shortCut ? ShortCutToText(shortCut) : String());
   p->IsPressed = IsPressedNow();
   p->Downed = button && button->Down();
   p->DrawDowned = p->IsPressed;

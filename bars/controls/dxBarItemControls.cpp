@@ -77,6 +77,13 @@ BEGIN_CLASS(TdxBarInPlaceSubItemControlDrawParams, TdxBarButtonLikeControlDrawPa
             (ConstructWith<TdxBarInPlaceSubItemControlDrawParams, TdxBarItemControl>))
 END_CLASS
 
+void TdxBarItemControlDrawParams::SetText(String TTexts::*AText, const String& AValue) {
+  if (!FTexts && AValue.empty()) return;
+  if (!FTexts) FTexts = std::make_unique<TTexts>();
+  (*FTexts).*AText = AValue;
+  if (FTexts->Description.empty() && FTexts->ShortCut.empty()) FTexts.reset();
+}
+
 void TdxBarItemControlDrawParams::SetViewSize(TdxBarItemControlViewSize AValue) {
   if (FViewSize == AValue) return;
   FViewSize = AValue;
@@ -579,10 +586,10 @@ int TdxBarItemControl::CaptionAreaWidth() {
   TcxCanvas* canvas = GetPaintCanvas();
   if (owner && canvas) {
     if (owner->ItemOptionValue(ioShowShortCuts).AsBoolean() && FetchShortCut() != 0)
-      width += canvas->TextWidth(FDrawParams->ShortCut) + (FParent ? FParent->TextSize() : FTextSize) - 6;
+      width += canvas->TextWidth(FDrawParams->ShortCut()) + (FParent ? FParent->TextSize() : FTextSize) - 6;
     if (owner->EffectiveMenuItemSize() == misLarge && owner->ItemOptionValue(ioShowDescriptions).AsBoolean() &&
-        !FDrawParams->Description.empty())
-      width = std::max(width, cxFitTextRect(canvas->Handle(), FDrawParams->Description, 2, false).Width());
+        !FDrawParams->Description().empty())
+      width = std::max(width, cxFitTextRect(canvas->Handle(), FDrawParams->Description(), 2, false).Width());
   }
   const TRect indents = QueryIndents(1);
   return width + indents.Left + indents.Right + Painter()->GetTailAreaSize(this);
@@ -769,8 +776,8 @@ void TdxBarItemControl::FillDrawParams(bool AFull) {
   TdxBarItemControlDrawParams& p = *FDrawParams;
   if (AFull) {
     p.Caption = FetchCaption();
-    p.Description = Item() ? Item()->Description() : String();
-    p.ShortCut.clear();
+    p.SetDescription(Item() ? Item()->Description() : String());
+    p.SetShortCut(String());
     p.PaintType = QueryPaintType();
     p.Enabled = Enabled();
     p.CanSelect = IsSelectable();

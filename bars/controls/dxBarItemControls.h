@@ -49,8 +49,12 @@ class TdxBarItemControlDrawParams : public TObject {
 
   TcxCanvas* Canvas = nullptr;
   String Caption;
-  String Description;
-  String ShortCut;
+  // Most controls show neither (a toolbar's buttons): both live in a block made when one of
+  // them is first given, and dropped when both are empty again.
+  const String& Description() const { return Texts().Description; }
+  void SetDescription(const String& AValue) { SetText(&TTexts::Description, AValue); }
+  const String& ShortCut() const { return Texts().ShortCut; }
+  void SetShortCut(const String& AValue) { SetText(&TTexts::ShortCut, AValue); }
   TdxBarPaintType PaintType = ptHorz;
   TdxBarItemControlViewStructure ViewStructure;
   bool Enabled = true;
@@ -67,6 +71,16 @@ class TdxBarItemControlDrawParams : public TObject {
   TdxBarItemPaintValues PaintValues;
 
  private:
+  struct TTexts {
+    String Description;
+    String ShortCut;
+  };
+  const TTexts& Texts() const {
+    static const TTexts none;
+    return FTexts ? *FTexts : none;
+  }
+  void SetText(String TTexts::*AText, const String& AValue);
+  std::unique_ptr<TTexts> FTexts;
   TdxBarItemControlViewSize FViewSize = cvsSmall;
   TdxBarItemControl* FBarItemControl;
 };

@@ -499,7 +499,7 @@ void TdxBarPainter::DrawItemTextInSubMenu(TdxBarItemControlDrawParams* AParams, 
     const int h = canvas->TextHeight(L"Wg");
     const int free = R.Height() - 3 * h;
     const TRect description(R.Left, R.Bottom - 2 * (free / 4) - 2 * h, R.Right - textSize, R.Bottom);
-    DrawItemMultilineText(AParams, AParams->Description, description, DT_LEFT, 2);
+    DrawItemMultilineText(AParams, AParams->Description(), description, DT_LEFT, 2);
     R.Bottom = description.Top;
     LOGFONTW font{};
     GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof font, &font);
@@ -511,7 +511,7 @@ void TdxBarPainter::DrawItemTextInSubMenu(TdxBarItemControlDrawParams* AParams, 
                IsFlatItemTextForMenu(), DT_SINGLELINE);
   if (links && links->ItemOptionValue(ioShowShortCuts).AsBoolean() && !AParams->Caption.empty()) {
     R.Right -= textSize + 5;
-    DrawItemText(control, DC, AParams->ShortCut, R, DT_RIGHT, AParams->Enabled, AParams->DrawSelected, false, false,
+    DrawItemText(control, DC, AParams->ShortCut(), R, DT_RIGHT, AParams->Enabled, AParams->DrawSelected, false, false,
                  IsFlatItemTextForMenu(), DT_SINGLELINE);
   }
   if (bold) {

@@ -263,8 +263,8 @@ void TdxBarItem::MoveIntoCategoryOrder(int ACategory) {
 }
 
 void TdxBarItem::SetDescription(const String& AValue) {
-  if (FDescription == AValue) return;
-  FDescription = AValue;
+  if (Description() == AValue) return;
+  EnsureRare().Description = AValue;
   NotifyListsOfChange(false);
 }
 
@@ -375,17 +375,17 @@ void TdxBarItem::Assign(TPersistent* ASource) {
   SetAlign(source->FAlign);
   SetCaption(source->Caption());
   SetCategory(source->FCategory);
-  SetDescription(source->FDescription);
+  SetDescription(source->Description());
   SetEnabled(source->FEnabled);
-  SetHelpContext(source->FHelpContext);
+  SetHelpContext(source->HelpContext());
   SetHint(source->FHint);
-  SetKeyTip(source->FKeyTip);
-  SetMergeKind(source->FMergeKind);
-  SetMergeOrder(source->FMergeOrder);
+  SetKeyTip(source->KeyTip());
+  SetMergeKind(source->MergeKind());
+  SetMergeOrder(source->MergeOrder());
   SetStyle(source->Style());
-  SetScreenTip(source->FScreenTip);
+  SetScreenTip(source->ScreenTip());
   SetVisible(source->FVisible);
-  SetData(source->FData);
+  SetData(source->Data());
   SetGlyph(source->FGlyph);
   SetImageIndex(source->FImageIndex);
   SetLargeGlyph(source->FLargeGlyph);
@@ -403,7 +403,7 @@ void TdxBarItem::AssignTo(TPersistent* ADest) {
   action->SetCaption(Caption());
   if (auto* button = dynamic_cast<TdxBarButton*>(this)) action->SetChecked(button->Down());
   action->SetEnabled(Enabled());
-  action->SetHelpContext(FHelpContext);
+  action->SetHelpContext(HelpContext());
   action->SetHint(FHint);
   action->SetImageIndex(FImageIndex);
   action->SetShortCut(FShortCut);
@@ -469,7 +469,7 @@ void TdxBarItem::ApplyActionProperties(TBasicAction* AAction, bool ACheckDefault
   if (auto* button = dynamic_cast<TdxBarButton*>(this))
     if (!ACheckDefaults || !button->Down()) button->SetDown(action->Checked());
   if (!ACheckDefaults || Enabled()) SetEnabled(action->Enabled());
-  if (!ACheckDefaults || FHelpContext == 0) SetHelpContext(action->HelpContext());
+  if (!ACheckDefaults || HelpContext() == 0) SetHelpContext(action->HelpContext());
   if (!ACheckDefaults || FHint.empty()) SetHint(action->Hint());
   if (!ACheckDefaults || EditableImageIndex() == -1) AssignEditableImageIndex(action->ImageIndex());
   if (!ACheckDefaults || FShortCut == 0) SetShortCut(action->ShortCut());
@@ -1093,15 +1093,16 @@ TdxBarCustomizationActions TdxBarSeparator::SupportedCustomizationActions() {
 }
 
 void TdxBarItem::SetScreenTip(TdxBarScreenTip* AValue) {
-  if (FScreenTip == AValue) return;
-  if (FScreenTip) FScreenTip->RemoveFreeNotification(this);
-  FScreenTip = AValue;
-  if (FScreenTip) FScreenTip->FreeNotification(this);
+  TdxBarScreenTip* old = ScreenTip();
+  if (old == AValue) return;
+  if (old) old->RemoveFreeNotification(this);
+  EnsureRare().ScreenTip = AValue;
+  if (AValue) AValue->FreeNotification(this);
 }
 
 void TdxBarItem::Notification(TComponent* AComponent, TOperation Operation) {
   TdxBarComponent::Notification(AComponent, Operation);
   if (Operation != opRemove || !AComponent) return;
-  if (AComponent == FScreenTip) FScreenTip = nullptr;
+  if (FRare && AComponent == FRare->ScreenTip) FRare->ScreenTip = nullptr;
   if (AComponent == Action()) SetAction(nullptr);
 }

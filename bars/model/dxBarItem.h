@@ -53,24 +53,32 @@ class TdxBarItem : public TdxBarComponent {
   virtual bool CaptionNeedsStoring();
   int Category() const { return FCategory; }
   void SetCategory(int AValue);
-  const String& Description() const { return FDescription; }
+  const String& Description() const { return Rare().Description; }
   void SetDescription(const String& AValue);
-  int HelpContext() const { return FHelpContext; }
-  void SetHelpContext(int AValue) { FHelpContext = AValue; }
+  int HelpContext() const { return Rare().HelpContext; }
+  void SetHelpContext(int AValue) {
+    if (FRare || AValue != 0) EnsureRare().HelpContext = AValue;
+  }
   // The two-part hint: short part, "|", long part.
   const String& Hint() const { return FHint; }
   void SetHint(const String& AValue) { FHint = AValue; }
   // The short part of the hint is the caption without markers.
   bool HintMatchesCaption();
   // The larger hint shown in place of Hint; cleared when the tip is freed.
-  TdxBarScreenTip* ScreenTip() const { return FScreenTip; }
+  TdxBarScreenTip* ScreenTip() const { return Rare().ScreenTip; }
   void SetScreenTip(TdxBarScreenTip* AValue);
-  const String& KeyTip() const { return FKeyTip; }
-  void SetKeyTip(const String& AValue) { FKeyTip = AValue; }
-  TdxBarItemMergeKind MergeKind() const { return FMergeKind; }
-  void SetMergeKind(TdxBarItemMergeKind AValue) { FMergeKind = AValue; }
-  int MergeOrder() const { return FMergeOrder; }
-  void SetMergeOrder(int AValue) { FMergeOrder = AValue < 0 ? 0 : AValue; }
+  const String& KeyTip() const { return Rare().KeyTip; }
+  void SetKeyTip(const String& AValue) {
+    if (FRare || !AValue.empty()) EnsureRare().KeyTip = AValue;
+  }
+  TdxBarItemMergeKind MergeKind() const { return Rare().MergeKind; }
+  void SetMergeKind(TdxBarItemMergeKind AValue) {
+    if (FRare || AValue != mkAdd) EnsureRare().MergeKind = AValue;
+  }
+  int MergeOrder() const { return Rare().MergeOrder; }
+  void SetMergeOrder(int AValue) {
+    if (FRare || AValue > 0) EnsureRare().MergeOrder = AValue < 0 ? 0 : AValue;
+  }
   // The first style slot.
   TcxStyle* Style() const;
   void SetStyle(TcxStyle* AValue);
@@ -101,8 +109,10 @@ class TdxBarItem : public TdxBarComponent {
   void SetUnclickAfterDoing(bool AValue) { FUnclickAfterDoing = AValue; }
   virtual int Width() { return FWidth; }
   virtual void SetWidth(int AValue);
-  TObject* Data() const { return FData; }
-  void SetData(TObject* AValue) { FData = AValue; }
+  TObject* Data() const { return Rare().Data; }
+  void SetData(TObject* AValue) {
+    if (FRare || AValue) EnsureRare().Data = AValue;
+  }
   bool ShowCaption() const { return FShowCaption; }
   void SetShowCaption(bool AValue);
   // Position in the manager's item list.
@@ -272,6 +282,27 @@ class TdxBarItem : public TdxBarComponent {
   void MoveIntoCategoryOrder(int ACategory);
   bool IsControlOfActiveSelection(TdxBarItemControlBase* AControl) const;
 
+  // The fields most items of a form leave at their defaults, in a block made when one is
+  // first given another value: a form of thousands of buttons would otherwise hold them
+  // (two strings among them) once per button for nothing.
+  struct TRareFields {
+    TObject* Data = nullptr;
+    TdxBarScreenTip* ScreenTip = nullptr;
+    String Description;
+    String KeyTip;
+    int HelpContext = 0;
+    int MergeOrder = 0;
+    TdxBarItemMergeKind MergeKind = mkAdd;
+  };
+  const TRareFields& Rare() const {
+    static const TRareFields defaults;
+    return FRare ? *FRare : defaults;
+  }
+  TRareFields& EnsureRare() {
+    if (!FRare) FRare = std::make_unique<TRareFields>();
+    return *FRare;
+  }
+  std::unique_ptr<TRareFields> FRare;
   TdxBarItemActionLink* FActionLink = nullptr;
   TdxBarItemAlign FAlign = iaLeft;
   bool FCanSelect = true;
@@ -281,22 +312,15 @@ class TdxBarItem : public TdxBarComponent {
   // The manager's list let the item go when it heard of its end (its free notification).
   bool FLeftItemList = false;
   TdxBarItemLink* FClickItemLink = nullptr;
-  TObject* FData = nullptr;
-  String FDescription;
   mutable TBitmap* FGlyph = nullptr;
-  int FHelpContext = 0;
   String FHint;
   int FImageIndex = -1;
-  String FKeyTip;
   mutable TBitmap* FLargeGlyph = nullptr;
   int FLargeImageIndex = -1;
   // Most items have one link.
   TCompactList<TdxBarItemLink> FLinks;
-  TdxBarItemMergeKind FMergeKind = mkAdd;
-  int FMergeOrder = 0;
   TShortCut FShortCut = 0;
   TdxBarItemStylesData* FStylesData = nullptr;
-  TdxBarScreenTip* FScreenTip = nullptr;
   int FWidth = 0;
   TdxBarGlyphLayout FGlyphLayout = glTop;
 };

@@ -144,6 +144,22 @@ void TdxBarItemLink::SetCollection(TCollection* AValue) {
 
 TdxBarItemLink::~TdxBarItemLink() { TObject::Free(FUserGlyph); }
 
+TdxBarItemLink::TTexts& TdxBarItemLink::EnsureTexts() {
+  if (!FTexts) FTexts = std::make_unique<TTexts>();
+  return *FTexts;
+}
+
+void TdxBarItemLink::DropEmptyTexts() {
+  if (FTexts && FTexts->UserCaption.empty() && FTexts->LoadedItemName.empty() && FTexts->PrevItemName.empty())
+    FTexts.reset();
+}
+
+void TdxBarItemLink::SetPrevItemName(const String& AValue) {
+  if (PrevItemName() == AValue) return;
+  EnsureTexts().PrevItemName = AValue;
+  DropEmptyTexts();
+}
+
 TdxBarItemLinks* TdxBarItemLink::Owner() const { return static_cast<TdxBarItemLinks*>(Collection()); }
 
 TdxBarManager* TdxBarItemLink::BarManager() const { return Owner() ? Owner()->BarManager() : nullptr; }
@@ -151,9 +167,9 @@ TdxBarManager* TdxBarItemLink::BarManager() const { return Owner() ? Owner()->Ba
 IdxBarControl* TdxBarItemLink::BarControl() const { return Owner() ? Owner()->BarControl() : nullptr; }
 
 TdxBarItem* TdxBarItemLink::Item() const {
-  if (!FItem && !FLoadedItemName.empty()) {
+  if (!FItem && !LoadedItemName().empty()) {
     TdxBarManager* manager = BarManager();
-    if (manager && dxBarIsComparingWithAncestor(manager)) return manager->GetItemByName(FLoadedItemName);
+    if (manager && dxBarIsComparingWithAncestor(manager)) return manager->GetItemByName(LoadedItemName());
   }
   return FItem;
 }
@@ -313,7 +329,10 @@ void TdxBarItemLink::SetUserDefine(TdxBarUserDefines AValue) {
     } else {
       FUserDefine.Exclude(flag);
       switch (flag) {
-        case udCaption: FUserCaption.clear(); break;
+        case udCaption:
+          if (FTexts) FTexts->UserCaption.clear();
+          DropEmptyTexts();
+          break;
         case udGlyph:
           if (FUserGlyph) FUserGlyph->Assign(nullptr);
           break;
@@ -327,8 +346,8 @@ void TdxBarItemLink::SetUserDefine(TdxBarUserDefines AValue) {
 }
 
 void TdxBarItemLink::SetUserCaption(const String& AValue) {
-  if (FUserCaption == AValue) return;
-  FUserCaption = AValue;
+  if (UserCaption() == AValue) return;
+  EnsureTexts().UserCaption = AValue;
   FUserDefine.Include(udCaption);
   NotifyUserDefineChange(udCaption);
   Changed(false);
@@ -372,7 +391,7 @@ void TdxBarItemLink::UserGlyphChanged(TObject*) { InvalidateControl(); }
 void TdxBarItemLink::InvalidateControl() { dxBarRepaintControlOrNil(FControl); }
 
 String TdxBarItemLink::Caption() const {
-  return FUserDefine.Contains(udCaption) || !FItem ? FUserCaption : FItem->Caption();
+  return FUserDefine.Contains(udCaption) || !FItem ? UserCaption() : FItem->Caption();
 }
 
 TBitmap* TdxBarItemLink::Glyph() const { return FUserDefine.Contains(udGlyph) || !FItem ? UserGlyph() : FItem->Glyph(); }
@@ -521,10 +540,11 @@ void TdxBarItemLink::PassBeginGroupToNext() {
 }
 
 void TdxBarItemLink::ResolveLoadedItem() {
-  if (FLoadedItemName.empty()) return;
+  if (LoadedItemName().empty()) return;
   TdxBarManager* manager = BarManager();
-  TdxBarItem* item = manager ? manager->GetItemByName(FLoadedItemName) : nullptr;
-  FLoadedItemName.clear();
+  TdxBarItem* item = manager ? manager->GetItemByName(LoadedItemName()) : nullptr;
+  FTexts->LoadedItemName.clear();
+  DropEmptyTexts();
   if (item) SetItem(item);
 }
 
@@ -587,7 +607,8 @@ void TdxBarItemLink::Assign(TPersistent* ASource) {
     return;
   }
   FData = source->FData;
-  FUserCaption = source->FUserCaption;
+  if (FTexts || !source->UserCaption().empty()) EnsureTexts().UserCaption = source->UserCaption();
+  DropEmptyTexts();
   if (source->FUserGlyph)
     UserGlyph()->Assign(source->FUserGlyph);
   else if (FUserGlyph)
@@ -634,7 +655,11 @@ void TdxBarItemLink::DefineProperties(TFiler* AFiler) {
       L"ItemName", [this](TReader* r) { ReadItemName(r); }, [this](TWriter* w) { WriteItemName(w); }, hasData);
 }
 
-void TdxBarItemLink::ReadItemName(TReader* AReader) { FLoadedItemName = AReader->ReadString(); }
+void TdxBarItemLink::ReadItemName(TReader* AReader) {
+  const String name = AReader->ReadString();
+  if (FTexts || !name.empty()) EnsureTexts().LoadedItemName = name;
+  DropEmptyTexts();
+}
 
 void TdxBarItemLink::WriteItemName(TWriter* AWriter) { AWriter->WriteString(FItem ? FItem->Name() : String()); }
 

@@ -56,7 +56,7 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   void SetVisible(bool AValue);
   TdxBarUserDefines UserDefine() const { return FUserDefine; }
   void SetUserDefine(TdxBarUserDefines AValue);
-  const String& UserCaption() const { return FUserCaption; }
+  const String& UserCaption() const { return Texts().UserCaption; }
   void SetUserCaption(const String& AValue);
   TdxBarPaintStyle UserPaintStyle() const { return FUserPaintStyle; }
   void SetUserPaintStyle(TdxBarPaintStyle AValue);
@@ -85,14 +85,14 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   int IndexInRecentList() const;
   int UseCount() const { return FUseCount; }
   void SetUseCount(int AValue) { FUseCount = AValue; }
-  const String& LoadedItemName() const { return FLoadedItemName; }
+  const String& LoadedItemName() const { return Texts().LoadedItemName; }
   // Usage read from a stored layout, applied with the loaded usage state
   // (-1: no recent position was read); SetLoadedUsage hands it over.
   int LoadedRecentIndex() const { return FLoadedRecentIndex; }
   int LoadedUseCount() const { return FLoadedUseCount; }
   // The item name of the link before this one, as the layout reader found it.
-  const String& PrevItemName() const { return FPrevItemName; }
-  void SetPrevItemName(const String& AValue) { FPrevItemName = AValue; }
+  const String& PrevItemName() const { return Texts().PrevItemName; }
+  void SetPrevItemName(const String& AValue);
   // Set while the link is dragged away during customization.
   bool IsMarkedForDeletion() const { return FIsMarkedForDeletion; }
   void SetMarkedForDeletion(bool AValue) { FIsMarkedForDeletion = AValue; }
@@ -186,6 +186,22 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   void WriteItemName(TWriter* AWriter);
   void UserGlyphChanged(TObject*);
 
+  // The texts most links leave empty (the user's caption, the item names a layout reader
+  // keeps while it loads), in a block made when one is first given and dropped when all are
+  // empty again: a form of thousands of links would otherwise hold three strings a link.
+  struct TTexts {
+    String UserCaption;
+    String LoadedItemName;
+    String PrevItemName;
+  };
+  const TTexts& Texts() const {
+    static const TTexts none;
+    return FTexts ? *FTexts : none;
+  }
+  TTexts& EnsureTexts();
+  void DropEmptyTexts();
+  std::unique_ptr<TTexts> FTexts;
+
   bool FBeginGroup = false;
   TdxBarButtonGroupPosition FButtonGroup = bgpNone;
   TdxBarItemControlBase* FControl = nullptr;
@@ -193,7 +209,6 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   bool FDistributed = true;
   bool FIsMarkedForDeletion = false;
   TdxBarItem* FItem = nullptr;
-  String FLoadedItemName;
   int FLoadedRecentIndex = -1;
   int FLoadedUseCount = 0;
   bool FLoadedVisible = true;
@@ -201,10 +216,8 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   TdxBarItemLink* FOriginalItemLink = nullptr;
   TdxBar* FCreatedFromMergingWith = nullptr;
   TdxBarItemPosition FPosition = ipBeginsNewRow;
-  String FPrevItemName;
   int FPrevRecentIndex = -1;
   int FUseCount = 0;
-  String FUserCaption;
   TdxBarUserDefines FUserDefine;
   mutable TBitmap* FUserGlyph = nullptr;
   TdxBarPaintStyle FUserPaintStyle = psStandard;

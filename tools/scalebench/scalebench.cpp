@@ -69,14 +69,38 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
+
+// The heap blocks the program asks for and gives back, counted so that a marked stretch
+// (SCALEBENCH_MARKS) tells how many blocks its work made and freed: a figure the machine's
+// load does not move.
+namespace {
+std::atomic<long long> gHeapNews{0}, gHeapDeletes{0};
+}  // namespace
+void* operator new(std::size_t ASize) {
+  ++gHeapNews;
+  if (void* p = std::malloc(ASize ? ASize : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t ASize) { return operator new(ASize); }
+void operator delete(void* AP) noexcept {
+  if (!AP) return;
+  ++gHeapDeletes;
+  std::free(AP);
+}
+void operator delete[](void* AP) noexcept { operator delete(AP); }
+void operator delete(void* AP, std::size_t) noexcept { operator delete(AP); }
+void operator delete[](void* AP, std::size_t) noexcept { operator delete(AP); }
 
 namespace {
 
@@ -131,9 +155,15 @@ bool UntilIdle(const std::function<bool()>& ADone = [] { return true; }) {
 
 // With SCALEBENCH_MARKS set, a mark the window server's protocol trace shows (an atom looked
 // up by name), so that the requests of one timed step can be counted between two marks.
+// Each mark also prints the heap blocks made and freed since the mark before.
 void Mark(const wchar_t* AName) {
   static const bool marks = _wgetenv(L"SCALEBENCH_MARKS") != nullptr;
-  if (marks) GlobalFindAtomW((std::wstring(L"MARK") + AName).c_str());
+  if (!marks) return;
+  static long long news = 0, deletes = 0;
+  const long long n = gHeapNews, d = gHeapDeletes;
+  std::printf("mark %ls: %lld heap blocks made, %lld freed since the mark before\n", AName, n - news, d - deletes);
+  GlobalFindAtomW((std::wstring(L"MARK") + AName).c_str());
+  news = gHeapNews, deletes = gHeapDeletes;
 }
 
 // The pointer moved as a mouse moves it: through the system's input queue.
@@ -1036,6 +1066,47 @@ void PrintTable(FILE* AOut, const std::vector<int>& sizes, std::map<int, std::ar
         std::fprintf(AOut, "  %6s", "-");
       else
         std::fprintf(AOut, "  %6.1f", b / a);
+    }
+    std::fprintf(AOut, "\n");
+  }
+  // The runs' spread, to tell a real cost from a run the window server slowed (its fast and
+  // slow modes differ by up to 10x here): the fastest and the slowest run of each side.
+  std::fprintf(AOut, "\nspread of the runs, fastest-slowest ms, library / native:\n");
+  for (int row = 0; row < rCount; ++row) {
+    if (kRows[row].Kind != rkTime) continue;
+    std::fprintf(AOut, "  %-76s", kRows[row].Name);
+    for (int N : sizes) {
+      const std::vector<double>& l = figures[N][row].Library;
+      const std::vector<double>& n = figures[N][row].Native;
+      if (l.empty() || n.empty()) {
+        std::fprintf(AOut, "  %21s", "-");
+        continue;
+      }
+      const auto [lmin, lmax] = std::minmax_element(l.begin(), l.end());
+      const auto [nmin, nmax] = std::minmax_element(n.begin(), n.end());
+      std::fprintf(AOut, "  %4.3g-%-4.3g / %4.3g-%-4.3g", *lmin, *lmax, *nmin, *nmax);
+    }
+    std::fprintf(AOut, "\n");
+  }
+  // Each run's library figure over the native one measured next to it: where both sides of a
+  // run meet the window server in the same mode, these ratios stay close while the medians of
+  // the two columns, taken apart, may come from different modes.
+  std::fprintf(AOut, "\nratio within each run, library / native: median (lowest-highest):\n");
+  for (int row = 0; row < rCount; ++row) {
+    if (kRows[row].Kind != rkTime) continue;
+    std::fprintf(AOut, "  %-76s", kRows[row].Name);
+    for (int N : sizes) {
+      const std::vector<double>& l = figures[N][row].Library;
+      const std::vector<double>& n = figures[N][row].Native;
+      std::vector<double> ratios;
+      for (size_t i = 0; i < l.size() && i < n.size(); ++i)
+        if (n[i] > 0) ratios.push_back(l[i] / n[i]);
+      if (ratios.empty()) {
+        std::fprintf(AOut, "  %17s", "-");
+        continue;
+      }
+      const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+      std::fprintf(AOut, "  %4.2f (%4.2f-%-5.2f)", Median(ratios), *low, *high);
     }
     std::fprintf(AOut, "\n");
   }

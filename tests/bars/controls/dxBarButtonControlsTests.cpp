@@ -204,6 +204,31 @@ TEST_F(TButtonControlTest, OnlyOneOpeningWaitsAndAGoingControlTakesItsTimersAlon
   dxBarDropDownOpenTimerFired();  // nothing left to run
 }
 
+// The short-cut text and the description a control hands the painter follow its item each time
+// the control is filled, into a text and out of it again.
+TEST_F(TButtonControlTest, AControlsShortCutTextAndDescriptionFollowItsItem) {
+  TMenuControls menu(Manager, 1);
+  TdxBarItem* item = menu.ItemLinks[0]->Item();
+  const struct {
+    TShortCut shortCut;
+    const wchar_t* description;
+    const wchar_t* shortCutText;
+  } cases[] = {{0, L"", L""},
+               {0x4000 | 'S', L"", L"Ctrl+S"},
+               {0x4000 | 'S', L"Saves the order", L"Ctrl+S"},
+               {0, L"Saves the order", L""},
+               {0, L"", L""}};
+  for (const auto& c : cases) {
+    item->SetShortCut(c.shortCut);
+    item->SetDescription(c.description);
+    TStandInDropDownControl* control = menu.Control(0);
+    ASSERT_NE(control, nullptr);
+    control->FillDrawParams(true);
+    EXPECT_EQ(control->DrawParams()->ShortCut(), c.shortCutText) << c.description;
+    EXPECT_EQ(control->DrawParams()->Description(), c.description) << c.shortCutText;
+  }
+}
+
 TEST_F(TButtonControlTest, OnAToolbarADropDownOpensOnlyInPressedMode) {
   TdxBar* bar = AddToolbar({L"订单查询"});
   AddDropDownButton(bar->ItemLinks(), L"导出");

@@ -98,7 +98,7 @@ TEST_F(TGlyphPaintTest, MenuButtonPutsGlyphCaptionAndShortCutInTheirColumns) {
     TPaintDib dib(w, h);
     auto* params = MenuParams(dib);
     params->Caption = L"保存";
-    params->ShortCut = L"Ctrl+S";
+    params->SetShortCut(L"Ctrl+S");
     c.Painter->DrawButtonLikeControl(params, TRect(0, 0, w, h));
     const TRect column = c.Painter->SubMenuControlGetItemIconRect(TRect(0, 0, w, h), iconArea);
     const TRect image = Control->ViewInfo()->ImageBounds;
@@ -122,8 +122,8 @@ TEST_F(TGlyphPaintTest, MenuItemWithDescriptionDrawsTwoLinesUnderABoldCaption) {
   TPaintDib dib(w, h);
   auto* params = MenuParams(dib);
   params->Caption = L"Cut";
-  params->ShortCut = L"";
-  params->Description = L"Removes the selection and puts it on the clipboard for pasting somewhere else later on";
+  params->SetShortCut(L"");
+  params->SetDescription(L"Removes the selection and puts it on the clipboard for pasting somewhere else later on");
   const TRect R(0, 0, w, h);
   Base()->DrawItemTextInSubMenu(params, R);
   const int lineHeight = dib.Canvas()->TextHeight(L"Wg");

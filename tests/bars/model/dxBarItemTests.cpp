@@ -4,6 +4,7 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "bars/model/dxBarItemActions.h"
+#include "bars/model/dxBarScreenTip.h"
 #include "foundation/cxStyles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ActnList.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -359,6 +361,57 @@ TEST_F(dxBarItemActionTest, AnItemCopiesItselfIntoAnAction) {
   target->Assign(button);
   EXPECT_TRUE(target->Visible());
   EXPECT_NE(RaisedMessage([&] { form->Assign(button); }), L"<no error>");
+}
+
+// The fields most items leave at their defaults: each reads its default on a new item, keeps
+// what it is given while the others change, goes with Assign and comes back to its default
+// when an item at its defaults is assigned over it.
+TEST(dxBarItemFields, RarelySetFieldsKeepTheirValuesAndGoWithAssign) {
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  auto* repository = Make<TdxBarScreenTipRepository>(form.get());
+  TdxBarScreenTip* tip = repository->Items()->Add();
+  TObject data;
+  const struct {
+    const char* what;
+    std::function<void(TdxBarItem*)> set;
+    std::function<bool(TdxBarItem*)> given, atDefault;
+  } cases[] = {
+      {"description", [](TdxBarItem* i) { i->SetDescription(L"Opens the order list"); },
+       [](TdxBarItem* i) { return i->Description() == L"Opens the order list"; },
+       [](TdxBarItem* i) { return i->Description().empty(); }},
+      {"key tip", [](TdxBarItem* i) { i->SetKeyTip(L"QO"); }, [](TdxBarItem* i) { return i->KeyTip() == L"QO"; },
+       [](TdxBarItem* i) { return i->KeyTip().empty(); }},
+      {"help context", [](TdxBarItem* i) { i->SetHelpContext(42); }, [](TdxBarItem* i) { return i->HelpContext() == 42; },
+       [](TdxBarItem* i) { return i->HelpContext() == 0; }},
+      {"merge kind", [](TdxBarItem* i) { i->SetMergeKind(mkMergeByCaption); },
+       [](TdxBarItem* i) { return i->MergeKind() == mkMergeByCaption; },
+       [](TdxBarItem* i) { return i->MergeKind() == mkAdd; }},
+      {"merge order", [](TdxBarItem* i) { i->SetMergeOrder(3); }, [](TdxBarItem* i) { return i->MergeOrder() == 3; },
+       [](TdxBarItem* i) { return i->MergeOrder() == 0; }},
+      {"data", [&](TdxBarItem* i) { i->SetData(&data); }, [&](TdxBarItem* i) { return i->Data() == &data; },
+       [](TdxBarItem* i) { return i->Data() == nullptr; }},
+      {"screen tip", [&](TdxBarItem* i) { i->SetScreenTip(tip); }, [&](TdxBarItem* i) { return i->ScreenTip() == tip; },
+       [](TdxBarItem* i) { return i->ScreenTip() == nullptr; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TdxBarItem* item = manager->AddButton();
+    EXPECT_TRUE(c.atDefault(item));
+    c.set(item);
+    EXPECT_TRUE(c.given(item));
+    for (const auto& other : cases) other.set(item);
+    EXPECT_TRUE(c.given(item)) << "kept while the others were given";
+    TdxBarItem* copy = manager->AddButton();
+    copy->Assign(item);
+    EXPECT_TRUE(c.given(copy));
+    TdxBarItem* fresh = manager->AddButton();
+    item->Assign(fresh);
+    EXPECT_TRUE(c.atDefault(item)) << "an item at its defaults assigned over it";
+  }
+  TdxBarItem* negative = manager->AddButton();
+  negative->SetMergeOrder(-4);
+  EXPECT_EQ(negative->MergeOrder(), 0);
 }
 
 TEST(dxBarItemCategory, AnItemJoiningACategoryMovesBehindItsLastItem) {
@@ -823,6 +876,31 @@ TEST_F(dxBarLinkMovesTest, LoadedRecentPositionsAndUseCountsAreApplied) {
   // C read at the front and A third, then the links a menu can show are
   // put before the hidden one, keeping their order.
   EXPECT_EQ(Recent(first.get()), (NameList{L"C", L"A", L"B", L"D"}));
+}
+
+// The user's caption and the name the layout reader keeps of the link before are held
+// together but set and cleared each on its own.
+TEST_F(dxBarLinkMovesTest, ALinksTextsAreSetAndClearedEachOnItsOwn) {
+  TdxBarItemLink* a = Add(first.get(), L"A");
+  a->Item()->SetCaption(L"Item");
+  EXPECT_TRUE(a->UserCaption().empty());
+  EXPECT_TRUE(a->PrevItemName().empty());
+  a->SetPrevItemName(L"B");
+  a->SetUserCaption(L"Mine");
+  a->SetPrevItemName(L"");
+  EXPECT_EQ(a->Caption(), L"Mine");
+  EXPECT_TRUE(a->PrevItemName().empty());
+  a->SetPrevItemName(L"C");
+  a->SetUserDefine({});
+  EXPECT_EQ(a->Caption(), L"Item");
+  EXPECT_TRUE(a->UserCaption().empty());
+  EXPECT_EQ(a->PrevItemName(), L"C");
+  a->SetUserCaption(L"Again");
+  EXPECT_EQ(a->Caption(), L"Again");
+  // A link without a caption of its own assigned over it takes the item's again.
+  TdxBarItemLink* plain = Add(first.get(), L"P");
+  a->Assign(plain);
+  EXPECT_TRUE(a->UserCaption().empty());
 }
 
 TEST_F(dxBarLinkMovesTest, DistributedThroughTheOrdinarySetterMarksAPrimaryLink) {
