@@ -305,6 +305,9 @@ void TdxBarSubMenuControl::Hide() {
   // The links forget the window before it goes.
   if (FItemLinks && FItemLinks->BarControl() == static_cast<IdxBarControl*>(this)) FItemLinks->SetBarControl(nullptr);
   TObject::Free(this);
+  // Closed while it paints (a drawing handler closed the menus): the window
+  // goes once its paint ends, when the links it forgot may be gone.
+  if (self.Alive()) FItemLinks = nullptr;
 }
 
 void TdxBarSubMenuControl::DestroyWnd() {
