@@ -687,7 +687,8 @@ void TcxControl::DoStartDrag(TDragObject*& DragObject) {
 }
 
 void TcxControl::DoEndDrag(TObject* Target, int X, int Y) {
-  TCustomControl::DoEndDrag(Target, X, Y);
+  // OnEndDrag may free the control, its drag images with it.
+  if (!CallUserCode({this}, [&] { TCustomControl::DoEndDrag(Target, X, Y); })) return;
   FreeAndNil(FDragImages);
 }
 

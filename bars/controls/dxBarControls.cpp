@@ -305,7 +305,11 @@ void TCustomdxBarControl::BeforeDestruction() {
   if (FChildBar && !FChildBar->FState.Contains(bsDestroying)) {
     TCustomdxBarControl* child = FChildBar;
     FChildBar = nullptr;
+    TObjectWatch childAlive(child);
     TObject::Free(child);
+    // A child painting right now goes once its paint ends, after this window:
+    // it no longer has a parent to ask.
+    if (childAlive.Alive()) child->FParentBar = nullptr;
   }
   if (FParentBar && FParentBar->FChildBar == this) FParentBar->FChildBar = nullptr;
   TCustomControl::BeforeDestruction();

@@ -310,15 +310,14 @@ TContainerItemSubMenuControl::TContainerItemSubMenuControl(TComponent* AOwner) :
 }
 
 TContainerItemSubMenuControl::~TContainerItemSubMenuControl() {
-  if (FContainerItem) FContainerItem->RequestItemListClear();
+  if (TCustomdxBarContainerItem* item = ContainerItem()) item->RequestItemListClear();
 }
 
 void TContainerItemSubMenuControl::HandleCloseUp(TObject* ASender) {
   // The links going run the manager's OnItemLinkDelete, which may free this
   // menu with the form.
-  if (FContainerItem && !CallUserCode({this}, [&] {
-        FContainerItem->RemoveContainedLinks(FContainerItem->ItemLinks(), 0);
-      }))
+  TCustomdxBarContainerItem* item = ContainerItem();
+  if (item && !CallUserCode({this}, [&] { item->RemoveContainedLinks(item->ItemLinks(), 0); }))
     return;
   if (FOnContainerCloseUp) FOnContainerCloseUp(ASender);
 }

@@ -82,8 +82,10 @@ class TContainerItemSubMenuControl : public TdxBarSubMenuControl {
   DECLARE_CLASS(TContainerItemSubMenuControl, TdxBarSubMenuControl)
   explicit TContainerItemSubMenuControl(TComponent* AOwner);
   ~TContainerItemSubMenuControl() override;
-  TCustomdxBarContainerItem* ContainerItem() const { return FContainerItem; }
-  void SetContainerItem(TCustomdxBarContainerItem* AValue) { FContainerItem = AValue; }
+  TCustomdxBarContainerItem* ContainerItem() const {
+    return static_cast<TCustomdxBarContainerItem*>(FContainerItem.Get());
+  }
+  void SetContainerItem(TCustomdxBarContainerItem* AValue) { FContainerItem.Reset(AValue); }
   bool IsCustomizing() override { return false; }
   // Fired after the generated links are taken out, when the menu closes.
   const TNotifyEvent& OnContainerCloseUp() const { return FOnContainerCloseUp; }
@@ -91,7 +93,9 @@ class TContainerItemSubMenuControl : public TdxBarSubMenuControl {
 
  private:
   void HandleCloseUp(TObject* ASender);
-  TCustomdxBarContainerItem* FContainerItem = nullptr;
+  // Followed, not owned: a menu whose free waits for its own paint outlives
+  // the item when a drawing handler frees it.
+  TObjectWatch FContainerItem;
   TNotifyEvent FOnContainerCloseUp;
 };
 

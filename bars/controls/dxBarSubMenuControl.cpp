@@ -183,19 +183,25 @@ void TdxBarSubMenuControl::Show() {
 }
 
 void TdxBarSubMenuControl::ShowMenuWindow() {
-  const TdxBarLayeredWindowApi& api = dxBarLayeredWindowApi();
-  if (FMenuAnimations == maFade && api.AnimateWindow && !dxIsWin9xPlatform) {
+  // Making the window draws the menu once for its animation, outside a paint
+  // message: a drawing handler that frees the menu, its form or what it shows
+  // waits, as in the window's own paint, until the window is made and shown.
+  TObject* const kept[] = {this};
+  CallUserCodeWhileFreeing(kept, [&] {
+    const TdxBarLayeredWindowApi& api = dxBarLayeredWindowApi();
+    if (FMenuAnimations == maFade && api.AnimateWindow && !dxIsWin9xPlatform) {
+      HandleNeeded();
+      dxBarFlushPaintMessages();
+      if (HandleAllocated()) api.AnimateWindow(WindowHandle(), 150, AW_BLEND);
+      return;
+    }
+    UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
     HandleNeeded();
+    if (!HandleAllocated()) return;
+    if (!FAnimationThread) flags |= SWP_SHOWWINDOW;
+    SetWindowPos(WindowHandle(), nullptr, 0, 0, 0, 0, flags);
     dxBarFlushPaintMessages();
-    if (HandleAllocated()) api.AnimateWindow(WindowHandle(), 150, AW_BLEND);
-    return;
-  }
-  UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-  HandleNeeded();
-  if (!HandleAllocated()) return;
-  if (!FAnimationThread) flags |= SWP_SHOWWINDOW;
-  SetWindowPos(WindowHandle(), nullptr, 0, 0, 0, 0, flags);
-  dxBarFlushPaintMessages();
+  });
 }
 
 void TdxBarSubMenuControl::CreateParams(TCreateParams& Params) {
@@ -305,6 +311,9 @@ void TdxBarSubMenuControl::Hide() {
   // The links forget the window before it goes.
   if (FItemLinks && FItemLinks->BarControl() == static_cast<IdxBarControl*>(this)) FItemLinks->SetBarControl(nullptr);
   TObject::Free(this);
+  // Closed while it paints (a drawing handler closed the menus): the window
+  // goes once its paint ends, when the links it forgot may be gone.
+  if (self.Alive()) FItemLinks = nullptr;
 }
 
 void TdxBarSubMenuControl::DestroyWnd() {

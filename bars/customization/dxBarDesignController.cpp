@@ -572,6 +572,15 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
       selected->BecomeInactive(true);
   popup->DoShowCustomizingPopup();
   if (!alive.Alive()) return;
+  if (ACustomizingBarControl && !dxBarIsLiveControl(ACustomizingBarControl)) {
+    // The handler freed the bar the popup was to customize, and the window
+    // the popup was to open from: nothing is left to show it for.
+    FCustomizingBarControl = nullptr;
+    FCustomizingItemLink = nullptr;
+    FCustomizingItemLinks = nullptr;
+    TObject::Free(popup);
+    return;
+  }
   POINT cursor{};
   GetCursorPos(&cursor);
   popup->SetMenuOrigin(TPoint(cursor.x, cursor.y));

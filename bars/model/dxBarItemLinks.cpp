@@ -1164,7 +1164,13 @@ void TdxBarItemLinks::DestroyBarControl() {
   FBarControl = nullptr;
   // The window goes before the links it shows, also when its owner is going
   // already and would free it later.
-  if (!control->IsBeingFreed()) TObject::Free(control->BarControlObject());
+  if (control->IsBeingFreed()) return;
+  TObject* window = control->BarControlObject();
+  TObjectWatch windowAlive(window);
+  TObject::Free(window);
+  // A window painting right now (a drawing handler freed what it shows) goes
+  // only once its paint ends, when these links may be gone: it lets go of them.
+  if (windowAlive.Alive()) control->SetItemLinks(nullptr);
 }
 
 void TdxBarItemLinks::UpdateActionLinks() {

@@ -363,8 +363,8 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
 }
 
 // Along the mouse's road through the control, a handler may free it: a move
-// handler while the automatic drag waits for the threshold, the start handler
-// of the automatic drag, a move handler while the own
+// handler while the automatic drag waits for the threshold, the start and end
+// handlers of the automatic drag, a move handler while the own
 // drag and drop starts, the capture holder told to let go as the drag and drop
 // ends. The road stops there: nothing of the control is touched again.
 TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
@@ -380,6 +380,7 @@ TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
       TObject::Free(Sender);
     }
     void Start(TObject* Sender, TDragObject*&) { TObject::Free(Sender); }
+    void End(TObject* Sender, TObject*, int, int) { TObject::Free(Sender); }
   };
   struct THolder : TObject, IcxCaptureHolder {
     TObject* Victim = nullptr;
@@ -413,6 +414,11 @@ TEST(cxControls, AHandlerThatFreesTheControlOnTheMouseRoadEndsThere) {
       {"automatic drag, the start handler once the move leaves the threshold",
        [](ControlFixture& f, TFreer& freer, THolder&) {
          f.control->OnStartDrag = TStartDragEvent::Bind<&TFreer::Start>(&freer);
+         PressAndMoveAwayAsTheDragWaits(f, freer);
+       }},
+      {"automatic drag, the end handler as the release ends it",
+       [](ControlFixture& f, TFreer& freer, THolder&) {
+         f.control->OnEndDrag = TEndDragEvent::Bind<&TFreer::End>(&freer);
          PressAndMoveAwayAsTheDragWaits(f, freer);
        }},
       {"own drag and drop, a move that starts it",

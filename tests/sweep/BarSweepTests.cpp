@@ -69,7 +69,11 @@ void GiveContent(TBarSubject& S) {
     if (p->Kind() == tkClass && p->CanRead(pvObj))
       if (auto* strings = dynamic_cast<TStrings*>(p->GetObj(S.Item)); strings && strings->Count() == 0)
         for (const Char* text : {L"One", L"Two", L"Three"}) strings->Add(text);
-  if (auto* sub = dynamic_cast<TCustomdxBarSubItem*>(S.Item)) AddEntry(S.Manager, sub->ItemLinks(), L"Entry");
+  // A side band, so that the menu's drawing runs OnPaintBar.
+  if (auto* sub = dynamic_cast<TCustomdxBarSubItem*>(S.Item)) {
+    AddEntry(S.Manager, sub->ItemLinks(), L"Entry");
+    sub->SetBarSize(16);
+  }
   // A button shows its drop-down arrow: the arrow opens a menu of its own.
   if (auto* button = dynamic_cast<TdxBarButton*>(S.Item)) {
     auto* dropDown = Make<TdxBarPopupMenu>(S.Case.Form);
@@ -283,6 +287,7 @@ std::unique_ptr<TSubject> MakeMenuSubject(TClass AClass) {
   subject->Subject = subject->Menu;
   subject->SubjectAlive.Reset(subject->Menu);
   subject->Menu->SetBarManager(subject->Manager);
+  subject->Menu->SetBarSize(16);   // its side band runs OnPaintBar
   AddEntry(subject->Manager, subject->Menu->ItemLinks(), L"&Entry");
   AddEntry(subject->Manager, subject->Menu->ItemLinks(), L"&Second");
   subject->Case.Show();

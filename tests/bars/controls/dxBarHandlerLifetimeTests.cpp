@@ -527,3 +527,106 @@ TEST_F(TBarLifetimeTest, AHandlerRunDuringAFreeThatFreesWhatHoldsThePartGoingFre
     Form = nullptr;
   }
 }
+
+// A menu's side band is drawn by its OnPaintBar, inside the menu window's
+// paint. A handler there that frees the menu, its form or manager, or (for
+// a menu opened from another one) the sub item or an entry of the menu it
+// opened from, closes the menu: its window goes once the paint ends, and
+// must not ask the links, owner or parent menu that went meanwhile.
+TEST_F(TBarLifetimeTest, AnOnPaintBarThatFreesTheMenuOrWhatHoldsItClosesTheMenuCleanly) {
+  enum TWhat { Sender, TheForm, TheManager, OuterSubItem, OuterEntry };
+  const struct {
+    const char* what;
+    bool nested;   // the band of a menu opened from the toolbar's sub item's menu
+    TWhat frees;
+  } cases[] = {
+      {"popup menu, frees itself", false, Sender},
+      {"popup menu, frees the form", false, TheForm},
+      {"popup menu, frees the manager", false, TheManager},
+      {"inner sub item, frees itself", true, Sender},
+      {"inner sub item, frees the form", true, TheForm},
+      {"inner sub item, frees the sub item it was opened from", true, OuterSubItem},
+      {"inner sub item, frees an entry of the menu it was opened from", true, OuterEntry},
+  };
+  struct TFreer : TObject {
+    std::vector<TObject*> Targets;   // the first that is still there goes
+    TObject* Target = nullptr;
+    TObjectWatch TargetAlive;
+    int Calls = 0;
+    void Paint(TObject*, TcxCanvas*, const TRect&) {
+      ++Calls;
+      if (TargetAlive.Alive()) TObject::Free(Target);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!Form) SetUp();
+    TFreer freer;
+    ActivateForm();
+    if (!c.nested) {
+      auto* menu = Make<TdxBarPopupMenu>(Form);
+      AddEntry(menu, L"打开");
+      menu->SetBarSize(20);
+      menu->OnPaintBar = TdxBarPaintSubMenuBarEvent::Bind<&TFreer::Paint>(&freer);
+      freer.Target = c.frees == Sender ? static_cast<TObject*>(menu) : c.frees == TheForm ? static_cast<TObject*>(Form) : Manager;
+      freer.TargetAlive.Reset(freer.Target);
+      TLifetimeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        const TPoint at = Form->ClientToScreen(TPoint(100, 100));
+        menu->PopupEx(at.X, at.Y, 0, 0, false, nullptr, false);
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_FALSE(freer.TargetAlive.Alive());
+      EXPECT_EQ(TLifetimeFaults::Count, 0);
+    } else {
+      TdxBar* bar = AddToolbar({});
+      auto* outer = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+      outer->SetCaption(L"文件");
+      bar->ItemLinks()->Add(outer);
+      auto* inner = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+      inner->SetCaption(L"最近");
+      inner->SetBarSize(20);
+      outer->ItemLinks()->Add(inner);
+      TdxBarButton* deep = Manager->AddButton();
+      deep->SetCaption(L"订单");
+      inner->ItemLinks()->Add(deep);
+      TdxBarButton* entry = Manager->AddButton();
+      entry->SetCaption(L"退出系统");
+      outer->ItemLinks()->Add(entry);
+      PumpQueuedMessages();
+      inner->OnPaintBar = TdxBarPaintSubMenuBarEvent::Bind<&TFreer::Paint>(&freer);
+      switch (c.frees) {
+        case Sender: freer.Target = inner; break;
+        case TheForm: freer.Target = Form; break;
+        case TheManager: freer.Target = Manager; break;
+        case OuterSubItem: freer.Target = outer; break;
+        case OuterEntry: freer.Target = entry; break;
+      }
+      freer.TargetAlive.Reset(freer.Target);
+      TObjectWatch formAlive(Form);
+      TLifetimeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        // The sub item's menu opens with its first entry selected; Right opens the inner one.
+        Click(ScreenCenter(bar, 0));
+        PumpQueuedMessages();
+        cxtest::SendInputs(KeysThenMarker({{VK_DOWN, false}, {VK_DOWN, true}, {VK_RIGHT, false}, {VK_RIGHT, true}}, false));
+        ASSERT_TRUE(PumpUntil([&] { return freer.Calls > 0; }));
+        PumpQueuedMessages();
+        if (formAlive.Alive()) cxtest::SendInputs(KeysThenMarker({{VK_ESCAPE, false}, {VK_ESCAPE, true}, {VK_ESCAPE, false}, {VK_ESCAPE, true}}, false));
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_FALSE(freer.TargetAlive.Alive());
+      EXPECT_EQ(TLifetimeFaults::Count, 0);
+    }
+    if (c.frees == TheForm) Form = nullptr;
+    EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+    if (Form) {
+      TObject::Free(std::exchange(Form, nullptr));
+      Manager = nullptr;
+    }
+  }
+}

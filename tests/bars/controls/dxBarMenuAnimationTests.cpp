@@ -10,6 +10,7 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "platform/core/Threads.h"
 #include "platform/gui/Messaging.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestWindowPixels.h"
@@ -358,4 +359,45 @@ TEST_F(dxBarMenuAnimationWindow, APaintDuringTheAnimationLeavesTheFrame) {
   EXPECT_TRUE(menu->IsAnimating());
   menu->Hide();
   PumpQueuedMessages();
+}
+
+// An animated menu's picture is drawn once as its window is made, outside a
+// paint message, and its side band's OnPaintBar runs then: a handler that
+// frees the menu or its form there ends the popup, and the window made for
+// the animation goes without touching what went.
+TEST_F(dxBarMenuAnimationWindow, ASideBandHandlerFreeingTheMenuAsItsPictureIsTakenEndsThePopup) {
+  struct TFreer : TObject {
+    TObject* Target = nullptr;
+    TObjectWatch TargetAlive;
+    int Calls = 0;
+    void Paint(TObject*, TcxCanvas*, const TRect&) {
+      ++Calls;
+      if (TargetAlive.Alive()) TObject::Free(Target);
+    }
+  };
+  for (TdxBarMenuAnimations animation : {maUnfold, maSlide})
+    for (bool freesForm : {false, true}) {
+      SCOPED_TRACE(std::string(animation == maUnfold ? "unfold" : "slide") + (freesForm ? ", frees the form" : ", frees the menu"));
+      if (!Form) SetUp();
+      TdxBarPopupMenu* popup = AnimatedPopup(animation, 6);
+      popup->SetBarSize(20);
+      TFreer freer;
+      freer.Target = freesForm ? static_cast<TObject*>(Form) : popup;
+      freer.TargetAlive.Reset(freer.Target);
+      popup->OnPaintBar = TdxBarPaintSubMenuBarEvent::Bind<&TFreer::Paint>(&freer);
+      {
+        TFreedMemoryKept kept;
+        THangGuard guard([] { ReleaseCapture(); });
+        popup->Popup(Form->Left() + 40, Form->Top() + 60);
+        PumpQueuedMessages();
+        EXPECT_FALSE(guard.Fired());
+      }
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_FALSE(freer.TargetAlive.Alive());
+      EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+      if (freesForm) {
+        Form = nullptr;
+        Manager = nullptr;
+      }
+    }
 }

@@ -256,3 +256,36 @@ TEST_F(TCustomizationFormTest, AToolbarsPopupHandlerThatFreesTheFormEndsTheClick
     Manager = nullptr;
   }
 }
+
+namespace {
+struct TCustomizedToolbarFreer : TObject {
+  TdxBar** Toolbar = nullptr;
+  int Calls = 0;
+  int Errors = 0;
+  void Popup(TdxBarManager*, TdxBarItemLinks*) {
+    if (++Calls == 1) TObject::Free(std::exchange(*Toolbar, nullptr));
+  }
+  void AppException(TObject*, Exception&) { ++Errors; }
+};
+}  // namespace
+
+// The customization popup's handler frees the toolbar whose link was right
+// clicked: the popup was to open from that toolbar's window, which is gone;
+// no popup shows and no error reaches the application.
+TEST_F(TCustomizationLifetimeTest, OnShowCustomizingPopupThatFreesTheToolbarShowsNoPopup) {
+  TCustomizedToolbarFreer toolbarFreer;
+  toolbarFreer.Toolbar = &Toolbar;
+  TScopedHook<TExceptionEvent> handler(Application->OnException,
+                                       TExceptionEvent::Bind<&TCustomizedToolbarFreer::AppException>(&toolbarFreer));
+  Manager->OnShowCustomizingPopup = TdxBarShowPopupEvent::Bind<&TCustomizedToolbarFreer::Popup>(&toolbarFreer);
+  {
+    TFreedMemoryKept kept;
+    ASSERT_TRUE(RealClickAt(LinkCenter(1), true, 1, [&] { return toolbarFreer.Calls > 0; }));
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(toolbarFreer.Calls, 1);
+  EXPECT_EQ(Toolbar, nullptr);
+  EXPECT_EQ(toolbarFreer.Errors, 0);
+  EXPECT_EQ(LifetimeController()->CustomizationPopup(), nullptr);
+  EXPECT_NE(dxBarGetCustomizationForm(), nullptr);
+}
