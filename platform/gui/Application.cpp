@@ -749,6 +749,8 @@ void TApplication::ActivateHint(TPoint CursorPos) {
   bool canShow = control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
   if (!guard.Alive()) return;
   if (canShow && OnShowHint) OnShowHint(info.HintStr, canShow, info);
+  // OnShowHint may free the control (the hint's subject goes as it shows).
+  if (!guard.Alive()) return;
   hintActive_ = canShow;
   if (canShow && !info.HintStr.empty()) {
     if (hintWindow_ && hintWindow_->ClassType() != info.HintWindowClass) FreeAndNil(hintWindow_);

@@ -244,10 +244,12 @@ void TCustomTabControl::CMDialogChar(TWMKey& Message) {
       SendMessageW(WindowHandle(), TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
       if (IsAccel(Message.CharCode, item.pszText) && CanFocus()) {
         Message.Result = 1;
-        if (CanChange()) {
-          SetTabIndex(i);
-          Change();
-        }
+        // OnChanging may free the control.
+        TObjectWatch guard(this);
+        const bool allowed = CanChange();
+        if (!guard.Alive() || !allowed) return;
+        SetTabIndex(i);
+        Change();
         return;
       }
     }
@@ -524,7 +526,9 @@ void TPageControl::MovePage(TTabSheet* Page, int NewIndex) {
 
 void TPageControl::SetActivePage(TTabSheet* value) {
   if (value && value->pageControl_ != this) return;
+  TAliveScope alive{this, value};
   ChangeActivePage(value);
+  if (!alive.Alive()) return;
   const int index = value ? value->TabIndex() : -1;
   tabIndex_ = index;
   if (HandleAllocated()) SendMessageW(WindowHandle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -539,6 +543,10 @@ void TPageControl::SetActivePageIndex(int value) {
 void TPageControl::ChangeActivePage(TTabSheet* Page) {
   if (activePage_ == Page) return;
   TTabSheet* old = activePage_;
+  // The focus moves and the pages show and hide: the exit, enter, show and
+  // hide handlers may free this control or a page.
+  TObjectWatch guard(this);
+  TAliveScope pages{Page, old};
   // The focus leaves a page that is going away: to the page control itself.
   TCustomForm* form = GetParentForm(this);
   if (form && old && old->ContainsControl(form->FocusedControl()) && CanFocus()) {
@@ -546,12 +554,14 @@ void TPageControl::ChangeActivePage(TTabSheet* Page) {
       form->SetActiveControl(this);
     } catch (const EInvalidOperation&) {
     }
+    if (!guard.Alive() || !pages.Alive()) return;
   }
   activePage_ = Page;
   if (Page) {
     Page->BringToFront();
     Page->SetVisible(true);
   }
+  if (!guard.Alive() || !pages.Alive()) return;
   if (old && old->pageControl_ == this) old->SetVisible(false);
 }
 
@@ -570,10 +580,13 @@ TTabSheet* TPageControl::FindNextPage(TTabSheet* CurPage, bool GoForward, bool C
 
 void TPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible) {
   TTabSheet* page = FindNextPage(activePage_, GoForward, CheckTabVisible);
-  if (page && page != activePage_ && CanChange()) {
-    SetActivePage(page);
-    TCustomTabControl::Change();
-  }
+  if (!page || page == activePage_) return;
+  // OnChanging and the pages' handlers may free this control.
+  TObjectWatch guard(this);
+  const bool allowed = CanChange();
+  if (!guard.Alive() || !allowed) return;
+  SetActivePage(page);
+  if (guard.Alive()) TCustomTabControl::Change();
 }
 
 void TPageControl::Change() {
@@ -582,8 +595,9 @@ void TPageControl::Change() {
   if (index >= 0)
     for (TTabSheet* p : pages_)
       if (p->TabIndex() == index) page = p;
+  TObjectWatch guard(this);
   ChangeActivePage(page);
-  TCustomTabControl::Change();
+  if (guard.Alive()) TCustomTabControl::Change();
 }
 
 void TPageControl::UpdateTabs() {
@@ -1529,7 +1543,10 @@ void TCustomTreeView::CNNotify(TWMNotify& Message) {
 }
 
 void TCustomTreeView::WMLButtonDown(TWMMouse& Message) {
+  // The press selects a node: OnChanging, OnChange or OnMouseDown may free the tree.
+  TObjectWatch guard(this);
   DispatchInherited(TCustomTreeView::StaticClass(), &Message);
+  if (!guard.Alive()) return;
   // The window tracks the mouse itself until the button is released and
   // swallows the release: give the control its button-up (OnClick, OnMouseUp).
   if (controlState_.Contains(csLButtonDown) && HandleAllocated()) {

@@ -167,7 +167,9 @@ void FinishDrag(bool drop, bool notify) {
   if (notify && target && d.active) {
     // The target's last word (dsDragLeave) decides whether it takes the drop.
     targetPos = TargetPos(target, pos);
-    accepted = DragMessage(target, dmDragLeave, pos) != 0 && drop;
+    // The target's leave handler may free it: nothing is dropped then.
+    TObjectWatch targetAlive(target);
+    accepted = DragMessage(target, dmDragLeave, pos) != 0 && drop && targetAlive.Alive();
     if (accepted && d.object == obj) DragMessage(target, dmDragDrop, pos);
   }
   d.object = nullptr;

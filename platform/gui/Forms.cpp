@@ -798,8 +798,13 @@ void TCustomForm::CMShowingChanged(TMessage&) {
 
 bool TCustomForm::CloseQuery() {
   if (formStyle_ == fsMDIForm) {
-    for (int i = 0; i < MDIChildCount(); ++i)
-      if (!MDIChildren(i)->CloseQuery()) return false;
+    TObjectWatch guard(this);
+    for (int i = 0; i < MDIChildCount(); ++i) {
+      const bool childCloses = MDIChildren(i)->CloseQuery();
+      // A child's handler freed this form: nothing of it is left to hold back.
+      if (!guard.Alive()) return true;
+      if (!childCloses) return false;
+    }
   }
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);
@@ -840,11 +845,16 @@ void TCustomForm::WMClose(TWMNoParams&) { Close(); }
 void TCustomForm::WMQueryEndSession(TWMQueryEndSession& Message) { Message.Result = CloseQuery() ? 1 : 0; }
 
 void TCustomForm::CloseModal() {
+  // OnCloseQuery and OnClose may free the form; the modal loop sees it gone.
+  TObjectWatch guard(this);
   try {
     TCloseAction action = caNone;
-    if (CloseQuery()) {
+    const bool canClose = CloseQuery();
+    if (!guard.Alive()) return;
+    if (canClose) {
       action = caHide;
       DoClose(action);
+      if (!guard.Alive()) return;
     }
     switch (action) {
       case caNone: modalResult_ = mrNone; break;
@@ -852,6 +862,7 @@ void TCustomForm::CloseModal() {
       default: break;
     }
   } catch (...) {
+    if (!guard.Alive()) throw;
     modalResult_ = mrNone;
     if (!Application) throw;
     Application->HandleException(this);
@@ -904,12 +915,14 @@ int TCustomForm::ShowModal() {
     if (Application) Application->ModalFinished();
   };
   try {
+    // OnShow, OnActivate and OnDeactivate may free the form as well as the
+    // loop's messages: each step after them looks first.
     Show();
     try {
-      SendMessageW(Handle(), CM_ACTIVATE, 0, 0);
-      modalResult_ = mrNone;
+      if (guard.Alive()) SendMessageW(Handle(), CM_ACTIVATE, 0, 0);
+      if (guard.Alive()) modalResult_ = mrNone;
       bool windowLost = false;
-      do {
+      while (guard.Alive() && modalResult_ == mrNone) {
         Application->HandleMessage();
         if (!guard.Alive()) break;
         // The window went with a window that owned it: nobody can answer
@@ -920,11 +933,11 @@ int TCustomForm::ShowModal() {
           modalResult_ = mrCancel;
         else if (modalResult_ != mrNone)
           CloseModal();
-      } while (guard.Alive() && modalResult_ == mrNone);
+      }
       if (guard.Alive() && !windowLost) {
         result = modalResult_;
         SendMessageW(Handle(), CM_DEACTIVATE, 0, 0);
-        if (GetActiveWindow() != WindowHandle()) activeWindow = nullptr;
+        if (guard.Alive() && GetActiveWindow() != WindowHandle()) activeWindow = nullptr;
       } else {
         result = mrCancel;
       }
@@ -1061,14 +1074,17 @@ void TCustomForm::SendCancelMode(TControl* Sender) {
 
 // The form's own shortcuts: OnShortCut, the menu, then the action lists the
 // form owns.
+// A handler that frees the form takes the key with it: nothing else sees it.
 bool TCustomForm::IsFormShortCut(TWMKey& Message) {
+  TObjectWatch guard(this);
   bool handled = false;
   if (OnShortCut) OnShortCut(Message, handled);
-  if (handled) return true;
+  if (handled || !guard.Alive()) return true;
   if (menu_ && menu_->WindowHandle() && menu_->IsShortCut(Message)) return true;
+  if (!guard.Alive()) return true;
   for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* list = dynamic_cast<TCustomActionList*>(Components(i)); list && list->IsShortCut(Message))
-      return true;
+    if (auto* list = dynamic_cast<TCustomActionList*>(Components(i)))
+      if (list->IsShortCut(Message) || !guard.Alive()) return true;
   return false;
 }
 

@@ -917,9 +917,15 @@ bool TMenu::DispatchPopup(HMENU AHandle) {
   TMenuItem* item = FindItem(reinterpret_cast<UINT_PTR>(AHandle), fkHandle);
   if (!item) return false;
   if (!ComponentState().Contains(csDesigning)) {
+    // The entries' actions update them; their handlers may free the menu
+    // (with its form): the opening then has nothing left to do.
+    TAliveScope alive{this, item};
     const std::vector<TMenuItem*> children = item->items_;
-    for (TMenuItem* child : children)
+    for (TMenuItem* child : children) {
+      if (!alive.Alive()) return true;
       if (item->IndexOf(child) >= 0) child->InitiateAction();
+    }
+    if (!alive.Alive()) return true;
   }
   // The platform's rule: the item whose sub-menu opens is clicked.
   if (item != items_) item->Click();
@@ -935,8 +941,10 @@ bool TMenu::IsShortCut(TShortCut shortCut) {
   TMenuItem* item = FindItem(shortCut, fkShortCut);
   if (!item) return false;
   // The actions decide the item's state first; they may also change which
-  // item holds the shortcut.
+  // item holds the shortcut, or free the menu: the key was its all the same.
+  TObjectWatch guard(this);
   item->InitiateAction();
+  if (!guard.Alive()) return true;
   item = FindItem(shortCut, fkShortCut);
   if (!item) return false;
   for (TMenuItem* i = item; i && i != items_; i = i->Parent())
@@ -1081,7 +1089,10 @@ void TPopupMenu::DoClose() {
 
 void TPopupMenu::Popup(int X, int Y) {
   popupPoint_ = TPoint(X, Y);
+  // OnPopup may free the menu (with its form): nothing is shown then.
+  TObjectWatch guard(this);
   DoPopup(this);
+  if (!guard.Alive()) return;
   static const UINT alignFlags[] = {TPM_LEFTALIGN, TPM_RIGHTALIGN, TPM_CENTERALIGN};
   UINT flags = alignFlags[alignment_] | (trackButton_ == tbLeftButton ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON);
   HMENU menu = Handle();

@@ -1023,9 +1023,11 @@ void TCustomCheckBox::CNCommand(TWMCommand& Message) {
 
 void TCustomCheckBox::CMDialogChar(TWMKey& Message) {
   if (IsAccel(Message.CharCode, Caption()) && CanFocus()) {
-    SetFocus();
-    if (Focused()) Toggle();
     Message.Result = 1;
+    // The focus runs the exit and enter handlers, which may free the box.
+    TObjectWatch guard(this);
+    SetFocus();
+    if (guard.Alive() && Focused()) Toggle();
     return;
   }
   DispatchInherited(TCustomCheckBox::StaticClass(), &Message);
@@ -1940,8 +1942,10 @@ void TCustomListBox::CMCtl3DChanged(TMessage& Message) {
 }
 
 void TCustomListBox::KeyPress(Char& Key) {
+  // OnKeyPress may free the list box.
+  TObjectWatch guard(this);
   TWinControl::KeyPress(Key);
-  if (!autoComplete_ || Key == 0) return;
+  if (!guard.Alive() || !autoComplete_ || Key == 0) return;
   const DWORD now = GetTickCount();
   if (now - lastKeyTime_ >= static_cast<DWORD>(autoCompleteDelay_)) filter_.clear();
   lastKeyTime_ = now;

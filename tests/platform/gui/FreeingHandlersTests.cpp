@@ -1,0 +1,395 @@
+// Handlers of the platform's forms, menus and standard controls that free
+// their sender, its form or the control the event is about, reached by the
+// input a user gives (SendInput, through the application's loop) and with
+// freed blocks unreadable: the step after the handler touches nothing freed.
+#include "tests/platform/gui/FormsTestSupport.h"
+
+#include "platform/gui/ActnList.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/StdCtrls.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MouseInput.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One handler of every signature used here; it runs Act on its first call.
+struct TFreeingHandler : TObject {
+  std::function<void(TObject* Sender)> Act;
+  int Calls = 0;
+  bool Answer = true;   // CanClose
+  void Fire(TObject* Sender) {
+    if (++Calls == 1 && Act) Act(Sender);
+  }
+  void Notify(TObject* Sender) { Fire(Sender); }
+  void CloseQuery(TObject* Sender, bool& CanClose) {
+    Fire(Sender);
+    CanClose = Answer;
+  }
+  void ShortCut(TWMKey&, bool&) { Fire(nullptr); }
+  void KeyPress(TObject* Sender, Char&) { Fire(Sender); }
+  void Changing(TObject* Sender, bool&) { Fire(Sender); }
+  void TreeChanged(TObject* Sender, TTreeNode*) { Fire(Sender); }
+  void ShowHint(String&, bool& CanShow, THintInfo& Info) {
+    Fire(Info.HintControl);
+    CanShow = true;
+  }
+  void DragOver(TObject* Sender, TObject*, int, int, TDragState State, bool& Accept) {
+    Accept = true;
+    if (State == dsDragLeave) Fire(Sender);
+  }
+  void DragDrop(TObject*, TObject*, int, int) { ++Calls; }
+};
+
+class FreeingHandlersTest : public FormsFixture {
+ public:
+  TForm* form = nullptr;
+  // A form behind the one under test: it takes the activation, and the keys
+  // that follow, once the tested form is gone.
+  TForm* backdrop = nullptr;
+
+  void SetUp() override {
+    FormsFixture::SetUp();
+    backdrop = Make<TForm>(nullptr, 0);
+    backdrop->SetPosition(poDesigned);
+    backdrop->SetBounds(20, 20, 500, 400);
+    backdrop->Show();
+  }
+  void TearDown() override {
+    Application->OnShowHint = TShowHintEvent();
+    TObject::Free(backdrop);
+    FormsFixture::TearDown();
+  }
+  void MakeForm() {
+    form = Make<TForm>(nullptr, 0);
+    form->SetPosition(poDesigned);
+    form->SetBounds(60, 60, 420, 320);
+    form->HandleNeeded();
+  }
+  template <class T>
+  T* Place(TWinControl* AParent, int ALeft, int ATop, int AWidth, int AHeight) {
+    T* c = Make<T>(form);
+    c->SetParent(AParent);
+    c->SetBounds(ALeft, ATop, AWidth, AHeight);
+    return c;
+  }
+  void ShowInFront() {
+    form->Show();
+    SetForegroundWindow(form->Handle());
+    PumpUntil([this] {
+      if (GetForegroundWindow() != form->Handle()) SetForegroundWindow(form->Handle());
+      return GetForegroundWindow() == form->Handle();
+    });
+    PumpPending();
+  }
+  static POINT Center(TControl* AControl) {
+    const TPoint p = AControl->ClientToScreen({AControl->Width() / 2, AControl->Height() / 2});
+    return {p.X, p.Y};
+  }
+  static void AppLoop() {
+    Application->ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  void FreeFormIfAlive(const TObjectWatch& AAlive) {
+    if (AAlive.Alive()) TObject::Free(form);
+    form = nullptr;
+  }
+};
+
+// The modal loop and the steps around it: each handler frees the form; the
+// form is closed by a click on a button whose ModalResult ends the loop.
+TEST_F(FreeingHandlersTest, AModalFormFreedByItsOwnHandlerEndsItsLoop) {
+  enum TWho { Show, Activate, Deactivate, CloseQueryRefuses, CloseQueryAgrees };
+  for (TWho who : {Show, Activate, Deactivate, CloseQueryRefuses, CloseQueryAgrees}) {
+    SCOPED_TRACE(static_cast<int>(who));
+    THeapGuard heap;
+    TLoopGuard loop;
+    MakeForm();
+    auto* ok = Place<TButton>(form, 20, 20, 100, 30);
+    ok->SetModalResult(mrOk);
+    TFreeingHandler freeing;
+    freeing.Act = [](TObject* Sender) { TObject::Free(Sender); };
+    freeing.Answer = who == CloseQueryAgrees;
+    TFreeingHandler clicker;
+    clicker.Act = [ok](TObject*) {
+      std::vector<INPUT> in = ClickInputs(Center(ok));
+      SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+    };
+    form->OnActivate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(who == Activate ? &freeing : &clicker);
+    if (who == Show) form->OnShow = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    if (who == Deactivate) form->OnDeactivate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    if (who == CloseQueryRefuses || who == CloseQueryAgrees)
+      form->OnCloseQuery = TCloseQueryEvent::Bind<&TFreeingHandler::CloseQuery>(&freeing);
+    TObjectWatch alive(form);
+    // Closed with its button before OnDeactivate freed it: the answer stands.
+    EXPECT_EQ(form->ShowModal(), who == Deactivate ? mrOk : mrCancel);
+    EXPECT_EQ(freeing.Calls, 1);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_FALSE(loop.Fired());
+  }
+}
+
+// The frame asks its MDI children first; one of them frees the frame.
+TEST_F(FreeingHandlersTest, AnMDIChildThatFreesItsFrameWhenAskedToCloseEndsTheQuestion) {
+  THeapGuard heap;
+  TForm* frame = nullptr;
+  Application->CreateForm(TForm::StaticClass(), frame);
+  frame->SetFormStyle(fsMDIForm);
+  frame->Show();
+  for (int i = 0; i < 2; ++i) {
+    auto* child = Make<TForm>(frame, 0);
+    child->SetFormStyle(fsMDIChild);
+    child->Show();
+  }
+  TFreeingHandler freeing;
+  freeing.Act = [frame](TObject*) { TObject::Free(frame); };
+  frame->MDIChildren(0)->OnCloseQuery = TCloseQueryEvent::Bind<&TFreeingHandler::CloseQuery>(&freeing);
+  TObjectWatch alive(frame);
+  EXPECT_EQ(SendMessageW(frame->Handle(), WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freeing.Calls, 1);
+}
+
+// Keys from the keyboard: a shortcut, typing into a list, the accelerators of a check box and a tab, Ctrl+Tab between
+// pages; each one's handler frees the object it names.
+TEST_F(FreeingHandlersTest, AKeysHandlerThatFreesItsFormOrControlEndsTheKey) {
+  using TKeys = std::vector<std::pair<WORD, bool>>;
+  const TKeys ctrlK{{VK_CONTROL, false}, {'K', false}, {'K', true}, {VK_CONTROL, true}};
+  const TKeys ctrlTab{{VK_CONTROL, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_CONTROL, true}};
+  const auto alt = [](WORD AKey) {
+    return TKeys{{VK_MENU, false}, {AKey, false}, {AKey, true}, {VK_MENU, true}};
+  };
+  struct TCase {
+    const char* Name;
+    TKeys Keys;
+    // Builds the case on the form; gives the object the handler frees.
+    std::function<TObject*(FreeingHandlersTest&, TFreeingHandler&, TEdit*)> Build;
+  };
+  const auto menuWithAction = [](FreeingHandlersTest& t, TFreeingHandler& h) {
+    auto* menu = Make<TMainMenu>(t.form);
+    auto* top = Make<TMenuItem>(menu);
+    top->SetCaption(L"&File");
+    menu->Items()->Add(top);
+    auto* list = Make<TActionList>(t.form);
+    auto* action = Make<TAction>(t.form);
+    action->SetActionList(list);
+    action->SetCaption(L"Go");
+    action->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+    auto* item = Make<TMenuItem>(menu);
+    item->SetAction(action);
+    top->Add(item);
+    t.form->SetMenu(menu);
+    action->OnUpdate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&h);
+  };
+  const auto pages = [](FreeingHandlersTest& t, TFreeingHandler& h, TEdit* AEdit, bool AChanging) -> TObject* {
+    auto* control = t.Place<TPageControl>(t.form, 10, 60, 300, 200);
+    TTabSheet* sheets[2];
+    for (int i = 0; i < 2; ++i) {
+      sheets[i] = Make<TTabSheet>(t.form);
+      sheets[i]->SetPageControl(control);
+      sheets[i]->SetCaption(i ? L"&Second" : L"First");
+    }
+    control->SetActivePageIndex(0);
+    AEdit->SetParent(sheets[0]);
+    if (AChanging)
+      control->OnChanging = TTabChangingEvent::Bind<&TFreeingHandler::Changing>(&h);
+    else
+      sheets[1]->OnShow = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&h);
+    return control;
+  };
+  const std::vector<TCase> cases{
+      {"the form's OnShortCut", ctrlK,
+       [](FreeingHandlersTest& t, TFreeingHandler& h, TEdit*) -> TObject* {
+         t.form->OnShortCut = TShortCutEvent::Bind<&TFreeingHandler::ShortCut>(&h);
+         return t.form;
+       }},
+      {"a menu shortcut's action update", ctrlK,
+       [&](FreeingHandlersTest& t, TFreeingHandler& h, TEdit*) -> TObject* {
+         menuWithAction(t, h);
+         return t.form;
+       }},
+      {"a list box's OnKeyPress", {{'B', false}, {'B', true}},
+       [](FreeingHandlersTest& t, TFreeingHandler& h, TEdit*) -> TObject* {
+         auto* list = t.Place<TListBox>(t.form, 10, 60, 120, 100);
+         for (const Char* s : {L"alpha", L"beta"}) list->Items()->Add(s);
+         list->OnKeyPress = TKeyPressEvent::Bind<&TFreeingHandler::KeyPress>(&h);
+         return list;   // focused below instead of the edit
+       }},
+      {"a check box's OnEnter on its accelerator", alt('W'),
+       [](FreeingHandlersTest& t, TFreeingHandler& h, TEdit*) -> TObject* {
+         auto* check = t.Place<TCheckBox>(t.form, 10, 60, 120, 24);
+         check->SetCaption(L"&Wide");
+         check->OnEnter = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&h);
+         return check;
+       }},
+      {"a page's OnShow on Ctrl+Tab", ctrlTab,
+       [&](FreeingHandlersTest& t, TFreeingHandler& h, TEdit* AEdit) { return pages(t, h, AEdit, false); }},
+      {"a page's OnShow on a tab's accelerator", alt('S'),
+       [&](FreeingHandlersTest& t, TFreeingHandler& h, TEdit* AEdit) { return pages(t, h, AEdit, false); }},
+      {"OnChanging on Ctrl+Tab", ctrlTab,
+       [&](FreeingHandlersTest& t, TFreeingHandler& h, TEdit* AEdit) { return pages(t, h, AEdit, true); }},
+      {"OnChanging on a tab's accelerator", alt('S'),
+       [&](FreeingHandlersTest& t, TFreeingHandler& h, TEdit* AEdit) { return pages(t, h, AEdit, true); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeapGuard heap;
+    MakeForm();
+    auto* edit = Place<TEdit>(form, 10, 10, 120, 24);
+    TFreeingHandler freeing;
+    TObject* victim = c.Build(*this, freeing, edit);
+    freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+    ShowInFront();
+    if (auto* list = dynamic_cast<TListBox*>(victim))
+      list->SetFocus();
+    else
+      edit->SetFocus();
+    PumpPending();
+    freeing.Calls = 0;   // the idle updates of the actions so far
+    TObjectWatch formAlive(form);
+    TObjectWatch alive(victim);
+    EXPECT_TRUE(PressKeys(c.Keys, false, AppLoop));
+    if (formAlive.Alive()) PressKeys({{VK_ESCAPE, false}, {VK_ESCAPE, true}}, false, AppLoop);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_GE(freeing.Calls, 1);
+    FreeFormIfAlive(formAlive);
+  }
+}
+
+// A sub-menu about to open asks its entries' actions to update them, and an
+// update handler frees the form with its menu. The message comes as the
+// system's menu loop sends it: with the real loop, the window server here
+// goes on with the destroyed menu inside its own loop, whatever the form does.
+TEST_F(FreeingHandlersTest, AnEntrysActionUpdateThatFreesTheFormEndsTheSubMenusOpening) {
+  THeapGuard heap;
+  MakeForm();
+  auto* menu = Make<TMainMenu>(form);
+  auto* top = Make<TMenuItem>(menu);
+  top->SetCaption(L"&File");
+  menu->Items()->Add(top);
+  auto* list = Make<TActionList>(form);
+  TFreeingHandler freeing;
+  TFreeingHandler clicked;
+  top->OnClick = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&clicked);
+  for (const Char* caption : {L"One", L"Two"}) {
+    auto* action = Make<TAction>(form);
+    action->SetActionList(list);
+    action->SetCaption(caption);
+    action->OnUpdate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    auto* item = Make<TMenuItem>(menu);
+    item->SetAction(action);
+    top->Add(item);
+  }
+  form->SetMenu(menu);
+  TForm* victim = form;
+  freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+  TObjectWatch alive(form);
+  SendMessageW(form->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(top->Handle()), 0);
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freeing.Calls, 1) << "the second entry's update is not asked of a freed menu";
+  EXPECT_EQ(clicked.Calls, 0);
+}
+
+// The mouse: a right click whose menu's OnPopup frees the menu or its form, a
+// click on a tree node whose OnChange frees the tree, a drop whose target's
+// leave handler frees the target, a resting pointer whose hint handler frees
+// the control.
+TEST_F(FreeingHandlersTest, AMouseHandlerThatFreesItsFormOrControlEndsTheGesture) {
+  {
+    SCOPED_TRACE("popup");
+    for (bool freeForm : {false, true}) {
+      THeapGuard heap;
+      MakeForm();
+      auto* panel = Place<TPanel>(form, 10, 10, 120, 80);
+      auto* menu = Make<TPopupMenu>(form);
+      auto* item = Make<TMenuItem>(menu);
+      item->SetCaption(L"Entry");
+      menu->Items()->Add(item);
+      panel->SetPopupMenu(menu);
+      TFreeingHandler freeing;
+      TObject* victim = freeForm ? static_cast<TObject*>(form) : menu;
+      freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+      menu->OnPopup = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+      ShowInFront();
+      TObjectWatch formAlive(form);
+      TObjectWatch alive(victim);
+      EXPECT_TRUE(SendMouseClick(Center(panel), true));
+      EXPECT_FALSE(alive.Alive()) << freeForm;
+      FreeFormIfAlive(formAlive);
+    }
+  }
+  {
+    SCOPED_TRACE("tree");
+    THeapGuard heap;
+    MakeForm();
+    auto* tree = Place<TTreeView>(form, 10, 10, 200, 200);
+    tree->SetSelected(tree->Items()->AddObject(nullptr, L"alpha", nullptr));
+    tree->Items()->AddObject(nullptr, L"beta", nullptr);
+    ShowInFront();
+    TFreeingHandler freeing;
+    freeing.Act = [](TObject* Sender) { TObject::Free(Sender); };
+    tree->OnChange = TTVChangedEvent::Bind<&TFreeingHandler::TreeChanged>(&freeing);
+    TObjectWatch alive(tree);
+    const TRect r = tree->Items()->Item(1)->DisplayRect(true);
+    const TPoint at = tree->ClientToScreen({r.Left + 3, (r.Top + r.Bottom) / 2});
+    EXPECT_TRUE(SendMouseClick({at.X, at.Y}));
+    EXPECT_FALSE(alive.Alive());
+    TObject::Free(form);
+  }
+  {
+    SCOPED_TRACE("drop");
+    THeapGuard heap;
+    MakeForm();
+    auto* source = Place<TPanel>(form, 10, 10, 80, 60);
+    auto* target = Place<TPanel>(form, 200, 10, 120, 120);
+    source->SetDragMode(dmAutomatic);
+    TFreeingHandler freeing;
+    freeing.Act = [](TObject* Sender) { TObject::Free(Sender); };
+    target->OnDragOver = TDragOverEvent::Bind<&TFreeingHandler::DragOver>(&freeing);
+    TFreeingHandler dropped;
+    target->OnDragDrop = TDragDropEvent::Bind<&TFreeingHandler::DragDrop>(&dropped);
+    ShowInFront();
+    TObjectWatch alive(target);
+    const POINT a = Center(source), b = Center(target);
+    EXPECT_TRUE(SendMouseInput({{a.x, a.y, 0},
+                                {a.x, a.y, MOUSEEVENTF_LEFTDOWN},
+                                {a.x + 30, a.y, 0},
+                                {b.x, b.y, 0},
+                                {b.x + 2, b.y, 0},
+                                {b.x + 2, b.y, MOUSEEVENTF_LEFTUP}}));
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(dropped.Calls, 0) << "nothing is dropped on a freed target";
+    EXPECT_EQ(DragObject(), nullptr);
+    TObject::Free(form);
+  }
+  {
+    SCOPED_TRACE("hint");
+    THeapGuard heap;
+    MakeForm();
+    auto* panel = Place<TPanel>(form, 10, 10, 120, 80);
+    panel->SetHint(L"tip");
+    panel->SetShowHint(true);
+    Application->SetShowHint(true);
+    TFreeingHandler freeing;
+    freeing.Act = [](TObject* Sender) { TObject::Free(Sender); };
+    Application->OnShowHint = TShowHintEvent::Bind<&TFreeingHandler::ShowHint>(&freeing);
+    ShowInFront();
+    const POINT c = Center(panel);
+    EXPECT_TRUE(SendMouseInput({{c.x, c.y, 0}, {c.x + 1, c.y, 0}}));
+    TObjectWatch alive(panel);
+    // The hint timer's tick, given at once (the application's timer 1).
+    SendMessageW(Application->Handle(), WM_TIMER, 1, 0);
+    PumpPending();
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(freeing.Calls, 1);
+    TObject::Free(form);
+  }
+}
+
+}  // namespace
