@@ -359,3 +359,21 @@ TEST(cxMRUEdit, TheCapsDeleteHandlerMayFreeTheEditorItsFormOrItsRepositoryItem) 
     EXPECT_EQ(t.InnerText(), L"42");
   }
 }
+
+// An entry added to the properties from code announces itself first; the
+// handler may free the editor that owns them, and the entry is then dropped.
+TEST(cxMRUEdit, TheNewEntryHandlerMayFreeTheEditorOfAnEntryAddedFromCode) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void NewText(TObject*, const String&) { TObject::Free(Victim); }
+  };
+  THeapGuard heap;
+  TMRUOnForm t;
+  TFreer freer;
+  freer.Victim = t.Edit;
+  TObjectWatch gone(t.Edit);
+  TcxCustomMRUEditProperties* properties = t.Edit->Properties();
+  properties->OnNewLookupDisplayText = TcxNewLookupDisplayTextEvent::Bind<&TFreer::NewText>(&freer);
+  properties->AddItem(L"oak");
+  EXPECT_FALSE(gone.Alive());
+}
