@@ -408,7 +408,9 @@ void TcxGroupBoxViewData::CalculateCaption(TcxGroupBoxViewInfo* AViewInfo) {
   if (box->FOnMeasureCaptionHeight) {
     const bool vertical = position == cxgpLeft || position == cxgpRight;
     int height = vertical ? caption.Width() : caption.Height();
-    box->FOnMeasureCaptionHeight(box, skin, height);
+    // The handler may free the box, and this view info with it: the
+    // calculation ends, and the editor's own steps look behind it.
+    if (!CallUserCode({box}, [&] { box->FOnMeasureCaptionHeight(box, skin, height); })) return;
     switch (position) {
       case cxgpTop: caption.Bottom = caption.Top + height; break;
       case cxgpBottom: caption.Top = caption.Bottom - height; break;
@@ -696,7 +698,8 @@ void TcxCustomGroupBox::SetAlignment(TcxCaptionAlignment Value) {
 void TcxCustomGroupBox::LayoutChanged() {
   if (IsDestroying()) return;
   RefreshCaptionFont();
-  ShortRefreshContainer(false);
+  // The calculation asks the caption's measure handler, which may free the box.
+  if (!CallUserCode({this}, [&] { ShortRefreshContainer(false); })) return;
   UpdateNonClientArea();
   Realign();
 }
@@ -825,8 +828,9 @@ void TcxCustomGroupBox::AfterFontChange() {
 }
 
 void TcxCustomGroupBox::AfterTextChange() {
-  inherited::AfterTextChange();
-  ShortRefreshContainer(false);
+  if (!CallUserCode({this}, [&] { inherited::AfterTextChange(); })) return;
+  // The calculation asks the caption's measure handler, which may free the box.
+  if (!CallUserCode({this}, [&] { ShortRefreshContainer(false); })) return;
   if (HasNonClientArea() || SkinPainter()) UpdateNonClientArea();
   Invalidate();
 }

@@ -458,3 +458,40 @@ TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
     PumpQueuedMessages();
   }
 }
+
+// The caption's measure handler, asked as the skinned layout is calculated,
+// may free the box: the layout asked again from code, or a new caption, then
+// touch nothing of it.
+TEST(cxGroupBoxLayout, AMeasureHandlerMayFreeTheBox) {
+  struct TFreer : TObject {
+    int Calls = 0;
+    void Measure(TObject* Sender, TcxCustomLookAndFeelPainterClass, int&) {
+      if (++Calls == 1) TObject::Free(Sender);
+    }
+  };
+  const struct {
+    const char* Name;
+    void (*Act)(TcxCustomGroupBox*);
+  } cases[] = {
+      {"the layout asked again", [](TcxCustomGroupBox* ABox) { ABox->LayoutChanged(); }},
+      {"a new caption", [](TcxCustomGroupBox* ABox) { ABox->SetCaption(L"Other"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNamedCase name(c.Name);
+    THeapGuard guard;
+    TGroupBoxForm f(L"Caption");
+    f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+    f.Box->LayoutChanged();
+    PumpQueuedMessages();
+    TFreer freer;
+    f.Box->SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent::Bind<&TFreer::Measure>(&freer));
+    TAliveScope alive{f.Box};
+    c.Act(f.Box);
+    PumpQueuedMessages();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(freer.Calls, 1);
+    RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpQueuedMessages();
+  }
+}
