@@ -1256,11 +1256,13 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   viewInfo->Edit = this;
   viewInfo->RememberButtonStates();
   TObjectPtr<TcxCustomEditViewData> data(CreateEditViewData());
+  // The calculation may ask a measure handler of the application, which may
+  // free the editor and this view info with it.
+  TObjectWatch guard(this);
   data->Calculate(TRect(0, 0, Width(), TControl::Height()), AMousePos, FStateButton, FStateShift, viewInfo,
                   FStateButton != cxmbNone);
-  if (!viewInfo->ButtonStatesChanged()) return;
+  if (!guard.Alive() || !viewInfo->ButtonStatesChanged()) return;
   // A released button; clicked when the pointer is still over it.
-  TObjectWatch guard(this);
   const int lastPressed = viewInfo->LastPressedButton;
   if (lastPressed >= 0 && lastPressed < viewInfo->ButtonCount()) {
     const int index = viewInfo->ButtonsInfo[lastPressed]->ButtonIndex;

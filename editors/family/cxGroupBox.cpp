@@ -408,7 +408,9 @@ void TcxGroupBoxViewData::CalculateCaption(TcxGroupBoxViewInfo* AViewInfo) {
   if (box->FOnMeasureCaptionHeight) {
     const bool vertical = position == cxgpLeft || position == cxgpRight;
     int height = vertical ? caption.Width() : caption.Height();
-    box->FOnMeasureCaptionHeight(box, skin, height);
+    // The handler may free the box, and this view info with it: the
+    // calculation ends, and the editor's own steps look behind it.
+    if (!CallUserCode({box}, [&] { box->FOnMeasureCaptionHeight(box, skin, height); })) return;
     switch (position) {
       case cxgpTop: caption.Bottom = caption.Top + height; break;
       case cxgpBottom: caption.Top = caption.Bottom - height; break;
@@ -455,8 +457,14 @@ void TcxGroupBoxViewInfo::Offset(int DX, int DY) {
 void TcxGroupBoxViewInfo::DrawCaption(TcxCanvas* ACanvas) {
   TcxCustomGroupBox* box = GroupBox();
   if (!box || Text.empty() || CaptionRect.IsEmpty()) return;
+  // The caption's draw handler may free the box, and with it the box's own
+  // canvas; a shared one (the window frame's) is put back all the same.
+  TcxObjectLinkScope alive(box);
+  const bool ownCanvas = ACanvas == box->Canvas();
   ACanvas->SaveClipRegion();
-  TFinally restore{[&] { ACanvas->RestoreClipRegion(); }};
+  TFinally restore{[&] {
+    if (alive.Alive() || !ownCanvas) ACanvas->RestoreClipRegion();
+  }};
   ACanvas->IntersectClipRect(CaptionRect);
   TcxCustomLookAndFeelPainterClass painter =
       Painter ? Painter : (NativeStyle ? TcxWinXPLookAndFeelPainter::Instance() : nullptr);
@@ -612,8 +620,13 @@ void TcxGroupBoxViewInfo::PaintContent(TcxCanvas* ACanvas) {
     }
     return;
   }
+  // The draw handlers of the background and the caption may free the box, and
+  // this view info with it.
+  TcxObjectLinkScope alive(box);
   PaintStandaloneBackground(ACanvas, box);
+  if (!alive.Alive()) return;
   DrawCaption(ACanvas);
+  if (!alive.Alive()) return;
   ACanvas->SaveClipRegion();
   TFinally restore{[&] { ACanvas->RestoreClipRegion(); }};
   if (!box->PanelStyle()->Active() && !CaptionRect.IsEmpty()) ACanvas->ExcludeClipRect(CaptionRect);
@@ -685,7 +698,8 @@ void TcxCustomGroupBox::SetAlignment(TcxCaptionAlignment Value) {
 void TcxCustomGroupBox::LayoutChanged() {
   if (IsDestroying()) return;
   RefreshCaptionFont();
-  ShortRefreshContainer(false);
+  // The calculation asks the caption's measure handler, which may free the box.
+  if (!CallUserCode({this}, [&] { ShortRefreshContainer(false); })) return;
   UpdateNonClientArea();
   Realign();
 }
@@ -697,17 +711,23 @@ void TcxCustomGroupBox::UpdateNonClientArea() {
   PostMessageW(Handle(), WM_DXUPDATENONCLIENTAREA(), 0, 0);
 }
 
+// A draw handler may free the box: the painting is then done, and its
+// callers look behind it before they touch the box again.
 bool TcxCustomGroupBox::DoCustomDrawCaption(TcxCanvas* ACanvas, const TRect& ABounds,
                                             TcxCustomLookAndFeelPainterClass APainter) {
   bool done = false;
-  if (FOnCustomDrawCaption) FOnCustomDrawCaption(this, ACanvas, ABounds, APainter, done);
+  if (FOnCustomDrawCaption &&
+      !CallUserCode({this}, [&] { FOnCustomDrawCaption(this, ACanvas, ABounds, APainter, done); }))
+    return true;
   return done;
 }
 
 bool TcxCustomGroupBox::DoCustomDrawContentBackground(TcxCanvas* ACanvas, const TRect& ABounds,
                                                       TcxCustomLookAndFeelPainterClass APainter) {
   bool done = false;
-  if (FOnCustomDrawContentBackground) FOnCustomDrawContentBackground(this, ACanvas, ABounds, APainter, done);
+  if (FOnCustomDrawContentBackground &&
+      !CallUserCode({this}, [&] { FOnCustomDrawContentBackground(this, ACanvas, ABounds, APainter, done); }))
+    return true;
   return done;
 }
 
@@ -790,7 +810,8 @@ void TcxCustomGroupBox::CreateHandle() {
 
 void TcxCustomGroupBox::Paint() {
   bool done = false;
-  if (FOnCustomDraw) FOnCustomDraw(this, done);
+  // The handler may free the box: nothing of it is painted then.
+  if (FOnCustomDraw && !CallUserCode({this}, [&] { FOnCustomDraw(this, done); })) return;
   if (done) return;
   inherited::Paint();
 }
@@ -807,8 +828,9 @@ void TcxCustomGroupBox::AfterFontChange() {
 }
 
 void TcxCustomGroupBox::AfterTextChange() {
-  inherited::AfterTextChange();
-  ShortRefreshContainer(false);
+  if (!CallUserCode({this}, [&] { inherited::AfterTextChange(); })) return;
+  // The calculation asks the caption's measure handler, which may free the box.
+  if (!CallUserCode({this}, [&] { ShortRefreshContainer(false); })) return;
   if (HasNonClientArea() || SkinPainter()) UpdateNonClientArea();
   Invalidate();
 }
@@ -843,13 +865,16 @@ void TcxCustomGroupBox::WndProc(TMessage& Message) {
     return;
   }
   if (Message.Msg == WM_NCPAINT && HasNonClientArea()) {
-    HDC dc = GetWindowDC(Handle());
+    const HWND wnd = Handle();
+    HDC dc = GetWindowDC(wnd);
     if (dc) {
       TcxCanvas* canvas = cxGetSharedPaintCanvas();
       if (!canvas) {   // the graphics module has shut down
-        ReleaseDC(Handle(), dc);
+        ReleaseDC(wnd, dc);
         return;
       }
+      // The caption's draw handler may free the box.
+      TcxObjectLinkScope alive(this);
       canvas->Canvas()->SetHandle(dc);
       {
         TFinally release{[&] { canvas->Canvas()->SetHandle(nullptr); }};
@@ -862,7 +887,8 @@ void TcxCustomGroupBox::WndProc(TMessage& Message) {
         canvas->IntersectClipRect(GroupBoxViewInfo()->CaptionRect);
         GroupBoxViewInfo()->DrawCaption(canvas);
       }
-      ReleaseDC(Handle(), dc);
+      ReleaseDC(wnd, dc);
+      if (!alive.Alive()) return;
     }
   }
   if (Message.Msg == WM_SIZE && HasNonClientArea()) {

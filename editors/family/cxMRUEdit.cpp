@@ -57,7 +57,9 @@ void TcxCustomMRUEditProperties::InsertMRUItem(const String& AText, bool AFireNe
   const int index = items->IndexOf(AText);
   if (index == 0) return;
   if (index == -1) {
-    if (AFireNewEvent) DoNewLookupDisplayText(AText);
+    // The new entry's handler may free these properties (with their editor
+    // or repository item): the entry then has no list to go into.
+    if (AFireNewEvent && !CallUserCode({this}, [&] { DoNewLookupDisplayText(AText); })) return;
     items->Insert(0, AText);
     CutList();
   } else {
@@ -66,23 +68,26 @@ void TcxCustomMRUEditProperties::InsertMRUItem(const String& AText, bool AFireNe
   }
 }
 
-void TcxCustomMRUEditProperties::CutList() {
-  if (FMaxItemCount <= 0) return;
+bool TcxCustomMRUEditProperties::CutList() {
+  if (FMaxItemCount <= 0) return true;
   TStringList* items = LookupItems();
   while (items->Count() > FMaxItemCount) {
     const int count = items->Count();
-    if (FOnDeleteLookupItem) FOnDeleteLookupItem(this, count - 1);
+    // The handler is given these properties; freeing their editor or
+    // repository item frees them and their list, and the cut ends there.
+    if (FOnDeleteLookupItem && !CallUserCode({this}, [&] { FOnDeleteLookupItem(this, count - 1); })) return false;
     // A handler that removed the entry itself must not cost another one,
     // dropped unannounced.
     if (items->Count() == count) items->Delete(count - 1);
   }
+  return true;
 }
 
 void TcxCustomMRUEditProperties::SetMaxItemCount(int Value) {
   if (Value < 0) Value = 0;
   if (Value == FMaxItemCount) return;
   FMaxItemCount = Value;
-  CutList();
+  if (!CutList()) return;
   Changed();
 }
 
@@ -110,7 +115,8 @@ TcxCustomEditPropertiesClass TcxMRUEdit::GetPropertiesClass() const {
 void TcxCustomMRUEdit::AddItem(const String& Value) {
   if (Value.empty()) return;
   if (ActiveProperties()->LookupItems()->IndexOf(Value) == -1 && !CallOnNewLookupDisplayText(Value)) return;
-  ActiveProperties()->InsertMRUItem(Value, false);
+  // Cutting the list asks the delete handler, which may free the editor.
+  if (!CallUserCode({this}, [&] { ActiveProperties()->InsertMRUItem(Value, false); })) return;
   // The entries moved under the lookup's current item: find the text again,
   // or the item index would name whatever slid into the old place.
   if (LookupData()) LookupData()->TextChanged();

@@ -43,7 +43,8 @@ class TcxCustomMRUEditProperties : public TcxCustomComboBoxProperties {
 
  private:
   void AssignMRUMode() { SetMRUMode(true); }
-  void CutList();
+  // False when the delete handler freed these properties.
+  bool CutList();
 
   int FMaxItemCount = 0;
   bool FShowEllipsis = true;

@@ -282,10 +282,15 @@ void TcxCustomSpinEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
   auto* edit = dynamic_cast<TcxCustomSpinEdit*>(AEdit);
   if (edit) {
     Variant v;
-    if (edit->IsCustomText())
+    if (edit->IsCustomText()) {
+      // The value handler may free the editor, and these properties with it
+      // or with their repository item: the validation ends there.
+      TAliveScope alive{this, edit};
       AError = !edit->TextToValue(ADisplayValue, false, AErrorText, v);
-    else
+      if (!alive) return;
+    } else {
       v = edit->InternalValue();
+    }
     if (!AError) {
       if (VarIsNull(v)) v = ZeroClamped();
       Variant lo, hi;
@@ -493,8 +498,13 @@ bool TcxCustomSpinEdit::TextToValue(const Variant& ADisplayValue, bool ARaiseOnE
     if (ownAssigned || itemAssigned) {
       AErrorText.clear();
       try {
-        if (ownAssigned) ownHandler(this, text, AValue, AErrorText, error);
-        if (itemAssigned) itemHandler(this, text, AValue, AErrorText, error);
+        // A handler may free the editor, or the repository item whose
+        // properties these are: nothing of either is read after that, and
+        // the answer is an error the callers look behind.
+        for (const TcxSpinEditGetValueEvent* handler : {&ownHandler, &itemHandler})
+          if (*handler &&
+              !CallUserCode({this, properties}, [&] { (*handler)(this, text, AValue, AErrorText, error); }))
+            return false;
       } catch (const Exception& e) {
         if (ARaiseOnError) throw;
         AErrorText = e.Message;

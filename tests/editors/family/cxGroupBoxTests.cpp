@@ -401,3 +401,97 @@ TEST(cxGroupBoxInput, AnEnterHandlerThatFreesTheBoxAsItsAcceleratorFocusesItEnds
   before->SetFocus();
   EXPECT_TRUE(PumpUntil([&] { return before->Focused(); }));
 }
+
+// Each draw handler may free the box it paints: in the client area, and, under
+// a skin, the background and the caption in the window frame. Nothing of the
+// box is touched afterwards (freed memory is unreadable here), and the form
+// goes on painting.
+TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
+  struct TFreer : TObject {
+    int Calls = 0;
+    void Free(TObject* Sender) {
+      if (++Calls == 1) TObject::Free(Sender);
+    }
+    void Draw(TObject* Sender, bool&) { Free(Sender); }
+    void DrawElement(TObject* Sender, TcxCanvas*, const TRect&, TcxCustomLookAndFeelPainterClass, bool&) {
+      Free(Sender);
+    }
+  };
+  enum TEvent { eDraw, eCaption, eBackground };
+  const struct {
+    const char* Name;
+    TEvent Event;
+    bool Skinned;
+  } cases[] = {
+      {"the whole box", eDraw, false},
+      {"the caption", eCaption, false},
+      {"the caption in the window frame, skinned", eCaption, true},
+      {"the background, skinned", eBackground, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNamedCase name(c.Name);
+    THeapGuard guard;
+    TGroupBoxForm f(L"Caption");
+    if (c.Skinned) {
+      f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+      f.Box->LayoutChanged();
+      PumpQueuedMessages();
+      ASSERT_TRUE(f.Box->HasNonClientArea());
+    }
+    TFreer freer;
+    switch (c.Event) {
+      case eDraw: f.Box->SetOnCustomDraw(TcxGroupBoxCustomDrawEvent::Bind<&TFreer::Draw>(&freer)); break;
+      case eCaption:
+        f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+        break;
+      case eBackground:
+        f.Box->SetOnCustomDrawContentBackground(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+        break;
+    }
+    TAliveScope alive{f.Box};
+    RedrawWindow(f.Box->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpQueuedMessages();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(freer.Calls, 1);
+    RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpQueuedMessages();
+  }
+}
+
+// The caption's measure handler, asked as the skinned layout is calculated,
+// may free the box: the layout asked again from code, or a new caption, then
+// touch nothing of it.
+TEST(cxGroupBoxLayout, AMeasureHandlerMayFreeTheBox) {
+  struct TFreer : TObject {
+    int Calls = 0;
+    void Measure(TObject* Sender, TcxCustomLookAndFeelPainterClass, int&) {
+      if (++Calls == 1) TObject::Free(Sender);
+    }
+  };
+  const struct {
+    const char* Name;
+    void (*Act)(TcxCustomGroupBox*);
+  } cases[] = {
+      {"the layout asked again", [](TcxCustomGroupBox* ABox) { ABox->LayoutChanged(); }},
+      {"a new caption", [](TcxCustomGroupBox* ABox) { ABox->SetCaption(L"Other"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNamedCase name(c.Name);
+    THeapGuard guard;
+    TGroupBoxForm f(L"Caption");
+    f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+    f.Box->LayoutChanged();
+    PumpQueuedMessages();
+    TFreer freer;
+    f.Box->SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent::Bind<&TFreer::Measure>(&freer));
+    TAliveScope alive{f.Box};
+    c.Act(f.Box);
+    PumpQueuedMessages();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(freer.Calls, 1);
+    RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpQueuedMessages();
+  }
+}

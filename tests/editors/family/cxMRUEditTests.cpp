@@ -3,9 +3,12 @@
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxFilterEditsController.h"
+#include "editors/family/cxEditRepositoryItemKinds.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/MessagePump.h"
@@ -287,4 +290,90 @@ TEST(cxMRUEdit, RegisteredAsAnEditorKindWithTheTextFilterHelper) {
             L"Represents a text editor displaying the list of most recently used items (MRU) within a dropdown window");
   Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
   EXPECT_EQ(p->GetContainerClass(), TcxCustomEditClass::Of<TcxMRUEdit>());
+}
+
+// The cap's delete handler is given the properties; it may free their editor,
+// the form, or the repository item they belong to. Entering a new text by
+// Enter or by leaving with Tab, or lowering the cap from code, then reads
+// nothing freed, and the form goes on taking input.
+TEST(cxMRUEdit, TheCapsDeleteHandlerMayFreeTheEditorItsFormOrItsRepositoryItem) {
+  enum TVictim { vEditor, vForm, vItem };
+  enum TRoad { rEnter, rTab, rCode };
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Delete(TcxCustomMRUEditProperties*, int) {
+      if (++Calls == 1) TObject::Free(Victim);
+    }
+  };
+  const struct {
+    const char* Name;
+    TVictim Victim;
+    TRoad Road;
+  } cases[] = {
+      {"the editor, Enter", vEditor, rEnter},     {"the editor, Tab", vEditor, rTab},
+      {"the editor, from code", vEditor, rCode},  {"the form, Enter", vForm, rEnter},
+      {"the form, Tab", vForm, rTab},             {"the repository item, Enter", vItem, rEnter},
+      {"the repository item, Tab", vItem, rTab},  {"the repository item, from code", vItem, rCode},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNamedCase name(c.Name);
+    THeapGuard heap;
+    cxtest::TEditTyping t;
+    TForm* form = t.Active.Form.get();
+    auto* edit = Make<TcxMRUEdit>(form);
+    auto* next = Make<TcxTextEdit>(form);
+    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(edit), static_cast<TcxCustomEdit*>(next)}) {
+      e->SetParent(form);
+      e->SetBounds(20, e == edit ? 20 : 60, 180, 24);
+    }
+    TcxCustomMRUEditProperties* properties = edit->Properties();
+    TcxEditRepositoryItem* item = nullptr;
+    if (c.Victim == vItem) {
+      item = Make<TcxEditRepositoryMRUItem>(form);
+      edit->SetRepositoryItem(item);
+      properties = static_cast<TcxCustomMRUEditProperties*>(item->Properties());
+    }
+    MRUFill(properties, {L"a", L"b", L"c"});
+    properties->SetMaxItemCount(3);
+    t.FocusInner(edit);
+    TFreer freer;
+    freer.Victim = c.Victim == vEditor ? static_cast<TObject*>(edit)
+                   : c.Victim == vItem ? static_cast<TObject*>(item)
+                                       : t.Active.Form.release();
+    TObjectWatch gone(freer.Victim);
+    properties->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TFreer::Delete>(&freer));
+    if (c.Road == rCode) {
+      properties->SetMaxItemCount(2);
+    } else {
+      t.Type(L"oak");
+      cxtest::SendInputs(cxtest::KeyTapInputs({static_cast<WORD>(c.Road == rEnter ? VK_RETURN : VK_TAB)}));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    if (c.Victim == vForm) continue;
+    t.FocusInner(next);
+    t.Type(L"42");
+    EXPECT_EQ(t.InnerText(), L"42");
+  }
+}
+
+// An entry added to the properties from code announces itself first; the
+// handler may free the editor that owns them, and the entry is then dropped.
+TEST(cxMRUEdit, TheNewEntryHandlerMayFreeTheEditorOfAnEntryAddedFromCode) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void NewText(TObject*, const String&) { TObject::Free(Victim); }
+  };
+  THeapGuard heap;
+  TMRUOnForm t;
+  TFreer freer;
+  freer.Victim = t.Edit;
+  TObjectWatch gone(t.Edit);
+  TcxCustomMRUEditProperties* properties = t.Edit->Properties();
+  properties->OnNewLookupDisplayText = TcxNewLookupDisplayTextEvent::Bind<&TFreer::NewText>(&freer);
+  properties->AddItem(L"oak");
+  EXPECT_FALSE(gone.Alive());
 }

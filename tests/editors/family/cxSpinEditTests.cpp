@@ -1,6 +1,7 @@
 #include "editors/family/cxSpinEdit.h"
 
 #include "editors/core/cxEditPaintUtils.h"
+#include "editors/family/cxEditRepositoryItemKinds.h"
 #include "foundation/cxContainerRoutines.h"
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGeometry.h"
@@ -14,6 +15,7 @@
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
 #include "tests/support/MouseInput.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -842,5 +844,81 @@ TEST(cxSpinEdit, AValueChangeHandlerMayFreeTheEditorOnAValueSetInCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     cxtest::ExpectStepMayFreeEditor(make, E::EditValueChanged, 1, c.Before, c.Act);
+  }
+}
+
+// The value handler, asked for a text the parser refuses, may free the
+// editor, its form, or the repository item whose handler it is: Enter or Tab
+// after a text it is asked about then read nothing freed, and the form goes on.
+TEST(cxSpinEdit, AValueHandlerMayFreeTheEditorItsFormOrItsRepositoryItem) {
+  enum TVictim { vEditor, vForm, vItem };
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int FreeAtCall = 1;
+    int Calls = 0;
+    // The calls before the freeing one read the text as ten.
+    void GetValue(TObject*, const String&, Variant& AValue, String&, bool& AError) {
+      if (++Calls == FreeAtCall) {
+        TObject::Free(Victim);
+        return;
+      }
+      AValue = Variant(10);
+      AError = false;
+    }
+  };
+  const struct {
+    const char* Name;
+    TVictim Victim;
+    const wchar_t* Typed;
+    WORD Key;
+    int FreeAtCall;
+  } cases[] = {
+      {"the editor, Enter", vEditor, L"-", VK_RETURN, 1},
+      {"the editor, Tab", vEditor, L"-", VK_TAB, 1},
+      {"the form, Enter", vForm, L"-", VK_RETURN, 1},
+      {"the repository item, Enter", vItem, L"-", VK_RETURN, 1},
+      {"the repository item, Tab", vItem, L"-", VK_TAB, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNamedCase name(c.Name);
+    THeapGuard heap;
+    cxtest::TEditTyping t;
+    TForm* form = t.Active.Form.get();
+    auto* edit = Make<TcxSpinEdit>(form);
+    auto* next = Make<TcxTextEdit>(form);
+    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(edit), static_cast<TcxCustomEdit*>(next)}) {
+      e->SetParent(form);
+      e->SetBounds(20, e == edit ? 20 : 60, 180, 24);
+    }
+    TcxCustomSpinEditProperties* properties = edit->Properties();
+    TcxEditRepositoryItem* item = nullptr;
+    if (c.Victim == vItem) {
+      item = Make<TcxEditRepositorySpinItem>(form);
+      edit->SetRepositoryItem(item);
+      properties = static_cast<TcxCustomSpinEditProperties*>(item->Properties());
+    }
+    t.FocusInner(edit);
+    TFreer freer;
+    freer.FreeAtCall = c.FreeAtCall;
+    freer.Victim = c.Victim == vEditor ? static_cast<TObject*>(edit)
+                   : c.Victim == vItem ? static_cast<TObject*>(item)
+                                       : t.Active.Form.release();
+    TObjectWatch gone(freer.Victim);
+    properties->SetOnGetValue(TcxSpinEditGetValueEvent::Bind<&TFreer::GetValue>(&freer));
+    std::vector<INPUT> input = UnicodeTextInputs(c.Typed);
+    for (bool up : {false, true}) input.push_back(cxtest::KeyInput(c.Key, up));
+    cxtest::SendInputs(input);
+    ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, c.FreeAtCall);
+    if (c.Victim == vForm) continue;
+    // Without its repository item the editor keeps the focus on the text it
+    // cannot read, for the user to correct; typing goes on there.
+    TcxCustomEdit* typed = c.Victim == vItem ? static_cast<TcxCustomEdit*>(edit) : next;
+    t.FocusInner(typed);
+    static_cast<TcxCustomTextEdit*>(typed)->SelectAll();
+    t.Type(L"42");
+    EXPECT_EQ(t.InnerText(), L"42");
   }
 }
