@@ -53,11 +53,11 @@ class TdxBarItem : public TdxBarComponent {
   virtual bool CaptionNeedsStoring();
   int Category() const { return FCategory; }
   void SetCategory(int AValue);
-  const String& Description() const { return Rare().Description; }
+  const String& Description() const { return Rare().FDescription; }
   void SetDescription(const String& AValue);
-  int HelpContext() const { return Rare().HelpContext; }
+  int HelpContext() const { return Rare().FHelpContext; }
   void SetHelpContext(int AValue) {
-    if (FRare || AValue != 0) EnsureRare().HelpContext = AValue;
+    if (FRare || AValue != 0) EnsureRare().FHelpContext = AValue;
   }
   // The two-part hint: short part, "|", long part.
   const String& Hint() const { return FHint; }
@@ -65,19 +65,19 @@ class TdxBarItem : public TdxBarComponent {
   // The short part of the hint is the caption without markers.
   bool HintMatchesCaption();
   // The larger hint shown in place of Hint; cleared when the tip is freed.
-  TdxBarScreenTip* ScreenTip() const { return Rare().ScreenTip; }
+  TdxBarScreenTip* ScreenTip() const { return Rare().FScreenTip; }
   void SetScreenTip(TdxBarScreenTip* AValue);
-  const String& KeyTip() const { return Rare().KeyTip; }
+  const String& KeyTip() const { return Rare().FKeyTip; }
   void SetKeyTip(const String& AValue) {
-    if (FRare || !AValue.empty()) EnsureRare().KeyTip = AValue;
+    if (FRare || !AValue.empty()) EnsureRare().FKeyTip = AValue;
   }
-  TdxBarItemMergeKind MergeKind() const { return Rare().MergeKind; }
+  TdxBarItemMergeKind MergeKind() const { return Rare().FMergeKind; }
   void SetMergeKind(TdxBarItemMergeKind AValue) {
-    if (FRare || AValue != mkAdd) EnsureRare().MergeKind = AValue;
+    if (FRare || AValue != mkAdd) EnsureRare().FMergeKind = AValue;
   }
-  int MergeOrder() const { return Rare().MergeOrder; }
+  int MergeOrder() const { return Rare().FMergeOrder; }
   void SetMergeOrder(int AValue) {
-    if (FRare || AValue > 0) EnsureRare().MergeOrder = AValue < 0 ? 0 : AValue;
+    if (FRare || AValue > 0) EnsureRare().FMergeOrder = AValue < 0 ? 0 : AValue;
   }
   // The first style slot.
   TcxStyle* Style() const;
@@ -109,9 +109,9 @@ class TdxBarItem : public TdxBarComponent {
   void SetUnclickAfterDoing(bool AValue) { FUnclickAfterDoing = AValue; }
   virtual int Width() { return FWidth; }
   virtual void SetWidth(int AValue);
-  TObject* Data() const { return Rare().Data; }
+  TObject* Data() const { return Rare().FData; }
   void SetData(TObject* AValue) {
-    if (FRare || AValue) EnsureRare().Data = AValue;
+    if (FRare || AValue) EnsureRare().FData = AValue;
   }
   bool ShowCaption() const { return FShowCaption; }
   void SetShowCaption(bool AValue);
@@ -286,13 +286,13 @@ class TdxBarItem : public TdxBarComponent {
   // first given another value: a form of thousands of buttons would otherwise hold them
   // (two strings among them) once per button for nothing.
   struct TRareFields {
-    TObject* Data = nullptr;
-    TdxBarScreenTip* ScreenTip = nullptr;
-    String Description;
-    String KeyTip;
-    int HelpContext = 0;
-    int MergeOrder = 0;
-    TdxBarItemMergeKind MergeKind = mkAdd;
+    TObject* FData = nullptr;
+    TdxBarScreenTip* FScreenTip = nullptr;
+    String FDescription;
+    String FKeyTip;
+    int FHelpContext = 0;
+    int FMergeOrder = 0;
+    TdxBarItemMergeKind FMergeKind = mkAdd;
   };
   const TRareFields& Rare() const {
     static const TRareFields defaults;

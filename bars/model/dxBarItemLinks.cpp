@@ -150,13 +150,13 @@ TdxBarItemLink::TTexts& TdxBarItemLink::EnsureTexts() {
 }
 
 void TdxBarItemLink::DropEmptyTexts() {
-  if (FTexts && FTexts->UserCaption.empty() && FTexts->LoadedItemName.empty() && FTexts->PrevItemName.empty())
+  if (FTexts && FTexts->FUserCaption.empty() && FTexts->FLoadedItemName.empty() && FTexts->FPrevItemName.empty())
     FTexts.reset();
 }
 
 void TdxBarItemLink::SetPrevItemName(const String& AValue) {
   if (PrevItemName() == AValue) return;
-  EnsureTexts().PrevItemName = AValue;
+  EnsureTexts().FPrevItemName = AValue;
   DropEmptyTexts();
 }
 
@@ -330,7 +330,7 @@ void TdxBarItemLink::SetUserDefine(TdxBarUserDefines AValue) {
       FUserDefine.Exclude(flag);
       switch (flag) {
         case udCaption:
-          if (FTexts) FTexts->UserCaption.clear();
+          if (FTexts) FTexts->FUserCaption.clear();
           DropEmptyTexts();
           break;
         case udGlyph:
@@ -347,7 +347,7 @@ void TdxBarItemLink::SetUserDefine(TdxBarUserDefines AValue) {
 
 void TdxBarItemLink::SetUserCaption(const String& AValue) {
   if (UserCaption() == AValue) return;
-  EnsureTexts().UserCaption = AValue;
+  EnsureTexts().FUserCaption = AValue;
   FUserDefine.Include(udCaption);
   NotifyUserDefineChange(udCaption);
   Changed(false);
@@ -543,7 +543,7 @@ void TdxBarItemLink::ResolveLoadedItem() {
   if (LoadedItemName().empty()) return;
   TdxBarManager* manager = BarManager();
   TdxBarItem* item = manager ? manager->GetItemByName(LoadedItemName()) : nullptr;
-  FTexts->LoadedItemName.clear();
+  FTexts->FLoadedItemName.clear();
   DropEmptyTexts();
   if (item) SetItem(item);
 }
@@ -607,7 +607,7 @@ void TdxBarItemLink::Assign(TPersistent* ASource) {
     return;
   }
   FData = source->FData;
-  if (FTexts || !source->UserCaption().empty()) EnsureTexts().UserCaption = source->UserCaption();
+  if (FTexts || !source->UserCaption().empty()) EnsureTexts().FUserCaption = source->UserCaption();
   DropEmptyTexts();
   if (source->FUserGlyph)
     UserGlyph()->Assign(source->FUserGlyph);
@@ -657,7 +657,7 @@ void TdxBarItemLink::DefineProperties(TFiler* AFiler) {
 
 void TdxBarItemLink::ReadItemName(TReader* AReader) {
   const String name = AReader->ReadString();
-  if (FTexts || !name.empty()) EnsureTexts().LoadedItemName = name;
+  if (FTexts || !name.empty()) EnsureTexts().FLoadedItemName = name;
   DropEmptyTexts();
 }
 

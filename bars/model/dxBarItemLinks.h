@@ -56,7 +56,7 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   void SetVisible(bool AValue);
   TdxBarUserDefines UserDefine() const { return FUserDefine; }
   void SetUserDefine(TdxBarUserDefines AValue);
-  const String& UserCaption() const { return Texts().UserCaption; }
+  const String& UserCaption() const { return Texts().FUserCaption; }
   void SetUserCaption(const String& AValue);
   TdxBarPaintStyle UserPaintStyle() const { return FUserPaintStyle; }
   void SetUserPaintStyle(TdxBarPaintStyle AValue);
@@ -85,13 +85,13 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   int IndexInRecentList() const;
   int UseCount() const { return FUseCount; }
   void SetUseCount(int AValue) { FUseCount = AValue; }
-  const String& LoadedItemName() const { return Texts().LoadedItemName; }
+  const String& LoadedItemName() const { return Texts().FLoadedItemName; }
   // Usage read from a stored layout, applied with the loaded usage state
   // (-1: no recent position was read); SetLoadedUsage hands it over.
   int LoadedRecentIndex() const { return FLoadedRecentIndex; }
   int LoadedUseCount() const { return FLoadedUseCount; }
   // The item name of the link before this one, as the layout reader found it.
-  const String& PrevItemName() const { return Texts().PrevItemName; }
+  const String& PrevItemName() const { return Texts().FPrevItemName; }
   void SetPrevItemName(const String& AValue);
   // Set while the link is dragged away during customization.
   bool IsMarkedForDeletion() const { return FIsMarkedForDeletion; }
@@ -190,9 +190,9 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   // keeps while it loads), in a block made when one is first given and dropped when all are
   // empty again: a form of thousands of links would otherwise hold three strings a link.
   struct TTexts {
-    String UserCaption;
-    String LoadedItemName;
-    String PrevItemName;
+    String FUserCaption;
+    String FLoadedItemName;
+    String FPrevItemName;
   };
   const TTexts& Texts() const {
     static const TTexts none;
