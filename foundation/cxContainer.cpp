@@ -594,7 +594,8 @@ void TcxContainer::Update() {
 TRect TcxContainer::ClientBounds() { return FViewInfo ? FViewInfo->ClientRect : TcxControl::ClientBounds(); }
 
 void TcxContainer::Resize() {
-  TcxControl::Resize();
+  // OnResize may free the container.
+  if (!CallUserCode({this}, [&] { TcxControl::Resize(); })) return;
   ShortRefreshContainer(false);
 }
 
@@ -710,7 +711,8 @@ void TcxContainer::ClipCanvasToWindowRegion() {
 }
 
 void TcxContainer::WMWindowPosChanged(TWMWindowPosMsg& Message) {
-  DispatchInherited(TcxContainer::StaticClass(), &Message);
+  // The size's OnResize (from WM_SIZE, sent within) may free the container.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxContainer::StaticClass(), &Message); })) return;
   if (IsTransparentBackground() && !IsDestroying()) ShortRefreshContainer(false);
 }
 

@@ -617,8 +617,7 @@ bool TcxCustomEditPopupWindow::CanResize(int& NewWidth, int& NewHeight) {
 }
 
 void TcxCustomEditPopupWindow::Resize() {
-  TcxCustomPopupWindow::Resize();
-  if (!HandleAllocated()) return;
+  if (!CallUserCode({this}, [&] { TcxCustomPopupWindow::Resize(); }) || !HandleAllocated()) return;
   CalculateViewInfo();
   // The shadow's outer corners are cut away; above its editor the strip
   // over the editor is left out too.

@@ -1617,7 +1617,9 @@ void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
 }
 
 bool TcxCustomEdit::CanResize(int& NewWidth, int& NewHeight) {
-  if (!inherited::CanResize(NewWidth, NewHeight)) return false;
+  // The handler asked may free the editor: nothing is left to measure.
+  TObjectWatch self(this);
+  if (!inherited::CanResize(NewWidth, NewHeight) || !self.Alive()) return false;
   const TComponentStateSet state = ComponentState();
   // While applying, the size asked for is the automatic one already; while
   // the editor's parts are being made there is nothing to measure yet.
@@ -1655,9 +1657,14 @@ void TcxCustomEdit::AlignInnerControl() {
       top = FAnchorY - (alignment->Vert() == taVCenter ? HalfUpForEditAnchor(size.cy) : size.cy);
   }
   if (left != Left() || top != Top() || size.cx != Width() || size.cy != TControl::Height()) {
+    // The size's handlers may free the editor.
+    TObjectWatch self(this);
     FAutoSizing = true;
-    TFinally done{[&] { FAutoSizing = false; }};
+    TFinally done{[&] {
+      if (self.Alive()) FAutoSizing = false;
+    }};
     SetBounds(left, top, size.cx, size.cy);
+    if (!self.Alive()) return;
   }
   PositionInnerEdit();
 }

@@ -338,6 +338,9 @@ void TControl::SetWidth(int value) { SetBounds(left_, top_, value, height_); }
 void TControl::SetHeight(int value) { SetBounds(left_, top_, width_, value); }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // The size's handlers and the parent's realignment (its children's
+  // OnResize) may free this control.
+  TObjectWatch self(this);
   if (!CheckNewSize(AWidth, AHeight)) return;
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   InvalidateControl(visible_, false);
@@ -348,8 +351,9 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   UpdateAnchorRules();
   Invalidate();
   Perform(WM_WINDOWPOSCHANGED, 0, 0);
+  if (!self.Alive()) return;
   RequestAlign();
-  if (!ComponentState().Contains(csLoading)) Resize();
+  if (self.Alive() && !ComponentState().Contains(csLoading)) Resize();
 }
 
 // Right and bottom are scaled rather than width and height, so that controls
@@ -362,17 +366,23 @@ void TControl::ChangeScale(int M, int D, bool AIncludesFont) {
   if (AIncludesFont && !ParentFont()) font_->SetSize(MulDiv(font_->Size(), M, D));
 }
 
+// False too when a handler freed the control.
 bool TControl::CheckNewSize(int& NewWidth, int& NewHeight) {
+  TObjectWatch self(this);
   int w = NewWidth, h = NewHeight;
-  if (!CanResize(w, h)) return false;
+  if (!CanResize(w, h) || !self.Alive()) return false;
   DoConstrainedResize(w, h);
+  if (!self.Alive()) return false;
   if (autoSize_ && align_ != alClient) {
     int w2 = w, h2 = h;
-    if (CanAutoSize(w2, h2)) {
+    const bool can = CanAutoSize(w2, h2);
+    if (!self.Alive()) return false;
+    if (can) {
       if (align_ == alNone || align_ == alLeft || align_ == alRight) w = w2;
       if (align_ == alNone || align_ == alTop || align_ == alBottom) h = h2;
-      if (!CanResize(w, h)) return false;
+      if (!CanResize(w, h) || !self.Alive()) return false;
       DoConstrainedResize(w, h);
+      if (!self.Alive()) return false;
     }
   }
   NewWidth = w;

@@ -8,6 +8,7 @@
 #include "platform/gui/ControlsInternal.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace controlsdetail;
 
@@ -172,15 +173,20 @@ void TWinControl::AlignControl(TControl* AControl) {
     controlState_ += csAlignmentNeeded;
     return;
   }
+  // A child's resize handler may free this control: then nothing is left to enable.
+  TObjectWatch self(this);
   DisableAlign();
   try {
     TRect r = ClientRect();
     AlignControls(AControl, r);
   } catch (...) {
-    controlState_ -= csAlignmentNeeded;
-    EnableAlign();
+    if (self.Alive()) {
+      controlState_ -= csAlignmentNeeded;
+      EnableAlign();
+    }
     throw;
   }
+  if (!self.Alive()) return;
   controlState_ -= csAlignmentNeeded;
   EnableAlign();
 }
@@ -213,6 +219,24 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       }
     };
 
+    // The child's resize handler may free the child, a sibling or this
+    // control: false when the child is gone (or left us), and the caller
+    // looks at `self` before going on.
+    TObjectWatch self(this);
+    auto place = [&](TControl* c, int ALeft, int ATop, int AWidth, int AHeight) {
+      TObjectWatch child(c);
+      c->anchorMove_ = true;
+      try {
+        c->SetBounds(ALeft, ATop, AWidth, AHeight);
+      } catch (...) {
+        if (child.Alive()) c->anchorMove_ = false;
+        throw;
+      }
+      if (!child.Alive()) return false;
+      c->anchorMove_ = false;
+      return self.Alive() && c->Parent() == this;
+    };
+
     auto doPosition = [&](TControl* c, TAlign a) {
       int newLeft, newTop, newWidth, newHeight;
       if (a == alNone) {
@@ -239,14 +263,7 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         } else if (!anchors.Contains(akTop)) {
           newTop = MulDiv(c->anchorRules_.Y, parentSize.Y, c->originalParentSize_.Y) - newHeight / 2;
         }
-        c->anchorMove_ = true;
-        try {
-          c->SetBounds(newLeft, newTop, newWidth, newHeight);
-        } catch (...) {
-          c->anchorMove_ = false;
-          throw;
-        }
-        c->anchorMove_ = false;
+        place(c, newLeft, newTop, newWidth, newHeight);
         return;
       }
       newLeft = Rect.Left;
@@ -277,19 +294,16 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
           newTop = c->Top();
           newWidth = c->Width();
           newHeight = c->Height();
-          CustomAlignPosition(c, newLeft, newTop, newWidth, newHeight, Rect);
+          {
+            TObjectWatch child(c);
+            CustomAlignPosition(c, newLeft, newTop, newWidth, newHeight, Rect);
+            if (!self.Alive() || !child.Alive() || c->Parent() != this) return;
+          }
           break;
         default:
           break;
       }
-      c->anchorMove_ = true;
-      try {
-        c->SetBounds(newLeft, newTop, newWidth, newHeight);
-      } catch (...) {
-        c->anchorMove_ = false;
-        throw;
-      }
-      c->anchorMove_ = false;
+      if (!place(c, newLeft, newTop, newWidth, newHeight)) return;
       // A control that did not take the size it was given (constraints)
       // leaves the rest of the area to the others.
       if (c->Width() != newWidth || c->Height() != newHeight) {
@@ -307,7 +321,9 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       }
     };
 
+    TObjectWatch aControlAlive(AControl);
     auto doAlign = [&](TAlign a) {
+      if (!aControlAlive.Alive()) AControl = nullptr;
       std::vector<TControl*> list;
       if (AControl && AControl->Parent() == this && AControl->Align() == a &&
           (a == alNone || AControl->Visible()))
@@ -319,21 +335,22 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         while (j < list.size() && !insertBefore(c, list[j], a)) ++j;
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(j), c);
       }
-      TObjectWatch guard(this);
-      for (TControl* c : list) {
-        doPosition(c, a);
-        if (!guard.Alive()) return;
+      // A child freed, or taken elsewhere, by an earlier one's handler is skipped.
+      std::unique_ptr<TObjectWatch[]> watches(new TObjectWatch[list.size()]);
+      for (size_t i = 0; i < list.size(); ++i) watches[i].Reset(list[i]);
+      for (size_t i = 0; i < list.size(); ++i) {
+        if (!watches[i].Alive() || list[i]->Parent() != this) continue;
+        doPosition(list[i], a);
+        if (!self.Alive()) return;
       }
     };
 
-    doAlign(alTop);
-    doAlign(alBottom);
-    doAlign(alLeft);
-    doAlign(alRight);
-    doAlign(alClient);
-    doAlign(alCustom);
-    doAlign(alNone);
+    for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone}) {
+      doAlign(a);
+      if (!self.Alive()) return;
+    }
     ControlsAligned();
+    if (!self.Alive()) return;
   }
   if (Showing()) AdjustSize();
 }

@@ -749,7 +749,13 @@ void TWinControl::WMWindowPosChanging(TWMWindowPosMsg& Message) {
     WINDOWPOS& wp = *Message.WindowPos;
     if (!(wp.flags & SWP_NOSIZE)) {
       int w = wp.cx, h = wp.cy;
-      if (!CheckNewSize(w, h))
+      TObjectWatch self(this);
+      const bool sized = CheckNewSize(w, h);
+      if (!self.Alive()) {
+        wp.flags |= SWP_NOSIZE;
+        return;
+      }
+      if (!sized)
         wp.flags |= SWP_NOSIZE;
       else {
         wp.cx = w;
@@ -893,12 +899,16 @@ void TWinControl::UpdateBounds() {
 }
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // The size's handlers (can-resize, constraints, OnResize from WM_SIZE, the
+  // children's from the realignment) may free this control.
+  TObjectWatch self(this);
   if (!CheckNewSize(AWidth, AHeight)) return;
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   // An icon, or a window made maximized while hidden, takes the bounds as the ones it restores to.
   const bool placed = handle_ && (IsIconic(handle_) || (IsZoomed(handle_) && !IsWindowVisible(handle_)));
   if (handle_ && !placed) {
     SetWindowPos(handle_, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!self.Alive()) return;
   } else {
     left_ = ALeft;
     top_ = ATop;

@@ -185,9 +185,10 @@ void TCustomPanel::CMCtl3DChanged(TMessage& Message) {
 
 void TCustomPanel::WMWindowPosChanged(TWMWindowPosMsg& Message) {
   const bool resized = Message.WindowPos && !(Message.WindowPos->flags & SWP_NOSIZE);
+  TObjectWatch self(this);   // the size's OnResize may free the panel
   DispatchInherited(TCustomPanel::StaticClass(), &Message);
   // Bevels and a centred caption move with the size.
-  if (resized && (fullRepaint_ || !text_.empty() || BevelSize() > 0)) Invalidate();
+  if (resized && self.Alive() && (fullRepaint_ || !text_.empty() || BevelSize() > 0)) Invalidate();
 }
 
 // ===========================================================================

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -303,3 +304,48 @@ TEST(cxEditLifetime, DisablingOrHidingTheFocusedEditorMayFreeItOrItsForm) {
   }
 }
 
+
+namespace {
+
+struct TLifetimeSizeFreer : TObject {
+  TObject* Target = nullptr;
+  void CanResize(TObject*, int&, int&, bool&) { Free(); }
+  void Resized(TObject*) { Free(); }
+  void Free() {
+    if (TObject* target = std::exchange(Target, nullptr)) TObject::Free(target);
+  }
+};
+
+}  // namespace
+
+// The form's frame dragged: the form aligns the self-sizing editor, which asks
+// its can-resize handler and measures itself, then is resized; a handler on
+// that road that frees the editor or its form ends the sizing.
+TEST(cxEditLifetime, ASizeHandlerOfAnAlignedEditorMayFreeItOrItsForm) {
+  for (bool canResize : {true, false})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(canResize ? "OnCanResize" : "OnResize") + (freeForm ? " frees the form" : " frees the editor"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      auto* form = Make<TForm>(nullptr, 0);
+      form->SetPosition(poDesigned);
+      form->SetBounds(40, 40, 300, 200);
+      auto* edit = Make<TcxTextEdit>(form);
+      edit->SetParent(form);
+      edit->SetAlign(alTop);
+      form->Show();
+      PumpQueuedMessages();
+      TLifetimeSizeFreer freer;
+      freer.Target = freeForm ? static_cast<TObject*>(form) : edit;
+      if (canResize)
+        edit->OnCanResize = TCanResizeEvent::Bind<&TLifetimeSizeFreer::CanResize>(&freer);
+      else
+        edit->OnResize = TNotifyEvent::Bind<&TLifetimeSizeFreer::Resized>(&freer);
+      TObjectWatch formAlive(form), alive(freer.Target);
+      SetWindowPos(form->Handle(), nullptr, 0, 0, 360, 240, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PumpQueuedMessages();
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (formAlive.Alive()) TObject::Free(form);
+    }
+}

@@ -1,0 +1,96 @@
+// A resize handler that frees the control being sized, its parent, its form
+// or a sibling still to be aligned: the sizing, the alignment and the
+// resize that follow touch nothing freed, and the children left are still
+// aligned. Freed blocks are unreadable (THeapGuard).
+#include "tests/platform/gui/FormsTestSupport.h"
+
+#include "platform/gui/ExtCtrls.h"
+#include "tests/support/GuardedHeap.h"
+
+#include <string>
+
+namespace {
+
+struct TResizeFreer : TObject {
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void Resized(TObject*) {
+    if (Victim && ++Calls == 1) TObject::Free(Victim);
+  }
+};
+
+enum class TVictim { Self, Parent, Form, Sibling };
+enum class TSizing { SetAlign, ParentResize, SetBounds };
+
+class FreeingResizeTest : public FormsFixture {};
+
+TEST_F(FreeingResizeTest, AResizeHandlerThatFreesWhatIsBeingAlignedEndsOrSkipsIt) {
+  const struct {
+    TVictim victim;
+    TSizing sizing;
+    bool graphic;   // the resized control has no window of its own
+  } cases[] = {
+      {TVictim::Self, TSizing::SetAlign, false},     {TVictim::Parent, TSizing::SetAlign, false},
+      {TVictim::Form, TSizing::SetAlign, false},     {TVictim::Sibling, TSizing::SetAlign, false},
+      {TVictim::Self, TSizing::ParentResize, false}, {TVictim::Parent, TSizing::ParentResize, false},
+      {TVictim::Form, TSizing::ParentResize, false}, {TVictim::Sibling, TSizing::ParentResize, false},
+      {TVictim::Self, TSizing::SetBounds, false},    {TVictim::Parent, TSizing::SetBounds, false},
+      {TVictim::Form, TSizing::SetBounds, false},    {TVictim::Sibling, TSizing::SetBounds, false},
+      {TVictim::Self, TSizing::SetAlign, true},      {TVictim::Parent, TSizing::ParentResize, true},
+      {TVictim::Sibling, TSizing::ParentResize, true}, {TVictim::Self, TSizing::SetBounds, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.victim)) + "/" + std::to_string(static_cast<int>(c.sizing)) +
+                 (c.graphic ? " graphic" : ""));
+    THeapGuard heap;
+    auto* form = Make<TForm>(nullptr, 0);
+    form->SetPosition(poDesigned);
+    form->SetBounds(40, 40, 400, 300);
+    auto* host = Make<TPanel>(form);
+    host->SetParent(form);
+    host->SetAlign(alClient);
+    host->SetBevelOuter(bvNone);   // the client control then fills the whole client area
+    TControl* subject = c.graphic ? static_cast<TControl*>(Make<TBevel>(form)) : Make<TPanel>(form);
+    subject->SetParent(host);
+    subject->SetBounds(5, 5, 50, 40);
+    if (c.sizing != TSizing::SetAlign) subject->SetAlign(alClient);
+    // Anchored to every side: placed in the last pass, after the client control.
+    auto* sibling = Make<TPanel>(form);
+    sibling->SetParent(host);
+    sibling->SetBounds(10, 10, 60, 30);
+    sibling->SetAnchors({akLeft, akTop, akRight, akBottom});
+    form->Show();
+    PumpPending();
+    const int siblingWidth = sibling->Width();
+
+    TResizeFreer freer;
+    TObject* victims[] = {subject, host, form, sibling};
+    freer.Victim = victims[static_cast<int>(c.victim)];
+    subject->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+    TObjectWatch formAlive(form), hostAlive(host), subjectAlive(subject), siblingAlive(sibling);
+    TObjectWatch victimAlive(freer.Victim);
+    switch (c.sizing) {
+      case TSizing::SetAlign: subject->SetAlign(alClient); break;
+      case TSizing::ParentResize:
+        SetWindowPos(form->Handle(), nullptr, 0, 0, 460, 340, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      case TSizing::SetBounds: subject->SetBounds(8, 8, 70, 50); break;
+    }
+    PumpPending();
+    EXPECT_GE(freer.Calls, 1);   // an aligned control given other bounds is sized twice
+    EXPECT_FALSE(victimAlive.Alive());
+    // What is left is still laid out: the client control fills its parent,
+    // the anchored sibling follows the parent's width.
+    if (subjectAlive.Alive() && hostAlive.Alive()) {
+      EXPECT_EQ(subject->Width(), host->ClientRect().Width());
+      EXPECT_EQ(subject->Height(), host->ClientRect().Height());
+    }
+    if (siblingAlive.Alive() && c.sizing == TSizing::ParentResize) {
+      EXPECT_EQ(sibling->Width(), siblingWidth + 60);
+    }
+    if (subjectAlive.Alive()) subject->OnResize = TNotifyEvent();
+    if (formAlive.Alive()) TObject::Free(form);
+  }
+}
+
+}  // namespace
