@@ -4,6 +4,7 @@
 
 #include "editors/core/cxDropDownEdit.h"
 #include "editors/core/cxEdit.h"
+#include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxTextEdit.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace cxtest {
@@ -243,5 +246,29 @@ inline void ExpectEveryHandlerMayFreeEditor(const std::function<TcxCustomEdit*(T
     ExpectHandlerMayFreeEditor(t, edit, event, next);
   }
 }
+
+// An editor of class TEdit on the typing form with a text editor below it to
+// type into after; with AWithItem its properties are those of a repository
+// item of class TItem it takes: the fixture of the tests whose handlers free
+// the editor, its form or its repository item.
+template <class TEdit, class TItem>
+struct TEditAboveNext {
+  using TProperties = std::remove_pointer_t<decltype(std::declval<TEdit*>()->Properties())>;
+  TEdit* Edit;
+  TcxTextEdit* Next;
+  TcxEditRepositoryItem* Item = nullptr;
+  TProperties* Properties;
+  TEditAboveNext(TForm* AForm, bool AWithItem)
+      : Edit(Make<TEdit>(AForm)), Next(Make<TcxTextEdit>(AForm)), Properties(Edit->Properties()) {
+    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(Edit), static_cast<TcxCustomEdit*>(Next)}) {
+      e->SetParent(AForm);
+      e->SetBounds(20, e == Edit ? 20 : 60, 180, 24);
+    }
+    if (!AWithItem) return;
+    Item = Make<TItem>(AForm);
+    Edit->SetRepositoryItem(Item);
+    Properties = static_cast<TProperties*>(Item->Properties());
+  }
+};
 
 }  // namespace cxtest

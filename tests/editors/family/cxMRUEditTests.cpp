@@ -322,19 +322,11 @@ TEST(cxMRUEdit, TheCapsDeleteHandlerMayFreeTheEditorItsFormOrItsRepositoryItem) 
     THeapGuard heap;
     cxtest::TEditTyping t;
     TForm* form = t.Active.Form.get();
-    auto* edit = Make<TcxMRUEdit>(form);
-    auto* next = Make<TcxTextEdit>(form);
-    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(edit), static_cast<TcxCustomEdit*>(next)}) {
-      e->SetParent(form);
-      e->SetBounds(20, e == edit ? 20 : 60, 180, 24);
-    }
-    TcxCustomMRUEditProperties* properties = edit->Properties();
-    TcxEditRepositoryItem* item = nullptr;
-    if (c.Victim == vItem) {
-      item = Make<TcxEditRepositoryMRUItem>(form);
-      edit->SetRepositoryItem(item);
-      properties = static_cast<TcxCustomMRUEditProperties*>(item->Properties());
-    }
+    cxtest::TEditAboveNext<TcxMRUEdit, TcxEditRepositoryMRUItem> f(form, c.Victim == vItem);
+    auto* edit = f.Edit;
+    auto* next = f.Next;
+    auto* properties = f.Properties;
+    TcxEditRepositoryItem* item = f.Item;
     MRUFill(properties, {L"a", L"b", L"c"});
     properties->SetMaxItemCount(3);
     t.FocusInner(edit);

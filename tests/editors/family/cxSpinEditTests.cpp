@@ -885,19 +885,11 @@ TEST(cxSpinEdit, AValueHandlerMayFreeTheEditorItsFormOrItsRepositoryItem) {
     THeapGuard heap;
     cxtest::TEditTyping t;
     TForm* form = t.Active.Form.get();
-    auto* edit = Make<TcxSpinEdit>(form);
-    auto* next = Make<TcxTextEdit>(form);
-    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(edit), static_cast<TcxCustomEdit*>(next)}) {
-      e->SetParent(form);
-      e->SetBounds(20, e == edit ? 20 : 60, 180, 24);
-    }
-    TcxCustomSpinEditProperties* properties = edit->Properties();
-    TcxEditRepositoryItem* item = nullptr;
-    if (c.Victim == vItem) {
-      item = Make<TcxEditRepositorySpinItem>(form);
-      edit->SetRepositoryItem(item);
-      properties = static_cast<TcxCustomSpinEditProperties*>(item->Properties());
-    }
+    cxtest::TEditAboveNext<TcxSpinEdit, TcxEditRepositorySpinItem> f(form, c.Victim == vItem);
+    auto* edit = f.Edit;
+    auto* next = f.Next;
+    auto* properties = f.Properties;
+    TcxEditRepositoryItem* item = f.Item;
     t.FocusInner(edit);
     TFreer freer;
     freer.FreeAtCall = c.FreeAtCall;
