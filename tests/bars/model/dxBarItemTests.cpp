@@ -5,6 +5,7 @@
 
 #include "bars/model/dxBarItemActions.h"
 #include "bars/model/dxBarScreenTip.h"
+#include "bars/model/dxBarSideBlock.h"
 #include "foundation/cxStyles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ActnList.h"
@@ -361,6 +362,34 @@ TEST_F(dxBarItemActionTest, AnItemCopiesItselfIntoAnAction) {
   target->Assign(button);
   EXPECT_TRUE(target->Visible());
   EXPECT_NE(RaisedMessage([&] { form->Assign(button); }), L"<no error>");
+}
+
+struct TSideBlockTestFields {
+  String FText;
+  int FNumber = 7;
+  bool operator==(const TSideBlockTestFields&) const = default;
+};
+
+// The holder of rarely set fields makes its block only for a value other than the default,
+// and frees it only once every field is back at its default.
+TEST(dxBarSideBlock, MadeOnTheFirstOtherValueAndDroppedWhenAllAreBackAtTheirDefaults) {
+  TdxBarSideBlock<TSideBlockTestFields> block;
+  EXPECT_EQ(block.Get().FNumber, 7);
+  block.Set(&TSideBlockTestFields::FNumber, 7);
+  block.Set(&TSideBlockTestFields::FText, String());
+  EXPECT_FALSE(block.HasBlock()) << "defaults make no block";
+  block.Set(&TSideBlockTestFields::FText, String(L"oak"));
+  block.Set(&TSideBlockTestFields::FNumber, 3);
+  ASSERT_TRUE(block.HasBlock());
+  block.Set(&TSideBlockTestFields::FText, String());
+  block.DropIfDefault();
+  EXPECT_TRUE(block.HasBlock()) << "one field is still given";
+  EXPECT_EQ(block.Get().FNumber, 3);
+  EXPECT_TRUE(block.Get().FText.empty());
+  block.Set(&TSideBlockTestFields::FNumber, 7);
+  block.DropIfDefault();
+  EXPECT_FALSE(block.HasBlock());
+  EXPECT_EQ(block.Get().FNumber, 7);
 }
 
 // The fields most items leave at their defaults: each reads its default on a new item, keeps
