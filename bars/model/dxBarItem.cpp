@@ -264,7 +264,7 @@ void TdxBarItem::MoveIntoCategoryOrder(int ACategory) {
 
 void TdxBarItem::SetDescription(const String& AValue) {
   if (Description() == AValue) return;
-  EnsureRare().FDescription = AValue;
+  FRare.Edit().FDescription = AValue;
   NotifyListsOfChange(false);
 }
 
@@ -1096,13 +1096,13 @@ void TdxBarItem::SetScreenTip(TdxBarScreenTip* AValue) {
   TdxBarScreenTip* old = ScreenTip();
   if (old == AValue) return;
   if (old) old->RemoveFreeNotification(this);
-  EnsureRare().FScreenTip = AValue;
+  FRare.Edit().FScreenTip = AValue;
   if (AValue) AValue->FreeNotification(this);
 }
 
 void TdxBarItem::Notification(TComponent* AComponent, TOperation Operation) {
   TdxBarComponent::Notification(AComponent, Operation);
   if (Operation != opRemove || !AComponent) return;
-  if (FRare && AComponent == FRare->FScreenTip) FRare->FScreenTip = nullptr;
+  if (AComponent == ScreenTip()) FRare.Edit().FScreenTip = nullptr;
   if (AComponent == Action()) SetAction(nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include "bars/model/dxBarComponents.h"
 #include "bars/model/dxBarSelection.h"
+#include "bars/model/dxBarSideBlock.h"
 #include "platform/core/CompactList.h"
 
 #include <vector>
@@ -53,32 +54,24 @@ class TdxBarItem : public TdxBarComponent {
   virtual bool CaptionNeedsStoring();
   int Category() const { return FCategory; }
   void SetCategory(int AValue);
-  const String& Description() const { return Rare().FDescription; }
+  const String& Description() const { return FRare.Get().FDescription; }
   void SetDescription(const String& AValue);
-  int HelpContext() const { return Rare().FHelpContext; }
-  void SetHelpContext(int AValue) {
-    if (FRare || AValue != 0) EnsureRare().FHelpContext = AValue;
-  }
+  int HelpContext() const { return FRare.Get().FHelpContext; }
+  void SetHelpContext(int AValue) { FRare.Set(&TRareFields::FHelpContext, AValue); }
   // The two-part hint: short part, "|", long part.
   const String& Hint() const { return FHint; }
   void SetHint(const String& AValue) { FHint = AValue; }
   // The short part of the hint is the caption without markers.
   bool HintMatchesCaption();
   // The larger hint shown in place of Hint; cleared when the tip is freed.
-  TdxBarScreenTip* ScreenTip() const { return Rare().FScreenTip; }
+  TdxBarScreenTip* ScreenTip() const { return FRare.Get().FScreenTip; }
   void SetScreenTip(TdxBarScreenTip* AValue);
-  const String& KeyTip() const { return Rare().FKeyTip; }
-  void SetKeyTip(const String& AValue) {
-    if (FRare || !AValue.empty()) EnsureRare().FKeyTip = AValue;
-  }
-  TdxBarItemMergeKind MergeKind() const { return Rare().FMergeKind; }
-  void SetMergeKind(TdxBarItemMergeKind AValue) {
-    if (FRare || AValue != mkAdd) EnsureRare().FMergeKind = AValue;
-  }
-  int MergeOrder() const { return Rare().FMergeOrder; }
-  void SetMergeOrder(int AValue) {
-    if (FRare || AValue > 0) EnsureRare().FMergeOrder = AValue < 0 ? 0 : AValue;
-  }
+  const String& KeyTip() const { return FRare.Get().FKeyTip; }
+  void SetKeyTip(const String& AValue) { FRare.Set(&TRareFields::FKeyTip, AValue); }
+  TdxBarItemMergeKind MergeKind() const { return FRare.Get().FMergeKind; }
+  void SetMergeKind(TdxBarItemMergeKind AValue) { FRare.Set(&TRareFields::FMergeKind, AValue); }
+  int MergeOrder() const { return FRare.Get().FMergeOrder; }
+  void SetMergeOrder(int AValue) { FRare.Set(&TRareFields::FMergeOrder, AValue < 0 ? 0 : AValue); }
   // The first style slot.
   TcxStyle* Style() const;
   void SetStyle(TcxStyle* AValue);
@@ -109,10 +102,8 @@ class TdxBarItem : public TdxBarComponent {
   void SetUnclickAfterDoing(bool AValue) { FUnclickAfterDoing = AValue; }
   virtual int Width() { return FWidth; }
   virtual void SetWidth(int AValue);
-  TObject* Data() const { return Rare().FData; }
-  void SetData(TObject* AValue) {
-    if (FRare || AValue) EnsureRare().FData = AValue;
-  }
+  TObject* Data() const { return FRare.Get().FData; }
+  void SetData(TObject* AValue) { FRare.Set(&TRareFields::FData, AValue); }
   bool ShowCaption() const { return FShowCaption; }
   void SetShowCaption(bool AValue);
   // Position in the manager's item list.
@@ -294,15 +285,7 @@ class TdxBarItem : public TdxBarComponent {
     int FMergeOrder = 0;
     TdxBarItemMergeKind FMergeKind = mkAdd;
   };
-  const TRareFields& Rare() const {
-    static const TRareFields defaults;
-    return FRare ? *FRare : defaults;
-  }
-  TRareFields& EnsureRare() {
-    if (!FRare) FRare = std::make_unique<TRareFields>();
-    return *FRare;
-  }
-  std::unique_ptr<TRareFields> FRare;
+  TdxBarSideBlock<TRareFields> FRare;
   TdxBarItemActionLink* FActionLink = nullptr;
   TdxBarItemAlign FAlign = iaLeft;
   bool FCanSelect = true;
