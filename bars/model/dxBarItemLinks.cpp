@@ -144,20 +144,10 @@ void TdxBarItemLink::SetCollection(TCollection* AValue) {
 
 TdxBarItemLink::~TdxBarItemLink() { TObject::Free(FUserGlyph); }
 
-TdxBarItemLink::TTexts& TdxBarItemLink::EnsureTexts() {
-  if (!FTexts) FTexts = std::make_unique<TTexts>();
-  return *FTexts;
-}
-
-void TdxBarItemLink::DropEmptyTexts() {
-  if (FTexts && FTexts->FUserCaption.empty() && FTexts->FLoadedItemName.empty() && FTexts->FPrevItemName.empty())
-    FTexts.reset();
-}
-
 void TdxBarItemLink::SetPrevItemName(const String& AValue) {
   if (PrevItemName() == AValue) return;
-  EnsureTexts().FPrevItemName = AValue;
-  DropEmptyTexts();
+  FTexts.Set(&TTexts::FPrevItemName, AValue);
+  FTexts.DropIfDefault();
 }
 
 TdxBarItemLinks* TdxBarItemLink::Owner() const { return static_cast<TdxBarItemLinks*>(Collection()); }
@@ -330,8 +320,8 @@ void TdxBarItemLink::SetUserDefine(TdxBarUserDefines AValue) {
       FUserDefine.Exclude(flag);
       switch (flag) {
         case udCaption:
-          if (FTexts) FTexts->FUserCaption.clear();
-          DropEmptyTexts();
+          FTexts.Set(&TTexts::FUserCaption, String());
+          FTexts.DropIfDefault();
           break;
         case udGlyph:
           if (FUserGlyph) FUserGlyph->Assign(nullptr);
@@ -347,7 +337,7 @@ void TdxBarItemLink::SetUserDefine(TdxBarUserDefines AValue) {
 
 void TdxBarItemLink::SetUserCaption(const String& AValue) {
   if (UserCaption() == AValue) return;
-  EnsureTexts().FUserCaption = AValue;
+  FTexts.Edit().FUserCaption = AValue;
   FUserDefine.Include(udCaption);
   NotifyUserDefineChange(udCaption);
   Changed(false);
@@ -543,8 +533,8 @@ void TdxBarItemLink::ResolveLoadedItem() {
   if (LoadedItemName().empty()) return;
   TdxBarManager* manager = BarManager();
   TdxBarItem* item = manager ? manager->GetItemByName(LoadedItemName()) : nullptr;
-  FTexts->FLoadedItemName.clear();
-  DropEmptyTexts();
+  FTexts.Edit().FLoadedItemName.clear();
+  FTexts.DropIfDefault();
   if (item) SetItem(item);
 }
 
@@ -607,8 +597,8 @@ void TdxBarItemLink::Assign(TPersistent* ASource) {
     return;
   }
   FData = source->FData;
-  if (FTexts || !source->UserCaption().empty()) EnsureTexts().FUserCaption = source->UserCaption();
-  DropEmptyTexts();
+  FTexts.Set(&TTexts::FUserCaption, source->UserCaption());
+  FTexts.DropIfDefault();
   if (source->FUserGlyph)
     UserGlyph()->Assign(source->FUserGlyph);
   else if (FUserGlyph)
@@ -657,8 +647,8 @@ void TdxBarItemLink::DefineProperties(TFiler* AFiler) {
 
 void TdxBarItemLink::ReadItemName(TReader* AReader) {
   const String name = AReader->ReadString();
-  if (FTexts || !name.empty()) EnsureTexts().FLoadedItemName = name;
-  DropEmptyTexts();
+  FTexts.Set(&TTexts::FLoadedItemName, name);
+  FTexts.DropIfDefault();
 }
 
 void TdxBarItemLink::WriteItemName(TWriter* AWriter) { AWriter->WriteString(FItem ? FItem->Name() : String()); }

@@ -5,6 +5,7 @@
 
 #include "bars/model/dxBarBase.h"
 #include "bars/model/dxBarSelection.h"
+#include "bars/model/dxBarSideBlock.h"
 
 #include "platform/core/Variants.h"
 #include "platform/gui/ShiftState.h"
@@ -56,7 +57,7 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   void SetVisible(bool AValue);
   TdxBarUserDefines UserDefine() const { return FUserDefine; }
   void SetUserDefine(TdxBarUserDefines AValue);
-  const String& UserCaption() const { return Texts().FUserCaption; }
+  const String& UserCaption() const { return FTexts.Get().FUserCaption; }
   void SetUserCaption(const String& AValue);
   TdxBarPaintStyle UserPaintStyle() const { return FUserPaintStyle; }
   void SetUserPaintStyle(TdxBarPaintStyle AValue);
@@ -85,13 +86,13 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   int IndexInRecentList() const;
   int UseCount() const { return FUseCount; }
   void SetUseCount(int AValue) { FUseCount = AValue; }
-  const String& LoadedItemName() const { return Texts().FLoadedItemName; }
+  const String& LoadedItemName() const { return FTexts.Get().FLoadedItemName; }
   // Usage read from a stored layout, applied with the loaded usage state
   // (-1: no recent position was read); SetLoadedUsage hands it over.
   int LoadedRecentIndex() const { return FLoadedRecentIndex; }
   int LoadedUseCount() const { return FLoadedUseCount; }
   // The item name of the link before this one, as the layout reader found it.
-  const String& PrevItemName() const { return Texts().FPrevItemName; }
+  const String& PrevItemName() const { return FTexts.Get().FPrevItemName; }
   void SetPrevItemName(const String& AValue);
   // Set while the link is dragged away during customization.
   bool IsMarkedForDeletion() const { return FIsMarkedForDeletion; }
@@ -193,14 +194,9 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
     String FUserCaption;
     String FLoadedItemName;
     String FPrevItemName;
+    bool operator==(const TTexts&) const = default;
   };
-  const TTexts& Texts() const {
-    static const TTexts none;
-    return FTexts ? *FTexts : none;
-  }
-  TTexts& EnsureTexts();
-  void DropEmptyTexts();
-  std::unique_ptr<TTexts> FTexts;
+  TdxBarSideBlock<TTexts> FTexts;
 
   bool FBeginGroup = false;
   TdxBarButtonGroupPosition FButtonGroup = bgpNone;
