@@ -77,13 +77,6 @@ BEGIN_CLASS(TdxBarInPlaceSubItemControlDrawParams, TdxBarButtonLikeControlDrawPa
             (ConstructWith<TdxBarInPlaceSubItemControlDrawParams, TdxBarItemControl>))
 END_CLASS
 
-void TdxBarItemControlDrawParams::SetText(String TTexts::*AText, const String& AValue) {
-  if (!FTexts && AValue.empty()) return;
-  if (!FTexts) FTexts = std::make_unique<TTexts>();
-  (*FTexts).*AText = AValue;
-  if (FTexts->Description.empty() && FTexts->ShortCut.empty()) FTexts.reset();
-}
-
 void TdxBarItemControlDrawParams::SetViewSize(TdxBarItemControlViewSize AValue) {
   if (FViewSize == AValue) return;
   FViewSize = AValue;

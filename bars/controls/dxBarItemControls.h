@@ -9,6 +9,7 @@
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarHints.h"
+#include "bars/model/dxBarSideBlock.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/StdCtrls.h"
@@ -51,9 +52,9 @@ class TdxBarItemControlDrawParams : public TObject {
   String Caption;
   // Most controls show neither (a toolbar's buttons): both live in a block made when one of
   // them is first given, and dropped when both are empty again.
-  const String& Description() const { return Texts().Description; }
+  const String& Description() const { return FTexts.Get().Description; }
   void SetDescription(const String& AValue) { SetText(&TTexts::Description, AValue); }
-  const String& ShortCut() const { return Texts().ShortCut; }
+  const String& ShortCut() const { return FTexts.Get().ShortCut; }
   void SetShortCut(const String& AValue) { SetText(&TTexts::ShortCut, AValue); }
   TdxBarPaintType PaintType = ptHorz;
   TdxBarItemControlViewStructure ViewStructure;
@@ -74,13 +75,13 @@ class TdxBarItemControlDrawParams : public TObject {
   struct TTexts {
     String Description;
     String ShortCut;
+    bool operator==(const TTexts&) const = default;
   };
-  const TTexts& Texts() const {
-    static const TTexts none;
-    return FTexts ? *FTexts : none;
+  void SetText(String TTexts::*AText, const String& AValue) {
+    FTexts.Set(AText, AValue);
+    FTexts.DropIfDefault();
   }
-  void SetText(String TTexts::*AText, const String& AValue);
-  std::unique_ptr<TTexts> FTexts;
+  TdxBarSideBlock<TTexts> FTexts;
   TdxBarItemControlViewSize FViewSize = cvsSmall;
   TdxBarItemControl* FBarItemControl;
 };
