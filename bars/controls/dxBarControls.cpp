@@ -878,9 +878,11 @@ void TCustomdxBarControl::DestroyWindowHandle() {
 void TCustomdxBarControl::NotifyItemsWindowDestroying() {
   StopMouseTracking();
   if (!FItemLinks) return;
+  // A menu of thousands tells every control at every close: the class is checked along the
+  // class chain (a few pointer steps), not by a cast that compares the types' names.
   for (int i = 0; i < FItemLinks->Count(); ++i)
-    if (auto* control = dynamic_cast<TdxBarItemControl*>(FItemLinks->Items(i)->Control()))
-      control->ParentWindowDestroying();
+    if (TdxBarItemControlBase* control = FItemLinks->Items(i)->Control(); control && control->Is<TdxBarItemControl>())
+      static_cast<TdxBarItemControl*>(control)->ParentWindowDestroying();
 }
 
 void TCustomdxBarControl::UpdateCanvasFont() {
