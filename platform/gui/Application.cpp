@@ -693,10 +693,11 @@ void TApplication::StopHintTimer() {
   }
 }
 
-// The control under a mouse message's point. The system gives a move to the window under
-// the pointer unless a window holds the mouse: then the window's own control is the one under
-// the point (or the windowless control inside it there), found without asking the window
-// server which window is there (a round trip, and a hit test sent through every thread hook).
+// The control under a mouse message's point. While no window holds the mouse, the system
+// gives a move to the window under the pointer: that window's own control (or the windowless
+// one inside it there) is the one under the point, found without asking the window server
+// which window is there (a round trip, and a hit test sent through every thread hook). While
+// one holds it, the window under the point is asked for.
 namespace {
 TControl* MouseTargetOf(TControl* AControl, TPoint AClientPos, TPoint AScreenPos) {
   auto* window = dynamic_cast<TWinControl*>(AControl);
