@@ -26,6 +26,7 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -877,9 +878,11 @@ void TCustomdxBarControl::DestroyWindowHandle() {
 void TCustomdxBarControl::NotifyItemsWindowDestroying() {
   StopMouseTracking();
   if (!FItemLinks) return;
+  // A menu of thousands tells every control at every close: the class is checked along the
+  // class chain (a few pointer steps), not by a cast that compares the types' names.
   for (int i = 0; i < FItemLinks->Count(); ++i)
-    if (auto* control = dynamic_cast<TdxBarItemControl*>(FItemLinks->Items(i)->Control()))
-      control->ParentWindowDestroying();
+    if (TdxBarItemControlBase* control = FItemLinks->Items(i)->Control(); control && control->Is<TdxBarItemControl>())
+      static_cast<TdxBarItemControl*>(control)->ParentWindowDestroying();
 }
 
 void TCustomdxBarControl::UpdateCanvasFont() {
@@ -925,6 +928,12 @@ struct TBarMoveCursor {
   TPoint Pos;
   bool ActiveKnown = false;
   HWND Active = nullptr;
+  // The item rectangles the move asked to repaint: the hot state leaving one button and
+  // entering another and the selection moving with it ask for the same two rectangles
+  // again, each a round trip to the window server. Only until a bar window paints (the
+  // record would then be stale) and never past the move.
+  std::array<TRect, 4> Invalidated{};
+  int InvalidatedCount = 0;
 };
 TBarMoveCursor& BarMoveCursor() {
   static TBarMoveCursor cursor;
@@ -945,6 +954,18 @@ class TBarMoveCursorScope {
 };
 
 }  // namespace
+
+// False when the mouse move this bar handles has asked for the rectangle already and no
+// bar window has painted since; else records it.
+bool TCustomdxBarControl::NoteMoveInvalidation(const TRect& ARect) {
+  TBarMoveCursor& cursor = BarMoveCursor();
+  if (cursor.Owner != this) return true;
+  const auto end = cursor.Invalidated.begin() + cursor.InvalidatedCount;
+  if (std::find(cursor.Invalidated.begin(), end, ARect) != end) return false;
+  if (cursor.InvalidatedCount < static_cast<int>(cursor.Invalidated.size()))
+    cursor.Invalidated[cursor.InvalidatedCount++] = ARect;
+  return true;
+}
 
 TPoint TCustomdxBarControl::MoveCursorPos() {
   TBarMoveCursor& cursor = BarMoveCursor();
@@ -1026,6 +1047,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
         BoundsChanged(Message.LParam ? reinterpret_cast<const WINDOWPOS*>(Message.LParam)->flags : 0);
       return;
     case WM_PAINT: {
+      BarMoveCursor().InvalidatedCount = 0;
       if (IsDestroying()) {
         // Validated without drawing: nothing of the bar is left to show.
         ValidateRect(WindowHandle(), nullptr);
@@ -1276,9 +1298,11 @@ void TCustomdxBarControl::DrawBackgroundInRegion(HDC DC, HRGN ARegion) {
 void TCustomdxBarControl::RepaintItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !HandleAllocated()) return;
   const TRect r = AControl->ItemBounds();
-  // Asked every time: a record of rectangles invalidated and not yet painted
-  // goes stale when the window is validated by another road than its own
-  // paint, and a button then never shows its hot look again.
+  // Asked every time but within one mouse move: a record of rectangles
+  // invalidated and not yet painted that outlives the move goes stale when the
+  // window is validated by another road than its own paint, and a button then
+  // never shows its hot look again.
+  if (!NoteMoveInvalidation(r)) return;
   RECT rect{r.Left, r.Top, r.Right, r.Bottom};
   InvalidateRect(WindowHandle(), &rect, FALSE);
 }
@@ -1466,7 +1490,9 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
   // cursor was still here) makes nothing hot: no watch would take the hot
   // state away again. Without a window holding the mouse, moves come only to
   // the window under the cursor, so such a move is an old one.
-  if (!GetCapture() && HandleAllocated() && !dxBarGetWindowRect(WindowHandle()).Contains(MoveCursorPos())) return;
+  // The window holding the mouse is asked last: a round trip, needed only when the pointer
+  // is outside.
+  if (HandleAllocated() && !dxBarGetWindowRect(WindowHandle()).Contains(MoveCursorPos()) && !GetCapture()) return;
   TdxBarItemControl* control = ItemAtPos(p);
   // Whatever becomes hot is watched, so that leaving takes it away: also when
   // a position is remembered from a move that came without a watch.

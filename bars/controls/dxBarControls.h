@@ -366,6 +366,9 @@ class TCustomdxBarControl : public TCustomControl,
   // (each question is a round trip to the window server), again outside a move or once
   // another mouse message or timer has reached a bar window since.
   TPoint MoveCursorPos();
+  // False when the mouse move this bar is handling asked to repaint ARect already and no bar
+  // window painted since; else notes it (always true outside a move).
+  bool NoteMoveInvalidation(const TRect& ARect);
   // The active window, likewise asked once per move.
   HWND MoveActiveWindow();
   TPoint LastMousePos() const { return FLastMousePos; }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -40,6 +41,19 @@ struct TFreeState {
 };
 thread_local TFreeState tFreeState;
 
+// The state of the calling thread. The thread that frees first (the UI thread, which frees
+// nearly everything) keeps its state in a plain object: a thread-local one is reached through
+// a call in this build (its thread storage is emulated), paid for every object a form or a
+// menu frees by the thousand. That object is never destroyed, so frees made by static
+// destructors at the program's end still find it. A thread that ends leaves its state empty,
+// so one that later gets the same id starts as afresh.
+TFreeState& FreeState() {
+  static const DWORD firstThread = GetCurrentThreadId();
+  alignas(TFreeState) static unsigned char storage[sizeof(TFreeState)];
+  static TFreeState* const firstState = new (storage) TFreeState;
+  return GetCurrentThreadId() == firstThread ? *firstState : tFreeState;
+}
+
 // Runs once no free and no such call is under way any more: the object going and what held
 // it have finished with each other. An object freed meanwhile (by its owner, say) is skipped.
 void FreeDeferred(TFreeState& AState) {
@@ -52,14 +66,18 @@ void FreeDeferred(TFreeState& AState) {
 }  // namespace
 
 bool TObject::FreeUnderWay(const TObject* obj) {
-  for (const TFreeFrame* frame = tFreeState.UnderWay; frame; frame = frame->Outer)
+  for (const TFreeFrame* frame = FreeState().UnderWay; frame; frame = frame->Outer)
     if (frame->Object == obj) return true;
   return false;
 }
 
 void TObject::Free(TObject* obj) {
-  if (!obj || FreeUnderWay(obj)) return;
-  TFreeState& state = tFreeState;
+  if (!obj) return;
+  // The thread's state is reached once: every reach of a thread-local object is a call of its
+  // own in this build, and a form or a menu frees thousands of objects at a time.
+  TFreeState& state = FreeState();
+  for (const TFreeFrame* frame = state.UnderWay; frame; frame = frame->Outer)
+    if (frame->Object == obj) return;
   if (std::find(state.Kept.begin(), state.Kept.end(), obj) != state.Kept.end()) {
     for (const auto& watch : state.Deferred)
       if (watch->Get() == obj) return;
@@ -68,9 +86,12 @@ void TObject::Free(TObject* obj) {
   }
   {
     struct TPushed : TFreeFrame {
-      explicit TPushed(const TObject* AObject) : TFreeFrame{AObject, tFreeState.UnderWay} { tFreeState.UnderWay = this; }
-      ~TPushed() { tFreeState.UnderWay = Outer; }
-    } frame(obj);
+      TPushed(TFreeState& AState, const TObject* AObject) : TFreeFrame{AObject, AState.UnderWay}, State(AState) {
+        State.UnderWay = this;
+      }
+      ~TPushed() { State.UnderWay = Outer; }
+      TFreeState& State;
+    } frame(state, obj);
     // Watchers learn of the end before any destruction step runs: a check made by code the
     // destructors call already reads the object as gone.
     TObjectWatch::ObjectFreeing(obj);
@@ -83,7 +104,7 @@ void TObject::Free(TObject* obj) {
 namespace sysdetail {
 
 std::size_t BeginKeeping(TObject* const* AObjects, std::size_t ACount) {
-  TFreeState& state = tFreeState;
+  TFreeState& state = FreeState();
   const std::size_t mark = state.Kept.size();
   for (std::size_t i = 0; i < ACount; ++i)
     if (AObjects[i]) state.Kept.push_back(AObjects[i]);
@@ -92,7 +113,7 @@ std::size_t BeginKeeping(TObject* const* AObjects, std::size_t ACount) {
 }
 
 void EndKeeping(std::size_t AMark) {
-  TFreeState& state = tFreeState;
+  TFreeState& state = FreeState();
   state.Kept.resize(AMark);
   --state.Calls;
   FreeDeferred(state);

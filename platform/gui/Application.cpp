@@ -693,11 +693,28 @@ void TApplication::StopHintTimer() {
   }
 }
 
+// The control under a mouse message's point. While no window holds the mouse, the system
+// gives a move to the window under the pointer: that window's own control (or the windowless
+// one inside it there) is the one under the point, found without asking the window server
+// which window is there (a round trip, and a hit test sent through every thread hook). While
+// one holds it, the window under the point is asked for.
+namespace {
+TControl* MouseTargetOf(TControl* AControl, TPoint AClientPos, TPoint AScreenPos) {
+  auto* window = dynamic_cast<TWinControl*>(AControl);
+  if (window && window->HandleAllocated() && window->ClientRect().Contains(AClientPos) && !GetCapture()) {
+    if (TControl* inner = window->ControlAtPos(AClientPos, true)) return inner;
+    return window;
+  }
+  return FindDragTarget(AScreenPos, true);
+}
+}  // namespace
+
 void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
   if (!showHint_ || !Control) return;
   const auto& mouse = reinterpret_cast<TWMMouse&>(Message);
-  const TPoint screenPos = Control->ClientToScreen({mouse.XPos, mouse.YPos});
-  TControl* newHintControl = HintControlOf(FindDragTarget(screenPos, true));
+  const TPoint clientPos(mouse.XPos, mouse.YPos);
+  const TPoint screenPos = Control->ClientToScreen(clientPos);
+  TControl* newHintControl = HintControlOf(MouseTargetOf(Control, clientPos, screenPos));
   if (!newHintControl) {
     CancelHint();
     return;

@@ -652,6 +652,10 @@ void TWinControl::UpdateMouseControl(TControl* control) {
 }
 
 bool TWinControl::IsControlMouseMsg(TWMMouse& Message) {
+  // Only a windowless child hears its parent's mouse messages (the one holding the mouse is
+  // one as well): without any, whether this window holds the mouse, a round trip to the
+  // window server for every mouse message, is not asked.
+  if (controls_.empty()) return false;
   TControl* control = nullptr;
   if (handle_ && GetCapture() == handle_) {
     TControl* cc = State().captureControl;

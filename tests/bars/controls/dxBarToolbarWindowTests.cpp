@@ -320,6 +320,36 @@ TEST_F(TBarWindowTest, HoverInvalidatesOnlyTheButtonsWhoseLookChanges) {
   PumpQueuedMessages();
 }
 
+// Moving from button to button, each move asks for the rectangles of the two buttons whose
+// look changes once, however many steps of the move ask for them: what the screen shows
+// afterwards is what the whole toolbar painted afresh shows.
+TEST_F(TBarWindowTest, HoverLeavesTheScreenAsAFullPaintDrawsIt) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库", L"退出系统"});
+  const HWND wnd = ControlOf(bar)->WindowHandle();
+  RECT client{};
+  GetClientRect(wnd, &client);
+  auto screenMatchesFullPaint = [&] {
+    PumpQueuedMessages();
+    TPaintDib shown(client.right, client.bottom), painted(client.right, client.bottom);
+    const HDC dc = GetDC(wnd);
+    BitBlt(shown.DC(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    ReleaseDC(wnd, dc);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(painted.DC()), PRF_CLIENT);
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x)
+        if (shown.At(x, y) != painted.At(x, y)) return ::testing::AssertionFailure() << "differs at " << x << "," << y;
+    return ::testing::AssertionSuccess();
+  };
+  for (const int button : {2, 0, 1, 2, 1}) {
+    MouseMoveTo(ScreenCenter(bar, button));
+    ASSERT_EQ(ButtonControl(bar, button), ControlOf(bar)->SelectedControl());
+    EXPECT_TRUE(screenMatchesFullPaint()) << "over button " << button;
+  }
+  MouseMoveTo(Form->ClientToScreen(TPoint(300, 200)));
+  EXPECT_EQ(nullptr, ControlOf(bar)->SelectedControl());
+  EXPECT_TRUE(screenMatchesFullPaint()) << "after leaving";
+}
+
 TEST_F(TBarWindowTest, ReleaseDecidesWhichButtonClicks) {
   TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
   // Released off the toolbar: nothing clicks.

@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -135,6 +139,48 @@ TEST(ObjectWatches, EveryObjectReadsAsGoneOnceItBeginsToBeFreed) {
     ::new (&member) TStringList();  // the scope's end destroys it again
   }
   TObject::Free(other);
+}
+
+// Each thread keeps its own record of the frees under way: while one thread frees an object
+// and waits inside that free, another thread's free is its own, neither sees the other's.
+TEST(ObjectModel, FreesUnderWayAreEachThreadsOwn) {
+  struct TGoing : TObject {
+    std::function<void()> OnGoing;
+    void BeforeDestruction() override {
+      if (OnGoing) OnGoing();
+    }
+  };
+  auto* onMain = Make<TGoing>();
+  auto* onWorker = Make<TGoing>();
+  std::mutex lock;
+  std::condition_variable changed;
+  bool workerInside = false, mainChecked = false;
+  bool workerSeesItsOwn = false, workerSeesMains = true, mainSeesItsOwn = false, mainSeesWorkers = true;
+  onWorker->OnGoing = [&] {
+    workerSeesItsOwn = TObject::FreeUnderWay(onWorker);
+    workerSeesMains = TObject::FreeUnderWay(onMain);
+    std::unique_lock<std::mutex> held(lock);
+    workerInside = true;
+    changed.notify_all();
+    changed.wait(held, [&] { return mainChecked; });
+  };
+  onMain->OnGoing = [&] {
+    std::thread worker([&] { TObject::Free(onWorker); });
+    {
+      std::unique_lock<std::mutex> held(lock);
+      changed.wait(held, [&] { return workerInside; });
+      mainSeesItsOwn = TObject::FreeUnderWay(onMain);
+      mainSeesWorkers = TObject::FreeUnderWay(onWorker);
+      mainChecked = true;
+      changed.notify_all();
+    }
+    worker.join();
+  };
+  TObject::Free(onMain);
+  EXPECT_TRUE(workerSeesItsOwn);
+  EXPECT_FALSE(workerSeesMains);
+  EXPECT_TRUE(mainSeesItsOwn);
+  EXPECT_FALSE(mainSeesWorkers);
 }
 
 TEST(ObjectWatches, CallUserCodeSaysWhetherTheWatchedObjectsSurvived) {

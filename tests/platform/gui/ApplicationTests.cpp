@@ -257,6 +257,56 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseOverAControl) {
   EXPECT_FALSE(IsWindowVisible(Application->HintWindow()->WindowHandle()));
 }
 
+// The hint that shows is the one of the control under the pointer, whichever window the move
+// went to: the panel's own window, a windowless child inside it (with a hint of its own, or
+// showing its parent's), or the form while it holds the mouse.
+TEST_F(ApplicationTest, HintIsTheOneOfTheControlUnderThePointer) {
+  auto form = FormsOwned<TForm>(Make<TForm>(nullptr, 0), &TObject::Free);
+  TFormsTestPanel* panel = ShowHintPanel(form.get(), L"面板");
+  auto* own = Make<ctltest::TCtlGraphic>(form.get());
+  own->SetParent(panel);
+  own->SetBounds(60, 10, 30, 30);
+  own->SetHint(L"图形");
+  own->SetShowHint(true);
+  auto* plain = Make<ctltest::TCtlGraphic>(form.get());
+  plain->SetParent(panel);
+  plain->SetBounds(60, 40, 30, 15);
+  plain->SetShowHint(false);
+  PumpPending();
+
+  struct Shower : TObject {
+    TControl* Control = nullptr;
+    void OnShowHint(String&, bool&, THintInfo& Info) { Control = Info.HintControl; }
+  } shower;
+  TScopedHook onShowHint(Application->OnShowHint, TShowHintEvent::Bind<&Shower::OnShowHint>(&shower));
+  const int savedPause = Application->HintPause();
+  Application->SetHintPause(20);
+  struct Case {
+    const char* Name;
+    TControl* Under;
+    TPoint At;
+    bool FormHoldsTheMouse;
+    TControl* Expected;
+  };
+  const Case cases[] = {
+      {"panel", panel, {10, 40}, false, panel},
+      {"windowless child with its own hint", panel, {70, 20}, false, own},
+      {"windowless child without one", panel, {70, 45}, false, panel},
+      {"panel while the form holds the mouse", panel, {10, 40}, true, panel},
+  };
+  for (const Case& c : cases) {
+    Application->CancelHint();
+    shower.Control = nullptr;
+    if (c.FormHoldsTheMouse) SetCapture(form->Handle());
+    ctltest::Give({ctltest::MouseAt(c.Under, c.At.X, c.At.Y)});
+    EXPECT_TRUE(PumpUntil([&] { return shower.Control != nullptr; })) << c.Name;
+    EXPECT_EQ(shower.Control, c.Expected) << c.Name;
+    if (c.FormHoldsTheMouse) ReleaseCapture();
+  }
+  Application->SetHintPause(savedPause);
+  Application->CancelHint();
+}
+
 TEST_F(ApplicationTest, ActivationOfTheApplicationFiresItsEvents) {
   struct Events : TObject {
     int Activated = 0, Deactivated = 0;
