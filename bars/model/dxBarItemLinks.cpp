@@ -16,6 +16,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
+#include <deque>
 
 IMPLEMENT_CLASS(TdxBarItemControlBase, TcxIUnknownObject, nullptr)
 
@@ -1174,17 +1175,29 @@ void TdxBarItemLinks::DestroyBarControl() {
 }
 
 void TdxBarItemLinks::UpdateActionLinks() {
-  for (int i = 0; i < Count(); ++i) Items(i)->UpdateItemFromAction();
+  // An update handler may free these links (their toolbar, the manager, the
+  // form): the walk ends there.
+  TObjectWatch self(this);
+  for (int i = 0; self && i < Count(); ++i) Items(i)->UpdateItemFromAction();
 }
 
 bool TdxBarItemLinks::ExecuteShortCut(Word AShortCut) {
   if (AShortCut == 0) return false;
   // The actions' update handlers decide first whether their items are enabled.
+  // They may free these links, or the links of a sub item asked below, with
+  // the form: a key whose form went has been taken.
+  TObjectWatch self(this);
   UpdateActionLinks();
+  if (!self) return true;
   const std::vector<TdxBarItemLink*> links = Available();
-  for (TdxBarItemLink* link : links)
-    if (link->FItem && link->FItem->ExecuteShortCut(AShortCut)) return true;
-  return false;
+  std::deque<TObjectWatch> linksAlive;
+  for (TdxBarItemLink* link : links) linksAlive.emplace_back(link);
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (!self) return true;
+    if (!linksAlive[i]) continue;
+    if (links[i]->FItem && links[i]->FItem->ExecuteShortCut(AShortCut)) return true;
+  }
+  return !self;
 }
 
 bool TdxBarItemLinks::RecentItemsActive() const {

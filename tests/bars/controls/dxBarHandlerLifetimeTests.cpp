@@ -14,6 +14,7 @@
 #include "bars/model/dxBarSubItems.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Menus.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +47,14 @@ struct TLifetimeFaults {
 class TBarLifetimeTest : public TBarWindowTest {
  protected:
   void ActivateForm() { ASSERT_TRUE(cxtest::Activate(Form->Handle())); }
+  // Keys through the bars' hook, then the marker; with the form freed on the
+  // way no window of the thread takes the marker, so the wait ends there.
+  void PressKeysTillFormGoes(const std::vector<std::pair<WORD, bool>>& AKeys) {
+    TKeyInputMarker marker;
+    std::vector<INPUT> inputs = KeysThenMarker(AKeys, false);
+    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return marker.Seen() >= 2 || !Form; }));
+  }
 };
 
 }  // namespace
@@ -141,6 +152,85 @@ TEST_F(TBarLifetimeTest, AnActionHandlerThatFreesTheFormAsTheClickRunsItEndsTheC
     EXPECT_EQ(freer.Executes, 0);
     EXPECT_EQ(TLifetimeFaults::Count, 0);
     EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// The bars ask every action of a toolbar for its state as the user's input
+// reaches them: a press that makes the bar active, Alt, a shortcut. An update
+// handler frees the toolbar, the manager or the form there; the input ends
+// with nothing freed touched, whichever button's action it is.
+TEST_F(TBarLifetimeTest, AnActionUpdateThatFreesWhatTheInputReachesEndsTheInput) {
+  enum class TInput { PressOnTheBar, Alt, ShortCut };
+  enum class TWhat { Toolbar, Manager, Form };
+  struct TCase {
+    const char* Name;
+    TInput Input;
+    TWhat What;
+  };
+  const TCase cases[] = {
+      {"a press frees the toolbar", TInput::PressOnTheBar, TWhat::Toolbar},
+      {"a press frees the manager", TInput::PressOnTheBar, TWhat::Manager},
+      {"a press frees the form", TInput::PressOnTheBar, TWhat::Form},
+      {"Alt frees the form", TInput::Alt, TWhat::Form},
+      {"a shortcut frees the toolbar", TInput::ShortCut, TWhat::Toolbar},
+      {"a shortcut frees the manager", TInput::ShortCut, TWhat::Manager},
+      {"a shortcut frees the form", TInput::ShortCut, TWhat::Form},
+  };
+  struct TFreer : TObject {
+    std::function<void()> Free;
+    bool Armed = false;   // from the user's input on, not while the test builds the bar
+    int Frees = 0;
+    void Update(TObject*) {
+      if (!Armed || Frees > 0) return;
+      ++Frees;
+      Free();
+    }
+  };
+  bool first = true;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!first) {   // a form of its own for each case
+      TObject::Free(std::exchange(Form, nullptr));
+      SetUp();
+    }
+    first = false;
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+    TFreer freer;
+    freer.Free = [this, &bar, what = c.What] {
+      switch (what) {
+        case TWhat::Toolbar: TObject::Free(std::exchange(bar, nullptr)); break;
+        case TWhat::Manager: TObject::Free(std::exchange(Manager, nullptr)); break;
+        case TWhat::Form:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+      }
+    };
+    auto* action = Make<TAction>(Form);
+    action->SetCaption(L"材料库");
+    action->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+    action->OnUpdate = TNotifyEvent::Bind<&TFreer::Update>(&freer);
+    TdxBarItem* item = bar->ItemLinks()->Items(1)->Item();
+    item->SetAction(action);
+    item->OnClick = nullptr;
+    PumpQueuedMessages();
+    const TPoint at = ScreenCenter(bar, 0);
+    if (c.Input != TInput::PressOnTheBar) ActivateForm();
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      freer.Armed = true;
+      switch (c.Input) {
+        case TInput::PressOnTheBar: Click(at); break;
+        case TInput::Alt: PressKeysTillFormGoes({{VK_MENU, false}, {VK_MENU, true}}); break;
+        case TInput::ShortCut: PressKeysTillFormGoes({{VK_CONTROL, false}, {'K', false}, {'K', true}, {VK_CONTROL, true}}); break;
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Frees, 1) << "the input did not ask the action";
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (!Form) SetUp();   // the fixture's form for the next case and the tear-down
   }
 }
 
