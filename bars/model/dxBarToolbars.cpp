@@ -1426,7 +1426,9 @@ void TdxBars::MoveBarControl(IdxBarControl* AControl, const TPoint& APoint, bool
   if (!windows || !bar) return;
   TdxBarDockingStyle style = dsNone;
   IdxBarDockControl* dock = nullptr;
-  TAliveScope alive{this, bar};
+  // OnDocking may free the toolbar or the form, or change the toolbar (dock
+  // it elsewhere, hide it) so that the window being moved is gone.
+  TAliveScope alive{this, bar, AControl->BarControlObject()};
   FindDockTarget(APoint, bar, ACopyKeyDown, style, dock);
   if (!alive || !FBarManager->CanDockBar(bar, style, dock) || !alive) return;
   const TdxBarDockingStyle currentStyle = windows->DockingStyle(AControl);
