@@ -364,6 +364,91 @@ TEST_F(TBarLifetimeTest, AMenuEntryThatFreesTheFormFromAPanelsContextMenuEndsCle
   EXPECT_EQ(dxBarActiveBarControl(), nullptr);
 }
 
+// A plain panel with a menu attached by a link, asked for its context menu
+// by a right click or the context-menu key: the panel's own OnContextPopup
+// (which the link chains), or the link's OnAction, frees the form, the
+// manager or the link. Nothing pops up, and the link's window procedure, its
+// chain and the bars' key handling end without touching what went.
+TEST_F(TBarLifetimeTest, AContextHandlerOfALinkedPanelThatFreesTheFormManagerOrLinkPopsNothingUp) {
+  enum class TWhat { Form, Manager, Link };
+  struct TCase {
+    const char* Name;
+    bool ByKey;
+    bool LinksAction;   // else the panel's own handler
+    TWhat What;
+  };
+  const TCase cases[] = {
+      {"right click, the panel's handler frees the form", false, false, TWhat::Form},
+      {"right click, the panel's handler frees the manager", false, false, TWhat::Manager},
+      {"right click, the panel's handler frees the link", false, false, TWhat::Link},
+      {"context key, the panel's handler frees the form", true, false, TWhat::Form},
+      {"context key, the link's action frees the form", true, true, TWhat::Form},
+      {"context key, the link's action frees the manager", true, true, TWhat::Manager},
+  };
+  struct THandlers : TObject {
+    std::function<void()> Free;
+    int Calls = 0;
+    void Run() {
+      if (Calls++ == 0) Free();
+    }
+    void Context(TObject*, TPoint, bool&) { Run(); }
+    void Action(TObject*, int&, int&, bool, bool&) { Run(); }
+  };
+  bool first = true;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!first) {   // a form of its own for each case
+      TObject::Free(std::exchange(Form, nullptr));
+      SetUp();
+    }
+    first = false;
+    auto* panel = Make<TPanel>(Form);
+    panel->SetParent(Form);
+    panel->SetBounds(20, 80, 300, 150);
+    auto* menu = Make<TdxBarPopupMenu>(Form);
+    AddEntry(menu, L"删除订单");
+    TdxBarPopupMenuLink* link = Manager->PopupMenuLinks()->Add();
+    link->SetPopupMenu(menu);
+    link->SetControl(panel);
+    THandlers handlers;
+    handlers.Free = [this, &link, what = c.What] {
+      switch (what) {
+        case TWhat::Form:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+        case TWhat::Manager: TObject::Free(std::exchange(Manager, nullptr)); break;
+        case TWhat::Link: TObject::Free(std::exchange(link, nullptr)); break;
+      }
+    };
+    if (c.LinksAction)
+      link->OnAction = TdxBarPopupMenuLinkActionEvent::Bind<&THandlers::Action>(&handlers);
+    else
+      panel->OnContextPopup = TContextPopupEvent::Bind<&THandlers::Context>(&handlers);
+    Form->Show();
+    ActivateForm();
+    if (c.ByKey) {
+      panel->SetFocus();
+      ASSERT_TRUE(PumpMessagesUntil([&] { return GetFocus() == panel->Handle(); }));
+    }
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      if (c.ByKey) {
+        PressKeysTillFormGoes({{VK_APPS, false}, {VK_APPS, true}});
+      } else {
+        cxtest::ClickAt(panel->ClientToScreen(TPoint(150, 60)), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+        ASSERT_TRUE(PumpUntil([&] { return handlers.Calls > 0; }));
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(handlers.Calls, 1);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    EXPECT_EQ(dxBarActiveBarControl(), nullptr) << "a menu popped up";
+    if (!Form) SetUp();   // the fixture's form for the next case and the tear-down
+  }
+}
+
 // The manager's OnClickItem, heard before the item's own click, frees the
 // form: the item does not go on to its own click and the bar lets go.
 TEST_F(TBarLifetimeTest, AnOnClickItemThatFreesTheFormEndsTheClick) {
