@@ -1043,7 +1043,11 @@ void TdxBar::SetVisibleKeepingMDIBounds(bool AValue) {
 }
 
 void TdxBar::DetachMerged(TdxBar* ABar, bool ARestoreVisibility) {
+  // The links dropped tell the manager's OnItemLinkDelete, which may free
+  // either toolbar or the form (a toolbar that goes leaves the merge itself).
+  TAliveScope alive{this, ABar};
   FItemLinks->Unmerge(ABar);
+  if (!alive) return;
   FMergeData->MergedBarList()->Remove(ABar);
   ABar->FMergeData->MergedWith = nullptr;
   if (ARestoreVisibility) ABar->SetVisibleKeepingMDIBounds(ABar->FMergeData->VisibleBeforeMerging);
@@ -1055,16 +1059,20 @@ void TdxBar::Unmerge(TdxBar* ABar, bool ARestoreVisibility) {
   if (ABar && !ABar->MergedWith()) return;
   if (ABar && ABar->MergedWith() != this)
     throw EdxException(Format(text(dxSBAR_TOOLBARSARENOTMERGED), {ABar->FCaption, FCaption}));
+  // The links dropped and the toolbars shown again tell the manager's
+  // OnItemLinkDelete and OnBarVisibleChange, which may free this toolbar, a
+  // merged one or the form.
+  TObjectWatch self(this);
   if (MergedBarCount() > 0) {
     if (TdxBarManager* manager = BarManager())
       dxBarInManagerUpdate(manager, [&] { FItemLinks->Unmerge(ABar); });
     else
       FItemLinks->Unmerge(ABar);
-    for (int i = MergedBarCount() - 1; i >= 0; --i)
+    for (int i = self ? MergedBarCount() - 1 : -1; self && i >= 0; --i)
       if (i < MergedBarCount())
         if (TdxBar* merged = FMergeData->MergedBars(i); !ABar || merged == ABar) DetachMerged(merged, ARestoreVisibility);
   }
-  DropIfEmptiedByUnmerge();
+  if (self) DropIfEmptiedByUnmerge();
 }
 
 void TdxBar::DropIfEmptiedByUnmerge() {
