@@ -449,6 +449,69 @@ TEST_F(TBarLifetimeTest, AContextHandlerOfALinkedPanelThatFreesTheFormManagerOrL
   }
 }
 
+// An item's OnClick asks which link the click came through. Before it runs,
+// the menu it was chosen in closes (the sub item's OnCloseUp clears the
+// menu) or the manager's OnClickItem frees the clicked link: the item hears
+// of no link rather than of the freed one.
+TEST_F(TBarLifetimeTest, AClickLinkFreedBeforeTheItemsOnClickIsNoneThere) {
+  struct THandlers : TObject {
+    TdxBarSubItem* Sub = nullptr;
+    int Clicks = 0;
+    bool SawLink = true;
+    void CloseUp(TObject*) { Sub->ItemLinks()->Clear(); }
+    void ClickItem(TdxBarManager*, TdxBarItem* AItem) {
+      if (TdxBarItemLink* link = AItem->ClickItemLink()) TObject::Free(link);
+    }
+    void Click(TObject* Sender) {
+      ++Clicks;
+      TdxBarItemLink* link = static_cast<TdxBarItem*>(Sender)->ClickItemLink();
+      SawLink = link != nullptr;
+      if (link) (void)link->Caption();   // a freed link read here faults
+    }
+  };
+  for (bool inMenu : {true, false}) {
+    SCOPED_TRACE(inMenu ? "the menu's close-up clears it" : "the manager's OnClickItem frees the link");
+    if (!inMenu) {   // a form of its own
+      TObject::Free(std::exchange(Form, nullptr));
+      SetUp();
+    }
+    THandlers handlers;
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    TdxBarItem* clicked = bar->ItemLinks()->Items(0)->Item();
+    if (inMenu) {
+      auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+      sub->SetCaption(L"文件");
+      bar->ItemLinks()->Clear();
+      bar->ItemLinks()->Add(sub);
+      sub->ItemLinks()->Add(clicked);
+      handlers.Sub = sub;
+      sub->OnCloseUp = TNotifyEvent::Bind<&THandlers::CloseUp>(&handlers);
+    } else {
+      Manager->OnClickItem = TdxBarClickItemEvent::Bind<&THandlers::ClickItem>(&handlers);
+    }
+    clicked->OnClick = TNotifyEvent::Bind<&THandlers::Click>(&handlers);
+    Form->Show();
+    PumpQueuedMessages();
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      Click(ScreenCenter(bar, 0));
+      if (inMenu) {
+        TdxBarItemLinks* entries = handlers.Sub->ItemLinks();
+        ASSERT_TRUE(PumpUntil([&] { return entries->BarControl() && entries->BarControl()->IsWindowVisible(); }));
+        auto* menu = dynamic_cast<TWinControl*>(entries->BarControl()->BarControlObject());
+        ASSERT_NE(menu, nullptr);
+        const TRect r = entries->Items(0)->ItemRect();
+        Click(menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(handlers.Clicks, 1);
+    EXPECT_FALSE(handlers.SawLink);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+  }
+}
+
 // The manager's OnClickItem, heard before the item's own click, frees the
 // form: the item does not go on to its own click and the bar lets go.
 TEST_F(TBarLifetimeTest, AnOnClickItemThatFreesTheFormEndsTheClick) {
