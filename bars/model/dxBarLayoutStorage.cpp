@@ -663,7 +663,9 @@ bool IsNewItem(TStringList* ANewItems, TdxBarItem* AItem) {
 // put them; everything else comes from the store.
 void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   TStringList* newItems = ALinks->BarManager()->NewItems();
-  std::vector<TdxBarItemLink*> kept;
+  // The links kept, watched: the handlers below may free any of them.
+  std::deque<TdxBarItemLink*> kept;
+  std::deque<TObjectWatch> keptAlive;
   const bool withUsage = ALinks->BarManager()->CanShowRecentItems() && ALinks->UseRecentItems();
   // The manager's OnItemLinkAdd and OnItemLinkDelete, told of every link
   // made and dropped, may free the links' toolbar or the whole form.
@@ -676,7 +678,8 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
     ALinks->ApplyLoadedUsageState(true);
   }};
   if (newItems && newItems->Count() > 0) {
-    for (int i = ALinks->Count() - 1; i >= 0; --i) {
+    for (int i = ALinks->Count() - 1; links && i >= 0; --i) {
+      if (i >= ALinks->Count()) continue;
       TdxBarItemLink* link = ALinks->Items(i);
       if (!IsNewItem(newItems, link->Item())) {
         TObject::Free(link);
@@ -686,7 +689,8 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
       // The predecessor as the design had it: it may be dropped itself later on.
       TdxBarItemLink* prev = i > 0 ? ALinks->Items(i - 1) : nullptr;
       link->SetPrevItemName(prev && prev->Item() ? prev->Item()->Name() : String());
-      kept.insert(kept.begin(), link);
+      kept.push_front(link);
+      keptAlive.emplace_front(link);
     }
   } else {
     ALinks->Clear();
@@ -700,9 +704,14 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
     if (link.Item && !ALinks->CanContainItem(link.Item, refusal)) continue;
     TdxBarItemLink* made = ALinks->Insert(0);
     if (!links) return;
+    // OnItemLinkAdd may also have freed the new link alone (or the links kept
+    // for new items, below).
+    if (ALinks->Count() == 0 || ALinks->Items(0) != made) continue;
     ApplyLink(made, link, withUsage);
   }
-  for (TdxBarItemLink* link : kept) {
+  for (size_t k = 0; k < kept.size(); ++k) {
+    if (!keptAlive[k]) continue;
+    TdxBarItemLink* link = kept[k];
     if (link->PrevItemName().empty()) {
       ALinks->Move(ALinks->IndexOf(link), 0);
       continue;

@@ -813,6 +813,7 @@ void TdxBar::SetVisible(bool AValue) {
         if (IdxBarDockControl* dock = windows->DockControl(control)) dock->RemoveBarControl(control, true);
       FItemLinks->SetBarControl(nullptr);
       FKeptControl = control;
+      FKeptControlAlive.Reset(control->BarControlObject());
     } else {
       FItemLinks->DestroyBarControl();
     }
@@ -833,7 +834,9 @@ void TdxBar::HideKeepingControl() {
 
 bool TdxBar::TakeKeptControl() {
   IdxBarControl* kept = std::exchange(FKeptControl, nullptr);
-  if (!kept || !FItemLinks) return false;
+  const bool keptAlive = FKeptControlAlive.Alive();
+  FKeptControlAlive.Reset(nullptr);
+  if (!kept || !keptAlive || !FItemLinks) return false;
   FItemLinks->SetBarControl(kept);
   // A window of another dock, or a docked window that is to float (and the
   // other way round), is made anew, as its kind and parent differ.
@@ -851,7 +854,9 @@ bool TdxBar::TakeKeptControl() {
 
 void TdxBar::ReleaseKeptControl() {
   IdxBarControl* kept = std::exchange(FKeptControl, nullptr);
-  if (!kept) return;
+  const bool keptAlive = FKeptControlAlive.Alive();
+  FKeptControlAlive.Reset(nullptr);
+  if (!kept || !keptAlive) return;
   if (FItemLinks && !FItemLinks->BarControl()) {
     FItemLinks->SetBarControl(kept);
     FItemLinks->DestroyBarControl();
