@@ -314,6 +314,9 @@ struct TLinkData {
 
 struct TLinksData {
   std::vector<TLinkData> Links;
+  // The manager's item removals when the items were looked up: a handler
+  // run before the links are made may free an item they name.
+  int ItemRemovals = 0;
 };
 
 struct TBarData {
@@ -586,6 +589,7 @@ bool TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksDat
   const std::optional<int> stored = Int(ASection, L"ItemLinkCount", 0, INT_MAX);
   if (!stored) return false;
   const bool withUsage = FManager->CanShowRecentItems();
+  ALinks.ItemRemovals = FManager->ItemList()->RemovalCount();
   // A link section the store lost leaves no link behind.
   for (int j : PresentNumbers(ASection + dxBarSectionDelimiter(FKind) + L"ItemLink", *stored)) {
     const String section = LinkSection(ASection, FKind, j);
@@ -698,6 +702,13 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   if (!links) return;
   for (int j = static_cast<int>(AData.Links.size()) - 1; j >= 0; --j) {
     const TLinkData& link = AData.Links[j];
+    // An item a handler freed since the read is dropped, as one the store
+    // names and the program no longer has.
+    if (link.Item) {
+      TdxBarManager* manager = ALinks->BarManager();
+      TdxBarComponentList* items = manager ? manager->ItemList() : nullptr;
+      if (!items || (items->RemovalCount() != AData.ItemRemovals && items->IndexOf(link.Item) < 0)) continue;
+    }
     // A link the collection refuses (a menu that would hold itself, an item
     // that cannot stand there) is dropped, as one whose item is gone.
     String refusal;

@@ -241,14 +241,15 @@ TEST_F(TLayoutWindowTest, ToolbarMovedToAnotherSideComesBackDockedThereFromEvery
   }
 }
 
-// A layout read back tells the manager of each link it makes and of the
-// toolbar hidden while its place is read; a handler frees the link just made,
-// a link kept for a command added to the program after the save, or the whole
-// form (whose child windows take the toolbar's window kept aside meanwhile).
+// A layout read back tells the manager of each link it drops and makes and of
+// the toolbar hidden while its place is read; a handler frees the link just
+// made, a link kept for a command added to the program after the save, a
+// command the store names, or the whole form (whose child windows take the
+// toolbar's window kept aside meanwhile).
 // The read goes on without what went, or ends with the form, and touches
 // nothing freed.
 TEST_F(TLayoutWindowTest, AHandlerThatFreesWhatTheReadMadeOrKeptEndsOrSkipsIt) {
-  enum class TWhat { LinkMade, LinkKept, Form };
+  enum class TWhat { LinkMade, LinkKept, ItemNamed, Form };
   struct TCase {
     const char* Name;
     TWhat What;
@@ -256,6 +257,7 @@ TEST_F(TLayoutWindowTest, AHandlerThatFreesWhatTheReadMadeOrKeptEndsOrSkipsIt) {
   const TCase cases[] = {
       {"a link made frees itself", TWhat::LinkMade},
       {"a link made frees the link kept for a new command", TWhat::LinkKept},
+      {"a link dropped frees a command the store names", TWhat::ItemNamed},
       {"the toolbar hidden for its place frees the form", TWhat::Form},
   };
   struct THandler : TObject {
@@ -281,6 +283,7 @@ TEST_F(TLayoutWindowTest, AHandlerThatFreesWhatTheReadMadeOrKeptEndsOrSkipsIt) {
       switch (c.What) {
         case TWhat::LinkMade: TObject::Free(ALink); break;
         case TWhat::LinkKept: TObject::Free(kept); break;
+        case TWhat::ItemNamed: TObject::Free(ALink->Item()); break;
         case TWhat::Form:
           TObject::Free(std::exchange(Form, nullptr));
           Manager = nullptr;
@@ -289,6 +292,8 @@ TEST_F(TLayoutWindowTest, AHandlerThatFreesWhatTheReadMadeOrKeptEndsOrSkipsIt) {
     };
     if (c.What == TWhat::Form)
       Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&THandler::Bar>(&handler);
+    else if (c.What == TWhat::ItemNamed)
+      Manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler);
     else
       Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler);
     {
@@ -300,7 +305,7 @@ TEST_F(TLayoutWindowTest, AHandlerThatFreesWhatTheReadMadeOrKeptEndsOrSkipsIt) {
     if (c.What == TWhat::LinkMade) {
       EXPECT_EQ(bar->ItemLinks()->Count(), 6) << "the freed link's place is not skipped";
     }
-    if (c.What == TWhat::LinkKept) {
+    if (c.What == TWhat::LinkKept || c.What == TWhat::ItemNamed) {
       EXPECT_EQ(bar->ItemLinks()->Count(), 6);
     }
   }
