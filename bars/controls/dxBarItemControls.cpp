@@ -922,6 +922,8 @@ void TdxBarItemControl::ExecuteClick(bool) {
   }
   TcxObjectLink* self = cxCreateObjectLink(this);
   TcxObjectLink* itemAlive = item ? cxCreateObjectLink(item) : nullptr;
+  // Closing the menus runs their OnCloseUp, which may free the links.
+  TObjectWatch linkAlive(link), realLinkAlive(realLink);
   const bool showPressed = UnclicksAfterClick() && (!closes || !(FParent && FParent->HidesOnDeactivate()));
   auto finish = [&] {
     if (itemAlive && itemAlive->Ref) item->SetClickItemLink(nullptr);
@@ -935,7 +937,8 @@ void TdxBarItemControl::ExecuteClick(bool) {
     if (executes && item && (!itemAlive || itemAlive->Ref)) {
       // A click that closes the menus came through the link the user placed;
       // one that leaves them open knows the very link it was made on.
-      item->SetClickItemLink(closes ? realLink : link);
+      TdxBarItemLink* through = closes ? realLink : link;
+      item->SetClickItemLink((closes ? realLinkAlive : linkAlive) ? through : nullptr);
       item->DirectClick();
     }
   } catch (...) {

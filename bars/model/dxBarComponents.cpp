@@ -116,6 +116,7 @@ void TdxBarComponentList::ComponentChanged(TdxBarComponent* AComponent) {
 void TdxBarComponentList::NotifyChanged(TComponent* AComponent, TListNotification AAction) {
   auto* component = static_cast<TdxBarComponent*>(AComponent);
   auto& lists = component->FChangeNotifies;
+  if (AAction != lnAdded) ++FRemovalCount;
   if (AAction == lnAdded) {
     if (std::find(lists.begin(), lists.end(), this) == lists.end()) lists.push_back(this);
   } else if (!component->ComponentState().Contains(csDestroying)) {

@@ -84,10 +84,16 @@ class TdxBarComponentList : public TcxComponentList {
   TdxBarComponent* Items(int AIndex) const { return static_cast<TdxBarComponent*>(Get(AIndex)); }
   // The member changed (nil: the whole list).
   void ComponentChanged(TdxBarComponent* AComponent);
+  // How many members have left the list so far: who keeps pointers to
+  // members across user code looks them up again only once this changed.
+  int RemovalCount() const { return FRemovalCount; }
 
  protected:
   TClass AcceptedItemClass() override { return TdxBarComponent::StaticClass(); }
   void NotifyChanged(TComponent* AComponent, TListNotification AAction) override;
+
+ private:
+  int FRemovalCount = 0;
 };
 
 // A named set of items and groups whose Enabled and Visible reach all members.

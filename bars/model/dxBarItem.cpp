@@ -517,6 +517,10 @@ void TdxBarItem::GetStyleViewParamsOf(TcxStyle* AStyle, TcxViewParams& AParams) 
 // Click path
 // ---------------------------------------------------------------------------
 
+TdxBarItemLink* TdxBarItem::ClickItemLink() const { return static_cast<TdxBarItemLink*>(FClickItemLink.Get()); }
+
+void TdxBarItem::SetClickItemLink(TdxBarItemLink* ALink) { FClickItemLink.Reset(ALink); }
+
 void TdxBarItem::Click() {
   if (CanClickByShortCut()) DirectClick();
 }

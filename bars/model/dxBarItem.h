@@ -113,8 +113,10 @@ class TdxBarItem : public TdxBarComponent {
   // Visible ivAlways (with displayable content, or while customizing) or
   // ivInCustomizing while customizing.
   bool ActuallyVisible();
-  TdxBarItemLink* ClickItemLink() const { return FClickItemLink; }
-  void SetClickItemLink(TdxBarItemLink* ALink) { FClickItemLink = ALink; }
+  // The link the click being run came through; nil once a handler of the
+  // click (a menu's close-up, the manager's OnClickItem) freed it.
+  TdxBarItemLink* ClickItemLink() const;
+  void SetClickItemLink(TdxBarItemLink* ALink);
   // The first link whose item control exists and is active.
   TdxBarItemLink* CurItemLink() const;
   int LinkCount() const { return static_cast<int>(FLinks.size()); }
@@ -294,7 +296,7 @@ class TdxBarItem : public TdxBarComponent {
   bool FCheckDefaults = false;
   // The manager's list let the item go when it heard of its end (its free notification).
   bool FLeftItemList = false;
-  TdxBarItemLink* FClickItemLink = nullptr;
+  TObjectWatch FClickItemLink;
   mutable TBitmap* FGlyph = nullptr;
   String FHint;
   int FImageIndex = -1;

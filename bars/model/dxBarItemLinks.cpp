@@ -16,6 +16,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
+#include <deque>
 
 IMPLEMENT_CLASS(TdxBarItemControlBase, TcxIUnknownObject, nullptr)
 
@@ -620,15 +621,26 @@ void TdxBarItemLink::Assign(TPersistent* ASource) {
   } else if (item && updating && manager) {
     item = manager->GetItemByName(item->Name());
   }
+  // The manager's OnItemLinkChange, told as the item and then each setting
+  // changes, may free this link, the source or the form: the copy stops there.
+  TAliveScope alive{this, source};
   // A link that loses its item here stays: it is being filled, not cleared.
   ChangeItem(item, true);
+  if (!alive) return;
   SetUserDefine(source->FUserDefine);
+  if (!alive) return;
   SetBeginGroup(source->BeginGroup());
+  if (!alive) return;
   SetButtonGroup(source->FButtonGroup);
+  if (!alive) return;
   SetDistributed(source->FDistributed);
+  if (!alive) return;
   SetPosition(source->FPosition);
+  if (!alive) return;
   SetViewLevels(source->FViewLevels);
+  if (!alive) return;
   SetVisible(source->FVisible);
+  if (!alive) return;
   // Outside a merge the copy is nobody's merge result (a merge records its
   // toolbar once the copy is made).
   FCreatedFromMergingWith = nullptr;
@@ -1164,17 +1176,29 @@ void TdxBarItemLinks::DestroyBarControl() {
 }
 
 void TdxBarItemLinks::UpdateActionLinks() {
-  for (int i = 0; i < Count(); ++i) Items(i)->UpdateItemFromAction();
+  // An update handler may free these links (their toolbar, the manager, the
+  // form): the walk ends there.
+  TObjectWatch self(this);
+  for (int i = 0; self && i < Count(); ++i) Items(i)->UpdateItemFromAction();
 }
 
 bool TdxBarItemLinks::ExecuteShortCut(Word AShortCut) {
   if (AShortCut == 0) return false;
   // The actions' update handlers decide first whether their items are enabled.
+  // They may free these links, or the links of a sub item asked below, with
+  // the form: a key whose form went has been taken.
+  TObjectWatch self(this);
   UpdateActionLinks();
+  if (!self) return true;
   const std::vector<TdxBarItemLink*> links = Available();
-  for (TdxBarItemLink* link : links)
-    if (link->FItem && link->FItem->ExecuteShortCut(AShortCut)) return true;
-  return false;
+  std::deque<TObjectWatch> linksAlive;
+  for (TdxBarItemLink* link : links) linksAlive.emplace_back(link);
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (!self) return true;
+    if (!linksAlive[i]) continue;
+    if (links[i]->FItem && links[i]->FItem->ExecuteShortCut(AShortCut)) return true;
+  }
+  return !self;
 }
 
 bool TdxBarItemLinks::RecentItemsActive() const {
@@ -1329,6 +1353,9 @@ void TdxBarItemLinks::BuildLists() const {
 }
 
 void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
+  // The manager's handlers told of the merge (of each link made, changed,
+  // merged) may free either collection (their form), the source link or its item.
+  TAliveScope lists{this, ASource};
   for (int s = 0; s < ASource->Count(); ++s) {
     TdxBarItemLink* source = ASource->Items(s);
     TdxBarItem* sourceItem = source->FItem;
@@ -1356,10 +1383,8 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
       }
       kind = mkAdd;
     }
+    TObjectWatch sourceAlive(source);
     if (FBarManager) {
-      // The handler may free either collection (their form), or the source link.
-      TAliveScope lists{this, ASource};
-      TObjectWatch sourceAlive(source);
       FBarManager->DoMergeItemLink(this, ASource, source, kind, position);
       if (!lists) return;
       if (!sourceAlive) {
@@ -1375,20 +1400,39 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
     if (kind == mkMergeByCaption) {
       TdxBarItemLinks* target = Items(position)->FItem->ItemLinks();
       if (target && sourceItem->ItemLinks()) target->Merge(sourceItem->ItemLinks(), AMergingBar);
+      if (!lists) return;
+      if (!sourceAlive) --s;
     } else if (kind == mkAdd) {
-      TAliveScope lists{this, ASource};
       TdxBarItemLink* link = Insert(position);
       // The new link announces itself: the manager's handler may take it, or the form, away.
       if (!lists) return;
-      if (!link || IndexOf(link) < 0) continue;
+      if (!link || IndexOf(link) < 0) {
+        if (!sourceAlive) --s;
+        continue;
+      }
+      TObjectWatch linkAlive(link);
+      // Or the source link, or its item (which takes its links along): the
+      // empty link made for it goes again.
+      if (!sourceAlive) {
+        TObject::Free(link);
+        if (!lists) return;
+        --s;
+        continue;
+      }
       link->Assign(source);
-      link->FCreatedFromMergingWith = AMergingBar;
+      if (!lists) return;
+      if (linkAlive) link->FCreatedFromMergingWith = AMergingBar;
+      if (!sourceAlive) --s;
     }
   }
 }
 
 void TdxBarItemLinks::Unmerge(TdxBar* ABar) {
-  for (int i = Count() - 1; i >= 0; --i) {
+  // Each link dropped tells the manager's OnItemLinkDelete, which may free
+  // these links (their toolbar, the form), or other links of them.
+  TObjectWatch self(this);
+  for (int i = Count() - 1; self && i >= 0; --i) {
+    if (i >= Count()) continue;
     TdxBarItemLink* link = Items(i);
     if (link->FCreatedFromMergingWith && (!ABar || link->FCreatedFromMergingWith == ABar))
       TObject::Free(link);

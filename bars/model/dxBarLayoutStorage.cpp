@@ -314,6 +314,9 @@ struct TLinkData {
 
 struct TLinksData {
   std::vector<TLinkData> Links;
+  // The manager's item removals when the items were looked up: a handler
+  // run before the links are made may free an item they name.
+  int ItemRemovals = 0;
 };
 
 struct TBarData {
@@ -586,6 +589,7 @@ bool TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksDat
   const std::optional<int> stored = Int(ASection, L"ItemLinkCount", 0, INT_MAX);
   if (!stored) return false;
   const bool withUsage = FManager->CanShowRecentItems();
+  ALinks.ItemRemovals = FManager->ItemList()->RemovalCount();
   // A link section the store lost leaves no link behind.
   for (int j : PresentNumbers(ASection + dxBarSectionDelimiter(FKind) + L"ItemLink", *stored)) {
     const String section = LinkSection(ASection, FKind, j);
@@ -663,7 +667,9 @@ bool IsNewItem(TStringList* ANewItems, TdxBarItem* AItem) {
 // put them; everything else comes from the store.
 void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   TStringList* newItems = ALinks->BarManager()->NewItems();
-  std::vector<TdxBarItemLink*> kept;
+  // The links kept, watched: the handlers below may free any of them.
+  std::deque<TdxBarItemLink*> kept;
+  std::deque<TObjectWatch> keptAlive;
   const bool withUsage = ALinks->BarManager()->CanShowRecentItems() && ALinks->UseRecentItems();
   // The manager's OnItemLinkAdd and OnItemLinkDelete, told of every link
   // made and dropped, may free the links' toolbar or the whole form.
@@ -676,7 +682,8 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
     ALinks->ApplyLoadedUsageState(true);
   }};
   if (newItems && newItems->Count() > 0) {
-    for (int i = ALinks->Count() - 1; i >= 0; --i) {
+    for (int i = ALinks->Count() - 1; links && i >= 0; --i) {
+      if (i >= ALinks->Count()) continue;
       TdxBarItemLink* link = ALinks->Items(i);
       if (!IsNewItem(newItems, link->Item())) {
         TObject::Free(link);
@@ -686,7 +693,8 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
       // The predecessor as the design had it: it may be dropped itself later on.
       TdxBarItemLink* prev = i > 0 ? ALinks->Items(i - 1) : nullptr;
       link->SetPrevItemName(prev && prev->Item() ? prev->Item()->Name() : String());
-      kept.insert(kept.begin(), link);
+      kept.push_front(link);
+      keptAlive.emplace_front(link);
     }
   } else {
     ALinks->Clear();
@@ -694,15 +702,27 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   if (!links) return;
   for (int j = static_cast<int>(AData.Links.size()) - 1; j >= 0; --j) {
     const TLinkData& link = AData.Links[j];
+    // An item a handler freed since the read is dropped, as one the store
+    // names and the program no longer has.
+    if (link.Item) {
+      TdxBarManager* manager = ALinks->BarManager();
+      TdxBarComponentList* items = manager ? manager->ItemList() : nullptr;
+      if (!items || (items->RemovalCount() != AData.ItemRemovals && items->IndexOf(link.Item) < 0)) continue;
+    }
     // A link the collection refuses (a menu that would hold itself, an item
     // that cannot stand there) is dropped, as one whose item is gone.
     String refusal;
     if (link.Item && !ALinks->CanContainItem(link.Item, refusal)) continue;
     TdxBarItemLink* made = ALinks->Insert(0);
     if (!links) return;
+    // OnItemLinkAdd may also have freed the new link alone (or the links kept
+    // for new items, below).
+    if (ALinks->Count() == 0 || ALinks->Items(0) != made) continue;
     ApplyLink(made, link, withUsage);
   }
-  for (TdxBarItemLink* link : kept) {
+  for (size_t k = 0; k < kept.size(); ++k) {
+    if (!keptAlive[k]) continue;
+    TdxBarItemLink* link = kept[k];
     if (link->PrevItemName().empty()) {
       ALinks->Move(ALinks->IndexOf(link), 0);
       continue;

@@ -438,7 +438,13 @@ void TdxBarPopupMenuLink::LinkWndProc(TMessage& AMessage) {
 }
 
 void TdxBarPopupMenuLink::ContextPopup(TObject* Sender, TPoint AMousePos, bool& AHandled) {
-  if (FPrevOnContextPopup) FPrevOnContextPopup(Sender, AMousePos, AHandled);
+  // The control's own handler may free the control, this link with its
+  // manager, or the form: then nothing pops up.
+  if (FPrevOnContextPopup &&
+      !CallUserCode({this, FControl}, [&] { FPrevOnContextPopup(Sender, AMousePos, AHandled); })) {
+    AHandled = true;
+    return;
+  }
   TControl* child = nullptr;
   if (auto* windowed = dynamic_cast<TWinControl*>(FControl))
     child = windowed->ControlAtPos(AMousePos, true, false, true);
@@ -497,8 +503,12 @@ namespace {
 // its own links, the links serving its children, the parent manager's.
 template <class F>
 bool dxBarPopupLinksServe(TdxBarPopupMenuLinks* ALinks, TControl* AControl, HWND AWnd, F&& AAsk) {
+  // A link's OnAction may free the links with their manager, the control or
+  // the form: the request ends there, served.
+  TAliveScope alive{ALinks, AControl};
   for (int i = 0; i < ALinks->Count(); ++i)
-    if (TdxBarPopupMenuLink* link = ALinks->Items(i); link->Control() == AControl && AAsk(link)) return true;
+    if (TdxBarPopupMenuLink* link = ALinks->Items(i); link->Control() == AControl && (AAsk(link) || !alive))
+      return true;
   for (int i = 0; i < ALinks->Count(); ++i) {
     TdxBarPopupMenuLink* link = ALinks->Items(i);
     if (!link->ProcessChildren()) continue;
@@ -506,7 +516,7 @@ bool dxBarPopupLinksServe(TdxBarPopupMenuLinks* ALinks, TControl* AControl, HWND
     if (!windowed) continue;
     const bool contains = AWnd ? dxBarControlContainsWindow(windowed, AWnd)
                                : dxBarControlContainsControl(windowed, AControl);
-    if (contains && AAsk(link)) return true;
+    if (contains && (AAsk(link) || !alive)) return true;
   }
   return false;
 }

@@ -813,6 +813,7 @@ void TdxBar::SetVisible(bool AValue) {
         if (IdxBarDockControl* dock = windows->DockControl(control)) dock->RemoveBarControl(control, true);
       FItemLinks->SetBarControl(nullptr);
       FKeptControl = control;
+      FKeptControlAlive.Reset(control->BarControlObject());
     } else {
       FItemLinks->DestroyBarControl();
     }
@@ -833,7 +834,9 @@ void TdxBar::HideKeepingControl() {
 
 bool TdxBar::TakeKeptControl() {
   IdxBarControl* kept = std::exchange(FKeptControl, nullptr);
-  if (!kept || !FItemLinks) return false;
+  const bool keptAlive = FKeptControlAlive.Alive();
+  FKeptControlAlive.Reset(nullptr);
+  if (!kept || !keptAlive || !FItemLinks) return false;
   FItemLinks->SetBarControl(kept);
   // A window of another dock, or a docked window that is to float (and the
   // other way round), is made anew, as its kind and parent differ.
@@ -851,7 +854,9 @@ bool TdxBar::TakeKeptControl() {
 
 void TdxBar::ReleaseKeptControl() {
   IdxBarControl* kept = std::exchange(FKeptControl, nullptr);
-  if (!kept) return;
+  const bool keptAlive = FKeptControlAlive.Alive();
+  FKeptControlAlive.Reset(nullptr);
+  if (!kept || !keptAlive) return;
   if (FItemLinks && !FItemLinks->BarControl()) {
     FItemLinks->SetBarControl(kept);
     FItemLinks->DestroyBarControl();
@@ -1043,7 +1048,11 @@ void TdxBar::SetVisibleKeepingMDIBounds(bool AValue) {
 }
 
 void TdxBar::DetachMerged(TdxBar* ABar, bool ARestoreVisibility) {
+  // The links dropped tell the manager's OnItemLinkDelete, which may free
+  // either toolbar or the form (a toolbar that goes leaves the merge itself).
+  TAliveScope alive{this, ABar};
   FItemLinks->Unmerge(ABar);
+  if (!alive) return;
   FMergeData->MergedBarList()->Remove(ABar);
   ABar->FMergeData->MergedWith = nullptr;
   if (ARestoreVisibility) ABar->SetVisibleKeepingMDIBounds(ABar->FMergeData->VisibleBeforeMerging);
@@ -1055,16 +1064,20 @@ void TdxBar::Unmerge(TdxBar* ABar, bool ARestoreVisibility) {
   if (ABar && !ABar->MergedWith()) return;
   if (ABar && ABar->MergedWith() != this)
     throw EdxException(Format(text(dxSBAR_TOOLBARSARENOTMERGED), {ABar->FCaption, FCaption}));
+  // The links dropped and the toolbars shown again tell the manager's
+  // OnItemLinkDelete and OnBarVisibleChange, which may free this toolbar, a
+  // merged one or the form.
+  TObjectWatch self(this);
   if (MergedBarCount() > 0) {
     if (TdxBarManager* manager = BarManager())
       dxBarInManagerUpdate(manager, [&] { FItemLinks->Unmerge(ABar); });
     else
       FItemLinks->Unmerge(ABar);
-    for (int i = MergedBarCount() - 1; i >= 0; --i)
+    for (int i = self ? MergedBarCount() - 1 : -1; self && i >= 0; --i)
       if (i < MergedBarCount())
         if (TdxBar* merged = FMergeData->MergedBars(i); !ABar || merged == ABar) DetachMerged(merged, ARestoreVisibility);
   }
-  DropIfEmptiedByUnmerge();
+  if (self) DropIfEmptiedByUnmerge();
 }
 
 void TdxBar::DropIfEmptiedByUnmerge() {
@@ -1426,7 +1439,9 @@ void TdxBars::MoveBarControl(IdxBarControl* AControl, const TPoint& APoint, bool
   if (!windows || !bar) return;
   TdxBarDockingStyle style = dsNone;
   IdxBarDockControl* dock = nullptr;
-  TAliveScope alive{this, bar};
+  // OnDocking may free the toolbar or the form, or change the toolbar (dock
+  // it elsewhere, hide it) so that the window being moved is gone.
+  TAliveScope alive{this, bar, AControl->BarControlObject()};
   FindDockTarget(APoint, bar, ACopyKeyDown, style, dock);
   if (!alive || !FBarManager->CanDockBar(bar, style, dock) || !alive) return;
   const TdxBarDockingStyle currentStyle = windows->DockingStyle(AControl);

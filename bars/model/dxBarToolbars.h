@@ -369,8 +369,11 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   bool FHidden = false;
   bool FInternalFontChange = false;
   bool FInternallyHidden = false;
-  // The window kept aside while the toolbar is hidden for a re-read of its place.
+  // The window kept aside while the toolbar is hidden for a re-read of its
+  // place, watched: a handler told of the hiding may free the form, and the
+  // window goes with the form's child windows.
   IdxBarControl* FKeptControl = nullptr;
+  TObjectWatch FKeptControlAlive;
   bool FKeepingControl = false;
   bool FIsMainMenu = false;
   bool FIsNameLocked = false;

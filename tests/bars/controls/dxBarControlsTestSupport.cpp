@@ -103,9 +103,9 @@ void TBarWindowTest::SendMouse(TPoint AScreen, std::initializer_list<DWORD> ABut
 
 // A bar learns that the mouse left it from its tracking timer; its check runs
 // here as the next tick would, so no test waits on the clock. (A click handler
-// may have freed the form and its manager.)
+// may have freed the form or its manager.)
 void TBarWindowTest::TickMouseTracking() {
-  if (Form)
+  if (Form && Manager)
     for (int i = 0; i < Manager->Bars()->Count(); ++i)
       if (TdxBarControl* bar = ControlOf(Manager->Bars()->Items(i)))
         if (TMouseTrackingTimer* tracker = cxMouseTrackingTimerOf(bar)) tracker->Tick(nullptr);

@@ -139,6 +139,54 @@ TEST_F(TFreeingInputTest, ADockingHandlerFreeingWhatADragMovesEndsTheDrag) {
     }
 }
 
+// The same drag, and OnDocking does not free but changes the toolbar being
+// dragged: docks it on another side, floats it or hides it. Its window goes
+// with the change; the drag ends there and the toolbar keeps what the handler
+// gave it.
+TEST_F(TFreeingInputTest, ADockingHandlerThatMovesOrHidesTheDraggedToolbarEndsTheDrag) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TdxBar*)> Change;
+    TdxBarDockingStyle Style;
+    bool Visible;
+  };
+  const TCase cases[] = {
+      {"docks it on the left", [](TdxBar* ABar) { ABar->SetDockingStyle(dsLeft); }, dsLeft, true},
+      {"floats it", [](TdxBar* ABar) { ABar->SetDockingStyle(dsNone); }, dsNone, true},
+      {"hides it", [](TdxBar* ABar) { ABar->SetVisible(false); }, dsTop, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Renew();
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+    Activate();
+    Freer.Action = [&] { c.Change(bar); };
+    Manager->OnDocking = TdxBarCanDockingEvent::Bind<&TFreer::Docking>(&Freer);
+    const TPoint grip = ControlOf(bar)->ClientToScreen(TPoint(-1, 3));
+    const TPoint open = Form->ClientToScreen(TPoint(320, 200));
+    TFreeingInputFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TInputScript input({
+          [&] { return MouseInputs({{grip.X, grip.Y}, {grip.X, grip.Y, MOUSEEVENTF_LEFTDOWN}}); },
+          [&] {
+            return MouseInputs({{(grip.X + open.X) / 2, (grip.Y + open.Y) / 2},
+                                {open.X, open.Y},
+                                {open.X, open.Y, MOUSEEVENTF_LEFTUP}});
+          },
+      });
+      ASSERT_TRUE(input.Run());
+      PumpQueuedMessages();
+    }
+    EXPECT_GE(Freer.Calls, 1);
+    EXPECT_EQ(TFreeingInputFaults::Count, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(Manager->Bars()->IsMoving());
+    EXPECT_EQ(bar->DockingStyle(), c.Style);
+    EXPECT_EQ(bar->Visible(), c.Visible);
+  }
+}
+
 // A combo on a toolbar, its list dropped with F4 and a line taken with Down
 // and Enter; OnCloseUp frees the toolbar, whose window the list was lent to,
 // the manager or the form: the list goes back to the combo, or goes with it,

@@ -14,6 +14,7 @@
 #include "bars/model/dxBarSubItems.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Menus.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +47,14 @@ struct TLifetimeFaults {
 class TBarLifetimeTest : public TBarWindowTest {
  protected:
   void ActivateForm() { ASSERT_TRUE(cxtest::Activate(Form->Handle())); }
+  // Keys through the bars' hook, then the marker; with the form freed on the
+  // way no window of the thread takes the marker, so the wait ends there.
+  void PressKeysTillFormGoes(const std::vector<std::pair<WORD, bool>>& AKeys) {
+    TKeyInputMarker marker;
+    std::vector<INPUT> inputs = KeysThenMarker(AKeys, false);
+    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return marker.Seen() >= 2 || !Form; }));
+  }
 };
 
 }  // namespace
@@ -141,6 +152,85 @@ TEST_F(TBarLifetimeTest, AnActionHandlerThatFreesTheFormAsTheClickRunsItEndsTheC
     EXPECT_EQ(freer.Executes, 0);
     EXPECT_EQ(TLifetimeFaults::Count, 0);
     EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// The bars ask every action of a toolbar for its state as the user's input
+// reaches them: a press that makes the bar active, Alt, a shortcut. An update
+// handler frees the toolbar, the manager or the form there; the input ends
+// with nothing freed touched, whichever button's action it is.
+TEST_F(TBarLifetimeTest, AnActionUpdateThatFreesWhatTheInputReachesEndsTheInput) {
+  enum class TInput { PressOnTheBar, Alt, ShortCut };
+  enum class TWhat { Toolbar, Manager, Form };
+  struct TCase {
+    const char* Name;
+    TInput Input;
+    TWhat What;
+  };
+  const TCase cases[] = {
+      {"a press frees the toolbar", TInput::PressOnTheBar, TWhat::Toolbar},
+      {"a press frees the manager", TInput::PressOnTheBar, TWhat::Manager},
+      {"a press frees the form", TInput::PressOnTheBar, TWhat::Form},
+      {"Alt frees the form", TInput::Alt, TWhat::Form},
+      {"a shortcut frees the toolbar", TInput::ShortCut, TWhat::Toolbar},
+      {"a shortcut frees the manager", TInput::ShortCut, TWhat::Manager},
+      {"a shortcut frees the form", TInput::ShortCut, TWhat::Form},
+  };
+  struct TFreer : TObject {
+    std::function<void()> Free;
+    bool Armed = false;   // from the user's input on, not while the test builds the bar
+    int Frees = 0;
+    void Update(TObject*) {
+      if (!Armed || Frees > 0) return;
+      ++Frees;
+      Free();
+    }
+  };
+  bool first = true;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!first) {   // a form of its own for each case
+      TObject::Free(std::exchange(Form, nullptr));
+      SetUp();
+    }
+    first = false;
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+    TFreer freer;
+    freer.Free = [this, &bar, what = c.What] {
+      switch (what) {
+        case TWhat::Toolbar: TObject::Free(std::exchange(bar, nullptr)); break;
+        case TWhat::Manager: TObject::Free(std::exchange(Manager, nullptr)); break;
+        case TWhat::Form:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+      }
+    };
+    auto* action = Make<TAction>(Form);
+    action->SetCaption(L"材料库");
+    action->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+    action->OnUpdate = TNotifyEvent::Bind<&TFreer::Update>(&freer);
+    TdxBarItem* item = bar->ItemLinks()->Items(1)->Item();
+    item->SetAction(action);
+    item->OnClick = nullptr;
+    PumpQueuedMessages();
+    const TPoint at = ScreenCenter(bar, 0);
+    if (c.Input != TInput::PressOnTheBar) ActivateForm();
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      freer.Armed = true;
+      switch (c.Input) {
+        case TInput::PressOnTheBar: Click(at); break;
+        case TInput::Alt: PressKeysTillFormGoes({{VK_MENU, false}, {VK_MENU, true}}); break;
+        case TInput::ShortCut: PressKeysTillFormGoes({{VK_CONTROL, false}, {'K', false}, {'K', true}, {VK_CONTROL, true}}); break;
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Frees, 1) << "the input did not ask the action";
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (!Form) SetUp();   // the fixture's form for the next case and the tear-down
   }
 }
 
@@ -272,6 +362,154 @@ TEST_F(TBarLifetimeTest, AMenuEntryThatFreesTheFormFromAPanelsContextMenuEndsCle
   EXPECT_EQ(freer.Calls, 1);
   EXPECT_EQ(TLifetimeFaults::Count, 0);
   EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+}
+
+// A plain panel with a menu attached by a link, asked for its context menu
+// by a right click or the context-menu key: the panel's own OnContextPopup
+// (which the link chains), or the link's OnAction, frees the form, the
+// manager or the link. Nothing pops up, and the link's window procedure, its
+// chain and the bars' key handling end without touching what went.
+TEST_F(TBarLifetimeTest, AContextHandlerOfALinkedPanelThatFreesTheFormManagerOrLinkPopsNothingUp) {
+  enum class TWhat { Form, Manager, Link };
+  struct TCase {
+    const char* Name;
+    bool ByKey;
+    bool LinksAction;   // else the panel's own handler
+    TWhat What;
+  };
+  const TCase cases[] = {
+      {"right click, the panel's handler frees the form", false, false, TWhat::Form},
+      {"right click, the panel's handler frees the manager", false, false, TWhat::Manager},
+      {"right click, the panel's handler frees the link", false, false, TWhat::Link},
+      {"context key, the panel's handler frees the form", true, false, TWhat::Form},
+      {"context key, the link's action frees the form", true, true, TWhat::Form},
+      {"context key, the link's action frees the manager", true, true, TWhat::Manager},
+  };
+  struct THandlers : TObject {
+    std::function<void()> Free;
+    int Calls = 0;
+    void Run() {
+      if (Calls++ == 0) Free();
+    }
+    void Context(TObject*, TPoint, bool&) { Run(); }
+    void Action(TObject*, int&, int&, bool, bool&) { Run(); }
+  };
+  bool first = true;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!first) {   // a form of its own for each case
+      TObject::Free(std::exchange(Form, nullptr));
+      SetUp();
+    }
+    first = false;
+    auto* panel = Make<TPanel>(Form);
+    panel->SetParent(Form);
+    panel->SetBounds(20, 80, 300, 150);
+    auto* menu = Make<TdxBarPopupMenu>(Form);
+    AddEntry(menu, L"删除订单");
+    TdxBarPopupMenuLink* link = Manager->PopupMenuLinks()->Add();
+    link->SetPopupMenu(menu);
+    link->SetControl(panel);
+    THandlers handlers;
+    handlers.Free = [this, &link, what = c.What] {
+      switch (what) {
+        case TWhat::Form:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+        case TWhat::Manager: TObject::Free(std::exchange(Manager, nullptr)); break;
+        case TWhat::Link: TObject::Free(std::exchange(link, nullptr)); break;
+      }
+    };
+    if (c.LinksAction)
+      link->OnAction = TdxBarPopupMenuLinkActionEvent::Bind<&THandlers::Action>(&handlers);
+    else
+      panel->OnContextPopup = TContextPopupEvent::Bind<&THandlers::Context>(&handlers);
+    Form->Show();
+    ActivateForm();
+    if (c.ByKey) {
+      panel->SetFocus();
+      ASSERT_TRUE(PumpMessagesUntil([&] { return GetFocus() == panel->Handle(); }));
+    }
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      if (c.ByKey) {
+        PressKeysTillFormGoes({{VK_APPS, false}, {VK_APPS, true}});
+      } else {
+        cxtest::ClickAt(panel->ClientToScreen(TPoint(150, 60)), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+        ASSERT_TRUE(PumpUntil([&] { return handlers.Calls > 0; }));
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(handlers.Calls, 1);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    EXPECT_EQ(dxBarActiveBarControl(), nullptr) << "a menu popped up";
+    if (!Form) SetUp();   // the fixture's form for the next case and the tear-down
+  }
+}
+
+// An item's OnClick asks which link the click came through. Before it runs,
+// the menu it was chosen in closes (the sub item's OnCloseUp clears the
+// menu) or the manager's OnClickItem frees the clicked link: the item hears
+// of no link rather than of the freed one.
+TEST_F(TBarLifetimeTest, AClickLinkFreedBeforeTheItemsOnClickIsNoneThere) {
+  struct THandlers : TObject {
+    TdxBarSubItem* Sub = nullptr;
+    int Clicks = 0;
+    bool SawLink = true;
+    void CloseUp(TObject*) { Sub->ItemLinks()->Clear(); }
+    void ClickItem(TdxBarManager*, TdxBarItem* AItem) {
+      if (TdxBarItemLink* link = AItem->ClickItemLink()) TObject::Free(link);
+    }
+    void Click(TObject* Sender) {
+      ++Clicks;
+      TdxBarItemLink* link = static_cast<TdxBarItem*>(Sender)->ClickItemLink();
+      SawLink = link != nullptr;
+      if (link) (void)link->Caption();   // a freed link read here faults
+    }
+  };
+  for (bool inMenu : {true, false}) {
+    SCOPED_TRACE(inMenu ? "the menu's close-up clears it" : "the manager's OnClickItem frees the link");
+    if (!inMenu) {   // a form of its own
+      TObject::Free(std::exchange(Form, nullptr));
+      SetUp();
+    }
+    THandlers handlers;
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    TdxBarItem* clicked = bar->ItemLinks()->Items(0)->Item();
+    if (inMenu) {
+      auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+      sub->SetCaption(L"文件");
+      bar->ItemLinks()->Clear();
+      bar->ItemLinks()->Add(sub);
+      sub->ItemLinks()->Add(clicked);
+      handlers.Sub = sub;
+      sub->OnCloseUp = TNotifyEvent::Bind<&THandlers::CloseUp>(&handlers);
+    } else {
+      Manager->OnClickItem = TdxBarClickItemEvent::Bind<&THandlers::ClickItem>(&handlers);
+    }
+    clicked->OnClick = TNotifyEvent::Bind<&THandlers::Click>(&handlers);
+    Form->Show();
+    PumpQueuedMessages();
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      Click(ScreenCenter(bar, 0));
+      if (inMenu) {
+        TdxBarItemLinks* entries = handlers.Sub->ItemLinks();
+        ASSERT_TRUE(PumpUntil([&] { return entries->BarControl() && entries->BarControl()->IsWindowVisible(); }));
+        auto* menu = dynamic_cast<TWinControl*>(entries->BarControl()->BarControlObject());
+        ASSERT_NE(menu, nullptr);
+        const TRect r = entries->Items(0)->ItemRect();
+        Click(menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(handlers.Clicks, 1);
+    EXPECT_FALSE(handlers.SawLink);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+  }
 }
 
 // The manager's OnClickItem, heard before the item's own click, frees the

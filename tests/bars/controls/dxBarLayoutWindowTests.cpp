@@ -7,6 +7,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/ScratchStores.h"
 
 #include <cstring>
@@ -236,6 +237,76 @@ TEST_F(TLayoutWindowTest, ToolbarMovedToAnotherSideComesBackDockedThereFromEvery
       bar->SetDockingStyle(dsNone);
       PumpQueuedMessages();
       EXPECT_EQ(bar->DockedDockingStyle(), side) << s.store;
+    }
+  }
+}
+
+// A layout read back tells the manager of each link it drops and makes and of
+// the toolbar hidden while its place is read; a handler frees the link just
+// made, a link kept for a command added to the program after the save, a
+// command the store names, or the whole form (whose child windows take the
+// toolbar's window kept aside meanwhile).
+// The read goes on without what went, or ends with the form, and touches
+// nothing freed.
+TEST_F(TLayoutWindowTest, AHandlerThatFreesWhatTheReadMadeOrKeptEndsOrSkipsIt) {
+  enum class TWhat { LinkMade, LinkKept, ItemNamed, Form };
+  struct TCase {
+    const char* Name;
+    TWhat What;
+  };
+  const TCase cases[] = {
+      {"a link made frees itself", TWhat::LinkMade},
+      {"a link made frees the link kept for a new command", TWhat::LinkKept},
+      {"a link dropped frees a command the store names", TWhat::ItemNamed},
+      {"the toolbar hidden for its place frees the form", TWhat::Form},
+  };
+  struct THandler : TObject {
+    std::function<void(TdxBarItemLink*)> Free;
+    int Calls = 0;
+    void Link(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (Calls++ == 0) Free(ALink);
+    }
+    void Bar(TdxBarManager*, TdxBar*) { Link(nullptr, nullptr); }
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Design();
+    Manager->SaveToIniFile(FileName);
+    // The program starts again, with a command the saved layout does not know.
+    TdxBar* bar = Design();
+    TdxBarButton* added = Manager->AddButton();
+    added->SetName(L"btnAdded");
+    added->SetCaption(L"新命令");
+    TdxBarItemLink* kept = bar->ItemLinks()->Add(added);
+    THandler handler;
+    handler.Free = [&](TdxBarItemLink* ALink) {
+      switch (c.What) {
+        case TWhat::LinkMade: TObject::Free(ALink); break;
+        case TWhat::LinkKept: TObject::Free(kept); break;
+        case TWhat::ItemNamed: TObject::Free(ALink->Item()); break;
+        case TWhat::Form:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+      }
+    };
+    if (c.What == TWhat::Form)
+      Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&THandler::Bar>(&handler);
+    else if (c.What == TWhat::ItemNamed)
+      Manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler);
+    else
+      Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler);
+    {
+      THeapGuard guard;
+      EXPECT_NO_THROW(Manager->LoadFromIniFile(FileName));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(handler.Calls > 0, true) << "the handler was not told";
+    if (c.What == TWhat::LinkMade) {
+      EXPECT_EQ(bar->ItemLinks()->Count(), 6) << "the freed link's place is not skipped";
+    }
+    if (c.What == TWhat::LinkKept || c.What == TWhat::ItemNamed) {
+      EXPECT_EQ(bar->ItemLinks()->Count(), 6);
     }
   }
 }

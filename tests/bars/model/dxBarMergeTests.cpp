@@ -2,6 +2,7 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "foundation/cxClasses.h"
+#include "tests/support/GuardedHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,90 @@ TEST_F(dxBarMergeTest, FreeingAMergedToolbarTakesItsLinksBack) {
   TObject::Free(source);
   EXPECT_EQ(Links(target), (NameList{L"a0", L"a5", L"b5", L"a10"}));
   EXPECT_EQ(target->MergedBarCount(), 0);
+}
+
+// The manager's handlers told of a merge or of its undoing (a link made,
+// changed or dropped, the source shown again) free the form, the manager,
+// either toolbar or a link the operation walks. The merge or unmerge stops
+// there: nothing freed is touched (freed blocks are unreadable) and nothing
+// is raised to the program.
+TEST_F(dxBarMergeTest, AHandlerThatFreesWhatAMergeOrUnmergeWalksEndsIt) {
+  enum class TEvent { LinkAdd, LinkChange, LinkDelete, VisibleChange };
+  enum class TWhat { Form, Manager, Target, Source, ToldLink, SourceLink, OtherMergedLink };
+  struct TCase {
+    const char* Name;
+    bool Unmerge;
+    TEvent Event;
+    TWhat What;
+  };
+  const TCase cases[] = {
+      {"merge, a change frees the form", false, TEvent::LinkChange, TWhat::Form},
+      {"merge, a change frees the manager", false, TEvent::LinkChange, TWhat::Manager},
+      {"merge, a change frees the target", false, TEvent::LinkChange, TWhat::Target},
+      {"merge, a change frees the source", false, TEvent::LinkChange, TWhat::Source},
+      {"merge, a change frees the changed link", false, TEvent::LinkChange, TWhat::ToldLink},
+      {"merge, a change frees the source link", false, TEvent::LinkChange, TWhat::SourceLink},
+      {"merge, an addition frees the source link", false, TEvent::LinkAdd, TWhat::SourceLink},
+      {"unmerge, a deletion frees the form", true, TEvent::LinkDelete, TWhat::Form},
+      {"unmerge, a deletion frees the manager", true, TEvent::LinkDelete, TWhat::Manager},
+      {"unmerge, a deletion frees the target", true, TEvent::LinkDelete, TWhat::Target},
+      {"unmerge, a deletion frees the source", true, TEvent::LinkDelete, TWhat::Source},
+      {"unmerge, a deletion frees another merged link", true, TEvent::LinkDelete, TWhat::OtherMergedLink},
+      {"unmerge, the source shown again frees the form", true, TEvent::VisibleChange, TWhat::Form},
+      {"unmerge, the source shown again frees the target", true, TEvent::VisibleChange, TWhat::Target},
+  };
+  struct THandler : TObject {
+    std::function<void(TdxBarItemLink*)> Free;
+    int Calls = 0;
+    void Link(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (Calls++ == 0) Free(ALink);
+    }
+    void Bar(TdxBarManager*, TdxBar*) { Link(nullptr, nullptr); }
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form.reset();
+    SetUp();
+    TdxBarButton* second = manager->AddButton();
+    second->SetName(L"s7");
+    second->SetMergeOrder(7);
+    source->ItemLinks()->Add(second);
+    if (c.Unmerge) target->Merge(source);
+    THandler handler;
+    handler.Free = [&](TdxBarItemLink* ALink) {
+      switch (c.What) {
+        case TWhat::Form: TObject::Free(form.release()); break;
+        case TWhat::Manager: TObject::Free(manager); break;
+        case TWhat::Target: TObject::Free(target); break;
+        case TWhat::Source: TObject::Free(source); break;
+        case TWhat::ToldLink: TObject::Free(ALink); break;
+        case TWhat::SourceLink: TObject::Free(source->ItemLinks()->Items(0)); break;
+        case TWhat::OtherMergedLink:
+          for (int i = target->ItemLinks()->Count() - 1; i >= 0; --i)
+            if (TdxBarItemLink* link = target->ItemLinks()->Items(i); link != ALink && link->CreatedFromMergingWith()) {
+              TObject::Free(link);
+              break;
+            }
+          break;
+      }
+    };
+    switch (c.Event) {
+      case TEvent::LinkAdd: manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler); break;
+      case TEvent::LinkChange: manager->OnItemLinkChange = TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler); break;
+      case TEvent::LinkDelete: manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler); break;
+      case TEvent::VisibleChange:
+        manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&THandler::Bar>(&handler);
+        break;
+    }
+    {
+      THeapGuard guard;
+      if (c.Unmerge)
+        EXPECT_NO_THROW(target->Unmerge(source, true));
+      else
+        EXPECT_NO_THROW(target->Merge(source));
+    }
+    EXPECT_EQ(handler.Calls > 0, true) << "the handler was not told";
+  }
 }
 
 }  // namespace
