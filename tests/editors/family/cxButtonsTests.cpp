@@ -774,7 +774,9 @@ TEST(cxButtonInput, AGroupNoticeEndsWhenARaisedButtonsActionFreesItsSender) {
     PumpQueuedMessages();
     EXPECT_EQ(freer.Calls, 1);
     EXPECT_FALSE(victim.Alive());
-    if (victimKind == Clicked) EXPECT_FALSE(raised->Down());
+    if (victimKind == Clicked) {
+      EXPECT_FALSE(raised->Down());
+    }
   }
 }
 
