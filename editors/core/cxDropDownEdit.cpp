@@ -314,8 +314,12 @@ bool TcxCustomDropDownEdit::ForwardsActivationKey(Char AKey) {
 }
 
 void TcxCustomDropDownEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
+  // The press handed on may open the popup, whose handlers may free the editor.
+  TcxObjectLinkScope link(this);
   FIsActivatingByMouse = true;
-  TFinally restore{[&] { FIsActivatingByMouse = false; }};
+  TFinally restore{[&] {
+    if (link.Alive()) FIsActivatingByMouse = false;
+  }};
   inherited::ActivateByMouse(Shift, X, Y, AEditData);
 }
 
@@ -483,7 +487,9 @@ void TcxCustomDropDownEdit::ShowPopupWindow() {
   TcxObjectLinkScope link(this);
   InitializePopup();
   if (!link.Alive()) return;
-  if (!CanOpenPopup()) {
+  // The handler may have taken the editor off the screen (freed the toolbar,
+  // the item or the form an editor in place was lent to): it opens nothing then.
+  if (!HandleAllocated() || !IsWindowVisible(WindowHandle()) || !CanOpenPopup()) {
     FinalizePopup();
     return;
   }

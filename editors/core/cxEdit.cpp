@@ -1763,12 +1763,14 @@ void TcxCustomEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEd
   POINT p{X, Y};
   if (Parent() && Parent()->HandleAllocated()) MapWindowPoints(Parent()->Handle(), Handle(), &p, 1);
   const TPoint point(p.x, p.y);
+  // The press may run handlers that free the editor, or the host it was lent
+  // to, whose window took the editor's with it: nothing asks for a new one.
   if (Shift.Contains(ssLeft)) {
     cxForwardMouseMessage(this, WM_MOUSEMOVE, TShiftState(), point);
-    if (!link.Alive()) return;
+    if (!link.Alive() || !HandleAllocated()) return;
     cxForwardMouseMessage(this, WM_LBUTTONDOWN, Shift, point);
-    if (!link.Alive()) return;
-    if (GetCapture() == Handle() && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) ReleaseCapture();
+    if (!link.Alive() || !HandleAllocated()) return;
+    if (GetCapture() == WindowHandle() && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) ReleaseCapture();
   } else {
     cxForwardMouseMessage(this, WM_LBUTTONUP, Shift, point);
     if (!link.Alive()) return;

@@ -469,13 +469,19 @@ void TcxCustomButtonGroup::SyncButtonCount(int ACount) {
     return;
   }
   if (ButtonCount() == ACount) return;
+  // A freed button that had the focus gives it up, which runs the group's
+  // focus handlers: they may free the group.
+  TAliveScope alive{this};
   DisableAlign();
-  TFinally enable{[&] { EnableAlign(); }};
+  TFinally enable{[&] {
+    if (alive) EnableAlign();
+  }};
   while (ButtonCount() > ACount) {
     TWinControl* button = FButtons.back();
     FButtons.pop_back();
     FButtonItemIDs.pop_back();
     TObject::Free(button);
+    if (!alive) return;
   }
   while (ButtonCount() < ACount) {
     TWinControl* button = CreateButton();
@@ -494,8 +500,13 @@ void TcxCustomButtonGroup::SyncButtonsWithItems(TcxButtonGroupItems* AItems) {
   bool same = ButtonCount() == n;
   for (int i = 0; same && i < n; ++i) same = FButtonItemIDs[static_cast<size_t>(i)] == AItems->Items(i)->ID();
   if (same) return;
+  // A freed button that had the focus gives it up, which runs the group's
+  // focus handlers: they may free the group.
+  TAliveScope alive{this};
   DisableAlign();
-  TFinally enable{[&] { EnableAlign(); }};
+  TFinally enable{[&] {
+    if (alive) EnableAlign();
+  }};
   std::vector<TWinControl*> buttons(static_cast<size_t>(n), nullptr);
   std::vector<int> ids(static_cast<size_t>(n), -1);
   std::vector<bool> kept(FButtons.size(), false);
@@ -519,9 +530,6 @@ void TcxCustomButtonGroup::SyncButtonsWithItems(TcxButtonGroupItems* AItems) {
     if (!kept[j]) gone.push_back(FButtons[j]);
   FButtons = std::move(buttons);
   FButtonItemIDs = std::move(ids);
-  // A freed button that had the focus gives it up, which runs the group's
-  // focus handlers: they may free the group.
-  TAliveScope alive{this};
   for (TWinControl* button : gone) {
     TObject::Free(button);
     if (!alive) return;
@@ -533,12 +541,21 @@ void TcxCustomButtonGroup::UpdateButtonColors() {
   for (TWinControl* button : FButtons) button->SetColor(color);
 }
 
+// Freeing a button, or disabling the one with the focus, moves the focus and
+// runs the group's OnExit, which may free the group (and its items with it):
+// nothing of it is touched after that.
 void TcxCustomButtonGroup::UpdateButtons() {
-  TcxButtonGroupItems* items = ActiveProperties()->Items();
-  SyncButtonCount(items->Count());
+  TAliveScope alive{this};
+  SyncButtonCount(ActiveProperties()->Items()->Count());
+  if (!alive) return;
   ShortRefreshContainer(false);
-  for (int i = 0; i < ButtonCount() && i < items->Count(); ++i)
+  if (!alive) return;
+  for (int i = 0; i < ButtonCount(); ++i) {
+    TcxButtonGroupItems* items = ActiveProperties()->Items();
+    if (i >= items->Count()) break;
     FButtons[static_cast<size_t>(i)]->SetEnabled(Enabled() && items->Items(i)->Enabled());
+    if (!alive) return;
+  }
   UpdateButtonColors();
   for (TWinControl* button : FButtons) button->SetCursor(Cursor());
 }

@@ -1041,7 +1041,20 @@ void TcxCustomButton::NotifyGroup() {
   msg.Msg = CM_BUTTONPRESSED;
   msg.WParam = WPARAM(GroupIndex());
   msg.LParam = reinterpret_cast<LPARAM>(static_cast<TObject*>(this));
-  Parent()->Broadcast(&msg);
+  // Told one by one as the parent's broadcast would, but only while this
+  // button is there: a raised button's action tells its clients, whose
+  // handlers may free this one, and the others would read it from the message.
+  TWinControl* parent = Parent();
+  TAliveScope alive{this, parent};
+  for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+    if (i >= parent->ControlCount()) continue;
+    TControl* control = parent->Controls(i);
+    if (control->WindowProc.Assigned())
+      control->WindowProc(msg);
+    else
+      control->WndProc(msg);
+    if (!alive || msg.Result != 0) return;
+  }
 }
 
 void TcxCustomButton::CMButtonPressed(TMessage& Message) {

@@ -181,12 +181,19 @@ void TBasicAction::Notification(TComponent* AComponent, TOperation operation) {
 }
 
 void TBasicAction::Change() {
-  if (OnChange) OnChange(this);
+  // The handler may free the action (with its form): nothing is told then.
+  if (!CallUserCode({this}, [&] {
+        if (OnChange) OnChange(this);
+      }))
+    return;
   // A link's change handler may drop links (its client goes away): tell only
-  // those that are still registered.
+  // those that are still registered, while the action is there.
+  TAliveScope alive{this};
   const std::vector<TBasicActionLink*> links = clients_;
-  for (TBasicActionLink* link : links)
+  for (TBasicActionLink* link : links) {
+    if (!alive) return;
     if (std::find(clients_.begin(), clients_.end(), link) != clients_.end()) link->Change();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -296,12 +303,20 @@ TCustomAction::TCustomAction(TComponent* AOwner) : TContainedAction(AOwner) {}
 TCustomAction::~TCustomAction() { FreeAndNil(secondaryShortCuts_); }
 
 namespace {
-// The action's links that show its properties.
+// The action's links that show its properties, each while it is still
+// registered: a client's answer may run user code (a check box's OnClick, the
+// OnExit of a control disabled with the focus) that frees other clients, or
+// the action with its form. False when the action went.
 template <class F>
-void ForEachActionLink(const std::vector<TBasicActionLink*>& clients, F&& f) {
+bool ForEachActionLink(TObject* action, const std::vector<TBasicActionLink*>& clients, F&& f) {
+  TAliveScope alive{action};
   const std::vector<TBasicActionLink*> links = clients;
-  for (TBasicActionLink* link : links)
+  for (TBasicActionLink* link : links) {
+    if (!alive) return false;
+    if (std::find(clients.begin(), clients.end(), link) == clients.end()) continue;
     if (auto* al = dynamic_cast<TActionLink*>(link)) f(al);
+  }
+  return alive.Alive();
 }
 }  // namespace
 
@@ -362,76 +377,83 @@ bool TCustomAction::DoHint(String& HintStr) {
 
 void TCustomAction::SetCaption(const String& value) {
   if (value == caption_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetCaption(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetCaption(value); })) return;
   caption_ = value;
   Change();
 }
 
+// The clients told, the group's other actions raised and the change handler
+// may each free the action (or its list) with the form: nothing of it is
+// touched after that.
 void TCustomAction::SetChecked(bool value) {
   if (value == checked_ || checking_) return;
+  TAliveScope alive{this};
   checking_ = true;
   try {
-    ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetChecked(value); });
+    if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetChecked(value); })) return;
     checked_ = value;
     if (groupIndex_ > 0 && checked_ && ActionList()) {
-      for (int i = 0; i < ActionList()->ActionCount(); ++i) {
-        auto* other = dynamic_cast<TCustomAction*>(ActionList()->Actions(i));
+      TCustomActionList* list = ActionList();
+      TAliveScope listAlive{list};
+      for (int i = 0; i < list->ActionCount(); ++i) {
+        auto* other = dynamic_cast<TCustomAction*>(list->Actions(i));
         if (other && other != this && other->groupIndex_ == groupIndex_) other->SetChecked(false);
+        if (!alive || !listAlive) return;
       }
     }
     Change();
   } catch (...) {
-    checking_ = false;
+    if (alive) checking_ = false;
     throw;
   }
-  checking_ = false;
+  if (alive) checking_ = false;
 }
 
 void TCustomAction::SetEnabled(bool value) {
   if (value == enabled_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetEnabled(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetEnabled(value); })) return;
   enabled_ = value;
   Change();
 }
 
 void TCustomAction::SetHelpContext(THelpContext value) {
   if (value == helpContext_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetHelpContext(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetHelpContext(value); })) return;
   helpContext_ = value;
   Change();
 }
 
 void TCustomAction::SetHelpKeyword(const String& value) {
   if (value == helpKeyword_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetHelpKeyword(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetHelpKeyword(value); })) return;
   helpKeyword_ = value;
   Change();
 }
 
 void TCustomAction::SetHelpType(THelpType value) {
   if (value == helpType_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetHelpType(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetHelpType(value); })) return;
   helpType_ = value;
   Change();
 }
 
 void TCustomAction::SetHint(const String& value) {
   if (value == hint_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetHint(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetHint(value); })) return;
   hint_ = value;
   Change();
 }
 
 void TCustomAction::SetImageIndex(int value) {
   if (value == imageIndex_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetImageIndex(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetImageIndex(value); })) return;
   imageIndex_ = value;
   Change();
 }
 
 void TCustomAction::SetShortCut(TShortCut value) {
   if (value == shortCut_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetShortCut(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetShortCut(value); })) return;
   shortCut_ = value;
   Change();
 }
@@ -455,21 +477,21 @@ bool TCustomAction::IsSecondaryShortCutsStored() const {
 
 void TCustomAction::SetVisible(bool value) {
   if (value == visible_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetVisible(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetVisible(value); })) return;
   visible_ = value;
   Change();
 }
 
 void TCustomAction::SetAutoCheck(bool value) {
   if (value == autoCheck_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetAutoCheck(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetAutoCheck(value); })) return;
   autoCheck_ = value;
   Change();
 }
 
 void TCustomAction::SetGroupIndex(int value) {
   if (value == groupIndex_) return;
-  ForEachActionLink(ClientList(), [&](TActionLink* l) { l->SetGroupIndex(value); });
+  if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetGroupIndex(value); })) return;
   groupIndex_ = value;
   // Joining a group where another action is checked: only one stays checked.
   if (groupIndex_ > 0 && checked_ && ActionList()) {

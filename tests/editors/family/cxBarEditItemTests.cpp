@@ -2233,3 +2233,81 @@ TEST(cxBarEditItemOnAToolbar, ClosingAComboListTellsTheRepositoryItemToo) {
     PumpQueuedMessages();
   }
 }
+
+namespace {
+
+// Frees what a case names from the first call of a handler; the errors that
+// reach the application are counted.
+struct TBarEditPressFreer : TObject {
+  std::function<void(TObject* Sender)> Free;
+  int Calls = 0;
+  int Errors = 0;
+  void Notify(TObject* Sender) {
+    if (++Calls == 1 && Free) Free(Sender);
+  }
+  void Error(TObject*, Exception&) { ++Errors; }
+};
+
+}  // namespace
+
+// A click on the arrow of an item that is not being edited hands the press to
+// the lent editor, which opens its drop-down or steps its value; a handler run
+// by that may free the lent editor, the item, the toolbar, the manager or the
+// form. The press ends there: nothing freed is touched, and an editor whose
+// host went opens nothing and asks for no window ("Control '' has no parent
+// window" used to reach the application).
+TEST(cxBarEditItemOnAToolbar, APressHandedToTheLentEditorEndsWhenItsHandlerFreesTheEditorOrItsHost) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  enum TVictim { LentEditor, Item, Toolbar, Manager, Form };
+  const struct {
+    const char* Name;
+    const wchar_t* Kind;
+    bool InitPopup;  // else the value's change handler
+    TVictim Frees;
+  } cases[] = {
+      {"a combo's popup initialization frees the lent editor", L"TcxComboBoxProperties", true, LentEditor},
+      {"a combo's popup initialization frees the item", L"TcxComboBoxProperties", true, Item},
+      {"a combo's popup initialization frees the toolbar", L"TcxComboBoxProperties", true, Toolbar},
+      {"a combo's popup initialization frees the manager", L"TcxComboBoxProperties", true, Manager},
+      {"a combo's popup initialization frees the form", L"TcxComboBoxProperties", true, Form},
+      {"a spin item's change frees the item", L"TcxSpinEditProperties", false, Item},
+      {"a spin item's change frees the form", L"TcxSpinEditProperties", false, Form},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeapGuard guard;
+    TNamedCase named(c.Name);
+    TBarEditHost t(false, {c.Kind, L"TcxTextEditProperties"});
+    TBarEditPressFreer freer;
+    Application->OnException = TExceptionEvent::Bind<&TBarEditPressFreer::Error>(&freer);
+    struct TRestore {
+      ~TRestore() { Application->OnException = TExceptionEvent(); }
+    } restore;
+    TObjectWatch victim;
+    switch (c.Frees) {
+      case LentEditor: freer.Free = [&](TObject* ASender) { victim.Reset(ASender); TObject::Free(ASender); }; break;
+      case Item: victim.Reset(t.Items[0]); freer.Free = [&](TObject*) { TObject::Free(t.Items[0]); }; break;
+      case Toolbar: victim.Reset(t.Bar); freer.Free = [&](TObject*) { TObject::Free(t.Bar); }; break;
+      case Manager: victim.Reset(t.Manager); freer.Free = [&](TObject*) { TObject::Free(t.Manager); }; break;
+      case Form: victim.Reset(t.Active.Form.get()); freer.Free = [&](TObject*) { TObject::Free(t.Active.Form.release()); }; break;
+    }
+    TcxCustomEditProperties* properties = t.Items[0]->GetProperties();
+    const TNotifyEvent handler = TNotifyEvent::Bind<&TBarEditPressFreer::Notify>(&freer);
+    if (c.InitPopup)
+      static_cast<TcxCustomDropDownEditProperties*>(properties)->OnInitPopup = handler;
+    else
+      properties->OnChange = handler;
+    // The arrow: the right end of the field (a spin item's upper half).
+    const TRect field = t.ControlOf(0)->GetContentRect();
+    POINT arrow{field.Right - 7, c.InitPopup ? (field.Top + field.Bottom) / 2 : field.Top + 4};
+    ClientToScreen(t.HostWindow(), &arrow);
+    SetCursorPos(arrow.x - 4, arrow.y);
+    PumpQueuedMessages();
+    cxtest::ClickAt(TPoint(arrow.x, arrow.y));
+    ASSERT_TRUE(PumpUntil([&] { return freer.Calls > 0; }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(victim.Alive());
+    EXPECT_EQ(freer.Errors, 0) << "an error reached the application";
+  }
+}

@@ -9,10 +9,12 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/MouseInput.h"
@@ -21,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -706,6 +710,73 @@ TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
     // The form still takes clicks.
     cxtest::ClickAt(other->ClientToScreen(TPoint{45, 15}));
     EXPECT_TRUE(PumpUntil([&] { return log.Clicks == 1; }));
+  }
+}
+
+namespace {
+
+// Frees what the case names from the first call of an action's change handler.
+struct TGroupActionFreer : TObject {
+  std::function<void()> Free;
+  int Calls = 0;
+  void Changed(TObject*) {
+    if (++Calls == 1 && Free) Free();
+  }
+};
+
+}  // namespace
+
+// A click on a speed button raises the group's down button, whose action
+// tells its clients it is no longer checked; the action's change handler may
+// free the clicked button (the one the group's notice comes from), the raised
+// button, the action or the form. The notice ends there and nothing freed is
+// read.
+TEST(cxButtonInput, AGroupNoticeEndsWhenARaisedButtonsActionFreesItsSender) {
+  TButtonCursorKept cursor;
+  enum TVictim { Clicked, Raised, Action, Form };
+  const std::pair<const char*, TVictim> cases[] = {
+      {"the clicked button", Clicked}, {"the raised button", Raised}, {"the action", Action}, {"the form", Form}};
+  for (const auto& [name, victimKind] : cases) {
+    SCOPED_TRACE(name);
+    THeapGuard guard;
+    TNamedCase named(name);
+    cxtest::TActiveForm active(TRect(60, 60, 420, 200));
+    TForm* form = active.Form.get();
+    auto* actions = Make<TActionList>(form);
+    auto* action = Make<TAction>(form);
+    action->SetActionList(actions);
+    // The button told last is the one before the raised one in the parent's
+    // list: it reads the notice after the raised button's action ran.
+    TcxButton* buttons[3];
+    for (int i = 0; i < 3; ++i) {
+      buttons[i] = Make<TcxButton>(form);
+      buttons[i]->SetParent(form);
+      buttons[i]->SetBounds(10 + i * 100, 10, 90, 30);
+      buttons[i]->SetGroupIndex(1);
+    }
+    TcxButton* raised = buttons[1];
+    TcxButton* clicked = buttons[2];
+    raised->SetAction(action);
+    raised->SetDown(true);
+    action->SetChecked(true);
+    PumpQueuedMessages();
+    TGroupActionFreer freer;
+    TObjectWatch victim;
+    switch (victimKind) {
+      case Clicked: victim.Reset(clicked); freer.Free = [&] { TObject::Free(clicked); }; break;
+      case Raised: victim.Reset(raised); freer.Free = [&] { TObject::Free(raised); }; break;
+      case Action: victim.Reset(action); freer.Free = [&] { TObject::Free(action); }; break;
+      case Form: victim.Reset(form); freer.Free = [&] { TObject::Free(active.Form.release()); }; break;
+    }
+    action->OnChange = TNotifyEvent::Bind<&TGroupActionFreer::Changed>(&freer);
+    cxtest::ClickAt(clicked->ClientToScreen(TPoint(45, 15)));
+    ASSERT_TRUE(PumpUntil([&] { return freer.Calls > 0; }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(victim.Alive());
+    if (victimKind == Clicked) {
+      EXPECT_FALSE(raised->Down());
+    }
   }
 }
 

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -518,6 +519,54 @@ TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
     t.Before->SetFocus();
     EXPECT_TRUE(PumpUntil([&] { return t.Before->Focused(); }));
   }
+}
+
+// The choice's handler takes the chosen item out of reach (disables it,
+// deletes it, clears the items): its button had the focus, gives it up, and
+// the group's exit handler frees the group or the form. The rebuilding of the
+// buttons ends there, and the form goes on.
+struct TRadioGroupSteps : TObject {
+  std::function<void()> OnChangeStep, OnExitStep;
+  static void Run(std::function<void()>& AStep) {
+    if (auto step = std::exchange(AStep, nullptr)) step();
+  }
+  void Change(TObject*) { Run(OnChangeStep); }
+  void Exit(TObject*) { Run(OnExitStep); }
+};
+
+TEST(cxRadioGroupInput, AnExitHandlerThatFreesTheGroupAsTheChosenItemGoesEndsTheRebuild) {
+  const std::pair<const char*, std::function<void(TcxRadioGroupItems*)>> changes[] = {
+      {"disabled", [](TcxRadioGroupItems* AItems) { AItems->Items(1)->SetEnabled(false); }},
+      {"deleted", [](TcxRadioGroupItems* AItems) { AItems->Delete(1); }},
+      {"all cleared", [](TcxRadioGroupItems* AItems) { AItems->Clear(); }}};
+  for (const auto& [change, act] : changes)
+    for (bool freeForm : {false, true}) {
+      const std::string name = std::string("the chosen item ") + change + (freeForm ? ", the form freed" : ", the group freed");
+      SCOPED_TRACE(name);
+      THeapGuard guard;
+      TNamedCase named(name);
+      TActiveRadioGroup t;
+      TRadioGroupSteps steps;
+      TcxRadioGroup* group = t.Group;
+      steps.OnChangeStep = [group, &act] { act(group->Properties()->Items()); };
+      steps.OnExitStep = [&t, group, freeForm] {
+        if (freeForm)
+          TObject::Free(t.Active.Form.release());
+        else
+          TObject::Free(group);
+      };
+      group->Properties()->OnChange = TNotifyEvent::Bind<&TRadioGroupSteps::Change>(&steps);
+      group->OnExit = TNotifyEvent::Bind<&TRadioGroupSteps::Exit>(&steps);
+      TAliveScope alive{group};
+      cxtest::ClickAt(t.ButtonPoint(1));
+      ASSERT_TRUE(PumpUntil([&] { return !alive; }));
+      PumpQueuedMessages();
+      EXPECT_FALSE(steps.OnExitStep) << "the exit handler ran";
+      if (!freeForm) {
+        t.Before->SetFocus();
+        EXPECT_TRUE(PumpUntil([&] { return t.Before->Focused(); }));
+      }
+    }
 }
 
 TEST(cxRadioGroupInput, ImmediatePostPostsEachChoiceOfAFocusedGroup) {

@@ -393,3 +393,32 @@ TEST_F(FreeingHandlersTest, AMouseHandlerThatFreesItsFormOrControlEndsTheGesture
 }
 
 }  // namespace
+
+// A click on a check box runs its action, which checks itself and tells its
+// clients and its change handler: the handler may free the action or the
+// form. The checking ends there; nothing of the action is touched after.
+TEST_F(FreeingHandlersTest, AnActionFreedAsItIsCheckedEndsTheChecking) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the action freed");
+    THeapGuard heap;
+    MakeForm();
+    auto* actions = Make<TActionList>(form);
+    auto* action = Make<TAction>(form);
+    action->SetActionList(actions);
+    action->SetAutoCheck(true);
+    action->SetCaption(L"Wide");
+    auto* box = Place<TCheckBox>(form, 10, 10, 120, 24);
+    box->SetAction(action);
+    TFreeingHandler freeing;
+    TObject* victim = freeForm ? static_cast<TObject*>(form) : action;
+    freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+    action->OnChange = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    ShowInFront();
+    TObjectWatch formAlive(form);
+    TObjectWatch alive(victim);
+    EXPECT_TRUE(SendMouseClick(Center(box)));
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(freeing.Calls, 1);
+    FreeFormIfAlive(formAlive);
+  }
+}
