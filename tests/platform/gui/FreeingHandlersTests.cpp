@@ -63,6 +63,7 @@ class FreeingHandlersTest : public FormsFixture {
   }
   void TearDown() override {
     Application->OnShowHint = TShowHintEvent();
+    if (Screen) Screen->OnActiveControlChange = nullptr;
     TObject::Free(backdrop);
     FormsFixture::TearDown();
   }
@@ -259,6 +260,85 @@ TEST_F(FreeingHandlersTest, AKeysHandlerThatFreesItsFormOrControlEndsTheKey) {
     EXPECT_FALSE(alive.Alive());
     EXPECT_GE(freeing.Calls, 1);
     FreeFormIfAlive(formAlive);
+  }
+}
+
+// Focus moved by Tab: the screen's handler of the new active control frees
+// the form or that control; the focus message ends with it.
+TEST_F(FreeingHandlersTest, TheScreensActiveControlHandlerThatFreesTheFormOrTheControlEndsTheFocusChange) {
+  for (bool freeForm : {true, false}) {
+    SCOPED_TRACE(freeForm ? "form" : "control");
+    THeapGuard heap;
+    MakeForm();
+    auto* first = Place<TEdit>(form, 10, 10, 120, 24);
+    auto* next = Place<TEdit>(form, 10, 40, 120, 24);
+    ShowInFront();
+    first->SetFocus();
+    PumpPending();
+    TFreeingHandler freeing;
+    TObject* victim = freeForm ? static_cast<TObject*>(form) : next;
+    freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+    Screen->OnActiveControlChange = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    TObjectWatch formAlive(form);
+    TObjectWatch alive(victim);
+    const long faults = FaultsRaised();
+    EXPECT_TRUE(PressKeys({{VK_TAB, false}, {VK_TAB, true}}, false, AppLoop));
+    Screen->OnActiveControlChange = nullptr;
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_GE(freeing.Calls, 1);   // again as the focus settles elsewhere
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    FreeFormIfAlive(formAlive);
+  }
+}
+
+// The application's loop, idle, asks the actions of the forms' controls and
+// menu entries to update them; an update frees what it updates, what holds
+// it, the form or a later sibling, and the walk goes on with what is left.
+TEST_F(FreeingHandlersTest, AnIdleActionUpdateThatFreesWhatItUpdatesEndsTheWalkThere) {
+  enum TWho { Button, Panel, Form, LaterSibling, Entry, ParentEntry, Menu };
+  for (TWho who : {Button, Panel, Form, LaterSibling, Entry, ParentEntry, Menu}) {
+    SCOPED_TRACE(static_cast<int>(who));
+    THeapGuard heap;
+    TLoopGuard loop;
+    MakeForm();
+    auto* panel = Place<TPanel>(form, 10, 10, 300, 200);
+    auto* button = Place<TButton>(panel, 10, 10, 80, 24);
+    auto* sibling = Place<TButton>(panel, 10, 40, 80, 24);
+    auto* menu = Make<TMainMenu>(form);
+    auto* top = Make<TMenuItem>(menu);
+    top->SetCaption(L"&File");
+    menu->Items()->Add(top);
+    auto* entry = Make<TMenuItem>(menu);
+    top->Add(entry);
+    form->SetMenu(menu);
+    // An action of no list: only its client's link updates it.
+    auto* action = Make<TAction>(form);
+    action->SetCaption(L"Act");
+    TFreeingHandler freeing;
+    action->OnUpdate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    if (who <= LaterSibling)
+      button->SetAction(action);
+    else
+      entry->SetAction(action);
+    TObject* const victims[] = {button, panel, form, sibling, entry, top, menu};
+    TObject* victim = victims[who];
+    freeing.Act = [this, victim](TObject*) {
+      TObject::Free(victim);
+      PostMessageW(backdrop->Handle(), WM_NULL, 0, 0);   // wakes the loop's wait
+    };
+    ShowInFront();
+    PumpPending();
+    freeing.Calls = 0;
+    TObjectWatch formAlive(form);
+    TObjectWatch alive(victim);
+    TObjectWatch siblingAlive(sibling);
+    Application->HandleMessage();   // nothing queued: the loop idles
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(freeing.Calls, 1);
+    EXPECT_FALSE(loop.Fired());
+    if (who == Button) EXPECT_TRUE(siblingAlive.Alive()) << "the walk went on to the next control";
+    FreeFormIfAlive(formAlive);
+    PumpPending();
   }
 }
 
