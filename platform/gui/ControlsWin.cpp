@@ -589,7 +589,14 @@ void TWinControl::DefaultHandler(void* Message) {
     m.Result = reinterpret_cast<LRESULT>(brush_->Handle());
     return;
   }
-  m.Result = CallWindowProcW(defWndProc_ ? defWndProc_ : DefWindowProcW, handle_, m.Msg, m.WParam, m.LParam);
+  if (!defWndProc_ || defWndProc_ == DefWindowProcW) {
+    m.Result = CallWindowProcW(DefWindowProcW, handle_, m.Msg, m.WParam, m.LParam);
+    return;
+  }
+  // A system control's own code goes on with its window after the notifications it sends
+  // (their handlers may free this control): the window stays until the call has returned.
+  systemloops::TSystemProcedureCall running(handle_);
+  m.Result = CallWindowProcW(defWndProc_, handle_, m.Msg, m.WParam, m.LParam);
 }
 
 void TWinControl::WndProc(TMessage& Message) {

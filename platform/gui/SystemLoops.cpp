@@ -10,6 +10,7 @@ namespace {
 struct TRunningLoop {
   HWND Window;
   bool Menu;
+  unsigned Token = 0;   // a system procedure's call, else 0
 };
 
 struct TLeftWindow {
@@ -21,6 +22,7 @@ struct TLoopState {
   std::vector<TRunningLoop> Loops;
   std::vector<TLeftWindow> Windows;
   std::vector<HMENU> Menus;
+  unsigned LastToken = 0;
 };
 
 thread_local TLoopState loopState;
@@ -92,8 +94,9 @@ void NoteLoopMessage(HWND AWindow, UINT AMsg) {
     s.Loops.push_back({AWindow, menu});
     return;
   }
-  const auto found = std::find_if(s.Loops.rbegin(), s.Loops.rend(),
-                                  [&](const TRunningLoop& l) { return l.Window == AWindow && l.Menu == menu; });
+  const auto found = std::find_if(s.Loops.rbegin(), s.Loops.rend(), [&](const TRunningLoop& l) {
+    return l.Window == AWindow && l.Menu == menu && l.Token == 0;
+  });
   if (found == s.Loops.rend()) return;
   s.Loops.erase(std::next(found).base());
   if (Waiting()) PostMessageW(AWindow, LeftoversMessage(), 0, 0);
@@ -137,6 +140,20 @@ void DestroyMenuAfterLoop(HMENU AMenu) {
 
 void WindowDestroyed(HWND AWindow) {
   std::erase_if(loopState.Loops, [AWindow](const TRunningLoop& l) { return l.Window == AWindow; });
+}
+
+TSystemProcedureCall::TSystemProcedureCall(HWND AWindow) {
+  TLoopState& s = loopState;
+  FToken = ++s.LastToken;
+  if (FToken == 0) FToken = ++s.LastToken;
+  s.Loops.push_back({AWindow, false, FToken});
+}
+
+TSystemProcedureCall::~TSystemProcedureCall() {
+  TLoopState& s = loopState;
+  std::erase_if(s.Loops, [this](const TRunningLoop& l) { return l.Token == FToken; });
+  // The system's procedure has returned: what waited for it alone goes now.
+  if (Waiting()) DestroyLeftovers(false);
 }
 
 void Finalize() {

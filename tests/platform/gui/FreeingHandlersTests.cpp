@@ -45,6 +45,10 @@ struct TFreeingHandler : TObject {
     if (State == dsDragLeave) Fire(Sender);
   }
   void DragDrop(TObject*, TObject*, int, int) { ++Calls; }
+  void MeasureItem(TWinControl* Control, int, int& Height) {
+    Height = 16;
+    Fire(Control);
+  }
 };
 
 class FreeingHandlersTest : public FormsFixture {
@@ -339,6 +343,38 @@ TEST_F(FreeingHandlersTest, AnIdleActionUpdateThatFreesWhatItUpdatesEndsTheWalkT
     if (who == Button) EXPECT_TRUE(siblingAlive.Alive()) << "the walk went on to the next control";
     FreeFormIfAlive(formAlive);
     PumpPending();
+  }
+}
+
+// A system control's own code goes on with its window after the messages it
+// sends: a list box adding an item asks its owner to measure it, and the
+// measuring handler frees the list or the form. The item is added by a
+// button's click.
+TEST_F(FreeingHandlersTest, AHandlerThatFreesASystemControlWhileItsOwnCodeRunsLeavesItsWindowToTheEnd) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "form" : "list");
+    THeapGuard heap;
+    MakeForm();
+    auto* list = Place<TListBox>(form, 10, 10, 150, 100);
+    list->SetStyle(lbOwnerDrawVariable);
+    list->Items()->Add(L"alpha");
+    auto* add = Place<TButton>(form, 200, 10, 100, 30);
+    TFreeingHandler adding;
+    adding.Act = [list](TObject*) { list->Items()->Add(L"beta"); };
+    add->OnClick = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&adding);
+    ShowInFront();
+    TFreeingHandler freeing;
+    TObject* victim = freeForm ? static_cast<TObject*>(form) : list;
+    freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+    list->OnMeasureItem = TMeasureItemEvent::Bind<&TFreeingHandler::MeasureItem>(&freeing);
+    const HWND window = list->Handle();
+    TObjectWatch formAlive(form);
+    TObjectWatch alive(victim);
+    EXPECT_TRUE(SendMouseClick(Center(add), false, false, AppLoop));
+    EXPECT_EQ(adding.Calls, 1);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_FALSE(IsWindow(window)) << "gone once the list's own call returned";
+    FreeFormIfAlive(formAlive);
   }
 }
 
