@@ -8,6 +8,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ControlsInternal.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/SystemLoops.h"
 
 #include <cstdlib>
 
@@ -1392,6 +1393,7 @@ void ControlsInitialize() {
 }
 
 void ControlsFinalize() {
+  systemloops::Finalize();
   DragFinalize();
   FreeDeviceContexts();
   ModuleState& st = State();

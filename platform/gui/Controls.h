@@ -1092,6 +1092,7 @@ class TWinControl : public TControl {
   void UpdateTabOrder(int value);
   void SetRecreating(bool value);
   void RegisterWindowClass(TCreateParams& Params);
+  void LeaveWindowToSystemLoop();
 
   std::vector<TControl*> controls_;      // windowless
   std::vector<TWinControl*> winControls_;

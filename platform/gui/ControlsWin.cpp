@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ControlsInternal.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/SystemLoops.h"
 
 #include <windowsx.h>
 
@@ -73,8 +74,15 @@ LRESULT CALLBACK InitWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK WindowProcedure(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERMENULOOP || msg == WM_EXITMENULOOP || msg == WM_ENTERSIZEMOVE || msg == WM_EXITSIZEMOVE)
+    systemloops::NoteLoopMessage(wnd, msg);
+  else if (msg >= 0xC000 && systemloops::HandleLeftoversMessage(msg))
+    return 0;
   TWinControl* c = ControlOfWindow(wnd);
-  if (!c) return DefWindowProcW(wnd, msg, wParam, lParam);
+  if (!c) {
+    if (msg == WM_NCDESTROY) systemloops::WindowDestroyed(wnd);
+    return DefWindowProcW(wnd, msg, wParam, lParam);
+  }
   TMessage m{msg, wParam, lParam, 0};
   {
     TObjectWatch guard(c);
@@ -84,6 +92,7 @@ LRESULT CALLBACK WindowProcedure(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
       HandleCallbackException(guard.Alive() ? c : nullptr);
     }
     if (msg == WM_NCDESTROY) {
+      systemloops::WindowDestroyed(wnd);
       UnbindControlWindow(wnd);
       FreeWindowDeviceContexts(wnd);
       if (guard.Alive()) {
@@ -375,6 +384,10 @@ void TWinControl::DestroyWnd() {
 void TWinControl::DestroyWindowHandle() {
   HWND h = handle_;
   if (!h) return;
+  if (systemloops::LoopRunsOn(h) && IsWindow(h)) {
+    LeaveWindowToSystemLoop();
+    return;
+  }
   controlState_ += csDestroyingHandle;
   bool ok = true;
   DWORD err = 0;
@@ -391,6 +404,26 @@ void TWinControl::DestroyWindowHandle() {
     handle_ = nullptr;
     showing_ = false;
   }
+}
+
+// The system's menu or move/size loop runs on this window (or on one inside it) and would go on
+// with it destroyed: the child windows go now, children first, while every object is whole; ours
+// leaves the control at once, hidden, and is destroyed when the loop has ended.
+void TWinControl::LeaveWindowToSystemLoop() {
+  const HWND h = handle_;
+  TObjectWatch self(this);
+  const std::vector<TWinControl*> children = winControls_;
+  for (TWinControl* w : children) {
+    if (std::find(winControls_.begin(), winControls_.end(), w) == winControls_.end()) continue;
+    w->DestroyHandle();
+    if (!self.Alive()) return;
+  }
+  if (handle_ != h) return;
+  const WNDPROC original = defWndProc_ ? defWndProc_ : DefWindowProcW;
+  UnbindControlWindow(h);
+  FreeWindowDeviceContexts(h);
+  UnbindWindow(h);
+  systemloops::DestroyWindowAfterLoop(h, original);
 }
 
 void TWinControl::SetRecreating(bool value) {
@@ -556,7 +589,14 @@ void TWinControl::DefaultHandler(void* Message) {
     m.Result = reinterpret_cast<LRESULT>(brush_->Handle());
     return;
   }
-  m.Result = CallWindowProcW(defWndProc_ ? defWndProc_ : DefWindowProcW, handle_, m.Msg, m.WParam, m.LParam);
+  if (!defWndProc_ || defWndProc_ == DefWindowProcW) {
+    m.Result = CallWindowProcW(DefWindowProcW, handle_, m.Msg, m.WParam, m.LParam);
+    return;
+  }
+  // A system control's own code goes on with its window after the notifications it sends
+  // (their handlers may free this control): the window stays until the call has returned.
+  systemloops::TSystemProcedureCall running(handle_);
+  m.Result = CallWindowProcW(defWndProc_, handle_, m.Msg, m.WParam, m.LParam);
 }
 
 void TWinControl::WndProc(TMessage& Message) {

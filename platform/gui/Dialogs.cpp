@@ -87,7 +87,10 @@ void TCommonDialog::DoClose() {
   if (OnClose) OnClose(this);
 }
 
+// The dialog's handlers run inside the system's call and may free the dialog (with its form):
+// what follows the call touches it only while it exists.
 bool TCommonDialog::TaskModalDialog(const std::function<BOOL()>& dialogCall) {
+  TObjectWatch self(this);
   HWND active = GetActiveWindow();
   std::vector<HWND>* windows = DisableTaskWindows(nullptr);
   Application->NormalizeTopMosts();
@@ -99,13 +102,13 @@ bool TCommonDialog::TaskModalDialog(const std::function<BOOL()>& dialogCall) {
     Application->ModalFinished();
     Application->RestoreTopMosts();
     EnableTaskWindows(windows);
-    handle_ = nullptr;
+    if (self) handle_ = nullptr;
     throw;
   }
   Application->ModalFinished();
   Application->RestoreTopMosts();
   EnableTaskWindows(windows);
-  handle_ = nullptr;
+  if (self) handle_ = nullptr;
   if (active && IsWindow(active)) SetActiveWindow(active);
   return result != FALSE;
 }
@@ -181,16 +184,18 @@ bool TOpenDialog::DoExecute(bool save, HWND parentWnd) {
       SystemLibraryFunction<decltype(&CommDlgExtendedError)>(L"comdlg32.dll", "CommDlgExtendedError");
   if (!getOpen || !getSave || !extendedError)
     throw ECommonDialogError(L"The file dialog could not be shown (comdlg32.dll is missing)");
+  TObjectWatch self(this);
   const bool confirmed = TaskModalDialog([&] { return (save ? getSave : getOpen)(&ofn); });
   const DWORD error = confirmed ? 0 : extendedError();
-  DoClose();
+  // Freed by a handler, the dialog has no results to take: nothing was chosen for anyone.
+  const bool kept = self && CallUserCode({this}, [&] { DoClose(); });
   if (error) {
     wchar_t text[80];
     std::swprintf(text, std::size(text), L"The file dialog could not be shown (error 0x%04lX)",
                   static_cast<unsigned long>(error));
     throw ECommonDialogError(text);
   }
-  if (!confirmed) return false;
+  if (!confirmed || !kept) return false;
   TakeResults(buffer, ofn.Flags, ofn.nFilterIndex);
   return true;
 }

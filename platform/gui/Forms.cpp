@@ -1006,10 +1006,11 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     Screen->MoveToFront(this);
   }
   Control->SetControlState(Control->ControlState() + csFocusing);
+  // The screen's handlers may free the form or the control: the caller goes on only with both.
   auto done = [&](bool result) {
     if (target.Alive()) Control->SetControlState(Control->ControlState() - csFocusing);
     if (Screen) Screen->UpdateLastActive();
-    return result;
+    return result && self.Alive() && target.Alive();
   };
   if (Screen && Screen->FocusedForm() != this) {
     if (TCustomForm* previous = Screen->FocusedForm()) {
@@ -1212,29 +1213,46 @@ void TCustomForm::CMMenuChanged(TMessage&) {
 
 namespace {
 
-void UpdateControlActions(TWinControl* container) {
-  for (int i = 0; i < container->ControlCount(); ++i) {
-    TControl* c = container->Controls(i);
-    if (!c->Visible()) continue;
-    c->InitiateAction();
+// Each update is user code: it may free the control, its container or the form, or change the
+// children. The walks go over a copy, skip what left, and stop once their container is gone;
+// false then.
+bool UpdateControlActions(TWinControl* container) {
+  TObjectWatch alive(container);
+  std::vector<TControl*> controls;
+  for (int i = 0; i < container->ControlCount(); ++i) controls.push_back(container->Controls(i));
+  const auto holds = [container](TControl* c) {
+    for (int i = 0; i < container->ControlCount(); ++i)
+      if (container->Controls(i) == c) return true;
+    return false;
+  };
+  for (TControl* c : controls) {
+    if (!alive.Alive()) return false;
+    if (!holds(c) || !c->Visible()) continue;
+    if (!CallUserCode({container, c}, [&] { c->InitiateAction(); })) continue;
     if (auto* w = dynamic_cast<TWinControl*>(c)) UpdateControlActions(w);
   }
+  return alive.Alive();
 }
 
-void UpdateMenuActions(TMenuItem* item) {
-  for (int i = 0; i < item->Count(); ++i) {
-    TMenuItem* child = item->Items(i);
-    child->InitiateAction();
+bool UpdateMenuActions(TMenuItem* item) {
+  TObjectWatch alive(item);
+  std::vector<TMenuItem*> children;
+  for (int i = 0; i < item->Count(); ++i) children.push_back(item->Items(i));
+  for (TMenuItem* child : children) {
+    if (!alive.Alive()) return false;
+    if (item->IndexOf(child) < 0) continue;
+    if (!CallUserCode({item, child}, [&] { child->InitiateAction(); })) continue;
     UpdateMenuActions(child);
   }
+  return alive.Alive();
 }
 
 }  // namespace
 
 void TCustomForm::UpdateActions() {
   if (ComponentState().Contains(csDesigning) || !Showing()) return;
-  InitiateAction();
-  UpdateControlActions(this);
+  if (!CallUserCode({this}, [&] { InitiateAction(); })) return;
+  if (!UpdateControlActions(this)) return;
   if (menu_) UpdateMenuActions(menu_->Items());
 }
 

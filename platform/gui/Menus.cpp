@@ -6,6 +6,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Messaging.h"
+#include "platform/gui/SystemLoops.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -440,6 +441,12 @@ HMENU TMenuItem::Handle() {
 
 void TMenuItem::ReleaseHandle() {
   if (!handle_) return;
+  if (systemloops::MenuLoopRuns()) {
+    // The system's menu loop may be showing it: it goes when the loop has ended.
+    systemloops::DestroyMenuAfterLoop(handle_);
+    handle_ = nullptr;
+    return;
+  }
   // Detach the sub-menus first: they belong to the child items, and
   // DestroyMenu would destroy them with ours.
   while (GetMenuItemCount(handle_) > 0)
@@ -1142,7 +1149,12 @@ bool TPopupList::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
   // Handlers may free menus: walk a copy and skip the ones that are gone.
   const std::vector<TPopupMenu*> menus = menus_;
   auto live = [this](TPopupMenu* m) { return std::find(menus_.begin(), menus_.end(), m) != menus_.end(); };
+  if (msg >= 0xC000 && systemloops::HandleLeftoversMessage(msg)) return true;
   switch (msg) {
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+      systemloops::NoteLoopMessage(window_, msg);
+      return false;
     case WM_COMMAND:
       if (HIWORD(wParam) != 0 || lParam != 0) return false;  // not from a menu
       for (TPopupMenu* m : menus)

@@ -8,6 +8,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/core/SysUtils.h"
 
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -169,6 +170,48 @@ TEST_F(DialogsTest, EachDialogShowsAndEscapeCancelsIt) {
     EXPECT_EQ(dialog->FileName(), L"untouched.flt") << "a cancelled dialog changes nothing";
     EXPECT_EQ(dialog->Files()->Count(), 0);
   }
+}
+
+// While the dialog shows (user code run by its loop) or as it closes
+// (OnClose after OK), the dialog or the form that owns it is freed: Execute
+// answers false, having chosen nothing for anyone, and touches neither.
+TEST_F(DialogsTest, ADialogFreedWhileItRunsEndsItsExecute) {
+  struct TFreeOnClose : TObject {
+    TObject* Victim = nullptr;
+    void Closed(TObject*) { TObject::Free(Victim); }
+  };
+  const String file = TempFolder() + L"lanze-dialog-freed.txt";
+  CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  for (bool onClose : {false, true})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (onClose ? "OnClose after OK" : "while shown") << ", frees the "
+                                      << (freeForm ? "form" : "dialog"));
+      THeapGuard heap;
+      auto* form = Make<TForm>(nullptr, 0);
+      form->Show();
+      SetForegroundWindow(form->Handle());
+      PumpPending();
+      auto* dialog = Make<TOpenDialog>(form);
+      dialog->SetFileName(file);
+      TObject* victim = freeForm ? static_cast<TObject*>(form) : dialog;
+      TObjectWatch alive(victim);
+      TObjectWatch formAlive(form);
+      TDialogDriver driver(dialog, [&] {
+        if (onClose) {
+          PressKey(VK_RETURN);
+          return;
+        }
+        TObject::Free(victim);
+        if (!freeForm) PressKey(VK_ESCAPE);   // the dialog's window outlives its object
+      });
+      TFreeOnClose closing;
+      closing.Victim = victim;
+      if (onClose) dialog->OnClose = TNotifyEvent::Bind<&TFreeOnClose::Closed>(&closing);
+      EXPECT_FALSE(driver.Run());
+      EXPECT_FALSE(alive.Alive());
+      if (formAlive.Alive()) TObject::Free(form);
+    }
+  DeleteFileW(file.c_str());
 }
 
 TEST_F(DialogsTest, PictureDialogsListTheRegisteredPictureFormats) {

@@ -45,6 +45,10 @@ struct TFreeingHandler : TObject {
     if (State == dsDragLeave) Fire(Sender);
   }
   void DragDrop(TObject*, TObject*, int, int) { ++Calls; }
+  void MeasureItem(TWinControl* Control, int, int& Height) {
+    Height = 16;
+    Fire(Control);
+  }
 };
 
 class FreeingHandlersTest : public FormsFixture {
@@ -63,6 +67,7 @@ class FreeingHandlersTest : public FormsFixture {
   }
   void TearDown() override {
     Application->OnShowHint = TShowHintEvent();
+    if (Screen) Screen->OnActiveControlChange = nullptr;
     TObject::Free(backdrop);
     FormsFixture::TearDown();
   }
@@ -258,6 +263,117 @@ TEST_F(FreeingHandlersTest, AKeysHandlerThatFreesItsFormOrControlEndsTheKey) {
     if (formAlive.Alive()) PressKeys({{VK_ESCAPE, false}, {VK_ESCAPE, true}}, false, AppLoop);
     EXPECT_FALSE(alive.Alive());
     EXPECT_GE(freeing.Calls, 1);
+    FreeFormIfAlive(formAlive);
+  }
+}
+
+// Focus moved by Tab: the screen's handler of the new active control frees
+// the form or that control; the focus message ends with it.
+TEST_F(FreeingHandlersTest, TheScreensActiveControlHandlerThatFreesTheFormOrTheControlEndsTheFocusChange) {
+  for (bool freeForm : {true, false}) {
+    SCOPED_TRACE(freeForm ? "form" : "control");
+    THeapGuard heap;
+    MakeForm();
+    auto* first = Place<TEdit>(form, 10, 10, 120, 24);
+    auto* next = Place<TEdit>(form, 10, 40, 120, 24);
+    ShowInFront();
+    first->SetFocus();
+    PumpPending();
+    TFreeingHandler freeing;
+    TObject* victim = freeForm ? static_cast<TObject*>(form) : next;
+    freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+    Screen->OnActiveControlChange = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    TObjectWatch formAlive(form);
+    TObjectWatch alive(victim);
+    const long faults = FaultsRaised();
+    EXPECT_TRUE(PressKeys({{VK_TAB, false}, {VK_TAB, true}}, false, AppLoop));
+    Screen->OnActiveControlChange = nullptr;
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_GE(freeing.Calls, 1);   // again as the focus settles elsewhere
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    FreeFormIfAlive(formAlive);
+  }
+}
+
+// The application's loop, idle, asks the actions of the forms' controls and
+// menu entries to update them; an update frees what it updates, what holds
+// it, the form or a later sibling, and the walk goes on with what is left.
+TEST_F(FreeingHandlersTest, AnIdleActionUpdateThatFreesWhatItUpdatesEndsTheWalkThere) {
+  enum TWho { Button, Panel, Form, LaterSibling, Entry, ParentEntry, Menu };
+  for (TWho who : {Button, Panel, Form, LaterSibling, Entry, ParentEntry, Menu}) {
+    SCOPED_TRACE(static_cast<int>(who));
+    THeapGuard heap;
+    TLoopGuard loop;
+    MakeForm();
+    auto* panel = Place<TPanel>(form, 10, 10, 300, 200);
+    auto* button = Place<TButton>(panel, 10, 10, 80, 24);
+    auto* sibling = Place<TButton>(panel, 10, 40, 80, 24);
+    auto* menu = Make<TMainMenu>(form);
+    auto* top = Make<TMenuItem>(menu);
+    top->SetCaption(L"&File");
+    menu->Items()->Add(top);
+    auto* entry = Make<TMenuItem>(menu);
+    top->Add(entry);
+    form->SetMenu(menu);
+    // An action of no list: only its client's link updates it.
+    auto* action = Make<TAction>(form);
+    action->SetCaption(L"Act");
+    TFreeingHandler freeing;
+    action->OnUpdate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    if (who <= LaterSibling)
+      button->SetAction(action);
+    else
+      entry->SetAction(action);
+    TObject* const victims[] = {button, panel, form, sibling, entry, top, menu};
+    TObject* victim = victims[who];
+    freeing.Act = [this, victim](TObject*) {
+      TObject::Free(victim);
+      PostMessageW(backdrop->Handle(), WM_NULL, 0, 0);   // wakes the loop's wait
+    };
+    ShowInFront();
+    PumpPending();
+    freeing.Calls = 0;
+    TObjectWatch formAlive(form);
+    TObjectWatch alive(victim);
+    TObjectWatch siblingAlive(sibling);
+    Application->HandleMessage();   // nothing queued: the loop idles
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(freeing.Calls, 1);
+    EXPECT_FALSE(loop.Fired());
+    if (who == Button) EXPECT_TRUE(siblingAlive.Alive()) << "the walk went on to the next control";
+    FreeFormIfAlive(formAlive);
+    PumpPending();
+  }
+}
+
+// A system control's own code goes on with its window after the messages it
+// sends: a list box adding an item asks its owner to measure it, and the
+// measuring handler frees the list or the form. The item is added by a
+// button's click.
+TEST_F(FreeingHandlersTest, AHandlerThatFreesASystemControlWhileItsOwnCodeRunsLeavesItsWindowToTheEnd) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "form" : "list");
+    THeapGuard heap;
+    MakeForm();
+    auto* list = Place<TListBox>(form, 10, 10, 150, 100);
+    list->SetStyle(lbOwnerDrawVariable);
+    list->Items()->Add(L"alpha");
+    auto* add = Place<TButton>(form, 200, 10, 100, 30);
+    TFreeingHandler adding;
+    adding.Act = [list](TObject*) { list->Items()->Add(L"beta"); };
+    add->OnClick = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&adding);
+    ShowInFront();
+    TFreeingHandler freeing;
+    TObject* victim = freeForm ? static_cast<TObject*>(form) : list;
+    freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+    list->OnMeasureItem = TMeasureItemEvent::Bind<&TFreeingHandler::MeasureItem>(&freeing);
+    const HWND window = list->Handle();
+    TObjectWatch formAlive(form);
+    TObjectWatch alive(victim);
+    EXPECT_TRUE(SendMouseClick(Center(add), false, false, AppLoop));
+    EXPECT_EQ(adding.Calls, 1);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_FALSE(IsWindow(window)) << "gone once the list's own call returned";
     FreeFormIfAlive(formAlive);
   }
 }
