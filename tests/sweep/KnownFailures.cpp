@@ -19,6 +19,12 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
   return table;
 }
 
+const std::vector<TKnownFailure>& KnownPlatformFailures() {
+  static const std::vector<TKnownFailure> table = {
+  };
+  return table;
+}
+
 const std::vector<TKnownFailure>& KnownLoopFailures() {
   static const std::vector<TKnownFailure> table = {
   };
