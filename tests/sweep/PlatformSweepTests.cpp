@@ -38,6 +38,7 @@ struct TPlatformSubject : TSubject {
   TObjectWatch FocusableAlive;
   TPanel* Panel = nullptr;             // a plain panel whose popup menu is the one swept
   TPopupMenu* Popup = nullptr;
+  TObjectWatch PopupAlive;
   TMainMenu* MainMenu = nullptr;
   TActionList* Actions = nullptr;
   TObjectWatch ActionsAlive;
@@ -285,6 +286,7 @@ std::unique_ptr<TSubject> MakePlatformSubject(TClass AClass) {
   }
   s.Subject = s.Component;
   s.SubjectAlive.Reset(s.Component);
+  if (s.Popup) s.PopupAlive.Reset(s.Popup);
   s.Case.Show();
   return subject;
 }
@@ -510,7 +512,7 @@ void AddMenuInputs(std::vector<TInput>& AInputs, TPlatformSubject& S) {
     // A menu item given through the popup menu is moved there first.
     auto prepare = [](TSubject& s) {
       TPlatformSubject& p = AsPlatform(s);
-      if (auto* item = p.LiveAs<TMenuItem>()) {
+      if (auto* item = p.LiveAs<TMenuItem>(); item && p.PopupAlive.Alive()) {
         if (item->Parent()) item->Parent()->Remove(item);
         p.Popup->Items()->Add(item);
       }
@@ -533,7 +535,7 @@ void AddMenuInputs(std::vector<TInput>& AInputs, TPlatformSubject& S) {
                          TPlatformSubject* p = &AsPlatform(s);
                          return TSteps{MouseAt(s, panel, TMouseAction::RightClick), [p] {
                                          TRect r;
-                                         if (p->Case.FormAlive.Alive() && p->Popup &&
+                                         if (p->Case.FormAlive.Alive() && p->PopupAlive.Alive() &&
                                              GetMenuItemRect(nullptr, p->Popup->Handle(), 0, reinterpret_cast<RECT*>(&r)))
                                            SendMouse(TMouseAction::Click, Centre(r));
                                        }};
