@@ -21,6 +21,11 @@ const std::vector<TKnownFailure>& KnownBarFailures() {
 
 const std::vector<TKnownFailure>& KnownPlatformFailures() {
   static const std::vector<TKnownFailure> table = {
+      // The native tree goes on painting after the handler destroyed its window
+      // (a hang in the native control's WM_PAINT); the tree's own code stops
+      // after the handler, the window's destruction has to wait until the
+      // native control's paint has returned.
+      {"TTreeView", "OnCustomDrawItem", "*", "*", "TCustomTreeView::CustomDraw, inside the native tree's WM_PAINT"},
   };
   return table;
 }

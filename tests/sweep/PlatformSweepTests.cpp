@@ -163,7 +163,7 @@ std::unique_ptr<TSubject> MakePlatformSubject(TClass AClass) {
     s.Focusable = s.Case.Before;
     s.FocusableAlive.Reset(s.Case.Before);
   } else if (AClass->InheritsFrom(TTabSheet::StaticClass())) {
-    // A sheet shows on a page control, the second of two.
+    // A sheet shows on a page control, the second of two, the one shown.
     auto* pages = Make<TPageControl>(form);
     place(pages, form);
     pages->SetHeight(120);
@@ -173,6 +173,8 @@ std::unique_ptr<TSubject> MakePlatformSubject(TClass AClass) {
     auto* sheet = static_cast<TTabSheet*>(AClass->NewInstance(form));
     sheet->SetPageControl(pages);
     sheet->SetCaption(L"&Wsweep");
+    // The sheet shown, so that its face takes the pointer.
+    pages->SetActivePage(sheet);
     s.Component = sheet;
     pointAt(sheet);
     s.Focusable = pages;
@@ -456,14 +458,15 @@ void AddEditInputs(std::vector<TInput>& AInputs, TPlatformSubject& S) {
   if (dynamic_cast<TPageControl*>(S.Component))
     AInputs.push_back(FromCode<TPageControl>("ActivePageIndex", [](TPageControl* p) { p->SetActivePageIndex(1); }));
   if (dynamic_cast<TTabSheet*>(S.Component))
-    AInputs.push_back(FromCode<TTabSheet>("the sheet made the active page", [](TTabSheet* t) {
-      if (TPageControl* pages = t->PageControl()) pages->SetActivePage(t);
+    AInputs.push_back(FromCode<TTabSheet>("the other sheet made the active page", [](TTabSheet* t) {
+      if (TPageControl* pages = t->PageControl()) pages->SetActivePageIndex(0);
     }));
   if (dynamic_cast<TCustomTreeView*>(S.Component))
     AInputs.push_back(FromCode<TCustomTreeView>("a node selected and expanded", [](TCustomTreeView* t) {
       TTreeNode* first = t->Items()->GetFirstNode();
+      TObjectWatch tree(t);
       t->SetSelected(first);
-      first->Expand(false);
+      if (tree.Alive()) first->Expand(false);
     }));
 }
 
