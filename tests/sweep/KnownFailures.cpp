@@ -26,6 +26,11 @@ const std::vector<TKnownFailure>& KnownPlatformFailures() {
       // after the handler, the window's destruction has to wait until the
       // native control's paint has returned.
       {"TTreeView", "OnCustomDrawItem", "*", "*", "TCustomTreeView::CustomDraw, inside the native tree's WM_PAINT"},
+      // The same under a key that moves the selection: the native tree's key
+      // handling reads its freed state after the selection notifications
+      // (a fault inside the native control, seen now and then, not every run).
+      {"TTreeView", "OnChanging", "key *", "*", "TCustomTreeView::CNNotify (TVN_SELCHANGING), inside the native tree's WM_KEYDOWN"},
+      {"TTreeView", "OnChange", "key *", "*", "TCustomTreeView::CNNotify (TVN_SELCHANGED), inside the native tree's WM_KEYDOWN"},
   };
   return table;
 }
