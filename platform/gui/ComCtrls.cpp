@@ -843,9 +843,13 @@ void TTreeNode::SetExpanded(bool value) {
     Collapse(false);
 }
 
+// OnExpanding, OnExpanded, OnCollapsing and OnCollapsed may free the tree and
+// its nodes: nothing goes on with a node that is gone.
 void TTreeNode::Expand(bool Recurse) {
   TCustomTreeView* tree = TreeView();
+  TObjectWatch self(this);
   if (!Expanded() && HasChildren() && (!tree || tree->CanExpand(this))) {
+    if (!self) return;
     expanded_ = true;
     if (tree && tree->HandleAllocated() && itemId_) {
       Quiet quiet(tree->quietCount_);
@@ -853,13 +857,19 @@ void TTreeNode::Expand(bool Recurse) {
     }
     if (tree) tree->Expand(this);
   }
+  if (!self) return;
   if (Recurse)
-    for (TTreeNode* child : std::vector<TTreeNode*>(children_)) child->Expand(true);
+    for (TTreeNode* child : std::vector<TTreeNode*>(children_)) {
+      child->Expand(true);
+      if (!self) return;
+    }
 }
 
 void TTreeNode::Collapse(bool Recurse) {
   TCustomTreeView* tree = TreeView();
+  TObjectWatch self(this);
   if (Expanded() && (!tree || tree->CanCollapse(this))) {
+    if (!self) return;
     expanded_ = false;
     if (tree && tree->HandleAllocated() && itemId_) {
       Quiet quiet(tree->quietCount_);
@@ -867,8 +877,12 @@ void TTreeNode::Collapse(bool Recurse) {
     }
     if (tree) tree->Collapse(this);
   }
+  if (!self) return;
   if (Recurse)
-    for (TTreeNode* child : std::vector<TTreeNode*>(children_)) child->Collapse(true);
+    for (TTreeNode* child : std::vector<TTreeNode*>(children_)) {
+      child->Collapse(true);
+      if (!self) return;
+    }
 }
 
 bool TTreeNode::Selected() const {
@@ -1460,6 +1474,8 @@ LRESULT TCustomTreeView::CustomDraw(NMTVCUSTOMDRAW& Draw) {
   canvas->FreeHandle();
   canvas->SetHandle(cd.hdc);
   LRESULT result = CDRF_DODEFAULT;
+  // The handler may free the tree, and its canvas with it: the window draws nothing more then.
+  TObjectWatch self(this);
   try {
     // The canvas starts with the colours the window meant to use.
     canvas->SetFont(font_);
@@ -1467,6 +1483,7 @@ LRESULT TCustomTreeView::CustomDraw(NMTVCUSTOMDRAW& Draw) {
     canvas->Brush()->SetColor(static_cast<TColor>(Draw.clrTextBk & 0xFFFFFF));
     bool defaultDraw = true;
     OnCustomDrawItem(this, node, state, defaultDraw);
+    if (!self) return CDRF_SKIPDEFAULT;
     if (!defaultDraw) {
       result = CDRF_SKIPDEFAULT;
     } else {
@@ -1476,7 +1493,7 @@ LRESULT TCustomTreeView::CustomDraw(NMTVCUSTOMDRAW& Draw) {
       result = CDRF_NEWFONT;
     }
   } catch (...) {
-    canvas->SetHandle(nullptr);
+    if (self) canvas->SetHandle(nullptr);
     throw;
   }
   // The font stays selected for the window's drawing: give the DC back
@@ -2138,11 +2155,34 @@ void TToolBar::SetEdgeOuter(TEdgeStyle value) {
 
 int TToolBar::EdgeSize() const { return (edgeInner_ != esNone ? 1 : 0) + (edgeOuter_ != esNone ? 1 : 0); }
 
+namespace {
+
+// The click of a tool button, posted to its toolbar with the button's command id.
+UINT ToolBarButtonClickMessage() {
+  static const UINT message = RegisterWindowMessageW(L"LanzeToolBarButtonClick");
+  return message;
+}
+
+}  // namespace
+
 void TToolBar::CNCommand(TWMCommand& Message) {
-  if (TToolButton* button = FindButton(Message.ItemID)) {
-    SyncDownStates();
-    button->Click();
+  // The native toolbar sends the command from inside its own handling of the
+  // button's release and goes on with the button afterwards: a click handler
+  // that freed the button or the toolbar would pull them from under it. The
+  // click runs once that handling has returned, for the button still there.
+  if (FindButton(Message.ItemID))
+    PostMessageW(WindowHandle(), ToolBarButtonClickMessage(), static_cast<WPARAM>(Message.ItemID), 0);
+}
+
+void TToolBar::WndProc(TMessage& Message) {
+  if (Message.Msg == ToolBarButtonClickMessage()) {
+    if (TToolButton* button = FindButton(static_cast<int>(Message.WParam))) {
+      SyncDownStates();
+      button->Click();
+    }
+    return;
   }
+  TWinControl::WndProc(Message);
 }
 
 void TToolBar::CNNotify(TWMNotify& Message) {

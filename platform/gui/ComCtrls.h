@@ -600,6 +600,7 @@ class TToolBar : public TWinControl {
   void SetEdgeOuter(TEdgeStyle value);
 
  protected:
+  void WndProc(TMessage& Message) override;
   void CNCommand(TWMCommand& Message);
   void CNNotify(TWMNotify& Message);
   void WMSize(TWMSize& Message);

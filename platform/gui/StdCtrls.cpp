@@ -762,8 +762,10 @@ void TCustomMemo::SetCaretPos(TPoint value) {
 }
 
 void TCustomMemo::KeyPress(Char& Key) {
+  // OnKeyPress may free the memo.
+  TObjectWatch guard(this);
   TCustomEdit::KeyPress(Key);
-  if (Key == L'\r' && !wantReturns_) Key = 0;
+  if (guard.Alive() && Key == L'\r' && !wantReturns_) Key = 0;
 }
 
 void TCustomMemo::WMGetDlgCode(TWMGetDlgCode& Message) {
@@ -1640,7 +1642,10 @@ void TCustomListBox::WMLButtonDown(TWMMouse& Message) {
       return;
     }
   }
+  // The press runs OnEnter and OnMouseDown, whose handlers may free the list.
+  TAliveScope alive{this};
   DispatchInherited(TCustomListBox::StaticClass(), &Message);
+  if (!alive) return;
   // Read again: an OnMouseDown handler may switch automatic dragging on for this very press.
   const bool automaticNow = DragMode() == dmAutomatic && !ComponentState().Contains(csDesigning);
   if (automaticNow && !(multiSelect_ && (shift.Contains(ssCtrl) || shift.Contains(ssShift)))) BeginDrag(false);

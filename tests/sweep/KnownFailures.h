@@ -17,6 +17,7 @@ namespace sweep {
 // event recording" and frees "nothing"; it is skipped whole.
 const std::vector<TKnownFailure>& KnownEditorFailures();
 const std::vector<TKnownFailure>& KnownBarFailures();
+const std::vector<TKnownFailure>& KnownPlatformFailures();
 // Class: the loop; event: "a timer"; input: what the timer frees.
 const std::vector<TKnownFailure>& KnownLoopFailures();
 

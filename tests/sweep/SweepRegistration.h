@@ -6,3 +6,4 @@
 void RegisterEditorSweep();
 void RegisterBarSweep();
 void RegisterComponentSweep();
+void RegisterPlatformSweep();

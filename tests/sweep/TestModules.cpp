@@ -14,6 +14,7 @@ void RegisterSweeps() {
   RegisterEditorSweep();
   RegisterBarSweep();
   RegisterComponentSweep();
+  RegisterPlatformSweep();
 }
 }  // namespace
 
