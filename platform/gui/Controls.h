@@ -1093,6 +1093,7 @@ class TWinControl : public TControl {
   void SetRecreating(bool value);
   void RegisterWindowClass(TCreateParams& Params);
   void LeaveWindowToSystemLoop();
+  bool DestroyChildHandles();  // false once this control went with them
 
   std::vector<TControl*> controls_;      // windowless
   std::vector<TWinControl*> winControls_;

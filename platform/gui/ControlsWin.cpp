@@ -363,16 +363,21 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
 
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
-  // A window's destruction runs its handlers, which may free this control or
-  // a sibling: a child that left the list meanwhile is gone.
+  if (DestroyChildHandles() && handle_) DestroyWnd();
+}
+
+// A window's destruction runs its handlers, which may free this control or a
+// sibling: a child that left the list meanwhile is gone. False once this
+// control is gone too.
+bool TWinControl::DestroyChildHandles() {
   TObjectWatch self(this);
   const std::vector<TWinControl*> children = winControls_;
   for (TWinControl* w : children) {
     if (std::find(winControls_.begin(), winControls_.end(), w) == winControls_.end()) continue;
     w->DestroyHandle();
-    if (!self.Alive()) return;
+    if (!self.Alive()) return false;
   }
-  if (handle_) DestroyWnd();
+  return true;
 }
 
 void TWinControl::DestroyWnd() {
@@ -411,14 +416,7 @@ void TWinControl::DestroyWindowHandle() {
 // leaves the control at once, hidden, and is destroyed when the loop has ended.
 void TWinControl::LeaveWindowToSystemLoop() {
   const HWND h = handle_;
-  TObjectWatch self(this);
-  const std::vector<TWinControl*> children = winControls_;
-  for (TWinControl* w : children) {
-    if (std::find(winControls_.begin(), winControls_.end(), w) == winControls_.end()) continue;
-    w->DestroyHandle();
-    if (!self.Alive()) return;
-  }
-  if (handle_ != h) return;
+  if (!DestroyChildHandles() || handle_ != h) return;
   const WNDPROC original = defWndProc_ ? defWndProc_ : DefWindowProcW;
   UnbindControlWindow(h);
   FreeWindowDeviceContexts(h);

@@ -2142,16 +2142,27 @@ void TCustomComboBox::DestroyWnd() {
     saveItemIndex_ = ItemIndex();
     items_->SaveFromWindow();
   }
-  if (editHandle_) {
-    if (IsWindow(editHandle_)) {
-      SetWindowLongPtrW(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editDefProc_));
-      RemovePropW(editHandle_, kComboProp);
-    }
-    editHandle_ = nullptr;
-    editDefProc_ = nullptr;
-  }
+  ReleaseEditPart();
   listHandle_ = nullptr;
   TWinControl::DestroyWnd();
+}
+
+// A combo box freed while the system's code runs on it leaves its window to
+// that code (hidden, destroyed once the code has returned): its edit part must
+// not call back into the freed object meanwhile.
+void TCustomComboBox::BeforeDestruction() {
+  ReleaseEditPart();
+  TWinControl::BeforeDestruction();
+}
+
+void TCustomComboBox::ReleaseEditPart() {
+  if (!editHandle_) return;
+  if (IsWindow(editHandle_)) {
+    SetWindowLongPtrW(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editDefProc_));
+    RemovePropW(editHandle_, kComboProp);
+  }
+  editHandle_ = nullptr;
+  editDefProc_ = nullptr;
 }
 
 LRESULT CALLBACK TCustomComboBox::EditProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {

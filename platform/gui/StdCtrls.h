@@ -585,6 +585,7 @@ class TCustomComboBox : public TWinControl {
   DECLARE_CLASS(TCustomComboBox, TWinControl)
   explicit TCustomComboBox(TComponent* AOwner);
   ~TCustomComboBox() override;
+  void BeforeDestruction() override;
 
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
@@ -648,6 +649,7 @@ class TCustomComboBox : public TWinControl {
   friend class TComboBoxStrings;
   static LRESULT CALLBACK EditProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT EditMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  void ReleaseEditPart();
   bool IsOwnerDraw() const { return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable; }
 
   TComboBoxStrings* items_;

@@ -136,22 +136,10 @@ std::unique_ptr<TSubject> MakeComponentSubject(TClass AClass) {
 
 // ---- the inputs
 
-// A call the program makes; what the component refuses with an error is its answer.
-template <class T>
-TInputDriver::TStep Code(TComponentSubject& S, std::function<void(T*)> ACall) {
-  return [&S, ACall] {
-    if (T* component = S.LiveAs<T>()) try {
-        ACall(component);
-      } catch (const Exception&) {
-      }
-  };
-}
-
 template <class T>
 TInput FromCode(const std::string& AName, std::function<void(T*)> ACall,
                 std::function<bool(TSubject&)> APrepare = FocusBefore) {
-  return {AName + " from code", APrepare,
-          [ACall](TSubject& s) { return TSteps{Code<T>(AsComponent(s), ACall)}; }};
+  return FromCodeOn<T, TComponentSubject>(AName, std::move(ACall), std::move(APrepare));
 }
 
 bool FocusComponent(TSubject& S) {
@@ -262,7 +250,7 @@ std::vector<TInput> ComponentInputs(TSubject& ATemplate) {
     // An image to take away first, added in a step of its own: its OnChange may free the list.
     auto afterAnImage = [](const std::string& AName, std::function<void(L*)> ACall) {
       return TInput{AName + " from code", FocusBefore, [ACall](TSubject& s) {
-                      return TSteps{Code<L>(AsComponent(s), [](L* l) { AddImage(l); }), Code<L>(AsComponent(s), ACall)};
+                      return TSteps{CodeOn<L>(AsComponent(s), [](L* l) { AddImage(l); }), CodeOn<L>(AsComponent(s), ACall)};
                     }};
     };
     inputs.push_back(afterAnImage("an image deleted", [](L* l) { l->Delete(0); }));

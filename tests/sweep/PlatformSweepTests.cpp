@@ -295,21 +295,10 @@ std::unique_ptr<TSubject> MakePlatformSubject(TClass AClass) {
 
 // ---- the inputs
 
-// A call the program makes; what the component refuses with an error is its answer.
-template <class T>
-TInputDriver::TStep Code(TPlatformSubject& S, std::function<void(T*)> ACall) {
-  return [&S, ACall] {
-    if (T* component = S.LiveAs<T>()) try {
-        ACall(component);
-      } catch (const Exception&) {
-      }
-  };
-}
-
 template <class T>
 TInput FromCode(const std::string& AName, std::function<void(T*)> ACall,
                 std::function<bool(TSubject&)> APrepare = FocusBefore) {
-  return {AName + " from code", APrepare, [ACall](TSubject& s) { return TSteps{Code<T>(AsPlatform(s), ACall)}; }};
+  return FromCodeOn<T, TPlatformSubject>(AName, std::move(ACall), std::move(APrepare));
 }
 
 bool FocusSubject(TSubject& S) {
@@ -550,7 +539,7 @@ void AddMenuInputs(std::vector<TInput>& AInputs, TPlatformSubject& S) {
                            return steps;
                          }});
       AInputs.push_back({"Popup from code, Down, Enter", FocusBefore, [](TSubject& s) {
-                           TSteps steps{Code<TPopupMenu>(AsPlatform(s), [](TPopupMenu* m) { m->Popup(200, 200); })};
+                           TSteps steps{CodeOn<TPopupMenu>(AsPlatform(s), [](TPopupMenu* m) { m->Popup(200, 200); })};
                            for (auto& step : DownEnter()) steps.push_back(step);
                            return steps;
                          }});
@@ -621,7 +610,7 @@ void AddImageListInputs(std::vector<TInput>& AInputs, TPlatformSubject& S) {
   // An image to take away first, added in a step of its own: its OnChange may free the list.
   auto afterAnImage = [](const std::string& AName, std::function<void(L*)> ACall) {
     return TInput{AName + " from code", FocusBefore, [ACall](TSubject& s) {
-                    return TSteps{Code<L>(AsPlatform(s), [](L* l) { AddImage(l); }), Code<L>(AsPlatform(s), ACall)};
+                    return TSteps{CodeOn<L>(AsPlatform(s), [](L* l) { AddImage(l); }), CodeOn<L>(AsPlatform(s), ACall)};
                   }};
   };
   AInputs.push_back(afterAnImage("an image deleted", [](L* l) { l->Delete(0); }));

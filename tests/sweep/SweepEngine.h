@@ -107,4 +107,24 @@ struct TKeyCase {
 };
 std::vector<TKeyCase> EditingKeys(bool AClearKey);
 
+// A call the program makes on a family's subject S (one that answers
+// LiveAs<T>()), made only while the component is there; what the component
+// refuses with an error is its answer.
+template <class T, class S>
+TInputDriver::TStep CodeOn(S& ASubject, std::function<void(T*)> ACall) {
+  return [&ASubject, ACall] {
+    if (T* component = ASubject.template LiveAs<T>()) try {
+        ACall(component);
+      } catch (const Exception&) {
+      }
+  };
+}
+
+// The input that is one such call, named "… from code".
+template <class T, class S>
+TInput FromCodeOn(const std::string& AName, std::function<void(T*)> ACall, std::function<bool(TSubject&)> APrepare) {
+  return {AName + " from code", APrepare,
+          [ACall](TSubject& s) { return TSteps{CodeOn<T>(static_cast<S&>(s), ACall)}; }};
+}
+
 }  // namespace sweep

@@ -81,6 +81,26 @@ class TFreeingInputTest : public TBarWindowTest {
     };
   }
   void Activate() { ASSERT_TRUE(cxtest::Activate(Form->Handle())); }
+  // The toolbar dragged by its grip and dropped in open space, with freed
+  // memory kept unreadable meanwhile; false when the input could not be given.
+  // The press starts the drag's own loop; the moves and the release come to it
+  // once it runs.
+  bool DragByGripToOpenSpace(TdxBar* ABar) {
+    const TPoint grip = ControlOf(ABar)->ClientToScreen(TPoint(-1, 3));
+    const TPoint open = Form->ClientToScreen(TPoint(320, 200));
+    TFreedMemoryKept kept;
+    TInputScript input({
+        [&] { return MouseInputs({{grip.X, grip.Y}, {grip.X, grip.Y, MOUSEEVENTF_LEFTDOWN}}); },
+        [&] {
+          return MouseInputs({{(grip.X + open.X) / 2, (grip.Y + open.Y) / 2},
+                              {open.X, open.Y},
+                              {open.X, open.Y, MOUSEEVENTF_LEFTUP}});
+        },
+    });
+    const bool given = input.Run();
+    PumpQueuedMessages();
+    return given;
+  }
   // The next case starts on a form of its own.
   void Renew() {
     if (Form) TBarWindowTest::TearDown();
@@ -112,24 +132,8 @@ TEST_F(TFreeingInputTest, ADockingHandlerFreeingWhatADragMovesEndsTheDrag) {
         Manager->OnDocking = TdxBarCanDockingEvent::Bind<&TFreer::Docking>(&Freer);
       else
         Manager->OnBarDockingStyleChange = TdxBarEvent::Bind<&TFreer::Bar>(&Freer);
-      const TPoint grip = ControlOf(bar)->ClientToScreen(TPoint(-1, 3));
-      const TPoint open = Form->ClientToScreen(TPoint(320, 200));
       TFreeingInputFaults faults;
-      {
-        TFreedMemoryKept kept;
-        // The press starts the drag's own loop; the moves and the release come
-        // to it once it runs.
-        TInputScript input({
-            [&] { return MouseInputs({{grip.X, grip.Y}, {grip.X, grip.Y, MOUSEEVENTF_LEFTDOWN}}); },
-            [&] {
-              return MouseInputs({{(grip.X + open.X) / 2, (grip.Y + open.Y) / 2},
-                                  {open.X, open.Y},
-                                  {open.X, open.Y, MOUSEEVENTF_LEFTUP}});
-            },
-        });
-        ASSERT_TRUE(input.Run());
-        PumpQueuedMessages();
-      }
+      ASSERT_TRUE(DragByGripToOpenSpace(bar));
       EXPECT_GE(Freer.Calls, 1);
       EXPECT_EQ(TFreeingInputFaults::Count, 0);
       EXPECT_EQ(GetCapture(), nullptr);
@@ -162,22 +166,8 @@ TEST_F(TFreeingInputTest, ADockingHandlerThatMovesOrHidesTheDraggedToolbarEndsTh
     Activate();
     Freer.Action = [&] { c.Change(bar); };
     Manager->OnDocking = TdxBarCanDockingEvent::Bind<&TFreer::Docking>(&Freer);
-    const TPoint grip = ControlOf(bar)->ClientToScreen(TPoint(-1, 3));
-    const TPoint open = Form->ClientToScreen(TPoint(320, 200));
     TFreeingInputFaults faults;
-    {
-      TFreedMemoryKept kept;
-      TInputScript input({
-          [&] { return MouseInputs({{grip.X, grip.Y}, {grip.X, grip.Y, MOUSEEVENTF_LEFTDOWN}}); },
-          [&] {
-            return MouseInputs({{(grip.X + open.X) / 2, (grip.Y + open.Y) / 2},
-                                {open.X, open.Y},
-                                {open.X, open.Y, MOUSEEVENTF_LEFTUP}});
-          },
-      });
-      ASSERT_TRUE(input.Run());
-      PumpQueuedMessages();
-    }
+    ASSERT_TRUE(DragByGripToOpenSpace(bar));
     EXPECT_GE(Freer.Calls, 1);
     EXPECT_EQ(TFreeingInputFaults::Count, 0);
     EXPECT_EQ(GetCapture(), nullptr);
