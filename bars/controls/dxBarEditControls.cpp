@@ -637,9 +637,11 @@ void TCustomdxBarComboControl::SetDroppedDown(bool AValue) {
   // Read-only keeps the list from opening; a list already open closes as any.
   if (AValue == FDroppedDown || (AValue && combo && combo->ReadOnly())) return;
   FDroppedDown = AValue;
+  // The repaint draws the field, through the item's OnDrawItem when it has one.
+  TObjectWatch comboAlive(combo);
   TcxObjectLinkScope self(this);
   Repaint();
-  if (!combo) return;
+  if (!combo || !comboAlive || !self.Alive()) return;
   if (AValue) {
     TPoint origin;
     DropDownOrigin(origin);

@@ -11,6 +11,7 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -268,16 +269,58 @@ bool TCustomdxBarCombo::OpensBeside() const {
   return bar && (bar->Kind() == bkSubMenu || bar->IsVertical());
 }
 
+bool TCustomdxBarCombo::DropDownGoesOn() {
+  const TDropDownStart* start = FDropDownStart;
+  if (start && start->HadLink) {
+    auto* link = static_cast<TdxBarItemLink*>(start->Link.Get());
+    // A bar rebuilt, hidden or cleared, the item hidden, the focus gone
+    // elsewhere: the link, or the control the drop-down belongs to, is not
+    // the one it began with.
+    if (!link || link != CurItemLink() || !start->Control || start->Control.Get() != link->Control()) return false;
+    auto* control = dynamic_cast<IdxBarComboItemControl*>(link->Control());
+    if (start->ControlDroppedDown && !(control && control->ComboDroppedDown())) return false;
+  }
+  return DropDownPlaceKept();
+}
+
+void TCustomdxBarCombo::AbandonDropDown() {
+  const HWND shown = std::exchange(FShownDropDownWindow, nullptr);
+  TDropDownStart* start = FDropDownStart;
+  auto* control = start && start->Control ? dynamic_cast<IdxBarComboItemControl*>(start->Control.Get()) : nullptr;
+  // The control closes up as any: OnCloseUp answers the OnDropDown already told.
+  if (control && control->ComboDroppedDown()) return control->SetComboDroppedDown(false);
+  if (shown && IsWindow(shown)) ShowWindow(shown, SW_HIDE);
+}
+
 void TCustomdxBarCombo::DropDownAt(int X, int Y) {
   // The handlers asked on the way (the drop-down, its window, the lines'
-  // heights) may free the item.
+  // heights, their drawing as the window shows) may free the item, or
+  // rebuild the bar it drops from: each step goes on only from what is still
+  // the drop-down's own.
   TObjectWatch self(this);
+  TDropDownStart start;
+  {
+    TdxBarItemLink* link = CurItemLink();
+    auto* control = link ? dynamic_cast<IdxBarComboItemControl*>(link->Control()) : nullptr;
+    start.HadLink = link != nullptr;
+    start.Link.Reset(link);
+    start.Control.Reset(link ? link->Control() : nullptr);
+    start.ControlDroppedDown = control && control->ComboDroppedDown();
+  }
+  start.Outer = std::exchange(FDropDownStart, &start);
+  TFinally restore{[&] {
+    if (self) FDropDownStart = start.Outer;
+  }};
   if (OnDropDown) OnDropDown(this);
   if (!self) return;
+  if (!DropDownGoesOn()) return AbandonDropDown();
   HWND window = DropDownWindow();
-  if (!self || !window) return;
+  if (!self) return;
+  if (!DropDownGoesOn()) return AbandonDropDown();
+  if (!window) return;
   PrepareDropDownWindow();
   if (!self) return;
+  if (!DropDownGoesOn() || !IsWindow(window)) return AbandonDropDown();
   RECT bounds{};
   GetWindowRect(window, &bounds);
   TdxBarItemLink* link = CurItemLink();
@@ -289,7 +332,10 @@ void TCustomdxBarCombo::DropDownAt(int X, int Y) {
   // Known before it shows: the checks its showing may run find it already.
   FShownDropDownWindow = window;
   SetWindowPos(window, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
-  dxBarSetWindowZPos(window, HWND_TOP, false, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+  // Showing may draw the lines at once.
+  if (!CallUserCode({this}, [&] { dxBarSetWindowZPos(window, HWND_TOP, false, SWP_SHOWWINDOW | SWP_FRAMECHANGED); }))
+    return;
+  if (!DropDownGoesOn()) return AbandonDropDown();
   AfterDropDown();
 }
 
@@ -465,6 +511,25 @@ void TdxBarCustomCombo::Notification(TComponent* AComponent, TOperation AOperati
   if (AComponent == FListBox) FListBox = nullptr;
 }
 
+bool TdxBarCustomCombo::DropDownPlaceKept() {
+  if (!FListBox) return true;
+  // Lent to the bar window of the control it drops from, and still there: a
+  // window freed took it back, and a control closed up gave it back.
+  IdxBarWindowItemControl* control = CurWindowControl();
+  return FListBoxHost && FListBox->Parent() == FListBoxHost && control && control->BarWindowControl() == FListBoxHost;
+}
+
+void TdxBarCustomCombo::AbandonDropDown() {
+  TObjectWatch self(this);
+  TCustomdxBarCombo::AbandonDropDown();
+  if (!self || !FListBox) return;
+  // A drop-down the user code began meanwhile, and finished, keeps the list.
+  if (IdxBarComboItemControl* control = CurComboControl(); control && control->ComboDroppedDown() && DropDownPlaceKept())
+    return;
+  SetListBoxHost(nullptr);
+  FListBox->SetParent(nullptr);
+}
+
 void TdxBarCustomCombo::DropDownAt(int X, int Y) {
   if (FListBox)
     if (IdxBarWindowItemControl* control = CurWindowControl()) {
@@ -491,7 +556,7 @@ void TdxBarCustomCombo::PrepareDropDownWindow() {
   std::vector<int> heights;
   for (int i = 0; i < FItems->Count(); ++i) {
     int line = 0;
-    if (!CallUserCode({this}, [&] { MeasureListItemHeight(i, line); })) return;
+    if (!CallUserCode({this}, [&] { MeasureListItemHeight(i, line); }) || !DropDownGoesOn()) return;
     heights.push_back(line);
   }
   FLineHeights = std::move(heights);

@@ -211,9 +211,33 @@ class TCustomdxBarCombo : public TdxBarEdit {
   IdxBarComboItemControl* CurComboControl() const;
   // On a menu or a vertical bar the drop-down opens beside the item.
   bool OpensBeside() const;
+  // Whether the drop-down under way may go on after the user code it ran
+  // (OnDropDown, OnGetDropDownWindow, the lines' heights, their drawing):
+  // the item's current link and that link's control are still the ones it
+  // began with, the control still stands dropped down, and what drops is
+  // still in place. The caller checks first that the item itself survived.
+  // True outside a drop-down.
+  bool DropDownGoesOn();
+  // What drops is still where the drop-down put it (a list combo: its list in
+  // the bar window of the control it drops from).
+  virtual bool DropDownPlaceKept() { return true; }
+  // A drop-down that cannot go on undoes what it began: the control it began
+  // from closes up when it still stands dropped down (user code: the caller
+  // returns right after), else nothing it showed stays shown.
+  virtual void AbandonDropDown();
 
  private:
+  // What a drop-down under way began with; drop-downs nest when user code
+  // on the way drops the item down again.
+  struct TDropDownStart {
+    TObjectWatch Link;
+    TObjectWatch Control;
+    bool HadLink = false;
+    bool ControlDroppedDown = false;
+    TDropDownStart* Outer = nullptr;
+  };
   HWND FShownDropDownWindow = nullptr;
+  TDropDownStart* FDropDownStart = nullptr;
 };
 
 using TdxBarDrawItemEvent = TClosure<void(TObject* Sender, int AIndex, const TRect& ARect, TOwnerDrawState AState)>;
@@ -270,6 +294,11 @@ class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCom
   void PreviewListEntry(int AIndex) override;
   void Notification(TComponent* AComponent, TOperation AOperation) override;
 
+ protected:
+  bool DropDownPlaceKept() override;
+  void AbandonDropDown() override;
+
+ public:
   TdxBarDrawItemEvent OnDrawItem;
   TdxBarMeasureItemEvent OnMeasureItem;
 

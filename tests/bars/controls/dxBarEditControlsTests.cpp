@@ -6,11 +6,15 @@
 #include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarSubItems.h"
+#include "foundation/cxLookAndFeels.h"
 #include "platform/core/StringLists.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
 
@@ -826,4 +830,144 @@ TEST_F(TEditItemsBarTest, TheMenusChecksOfAnOpenComboDoNotAskItsOnGetDropDownWin
       EXPECT_FALSE(control->DroppedDown());
     }
   }
+}
+
+namespace {
+
+// Makes one change from the combo's OnMeasureItem, as the second line is
+// measured, and counts the lines asked for.
+struct TMeasureItemChanger : TObject {
+  std::function<void()> Change;
+  int Calls = 0;
+  void Measure(TObject*, int, int&) {
+    if (++Calls == 2 && Change) Change();
+  }
+};
+
+// The errors that reach the application's error reporting.
+struct TComboReportedErrors : TObject {
+  std::vector<String> Messages;
+  void Report(TObject*, Exception& E) { Messages.push_back(E.Message); }
+};
+
+}  // namespace
+
+// A list about to drop down, by a click on the arrow, F4 or Alt+Down: the
+// combo's OnMeasureItem, asked for the second line, changes the toolbar the
+// list is lent to, the manager's look, or the items on the toolbar, and the
+// bar window or the combo's control is rebuilt or gone. The drop-down stops
+// there: no error reaches the application, nothing freed is touched, no
+// control stands dropped down and the list is out of every window. Put back
+// as it was, the combo drops its list down as ever.
+TEST_F(TEditItemsBarTest, AnOnMeasureItemThatRebuildsWhatTheListDropsFromEndsTheDropDown) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"re-docks the toolbar on the left", [this] { Bar->SetDockingStyle(dsLeft); }},
+      {"floats the toolbar",
+       [this] {
+         Bar->SetFloatLeft(300);
+         Bar->SetFloatTop(300);
+         Bar->SetDockingStyle(dsNone);
+       }},
+      {"hides the toolbar", [this] { Bar->SetVisible(false); }},
+      {"changes the manager's style",
+       [this] { Manager->SetStyle(Manager->Style() == bmsFlat ? bmsOffice11 : bmsFlat); }},
+      {"changes the look-and-feel",
+       [this] {
+         Manager->LookAndFeel()->SetKind(lfUltraFlat);
+         Manager->SetStyle(bmsUseLookAndFeel);
+       }},
+      {"widens the combo", [this] { Combo->SetWidth(300); }},
+      {"hides the combo", [this] { Combo->SetVisible(ivNever); }},
+      {"hides the sub item", [this] { Bar->ItemLinks()->Items(3)->Item()->SetVisible(ivNever); }},
+      {"clears the toolbar", [this] { Bar->ItemLinks()->Clear(); }},
+  };
+  enum TInput { kArrow, kF4, kAltDown };
+  const char* inputNames[] = {"a click on the arrow", "F4", "Alt+Down"};
+  auto comboControl = [this]() -> TdxBarComboControl* {
+    for (int i = 0; i < Bar->ItemLinks()->Count(); ++i)
+      if (Bar->ItemLinks()->Items(i)->Item() == Combo)
+        return dynamic_cast<TdxBarComboControl*>(Bar->ItemLinks()->Items(i)->Control());
+    return nullptr;
+  };
+  for (const auto& c : changes)
+    for (TInput input : {kArrow, kF4, kAltDown}) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(inputNames[input]);
+      // The toolbar's old window, the old controls and their links are read
+      // only once they went: whole pages of their own make that read fault.
+      THeapGuard guard;
+      TearDown();
+      SetUp();
+      auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+      sub->SetCaption(L"工艺");
+      Bar->ItemLinks()->Add(sub);
+      PumpQueuedMessages();
+      TMeasureItemChanger changer;
+      changer.Change = c.change;
+      Combo->OnMeasureItem = TdxBarMeasureItemEvent::Bind<&TMeasureItemChanger::Measure>(&changer);
+      TComboReportedErrors errors;
+      TScopedHook<TExceptionEvent> reporting(Application->OnException,
+                                             TExceptionEvent::Bind<&TComboReportedErrors::Report>(&errors));
+      TdxBarComboControl* control = comboControl();
+      ASSERT_NE(control, nullptr);
+      TEditItemFaults faults;
+      if (input == kArrow) {
+        const TPoint arrow = PartCenter(control, 3);
+        MouseMoveTo(arrow);
+        MouseDown(arrow);
+        MouseUp(arrow);
+      } else {
+        ClickField(control);
+        if (input == kF4)
+          EditTestSendInputs({EditTestKey(VK_F4, false), EditTestKey(VK_F4, true)});
+        else
+          EditTestSendInputs({EditTestKey(VK_MENU, false), EditTestKey(VK_DOWN, false), EditTestKey(VK_DOWN, true),
+                              EditTestKey(VK_MENU, true)});
+        ASSERT_TRUE(PumpMessagesUntil([&] { return changer.Calls >= 2; }));
+      }
+      PumpQueuedMessages();
+      // The list was measured up to the change, not a line further.
+      EXPECT_EQ(changer.Calls, 2);
+      EXPECT_TRUE(errors.Messages.empty()) << (errors.Messages.empty() ? String() : errors.Messages[0]);
+      EXPECT_EQ(TEditItemFaults::Count, 0);
+      EXPECT_EQ(Combo->ListBox()->Parent(), nullptr);
+      EXPECT_EQ(Combo->ShownDropDownWindow(), nullptr);
+      for (int i = 0; i < Combo->LinkCount(); ++i)
+        if (auto* any = dynamic_cast<TCustomdxBarComboControl*>(Combo->LinkAt(i)->Control())) {
+          EXPECT_FALSE(any->DroppedDown());
+        }
+      EXPECT_EQ(GetCapture(), nullptr);
+
+      // As it was: the next click on the arrow drops the whole list down.
+      changer.Change = nullptr;
+      Bar->SetDockingStyle(dsTop);
+      Bar->SetVisible(true);
+      Combo->SetVisible(ivAlways);
+      sub->SetVisible(ivAlways);
+      if (!comboControl()) Bar->ItemLinks()->Add(Combo);
+      PumpQueuedMessages();
+      control = comboControl();
+      ASSERT_NE(control, nullptr);
+      const TPoint arrow = PartCenter(control, 3);
+      changer.Calls = 0;
+      MouseMoveTo(arrow);
+      MouseDown(arrow);
+      MouseUp(arrow);
+      ASSERT_TRUE(control->DroppedDown());
+      TCustomListBox* list = Combo->ListBox();
+      EXPECT_EQ(list->Parent(), control->Parent());
+      EXPECT_TRUE(IsWindowVisible(list->WindowHandle()));
+      EXPECT_EQ(list->Items()->Count(), Combo->Items()->Count());
+      EXPECT_EQ(changer.Calls, Combo->Items()->Count());
+      MouseDown(arrow);
+      MouseUp(arrow);
+      EXPECT_FALSE(control->DroppedDown());
+      EXPECT_TRUE(errors.Messages.empty());
+      // What the case made goes while the guard is open.
+      TearDown();
+      Form = nullptr;
+    }
 }
