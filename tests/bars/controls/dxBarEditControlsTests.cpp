@@ -971,3 +971,102 @@ TEST_F(TEditItemsBarTest, AnOnMeasureItemThatRebuildsWhatTheListDropsFromEndsThe
       Form = nullptr;
     }
 }
+
+namespace {
+
+// A combo's handler that gives the application's own drop-down window and,
+// once, makes a change as it is asked.
+struct TOwnDropDown : TObject {
+  HWND Window = nullptr;
+  std::function<void()> Change;
+  void Run() {
+    if (Change) std::exchange(Change, nullptr)();
+  }
+  void Notify(TObject*) { Run(); }
+  void Get(TObject*, HWND& AWindow) {
+    AWindow = Window;
+    Run();
+  }
+};
+
+}  // namespace
+
+// A combo whose drop-down is a window of the application's: OnDropDown or
+// OnGetDropDownWindow, on the way a click on the arrow drops it down,
+// re-docks the toolbar or clears it, and the control that was to stand
+// dropped down goes. The window does not show, to be left open with no
+// control to close it; put back, the combo opens and closes it as ever.
+TEST_F(TEditItemsBarTest, AComboWhoseControlGoesOnTheWayDoesNotShowItsOwnDropDownWindow) {
+  const struct {
+    const char* what;
+    bool asksWindow;
+    std::function<void()> change;
+  } cases[] = {
+      {"OnDropDown re-docks the toolbar", false, [this] { Bar->SetDockingStyle(dsLeft); }},
+      {"OnDropDown clears the toolbar", false, [this] { Bar->ItemLinks()->Clear(); }},
+      {"OnGetDropDownWindow re-docks the toolbar", true, [this] { Bar->SetDockingStyle(dsLeft); }},
+      {"OnGetDropDownWindow clears the toolbar", true, [this] { Bar->ItemLinks()->Clear(); }},
+  };
+  const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_BORDER, 0, 0, 120, 80, nullptr,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TearDown();
+    SetUp();
+    auto* own = static_cast<TCustomdxBarCombo*>(Manager->AddItem(TCustomdxBarCombo::StaticClass()));
+    Bar->ItemLinks()->Add(own);
+    PumpQueuedMessages();
+    auto ownControl = [this, own]() -> TCustomdxBarComboControl* {
+      for (int i = 0; i < Bar->ItemLinks()->Count(); ++i)
+        if (Bar->ItemLinks()->Items(i)->Item() == own)
+          return dynamic_cast<TCustomdxBarComboControl*>(Bar->ItemLinks()->Items(i)->Control());
+      return nullptr;
+    };
+    TOwnDropDown handler;
+    handler.Window = window;
+    handler.Change = c.change;
+    own->OnGetDropDownWindow = TdxBarGetDropDownWindowEvent::Bind<&TOwnDropDown::Get>(&handler);
+    if (!c.asksWindow) own->OnDropDown = TNotifyEvent::Bind<&TOwnDropDown::Notify>(&handler);
+    TComboReportedErrors errors;
+    TScopedHook<TExceptionEvent> reporting(Application->OnException,
+                                           TExceptionEvent::Bind<&TComboReportedErrors::Report>(&errors));
+    TEditItemFaults faults;
+    TCustomdxBarComboControl* control = ownControl();
+    ASSERT_NE(control, nullptr);
+    TPoint arrow = PartCenter(control, 3);
+    MouseMoveTo(arrow);
+    MouseDown(arrow);
+    MouseUp(arrow);
+    PumpQueuedMessages();
+    EXPECT_FALSE(handler.Change) << "the handler did not act";
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(own->ShownDropDownWindow(), nullptr);
+    for (int i = 0; i < own->LinkCount(); ++i)
+      if (auto* any = dynamic_cast<TCustomdxBarComboControl*>(own->LinkAt(i)->Control())) {
+        EXPECT_FALSE(any->DroppedDown());
+      }
+    EXPECT_TRUE(errors.Messages.empty()) << (errors.Messages.empty() ? String() : errors.Messages[0]);
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+
+    Bar->SetDockingStyle(dsTop);
+    if (!ownControl()) Bar->ItemLinks()->Add(own);
+    PumpQueuedMessages();
+    control = ownControl();
+    ASSERT_NE(control, nullptr);
+    arrow = PartCenter(control, 3);
+    MouseMoveTo(arrow);
+    MouseDown(arrow);
+    MouseUp(arrow);
+    EXPECT_TRUE(control->DroppedDown());
+    EXPECT_TRUE(IsWindowVisible(window));
+    MouseDown(arrow);
+    MouseUp(arrow);
+    EXPECT_FALSE(control->DroppedDown());
+    EXPECT_FALSE(IsWindowVisible(window));
+    TearDown();
+    Form = nullptr;
+  }
+  DestroyWindow(window);
+}
