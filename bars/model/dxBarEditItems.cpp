@@ -472,8 +472,9 @@ void TdxBarCustomCombo::SyncListBoxWithText() {
   if (line >= 0 && AnsiSameText(FItems->Get(line), text)) {
     FListBox->SetItemIndex(line);
   } else {
-    FListBox->SetItemIndex(-1);
-    if (line >= 0) FListBox->SetTopIndex(line);
+    // The line let go is drawn again at once, through OnDrawItem, which may free the item.
+    if (!CallUserCode({this}, [&] { FListBox->SetItemIndex(-1); })) return;
+    if (line >= 0 && FListBox) FListBox->SetTopIndex(line);
   }
 }
 

@@ -1070,3 +1070,40 @@ TEST_F(TEditItemsBarTest, AComboWhoseControlGoesOnTheWayDoesNotShowItsOwnDropDow
   }
   DestroyWindow(window);
 }
+
+namespace {
+
+// Frees the combo from the first drawing of a line of its list once armed.
+struct TListLineFreer : TObject {
+  TObject* Target = nullptr;
+  void Draw(TObject*, int, const TRect&, TOwnerDrawState) { TObject::Free(std::exchange(Target, nullptr)); }
+};
+
+}  // namespace
+
+// The list open and its line chosen by the text typed: a character more
+// matches no line, and the list lets the line go, drawing it again, through
+// the combo's OnDrawItem, which frees the combo. The list goes with it, and
+// the typing ends there without touching either.
+TEST_F(TEditItemsBarTest, AnOnDrawItemFreeingTheComboAsItsOpenListLetsTheTypedLineGoEndsTheTyping) {
+  THeapGuard guard;
+  TearDown();
+  SetUp();
+  TdxBarComboControl* control = ComboControl();
+  ClickField(control);
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  Type(L"胡桃木", control);
+  ASSERT_EQ(1, Combo->ListBox()->ItemIndex());
+  TListLineFreer freer;
+  TObjectWatch list(Combo->ListBox());
+  Combo->OnDrawItem = TdxBarDrawItemEvent::Bind<&TListLineFreer::Draw>(&freer);
+  freer.Target = Combo;
+  TEditItemFaults faults;
+  EditTestSendInputs(UnicodeTextInputs(L"x"));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return !freer.Target; }));
+  PumpQueuedMessages();
+  EXPECT_FALSE(list.Alive());
+  EXPECT_EQ(TEditItemFaults::Count, 0);
+  TearDown();
+  Form = nullptr;
+}
