@@ -276,9 +276,9 @@ class TCustomdxBarControl : public TCustomControl,
   // bar's links for the layout and taken out again.
   void ExpandContainerItems();
   void CollapseContainerItems();
-  // Frees the links put in place for a container link that went (they stand
-  // for nothing now); only the address is compared.
-  void DropLinksStandingFor(const TdxBarItemLink* AGone);
+  // Frees the links put in place for a link that went (a container's link):
+  // they stand for nothing now.
+  void DropLinksOfGoneOriginals();
   // Where a dragged item would drop: the link under the point, whether the
   // test ran across (vertically), before or after it, and on its separator.
   virtual bool HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink, bool& AVertical, bool& ABefore,

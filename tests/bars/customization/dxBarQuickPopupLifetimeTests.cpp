@@ -1,0 +1,200 @@
+// The toolbar's popups while a program step changes what they show: the
+// mark's popup (its overflow entries and the "Add or Remove Buttons" check
+// list) copies the toolbar's links, and the toolbars popup draws with a
+// painter a look change frees. The input is the user's (SendInput through the
+// bars' hooks); the toolbar's links are made under the guarded heap, so a
+// read of one that went faults at once.
+#include "bars/controls/dxBarFlatPainter.h"
+#include "bars/controls/dxBarOffice11Painter.h"
+#include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarSubItemControls.h"
+#include "bars/customization/dxBarDesignController.h"
+#include "bars/customization/dxBarQuickCustomization.h"
+#include "bars/customization/dxBarToolbarsPopup.h"
+#include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarPainterChoice.h"
+#include "bars/model/dxBarToolbars.h"
+#include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHook.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TQuickPopupLifetimeTest : public TCustomizationFormTest {
+ protected:
+  TdxBarControl* ToolbarWindow() { return dynamic_cast<TdxBarControl*>(Toolbar->Control()); }
+  static TPoint EntryCentre(TCustomdxBarControl* ABar, const TRect& ARect) {
+    return ABar->ClientToScreen(TPoint((ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2));
+  }
+  TdxBarQuickControl* ClickTheMark() {
+    TdxBarControl* toolbar = ToolbarWindow();
+    if (!toolbar) return nullptr;
+    ClickAt(EntryCentre(toolbar, toolbar->GetMarkRect()));
+    return dynamic_cast<TdxBarQuickControl*>(ToolbarWindow()->QuickPopup());
+  }
+  // "Add or Remove Buttons" (the popup's last entry) clicked: the check list it opens.
+  TdxBarSubMenuControl* ClickAddOrRemove(TdxBarQuickControl* AQuick) {
+    TdxBarItemLinks* links = AQuick->ItemLinks();
+    TdxBarItemLink* last = links->Items(links->Count() - 1);
+    ClickAt(EntryCentre(AQuick, last->ItemRect()));
+    auto* control = dynamic_cast<TdxBarSubItemControl*>(last->Control());
+    return control ? control->SubMenu() : nullptr;
+  }
+  // The toolbar's links made again while the guard is open, so that their
+  // blocks fault once freed.
+  void MakeToolbarLinks(const std::vector<String>& ACaptions) {
+    Toolbar->ItemLinks()->Clear();
+    for (const String& caption : ACaptions) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(caption);
+      Toolbar->ItemLinks()->Add(button);
+    }
+    PumpQueuedMessages();
+  }
+  // The case's form goes while the guard is open; the fixture's tear-down finds none.
+  void EndCase() {
+    TearDown();
+    Form = nullptr;
+    Manager = nullptr;
+    Toolbar = nullptr;
+  }
+  static bool Keys(std::initializer_list<WORD> AKeys) {
+    std::vector<std::pair<WORD, bool>> keys;
+    for (WORD key : AKeys) {
+      keys.push_back({key, false});
+      keys.push_back({key, true});
+    }
+    return PressKeys(keys, false, &ApplicationLoopStep);
+  }
+};
+
+// Whether an entry the popup lays out still stands for a link that went.
+bool ShowsAGoneLink(TCustomdxBarControl* APopup) {
+  TdxBarItemLinks* links = APopup->ItemLinks();
+  for (int i = 0; i < links->VisibleItemCount(); ++i)
+    if (links->VisibleItems(i)->OriginalItemLinkGone()) return true;
+  return false;
+}
+
+}  // namespace
+
+// The mark's popup is open (its overflow entries, or the check list of "Add
+// or Remove Buttons") when a program step frees one of the toolbar's links, or
+// clears the toolbar. The entries that stood for them leave the popup at once;
+// a click where one was, or the keys, reach only what is left, and nothing
+// reads a link that went.
+TEST_F(TQuickPopupLifetimeTest, EntriesOfToolbarLinksThatWentLeaveTheOpenPopup) {
+  enum TPopup { ppCheckList, ppOverflow };
+  enum TChange { chFreeOne, chClear };
+  const struct {
+    const char* what;
+    TPopup popup;
+    TChange change;
+    bool keys;
+  } cases[] = {
+      {"check list, a link freed, click", ppCheckList, chFreeOne, false},
+      {"check list, a link freed, keys", ppCheckList, chFreeOne, true},
+      {"check list, toolbar cleared, click", ppCheckList, chClear, false},
+      {"check list, toolbar cleared, keys", ppCheckList, chClear, true},
+      {"overflow, a hidden link freed, click", ppOverflow, chFreeOne, false},
+      {"overflow, a hidden link freed, keys", ppOverflow, chFreeOne, true},
+      {"overflow, toolbar cleared, click", ppOverflow, chClear, false},
+      {"overflow, toolbar cleared, keys", ppOverflow, chClear, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TNamedCase named(std::string("mark's popup: ") + c.what);
+    TearDown();
+    SetUp();
+    Manager->SetCanCustomize(true);
+    std::vector<String> captions{L"Open", L"Save", L"Print"};
+    if (c.popup == ppOverflow)
+      for (int i = 0; i < 24; ++i) captions.push_back(L"A rather long caption " + IntToStr(i));
+    MakeToolbarLinks(captions);
+    const long faults = FaultsRaised();
+    TdxBarQuickControl* quick = ClickTheMark();
+    ASSERT_NE(quick, nullptr);
+    TCustomdxBarControl* popup = quick;
+    if (c.popup == ppCheckList) popup = ClickAddOrRemove(quick);
+    ASSERT_NE(popup, nullptr);
+    TcxObjectLinkScope popupAlive(popup);
+    TdxBarItemLinks* entries = popup->ItemLinks();
+    const int before = entries->VisibleItemCount();
+    // The first entry that stands for a toolbar link, and that link.
+    ASSERT_GT(before, 0);
+    TdxBarItemLink* first = entries->VisibleItems(0);
+    TdxBarItemLink* original = first->OriginalItemLink();
+    ASSERT_NE(original, nullptr);
+    const TRect firstRect = first->ItemRect();
+    int copies = 0;
+    for (int i = 0; i < before; ++i) copies += entries->VisibleItems(i)->OriginalItemLink() ? 1 : 0;
+
+    // The program's step, the popup open.
+    if (c.change == chFreeOne)
+      TObject::Free(original);
+    else
+      Toolbar->ItemLinks()->Clear();
+    PumpQueuedMessages();
+    ASSERT_TRUE(popupAlive.Alive());
+    EXPECT_FALSE(ShowsAGoneLink(popup));
+    EXPECT_EQ(entries->VisibleItemCount(), before - (c.change == chFreeOne ? 1 : copies));
+    const std::vector<bool> visibleBefore = [&] {
+      std::vector<bool> v;
+      for (int i = 0; i < Toolbar->ItemLinks()->Count(); ++i) v.push_back(Toolbar->ItemLinks()->Items(i)->Visible());
+      return v;
+    }();
+
+    if (c.keys) {
+      ASSERT_TRUE(Keys({VK_DOWN, VK_DOWN, VK_UP, VK_RETURN}));
+    } else {
+      ClickAt(EntryCentre(popup, firstRect));
+    }
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (popupAlive.Alive()) EXPECT_FALSE(ShowsAGoneLink(popup));
+    // A check list entry clicked where the freed one was now shows or hides
+    // the link the entry under the pointer stands for, at most one.
+    int changed = 0;
+    for (int i = 0; i < Toolbar->ItemLinks()->Count() && i < static_cast<int>(visibleBefore.size()); ++i)
+      changed += Toolbar->ItemLinks()->Items(i)->Visible() != visibleBefore[i] ? 1 : 0;
+    EXPECT_LE(changed, 1);
+    Keys({VK_ESCAPE, VK_ESCAPE, VK_ESCAPE});
+    if (auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot()))
+      controller->CloseQuickControl();
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EndCase();
+  }
+}
+
+// The toolbar itself freed while its mark's popup and check list are open:
+// the popup closes with it.
+TEST_F(TQuickPopupLifetimeTest, ThePopupClosesWhenItsToolbarGoes) {
+  THeapGuard guard;
+  TNamedCase named("mark's popup: the toolbar freed");
+  TearDown();
+  SetUp();
+  Manager->SetCanCustomize(true);
+  MakeToolbarLinks({L"Open", L"Save"});
+  const long faults = FaultsRaised();
+  TdxBarQuickControl* quick = ClickTheMark();
+  ASSERT_NE(quick, nullptr);
+  TcxObjectLinkScope quickAlive(quick);
+  ASSERT_NE(ClickAddOrRemove(quick), nullptr);
+  TObject::Free(Toolbar);
+  Toolbar = nullptr;
+  PumpQueuedMessages();
+  EXPECT_FALSE(quickAlive.Alive());
+  Keys({VK_DOWN, VK_RETURN, VK_ESCAPE});
+  EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  EndCase();
+}
