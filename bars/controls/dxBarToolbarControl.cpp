@@ -494,13 +494,17 @@ void TdxBarControl::ApplyFrameChange() {
 void TdxBarControl::ManagerStyleChanged() {
   UpdateControlStyle();
   CalcMetrics();
-  if (FDockingStyle != dsNone) {
+  // A popup (the mark's) takes the look where it stands, like a docked
+  // toolbar: hiding it would close and free it.
+  if (FDockingStyle != dsNone || IsPopupWindow()) {
     RefreshFrame();
   } else if (IsWindowVisible()) {
     // A floating frame changes its size with the look: shown anew.
+    TObjectWatch self(this);
     ShowWindow(WindowHandle(), SW_HIDE);
+    if (!self) return;
     RepaintBar();
-    ShowWindow(WindowHandle(), SW_SHOWNOACTIVATE);
+    if (self && HandleAllocated()) ShowWindow(WindowHandle(), SW_SHOWNOACTIVATE);
   }
 }
 

@@ -198,3 +198,50 @@ TEST_F(TQuickPopupLifetimeTest, ThePopupClosesWhenItsToolbarGoes) {
   EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
   EndCase();
 }
+
+// The manager's style changed by a program step while the mark's popup and
+// its check list are open; the check list then takes a click or keys.
+TEST_F(TQuickPopupLifetimeTest, AStyleChangeWithTheCheckListOpenLeavesItWorking) {
+  const struct {
+    const char* what;
+    TdxBarManagerStyle from, to;
+    bool keys;
+  } cases[] = {
+      {"flat to office11, click", bmsFlat, bmsOffice11, false},
+      {"office11 to flat, click", bmsOffice11, bmsFlat, false},
+      {"flat to office11, keys", bmsFlat, bmsOffice11, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TNamedCase named(std::string("check list, style ") + c.what);
+    TearDown();
+    SetUp();
+    Manager->SetCanCustomize(true);
+    Manager->SetStyle(c.from);
+    MakeToolbarLinks({L"Open", L"Save", L"Print"});
+    const long faults = FaultsRaised();
+    TdxBarQuickControl* quick = ClickTheMark();
+    ASSERT_NE(quick, nullptr);
+    TdxBarSubMenuControl* menu = ClickAddOrRemove(quick);
+    ASSERT_NE(menu, nullptr);
+    TcxObjectLinkScope menuAlive(menu);
+    Manager->SetStyle(c.to);
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
+    ASSERT_TRUE(menuAlive.Alive()) << "the check list stays open";
+    if (c.keys) {
+      ASSERT_TRUE(Keys({VK_DOWN, VK_DOWN, VK_RETURN}));
+    } else {
+      TdxBarItemLink* entry = menu->ItemLinks()->Items(1);
+      ASSERT_EQ(entry->OriginalItemLink(), save);
+      ClickAt(EntryCentre(menu, entry->ItemRect()));
+      EXPECT_FALSE(save->Visible()) << "the entry still hides its link";
+    }
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    Keys({VK_ESCAPE, VK_ESCAPE, VK_ESCAPE});
+    EndCase();
+  }
+}
