@@ -418,8 +418,16 @@ TcxCanvas* TCustomdxBarControl::cxCanvas() {
   return FActiveCanvas;
 }
 
+void TCustomdxBarControl::SetPainter(const TdxBarPainter* AValue) {
+  FPainter.Reset(const_cast<TdxBarPainter*>(AValue));
+  FPainterGivenUnder = AValue ? dxBarManagerPainter(BarManager()) : nullptr;
+}
+
 const TdxBarPainter* TCustomdxBarControl::GetPainter() {
-  if (FPainter) return FPainter;
+  if (FPainter) {
+    if (dxBarManagerPainter(BarManager()) == FPainterGivenUnder) return static_cast<const TdxBarPainter*>(FPainter.Get());
+    FPainter.Reset(nullptr);
+  }
   if (FParentBar) return FParentBar->GetPainter();
   if (FDockControl) return FDockControl->GetPainter();
   return dxBarManagerPainter(BarManager());

@@ -245,3 +245,84 @@ TEST_F(TQuickPopupLifetimeTest, AStyleChangeWithTheCheckListOpenLeavesItWorking)
     EndCase();
   }
 }
+
+namespace {
+
+// A manager's own painter object, made anew and the old one freed at each
+// look change, as the skin layer makes one (that layer is not part of this
+// program): what a window keeps of a painter must not outlive it.
+TdxBarPainterObject MakeOwnQuickTestPainter(TdxBarPainterClass AClass, TdxBarManager*, TcxCustomLookAndFeelPainterClass) {
+  TdxBarPainter* painter = nullptr;
+  if (dynamic_cast<const TdxBarOffice11Painter*>(AClass))
+    painter = Make<TdxBarOffice11Painter>();
+  else if (dynamic_cast<const TdxBarFlatPainter*>(AClass))
+    painter = Make<TdxBarFlatPainter>();
+  return {painter, painter};
+}
+
+struct TQuickTestLookChanger : TObject {
+  std::function<void()> Change;
+  int Calls = 0;
+  void Popup(TdxBarManager*, TdxBarItemLinks*) {
+    if (Calls++ == 0 && Change) Change();
+  }
+};
+
+}  // namespace
+
+// The toolbars popup (a right click on a toolbar's button) draws with the
+// painter of the manager's look; OnShowToolbarsPopup, or a program step while
+// the popup is open, changes the look, which frees that painter. The popup
+// follows the manager's new painter and takes the keys and the mouse.
+TEST_F(TQuickPopupLifetimeTest, TheToolbarsPopupFollowsTheManagersPainterAcrossALookChange) {
+  TScopedHook<TdxBarPainterMaker> maker(dxBarPainterMaker(), &MakeOwnQuickTestPainter);
+  const struct {
+    const char* what;
+    bool fromHandler;
+    TdxBarManagerStyle to;
+  } cases[] = {
+      {"OnShowToolbarsPopup, style office11", true, bmsOffice11},
+      {"OnShowToolbarsPopup, the same style again", true, bmsFlat},
+      {"a step while open, style office11", false, bmsOffice11},
+  };
+  auto popupOf = [this]() -> TdxBarToolbarsPopup* {
+    for (int i = 0; Manager && i < Manager->OwnedObjects()->Count(); ++i)
+      if (auto* popup = dynamic_cast<TdxBarToolbarsPopup*>(Manager->OwnedObjects()->Get(i))) return popup;
+    return nullptr;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TNamedCase named(std::string("toolbars popup: ") + c.what);
+    TearDown();
+    SetUp();
+    Manager->SetStyle(bmsFlat);
+    MakeToolbarLinks({L"Open", L"Save"});
+    TQuickTestLookChanger changer;
+    // The same style set again still makes the painter anew: a style change always does.
+    changer.Change = [this, &c] {
+      Manager->SetStyle(c.to == bmsFlat ? bmsOffice11 : c.to);
+      if (c.to == bmsFlat) Manager->SetStyle(bmsFlat);
+    };
+    if (c.fromHandler) Manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::Bind<&TQuickTestLookChanger::Popup>(&changer);
+    const long faults = FaultsRaised();
+    TdxBarControl* toolbar = ToolbarWindow();
+    ASSERT_NE(toolbar, nullptr);
+    ClickAt(EntryCentre(toolbar, Toolbar->ItemLinks()->Items(1)->ItemRect()), true);
+    TdxBarToolbarsPopup* popup = popupOf();
+    ASSERT_NE(popup, nullptr);
+    if (!c.fromHandler) changer.Popup(Manager, nullptr);
+    EXPECT_EQ(changer.Calls, 1);
+    EXPECT_EQ(popup->GetPainter(), dxBarManagerPainter(Manager));
+    RedrawWindow(popup->WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    ASSERT_TRUE(Keys({VK_DOWN}));
+    const TRect first = popup->ItemLinks()->Count() ? popup->ItemLinks()->Items(0)->ItemRect() : TRect();
+    Mouse({{EntryCentre(popup, first).X, EntryCentre(popup, first).Y}});
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    Keys({VK_ESCAPE});
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EndCase();
+  }
+}
