@@ -429,6 +429,7 @@ void TdxBarControl::LinkDestroying(TdxBarItemLink* ALink) {
     for (int i = 0; links && !holdsGone && i < links->Count(); ++i) holdsGone = links->Items(i)->OriginalItemLinkGone();
     if (holdsGone) {
       TObjectWatch popupAlive(popup);
+      links->RebuildLists();
       popup->ItemLinksChanged();
       if (!self || !popupAlive || !FQuickPopup) return;
     }
