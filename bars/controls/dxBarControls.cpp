@@ -418,8 +418,16 @@ TcxCanvas* TCustomdxBarControl::cxCanvas() {
   return FActiveCanvas;
 }
 
+void TCustomdxBarControl::SetPainter(const TdxBarPainter* AValue) {
+  FPainter.Reset(const_cast<TdxBarPainter*>(AValue));
+  FPainterGivenUnder = AValue ? dxBarManagerPainter(BarManager()) : nullptr;
+}
+
 const TdxBarPainter* TCustomdxBarControl::GetPainter() {
-  if (FPainter) return FPainter;
+  if (FPainter) {
+    if (dxBarManagerPainter(BarManager()) == FPainterGivenUnder) return static_cast<const TdxBarPainter*>(FPainter.Get());
+    FPainter.Reset(nullptr);
+  }
   if (FParentBar) return FParentBar->GetPainter();
   if (FDockControl) return FDockControl->GetPainter();
   return dxBarManagerPainter(BarManager());
@@ -640,7 +648,7 @@ void TCustomdxBarControl::ExpandContainerItems() {
     // Taken back meanwhile (a rebuild the handlers caused): nothing to record.
     if (!alive || FExpandedItemLinks != expanded) return;
     if (!*watch) {
-      DropLinksStandingFor(link);
+      DropLinksOfGoneOriginals();
       if (!alive || FExpandedItemLinks != expanded) return;
       continue;
     }
@@ -667,7 +675,7 @@ void TCustomdxBarControl::CollapseContainerItems() {
   for (auto it = expanded->rbegin(); it != expanded->rend() && linksAlive && self; ++it) {
     TdxBarItemLink* link = it->Link;
     if (!*it->Alive) {
-      DropLinksStandingFor(link);
+      DropLinksOfGoneOriginals();
       continue;
     }
     if (auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item()))
@@ -681,12 +689,12 @@ void TCustomdxBarControl::CollapseContainerItems() {
   }
 }
 
-void TCustomdxBarControl::DropLinksStandingFor(const TdxBarItemLink* AGone) {
+void TCustomdxBarControl::DropLinksOfGoneOriginals() {
   TdxBarItemLinks* links = FItemLinks;
-  if (!links || !AGone) return;
+  if (!links) return;
   TObjectWatch alive(links);
   for (int i = links->Count() - 1; alive && i >= 0; --i)
-    if (i < links->Count() && links->Items(i)->OriginalItemLink() == AGone) TObject::Free(links->Items(i));
+    if (i < links->Count() && links->Items(i)->OriginalItemLinkGone()) TObject::Free(links->Items(i));
 }
 
 void TCustomdxBarControl::CalcLayout() { CalcItemsRect(); }

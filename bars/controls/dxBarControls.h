@@ -183,7 +183,11 @@ class TCustomdxBarControl : public TCustomControl,
   TCustomdxBarControlViewInfo* ViewInfo() const { return FViewInfo; }
   const TdxBarPainter* Painter() { return GetPainter(); }
   virtual const TdxBarPainter* GetPainter();
-  void SetPainter(const TdxBarPainter* AValue) { FPainter = AValue; }
+  // A painter of its own for the window. It holds while it exists and the
+  // manager keeps the look it had when given: a look change (a skin, the
+  // style) frees a manager's painter, and the window then follows its
+  // parent, dock or manager again.
+  void SetPainter(const TdxBarPainter* AValue);
   virtual TdxBarKind Kind() const { return bkBarControl; }
   virtual TdxBarPaintType GetPaintType() { return IsVertical() ? ptVert : ptHorz; }
   virtual TdxBarBehaviorOptions BehaviorOptions();
@@ -276,9 +280,9 @@ class TCustomdxBarControl : public TCustomControl,
   // bar's links for the layout and taken out again.
   void ExpandContainerItems();
   void CollapseContainerItems();
-  // Frees the links put in place for a container link that went (they stand
-  // for nothing now); only the address is compared.
-  void DropLinksStandingFor(const TdxBarItemLink* AGone);
+  // Frees the links put in place for a link that went (a container's link):
+  // they stand for nothing now.
+  void DropLinksOfGoneOriginals();
   // Where a dragged item would drop: the link under the point, whether the
   // test ran across (vertically), before or after it, and on its separator.
   virtual bool HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink, bool& AVertical, bool& ABefore,
@@ -515,7 +519,9 @@ class TCustomdxBarControl : public TCustomControl,
   TdxBarShadow* FShadow = nullptr;  // drop shadow
   TMessage FCurrentMessage{};
   TCustomdxBarControlViewInfo* FViewInfo = nullptr;
-  const TdxBarPainter* FPainter = nullptr;
+  TObjectWatch FPainter;
+  // The manager's painter when FPainter was given (compared, never used).
+  const TdxBarPainter* FPainterGivenUnder = nullptr;
   TCustomdxBarControl* FChildBar = nullptr;
   TCustomdxBarControl* FParentBar = nullptr;
   TCustomdxBarControl* FPrevActiveBarControl = nullptr;

@@ -905,7 +905,9 @@ void TdxBarItemControl::HideMenus() {
 
 void TdxBarItemControl::ExecuteClick(bool) {
   TdxBarItemLink* link = ItemLink();
-  if (!link) return;
+  // An entry whose toolbar link went (a program step freed it while the popup
+  // was open) stands for nothing: its click does nothing.
+  if (!link || link->OriginalItemLinkGone()) return;
   if (dynamic_cast<TdxBarButtonControl*>(this) && FParent && FParent->Kind() == bkSubMenu)
     dxBarPlayMenuSound(1);  // "MenuCommand"
   TdxBarItemLink* realLink = link->RealItemLink();

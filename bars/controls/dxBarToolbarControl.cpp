@@ -494,13 +494,31 @@ void TdxBarControl::ApplyFrameChange() {
 void TdxBarControl::ManagerStyleChanged() {
   UpdateControlStyle();
   CalcMetrics();
-  if (FDockingStyle != dsNone) {
+  if (IsPopupWindow()) {
+    // The mark's popup takes the look where it stands: hiding it would close
+    // and free it, and making its entries' controls again would close the
+    // check list open on one. The entries are measured again, and the menus
+    // open from it lay out in the new look. Laying out may run user code.
+    UpdateDoubleBuffered();
+    ApplyFrameChange();
+    InvalidateItemSizes();
+    TObjectWatch self(this);
+    ItemLinksChanged();
+    for (TCustomdxBarControl* child = self ? ChildBar() : nullptr; child && dxBarIsLiveControl(child);) {
+      TObjectWatch childAlive(child);
+      child->RepaintBar();
+      if (!self || !childAlive) return;
+      child = child->ChildBar();
+    }
+  } else if (FDockingStyle != dsNone) {
     RefreshFrame();
   } else if (IsWindowVisible()) {
     // A floating frame changes its size with the look: shown anew.
+    TObjectWatch self(this);
     ShowWindow(WindowHandle(), SW_HIDE);
+    if (!self) return;
     RepaintBar();
-    ShowWindow(WindowHandle(), SW_SHOWNOACTIVATE);
+    if (self && HandleAllocated()) ShowWindow(WindowHandle(), SW_SHOWNOACTIVATE);
   }
 }
 

@@ -183,6 +183,9 @@ class TdxBarControl : public TCustomdxBarControl {
   // Selected while keyboard navigation stands on the mark (its helper says so).
   TdxBarMarkState GetMarkState() const override;
   void RebuildItemControls() override;
+  // The open mark's popup and its sub menus lay out anew without the entries
+  // that stood for the link.
+  void LinkDestroying(TdxBarItemLink* ALink) override;
   // The layout as last computed.
   const TdxBarToolbarLayout& Layout() const { return FLayout; }
 

@@ -415,6 +415,28 @@ void TdxBarControl::FillOverflowLinks(TdxBarItemLinks* ALinks) {
   if (AllowsQuickCustomizing()) AddQuickCustomizeItem(ALinks);
 }
 
+void TdxBarControl::LinkDestroying(TdxBarItemLink* ALink) {
+  TCustomdxBarControl::LinkDestroying(ALink);
+  // The popup's entries and its check list copy this toolbar's links; a
+  // program step may free one while they are open. The copies already read
+  // their original as gone and leave their lists: the popups holding one lay
+  // out again now (keeping the other entries' controls, and the sub menu
+  // open on one). Laying out may run user code that frees anything.
+  TObjectWatch self(this);
+  for (TCustomdxBarControl* popup = FQuickPopup; popup && dxBarIsLiveControl(popup);) {
+    TdxBarItemLinks* links = popup->ItemLinks();
+    bool holdsGone = false;
+    for (int i = 0; links && !holdsGone && i < links->Count(); ++i) holdsGone = links->Items(i)->OriginalItemLinkGone();
+    if (holdsGone) {
+      TObjectWatch popupAlive(popup);
+      links->RebuildLists();
+      popup->ItemLinksChanged();
+      if (!self || !popupAlive || !FQuickPopup) return;
+    }
+    popup = popup->ChildBar();
+  }
+}
+
 void TdxBarControl::AddQuickCustomizeItem(TdxBarItemLinks* ALinks) {
   if (IdxBarDesignController* designer = dxBarDesignControllerSlot(); designer && ALinks)
     designer->AddQuickAccessItem(this, ALinks);

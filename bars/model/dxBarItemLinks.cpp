@@ -145,6 +145,19 @@ void TdxBarItemLink::SetCollection(TCollection* AValue) {
 
 TdxBarItemLink::~TdxBarItemLink() { TObject::Free(FUserGlyph); }
 
+TdxBarItemLink* TdxBarItemLink::OriginalItemLink() const {
+  return FOriginalItemLink ? static_cast<TdxBarItemLink*>(FOriginalItemLink->Get()) : nullptr;
+}
+
+void TdxBarItemLink::SetOriginalItemLink(TdxBarItemLink* ALink) {
+  if (!ALink) {
+    FOriginalItemLink.reset();
+    return;
+  }
+  if (!FOriginalItemLink) FOriginalItemLink = std::make_unique<TObjectWatch>();
+  FOriginalItemLink->Reset(ALink);
+}
+
 void TdxBarItemLink::SetPrevItemName(const String& AValue) {
   if (PrevItemName() == AValue) return;
   FTexts.Set(&TTexts::FPrevItemName, AValue);
@@ -1293,8 +1306,8 @@ void TdxBarItemLinks::BuildLists() const {
   if (full) before.swap(FCanVisibleItems);
   if (!full) {
     NoteLayoutChange();
-    // Only links went: the lists lose them.
-    auto gone = [](TdxBarItemLink* ALink) { return ALink->FLeftLists; };
+    // Only links went: the lists lose them (and the copies that stood for them).
+    auto gone = [](TdxBarItemLink* ALink) { return ALink->FLeftLists || ALink->OriginalItemLinkGone(); };
     for (auto* list : {&FAvailableItems, &FCanVisibleItems, &FVisibleItems})
       list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
   } else {
@@ -1306,7 +1319,10 @@ void TdxBarItemLinks::BuildLists() const {
     for (int i = 0; i < Count(); ++i) {
       TdxBarItemLink* link = Items(i);
       link->FAvailablePos = link->FCanVisiblePos = link->FVisiblePos = -1;
-      if (link->FLeftLists || !link->FItem || (!designing && !link->FItem->ActuallyVisible())) continue;
+      // A copy whose original went stands for nothing: it is no entry any more.
+      if (link->FLeftLists || !link->FItem || link->OriginalItemLinkGone() ||
+          (!designing && !link->FItem->ActuallyVisible()))
+        continue;
       link->FAvailablePos = static_cast<int>(FAvailableItems.size());
       FAvailableItems.push_back(link);
       if (designing || link->FVisible) {

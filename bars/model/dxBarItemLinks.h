@@ -10,6 +10,7 @@
 #include "platform/core/Variants.h"
 #include "platform/gui/ShiftState.h"
 
+#include <memory>
 #include <vector>
 
 class TBitmap;
@@ -97,9 +98,17 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   // Set while the link is dragged away during customization.
   bool IsMarkedForDeletion() const { return FIsMarkedForDeletion; }
   void SetMarkedForDeletion(bool AValue) { FIsMarkedForDeletion = AValue; }
-  TdxBarItemLink* OriginalItemLink() const { return FOriginalItemLink; }
-  void SetOriginalItemLink(TdxBarItemLink* ALink) { FOriginalItemLink = ALink; }
-  TdxBarItemLink* RealItemLink() { return FOriginalItemLink ? FOriginalItemLink : this; }
+  // The link a copy stands for (a popup's entry for a toolbar link). The copy
+  // lives in a popup that may stay open while a program step frees the
+  // original, so it follows the original's life: nil once that went.
+  TdxBarItemLink* OriginalItemLink() const;
+  void SetOriginalItemLink(TdxBarItemLink* ALink);
+  // True for a copy whose original went: it stands for nothing any more.
+  bool OriginalItemLinkGone() const { return FOriginalItemLink && !FOriginalItemLink->Alive(); }
+  TdxBarItemLink* RealItemLink() {
+    TdxBarItemLink* original = OriginalItemLink();
+    return original ? original : this;
+  }
   // The toolbar whose merge made the link, nil otherwise.
   TdxBar* CreatedFromMergingWith() const { return FCreatedFromMergingWith; }
   TdxBarItemControlBase* Control() const { return FControl; }
@@ -209,7 +218,8 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   int FLoadedUseCount = 0;
   bool FLoadedVisible = true;
   bool FMostRecentlyUsed = true;
-  TdxBarItemLink* FOriginalItemLink = nullptr;
+  // Made only for a copy: most links stand for no other.
+  std::unique_ptr<TObjectWatch> FOriginalItemLink;
   TdxBar* FCreatedFromMergingWith = nullptr;
   TdxBarItemPosition FPosition = ipBeginsNewRow;
   int FPrevRecentIndex = -1;

@@ -297,6 +297,38 @@ TEST_F(dxBarItemLinksTest, ClearingTheItemFreesTheLink) {
   EXPECT_EQ(menu->Links->UpdateCount(), 0) << "the bracket of the freed link's collection is closed";
 }
 
+// A copy (a popup's entry for a toolbar link) follows its original's life:
+// once the original goes the copy stands for nothing, names itself as its
+// real link and leaves its collection's lists; a copy of a live link keeps it.
+TEST_F(dxBarItemLinksTest, ACopyForgetsItsOriginalWhenThatGoesAndLeavesTheLists) {
+  TdxBarItemLink* kept = AddLink(L"Open");
+  TdxBarItemLink* gone = AddLink(L"Save");
+  TMenuLinksOwner popup(manager);
+  TdxBarItemLink* keptCopy = popup.Links->Add(kept->Item());
+  TdxBarItemLink* goneCopy = popup.Links->Add(gone->Item());
+  TdxBarItemLink* plain = popup.Links->Add(manager->AddButton());
+  keptCopy->SetOriginalItemLink(kept);
+  goneCopy->SetOriginalItemLink(gone);
+  ASSERT_EQ(goneCopy->RealItemLink(), gone);
+  ASSERT_EQ(popup.Links->VisibleItemCount(), 3);
+  TFreedMemoryKept freed;
+  TObject::Free(gone);
+  EXPECT_EQ(goneCopy->OriginalItemLink(), nullptr);
+  EXPECT_TRUE(goneCopy->OriginalItemLinkGone());
+  EXPECT_EQ(goneCopy->RealItemLink(), goneCopy);
+  EXPECT_EQ(keptCopy->OriginalItemLink(), kept);
+  EXPECT_FALSE(keptCopy->OriginalItemLinkGone());
+  EXPECT_FALSE(plain->OriginalItemLinkGone());
+  popup.Links->RebuildLists();
+  ASSERT_EQ(popup.Links->VisibleItemCount(), 2);
+  EXPECT_EQ(popup.Links->VisibleItems(0), keptCopy);
+  EXPECT_EQ(popup.Links->VisibleItems(1), plain);
+  EXPECT_EQ(goneCopy->VisibleIndex(), -1);
+  // Stood for nothing again: the copy is an ordinary link.
+  goneCopy->SetOriginalItemLink(nullptr);
+  EXPECT_FALSE(goneCopy->OriginalItemLinkGone());
+}
+
 TEST_F(dxBarItemLinksTest, FreeingTheCollectionUnlinksEveryItem) {
   TdxBarItemLink* a = AddLink(L"A");
   AddLink(L"B");
