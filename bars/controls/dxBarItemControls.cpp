@@ -17,6 +17,8 @@
 #include "platform/gui/Menus.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 
 namespace {
 
@@ -206,12 +208,70 @@ TdxBarItemControl::TdxBarItemControl(TdxBarItemLink* ALink) : TdxBarItemControlB
   FParent = bar ? dynamic_cast<TCustomdxBarControl*>(bar->BarControlObject()) : nullptr;
 }
 
+namespace {
+
+// Builds a record of class T in the room when AClass is T and T fits it, completed as Make<T>
+// completes one; answers null otherwise.
+template <class T, std::size_t Room, std::size_t Align>
+T* ItemControlBuildInRoom(TClass AClass, std::byte* ARoom, TdxBarItemControl* AControl) {
+  if constexpr (sizeof(T) <= Room && alignof(T) <= Align) {
+    if (AClass != T::StaticClass()) return nullptr;
+    T* record = ::new (static_cast<void*>(ARoom)) T(AControl);
+    try {
+      record->AfterConstruction();
+    } catch (...) {
+      record->~T();
+      throw;
+    }
+    return record;
+  } else {
+    return nullptr;
+  }
+}
+
+// The kinds of draw parameters this module declares; one of them that fits the room is built
+// there, any other kind (a subclass's own, or one too large) on its own.
+template <std::size_t Room, std::size_t Align, class... T>
+TdxBarItemControlDrawParams* ItemControlBuildDrawParamsInRoom(TClass AClass, std::byte* ARoom,
+                                                              TdxBarItemControl* AControl) {
+  TdxBarItemControlDrawParams* record = nullptr;
+  ((record = record ? record : ItemControlBuildInRoom<T, Room, Align>(AClass, ARoom, AControl)), ...);
+  return record;
+}
+
+// Ends a record built in a control's room as TObject::Free ends one on the heap: the watches
+// on it learn of its end first, then its destruction step and its destructor run. A record
+// made on its own is freed.
+void ItemControlEndRecord(TObject* ARecord, const std::byte* ARoom) {
+  if (static_cast<const void*>(ARecord) != static_cast<const void*>(ARoom)) {
+    TObject::Free(ARecord);
+    return;
+  }
+  TObjectWatch::ObjectFreeing(ARecord);
+  ARecord->BeforeDestruction();
+  ARecord->~TObject();
+}
+
+}  // namespace
+
 void TdxBarItemControl::AfterConstruction() {
   TdxBarItemControlBase::AfterConstruction();
-  FDrawParams = static_cast<TdxBarItemControlDrawParams*>(
-      TClassOf<TdxBarItemControlDrawParams, TdxBarItemControl*>(DrawParamsClass()).Create(this));
-  FViewInfo = static_cast<TdxBarItemControlViewInfo*>(
-      TClassOf<TdxBarItemControlViewInfo, TdxBarItemControl*>(ControlViewInfoClass()).Create(this));
+  const TClass paramsClass = DrawParamsClass();
+  FDrawParams = ItemControlBuildDrawParamsInRoom<
+      sizeof(FDrawParamsRoom), alignof(TdxBarButtonLikeControlDrawParams), TdxBarItemControlDrawParams,
+      TdxBarButtonLikeControlDrawParams, TdxBarApplicationMenuButtonControlDrawParams, TdxBarEditLikeControlDrawParams,
+      TdxBarColorComboControlDrawParams, TdxBarSpinEditDrawParams, TdxBarStaticLikeControlDrawParams,
+      TdxBarSeparatorControlDrawParams, TdxBarProgressControlDrawParams, TdxBarInPlaceSubItemControlDrawParams>(
+      paramsClass, FDrawParamsRoom, this);
+  if (!FDrawParams)
+    FDrawParams = static_cast<TdxBarItemControlDrawParams*>(
+        TClassOf<TdxBarItemControlDrawParams, TdxBarItemControl*>(paramsClass).Create(this));
+  const TClass viewInfoClass = ControlViewInfoClass();
+  FViewInfo = ItemControlBuildInRoom<TdxBarItemControlViewInfo, sizeof(FViewInfoRoom), alignof(TdxBarItemControlViewInfo)>(
+      viewInfoClass, FViewInfoRoom, this);
+  if (!FViewInfo)
+    FViewInfo = static_cast<TdxBarItemControlViewInfo*>(
+        TClassOf<TdxBarItemControlViewInfo, TdxBarItemControl*>(viewInfoClass).Create(this));
   RecalcDrawingConsts();
   FHotPartIndex = -1;
   FillDrawParams(true);
@@ -250,9 +310,11 @@ void TdxBarItemControl::BeforeDestruction() {
 
 TdxBarItemControl::~TdxBarItemControl() {
   if (FParent && FParent->ViewInfo() && !FParent->IsDestroying()) FParent->ViewInfo()->RemoveItemControlViewInfo(FViewInfo);
-  TObject::Free(FViewInfo);
+  ItemControlEndRecord(FViewInfo, FViewInfoRoom);
+  FViewInfo = nullptr;
   TObject::Free(FCachedImageOptions);
-  TObject::Free(FDrawParams);
+  ItemControlEndRecord(FDrawParams, FDrawParamsRoom);
+  FDrawParams = nullptr;
   FParent = nullptr;
 }
 

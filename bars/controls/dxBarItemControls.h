@@ -14,6 +14,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <cstddef>
 #include <vector>
 
 class TCanvas;
@@ -601,6 +602,12 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   TObject* FadingObject();
   // Set once the control has let go of its accessible object: none is made again.
   bool FAccessibilityReleased = false;
+  // Room in the control's own block for its draw parameters and its view info, which live
+  // exactly as long as the control: a bar of thousands of buttons would otherwise make (and a
+  // menu's close free) three blocks a control. Draw parameters of a kind larger than a
+  // button's, and a view info of a subclass's own class, are made on their own.
+  alignas(TdxBarButtonLikeControlDrawParams) std::byte FDrawParamsRoom[sizeof(TdxBarButtonLikeControlDrawParams)];
+  alignas(TdxBarItemControlViewInfo) std::byte FViewInfoRoom[sizeof(TdxBarItemControlViewInfo)];
 };
 
 // Makes the accessible object of an item control; filled by the

@@ -2,7 +2,10 @@
 // and a control class that cannot be shown.
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarApplicationMenu.h"
+#include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarSubItems.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxStyles.h"
 #include "foundation/dxCore.h"
@@ -52,6 +55,36 @@ class TParentMenuStyleControl : public TdxBarButtonControl {
 };
 
 IMPLEMENT_CLASS(TParentMenuStyleControl, TdxBarButtonControl, (ConstructWith<TParentMenuStyleControl, TdxBarItemLink>))
+
+// Draw parameters and a view info of a subclass's own kinds, the draw parameters larger than
+// a button's.
+class TOwnDrawParams : public TdxBarButtonLikeControlDrawParams {
+  DECLARE_CLASS(TOwnDrawParams, TdxBarButtonLikeControlDrawParams)
+  using TdxBarButtonLikeControlDrawParams::TdxBarButtonLikeControlDrawParams;
+  TRect Extra[4];
+};
+
+BEGIN_CLASS(TOwnDrawParams, TdxBarButtonLikeControlDrawParams, (ConstructWith<TOwnDrawParams, TdxBarItemControl>))
+END_CLASS
+
+class TOwnViewInfo : public TdxBarItemControlViewInfo {
+  DECLARE_CLASS(TOwnViewInfo, TdxBarItemControlViewInfo)
+  using TdxBarItemControlViewInfo::TdxBarItemControlViewInfo;
+};
+
+BEGIN_CLASS(TOwnViewInfo, TdxBarItemControlViewInfo, (ConstructWith<TOwnViewInfo, TdxBarItemControl>))
+END_CLASS
+
+class TOwnKindsControl : public TdxBarButtonControl {
+  DECLARE_CLASS(TOwnKindsControl, TdxBarButtonControl)
+  using TdxBarButtonControl::TdxBarButtonControl;
+
+ protected:
+  TClass DrawParamsClass() override { return TOwnDrawParams::StaticClass(); }
+  TClass ControlViewInfoClass() override { return TOwnViewInfo::StaticClass(); }
+};
+
+IMPLEMENT_CLASS(TOwnKindsControl, TdxBarButtonControl, (ConstructWith<TOwnKindsControl, TdxBarItemLink>))
 
 }  // namespace
 
@@ -859,4 +892,50 @@ TEST_F(TBarWindowTest, AControlFreedDirectlyLeavesNeitherItsLinkNorItsBarPointin
   PumpQueuedMessages();
   ASSERT_NE(nullptr, ButtonControl(bar, 1)) << "the bar makes the link a new control";
   EXPECT_FALSE(ButtonControl(bar, 1)->IsSelected()) << "the selection went with the old one";
+}
+
+TEST_F(TBarWindowTest, AControlsDrawParametersAndViewInfoAreOfItsKindsAndEndWithIt) {
+  // Whether a kind lives in the control's own block or is made on its own, the painter reads
+  // the kind the control asks for, and both records end with the control (watches cleared).
+  struct TCase {
+    TClass Item;
+    TClass DrawParams;
+  };
+  const TCase cases[] = {
+      {TdxBarButton::StaticClass(), TdxBarButtonLikeControlDrawParams::StaticClass()},
+      {TdxBarLargeButton::StaticClass(), TdxBarButtonLikeControlDrawParams::StaticClass()},
+      {TdxBarSubItem::StaticClass(), TdxBarButtonLikeControlDrawParams::StaticClass()},
+      {TdxBarEdit::StaticClass(), TdxBarEditLikeControlDrawParams::StaticClass()},
+      {TdxBarCombo::StaticClass(), TdxBarEditLikeControlDrawParams::StaticClass()},
+      {TdxBarLabel::StaticClass(), TdxBarStaticLikeControlDrawParams::StaticClass()},
+      {TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControlDrawParams::StaticClass()},
+  };
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Item->Name);
+    TdxBarItemLink* link = bar->ItemLinks()->Add(Manager->AddItem(c.Item));
+    PumpQueuedMessages();
+    auto* control = dynamic_cast<TdxBarItemControl*>(link->Control());
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(c.DrawParams, control->DrawParams()->ClassType());
+    EXPECT_EQ(control, control->DrawParams()->BarItemControl());
+    EXPECT_EQ(control, control->ViewInfo()->Control());
+    TObjectWatch params(control->DrawParams()), viewInfo(control->ViewInfo());
+    TObject::Free(control);
+    EXPECT_FALSE(params.Alive());
+    EXPECT_FALSE(viewInfo.Alive());
+  }
+
+  // A subclass's own kinds, one larger than a button's draw parameters.
+  TdxBarItemLink* link = bar->ItemLinks()->Items(0);
+  auto* own = Make<TOwnKindsControl>(link);
+  EXPECT_EQ(TOwnDrawParams::StaticClass(), own->DrawParams()->ClassType());
+  EXPECT_EQ(TOwnViewInfo::StaticClass(), own->ViewInfo()->ClassType());
+  EXPECT_GT(own->Width(), 0);
+  TObjectWatch params(own->DrawParams()), viewInfo(own->ViewInfo());
+  TObject::Free(own);
+  EXPECT_FALSE(params.Alive());
+  EXPECT_FALSE(viewInfo.Alive());
+  ASSERT_NE(nullptr, ButtonControl(bar, 0)) << "the bar's own control of the link is untouched";
+  EXPECT_EQ(TdxBarButtonLikeControlDrawParams::StaticClass(), ButtonControl(bar, 0)->DrawParams()->ClassType());
 }
