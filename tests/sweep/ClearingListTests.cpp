@@ -139,7 +139,7 @@ TEST(ClearingAListWhileAnEntryIsKept, TheKeptEntryLeavesAndGoesOnceTheKeepingEnd
         finished = driver.Run(steps, leftOpen);
       }
       PumpQueuedMessages();
-      EXPECT_EQ(once.Calls > 0, true) << "the handler ran";
+      EXPECT_GT(once.Calls, 0) << "the handler ran";
       ASSERT_TRUE(w.Whole());
       // The list is empty, and the kept entry went with the rest once the keeping ended.
       if (c.emptied == eManagerToolbars) {
