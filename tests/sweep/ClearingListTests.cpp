@@ -85,11 +85,13 @@ TEST(ClearingAListWhileAnEntryIsKept, TheKeptEntryLeavesAndGoesOnceTheKeepingEnd
     const char* name;
     TRoad road;
     TEmptied emptied;
+    bool mainMenu;
   } cases[] = {
-      {"a combo drawn on the toolbar, its OnDrawItem empties the toolbar", rComboDraw, eToolbarLinks},
-      {"a combo drawn on the toolbar, its OnDrawItem frees the manager's toolbars", rComboDraw, eManagerToolbars},
-      {"a link freed from code, OnItemLinkDelete frees the manager's toolbars", rLinkDelete, eManagerToolbars},
-      {"a combo's list open as its toolbar is re-docked, its OnCloseUp empties the toolbar", rComboCloseUp, eToolbarLinks},
+      {"a combo drawn on the toolbar, its OnDrawItem empties the toolbar", rComboDraw, eToolbarLinks, false},
+      {"a combo drawn on the toolbar, its OnDrawItem frees the manager's toolbars", rComboDraw, eManagerToolbars, false},
+      {"a combo drawn on the main menu, its OnDrawItem frees the manager's toolbars", rComboDraw, eManagerToolbars, true},
+      {"a link freed from code, OnItemLinkDelete frees the manager's toolbars", rLinkDelete, eManagerToolbars, false},
+      {"a combo's list open as its toolbar is re-docked, its OnCloseUp empties the toolbar", rComboCloseUp, eToolbarLinks, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +99,7 @@ TEST(ClearingAListWhileAnEntryIsKept, TheKeptEntryLeavesAndGoesOnceTheKeepingEnd
     bool finished = false, leftOpen = false;
     {
       TWorld w;
+      if (c.mainMenu) w.Bar->SetIsMainMenu(true);
       TOnce once;
       once.Change = [&w, &c] {
         if (!w.Whole()) return;
@@ -145,6 +148,7 @@ TEST(ClearingAListWhileAnEntryIsKept, TheKeptEntryLeavesAndGoesOnceTheKeepingEnd
       if (c.emptied == eManagerToolbars) {
         EXPECT_EQ(w.Manager->Bars()->Count(), 0);
         EXPECT_FALSE(w.BarAlive.Alive());
+        EXPECT_EQ(w.Manager->MainMenuBar(), nullptr) << "the manager forgot its main menu as it left";
       } else {
         ASSERT_TRUE(w.BarAlive.Alive());
         EXPECT_EQ(w.Bar->ItemLinks()->Count(), 0);
