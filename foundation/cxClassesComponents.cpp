@@ -322,7 +322,16 @@ TcxComponentCollection::TcxComponentCollection(TComponent* AParentComponent, TCl
 TcxComponentCollection::~TcxComponentCollection() {
   // No change events while dying.
   FUpdateCount = 1;
-  while (!FItems.empty()) TObject::Free(FItems.back());
+  FreeAllItems();
+}
+
+// An item whose free waits (freed from inside its own free, or kept by a step that called
+// the code emptying this collection) leaves; its free ends it later.
+void TcxComponentCollection::FreeAllItems() {
+  while (!FItems.empty()) {
+    TcxComponentCollectionItem* item = FItems.back();
+    FreeListEntry(item, [item] { item->SetCollection(nullptr); });
+  }
 }
 
 void TcxComponentCollection::Assign(TPersistent* Source) {
@@ -377,7 +386,7 @@ void TcxComponentCollection::Clear() {
   if (FItems.empty()) return;
   BeginUpdate();
   try {
-    while (!FItems.empty()) TObject::Free(FItems.back());
+    FreeAllItems();
   } catch (...) {
     EndUpdate(true);
     throw;

@@ -249,6 +249,7 @@ class TcxComponentCollection : public TPersistent {
   void InsertItem(TcxComponentCollectionItem* AItem);
   void RemoveItem(TcxComponentCollectionItem* AItem);
   void MoveItem(TcxComponentCollectionItem* AItem, int ANewIndex);
+  void FreeAllItems();
 
   TClass FItemClass;
   std::vector<TcxComponentCollectionItem*> FItems;

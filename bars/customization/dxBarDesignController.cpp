@@ -126,10 +126,10 @@ void TdxBarDesignController::FreeItemsOfLinks(TdxBarItemLinks* AItemLinks) {
   TObjectWatch alive(AItemLinks);
   while (alive && AItemLinks->Count() > 0) {
     TdxBarItemLink* link = AItemLinks->Items(0);
-    if (TdxBarItem* item = link->Item())
-      TObject::Free(item);
-    else
-      TObject::Free(link);
+    // One whose free waits (kept by a step that called this code) leaves the links; it goes
+    // with its item once the keeping ends.
+    TdxBarItem* item = link->Item();
+    FreeListEntry(item ? static_cast<TObject*>(item) : link, [link] { link->SetCollection(nullptr); });
   }
 }
 

@@ -130,7 +130,7 @@ void TdxBarItem::BeforeDestruction() {
 TdxBarItem::~TdxBarItem() {
   TObject::Free(FStylesData);
   FStylesData = nullptr;
-  while (!FLinks.empty()) TObject::Free(FLinks.back());
+  while (!FLinks.empty()) FreeLastLink();
   TObject::Free(FActionLink);
   FActionLink = nullptr;
   TObject::Free(FLargeGlyph);
@@ -701,6 +701,13 @@ void TdxBarItem::RepaintBarsOfKinds(TdxBarKinds AKinds) {
   }
 }
 
+// A link whose free waits (kept by a step that called the code freeing this item) leaves the
+// item, and goes once the keeping ends.
+void TdxBarItem::FreeLastLink() {
+  TdxBarItemLink* link = FLinks.back();
+  FreeListEntry(link, [link] { link->SetItem(nullptr); });
+}
+
 void TdxBarItem::DropAllLinks() {
   if (FLinks.empty()) return;
   TdxBarManager* manager = FBarManager && !FBarManager->IsDestroying() ? FBarManager : nullptr;
@@ -709,7 +716,7 @@ void TdxBarItem::DropAllLinks() {
                        }) && !manager->IsUpdateLocked();
   if (bracket) manager->BeginUpdate();
   try {
-    while (!FLinks.empty()) TObject::Free(FLinks.back());
+    while (!FLinks.empty()) FreeLastLink();
   } catch (...) {
     if (bracket) manager->EndUpdate();
     throw;

@@ -268,6 +268,7 @@ class TdxBarItem : public TdxBarComponent {
   friend class TdxBarManagerCategories;
   void AddLink(TdxBarItemLink* ALink);
   void RemoveLink(TdxBarItemLink* ALink);
+  void FreeLastLink();
   void GlyphChanged(TObject*) { ImageIndexChanged(); }
   void LargeGlyphChanged(TObject*) { LargeImageIndexChanged(); }
   void HandleActionChange(TObject* ASender);

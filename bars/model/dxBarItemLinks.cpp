@@ -101,12 +101,7 @@ void TdxBarItemLink::BeforeDestruction() {
     TObject* const kept[] = {manager, manager->Owner(), FItem, Owner() ? Owner()->Owner() : nullptr};
     CallUserCodeWhileFreeing(kept, [&] { manager->DoItemLinkDelete(this); });
   }
-  IdxBarControl* bar = BarControl();
-  if (bar && !bar->IsDestroying()) {
-    if (manager && manager->SelectedItem() && manager->SelectedItem()->ItemLink() == this)
-      manager->StoreSelectedItem(nullptr);
-    bar->LinkDestroying(this);
-  }
+  LeaveBarControl();
   DestroyControl();
   if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->DropSelection(this);
   if (FItem) {
@@ -114,6 +109,15 @@ void TdxBarItemLink::BeforeDestruction() {
     FItem = nullptr;
   }
   LeaveOwnerLists();
+}
+
+// The window showing the links, and the manager's selection in it, forget the link.
+void TdxBarItemLink::LeaveBarControl() {
+  IdxBarControl* bar = BarControl();
+  if (!bar || bar->IsDestroying()) return;
+  TdxBarManager* manager = BarManager();
+  if (manager && manager->SelectedItem() && manager->SelectedItem()->ItemLink() == this) manager->StoreSelectedItem(nullptr);
+  bar->LinkDestroying(this);
 }
 
 void TdxBarItemLink::LeaveOwnerLists() {
@@ -131,7 +135,9 @@ void TdxBarItemLink::SetCollection(TCollection* AValue) {
   if (AValue == Collection()) return;
   if (AValue && !dynamic_cast<TdxBarItemLinks*>(AValue)) throw EInvalidCast(L"Invalid class typecast");
   TdxBarItemLinks* old = Owner();
-  // The control belongs to the old collection's window.
+  // The control belongs to the old collection's window, which forgets the link (it may be
+  // leaving because its free waits: it goes later, with no window to tell).
+  LeaveBarControl();
   DestroyControl();
   LeaveOwnerLists();
   TcxInterfacedCollectionItem::SetCollection(AValue);

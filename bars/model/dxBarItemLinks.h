@@ -191,6 +191,7 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   void ChangeItem(TdxBarItem* AValue, bool AKeepLink);
   // Leaves the collection's derived lists (before it leaves the collection).
   void LeaveOwnerLists();
+  void LeaveBarControl();
   void NotifyUserDefineChange(TdxBarUserDefine AFlag);
   void ReadItemName(TReader* AReader);
   void WriteItemName(TWriter* AWriter);

@@ -450,6 +450,10 @@ class TdxBarManager : public TComponent {
   // Nil while the main-menu toolbar's window cannot serve as the main menu.
   TdxBar* MainMenuBar() const;
   void SetMainMenuBar(TdxBar* ABar) { FMainMenuBar = ABar; }
+  // Forgets a toolbar that leaves the manager as its main menu, whether it can act as one now or not.
+  void ForgetMainMenuBar(const TdxBar* ABar) {
+    if (FMainMenuBar == ABar) FMainMenuBar = nullptr;
+  }
   TMemIniFile* SavedState() const { return FSavedState; }
 
   // Published properties.

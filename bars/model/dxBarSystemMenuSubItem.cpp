@@ -75,8 +75,7 @@ void TSystemMenuSubItem::RebuildMenu() {
   // One at a time: the collection itself may go with any of them.
   while (alive && links->Count() > 0) {
     TdxBarItemLink* link = links->Items(links->Count() - 1);
-    if (TObject::FreeUnderWay(link)) break;
-    TObject::Free(link);
+    FreeListEntry(link, [link] { link->SetCollection(nullptr); });
   }
   if (!alive) return;
   if (!FMDIChildHandle || !IsWindow(FMDIChildHandle)) return;

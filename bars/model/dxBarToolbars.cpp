@@ -1357,6 +1357,16 @@ void TdxBars::SetUpNewItem(TcxComponentCollectionItem* AItem) {
   bar->AttachToManager();
 }
 
+// A toolbar that leaves while its free waits (kept by a step that called the code emptying
+// this list) goes later, with no manager to reach: the manager forgets it as it leaves.
+void TdxBars::HandleItemNotification(TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) {
+  TcxComponentCollection::HandleItemNotification(AItem, AAction);
+  if (AAction != ccnExtracting) return;
+  auto* bar = static_cast<TdxBar*>(AItem);
+  FBarManager->RemoveFromRestoreQueue(bar);
+  FBarManager->ForgetMainMenuBar(bar);
+}
+
 void TdxBars::NotifyChange(TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) {
   TcxComponentCollection::NotifyChange(AItem, AAction);
   if (AItem && AAction == ccnChanged) FBarManager->SignalDesignerModified();

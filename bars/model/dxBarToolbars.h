@@ -471,6 +471,7 @@ class TdxBars : public TcxComponentCollection {
 
  protected:
   void SetUpNewItem(TcxComponentCollectionItem* AItem) override;
+  void HandleItemNotification(TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) override;
   void NotifyChange(TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) override;
 
  private:

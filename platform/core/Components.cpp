@@ -717,14 +717,11 @@ void TCollection::Clear() {
   if (items_.empty()) return;
   BeginUpdate();
   try {
+    // An item whose free waits (freed from inside its own free, or kept by a step that
+    // called the code now emptying this collection) leaves; its free ends it later.
     while (!items_.empty()) {
       TCollectionItem* item = items_.back();
-      // Freed from inside its own free (a handler of its destruction freed what holds
-      // this collection): it leaves, and the free under way ends it.
-      if (TObject::FreeUnderWay(item))
-        RemoveItem(item);
-      else
-        TObject::Free(item);
+      FreeListEntry(item, [item] { item->SetCollection(nullptr); });
     }
   } catch (...) {
     EndUpdate();

@@ -71,6 +71,14 @@ bool TObject::FreeUnderWay(const TObject* obj) {
   return false;
 }
 
+bool TObject::FreeWaits(const TObject* obj) {
+  if (!obj) return false;
+  const TFreeState& state = FreeState();
+  for (const TFreeFrame* frame = state.UnderWay; frame; frame = frame->Outer)
+    if (frame->Object == obj) return true;
+  return std::find(state.Kept.begin(), state.Kept.end(), obj) != state.Kept.end();
+}
+
 void TObject::Free(TObject* obj) {
   if (!obj) return;
   // The thread's state is reached once: every reach of a thread-local object is a call of its

@@ -232,6 +232,11 @@ class TObject {
   // while an entry's own free is under way (freed from inside that free) lets the entry
   // leave instead of freeing it again.
   static bool FreeUnderWay(const TObject* obj);
+  // True while a Free of the object would not end it before returning: its free is under way
+  // on this thread, or it is kept by CallUserCodeWhileFreeing (the free waits for the keeping
+  // to end). An entry of a list its owner empties that answers true stays in the list, so the
+  // owner lets it leave (FreeListEntry) rather than ask for its free again and again.
+  static bool FreeWaits(const TObject* obj);
 
   // Message dispatch by number through the class's message tables: the
   // handler of the most derived class that declares one runs, otherwise
@@ -273,6 +278,18 @@ void CallUserCodeWhileFreeing(TObject* const (&AKept)[N], F&& ACall) {
     throw;
   }
   sysdetail::EndKeeping(mark);
+}
+
+// How an owner that empties its list ("free the last entry until none is left") ends one
+// entry. An entry freed at once leaves the list by its own destruction. One whose free waits
+// (TObject::FreeWaits) would stay listed, and the loop would ask for it forever: ALeave takes
+// it out of the list first, the way it leaves for another list, and the free asked for then
+// ends it when the keeping ends (or the free under way ends it). Its destruction finds no list.
+//   while (!items_.empty()) FreeListEntry(items_.back(), [&] { items_.back()->SetCollection(nullptr); });
+template <class F>
+void FreeListEntry(TObject* AEntry, F&& ALeave) {
+  if (TObject::FreeWaits(AEntry)) std::forward<F>(ALeave)();
+  TObject::Free(AEntry);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -741,6 +742,102 @@ TEST(FreeingFromInsideAFree, OnlyTheKeptObjectsWaitForTheFreeUnderWay) {
   EXPECT_FALSE(holderAlive.Alive());
   EXPECT_EQ(owner->ComponentCount(), 1);
   TObject::Free(owner);
+}
+
+// Ends the run, naming the case, when it runs far past the hang bound: a loop that asks
+// again and again for a free that only waits takes no messages, so only another thread can
+// tell. The bound is never reached by a run that works, however slow the machine.
+class TNoHang {
+ public:
+  explicit TNoHang(const char* AName) : name_(AName) {
+    thread_ = CreateThread(nullptr, 0, &Watch, this, 0, nullptr);
+  }
+  ~TNoHang() {
+    SetEvent(done_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    CloseHandle(done_);
+  }
+  TNoHang(const TNoHang&) = delete;
+  TNoHang& operator=(const TNoHang&) = delete;
+
+ private:
+  static DWORD WINAPI Watch(LPVOID AThis) {
+    auto* self = static_cast<TNoHang*>(AThis);
+    if (WaitForSingleObject(self->done_, 2 * 60000) == WAIT_OBJECT_0) return 0;
+    std::fprintf(stderr, "\n*** hang: %s runs on past the hang bound\n", self->name_);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 5);
+    return 0;
+  }
+  const char* name_;
+  HANDLE done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread_ = nullptr;
+};
+
+// A step that goes on using an entry calls user code keeping it (as a control keeps the link
+// it draws), and that code empties the entry's list: the kept entry leaves the list at once,
+// so the emptying ends with the list empty; the entry stays whole until the keeping ends and
+// then goes, once, without touching the list it left (freed meanwhile in some cases).
+TEST(FreeingFromInsideAFree, AListEmptiedWhileAnEntryIsKeptLetsItLeave) {
+  enum TEmptying { eClear, eCollectionFreed, eOwnerFreed, eDestroyComponents };
+  const struct {
+    const char* name;
+    TEmptying emptying;
+  } cases[] = {
+      {"the collection cleared", eClear},
+      {"the collection freed with its holder", eCollectionFreed},
+      {"the owner of a kept component freed", eOwnerFreed},
+      {"the owner of a kept component emptied", eDestroyComponents},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNoHang bound(c.name);
+    auto* owner = Make<TProbe>(nullptr, L"Owner");
+    auto* holder = Make<TCallingHolder>(owner);
+    TObjectWatch ownerAlive(owner), holderAlive(holder);
+    for (int i = 0; i < 3; ++i) holder->Items->Add();
+    auto* keptItem = static_cast<TCallingItem*>(holder->Items->Items(2));
+    auto* keptComponent = Make<TProbe>(owner, L"Kept");
+    Make<TProbe>(owner, L"Last");
+    const bool components = c.emptying == eOwnerFreed || c.emptying == eDestroyComponents;
+    TObject* kept = components ? static_cast<TObject*>(keptComponent) : keptItem;
+    TObjectWatch keptAlive(kept);
+    TCallingItem::Ended = 0;
+    bool wholeAfter = false;
+    int countAfter = -1;
+    {
+      TFreedMemoryKept freedKept;
+      TObject* const keptList[] = {kept};
+      CallUserCodeWhileFreeing(keptList, [&] {
+        switch (c.emptying) {
+          case eClear:
+            holder->Items->Clear();
+            countAfter = holder->Items->Count();
+            break;
+          case eCollectionFreed: TObject::Free(holder); break;
+          case eOwnerFreed: TObject::Free(owner); break;
+          case eDestroyComponents:
+            owner->DestroyComponents();
+            countAfter = owner->ComponentCount();
+            break;
+        }
+        wholeAfter = keptAlive.Alive();
+        if (c.emptying == eClear) TObject::Free(kept);   // asked again: still waits
+      });
+    }
+    EXPECT_TRUE(wholeAfter) << "the kept entry waits for the keeping to end";
+    EXPECT_FALSE(keptAlive.Alive());
+    if (c.emptying == eClear || c.emptying == eDestroyComponents) EXPECT_EQ(countAfter, 0);
+    EXPECT_EQ(TCallingItem::Ended, 3) << "each item ends once";
+    if (c.emptying == eClear) {
+      EXPECT_EQ(holder->Items->Count(), 0);
+      holder->Items->Add();   // the collection goes on
+      EXPECT_EQ(holder->Items->Count(), 1);
+    }
+    EXPECT_EQ(ownerAlive.Alive(), c.emptying != eOwnerFreed);
+    if (ownerAlive) TObject::Free(owner);
+  }
 }
 
 // ---------------------------------------------------------------------------
