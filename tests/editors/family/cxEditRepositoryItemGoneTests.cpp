@@ -12,6 +12,7 @@
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
@@ -124,6 +125,7 @@ TEST(cxEditRepositoryItemGone, AHandlerThatFreesTheItemLetsTheKeyGoOn) {
 // The handler frees the repository item, the editor or the form: that step
 // is not taken, nothing freed is read, and the form goes on taking input.
 TEST(cxEditRepositoryItemGone, AValueHandlerThatFreesWhatAStepReadsEndsTheStep) {
+  KeepsResourcesOnPurpose("the editors' shared solid-brush cache takes a colour on its first use");
   enum TVictim { vItem, vEditor, vForm };
   enum TStep { sUp, sPageUp, sCtrlUp, sWheel, sButton };
   const struct {
