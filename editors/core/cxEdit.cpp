@@ -937,7 +937,9 @@ void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
       }};
       SetInternalEditValue(GetClearedValue());
       if (!link.Alive()) return;
-      if (active->ImmediatePost() && CanPostEditValue()) CommitEditValue(false);
+      // The click the cleared value makes may have freed the repository item
+      // whose settings these were: they are asked for again.
+      if (ActiveProperties()->ImmediatePost() && CanPostEditValue()) CommitEditValue(false);
       if (!link.Alive()) return;
       FIsEditValidated = true;
     }
@@ -959,6 +961,9 @@ void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
+  // The editing handler may have freed the repository item whose settings
+  // these were: they are asked for again.
+  active = ActiveProperties();
   if (canProcess) {
     if (Key == VK_TAB) {
       if (Focused() && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && !active->WantsTabs()) {

@@ -62,7 +62,7 @@ void TcxCustomTextEdit::StepLookupItems(TcxEditLookupDataGoDirection ADirection)
 
 void TcxCustomTextEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
   TcxCustomTextEditProperties* properties = ActiveProperties();
-  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  TcxEditEditingStyle style = properties->GetEditingStyle();
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (style == esFixedList && !IsClearOrClickKey(Key, Shift) &&
       (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_DELETE)) {
@@ -90,6 +90,10 @@ void TcxCustomTextEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     }
     SelectAll();
   }
+  // The same handlers may have freed the repository item whose settings these
+  // were, or put another in its place: the settings are asked for again.
+  properties = ActiveProperties();
+  style = properties->GetEditingStyle();
   if (Key >= VK_PRIOR && Key <= VK_DELETE) {
     switch (Key) {
       case VK_LEFT:

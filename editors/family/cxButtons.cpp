@@ -760,7 +760,10 @@ void TcxCustomButton::SetPressedFromPoint(const TPoint& P) {
 }
 
 void TcxCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (!CanBeFocused() && WindowHandle()) SetCapture(WindowHandle());
+  if (!CanBeFocused() && WindowHandle()) {
+    SetCapture(WindowHandle());
+    FHoldsPressCapture = true;
+  }
   if (!CallUserCode({this}, [&] { TCustomButton::MouseDown(Button, Shift, X, Y); })) return;
   if (Button == mbLeft) {
     SetPressedFromPoint(TPoint{X, Y});
@@ -770,7 +773,10 @@ void TcxCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 }
 
 void TcxCustomButton::HandleDblClick(TShiftState Shift, int X, int Y) {
-  if (!CanBeFocused() && WindowHandle()) SetCapture(WindowHandle());
+  if (!CanBeFocused() && WindowHandle()) {
+    SetCapture(WindowHandle());
+    FHoldsPressCapture = true;
+  }
   if (GroupIndex() != 0 && !CallUserCode({this}, [&] { DblClick(); })) return;
   SetPressedFromPoint(TPoint{X, Y});
   (void)Shift;
@@ -809,7 +815,9 @@ void TcxCustomButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   if (!CallUserCode({this}, [&] { TCustomButton::MouseUp(Button, Shift, X, Y); })) return;
   FInternalState.Exclude(bisPressed);
   FInternalState.Exclude(bisMenuButtonPressed);
-  if (!CanBeFocused() && WindowHandle() && GetCapture() == WindowHandle()) ReleaseCapture();
+  const bool heldCapture = FHoldsPressCapture;
+  FHoldsPressCapture = false;
+  if ((heldCapture || !CanBeFocused()) && WindowHandle() && GetCapture() == WindowHandle()) ReleaseCapture();
   if (toggle && !CallUserCode({this}, [&] { Click(); })) return;
   Invalidate();
   if (!FInternalState.Contains(bisMenuVisible)) FIsDropDownMenuClosing = false;
@@ -907,6 +915,7 @@ void TcxCustomButton::CMFontChanged(TMessage& Message) {
 
 void TcxCustomButton::WMCaptureChanged(TMessage& Message) {
   if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomButton::StaticClass(), &Message); })) return;
+  if (GetCapture() != WindowHandle()) FHoldsPressCapture = false;
   if (ComponentState().Contains(csDesigning)) return;
   POINT p;
   GetCursorPos(&p);

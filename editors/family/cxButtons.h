@@ -307,6 +307,9 @@ class TcxCustomButton : public TCustomButton,
   TcxButtonKind FKind = cxbkStandard;
   TcxLookAndFeel* FLookAndFeel = nullptr;
   bool FIsDropDownMenuClosing = false;
+  // The press took the mouse for a button that cannot be focused: the release
+  // lets it go even when a handler made the button focusable in between.
+  bool FHoldsPressCapture = false;
   bool FIsPaintDefault = false;
   bool FIsPaintPressed = false;
   TcxButtonPaintStyle FPaintStyle = bpsDefault;

@@ -450,10 +450,15 @@ Variant TcxCustomSpinEdit::Value() {
   TcxCustomSpinEditProperties* properties = ActiveProperties();
   Variant result;
   if (InternalFocused()) {
-    if (FIsCustomText)
+    if (FIsCustomText) {
+      // Reading the typed text may run the value handler, which may free the
+      // editor or the repository item whose settings these are: no value then.
+      TAliveScope alive{this, properties};
       PrepareEditValue(Variant(Text()), result, true);
-    else
+      if (!alive) return Variant();
+    } else {
       result = FInternalValue;
+    }
     if (!SpinIsNumeric(result)) result = properties->ZeroClamped();
   } else {
     const Variant ev = EditValue();
@@ -590,7 +595,11 @@ bool TcxCustomSpinEdit::AddStepWithinRange(Variant& AValue, const Variant& AStep
 bool TcxCustomSpinEdit::CalcNewValue(TcxSpinEditButton AButton, Variant& AValue) {
   TcxCustomSpinEditProperties* properties = ActiveProperties();
   const TcxSpinOverflowMode mode = properties->GetSpinOverflowMode();
+  // The value handler run while the current value is read may free the
+  // editor or the repository item: then there is no step.
+  TAliveScope alive{this, properties};
   Variant v = Value(), minV, maxV;
+  if (!alive) return false;
   properties->GetSpinMinValue(minV);
   properties->GetSpinMaxValue(maxV);
   if (v < minV) {

@@ -456,6 +456,44 @@ TEST(cxButtonInput, SpeedButtonGroupKeepsOneButtonDown) {
   EXPECT_FALSE(single->Down());
 }
 
+// A speed button takes the mouse while it is pressed. Its mouse handlers may
+// make it a button that takes the focus (or the other way round) before the
+// release: the release still lets the mouse go, so that the next click
+// reaches the control under it.
+TEST(cxButtonInput, AButtonMadeFocusableWhilePressedLetsTheMouseGo) {
+  struct TFocusSwitch : TObject {
+    TcxButton* Button = nullptr;
+    bool MakeFocusable = true;
+    void Switch(TObject*, TMouseButton, TShiftState, int, int) { Button->SetCanBeFocused(MakeFocusable); }
+  };
+  const struct {
+    const char* Name;
+    bool MakeFocusable;
+    bool OnRelease;
+  } cases[] = {
+      {"speed button made focusable as it is pressed", true, false},
+      {"speed button made focusable as it is released", true, true},
+      {"focusable button made a speed button as it is pressed", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TButtonForm form;
+    TcxButton* pressed = form.Add(10, 10);
+    TcxButton* other = form.Add(120, 10);
+    pressed->SetCanBeFocused(!c.MakeFocusable);
+    TButtonClickLog otherLog;
+    other->OnClick = TNotifyEvent::Bind<&TButtonClickLog::Clicked>(&otherLog);
+    TFocusSwitch focusSwitch;
+    focusSwitch.Button = pressed;
+    focusSwitch.MakeFocusable = c.MakeFocusable;
+    (c.OnRelease ? pressed->OnMouseUp : pressed->OnMouseDown) = TMouseEvent::Bind<&TFocusSwitch::Switch>(&focusSwitch);
+    ClickButton(pressed, TPoint{10, 10});
+    EXPECT_NE(GetCapture(), pressed->Handle()) << "the released button keeps the mouse";
+    ClickButton(other, TPoint{10, 10});
+    EXPECT_EQ(otherLog.Clicks, 1) << "the next click went elsewhere";
+  }
+}
+
 TEST(cxButtonInput, TransparentFlatButtonShowsItsParentUntilHot) {
   TButtonForm form;
   TcxButton* button = form.Add(20, 20);
