@@ -5,6 +5,7 @@
 #include "platform/core/SysUtilsInternal.h"
 
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_CLASS(TThread, TObject, nullptr)
@@ -59,6 +60,11 @@ class SyncLock {
 // The thread whose synchronised call the main thread is running (main thread
 // only): waiting for that thread from inside its own call could never end.
 TThread* g_runningCallOf = nullptr;
+
+// The thread whose own end asked for the free the main thread is running (main
+// thread only): it waits in that call, past its last use of the object, and is
+// not waited for by the free.
+TThread* g_freeingAtItsEnd = nullptr;
 
 // Runs any sent messages waiting for this thread (other threads' SendMessage
 // calls block until the receiving thread looks at its queue).
@@ -217,8 +223,32 @@ DWORD WINAPI TThread::ThreadProc(void* self) {
   } catch (...) {
     if (!t->fatalException_) t->fatalException_ = std::current_exception();
   }
-  // Read only now: OnTerminate (run in the main thread) may have turned it off.
-  if (t->FreeOnTerminate && !t->destroying_) TObject::Free(t);
+  // Read only now: OnTerminate (run in the main thread) may have turned it off. The free runs
+  // in the main thread, which reads the flag again there, where the UI turns it off: the
+  // watches that follow objects are the main thread's, kept in one list, and a free announced
+  // from here would walk and change that list while the main thread links and unlinks its
+  // own. This thread waits in the call and touches the object no more.
+  if (t->FreeOnTerminate && !t->destroying_) {
+    bool ran = false;
+    try {
+      Synchronize(t, [t, &ran] {
+        ran = true;
+        if (!t->FreeOnTerminate || t->destroying_) return;
+        TThread* const outer = std::exchange(g_freeingAtItsEnd, t);
+        try {
+          TObject::Free(t);
+        } catch (...) {
+          g_freeingAtItsEnd = outer;
+          throw;
+        }
+        g_freeingAtItsEnd = outer;
+      });
+    } catch (...) {
+      // The program shuts down and no longer runs synchronised calls: the thread ends its
+      // object itself, as nothing else is left to. A free that ran and failed is not repeated.
+      if (!ran && t->FreeOnTerminate && !t->destroying_) TObject::Free(t);
+    }
+  }
   return result;
 }
 
@@ -253,7 +283,7 @@ int TThread::WaitFor() {
 
 void TThread::BeforeDestruction() {
   destroying_ = true;
-  if (handle_ && GetCurrentThreadId() != threadId_) {
+  if (handle_ && GetCurrentThreadId() != threadId_ && g_freeingAtItsEnd != this) {
     Terminate();
     if (!started_) Start();  // runs to its end at once: Execute is skipped
     WaitFor();

@@ -55,9 +55,11 @@ class TThread : public TObject {
   // The exception that ended Execute (or escaped OnTerminate), if any.
   std::exception_ptr FatalException() const { return fatalException_; }
 
-  // The thread frees itself once Execute and OnTerminate are done. Read after
-  // OnTerminate ran, so a main-thread OnTerminate handler (or code that ran
-  // before it) may still turn it off and free the thread itself.
+  // The thread frees itself once Execute and OnTerminate are done: the free
+  // runs in the main thread (through Synchronize), like the other frees the
+  // watches of the objects follow. Read after OnTerminate ran, and again in the
+  // main thread, so a main-thread OnTerminate handler (or code that ran before
+  // it) may still turn it off and free the thread itself.
   bool FreeOnTerminate = false;
   // Fired in the main thread (through Synchronize) after Execute returned.
   TNotifyEvent OnTerminate;

@@ -338,6 +338,29 @@ TEST(ThreadLifecycle, FreeOnTerminateThreadsFreeThemselves) {
   CloseHandle(go);
 }
 
+// A thread that frees itself ends in the main thread: the watches that follow
+// objects live in one list of the main thread's, which a free announced from
+// the worker would walk and change while the main thread links and unlinks
+// its own watches. A watch the main thread holds on the thread still clears.
+TEST(ThreadLifecycle, SelfFreeingThreadIsFreedInTheMainThread) {
+  Watchdog dog;
+  static TObject* watched = nullptr;
+  static std::atomic<DWORD> announcedOn{0};
+  auto* t = Make<TestThread>(nullptr);
+  t->FreeOnTerminate = true;
+  watched = t;
+  announcedOn = 0;
+  TObjectWatch alive(t);
+  const TObjectWatch::TFreeingHook outer = TObjectWatch::SetFreeingHook([](TObject* obj) {
+    if (obj == watched) announcedOn = GetCurrentThreadId();
+  });
+  t->Start();
+  EXPECT_TRUE(ServeUntil([&] { return announcedOn != 0; }));
+  TObjectWatch::SetFreeingHook(outer);
+  EXPECT_EQ(announcedOn, GetCurrentThreadId());
+  EXPECT_FALSE(alive.Alive());
+}
+
 // The UI thread may switch self-freeing off in OnTerminate and free the
 // thread itself, as an animation that is stopped early does.
 TEST(ThreadLifecycle, FreeOnTerminateTurnedOffLateIsHonoured) {
