@@ -55,7 +55,9 @@ void TfrmAddGroupItems::ListBoxWndProc(TMessage& Message) {
 }
 
 void TfrmAddGroupItems::SetGroup(TdxBarGroup* AValue) {
+  if (FGroup) FGroup->RemoveFreeNotification(this);
   FGroup = AValue;
+  if (FGroup) FGroup->FreeNotification(this);
   TdxBarManager* manager = AValue ? AValue->BarManager() : nullptr;
   if (!manager) return;
   dxBarApplyManagerFont(this, manager);
@@ -67,7 +69,10 @@ void TfrmAddGroupItems::SetGroup(TdxBarGroup* AValue) {
   if (manager->GroupCount() > 1) {
     rows->Add(L"~< Groups >");
     for (int i = 0; i < manager->GroupCount(); ++i)
-      if (manager->Groups(i) != AValue) rows->AddObject(manager->Groups(i)->Name(), manager->Groups(i));
+      if (TdxBarGroup* other = manager->Groups(i); other != AValue) {
+        other->FreeNotification(this);
+        rows->AddObject(other->Name(), other);
+      }
   }
   TObjectPtr<TList> items(Make<TList>());
   for (int category = 0; category < manager->Categories()->Count(); ++category) {
@@ -75,9 +80,27 @@ void TfrmAddGroupItems::SetGroup(TdxBarGroup* AValue) {
     rows->Add(L"~" + manager->Categories()->Get(category));
     for (int i = 0; i < items->Count(); ++i) {
       auto* item = static_cast<TdxBarItem*>(items->Get(i));
+      item->FreeNotification(this);
       rows->AddObject(item->Caption(), item);
     }
   }
+}
+
+void TfrmAddGroupItems::Notification(TComponent* AComponent, TOperation AOperation) {
+  TForm::Notification(AComponent, AOperation);
+  if (AOperation != opRemove || !AComponent || AComponent->Owner() == this ||
+      ComponentState().Contains(csDestroying))
+    return;
+  if (AComponent == FGroup) {
+    FGroup = nullptr;
+    if (lbGroupItems) lbGroupItems->Items()->Clear();
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (!lbGroupItems) return;
+  TStrings* rows = lbGroupItems->Items();
+  for (int i = rows->Count() - 1; i >= 0; --i)
+    if (rows->GetObject(i) == AComponent) rows->Delete(i);
 }
 
 void TfrmAddGroupItems::lbGroupItemsMeasureItem(TWinControl*, int, int& Height) {

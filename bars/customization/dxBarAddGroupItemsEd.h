@@ -31,6 +31,12 @@ class TfrmAddGroupItems : public TForm {
   void lbGroupItemsDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
   void lbGroupItemsMeasureItem(TWinControl* Control, int Index, int& Height);
 
+ protected:
+  // The group and every listed component may be freed while the dialog is up (its loop runs
+  // the program's timers): a listed one leaves its row, and the group's going ends the
+  // dialog without a choice.
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
+
  private:
   void ListBoxWndProc(TMessage& Message);
   TdxBarGroup* FGroup = nullptr;

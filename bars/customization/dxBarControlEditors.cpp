@@ -79,7 +79,10 @@ void TdxBarControlEditor::AddItemClick(TObject* AEntry) {
   const String caption = entry->Caption();
   TdxBarItemLink* link = controller->AddItem(editor->ItemClassForEntry(caption));
   if (!link) return;
+  // Adjusting the link sets the item's settings, whose handlers may free the link.
+  TObjectWatch linkAlive(link);
   editor->AdjustAddedLink(link, caption);
+  if (!linkAlive) return;
   auto* bar = dynamic_cast<TCustomdxBarControl*>(link->BarControl());
   if (!bar) {
     link->CreateControl();

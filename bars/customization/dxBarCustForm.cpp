@@ -19,6 +19,8 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <deque>
+
 BEGIN_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm, nullptr)
   using F = TdxBarCustomizationForm;
   b.Field(L"PageControl", &F::PageControl);
@@ -453,9 +455,17 @@ void TdxBarCustomizationForm::aMoveGroupExecute(TObject* Sender) {
 void TdxBarCustomizationForm::aAddGroupItemExecute(TObject*) {
   TdxBarGroup* group = SelectedGroup();
   if (!group) return;
-  TFinally signal{[this] { BarManager->SignalDesignerModified(); }};
+  // The dialog's loop may free the group, or the customized form with this form and the
+  // manager; the dialog then ends without a choice.
+  TAliveScope alive{this, BarManager};
+  TFinally signal{[&] {
+    if (alive) BarManager->SignalDesignerModified();
+  }};
   TObjectPtr<TList> chosen(Make<TList>());
-  if (!dxBarShowAddGroupItems(group, chosen.get())) return;
+  bool confirmed = false;
+  if (!CallUserCode({this, BarManager, group}, [&] { confirmed = dxBarShowAddGroupItems(group, chosen.get()); }) ||
+      !confirmed)
+    return;
   {
     TdxBarComponentList* members = group->ItemList();
     members->BeginUpdate();
@@ -476,7 +486,9 @@ void TdxBarCustomizationForm::RemoveGroupItem(TObject* AObject) {
 }
 
 void TdxBarCustomizationForm::aDeleteGroupItemExecute(TObject*) {
-  DeleteListBoxSelection(lbGroupItems, false, static_cast<TdxBarListFreeProc>(&TdxBarCustomizationForm::RemoveGroupItem));
+  if (!DeleteListBoxSelection(lbGroupItems, false,
+                              static_cast<TdxBarListFreeProc>(&TdxBarCustomizationForm::RemoveGroupItem)))
+    return;
   FSelectedGroupItems->Clear();
   for (TObject* object : CustFormSelectedObjects(lbGroupItems))
     if (auto* component = dynamic_cast<TdxBarComponent*>(object)) FSelectedGroupItems->Add(component);
@@ -642,11 +654,20 @@ void TdxBarCustomizationForm::LAllCommandsKeyDown(TObject*, Word& Key, TShiftSta
     if (LAllCommands->GetSelected(i))
       if (auto* item = dynamic_cast<TdxBarItem*>(LAllCommands->Items()->GetObject(i))) selected.push_back(item);
   if (selected.empty()) return;
+  // Each item freed runs its OnDestroy and the manager's OnItemLinkDelete, which may free
+  // another selected item, or the customized form with this form and the manager.
+  TAliveScope alive{this, BarManager};
+  std::deque<TObjectWatch> selectedAlive;
+  for (TdxBarItem* item : selected) selectedAlive.emplace_back(item);
   BarManager->BeginUpdate();
   {
-    TFinally done{[this] { BarManager->EndUpdate(); }};
-    for (TdxBarItem* item : selected) TObject::Free(item);
+    TFinally done{[&] {
+      if (alive) BarManager->EndUpdate();
+    }};
+    for (size_t i = 0; i < selected.size() && alive; ++i)
+      if (selectedAlive[i]) TObject::Free(selected[i]);
   }
+  if (!alive) return;
   RefreshListBox(LAllCommands);
   PushListBoxSelection(LAllCommands);
   BarManager->SignalDesignerModified();

@@ -26,6 +26,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <deque>
 #include <typeinfo>
 
 namespace {
@@ -307,7 +308,8 @@ void TdxBarCustomCustomizationForm::BarManagerStyleChanged() {
 
 void TdxBarCustomCustomizationForm::RunHelpAction() {
   if (BarManager->Designing()) return;
-  BarManager->DoHelpButtonClick();
+  // OnHelpButtonClick may free the customized form, and this form and the manager with it.
+  if (!CallUserCode({this, BarManager}, [&] { BarManager->DoHelpButtonClick(); })) return;
   if (BarManager->HelpContext() != 0 && Application) Application->HelpContext(BarManager->HelpContext());
 }
 
@@ -406,7 +408,7 @@ void TdxBarCustomCustomizationForm::aDeleteToolBarExecute(TObject*) {
     TAliveScope alive{this, BarManager};
     const bool confirmed = dxBarCustomizationFormConfirms(this, BarManager, text);
     if (!alive) return;
-    if (confirmed && !CallUserCode({this, BarManager}, [&] { DeleteListBoxSelection(list, true); })) return;
+    if (confirmed && !DeleteListBoxSelection(list, true)) return;
   }
   BringToFront();
 }
@@ -455,7 +457,7 @@ void TdxBarCustomCustomizationForm::aAddItemExecute(TObject*) {
 
 void TdxBarCustomCustomizationForm::aDeleteItemExecute(TObject*) {
   TListBox* commands = GetCommandsListBox();
-  DeleteListBoxSelection(commands, true);
+  if (!DeleteListBoxSelection(commands, true)) return;
   if (commands->CanFocus()) commands->SetFocus();
 }
 
@@ -482,26 +484,40 @@ void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
   if (!dxBarCustomizationFormConfirms(this, BarManager, text)) return;
   TListBox* commands = GetCommandsListBox();
   TStrings* rows = commands->Items();
+  // Each command freed runs its OnDestroy and the manager's OnItemLinkDelete, which may free
+  // another command, or the customized form with this form and the manager.
+  TAliveScope alive{this, BarManager};
   rows->BeginUpdate();
   {
-    TFinally done{[rows] { rows->EndUpdate(); }};
+    TFinally done{[&] {
+      if (alive) rows->EndUpdate();
+    }};
     if (commands->MultiSelect()) {
       if (commands->HandleAllocated())
         SendMessageW(commands->Handle(), LB_SETSEL, TRUE, static_cast<LPARAM>(-1));
       else
         for (int i = 0; i < rows->Count(); ++i) commands->SetSelected(i, true);
-      DeleteListBoxSelection(commands, true);
+      if (!DeleteListBoxSelection(commands, true)) return;
     } else {
       // A single-select list selects one row at most: every command goes
       // all the same, as the question said.
       std::vector<TObject*> items;
-      for (int i = 0; i < rows->Count(); ++i) items.push_back(rows->GetObject(i));
-      TFinally signal{[this] { BarManager->SignalDesignerModified(); }};
+      std::deque<TObjectWatch> itemsAlive;
+      for (int i = 0; i < rows->Count(); ++i) {
+        items.push_back(rows->GetObject(i));
+        itemsAlive.emplace_back(items.back());
+      }
+      TFinally signal{[&] {
+        if (alive) BarManager->SignalDesignerModified();
+      }};
       BarManager->BeginUpdate();
-      TFinally update{[this] { BarManager->EndUpdate(); }};
-      for (auto item = items.rbegin(); item != items.rend(); ++item) {
-        if (const int row = rows->IndexOfObject(*item); row >= 0) rows->Delete(row);
-        TObject::Free(*item);
+      TFinally update{[&] {
+        if (alive) BarManager->EndUpdate();
+      }};
+      for (size_t i = items.size(); i-- > 0;) {
+        if (const int row = rows->IndexOfObject(items[i]); row >= 0) rows->Delete(row);
+        if (itemsAlive[i]) TObject::Free(items[i]);
+        if (!alive) return;
       }
     }
   }

@@ -169,7 +169,9 @@ class TdxBarCustomCustomizationForm : public TForm {
   void UpdateListActions(TListBox* AListBox, TAction* AAdd, TAction* ADelete, TAction* AMoveUp, TAction* AMoveDown,
                          TdxBarListCanDeleteProc ACanDelete = nullptr);
   // Frees (or hands to AFreeProc) the selected objects, last first; the next row takes the selection.
-  void DeleteListBoxSelection(TListBox* AListBox, bool AUpdateSelection, TdxBarListFreeProc AFreeProc = nullptr);
+  // False when freeing an object (its OnDestroy, OnBarDelete, OnItemLinkDelete) freed this
+  // form or its manager: the caller stops there.
+  bool DeleteListBoxSelection(TListBox* AListBox, bool AUpdateSelection, TdxBarListFreeProc AFreeProc = nullptr);
   // Moves the selected objects one step up (-1) or down (+1) as one block inside AList.
   void MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection);
   bool IsBarDeletable(TObject* ABar);

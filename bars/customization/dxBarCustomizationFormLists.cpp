@@ -189,9 +189,9 @@ void TdxBarCustomCustomizationForm::UpdateCommandListActions() {
   ShowItemDescription(item ? item->Description() : String());
 }
 
-void TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, bool AUpdateSelection,
+bool TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, bool AUpdateSelection,
                                                            TdxBarListFreeProc AFreeProc) {
-  if (!AListBox) return;
+  if (!AListBox) return true;
   // Freeing an object runs handlers (OnBarDelete, OnDestroy) that may free the customized
   // form, and the manager and this form with it, or another object of the selection.
   TAliveScope alive{this, BarManager, AListBox};
@@ -232,7 +232,7 @@ void TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, b
         (this->*AFreeProc)(object);
       else
         TObject::Free(object);
-      if (!alive) return;
+      if (!alive) return false;
     }
   }
   const int nextRow = nextObject ? rows->IndexOfObject(nextObject) : -1;
@@ -240,6 +240,7 @@ void TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, b
     for (int i = 0; i < rows->Count(); ++i) AListBox->SetSelected(i, i == nextRow);
   AListBox->SetItemIndex(nextRow);
   if (AUpdateSelection) PushListBoxSelection(AListBox);
+  return true;
 }
 
 void TdxBarCustomCustomizationForm::MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection) {

@@ -19,6 +19,7 @@
 #include "platform/core/ResStrings.h"
 
 #include <algorithm>
+#include <deque>
 
 BEGIN_CLASS(TdxBarDesignController, TcxDesignController, nullptr)
 END_CLASS
@@ -484,14 +485,31 @@ bool TdxBarDesignController::DeleteSelectedObjects(bool ADestruction, bool AIsKe
       list.erase(list.begin() + i);
   }
   if (list.empty()) return false;
+  // The question's loop, and each deletion (OnDestroy, OnItemLinkDelete, the designer), may
+  // free objects of the list, or the designed form with the manager.
+  TObjectWatch managerAlive(manager);
+  std::deque<TObjectWatch> listAlive;
+  for (IdxBarSelectableItem* object : list) listAlive.emplace_back(dynamic_cast<TObject*>(object->SelectableInstance()));
   if (!ADestruction) {
     const bool complex = std::any_of(list.begin(), list.end(), [](IdxBarSelectableItem* AObject) {
       auto* item = dynamic_cast<TdxBarItem*>(AObject->SelectableInstance());
       return item && item->LinkCount() > 1;
     });
-    if (complex && dxBarShowAppMessageBox(cxLookUpResourceString(&dxSBAR_WANTTODELETECOMPLEXITEM),
-                                          MB_YESNO | MB_ICONQUESTION) != IDYES)
-      return true;
+    int answer = IDYES;
+    if (complex)
+      answer = dxBarShowAppMessageBox(cxLookUpResourceString(&dxSBAR_WANTTODELETECOMPLEXITEM), MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES || !managerAlive) return true;
+    // What went while the question was up is not deleted again.
+    std::vector<IdxBarSelectableItem*> left;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (listAlive[i]) left.push_back(list[i]);
+    if (left.size() != list.size()) {
+      list = std::move(left);
+      listAlive.clear();
+      for (IdxBarSelectableItem* object : list)
+        listAlive.emplace_back(dynamic_cast<TObject*>(object->SelectableInstance()));
+    }
+    if (list.empty()) return true;
   }
   manager->BeginUpdate();
   try {
@@ -506,16 +524,18 @@ bool TdxBarDesignController::DeleteSelectedObjects(bool ADestruction, bool AIsKe
       if (auto* parent = dxBarSelectableIntfOf(start->SelectableParentObject()); parent && !deleting(parent))
         next = parent;
     TcxObjectLink* nextLink = next ? cxCreateObjectLink(dynamic_cast<TObject*>(next->SelectableInstance())) : nullptr;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-      IdxBarSelectableItem* reference = *it;
+    for (size_t i = list.size(); i-- > 0 && managerAlive;) {
+      if (!listAlive[i]) continue;
+      IdxBarSelectableItem* reference = list[i];
       reference->DeleteFromDesigner(reference, ADestruction);
     }
-    if (nextLink && nextLink->Ref) SelectItem(next, soExclusive);
+    if (managerAlive && nextLink && nextLink->Ref) SelectItem(next, soExclusive);
     cxReleaseObjectLink(nextLink);
   } catch (...) {
-    manager->EndUpdate(true);
+    if (managerAlive) manager->EndUpdate(true);
     throw;
   }
+  if (!managerAlive) return true;
   manager->EndUpdate(true);
   DesignerModified();
   return true;
@@ -622,25 +642,31 @@ TdxBarItemLink* TdxBarDesignController::AddItem(TClass ABarItemClass) {
   TdxBarItemLinks* links = FCustomizingItemLinks;
   TdxBarManager* manager = links ? links->BarManager() : nullptr;
   if (!manager || !ABarItemClass) return nullptr;
+  // The link's OnItemLinkAdd and the item's settings run the program's handlers, which may
+  // free the new link, its item, these links, or the form with the manager: each step goes on
+  // only with what is left, and each bracket is closed on what still exists.
+  TObjectWatch managerAlive(manager), linksAlive(links), linkAlive, itemAlive;
+  TdxBarComponentList* itemList = manager->ItemList();
   TdxBarItemLink* link = nullptr;
-  manager->ItemList()->BeginUpdate();
-  links->BeginUpdate();
-  try {
+  {
+    itemList->BeginUpdate();
+    links->BeginUpdate();
+    TFinally done{[&] {
+      if (linksAlive) links->EndUpdate();
+      if (managerAlive) itemList->EndUpdate();
+    }};
     link = links->AddItemOfClass(ABarItemClass, manager->Owner());
-    TdxBarItem* item = link->Item();
+    linkAlive.Reset(link);
+    TdxBarItem* item = link && managerAlive ? link->Item() : nullptr;
+    itemAlive.Reset(item);
+    if (!item) return nullptr;
     // "Default" comes from the string table itself, not from the text repository.
     const int category = manager->Categories()->IndexOf(LoadResString(&dxSBAR_DEFAULTCATEGORYNAME));
     item->SetCategory(std::max(category, 0));
-    item->SetName(manager->GetUniqueItemName(ABarItemClass));
-    item->SetCaption(item->GetNewItemCaption());
-    if (FCustomizingItemLink && links->IndexOf(FCustomizingItemLink) >= 0)
+    if (itemAlive && managerAlive) item->SetName(manager->GetUniqueItemName(ABarItemClass));
+    if (itemAlive) item->SetCaption(item->GetNewItemCaption());
+    if (linkAlive && linksAlive && FCustomizingItemLink && links->IndexOf(FCustomizingItemLink) >= 0)
       link->SetIndex(FCustomizingItemLink->Index() + 1);
-  } catch (...) {
-    links->EndUpdate();
-    manager->ItemList()->EndUpdate();
-    throw;
   }
-  links->EndUpdate();
-  manager->ItemList()->EndUpdate();
-  return link;
+  return linkAlive && itemAlive && managerAlive ? link : nullptr;
 }

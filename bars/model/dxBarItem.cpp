@@ -714,14 +714,21 @@ void TdxBarItem::DropAllLinks() {
   const bool bracket = manager && std::any_of(FLinks.begin(), FLinks.end(), [](TdxBarItemLink* l) {
                          return l->BarControl() != nullptr;
                        }) && !manager->IsUpdateLocked();
+  // Each link freed runs the manager's OnItemLinkDelete, which may free the form, and this
+  // item and the manager with it. An item whose own free is under way stays whole until it
+  // ends; any other stops dropping once it went, and the bracket is closed only on a manager
+  // that is left.
+  const bool going = TObject::FreeUnderWay(this);
+  TObjectWatch self(going ? nullptr : this), managerAlive(manager);
+  auto left = [&] { return going || self.Alive(); };
   if (bracket) manager->BeginUpdate();
   try {
-    while (!FLinks.empty()) FreeLastLink();
+    while (left() && !FLinks.empty()) FreeLastLink();
   } catch (...) {
-    if (bracket) manager->EndUpdate();
+    if (bracket && managerAlive) manager->EndUpdate();
     throw;
   }
-  if (bracket) manager->EndUpdate();
+  if (bracket && managerAlive) manager->EndUpdate();
 }
 
 // ---------------------------------------------------------------------------
