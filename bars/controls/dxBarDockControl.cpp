@@ -13,6 +13,7 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 
 IMPLEMENT_CLASS(TdxDockCol, TObject, nullptr)
@@ -1046,12 +1047,23 @@ void TdxDockControl::DrawBorder(HDC DC) {
 }
 
 void TdxDockControl::InitiateAction() {
+  TObjectWatch self(this);
   TCustomControl::InitiateAction();
+  if (!self) return;
+  // The actions' update handlers may free the form (this dock with it) or a toolbar, or
+  // move toolbars between rows: the walk goes over the windows docked when it began, each
+  // only while it lives and is still docked here.
+  std::vector<TdxBarControl*> controls;
   for (TdxDockRow* row : FRowList)
-    for (TdxDockCol* col : row->ColList()) {
-      TdxBarControl* control = col->BarControl();
-      if (TdxBarItemLinks* links = control->ItemLinks(); links && control->Visible()) links->UpdateActionLinks();
-    }
+    for (TdxDockCol* col : row->ColList()) controls.push_back(col->BarControl());
+  std::deque<TObjectWatch> alive;
+  for (TdxBarControl* control : controls) alive.emplace_back(control);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (!self) return;
+    TdxBarControl* control = controls[i];
+    if (!alive[i] || !FindCol(control)) continue;
+    if (TdxBarItemLinks* links = control->ItemLinks(); links && control->Visible()) links->UpdateActionLinks();
+  }
 }
 
 void TdxDockControl::ShowToolbarsPopup() {

@@ -29,8 +29,17 @@ bool OpenFromControl(TdxBarItemLink* ALink, bool AByMouse) {
   auto* control = ALink ? dynamic_cast<TdxBarSubItemControl*>(ALink->Control()) : nullptr;
   TCustomdxBarControl* bar = control ? control->Parent() : nullptr;
   if (!dxBarControlWindowVisible(bar)) return false;
-  if (AByMouse) bar->SelectItemControlNavigated(control);
-  bar->BarGetFocus(control);
+  // Taking the keyboard runs the bar's actions' update handlers: they may free the form,
+  // the toolbar or the sub item, and then nothing opens; a change they make may give the
+  // link a new control, which opens instead.
+  TObjectWatch linkAlive(ALink);
+  TObjectWatch controlAlive(control);
+  if (AByMouse && !CallUserCode({bar}, [&] { bar->SelectItemControlNavigated(control); })) return true;
+  if (!controlAlive || !CallUserCode({bar}, [&] { bar->BarGetFocus(control); })) return true;
+  if (!controlAlive) {
+    control = linkAlive ? dynamic_cast<TdxBarSubItemControl*>(ALink->Control()) : nullptr;
+    if (!control || control->Parent() != bar) return true;
+  }
   control->DropDown(AByMouse);
   return true;
 }

@@ -213,7 +213,10 @@ void TdxBarWinControl::ReturnFocusAfterEditing() {
 bool TdxBarWinControl::BarWindowShown() { return dxBarControlWindowVisible(FParent); }
 
 void TdxBarWinControl::FocusFromItem() {
-  if (auto* bar = dynamic_cast<TdxBarControl*>(FParent)) bar->BarGetFocus(this);
+  // Taking the keyboard runs the bar's actions' update handlers, which may free the form,
+  // the toolbar or this control.
+  if (auto* bar = dynamic_cast<TdxBarControl*>(FParent))
+    if (!CallUserCode({this}, [&] { bar->BarGetFocus(this); })) return;
   PressAndClick(false);
 }
 

@@ -67,7 +67,15 @@ void ShowHintNow(TdxBarManager* AManager) {
     text = s.Text;
     show = true;
   } else if (auto* source = dynamic_cast<IdxBarHintSource*>(s.HintObject)) {
-    if (source->GetHintInfo(text, shortCut) && (source->IsHintEnabled() || AManager->ShowHintForDisabledItems())) {
+    // The source asks its item's action (OnHint), whose handler may free the form, the
+    // manager and the source with it, or the source's toolbar: no hint is shown then.
+    TObjectWatch managerAlive(AManager);
+    bool has = false;
+    if (!CallUserCode({AManager, s.HintObject}, [&] { has = source->GetHintInfo(text, shortCut); })) {
+      if (managerAlive) AManager->HideHint();
+      return;
+    }
+    if (has && (source->IsHintEnabled() || AManager->ShowHintForDisabledItems())) {
       if (!AManager->ShowShortCutInHint() && !(Application && Application->HintShortCuts())) shortCut.clear();
       show = true;
     }

@@ -1427,8 +1427,12 @@ void dxBarDockingTimerFired() {
   if (!bars->FMoving || !control) return;
   POINT cursor{};
   GetCursorPos(&cursor);
+  // OnDocking, asked by the move, may free the form: the toolbar list with it.
+  TObjectWatch barsAlive(bars);
   bars->FDocking = true;
-  TFinally done{[bars] { bars->FDocking = false; }};
+  TFinally done{[bars, &barsAlive] {
+    if (barsAlive) bars->FDocking = false;
+  }};
   bars->MoveBarControl(control, TPoint(cursor.x, cursor.y) + bars->FMovingOffset);
 }
 

@@ -493,11 +493,18 @@ void TCustomAction::SetGroupIndex(int value) {
   if (value == groupIndex_) return;
   if (!ForEachActionLink(this, ClientList(), [&](TActionLink* l) { l->SetGroupIndex(value); })) return;
   groupIndex_ = value;
-  // Joining a group where another action is checked: only one stays checked.
+  // Joining a group where another action is checked: only one stays checked. The other
+  // action's clients and handlers hear of it, and may free this action, its list or both
+  // with the form: nothing of what went is touched after that.
   if (groupIndex_ > 0 && checked_ && ActionList()) {
-    for (int i = 0; i < ActionList()->ActionCount(); ++i) {
-      auto* other = dynamic_cast<TCustomAction*>(ActionList()->Actions(i));
+    TAliveScope alive{this};
+    TCustomActionList* list = ActionList();
+    TAliveScope listAlive{list};
+    for (int i = 0; i < list->ActionCount(); ++i) {
+      auto* other = dynamic_cast<TCustomAction*>(list->Actions(i));
       if (other && other != this && other->groupIndex_ == groupIndex_) other->SetChecked(false);
+      if (!alive) return;
+      if (!listAlive) break;
     }
   }
   Change();

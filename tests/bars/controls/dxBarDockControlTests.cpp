@@ -7,6 +7,7 @@
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
@@ -517,6 +518,59 @@ TEST_F(TDragTest, FloatingToolbarDocksOnlyOnceTheDelayPasses) {
   EXPECT_EQ(bar->DockingStyle(), dsTop);
   EXPECT_EQ(GetParent(Window(bar)), Dock(dsTop)->WindowHandle());
   EXPECT_EQ(Dock(dsTop)->Height(), Bounds(bar).Height());
+}
+
+// The delay passes and OnDocking, asked where the toolbar is to dock, frees the toolbar or
+// the form: the drag ends without touching the toolbar list it ran for.
+TEST_F(TDragTest, OnDockingFreeingTheToolbarOrTheFormAsTheDelayPassesEndsTheDrag) {
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    bool Armed = false;
+    int Calls = 0;
+    void Docking(TdxBar*, TdxBarDockingStyle, IdxBarDockControl*, bool&) {
+      if (!std::exchange(Armed, false)) return;
+      ++Calls;
+      Action();
+    }
+  };
+  for (bool wholeForm : {false, true}) {
+    SCOPED_TRACE(wholeForm ? "the form" : "the toolbar");
+    TdxBar* bar = AddToolbar({L"订单查询"}, dsNone);
+    bar->Move(FormPoint(200, 150).X, FormPoint(200, 150).Y);
+    PumpQueuedMessages();
+    RECT window;
+    GetWindowRect(Window(bar), &window);
+    const TPoint overTop = FormPoint(120, 5);
+    TFreer freer;
+    freer.Action = [&] {
+      if (wholeForm)
+        TObject::Free(std::exchange(Form, nullptr));
+      else
+        TObject::Free(bar);
+    };
+    Manager->OnDocking = TdxBarCanDockingEvent::Bind<&TFreer::Docking>(&freer);
+    const HWND formWindow = Form->Handle();
+    PostMove(FormPoint(110, 6));
+    PostMove(overTop);
+    During([&] {
+      SetCursorPos(overTop.X, overTop.Y);  // where the mouse rests
+      freer.Armed = true;
+      dxBarDockingTimerFired();
+      if (IsWindow(formWindow)) PostMessageW(formWindow, WM_LBUTTONUP, 0, 0);
+    });
+    {
+      TFreedMemoryKept kept;
+      Drag(bar, TPoint(window.left + 4, window.top + 4));
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(dxBarDockingDelayPending());
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (!wholeForm) {
+      EXPECT_FALSE(Manager->Bars()->IsMoving());
+      EXPECT_EQ(Manager->Bars()->Count(), 0);
+      Manager->OnDocking = nullptr;
+    }
+  }
 }
 
 TEST_F(TDragTest, ReleasedBeforeTheDelayTheToolbarStaysFloating) {

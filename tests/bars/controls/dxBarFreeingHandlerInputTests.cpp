@@ -9,11 +9,13 @@
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MouseInput.h"
+#include "platform/gui/ActnList.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,7 @@ class TFreeingInputTest : public TBarWindowTest {
     void Notify(TObject*) { Run(); }
     void Bar(TdxBarManager*, TdxBar*) { Run(); }
     void Docking(TdxBar*, TdxBarDockingStyle, IdxBarDockControl*, bool&) { Run(); }
+    void Hint(String&, bool&) { Run(); }
   };
 
   // Frees what the case names from the handler, and forgets it here.
@@ -369,4 +372,79 @@ TEST_F(TFreeingInputTest, ADetachingHandlerFreeingTheFormOrTheSubItemEndsTheTear
       EXPECT_EQ(dxBarActiveBarControl(), nullptr);
     }
   }
+}
+
+// A toolbar button's action whose handler, run as the bars ask it, frees the toolbar, the
+// manager or the form: the form's idle pass over its docks' toolbars (OnUpdate), a sub item
+// dropped down or an edit focused from code (their toolbar takes the keyboard and updates
+// its actions first), and the hint of the button the pointer rests on (OnHint). What asked
+// the handler ends there.
+TEST_F(TFreeingInputTest, AnActionHandlerFreeingTheToolbarManagerOrFormEndsWhatAskedIt) {
+  enum TRoad { rIdlePass, rSubItemDropDown, rEditFocus, rHint };
+  const struct {
+    const char* Name;
+    TRoad Road;
+  } roads[] = {
+      {"the form's idle action pass", rIdlePass},
+      {"a sub item dropped down from code", rSubItemDropDown},
+      {"an edit focused from code", rEditFocus},
+      {"the hint of the button under the pointer", rHint},
+  };
+  for (const auto& road : roads)
+    for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+      SCOPED_TRACE(road.Name);
+      SCOPED_TRACE(FreedName(what));
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+      // A second toolbar in the row, whose button runs the same action: the idle pass
+      // goes on from one to the other.
+      TdxBar* next = AddToolbar({L"五金件"});
+      TdxBarItem* subject = nullptr;
+      if (road.Road == rSubItemDropDown) {
+        TdxBarSubItem* sub = Manager->AddSubItem();
+        sub->ItemLinks()->Add(Manager->AddButton());
+        subject = sub;
+      } else if (road.Road == rEditFocus) {
+        subject = Manager->AddItem(TdxBarEdit::StaticClass());
+      }
+      if (subject) {
+        subject->SetCaption(L"板材");
+        bar->ItemLinks()->Add(subject);
+      }
+      auto* action = Make<TAction>(Form);
+      action->SetCaption(L"订单查询");
+      action->SetHint(L"查询全部订单");
+      bar->ItemLinks()->Items(0)->Item()->SetAction(action);
+      next->ItemLinks()->Items(0)->Item()->SetAction(action);
+      PumpQueuedMessages();
+      Activate();
+      if (road.Road == rHint) MouseMoveTo(ScreenCenter(bar, 0));
+      FreeOnCall(what, bar);
+      if (road.Road == rHint)
+        action->OnHint = THintEvent::Bind<&TFreer::Hint>(&Freer);
+      else
+        action->OnUpdate = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+      TFreeingInputFaults faults;
+      {
+        TFreedMemoryKept kept;
+        switch (road.Road) {
+          case rIdlePass: Form->UpdateActions(); break;
+          case rSubItemDropDown: static_cast<TdxBarSubItem*>(subject)->DropDown(false); break;
+          case rEditFocus: static_cast<TdxBarEdit*>(subject)->SetFocus(); break;
+          case rHint: {
+            const UINT_PTR timer = dxBarHintTimers().HintTimer;
+            ASSERT_NE(timer, 0u) << "the hint waits for its timer";
+            dxBarHintTimerFired(timer);
+            break;
+          }
+        }
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(Freer.Calls, 1);
+      EXPECT_EQ(TFreeingInputFaults::Count, 0);
+      if (road.Road == rHint) {
+        EXPECT_FALSE(Manager && Manager->IsHintShowing());
+        if (Manager) MouseMoveTo(TPoint(0, 0));
+      }
+    }
 }

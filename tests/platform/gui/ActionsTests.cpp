@@ -11,6 +11,7 @@
 #include "platform/gui/Menus.h"
 
 #include "tests/platform/gui/MenusTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,59 @@ TEST_F(ActionsTest, AutoCheckTogglesAndGroupsKeepOneChecked) {
   a[2]->SetAutoCheck(true);
   a[2]->Execute();
   EXPECT_TRUE(a[2]->Checked());
+}
+
+// An action joining a group in which another action is checked unchecks that one, whose
+// menu item follows it; the menu's OnChange then frees the joining action, the list (and
+// its actions with it) or everything with their owner. The change ends there and touches nothing that went.
+TEST_F(ActionsTest, JoiningAGroupEndsWhenTheUncheckedClientsHandlerFrees) {
+  enum TFreed { fJoining, fList, fOwner };
+  const struct {
+    const char* what;
+    TFreed freed;
+  } cases[] = {
+      {"the joining action", fJoining},
+      {"the action list", fList},
+      {"the owner, with everything", fOwner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* owner = Make<TComponent>(nullptr);
+    TObjectWatch ownerAlive(owner);
+    auto* list = Make<TActionList>(owner);
+    auto* checked = Make<TAction>(owner);
+    checked->SetActionList(list);
+    checked->SetGroupIndex(1);
+    checked->SetChecked(true);
+    auto* joining = Make<TAction>(owner);
+    joining->SetActionList(list);
+    joining->SetChecked(true);
+    auto* menu = Make<TPopupMenu>(owner);
+    auto* item = Make<TMenuItem>(owner);
+    menu->Items()->Add(item);
+    item->SetAction(checked);
+    struct TFreer : TObject {
+      TObject* Target = nullptr;
+      int Calls = 0;
+      void Changed(TObject*, TMenuItem*, bool) {
+        if (Calls++ == 0) TObject::Free(Target);
+      }
+    } freer;
+    freer.Target = c.freed == fJoining ? static_cast<TObject*>(joining) : c.freed == fList ? list : owner;
+    menu->OnChange = TMenuChangeEvent::Bind<&TFreer::Changed>(&freer);
+    TObjectWatch joiningAlive(joining);
+    {
+      TFreedMemoryKept kept;
+      joining->SetGroupIndex(1);
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    if (ownerAlive) {
+      EXPECT_FALSE(checked->Checked());
+    }
+    // The list takes its actions with it.
+    EXPECT_FALSE(joiningAlive.Alive());
+    if (ownerAlive) TObject::Free(owner);
+  }
 }
 
 // The list's events come first and may take the action; a suspended list
