@@ -498,13 +498,16 @@ void TcxComponentList::NotifyChanged(TComponent* AComponent, TListNotification A
 
 void TcxComponentList::Clear() {
   if (Count() > 0) {
+    // OnNotify, told of each component that leaves, may free the list.
+    TObjectWatch self(this);
     BeginUpdate();
     try {
-      while (Count() > 0) Delete(0);
+      while (self && Count() > 0) Delete(0);
     } catch (...) {
-      EndUpdate();
+      if (self) EndUpdate();
       throw;
     }
+    if (!self) return;
     EndUpdate();
   }
   TComponentList::Clear();

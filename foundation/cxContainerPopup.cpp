@@ -804,13 +804,15 @@ void TcxCustomPopupWindow::WMEraseBkgnd(TWMEraseBkgnd& Message) {
     Message.Result = 1;
 }
 
+// The inherited step fires OnMouseEnter / OnMouseLeave, whose handler may free
+// the popup.
 void TcxCustomPopupWindow::CMMouseEnter(TCMMouseEnterLeave& Message) {
-  DispatchInherited(TcxCustomPopupWindow::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomPopupWindow::StaticClass(), &Message); })) return;
   MouseEntered(Message.Control ? Message.Control : this);
 }
 
 void TcxCustomPopupWindow::CMMouseLeave(TCMMouseEnterLeave& Message) {
-  DispatchInherited(TcxCustomPopupWindow::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomPopupWindow::StaticClass(), &Message); })) return;
   MouseLeft(Message.Control ? Message.Control : this);
 }
 

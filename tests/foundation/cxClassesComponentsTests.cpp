@@ -6,12 +6,14 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -349,6 +351,25 @@ TEST(cxComponentList, AcceptsOnlyItsClassAndReportsEveryChange) {
   TObject::Free(list);
   EXPECT_TRUE(log.Changed.empty());
   EXPECT_EQ(form->ComponentCount(), 2);  // a and the stranger are still there
+}
+
+// OnNotify may free the list while Clear empties it: the emptying ends there,
+// and the components, which the list never owned, stay.
+TEST(cxComponentList, AnOnNotifyThatFreesTheListEndsItsClear) {
+  Owned<TComponent> form(Make<TComponent>(nullptr));
+  struct TFreer : TObject {
+    TcxComponentList* List = nullptr;
+    void Notify(TObject*, TComponent*, TListNotification) { TObject::Free(std::exchange(List, nullptr)); }
+  } freer;
+  THeapGuard guard;
+  auto* list = Make<TParentOnlyList>();
+  for (int i = 0; i < 3; ++i) list->Add(Make<TTestParent>(form.get()));
+  freer.List = list;
+  list->OnNotify = TcxComponentListNotifyEvent::Bind<&TFreer::Notify>(&freer);
+  TObjectWatch listAlive(list);
+  list->Clear();
+  EXPECT_FALSE(listAlive.Alive());
+  EXPECT_EQ(form->ComponentCount(), 3);
 }
 
 // ---------------------------------------------------------------------------
