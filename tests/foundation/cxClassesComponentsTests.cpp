@@ -6,6 +6,7 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 
+#include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
@@ -145,6 +146,29 @@ TEST_F(CollectionFixture, AddedItemsBelongToTheFormAndSitInTheParentsCollection)
   EXPECT_EQ(inserted->ID(), 4);
   EXPECT_EQ(inserted->Index(), 0);
   EXPECT_EQ(Items->Changes, (V{{4, ccnAdded}, {-1, ccnChanged}}));
+}
+
+// OnChange, told of the new item, may free the collection with its parent,
+// and so its items, the new one too: Add ends there and hands back nothing.
+TEST_F(CollectionFixture, AnOnChangeThatFreesTheCollectionEndsTheAdd) {
+  struct TFreer : TObject {
+    TComponent* Parent = nullptr;
+    void Change(TObject*, TcxComponentCollectionItem*, TcxComponentCollectionNotification AAction) {
+      if (AAction == ccnAdded && Parent) TObject::Free(std::exchange(Parent, nullptr));
+    }
+  } freer;
+  freer.Parent = Parent;
+  Items->OnChange = TcxComponentCollectionChangeEvent::Bind<&TFreer::Change>(&freer);
+  const int items = TTestItem::Alive;
+  TcxComponentCollectionItem* item;
+  {
+    TFreedMemoryKept kept;
+    item = Items->Add();
+  }
+  EXPECT_EQ(freer.Parent, nullptr);
+  EXPECT_EQ(item, nullptr);
+  EXPECT_EQ(TTestItem::Alive, items - 3);
+  EXPECT_EQ(Form->ComponentCount(), 0);
 }
 
 TEST_F(CollectionFixture, DeletingReportsDeletingExtractingExtractedAndIDsAreNotReused) {
