@@ -655,6 +655,37 @@ struct TPopupFreer : TObject {
 
 }  // namespace
 
+// A handler run as the popup opens may free the control it was to focus (its
+// content made anew, say): the popup opens all the same, and the focus goes
+// where it goes when no control is given.
+TEST(cxCustomPopupWindow, AFocusTargetFreedAsThePopupOpensIsNotUsed) {
+  struct TContentFreer : TObject {
+    TEdit* Content = nullptr;
+    void Free(TObject*) { TObject::Free(std::exchange(Content, nullptr)); }
+  };
+  for (bool onResize : {false, true}) {
+    SCOPED_TRACE(onResize ? "OnResize as its window is made" : "OnShow");
+    TPopupOnForm t;
+    auto* next = Make<TEdit>(t.Popup);
+    next->SetParent(t.Popup);
+    next->SetBounds(0, 30, 100, 24);
+    TContentFreer freer;
+    freer.Content = t.Content;
+    (onResize ? t.Popup->OnResize : t.Popup->OnShow) = TNotifyEvent::Bind<&TContentFreer::Free>(&freer);
+    {
+      TFreedMemoryKept kept;
+      t.Popup->Popup(t.Content);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Content, nullptr);
+    EXPECT_TRUE(t.Popup->IsVisible());
+    EXPECT_EQ(GetFocus(), next->Handle());
+    t.Popup->OnResize = nullptr;
+    t.Popup->OnShow = nullptr;
+    t.Popup->CloseUp();
+  }
+}
+
 // The pointer coming onto an open popup, and going away from it, fires the
 // popup's OnMouseEnter and OnMouseLeave. A handler that frees the popup ends
 // the notice there.
