@@ -14,6 +14,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/StdCtrls.h"
 
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxControlsTestSupport.h"
@@ -361,6 +362,40 @@ TEST(cxControls, AShortcutWhoseActionUpdateFreesTheControlEndsThere) {
     }
     EXPECT_FALSE(holderAlive.Alive());
   }
+}
+
+// A control of the library remembers the drag that moves over it, to hide its
+// image while it paints or scrolls, until the drag leaves it. A control freed
+// by its OnDragOver never hears the drag leave: once the drag has ended, the
+// other controls must not reach for its object.
+TEST(cxControls, AnEndedDragIsNotTouchedWhenTheControlItHoveredWasFreed) {
+  struct TFreeOnDragOver : TObject {
+    TObject* Victim = nullptr;
+    void Over(TObject*, TObject*, int, int, TDragState, bool& Accept) {
+      Accept = true;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  } freer;
+  ControlFixture f;
+  auto* source = Make<TEdit>(f.form.get());
+  source->SetParent(f.form.get());
+  source->SetBounds(220, 10, 100, 24);
+  auto* hovered = Make<TTestControl>(f.form.get());
+  hovered->SetParent(f.form.get());
+  hovered->SetBounds(220, 60, 120, 100);
+  freer.Victim = hovered;
+  hovered->OnDragOver = TDragOverEvent::Bind<&TFreeOnDragOver::Over>(&freer);
+  const TPoint over = hovered->ClientToScreen(TPoint(40, 40));
+  cxmouse::Give({cxmouse::At(source->ClientToScreen(TPoint(20, 10)))});
+  THeapGuard guard;
+  source->BeginDrag(true);
+  cxmouse::Give({cxmouse::At(over)});
+  cxmouse::Give({cxmouse::At(TPoint(over.X + 4, over.Y + 4))});
+  ASSERT_EQ(freer.Victim, nullptr);
+  cxmouse::Give({cxmouse::At(f.form->ClientToScreen(TPoint(300, 250))), cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+  ASSERT_FALSE(source->Dragging());
+  EXPECT_EQ(cxCurrentDragObject(), nullptr);
+  f.control->ScrollWindow(0, 5, TRect(0, 0, 100, 100));
 }
 
 TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
