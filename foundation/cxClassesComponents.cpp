@@ -355,19 +355,23 @@ void TcxComponentCollection::Assign(TPersistent* Source) {
 TcxComponentCollectionItem* TcxComponentCollection::Add() {
   TComponent* owner = FParentComponent ? FParentComponent->Owner() : nullptr;
   auto* item = static_cast<TcxComponentCollectionItem*>(FItemClass->NewInstance(owner));
+  // OnChange, told of the new item, may free this collection (its parent with
+  // it) or the item's owner: the item is handed back only while it exists.
+  TObjectWatch self(this);
+  TObjectWatch itemAlive(item);
   try {
     item->SetParentComponent(FParentComponent);
-    SetUpNewItem(item);
+    if (self && itemAlive) SetUpNewItem(item);
   } catch (...) {
-    TObject::Free(item);
+    if (itemAlive) TObject::Free(item);
     throw;
   }
-  return item;
+  return itemAlive ? item : nullptr;
 }
 
 TcxComponentCollectionItem* TcxComponentCollection::Insert(int AIndex) {
   TcxComponentCollectionItem* item = Add();
-  item->SetIndex(AIndex);
+  if (item) item->SetIndex(AIndex);
   return item;
 }
 
@@ -498,13 +502,16 @@ void TcxComponentList::NotifyChanged(TComponent* AComponent, TListNotification A
 
 void TcxComponentList::Clear() {
   if (Count() > 0) {
+    // OnNotify, told of each component that leaves, may free the list.
+    TObjectWatch self(this);
     BeginUpdate();
     try {
-      while (Count() > 0) Delete(0);
+      while (self && Count() > 0) Delete(0);
     } catch (...) {
-      EndUpdate();
+      if (self) EndUpdate();
       throw;
     }
+    if (!self) return;
     EndUpdate();
   }
   TComponentList::Clear();

@@ -217,7 +217,8 @@ class TcxComponentCollection : public TPersistent {
   void Assign(TPersistent* Source) override;
   TPersistent* GetOwner() override { return FParentComponent; }
 
-  // A new item owned by the parent component's owner, in this collection.
+  // A new item owned by the parent component's owner, in this collection;
+  // null when a handler told of it freed it (with its owner).
   TcxComponentCollectionItem* Add();
   TcxComponentCollectionItem* Insert(int AIndex);
   void Delete(int AIndex);

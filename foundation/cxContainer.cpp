@@ -823,10 +823,16 @@ bool TcxContainer::InnerControlDefaultHandler(TMessage& Message) {
 bool TcxContainer::InnerControlMenuHandler(TMessage& Message) {
   if (Message.Msg != CN_KEYDOWN && Message.Msg != CN_SYSKEYDOWN) return false;
   if (IsDesigning()) return false;
+  // The shortcut's action update may free the container (and the inner control
+  // whose message this is): the message then counts as taken, and the walk
+  // and its caller stop.
+  TObjectWatch self(this);
   for (TWinControl* control = this; control; control = control->Parent()) {
     auto* cxControl = dynamic_cast<TcxControl*>(control);
-    if (!cxControl) continue;
-    if (cxPopupMenuIsShortCut(cxControl->PopupMenuComponent(), reinterpret_cast<TWMKey&>(Message))) {
+    if (!cxControl || !cxControl->PopupMenuComponent()) continue;
+    TObjectWatch holder(cxControl);
+    if (cxPopupMenuIsShortCut(cxControl->PopupMenuComponent(), reinterpret_cast<TWMKey&>(Message)) || !self ||
+        !holder) {
       Message.Result = 1;
       return true;
     }

@@ -213,8 +213,11 @@ void TcxCustomInnerListBox::WMGetDlgCode(TWMGetDlgCode& Message) {
 }
 
 void TcxCustomInnerListBox::CMMouseLeave(TCMMouseEnterLeave& Message) {
+  // The container hears of it first, and its OnMouseLeave may free it, this
+  // list box with it.
+  TObjectWatch guard(this);
   DispatchInherited(TcxCustomInnerListBox::StaticClass(), &Message);
-  if (FContainer) FContainer->ShortRefreshContainer(true);
+  if (guard.Alive() && FContainer) FContainer->ShortRefreshContainer(true);
 }
 
 void TcxCustomInnerListBox::DefaultHandler(void* Message) {

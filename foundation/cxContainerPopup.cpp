@@ -621,6 +621,8 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
   CalculatePosition(position);
   CorrectBoundsWithDesktopWorkArea(position);
   TcxObjectLinkScope link(this);
+  // The control to focus may be freed by what the opening runs as well (content made anew).
+  TObjectWatch focusedAlive(AFocusedControl);
   {
     TFlagScope transition(state.InPopupTransition, true);
     cxAddVisiblePopup(this);
@@ -649,7 +651,7 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
   // The focus target: a capturing popup takes the given control when it can,
   // else its first tab stop, else itself; a popup that does not capture the
   // focus gives it to the given control (to itself when none is given).
-  TWinControl* target = AFocusedControl;
+  TWinControl* target = focusedAlive ? AFocusedControl : nullptr;
   if (FCaptureFocus && !(target && target->CanFocus() && target->TabStop())) {
     target = FindNextControl(nullptr, true, true, false);
     if (!target) target = this;
@@ -804,13 +806,15 @@ void TcxCustomPopupWindow::WMEraseBkgnd(TWMEraseBkgnd& Message) {
     Message.Result = 1;
 }
 
+// The inherited step fires OnMouseEnter / OnMouseLeave, whose handler may free
+// the popup.
 void TcxCustomPopupWindow::CMMouseEnter(TCMMouseEnterLeave& Message) {
-  DispatchInherited(TcxCustomPopupWindow::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomPopupWindow::StaticClass(), &Message); })) return;
   MouseEntered(Message.Control ? Message.Control : this);
 }
 
 void TcxCustomPopupWindow::CMMouseLeave(TCMMouseEnterLeave& Message) {
-  DispatchInherited(TcxCustomPopupWindow::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomPopupWindow::StaticClass(), &Message); })) return;
   MouseLeft(Message.Control ? Message.Control : this);
 }
 

@@ -216,10 +216,19 @@ void TcxControl::DoContextPopup(TPoint MousePos, bool& Handled) {
   Handled = ShowContextPopupMenu(FPopupMenu, p.X, p.Y);
 }
 
+// A platform menu asks its item's action for the item's state before it takes
+// a shortcut: that update may free this control (its parents with it). A key
+// whose asking lost the control is answered as taken, and nothing of the
+// control is touched again.
 bool TcxControl::OfferKeyToPopupMenus(TWMKey& Message) {
+  TObjectWatch self(this);
   for (TWinControl* c = this; c; c = c->Parent())
     if (auto* control = dynamic_cast<TcxControl*>(c))
-      if (control->FPopupMenu && cxPopupMenuIsShortCut(control->FPopupMenu, Message)) return true;
+      if (control->FPopupMenu) {
+        TObjectWatch holder(control);
+        if (cxPopupMenuIsShortCut(control->FPopupMenu, Message)) return true;
+        if (!self || !holder) return true;
+      }
   return false;
 }
 

@@ -299,7 +299,13 @@ int cxWaitForDragStart(HWND AWnd) {
   return result;
 }
 
-TDragObject* cxCurrentDragObject() { return gCurrentDragObject; }
+// Remembered by the control the drag moves over until the drag leaves it; a
+// control freed meanwhile never hears it leave, and the drag object goes when
+// the drag ends: only the drag that runs now is answered.
+TDragObject* cxCurrentDragObject() {
+  if (gCurrentDragObject && gCurrentDragObject != DragObject()) gCurrentDragObject = nullptr;
+  return gCurrentDragObject;
+}
 void cxSetCurrentDragObject(TDragObject* AObject) { gCurrentDragObject = AObject; }
 
 // ---------------------------------------------------------------------------

@@ -6,12 +6,15 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 
+#include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,6 +146,29 @@ TEST_F(CollectionFixture, AddedItemsBelongToTheFormAndSitInTheParentsCollection)
   EXPECT_EQ(inserted->ID(), 4);
   EXPECT_EQ(inserted->Index(), 0);
   EXPECT_EQ(Items->Changes, (V{{4, ccnAdded}, {-1, ccnChanged}}));
+}
+
+// OnChange, told of the new item, may free the collection with its parent,
+// and so its items, the new one too: Add ends there and hands back nothing.
+TEST_F(CollectionFixture, AnOnChangeThatFreesTheCollectionEndsTheAdd) {
+  struct TFreer : TObject {
+    TComponent* Parent = nullptr;
+    void Change(TObject*, TcxComponentCollectionItem*, TcxComponentCollectionNotification AAction) {
+      if (AAction == ccnAdded && Parent) TObject::Free(std::exchange(Parent, nullptr));
+    }
+  } freer;
+  freer.Parent = Parent;
+  Items->OnChange = TcxComponentCollectionChangeEvent::Bind<&TFreer::Change>(&freer);
+  const int items = TTestItem::Alive;
+  TcxComponentCollectionItem* item;
+  {
+    TFreedMemoryKept kept;
+    item = Items->Add();
+  }
+  EXPECT_EQ(freer.Parent, nullptr);
+  EXPECT_EQ(item, nullptr);
+  EXPECT_EQ(TTestItem::Alive, items - 3);
+  EXPECT_EQ(Form->ComponentCount(), 0);
 }
 
 TEST_F(CollectionFixture, DeletingReportsDeletingExtractingExtractedAndIDsAreNotReused) {
@@ -349,6 +375,25 @@ TEST(cxComponentList, AcceptsOnlyItsClassAndReportsEveryChange) {
   TObject::Free(list);
   EXPECT_TRUE(log.Changed.empty());
   EXPECT_EQ(form->ComponentCount(), 2);  // a and the stranger are still there
+}
+
+// OnNotify may free the list while Clear empties it: the emptying ends there,
+// and the components, which the list never owned, stay.
+TEST(cxComponentList, AnOnNotifyThatFreesTheListEndsItsClear) {
+  Owned<TComponent> form(Make<TComponent>(nullptr));
+  struct TFreer : TObject {
+    TcxComponentList* List = nullptr;
+    void Notify(TObject*, TComponent*, TListNotification) { TObject::Free(std::exchange(List, nullptr)); }
+  } freer;
+  THeapGuard guard;
+  auto* list = Make<TParentOnlyList>();
+  for (int i = 0; i < 3; ++i) list->Add(Make<TTestParent>(form.get()));
+  freer.List = list;
+  list->OnNotify = TcxComponentListNotifyEvent::Bind<&TFreer::Notify>(&freer);
+  TObjectWatch listAlive(list);
+  list->Clear();
+  EXPECT_FALSE(listAlive.Alive());
+  EXPECT_EQ(form->ComponentCount(), 3);
 }
 
 // ---------------------------------------------------------------------------

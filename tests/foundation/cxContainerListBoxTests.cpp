@@ -2,7 +2,9 @@
 
 #include "platform/core/SysUtils.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +228,40 @@ TEST(cxContainerInnerListBox, FocusRectangleOnlyOverTheDefaultDrawing) {
     }
   }
   t.List->OnDrawItem = nullptr;
+}
+
+// The pointer leaves the list for the list's own bar, still inside the
+// container: the container hears of it with the list as sender. A handler
+// that frees the container (or its form) ends the notice there.
+TEST(cxContainerInnerListBox, AContainerFreedAsThePointerLeavesItsListIsLeftAlone) {
+  struct TFreeOnLeave : TObject {
+    std::function<void()> Free;
+    TObject* From = nullptr;
+    void Left(TObject* Sender) {
+      if (Sender == From && Free) std::exchange(Free, nullptr)();
+    }
+  };
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the container freed");
+    THostedList t;
+    TcxScrollBar* bar = t.List->VScrollBar();
+    ASSERT_TRUE(bar && bar->Visible());
+    cxmouse::Give({cxmouse::At(t.List->ClientToScreen(TPoint(20, 20)))});
+    cxmouse::Give({cxmouse::At(t.List->ClientToScreen(TPoint(24, 22)))});
+    TFreeOnLeave freer;
+    freer.From = t.List;
+    freer.Free = [&] {
+      if (freeForm)
+        TObject::Free(t.Active.Form.release());
+      else
+        TObject::Free(t.Container);
+    };
+    t.Container->OnMouseLeave = TNotifyEvent::Bind<&TFreeOnLeave::Left>(&freer);
+    TObjectWatch containerAlive(t.Container);
+    {
+      THeapGuard guard;
+      cxmouse::Give({cxmouse::At(bar->ClientToScreen(TPoint(bar->Width() / 2, bar->Height() / 2)))});
+      EXPECT_TRUE(PumpMessagesUntil([&] { return !containerAlive.Alive(); }));
+    }
+  }
 }

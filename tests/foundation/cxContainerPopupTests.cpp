@@ -3,7 +3,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
@@ -652,6 +654,70 @@ struct TPopupFreer : TObject {
 };
 
 }  // namespace
+
+// A handler run as the popup opens may free the control it was to focus (its
+// content made anew, say): the popup opens all the same, and the focus goes
+// where it goes when no control is given.
+TEST(cxCustomPopupWindow, AFocusTargetFreedAsThePopupOpensIsNotUsed) {
+  struct TContentFreer : TObject {
+    TEdit* Content = nullptr;
+    void Free(TObject*) { TObject::Free(std::exchange(Content, nullptr)); }
+  };
+  for (bool onResize : {false, true}) {
+    SCOPED_TRACE(onResize ? "OnResize as its window is made" : "OnShow");
+    TPopupOnForm t;
+    auto* next = Make<TEdit>(t.Popup);
+    next->SetParent(t.Popup);
+    next->SetBounds(0, 30, 100, 24);
+    TContentFreer freer;
+    freer.Content = t.Content;
+    (onResize ? t.Popup->OnResize : t.Popup->OnShow) = TNotifyEvent::Bind<&TContentFreer::Free>(&freer);
+    {
+      TFreedMemoryKept kept;
+      t.Popup->Popup(t.Content);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Content, nullptr);
+    EXPECT_TRUE(t.Popup->IsVisible());
+    EXPECT_EQ(GetFocus(), next->Handle());
+    t.Popup->OnResize = nullptr;
+    t.Popup->OnShow = nullptr;
+    t.Popup->CloseUp();
+  }
+}
+
+// The pointer coming onto an open popup, and going away from it, fires the
+// popup's OnMouseEnter and OnMouseLeave. A handler that frees the popup ends
+// the notice there.
+TEST(cxCustomPopupWindow, APointerNoticeThatFreesThePopupEndsThere) {
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "OnMouseLeave" : "OnMouseEnter");
+    TPopupOnForm t;
+    const TPoint away = t.ScreenCenter(t.Elsewhere);
+    cxmouse::Give({cxmouse::At(away)});
+    // Larger than its content, so that part of it is the popup's own.
+    t.Popup->SetAdjustable(false);
+    t.Popup->SetBounds(0, 0, 160, 90);
+    t.Popup->Popup(nullptr);
+    PumpQueuedMessages();
+    ASSERT_TRUE(t.Popup->IsVisible());
+    // Beside the content, on the popup's own client area.
+    const TPoint inside = t.Popup->ClientToScreen(TPoint(t.Popup->ClientWidth() - 12, t.Popup->ClientHeight() - 12));
+    TPopupFreer freer;
+    freer.Popup = t.Popup;
+    freer.Made = &t.Made;
+    if (leave) {
+      cxmouse::Give({cxmouse::At(inside)});
+      t.Popup->OnMouseLeave = freer.Event();
+    } else {
+      t.Popup->OnMouseEnter = freer.Event();
+    }
+    THeapGuard guard;
+    cxmouse::Give({cxmouse::At(leave ? away : inside)});
+    EXPECT_TRUE(PumpMessagesUntil([&] { return freer.Calls > 0; }));
+    EXPECT_EQ(cxVisiblePopupCount(), 0);
+  }
+}
 
 // Opening and closing a popup, and making its window anew for another CaptureFocus or
 // IsTopMost, run handlers that may free it: the step ends there, touches nothing of the

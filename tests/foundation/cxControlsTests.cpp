@@ -7,13 +7,19 @@
 #include "platform/WinApi.h"
 #include "foundation/cxControls.h"
 
+#include "foundation/cxContainer.h"
+#include "foundation/cxContainerListBox.h"
 #include "foundation/cxControlsDragDrop.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/StdCtrls.h"
 
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -284,6 +290,112 @@ TEST(cxControls, AParentControlsMenuTakesItsShortcut) {
   EXPECT_EQ(child->KeyDowns, 0);
   ControlFixture::Key(child, 'Q');
   EXPECT_EQ(child->KeyDowns, 1);
+}
+
+// A platform popup menu asks its item's action for the item's state before
+// it takes a shortcut. An update that frees the control holding the menu (or
+// its form) and disables the item leaves the key to the next holder up: the
+// walk up the parents ends there instead, and nothing of the control is
+// touched again. The same walk runs for a container's menu from its inner
+// control.
+TEST(cxControls, AShortcutWhoseActionUpdateFreesTheControlEndsThere) {
+  struct TFreeOnUpdate : TObject {
+    std::function<void()> Free;
+    TAction* Action = nullptr;
+    void Update(TObject*) {
+      if (!Free) return;
+      Action->SetEnabled(false);
+      std::exchange(Free, nullptr)();
+    }
+  };
+  struct Case {
+    const char* name;
+    bool inner;
+    bool freeForm;
+  } cases[] = {
+      {"the control's own menu, the control freed", false, false},
+      {"the control's own menu, the form freed", false, true},
+      {"the container's menu, from its inner list box, the container freed", true, false},
+      {"the container's menu, from its inner list box, the form freed", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlFixture f;
+    TcxControl* holder = f.control;
+    TWinControl* focused = f.control;
+    if (c.inner) {
+      auto* container = Make<TcxContainer>(f.form.get());
+      container->SetParent(f.form.get());
+      container->SetBounds(220, 10, 150, 120);
+      auto* list = Make<TcxCustomInnerListBox>(container);
+      list->SetContainer(container);
+      list->SetParent(container);
+      container->SetInnerControl(list);
+      list->Items()->Add(L"line");
+      holder = container;
+      focused = list;
+    }
+    auto* menu = Make<TPopupMenu>(f.form.get());
+    auto* item = Make<TMenuItem>(menu);
+    menu->Items()->Add(item);
+    auto* action = Make<TAction>(f.form.get());
+    action->SetActionList(Make<TActionList>(f.form.get()));
+    action->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+    TFreeOnUpdate freer;
+    freer.Action = action;
+    freer.Free = [&] {
+      if (c.freeForm)
+        TObject::Free(f.form.release());
+      else
+        TObject::Free(holder);
+    };
+    action->OnUpdate = TNotifyEvent::Bind<&TFreeOnUpdate::Update>(&freer);
+    item->SetAction(action);
+    holder->SetPopupMenuComponent(menu);
+    focused->SetFocus();
+    PumpQueuedMessages();
+    TObjectWatch holderAlive(holder);
+    {
+      THeapGuard guard;
+      cxtest::PressKey('K', {VK_CONTROL});
+      PumpQueuedMessages();
+    }
+    EXPECT_FALSE(holderAlive.Alive());
+  }
+}
+
+// A control of the library remembers the drag that moves over it, to hide its
+// image while it paints or scrolls, until the drag leaves it. A control freed
+// by its OnDragOver never hears the drag leave: once the drag has ended, the
+// other controls must not reach for its object.
+TEST(cxControls, AnEndedDragIsNotTouchedWhenTheControlItHoveredWasFreed) {
+  struct TFreeOnDragOver : TObject {
+    TObject* Victim = nullptr;
+    void Over(TObject*, TObject*, int, int, TDragState, bool& Accept) {
+      Accept = true;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  } freer;
+  ControlFixture f;
+  auto* source = Make<TEdit>(f.form.get());
+  source->SetParent(f.form.get());
+  source->SetBounds(220, 10, 100, 24);
+  auto* hovered = Make<TTestControl>(f.form.get());
+  hovered->SetParent(f.form.get());
+  hovered->SetBounds(220, 60, 120, 100);
+  freer.Victim = hovered;
+  hovered->OnDragOver = TDragOverEvent::Bind<&TFreeOnDragOver::Over>(&freer);
+  const TPoint over = hovered->ClientToScreen(TPoint(40, 40));
+  cxmouse::Give({cxmouse::At(source->ClientToScreen(TPoint(20, 10)))});
+  THeapGuard guard;
+  source->BeginDrag(true);
+  cxmouse::Give({cxmouse::At(over)});
+  cxmouse::Give({cxmouse::At(TPoint(over.X + 4, over.Y + 4))});
+  ASSERT_EQ(freer.Victim, nullptr);
+  cxmouse::Give({cxmouse::At(f.form->ClientToScreen(TPoint(300, 250))), cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+  ASSERT_FALSE(source->Dragging());
+  EXPECT_EQ(cxCurrentDragObject(), nullptr);
+  f.control->ScrollWindow(0, 5, TRect(0, 0, 100, 100));
 }
 
 TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
