@@ -738,7 +738,10 @@ void TcxCustomRadioGroup::ApplyLoadedItemIndex() {
 }
 
 void TcxCustomRadioGroup::Activate(TcxCustomEditData*& AEditData) {
+  // The focus handlers may free the group.
+  TcxObjectLinkScope link(this);
   TcxCustomEdit::Activate(AEditData);
+  if (!link.Alive()) return;
   const int index = std::max(ItemIndex(), 0);
   if (index < ButtonCount() && Buttons(index)->CanFocus()) Buttons(index)->SetFocus();
 }
