@@ -2,6 +2,7 @@
 // application's own handler while a key or a step the user gives is still
 // being handled: what follows asks the editor for its settings again instead
 // of reading the freed ones.
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/family/cxEditRepositoryItemKinds.h"
 #include "editors/family/cxImageComboBox.h"
@@ -31,6 +32,7 @@ struct TRepositoryItemGoneFreer : TObject {
   }
   void Editing(TObject*, bool&) { Free(); }
   void Click(TObject*) { Free(); }
+  void Change(TObject*) { Free(); }
   // The value handler reads every text it is asked about as ten.
   void GetValue(TObject*, const String&, Variant& AValue, String&, bool& AError) {
     AValue = Variant(10);
@@ -49,26 +51,29 @@ std::vector<INPUT> RepositoryItemGoneChord(WORD AModifier, WORD AKey) {
 // A lookup editor (the last-used list, the image combo) that has not been
 // edited yet asks its editing handler before an arrow or page key steps
 // through its items; a memo asks it before Enter or Tab goes into its text;
-// the clear key empties the image combo, which is a click. The handler frees
-// the repository item: the key goes on with the editor's own settings, and
-// the form goes on taking input.
+// the clear key empties the image combo, which is a click; a letter typed
+// into a fixed-list combo finds the item it begins, whose text is a change.
+// The handler frees the repository item: the key goes on with the editor's
+// own settings, and the form goes on taking input.
 TEST(cxEditRepositoryItemGone, AHandlerThatFreesTheItemLetsTheKeyGoOn) {
-  enum TKind { kMRU, kImageCombo, kMemo };
+  enum TKind { kMRU, kImageCombo, kMemo, kFixedListCombo };
+  enum THandler { hEditing, hClick, hChange };
   const struct {
     const char* Name;
     TKind Kind;
     std::vector<INPUT> Keys;
-    bool OnClick = false;
+    THandler Handler = hEditing;
   } cases[] = {
       {"last-used list, Down", kMRU, cxtest::KeyTapInputs({VK_DOWN})},
       {"last-used list, Page Down", kMRU, cxtest::KeyTapInputs({VK_NEXT})},
       {"last-used list, Up", kMRU, cxtest::KeyTapInputs({VK_UP})},
       {"image combo, Down", kImageCombo, cxtest::KeyTapInputs({VK_DOWN})},
       {"image combo, Page Up", kImageCombo, cxtest::KeyTapInputs({VK_PRIOR})},
-      {"image combo, the clear key", kImageCombo, RepositoryItemGoneChord(VK_CONTROL, VK_DELETE), true},
+      {"image combo, the clear key", kImageCombo, RepositoryItemGoneChord(VK_CONTROL, VK_DELETE), hClick},
       {"memo, Enter", kMemo, cxtest::KeyTapInputs({VK_RETURN})},
       {"memo, Tab", kMemo, cxtest::KeyTapInputs({VK_TAB})},
       {"memo, Ctrl+Enter", kMemo, RepositoryItemGoneChord(VK_CONTROL, VK_RETURN)},
+      {"fixed-list combo, a letter", kFixedListCombo, cxtest::KeyTapInputs({'B'}), hChange},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -93,6 +98,11 @@ TEST(cxEditRepositoryItemGone, AHandlerThatFreesTheItemLetsTheKeyGoOn) {
       f.Properties->SetClearKey(TextToShortCut(L"Ctrl+Del"));
       f.Edit->SetEditValue(Variant(1));
       edit = f.Edit, next = f.Next, item = f.Item;
+    } else if (c.Kind == kFixedListCombo) {
+      cxtest::TEditAboveNext<TcxComboBox, TcxEditRepositoryComboBoxItem> f(form, true);
+      for (const wchar_t* s : {L"ash", L"beech", L"cherry"}) f.Properties->Items()->Add(s);
+      f.Properties->SetDropDownListStyle(lsFixedList);
+      edit = f.Edit, next = f.Next, item = f.Item;
     } else {
       cxtest::TEditAboveNext<TcxMemo, TcxEditRepositoryMemoItem> f(form, true);
       f.Properties->SetWantReturns(true);
@@ -104,10 +114,11 @@ TEST(cxEditRepositoryItemGone, AHandlerThatFreesTheItemLetsTheKeyGoOn) {
     freer.Victim = item;
     TObjectWatch gone(item);
     TcxObjectLinkScope editAlive(edit);
-    if (c.OnClick)
-      edit->OnClick = TNotifyEvent::Bind<&TRepositoryItemGoneFreer::Click>(&freer);
-    else
-      edit->OnEditing = TcxEditEditingEvent::Bind<&TRepositoryItemGoneFreer::Editing>(&freer);
+    switch (c.Handler) {
+      case hEditing: edit->OnEditing = TcxEditEditingEvent::Bind<&TRepositoryItemGoneFreer::Editing>(&freer); break;
+      case hClick: edit->OnClick = TNotifyEvent::Bind<&TRepositoryItemGoneFreer::Click>(&freer); break;
+      case hChange: item->Properties()->OnChange = TNotifyEvent::Bind<&TRepositoryItemGoneFreer::Change>(&freer); break;
+    }
     cxtest::SendInputs(c.Keys);
     ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
     PumpQueuedMessages();
