@@ -2299,7 +2299,11 @@ TEST(cxBarEditItemOnAToolbar, APressHandedToTheLentEditorEndsWhenItsHandlerFrees
     }
     TcxCustomEditProperties* properties = t.Items[0]->GetProperties();
     const TNotifyEvent handler = TNotifyEvent::Bind<&TBarEditPressFreer::Notify>(&freer);
-    TcxCustomEdit* lent = cxBarEditItemInplaceEditors()->GetEdit(TcxCustomEditPropertiesClass(properties->ClassType()));
+    const TcxCustomEditPropertiesClass kind(properties->ClassType());
+    // A new shared editor: one left focused by an earlier case whose form was
+    // freed would hear of no focus change.
+    if (c.Handler == FocusChanged) cxBarEditItemInplaceEditors()->RemoveItem(kind);
+    TcxCustomEdit* lent = cxBarEditItemInplaceEditors()->GetEdit(kind);
     TObjectWatch lentAlive(lent);
     struct TUnhook {
       TcxCustomEdit* Edit;
