@@ -8,6 +8,7 @@
 #include "editors/family/cxImageComboBox.h"
 #include "editors/family/cxMRUEdit.h"
 #include "editors/family/cxMemo.h"
+#include "editors/family/cxRadioGroup.h"
 #include "editors/family/cxSpinEdit.h"
 #include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
@@ -195,4 +196,35 @@ TEST(cxEditRepositoryItemGone, AValueHandlerThatFreesWhatAStepReadsEndsTheStep) 
     t.Type(L"42");
     EXPECT_EQ(t.InnerText(), L"42");
   }
+}
+
+// A radio group whose buttons are its repository item's items asks its
+// editing handler as a button is clicked; the handler frees the repository
+// item, and the buttons go with its items. The click ends there, and the
+// form goes on taking input.
+TEST(cxEditRepositoryItemGone, AnEditingHandlerThatFreesTheItemEndsTheClickOfItsButton) {
+  THeapGuard heap;
+  cxtest::TEditTyping t;
+  TForm* form = t.Active.Form.get();
+  cxtest::TEditAboveNext<TcxRadioGroup, TcxEditRepositoryRadioGroupItem> f(form, true);
+  f.Edit->SetBounds(20, 20, 180, 90);
+  for (const wchar_t* caption : {L"ash", L"beech", L"cherry"}) f.Properties->Items()->Add()->SetCaption(caption);
+  f.Next->SetTop(130);
+  PumpQueuedMessages();
+  ASSERT_EQ(f.Edit->ButtonCount(), 3);
+  TRepositoryItemGoneFreer freer;
+  freer.Victim = f.Item;
+  TObjectWatch gone(f.Item);
+  TcxObjectLinkScope groupAlive(f.Edit);
+  f.Edit->OnEditing = TcxEditEditingEvent::Bind<&TRepositoryItemGoneFreer::Editing>(&freer);
+  TWinControl* button = f.Edit->Buttons(1);
+  cxtest::ClickAt(button->ClientToScreen(TPoint(8, button->Height() / 2)));
+  ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  ASSERT_TRUE(groupAlive.Alive());
+  EXPECT_EQ(f.Edit->ButtonCount(), 0) << "the buttons went with the items";
+  t.FocusInner(f.Next);
+  t.Type(L"42");
+  EXPECT_EQ(t.InnerText(), L"42");
 }
