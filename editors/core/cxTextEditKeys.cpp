@@ -240,7 +240,9 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
         }
         if (!found) found = FindAndSelect(search);
         if (!link.Alive()) return;
-        if (style == esFixedList && !properties->FixedListSelection() && !found) {
+        // The search ran the change handlers, which may have freed the
+        // repository item whose settings these were: they are asked for again.
+        if (style == esFixedList && !ActiveProperties()->FixedListSelection() && !found) {
           String single(1, Key);
           found = FindAndSelect(single);
           if (!link.Alive()) return;
@@ -249,7 +251,8 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
       if ((style == esEditList || style == esFixedList) && !found) {
         Key = 0;
         if (style == esEditList && !GetInnerEditText().empty()) SetFindSelection(true);
-        if (style == esFixedList && properties->FixedListSelection() && findSelectionBefore) SetFindSelection(true);
+        if (style == esFixedList && ActiveProperties()->FixedListSelection() && findSelectionBefore)
+          SetFindSelection(true);
       }
     }
   }

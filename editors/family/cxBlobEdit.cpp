@@ -773,8 +773,15 @@ void TcxCustomBlobEdit::PreparePopupContent() {
     image->OnGetGraphicClass = TcxImageEditGraphicClassEvent::Bind<&TcxCustomBlobEdit::HandleImageGraphicClass>(this);
     ip->OnGetGraphicClass =
         TcxImageGraphicClassEvent::Bind<&TcxCustomBlobEdit::HandleImagePropertiesGraphicClass>(this);
+    // The class may come from the application's handler, which may free the
+    // editor (the popup image with it) or the repository item whose settings
+    // these were: nothing freed is touched, and the settings are asked for again.
+    TAliveScope alive{this, image};
+    const TClass graphicClass = ResolvePictureGraphicClass(false);
+    if (!alive) return;
+    p = ActiveProperties();
     // A value that does not load leaves the picture empty.
-    cxLoadPictureFromValue(image->Picture(), ResolvePictureGraphicClass(false), EditValue());
+    cxLoadPictureFromValue(image->Picture(), graphicClass, EditValue());
     image->SetEditModified(false);
     p->SetPopupAutoSize(p->PictureAutoSize());
     content = image;
@@ -836,7 +843,8 @@ void TcxCustomBlobEdit::CreatePopupButtons() {
 void TcxCustomBlobEdit::InitializePopup() {
   // The popup's init handlers may free the editor.
   if (!CallUserCode({this}, [&] { inherited::InitializePopup(); })) return;
-  PreparePopupContent();
+  // The picture's class may come from a handler that frees the editor.
+  if (!CallUserCode({this}, [&] { PreparePopupContent(); })) return;
   if (FStorage && ActiveProperties()->PopupControl() == FStorage) CreatePopupButtons();
 }
 

@@ -647,9 +647,14 @@ void TcxCustomButtonGroup::ProcessKeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TcxCustomButtonGroup::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
+  // Activating focuses the group, and the focus handlers may free it, or the
+  // host it was lent to, whose window took the group's: then there is no
+  // button to press, and no window is asked for.
+  TcxObjectLinkScope link(this);
   Activate(AEditData);
+  if (!link.Alive() || !HandleAllocated()) return;
   TPoint p(X, Y);
-  if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
+  if (Parent() && Parent()->HandleAllocated()) p = ScreenToClient(Parent()->ClientToScreen(p));
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
   for (int i = 0; i < viewInfo->ButtonCount() && i < ButtonCount(); ++i) {
     const TRect& r = viewInfo->ButtonsInfo[static_cast<size_t>(i)]->Bounds;
@@ -658,6 +663,8 @@ void TcxCustomButtonGroup::ActivateByMouse(TShiftState Shift, int X, int Y, TcxC
     const LPARAM centre = MAKELPARAM(r.Width() / 2, r.Height() / 2);
     if (Shift.Contains(ssLeft)) {
       SendMessageW(wnd, WM_MOUSEMOVE, 0, centre);
+      // The move's handlers may have freed the group and its buttons.
+      if (!link.Alive() || !IsWindow(wnd)) return;
       SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, centre);
     } else {
       SendMessageW(wnd, WM_LBUTTONUP, 0, centre);
@@ -677,8 +684,12 @@ TPoint ButtonGroupShifted(TObject* ASender, int X, int Y) {
 
 void TcxCustomButtonGroup::ButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
   const TPoint p = ButtonGroupShifted(Sender, X, Y);
+  // The group's mouse-down handlers may free it, its buttons with it.
+  TcxObjectLinkScope link(this);
   SetInnerControlMouseDown(true);
-  TFinally clear{[&] { SetInnerControlMouseDown(false); }};
+  TFinally clear{[&] {
+    if (link.Alive()) SetInnerControlMouseDown(false);
+  }};
   MouseDown(Button, Shift, p.X, p.Y);
 }
 

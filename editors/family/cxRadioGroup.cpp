@@ -511,8 +511,10 @@ void TcxCustomRadioGroupButton::CNCommand(TWMCommand& Message) {
     if (link.Alive()) FIsClickLocked = false;
   }};
   try {
-    if (!FRadioGroup || Checked() || (FRadioGroup->CanModifyValue() && FRadioGroup->DoEditing()))
-      DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
+    // The editing handler may free the group, or the repository item whose
+    // items the buttons are, this button with them: the click ends then.
+    const bool allowed = !FRadioGroup || Checked() || (FRadioGroup->CanModifyValue() && FRadioGroup->DoEditing());
+    if (allowed && link.Alive()) DispatchInherited(TcxCustomRadioGroupButton::StaticClass(), &Message);
   } catch (...) {
     // Nothing may escape the window procedure.
     if (Application) Application->HandleException(link.Alive() ? this : nullptr);
@@ -738,7 +740,10 @@ void TcxCustomRadioGroup::ApplyLoadedItemIndex() {
 }
 
 void TcxCustomRadioGroup::Activate(TcxCustomEditData*& AEditData) {
+  // The focus handlers may free the group.
+  TcxObjectLinkScope link(this);
   TcxCustomEdit::Activate(AEditData);
+  if (!link.Alive()) return;
   const int index = std::max(ItemIndex(), 0);
   if (index < ButtonCount() && Buttons(index)->CanFocus()) Buttons(index)->SetFocus();
 }

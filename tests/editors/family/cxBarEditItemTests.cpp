@@ -2253,25 +2253,31 @@ struct TBarEditPressFreer : TObject {
 // A click on the arrow of an item that is not being edited hands the press to
 // the lent editor, which opens its drop-down or steps its value; a handler run
 // by that may free the lent editor, the item, the toolbar, the manager or the
-// form. The press ends there: nothing freed is touched, and an editor whose
-// host went opens nothing and asks for no window ("Control '' has no parent
+// form. So may the focus the click gives the lent editor before the press (a
+// radio group's: the group chooses the button under the click only after).
+// The press ends there: nothing freed is touched, and an editor whose host
+// went opens nothing and asks for no window ("Control '' has no parent
 // window" used to reach the application).
 TEST(cxBarEditItemOnAToolbar, APressHandedToTheLentEditorEndsWhenItsHandlerFreesTheEditorOrItsHost) {
   KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
   enum TVictim { LentEditor, Item, Toolbar, Manager, Form };
+  enum THandler { InitPopup, Change, FocusChanged };
   const struct {
     const char* Name;
     const wchar_t* Kind;
-    bool InitPopup;  // else the value's change handler
+    THandler Handler;
     TVictim Frees;
   } cases[] = {
-      {"a combo's popup initialization frees the lent editor", L"TcxComboBoxProperties", true, LentEditor},
-      {"a combo's popup initialization frees the item", L"TcxComboBoxProperties", true, Item},
-      {"a combo's popup initialization frees the toolbar", L"TcxComboBoxProperties", true, Toolbar},
-      {"a combo's popup initialization frees the manager", L"TcxComboBoxProperties", true, Manager},
-      {"a combo's popup initialization frees the form", L"TcxComboBoxProperties", true, Form},
-      {"a spin item's change frees the item", L"TcxSpinEditProperties", false, Item},
-      {"a spin item's change frees the form", L"TcxSpinEditProperties", false, Form},
+      {"a combo's popup initialization frees the lent editor", L"TcxComboBoxProperties", InitPopup, LentEditor},
+      {"a combo's popup initialization frees the item", L"TcxComboBoxProperties", InitPopup, Item},
+      {"a combo's popup initialization frees the toolbar", L"TcxComboBoxProperties", InitPopup, Toolbar},
+      {"a combo's popup initialization frees the manager", L"TcxComboBoxProperties", InitPopup, Manager},
+      {"a combo's popup initialization frees the form", L"TcxComboBoxProperties", InitPopup, Form},
+      {"a spin item's change frees the item", L"TcxSpinEditProperties", Change, Item},
+      {"a spin item's change frees the form", L"TcxSpinEditProperties", Change, Form},
+      {"a radio group's focus change frees the lent editor", L"TcxRadioGroupProperties", FocusChanged, LentEditor},
+      {"a radio group's focus change frees the item", L"TcxRadioGroupProperties", FocusChanged, Item},
+      {"a radio group's focus change frees the form", L"TcxRadioGroupProperties", FocusChanged, Form},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -2293,20 +2299,37 @@ TEST(cxBarEditItemOnAToolbar, APressHandedToTheLentEditorEndsWhenItsHandlerFrees
     }
     TcxCustomEditProperties* properties = t.Items[0]->GetProperties();
     const TNotifyEvent handler = TNotifyEvent::Bind<&TBarEditPressFreer::Notify>(&freer);
-    if (c.InitPopup)
-      static_cast<TcxCustomDropDownEditProperties*>(properties)->OnInitPopup = handler;
-    else
-      properties->OnChange = handler;
-    // The arrow: the right end of the field (a spin item's upper half).
+    const TcxCustomEditPropertiesClass kind(properties->ClassType());
+    // A new shared editor: one left focused by an earlier case whose form was
+    // freed would hear of no focus change.
+    if (c.Handler == FocusChanged) cxBarEditItemInplaceEditors()->RemoveItem(kind);
+    TcxCustomEdit* lent = cxBarEditItemInplaceEditors()->GetEdit(kind);
+    TObjectWatch lentAlive(lent);
+    struct TUnhook {
+      TcxCustomEdit* Edit;
+      TObjectWatch& Alive;
+      ~TUnhook() {
+        if (Alive.Alive()) Edit->OnFocusChanged = nullptr;
+      }
+    } unhook{lent, lentAlive};
+    switch (c.Handler) {
+      case InitPopup: static_cast<TcxCustomDropDownEditProperties*>(properties)->OnInitPopup = handler; break;
+      case Change: properties->OnChange = handler; break;
+      case FocusChanged: lent->OnFocusChanged = handler; break;
+    }
+    // The arrow: the right end of the field (a spin item's upper half); a
+    // radio group's buttons fill the field.
     const TRect field = t.ControlOf(0)->GetContentRect();
-    POINT arrow{field.Right - 7, c.InitPopup ? (field.Top + field.Bottom) / 2 : field.Top + 4};
+    POINT arrow{field.Right - 7, c.Handler == Change ? field.Top + 4 : (field.Top + field.Bottom) / 2};
+    if (c.Handler == FocusChanged) arrow.x = (field.Left + field.Right) / 2;
     ClientToScreen(t.HostWindow(), &arrow);
     SetCursorPos(arrow.x - 4, arrow.y);
     PumpQueuedMessages();
     cxtest::ClickAt(TPoint(arrow.x, arrow.y));
     ASSERT_TRUE(PumpUntil([&] { return freer.Calls > 0; }));
     PumpQueuedMessages();
-    EXPECT_EQ(freer.Calls, 1);
+    // An editor handed back as its item goes loses the focus: its focus handler runs again.
+    if (c.Handler != FocusChanged || c.Frees != Item) EXPECT_EQ(freer.Calls, 1);
     EXPECT_FALSE(victim.Alive());
     EXPECT_EQ(freer.Errors, 0) << "an error reached the application";
   }

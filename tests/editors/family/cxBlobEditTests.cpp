@@ -2,6 +2,7 @@
 
 #include "editors/core/cxEditConsts.h"
 #include "editors/family/cxButtons.h"
+#include "editors/family/cxEditRepositoryItemKinds.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/Streams.h"
@@ -9,6 +10,7 @@
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -469,6 +471,61 @@ TEST(cxBlobEdit, AHandlerMayFreeTheEditorWhileThePopupsPictureIsTakenOver) {
     cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
   }
   Clipboard()->Clear();
+}
+
+namespace {
+
+// Frees what a case names from the first call of the picture class handler.
+struct TBlobGraphicClassFreer : TObject {
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void GraphicClass(TObject*, bool, TClass&) {
+    if (++Calls == 1) TObject::Free(Victim);
+  }
+};
+
+}  // namespace
+
+// Without a fixed picture class, opening a picture popup asks the
+// application's handler for the class to read the value in; the handler may
+// free the editor, its form or the repository item whose settings it has.
+// The opening ends, or goes on with the editor's own settings: nothing freed
+// is touched, and typing into the next editor works.
+TEST(cxBlobEdit, AGraphicClassHandlerThatFreesWhatThePopupNeedsEndsTheOpening) {
+  enum TVictim { Editor, Form, RepositoryItem };
+  const std::pair<const char*, TVictim> cases[] = {
+      {"the editor", Editor}, {"the form", Form}, {"the repository item", RepositoryItem}};
+  for (const auto& [name, victim] : cases) {
+    SCOPED_TRACE(name);
+    THeapGuard guard;
+    TNamedCase named(name);
+    cxtest::TEditTyping t;
+    TForm* form = t.Active.Form.get();
+    cxtest::TEditAboveNext<TcxBlobEdit, TcxEditRepositoryBlobItem> f(form, victim == RepositoryItem);
+    f.Properties->SetBlobEditKind(bekPict);
+    f.Properties->SetPictureGraphicClass(nullptr);
+    t.FocusInner(f.Edit);
+    TBlobGraphicClassFreer freer;
+    freer.Victim = victim == Editor ? static_cast<TObject*>(f.Edit)
+                   : victim == Form ? static_cast<TObject*>(t.Active.Form.release())
+                                    : static_cast<TObject*>(f.Item);
+    TObjectWatch gone(freer.Victim);
+    f.Edit->OnGetGraphicClass = TcxImageEditGraphicClassEvent::Bind<&TBlobGraphicClassFreer::GraphicClass>(&freer);
+    cxtest::SendInputs(cxtest::KeyTapInputs({VK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    if (victim == Form) continue;
+    TcxCustomTextEdit* typed = f.Next;
+    if (victim == RepositoryItem) {
+      EXPECT_EQ(f.Edit->RepositoryItem(), nullptr);
+      f.Edit->OnGetGraphicClass = nullptr;
+      f.Edit->SetDroppedDown(false);
+    }
+    t.FocusInner(typed);
+    t.Type(L"42");
+    EXPECT_EQ(t.InnerText(), L"42");
+  }
 }
 
 TEST(cxBlobEditPainting, IconStyleDrawsTheKindsIconAndTextStyleItsFirstLine) {

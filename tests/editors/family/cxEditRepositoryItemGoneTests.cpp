@@ -2,11 +2,13 @@
 // application's own handler while a key or a step the user gives is still
 // being handled: what follows asks the editor for its settings again instead
 // of reading the freed ones.
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/family/cxEditRepositoryItemKinds.h"
 #include "editors/family/cxImageComboBox.h"
 #include "editors/family/cxMRUEdit.h"
 #include "editors/family/cxMemo.h"
+#include "editors/family/cxRadioGroup.h"
 #include "editors/family/cxSpinEdit.h"
 #include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
@@ -31,6 +33,7 @@ struct TRepositoryItemGoneFreer : TObject {
   }
   void Editing(TObject*, bool&) { Free(); }
   void Click(TObject*) { Free(); }
+  void Change(TObject*) { Free(); }
   // The value handler reads every text it is asked about as ten.
   void GetValue(TObject*, const String&, Variant& AValue, String&, bool& AError) {
     AValue = Variant(10);
@@ -49,26 +52,29 @@ std::vector<INPUT> RepositoryItemGoneChord(WORD AModifier, WORD AKey) {
 // A lookup editor (the last-used list, the image combo) that has not been
 // edited yet asks its editing handler before an arrow or page key steps
 // through its items; a memo asks it before Enter or Tab goes into its text;
-// the clear key empties the image combo, which is a click. The handler frees
-// the repository item: the key goes on with the editor's own settings, and
-// the form goes on taking input.
+// the clear key empties the image combo, which is a click; a letter typed
+// into a fixed-list combo finds the item it begins, whose text is a change.
+// The handler frees the repository item: the key goes on with the editor's
+// own settings, and the form goes on taking input.
 TEST(cxEditRepositoryItemGone, AHandlerThatFreesTheItemLetsTheKeyGoOn) {
-  enum TKind { kMRU, kImageCombo, kMemo };
+  enum TKind { kMRU, kImageCombo, kMemo, kFixedListCombo };
+  enum THandler { hEditing, hClick, hChange };
   const struct {
     const char* Name;
     TKind Kind;
     std::vector<INPUT> Keys;
-    bool OnClick = false;
+    THandler Handler = hEditing;
   } cases[] = {
       {"last-used list, Down", kMRU, cxtest::KeyTapInputs({VK_DOWN})},
       {"last-used list, Page Down", kMRU, cxtest::KeyTapInputs({VK_NEXT})},
       {"last-used list, Up", kMRU, cxtest::KeyTapInputs({VK_UP})},
       {"image combo, Down", kImageCombo, cxtest::KeyTapInputs({VK_DOWN})},
       {"image combo, Page Up", kImageCombo, cxtest::KeyTapInputs({VK_PRIOR})},
-      {"image combo, the clear key", kImageCombo, RepositoryItemGoneChord(VK_CONTROL, VK_DELETE), true},
+      {"image combo, the clear key", kImageCombo, RepositoryItemGoneChord(VK_CONTROL, VK_DELETE), hClick},
       {"memo, Enter", kMemo, cxtest::KeyTapInputs({VK_RETURN})},
       {"memo, Tab", kMemo, cxtest::KeyTapInputs({VK_TAB})},
       {"memo, Ctrl+Enter", kMemo, RepositoryItemGoneChord(VK_CONTROL, VK_RETURN)},
+      {"fixed-list combo, a letter", kFixedListCombo, cxtest::KeyTapInputs({'B'}), hChange},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -93,6 +99,11 @@ TEST(cxEditRepositoryItemGone, AHandlerThatFreesTheItemLetsTheKeyGoOn) {
       f.Properties->SetClearKey(TextToShortCut(L"Ctrl+Del"));
       f.Edit->SetEditValue(Variant(1));
       edit = f.Edit, next = f.Next, item = f.Item;
+    } else if (c.Kind == kFixedListCombo) {
+      cxtest::TEditAboveNext<TcxComboBox, TcxEditRepositoryComboBoxItem> f(form, true);
+      for (const wchar_t* s : {L"ash", L"beech", L"cherry"}) f.Properties->Items()->Add(s);
+      f.Properties->SetDropDownListStyle(lsFixedList);
+      edit = f.Edit, next = f.Next, item = f.Item;
     } else {
       cxtest::TEditAboveNext<TcxMemo, TcxEditRepositoryMemoItem> f(form, true);
       f.Properties->SetWantReturns(true);
@@ -104,10 +115,11 @@ TEST(cxEditRepositoryItemGone, AHandlerThatFreesTheItemLetsTheKeyGoOn) {
     freer.Victim = item;
     TObjectWatch gone(item);
     TcxObjectLinkScope editAlive(edit);
-    if (c.OnClick)
-      edit->OnClick = TNotifyEvent::Bind<&TRepositoryItemGoneFreer::Click>(&freer);
-    else
-      edit->OnEditing = TcxEditEditingEvent::Bind<&TRepositoryItemGoneFreer::Editing>(&freer);
+    switch (c.Handler) {
+      case hEditing: edit->OnEditing = TcxEditEditingEvent::Bind<&TRepositoryItemGoneFreer::Editing>(&freer); break;
+      case hClick: edit->OnClick = TNotifyEvent::Bind<&TRepositoryItemGoneFreer::Click>(&freer); break;
+      case hChange: item->Properties()->OnChange = TNotifyEvent::Bind<&TRepositoryItemGoneFreer::Change>(&freer); break;
+    }
     cxtest::SendInputs(c.Keys);
     ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
     PumpQueuedMessages();
@@ -184,4 +196,35 @@ TEST(cxEditRepositoryItemGone, AValueHandlerThatFreesWhatAStepReadsEndsTheStep) 
     t.Type(L"42");
     EXPECT_EQ(t.InnerText(), L"42");
   }
+}
+
+// A radio group whose buttons are its repository item's items asks its
+// editing handler as a button is clicked; the handler frees the repository
+// item, and the buttons go with its items. The click ends there, and the
+// form goes on taking input.
+TEST(cxEditRepositoryItemGone, AnEditingHandlerThatFreesTheItemEndsTheClickOfItsButton) {
+  THeapGuard heap;
+  cxtest::TEditTyping t;
+  TForm* form = t.Active.Form.get();
+  cxtest::TEditAboveNext<TcxRadioGroup, TcxEditRepositoryRadioGroupItem> f(form, true);
+  f.Edit->SetBounds(20, 20, 180, 90);
+  for (const wchar_t* caption : {L"ash", L"beech", L"cherry"}) f.Properties->Items()->Add()->SetCaption(caption);
+  f.Next->SetTop(130);
+  PumpQueuedMessages();
+  ASSERT_EQ(f.Edit->ButtonCount(), 3);
+  TRepositoryItemGoneFreer freer;
+  freer.Victim = f.Item;
+  TObjectWatch gone(f.Item);
+  TcxObjectLinkScope groupAlive(f.Edit);
+  f.Edit->OnEditing = TcxEditEditingEvent::Bind<&TRepositoryItemGoneFreer::Editing>(&freer);
+  TWinControl* button = f.Edit->Buttons(1);
+  cxtest::ClickAt(button->ClientToScreen(TPoint(8, button->Height() / 2)));
+  ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  ASSERT_TRUE(groupAlive.Alive());
+  EXPECT_EQ(f.Edit->ButtonCount(), 0) << "the buttons went with the items";
+  t.FocusInner(f.Next);
+  t.Type(L"42");
+  EXPECT_EQ(t.InnerText(), L"42");
 }

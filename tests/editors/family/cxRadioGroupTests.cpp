@@ -455,6 +455,7 @@ struct TRadioGroupFreer : TObject {
   void Free(TObject* Sender) {
     if (++Calls == 1) TObject::Free(Sender);
   }
+  void FreeOnMouseDown(TObject* Sender, TMouseButton, TShiftState, int, int) { Free(Sender); }
 };
 
 }  // namespace
@@ -491,11 +492,15 @@ TEST(cxRadioGroupInput, APressAloneChoosesNothingAndAReleaseOutsideKeepsItSo) {
 
 // A handler that frees the group as a choice is made (the value's handler
 // as a click or code chooses, the group's enter handler as the press focuses
-// a button): neither the group nor its button runs on, and the form goes on.
+// a button, the mouse-down handler a host gives the group as its button is
+// pressed): neither the group nor its button runs on, and the form goes on.
 TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
-  enum TWay { Click, Press, Code, GroupClick };
-  const std::pair<const char*, TWay> cases[] = {
-      {"a click", Click}, {"the press", Press}, {"code", Code}, {"the group's click handler, a click", GroupClick}};
+  enum TWay { Click, Press, Code, GroupClick, MouseDown };
+  const std::pair<const char*, TWay> cases[] = {{"a click", Click},
+                                                {"the press", Press},
+                                                {"code", Code},
+                                                {"the group's click handler, a click", GroupClick},
+                                                {"the group's mouse-down handler, a click", MouseDown}};
   for (const auto& [name, way] : cases) {
     SCOPED_TRACE(name);
     THeapGuard guard;
@@ -506,6 +511,8 @@ TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
       t.Group->OnEnter = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
     else if (way == GroupClick)
       t.Group->OnClick = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
+    else if (way == MouseDown)
+      t.Group->OnMouseDown = TMouseEvent::Bind<&TRadioGroupFreer::FreeOnMouseDown>(&freer);
     else
       t.Group->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
     TAliveScope alive{t.Group};
