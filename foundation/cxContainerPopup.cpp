@@ -439,6 +439,7 @@ BEGIN_CLASS(TcxCustomPopupWindow, TcxPopupWindow, nullptr)
   b.Message<&TcxCustomPopupWindow::DXMClosePopupWindow>(DXM_CLOSEPOPUPWINDOW);
   b.Message<&TcxCustomPopupWindow::DXMShowPopupWindow>(DXM_SHOWPOPUPWINDOW);
   b.Message<&TcxCustomPopupWindow::DXMCloseHiddenPopup>(DXM_CLOSEHIDDENPOPUP);
+  b.Message<&TcxCustomPopupWindow::CMModalResultSet>(CM_MODALRESULTSET);
   using P = TcxCustomPopupWindow;
   DefaultValue(b.Prop(L"CaptureFocus", &P::CaptureFocus, &P::SetCaptureFocus), true);
   DefaultValue(b.Prop(L"ModalMode", &P::ModalMode, &P::SetModalMode), true);
@@ -675,6 +676,17 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
   SetModalResult(mrNone);
   NotifyShowed();
   if (!link.Alive() || !FCaptureFocus || !FModalMode) return;
+  FInModalLoop = true;
+  try {
+    RunModalLoop(link);
+  } catch (...) {
+    if (link.Alive()) FInModalLoop = false;
+    throw;
+  }
+  if (link.Alive()) FInModalLoop = false;
+}
+
+void TcxCustomPopupWindow::RunModalLoop(TcxObjectLinkScope& link) {
   while (link.Alive() && Visible() && Application && !Application->Terminated()) {
     MSG msg;
     // Alt+Enter, Alt alone and Alt+Space would reach the owner form's
@@ -692,6 +704,27 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
     }
     Application->HandleMessage();
   }
+}
+
+void TcxCustomPopupWindow::CMModalResultSet(TMessage&) {
+  // The popup's own loop reads the result itself; a message that comes after
+  // the popup closed, or after a close query turned the result back, is late.
+  if (FInModalLoop || FClosingOnModalResult || !IsVisible() || ModalResult() == mrNone) return;
+  TcxObjectLinkScope link(this);
+  bool canClose = false;
+  FClosingOnModalResult = true;
+  try {
+    canClose = CloseQuery();
+  } catch (...) {
+    if (link.Alive()) FClosingOnModalResult = false;
+    throw;
+  }
+  if (!link.Alive()) return;
+  FClosingOnModalResult = false;
+  if (!canClose)
+    SetModalResult(mrNone);
+  else if (IsVisible())
+    CloseOnModalResult();
 }
 
 void TcxCustomPopupWindow::CloseUp() {

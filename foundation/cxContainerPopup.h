@@ -99,9 +99,12 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void DXMClosePopupWindow(TMessage& Message);
   void DXMShowPopupWindow(TMessage& Message);
   void DXMCloseHiddenPopup(TMessage& Message);
+  // A popup that runs no loop of its own closes on a non-zero ModalResult here.
+  void CMModalResultSet(TMessage& Message);
 
  private:
   friend bool cxPopupClickDecision(HWND AWnd, UINT AMsg, const TPoint& APoint);
+  void RunModalLoop(TcxObjectLinkScope& link);
   bool FCaptureFocus = true;
   int FDeactivateLockCount = 0;
   bool FDeactivation = false;
@@ -111,6 +114,10 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   // Being freed: an open popup leaves the list without its close notifications.
   bool FFreeing = false;
   bool FModalMode = true;
+  // Popup's own loop runs: it reads ModalResult itself.
+  bool FInModalLoop = false;
+  // The close query of a posted result is running.
+  bool FClosingOnModalResult = false;
   bool FTerminateOnDestroy = false;
   TWinControl* FOwnerControl;
   TcxContainerStyle* FStyle = nullptr;

@@ -838,6 +838,14 @@ void TCustomForm::Close() {
 
 void TCustomForm::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
 
+void TCustomForm::SetModalResult(TModalResult value) {
+  modalResult_ = value;
+  // ShowModal's loop reads the result itself. A form shown otherwise hears
+  // of it after the message that set it (a button's OnClick still runs).
+  if (value != mrNone && !formState_.Contains(fsModal) && HandleAllocated())
+    PostMessageW(WindowHandle(), CM_MODALRESULTSET, 0, 0);
+}
+
 void TCustomForm::CMRelease(TMessage&) { TObject::Free(this); }
 
 void TCustomForm::WMClose(TWMNoParams&) { Close(); }

@@ -160,7 +160,9 @@ class TCustomForm : public TWinControl {
   // Frees the form once the messages now queued are handled (CM_RELEASE).
   void Release();
   TModalResult ModalResult() const { return modalResult_; }
-  void SetModalResult(TModalResult value) { modalResult_ = value; }
+  // A non-zero result on a form that is not in ShowModal's loop also posts
+  // CM_MODALRESULTSET to its window (forms ignore it unless they close on it).
+  void SetModalResult(TModalResult value);
   TFormState FormState() const { return formState_; }
 
   // ---- window look

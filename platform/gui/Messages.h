@@ -615,6 +615,10 @@ enum : UINT {
   CM_DOUBLEBUFFEREDCHANGED,
   CM_PARENTDOUBLEBUFFEREDCHANGED,
   CM_STYLECHANGED,
+  // Posted to a form shown without its own modal loop when its ModalResult
+  // becomes non-zero: a form that closes on a result (a popup that runs in the
+  // application's loop) does so once the message that set it is done.
+  CM_MODALRESULTSET,
   CM_LAST_
 };
 static_assert(CM_FONTCHANGED == 0xB00E && CM_BUTTONPRESSED == 0xB018 && CM_WININICHANGE == 0xB025);

@@ -391,6 +391,50 @@ TEST(cxCustomPopupWindow, EscClosesAModalPopup) {
   EXPECT_EQ(t.Popup->ModalResult(), mrCancel);
 }
 
+// A popup that runs no loop of its own closes on a result once the message
+// that set it is done (a button's OnClick runs after it sets the result);
+// the close query may keep it open, and a popup in its own loop closes once.
+TEST(cxCustomPopupWindow, ModalResultClosesThePopupOnceTheMessageIsDone) {
+  struct TQuery : TObject {
+    bool Allow = true;
+    int Asked = 0;
+    void CloseQuery(TObject*, bool& CanClose) {
+      ++Asked;
+      CanClose = Allow;
+    }
+  };
+  const struct {
+    bool ModalMode;
+    bool Allow;
+    bool Closes;
+  } cases[] = {{false, true, true}, {false, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "modal " << c.ModalMode << ", allowed " << c.Allow);
+    TPopupOnForm t;
+    TQuery query;
+    query.Allow = c.Allow;
+    t.Popup->OnCloseQuery = TCloseQueryEvent::Bind<&TQuery::CloseQuery>(&query);
+    t.Popup->SetModalMode(c.ModalMode);
+    bool openRightAfter = false;
+    THangGuard hang([&] { t.Popup->CloseUp(); });
+    TPostedAction result([&] {
+      t.Popup->SetModalResult(mrOk);
+      openRightAfter = t.Popup->IsVisible();
+    });
+    t.Popup->Popup(t.Content);
+    PumpQueuedMessages();
+    EXPECT_FALSE(hang.Fired());
+    ASSERT_TRUE(result.Ran());
+    EXPECT_TRUE(openRightAfter);
+    EXPECT_EQ(t.Popup->IsVisible(), !c.Closes);
+    EXPECT_EQ(query.Asked, 1);
+    EXPECT_EQ(std::count(t.Log.begin(), t.Log.end(), "popup closing (shown)"), c.Closes ? 1 : 0);
+    EXPECT_EQ(t.Popup->ModalResult(), c.Closes ? mrOk : mrNone);
+    t.Popup->OnCloseQuery = TCloseQueryEvent();
+    t.Popup->CloseUp();
+  }
+}
+
 TEST(cxCustomPopupWindow, ApplicationDeactivationAndClosingByMessage) {
   TPopupOnForm t;
   t.Popup->SetCaptureFocus(false);

@@ -6,6 +6,7 @@
 #include "foundation/cxControlsDragDrop.h"
 #include "foundation/cxControlsRoutines.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/KeyInput.h"
@@ -592,4 +593,142 @@ TEST(cxDropDownEdit, ArrowKeptDownWhileOpenIsNoClickWhenThePopupCloses) {
   EXPECT_FALSE(combo->DroppedDown());
   EXPECT_NE(combo->EditViewInfo()->ButtonsInfo[0]->Data.State, ebsPressed);
   EXPECT_TRUE(clicks.Clicks.empty());
+}
+
+namespace {
+// The OK, Cancel and other buttons of a popup's panel, behind a text field
+// that takes the focus as the popup opens.
+struct TDialogPanel {
+  TEdit* Field;
+  TButton* Ok;
+  TButton* Cancel;
+  TButton* Other;
+  explicit TDialogPanel(TPanel* APanel) {
+    auto button = [&](int ALeft, int ATop, TModalResult AResult) {
+      TButton* b = Make<TButton>(APanel);
+      b->SetParent(APanel);
+      b->SetBounds(ALeft, ATop, 70, 25);
+      b->SetModalResult(AResult);
+      return b;
+    };
+    Field = Make<TEdit>(APanel);
+    Field->SetParent(APanel);
+    Field->SetBounds(5, 5, 100, 22);
+    Ok = button(5, 30, mrOk);
+    Ok->SetDefault(true);
+    Cancel = button(80, 30, mrCancel);
+    Cancel->SetCancel(true);
+    Other = button(5, 58, mrYes);
+  }
+};
+
+POINT DropDownScreenCenter(TControl* AControl) {
+  const TPoint p = AControl->ClientToScreen(TPoint(AControl->Width() / 2, AControl->Height() / 2));
+  return POINT{p.X, p.Y};
+}
+
+// Keys through the application's loop, which offers them to the form's
+// dialog keys (a Default or Cancel button).
+bool PressThroughApplication(WORD AKey) {
+  return PressKeys({{AKey, false}, {AKey, true}}, false, [] {
+    Application->ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  });
+}
+}  // namespace
+
+// A button of the popup's content that sets a modal result closes the popup
+// with the reason the result gives, after its click is done; a close query
+// that refuses keeps it open and takes the result back.
+TEST(cxDropDownEdit, ModalResultOfThePopupsContentClosesIt) {
+  enum TInput { kClickOk, kClickCancel, kClickOther, kEnter, kEscape };
+  const struct {
+    TInput Input;
+    TcxEditCloseUpReason Reason;
+  } cases[] = {{kClickOk, crEnter}, {kClickCancel, crCancel}, {kClickOther, crUnknown},
+               {kEnter, crEnter},   {kEscape, crCancel}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Input));
+    TDropDownOnForm t;
+    TDialogPanel dialog(t.Panel);
+    bool openInClick = false;
+    struct TClickWatch : TObject {
+      TcxPopupEdit* Edit = nullptr;
+      bool* Open = nullptr;
+      void Click(TObject*) { *Open = Edit->DroppedDown(); }
+    } watch;
+    watch.Edit = t.Edit;
+    watch.Open = &openInClick;
+    for (TButton* b : {dialog.Ok, dialog.Cancel, dialog.Other})
+      b->OnClick = TNotifyEvent::Bind<&TClickWatch::Click>(&watch);
+    ASSERT_TRUE(t.Open());
+    ASSERT_EQ(GetFocus(), dialog.Field->Handle());
+    switch (c.Input) {
+      case kClickOk: ASSERT_TRUE(SendMouseClick(DropDownScreenCenter(dialog.Ok))); break;
+      case kClickCancel: ASSERT_TRUE(SendMouseClick(DropDownScreenCenter(dialog.Cancel))); break;
+      case kClickOther: ASSERT_TRUE(SendMouseClick(DropDownScreenCenter(dialog.Other))); break;
+      case kEnter: ASSERT_TRUE(PressThroughApplication(VK_RETURN)); break;
+      case kEscape: ASSERT_TRUE(PressThroughApplication(VK_ESCAPE)); break;
+    }
+    PumpQueuedMessages();
+    EXPECT_TRUE(openInClick);
+    EXPECT_FALSE(t.Edit->DroppedDown());
+    EXPECT_EQ(t.Log.Reasons, std::vector<TcxEditCloseUpReason>{c.Reason});
+    EXPECT_EQ(t.Panel->Parent(), t.Active.Form.get());
+  }
+}
+
+TEST(cxDropDownEdit, CloseQueryKeepsThePopupOpenOnAModalResult) {
+  TDropDownOnForm t;
+  TDialogPanel dialog(t.Panel);
+  ASSERT_TRUE(t.Open());
+  t.Log.AllowClose = false;
+  ASSERT_TRUE(SendMouseClick(DropDownScreenCenter(dialog.Ok)));
+  PumpQueuedMessages();
+  EXPECT_TRUE(t.Edit->DroppedDown());
+  EXPECT_EQ(t.Popup()->ModalResult(), mrNone);
+  EXPECT_TRUE(t.Log.Reasons.empty());
+  // The result taken back, the next one counts.
+  t.Log.AllowClose = true;
+  ASSERT_TRUE(SendMouseClick(DropDownScreenCenter(dialog.Cancel)));
+  PumpQueuedMessages();
+  EXPECT_FALSE(t.Edit->DroppedDown());
+  EXPECT_EQ(t.Log.Reasons, std::vector<TcxEditCloseUpReason>{crCancel});
+}
+
+// The close query or OnClosePopup of a close on a result may free the editor
+// or its form.
+TEST(cxDropDownEdit, CloseOnAModalResultMayFreeTheEditorOrItsForm) {
+  struct TCloseFreer : TObject {
+    TObject* Victim = nullptr;
+    Owned<TForm>* Form = nullptr;
+    void FreeVictim() {
+      if (Form) {
+        TObject::Free(Form->release());
+      } else {
+        TObject::Free(Victim);
+      }
+    }
+    void CloseQuery(TObject*, bool&) { FreeVictim(); }
+    void ClosePopup(TObject*, TcxEditCloseUpReason) { FreeVictim(); }
+  };
+  for (bool inQuery : {true, false})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (inQuery ? "close query" : "OnClosePopup") << (freeForm ? ", form" : ", editor"));
+      TDropDownOnForm t;
+      TDialogPanel dialog(t.Panel);
+      TCloseFreer freer;
+      freer.Victim = t.Edit;
+      if (freeForm) freer.Form = &t.Active.Form;
+      if (inQuery)
+        t.Edit->Properties()->OnCloseQuery = TcxCloseQueryEvent::Bind<&TCloseFreer::CloseQuery>(&freer);
+      else
+        t.Edit->Properties()->OnClosePopup = TcxEditClosePopupEvent::Bind<&TCloseFreer::ClosePopup>(&freer);
+      TcxObjectLinkScope alive(t.Edit);
+      ASSERT_TRUE(t.Open());
+      ASSERT_TRUE(SendMouseClick(DropDownScreenCenter(dialog.Ok)));
+      PumpQueuedMessages();
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(cxVisiblePopupCount(), 0);
+    }
 }
