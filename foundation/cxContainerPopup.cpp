@@ -686,7 +686,7 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
   if (link.Alive()) FInModalLoop = false;
 }
 
-void TcxCustomPopupWindow::RunModalLoop(TcxObjectLinkScope& link) {
+void TcxCustomPopupWindow::RunModalLoop(TObjectWatch& link) {
   while (link.Alive() && Visible() && Application && !Application->Terminated()) {
     MSG msg;
     // Alt+Enter, Alt alone and Alt+Space would reach the owner form's

@@ -104,7 +104,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
 
  private:
   friend bool cxPopupClickDecision(HWND AWnd, UINT AMsg, const TPoint& APoint);
-  void RunModalLoop(TcxObjectLinkScope& link);
+  void RunModalLoop(TObjectWatch& link);
   bool FCaptureFocus = true;
   int FDeactivateLockCount = 0;
   bool FDeactivation = false;
