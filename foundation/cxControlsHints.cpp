@@ -72,6 +72,19 @@ TcxAnimateWindowProc cxSetAnimateWindowProc(TcxAnimateWindowProc AProc) {
 // ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TcxBaseHintWindow, THintWindow, (ConstructWith<TcxBaseHintWindow, TComponent>))
+  // Run-time properties, reachable by name; the window is never streamed.
+  DefaultValue(b.DeclareProp(L"AnimationStyle", &TcxBaseHintWindow::GetAnimationStyle,
+                             &TcxBaseHintWindow::SetAnimationStyle),
+               cxhaAuto);
+  DefaultValue(b.DeclareProp(L"AnimationDelay", &TcxBaseHintWindow::GetAnimationDelay,
+                             &TcxBaseHintWindow::SetAnimationDelay),
+               100);
+  DefaultValue(b.DeclareProp(L"NeedEraseBackground", &TcxBaseHintWindow::GetNeedEraseBackground,
+                             &TcxBaseHintWindow::SetNeedEraseBackground),
+               false);
+  DefaultValue(b.DeclareProp(L"StandardHint", &TcxBaseHintWindow::GetStandardHint,
+                             &TcxBaseHintWindow::SetStandardHint),
+               false);
   b.Message<&TcxBaseHintWindow::CMTextChanged>(CM_TEXTCHANGED);
   b.Message<&TcxBaseHintWindow::WMEraseBkgnd>(WM_ERASEBKGND);
   b.Message<&TcxBaseHintWindow::WMNCHitTest>(WM_NCHITTEST);
@@ -257,6 +270,17 @@ TPoint cxCalculatePopupPosition(const TRect& R, const TSize& ASize, TcxPopupDire
 // ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TcxPopupWindow, TForm, (ConstructPlain<TcxPopupWindow>))
+  // Run-time properties, reachable by name; the popup's frame style keeps the
+  // form's own BorderStyle property name for the form's border.
+  DefaultValue(b.DeclareProp(L"Adjustable", &TcxPopupWindow::GetAdjustable, &TcxPopupWindow::SetAdjustable), true);
+  DefaultValue(b.DeclareProp(L"AlignHorz", &TcxPopupWindow::GetAlignHorz, &TcxPopupWindow::SetAlignHorz), pahLeft);
+  DefaultValue(b.DeclareProp(L"AlignVert", &TcxPopupWindow::GetAlignVert, &TcxPopupWindow::SetAlignVert), pavBottom);
+  DefaultValue(b.DeclareProp(L"BorderSpace", &TcxPopupWindow::GetBorderSpace, &TcxPopupWindow::SetBorderSpace), 0);
+  DefaultValue(b.DeclareProp(L"Direction", &TcxPopupWindow::GetDirection, &TcxPopupWindow::SetDirection),
+               pdVertical);
+  DefaultValue(b.DeclareProp(L"FrameColor", &TcxPopupWindow::GetFrameColor, &TcxPopupWindow::SetFrameColor,
+                             ColorTypeInfo()),
+               clWindowText);
   b.Message<&TcxPopupWindow::WMActivate>(WM_ACTIVATE);
   b.Message<&TcxPopupWindow::WMActivateApp>(WM_ACTIVATEAPP);
 END_CLASS

@@ -446,6 +446,46 @@ TEST(cxPopupWindow, DefaultsAndIndents) {
   EXPECT_EQ(popup->ClientBounds(), TRect(6, 6, 94, 74));
 }
 
+// The windows' own properties are reachable by name, as run-time code and the
+// designer reach them; writing one through its record changes the window.
+TEST(cxPopupWindow, PropertiesAreReachableByName) {
+  Owned<TcxPopupWindow> popup(Make<TcxPopupWindow>());
+  Owned<TcxBaseHintWindow> hint(Make<TcxBaseHintWindow>(nullptr));
+  struct Case {
+    TObject* Object;
+    const Char* Name;
+    Int64 Default;
+    Int64 Written;
+  };
+  const Case cases[] = {
+      {popup.get(), L"Adjustable", 1, 0},
+      {popup.get(), L"AlignHorz", pahLeft, pahRight},
+      {popup.get(), L"AlignVert", pavBottom, pavTop},
+      {popup.get(), L"BorderSpace", 0, 4},
+      {popup.get(), L"Direction", pdVertical, pdHorizontal},
+      {popup.get(), L"FrameColor", clWindowText, clRed},
+      {hint.get(), L"AnimationStyle", cxhaAuto, cxhaFadeIn},
+      {hint.get(), L"AnimationDelay", 100, 250},
+      {hint.get(), L"NeedEraseBackground", 0, 1},
+      {hint.get(), L"StandardHint", 0, 1},
+  };
+  for (const Case& c : cases) {
+    const TPropInfo* info = c.Object->ClassType()->FindDeclaredProperty(c.Name);
+    ASSERT_NE(info, nullptr) << String(c.Name);
+    EXPECT_EQ(info->GetOrd(c.Object), c.Default) << String(c.Name);
+    info->SetOrd(c.Object, c.Written);
+    EXPECT_EQ(info->GetOrd(c.Object), c.Written) << String(c.Name);
+  }
+  EXPECT_EQ(popup->GetAlignHorz(), pahRight);
+  EXPECT_EQ(popup->GetBorderSpace(), 4);
+  EXPECT_EQ(hint->GetAnimationDelay(), 250);
+  EXPECT_TRUE(hint->GetStandardHint());
+  // The form's own border keeps its name.
+  TClass borderStyleClass = popup->ClassType()->DeclaringClass(L"BorderStyle");
+  ASSERT_NE(borderStyleClass, nullptr);
+  EXPECT_TRUE(TcxPopupWindow::StaticClass()->Parent->InheritsFrom(borderStyleClass));
+}
+
 TEST(cxPopupWindow, SizesAroundItsChildrenOnce) {
   Owned<TcxPopupWindow> popup(Make<TcxPopupWindow>());
   TCustomControl* a = AddChild(popup.get(), 0, 0, 80, 40);
