@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace componentsweep {
@@ -41,15 +42,27 @@ TComponentSubject& AsComponent(TSubject& S) { return static_cast<TComponentSubje
 
 // ---- the classes
 
-// The editor class whose properties are the repository item's kind.
+// The editor class whose properties are the repository item's kind. Found
+// once per kind, by making each editor class: the first call is made as the
+// classes are listed, so no run pays for making every editor (under the
+// guarded heap that is tens of thousands of blocks) each time it makes an
+// item's editor.
 TClass EditorClassFor(TcxEditRepositoryItem* AItem) {
+  static std::map<TClass, TClass> editors;
+  const TClass kind = AItem->Properties()->ClassType();
+  if (auto known = editors.find(kind); known != editors.end()) return known->second;
+  TClass found = nullptr;
   for (TClass c : editorsweep::SweptEditorClasses()) {
     auto* edit = static_cast<TcxCustomEdit*>(c->NewInstance(nullptr));
-    const bool fits = edit->Properties()->ClassType() == AItem->Properties()->ClassType();
+    const bool fits = edit->Properties()->ClassType() == kind;
     TObject::Free(edit);
-    if (fits) return c;
+    if (fits) {
+      found = c;
+      break;
+    }
   }
-  return nullptr;
+  editors.emplace(kind, found);
+  return found;
 }
 
 bool IsBarsOwn(TClass AClass) {
