@@ -1,7 +1,7 @@
 // The guarded heap of the test programs: while a THeapGuard lives, every
 // allocation through operator new gets whole pages of its own in an arena the
 // test main reserves, placed at the end of its last page, and when it is
-// freed its pages are decommitted and not handed out again before the
+// freed its pages are made unreachable and not handed out again before the
 // outermost guard closes. Any touch of a freed block, a read as much as a
 // write, then faults at the instruction that makes it, whatever the block
 // holds and whatever was allocated since; a read past the end of a block

@@ -353,7 +353,7 @@ class TFaultListener : public testing::EmptyTestEventListener {
 // One reservation, handed out in runs of whole pages from its start; a run's
 // first page holds the block's start (the block ends where the run ends). The
 // page tables beside it say, for each run's first page, how long the run is
-// and whether it is in use, freed (its pages decommitted, waiting for the
+// and whether it is in use, freed (its pages out of reach, waiting for the
 // outermost guard to close) or free to be handed out again. No guard page
 // follows a run: under Wine every page whose access differs from its
 // neighbour's is a mapping of its own to the host, and the host allows some
@@ -421,14 +421,17 @@ bool InArena(const void* p) {
   return g_arena.Base && p >= g_arena.Base && p < g_arena.Base + kArenaBytes;
 }
 
-// A run of `pages` from the free list of its length, else from the fresh end.
-uint32_t TakeRun(uint32_t pages) {
+// A run of `pages` from the free list of its length (ARecycled: its pages are
+// committed and out of reach), else from the fresh end (never committed).
+uint32_t TakeRun(uint32_t pages, bool& ARecycled) {
   uint32_t* link = &g_arena.FreeLists[std::min<size_t>(pages, kShortRuns + 1) - 1];
   for (uint32_t run = *link; run != kNoRun; link = &g_arena.NextRun[run], run = *link)
     if ((g_arena.Runs[run] & ~kStateMask) == pages) {
       *link = g_arena.NextRun[run];
+      ARecycled = true;
       return run;
     }
+  ARecycled = false;
   if (g_arena.Fresh + pages > kArenaPages) return kNoRun;
   const uint32_t run = static_cast<uint32_t>(g_arena.Fresh);
   g_arena.Fresh += pages;
@@ -439,11 +442,14 @@ void* GuardedAllocate(size_t size) {
   const size_t rounded = (std::max<size_t>(size, 1) + 15) & ~size_t(15);
   const uint32_t pages = static_cast<uint32_t>((rounded + kPage - 1) / kPage);
   AcquireSRWLockExclusive(&g_arenaLock);
-  const uint32_t run = TakeRun(pages);
+  bool recycled = false;
+  const uint32_t run = TakeRun(pages, recycled);
   if (run == kNoRun) HeapGuardFailure("the arena is full", nullptr);
   char* start = g_arena.Base + size_t(run) * kPage;
-  if (!VirtualAlloc(start, size_t(pages) * kPage, MEM_COMMIT, PAGE_READWRITE))
-    HeapGuardFailure("the system refused to commit pages of the arena", start);
+  DWORD was = 0;
+  if (recycled ? !VirtualProtect(start, size_t(pages) * kPage, PAGE_READWRITE, &was)
+               : !VirtualAlloc(start, size_t(pages) * kPage, MEM_COMMIT, PAGE_READWRITE))
+    HeapGuardFailure("the system refused to hand out pages of the arena", start);
   g_arena.Runs[run] = kInUse | pages;
   THeapGuardStats& stats = g_arena.Stats;
   stats.PagesInUse += pages;
@@ -466,7 +472,12 @@ void GuardedFree(void* p) {
     HeapGuardFailure((entry & kStateMask) == kInUse || entry == 0 ? "a pointer into the arena that no allocation gave"
                                                                  : "a block freed twice",
                      p);
-  VirtualFree(g_arena.Base + run * kPage, size_t(pages) * kPage, MEM_DECOMMIT);
+  // Taken out of reach, not decommitted: under Wine, a change of protection
+  // costs a fifth of a decommit, and a page used again is not faulted in and
+  // zeroed anew. The pages stay committed, up to the arena's high-water mark.
+  DWORD was = 0;
+  if (!VirtualProtect(g_arena.Base + run * kPage, size_t(pages) * kPage, PAGE_NOACCESS, &was))
+    HeapGuardFailure("the system refused to take the pages of a freed block out of reach", p);
   g_arena.Runs[run] = kFreed | pages;
   g_arena.NextRun[run] = g_arena.Quarantine;
   g_arena.Quarantine = static_cast<uint32_t>(run);
