@@ -61,6 +61,17 @@ TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
          ASkin->LoadFromStream(stream.get());
        }},
   };
+  // The table given another skin resolves it, adding the groups that skin
+  // lacks: each is a change of the skin, heard while the resolution runs.
+  TdxSkin* replaced = nullptr;
+  const auto swapSkin = [](TdxSkin* ASkin, TdxSkinElement*) {
+    TObject* data = nullptr;
+    cxGetStylePainterRegistry()->GetPainterData(TdxSkinLookAndFeelPainter::Instance(), data);
+    auto* info = dynamic_cast<TdxSkinInfo*>(data);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->Skin(), ASkin);
+    info->SetSkin(Make<TdxSkin>(L"Bare", false, nullptr));
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     remover->Done = false;
@@ -70,5 +81,15 @@ TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
     EXPECT_TRUE(remover->Done);
     TcxCustomLookAndFeelPainterClass painter = nullptr;
     EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(kProbeSkinName, painter));
+  }
+  {
+    SCOPED_TRACE("another skin given to the table");
+    remover->Done = false;
+    RegisterProbeSkin(replaced);
+    swapSkin(replaced, nullptr);
+    EXPECT_TRUE(remover->Done);
+    TcxCustomLookAndFeelPainterClass painter = nullptr;
+    EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(kProbeSkinName, painter));
+    TObject::Free(replaced);   // a table lets go of its old skin without freeing it
   }
 }
