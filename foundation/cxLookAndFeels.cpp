@@ -155,8 +155,8 @@ TcxLookAndFeel::~TcxLookAndFeel() {
   // while FIsDestruction is set.
   FIsDestruction = true;
   for (int i = 0; i < FChangeListenerList->Count(); ++i)
-    if (auto* follower = dynamic_cast<IcxLookAndFeelFollower*>(FChangeListenerList->Items(i)))
-      follower->HandleMasterDestroying(this);
+    if (TObject* object = FChangeListenerList->Items(i))
+      if (auto* follower = dynamic_cast<IcxLookAndFeelFollower*>(object)) follower->HandleMasterDestroying(this);
   FIsDestruction = false;
 
   FreeAndNil(FChangeListenerList);
@@ -392,6 +392,9 @@ void TcxLookAndFeel::Assign(TPersistent* Source) {
 
 void TcxLookAndFeel::AddChangeListener(TObject* AListener) {
   if (!AListener || !FChangeListenerList || !dynamic_cast<IcxLookAndFeelFollower*>(AListener)) return;
+  // A dying object takes no followers: it would tell them of its end again,
+  // and they would be left following it once it is gone.
+  if (FIsDestruction) return;
   const bool controller = IsController(AListener);
   if (controller && !FIsRootLookAndFeel) return;
   if (FChangeListenerList->IndexOf(AListener) >= 0) return;
@@ -403,7 +406,13 @@ void TcxLookAndFeel::RemoveChangeListener(TObject* AListener) {
   if (!AListener || !FChangeListenerList) return;
   const int index = FChangeListenerList->IndexOf(AListener);
   if (index < 0) return;
-  if (!FIsDestruction) FChangeListenerList->Delete(index);
+  // While the destructor tells its followers the list keeps its places, but a
+  // follower that goes meanwhile (a handler of one told before it freed it)
+  // leaves an empty place, so that it is not told of the end after it is gone.
+  if (FIsDestruction)
+    FChangeListenerList->Put(index, nullptr);
+  else
+    FChangeListenerList->Delete(index);
   if (FIsRootLookAndFeel && IsController(AListener)) {
     if (--gControllerCount == 0) Reset();
   }

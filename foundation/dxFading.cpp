@@ -228,8 +228,15 @@ void TdxFader::Fade(TObject* AObject, TdxFadingState AState) {
   int fadeInCount = dxFadeInDefaultAnimationFrameCount, fadeInDelay = dxFadeInDefaultAnimationFrameDelay;
   int fadeOutCount = dxFadeOutDefaultAnimationFrameCount, fadeOutDelay = dxFadeOutDefaultAnimationFrameDelay;
   try {
+    // Making the images is the object's own drawing: it may free the object,
+    // or start the object's fade (a nested loop that sees the mouse).
+    TAliveScope alive{AObject};
     object->ProvideFadingImages(fadeOutImage, fadeInImage, fadeInCount, fadeInDelay, fadeOutCount, fadeOutDelay);
-    if (fadeOutImage && fadeInImage && !fadeOutImage->Empty() && !fadeInImage->Empty()) {
+    if (!alive) {
+      // No fade for a freed object; the images it handed over are still ours to free.
+    } else if (Find(AObject, element)) {
+      element->SetState(AState);
+    } else if (fadeOutImage && fadeInImage && !fadeOutImage->Empty() && !fadeInImage->Empty()) {
       element = Make<TdxFadingElement>(this, AObject, AState, fadeOutImage, fadeInImage, fadeInCount, fadeInDelay,
                                      fadeOutCount, fadeOutDelay);
       // In the list before the object hears of it, so that a Remove from

@@ -679,15 +679,20 @@ void TdxSkin::RemoveListener(IdxSkinChangeListener* AListener) {
 
 void TdxSkin::DoChange() {
   // The lock comes back whatever a listener does, or the skin would never
-  // announce a change again.
+  // announce a change again. A listener's change runs user code (a skin table
+  // refreshes the look-and-feels), which may free this skin, taking its
+  // painter out of the registry: nothing of the skin is touched after that.
+  TAliveScope alive{this};
   ++FLockCount;
   try {
     const std::vector<IdxSkinChangeListener*> listeners = FListeners;
-    for (IdxSkinChangeListener* listener : listeners)
+    for (IdxSkinChangeListener* listener : listeners) {
       if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end())
         listener->HandleSkinChange(this);
+      if (!alive) return;
+    }
   } catch (...) {
-    --FLockCount;
+    if (alive) --FLockCount;
     throw;
   }
   --FLockCount;

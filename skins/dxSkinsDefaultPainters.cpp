@@ -7,6 +7,8 @@
 #include "skins/dxSkinsCoreDraw.h"
 #include "skins/dxSkinsFingerprint.h"
 
+#include <utility>
+
 IMPLEMENT_CLASS(TdxSkinUserLookAndFeelPainterInfo, TdxSkinLookAndFeelPainterInfo, nullptr)
 IMPLEMENT_CLASS(TdxSkinsUserSkinPainter, TdxSkinLookAndFeelPainter, nullptr)
 
@@ -142,6 +144,34 @@ void TdxSkinUserLookAndFeelPainterInfo::HandleSkinChange(TdxSkin* ASkin) {
   // While the skin is first read and resolved (on a painter's first question,
   // often inside a paint) nobody has drawn with it yet: nothing to refresh.
   if (BuiltInSkinModule().Info == this && BuiltInSkinModule().Reading) return;
+  // A change the resolution itself makes (a group it adds, a colour it sets)
+  // is heard in the middle of it. The refresh runs user code, which may free
+  // this table; it waits for the end of the resolution, where nothing follows.
+  if (FResolving) {
+    FRefreshWanted = true;
+    return;
+  }
+  RefreshLookAndFeels();
+}
+
+void TdxSkinUserLookAndFeelPainterInfo::Rebuild() {
+  if (FResolving) {
+    inherited::Rebuild();
+    return;
+  }
+  FResolving = true;
+  FRefreshWanted = false;
+  try {
+    inherited::Rebuild();
+  } catch (...) {
+    FResolving = FRefreshWanted = false;
+    throw;
+  }
+  FResolving = false;
+  if (std::exchange(FRefreshWanted, false)) RefreshLookAndFeels();
+}
+
+void TdxSkinUserLookAndFeelPainterInfo::RefreshLookAndFeels() {
   if (TcxLookAndFeel* root = cxGetGlobalLookAndFeel()) root->Refresh();
 }
 

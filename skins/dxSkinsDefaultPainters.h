@@ -15,6 +15,14 @@ class TdxSkinUserLookAndFeelPainterInfo : public TdxSkinLookAndFeelPainterInfo {
   using TdxSkinLookAndFeelPainterInfo::TdxSkinLookAndFeelPainterInfo;
   ~TdxSkinUserLookAndFeelPainterInfo() override;
   void HandleSkinChange(TdxSkin* ASkin) override;
+  void Rebuild() override;
+
+ private:
+  void RefreshLookAndFeels();
+  // A resolution runs; the refresh that a change of the skin made meanwhile
+  // asks for waits for its end.
+  bool FResolving = false;
+  bool FRefreshWanted = false;
 };
 
 class TdxSkinsUserSkinPainter : public TdxSkinLookAndFeelPainter {

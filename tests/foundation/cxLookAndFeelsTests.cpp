@@ -13,6 +13,7 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 #include "tests/foundation/cxLookAndFeelsTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,6 +219,35 @@ TEST_F(cxLookAndFeel, DestroyingAMasterMovesItsFollowersToTheRoot) {
   EXPECT_EQ(child->Kind(), lfUltraFlat);
   Root()->SetKind(lfStandard);
   EXPECT_EQ(child->Kind(), lfStandard);
+}
+
+// Frees its victim the first time the look-and-feel it watches changes.
+struct TFreeOnChange : TObject {
+  TObject* Victim = nullptr;
+  void Changed(TcxLookAndFeel*, TcxLookAndFeelValues) { TObject::Free(std::exchange(Victim, nullptr)); }
+};
+
+// A follower that moves to the root as its master goes hears of its new
+// values; its handler may free the next follower of the dying master, which
+// must then not be told of the master's end.
+TEST_F(cxLookAndFeel, AFollowerFreedWhileItsMasterGoesIsNotToldOfIt) {
+  THeapGuard guard;
+  auto* master = Make<TcxLookAndFeel>(nullptr);
+  master->SetKind(lfFlat);
+  Owned<TcxLookAndFeel> first(Make<TcxLookAndFeel>(nullptr));
+  auto* second = Make<TcxLookAndFeel>(nullptr);
+  Owned<TCountingFollower> watcher(Make<TCountingFollower>());
+  first->SetMasterLookAndFeel(master);
+  second->SetMasterLookAndFeel(master);
+  master->AddChangeListener(watcher.get());
+  Owned<TFreeOnChange> freer(Make<TFreeOnChange>());
+  freer->Victim = second;
+  first->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TFreeOnChange::Changed>(freer.get());
+  TObject::Free(master);
+  EXPECT_EQ(freer->Victim, nullptr);
+  EXPECT_EQ(first->MasterLookAndFeel(), Root());
+  EXPECT_EQ(first->Kind(), lfUltraFlat);
+  EXPECT_EQ(watcher->Destroyings, 1);
 }
 
 TEST_F(cxLookAndFeel, FollowersLeavingOrFreedDuringANotificationAreToldAtMostOnce) {

@@ -4,6 +4,7 @@
 #include "foundation/dxFading.h"
 
 #include "tests/foundation/dxGDIPlusTestsSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 
 #include <string>
@@ -39,6 +40,8 @@ class TFadeTarget : public TdxFadingObjectHelper {
   bool OverrideTiming = false;
   int Provided = 0;
   int DieOnRepaint = -1;   // frees itself in that repaint
+  bool DieInCapture = false;       // frees itself once its images are made
+  bool FadeAgainInCapture = false;  // asks for the fade again while it makes them (once)
   std::vector<int> Opacities;
   IdxFadingElementData* Data = nullptr;
 
@@ -83,6 +86,14 @@ class TFadeTarget : public TdxFadingObjectHelper {
       AFadeInFrameDelay = InDelay;
       AFadeOutFrameCount = OutCount;
       AFadeOutFrameDelay = OutDelay;
+    }
+    if (FadeAgainInCapture) {
+      FadeAgainInCapture = false;
+      dxGetFaderInstance()->FadeIn(this);
+    }
+    if (DieInCapture) {
+      gLog.push_back(Name + ":died");
+      TObject::Free(this);
     }
   }
 };
@@ -397,6 +408,28 @@ TEST_F(dxFading, AnObjectFreedFromItsOwnRepaintIsNotCalledAgain) {
     for (int i = 0; i < fader_->Count(); ++i) EXPECT_NE(static_cast<const void*>(fader_->Items(i)->Element()), dead);
     fader_->Clear();
   }
+}
+
+// Making the images is the object's own drawing, which may free the object or
+// start its fade meanwhile: the fader neither calls a freed object nor keeps
+// two fades of one object.
+TEST_F(dxFading, AnObjectFreedOrFadedWhileItMakesItsImagesGetsNoSecondFade) {
+  REQUIRE_GDIPLUS();
+  THeapGuard guard;
+  auto* dying = Make<TFadeTarget>("dying");
+  dying->DieInCapture = true;
+  fader_->FadeIn(dying);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"dying:died"}));
+  EXPECT_EQ(fader_->Count(), 0);
+
+  auto* eager = Make<TFadeTarget>("eager");
+  eager->FadeAgainInCapture = true;
+  fader_->FadeIn(eager);
+  EXPECT_EQ(fader_->Count(), 1);
+  EXPECT_EQ(eager->Provided, 2);
+  TObject::Free(eager);
+  EXPECT_EQ(fader_->Count(), 0);
+  for (int i = 0; i < 4; ++i) fader_->DoTimer();
 }
 
 TEST_F(dxFading, ShutdownDetachesTheObjectsStillFading) {

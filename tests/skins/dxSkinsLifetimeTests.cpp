@@ -1,0 +1,95 @@
+// A skin's change reaches user code (a skin table refreshes the root
+// look-and-feel, whose followers' handlers run): that code may take the skin's
+// painter out of the registry, which frees the table and the skin while the
+// skin is still telling its listeners.
+#include "foundation/cxLookAndFeels.h"
+#include "skins/dxSkinsDefaultPainters.h"
+#include "tests/skins/SkinsTestSupport.h"
+#include "tests/support/GuardedHeap.h"
+
+#include <utility>
+
+using namespace skintest;
+
+namespace {
+
+constexpr const wchar_t* kProbeSkinName = L"LifetimeProbeSkin";
+
+// Takes the skin's painter out of the registry the first time it is told.
+struct TUnregisterOnChange : TObject {
+  bool Done = false;
+  void Changed(TcxLookAndFeel*, TcxLookAndFeelValues) {
+    if (std::exchange(Done, true)) return;
+    cxGetStylePainterRegistry()->Unregister(kProbeSkinName);
+  }
+};
+
+// A skin of one element, owned by a table that refreshes the root
+// look-and-feel whenever the skin changes, registered under its own name.
+TdxSkinElement* RegisterProbeSkin(TdxSkin*& ASkin) {
+  ASkin = Make<TdxSkin>(L"Probe", false, nullptr);
+  TdxSkinElement* element = ASkin->AddGroup(L"Bars")->AddElement(L"Bar");
+  auto* info = Make<TdxSkinUserLookAndFeelPainterInfo>(ASkin);
+  EXPECT_TRUE(cxGetStylePainterRegistry()->Register(kProbeSkinName, TdxSkinLookAndFeelPainter::Instance(), info));
+  return element;
+}
+
+}  // namespace
+
+TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
+  REQUIRE_SKIN_ENGINE();
+  THeapGuard guard;
+  auto follower = MakeOwned<TcxLookAndFeel>(nullptr);
+  auto remover = MakeOwned<TUnregisterOnChange>();
+  follower->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TUnregisterOnChange::Changed>(remover.get());
+
+  struct Case {
+    const char* Name;
+    void (*Change)(TdxSkin* ASkin, TdxSkinElement* AElement);
+  };
+  const Case cases[] = {
+      {"an element's colour set", [](TdxSkin*, TdxSkinElement* AElement) { AElement->SetColor(clRed); }},
+      {"a colour added", [](TdxSkin* ASkin, TdxSkinElement*) { ASkin->AddColor(L"ContentColor", clBlue); }},
+      {"a stream loaded", [](TdxSkin* ASkin, TdxSkinElement*) {
+         auto stream = MakeOwned<TMemoryStream>();
+         {
+           auto source = MakeOwned<TdxSkin>(L"Other", false, nullptr);
+           source->AddGroup(L"Common");
+           source->SaveToStream(stream.get());
+         }
+         stream->SetPosition(0);
+         ASkin->LoadFromStream(stream.get());
+       }},
+  };
+  // The table given another skin resolves it, adding the groups that skin
+  // lacks: each is a change of the skin, heard while the resolution runs.
+  TdxSkin* replaced = nullptr;
+  const auto swapSkin = [](TdxSkin* ASkin, TdxSkinElement*) {
+    TObject* data = nullptr;
+    cxGetStylePainterRegistry()->GetPainterData(TdxSkinLookAndFeelPainter::Instance(), data);
+    auto* info = dynamic_cast<TdxSkinInfo*>(data);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->Skin(), ASkin);
+    info->SetSkin(Make<TdxSkin>(L"Bare", false, nullptr));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    remover->Done = false;
+    TdxSkin* skin = nullptr;
+    TdxSkinElement* element = RegisterProbeSkin(skin);
+    c.Change(skin, element);
+    EXPECT_TRUE(remover->Done);
+    TcxCustomLookAndFeelPainterClass painter = nullptr;
+    EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(kProbeSkinName, painter));
+  }
+  {
+    SCOPED_TRACE("another skin given to the table");
+    remover->Done = false;
+    RegisterProbeSkin(replaced);
+    swapSkin(replaced, nullptr);
+    EXPECT_TRUE(remover->Done);
+    TcxCustomLookAndFeelPainterClass painter = nullptr;
+    EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(kProbeSkinName, painter));
+    TObject::Free(replaced);   // a table lets go of its old skin without freeing it
+  }
+}
