@@ -272,7 +272,13 @@ void TcxComponentCollectionItem::BeforeDestruction() {
 
 void TcxComponentCollectionItem::SetCollection(TcxComponentCollection* AValue) {
   if (FCollection == AValue) return;
-  if (FCollection) FCollection->RemoveItem(this);
+  if (FCollection) {
+    // The old collection's OnChange, told the item left, may free the new
+    // collection or the item: then the move ends outside any collection.
+    TAliveScope alive{this, AValue};
+    FCollection->RemoveItem(this);
+    if (!alive) return;
+  }
   if (AValue) AValue->InsertItem(this);
 }
 

@@ -599,3 +599,33 @@ TEST(cxStringList, SortUsesOnCompareWhenAssigned) {
   list->Sort();
   EXPECT_EQ(list->Text(), L"y\r\nzz\r\nxxx\r\n");
 }
+
+// An item moving to another collection first leaves its own: that collection's
+// OnChange, told it left, may free the collection it goes to (with its parent)
+// or the item itself. The move ends there; a surviving item stays outside.
+TEST(cxComponentCollection, AnOnChangeAsAnItemLeavesMayFreeWhereItGoesOrTheItem) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Change(TObject*, TcxComponentCollectionItem*, TcxComponentCollectionNotification AAction) {
+      if (AAction == ccnExtracted && Victim) TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (bool freeItem : {false, true}) {
+    SCOPED_TRACE(freeItem ? "the item freed" : "the target collection freed");
+    THeapGuard guard;
+    Owned<TComponent> form{Make<TComponent>(nullptr)};
+    auto* from = Make<TTestParent>(form.get());
+    auto* to = Make<TTestParent>(form.get());
+    TcxComponentCollectionItem* item = from->Items->Add();
+    TFreer freer;
+    freer.Victim = freeItem ? static_cast<TObject*>(item) : to;
+    from->Items->OnChange = TcxComponentCollectionChangeEvent::Bind<&TFreer::Change>(&freer);
+    item->SetCollection(to->Items);
+    EXPECT_EQ(freer.Victim, nullptr);
+    EXPECT_EQ(from->Items->Count(), 0);
+    if (!freeItem) {
+      EXPECT_EQ(item->Collection(), nullptr);
+    }
+    EXPECT_EQ(form->ComponentCount(), 2);
+  }
+}
