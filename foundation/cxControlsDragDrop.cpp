@@ -37,8 +37,11 @@ void TcxDragAndDropObject::DoDragAndDrop(const TPoint& P, bool& Accepted) {
 }
 
 void TcxDragAndDropObject::DoEndDragAndDrop(bool Accepted) {
+  // The end step redraws the feedback: a paint handler may free the control,
+  // and this object with it.
+  TObjectWatch alive(this);
   EndStep(Accepted);
-  AfterDragAndDropEnds(Accepted);
+  if (alive) AfterDragAndDropEnds(Accepted);
 }
 
 TCursor TcxDragAndDropObject::AcceptanceCursor(bool Accepted) { return Accepted ? crDrag : crNoDrop; }
@@ -46,8 +49,11 @@ TCursor TcxDragAndDropObject::AcceptanceCursor(bool Accepted) { return Accepted 
 void TcxDragAndDropObject::BeginStep() { HandleDirtyChange(); }
 
 void TcxDragAndDropObject::MoveStep(const TPoint&, bool& Accepted) {
+  // Redrawing the feedback runs the control's painting, whose handler may end
+  // the drag and drop (freeing this object) or free the control.
+  TObjectWatch alive(this);
   SetDirty(false);
-  if (Screen) Screen->SetCursor(AcceptanceCursor(Accepted));
+  if (alive && Screen) Screen->SetCursor(AcceptanceCursor(Accepted));
 }
 
 void TcxDragAndDropObject::EndStep(bool) { SetDirty(true); }
