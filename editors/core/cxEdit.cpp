@@ -1242,7 +1242,9 @@ bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButto
   const TRect innerRect = IsEditClass() && InnerControl() ? InnerControl()->BoundsRect() : TRect();
   const bool repainted = HandleAllocated() && EditViewInfo()->Repaint(Handle(), innerRect, copy.get());
   if (repainted || !copy) {
+    // The automatic size's OnResize may free the editor.
     AlignInnerControl();
+    if (!guard.Alive()) return true;
     RecalcViewInfo(AMousePos, hotTrack);
     if (!guard.Alive()) return true;
     ApplyStyleToInnerControl();
