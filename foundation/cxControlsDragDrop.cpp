@@ -192,8 +192,10 @@ void TcxSizeFrame::MakeFrameRegion() {
 }
 
 void TcxSizeFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // OnResize may free the frame (the drag it showed ended).
+  TObjectWatch alive(this);
   TcxCustomDragImage::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (!FRegion || !HandleAllocated() || 2 * FFrameWidth >= AWidth || 2 * FFrameWidth >= AHeight) return;
+  if (!alive || !FRegion || !HandleAllocated() || 2 * FFrameWidth >= AWidth || 2 * FFrameWidth >= AHeight) return;
   if (!FFillSelection) MakeFrameRegion();
   HRGN current = GdiCreateRectRgn(0, 0, 0, 0);
   const bool has = current && GetWindowRgn(WindowHandle(), current) != ERROR;

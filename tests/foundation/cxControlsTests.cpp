@@ -1063,6 +1063,23 @@ TEST(cxControlsDragDrop, SizeFrameTooThinForItsWidthKeepsItsRegion) {
   DeleteObject(ring);
 }
 
+// A size frame takes its new bounds before its region: the frame's OnResize
+// may free it (the drag it showed ended), and the region is then not touched.
+TEST(cxControlsDragDrop, ASizeFrameFreedByItsResizeKeepsNoRegionWork) {
+  struct TFreer : TObject {
+    TObject* Frame = nullptr;
+    void Resize(TObject*) { TObject::Free(std::exchange(Frame, nullptr)); }
+  };
+  THeapGuard guard;
+  auto* frame = Make<TcxSizeFrame>(2);
+  frame->HandleNeeded();
+  TFreer freer;
+  freer.Frame = frame;
+  frame->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+  frame->DrawSizeFrame(TRect(100, 100, 200, 150));
+  EXPECT_EQ(freer.Frame, nullptr);
+}
+
 TEST(cxControlsDragDrop, DragImageFollowsTheGrabPoint) {
   Owned<TcxCustomDragImage> image = MakeOwned<TcxCustomDragImage>();
   image->Init(TRect(10, 10, 60, 40), TPoint(20, 15));
