@@ -1570,13 +1570,23 @@ void TcxCustomEdit::SetAutoSize(bool Value) {
   FAutoSize = Value;
   HandleAutoSizeChanged();
   if (!Value) return;
+  // The window's first size is an OnResize, whose handler may free the editor.
+  TObjectWatch alive(this);
   if (!HandleAllocated() && !FHandleAllocating && cxIsHandleObtainable(this)) {
     FHandleAllocating = true;
-    TFinally done{[&] { FHandleAllocating = false; }};
-    HandleNeeded();
+    TFinally done{[&] {
+      if (alive) FHandleAllocating = false;
+    }};
+    try {
+      HandleNeeded();
+    } catch (const EAbort&) {
+      if (alive) throw;
+      return;   // freed as its window was made
+    }
+    if (!alive) return;
   }
   AlignInnerControl();
-  if (HandleAllocated()) ShortRefreshContainer(false);
+  if (alive && HandleAllocated()) ShortRefreshContainer(false);
 }
 
 bool TcxCustomEdit::AutoWidthOnly() {
@@ -1692,9 +1702,20 @@ int TcxCustomEdit::EditHeight() {
   const TComponentStateSet state = ComponentState();
   if (!HandleAllocated() && !FHandleAllocating && !FIsCreating && FProperties && AutoSizeEnabled() &&
       !state.Contains(csLoading) && !state.Contains(csDestroying) && cxIsHandleObtainable(this)) {
+    // The window's first size is an OnResize, whose handler may free the
+    // editor: a freed editor has no height, 0.
+    TObjectWatch alive(this);
     FHandleAllocating = true;
-    TFinally done{[&] { FHandleAllocating = false; }};
-    HandleNeeded();
+    TFinally done{[&] {
+      if (alive) FHandleAllocating = false;
+    }};
+    try {
+      HandleNeeded();
+    } catch (const EAbort&) {
+      if (alive) throw;
+      return 0;   // freed as its window was made
+    }
+    if (!alive) return 0;
   }
   return TControl::Height();
 }

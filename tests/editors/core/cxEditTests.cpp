@@ -1057,3 +1057,43 @@ TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheStyleChange) {
       if (!freeForm) TObject::Free(form);
     }
 }
+
+// An editor that sizes itself makes its window when it is switched to
+// automatic sizing, or when its height is asked before it has one; the
+// window's first size is an OnResize, whose handler may free the editor (or
+// its form). The step ends there.
+TEST(cxCustomEdit, AResizeAsTheWindowIsMadeThatFreesTheEditorEndsTheStep) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Resize(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (bool byHeight : {false, true})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(byHeight ? "the height asked" : "automatic sizing switched on") +
+                   (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      auto* form = Make<TForm>(nullptr, 0);
+      form->SetBounds(40, 40, 300, 200);
+      auto* edit = static_cast<TTextEdit*>(TcxCustomEditClass::Of<TTextEdit>().Create(form, false));
+      if (!byHeight) edit->SetAutoSize(false);
+      edit->SetParent(form);
+      edit->SetBounds(10, 10, 120, 24);
+      edit->Properties()->Buttons()->Add()->SetWidth(20);
+      edit->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+      ASSERT_FALSE(edit->HandleAllocated());
+      TFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+      edit->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+      if (byHeight)
+        (void)edit->Height();
+      else
+        edit->SetAutoSize(true);
+      PumpQueuedMessages();
+      EXPECT_GE(freer.Calls, 1);
+      if (!freeForm) TObject::Free(form);
+    }
+}
