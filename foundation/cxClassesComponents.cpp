@@ -377,8 +377,12 @@ TcxComponentCollectionItem* TcxComponentCollection::Add() {
 
 TcxComponentCollectionItem* TcxComponentCollection::Insert(int AIndex) {
   TcxComponentCollectionItem* item = Add();
-  if (item) item->SetIndex(AIndex);
-  return item;
+  if (!item) return nullptr;
+  // The move is reported to OnChange, which may free this collection and
+  // the item with it: the item is handed back only while it exists.
+  TObjectWatch itemAlive(item);
+  item->SetIndex(AIndex);
+  return itemAlive ? item : nullptr;
 }
 
 void TcxComponentCollection::Delete(int AIndex) {

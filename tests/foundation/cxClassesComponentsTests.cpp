@@ -171,6 +171,28 @@ TEST_F(CollectionFixture, AnOnChangeThatFreesTheCollectionEndsTheAdd) {
   EXPECT_EQ(Form->ComponentCount(), 0);
 }
 
+// Inserting moves the new item into place, which OnChange hears of as a
+// change of the whole collection: a handler that frees the collection (its
+// parent, and the items with it) leaves Insert nothing to hand back.
+TEST_F(CollectionFixture, AnOnChangeThatFreesTheCollectionAsTheNewItemMovesEndsTheInsert) {
+  struct TFreer : TObject {
+    TComponent* Parent = nullptr;
+    void Change(TObject*, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) {
+      if (AAction == ccnChanged && !AItem && Parent) TObject::Free(std::exchange(Parent, nullptr));
+    }
+  } freer;
+  freer.Parent = Parent;
+  Items->OnChange = TcxComponentCollectionChangeEvent::Bind<&TFreer::Change>(&freer);
+  TcxComponentCollectionItem* item;
+  {
+    TFreedMemoryKept kept;
+    item = Items->Insert(0);
+  }
+  EXPECT_EQ(freer.Parent, nullptr);
+  EXPECT_EQ(item, nullptr);
+  EXPECT_EQ(Form->ComponentCount(), 0);
+}
+
 TEST_F(CollectionFixture, DeletingReportsDeletingExtractingExtractedAndIDsAreNotReused) {
   Items->Delete(1);
   EXPECT_EQ(Items->Hook, (V{{1, ccnDeleting}, {1, ccnExtracting}, {1, ccnExtracted}}));
