@@ -407,14 +407,19 @@ void TcxCustomEdit::SetRepositoryItem(TcxEditRepositoryItem* Value) {
     FRepositoryItem->AddListener(this);
     FreeNotification(FRepositoryItem);
   }
+  // The editor brought in line with the other settings (its new size, its
+  // new text) runs its handlers, which may free it.
+  TObjectWatch alive(this);
   if (FRepositoryItem) {
     FProperties->AssignDefaultValuesProviderQuietly(nullptr);
     if (!IsLoadingOrDestroying(this)) HandlePropertiesChanged(FRepositoryItem->Properties());
+    if (!alive) return;
     FProperties->OnPropertiesChanged = TNotifyEvent();
   } else {
     if (!IsLoadingOrDestroying(this))
       FProperties->OnPropertiesChanged = TNotifyEvent::Bind<&TcxCustomEdit::PropertiesChangedHandler>(this);
     FProperties->SetIDefaultValuesProvider(FDataBinding->IDefaultValuesProvider());
+    if (!alive) return;
   }
   AfterRepositoryItemChange();
 }
@@ -678,6 +683,7 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
   if (!link.Alive()) return false;
   // The corrected value goes into the inner edit also when the error is raised.
   auto correct = [&] {
+    if (!link.Alive()) return;
     if (GetInnerEditText() != VarToStr(displayValue)) {
       SetInnerEditValue(displayValue);
       if (!link.Alive()) return;

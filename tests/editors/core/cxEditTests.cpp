@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -1094,6 +1095,76 @@ TEST(cxCustomEdit, AResizeAsTheWindowIsMadeThatFreesTheEditorEndsTheStep) {
         edit->SetAutoSize(true);
       PumpQueuedMessages();
       EXPECT_GE(freer.Calls, 1);
+      if (!freeForm) TObject::Free(form);
+    }
+}
+
+// A validation error takes the focus back to the editor before it is
+// reported; the exit handler of the control the focus leaves may free the
+// editor. The error is still reported, and nothing of the editor is touched
+// afterwards.
+TEST(cxCustomEdit, AValidationErrorWhoseFocusFreesTheEditorIsStillReported) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Free(TObject*) { TObject::Free(std::exchange(Victim, nullptr)); }
+  };
+  THeapGuard guard;
+  TEditForm f;
+  TFreer freer;
+  freer.Victim = f.Edit;
+  f.Edit->Text = L"x1";
+  f.Edit->SetModifiedAfterEnter(true);
+  f.Other->OnExit = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  EXPECT_THROW(f.Edit->ValidateEdit(true), EcxEditValidationError);
+  EXPECT_EQ(freer.Victim, nullptr);
+  f.Other->OnExit = nullptr;
+  PumpQueuedMessages();
+}
+
+// Taking a repository item's settings, or going back to its own, brings an
+// editor that sizes itself to a new size; its OnResize handler may free it
+// (or its form). The switch ends there.
+TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheRepositoryItemSwitch) {
+  struct TTextItem : TcxEditRepositoryItem {
+    using TcxEditRepositoryItem::TcxEditRepositoryItem;
+    TcxCustomEditPropertiesClass GetEditPropertiesClass() const override {
+      return TcxCustomEditPropertiesClass::Of<TTextProperties>();
+    }
+  };
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Resize(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (bool toItem : {true, false})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(toItem ? "to the item" : "back to its own settings") +
+                   (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      auto* form = Make<TForm>(nullptr, 0);
+      form->SetBounds(40, 40, 300, 200);
+      auto* item = static_cast<TcxEditRepositoryItem*>(Make<TTextItem>(form));
+      item->Properties()->Buttons()->Add()->SetWidth(40);
+      item->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+      auto* edit = static_cast<TTextEdit*>(TcxCustomEditClass::Of<TTextEdit>().Create(form, false));
+      edit->SetParent(form);
+      edit->SetBounds(10, 10, 120, 24);
+      edit->Properties()->Buttons()->Add()->SetWidth(20);
+      edit->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+      if (!toItem) edit->SetRepositoryItem(item);
+      form->Show();
+      PumpQueuedMessages();
+      const HWND wnd = edit->Handle();
+      TFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+      edit->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+      edit->SetRepositoryItem(toItem ? item : nullptr);
+      PumpQueuedMessages();
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_FALSE(IsWindow(wnd));
       if (!freeForm) TObject::Free(form);
     }
 }
