@@ -272,7 +272,13 @@ void TcxComponentCollectionItem::BeforeDestruction() {
 
 void TcxComponentCollectionItem::SetCollection(TcxComponentCollection* AValue) {
   if (FCollection == AValue) return;
-  if (FCollection) FCollection->RemoveItem(this);
+  if (FCollection) {
+    // The old collection's OnChange, told the item left, may free the new
+    // collection or the item: then the move ends outside any collection.
+    TAliveScope alive{this, AValue};
+    FCollection->RemoveItem(this);
+    if (!alive) return;
+  }
   if (AValue) AValue->InsertItem(this);
 }
 
@@ -371,8 +377,12 @@ TcxComponentCollectionItem* TcxComponentCollection::Add() {
 
 TcxComponentCollectionItem* TcxComponentCollection::Insert(int AIndex) {
   TcxComponentCollectionItem* item = Add();
-  if (item) item->SetIndex(AIndex);
-  return item;
+  if (!item) return nullptr;
+  // The move is reported to OnChange, which may free this collection and
+  // the item with it: the item is handed back only while it exists.
+  TObjectWatch itemAlive(item);
+  item->SetIndex(AIndex);
+  return itemAlive ? item : nullptr;
 }
 
 void TcxComponentCollection::Delete(int AIndex) {

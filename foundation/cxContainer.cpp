@@ -393,7 +393,10 @@ bool TcxContainer::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton, TShift
   const bool hotTrack = (AShift * kNoHotTrackShift).Empty() && CurrentStateStyle()->HotTrack();
   const TcxContainerLook before = CurrentLook();
   RecalcViewInfo(AMousePos, hotTrack);
+  // The inner control's OnResize, as it is laid out, may free the container.
+  TObjectWatch alive(this);
   AlignInnerControl();
+  if (!alive) return true;
   ApplyStyleToInnerControl();
   ApplyWindowRegion();
   if (HandleAllocated() && (!FMouseRefresh || LookChangedByMouse(before))) {
@@ -441,11 +444,17 @@ bool TcxContainer::IsMouseTracked() { return cxIsMouseTracking(this); }
 
 void TcxContainer::TakeColorAndFontFromStyle(TObject*) {
   if (FIsCreating || ComponentState().Contains(csLoading)) return;
+  // The refresh and the new colour and font lay the content out anew: an
+  // OnResize (of the inner control, or of an editor that sizes itself) may
+  // free the container.
+  TObjectWatch alive(this);
   ShortRefreshContainer(false);
+  if (!alive) return;
   TFlagScope internal(FInternalSetting, true, this);
   if (!(ParentColor() && !Style()->AssignedValues().Contains(csvColor))) SetColor(Style()->ResolveColor());
+  if (!alive) return;
   SetFont(Style()->Font());
-  if (Style()->IsValueAssigned(csvFont)) SetParentFont(false);
+  if (alive && Style()->IsValueAssigned(csvFont)) SetParentFont(false);
 }
 
 void TcxContainer::ChangeScale(int M, int D, bool AIncludesFont) {
@@ -477,14 +486,20 @@ void TcxContainer::CMColorChanged(TMessage& Message) {
 void TcxContainer::CMFontChanged(TMessage& Message) {
   if (!FStyles) return DispatchInherited(TcxContainer::StaticClass(), &Message);
   if (FInternalSetting) {
+    TObjectWatch alive(this);
     DispatchInherited(TcxContainer::StaticClass(), &Message);
+    if (!alive) return;
     AlignInnerControl();
+    if (!alive) return;
     SetScrollBarsParameters(false);
     ShortRefreshContainer(false);
     return;
   }
   const bool wasAssigned = Style()->AssignedValues().Contains(csvFont);
+  // The style's new font lays the container out anew: an OnResize may free it.
+  TObjectWatch alive(this);
   Style()->SetFont(Font());
+  if (!alive) return;
   if (!wasAssigned) {
     Style()->ExcludeAssignedValue(csvFont);
   }
@@ -494,19 +509,28 @@ void TcxContainer::CMFontChanged(TMessage& Message) {
 void TcxContainer::CMParentColorChanged(TMessage& Message) {
   if (!FStyles) return DispatchInherited(TcxContainer::StaticClass(), &Message);
   const bool wasAssigned = Style()->AssignedValues().Contains(csvColor);
+  TObjectWatch alive(this);
   DispatchInherited(TcxContainer::StaticClass(), &Message);
+  if (!alive) return;
   if (!wasAssigned || ParentColor()) {
     Style()->ExcludeAssignedValue(csvColor);
   }
-  if (Style()->Color() != Color()) TakeColorAndFontFromStyle(this);
+  if (Style()->Color() != Color()) {
+    TakeColorAndFontFromStyle(this);
+    if (!alive) return;
+  }
   if (IsTransparentBackground() && !ParentColor()) Invalidate();
 }
 
 void TcxContainer::CMParentFontChanged(TMessage& Message) {
   if (!FStyles) return DispatchInherited(TcxContainer::StaticClass(), &Message);
   const bool wasAssigned = Style()->AssignedValues().Contains(csvFont);
+  // The parent's font taken lays the container out anew: an OnResize may free it.
+  TObjectWatch alive(this);
   DispatchInherited(TcxContainer::StaticClass(), &Message);
+  if (!alive) return;
   if (!ParentFont()) Style()->ParentFontChanged();
+  if (!alive) return;
   if (!wasAssigned || ParentFont()) {
     Style()->ExcludeAssignedValue(csvFont);
   }

@@ -609,21 +609,29 @@ void TcxCustomPopupWindow::CorrectBoundsWithDesktopWorkArea(TPoint& APosition) {
   height = std::min<long long>(height, static_cast<long long>(workArea.Bottom) - APosition.Y);
   width = std::min<long long>(width, static_cast<long long>(workArea.Right) - APosition.X);
   const int askedHeight = static_cast<int>(std::max<long long>(height, 0));
+  // OnResize may free the popup.
+  TObjectWatch alive(this);
   SetBounds(Left(), Top(), static_cast<int>(std::max<long long>(width, 0)), askedHeight);
+  if (!alive) return;
   if (Height() != askedHeight && APosition.Y == workArea.Top) APosition.Y += askedHeight - Height();
 }
 
 void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
   if (IsVisible() || !cxIsControlShowing(FOwnerControl)) return;
   TPopupModuleState& state = State();
-  InheritOwnerFont();
-  CalculateSize();
-  TPoint position;
-  CalculatePosition(position);
-  CorrectBoundsWithDesktopWorkArea(position);
+  // Taking the owner's font, the content's size and a place in the work area
+  // resize a window already made: OnResize may free the popup.
   TcxObjectLinkScope link(this);
   // The control to focus may be freed by what the opening runs as well (content made anew).
   TObjectWatch focusedAlive(AFocusedControl);
+  InheritOwnerFont();
+  if (!link.Alive()) return;
+  CalculateSize();
+  if (!link.Alive()) return;
+  TPoint position;
+  CalculatePosition(position);
+  CorrectBoundsWithDesktopWorkArea(position);
+  if (!link.Alive()) return;
   {
     TFlagScope transition(state.InPopupTransition, true);
     cxAddVisiblePopup(this);

@@ -610,7 +610,10 @@ void TcxControl::SetDragAndDropState(TcxDragAndDropState AValue) {
 }
 
 void TcxControl::BeginDragAndDrop() {
-  if (!CallUserCode({this}, [&] { DragAndDropObject()->DoBeginDragAndDrop(); })) return;
+  // The begin step draws the feedback: a paint handler may free the control,
+  // or end the drag and drop (its object freed), which then does not start.
+  TcxDragAndDropObject* object = DragAndDropObject();
+  if (!CallUserCode({this, object}, [&] { object->DoBeginDragAndDrop(); })) return;
   SetMouseCapture(true);
   FDragAndDropPrevCursor = Screen ? Screen->Cursor() : crDefault;
   FDragAndDropState = ddsInProcess;

@@ -37,8 +37,11 @@ void TcxDragAndDropObject::DoDragAndDrop(const TPoint& P, bool& Accepted) {
 }
 
 void TcxDragAndDropObject::DoEndDragAndDrop(bool Accepted) {
+  // The end step redraws the feedback: a paint handler may free the control,
+  // and this object with it.
+  TObjectWatch alive(this);
   EndStep(Accepted);
-  AfterDragAndDropEnds(Accepted);
+  if (alive) AfterDragAndDropEnds(Accepted);
 }
 
 TCursor TcxDragAndDropObject::AcceptanceCursor(bool Accepted) { return Accepted ? crDrag : crNoDrop; }
@@ -46,8 +49,11 @@ TCursor TcxDragAndDropObject::AcceptanceCursor(bool Accepted) { return Accepted 
 void TcxDragAndDropObject::BeginStep() { HandleDirtyChange(); }
 
 void TcxDragAndDropObject::MoveStep(const TPoint&, bool& Accepted) {
+  // Redrawing the feedback runs the control's painting, whose handler may end
+  // the drag and drop (freeing this object) or free the control.
+  TObjectWatch alive(this);
   SetDirty(false);
-  if (Screen) Screen->SetCursor(AcceptanceCursor(Accepted));
+  if (alive && Screen) Screen->SetCursor(AcceptanceCursor(Accepted));
 }
 
 void TcxDragAndDropObject::EndStep(bool) { SetDirty(true); }
@@ -186,8 +192,10 @@ void TcxSizeFrame::MakeFrameRegion() {
 }
 
 void TcxSizeFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // OnResize may free the frame (the drag it showed ended).
+  TObjectWatch alive(this);
   TcxCustomDragImage::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (!FRegion || !HandleAllocated() || 2 * FFrameWidth >= AWidth || 2 * FFrameWidth >= AHeight) return;
+  if (!alive || !FRegion || !HandleAllocated() || 2 * FFrameWidth >= AWidth || 2 * FFrameWidth >= AHeight) return;
   if (!FFillSelection) MakeFrameRegion();
   HRGN current = GdiCreateRectRgn(0, 0, 0, 0);
   const bool has = current && GetWindowRgn(WindowHandle(), current) != ERROR;

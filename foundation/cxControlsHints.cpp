@@ -298,13 +298,19 @@ TcxPopupWindow::~TcxPopupWindow() {
 }
 
 void TcxPopupWindow::Popup() {
+  // The new font and size reach a window already made: OnResize may free the popup.
+  TObjectWatch alive(this);
   InheritOwnerFont();
+  if (!alive) return;
   CalculateSize();
+  if (!alive) return;
   TPoint position;
   CalculatePosition(position);
   SetLeft(position.X);
+  if (!alive) return;
   CalculatePosition(position);
   SetTop(position.Y);
+  if (!alive) return;
   Show();
 }
 
@@ -357,9 +363,12 @@ void TcxPopupWindow::CalculateSize() {
   }
   const int dx = offset.X - FAppliedContentOffset.X, dy = offset.Y - FAppliedContentOffset.Y;
   if (dx != 0 || dy != 0) {
-    for (int i = 0; i < count; ++i) {
+    // A child's OnResize may free the popup.
+    TObjectWatch alive(this);
+    for (int i = 0; i < count && i < ControlCount(); ++i) {
       TControl* control = Controls(i);
       control->SetBounds(control->Left() + dx, control->Top() + dy, control->Width(), control->Height());
+      if (!alive) return;
     }
   }
   FAppliedContentOffset = offset;

@@ -407,14 +407,19 @@ void TcxCustomEdit::SetRepositoryItem(TcxEditRepositoryItem* Value) {
     FRepositoryItem->AddListener(this);
     FreeNotification(FRepositoryItem);
   }
+  // The editor brought in line with the other settings (its new size, its
+  // new text) runs its handlers, which may free it.
+  TObjectWatch alive(this);
   if (FRepositoryItem) {
     FProperties->AssignDefaultValuesProviderQuietly(nullptr);
     if (!IsLoadingOrDestroying(this)) HandlePropertiesChanged(FRepositoryItem->Properties());
+    if (!alive) return;
     FProperties->OnPropertiesChanged = TNotifyEvent();
   } else {
     if (!IsLoadingOrDestroying(this))
       FProperties->OnPropertiesChanged = TNotifyEvent::Bind<&TcxCustomEdit::PropertiesChangedHandler>(this);
     FProperties->SetIDefaultValuesProvider(FDataBinding->IDefaultValuesProvider());
+    if (!alive) return;
   }
   AfterRepositoryItemChange();
 }
@@ -678,6 +683,7 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
   if (!link.Alive()) return false;
   // The corrected value goes into the inner edit also when the error is raised.
   auto correct = [&] {
+    if (!link.Alive()) return;
     if (GetInnerEditText() != VarToStr(displayValue)) {
       SetInnerEditValue(displayValue);
       if (!link.Alive()) return;
@@ -1242,7 +1248,9 @@ bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButto
   const TRect innerRect = IsEditClass() && InnerControl() ? InnerControl()->BoundsRect() : TRect();
   const bool repainted = HandleAllocated() && EditViewInfo()->Repaint(Handle(), innerRect, copy.get());
   if (repainted || !copy) {
+    // The automatic size's OnResize may free the editor.
     AlignInnerControl();
+    if (!guard.Alive()) return true;
     RecalcViewInfo(AMousePos, hotTrack);
     if (!guard.Alive()) return true;
     ApplyStyleToInnerControl();
@@ -1568,13 +1576,23 @@ void TcxCustomEdit::SetAutoSize(bool Value) {
   FAutoSize = Value;
   HandleAutoSizeChanged();
   if (!Value) return;
+  // The window's first size is an OnResize, whose handler may free the editor.
+  TObjectWatch alive(this);
   if (!HandleAllocated() && !FHandleAllocating && cxIsHandleObtainable(this)) {
     FHandleAllocating = true;
-    TFinally done{[&] { FHandleAllocating = false; }};
-    HandleNeeded();
+    TFinally done{[&] {
+      if (alive) FHandleAllocating = false;
+    }};
+    try {
+      HandleNeeded();
+    } catch (const EAbort&) {
+      if (alive) throw;
+      return;   // freed as its window was made
+    }
+    if (!alive) return;
   }
   AlignInnerControl();
-  if (HandleAllocated()) ShortRefreshContainer(false);
+  if (alive && HandleAllocated()) ShortRefreshContainer(false);
 }
 
 bool TcxCustomEdit::AutoWidthOnly() {
@@ -1690,9 +1708,20 @@ int TcxCustomEdit::EditHeight() {
   const TComponentStateSet state = ComponentState();
   if (!HandleAllocated() && !FHandleAllocating && !FIsCreating && FProperties && AutoSizeEnabled() &&
       !state.Contains(csLoading) && !state.Contains(csDestroying) && cxIsHandleObtainable(this)) {
+    // The window's first size is an OnResize, whose handler may free the
+    // editor: a freed editor has no height, 0.
+    TObjectWatch alive(this);
     FHandleAllocating = true;
-    TFinally done{[&] { FHandleAllocating = false; }};
-    HandleNeeded();
+    TFinally done{[&] {
+      if (alive) FHandleAllocating = false;
+    }};
+    try {
+      HandleNeeded();
+    } catch (const EAbort&) {
+      if (alive) throw;
+      return 0;   // freed as its window was made
+    }
+    if (!alive) return 0;
   }
   return TControl::Height();
 }

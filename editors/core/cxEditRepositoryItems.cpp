@@ -46,9 +46,13 @@ String TcxEditRepositoryItem::GetBaseName() {
 }
 
 void TcxEditRepositoryItem::NotifyPropertiesChanged(TObject*) {
+  // An editor brought in line with the new settings runs its handlers (its
+  // new size, its new text), which may free this item.
+  TObjectWatch alive(this);
   for (std::size_t i = FListenerList.size(); i-- > 0;) {
     if (i >= FListenerList.size()) continue;
     FListenerList[i]->PropertiesChanged(this);
+    if (!alive) return;
   }
 }
 

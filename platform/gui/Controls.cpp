@@ -686,20 +686,23 @@ void TControl::SetParentShowHint(bool value) {
 
 void TControl::CMParentFontChanged(TMessage& Message) {
   if (!parentFont_) return;
+  // The new font may lay the control out anew: an OnResize may free it.
+  TObjectWatch alive(this);
   if (Message.WParam != 0)
     SetFont(reinterpret_cast<TFont*>(Message.LParam));
   else if (parent_)
     SetFont(parent_->Font());
-  parentFont_ = true;
+  if (alive) parentFont_ = true;
 }
 
 void TControl::CMParentColorChanged(TMessage& Message) {
   if (!parentColor_) return;
+  TObjectWatch alive(this);
   if (Message.WParam != 0)
     SetColor(static_cast<TColor>(Message.LParam));
   else if (parent_)
     SetColor(parent_->Color());
-  parentColor_ = true;
+  if (alive) parentColor_ = true;
 }
 
 void TControl::CMParentShowHintChanged(TMessage&) {

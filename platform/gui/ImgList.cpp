@@ -707,10 +707,13 @@ void TCustomImageList::Change() {
   changed_ = true;
   if (updateCount_ > 0) return;
   changed_ = false;
-  // A client may unregister itself or others while being told.
+  // A client may unregister itself or others while being told, or free the list.
+  TObjectWatch alive(this);
   const std::vector<TChangeLink*> links = clients_;
-  for (TChangeLink* link : links)
+  for (TChangeLink* link : links) {
     if (std::find(clients_.begin(), clients_.end(), link) != clients_.end()) link->Change();
+    if (!alive) return;
+  }
   if (OnChange) OnChange(this);
 }
 

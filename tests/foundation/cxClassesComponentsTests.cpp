@@ -171,6 +171,28 @@ TEST_F(CollectionFixture, AnOnChangeThatFreesTheCollectionEndsTheAdd) {
   EXPECT_EQ(Form->ComponentCount(), 0);
 }
 
+// Inserting moves the new item into place, which OnChange hears of as a
+// change of the whole collection: a handler that frees the collection (its
+// parent, and the items with it) leaves Insert nothing to hand back.
+TEST_F(CollectionFixture, AnOnChangeThatFreesTheCollectionAsTheNewItemMovesEndsTheInsert) {
+  struct TFreer : TObject {
+    TComponent* Parent = nullptr;
+    void Change(TObject*, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) {
+      if (AAction == ccnChanged && !AItem && Parent) TObject::Free(std::exchange(Parent, nullptr));
+    }
+  } freer;
+  freer.Parent = Parent;
+  Items->OnChange = TcxComponentCollectionChangeEvent::Bind<&TFreer::Change>(&freer);
+  TcxComponentCollectionItem* item;
+  {
+    TFreedMemoryKept kept;
+    item = Items->Insert(0);
+  }
+  EXPECT_EQ(freer.Parent, nullptr);
+  EXPECT_EQ(item, nullptr);
+  EXPECT_EQ(Form->ComponentCount(), 0);
+}
+
 TEST_F(CollectionFixture, DeletingReportsDeletingExtractingExtractedAndIDsAreNotReused) {
   Items->Delete(1);
   EXPECT_EQ(Items->Hook, (V{{1, ccnDeleting}, {1, ccnExtracting}, {1, ccnExtracted}}));
@@ -598,4 +620,34 @@ TEST(cxStringList, SortUsesOnCompareWhenAssigned) {
   for (const wchar_t* s : {L"zz", L"y", L"xxx"}) list->Add(s);
   list->Sort();
   EXPECT_EQ(list->Text(), L"y\r\nzz\r\nxxx\r\n");
+}
+
+// An item moving to another collection first leaves its own: that collection's
+// OnChange, told it left, may free the collection it goes to (with its parent)
+// or the item itself. The move ends there; a surviving item stays outside.
+TEST(cxComponentCollection, AnOnChangeAsAnItemLeavesMayFreeWhereItGoesOrTheItem) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Change(TObject*, TcxComponentCollectionItem*, TcxComponentCollectionNotification AAction) {
+      if (AAction == ccnExtracted && Victim) TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (bool freeItem : {false, true}) {
+    SCOPED_TRACE(freeItem ? "the item freed" : "the target collection freed");
+    THeapGuard guard;
+    Owned<TComponent> form{Make<TComponent>(nullptr)};
+    auto* from = Make<TTestParent>(form.get());
+    auto* to = Make<TTestParent>(form.get());
+    TcxComponentCollectionItem* item = from->Items->Add();
+    TFreer freer;
+    freer.Victim = freeItem ? static_cast<TObject*>(item) : to;
+    from->Items->OnChange = TcxComponentCollectionChangeEvent::Bind<&TFreer::Change>(&freer);
+    item->SetCollection(to->Items);
+    EXPECT_EQ(freer.Victim, nullptr);
+    EXPECT_EQ(from->Items->Count(), 0);
+    if (!freeItem) {
+      EXPECT_EQ(item->Collection(), nullptr);
+    }
+    EXPECT_EQ(form->ComponentCount(), 2);
+  }
 }

@@ -818,3 +818,40 @@ TEST(cxCustomPopupWindow, AHandlerThatFreesThePopupEndsTheStep) {
     PumpQueuedMessages();
   }
 }
+
+// Before it shows, the popup takes the size of its content and fits into the
+// work area: with a window already made, each is an OnResize, whose handler
+// may free the popup. The opening ends there and leaves no popup listed.
+TEST(cxCustomPopupWindow, AnOnResizeBeforeTheShowThatFreesThePopupEndsTheOpening) {
+  for (bool fitting : {false, true}) {
+    SCOPED_TRACE(fitting ? "fitting into the work area" : "taking the content's size");
+    THeapGuard guard;
+    TPopupOnForm t;
+    TTestPopup* popup = t.MakePopup(t.Owner, "guarded");
+    auto* content = Make<TEdit>(popup);
+    content->SetParent(popup);
+    content->SetBounds(0, 0, 100, 24);
+    popup->HandleNeeded();
+    if (fitting) {
+      // Sized by hand, higher than the work area: only the fitting resizes.
+      TRect workArea;
+      cxWorkAreaFromPoint(TPoint(0, 0), workArea);
+      popup->SetAdjustable(false);
+      popup->SetBounds(0, 0, 100, workArea.Height() + 50);
+      popup->SetOwnerParent(nullptr);
+      popup->SetOwnerBounds(TRect(workArea.Left + 10, workArea.Top + 10, workArea.Left + 130, workArea.Top + 30));
+      popup->FitToWorkArea = true;
+    } else {
+      popup->SetBounds(0, 0, 10, 10);
+    }
+    TPopupFreer freer;
+    freer.Popup = popup;
+    freer.Made = &t.Made;
+    popup->OnResize = freer.Event();
+    popup->Popup(content);
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(std::find(t.Made.begin(), t.Made.end(), popup), t.Made.end()) << "the popup is freed";
+    EXPECT_EQ(cxVisiblePopupCount(), 0);
+    PumpQueuedMessages();
+  }
+}

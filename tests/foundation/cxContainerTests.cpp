@@ -9,6 +9,7 @@
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -691,4 +692,24 @@ TEST(cxContainerInnerControl, EveryGlassRepaintRequestIsServed) {
     }
   }
   t.Container->SetOnGlass(false);
+}
+
+// The container lays its inner control out as it refreshes (its own size
+// changed, say): the inner control's OnResize may free the container. The
+// refresh ends there.
+TEST(cxContainerInnerControl, AnInnerResizeThatFreesTheContainerEndsTheRefresh) {
+  struct TFreer : TObject {
+    TObject* Container = nullptr;
+    void Resize(TObject*) { TObject::Free(std::exchange(Container, nullptr)); }
+  };
+  THeapGuard guard;
+  TContainerWithInner t;
+  const HWND wnd = t.Container->Handle();
+  TFreer freer;
+  freer.Container = t.Container;
+  t.Inner->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+  t.Container->SetBounds(20, 20, 160, 90);
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Container, nullptr);
+  EXPECT_FALSE(IsWindow(wnd));
 }

@@ -45,6 +45,8 @@ std::vector<bool> gDragAndDropEnds;
 std::function<void()> gAfterDragAndDropEnds;
 // Run after the test control handled a scroll.
 std::function<void()> gAfterScroll;
+// Run after the test control painted itself.
+std::function<void()> gAfterPaint;
 
 class TRecordingDragAndDrop : public TcxDragAndDropObject {
  public:
@@ -83,6 +85,10 @@ class TTestControl : public TcxControl {
     if (gAfterScroll) gAfterScroll();
   }
   bool CanStartDragAndDropAt(int, int) override { return DragAndDropAllowed; }
+  void Paint() override {
+    TcxControl::Paint();
+    if (gAfterPaint) gAfterPaint();
+  }
 };
 
 // A stand-in for a bar popup menu.
@@ -1057,6 +1063,23 @@ TEST(cxControlsDragDrop, SizeFrameTooThinForItsWidthKeepsItsRegion) {
   DeleteObject(ring);
 }
 
+// A size frame takes its new bounds before its region: the frame's OnResize
+// may free it (the drag it showed ended), and the region is then not touched.
+TEST(cxControlsDragDrop, ASizeFrameFreedByItsResizeKeepsNoRegionWork) {
+  struct TFreer : TObject {
+    TObject* Frame = nullptr;
+    void Resize(TObject*) { TObject::Free(std::exchange(Frame, nullptr)); }
+  };
+  THeapGuard guard;
+  auto* frame = Make<TcxSizeFrame>(2);
+  frame->HandleNeeded();
+  TFreer freer;
+  freer.Frame = frame;
+  frame->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+  frame->DrawSizeFrame(TRect(100, 100, 200, 150));
+  EXPECT_EQ(freer.Frame, nullptr);
+}
+
 TEST(cxControlsDragDrop, DragImageFollowsTheGrabPoint) {
   Owned<TcxCustomDragImage> image = MakeOwned<TcxCustomDragImage>();
   image->Init(TRect(10, 10, 60, 40), TPoint(20, 15));
@@ -1424,4 +1447,85 @@ TEST(cxControlsDragDrop, DragImageShowsTranslucentWithoutTakingTheActivation) {
   EXPECT_EQ(alpha, 180);
   image->SetVisible(false);
   EXPECT_FALSE(image->Visible());
+}
+
+namespace {
+
+// Draws its feedback at once whenever it is to be redrawn, as a descendant's
+// drag and drop object that shows where a drop would go.
+class TPaintingDragAndDrop : public TRecordingDragAndDrop {
+ public:
+  using TRecordingDragAndDrop::TRecordingDragAndDrop;
+
+ protected:
+  void HandleDirtyChange() override {
+    Control()->Invalidate();
+    Control()->Update();
+  }
+};
+
+}  // namespace
+
+// The feedback a drag and drop object draws runs the control's painting, whose
+// handler may end the drag and drop or free the control: as the drag starts,
+// as it moves, as it ends. Each step stops there, the drag ended for good.
+TEST(cxControls, APaintThatEndsTheDragAndDropOrFreesTheControlEndsTheStep) {
+  enum TWhen { Starting, Moving, Ending };
+  struct Case {
+    const char* name;
+    TWhen when;
+    bool freeControl;
+  } cases[] = {
+      {"starting, the drag ended", Starting, false},
+      {"starting, the control freed", Starting, true},
+      {"moving, the drag ended", Moving, false},
+      {"moving, the control freed", Moving, true},
+      {"ending, the control freed", Ending, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeapGuard guard;
+    ControlFixture f;
+    TTestControl* control = f.control;
+    control->SetDragAndDropObjectClass(TcxDragAndDropObjectClass::Of<TPaintingDragAndDrop>());
+    control->DragAndDropAllowed = true;
+    const HWND wnd = f.Wnd();
+    bool ran = false;
+    const auto arm = [&] {
+      gAfterPaint = [&ran, control, &c] {
+        // Only a paint of the drag and drop's own (its state is none as it ends).
+        if (ran || (c.when != Ending && control->DragAndDropState() == ddsNone)) return;
+        ran = true;
+        if (c.freeControl)
+          TObject::Free(control);
+        else
+          control->FinishDragAndDrop(false);
+      };
+    };
+    if (c.when == Starting) arm();
+    f.DragTo(TPoint(20, 20), TPoint(60, 60));
+    if (c.when != Starting) {
+      ASSERT_EQ(control->DragAndDropState(), ddsInProcess);
+      // Marked for a redraw: the next move draws it (the end marks it itself).
+      if (c.when == Moving) control->DragAndDropObject()->SetDirty(true);
+      arm();
+      if (c.when == Moving)
+        cxmouse::Give({cxmouse::At(cxmouse::OnScreen(control, TPoint(80, 80)))});
+      else
+        cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+    }
+    gAfterPaint = nullptr;
+    EXPECT_TRUE(ran);
+    if (c.freeControl) {
+      EXPECT_FALSE(IsWindow(wnd));
+      EXPECT_EQ(f.form->ControlCount(), 0);
+    } else {
+      EXPECT_EQ(control->DragAndDropState(), ddsNone);
+      // The next move starts nothing.
+      cxmouse::Give({cxmouse::At(cxmouse::OnScreen(control, TPoint(90, 90)))});
+      EXPECT_EQ(control->DragAndDropState(), ddsNone);
+    }
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+    Screen->SetCursor(crDefault);
+  }
 }

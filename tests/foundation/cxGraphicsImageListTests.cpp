@@ -12,6 +12,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
 
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -710,3 +711,58 @@ TEST_F(CxImageListTest, BrokenImageInfoLeavesAConsistentList) {
 }
 
 }  // namespace
+
+// The list tells its clients of a change one after the other, then fires
+// OnChange: a client whose handler frees the list ends the notification.
+TEST_F(CxImageListTest, AClientThatFreesTheListEndsTheChangeNotification) {
+  struct TListener : TObject {
+    TcxImageList* List = nullptr;
+    int Calls = 0;
+    void FreeList(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(List, nullptr));
+    }
+    void Count(TObject*) { ++Calls; }
+  };
+  THeapGuard guard;
+  TListener freer, later, onChange;
+  TChangeLink first, second;
+  freer.List = Make<TcxImageList>(nullptr);
+  TcxImageList* list = freer.List;
+  list->Add(Glyph(1).get(), nullptr);
+  first.OnChange = TNotifyEvent::Bind<&TListener::FreeList>(&freer);
+  second.OnChange = TNotifyEvent::Bind<&TListener::Count>(&later);
+  list->OnChange = TNotifyEvent::Bind<&TListener::Count>(&onChange);
+  list->RegisterChanges(&first);
+  list->RegisterChanges(&second);
+  list->Clear();
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(later.Calls, 0);
+  EXPECT_EQ(onChange.Calls, 0);
+  EXPECT_EQ(first.Sender(), nullptr);
+  EXPECT_EQ(second.Sender(), nullptr);
+}
+
+// Sizes at the limits in a stored list: refused with a read error, or read,
+// and in either case the list stays consistent (as many records as images).
+TEST_F(CxImageListTest, StoredSizesAtTheLimitsLeaveAConsistentList) {
+  const std::string hex = HexOfStoredBitmap(Glyph(3).get());
+  for (const char* size : {"0", "-16", "1", "65536", "2147483647", "-2147483648"}) {
+    SCOPED_TRACE(size);
+    const std::string text = std::string("object Images: TcxImageList\n") + "  Height = " + size + "\n" +
+                             "  Width = " + size + "\n" +
+                             "  ImageInfo = <\n"
+                             "    item\n"
+                             "      Image.Data = " + hex + "\n"
+                             "    end>\n"
+                             "end\n";
+    auto list = MakeOwned<TcxImageList>(nullptr);
+    try {
+      ReadComponentFromStream(BinaryOf(text).get(), list.get());
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(list->Count(), list->Images()->Count());
+    EXPECT_GT(list->Width(), 0);
+    EXPECT_GT(list->Height(), 0);
+  }
+}

@@ -16,6 +16,7 @@
 #include "platform/gui/Forms.h"
 
 #include "tests/foundation/cxControlsTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -622,4 +624,97 @@ TEST(cxScrollBar, AScrollHandlerThatDisablesTheBarEndsThePress) {
   f.Release(arrow);
   EXPECT_FALSE(f.bar->Timer()->TimerOn());
   EXPECT_EQ(f.bar->Position(), 51);
+}
+
+// Every scroll step tells OnScroll, and a new position OnChange: a handler may
+// free the bar or its form at any of them, in a press, a repeat tick, a thumb
+// drag (snapping back too) or a release. The bar's own step ends there.
+TEST(cxScrollBar, AHandlerThatFreesTheBarOrItsFormEndsTheStep) {
+  TTimerStandIn timers;
+  struct TFreer : TObject {
+    bool OnChange = false;
+    TScrollCode Code = scLineDown;
+    int Nth = 1;   // the step (of that code, or the change) that frees
+    TObject* Victim = nullptr;
+    bool Freed = false;
+    void Count() {
+      if (Freed || --Nth > 0) return;
+      Freed = true;
+      TObject::Free(Victim);
+    }
+    void Scroll(TObject*, TScrollCode ACode, int&) {
+      if (!OnChange && ACode == Code) Count();
+    }
+    void Change(TObject*) {
+      if (OnChange) Count();
+    }
+  };
+  struct Case {
+    const char* name;
+    bool onChange;
+    TScrollCode code;
+    int nth;
+  } cases[] = {
+      {"arrow press", false, scLineDown, 1},
+      {"arrow repeat", false, scLineDown, 2},
+      {"arrow press, OnChange", true, scLineDown, 1},
+      {"arrow repeat, OnChange", true, scLineDown, 2},
+      {"arrow release", false, scEndScroll, 1},
+      {"page press", false, scPageDown, 1},
+      {"page repeat", false, scPageDown, 2},
+      {"thumb grab", false, scTrack, 1},
+      {"thumb drag", false, scTrack, 2},
+      {"thumb snapping back", false, scTrack, 3},
+      {"thumb release", false, scPosition, 1},
+      {"thumb release, the end", false, scEndScroll, 3},
+  };
+  for (const Case& c : cases)
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (freeForm ? ", the form freed" : ", the bar freed"));
+      THeapGuard guard;
+      auto f = std::make_unique<BarFixture>();
+      f->bar->SetScrollParams(0, 100, 50, 10);
+      TcxScrollBar* bar = f->bar;
+      TFreer freer;
+      freer.OnChange = c.onChange;
+      freer.Code = c.code;
+      freer.Nth = c.nth;
+      TForm* form = f->form.release();
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : bar;
+      bar->OnScroll = TScrollEvent::Bind<&TFreer::Scroll>(&freer);
+      bar->OnChange = TNotifyEvent::Bind<&TFreer::Change>(&freer);
+      const auto tick = [&] {
+        if (freer.Freed) return;
+        PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, bar->Timer()->EventID(), 0);
+        PumpQueuedMessages();
+      };
+      const auto at = [](const TPoint& P, DWORD AFlags = 0) { cxmouse::Give({cxmouse::At(P, AFlags)}); };
+      const auto centre = [&](const TRect& R) { return bar->ClientToScreen(f->Center(R)); };
+      // The arrow: press, two repeats, release.
+      const TPoint arrow = centre(bar->ViewInfo()->BottomRightArrowRect());
+      at(arrow, MOUSEEVENTF_LEFTDOWN);
+      tick();
+      tick();
+      at(arrow, MOUSEEVENTF_LEFTUP);
+      // The page area: press, a repeat, release.
+      if (!freer.Freed) {
+        const TPoint page = centre(bar->ViewInfo()->PageDownRect());
+        at(page, MOUSEEVENTF_LEFTDOWN);
+        tick();
+        at(page, MOUSEEVENTF_LEFTUP);
+      }
+      // The thumb: grab, drag, far away (it snaps back), back, release.
+      if (!freer.Freed) {
+        const TPoint grab = centre(bar->ViewInfo()->ThumbnailRect());
+        at(grab, MOUSEEVENTF_LEFTDOWN);
+        at(TPoint(grab.X - 30, grab.Y));
+        at(TPoint(grab.X - 30, grab.Y + 200));
+        at(TPoint(grab.X - 20, grab.Y));
+        at(TPoint(grab.X - 20, grab.Y), MOUSEEVENTF_LEFTUP);
+      }
+      EXPECT_TRUE(freer.Freed);
+      PumpQueuedMessages();
+      if (!freeForm) f->form.reset(form);
+      f.reset();
+    }
 }

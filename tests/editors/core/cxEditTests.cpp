@@ -9,6 +9,7 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/MouseInput.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -962,4 +964,207 @@ TEST(cxCustomEdit, StoredEditorsKeepTheirValuePropertiesAndStyle) {
   EXPECT_TRUE(read->Properties()->AssignedValues()->MaxValue());
   EXPECT_EQ(read->Style()->Color(), clYellow);
   EXPECT_EQ(read->Style()->BorderStyle(), ebsThick);
+}
+
+// A change of a repository item's settings reaches every editor that uses it,
+// one after the other; an editor that sizes itself to its buttons takes its
+// new width at once, and its OnResize handler may free the item (or the form
+// that holds the item and the editors). The notification ends there.
+TEST(cxCustomEdit, AResizeThatFreesTheRepositoryItemEndsItsChangeNotification) {
+  struct TTextItem : TcxEditRepositoryItem {
+    using TcxEditRepositoryItem::TcxEditRepositoryItem;
+    TcxCustomEditPropertiesClass GetEditPropertiesClass() const override {
+      return TcxCustomEditPropertiesClass::Of<TTextProperties>();
+    }
+  };
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Resize(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the item freed");
+    THeapGuard guard;
+    auto* form = Make<TForm>(nullptr, 0);
+    form->SetBounds(40, 40, 300, 200);
+    auto* item = static_cast<TcxEditRepositoryItem*>(Make<TTextItem>(form));
+    item->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+    TcxCustomEdit* edits[2];
+    for (int i = 0; i < 2; ++i) {
+      edits[i] = TcxCustomEditClass::Of<TTextEdit>().Create(form, false);
+      edits[i]->SetParent(form);
+      edits[i]->SetBounds(10, 10 + 30 * i, 120, 24);
+      edits[i]->SetRepositoryItem(item);
+    }
+    TcxEditButton* button = item->Properties()->Buttons()->Add();
+    form->Show();
+    PumpQueuedMessages();
+    TFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(form) : item;
+    // The editor told first.
+    edits[1]->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+    button->SetWidth(40);
+    PumpQueuedMessages();
+    EXPECT_GE(freer.Calls, 1);
+    if (!freeForm) {
+      EXPECT_EQ(edits[0]->RepositoryItem(), nullptr);
+      EXPECT_EQ(edits[1]->RepositoryItem(), nullptr);
+      TObject::Free(form);
+    }
+  }
+}
+
+// An editor that sizes itself takes its new size as soon as its style or its
+// font changes; its OnResize handler may free it (or its form). The change
+// ends there.
+TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheStyleChange) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Resize(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  enum TChange { Border, FontSize, ParentFontSize };
+  for (TChange change : {Border, FontSize, ParentFontSize})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::to_string(int(change)) + (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      auto* form = Make<TForm>(nullptr, 0);
+      form->SetBounds(40, 40, 300, 200);
+      auto* edit = static_cast<TTextEdit*>(TcxCustomEditClass::Of<TTextEdit>().Create(form, false));
+      edit->SetParent(form);
+      edit->SetBounds(10, 10, 120, 24);
+      edit->Style()->SetBorderStyle(ebsSingle);
+      edit->Style()->SetTransparentBorder(false);
+      edit->Properties()->Buttons()->Add()->SetWidth(20);
+      edit->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+      form->Show();
+      PumpQueuedMessages();
+      const HWND wnd = edit->Handle();
+      TFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+      edit->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+      if (change == Border) edit->Style()->SetBorderStyle(ebsNone);
+      if (change == FontSize) edit->Style()->Font()->SetSize(30);
+      if (change == ParentFontSize) form->Font()->SetSize(30);
+      PumpQueuedMessages();
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_FALSE(IsWindow(wnd));
+      if (!freeForm) TObject::Free(form);
+    }
+}
+
+// An editor that sizes itself makes its window when it is switched to
+// automatic sizing, or when its height is asked before it has one; the
+// window's first size is an OnResize, whose handler may free the editor (or
+// its form). The step ends there.
+TEST(cxCustomEdit, AResizeAsTheWindowIsMadeThatFreesTheEditorEndsTheStep) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Resize(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (bool byHeight : {false, true})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(byHeight ? "the height asked" : "automatic sizing switched on") +
+                   (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      auto* form = Make<TForm>(nullptr, 0);
+      form->SetBounds(40, 40, 300, 200);
+      auto* edit = static_cast<TTextEdit*>(TcxCustomEditClass::Of<TTextEdit>().Create(form, false));
+      if (!byHeight) edit->SetAutoSize(false);
+      edit->SetParent(form);
+      edit->SetBounds(10, 10, 120, 24);
+      edit->Properties()->Buttons()->Add()->SetWidth(20);
+      edit->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+      ASSERT_FALSE(edit->HandleAllocated());
+      TFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+      edit->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+      if (byHeight)
+        (void)edit->Height();
+      else
+        edit->SetAutoSize(true);
+      PumpQueuedMessages();
+      EXPECT_GE(freer.Calls, 1);
+      if (!freeForm) TObject::Free(form);
+    }
+}
+
+// A validation error takes the focus back to the editor before it is
+// reported; the exit handler of the control the focus leaves may free the
+// editor. The error is still reported, and nothing of the editor is touched
+// afterwards.
+TEST(cxCustomEdit, AValidationErrorWhoseFocusFreesTheEditorIsStillReported) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Free(TObject*) { TObject::Free(std::exchange(Victim, nullptr)); }
+  };
+  THeapGuard guard;
+  TEditForm f;
+  TFreer freer;
+  freer.Victim = f.Edit;
+  f.Edit->Text = L"x1";
+  f.Edit->SetModifiedAfterEnter(true);
+  f.Other->OnExit = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  EXPECT_THROW(f.Edit->ValidateEdit(true), EcxEditValidationError);
+  EXPECT_EQ(freer.Victim, nullptr);
+  f.Other->OnExit = nullptr;
+  PumpQueuedMessages();
+}
+
+// Taking a repository item's settings, or going back to its own, brings an
+// editor that sizes itself to a new size; its OnResize handler may free it
+// (or its form). The switch ends there.
+TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheRepositoryItemSwitch) {
+  struct TTextItem : TcxEditRepositoryItem {
+    using TcxEditRepositoryItem::TcxEditRepositoryItem;
+    TcxCustomEditPropertiesClass GetEditPropertiesClass() const override {
+      return TcxCustomEditPropertiesClass::Of<TTextProperties>();
+    }
+  };
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Resize(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (bool toItem : {true, false})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(toItem ? "to the item" : "back to its own settings") +
+                   (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      auto* form = Make<TForm>(nullptr, 0);
+      form->SetBounds(40, 40, 300, 200);
+      auto* item = static_cast<TcxEditRepositoryItem*>(Make<TTextItem>(form));
+      item->Properties()->Buttons()->Add()->SetWidth(40);
+      item->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+      auto* edit = static_cast<TTextEdit*>(TcxCustomEditClass::Of<TTextEdit>().Create(form, false));
+      edit->SetParent(form);
+      edit->SetBounds(10, 10, 120, 24);
+      edit->Properties()->Buttons()->Add()->SetWidth(20);
+      edit->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+      if (!toItem) edit->SetRepositoryItem(item);
+      form->Show();
+      PumpQueuedMessages();
+      const HWND wnd = edit->Handle();
+      TFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+      edit->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+      edit->SetRepositoryItem(toItem ? item : nullptr);
+      PumpQueuedMessages();
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_FALSE(IsWindow(wnd));
+      if (!freeForm) TObject::Free(form);
+    }
 }
