@@ -464,7 +464,9 @@ TEST(cxCalcInput, ADisplayHandlerMayFreeTheCalculatorOnAPaste) {
     ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
     PumpQueuedMessages();
     EXPECT_EQ(freer.Calls, 1);
-    if (!freeForm) EXPECT_EQ(form->Form->ControlCount(), 0);
+    if (!freeForm) {
+      EXPECT_EQ(form->Form->ControlCount(), 0);
+    }
   }
   cxtest::TEditTyping next;
   auto* edit = Make<TcxTextEdit>(next.Active.Form.get());
