@@ -46,7 +46,11 @@ String TcxEditRepositoryItem::GetBaseName() {
 }
 
 void TcxEditRepositoryItem::NotifyPropertiesChanged(TObject*) {
+  // A listener's editor takes the new settings and runs its change handlers,
+  // which may free this item: the listeners after it are not told then.
+  TAliveScope alive{this};
   for (std::size_t i = FListenerList.size(); i-- > 0;) {
+    if (!alive) return;
     if (i >= FListenerList.size()) continue;
     FListenerList[i]->PropertiesChanged(this);
   }

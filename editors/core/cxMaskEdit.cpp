@@ -617,10 +617,15 @@ void TcxCustomMaskEdit::HandlePropertiesChanged(TObject* Sender) {
   if (auto* regExpr = dynamic_cast<TcxMaskEditRegExprMode*>(FMode)) regExpr->SetRegExprCaseInsensitive();
   const int selStart = echoChanged && HandleAllocated() ? SelStart() : 0;
   const int selLength = echoChanged && HandleAllocated() ? SelLength() : 0;
+  // The text brought in line with the new settings (a value clamped into new
+  // bounds) fires the change handlers, which may free the editor.
+  TcxObjectLinkScope link(this);
   inherited::HandlePropertiesChanged(Sender);
+  if (!link.Alive()) return;
   if (echoChanged) {
     if (HandleAllocated()) SetInternalSelection(selStart, selLength);
-    FMode->SetEchoMode(properties->EchoMode());
+    // A handler may have freed the repository item whose settings these were.
+    FMode->SetEchoMode(ActiveProperties()->EchoMode());
   }
   if ((kindChanged || caseChanged || maskChanged) && InnerTextEdit())
     FText = FMode->GetUpdatedText(GetInnerEditText(), true);

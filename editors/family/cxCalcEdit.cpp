@@ -415,8 +415,9 @@ bool TcxCustomCalcEdit::IsCharAcceptable(Char AChar) {
 
 void TcxCustomCalcEdit::HandlePropertiesChanged(TObject* Sender) {
   if (ActiveProperties()->FormatChanging()) return;
+  TcxObjectLinkScope link(this);
   inherited::HandlePropertiesChanged(Sender);
-  if (!InnerEdit() || !FCalculator) return;
+  if (!link.Alive() || !InnerEdit() || !FCalculator) return;
   TcxCustomCalcEditProperties* properties = ActiveProperties();
   FCalculator->SetBeepOnError(properties->BeepOnError());
   FCalculator->SetPrecision(properties->Precision());

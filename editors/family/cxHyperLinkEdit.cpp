@@ -243,8 +243,10 @@ void TcxCustomHyperLinkEdit::SelectAll() {
 }
 
 void TcxCustomHyperLinkEdit::HandlePropertiesChanged(TObject* Sender) {
+  // The text brought in line with the new settings may free the editor.
+  TcxObjectLinkScope link(this);
   inherited::HandlePropertiesChanged(Sender);
-  TakeColorAndFontFromStyle(nullptr);
+  if (link.Alive()) TakeColorAndFontFromStyle(nullptr);
 }
 
 void TcxCustomHyperLinkEdit::KeyDown(Word& Key, TShiftState Shift) {
