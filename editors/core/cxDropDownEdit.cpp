@@ -222,7 +222,10 @@ void TcxCustomDropDownEdit::CreateHandle() {
 }
 
 void TcxCustomDropDownEdit::HandlePropertiesChanged(TObject* Sender) {
+  // The text brought in line with the new settings may free the editor.
+  TcxObjectLinkScope link(this);
   inherited::HandlePropertiesChanged(Sender);
+  if (!link.Alive()) return;
   // A popup that may no longer be sized forgets the size the user gave it.
   if (!ActiveProperties()->PopupSizeable()) {
     FPopupSizeChanged = false;

@@ -61,8 +61,11 @@ void TcxCustomMaskEditProperties::SetCaseInsensitive(bool Value) {
 }
 
 void TcxCustomMaskEditProperties::SetCharCase(TEditCharCase Value) {
+  // The new case reaches the editor at once, whose handlers may free it with
+  // these properties.
+  TAliveScope alive{this};
   inherited::SetCharCase(Value);
-  if (Value != ecNormal) SetCaseInsensitive(true);
+  if (alive && Value != ecNormal) SetCaseInsensitive(true);
 }
 
 void TcxCustomMaskEditProperties::HandleMaxLengthChanged() {
@@ -573,9 +576,17 @@ void TcxCustomMaskEdit::HandlePropertiesChanged(TObject* Sender) {
   const bool kindChanged = FMode->MaskKindOfMode() != properties->MaskKind();
   const bool caseChanged = FMode->CharCase() != properties->CharCase();
   const bool echoChanged = FMode->EchoMode() != properties->EchoMode();
+  // The mode reshapes the text while the properties are locked: the change
+  // events of the new text wait for the end of it, as their handlers may
+  // free the editor (and its properties and mode with it).
+  TcxObjectLinkScope link(this);
   properties->LockUpdate(true);
+  LockChangeEvents(true);
   {
-    TFinally unlock{[&] { properties->LockUpdate(false); }};
+    TFinally unlock{[&] {
+      properties->LockUpdate(false);
+      LockChangeEvents(false);
+    }};
     bool restoreMask = false;
     if (kindChanged) {
       const bool wasStandard = FMode->MaskKindOfMode() == emkStandard;
@@ -614,13 +625,18 @@ void TcxCustomMaskEdit::HandlePropertiesChanged(TObject* Sender) {
     if ((InnerTextEdit() && !VarIsNull(EditValue())) || !InnerTextEdit())
       if (IsMasked()) FMode->UpdateEditValue();
   }
+  if (!link.Alive()) return;
   if (auto* regExpr = dynamic_cast<TcxMaskEditRegExprMode*>(FMode)) regExpr->SetRegExprCaseInsensitive();
   const int selStart = echoChanged && HandleAllocated() ? SelStart() : 0;
   const int selLength = echoChanged && HandleAllocated() ? SelLength() : 0;
+  // The text brought in line with the new settings (a value clamped into new
+  // bounds) fires the change handlers, which may free the editor.
   inherited::HandlePropertiesChanged(Sender);
+  if (!link.Alive()) return;
   if (echoChanged) {
     if (HandleAllocated()) SetInternalSelection(selStart, selLength);
-    FMode->SetEchoMode(properties->EchoMode());
+    // A handler may have freed the repository item whose settings these were.
+    FMode->SetEchoMode(ActiveProperties()->EchoMode());
   }
   if ((kindChanged || caseChanged || maskChanged) && InnerTextEdit())
     FText = FMode->GetUpdatedText(GetInnerEditText(), true);

@@ -1024,7 +1024,10 @@ void TcxCustomBlobEdit::SetEditingText(const String& Value) {
 
 void TcxCustomBlobEdit::HandlePropertiesChanged(TObject* Sender) {
   if (ComponentState().Contains(csDestroying)) return;
+  // The text brought in line with the new settings may free the editor.
+  TcxObjectLinkScope link(this);
   inherited::HandlePropertiesChanged(Sender);
+  if (!link.Alive()) return;
   if (HandleAllocated()) ShortRefreshContainer(false);
   if (!HasPopupWindow()) return;
   TcxCustomBlobEditProperties* p = ActiveProperties();

@@ -271,9 +271,14 @@ TcxCustomLookAndFeelPainterClass TcxCalcEditPopupCalculator::GetPainter() {
 String TcxCalcEditPopupCalculator::GetDisplayText() { return FCalcEdit ? FCalcEdit->Text() : String(); }
 
 void TcxCalcEditPopupCalculator::SetDisplayText(const String& AText) {
-  if (!FCalcEdit || !FCalcEdit->DoEditing()) return;
-  FCalcEdit->PutInnerText(AText);
-  FCalcEdit->SetModifiedAfterEnter(true);
+  // The new text reaches the editor's change handler at once outside a
+  // button's step (a paste): it may free the editor, and this calculator with
+  // it, so the editor is held here, not read from the calculator again.
+  TcxCustomCalcEdit* edit = FCalcEdit;
+  if (!edit || !edit->DoEditing()) return;
+  TcxObjectLinkScope link(edit);
+  edit->PutInnerText(AText);
+  if (link.Alive()) edit->SetModifiedAfterEnter(true);
 }
 
 void TcxCalcEditPopupCalculator::LockEditorChanges(bool ALock, bool AInvokeChangedOnUnlock) {
@@ -410,8 +415,9 @@ bool TcxCustomCalcEdit::IsCharAcceptable(Char AChar) {
 
 void TcxCustomCalcEdit::HandlePropertiesChanged(TObject* Sender) {
   if (ActiveProperties()->FormatChanging()) return;
+  TcxObjectLinkScope link(this);
   inherited::HandlePropertiesChanged(Sender);
-  if (!InnerEdit() || !FCalculator) return;
+  if (!link.Alive() || !InnerEdit() || !FCalculator) return;
   TcxCustomCalcEditProperties* properties = ActiveProperties();
   FCalculator->SetBeepOnError(properties->BeepOnError());
   FCalculator->SetPrecision(properties->Precision());

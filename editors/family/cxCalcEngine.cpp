@@ -140,8 +140,10 @@ void TcxCustomCalculator::PasteFromClipboard() {
   // A text that is no number (letters, thousand separators) pastes as 0.
   long double value = 0;
   if (!cxCalcTryTextToFloat(text, value, DecimalSeparator())) value = 0;
+  // The display's handlers may free the calculator (with its editor).
+  TAliveScope alive{this};
   SetValue(value);
-  FStatus = csValid;
+  if (alive) FStatus = csValid;
 }
 
 // ===========================================================================

@@ -331,7 +331,11 @@ void TcxCustomCurrencyEdit::SetValue(double AValue) {
 void TcxCustomCurrencyEdit::EnforceValueRange() {
   // A clamp of text the user changed counts as the user's edit.
   FKeyboardAction = FModifiedAfterEnter;
-  TFinally done{[&] { FKeyboardAction = false; }};
+  // The clamped value's change handlers may free the editor.
+  TcxObjectLinkScope link(this);
+  TFinally done{[&] {
+    if (link.Alive()) FKeyboardAction = false;
+  }};
   TcxCustomCurrencyEditProperties* properties = ActiveProperties();
   // An empty amount of a nullable editor is no amount below the minimum:
   // turning it into the minimum would invent a value nobody entered.

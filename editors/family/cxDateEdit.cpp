@@ -708,7 +708,11 @@ void TcxCustomDateEdit::EnforceValueRange() {
   if (Date() == NullDate) return;
   // A clamp of text the user changed counts as the user's edit.
   FKeyboardAction = FModifiedAfterEnter;
-  TFinally done{[&] { FKeyboardAction = false; }};
+  // The clamped date's change handlers may free the editor.
+  TcxObjectLinkScope link(this);
+  TFinally done{[&] {
+    if (link.Alive()) FKeyboardAction = false;
+  }};
   TcxCustomDateEditProperties* properties = ActiveProperties();
   if (properties->IsValueBoundUsed(false) && properties->MinDate() > Date())
     SetDate(properties->MinDate());

@@ -224,7 +224,11 @@ void TcxCustomHyperLinkEdit::DoStartClick() {
   TcxCustomHyperLinkEditProperties* active = ActiveProperties();
   if (own->OnStartClick() || active->OnStartClick()) {
     if (own->OnStartClick() && !CallUserCode({this}, [&] { own->OnStartClick()(this); })) return;
-    if (RepositoryItem() && active->OnStartClick()) active->OnStartClick()(this);
+    // The editor's own handler may have given it another repository item and
+    // freed the one it had: the item's handler is the one it uses now.
+    if (!RepositoryItem()) return;
+    active = ActiveProperties();
+    if (active->OnStartClick()) active->OnStartClick()(this);
     return;
   }
   String target = Trim(GetInnerEditText());
@@ -239,8 +243,10 @@ void TcxCustomHyperLinkEdit::SelectAll() {
 }
 
 void TcxCustomHyperLinkEdit::HandlePropertiesChanged(TObject* Sender) {
+  // The text brought in line with the new settings may free the editor.
+  TcxObjectLinkScope link(this);
   inherited::HandlePropertiesChanged(Sender);
-  TakeColorAndFontFromStyle(nullptr);
+  if (link.Alive()) TakeColorAndFontFromStyle(nullptr);
 }
 
 void TcxCustomHyperLinkEdit::KeyDown(Word& Key, TShiftState Shift) {

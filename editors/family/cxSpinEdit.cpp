@@ -690,14 +690,18 @@ void TcxCustomSpinEdit::InitializeEdit() {
   FPressedState = epsNone;
 }
 
+// The value handler that reads the text, and the change handlers of the
+// clamped value, may free the editor: nothing of it is touched after.
 void TcxCustomSpinEdit::EnforceValueRange() {
   const bool keyboardAction = KeyboardAction();
   if (ModifiedAfterEnter()) SetKeyboardAction(true);
   Variant minV, maxV;
   ActiveProperties()->GetSpinMinValue(minV);
   ActiveProperties()->GetSpinMaxValue(maxV);
+  TcxObjectLinkScope link(this);
   try {
     const Variant v = Value();
+    if (!link.Alive()) return;
     if (v < minV)
       SetValue(minV);
     else if (v > maxV)
@@ -705,11 +709,14 @@ void TcxCustomSpinEdit::EnforceValueRange() {
   } catch (const EcxEditError&) {
     // Unreadable text stays for validation to report.
   }
-  SetKeyboardAction(keyboardAction);
+  if (link.Alive()) SetKeyboardAction(keyboardAction);
 }
 
 void TcxCustomSpinEdit::HandlePropertiesChanged(TObject* Sender) {
+  // The text brought in line with the new settings may free the editor.
+  TcxObjectLinkScope link(this);
   inherited::HandlePropertiesChanged(Sender);
+  if (!link.Alive()) return;
   if (!DataBinding()->CanCheckEditorValue() && ModifiedAfterEnter()) EnforceValueRange();
 }
 

@@ -223,15 +223,19 @@ void TcxCustomTimeEditProperties::SetShowDate(bool Value) {
 void TcxCustomTimeEditProperties::SetTimeFormat(TcxTimeEditTimeFormat Value) {
   if (FTimeFormat == Value) return;
   FTimeFormat = Value;
+  // The new mask reaches the editor at once, whose handlers may free it with
+  // these properties.
+  TAliveScope alive{this};
   ApplyTimeEditMask();
-  Changed();
+  if (alive) Changed();
 }
 
 void TcxCustomTimeEditProperties::SetUse24HourFormat(bool Value) {
   if (FUse24HourFormat == Value) return;
   FUse24HourFormat = Value;
+  TAliveScope alive{this};
   ApplyTimeEditMask();
-  Changed();
+  if (alive) Changed();
 }
 
 void TcxCustomTimeEditProperties::SetUseTimeFormatWhenUnfocused(bool Value) {
@@ -266,7 +270,10 @@ void TcxCustomTimeEdit::InitializeEdit() {
 
 void TcxCustomTimeEdit::HandlePropertiesChanged(TObject* Sender) {
   // A new format shows at once, and the caret stays out of the reshaped items.
+  // The text shown anew fires the change handlers, which may free the editor.
+  TcxObjectLinkScope link(this);
   if (!Focused()) DataBinding()->UpdateDisplayValue();
+  if (!link.Alive()) return;
   if (HandleAllocated()) SetSelection(static_cast<int>(GetInnerEditText().size()), 0);
   inherited::HandlePropertiesChanged(Sender);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
 
@@ -436,4 +437,31 @@ TEST(cxCalcEditModule, RegisteredWithItsFilterHelper) {
 TEST(cxCalcEditModule, PopupEventsAreStreamed) {
   for (const Char* name : {L"OnCloseUp", L"OnInitPopup", L"OnPopup", L"OnChange", L"OnValidate"})
     EXPECT_NE(TcxCalcEditProperties::StaticClass()->FindProperty(name), nullptr) << Utf8(name);
+}
+
+
+// A paste into the open calculator puts the number into the editor at once,
+// whose change handler may free the editor with its calculator: the paste
+// ends there, and the next editor takes input.
+TEST(cxCalcEditPopup, AChangeHandlerMayFreeTheEditorOnAPaste) {
+  TCalcEdCursorKept cursor;
+  const std::pair<const char*, WORD> chords[] = {{"Ctrl+V", 'V'}, {"Shift+Insert", VK_INSERT}};
+  for (const auto& [name, key] : chords) {
+    SCOPED_TRACE(name);
+    TNamedCase named(std::string("a paste by ") + name + " into the calculator of a freed editor");
+    THeapGuard heap;
+    Clipboard()->SetAsText(L"3");
+    TCalcEdPopup t(L"12");
+    auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 200, 150, 24);
+    ASSERT_TRUE(t.Open());
+    cxtest::TEditFreer freer;
+    cxtest::BindFreeingHandler(t.Edit, cxtest::TFreeingEvent::Change, freer);
+    TcxObjectLinkScope alive(t.Edit);
+    const WORD modifier = key == 'V' ? VK_CONTROL : VK_SHIFT;
+    cxtest::SendInputs({cxtest::KeyInput(modifier, false), cxtest::KeyInput(key, false), cxtest::KeyInput(key, true),
+                        cxtest::KeyInput(modifier, true)});
+    cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+  }
 }

@@ -9,6 +9,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -429,6 +430,50 @@ TEST(cxCalcInput, ClipboardCopyAndPaste) {
   // A pasted number is an entry: an operator takes it as its operand.
   form.Type(TCalcForm::Taps({VK_ADD, '6', VK_RETURN}));
   EXPECT_EQ(form.Calc->Display, CalcDecimal("18.5"));
+}
+
+namespace {
+
+struct TCalcFreer : TObject {
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void Free(TObject*) {
+    if (++Calls == 1) TObject::Free(Victim);
+  }
+};
+
+}  // namespace
+
+// The pasted number reaches the display's handler, which may free the
+// calculator or its form: the paste ends there, and the next form takes input.
+TEST(cxCalcInput, ADisplayHandlerMayFreeTheCalculatorOnAPaste) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the calculator freed");
+    THeapGuard heap;
+    auto form = std::make_unique<TCalcForm>();
+    SetForegroundWindow(form->Form->WindowHandle());
+    form->Calc->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == form->Calc->WindowHandle(); }));
+    Clipboard()->SetAsText(L"12");
+    TCalcFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(form->Form.release()) : form->Calc;
+    form->Calc->OnDisplayChange = TNotifyEvent::Bind<&TCalcFreer::Free>(&freer);
+    TObjectWatch gone(freer.Victim);
+    cxtest::SendInputs({cxtest::KeyInput(VK_CONTROL, false), cxtest::KeyInput('V', false),
+                        cxtest::KeyInput('V', true), cxtest::KeyInput(VK_CONTROL, true)});
+    ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    if (!freeForm) {
+      EXPECT_EQ(form->Form->ControlCount(), 0);
+    }
+  }
+  cxtest::TEditTyping next;
+  auto* edit = Make<TcxTextEdit>(next.Active.Form.get());
+  edit->SetParent(next.Active.Form.get());
+  next.FocusInner(edit);
+  next.Type(L"42");
+  EXPECT_EQ(next.InnerText(), L"42");
 }
 
 TEST(cxCalcPaint, ButtonsDrawInTheirStates) {

@@ -1,5 +1,7 @@
 #include "editors/family/cxHyperLinkEdit.h"
 
+#include "editors/family/cxEditRepositoryItemKinds.h"
+
 #include "foundation/cxControls.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPainters.h"
@@ -8,6 +10,7 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -361,4 +365,50 @@ TEST(cxHyperLinkEditPainting, ASingleClickLinkHotTracksAsAWhole) {
     EXPECT_EQ(asEdit->IsHotTrack(), single);
     EXPECT_EQ(asEdit->IsHotTrack(TPoint(4, 4)), single);
   }
+}
+
+namespace {
+
+// The editor's own start handler moves the editor to another repository item
+// and frees the one it had.
+struct THyperLinkItemSwapper : TObject {
+  TcxCustomEdit* Edit = nullptr;
+  TcxEditRepositoryItem* Old = nullptr;
+  TcxEditRepositoryItem* New = nullptr;
+  int OldCalls = 0, NewCalls = 0;
+  void Own(TObject*) {
+    Edit->SetRepositoryItem(New);
+    TObject::Free(std::exchange(Old, nullptr));
+  }
+  void OldItem(TObject*) { ++OldCalls; }
+  void NewItem(TObject*) { ++NewCalls; }
+};
+
+}  // namespace
+
+// After the editor's own start handler the repository item's handler runs:
+// the one of the item the editor uses then, never one of an item the own
+// handler freed.
+TEST(cxHyperLinkEditStart, TheOwnHandlerMayReplaceAndFreeTheRepositoryItem) {
+  THeapGuard heap;
+  THyperLinkOnForm f;
+  TForm* form = f.Active.Form.get();
+  auto* oldItem = Make<TcxEditRepositoryHyperLinkItem>(form);
+  auto* newItem = Make<TcxEditRepositoryHyperLinkItem>(form);
+  THyperLinkItemSwapper swapper;
+  swapper.Edit = f.Edit;
+  swapper.Old = oldItem;
+  swapper.New = newItem;
+  f.Edit->Properties()->SetOnStartClick(TNotifyEvent::Bind<&THyperLinkItemSwapper::Own>(&swapper));
+  oldItem->Properties()->SetOnStartClick(TNotifyEvent::Bind<&THyperLinkItemSwapper::OldItem>(&swapper));
+  newItem->Properties()->SetOnStartClick(TNotifyEvent::Bind<&THyperLinkItemSwapper::NewItem>(&swapper));
+  f.Edit->SetRepositoryItem(oldItem);
+  f.Type(L"abc");
+  TObjectWatch gone(oldItem);
+  f.PressCtrlEnter();
+  EXPECT_FALSE(gone.Alive());
+  EXPECT_EQ(swapper.OldCalls, 0);
+  EXPECT_EQ(swapper.NewCalls, 1);
+  EXPECT_EQ(f.Edit->RepositoryItem(), newItem);
+  EXPECT_TRUE(f.Shell.Opened().empty());
 }
