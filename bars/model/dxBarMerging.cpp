@@ -12,6 +12,7 @@
 #include "platform/core/Lists.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 IMPLEMENT_CLASS(TdxBarMergeData, TObject, nullptr)
@@ -113,20 +114,34 @@ void TdxBarManager::Merge(TdxBarManager* ABarManager, bool ACanCreateNewBar) {
   std::vector<TdxBar*> visible;
   for (TdxBar* bar : others)
     if (bar->Visible()) visible.push_back(bar);
+  // Each merge and each toolbar made runs handlers (OnMergeItemLink, OnBarAdd,
+  // the link events) that may free either form, this manager or a toolbar
+  // still to come: the merge ends with this manager and skips what went.
+  TObjectWatch self(this);
+  std::deque<TObjectWatch> visibleAlive;
+  for (TdxBar* bar : visible) visibleAlive.emplace_back(bar);
   dxBarInManagerUpdate(this, [&] {
-    for (TdxBar* bar : visible)
-      if (TdxBar* target = BarByCaption(bar->Caption())) target->Merge(bar);
+    for (size_t i = 0; i < visible.size() && self; ++i)
+      if (visibleAlive[i])
+        if (TdxBar* target = BarByCaption(visible[i]->Caption())) target->Merge(visible[i]);
     if (!ACanCreateNewBar) return;
-    for (TdxBar* bar : visible) {
-      if (bar->MergedWith()) continue;
+    for (size_t i = 0; i < visible.size() && self; ++i) {
+      TdxBar* bar = visible[i];
+      if (!visibleAlive[i] || bar->MergedWith()) continue;
       TdxBar* made = FBars->Add();
-      if (!made) return;
+      if (!self || !made) return;
+      if (!visibleAlive[i]) {
+        // Made for a toolbar that went meanwhile: it takes nothing in.
+        TObject::Free(made);
+        continue;
+      }
+      TAliveScope alive{made, bar};
       made->SetCreatedByMerging(true);
-      made->SetDockingStyle(dsTop);
-      made->SetRow(NewTopRow(this, made));
-      made->SetCaption(bar->Caption());
-      made->Merge(bar);
-      made->SetVisible(true);
+      if (alive) made->SetDockingStyle(dsTop);
+      if (alive && self) made->SetRow(NewTopRow(this, made));
+      if (alive) made->SetCaption(bar->Caption());
+      if (alive) made->Merge(bar);
+      if (alive) made->SetVisible(true);
     }
   });
 }

@@ -352,4 +352,58 @@ TEST_F(dxBarManagerMergeTest, OnMergeItemLinkChoosesWhereALinkGoes) {
   EXPECT_EQ(chooser.Seen, (NameList{L"cEdit"}));
 }
 
+// A whole manager merged in, toolbar after toolbar (into a toolbar of the same
+// caption, else into a new one): a handler told of the first step frees the
+// main form, the child form, or a child toolbar still to come, and the merge
+// goes on only with what is left.
+TEST_F(dxBarManagerMergeTest, AHandlerThatFreesDuringAManagerMergeEndsItOrSkipsWhatWent) {
+  enum class TWhat { MainForm, ChildForm, ChildTools };
+  enum class TEvent { MergeItemLink, BarAdd };
+  const struct {
+    const char* Name;
+    TEvent Event;
+    TWhat What;
+  } cases[] = {
+      {"OnMergeItemLink frees the main form", TEvent::MergeItemLink, TWhat::MainForm},
+      {"OnMergeItemLink frees the child form", TEvent::MergeItemLink, TWhat::ChildForm},
+      {"OnMergeItemLink frees the child's next toolbar", TEvent::MergeItemLink, TWhat::ChildTools},
+      {"OnBarAdd frees the main form", TEvent::BarAdd, TWhat::MainForm},
+      {"OnBarAdd frees the child form", TEvent::BarAdd, TWhat::ChildForm},
+      {"OnBarAdd frees the child toolbar it is made for", TEvent::BarAdd, TWhat::ChildTools},
+  };
+  struct THandler : TObject {
+    std::function<void()> Free;
+    int Calls = 0;
+    void Choose(TdxBarManager*, TdxBarItemLinks*, TdxBarItemLinks*, TdxBarItemLink*, TdxBarItemMergeKind&, int&) {
+      if (Calls++ == 0) Free();
+    }
+    void Bar(TdxBarManager*, TdxBar*) {
+      if (Calls++ == 0) Free();
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    mainForm.reset();
+    childForm.reset();
+    SetUp();
+    THandler handler;
+    handler.Free = [&] {
+      switch (c.What) {
+        case TWhat::MainForm: TObject::Free(mainForm.release()); break;
+        case TWhat::ChildForm: TObject::Free(childForm.release()); break;
+        case TWhat::ChildTools: TObject::Free(childTools); break;
+      }
+    };
+    if (c.Event == TEvent::MergeItemLink)
+      main->OnMergeItemLink = TdxBarMergeItemLinkEvent::Bind<&THandler::Choose>(&handler);
+    else
+      main->OnBarAdd = TdxBarEvent::Bind<&THandler::Bar>(&handler);
+    {
+      THeapGuard guard;
+      EXPECT_NO_THROW(main->Merge(child, true));
+    }
+    EXPECT_GT(handler.Calls, 0) << "the handler was not told";
+  }
+}
+
 }  // namespace
