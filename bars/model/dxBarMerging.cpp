@@ -92,12 +92,18 @@ void RemergeSaved(TdxBar* ABar) {
   std::vector<TdxBar*> saved;
   for (int i = 0; i < data->SavedMergedBarCount(); ++i) saved.push_back(data->SavedMergedBars(i));
   data->ClearSavedMergedBarList();
-  for (TdxBar* merged : saved) {
-    if (merged->MergedWith() == ABar) continue;
+  // Each merge runs the link handlers, which may free either form or a
+  // toolbar still to come.
+  TObjectWatch target(ABar);
+  std::deque<TObjectWatch> savedAlive;
+  for (TdxBar* merged : saved) savedAlive.emplace_back(merged);
+  for (size_t i = 0; i < saved.size() && target; ++i) {
+    TdxBar* merged = saved[i];
+    if (!savedAlive[i] || merged->MergedWith() == ABar) continue;
     const bool visibleBefore = merged->VisibleBeforeMerging();
     const bool sameManager = merged->BarManager() == ABar->BarManager();
     ABar->Merge(merged);
-    if (!sameManager) merged->MergeData()->VisibleBeforeMerging = visibleBefore;
+    if (!sameManager && savedAlive[i]) merged->MergeData()->VisibleBeforeMerging = visibleBefore;
   }
 }
 
@@ -147,16 +153,18 @@ void TdxBarManager::Merge(TdxBarManager* ABarManager, bool ACanCreateNewBar) {
 }
 
 void TdxBarManager::Unmerge(TdxBarManager* ABarManager) {
+  // Each unmerge runs the link handlers, which may free either form.
+  TObjectWatch self(this);
   dxBarInManagerUpdate(this, [&] {
     const std::vector<TdxBar*> bars = BarsOf(this);
-    for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+    for (auto it = bars.rbegin(); it != bars.rend() && self; ++it) {
       TdxBar* bar = *it;
       for (int i = StillInManager(this, bar) ? bar->MergedBarCount() - 1 : -1; i >= 0; --i) {
         TdxBar* merged = bar->MergeData()->MergedBars(i);
         if (merged->BarManager() != ABarManager) continue;
         bar->Unmerge(merged);
         // The last toolbar taken from a toolbar made by merging frees it.
-        if (!StillInManager(this, bar)) break;
+        if (!self || !StillInManager(this, bar)) break;
         i = std::min(i, bar->MergedBarCount());
       }
     }
@@ -167,9 +175,11 @@ void TdxBarManager::MergeOrUnmergeBars(TdxBarManager* AManager, bool ASaving) {
   std::vector<TdxBar*> mergedHere;
   for (TdxBar* bar : BarsOf(this))
     if (bar->MergedWith() && bar->MergedWith()->BarManager() == this) mergedHere.push_back(bar);
+  // Each unmerge runs the link handlers, which may free either form.
+  TObjectWatch self(this);
   dxBarInManagerUpdate(this, [&] {
     const std::vector<TdxBar*> bars = BarsOf(this);
-    for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+    for (auto it = bars.rbegin(); it != bars.rend() && self; ++it) {
       TdxBar* bar = *it;
       if (!StillInManager(this, bar)) continue;
       if (ASaving) bar->MergeData()->SaveMergedBarList(nullptr);
@@ -183,24 +193,31 @@ void TdxBarManager::MergeOrUnmergeBars(TdxBarManager* AManager, bool ASaving) {
       for (int i = bar->MergedBarCount() - 1; i >= 0; --i) {
         TdxBar* merged = bar->MergeData()->MergedBars(i);
         if (!AManager || merged->BarManager() == AManager) bar->Unmerge(merged, false);
+        if (!self || !StillInManager(this, bar)) break;
         i = std::min(i, bar->MergedBarCount());
       }
-      if (made && StillInManager(this, bar)) bar->SetShouldNotBeDestroyedIfEmptyAfterUnmerge(false);
+      if (made && self && StillInManager(this, bar)) bar->SetShouldNotBeDestroyedIfEmptyAfterUnmerge(false);
     }
     for (TdxBar* bar : mergedHere)
-      if (StillInManager(this, bar) && !bar->MergedWith()) bar->SetVisible(bar->VisibleBeforeMerging());
+      if (self && StillInManager(this, bar) && !bar->MergedWith()) bar->SetVisible(bar->VisibleBeforeMerging());
   });
 }
 
 void TdxBarManager::RestoreMergesAfterCustomizing() {
+  // Each merge runs the link handlers, which may free either form or a
+  // toolbar still to come.
+  TObjectWatch self(this);
   dxBarInManagerUpdate(this, [&] {
     for (TdxBar* bar : BarsOf(this))
-      if (!bar->CreatedByMerging()) RemergeSaved(bar);
+      if (self && StillInManager(this, bar) && !bar->CreatedByMerging()) RemergeSaved(bar);
+    if (!self) return;
     for (TdxBar* bar : BarsOf(this)) {
-      if (!bar->CreatedByMerging()) continue;
+      if (!self || !StillInManager(this, bar) || !bar->CreatedByMerging()) continue;
       RemergeSaved(bar);
+      if (!self || !StillInManager(this, bar)) continue;
       bar->SetHidden(false);
-      bar->SetVisible(bar->MergeData()->CreatedByMergingBarVisibleBeforeCustomization);
+      if (self && StillInManager(this, bar))
+        bar->SetVisible(bar->MergeData()->CreatedByMergingBarVisibleBeforeCustomization);
     }
   });
 }

@@ -406,4 +406,51 @@ TEST_F(dxBarManagerMergeTest, AHandlerThatFreesDuringAManagerMergeEndsItOrSkipsW
   }
 }
 
+// Unmerging a manager, and the merges set aside before customizing and made
+// again after it: a link handler frees the main form or the child form at
+// the first step, and the walk over the toolbars ends or skips what went.
+TEST_F(dxBarManagerMergeTest, AHandlerThatFreesWhileMergesAreUndoneOrMadeAgainEndsTheWalk) {
+  enum class TStep { Unmerge, SetAside, MadeAgain };
+  const struct {
+    const char* Name;
+    TStep Step;
+    bool MainForm;
+  } cases[] = {
+      {"Unmerge, a deletion frees the main form", TStep::Unmerge, true},
+      {"Unmerge, a deletion frees the child form", TStep::Unmerge, false},
+      {"set aside, a deletion frees the main form", TStep::SetAside, true},
+      {"set aside, a deletion frees the child form", TStep::SetAside, false},
+      {"made again, an addition frees the main form", TStep::MadeAgain, true},
+      {"made again, an addition frees the child form", TStep::MadeAgain, false},
+  };
+  struct THandler : TObject {
+    std::function<void()> Free;
+    int Calls = 0;
+    void Link(TdxBarManager*, TdxBarItemLink*) {
+      if (Calls++ == 0) Free();
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    mainForm.reset();
+    childForm.reset();
+    SetUp();
+    main->Merge(child, true);
+    if (c.Step == TStep::MadeAgain) main->MergeOrUnmergeBars(nullptr, true);
+    THandler handler;
+    handler.Free = [&] { TObject::Free((c.MainForm ? mainForm : childForm).release()); };
+    (c.Step == TStep::MadeAgain ? main->OnItemLinkAdd : main->OnItemLinkDelete) =
+        TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler);
+    {
+      THeapGuard guard;
+      switch (c.Step) {
+        case TStep::Unmerge: EXPECT_NO_THROW(main->Unmerge(child)); break;
+        case TStep::SetAside: EXPECT_NO_THROW(main->MergeOrUnmergeBars(nullptr, true)); break;
+        case TStep::MadeAgain: EXPECT_NO_THROW(main->RestoreMergesAfterCustomizing()); break;
+      }
+    }
+    EXPECT_GT(handler.Calls, 0) << "the handler was not told";
+  }
+}
+
 }  // namespace
