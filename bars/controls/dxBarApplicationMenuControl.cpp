@@ -512,16 +512,19 @@ bool TdxBarApplicationMenuControl::OwnsItemControl(TdxBarItemControl* AControl) 
 
 void TdxBarApplicationMenuControl::RebuildButtonLinks() {
   TdxBarCustomApplicationMenu* menu = ApplicationMenu();
-  FButtonLinks->BeginUpdate();
-  try {
-    FButtonLinks->Clear();
-    if (menu)
-      for (int i = 0; i < menu->Buttons()->Count(); ++i) FButtonLinks->Add(menu->Buttons()->Items(i)->InternalItem());
-  } catch (...) {
-    FButtonLinks->EndUpdate();
-    throw;
-  }
-  FButtonLinks->EndUpdate();
+  TdxBarItemLinks* links = FButtonLinks;
+  // Each link added or cleared runs the manager's link handlers, which may
+  // free the manager (this window and its links with it), the menu or the
+  // form: the rebuilding stops with what went.
+  TAliveScope alive{this, links, menu};
+  TObjectWatch linksAlive(links);
+  links->BeginUpdate();
+  TFinally done{[&] {
+    if (linksAlive) links->EndUpdate();
+  }};
+  links->Clear();
+  if (!menu) return;
+  for (int i = 0; alive && i < menu->Buttons()->Count(); ++i) links->Add(menu->Buttons()->Items(i)->InternalItem());
 }
 
 void TdxBarApplicationMenuControl::ShowMenuWindow() {
@@ -544,7 +547,11 @@ void TdxBarApplicationMenuControl::ShowMenuWindow() {
       if (gone()) return;
     }
   }
-  HandleNeeded();
+  // Making the window draws the menu once for its animation: a drawing
+  // handler that frees the menu or its form waits, as in the sub-menu's own
+  // showing, until the window is made.
+  TObject* const kept[] = {this};
+  CallUserCodeWhileFreeing(kept, [this] { HandleNeeded(); });
   if (gone()) return;
   CalcLayout();
   if (pane) {

@@ -12,6 +12,7 @@
 #include "platform/core/Lists.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 IMPLEMENT_CLASS(TdxBarMergeData, TObject, nullptr)
@@ -91,12 +92,18 @@ void RemergeSaved(TdxBar* ABar) {
   std::vector<TdxBar*> saved;
   for (int i = 0; i < data->SavedMergedBarCount(); ++i) saved.push_back(data->SavedMergedBars(i));
   data->ClearSavedMergedBarList();
-  for (TdxBar* merged : saved) {
-    if (merged->MergedWith() == ABar) continue;
+  // Each merge runs the link handlers, which may free either form or a
+  // toolbar still to come.
+  TObjectWatch target(ABar);
+  std::deque<TObjectWatch> savedAlive;
+  for (TdxBar* merged : saved) savedAlive.emplace_back(merged);
+  for (size_t i = 0; i < saved.size() && target; ++i) {
+    TdxBar* merged = saved[i];
+    if (!savedAlive[i] || merged->MergedWith() == ABar) continue;
     const bool visibleBefore = merged->VisibleBeforeMerging();
     const bool sameManager = merged->BarManager() == ABar->BarManager();
     ABar->Merge(merged);
-    if (!sameManager) merged->MergeData()->VisibleBeforeMerging = visibleBefore;
+    if (!sameManager && savedAlive[i]) merged->MergeData()->VisibleBeforeMerging = visibleBefore;
   }
 }
 
@@ -113,35 +120,51 @@ void TdxBarManager::Merge(TdxBarManager* ABarManager, bool ACanCreateNewBar) {
   std::vector<TdxBar*> visible;
   for (TdxBar* bar : others)
     if (bar->Visible()) visible.push_back(bar);
+  // Each merge and each toolbar made runs handlers (OnMergeItemLink, OnBarAdd,
+  // the link events) that may free either form, this manager or a toolbar
+  // still to come: the merge ends with this manager and skips what went.
+  TObjectWatch self(this);
+  std::deque<TObjectWatch> visibleAlive;
+  for (TdxBar* bar : visible) visibleAlive.emplace_back(bar);
   dxBarInManagerUpdate(this, [&] {
-    for (TdxBar* bar : visible)
-      if (TdxBar* target = BarByCaption(bar->Caption())) target->Merge(bar);
+    for (size_t i = 0; i < visible.size() && self; ++i)
+      if (visibleAlive[i])
+        if (TdxBar* target = BarByCaption(visible[i]->Caption())) target->Merge(visible[i]);
     if (!ACanCreateNewBar) return;
-    for (TdxBar* bar : visible) {
-      if (bar->MergedWith()) continue;
+    for (size_t i = 0; i < visible.size() && self; ++i) {
+      TdxBar* bar = visible[i];
+      if (!visibleAlive[i] || bar->MergedWith()) continue;
       TdxBar* made = FBars->Add();
-      if (!made) return;
+      if (!self || !made) return;
+      if (!visibleAlive[i]) {
+        // Made for a toolbar that went meanwhile: it takes nothing in.
+        TObject::Free(made);
+        continue;
+      }
+      TAliveScope alive{made, bar};
       made->SetCreatedByMerging(true);
-      made->SetDockingStyle(dsTop);
-      made->SetRow(NewTopRow(this, made));
-      made->SetCaption(bar->Caption());
-      made->Merge(bar);
-      made->SetVisible(true);
+      if (alive) made->SetDockingStyle(dsTop);
+      if (alive && self) made->SetRow(NewTopRow(this, made));
+      if (alive) made->SetCaption(bar->Caption());
+      if (alive) made->Merge(bar);
+      if (alive) made->SetVisible(true);
     }
   });
 }
 
 void TdxBarManager::Unmerge(TdxBarManager* ABarManager) {
+  // Each unmerge runs the link handlers, which may free either form.
+  TObjectWatch self(this);
   dxBarInManagerUpdate(this, [&] {
     const std::vector<TdxBar*> bars = BarsOf(this);
-    for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+    for (auto it = bars.rbegin(); it != bars.rend() && self; ++it) {
       TdxBar* bar = *it;
       for (int i = StillInManager(this, bar) ? bar->MergedBarCount() - 1 : -1; i >= 0; --i) {
         TdxBar* merged = bar->MergeData()->MergedBars(i);
         if (merged->BarManager() != ABarManager) continue;
         bar->Unmerge(merged);
         // The last toolbar taken from a toolbar made by merging frees it.
-        if (!StillInManager(this, bar)) break;
+        if (!self || !StillInManager(this, bar)) break;
         i = std::min(i, bar->MergedBarCount());
       }
     }
@@ -152,9 +175,11 @@ void TdxBarManager::MergeOrUnmergeBars(TdxBarManager* AManager, bool ASaving) {
   std::vector<TdxBar*> mergedHere;
   for (TdxBar* bar : BarsOf(this))
     if (bar->MergedWith() && bar->MergedWith()->BarManager() == this) mergedHere.push_back(bar);
+  // Each unmerge runs the link handlers, which may free either form.
+  TObjectWatch self(this);
   dxBarInManagerUpdate(this, [&] {
     const std::vector<TdxBar*> bars = BarsOf(this);
-    for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+    for (auto it = bars.rbegin(); it != bars.rend() && self; ++it) {
       TdxBar* bar = *it;
       if (!StillInManager(this, bar)) continue;
       if (ASaving) bar->MergeData()->SaveMergedBarList(nullptr);
@@ -168,24 +193,31 @@ void TdxBarManager::MergeOrUnmergeBars(TdxBarManager* AManager, bool ASaving) {
       for (int i = bar->MergedBarCount() - 1; i >= 0; --i) {
         TdxBar* merged = bar->MergeData()->MergedBars(i);
         if (!AManager || merged->BarManager() == AManager) bar->Unmerge(merged, false);
+        if (!self || !StillInManager(this, bar)) break;
         i = std::min(i, bar->MergedBarCount());
       }
-      if (made && StillInManager(this, bar)) bar->SetShouldNotBeDestroyedIfEmptyAfterUnmerge(false);
+      if (made && self && StillInManager(this, bar)) bar->SetShouldNotBeDestroyedIfEmptyAfterUnmerge(false);
     }
     for (TdxBar* bar : mergedHere)
-      if (StillInManager(this, bar) && !bar->MergedWith()) bar->SetVisible(bar->VisibleBeforeMerging());
+      if (self && StillInManager(this, bar) && !bar->MergedWith()) bar->SetVisible(bar->VisibleBeforeMerging());
   });
 }
 
 void TdxBarManager::RestoreMergesAfterCustomizing() {
+  // Each merge runs the link handlers, which may free either form or a
+  // toolbar still to come.
+  TObjectWatch self(this);
   dxBarInManagerUpdate(this, [&] {
     for (TdxBar* bar : BarsOf(this))
-      if (!bar->CreatedByMerging()) RemergeSaved(bar);
+      if (self && StillInManager(this, bar) && !bar->CreatedByMerging()) RemergeSaved(bar);
+    if (!self) return;
     for (TdxBar* bar : BarsOf(this)) {
-      if (!bar->CreatedByMerging()) continue;
+      if (!self || !StillInManager(this, bar) || !bar->CreatedByMerging()) continue;
       RemergeSaved(bar);
+      if (!self || !StillInManager(this, bar)) continue;
       bar->SetHidden(false);
-      bar->SetVisible(bar->MergeData()->CreatedByMergingBarVisibleBeforeCustomization);
+      if (self && StillInManager(this, bar))
+        bar->SetVisible(bar->MergeData()->CreatedByMergingBarVisibleBeforeCustomization);
     }
   });
 }

@@ -480,6 +480,9 @@ void TApplication::WndProc(TMessage& Message) {
         return;
       }
       break;
+    case CM_RELEASE:
+      FreeWindowlessReleasedForms();
+      return;
     case CM_ACTIVATE:
       if (OnActivate) OnActivate(this);
       return;

@@ -8,6 +8,7 @@
 #include "platform/gui/Menus.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -836,7 +837,36 @@ void TCustomForm::Close() {
     Release();
 }
 
-void TCustomForm::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
+namespace {
+
+// MDI children released after their window went with the frame: they are
+// freed from the application's window, as their own would have done.
+std::vector<std::unique_ptr<TObjectWatch>>& WindowlessReleases() {
+  static std::vector<std::unique_ptr<TObjectWatch>> released;
+  return released;
+}
+
+}  // namespace
+
+void FreeWindowlessReleasedForms() {
+  std::vector<std::unique_ptr<TObjectWatch>> released = std::move(WindowlessReleases());
+  WindowlessReleases().clear();
+  // Each form freed may free others of the list: each is looked at as its turn comes.
+  for (const std::unique_ptr<TObjectWatch>& form : released)
+    if (TObject* alive = form->Get()) TObject::Free(alive);
+}
+
+void TCustomForm::Release() {
+  // An MDI child whose window went with its frame (the frame freed from the
+  // child's own OnClose) is not given a new window only to be freed: there
+  // may be no frame to make it in, and a new child window would show.
+  if (formStyle_ == fsMDIChild && !HandleAllocated() && Application) {
+    WindowlessReleases().push_back(std::make_unique<TObjectWatch>(this));
+    PostMessageW(Application->Handle(), CM_RELEASE, 0, 0);
+    return;
+  }
+  PostMessageW(Handle(), CM_RELEASE, 0, 0);
+}
 
 void TCustomForm::SetModalResult(TModalResult value) {
   modalResult_ = value;

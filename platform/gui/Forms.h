@@ -560,6 +560,10 @@ extern void (*InitProc)();
 using TMessageBoxFunction = int (*)(HWND owner, const String& text, const String& caption, UINT flags);
 TMessageBoxFunction SetMessageBoxFunction(TMessageBoxFunction function);
 
+// Frees the MDI children that Release left to the application's window (their
+// own had gone); the application's window calls it on CM_RELEASE.
+void FreeWindowlessReleasedForms();
+
 class TApplication : public TComponent {
   DECLARE_CLASS(TApplication, TComponent)
   explicit TApplication(TComponent* AOwner);

@@ -5,8 +5,11 @@
 // form, under every input an item takes: the pointer on it and on its open
 // menu, the keyboard's navigation to it, keys into its edit, its accelerator,
 // the value set by the program, and the item chosen in a popup menu.
+#include "bars/controls/dxBarApplicationMenuControl.h"
+#include "bars/controls/dxBarMenuAnimation.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBar.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
@@ -270,6 +273,15 @@ std::vector<TInput> BarInputs(TSubject& ATemplate) {
 
 struct TMenuSubject : TManagedSubject {
   TdxBarCustomPopupMenu* Menu = nullptr;
+  // An unfolding menu is held at its first frame until a key or a click ends
+  // the animation: the input always meets it animating.
+  bool Unfolding = false;
+  ~TMenuSubject() override {
+    if (Unfolding) dxBarAnimationFramePacer() = nullptr;
+  }
+  TdxBarCustomApplicationMenu* ApplicationMenu() const {
+    return Alive() ? dynamic_cast<TdxBarCustomApplicationMenu*>(Menu) : nullptr;
+  }
 };
 
 TMenuSubject& AsMenu(TSubject& S) { return static_cast<TMenuSubject&>(S); }
@@ -290,9 +302,42 @@ std::unique_ptr<TSubject> MakeMenuSubject(TClass AClass) {
   subject->Menu->SetBarSize(16);   // its side band runs OnPaintBar
   AddEntry(subject->Manager, subject->Menu->ItemLinks(), L"&Entry");
   AddEntry(subject->Manager, subject->Menu->ItemLinks(), L"&Second");
+  if (TdxBarCustomApplicationMenu* menu = subject->ApplicationMenu()) {
+    menu->ExtraPaneItems()->Add()->SetText(L"C:\\图纸\\柜体.dwg");
+    TdxBarButton* options = subject->Manager->AddButton();
+    options->SetCaption(L"选项(&O)");
+    menu->Buttons()->Add()->SetItem(options);
+  }
   subject->Case.Show();
   return subject;
 }
+
+// The application menu's window while it is open.
+TdxBarApplicationMenuControl* ApplicationMenuWindow(TMenuSubject& S) {
+  TdxBarCustomApplicationMenu* menu = S.ApplicationMenu();
+  IdxBarControl* bar = menu ? menu->SubMenuControl() : nullptr;
+  return bar ? dynamic_cast<TdxBarApplicationMenuControl*>(bar->BarControlObject()) : nullptr;
+}
+
+// A visible link of an open application menu's window: of its extra pane, or of its buttons.
+std::optional<TPoint> ApplicationMenuLink(TMenuSubject& S, bool APane, int AVisibleIndex) {
+  TdxBarApplicationMenuControl* window = ApplicationMenuWindow(S);
+  if (!window) return std::nullopt;
+  TCustomdxBarControl* bar = window;
+  TdxBarItemLinks* links = window->ButtonLinks();
+  if (APane) {
+    TdxBarExtraPaneControl* pane = window->ExtraPaneControl();
+    if (!pane) return std::nullopt;
+    bar = pane;
+    links = pane->ItemLinks();
+  }
+  if (!links || links->VisibleItemCount() <= AVisibleIndex || !bar->HandleAllocated()) return std::nullopt;
+  const TRect r = links->VisibleItems(AVisibleIndex)->ItemRect();
+  if (r.Width() <= 0 || r.Height() <= 0) return std::nullopt;
+  return bar->ClientToScreen(Centre(r));
+}
+
+bool IsApplicationMenu(TSubject& S) { return FocusBefore(S) && AsMenu(S).ApplicationMenu(); }
 
 std::vector<TInput> MenuInputs(TSubject&) {
   auto popup = [](TMenuSubject& s) { return PopupAway(s, s.Menu); };
@@ -313,6 +358,39 @@ std::vector<TInput> MenuInputs(TSubject&) {
                   }};
   });
   add("then Alt", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({VK_MENU})}; });
+  // Still unfolding when the key comes: the key ends the animation first.
+  auto unfolding = [](TMenuSubject& s) {
+    return [&s] {
+      if (!s.Alive()) return;
+      s.Unfolding = true;
+      dxBarAnimationFramePacer() = [](TdxBarAnimationThread* AThread) {
+        while (!AThread->Terminated()) Sleep(1);
+      };
+      s.Manager->SetMenuAnimations(maUnfold);
+      s.Menu->Popup(s.Case.AwayPoint().X - 200, s.Case.AwayPoint().Y - 200);
+    };
+  };
+  for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<WORD>>>{
+           {"Escape", {VK_ESCAPE}}, {"Down and Enter", {VK_DOWN, VK_RETURN}}})
+    inputs.push_back({"popped up unfolding, then " + name, FocusBefore, [unfolding, keys](TSubject& s) {
+                        TSteps steps{unfolding(AsMenu(s))};
+                        for (WORD key : keys) steps.push_back(Keys({key}));
+                        return steps;
+                      }});
+  // The application menu's extra pane (its header first, then the entry) and its row of buttons.
+  auto appLink = [](bool APane, int AIndex) -> TLocate {
+    return [APane, AIndex](TSubject& s) { return ApplicationMenuLink(AsMenu(s), APane, AIndex); };
+  };
+  auto addApp = [&](const std::string& AName, std::function<TSteps(TMenuSubject&)> ASteps) {
+    inputs.push_back({"popped up, " + AName, IsApplicationMenu, [ASteps](TSubject& s) { return ASteps(AsMenu(s)); }});
+  };
+  addApp("then a click on its extra pane's entry", [popup, appLink](TMenuSubject& s) {
+    return TSteps{popup(s), MouseAt(s, appLink(true, 1), TMouseAction::Click)};
+  });
+  addApp("then its extra pane entry's accelerator", [popup](TMenuSubject& s) { return TSteps{popup(s), Keys({'1'})}; });
+  addApp("then a click on its button", [popup, appLink](TMenuSubject& s) {
+    return TSteps{popup(s), MouseAt(s, appLink(false, 0), TMouseAction::Click)};
+  });
   return inputs;
 }
 

@@ -3,9 +3,11 @@
 // control the loop serves. The loop must end by itself, and nothing freed may
 // be touched (the guarded heap is open: a touch faults, and the failure names
 // the loop and what was freed).
+#include "bars/controls/dxBarMenuAnimation.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBar.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
@@ -51,8 +53,11 @@ struct TLoopSubject {
   // A window of the case that nothing owns: freed after the run.
   TcxCustomPopupWindow* Popup = nullptr;
   TObjectWatch PopupAlive;
+  // Undoes what the case set for the whole process (the animation's pacing).
+  std::function<void()> Undo;
   ~TLoopSubject() {
     if (PopupAlive.Alive()) TObject::Free(Popup);
+    if (Undo) Undo();
   }
   bool Alive() const { return Case.FormAlive.Alive() && ServedAlive.Alive(); }
 };
@@ -248,6 +253,41 @@ const std::vector<TLoopCase>& LoopCases() {
        [](TLoopSubject& s) {
          return TSteps{[&s] {
            if (s.Alive()) s.Menu->Popup(s.Case.Form->Left() + 100, s.Case.Form->Top() + 100);
+         }};
+       }},
+      {"the popup menu's loop, the menu still unfolding", "the popup menu",
+       [](TLoopSubject& s) {
+         s.Manager = Make<TdxBarManager>(s.Case.Form);
+         s.Manager->SetMenuAnimations(maUnfold);
+         s.Menu = Make<TdxBarPopupMenu>(s.Case.Form);
+         s.Menu->SetBarManager(s.Manager);
+         AddButton(s.Manager, s.Menu->ItemLinks(), L"Entry");
+         s.Served = s.Menu;
+         // Held at its first frame: the timer meets the menu animating.
+         dxBarAnimationFramePacer() = [](TdxBarAnimationThread* AThread) {
+           while (!AThread->Terminated()) Sleep(1);
+         };
+         s.Undo = [] { dxBarAnimationFramePacer() = nullptr; };
+       },
+       [](TLoopSubject& s) {
+         return TSteps{[&s] {
+           if (s.Alive()) s.Menu->Popup(s.Case.Form->Left() + 100, s.Case.Form->Top() + 100);
+         }};
+       }},
+      {"the application menu's loop", "the application menu",
+       [](TLoopSubject& s) {
+         s.Manager = Make<TdxBarManager>(s.Case.Form);
+         auto* menu = Make<TdxBarApplicationMenu>(s.Case.Form);
+         menu->SetBarManager(s.Manager);
+         AddButton(s.Manager, menu->ItemLinks(), L"Entry");
+         menu->ExtraPaneItems()->Add()->SetText(L"C:\\图纸\\柜体.dwg");
+         menu->Buttons()->Add()->SetItem(s.Manager->AddButton());
+         s.Served = menu;
+       },
+       [](TLoopSubject& s) {
+         return TSteps{[&s] {
+           if (s.Alive())
+             static_cast<TdxBarApplicationMenu*>(s.Served)->Popup(s.Case.Form->Left() + 100, s.Case.Form->Top() + 100);
          }};
        }},
       {"the sub-menu detach", "the sub item",

@@ -352,4 +352,105 @@ TEST_F(dxBarManagerMergeTest, OnMergeItemLinkChoosesWhereALinkGoes) {
   EXPECT_EQ(chooser.Seen, (NameList{L"cEdit"}));
 }
 
+// A whole manager merged in, toolbar after toolbar (into a toolbar of the same
+// caption, else into a new one): a handler told of the first step frees the
+// main form, the child form, or a child toolbar still to come, and the merge
+// goes on only with what is left.
+TEST_F(dxBarManagerMergeTest, AHandlerThatFreesDuringAManagerMergeEndsItOrSkipsWhatWent) {
+  enum class TWhat { MainForm, ChildForm, ChildTools };
+  enum class TEvent { MergeItemLink, BarAdd };
+  const struct {
+    const char* Name;
+    TEvent Event;
+    TWhat What;
+  } cases[] = {
+      {"OnMergeItemLink frees the main form", TEvent::MergeItemLink, TWhat::MainForm},
+      {"OnMergeItemLink frees the child form", TEvent::MergeItemLink, TWhat::ChildForm},
+      {"OnMergeItemLink frees the child's next toolbar", TEvent::MergeItemLink, TWhat::ChildTools},
+      {"OnBarAdd frees the main form", TEvent::BarAdd, TWhat::MainForm},
+      {"OnBarAdd frees the child form", TEvent::BarAdd, TWhat::ChildForm},
+      {"OnBarAdd frees the child toolbar it is made for", TEvent::BarAdd, TWhat::ChildTools},
+  };
+  struct THandler : TObject {
+    std::function<void()> Free;
+    int Calls = 0;
+    void Choose(TdxBarManager*, TdxBarItemLinks*, TdxBarItemLinks*, TdxBarItemLink*, TdxBarItemMergeKind&, int&) {
+      if (Calls++ == 0) Free();
+    }
+    void Bar(TdxBarManager*, TdxBar*) {
+      if (Calls++ == 0) Free();
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    mainForm.reset();
+    childForm.reset();
+    SetUp();
+    THandler handler;
+    handler.Free = [&] {
+      switch (c.What) {
+        case TWhat::MainForm: TObject::Free(mainForm.release()); break;
+        case TWhat::ChildForm: TObject::Free(childForm.release()); break;
+        case TWhat::ChildTools: TObject::Free(childTools); break;
+      }
+    };
+    if (c.Event == TEvent::MergeItemLink)
+      main->OnMergeItemLink = TdxBarMergeItemLinkEvent::Bind<&THandler::Choose>(&handler);
+    else
+      main->OnBarAdd = TdxBarEvent::Bind<&THandler::Bar>(&handler);
+    {
+      THeapGuard guard;
+      EXPECT_NO_THROW(main->Merge(child, true));
+    }
+    EXPECT_GT(handler.Calls, 0) << "the handler was not told";
+  }
+}
+
+// Unmerging a manager, and the merges set aside before customizing and made
+// again after it: a link handler frees the main form or the child form at
+// the first step, and the walk over the toolbars ends or skips what went.
+TEST_F(dxBarManagerMergeTest, AHandlerThatFreesWhileMergesAreUndoneOrMadeAgainEndsTheWalk) {
+  enum class TStep { Unmerge, SetAside, MadeAgain };
+  const struct {
+    const char* Name;
+    TStep Step;
+    bool MainForm;
+  } cases[] = {
+      {"Unmerge, a deletion frees the main form", TStep::Unmerge, true},
+      {"Unmerge, a deletion frees the child form", TStep::Unmerge, false},
+      {"set aside, a deletion frees the main form", TStep::SetAside, true},
+      {"set aside, a deletion frees the child form", TStep::SetAside, false},
+      {"made again, an addition frees the main form", TStep::MadeAgain, true},
+      {"made again, an addition frees the child form", TStep::MadeAgain, false},
+  };
+  struct THandler : TObject {
+    std::function<void()> Free;
+    int Calls = 0;
+    void Link(TdxBarManager*, TdxBarItemLink*) {
+      if (Calls++ == 0) Free();
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    mainForm.reset();
+    childForm.reset();
+    SetUp();
+    main->Merge(child, true);
+    if (c.Step == TStep::MadeAgain) main->MergeOrUnmergeBars(nullptr, true);
+    THandler handler;
+    handler.Free = [&] { TObject::Free((c.MainForm ? mainForm : childForm).release()); };
+    (c.Step == TStep::MadeAgain ? main->OnItemLinkAdd : main->OnItemLinkDelete) =
+        TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler);
+    {
+      THeapGuard guard;
+      switch (c.Step) {
+        case TStep::Unmerge: EXPECT_NO_THROW(main->Unmerge(child)); break;
+        case TStep::SetAside: EXPECT_NO_THROW(main->MergeOrUnmergeBars(nullptr, true)); break;
+        case TStep::MadeAgain: EXPECT_NO_THROW(main->RestoreMergesAfterCustomizing()); break;
+      }
+    }
+    EXPECT_GT(handler.Calls, 0) << "the handler was not told";
+  }
+}
+
 }  // namespace

@@ -7,9 +7,12 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/Messaging.h"
 #include "tests/platform/gui/ControlsTestSupport.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ResizeLog.h"
 #include "tests/support/ScopedHook.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -756,6 +759,39 @@ TEST_F(FormsTest, MDIFormHasAClientWindowAndChildren) {
   TObject::Free(child);
   EXPECT_EQ(frame->MDIChildCount(), 0);
   TObject::Free(frame);
+}
+
+// A child whose OnClose asks to be freed and frees the frame first loses its
+// window with the frame: it is still freed, through the application's
+// window, and no window is made for it again (there is no frame to make it in).
+TEST_F(FormsTest, MDIChildReleasedAfterItsFrameWentIsFreedWithoutANewWindow) {
+  TForm* frame = nullptr;
+  Application->CreateForm(TForm::StaticClass(), frame);
+  frame->SetFormStyle(fsMDIForm);
+  frame->Show();
+  auto* child = Make<TForm>(Application, 0);
+  child->SetFormStyle(fsMDIChild);
+  child->Show();
+  struct TCloser : TObject {
+    TForm* Frame = nullptr;
+    void Close(TObject*, TCloseAction& AAction) {
+      AAction = caFree;
+      TObject::Free(std::exchange(Frame, nullptr));
+    }
+    void Failed(TObject*, Exception& E) { Exceptions.push_back(E.what()); }
+    std::vector<std::string> Exceptions;
+  } closer;
+  closer.Frame = frame;
+  child->OnClose = TCloseEvent::Bind<&TCloser::Close>(&closer);
+  Application->OnException = TExceptionEvent::Bind<&TCloser::Failed>(&closer);
+  TObjectWatch childAlive(child);
+  SendMessageW(child->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  for (int i = 0; i < 3 && childAlive.Alive(); ++i) PumpQueuedMessages();
+  Application->OnException = {};
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_FALSE(childAlive.Alive());
+  EXPECT_TRUE(closer.Exceptions.empty()) << closer.Exceptions.front();
+  if (childAlive.Alive()) TObject::Free(child);
 }
 
 TEST_F(FormsTest, MainMenuCommandsReachTheirItems) {

@@ -1,0 +1,185 @@
+// An MDI frame with a bar manager and real children, used as a user uses
+// them: the maximized child's system-menu entry at the front of the main
+// menu, and the manager's listeners told of each activation, with handlers
+// that free the child or the whole frame.
+#include "bars/controls/dxBarSubItemControls.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarSubItems.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TExceptionLog : TObject {
+  void Handle(TObject*, Exception& E) { Messages.push_back(E.what()); }
+  std::vector<std::string> Messages;
+};
+
+class dxBarMDIWindowTest : public TBarWindowTest {
+ protected:
+  // The frame is the application's main form: the manager finds its active
+  // child through it.
+  void SetUp() override {
+    SetCursorPos(0, 0);
+    ASSERT_EQ(Application->MainForm(), nullptr);
+    Application->CreateForm(TBarWindowForm::StaticClass(), Form);
+    Form->SetFormStyle(fsMDIForm);
+    Form->SetBounds(40, 40, 640, 400);
+    Manager = Make<TdxBarManager>(Form);
+    MainMenu = Manager->AddToolBar(true);
+    TdxBarButton* file = Manager->AddButton();
+    file->SetCaption(L"文件");
+    MainMenu->ItemLinks()->Add(file);
+    MainMenu->SetVisible(true);
+    Form->Show();
+    PumpQueuedMessages();
+    Application->OnException = TExceptionEvent::Bind<&TExceptionLog::Handle>(&Exceptions);
+  }
+  void TearDown() override {
+    Application->OnException = {};
+    for (const std::string& e : Exceptions.Messages) ADD_FAILURE() << "an exception reached the application: " << e;
+    Exceptions.Messages.clear();
+    for (TBarWindowForm* child : Children)
+      if (ChildAlive(child)) TObject::Free(child);
+    Children.clear();
+    Watches.clear();
+    if (Form) TBarWindowTest::TearDown();
+    Form = nullptr;
+    PumpQueuedMessages();
+  }
+  TBarWindowForm* NewChild() {
+    auto* child = Make<TBarWindowForm>(Application);
+    Children.push_back(child);
+    Watches.push_back(std::make_unique<TObjectWatch>(child));
+    child->SetFormStyle(fsMDIChild);
+    child->Show();
+    PumpQueuedMessages();
+    return child;
+  }
+  bool ChildAlive(TBarWindowForm* AChild) const {
+    for (size_t i = 0; i < Children.size(); ++i)
+      if (Children[i] == AChild) return Watches[i]->Alive();
+    return false;
+  }
+
+ public:
+  // The frame freed by a handler: the fixture's own pointer goes first.
+  void FreeFrame() { TObject::Free(std::exchange(Form, nullptr)); }
+
+ protected:
+  TdxBar* MainMenu = nullptr;
+  std::vector<TBarWindowForm*> Children;
+  std::vector<std::unique_ptr<TObjectWatch>> Watches;
+  TExceptionLog Exceptions;
+};
+
+}  // namespace
+
+// The maximized child's system menu, opened from its entry in the main menu,
+// and its Close clicked: the child's OnClose asks to be freed and may free
+// the whole frame first, whose going takes the child's window, the entry,
+// the open menu and the clicked button along. The child is still freed, and
+// no window is made for it again.
+TEST_F(dxBarMDIWindowTest, CloseClickedInTheChildsSystemMenuFreesTheChildAlsoWhenItsOnCloseFreesTheFrame) {
+  struct TCloser : TObject {
+    dxBarMDIWindowTest* Test = nullptr;
+    bool FreesFrame = false;
+    int Calls = 0;
+    void Close(TObject*, TCloseAction& AAction) {
+      ++Calls;
+      AAction = caFree;
+      if (FreesFrame) Test->FreeFrame();
+    }
+  };
+  for (const bool freesFrame : {false, true}) {
+    SCOPED_TRACE(freesFrame ? "OnClose frees the frame" : "OnClose frees the child");
+    if (!Form) SetUp();
+    THeapGuard guard;
+    TBarWindowForm* child = NewChild();
+    SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    PumpQueuedMessages();
+    ASSERT_NE(dynamic_cast<TSystemMenuSubItem*>(MainMenu->ItemLinks()->Items(0)->Item()), nullptr);
+    TCloser closer;
+    closer.Test = this;
+    closer.FreesFrame = freesFrame;
+    child->OnClose = TCloseEvent::Bind<&TCloser::Close>(&closer);
+    Click(ScreenCenter(MainMenu, 0));
+    auto* entry = dynamic_cast<TdxBarSubItemControl*>(MainMenu->ItemLinks()->Items(0)->Control());
+    ASSERT_NE(entry, nullptr);
+    TdxBarSubMenuControl* menu = entry->SubMenu();
+    ASSERT_NE(menu, nullptr);
+    TdxBarItemLink* close = nullptr;
+    for (int i = 0; i < menu->ItemLinks()->Count(); ++i)
+      if (menu->ItemLinks()->Items(i)->Item()->Tag() == SC_CLOSE) close = menu->ItemLinks()->Items(i);
+    ASSERT_NE(close, nullptr);
+    const TRect r = close->ItemRect();
+    Click(menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+    PumpQueuedMessages();
+    EXPECT_EQ(closer.Calls, 1);
+    EXPECT_FALSE(ChildAlive(child));
+    EXPECT_EQ(Form == nullptr, freesFrame);
+    TearDown();
+  }
+}
+
+// The listeners told of a child's activation, deactivation or change of
+// maximized state free the frame or the child the message is about.
+TEST_F(dxBarMDIWindowTest, MDIStateListenersThatFreeTheFrameOrTheChildEndTheCheck) {
+  struct TFreer : TObject {
+    dxBarMDIWindowTest* Test = nullptr;
+    TdxBarMDIStateChange Change = mdiscActivated;
+    TBarWindowForm* Child = nullptr;   // nil: the frame
+    bool Freed = false;
+    void Changed(TObject*, const void* AArgs) {
+      if (static_cast<const TdxBarMDIStateChangeEventData*>(AArgs)->Change != Change || Freed) return;
+      Freed = true;
+      if (Child)
+        TObject::Free(Child);
+      else
+        Test->FreeFrame();
+    }
+  };
+  const struct {
+    const char* What;
+    TdxBarMDIStateChange Change;
+    bool Frame;
+  } cases[] = {{"activated frees the frame", mdiscActivated, true},
+               {"activated frees the child", mdiscActivated, false},
+               {"deactivated frees the frame", mdiscDeactivated, true},
+               {"deactivated frees the child", mdiscDeactivated, false},
+               {"maximized frees the frame", mdiscMaximizedChanged, true},
+               {"maximized frees the child", mdiscMaximizedChanged, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (!Form) SetUp();
+    THeapGuard guard;
+    TBarWindowForm* first = NewChild();
+    TFreer freer;
+    freer.Test = this;
+    freer.Change = c.Change;
+    Manager->MDIStateChangedHandlers()->Add(TcxEventHandler::Bind<&TFreer::Changed>(&freer));
+    if (c.Change == mdiscMaximizedChanged) {
+      freer.Child = c.Frame ? nullptr : first;
+      SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(first->Handle()), 0);
+    } else {
+      // A second child: the first is deactivated, the second activated as it is made.
+      auto* second = Make<TBarWindowForm>(Application);
+      Children.push_back(second);
+      Watches.push_back(std::make_unique<TObjectWatch>(second));
+      freer.Child = c.Frame ? nullptr : (c.Change == mdiscDeactivated ? first : second);
+      second->SetFormStyle(fsMDIChild);
+      second->Show();
+    }
+    PumpQueuedMessages();
+    EXPECT_TRUE(freer.Freed);
+    if (Form) Manager->MDIStateChangedHandlers()->Remove(TcxEventHandler::Bind<&TFreer::Changed>(&freer));
+    TearDown();
+  }
+}
