@@ -17,9 +17,10 @@
 namespace {
 
 // Catches the access faults at one block, the way a debugger would: the
-// handler, ahead of every other, notes the fault and commits the page again
-// so that the touching instruction runs once more and the test goes on. The
-// page is decommitted again when the watch ends, as the heap left it.
+// handler, ahead of every other, notes the fault and makes the page
+// reachable again so that the touching instruction runs once more and the
+// test goes on. The page is out of reach again when the watch ends, as the
+// heap left it.
 class TFaultWatch {
  public:
   explicit TFaultWatch(const void* ABlock) {
@@ -29,7 +30,8 @@ class TFaultWatch {
   }
   ~TFaultWatch() {
     RemoveVectoredExceptionHandler(FHandler);
-    if (Hits() > 0) VirtualFree(PageOf(Block()), 4096, MEM_DECOMMIT);
+    DWORD was = 0;
+    if (Hits() > 0) VirtualProtect(PageOf(Block()), 4096, PAGE_NOACCESS, &was);
     Block() = 0;
   }
   int Faults() const { return Hits(); }
@@ -49,7 +51,8 @@ class TFaultWatch {
     if (r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
     if (PageOf(r->ExceptionInformation[1]) != PageOf(Block())) return EXCEPTION_CONTINUE_SEARCH;
     ++Hits();
-    VirtualAlloc(PageOf(Block()), 4096, MEM_COMMIT, PAGE_READWRITE);
+    DWORD was = 0;
+    VirtualProtect(PageOf(Block()), 4096, PAGE_READWRITE, &was);
     return EXCEPTION_CONTINUE_EXECUTION;
   }
   PVOID FHandler = nullptr;
