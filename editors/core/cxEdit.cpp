@@ -1576,21 +1576,8 @@ void TcxCustomEdit::SetAutoSize(bool Value) {
   FAutoSize = Value;
   HandleAutoSizeChanged();
   if (!Value) return;
-  // The window's first size is an OnResize, whose handler may free the editor.
   TObjectWatch alive(this);
-  if (!HandleAllocated() && !FHandleAllocating && cxIsHandleObtainable(this)) {
-    FHandleAllocating = true;
-    TFinally done{[&] {
-      if (alive) FHandleAllocating = false;
-    }};
-    try {
-      HandleNeeded();
-    } catch (const EAbort&) {
-      if (alive) throw;
-      return;   // freed as its window was made
-    }
-    if (!alive) return;
-  }
+  if (!HandleAllocated() && !FHandleAllocating && cxIsHandleObtainable(this) && !MakeAutoSizedWindow()) return;
   AlignInnerControl();
   if (alive && HandleAllocated()) ShortRefreshContainer(false);
 }
@@ -1702,26 +1689,32 @@ void TcxCustomEdit::PositionInnerEdit() {
   control->SetBoundsRect(r);
 }
 
+// The window of an automatically sized editor, which takes its size as it is
+// made. That first size is an OnResize, whose handler may free the editor:
+// false then (the platform's abort of the freed window's creation ends here).
+bool TcxCustomEdit::MakeAutoSizedWindow() {
+  TObjectWatch alive(this);
+  FHandleAllocating = true;
+  TFinally done{[&] {
+    if (alive) FHandleAllocating = false;
+  }};
+  try {
+    HandleNeeded();
+  } catch (const EAbort&) {
+    if (alive) throw;
+    return false;
+  }
+  return static_cast<bool>(alive);
+}
+
 int TcxCustomEdit::EditHeight() {
   // An automatically sized editor takes its size when its window is made:
   // the window comes first, so that the height read is that size.
   const TComponentStateSet state = ComponentState();
   if (!HandleAllocated() && !FHandleAllocating && !FIsCreating && FProperties && AutoSizeEnabled() &&
       !state.Contains(csLoading) && !state.Contains(csDestroying) && cxIsHandleObtainable(this)) {
-    // The window's first size is an OnResize, whose handler may free the
-    // editor: a freed editor has no height, 0.
-    TObjectWatch alive(this);
-    FHandleAllocating = true;
-    TFinally done{[&] {
-      if (alive) FHandleAllocating = false;
-    }};
-    try {
-      HandleNeeded();
-    } catch (const EAbort&) {
-      if (alive) throw;
-      return 0;   // freed as its window was made
-    }
-    if (!alive) return 0;
+    // A freed editor has no height.
+    if (!MakeAutoSizedWindow()) return 0;
   }
   return TControl::Height();
 }

@@ -310,6 +310,9 @@ class TcxCustomEdit : public TcxContainer,
   void CallOnEditValueChangedHandlers();
 
  protected:
+  // Makes the window of an automatically sized editor; false when the editor
+  // was freed as it took its first size.
+  bool MakeAutoSizedWindow();
   // An in-place editor's handlers see it modified; its earlier state comes
   // back afterwards unless a handler freed the editor.
   void CallHandlersAsModified(void (TcxCustomEdit::*AHandlers)());
