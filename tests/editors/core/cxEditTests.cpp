@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -175,6 +176,16 @@ class TStyleControllerRoot : public TForm {
   explicit TStyleControllerRoot(TComponent* AOwner) : TForm(AOwner, 0) {}
   int Changes = 0;
   void StylesChanged(TObject*) { ++Changes; }
+};
+
+// A handler (an OnResize, an OnExit) that frees what it was given.
+struct TFreer : TObject {
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void Notify(TObject*) {
+    ++Calls;
+    TObject::Free(std::exchange(Victim, nullptr));
+  }
 };
 
 }  // namespace
@@ -977,14 +988,6 @@ TEST(cxCustomEdit, AResizeThatFreesTheRepositoryItemEndsItsChangeNotification) {
       return TcxCustomEditPropertiesClass::Of<TTextProperties>();
     }
   };
-  struct TFreer : TObject {
-    TObject* Victim = nullptr;
-    int Calls = 0;
-    void Resize(TObject*) {
-      ++Calls;
-      TObject::Free(std::exchange(Victim, nullptr));
-    }
-  };
   for (bool freeForm : {false, true}) {
     SCOPED_TRACE(freeForm ? "the form freed" : "the item freed");
     THeapGuard guard;
@@ -1005,7 +1008,7 @@ TEST(cxCustomEdit, AResizeThatFreesTheRepositoryItemEndsItsChangeNotification) {
     TFreer freer;
     freer.Victim = freeForm ? static_cast<TObject*>(form) : item;
     // The editor told first.
-    edits[1]->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+    edits[1]->OnResize = TNotifyEvent::Bind<&TFreer::Notify>(&freer);
     button->SetWidth(40);
     PumpQueuedMessages();
     EXPECT_GE(freer.Calls, 1);
@@ -1021,14 +1024,6 @@ TEST(cxCustomEdit, AResizeThatFreesTheRepositoryItemEndsItsChangeNotification) {
 // font changes; its OnResize handler may free it (or its form). The change
 // ends there.
 TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheStyleChange) {
-  struct TFreer : TObject {
-    TObject* Victim = nullptr;
-    int Calls = 0;
-    void Resize(TObject*) {
-      ++Calls;
-      TObject::Free(std::exchange(Victim, nullptr));
-    }
-  };
   enum TChange { Border, FontSize, ParentFontSize };
   for (TChange change : {Border, FontSize, ParentFontSize})
     for (bool freeForm : {false, true}) {
@@ -1048,7 +1043,7 @@ TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheStyleChange) {
       const HWND wnd = edit->Handle();
       TFreer freer;
       freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
-      edit->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+      edit->OnResize = TNotifyEvent::Bind<&TFreer::Notify>(&freer);
       if (change == Border) edit->Style()->SetBorderStyle(ebsNone);
       if (change == FontSize) edit->Style()->Font()->SetSize(30);
       if (change == ParentFontSize) form->Font()->SetSize(30);
@@ -1064,14 +1059,6 @@ TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheStyleChange) {
 // window's first size is an OnResize, whose handler may free the editor (or
 // its form). The step ends there.
 TEST(cxCustomEdit, AResizeAsTheWindowIsMadeThatFreesTheEditorEndsTheStep) {
-  struct TFreer : TObject {
-    TObject* Victim = nullptr;
-    int Calls = 0;
-    void Resize(TObject*) {
-      ++Calls;
-      TObject::Free(std::exchange(Victim, nullptr));
-    }
-  };
   for (bool byHeight : {false, true})
     for (bool freeForm : {false, true}) {
       SCOPED_TRACE(std::string(byHeight ? "the height asked" : "automatic sizing switched on") +
@@ -1088,7 +1075,7 @@ TEST(cxCustomEdit, AResizeAsTheWindowIsMadeThatFreesTheEditorEndsTheStep) {
       ASSERT_FALSE(edit->HandleAllocated());
       TFreer freer;
       freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
-      edit->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+      edit->OnResize = TNotifyEvent::Bind<&TFreer::Notify>(&freer);
       if (byHeight)
         (void)edit->Height();
       else
@@ -1104,17 +1091,13 @@ TEST(cxCustomEdit, AResizeAsTheWindowIsMadeThatFreesTheEditorEndsTheStep) {
 // editor. The error is still reported, and nothing of the editor is touched
 // afterwards.
 TEST(cxCustomEdit, AValidationErrorWhoseFocusFreesTheEditorIsStillReported) {
-  struct TFreer : TObject {
-    TObject* Victim = nullptr;
-    void Free(TObject*) { TObject::Free(std::exchange(Victim, nullptr)); }
-  };
   THeapGuard guard;
   TEditForm f;
   TFreer freer;
   freer.Victim = f.Edit;
   f.Edit->Text = L"x1";
   f.Edit->SetModifiedAfterEnter(true);
-  f.Other->OnExit = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  f.Other->OnExit = TNotifyEvent::Bind<&TFreer::Notify>(&freer);
   EXPECT_THROW(f.Edit->ValidateEdit(true), EcxEditValidationError);
   EXPECT_EQ(freer.Victim, nullptr);
   f.Other->OnExit = nullptr;
@@ -1129,14 +1112,6 @@ TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheRepositoryItemSwitch) {
     using TcxEditRepositoryItem::TcxEditRepositoryItem;
     TcxCustomEditPropertiesClass GetEditPropertiesClass() const override {
       return TcxCustomEditPropertiesClass::Of<TTextProperties>();
-    }
-  };
-  struct TFreer : TObject {
-    TObject* Victim = nullptr;
-    int Calls = 0;
-    void Resize(TObject*) {
-      ++Calls;
-      TObject::Free(std::exchange(Victim, nullptr));
     }
   };
   for (bool toItem : {true, false})
@@ -1160,7 +1135,7 @@ TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheRepositoryItemSwitch) {
       const HWND wnd = edit->Handle();
       TFreer freer;
       freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
-      edit->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+      edit->OnResize = TNotifyEvent::Bind<&TFreer::Notify>(&freer);
       edit->SetRepositoryItem(toItem ? item : nullptr);
       PumpQueuedMessages();
       EXPECT_GE(freer.Calls, 1);
