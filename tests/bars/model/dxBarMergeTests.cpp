@@ -352,6 +352,21 @@ TEST_F(dxBarManagerMergeTest, OnMergeItemLinkChoosesWhereALinkGoes) {
   EXPECT_EQ(chooser.Seen, (NameList{L"cEdit"}));
 }
 
+// A merge handler that frees something the first time it is called.
+struct TMergeFreer : TObject {
+  std::function<void()> Free;
+  int Calls = 0;
+  void Choose(TdxBarManager*, TdxBarItemLinks*, TdxBarItemLinks*, TdxBarItemLink*, TdxBarItemMergeKind&, int&) {
+    if (Calls++ == 0) Free();
+  }
+  void Bar(TdxBarManager*, TdxBar*) {
+    if (Calls++ == 0) Free();
+  }
+  void Link(TdxBarManager*, TdxBarItemLink*) {
+    if (Calls++ == 0) Free();
+  }
+};
+
 // A whole manager merged in, toolbar after toolbar (into a toolbar of the same
 // caption, else into a new one): a handler told of the first step frees the
 // main form, the child form, or a child toolbar still to come, and the merge
@@ -371,22 +386,12 @@ TEST_F(dxBarManagerMergeTest, AHandlerThatFreesDuringAManagerMergeEndsItOrSkipsW
       {"OnBarAdd frees the child form", TEvent::BarAdd, TWhat::ChildForm},
       {"OnBarAdd frees the child toolbar it is made for", TEvent::BarAdd, TWhat::ChildTools},
   };
-  struct THandler : TObject {
-    std::function<void()> Free;
-    int Calls = 0;
-    void Choose(TdxBarManager*, TdxBarItemLinks*, TdxBarItemLinks*, TdxBarItemLink*, TdxBarItemMergeKind&, int&) {
-      if (Calls++ == 0) Free();
-    }
-    void Bar(TdxBarManager*, TdxBar*) {
-      if (Calls++ == 0) Free();
-    }
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     mainForm.reset();
     childForm.reset();
     SetUp();
-    THandler handler;
+    TMergeFreer handler;
     handler.Free = [&] {
       switch (c.What) {
         case TWhat::MainForm: TObject::Free(mainForm.release()); break;
@@ -395,9 +400,9 @@ TEST_F(dxBarManagerMergeTest, AHandlerThatFreesDuringAManagerMergeEndsItOrSkipsW
       }
     };
     if (c.Event == TEvent::MergeItemLink)
-      main->OnMergeItemLink = TdxBarMergeItemLinkEvent::Bind<&THandler::Choose>(&handler);
+      main->OnMergeItemLink = TdxBarMergeItemLinkEvent::Bind<&TMergeFreer::Choose>(&handler);
     else
-      main->OnBarAdd = TdxBarEvent::Bind<&THandler::Bar>(&handler);
+      main->OnBarAdd = TdxBarEvent::Bind<&TMergeFreer::Bar>(&handler);
     {
       THeapGuard guard;
       EXPECT_NO_THROW(main->Merge(child, true));
@@ -423,13 +428,6 @@ TEST_F(dxBarManagerMergeTest, AHandlerThatFreesWhileMergesAreUndoneOrMadeAgainEn
       {"made again, an addition frees the main form", TStep::MadeAgain, true},
       {"made again, an addition frees the child form", TStep::MadeAgain, false},
   };
-  struct THandler : TObject {
-    std::function<void()> Free;
-    int Calls = 0;
-    void Link(TdxBarManager*, TdxBarItemLink*) {
-      if (Calls++ == 0) Free();
-    }
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     mainForm.reset();
@@ -437,10 +435,10 @@ TEST_F(dxBarManagerMergeTest, AHandlerThatFreesWhileMergesAreUndoneOrMadeAgainEn
     SetUp();
     main->Merge(child, true);
     if (c.Step == TStep::MadeAgain) main->MergeOrUnmergeBars(nullptr, true);
-    THandler handler;
+    TMergeFreer handler;
     handler.Free = [&] { TObject::Free((c.MainForm ? mainForm : childForm).release()); };
     (c.Step == TStep::MadeAgain ? main->OnItemLinkAdd : main->OnItemLinkDelete) =
-        TdxBarItemLinkEvent::Bind<&THandler::Link>(&handler);
+        TdxBarItemLinkEvent::Bind<&TMergeFreer::Link>(&handler);
     {
       THeapGuard guard;
       switch (c.Step) {
