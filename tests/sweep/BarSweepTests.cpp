@@ -19,6 +19,7 @@
 #include "bars/model/dxBarSubItems.h"
 #include "editors/family/cxBarEditItem.h"
 #include "platform/core/Variants.h"
+#include "tests/support/AnimationHold.h"
 #include "tests/support/MessagePump.h"
 #include "tests/sweep/KnownFailures.h"
 #include "tests/sweep/SweepEngine.h"
@@ -363,9 +364,7 @@ std::vector<TInput> MenuInputs(TSubject&) {
     return [&s] {
       if (!s.Alive()) return;
       s.Unfolding = true;
-      dxBarAnimationFramePacer() = [](TdxBarAnimationThread* AThread) {
-        while (!AThread->Terminated()) Sleep(1);
-      };
+      dxBarAnimationFramePacer() = &HoldAnimationUntilItEnds;
       s.Manager->SetMenuAnimations(maUnfold);
       s.Menu->Popup(s.Case.AwayPoint().X - 200, s.Case.AwayPoint().Y - 200);
     };

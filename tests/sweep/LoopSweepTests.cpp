@@ -22,6 +22,7 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/support/AnimationHold.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -264,9 +265,7 @@ const std::vector<TLoopCase>& LoopCases() {
          AddButton(s.Manager, s.Menu->ItemLinks(), L"Entry");
          s.Served = s.Menu;
          // Held at its first frame: the timer meets the menu animating.
-         dxBarAnimationFramePacer() = [](TdxBarAnimationThread* AThread) {
-           while (!AThread->Terminated()) Sleep(1);
-         };
+         dxBarAnimationFramePacer() = &HoldAnimationUntilItEnds;
          s.Undo = [] { dxBarAnimationFramePacer() = nullptr; };
        },
        [](TLoopSubject& s) {

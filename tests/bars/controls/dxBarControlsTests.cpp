@@ -14,6 +14,7 @@
 #include "foundation/cxClasses.h"
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/AnimationHold.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 
@@ -365,9 +366,7 @@ TEST_F(TBarWindowTest, ASubItemChosenFromTheKeyboardOpensItsMenuWithoutAnimation
   // Menus animate from now on; an animation that starts holds at its first
   // frame until its menu goes.
   Manager->SetMenuAnimations(maSlide);
-  TScopedHook<TdxBarAnimationFramePacer> pacer(dxBarAnimationFramePacer(), [](TdxBarAnimationThread* AThread) {
-    while (!AThread->Terminated()) Sleep(1);
-  });
+  TScopedHook<TdxBarAnimationFramePacer> pacer(dxBarAnimationFramePacer(), &HoldAnimationUntilItEnds);
   TypeKey(VK_RIGHT);
   ASSERT_EQ(controlAt(1), control->SelectedControl());
   ASSERT_TRUE(controlAt(1)->IsDroppedDown());
