@@ -155,8 +155,9 @@ TcxLookAndFeel::~TcxLookAndFeel() {
   // while FIsDestruction is set.
   FIsDestruction = true;
   for (int i = 0; i < FChangeListenerList->Count(); ++i)
-    if (TObject* object = FChangeListenerList->Items(i))
-      if (auto* follower = dynamic_cast<IcxLookAndFeelFollower*>(object)) follower->HandleMasterDestroying(this);
+    // A follower that went meanwhile left an empty place (RemoveChangeListener).
+    if (auto* follower = dynamic_cast<IcxLookAndFeelFollower*>(FChangeListenerList->Items(i)))
+      follower->HandleMasterDestroying(this);
   FIsDestruction = false;
 
   FreeAndNil(FChangeListenerList);
