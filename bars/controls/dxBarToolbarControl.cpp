@@ -868,11 +868,14 @@ void TdxBarControl::SwitchMovingMode(bool AMoving) {
 void TdxBarControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {
   if (AButton == mbRight && GetCapture() == WindowHandle()) ReleaseCapture();
   TdxBarManager* manager = BarManager();
+  TcxObjectLinkScope self(this);
+  // The form's activation runs its OnActivate, which may free this toolbar.
   if (AButton == mbLeft && manager && !manager->HideFloatingBarsWhenInactive() && FDockingStyle == dsNone &&
       !IsInternalPopup())
-    if (TCustomForm* form = manager->TopLevelForm(); form && form->HandleAllocated())
+    if (TCustomForm* form = manager->TopLevelForm(); form && form->HandleAllocated()) {
       dxBarActivateTopWindow(form->WindowHandle());
-  TcxObjectLinkScope self(this);
+      if (!self.Alive()) return;
+    }
   // What the press was on, as the system's hit test for it said: the press
   // itself may lay the bar out anew (an action's update renames an item), and
   // a hit test made meanwhile must not turn a press on a button into a drag.

@@ -565,8 +565,12 @@ void TdxBarControl::WMNCLButtonDown(TMessage& Message) {
     return;
   }
   TdxBarManager* manager = BarManager();
+  // The form's activation runs its OnActivate, which may free this toolbar.
   if (manager && !manager->HideFloatingBarsWhenInactive())
-    if (TCustomForm* form = manager->TopLevelForm(); form && form->HandleAllocated()) dxBarActivateTopWindow(form->WindowHandle());
+    if (TCustomForm* form = manager->TopLevelForm(); form && form->HandleAllocated()) {
+      dxBarActivateTopWindow(form->WindowHandle());
+      if (!self.Alive()) return;
+    }
   TdxBar* bar = FBar;
   const bool released = TrackCaptionButton(hit, P);
   if (!released || !self.Alive()) return;

@@ -11,6 +11,7 @@
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarSubItems.h"
+#include "bars/model/dxBarCaptionButtons.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
@@ -447,4 +448,64 @@ TEST_F(TFreeingInputTest, AnActionHandlerFreeingTheToolbarManagerOrFormEndsWhatA
         if (Manager) MouseMoveTo(TPoint(0, 0));
       }
     }
+}
+
+// A floating toolbar of a form that is not active, kept shown: a press on it
+// activates the form first, and the form's OnActivate frees the toolbar, the
+// manager or the form. The press ends there, wherever it was: on the close
+// box (a client press in the flat look, the system's close box in the
+// standard one), on an item, on the caption, on a caption button.
+TEST_F(TFreeingInputTest, AnActivationHandlerFreeingWhatAFloatingToolbarPressReachesEndsThePress) {
+  enum TPlace { CloseBox, Item, Caption, CaptionButton };
+  for (TdxBarManagerStyle style : {bmsFlat, bmsStandard})
+    for (TPlace place : {CloseBox, Item, Caption, CaptionButton})
+      for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+        SCOPED_TRACE(style == bmsFlat ? "flat" : "standard");
+        SCOPED_TRACE(place);
+        SCOPED_TRACE(FreedName(what));
+        THeapGuard guard;
+        Renew();
+        Manager->SetHideFloatingBarsWhenInactive(false);
+        Manager->SetStyle(style);
+        Form->Show();
+        PumpQueuedMessages();
+        TdxBar* bar = AddToolbar({L"订单查询"}, dsNone);
+        bar->SetFloatLeft(300);
+        bar->SetFloatTop(300);
+        TdxBarCaptionButton* button = bar->CaptionButtons()->Add();
+        PumpQueuedMessages();
+        TdxBarControl* control = ControlOf(bar);
+        ASSERT_NE(control, nullptr);
+        const TRect window = dxBarGetWindowRect(control->WindowHandle());
+        auto onWindow = [&](const TRect& R) {
+          return POINT{window.Left + (R.Left + R.Right) / 2, window.Top + (R.Top + R.Bottom) / 2};
+        };
+        const TRect caption = control->ClientToWindowRect(control->GetCaptionRect());
+        const TRect mark = control->GetMarkWindowRect();
+        const TPoint item = ScreenCenter(bar, 0);
+        const POINT at = place == CloseBox        ? onWindow(control->GetCloseButtonWindowRect())
+                         : place == Item          ? POINT{item.X, item.Y}
+                         : place == CaptionButton ? onWindow(button->Rect())
+                                                  : POINT{window.Left + std::max(caption.Left, mark.Right) + 4,
+                                                          window.Top + caption.Top + 3};
+        TObjectPtr<TForm> other(Make<TForm>(nullptr, 0));
+        other->SetBounds(700, 500, 200, 120);
+        other->Show();
+        PumpQueuedMessages();
+        ASSERT_TRUE(cxtest::Activate(other->Handle()));
+        FreeOnCall(what, bar);
+        Form->OnActivate = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+        TFreeingInputFaults faults;
+        TInputScript input({[&] { return ClickInputs(at); }});
+        ASSERT_TRUE(input.Run());
+        PumpQueuedMessages();
+        EXPECT_EQ(Freer.Calls, 1);
+        EXPECT_EQ(TFreeingInputFaults::Count, 0);
+        EXPECT_EQ(GetCapture(), nullptr);
+        if (Form) Form->OnActivate = TNotifyEvent();
+        other.reset();
+        // What the case made goes while the guard is open.
+        TBarWindowTest::TearDown();
+        Form = nullptr;
+      }
 }
