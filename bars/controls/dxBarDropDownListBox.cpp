@@ -80,8 +80,11 @@ void TdxBarDropDownListBox::WndProc(TMessage& Message) {
       // The list's own selection changes reach no parent window (it has
       // none): they are noticed here.
       const int before = HandleAllocated() ? ItemIndex() : -1;
+      // The key's handling may reach the combo's handlers, which may free the
+      // combo with this list.
+      TcxObjectLinkScope self(this);
       TCustomListBox::WndProc(Message);
-      if (HandleAllocated() && ItemIndex() != before) Click();
+      if (self.Alive() && HandleAllocated() && ItemIndex() != before) Click();
       return;
     }
     default:
@@ -104,12 +107,13 @@ void TdxBarDropDownListBox::MouseMoved(TMessage& Message) {
     press.LParam = Message.LParam;
     DefaultHandler(&press);
   }
-  TcxObjectLink* self = cxCreateObjectLink(this);
+  // The list's tracking and the entry previewed in the combo may reach the
+  // combo's handlers, which may free the combo with this list.
+  TcxObjectLinkScope self(this);
   TCustomListBox::WndProc(Message);
-  const bool alive = self->Ref != nullptr;
-  cxReleaseObjectLink(self);
-  if (!alive || !HandleAllocated()) return;
+  if (!self.Alive() || !HandleAllocated()) return;
   if (ItemIndex() != before) Click();
+  if (!self.Alive() || !HandleAllocated()) return;
   const int index = ItemAtPos(p, true);
   if (index >= 0 && index != ItemIndex()) SetItemIndex(index);
 }

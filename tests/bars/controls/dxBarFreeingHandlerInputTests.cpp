@@ -8,6 +8,7 @@
 
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/controls/dxBarDropDownListBox.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarSubItems.h"
@@ -508,4 +509,63 @@ TEST_F(TFreeingInputTest, AnActivationHandlerFreeingWhatAFloatingToolbarPressRea
         TBarWindowTest::TearDown();
         Form = nullptr;
       }
+}
+
+// A combo's open list previews the entry it moves to in the combo: the combo's
+// OnCurChange runs, and it frees the toolbar, the manager or the form, with the
+// combo and its list. The list ends its key or its tracking there: Down typed
+// into the open list, and the pointer dragged from the drop button down over
+// the entries with the button held.
+TEST_F(TFreeingInputTest, AComboCurChangeHandlerFreeingWhatHoldsItsOpenListEndsTheListsInput) {
+  for (bool dragged : {false, true})
+    for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+      SCOPED_TRACE(dragged ? "the pointer dragged over the list" : "Down in the list");
+      SCOPED_TRACE(FreedName(what));
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询"});
+      auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+      combo->SetCaption(L"板材");
+      for (const wchar_t* line : {L"颗粒板", L"多层板", L"密度板", L"实木板"}) combo->Items()->Add(line);
+      bar->ItemLinks()->Add(combo);
+      PumpQueuedMessages();
+      Activate();
+      const TRect r = bar->ItemLinks()->Items(1)->ItemRect();
+      const TPoint arrow = ControlOf(bar)->ClientToScreen(TPoint(r.Right - 4, (r.Top + r.Bottom) / 2));
+      const TPoint field = ScreenCenter(bar, 1);
+      std::vector<TInputScript::TStep> opening;
+      if (dragged) {
+        opening.push_back([&] { return MouseInputs({{arrow.X, arrow.Y}, {arrow.X, arrow.Y, MOUSEEVENTF_LEFTDOWN}}); });
+      } else {
+        opening.push_back([&] { return ClickInputs({field.X, field.Y}); });
+        opening.push_back([] { return KeyInputs({{WORD(VK_F4), false}, {WORD(VK_F4), true}}); });
+      }
+      TInputScript open(std::move(opening));
+      ASSERT_TRUE(open.Run());
+      PumpQueuedMessages();
+      TCustomListBox* list = combo->ListBox();
+      ASSERT_TRUE(list && list->HandleAllocated() && IsWindowVisible(list->WindowHandle())) << "the list is open";
+      const TRect box = dxBarGetWindowRect(list->WindowHandle());
+      const int row = std::max(list->ItemHeight(), 8);
+      const int x = (box.Left + box.Right) / 2;
+      const int y = box.Top + 2 + row * 2 + row / 2;
+      FreeOnCall(what, bar);
+      combo->OnCurChange = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+      TFreeingInputFaults faults;
+      {
+        TFreedMemoryKept kept;
+        TInputScript input({[&] {
+          return dragged ? MouseInputs({{x, y - row}, {x, y}})
+                         : KeyInputs({{WORD(VK_DOWN), false}, {WORD(VK_DOWN), true}});
+        }});
+        ASSERT_TRUE(input.Run());
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(Freer.Calls, 1);
+      EXPECT_EQ(TFreeingInputFaults::Count, 0);
+      if (Manager) Manager->HideAll();
+      // What the case made goes while the guard is open.
+      TBarWindowTest::TearDown();
+      Form = nullptr;
+    }
 }
