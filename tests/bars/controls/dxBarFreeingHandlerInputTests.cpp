@@ -8,7 +8,6 @@
 
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarSubMenuControl.h"
-#include "bars/controls/dxBarDropDownListBox.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarSubItems.h"
