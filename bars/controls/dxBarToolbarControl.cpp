@@ -1076,8 +1076,13 @@ void TdxBarControl::EnterBarFocus(TdxBarItemControl* AControl) {
   if (!self.Alive()) return;
   FBeforeBarGetFocusFocusedWnd = GetFocus();
   const bool parentFocused = IsPopupWindow() && FParentBar && FParentBar->IsFocused();
+  // Bringing the form forward runs its activation handlers, which may free this bar or
+  // rebuild its controls: the control asked for is taken only while it still exists.
+  TObjectWatch asked(AControl);
   if (!IsCustomizing() && !parentFocused && IsOutsidePopupWindow())
     if (TCustomForm* form = MasterForm(); form && form->HandleAllocated()) SetForegroundWindow(form->WindowHandle());
+  if (!self.Alive()) return;
+  if (!asked) AControl = nullptr;
   if (!AControl && FItemLinks) {
     // The first selectable link with a control, the entry of a maximized MDI
     // child's system menu (an item the manager made for itself) left out.
