@@ -261,8 +261,10 @@ void TcxStyleRepository::BeforeDestruction() {
   Clear();
 }
 
+// A freed style or sheet tells its users, whose reports may free this repository.
 void TcxStyleRepository::Clear() {
-  while (!FItems.empty()) {
+  TObjectWatch alive(this);
+  while (alive && !FItems.empty()) {
     TcxCustomStyle* style = FItems.back();
     // Out of the list first: freeing must not find it here again.
     style->SetStyleRepository(nullptr);
@@ -271,7 +273,8 @@ void TcxStyleRepository::Clear() {
 }
 
 void TcxStyleRepository::ClearStyleSheets() {
-  while (!FStyleSheets.empty()) {
+  TObjectWatch alive(this);
+  while (alive && !FStyleSheets.empty()) {
     TcxCustomStyleSheet* sheet = FStyleSheets.back();
     sheet->SetStyleRepository(nullptr);
     TObject::Free(sheet);

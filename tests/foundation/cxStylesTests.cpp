@@ -300,6 +300,39 @@ TEST_F(cxStylesTest, ASheetReportThatFreesAUserOrTheSheetEndsWhatItFreed) {
   }
 }
 
+TEST_F(cxStylesTest, ClearingARepositoryWhoseStyleReportFreesItStops) {
+  // Clearing frees the styles one by one; a slot's report of a style's end may
+  // free the repository itself.
+  for (bool sheets : {false, true}) {
+    SCOPED_TRACE(sheets ? "the sheets" : "the styles");
+    THeapGuard guard;
+    auto* owner = Make<TComponent>(nullptr);
+    auto* repository = Make<TcxStyleRepository>(owner);
+    // Owned by the form, as a designer makes them.
+    auto* style = repository->CreateItemEx(TcxCustomStyleClass::Of<TcxStyle>(), owner);
+    repository->CreateItemEx(TcxCustomStyleClass::Of<TcxStyle>(), owner);
+    auto* sheet = static_cast<TTestStyleSheet*>(
+        repository->CreateStyleSheetEx(TcxCustomStyleSheetClass::Of<TTestStyleSheet>(), owner));
+    repository->CreateStyleSheetEx(TcxCustomStyleSheetClass::Of<TTestStyleSheet>(), owner);
+    auto* slots = Make<TTestStyles>(nullptr);
+    if (sheets) {
+      sheet->Styles()->SetValue(1, style);
+      slots->SetStyleSheet(sheet);
+    } else {
+      slots->SetValue(1, style);
+    }
+    slots->Then = [repository] { TObject::Free(repository); };
+    TObjectWatch alive(repository);
+    if (sheets)
+      repository->ClearStyleSheets();
+    else
+      repository->Clear();
+    EXPECT_FALSE(alive);
+    TObject::Free(slots);
+    TObject::Free(owner);
+  }
+}
+
 TEST_F(cxStylesTest, ReplacingOneOfTwoSlotsKeepsListeningForTheOther) {
   auto styles = Own(Make<TTestStyles>(nullptr));
   auto* first = Make<TcxStyle>(nullptr);

@@ -277,7 +277,7 @@ TEST(cxFormats, AListenerThatFreesListenersEndsTheirNotice) {
   // A listener's handling may free another listener or itself (an editor
   // freed in its reaction): a freed listener is not told, and the hidden window
   // may go with the last listener while it handles the broadcast.
-  struct TFreeing : IcxFormatControllerListener, IcxClockChangeListener {
+  struct TFreeing final : IcxFormatControllerListener, IcxClockChangeListener {
     TFreeing** Victims = nullptr;
     int Told = 0;
     ~TFreeing() { cxFormatControllerInstance()->RemoveListener(this); }
