@@ -608,7 +608,9 @@ void TcxCustomStyleSheet::Assign(TPersistent* Source) {
 void TcxCustomStyleSheet::CopyFrom(TcxCustomStyleSheet* AStyleSheet) {
   if (!AStyleSheet || AStyleSheet->ClassType() != ClassType()) return;
   TcxCustomStyles* source = AStyleSheet->GetStyles();
-  for (int i = 0; i < source->SlotCount(); ++i) {
+  // Each slot set is reported to this sheet's users, whose code may free either sheet.
+  TAliveScope alive{this, AStyleSheet};
+  for (int i = 0; alive && i < source->SlotCount(); ++i) {
     const TcxCustomStylesItem slot = source->Slots(i);
     const TcxCustomStyleClass styleClass(slot.Item->ClassType());
     TcxCustomStyle* style = FStyleRepository ? FStyleRepository->CreateItemEx(styleClass, FStyleRepository->Owner())

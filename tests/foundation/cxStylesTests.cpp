@@ -333,6 +333,34 @@ TEST_F(cxStylesTest, ClearingARepositoryWhoseStyleReportFreesItStops) {
   }
 }
 
+TEST_F(cxStylesTest, CopyingASheetWhoseReportFreesASheetStops) {
+  // Each slot copied is reported to the users of the sheet copied into; a
+  // user's report may free that sheet or the one copied from.
+  for (bool freesTheSource : {false, true}) {
+    SCOPED_TRACE(freesTheSource ? "the source" : "the target");
+    THeapGuard guard;
+    auto* owner = Make<TComponent>(nullptr);
+    auto* source = Make<TTestStyleSheet>(owner);
+    auto* target = Make<TTestStyleSheet>(owner);
+    for (int index : {1, 2, 3}) source->Styles()->SetValue(index, Make<TcxStyle>(owner));
+    auto* user = Make<TTestStyles>(nullptr);
+    user->SetStyleSheet(target);
+    user->Reported.clear();
+    TObject* victim = freesTheSource ? static_cast<TObject*>(source) : static_cast<TObject*>(target);
+    user->Then = [victim] { TObject::Free(victim); };
+    TObjectWatch sourceAlive(source), targetAlive(target);
+    target->CopyFrom(source);
+    EXPECT_EQ(sourceAlive.Alive(), !freesTheSource);
+    EXPECT_EQ(targetAlive.Alive(), freesTheSource);
+    EXPECT_EQ(user->Reported.front(), 1);
+    if (targetAlive) {
+      EXPECT_EQ(target->Styles()->SlotCount(), 1);   // the copy ended with its source
+    }
+    TObject::Free(user);
+    TObject::Free(owner);
+  }
+}
+
 TEST_F(cxStylesTest, ReplacingOneOfTwoSlotsKeepsListeningForTheOther) {
   auto styles = Own(Make<TTestStyles>(nullptr));
   auto* first = Make<TcxStyle>(nullptr);
