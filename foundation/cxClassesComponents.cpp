@@ -153,7 +153,10 @@ void TcxOwnedInterfacedCollection::Update(TCollectionItem* AItem) {
   TFinally done{[&] {
     if (alive) FInternalState -= cisUpdating;
   }};
-  if (FSorted && !AItem) ReorderBySort();
+  if (FSorted && !AItem) {
+    ReorderBySort();
+    if (!alive) return;
+  }
   TOwnedCollection::Update(AItem);
   if (OnChange && !FInternalState.Contains(cisDestroying)) OnChange(this, AItem);
 }
@@ -165,23 +168,30 @@ int TcxOwnedInterfacedCollection::CompareItemPair(TCollectionItem* AItem1, TColl
 
 namespace {
 
-// Compares the items held as objects of a string list.
+// Compares the items held as objects of a string list. The user's comparison may
+// free the collection or items of it: from then on nothing freed is handed to it,
+// and once the collection is gone no comparison runs at all (the merge sort of the
+// list copes with the answers that stop making sense).
 class TcxCollectionSorter : public TObject {
  public:
   TcxCollectionSorter(TcxOwnedInterfacedCollection* ACollection, const TcxCollectionCompareEvent& ACompare,
-                      std::function<int(TCollectionItem*, TCollectionItem*)> ADefault)
-      : FCollection(ACollection), FCompare(ACompare), FDefault(std::move(ADefault)) {}
+                      std::function<int(TCollectionItem*, TCollectionItem*)> ADefault, const TObjectWatch* AItems)
+      : FCollection(ACollection), FAlive(ACollection), FCompare(ACompare), FDefault(std::move(ADefault)),
+        FItems(AItems) {}
 
-  int Compare(TStringList* AList, int AIndex1, int AIndex2) {
-    auto* item1 = static_cast<TCollectionItem*>(AList->GetObject(AIndex1));
-    auto* item2 = static_cast<TCollectionItem*>(AList->GetObject(AIndex2));
+  int Compare(TStringList*, int AIndex1, int AIndex2) {
+    auto* item1 = static_cast<TCollectionItem*>(FItems[AIndex1].Get());
+    auto* item2 = static_cast<TCollectionItem*>(FItems[AIndex2].Get());
+    if (!FAlive || !item1 || !item2) return 0;
     return FCompare ? FCompare(FCollection, item1, item2) : FDefault(item1, item2);
   }
 
  private:
   TcxOwnedInterfacedCollection* FCollection;
+  TObjectWatch FAlive;
   TcxCollectionCompareEvent FCompare;
   std::function<int(TCollectionItem*, TCollectionItem*)> FDefault;
+  const TObjectWatch* FItems;   // by the list's index before sorting
 };
 
 }  // namespace
@@ -189,22 +199,37 @@ class TcxCollectionSorter : public TObject {
 void TcxOwnedInterfacedCollection::ReorderBySort() {
   if (UpdateCount() > 0 || FInternalState.Contains(cisSorting)) return;
   FInternalState += cisSorting;
-  TcxCollectionSorter sorter(this, OnCompare,
-                             [this](TCollectionItem* a, TCollectionItem* b) { return CompareItemPair(a, b); });
-  TOwned<TcxStringList> list(Make<TcxStringList>());
-  auto finish = [this] { FInternalState -= cisSorting; };
+  TObjectWatch alive(this);
+  auto finish = [&] {
+    if (alive) FInternalState -= cisSorting;
+  };
   try {
-    for (int i = 0; i < Count(); ++i) list->AddObject(IntToStr(i), Items(i));
+    const int count = Count();
+    const std::unique_ptr<TObjectWatch[]> items(new TObjectWatch[static_cast<size_t>(count)]);
+    TOwned<TcxStringList> list(Make<TcxStringList>());
+    for (int i = 0; i < count; ++i) {
+      items[static_cast<size_t>(i)].Reset(Items(i));
+      list->AddObject(IntToStr(i), Items(i));
+    }
+    TcxCollectionSorter sorter(this, OnCompare,
+                               [this](TCollectionItem* a, TCollectionItem* b) { return CompareItemPair(a, b); },
+                               items.get());
     list->OnCompare = TcxStringListCompareEvent::Bind<&TcxCollectionSorter::Compare>(&sorter);
     list->Sort();
-    BeginUpdate();
-    try {
-      for (int i = 0; i < list->Count(); ++i) static_cast<TCollectionItem*>(list->GetObject(i))->SetIndex(i);
-    } catch (...) {
+    if (alive) {
+      BeginUpdate();
+      try {
+        // Only the items still there take their places, in the sorted order.
+        int index = 0;
+        for (int i = 0; i < list->Count(); ++i)
+          if (TObject* item = items[static_cast<size_t>(StrToInt(list->Get(i)))].Get())
+            static_cast<TCollectionItem*>(item)->SetIndex(index++);
+      } catch (...) {
+        EndUpdate();
+        throw;
+      }
       EndUpdate();
-      throw;
     }
-    EndUpdate();
   } catch (...) {
     finish();
     throw;

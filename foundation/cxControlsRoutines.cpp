@@ -418,13 +418,23 @@ int cxCalculatePopupMenuHeight(TComponent* APopupMenu) {
   try {
     if (Screen) canvas->Font()->Assign(Screen->MenuFont());
     const int defaultHeight = canvas->TextHeight(L"Qg") + 4;
+    // An item's OnMeasureItem may free the item or the menu: a freed item is
+    // not counted (the next one has taken its place), a freed menu ends the count.
+    TObjectWatch menuAlive(menu);
     TMenuItem* items = menu->Items();
     for (int i = 0; i < items->Count(); ++i) {
       TMenuItem* item = items->Items(i);
       if (!item->Visible()) continue;
       int width = 0, height = defaultHeight;
-      if (menu->OwnerDraw() || item->ImageList() || item->HasBitmap())
+      if (menu->OwnerDraw() || item->ImageList() || item->HasBitmap()) {
+        TObjectWatch itemAlive(item);
         item->MeasureItem(canvas->Canvas(), width, height);
+        if (!menuAlive) break;
+        if (!itemAlive) {
+          --i;
+          continue;
+        }
+      }
       if (item->Break() != mbNone) {
         if (column > maxColumn) maxColumn = column;
         column = 0;

@@ -259,7 +259,10 @@ void TcxBitmap::Changed(TObject* Sender) {
     FModified = true;
     return;
   }
+  // The notification runs the owner's code, which may free this bitmap.
+  TObjectWatch alive(this);
   TBitmap::Changed(Sender);
+  if (!alive) return;
   ValidateAfterChange();
   FModified = false;
 }
@@ -500,7 +503,9 @@ void TcxAlphaBitmap::Clear() {
 }
 
 void TcxAlphaBitmap::RefreshImage(int AWidth, int AHeight) {
+  TObjectWatch alive(this);   // the size change is told to the owner
   SetSize(AWidth, AHeight);
+  if (!alive) return;
   FTransparentPixels->Clear();
   Clear();
 }

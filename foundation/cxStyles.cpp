@@ -81,9 +81,15 @@ void TcxCustomStyle::RemoveAllListeners() {
 }
 
 void TcxCustomStyle::Changed() {
-  for (size_t i = FListeners.size(); i-- > 0;) {
-    if (i >= FListeners.size()) continue;   // a listener left meanwhile
-    FListeners[i]->NotifyStyleChanged(this);
+  // A listener's report runs its owner's code, which may free this style or other
+  // listeners: each listener of the moment is told once, while it still listens
+  // and while the style lives.
+  const std::vector<IcxStyleChangeListener*> listeners = FListeners;
+  TObjectWatch alive(this);
+  for (size_t i = listeners.size(); i-- > 0;) {
+    if (!alive) return;
+    if (std::find(FListeners.begin(), FListeners.end(), listeners[i]) != FListeners.end())
+      listeners[i]->NotifyStyleChanged(this);
   }
 }
 
@@ -255,8 +261,10 @@ void TcxStyleRepository::BeforeDestruction() {
   Clear();
 }
 
+// A freed style or sheet tells its users, whose reports may free this repository.
 void TcxStyleRepository::Clear() {
-  while (!FItems.empty()) {
+  TObjectWatch alive(this);
+  while (alive && !FItems.empty()) {
     TcxCustomStyle* style = FItems.back();
     // Out of the list first: freeing must not find it here again.
     style->SetStyleRepository(nullptr);
@@ -265,7 +273,8 @@ void TcxStyleRepository::Clear() {
 }
 
 void TcxStyleRepository::ClearStyleSheets() {
-  while (!FStyleSheets.empty()) {
+  TObjectWatch alive(this);
+  while (alive && !FStyleSheets.empty()) {
     TcxCustomStyleSheet* sheet = FStyleSheets.back();
     sheet->SetStyleRepository(nullptr);
     TObject::Free(sheet);
@@ -440,8 +449,13 @@ void TcxCustomStyles::StopListeningIfUnused(TcxCustomStyle* AStyle) {
   AStyle->RemoveListener(this);
 }
 
+// Every report runs the owner's code (HandleSlotChanged), which may free these
+// slots, their sheet or the sheet's other users: each loop below goes on only
+// while what it uses lives.
+
 void TcxCustomStyles::ResetStyles() {
-  for (int i = static_cast<int>(FItems.size()) - 1; i >= 0; --i)
+  TObjectWatch alive(this);
+  for (int i = static_cast<int>(FItems.size()) - 1; i >= 0 && alive; --i)
     if (i < static_cast<int>(FItems.size())) SetValue(FItems[i].Index, nullptr);
 }
 
@@ -449,11 +463,16 @@ void TcxCustomStyles::NotifyStyleChanged(TcxCustomStyle* Sender) {
   std::vector<int> indexes;
   for (const TcxCustomStylesItem& slot : FItems)
     if (slot.Item == Sender) indexes.push_back(slot.Index);
-  for (int index : indexes) ReportStyleChanged(index);
+  TObjectWatch alive(this);
+  for (int index : indexes) {
+    if (!alive) return;
+    ReportStyleChanged(index);
+  }
 }
 
 void TcxCustomStyles::NotifyStyleRemoved(TcxCustomStyle* Sender) {
-  for (int i = static_cast<int>(FItems.size()) - 1; i >= 0; --i) {
+  TObjectWatch alive(this);
+  for (int i = static_cast<int>(FItems.size()) - 1; i >= 0 && alive; --i) {
     if (i >= static_cast<int>(FItems.size()) || FItems[i].Item != Sender) continue;
     const int index = FItems[i].Index;
     Sender->RemoveListener(this);
@@ -464,12 +483,18 @@ void TcxCustomStyles::NotifyStyleRemoved(TcxCustomStyle* Sender) {
 
 void TcxCustomStyles::ReportStyleChanged(int AIndex) {
   if (FDestroying) return;
+  TObjectWatch alive(this);
   HandleSlotChanged(AIndex);
-  if (FOwnerStyleSheet) {
-    for (TcxCustomStyles* user : std::vector<TcxCustomStyles*>(FOwnerStyleSheet->FStylesList))
+  if (!alive || !FOwnerStyleSheet) return;
+  TcxCustomStyleSheet* sheet = FOwnerStyleSheet;
+  TObjectWatch sheetAlive(sheet);
+  for (TcxCustomStyles* user : std::vector<TcxCustomStyles*>(sheet->FStylesList)) {
+    if (!sheetAlive) return;
+    // A user freed meanwhile has left the sheet's list.
+    if (std::find(sheet->FStylesList.begin(), sheet->FStylesList.end(), user) != sheet->FStylesList.end())
       user->ReportStyleChanged(AIndex);
-    FOwnerStyleSheet->UpdateFakeLinks();
   }
+  if (sheetAlive) sheet->UpdateFakeLinks();
 }
 
 bool TcxCustomStyles::IsValidStyleSheet(TcxCustomStyleSheet* AStyleSheet) {
@@ -503,7 +528,11 @@ void TcxCustomStyles::SetStyleSheet(TcxCustomStyleSheet* AValue) {
   if (FStyleSheet) FStyleSheet->RemoveStyles(this);
   FStyleSheet = AValue;
   if (FStyleSheet) FStyleSheet->AddStyles(this);
-  for (int index : indexes) ReportStyleChanged(index);
+  TObjectWatch alive(this);
+  for (int index : indexes) {
+    if (!alive) return;
+    ReportStyleChanged(index);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -579,7 +608,9 @@ void TcxCustomStyleSheet::Assign(TPersistent* Source) {
 void TcxCustomStyleSheet::CopyFrom(TcxCustomStyleSheet* AStyleSheet) {
   if (!AStyleSheet || AStyleSheet->ClassType() != ClassType()) return;
   TcxCustomStyles* source = AStyleSheet->GetStyles();
-  for (int i = 0; i < source->SlotCount(); ++i) {
+  // Each slot set is reported to this sheet's users, whose code may free either sheet.
+  TAliveScope alive{this, AStyleSheet};
+  for (int i = 0; alive && i < source->SlotCount(); ++i) {
     const TcxCustomStylesItem slot = source->Slots(i);
     const TcxCustomStyleClass styleClass(slot.Item->ClassType());
     TcxCustomStyle* style = FStyleRepository ? FStyleRepository->CreateItemEx(styleClass, FStyleRepository->Owner())

@@ -307,9 +307,11 @@ void TcxFormatController::NotifyListeners() {
 }
 
 void TcxFormatController::NotifyClockChanged() {
+  // As NotifyListeners: a listener freed by an earlier one has left the list.
   const std::vector<IcxFormatControllerListener*> listeners = FList;
   for (IcxFormatControllerListener* listener : listeners)
-    if (auto* clock = dynamic_cast<IcxClockChangeListener*>(listener)) clock->HandleClockChanged();
+    if (std::find(FList.begin(), FList.end(), listener) != FList.end())
+      if (auto* clock = dynamic_cast<IcxClockChangeListener*>(listener)) clock->HandleClockChanged();
 }
 
 void TcxFormatController::TranslationChanged() { RefreshFormats(); }

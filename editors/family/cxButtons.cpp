@@ -1004,7 +1004,10 @@ void TcxCustomButton::ShowDropDownMenu() {
   const TPoint topLeft = ClientToScreen(TPoint{0, 0});
   const TRect screenRect(topLeft.X, topLeft.Y, topLeft.X + Width(), topLeft.Y + Height());
   const TRect workArea = ButtonWorkAreaAt(TPoint{topLeft.X, topLeft.Y + Height()});
-  const TPoint p = CalcDropDownMenuPosition(screenRect, FPopupAlignment, cxCalculatePopupMenuHeight(menu), workArea);
+  // Measuring runs the items' OnMeasureItem, which may free the button or the menu.
+  int menuHeight = 0;
+  if (!CallUserCode({this, menu}, [&] { menuHeight = cxCalculatePopupMenuHeight(menu); })) return;
+  const TPoint p = CalcDropDownMenuPosition(screenRect, FPopupAlignment, menuHeight, workArea);
   const TPopupAlignment saved = menu->Alignment();
   menu->SetAlignment(FitPopupAlignment(p, FPopupAlignment, ButtonWorkAreaAt(p)));
   menu->SetPopupComponent(this);

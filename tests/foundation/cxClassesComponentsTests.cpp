@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -599,6 +600,59 @@ TEST(cxOwnedInterfacedCollection, ASortedCollectionResortsOnWholeCollectionChang
   const size_t before = log.Items.size();
   items.reset();
   EXPECT_EQ(log.Items.size(), before);
+}
+
+TEST(cxOwnedInterfacedCollection, AnOnCompareThatFreesTheCollectionOrAnItemEndsTheSort) {
+  // The user's comparison may free what is being sorted: the sort neither
+  // compares freed items nor places them, and a freed collection is left alone.
+  enum class Frees { Collection, AnItem };
+  for (Frees frees : {Frees::Collection, Frees::AnItem}) {
+    SCOPED_TRACE(frees == Frees::Collection ? "the collection" : "an item");
+    THeapGuard guard;
+    Owned<TComponent> owner(Make<TComponent>(nullptr));
+    auto* items = Make<TKeyCollection>(owner.get());
+    TObjectWatch alive(items);
+    items->BeginUpdate();
+    for (int key : {3, 1, 4, 2, 5}) static_cast<TKeyItem*>(items->Add())->Key = key;
+    items->EndUpdate();
+    items->SetSorted(true);
+    struct Freer : TObject {
+      Frees What;
+      TKeyCollection* Items;
+      TKeyItem* Victim = nullptr;
+      int Calls = 0;
+      int Compare(TObject*, TCollectionItem* A, TCollectionItem* B) {
+        ++Calls;
+        if (A == Victim || B == Victim) ADD_FAILURE() << "a freed item was compared";
+        if (Calls == 1) {
+          if (What == Frees::Collection) {
+            TObject::Free(Items);   // and its items with it
+          } else {
+            Victim = static_cast<TKeyItem*>(A);
+            TObject::Free(A);
+          }
+          return 0;
+        }
+        return static_cast<TKeyItem*>(A)->Key - static_cast<TKeyItem*>(B)->Key;
+      }
+    } freer;
+    freer.What = frees;
+    freer.Items = items;
+    items->OnCompare = TcxCollectionCompareEvent::Bind<&Freer::Compare>(&freer);
+    items->Changed();
+    if (frees == Frees::Collection) {
+      EXPECT_FALSE(alive);
+      EXPECT_EQ(freer.Calls, 1);
+    } else {
+      ASSERT_TRUE(alive);
+      EXPECT_EQ(items->Count(), 4);
+      items->OnCompare = TcxCollectionCompareEvent();
+      items->Changed();   // sorted now by the keys
+      std::vector<int> keys = items->Keys();
+      EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+      TObject::Free(items);
+    }
+  }
 }
 
 TEST(cxStringList, SortUsesOnCompareWhenAssigned) {

@@ -1,6 +1,7 @@
 #include "foundation/cxContainerPopup.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxControlsTestSupport.h"

@@ -12,6 +12,7 @@
 #include "platform/gui/Menus.h"
 
 #include "tests/foundation/cxControlsTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -649,6 +651,41 @@ TEST(cxControlsRoutines, PopupMenuHeight) {
   probe.Next = 0;
   probe.Heights = {40, 20, 30, 5, 7};            // columns: 40+20 | 30+5+7
   EXPECT_EQ(cxCalculatePopupMenuHeight(drawn.get()), 60 + 4);
+}
+
+TEST(cxControlsRoutines, PopupMenuHeightOfAMenuThatAMeasureFrees) {
+  // An item's OnMeasureItem may free the item, or the whole menu: the measure
+  // counts what it measured and touches nothing freed.
+  struct TFreeingMeasure : TObject {
+    TObject* Victim = nullptr;
+    int Measured = 0;
+    void Measure(TObject*, TCanvas*, int&, int& Height) {
+      Height = 10;
+      ++Measured;
+      if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
+    }
+  };
+  for (bool freesTheMenu : {false, true}) {
+    SCOPED_TRACE(freesTheMenu ? "the menu" : "the item");
+    THeapGuard guard;
+    auto* menu = Make<TPopupMenu>(nullptr);
+    menu->SetOwnerDraw(true);
+    TFreeingMeasure measure;
+    for (const wchar_t* caption : {L"a", L"b", L"c"})
+      AddItem(menu, caption)->OnMeasureItem = TMenuMeasureItemEvent::Bind<&TFreeingMeasure::Measure>(&measure);
+    measure.Victim = freesTheMenu ? static_cast<TObject*>(menu) : static_cast<TObject*>(menu->Items()->Items(0));
+    TObjectWatch alive(menu);
+    const int height = cxCalculatePopupMenuHeight(menu);
+    if (freesTheMenu) {
+      EXPECT_FALSE(alive);
+      EXPECT_EQ(measure.Measured, 1);
+    } else {
+      // The freed item is not counted; the two after it are, none skipped.
+      EXPECT_EQ(measure.Measured, 3);
+      EXPECT_EQ(height, 2 * 10 + 4);
+      TObject::Free(menu);
+    }
+  }
 }
 
 TEST(cxControlsRoutines, PopupMenuShortCutAndShow) {

@@ -8,13 +8,16 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/GdiAccounting.h"
 
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +129,42 @@ TEST(CxBitmap, UpdateBracketsGiveOneNotification) {
 
   b->SetSize(7, 7);   // outside a bracket: one notification per change
   EXPECT_EQ(counter.Count, 3);
+}
+
+TEST(CxBitmap, AChangeHandlerThatFreesTheBitmapEndsTheOperation) {
+  // The change notification runs the owner's code, which may free the bitmap:
+  // nothing of it is touched afterwards, whichever operation changed it.
+  struct TFreeOnChange : TObject {
+    int Calls = 0;
+    void Changed(TObject* Sender) {
+      if (Calls++ == 0) TObject::Free(Sender);
+    }
+  };
+  TMemoryStream stored;
+  {
+    auto source = MakeOwned<TcxBitmap32>(3, 2);
+    source->SaveToStream(&stored);
+  }
+  const std::pair<const char*, std::function<void(TcxAlphaBitmap*)>> operations[] = {
+      {"SetSize", [](TcxAlphaBitmap* b) { b->SetSize(5, 5); }},
+      {"an update bracket", [](TcxAlphaBitmap* b) { b->BeginUpdate(); b->EndUpdate(true); }},
+      {"a transformation", [](TcxAlphaBitmap* b) { TcxHatchData hatch;
+         hatch.Step = 2;
+         b->DrawHatch(hatch); }},
+      {"RefreshImage", [](TcxAlphaBitmap* b) { b->RefreshImage(6, 6); }},
+      {"LoadFromStream", [&](TcxAlphaBitmap* b) { stored.SetPosition(0); b->LoadFromStream(&stored); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
+    THeapGuard guard;
+    auto* bitmap = Make<TcxAlphaBitmap>(4, 4);
+    TFreeOnChange handler;
+    bitmap->OnChange = TNotifyEvent::Bind<&TFreeOnChange::Changed>(&handler);
+    TObjectWatch alive(bitmap);
+    operation(bitmap);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(handler.Calls, 1);
+  }
 }
 
 TEST(CxBitmap, CopyBitmapBlitsWithTheRasterOperation) {

@@ -8,10 +8,12 @@
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
 
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,9 +52,13 @@ class TTestStyles : public TcxCustomStyles {
   DECLARE_CLASS(TTestStyles, TcxCustomStyles)
   using TcxCustomStyles::TcxCustomStyles;
   std::vector<int> Reported;
+  std::function<void()> Then;   // run once, at the next report
 
  protected:
-  void HandleSlotChanged(int AIndex) override { Reported.push_back(AIndex); }
+  void HandleSlotChanged(int AIndex) override {
+    Reported.push_back(AIndex);
+    if (auto then = std::exchange(Then, nullptr)) then();
+  }
 };
 IMPLEMENT_CLASS(TTestStyles, TcxCustomStyles, (ConstructWith<TTestStyles, TPersistent>))
 
@@ -216,6 +222,143 @@ TEST_F(cxStylesTest, DestroyingAStyleClearsItsSlotsAndReportsEachIndex) {
   EXPECT_EQ(styles->GetValue(2), nullptr);
   EXPECT_EQ(styles->GetValue(5), nullptr);
   EXPECT_EQ(styles->GetValue(3), other.get());
+}
+
+TEST_F(cxStylesTest, AChangeReportThatFreesTheStyleOrAListenerEndsWhatItFreed) {
+  // A slot's report runs the owner's code, which may free the style being
+  // changed, these slots themselves or other slots listening to the style:
+  // nothing freed is told or touched, and every slot still alive hears of the
+  // change once.
+  enum class Frees { TheStyle, Itself, AnotherListener, AnEarlierListener };
+  for (Frees frees : {Frees::TheStyle, Frees::Itself, Frees::AnotherListener, Frees::AnEarlierListener}) {
+    SCOPED_TRACE(static_cast<int>(frees));
+    THeapGuard guard;
+    auto* style = Make<TcxStyle>(nullptr);
+    TTestStyles* slots[3];
+    for (TTestStyles*& s : slots) {
+      s = Make<TTestStyles>(nullptr);
+      s->SetValue(1, style);
+      s->SetValue(2, style);
+      s->Reported.clear();
+    }
+    // The style tells its listeners last first: slots[2] hears first.
+    TTestStyles* teller = slots[frees == Frees::AnEarlierListener ? 1 : 2];
+    TObject* victim = frees == Frees::TheStyle ? static_cast<TObject*>(style)
+                      : frees == Frees::Itself ? static_cast<TObject*>(teller)
+                      : frees == Frees::AnotherListener ? static_cast<TObject*>(slots[0])
+                                                        : static_cast<TObject*>(slots[2]);
+    teller->Then = [victim] { TObject::Free(victim); };
+    TObjectWatch styleAlive(style);
+    TObjectWatch alive[3];
+    for (int i = 0; i < 3; ++i) alive[i].Reset(slots[i]);
+    style->SetColor(clRed);
+    EXPECT_EQ(styleAlive.Alive(), frees != Frees::TheStyle);
+    for (int i = 0; i < 3; ++i) {
+      if (!alive[i]) continue;
+      auto* s = static_cast<TTestStyles*>(alive[i].Get());
+      if (frees == Frees::TheStyle) {
+        EXPECT_EQ(s->GetValue(1), nullptr);   // the style's end cleared the slots
+      } else if (frees != Frees::AnEarlierListener || s != teller) {
+        EXPECT_EQ(s->Reported, (std::vector<int>{1, 2})) << "slots " << i;
+      }
+      TObject::Free(s);
+    }
+    if (styleAlive) TObject::Free(style);
+  }
+}
+
+TEST_F(cxStylesTest, ASheetReportThatFreesAUserOrTheSheetEndsWhatItFreed) {
+  // A change in a sheet's slot is told to every user of the sheet; the first
+  // user's report may free the next user or the sheet itself.
+  enum class Frees { AnotherUser, TheSheet };
+  for (Frees frees : {Frees::AnotherUser, Frees::TheSheet}) {
+    SCOPED_TRACE(frees == Frees::TheSheet ? "the sheet" : "another user");
+    THeapGuard guard;
+    auto* owner = Make<TComponent>(nullptr);
+    auto* sheet = Make<TTestStyleSheet>(owner);
+    auto* style = Make<TcxStyle>(nullptr);
+    sheet->Styles()->SetValue(3, style);
+    auto* first = Make<TTestStyles>(nullptr);
+    auto* second = Make<TTestStyles>(nullptr);
+    first->SetStyleSheet(sheet);
+    second->SetStyleSheet(sheet);
+    TObject* victim = frees == Frees::TheSheet ? static_cast<TObject*>(sheet) : static_cast<TObject*>(second);
+    first->Then = [victim] { TObject::Free(victim); };
+    first->Reported.clear();
+    TObjectWatch secondAlive(second);
+    style->SetColor(clRed);
+    // Losing the sheet changes the slot once more for the first user.
+    EXPECT_EQ(first->Reported, frees == Frees::TheSheet ? (std::vector<int>{3, 3}) : (std::vector<int>{3}));
+    EXPECT_EQ(secondAlive.Alive(), frees == Frees::TheSheet);
+    if (frees == Frees::TheSheet) {
+      EXPECT_EQ(second->StyleSheet(), nullptr);
+    }
+    TObject::Free(first);
+    if (secondAlive) TObject::Free(second);
+    TObject::Free(style);
+    TObject::Free(owner);
+  }
+}
+
+TEST_F(cxStylesTest, ClearingARepositoryWhoseStyleReportFreesItStops) {
+  // Clearing frees the styles one by one; a slot's report of a style's end may
+  // free the repository itself.
+  for (bool sheets : {false, true}) {
+    SCOPED_TRACE(sheets ? "the sheets" : "the styles");
+    THeapGuard guard;
+    auto* owner = Make<TComponent>(nullptr);
+    auto* repository = Make<TcxStyleRepository>(owner);
+    // Owned by the form, as a designer makes them.
+    auto* style = repository->CreateItemEx(TcxCustomStyleClass::Of<TcxStyle>(), owner);
+    repository->CreateItemEx(TcxCustomStyleClass::Of<TcxStyle>(), owner);
+    auto* sheet = static_cast<TTestStyleSheet*>(
+        repository->CreateStyleSheetEx(TcxCustomStyleSheetClass::Of<TTestStyleSheet>(), owner));
+    repository->CreateStyleSheetEx(TcxCustomStyleSheetClass::Of<TTestStyleSheet>(), owner);
+    auto* slots = Make<TTestStyles>(nullptr);
+    if (sheets) {
+      sheet->Styles()->SetValue(1, style);
+      slots->SetStyleSheet(sheet);
+    } else {
+      slots->SetValue(1, style);
+    }
+    slots->Then = [repository] { TObject::Free(repository); };
+    TObjectWatch alive(repository);
+    if (sheets)
+      repository->ClearStyleSheets();
+    else
+      repository->Clear();
+    EXPECT_FALSE(alive);
+    TObject::Free(slots);
+    TObject::Free(owner);
+  }
+}
+
+TEST_F(cxStylesTest, CopyingASheetWhoseReportFreesASheetStops) {
+  // Each slot copied is reported to the users of the sheet copied into; a
+  // user's report may free that sheet or the one copied from.
+  for (bool freesTheSource : {false, true}) {
+    SCOPED_TRACE(freesTheSource ? "the source" : "the target");
+    THeapGuard guard;
+    auto* owner = Make<TComponent>(nullptr);
+    auto* source = Make<TTestStyleSheet>(owner);
+    auto* target = Make<TTestStyleSheet>(owner);
+    for (int index : {1, 2, 3}) source->Styles()->SetValue(index, Make<TcxStyle>(owner));
+    auto* user = Make<TTestStyles>(nullptr);
+    user->SetStyleSheet(target);
+    user->Reported.clear();
+    TObject* victim = freesTheSource ? static_cast<TObject*>(source) : static_cast<TObject*>(target);
+    user->Then = [victim] { TObject::Free(victim); };
+    TObjectWatch sourceAlive(source), targetAlive(target);
+    target->CopyFrom(source);
+    EXPECT_EQ(sourceAlive.Alive(), !freesTheSource);
+    EXPECT_EQ(targetAlive.Alive(), freesTheSource);
+    EXPECT_EQ(user->Reported.front(), 1);
+    if (targetAlive) {
+      EXPECT_EQ(target->Styles()->SlotCount(), 1);   // the copy ended with its source
+    }
+    TObject::Free(user);
+    TObject::Free(owner);
+  }
 }
 
 TEST_F(cxStylesTest, ReplacingOneOfTwoSlotsKeepsListeningForTheOther) {

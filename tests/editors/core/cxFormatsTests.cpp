@@ -4,10 +4,13 @@
 #include "editors/core/cxRegExpr.h"
 #include "platform/core/Streams.h"
 #include "tests/editors/core/cxDateTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -268,6 +271,37 @@ TEST(cxFormats, TheHiddenWindowLivesWithTheListenersAndHearsSettingsAndClock) {
   controller->RemoveListener(&second);
   EXPECT_EQ(controller->Window(), nullptr);
   EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(cxFormats, AListenerThatFreesListenersEndsTheirNotice) {
+  // A listener's handling may free another listener or itself (an editor
+  // freed in its reaction): a freed listener is not told, and the hidden window
+  // may go with the last listener while it handles the broadcast.
+  struct TFreeing final : IcxFormatControllerListener, IcxClockChangeListener {
+    TFreeing** Victims = nullptr;
+    int Told = 0;
+    ~TFreeing() { cxFormatControllerInstance()->RemoveListener(this); }
+    void FreeVictims() {
+      ++Told;
+      if (TFreeing** victims = std::exchange(Victims, nullptr))
+        for (int i = 0; i < 2; ++i) delete std::exchange(victims[i], nullptr);
+    }
+    void HandleFormatChanged() override { FreeVictims(); }
+    void HandleClockChanged() override { FreeVictims(); }
+  };
+  TcxFormatController* controller = cxFormatControllerInstance();
+  for (UINT message : {UINT(WM_SETTINGCHANGE), UINT(WM_TIMECHANGE)}) {
+    SCOPED_TRACE(message);
+    THeapGuard guard;
+    TFreeing* listeners[2] = {new TFreeing, new TFreeing};
+    for (TFreeing* l : listeners) controller->AddListener(l);
+    listeners[0]->Victims = listeners;   // the first frees the second, then itself
+    const HWND window = controller->Window();
+    SendMessageW(window, message, 0, reinterpret_cast<LPARAM>(L"intl"));
+    EXPECT_EQ(listeners[0], nullptr);
+    EXPECT_EQ(listeners[1], nullptr);
+    EXPECT_EQ(controller->Window(), nullptr);
+  }
 }
 
 TEST(cxFormats, TheLocalesOwnFormatsGiveTheirMasks) {

@@ -643,6 +643,11 @@ struct TButtonFreer : TObject {
   void FreeOnDrawParams(TcxCustomButton* Sender, TcxButtonState, TColor&, TFont*) {
     if (Calls == 0) Free(Sender);
   }
+  // A menu item's handler frees the button the menu drops down from.
+  TObject* Button = nullptr;
+  void FreeOnMeasure(TObject*, TCanvas*, int&, int&) {
+    if (Calls == 0) Free(Button);
+  }
 };
 
 // The pointer goes back where it was: left over a control, it would leave
@@ -662,7 +667,7 @@ struct TButtonCursorKept {
 TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
   TButtonCursorKept cursor;
   enum TSetup { Plain, Speed, Grouped, Default, DropDown, Split };
-  enum TEvent { Click, MouseDown, MouseUp, DropDownPopup, DrawParams };
+  enum TEvent { Click, MouseDown, MouseUp, DropDownPopup, DrawParams, MenuMeasure };
   enum TInput { Mouse, Accelerator, Space, Enter, AltDown };
   struct TCase {
     const char* Name;
@@ -680,6 +685,8 @@ TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
       {"a release", Plain, MouseUp, Mouse},
       {"a speed button's release", Speed, MouseUp, Mouse},
       {"the drop-down", DropDown, DropDownPopup, Mouse},
+      // The menu's height is measured before it opens.
+      {"the drop-down menu's measure", DropDown, MenuMeasure, Mouse},
       // The button is painted pressed as its menu opens.
       {"the drop-down's paint, Enter", DropDown, DrawParams, Enter},
       {"the drop-down's paint, the accelerator", DropDown, DrawParams, Accelerator},
@@ -723,6 +730,15 @@ TEST(cxButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
         PumpQueuedMessages();
         button->OnGetDrawParams = TcxButtonGetDrawParamsEvent::Bind<&TButtonFreer::FreeOnDrawParams>(&freer);
         break;
+      case MenuMeasure: {
+        menu->SetOwnerDraw(true);
+        auto* item = Make<TMenuItem>(menu);
+        item->SetCaption(L"Item");
+        menu->Items()->Add(item);
+        freer.Button = button;
+        item->OnMeasureItem = TMenuMeasureItemEvent::Bind<&TButtonFreer::FreeOnMeasure>(&freer);
+        break;
+      }
     }
     TAliveScope alive{button};
     switch (c.Input) {
