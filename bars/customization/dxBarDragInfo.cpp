@@ -19,7 +19,6 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -79,13 +78,6 @@ class TDragInfoCaptureWatch {
 // The drag that runs now (nil between drags): a menu whose window goes
 // while one of its links is dragged hands the window to it.
 TdxBarDragInfo* DragInfoRunning = nullptr;
-
-std::vector<TComponent*> DragInfoItemsOf(TdxBarManager* AManager) {
-  TcxComponentList* list = AManager->ItemList();
-  std::vector<TComponent*> items(list->Count());
-  for (int i = 0; i < list->Count(); ++i) items[i] = list->Items(i);
-  return items;
-}
 
 bool DragInfoKeepMenuWindow(TdxBarSubMenuControl*, HWND AWnd) {
   if (!DragInfoRunning || DragInfoRunning->DraggingItemLinkParentHandle()) return false;
@@ -586,17 +578,11 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
   manager->ItemList()->BeginUpdate();
   links->BeginUpdate();
   TObjectWatch linksAlive(links), managerAlive(manager);
-  // The drop adds no item, and the item list's update ends without a word.
-  // An item that a handler frees (or makes) meanwhile must still leave (or
-  // join) the lists that show the items: the update then ends telling them.
-  const std::vector<TComponent*> itemsBefore = DragInfoItemsOf(manager);
+  const std::vector<TComponent*> items = dxBarItemListContents(manager);
   auto endUpdates = [&] {
     if (linksAlive) links->EndUpdate();
     if (!managerAlive) return;
-    if (DragInfoItemsOf(manager) == itemsBefore)
-      manager->ItemList()->CancelUpdate();
-    else
-      manager->ItemList()->EndUpdate();
+    dxBarEndItemListUpdate(manager, items);
     manager->EndUpdate(true);
     manager->SetDesignerNotifyLock(false, true);
   };
