@@ -578,6 +578,8 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
   manager->ItemList()->BeginUpdate();
   links->BeginUpdate();
   TObjectWatch linksAlive(links), managerAlive(manager);
+  // The drop adds no item: the item list's update ends quietly unless a
+  // handler freed or made an item meanwhile.
   const std::vector<TComponent*> items = dxBarItemListContents(manager);
   auto endUpdates = [&] {
     if (linksAlive) links->EndUpdate();
