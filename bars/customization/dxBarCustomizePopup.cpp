@@ -62,9 +62,10 @@ void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
   TObjectWatch linksAlive(ALinks), managerAlive(manager), intoAlive;
   const auto alive = [&] { return linksAlive && managerAlive; };
   ALinks->BeginUpdate();
+  const std::vector<TComponent*> items = dxBarItemListContents(manager);
   manager->ItemList()->BeginUpdate();
   TFinally done{[&] {
-    if (managerAlive) manager->ItemList()->CancelUpdate();
+    if (managerAlive) dxBarEndItemListUpdate(manager, items);
     if (linksAlive) ALinks->EndUpdate();
   }};
   if (designing && IsSelectionSingle(manager)) {

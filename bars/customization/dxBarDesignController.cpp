@@ -84,6 +84,20 @@ TdxBarDesignController::~TdxBarDesignController() {
 // they may take the new link away, or free the whole form with the popup and
 // these links. Then there is no entry, and the caller, which watches its
 // links, tells which of the two happened.
+std::vector<TComponent*> dxBarItemListContents(TdxBarManager* AManager) {
+  TcxComponentList* list = AManager->ItemList();
+  std::vector<TComponent*> items(list->Count());
+  for (int i = 0; i < list->Count(); ++i) items[i] = list->Items(i);
+  return items;
+}
+
+void dxBarEndItemListUpdate(TdxBarManager* AManager, const std::vector<TComponent*>& AContents) {
+  if (dxBarItemListContents(AManager) == AContents)
+    AManager->ItemList()->CancelUpdate();
+  else
+    AManager->ItemList()->EndUpdate();
+}
+
 TdxBarItemLink* TdxBarDesignController::AddInternalItem(TdxBarItemLinks* AItemLinks, TClass AItemClass,
                                                         const String& ACaption, TNotifyEvent AOnClick, NativeInt ATag,
                                                         bool ABeginGroup) {

@@ -195,3 +195,13 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
 void dxBarDrawCommandListEntry(TCanvas* ACanvas, const TRect& ARect, bool ASelected, const String& ACaption,
                                TdxBarItem* AItem,
                                TdxBarCommandListEntry AEntry);
+
+// The items of a manager's item list, in order: the design tools hold the list
+// in update mode while they add and take away items of their own, which no
+// list is to hear of, and end the update quietly only while it still holds
+// what it held (a handler that freed or made an item meanwhile must still be
+// heard of by the lists that show the items).
+std::vector<TComponent*> dxBarItemListContents(TdxBarManager* AManager);
+// Ends the update begun on the manager's item list: quietly while the list
+// holds AContents, else telling the lists of the change.
+void dxBarEndItemListUpdate(TdxBarManager* AManager, const std::vector<TComponent*>& AContents);

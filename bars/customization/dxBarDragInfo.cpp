@@ -521,7 +521,8 @@ void TdxBarDragInfo::DragDrop() {
 
 void TdxBarDragInfo::RemoveDraggedLink() {
   TdxBarItemLink* link = FDraggingItemLink;
-  if (!link) return;
+  // A handler of the drop may have freed the link already.
+  if (!link || !FDraggingItemLinkAlive) return;
   FDraggingItemLink = nullptr;
   if (FDragOverItemLink == link) FDragOverItemLink = nullptr;
   link->PassBeginGroupToNext();
@@ -577,38 +578,48 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
   manager->ItemList()->BeginUpdate();
   links->BeginUpdate();
   TObjectWatch linksAlive(links), managerAlive(manager);
+  // The drop adds no item: the item list's update ends quietly unless a
+  // handler freed or made an item meanwhile.
+  const std::vector<TComponent*> items = dxBarItemListContents(manager);
   auto endUpdates = [&] {
     if (linksAlive) links->EndUpdate();
     if (!managerAlive) return;
-    manager->ItemList()->CancelUpdate();
+    dxBarEndItemListUpdate(manager, items);
     manager->EndUpdate(true);
     manager->SetDesignerNotifyLock(false, true);
   };
   try {
     added = links->Add();
     addedAlive.Reset(added);
-    if (added && alive) {
+    // OnItemLinkAdd may also have freed the new link, or what is dragged (the
+    // item, or the link with its toolbar): with nothing left to copy, the
+    // empty link goes again. Copying, placing and grouping the new link tell
+    // OnItemLinkChange, which may free the same: each step goes on only with
+    // what is left.
+    if (added && addedAlive && alive && !DraggedAlive()) TObject::Free(added);
+    if (added && addedAlive && alive) {
       added->BringToTopInRecentList(false);
-      if (FDraggingItemLink) {
+      if (TdxBarItemLink* source = FDraggingItemLink) {
         // While it is copied, the link being moved away counts as already gone.
-        if (AMoving) FDraggingItemLink->SetMarkedForDeletion(true);
-        added->Assign(FDraggingItemLink);
-        FDraggingItemLink->SetMarkedForDeletion(false);
-        added->SetBeginGroup(false);
+        if (AMoving) source->SetMarkedForDeletion(true);
+        added->Assign(source);
+        if (FDraggingItemLinkAlive) source->SetMarkedForDeletion(false);
+        if (alive && addedAlive) added->SetBeginGroup(false);
       } else {
         added->SetItem(FDraggingItem);
       }
-      if (target && targetAlive) {
+      if (target && targetAlive && alive && addedAlive) {
         int index = target->Index();
         if (!FDragOverBeginGroup && !FDragOverFirstPart) ++index;
         added->SetIndex(index);
-        if ((FDragOverBeginGroup && !FDragOverFirstPart) ||
-            (!FDragOverBeginGroup && FDragOverFirstPart && target->BeginGroup())) {
+        if (((FDragOverBeginGroup && !FDragOverFirstPart) ||
+             (!FDragOverBeginGroup && FDragOverFirstPart && target->BeginGroup())) &&
+            alive && addedAlive && targetAlive) {
           added->SetBeginGroup(true);
-          target->SetBeginGroup(false);
+          if (targetAlive) target->SetBeginGroup(false);
         }
       }
-      if (AMoving) RemoveDraggedLink();
+      if (AMoving && alive) RemoveDraggedLink();
     }
   } catch (...) {
     endUpdates();

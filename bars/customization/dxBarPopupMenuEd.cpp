@@ -93,7 +93,12 @@ void TdxBarSubMenuEditor::FormActivate(TObject*) {
       window->SetMenuOrigin(TPoint(Left(), Top() + Height()));
       window->SetMenuOwnerSize(0, Height());
       window->SetMenuShowAnimation(false);
+      // The menu paints as it shows: a drawing handler may free the links'
+      // owner (the editor lets go of the links then) or end the customizing,
+      // which frees this editor.
+      TObjectWatch self(this);
       window->ShowMenu();
+      if (!self || !FItemLinks) return;
     }
   }
   if (TWinControl* menu = SubMenuEditorWindowOf(FItemLinks->BarControl())) {
@@ -129,8 +134,12 @@ void TdxBarSubMenuEditor::WndProc(TMessage& Message) {
       info->ptMaxTrackSize = POINT{width, Height()};
       return;
     }
-    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDOWN: {
+      // The press activates the editor, or moves it in the system's own loop:
+      // either may end the customizing, which frees this editor.
+      TObjectWatch self(this);
       TForm::WndProc(Message);
+      if (!self) return;
       if (Message.WParam == HTCLOSE) {
         if (TWinControl* menu = FItemLinks ? SubMenuEditorWindowOf(FItemLinks->BarControl()) : nullptr)
           if (menu->HandleAllocated()) ShowWindow(menu->Handle(), SW_HIDE);
@@ -138,6 +147,7 @@ void TdxBarSubMenuEditor::WndProc(TMessage& Message) {
         OnActivate(this);
       }
       return;
+    }
     case WM_SHOWWINDOW:
       TForm::WndProc(Message);
       if (Message.WParam && HandleAllocated()) {
@@ -158,7 +168,9 @@ TdxBarSubMenuEditor* dxBarGetSubMenuEditor() { return SubMenuEditorGlobal(); }
 void dxBarShowSubMenuEditor(TdxBarItemLinks* AItemLinks) {
   TdxBarManager* manager = AItemLinks ? AItemLinks->BarManager() : nullptr;
   if (!manager) return;
-  manager->Customizing(true);
+  // Switching customizing on runs the manager's handlers, which may free the
+  // links (with their owner), the manager or its form: nothing is opened then.
+  if (!CallUserCode({manager, AItemLinks}, [&] { manager->Customizing(true); })) return;
   if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm(); form && manager->IsCustomizing())
     form->SwitchToItemsPage();
   TdxBarSubMenuEditor*& editor = SubMenuEditorGlobal();
@@ -168,6 +180,8 @@ void dxBarShowSubMenuEditor(TdxBarItemLinks* AItemLinks) {
   }
   editor->SetClientHeight(0);
   editor->SetItemLinks(AItemLinks);
-  dxBarFlushMouseMessages();
+  // The pending mouse messages reach the bars, whose handlers may end the
+  // customizing, which frees the editor.
+  if (!CallUserCode({editor}, [] { dxBarFlushMouseMessages(); })) return;
   editor->Show();
 }

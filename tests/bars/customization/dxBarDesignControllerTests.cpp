@@ -17,6 +17,7 @@
 #include "bars/model/dxBarItemLinks.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
@@ -889,4 +890,40 @@ TEST_F(TCustomizePopupTest, AFormFreedWhileItsBarsAreCustomizedClosesTheCustomiz
     PumpQueuedMessages();
   }
   EXPECT_EQ(OpenForm(), nullptr);
+}
+
+// The application's OnItemLinkAdd frees a command while the popup of a
+// customized link is filled (the item list is held in update mode then):
+// the command still leaves the command list at once, which then paints no
+// row of it; nothing freed is read.
+TEST_F(TCustomizePopupTest, ACommandFreedWhileAPopupIsFilledLeavesTheCommandList) {
+  struct TFreer : TObject {
+    TdxBarItem* Target = nullptr;
+    int Calls = 0;
+    void Added(TdxBarManager*, TdxBarItemLink*) {
+      if (++Calls == 1) TObject::Free(std::exchange(Target, nullptr));
+    }
+  } freer;
+  THeapGuard guard;
+  TdxBarButton* extra = Manager->AddButton();
+  extra->SetCaption(L"Extra");
+  extra->SetCategory(0);
+  OpenForm()->PageControl->SetActivePage(OpenForm()->tsItems);
+  PumpQueuedMessages();
+  TListBox* list = OpenForm()->lbItems;
+  ASSERT_GE(list->Items()->IndexOfObject(extra), 0);
+  freer.Target = extra;
+  Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TFreer::Added>(&freer);
+  {
+    TFreedMemoryKept kept;
+    ASSERT_NE(RightClickLink(1), nullptr);
+    PumpQueuedMessages();
+  }
+  Manager->OnItemLinkAdd = nullptr;
+  EXPECT_GE(freer.Calls, 1);
+  for (int i = 0; i < list->Items()->Count(); ++i)
+    EXPECT_NE(list->Items()->GetObject(i), static_cast<TObject*>(extra)) << "row " << i;
+  RedrawWindow(list->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Manager->HideAll();
+  PumpQueuedMessages();
 }

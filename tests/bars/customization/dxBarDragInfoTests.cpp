@@ -9,6 +9,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/MouseInput.h"
@@ -319,7 +320,9 @@ class TFreeingDropTest : public TItemDragTest, public ::testing::WithParamInterf
     std::function<void()> Action;
     int Calls = 0;
     // Once: the freed toolbar's own links are told as they go, too.
-    void Link(TdxBarManager*, TdxBarItemLink*) {
+    TdxBarItemLink* Told = nullptr;
+    void Link(TdxBarManager*, TdxBarItemLink* L) {
+      Told = L;
       if (Calls++ == 0) Action();
     }
   };
@@ -378,3 +381,81 @@ INSTANTIATE_TEST_SUITE_P(
                       TFreeingDropCase{"DeleteFreesTheTargetToolbar", true, false},
                       TFreeingDropCase{"DeleteFreesTheForm", true, true}),
     [](const ::testing::TestParamInfo<TFreeingDropCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+namespace {
+
+// What is dragged, and what the manager's OnItemLinkAdd frees as the drop
+// makes the new link: the command dragged from the list, or the item or the
+// toolbar of the link being moved.
+struct TDraggedFreedCase {
+  const char* Name;
+  bool FromCommandList;  // Print from the command list, else Edit's link (Cut)
+  bool FreesToolbar;     // Edit, the moved link's toolbar, else the dragged item
+};
+
+class TDraggedFreedDropTest : public TItemDragTest, public ::testing::WithParamInterface<TDraggedFreedCase> {
+ protected:
+  void SetUp() override {
+    // Whole pages for every object of the case: a read of what went faults.
+    OpenHeapGuard();
+    TItemDragTest::SetUp();
+  }
+  void TearDown() override {
+    TItemDragTest::TearDown();
+    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
+  }
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    void Link(TdxBarManager*, TdxBarItemLink*) {
+      if (Calls++ == 0) Action();
+    }
+  };
+};
+
+}  // namespace
+
+// The new link's OnItemLinkAdd frees what is dragged: nothing is left to
+// copy, so the drop adds no link (the empty one goes again) and touches
+// nothing freed; a command that went leaves the command list at once.
+TEST_P(TDraggedFreedDropTest, AnOnItemLinkAddThatFreesWhatIsDraggedAddsNoLink) {
+  const TDraggedFreedCase& c = GetParam();
+  TdxBarItem* dragged = c.FromCommandList ? static_cast<TdxBarItem*>(Print) : Cut;
+  TFreer freer;
+  freer.Action = [&] {
+    if (c.FreesToolbar)
+      TObject::Free(std::exchange(Edit, nullptr));
+    else
+      TObject::Free(dragged);
+  };
+  Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer);
+  const TPoint press = c.FromCommandList ? CommandRowCenter(Print) : LinkPoint(Edit, 0, true);
+  const TPoint away = c.FromCommandList ? TPoint(press.X - 40, press.Y) : TPoint(press.X, press.Y + 20);
+  const TPoint target = LinkPoint(Toolbar, 1, true);
+  {
+    TFreedMemoryKept kept;
+    TItemDragScript script(press, away, {[target] { return DragMoveInputs(target); },
+                                         [target] { return MouseInputs({{target.X, target.Y, MOUSEEVENTF_LEFTUP}}); }});
+    ASSERT_TRUE(script.Run());
+    if (GetCapture()) ReleaseCapture();
+    PumpQueuedMessages();
+    EXPECT_TRUE(script.DraggingSeen);
+    EXPECT_FALSE(script.LoopStillRunning);
+  }
+  Manager->OnItemLinkAdd = TdxBarItemLinkEvent();
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Open", L"Save"}));
+  if (!c.FreesToolbar) {
+    for (int i = 0; i < Custom->lbItems->Items()->Count(); ++i)
+      EXPECT_NE(Custom->lbItems->Items()->GetObject(i), static_cast<TObject*>(dragged)) << "row " << i;
+    // The list paints its rows, none of them a command that went.
+    RedrawWindow(Custom->lbItems->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, TDraggedFreedDropTest,
+    ::testing::Values(TDraggedFreedCase{"TheCommandDraggedFromTheList", true, false},
+                      TDraggedFreedCase{"TheItemOfTheMovedLink", false, false},
+                      TDraggedFreedCase{"TheToolbarOfTheMovedLink", false, true}),
+    [](const ::testing::TestParamInfo<TDraggedFreedCase>& AInfo) { return std::string(AInfo.param.Name); });

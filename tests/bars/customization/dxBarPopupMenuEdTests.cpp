@@ -2,7 +2,11 @@
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +82,79 @@ TEST_F(TCustomizationFormTest, ClosingTheCustomizationFormFreesTheSubMenuEditor)
   Manager->Customizing(false);
   EXPECT_EQ(dxBarGetSubMenuEditor(), nullptr);
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+}
+
+namespace {
+
+// Frees what the case says from the first call of whichever handler it is bound to.
+struct TSubMenuEditorFreer : TObject {
+  std::function<void()> Frees;
+  int Calls = 0;
+  void Act() {
+    if (++Calls == 1) Frees();
+  }
+  void Paint(TObject*, TcxCanvas*, const TRect&) { Act(); }
+  void Notify(TObject*) { Act(); }
+};
+
+class TSubMenuEditorFreeingTest : public TCustomizationFormTest {
+ protected:
+  void SetUp() override {
+    // Whole pages for every object of the case: a read of what went faults.
+    OpenHeapGuard();
+    TCustomizationFormTest::SetUp();
+  }
+  void TearDown() override {
+    if (TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor()) TObject::Free(editor);
+    if (!Form) Manager = nullptr;
+    TCustomizationFormTest::TearDown();
+    Form = nullptr;
+    Manager = nullptr;
+    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
+  }
+};
+
+}  // namespace
+
+// The editor opened for a sub item's links: switching customizing on (the
+// manager's OnShowCustomizingForm), or the first paint of the menu its
+// activation shows (the sub item's OnPaintBar, for its side bar), frees the
+// sub item, the customizing (and the editor with it), the manager or the
+// customized form. The opening ends there without touching what went.
+TEST_F(TSubMenuEditorFreeingTest, AHandlerRunAsTheEditorOpensMayFreeWhatItServes) {
+  enum TFrees { SubItem, Customizing, TheManager, TheForm };
+  bool first = true;
+  for (const bool onShow : {true, false})
+    for (const TFrees frees : {SubItem, Customizing, TheManager, TheForm}) {
+      // Customizing off from its own switching on is no case.
+      if (onShow && frees == Customizing) continue;
+      SCOPED_TRACE(testing::Message() << (onShow ? "OnShowCustomizingForm" : "OnPaintBar") << ", frees " << frees);
+      if (!std::exchange(first, false)) {
+        TearDown();
+        SetUp();
+      }
+      auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+      sub->SetCaption(L"More");
+      sub->SetBarSize(20);
+      sub->ItemLinks()->Add(Manager->Items(0));
+      TSubMenuEditorFreer freer;
+      freer.Frees = [&] {
+        switch (frees) {
+          case SubItem: TObject::Free(sub); break;
+          case Customizing: Manager->Customizing(false); break;
+          case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+          case TheForm: TObject::Free(std::exchange(Form, nullptr)); break;
+        }
+      };
+      if (onShow)
+        Manager->OnShowCustomizingForm = TNotifyEvent::Bind<&TSubMenuEditorFreer::Notify>(&freer);
+      else {
+        Manager->Customizing(true);
+        sub->OnPaintBar = TdxBarPaintSubMenuBarEvent::Bind<&TSubMenuEditorFreer::Paint>(&freer);
+      }
+      dxBarShowSubMenuEditor(sub->ItemLinks());
+      PumpQueuedMessages();
+      EXPECT_EQ(freer.Calls, 1);
+      if (frees != SubItem) EXPECT_EQ(dxBarGetSubMenuEditor(), nullptr);
+    }
 }
