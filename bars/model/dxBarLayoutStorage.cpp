@@ -985,7 +985,11 @@ void TdxBarManager::SaveDesignedState() {
   if (!FSavedState) return;
   FSavedState->Clear();
   FInternalState += bisStateSaving;
-  TFinally done{[this] { FInternalState -= bisStateSaving; }};
+  // The write handlers may free this manager's form.
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FInternalState -= bisStateSaving;
+  }};
   dxBarWriteLayout(this, FSavedState, dxBarIniBaseSection(this), skIni);
 }
 

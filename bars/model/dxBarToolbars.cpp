@@ -1109,11 +1109,13 @@ void TdxBar::ResetWithConfirmation() {
 
 void TdxBar::ApplyLoadedState() {
   FIsPredefined = true;
+  // OnDocking, asked by the docking, may free this toolbar or its form.
+  TObjectWatch self(this);
   if (FLoadedDockControl)
     SetDockControl(FLoadedDockControl);
   else
     SetDockingStyle(FLoadedDockingStyle);
-  SetVisible(FLoadedVisible);
+  if (self) SetVisible(FLoadedVisible);
 }
 
 void TdxBar::Assign(TPersistent* ASource) {

@@ -5,6 +5,7 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ImgList.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestText.h"
 
@@ -267,6 +268,62 @@ TEST(dxBarManagerLoading, StoredUserLayoutIsReadOverTheDesignedOne) {
   // The designed layout stays what a reset goes back to.
   const String section = dxBarIniBaseSection(manager) + L"Bar0";
   EXPECT_EQ(manager->SavedState()->ReadInteger(section, L"DockingStyle", -1), dsTop);
+}
+
+// A handler the stored form binds frees a toolbar, the manager or the whole
+// form while the manager finishes loading: the toolbar shown as stored, or
+// the links of the user's stored layout replacing the designed ones. The
+// loading ends there and touches nothing that went.
+TEST(dxBarManagerLoading, AHandlerThatFreesWhatLoadsEndsTheLoading) {
+  TTempFile file;
+  {
+    TObjectPtr<TBarTestForm> form(ReadBarForm(kMainWindowBarsDefinition));
+    TdxBarManager* manager = ManagerOf(form.get());
+    manager->Bars()->Items(0)->SetDockingStyle(dsLeft);
+    manager->SaveToIniFile(file.Name);
+  }
+  enum TFreed { frForm, frManager, frToolbar };
+  const struct {
+    const char* what;
+    const char* binding;
+    bool storedLayout;
+    TFreed freed;
+  } cases[] = {
+      {"OnBarVisibleChange frees the form", "OnBarVisibleChange = BarEvent", false, frForm},
+      {"OnBarVisibleChange frees the manager", "OnBarVisibleChange = BarEvent", false, frManager},
+      {"OnBarVisibleChange frees the toolbar", "OnBarVisibleChange = BarEvent", false, frToolbar},
+      {"OnItemLinkDelete frees the form", "OnItemLinkDelete = LinkEvent", true, frForm},
+      {"OnItemLinkDelete frees the manager", "OnItemLinkDelete = LinkEvent", true, frManager},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string definition = c.storedLayout ? StoredInIniFile(kMainWindowBarsDefinition, file)
+                                                  : kMainWindowBarsDefinition;
+    THeapGuard guard;
+    TBarTestForm* form = Make<TBarTestForm>(nullptr);
+    int calls = 0;
+    auto freeNow = [&](TdxBarManager* AManager, TdxBar* ABar) {
+      if (calls++) return;
+      switch (c.freed) {
+        case frForm: TObject::Free(std::exchange(form, nullptr)); break;
+        case frManager: TObject::Free(AManager); break;
+        case frToolbar: TObject::Free(ABar); break;
+      }
+    };
+    form->BarEventWork = freeNow;
+    form->LinkEventWork = [&](TdxBarManager* AManager) { freeNow(AManager, nullptr); };
+    ReadBarFormInto(form, Replaced(definition, "    CanCustomize = False\n",
+                                   std::string("    CanCustomize = False\n    ") + c.binding + "\n"));
+    EXPECT_EQ(calls, 1);
+    if (c.freed == frForm) {
+      EXPECT_EQ(form, nullptr);
+      continue;
+    }
+    ASSERT_NE(form, nullptr);
+    if (c.freed == frManager) EXPECT_EQ(ManagerOf(form), nullptr);
+    if (c.freed == frToolbar) EXPECT_EQ(ManagerOf(form)->Bars()->Count(), 0);
+    TObject::Free(form);
+  }
 }
 
 // A stored layout that does not read (a toolbar's section cut away, or a
