@@ -325,6 +325,9 @@ struct TBarData {
   // The section's link count is missing or damaged (a file cut short): its
   // links cannot be told, and the toolbar keeps what it has.
   bool Damaged = false;
+  // The link count alone is damaged in place (the section was not cut
+  // short): the toolbar keeps its links, and its other values read.
+  bool KeepsLinks = false;
   std::optional<String> Caption;
   // A dock path that no longer resolves reads as none.
   IdxBarDockControl* DockControl = nullptr;
@@ -563,8 +566,12 @@ void TLayoutReader::Read(TLayoutData& AData) {
 
 void TLayoutReader::ReadBar(const String& ASection, TBarData& ABar) {
   if (!ReadLinks(ASection, true, ABar.Links)) {
-    ABar.Damaged = true;
-    return;
+    // A count missing, or its value cut off, ends a section cut short.
+    if (Trim(FIni->ReadString(ASection, L"ItemLinkCount", String())).empty()) {
+      ABar.Damaged = true;
+      return;
+    }
+    ABar.KeepsLinks = true;
   }
   if (FIni->ValueExists(ASection, L"Caption")) ABar.Caption = FIni->ReadString(ASection, L"Caption", String());
   ABar.DockedDockControl = Dock(ASection, L"DockedDockControl");
@@ -745,7 +752,7 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
 // get it back), and the rest of the layout is read all the same.
 void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
   if (!AFull) {
-    if (!AData.Damaged) ApplyLinks(ABar->ItemLinks(), AData.Links);
+    if (!AData.Damaged && !AData.KeepsLinks) ApplyLinks(ABar->ItemLinks(), AData.Links);
     return;
   }
   // The handlers told of the steps (links made and dropped, the toolbar
@@ -757,7 +764,7 @@ void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
       ABar->SetVisible(true);
       return;
     }
-    ApplyLinks(ABar->ItemLinks(), AData.Links);
+    if (!AData.KeepsLinks) ApplyLinks(ABar->ItemLinks(), AData.Links);
     if (!bar) return;
     // A toolbar merged into another is taken back first, so that both
     // sides of the merge agree about it.
