@@ -117,8 +117,10 @@ void TdxBarManager::HandleOwnerWindowMessage(HWND AWnd, UINT AMsg, WPARAM AWPara
       // Toolbars that wanted to show before the form had its window.
       if (FBarRestoring) {
         CreateDockWindows();
+        // The toolbars shown tell OnBarVisibleChange, whose handler may free this manager.
+        TObjectWatch self(this);
         RestoreQueuedBars(nullptr);
-        if (RestoreQueueCount() == 0) FreeBarRestoring();
+        if (self && RestoreQueueCount() == 0) FreeBarRestoring();
       }
       break;
     case WM_CANCELMODE:
