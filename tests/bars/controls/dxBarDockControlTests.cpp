@@ -1314,6 +1314,55 @@ TEST_F(TDockTest, AToolbarComingBackWhoseHandlerFreesTheManagerOrAnotherEndsTher
   SetUp();
 }
 
+// A free-standing dock freed while its form lives hides its toolbars:
+// OnBarVisibleChange, told of the first, frees that toolbar, the manager or
+// the form. Nothing that went is touched afterwards.
+TEST_F(TDockTest, AFreedDockWhoseToolbarHandlerFreesLeavesNothingTouched) {
+  enum TFreed { frToolbar, frManager, frForm };
+  struct TFreeOnHide : TObject {
+    TBarWindowForm** Form = nullptr;
+    TdxBarManager* Manager = nullptr;
+    TFreed Freed = frToolbar;
+    int Calls = 0;
+    void VisibleChange(TdxBarManager*, TdxBar* ABar) {
+      if (Calls++) return;
+      if (Freed == frToolbar)
+        TObject::Free(ABar);
+      else if (Freed == frManager)
+        TObject::Free(Manager);
+      else
+        TObject::Free(std::exchange(*Form, nullptr));
+    }
+  };
+  // Each case makes its form under the guarded heap: a touch of what went faults at once.
+  TearDown();
+  for (TFreed freed : {frToolbar, frManager, frForm}) {
+    SCOPED_TRACE(freed);
+    THeapGuard guard;
+    SetUp();
+    TdxBarDockControl* dock = AddFreeDock(dalTop);
+    for (const wchar_t* caption : {L"订单查询", L"材料库"}) AddToolbar({caption})->SetDockControl(dock);
+    PumpQueuedMessages();
+    TFreeOnHide freer;
+    freer.Form = &Form;
+    freer.Manager = Manager;
+    freer.Freed = freed;
+    Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFreeOnHide::VisibleChange>(&freer);
+    const long faults = FaultsRaised();
+    TObject::Free(dock);
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EXPECT_GE(freer.Calls, 1);
+    if (freed == frToolbar) {
+      ASSERT_EQ(Manager->Bars()->Count(), 1);
+      EXPECT_FALSE(Manager->Bars()->Items(0)->Visible());
+      Manager->OnBarVisibleChange = nullptr;
+    }
+    TearDown();
+  }
+  SetUp();
+}
+
 // A toolbar docks at the bottom of the form: the bottom dock grows upwards,
 // its lower edge staying on the form's, with one move and one sizing of its
 // window (each move of that dock updates the manager, which updates the
