@@ -326,6 +326,57 @@ TEST(dxBarManagerLoading, AHandlerThatFreesWhatLoadsEndsTheLoading) {
   }
 }
 
+// A toolbar reset to its design resets the sub items on it: the links a sub
+// item reads back tell OnItemLinkDelete and OnItemLinkAdd, whose handler
+// frees the sub item or the form. The reset ends there.
+TEST(dxBarManagerLoading, ASubItemResetWhoseHandlerFreesItOrTheFormEndsTheReset) {
+  std::string definition =
+      Replaced(kMainWindowBarsDefinition, "    object btnExit: TdxBarButton\n",
+               "    object mnuTools: TdxBarSubItem\n      Caption = 'Tools'\n      Category = 0\n"
+               "      Visible = ivAlways\n      ItemLinks = <\n        item\n          Visible = True\n"
+               "          ItemName = 'btnHelp'\n        end\n        item\n          Visible = True\n"
+               "          ItemName = 'btnExit'\n        end>\n    end\n    object btnExit: TdxBarButton\n");
+  definition = Replaced(definition, "          ItemName = 'btnChangePwd'\n", "          ItemName = 'mnuTools'\n");
+  struct TFreer : TObject {
+    TComponent* Form = nullptr;
+    TdxBarItem* SubItem = nullptr;
+    bool WholeForm = false;
+    int Calls = 0;
+    // Told of a link of the sub item only: the toolbar's own links come first.
+    void Link(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (ALink->Owner()->Owner() != SubItem || Calls++) return;
+      if (WholeForm)
+        TObject::Free(std::exchange(Form, nullptr));
+      else
+        TObject::Free(SubItem);
+    }
+  };
+  const struct {
+    const char* what;
+    bool onAdd;
+    bool wholeForm;
+  } cases[] = {{"OnItemLinkDelete frees the form", false, true},
+               {"OnItemLinkDelete frees the sub item", false, false},
+               {"OnItemLinkAdd frees the form", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TFreer freer;
+    freer.Form = ReadBarForm(definition);
+    freer.WholeForm = c.wholeForm;
+    TdxBarManager* manager = ManagerOf(freer.Form);
+    freer.SubItem = manager->GetItemByName(L"mnuTools");
+    ASSERT_EQ(freer.SubItem->ItemLinks()->Count(), 2);
+    TObject::Free(freer.SubItem->ItemLinks()->Items(1));
+    (c.onAdd ? manager->OnItemLinkAdd : manager->OnItemLinkDelete) =
+        TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer);
+    manager->Bars()->Items(0)->Reset();
+    EXPECT_EQ(freer.Calls, 1);
+    if (!c.wholeForm) EXPECT_EQ(manager->GetItemByName(L"mnuTools"), nullptr);
+    TObject::Free(freer.Form);
+  }
+}
+
 // A stored layout that does not read (a toolbar's section cut away, or a
 // file another program holds locked) leaves the designed one, and the form
 // still loads. The locked file is kept when the form closes.
