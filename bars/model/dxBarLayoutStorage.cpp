@@ -891,7 +891,11 @@ void dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const
 
 void dxBarReloadLinkSettings(TdxBarItemLinks* ALinks, TCustomIniFile* ASavedState, const String& ASection) {
   const int count = std::min(ASavedState->ReadInteger(ASection, L"ItemLinkCount", 0), ALinks->Count());
-  for (int j = 0; j < count; ++j)
+  // Each change tells OnItemLinkChange, whose handler may free a link, these
+  // links, or the manager with its designed layout.
+  TObjectWatch links(ALinks);
+  TObjectWatch state(ASavedState);
+  for (int j = 0; links && state && j < std::min(count, ALinks->Count()); ++j)
     ALinks->Items(j)->SetMostRecentlyUsed(
         ASavedState->ReadBool(LinkSection(ASection, skIni, j), L"MostRecentlyUsed", true));
 }
@@ -1021,6 +1025,7 @@ bool TdxBarManager::ResetToolBarToDesign(TdxBar* ABar) {
     ApplyBar(ABar, data, FUseFullReset);
     if (!alive) return;
     dxBarReloadLinkSettings(ABar->ItemLinks(), FSavedState, section);
+    if (!alive) return;
     std::deque<TObjectWatch> items;
     for (int i = 0; i < ABar->ItemLinks()->Count(); ++i)
       if (TdxBarItem* item = ABar->ItemLinks()->Items(i)->Item()) items.emplace_back(item);
@@ -1039,15 +1044,27 @@ void TdxBarManager::ResetToolBar(TdxBar* ABar) {
 
 void TdxBarManager::ResetUsageData() {
   if (!FSavedState) return;
-  dxBarInManagerUpdate(this, [this] {
+  // The links told of their new usage tell OnItemLinkChange, whose handler
+  // may free an item, a toolbar, or this manager with its form.
+  TObjectWatch self(this);
+  dxBarInManagerUpdate(this, [&] {
     const String base = dxBarIniBaseSection(this);
-    for (int i = 0; i < ItemCount(); ++i) Items(i)->ReloadLinkSettings(FSavedState, base);
-    for (int i = 0; i < FBars->Count(); ++i) {
-      TdxBar* bar = FBars->Items(i);
+    std::deque<TObjectWatch> items;
+    for (int i = 0; i < ItemCount(); ++i) items.emplace_back(Items(i));
+    for (const TObjectWatch& item : items) {
+      if (item) static_cast<TdxBarItem*>(item.Get())->ReloadLinkSettings(FSavedState, base);
+      if (!self) return;
+    }
+    std::deque<TObjectWatch> bars;
+    for (int i = 0; i < FBars->Count(); ++i) bars.emplace_back(FBars->Items(i));
+    for (const TObjectWatch& watch : bars) {
+      auto* bar = static_cast<TdxBar*>(watch.Get());
+      if (!bar) continue;
       const String section = DesignedBarSection(this, bar);
       if (section.empty()) continue;
       dxBarReloadLinkSettings(bar->ItemLinks(), FSavedState, section);
-      bar->ItemLinks()->ApplyLoadedUsageState(false);
+      if (!self) return;
+      if (watch) bar->ItemLinks()->ApplyLoadedUsageState(false);
     }
   });
 }

@@ -3,6 +3,7 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "platform/core/IniFiles.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ImgList.h"
 #include "tests/support/GuardedHeap.h"
@@ -373,6 +374,62 @@ TEST(dxBarManagerLoading, ASubItemResetWhoseHandlerFreesItOrTheFormEndsTheReset)
     manager->Bars()->Items(0)->Reset();
     EXPECT_EQ(freer.Calls, 1);
     if (!c.wholeForm) EXPECT_EQ(manager->GetItemByName(L"mnuTools"), nullptr);
+    TObject::Free(freer.Form);
+  }
+}
+
+// A link whose stored visibility or usage differs from what it has now
+// tells OnItemLinkChange as a stored layout is read or the usage data is
+// cleared; the handler frees the link, the manager or the form. The work ends
+// there and touches nothing that went.
+TEST(dxBarManagerLoading, ALinkChangeHandlerThatFreesEndsTheUsageOrLayoutRead) {
+  enum TFreed { frLink, frManager, frForm };
+  struct TFreer : TObject {
+    TComponent* Form = nullptr;
+    TdxBarManager* Manager = nullptr;
+    TFreed Freed = frForm;
+    int Calls = 0;
+    void Change(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (Calls++) return;
+      if (Freed == frForm)
+        TObject::Free(std::exchange(Form, nullptr));
+      else if (Freed == frManager)
+        TObject::Free(Manager);
+      else
+        TObject::Free(ALink);
+    }
+  };
+  const struct {
+    const char* what;
+    bool usageData;
+    TFreed freed;
+  } cases[] = {{"a stored layout read, the form freed", false, frForm},
+               {"a stored layout read, the link freed", false, frLink},
+               {"usage data cleared, the manager freed", true, frManager},
+               {"usage data cleared, the link freed", true, frLink}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TFreer freer;
+    freer.Form = ReadBarForm(kMainWindowBarsDefinition);
+    freer.Manager = ManagerOf(freer.Form);
+    freer.Freed = c.freed;
+    // Menus that show recent items keep usage data.
+    freer.Manager->SetStyle(bmsFlat);
+    TdxBarItemLinks* links = freer.Manager->Bars()->Items(0)->ItemLinks();
+    TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
+    links->Items(2)->SetVisible(false);
+    freer.Manager->SaveToStream(stream.get());
+    links->Items(2)->SetVisible(true);
+    for (int i = 0; i < links->Count(); ++i) links->Items(i)->SetMostRecentlyUsed(false);
+    freer.Manager->OnItemLinkChange = TdxBarItemLinkEvent::Bind<&TFreer::Change>(&freer);
+    stream->SetPosition(0);
+    if (c.usageData)
+      freer.Manager->ResetUsageData();
+    else
+      freer.Manager->LoadFromStream(stream.get());
+    EXPECT_GE(freer.Calls, 1);
+    if (freer.Form && c.freed == frLink) freer.Manager->OnItemLinkChange = nullptr;
     TObject::Free(freer.Form);
   }
 }
