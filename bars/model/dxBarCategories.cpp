@@ -12,6 +12,7 @@
 #include "platform/core/Filer.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 IMPLEMENT_CLASS(TdxBarCategoryData, TObject, nullptr)
@@ -211,9 +212,13 @@ void TdxBarManagerCategories::CustomSort(TStringListSortCompare ACompare) {
 }
 
 void TdxBarManagerCategories::ApplyLoadedItemsVisible() {
-  dxBarInManagerUpdate(FBarManager, [this] {
-    for (int i = 0; i < Count(); ++i)
-      if (const TdxBarCategoryData* data = Data(i)) FBarManager->SetCategoryItemsVisible(i, data->LoadedItemsVisible);
+  // The toolbars hidden or shown tell OnBarVisibleChange, whose handler may
+  // free the manager, and these categories with it.
+  TdxBarManager* manager = FBarManager;
+  TObjectWatch alive(manager);
+  dxBarInManagerUpdate(manager, [&] {
+    for (int i = 0; alive && i < Count(); ++i)
+      if (const TdxBarCategoryData* data = Data(i)) manager->SetCategoryItemsVisible(i, data->LoadedItemsVisible);
   });
 }
 
@@ -310,6 +315,11 @@ void TdxBarManager::SetCategoryItemsVisible(int AIndex, TdxBarItemVisible AValue
   }
   const TdxBarItemVisible old = data->ItemsVisible;
   data->ItemsVisible = AValue;
+  // The items and toolbars shown or hidden tell their handlers
+  // (OnBarVisibleChange), which may free a toolbar, an item, this manager or
+  // its form: a toolbar or item that went is passed over, and the change ends
+  // with the manager.
+  TObjectWatch self(this);
   if (!Designing()) {
     dxBarInManagerUpdate(this, [&] {
       std::vector<TdxBar*> emptyBefore;
@@ -318,23 +328,32 @@ void TdxBarManager::SetCategoryItemsVisible(int AIndex, TdxBarItemVisible AValue
           if (FBars->Items(i)->ItemLinks()->AvailableItemCount() == 0) emptyBefore.push_back(FBars->Items(i));
       std::vector<TdxBarItem*> items = ItemsOf(this, AIndex);
       if (AValue == ivAlways) std::reverse(items.begin(), items.end());
-      for (TdxBarItem* item : items)
-        if (item->Visible() == old) item->SetVisible(AValue);
+      std::deque<TObjectWatch> itemsAlive;
+      for (TdxBarItem* item : items) itemsAlive.emplace_back(item);
+      for (const TObjectWatch& watch : itemsAlive) {
+        auto* item = static_cast<TdxBarItem*>(watch.Get());
+        if (item && item->Visible() == old) item->SetVisible(AValue);
+        if (!self) return;
+      }
       if (!FAutoHideEmptyBars) return;
-      for (int i = 0; i < FBars->Count(); ++i) {
-        TdxBar* bar = FBars->Items(i);
+      std::deque<TObjectWatch> bars;
+      for (int i = 0; i < FBars->Count(); ++i) bars.emplace_back(FBars->Items(i));
+      for (const TObjectWatch& watch : bars) {
+        auto* bar = static_cast<TdxBar*>(watch.Get());
+        if (!bar) continue;
         const bool empty = bar->ItemLinks()->AvailableItemCount() == 0;
         if (AValue == ivNever && empty && bar->Visible() &&
             std::find(emptyBefore.begin(), emptyBefore.end(), bar) == emptyBefore.end()) {
           bar->SetVisible(false);
-          bar->SetInternallyHidden(true);
+          if (watch) bar->SetInternallyHidden(true);
         } else if (AValue == ivAlways && !empty && bar->InternallyHidden()) {
           bar->SetVisible(true);
         }
+        if (!self) return;
       }
     });
   }
-  if (AValue != old) SignalDesignerModified();
+  if (self && AValue != old) SignalDesignerModified();
 }
 
 void TdxBarManager::SetCategoryVisibleFlag(int AIndex, bool AValue) {

@@ -1269,8 +1269,17 @@ void TdxBarItemLinks::ResolveLoadedItems() {
 void TdxBarItemLinks::ApplyLoadedUsageState(bool AWithVisibility) {
   for (int i = Count() - 1; i >= 0; --i)
     if (Items(i)->FItem) Items(i)->ApplyMostRecentlyUsed();
-  if (AWithVisibility)
-    for (int i = Count() - 1; i >= 0; --i) Items(i)->SetVisible(Items(i)->FLoadedVisible);
+  if (AWithVisibility) {
+    // Each link shown or hidden tells OnItemLinkChange, whose handler may
+    // free a link, these links or the whole form.
+    TObjectWatch self(this);
+    std::deque<TObjectWatch> links;
+    for (int i = Count() - 1; i >= 0; --i) links.emplace_back(Items(i));
+    for (const TObjectWatch& watch : links) {
+      if (auto* link = static_cast<TdxBarItemLink*>(watch.Get())) link->SetVisible(link->FLoadedVisible);
+      if (!self) return;
+    }
+  }
   // Recent positions read from a stored layout, lowest position first and,
   // within one position, in collection order.
   std::vector<TdxBarItemLink*> placed;

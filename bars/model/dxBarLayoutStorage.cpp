@@ -325,6 +325,9 @@ struct TBarData {
   // The section's link count is missing or damaged (a file cut short): its
   // links cannot be told, and the toolbar keeps what it has.
   bool Damaged = false;
+  // The link count alone is damaged in place (the section was not cut
+  // short): the toolbar keeps its links, and its other values read.
+  bool KeepsLinks = false;
   std::optional<String> Caption;
   // A dock path that no longer resolves reads as none.
   IdxBarDockControl* DockControl = nullptr;
@@ -563,8 +566,12 @@ void TLayoutReader::Read(TLayoutData& AData) {
 
 void TLayoutReader::ReadBar(const String& ASection, TBarData& ABar) {
   if (!ReadLinks(ASection, true, ABar.Links)) {
-    ABar.Damaged = true;
-    return;
+    // A count missing, or its value cut off, ends a section cut short.
+    if (Trim(FIni->ReadString(ASection, L"ItemLinkCount", String())).empty()) {
+      ABar.Damaged = true;
+      return;
+    }
+    ABar.KeepsLinks = true;
   }
   if (FIni->ValueExists(ASection, L"Caption")) ABar.Caption = FIni->ReadString(ASection, L"Caption", String());
   ABar.DockedDockControl = Dock(ASection, L"DockedDockControl");
@@ -745,7 +752,7 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
 // get it back), and the rest of the layout is read all the same.
 void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
   if (!AFull) {
-    if (!AData.Damaged) ApplyLinks(ABar->ItemLinks(), AData.Links);
+    if (!AData.Damaged && !AData.KeepsLinks) ApplyLinks(ABar->ItemLinks(), AData.Links);
     return;
   }
   // The handlers told of the steps (links made and dropped, the toolbar
@@ -757,7 +764,7 @@ void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
       ABar->SetVisible(true);
       return;
     }
-    ApplyLinks(ABar->ItemLinks(), AData.Links);
+    if (!AData.KeepsLinks) ApplyLinks(ABar->ItemLinks(), AData.Links);
     if (!bar) return;
     // A toolbar merged into another is taken back first, so that both
     // sides of the merge agree about it.
@@ -884,7 +891,11 @@ void dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const
 
 void dxBarReloadLinkSettings(TdxBarItemLinks* ALinks, TCustomIniFile* ASavedState, const String& ASection) {
   const int count = std::min(ASavedState->ReadInteger(ASection, L"ItemLinkCount", 0), ALinks->Count());
-  for (int j = 0; j < count; ++j)
+  // Each change tells OnItemLinkChange, whose handler may free a link, these
+  // links, or the manager with its designed layout.
+  TObjectWatch links(ALinks);
+  TObjectWatch state(ASavedState);
+  for (int j = 0; links && state && j < std::min(count, ALinks->Count()); ++j)
     ALinks->Items(j)->SetMostRecentlyUsed(
         ASavedState->ReadBool(LinkSection(ASection, skIni, j), L"MostRecentlyUsed", true));
 }
@@ -985,7 +996,11 @@ void TdxBarManager::SaveDesignedState() {
   if (!FSavedState) return;
   FSavedState->Clear();
   FInternalState += bisStateSaving;
-  TFinally done{[this] { FInternalState -= bisStateSaving; }};
+  // The write handlers may free this manager's form.
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FInternalState -= bisStateSaving;
+  }};
   dxBarWriteLayout(this, FSavedState, dxBarIniBaseSection(this), skIni);
 }
 
@@ -1010,6 +1025,7 @@ bool TdxBarManager::ResetToolBarToDesign(TdxBar* ABar) {
     ApplyBar(ABar, data, FUseFullReset);
     if (!alive) return;
     dxBarReloadLinkSettings(ABar->ItemLinks(), FSavedState, section);
+    if (!alive) return;
     std::deque<TObjectWatch> items;
     for (int i = 0; i < ABar->ItemLinks()->Count(); ++i)
       if (TdxBarItem* item = ABar->ItemLinks()->Items(i)->Item()) items.emplace_back(item);
@@ -1028,15 +1044,27 @@ void TdxBarManager::ResetToolBar(TdxBar* ABar) {
 
 void TdxBarManager::ResetUsageData() {
   if (!FSavedState) return;
-  dxBarInManagerUpdate(this, [this] {
+  // The links told of their new usage tell OnItemLinkChange, whose handler
+  // may free an item, a toolbar, or this manager with its form.
+  TObjectWatch self(this);
+  dxBarInManagerUpdate(this, [&] {
     const String base = dxBarIniBaseSection(this);
-    for (int i = 0; i < ItemCount(); ++i) Items(i)->ReloadLinkSettings(FSavedState, base);
-    for (int i = 0; i < FBars->Count(); ++i) {
-      TdxBar* bar = FBars->Items(i);
+    std::deque<TObjectWatch> items;
+    for (int i = 0; i < ItemCount(); ++i) items.emplace_back(Items(i));
+    for (const TObjectWatch& item : items) {
+      if (item) static_cast<TdxBarItem*>(item.Get())->ReloadLinkSettings(FSavedState, base);
+      if (!self) return;
+    }
+    std::deque<TObjectWatch> bars;
+    for (int i = 0; i < FBars->Count(); ++i) bars.emplace_back(FBars->Items(i));
+    for (const TObjectWatch& watch : bars) {
+      auto* bar = static_cast<TdxBar*>(watch.Get());
+      if (!bar) continue;
       const String section = DesignedBarSection(this, bar);
       if (section.empty()) continue;
       dxBarReloadLinkSettings(bar->ItemLinks(), FSavedState, section);
-      bar->ItemLinks()->ApplyLoadedUsageState(false);
+      if (!self) return;
+      if (watch) bar->ItemLinks()->ApplyLoadedUsageState(false);
     }
   });
 }

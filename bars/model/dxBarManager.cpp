@@ -30,6 +30,7 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
+#include <deque>
 #include <vsstyle.h>
 #include <vssym32.h>
 
@@ -343,32 +344,49 @@ void TdxBarManager::Loaded() {
 
 void TdxBarManager::FinishLoading() {
   FLoadPending = false;
+  // The handlers told of the steps (a toolbar shown or docked, the links and
+  // toolbars of the user's layout read) may free a toolbar, this manager or
+  // its form: each step goes on only while the manager lives, and a toolbar
+  // freed on the way is passed over.
+  TObjectWatch self(this);
   {
     FInternalState += bisAfterLoading;
-    struct TClearAfterLoading {
-      TdxBarManager* M;
-      ~TClearAfterLoading() { M->FInternalState -= bisAfterLoading; }
-    } clearAfterLoading{this};
+    TFinally clearAfterLoading{[&] {
+      if (self) FInternalState -= bisAfterLoading;
+    }};
     for (int i = 0; i < ItemCount(); ++i)
       if (TdxBarItemLinks* links = Items(i)->ItemLinks()) links->ResolveLoadedItems();
     for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ItemLinks()->ResolveLoadedItems();
     if (Designing()) SortItemsByCategory();
     {
       FInternalState += bisBarsLoading;
-      struct TClearBarsLoading {
-        TdxBarManager* M;
-        ~TClearBarsLoading() { M->FInternalState -= bisBarsLoading; }
-      } clearBarsLoading{this};
-      for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ApplyLoadedState();
+      TFinally clearBarsLoading{[&] {
+        if (self) FInternalState -= bisBarsLoading;
+      }};
+      std::deque<TObjectWatch> bars;
+      for (int i = 0; i < FBars->Count(); ++i) bars.emplace_back(FBars->Items(i));
+      for (const TObjectWatch& bar : bars) {
+        if (bar) static_cast<TdxBar*>(bar.Get())->ApplyLoadedState();
+        if (!self) return;
+      }
       // The designed layout first, then the user's over it: a toolbar's
       // reset goes back to the design.
       if (!Designing()) {
         SaveDesignedState();
+        if (!self) return;
         LoadUserLayout();
+        if (!self) return;
       }
     }
     dxBarInManagerUpdate(this, [this] { FCategories->ApplyLoadedItemsVisible(); });
-    for (IdxBarDockControl* dock : FDockControls) dock->UpdateDock();
+    if (!self) return;
+    // A dock's new size reaches the form's alignment, and with it the
+    // form's own handlers.
+    const std::vector<IdxBarDockControl*> docks = FDockControls;
+    for (IdxBarDockControl* dock : docks) {
+      if (std::find(FDockControls.begin(), FDockControls.end(), dock) != FDockControls.end()) dock->UpdateDock();
+      if (!self) return;
+    }
   }
   if (Designing()) CheckBrokenLinks();
 }
@@ -376,12 +394,15 @@ void TdxBarManager::FinishLoading() {
 // A store whose layout cannot be read at all (a file another program holds
 // locked) leaves the designed layout: the program still starts, and closing
 // the form keeps the store as it is. A layout read in part is applied as far
-// as it reads, and closing the form saves over its damage.
+// as it reads, and closing the form saves over its damage. The reading's
+// handlers may free this manager's form: then there is nothing left to read into.
 void TdxBarManager::LoadUserLayout() {
+  TObjectWatch self(this);
   try {
     if (FStoreInRegistry) LoadFromRegistry(FRegistryPath);
   } catch (EdxBarLayoutError&) {
   }
+  if (!self) return;
   try {
     if (FStoreInIniFile) LoadFromIniFile(FIniFileName);
   } catch (EdxBarLayoutError&) {

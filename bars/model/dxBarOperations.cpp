@@ -19,6 +19,7 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 TdxBarToolbarNameDialog& dxBarToolbarNameDialog() {
@@ -231,31 +232,47 @@ void TdxBarManager::RestoreQueuedBars(IdxBarDockControl* ADockControl) {
     if (ADockControl ? bar->RealDockControl() == ADockControl && bar->DockingStyle() != dsNone
                      : DockHasWindow(bar->RealDockControl()))
       restored.push_back(bar);
+  if (ADockControl) {
+    // The toolbars come back into the dock as its window was made with the
+    // form's: each into its stored row, rows made up to it, and along each row
+    // in the order of their stored places, so that the rows and their order
+    // are those the dock had (the stored places stay as they are meanwhile).
+    const bool vertical = ADockControl->DockingStyle() == dsLeft || ADockControl->DockingStyle() == dsRight;
+    std::stable_sort(restored.begin(), restored.end(), [vertical](TdxBar* A, TdxBar* B) {
+      if (A->Row() != B->Row()) return A->Row() < B->Row();
+      return vertical ? A->DockedTop() < B->DockedTop() : A->DockedLeft() < B->DockedLeft();
+    });
+  }
+  // OnBarVisibleChange, told of each toolbar shown, may free another of them,
+  // the dock, or this manager: a toolbar that went is passed over, and the
+  // restoring ends with the manager.
+  TObjectWatch self(this);
+  TObjectWatch dock(ADockControl ? ADockControl->DockControlObject() : nullptr);
+  std::deque<TObjectWatch> bars;
+  for (TdxBar* bar : restored) bars.emplace_back(bar);
+  auto showAll = [&] {
+    for (const TObjectWatch& bar : bars) {
+      if (bar) static_cast<TdxBar*>(bar.Get())->SetVisible(true);
+      if (!self) return;
+    }
+  };
   if (!ADockControl) {
-    for (TdxBar* bar : restored) bar->SetVisible(true);
+    showAll();
     return;
   }
-  // The toolbars come back into the dock as its window was made with the
-  // form's: each into its stored row, rows made up to it, and along each row
-  // in the order of their stored places, so that the rows and their order
-  // are those the dock had (the stored places stay as they are meanwhile).
-  const bool vertical = ADockControl->DockingStyle() == dsLeft || ADockControl->DockingStyle() == dsRight;
-  std::stable_sort(restored.begin(), restored.end(), [vertical](TdxBar* A, TdxBar* B) {
-    if (A->Row() != B->Row()) return A->Row() < B->Row();
-    return vertical ? A->DockedTop() < B->DockedTop() : A->DockedLeft() < B->DockedLeft();
-  });
   const bool creating = IsCreatingHandles();
   if (!creating) FInternalState += bisHandleCreating;
   {
-    TFinally done{[this, creating] {
-      if (!creating) FInternalState -= bisHandleCreating;
+    TFinally done{[&] {
+      if (!creating && self) FInternalState -= bisHandleCreating;
     }};
-    for (TdxBar* bar : restored) bar->SetVisible(true);
+    showAll();
   }
+  if (!self) return;
   // A dock that made its window alone: nothing waits any more once its
   // toolbars are back, and a toolbar whose window goes later is not queued.
   if (!creating && FBarRestoringList.empty()) FreeBarRestoring();
-  if (!creating) ADockControl->UpdateDock();
+  if (!creating && dock) ADockControl->UpdateDock();
 }
 
 // ---------------------------------------------------------------------------

@@ -117,8 +117,10 @@ void TdxBarManager::HandleOwnerWindowMessage(HWND AWnd, UINT AMsg, WPARAM AWPara
       // Toolbars that wanted to show before the form had its window.
       if (FBarRestoring) {
         CreateDockWindows();
+        // The toolbars shown tell OnBarVisibleChange, whose handler may free this manager.
+        TObjectWatch self(this);
         RestoreQueuedBars(nullptr);
-        if (RestoreQueueCount() == 0) FreeBarRestoring();
+        if (self && RestoreQueueCount() == 0) FreeBarRestoring();
       }
       break;
     case WM_CANCELMODE:
@@ -148,7 +150,12 @@ void TdxBarManager::CancelMode() {
   if (IdxBarNavigation* navigation = dxBarNavigation(); navigation && navigation->IsKeyTipsWaiting())
     navigation->EndKeyTipsWaiting(false);
   FInternalState += bisModalActivating;
-  TFinally done{[this] { FInternalState -= bisModalActivating; }};
+  // Closing the menus runs their OnCloseUp handlers, which may free this
+  // manager's form.
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FInternalState -= bisModalActivating;
+  }};
   if (cxIsChangingWindowsEnabling()) return;
   IdxBarActiveMenus* menus = dxBarActiveMenus();
   if (menus && menus->ActiveWindow() && menus->ActiveManager() == this && menus->ActiveHidesOnDeactivate())
@@ -371,8 +378,11 @@ void TdxBarManager::ShowItemHelp(TdxBarItemControlBase* AItemControl, int ABarHe
     below = POINT{(r.Left + r.Right) / 2, r.Bottom};
     if (HWND wnd = bar ? bar->BarWindow() : nullptr) ClientToScreen(wnd, &below);
   }
+  // The menus' OnCloseUp handlers may free this manager's form: the help of
+  // a form that went is not shown.
+  TObjectWatch self(this);
   HideAll();
-  if (context == 0 || !Application) return;
+  if (!self || context == 0 || !Application) return;
   TCustomForm* form = MainForm();
   if (!form || !form->BorderIcons().Contains(biHelp)) {
     Application->HelpContext(context);

@@ -15,6 +15,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -221,15 +222,22 @@ TdxBarCustomizationActions TCustomdxBarSubItem::SupportedCustomizationActions() 
 String TCustomdxBarSubItem::SectionName(const String& ABaseSection) { return dxBarSubItemSection(ABaseSection, this); }
 
 void TCustomdxBarSubItem::ResetFromSavedState(TCustomIniFile* ASavedState, const String& ABaseSection) {
+  // Reading the links tells OnItemLinkAdd and OnItemLinkDelete, whose
+  // handlers may free this sub item, an item of its links, or the manager
+  // (whose designed layout is being read) with the form.
+  TAliveScope alive{this, BarManager()};
   LoadFromIni(ASavedState, ABaseSection, skIni);
+  if (!alive) return;
   ReloadLinkSettings(ASavedState, ABaseSection);
   // Nested sub items reset their links too; the list is taken first, as
   // reading may replace the links.
-  std::vector<TdxBarItem*> items;
+  std::deque<TObjectWatch> items;
   for (int i = 0; i < FItemLinks->Count(); ++i)
-    if (TdxBarItem* item = FItemLinks->Items(i)->Item()) items.push_back(item);
-  for (TdxBarItem* item : items)
-    if (item != this) item->ResetFromSavedState(ASavedState, ABaseSection);
+    if (TdxBarItem* item = FItemLinks->Items(i)->Item(); item && item != this) items.emplace_back(item);
+  for (const TObjectWatch& item : items) {
+    if (item) static_cast<TdxBarItem*>(item.Get())->ResetFromSavedState(ASavedState, ABaseSection);
+    if (!alive) return;
+  }
 }
 
 void TCustomdxBarSubItem::LoadFromIni(TCustomIniFile* AIniFile, const String& ABaseSection,

@@ -585,7 +585,12 @@ void TdxBar::ToggleDocking() {
 
 void TdxBar::DockControlRemoving(IdxBarDockControl* ADock, bool AHide) {
   if (!ADock) return;
-  if (AHide && RealDockControl() == ADock) SetVisible(false);
+  if (AHide && RealDockControl() == ADock) {
+    // OnBarVisibleChange may free this toolbar: it then has no dock to leave.
+    TObjectWatch self(this);
+    SetVisible(false);
+    if (!self) return;
+  }
   if (FDockRow && FDockRow->RowDockControl() == ADock) SetDockRow(nullptr);
   if (FDockControl == ADock) FDockControl = nullptr;
   if (FLoadedDockControl == ADock) FLoadedDockControl = nullptr;
@@ -1109,11 +1114,13 @@ void TdxBar::ResetWithConfirmation() {
 
 void TdxBar::ApplyLoadedState() {
   FIsPredefined = true;
+  // OnDocking, asked by the docking, may free this toolbar or its form.
+  TObjectWatch self(this);
   if (FLoadedDockControl)
     SetDockControl(FLoadedDockControl);
   else
     SetDockingStyle(FLoadedDockingStyle);
-  SetVisible(FLoadedVisible);
+  if (self) SetVisible(FLoadedVisible);
 }
 
 void TdxBar::Assign(TPersistent* ASource) {

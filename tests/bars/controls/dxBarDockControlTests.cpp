@@ -8,6 +8,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
@@ -1249,6 +1250,117 @@ TEST_F(TDockTest, ToolbarsComeBackInTheirRowsWhenTheirDockMakesItsWindowAgain) {
   PumpQueuedMessages();
   EXPECT_FALSE(bars[0]->Visible());
   EXPECT_TRUE(bars[1]->Visible());
+}
+
+// The toolbars coming back as the form or a free-standing dock makes its
+// window anew tell OnBarVisibleChange. A handler that frees the manager ends
+// the restoring there; one that frees another toolbar still waiting leaves
+// that one out; nothing freed is touched.
+TEST_F(TDockTest, AToolbarComingBackWhoseHandlerFreesTheManagerOrAnotherEndsThere) {
+  struct TFreeOnShow : TObject {
+    TdxBarManager* Manager = nullptr;
+    TdxBar* Bars[2] = {};
+    int Calls = 0;
+    void VisibleChange(TdxBarManager*, TdxBar* ABar) {
+      if (!ABar->Visible() || Calls++) return;
+      if (Manager)
+        TObject::Free(Manager);
+      else
+        TObject::Free(ABar == Bars[0] ? Bars[1] : Bars[0]);
+    }
+  };
+  const struct {
+    const char* what;
+    bool freeDock;
+    bool manager;
+  } cases[] = {{"the form's window, the manager freed", false, true},
+               {"the form's window, another toolbar freed", false, false},
+               {"a free-standing dock's window, the manager freed", true, true},
+               {"a free-standing dock's window, another toolbar freed", true, false}};
+  // Each case makes its form under the guarded heap: a touch of what went faults at once.
+  TearDown();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    SetUp();
+    TdxBarDockControl* dock = c.freeDock ? AddFreeDock(dalTop) : nullptr;
+    TFreeOnShow freer;
+    freer.Bars[0] = AddToolbar({L"订单查询"});
+    freer.Bars[1] = AddToolbar({L"材料库"});
+    for (TdxBar* bar : freer.Bars)
+      if (dock) bar->SetDockControl(dock);
+    PumpQueuedMessages();
+    if (c.manager) freer.Manager = Manager;
+    Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFreeOnShow::VisibleChange>(&freer);
+    const long faults = FaultsRaised();
+    if (dock)
+      dock->RecreateWnd();
+    else
+      Form->RecreateWnd();
+    Form->HandleNeeded();
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EXPECT_EQ(freer.Calls, 1);
+    if (c.manager) {
+      EXPECT_EQ(dxBarManagerFromObject(Form), nullptr);
+    } else {
+      ASSERT_EQ(Manager->Bars()->Count(), 1);
+      EXPECT_TRUE(Manager->Bars()->Items(0)->Visible());
+      EXPECT_EQ(Manager->RestoreQueueCount(), 0);
+      Manager->OnBarVisibleChange = nullptr;
+    }
+    TearDown();
+  }
+  SetUp();
+}
+
+// A free-standing dock freed while its form lives hides its toolbars:
+// OnBarVisibleChange, told of the first, frees that toolbar, the manager or
+// the form. Nothing that went is touched afterwards.
+TEST_F(TDockTest, AFreedDockWhoseToolbarHandlerFreesLeavesNothingTouched) {
+  enum TFreed { frToolbar, frManager, frForm };
+  struct TFreeOnHide : TObject {
+    TBarWindowForm** Form = nullptr;
+    TdxBarManager* Manager = nullptr;
+    TFreed Freed = frToolbar;
+    int Calls = 0;
+    void VisibleChange(TdxBarManager*, TdxBar* ABar) {
+      if (Calls++) return;
+      if (Freed == frToolbar)
+        TObject::Free(ABar);
+      else if (Freed == frManager)
+        TObject::Free(Manager);
+      else
+        TObject::Free(std::exchange(*Form, nullptr));
+    }
+  };
+  // Each case makes its form under the guarded heap: a touch of what went faults at once.
+  TearDown();
+  for (TFreed freed : {frToolbar, frManager, frForm}) {
+    SCOPED_TRACE(freed);
+    THeapGuard guard;
+    SetUp();
+    TdxBarDockControl* dock = AddFreeDock(dalTop);
+    for (const wchar_t* caption : {L"订单查询", L"材料库"}) AddToolbar({caption})->SetDockControl(dock);
+    PumpQueuedMessages();
+    TFreeOnHide freer;
+    freer.Form = &Form;
+    freer.Manager = Manager;
+    freer.Freed = freed;
+    Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFreeOnHide::VisibleChange>(&freer);
+    const long faults = FaultsRaised();
+    TObject::Free(dock);
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EXPECT_GE(freer.Calls, 1);
+    if (freed == frToolbar) {
+      ASSERT_EQ(Manager->Bars()->Count(), 1);
+      EXPECT_FALSE(Manager->Bars()->Items(0)->Visible());
+      Manager->OnBarVisibleChange = nullptr;
+    }
+    TearDown();
+  }
+  SetUp();
 }
 
 // A toolbar docks at the bottom of the form: the bottom dock grows upwards,

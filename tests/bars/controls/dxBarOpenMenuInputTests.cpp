@@ -6,6 +6,8 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
@@ -64,7 +66,7 @@ class TOpenMenuInputTest : public TBarWindowTest {
     SetCursorPos(Away.X, Away.Y);
   }
   void TearDown() override {
-    if (TdxBarSubMenuControl* window = WindowOf(Menu)) window->HideAll();
+    if (TdxBarSubMenuControl* window = Menu ? WindowOf(Menu) : nullptr) window->HideAll();
     TBarWindowTest::TearDown();
   }
   // The menu open at the form's top left, with no loop of its own: the test's
@@ -151,6 +153,57 @@ TEST_F(TOpenMenuInputTest, LosingTheApplicationOrAModalModeClosesTheMenu) {
     SendMessageW(Form->Handle(), c.Message, FALSE, 0);
     EXPECT_EQ(WindowOf(Menu), nullptr);
     PumpQueuedMessages();
+  }
+}
+
+// The menu's OnCloseUp frees the form, or the manager, as a modal mode of
+// the form begins or F1 asks for the help of the selected entry: the
+// message's handling ends there and touches nothing that went.
+TEST_F(TOpenMenuInputTest, AClosingMenuThatFreesTheFormEndsTheOwnersMessage) {
+  struct TCloseUpFreer : TObject {
+    TComponent* Target = nullptr;
+    int Calls = 0;
+    void CloseUp(TObject*) {
+      if (!Calls++) TObject::Free(Target);
+    }
+  };
+  const struct {
+    const char* Name;
+    UINT Message;
+    bool WholeForm;
+  } cases[] = {{"mode cancelled, the form freed", WM_CANCELMODE, true},
+               {"mode cancelled, the manager freed", WM_CANCELMODE, false},
+               {"F1, the form freed", WM_HELP, true},
+               {"F1, the manager freed", WM_HELP, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!Form) SetUp();
+    Menu->ItemLinks()->Items(0)->Item()->SetHelpContext(7);
+    ASSERT_NE(Open(), nullptr);
+    WindowOf(Menu)->SetSelectedItemControl(dynamic_cast<TdxBarItemControl*>(Menu->ItemLinks()->Items(0)->Control()));
+    TCloseUpFreer freer;
+    freer.Target = c.WholeForm ? static_cast<TComponent*>(Form) : Manager;
+    Menu->OnCloseUp = TNotifyEvent::Bind<&TCloseUpFreer::CloseUp>(&freer);
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.iContextType = HELPINFO_WINDOW;
+    const long faults = FaultsRaised();
+    {
+      TFreedMemoryKept kept;
+      SendMessageW(Form->Handle(), c.Message, 0, c.Message == WM_HELP ? reinterpret_cast<LPARAM>(&info) : 0);
+    }
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EXPECT_EQ(freer.Calls, 1);
+    if (c.WholeForm) {
+      Form = nullptr;
+      Menu = nullptr;
+      continue;
+    }
+    EXPECT_EQ(dxBarManagerFromObject(Form), nullptr);
+    // The menu went with its manager.
+    Menu = nullptr;
+    TearDown();
+    Form = nullptr;
   }
 }
 

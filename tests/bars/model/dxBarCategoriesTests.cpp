@@ -1,6 +1,7 @@
 // Items and per-category settings keep to their categories while the category
 // list changes; category visibility reaches the items and empty toolbars.
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 
 #include "platform/core/SysUtils.h"
 
@@ -184,6 +185,67 @@ TEST(dxBarCategoriesLoading, StoredItemVisibilityReachesTheItemsOnceTheFormIsLoa
   EXPECT_EQ(manager->GetItemByName(L"btnOpen")->Visible(), ivAlways);
   EXPECT_FALSE(manager->CategoryVisibleAt(1));
   EXPECT_EQ(manager->VisibleCategoryToIndex(1), -1);
+}
+
+// Hiding a category's items hides the toolbars it empties, and showing them
+// shows those toolbars again: OnBarVisibleChange, told of the first, frees
+// that toolbar, the manager or the form. The change ends there and touches
+// nothing that went.
+TEST(dxBarCategoriesFreeing, AToolbarHandlerThatFreesEndsTheCategoryChange) {
+  enum TFreed { frForm, frManager, frToolbar };
+  struct TFreer : TObject {
+    TComponent* Form = nullptr;
+    TdxBarManager* Manager = nullptr;
+    TFreed Freed = frForm;
+    int Calls = 0;
+    void VisibleChange(TdxBarManager*, TdxBar* ABar) {
+      if (Calls++) return;
+      if (Freed == frForm)
+        TObject::Free(std::exchange(Form, nullptr));
+      else if (Freed == frManager)
+        TObject::Free(Manager);
+      else
+        TObject::Free(ABar);
+    }
+  };
+  const struct {
+    const char* what;
+    TdxBarItemVisible visible;
+    TFreed freed;
+  } cases[] = {{"hidden, the form freed", ivNever, frForm},
+               {"hidden, the manager freed", ivNever, frManager},
+               {"hidden, the toolbar freed", ivNever, frToolbar},
+               {"shown again, the form freed", ivAlways, frForm},
+               {"shown again, the toolbar freed", ivAlways, frToolbar}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TFreer freer;
+    freer.Form = Make<TBarTestForm>(nullptr);
+    freer.Manager = Make<TdxBarManager>(freer.Form);
+    freer.Freed = c.freed;
+    TdxBarManager* manager = freer.Manager;
+    manager->SetAutoHideEmptyBars(true);
+    manager->Categories()->Add(L"Files");
+    for (const wchar_t* caption : {L"订单", L"材料"}) {
+      TdxBar* bar = manager->AddToolBar();
+      bar->SetCaption(caption);
+      TdxBarItem* item = manager->AddButton();
+      item->SetCategory(1);
+      bar->ItemLinks()->Add(item);
+      bar->SetDockingStyle(dsTop);
+      bar->SetVisible(true);
+    }
+    if (c.visible == ivAlways) manager->SetCategoryItemsVisible(1, ivNever);
+    manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFreer::VisibleChange>(&freer);
+    manager->SetCategoryItemsVisible(1, c.visible);
+    EXPECT_GE(freer.Calls, 1);
+    if (c.freed == frToolbar) {
+      ASSERT_EQ(manager->Bars()->Count(), 1);
+      EXPECT_EQ(manager->Bars()->Items(0)->Visible(), c.visible == ivAlways);
+    }
+    TObject::Free(freer.Form);
+  }
 }
 
 }  // namespace

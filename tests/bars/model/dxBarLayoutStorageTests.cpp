@@ -223,6 +223,13 @@ TEST_F(dxBarLayoutStorageTest, DamagedValuesTakeTheirDefaultsAndTheRestIsRead) {
       // The toolbar's links cannot be told: it keeps its own and stays usable.
       {"toolbar link count missing", [](TMemIniFile* i) { i->DeleteKey(L"Form5.BarManager.Bar1", L"ItemLinkCount"); },
        L"编辑 ds=1 row=0 fl=120 ft=80 vis=1: btnCut"},
+      {"toolbar link count cut off after its name",
+       [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"ItemLinkCount", L""); },
+       L"编辑 ds=1 row=0 fl=120 ft=80 vis=1: btnCut"},
+      // Only the count is damaged: the toolbar keeps its links, the rest reads.
+      {"toolbar link count garbled",
+       [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"ItemLinkCount", L"one"); },
+       L"编辑 ds=0 row=0 fl=120 ft=80 vis=0: btnCut"},
       // Counts beyond any layout, or missing: the sections stored are read.
       {"link count beyond any layout",
        [](TMemIniFile* i) { i->WriteString(L"Form5.BarManager.Bar1", L"ItemLinkCount", L"2000000000"); },

@@ -3,8 +3,10 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "platform/core/IniFiles.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ImgList.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestText.h"
 
@@ -267,6 +269,169 @@ TEST(dxBarManagerLoading, StoredUserLayoutIsReadOverTheDesignedOne) {
   // The designed layout stays what a reset goes back to.
   const String section = dxBarIniBaseSection(manager) + L"Bar0";
   EXPECT_EQ(manager->SavedState()->ReadInteger(section, L"DockingStyle", -1), dsTop);
+}
+
+// A handler the stored form binds frees a toolbar, the manager or the whole
+// form while the manager finishes loading: the toolbar shown as stored, or
+// the links of the user's stored layout replacing the designed ones. The
+// loading ends there and touches nothing that went.
+TEST(dxBarManagerLoading, AHandlerThatFreesWhatLoadsEndsTheLoading) {
+  TTempFile file;
+  {
+    TObjectPtr<TBarTestForm> form(ReadBarForm(kMainWindowBarsDefinition));
+    TdxBarManager* manager = ManagerOf(form.get());
+    manager->Bars()->Items(0)->SetDockingStyle(dsLeft);
+    manager->SaveToIniFile(file.Name);
+  }
+  enum TFreed { frForm, frManager, frToolbar };
+  const struct {
+    const char* what;
+    const char* binding;
+    bool storedLayout;
+    TFreed freed;
+  } cases[] = {
+      {"OnBarVisibleChange frees the form", "OnBarVisibleChange = BarEvent", false, frForm},
+      {"OnBarVisibleChange frees the manager", "OnBarVisibleChange = BarEvent", false, frManager},
+      {"OnBarVisibleChange frees the toolbar", "OnBarVisibleChange = BarEvent", false, frToolbar},
+      {"OnItemLinkDelete frees the form", "OnItemLinkDelete = LinkEvent", true, frForm},
+      {"OnItemLinkDelete frees the manager", "OnItemLinkDelete = LinkEvent", true, frManager},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string definition = c.storedLayout ? StoredInIniFile(kMainWindowBarsDefinition, file)
+                                                  : kMainWindowBarsDefinition;
+    THeapGuard guard;
+    TBarTestForm* form = Make<TBarTestForm>(nullptr);
+    int calls = 0;
+    auto freeNow = [&](TdxBarManager* AManager, TdxBar* ABar) {
+      if (calls++) return;
+      switch (c.freed) {
+        case frForm: TObject::Free(std::exchange(form, nullptr)); break;
+        case frManager: TObject::Free(AManager); break;
+        case frToolbar: TObject::Free(ABar); break;
+      }
+    };
+    form->BarEventWork = freeNow;
+    form->LinkEventWork = [&](TdxBarManager* AManager) { freeNow(AManager, nullptr); };
+    ReadBarFormInto(form, Replaced(definition, "    CanCustomize = False\n",
+                                   std::string("    CanCustomize = False\n    ") + c.binding + "\n"));
+    EXPECT_EQ(calls, 1);
+    if (c.freed == frForm) {
+      EXPECT_EQ(form, nullptr);
+      continue;
+    }
+    ASSERT_NE(form, nullptr);
+    if (c.freed == frManager) EXPECT_EQ(ManagerOf(form), nullptr);
+    if (c.freed == frToolbar) EXPECT_EQ(ManagerOf(form)->Bars()->Count(), 0);
+    TObject::Free(form);
+  }
+}
+
+// A toolbar reset to its design resets the sub items on it: the links a sub
+// item reads back tell OnItemLinkDelete and OnItemLinkAdd, whose handler
+// frees the sub item or the form. The reset ends there.
+TEST(dxBarManagerLoading, ASubItemResetWhoseHandlerFreesItOrTheFormEndsTheReset) {
+  std::string definition =
+      Replaced(kMainWindowBarsDefinition, "    object btnExit: TdxBarButton\n",
+               "    object mnuTools: TdxBarSubItem\n      Caption = 'Tools'\n      Category = 0\n"
+               "      Visible = ivAlways\n      ItemLinks = <\n        item\n          Visible = True\n"
+               "          ItemName = 'btnHelp'\n        end\n        item\n          Visible = True\n"
+               "          ItemName = 'btnExit'\n        end>\n    end\n    object btnExit: TdxBarButton\n");
+  definition = Replaced(definition, "          ItemName = 'btnChangePwd'\n", "          ItemName = 'mnuTools'\n");
+  struct TFreer : TObject {
+    TComponent* Form = nullptr;
+    TdxBarItem* SubItem = nullptr;
+    bool WholeForm = false;
+    int Calls = 0;
+    // Told of a link of the sub item only: the toolbar's own links come first.
+    void Link(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (ALink->Owner()->Owner() != SubItem || Calls++) return;
+      if (WholeForm)
+        TObject::Free(std::exchange(Form, nullptr));
+      else
+        TObject::Free(SubItem);
+    }
+  };
+  const struct {
+    const char* what;
+    bool onAdd;
+    bool wholeForm;
+  } cases[] = {{"OnItemLinkDelete frees the form", false, true},
+               {"OnItemLinkDelete frees the sub item", false, false},
+               {"OnItemLinkAdd frees the form", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TFreer freer;
+    freer.Form = ReadBarForm(definition);
+    freer.WholeForm = c.wholeForm;
+    TdxBarManager* manager = ManagerOf(freer.Form);
+    freer.SubItem = manager->GetItemByName(L"mnuTools");
+    ASSERT_EQ(freer.SubItem->ItemLinks()->Count(), 2);
+    TObject::Free(freer.SubItem->ItemLinks()->Items(1));
+    (c.onAdd ? manager->OnItemLinkAdd : manager->OnItemLinkDelete) =
+        TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer);
+    manager->Bars()->Items(0)->Reset();
+    EXPECT_EQ(freer.Calls, 1);
+    if (!c.wholeForm) EXPECT_EQ(manager->GetItemByName(L"mnuTools"), nullptr);
+    TObject::Free(freer.Form);
+  }
+}
+
+// A link whose stored visibility or usage differs from what it has now
+// tells OnItemLinkChange as a stored layout is read or the usage data is
+// cleared; the handler frees the link, the manager or the form. The work ends
+// there and touches nothing that went.
+TEST(dxBarManagerLoading, ALinkChangeHandlerThatFreesEndsTheUsageOrLayoutRead) {
+  enum TFreed { frLink, frManager, frForm };
+  struct TFreer : TObject {
+    TComponent* Form = nullptr;
+    TdxBarManager* Manager = nullptr;
+    TFreed Freed = frForm;
+    int Calls = 0;
+    void Change(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (Calls++) return;
+      if (Freed == frForm)
+        TObject::Free(std::exchange(Form, nullptr));
+      else if (Freed == frManager)
+        TObject::Free(Manager);
+      else
+        TObject::Free(ALink);
+    }
+  };
+  const struct {
+    const char* what;
+    bool usageData;
+    TFreed freed;
+  } cases[] = {{"a stored layout read, the form freed", false, frForm},
+               {"a stored layout read, the link freed", false, frLink},
+               {"usage data cleared, the manager freed", true, frManager},
+               {"usage data cleared, the link freed", true, frLink}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TFreer freer;
+    freer.Form = ReadBarForm(kMainWindowBarsDefinition);
+    freer.Manager = ManagerOf(freer.Form);
+    freer.Freed = c.freed;
+    // Menus that show recent items keep usage data.
+    freer.Manager->SetStyle(bmsFlat);
+    TdxBarItemLinks* links = freer.Manager->Bars()->Items(0)->ItemLinks();
+    TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
+    links->Items(2)->SetVisible(false);
+    freer.Manager->SaveToStream(stream.get());
+    links->Items(2)->SetVisible(true);
+    for (int i = 0; i < links->Count(); ++i) links->Items(i)->SetMostRecentlyUsed(false);
+    freer.Manager->OnItemLinkChange = TdxBarItemLinkEvent::Bind<&TFreer::Change>(&freer);
+    stream->SetPosition(0);
+    if (c.usageData)
+      freer.Manager->ResetUsageData();
+    else
+      freer.Manager->LoadFromStream(stream.get());
+    EXPECT_GE(freer.Calls, 1);
+    if (freer.Form && c.freed == frLink) freer.Manager->OnItemLinkChange = nullptr;
+    TObject::Free(freer.Form);
+  }
 }
 
 // A stored layout that does not read (a toolbar's section cut away, or a

@@ -3,6 +3,7 @@
 BEGIN_CLASS(TBarTestForm, TForm, (ConstructWith<TBarTestForm, TComponent>))
   b.Method<&TBarTestForm::btnExitClick>(L"btnExitClick");
   b.Method<&TBarTestForm::BarEvent>(L"BarEvent");
+  b.Method<&TBarTestForm::LinkEvent>(L"LinkEvent");
 END_CLASS
 
 IMPLEMENT_CLASS(TFakeBarControl, TObject, nullptr)

@@ -18,9 +18,20 @@ class TBarTestForm : public TForm {
   DECLARE_CLASS(TBarTestForm, TForm)
   explicit TBarTestForm(TComponent* AOwner) : TForm(AOwner, 0) {}
   void btnExitClick(TObject*) { ++ExitClicks; }
-  void BarEvent(TdxBarManager*, TdxBar*) { ++BarEvents; }
+  void BarEvent(TdxBarManager* AManager, TdxBar* ABar) {
+    ++BarEvents;
+    if (BarEventWork) BarEventWork(AManager, ABar);
+  }
+  void LinkEvent(TdxBarManager* AManager, TdxBarItemLink*) {
+    ++LinkEvents;
+    if (LinkEventWork) LinkEventWork(AManager);
+  }
   int ExitClicks = 0;
   int BarEvents = 0;
+  int LinkEvents = 0;
+  // What the handlers a stored definition binds do besides counting.
+  std::function<void(TdxBarManager*, TdxBar*)> BarEventWork;
+  std::function<void(TdxBarManager*)> LinkEventWork;
 };
 
 // A form read from a stored definition in text form; the form is freed
