@@ -121,11 +121,14 @@ void TdxBar::BeforeDestruction() {
     if (manager && !manager->IsDestroying()) manager->DoBarDelete(this);
   });
   if (TdxBar* host = MergedWith()) {
+    // Detaching tells the link handlers, which may free the host.
+    TObjectWatch hostAlive(host);
     host->DetachMerged(this, false);
+    if (!hostAlive) host = nullptr;
     // A toolbar made by merging that this one leaves empty goes as well.
     TComponent* form = manager ? manager->Owner() : nullptr;
     const bool teardown = !manager || manager->IsDestroying() || (form && form->ComponentState().Contains(csDestroying));
-    if (!teardown) host->DropIfEmptiedByUnmerge();
+    if (!teardown && host) host->DropIfEmptiedByUnmerge();
   }
   while (MergedBarCount() > 0) DetachMerged(FMergeData->MergedBars(MergedBarCount() - 1), true);
   FreeAndNil(FMergeData);
@@ -1046,10 +1049,12 @@ void TdxBar::SetVisibleKeepingMDIBounds(bool AValue) {
     SetVisible(AValue);
     return;
   }
-  // The MDI child keeps its place while its docks change thickness.
+  // The MDI child keeps its place while its docks change thickness. The toolbar's
+  // visibility handler may free the child: its place is then nobody's.
   const TRect bounds = form->BoundsRect();
+  TObjectWatch formAlive(form);
   SetVisible(AValue);
-  if (form->BoundsRect() != bounds) form->SetBoundsRect(bounds);
+  if (formAlive && form->BoundsRect() != bounds) form->SetBoundsRect(bounds);
 }
 
 void TdxBar::DetachMerged(TdxBar* ABar, bool ARestoreVisibility) {
@@ -1089,8 +1094,10 @@ void TdxBar::DropIfEmptiedByUnmerge() {
   if (MergedBarCount() > 0 || !CreatedByMerging() || FItemLinks->Count() > 0 || IsDestroyingBar()) return;
   if (FShouldNotBeDestroyedIfEmptyAfterUnmerge) {
     FMergeData->CreatedByMergingBarVisibleBeforeCustomization = FVisible;
+    // OnBarVisibleChange may free this toolbar or its form.
+    TObjectWatch self(this);
     SetVisible(false);
-    SetHidden(true);
+    if (self) SetHidden(true);
   } else {
     TObject::Free(this);
   }

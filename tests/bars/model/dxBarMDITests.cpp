@@ -5,6 +5,7 @@
 
 #include "bars/model/dxBarSubItems.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 
 #include "foundation/cxClasses.h"
@@ -282,6 +283,45 @@ TEST_F(dxBarMDITest, AMergeHandlerThatFreesTheChildOrTheFrameEndsTheCheck) {
     if (c.frame) EXPECT_EQ(Application->MainForm(), nullptr);
     // The frame may take its child along.
     if (!childAlive) std::erase(children, a);
+    TearDown();
+    children.clear();
+    log.Names.clear();
+    log.Events.clear();
+  }
+}
+
+// The child's own toolbar handler frees the child as the merge hides its menu
+// (maximizing) or the unmerge shows it again (restoring): the child's place,
+// kept while its docks change, is not put back on a form that went.
+TEST_F(dxBarMDITest, AChildsToolbarHandlerThatFreesTheChildAsItsMenuMergesEndsThere) {
+  struct TFreer : TObject {
+    dxBarMDITest* Test = nullptr;
+    int Calls = 0;
+    void Changed(TdxBarManager*, TdxBar*) {
+      if (Calls++ > 0) return;
+      TBarTestForm* child = Test->children.back();
+      Test->children.pop_back();
+      TObject::Free(child);
+    }
+  };
+  for (const bool restoring : {false, true}) {
+    SCOPED_TRACE(restoring ? "restoring" : "maximizing");
+    if (!frame) SetUp();
+    TFreer freer;
+    freer.Test = this;
+    const HWND client = Client();
+    {
+      THeapGuard guard;
+      TBarTestForm* a = NewChild(L"A");
+      const HWND child = a->Handle();
+      if (restoring) SendMessageW(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+      ManagerOf(a)->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFreer::Changed>(&freer);
+      SendMessageW(client, restoring ? WM_MDIRESTORE : WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_TRUE(children.empty());
+    EXPECT_EQ(MenuLinks(), (Names{L"mFile"}));
     TearDown();
     children.clear();
     log.Names.clear();
