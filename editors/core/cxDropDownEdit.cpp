@@ -461,20 +461,34 @@ void TcxCustomDropDownEdit::PlacePopupContent(const TRect& ARect) {
   if (FLookupData && ActiveProperties()->PopupShowsLookupList()) FLookupData->PositionVisualArea(ARect);
 }
 
+// Sizing and placing the popup resize it and its content: their OnResize
+// handlers may free the editor, and the popup it owns with it. Callers check
+// that the editor is still there.
 void TcxCustomDropDownEdit::PreparePopupWindow() {
+  TcxObjectLinkScope link(this);
   FPopupWindow->SetCaptureFocus(ActiveProperties()->PopupTakesFocus());
+  if (!link.Alive()) return;
   AttachLookupListToPopup();
   SetupPopupWindow();
-  FPopupWindow->LockCheckSize(true);
-  TFinally unlock{[&] { FPopupWindow->LockCheckSize(false); }};
-  FPopupWindow->CalculateSize();
-  TPoint position;
-  FPopupWindow->CalculatePosition(position);
-  FPopupWindow->CorrectBoundsWithDesktopWorkArea(position);
-  FPopupWindow->SetBounds(position.X, position.Y, FPopupWindow->Width(), FPopupWindow->Height());
-  FPopupWindow->CalculateViewInfo();
-  PlacePopupContent(FPopupWindow->ViewInfo()->ClientRect);
-  FPopupWindow->Invalidate();
+  {
+    TcxCustomEditPopupWindow* popup = FPopupWindow;
+    popup->LockCheckSize(true);
+    TFinally unlock{[&] {
+      if (link.Alive()) popup->LockCheckSize(false);
+    }};
+    popup->CalculateSize();
+    if (!link.Alive()) return;
+    TPoint position;
+    popup->CalculatePosition(position);
+    popup->CorrectBoundsWithDesktopWorkArea(position);
+    if (!link.Alive()) return;
+    popup->SetBounds(position.X, position.Y, popup->Width(), popup->Height());
+    if (!link.Alive()) return;
+    popup->CalculateViewInfo();
+    PlacePopupContent(popup->ViewInfo()->ClientRect);
+    if (!link.Alive()) return;
+    popup->Invalidate();
+  }
   // Setting the bounds set the shadow's window region. A translucent form
   // gets a popup that looks like it.
   if (TCustomForm* form = GetParentForm(this)) {
@@ -497,7 +511,16 @@ void TcxCustomDropDownEdit::ShowPopupWindow() {
     return;
   }
   PreparePopupWindow();
-  FPopupWindow->HandleNeeded();
+  if (!link.Alive()) return;
+  // The window's first size is an OnResize too: a handler that frees the
+  // editor ends the opening there (the silent exception is the window's).
+  try {
+    FPopupWindow->HandleNeeded();
+  } catch (const EAbort&) {
+    if (link.Alive()) throw;
+    return;
+  }
+  if (!link.Alive()) return;
   // The show request opens the popup with the control to focus.
   FPopupWindow->SetShowFocusedControl(GetPopupFocusedControl());
   PostMessageW(FPopupWindow->WindowHandle(), DXM_SHOWPOPUPWINDOW, 0, 0);
@@ -517,7 +540,9 @@ void TcxCustomDropDownEdit::HandlePopupShowed(TObject*) {
   ShortRefreshContainer(false);
   if (!link.Alive() || !FPopupWindow) return;
   FPopupWindow->CalculateViewInfo();
+  // The content's OnResize may free the editor.
   PlacePopupContent(FPopupWindow->ViewInfo()->ClientRect);
+  if (!link.Alive()) return;
   CallOnPopup();
   if (!link.Alive()) return;
   RecalculateDisplayText();

@@ -421,7 +421,7 @@ void TcxCustomComboBox::SetupPopupWindow() {
 }
 
 void TcxCustomComboBox::PreparePopupWindow() {
-  inherited::PreparePopupWindow();
+  if (!CallUserCode({this}, [&] { inherited::PreparePopupWindow(); })) return;
   if (LookupData() && LookupData()->List()) LookupData()->List()->Invalidate();
 }
 

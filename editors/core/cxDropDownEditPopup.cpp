@@ -563,9 +563,11 @@ void TcxCustomEditPopupWindow::CalculateSize() {
   int height = FPopupAutoSize ? extent.Top + extent.Bottom + content.cy
                               : (FPopupHeight > 0 ? FPopupHeight : std::max(FMinHeight, minSize.cy));
   if (FSizeable && FMinHeight > 0) height = std::max(height, FMinHeight);
+  // The new size is an OnResize, whose handler may free the editor and this popup with it.
+  TcxObjectLinkScope link(this);
   FLockCheckSize = true;
   SetBounds(Left(), Top(), std::max(width, minSize.cx), std::max(height, minSize.cy));
-  FLockCheckSize = false;
+  if (link.Alive()) FLockCheckSize = false;
 }
 
 void TcxCustomEditPopupWindow::CalculatePosition(TPoint& APosition) {
@@ -721,19 +723,27 @@ bool TcxCustomEditPopupWindow::SizingRect(int X, int Y, TRect& ARect) {
   return true;
 }
 
-void TcxCustomEditPopupWindow::ApplySizedBounds(const TRect& ARect) {
+// The popup's and its content's OnResize handlers may free the editor, and
+// this popup with it: false then.
+bool TcxCustomEditPopupWindow::ApplySizedBounds(const TRect& ARect) {
+  TcxObjectLinkScope link(this);
   FLockCheckSize = true;
   {
-    TFinally unlock{[&] { FLockCheckSize = false; }};
+    TFinally unlock{[&] {
+      if (link.Alive()) FLockCheckSize = false;
+    }};
     SetBoundsRect(ARect);
   }
+  if (!link.Alive()) return false;
   TcxCustomDropDownEdit* edit = Edit();
-  if (!edit) return;
+  if (!edit) return true;
   edit->NotePopupSizeChanged();
   CalculateViewInfo();
   edit->PlacePopupContent(ViewInfo()->ClientRect);
+  if (!link.Alive()) return false;
   Invalidate();
   edit->StorePopupSize();
+  return true;
 }
 
 void TcxCustomEditPopupWindow::MouseMove(TShiftState Shift, int X, int Y) {
@@ -745,7 +755,7 @@ void TcxCustomEditPopupWindow::MouseMove(TShiftState Shift, int X, int Y) {
     TRect r;
     if (!SizingRect(X, Y, r)) return;
     if (FShowContentWhileResize) {
-      ApplySizedBounds(r);
+      if (!ApplySizedBounds(r)) return;
     } else {
       s.LastFrame = r;
       if (FSizeFrame) FSizeFrame->DrawSizeFrame(r);
@@ -768,7 +778,7 @@ void TcxCustomEditPopupWindow::MouseUp(TMouseButton Button, TShiftState Shift, i
     if (HasCapture()) ReleaseCapture();
     s.Sizing = false;
     FreeAndNil(FSizeFrame);
-    if (!FShowContentWhileResize && s.LastFrame != BoundsRect()) ApplySizedBounds(s.LastFrame);
+    if (!FShowContentWhileResize && s.LastFrame != BoundsRect() && !ApplySizedBounds(s.LastFrame)) return;
     SetSizingCursor(X, Y);
     return;
   }

@@ -157,7 +157,7 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   void SetSizingCursor(int X, int Y);
   // The screen rectangle a sizing drag to (X, Y) gives; false when nothing changes.
   bool SizingRect(int X, int Y, TRect& ARect);
-  void ApplySizedBounds(const TRect& ARect);
+  bool ApplySizedBounds(const TRect& ARect);
 
   bool FLockCheckSize = false;
   bool FPopupAutoSize = false;

@@ -96,8 +96,9 @@ TcxCustomEditPropertiesClass TcxPopupEdit::GetPropertiesClass() const {
 }
 
 void TcxCustomPopupEdit::BeforeDestruction() {
-  // The control goes home before the popup window that holds it is freed.
-  if (PopupWindow() && PopupWindow()->IsVisible()) RestorePopupControl();
+  // The control goes home before the popup window that holds it is freed:
+  // also while the popup is only being prepared, or its show request waits.
+  RestorePopupControl();
   inherited::BeforeDestruction();
 }
 
@@ -173,10 +174,15 @@ void TcxCustomPopupEdit::PreparePopupWindow() {
     inherited::PreparePopupWindow();
     return;
   }
-  control->SetParent(PopupWindow());
-  control->SetVisible(true);
-  inherited::PreparePopupWindow();
-  control->SetAlign(alClient);
+  // The control's OnResize, as it moves in and takes its place, may free the editor.
+  if (!CallUserCode({this}, [&] {
+        control->SetParent(PopupWindow());
+        control->SetVisible(true);
+      }))
+    return;
+  TObjectWatch controlAlive(control);
+  if (!CallUserCode({this}, [&] { inherited::PreparePopupWindow(); })) return;
+  if (controlAlive) control->SetAlign(alClient);
 }
 
 void TcxCustomPopupEdit::PlacePopupContent(const TRect& ARect) {

@@ -869,8 +869,8 @@ void TcxCustomBlobEdit::SetupPopupWindow() {
 }
 
 void TcxCustomBlobEdit::PreparePopupWindow() {
-  inherited::PreparePopupWindow();
-  if (!FCancelButton) return;
+  // The popup's OnResize may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::PreparePopupWindow(); }) || !FCancelButton) return;
   TcxCustomEditPopupWindow* popup = PopupWindow();
   TcxCustomEditPopupWindowViewInfo* info = popup->ViewInfo();
   const TcxBlobPopupButtonsLayout layout =

@@ -339,8 +339,14 @@ void TWinControl::CreateWnd() {
     creationControl = nullptr;
     throw;
   }
+  // The start-up procedure takes the control over with the window's first message.
+  const bool made = creationControl != this;
   creationControl = nullptr;
   if (!self) Abort();
+  // A window made and then destroyed by its own first messages' handlers (which
+  // moved this control to another parent, or freed the one that held it) is
+  // given up the same silent way.
+  if (!handle_ && made) Abort();
   if (!handle_) RaiseLastOSError();
   if ((GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD) && GetWindowLongPtrW(handle_, GWLP_ID) == 0)
     SetWindowLongPtrW(handle_, GWLP_ID, reinterpret_cast<LONG_PTR>(handle_));

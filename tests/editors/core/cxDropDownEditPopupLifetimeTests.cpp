@@ -1,0 +1,144 @@
+// The popup of a drop-down editor resizes itself and its content as it opens
+// and as the user sizes it; the OnResize handlers of the popup and of the
+// control it shows, and the handlers of its close, may free the editor or its
+// form. Nothing of either is touched afterwards (the guarded heap faults at
+// once), and the user's control goes back to its form while the editor lives.
+#include "editors/core/cxDropDownEditPopup.h"
+#include "editors/core/cxDropDownEditPopupEdit.h"
+
+#include "platform/gui/ExtCtrls.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealMouse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+struct TPopupLifetimeFreer : TObject {
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void Notify(TObject*) {
+    ++Calls;
+    if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
+  }
+  TNotifyEvent Event() { return TNotifyEvent::Bind<&TPopupLifetimeFreer::Notify>(this); }
+};
+
+// A popup edit on a shown form of its own (it may be freed), a hidden panel of
+// the form as its content.
+struct TPopupLifetimeForm {
+  TForm* Form = Make<TForm>(nullptr, 0);
+  TPanel* Panel;
+  TcxPopupEdit* Edit;
+  TObjectWatch FormAlive{Form};
+  TPopupLifetimeForm() {
+    Form->SetBounds(60, 60, 360, 300);
+    Panel = Make<TPanel>(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(10, 100, 120, 80);
+    Panel->SetVisible(false);
+    Edit = Make<TcxPopupEdit>(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(10, 10, 150, 24);
+    Edit->Properties()->SetPopupControl(Panel);
+    Form->Show();
+    cxtest::Activate(Form->Handle());
+    PumpQueuedMessages();
+  }
+  ~TPopupLifetimeForm() {
+    if (FormAlive.Alive()) TObject::Free(Form);
+  }
+  bool Open() {
+    Edit->SetDroppedDown(true);
+    return PumpUntil([&] { return Edit->DroppedDown(); });
+  }
+};
+
+}  // namespace
+
+// Opened a second time, with content of a new size: the popup and the panel
+// take their sizes while the popup is prepared and shown.
+TEST(cxDropDownEditPopupLifetime, AnOnResizeThatFreesTheEditorOrItsFormEndsTheOpening) {
+  for (bool panel : {true, false})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(panel ? "the panel's OnResize" : "the popup's OnResize") +
+                   (freeForm ? " frees the form" : " frees the editor"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      TPopupLifetimeForm t;
+      ASSERT_TRUE(t.Open());
+      t.Edit->SetDroppedDown(false);
+      PumpQueuedMessages();
+      t.Panel->SetBounds(10, 100, 160, 110);
+      TPopupLifetimeFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(t.Form) : t.Edit;
+      (panel ? t.Panel->OnResize : t.Edit->PopupWindow()->OnResize) = freer.Event();
+      t.Edit->SetDroppedDown(true);
+      PumpQueuedMessages();
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (!freeForm) {
+        t.Panel->OnResize = TNotifyEvent();
+        EXPECT_EQ(t.Panel->Parent(), t.Form);
+      }
+    }
+}
+
+// Freed while its show request waits: the panel is not freed with the popup.
+TEST(cxDropDownEditPopupLifetime, AnEditorFreedBeforeItsPopupShowsSendsTheControlHome) {
+  THeapGuard guard;
+  TPopupLifetimeForm t;
+  t.Edit->SetDroppedDown(true);
+  TObjectWatch panelAlive(t.Panel);
+  TObject::Free(t.Edit);
+  PumpQueuedMessages();
+  ASSERT_TRUE(panelAlive.Alive());
+  EXPECT_EQ(t.Panel->Parent(), t.Form);
+  EXPECT_FALSE(t.Panel->Visible());
+}
+
+// The user drags the size grip (with the content shown while sizing, or a
+// frame until the release) or clicks the close button of the popup's panel.
+TEST(cxDropDownEditPopupLifetime, TheGripOrTheCloseButtonWhoseHandlerFreesTheEditorOrItsForm) {
+  enum TRoad { GripLive, GripFrame, CloseButton };
+  for (TRoad road : {GripLive, GripFrame, CloseButton})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::to_string(road) + (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      TPopupLifetimeForm t;
+      t.Edit->Properties()->SetPopupSysPanelStyle(true);
+      ASSERT_TRUE(t.Open());
+      TcxCustomEditPopupWindow* popup = t.Edit->PopupWindow();
+      popup->SetShowContentWhileResize(road == GripLive);
+      const TRect part = road == CloseButton ? popup->ViewInfo()->CloseButtonRect : popup->ViewInfo()->SizeGripSizingRect;
+      ASSERT_FALSE(part.IsEmpty());
+      const TPoint at = popup->ClientToScreen(TPoint((part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2));
+      TPopupLifetimeFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(t.Form) : t.Edit;
+      TObjectWatch victim(freer.Victim);
+      if (road == CloseButton) {
+        t.Edit->Properties()->OnCloseUp = freer.Event();
+        RealClickAt(at, false, 1, [&] { return !victim.Alive(); });
+      } else {
+        t.Panel->OnResize = freer.Event();
+        SendRealMouse({RealMouseMoveInput(at), RealMouseButtonInput(MOUSEEVENTF_LEFTDOWN),
+                       RealMouseMoveInput(TPoint(at.X + 20, at.Y + 20)), RealMouseMoveInput(TPoint(at.X + 40, at.Y + 30)),
+                       RealMouseButtonInput(MOUSEEVENTF_LEFTUP)},
+                      [&] { return !victim.Alive(); });
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_FALSE(victim.Alive());
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (!freeForm) {
+        t.Panel->OnResize = TNotifyEvent();
+        EXPECT_EQ(t.Panel->Parent(), t.Form);
+      }
+    }
+}
