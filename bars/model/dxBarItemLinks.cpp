@@ -456,8 +456,10 @@ void TdxBarItemLink::Changed(bool AAllItems) {
 void TdxBarItemLink::RecreateControl() {
   TdxBarManager* manager = BarManager();
   if (manager && manager->IsUpdateLocked()) return;
+  // The control going may run its item's OnExit (a focused edit), which may free this link.
+  TObjectWatch self(this);
   DestroyControl();
-  CreateControl();
+  if (self) CreateControl();
 }
 
 void TdxBarItemLink::MoveInRecentList(int AIndex) {
@@ -1181,7 +1183,11 @@ void TdxBarItemLinks::CreateBarControl() {
 void TdxBarItemLinks::DestroyBarControl() {
   IdxBarControl* control = FBarControl;
   if (!control) return;
-  for (int i = 0; i < Count(); ++i) Items(i)->DestroyControl();
+  // A focused edit's control going runs its item's OnExit, which may free
+  // these links with their toolbar, the manager or the form.
+  TObjectWatch self(this);
+  for (int i = 0; self && i < Count(); ++i) Items(i)->DestroyControl();
+  if (!self) return;
   FBarControl = nullptr;
   // The window goes before the links it shows, also when its owner is going
   // already and would free it later.
