@@ -127,6 +127,7 @@ void TdxBarItemLink::LeaveOwnerLists() {
     FLeftLists = true;
     FAvailablePos = FCanVisiblePos = FVisiblePos = -1;
     owner->FListsPruned = true;
+    owner->FLeftLinks.push_back(this);
     EraseFrom(owner->FPrimaryForDistributionItems, this);
   }
 }
@@ -1316,10 +1317,16 @@ void TdxBarItemLinks::BuildLists() const {
   // toolbar's placement asks for them afresh each time).
   std::vector<TdxBarItemLink*> before;
   if (full) before.swap(FCanVisibleItems);
+  // The links that left are told by address, not read: one may be freed already.
+  std::vector<const TdxBarItemLink*> left;
+  left.swap(FLeftLinks);
   if (!full) {
     NoteLayoutChange();
     // Only links went: the lists lose them (and the copies that stood for them).
-    auto gone = [](TdxBarItemLink* ALink) { return ALink->FLeftLists || ALink->OriginalItemLinkGone(); };
+    std::sort(left.begin(), left.end());
+    auto gone = [&left](TdxBarItemLink* ALink) {
+      return std::binary_search(left.begin(), left.end(), ALink) || ALink->OriginalItemLinkGone();
+    };
     for (auto* list : {&FAvailableItems, &FCanVisibleItems, &FVisibleItems})
       list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
   } else {

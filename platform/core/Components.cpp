@@ -716,18 +716,20 @@ void TCollection::Delete(int index) {
 void TCollection::Clear() {
   if (items_.empty()) return;
   BeginUpdate();
+  // An item's teardown may run user code that frees this collection with its owner.
+  TObjectWatch self(this);
   try {
     // An item whose free waits (freed from inside its own free, or kept by a step that
     // called the code now emptying this collection) leaves; its free ends it later.
-    while (!items_.empty()) {
+    while (self && !items_.empty()) {
       TCollectionItem* item = items_.back();
       FreeListEntry(item, [item] { item->SetCollection(nullptr); });
     }
   } catch (...) {
-    EndUpdate();
+    if (self) EndUpdate();
     throw;
   }
-  EndUpdate();
+  if (self) EndUpdate();
 }
 
 void TCollection::BeginUpdate() { ++updateCount_; }

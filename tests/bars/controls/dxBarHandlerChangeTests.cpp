@@ -522,3 +522,69 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
     }
   TBarWindowTest::SetUp();
 }
+
+// An edit in an open popup menu has the focus, and code takes it away: the
+// menu's links cleared (the link after it went first, and the lists still
+// name it), the edit hidden, the menu freed. Its OnExit runs as its control
+// goes, and frees nothing, the menu, the manager or the form: what the code
+// was doing ends with nothing gone touched.
+TEST_F(TBarHandlerChangeTest, AnEditInAnOpenMenuTakenAwayByCodeEndsCleanly) {
+  struct TExit : TObject {
+    std::function<void()> F;
+    int Calls = 0;
+    void Notify(TObject*) {
+      if (Calls++ == 0 && F) F();
+    }
+  } ex;
+  const char* roads[] = {"links cleared", "edit hidden", "menu freed by code"};
+  for (int road = 0; road < 3; ++road)
+    for (int what : {3, 0, 1, 2}) {
+      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "menu" : what == 1 ? "manager" : what == 2 ? "form" : "nothing");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      Renew();
+      AddToolbar({L"订单查询"});
+      auto* menu = Make<TdxBarPopupMenu>(Form);
+      menu->SetBarManager(Manager);
+      auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+      edit->SetCaption(L"板材");
+      menu->ItemLinks()->Add(edit);
+      AddEntry(menu, L"其他");
+      TdxBarSubMenuControl* window = ShowPopup(menu, 300, 200);
+      ASSERT_NE(window, nullptr);
+      const TRect r = menu->ItemLinks()->Items(0)->ItemRect();
+      Click(window->ClientToScreen(TPoint(r.Right - 20, (r.Top + r.Bottom) / 2)));
+      PumpQueuedMessages();
+      ex.Calls = 0;
+      ex.F = [this, &menu, what] {
+        switch (what) {
+          case 0: TObject::Free(std::exchange(menu, nullptr)); break;
+          case 1: TObject::Free(std::exchange(Manager, nullptr)); break;
+          case 2:
+            TObject::Free(std::exchange(Form, nullptr));
+            Manager = nullptr;
+            menu = nullptr;
+            break;
+          default: break;
+        }
+      };
+      edit->OnExit = TNotifyEvent::Bind<&TExit::Notify>(&ex);
+      THandlerChangeFaults faults;
+      switch (road) {
+        case 0: menu->ItemLinks()->Clear(); break;
+        case 1: edit->SetVisible(ivNever); break;
+        case 2: TObject::Free(std::exchange(menu, nullptr)); break;
+      }
+      PumpQueuedMessages();
+      if (Form) {
+        TypeKeys({{VK_ESCAPE, false}, {VK_ESCAPE, true}});
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(THandlerChangeFaults::Count, 0);
+      EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+      if (Form) TBarWindowTest::TearDown();
+      Form = nullptr;
+    }
+  TBarWindowTest::SetUp();
+}
