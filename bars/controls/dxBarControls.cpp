@@ -521,8 +521,14 @@ void TCustomdxBarControl::RecalcBar(bool ARebuildControls) {
   if (IsDestroying() || !HandleAllocated() || FState.Contains(bsCreatingControls) ||
       FState.Contains(bsDestroyingControls) || FState.Contains(bsRepaintBar) || IsUpdateLocked())
     return;
-  TStateScope scope(FState, bsRepaintBar);
+  // The rebuild may run a focused edit's OnExit (its control goes), which may free this window.
+  TcxObjectLinkScope self(this);
+  FState.Include(bsRepaintBar);
+  TFinally done{[&] {
+    if (self.Alive()) FState.Exclude(bsRepaintBar);
+  }};
   TdxBarManager* manager = BarManager();
+  TObjectWatch managerAlive(manager);
   // While customizing the designer's selection survives the rebuild of the controls.
   TdxBarItemLink* designerLink = nullptr;
   if (IsCustomizing() && manager) {
@@ -532,9 +538,9 @@ void TCustomdxBarControl::RecalcBar(bool ARebuildControls) {
     }
     FSelectedLink = nullptr;
   }
-  TcxObjectLinkScope self(this);
+  TObjectWatch designerLinkAlive(designerLink);
   RecalcLayout(ARebuildControls);
-  if (!self.Alive()) return;
+  if (!self.Alive() || !managerAlive || !designerLinkAlive) return;
   if (designerLink && manager && OwnsItemControl(dynamic_cast<TdxBarItemControl*>(designerLink->Control())))
     manager->StoreSelectedItem(designerLink->Control());
 }
@@ -544,12 +550,16 @@ void TCustomdxBarControl::RecalcLayout(bool ARebuildControls) {
 }
 
 void TCustomdxBarControl::RebuildItemControls() {
+  // The controls going may run a focused edit's OnExit, which may free this window.
+  TObjectWatch self(this);
   if (FKeepItemControls) {
     KeepItemControls();
   } else {
     ClearControls();
+    if (!self) return;
     BuildControls();
   }
+  if (!self) return;
   if (TdxBarManager* manager = BarManager()) manager->RefreshHotTrackUnderMouse(this);
 }
 
@@ -574,11 +584,17 @@ void TCustomdxBarControl::ItemLinksChanged() {
 // its hot or pressed state); the layout places them all again.
 void TCustomdxBarControl::KeepItemControls() {
   if (FState.Contains(bsCreatingControls) || FState.Contains(bsDestroyingControls) || !FItemLinks) return;
+  // A focused edit's control going runs its item's OnExit, which may free
+  // this window with its links, the manager or the form.
+  TObjectWatch self(this);
   {
-    TStateScope scope(FState, bsDestroyingControls);
+    FState.Include(bsDestroyingControls);
+    TFinally done{[&] {
+      if (self) FState.Exclude(bsDestroyingControls);
+    }};
     if (FViewInfo) FViewInfo->ClearLayout();
     const bool vertical = IsVertical();
-    for (int i = 0; i < FItemLinks->Count(); ++i) {
+    for (int i = 0; self && i < FItemLinks->Count(); ++i) {
       TdxBarItemLink* link = FItemLinks->Items(i);
       TdxBarItemControlBase* control = link->Control();
       if (!control) continue;
@@ -591,7 +607,7 @@ void TCustomdxBarControl::KeepItemControls() {
       link->DestroyControl();
     }
   }
-  BuildControls();
+  if (self) BuildControls();
 }
 
 void TCustomdxBarControl::BuildControls() {
@@ -627,7 +643,10 @@ void TCustomdxBarControl::DestroyLinkControls() {
   FSelectedLink = nullptr;
   FPrevTrackedLink = nullptr;
   FClickedControl = nullptr;
-  for (int i = 0; i < FItemLinks->Count(); ++i) FItemLinks->Items(i)->DestroyControl();
+  // A focused edit's control going runs its item's OnExit, which may free
+  // this window with its links, the manager or the form.
+  TObjectWatch self(this);
+  for (int i = 0; self && i < FItemLinks->Count(); ++i) FItemLinks->Items(i)->DestroyControl();
 }
 
 // A container's OnGetData, and the manager's OnItemLinkAdd for each link put

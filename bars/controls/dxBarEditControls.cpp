@@ -297,7 +297,7 @@ void TdxBarEditControl::AfterConstruction() {
 void TdxBarEditControl::BeforeDestruction() {
   // The window goes with the control, also one made after a toolbar move:
   // no message may reach a procedure bound to a freed control.
-  UnhookWindowProc(true);
+  LeaveFocusAsItGoes([this] { UnhookWindowProc(true); });
   TdxBarCustomEditControl::BeforeDestruction();
 }
 

@@ -333,7 +333,10 @@ bool TdxBarControl::IsUpdateLocked() {
 
 void TdxBarControl::RecalcLayout(bool ARebuildControls) {
   if (!FKeepItemControls) InvalidateItemSizes();
+  // The rebuild may run a focused edit's OnExit (its control goes), which may free this window.
+  TObjectWatch self(this);
   TCustomdxBarControl::RecalcLayout(ARebuildControls);
+  if (!self) return;
   if (FDockingStyle != dsNone && FDockControl) {
     // Only this toolbar changed: its row is arranged again, and the rows its
     // new thickness moves.

@@ -113,6 +113,15 @@ void TdxBarWinControl::UnhookWindowProc(bool) {
   FHookedWindow = nullptr;
 }
 
+void TdxBarWinControl::LeaveFocusAsItGoes(const std::function<void()>& ALeave) {
+  TdxBarItemLink* link = ItemLink();
+  TdxBarItemLinks* links = link ? link->Owner() : nullptr;
+  TdxBarManager* manager = BarManager();
+  TObject* const kept[] = {link,    link ? link->Item() : nullptr, links, links ? links->Owner() : nullptr,
+                           FParent, manager,                       manager ? manager->Owner() : nullptr};
+  CallUserCodeWhileFreeing(kept, ALeave);
+}
+
 void TdxBarWinControl::InstanceWndProc(TMessage& AMessage) {
   // What the handlers raise reaches the application's handler, not the window system.
   try {

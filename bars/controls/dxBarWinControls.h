@@ -8,6 +8,8 @@
 #include "bars/controls/dxBarItemControls.h"
 #include "bars/model/dxBarEditItems.h"
 
+#include <functional>
+
 class TdxBarWinControl : public TdxBarItemControl, public IdxBarWindowItemControl {
   DECLARE_CLASS(TdxBarWinControl, TdxBarItemControl)
   using TdxBarItemControl::TdxBarItemControl;
@@ -34,6 +36,11 @@ class TdxBarWinControl : public TdxBarItemControl, public IdxBarWindowItemContro
 
   virtual void HookWindowProc();
   virtual void UnhookWindowProc(bool ADestroy);
+  // Runs ALeave (a step of the control's destruction that takes the focus from its window)
+  // with the link, its item, the links' owner, the bar, the manager and the form kept: the
+  // item's OnExit and its text's storing run there, and a handler that frees one of them
+  // frees it once the control has gone, not under the rest of its teardown.
+  void LeaveFocusAsItGoes(const std::function<void()>& ALeave);
   virtual void ForwardMousePress(bool AByMouse);
   virtual HWND Handle() = 0;
   virtual String Text();

@@ -19,6 +19,7 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -490,10 +491,13 @@ void TdxBarItem::SetStyle(TcxStyle* AValue) {
 void TdxBarItem::HandleStylesChanged(TdxBarItemStyleChangeKind AKind) {
   if (ComponentState().Contains(csDestroying)) return;
   if (AKind == sckStructure) {
+    // A control going may run a focused edit's OnExit, which may free links, this item or the form.
+    TObjectWatch self(this);
     const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
-    for (TdxBarItemLink* link : links)
-      if (link->Control()) link->RecreateControl();
-    RepaintAllBars();
+    std::deque<TObjectWatch> linksAlive(links.begin(), links.end());
+    for (size_t i = 0; self && i < links.size(); ++i)
+      if (linksAlive[i] && links[i]->Control()) links[i]->RecreateControl();
+    if (self) RepaintAllBars();
   } else if (AKind == sckDrawing) {
     ForEachLinkControl([](TdxBarItemControlBase* c) { c->RecalcDrawingConsts(); });
     RepaintUnfocusedControls();
@@ -610,31 +614,38 @@ void TdxBarItem::ShowEventHandlerInDesigner() {
 // Change notices
 // ---------------------------------------------------------------------------
 
+// A control told of a change may lay its bar out anew and make its controls again, and a
+// focused edit's control going runs its item's OnExit, which may free links, this item or the
+// form: the walk skips links gone and ends where this item went.
 template <class F>
-void TdxBarItem::ForEachLinkControl(F&& AProc, TdxBarUserDefines ASkipOverridden) const {
+bool TdxBarItem::ForEachLinkControl(F&& AProc, TdxBarUserDefines ASkipOverridden) const {
+  TObjectWatch self(const_cast<TdxBarItem*>(this));
   const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
-  for (TdxBarItemLink* link : links)
-    if (TdxBarItemControlBase* control = link->Control())
-      if ((link->UserDefine() * ASkipOverridden).Empty()) AProc(control);
+  std::deque<TObjectWatch> linksAlive(links.begin(), links.end());
+  for (size_t i = 0; self && i < links.size(); ++i)
+    if (linksAlive[i])
+      if (TdxBarItemControlBase* control = links[i]->Control())
+        if ((links[i]->UserDefine() * ASkipOverridden).Empty()) AProc(control);
+  return static_cast<bool>(self);
 }
 
 void TdxBarItem::CaptionChanged() {
-  ForEachLinkControl([](TdxBarItemControlBase* c) { c->CaptionChanged(); }, {udCaption});
-  NotifyListsOfChange(false);
+  if (ForEachLinkControl([](TdxBarItemControlBase* c) { c->CaptionChanged(); }, {udCaption}))
+    NotifyListsOfChange(false);
 }
 
 void TdxBarItem::EnabledChanged() {
-  ForEachLinkControl([](TdxBarItemControlBase* c) {
-    c->ClearDrawingCache(false);
-    c->EnabledStateChanged();
-  });
-  NotifyListsOfChange(false);
+  if (ForEachLinkControl([](TdxBarItemControlBase* c) {
+        c->ClearDrawingCache(false);
+        c->EnabledStateChanged();
+      }))
+    NotifyListsOfChange(false);
 }
 
 void TdxBarItem::ImageIndexChanged() {
-  ForEachLinkControl([](TdxBarItemControlBase* c) { c->ClearDrawingCache(true); }, {udGlyph});
-  ForEachLinkControl([](TdxBarItemControlBase* c) { c->ImageChanged(); }, {udGlyph});
-  NotifyListsOfChange(false);
+  if (ForEachLinkControl([](TdxBarItemControlBase* c) { c->ClearDrawingCache(true); }, {udGlyph}) &&
+      ForEachLinkControl([](TdxBarItemControlBase* c) { c->ImageChanged(); }, {udGlyph}))
+    NotifyListsOfChange(false);
 }
 
 void TdxBarItem::HotImageChanged() {
@@ -645,9 +656,9 @@ void TdxBarItem::HotImageChanged() {
 }
 
 void TdxBarItem::LargeImageIndexChanged() {
-  ForEachLinkControl([](TdxBarItemControlBase* c) { c->ClearDrawingCache(true); });
-  ForEachLinkControl([](TdxBarItemControlBase* c) { c->LargeImageChanged(); });
-  NotifyListsOfChange(false);
+  if (ForEachLinkControl([](TdxBarItemControlBase* c) { c->ClearDrawingCache(true); }) &&
+      ForEachLinkControl([](TdxBarItemControlBase* c) { c->LargeImageChanged(); }))
+    NotifyListsOfChange(false);
 }
 
 void TdxBarItem::PaintStyleChanged() {}
@@ -658,16 +669,22 @@ void TdxBarItem::ShortCutChanged() {
 }
 
 void TdxBarItem::VisibilityChanged() {
-  if (FBarManager) FBarManager->BeginUpdate();
+  // A link's control going, and the rebuild the bracket ends with, may run a focused edit's
+  // OnExit, which may free links, this item, the manager or the form.
+  TdxBarManager* manager = FBarManager;
+  TObjectWatch self(this), managerAlive(manager);
+  if (manager) manager->BeginUpdate();
   try {
     const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
-    for (TdxBarItemLink* link : links) link->ApplyVisibility();
+    std::deque<TObjectWatch> linksAlive(links.begin(), links.end());
+    for (size_t i = 0; self && i < links.size(); ++i)
+      if (linksAlive[i]) links[i]->ApplyVisibility();
   } catch (...) {
-    if (FBarManager) FBarManager->EndUpdate();
+    if (managerAlive) manager->EndUpdate();
     throw;
   }
-  if (FBarManager) FBarManager->EndUpdate();
-  NotifyListsOfChange(false);
+  if (managerAlive) manager->EndUpdate();
+  if (self) NotifyListsOfChange(false);
 }
 
 void TdxBarItem::WidthChanged() {

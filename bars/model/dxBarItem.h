@@ -256,7 +256,8 @@ class TdxBarItem : public TdxBarComponent {
   // Calls AProc with the control of every link that has one, skipping links
   // whose user settings override one of ASkipOverridden.
   template <class F>
-  void ForEachLinkControl(F&& AProc, TdxBarUserDefines ASkipOverridden = {}) const;
+  // False when this item went on the way.
+  bool ForEachLinkControl(F&& AProc, TdxBarUserDefines ASkipOverridden = {}) const;
 
   TdxBarPaintStyle FPaintStyle = psStandard;
   bool FShowCaption = false;

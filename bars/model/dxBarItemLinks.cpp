@@ -127,6 +127,7 @@ void TdxBarItemLink::LeaveOwnerLists() {
     FLeftLists = true;
     FAvailablePos = FCanVisiblePos = FVisiblePos = -1;
     owner->FListsPruned = true;
+    owner->FLeftLinks.push_back(this);
     EraseFrom(owner->FPrimaryForDistributionItems, this);
   }
 }
@@ -456,8 +457,10 @@ void TdxBarItemLink::Changed(bool AAllItems) {
 void TdxBarItemLink::RecreateControl() {
   TdxBarManager* manager = BarManager();
   if (manager && manager->IsUpdateLocked()) return;
+  // The control going may run its item's OnExit (a focused edit), which may free this link.
+  TObjectWatch self(this);
   DestroyControl();
-  CreateControl();
+  if (self) CreateControl();
 }
 
 void TdxBarItemLink::MoveInRecentList(int AIndex) {
@@ -1181,7 +1184,11 @@ void TdxBarItemLinks::CreateBarControl() {
 void TdxBarItemLinks::DestroyBarControl() {
   IdxBarControl* control = FBarControl;
   if (!control) return;
-  for (int i = 0; i < Count(); ++i) Items(i)->DestroyControl();
+  // A focused edit's control going runs its item's OnExit, which may free
+  // these links with their toolbar, the manager or the form.
+  TObjectWatch self(this);
+  for (int i = 0; self && i < Count(); ++i) Items(i)->DestroyControl();
+  if (!self) return;
   FBarControl = nullptr;
   // The window goes before the links it shows, also when its owner is going
   // already and would free it later.
@@ -1319,10 +1326,16 @@ void TdxBarItemLinks::BuildLists() const {
   // toolbar's placement asks for them afresh each time).
   std::vector<TdxBarItemLink*> before;
   if (full) before.swap(FCanVisibleItems);
+  // The links that left are told by address, not read: one may be freed already.
+  std::vector<const TdxBarItemLink*> left;
+  left.swap(FLeftLinks);
   if (!full) {
     NoteLayoutChange();
     // Only links went: the lists lose them (and the copies that stood for them).
-    auto gone = [](TdxBarItemLink* ALink) { return ALink->FLeftLists || ALink->OriginalItemLinkGone(); };
+    std::sort(left.begin(), left.end());
+    auto gone = [&left](TdxBarItemLink* ALink) {
+      return std::binary_search(left.begin(), left.end(), ALink) || ALink->OriginalItemLinkGone();
+    };
     for (auto* list : {&FAvailableItems, &FCanVisibleItems, &FVisibleItems})
       list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
   } else {

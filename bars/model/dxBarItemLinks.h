@@ -446,6 +446,9 @@ class TdxBarItemLinks : public TCollection {
   // Links left the lists since they were made: they only lose them, as if
   // each had been taken out at once.
   mutable bool FListsPruned = false;
+  // Those links, known by address: one may be freed before the lists are read
+  // again (a link after it going runs an edit's teardown, which reads them).
+  mutable std::vector<const TdxBarItemLink*> FLeftLinks;
   // Whether the lists (or the pending build) drop redundant separators.
   bool FListsDropSeparators = false;
   mutable std::vector<TdxBarItemLink*> FRecentItems;

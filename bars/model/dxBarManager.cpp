@@ -499,8 +499,10 @@ void TdxBarManager::EndUpdate(bool ACheckBarsChanges) {
   if (--FLockUpdateCount > 0) return;
   // A manager going away thaws too: a dock may outlive it.
   ThawDockWindows();
+  // Rebuilding the toolbars' controls may run a focused edit's OnExit, which may free the form.
+  TObjectWatch self(this);
   if (!IsDestroying()) RunUpdateStateStep(ACheckBarsChanges, true);
-  if (FLoadPending) FinishLoading();
+  if (self && FLoadPending) FinishLoading();
 }
 
 void TdxBarManager::EndUpdateWithoutRedraw(bool ARelayout) {
@@ -508,12 +510,13 @@ void TdxBarManager::EndUpdateWithoutRedraw(bool ARelayout) {
   if (--FLockUpdateCount > 0) return;
   ThawDockWindows();
   if (IsDestroying()) return;
+  TObjectWatch self(this);
   if (ARelayout) {
     RunUpdateStateStep(true, true);
   } else if (FBars) {
     for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ClearChanged();
   }
-  if (FLoadPending) FinishLoading();
+  if (self && FLoadPending) FinishLoading();
 }
 
 void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
@@ -530,14 +533,25 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
     if (IdxBarControl* control = bar->Control())
       (ACheckBarsChanges && bar->ChangedFlag() ? changed : others).push_back(control);
   }
+  std::deque<TObjectWatch> othersAlive;
+  for (IdxBarControl* control : others) othersAlive.emplace_back(control->BarControlObject());
   {
     // Each toolbar laid out again would have its row arranged at once: a row of many changed
     // toolbars (a stored layout loaded) was arranged once for each of them.
     ++FDockUpdatesHeld;
-    TFinally release{[this] { --FDockUpdatesHeld; }};
-    if (ARebuild)
-      for (IdxBarControl* control : changed) control->RebuildItemControls();
-    for (IdxBarControl* control : changed) control->RecalcBarLayout();
+    // A rebuild may run a focused edit's OnExit (its control goes), which may free a toolbar,
+    // this manager or the form: the step ends where this manager went, and skips windows gone.
+    TObjectWatch self(this);
+    std::deque<TObjectWatch> alive;
+    for (IdxBarControl* control : changed) alive.emplace_back(control->BarControlObject());
+    TFinally release{[&] {
+      if (self) --FDockUpdatesHeld;
+    }};
+    for (size_t i = 0; ARebuild && self && i < changed.size(); ++i)
+      if (alive[i]) changed[i]->RebuildItemControls();
+    for (size_t i = 0; self && i < changed.size(); ++i)
+      if (alive[i]) changed[i]->RecalcBarLayout();
+    if (!self) return;
   }
   for (IdxBarDockControl* dock : FDockControls) {
     dock->FreeEmptyRows();
@@ -548,7 +562,8 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
       dock->InvalidateArrangement();
     }
   }
-  for (IdxBarControl* control : others) control->ApplyBarFrameChange();
+  for (size_t i = 0; i < others.size(); ++i)
+    if (othersAlive[i]) others[i]->ApplyBarFrameChange();
   for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ClearChanged();
 }
 
@@ -1159,11 +1174,17 @@ void TdxBarManager::UpdateEditFont() { dxBarAssignScaledFont(FFont, FEditFont, F
 void TdxBarManager::StyleChanged() {
   if (FChangingStyle) return;
   FChangingStyle = true;
-  TFinally done{[this] { FChangingStyle = false; }};
+  // A toolbar's controls made anew may run a focused edit's OnExit (its control goes), which
+  // may free toolbars, this manager or the form.
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FChangingStyle = false;
+  }};
   RebuildPainter();
   if (FBars)
-    for (int i = 0; i < FBars->Count(); ++i)
+    for (int i = 0; self && i < FBars->Count(); ++i)
       if (IdxBarControl* control = FBars->Items(i)->Control()) control->ManagerStyleChanged();
+  if (!self) return;
   if (IdxBarDesignController* controller = dxBarDesignControllerSlot(); controller && controller->CustomizationFormWindow())
     controller->CustomizationFormStyleChanged();
   RefreshBarsDrawing();

@@ -823,7 +823,11 @@ void TdxBar::SetVisible(bool AValue) {
       FKeptControl = control;
       FKeptControlAlive.Reset(control->BarControlObject());
     } else {
+      // A focused edit's control going runs its item's OnExit, which may free this toolbar,
+      // the manager or the form.
+      TObjectWatch self(this);
       FItemLinks->DestroyBarControl();
+      if (!self) return;
     }
   }
   ReportChange();

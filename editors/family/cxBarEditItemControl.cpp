@@ -102,7 +102,9 @@ void cxBarEditItemFreeEditorParentForm() { FreeAndNil(BarEditParentFormSlot()); 
 // ---------------------------------------------------------------------------
 
 void TcxBarEditItemControl::BeforeDestruction() {
-  SetFocused(false);
+  // Leaving the editor runs the item's OnExit, whose handler may free the
+  // link, the toolbar, the manager or the form: those wait until this control has gone.
+  LeaveFocusAsItGoes([this] { SetFocused(false); });
   // Freed while it was leaving the editor (a handler run on the way freed the
   // link): the shared editor outlives this control and keeps none of its
   // handlers.

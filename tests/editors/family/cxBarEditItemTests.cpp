@@ -598,6 +598,51 @@ TEST(cxBarEditItemOnAToolbar, AToolbarTornDownWhileEditingLeavesTheSharedEditorW
   EXPECT_EQ(TBarEditFaultCounter::Count, 0);
 }
 
+// An item being edited goes with its control when code changes the toolbar
+// (another item hidden, the toolbar hidden): leaving the editor runs the
+// item's OnExit, which frees the toolbar or the manager. The change ends with
+// nothing gone touched.
+TEST(cxBarEditItemOnAToolbar, AnExitThatFreesWhatTheChangeHoldsEndsTheChange) {
+  KeepsResourcesOnPurpose("the items' shared in-place editor and its parent form live until the module's shutdown");
+  struct TExit : TObject {
+    std::function<void()> Free;
+    int Calls = 0;
+    void Notify(TObject*) {
+      if (Calls++ == 0) Free();
+    }
+  };
+  for (bool toolbarHidden : {false, true})
+    for (bool manager : {false, true}) {
+      SCOPED_TRACE(toolbarHidden ? "the toolbar hidden" : "another item hidden");
+      SCOPED_TRACE(manager ? "frees the manager" : "frees the toolbar");
+      THeapGuard guard;
+      TBarEditHost t(false, {L"TcxTextEditProperties"});
+      TdxBarButton* other = t.Manager->AddButton();
+      other->SetCaption(L"订单查询");
+      t.Bar->ItemLinks()->Add(other);
+      PumpQueuedMessages();
+      ASSERT_TRUE(t.ClickField(0));
+      TExit exit;
+      exit.Free = [&] {
+        if (manager) {
+          TObject::Free(std::exchange(t.Manager, nullptr));
+          t.Bar = nullptr;
+        } else {
+          TObject::Free(std::exchange(t.Bar, nullptr));
+        }
+      };
+      t.Items[0]->OnExit = TNotifyEvent::Bind<&TExit::Notify>(&exit);
+      TBarEditFaultCounter faults;
+      if (toolbarHidden)
+        t.Bar->SetVisible(false);
+      else
+        other->SetVisible(ivNever);
+      PumpQueuedMessages();
+      EXPECT_EQ(exit.Calls, 1);
+      EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    }
+}
+
 // The layout keeps where the items stand; their values stay in the items
 // (the stored window definition keeps those). A layout loaded while an item
 // is being edited drops the unsaved text.
