@@ -461,19 +461,29 @@ void TcxCustomDropDownEdit::PlacePopupContent(const TRect& ARect) {
   if (FLookupData && ActiveProperties()->PopupShowsLookupList()) FLookupData->PositionVisualArea(ARect);
 }
 
+// Sizing the popup measures its content: a list's measure handler, or the
+// popup control's resize handler, may free the editor with its popup (and
+// leave by a silent exception): nothing of them is touched afterwards.
 void TcxCustomDropDownEdit::PreparePopupWindow() {
+  TcxObjectLinkScope link(this);
   FPopupWindow->SetCaptureFocus(ActiveProperties()->PopupTakesFocus());
   AttachLookupListToPopup();
+  if (!link.Alive()) return;
   SetupPopupWindow();
   FPopupWindow->LockCheckSize(true);
-  TFinally unlock{[&] { FPopupWindow->LockCheckSize(false); }};
+  TFinally unlock{[&] {
+    if (link.Alive() && FPopupWindow) FPopupWindow->LockCheckSize(false);
+  }};
   FPopupWindow->CalculateSize();
+  if (!link.Alive()) return;
   TPoint position;
   FPopupWindow->CalculatePosition(position);
   FPopupWindow->CorrectBoundsWithDesktopWorkArea(position);
   FPopupWindow->SetBounds(position.X, position.Y, FPopupWindow->Width(), FPopupWindow->Height());
+  if (!link.Alive()) return;
   FPopupWindow->CalculateViewInfo();
   PlacePopupContent(FPopupWindow->ViewInfo()->ClientRect);
+  if (!link.Alive()) return;
   FPopupWindow->Invalidate();
   // Setting the bounds set the shadow's window region. A translucent form
   // gets a popup that looks like it.
@@ -497,6 +507,7 @@ void TcxCustomDropDownEdit::ShowPopupWindow() {
     return;
   }
   PreparePopupWindow();
+  if (!link.Alive()) return;
   FPopupWindow->HandleNeeded();
   // The show request opens the popup with the control to focus.
   FPopupWindow->SetShowFocusedControl(GetPopupFocusedControl());

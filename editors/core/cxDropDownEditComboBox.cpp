@@ -421,7 +421,8 @@ void TcxCustomComboBox::SetupPopupWindow() {
 }
 
 void TcxCustomComboBox::PreparePopupWindow() {
-  inherited::PreparePopupWindow();
+  // The list's measure handler may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::PreparePopupWindow(); })) return;
   if (LookupData() && LookupData()->List()) LookupData()->List()->Invalidate();
 }
 

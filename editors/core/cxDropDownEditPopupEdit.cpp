@@ -175,7 +175,8 @@ void TcxCustomPopupEdit::PreparePopupWindow() {
   }
   control->SetParent(PopupWindow());
   control->SetVisible(true);
-  inherited::PreparePopupWindow();
+  // Sizing the popup runs the control's resize handler, which may free it or the editor.
+  if (!CallUserCode({this, control}, [&] { inherited::PreparePopupWindow(); })) return;
   control->SetAlign(alClient);
 }
 

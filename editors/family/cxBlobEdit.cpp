@@ -869,7 +869,8 @@ void TcxCustomBlobEdit::SetupPopupWindow() {
 }
 
 void TcxCustomBlobEdit::PreparePopupWindow() {
-  inherited::PreparePopupWindow();
+  // The content's resize handler may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::PreparePopupWindow(); })) return;
   if (!FCancelButton) return;
   TcxCustomEditPopupWindow* popup = PopupWindow();
   TcxCustomEditPopupWindowViewInfo* info = popup->ViewInfo();
