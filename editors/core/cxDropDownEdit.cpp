@@ -461,14 +461,15 @@ void TcxCustomDropDownEdit::PlacePopupContent(const TRect& ARect) {
   if (FLookupData && ActiveProperties()->PopupShowsLookupList()) FLookupData->PositionVisualArea(ARect);
 }
 
-// Sizing and placing the popup resize it and its content: their OnResize
-// handlers may free the editor, and the popup it owns with it. Callers check
-// that the editor is still there.
+// Sizing and placing the popup measure and resize it and its content: a
+// list's measure handler or an OnResize may free the editor, and the popup it
+// owns with it. Callers check that the editor is still there.
 void TcxCustomDropDownEdit::PreparePopupWindow() {
   TcxObjectLinkScope link(this);
   FPopupWindow->SetCaptureFocus(ActiveProperties()->PopupTakesFocus());
   if (!link.Alive()) return;
   AttachLookupListToPopup();
+  if (!link.Alive()) return;
   SetupPopupWindow();
   {
     TcxCustomEditPopupWindow* popup = FPopupWindow;

@@ -421,6 +421,7 @@ void TcxCustomComboBox::SetupPopupWindow() {
 }
 
 void TcxCustomComboBox::PreparePopupWindow() {
+  // The list's measure handler may free the editor.
   if (!CallUserCode({this}, [&] { inherited::PreparePopupWindow(); })) return;
   if (LookupData() && LookupData()->List()) LookupData()->List()->Invalidate();
 }

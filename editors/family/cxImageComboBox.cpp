@@ -297,7 +297,8 @@ int TcxImageComboBoxListBox::GetItemHeight(int AIndex) {
   if (AIndex >= 0)
     if (TcxCustomComboBox* combo = ComboBox(); combo && combo->HasMeasureItemHandler()) {
       TcxCanvas canvas(Canvas());
-      combo->FireMeasureItem(AIndex, &canvas, height);
+      // The handler may free the list with its editor: nothing goes on with them then.
+      if (!CallUserCode({this, combo}, [&] { combo->FireMeasureItem(AIndex, &canvas, height); })) Abort();
     }
   return height;
 }

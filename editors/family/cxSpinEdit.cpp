@@ -758,13 +758,24 @@ void TcxCustomSpinEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
                                      : Key == VK_DOWN ? sebBackward
                                      : Key == VK_PRIOR ? sebFastForward
                                                        : sebFastBackward;
+    // The pressed look is drawn by a recalculation, whose measure handlers
+    // are the application's and may free the editor.
+    TcxObjectLinkScope link(this);
     SetPressedState(TcxSpinEditPressedState(int(button) + 1));
+    Key = 0;
+    if (!link.Alive()) return;
     if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
     Increment(button);
-    Key = 0;
     return;
   }
-  StopSpinning();
+  {
+    TcxObjectLinkScope link(this);
+    StopSpinning();
+    if (!link.Alive()) {
+      Key = 0;
+      return;
+    }
+  }
   if (Key != VK_ESCAPE) FIsCustomTextAction = true;
   if (!properties->CanEdit() && IsEditingKeyDown(Key, Shift)) {
     FireAfterKeyDown(Key, Shift);

@@ -8,6 +8,8 @@
 #include "platform/gui/Menus.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -455,4 +457,69 @@ TEST(cxImageComboBox, MultiLineRowsGrowWithTheirWrappedDescription) {
   // The popup is as wide as what shows of the editor: the rows wrap instead of widening it.
   EXPECT_EQ(t.Combo->PopupWindow()->Width(), t.Combo->GetVisibleBounds().Width());
   t.Combo->SetDroppedDown(false);
+}
+
+namespace {
+
+// Frees the editor or its form from the list's first measure or draw call
+// (a free asked for while the list's window is being made waits until it is
+// whole, so the later rows are still measured).
+struct TImageComboListFreer : TObject {
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void Free() {
+    if (++Calls == 1) TObject::Free(Victim);
+  }
+  void Measure(TWinControl*, int, int&) { Free(); }
+  void Draw(TcxCustomComboBox*, TcxCanvas*, int, const TRect&, TOwnerDrawState) { Free(); }
+};
+
+}  // namespace
+
+// Opening the list measures and draws its rows through the application's
+// handlers, which may free the editor or its form while the popup is being
+// sized: the opening ends there, and nothing of them is touched afterwards.
+TEST(cxImageComboBox, AListHandlerThatFreesTheEditorOrItsFormEndsTheOpening) {
+  struct Case {
+    const char* Name;
+    bool Draw, MultiLine, Form, ByKey;
+  } cases[] = {
+      {"measure, from code", false, false, false, false},    {"measure, F4", false, false, false, true},
+      {"measure, multi-line, from code", false, true, false, false},
+      {"measure, multi-line, F4", false, true, false, true}, {"measure frees the form, from code", false, false, true, false},
+      {"measure frees the form, multi-line, F4", false, true, true, true},
+      {"draw, F4", true, false, false, true},                {"draw frees the form, F4", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeapGuard guard;
+    TNamedCase named(c.Name);
+    cxtest::TEditTyping t;
+    TForm* form = t.Active.Form.get();
+    auto* edit = Make<TcxImageComboBox>(form);
+    edit->SetParent(form);
+    edit->SetBounds(20, 20, 200, 24);
+    for (int i = 0; i < 12; ++i)
+      ImageComboAddItem(edit->Properties(), L"An entry with a description long enough to wrap", Variant(i), -1);
+    edit->Properties()->SetMultiLineText(c.MultiLine);
+    t.FocusInner(edit);
+    TImageComboListFreer freer;
+    freer.Victim = c.Form ? static_cast<TObject*>(t.Active.Form.release()) : edit;
+    TObjectWatch gone(freer.Victim);
+    if (c.Draw)
+      edit->Properties()->OnDrawItem = TcxEditDrawItemEvent::Bind<&TImageComboListFreer::Draw>(&freer);
+    else
+      edit->Properties()->OnMeasureItem = TMeasureItemEvent::Bind<&TImageComboListFreer::Measure>(&freer);
+    if (c.ByKey) {
+      cxtest::SendInputs(cxtest::KeyTapInputs({VK_F4}));
+    } else {
+      try {
+        edit->SetDroppedDown(true);
+      } catch (const EAbort&) {
+        // The silent exception that takes the opening out of the freed list.
+      }
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
+    PumpQueuedMessages();
+  }
 }
