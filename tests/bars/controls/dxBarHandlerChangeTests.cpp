@@ -67,6 +67,15 @@ const char* RoadName(TRoad R) {
   return "";
 }
 
+// An OnExit that runs its work at the first call only.
+struct TFirstExit : TObject {
+  std::function<void()> F;
+  int Calls = 0;
+  void Notify(TObject*) {
+    if (Calls++ == 0 && F) F();
+  }
+};
+
 }  // namespace
 
 // A button's OnClick (or its action's OnExecute) hides, renames, disables,
@@ -452,13 +461,7 @@ TEST_F(TBarHandlerChangeTest, DrawingHandlersThatChangeTheirItemEndThePaint) {
 // which runs the item's OnExit, and that handler frees the toolbar, the
 // manager or the form. The change ends with nothing gone touched.
 TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsTheRebuild) {
-  struct TExit : TObject {
-    std::function<void()> F;
-    int Calls = 0;
-    void Notify(TObject*) {
-      if (Calls++ == 0 && F) F();
-    }
-  } ex;
+  TFirstExit ex;
   const char* roads[] = {"customizing", "other item hidden", "edit hidden", "edit restyled", "manager style",
                          "other item freed", "edit links dropped", "toolbar hidden", "other caption"};
   for (int road = 0; road < 9; ++road)
@@ -489,7 +492,7 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
             break;
         }
       };
-      edit->OnExit = TNotifyEvent::Bind<&TExit::Notify>(&ex);
+      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
       THandlerChangeFaults faults;
       try {
         switch (road) {
@@ -529,13 +532,7 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
 // goes, and frees nothing, the menu, the manager or the form: what the code
 // was doing ends with nothing gone touched.
 TEST_F(TBarHandlerChangeTest, AnEditInAnOpenMenuTakenAwayByCodeEndsCleanly) {
-  struct TExit : TObject {
-    std::function<void()> F;
-    int Calls = 0;
-    void Notify(TObject*) {
-      if (Calls++ == 0 && F) F();
-    }
-  } ex;
+  TFirstExit ex;
   const char* roads[] = {"links cleared", "edit hidden", "menu freed by code"};
   for (int road = 0; road < 3; ++road)
     for (int what : {3, 0, 1, 2}) {
@@ -569,7 +566,7 @@ TEST_F(TBarHandlerChangeTest, AnEditInAnOpenMenuTakenAwayByCodeEndsCleanly) {
           default: break;
         }
       };
-      edit->OnExit = TNotifyEvent::Bind<&TExit::Notify>(&ex);
+      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
       THandlerChangeFaults faults;
       switch (road) {
         case 0: menu->ItemLinks()->Clear(); break;

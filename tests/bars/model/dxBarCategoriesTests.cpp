@@ -192,38 +192,22 @@ TEST(dxBarCategoriesLoading, StoredItemVisibilityReachesTheItemsOnceTheFormIsLoa
 // that toolbar, the manager or the form. The change ends there and touches
 // nothing that went.
 TEST(dxBarCategoriesFreeing, AToolbarHandlerThatFreesEndsTheCategoryChange) {
-  enum TFreed { frForm, frManager, frToolbar };
-  struct TFreer : TObject {
-    TComponent* Form = nullptr;
-    TdxBarManager* Manager = nullptr;
-    TFreed Freed = frForm;
-    int Calls = 0;
-    void VisibleChange(TdxBarManager*, TdxBar* ABar) {
-      if (Calls++) return;
-      if (Freed == frForm)
-        TObject::Free(std::exchange(Form, nullptr));
-      else if (Freed == frManager)
-        TObject::Free(Manager);
-      else
-        TObject::Free(ABar);
-    }
-  };
   const struct {
     const char* what;
     TdxBarItemVisible visible;
-    TFreed freed;
-  } cases[] = {{"hidden, the form freed", ivNever, frForm},
-               {"hidden, the manager freed", ivNever, frManager},
-               {"hidden, the toolbar freed", ivNever, frToolbar},
-               {"shown again, the form freed", ivAlways, frForm},
-               {"shown again, the toolbar freed", ivAlways, frToolbar}};
+    TFirstCallFreer::TWhat freed;
+  } cases[] = {{"hidden, the form freed", ivNever, TFirstCallFreer::kForm},
+               {"hidden, the manager freed", ivNever, TFirstCallFreer::kManager},
+               {"hidden, the toolbar freed", ivNever, TFirstCallFreer::kTold},
+               {"shown again, the form freed", ivAlways, TFirstCallFreer::kForm},
+               {"shown again, the toolbar freed", ivAlways, TFirstCallFreer::kTold}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     THeapGuard guard;
-    TFreer freer;
+    TFirstCallFreer freer;
     freer.Form = Make<TBarTestForm>(nullptr);
     freer.Manager = Make<TdxBarManager>(freer.Form);
-    freer.Freed = c.freed;
+    freer.What = c.freed;
     TdxBarManager* manager = freer.Manager;
     manager->SetAutoHideEmptyBars(true);
     manager->Categories()->Add(L"Files");
@@ -237,10 +221,10 @@ TEST(dxBarCategoriesFreeing, AToolbarHandlerThatFreesEndsTheCategoryChange) {
       bar->SetVisible(true);
     }
     if (c.visible == ivAlways) manager->SetCategoryItemsVisible(1, ivNever);
-    manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFreer::VisibleChange>(&freer);
+    manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFirstCallFreer::Bar>(&freer);
     manager->SetCategoryItemsVisible(1, c.visible);
     EXPECT_GE(freer.Calls, 1);
-    if (c.freed == frToolbar) {
+    if (c.freed == TFirstCallFreer::kTold) {
       ASSERT_EQ(manager->Bars()->Count(), 1);
       EXPECT_EQ(manager->Bars()->Items(0)->Visible(), c.visible == ivAlways);
     }

@@ -383,37 +383,21 @@ TEST(dxBarManagerLoading, ASubItemResetWhoseHandlerFreesItOrTheFormEndsTheReset)
 // cleared; the handler frees the link, the manager or the form. The work ends
 // there and touches nothing that went.
 TEST(dxBarManagerLoading, ALinkChangeHandlerThatFreesEndsTheUsageOrLayoutRead) {
-  enum TFreed { frLink, frManager, frForm };
-  struct TFreer : TObject {
-    TComponent* Form = nullptr;
-    TdxBarManager* Manager = nullptr;
-    TFreed Freed = frForm;
-    int Calls = 0;
-    void Change(TdxBarManager*, TdxBarItemLink* ALink) {
-      if (Calls++) return;
-      if (Freed == frForm)
-        TObject::Free(std::exchange(Form, nullptr));
-      else if (Freed == frManager)
-        TObject::Free(Manager);
-      else
-        TObject::Free(ALink);
-    }
-  };
   const struct {
     const char* what;
     bool usageData;
-    TFreed freed;
-  } cases[] = {{"a stored layout read, the form freed", false, frForm},
-               {"a stored layout read, the link freed", false, frLink},
-               {"usage data cleared, the manager freed", true, frManager},
-               {"usage data cleared, the link freed", true, frLink}};
+    TFirstCallFreer::TWhat freed;
+  } cases[] = {{"a stored layout read, the form freed", false, TFirstCallFreer::kForm},
+               {"a stored layout read, the link freed", false, TFirstCallFreer::kTold},
+               {"usage data cleared, the manager freed", true, TFirstCallFreer::kManager},
+               {"usage data cleared, the link freed", true, TFirstCallFreer::kTold}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     THeapGuard guard;
-    TFreer freer;
+    TFirstCallFreer freer;
     freer.Form = ReadBarForm(kMainWindowBarsDefinition);
     freer.Manager = ManagerOf(freer.Form);
-    freer.Freed = c.freed;
+    freer.What = c.freed;
     // Menus that show recent items keep usage data.
     freer.Manager->SetStyle(bmsFlat);
     TdxBarItemLinks* links = freer.Manager->Bars()->Items(0)->ItemLinks();
@@ -422,14 +406,14 @@ TEST(dxBarManagerLoading, ALinkChangeHandlerThatFreesEndsTheUsageOrLayoutRead) {
     freer.Manager->SaveToStream(stream.get());
     links->Items(2)->SetVisible(true);
     for (int i = 0; i < links->Count(); ++i) links->Items(i)->SetMostRecentlyUsed(false);
-    freer.Manager->OnItemLinkChange = TdxBarItemLinkEvent::Bind<&TFreer::Change>(&freer);
+    freer.Manager->OnItemLinkChange = TdxBarItemLinkEvent::Bind<&TFirstCallFreer::Link>(&freer);
     stream->SetPosition(0);
     if (c.usageData)
       freer.Manager->ResetUsageData();
     else
       freer.Manager->LoadFromStream(stream.get());
     EXPECT_GE(freer.Calls, 1);
-    if (freer.Form && c.freed == frLink) freer.Manager->OnItemLinkChange = nullptr;
+    if (freer.Form && c.freed == TFirstCallFreer::kTold) freer.Manager->OnItemLinkChange = nullptr;
     TObject::Free(freer.Form);
   }
 }

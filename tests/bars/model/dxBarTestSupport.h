@@ -12,6 +12,7 @@
 #include <functional>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TBarTestForm : public TForm {
@@ -158,6 +159,26 @@ class TTestItemControl : public TdxBarItemControlBase {
   void LinkVisibilityChanged() override { Notices.push_back(L"visibility"); }
   void WidthChanged() override { Notices.push_back(L"width"); }
   std::vector<String> Notices;
+};
+
+// A manager handler that, at its first call, frees the form, the manager or
+// the toolbar or link it is told of: for the steps that must end where user
+// code freed what they use.
+struct TFirstCallFreer : TObject {
+  enum TWhat { kForm, kManager, kTold };
+  TComponent* Form = nullptr;
+  TdxBarManager* Manager = nullptr;
+  TWhat What = kForm;
+  int Calls = 0;
+  void Bar(TdxBarManager*, TdxBar* ABar) { FreeAtFirstCall(ABar); }
+  void Link(TdxBarManager*, TdxBarItemLink* ALink) { FreeAtFirstCall(ALink); }
+  void FreeAtFirstCall(TObject* ATold) {
+    if (Calls++) return;
+    if (What == kForm)
+      TObject::Free(std::exchange(Form, nullptr));
+    else
+      TObject::Free(What == kManager ? Manager : ATold);
+  }
 };
 
 // Owns a link collection the way a menu does: every item may be placed; its
