@@ -13,7 +13,6 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 
 IMPLEMENT_CLASS(TdxDockCol, TObject, nullptr)
@@ -1053,15 +1052,12 @@ void TdxDockControl::InitiateAction() {
   // The actions' update handlers may free the form (this dock with it) or a toolbar, or
   // move toolbars between rows: the walk goes over the windows docked when it began, each
   // only while it lives and is still docked here.
-  std::vector<TdxBarControl*> controls;
+  TWatchedObjects<TdxBarControl> controls;
   for (TdxDockRow* row : FRowList)
-    for (TdxDockCol* col : row->ColList()) controls.push_back(col->BarControl());
-  std::deque<TObjectWatch> alive;
-  for (TdxBarControl* control : controls) alive.emplace_back(control);
-  for (size_t i = 0; i < controls.size(); ++i) {
+    for (TdxDockCol* col : row->ColList()) controls.Add(col->BarControl());
+  for (TdxBarControl* control : controls) {
     if (!self) return;
-    TdxBarControl* control = controls[i];
-    if (!alive[i] || !FindCol(control)) continue;
+    if (!control || !FindCol(control)) continue;
     if (TdxBarItemLinks* links = control->ItemLinks(); links && control->Visible()) links->UpdateActionLinks();
   }
 }

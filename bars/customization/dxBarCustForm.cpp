@@ -19,7 +19,6 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 
-#include <deque>
 
 BEGIN_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm, nullptr)
   using F = TdxBarCustomizationForm;
@@ -657,15 +656,14 @@ void TdxBarCustomizationForm::LAllCommandsKeyDown(TObject*, Word& Key, TShiftSta
   // Each item freed runs its OnDestroy and the manager's OnItemLinkDelete, which may free
   // another selected item, or the customized form with this form and the manager.
   TAliveScope alive{this, BarManager};
-  std::deque<TObjectWatch> selectedAlive;
-  for (TdxBarItem* item : selected) selectedAlive.emplace_back(item);
+  const TWatchedObjects<TdxBarItem> selectedAlive(selected);
   BarManager->BeginUpdate();
   {
     TFinally done{[&] {
       if (alive) BarManager->EndUpdate();
     }};
-    for (size_t i = 0; i < selected.size() && alive; ++i)
-      if (selectedAlive[i]) TObject::Free(selected[i]);
+    for (size_t i = 0; i < selectedAlive.Count() && alive; ++i)
+      if (TdxBarItem* item = selectedAlive[i]) TObject::Free(item);
   }
   if (!alive) return;
   RefreshListBox(LAllCommands);

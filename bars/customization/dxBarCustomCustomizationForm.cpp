@@ -26,7 +26,6 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/StdCtrls.h"
 
-#include <deque>
 #include <typeinfo>
 
 namespace {
@@ -501,12 +500,10 @@ void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
     } else {
       // A single-select list selects one row at most: every command goes
       // all the same, as the question said.
+      // The addresses stay: a row is found by its command's address also after it went.
       std::vector<TObject*> items;
-      std::deque<TObjectWatch> itemsAlive;
-      for (int i = 0; i < rows->Count(); ++i) {
-        items.push_back(rows->GetObject(i));
-        itemsAlive.emplace_back(items.back());
-      }
+      for (int i = 0; i < rows->Count(); ++i) items.push_back(rows->GetObject(i));
+      const TWatchedObjects<TObject> itemsAlive(items);
       TFinally signal{[&] {
         if (alive) BarManager->SignalDesignerModified();
       }};

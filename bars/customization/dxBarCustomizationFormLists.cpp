@@ -11,7 +11,6 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
-#include <deque>
 
 namespace {
 
@@ -211,12 +210,10 @@ bool TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, b
     if (!isSelected(i)) next = i;
   TObject* nextObject = next >= 0 ? rows->GetObject(next) : nullptr;
   // The objects first: freeing one may refill the list at once.
+  // The addresses stay: a row is found by its object's address also after the object went.
   std::vector<TObject*> objects;
-  std::deque<TObjectWatch> objectsAlive;
-  for (int row : selectedRows) {
-    objects.push_back(rows->GetObject(row));
-    objectsAlive.emplace_back(objects.back());
-  }
+  for (int row : selectedRows) objects.push_back(rows->GetObject(row));
+  const TWatchedObjects<TObject> objectsAlive(objects);
   rows->BeginUpdate();
   {
     TFinally done{[&] {

@@ -13,7 +13,6 @@
 #include "foundation/cxClasses.h"
 #include "platform/gui/Menus.h"
 
-#include <deque>
 #include <vector>
 
 namespace {
@@ -39,8 +38,8 @@ const TdxBarItemViewLevel CustomizePopupViewLevels[] = {ivlLargeIconWithText, iv
 bool CustomizePopupFollowSelection(TdxBarManager* AManager, const std::vector<IdxBarSelectableItem*>& ASelection,
                                    TdxBarCustomizationAction AAction) {
   TObjectWatch manager(AManager);
-  std::deque<TObjectWatch> objects;
-  for (IdxBarSelectableItem* object : ASelection) objects.emplace_back(object->SelectableInstance());
+  TWatchedObjects<TObject> objects;
+  for (IdxBarSelectableItem* object : ASelection) objects.Add(object->SelectableInstance());
   for (size_t i = 0; i < ASelection.size() && manager; ++i)
     if (objects[i]) ASelection[i]->RunCustomizationAction(AAction);
   return manager.Alive();
@@ -301,15 +300,15 @@ void TdxBarDesignController::RunCustomizeAction(TObject* Sender) {
           if (links->Items(i)->DesignSelectionState() == ssActiveSelected) selected.push_back(links->Items(i));
         // A setting may tell the designer and the link-change handlers,
         // which may free a link, the links or the whole form.
-        std::deque<TObjectWatch> watched;
-        for (TdxBarItemLink* selectedLink : selected) watched.emplace_back(selectedLink);
+        const TWatchedObjects<TdxBarItemLink> watched(selected);
         TObjectWatch linksAlive(links);
         links->BeginUpdate();
         TFinally update{[&] {
           if (linksAlive) links->EndUpdate();
         }};
         for (size_t i = selected.size(); i-- > 0 && linksAlive;)
-          if (watched[i]) selected[i]->SetButtonGroup(index == 3 ? (i == 0 ? bgpStart : bgpMember) : bgpNone);
+          if (TdxBarItemLink* selectedLink = watched[i])
+            selectedLink->SetButtonGroup(index == 3 ? (i == 0 ? bgpStart : bgpMember) : bgpNone);
       }
       break;
     case caChangeDistributed:

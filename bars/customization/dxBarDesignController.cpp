@@ -19,7 +19,6 @@
 #include "platform/core/ResStrings.h"
 
 #include <algorithm>
-#include <deque>
 
 BEGIN_CLASS(TdxBarDesignController, TcxDesignController, nullptr)
 END_CLASS
@@ -502,8 +501,8 @@ bool TdxBarDesignController::DeleteSelectedObjects(bool ADestruction, bool AIsKe
   // The question's loop, and each deletion (OnDestroy, OnItemLinkDelete, the designer), may
   // free objects of the list, or the designed form with the manager.
   TObjectWatch managerAlive(manager);
-  std::deque<TObjectWatch> listAlive;
-  for (IdxBarSelectableItem* object : list) listAlive.emplace_back(dynamic_cast<TObject*>(object->SelectableInstance()));
+  TWatchedObjects<TObject> listAlive;
+  for (IdxBarSelectableItem* object : list) listAlive.Add(dynamic_cast<TObject*>(object->SelectableInstance()));
   if (!ADestruction) {
     const bool complex = std::any_of(list.begin(), list.end(), [](IdxBarSelectableItem* AObject) {
       auto* item = dynamic_cast<TdxBarItem*>(AObject->SelectableInstance());
@@ -519,9 +518,8 @@ bool TdxBarDesignController::DeleteSelectedObjects(bool ADestruction, bool AIsKe
       if (listAlive[i]) left.push_back(list[i]);
     if (left.size() != list.size()) {
       list = std::move(left);
-      listAlive.clear();
-      for (IdxBarSelectableItem* object : list)
-        listAlive.emplace_back(dynamic_cast<TObject*>(object->SelectableInstance()));
+      listAlive.Clear();
+      for (IdxBarSelectableItem* object : list) listAlive.Add(dynamic_cast<TObject*>(object->SelectableInstance()));
     }
     if (list.empty()) return true;
   }

@@ -12,7 +12,6 @@
 #include "platform/core/Filer.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 IMPLEMENT_CLASS(TdxBarCategoryData, TObject, nullptr)
@@ -328,24 +327,21 @@ void TdxBarManager::SetCategoryItemsVisible(int AIndex, TdxBarItemVisible AValue
           if (FBars->Items(i)->ItemLinks()->AvailableItemCount() == 0) emptyBefore.push_back(FBars->Items(i));
       std::vector<TdxBarItem*> items = ItemsOf(this, AIndex);
       if (AValue == ivAlways) std::reverse(items.begin(), items.end());
-      std::deque<TObjectWatch> itemsAlive;
-      for (TdxBarItem* item : items) itemsAlive.emplace_back(item);
-      for (const TObjectWatch& watch : itemsAlive) {
-        auto* item = static_cast<TdxBarItem*>(watch.Get());
+      for (TdxBarItem* item : TWatchedObjects<TdxBarItem>(items)) {
         if (item && item->Visible() == old) item->SetVisible(AValue);
         if (!self) return;
       }
       if (!FAutoHideEmptyBars) return;
-      std::deque<TObjectWatch> bars;
-      for (int i = 0; i < FBars->Count(); ++i) bars.emplace_back(FBars->Items(i));
-      for (const TObjectWatch& watch : bars) {
-        auto* bar = static_cast<TdxBar*>(watch.Get());
+      TWatchedObjects<TdxBar> bars;
+      for (int i = 0; i < FBars->Count(); ++i) bars.Add(FBars->Items(i));
+      for (size_t i = 0; i < bars.Count(); ++i) {
+        TdxBar* bar = bars[i];
         if (!bar) continue;
         const bool empty = bar->ItemLinks()->AvailableItemCount() == 0;
         if (AValue == ivNever && empty && bar->Visible() &&
             std::find(emptyBefore.begin(), emptyBefore.end(), bar) == emptyBefore.end()) {
           bar->SetVisible(false);
-          if (watch) bar->SetInternallyHidden(true);
+          if (bars[i]) bar->SetInternallyHidden(true);
         } else if (AValue == ivAlways && !empty && bar->InternallyHidden()) {
           bar->SetVisible(true);
         }

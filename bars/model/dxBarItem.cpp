@@ -19,7 +19,6 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
-#include <deque>
 
 namespace {
 
@@ -493,10 +492,10 @@ void TdxBarItem::HandleStylesChanged(TdxBarItemStyleChangeKind AKind) {
   if (AKind == sckStructure) {
     // A control going may run a focused edit's OnExit, which may free links, this item or the form.
     TObjectWatch self(this);
-    const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
-    std::deque<TObjectWatch> linksAlive(links.begin(), links.end());
-    for (size_t i = 0; self && i < links.size(); ++i)
-      if (linksAlive[i] && links[i]->Control()) links[i]->RecreateControl();
+    for (TdxBarItemLink* link : TWatchedObjects<TdxBarItemLink>(FLinks.Snapshot())) {
+      if (!self) break;
+      if (link && link->Control()) link->RecreateControl();
+    }
     if (self) RepaintAllBars();
   } else if (AKind == sckDrawing) {
     ForEachLinkControl([](TdxBarItemControlBase* c) { c->RecalcDrawingConsts(); });
@@ -620,12 +619,12 @@ void TdxBarItem::ShowEventHandlerInDesigner() {
 template <class F>
 bool TdxBarItem::ForEachLinkControl(F&& AProc, TdxBarUserDefines ASkipOverridden) const {
   TObjectWatch self(const_cast<TdxBarItem*>(this));
-  const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
-  std::deque<TObjectWatch> linksAlive(links.begin(), links.end());
-  for (size_t i = 0; self && i < links.size(); ++i)
-    if (linksAlive[i])
-      if (TdxBarItemControlBase* control = links[i]->Control())
-        if ((links[i]->UserDefine() * ASkipOverridden).Empty()) AProc(control);
+  for (TdxBarItemLink* link : TWatchedObjects<TdxBarItemLink>(FLinks.Snapshot())) {
+    if (!self) break;
+    if (link)
+      if (TdxBarItemControlBase* control = link->Control())
+        if ((link->UserDefine() * ASkipOverridden).Empty()) AProc(control);
+  }
   return static_cast<bool>(self);
 }
 
@@ -675,10 +674,10 @@ void TdxBarItem::VisibilityChanged() {
   TObjectWatch self(this), managerAlive(manager);
   if (manager) manager->BeginUpdate();
   try {
-    const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
-    std::deque<TObjectWatch> linksAlive(links.begin(), links.end());
-    for (size_t i = 0; self && i < links.size(); ++i)
-      if (linksAlive[i]) links[i]->ApplyVisibility();
+    for (TdxBarItemLink* link : TWatchedObjects<TdxBarItemLink>(FLinks.Snapshot())) {
+      if (!self) break;
+      if (link) link->ApplyVisibility();
+    }
   } catch (...) {
     if (managerAlive) manager->EndUpdate();
     throw;

@@ -16,7 +16,6 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
-#include <deque>
 
 IMPLEMENT_CLASS(TdxBarItemControlBase, TcxIUnknownObject, nullptr)
 
@@ -1216,13 +1215,11 @@ bool TdxBarItemLinks::ExecuteShortCut(Word AShortCut) {
   TObjectWatch self(this);
   UpdateActionLinks();
   if (!self) return true;
-  const std::vector<TdxBarItemLink*> links = Available();
-  std::deque<TObjectWatch> linksAlive;
-  for (TdxBarItemLink* link : links) linksAlive.emplace_back(link);
-  for (size_t i = 0; i < links.size(); ++i) {
+  const TWatchedObjects<TdxBarItemLink> links(Available());
+  for (TdxBarItemLink* link : links) {
     if (!self) return true;
-    if (!linksAlive[i]) continue;
-    if (links[i]->FItem && links[i]->FItem->ExecuteShortCut(AShortCut)) return true;
+    if (!link) continue;
+    if (link->FItem && link->FItem->ExecuteShortCut(AShortCut)) return true;
   }
   return !self;
 }
@@ -1280,10 +1277,10 @@ void TdxBarItemLinks::ApplyLoadedUsageState(bool AWithVisibility) {
     // Each link shown or hidden tells OnItemLinkChange, whose handler may
     // free a link, these links or the whole form.
     TObjectWatch self(this);
-    std::deque<TObjectWatch> links;
-    for (int i = Count() - 1; i >= 0; --i) links.emplace_back(Items(i));
-    for (const TObjectWatch& watch : links) {
-      if (auto* link = static_cast<TdxBarItemLink*>(watch.Get())) link->SetVisible(link->FLoadedVisible);
+    TWatchedObjects<TdxBarItemLink> links;
+    for (int i = Count() - 1; i >= 0; --i) links.Add(Items(i));
+    for (TdxBarItemLink* link : links) {
+      if (link) link->SetVisible(link->FLoadedVisible);
       if (!self) return;
     }
   }

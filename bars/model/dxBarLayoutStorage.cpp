@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -674,9 +673,9 @@ bool IsNewItem(TStringList* ANewItems, TdxBarItem* AItem) {
 // put them; everything else comes from the store.
 void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   TStringList* newItems = ALinks->BarManager()->NewItems();
-  // The links kept, watched: the handlers below may free any of them.
-  std::deque<TdxBarItemLink*> kept;
-  std::deque<TObjectWatch> keptAlive;
+  // The links kept, watched: the handlers below may free any of them. They are
+  // taken from the last and placed again from the first.
+  TWatchedObjects<TdxBarItemLink> kept;
   const bool withUsage = ALinks->BarManager()->CanShowRecentItems() && ALinks->UseRecentItems();
   // The manager's OnItemLinkAdd and OnItemLinkDelete, told of every link
   // made and dropped, may free the links' toolbar or the whole form.
@@ -700,8 +699,7 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
       // The predecessor as the design had it: it may be dropped itself later on.
       TdxBarItemLink* prev = i > 0 ? ALinks->Items(i - 1) : nullptr;
       link->SetPrevItemName(prev && prev->Item() ? prev->Item()->Name() : String());
-      kept.push_front(link);
-      keptAlive.emplace_front(link);
+      kept.Add(link);
     }
   } else {
     ALinks->Clear();
@@ -727,9 +725,9 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
     if (ALinks->Count() == 0 || ALinks->Items(0) != made) continue;
     ApplyLink(made, link, withUsage);
   }
-  for (size_t k = 0; k < kept.size(); ++k) {
-    if (!keptAlive[k]) continue;
+  for (size_t k = kept.Count(); k-- > 0;) {
     TdxBarItemLink* link = kept[k];
+    if (!link) continue;
     if (link->PrevItemName().empty()) {
       ALinks->Move(ALinks->IndexOf(link), 0);
       continue;
@@ -963,18 +961,17 @@ void dxBarReadLayout(TdxBarManager* AManager, TCustomIniFile* AIni, const String
       // A section the store lost leaves its toolbar as it is; toolbars are
       // added for the sections stored beyond the manager's. A toolbar a
       // handler freed on the way is passed over.
-      std::deque<TObjectWatch> bars;
-      for (TdxBar* bar : StoredBars(AManager)) bars.emplace_back(bar);
-      const size_t had = bars.size();
+      TWatchedObjects<TdxBar> bars(StoredBars(AManager));
+      const size_t had = bars.Count();
       for (const TBarData& bar : data.Bars) {
         TdxBar* target = nullptr;
         if (static_cast<size_t>(bar.Index) < had) {
-          target = static_cast<TdxBar*>(bars[bar.Index].Get());
+          target = bars[bar.Index];
         } else {
           target = AManager->Bars()->Add();
           if (!manager) return;
-          bars.emplace_back(target);
-          target = static_cast<TdxBar*>(bars.back().Get());
+          bars.Add(target);
+          target = bars[bars.Count() - 1];
         }
         if (target) ApplyBar(target, bar, true);
         if (!manager) return;
@@ -1026,11 +1023,11 @@ bool TdxBarManager::ResetToolBarToDesign(TdxBar* ABar) {
     if (!alive) return;
     dxBarReloadLinkSettings(ABar->ItemLinks(), FSavedState, section);
     if (!alive) return;
-    std::deque<TObjectWatch> items;
+    TWatchedObjects<TdxBarItem> items;
     for (int i = 0; i < ABar->ItemLinks()->Count(); ++i)
-      if (TdxBarItem* item = ABar->ItemLinks()->Items(i)->Item()) items.emplace_back(item);
-    for (const TObjectWatch& item : items) {
-      if (item) static_cast<TdxBarItem*>(item.Get())->ResetFromSavedState(FSavedState, base);
+      if (TdxBarItem* item = ABar->ItemLinks()->Items(i)->Item()) items.Add(item);
+    for (TdxBarItem* item : items) {
+      if (item) item->ResetFromSavedState(FSavedState, base);
       if (!alive) return;
     }
   });
@@ -1049,22 +1046,22 @@ void TdxBarManager::ResetUsageData() {
   TObjectWatch self(this);
   dxBarInManagerUpdate(this, [&] {
     const String base = dxBarIniBaseSection(this);
-    std::deque<TObjectWatch> items;
-    for (int i = 0; i < ItemCount(); ++i) items.emplace_back(Items(i));
-    for (const TObjectWatch& item : items) {
-      if (item) static_cast<TdxBarItem*>(item.Get())->ReloadLinkSettings(FSavedState, base);
+    TWatchedObjects<TdxBarItem> items;
+    for (int i = 0; i < ItemCount(); ++i) items.Add(Items(i));
+    for (TdxBarItem* item : items) {
+      if (item) item->ReloadLinkSettings(FSavedState, base);
       if (!self) return;
     }
-    std::deque<TObjectWatch> bars;
-    for (int i = 0; i < FBars->Count(); ++i) bars.emplace_back(FBars->Items(i));
-    for (const TObjectWatch& watch : bars) {
-      auto* bar = static_cast<TdxBar*>(watch.Get());
+    TWatchedObjects<TdxBar> bars;
+    for (int i = 0; i < FBars->Count(); ++i) bars.Add(FBars->Items(i));
+    for (size_t i = 0; i < bars.Count(); ++i) {
+      TdxBar* bar = bars[i];
       if (!bar) continue;
       const String section = DesignedBarSection(this, bar);
       if (section.empty()) continue;
       dxBarReloadLinkSettings(bar->ItemLinks(), FSavedState, section);
       if (!self) return;
-      if (watch) bar->ItemLinks()->ApplyLoadedUsageState(false);
+      if (bars[i]) bar->ItemLinks()->ApplyLoadedUsageState(false);
     }
   });
 }

@@ -30,7 +30,6 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
-#include <deque>
 #include <vsstyle.h>
 #include <vssym32.h>
 
@@ -363,10 +362,10 @@ void TdxBarManager::FinishLoading() {
       TFinally clearBarsLoading{[&] {
         if (self) FInternalState -= bisBarsLoading;
       }};
-      std::deque<TObjectWatch> bars;
-      for (int i = 0; i < FBars->Count(); ++i) bars.emplace_back(FBars->Items(i));
-      for (const TObjectWatch& bar : bars) {
-        if (bar) static_cast<TdxBar*>(bar.Get())->ApplyLoadedState();
+      TWatchedObjects<TdxBar> bars;
+      for (int i = 0; i < FBars->Count(); ++i) bars.Add(FBars->Items(i));
+      for (TdxBar* bar : bars) {
+        if (bar) bar->ApplyLoadedState();
         if (!self) return;
       }
       // The designed layout first, then the user's over it: a toolbar's
@@ -533,8 +532,8 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
     if (IdxBarControl* control = bar->Control())
       (ACheckBarsChanges && bar->ChangedFlag() ? changed : others).push_back(control);
   }
-  std::deque<TObjectWatch> othersAlive;
-  for (IdxBarControl* control : others) othersAlive.emplace_back(control->BarControlObject());
+  TWatchedObjects<TObject> othersAlive;
+  for (IdxBarControl* control : others) othersAlive.Add(control->BarControlObject());
   {
     // Each toolbar laid out again would have its row arranged at once: a row of many changed
     // toolbars (a stored layout loaded) was arranged once for each of them.
@@ -542,8 +541,8 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
     // A rebuild may run a focused edit's OnExit (its control goes), which may free a toolbar,
     // this manager or the form: the step ends where this manager went, and skips windows gone.
     TObjectWatch self(this);
-    std::deque<TObjectWatch> alive;
-    for (IdxBarControl* control : changed) alive.emplace_back(control->BarControlObject());
+    TWatchedObjects<TObject> alive;
+    for (IdxBarControl* control : changed) alive.Add(control->BarControlObject());
     TFinally release{[&] {
       if (self) --FDockUpdatesHeld;
     }};

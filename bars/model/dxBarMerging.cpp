@@ -12,7 +12,6 @@
 #include "platform/core/Lists.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 IMPLEMENT_CLASS(TdxBarMergeData, TObject, nullptr)
@@ -95,11 +94,10 @@ void RemergeSaved(TdxBar* ABar) {
   // Each merge runs the link handlers, which may free either form or a
   // toolbar still to come.
   TObjectWatch target(ABar);
-  std::deque<TObjectWatch> savedAlive;
-  for (TdxBar* merged : saved) savedAlive.emplace_back(merged);
-  for (size_t i = 0; i < saved.size() && target; ++i) {
-    TdxBar* merged = saved[i];
-    if (!savedAlive[i] || merged->MergedWith() == ABar) continue;
+  const TWatchedObjects<TdxBar> savedAlive(saved);
+  for (size_t i = 0; i < savedAlive.Count() && target; ++i) {
+    TdxBar* merged = savedAlive[i];
+    if (!merged || merged->MergedWith() == ABar) continue;
     const bool visibleBefore = merged->VisibleBeforeMerging();
     const bool sameManager = merged->BarManager() == ABar->BarManager();
     ABar->Merge(merged);
@@ -124,16 +122,15 @@ void TdxBarManager::Merge(TdxBarManager* ABarManager, bool ACanCreateNewBar) {
   // the link events) that may free either form, this manager or a toolbar
   // still to come: the merge ends with this manager and skips what went.
   TObjectWatch self(this);
-  std::deque<TObjectWatch> visibleAlive;
-  for (TdxBar* bar : visible) visibleAlive.emplace_back(bar);
+  const TWatchedObjects<TdxBar> visibleAlive(visible);
   dxBarInManagerUpdate(this, [&] {
-    for (size_t i = 0; i < visible.size() && self; ++i)
-      if (visibleAlive[i])
-        if (TdxBar* target = BarByCaption(visible[i]->Caption())) target->Merge(visible[i]);
+    for (size_t i = 0; i < visibleAlive.Count() && self; ++i)
+      if (TdxBar* bar = visibleAlive[i])
+        if (TdxBar* target = BarByCaption(bar->Caption())) target->Merge(bar);
     if (!ACanCreateNewBar) return;
-    for (size_t i = 0; i < visible.size() && self; ++i) {
-      TdxBar* bar = visible[i];
-      if (!visibleAlive[i] || bar->MergedWith()) continue;
+    for (size_t i = 0; i < visibleAlive.Count() && self; ++i) {
+      TdxBar* bar = visibleAlive[i];
+      if (!bar || bar->MergedWith()) continue;
       TdxBar* made = FBars->Add();
       if (!self || !made) return;
       if (!visibleAlive[i]) {

@@ -19,7 +19,6 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
-#include <deque>
 #include <utility>
 
 TdxBarToolbarNameDialog& dxBarToolbarNameDialog() {
@@ -248,11 +247,10 @@ void TdxBarManager::RestoreQueuedBars(IdxBarDockControl* ADockControl) {
   // restoring ends with the manager.
   TObjectWatch self(this);
   TObjectWatch dock(ADockControl ? ADockControl->DockControlObject() : nullptr);
-  std::deque<TObjectWatch> bars;
-  for (TdxBar* bar : restored) bars.emplace_back(bar);
+  const TWatchedObjects<TdxBar> bars(restored);
   auto showAll = [&] {
-    for (const TObjectWatch& bar : bars) {
-      if (bar) static_cast<TdxBar*>(bar.Get())->SetVisible(true);
+    for (TdxBar* bar : bars) {
+      if (bar) bar->SetVisible(true);
       if (!self) return;
     }
   };

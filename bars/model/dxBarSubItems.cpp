@@ -15,7 +15,6 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
-#include <deque>
 
 namespace {
 
@@ -231,11 +230,11 @@ void TCustomdxBarSubItem::ResetFromSavedState(TCustomIniFile* ASavedState, const
   ReloadLinkSettings(ASavedState, ABaseSection);
   // Nested sub items reset their links too; the list is taken first, as
   // reading may replace the links.
-  std::deque<TObjectWatch> items;
+  TWatchedObjects<TdxBarItem> items;
   for (int i = 0; i < FItemLinks->Count(); ++i)
-    if (TdxBarItem* item = FItemLinks->Items(i)->Item(); item && item != this) items.emplace_back(item);
-  for (const TObjectWatch& item : items) {
-    if (item) static_cast<TdxBarItem*>(item.Get())->ResetFromSavedState(ASavedState, ABaseSection);
+    if (TdxBarItem* item = FItemLinks->Items(i)->Item(); item && item != this) items.Add(item);
+  for (TdxBarItem* item : items) {
+    if (item) item->ResetFromSavedState(ASavedState, ABaseSection);
     if (!alive) return;
   }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -329,6 +330,50 @@ class TObjectWatch {
   TObject* target_ = nullptr;
   TObjectWatch* prev_ = nullptr;
   TObjectWatch* next_ = nullptr;
+};
+
+// A list of objects taken before a walk that runs user code for each of them: an entry
+// answers null once its object was freed, so the walk passes over what a handler freed
+// and never reads it.
+//   TWatchedObjects<TdxBar> bars(Snapshot());
+//   for (TdxBar* bar : bars)
+//     if (bar) bar->ApplyLoadedState();
+template <class T>
+class TWatchedObjects {
+ public:
+  TWatchedObjects() = default;
+  template <class Range>
+  explicit TWatchedObjects(const Range& AObjects) {
+    for (T* obj : AObjects) Add(obj);
+  }
+  TWatchedObjects(const TWatchedObjects&) = delete;
+  TWatchedObjects& operator=(const TWatchedObjects&) = delete;
+
+  void Add(T* AObject) { watches_.emplace_back(AObject); }
+  void Clear() { watches_.clear(); }
+  std::size_t Count() const { return watches_.size(); }
+  // The object at AIndex, or null once it was freed.
+  T* operator[](std::size_t AIndex) const { return static_cast<T*>(watches_[AIndex].Get()); }
+
+  class Iterator {
+   public:
+    explicit Iterator(typename std::deque<TObjectWatch>::const_iterator AAt) : at_(AAt) {}
+    T* operator*() const { return static_cast<T*>(at_->Get()); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& AOther) const { return at_ != AOther.at_; }
+
+   private:
+    typename std::deque<TObjectWatch>::const_iterator at_;
+  };
+  Iterator begin() const { return Iterator(watches_.begin()); }
+  Iterator end() const { return Iterator(watches_.end()); }
+
+ private:
+  // A deque: a watch links its own address, so entries never move.
+  std::deque<TObjectWatch> watches_;
 };
 
 // Watches a set of objects across a call into user code. Alive() is true while every one
