@@ -79,10 +79,8 @@ TdxBarDesignController::~TdxBarDesignController() {
 // Internal items
 // ---------------------------------------------------------------------------
 
-// The manager's OnItemLinkAdd and OnItemLinkChange run as the entry is made:
-// they may take the new link away, or free the whole form with the popup and
-// these links. Then there is no entry, and the caller, which watches its
-// links, tells which of the two happened.
+// The manager's item list held in update mode: its update ends silently only
+// while it holds what it held, so a command a handler freed leaves the lists.
 std::vector<TComponent*> dxBarItemListContents(TdxBarManager* AManager) {
   TcxComponentList* list = AManager->ItemList();
   std::vector<TComponent*> items(list->Count());
@@ -97,6 +95,10 @@ void dxBarEndItemListUpdate(TdxBarManager* AManager, const std::vector<TComponen
     AManager->ItemList()->EndUpdate();
 }
 
+// The manager's OnItemLinkAdd and OnItemLinkChange run as the entry is made:
+// they may take the new link away, or free the whole form with the popup and
+// these links. Then there is no entry, and the caller, which watches its
+// links, tells which of the two happened.
 TdxBarItemLink* TdxBarDesignController::AddInternalItem(TdxBarItemLinks* AItemLinks, TClass AItemClass,
                                                         const String& ACaption, TNotifyEvent AOnClick, NativeInt ATag,
                                                         bool ABeginGroup) {
