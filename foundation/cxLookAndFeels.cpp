@@ -358,8 +358,11 @@ bool TcxLookAndFeel::IsFollowedBy(TcxLookAndFeel* AMaster) {
 }
 
 void TcxLookAndFeel::SetStyle(TcxLookAndFeelStyle Value) {
+  // The native-style change is told at once, and a listener (a bar manager
+  // restyling its toolbars, a focused edit's OnExit) may free this object.
+  TObjectWatch alive(this);
   SetNativeStyle(Value == lfsNative);
-  if (!GetEffectiveNativeStyle()) SetKind(cxLookAndFeelKindFromStyle(Value));
+  if (alive && !GetEffectiveNativeStyle()) SetKind(cxLookAndFeelKindFromStyle(Value));
 }
 
 void TcxLookAndFeel::Reset() { SetAssignedValues(TcxLookAndFeelValues()); }

@@ -117,8 +117,11 @@ void TdxBarImageOptions::SetImages(TCustomImageList* AValue) { SetList(FImages, 
 
 void TdxBarImageOptions::SetLargeImages(TCustomImageList* AValue) {
   if (FLargeImages == AValue) return;
+  // The list's change reaches the items, and the toolbars made anew may run a
+  // focused edit's OnExit, which may free the manager and these options.
+  TObjectWatch alive(this);
   SetList(FLargeImages, AValue, FLargeImagesChangeLink);
-  if (FLargeIcons && FUseLargeImagesForLargeIcons) DoLargeIconsChange();
+  if (alive && FLargeIcons && FUseLargeImagesForLargeIcons) DoLargeIconsChange();
 }
 
 void TdxBarImageOptions::SetOption(bool& AField, bool AValue) {
@@ -252,7 +255,10 @@ void TdxBarManager::ImageListChanged(TdxBarImageListKind AKind) {
 }
 
 void TdxBarManager::ImageOptionsChanged(TObject*) {
-  for (int i = 0; i < FBars->Count(); ++i)
+  // A toolbar laid out for another glyph size makes its controls anew, and a
+  // focused edit's OnExit may then free toolbars, this manager or the form.
+  TObjectWatch self(this);
+  for (int i = 0; self && i < FBars->Count(); ++i)
     if (IdxBarControl* control = FBars->Items(i)->Control()) control->RepaintBar();
 }
 

@@ -522,9 +522,14 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
   // The side docks are made while the bars collection is: on a shown form the
   // bottom dock's move brackets an update before the collection exists.
   if (!FBars) return;
+  // A rebuild, a dock's new size or a frame change may run a focused edit's OnExit (its control
+  // goes, or the focus moves), which may free a toolbar, this manager or the form: the step ends
+  // where this manager went, and skips windows gone.
+  TObjectWatch self(this);
   if (IdxBarControl* subMenu = FChangedSubMenuControl) {
     FChangedSubMenuControl = nullptr;
     subMenu->RepaintBar();
+    if (!self) return;
   }
   std::vector<IdxBarControl*> changed, others;
   for (int i = 0; i < FBars->Count(); ++i) {
@@ -538,9 +543,6 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
     // Each toolbar laid out again would have its row arranged at once: a row of many changed
     // toolbars (a stored layout loaded) was arranged once for each of them.
     ++FDockUpdatesHeld;
-    // A rebuild may run a focused edit's OnExit (its control goes), which may free a toolbar,
-    // this manager or the form: the step ends where this manager went, and skips windows gone.
-    TObjectWatch self(this);
     TWatchedObjects<TObject> alive;
     for (IdxBarControl* control : changed) alive.Add(control->BarControlObject());
     TFinally release{[&] {
@@ -552,17 +554,22 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
       if (alive[i]) changed[i]->RecalcBarLayout();
     if (!self) return;
   }
-  for (IdxBarDockControl* dock : FDockControls) {
+  const std::vector<IdxBarDockControl*> docks = FDockControls;
+  for (IdxBarDockControl* dock : docks) {
+    if (std::find(FDockControls.begin(), FDockControls.end(), dock) == FDockControls.end()) continue;
     dock->FreeEmptyRows();
     if (HWND wnd = dock->DockWindow(); wnd && IsWindowVisible(wnd)) {
       dock->UpdateDock();
+      if (!self) return;
       SendMessageW(wnd, WM_NCPAINT, 1, 0);
+      if (!self) return;
     } else {
       dock->InvalidateArrangement();
     }
   }
-  for (size_t i = 0; i < others.size(); ++i)
+  for (size_t i = 0; self && i < others.size(); ++i)
     if (othersAlive[i]) others[i]->ApplyBarFrameChange();
+  if (!self) return;
   for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ClearChanged();
 }
 

@@ -11,10 +11,13 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarEditItems.h"
+#include "foundation/cxLookAndFeels.h"
 #include "foundation/cxStyles.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "tests/support/GuardedHeap.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -455,16 +458,30 @@ TEST_F(TBarHandlerChangeTest, DrawingHandlersThatChangeTheirItemEndThePaint) {
   TBarWindowTest::SetUp();
 }
 
+// An image list of one blank image of the given size, owned by nobody.
+TImageList* BlankImages(int ASize) {
+  auto* images = Make<TImageList>(nullptr);
+  images->SetWidth(ASize);
+  images->SetHeight(ASize);
+  auto image = MakeOwned<TBitmap>();
+  image->SetSize(ASize, ASize);
+  images->AddMasked(image.get(), clNone);
+  return images;
+}
+
 // An edit of a toolbar has the focus, and code changes the bars so that the
 // edit's control goes (another item hidden or renamed, the look changed, the
-// toolbar hidden...): the focus leaves the edit's window as its control goes,
-// which runs the item's OnExit, and that handler frees the toolbar, the
-// manager or the form. The change ends with nothing gone touched.
+// toolbar hidden, the images or their size changed...): the focus leaves the
+// edit's window as its control goes, which runs the item's OnExit, and that
+// handler frees the toolbar, the manager or the form. The change ends with
+// nothing gone touched.
 TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsTheRebuild) {
   TFirstExit ex;
   const char* roads[] = {"customizing", "other item hidden", "edit hidden", "edit restyled", "manager style",
-                         "other item freed", "edit links dropped", "toolbar hidden", "other caption"};
-  for (int road = 0; road < 9; ++road)
+                         "other item freed", "edit links dropped", "toolbar hidden", "other caption",
+                         "native look-and-feel style", "large images set", "large icons", "hot images set",
+                         "image list freed"};
+  for (int road = 0; road < 14; ++road)
     for (int what = 0; what < 3; ++what) {
       std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "toolbar" : what == 1 ? "manager" : "form");
       SCOPED_TRACE(name);
@@ -476,6 +493,20 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
       auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
       edit->SetCaption(L"板材");
       bar->ItemLinks()->Add(edit);
+      other->SetImageIndex(0);
+      other->SetLargeImageIndex(0);
+      TImageList* images = BlankImages(16);
+      TImageList* large = BlankImages(32);
+      if (road == 9) Manager->SetStyle(bmsUseLookAndFeel);
+      if (road == 10) {
+        Manager->ImageOptions()->SetLargeIcons(true);
+        Manager->ImageOptions()->SetUseLargeImagesForLargeIcons(true);
+      }
+      if (road == 13) {
+        // One list serving as two kinds: each is dropped in turn.
+        Manager->ImageOptions()->SetImages(images);
+        Manager->ImageOptions()->SetLargeImages(images);
+      }
       PumpQueuedMessages();
       TypeKeys({});
       edit->SetFocus();
@@ -511,6 +542,11 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
           case 6: edit->DropAllLinks(); break;
           case 7: bar->SetVisible(false); break;
           case 8: other->SetCaption(L"很长很长很长很长的标题"); break;
+          case 9: Manager->LookAndFeel()->SetStyle(lfsNative); break;
+          case 10: Manager->ImageOptions()->SetLargeImages(large); break;
+          case 11: Manager->ImageOptions()->SetLargeIcons(true); break;
+          case 12: Manager->ImageOptions()->SetHotImages(images); break;
+          case 13: TObject::Free(std::exchange(images, nullptr)); break;
         }
       } catch (const Exception&) {
         ADD_FAILURE() << "exception";
@@ -522,6 +558,8 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
       EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
       if (Form) TBarWindowTest::TearDown();
       Form = nullptr;
+      TObject::Free(images);
+      TObject::Free(large);
     }
   TBarWindowTest::SetUp();
 }
