@@ -568,3 +568,69 @@ TEST_F(TFreeingInputTest, AComboCurChangeHandlerFreeingWhatHoldsItsOpenListEndsT
       Form = nullptr;
     }
 }
+
+// A floating toolbar docked again by the user: a double click on its caption,
+// or a drag by the caption onto the top dock. The manager's OnDocking (asked),
+// OnBarDockingStyleChange or OnBarVisibleChange (told) frees the toolbar, the
+// manager or the form: the double click or the drag's loop ends there without
+// touching what went.
+TEST_F(TFreeingInputTest, ADockingHandlerFreeingWhatAFloatingCaptionDocksEndsTheInput) {
+  enum TEvent { Docking, DockingStyleChange, VisibleChange };
+  for (bool drag : {false, true})
+    for (TEvent event : {Docking, DockingStyleChange, VisibleChange})
+      for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+        SCOPED_TRACE(drag ? "dragged by the caption" : "caption double click");
+        SCOPED_TRACE(event);
+        SCOPED_TRACE(FreedName(what));
+        THeapGuard guard;
+        Renew();
+        Manager->SetHideFloatingBarsWhenInactive(false);
+        Form->Show();
+        PumpQueuedMessages();
+        TdxBar* bar = AddToolbar({L"订单查询", L"材料库"}, dsNone);
+        bar->SetFloatLeft(300);
+        bar->SetFloatTop(300);
+        PumpQueuedMessages();
+        Activate();
+        TdxBarControl* control = ControlOf(bar);
+        ASSERT_NE(control, nullptr);
+        const TRect window = dxBarGetWindowRect(control->WindowHandle());
+        const TRect caption = control->ClientToWindowRect(control->GetCaptionRect());
+        const TRect mark = control->GetMarkWindowRect();
+        const POINT at{window.Left + std::max(caption.Left, mark.Right) + 4, window.Top + caption.Top + 3};
+        const TPoint dock = Form->ClientToScreen(TPoint(120, 5));
+        FreeOnCall(what, bar);
+        switch (event) {
+          case Docking: Manager->OnDocking = TdxBarCanDockingEvent::Bind<&TFreer::Docking>(&Freer); break;
+          case DockingStyleChange: Manager->OnBarDockingStyleChange = TdxBarEvent::Bind<&TFreer::Bar>(&Freer); break;
+          case VisibleChange: Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFreer::Bar>(&Freer); break;
+        }
+        TFreeingInputFaults faults;
+        TInputScript input(drag ? std::vector<TInputScript::TStep>{
+                                      [&] { return MouseInputs({{at.x, at.y}, {at.x, at.y, MOUSEEVENTF_LEFTDOWN}}); },
+                                      [&] {
+                                        return MouseInputs({{(at.x + dock.X) / 2, (at.y + dock.Y) / 2},
+                                                            {dock.X, dock.Y}});
+                                      },
+                                      // Resting over the dock: the docking delay passes, then the release.
+                                      [&] {
+                                        SetCursorPos(dock.X, dock.Y);
+                                        if (dxBarDockingDelayPending()) dxBarDockingTimerFired();
+                                        return MouseInputs({{dock.X, dock.Y, MOUSEEVENTF_LEFTUP}});
+                                      }}
+                                : std::vector<TInputScript::TStep>{
+                                      [&] { return ClickInputs(at, false, true); }});
+        ASSERT_TRUE(input.Run());
+        PumpQueuedMessages();
+        if (event != VisibleChange) {
+          EXPECT_GE(Freer.Calls, 1);
+        }
+        EXPECT_EQ(TFreeingInputFaults::Count, 0);
+        EXPECT_EQ(GetCapture(), nullptr);
+        if (Manager) {
+          EXPECT_FALSE(Manager->Bars()->IsMoving());
+        }
+        TBarWindowTest::TearDown();
+        Form = nullptr;
+      }
+}

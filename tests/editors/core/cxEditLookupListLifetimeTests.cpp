@@ -1,0 +1,98 @@
+// The lookup list of an open drop-down: stepping by keys, typing into the search and hovering then choosing, each with the change
+// handler freeing the editor.
+
+#include "editors/core/cxDropDownEditComboBox.h"
+#include "editors/core/cxTextEdit.h"
+#include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TAct = std::function<void(TcxCustomEdit*)>;
+
+TcxCustomEdit* LookupCombo(TForm* AForm, bool AImmediate, bool AFixed) {
+  auto* combo = Make<TcxComboBox>(AForm);
+  for (const wchar_t* item : {L"ash", L"beech", L"birch", L"cherry", L"elm", L"fir", L"oak", L"pine", L"yew", L"yucca"})
+    combo->Properties()->Items()->Add(item);
+  combo->Properties()->SetDropDownRows(4);
+  combo->Properties()->SetImmediateUpdateText(AImmediate);
+  // Home and End step the list only where the text cannot be edited.
+  if (AFixed) combo->Properties()->SetDropDownListStyle(lsFixedList);
+  return combo;
+}
+
+void OpenList(cxtest::TEditTyping& t, TcxCustomEdit* AEdit) {
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return static_cast<TcxCustomDropDownEdit*>(AEdit)->DroppedDown(); }));
+}
+
+TcxCustomEditListBox* ListOf(TcxCustomEdit* AEdit) { return static_cast<TcxComboBox*>(AEdit)->LookupData()->List(); }
+
+TPoint ItemCentre(TcxCustomEdit* AEdit, int AIndex) {
+  TcxCustomEditListBox* list = ListOf(AEdit);
+  TRect item;
+  SendMessageW(list->Handle(), LB_GETITEMRECT, AIndex, reinterpret_cast<LPARAM>(&item));
+  return list->ClientToScreen(TPoint((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2));
+}
+
+TAct Keys(std::initializer_list<WORD> AKeys) {
+  std::vector<INPUT> inputs = cxtest::KeyTapInputs(AKeys);
+  return [inputs](TcxCustomEdit*) { cxtest::SendInputs(inputs); };
+}
+
+// The pointer rests on an item (hot tracking highlights it), then Enter takes it.
+TAct HoverThenEnter(int AIndex) {
+  return [AIndex](TcxCustomEdit* AEdit) {
+    const TPoint p = ItemCentre(AEdit, AIndex);
+    SetCursorPos(p.X - 1, p.Y);
+    PumpQueuedMessages();
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    move.mi.dx = 1;
+    cxtest::SendInputs({move});
+    PumpQueuedMessages();
+    cxtest::SendInputs(cxtest::KeyTapInputs({VK_RETURN}));
+  };
+}
+
+struct TLookupCase {
+  const char* Name;
+  bool Immediate;
+  bool Fixed;
+  cxtest::TFreeingEvent Event;
+  TAct Act;
+};
+
+}  // namespace
+
+TEST(cxEditLookupListLifetime, SteppingOrSearchingInTheOpenListMayFreeTheEditor) {
+  using E = cxtest::TFreeingEvent;
+  const TLookupCase cases[] = {
+      {"Down, at once", true, false, E::Change, Keys({VK_DOWN})},
+      {"Page Down, at once", true, false, E::Change, Keys({VK_NEXT})},
+      {"Home, at once", true, true, E::Change, Keys({VK_HOME})},
+      {"End, at once", true, true, E::Change, Keys({VK_END})},
+      {"Down then Enter", false, false, E::Change, Keys({VK_DOWN, VK_RETURN})},
+      {"Page Down then Enter, closing", false, false, E::CloseUp, Keys({VK_NEXT, VK_RETURN})},
+      {"a letter searched", false, false, E::Change, Keys({'Y'})},
+      {"a hovered item taken", false, false, E::Change, HoverThenEnter(2)},
+  };
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNamedCase name(c.Name);
+    THeapGuard guard;
+    const bool immediate = c.Immediate, fixed = c.Fixed;
+    cxtest::ExpectStepMayFreeEditor([=](TForm* AForm) { return LookupCombo(AForm, immediate, fixed); }, c.Event, 1,
+                                    OpenList, c.Act);
+  }
+}
