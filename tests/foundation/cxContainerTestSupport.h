@@ -39,6 +39,19 @@ inline void PressKey(WORD vk, std::vector<WORD> modifiers = {}) {
   Application->ProcessMessages();
 }
 
+// The pointer moves onto a screen point as a user's does (a move the window
+// hears, not only a new position): hot tracking lights up what is there.
+inline void MovePointerOnto(const TPoint& AScreenPoint) {
+  SetCursorPos(AScreenPoint.X - 1, AScreenPoint.Y);
+  PumpQueuedMessages();
+  INPUT move{};
+  move.type = INPUT_MOUSE;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE;
+  move.mi.dx = 1;
+  SendInputs({move});
+  PumpQueuedMessages();
+}
+
 // A left click at a screen point.
 inline void ClickAt(const TPoint& AScreenPoint, DWORD ADown = MOUSEEVENTF_LEFTDOWN,
                     DWORD AUp = MOUSEEVENTF_LEFTUP) {

@@ -73,14 +73,7 @@ TLifetimeAct LifetimeTyped(const wchar_t* AText) {
 // The pointer moves onto the point as a user's does, then clicks: the
 // editor lights its button up on the way, as a press needs.
 void LifetimeClick(const TPoint& AScreenPoint) {
-  SetCursorPos(AScreenPoint.X - 1, AScreenPoint.Y);
-  PumpQueuedMessages();
-  INPUT move{};
-  move.type = INPUT_MOUSE;
-  move.mi.dwFlags = MOUSEEVENTF_MOVE;
-  move.mi.dx = 1;
-  cxtest::SendInputs({move});
-  PumpQueuedMessages();
+  cxtest::MovePointerOnto(AScreenPoint);
   cxtest::ClickAt(AScreenPoint);
 }
 

@@ -5,6 +5,7 @@
 #include "editors/core/cxTextEdit.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -52,15 +53,7 @@ TAct Keys(std::initializer_list<WORD> AKeys) {
 // The pointer rests on an item (hot tracking highlights it), then Enter takes it.
 TAct HoverThenEnter(int AIndex) {
   return [AIndex](TcxCustomEdit* AEdit) {
-    const TPoint p = ItemCentre(AEdit, AIndex);
-    SetCursorPos(p.X - 1, p.Y);
-    PumpQueuedMessages();
-    INPUT move{};
-    move.type = INPUT_MOUSE;
-    move.mi.dwFlags = MOUSEEVENTF_MOVE;
-    move.mi.dx = 1;
-    cxtest::SendInputs({move});
-    PumpQueuedMessages();
+    cxtest::MovePointerOnto(ItemCentre(AEdit, AIndex));
     cxtest::SendInputs(cxtest::KeyTapInputs({VK_RETURN}));
   };
 }
