@@ -393,6 +393,7 @@ void TcxCustomInnerListBox::WMPrint(TWMPrint& Message) {
 // OnDrawItem handler draws its own).
 void TcxCustomInnerListBox::CNDrawItem(TWMDrawItem& Message) {
   const DRAWITEMSTRUCT& dis = *Message.DrawItemStruct;
+  Message.Result = TRUE;
   auto* canvas = static_cast<TControlCanvas*>(Canvas());
   const TOwnerDrawState state = OwnerDrawStateFromFlags(dis.itemState);
   const int index = static_cast<int>(dis.itemID);
@@ -400,6 +401,7 @@ void TcxCustomInnerListBox::CNDrawItem(TWMDrawItem& Message) {
   canvas->FreeHandle();
   canvas->SetHandle(dis.hDC);
   auto release = [&] { canvas->SetHandle(nullptr); };
+  TObjectWatch guard(this);
   try {
     canvas->SetFont(Font());
     canvas->SetBrush(Brush());
@@ -409,15 +411,14 @@ void TcxCustomInnerListBox::CNDrawItem(TWMDrawItem& Message) {
     }
     if (index < 0)
       canvas->FillRect(rect);
-    else
-      DrawItem(index, rect, state);
+    else if (!CallUserCode({this}, [&] { DrawItem(index, rect, state); }))
+      return;   // OnDrawItem freed the list box, its canvas with it
     if (state.Contains(odFocused) && IsDefaultItemDrawing()) DrawFocusRect(dis.hDC, &dis.rcItem);
   } catch (...) {
-    release();
+    if (guard.Alive()) release();
     throw;
   }
   release();
-  Message.Result = TRUE;
 }
 
 // ---- incremental search

@@ -265,3 +265,38 @@ TEST(cxContainerInnerListBox, AContainerFreedAsThePointerLeavesItsListIsLeftAlon
     }
   }
 }
+
+// An owner-drawn item's OnDrawItem may free the list box or its form: the
+// rest of the item's drawing (the focus rectangle, the canvas given back) is
+// left alone.
+TEST(cxContainerInnerListBox, ADrawHandlerThatFreesTheListOrItsFormEndsTheItem) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Draw(TWinControl*, int, TRect, TOwnerDrawState) {
+      ++Calls;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the list box freed");
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    TForm* form = Make<TForm>(nullptr, 0);
+    TObjectWatch formAlive(form);
+    auto* list = Make<TcxCustomInnerListBox>(form);
+    list->SetParent(form);
+    list->SetBounds(10, 10, 150, 120);
+    list->SetStyle(lbOwnerDrawFixed);
+    for (const wchar_t* item : {L"ash", L"beech", L"cherry"}) list->Items()->Add(item);
+    TFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(form) : list;
+    list->OnDrawItem = TDrawItemEvent::Bind<&TFreer::Draw>(&freer);
+    form->Show();
+    EXPECT_TRUE(PumpUntil([&] { return freer.Calls > 0; }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Victim, nullptr);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (formAlive.Alive()) TObject::Free(form);
+  }
+}
