@@ -118,25 +118,33 @@ void TcxBaseHintWindow::ActivateHint(TRect ARect, const String& AHint) {
     THintWindow::ActivateHint(ARect, AHint);
     return;
   }
+  // The steps run user code (the resize's OnResize, the showing, a descendant's
+  // bounds, region and painting while it animates): any of them may free the hint.
+  TObjectWatch alive(this);
+  const auto ended = [&] {
+    if (!alive) return;
+    lastActive_ = GetTickCount();
+    activating_ = false;
+  };
   activating_ = true;
   try {
     SetCaption(AHint);
-    AdjustHintBounds(ARect);
-    SetBounds(ARect.Left, ARect.Top, ARect.Width(), ARect.Height());
-    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-    if (dxIsWindowsXPOrLater) UpdateWindowRegion();
-    if (static_cast<int>(AHint.size()) < cxHintMaxAnimatedLength && cxGetAnimateWindowProc()) Animate();
-    if (!dxIsWindowsXPOrLater) UpdateWindowRegion();
-    ShowWithoutActivation();
-    Invalidate();
-    FHintAreaBounds = TRect();
+    if (alive) AdjustHintBounds(ARect);
+    if (alive) SetBounds(ARect.Left, ARect.Top, ARect.Width(), ARect.Height());
+    if (alive) SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    if (alive && dxIsWindowsXPOrLater) UpdateWindowRegion();
+    if (alive && static_cast<int>(AHint.size()) < cxHintMaxAnimatedLength && cxGetAnimateWindowProc()) Animate();
+    if (alive && !dxIsWindowsXPOrLater) UpdateWindowRegion();
+    if (alive) ShowWithoutActivation();
+    if (alive) {
+      Invalidate();
+      FHintAreaBounds = TRect();
+    }
   } catch (...) {
-    lastActive_ = GetTickCount();
-    activating_ = false;
+    ended();
     throw;
   }
-  lastActive_ = GetTickCount();
-  activating_ = false;
+  ended();
 }
 
 void TcxBaseHintWindow::Animate() {

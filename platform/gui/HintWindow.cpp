@@ -53,6 +53,13 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void*) {
 void THintWindow::ActivateHintData(TRect Rect, const String& AHint, void*) { ActivateHint(Rect, AHint); }
 
 void THintWindow::ActivateHint(TRect Rect, const String& AHint) {
+  // The resize (OnResize) and the showing run user code that may free the hint.
+  TObjectWatch alive(this);
+  const auto ended = [&] {
+    if (!alive) return;
+    lastActive_ = GetTickCount();
+    activating_ = false;
+  };
   activating_ = true;
   try {
     SetCaption(AHint);
@@ -67,19 +74,19 @@ void THintWindow::ActivateHint(TRect Rect, const String& AHint) {
     if (left + width > desk.Right) left = desk.Right - width;
     if (left < desk.Left) left = desk.Left;
     if (top < desk.Top) top = desk.Top;
-    SetBounds(left, top, width, height);
-    if (Application && !ParentWindow()) SetParentWindow(Application->Handle());
-    HWND h = Handle();
-    SetWindowPos(h, HWND_TOPMOST, left, top, width, height, SWP_NOACTIVATE);
-    ShowWindow(h, SW_SHOWNOACTIVATE);
-    Invalidate();
+    if (alive) SetBounds(left, top, width, height);
+    if (alive && Application && !ParentWindow()) SetParentWindow(Application->Handle());
+    if (alive) {
+      HWND h = Handle();
+      SetWindowPos(h, HWND_TOPMOST, left, top, width, height, SWP_NOACTIVATE);
+      if (alive) ShowWindow(h, SW_SHOWNOACTIVATE);
+    }
+    if (alive) Invalidate();
   } catch (...) {
-    lastActive_ = GetTickCount();
-    activating_ = false;
+    ended();
     throw;
   }
-  lastActive_ = GetTickCount();
-  activating_ = false;
+  ended();
 }
 
 bool THintWindow::IsHintMsg(MSG& Msg) {

@@ -11,7 +11,9 @@
 #include "platform/gui/Forms.h"
 
 #include "tests/foundation/cxControlsTestSupport.h"
+#include "platform/core/Exceptions.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 
@@ -19,6 +21,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -300,6 +303,42 @@ TEST(cxBaseHintWindow, HintAreaIsHandedToTheNextActivation) {
   ASSERT_EQ(hint->RegionUpdates, 1);
   EXPECT_EQ(hint->AreasSeen[0], TRect(1, 2, 3, 4));
   EXPECT_EQ(hint->HintAreaBounds(), TRect());
+}
+
+// A new size runs the hint's OnResize, which may free it: nothing of the hint
+// is touched afterwards, whether its window is made then or was made before,
+// our own behaviour or the platform's.
+TEST(cxBaseHintWindow, AHintFreedByItsResizeAsItActivatesIsLeftAlone) {
+  struct TFreer : TObject {
+    TObject* Hint = nullptr;
+    int Calls = 0;
+    void Resize(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(Hint, nullptr));
+    }
+  };
+  EnsureControlsRoutinesModule();
+  for (bool standard : {false, true})
+    for (bool made : {false, true}) {
+      SCOPED_TRACE(std::string(standard ? "the platform's hint" : "our hint") +
+                   (made ? ", window made before" : ", window made now"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      auto* hint = Make<TcxBaseHintWindow>(nullptr);
+      hint->SetAnimationStyle(cxhaNone);
+      hint->SetStandardHint(standard);
+      if (made) hint->ActivateHint(TRect(100, 100, 200, 120), L"first");
+      TFreer freer;
+      freer.Hint = hint;
+      hint->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+      try {
+        hint->ActivateHint(TRect(100, 100, 260, 140), L"a hint");
+      } catch (const EAbort&) {
+        // Freed as its window was made: the silent exception ends the callers too.
+      }
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    }
 }
 
 // ---------------------------------------------------------------------------
