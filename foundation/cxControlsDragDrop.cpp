@@ -123,8 +123,12 @@ void TcxCustomDragImage::SetVisible(bool AValue) {
 }
 
 void TcxCustomDragImage::Init(const TRect& ASourceBounds, const TPoint& ASourcePoint) {
+  // An image set up again has a window: each new size runs OnResize, which
+  // may free the image.
+  TObjectWatch alive(this);
   SetWidth(ASourceBounds.Width());
-  SetHeight(ASourceBounds.Height());
+  if (alive) SetHeight(ASourceBounds.Height());
+  if (!alive) return;
   FPositionOffset = TPoint(ASourcePoint.X - ASourceBounds.Left, ASourcePoint.Y - ASourceBounds.Top);
 }
 
@@ -134,8 +138,11 @@ void TcxCustomDragImage::MoveTo(const TPoint& APosition) {
 }
 
 void TcxCustomDragImage::Show(int ACmdShow) {
+  // A command that activates runs OnActivate, a size change OnResize: either
+  // may free the image.
+  TObjectWatch alive(this);
   ShowWindow(Handle(), ACmdShow);
-  Update();
+  if (alive) Update();
 }
 
 void TcxCustomDragImage::Hide() {

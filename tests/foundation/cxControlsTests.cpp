@@ -1080,6 +1080,26 @@ TEST(cxControlsDragDrop, ASizeFrameFreedByItsResizeKeepsNoRegionWork) {
   EXPECT_EQ(freer.Frame, nullptr);
 }
 
+// An image set up again for the next drag has a window: its new width runs
+// OnResize, which may free it, and its height is then not set.
+TEST(cxControlsDragDrop, ADragImageFreedByItsResizeAsItIsSetUpAgainIsLeftAlone) {
+  struct TFreer : TObject {
+    TObject* Image = nullptr;
+    void Resize(TObject*) { TObject::Free(std::exchange(Image, nullptr)); }
+  };
+  THeapGuard guard;
+  const long faults = FaultsRaised();
+  auto* image = Make<TcxCustomDragImage>();
+  image->Init(TRect(10, 10, 60, 40), TPoint(20, 15));
+  image->MoveTo(TPoint(100, 100));
+  TFreer freer;
+  freer.Image = image;
+  image->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+  image->Init(TRect(0, 0, 80, 70), TPoint(5, 5));
+  EXPECT_EQ(freer.Image, nullptr);
+  EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+}
+
 TEST(cxControlsDragDrop, DragImageFollowsTheGrabPoint) {
   Owned<TcxCustomDragImage> image = MakeOwned<TcxCustomDragImage>();
   image->Init(TRect(10, 10, 60, 40), TPoint(20, 15));
