@@ -248,7 +248,8 @@ void TcxCustomInnerListBox::HandleAutomaticDragClick(TMessage& Message) {
       }
     }
     TListBox::WndProc(Message);
-    if (containerGuard.Alive() && !(MultiSelect() && (ctrl || shift))) container->BeginDrag(false);
+    // The click's handlers may have freed the list box or its container: no drag then.
+    if (guard.Alive() && containerGuard.Alive() && !(MultiSelect() && (ctrl || shift))) container->BeginDrag(false);
   } catch (...) {
     restore();
     throw;

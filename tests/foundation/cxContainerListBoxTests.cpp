@@ -300,3 +300,29 @@ TEST(cxContainerInnerListBox, ADrawHandlerThatFreesTheListOrItsFormEndsTheItem) 
     if (formAlive.Alive()) TObject::Free(form);
   }
 }
+
+// With automatic dragging the container's drag starts after the list box took
+// the click: the list box's OnMouseDown may free it (or its container) first.
+TEST(cxContainerInnerListBox, AMouseDownThatFreesTheListOrItsContainerEndsTheDragClick) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) { TObject::Free(std::exchange(Victim, nullptr)); }
+  };
+  for (bool multi : {false, true})
+    for (bool freeContainer : {false, true}) {
+      SCOPED_TRACE(std::string(multi ? "multi-select" : "single") + (freeContainer ? ", container" : ", list box"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      THostedList t;
+      t.List->SetDragMode(dmAutomatic);
+      t.List->SetMultiSelect(multi);
+      TFreer freer;
+      freer.Victim = freeContainer ? static_cast<TObject*>(t.Container) : t.List;
+      t.List->OnMouseDown = TMouseEvent::Bind<&TFreer::Down>(&freer);
+      const TPoint at = t.List->ClientToScreen(TPoint(20, t.List->ItemHeight() / 2));
+      cxmouse::Give({cxmouse::At(at), cxmouse::Button(MOUSEEVENTF_LEFTDOWN), cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+      PumpQueuedMessages();
+      EXPECT_EQ(freer.Victim, nullptr);
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    }
+}
