@@ -10,6 +10,7 @@
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
@@ -209,6 +210,27 @@ TEST(cxComboBox, OutsideClickAndOwnerFormDeactivationClose) {
   ASSERT_TRUE(t.WaitOpen());
   cxtest::TActiveForm otherForm(TRect(400, 60, 600, 200));
   ASSERT_TRUE(PumpUntil([&] { return !t.Combo->DroppedDown(); }));
+}
+
+// The user clicks another form of the program, one the list does not cover:
+// the click activates it and the list closes.
+TEST(cxComboBox, AClickOnAnotherFormOfTheProgramClosesTheList) {
+  TComboOnForm t;
+  Owned<TForm> beside{Make<TForm>(nullptr, 0)};
+  // Placed where it is asked to be (a form's own default lets the window system choose).
+  beside->SetPosition(poDesigned);
+  const TRect own = t.Active.Form->BoundsRect();
+  beside->SetBounds(own.Right + 20, own.Top, 200, 150);
+  beside->Show();
+  ASSERT_TRUE(cxtest::Activate(t.Active.Form->Handle()));
+  t.Inner()->SetFocus();
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  const TPoint at = beside->ClientToScreen(TPoint(100, 75));
+  ASSERT_EQ(GetAncestor(WindowFromPoint(POINT{at.X, at.Y}), GA_ROOT), beside->Handle());
+  ASSERT_TRUE(RealClickAt(at));
+  EXPECT_TRUE(PumpUntil([&] { return !t.Combo->DroppedDown(); }));
+  EXPECT_EQ(GetActiveWindow(), beside->Handle());
 }
 
 TEST(cxComboBox, FreeingTheEditorWhileOpenFreesItsPopup) {
