@@ -12,6 +12,7 @@
 #include "foundation/cxControlsDragDrop.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
@@ -402,6 +403,48 @@ TEST(cxControls, AnEndedDragIsNotTouchedWhenTheControlItHoveredWasFreed) {
   ASSERT_FALSE(source->Dragging());
   EXPECT_EQ(cxCurrentDragObject(), nullptr);
   f.control->ScrollWindow(0, 5, TRect(0, 0, 100, 100));
+}
+
+// The drop target's OnDragDrop frees the dragged control (its drag object
+// with the drag it ends) or the form of both: the drop's end touches neither.
+TEST(cxControls, ADropThatFreesTheDraggedControlOrItsFormEndsTheDrag) {
+  struct TFreeOnDrop : TObject {
+    std::function<void()> Free;
+    int Drops = 0;
+    void Over(TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = true; }
+    void Drop(TObject*, TObject*, int, int) {
+      ++Drops;
+      if (Free) std::exchange(Free, nullptr)();
+    }
+  };
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the dragged control freed");
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    ControlFixture f;
+    auto* target = Make<TPanel>(f.form.get());
+    target->SetParent(f.form.get());
+    target->SetBounds(220, 60, 120, 100);
+    TFreeOnDrop freer;
+    freer.Free = [&] {
+      if (freeForm)
+        TObject::Free(f.form.release());
+      else
+        TObject::Free(f.control);
+    };
+    target->OnDragOver = TDragOverEvent::Bind<&TFreeOnDrop::Over>(&freer);
+    target->OnDragDrop = TDragDropEvent::Bind<&TFreeOnDrop::Drop>(&freer);
+    const TPoint over = target->ClientToScreen(TPoint(40, 40));
+    cxmouse::Give({cxmouse::At(f.control->ClientToScreen(TPoint(20, 20)))});
+    f.control->BeginDrag(true);
+    cxmouse::Give({cxmouse::At(over)});
+    cxmouse::Give({cxmouse::At(TPoint(over.X + 4, over.Y + 4)), cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Drops, 1);
+    EXPECT_EQ(cxCurrentDragObject(), nullptr);
+    EXPECT_EQ(DragObject(), nullptr);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  }
 }
 
 TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
