@@ -1040,6 +1040,47 @@ TEST(cxControls, AScrollThatFreesTheControlEndsThere) {
   }
 }
 
+// A press on a bar first focuses the control: its OnEnter (or the form's
+// OnExit of what had the focus) may free the control, bars and all; the press
+// then goes no further.
+TEST(cxControls, APressOnABarWhoseFocusFreesTheControlEndsThere) {
+  struct TFreer : TObject {
+    std::function<void()> Free;
+    void Enter(TObject*) {
+      if (Free) std::exchange(Free, nullptr)();
+    }
+  };
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the control freed");
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    ControlFixture f;
+    auto* other = Make<TEdit>(f.form.get());
+    other->SetParent(f.form.get());
+    other->SetBounds(220, 10, 100, 24);
+    other->SetFocus();
+    f.control->SetFocusOnClick(true);
+    f.ShowOnlyBar(sbVertical);
+    TcxControlScrollBar* bar = f.control->VScrollBar();
+    ASSERT_TRUE(bar->Visible());
+    const HWND wnd = f.Wnd();
+    TFreer freer;
+    freer.Free = [&] {
+      if (freeForm)
+        TObject::Free(f.form.release());
+      else
+        TObject::Free(f.control);
+    };
+    f.control->OnEnter = TNotifyEvent::Bind<&TFreer::Enter>(&freer);
+    ControlFixture::Click(bar, TPoint(bar->Width() / 2, bar->Height() - 3));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Free, nullptr);
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_NE(GetCapture(), wnd);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Drag-and-drop objects and feedback windows
 // ---------------------------------------------------------------------------
