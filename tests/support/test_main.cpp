@@ -348,6 +348,138 @@ class TFaultListener : public testing::EmptyTestEventListener {
   LONG before_ = 0;
 };
 
+// --- a test that hangs ---------------------------------------------------------------
+
+// A test that never ends would be killed with its program by the run's time
+// limit, leaving only the name of the test. Before that, a watch names the
+// case and where the thread running the tests is, and ends the program. The
+// bound only ends a wait for a test that never ends; it is far beyond what any
+// test takes, also emulated on a loaded machine. LANZE_TEST_HANG_SECONDS sets
+// another (0: no watch).
+// The watch's state lives as long as the process: its thread outlives the
+// listeners, which the test framework frees at exit.
+unsigned long g_hangBoundMs = 0;
+HANDLE g_hangTested = nullptr;
+volatile LONG g_hangSerial = 0;   // odd while a test runs
+volatile ULONGLONG g_hangStarted = 0;
+char g_hangTest[192] = "";
+
+DWORD WINAPI WatchForHangs(LPVOID) {
+  for (;;) {
+    Sleep(1000);
+    const LONG serial = g_hangSerial;
+    if (!(serial & 1) || GetTickCount64() - g_hangStarted < g_hangBoundMs || serial != g_hangSerial) continue;
+    char name[192];
+    CopyCaseName(name, sizeof name);
+    std::fprintf(stderr, "\n*** hang: %s%s%s has run for %lu s; the thread running the tests is at %s\n", g_hangTest,
+                 name[0] ? ", case " : "", name, g_hangBoundMs / 1000ul, WhereThreadIs(g_hangTested).c_str());
+    if (g_faultsTotal > 0)
+      std::fprintf(stderr, "*** the last fault raised: %s\n", FaultDescriptionSince(g_faultsTotal - 1).c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 4);
+  }
+}
+
+class THangWatch : public testing::EmptyTestEventListener {
+ public:
+  // False when no watch is wanted.
+  static bool Start() {
+    const char* bound = std::getenv("LANZE_TEST_HANG_SECONDS");
+    g_hangBoundMs = (bound && *bound ? std::strtoul(bound, nullptr, 10) : 300ul) * 1000ul;
+    if (g_hangBoundMs == 0) return false;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_hangTested, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    const HANDLE thread = CreateThread(nullptr, 0, &WatchForHangs, nullptr, 0, nullptr);
+    if (!thread) return false;
+    CloseHandle(thread);
+    return true;
+  }
+  void OnTestStart(const testing::TestInfo& test) override {
+    std::snprintf(g_hangTest, sizeof g_hangTest, "%s.%s", test.test_suite_name(), test.name());
+    g_hangStarted = GetTickCount64();
+    InterlockedIncrement(&g_hangSerial);
+  }
+  void OnTestEnd(const testing::TestInfo&) override { InterlockedIncrement(&g_hangSerial); }
+};
+
+// --- where the time goes ------------------------------------------------------------
+
+// LANZE_PROFILE_FILE=path: the thread running the tests is sampled every few
+// milliseconds, and at the end the file lists each code address seen with how
+// many samples stood in it ("self") and how many had it among their callers
+// ("total"), as offsets into this program (tools map them to functions).
+// A table of its own, never the heap: the sampler must not allocate while the
+// thread it stopped may hold the heap's lock.
+struct TProfileEntry {
+  UINT_PTR Offset;   // 0: empty
+  unsigned Self, Total;
+};
+constexpr size_t kProfileEntries = size_t(1) << 16;
+TProfileEntry* g_profile = nullptr;
+volatile LONG g_profileDone = 0;
+HANDLE g_profiled = nullptr;
+HANDLE g_profiler = nullptr;
+
+void CountSample(UINT_PTR AOffset, bool ASelf) {
+  for (size_t i = (AOffset * 2654435761u) % kProfileEntries, n = 0; n < kProfileEntries; ++n, i = (i + 1) % kProfileEntries) {
+    TProfileEntry& e = g_profile[i];
+    if (e.Offset != AOffset && e.Offset != 0) continue;
+    e.Offset = AOffset;
+    e.Self += ASelf;
+    ++e.Total;
+    return;
+  }
+}
+
+DWORD WINAPI SampleTheTests(LPVOID) {
+  const UINT_PTR image = reinterpret_cast<UINT_PTR>(GetModuleHandleW(nullptr));
+  while (!g_profileDone) {
+    Sleep(20);
+    if (SuspendThread(g_profiled) == static_cast<DWORD>(-1)) continue;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_FULL;
+    void* frames[kFaultFrames + 1];
+    int n = 0;
+    if (GetThreadContext(g_profiled, &context)) {
+#ifdef _WIN64
+      frames[n++] = reinterpret_cast<void*>(context.Rip);
+#else
+      frames[n++] = reinterpret_cast<void*>(context.Eip);
+#endif
+      n += FaultCallers(&context, frames + 1, kFaultFrames);
+    }
+    ResumeThread(g_profiled);
+    for (int i = 0; i < n; ++i) CountSample(reinterpret_cast<UINT_PTR>(frames[i]) - image + 1, i == 0);
+  }
+  return 0;
+}
+
+void StartProfile() {
+  if (!std::getenv("LANZE_PROFILE_FILE")) return;
+  g_profile = static_cast<TProfileEntry*>(
+      VirtualAlloc(nullptr, kProfileEntries * sizeof(TProfileEntry), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (!g_profile) return;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_profiled, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
+  g_profiler = CreateThread(nullptr, 0, &SampleTheTests, nullptr, 0, nullptr);
+}
+
+void WriteProfile() {
+  const char* path = std::getenv("LANZE_PROFILE_FILE");
+  if (!g_profile || !g_profiler || !path) return;
+  g_profileDone = 1;
+  WaitForSingleObject(g_profiler, INFINITE);
+  CloseHandle(g_profiler);
+  if (FILE* out = std::fopen(path, "w")) {
+    for (size_t i = 0; i < kProfileEntries; ++i)
+      if (g_profile[i].Offset)
+        std::fprintf(out, "%llx %u %u\n", static_cast<unsigned long long>(g_profile[i].Offset - 1), g_profile[i].Self,
+                     g_profile[i].Total);
+    std::fclose(out);
+  }
+}
+
 // --- the guarded heap (GuardedHeap.h) --------------------------------------------
 
 // One reservation, handed out in runs of whole pages from its start; a run's
@@ -598,6 +730,29 @@ std::string CurrentCaseName() {
 
 long FaultsRaised() { return g_faultsTotal; }
 
+#ifndef _WIN64
+std::string StackCallers(const void* AStackTop) {
+  const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+  const UINT_PTR begin = reinterpret_cast<UINT_PTR>(image) + nt->OptionalHeader.BaseOfCode;
+  const UINT_PTR end = begin + nt->OptionalHeader.SizeOfCode;
+  MEMORY_BASIC_INFORMATION stack{};
+  if (!VirtualQuery(AStackTop, &stack, sizeof stack) || stack.State != MEM_COMMIT) return {};
+  const auto* word = static_cast<const UINT_PTR*>(AStackTop);
+  const auto* last = reinterpret_cast<const UINT_PTR*>(static_cast<const BYTE*>(stack.BaseAddress) + stack.RegionSize);
+  std::string out = ", on its stack:";
+  int found = 0;
+  for (; word < last && found < 24; ++word)
+    if (*word >= begin && *word < end) {
+      char text[32];
+      std::snprintf(text, sizeof text, " +0x%lx", static_cast<unsigned long>(*word - reinterpret_cast<UINT_PTR>(image)));
+      out += text;
+      ++found;
+    }
+  return found ? out : std::string();
+}
+#endif
+
 std::string WhereThreadIs(HANDLE AThread) {
   if (SuspendThread(AThread) == static_cast<DWORD>(-1)) return "(the thread could not be stopped)";
   CONTEXT context{};
@@ -613,6 +768,11 @@ std::string WhereThreadIs(HANDLE AThread) {
     char text[32];
     std::snprintf(text, sizeof text, "%p", at);
     out = text + ModuleAndOffset(at) + CallerList(callers, FaultCallers(&context, callers, kFaultFrames));
+#ifndef _WIN64
+    // No unwind tables here: the words on its stack that point into this
+    // program's own code are its likely callers, innermost first.
+    out += StackCallers(reinterpret_cast<const void*>(context.Esp));
+#endif
   }
   ResumeThread(AThread);
   return out;
@@ -711,8 +871,11 @@ int main(int argc, char** argv)
     // listeners in reverse order, so the leak is counted before the result is printed.
     testing::UnitTest::GetInstance()->listeners().Append(new TLeakListener);
     testing::UnitTest::GetInstance()->listeners().Append(new TFaultListener);
+    if (THangWatch::Start()) testing::UnitTest::GetInstance()->listeners().Append(new THangWatch);
     AddVectoredExceptionHandler(1, &CountFault);
+    StartProfile();
     const int result = RUN_ALL_TESTS();
+    WriteProfile();
     // A campaign of damaged inputs (tools/fuzzcampaign.sh) sums up the most memory a batch
     // committed: what a reader allocated without touching it stays out of the resident size.
     if (std::getenv("LANZE_FUZZ_SEED")) {
