@@ -266,11 +266,12 @@ struct TRadioEnterFreer : TObject {
 
 // The button's OnEnter may free it, whichever input focuses it (a click, its
 // accelerator through the application's loop), and so may its click and
-// mouse handlers: the button reads nothing of itself afterwards (freed memory is unreadable
-// here), and the form goes on.
+// mouse handlers, the pointer's entering and leaving among them: the button
+// reads nothing of itself afterwards (freed memory is unreadable here), and
+// the form goes on.
 TEST(cxRadioButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
-  enum TInput { Click, Accelerator };
-  enum TEvent { Enter, OnClick, MouseDown, MouseUp, MouseMove };
+  enum TInput { Click, Accelerator, Pass };
+  enum TEvent { Enter, OnClick, MouseDown, MouseUp, MouseMove, MouseEnter, MouseLeave };
   const struct {
     const char* Name;
     TEvent Event;
@@ -280,7 +281,9 @@ TEST(cxRadioButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
                {"OnClick, a click", OnClick, Click},
                {"OnMouseDown, a click", MouseDown, Click},
                {"OnMouseUp, a click", MouseUp, Click},
-               {"OnMouseMove, the pointer moving onto it", MouseMove, Click}};
+               {"OnMouseMove, the pointer moving onto it", MouseMove, Click},
+               {"OnMouseEnter, the pointer moving onto it", MouseEnter, Click},
+               {"OnMouseLeave, the pointer passing over it", MouseLeave, Pass}};
   for (const auto& [name, event, input] : cases) {
     SCOPED_TRACE(name);
     THeapGuard guard;
@@ -295,14 +298,21 @@ TEST(cxRadioButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
           TMouseEvent::Bind<&TRadioEnterFreer::FreeOnMouse>(&freer);
     else if (event == MouseMove)
       f.Second->OnMouseMove = TMouseMoveEvent::Bind<&TRadioEnterFreer::FreeOnMove>(&freer);
+    else if (event == MouseEnter || event == MouseLeave)
+      (event == MouseEnter ? f.Second->OnMouseEnter : f.Second->OnMouseLeave) =
+          TNotifyEvent::Bind<&TRadioEnterFreer::Free>(&freer);
     else
       (event == OnClick ? f.Second->OnClick : f.Second->OnEnter) = TNotifyEvent::Bind<&TRadioEnterFreer::Free>(&freer);
     TAliveScope alive{f.Second};
-    if (input == Click)
+    if (input == Click) {
       cxtest::ClickAt(f.Second->ClientToScreen(TPoint(8, 12)));
-    else
+    } else if (input == Pass) {
+      cxtest::MovePointerOnto(f.Second->ClientToScreen(TPoint(8, 12)));
+      cxtest::MovePointerOnto(f.Form->ClientToScreen(TPoint(200, 90)));
+    } else {
       cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput('S', false),
                           cxtest::KeyInput('S', true), cxtest::KeyInput(VK_MENU, true)});
+    }
     ASSERT_TRUE(WaitUntil([&] { return !alive; }, [] {
       Application->ProcessMessages();
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
