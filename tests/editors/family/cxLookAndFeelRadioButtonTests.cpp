@@ -4,6 +4,10 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
 #include "tests/editors/family/EditorKeyInput.h"
 #include "tests/support/GuardedHeap.h"
@@ -324,4 +328,33 @@ TEST(cxRadioButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
     f.First->SetFocus();
     EXPECT_TRUE(PumpUntil([&] { return f.First->Focused(); }));
   }
+}
+
+// A stored form that holds a radio button reads it back: the stream finds the
+// class by its name.
+TEST(cxRadioButtonStreaming, AStoredRadioButtonReadsBack) {
+  const std::string text =
+      "object P: TPanel\n"
+      "  object R: TcxRadioButton\n"
+      "    Caption = 'Choice'\n"
+      "    Transparent = True\n"
+      "  end\n"
+      "end\n";
+  TMemoryStream source, binary;
+  source.WriteBuffer(text.data(), static_cast<int>(text.size()));
+  source.SetPosition(0);
+  ObjectTextToBinary(&source, &binary);
+  binary.SetPosition(0);
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* panel = Make<TPanel>(form.get());
+  panel->SetParent(form.get());
+  {
+    TReader reader(&binary);
+    reader.ReadRootComponent(panel);
+  }
+  auto* button = dynamic_cast<TcxRadioButton*>(panel->FindComponent(L"R"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Parent(), panel);
+  EXPECT_EQ(button->Caption(), L"Choice");
+  EXPECT_TRUE(button->Transparent());
 }
