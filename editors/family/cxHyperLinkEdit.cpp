@@ -291,7 +291,8 @@ void TcxCustomHyperLinkEdit::ShowHandCursor() {
 }
 
 void TcxCustomHyperLinkEdit::MouseEntered(TControl* AControl) {
-  inherited::MouseEntered(AControl);
+  // The mouse-enter handler may free the editor.
+  if (!CallUserCode({this}, [&] { inherited::MouseEntered(AControl); })) return;
   if (ActiveProperties()->SingleClick()) ShowHandCursor();
 }
 

@@ -143,14 +143,15 @@ void TcxRadioButton::TrackedMouseLeft() {
   UpdateState(cxmbNone, TShiftState(), TPoint(-1, -1));
 }
 
+// The mouse-enter and mouse-leave handlers may free the button.
 void TcxRadioButton::CMMouseEnter(TMessage& Message) {
-  DispatchInherited(TcxRadioButton::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxRadioButton::StaticClass(), &Message); })) return;
   UpdateStateAtCursor();
   if (HandleAllocated()) cxStartMouseTracking(this, TRect(0, 0, Width(), Height()), this);
 }
 
 void TcxRadioButton::CMMouseLeave(TMessage& Message) {
-  DispatchInherited(TcxRadioButton::StaticClass(), &Message);
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxRadioButton::StaticClass(), &Message); })) return;
   TrackedMouseLeft();
 }
 

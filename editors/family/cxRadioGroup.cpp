@@ -961,10 +961,14 @@ void cxRadioGroupInitialize() {
   cxFilterEditsControllerInstance()->Register(TcxRadioGroupProperties::StaticClass(),
                                               TcxFilterRadioGroupHelper::Instance());
   RegisterClass(TcxRadioGroup::StaticClass());
+  // The look-and-feel radio button is a control of its own as well: a stored
+  // form that holds one must find its class.
+  RegisterClass(TcxRadioButton::StaticClass());
 }
 
 void cxRadioGroupFinalize() {
   if (--RadioGroupUnitCounter() != 0) return;
+  UnRegisterClass(TcxRadioButton::StaticClass());
   UnRegisterClass(TcxRadioGroup::StaticClass());
   if (cxFilterEditsControllerExists())
     cxFilterEditsControllerInstance()->Unregister(TcxRadioGroupProperties::StaticClass(),

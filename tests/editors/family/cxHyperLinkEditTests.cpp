@@ -412,3 +412,35 @@ TEST(cxHyperLinkEditStart, TheOwnHandlerMayReplaceAndFreeTheRepositoryItem) {
   EXPECT_EQ(f.Edit->RepositoryItem(), newItem);
   EXPECT_TRUE(f.Shell.Opened().empty());
 }
+
+// The pointer's handlers may free the editor as the pointer comes onto it or
+// leaves it: the hand cursor of a single-click link is then neither shown nor
+// put back, and nothing of the freed editor is read (it is unreadable here).
+TEST(cxHyperLinkEditInput, APointerHandlerMayFreeTheEditorAsThePointerComesAndGoes) {
+  struct TFreer : TObject {
+    int Calls = 0;
+    void Free(TObject*) {
+      if (++Calls == 1) TObject::Free(Edit);
+    }
+    TcxHyperLinkEdit* Edit = nullptr;
+  };
+  for (const bool singleClick : {false, true})
+    for (const bool leaving : {false, true}) {
+      const std::string name = std::string(leaving ? "OnMouseLeave" : "OnMouseEnter") +
+                               (singleClick ? ", a single-click link" : ", a double-click link");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard heap;
+      THyperLinkOnForm f;
+      f.Edit->Properties()->SetSingleClick(singleClick);
+      TFreer freer;
+      freer.Edit = f.Edit;
+      (leaving ? f.Edit->OnMouseLeave : f.Edit->OnMouseEnter) = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+      TObjectWatch alive(f.Edit);
+      f.Edit->Perform(CM_MOUSEENTER, 0, 0);
+      if (alive.Alive()) f.Edit->Perform(CM_MOUSELEAVE, 0, 0);
+      PumpQueuedMessages();
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(freer.Calls, 1);
+    }
+}

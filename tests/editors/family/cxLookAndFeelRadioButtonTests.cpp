@@ -4,6 +4,10 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/Forms.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
+#include "platform/core/Streams.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
 #include "tests/editors/family/EditorKeyInput.h"
 #include "tests/support/GuardedHeap.h"
@@ -266,11 +270,12 @@ struct TRadioEnterFreer : TObject {
 
 // The button's OnEnter may free it, whichever input focuses it (a click, its
 // accelerator through the application's loop), and so may its click and
-// mouse handlers: the button reads nothing of itself afterwards (freed memory is unreadable
-// here), and the form goes on.
+// mouse handlers, the pointer's entering and leaving among them: the button
+// reads nothing of itself afterwards (freed memory is unreadable here), and
+// the form goes on.
 TEST(cxRadioButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
-  enum TInput { Click, Accelerator };
-  enum TEvent { Enter, OnClick, MouseDown, MouseUp, MouseMove };
+  enum TInput { Click, Accelerator, Pass };
+  enum TEvent { Enter, OnClick, MouseDown, MouseUp, MouseMove, MouseEnter, MouseLeave };
   const struct {
     const char* Name;
     TEvent Event;
@@ -280,7 +285,9 @@ TEST(cxRadioButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
                {"OnClick, a click", OnClick, Click},
                {"OnMouseDown, a click", MouseDown, Click},
                {"OnMouseUp, a click", MouseUp, Click},
-               {"OnMouseMove, the pointer moving onto it", MouseMove, Click}};
+               {"OnMouseMove, the pointer moving onto it", MouseMove, Click},
+               {"OnMouseEnter, the pointer moving onto it", MouseEnter, Click},
+               {"OnMouseLeave, the pointer passing over it", MouseLeave, Pass}};
   for (const auto& [name, event, input] : cases) {
     SCOPED_TRACE(name);
     THeapGuard guard;
@@ -295,14 +302,21 @@ TEST(cxRadioButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
           TMouseEvent::Bind<&TRadioEnterFreer::FreeOnMouse>(&freer);
     else if (event == MouseMove)
       f.Second->OnMouseMove = TMouseMoveEvent::Bind<&TRadioEnterFreer::FreeOnMove>(&freer);
+    else if (event == MouseEnter || event == MouseLeave)
+      (event == MouseEnter ? f.Second->OnMouseEnter : f.Second->OnMouseLeave) =
+          TNotifyEvent::Bind<&TRadioEnterFreer::Free>(&freer);
     else
       (event == OnClick ? f.Second->OnClick : f.Second->OnEnter) = TNotifyEvent::Bind<&TRadioEnterFreer::Free>(&freer);
     TAliveScope alive{f.Second};
-    if (input == Click)
+    if (input == Click) {
       cxtest::ClickAt(f.Second->ClientToScreen(TPoint(8, 12)));
-    else
+    } else if (input == Pass) {
+      cxtest::MovePointerOnto(f.Second->ClientToScreen(TPoint(8, 12)));
+      cxtest::MovePointerOnto(f.Form->ClientToScreen(TPoint(200, 90)));
+    } else {
       cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput('S', false),
                           cxtest::KeyInput('S', true), cxtest::KeyInput(VK_MENU, true)});
+    }
     ASSERT_TRUE(WaitUntil([&] { return !alive; }, [] {
       Application->ProcessMessages();
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -314,4 +328,33 @@ TEST(cxRadioButtonInput, AHandlerThatFreesTheButtonEndsItsInput) {
     f.First->SetFocus();
     EXPECT_TRUE(PumpUntil([&] { return f.First->Focused(); }));
   }
+}
+
+// A stored form that holds a radio button reads it back: the stream finds the
+// class by its name.
+TEST(cxRadioButtonStreaming, AStoredRadioButtonReadsBack) {
+  const std::string text =
+      "object P: TPanel\n"
+      "  object R: TcxRadioButton\n"
+      "    Caption = 'Choice'\n"
+      "    Transparent = True\n"
+      "  end\n"
+      "end\n";
+  TMemoryStream source, binary;
+  source.WriteBuffer(text.data(), static_cast<int>(text.size()));
+  source.SetPosition(0);
+  ObjectTextToBinary(&source, &binary);
+  binary.SetPosition(0);
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* panel = Make<TPanel>(form.get());
+  panel->SetParent(form.get());
+  {
+    TReader reader(&binary);
+    reader.ReadRootComponent(panel);
+  }
+  auto* button = dynamic_cast<TcxRadioButton*>(panel->FindComponent(L"R"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Parent(), panel);
+  EXPECT_EQ(button->Caption(), L"Choice");
+  EXPECT_TRUE(button->Transparent());
 }

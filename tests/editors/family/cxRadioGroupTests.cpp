@@ -491,12 +491,14 @@ TEST(cxRadioGroupInput, APressAloneChoosesNothingAndAReleaseOutsideKeepsItSo) {
 }
 
 // A handler that frees the group as a choice is made (the value's handler
-// as a click or code chooses, the group's enter handler as the press focuses
-// a button, the mouse-down handler a host gives the group as its button is
-// pressed): neither the group nor its button runs on, and the form goes on.
+// as a click, an arrow key or code chooses, the group's enter handler as the
+// press focuses a button, the mouse-down handler a host gives the group as its
+// button is pressed): neither the group nor its button runs on, and the form
+// goes on.
 TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
-  enum TWay { Click, Press, Code, GroupClick, MouseDown };
+  enum TWay { Click, Press, Code, GroupClick, MouseDown, Arrow };
   const std::pair<const char*, TWay> cases[] = {{"a click", Click},
+                                                {"an arrow key", Arrow},
                                                 {"the press", Press},
                                                 {"code", Code},
                                                 {"the group's click handler, a click", GroupClick},
@@ -506,6 +508,11 @@ TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
     THeapGuard guard;
     TNamedCase named(name);
     TActiveRadioGroup t;
+    if (way == Arrow) {
+      // The first button chosen and focused by a click before the handler is set.
+      cxtest::ClickAt(t.ButtonPoint(0));
+      ASSERT_TRUE(PumpUntil([&] { return t.Group->ItemIndex() == 0 && t.Group->Buttons(0)->Focused(); }));
+    }
     TRadioGroupFreer freer;
     if (way == Press)
       t.Group->OnEnter = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
@@ -518,6 +525,8 @@ TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
     TAliveScope alive{t.Group};
     if (way == Code)
       t.Group->SetItemIndex(1);
+    else if (way == Arrow)
+      cxtest::SendInputs({cxtest::KeyInput(VK_DOWN, false), cxtest::KeyInput(VK_DOWN, true)});
     else
       cxtest::ClickAt(t.ButtonPoint(1));
     ASSERT_TRUE(PumpUntil([&] { return !alive; }));
