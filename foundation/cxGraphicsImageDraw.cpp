@@ -216,18 +216,19 @@ void BlendShownPart(HDC ADestDC, HDC ASrcDC, const TRect& ADestRect, const TRect
 void cxAlphaBlend(HDC ADestDC, HDC ASrcDC, const TRect& ADestRect, const TRect& ASrcRect,
                   bool ASmoothImage, Byte AConstantAlpha) {
   if (ADestRect.IsEmpty() || ASrcRect.IsEmpty()) return;
-  const TRect shown = cxDrawableRect(ADestDC, ADestRect);
-  if (shown.IsEmpty()) return;
-  if (shown != ADestRect) {
-    BlendShownPart(ADestDC, ASrcDC, ADestRect, ASrcRect, shown, AConstantAlpha);
-    return;
-  }
   const bool smoothing = ASmoothImage && !cxSameRectSize(ADestRect, ASrcRect);
   const TcxAlphaBlendProc alphaBlend = cxGetAlphaBlendProc();
   if (!dxIsWow64Process && !dxIsWin9xPlatform && alphaBlend && !smoothing) {
     alphaBlend(ADestDC, ADestRect.Left, ADestRect.Top, ADestRect.Width(), ADestRect.Height(),
                ASrcDC, ASrcRect.Left, ASrcRect.Top, ASrcRect.Width(), ASrcRect.Height(),
                SourceOver(AConstantAlpha));
+    return;
+  }
+  // The other paths copy the whole destination into memory.
+  const TRect shown = cxDrawableRect(ADestDC, ADestRect);
+  if (shown.IsEmpty()) return;
+  if (shown != ADestRect) {
+    BlendShownPart(ADestDC, ASrcDC, ADestRect, ASrcRect, shown, AConstantAlpha);
     return;
   }
   std::unique_ptr<TSurface> source = CopyOfRect(ASrcDC, ASrcRect);
