@@ -697,9 +697,12 @@ void TcxCanvas::FillRect(const TRect& R, TBitmap* ABitmap, bool AExcludeRect) {
   if (!ABitmap || ABitmap->Empty()) {
     FCanvas->FillRect(R);
   } else {
+    // The tiles keep their places on the canvas, so only those it shows are
+    // copied: a rectangle no device shows whole would take one copy per tile.
+    const TRect shown = cxDrawableRect(Handle(), R);
     const int w = ABitmap->Width(), h = ABitmap->Height();
-    const int firstColumn = FloorDiv(R.Left, w), lastColumn = FloorDiv(R.Right - 1, w);
-    const int firstRow = FloorDiv(R.Top, h), lastRow = FloorDiv(R.Bottom - 1, h);
+    const int firstColumn = FloorDiv(shown.Left, w), lastColumn = FloorDiv(shown.Right - 1, w);
+    const int firstRow = FloorDiv(shown.Top, h), lastRow = FloorDiv(shown.Bottom - 1, h);
     TCanvas* source = ABitmap->Canvas();
     for (int row = firstRow; row <= lastRow; ++row)
       for (int column = firstColumn; column <= lastColumn; ++column) {

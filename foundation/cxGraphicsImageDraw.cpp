@@ -12,6 +12,7 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -187,6 +188,29 @@ void PremultiplyImage(TcxAlphaBitmap* AImage, bool AOnlyWhenStraight) {
   AImage->SetBitmapColors(colors);
 }
 
+// A destination no device shows whole: only the part the DC shows is
+// blended, stretched plainly (smoothing would need the whole).
+void BlendShownPart(HDC ADestDC, HDC ASrcDC, const TRect& ADestRect, const TRect& ASrcRect,
+                    const TRect& AShown, Byte AConstantAlpha) {
+  const long long width = static_cast<long long>(ADestRect.Right) - ADestRect.Left;
+  const long long height = static_cast<long long>(ADestRect.Bottom) - ADestRect.Top;
+  const long long left = static_cast<long long>(ADestRect.Left) - AShown.Left;
+  const long long top = static_cast<long long>(ADestRect.Top) - AShown.Top;
+  if (width > INT_MAX || height > INT_MAX || left < INT_MIN || top < INT_MIN) return;
+  std::unique_ptr<TSurface> source = CopyOfRect(ASrcDC, ASrcRect);
+  if (!source->Ok()) return;
+  std::unique_ptr<TSurface> dest = CopyOfRect(ADestDC, AShown);
+  if (!dest->Ok()) return;
+  TSurface scaled(AShown.Width(), AShown.Height());
+  if (!scaled.Ok()) return;
+  StretchBlt(scaled.DC(), static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+             static_cast<int>(height), source->DC(), 0, 0, source->Width(), source->Height(), SRCCOPY);
+  RGBQUAD* d = dest->Pixels();
+  const RGBQUAD* p = scaled.Pixels();
+  for (size_t i = 0, n = dest->Count(); i < n; ++i) cxBlendPixelOver(d[i], p[i], AConstantAlpha);
+  BitBlt(ADestDC, AShown.Left, AShown.Top, AShown.Width(), AShown.Height(), dest->DC(), 0, 0, SRCCOPY);
+}
+
 }  // namespace
 
 void cxAlphaBlend(HDC ADestDC, HDC ASrcDC, const TRect& ADestRect, const TRect& ASrcRect,
@@ -198,6 +222,13 @@ void cxAlphaBlend(HDC ADestDC, HDC ASrcDC, const TRect& ADestRect, const TRect& 
     alphaBlend(ADestDC, ADestRect.Left, ADestRect.Top, ADestRect.Width(), ADestRect.Height(),
                ASrcDC, ASrcRect.Left, ASrcRect.Top, ASrcRect.Width(), ASrcRect.Height(),
                SourceOver(AConstantAlpha));
+    return;
+  }
+  // The other paths copy the whole destination into memory.
+  const TRect shown = cxDrawableRect(ADestDC, ADestRect);
+  if (shown.IsEmpty()) return;
+  if (shown != ADestRect) {
+    BlendShownPart(ADestDC, ASrcDC, ADestRect, ASrcRect, shown, AConstantAlpha);
     return;
   }
   std::unique_ptr<TSurface> source = CopyOfRect(ASrcDC, ASrcRect);
@@ -222,20 +253,33 @@ void cxDrawImageOnBackground(HDC ADC, const TRect& AGlyphRect, const TRect& ABac
                              TColor ATransparentColor, bool AUseBitmapTransparentColor) {
   const bool hasGlyph = cxHasBitmapContent(AGlyph);
   if (!hasGlyph && !cxIsValidImageIndex(AImages, AImageIndex)) return;
-  if (ABackgroundRect.IsEmpty()) return;
+  // Only the part of the background the DC shows is composed.
+  const TRect background = cxDrawableRect(ADC, ABackgroundRect);
+  if (background.IsEmpty()) return;
+
+  // The glyph's place in the composed background; one that lies wholly
+  // outside it (or beyond any coordinate) has nothing to show.
+  const auto offset = [](int AValue, int AOrigin) { return static_cast<long long>(AValue) - AOrigin; };
+  const long long glyphLeft = offset(AGlyphRect.Left, background.Left);
+  const long long glyphTop = offset(AGlyphRect.Top, background.Top);
+  const long long glyphRight = offset(AGlyphRect.Right, background.Left);
+  const long long glyphBottom = offset(AGlyphRect.Bottom, background.Top);
+  const bool glyphShows = glyphRight > 0 && glyphBottom > 0 && glyphLeft < background.Width() &&
+                          glyphTop < background.Height() && glyphLeft >= INT_MIN / 2 &&
+                          glyphTop >= INT_MIN / 2 && glyphRight <= INT_MAX / 2 && glyphBottom <= INT_MAX / 2;
 
   // The background, composed in memory so that the DC gets one copy.
-  TcxAlphaBitmap* draw = cxGetDrawBitmap(ABackgroundRect.Width(), ABackgroundRect.Height());
+  TcxAlphaBitmap* draw = cxGetDrawBitmap(background.Width(), background.Height());
   const TRect drawRect = draw->ClientRect();
   HDC drawDC = draw->Canvas()->Handle();
   if (ABrush)
     FillRect(drawDC, reinterpret_cast<const RECT*>(&drawRect), ABrush);
   else
-    cxCopyDCRect(drawDC, ADC, drawRect, ABackgroundRect.TopLeft());
+    cxCopyDCRect(drawDC, ADC, drawRect, background.TopLeft());
 
-  TRect glyphRect(AGlyphRect.Left - ABackgroundRect.Left, AGlyphRect.Top - ABackgroundRect.Top,
-                  AGlyphRect.Right - ABackgroundRect.Left, AGlyphRect.Bottom - ABackgroundRect.Top);
-  if (!(cxDrawImageHook &&
+  TRect glyphRect(static_cast<int>(glyphShows ? glyphLeft : 0), static_cast<int>(glyphShows ? glyphTop : 0),
+                  static_cast<int>(glyphShows ? glyphRight : 0), static_cast<int>(glyphShows ? glyphBottom : 0));
+  if (glyphShows && !(cxDrawImageHook &&
         cxDrawImageHook(draw->Canvas(), AImages, AImageIndex, ADrawMode, glyphRect, AGlyph))) {
     // The image, with alpha or made opaque.
     const int width = hasGlyph ? AGlyph->Width() : AImages->Width();
@@ -331,17 +375,26 @@ void cxDrawImageOnBackground(HDC ADC, const TRect& AGlyphRect, const TRect& ABac
     image->AlphaBlend(draw, glyphRect, ASmoothImage, constantAlpha);
   }
 
-  cxBlitBitmapToDC(ADC, draw, ABackgroundRect, SRCCOPY);
+  cxBlitBitmapToDC(ADC, draw, background, SRCCOPY);
 }
 
 void cxDrawHatchOverDC(HDC ADC, const TRect& R, TColor AColor1, TColor AColor2, Byte AStep,
                        Byte AAlpha1, Byte AAlpha2) {
-  if (R.IsEmpty()) return;
-  TcxAlphaBitmap* bitmap = Make<TcxAlphaBitmap>(R.Width(), R.Height());
+  TRect area = cxDrawableRect(ADC, R);
+  if (area.IsEmpty()) return;
+  if (area != R) {
+    // Cut to what the DC shows, the checkers keep their places: they count
+    // from the bitmap's bottom-left corner, so the cut keeps its left and
+    // bottom edges a whole number of checker pairs away from R's.
+    const long long period = 2LL * std::max<int>(AStep, 1);
+    area.Left = static_cast<int>(R.Left + (static_cast<long long>(area.Left) - R.Left) / period * period);
+    area.Bottom = static_cast<int>(R.Bottom - (static_cast<long long>(R.Bottom) - area.Bottom) / period * period);
+  }
+  TcxAlphaBitmap* bitmap = Make<TcxAlphaBitmap>(area.Width(), area.Height());
   try {
-    cxCopyDCRect(bitmap->Canvas()->Handle(), ADC, bitmap->ClientRect(), R.TopLeft());
+    cxCopyDCRect(bitmap->Canvas()->Handle(), ADC, bitmap->ClientRect(), area.TopLeft());
     bitmap->DrawHatch(AColor1, AColor2, AStep, AAlpha1, AAlpha2);
-    cxCopyDCRect(ADC, bitmap->Canvas()->Handle(), R, TPoint{0, 0});
+    cxCopyDCRect(ADC, bitmap->Canvas()->Handle(), area, TPoint{0, 0});
   } catch (...) {
     TObject::Free(bitmap);
     throw;

@@ -109,6 +109,20 @@ void cxDeflateRectByMargins(TRect& R, const TRect& AMargins) {
   R.Bottom -= AMargins.Bottom;
 }
 
+TRect cxDrawableRect(HDC ADC, const TRect& R) {
+  if (R.IsEmpty()) return TRect();
+  const long long width = static_cast<long long>(R.Right) - R.Left;
+  const long long height = static_cast<long long>(R.Bottom) - R.Top;
+  if (width <= cxLargeDrawExtent && height <= cxLargeDrawExtent && width * height <= cxLargeDrawArea)
+    return R;
+  RECT clip{};
+  const int kind = ADC ? GetClipBox(ADC, &clip) : ERROR;
+  if (kind == ERROR || kind == NULLREGION) return TRect();
+  const TRect result(std::max<int>(R.Left, clip.left), std::max<int>(R.Top, clip.top),
+                     std::min<int>(R.Right, clip.right), std::min<int>(R.Bottom, clip.bottom));
+  return result.IsEmpty() ? TRect() : result;
+}
+
 bool cxSameRectSize(const TRect& R1, const TRect& R2) {
   return R1.Width() == R2.Width() && R1.Height() == R2.Height();
 }

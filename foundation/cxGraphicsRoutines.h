@@ -92,6 +92,16 @@ bool cxReadLogPen(HPEN APen, LOGPEN& ALogPen);
 // Blitting and blending
 // ---------------------------------------------------------------------------
 
+// Drawing whose cost grows with its rectangle (a bitmap of its size, a fill
+// per row or per tile) asks this first. A rectangle no real device could show
+// whole (a side beyond cxLargeDrawExtent or more than cxLargeDrawArea pixels,
+// or sides that overflow) is cut to the DC's clip box, empty when the DC shows
+// nothing; any other comes back as it is, so ordinary drawing does not change.
+// What the DC shows is the same either way.
+inline constexpr int cxLargeDrawExtent = 0x4000;
+inline constexpr long long cxLargeDrawArea = 1LL << 22;
+TRect cxDrawableRect(HDC ADC, const TRect& R);
+
 // One BitBlt of ADestRect's size from ASrcTopLeft.
 void cxCopyDCRect(HDC ADestDC, HDC ASrcDC, const TRect& ADestRect, const TPoint& ASrcTopLeft,
                   DWORD ARop = SRCCOPY);

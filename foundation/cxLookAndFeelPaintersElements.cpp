@@ -17,6 +17,7 @@
 #include "foundation/cxLookAndFeelPaintersInternal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -537,6 +538,9 @@ void TcxCustomLookAndFeelPainter::DrawSizeGrip(TcxCanvas* ACanvas, const TRect& 
                                                TColor ABackgroundColor) const {
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FillRect(ARect, ABackgroundColor);
+  // The system draws the grip's lines across the whole rectangle, one by one:
+  // a rectangle no device shows whole gets its background only.
+  if (cxDrawableRect(ACanvas->Handle(), ARect) != ARect) return;
   RECT r{ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
   DrawFrameControl(ACanvas->Handle(), &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
 }
@@ -627,19 +631,30 @@ void TcxCustomLookAndFeelPainter::DrawSchedulerNavigationButtonArrow(TcxCanvas* 
                                                                      bool AIsNextButton,
                                                                      TColor AColor) const {
   ACanvas->Brush()->SetStyle(bsSolid);
-  const int n = ARect.Height() - ARect.Height() / 2;
+  // Only the rows the canvas shows are filled: the arrow of a rectangle no
+  // device shows whole would take a fill per row of it.
+  const TRect shown = cxDrawableRect(ACanvas->Handle(), ARect);
+  if (shown.IsEmpty()) return;
+  const long long top = ARect.Top, bottom = ARect.Bottom, height = bottom - top;
+  const long long n = height - height / 2;
   const int dx = AIsNextButton ? 1 : -1;
-  const int left = AIsNextButton ? ARect.Left : ARect.Right - 2;
-  TRect upper(left, ARect.Top, left + 2, ARect.Top + 1);
-  TRect lower(left, ARect.Bottom - 1, left + 2, ARect.Bottom);
-  for (int i = 0; i < n; ++i) {
-    ACanvas->FillRect(upper, AColor);
-    ACanvas->FillRect(lower, AColor);
-    upper = Moved(upper, dx, 1);
-    lower = Moved(lower, dx, -1);
-  }
-  const int bar = AIsNextButton ? ARect.Right - 1 : ARect.Left;
-  ACanvas->FillRect(TRect(bar, ARect.Top, bar + 1, ARect.Bottom), AColor);
+  const long long left = AIsNextButton ? ARect.Left : ARect.Right - 2LL;
+  const auto stripe = [&](long long AIndex, long long AY) {
+    const long long x = left + dx * AIndex;
+    if (x < INT_MIN / 2 || x > INT_MAX / 2) return;
+    ACanvas->FillRect(TRect(static_cast<int>(x), static_cast<int>(AY), static_cast<int>(x + 2),
+                            static_cast<int>(AY + 1)),
+                      AColor);
+  };
+  // The upper half steps down from the top row, the lower half up from the
+  // bottom row; all in one colour, so the order does not matter.
+  for (long long i = std::max(0LL, shown.Top - top), end = std::min(n, shown.Bottom - top); i < end; ++i)
+    stripe(i, top + i);
+  for (long long i = std::max(0LL, bottom - shown.Bottom), end = std::min(n, bottom - shown.Top); i < end; ++i)
+    stripe(i, bottom - 1 - i);
+  const long long bar = AIsNextButton ? ARect.Right - 1LL : ARect.Left;
+  if (bar >= INT_MIN / 2 && bar <= INT_MAX / 2)
+    ACanvas->FillRect(TRect(static_cast<int>(bar), shown.Top, static_cast<int>(bar) + 1, shown.Bottom), AColor);
 }
 
 void TcxCustomLookAndFeelPainter::DrawSchedulerNavigatorButton(TcxCanvas* ACanvas,

@@ -220,16 +220,30 @@ bool TcxExtendedStylePainters::Unregister(const String& AName) {
 
 void TcxExtendedStylePainters::NotifyListeners(TcxCustomLookAndFeelPainterClass APainter) {
   if (!FListeners) return;
-  // Last to first; a listener may leave the list while it is told. The change
+  // Last to first, each listener there when the change came told once. A
+  // listener's handler (a look-and-feel telling its controls) may free
+  // listeners, which shifts the list, and even the registry: the listeners
+  // are taken first, and each is told while it is still listening. The change
   // is made whatever a listener does with it: one that raises is reported
   // through the application's exception handling and the others are still told.
-  for (int i = FListeners->Count() - 1; i >= 0; --i) {
-    if (i >= FListeners->Count()) continue;
+  std::vector<IInterface*> listeners;
+  for (int i = FListeners->Count() - 1; i >= 0; --i) listeners.push_back(FListeners->Get(i));
+  // Compared as stored: the list's own look-up asks the object for its
+  // identity, and one that went meanwhile is gone.
+  const auto listening = [this](IInterface* AItem) {
+    for (int i = 0; FListeners && i < FListeners->Count(); ++i)
+      if (FListeners->Get(i) == AItem) return true;
+    return false;
+  };
+  TObjectWatch alive(this);
+  for (IInterface* item : listeners) {
+    if (!alive) return;
+    if (!listening(item)) continue;
     try {
-      if (auto* listener = dynamic_cast<IcxLookAndFeelPainterListener*>(FListeners->Get(i)))
+      if (auto* listener = dynamic_cast<IcxLookAndFeelPainterListener*>(item))
         listener->HandlePainterRegistryChange(APainter);
     } catch (...) {
-      ApplicationHandleException(this);
+      ApplicationHandleException(alive ? this : nullptr);
     }
   }
 }

@@ -554,25 +554,32 @@ void TcxSystemPaletteChangedListener::RemoveNotifier(TcxSystemPaletteChangedNoti
 
 void TcxSystemPaletteChangedListener::DoChange() {
   dxReloadOffice11Colors();
-  // Last to first; a notifier freed by a handler leaves its list, so the
-  // index is checked against the list as it is now.
+  // Last to first, each notifier there when the change came told once. A
+  // handler may free notifiers (its own look-and-feel's, others'), which
+  // shifts the lists, and the last one freed takes this listener with it:
+  // the notifiers are taken first and each is told only while it exists.
+  TWatchedObjects<TcxSystemPaletteChangedNotifier> notifiers;
   for (TList* list : {FPrimaryNotifierList, FNotifierList})
-    for (int i = list->Count() - 1; i >= 0; --i) {
-      if (i >= list->Count()) continue;
-      static_cast<TcxSystemPaletteChangedNotifier*>(list->Get(i))->FirePaletteChanged();
-    }
+    for (int i = list->Count() - 1; i >= 0; --i)
+      notifiers.Add(static_cast<TcxSystemPaletteChangedNotifier*>(list->Get(i)));
+  for (TcxSystemPaletteChangedNotifier* notifier : notifiers)
+    if (notifier) notifier->FirePaletteChanged();
 }
 
 void TcxSystemPaletteChangedListener::WndProc(TMessage& Message) {
   if (Message.Msg == WM_DISPLAYCHANGE) dxRefreshScreenColorDepth();
+  const HWND wnd = FWindowHandle;
   if (Message.Msg == WM_SYSCOLORCHANGE) {
+    TObjectWatch alive(this);
     try {
       DoChange();
     } catch (...) {
-      ApplicationHandleException(this);
+      ApplicationHandleException(alive ? this : nullptr);
     }
+    // The last notifier freed by a handler took this listener and its window.
+    if (!alive) return;
   }
-  Message.Result = DefWindowProcW(FWindowHandle, Message.Msg, Message.WParam, Message.LParam);
+  Message.Result = DefWindowProcW(wnd, Message.Msg, Message.WParam, Message.LParam);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "foundation/dxOffice11.h"
 
+#include "foundation/cxGraphicsRoutines.h"
+
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
@@ -186,7 +188,12 @@ void dxFillBandedGradient(HDC dc, const TRect& r, TColor color1, bool horizontal
     slope[k] = h > 0 ? first[k] - MulDiv(first[k] - middle[k], n, h) : first[k];
     base[k] = h > 0 ? last[k] + MulDiv(middle[k] - last[k], n, h) : last[k];
   }
-  for (int i = 0; i < n && start + i < end; ++i) {
+  // One fill per row, so only the rows the DC shows are filled.
+  const TRect shown = cxDrawableRect(dc, r);
+  if (shown.IsEmpty()) return;
+  const int firstShown = (horizontal ? shown.Left : shown.Top) - start;
+  const int lastShown = (horizontal ? shown.Right : shown.Bottom) - start;
+  for (int i = firstShown; i < lastShown && i < n; ++i) {
     int channels[3];
     for (int k = 0; k < 3; ++k) {
       int value;
@@ -224,7 +231,17 @@ void dxDrawGripDots(HDC dc, const TRect& r, bool vertical, HBRUSH lightBrush, HB
   const int rest = length % 4;
   const int offset = rest <= 1 ? rest : rest / 2;
   TRect cell = vertical ? Bounds(r.Left, r.Top + offset, 4, 4) : Bounds(r.Left + offset, r.Top, 4, 4);
-  while (vertical ? cell.Bottom <= r.Bottom : cell.Right <= r.Right) {
+  // One cell per 4 pixels: the cells before those the DC shows are skipped.
+  const TRect shown = cxDrawableRect(dc, r);
+  if (shown.IsEmpty()) return;
+  const long long ahead = ((vertical ? static_cast<long long>(shown.Top) - cell.Top
+                                     : static_cast<long long>(shown.Left) - cell.Left) - 4) / 4;
+  if (ahead > 0) {
+    const int by = static_cast<int>(ahead * 4);
+    cell = vertical ? Bounds(cell.Left, cell.Top + by, 4, 4) : Bounds(cell.Left + by, cell.Top, 4, 4);
+  }
+  while (vertical ? cell.Bottom <= r.Bottom && cell.Top < shown.Bottom
+                  : cell.Right <= r.Right && cell.Left < shown.Right) {
     FillWithBrush(dc, Bounds(cell.Left + 1, cell.Top + 1, 2, 2), light.Handle());
     FillWithBrush(dc, Bounds(cell.Left, cell.Top, 2, 2), dark.Handle());
     if (vertical)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -187,7 +188,7 @@ TEST(CxRoutinesBlend, EmptyRectanglesDrawNothingAndLeakNothing) {
 
 TEST(CxRoutinesBlend, ARectangleTooLargeForMemoryIsAbsorbed) {
   // 40000 x 40000 pixels would need 6.4 GB for the copy of the destination:
-  // the blend in memory draws nothing instead of failing.
+  // the blend in memory takes only the part the DC shows.
   Owned<TBitmap> src(MakeBitmap32(1, 1, {0xFF0000FF}));
   src->Canvas()->Handle();
   const long before = GdiAccounting::Live();
@@ -196,7 +197,8 @@ TEST(CxRoutinesBlend, ARectangleTooLargeForMemoryIsAbsorbed) {
     TDib dib(2, 2, clWhite);
     EXPECT_NO_THROW(cxAlphaBlend(dib.DC(), src->Canvas()->Handle(), TRect(0, 0, 40000, 40000),
                                  TRect(0, 0, 1, 1)));
-    EXPECT_EQ(dib.Pixel(0, 0), clWhite);
+    EXPECT_EQ(dib.Pixel(0, 0), clBlue);
+    EXPECT_EQ(dib.Pixel(1, 1), clBlue);
   }
   EXPECT_EQ(GdiAccounting::Live(), before);
 }
@@ -427,6 +429,64 @@ TEST(CxRoutinesHatch, CheckersOfTheStepBlendedOverTheDC) {
   cxDrawHatchOverDC(dib.DC(), TRect(1, 0, 5, 4), clBlack, clRed, 2, 255, 0);
   EXPECT_EQ(dib.Map(TRect(0, 0, 6, 4), {{'k', clBlack}, {'.', clWhite}}),
             (TArt{"...kk.", "...kk.", ".kk...", ".kk..."}));
+}
+
+// A rectangle no device shows whole (beyond the int range included) is
+// hatched where the DC shows it, its checkers in the places they have from
+// its own corner; nothing is made of its full size.
+TEST(CxRoutinesHatch, AHugeRectangleIsHatchedWhereTheDCShowsItInItsOwnPhase) {
+  const TRect rects[] = {TRect(-1000001, -99999, 5, 4), TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
+                         TRect(1, 0, INT_MAX, INT_MAX), TRect(-3, -70001, 70000, 3)};
+  for (const TRect& r : rects) {
+    SCOPED_TRACE(testing::Message() << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom);
+    TDib dib(6, 4, clWhite);
+    cxDrawHatchOverDC(dib.DC(), r, clBlack, clRed, 2, 255, 0);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+        // The checkers count from the rectangle's bottom-left corner.
+        const long long cx = (static_cast<long long>(x) - r.Left) / 2;
+        const long long cy = (static_cast<long long>(r.Bottom) - 1 - y) / 2;
+        const TColor expected = inside && (cx + cy) % 2 == 0 ? clBlack : clWhite;
+        EXPECT_EQ(dib.Pixel(x, y), expected) << x << "," << y;
+      }
+  }
+}
+
+// The same for the image drawing: a background or glyph rectangle no device
+// shows whole is composed only where the DC shows it.
+TEST(CxRoutinesImage, HugeRectanglesAreDrawnWhereTheDCShowsThem) {
+  Owned<TBitmap> glyph(cxCreateSizedBitmap(4, 4, pf24bit));
+  glyph->Canvas()->Brush()->SetColor(kGlyph);
+  glyph->Canvas()->FillRect(TRect(0, 0, 4, 4));
+  const TArt placed{"........", "........", "..gggg..", "..gggg..",
+                    "..gggg..", "..gggg..", "........", "........"};
+  const TArt covered(8, "gggggggg");
+  struct Case {
+    TRect Glyph, Background;
+    bool Smooth;
+    const TArt* Expected;
+  };
+  const Case cases[] = {
+      {TRect(2, 2, 6, 6), TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), false, &placed},
+      {TRect(2, 2, 6, 6), TRect(-100000, -100000, 100000, 100000), true, &placed},
+      {TRect(2, 2, 6, 6), TRect(0, 0, INT_MAX, INT_MAX), false, &placed},
+      // The glyph stretched over far more than the DC shows.
+      {TRect(-100000, -100000, 100000, 100000), TRect(0, 0, 8, 8), true, &covered},
+      {TRect(-100000, -100000, 100000, 100000), TRect(-200000, -200000, 200000, 200000), true, &covered},
+      {TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), false, nullptr},
+      // Wholly outside what the DC shows: nothing changes.
+      {TRect(INT_MAX - 4, INT_MAX - 4, INT_MAX, INT_MAX), TRect(-100000, -100000, INT_MAX, INT_MAX), false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Glyph.Left << "," << c.Background.Left << "," << c.Background.Right);
+    TDib dib(8, 8, kRoutinesBack);
+    cxDrawImageOnBackground(dib.DC(), c.Glyph, c.Background, glyph.get(), nullptr, -1, idmNormal, c.Smooth,
+                            nullptr, clNone, false);
+    if (c.Expected) {
+      EXPECT_EQ(dib.Map(TRect(0, 0, 8, 8), {{'.', kRoutinesBack}, {'g', kGlyph}}), *c.Expected);
+    }
+  }
 }
 
 TEST(CxRoutinesMask, FromTransparentColourOrAlpha) {

@@ -1,12 +1,14 @@
 #include "platform/WinApi.h"
 #include "foundation/cxLookAndFeelPainters.h"
 
+#include "foundation/cxLookAndFeels.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -316,6 +318,43 @@ TEST(cxLookAndFeelPainterElements, SchedulerNavigationArrowIsAChevronClosedByABa
     Base()->DrawSchedulerNavigationButtonArrow(bmp.Canvas(), TRect(0, 0, 7, 7), isNext, clRed);
     EXPECT_EQ(Picture(bmp, clRed), isNext ? next : previous);
   }
+}
+
+// A rectangle far taller than the canvas: only the shown rows are drawn, the
+// chevron in the places it has from the rectangle's own edges.
+TEST(cxLookAndFeelPainterElements, SchedulerNavigationArrowOfAHugeRectangleDrawsTheShownRows) {
+  TCanvasBitmap bmp(12, 10);
+  // 100008 rows: the lower half's stripes climb from the bottom row (7) one
+  // column right per row; the upper half's lie far above the canvas.
+  Base()->DrawSchedulerNavigationButtonArrow(bmp.Canvas(), TRect(2, -100000, 6, 8), true, clRed);
+  const std::vector<std::string> expected = {".....X...XX.", ".....X..XX..", ".....X.XX...", ".....XXX....", ".....XX.....",
+                                             "....XX......", "...XXX......", "..XX.X......", "............", "............"};
+  EXPECT_EQ(Picture(bmp, clRed), expected);
+}
+
+// Operations that draw row by row, tile by tile or through a system routine
+// whose cost grows with the rectangle return at once for rectangles far
+// beyond any device, the int range included, in every look.
+TEST(cxLookAndFeelPainterElements, HugeRectanglesAreDrawnOnlyWhereTheCanvasShowsThem) {
+  TBitmap* tile = Make<TBitmap>();
+  tile->SetPixelFormat(pf32bit);
+  tile->SetSize(2, 2);
+  const TcxCustomLookAndFeelPainterClass painters[] = {
+      Base(), cxLookAndFeelStylePainter(lfsStandard), cxLookAndFeelStylePainter(lfsFlat),
+      cxLookAndFeelStylePainter(lfsUltraFlat), cxLookAndFeelStylePainter(lfsOffice11),
+      cxLookAndFeelStylePainter(lfsNative)};
+  const TRect rects[] = {TRect(0, 0, INT_MAX, INT_MAX), TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
+                         TRect(-100000, -100000, 100000, 100000)};
+  for (TcxCustomLookAndFeelPainterClass painter : painters)
+    for (const TRect& r : rects) {
+      TCanvasBitmap bmp(8, 8);
+      painter->DrawSchedulerNavigationButtonArrow(bmp.Canvas(), r, true, clRed);
+      painter->DrawSchedulerNavigationButtonArrow(bmp.Canvas(), r, false, clRed);
+      painter->DrawSizeGrip(bmp.Canvas(), r, clBlue);
+      EXPECT_EQ(CountOf(bmp, clBlue), 64) << "the background where the canvas shows it";
+      painter->FillPanelBackground(bmp.Canvas(), r, true, clYellow, tile);
+    }
+  TObject::Free(tile);
 }
 
 // ---------------------------------------------------------------------------

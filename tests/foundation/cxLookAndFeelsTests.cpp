@@ -515,6 +515,101 @@ TEST_F(cxLookAndFeel, ASystemColourChangeRaisesTheNativeStyleChange) {
   EXPECT_EQ(log->Entries[0].Values, TcxLookAndFeelValues{lfvNativeStyle});
 }
 
+// A change handler that runs a test's action.
+struct TChangeAction : TObject {
+  std::function<void(TcxLookAndFeel*, TcxLookAndFeelValues)> Action;
+  void Changed(TcxLookAndFeel* Sender, TcxLookAndFeelValues Values) { Action(Sender, Values); }
+  void Watch(TcxLookAndFeel* L) { L->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TChangeAction::Changed>(this); }
+};
+
+// A look-and-feel's change handler may free other look-and-feels, and so
+// their colour notifiers: each notifier there when the colours changed is
+// told at most once, and one freed before its turn is not told at all.
+TEST_F(cxLookAndFeel, AColourChangeHandlerThatFreesLookAndFeelsTellsEachAtMostOnce) {
+  THeapGuard guard;
+  Owned<TChangeLog> log(Make<TChangeLog>());
+  auto* a = Make<TcxLookAndFeel>(nullptr);
+  auto* b = Make<TcxLookAndFeel>(nullptr);
+  Owned<TcxLookAndFeel> c(Make<TcxLookAndFeel>(nullptr));
+  // Their own values: the root's change, which the colours raise too, is not theirs.
+  for (TcxLookAndFeel* l : {a, b, c.get()}) {
+    l->SetKind(lfFlat);
+    l->SetNativeStyle(false);
+  }
+  log->Watch(a);
+  log->Watch(b);
+  // Told last to first: c goes first and frees the two before it.
+  Owned<TChangeAction> freer(Make<TChangeAction>());
+  freer->Action = [&](TcxLookAndFeel* Sender, TcxLookAndFeelValues Values) {
+    log->Changed(Sender, Values);
+    TObject::Free(std::exchange(a, nullptr));
+    TObject::Free(std::exchange(b, nullptr));
+  };
+  freer->Watch(c.get());
+  SendMessageW(cxSystemPaletteChangedListener()->WindowHandle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(log->Entries.size(), 1u);
+  EXPECT_EQ(log->CountFor(c.get()), 1);
+}
+
+// With no painter module running, a look-and-feel's notifier may be the only
+// one: a handler that frees it takes the shared listener and its window with
+// it while the listener tells of the change.
+TEST(cxSystemPaletteChanged, AHandlerThatFreesTheLastNotifierEndsTheNotification) {
+  fndtest::TLookAndFeelModulesDown down;
+  if (!down.Down() || cxSystemPaletteChangedListener())
+    GTEST_SKIP() << "another notifier keeps the listener in this program";
+  THeapGuard guard;
+  auto* laf = Make<TcxLookAndFeel>(nullptr);
+  int changes = 0;
+  Owned<TChangeAction> freer(Make<TChangeAction>());
+  freer->Action = [&](TcxLookAndFeel* Sender, TcxLookAndFeelValues) {
+    ++changes;
+    TObject::Free(Sender);
+  };
+  freer->Watch(laf);
+  TcxSystemPaletteChangedListener* listener = cxSystemPaletteChangedListener();
+  ASSERT_NE(listener, nullptr);
+  const HWND wnd = listener->WindowHandle();
+  SendMessageW(wnd, WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(cxSystemPaletteChangedListener(), nullptr);
+  EXPECT_FALSE(IsWindow(wnd));
+}
+
+// Look-and-feels that draw with a skin hear of every registration; one whose
+// change handler frees the others tells each listener there at most once.
+TEST_F(cxLookAndFeel, ARegistryChangeHandlerThatFreesListenersTellsEachAtMostOnce) {
+  THeapGuard guard;
+  TcxExtendedStylePainters* registry = cxGetStylePainterRegistry();
+  ASSERT_TRUE(registry->Register(L"UserSkin", &SkinP, nullptr));
+  Owned<TChangeLog> log(Make<TChangeLog>());
+  auto* a = Make<TcxLookAndFeel>(nullptr);
+  auto* b = Make<TcxLookAndFeel>(nullptr);
+  Owned<TcxLookAndFeel> c(Make<TcxLookAndFeel>(nullptr));
+  for (TcxLookAndFeel* l : {a, b, c.get()}) {
+    l->SetSkinName(L"UserSkin");
+    ASSERT_EQ(l->SkinPainter(), &SkinP);
+  }
+  log->Watch(a);
+  log->Watch(b);
+  // Told last to first: c goes first, frees the two before it and keeps
+  // listening (it still draws with its skin).
+  Owned<TChangeAction> freer(Make<TChangeAction>());
+  freer->Action = [&](TcxLookAndFeel* Sender, TcxLookAndFeelValues Values) {
+    log->Changed(Sender, Values);
+    TObject::Free(std::exchange(a, nullptr));
+    TObject::Free(std::exchange(b, nullptr));
+  };
+  freer->Watch(c.get());
+  const TSkinStandIn other;
+  ASSERT_TRUE(registry->Register(L"OtherSkin", &other, nullptr));
+  EXPECT_EQ(log->Entries.size(), 1u);
+  EXPECT_EQ(log->CountFor(c.get()), 1);
+  EXPECT_EQ(c->SkinPainter(), &SkinP);
+  c.reset();
+  EXPECT_TRUE(registry->Unregister(L"OtherSkin"));
+}
+
 TEST(cxLookAndFeelModule, TheRootFindsTheRegistryAndGoesBeforeIt) {
   fndtest::TLookAndFeelModulesDown down;
   ASSERT_TRUE(down.Down()) << "something besides the module list keeps the look-and-feel steps running";
