@@ -1094,7 +1094,10 @@ void TcxCustomEdit::HandleFocusEnter() {
 }
 
 void TcxCustomEdit::HandleFocusChanged() {
+  // The new look asks the application's measure hook, which may free the editor.
+  TcxObjectLinkScope link(this);
   RecalculateDisplayText();
+  if (!link.Alive()) return;
   // A modal form closed with a result other than cancel takes the text as it is.
   auto* form = dynamic_cast<TCustomForm*>(GetParentForm(this));
   if (form && form->FormState().Contains(fsModal) && !form->Visible() && form->ModalResult() != 0 &&
@@ -1180,7 +1183,9 @@ void TcxCustomEdit::ValidateAndPostOnExit(bool ACallExit) {
   if (RefreshesOnEnter()) FDataBinding->UpdateDisplayValue();
   if (!link.Alive()) return;
   RecalculateDisplayText();
+  if (!link.Alive()) return;
   if (HandleAllocated()) ShortRefreshContainer(false);
+  if (!link.Alive()) return;
   PopModifiedState();
   if (ACallExit) inherited::DoExit();
   if (link.Alive()) FModifiedAfterEnter = false;
@@ -1274,7 +1279,7 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   TObjectWatch guard(this);
   data->Calculate(TRect(0, 0, Width(), TControl::Height()), AMousePos, FStateButton, FStateShift, viewInfo,
                   FStateButton != cxmbNone);
-  if (!guard.Alive() || !viewInfo->ButtonStatesChanged()) return;
+  if (!guard.Alive() || data->Abandoned() || !viewInfo->ButtonStatesChanged()) return;
   // A released button; clicked when the pointer is still over it.
   const int lastPressed = viewInfo->LastPressedButton;
   if (lastPressed >= 0 && lastPressed < viewInfo->ButtonCount()) {
@@ -1549,6 +1554,8 @@ void TcxCustomEdit::PaintStoredValueCopy() {
   data->EditValueToDrawValue(Canvas(), FDataBinding->StoredValue(), viewInfo.get());
   const TRect bounds(0, 0, Width(), TControl::Height());
   data->Calculate(bounds, TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+  // A measure hook that freed the editor ended the calculation.
+  if (data->Abandoned()) return;
   viewInfo->Paint(Canvas());
   Canvas()->ExcludeClipRect(bounds);
 }
@@ -1598,12 +1605,12 @@ void TcxCustomEdit::FillSizeProperties(TcxEditSizeProperties& AEditSizePropertie
   }
 }
 
-void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
-  if (!AutoSizeEnabled()) return;
+bool TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
+  if (!AutoSizeEnabled()) return true;
   const TAlign align = Align();
   const bool autoWidth = AllowsAutoWidth() && (align == alNone || align == alLeft || align == alRight);
   const bool heightFree = align == alNone || align == alTop || align == alBottom;
-  if (!autoWidth && !heightFree) return;
+  if (!autoWidth && !heightFree) return true;
   TcxEditSizeProperties size;
   FillSizeProperties(size);
   // Measured as the editor lays itself out (its caption, frame, scroll bars
@@ -1617,13 +1624,16 @@ void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
   data->Focused = false;
   const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
-  if (!canvas) return;   // the graphics module has shut down
+  if (!canvas) return true;   // the graphics module has shut down
   TObjectPtr<TFont> sharedFont(Make<TFont>());
   sharedFont->Assign(canvas->Font());
   TFinally restore{[&] { canvas->Font()->Assign(sharedFont.get()); }};
   const TSize wanted = data->GetEditSize(canvas, EditValue(), size);
+  // A measure hook that freed the editor or its repository item ended the measuring.
+  if (data->Abandoned()) return false;
   if (autoWidth) AWidth = wanted.cx;
   if (heightFree) AHeight = wanted.cy;
+  return true;
 }
 
 bool TcxCustomEdit::CanResize(int& NewWidth, int& NewHeight) {
@@ -1635,8 +1645,7 @@ bool TcxCustomEdit::CanResize(int& NewWidth, int& NewHeight) {
   // the editor's parts are being made there is nothing to measure yet.
   if (!FProperties || FIsCreating || FAutoSizing || state.Contains(csLoading) || state.Contains(csDestroying))
     return true;
-  CalculateAutoSize(NewWidth, NewHeight);
-  return true;
+  return CalculateAutoSize(NewWidth, NewHeight);
 }
 
 void TcxCustomEdit::StoreAutoSizeAnchor() {
@@ -1653,7 +1662,7 @@ void TcxCustomEdit::StoreAutoSizeAnchor() {
 void TcxCustomEdit::AlignInnerControl() {
   if (!HandleAllocated() || ComponentState().Contains(csDestroying) || !FProperties || FAutoSizing) return;
   TSize size(Width(), TControl::Height());
-  CalculateAutoSize(size.cx, size.cy);
+  if (!CalculateAutoSize(size.cx, size.cy)) return;
   int left = Left();
   int top = Top();
   const bool firstSize = FIsFirstSetSize;

@@ -1,0 +1,145 @@
+// A host that draws an editor's buttons itself answers their widths through
+// the editor's measure hook. The hook runs in the middle of the layout (the
+// editor's own, its automatic size, a size query): a hook that frees the
+// editor or its form ends the layout there, on every kind, and the form goes
+// on working.
+#include "editors/core/cxButtonEdit.h"
+#include "editors/core/cxDropDownEditComboBox.h"
+#include "editors/core/cxEditButtons.h"
+#include "editors/core/cxTextEdit.h"
+#include "editors/family/cxBlobEdit.h"
+#include "editors/family/cxCalcEdit.h"
+#include "editors/family/cxDateEdit.h"
+#include "editors/family/cxImageComboBox.h"
+#include "editors/family/cxMRUEdit.h"
+#include "editors/family/cxSpinEdit.h"
+#include "platform/gui/Forms.h"
+#include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TMeasureHookFreer : TObject {
+  TFreedMemoryKept Kept;
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void Width(TObject*, int, int& AWidth) {
+    AWidth = 17;
+    if (++Calls == 1) TObject::Free(Victim);
+  }
+};
+
+using TMeasureHookMake = std::function<TcxCustomEdit*(TForm*)>;
+using TMeasureHookAct = std::function<void(TcxCustomEdit*)>;
+
+template <class T>
+TMeasureHookMake MeasureHookKind() {
+  return [](TForm* AForm) -> TcxCustomEdit* {
+    auto* edit = Make<T>(AForm);
+    // One button of automatic width at least, whatever the kind brings.
+    edit->Properties()->Buttons()->Add();
+    return edit;
+  };
+}
+
+}  // namespace
+
+TEST(cxEditMeasureHook, AHookThatFreesTheEditorOrItsFormEndsTheLayout) {
+  struct TKind {
+    const char* Name;
+    TMeasureHookMake Make;
+  };
+  const TKind kinds[] = {
+      {"button edit", MeasureHookKind<TcxButtonEdit>()},   {"combo box", MeasureHookKind<TcxComboBox>()},
+      {"spin edit", MeasureHookKind<TcxSpinEdit>()},       {"blob edit", MeasureHookKind<TcxBlobEdit>()},
+      {"image combo", MeasureHookKind<TcxImageComboBox>()}, {"date edit", MeasureHookKind<TcxDateEdit>()},
+      {"calc edit", MeasureHookKind<TcxCalcEdit>()},       {"last-used list", MeasureHookKind<TcxMRUEdit>()},
+  };
+  struct TInput {
+    const char* Name;
+    TMeasureHookAct Act;
+    // Before the hook is bound: the editor focused.
+    bool FocusFirst = false;
+  };
+  const auto typed = [](std::initializer_list<WORD> AKeys) {
+    return [AKeys = std::vector<WORD>(AKeys)](TcxCustomEdit*) {
+      std::vector<INPUT> inputs;
+      for (WORD key : AKeys)
+        for (bool up : {false, true}) inputs.push_back(cxtest::KeyInput(key, up));
+      cxtest::SendInputs(inputs);
+    };
+  };
+  const TInput inputs[] = {
+      // A new size: the layout, and the automatic size measured first.
+      {"resized", [](TcxCustomEdit* AEdit) { AEdit->SetBounds(20, 20, 230, 24); }},
+      {"value set", [](TcxCustomEdit* AEdit) { AEdit->SetEditValue(Variant(String(L"3"))); }},
+      {"disabled", [](TcxCustomEdit* AEdit) { AEdit->SetEnabled(false); }},
+      {"typed", typed({'3', VK_BACK}), true},
+      {"Esc", typed({'3', VK_ESCAPE}), true},
+      // The focus goes to the next editor.
+      {"exit", typed({VK_TAB}), true},
+      // The pointer over the editor: its hot look is laid out.
+      {"pointer over it",
+       [](TcxCustomEdit* AEdit) {
+         TPoint p(AEdit->Width() / 2, AEdit->TControl::Height() / 2);
+         cxtest::MovePointerOnto(AEdit->ClientToScreen(p));
+       }},
+      // The focus: the focused look.
+      {"focused", [](TcxCustomEdit* AEdit) { AEdit->SetFocus(); }},
+      // Automatic sizing switched on again: measured at once.
+      {"automatic size on",
+       [](TcxCustomEdit* AEdit) {
+         AEdit->SetAutoSize(false);
+         AEdit->SetAutoSize(true);
+       }},
+  };
+  for (const TKind& kind : kinds)
+    for (const TInput& input : inputs)
+      for (bool freeForm : {false, true}) {
+        // A digit typed and taken back changes nothing a date editor shows.
+        if (std::string(kind.Name) == "date edit" && std::string(input.Name) == "typed") continue;
+        const std::string name = std::string(kind.Name) + ", " + input.Name + (freeForm ? ", form freed" : "");
+        SCOPED_TRACE(name);
+        TNamedCase named(name);
+        THeapGuard heap;
+        cxtest::TActiveForm active;
+        TForm* form = active.Form.get();
+        TcxCustomEdit* edit = kind.Make(form);
+        edit->SetParent(form);
+        edit->SetBounds(20, 20, 200, 24);
+        auto* next = Make<TcxTextEdit>(form);
+        next->SetParent(form);
+        next->SetBounds(20, 60, 200, 24);
+        edit->Handle();
+        PumpQueuedMessages();
+        if (input.FocusFirst) {
+          edit->SetFocus();
+          PumpQueuedMessages();
+        }
+        cxtest::MovePointerOnto(form->ClientToScreen(TPoint(280, 200)));
+        PumpQueuedMessages();
+        TMeasureHookFreer freer;
+        if (freeForm) active.Form.release();
+        freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+        TObjectWatch alive(freer.Victim);
+        edit->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent::Bind<&TMeasureHookFreer::Width>(&freer);
+        if (input.Act) input.Act(edit);
+        PumpQueuedMessages();
+        // Asked again as the freed form takes the editor with it: whatever
+        // runs then, nothing touched freed memory.
+        if (alive.Alive()) {
+          // The input laid nothing out: the case proves nothing, and says so.
+          ADD_FAILURE() << "the hook was not asked";
+          if (freeForm) TObject::Free(form);
+        }
+      }
+}
