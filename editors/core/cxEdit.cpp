@@ -1739,10 +1739,12 @@ void TcxCustomEdit::Activate(TcxCustomEditData*& AEditData) {
     InitializeEditData();
     FEditData->SetCleared(false);
   }
-  // The focus and the text shown run the enter and change handlers, which
-  // may free the editor.
+  // Showing lays the editor out (its OnResize, the measure hook), and the
+  // focus and the text shown run the enter and change handlers: each may
+  // free the editor.
   TcxObjectLinkScope link(this);
   SetVisible(true);
+  if (!link.Alive()) return;
   if (HandleAllocated() && CanFocus()) {
     SetFocus();
     if (!link.Alive()) return;

@@ -143,3 +143,91 @@ TEST(cxEditMeasureHook, AHookThatFreesTheEditorOrItsFormEndsTheLayout) {
         }
       }
 }
+
+namespace {
+
+// Frees its victim at the first call of whichever handler it is bound to.
+struct TInplaceFreer : TObject {
+  TFreedMemoryKept Kept;
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void Free() {
+    if (++Calls == 1) TObject::Free(Victim);
+  }
+  void Notify(TObject*) { Free(); }
+  void Width(TObject*, int, int& AWidth) {
+    AWidth = 17;
+    Free();
+  }
+  void Validate(TObject*, Variant&, String&, bool&) { Free(); }
+};
+
+}  // namespace
+
+// A host lends an in-place editor from its list and activates it (plainly, by
+// a key, by a click) or deactivates it: a handler of the editor's, or its
+// measure hook, that frees the editor or the form ends the step there.
+TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) {
+  enum TStep { kActivate, kByKey, kByMouse, kDeactivate };
+  enum THandler { kHook, kEnter, kChange, kValidate };
+  const std::pair<TStep, const char*> steps[] = {
+      {kActivate, "activated"}, {kByKey, "activated by a key"}, {kByMouse, "activated by a click"},
+      {kDeactivate, "deactivated"}};
+  const std::pair<THandler, const char*> handlers[] = {
+      {kHook, "measure hook"}, {kEnter, "OnEnter"}, {kChange, "OnChange"}, {kValidate, "OnValidate"}};
+  for (const auto& [step, stepName] : steps)
+    for (const auto& [handler, handlerName] : handlers)
+      for (bool freeForm : {false, true}) {
+        const std::string name = std::string(stepName) + ", " + handlerName + (freeForm ? ", form freed" : "");
+        SCOPED_TRACE(name);
+        TNamedCase named(name);
+        THeapGuard heap;
+        cxtest::TActiveForm active;
+        TForm* form = active.Form.get();
+        Owned<TcxButtonEditProperties> properties{Make<TcxButtonEditProperties>(nullptr)};
+        properties->Buttons()->Items(0)->SetWidth(0);
+        TcxInplaceEditList* list = Make<TcxInplaceEditList>(form);
+        TcxCustomEdit* edit = list->GetEdit(properties.get());
+        edit->SetParent(form);
+        edit->SetBounds(20, 20, 200, 24);
+        edit->Handle();
+        TcxCustomEditData* data = nullptr;
+        if (step == kDeactivate) {
+          edit->Activate(data);
+          SendMessageW(edit->InnerEdit()->GetControl()->Handle(), WM_CHAR, L'7', 0);
+        }
+        PumpQueuedMessages();
+        TInplaceFreer freer;
+        if (freeForm) active.Form.release();
+        freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+        TObjectWatch alive(freer.Victim);
+        switch (handler) {
+          case kHook:
+            edit->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent::Bind<&TInplaceFreer::Width>(&freer);
+            break;
+          case kEnter: edit->OnEnter = TNotifyEvent::Bind<&TInplaceFreer::Notify>(&freer); break;
+          case kChange: edit->Properties()->OnChange = TNotifyEvent::Bind<&TInplaceFreer::Notify>(&freer); break;
+          case kValidate:
+            edit->Properties()->OnValidate = TcxEditValidateEvent::Bind<&TInplaceFreer::Validate>(&freer);
+            break;
+        }
+        try {
+          switch (step) {
+            case kActivate: edit->Activate(data); break;
+            case kByKey: edit->ActivateByKey(L'7', data); break;
+            case kByMouse: edit->ActivateByMouse(TShiftState{ssLeft}, 30, 30, data); break;
+            case kDeactivate: edit->Deactivate(); break;
+          }
+        } catch (const EAbort&) {
+        }
+        PumpQueuedMessages();
+        if (alive.Alive()) {
+          TObject::Free(list);
+          if (freeForm) TObject::Free(form);
+        } else {
+          EXPECT_GE(freer.Calls, 1);
+          TObject::Free(list);
+        }
+        TObject::Free(data);
+      }
+}
