@@ -370,7 +370,11 @@ void TcxCustomEdit::Loaded() {
   }
   if (!FRepositoryItem)
     FProperties->OnPropertiesChanged = TNotifyEvent::Bind<&TcxCustomEdit::PropertiesChangedHandler>(this);
+  // An editor with a window refreshes its look, which asks the application's
+  // measure hook: it may free the editor.
+  TcxObjectLinkScope link(this);
   HandlePropertiesChanged(ActiveProperties());
+  if (!link.Alive()) return;
   EditViewInfo()->Shadow = false;
   TakeColorAndFontFromStyle(Style());
 }
@@ -451,7 +455,13 @@ void TcxCustomEdit::HandlePropertiesChanged(TObject*) {
   FIsEditValidated = false;
   UpdateInnerEditReadOnly();
   if (FModifiedAfterEnter && IsValueReadOnly()) SetModifiedAfterEnter(false);
-  if (ActiveProperties()->Transparent()) SetTransparent(true);
+  if (ActiveProperties()->Transparent()) {
+    // The refresh of the new look asks the application's measure hook, which
+    // may free the editor.
+    TcxObjectLinkScope link(this);
+    SetTransparent(true);
+    if (!link.Alive()) return;
+  }
   StoreAutoSizeAnchor();
   if (HandleAllocated()) ShortRefreshContainer(false);
 }

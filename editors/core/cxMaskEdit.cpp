@@ -301,10 +301,13 @@ void TcxCustomMaskEdit::PrepareEditValue(const Variant& ADisplayValue, Variant& 
 }
 
 void TcxCustomMaskEdit::Loaded() {
+  TcxObjectLinkScope link(this);
   inherited::Loaded();
-  if (!IsMasked()) return;
+  if (!link.Alive() || !IsMasked()) return;
   LockChangeEvents(true);
-  TFinally unlock{[&] { LockChangeEvents(false); }};
+  TFinally unlock{[&] {
+    if (link.Alive()) LockChangeEvents(false);
+  }};
   ApplyTextAsDisplayValue();
 }
 

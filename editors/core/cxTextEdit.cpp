@@ -860,8 +860,9 @@ void TcxCustomTextEdit::Activate(TcxCustomEditData*& AEditData) {
 }
 
 void TcxCustomTextEdit::Loaded() {
+  TcxObjectLinkScope link(this);
   inherited::Loaded();
-  ShortRefreshContainer(false);
+  if (link.Alive()) ShortRefreshContainer(false);
 }
 
 void TcxCustomTextEdit::DoExit() {

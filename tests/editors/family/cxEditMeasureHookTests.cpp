@@ -9,6 +9,7 @@
 #include "editors/core/cxTextEdit.h"
 #include "editors/family/cxBlobEdit.h"
 #include "editors/family/cxCalcEdit.h"
+#include "editors/family/cxCheckBox.h"
 #include "editors/family/cxDateEdit.h"
 #include "editors/family/cxImageComboBox.h"
 #include "editors/family/cxMRUEdit.h"
@@ -63,6 +64,7 @@ TEST(cxEditMeasureHook, AHookThatFreesTheEditorOrItsFormEndsTheLayout) {
       {"spin edit", MeasureHookKind<TcxSpinEdit>()},       {"blob edit", MeasureHookKind<TcxBlobEdit>()},
       {"image combo", MeasureHookKind<TcxImageComboBox>()}, {"date edit", MeasureHookKind<TcxDateEdit>()},
       {"calc edit", MeasureHookKind<TcxCalcEdit>()},       {"last-used list", MeasureHookKind<TcxMRUEdit>()},
+      {"check box", MeasureHookKind<TcxCheckBox>()},
   };
   struct TInput {
     const char* Name;
@@ -83,6 +85,8 @@ TEST(cxEditMeasureHook, AHookThatFreesTheEditorOrItsFormEndsTheLayout) {
       {"resized", [](TcxCustomEdit* AEdit) { AEdit->SetBounds(20, 20, 230, 24); }},
       {"value set", [](TcxCustomEdit* AEdit) { AEdit->SetEditValue(Variant(String(L"3"))); }},
       {"disabled", [](TcxCustomEdit* AEdit) { AEdit->SetEnabled(false); }},
+      // A setting the editor takes on every change of its properties.
+      {"made transparent", [](TcxCustomEdit* AEdit) { AEdit->ActiveProperties()->SetTransparent(true); }},
       {"typed", typed({'3', VK_BACK}), true},
       {"Esc", typed({'3', VK_ESCAPE}), true},
       // The focus goes to the next editor.
@@ -105,8 +109,10 @@ TEST(cxEditMeasureHook, AHookThatFreesTheEditorOrItsFormEndsTheLayout) {
   for (const TKind& kind : kinds)
     for (const TInput& input : inputs)
       for (bool freeForm : {false, true}) {
-        // A digit typed and taken back changes nothing a date editor shows.
-        if (std::string(kind.Name) == "date edit" && std::string(input.Name) == "typed") continue;
+        // Keys that change nothing the kind shows: a date editor's digit
+        // typed and taken back, a check box's digit and Esc.
+        const std::string pair = std::string(kind.Name) + "/" + input.Name;
+        if (pair == "date edit/typed" || pair == "check box/typed" || pair == "check box/Esc") continue;
         const std::string name = std::string(kind.Name) + ", " + input.Name + (freeForm ? ", form freed" : "");
         SCOPED_TRACE(name);
         TNamedCase named(name);
