@@ -237,3 +237,55 @@ TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) 
         TObject::Free(data);
       }
 }
+
+namespace {
+
+struct TButtonStateFreer : TObject {
+  TFreedMemoryKept Kept;
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void State(TObject*, int, TcxEditButtonState&) {
+    if (++Calls == 1) TObject::Free(Victim);
+  }
+};
+
+}  // namespace
+
+// A host that tells the editor's button states through its view info (as a
+// toolbar does for its edits) is asked in the middle of the layout too: a
+// handler that frees the editor or its form ends the layout there.
+TEST(cxEditMeasureHook, AButtonStateHandlerThatFreesTheEditorOrItsFormEndsTheLayout) {
+  const std::pair<const char*, TMeasureHookMake> kinds[] = {{"button edit", MeasureHookKind<TcxButtonEdit>()},
+                                                            {"combo box", MeasureHookKind<TcxComboBox>()}};
+  const std::pair<const char*, TMeasureHookAct> inputs[] = {
+      {"resized", [](TcxCustomEdit* AEdit) { AEdit->SetBounds(20, 20, 230, 24); }},
+      {"focused", [](TcxCustomEdit* AEdit) { AEdit->SetFocus(); }},
+      {"value set", [](TcxCustomEdit* AEdit) { AEdit->SetEditValue(Variant(String(L"3"))); }},
+  };
+  for (const auto& [kindName, make] : kinds)
+    for (const auto& [inputName, act] : inputs)
+      for (bool freeForm : {false, true}) {
+        const std::string name = std::string(kindName) + ", " + inputName + (freeForm ? ", form freed" : "");
+        SCOPED_TRACE(name);
+        TNamedCase named(name);
+        THeapGuard heap;
+        cxtest::TActiveForm active;
+        TForm* form = active.Form.get();
+        TcxCustomEdit* edit = make(form);
+        edit->SetParent(form);
+        edit->SetBounds(20, 20, 200, 24);
+        edit->Handle();
+        PumpQueuedMessages();
+        TButtonStateFreer freer;
+        if (freeForm) active.Form.release();
+        freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+        TObjectWatch alive(freer.Victim);
+        edit->EditViewInfo()->OnGetButtonState = TcxEditGetButtonStateEvent::Bind<&TButtonStateFreer::State>(&freer);
+        act(edit);
+        PumpQueuedMessages();
+        if (alive.Alive()) {
+          ADD_FAILURE() << "the handler was not asked";
+          if (freeForm) TObject::Free(form);
+        }
+      }
+}
