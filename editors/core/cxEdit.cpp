@@ -1953,10 +1953,16 @@ TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditProperties* AProperties)
     edit = CreateEdit(TcxCustomEditPropertiesClass(AProperties->ClassType()));
     Add(edit, AProperties);
   }
+  // The editor brought in line with the settings refreshes its look, which
+  // runs the application's code (its measure hook, an OnResize) that may
+  // free it: no editor is then handed out.
+  TObjectWatch alive(edit);
   edit->LockChangeEvents(true);
-  TFinally unlock{[&] { edit->LockChangeEvents(false, false); }};
+  TFinally unlock{[&] {
+    if (alive) edit->LockChangeEvents(false, false);
+  }};
   edit->Properties()->Assign(AProperties);
-  return edit;
+  return alive ? edit : nullptr;
 }
 
 TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditPropertiesClass APropertiesClass) {
@@ -1967,10 +1973,15 @@ TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditPropertiesClass APropert
 }
 
 void TcxInplaceEditList::RemoveAt(std::size_t AIndex) {
-  TcxCustomEdit* edit = FItems[AIndex].Edit;
+  // An editor freed meanwhile (by another's exit handler) only leaves the list.
+  TcxCustomEdit* edit = FItems[AIndex].Alive->Alive() ? FItems[AIndex].Edit : nullptr;
   FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(AIndex));
+  if (!edit) return;
+  // The focus leaving with the parent runs the editor's exit handlers, which
+  // may free it.
+  TObjectWatch alive(edit);
   edit->SetParent(nullptr);
-  TObject::Free(edit);
+  if (alive) TObject::Free(edit);
 }
 
 void TcxInplaceEditList::RemoveItem(TcxCustomEditProperties* AProperties) {
@@ -1985,7 +1996,9 @@ void TcxInplaceEditList::RemoveItem(TcxCustomEditProperties* AProperties) {
 void TcxInplaceEditList::RemoveItem(TcxCustomEditPropertiesClass APropertiesClass) {
   DropFreed();
   for (std::size_t i = FItems.size(); i-- > 0;)
-    if (!FItems[i].Properties && FItems[i].Edit->Properties()->ClassType() == TClass(APropertiesClass)) RemoveAt(i);
+    if (i < FItems.size() && FItems[i].Alive->Alive() && !FItems[i].Properties &&
+        FItems[i].Edit->Properties()->ClassType() == TClass(APropertiesClass))
+      RemoveAt(i);
 }
 
 void TcxInplaceEditList::DisconnectProperties(TcxCustomEditProperties* AProperties) {

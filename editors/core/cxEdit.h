@@ -510,7 +510,7 @@ class TcxInplaceEditList : public TObject {
   TcxCustomEdit* FindEdit(TcxCustomEditPropertiesClass APropertiesClass);
   // The editor of the properties, made when missing; its own properties
   // are assigned from AProperties each time (change events held back and
-  // dropped).
+  // dropped). Null when the editor's refresh freed it.
   TcxCustomEdit* GetEdit(TcxCustomEditProperties* AProperties);
   TcxCustomEdit* GetEdit(TcxCustomEditPropertiesClass APropertiesClass);
   void RemoveItem(TcxCustomEditProperties* AProperties);

@@ -174,13 +174,16 @@ struct TInplaceFreer : TObject {
 // a key, by a click) or deactivates it: a handler of the editor's, or its
 // measure hook, that frees the editor or the form ends the step there.
 TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) {
-  enum TStep { kActivate, kByKey, kByMouse, kDeactivate };
-  enum THandler { kHook, kEnter, kChange, kValidate };
+  enum TStep { kActivate, kByKey, kByMouse, kDeactivate, kReassigned, kRemoved };
+  enum THandler { kHook, kEnter, kExit, kChange, kValidate };
   const std::pair<TStep, const char*> steps[] = {
-      {kActivate, "activated"}, {kByKey, "activated by a key"}, {kByMouse, "activated by a click"},
-      {kDeactivate, "deactivated"}};
-  const std::pair<THandler, const char*> handlers[] = {
-      {kHook, "measure hook"}, {kEnter, "OnEnter"}, {kChange, "OnChange"}, {kValidate, "OnValidate"}};
+      {kActivate, "activated"},     {kByKey, "activated by a key"},   {kByMouse, "activated by a click"},
+      {kDeactivate, "deactivated"}, {kReassigned, "given its settings again"}, {kRemoved, "removed by the host"}};
+  const std::pair<THandler, const char*> handlers[] = {{kHook, "measure hook"},
+                                                       {kEnter, "OnEnter"},
+                                                       {kExit, "OnExit"},
+                                                       {kChange, "OnChange"},
+                                                       {kValidate, "OnValidate"}};
   for (const auto& [step, stepName] : steps)
     for (const auto& [handler, handlerName] : handlers)
       for (bool freeForm : {false, true}) {
@@ -198,7 +201,7 @@ TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) 
         edit->SetBounds(20, 20, 200, 24);
         edit->Handle();
         TcxCustomEditData* data = nullptr;
-        if (step == kDeactivate) {
+        if (step == kDeactivate || step == kReassigned || step == kRemoved) {
           edit->Activate(data);
           SendMessageW(edit->InnerEdit()->GetControl()->Handle(), WM_CHAR, L'7', 0);
         }
@@ -212,6 +215,7 @@ TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) 
             edit->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent::Bind<&TInplaceFreer::Width>(&freer);
             break;
           case kEnter: edit->OnEnter = TNotifyEvent::Bind<&TInplaceFreer::Notify>(&freer); break;
+          case kExit: edit->OnExit = TNotifyEvent::Bind<&TInplaceFreer::Notify>(&freer); break;
           case kChange: edit->Properties()->OnChange = TNotifyEvent::Bind<&TInplaceFreer::Notify>(&freer); break;
           case kValidate:
             edit->Properties()->OnValidate = TcxEditValidateEvent::Bind<&TInplaceFreer::Validate>(&freer);
@@ -223,6 +227,12 @@ TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) 
             case kByKey: edit->ActivateByKey(L'7', data); break;
             case kByMouse: edit->ActivateByMouse(TShiftState{ssLeft}, 30, 30, data); break;
             case kDeactivate: edit->Deactivate(); break;
+            case kReassigned: {
+              TcxCustomEdit* again = list->GetEdit(properties.get());
+              EXPECT_EQ(again, alive.Alive() ? edit : nullptr);
+              break;
+            }
+            case kRemoved: list->RemoveItem(properties.get()); break;
           }
         } catch (const EAbort&) {
         }
@@ -231,7 +241,8 @@ TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) 
           TObject::Free(list);
           if (freeForm) TObject::Free(form);
         } else {
-          EXPECT_GE(freer.Calls, 1);
+          // The host's removal frees the editor itself.
+          if (step != kRemoved || freeForm) EXPECT_GE(freer.Calls, 1);
           TObject::Free(list);
         }
         TObject::Free(data);
