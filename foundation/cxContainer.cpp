@@ -664,7 +664,13 @@ void TcxContainer::Paint() {
   TcxCanvas* canvas = Canvas();
   if (!canvas->RectVisible(FViewInfo->Bounds)) return;
   if (ControlState().Contains(csPaintCopy)) ClipCanvasToWindowRegion();
-  if (!FIsViewInfoCalculated) ShortRefreshContainer(false);
+  if (!FIsViewInfoCalculated) {
+    // The layout may run the application's code (an editor's measure hook,
+    // an OnResize) that frees the container.
+    TObjectWatch alive(this);
+    ShortRefreshContainer(false);
+    if (!alive) return;
+  }
   FViewInfo->Paint(canvas);
 }
 

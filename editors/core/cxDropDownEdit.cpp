@@ -547,6 +547,7 @@ void TcxCustomDropDownEdit::HandlePopupShowed(TObject*) {
   CallOnPopup();
   if (!link.Alive()) return;
   RecalculateDisplayText();
+  if (!link.Alive()) return;
   if (FLookupData && FFindSelection && ActiveProperties()->ImmediateDropDown() &&
       ActiveProperties()->PopupTakesFocus())
     FLookupData->DroppedDown(Text().substr(0, static_cast<size_t>(std::max(0, SelStart()))));
@@ -935,6 +936,7 @@ void TcxCustomDropDownEditViewData::Calculate(const TRect& ABounds, const TPoint
   KeepArrowButtonPressedWhenDroppedDown =
       (properties && properties->KeepArrowButtonPressedWhenDroppedDown()) || (NativeStyle && dxIsWindowsVistaOrLater);
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  if (Abandoned()) return;
   auto* info = dynamic_cast<TcxCustomTextEditViewInfo*>(AViewInfo);
   if (!info || !properties) return;
   const bool fixedList = properties->GetEditingStyle() == esFixedList;

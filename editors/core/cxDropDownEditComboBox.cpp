@@ -321,6 +321,7 @@ void TcxCustomComboBoxViewInfo::DrawOwnerItem(TcxCanvas* ACanvas, TRect ARect) {
 void TcxCustomComboBoxViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
                                           TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  if (Abandoned()) return;
   auto* info = dynamic_cast<TcxCustomComboBoxViewInfo*>(AViewInfo);
   if (!info) return;
   auto* properties = dynamic_cast<TcxCustomComboBoxProperties*>(Properties);

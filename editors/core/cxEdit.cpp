@@ -370,7 +370,11 @@ void TcxCustomEdit::Loaded() {
   }
   if (!FRepositoryItem)
     FProperties->OnPropertiesChanged = TNotifyEvent::Bind<&TcxCustomEdit::PropertiesChangedHandler>(this);
+  // An editor with a window refreshes its look, which asks the application's
+  // measure hook: it may free the editor.
+  TcxObjectLinkScope link(this);
   HandlePropertiesChanged(ActiveProperties());
+  if (!link.Alive()) return;
   EditViewInfo()->Shadow = false;
   TakeColorAndFontFromStyle(Style());
 }
@@ -451,7 +455,13 @@ void TcxCustomEdit::HandlePropertiesChanged(TObject*) {
   FIsEditValidated = false;
   UpdateInnerEditReadOnly();
   if (FModifiedAfterEnter && IsValueReadOnly()) SetModifiedAfterEnter(false);
-  if (ActiveProperties()->Transparent()) SetTransparent(true);
+  if (ActiveProperties()->Transparent()) {
+    // The refresh of the new look asks the application's measure hook, which
+    // may free the editor.
+    TcxObjectLinkScope link(this);
+    SetTransparent(true);
+    if (!link.Alive()) return;
+  }
   StoreAutoSizeAnchor();
   if (HandleAllocated()) ShortRefreshContainer(false);
 }
@@ -1094,7 +1104,10 @@ void TcxCustomEdit::HandleFocusEnter() {
 }
 
 void TcxCustomEdit::HandleFocusChanged() {
+  // The new look asks the application's measure hook, which may free the editor.
+  TcxObjectLinkScope link(this);
   RecalculateDisplayText();
+  if (!link.Alive()) return;
   // A modal form closed with a result other than cancel takes the text as it is.
   auto* form = dynamic_cast<TCustomForm*>(GetParentForm(this));
   if (form && form->FormState().Contains(fsModal) && !form->Visible() && form->ModalResult() != 0 &&
@@ -1180,7 +1193,9 @@ void TcxCustomEdit::ValidateAndPostOnExit(bool ACallExit) {
   if (RefreshesOnEnter()) FDataBinding->UpdateDisplayValue();
   if (!link.Alive()) return;
   RecalculateDisplayText();
+  if (!link.Alive()) return;
   if (HandleAllocated()) ShortRefreshContainer(false);
+  if (!link.Alive()) return;
   PopModifiedState();
   if (ACallExit) inherited::DoExit();
   if (link.Alive()) FModifiedAfterEnter = false;
@@ -1274,7 +1289,7 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   TObjectWatch guard(this);
   data->Calculate(TRect(0, 0, Width(), TControl::Height()), AMousePos, FStateButton, FStateShift, viewInfo,
                   FStateButton != cxmbNone);
-  if (!guard.Alive() || !viewInfo->ButtonStatesChanged()) return;
+  if (!guard.Alive() || data->Abandoned() || !viewInfo->ButtonStatesChanged()) return;
   // A released button; clicked when the pointer is still over it.
   const int lastPressed = viewInfo->LastPressedButton;
   if (lastPressed >= 0 && lastPressed < viewInfo->ButtonCount()) {
@@ -1549,6 +1564,8 @@ void TcxCustomEdit::PaintStoredValueCopy() {
   data->EditValueToDrawValue(Canvas(), FDataBinding->StoredValue(), viewInfo.get());
   const TRect bounds(0, 0, Width(), TControl::Height());
   data->Calculate(bounds, TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+  // A measure hook that freed the editor ended the calculation.
+  if (data->Abandoned()) return;
   viewInfo->Paint(Canvas());
   Canvas()->ExcludeClipRect(bounds);
 }
@@ -1598,12 +1615,12 @@ void TcxCustomEdit::FillSizeProperties(TcxEditSizeProperties& AEditSizePropertie
   }
 }
 
-void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
-  if (!AutoSizeEnabled()) return;
+bool TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
+  if (!AutoSizeEnabled()) return true;
   const TAlign align = Align();
   const bool autoWidth = AllowsAutoWidth() && (align == alNone || align == alLeft || align == alRight);
   const bool heightFree = align == alNone || align == alTop || align == alBottom;
-  if (!autoWidth && !heightFree) return;
+  if (!autoWidth && !heightFree) return true;
   TcxEditSizeProperties size;
   FillSizeProperties(size);
   // Measured as the editor lays itself out (its caption, frame, scroll bars
@@ -1617,13 +1634,16 @@ void TcxCustomEdit::CalculateAutoSize(int& AWidth, int& AHeight) {
   data->Focused = false;
   const TcxScreenCanvasUse measuring;   // gives the screen DC back when done
   TcxScreenCanvas* canvas = cxGetSharedScreenCanvas();
-  if (!canvas) return;   // the graphics module has shut down
+  if (!canvas) return true;   // the graphics module has shut down
   TObjectPtr<TFont> sharedFont(Make<TFont>());
   sharedFont->Assign(canvas->Font());
   TFinally restore{[&] { canvas->Font()->Assign(sharedFont.get()); }};
   const TSize wanted = data->GetEditSize(canvas, EditValue(), size);
+  // A measure hook that freed the editor or its repository item ended the measuring.
+  if (data->Abandoned()) return false;
   if (autoWidth) AWidth = wanted.cx;
   if (heightFree) AHeight = wanted.cy;
+  return true;
 }
 
 bool TcxCustomEdit::CanResize(int& NewWidth, int& NewHeight) {
@@ -1635,8 +1655,7 @@ bool TcxCustomEdit::CanResize(int& NewWidth, int& NewHeight) {
   // the editor's parts are being made there is nothing to measure yet.
   if (!FProperties || FIsCreating || FAutoSizing || state.Contains(csLoading) || state.Contains(csDestroying))
     return true;
-  CalculateAutoSize(NewWidth, NewHeight);
-  return true;
+  return CalculateAutoSize(NewWidth, NewHeight);
 }
 
 void TcxCustomEdit::StoreAutoSizeAnchor() {
@@ -1653,7 +1672,7 @@ void TcxCustomEdit::StoreAutoSizeAnchor() {
 void TcxCustomEdit::AlignInnerControl() {
   if (!HandleAllocated() || ComponentState().Contains(csDestroying) || !FProperties || FAutoSizing) return;
   TSize size(Width(), TControl::Height());
-  CalculateAutoSize(size.cx, size.cy);
+  if (!CalculateAutoSize(size.cx, size.cy)) return;
   int left = Left();
   int top = Top();
   const bool firstSize = FIsFirstSetSize;
@@ -1730,10 +1749,12 @@ void TcxCustomEdit::Activate(TcxCustomEditData*& AEditData) {
     InitializeEditData();
     FEditData->SetCleared(false);
   }
-  // The focus and the text shown run the enter and change handlers, which
-  // may free the editor.
+  // Showing lays the editor out (its OnResize, the measure hook), and the
+  // focus and the text shown run the enter and change handlers: each may
+  // free the editor.
   TcxObjectLinkScope link(this);
   SetVisible(true);
+  if (!link.Alive()) return;
   if (HandleAllocated() && CanFocus()) {
     SetFocus();
     if (!link.Alive()) return;
@@ -1932,10 +1953,16 @@ TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditProperties* AProperties)
     edit = CreateEdit(TcxCustomEditPropertiesClass(AProperties->ClassType()));
     Add(edit, AProperties);
   }
+  // The editor brought in line with the settings refreshes its look, which
+  // runs the application's code (its measure hook, an OnResize) that may
+  // free it: no editor is then handed out.
+  TObjectWatch alive(edit);
   edit->LockChangeEvents(true);
-  TFinally unlock{[&] { edit->LockChangeEvents(false, false); }};
+  TFinally unlock{[&] {
+    if (alive) edit->LockChangeEvents(false, false);
+  }};
   edit->Properties()->Assign(AProperties);
-  return edit;
+  return alive ? edit : nullptr;
 }
 
 TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditPropertiesClass APropertiesClass) {
@@ -1946,10 +1973,15 @@ TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditPropertiesClass APropert
 }
 
 void TcxInplaceEditList::RemoveAt(std::size_t AIndex) {
-  TcxCustomEdit* edit = FItems[AIndex].Edit;
+  // An editor freed meanwhile (by another's exit handler) only leaves the list.
+  TcxCustomEdit* edit = FItems[AIndex].Alive->Alive() ? FItems[AIndex].Edit : nullptr;
   FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(AIndex));
+  if (!edit) return;
+  // The focus leaving with the parent runs the editor's exit handlers, which
+  // may free it.
+  TObjectWatch alive(edit);
   edit->SetParent(nullptr);
-  TObject::Free(edit);
+  if (alive) TObject::Free(edit);
 }
 
 void TcxInplaceEditList::RemoveItem(TcxCustomEditProperties* AProperties) {
@@ -1964,7 +1996,9 @@ void TcxInplaceEditList::RemoveItem(TcxCustomEditProperties* AProperties) {
 void TcxInplaceEditList::RemoveItem(TcxCustomEditPropertiesClass APropertiesClass) {
   DropFreed();
   for (std::size_t i = FItems.size(); i-- > 0;)
-    if (!FItems[i].Properties && FItems[i].Edit->Properties()->ClassType() == TClass(APropertiesClass)) RemoveAt(i);
+    if (i < FItems.size() && FItems[i].Alive->Alive() && !FItems[i].Properties &&
+        FItems[i].Edit->Properties()->ClassType() == TClass(APropertiesClass))
+      RemoveAt(i);
 }
 
 void TcxInplaceEditList::DisconnectProperties(TcxCustomEditProperties* AProperties) {

@@ -256,7 +256,9 @@ class TcxCustomEdit : public TcxContainer,
   // The size automatic sizing gives a standalone editor asked for AWidth by
   // AHeight: the width when its buttons size it, the height whenever its
   // alignment leaves the height free. Unchanged when nothing is automatic.
-  void CalculateAutoSize(int& AWidth, int& AHeight);
+  // False when a measure hook freed what the measuring used (the editor, its
+  // repository item): the sizes are then left as they were.
+  bool CalculateAutoSize(int& AWidth, int& AHeight);
   // The request to the view data that measures the editor for automatic
   // sizing: one unlimited line for automatic width alone, else the width.
   virtual void FillSizeProperties(TcxEditSizeProperties& AEditSizeProperties);
@@ -508,7 +510,7 @@ class TcxInplaceEditList : public TObject {
   TcxCustomEdit* FindEdit(TcxCustomEditPropertiesClass APropertiesClass);
   // The editor of the properties, made when missing; its own properties
   // are assigned from AProperties each time (change events held back and
-  // dropped).
+  // dropped). Null when the editor's refresh freed it.
   TcxCustomEdit* GetEdit(TcxCustomEditProperties* AProperties);
   TcxCustomEdit* GetEdit(TcxCustomEditPropertiesClass APropertiesClass);
   void RemoveItem(TcxCustomEditProperties* AProperties);

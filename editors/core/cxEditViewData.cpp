@@ -228,6 +228,8 @@ void TcxCustomEditViewData::MakeDisplayTextFromValue(const Variant& AEditValue, 
   if (OnGetDisplayText) OnGetDisplayText(this, AText);
 }
 
+TObject* TcxCustomEditViewData::EditObject() const { return Edit; }
+
 int TcxCustomEditViewData::CapturedButtonIndex() const { return Edit ? CaptureButtonIndex : -1; }
 
 TcxEditPaintOptions TcxCustomEditViewData::EffectivePaintOptions() const {
@@ -382,6 +384,7 @@ TcxEditButtonStyle TcxCustomEditViewData::ResolveButtonsStyle() {
 
 void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton, TShiftState AShift,
                                       TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  if (FAbandoned) return;
   for (TShiftStateItem key : {ssShift, ssAlt, ssCtrl, ssTouch, ssPen}) AShift.Exclude(key);
   Bounds = ABounds;
   const int previousBorderWidth = EditViewDataBorderWidth(AViewInfo->BorderStyle);
@@ -452,6 +455,7 @@ void TcxCustomEditViewData::Calculate(const TRect& ABounds, const TPoint& P, Tcx
   AViewInfo->TextColor = text;
 
   CalculateButtonsViewInfo(ABounds, P, AShift, AViewInfo, AIsMouseEvent);
+  if (FAbandoned) return;
   AViewInfo->ClientRect = EditViewDataDeflate(ABounds, GetClientExtent(AViewInfo));
   AViewInfo->InnerEditRect = AViewInfo->ClientRect;
   if (Edit && Edit->InnerControl()) AViewInfo->InnerEditRect = Edit->InnerControl()->BoundsRect();
@@ -529,6 +533,7 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
     button->ButtonIndex = i;
     button->Data.Style = buttonsStyle;
     CalculateButtonViewInfo(AViewInfo, visibleIndex, r);
+    if (FAbandoned) return;
     --visibleIndex;
   }
   CheckButtonsOnly(AViewInfo, widthBefore, r.Width());
@@ -561,7 +566,9 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
         }
       }
     }
-    if (AViewInfo->OnGetButtonState) AViewInfo->OnGetButtonState(AViewInfo, i, state);
+    if (AViewInfo->OnGetButtonState &&
+        !CallLayoutHook(AViewInfo, [&] { AViewInfo->OnGetButtonState(AViewInfo, i, state); }))
+      return;
     button->Data.State = state;
     CalculateButtonThemeInfo(button);
   }
@@ -605,7 +612,11 @@ void TcxCustomEditViewData::CalculateButtonViewInfo(TcxCustomEditViewInfo* AView
   button->Data.NativeStyle = AViewInfo->NativeStyle;
   button->Stretchable = item->Stretchable();
   button->Width = item->Width();
-  if (button->Width == 0 && OnGetDefaultButtonWidth) OnGetDefaultButtonWidth(this, AButtonVisibleIndex, button->Width);
+  if (button->Width == 0 && OnGetDefaultButtonWidth) {
+    int width = 0;
+    if (!CallLayoutHook(AViewInfo, [&] { OnGetDefaultButtonWidth(this, AButtonVisibleIndex, width); })) return;
+    button->Width = width;
+  }
   button->Data.Transparent = transparency == ebtAlways || (transparency == ebtInactive && !Selected);
   button->Data.BackgroundColor = AViewInfo->BackgroundColor();
   CalculateButtonBounds(AViewInfo, AButtonVisibleIndex, ButtonsRect);
@@ -745,6 +756,7 @@ TSize TcxCustomEditViewData::GetEditConstantPartSize(TcxCanvas* ACanvas,
     Calculate(TRect(0, 0, 2147483647, 2147483647), TPoint(-1, -1), cxmbNone, TShiftState(), AViewInfo, false);
   }
   TSize size;
+  if (FAbandoned) return size;
   MeasureConstantPart(ACanvas, IsInplace, size, AViewInfo, AMinContentSize, AEditSizeProperties);
   return size;
 }
@@ -768,6 +780,7 @@ TSize TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const Variant& AEdi
                                          TcxCustomEditViewInfo* AViewInfo) {
   TSize minContent;
   const TSize constant = GetEditConstantPartSize(ACanvas, AEditSizeProperties, minContent, AViewInfo);
+  if (FAbandoned) return TSize();
   TcxEditSizeProperties content = AEditSizeProperties;
   bool widthGiven = false;
   if (AEditSizeProperties.Width >= 0) {

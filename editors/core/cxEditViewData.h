@@ -301,6 +301,13 @@ class TcxCustomEditViewData : public TObject {
   TRect VisibleBounds;              // empty: Bounds less ContentOffset
   TcxEditGetDefaultButtonWidthEvent OnGetDefaultButtonWidth;
   TcxEditViewDataGetDisplayTextEvent OnGetDisplayText;
+  // True once a hook of the application asked during a calculation (a
+  // button's width, a button's state) freed the editor, the view info, the
+  // properties or the style the calculation works with: the calculation
+  // stopped there, any later one does nothing, and the caller uses nothing it
+  // was calculating. Each step of a kind's own calculation that follows the
+  // shared one asks first.
+  bool Abandoned() const { return FAbandoned; }
   TObject* Data = nullptr;          // for descendants
   TcxEditContentParams EditContentParams;
   TAlignment HorzAlignment = taLeftJustify;
@@ -327,8 +334,18 @@ class TcxCustomEditViewData : public TObject {
   virtual void CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex, TRect& ButtonsRect);
   virtual void CalculateButtonViewInfo(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex, TRect& ButtonsRect);
   virtual void CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, int APrevButtonsWidth, int AButtonsWidth);
+  // Runs a hook of the application inside a calculation of AViewInfo; false,
+  // and the view data abandoned, when the hook freed what the calculation
+  // works with.
+  template <class F>
+  bool CallLayoutHook(TcxCustomEditViewInfo* AViewInfo, F&& ACall) {
+    if (!CallUserCode({EditObject(), AViewInfo, Properties, Style}, ACall)) FAbandoned = true;
+    return !FAbandoned;
+  }
+  TObject* EditObject() const;
 
  private:
+  bool FAbandoned = false;
   int FLeftSideLeftmostButtonIndex = -1;
   int FLeftSideRightmostButtonIndex = -1;
   int FRightSideLeftmostButtonIndex = -1;

@@ -79,7 +79,8 @@ void TcxCustomEditViewInfo::GetCustomButtonColors(TColor& ABrushColor, TColor& A
 }
 
 void TcxCustomEditViewInfo::Paint(TcxCanvas* ACanvas) {
-  if (OnPaint) OnPaint(this, ACanvas);
+  // The handler may free the editor, and this view info with it.
+  if (OnPaint && !CallUserCode({this}, [&] { OnPaint(this, ACanvas); })) return;
   inherited::Paint(ACanvas);
 }
 

@@ -301,10 +301,13 @@ void TcxCustomMaskEdit::PrepareEditValue(const Variant& ADisplayValue, Variant& 
 }
 
 void TcxCustomMaskEdit::Loaded() {
+  TcxObjectLinkScope link(this);
   inherited::Loaded();
-  if (!IsMasked()) return;
+  if (!link.Alive() || !IsMasked()) return;
   LockChangeEvents(true);
-  TFinally unlock{[&] { LockChangeEvents(false); }};
+  TFinally unlock{[&] {
+    if (link.Alive()) LockChangeEvents(false);
+  }};
   ApplyTextAsDisplayValue();
 }
 
@@ -358,6 +361,21 @@ void TcxCustomMaskEdit::PasteFromClipboard() {
   if (!Clipboard()->HasFormat(CF_UNICODETEXT)) return;
   if (Focused() && !DoEditing()) return;
   ReplaceSelectionThroughMode(Clipboard()->AsText());
+}
+
+// What another window puts into the inner edit goes in as the editor's own
+// text or selection text would: the mask keeps out what it refuses.
+bool TcxCustomMaskEdit::TakeForeignInnerText(TMessage& Message) {
+  if (!IsMasked() || !Message.LParam) return false;
+  const String text = reinterpret_cast<const Char*>(Message.LParam);
+  if (Message.Msg == WM_SETTEXT) {
+    Message.Result = WriteWindowText(text) ? TRUE : FALSE;
+    return true;
+  }
+  if (Message.Msg != EM_REPLACESEL) return false;
+  SetSelText(text);
+  Message.Result = 0;
+  return true;
 }
 
 void TcxCustomMaskEdit::SetSelText(const String& Value) {

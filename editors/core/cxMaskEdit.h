@@ -108,6 +108,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   void CutToClipboard() override;
   void PasteFromClipboard() override;
   void SetSelText(const String& Value) override;
+  bool TakeForeignInnerText(TMessage& Message) override;
   void HandleInnerSelChange(TObject* Sender) override;
   void HandleInnerUndo() override;
   void KeyDown(Word& Key, TShiftState Shift) override;

@@ -331,8 +331,9 @@ void TcxCustomTextEdit::UpdateTextFromEditValue() {
     DataBinding()->SetDisplayValue(displayValue);
   }
   if (!link.Alive()) return;
+  // The refreshed look asks the application's measure hook, which may free the editor.
   ResetFindSelection();
-  RecalculateDisplayText();
+  if (link.Alive()) RecalculateDisplayText();
 }
 
 void TcxCustomTextEdit::UpdateEditValueFromText() {
@@ -359,6 +360,7 @@ void TcxCustomTextEdit::ApplyDisplayValue(const Variant& AValue) {
   DataBinding()->SetDisplayValue(AValue);
   if (!link.Alive() || FKeyboardAction) return;
   ResetFindSelection();
+  if (!link.Alive()) return;
   UpdateEditValueFromText();
   if (link.Alive()) SetEditModified(false);
 }
@@ -405,8 +407,10 @@ void TcxCustomTextEdit::HandleContentChange() {
     }
   }
   if (!link.Alive()) return;
-  if (!EditViewInfo() || !static_cast<TcxCustomTextEditViewInfo*>(EditViewInfo())->IsEditClass)
+  if (!EditViewInfo() || !static_cast<TcxCustomTextEditViewInfo*>(EditViewInfo())->IsEditClass) {
     RecalculateDisplayText();
+    if (!link.Alive()) return;
+  }
   TcxCustomTextEditProperties* properties = ActiveProperties();
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (!inner || !Focused() || !properties->SupportsValueBounds() ||
@@ -441,7 +445,10 @@ void TcxCustomTextEdit::RecalculateDisplayText() {
   }
   viewInfo->TextOutData.Initialized = false;
   if (!HandleAllocated()) return;
+  // The new look asks the application's measure hook, which may free the editor.
+  TcxObjectLinkScope link(this);
   RefreshHotStateAtCursor();
+  if (!link.Alive()) return;
   const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
   if (style == esFixedList || style == esNoEdit) {
     if (style == esNoEdit || !FFindSelection || !ActiveProperties()->FixedListSelection()) {
@@ -508,8 +515,10 @@ void TcxCustomTextEdit::HandlePropertiesChanged(TObject* Sender) {
     if (!FLookupDataTextChangedLocked) FLookupData->TextChanged();
   }
   IcxInnerTextEdit* inner = InnerTextEdit();
+  // The new look asks the application's measure hook, which may free the editor.
+  TcxObjectLinkScope link(this);
   if (inner && !IsEditClass()) RecalculateDisplayText();
-  if (!inner) return;
+  if (!inner || !link.Alive()) return;
   TcxCustomTextEditProperties* properties = ActiveProperties();
   FImeMode = properties->ImeMode();
   FImeName = properties->ImeName();
@@ -526,12 +535,12 @@ void TcxCustomTextEdit::HandlePropertiesChanged(TObject* Sender) {
   inner->SetPasswordChar(properties->PasswordChar());
   // The text brought in line with the new settings fires the change
   // handlers, which may free the editor.
-  TcxObjectLinkScope link(this);
   CheckValueRangeIfNeeded();
   if (!link.Alive()) return;
   if (!IsPosting()) SynchronizeDisplayWithViewStyle();
   if (!link.Alive()) return;
   RecalculateDisplayText();
+  if (!link.Alive()) return;
   inherited::HandlePropertiesChanged(Sender);
   if (link.Alive()) inner->GetControl()->Invalidate();
 }
@@ -581,8 +590,9 @@ void TcxCustomTextEdit::SetSelection(int ASelStart, int ASelLength) {
 void TcxCustomTextEdit::SetFindSelection(bool Value) {
   if (!HandleAllocated() || FFindSelection == Value || FDisableRefresh) return;
   FFindSelection = Value;
+  TcxObjectLinkScope link(this);
   RefreshHotStateAtCursor();
-  RecalculateDisplayText();
+  if (link.Alive()) RecalculateDisplayText();
 }
 
 String TcxCustomTextEdit::TextHint() { return InnerTextEdit() ? InnerTextEdit()->GetTextHint() : String(); }
@@ -791,8 +801,9 @@ void TcxCustomTextEdit::SetScrollBarsParameters(bool AIsScrolling) {
 }
 
 void TcxCustomTextEdit::HandleFocusChanged() {
+  TcxObjectLinkScope link(this);
   inherited::HandleFocusChanged();
-  if (InnerEdit()) InnerEdit()->GetControl()->Invalidate();
+  if (link.Alive() && InnerEdit()) InnerEdit()->GetControl()->Invalidate();
 }
 
 bool TcxCustomTextEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
@@ -849,8 +860,9 @@ void TcxCustomTextEdit::Activate(TcxCustomEditData*& AEditData) {
 }
 
 void TcxCustomTextEdit::Loaded() {
+  TcxObjectLinkScope link(this);
   inherited::Loaded();
-  ShortRefreshContainer(false);
+  if (link.Alive()) ShortRefreshContainer(false);
 }
 
 void TcxCustomTextEdit::DoExit() {

@@ -58,6 +58,10 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   virtual void HandleLookupCurrentChanged(TObject* Sender);
   virtual void ReadWindowText(String& AText);
   virtual bool WriteWindowText(const String& AText) { return TrySetDisplayText(AText); }
+  // A WM_SETTEXT or EM_REPLACESEL that another window sent to the inner edit
+  // window: true when the editor took the text its own way (a mask shapes
+  // it), with the message's result set; false lets the inner edit take it.
+  virtual bool TakeForeignInnerText(TMessage&) { return false; }
   virtual void ItemIndexToLookupKey(int AIndex, Variant& AKey) { AKey = Variant(AIndex); }
   virtual void LookupKeyToEditValue(const Variant& AKey, Variant& AEditValue);
   virtual int LookupKeyToItemIndex(const Variant& AKey);

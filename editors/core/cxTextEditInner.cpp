@@ -82,7 +82,13 @@ void TcxCustomInnerTextEditHelper::SetEditValue(const Variant& Value) {
   // The new text fires the editor's change handlers, which may free the
   // editor and this edit with it.
   TObjectWatch guard(FEdit);
-  FEdit->SetText(text);
+  ++FEdit->FOwnTextWrites;
+  {
+    TFinally done{[&] {
+      if (guard.Alive()) --FEdit->FOwnTextWrites;
+    }};
+    FEdit->SetText(text);
+  }
   if (!guard.Alive()) return;
   if (keepSelection) {
     SetSelStart(selStart);
@@ -755,6 +761,7 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
       return;
     case EM_REPLACESEL:
       if (edit && edit->Focused() && !edit->DoEditing()) return;
+      if (edit && FOwnTextWrites == 0 && edit->TakeForeignInnerText(Message)) return;
       if (Message.LParam && HandleAllocated()) {
         int start = SelStart(), end = start + SelLength();
         String insert = reinterpret_cast<const Char*>(Message.LParam);
@@ -769,6 +776,7 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
       }
       break;
     case WM_SETTEXT:
+      if (edit && FOwnTextWrites == 0 && edit->TakeForeignInnerText(Message)) return;
       if (Message.LParam) {
         const String text = cxTextEditWithoutStrayMarks(reinterpret_cast<const Char*>(Message.LParam));
         if (text != reinterpret_cast<const Char*>(Message.LParam)) {

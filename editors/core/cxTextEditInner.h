@@ -206,6 +206,9 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerEditHelper {
   int FImeCharCount = 0;
   Char FImeLastChar = 0;
   bool FInternalUpdating = false;
+  // Above 0 while the editor writes its own text: a WM_SETTEXT or
+  // EM_REPLACESEL seen meanwhile is the editor's, not another window's.
+  int FOwnTextWrites = 0;
   bool FIsCreating = true;
   int FLockBoundsCount = 0;
   Char FPasswordChar = 0;

@@ -102,6 +102,7 @@ void cxTextEditDrawOffsets(TcxCustomTextEditViewData* AViewData, TRect& AOffsets
 void TcxCustomTextEditViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
                                           TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  if (Abandoned()) return;
   auto* viewInfo = static_cast<TcxCustomTextEditViewInfo*>(AViewInfo);
   viewInfo->DrawSelectionBar = false;
   viewInfo->EditingStyle = TextProperties()->GetEditingStyle();

@@ -465,6 +465,7 @@ void TcxBlobEditViewData::MeasureConstantPart(TcxCanvas* ACanvas, bool AIsInplac
 void TcxBlobEditViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
                                     TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  if (Abandoned()) return;
   auto* info = dynamic_cast<TcxBlobEditViewInfo*>(AViewInfo);
   if (!info) return;
   const int width = cxBlobImages() ? cxBlobImages()->Width() : kBlobIconWidth;

@@ -236,6 +236,7 @@ void TcxButtonGroupViewData::Calculate(const TRect& ABounds, const TPoint& P, Tc
                                        TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   FButton = AButton;
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  if (Abandoned()) return;
   auto* viewInfo = static_cast<TcxButtonGroupViewInfo*>(AViewInfo);
   viewInfo->DrawTextFlags = static_cast<unsigned>(GetButtonCaptionFlags());
   viewInfo->CaptionExtent = GetCaptionExtent();

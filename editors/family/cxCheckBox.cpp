@@ -492,7 +492,10 @@ void TcxCustomCheckBox::FillSizeProperties(TcxEditSizeProperties& AEditSizePrope
 void TcxCustomCheckBox::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   TcxCustomCheckBoxViewInfo* viewInfo = CheckViewInfo();
   const TcxEditCheckState before = viewInfo->CheckBoxState;
+  // The layout asks the application's measure hook, which may free the editor.
+  TcxObjectLinkScope link(this);
   inherited::RecalcViewInfo(AMousePos, AHotTrack);
+  if (!link.Alive()) return;
   viewInfo->CheckBoxLastState = before;
   // A left press released over the check: toggled once the mouse event is done.
   if (FMouseRefresh && before == ecsPressed && viewInfo->CheckBoxState == ecsHot) FToggleQueued = true;

@@ -496,6 +496,7 @@ TcxEditCheckState TcxCustomCheckBoxViewData::CalculateCheckState(TcxCustomCheckB
 void TcxCustomCheckBoxViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
                                           TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  if (Abandoned()) return;
   auto* viewInfo = static_cast<TcxCustomCheckBoxViewInfo*>(AViewInfo);
   TcxCustomCheckBoxProperties* properties = CheckProperties();
   viewInfo->IsEditClass = true;

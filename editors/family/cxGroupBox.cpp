@@ -427,6 +427,7 @@ void TcxGroupBoxViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMo
   TcxCustomGroupBox* box = GroupBox();
   if (box && !IsInplace) box->RefreshCaptionFont();
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  if (Abandoned()) return;
   auto* viewInfo = static_cast<TcxGroupBoxViewInfo*>(AViewInfo);
   viewInfo->IsDesigning = IsDesigning;
   if (!box || IsInplace) return;

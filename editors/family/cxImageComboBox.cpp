@@ -509,6 +509,7 @@ TcxImageComboBoxLayout cxCalculateImageComboBoxLayout(const TRect& AClientRect, 
 void TcxImageComboBoxViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
                                          TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  if (Abandoned()) return;
   auto* viewInfo = dynamic_cast<TcxImageComboBoxViewInfo*>(AViewInfo);
   if (!viewInfo) return;
   TcxCustomImageComboBoxProperties* properties = ImageProperties();
@@ -649,7 +650,9 @@ void TcxCustomImageComboBox::UpdateTextFromEditValue() {
 }
 
 void TcxCustomImageComboBox::RecalculateDisplayText() {
+  TcxObjectLinkScope link(this);
   inherited::RecalculateDisplayText();
+  if (!link.Alive()) return;
   if (auto* viewInfo = dynamic_cast<TcxCustomTextEditViewInfo*>(EditViewInfo()))
     SetInnerEditValue(Variant(viewInfo->Text));
 }

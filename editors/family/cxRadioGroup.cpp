@@ -301,6 +301,7 @@ void TcxCustomRadioGroupViewData::Calculate(const TRect& ABounds, const TPoint& 
   auto* viewInfo = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
   viewInfo->Alignment = taRightJustify;
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  if (Abandoned()) return;
   viewInfo->GlyphSize = Style->LookAndFeel()->GetAvailablePainter(totButton)->RadioButtonSize();
   viewInfo->SetBackgroundColor(Style->Color());
 }

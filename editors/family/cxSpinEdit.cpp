@@ -952,6 +952,7 @@ bool TcxSpinEditViewData::IgnoreButtonWhileStretching(int AIndex) {
 void TcxSpinEditViewData::CalculateButtonViewInfo(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
                                                   TRect& ButtonsRect) {
   inherited::CalculateButtonViewInfo(AViewInfo, AButtonVisibleIndex, ButtonsRect);
+  if (Abandoned()) return;
   if (SpinProperties()->SpinButtons()->Position() == sbpHorzLeftRight &&
       (AButtonVisibleIndex == 0 || AButtonVisibleIndex == 2))
     AViewInfo->ButtonsInfo[AButtonVisibleIndex]->Data.LeftAlignment = true;

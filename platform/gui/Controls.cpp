@@ -268,7 +268,12 @@ void TControl::SetParent(TWinControl* AParent) {
   if (parent_ == AParent) return;
   for (TControl* p = AParent; p; p = p->parent_)
     if (p == this) throw EInvalidOperation(L"A control cannot have itself as its parent");
-  if (parent_) parent_->RemoveControl(this);
+  if (parent_) {
+    // Leaving a parent that holds the focus runs exit handlers, which may free the control.
+    TObjectWatch alive(this);
+    parent_->RemoveControl(this);
+    if (!alive) return;
+  }
   if (AParent) {
     AParent->InsertControl(this);
     UpdateAnchorRules();

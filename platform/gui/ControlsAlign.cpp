@@ -73,7 +73,11 @@ void TWinControl::RemoveControl(TControl* AControl) {
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), FALSE);
   }
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+    // The focus leaving runs the control's exit handlers, which may free it
+    // (its own free takes it out of this list) or this control.
+    TAliveScope alive{this, w};
     w->RemoveFocus(true);
+    if (!alive) return;
     w->DestroyHandle();
   } else if (HandleAllocated()) {
     AControl->InvalidateControl(AControl->Visible(), false);

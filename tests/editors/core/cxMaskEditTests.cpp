@@ -737,3 +737,43 @@ TEST(cxMaskEdit, TheStoredFormKeepsTheMaskSettings) {
   read->Handle();
   EXPECT_EQ(read->InnerEdit()->GetControl()->Text(), L"123");
 }
+
+// Another window (an automation tool, a program of the user's) may put text
+// straight into the inner edit window: it is shaped by the mask as the
+// editor's own text and selection text are, and text the mask refuses stays
+// out. Each message's result is compared with the editor's own road given the
+// same text on a twin editor.
+TEST(cxMaskEdit, TextPutIntoTheInnerWindowFromOutsideGoesThroughTheMask) {
+  struct Case {
+    const wchar_t* Pattern;
+    TcxEditMaskKind Kind;
+    UINT Message;
+    const wchar_t* Text;
+  };
+  const Case cases[] = {
+      {L"00-00", emkStandard, WM_SETTEXT, L"1a2b"},     {L"00-00", emkStandard, EM_REPLACESEL, L"1a2b"},
+      {L"\\d+", emkRegExpr, WM_SETTEXT, L"1a2"},        {L"\\d+", emkRegExpr, EM_REPLACESEL, L"x9y"},
+      {L"'('\\d\\d\\d')'", emkRegExprEx, WM_SETTEXT, L"5a55"},
+      {L"'('\\d\\d\\d')'", emkRegExprEx, EM_REPLACESEL, L"5a5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Pattern) + (c.Message == WM_SETTEXT ? " WM_SETTEXT " : " EM_REPLACESEL ") + Utf8(c.Text));
+    String expected;
+    {
+      TMaskEdOnForm twin(c.Pattern, c.Kind);
+      if (c.Message == WM_SETTEXT) {
+        twin.Edit->SetText(c.Text);
+      } else {
+        twin.Edit->SetInternalSelection(0, 0);
+        twin.Edit->SetSelText(c.Text);
+      }
+      expected = twin.InnerText();
+    }
+    TMaskEdOnForm t(c.Pattern, c.Kind);
+    if (c.Message == EM_REPLACESEL) t.Edit->SetInternalSelection(0, 0);
+    SendMessageW(t.Inner()->Handle(), c.Message, TRUE, reinterpret_cast<LPARAM>(c.Text));
+    PumpQueuedMessages();
+    EXPECT_EQ(t.InnerText(), expected);
+    EXPECT_EQ(t.InnerText().find(L'a'), String::npos);
+  }
+}
