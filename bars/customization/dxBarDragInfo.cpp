@@ -212,7 +212,8 @@ void TdxBarDragInfo::SetDragOverItemLink(TdxBarItemLink* AValue) {
         FBarManager->StoreSelectedItem(control);
         bar->ChangeSelectedItemControl(control);
       }
-      dxBarFlushPaintMessages();
+      // What waits is painted now, by handlers that may free the form with this drag.
+      if (!CallUserCode({this}, [] { dxBarFlushPaintMessages(); })) return;
     }
   }
   UpdateFeedback();

@@ -364,7 +364,9 @@ void TdxBarManager::RunItemDrag(TdxBarItem* AItem, TdxBarItemLink* AItemLink) {
   TObjectWatch self(this);
   try {
     FDragInfo->BeginDrag(AItem, AItemLink);
-    FDragInfo->HandleDragging();
+    // Beginning hands the mouse messages that wait to their windows, whose
+    // handlers may have freed the form already.
+    if (self && FDragInfo) FDragInfo->HandleDragging();
   } catch (...) {
     if (self && FDragInfo) FDragInfo->EndDrag();
     throw;

@@ -1553,13 +1553,16 @@ void TdxBars::RunBarDragLoop(IdxBarControl* AControl) {
       const TRect bounds = windows->WindowBounds(AControl);
       FMovingStaticOffset = start - dock->ClientToScreenPoint(TPoint(bounds.Left, bounds.Top));
     }
+  TcxObjectLink* alive = cxCreateObjectLink(controlObject);
+  TcxObjectLink* self = cxCreateObjectLink(FBarManager);
+  // Painting what waits runs the program's paint handlers, which may free the
+  // toolbar, or the form with the manager and this list: then the mouse is
+  // not taken and the loop below does not run.
   dxBarFlushPaintMessages();
   if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SetMoving(true);
   // The manager's dialog parent holds the mouse during the drag.
-  const HWND captureWnd = FBarManager->DialogParentHandle();
+  const HWND captureWnd = self->Ref && alive->Ref ? FBarManager->DialogParentHandle() : nullptr;
   if (captureWnd) SetCapture(captureWnd);
-  TcxObjectLink* alive = cxCreateObjectLink(controlObject);
-  TcxObjectLink* self = cxCreateObjectLink(FBarManager);
   // However the loop ends (also by an exception of a move), the drag ends
   // here; a manager freed meanwhile took its toolbars with it.
   auto finish = [&](bool ATakeDock) {

@@ -460,7 +460,9 @@ void TcxItemsEditorEx::AddItemClassEntries(TdxBarItemLinks* AItemLinks) {
   TcxRegisteredClasses* registry = cxEditPropertiesRegistry();
   TdxBarControlEditor* editor = dxBarControlEditorInstance(ClassType());
   if (!controller || !editor) return;
-  for (int i = 0; i < registry->Count(); ++i)
+  // Each entry runs the manager's link handlers, which may free the form with these links.
+  TObjectWatch alive(AItemLinks);
+  for (int i = 0; alive && i < registry->Count(); ++i)
     controller->AddInternalItem(AItemLinks, TdxBarButton::StaticClass(), registry->Descriptions(i),
                                 TNotifyEvent::Bind<&TdxBarControlEditor::AddItemClick>(editor), 0, false);
 }

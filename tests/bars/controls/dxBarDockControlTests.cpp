@@ -574,6 +574,32 @@ TEST_F(TDragTest, OnDockingFreeingTheToolbarOrTheFormAsTheDelayPassesEndsTheDrag
   }
 }
 
+// The drag paints what waits before it takes the mouse: a form's OnPaint run
+// there may free the form with the toolbar and its manager. The drag does not
+// start then.
+TEST_F(TDragTest, AnOnPaintThatFreesTheFormAsTheDragBeginsEndsIt) {
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    void Paint(TObject*) {
+      if (++Calls == 1) Action();
+    }
+  };
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TFreer freer;
+  freer.Action = [this] { TObject::Free(std::exchange(Form, nullptr)); };
+  const TPoint grip = Grip(bar);
+  Form->OnPaint = TNotifyEvent::Bind<&TFreer::Paint>(&freer);
+  InvalidateRect(Form->Handle(), nullptr, TRUE);
+  {
+    TFreedMemoryKept kept;
+    Drag(bar, grip);
+  }
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(Form, nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(TDragTest, ReleasedBeforeTheDelayTheToolbarStaysFloating) {
   TdxBar* bar = AddToolbar({L"订单查询"}, dsNone);
   bar->Move(FormPoint(200, 150).X, FormPoint(200, 150).Y);

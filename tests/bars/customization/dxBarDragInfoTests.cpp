@@ -163,6 +163,80 @@ TEST_F(TItemDragTest, AFormFreedWhileTheDragLoopRunsEndsTheDrag) {
   DestroyWindow(window);
 }
 
+// The drag hands the mouse messages already queued to their windows before
+// its loop starts: another form's OnMouseMove run there frees the customized
+// form, and the drag ends without its loop.
+TEST_F(TItemDragTest, AMouseHandlerThatFreesTheFormAsTheDragBeginsEndsIt) {
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    void Move(TObject*, TShiftState, int, int) {
+      if (++Calls == 1) Action();
+    }
+  };
+  TFreer freer;
+  freer.Action = [this] {
+    Manager = nullptr;
+    Toolbar = nullptr;
+    Custom = nullptr;
+    TObject::Free(std::exchange(Form, nullptr));
+  };
+  TObjectPtr<TForm> other(Make<TForm>(nullptr, 0));
+  other->SetBounds(0, 0, 100, 100);
+  other->OnMouseMove = TMouseMoveEvent::Bind<&TFreer::Move>(&freer);
+  PostMessageW(other->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  {
+    TFreedMemoryKept kept;
+    Manager->RunItemDrag(Print, nullptr);
+  }
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(Form, nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(dxBarDesignControllerSlot()->IsItemDragging());
+}
+
+// A link under the dragged command is selected and what waits is painted at
+// once: another form's OnPaint run there frees the customized form, and the
+// drag ends without its feedback.
+TEST_F(TItemDragTest, AnOnPaintThatFreesTheFormAsTheDragEntersALinkEndsIt) {
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    void Paint(TObject*) {
+      if (++Calls == 1) Action();
+    }
+  };
+  TFreer freer;
+  freer.Action = [this] {
+    Manager = nullptr;
+    Toolbar = nullptr;
+    Custom = nullptr;
+    TObject::Free(std::exchange(Form, nullptr));
+  };
+  TObjectPtr<TForm> other(Make<TForm>(nullptr, 0));
+  other->SetBounds(0, 0, 100, 100);
+  other->Show();
+  PumpQueuedMessages();
+  const TPoint press = CommandRowCenter(Print);
+  const TPoint target = LinkPoint(Toolbar, 1, true);
+  TFreedMemoryKept kept;
+  TItemDragScript script(press, TPoint(press.X - 40, press.Y), {[&] {
+                           other->OnPaint = TNotifyEvent::Bind<&TFreer::Paint>(&freer);
+                           InvalidateRect(other->Handle(), nullptr, TRUE);
+                           return DragMoveInputs(target);
+                         }});
+  script.Run();
+  PumpQueuedMessages();
+  other->OnPaint = {};
+  EXPECT_TRUE(script.DraggingSeen);
+  EXPECT_FALSE(script.LoopStillRunning);
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(Form, nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(dxBarDesignControllerSlot()->IsItemDragging());
+}
+
 enum class TItemDragEnd { Drop, CopyWithCtrl, Escape, CaptureLost };
 // Where the button is released: the right part of "Cut", the customized
 // form's background, or over the dragged link's own place a few pixels
