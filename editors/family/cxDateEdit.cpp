@@ -346,9 +346,12 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
     if (own->OnValidate || (item && item->OnValidate)) {
       if (!text.empty() && !AError) ADisplayValue = Variant(DateEditText(date));
       TcxObjectLinkScope link(AEdit);
+      TObjectWatch self(this);
       RunValidateHandlers(ADisplayValue, AErrorText, handlerChanged, AEdit, AError);
-      // A handler that freed the editor freed these properties too when they were its own.
-      if (AEdit && !link.Alive()) return;
+      // A handler that freed the editor freed these properties too when they
+      // were its own; one that freed the repository item freed them when they
+      // were the item's: the handlers' answer stands as it is.
+      if ((AEdit && !link.Alive()) || !self.Alive()) return;
       text = VarToStr(ADisplayValue);
       if (!AError && !text.empty()) {
         date = NullDate;

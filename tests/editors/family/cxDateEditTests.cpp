@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 #include "tests/editors/core/cxDateTestSupport.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -392,6 +393,42 @@ TEST(cxDateEdit, AValueThatIsNoDateMeasuresAsItsText) {
     ASSERT_GT(asText.cx, 0);
     EXPECT_EQ(dates->GetEditContentSize(canvas, style.get(), true, value, TcxEditSizeProperties()), asText)
         << Utf8(text);
+  }
+}
+
+// A validation handler (the editor's own or its repository item's) may free
+// the repository item whose settings the editor validates with: the
+// validation ends with the handler's answer, and the editor, now on its own
+// settings, takes the typed date.
+namespace {
+struct TDateEdValidateItemFreer : TObject {
+  TObject* Item = nullptr;
+  void Validate(TObject*, Variant&, String&, bool&) { TObject::Free(std::exchange(Item, nullptr)); }
+};
+}  // namespace
+
+TEST(cxDateEditTyping, AValidateHandlerThatFreesTheRepositoryItemEndsTheValidation) {
+  for (bool ownHandler : {true, false}) {
+    SCOPED_TRACE(ownHandler ? "the editor's handler" : "the item's handler");
+    THeapGuard heap;
+    TDateEdForm t;
+    auto* item = Make<TcxEditRepositoryDateItem>(t.Active.Form.get());
+    item->Properties()->SetInputKind(ikStandard);
+    item->Properties()->SetMaxDate(DateEdDay(2030, 1, 1));
+    t.Edit->Properties()->OnChange = TNotifyEvent();
+    t.Edit->SetRepositoryItem(item);
+    TcxObjectLinkScope itemAlive(item);
+    TDateEdValidateItemFreer freer;
+    freer.Item = item;
+    t.Focus();
+    (ownHandler ? t.Edit->Properties() : static_cast<TcxCustomEditProperties*>(item->Properties()))->OnValidate =
+        TcxEditValidateEvent::Bind<&TDateEdValidateItemFreer::Validate>(&freer);
+    t.Edit->SelectAll();
+    t.Type(L"5/11/2024");
+    t.Press(VK_RETURN);
+    EXPECT_FALSE(itemAlive.Alive());
+    EXPECT_EQ(t.Edit->RepositoryItem(), nullptr);
+    EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 5, 11));
   }
 }
 
