@@ -308,9 +308,14 @@ void TcxCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue,
 }
 
 bool TcxCustomDateEditProperties::IsEditValueValid(Variant& AEditValue, bool) {
-  if (!VarIsStr(AEditValue))
-    return VarIsNull(AEditValue) || VarIsEmpty(AEditValue) || cxVariantHoldsDateTime(AEditValue) ||
-           VarIsNumeric(AEditValue);
+  if (!VarIsStr(AEditValue)) {
+    if (VarIsNull(AEditValue) || VarIsEmpty(AEditValue)) return true;
+    if (!cxVariantHoldsDateTime(AEditValue) && !VarIsNumeric(AEditValue)) return false;
+    // A number no day can be (beyond the supported range, not finite: a
+    // damaged stored value) has no date text: it is shown as the text a
+    // value that is no date is, not raised from every paint.
+    return cxDateInSupportedRange(VarAsType(AEditValue, varDouble).AsDouble());
+  }
   try {
     const Variant value = StringToDateValue(AEditValue.AsString());
     return !VarIsNull(value) && VarAsType(value, varDouble).AsDouble() != NullDate;

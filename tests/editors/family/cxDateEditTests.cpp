@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -377,6 +378,38 @@ TEST(cxDateEdit, AValueThatIsNoDateIsShownAndMeasuredWithoutAnError) {
     PumpQueuedMessages();
     EXPECT_EQ(escapes.Messages, std::vector<std::string>{});
   }
+}
+
+// A number no day can be (a damaged stored value: not finite, or far beyond
+// the supported range) is no date either: it shows as its text unfocused and
+// nothing is raised from the messages that show it.
+TEST(cxDateEdit, ANumberBeyondTheSupportedRangeIsShownWithoutAnError) {
+  TDateEdEscapes escapes;
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300,
+                           -1e300};
+  for (TcxCalendarKind kind : {ckDate, ckDateTime}) {
+    for (double v : values) {
+      SCOPED_TRACE(testing::Message() << (kind == ckDate ? "ckDate " : "ckDateTime ") << v);
+      escapes.Messages.clear();
+      TDateEdForm t(kind);
+      auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+      next->SetParent(t.Active.Form.get());
+      next->SetBounds(10, 200, 180, 24);
+      EXPECT_NO_THROW(t.Edit->SetEditValue(Variant(v)));
+      Variant value(v);
+      EXPECT_FALSE(t.Edit->ActiveProperties()->IsEditValueValid(value, false));
+      t.Focus();
+      next->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return !t.Edit->Focused(); }));
+      PumpQueuedMessages();
+      EXPECT_EQ(t.InnerText(), VarToStr(Variant(v)));
+      EXPECT_EQ(escapes.Messages, std::vector<std::string>{});
+    }
+  }
+  // The last moment of the last supported day is still a date.
+  Variant last(EncodeDateTime(9999, 12, 31, 12, 0, 0, 0));
+  auto properties = MakeOwned<TcxDateEditProperties>(nullptr);
+  EXPECT_TRUE(properties->IsEditValueValid(last, false));
 }
 
 // Measured without an editor (a host sizing a cell), such a value is the
