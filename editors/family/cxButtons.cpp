@@ -460,6 +460,18 @@ void TcxCustomButton::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation != opRemove) return;
   if (AComponent == FDropDownMenu) FDropDownMenu = nullptr;
   if (AComponent == FPopupMenu) FPopupMenu = nullptr;
+  if (FGlyph && AComponent == FGlyph->ImageList()) FGlyph->SetImageList(nullptr);
+}
+
+// The glyph keeps the list it takes its image from; the list may be freed
+// with the button still there (a shared list replaced, its action list
+// cleared), and the window made next reads it: the button hears of that.
+void TcxCustomButton::SetGlyphImageList(TCustomImageList* AValue) {
+  TCustomImageList* old = FGlyph->ImageList();
+  if (old == AValue) return;
+  if (old) old->RemoveFreeNotification(this);
+  FGlyph->SetImageList(AValue);
+  if (AValue) AValue->FreeNotification(this);
 }
 
 bool TcxCustomButton::CanResize(int& NewWidth, int& NewHeight) {
@@ -699,13 +711,13 @@ void TcxCustomButton::DrawButtonBackground(const TRect& R, TcxButtonState AState
 void TcxCustomButton::UpdateImageInfo() {
   auto* action = dynamic_cast<TCustomAction*>(Action());
   if (action && action->ActionList()) {
-    FGlyph->SetImageList(action->Images());
+    SetGlyphImageList(action->Images());
     FGlyph->SetImageIndex(action->ImageIndex());
   } else if (action) {
-    FGlyph->SetImageList(nullptr);
+    SetGlyphImageList(nullptr);
     FGlyph->SetImageIndex(action->ImageIndex());
   } else if (ActionLink()) {
-    FGlyph->SetImageList(nullptr);
+    SetGlyphImageList(nullptr);
     FGlyph->SetImageIndex(-1);
   }
 }
@@ -730,7 +742,7 @@ IMPLEMENT_CLASS(TcxButtonActionLink, TButtonActionLink, (ConstructWith<TcxButton
 TcxButtonActionLink::~TcxButtonActionLink() {
   auto* button = dynamic_cast<TcxCustomButton*>(ClientButton());
   if (button && !button->ComponentState().Contains(csDestroying) && !button->FDestroyingButton && button->FGlyph) {
-    button->FGlyph->SetImageList(nullptr);
+    button->SetGlyphImageList(nullptr);
     button->FGlyph->SetImageIndex(-1);
   }
 }
@@ -992,9 +1004,14 @@ TPopupAlignment TcxCustomButton::FitPopupAlignment(const TPoint& P, TPopupAlignm
 
 void TcxCustomButton::ShowDropDownMenu() {
   if (FKind == cxbkStandard) return;
-  TPopupMenu* menu = FDropDownMenu;
+  TPopupMenu* const given = FDropDownMenu;
+  TPopupMenu* menu = given;
+  TObjectWatch givenAlive(given);
   bool handled = false;
   if (!CallUserCode({this}, [&] { handled = FireDropDownMenuPopup(menu); }) || handled || !menu) return;
+  // A handler that freed the menu it was given, and named no other, leaves
+  // nothing to show.
+  if (menu == given && !givenAlive.Alive()) return;
   FInternalState.Exclude(bisMenuButtonPressed);
   FInternalState.Include(bisMenuVisible);
   FIsDropDownMenuClosing = false;

@@ -240,6 +240,8 @@ class TcxCustomButton : public TCustomButton,
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
   void HandleNotification(TComponent* AComponent, TOperation Operation) { Notification(AComponent, Operation); }
+  // The glyph's image list, watched so that its freeing clears it.
+  void SetGlyphImageList(TCustomImageList* AValue);
   bool CanResize(int& NewWidth, int& NewHeight) override;
   void WndProc(TMessage& Message) override;
   void CreateHandle() override;

@@ -456,7 +456,10 @@ void TcxCustomCalcEdit::HandlePopupShowed(TObject* Sender) {
 }
 
 void TcxCustomCalcEdit::HandlePopupClosed(TObject* Sender) {
+  // The 0 that replaces an error reaches the change handlers, which may free the editor.
+  TcxObjectLinkScope link(this);
   if (Text() == cxLookUpResourceString(&scxSCalcError)) SetValue(0);
+  if (!link.Alive()) return;
   if (ActiveProperties()->AutoSelect())
     SelectAll();
   else

@@ -75,20 +75,28 @@ bool TcxMonthListBox::MonthYearMode() const {
   return !Calendar()->ArrowsForYear() || Calendar()->YearsInMonthList();
 }
 
+// The null date for an item beyond the table's range: the table stops month
+// steps at its first and last month, which would list that month again (the
+// list scrolls on past the end of the range, or opens near it).
 TDateTime TcxMonthListBox::ItemDate(int AIndex) {
   TcxCustomCalendarTable* table = cxCurrentCalendarTable();
   TcxDateTime d = FCurrentDate;
   d.Day = 1;
   const TDateTime start = table->ToDateTime(d);
-  if (MonthYearMode()) return table->AddMonths(start, FTopMonthDelta + AIndex);
   // The month-name mode lists the months of the current year from its first.
-  return table->AddMonths(start, 1 - int(FCurrentDate.Month) + AIndex);
+  const int offset = MonthYearMode() ? FTopMonthDelta + AIndex : 1 - int(FCurrentDate.Month) + AIndex;
+  const TDateTime month = table->AddMonths(start, offset);
+  if (offset != 0) {
+    const TDateTime nearer = table->AddMonths(start, offset > 0 ? offset - 1 : offset + 1);
+    if (cxCalendarMonthStart(month) == cxCalendarMonthStart(nearer)) return NullDate;
+  }
+  return month;
 }
 
 TDateTime TcxMonthListBox::Date() {
   if (FItemIndex < 0) return NullDate;
   const TDateTime d = ItemDate(FItemIndex);
-  return cxDateInSupportedRange(d) ? cxCalendarMonthStart(d) : NullDate;
+  return d != NullDate && cxDateInSupportedRange(d) ? cxCalendarMonthStart(d) : NullDate;
 }
 
 String TcxMonthListBox::ItemText(int AIndex) {

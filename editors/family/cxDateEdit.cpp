@@ -308,9 +308,14 @@ void TcxCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue,
 }
 
 bool TcxCustomDateEditProperties::IsEditValueValid(Variant& AEditValue, bool) {
-  if (!VarIsStr(AEditValue))
-    return VarIsNull(AEditValue) || VarIsEmpty(AEditValue) || cxVariantHoldsDateTime(AEditValue) ||
-           VarIsNumeric(AEditValue);
+  if (!VarIsStr(AEditValue)) {
+    if (VarIsNull(AEditValue) || VarIsEmpty(AEditValue)) return true;
+    if (!cxVariantHoldsDateTime(AEditValue) && !VarIsNumeric(AEditValue)) return false;
+    // A number no day can be (beyond the supported range, not finite: a
+    // damaged stored value) has no date text: it is shown as the text a
+    // value that is no date is, not raised from every paint.
+    return cxDateInSupportedRange(VarAsType(AEditValue, varDouble).AsDouble());
+  }
   try {
     const Variant value = StringToDateValue(AEditValue.AsString());
     return !VarIsNull(value) && VarAsType(value, varDouble).AsDouble() != NullDate;
@@ -346,9 +351,12 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
     if (own->OnValidate || (item && item->OnValidate)) {
       if (!text.empty() && !AError) ADisplayValue = Variant(DateEditText(date));
       TcxObjectLinkScope link(AEdit);
+      TObjectWatch self(this);
       RunValidateHandlers(ADisplayValue, AErrorText, handlerChanged, AEdit, AError);
-      // A handler that freed the editor freed these properties too when they were its own.
-      if (AEdit && !link.Alive()) return;
+      // A handler that freed the editor freed these properties too when they
+      // were its own; one that freed the repository item freed them when they
+      // were the item's: the handlers' answer stands as it is.
+      if ((AEdit && !link.Alive()) || !self.Alive()) return;
       text = VarToStr(ADisplayValue);
       if (!AError && !text.empty()) {
         date = NullDate;

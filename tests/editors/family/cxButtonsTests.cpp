@@ -183,6 +183,43 @@ TEST(cxButtonGlyph, AListImageIsCutByNumGlyphsAndItsImagesGoWithIt) {
   }
 }
 
+// A button's image comes from its action's list; the list may be freed
+// while the button stays (a shared list replaced) and the button's window is
+// made only later, by showing it or by a new Kind: the glyph lets the list
+// go as it is freed and makes no image from it.
+TEST(cxButtonGlyph, AnActionsImageListFreedBeforeTheWindowIsLetGo) {
+  for (bool remade : {false, true}) {
+    SCOPED_TRACE(remade ? "the window made anew, disabled" : "the window made first");
+    THeapGuard heap;
+    auto form = MakeOwned<TForm>(nullptr, 0);
+    auto* images = Make<TImageList>(form.get(), 16, 16);
+    TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+    bitmap->SetSize(16, 16);
+    images->Add(bitmap.get(), nullptr);
+    auto* actions = Make<TActionList>(form.get());
+    actions->SetImages(images);
+    auto* action = Make<TAction>(form.get());
+    action->SetActionList(actions);
+    action->SetImageIndex(0);
+    action->SetEnabled(!remade);
+    auto* button = Make<TcxButton>(form.get());
+    button->SetParent(form.get());
+    button->SetAction(action);
+    ASSERT_EQ(button->ButtonGlyph()->ImageList(), images);
+    if (remade) {
+      form->Show();
+      PumpQueuedMessages();
+    }
+    TObject::Free(images);
+    EXPECT_EQ(button->ButtonGlyph()->ImageList(), nullptr);
+    EXPECT_EQ(button->ButtonGlyph()->GlyphSize(), TSize(0, 0));
+    if (remade) button->SetKind(cxbkDropDown);
+    form->Show();
+    PumpQueuedMessages();
+    button->Repaint();
+  }
+}
+
 TEST(cxButtonGlyph, LayoutTable) {
   const TRect client(10, 20, 110, 50);   // 100 x 30
   struct TCase {
@@ -604,6 +641,37 @@ TEST(cxButtonDropDown, ArrowClickThatClosesTheMenuDoesNotReopenIt) {
   ASSERT_TRUE(reopening.Run());
   PumpQueuedMessages();
   EXPECT_EQ(form.Log.Popups, 2);
+  EXPECT_FALSE(button->InternalState().Contains(bisMenuVisible));
+}
+
+// A drop-down handler may free the menu it is given (a menu built afresh at
+// each opening): with no other named, nothing is shown and the button is
+// left as it was.
+namespace {
+struct TButtonMenuFreer : TObject {
+  TPopupMenu* Menu = nullptr;
+  int Calls = 0;
+  void Popup(TObject*, TPopupMenu*&, bool&) {
+    ++Calls;
+    TObject::Free(std::exchange(Menu, nullptr));
+  }
+};
+}  // namespace
+
+TEST(cxButtonDropDown, AHandlerThatFreesTheMenuItIsGivenShowsNothing) {
+  THeapGuard heap;
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20);
+  button->SetKind(cxbkDropDown);
+  button->SetDropDownMenu(form.Menu);
+  TButtonMenuFreer freer;
+  freer.Menu = form.Menu;
+  button->OnDropDownMenuPopup = TcxButtonDropDownMenuPopupEvent::Bind<&TButtonMenuFreer::Popup>(&freer);
+  button->DropDown();
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(form.Log.Popups, 0);
+  EXPECT_EQ(button->DropDownMenu(), nullptr);
   EXPECT_FALSE(button->InternalState().Contains(bisMenuVisible));
 }
 

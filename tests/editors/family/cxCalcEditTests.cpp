@@ -383,6 +383,27 @@ TEST(cxCalcEditPopup, AnErrorLeftByTheCalculatorBecomesZeroOnClosing) {
   EXPECT_EQ(t.Edit->SelLength(), 1) << "AutoSelect selects the text";
 }
 
+// The 0 that replaces the error on closing is a change of the editor's text
+// and value, whose handler may free the editor: the closing ends there.
+TEST(cxCalcEditPopup, AHandlerThatFreesTheEditorAsTheErrorBecomesZeroEndsTheClosing) {
+  for (cxtest::TFreeingEvent event : {cxtest::TFreeingEvent::Change, cxtest::TFreeingEvent::EditValueChanged}) {
+    SCOPED_TRACE(event == cxtest::TFreeingEvent::Change ? "OnChange" : "OnEditValueChanged");
+    THeapGuard heap;
+    TCalcEdPopup t(L"1");
+    auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 200, 150, 24);
+    ASSERT_TRUE(t.Open());
+    t.Keys("/0=");
+    ASSERT_EQ(t.Edit->Text(), cxLookUpResourceString(&scxSCalcError));
+    cxtest::TEditFreer freer;
+    cxtest::BindFreeingHandler(t.Edit, event, freer);
+    TcxObjectLinkScope alive(t.Edit);
+    cxtest::SendInputs(cxtest::KeyTapInputs({VK_F4}));
+    cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+  }
+}
+
 // The calculator reaches past a double; the editor keeps no infinity.
 TEST(cxCalcEditPopup, AResultBeyondADoubleLeavesNoValue) {
   TCalcEdPopup t(L"1E300");

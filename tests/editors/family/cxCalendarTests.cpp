@@ -578,6 +578,29 @@ TEST(cxCalendarMonthList, ReleaseOutsideTheItemsLeavesTheMonthAndScrollIntervals
     EXPECT_EQ(TcxMonthListBox::ScrollInterval(distance, h), interval) << distance;
 }
 
+// Near the last supported month the months after it are no months: their
+// rows stay empty and picking one leaves the calendar where it is.
+TEST(cxCalendarMonthList, RowsBeyondTheLastSupportedMonthStayEmpty) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->SetSelectDate(EncodeDate(9999, 11, 10));
+  TcxMonthListBox* list = c->MonthListBox();
+  form.Press(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  ASSERT_TRUE(list->IsVisible());
+  TcxCustomCalendarTable* table = cxCurrentCalendarTable();
+  EXPECT_EQ(list->ItemText(3), cxMonthYearText(table, EncodeDate(9999, 11, 1)));
+  EXPECT_EQ(list->ItemText(4), cxMonthYearText(table, EncodeDate(9999, 12, 1)));
+  EXPECT_EQ(list->ItemText(5), L"");
+  EXPECT_EQ(list->ItemText(6), L"");
+  const int h = list->ItemHeight();
+  TCalendarForm::MouseAt(list, TPoint(5, 1 + 6 * h + h / 2));
+  EXPECT_EQ(list->ItemIndex(), 6);
+  EXPECT_EQ(list->Date(), NullDate);
+  TCalendarForm::MouseAt(list, TPoint(5, 1 + 6 * h + h / 2), MOUSEEVENTF_LEFTUP);
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_EQ(c->FirstDate(), EncodeDate(9999, 11, 1));
+}
+
 TEST(cxCalendarMonthList, MonthNameModeListsTheYearsMonthsAndAClickPicksOne) {
   TCalendarForm form;
   TCountingCalendar* c = form.Calendar;

@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 #include "tests/editors/core/cxDateTestSupport.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -378,6 +380,38 @@ TEST(cxDateEdit, AValueThatIsNoDateIsShownAndMeasuredWithoutAnError) {
   }
 }
 
+// A number no day can be (a damaged stored value: not finite, or far beyond
+// the supported range) is no date either: it shows as its text unfocused and
+// nothing is raised from the messages that show it.
+TEST(cxDateEdit, ANumberBeyondTheSupportedRangeIsShownWithoutAnError) {
+  TDateEdEscapes escapes;
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300,
+                           -1e300};
+  for (TcxCalendarKind kind : {ckDate, ckDateTime}) {
+    for (double v : values) {
+      SCOPED_TRACE(testing::Message() << (kind == ckDate ? "ckDate " : "ckDateTime ") << v);
+      escapes.Messages.clear();
+      TDateEdForm t(kind);
+      auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+      next->SetParent(t.Active.Form.get());
+      next->SetBounds(10, 200, 180, 24);
+      EXPECT_NO_THROW(t.Edit->SetEditValue(Variant(v)));
+      Variant value(v);
+      EXPECT_FALSE(t.Edit->ActiveProperties()->IsEditValueValid(value, false));
+      t.Focus();
+      next->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return !t.Edit->Focused(); }));
+      PumpQueuedMessages();
+      EXPECT_EQ(t.InnerText(), VarToStr(Variant(v)));
+      EXPECT_EQ(escapes.Messages, std::vector<std::string>{});
+    }
+  }
+  // The last moment of the last supported day is still a date.
+  Variant last(EncodeDateTime(9999, 12, 31, 12, 0, 0, 0));
+  auto properties = MakeOwned<TcxDateEditProperties>(nullptr);
+  EXPECT_TRUE(properties->IsEditValueValid(last, false));
+}
+
 // Measured without an editor (a host sizing a cell), such a value is the
 // width of its own text, as a text editor's would be.
 TEST(cxDateEdit, AValueThatIsNoDateMeasuresAsItsText) {
@@ -392,6 +426,42 @@ TEST(cxDateEdit, AValueThatIsNoDateMeasuresAsItsText) {
     ASSERT_GT(asText.cx, 0);
     EXPECT_EQ(dates->GetEditContentSize(canvas, style.get(), true, value, TcxEditSizeProperties()), asText)
         << Utf8(text);
+  }
+}
+
+// A validation handler (the editor's own or its repository item's) may free
+// the repository item whose settings the editor validates with: the
+// validation ends with the handler's answer, and the editor, now on its own
+// settings, takes the typed date.
+namespace {
+struct TDateEdValidateItemFreer : TObject {
+  TObject* Item = nullptr;
+  void Validate(TObject*, Variant&, String&, bool&) { TObject::Free(std::exchange(Item, nullptr)); }
+};
+}  // namespace
+
+TEST(cxDateEditTyping, AValidateHandlerThatFreesTheRepositoryItemEndsTheValidation) {
+  for (bool ownHandler : {true, false}) {
+    SCOPED_TRACE(ownHandler ? "the editor's handler" : "the item's handler");
+    THeapGuard heap;
+    TDateEdForm t;
+    auto* item = Make<TcxEditRepositoryDateItem>(t.Active.Form.get());
+    item->Properties()->SetInputKind(ikStandard);
+    item->Properties()->SetMaxDate(DateEdDay(2030, 1, 1));
+    t.Edit->Properties()->OnChange = TNotifyEvent();
+    t.Edit->SetRepositoryItem(item);
+    TcxObjectLinkScope itemAlive(item);
+    TDateEdValidateItemFreer freer;
+    freer.Item = item;
+    t.Focus();
+    (ownHandler ? t.Edit->Properties() : static_cast<TcxCustomEditProperties*>(item->Properties()))->OnValidate =
+        TcxEditValidateEvent::Bind<&TDateEdValidateItemFreer::Validate>(&freer);
+    t.Edit->SelectAll();
+    t.Type(L"5/11/2024");
+    t.Press(VK_RETURN);
+    EXPECT_FALSE(itemAlive.Alive());
+    EXPECT_EQ(t.Edit->RepositoryItem(), nullptr);
+    EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 5, 11));
   }
 }
 

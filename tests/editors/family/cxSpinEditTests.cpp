@@ -467,6 +467,38 @@ TEST(cxSpinEdit, ZeroIncrementsSurviveTheStoredForm) {
   EXPECT_TRUE(read->Properties()->Circular()) << stored;
 }
 
+// A value at the ends of its type is stored and read back as that value, in
+// the value type's representation.
+TEST(cxSpinEdit, ValuesAtTheEndsOfTheirTypeSurviveTheStoredForm) {
+  struct TCase {
+    TcxSpinEditValueType Type;
+    Variant Value;
+  } cases[] = {
+      {vtInt, Variant(Int64(LLONG_MAX))}, {vtInt, Variant(Int64(LLONG_MIN))}, {vtInt, Variant(Int64(-1))},
+      {vtFloat, Variant(1.7e308)},        {vtFloat, Variant(-1.7e308)},      {vtFloat, Variant(5e-324)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf8(VarToStr(c.Value)));
+    auto form = MakeOwned<TForm>(nullptr, 0);
+    auto* edit = Make<TcxSpinEdit>(form.get());
+    edit->SetName(L"Legs");
+    edit->SetParent(form.get());
+    edit->Properties()->SetValueType(c.Type);
+    edit->SetValue(c.Value);
+    const Variant before = edit->Value();
+    ASSERT_EQ(VarToStr(before), VarToStr(c.Value));
+    Owned<TMemoryStream> binary(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), form.get());
+    binary->SetPosition(0);
+    auto other = MakeOwned<TForm>(nullptr, 0);
+    ReadComponentFromStream(binary.get(), other.get());
+    auto* read = dynamic_cast<TcxSpinEdit*>(other->FindComponent(L"Legs"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(VarToStr(read->Value()), VarToStr(before));
+    EXPECT_EQ(VarType(read->Value()), VarType(before));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Layout and painting, without a window
 // ---------------------------------------------------------------------------
