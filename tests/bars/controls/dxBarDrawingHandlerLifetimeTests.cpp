@@ -6,6 +6,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "tests/support/FreedMemory.h"
@@ -28,6 +29,11 @@ struct TDrawingFreer : TObject {
   }
   void Notify(TObject*) { Run(); }
   void DrawLine(TObject*, int, const TRect&, TOwnerDrawState) { Run(); }
+  String Text;
+  void DisplayText(TObject*, int, String& AText) {
+    Run();
+    AText = Text;
+  }
 };
 
 class TDrawingHandlerLifetimeTest : public TBarWindowTest {
@@ -180,4 +186,35 @@ TEST_F(TDrawingHandlerLifetimeTest, AnOnDrawItemFreeingWhatADrawingOutsideThePai
     EXPECT_EQ(Freer.Calls, 1);
     EXPECT_EQ(comboAlive.Alive(), c.Frees == fMenu);
   }
+}
+
+// The application menu's extra pane asks OnGetItemDisplayText for each entry
+// as its list is built, while the menu opens. A handler that frees the menu or
+// the form, leaving the entry's text or giving one, ends the opening cleanly.
+TEST_F(TDrawingHandlerLifetimeTest, AnExtraPaneDisplayTextHandlerFreeingTheMenuOrTheFormEndsTheOpening) {
+  for (bool form : {false, true})
+    for (const wchar_t* given : {L"", L"柜体"}) {
+      const std::string name = std::string(form ? "the form" : "the menu") + " freed, " +
+                               (*given ? "a text given" : "no text given");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      Renew();
+      auto* menu = Make<TdxBarApplicationMenu>(Form);
+      menu->SetBarManager(Manager);
+      menu->ItemLinks()->Add(Manager->AddButton());
+      menu->ExtraPaneItems()->Add()->SetText(L"C:\\图纸\\柜体.dwg");
+      TObjectWatch menuAlive(menu);
+      Freer.Text = given;
+      Freer.Action = [&] { form ? FreeForm() : TObject::Free(menu); };
+      menu->ExtraPane()->OnGetItemDisplayText =
+          TdxBarExtraPaneGetDisplayTextEvent::Bind<&TDrawingFreer::DisplayText>(&Freer);
+      {
+        TFreedMemoryKept kept;
+        menu->PopupEx(Form->Left() + 100, Form->Top() + 100, 0, 0, false, nullptr, false);
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(Freer.Calls, 1);
+      EXPECT_FALSE(menuAlive);
+    }
 }
