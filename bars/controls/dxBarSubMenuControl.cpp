@@ -425,7 +425,8 @@ TRect TdxBarSubMenuControl::GetOuterBounds() {
 }
 
 bool TdxBarSubMenuControl::IsOwnerWindow(HWND AWnd) {
-  return AWnd && FOwnerControl && FOwnerControl->HandleAllocated() && FOwnerControl->WindowHandle() == AWnd;
+  TWinControl* owner = OwnerControl();
+  return AWnd && owner && owner->HandleAllocated() && owner->WindowHandle() == AWnd;
 }
 
 bool TdxBarSubMenuControl::IsInternalPopup() { return FParentBar && FParentBar->IsInternalPopup(); }

@@ -9,6 +9,7 @@
 #include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "platform/gui/ExtCtrls.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
@@ -217,4 +218,39 @@ TEST_F(TDrawingHandlerLifetimeTest, AnExtraPaneDisplayTextHandlerFreeingTheMenuO
       EXPECT_EQ(Freer.Calls, 1);
       EXPECT_FALSE(menuAlive);
     }
+}
+
+// A popup menu opened for an owner control keeps it as the owner of its
+// window; the control freed while the menu is open (from the menu's OnPopup,
+// or by the program meanwhile) is forgotten: the pointer's and the keys' way
+// through the open menus, which asks whether a window is the owner's, reads
+// nothing of it, and the menu still closes by a click outside.
+TEST_F(TDrawingHandlerLifetimeTest, AnOwnerControlFreedWhileItsMenuIsOpenIsForgotten) {
+  for (bool fromOnPopup : {false, true}) {
+    const std::string name = fromOnPopup ? "freed by OnPopup" : "freed while the menu is open";
+    SCOPED_TRACE(name);
+    TNamedCase named(name);
+    THeapGuard guard;
+    Renew();
+    auto* owner = Make<TPanel>(Form);
+    owner->SetParent(Form);
+    owner->SetBounds(300, 150, 120, 60);
+    auto* menu = Make<TdxBarPopupMenu>(Form);
+    AddEntry(menu, L"剪切");
+    PumpQueuedMessages();
+    TObjectWatch ownerAlive(owner);
+    Freer.Action = [&] { TObject::Free(owner); };
+    if (fromOnPopup) menu->OnPopup = TNotifyEvent::Bind<&TDrawingFreer::Notify>(&Freer);
+    const TPoint onOwner = owner->ClientToScreen(TPoint(60, 30));
+    TFreedMemoryKept kept;
+    menu->PopupEx(Form->Left() + 20, Form->Top() + 60, 0, 0, false, nullptr, false, owner);
+    PumpQueuedMessages();
+    ASSERT_NE(WindowOf(menu), nullptr);
+    if (!fromOnPopup) Freer.Run();
+    EXPECT_FALSE(ownerAlive);
+    MouseMoveTo(onOwner);
+    Click(onOwner);
+    PumpQueuedMessages();
+    EXPECT_EQ(WindowOf(menu), nullptr);
+  }
 }
