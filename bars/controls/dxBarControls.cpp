@@ -1087,6 +1087,14 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); });
       return;
     }
+    case WM_PRINTCLIENT: {
+      // Printed (WM_PRINT, a picture of the window taken by another part):
+      // the same drawing handlers run as in a paint, and their frees wait
+      // the same way until the picture is whole.
+      TObject* const kept[] = {this};
+      CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); });
+      return;
+    }
     case WM_NCPAINT:
       if (HasNonClientArea()) {
         HDC DC = GetNonClientDC(reinterpret_cast<HRGN>(Message.WParam));

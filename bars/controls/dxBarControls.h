@@ -401,9 +401,11 @@ class TCustomdxBarControl : public TCustomControl,
   // The owner that opened the bar (screen bounds) and the strip where they touch.
   const TRect& OwnerBounds() const { return FOwnerBounds; }
   void SetOwnerBounds(const TRect& AValue) { FOwnerBounds = AValue; }
-  TWinControl* OwnerControl() const { return FOwnerControl; }
-  void SetOwnerControl(TWinControl* AValue) { FOwnerControl = AValue; }
-  virtual TWinControl* GetOwnerControl() { return FOwnerControl; }
+  // Followed, not owned: the program may free the control while the bar is
+  // open (a popup menu's owner control), and the bar then has none.
+  TWinControl* OwnerControl() const { return static_cast<TWinControl*>(FOwnerControl.Get()); }
+  void SetOwnerControl(TWinControl* AValue) { FOwnerControl.Reset(AValue); }
+  virtual TWinControl* GetOwnerControl() { return OwnerControl(); }
   bool IsAdjacentToOwner();
   TRect CalcOwnerLinkRect(bool AInParent);
 
@@ -551,7 +553,7 @@ class TCustomdxBarControl : public TCustomControl,
   TRect FItemsRect;
   TRect FVisibleItemsRect;
   TRect FOwnerBounds;
-  TWinControl* FOwnerControl = nullptr;
+  TObjectWatch FOwnerControl;
   TPoint FDragPoint;
   TPoint FLastMousePos;
   // Whether FLastMousePos holds a position: every point is a real screen

@@ -569,6 +569,11 @@ bool TCustomdxBarComboControl::PaintsTextItself() {
   return !(Enabled() && Focused() && !(combo && combo->EmptyWindow()));
 }
 
+bool TCustomdxBarComboControl::DrawsThroughHandler() {
+  auto* combo = dynamic_cast<TdxBarCustomCombo*>(Item());
+  return combo && combo->OnDrawItem;
+}
+
 void TCustomdxBarComboControl::BecomeInactive(bool AImmediately) {
   TcxObjectLinkScope self(this);
   SetDroppedDown(false);

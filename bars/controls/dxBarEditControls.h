@@ -136,6 +136,7 @@ class TCustomdxBarComboControl : public TdxBarEditControl, public IdxBarComboIte
   void FillDrawParams(bool AFull) override;
   void CalcParts() override;
   bool PaintsTextItself() override;
+  bool DrawsThroughHandler() override;
   void BecomeInactive(bool AImmediately) override;
   void EnabledStateChanged() override;
   void AdjustFieldRect(TRect& ARect) override;

@@ -403,6 +403,10 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   HBRUSH OwnBackgroundBrush() const { return FBkBrush; }
   void Repaint() override;
   virtual bool PaintsWholeArea() { return true; }
+  // The control's drawing runs a handler of the program (an owner-drawn line),
+  // which may free the item, its bar or the form: a bar that repaints a row at
+  // once leaves such a row to its paint message, which holds those frees.
+  virtual bool DrawsThroughHandler() { return false; }
   virtual bool SupportsTransparency() { return false; }
   virtual bool DrawsShadow();
   virtual bool DrawsImageAsIs();

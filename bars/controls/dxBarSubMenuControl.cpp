@@ -425,7 +425,8 @@ TRect TdxBarSubMenuControl::GetOuterBounds() {
 }
 
 bool TdxBarSubMenuControl::IsOwnerWindow(HWND AWnd) {
-  return AWnd && FOwnerControl && FOwnerControl->HandleAllocated() && FOwnerControl->WindowHandle() == AWnd;
+  TWinControl* owner = OwnerControl();
+  return AWnd && owner && owner->HandleAllocated() && owner->WindowHandle() == AWnd;
 }
 
 bool TdxBarSubMenuControl::IsInternalPopup() { return FParentBar && FParentBar->IsInternalPopup(); }
@@ -618,7 +619,13 @@ void TdxBarSubMenuControl::Paint() {
   }
 }
 
-void TdxBarSubMenuControl::PaintClientTo(HDC DC) { PaintWindow(DC); }
+void TdxBarSubMenuControl::PaintClientTo(HDC DC) {
+  // Printed outside a paint message (WM_PRINT, the animation's picture): a
+  // row's drawing handler that frees the menu or the form has those frees
+  // wait, as in the window's own paint, until the picture is whole.
+  TObject* const kept[] = {this};
+  CallUserCodeWhileFreeing(kept, [&] { PaintWindow(DC); });
+}
 
 void TdxBarSubMenuControl::PaintContent() {
   CalcLayout();
@@ -708,14 +715,17 @@ void TdxBarSubMenuControl::DrawItemControlContent(TdxBarItemControl* AControl, T
 // A row repaints at once (hot tracking runs row by row while the mouse moves):
 // straight onto the window, or, when the look paints through a buffer, into
 // an off-screen image of the client area that is then copied over the row, so
-// that the row's background never shows on its own.
+// that the row's background never shows on its own. A row drawn through a
+// handler of the program waits for the paint message instead: the handler may
+// free the row, the menu or the form, and only the paint holds those frees
+// until the picture is whole (the callers of a repaint go on with the menu).
 void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* AControl) {
   if (!AControl || !HandleAllocated() || FAnimationThread || IsDestroying()) return;
   if (!FViewInfo || !FViewInfo->IsItemControlVisible(AControl)) return;
   const TRect area = GetItemAreaRect(AControl, true);
   if (area.IsEmpty()) return;
   const HWND wnd = WindowHandle();
-  if (!::IsWindowVisible(wnd)) {
+  if (!::IsWindowVisible(wnd) || AControl->DrawsThroughHandler()) {
     RECT rect{area.Left, area.Top, area.Right, area.Bottom};
     InvalidateRect(wnd, &rect, FALSE);
     return;

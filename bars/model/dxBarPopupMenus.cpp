@@ -210,17 +210,26 @@ void TdxBarCustomPopupMenu::SubMenuPopup(TObject*) {
 
 void TdxBarCustomPopupMenu::Popup(int X, int Y) {
   if (!FItemLinks || FItemLinks->BarControl()) return;
+  // Cancelling the form's mode, the capture and the open menus runs their
+  // handlers (an editor's close-up, another menu's OnCloseUp), which may free
+  // this menu with its form: then nothing pops up.
+  TcxObjectLinkScope self(this);
   dxBarCancelActiveFormMode();
+  if (!self.Alive()) return;
   if (!(FBarManager && FBarManager->IsCustomizing()))
     if (HWND capture = GetCapture()) {
       SendMessageW(capture, CM_CANCELMODE, 0, 0);
       ReleaseCapture();
+      if (!self.Alive()) return;
     }
   if (!FOwnerControl)
     if (IdxBarActiveMenus* menus = dxBarActiveMenus(); menus && menus->ActiveWindow() &&
-                                                       !menus->ChainOwnsWindow(GetFocus()))
+                                                       !menus->ChainOwnsWindow(GetFocus())) {
       menus->HideAll();
-  TcxObjectLinkScope self(this);
+      if (!self.Alive()) return;
+    }
+  // A handler of what closed may have opened this menu meanwhile.
+  if (!FItemLinks || FItemLinks->BarControl()) return;
   // Making the window may add a toolbar of its own (an application menu's
   // extra pane), whose OnBarAdd may free the manager, this menu or the form:
   // those frees wait until the window is whole, and then nothing is shown.

@@ -633,11 +633,17 @@ TdxBarExtraPaneItem* TdxBarExtraPaneListItem::Entry(int AIndex) const {
 String TdxBarExtraPaneListItem::GetLineDisplayText(int AIndex) {
   TdxBarExtraPaneItem* entry = Entry(AIndex);
   String text = entry ? entry->DisplayText() : String();
+  // The handler may free this item, its entries or the whole form: the file
+  // the line names is read first, for a handler that leaves no text.
+  const String file = entry ? entry->Text() : Items()->Get(AIndex);
+  TObjectWatch self(this);
+  TObjectWatch entryAlive(entry);
   if (OnGetDisplayText) OnGetDisplayText(this, AIndex, text);
   if (text.empty()) {
     // Without an entry the line itself names the file.
-    const String file = entry ? entry->Text() : Items()->Get(AIndex);
-    text = ChangeFileExt(ExtractFileName(file), String());
+    const bool readable = self && (!entry || entryAlive) && AIndex < Items()->Count();
+    const String named = !readable ? file : entry ? entry->Text() : Items()->Get(AIndex);
+    text = ChangeFileExt(ExtractFileName(named), String());
   }
   return text;
 }

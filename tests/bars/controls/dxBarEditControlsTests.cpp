@@ -8,6 +8,7 @@
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarSubItems.h"
 #include "foundation/cxLookAndFeels.h"
+#include "foundation/cxStyles.h"
 #include "platform/core/StringLists.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
