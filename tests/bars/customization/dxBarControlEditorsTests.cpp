@@ -12,6 +12,7 @@
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/bars/customization/dxBarTestDesigner.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealMouse.h"
@@ -32,21 +33,11 @@ class TEditorsDesignedForm : public TForm {
   using TComponent::SetInline;
 };
 
-// The host's form designer, with names that are the base name and a number.
-class TEditorsDesigner : public TdxBarRunTimeSelectionController {
- public:
-  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
-  static IdxBarDesigner* Lookup(TdxBarManager*) { return Current; }
-  static inline TEditorsDesigner* Current = nullptr;
-};
-
 // A designed form with a manager and a toolbar of Open and Save, shown.
 class TControlEditorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FDesigner = MakeOwned<TEditorsDesigner>();
-    TEditorsDesigner::Current = FDesigner.get();
-    FPreviousLookup = std::exchange(dxBarDesignerLookup(), &TEditorsDesigner::Lookup);
+    FDesigner = MakeOwned<TTestFormDesigner>();
     Form = Make<TEditorsDesignedForm>();
     FormAlive.Reset(Form);
     Form->SetBounds(40, 40, 560, 300);
@@ -72,8 +63,7 @@ class TControlEditorsTest : public ::testing::Test {
       TObject::Free(Form);
     }
     PumpQueuedMessages();
-    dxBarDesignerLookup() = FPreviousLookup;
-    TEditorsDesigner::Current = nullptr;
+    FDesigner.reset();
   }
   static TdxBarDesignController* Controller() {
     return dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
@@ -118,8 +108,7 @@ class TControlEditorsTest : public ::testing::Test {
   TdxBar* Toolbar = nullptr;
 
  private:
-  Owned<TEditorsDesigner> FDesigner;
-  TdxBarDesignerLookup FPreviousLookup = nullptr;
+  Owned<TTestFormDesigner> FDesigner;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/bars/customization/dxBarTestDesigner.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
@@ -536,24 +537,12 @@ class TDesignedCustomizedForm : public TCustomizedForm {
   using TComponent::SetDesigning;
 };
 
-// The form designer of the designed form: the run-time selection rules, and
-// names that are the base name and a number.
-class TDesignControllerTestDesigner : public TdxBarRunTimeSelectionController {
- public:
-  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
-};
-
-TDesignControllerTestDesigner* gDesignControllerTestDesigner = nullptr;
-IdxBarDesigner* DesignControllerTestDesigner(TdxBarManager*) { return gDesignControllerTestDesigner; }
-
 }  // namespace
 
 TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddCommandsAndAButtonIsAddedAfterTheLink) {
   auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
   ASSERT_NE(controller, nullptr);
-  auto designer = MakeOwned<TDesignControllerTestDesigner>();
-  gDesignControllerTestDesigner = designer.get();
-  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerTestDesigner);
+  auto designer = MakeOwned<TTestFormDesigner>();
   TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
   form->SetBounds(40, 40, 560, 300);
   TdxBarManager* manager = Make<TdxBarManager>(form.get());
@@ -608,9 +597,7 @@ TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddC
 TEST(TdxBarDesignControllerTest, InDesignModeAMenuLinksPopupAddsSeparatorsAndOffersTheRecentListButNoPaintStyles) {
   auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
   ASSERT_NE(controller, nullptr);
-  auto designer = MakeOwned<TDesignControllerTestDesigner>();
-  gDesignControllerTestDesigner = designer.get();
-  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerTestDesigner);
+  auto designer = MakeOwned<TTestFormDesigner>();
   TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
   form->SetBounds(40, 40, 560, 300);
   TdxBarManager* manager = Make<TdxBarManager>(form.get());

@@ -12,6 +12,7 @@
 #include "bars/model/dxBarSubItems.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/family/cxBarEditItem.h"
+#include "tests/bars/customization/dxBarTestDesigner.h"
 #include "platform/gui/Forms.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
@@ -29,13 +30,6 @@ class TCxEditorDesignedForm : public TForm {
  public:
   TCxEditorDesignedForm() : TForm(nullptr, 0) {}
   using TComponent::SetDesigning;
-};
-
-class TCxEditorDesigner : public TdxBarRunTimeSelectionController {
- public:
-  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
-  static IdxBarDesigner* Lookup(TdxBarManager*) { return Current; }
-  static inline TCxEditorDesigner* Current = nullptr;
 };
 
 // Counts the links added, notes the links each went into, and frees the form at one call.
@@ -106,9 +100,7 @@ TdxBarSubItem* AddCxEditItemEntry(TdxBarSubMenuControl* APopup) {
 // frees the designed form as one of these entries is made ends the filling.
 TEST(cxBarEditItemControlEditor, AnOnItemLinkAddThatFreesTheFormWhileTheKindsAreListedEndsTheListing) {
   ASSERT_NE(dxBarDesignControllerSlot(), nullptr);
-  auto designer = MakeOwned<TCxEditorDesigner>();
-  TCxEditorDesigner::Current = designer.get();
-  const TdxBarDesignerLookup previous = std::exchange(dxBarDesignerLookup(), &TCxEditorDesigner::Lookup);
+  auto designer = MakeOwned<TTestFormDesigner>();
 
   // Where the kinds' entries come among the links the popup adds.
   std::vector<int> kindCalls;
@@ -139,6 +131,4 @@ TEST(cxBarEditItemControlEditor, AnOnItemLinkAddThatFreesTheFormWhileTheKindsAre
     EXPECT_EQ(freer.Calls, freeAt);
     EXPECT_FALSE(scene.FormAlive);
   }
-  dxBarDesignerLookup() = previous;
-  TCxEditorDesigner::Current = nullptr;
 }
