@@ -350,15 +350,17 @@ class TFaultListener : public testing::EmptyTestEventListener {
 
 // --- a test that hangs ---------------------------------------------------------------
 
-// A test that never ends would be killed with its program by the run's time
-// limit, leaving only the name of the test. Before that, a watch names the
-// case and where the thread running the tests is, and ends the program. The
-// bound only ends a wait for a test that never ends; it is far beyond what any
-// test takes, also emulated on a loaded machine. LANZE_TEST_HANG_SECONDS sets
-// another (0: no watch).
+// A test that never ends is killed with its program by the run's time limit
+// (WINE_TIMEOUT, the seconds wine-exec gives the program), leaving only the
+// name of the test. Shortly before that limit a watch names the case and where
+// the thread running the tests stands, and ends the program: it ends nothing
+// the limit would not have ended. LANZE_TEST_HANG_SECONDS=N also ends a single
+// test that runs longer than N seconds (0: no watch at all).
 // The watch's state lives as long as the process: its thread outlives the
 // listeners, which the test framework frees at exit.
-unsigned long g_hangBoundMs = 0;
+ULONGLONG g_hangTestBoundMs = 0;      // 0: no bound per test
+ULONGLONG g_hangProgramBoundMs = 0;   // 0: no limit known
+ULONGLONG g_hangProgramStarted = 0;
 HANDLE g_hangTested = nullptr;
 volatile LONG g_hangSerial = 0;   // odd while a test runs
 volatile ULONGLONG g_hangStarted = 0;
@@ -368,11 +370,16 @@ DWORD WINAPI WatchForHangs(LPVOID) {
   for (;;) {
     Sleep(1000);
     const LONG serial = g_hangSerial;
-    if (!(serial & 1) || GetTickCount64() - g_hangStarted < g_hangBoundMs || serial != g_hangSerial) continue;
+    if (!(serial & 1)) continue;
+    const ULONGLONG now = GetTickCount64();
+    const bool testTooLong = g_hangTestBoundMs && now - g_hangStarted >= g_hangTestBoundMs;
+    const bool programNearLimit = g_hangProgramBoundMs && now - g_hangProgramStarted >= g_hangProgramBoundMs;
+    if ((!testTooLong && !programNearLimit) || serial != g_hangSerial) continue;
     char name[192];
     CopyCaseName(name, sizeof name);
-    std::fprintf(stderr, "\n*** hang: %s%s%s has run for %lu s; the thread running the tests is at %s\n", g_hangTest,
-                 name[0] ? ", case " : "", name, g_hangBoundMs / 1000ul, WhereThreadIs(g_hangTested).c_str());
+    std::fprintf(stderr, "\n*** hang: %s%s%s has run for %llu s%s; the thread running the tests is at %s\n", g_hangTest,
+                 name[0] ? ", case " : "", name, (now - g_hangStarted) / 1000ull,
+                 testTooLong ? "" : ", and the program is near its time limit", WhereThreadIs(g_hangTested).c_str());
     if (g_faultsTotal > 0)
       std::fprintf(stderr, "*** the last fault raised: %s\n", FaultDescriptionSince(g_faultsTotal - 1).c_str());
     std::fflush(stdout);
@@ -385,9 +392,15 @@ class THangWatch : public testing::EmptyTestEventListener {
  public:
   // False when no watch is wanted.
   static bool Start() {
-    const char* bound = std::getenv("LANZE_TEST_HANG_SECONDS");
-    g_hangBoundMs = (bound && *bound ? std::strtoul(bound, nullptr, 10) : 300ul) * 1000ul;
-    if (g_hangBoundMs == 0) return false;
+    g_hangProgramStarted = GetTickCount64();
+    if (const char* bound = std::getenv("LANZE_TEST_HANG_SECONDS"); bound && *bound) {
+      g_hangTestBoundMs = std::strtoull(bound, nullptr, 10) * 1000ull;
+      if (g_hangTestBoundMs == 0) return false;
+    }
+    // Half a minute before the limit: the program started after wine-exec's clock did.
+    if (const char* limit = std::getenv("WINE_TIMEOUT"); limit && std::strtoull(limit, nullptr, 10) > 60)
+      g_hangProgramBoundMs = (std::strtoull(limit, nullptr, 10) - 30) * 1000ull;
+    if (!g_hangTestBoundMs && !g_hangProgramBoundMs) return false;
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_hangTested, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
     const HANDLE thread = CreateThread(nullptr, 0, &WatchForHangs, nullptr, 0, nullptr);
