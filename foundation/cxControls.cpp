@@ -202,6 +202,8 @@ void TcxControl::SetPopupMenuComponent(TComponent* AValue) {
 
 TPopupMenu* TcxControl::PopupMenu() { return dynamic_cast<TPopupMenu*>(FPopupMenu); }
 
+void TcxControl::SetPopupMenu(TPopupMenu* AValue) { SetPopupMenuComponent(AValue); }
+
 void TcxControl::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;

@@ -192,6 +192,8 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   // else is stored as null.
   TComponent* PopupMenuComponent() const { return FPopupMenu; }
   void SetPopupMenuComponent(TComponent* AValue);
+  // The platform's setter fills the same slot.
+  void SetPopupMenu(TPopupMenu* AValue) override;
   // The platform's query: the menu only when it is a TPopupMenu.
   TPopupMenu* PopupMenu() override;
   virtual bool IsDesigning();

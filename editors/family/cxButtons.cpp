@@ -455,6 +455,10 @@ void TcxCustomButton::SetPopupMenuComponent(TComponent* AValue) {
   if (FPopupMenu) FPopupMenu->FreeNotification(this);
 }
 
+void TcxCustomButton::SetPopupMenu(TPopupMenu* AValue) { SetPopupMenuComponent(AValue); }
+
+TPopupMenu* TcxCustomButton::PopupMenu() { return dynamic_cast<TPopupMenu*>(FPopupMenu); }
+
 void TcxCustomButton::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomButton::Notification(AComponent, Operation);
   if (Operation != opRemove) return;

@@ -183,6 +183,9 @@ class TcxCustomButton : public TCustomButton,
   // A platform popup menu or a component with the popup-menu interface;
   // anything else is stored as nil.
   void SetPopupMenuComponent(TComponent* AValue);
+  // The platform's setter and query use the same slot.
+  void SetPopupMenu(TPopupMenu* AValue) override;
+  TPopupMenu* PopupMenu() override;
   int Spacing() const { return FSpacing; }
   void SetSpacing(int AValue);
   TcxSpeedButtonOptions* SpeedButtonOptions() const { return FSpeedButtonOptions; }

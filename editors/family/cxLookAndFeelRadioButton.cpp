@@ -62,6 +62,8 @@ void TcxRadioButton::SetPopupMenuComponent(TComponent* Value) {
 
 TPopupMenu* TcxRadioButton::PopupMenu() { return dynamic_cast<TPopupMenu*>(FPopupMenu); }
 
+void TcxRadioButton::SetPopupMenu(TPopupMenu* Value) { SetPopupMenuComponent(Value); }
+
 void TcxRadioButton::SetTransparent(bool Value) {
   if (FTransparent == Value) return;
   FTransparent = Value;

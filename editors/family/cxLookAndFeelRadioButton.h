@@ -37,6 +37,8 @@ class TcxRadioButton : public TRadioButton,
   // menu interface; anything else is taken as none.
   TComponent* PopupMenuComponent() const { return FPopupMenu; }
   void SetPopupMenuComponent(TComponent* Value);
+  // The platform's setter fills the same slot.
+  void SetPopupMenu(TPopupMenu* Value) override;
   TPopupMenu* PopupMenu() override;
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool Value);

@@ -507,7 +507,8 @@ class TControl : public TComponent {
   void SetHelpContext(THelpContext value) { helpContext_ = value; }
   // The menu WM_CONTEXTMENU shows: the control's own (overridable).
   virtual TPopupMenu* PopupMenu();
-  void SetPopupMenu(TPopupMenu* value);
+  // Virtual: a control that keeps its menu elsewhere takes it there.
+  virtual void SetPopupMenu(TPopupMenu* value);
   TBasicAction* Action() const;
   void SetAction(TBasicAction* value);
   TActionLink* ActionLink() const { return actionLink_; }

@@ -278,6 +278,13 @@ TEST(cxControls, ContextMenuOfALibraryPopupSource) {
   f.control->SetPopupMenuComponent(menu.get());
   menu.reset();
   EXPECT_EQ(f.control->PopupMenuComponent(), nullptr);
+  // The platform's setter fills the control's own slot, the one a right click shows.
+  Owned<TPopupMenu> platformMenu = MakeOwned<TPopupMenu>(nullptr);
+  f.control->SetPopupMenu(platformMenu.get());
+  EXPECT_EQ(f.control->PopupMenuComponent(), platformMenu.get());
+  EXPECT_EQ(f.control->PopupMenu(), platformMenu.get());
+  platformMenu.reset();
+  EXPECT_EQ(f.control->PopupMenuComponent(), nullptr);
 }
 
 TEST(cxControls, AParentControlsMenuTakesItsShortcut) {

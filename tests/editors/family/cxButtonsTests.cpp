@@ -360,6 +360,11 @@ TEST(cxButtonColors, StateColoursFallBackAsTheLookExpects) {
   auto menu = MakeOwned<TPopupMenu>(nullptr);
   button->SetPopupMenuComponent(menu.get());
   EXPECT_EQ(button->PopupMenuComponent(), menu.get());
+  // The platform's setter reaches the same slot.
+  button->SetPopupMenuComponent(nullptr);
+  button->SetPopupMenu(menu.get());
+  EXPECT_EQ(button->PopupMenuComponent(), menu.get());
+  EXPECT_EQ(button->PopupMenu(), menu.get());
   menu.reset();
   EXPECT_EQ(button->PopupMenuComponent(), nullptr) << "the menu told the button it went";
   // Margin accepts -1 and above only.

@@ -169,6 +169,10 @@ TEST(cxRadioButtonLayout, OnlyPopupMenusAreTaken) {
   EXPECT_EQ(b->PopupMenuComponent(), nullptr);
   b->SetPopupMenuComponent(menu);
   EXPECT_EQ(b->PopupMenu(), menu);
+  // The platform's setter reaches the same slot.
+  b->SetPopupMenuComponent(nullptr);
+  b->SetPopupMenu(menu);
+  EXPECT_EQ(b->PopupMenuComponent(), menu);
   TObject::Free(menu);
   EXPECT_EQ(b->PopupMenuComponent(), nullptr);
   // A stored definition's menu goes through the published property to the same reference.
