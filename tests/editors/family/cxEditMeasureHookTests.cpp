@@ -203,9 +203,12 @@ TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) 
         TcxCustomEditData* data = nullptr;
         if (step == kDeactivate || step == kReassigned || step == kRemoved) {
           edit->Activate(data);
-          SendMessageW(edit->InnerEdit()->GetControl()->Handle(), WM_CHAR, L'7', 0);
+          // Typed as a user types into the focused editor: the change it leaves is what the step posts.
+          cxtest::SendInputs({cxtest::KeyInput('7', false), cxtest::KeyInput('7', true)});
         }
         PumpQueuedMessages();
+        if (step == kDeactivate || step == kReassigned || step == kRemoved)
+          ASSERT_NE(edit->Text().find(L'7'), String::npos) << "the typed key reached the editor";
         TInplaceFreer freer;
         if (freeForm) active.Form.release();
         freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
