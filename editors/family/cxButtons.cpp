@@ -965,7 +965,13 @@ void TcxCustomButton::WMContextMenu(TWMContextMenu& Message) {
       return;
     }
   }
-  Message.Result = HandleContextPopup(p) ? 1 : 0;
+  if (HandleContextPopup(p)) {
+    Message.Result = 1;
+    return;
+  }
+  // Unanswered: the parent is asked next, as for any child window (the
+  // platform's own handler would raise OnContextPopup a second time).
+  DispatchInherited(TControl::StaticClass(), &Message);
 }
 
 void TcxCustomButton::DoContextPopup(TPoint MousePos, bool& Handled) {

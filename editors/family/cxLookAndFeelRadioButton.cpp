@@ -219,7 +219,13 @@ void TcxRadioButton::WMContextMenu(TWMContextMenu& Message) {
     const TPoint at = fromKeyboard ? ClientToScreen(TPoint(0, 0)) : p;
     handled = ShowPopupMenu(FPopupMenu, at.X, at.Y);
   }
-  if (handled) Message.Result = 1;
+  if (handled) {
+    Message.Result = 1;
+    return;
+  }
+  // Unanswered: the parent is asked next, as for any child window (the
+  // platform's own handler would raise OnContextPopup a second time).
+  DispatchInherited(TControl::StaticClass(), &Message);
 }
 
 // ---- painting

@@ -1,5 +1,6 @@
 #include "platform/WinApi.h"
 #include "editors/family/cxButtons.h"
+#include "editors/family/cxLookAndFeelRadioButton.h"
 
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPaintersNative.h"
@@ -678,6 +679,52 @@ TEST(cxButtonDropDown, AHandlerThatFreesTheMenuItIsGivenShowsNothing) {
   EXPECT_EQ(form.Log.Popups, 0);
   EXPECT_EQ(button->DropDownMenu(), nullptr);
   EXPECT_FALSE(button->InternalState().Contains(bisMenuVisible));
+}
+
+// A right click on a button that neither handles it nor has a menu asks the
+// parent next, as a right click on any child window does; one the button
+// answers (its handler, its menu) stays with it.
+namespace {
+struct TContextPopupLog : TObject {
+  int Calls = 0;
+  bool Handles = false;
+  void Popup(TObject*, TPoint, bool& AHandled) {
+    ++Calls;
+    AHandled = Handles;
+  }
+};
+}  // namespace
+
+TEST(cxButtonInput, AnUnansweredRightClickAsksTheParent) {
+  const struct {
+    const char* Name;
+    TWinControl* (*Add)(TForm*);
+  } kinds[] = {
+      {"button", [](TForm* AForm) -> TWinControl* { return Make<TcxButton>(AForm); }},
+      {"radio button", [](TForm* AForm) -> TWinControl* { return Make<TcxRadioButton>(AForm); }},
+  };
+  enum TAnswer { aNone, aHandler, aMenu };
+  for (const auto& kind : kinds) {
+    for (TAnswer answer : {aNone, aHandler, aMenu}) {
+      SCOPED_TRACE(testing::Message() << kind.Name << ", answered by " << int(answer));
+      TButtonForm form;
+      TContextPopupLog parentLog, ownLog;
+      form.Form->OnContextPopup = TContextPopupEvent::Bind<&TContextPopupLog::Popup>(&parentLog);
+      TWinControl* control = kind.Add(form.Form.get());
+      control->SetParent(form.Form.get());
+      control->SetBounds(20, 20, 120, 30);
+      ownLog.Handles = answer == aHandler;
+      control->OnContextPopup = TContextPopupEvent::Bind<&TContextPopupLog::Popup>(&ownLog);
+      if (answer == aMenu) control->SetPopupMenu(form.Menu);
+      PumpQueuedMessages();
+      const TPoint at = control->ClientToScreen(TPoint{60, 15});
+      ASSERT_TRUE(SendMouseClick(POINT{at.X, at.Y}, true));
+      PumpQueuedMessages();
+      EXPECT_EQ(ownLog.Calls, 1);
+      EXPECT_EQ(form.Log.Popups, answer == aMenu ? 1 : 0);
+      EXPECT_EQ(parentLog.Calls, answer == aNone ? 1 : 0);
+    }
+  }
 }
 
 TEST(cxButtonInput, AFocusableGroupButtonTogglesOnClicksButNotOnItsAccelerator) {
