@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "tests/support/EscapedExceptions.h"
 #include "tests/support/ScopedTranslation.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
@@ -601,19 +602,6 @@ TEST(cxMaskEditRegExprEx, ForcedLiteralsComeAndGoWithTheirCharacter) {
   EXPECT_EQ(u.Edit->SelStart(), 2);
 }
 
-namespace {
-// Exceptions a window procedure let out to the application's handler.
-struct TMaskEdEscapes : TObject {
-  std::vector<std::string> Messages;
-  void Record(TObject*, Exception& E) { Messages.push_back(Utf8(E.Message)); }
-  TMaskEdEscapes() : Saved(Application->OnException) {
-    Application->OnException = TExceptionEvent::Bind<&TMaskEdEscapes::Record>(this);
-  }
-  ~TMaskEdEscapes() override { Application->OnException = Saved; }
-  TExceptionEvent Saved;
-};
-}  // namespace
-
 // With Shift the selection takes a character and the literals it forced in one
 // step, as the caret does without; a text put into the edit window past the
 // editor (not laid out by the expression) is still edited character by character.
@@ -633,7 +621,7 @@ TEST(cxMaskEditRegExprEx, ShiftSelectsWithTheLiteralsAndAForeignTextStaysEditabl
   EXPECT_EQ(t.Edit->SelStart(), 3);
   EXPECT_EQ(t.Edit->SelLength(), 3);
 
-  TMaskEdEscapes escapes;
+  TEscapedExceptions escapes;
   HWND inner = t.Inner()->Handle();
   SendMessageW(inner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"(555"));
   t.Edit->SetInternalSelection(3, 0);
@@ -651,7 +639,7 @@ TEST(cxMaskEditRegExprEx, ShiftSelectsWithTheLiteralsAndAForeignTextStaysEditabl
 // an unassigned Lao code point, once made the system edit fault.
 TEST(cxMaskEditRegExprEx, ARefusedMaskLeavesATextEditorThatTakesAnyPaste) {
   TMaskEdOnForm t(L"", emkRegExprEx);
-  TMaskEdEscapes escapes;
+  TEscapedExceptions escapes;
   EXPECT_THROW(t.Edit->Properties()->SetEditMask(L"(\\;|1\\d|2[0-3]-5]\\d]"), EcxMaskEditError);
   ASSERT_FALSE(t.Edit->IsMasked());
   HWND inner = t.Inner()->Handle();

@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Clipboard.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/EscapedExceptions.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -414,6 +416,41 @@ TEST(cxCalcEditPopup, AResultBeyondADoubleLeavesNoValue) {
   ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
   EXPECT_TRUE(t.Edit->ValidateEdit(false));
   EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
+}
+
+// A value set from code (or read from damaged data) that is no finite number:
+// the editor shows it, focused and not, and its calculator opens and closes
+// on it, without an error from any of the messages that show it.
+TEST(cxCalcEdit, ANumberThatIsNotFiniteIsShownWithoutAnError) {
+  TEscapedExceptions escapes;
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  for (double v : values) {
+    SCOPED_TRACE(v);
+    escapes.Messages.clear();
+    TCalcEdPopup t(L"1");
+    auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 200, 150, 24);
+    EXPECT_NO_THROW(t.Edit->SetEditValue(Variant(v)));
+    PumpQueuedMessages();
+    const String focusedText = t.Edit->Text();
+    EXPECT_FALSE(focusedText.empty());
+    // Closed without a change, then with the calculator's own value, then
+    // with a sum worked on it.
+    for (const char* keys : {"", "=", "+1="}) {
+      ASSERT_TRUE(t.Open());
+      if (*keys) t.Keys(keys);
+      t.Press(*keys ? VK_RETURN : VK_ESCAPE);
+      ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+    }
+    next->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !t.Edit->Focused(); }));
+    EXPECT_FALSE(t.Edit->Text().empty());
+    RedrawWindow(t.Active.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpQueuedMessages();
+    EXPECT_EQ(escapes.Messages, std::vector<std::string>{});
+  }
 }
 
 TEST(cxCalcEditPopup, ShiftInsertPastesAndCtrlInsertCopies) {

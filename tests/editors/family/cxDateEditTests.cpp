@@ -10,6 +10,7 @@
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/EscapedExceptions.h"
 #include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -82,17 +83,6 @@ struct TDateEdForm : cxtest::TEditTyping {
     button->Click();
     PumpQueuedMessages();
   }
-};
-
-// What reaches the application from a message handler.
-struct TDateEdEscapes : TObject {
-  std::vector<std::string> Messages;
-  TExceptionEvent Saved;
-  void Record(TObject*, Exception& E) { Messages.push_back(Utf8(E.Message)); }
-  TDateEdEscapes() : Saved(Application->OnException) {
-    Application->OnException = TExceptionEvent::Bind<&TDateEdEscapes::Record>(this);
-  }
-  ~TDateEdEscapes() override { Application->OnException = Saved; }
 };
 
 // A handler that frees the repository item the editor takes its settings from.
@@ -340,7 +330,7 @@ TEST(cxDateEdit, RangeEnforcementClampsToTheBoundInUse) {
 // from), measures that text: nothing raises, neither to the caller nor from
 // a message handler to the application.
 TEST(cxDateEdit, AValueThatIsNoDateIsShownAndMeasuredWithoutAnError) {
-  TDateEdEscapes escapes;
+  TEscapedExceptions escapes;
   enum TFree { None, OnChange, OnEditValueChanged };
   const std::pair<const char*, TFree> cases[] = {{"no handler frees", None},
                                                  {"OnChange frees the item", OnChange},
@@ -384,7 +374,7 @@ TEST(cxDateEdit, AValueThatIsNoDateIsShownAndMeasuredWithoutAnError) {
 // the supported range) is no date either: it shows as its text unfocused and
 // nothing is raised from the messages that show it.
 TEST(cxDateEdit, ANumberBeyondTheSupportedRangeIsShownWithoutAnError) {
-  TDateEdEscapes escapes;
+  TEscapedExceptions escapes;
   const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300,
                            -1e300};
   for (TcxCalendarKind kind : {ckDate, ckDateTime}) {
