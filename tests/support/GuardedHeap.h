@@ -77,3 +77,7 @@ std::string FaultDescriptionSince(long AFrom);
 // Where another thread of the program is now: the address it runs at and its
 // callers, as a fault is described (for a report of a hang).
 std::string WhereThreadIs(void* AThread);
+// What the program holds of the address space (free, the largest free
+// stretch, the regions the host maps, the arena's pages), for the report of a
+// failure that may come from running short of it.
+std::string ProcessResourcePicture();

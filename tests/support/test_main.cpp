@@ -382,6 +382,7 @@ DWORD WINAPI WatchForHangs(LPVOID) {
                  testTooLong ? "" : ", and the program is near its time limit", WhereThreadIs(g_hangTested).c_str());
     if (g_faultsTotal > 0)
       std::fprintf(stderr, "*** the last fault raised: %s\n", FaultDescriptionSince(g_faultsTotal - 1).c_str());
+    std::fprintf(stderr, "*** %s\n", ProcessResourcePicture().c_str());
     std::fflush(stdout);
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 4);
@@ -789,6 +790,31 @@ std::string WhereThreadIs(HANDLE AThread) {
   }
   ResumeThread(AThread);
   return out;
+}
+
+std::string ProcessResourcePicture() {
+  // The address space: how much is free and the largest free stretch (a 32-bit
+  // program runs out of the one before its memory), and how many regions the
+  // host must map (the host bounds them per process). Nothing here takes a
+  // lock another thread may hold: the hang watch asks with the tests stopped.
+  size_t freeBytes = 0, largestFree = 0, regions = 0;
+  MEMORY_BASIC_INFORMATION info{};
+  for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;) {
+    ++regions;
+    if (info.State == MEM_FREE) {
+      freeBytes += info.RegionSize;
+      largestFree = std::max(largestFree, static_cast<size_t>(info.RegionSize));
+    }
+    const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+    if (next <= at) break;
+    at = next;
+  }
+  // Read without the arena's lock: the stopped test thread may hold it.
+  const size_t pagesInUse = g_arena.Stats.PagesInUse;
+  char text[256];
+  std::snprintf(text, sizeof text, "address space free %zu MB (largest %zu MB) in %zu regions; arena pages in use %zu",
+                freeBytes >> 20, largestFree >> 20, regions, pagesInUse);
+  return text;
 }
 
 std::string FaultDescriptionSince(long AFrom) {

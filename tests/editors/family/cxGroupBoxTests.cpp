@@ -8,6 +8,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/support/EscapedExceptions.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MouseInput.h"
@@ -431,31 +432,37 @@ TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TNamedCase name(c.Name);
-    THeapGuard guard;
-    TGroupBoxForm f(L"Caption");
-    if (c.Skinned) {
-      f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
-      f.Box->LayoutChanged();
+    TEscapedExceptions escapes;
+    {
+      THeapGuard guard;
+      TGroupBoxForm f(L"Caption");
+      if (c.Skinned) {
+        f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+        f.Box->LayoutChanged();
+        PumpQueuedMessages();
+        ASSERT_TRUE(f.Box->HasNonClientArea());
+      }
+      TFreer freer;
+      switch (c.Event) {
+        case eDraw: f.Box->SetOnCustomDraw(TcxGroupBoxCustomDrawEvent::Bind<&TFreer::Draw>(&freer)); break;
+        case eCaption:
+          f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+          break;
+        case eBackground:
+          f.Box->SetOnCustomDrawContentBackground(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+          break;
+      }
+      TAliveScope alive{f.Box};
+      RedrawWindow(f.Box->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
       PumpQueuedMessages();
-      ASSERT_TRUE(f.Box->HasNonClientArea());
+      EXPECT_FALSE(alive);
+      EXPECT_EQ(freer.Calls, 1);
+      RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      PumpQueuedMessages();
     }
-    TFreer freer;
-    switch (c.Event) {
-      case eDraw: f.Box->SetOnCustomDraw(TcxGroupBoxCustomDrawEvent::Bind<&TFreer::Draw>(&freer)); break;
-      case eCaption:
-        f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
-        break;
-      case eBackground:
-        f.Box->SetOnCustomDrawContentBackground(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
-        break;
-    }
-    TAliveScope alive{f.Box};
-    RedrawWindow(f.Box->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    // Nothing is raised from the window procedures, also as the form goes.
     PumpQueuedMessages();
-    EXPECT_FALSE(alive);
-    EXPECT_EQ(freer.Calls, 1);
-    RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpQueuedMessages();
+    EXPECT_EQ(escapes.Messages, std::vector<std::string>{}) << ProcessResourcePicture();
   }
 }
 
