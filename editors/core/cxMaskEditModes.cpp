@@ -367,8 +367,22 @@ void TcxMaskEditRegExprMode::SetRegExprCaseInsensitive() {
 void TcxMaskEditRegExprMode::Compile(const String& AMask) {
   FEditMask = AMask;
   FMouseAction = true;
+  FScratch.reset();
   if (cxIsMaskEmpty(AMask)) return;
   MaskModeCompileRegExpr(FRegExpr.get(), AMask);
+}
+
+TcxRegExpr* TcxMaskEditRegExprMode::Scratch() {
+  if (!FScratch) {
+    TObjectPtr<TcxRegExpr> scratch(Make<TcxRegExpr>());
+    MaskModeCompileRegExpr(scratch.get(), FEditMask);
+    FScratch = std::move(scratch);
+  }
+  FScratch->OnSymbolUpdate = nullptr;
+  FScratch->SetUpdateOn(false);
+  FScratch->SetCaseInsensitive(FRegExpr->CaseInsensitive());
+  FScratch->Reset();
+  return FScratch.get();
 }
 
 String TcxMaskEditRegExprMode::Feed(const String& AText) {
@@ -391,9 +405,7 @@ String TcxMaskEditRegExprMode::GetFormattedText(const String& AText, bool) {
 bool TcxMaskEditRegExprMode::IsFullValidText(const String& AText) {
   if (AText.empty()) return true;
   if (!FRegExpr->IsCompiled()) return false;
-  TObjectPtr<TcxRegExpr> check(Make<TcxRegExpr>());
-  check->SetCaseInsensitive(FRegExpr->CaseInsensitive());
-  MaskModeCompileRegExpr(check.get(), FEditMask);
+  TcxRegExpr* check = Scratch();
   for (Char c : AText) {
     Char token = c;
     if (!check->Next(token)) return false;
@@ -594,12 +606,12 @@ void TcxMaskEditRegExprExMode::Compile(const String& AMask) {
 
 String TcxMaskEditRegExprExMode::GetEmptyString() {
   if (!FRegExpr->IsCompiled()) return String();
-  TObjectPtr<TcxRegExpr> empty(Make<TcxRegExpr>());
-  empty->SetCaseInsensitive(FRegExpr->CaseInsensitive());
-  MaskModeCompileRegExpr(empty.get(), FEditMask);
+  TcxRegExpr* empty = Scratch();
   FInternalUpdate.clear();
   empty->OnSymbolUpdate = TcxSymbolUpdateEvent::Bind<&TcxMaskEditRegExprExMode::InternalSymbolUpdate>(this);
   empty->SetUpdateOn(true);
+  empty->SetUpdateOn(false);
+  empty->OnSymbolUpdate = nullptr;
   return FInternalUpdate;
 }
 

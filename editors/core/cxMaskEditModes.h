@@ -177,9 +177,15 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // characters, case-corrected.
   String Feed(const String& AText);
   void ApplyText(const String& AText, int ACaret);
+  // A second automaton of the same mask, at its start, for the questions
+  // asked beside the typing (is a whole text valid, what is the empty text)
+  // without moving the first. Compiled once per mask: a compilation costs
+  // far more than feeding a text.
+  TcxRegExpr* Scratch();
 
   String FHead;
   TObjectPtr<TcxRegExpr> FRegExpr;
+  TObjectPtr<TcxRegExpr> FScratch;
   String FSelect;
   String FTail;
   bool FMouseAction = false;
