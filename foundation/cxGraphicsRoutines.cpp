@@ -14,6 +14,7 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -332,19 +333,39 @@ int cxDrawRotatableText(TcxCanvas* ACanvas, const String& AText, const TRect& AR
                         UINT AFormat, TColor AColor, TcxRotationAngle ARotationAngle) {
   if (ARotationAngle == ra0)
     return cxDrawCanvasText(ACanvas->Canvas(), AText, ARect, AFormat, AColor);
-  if (ARect.IsEmpty()) return 0;
+  // The text is drawn upright into a bitmap of what lies under it, turned
+  // back and copied. A rectangle larger than a device shows gets a bitmap of
+  // its visible part only; the text is still laid out in the whole one.
+  const TRect visible = cxDrawableRect(ACanvas->Handle(), ARect);
+  if (visible.IsEmpty()) return 0;
   static constexpr TcxRotationAngle inverse[] = {ra0, raMinus90, raPlus90, ra180};
+  const long long w = static_cast<long long>(ARect.Right) - ARect.Left;
+  const long long h = static_cast<long long>(ARect.Bottom) - ARect.Top;
+  const long long dx = visible.Left - ARect.Left, dy = visible.Top - ARect.Top;
+  const long long vw = visible.Width(), vh = visible.Height();
+  // Where the visible part's upright bitmap stands in the whole upright text
+  // rectangle, and that rectangle's size.
+  long long ox = 0, oy = 0, textWidth = w, textHeight = h;
+  switch (ARotationAngle) {
+    case raPlus90: ox = h - dy - vh; oy = dx; textWidth = h; textHeight = w; break;
+    case raMinus90: ox = dy; oy = w - dx - vw; textWidth = h; textHeight = w; break;
+    case ra180: ox = w - dx - vw; oy = h - dy - vh; break;
+    default: break;
+  }
+  auto clamped = [](long long v) {
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  const TRect textRect(clamped(-ox), clamped(-oy), clamped(textWidth - ox), clamped(textHeight - oy));
   int result = 0;
-  TBitmap* bitmap = cxCreateBitmapForRect(ARect, pf32bit);
+  TBitmap* bitmap = cxCreateBitmapForRect(visible, pf32bit);
   try {
     cxCopyDCRect(bitmap->Canvas()->Handle(), ACanvas->Handle(),
-                 TRect(0, 0, ARect.Width(), ARect.Height()), ARect.TopLeft());
+                 TRect(0, 0, visible.Width(), visible.Height()), visible.TopLeft());
     ACanvas->RotateBitmap(bitmap, inverse[ARotationAngle]);
     bitmap->Canvas()->Font()->Assign(ACanvas->Font());
-    result = cxDrawCanvasText(bitmap->Canvas(), AText,
-                              TRect(0, 0, bitmap->Width(), bitmap->Height()), AFormat, AColor);
+    result = cxDrawCanvasText(bitmap->Canvas(), AText, textRect, AFormat, AColor);
     ACanvas->RotateBitmap(bitmap, ARotationAngle);
-    cxCopyDCRect(ACanvas->Handle(), bitmap->Canvas()->Handle(), ARect, TPoint{0, 0});
+    cxCopyDCRect(ACanvas->Handle(), bitmap->Canvas()->Handle(), visible, TPoint{0, 0});
   } catch (...) {
     TObject::Free(bitmap);
     throw;

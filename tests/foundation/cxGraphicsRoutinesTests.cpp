@@ -451,6 +451,52 @@ TEST(CxRoutinesText, RotatedTextStaysInsideItsRectangle) {
   EXPECT_GT(bottom - top, right - left);
 }
 
+// A rectangle far larger than the device shows lays the turned text out in the
+// whole rectangle, as a small one does: anchored at the corner where the
+// turned text starts, it lands on the same pixels.
+TEST(CxRoutinesText, RotatedTextInAHugeRectangleLandsWhereTheWholeRectanglePutsIt) {
+  Owned<TBitmap> b(cxCreateSizedBitmap(80, 80, pf32bit));
+  b->Canvas()->Font()->SetName(L"Tahoma");
+  b->Canvas()->Font()->SetHeight(-11);
+  Owned<TcxCanvas> canvas(Make<TcxCanvas>(b->Canvas()));
+  auto render = [&](const TRect& ARect, TcxRotationAngle AAngle) {
+    b->Canvas()->Brush()->SetColor(clWhite);
+    b->Canvas()->FillRect(TRect(0, 0, 80, 80));
+    cxDrawRotatableText(canvas.get(), L"Text", ARect, DT_SINGLELINE | DT_LEFT | DT_TOP, clBlack, AAngle);
+    std::vector<TColor> pixels;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) pixels.push_back(b->Canvas()->GetPixel(x, y));
+    return pixels;
+  };
+  const int reach = 1 << 30;
+  // The text starts at the bottom left turned by +90 degrees, at the top right
+  // by -90, at the bottom right by 180: the huge rectangle keeps that corner.
+  const struct {
+    TcxRotationAngle Angle;
+    TRect Small, Huge;
+  } cases[] = {
+      {raPlus90, TRect(10, 10, 40, 70), TRect(10, -reach, reach, 70)},
+      {raMinus90, TRect(40, 10, 70, 70), TRect(-reach, 10, 70, reach)},
+      {ra180, TRect(10, 40, 70, 70), TRect(-reach, -reach, 70, 70)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Angle);
+    const std::vector<TColor> expected = render(c.Small, c.Angle);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), clBlack), 0);
+    std::vector<TColor> huge;
+    ASSERT_NO_THROW(huge = render(c.Huge, c.Angle));
+    EXPECT_EQ(huge, expected);
+  }
+  // Centred in a rectangle over the whole int range: drawn, without an error.
+  for (TcxRotationAngle angle : {raPlus90, raMinus90, ra180})
+    EXPECT_NO_THROW(cxDrawRotatableText(canvas.get(), L"Text", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
+                                        DT_SINGLELINE | DT_CENTER | DT_VCENTER, clBlack, angle))
+        << angle;
+  // Wholly outside what the device shows: nothing is drawn.
+  const std::vector<TColor> blank = render(TRect(), raPlus90);
+  EXPECT_EQ(render(TRect(reach, reach, reach + 100, reach + 100), raPlus90), blank);
+}
+
 // ---------------------------------------------------------------------------
 // Windows and controls
 // ---------------------------------------------------------------------------
