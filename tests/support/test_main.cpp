@@ -745,58 +745,67 @@ std::string CurrentCaseName() {
 long FaultsRaised() { return g_faultsTotal; }
 
 #ifndef _WIN64
-std::string StackCallers(const void* AStackTop) {
+// The words on a stack that point into this program's own code, innermost
+// first: with no unwind tables here, its likely callers. Only reads and
+// writes AWords (no heap: the stack's thread may be stopped holding its lock).
+int StackCallers(const void* AStackTop, UINT_PTR* AWords, int AMax) {
   const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
   const UINT_PTR begin = reinterpret_cast<UINT_PTR>(image) + nt->OptionalHeader.BaseOfCode;
   const UINT_PTR end = begin + nt->OptionalHeader.SizeOfCode;
   MEMORY_BASIC_INFORMATION stack{};
-  if (!VirtualQuery(AStackTop, &stack, sizeof stack) || stack.State != MEM_COMMIT) return {};
+  if (!VirtualQuery(AStackTop, &stack, sizeof stack) || stack.State != MEM_COMMIT) return 0;
   const auto* word = static_cast<const UINT_PTR*>(AStackTop);
   const auto* last = reinterpret_cast<const UINT_PTR*>(static_cast<const BYTE*>(stack.BaseAddress) + stack.RegionSize);
-  std::string out = ", on its stack:";
   int found = 0;
-  for (; word < last && found < 24; ++word)
-    if (*word >= begin && *word < end) {
-      char text[32];
-      std::snprintf(text, sizeof text, " +0x%lx", static_cast<unsigned long>(*word - reinterpret_cast<UINT_PTR>(image)));
-      out += text;
-      ++found;
-    }
-  return found ? out : std::string();
+  for (; word < last && found < AMax; ++word)
+    if (*word >= begin && *word < end) AWords[found++] = *word - reinterpret_cast<UINT_PTR>(image);
+  return found;
 }
 #endif
 
 std::string WhereThreadIs(HANDLE AThread) {
+  // What is read while the thread stands goes into fixed buffers; the text is
+  // made after it runs again: it may have stood holding the heap's lock.
+  void* at = nullptr;
+  void* callers[kFaultFrames];
+  int callerCount = 0;
+#ifndef _WIN64
+  UINT_PTR stackWords[24];
+  int stackCount = 0;
+#endif
   if (SuspendThread(AThread) == static_cast<DWORD>(-1)) return "(the thread could not be stopped)";
   CONTEXT context{};
   context.ContextFlags = CONTEXT_FULL;
-  std::string out = "(its context could not be read)";
-  if (GetThreadContext(AThread, &context)) {
+  const bool read = GetThreadContext(AThread, &context);
+  if (read) {
 #ifdef _WIN64
-    void* const at = reinterpret_cast<void*>(context.Rip);
+    at = reinterpret_cast<void*>(context.Rip);
 #else
-    void* const at = reinterpret_cast<void*>(context.Eip);
+    at = reinterpret_cast<void*>(context.Eip);
+    stackCount = StackCallers(reinterpret_cast<const void*>(context.Esp), stackWords, 24);
 #endif
-    void* callers[kFaultFrames];
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", at);
-    out = text + ModuleAndOffset(at) + CallerList(callers, FaultCallers(&context, callers, kFaultFrames));
-#ifndef _WIN64
-    // No unwind tables here: the words on its stack that point into this
-    // program's own code are its likely callers, innermost first.
-    out += StackCallers(reinterpret_cast<const void*>(context.Esp));
-#endif
+    callerCount = FaultCallers(&context, callers, kFaultFrames);
   }
   ResumeThread(AThread);
+  if (!read) return "(its context could not be read)";
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", at);
+  std::string out = text + ModuleAndOffset(at) + CallerList(callers, callerCount);
+#ifndef _WIN64
+  if (stackCount > 0) out += ", on its stack:";
+  for (int i = 0; i < stackCount; ++i) {
+    std::snprintf(text, sizeof text, " +0x%lx", static_cast<unsigned long>(stackWords[i]));
+    out += text;
+  }
+#endif
   return out;
 }
 
 std::string ProcessResourcePicture() {
   // The address space: how much is free and the largest free stretch (a 32-bit
   // program runs out of the one before its memory), and how many regions the
-  // host must map (the host bounds them per process). Nothing here takes a
-  // lock another thread may hold: the hang watch asks with the tests stopped.
+  // host must map (the host bounds them per process).
   size_t freeBytes = 0, largestFree = 0, regions = 0;
   MEMORY_BASIC_INFORMATION info{};
   for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;) {
@@ -809,7 +818,7 @@ std::string ProcessResourcePicture() {
     if (next <= at) break;
     at = next;
   }
-  // Read without the arena's lock: the stopped test thread may hold it.
+  // Read without the arena's lock: a hung test thread may hold it.
   const size_t pagesInUse = g_arena.Stats.PagesInUse;
   char text[256];
   std::snprintf(text, sizeof text, "address space free %zu MB (largest %zu MB) in %zu regions; arena pages in use %zu",
