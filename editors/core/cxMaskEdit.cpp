@@ -7,8 +7,37 @@
 #include "platform/gui/Clipboard.h"
 
 #include <algorithm>
+#include <vector>
 
 TcxMaskEditModeClass cxMaskEditModeClassOf(TcxEditMaskKind AKind);
+
+namespace {
+// Masks that compiled, by the mode that compiled them. Whether a mask
+// compiles depends on its text and mode only, and a date editor's properties
+// apply their mask again at every change of theirs: a mask set again is not
+// compiled again only to be checked. A few are kept, the latest last.
+struct TMaskEdCheckedMask {
+  TcxMaskEditModeClass Mode;
+  String Mask;
+};
+std::vector<TMaskEdCheckedMask>& MaskEdCheckedMasks() {
+  static std::vector<TMaskEdCheckedMask> masks;
+  return masks;
+}
+constexpr size_t kMaskEdCheckedMaskCount = 16;
+
+bool MaskEdCheckedBefore(TcxMaskEditModeClass AMode, const String& AMask) {
+  const std::vector<TMaskEdCheckedMask>& masks = MaskEdCheckedMasks();
+  return std::any_of(masks.begin(), masks.end(),
+                     [&](const TMaskEdCheckedMask& m) { return m.Mode == AMode && m.Mask == AMask; });
+}
+
+void MaskEdRememberChecked(TcxMaskEditModeClass AMode, const String& AMask) {
+  std::vector<TMaskEdCheckedMask>& masks = MaskEdCheckedMasks();
+  if (masks.size() >= kMaskEdCheckedMaskCount) masks.erase(masks.begin());
+  masks.push_back({AMode, AMask});
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Properties
@@ -36,8 +65,12 @@ void TcxCustomMaskEditProperties::SetEditMask(const TcxEditMask& Value) {
     return;
   }
   // A wrong mask raises here, before anything changed.
-  TObjectPtr<TcxMaskEditCustomMode> check(SelectModeClassForKind(FMaskKind)(nullptr, this));
-  check->Compile(Value);
+  const TcxMaskEditModeClass mode = SelectModeClassForKind(FMaskKind);
+  if (!MaskEdCheckedBefore(mode, Value)) {
+    TObjectPtr<TcxMaskEditCustomMode> check(mode(nullptr, this));
+    check->Compile(Value);
+    MaskEdRememberChecked(mode, Value);
+  }
   FEditMask = Value;
   Changed();
 }
