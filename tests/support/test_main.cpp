@@ -821,8 +821,9 @@ std::string ProcessResourcePicture() {
   // Read without the arena's lock: a hung test thread may hold it.
   const size_t pagesInUse = g_arena.Stats.PagesInUse;
   char text[256];
-  std::snprintf(text, sizeof text, "address space free %zu MB (largest %zu MB) in %zu regions; arena pages in use %zu",
-                freeBytes >> 20, largestFree >> 20, regions, pagesInUse);
+  std::snprintf(text, sizeof text,
+                "address space free %zu MB (largest %zu MB) in %zu regions; arena at %p, pages in use %zu",
+                freeBytes >> 20, largestFree >> 20, regions, static_cast<void*>(g_arena.Base), pagesInUse);
   return text;
 }
 
