@@ -610,8 +610,6 @@ String TcxMaskEditRegExprExMode::GetEmptyString() {
   FInternalUpdate.clear();
   empty->OnSymbolUpdate = TcxSymbolUpdateEvent::Bind<&TcxMaskEditRegExprExMode::InternalSymbolUpdate>(this);
   empty->SetUpdateOn(true);
-  empty->SetUpdateOn(false);
-  empty->OnSymbolUpdate = nullptr;
   return FInternalUpdate;
 }
 

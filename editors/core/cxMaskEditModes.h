@@ -179,8 +179,9 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   void ApplyText(const String& AText, int ACaret);
   // A second automaton of the same mask, at its start, for the questions
   // asked beside the typing (is a whole text valid, what is the empty text)
-  // without moving the first. Compiled once per mask: a compilation costs
-  // far more than feeding a text.
+  // without moving the first. Compiled once per mask (a compilation costs
+  // far more than feeding a text); each call sets it back to its start, with
+  // no symbol handler and updates off.
   TcxRegExpr* Scratch();
 
   String FHead;

@@ -80,4 +80,4 @@ std::string WhereThreadIs(void* AThread);
 // What the program holds of the address space (free, the largest free
 // stretch, the regions the host maps, the arena's pages), for the report of a
 // failure that may come from running short of it.
-std::string ProcessResourcePicture();
+std::string AddressSpacePicture();

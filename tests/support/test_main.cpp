@@ -382,7 +382,7 @@ DWORD WINAPI WatchForHangs(LPVOID) {
                  testTooLong ? "" : ", and the program is near its time limit", WhereThreadIs(g_hangTested).c_str());
     if (g_faultsTotal > 0)
       std::fprintf(stderr, "*** the last fault raised: %s\n", FaultDescriptionSince(g_faultsTotal - 1).c_str());
-    std::fprintf(stderr, "*** %s\n", ProcessResourcePicture().c_str());
+    std::fprintf(stderr, "*** %s\n", AddressSpacePicture().c_str());
     std::fflush(stdout);
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 4);
@@ -802,7 +802,7 @@ std::string WhereThreadIs(HANDLE AThread) {
   return out;
 }
 
-std::string ProcessResourcePicture() {
+std::string AddressSpacePicture() {
   // The address space: how much is free and the largest free stretch (a 32-bit
   // program runs out of the one before its memory), and how many regions the
   // host must map (the host bounds them per process).

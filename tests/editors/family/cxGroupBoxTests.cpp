@@ -462,7 +462,7 @@ TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
     }
     // Nothing is raised from the window procedures, also as the form goes.
     PumpQueuedMessages();
-    EXPECT_EQ(escapes.Messages, std::vector<std::string>{}) << ProcessResourcePicture();
+    EXPECT_EQ(escapes.Messages, std::vector<std::string>{}) << AddressSpacePicture();
   }
 }
 
