@@ -931,6 +931,8 @@ bool TcxCustomDropDownEditViewData::IsDropDownButton(TcxCustomEditViewInfo* AVie
 void TcxCustomDropDownEditViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
                                               TShiftState AShift, TcxCustomEditViewInfo* AViewInfo,
                                               bool AIsMouseEvent) {
+  // A host's handler that freed what the calculation uses ended it before it began.
+  if (Abandoned()) return;
   auto* properties = dynamic_cast<TcxCustomDropDownEditProperties*>(Properties);
   // Themed drop-down buttons of newer systems stay down while the list is open.
   KeepArrowButtonPressedWhenDroppedDown =

@@ -335,6 +335,7 @@ void TcxCustomComboBoxViewData::Calculate(const TRect& ABounds, const TPoint& P,
 void TcxCustomComboBoxViewData::EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
                                                      TcxCustomEditViewInfo* AViewInfo) {
   inherited::EditValueToDrawValue(ACanvas, AEditValue, AViewInfo);
+  if (Abandoned()) return;
   auto* info = dynamic_cast<TcxCustomComboBoxViewInfo*>(AViewInfo);
   if (!info) return;
   auto* properties = dynamic_cast<TcxCustomComboBoxProperties*>(Properties);

@@ -223,9 +223,14 @@ void TcxCustomEditViewData::FillEditContentParams(TcxEditContentParams& AParams)
   AParams.SizeCorrection.cy = (NativeStyle && IsInplace && Properties->Buttons()->Count() > 0) ? 1 : 0;
 }
 
-void TcxCustomEditViewData::MakeDisplayTextFromValue(const Variant& AEditValue, String& AText) {
+void TcxCustomEditViewData::MakeDisplayTextFromValue(const Variant& AEditValue, String& AText,
+                                                     TcxCustomEditViewInfo* AViewInfo) {
   GetValueText(AEditValue, AText);
-  if (OnGetDisplayText) OnGetDisplayText(this, AText);
+  if (!OnGetDisplayText) return;
+  // The host's code may free the editor or the view info AText may belong
+  // to: the text is taken only when the calculation can go on.
+  String text = AText;
+  if (CallLayoutHook(AViewInfo, [&] { OnGetDisplayText(this, text); })) AText = text;
 }
 
 TObject* TcxCustomEditViewData::EditObject() const { return Edit; }

@@ -113,6 +113,22 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   bool IsCustomButtonBackground(int AButtonVisibleIndex);
   bool IsCustomButtonBorder(int AButtonVisibleIndex);
   bool IsCustomDrawButton(int AButtonVisibleIndex);
+  // True when one of the drawing hooks (OnDrawBackground, OnDrawButton,
+  // OnDrawButtonBackground, OnDrawButtonBorder) is set.
+  bool HasDrawingHooks() const;
+  // Runs ADraw so that a free the drawing hooks ask for waits until ADraw is
+  // done: the hooks run the host's code between one stroke and the next, and
+  // the strokes after them use this view info, the editor, the controls it
+  // sits on and the components that own it (and AAlso). The caller finds them
+  // gone afterwards, as after OnPaint.
+  template <class F>
+  void KeepWhileDrawing(F&& ADraw, TObject* AAlso = nullptr) {
+    if (!HasDrawingHooks()) {
+      std::forward<F>(ADraw)();
+      return;
+    }
+    CallUserCodeWhileFreeing(DrawingKept(AAlso), std::forward<F>(ADraw));
+  }
   // The colours an editor proposes for its buttons; both start as clDefault.
   virtual void GetCustomButtonColors(TColor& ABrushColor, TColor& ATextColor);
   // The font of text buttons (not owned); null draws in the canvas's font.
@@ -187,6 +203,9 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
                                 TColor& APenColor, TRect& AContentRect, TRect& ARect);
   virtual void DrawButtonContent(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButton, TRect AContentRect,
                                  TColor APenColor, bool AOffset);
+
+ private:
+  std::vector<TObject*> DrawingKept(TObject* AAlso);
 };
 
 using TcxEditGetDefaultButtonWidthEvent = TClosure<void(TObject* Sender, int AIndex, int& ADefaultWidth)>;
@@ -231,7 +250,8 @@ class TcxCustomEditViewData : public TObject {
   virtual void ResetViewState();
   virtual void GetValueText(const Variant&, String& AText) { AText.clear(); }
   // GetValueText, then OnGetDisplayText.
-  void MakeDisplayTextFromValue(const Variant& AEditValue, String& AText);
+  // AViewInfo: the view info the text is for, when it has one (the handler may free it).
+  void MakeDisplayTextFromValue(const Variant& AEditValue, String& AText, TcxCustomEditViewInfo* AViewInfo = nullptr);
   // The editor's capture button, -1 without editor.
   int CapturedButtonIndex() const;
   TcxEditPaintOptions EffectivePaintOptions() const;

@@ -81,7 +81,20 @@ void TcxCustomEditViewInfo::GetCustomButtonColors(TColor& ABrushColor, TColor& A
 void TcxCustomEditViewInfo::Paint(TcxCanvas* ACanvas) {
   // The handler may free the editor, and this view info with it.
   if (OnPaint && !CallUserCode({this}, [&] { OnPaint(this, ACanvas); })) return;
-  inherited::Paint(ACanvas);
+  KeepWhileDrawing([&] { inherited::Paint(ACanvas); });
+}
+
+bool TcxCustomEditViewInfo::HasDrawingHooks() const {
+  return OnDrawBackground || OnDrawButton || OnDrawButtonBackground || OnDrawButtonBorder;
+}
+
+std::vector<TObject*> TcxCustomEditViewInfo::DrawingKept(TObject* AAlso) {
+  std::vector<TObject*> kept{this, AAlso};
+  if (Edit) {
+    for (TControl* control = Edit; control; control = control->Parent()) kept.push_back(control);
+    for (TComponent* owner = Edit->Owner(); owner; owner = owner->Owner()) kept.push_back(owner);
+  }
+  return kept;
 }
 
 void TcxCustomEditViewInfo::PaintEx(TcxCanvas* ACanvas) {

@@ -176,7 +176,8 @@ void TcxCustomTextEditViewData::EditValueToDrawValue(TcxCanvas*, const Variant& 
   if (PreviewMode)
     viewInfo->Text.clear();
   else
-    MakeDisplayTextFromValue(AEditValue, viewInfo->Text);
+    MakeDisplayTextFromValue(AEditValue, viewInfo->Text, viewInfo);
+  if (Abandoned()) return;
   PrepareSelection(viewInfo);
 }
 
@@ -245,6 +246,7 @@ TSize cxMeasureEditText(TcxCustomTextEditViewData* AViewData, TcxCanvas* ACanvas
   const TSize correction = AViewData->GetEditContentSizeCorrection();
   String text;
   AViewData->MakeDisplayTextFromValue(AEditValue, text);
+  if (AViewData->Abandoned()) return TSize();
   const int rowHeight = ACanvas->TextHeight(L"Zg");
   const bool allowZero = AViewData->EffectivePaintOptions().Contains(epoAllowZeroHeight);
   const TcxEditEditingStyle style = AViewData->TextProperties()->GetEditingStyle();

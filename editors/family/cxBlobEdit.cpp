@@ -476,6 +476,7 @@ void TcxBlobEditViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMo
   const int top = client.Top + (client.Height() - height) / 2;
   info->IconRect = TRect(left, top, left + width, top + height);
   if (Edit) EditValueToDrawValue(nullptr, Edit->EditValue(), info);
+  if (Abandoned()) return;
   PrepareTextDrawing(nullptr, info);
 }
 
@@ -494,7 +495,7 @@ void TcxBlobEditViewData::EditValueToDrawValue(TcxCanvas* ACanvas, const Variant
     if (index >= 0) info->ImageIndex = index;
   } else {
     inherited::EditValueToDrawValue(ACanvas, AEditValue, AViewInfo);
-    info->ImageIndex = -1;
+    if (!Abandoned()) info->ImageIndex = -1;
   }
 }
 

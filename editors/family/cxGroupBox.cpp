@@ -424,6 +424,7 @@ void TcxGroupBoxViewData::CalculateCaption(TcxGroupBoxViewInfo* AViewInfo) {
 
 void TcxGroupBoxViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton, TShiftState AShift,
                                     TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  if (Abandoned()) return;
   TcxCustomGroupBox* box = GroupBox();
   if (box && !IsInplace) box->RefreshCaptionFont();
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);

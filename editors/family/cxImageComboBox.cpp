@@ -540,7 +540,7 @@ void TcxImageComboBoxViewData::EditValueToDrawValue(TcxCanvas*, const Variant& A
   int imageIndex = -1;
   ImageProperties()->GetImageComboBoxDisplayValue(AEditValue, text, imageIndex);
   if (auto* imageViewInfo = dynamic_cast<TcxImageComboBoxViewInfo*>(viewInfo)) imageViewInfo->ImageIndex = imageIndex;
-  if (OnGetDisplayText) OnGetDisplayText(this, text);
+  if (OnGetDisplayText && !CallLayoutHook(AViewInfo, [&] { OnGetDisplayText(this, text); })) return;
   viewInfo->Text = text;
 }
 

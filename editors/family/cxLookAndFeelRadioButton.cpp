@@ -342,7 +342,11 @@ void TcxRadioButton::CNDrawItem(TWMDrawItem& Message) {
   if (ComponentState().Contains(csDestroying)) return;
   const DRAWITEMSTRUCT& item = *Message.DrawItemStruct;
   FControlCanvas->SetHandle(item.hDC);
-  TFinally unbind{[&] { FControlCanvas->SetHandle(nullptr); }};
+  // Drawing may run a host's code that frees the button (a radio group's drawing hooks).
+  TObjectWatch alive(this);
+  TFinally unbind{[&] {
+    if (alive) FControlCanvas->SetHandle(nullptr);
+  }};
   Paint(item.itemAction == ODA_FOCUS);
 }
 

@@ -298,6 +298,7 @@ IMPLEMENT_CLASS(TcxCustomRadioGroupViewInfo, TcxButtonGroupViewInfo, ConstructPl
 
 void TcxCustomRadioGroupViewData::Calculate(const TRect& ABounds, const TPoint& P, TcxMouseButton AButton,
                                             TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  if (Abandoned()) return;
   auto* viewInfo = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
   viewInfo->Alignment = taRightJustify;
   inherited::Calculate(ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
@@ -412,6 +413,15 @@ void TcxCustomRadioGroupButton::FillBackground() {
 }
 
 void TcxCustomRadioGroupButton::Paint(bool AFocusOnly) {
+  // The group's drawing hooks run while this button is drawn (its background,
+  // a skin's picture of the group): a free they ask for waits until it is.
+  if (TcxCustomEditViewInfo* viewInfo = FRadioGroup ? FRadioGroup->EditViewInfo() : nullptr)
+    viewInfo->KeepWhileDrawing([&] { PaintOverGroup(AFocusOnly); }, this);
+  else
+    PaintOverGroup(AFocusOnly);
+}
+
+void TcxCustomRadioGroupButton::PaintOverGroup(bool AFocusOnly) {
   TcxCustomLookAndFeelPainterClass skin = LookAndFeel()->SkinPainter();
   if (!skin || !FRadioGroup || !HandleAllocated()) {
     inherited::Paint(AFocusOnly);

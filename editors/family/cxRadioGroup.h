@@ -160,6 +160,7 @@ class TcxCustomRadioGroupButton : public TcxRadioButton, public IcxContainerInne
 
  private:
   friend class TcxCustomRadioGroup;
+  void PaintOverGroup(bool AFocusOnly);
   TcxCustomRadioGroup* FRadioGroup;
   bool FFocusingByMouse = false;
   bool FInternalSettingChecked = false;

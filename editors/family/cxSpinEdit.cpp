@@ -1017,7 +1017,8 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCustomEditViewInfo* AViewInfo
   n = std::max(1, n);
   f = std::max(1, f);
   bool customDrawn = false;
-  for (int i = 0; i < count; ++i) customDrawn = customDrawn || AViewInfo->IsCustomDrawButton(i);
+  for (int i = 0; i < count && !customDrawn; ++i)
+    if (!CallLayoutHook(AViewInfo, [&] { customDrawn = AViewInfo->IsCustomDrawButton(i); })) return;
   const int delimiter = nativeSpin && !customDrawn ? 1 : 0;
   // Themed parts from Windows 6.0 on leave their last row to the frame.
   const int bottom = delimiter && dxIsWindowsVistaOrLater ? 1 : 0;

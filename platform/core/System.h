@@ -269,9 +269,9 @@ void EndKeeping(std::size_t AMark);
 // objects whole. Every other free happens at once, as always; freeing again an object that
 // is already going does nothing.
 //   CallUserCodeWhileFreeing({manager, form}, [&] { if (OnDestroy) OnDestroy(this); });
-template <std::size_t N, class F>
-void CallUserCodeWhileFreeing(TObject* const (&AKept)[N], F&& ACall) {
-  const std::size_t mark = sysdetail::BeginKeeping(AKept, N);
+template <class F>
+void CallUserCodeWhileFreeing(TObject* const* AKept, std::size_t ACount, F&& ACall) {
+  const std::size_t mark = sysdetail::BeginKeeping(AKept, ACount);
   try {
     std::forward<F>(ACall)();
   } catch (...) {
@@ -279,6 +279,16 @@ void CallUserCodeWhileFreeing(TObject* const (&AKept)[N], F&& ACall) {
     throw;
   }
   sysdetail::EndKeeping(mark);
+}
+template <std::size_t N, class F>
+void CallUserCodeWhileFreeing(TObject* const (&AKept)[N], F&& ACall) {
+  CallUserCodeWhileFreeing(AKept, N, std::forward<F>(ACall));
+}
+
+// The same for objects gathered at run time (a control and the controls it sits on).
+template <class F>
+void CallUserCodeWhileFreeing(const std::vector<TObject*>& AKept, F&& ACall) {
+  CallUserCodeWhileFreeing(AKept.data(), AKept.size(), std::forward<F>(ACall));
 }
 
 // How an owner that empties its list ("free the last entry until none is left") ends one
