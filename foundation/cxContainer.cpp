@@ -624,9 +624,13 @@ void TcxContainer::Resize() {
 }
 
 void TcxContainer::Loaded() {
+  // Each step lays the container out, which may run the application's code
+  // (an editor's measure hook) that frees it.
+  TObjectWatch alive(this);
   TcxControl::Loaded();
+  if (!alive) return;
   AlignInnerControl();
-  TakeColorAndFontFromStyle(this);
+  if (alive) TakeColorAndFontFromStyle(this);
 }
 
 void TcxContainer::CreateParams(TCreateParams& Params) {

@@ -357,22 +357,25 @@ void TcxCustomEdit::RequestAlign() {
 
 void TcxCustomEdit::Loaded() {
   FIsFirstSetSize = true;
+  // An editor with a window refreshes its look at each step, which asks the
+  // application's measure hook: it may free the editor.
+  TcxObjectLinkScope link(this);
   inherited::Loaded();
+  if (!link.Alive()) return;
   LockChangeEvents(true);
   LockClick(true);
   {
     TFinally unlock{[&] {
+      if (!link.Alive()) return;
       LockClick(false);
       LockChangeEvents(false, false);
     }};
     FDataBinding->UpdateNotConnectedDBEditDisplayValue();
     if (HandleAllocated()) ShortRefreshContainer(false);
   }
+  if (!link.Alive()) return;
   if (!FRepositoryItem)
     FProperties->OnPropertiesChanged = TNotifyEvent::Bind<&TcxCustomEdit::PropertiesChangedHandler>(this);
-  // An editor with a window refreshes its look, which asks the application's
-  // measure hook: it may free the editor.
-  TcxObjectLinkScope link(this);
   HandlePropertiesChanged(ActiveProperties());
   if (!link.Alive()) return;
   EditViewInfo()->Shadow = false;

@@ -582,9 +582,13 @@ void TcxCustomButtonGroup::HandlePropertiesChanged(TObject* Sender) {
 }
 
 void TcxCustomButtonGroup::Loaded() {
+  // The editor's end of loading refreshes its look, which may run the
+  // application's code that frees the group.
+  TcxObjectLinkScope link(this);
   inherited::Loaded();
+  if (!link.Alive()) return;
   UpdateButtons();
-  UpdateTextFromEditValue();
+  if (link.Alive()) UpdateTextFromEditValue();
 }
 
 void TcxCustomButtonGroup::CreateHandle() {

@@ -454,13 +454,17 @@ void TcxCustomCheckBox::Loaded() {
   FIsLoaded = true;
   LockChangeEvents(true);
   LockClick(true);
-  // The change events held back fire at the unlock, and may free the check box.
+  // The change events held back fire at the unlock, and may free the check
+  // box; the editor's own end of loading asks the measure hook, which may too.
+  TcxObjectLinkScope link(this);
   TFinally unlock{[&] {
+    if (!link.Alive()) return;
     FIsLoaded = false;
     LockClick(false);
     LockChangeEvents(false);
   }};
   inherited::Loaded();
+  if (!link.Alive()) return;
   if (FIsLoadingStateAssigned) {
     FIsLoadingStateAssigned = false;
     SetState(FLoadingState);

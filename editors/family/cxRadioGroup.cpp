@@ -725,8 +725,9 @@ void TcxCustomRadioGroup::ButtonChecked(TcxCustomRadioGroupButton* AButton) {
 }
 
 void TcxCustomRadioGroup::Loaded() {
+  TcxObjectLinkScope link(this);
   inherited::Loaded();
-  ApplyLoadedItemIndex();
+  if (link.Alive()) ApplyLoadedItemIndex();
 }
 
 void TcxCustomRadioGroup::Updated() {

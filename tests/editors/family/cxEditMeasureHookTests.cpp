@@ -6,6 +6,7 @@
 #include "editors/core/cxButtonEdit.h"
 #include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxEditButtons.h"
+#include "editors/core/cxMaskEdit.h"
 #include "editors/core/cxTextEdit.h"
 #include "editors/family/cxBlobEdit.h"
 #include "editors/family/cxCalcEdit.h"
@@ -14,6 +15,7 @@
 #include "editors/family/cxImageComboBox.h"
 #include "editors/family/cxMRUEdit.h"
 #include "editors/family/cxSpinEdit.h"
+#include "platform/core/Filer.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
@@ -302,4 +304,51 @@ TEST(cxEditMeasureHook, AButtonStateHandlerThatFreesTheEditorOrItsFormEndsTheLay
           if (freeForm) TObject::Free(form);
         }
       }
+}
+
+// A host reads stored settings into an editor it shows, its measure hook set:
+// the editor's end of loading lays it out again, and a hook that frees the
+// editor or its form ends the loading there.
+TEST(cxEditMeasureHook, AHookThatFreesTheEditorOrItsFormWhileItLoadsEndsTheLoading) {
+  const std::pair<const char*, TMeasureHookMake> kinds[] = {
+      {"button edit", MeasureHookKind<TcxButtonEdit>()},
+      {"combo box", MeasureHookKind<TcxComboBox>()},
+      {"spin edit", MeasureHookKind<TcxSpinEdit>()},
+      {"check box", MeasureHookKind<TcxCheckBox>()},
+      {"mask edit",
+       [](TForm* AForm) -> TcxCustomEdit* {
+         auto* edit = Make<TcxMaskEdit>(AForm);
+         edit->Properties()->SetEditMask(L"00-00");
+         edit->Properties()->Buttons()->Add();
+         return edit;
+       }},
+  };
+  for (const auto& [kindName, make] : kinds)
+    for (bool freeForm : {false, true}) {
+      const std::string name = std::string(kindName) + (freeForm ? ", form freed" : "");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard heap;
+      cxtest::TActiveForm active;
+      TForm* form = active.Form.get();
+      TcxCustomEdit* edit = make(form);
+      edit->SetParent(form);
+      edit->SetBounds(20, 20, 200, 24);
+      edit->Handle();
+      PumpQueuedMessages();
+      Owned<TMemoryStream> stored(Make<TMemoryStream>());
+      WriteComponentToStream(stored.get(), edit);
+      stored->SetPosition(0);
+      TMeasureHookFreer freer;
+      if (freeForm) active.Form.release();
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+      TObjectWatch alive(freer.Victim);
+      edit->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent::Bind<&TMeasureHookFreer::Width>(&freer);
+      ReadComponentFromStream(stored.get(), edit);
+      PumpQueuedMessages();
+      if (alive.Alive()) {
+        ADD_FAILURE() << "the hook was not asked";
+        if (freeForm) TObject::Free(form);
+      }
+    }
 }
