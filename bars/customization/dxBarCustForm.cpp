@@ -118,12 +118,16 @@ TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* ABarManager)
     : TdxBarCustomCustomizationForm(ABarManager), FSelectedGroupItems(Make<TdxBarComponentList>()) {}
 
 TdxBarCustomizationForm::~TdxBarCustomizationForm() {
+  ClearItemLinkEvents();
+  FreeAndNil(FSelectedGroupItems);
+}
+
+void TdxBarCustomizationForm::ClearItemLinkEvents() {
   if (tsCommands && tsCommands->TabVisible() && BarManager) {
     BarManager->OnItemLinkAdd = nullptr;
     BarManager->OnItemLinkChange = nullptr;
     BarManager->OnItemLinkDelete = nullptr;
   }
-  FreeAndNil(FSelectedGroupItems);
 }
 
 void TdxBarCustomizationForm::AfterConstruction() {
@@ -308,6 +312,8 @@ void TdxBarCustomizationForm::RefreshListBoxes() {
 void TdxBarCustomizationForm::RestoreManagerHandlers() {
   TdxBarCustomCustomizationForm::RestoreManagerHandlers();
   if (BarManager) BarManager->GroupList()->OnComponentListChanged = FGroupsOldChangeEvent;
+  // A form that lets go of its manager early does not leave these bound to it.
+  if (dxBarGetCustomizationForm() != this) ClearItemLinkEvents();
   if (LAllCommands && FAllCommandListBoxOldWndProc) LAllCommands->WindowProc = FAllCommandListBoxOldWndProc;
   if (lbGroups && FGroupListBoxOldWndProc) lbGroups->WindowProc = FGroupListBoxOldWndProc;
   if (lbGroupItems && FGroupItemListBoxOldWndProc) lbGroupItems->WindowProc = FGroupItemListBoxOldWndProc;

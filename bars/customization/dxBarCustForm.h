@@ -130,6 +130,8 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
  protected:
   void RefreshListBox(TListBox* AListBox) override;
   void RestoreManagerHandlers() override;
+  // The manager's link events that refresh the all-commands list, cleared.
+  void ClearItemLinkEvents();
   void HandleItemListChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction) override;
   void LAllCommandsClick(TObject* Sender);
   void AllCommandsWndProc(TMessage& Message);

@@ -179,6 +179,7 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
   FDesignedHeight = Height();
   Constraints()->SetMinHeight(FDesignedHeight);
   if (TComponent* owner = BarManager ? BarManager->Owner() : nullptr) owner->FreeNotification(this);
+  if (BarManager) BarManager->FreeNotification(this);
   SetCaption(cxLookUpResourceString(&dxSBAR_CAPTION));
   aNewToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TNEW));
   aRenameToolBar->SetCaption(cxLookUpResourceString(&dxSBAR_TRENAME));
@@ -695,7 +696,13 @@ void TdxBarCustomCustomizationForm::WndProc(TMessage& Message) {
           RefreshListBox(list);
     return;
   }
-  TForm::WndProc(Message);
+  if (Message.Msg == WM_ACTIVATE) {
+    // The activation deactivates the customized form, whose OnDeactivate may free it, and the
+    // manager and this form with it.
+    if (!CallUserCode({this}, [&] { TForm::WndProc(Message); })) return;
+  } else {
+    TForm::WndProc(Message);
+  }
   if (Message.Msg == WM_ACTIVATE && !ComponentState().Contains(csDestroying) && BarManager &&
       !BarManager->InternalState().Contains(bisFormActivating)) {
     TCustomForm* form = CustFormManagerForm(BarManager);
@@ -741,8 +748,30 @@ void TdxBarCustomCustomizationForm::MouseWheelHandler(TMessage& Message) {
 // whole, and this form goes with it (nothing of it is touched afterwards).
 void TdxBarCustomCustomizationForm::Notification(TComponent* AComponent, TOperation AOperation) {
   TForm::Notification(AComponent, AOperation);
-  if (AOperation != opRemove || !BarManager || AComponent != BarManager->Owner()) return;
+  if (AOperation != opRemove || !BarManager || (AComponent != BarManager->Owner() && AComponent != BarManager))
+    return;
+  // A form already closing (its teardown moves the activation and the focus back to the
+  // customized form, whose handlers may free it) lets go of the manager at once: the rest of
+  // its teardown touches no manager.
+  if (dxBarGetCustomizationForm() != this) {
+    LeaveManager();
+    return;
+  }
+  // Closing frees this form, unless its free is under way already (the manager went from a
+  // handler its own teardown ran): then it forgets the manager as above.
+  TObjectWatch self(this);
   dxBarCloseCustomizationFormOf(BarManager);
+  if (self && dxBarGetCustomizationForm() != this) LeaveManager();
+}
+
+void TdxBarCustomCustomizationForm::LeaveManager() {
+  RestoreManagerHandlers();
+  if (FRunTimeSelectionController) {
+    FRunTimeSelectionController->SetOnSelectionChanged({});
+    if (BarManager->DesignHelper() == FRunTimeSelectionController) BarManager->SetDesignHelper(nullptr);
+  }
+  BarManager = nullptr;
+  FSelectionList.clear();
 }
 
 void TdxBarCustomCustomizationForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
@@ -842,7 +871,9 @@ void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow) {
   // its form: nothing more is done for it then.
   if (AShow) {
     if (s.Form) return;
-    AManager->MergeOrUnmergeBars(nullptr, true);
+    // Setting the merges aside runs the link handlers (OnItemLinkDelete), which may free the
+    // customized form with the manager.
+    if (!CallUserCode({AManager}, [&] { AManager->MergeOrUnmergeBars(nullptr, true); })) return;
     if (AManager->OnShowCustomizingForm &&
         !CallUserCode({AManager}, [&] { AManager->OnShowCustomizingForm(AManager); }))
       return;
@@ -858,7 +889,9 @@ void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow) {
       // Freeing the form switches customizing off again: already off, it returns at once.
       s.Closing = true;
       TFinally done{[&s] { s.Closing = false; }};
-      TObject::Free(form);
+      // Its teardown gives the activation and the focus back to the customized form, whose
+      // handlers (OnActivate, a control's OnEnter) may free it with the manager.
+      if (!CallUserCode({AManager}, [&] { TObject::Free(form); })) return;
     }
   }
   if (TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor()) TObject::Free(editor);

@@ -135,6 +135,8 @@ class TdxBarCustomCustomizationForm : public TForm {
  protected:
   // The customized manager's owner beginning to go ends the customization.
   void Notification(TComponent* AComponent, TOperation AOperation) override;
+  // Gives the manager its handlers and its designer back and forgets it.
+  void LeaveManager();
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDestroy(TObject* Sender);
   void FormShow(TObject* Sender);

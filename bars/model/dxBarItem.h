@@ -267,6 +267,8 @@ class TdxBarItem : public TdxBarComponent {
   friend class TdxBarItemLink;
   // The category list renumbers its items directly while categories move.
   friend class TdxBarManagerCategories;
+  // A manager that goes before an item whose free waits lets the item go without it.
+  friend class TdxBarManager;
   void AddLink(TdxBarItemLink* ALink);
   void RemoveLink(TdxBarItemLink* ALink);
   void FreeLastLink();

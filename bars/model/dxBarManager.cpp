@@ -233,6 +233,14 @@ TdxBarManager::~TdxBarManager() {
   FreeAndNil(FBars);
   FreeAndNil(FInternalItems);
   if (FItems) {
+    // An item whose free waits (a step of its own teardown, or of one of its links', called a
+    // handler that freed this manager's form) goes once that step ends, after this manager:
+    // it leaves now, and goes without a manager.
+    for (int i = FItems->Count() - 1; i >= 0; --i)
+      if (auto* item = dynamic_cast<TdxBarItem*>(FItems->Items(i)); item && TObject::FreeWaits(item)) {
+        item->SetBarManager(nullptr);
+        item->FLeftItemList = true;
+      }
     FItems->SetOwnsObjects(true);
     FreeAndNil(FItems);
   }

@@ -56,6 +56,7 @@ struct TCustFreeingHandler : TObject {
   }
   void Notify(TObject*) { Act(); }
   void BarEvent(TdxBarManager*, TdxBar*) { Act(); }
+  void LinkEvent(TdxBarManager*, TdxBarItemLink*) { Act(); }
 };
 
 // The customized form with a sub item beside the toolbar's two buttons, customizing.
@@ -225,6 +226,81 @@ TEST_F(TCustomizationFreeingTest, AToolbarShownFromTheToolbarsListWhoseHandlerFr
       ExpectCustomizationEnded();
     }
 }
+
+// The customization form takes the activation as it opens and gives it back
+// to the customized form as it closes (from code, or Alt+F4): the customized
+// form's OnDeactivate or OnActivate frees the form or the manager, which ends
+// the customization form in the middle of its own activation or teardown.
+TEST_F(TCustomizationFreeingTest, TheCustomizedFormsActivationHandlersFreeAsTheFormOpensOrCloses) {
+  enum TWay { cwOpen, cwCloseFromCode, cwAltF4 };
+  const struct {
+    const char* Name;
+    TWay Way;
+  } ways[] = {{"opening, OnDeactivate frees ", cwOpen},
+              {"Customizing off, OnActivate frees ", cwCloseFromCode},
+              {"Alt+F4, OnActivate frees ", cwAltF4}};
+  bool first = true;
+  for (const auto& w : ways)
+    for (TCustFreeWhat what : {cfwForm, cfwManager}) {
+      SCOPED_TRACE(std::string(w.Name) + CustFreeWhatName(what));
+      Fresh(first);
+      Handler.Frees = [this, what] { Free(what); };
+      if (w.Way == cwOpen) {
+        Manager->Customizing(false);
+        SetForegroundWindow(Form->Handle());
+        ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+        Form->OnDeactivate = TNotifyEvent::Bind<&TCustFreeingHandler::Notify>(&Handler);
+        Manager->Customizing(true);
+      } else {
+        Form->OnActivate = TNotifyEvent::Bind<&TCustFreeingHandler::Notify>(&Handler);
+        SetForegroundWindow(OpenForm()->Handle());
+        ASSERT_TRUE(PumpMessagesUntil([] { return GetForegroundWindow() == OpenForm()->Handle(); }));
+        if (w.Way == cwCloseFromCode)
+          Manager->Customizing(false);
+        else
+          ASSERT_TRUE(CustFreeingKeys({{WORD(VK_MENU), false}, {WORD(VK_F4), false}, {WORD(VK_F4), true}, {WORD(VK_MENU), true}}));
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(Handler.Calls, 1);
+      ExpectCustomizationEnded();
+    }
+}
+
+// A manager with another form's toolbar merged in sets the merge aside as the
+// customization form opens; the link handler told of it frees either form.
+TEST(TCustomizationMergeFreeingTest, AMergeSetAsideAsTheFormOpensWhoseHandlerFreesAForm) {
+  for (bool mainFreed : {true, false}) {
+    SCOPED_TRACE(mainFreed ? "the customized form freed" : "the merged form freed");
+    THeapGuard guard;
+    TObjectWatch main(Make<TCustomizedForm>(nullptr)), child(Make<TCustomizedForm>(nullptr));
+    auto* mainManager = Make<TdxBarManager>(static_cast<TComponent*>(main.Get()));
+    auto* childManager = Make<TdxBarManager>(static_cast<TComponent*>(child.Get()));
+    for (TdxBarManager* manager : {mainManager, childManager}) {
+      TdxBar* bar = manager->AddToolBar();
+      bar->SetCaption(L"Menu");
+      bar->SetDockingStyle(dsTop);
+      bar->SetVisible(true);
+      TdxBarButton* button = manager->AddButton();
+      button->SetMergeOrder(manager == childManager ? 100 : 0);
+      bar->ItemLinks()->Add(button);
+    }
+    mainManager->Merge(childManager, true);
+    TCustFreeingHandler handler;
+    handler.Frees = [&] { TObject::Free((mainFreed ? main : child).Get()); };
+    mainManager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TCustFreeingHandler::LinkEvent>(&handler);
+    mainManager->Customizing(true);
+    EXPECT_EQ(handler.Calls, 1);
+    if (main) {
+      EXPECT_NE(dxBarGetCustomizationForm(), nullptr);
+      mainManager->Customizing(false);
+    }
+    EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+    TObject::Free(main.Get());
+    TObject::Free(child.Get());
+    PumpQueuedMessages();
+  }
+}
+
 
 namespace {
 
