@@ -378,7 +378,11 @@ bool TcxCustomCurrencyEdit::IsCharAcceptable(Char AChar) {
 }
 
 void TcxCustomCurrencyEdit::HandlePropertiesChanged(TObject* Sender) {
+  // The text shown anew (a null text, the nullability) fires the change
+  // handlers, which may free the editor.
+  TcxObjectLinkScope link(this);
   if (!Focused()) DataBinding()->UpdateDisplayValue();
+  if (!link.Alive()) return;
   inherited::HandlePropertiesChanged(Sender);
 }
 

@@ -125,15 +125,12 @@ void TcxCustomImageComboBoxProperties::Assign(TPersistent* Source) {
 
 void TcxCustomImageComboBoxProperties::HandleFreeNotification(TComponent* AComponent) {
   inherited::HandleFreeNotification(AComponent);
-  // A destroyed list must not be drawn from again.
-  if (AComponent && AComponent == FImages) {
-    FImages = nullptr;
-    Changed();
-  }
-  if (AComponent && AComponent == FLargeImages) {
-    FLargeImages = nullptr;
-    Changed();
-  }
+  // A destroyed list must not be drawn from again. Both slots are cleared
+  // before the one change is told: the refresh it runs may free these settings.
+  if (!AComponent || (AComponent != FImages && AComponent != FLargeImages)) return;
+  if (AComponent == FImages) FImages = nullptr;
+  if (AComponent == FLargeImages) FLargeImages = nullptr;
+  Changed();
 }
 
 TcxCustomEditViewDataClass TcxCustomImageComboBoxProperties::GetViewDataClass() const {

@@ -24,7 +24,11 @@ bool MemoHasHorzBar(TScrollStyle AStyle) { return AStyle == ssHorizontal || ASty
 
 // The memo's lines as a string list over the inner memo's text: lines end
 // with CR LF; a break at the very end opens no further line. Every change
-// goes through the window text, so the editor hears of it.
+// goes through the window text, so the editor hears of it. A change made of
+// several steps (Assign, AddStrings, Exchange, a stream read, anything
+// between BeginUpdate and EndUpdate) is gathered and written once as the
+// update ends, its last step: the editor's change handlers, which may free
+// the editor and these lines with it, run after the list is done with itself.
 class TcxInnerMemoLines : public TStrings {
  public:
   explicit TcxInnerMemoLines(TcxCustomInnerMemo* AMemo) : FMemo(AMemo) {}
@@ -53,16 +57,34 @@ class TcxInnerMemoLines : public TStrings {
     lines.erase(lines.begin() + AIndex);
     Join(lines);
   }
-  void Clear() override { FMemo->SetText(String()); }
+  void Clear() override { WriteText(String()); }
 
  protected:
-  String GetTextStr() override { return FMemo->Text(); }
-  void SetTextStr(const String& AText) override { FMemo->SetText(cxMemoNormalizeLineBreaks(AText)); }
+  String GetTextStr() override { return ReadText(); }
+  void SetTextStr(const String& AText) override { WriteText(cxMemoNormalizeLineBreaks(AText)); }
+  void SetUpdateState(bool AUpdating) override {
+    if (AUpdating) {
+      FPending = FMemo->Text();
+      FGathering = true;
+      return;
+    }
+    FGathering = false;
+    String text;
+    text.swap(FPending);
+    if (text != FMemo->Text()) FMemo->SetText(text);
+  }
 
  private:
+  String ReadText() { return FGathering ? FPending : FMemo->Text(); }
+  void WriteText(const String& AText) {
+    if (FGathering)
+      FPending = AText;
+    else
+      FMemo->SetText(AText);
+  }
   std::vector<String> Split() {
     std::vector<String> lines;
-    const String text = FMemo->Text();
+    const String text = ReadText();
     size_t start = 0;
     while (start < text.size()) {
       const size_t p = text.find(L"\r\n", start);
@@ -81,10 +103,12 @@ class TcxInnerMemoLines : public TStrings {
       if (i > 0) text += L"\r\n";
       text += ALines[i];
     }
-    FMemo->SetText(text);
+    WriteText(text);
   }
 
   TcxCustomInnerMemo* FMemo;
+  bool FGathering = false;
+  String FPending;
 };
 
 }  // namespace

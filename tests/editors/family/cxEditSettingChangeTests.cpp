@@ -1,8 +1,10 @@
 // A setting changed from code reshapes the text of a masked editor (a time
-// editor's format, a mask, its kind, the character case) at once; the change
+// editor's format, a mask, its kind, the character case) or of a currency
+// editor (its null text, its nullability) at once; the change
 // handler that text fires may free the editor with its settings: neither the
 // settings' setter nor the editor's reaction goes on with what was freed.
 #include "editors/core/cxMaskEdit.h"
+#include "editors/family/cxCurrencyEdit.h"
 #include "editors/family/cxTimeEdit.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/GuardedHeap.h"
@@ -40,6 +42,9 @@ TcxCustomEdit* MaskedText(TForm* AForm, const wchar_t* AMask, const wchar_t* ATe
 TcxMaskEditProperties* MaskOf(TcxCustomEdit* AEdit) { return static_cast<TcxMaskEdit*>(AEdit)->Properties(); }
 TcxTimeEditProperties* TimeOf(TcxCustomEdit* AEdit) { return static_cast<TcxTimeEdit*>(AEdit)->Properties(); }
 
+TcxCustomEdit* EmptyCurrency(TForm* AForm) { return Make<TcxCurrencyEdit>(AForm); }
+TcxCurrencyEditProperties* CurrencyOf(TcxCustomEdit* AEdit) { return static_cast<TcxCurrencyEdit*>(AEdit)->Properties(); }
+
 }  // namespace
 
 TEST(cxEditSettingChange, AChangeHandlerMayFreeTheEditorWhoseTextASettingReshapes) {
@@ -47,6 +52,8 @@ TEST(cxEditSettingChange, AChangeHandlerMayFreeTheEditorWhoseTextASettingReshape
     const char* Name;
     std::function<TcxCustomEdit*(TForm*)> Make;
     std::function<void(TcxCustomEdit*)> Change;
+    // A focused currency editor keeps the text being edited.
+    bool AlsoFocused = true;
   } cases[] = {
       {"the time format", TimeAtNoon, [](TcxCustomEdit* E) { TimeOf(E)->SetTimeFormat(tfHourMin); }},
       {"the twelve-hour clock", TimeAtNoon, [](TcxCustomEdit* E) { TimeOf(E)->SetUse24HourFormat(false); }},
@@ -59,9 +66,12 @@ TEST(cxEditSettingChange, AChangeHandlerMayFreeTheEditorWhoseTextASettingReshape
        }},
       {"the character case", [](TForm* F) { return MaskedText(F, L"aaa;1;_", L"abc"); },
        [](TcxCustomEdit* E) { MaskOf(E)->SetCharCase(ecUpperCase); }},
+      {"the currency's null text", EmptyCurrency, [](TcxCustomEdit* E) { CurrencyOf(E)->SetNullString(L"—"); }, false},
+      {"the currency's nullability", EmptyCurrency, [](TcxCustomEdit* E) { CurrencyOf(E)->SetNullable(false); }, false},
   };
   for (const auto& c : cases)
     for (bool focused : {false, true}) {
+      if (focused && !c.AlsoFocused) continue;
       const std::string name = std::string(c.Name) + (focused ? ", focused" : "");
       SCOPED_TRACE(name);
       TNamedCase named("a change handler frees the editor as " + name + " changes");

@@ -129,6 +129,32 @@ TEST(cxImageComboBox, ADestroyedImageListIsDroppedAndAChangedOneRepaints) {
   TObject::Free(large);
 }
 
+namespace {
+struct TImageComboSettingsFreer : TObject {
+  int Calls = 0;
+  void Free(TObject* Sender) {
+    if (++Calls == 1) TObject::Free(Sender);
+  }
+};
+}  // namespace
+
+// One list as the editor's and the drop-down's images, destroyed: the change
+// it makes refreshes the editor, which may free the editor and its settings
+// with it (a layout hook); the second list slot is not looked at afterwards.
+TEST(cxImageComboBox, SettingsFreedByTheChangeOfADestroyedListAreNotTouchedAgain) {
+  THeapGuard heap;
+  auto* p = Make<TcxImageComboBoxProperties>(nullptr);
+  TImageList* images = ImageComboImages(nullptr, {clRed});
+  p->SetImages(images);
+  p->SetLargeImages(images);
+  TImageComboSettingsFreer freer;
+  p->OnPropertiesChanged = TNotifyEvent::Bind<&TImageComboSettingsFreer::Free>(&freer);
+  TObjectWatch gone(p);
+  TObject::Free(images);
+  EXPECT_FALSE(gone.Alive());
+  EXPECT_EQ(freer.Calls, 1);
+}
+
 TEST(cxImageComboBox, LayoutPlacesTheImageAndTheTextBesideIt) {
   struct Case {
     bool Inplace;

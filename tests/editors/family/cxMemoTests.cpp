@@ -3,6 +3,7 @@
 #include "editors/core/cxFilterEditsController.h"
 #include "editors/core/cxTextEdit.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -271,6 +273,15 @@ TEST(cxMemo, AValueFromCodeFillsTheLinesAndNotifiesOnce) {
   t.Memo->Properties()->SetScrollBars(ssBoth);
   EXPECT_EQ(t.InnerText(), L"ash");
   EXPECT_EQ(changes.Count, 2);
+  // Lines given in one call are one change, whatever steps the list takes.
+  TObjectPtr<TStringList> given(Make<TStringList>());
+  for (const wchar_t* line : {L"elm", L"fir"}) given->Add(line);
+  t.Memo->SetLines(given.get());
+  EXPECT_EQ(changes.Count, 3);
+  EXPECT_EQ(t.InnerText(), L"elm\r\nfir");
+  t.Memo->Lines()->Exchange(0, 1);
+  EXPECT_EQ(changes.Count, 4);
+  EXPECT_EQ(t.Memo->EditValue().AsString(), L"fir\r\nelm");
   t.Memo->Properties()->OnChange = TNotifyEvent();
   t.Memo->Properties()->OnEditValueChanged = TNotifyEvent();
 }
@@ -381,6 +392,12 @@ TEST(cxMemo, ClearAndCutKeepTheValueInStep) {
 
 namespace {
 
+TObjectPtr<TStringList> MemoTestLines(std::initializer_list<const wchar_t*> ALines) {
+  TObjectPtr<TStringList> lines(Make<TStringList>());
+  for (const wchar_t* line : ALines) lines->Add(line);
+  return lines;
+}
+
 // A memo with "maple" typed and "map" selected, between a form's edge and a
 // text editor, whose change handler frees it; ATake takes the selected text
 // away. Nothing of the memo runs on, and typing into the next editor works.
@@ -412,6 +429,15 @@ TEST(cxMemo, AChangeHandlerMayFreeTheMemoWhenTextIsClearedOrReplaced) {
       {"selected text set from code", [](TcxMemo* AMemo) { AMemo->SetSelText(L"桦"); }},
       {"value set from code", [](TcxMemo* AMemo) { AMemo->SetEditValue(Variant(String(L"桦\r\n柚"))); }},
       {"lines set from code", [](TcxMemo* AMemo) { AMemo->Lines()->SetText(L"桦\r\n柚"); }},
+      // Changes of several steps: the handler runs once, as the last of them.
+      {"lines assigned from code", [](TcxMemo* AMemo) { AMemo->SetLines(MemoTestLines({L"桦", L"柚"}).get()); }},
+      {"lines added from code", [](TcxMemo* AMemo) { AMemo->Lines()->AddStrings(MemoTestLines({L"桦", L"柚"}).get()); }},
+      {"lines read from a stream", [](TcxMemo* AMemo) {
+         TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
+         MemoTestLines({L"桦", L"柚"})->SaveToStream(stream.get());
+         stream->SetPosition(0);
+         AMemo->Lines()->LoadFromStream(stream.get());
+       }},
   };
   for (const auto& [name, take] : cases) {
     SCOPED_TRACE(name);
