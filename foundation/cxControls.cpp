@@ -682,9 +682,9 @@ void TcxControl::WMSetCursor(TWMSetCursor& Message) {
 }
 
 void TcxControl::DoStartDrag(TDragObject*& DragObject) {
-  Update();
-  // OnStartDrag may free the control (or its form): the drag then ends here,
-  // and BeginDrag sees the control gone.
+  // The paint brought up to date here and OnStartDrag may free the control (or
+  // its form): the drag then ends here, and BeginDrag sees the control gone.
+  if (!CallUserCode({this}, [&] { Update(); })) return;
   if (!CallUserCode({this}, [&] { TCustomControl::DoStartDrag(DragObject); })) return;
   if (!DragObject) {
     // The class a descendant names, built for this control; only the library's

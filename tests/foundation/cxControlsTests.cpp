@@ -1640,3 +1640,56 @@ TEST(cxControls, APaintThatEndsTheDragAndDropOrFreesTheControlEndsTheStep) {
     Screen->SetCursor(crDefault);
   }
 }
+
+// An automatic drag paints the control before it starts (what the move that
+// left the threshold invalidated, a hot look say): that paint's handler may
+// free the control or its form, and the drag then does not start.
+TEST(cxControls, APaintAsTheAutomaticDragStartsThatFreesTheControlOrItsFormEndsTheStart) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the control freed");
+    THeapGuard guard;
+    ControlFixture f;
+    TTestControl* control = f.control;
+    control->SetDragMode(dmAutomatic);
+    ControlFixture::PlaceCursor(control, TPoint(20, 20));
+    struct TMover : TObject {
+      TTestControl* Control = nullptr;
+      bool Armed = false;
+      void Move(TObject*, TShiftState, int X, int) {
+        if (X < 30 || Armed) return;
+        Armed = true;
+        Control->Invalidate();
+      }
+    } mover;
+    mover.Control = control;
+    control->OnMouseMove = TMouseMoveEvent::Bind<&TMover::Move>(&mover);
+    const HWND wnd = f.Wnd();
+    bool freed = false;
+    gAfterPaint = [&] {
+      if (freed || !mover.Armed) return;
+      freed = true;
+      if (freeForm)
+        TObject::Free(f.form.release());
+      else
+        TObject::Free(control);
+    };
+    const TPoint away = cxmouse::OnScreen(control, {60, 20});
+    std::optional<TPostedAction> later;
+    struct TPresser : TObject {
+      std::function<void()> Press;
+      void Down(TObject*, TMouseButton, TShiftState, int, int) { Press(); }
+    } presser;
+    presser.Press = [&later, away] { later.emplace([away] { cxmouse::Send({cxmouse::At(away)}); }); };
+    control->OnMouseDown = TMouseEvent::Bind<&TPresser::Down>(&presser);
+    {
+      THangGuard hang([] { ReleaseCapture(); });
+      cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+      EXPECT_FALSE(hang.Fired());
+    }
+    gAfterPaint = nullptr;
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(DragObject(), nullptr);
+  }
+}
