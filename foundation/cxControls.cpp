@@ -366,13 +366,18 @@ void TcxControl::WMPaint(TWMPaint& Message) {
   }
   TDragObject* drag = cxCurrentDragObject();
   if (drag) drag->HideDragImage();
+  // The paint's handlers may end the drag (its object freed with it): the
+  // image comes back only for a drag that still runs.
+  const auto showAgain = [drag] {
+    if (drag && drag == ::DragObject()) drag->ShowDragImage();
+  };
   try {
     DispatchInherited(TcxControl::StaticClass(), &Message);
   } catch (...) {
-    if (drag) drag->ShowDragImage();
+    showAgain();
     throw;
   }
-  if (drag) drag->ShowDragImage();
+  showAgain();
 }
 
 void TcxControl::Paint() {

@@ -1693,3 +1693,34 @@ TEST(cxControls, APaintAsTheAutomaticDragStartsThatFreesTheControlOrItsFormEndsT
     EXPECT_EQ(DragObject(), nullptr);
   }
 }
+
+// A paint of the control a drag moves over hides the drag's image around it;
+// the paint's handler may end that drag (freeing the control it drags, whose
+// drag object goes with the drag): the image is not shown again.
+TEST(cxControls, APaintUnderADragThatFreesTheDraggedControlLeavesTheEndedDragAlone) {
+  THeapGuard guard;
+  ControlFixture f;
+  // Painted straight into the window: the road that hides the drag's image.
+  f.control->SetDoubleBuffered(true);
+  auto* source = Make<TTestControl>(f.form.get());
+  source->SetParent(f.form.get());
+  source->SetBounds(220, 10, 100, 60);
+  const TPoint over = f.control->ClientToScreen(TPoint(40, 40));
+  cxmouse::Give({cxmouse::At(source->ClientToScreen(TPoint(20, 10)))});
+  source->BeginDrag(true);
+  cxmouse::Give({cxmouse::At(over)});
+  cxmouse::Give({cxmouse::At(TPoint(over.X + 4, over.Y + 4))});
+  ASSERT_NE(cxCurrentDragObject(), nullptr);
+  bool freed = false;
+  gAfterPaint = [&] {
+    if (freed) return;
+    freed = true;
+    TObject::Free(source);
+  };
+  f.control->Invalidate();
+  PumpQueuedMessages();
+  gAfterPaint = nullptr;
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(DragObject(), nullptr);
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+}
