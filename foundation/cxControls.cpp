@@ -862,6 +862,20 @@ TcxControlChildComponent::~TcxControlChildComponent() {
   if (FControl) FControl->RemoveChildComponent(this);
 }
 
+// The control may go first (freed by the program, or a handler): the child
+// hears of it and is left without a control instead of naming a freed one.
+void TcxControlChildComponent::SetControl(TcxControl* AValue) {
+  if (AValue == FControl) return;
+  if (FControl) FControl->RemoveFreeNotification(this);
+  FControl = AValue;
+  if (FControl) FControl->FreeNotification(this);
+}
+
+void TcxControlChildComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  TcxComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent != nullptr && AComponent == FControl) SetControl(nullptr);
+}
+
 bool TcxControlChildComponent::IsLoading() const { return ComponentState().Contains(csLoading); }
 
 bool TcxControlChildComponent::IsDestroying() const { return ComponentState().Contains(csDestroying); }

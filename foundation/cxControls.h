@@ -378,7 +378,7 @@ class TcxControlChildComponent : public TcxComponent {
   ~TcxControlChildComponent() override;
 
   TcxControl* Control() const { return FControl; }
-  virtual void SetControl(TcxControl* AValue) { FControl = AValue; }
+  virtual void SetControl(TcxControl* AValue);
   bool IsLoading() const;
   virtual bool IsDestroying() const;
 
@@ -390,6 +390,7 @@ class TcxControlChildComponent : public TcxComponent {
  protected:
   // Run once at construction, before the control is set; nothing here.
   virtual void Initialize() {}
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TcxControl* FControl = nullptr;

@@ -499,9 +499,12 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
       {"release", [](HWND) { cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)}); }, true},
       // The system sends it when something else takes the mouse.
       {"cancel mode", [](HWND w) { SendMessageW(w, WM_CANCELMODE, 0, 0); }, false},
+      // Any key ends it, not accepted, and is taken.
+      {"a key", [](HWND) { cxtest::PressKey('A'); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    THeapGuard guard;
     ControlFixture f;
     int mouseUps = 0;
     struct TUps : TObject {
@@ -511,8 +514,10 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
     ups.Count = &mouseUps;
     f.control->OnMouseUp = TMouseEvent::Bind<&TUps::Up>(&ups);
     f.control->DragAndDropAllowed = true;
+    f.control->SetFocus();
     f.DragTo(TPoint(20, 20), TPoint(60, 60));
     ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
+    ASSERT_EQ(GetFocus(), f.Wnd());
     const HWND wnd = f.Wnd();
     TTestControl* control = f.control;
     gAfterDragAndDropEnds = [control] { TObject::Free(control); };
@@ -1723,4 +1728,22 @@ TEST(cxControls, APaintUnderADragThatFreesTheDraggedControlLeavesTheEndedDragAlo
   EXPECT_TRUE(freed);
   EXPECT_EQ(DragObject(), nullptr);
   cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+}
+
+// A child component outlives a control freed before it (by the program, or a
+// handler): it is left without a control, and its own end, or a stream asking
+// for its parent, touches nothing freed.
+TEST(cxControls, AChildComponentWhoseControlIsFreedFirstIsLeftWithoutOne) {
+  THeapGuard guard;
+  ControlFixture f;
+  auto* child = Make<TcxControlChildComponent>(f.control, false);
+  auto* owned = Make<TcxControlChildComponent>(f.control, true);
+  TObject::Free(f.control);
+  for (TcxControlChildComponent* c : {child, owned}) {
+    EXPECT_EQ(c->Control(), nullptr);
+    EXPECT_EQ(c->GetParentComponent(), nullptr);
+    EXPECT_FALSE(c->HasParent());
+  }
+  TObject::Free(child);
+  TObject::Free(owned);
 }
