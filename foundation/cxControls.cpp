@@ -581,12 +581,13 @@ void TcxControl::CancelMouseOperations() {
 }
 
 void TcxControl::SetMouseCaptureObject(TObject* AValue) {
-  if (AValue == FMouseCaptureObject) return;
+  if (AValue == FMouseCaptureObject && (!AValue || FMouseCaptureObjectAlive)) return;
   // The old holder's cancel is user code: it may free the control.
-  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(FMouseCaptureObject))
+  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(FMouseCaptureObjectAlive.Get()))
     if (!CallUserCode({this}, [&] { holder->CancelCapture(); })) return;
   const bool wasCaptured = MouseCapture();
   FMouseCaptureObject = AValue;
+  FMouseCaptureObjectAlive.Reset(AValue);
   SetMouseCapture(AValue != nullptr);
   if (wasCaptured && !MouseCapture() && FDragAndDropState == ddsStarting) Perform(WM_CANCELMODE, 0, 0);
 }

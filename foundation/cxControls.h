@@ -128,7 +128,7 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   void PostMouseMove();
   void PostMouseMove(const TPoint& AMousePos);
   const TPoint& MouseDownPos() const { return FMouseDownPos; }
-  TObject* MouseCaptureObject() const { return FMouseCaptureObject; }
+  TObject* MouseCaptureObject() const { return FMouseCaptureObjectAlive.Get(); }
   void SetMouseCaptureObject(TObject* AValue);
   virtual bool AcceptMousePosForClick(int X, int Y);
 
@@ -352,7 +352,11 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   TcxKeys FKeys;
   TcxLookAndFeel* FLookAndFeel = nullptr;
   bool FMouseButtonPressed = false;
+  // The program's object, which it may free while it holds the capture: a
+  // freed one is no object any more (and is told nothing), but the capture
+  // it held is still released when the object is set back.
   TObject* FMouseCaptureObject = nullptr;
+  TObjectWatch FMouseCaptureObjectAlive;
   TPoint FMouseDownPos;
   bool FMouseRightButtonReleased = false;
   TComponent* FPopupMenu = nullptr;

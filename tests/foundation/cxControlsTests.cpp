@@ -1747,3 +1747,33 @@ TEST(cxControls, AChildComponentWhoseControlIsFreedFirstIsLeftWithoutOne) {
   TObject::Free(child);
   TObject::Free(owned);
 }
+
+// The program's capture holder may be freed while it holds the mouse: the
+// release that follows lets the capture go and tells the freed holder nothing.
+TEST(cxControls, ACaptureHolderFreedWhileItHoldsTheMouseIsNotToldOfTheRelease) {
+  THeapGuard guard;
+  ControlFixture f;
+  static int told;
+  told = 0;
+  struct THolder : TObject, IcxCaptureHolder {
+    void CancelCapture() override { ++told; }
+  };
+  ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+  auto* holder = Make<THolder>();
+  f.control->SetMouseCaptureObject(holder);
+  ASSERT_EQ(GetCapture(), f.Wnd());
+  TObject::Free(holder);
+  EXPECT_EQ(f.control->MouseCaptureObject(), nullptr);
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+  EXPECT_NE(GetCapture(), f.Wnd());
+  EXPECT_EQ(told, 0);
+  // A new holder (at any address) takes the capture again.
+  auto* next = Make<THolder>();
+  f.control->SetMouseCaptureObject(next);
+  EXPECT_EQ(GetCapture(), f.Wnd());
+  EXPECT_EQ(f.control->MouseCaptureObject(), next);
+  f.control->SetMouseCaptureObject(nullptr);
+  EXPECT_EQ(told, 1);
+  TObject::Free(next);
+}
