@@ -883,3 +883,17 @@ TEST(cxCustomPopupWindow, AFocusTargetFreedWhileThePopupIsClosedIsForgotten) {
     t.Popup->CloseUp();
   }
 }
+
+// The popup's owner control is also the control it opens beside (its owner
+// parent) until another is given: the popup still hears when its owner
+// control goes, and a popup without one does not open.
+TEST(cxCustomPopupWindow, ANewOwnerParentKeepsTheOwnerControlsFreeNotice) {
+  THeapGuard guard;
+  TPopupOnForm t;
+  ASSERT_EQ(t.Popup->GetOwnerParent(), t.Owner);
+  t.Popup->SetOwnerParent(t.Active.Form.get());
+  TObject::Free(t.Owner);
+  EXPECT_EQ(t.Popup->OwnerControl(), nullptr);
+  t.Popup->Popup(nullptr);
+  EXPECT_FALSE(t.Popup->IsVisible());
+}
