@@ -865,9 +865,10 @@ TcxControlChildComponent::~TcxControlChildComponent() {
 
 // The control may go first (freed by the program, or a handler): the child
 // hears of it and is left without a control instead of naming a freed one.
+// An old control's notice stays (taking it away would also take the control's
+// own notice of this child); it changes nothing once another is followed.
 void TcxControlChildComponent::SetControl(TcxControl* AValue) {
   if (AValue == FControl) return;
-  if (FControl) FControl->RemoveFreeNotification(this);
   FControl = AValue;
   if (FControl) FControl->FreeNotification(this);
 }
