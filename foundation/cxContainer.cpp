@@ -611,8 +611,10 @@ void TcxContainer::Invalidate() {
 }
 
 void TcxContainer::Update() {
+  // The container's paint may free it, the inner control with it.
+  TObjectWatch alive(this);
   TcxControl::Update();
-  if (FInnerControl) FInnerControl->Update();
+  if (alive && FInnerControl) FInnerControl->Update();
 }
 
 TRect TcxContainer::ClientBounds() { return FViewInfo ? FViewInfo->ClientRect : TcxControl::ClientBounds(); }

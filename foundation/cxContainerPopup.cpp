@@ -666,6 +666,9 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
     if (!target) target = this;
   }
   FFocusedControl = target;
+  // Remembered for the next opening: the popup hears when it is freed
+  // (Notification forgets it then).
+  if (target && target != this) target->FreeNotification(this);
   TWinControl* focus = target ? target : this;
   if (focus->CanFocus()) focus->SetFocus();
   if (!link.Alive()) return;

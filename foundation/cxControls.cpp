@@ -366,13 +366,18 @@ void TcxControl::WMPaint(TWMPaint& Message) {
   }
   TDragObject* drag = cxCurrentDragObject();
   if (drag) drag->HideDragImage();
+  // The paint's handlers may end the drag (its object freed with it): the
+  // image comes back only for a drag that still runs.
+  const auto showAgain = [drag] {
+    if (drag && drag == ::DragObject()) drag->ShowDragImage();
+  };
   try {
     DispatchInherited(TcxControl::StaticClass(), &Message);
   } catch (...) {
-    if (drag) drag->ShowDragImage();
+    showAgain();
     throw;
   }
-  if (drag) drag->ShowDragImage();
+  showAgain();
 }
 
 void TcxControl::Paint() {
@@ -576,12 +581,13 @@ void TcxControl::CancelMouseOperations() {
 }
 
 void TcxControl::SetMouseCaptureObject(TObject* AValue) {
-  if (AValue == FMouseCaptureObject) return;
+  if (AValue == FMouseCaptureObject && (!AValue || FMouseCaptureObjectAlive)) return;
   // The old holder's cancel is user code: it may free the control.
-  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(FMouseCaptureObject))
+  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(FMouseCaptureObjectAlive.Get()))
     if (!CallUserCode({this}, [&] { holder->CancelCapture(); })) return;
   const bool wasCaptured = MouseCapture();
   FMouseCaptureObject = AValue;
+  FMouseCaptureObjectAlive.Reset(AValue);
   SetMouseCapture(AValue != nullptr);
   if (wasCaptured && !MouseCapture() && FDragAndDropState == ddsStarting) Perform(WM_CANCELMODE, 0, 0);
 }
@@ -682,9 +688,9 @@ void TcxControl::WMSetCursor(TWMSetCursor& Message) {
 }
 
 void TcxControl::DoStartDrag(TDragObject*& DragObject) {
-  Update();
-  // OnStartDrag may free the control (or its form): the drag then ends here,
-  // and BeginDrag sees the control gone.
+  // The paint brought up to date here and OnStartDrag may free the control (or
+  // its form): the drag then ends here, and BeginDrag sees the control gone.
+  if (!CallUserCode({this}, [&] { Update(); })) return;
   if (!CallUserCode({this}, [&] { TCustomControl::DoStartDrag(DragObject); })) return;
   if (!DragObject) {
     // The class a descendant names, built for this control; only the library's
@@ -855,6 +861,21 @@ void TcxControlChildComponent::AfterConstruction() {
 
 TcxControlChildComponent::~TcxControlChildComponent() {
   if (FControl) FControl->RemoveChildComponent(this);
+}
+
+// The control may go first (freed by the program, or a handler): the child
+// hears of it and is left without a control instead of naming a freed one.
+// An old control's notice stays (taking it away would also take the control's
+// own notice of this child); it changes nothing once another is followed.
+void TcxControlChildComponent::SetControl(TcxControl* AValue) {
+  if (AValue == FControl) return;
+  FControl = AValue;
+  if (FControl) FControl->FreeNotification(this);
+}
+
+void TcxControlChildComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  TcxComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent != nullptr && AComponent == FControl) SetControl(nullptr);
 }
 
 bool TcxControlChildComponent::IsLoading() const { return ComponentState().Contains(csLoading); }

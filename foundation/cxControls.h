@@ -128,7 +128,7 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   void PostMouseMove();
   void PostMouseMove(const TPoint& AMousePos);
   const TPoint& MouseDownPos() const { return FMouseDownPos; }
-  TObject* MouseCaptureObject() const { return FMouseCaptureObject; }
+  TObject* MouseCaptureObject() const { return FMouseCaptureObjectAlive.Get(); }
   void SetMouseCaptureObject(TObject* AValue);
   virtual bool AcceptMousePosForClick(int X, int Y);
 
@@ -352,7 +352,11 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   TcxKeys FKeys;
   TcxLookAndFeel* FLookAndFeel = nullptr;
   bool FMouseButtonPressed = false;
+  // The program's object, which it may free while it holds the capture: a
+  // freed one is no object any more (and is told nothing), but the capture
+  // it held is still released when the object is set back.
   TObject* FMouseCaptureObject = nullptr;
+  TObjectWatch FMouseCaptureObjectAlive;
   TPoint FMouseDownPos;
   bool FMouseRightButtonReleased = false;
   TComponent* FPopupMenu = nullptr;
@@ -378,7 +382,7 @@ class TcxControlChildComponent : public TcxComponent {
   ~TcxControlChildComponent() override;
 
   TcxControl* Control() const { return FControl; }
-  virtual void SetControl(TcxControl* AValue) { FControl = AValue; }
+  virtual void SetControl(TcxControl* AValue);
   bool IsLoading() const;
   virtual bool IsDestroying() const;
 
@@ -390,6 +394,7 @@ class TcxControlChildComponent : public TcxComponent {
  protected:
   // Run once at construction, before the control is set; nothing here.
   virtual void Initialize() {}
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TcxControl* FControl = nullptr;

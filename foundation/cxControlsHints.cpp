@@ -336,7 +336,9 @@ void TcxPopupWindow::SetBorderStyle(TcxPopupBorderStyle AValue) {
 
 void TcxPopupWindow::SetOwnerParent(TControl* AValue) {
   if (FOwnerParent == AValue) return;
-  if (FOwnerParent) FOwnerParent->RemoveFreeNotification(this);
+  // The old one's notice is left in place: taking it away would take it from
+  // a descendant that follows the same control for its own reasons (a popup's
+  // owner control), and a notice of a control no longer followed changes nothing.
   FOwnerParent = AValue;
   if (FOwnerParent) FOwnerParent->FreeNotification(this);
 }

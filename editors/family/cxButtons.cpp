@@ -412,7 +412,7 @@ void TcxCustomButton::LookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) 
 
 void TcxCustomButton::SetDropDownMenu(TPopupMenu* AValue) {
   if (FDropDownMenu == AValue) return;
-  if (FDropDownMenu) FDropDownMenu->RemoveFreeNotification(this);
+  // The old menu's notice stays: it may be the button's context menu as well.
   FDropDownMenu = AValue;
   if (FDropDownMenu) FDropDownMenu->FreeNotification(this);
 }
@@ -450,7 +450,7 @@ void TcxCustomButton::SetSpacing(int AValue) {
 void TcxCustomButton::SetPopupMenuComponent(TComponent* AValue) {
   if (AValue && !IsPopupMenuComponent(AValue)) AValue = nullptr;
   if (FPopupMenu == AValue) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  // The old menu's notice stays: it may be the button's drop-down menu as well.
   FPopupMenu = AValue;
   if (FPopupMenu) FPopupMenu->FreeNotification(this);
 }

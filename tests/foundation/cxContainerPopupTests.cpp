@@ -856,3 +856,44 @@ TEST(cxCustomPopupWindow, AnOnResizeBeforeTheShowThatFreesThePopupEndsTheOpening
     PumpQueuedMessages();
   }
 }
+
+// The control a popup gave the focus is remembered for its next opening (the
+// popup opened again, or after its window was made anew); freed meanwhile by
+// its owner, it is forgotten, not handed to that opening.
+TEST(cxCustomPopupWindow, AFocusTargetFreedWhileThePopupIsClosedIsForgotten) {
+  for (bool capture : {false, true}) {
+    SCOPED_TRACE(capture ? "capturing, a control of its own given" : "not capturing, a control of the form given");
+    THeapGuard guard;
+    TPopupOnForm t;
+    t.Popup->SetCaptureFocus(capture);
+    // Placed on the popup but owned by the form, or on the form.
+    auto* target = Make<TEdit>(t.Active.Form.get());
+    target->SetParent(capture ? static_cast<TWinControl*>(t.Popup) : t.Active.Form.get());
+    target->SetBounds(0, 30, 100, 24);
+    PumpQueuedMessages();
+    t.Popup->Popup(target);
+    ASSERT_EQ(t.Popup->FocusedControl(), target);
+    t.Popup->CloseUp();
+    PumpQueuedMessages();
+    TObject::Free(target);
+    EXPECT_EQ(t.Popup->FocusedControl(), nullptr);
+    static_cast<TcxPopupWindow*>(t.Popup)->Popup();
+    PumpQueuedMessages();
+    EXPECT_TRUE(t.Popup->IsVisible());
+    t.Popup->CloseUp();
+  }
+}
+
+// The popup's owner control is also the control it opens beside (its owner
+// parent) until another is given: the popup still hears when its owner
+// control goes, and a popup without one does not open.
+TEST(cxCustomPopupWindow, ANewOwnerParentKeepsTheOwnerControlsFreeNotice) {
+  THeapGuard guard;
+  TPopupOnForm t;
+  ASSERT_EQ(t.Popup->GetOwnerParent(), t.Owner);
+  t.Popup->SetOwnerParent(t.Active.Form.get());
+  TObject::Free(t.Owner);
+  EXPECT_EQ(t.Popup->OwnerControl(), nullptr);
+  t.Popup->Popup(nullptr);
+  EXPECT_FALSE(t.Popup->IsVisible());
+}

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -46,6 +47,13 @@ class TTestContainer : public TcxContainer {
   }
   bool IsNativeStyleActive() override { return Native; }
   bool HasOwnScrollBars() override { return HasOwnBars; }
+  void Paint() override {
+    TcxContainer::Paint();
+    if (AfterPaint) AfterPaint();
+  }
+
+ public:
+  std::function<void()> AfterPaint;
 };
 
 // A container on a shown, active form.
@@ -712,4 +720,30 @@ TEST(cxContainerInnerControl, AnInnerResizeThatFreesTheContainerEndsTheRefresh) 
   PumpQueuedMessages();
   EXPECT_EQ(freer.Container, nullptr);
   EXPECT_FALSE(IsWindow(wnd));
+}
+
+// Bringing a container's paint up to date (the program's Update, a drag's
+// start) runs its paint, whose handler may free the container (its inner
+// control with it) or the form.
+TEST(cxContainerInnerControl, AnUpdateWhosePaintFreesTheContainerOrItsFormEndsThere) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the container freed");
+    THeapGuard guard;
+    TContainerWithInner t;
+    TTestContainer* c = t.Container;
+    const HWND wnd = c->Handle();
+    bool freed = false;
+    c->AfterPaint = [&] {
+      if (freed) return;
+      freed = true;
+      if (freeForm)
+        TObject::Free(t.Active.Form.release());
+      else
+        TObject::Free(c);
+    };
+    c->Invalidate();
+    c->Update();
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(IsWindow(wnd));
+  }
 }

@@ -499,9 +499,12 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
       {"release", [](HWND) { cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)}); }, true},
       // The system sends it when something else takes the mouse.
       {"cancel mode", [](HWND w) { SendMessageW(w, WM_CANCELMODE, 0, 0); }, false},
+      // Any key ends it, not accepted, and is taken.
+      {"a key", [](HWND) { cxtest::PressKey('A'); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    THeapGuard guard;
     ControlFixture f;
     int mouseUps = 0;
     struct TUps : TObject {
@@ -511,8 +514,10 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
     ups.Count = &mouseUps;
     f.control->OnMouseUp = TMouseEvent::Bind<&TUps::Up>(&ups);
     f.control->DragAndDropAllowed = true;
+    f.control->SetFocus();
     f.DragTo(TPoint(20, 20), TPoint(60, 60));
     ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
+    ASSERT_EQ(GetFocus(), f.Wnd());
     const HWND wnd = f.Wnd();
     TTestControl* control = f.control;
     gAfterDragAndDropEnds = [control] { TObject::Free(control); };
@@ -1639,4 +1644,136 @@ TEST(cxControls, APaintThatEndsTheDragAndDropOrFreesTheControlEndsTheStep) {
     cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
     Screen->SetCursor(crDefault);
   }
+}
+
+// An automatic drag paints the control before it starts (what the move that
+// left the threshold invalidated, a hot look say): that paint's handler may
+// free the control or its form, and the drag then does not start.
+TEST(cxControls, APaintAsTheAutomaticDragStartsThatFreesTheControlOrItsFormEndsTheStart) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the control freed");
+    THeapGuard guard;
+    ControlFixture f;
+    TTestControl* control = f.control;
+    control->SetDragMode(dmAutomatic);
+    ControlFixture::PlaceCursor(control, TPoint(20, 20));
+    struct TMover : TObject {
+      TTestControl* Control = nullptr;
+      bool Armed = false;
+      void Move(TObject*, TShiftState, int X, int) {
+        if (X < 30 || Armed) return;
+        Armed = true;
+        Control->Invalidate();
+      }
+    } mover;
+    mover.Control = control;
+    control->OnMouseMove = TMouseMoveEvent::Bind<&TMover::Move>(&mover);
+    const HWND wnd = f.Wnd();
+    bool freed = false;
+    gAfterPaint = [&] {
+      if (freed || !mover.Armed) return;
+      freed = true;
+      if (freeForm)
+        TObject::Free(f.form.release());
+      else
+        TObject::Free(control);
+    };
+    const TPoint away = cxmouse::OnScreen(control, {60, 20});
+    std::optional<TPostedAction> later;
+    struct TPresser : TObject {
+      std::function<void()> Press;
+      void Down(TObject*, TMouseButton, TShiftState, int, int) { Press(); }
+    } presser;
+    presser.Press = [&later, away] { later.emplace([away] { cxmouse::Send({cxmouse::At(away)}); }); };
+    control->OnMouseDown = TMouseEvent::Bind<&TPresser::Down>(&presser);
+    {
+      THangGuard hang([] { ReleaseCapture(); });
+      cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+      EXPECT_FALSE(hang.Fired());
+    }
+    gAfterPaint = nullptr;
+    cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(DragObject(), nullptr);
+  }
+}
+
+// A paint of the control a drag moves over hides the drag's image around it;
+// the paint's handler may end that drag (freeing the control it drags, whose
+// drag object goes with the drag): the image is not shown again.
+TEST(cxControls, APaintUnderADragThatFreesTheDraggedControlLeavesTheEndedDragAlone) {
+  THeapGuard guard;
+  ControlFixture f;
+  // Painted straight into the window: the road that hides the drag's image.
+  f.control->SetDoubleBuffered(true);
+  auto* source = Make<TTestControl>(f.form.get());
+  source->SetParent(f.form.get());
+  source->SetBounds(220, 10, 100, 60);
+  const TPoint over = f.control->ClientToScreen(TPoint(40, 40));
+  cxmouse::Give({cxmouse::At(source->ClientToScreen(TPoint(20, 10)))});
+  source->BeginDrag(true);
+  cxmouse::Give({cxmouse::At(over)});
+  cxmouse::Give({cxmouse::At(TPoint(over.X + 4, over.Y + 4))});
+  ASSERT_NE(cxCurrentDragObject(), nullptr);
+  bool freed = false;
+  gAfterPaint = [&] {
+    if (freed) return;
+    freed = true;
+    TObject::Free(source);
+  };
+  f.control->Invalidate();
+  PumpQueuedMessages();
+  gAfterPaint = nullptr;
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(DragObject(), nullptr);
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+}
+
+// A child component outlives a control freed before it (by the program, or a
+// handler): it is left without a control, and its own end, or a stream asking
+// for its parent, touches nothing freed.
+TEST(cxControls, AChildComponentWhoseControlIsFreedFirstIsLeftWithoutOne) {
+  THeapGuard guard;
+  ControlFixture f;
+  auto* child = Make<TcxControlChildComponent>(f.control, false);
+  auto* owned = Make<TcxControlChildComponent>(f.control, true);
+  TObject::Free(f.control);
+  for (TcxControlChildComponent* c : {child, owned}) {
+    EXPECT_EQ(c->Control(), nullptr);
+    EXPECT_EQ(c->GetParentComponent(), nullptr);
+    EXPECT_FALSE(c->HasParent());
+  }
+  TObject::Free(child);
+  TObject::Free(owned);
+}
+
+// The program's capture holder may be freed while it holds the mouse: the
+// release that follows lets the capture go and tells the freed holder nothing.
+TEST(cxControls, ACaptureHolderFreedWhileItHoldsTheMouseIsNotToldOfTheRelease) {
+  THeapGuard guard;
+  ControlFixture f;
+  static int told;
+  told = 0;
+  struct THolder : TObject, IcxCaptureHolder {
+    void CancelCapture() override { ++told; }
+  };
+  ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+  auto* holder = Make<THolder>();
+  f.control->SetMouseCaptureObject(holder);
+  ASSERT_EQ(GetCapture(), f.Wnd());
+  TObject::Free(holder);
+  EXPECT_EQ(f.control->MouseCaptureObject(), nullptr);
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+  EXPECT_NE(GetCapture(), f.Wnd());
+  EXPECT_EQ(told, 0);
+  // A new holder (at any address) takes the capture again.
+  auto* next = Make<THolder>();
+  f.control->SetMouseCaptureObject(next);
+  EXPECT_EQ(GetCapture(), f.Wnd());
+  EXPECT_EQ(f.control->MouseCaptureObject(), next);
+  f.control->SetMouseCaptureObject(nullptr);
+  EXPECT_EQ(told, 1);
+  TObject::Free(next);
 }

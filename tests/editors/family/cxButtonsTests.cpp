@@ -996,3 +996,23 @@ TEST(cxButtonStreaming, AGroupButtonStoredDownReadsBackDown) {
     EXPECT_EQ(copy->GroupIndex(), c.Down ? 1 : 0);
   }
 }
+
+// One menu may be a button's context menu and its drop-down menu at once:
+// letting go of it in one role keeps the button hearing of its end in the
+// other, and the menu freed then leaves neither role naming it.
+TEST(cxButtonDropDown, AMenuInBothRolesLetGoInOneIsStillFollowedInTheOther) {
+  for (bool dropTheDropDown : {false, true}) {
+    SCOPED_TRACE(dropTheDropDown ? "the drop-down menu let go" : "the context menu let go");
+    auto button = MakeOwned<TcxButton>(nullptr);
+    auto* menu = Make<TPopupMenu>(nullptr);
+    button->SetPopupMenuComponent(menu);
+    button->SetDropDownMenu(menu);
+    if (dropTheDropDown)
+      button->SetDropDownMenu(nullptr);
+    else
+      button->SetPopupMenuComponent(nullptr);
+    TObject::Free(menu);
+    EXPECT_EQ(button->PopupMenuComponent(), nullptr);
+    EXPECT_EQ(button->DropDownMenu(), nullptr);
+  }
+}
