@@ -177,9 +177,12 @@ int TStrings::Add(const String& s) {
   return index;
 }
 
+// Putting the line in may run a control's change handler that frees the list
+// (a memo's lines): its object is set only on a list that is still there.
 int TStrings::AddObject(const String& s, TObject* obj) {
+  TObjectWatch self(this);
   const int index = Add(s);
-  PutObject(index, obj);
+  if (obj && self) PutObject(index, obj);
   return index;
 }
 
@@ -200,8 +203,9 @@ void TStrings::AddStrings(TStrings* strings) {
 }
 
 void TStrings::InsertObject(int index, const String& s, TObject* obj) {
+  TObjectWatch self(this);
   Insert(index, s);
-  PutObject(index, obj);
+  if (obj && self) PutObject(index, obj);
 }
 
 void TStrings::Exchange(int index1, int index2) {
@@ -438,13 +442,12 @@ void TStrings::SetCommaText(const String& text) {
   delimiter_ = L',';
   quoteChar_ = L'"';
   strictDelimiter_ = false;
-  try {
-    SetDelimitedText(text);
-  } catch (...) {
-    delimiter_ = d, quoteChar_ = q, strictDelimiter_ = strict;
-    throw;
-  }
-  delimiter_ = d, quoteChar_ = q, strictDelimiter_ = strict;
+  // The new lines may run a control's change handler that frees the list (a memo's lines).
+  TObjectWatch self(this);
+  TFinally restore{[&] {
+    if (self) delimiter_ = d, quoteChar_ = q, strictDelimiter_ = strict;
+  }};
+  SetDelimitedText(text);
 }
 
 void TStrings::BeginUpdate() {

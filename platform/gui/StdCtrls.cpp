@@ -577,28 +577,32 @@ void TCustomEdit::SetSelTextBuf(const Char* Buffer) { SetSelText(Buffer ? String
 // ===========================================================================
 
 // The memo's lines as a string list over its text: lines end with CR LF; a
-// line break at the very end opens no further line.
+// line break at the very end opens no further line. A change made of several
+// steps (Assign, AddStrings, Exchange, a stream read, anything between
+// BeginUpdate and EndUpdate) is gathered and written once as the update ends,
+// its last step: the memo's OnChange, which may free the memo and this list
+// with it, runs after the list is done with itself.
 class TMemoStrings : public TStrings {
  public:
   explicit TMemoStrings(TCustomMemo* memo) : memo_(memo) {}
 
   String Get(int index) override {
-    const String text = memo_->Text();
+    const String text = ReadText();
     size_t start, end;
     if (index < 0 || !Locate(text, index, start, end) || index >= CountIn(text)) Error(kListIndexError, index);
     return text.substr(start, end - start);
   }
-  int Count() override { return CountIn(memo_->Text()); }
+  int Count() override { return CountIn(ReadText()); }
 
   void Put(int index, const String& s) override {
-    const String text = memo_->Text();
+    const String text = ReadText();
     size_t start, end;
     if (index < 0 || index >= CountIn(text) || !Locate(text, index, start, end)) Error(kListIndexError, index);
     Replace(text, start, end, s);
   }
 
   void Insert(int index, const String& s) override {
-    const String text = memo_->Text();
+    const String text = ReadText();
     if (index < 0 || index > CountIn(text)) Error(kInsertLineError, index);
     size_t start, end;
     if (Locate(text, index, start, end))
@@ -608,7 +612,7 @@ class TMemoStrings : public TStrings {
   }
 
   void Delete(int index) override {
-    const String text = memo_->Text();
+    const String text = ReadText();
     size_t start, end;
     if (index < 0 || index >= CountIn(text) || !Locate(text, index, start, end)) Error(kListIndexError, index);
     if (end + 2 <= text.size())
@@ -617,15 +621,29 @@ class TMemoStrings : public TStrings {
       Replace(text, start >= 2 ? start - 2 : start, end, String());  // the last line and the break before it
   }
 
-  void Clear() override { memo_->SetText(String()); }
+  void Clear() override { WriteText(String()); }
 
  protected:
-  String GetTextStr() override { return memo_->Text(); }
-  void SetTextStr(const String& text) override { memo_->SetText(text); }
+  String GetTextStr() override { return ReadText(); }
+  void SetTextStr(const String& text) override { WriteText(text); }
   void SetUpdateState(bool updating) override {
-    if (!memo_->HandleAllocated()) return;
-    SendMessageW(memo_->WindowHandle(), WM_SETREDRAW, !updating, 0);
-    if (!updating) memo_->Invalidate();
+    if (updating) {
+      pending_ = memo_->Text();
+      gathering_ = true;
+      if (memo_->HandleAllocated()) SendMessageW(memo_->WindowHandle(), WM_SETREDRAW, FALSE, 0);
+      return;
+    }
+    gathering_ = false;
+    String text;
+    text.swap(pending_);
+    const String old = memo_->Text();
+    if (memo_->HandleAllocated()) {
+      SendMessageW(memo_->WindowHandle(), WM_SETREDRAW, TRUE, 0);
+      memo_->Invalidate();
+    }
+    // As one undoable replacement of the whole text, which tells of the change
+    // as each step did.
+    if (text != old) Replace(old, 0, old.size(), text);
   }
 
  private:
@@ -649,10 +667,20 @@ class TMemoStrings : public TStrings {
     if (end == String::npos) end = text.size();
     return true;
   }
+  String ReadText() { return gathering_ ? pending_ : memo_->Text(); }
+  void WriteText(const String& text) {
+    if (gathering_)
+      pending_ = text;
+    else
+      memo_->SetText(text);
+  }
   // Replaces text[start, end) in the memo, through the window's undoable
   // selection replacement when there is a window.
   void Replace(const String& text, size_t start, size_t end, const String& with) {
-    if (memo_->HandleAllocated()) {
+    if (gathering_) {
+      pending_ = text;
+      pending_.replace(start, end - start, with);
+    } else if (memo_->HandleAllocated()) {
       HWND wnd = memo_->WindowHandle();
       SendMessageW(wnd, EM_SETSEL, start, end);
       SendMessageW(wnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(with.c_str()));
@@ -664,6 +692,8 @@ class TMemoStrings : public TStrings {
   }
 
   TCustomMemo* memo_;
+  bool gathering_ = false;
+  String pending_;
 };
 
 BEGIN_CLASS(TCustomMemo, TCustomEdit, nullptr)

@@ -12,6 +12,7 @@
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MouseInput.h"
+#include "tests/support/TestObjects.h"
 
 #include <functional>
 #include <string>
@@ -537,4 +538,54 @@ TEST_F(FreeingHandlersTest, AnActionFreedAsItIsCheckedEndsTheChecking) {
     EXPECT_EQ(freeing.Calls, 1);
     FreeFormIfAlive(formAlive);
   }
+}
+
+// A memo's lines changed from code: each change of the text runs OnChange,
+// which may free the memo (and its lines) or its form. A change of one step
+// ends with the text written; one of several steps (the list's update
+// bracket) is gathered and written once, as its last step, so the list never
+// goes on over a freed memo.
+TEST_F(FreeingHandlersTest, AMemosChangeHandlerThatFreesItOrItsFormEndsAChangeOfItsLines) {
+  const std::pair<const char*, std::function<void(TStrings*)>> changes[] = {
+      {"a line added", [](TStrings* L) { L->Add(L"three"); }},
+      {"a line added with an object", [](TStrings* L) { L->AddObject(L"three", L); }},
+      {"a line put", [](TStrings* L) { L->Put(0, L"first"); }},
+      {"lines exchanged", [](TStrings* L) { L->Exchange(0, 1); }},
+      {"a line moved", [](TStrings* L) { L->Move(0, 1); }},
+      {"lines added from a list",
+       [](TStrings* L) {
+         Owned<TStringList> more(Make<TStringList>());
+         more->Add(L"three");
+         more->Add(L"four");
+         L->AddStrings(more.get());
+       }},
+      {"lines assigned",
+       [](TStrings* L) {
+         Owned<TStringList> other(Make<TStringList>());
+         other->Add(L"a");
+         other->Add(L"b");
+         L->Assign(other.get());
+       }},
+      {"comma text", [](TStrings* L) { L->SetCommaText(L"x,y,z"); }},
+  };
+  for (const auto& [name, change] : changes)
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (freeForm ? ", form freed" : ""));
+      THeapGuard heap;
+      MakeForm();
+      auto* memo = Place<TMemo>(form, 20, 20, 200, 100);
+      ShowInFront();
+      memo->Lines()->SetText(L"one\r\ntwo");
+      PumpPending();
+      TFreeingHandler handler;
+      TObject* victim = freeForm ? static_cast<TObject*>(form) : memo;
+      handler.Act = [victim](TObject*) { TObject::Free(victim); };
+      memo->OnChange = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&handler);
+      TObjectWatch alive(victim), formAlive(form);
+      change(memo->Lines());
+      PumpPending();
+      EXPECT_EQ(handler.Calls, 1);
+      EXPECT_FALSE(alive.Alive());
+      FreeFormIfAlive(formAlive);
+    }
 }
