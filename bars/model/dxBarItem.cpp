@@ -1099,8 +1099,10 @@ void TdxBarLargeButton::ReadImageIndex(TReader* AReader) { SetImageIndex(AReader
 void TdxBarLargeButton::WriteImageIndex(TWriter* AWriter) { AWriter->WriteInteger(ImageIndex()); }
 
 void TdxBarLargeButton::Loaded() {
+  // The item's OnCreate ends the item's step: its handler may free the button.
+  TcxObjectLinkScope self(this);
   TdxBarButton::Loaded();
-  FSetImageIndex = FSetLargeImageIndex = FSetSyncImageIndex = false;
+  if (self.Alive()) FSetImageIndex = FSetLargeImageIndex = FSetSyncImageIndex = false;
 }
 
 // ---------------------------------------------------------------------------
