@@ -434,8 +434,11 @@ void TdxBarItem::SetAction(TBasicAction* AValue) {
   const bool actionLoading = AValue->ComponentState().Contains(csLoading);
   TdxBarManager* lockedManager = actionLoading ? FBarManager : nullptr;
   if (lockedManager) lockedManager->SetDesignerNotifyLock(true);
-  TFinally unlock{[lockedManager] {
-    if (lockedManager) lockedManager->SetDesignerNotifyLock(false);
+  // Taking the action's values may run handlers that free this item, the
+  // action or the form (see ApplyActionProperties).
+  TObjectWatch self(this), actionAlive(AValue), managerAlive(lockedManager);
+  TFinally unlock{[&] {
+    if (managerAlive) lockedManager->SetDesignerNotifyLock(false);
   }};
   if (!FActionLink) {
     const TClass cls = ActionLinkClass();
@@ -446,7 +449,7 @@ void TdxBarItem::SetAction(TBasicAction* AValue) {
   FActionLink->SetAction(AValue);
   FActionLink->OnChange = TNotifyEvent::Bind<&TdxBarItem::HandleActionChange>(this);
   ApplyActionProperties(AValue, actionLoading);
-  AValue->FreeNotification(this);
+  if (self && actionAlive) AValue->FreeNotification(this);
 }
 
 void TdxBarItem::UpdateFromAction() {
@@ -460,20 +463,33 @@ void TdxBarItem::HandleActionChange(TObject* ASender) {
 void TdxBarItem::ApplyActionProperties(TBasicAction* AAction, bool ACheckDefaults) {
   auto* action = dynamic_cast<TCustomAction*>(AAction);
   if (!action) return;
+  // A value taken may rebuild the item's controls, and a focused edit's
+  // control going runs its OnExit, whose handler may free this item or the
+  // action (with the form): the rest is then taken by nobody.
+  TObjectWatch self(this), actionAlive(action);
+  auto alive = [&] { return self.Alive() && actionAlive.Alive(); };
   if (!ACheckDefaults || FCaption.empty()) {
     // In check-defaults mode the caption arrives without taking the hint along.
     FCheckDefaults = ACheckDefaults;
-    TFinally reset{[this] { FCheckDefaults = false; }};
+    TFinally reset{[&] {
+      if (self) FCheckDefaults = false;
+    }};
     SetCaption(action->Caption());
   }
+  if (!alive()) return;
   if (auto* button = dynamic_cast<TdxBarButton*>(this))
     if (!ACheckDefaults || !button->Down()) button->SetDown(action->Checked());
+  if (!alive()) return;
   if (!ACheckDefaults || Enabled()) SetEnabled(action->Enabled());
+  if (!alive()) return;
   if (!ACheckDefaults || HelpContext() == 0) SetHelpContext(action->HelpContext());
   if (!ACheckDefaults || FHint.empty()) SetHint(action->Hint());
   if (!ACheckDefaults || EditableImageIndex() == -1) AssignEditableImageIndex(action->ImageIndex());
+  if (!alive()) return;
   if (!ACheckDefaults || FShortCut == 0) SetShortCut(action->ShortCut());
+  if (!alive()) return;
   if (!ACheckDefaults || FVisible == ivAlways) SetVisible(dxBarVisibleFromBoolean(action->Visible()));
+  if (!alive()) return;
   if (!ACheckDefaults || !OnClick) OnClick = action->OnExecute;
 }
 

@@ -564,6 +564,66 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
   TBarWindowTest::SetUp();
 }
 
+// An edit of a toolbar has the focus and follows an action; the action's
+// change (or a new action) hides or renames the edit, whose control goes: its
+// OnExit frees the edit or the form (with the action). The rest of the
+// action's values are not taken by what went.
+TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesItAsItsActionChangesEndsTheChange) {
+  TFirstExit ex;
+  const char* roads[] = {"action hidden", "hidden action set", "action renamed", "action disabled"};
+  for (int road = 0; road < 4; ++road)
+    for (int what = 0; what < 2; ++what) {
+      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "the edit" : "the form");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询"});
+      auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+      auto* action = Make<TAction>(Form);
+      action->SetCaption(L"板材");
+      action->OnExecute = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      auto* hidden = Make<TAction>(Form);
+      hidden->SetCaption(L"隐藏");
+      hidden->SetVisible(false);
+      hidden->OnExecute = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      edit->SetAction(action);
+      bar->ItemLinks()->Add(edit);
+      PumpQueuedMessages();
+      TypeKeys({});
+      edit->SetFocus();
+      PumpQueuedMessages();
+      ex.Calls = 0;
+      ex.F = [this, &edit, what] {
+        if (what == 0) {
+          TObject::Free(std::exchange(edit, nullptr));
+        } else {
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          edit = nullptr;
+        }
+      };
+      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      THandlerChangeFaults faults;
+      try {
+        switch (road) {
+          case 0: action->SetVisible(false); break;
+          case 1: edit->SetAction(hidden); break;
+          case 2: action->SetCaption(L"很长很长很长很长很长很长的标题"); break;
+          case 3: action->SetEnabled(false); break;
+        }
+      } catch (const Exception&) {
+        ADD_FAILURE() << "exception";
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(THandlerChangeFaults::Count, 0);
+      if (road != 3) EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+      if (Form) TBarWindowTest::TearDown();
+      Form = nullptr;
+    }
+  TBarWindowTest::SetUp();
+}
+
 // An edit in an open popup menu has the focus, and code takes it away: the
 // menu's links cleared (the link after it went first, and the lists still
 // name it), the edit hidden, the menu freed. Its OnExit runs as its control
