@@ -1066,28 +1066,37 @@ void TdxBarLargeButton::SetLargeImageIndex(int AValue) {
   TdxBarButton::SetLargeImageIndex(AValue);
 }
 
+// The controls told of a new picture may lay their bar out anew, and a
+// focused edit's control going runs its OnExit, whose handler may free this
+// button: the index kept in step is then set on nothing.
 void TdxBarLargeButton::LargeImageIndexChanged() {
+  TObjectWatch self(this);
   if (!FInSyncImageIndex && FSyncImageIndex) {
     if (IsLoading() && FSetImageIndex) {
       SetSyncImageIndex(LargeImageIndex() == ImageIndex());
     } else {
       // Through the setter, marked as the copy it is.
       FInSyncImageIndex = true;
-      TFinally done{[this] { FInSyncImageIndex = false; }};
+      TFinally done{[&] {
+        if (self) FInSyncImageIndex = false;
+      }};
       SetImageIndex(LargeImageIndex());
     }
   }
-  TdxBarButton::LargeImageIndexChanged();
+  if (self) TdxBarButton::LargeImageIndexChanged();
 }
 
 void TdxBarLargeButton::SetImageIndex(int AValue) {
   if (IsLoading() && !FInSyncImageIndex) FSetImageIndex = true;
+  TObjectWatch self(this);
   TdxBarButton::SetImageIndex(AValue);
-  if (FInSyncImageIndex) return;
+  if (!self || FInSyncImageIndex) return;
   if (IsLoading() && LargeImageIndex() == -1 && (FSyncImageIndex || !FSetSyncImageIndex)) {
     // An old stream that stored only the small index gives the large one too.
     FInSyncImageIndex = true;
-    TFinally done{[this] { FInSyncImageIndex = false; }};
+    TFinally done{[&] {
+      if (self) FInSyncImageIndex = false;
+    }};
     SetLargeImageIndex(ImageIndex());
   } else if (!(IsLoading() && FSetSyncImageIndex)) {
     // A small index of its own, at run time or from a stream that said

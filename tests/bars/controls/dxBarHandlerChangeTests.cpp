@@ -617,9 +617,75 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesItAsItsActionChangesEnds
       }
       PumpQueuedMessages();
       EXPECT_EQ(THandlerChangeFaults::Count, 0);
-      if (road != 3) EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+      if (road != 3) {
+        EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+      }
       if (Form) TBarWindowTest::TearDown();
       Form = nullptr;
+    }
+  TBarWindowTest::SetUp();
+}
+
+// A large button beside a focused edit gets a picture: the toolbar is laid
+// out anew and the edit's control goes, whose OnExit frees the large button
+// or the form. The large button's other index, kept in step, is not set on
+// what went.
+TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesALargeButtonGettingAPictureEndsTheChange) {
+  TFirstExit ex;
+  const char* roads[] = {"large index", "synchronised again"};
+  for (int road = 0; road < 2; ++road)
+    for (int what = 0; what < 2; ++what) {
+      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "the large button" : "the form");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({});
+      auto* large = static_cast<TdxBarLargeButton*>(Manager->AddItem(TdxBarLargeButton::StaticClass()));
+      large->SetCaption(L"开料");
+      bar->ItemLinks()->Add(large);
+      auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+      edit->SetCaption(L"板材");
+      bar->ItemLinks()->Add(edit);
+      TImageList* images = BlankImages(16);
+      TImageList* largeImages = BlankImages(32);
+      Manager->ImageOptions()->SetImages(images);
+      Manager->ImageOptions()->SetLargeImages(largeImages);
+      if (road == 1) {
+        large->SetSyncImageIndex(false);
+        large->SetLargeImageIndex(0);
+      }
+      PumpQueuedMessages();
+      TypeKeys({});
+      edit->SetFocus();
+      PumpQueuedMessages();
+      ex.Calls = 0;
+      ex.F = [this, &large, what] {
+        if (what == 0) {
+          TObject::Free(std::exchange(large, nullptr));
+        } else {
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          large = nullptr;
+        }
+      };
+      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      THandlerChangeFaults faults;
+      try {
+        switch (road) {
+          case 0: large->SetLargeImageIndex(0); break;
+          case 1: large->SetSyncImageIndex(true); break;
+        }
+      } catch (const Exception&) {
+        ADD_FAILURE() << "exception";
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(THandlerChangeFaults::Count, 0);
+      EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+      if (Form) TBarWindowTest::TearDown();
+      Form = nullptr;
+      TObject::Free(images);
+      TObject::Free(largeImages);
     }
   TBarWindowTest::SetUp();
 }
