@@ -679,8 +679,9 @@ void TdxBarItem::LargeImageIndexChanged() {
 void TdxBarItem::PaintStyleChanged() {}
 
 void TdxBarItem::ShortCutChanged() {
+  TObjectWatch self(this);
   RepaintBarsOfKinds({bkSubMenu});
-  NotifyListsOfChange(false);
+  if (self) NotifyListsOfChange(false);
 }
 
 void TdxBarItem::VisibilityChanged() {
@@ -723,9 +724,14 @@ void TdxBarItem::RepaintUnfocusedControls() {
   });
 }
 
+// A toolbar repainted whole is laid out anew and may make its controls
+// again: a focused edit's control going runs its OnExit, which may free
+// links, this item or the form.
 void TdxBarItem::RepaintBarsOfKinds(TdxBarKinds AKinds) {
-  const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
-  for (TdxBarItemLink* link : links) {
+  TObjectWatch self(this);
+  for (TdxBarItemLink* link : TWatchedObjects<TdxBarItemLink>(FLinks.Snapshot())) {
+    if (!self) break;
+    if (!link) continue;
     TdxBarItemControlBase* control = link->Control();
     IdxBarControl* bar = link->BarControl();
     if (!control || !bar || !AKinds.Contains(bar->Kind()) || IsControlOfActiveSelection(control)) continue;
@@ -912,8 +918,9 @@ void TdxBarButton::SetButtonStyle(TdxBarButtonStyle AValue) {
   if (AValue == bsChecked || AValue == bsCheckedDropDown) FInternalStates.Include(bstChecked);
   if (AValue == bsDropDown || AValue == bsCheckedDropDown) FInternalStates.Include(bstDropDown);
   SetDown(false);
+  TObjectWatch self(this);
   if (!IsLoading()) RepaintAllBars();
-  NotifyListsOfChange(false);
+  if (self) NotifyListsOfChange(false);
 }
 
 template <class F>

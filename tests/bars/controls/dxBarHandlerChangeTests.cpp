@@ -690,6 +690,62 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesALargeButtonGettingAPict
   TBarWindowTest::SetUp();
 }
 
+// A button on two toolbars, one of them beside a focused edit, changes its
+// look: each of its toolbars is laid out anew and the edit's control goes,
+// whose OnExit frees the button or the form. The repaint goes on with
+// nothing that went.
+TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesAButtonRepaintingItsBarsEndsTheChange) {
+  TFirstExit ex;
+  const char* roads[] = {"button style", "lowered", "align", "glyph layout"};
+  for (int road = 0; road < 4; ++road)
+    for (int what = 0; what < 2; ++what) {
+      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "the button" : "the form");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"开料"});
+      TdxBar* second = AddToolbar({});
+      auto* button = static_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
+      second->ItemLinks()->Add(button);
+      auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+      edit->SetCaption(L"板材");
+      bar->ItemLinks()->Add(edit);
+      PumpQueuedMessages();
+      TypeKeys({});
+      edit->SetFocus();
+      PumpQueuedMessages();
+      ex.Calls = 0;
+      ex.F = [this, &button, what] {
+        if (what == 0) {
+          TObject::Free(std::exchange(button, nullptr));
+        } else {
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          button = nullptr;
+        }
+      };
+      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      THandlerChangeFaults faults;
+      try {
+        switch (road) {
+          case 0: button->SetButtonStyle(bsChecked); break;
+          case 1: button->SetLowered(true); break;
+          case 2: button->SetAlign(iaRight); break;
+          case 3: button->SetGlyphLayout(glLeft); break;
+        }
+      } catch (const Exception&) {
+        ADD_FAILURE() << "exception";
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(THandlerChangeFaults::Count, 0);
+      EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+      if (Form) TBarWindowTest::TearDown();
+      Form = nullptr;
+    }
+  TBarWindowTest::SetUp();
+}
+
 // An edit in an open popup menu has the focus, and code takes it away: the
 // menu's links cleared (the link after it went first, and the lists still
 // name it), the edit hidden, the menu freed. Its OnExit runs as its control
