@@ -221,7 +221,9 @@ void TcxCustomBarEditItem::UpdatePropertiesSource() {
   ResolveProperties();
   if (ComponentState().Contains(csDestroying)) return;
   if (!CallUserCode({this}, [&] { CheckEditValueKind(); })) return;
-  RepaintBarsOfKinds(kBarEditAllBarKinds);
+  // The bars laid out anew may make their controls again, and a focused
+  // edit's OnExit may free this item.
+  if (!CallUserCode({this}, [&] { RepaintBarsOfKinds(kBarEditAllBarKinds); })) return;
   NotifyListsOfChange(false);
   dxBarManagerSignalModified(BarManager());
 }

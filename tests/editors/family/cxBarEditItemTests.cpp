@@ -2104,6 +2104,44 @@ struct TBarEditLifeFreer : TObject {
 
 }  // namespace
 
+// An item beside the one being edited changes its settings from code: its
+// toolbar is laid out anew, the edited item's control goes and that item's
+// OnExit frees the changing item or the form. The change ends there.
+TEST(cxBarEditItemOnAToolbar, AnExitThatFreesAnItemAsItsSettingsChangeEndsTheChange) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  const char* roads[] = {"kind", "repository item", "height"};
+  for (int road = 0; road < 3; ++road)
+    for (bool form : {false, true}) {
+      const std::string name = std::string(roads[road]) + (form ? ", frees the form" : ", frees the item");
+      SCOPED_TRACE(name);
+      THeapGuard guard;
+      TNamedCase named(name);
+      TBarEditFaultCounter faults;
+      TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+      TcxBarEditItem* item = t.Items[0];
+      auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+      auto* shared = repository->CreateItem(TcxEditRepositoryItemClass(TcxEditRepositorySpinItem::StaticClass()));
+      ASSERT_TRUE(t.ClickField(1));
+      TBarEditLifeFreer freer;
+      freer.Target = form ? static_cast<TObject*>(t.Active.Form.release()) : item;
+      TcxObjectLinkScope target(freer.Target);
+      t.Items[1]->OnExit = TNotifyEvent::Bind<&TBarEditLifeFreer::Notify>(&freer);
+      {
+        TFreedMemoryKept kept;
+        switch (road) {
+          case 0: item->SetPropertiesClassName(L"TcxSpinEditProperties"); break;
+          case 1: item->SetRepositoryItem(shared); break;
+          case 2: item->SetHeight(60); break;
+        }
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_FALSE(target.Alive());
+      EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+      if (target.Alive()) TObject::Free(freer.Target);
+    }
+}
+
 // A handler the bar relays frees the lent editor itself: the shared editors
 // forget it, and the next item's click lends a new one that takes typing.
 TEST(cxBarEditItemOnAToolbar, ALentEditorFreedByARelayedHandlerIsNotLentAgain) {
