@@ -371,27 +371,34 @@ void TdxBarItem::Assign(TPersistent* ASource) {
     TdxBarComponent::Assign(ASource);
     return;
   }
-  SetAction(source->Action());
-  SetAlign(source->FAlign);
-  SetCaption(source->Caption());
-  SetCategory(source->FCategory);
-  SetDescription(source->Description());
-  SetEnabled(source->FEnabled);
-  SetHelpContext(source->HelpContext());
-  SetHint(source->FHint);
-  SetKeyTip(source->KeyTip());
-  SetMergeKind(source->MergeKind());
-  SetMergeOrder(source->MergeOrder());
-  SetStyle(source->Style());
-  SetScreenTip(source->ScreenTip());
-  SetVisible(source->FVisible);
-  SetData(source->Data());
-  SetGlyph(source->FGlyph);
-  SetImageIndex(source->FImageIndex);
-  SetLargeGlyph(source->FLargeGlyph);
-  SetLargeImageIndex(source->FLargeImageIndex);
-  SetShortCut(source->FShortCut);
-  OnClick = source->OnClick;
+  // A value set may rebuild the item's controls, and a focused edit's
+  // control going runs its OnExit, whose handler may free this item, the
+  // source or the form: the copy ends there.
+  TObjectWatch self(this), sourceAlive(source);
+  auto step = [&](auto ASet) {
+    if (self && sourceAlive) ASet();
+  };
+  step([&] { SetAction(source->Action()); });
+  step([&] { SetAlign(source->FAlign); });
+  step([&] { SetCaption(source->Caption()); });
+  step([&] { SetCategory(source->FCategory); });
+  step([&] { SetDescription(source->Description()); });
+  step([&] { SetEnabled(source->FEnabled); });
+  step([&] { SetHelpContext(source->HelpContext()); });
+  step([&] { SetHint(source->FHint); });
+  step([&] { SetKeyTip(source->KeyTip()); });
+  step([&] { SetMergeKind(source->MergeKind()); });
+  step([&] { SetMergeOrder(source->MergeOrder()); });
+  step([&] { SetStyle(source->Style()); });
+  step([&] { SetScreenTip(source->ScreenTip()); });
+  step([&] { SetVisible(source->FVisible); });
+  step([&] { SetData(source->Data()); });
+  step([&] { SetGlyph(source->FGlyph); });
+  step([&] { SetImageIndex(source->FImageIndex); });
+  step([&] { SetLargeGlyph(source->FLargeGlyph); });
+  step([&] { SetLargeImageIndex(source->FLargeImageIndex); });
+  step([&] { SetShortCut(source->FShortCut); });
+  step([&] { OnClick = source->OnClick; });
 }
 
 void TdxBarItem::AssignTo(TPersistent* ADest) {

@@ -111,7 +111,9 @@ TcxCustomBarEditItem::~TcxCustomBarEditItem() {
 }
 
 void TcxCustomBarEditItem::Assign(TPersistent* ASource) {
-  inherited::Assign(ASource);
+  // The values copied may rebuild the bars, whose focused edit's OnExit may
+  // free this item or the source.
+  if (!CallUserCode({this, ASource}, [&] { inherited::Assign(ASource); })) return;
   if (auto* source = dynamic_cast<TcxCustomBarEditItem*>(ASource)) SetProperties(source->Properties());
 }
 

@@ -746,6 +746,57 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesAButtonRepaintingItsBars
   TBarWindowTest::SetUp();
 }
 
+// A focused edit of a toolbar takes another item's values (Assign): its
+// control goes as the first of them arrive, and its OnExit frees the edit,
+// the item copied from, or the form. The copy ends there.
+TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatItCopiesEndsTheCopy) {
+  TFirstExit ex;
+  for (int what = 0; what < 3; ++what) {
+    std::string name = std::string("frees ") + (what == 0 ? "the edit" : what == 1 ? "the source" : "the form");
+    SCOPED_TRACE(name);
+    TNamedCase named(name);
+    THeapGuard guard;
+    Renew();
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    edit->SetCaption(L"板材");
+    bar->ItemLinks()->Add(edit);
+    auto* source = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    source->SetCaption(L"很长很长很长很长很长很长的标题");
+    source->SetAlign(iaRight);
+    source->SetVisible(ivNever);
+    PumpQueuedMessages();
+    TypeKeys({});
+    edit->SetFocus();
+    PumpQueuedMessages();
+    ex.Calls = 0;
+    ex.F = [this, &edit, &source, what] {
+      switch (what) {
+        case 0: TObject::Free(std::exchange(edit, nullptr)); break;
+        case 1: TObject::Free(std::exchange(source, nullptr)); break;
+        case 2:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          edit = source = nullptr;
+          break;
+      }
+    };
+    edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+    THandlerChangeFaults faults;
+    try {
+      edit->Assign(source);
+    } catch (const Exception&) {
+      ADD_FAILURE() << "exception";
+    }
+    PumpQueuedMessages();
+    EXPECT_EQ(THandlerChangeFaults::Count, 0);
+    EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+    if (Form) TBarWindowTest::TearDown();
+    Form = nullptr;
+  }
+  TBarWindowTest::SetUp();
+}
+
 // An edit in an open popup menu has the focus, and code takes it away: the
 // menu's links cleared (the link after it went first, and the lists still
 // name it), the edit hidden, the menu freed. Its OnExit runs as its control

@@ -2109,8 +2109,8 @@ struct TBarEditLifeFreer : TObject {
 // OnExit frees the changing item or the form. The change ends there.
 TEST(cxBarEditItemOnAToolbar, AnExitThatFreesAnItemAsItsSettingsChangeEndsTheChange) {
   KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
-  const char* roads[] = {"kind", "repository item", "height"};
-  for (int road = 0; road < 3; ++road)
+  const char* roads[] = {"kind", "repository item", "height", "copied from another"};
+  for (int road = 0; road < 4; ++road)
     for (bool form : {false, true}) {
       const std::string name = std::string(roads[road]) + (form ? ", frees the form" : ", frees the item");
       SCOPED_TRACE(name);
@@ -2132,6 +2132,12 @@ TEST(cxBarEditItemOnAToolbar, AnExitThatFreesAnItemAsItsSettingsChangeEndsTheCha
           case 0: item->SetPropertiesClassName(L"TcxSpinEditProperties"); break;
           case 1: item->SetRepositoryItem(shared); break;
           case 2: item->SetHeight(60); break;
+          case 3: {
+            auto* other = static_cast<TcxBarEditItem*>(t.Manager->AddItem(TcxBarEditItem::StaticClass()));
+            other->SetCaption(L"很长很长很长很长很长的标题");
+            item->Assign(other);
+            break;
+          }
         }
         PumpQueuedMessages();
       }
