@@ -1588,19 +1588,28 @@ void TCustomdxBarControl::MouseLeaveHandler() {
 }
 
 void TCustomdxBarControl::HotTrackAt(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {
+  TcxObjectLinkScope self(this);
   StartMouseTracking();
   TrackLink(dxBarControlLinkOrNil(AControl), AShift, APoint);
-  SetViewState(dxbvsHot);
+  if (self.Alive()) SetViewState(dxbvsHot);
 }
 
+// A control tracking the pointer may ask for its hint at once (the hint shows
+// already), and the hint's handler may free the links, this bar or the form.
 void TCustomdxBarControl::TrackLink(TdxBarItemLink* ALink, TShiftState AShift, TPoint APoint) {
+  TcxObjectLinkScope self(this), linkAlive(ALink);
   if (ALink != FPrevTrackedLink) {
     if (FPrevTrackedLink)
-      if (auto* old = dynamic_cast<TdxBarItemControl*>(FPrevTrackedLink->Control())) old->HandleMouseLeave();
-    FPrevTrackedLink = ALink;
-    if (ALink)
-      if (auto* control = dynamic_cast<TdxBarItemControl*>(ALink->Control()))
+      if (auto* old = dynamic_cast<TdxBarItemControl*>(FPrevTrackedLink->Control())) {
+        old->HandleMouseLeave();
+        if (!self.Alive()) return;
+      }
+    FPrevTrackedLink = linkAlive.Alive() ? ALink : nullptr;
+    if (FPrevTrackedLink)
+      if (auto* control = dynamic_cast<TdxBarItemControl*>(FPrevTrackedLink->Control())) {
         control->HandleMouseEnter(AShift, APoint.X, APoint.Y);
+        if (!self.Alive()) return;
+      }
   }
   if (FPrevTrackedLink)
     if (auto* control = dynamic_cast<TdxBarItemControl*>(FPrevTrackedLink->Control()))
@@ -1616,7 +1625,10 @@ void TCustomdxBarControl::SetViewState(TdxBarViewState AValue) {
 
 void TCustomdxBarControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {
   if (IsMouseInputBlocked(true)) return;
+  TcxObjectLinkScope self(this), controlAlive(AControl);
   TrackLink(dxBarControlLinkOrNil(AControl), AShift, APoint);
+  if (!self.Alive()) return;
+  if (!controlAlive.Alive()) AControl = nullptr;
   TdxBarManager* manager = BarManager();
   // A focused window of an item keeps the selection while the mouse moves.
   if (manager && dxBarIsFocusedWinControl(manager->SelectedItem())) return;
@@ -1627,7 +1639,9 @@ void TCustomdxBarControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBa
 
 void TCustomdxBarControl::BarMouseLeave() {
   SetViewState(dxbvsNormal);
+  TcxObjectLinkScope self(this);
   TrackLink(nullptr, TShiftState(), TPoint());
+  if (!self.Alive()) return;
   if (FMarkState == msSelected) ChangeMarkState(msNone);
   TdxBarItemControl* selected = SelectedControl();
   if (!FClickedControl && selected && !selected->IsDroppedDown() && !IsCustomizing()) SelectItemControlNavigated(nullptr);

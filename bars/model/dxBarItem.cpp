@@ -371,27 +371,34 @@ void TdxBarItem::Assign(TPersistent* ASource) {
     TdxBarComponent::Assign(ASource);
     return;
   }
-  SetAction(source->Action());
-  SetAlign(source->FAlign);
-  SetCaption(source->Caption());
-  SetCategory(source->FCategory);
-  SetDescription(source->Description());
-  SetEnabled(source->FEnabled);
-  SetHelpContext(source->HelpContext());
-  SetHint(source->FHint);
-  SetKeyTip(source->KeyTip());
-  SetMergeKind(source->MergeKind());
-  SetMergeOrder(source->MergeOrder());
-  SetStyle(source->Style());
-  SetScreenTip(source->ScreenTip());
-  SetVisible(source->FVisible);
-  SetData(source->Data());
-  SetGlyph(source->FGlyph);
-  SetImageIndex(source->FImageIndex);
-  SetLargeGlyph(source->FLargeGlyph);
-  SetLargeImageIndex(source->FLargeImageIndex);
-  SetShortCut(source->FShortCut);
-  OnClick = source->OnClick;
+  // A value set may rebuild the item's controls, and a focused edit's
+  // control going runs its OnExit, whose handler may free this item, the
+  // source or the form: the copy ends there.
+  TObjectWatch self(this), sourceAlive(source);
+  auto step = [&](auto ASet) {
+    if (self && sourceAlive) ASet();
+  };
+  step([&] { SetAction(source->Action()); });
+  step([&] { SetAlign(source->FAlign); });
+  step([&] { SetCaption(source->Caption()); });
+  step([&] { SetCategory(source->FCategory); });
+  step([&] { SetDescription(source->Description()); });
+  step([&] { SetEnabled(source->FEnabled); });
+  step([&] { SetHelpContext(source->HelpContext()); });
+  step([&] { SetHint(source->FHint); });
+  step([&] { SetKeyTip(source->KeyTip()); });
+  step([&] { SetMergeKind(source->MergeKind()); });
+  step([&] { SetMergeOrder(source->MergeOrder()); });
+  step([&] { SetStyle(source->Style()); });
+  step([&] { SetScreenTip(source->ScreenTip()); });
+  step([&] { SetVisible(source->FVisible); });
+  step([&] { SetData(source->Data()); });
+  step([&] { SetGlyph(source->FGlyph); });
+  step([&] { SetImageIndex(source->FImageIndex); });
+  step([&] { SetLargeGlyph(source->FLargeGlyph); });
+  step([&] { SetLargeImageIndex(source->FLargeImageIndex); });
+  step([&] { SetShortCut(source->FShortCut); });
+  step([&] { OnClick = source->OnClick; });
 }
 
 void TdxBarItem::AssignTo(TPersistent* ADest) {
@@ -434,8 +441,11 @@ void TdxBarItem::SetAction(TBasicAction* AValue) {
   const bool actionLoading = AValue->ComponentState().Contains(csLoading);
   TdxBarManager* lockedManager = actionLoading ? FBarManager : nullptr;
   if (lockedManager) lockedManager->SetDesignerNotifyLock(true);
-  TFinally unlock{[lockedManager] {
-    if (lockedManager) lockedManager->SetDesignerNotifyLock(false);
+  // Taking the action's values may run handlers that free this item, the
+  // action or the form (see ApplyActionProperties).
+  TObjectWatch self(this), actionAlive(AValue), managerAlive(lockedManager);
+  TFinally unlock{[&] {
+    if (managerAlive) lockedManager->SetDesignerNotifyLock(false);
   }};
   if (!FActionLink) {
     const TClass cls = ActionLinkClass();
@@ -446,7 +456,7 @@ void TdxBarItem::SetAction(TBasicAction* AValue) {
   FActionLink->SetAction(AValue);
   FActionLink->OnChange = TNotifyEvent::Bind<&TdxBarItem::HandleActionChange>(this);
   ApplyActionProperties(AValue, actionLoading);
-  AValue->FreeNotification(this);
+  if (self && actionAlive) AValue->FreeNotification(this);
 }
 
 void TdxBarItem::UpdateFromAction() {
@@ -460,20 +470,33 @@ void TdxBarItem::HandleActionChange(TObject* ASender) {
 void TdxBarItem::ApplyActionProperties(TBasicAction* AAction, bool ACheckDefaults) {
   auto* action = dynamic_cast<TCustomAction*>(AAction);
   if (!action) return;
+  // A value taken may rebuild the item's controls, and a focused edit's
+  // control going runs its OnExit, whose handler may free this item or the
+  // action (with the form): the rest is then taken by nobody.
+  TObjectWatch self(this), actionAlive(action);
+  auto alive = [&] { return self.Alive() && actionAlive.Alive(); };
   if (!ACheckDefaults || FCaption.empty()) {
     // In check-defaults mode the caption arrives without taking the hint along.
     FCheckDefaults = ACheckDefaults;
-    TFinally reset{[this] { FCheckDefaults = false; }};
+    TFinally reset{[&] {
+      if (self) FCheckDefaults = false;
+    }};
     SetCaption(action->Caption());
   }
+  if (!alive()) return;
   if (auto* button = dynamic_cast<TdxBarButton*>(this))
     if (!ACheckDefaults || !button->Down()) button->SetDown(action->Checked());
+  if (!alive()) return;
   if (!ACheckDefaults || Enabled()) SetEnabled(action->Enabled());
+  if (!alive()) return;
   if (!ACheckDefaults || HelpContext() == 0) SetHelpContext(action->HelpContext());
   if (!ACheckDefaults || FHint.empty()) SetHint(action->Hint());
   if (!ACheckDefaults || EditableImageIndex() == -1) AssignEditableImageIndex(action->ImageIndex());
+  if (!alive()) return;
   if (!ACheckDefaults || FShortCut == 0) SetShortCut(action->ShortCut());
+  if (!alive()) return;
   if (!ACheckDefaults || FVisible == ivAlways) SetVisible(dxBarVisibleFromBoolean(action->Visible()));
+  if (!alive()) return;
   if (!ACheckDefaults || !OnClick) OnClick = action->OnExecute;
 }
 
@@ -663,8 +686,9 @@ void TdxBarItem::LargeImageIndexChanged() {
 void TdxBarItem::PaintStyleChanged() {}
 
 void TdxBarItem::ShortCutChanged() {
+  TObjectWatch self(this);
   RepaintBarsOfKinds({bkSubMenu});
-  NotifyListsOfChange(false);
+  if (self) NotifyListsOfChange(false);
 }
 
 void TdxBarItem::VisibilityChanged() {
@@ -707,9 +731,14 @@ void TdxBarItem::RepaintUnfocusedControls() {
   });
 }
 
+// A toolbar repainted whole is laid out anew and may make its controls
+// again: a focused edit's control going runs its OnExit, which may free
+// links, this item or the form.
 void TdxBarItem::RepaintBarsOfKinds(TdxBarKinds AKinds) {
-  const std::vector<TdxBarItemLink*> links = FLinks.Snapshot();
-  for (TdxBarItemLink* link : links) {
+  TObjectWatch self(this);
+  for (TdxBarItemLink* link : TWatchedObjects<TdxBarItemLink>(FLinks.Snapshot())) {
+    if (!self) break;
+    if (!link) continue;
     TdxBarItemControlBase* control = link->Control();
     IdxBarControl* bar = link->BarControl();
     if (!control || !bar || !AKinds.Contains(bar->Kind()) || IsControlOfActiveSelection(control)) continue;
@@ -896,8 +925,9 @@ void TdxBarButton::SetButtonStyle(TdxBarButtonStyle AValue) {
   if (AValue == bsChecked || AValue == bsCheckedDropDown) FInternalStates.Include(bstChecked);
   if (AValue == bsDropDown || AValue == bsCheckedDropDown) FInternalStates.Include(bstDropDown);
   SetDown(false);
+  TObjectWatch self(this);
   if (!IsLoading()) RepaintAllBars();
-  NotifyListsOfChange(false);
+  if (self) NotifyListsOfChange(false);
 }
 
 template <class F>
@@ -1050,28 +1080,37 @@ void TdxBarLargeButton::SetLargeImageIndex(int AValue) {
   TdxBarButton::SetLargeImageIndex(AValue);
 }
 
+// The controls told of a new picture may lay their bar out anew, and a
+// focused edit's control going runs its OnExit, whose handler may free this
+// button: the index kept in step is then set on nothing.
 void TdxBarLargeButton::LargeImageIndexChanged() {
+  TObjectWatch self(this);
   if (!FInSyncImageIndex && FSyncImageIndex) {
     if (IsLoading() && FSetImageIndex) {
       SetSyncImageIndex(LargeImageIndex() == ImageIndex());
     } else {
       // Through the setter, marked as the copy it is.
       FInSyncImageIndex = true;
-      TFinally done{[this] { FInSyncImageIndex = false; }};
+      TFinally done{[&] {
+        if (self) FInSyncImageIndex = false;
+      }};
       SetImageIndex(LargeImageIndex());
     }
   }
-  TdxBarButton::LargeImageIndexChanged();
+  if (self) TdxBarButton::LargeImageIndexChanged();
 }
 
 void TdxBarLargeButton::SetImageIndex(int AValue) {
   if (IsLoading() && !FInSyncImageIndex) FSetImageIndex = true;
+  TObjectWatch self(this);
   TdxBarButton::SetImageIndex(AValue);
-  if (FInSyncImageIndex) return;
+  if (!self || FInSyncImageIndex) return;
   if (IsLoading() && LargeImageIndex() == -1 && (FSyncImageIndex || !FSetSyncImageIndex)) {
     // An old stream that stored only the small index gives the large one too.
     FInSyncImageIndex = true;
-    TFinally done{[this] { FInSyncImageIndex = false; }};
+    TFinally done{[&] {
+      if (self) FInSyncImageIndex = false;
+    }};
     SetLargeImageIndex(ImageIndex());
   } else if (!(IsLoading() && FSetSyncImageIndex)) {
     // A small index of its own, at run time or from a stream that said
@@ -1099,8 +1138,10 @@ void TdxBarLargeButton::ReadImageIndex(TReader* AReader) { SetImageIndex(AReader
 void TdxBarLargeButton::WriteImageIndex(TWriter* AWriter) { AWriter->WriteInteger(ImageIndex()); }
 
 void TdxBarLargeButton::Loaded() {
+  // The item's OnCreate ends the item's step: its handler may free the button.
+  TcxObjectLinkScope self(this);
   TdxBarButton::Loaded();
-  FSetImageIndex = FSetLargeImageIndex = FSetSyncImageIndex = false;
+  if (self.Alive()) FSetImageIndex = FSetLargeImageIndex = FSetSyncImageIndex = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -111,7 +111,9 @@ TcxCustomBarEditItem::~TcxCustomBarEditItem() {
 }
 
 void TcxCustomBarEditItem::Assign(TPersistent* ASource) {
-  inherited::Assign(ASource);
+  // The values copied may rebuild the bars, whose focused edit's OnExit may
+  // free this item or the source.
+  if (!CallUserCode({this, ASource}, [&] { inherited::Assign(ASource); })) return;
   if (auto* source = dynamic_cast<TcxCustomBarEditItem*>(ASource)) SetProperties(source->Properties());
 }
 
@@ -221,7 +223,9 @@ void TcxCustomBarEditItem::UpdatePropertiesSource() {
   ResolveProperties();
   if (ComponentState().Contains(csDestroying)) return;
   if (!CallUserCode({this}, [&] { CheckEditValueKind(); })) return;
-  RepaintBarsOfKinds(kBarEditAllBarKinds);
+  // The bars laid out anew may make their controls again, and a focused
+  // edit's OnExit may free this item.
+  if (!CallUserCode({this}, [&] { RepaintBarsOfKinds(kBarEditAllBarKinds); })) return;
   NotifyListsOfChange(false);
   dxBarManagerSignalModified(BarManager());
 }

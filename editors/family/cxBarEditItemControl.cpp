@@ -779,7 +779,11 @@ void TcxBarEditItemControl::TrackHotPart(TPoint APoint) {
   TObjectPtr<TcxCustomEditViewInfo> old(item->GetProperties()->GetViewInfoClass().Create());
   old->Assign(FEditViewInfo);
   CalculateEditViewInfo(GetContentRect(), APoint, true, nullptr, true);
+  // The hint shown again asks the item's action for it: its OnHint may free
+  // this control, its bar or the form.
+  TcxObjectLinkScope self(this);
   UpdateButtonHint(APoint);
+  if (!self.Alive() || !FEditViewInfo || !Parent()) return;
   if (Parent()->HandleAllocated()) FEditViewInfo->Repaint(Parent()->WindowHandle(), old.get());
 }
 
@@ -789,12 +793,12 @@ void TcxBarEditItemControl::UpdateButtonHint(TPoint APoint) {
     return;
   }
   const int button = FEditViewInfo ? FEditViewInfo->HitTestButton(APoint) : -1;
-  if (button != FLastEditPart && FEditViewInfo) {
-    const String oldHint = FLastEditPart >= 0 ? FEditViewInfo->GetButtonHintText(FLastEditPart) : String();
+  const int last = std::exchange(FLastEditPart, button);
+  if (button != last && FEditViewInfo) {
+    const String oldHint = last >= 0 ? FEditViewInfo->GetButtonHintText(last) : String();
     const String newHint = button >= 0 ? FEditViewInfo->GetButtonHintText(button) : String();
     if (oldHint != newHint && BarManager()) BarManager()->ActivateHint(true, String(), this);
   }
-  FLastEditPart = button;
 }
 
 // ---- deactivation

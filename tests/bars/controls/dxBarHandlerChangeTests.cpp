@@ -564,6 +564,239 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
   TBarWindowTest::SetUp();
 }
 
+// An edit of a toolbar has the focus and follows an action; the action's
+// change (or a new action) hides or renames the edit, whose control goes: its
+// OnExit frees the edit or the form (with the action). The rest of the
+// action's values are not taken by what went.
+TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesItAsItsActionChangesEndsTheChange) {
+  TFirstExit ex;
+  const char* roads[] = {"action hidden", "hidden action set", "action renamed", "action disabled"};
+  for (int road = 0; road < 4; ++road)
+    for (int what = 0; what < 2; ++what) {
+      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "the edit" : "the form");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询"});
+      auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+      auto* action = Make<TAction>(Form);
+      action->SetCaption(L"板材");
+      action->OnExecute = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      auto* hidden = Make<TAction>(Form);
+      hidden->SetCaption(L"隐藏");
+      hidden->SetVisible(false);
+      hidden->OnExecute = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      edit->SetAction(action);
+      bar->ItemLinks()->Add(edit);
+      PumpQueuedMessages();
+      TypeKeys({});
+      edit->SetFocus();
+      PumpQueuedMessages();
+      ex.Calls = 0;
+      ex.F = [this, &edit, what] {
+        if (what == 0) {
+          TObject::Free(std::exchange(edit, nullptr));
+        } else {
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          edit = nullptr;
+        }
+      };
+      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      THandlerChangeFaults faults;
+      try {
+        switch (road) {
+          case 0: action->SetVisible(false); break;
+          case 1: edit->SetAction(hidden); break;
+          case 2: action->SetCaption(L"很长很长很长很长很长很长的标题"); break;
+          case 3: action->SetEnabled(false); break;
+        }
+      } catch (const Exception&) {
+        ADD_FAILURE() << "exception";
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(THandlerChangeFaults::Count, 0);
+      if (road != 3) {
+        EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+      }
+      if (Form) TBarWindowTest::TearDown();
+      Form = nullptr;
+    }
+  TBarWindowTest::SetUp();
+}
+
+// A large button beside a focused edit gets a picture: the toolbar is laid
+// out anew and the edit's control goes, whose OnExit frees the large button
+// or the form. The large button's other index, kept in step, is not set on
+// what went.
+TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesALargeButtonGettingAPictureEndsTheChange) {
+  TFirstExit ex;
+  const char* roads[] = {"large index", "synchronised again"};
+  for (int road = 0; road < 2; ++road)
+    for (int what = 0; what < 2; ++what) {
+      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "the large button" : "the form");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({});
+      auto* large = static_cast<TdxBarLargeButton*>(Manager->AddItem(TdxBarLargeButton::StaticClass()));
+      large->SetCaption(L"开料");
+      bar->ItemLinks()->Add(large);
+      auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+      edit->SetCaption(L"板材");
+      bar->ItemLinks()->Add(edit);
+      TImageList* images = BlankImages(16);
+      TImageList* largeImages = BlankImages(32);
+      Manager->ImageOptions()->SetImages(images);
+      Manager->ImageOptions()->SetLargeImages(largeImages);
+      if (road == 1) {
+        large->SetSyncImageIndex(false);
+        large->SetLargeImageIndex(0);
+      }
+      PumpQueuedMessages();
+      TypeKeys({});
+      edit->SetFocus();
+      PumpQueuedMessages();
+      ex.Calls = 0;
+      ex.F = [this, &large, what] {
+        if (what == 0) {
+          TObject::Free(std::exchange(large, nullptr));
+        } else {
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          large = nullptr;
+        }
+      };
+      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      THandlerChangeFaults faults;
+      try {
+        switch (road) {
+          case 0: large->SetLargeImageIndex(0); break;
+          case 1: large->SetSyncImageIndex(true); break;
+        }
+      } catch (const Exception&) {
+        ADD_FAILURE() << "exception";
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(THandlerChangeFaults::Count, 0);
+      EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+      if (Form) TBarWindowTest::TearDown();
+      Form = nullptr;
+      TObject::Free(images);
+      TObject::Free(largeImages);
+    }
+  TBarWindowTest::SetUp();
+}
+
+// A button on two toolbars, one of them beside a focused edit, changes its
+// look: each of its toolbars is laid out anew and the edit's control goes,
+// whose OnExit frees the button or the form. The repaint goes on with
+// nothing that went.
+TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesAButtonRepaintingItsBarsEndsTheChange) {
+  TFirstExit ex;
+  const char* roads[] = {"button style", "lowered", "align", "glyph layout"};
+  for (int road = 0; road < 4; ++road)
+    for (int what = 0; what < 2; ++what) {
+      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "the button" : "the form");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"开料"});
+      TdxBar* second = AddToolbar({});
+      auto* button = static_cast<TdxBarButton*>(bar->ItemLinks()->Items(0)->Item());
+      second->ItemLinks()->Add(button);
+      auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+      edit->SetCaption(L"板材");
+      bar->ItemLinks()->Add(edit);
+      PumpQueuedMessages();
+      TypeKeys({});
+      edit->SetFocus();
+      PumpQueuedMessages();
+      ex.Calls = 0;
+      ex.F = [this, &button, what] {
+        if (what == 0) {
+          TObject::Free(std::exchange(button, nullptr));
+        } else {
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          button = nullptr;
+        }
+      };
+      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      THandlerChangeFaults faults;
+      try {
+        switch (road) {
+          case 0: button->SetButtonStyle(bsChecked); break;
+          case 1: button->SetLowered(true); break;
+          case 2: button->SetAlign(iaRight); break;
+          case 3: button->SetGlyphLayout(glLeft); break;
+        }
+      } catch (const Exception&) {
+        ADD_FAILURE() << "exception";
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(THandlerChangeFaults::Count, 0);
+      EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+      if (Form) TBarWindowTest::TearDown();
+      Form = nullptr;
+    }
+  TBarWindowTest::SetUp();
+}
+
+// A focused edit of a toolbar takes another item's values (Assign): its
+// control goes as the first of them arrive, and its OnExit frees the edit,
+// the item copied from, or the form. The copy ends there.
+TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatItCopiesEndsTheCopy) {
+  TFirstExit ex;
+  for (int what = 0; what < 3; ++what) {
+    std::string name = std::string("frees ") + (what == 0 ? "the edit" : what == 1 ? "the source" : "the form");
+    SCOPED_TRACE(name);
+    TNamedCase named(name);
+    THeapGuard guard;
+    Renew();
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    edit->SetCaption(L"板材");
+    bar->ItemLinks()->Add(edit);
+    auto* source = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    source->SetCaption(L"很长很长很长很长很长很长的标题");
+    source->SetAlign(iaRight);
+    source->SetVisible(ivNever);
+    PumpQueuedMessages();
+    TypeKeys({});
+    edit->SetFocus();
+    PumpQueuedMessages();
+    ex.Calls = 0;
+    ex.F = [this, &edit, &source, what] {
+      switch (what) {
+        case 0: TObject::Free(std::exchange(edit, nullptr)); break;
+        case 1: TObject::Free(std::exchange(source, nullptr)); break;
+        case 2:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          edit = source = nullptr;
+          break;
+      }
+    };
+    edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+    THandlerChangeFaults faults;
+    try {
+      edit->Assign(source);
+    } catch (const Exception&) {
+      ADD_FAILURE() << "exception";
+    }
+    PumpQueuedMessages();
+    EXPECT_EQ(THandlerChangeFaults::Count, 0);
+    EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
+    if (Form) TBarWindowTest::TearDown();
+    Form = nullptr;
+  }
+  TBarWindowTest::SetUp();
+}
+
 // An edit in an open popup menu has the focus, and code takes it away: the
 // menu's links cleared (the link after it went first, and the lists still
 // name it), the edit hidden, the menu freed. Its OnExit runs as its control

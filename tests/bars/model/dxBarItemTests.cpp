@@ -2,11 +2,13 @@
 // send to the controls and windows that show them, and the links' moves
 // between collections.
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 
 #include "bars/model/dxBarItemActions.h"
 #include "bars/model/dxBarScreenTip.h"
 #include "bars/model/dxBarSideBlock.h"
 #include "foundation/cxStyles.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ActnList.h"
 
@@ -825,6 +827,37 @@ TEST_F(dxBarItemNoticesTest, StyleChangesRepaintOrRebuildTheControls) {
   EXPECT_EQ(params.Font, style->Font());
   TObject::Free(style);
   EXPECT_EQ(button->Style(), nullptr);
+}
+
+// An item's OnCreate runs as its reading ends; a handler that frees the item
+// (one the user may not have) ends the reading of that item there.
+TEST(dxBarItemLoading, AnOnCreateThatFreesTheItemEndsItsReading) {
+  struct TFreeOnCreate : TObject {
+    int Calls = 0;
+    void Created(TObject* ASender) {
+      ++Calls;
+      TObject::Free(ASender);
+    }
+  };
+  for (TClass cls : {TdxBarButton::StaticClass(), TdxBarLargeButton::StaticClass(), TdxBarSubItem::StaticClass()}) {
+    SCOPED_TRACE(cls->Name);
+    THeapGuard guard;
+    TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+    auto* manager = Make<TdxBarManager>(form.get());
+    auto* stored = static_cast<TdxBarItem*>(manager->AddItem(cls));
+    stored->SetCaption(L"板材");
+    stored->SetImageIndex(3);
+    TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
+    WriteComponentToStream(stream.get(), stored);
+    stream->SetPosition(0);
+    auto* read = static_cast<TdxBarItem*>(manager->AddItem(cls));
+    TFreeOnCreate freer;
+    read->OnCreate = TNotifyEvent::Bind<&TFreeOnCreate::Created>(&freer);
+    TcxObjectLinkScope alive(read);
+    ReadComponentFromStream(stream.get(), read);
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(alive.Alive());
+  }
 }
 
 TEST_F(dxBarItemNoticesTest, LargeButtonsHotGlyphAndImages) {

@@ -31,6 +31,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
+#include "platform/gui/ActnList.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
@@ -1121,6 +1122,81 @@ TEST(cxBarEditItemOnAToolbar, EachEditorButtonShowsItsOwnHint) {
   SetCursorPos(0, 0);
 }
 
+// The pointer crossing onto an editor button while the hint shows asks for
+// the hint again at once, and so the item's action's OnHint: a handler that
+// frees the item, its toolbar, the manager or the form ends the tracking.
+TEST(cxBarEditItemOnAToolbar, AnOnHintThatFreesWhatThePointerTracksEndsTheTracking) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  enum TFrees { Item, Toolbar, Manager, Form };
+  struct THintFreer : TObject {
+    TObject* Target = nullptr;
+    int Calls = 0;
+    void Notify(TObject*) {}
+    void Hint(String&, bool&) {
+      ++Calls;
+      if (Calls >= 2)
+        if (TObject* target = std::exchange(Target, nullptr)) TObject::Free(target);
+    }
+  };
+  for (TFrees frees : {Item, Toolbar, Manager, Form}) {
+    const char* const names[] = {"the item", "the toolbar", "the manager", "the form"};
+    const std::string name = std::string("OnHint frees ") + names[frees];
+    SCOPED_TRACE(name);
+    THeapGuard guard;
+    TNamedCase named(name);
+    TBarEditFaultCounter faults;
+    TBarEditHintWindow window;
+    gBarEditHintWindow = &window;
+    TScopedHook<TdxBarHintWindowFactory> factory{dxBarHintWindowFactory(), &MakeBarEditHintWindow};
+    TBarEditHost t(false, {L"TcxButtonEditProperties"});
+    TcxBarEditItem* item = t.Items[0];
+    TForm* form = t.Active.Form.get();
+    auto* action = Make<TAction>(form);
+    action->SetHint(L"型号");
+    THintFreer freer;
+    action->OnHint = THintEvent::Bind<&THintFreer::Hint>(&freer);
+    action->OnExecute = TNotifyEvent::Bind<&THintFreer::Notify>(&freer);
+    item->SetAction(action);
+    auto* properties = static_cast<TcxButtonEditProperties*>(item->Properties());
+    properties->Buttons()->Items(0)->SetHint(L"选择");
+    PumpQueuedMessages();
+    TcxBarEditItemControl* control = t.ControlOf(0);
+    ASSERT_NE(control, nullptr);
+    const TRect content = control->GetContentRect();
+    control->CalculateEditViewInfo(content, TPoint(-1, -1), true);
+    const TRect button = control->EditViewInfo()->ButtonsInfo[0]->Bounds;
+    freer.Target = frees == Item      ? static_cast<TObject*>(item)
+                   : frees == Toolbar ? static_cast<TObject*>(t.Bar)
+                   : frees == Manager ? static_cast<TObject*>(t.Manager)
+                                      : static_cast<TObject*>(form);
+    if (frees == Form) t.Active.Form.release();
+    TcxObjectLinkScope target(freer.Target);
+    auto moveTo = [&](TPoint APoint) {
+      POINT p{APoint.X, APoint.Y};
+      ClientToScreen(t.HostWindow(), &p);
+      SetCursorPos(p.x - 2, p.y);
+      INPUT move{};
+      move.type = INPUT_MOUSE;
+      move.mi.dwFlags = MOUSEEVENTF_MOVE;
+      move.mi.dx = 1;
+      cxtest::SendInputs({move, move});
+      PumpQueuedMessages();
+    };
+    moveTo(TPoint(content.Left + 8, (content.Top + content.Bottom) / 2));
+    if (!window.Visible && dxBarHintTimers().HintTimer) dxBarHintTimerFired(dxBarHintTimers().HintTimer);
+    ASSERT_TRUE(window.Visible);
+    {
+      TFreedMemoryKept kept;
+      moveTo(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+    }
+    SetCursorPos(0, 0);
+    EXPECT_GE(freer.Calls, 2);
+    EXPECT_FALSE(target.Alive());
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    if (target.Alive()) TObject::Free(freer.Target);
+  }
+}
+
 // In a menu a drop-down opens beside the item, to its right; on a toolbar below it.
 // Esc in it leaves the item's value as it was.
 TEST(cxBarEditItemOnAToolbar, InAMenuTheDropDownOpensToTheRight) {
@@ -2027,6 +2103,50 @@ struct TBarEditLifeFreer : TObject {
 };
 
 }  // namespace
+
+// An item beside the one being edited changes its settings from code: its
+// toolbar is laid out anew, the edited item's control goes and that item's
+// OnExit frees the changing item or the form. The change ends there.
+TEST(cxBarEditItemOnAToolbar, AnExitThatFreesAnItemAsItsSettingsChangeEndsTheChange) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  const char* roads[] = {"kind", "repository item", "height", "copied from another"};
+  for (int road = 0; road < 4; ++road)
+    for (bool form : {false, true}) {
+      const std::string name = std::string(roads[road]) + (form ? ", frees the form" : ", frees the item");
+      SCOPED_TRACE(name);
+      THeapGuard guard;
+      TNamedCase named(name);
+      TBarEditFaultCounter faults;
+      TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+      TcxBarEditItem* item = t.Items[0];
+      auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+      auto* shared = repository->CreateItem(TcxEditRepositoryItemClass(TcxEditRepositorySpinItem::StaticClass()));
+      ASSERT_TRUE(t.ClickField(1));
+      TBarEditLifeFreer freer;
+      freer.Target = form ? static_cast<TObject*>(t.Active.Form.release()) : item;
+      TcxObjectLinkScope target(freer.Target);
+      t.Items[1]->OnExit = TNotifyEvent::Bind<&TBarEditLifeFreer::Notify>(&freer);
+      {
+        TFreedMemoryKept kept;
+        switch (road) {
+          case 0: item->SetPropertiesClassName(L"TcxSpinEditProperties"); break;
+          case 1: item->SetRepositoryItem(shared); break;
+          case 2: item->SetHeight(60); break;
+          case 3: {
+            auto* other = static_cast<TcxBarEditItem*>(t.Manager->AddItem(TcxBarEditItem::StaticClass()));
+            other->SetCaption(L"很长很长很长很长很长的标题");
+            item->Assign(other);
+            break;
+          }
+        }
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_FALSE(target.Alive());
+      EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+      if (target.Alive()) TObject::Free(freer.Target);
+    }
+}
 
 // A handler the bar relays frees the lent editor itself: the shared editors
 // forget it, and the next item's click lends a new one that takes typing.
