@@ -611,8 +611,10 @@ void TcxContainer::Invalidate() {
 }
 
 void TcxContainer::Update() {
+  // The painting runs the application's drawing handlers, which may free the container.
+  TObjectWatch alive(this);
   TcxControl::Update();
-  if (FInnerControl) FInnerControl->Update();
+  if (alive && FInnerControl) FInnerControl->Update();
 }
 
 TRect TcxContainer::ClientBounds() { return FViewInfo ? FViewInfo->ClientRect : TcxControl::ClientBounds(); }

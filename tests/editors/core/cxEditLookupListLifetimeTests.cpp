@@ -153,3 +153,49 @@ TEST(cxEditLookupListLifetime, AnOwnerDrawingTheNewlySelectedRowMayFreeTheEditor
       if (formAlive.Alive()) TObject::Free(form);
     }
 }
+
+// A fixed list's owner draws the current item while the editor paints, after
+// a key, or a change of the items or of the current item from code: its handler
+// may free the editor or its form then.
+TEST(cxEditLookupListLifetime, AnOwnerDrawingTheFixedListsItemMayFreeTheEditorOrItsForm) {
+  enum TRoad { ItemIndexSet, ItemDeleted, DownKey };
+  for (TRoad road : {ItemIndexSet, ItemDeleted, DownKey})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::to_string(road) + (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      TForm* form = Make<TForm>(nullptr, 0);
+      TObjectWatch formAlive(form);
+      form->SetBounds(60, 60, 360, 300);
+      auto* combo = static_cast<TcxComboBox*>(LookupCombo(form, true, true));
+      combo->SetParent(form);
+      combo->SetBounds(20, 20, 200, 24);
+      combo->SetItemIndex(2);
+      form->Show();
+      cxtest::Activate(form->Handle());
+      TWinControl* inner = combo->InnerEdit()->GetControl();
+      inner->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
+      PumpQueuedMessages();
+      TDrawFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : combo;
+      TObjectWatch victim(freer.Victim);
+      combo->Properties()->OnDrawItem = TcxEditDrawItemEvent::Bind<&TDrawFreer::DrawItem>(&freer);
+      try {
+        if (road == ItemIndexSet) {
+          TObjectWatch comboAlive(combo);
+          combo->SetItemIndex(4);
+          if (comboAlive.Alive()) combo->Update();
+        } else if (road == ItemDeleted) {
+          combo->Properties()->Items()->Delete(0);
+        } else {
+          cxtest::SendInputs(cxtest::KeyTapInputs({VK_DOWN}));
+        }
+      } catch (const EAbort&) {
+      }
+      EXPECT_TRUE(PumpUntil([&] { return !victim.Alive(); }));
+      PumpQueuedMessages();
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (formAlive.Alive()) TObject::Free(form);
+    }
+}
