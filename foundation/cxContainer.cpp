@@ -611,7 +611,8 @@ void TcxContainer::Invalidate() {
 }
 
 void TcxContainer::Update() {
-  // The container's paint may free it, the inner control with it.
+  // The painting runs the application's drawing handlers, which may free the
+  // container, the inner control with it.
   TObjectWatch alive(this);
   TcxControl::Update();
   if (alive && FInnerControl) FInnerControl->Update();

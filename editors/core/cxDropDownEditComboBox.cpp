@@ -364,6 +364,13 @@ TcxContainerViewInfoClass TcxCustomComboBox::ContainerViewInfoClass() {
 
 void TcxCustomComboBox::WndProc(TMessage& Message) {
   if (Message.Msg == WM_LBUTTONUP) SetControlState(ControlState() - csClicked);
+  // A fixed list has its current item drawn by the owner in the middle of the
+  // editor's painting: a free of the editor, its parent or its form that the
+  // drawing handler asks for waits until the painting has ended.
+  if ((Message.Msg == WM_PAINT || Message.Msg == WM_PRINTCLIENT) && HasDrawItemHandler()) {
+    CallUserCodeWhileFreeing({this, Parent(), GetParentForm(this)}, [&] { inherited::WndProc(Message); });
+    return;
+  }
   inherited::WndProc(Message);
 }
 

@@ -296,8 +296,14 @@ void TcxCustomEditListBox::SetItemCount(int ACount) {
   while (items->Count() > std::max(ACount, 0)) items->Delete(items->Count() - 1);
 }
 
+// The system list draws the new selection at once: the owner's drawing
+// handler may free the list with its editor (the free waits until the list's
+// message has ended). Nothing goes on with them then, nor in the callers,
+// which the silent exception takes out too.
 void TcxCustomEditListBox::SetItemIndex(int Value) {
+  TObjectWatch alive(this);
   TcxCustomInnerListBox::SetItemIndex(Value);
+  if (!alive) Abort();
   DoSelectItem();
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -88,4 +89,113 @@ TEST(cxEditLookupListLifetime, SteppingOrSearchingInTheOpenListMayFreeTheEditor)
     cxtest::ExpectStepMayFreeEditor([=](TForm* AForm) { return LookupCombo(AForm, immediate, fixed); }, c.Event, 1,
                                     OpenList, c.Act);
   }
+}
+
+namespace {
+
+// Frees its victim at the first row the owner draws.
+struct TDrawFreer : TObject {
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void DrawItem(TcxCustomComboBox*, TcxCanvas*, int, const TRect&, TOwnerDrawState) {
+    ++Calls;
+    if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
+  }
+};
+
+}  // namespace
+
+// The open list draws the row a step or a search selects at once, while the
+// step is still under way: the owner's drawing handler may free the editor or
+// its form then.
+TEST(cxEditLookupListLifetime, AnOwnerDrawingTheNewlySelectedRowMayFreeTheEditorOrItsForm) {
+  struct TCase {
+    const char* Name;
+    bool Immediate;
+    bool Fixed;
+    WORD Key;
+  };
+  const TCase cases[] = {
+      {"Down, at once", true, false, VK_DOWN},
+      {"Page Down, at once, fixed list", true, true, VK_NEXT},
+      {"End, at once, fixed list", true, true, VK_END},
+      {"a letter searched", false, false, 'Y'},
+  };
+  for (const TCase& c : cases)
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      TForm* form = Make<TForm>(nullptr, 0);
+      TObjectWatch formAlive(form);
+      form->SetBounds(60, 60, 360, 300);
+      TcxCustomEdit* combo = LookupCombo(form, c.Immediate, c.Fixed);
+      combo->SetParent(form);
+      combo->SetBounds(20, 20, 200, 24);
+      form->Show();
+      cxtest::Activate(form->Handle());
+      PumpQueuedMessages();
+      TWinControl* inner = combo->InnerEdit()->GetControl();
+      inner->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
+      cxtest::SendInputs(cxtest::KeyTapInputs({VK_F4}));
+      ASSERT_TRUE(PumpUntil([&] { return static_cast<TcxComboBox*>(combo)->DroppedDown(); }));
+      PumpQueuedMessages();
+      TDrawFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : combo;
+      TObjectWatch victim(freer.Victim);
+      static_cast<TcxComboBox*>(combo)->Properties()->OnDrawItem =
+          TcxEditDrawItemEvent::Bind<&TDrawFreer::DrawItem>(&freer);
+      cxtest::SendInputs(cxtest::KeyTapInputs({c.Key}));
+      EXPECT_TRUE(PumpUntil([&] { return !victim.Alive(); }));
+      PumpQueuedMessages();
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (formAlive.Alive()) TObject::Free(form);
+    }
+}
+
+// A fixed list's owner draws the current item while the editor paints, after
+// a key, or a change of the items or of the current item from code: its handler
+// may free the editor or its form then.
+TEST(cxEditLookupListLifetime, AnOwnerDrawingTheFixedListsItemMayFreeTheEditorOrItsForm) {
+  enum TRoad { ItemIndexSet, ItemDeleted, DownKey };
+  for (TRoad road : {ItemIndexSet, ItemDeleted, DownKey})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::to_string(road) + (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      TForm* form = Make<TForm>(nullptr, 0);
+      TObjectWatch formAlive(form);
+      form->SetBounds(60, 60, 360, 300);
+      auto* combo = static_cast<TcxComboBox*>(LookupCombo(form, true, true));
+      combo->SetParent(form);
+      combo->SetBounds(20, 20, 200, 24);
+      combo->SetItemIndex(2);
+      form->Show();
+      cxtest::Activate(form->Handle());
+      TWinControl* inner = combo->InnerEdit()->GetControl();
+      inner->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return GetFocus() == inner->Handle(); }));
+      PumpQueuedMessages();
+      TDrawFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : combo;
+      TObjectWatch victim(freer.Victim);
+      combo->Properties()->OnDrawItem = TcxEditDrawItemEvent::Bind<&TDrawFreer::DrawItem>(&freer);
+      try {
+        if (road == ItemIndexSet) {
+          TObjectWatch comboAlive(combo);
+          combo->SetItemIndex(4);
+          if (comboAlive.Alive()) combo->Update();
+        } else if (road == ItemDeleted) {
+          combo->Properties()->Items()->Delete(0);
+        } else {
+          cxtest::SendInputs(cxtest::KeyTapInputs({VK_DOWN}));
+        }
+      } catch (const EAbort&) {
+      }
+      EXPECT_TRUE(PumpUntil([&] { return !victim.Alive(); }));
+      PumpQueuedMessages();
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (formAlive.Alive()) TObject::Free(form);
+    }
 }
