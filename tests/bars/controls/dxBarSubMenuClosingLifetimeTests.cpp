@@ -109,3 +109,59 @@ TEST_F(TBarWindowTest, ASubItemsCloseUpThatFreesItsPopupMenuEndsTheMenusClosing)
       EXPECT_EQ(dxBarActiveBarControl(), nullptr);
     }
 }
+
+// Left in a sub-menu goes back to the menu that opened it at once, as Right
+// opened it, and leaves the sub item selected there. Its OnCloseUp may free
+// the popup menu or the manager meanwhile: the key ends there.
+TEST_F(TBarWindowTest, LeftInASubMenuClosesItAtOnceAlsoWhenItsCloseUpFreesThePopupMenu) {
+  enum TFreed { Nothing, PopupMenu, TheManager };
+  const char* freedNames[] = {"nothing", "the popup menu", "the manager"};
+  for (TFreed freed : {Nothing, PopupMenu, TheManager}) {
+    SCOPED_TRACE(freedNames[freed]);
+    THeapGuard guard;
+    if (Form) TearDown();
+    Form = nullptr;
+    SetUp();
+    auto* menu = Make<TdxBarPopupMenu>(Form);
+    menu->SetBarManager(Manager);
+    AddEntry(menu, L"新建(&N)");
+    TdxBarSubItem* sub = Manager->AddSubItem();
+    sub->SetCaption(L"导出(&E)");
+    menu->ItemLinks()->Add(sub);
+    sub->ItemLinks()->Add(Manager->AddButton());
+    Form->Show();
+    ASSERT_TRUE(cxtest::Activate(Form->Handle()));
+    TCloseUpFreer freer;
+    freer.Action = [&] {
+      if (freed == PopupMenu) TObject::Free(std::exchange(menu, nullptr));
+      if (freed == TheManager) {
+        TObject::Free(std::exchange(Manager, nullptr));
+        menu = nullptr;
+      }
+    };
+    sub->OnCloseUp = TNotifyEvent::Bind<&TCloseUpFreer::Notify>(&freer);
+    TdxBarSubMenuControl* window = ShowPopup(menu, 200, 150);
+    ASSERT_NE(window, nullptr);
+    TypeKey(VK_DOWN);
+    TypeKey(VK_DOWN);
+    TypeKey(VK_RIGHT);
+    ASSERT_NE(sub->ItemLinks()->BarControl(), nullptr) << "the sub item's menu is open";
+    auto* opener = dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->Items(1)->Control());
+    TClosingFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TypeKey(VK_LEFT);
+    }
+    EXPECT_EQ(freer.Calls, 1) << "closed at once, not at a timer's tick";
+    EXPECT_EQ(TClosingFaults::Count, 0);
+    if (freed == Nothing) {
+      EXPECT_EQ(sub->ItemLinks()->BarControl(), nullptr);
+      EXPECT_EQ(window->ChildBar(), nullptr);
+      EXPECT_EQ(window->SelectedControl(), opener);
+      window->Hide();
+    } else {
+      EXPECT_EQ(menu, nullptr);
+    }
+    PumpQueuedMessages();
+  }
+}
