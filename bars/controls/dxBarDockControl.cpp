@@ -759,8 +759,12 @@ bool TdxDockControl::AutoAlignBars() const { return FBarManager && FBarManager->
 
 void TdxDockControl::RealignRows() {
   InvalidateRows();
-  // The rows arranged before a failure are repainted all the same.
-  TFinally repaint{[this] { RepaintArrangedRows(); }};
+  // The rows arranged before a failure are repainted all the same, unless
+  // the dock went meanwhile (see RealignChangedRows).
+  TObjectWatch self(this);
+  TFinally repaint{[&] {
+    if (self) RepaintArrangedRows();
+  }};
   RealignChangedRows();
 }
 
@@ -775,11 +779,18 @@ void TdxDockControl::RealignChangedRows() {
   // A failure (a toolbar's layout) ends the arrangement; the rows arranged
   // until then still have their bands recorded for the repaint.
   std::exception_ptr failure;
+  // Aligning again when the bracket closes resizes the form's other controls:
+  // their OnResize may free this dock with its manager or the form.
+  TObjectWatch self(this);
   try {
     FArranging = true;
-    TFinally done{[this] { FArranging = false; }};
+    TFinally done{[&] {
+      if (self) FArranging = false;
+    }};
     DisableAlign();
-    TFinally enable{[this] { EnableAlign(); }};
+    TFinally enable{[&] {
+      if (self) EnableAlign();
+    }};
     FRealignPending = false;
     ArrangeRows();
     // A toolbar that laid itself out again while its row was arranged (its
@@ -792,6 +803,10 @@ void TdxDockControl::RealignChangedRows() {
     }
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (!self) {
+    if (failure) std::rethrow_exception(failure);
+    return;
   }
   // Where the arranged rows lie now (the rows before them were arranged first).
   std::vector<TdxDockRow*> arranged;
@@ -828,19 +843,21 @@ void TdxDockControl::UpdateChangedRows() {
   // toolbars resized: the dock still takes the size they need and repaints
   // them before the first failure goes on.
   std::exception_ptr failure;
+  // Both steps may free this dock (see UpdateDockSize).
+  TObjectWatch self(this);
   try {
     RealignChangedRows();
   } catch (...) {
     failure = std::current_exception();
   }
   try {
-    UpdateDockSize();
+    if (self) UpdateDockSize();
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
   // After the new size: a resize of the dock redraws its children wherever
   // its update region lies, so the bands are invalidated once it is taken.
-  RepaintArrangedRows();
+  if (self) RepaintArrangedRows();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -866,7 +883,10 @@ void TdxDockControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (!resized || FSettling || HandleAllocated() || !Parent() || !Parent()->HandleAllocated()) return;
   FSettling = true;
-  TFinally done{[this] { FSettling = false; }};
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FSettling = false;
+  }};
   UpdateDock();
 }
 
@@ -875,7 +895,10 @@ void TdxDockControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TdxDockControl::AlignControls(TControl*, TRect&) {
   if (FBarManager && FBarManager->LoadingFromForm()) return;
   FSettling = true;
-  TFinally done{[this] { FSettling = false; }};
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FSettling = false;
+  }};
   UpdateChangedRows();
 }
 
@@ -895,11 +918,15 @@ void TdxDockControl::UpdateDockSize() {
   if (size == old) return;
   TWinControl* parent = Parent();
   if (parent) parent->DisableAlign();
+  // The parent's aligning again, as the bracket closes, resizes its other
+  // controls: their OnResize may free this dock, its manager or the form.
+  TObjectWatch self(this);
+  TObjectWatch parentAlive(parent);
   {
     FSizing = true;
-    TFinally enable{[this, parent] {
-      FSizing = false;
-      if (parent) parent->EnableAlign();
+    TFinally enable{[&] {
+      if (self) FSizing = false;
+      if (parent && parentAlive) parent->EnableAlign();
     }};
     DropUpdateUnderToolbars();
     // A right or bottom dock keeps its far edge where it is.
@@ -912,7 +939,7 @@ void TdxDockControl::UpdateDockSize() {
     // rows: a toolbar dragged into or out of the dock changes the size from there.
     if (parent) parent->AlignControl(this);
   }
-  HideActiveChainOnResize();
+  if (self) HideActiveChainOnResize();
 }
 
 // The dock clips its toolbar windows and never paints under them: what of
