@@ -880,10 +880,11 @@ void TdxDockControl::CreateDockWindow() {
 // bounds instead of being moved again when the dock's own window arrives.
 void TdxDockControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const bool resized = AWidth != Width() || AHeight != Height();
-  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (!resized || FSettling || HandleAllocated() || !Parent() || !Parent()->HandleAllocated()) return;
-  FSettling = true;
+  // A dock placed on the form has an OnResize of its own, which may free it.
   TObjectWatch self(this);
+  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (!self || !resized || FSettling || HandleAllocated() || !Parent() || !Parent()->HandleAllocated()) return;
+  FSettling = true;
   TFinally done{[&] {
     if (self) FSettling = false;
   }};
@@ -933,6 +934,8 @@ void TdxDockControl::UpdateDockSize() {
     if (DockingStyle() == dsRight) SetLeft(Left() + Width() - size);
     if (DockingStyle() == dsBottom) SetTop(Top() + Height() - size);
     SetDockSize(size);
+    // A dock placed on the form has an OnResize of its own.
+    if (!self) return;
     // The parent lays out its other controls (a client-aligned picture) around
     // the dock's new size once the bracket closes. Asked here and not through
     // this dock's own request, which stays quiet while the dock settles its
@@ -1122,10 +1125,14 @@ void TdxDockControl::WndProc(TMessage& Message) {
           ReleaseDC(WindowHandle(), DC);
         }
       return;
-    case WM_SIZE:
+    case WM_SIZE: {
+      // The size's OnResize (a dock placed on the form has one) may free it.
+      TObjectWatch self(this);
       DisableAlign();
       {
-        TFinally enable{[this] { EnableAlign(); }};
+        TFinally enable{[&] {
+          if (self) EnableAlign();
+        }};
         ResetBackgroundCache();
         // A picture of the dock's own is made for its whole size (a skin
         // element stretched over it, a gradient along it): a new size paints
@@ -1133,10 +1140,14 @@ void TdxDockControl::WndProc(TMessage& Message) {
         if (HasCustomBackground() && HandleAllocated()) Invalidate();
         TCustomControl::WndProc(Message);
       }
-      Realign();
+      if (self) Realign();
       return;
+    }
     case WM_WINDOWPOSCHANGED: {
+      // The new size's OnResize may free this dock.
+      TObjectWatch self(this);
       TCustomControl::WndProc(Message);
+      if (!self) return;
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
       if ((pos->flags & SWP_NOSIZE) && (pos->flags & SWP_NOMOVE)) return;
       if (FBarManager && DockingStyle() == dsBottom) {
@@ -1339,14 +1350,18 @@ void TdxBarDockControl::WndProc(TMessage& Message) {
       TdxDockControl::WndProc(Message);
       if (BarManager()) BarManager()->RestoreQueuedBars(this);
       return;
-    case WM_SIZE:
+    case WM_SIZE: {
+      // Its OnResize may free this dock.
+      TObjectWatch self(this);
       TdxDockControl::WndProc(Message);
+      if (!self) return;
       if (RowCount() == 0 && !ComponentState().Contains(csLoading)) {
         const int size = DesignMinSize();
         if (IsVerticalDock() && ClientWidth() != size) SetClientWidth(size);
         if (!IsVerticalDock() && ClientHeight() != size) SetClientHeight(size);
       }
       return;
+    }
     default:
       break;
   }

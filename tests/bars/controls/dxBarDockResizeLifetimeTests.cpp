@@ -1,7 +1,8 @@
 // A toolbar shown, hidden or moved to another row changes the thickness of
 // its dock, and the form aligns its other controls around the dock's new
-// size: a client-aligned panel's OnResize frees the form, the manager or
-// another toolbar. The change ends there, with nothing freed touched again.
+// size: a client-aligned panel's OnResize, or the OnResize of a dock placed
+// on the form, frees the form, the manager or another toolbar. The change
+// ends there, with nothing freed touched again.
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include "platform/gui/ExtCtrls.h"
@@ -46,48 +47,61 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDockChangesItsSizeEndsTheChan
   const char* changeNames[] = {"a toolbar shown in a new row", "the toolbar of the second row hidden",
                                "the toolbar of the second row moved to the first"};
   const char* freedNames[] = {"the form", "the manager", "the toolbar of the first row"};
-  for (TChange change : {Shown, Hidden, MovedToTheFirstRow})
-    for (TFreed freed : {TheForm, TheManager, TheOtherToolbar}) {
-      SCOPED_TRACE(changeNames[change]);
-      SCOPED_TRACE(freedNames[freed]);
-      THeapGuard guard;
-      if (Form) TearDown();
-      Form = nullptr;
-      SetUp();
-      TdxBar* first = AddToolbar({L"订单查询", L"材料库"});
-      TdxBar* second = AddRowToolbar(1);
-      second->SetVisible(change != Shown);
-      auto* panel = Make<TPanel>(Form);
-      panel->SetParent(Form);
-      panel->SetAlign(alClient);
-      Form->Show();
-      ASSERT_TRUE(cxtest::Activate(Form->Handle()));
-      PumpQueuedMessages();
-      const int panelTop = panel->Top();
-      TResizeFreer freer;
-      freer.Action = [&] {
-        switch (freed) {
-          case TheForm:
-            TObject::Free(std::exchange(Form, nullptr));
-            Manager = nullptr;
-            break;
-          case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
-          case TheOtherToolbar: TObject::Free(std::exchange(first, nullptr)); break;
+  for (bool placedDock : {false, true})
+    for (TChange change : {Shown, Hidden, MovedToTheFirstRow})
+      for (TFreed freed : {TheForm, TheManager, TheOtherToolbar}) {
+        SCOPED_TRACE(placedDock ? "the placed dock's OnResize" : "the panel's OnResize");
+        SCOPED_TRACE(changeNames[change]);
+        SCOPED_TRACE(freedNames[freed]);
+        THeapGuard guard;
+        if (Form) TearDown();
+        Form = nullptr;
+        SetUp();
+        TdxBar* first = AddToolbar({L"订单查询", L"材料库"});
+        TdxBar* second = AddRowToolbar(1);
+        second->SetVisible(change != Shown);
+        TdxBarDockControl* dock = nullptr;
+        if (placedDock) {
+          dock = Make<TdxBarDockControl>(Form);
+          dock->SetParent(Form);
+          dock->SetAlign(dalTop);
+          dock->SetBarManager(Manager);
+          first->SetDockControl(dock);
+          second->SetDockControl(dock);
+          second->SetRow(1);
         }
-      };
-      panel->OnResize = TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer);
-      TDockResizeFaults faults;
-      {
-        TFreedMemoryKept kept;
-        switch (change) {
-          case Shown: second->SetVisible(true); break;
-          case Hidden: second->SetVisible(false); break;
-          case MovedToTheFirstRow: second->SetRow(0); break;
-        }
+        auto* panel = Make<TPanel>(Form);
+        panel->SetParent(Form);
+        panel->SetAlign(alClient);
+        Form->Show();
+        ASSERT_TRUE(cxtest::Activate(Form->Handle()));
         PumpQueuedMessages();
+        const int panelTop = panel->Top();
+        TResizeFreer freer;
+        freer.Action = [&] {
+          switch (freed) {
+            case TheForm:
+              TObject::Free(std::exchange(Form, nullptr));
+              Manager = nullptr;
+              break;
+            case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+            case TheOtherToolbar: TObject::Free(std::exchange(first, nullptr)); break;
+          }
+        };
+        (placedDock ? static_cast<TControl*>(dock) : panel)->OnResize =
+            TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer);
+        TDockResizeFaults faults;
+        {
+          TFreedMemoryKept kept;
+          switch (change) {
+            case Shown: second->SetVisible(true); break;
+            case Hidden: second->SetVisible(false); break;
+            case MovedToTheFirstRow: second->SetRow(0); break;
+          }
+          PumpQueuedMessages();
+        }
+        EXPECT_GE(freer.Calls, 1);
+        EXPECT_EQ(TDockResizeFaults::Count, 0);
+        if (!placedDock && freed == TheOtherToolbar) EXPECT_NE(panel->Top(), panelTop) << "the panel followed the dock";
       }
-      EXPECT_GE(freer.Calls, 1);
-      EXPECT_EQ(TDockResizeFaults::Count, 0);
-      if (freed == TheOtherToolbar) EXPECT_NE(panel->Top(), panelTop) << "the panel followed the dock";
-    }
 }
