@@ -658,8 +658,9 @@ void TdxBarSubMenuControlAccessibilityHelper::NavigateHorizontally(bool ALeftKey
   TCustomdxBarControl* parent = menu->ParentBar();
   if (!parent) return;
   if (parent->Kind() == bkSubMenu) {
-    // Making the opening item inactive closes this menu.
-    if (TdxBarItemControl* opener = parent->SelectedControl()) opener->BecomeInactive(false);
+    // Making the opening item inactive closes this menu, at once: the key
+    // does not wait for the delay a pointer leaving the item would.
+    if (TdxBarItemControl* opener = parent->SelectedControl()) opener->BecomeInactive(true);
   } else if (root && root->IsRealVertical()) {
     if (menu->HandleAllocated()) SendMessageW(menu->WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
   } else if (root && navigation) {

@@ -759,8 +759,12 @@ bool TdxDockControl::AutoAlignBars() const { return FBarManager && FBarManager->
 
 void TdxDockControl::RealignRows() {
   InvalidateRows();
-  // The rows arranged before a failure are repainted all the same.
-  TFinally repaint{[this] { RepaintArrangedRows(); }};
+  // The rows arranged before a failure are repainted all the same, unless
+  // the dock went meanwhile (see RealignChangedRows).
+  TObjectWatch self(this);
+  TFinally repaint{[&] {
+    if (self) RepaintArrangedRows();
+  }};
   RealignChangedRows();
 }
 
@@ -775,11 +779,18 @@ void TdxDockControl::RealignChangedRows() {
   // A failure (a toolbar's layout) ends the arrangement; the rows arranged
   // until then still have their bands recorded for the repaint.
   std::exception_ptr failure;
+  // Aligning again when the bracket closes resizes the form's other controls:
+  // their OnResize may free this dock with its manager or the form.
+  TObjectWatch self(this);
   try {
     FArranging = true;
-    TFinally done{[this] { FArranging = false; }};
+    TFinally done{[&] {
+      if (self) FArranging = false;
+    }};
     DisableAlign();
-    TFinally enable{[this] { EnableAlign(); }};
+    TFinally enable{[&] {
+      if (self) EnableAlign();
+    }};
     FRealignPending = false;
     ArrangeRows();
     // A toolbar that laid itself out again while its row was arranged (its
@@ -792,6 +803,10 @@ void TdxDockControl::RealignChangedRows() {
     }
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (!self) {
+    if (failure) std::rethrow_exception(failure);
+    return;
   }
   // Where the arranged rows lie now (the rows before them were arranged first).
   std::vector<TdxDockRow*> arranged;
@@ -828,19 +843,21 @@ void TdxDockControl::UpdateChangedRows() {
   // toolbars resized: the dock still takes the size they need and repaints
   // them before the first failure goes on.
   std::exception_ptr failure;
+  // Both steps may free this dock (see UpdateDockSize).
+  TObjectWatch self(this);
   try {
     RealignChangedRows();
   } catch (...) {
     failure = std::current_exception();
   }
   try {
-    UpdateDockSize();
+    if (self) UpdateDockSize();
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
   // After the new size: a resize of the dock redraws its children wherever
   // its update region lies, so the bands are invalidated once it is taken.
-  RepaintArrangedRows();
+  if (self) RepaintArrangedRows();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -863,10 +880,14 @@ void TdxDockControl::CreateDockWindow() {
 // bounds instead of being moved again when the dock's own window arrives.
 void TdxDockControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const bool resized = AWidth != Width() || AHeight != Height();
+  // A dock placed on the form has an OnResize of its own, which may free it.
+  TObjectWatch self(this);
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (!resized || FSettling || HandleAllocated() || !Parent() || !Parent()->HandleAllocated()) return;
+  if (!self || !resized || FSettling || HandleAllocated() || !Parent() || !Parent()->HandleAllocated()) return;
   FSettling = true;
-  TFinally done{[this] { FSettling = false; }};
+  TFinally done{[&] {
+    if (self) FSettling = false;
+  }};
   UpdateDock();
 }
 
@@ -875,7 +896,10 @@ void TdxDockControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TdxDockControl::AlignControls(TControl*, TRect&) {
   if (FBarManager && FBarManager->LoadingFromForm()) return;
   FSettling = true;
-  TFinally done{[this] { FSettling = false; }};
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FSettling = false;
+  }};
   UpdateChangedRows();
 }
 
@@ -895,24 +919,30 @@ void TdxDockControl::UpdateDockSize() {
   if (size == old) return;
   TWinControl* parent = Parent();
   if (parent) parent->DisableAlign();
+  // The parent's aligning again, as the bracket closes, resizes its other
+  // controls: their OnResize may free this dock, its manager or the form.
+  TObjectWatch self(this);
+  TObjectWatch parentAlive(parent);
   {
     FSizing = true;
-    TFinally enable{[this, parent] {
-      FSizing = false;
-      if (parent) parent->EnableAlign();
+    TFinally enable{[&] {
+      if (self) FSizing = false;
+      if (parent && parentAlive) parent->EnableAlign();
     }};
     DropUpdateUnderToolbars();
     // A right or bottom dock keeps its far edge where it is.
     if (DockingStyle() == dsRight) SetLeft(Left() + Width() - size);
     if (DockingStyle() == dsBottom) SetTop(Top() + Height() - size);
     SetDockSize(size);
+    // A dock placed on the form has an OnResize of its own.
+    if (!self) return;
     // The parent lays out its other controls (a client-aligned picture) around
     // the dock's new size once the bracket closes. Asked here and not through
     // this dock's own request, which stays quiet while the dock settles its
     // rows: a toolbar dragged into or out of the dock changes the size from there.
     if (parent) parent->AlignControl(this);
   }
-  HideActiveChainOnResize();
+  if (self) HideActiveChainOnResize();
 }
 
 // The dock clips its toolbar windows and never paints under them: what of
@@ -1095,10 +1125,14 @@ void TdxDockControl::WndProc(TMessage& Message) {
           ReleaseDC(WindowHandle(), DC);
         }
       return;
-    case WM_SIZE:
+    case WM_SIZE: {
+      // The size's OnResize (a dock placed on the form has one) may free it.
+      TObjectWatch self(this);
       DisableAlign();
       {
-        TFinally enable{[this] { EnableAlign(); }};
+        TFinally enable{[&] {
+          if (self) EnableAlign();
+        }};
         ResetBackgroundCache();
         // A picture of the dock's own is made for its whole size (a skin
         // element stretched over it, a gradient along it): a new size paints
@@ -1106,10 +1140,14 @@ void TdxDockControl::WndProc(TMessage& Message) {
         if (HasCustomBackground() && HandleAllocated()) Invalidate();
         TCustomControl::WndProc(Message);
       }
-      Realign();
+      if (self) Realign();
       return;
+    }
     case WM_WINDOWPOSCHANGED: {
+      // The new size's OnResize may free this dock.
+      TObjectWatch self(this);
       TCustomControl::WndProc(Message);
+      if (!self) return;
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
       if ((pos->flags & SWP_NOSIZE) && (pos->flags & SWP_NOMOVE)) return;
       if (FBarManager && DockingStyle() == dsBottom) {
@@ -1312,14 +1350,18 @@ void TdxBarDockControl::WndProc(TMessage& Message) {
       TdxDockControl::WndProc(Message);
       if (BarManager()) BarManager()->RestoreQueuedBars(this);
       return;
-    case WM_SIZE:
+    case WM_SIZE: {
+      // Its OnResize may free this dock.
+      TObjectWatch self(this);
       TdxDockControl::WndProc(Message);
+      if (!self) return;
       if (RowCount() == 0 && !ComponentState().Contains(csLoading)) {
         const int size = DesignMinSize();
         if (IsVerticalDock() && ClientWidth() != size) SetClientWidth(size);
         if (!IsVerticalDock() && ClientHeight() != size) SetClientHeight(size);
       }
       return;
+    }
     default:
       break;
   }

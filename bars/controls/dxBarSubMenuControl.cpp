@@ -323,7 +323,10 @@ void TdxBarSubMenuControl::DestroyWnd() {
   TerminateAnimation();
   KillScrollTimer();
   KillExpandTimer();
+  // The open sub-menu closes first; its OnCloseUp may free this menu (its
+  // popup menu, the manager, the form).
   if (FChildBar && FChildBar->HandleAllocated()) FChildBar->DestroyHandle();
+  if (!self.Alive()) return;
   if (!FExpandingMenu) SetIsActive(false);
   if (!self.Alive()) return;
   // Putting the container items back runs the manager's link handlers, which

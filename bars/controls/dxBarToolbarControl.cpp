@@ -177,7 +177,16 @@ TdxBarControl::~TdxBarControl() {
     if (wnd && wnd != bound && IsWindow(wnd)) DestroyWindow(wnd);
   }
   dxBarReleaseAccessibilityHelper(FMarkIAccessibilityHelper);
-  if (FDockControl && !FDockControl->ComponentState().Contains(csDestroying)) FDockControl->RemoveBarControl(this, true);
+  if (FDockControl && !FDockControl->ComponentState().Contains(csDestroying)) {
+    // The dock's new size aligns the form again: another control's OnResize
+    // may free the toolbar and its links (with the manager or the form) while
+    // this window goes. What went is not touched again.
+    TObjectWatch linksAlive(FItemLinks);
+    TObjectWatch barAlive(FBar);
+    FDockControl->RemoveBarControl(this, true);
+    if (!linksAlive) FItemLinks = nullptr;
+    if (!barAlive) FBar = nullptr;
+  }
   BarLostFocus();
   dxBarReleaseObjectLink(FPrevFocusedBarControlLink);
   dxBarFreeFadingHelpers(this);
@@ -341,7 +350,10 @@ void TdxBarControl::RecalcLayout(bool ARebuildControls) {
     // Only this toolbar changed: its row is arranged again, and the rows its
     // new thickness moves.
     FDockControl->InvalidateRowOf(this);
+    // The dock's new size aligns the form again: another control's OnResize
+    // may free this toolbar with the manager or the form.
     FDockControl->UpdateChangedRows();
+    if (!self) return;
   } else if (HandleAllocated()) {
     const TPoint size = CalcSizeForLength(dsNone, ClientWidth());
     SetClientWidth(size.X);
@@ -582,6 +594,10 @@ void TdxBarControl::CreateWnd() {
   SetWindowTextW(WindowHandle(), GetCaptionText().c_str());
   SendMessageW(WindowHandle(), WM_NCACTIVATE, 1, 0);
   if (!FMoving && !IsInternalLocked()) RecalcBar(false);
+  // Freed while its window is made (the dock's new size aligned the form, and
+  // another control's OnResize freed the form): given up as the platform gives
+  // up such a window, silently, so that nothing above goes on with it.
+  if (!self) Abort();
   // The layout the window's first size asked for, unless the dock made it since.
   if (FViewInfoPending && HandleAllocated()) CalculateViewInfo();
 }

@@ -813,8 +813,18 @@ void TdxBar::SetVisible(bool AValue) {
   FVisible = AValue;
   if (FItemLinks) {
     if (AValue) {
-      if (!TakeKeptControl()) FItemLinks->CreateBarControl();
-      PlaceBarControl();
+      // The window made and placed resizes the dock, which aligns the form
+      // again: another control's OnResize may free this toolbar with the
+      // manager or the form. Its window is then given up silently as it is
+      // made, and the showing ends there.
+      TObjectWatch self(this);
+      try {
+        if (!TakeKeptControl()) FItemLinks->CreateBarControl();
+        if (self) PlaceBarControl();
+      } catch (const EAbort&) {
+        if (self) throw;
+      }
+      if (!self) return;
     } else if (IdxBarControl* control = FItemLinks->BarControl(); control && FKeepingControl && !FKeptControl) {
       // The window leaves its dock row as it does when it goes, and waits.
       if (IdxBarToolbarWindows* windows = dxBarToolbarWindows())

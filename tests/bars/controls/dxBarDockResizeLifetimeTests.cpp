@@ -1,0 +1,107 @@
+// A toolbar shown, hidden or moved to another row changes the thickness of
+// its dock, and the form aligns its other controls around the dock's new
+// size: a client-aligned panel's OnResize, or the OnResize of a dock placed
+// on the form, frees the form, the manager or another toolbar. The change
+// ends there, with nothing freed touched again.
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+
+#include "platform/gui/ExtCtrls.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Counts the access violations of the test, also those a handler further up swallowed.
+struct TDockResizeFaults {
+  static inline LONG Count = 0;
+  PVOID Handler;
+  TDockResizeFaults() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
+  ~TDockResizeFaults() { RemoveVectoredExceptionHandler(Handler); }
+  TDockResizeFaults(const TDockResizeFaults&) = delete;
+  TDockResizeFaults& operator=(const TDockResizeFaults&) = delete;
+  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
+    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+};
+
+struct TResizeFreer : TObject {
+  std::function<void()> Action;
+  int Calls = 0;
+  void Notify(TObject*) {
+    if (Calls++ == 0 && Action) Action();
+  }
+};
+
+}  // namespace
+
+TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDockChangesItsSizeEndsTheChange) {
+  enum TChange { Shown, Hidden, MovedToTheFirstRow };
+  enum TFreed { TheForm, TheManager, TheOtherToolbar };
+  const char* changeNames[] = {"a toolbar shown in a new row", "the toolbar of the second row hidden",
+                               "the toolbar of the second row moved to the first"};
+  const char* freedNames[] = {"the form", "the manager", "the toolbar of the first row"};
+  for (bool placedDock : {false, true})
+    for (TChange change : {Shown, Hidden, MovedToTheFirstRow})
+      for (TFreed freed : {TheForm, TheManager, TheOtherToolbar}) {
+        SCOPED_TRACE(placedDock ? "the placed dock's OnResize" : "the panel's OnResize");
+        SCOPED_TRACE(changeNames[change]);
+        SCOPED_TRACE(freedNames[freed]);
+        THeapGuard guard;
+        if (Form) TearDown();
+        Form = nullptr;
+        SetUp();
+        TdxBar* first = AddToolbar({L"订单查询", L"材料库"});
+        TdxBar* second = AddRowToolbar(1);
+        second->SetVisible(change != Shown);
+        TdxBarDockControl* dock = nullptr;
+        if (placedDock) {
+          dock = Make<TdxBarDockControl>(Form);
+          dock->SetParent(Form);
+          dock->SetAlign(dalTop);
+          dock->SetBarManager(Manager);
+          first->SetDockControl(dock);
+          second->SetDockControl(dock);
+          second->SetRow(1);
+        }
+        auto* panel = Make<TPanel>(Form);
+        panel->SetParent(Form);
+        panel->SetAlign(alClient);
+        Form->Show();
+        ASSERT_TRUE(cxtest::Activate(Form->Handle()));
+        PumpQueuedMessages();
+        const int panelTop = panel->Top();
+        TResizeFreer freer;
+        freer.Action = [&] {
+          switch (freed) {
+            case TheForm:
+              TObject::Free(std::exchange(Form, nullptr));
+              Manager = nullptr;
+              break;
+            case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+            case TheOtherToolbar: TObject::Free(std::exchange(first, nullptr)); break;
+          }
+        };
+        (placedDock ? static_cast<TControl*>(dock) : panel)->OnResize =
+            TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer);
+        TDockResizeFaults faults;
+        {
+          TFreedMemoryKept kept;
+          switch (change) {
+            case Shown: second->SetVisible(true); break;
+            case Hidden: second->SetVisible(false); break;
+            case MovedToTheFirstRow: second->SetRow(0); break;
+          }
+          PumpQueuedMessages();
+        }
+        EXPECT_GE(freer.Calls, 1);
+        EXPECT_EQ(TDockResizeFaults::Count, 0);
+        if (!placedDock && freed == TheOtherToolbar) EXPECT_NE(panel->Top(), panelTop) << "the panel followed the dock";
+      }
+}
