@@ -37,6 +37,14 @@ struct THandlerChangeFaults {
   }
 };
 
+struct TFirstExit : TObject {
+  std::function<void()> F;
+  int Calls = 0;
+  void Notify(TObject*) {
+    if (Calls++ == 0 && F) F();
+  }
+};
+
 class TBarHandlerChangeTest : public TBarWindowTest {
  protected:
   struct THandler : TObject {
@@ -53,6 +61,42 @@ class TBarHandlerChangeTest : public TBarWindowTest {
     TBarWindowTest::SetUp();
     H.Calls = 0;
     H.Run = nullptr;
+  }
+  // AEdit focused, its OnExit running AFree the first time; then AChange from
+  // code. Nothing faults, the exit ran (when AExitRuns), and the form goes.
+  void ChangeWithAnExitThatFrees(TdxBarEdit* AEdit, std::function<void()> AFree, const std::function<void()>& AChange,
+                                 bool AExitRuns = true) {
+    PumpQueuedMessages();
+    TypeKeys({});
+    AEdit->SetFocus();
+    PumpQueuedMessages();
+    TFirstExit exit;
+    exit.F = std::move(AFree);
+    AEdit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&exit);
+    THandlerChangeFaults faults;
+    try {
+      AChange();
+    } catch (const Exception&) {
+      ADD_FAILURE() << "exception";
+    }
+    PumpQueuedMessages();
+    EXPECT_EQ(THandlerChangeFaults::Count, 0);
+    if (AExitRuns) EXPECT_EQ(exit.Calls, 1) << "the edit's OnExit did not run";
+    if (Form) TBarWindowTest::TearDown();
+    Form = nullptr;
+  }
+  // Frees AItem, or the form (and the manager with it); AItem reads null after.
+  template <class T>
+  std::function<void()> Freeing(T*& AItem, bool AForm) {
+    return [this, &AItem, AForm] {
+      if (AForm) {
+        TObject::Free(std::exchange(Form, nullptr));
+        Manager = nullptr;
+        AItem = nullptr;
+      } else {
+        TObject::Free(std::exchange(AItem, nullptr));
+      }
+    };
   }
 };
 
@@ -71,14 +115,6 @@ const char* RoadName(TRoad R) {
 }
 
 // An OnExit that runs its work at the first call only.
-struct TFirstExit : TObject {
-  std::function<void()> F;
-  int Calls = 0;
-  void Notify(TObject*) {
-    if (Calls++ == 0 && F) F();
-  }
-};
-
 }  // namespace
 
 // A button's OnClick (or its action's OnExecute) hides, renames, disables,
@@ -569,11 +605,10 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
 // OnExit frees the edit or the form (with the action). The rest of the
 // action's values are not taken by what went.
 TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesItAsItsActionChangesEndsTheChange) {
-  TFirstExit ex;
   const char* roads[] = {"action hidden", "hidden action set", "action renamed", "action disabled"};
   for (int road = 0; road < 4; ++road)
-    for (int what = 0; what < 2; ++what) {
-      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "the edit" : "the form");
+    for (bool form : {false, true}) {
+      std::string name = std::string(roads[road]) + ", frees " + (form ? "the form" : "the edit");
       SCOPED_TRACE(name);
       TNamedCase named(name);
       THeapGuard guard;
@@ -582,46 +617,21 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesItAsItsActionChangesEnds
       auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
       auto* action = Make<TAction>(Form);
       action->SetCaption(L"板材");
-      action->OnExecute = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      action->OnExecute = TNotifyEvent::Bind<&THandler::Notify>(&H);
       auto* hidden = Make<TAction>(Form);
       hidden->SetCaption(L"隐藏");
       hidden->SetVisible(false);
-      hidden->OnExecute = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+      hidden->OnExecute = TNotifyEvent::Bind<&THandler::Notify>(&H);
       edit->SetAction(action);
       bar->ItemLinks()->Add(edit);
-      PumpQueuedMessages();
-      TypeKeys({});
-      edit->SetFocus();
-      PumpQueuedMessages();
-      ex.Calls = 0;
-      ex.F = [this, &edit, what] {
-        if (what == 0) {
-          TObject::Free(std::exchange(edit, nullptr));
-        } else {
-          TObject::Free(std::exchange(Form, nullptr));
-          Manager = nullptr;
-          edit = nullptr;
-        }
-      };
-      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
-      THandlerChangeFaults faults;
-      try {
+      ChangeWithAnExitThatFrees(edit, Freeing(edit, form), [&] {
         switch (road) {
           case 0: action->SetVisible(false); break;
           case 1: edit->SetAction(hidden); break;
           case 2: action->SetCaption(L"很长很长很长很长很长很长的标题"); break;
           case 3: action->SetEnabled(false); break;
         }
-      } catch (const Exception&) {
-        ADD_FAILURE() << "exception";
-      }
-      PumpQueuedMessages();
-      EXPECT_EQ(THandlerChangeFaults::Count, 0);
-      if (road != 3) {
-        EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
-      }
-      if (Form) TBarWindowTest::TearDown();
-      Form = nullptr;
+      }, road != 3);
     }
   TBarWindowTest::SetUp();
 }
@@ -631,11 +641,10 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesItAsItsActionChangesEnds
 // or the form. The large button's other index, kept in step, is not set on
 // what went.
 TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesALargeButtonGettingAPictureEndsTheChange) {
-  TFirstExit ex;
   const char* roads[] = {"large index", "synchronised again"};
   for (int road = 0; road < 2; ++road)
-    for (int what = 0; what < 2; ++what) {
-      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "the large button" : "the form");
+    for (bool form : {false, true}) {
+      std::string name = std::string(roads[road]) + ", frees " + (form ? "the form" : "the large button");
       SCOPED_TRACE(name);
       TNamedCase named(name);
       THeapGuard guard;
@@ -655,35 +664,12 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesALargeButtonGettingAPict
         large->SetSyncImageIndex(false);
         large->SetLargeImageIndex(0);
       }
-      PumpQueuedMessages();
-      TypeKeys({});
-      edit->SetFocus();
-      PumpQueuedMessages();
-      ex.Calls = 0;
-      ex.F = [this, &large, what] {
-        if (what == 0) {
-          TObject::Free(std::exchange(large, nullptr));
-        } else {
-          TObject::Free(std::exchange(Form, nullptr));
-          Manager = nullptr;
-          large = nullptr;
-        }
-      };
-      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
-      THandlerChangeFaults faults;
-      try {
-        switch (road) {
-          case 0: large->SetLargeImageIndex(0); break;
-          case 1: large->SetSyncImageIndex(true); break;
-        }
-      } catch (const Exception&) {
-        ADD_FAILURE() << "exception";
-      }
-      PumpQueuedMessages();
-      EXPECT_EQ(THandlerChangeFaults::Count, 0);
-      EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
-      if (Form) TBarWindowTest::TearDown();
-      Form = nullptr;
+      ChangeWithAnExitThatFrees(edit, Freeing(large, form), [&] {
+        if (road == 0)
+          large->SetLargeImageIndex(0);
+        else
+          large->SetSyncImageIndex(true);
+      });
       TObject::Free(images);
       TObject::Free(largeImages);
     }
@@ -695,11 +681,10 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesALargeButtonGettingAPict
 // whose OnExit frees the button or the form. The repaint goes on with
 // nothing that went.
 TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesAButtonRepaintingItsBarsEndsTheChange) {
-  TFirstExit ex;
   const char* roads[] = {"button style", "lowered", "align", "glyph layout"};
   for (int road = 0; road < 4; ++road)
-    for (int what = 0; what < 2; ++what) {
-      std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "the button" : "the form");
+    for (bool form : {false, true}) {
+      std::string name = std::string(roads[road]) + ", frees " + (form ? "the form" : "the button");
       SCOPED_TRACE(name);
       TNamedCase named(name);
       THeapGuard guard;
@@ -711,37 +696,14 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesAButtonRepaintingItsBars
       auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
       edit->SetCaption(L"板材");
       bar->ItemLinks()->Add(edit);
-      PumpQueuedMessages();
-      TypeKeys({});
-      edit->SetFocus();
-      PumpQueuedMessages();
-      ex.Calls = 0;
-      ex.F = [this, &button, what] {
-        if (what == 0) {
-          TObject::Free(std::exchange(button, nullptr));
-        } else {
-          TObject::Free(std::exchange(Form, nullptr));
-          Manager = nullptr;
-          button = nullptr;
-        }
-      };
-      edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
-      THandlerChangeFaults faults;
-      try {
+      ChangeWithAnExitThatFrees(edit, Freeing(button, form), [&] {
         switch (road) {
           case 0: button->SetButtonStyle(bsChecked); break;
           case 1: button->SetLowered(true); break;
           case 2: button->SetAlign(iaRight); break;
           case 3: button->SetGlyphLayout(glLeft); break;
         }
-      } catch (const Exception&) {
-        ADD_FAILURE() << "exception";
-      }
-      PumpQueuedMessages();
-      EXPECT_EQ(THandlerChangeFaults::Count, 0);
-      EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
-      if (Form) TBarWindowTest::TearDown();
-      Form = nullptr;
+      });
     }
   TBarWindowTest::SetUp();
 }
@@ -750,7 +712,6 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesAButtonRepaintingItsBars
 // control goes as the first of them arrive, and its OnExit frees the edit,
 // the item copied from, or the form. The copy ends there.
 TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatItCopiesEndsTheCopy) {
-  TFirstExit ex;
   for (int what = 0; what < 3; ++what) {
     std::string name = std::string("frees ") + (what == 0 ? "the edit" : what == 1 ? "the source" : "the form");
     SCOPED_TRACE(name);
@@ -765,34 +726,9 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatItCopiesEndsTheCopy)
     source->SetCaption(L"很长很长很长很长很长很长的标题");
     source->SetAlign(iaRight);
     source->SetVisible(ivNever);
-    PumpQueuedMessages();
-    TypeKeys({});
-    edit->SetFocus();
-    PumpQueuedMessages();
-    ex.Calls = 0;
-    ex.F = [this, &edit, &source, what] {
-      switch (what) {
-        case 0: TObject::Free(std::exchange(edit, nullptr)); break;
-        case 1: TObject::Free(std::exchange(source, nullptr)); break;
-        case 2:
-          TObject::Free(std::exchange(Form, nullptr));
-          Manager = nullptr;
-          edit = source = nullptr;
-          break;
-      }
-    };
-    edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
-    THandlerChangeFaults faults;
-    try {
-      edit->Assign(source);
-    } catch (const Exception&) {
-      ADD_FAILURE() << "exception";
-    }
-    PumpQueuedMessages();
-    EXPECT_EQ(THandlerChangeFaults::Count, 0);
-    EXPECT_EQ(ex.Calls, 1) << "the edit's OnExit did not run";
-    if (Form) TBarWindowTest::TearDown();
-    Form = nullptr;
+    TdxBarEdit* target = edit;
+    ChangeWithAnExitThatFrees(edit, what == 1 ? Freeing(source, false) : Freeing(edit, what == 2),
+                              [&] { target->Assign(source); });
   }
   TBarWindowTest::SetUp();
 }
