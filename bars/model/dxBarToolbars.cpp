@@ -673,7 +673,11 @@ void TdxBar::ManagerFontChanged() {
   TdxBarManager* manager = BarManager();
   if (!manager) return;
   FInternalFontChange = true;
-  TFinally done{[this] { FInternalFontChange = false; }};
+  // The window laid out again may run a focused edit's OnExit, which may free this toolbar.
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FInternalFontChange = false;
+  }};
   // A toolbar with its own font keeps it, but its edit font and its window
   // are refreshed as after any font change (the manager's scaling may differ).
   if (FUseOwnFont)
@@ -706,18 +710,21 @@ void TdxBar::SetIsMainMenu(bool AValue) {
       FMultiLine = FWholeRow = false;
     }
   };
+  // The update's end, and the window painted anew, rebuild the item controls: a focused
+  // edit's OnExit may then free this toolbar or its form.
+  TObjectWatch self(this);
   if (manager)
     dxBarInManagerUpdate(manager, apply);
   else
     apply();
-  if (ManagerLoading()) return;
+  if (!self || ManagerLoading()) return;
   if (IdxBarControl* control = Control()) {
     if (DockingStyle() != dsNone)
       control->RepaintBar();
     else
       control->UpdateCaption();
   }
-  ReportChange();
+  if (self) ReportChange();
 }
 
 void TdxBar::SetLockUpdate(bool AValue) {
