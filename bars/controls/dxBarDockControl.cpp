@@ -639,12 +639,14 @@ void TdxDockControl::ArrangeRows() {
   // taken in: asking the dock for each row's place would measure every row
   // again for each.
   TdxDockRowsGeometry geometry = RowsGeometry();
+  TObjectWatch self(this);
   for (int i = 0; i < RowCount(); ++i) {
     TdxDockRow* row = FRowList[i];
     if (row->Visible() &&
         !row->ArrangedAs(geometry.RowBand(i).Start, length, AutoAlignBars(), GetPainter())) {
       FArrangedRows.push_back(row);
       ArrangeRow(i, length);
+      if (!self) return;
       if (geometry.RowCount() != RowCount())
         geometry = RowsGeometry();
       else
@@ -759,8 +761,12 @@ bool TdxDockControl::AutoAlignBars() const { return FBarManager && FBarManager->
 
 void TdxDockControl::RealignRows() {
   InvalidateRows();
-  // The rows arranged before a failure are repainted all the same.
-  TFinally repaint{[this] { RepaintArrangedRows(); }};
+  // The rows arranged before a failure are repainted all the same, unless a handler run by
+  // the arrangement freed the dock with its form.
+  TObjectWatch self(this);
+  TFinally repaint{[&] {
+    if (self) RepaintArrangedRows();
+  }};
   RealignChangedRows();
 }
 
@@ -775,23 +781,34 @@ void TdxDockControl::RealignChangedRows() {
   // A failure (a toolbar's layout) ends the arrangement; the rows arranged
   // until then still have their bands recorded for the repaint.
   std::exception_ptr failure;
+  // A toolbar laid out anew, or the layout the enabled alignment runs, may take a focused
+  // edit's control away: its OnExit may free the form with this dock.
+  TObjectWatch self(this);
   try {
     FArranging = true;
-    TFinally done{[this] { FArranging = false; }};
+    TFinally done{[&] {
+      if (self) FArranging = false;
+    }};
     DisableAlign();
-    TFinally enable{[this] { EnableAlign(); }};
+    TFinally enable{[&] {
+      if (self) EnableAlign();
+    }};
     FRealignPending = false;
     ArrangeRows();
     // A toolbar that laid itself out again while its row was arranged (its
     // items changed their size for the new length) gets its row arranged
     // once more for its new size; once only, so that a toolbar that never
     // settles cannot hold the dock in a loop.
-    if (FRealignPending) {
+    if (self && FRealignPending) {
       FRealignPending = false;
       ArrangeRows();
     }
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (!self) {
+    if (failure) std::rethrow_exception(failure);
+    return;
   }
   // Where the arranged rows lie now (the rows before them were arranged first).
   std::vector<TdxDockRow*> arranged;
@@ -828,15 +845,22 @@ void TdxDockControl::UpdateChangedRows() {
   // toolbars resized: the dock still takes the size they need and repaints
   // them before the first failure goes on.
   std::exception_ptr failure;
+  // Either step may end in a focused edit's OnExit (its control laid out anew, or the open
+  // menus closed for the new size), which may free the form with this dock.
+  TObjectWatch self(this);
   try {
     RealignChangedRows();
   } catch (...) {
     failure = std::current_exception();
   }
-  try {
-    UpdateDockSize();
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
+  if (self) try {
+      UpdateDockSize();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  if (!self) {
+    if (failure) std::rethrow_exception(failure);
+    return;
   }
   // After the new size: a resize of the dock redraws its children wherever
   // its update region lies, so the bands are invalidated once it is taken.
@@ -866,7 +890,10 @@ void TdxDockControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (!resized || FSettling || HandleAllocated() || !Parent() || !Parent()->HandleAllocated()) return;
   FSettling = true;
-  TFinally done{[this] { FSettling = false; }};
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FSettling = false;
+  }};
   UpdateDock();
 }
 
@@ -875,7 +902,11 @@ void TdxDockControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TdxDockControl::AlignControls(TControl*, TRect&) {
   if (FBarManager && FBarManager->LoadingFromForm()) return;
   FSettling = true;
-  TFinally done{[this] { FSettling = false; }};
+  // The rows' update may end in a focused edit's OnExit that frees the form with this dock.
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FSettling = false;
+  }};
   UpdateChangedRows();
 }
 
@@ -895,11 +926,15 @@ void TdxDockControl::UpdateDockSize() {
   if (size == old) return;
   TWinControl* parent = Parent();
   if (parent) parent->DisableAlign();
+  // The parent's layout may close the open menus, whose focused edit's OnExit may free the
+  // form with this dock.
+  TObjectWatch self(this);
   {
     FSizing = true;
-    TFinally enable{[this, parent] {
-      FSizing = false;
-      if (parent) parent->EnableAlign();
+    TObjectWatch parentAlive(parent);
+    TFinally enable{[&] {
+      if (self) FSizing = false;
+      if (parent && parentAlive) parent->EnableAlign();
     }};
     DropUpdateUnderToolbars();
     // A right or bottom dock keeps its far edge where it is.
@@ -912,7 +947,7 @@ void TdxDockControl::UpdateDockSize() {
     // rows: a toolbar dragged into or out of the dock changes the size from there.
     if (parent) parent->AlignControl(this);
   }
-  HideActiveChainOnResize();
+  if (self) HideActiveChainOnResize();
 }
 
 // The dock clips its toolbar windows and never paints under them: what of
