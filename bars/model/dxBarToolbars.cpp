@@ -233,7 +233,11 @@ void TdxBar::RepaintControl() {
 void TdxBar::RefreshControlFrame() {
   IdxBarControl* control = Control();
   if (!control) return;
+  // The new frame lays the window out again: a focused edit's control going runs its OnExit,
+  // which may free this toolbar with its window, or the form.
+  TObjectWatch alive(control->BarControlObject());
   control->RefreshFrame();
+  if (!alive) return;
   if (IdxBarToolbarWindows* windows = dxBarToolbarWindows()) {
     windows->Invalidate(control);
     control->RepaintBar();
