@@ -474,7 +474,7 @@ TImageList* BlankImages(int ASize) {
 // edit's control goes (another item hidden or renamed, the look changed, the
 // toolbar hidden, the images or their size changed, the manager's font scaled to the
 // system's, a stored layout read, the toolbar made the main menu or moved to another
-// row...): the focus leaves the
+// row, its border style changed, the toolbars cleared...): the focus leaves the
 // edit's window as its control goes, which runs the item's OnExit, and that
 // handler frees the toolbar, the manager or the form. The change ends with
 // nothing gone touched.
@@ -484,8 +484,8 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
                          "other item freed", "edit links dropped", "toolbar hidden", "other caption",
                          "native look-and-feel style", "large images set", "large icons", "hot images set",
                          "image list freed", "manager font scaled", "layout read", "made the main menu",
-                         "moved to another row"};
-  for (int road = 0; road < 18; ++road)
+                         "moved to another row", "border style", "toolbars cleared"};
+  for (int road = 0; road < 20; ++road)
     for (int what = 0; what < 3; ++what) {
       std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "toolbar" : what == 1 ? "manager" : "form");
       SCOPED_TRACE(name);
@@ -567,6 +567,8 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
             break;
           case 16: bar->SetIsMainMenu(true); break;
           case 17: bar->SetRow(3); break;
+          case 18: bar->SetBorderStyle(bbsNone); break;
+          case 19: Manager->Bars()->Clear(); break;
         }
       } catch (const Exception&) {
         ADD_FAILURE() << "exception";
