@@ -423,14 +423,20 @@ void TcxComponentCollection::Remove(TcxComponentCollectionItem* AItem) {
 
 void TcxComponentCollection::Clear() {
   if (FItems.empty()) return;
+  // An item going may run user code (a focused edit's OnExit as a toolbar's window goes)
+  // that frees this collection with its owner: the clearing stops there.
+  TObjectWatch self(this);
   BeginUpdate();
   try {
-    FreeAllItems();
+    while (self && !FItems.empty()) {
+      TcxComponentCollectionItem* item = FItems.back();
+      FreeListEntry(item, [item] { item->SetCollection(nullptr); });
+    }
   } catch (...) {
-    EndUpdate(true);
+    if (self) EndUpdate(true);
     throw;
   }
-  EndUpdate(true);
+  if (self) EndUpdate(true);
 }
 
 void TcxComponentCollection::BeginUpdate() {

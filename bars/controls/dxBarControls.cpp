@@ -338,6 +338,12 @@ TCustomdxBarControl::~TCustomdxBarControl() {
     DestroyHandle();
   else
     ClearControls();
+  // A making or clearing of the controls under way further up the stack (a focused edit's
+  // OnExit, run as its control went, freed the form and this window with it) made the
+  // clearing above return at once; that loop stops when it finds this window gone. The
+  // controls still here go now, while the window they name as parent lives.
+  if (FItemLinks && (FState.Contains(bsDestroyingControls) || FState.Contains(bsCreatingControls)))
+    DestroyLinkControls();
   if (FItemLinks && FItemLinks->BarControl() == static_cast<IdxBarControl*>(this)) FItemLinks->SetBarControl(nullptr);
   CollapseContainerItems();
   dxBarUntrackLiveControl(this);

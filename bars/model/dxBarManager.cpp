@@ -1172,8 +1172,11 @@ void TdxBarManager::FontChanged(TObject*) {
   GiveFontHandle(FBarCaptionFont, dxBarCreateMenuFont(FFont, FUseSystemFont));
   // A handler may free the form, and this manager with it.
   if (!CallUserCode({this}, [&] { FSystemFontChangedHandlers->CallEvents(this, nullptr); })) return;
-  for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ManagerFontChanged();
-  for (int i = 0; i < PopupMenuCount(); ++i)
+  // A toolbar or menu laid out for the new font makes its controls anew, and a focused edit's
+  // OnExit may then free toolbars, menus, this manager or the form.
+  TObjectWatch self(this);
+  for (int i = 0; self && i < FBars->Count(); ++i) FBars->Items(i)->ManagerFontChanged();
+  for (int i = 0; self && i < PopupMenuCount(); ++i)
     if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i))) menu->ManagerFontChanged();
 }
 

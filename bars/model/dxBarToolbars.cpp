@@ -233,7 +233,11 @@ void TdxBar::RepaintControl() {
 void TdxBar::RefreshControlFrame() {
   IdxBarControl* control = Control();
   if (!control) return;
+  // The new frame lays the window out again: a focused edit's control going runs its OnExit,
+  // which may free this toolbar with its window, or the form.
+  TObjectWatch alive(control->BarControlObject());
   control->RefreshFrame();
+  if (!alive) return;
   if (IdxBarToolbarWindows* windows = dxBarToolbarWindows()) {
     windows->Invalidate(control);
     control->RepaintBar();
@@ -673,7 +677,11 @@ void TdxBar::ManagerFontChanged() {
   TdxBarManager* manager = BarManager();
   if (!manager) return;
   FInternalFontChange = true;
-  TFinally done{[this] { FInternalFontChange = false; }};
+  // The window laid out again may run a focused edit's OnExit, which may free this toolbar.
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FInternalFontChange = false;
+  }};
   // A toolbar with its own font keeps it, but its edit font and its window
   // are refreshed as after any font change (the manager's scaling may differ).
   if (FUseOwnFont)
@@ -706,18 +714,21 @@ void TdxBar::SetIsMainMenu(bool AValue) {
       FMultiLine = FWholeRow = false;
     }
   };
+  // The update's end, and the window painted anew, rebuild the item controls: a focused
+  // edit's OnExit may then free this toolbar or its form.
+  TObjectWatch self(this);
   if (manager)
     dxBarInManagerUpdate(manager, apply);
   else
     apply();
-  if (ManagerLoading()) return;
+  if (!self || ManagerLoading()) return;
   if (IdxBarControl* control = Control()) {
     if (DockingStyle() != dsNone)
       control->RepaintBar();
     else
       control->UpdateCaption();
   }
-  ReportChange();
+  if (self) ReportChange();
 }
 
 void TdxBar::SetLockUpdate(bool AValue) {

@@ -15,6 +15,7 @@
 #include "foundation/cxStyles.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Menus.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
@@ -507,7 +508,9 @@ TImageList* BlankImages(int ASize) {
 
 // An edit of a toolbar has the focus, and code changes the bars so that the
 // edit's control goes (another item hidden or renamed, the look changed, the
-// toolbar hidden, the images or their size changed...): the focus leaves the
+// toolbar hidden, the images or their size changed, the manager's font scaled to the
+// system's, a stored layout read, the toolbar made the main menu or moved to another
+// row, its border style changed, the toolbars cleared...): the focus leaves the
 // edit's window as its control goes, which runs the item's OnExit, and that
 // handler frees the toolbar, the manager or the form. The change ends with
 // nothing gone touched.
@@ -516,8 +519,9 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
   const char* roads[] = {"customizing", "other item hidden", "edit hidden", "edit restyled", "manager style",
                          "other item freed", "edit links dropped", "toolbar hidden", "other caption",
                          "native look-and-feel style", "large images set", "large icons", "hot images set",
-                         "image list freed"};
-  for (int road = 0; road < 14; ++road)
+                         "image list freed", "manager font scaled", "layout read", "made the main menu",
+                         "moved to another row", "border style", "toolbars cleared"};
+  for (int road = 0; road < 20; ++road)
     for (int what = 0; what < 3; ++what) {
       std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "toolbar" : what == 1 ? "manager" : "form");
       SCOPED_TRACE(name);
@@ -533,7 +537,16 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
       other->SetLargeImageIndex(0);
       TImageList* images = BlankImages(16);
       TImageList* large = BlankImages(32);
+      TObjectPtr<TMemoryStream> layout(Make<TMemoryStream>());
+      Manager->SaveToStream(layout.get());
       if (road == 9) Manager->SetStyle(bmsUseLookAndFeel);
+      // A font of its own, given up for the system's when the manager scales again.
+      // A second toolbar: the first one moved to a row of its own makes the dock grow.
+      if (road == 17) AddToolbar({L"工艺设置"});
+      if (road == 14) {
+        Manager->SetScaled(false);
+        Manager->Font()->SetSize(20);
+      }
       if (road == 10) {
         Manager->ImageOptions()->SetLargeIcons(true);
         Manager->ImageOptions()->SetUseLargeImagesForLargeIcons(true);
@@ -583,6 +596,15 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
           case 11: Manager->ImageOptions()->SetLargeIcons(true); break;
           case 12: Manager->ImageOptions()->SetHotImages(images); break;
           case 13: TObject::Free(std::exchange(images, nullptr)); break;
+          case 14: Manager->SetScaled(true); break;
+          case 15:
+            layout->SetPosition(0);
+            Manager->LoadFromStream(layout.get());
+            break;
+          case 16: bar->SetIsMainMenu(true); break;
+          case 17: bar->SetRow(3); break;
+          case 18: bar->SetBorderStyle(bbsNone); break;
+          case 19: Manager->Bars()->Clear(); break;
         }
       } catch (const Exception&) {
         ADD_FAILURE() << "exception";
