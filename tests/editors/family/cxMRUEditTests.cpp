@@ -244,6 +244,7 @@ TEST(cxMRUEdit, TheEllipsisFiresItsEventWithTheEditor) {
 }
 
 TEST(cxMRUEdit, TheDropDownButtonOpensTheListWithoutTheEllipsisEvent) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours of the hot and pressed button");
   TMRUOnForm t;
   t.ClickButton(0);
   ASSERT_TRUE(PumpUntil([&] { return t.Edit->DroppedDown(); }));
