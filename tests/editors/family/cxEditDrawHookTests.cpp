@@ -12,6 +12,7 @@
 #include "editors/family/cxRadioGroup.h"
 #include "editors/family/cxSpinEdit.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/family/cxEditHookTestSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
@@ -39,7 +40,7 @@ struct TDrawHookFreer : TObject {
   void ButtonBorder(TObject*, TcxCanvas*, int, TRect&, TRect&, bool& AHandled) { Free(AHandled); }
 };
 
-using TDrawHookMake = std::function<TcxCustomEdit*(TForm*)>;
+using TDrawHookMake = cxtest::TEditMake;
 using TDrawHookBind = std::function<void(TcxCustomEditViewInfo*, TDrawHookFreer*)>;
 
 template <class T>
@@ -108,26 +109,13 @@ TEST(cxEditDrawHook, AHookThatFreesTheEditorOrItsFormHasItFreedWhenTheDrawingIsO
           const std::string name = kind + ", " + hook + ", " + inputName + (freeForm ? ", form freed" : "");
           SCOPED_TRACE(name);
           TNamedCase named(name);
-          THeapGuard heap;
-          cxtest::TActiveForm active;
-          TForm* form = active.Form.get();
-          TcxCustomEdit* edit = make(form);
-          edit->SetParent(form);
-          edit->SetBounds(20, 20, 200, 50);
-          edit->Handle();
-          PumpQueuedMessages();
+          cxtest::THookedEditor t(make, TRect(20, 20, 220, 70));
+          t.Show();
           TDrawHookFreer freer;
-          if (freeForm) active.Form.release();
-          freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
-          TObjectWatch alive(freer.Victim);
-          bind(edit->EditViewInfo(), &freer);
-          act(edit);
-          PumpQueuedMessages();
-          if (alive.Alive()) {
-            // Nothing the input drew asked the hook: the case proves nothing, and says so.
-            ADD_FAILURE() << "the hook was not asked";
-            if (freeForm) TObject::Free(form);
-          }
+          freer.Victim = t.Victim(freeForm);
+          bind(t.Edit->EditViewInfo(), &freer);
+          act(t.Edit);
+          t.ExpectFreed();
         }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/core/Filer.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/editors/family/cxEditHookTestSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
@@ -41,7 +42,7 @@ struct TMeasureHookFreer : TObject {
   }
 };
 
-using TMeasureHookMake = std::function<TcxCustomEdit*(TForm*)>;
+using TMeasureHookMake = cxtest::TEditMake;
 using TMeasureHookAct = std::function<void(TcxCustomEdit*)>;
 
 template <class T>
@@ -118,37 +119,24 @@ TEST(cxEditMeasureHook, AHookThatFreesTheEditorOrItsFormEndsTheLayout) {
         const std::string name = std::string(kind.Name) + ", " + input.Name + (freeForm ? ", form freed" : "");
         SCOPED_TRACE(name);
         TNamedCase named(name);
-        THeapGuard heap;
-        cxtest::TActiveForm active;
-        TForm* form = active.Form.get();
-        TcxCustomEdit* edit = kind.Make(form);
-        edit->SetParent(form);
-        edit->SetBounds(20, 20, 200, 24);
-        auto* next = Make<TcxTextEdit>(form);
-        next->SetParent(form);
+        cxtest::THookedEditor t(kind.Make, TRect(20, 20, 220, 44));
+        auto* next = Make<TcxTextEdit>(t.Form);
+        next->SetParent(t.Form);
         next->SetBounds(20, 60, 200, 24);
-        edit->Handle();
-        PumpQueuedMessages();
+        t.Show();
         if (input.FocusFirst) {
-          edit->SetFocus();
+          t.Edit->SetFocus();
           PumpQueuedMessages();
         }
-        cxtest::MovePointerOnto(form->ClientToScreen(TPoint(280, 200)));
+        cxtest::MovePointerOnto(t.Form->ClientToScreen(TPoint(280, 200)));
         PumpQueuedMessages();
         TMeasureHookFreer freer;
-        if (freeForm) active.Form.release();
-        freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
-        TObjectWatch alive(freer.Victim);
-        edit->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent::Bind<&TMeasureHookFreer::Width>(&freer);
-        if (input.Act) input.Act(edit);
-        PumpQueuedMessages();
+        freer.Victim = t.Victim(freeForm);
+        t.Edit->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent::Bind<&TMeasureHookFreer::Width>(&freer);
+        if (input.Act) input.Act(t.Edit);
         // Asked again as the freed form takes the editor with it: whatever
         // runs then, nothing touched freed memory.
-        if (alive.Alive()) {
-          // The input laid nothing out: the case proves nothing, and says so.
-          ADD_FAILURE() << "the hook was not asked";
-          if (freeForm) TObject::Free(form);
-        }
+        t.ExpectFreed();
       }
 }
 
@@ -284,25 +272,14 @@ TEST(cxEditMeasureHook, AButtonStateHandlerThatFreesTheEditorOrItsFormEndsTheLay
         const std::string name = std::string(kindName) + ", " + inputName + (freeForm ? ", form freed" : "");
         SCOPED_TRACE(name);
         TNamedCase named(name);
-        THeapGuard heap;
-        cxtest::TActiveForm active;
-        TForm* form = active.Form.get();
-        TcxCustomEdit* edit = make(form);
-        edit->SetParent(form);
-        edit->SetBounds(20, 20, 200, 24);
-        edit->Handle();
-        PumpQueuedMessages();
+        cxtest::THookedEditor t(make, TRect(20, 20, 220, 44));
+        t.Show();
         TButtonStateFreer freer;
-        if (freeForm) active.Form.release();
-        freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
-        TObjectWatch alive(freer.Victim);
-        edit->EditViewInfo()->OnGetButtonState = TcxEditGetButtonStateEvent::Bind<&TButtonStateFreer::State>(&freer);
-        act(edit);
-        PumpQueuedMessages();
-        if (alive.Alive()) {
-          ADD_FAILURE() << "the handler was not asked";
-          if (freeForm) TObject::Free(form);
-        }
+        freer.Victim = t.Victim(freeForm);
+        t.Edit->EditViewInfo()->OnGetButtonState =
+            TcxEditGetButtonStateEvent::Bind<&TButtonStateFreer::State>(&freer);
+        act(t.Edit);
+        t.ExpectFreed("the handler was not asked");
       }
 }
 
@@ -328,27 +305,15 @@ TEST(cxEditMeasureHook, AHookThatFreesTheEditorOrItsFormWhileItLoadsEndsTheLoadi
       const std::string name = std::string(kindName) + (freeForm ? ", form freed" : "");
       SCOPED_TRACE(name);
       TNamedCase named(name);
-      THeapGuard heap;
-      cxtest::TActiveForm active;
-      TForm* form = active.Form.get();
-      TcxCustomEdit* edit = make(form);
-      edit->SetParent(form);
-      edit->SetBounds(20, 20, 200, 24);
-      edit->Handle();
-      PumpQueuedMessages();
+      cxtest::THookedEditor t(make, TRect(20, 20, 220, 44));
+      t.Show();
       Owned<TMemoryStream> stored(Make<TMemoryStream>());
-      WriteComponentToStream(stored.get(), edit);
+      WriteComponentToStream(stored.get(), t.Edit);
       stored->SetPosition(0);
       TMeasureHookFreer freer;
-      if (freeForm) active.Form.release();
-      freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
-      TObjectWatch alive(freer.Victim);
-      edit->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent::Bind<&TMeasureHookFreer::Width>(&freer);
-      ReadComponentFromStream(stored.get(), edit);
-      PumpQueuedMessages();
-      if (alive.Alive()) {
-        ADD_FAILURE() << "the hook was not asked";
-        if (freeForm) TObject::Free(form);
-      }
+      freer.Victim = t.Victim(freeForm);
+      t.Edit->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent::Bind<&TMeasureHookFreer::Width>(&freer);
+      ReadComponentFromStream(stored.get(), t.Edit);
+      t.ExpectFreed();
     }
 }
