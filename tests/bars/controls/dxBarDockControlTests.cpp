@@ -7,6 +7,7 @@
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/RealMouse.h"
@@ -771,19 +772,7 @@ TEST_F(TDockTest, EmptyFreeStandingDockStaysVisibleOnlyInTheDesigner) {
 
 namespace {
 
-// Counts access violations as they are raised: the window system swallows one
-// that happens inside a window procedure, and the frames it skips leave stale
-// state behind that fails much later.
-struct TAccessViolationCounter {
-  static inline LONG Count = 0;
-  PVOID Handler;
-  TAccessViolationCounter() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
-  ~TAccessViolationCounter() { RemoveVectoredExceptionHandler(Handler); }
-  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
-    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-};
+using TAccessViolationCounter = cxtest::TAccessViolationCount;
 
 }  // namespace
 

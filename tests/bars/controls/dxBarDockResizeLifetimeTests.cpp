@@ -7,6 +7,7 @@
 
 #include "platform/gui/ExtCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 
@@ -17,19 +18,7 @@
 
 namespace {
 
-// Counts the access violations of the test, also those a handler further up swallowed.
-struct TDockResizeFaults {
-  static inline LONG Count = 0;
-  PVOID Handler;
-  TDockResizeFaults() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
-  ~TDockResizeFaults() { RemoveVectoredExceptionHandler(Handler); }
-  TDockResizeFaults(const TDockResizeFaults&) = delete;
-  TDockResizeFaults& operator=(const TDockResizeFaults&) = delete;
-  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
-    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-};
+using TDockResizeFaults = cxtest::TAccessViolationCount;
 
 struct TResizeFreer : TObject {
   std::function<void()> Action;

@@ -13,6 +13,7 @@
 #include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarCaptionButtons.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MouseInput.h"
@@ -25,19 +26,7 @@
 
 namespace {
 
-// Counts the access violations of the test, also those a handler further up swallowed.
-struct TFreeingInputFaults {
-  static inline LONG Count = 0;
-  PVOID Handler;
-  TFreeingInputFaults() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
-  ~TFreeingInputFaults() { RemoveVectoredExceptionHandler(Handler); }
-  TFreeingInputFaults(const TFreeingInputFaults&) = delete;
-  TFreeingInputFaults& operator=(const TFreeingInputFaults&) = delete;
-  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
-    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-};
+using TFreeingInputFaults = cxtest::TAccessViolationCount;
 
 // What a handler frees, once.
 enum class TFreed { Toolbar, Manager, Form };

@@ -17,6 +17,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/core/Streams.h"
 #include "platform/gui/Menus.h"
+#include "tests/support/AccessViolations.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
@@ -27,16 +28,7 @@
 
 namespace {
 
-struct THandlerChangeFaults {
-  static inline LONG Count = 0;
-  PVOID Handler;
-  THandlerChangeFaults() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
-  ~THandlerChangeFaults() { RemoveVectoredExceptionHandler(Handler); }
-  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
-    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-};
+using THandlerChangeFaults = cxtest::TAccessViolationCount;
 
 struct TFirstExit : TObject {
   std::function<void()> F;

@@ -16,6 +16,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Menus.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -29,20 +30,7 @@
 
 namespace {
 
-// Counts the access violations the test raises, also those a handler
-// further up swallowed.
-struct TLifetimeFaults {
-  static inline LONG Count = 0;
-  PVOID Handler;
-  TLifetimeFaults() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
-  ~TLifetimeFaults() { RemoveVectoredExceptionHandler(Handler); }
-  TLifetimeFaults(const TLifetimeFaults&) = delete;
-  TLifetimeFaults& operator=(const TLifetimeFaults&) = delete;
-  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
-    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-};
+using TLifetimeFaults = cxtest::TAccessViolationCount;
 
 class TBarLifetimeTest : public TBarWindowTest {
  protected:

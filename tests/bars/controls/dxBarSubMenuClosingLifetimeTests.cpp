@@ -9,6 +9,7 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 
@@ -19,19 +20,7 @@
 
 namespace {
 
-// Counts the access violations of the test, also those a handler further up swallowed.
-struct TClosingFaults {
-  static inline LONG Count = 0;
-  PVOID Handler;
-  TClosingFaults() : Handler(AddVectoredExceptionHandler(1, &Counted)) { Count = 0; }
-  ~TClosingFaults() { RemoveVectoredExceptionHandler(Handler); }
-  TClosingFaults(const TClosingFaults&) = delete;
-  TClosingFaults& operator=(const TClosingFaults&) = delete;
-  static LONG WINAPI Counted(EXCEPTION_POINTERS* AInfo) {
-    if (AInfo->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&Count);
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-};
+using TClosingFaults = cxtest::TAccessViolationCount;
 
 struct TCloseUpFreer : TObject {
   std::function<void()> Action;
