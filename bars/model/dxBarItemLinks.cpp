@@ -808,9 +808,16 @@ TdxBarItemLink* TdxBarItemLinks::Add(TdxBarItem* AItem) {
   BeginUpdate();
   TdxBarItemLink* link = nullptr;
   TObjectWatch linkAlive;
+  // The new link's OnItemLinkAdd may free the item (an MDI child freed there
+  // takes the main menu's system-menu entry along): the link stays empty and goes.
+  TObjectWatch itemAlive(AItem);
   try {
     link = Add();
     linkAlive.Reset(link);
+    if (link && !itemAlive) {
+      TObject::Free(link);
+      link = nullptr;
+    }
     if (link) link->SetItem(AItem);
   } catch (...) {
     if (linkAlive) TObject::Free(link);

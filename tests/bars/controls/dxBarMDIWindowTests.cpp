@@ -6,6 +6,7 @@
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/AccessViolations.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 
@@ -182,4 +183,102 @@ TEST_F(dxBarMDIWindowTest, MDIStateListenersThatFreeTheFrameOrTheChildEndTheChec
     if (Form) Manager->MDIStateChangedHandlers()->Remove(TcxEventHandler::Bind<&TFreer::Changed>(&freer));
     TearDown();
   }
+}
+
+// The frame's manager follows the child that is maximized, restored or left
+// for another: the system-menu entry goes in or out of the main menu, and
+// the child's main menu merges or unmerges. Each handler on the way (the link
+// handlers, the merge events, the child's toolbar visibility) frees the child
+// or the whole frame; a child freed there checks the state again from inside
+// (and takes the entry being linked along). The check ends with nothing
+// freed touched.
+TEST_F(dxBarMDIWindowTest, HandlersThatFreeTheChildOrTheFrameAsTheMainMenuFollowsItEndTheCheck) {
+  struct TFreer : TObject {
+    dxBarMDIWindowTest* Test = nullptr;
+    TBarWindowForm* Child = nullptr;  // nil: the frame
+    bool Armed = false;
+    int Calls = 0;
+    void Go() {
+      if (!std::exchange(Armed, false)) return;
+      ++Calls;
+      if (Child)
+        TObject::Free(Child);
+      else
+        Test->FreeFrame();
+    }
+    void Link(TdxBarManager*, TdxBarItemLink*) { Go(); }
+    void Bar(TdxBarManager*, TdxBar*) { Go(); }
+    void Merge(TdxBarManager*, TdxBarManager*, bool) { Go(); }
+  };
+  enum TEvent { evLinkAdd, evLinkDelete, evLinkChange, evMenuMerge, evMerge, evChildBarVisible };
+  enum TRoad { rdMaximize, rdRestore, rdOtherChild };
+  const char* eventNames[] = {"OnItemLinkAdd", "OnItemLinkDelete", "OnItemLinkChange", "OnMenuMerge", "OnMerge",
+                              "the child's OnBarVisibleChange"};
+  const char* roadNames[] = {"maximized", "restored", "another child made"};
+  // Each handler on the roads where it runs.
+  const struct {
+    TEvent Event;
+    TRoad Road;
+  } cases[] = {{evLinkAdd, rdMaximize},      {evLinkAdd, rdOtherChild},     {evLinkDelete, rdRestore},
+               {evLinkDelete, rdOtherChild}, {evLinkChange, rdMaximize},    {evMenuMerge, rdMaximize},
+               {evMenuMerge, rdRestore},     {evMenuMerge, rdOtherChild},   {evMerge, rdMaximize},
+               {evMerge, rdRestore},         {evMerge, rdOtherChild},       {evChildBarVisible, rdMaximize},
+               {evChildBarVisible, rdRestore}, {evChildBarVisible, rdOtherChild}};
+  for (const auto& c : cases)
+    for (bool frame : {false, true}) {
+      std::string name = std::string(eventNames[c.Event]) + ", " + roadNames[c.Road] + ", frees the " +
+                         (frame ? "frame" : "child");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      if (!Form) SetUp();
+      THeapGuard guard;
+      TBarWindowForm* child = NewChild();
+      auto* childManager = Make<TdxBarManager>(child);
+      TdxBar* childMenu = childManager->AddToolBar(true);
+      TdxBarButton* edit = childManager->AddButton();
+      edit->SetCaption(L"编辑");
+      childMenu->ItemLinks()->Add(edit);
+      childMenu->SetVisible(true);
+      PumpQueuedMessages();
+      if (c.Road != rdMaximize) {
+        SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+        PumpQueuedMessages();
+      }
+      TFreer freer;
+      freer.Test = this;
+      freer.Child = frame ? nullptr : child;
+      switch (c.Event) {
+        case evLinkAdd: Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer); break;
+        case evLinkDelete: Manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer); break;
+        case evLinkChange: Manager->OnItemLinkChange = TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer); break;
+        case evMenuMerge: Manager->OnMenuMerge = TdxBarMergeEvent::Bind<&TFreer::Merge>(&freer); break;
+        case evMerge: Manager->OnMerge = TdxBarMergeEvent::Bind<&TFreer::Merge>(&freer); break;
+        case evChildBarVisible:
+          childManager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TFreer::Bar>(&freer);
+          break;
+      }
+      freer.Armed = true;
+      cxtest::TAccessViolationCount faults;
+      switch (c.Road) {
+        case rdMaximize:
+          SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+          break;
+        case rdRestore:
+          SendMessageW(Form->ClientHandle(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+          break;
+        case rdOtherChild: NewChild(); break;
+      }
+      PumpQueuedMessages();
+      freer.Armed = false;
+      EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+      EXPECT_EQ(freer.Calls, 1);
+      if (Form) {
+        Manager->OnItemLinkAdd = nullptr;
+        Manager->OnItemLinkDelete = nullptr;
+        Manager->OnItemLinkChange = nullptr;
+        Manager->OnMenuMerge = nullptr;
+        Manager->OnMerge = nullptr;
+      }
+      TearDown();
+    }
 }
