@@ -213,7 +213,9 @@ void TdxBarDesignController::ShowToolbarsPopup(TdxBarManager* ABarManager, const
     TObject::Free(popup);
     return;
   }
-  ABarManager->HideAll();
+  // Closing the menus still open runs their OnCloseUp, which may free the
+  // manager or the form with this popup.
+  if (!CallUserCode({ABarManager, popup}, [&] { ABarManager->HideAll(); })) return;
   POINT cursor{};
   GetCursorPos(&cursor);
   popup->SetMenuOrigin(TPoint(cursor.x, cursor.y));

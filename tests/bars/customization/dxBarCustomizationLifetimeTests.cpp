@@ -11,13 +11,17 @@
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/customization/dxBarDesignController.h"
+#include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarRoutines.h"
+#include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -255,6 +259,76 @@ TEST_F(TCustomizationFormTest, AToolbarsPopupHandlerThatFreesTheFormEndsTheClick
     EXPECT_EQ(dxBarActiveBarControl(), nullptr);
     Manager = nullptr;
   }
+}
+
+// OnShowToolbarsPopup shows a menu of its own (without a loop of its own)
+// instead of adding entries; the toolbars popup closes what is open before it
+// shows, and that menu's OnCloseUp frees the menu, the manager (with the
+// toolbars popup it owns) or the form. The right click, on the dock or on a
+// toolbar's link, ends there.
+TEST_F(TCustomizationFormTest, AMenuThatTheToolbarsPopupClosesFreeingTheManagerEndsTheClick) {
+  struct TShower : TObject {
+    TdxBarPopupMenu* Menu = nullptr;
+    int Calls = 0;
+    void Popup(TdxBarManager*, TdxBarItemLinks*) {
+      ++Calls;
+      Menu->PopupEx(300, 300, 0, 0, false, nullptr, false, nullptr);
+    }
+  };
+  struct TCloser : TObject {
+    std::function<void()> Free;
+    int Calls = 0;
+    void CloseUp(TObject*) {
+      if (Calls++ == 0) Free();
+    }
+  };
+  for (bool onLink : {false, true})
+    for (int what = 0; what < 3; ++what) {
+      std::string name = std::string(onLink ? "a link" : "the dock") + " right-clicked, frees the " +
+                         (what == 0 ? "menu" : what == 1 ? "manager" : "form");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      if (!Form) SetUp();
+      auto* menu = Make<TdxBarPopupMenu>(Form);
+      menu->SetBarManager(Manager);
+      TdxBarButton* entry = Manager->AddButton();
+      entry->SetCaption(L"Entry");
+      menu->ItemLinks()->Add(entry);
+      auto* dock = dynamic_cast<TWinControl*>(Manager->Bars()->DockControls(dsTop)->DockControlObject());
+      ASSERT_NE(dock, nullptr);
+      RECT r{};
+      GetWindowRect(dock->Handle(), &r);
+      const TPoint at = onLink ? LifetimeLinkCenter(dynamic_cast<TCustomdxBarControl*>(Toolbar->Control()),
+                                                    Toolbar->ItemLinks()->Items(0))
+                               : TPoint(r.right - 10, (r.top + r.bottom) / 2);
+      TShower shower;
+      shower.Menu = menu;
+      Manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::Bind<&TShower::Popup>(&shower);
+      TCloser closer;
+      closer.Free = [this, what, &menu] {
+        if (what == 0) {
+          TObject::Free(std::exchange(menu, nullptr));
+        } else if (what == 1) {
+          TObject::Free(std::exchange(Manager, nullptr));
+          Toolbar = nullptr;
+        } else {
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+        }
+      };
+      menu->OnCloseUp = TNotifyEvent::Bind<&TCloser::CloseUp>(&closer);
+      cxtest::TAccessViolationCount faults;
+      ASSERT_TRUE(RealClickAt(at, true, 1, [&closer] { return closer.Calls > 0; }));
+      PumpQueuedMessages();
+      EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+      EXPECT_EQ(shower.Calls, 1);
+      EXPECT_EQ(closer.Calls, 1);
+      if (Manager) Manager->HideAll();
+      PumpQueuedMessages();
+      if (Form) TearDown();
+      Form = nullptr;
+    }
 }
 
 namespace {
