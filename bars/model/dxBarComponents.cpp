@@ -134,7 +134,8 @@ TdxBarGroup::TdxBarGroup(TComponent* AOwner) : TdxBarComponent(AOwner), FItems(M
 TdxBarGroup::~TdxBarGroup() {
   TObject::Free(FItemsNames);
   TObject::Free(FItems);
-  if (FBarManager) FBarManager->GroupList()->Remove(this);
+  // Freed by its manager's going, the group finds the manager's list already gone.
+  if (TdxBarComponentList* list = FBarManager ? FBarManager->GroupList() : nullptr) list->Remove(this);
 }
 
 bool TdxBarGroup::ContainsGroup(TdxBarGroup* AGroup) {
@@ -169,15 +170,26 @@ void TdxBarGroup::SetIndex(int AValue) {
 template <class F>
 void TdxBarGroup::ForEachMember(bool ABracket, F&& AProc) {
   // One update of the manager for all members.
-  const bool bracket = ABracket && FBarManager;
-  if (bracket) FBarManager->BeginUpdate();
+  TdxBarManager* manager = ABracket ? FBarManager : nullptr;
+  // A member's change runs handlers (a focused edit's OnExit as its control
+  // goes) that may free a member, this group, the manager or the form: the
+  // walk skips the members that went and ends with this group, and the
+  // bracket is closed on a live manager only.
+  TObjectWatch self(this);
+  TObjectWatch managerAlive(manager);
+  TWatchedObjects<TdxBarComponent> members;
+  for (int i = 0; i < FItems->Count(); ++i) members.Add(Items(i));
+  if (manager) manager->BeginUpdate();
   try {
-    for (int i = 0; i < FItems->Count(); ++i) AProc(Items(i));
+    for (TdxBarComponent* member : members) {
+      if (!self) break;
+      if (member) AProc(member);
+    }
   } catch (...) {
-    if (bracket) FBarManager->EndUpdate();
+    if (manager && managerAlive) manager->EndUpdate();
     throw;
   }
-  if (bracket) FBarManager->EndUpdate();
+  if (manager && managerAlive) manager->EndUpdate();
 }
 
 void TdxBarGroup::SetEnabled(bool AValue) {
@@ -215,7 +227,8 @@ TComponent* TdxBarGroup::GetParentComponent() { return FBarManager; }
 void TdxBarGroup::SetParentComponent(TComponent* AParent) {
   auto* manager = dynamic_cast<TdxBarManager*>(AParent);
   if (!manager || manager == FBarManager) return;
-  if (FBarManager) FBarManager->GroupList()->Remove(this);
+  // Freed by its manager's going, the group finds the manager's list already gone.
+  if (TdxBarComponentList* list = FBarManager ? FBarManager->GroupList() : nullptr) list->Remove(this);
   FBarManager = manager;
   manager->GroupList()->Add(this);
 }

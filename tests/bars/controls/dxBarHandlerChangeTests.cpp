@@ -806,3 +806,41 @@ TEST_F(TBarHandlerChangeTest, AnEditInAnOpenMenuTakenAwayByCodeEndsCleanly) {
     }
   TBarWindowTest::SetUp();
 }
+
+// A group holding a focused toolbar edit is hidden or disabled: the edit's
+// control goes (or stops editing) as the group passes the value on, and its
+// OnExit frees the group, the manager (which takes its groups along) or the
+// form. The group's walk over its members ends with nothing gone touched.
+TEST_F(TBarHandlerChangeTest, AGroupChangeWhoseEditExitFreesEndsTheChange) {
+  for (bool hide : {true, false})
+    for (int what = 0; what < 3; ++what) {
+      std::string name = std::string(hide ? "hidden" : "disabled") + ", frees the " +
+                         (what == 0 ? "group" : what == 1 ? "manager" : "form");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询"});
+      auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+      edit->SetCaption(L"板材");
+      bar->ItemLinks()->Add(edit);
+      TdxBarGroup* group = Manager->CreateGroup();
+      group->Add(edit);
+      group->Add(bar->ItemLinks()->Items(0)->Item());
+      TdxBarGroup* changed = group;
+      std::function<void()> free;
+      if (what == 0)
+        free = [&group] { TObject::Free(std::exchange(group, nullptr)); };
+      else if (what == 1)
+        free = [this] { TObject::Free(std::exchange(Manager, nullptr)); };
+      else
+        free = Freeing(edit, true);
+      ChangeWithAnExitThatFrees(edit, free, [&] {
+        if (hide)
+          changed->SetVisible(ivNever);
+        else
+          changed->SetEnabled(false);
+      });
+    }
+  TBarWindowTest::SetUp();
+}

@@ -171,6 +171,20 @@ TEST_F(dxBarToolbarModelTest, AFreedGroupIsForgottenByItsMembers) {
   EXPECT_EQ(manager->GetItemByName(L"btnAfterItsGroup"), button);
 }
 
+// A manager freed on its own (its form stays) takes the groups it made along:
+// each finds the manager's group list already gone.
+TEST_F(dxBarToolbarModelTest, AManagerFreedOnItsOwnTakesItsGroupsAlong) {
+  auto* button = static_cast<TListCountingButton*>(manager->AddItem(TListCountingButton::StaticClass()));
+  TdxBarGroup* outer = manager->CreateGroup();
+  TdxBarGroup* inner = manager->CreateGroup();
+  inner->Add(button);
+  outer->Add(inner);
+  TObjectWatch outerAlive(outer), innerAlive(inner);
+  TObject::Free(std::exchange(manager, nullptr));
+  EXPECT_FALSE(outerAlive);
+  EXPECT_FALSE(innerAlive);
+}
+
 TEST_F(dxBarToolbarModelTest, SelectionAnswersNeutrallyWithoutDesigner) {
   // A plain bar component (items answer for themselves).
   TdxBarGroup* button = manager->CreateGroup();
