@@ -70,8 +70,13 @@ void TSystemMenuSubItem::RebuildMenu() {
   TFinally done{[&] {
     if (linksAlive) links->EndUpdate();
   }};
-  // The items of the previous opening go, and their links with them.
-  FConvertedItems->Clear();
+  // The items of the previous opening go, and their links with them; one at
+  // a time, since this item may go with any of them (a handler freeing the
+  // MDI child checks the child state again, which drops this entry).
+  while (alive && FConvertedItems->Count() > 0) {
+    TComponent* item = FConvertedItems->Last();
+    FreeListEntry(item, [&] { FConvertedItems->Extract(item); });
+  }
   // One at a time: the collection itself may go with any of them.
   while (alive && links->Count() > 0) {
     TdxBarItemLink* link = links->Items(links->Count() - 1);
@@ -120,7 +125,11 @@ void TSystemMenuSubItem::ConvertMenu(HMENU AMenu, TdxBarItemLinks* ALinks) {
       auto* sub = Make<TdxBarSubItem>(owner);
       item = sub;
       FConvertedItems->Add(sub);
+      // Its links' OnItemLinkAdd may free the child, and this entry (with the
+      // items it made) as the child's state is checked again.
+      TObjectWatch subAlive(sub);
       ConvertMenu(info.hSubMenu, sub->ItemLinks());
+      if (!subAlive) return;
     } else {
       auto* button = Make<TdxBarButton>(owner);
       item = button;

@@ -282,3 +282,92 @@ TEST_F(dxBarMDIWindowTest, HandlersThatFreeTheChildOrTheFrameAsTheMainMenuFollow
       TearDown();
     }
 }
+
+// The maximized child's system-menu entry makes its menu afresh at each
+// opening: the links of the items it made go, and the new ones come, each
+// telling the frame manager's OnItemLinkDelete or OnItemLinkAdd (also for an
+// entry of a sub menu the program added to the child's system menu). A
+// handler there frees the child, whose going drops the system-menu entry
+// with what it made, or the whole frame. The opening ends with nothing freed
+// touched. So does a restore picked from the entry's own menu, which drops
+// the entry while its menu runs the click, and the entry's double click.
+TEST_F(dxBarMDIWindowTest, ASystemMenuEntryThatGoesWhileItsMenuIsMadeOrUsedEndsCleanly) {
+  struct TFreer : TObject {
+    dxBarMDIWindowTest* Test = nullptr;
+    TBarWindowForm* Child = nullptr;  // nil: the frame
+    TdxBarItemLinks* Outside = nullptr;  // set: the first link told of other links than these
+    bool Armed = false;
+    int Calls = 0;
+    void Link(TdxBarManager*, TdxBarItemLink* ALink) {
+      if (!Armed || (Outside && ALink->Owner() == Outside)) return;
+      Armed = false;
+      ++Calls;
+      if (Child)
+        TObject::Free(Child);
+      else
+        Test->FreeFrame();
+    }
+  };
+  enum TRoad { rdAddOpening, rdDeleteOpeningAgain, rdAddInASubMenu, rdRestorePicked, rdDoubleClick };
+  const char* roadNames[] = {"OnItemLinkAdd as it opens", "OnItemLinkDelete as it opens again",
+                             "OnItemLinkAdd in a sub menu of the system menu", "restore picked",
+                             "double click"};
+  for (TRoad road : {rdAddOpening, rdDeleteOpeningAgain, rdAddInASubMenu, rdRestorePicked, rdDoubleClick})
+    for (bool frame : {false, true}) {
+      if (road >= rdRestorePicked && frame) continue;
+      std::string name = std::string(roadNames[road]) + (frame ? ", frees the frame" : ", frees the child");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      if (!Form) SetUp();
+      THeapGuard guard;
+      TBarWindowForm* child = NewChild();
+      if (road == rdAddInASubMenu) {
+        HMENU sub = CreatePopupMenu();
+        AppendMenuW(sub, MF_STRING, 0x1010, L"排列");
+        AppendMenuW(GetSystemMenu(child->Handle(), FALSE), MF_POPUP, reinterpret_cast<UINT_PTR>(sub), L"窗口");
+      }
+      SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+      PumpQueuedMessages();
+      TFreer freer;
+      freer.Test = this;
+      freer.Child = frame ? nullptr : child;
+      if (road == rdAddInASubMenu) freer.Outside = MainMenu->ItemLinks()->Items(0)->Item()->ItemLinks();
+      if (road == rdDeleteOpeningAgain) {
+        Click(ScreenCenter(MainMenu, 0));
+        Manager->HideAll();
+        PumpQueuedMessages();
+      }
+      if (road == rdDeleteOpeningAgain)
+        Manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer);
+      else
+        Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer);
+      freer.Armed = road <= rdAddInASubMenu;
+      cxtest::TAccessViolationCount faults;
+      if (road == rdDoubleClick)
+        DoubleClick(ScreenCenter(MainMenu, 0));
+      else
+        Click(ScreenCenter(MainMenu, 0));
+      if (road == rdRestorePicked) {
+        auto* entry = dynamic_cast<TdxBarSubItemControl*>(MainMenu->ItemLinks()->Items(0)->Control());
+        ASSERT_NE(entry, nullptr);
+        TdxBarSubMenuControl* menu = entry->SubMenu();
+        ASSERT_NE(menu, nullptr);
+        TdxBarItemLink* restore = nullptr;
+        for (int i = 0; i < menu->ItemLinks()->Count(); ++i)
+          if (menu->ItemLinks()->Items(i)->Item()->Tag() == SC_RESTORE) restore = menu->ItemLinks()->Items(i);
+        ASSERT_NE(restore, nullptr);
+        const TRect r = restore->ItemRect();
+        Click(menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+      if (road <= rdAddInASubMenu) EXPECT_EQ(freer.Calls, 1);
+      if (road == rdRestorePicked) EXPECT_FALSE(IsZoomed(child->Handle()));
+      if (Form) {
+        Manager->OnItemLinkAdd = nullptr;
+        Manager->OnItemLinkDelete = nullptr;
+        Manager->HideAll();
+      }
+      TearDown();
+    }
+}
