@@ -11,6 +11,7 @@
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxEditViewData.h"
 #include "editors/core/cxTextEdit.h"
+#include "editors/family/cxBlobEdit.h"
 #include "editors/family/cxButtons.h"
 #include "editors/family/cxCalendar.h"
 #include "editors/family/cxDateEdit.h"
@@ -65,6 +66,9 @@ void GiveLists(TObject* AHolder) {
 // buttons, image combo entries), a caption with an accelerator where the
 // editor shows one, and a clear key.
 void GiveContent(TcxCustomEdit* AEdit) {
+  // Left to itself a BLOB editor without data has no popup content, and its
+  // popup never opens: the memo kind gives it one.
+  if (auto* blob = dynamic_cast<TcxCustomBlobEdit*>(AEdit)) blob->ActiveProperties()->SetBlobEditKind(bekMemo);
   GiveLists(AEdit);
   GiveLists(AEdit->ActiveProperties());
   AEdit->ActiveProperties()->SetClearKey(ShortCut(VK_F2, TShiftState()));
@@ -129,6 +133,15 @@ std::vector<TPart> EditorParts(TEditSubject& ASubject) {
 // else the list's first entry and the popup's middle.
 TcxCustomDropDownEdit* DropDown(TEditSubject& S) { return dynamic_cast<TcxCustomDropDownEdit*>(S.Live()); }
 
+TLocate BlobButton(bool AOk) {
+  return [AOk](TSubject& s) -> std::optional<TPoint> {
+    auto* blob = dynamic_cast<TcxCustomBlobEdit*>(AsEdit(s).Live());
+    TcxButton* b = !blob || !blob->DroppedDown() ? nullptr : AOk ? blob->OkButton() : blob->CancelButton();
+    if (!b || !b->Visible() || !b->HandleAllocated()) return std::nullopt;
+    return b->ClientToScreen(Centre(b->ClientRect()));
+  };
+}
+
 std::vector<TPart> PopupParts(TEditSubject& ASubject) {
   std::vector<TPart> parts;
   TcxCustomDropDownEdit* edit = DropDown(ASubject);
@@ -177,6 +190,9 @@ std::vector<TPart> PopupParts(TEditSubject& ASubject) {
   };
   parts.push_back({"the popup's first line", [popupPoint](TSubject& s) { return popupPoint(s, true); }});
   parts.push_back({"the popup's middle", [popupPoint](TSubject& s) { return popupPoint(s, false); }});
+  // A BLOB popup's own buttons (OK is enabled once the content changes).
+  if (dynamic_cast<TcxCustomBlobEdit*>(edit))
+    for (bool ok : {false, true}) parts.push_back({ok ? "the popup's OK button" : "the popup's Cancel button", BlobButton(ok)});
   return parts;
 }
 
@@ -250,6 +266,23 @@ std::vector<TInput> EditorInputs(TSubject& ATemplate) {
                                         if (form->FormAlive.Alive()) SendMouse(TMouseAction::Click, form->AwayPoint());
                                       }};
                       }});
+    // A BLOB popup's memo changed, then taken over by its keys and its OK button.
+    if (dynamic_cast<TcxCustomBlobEdit*>(subject.Edit)) {
+      const auto type = [](TSubject& s) -> TInputDriver::TStep {
+        return [&s] {
+          if (AsEdit(s).Live()) SendUnicodeChar(L'x');
+        };
+      };
+      inputs.push_back({"drop down from code, type, Ctrl+Enter", FocusSubject, [open, type](TSubject& s) {
+                          return TSteps{open(s), type(s), Keys({VK_RETURN}, {VK_CONTROL})};
+                        }});
+      inputs.push_back({"drop down from code, type, F4", FocusSubject, [open, type](TSubject& s) {
+                          return TSteps{open(s), type(s), Keys({VK_F4})};
+                        }});
+      inputs.push_back({"drop down from code, type, click OK", FocusSubject, [open, type](TSubject& s) {
+                          return TSteps{open(s), type(s), MouseAt(s, BlobButton(true), TMouseAction::Click)};
+                        }});
+    }
     for (const TPart& part : PopupParts(subject)) {
       const TLocate locate = part.Locate;
       inputs.push_back({"drop down from code, click " + part.Name, FocusSubject, [open, locate](TSubject& s) {
