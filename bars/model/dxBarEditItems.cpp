@@ -398,6 +398,15 @@ TdxBarCustomCombo::TdxBarCustomCombo(TComponent* AOwner) : TCustomdxBarCombo(AOw
   }
 }
 
+// The list goes back from the window it is lent to while that window is surely there: once
+// the item's destruction begins it hears of no window going, and the links dropped next may
+// free the menu window holding the list (an item freed by its OnCloseUp in a sub menu).
+void TdxBarCustomCombo::BeforeDestruction() {
+  SetListBoxHost(nullptr);
+  if (FListBox) FListBox->SetParent(nullptr);
+  TCustomdxBarCombo::BeforeDestruction();
+}
+
 TdxBarCustomCombo::~TdxBarCustomCombo() {
   SetListBoxHost(nullptr);
   FreeAndNil(FListBox);

@@ -252,6 +252,7 @@ class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCom
   DECLARE_CLASS(TdxBarCustomCombo, TCustomdxBarCombo)
   explicit TdxBarCustomCombo(TComponent* AOwner);
   ~TdxBarCustomCombo() override;
+  void BeforeDestruction() override;
 
   int DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(int AValue) { FDropDownCount = AValue; }

@@ -117,13 +117,17 @@ TdxBarItemStylesData* TdxBarItem::EnsureStylesData() {
 }
 
 void TdxBarItem::BeforeDestruction() {
-  TdxBarComponent::BeforeDestruction();
-  FLeftItemList = true;
-  // The links go next, with the manager: a handler that frees it, or the
-  // form, frees it once the item has gone.
+  // OnDestroy runs while the item still hears of what goes: once the component's own
+  // destruction step has run it is told of nothing, and a handler freeing what the item
+  // points at (its drop-down menu, its action) would leave the links dropped next reading it.
+  // The links go with the manager: a handler that frees it, or the form, frees it once the
+  // item has gone.
+  if (!IsDestroying()) Destroying();
   CallUserCodeWhileFreeing({FBarManager, FBarManager ? FBarManager->Owner() : nullptr, Owner()}, [&] {
     if (OnDestroy) OnDestroy(this);
   });
+  TdxBarComponent::BeforeDestruction();
+  FLeftItemList = true;
   DropAllLinks();
 }
 

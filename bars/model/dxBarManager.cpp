@@ -968,15 +968,15 @@ void TdxBarManager::SetAutoHideEmptyBars(bool AValue) {
 void TdxBarManager::SetButtonArrowWidth(int AValue) {
   if (AValue < 2 || AValue == FButtonArrowWidth) return;
   FButtonArrowWidth = AValue;
-  for (int i = 0; i < FBars->Count(); ++i)
-    if (IdxBarControl* control = FBars->Items(i)->Control()) control->RepaintBar();
+  // Every toolbar laid out anew, as for new images: a focused edit's control going runs its
+  // OnExit, which may free toolbars, this manager or the form, and the walk stops there.
+  ImageOptionsChanged(nullptr);
 }
 
 void TdxBarManager::SetLargeButtonArrowWidth(int AValue) {
   if (AValue < 2 || AValue == FLargeButtonArrowWidth) return;
   FLargeButtonArrowWidth = AValue;
-  for (int i = 0; i < FBars->Count(); ++i)
-    if (IdxBarControl* control = FBars->Items(i)->Control()) control->RepaintBar();
+  ImageOptionsChanged(nullptr);  // as above
 }
 
 TColor TdxBarManager::DockColor() const {

@@ -221,6 +221,68 @@ TEST_F(TFreeingInputTest, AComboCloseUpHandlerFreeingItsToolbarManagerOrFormFree
   }
 }
 
+// A combo in the menu of a toolbar's sub item, its list dropped with F4 and a
+// line taken with Down and Enter; OnCloseUp frees the combo, the sub item, the
+// toolbar, the manager or the form. The list, lent to the menu's window, is
+// taken back or goes with the combo, and nothing gone is touched.
+TEST_F(TFreeingInputTest, AComboCloseUpHandlerInASubMenuFreeingWhatHoldsItEndsTheCloseUp) {
+  const char* names[] = {"the combo", "the sub item", "the toolbar", "the manager", "the form"};
+  for (int what = 0; what < 5; ++what) {
+    SCOPED_TRACE(names[what]);
+    THeapGuard guard;
+    Renew();
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    TdxBarSubItem* sub = Manager->AddSubItem();
+    sub->SetCaption(L"文件");
+    bar->ItemLinks()->Add(sub);
+    auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+    combo->SetCaption(L"板材");
+    for (const wchar_t* line : {L"颗粒板", L"多层板", L"密度板"}) combo->Items()->Add(line);
+    sub->ItemLinks()->Add(combo);
+    PumpQueuedMessages();
+    Activate();
+    if (what == 0 || what == 1) {
+      TdxBarItem* victim = what == 0 ? static_cast<TdxBarItem*>(combo) : sub;
+      Freer.Action = [victim] { TObject::Free(victim); };
+    } else {
+      FreeOnCall(what == 2 ? TFreed::Toolbar : what == 3 ? TFreed::Manager : TFreed::Form, bar);
+    }
+    combo->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+    TObjectWatch comboAlive(combo);
+    const TPoint at = ScreenCenter(bar, 1);
+    TFreeingInputFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TInputScript input({
+          [&] { return ClickInputs({at.X, at.Y}); },
+          [&] {
+            IdxBarControl* menu = sub->ItemLinks()->BarControl();
+            auto* window = menu ? dynamic_cast<TWinControl*>(menu->BarControlObject()) : nullptr;
+            if (!window) return std::vector<INPUT>{};
+            const TRect r = sub->ItemLinks()->Items(0)->ItemRect();
+            const TPoint p = window->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+            return ClickInputs({p.X, p.Y});
+          },
+          [] {
+            return KeyInputs({{WORD(VK_F4), false},
+                              {WORD(VK_F4), true},
+                              {WORD(VK_DOWN), false},
+                              {WORD(VK_DOWN), true},
+                              {WORD(VK_RETURN), false},
+                              {WORD(VK_RETURN), true}});
+          },
+      });
+      ASSERT_TRUE(input.Run());
+      PumpQueuedMessages();
+      if (Form && Manager) TypeKeys({{VK_ESCAPE, false}, {VK_ESCAPE, true}});
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(Freer.Calls, 1);
+    EXPECT_EQ(TFreeingInputFaults::Count, 0);
+    if (comboAlive) TObject::Free(combo);
+  }
+}
+
 // A menu opened from the toolbar and a nested menu from it; the nested sub
 // item's OnCloseUp frees the manager as a click outside the program closes
 // the menus: the form's deactivation, heard through the bars' hook, ends

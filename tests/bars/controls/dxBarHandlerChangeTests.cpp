@@ -502,7 +502,8 @@ TImageList* BlankImages(int ASize) {
 // edit's control goes (another item hidden or renamed, the look changed, the
 // toolbar hidden, the images or their size changed, the manager's font scaled to the
 // system's, a stored layout read, the toolbar made the main menu or moved to another
-// row, its border style changed, the toolbars cleared...): the focus leaves the
+// row, its border style changed, the toolbars cleared, the drop-down arrows
+// widened...): the focus leaves the
 // edit's window as its control goes, which runs the item's OnExit, and that
 // handler frees the toolbar, the manager or the form. The change ends with
 // nothing gone touched.
@@ -512,8 +513,9 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
                          "other item freed", "edit links dropped", "toolbar hidden", "other caption",
                          "native look-and-feel style", "large images set", "large icons", "hot images set",
                          "image list freed", "manager font scaled", "layout read", "made the main menu",
-                         "moved to another row", "border style", "toolbars cleared"};
-  for (int road = 0; road < 20; ++road)
+                         "moved to another row", "border style", "toolbars cleared", "button arrow width",
+                         "large button arrow width"};
+  for (int road = 0; road < 22; ++road)
     for (int what = 0; what < 3; ++what) {
       std::string name = std::string(roads[road]) + ", frees " + (what == 0 ? "toolbar" : what == 1 ? "manager" : "form");
       SCOPED_TRACE(name);
@@ -597,6 +599,8 @@ TEST_F(TBarHandlerChangeTest, AFocusedEditWhoseExitFreesWhatARebuildHoldsEndsThe
           case 17: bar->SetRow(3); break;
           case 18: bar->SetBorderStyle(bbsNone); break;
           case 19: Manager->Bars()->Clear(); break;
+          case 20: Manager->SetButtonArrowWidth(20); break;
+          case 21: Manager->SetLargeButtonArrowWidth(20); break;
         }
       } catch (const Exception&) {
         ADD_FAILURE() << "exception";

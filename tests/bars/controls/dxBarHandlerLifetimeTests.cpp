@@ -20,6 +20,9 @@
 #include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/GuardedHeap.h"
+#include "foundation/cxStyles.h"
+#include "bars/model/dxBarEditItems.h"
 
 #include <gtest/gtest.h>
 
@@ -854,5 +857,80 @@ TEST_F(TBarLifetimeTest, AnOnPaintBarThatFreesTheMenuOrWhatHoldsItClosesTheMenuC
       TObject::Free(std::exchange(Form, nullptr));
       Manager = nullptr;
     }
+  }
+}
+
+// An item's OnDestroy frees what the item points at: a button's drop-down menu
+// (closed or open), its action, its style; a combo's toolbar while its list is
+// down. The item is told, and the links it drops next read nothing that went.
+TEST_F(TBarLifetimeTest, AnOnDestroyThatFreesWhatTheItemPointsAtEndsTheItemsFree) {
+  const char* names[] = {"drop-down menu", "drop-down menu, open", "action", "style", "combo list down, toolbar"};
+  for (int c = 0; c < 5; ++c) {
+    SCOPED_TRACE(names[c]);
+    THeapGuard guard;
+    if (Form) TBarWindowTest::TearDown();
+    Form = nullptr;
+    TBarWindowTest::SetUp();
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    TdxBarItem* item = nullptr;
+    TComponent* victim = nullptr;
+    if (c <= 3) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(L"导出");
+      auto* menu = Make<TdxBarPopupMenu>(Form);
+      menu->SetBarManager(Manager);
+      AddEntry(menu, L"表格");
+      button->SetButtonStyle(bsDropDown);
+      button->SetDropDownMenu(menu);
+      item = button;
+      victim = menu;
+      if (c == 2) {
+        auto* action = Make<TAction>(Form);
+        action->SetCaption(L"导出");
+        button->SetAction(action);
+        victim = action;
+      }
+      if (c == 3) {
+        auto* style = Make<TcxStyle>(Form);
+        style->Font()->SetSize(14);
+        style->SetAssignedValues(TcxStyleValues{svFont});
+        button->SetStyle(style);
+        victim = style;
+      }
+    } else {
+      auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+      for (const wchar_t* line : {L"颗粒板", L"多层板"}) combo->Items()->Add(line);
+      item = combo;
+      victim = bar;
+    }
+    bar->ItemLinks()->Add(item);
+    PumpQueuedMessages();
+    if (c == 1) {
+      const TRect r = bar->ItemLinks()->Items(1)->ItemRect();
+      TPoint p = ControlOf(bar)->ClientToScreen(TPoint(r.Right - 4, (r.Top + r.Bottom) / 2));
+      Click(p);
+      PumpQueuedMessages();
+    }
+    if (c == 4) {
+      ActivateForm();
+      Click(ScreenCenter(bar, 1));
+      TypeKeys({{VK_F4, false}, {VK_F4, true}});
+      PumpQueuedMessages();
+    }
+    struct TV : TObject {
+      TComponent* V = nullptr;
+      void Go(TObject*) { TObject::Free(std::exchange(V, nullptr)); }
+    } v;
+    v.V = victim;
+    item->OnDestroy = TNotifyEvent::Bind<&TV::Go>(&v);
+    TLifetimeFaults faults;
+    TObject::Free(item);
+    PumpQueuedMessages();
+    if (Form) {
+      Form->Repaint();
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(v.V, nullptr);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
   }
 }
