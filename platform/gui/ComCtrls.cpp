@@ -14,10 +14,10 @@ namespace {
 // through `link` and of its destruction. False when it already was that list.
 bool ReplaceImageList(TComponent* owner, TCustomImageList*& field, TCustomImageList* value, TChangeLink* link) {
   if (field == value) return false;
-  if (field) {
-    field->UnRegisterChanges(link);
-    field->RemoveFreeNotification(owner);
-  }
+  // The old list's notice stays: the owner may still use the same list in
+  // another role (its images and its state images), and one link between the
+  // two carries the notice for every role.
+  if (field) field->UnRegisterChanges(link);
   field = value;
   if (value) {
     value->RegisterChanges(link);
@@ -1752,7 +1752,8 @@ void TToolButton::SetWrap(bool value) {
 
 void TToolButton::SetDropdownMenu(TPopupMenu* value) {
   if (dropdownMenu_ == value) return;
-  if (dropdownMenu_) dropdownMenu_->RemoveFreeNotification(this);
+  // The old menu's notice stays: the same menu may still be this button's
+  // context menu, which hears of its freeing through that one link.
   dropdownMenu_ = value;
   if (value) value->FreeNotification(this);
 }

@@ -500,4 +500,31 @@ TEST_F(ComCtrlsToolBarTest, StoredToolBarKeepsItsButtonsInOrder) {
   EXPECT_EQ(written.find(L"Align = alTop"), String::npos) << "a toolbar's default alignment";
 }
 
+// An image list or a menu may serve one control in two roles; the control
+// hears of its freeing through one link, which letting go of one role must
+// leave for the other.
+TEST_F(ComCtrlsToolBarTest, AListOrMenuLetGoInOneRoleIsStillFollowedInTheOther) {
+  auto* tree = Place<TTreeView>(0, 0, 100, 100);
+  auto* bar = Place<TToolBar>();
+  TToolButton* drop = AddButton(form, bar, tbsDropDown, L"Drop");
+  auto* treeImages = Make<TImageList>(nullptr);
+  auto* barImages = Make<TImageList>(nullptr);
+  auto* menu = Make<TPopupMenu>(nullptr);
+  tree->SetImages(treeImages);
+  tree->SetStateImages(treeImages);
+  tree->SetStateImages(nullptr);
+  bar->SetImages(barImages);
+  bar->SetHotImages(barImages);
+  bar->SetHotImages(nullptr);
+  drop->SetPopupMenu(menu);
+  drop->SetDropdownMenu(menu);
+  drop->SetDropdownMenu(nullptr);
+  TObject::Free(treeImages);
+  TObject::Free(barImages);
+  TObject::Free(menu);
+  EXPECT_EQ(tree->Images(), nullptr);
+  EXPECT_EQ(bar->Images(), nullptr);
+  EXPECT_EQ(drop->PopupMenu(), nullptr);
+}
+
 }  // namespace
