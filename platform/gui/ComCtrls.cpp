@@ -1103,14 +1103,22 @@ void TTreeNodes::InsertItem(TTreeNode* node) {
 }
 
 // False when a deletion handler freed the tree (and with it these nodes):
-// nothing of them is touched then.
+// nothing of them is touched then. A handler that deletes an ancestor frees
+// this node (with the children not reached yet) in that deletion: this one
+// ends there.
 bool TTreeNodes::FreeNode(TTreeNode* node, bool notify) {
   TObjectWatch self(this);
-  for (TTreeNode* child : std::vector<TTreeNode*>(node->children_))
+  TObjectWatch alive(node);
+  for (TTreeNode* child : std::vector<TTreeNode*>(node->children_)) {
+    if (!alive) return true;
+    if (std::find(node->children_.begin(), node->children_.end(), child) == node->children_.end()) continue;
     if (!FreeNode(child, notify)) return false;
+  }
+  if (!alive) return true;
   if (notify && owner_) {
     owner_->Delete(node);
     if (!self) return false;
+    if (!alive) return true;
   }
   auto& siblings = SiblingsOf(node->parent_);
   siblings.erase(std::find(siblings.begin(), siblings.end(), node));

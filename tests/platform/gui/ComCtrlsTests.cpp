@@ -350,8 +350,8 @@ TEST_F(ComCtrlsTreeTest, ADeletionHandlerThatFreesTheTreeOrDeletesAnotherNodeEnd
       if (Act) std::exchange(Act, nullptr)();
     }
   };
-  enum TWhat { kDeleteFreesForm, kClearFreesForm, kTreeFreedDeletesAnother };
-  for (TWhat what : {kDeleteFreesForm, kClearFreesForm, kTreeFreedDeletesAnother}) {
+  enum TWhat { kDeleteFreesForm, kClearFreesForm, kTreeFreedDeletesAnother, kDeleteDeletesAnAncestor };
+  for (TWhat what : {kDeleteFreesForm, kClearFreesForm, kTreeFreedDeletesAnother, kDeleteDeletesAnAncestor}) {
     SCOPED_TRACE(what);
     THeapGuard heap;
     if (!form) {
@@ -361,7 +361,9 @@ TEST_F(ComCtrlsTreeTest, ADeletionHandlerThatFreesTheTreeOrDeletesAnotherNodeEnd
     auto* tree = Place<TTreeView>(0, 0, 200, 200);
     TTreeNodes* nodes = tree->Items();
     TTreeNode* r1 = nodes->Add(nullptr, L"R1");
-    nodes->AddChild(nodes->AddChild(r1, L"C1"), L"G1");
+    TTreeNode* c1 = nodes->AddChild(r1, L"C1");
+    nodes->AddChild(c1, L"G1");
+    nodes->AddChild(c1, L"G2");
     nodes->AddChild(r1, L"C2");
     nodes->Add(nullptr, L"R2");
     TTreeNode* r3 = nodes->Add(nullptr, L"R3");
@@ -369,6 +371,8 @@ TEST_F(ComCtrlsTreeTest, ADeletionHandlerThatFreesTheTreeOrDeletesAnotherNodeEnd
     deletion.Act = [&] {
       if (what == kTreeFreedDeletesAnother)
         nodes->Delete(r3);
+      else if (what == kDeleteDeletesAnAncestor)
+        nodes->Delete(r1);
       else
         FreeAndNil(form);
     };
@@ -376,8 +380,13 @@ TEST_F(ComCtrlsTreeTest, ADeletionHandlerThatFreesTheTreeOrDeletesAnotherNodeEnd
     if (what == kDeleteFreesForm) nodes->Delete(r1);
     if (what == kClearFreesForm) nodes->Clear();
     if (what == kTreeFreedDeletesAnother) TObject::Free(tree);
+    if (what == kDeleteDeletesAnAncestor) nodes->Delete(c1);
     EXPECT_FALSE(deletion.Act) << "the handler did not run";
-    if (what == kTreeFreedDeletesAnother) EXPECT_EQ(deletion.Calls, 6) << "each node told once";
+    if (what == kTreeFreedDeletesAnother) EXPECT_EQ(deletion.Calls, 7) << "each node told once";
+    if (what == kDeleteDeletesAnAncestor) {
+      EXPECT_EQ(nodes->Count(), 2) << "R2 and R3 are left";
+      EXPECT_EQ(nodes->GetFirstNode()->Text(), L"R2");
+    }
     FreeAndNil(form);
   }
 }
