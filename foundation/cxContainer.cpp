@@ -854,7 +854,13 @@ void TcxContainer::GetChildren(TGetChildProc Proc, TComponent* Root) {
 }
 
 bool TcxContainer::InnerControlDefaultHandler(TMessage& Message) {
-  return FInnerControl && !IsDestroying() && InnerControlFallbackHandler(Message);
+  if (!FInnerControl || IsDestroying()) return false;
+  // The fallback may run user code (a repaint on glass draws the inner
+  // control's items through its handlers), which may free the container and
+  // the inner control whose message this is: the message then counts as
+  // taken, so that the inner control's own default handling never runs.
+  TObjectWatch inner(FInnerControl);
+  return InnerControlFallbackHandler(Message) || !inner;
 }
 
 bool TcxContainer::InnerControlMenuHandler(TMessage& Message) {

@@ -195,7 +195,8 @@ bool TcxControl::ShowContextPopupMenu(TComponent* APopupMenu, int X, int Y) {
 void TcxControl::SetPopupMenuComponent(TComponent* AValue) {
   if (AValue && !dynamic_cast<TPopupMenu*>(AValue) && !dynamic_cast<IcxMenuPopupSource*>(AValue)) AValue = nullptr;
   if (AValue == FPopupMenu) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  // The old menu's notice stays: it is one link between the two, and a platform
+  // menu follows this control through it as the component it was last shown for.
   FPopupMenu = AValue;
   if (FPopupMenu) FPopupMenu->FreeNotification(this);
 }

@@ -85,10 +85,10 @@ TColor cxPaleHighlightTintColor() { return cxNearestScreenColor(cxMixSystemColor
 void cxAssignImageList(TCustomImageList* AValue, TCustomImageList*& AField,
                        TChangeLink* AChangeLink, TComponent* ANotifyComponent) {
   if (AField == AValue) return;
-  if (AField) {
-    if (ANotifyComponent) AField->RemoveFreeNotification(ANotifyComponent);
-    if (AChangeLink) AField->UnRegisterChanges(AChangeLink);
-  }
+  // The old list's notice stays: the notify component may still use the same
+  // list in another role (images and large images), and one link between the
+  // two carries the notice for every role.
+  if (AField && AChangeLink) AField->UnRegisterChanges(AChangeLink);
   AField = AValue;
   if (AValue) {
     if (AChangeLink) AValue->RegisterChanges(AChangeLink);

@@ -55,7 +55,8 @@ void TcxRadioButton::Invalidate() { cxInvalidateControlRect(this, TRect(0, 0, Wi
 void TcxRadioButton::SetPopupMenuComponent(TComponent* Value) {
   TComponent* menu = (dynamic_cast<TPopupMenu*>(Value) || dynamic_cast<IcxMenuPopupSource*>(Value)) ? Value : nullptr;
   if (FPopupMenu == menu) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  // The old menu's notice stays: it is one link between the two, and a platform
+  // menu follows this button through it as the component it was last shown for.
   FPopupMenu = menu;
   if (FPopupMenu) FPopupMenu->FreeNotification(this);
 }

@@ -442,9 +442,13 @@ void TApplication::WakeMainThread(TObject*) {
 
 void TApplication::WndProc(TMessage& Message) {
   HWND h = handle_.load();
+  // A hook may unhook others (freeing their objects): only those still hooked
+  // are asked.
   const std::vector<TWindowHook> hooks = windowHooks_;
-  for (const TWindowHook& hook : hooks)
+  for (const TWindowHook& hook : hooks) {
+    if (std::find(windowHooks_.begin(), windowHooks_.end(), hook) == windowHooks_.end()) continue;
     if (hook(Message)) return;
+  }
   switch (Message.Msg) {
     case WM_SYSCOMMAND:
       switch (Message.WParam & 0xFFF0) {

@@ -14,10 +14,10 @@ namespace {
 // through `link` and of its destruction. False when it already was that list.
 bool ReplaceImageList(TComponent* owner, TCustomImageList*& field, TCustomImageList* value, TChangeLink* link) {
   if (field == value) return false;
-  if (field) {
-    field->UnRegisterChanges(link);
-    field->RemoveFreeNotification(owner);
-  }
+  // The old list's notice stays: the owner may still use the same list in
+  // another role (its images and its state images), and one link between the
+  // two carries the notice for every role.
+  if (field) field->UnRegisterChanges(link);
   field = value;
   if (value) {
     value->RegisterChanges(link);
@@ -860,6 +860,8 @@ void TTreeNode::Expand(bool Recurse) {
   if (!self) return;
   if (Recurse)
     for (TTreeNode* child : std::vector<TTreeNode*>(children_)) {
+      // An earlier child's handler may have deleted this one.
+      if (std::find(children_.begin(), children_.end(), child) == children_.end()) continue;
       child->Expand(true);
       if (!self) return;
     }
@@ -880,6 +882,8 @@ void TTreeNode::Collapse(bool Recurse) {
   if (!self) return;
   if (Recurse)
     for (TTreeNode* child : std::vector<TTreeNode*>(children_)) {
+      // An earlier child's handler may have deleted this one.
+      if (std::find(children_.begin(), children_.end(), child) == children_.end()) continue;
       child->Collapse(true);
       if (!self) return;
     }
@@ -1098,9 +1102,24 @@ void TTreeNodes::InsertItem(TTreeNode* node) {
     SendMessageW(wnd, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node->itemId_));
 }
 
-void TTreeNodes::FreeNode(TTreeNode* node, bool notify) {
-  for (TTreeNode* child : std::vector<TTreeNode*>(node->children_)) FreeNode(child, notify);
-  if (notify && owner_) owner_->Delete(node);
+// False when a deletion handler freed the tree (and with it these nodes):
+// nothing of them is touched then. A handler that deletes an ancestor frees
+// this node (with the children not reached yet) in that deletion: this one
+// ends there.
+bool TTreeNodes::FreeNode(TTreeNode* node, bool notify) {
+  TObjectWatch self(this);
+  TObjectWatch alive(node);
+  for (TTreeNode* child : std::vector<TTreeNode*>(node->children_)) {
+    if (!alive) return true;
+    if (std::find(node->children_.begin(), node->children_.end(), child) == node->children_.end()) continue;
+    if (!FreeNode(child, notify)) return false;
+  }
+  if (!alive) return true;
+  if (notify && owner_) {
+    owner_->Delete(node);
+    if (!self) return false;
+    if (!alive) return true;
+  }
   auto& siblings = SiblingsOf(node->parent_);
   siblings.erase(std::find(siblings.begin(), siblings.end(), node));
   --count_;
@@ -1109,6 +1128,7 @@ void TTreeNodes::FreeNode(TTreeNode* node, bool notify) {
     if (owner_->saveTopItem_ == node) owner_->saveTopItem_ = nullptr;
   }
   delete node;
+  return true;
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) {
@@ -1126,7 +1146,8 @@ void TTreeNodes::Clear() {
     Quiet quiet(owner_->quietCount_);
     SendMessageW(owner_->WindowHandle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   }
-  for (TTreeNode* node : std::vector<TTreeNode*>(roots_)) FreeNode(node, true);
+  for (TTreeNode* node : std::vector<TTreeNode*>(roots_))
+    if (!FreeNode(node, true)) return;
 }
 
 TTreeNode* TTreeNodes::Item(int Index) const {
@@ -1237,6 +1258,8 @@ void TCustomTreeView::BeforeDestruction() {
 TCustomTreeView::~TCustomTreeView() {
   // Deletion events reach the owner only while it is not going away itself.
   const bool notify = !Owner() || !Owner()->ComponentState().Contains(csDestroying);
+  // A deletion handler that deletes another node finds it going already.
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNext()) n->deleting_ = true;
   for (TTreeNode* node : std::vector<TTreeNode*>(items_->roots_)) items_->FreeNode(node, notify);
   items_->owner_ = nullptr;
   delete items_;
@@ -1348,25 +1371,41 @@ TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) {
 }
 
 void TCustomTreeView::FullExpand() {
+  // The handlers may delete roots not reached yet, or free the tree with all
+  // its nodes.
+  TObjectWatch alive(this);
   items_->BeginUpdate();
   try {
-    for (TTreeNode* root : std::vector<TTreeNode*>(items_->roots_)) root->Expand(true);
+    for (TTreeNode* root : std::vector<TTreeNode*>(items_->roots_)) {
+      if (!alive) return;
+      const auto& roots = items_->roots_;
+      if (std::find(roots.begin(), roots.end(), root) == roots.end()) continue;
+      root->Expand(true);
+    }
   } catch (...) {
-    items_->EndUpdate();
+    if (alive) items_->EndUpdate();
     throw;
   }
-  items_->EndUpdate();
+  if (alive) items_->EndUpdate();
 }
 
 void TCustomTreeView::FullCollapse() {
+  // The handlers may delete roots not reached yet, or free the tree with all
+  // its nodes.
+  TObjectWatch alive(this);
   items_->BeginUpdate();
   try {
-    for (TTreeNode* root : std::vector<TTreeNode*>(items_->roots_)) root->Collapse(true);
+    for (TTreeNode* root : std::vector<TTreeNode*>(items_->roots_)) {
+      if (!alive) return;
+      const auto& roots = items_->roots_;
+      if (std::find(roots.begin(), roots.end(), root) == roots.end()) continue;
+      root->Collapse(true);
+    }
   } catch (...) {
-    items_->EndUpdate();
+    if (alive) items_->EndUpdate();
     throw;
   }
-  items_->EndUpdate();
+  if (alive) items_->EndUpdate();
 }
 
 void TCustomTreeView::ImageListChange(TObject*) {
@@ -1752,7 +1791,8 @@ void TToolButton::SetWrap(bool value) {
 
 void TToolButton::SetDropdownMenu(TPopupMenu* value) {
   if (dropdownMenu_ == value) return;
-  if (dropdownMenu_) dropdownMenu_->RemoveFreeNotification(this);
+  // The old menu's notice stays: the same menu may still be this button's
+  // context menu, which hears of its freeing through that one link.
   dropdownMenu_ = value;
   if (value) value->FreeNotification(this);
 }

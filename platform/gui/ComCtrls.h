@@ -346,7 +346,7 @@ class TTreeNodes : public TPersistent {
   TTreeNode* Attach(TTreeNode* parent, int position, const String& S, void* Ptr);
   // Puts a node (and its subtree) into the window after its previous sibling.
   void InsertItem(TTreeNode* node);
-  void FreeNode(TTreeNode* node, bool notify);
+  bool FreeNode(TTreeNode* node, bool notify);
   TCustomTreeView* owner_;
   std::vector<TTreeNode*> roots_;
   int count_ = 0;

@@ -772,7 +772,8 @@ TPopupMenu* TControl::PopupMenu() { return popupMenu_; }
 
 void TControl::SetPopupMenu(TPopupMenu* value) {
   if (popupMenu_ == value) return;
-  if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+  // The old menu's notice stays: it is one link between the two, and the menu
+  // follows this control through it as the component it was last shown for.
   popupMenu_ = value;
   if (value) value->FreeNotification(this);
 }

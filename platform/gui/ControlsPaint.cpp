@@ -358,9 +358,14 @@ void TWinControl::PaintTo(HDC DC, int X, int Y) {
     Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
     if (guard.Alive()) Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
     if (guard.Alive()) {
+      // A child's paint handler may free a later child, or this control with
+      // all of them: each is looked for in the list before it paints.
       const std::vector<TWinControl*> children = winControls_;
-      for (TWinControl* w : children)
+      for (TWinControl* w : children) {
+        if (!guard.Alive()) break;
+        if (std::find(winControls_.begin(), winControls_.end(), w) == winControls_.end()) continue;
         if (w->Visible()) w->PaintTo(DC, w->Left(), w->Top());
+      }
     }
   } catch (...) {
     if (guard.Alive()) controlState_ -= csPaintCopy;

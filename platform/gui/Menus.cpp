@@ -1076,7 +1076,11 @@ HWND TPopupMenu::WindowHandle() {
 
 void TPopupMenu::SetPopupComponent(TComponent* value) {
   if (value == popupComponent_) return;
-  if (popupComponent_) popupComponent_->RemoveFreeNotification(this);
+  // The old component's notice stays: a notice is one link between the two
+  // components, and the component that uses this menu as its context menu
+  // (or a control that shares it) hears of its freeing through that same link.
+  // A notice of a component no longer shown for changes nothing (Notification
+  // compares).
   popupComponent_ = value;
   if (value) value->FreeNotification(this);
 }

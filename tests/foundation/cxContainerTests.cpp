@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -745,5 +746,44 @@ TEST(cxContainerInnerControl, AnUpdateWhosePaintFreesTheContainerOrItsFormEndsTh
     c->Update();
     EXPECT_TRUE(freed);
     EXPECT_FALSE(IsWindow(wnd));
+  }
+}
+
+// A repaint on glass prints the inner control, whose item-drawing handler may
+// free the container or its form: the inner control's message ends there.
+TEST(cxContainerInnerControl, AGlassRepaintWhoseItemDrawingFreesTheContainerOrItsFormEndsThere) {
+  struct TFreer : TObject {
+    std::function<void()> Free;
+    void Draw(TWinControl*, int, TRect, TOwnerDrawState) {
+      if (Free) std::exchange(Free, nullptr)();
+    }
+  };
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the container freed");
+    THeapGuard guard;
+    TContainerWithInner t;
+    TCompositionOn composition;
+    ASSERT_TRUE(composition.Loaded);
+    t.Inner->SetStyle(lbOwnerDrawFixed);
+    t.Inner->Items()->Add(L"a");
+    t.Container->SetOnGlass(true);
+    PumpQueuedMessages();
+    TFreer freer;
+    freer.Free = [&] {
+      if (freeForm)
+        TObject::Free(t.Active.Form.release());
+      else
+        TObject::Free(t.Container);
+    };
+    t.Inner->OnDrawItem = TDrawItemEvent::Bind<&TFreer::Draw>(&freer);
+    const HWND inner = t.Inner->WindowHandle();
+    HDC dc = GetDC(inner);
+    SendMessageW(inner, CN_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(inner));
+    ReleaseDC(inner, dc);
+    MSG msg;
+    while (PeekMessageW(&msg, inner, DXM_BUFFEREDPAINTONGLASS, DXM_BUFFEREDPAINTONGLASS, PM_REMOVE))
+      DispatchMessageW(&msg);
+    EXPECT_FALSE(freer.Free) << "the repaint drew no item";
+    EXPECT_FALSE(IsWindow(inner));
   }
 }

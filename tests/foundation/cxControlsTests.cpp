@@ -287,6 +287,44 @@ TEST(cxControls, ContextMenuOfALibraryPopupSource) {
   EXPECT_EQ(f.control->PopupMenuComponent(), nullptr);
 }
 
+// A platform menu shown for a control follows it through the one link by
+// which the control follows its context menu: shown for another control, or
+// let go of by this one, neither may lose the other's freeing.
+TEST(cxControls, AContextMenuSharedOrLetGoOfStillHearsOfTheControlsAndTellsThem) {
+  THeapGuard heap;
+  ControlFixture f;
+  auto show = [](TcxControl* c) {
+    TPostedAction close([] { EndMenu(); });
+    THangGuard guard([] { EndMenu(); });
+    const TPoint p = c->ClientToScreen(TPoint(5, 5));
+    SendMessageW(c->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c->Handle()), MAKELPARAM(p.X, p.Y));
+    EXPECT_TRUE(close.Ran());
+    EXPECT_FALSE(guard.Fired());
+  };
+  TTestControl* other = Make<TTestControl>(f.form.get());
+  other->SetParent(f.form.get());
+  other->SetBounds(250, 10, 100, 100);
+  auto* shared = Make<TPopupMenu>(nullptr);
+  shared->Items()->Add(Make<TMenuItem>(shared));
+  f.control->SetPopupMenu(shared);
+  other->SetPopupMenu(shared);
+  show(f.control);
+  show(other);
+  ASSERT_EQ(shared->PopupComponent(), other);
+  TObject::Free(shared);
+  EXPECT_EQ(f.control->PopupMenuComponent(), nullptr);
+  EXPECT_EQ(other->PopupMenuComponent(), nullptr);
+
+  auto* menu = Make<TPopupMenu>(nullptr);
+  menu->Items()->Add(Make<TMenuItem>(menu));
+  other->SetPopupMenu(menu);
+  show(other);
+  other->SetPopupMenu(nullptr);
+  TObject::Free(other);
+  EXPECT_EQ(menu->PopupComponent(), nullptr);
+  TObject::Free(menu);
+}
+
 TEST(cxControls, AParentControlsMenuTakesItsShortcut) {
   ControlFixture f;
   TTestControl* child = Make<TTestControl>(f.form.get());

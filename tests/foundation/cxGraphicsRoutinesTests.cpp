@@ -256,6 +256,29 @@ TEST(CxRoutinesImageLists, AssignMovesLinkAndNotification) {
   EXPECT_EQ(counter.Count, 4);
 }
 
+// One list in two roles of one owner (images and large images): the owner hears
+// of its freeing through one link, which letting go of one role leaves.
+TEST(CxRoutinesImageLists, AListLetGoInOneRoleIsStillFollowedInTheOther) {
+  struct THolder : TComponent {
+    using TComponent::TComponent;
+    TCustomImageList* Images = nullptr;
+    TCustomImageList* LargeImages = nullptr;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+      TComponent::Notification(AComponent, Operation);
+      if (Operation != opRemove) return;
+      if (AComponent == Images) Images = nullptr;
+      if (AComponent == LargeImages) LargeImages = nullptr;
+    }
+  };
+  Owned<THolder> owner(Make<THolder>(nullptr));
+  auto* list = Make<TCustomImageList>(nullptr);
+  cxAssignImageList(list, owner->Images, nullptr, owner.get());
+  cxAssignImageList(list, owner->LargeImages, nullptr, owner.get());
+  cxAssignImageList(nullptr, owner->Images, nullptr, owner.get());
+  TObject::Free(list);
+  EXPECT_EQ(owner->LargeImages, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Blitting
 // ---------------------------------------------------------------------------

@@ -186,6 +186,31 @@ TEST(cxRadioButtonLayout, OnlyPopupMenusAreTaken) {
   EXPECT_EQ(b->PopupMenuComponent(), nullptr);
 }
 
+// A platform menu shown for the button follows it through the one link by
+// which the button follows its context menu: the button letting go of the
+// menu must not leave the menu holding the freed button.
+TEST(cxRadioButtonLayout, AContextMenuLetGoOfStillHearsOfTheButtonsFreeing) {
+  THeapGuard heap;
+  TRadioForm f;
+  auto* menu = Make<TPopupMenu>(nullptr);
+  menu->Items()->Add(Make<TMenuItem>(menu));
+  f.First->SetPopupMenu(menu);
+  {
+    TPostedAction close([] { EndMenu(); });
+    THangGuard guard([] { EndMenu(); });
+    const HWND h = f.First->Handle();
+    const TPoint p = f.First->ClientToScreen(TPoint(5, 5));
+    SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(p.X, p.Y));
+    EXPECT_TRUE(close.Ran());
+    EXPECT_FALSE(guard.Fired());
+  }
+  ASSERT_EQ(menu->PopupComponent(), f.First);
+  f.First->SetPopupMenu(nullptr);
+  TObject::Free(f.First);
+  EXPECT_EQ(menu->PopupComponent(), nullptr);
+  TObject::Free(menu);
+}
+
 TEST(cxRadioButtonDrawing, GlyphCaptionAndFocusInEachLook) {
   struct TCase {
     TcxLookAndFeelKind Kind;

@@ -10,7 +10,9 @@
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/ScopedHook.h"
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -347,6 +349,32 @@ void PressAppKey(WORD AKey) {
 }
 
 }  // namespace
+
+// Hooks of the application's window are asked in turn; one may free the
+// object of another, which unhooks itself as it goes and is not asked.
+TEST_F(ApplicationTest, AWindowHookThatFreesAnotherHooksObjectLeavesItUnasked) {
+  struct THook : TObject {
+    std::function<void()> Act;
+    int Calls = 0;
+    THook() { Application->HookMainWindow(TWindowHook::Bind<&THook::Hook>(this)); }
+    ~THook() override { Application->UnhookMainWindow(TWindowHook::Bind<&THook::Hook>(this)); }
+    bool Hook(TMessage& Message) {
+      if (Message.Msg != WM_APP + 77) return false;
+      ++Calls;
+      if (Act) std::exchange(Act, nullptr)();
+      return false;
+    }
+  };
+  THeapGuard heap;
+  auto* first = Make<THook>();
+  auto* second = Make<THook>();
+  first->Act = [&] { TObject::Free(second); };
+  SendMessageW(Application->Handle(), WM_APP + 77, 0, 0);
+  EXPECT_EQ(first->Calls, 1);
+  SendMessageW(Application->Handle(), WM_APP + 77, 0, 0);
+  EXPECT_EQ(first->Calls, 2);
+  TObject::Free(first);
+}
 
 TEST_F(ApplicationTest, KeysMeetTheShortCutsBeforeTheControl) {
   auto form = FormsOwned<TForm>(Make<TForm>(nullptr, 0), &TObject::Free);

@@ -3,6 +3,10 @@
 #include "StdCtrlsTestSupport.h"
 
 #include "platform/gui/ComCtrls.h"
+#include "tests/support/GuardedHeap.h"
+
+#include <functional>
+#include <utility>
 
 using namespace stdtest;
 
@@ -261,6 +265,132 @@ class TTreeEvents : public TObject {
   bool Has(const String& entry) const { return std::find(Log.begin(), Log.end(), entry) != Log.end(); }
 };
 
+// Expanding or collapsing the whole tree (or a node with its children) asks
+// each node in turn; a node's handler may delete a node not reached yet, or
+// free the tree with its form: the walk goes on without it, or ends.
+TEST_F(ComCtrlsTreeTest, AWholeTreeExpansionWhoseHandlerDeletesNodesOrFreesTheTreeGoesOn) {
+  struct TDeleter : TObject {
+    String Trigger;
+    std::function<void()> Act;
+    std::vector<String> Asked;
+    void Ask(TObject*, TTreeNode* Node, bool&) {
+      Asked.push_back(Node->Text());
+      if (Act && Node->Text() == Trigger) std::exchange(Act, nullptr)();
+    }
+  };
+  enum TWhat { kLaterRoot, kLaterChild, kTheForm };
+  struct Case {
+    const char* name;
+    bool collapse;
+    TWhat what;
+  } cases[] = {
+      {"expand, a later root deleted", false, kLaterRoot},
+      {"expand, a later child deleted", false, kLaterChild},
+      {"expand, the form freed", false, kTheForm},
+      {"collapse, a later root deleted", true, kLaterRoot},
+      {"collapse, a later child deleted", true, kLaterChild},
+      {"collapse, the form freed", true, kTheForm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeapGuard heap;
+    if (!form) {
+      form = Make<TForm>(nullptr, 0);
+      form->HandleNeeded();
+    }
+    auto* tree = Place<TTreeView>(0, 0, 200, 200);
+    TTreeNodes* nodes = tree->Items();
+    TTreeNode* r1 = nodes->Add(nullptr, L"R1");
+    TTreeNode* c1 = nodes->AddChild(r1, L"C1");
+    nodes->AddChild(c1, L"G1");
+    TTreeNode* c2 = nodes->AddChild(r1, L"C2");
+    nodes->AddChild(c2, L"G2");
+    TTreeNode* r2 = nodes->Add(nullptr, L"R2");
+    nodes->AddChild(r2, L"C3");
+    TTreeNode* r3 = nodes->Add(nullptr, L"R3");
+    nodes->AddChild(r3, L"C4");
+    if (c.collapse) tree->FullExpand();
+    TDeleter deleter;
+    deleter.Trigger = c.what == kLaterChild ? L"C1" : L"R1";
+    deleter.Act = [&] {
+      if (c.what == kLaterRoot) nodes->Delete(r2);
+      if (c.what == kLaterChild) nodes->Delete(c2);
+      if (c.what == kTheForm) FreeAndNil(form);
+    };
+    if (c.collapse)
+      tree->OnCollapsing = TTVCollapsingEvent::Bind<&TDeleter::Ask>(&deleter);
+    else
+      tree->OnExpanding = TTVExpandingEvent::Bind<&TDeleter::Ask>(&deleter);
+    if (c.collapse)
+      tree->FullCollapse();
+    else
+      tree->FullExpand();
+    EXPECT_FALSE(deleter.Act) << "the handler did not run";
+    if (c.what == kTheForm) {
+      EXPECT_EQ(deleter.Asked.size(), 1u);
+      continue;
+    }
+    // The nodes still there were all reached; the deleted ones were not.
+    EXPECT_NE(std::find(deleter.Asked.begin(), deleter.Asked.end(), String(L"R3")), deleter.Asked.end());
+    EXPECT_EQ(std::find(deleter.Asked.begin(), deleter.Asked.end(), String(c.what == kLaterRoot ? L"R2" : L"C2")),
+              deleter.Asked.end());
+    EXPECT_EQ(r3->Expanded(), !c.collapse);
+    FreeAndNil(form);
+  }
+}
+
+// OnDeletion runs for each node a deletion frees; it may free the tree with its
+// form, or delete another node: the deletion ends, or finds that node going.
+TEST_F(ComCtrlsTreeTest, ADeletionHandlerThatFreesTheTreeOrDeletesAnotherNodeEndsOrSkips) {
+  struct TDeletion : TObject {
+    std::function<void()> Act;
+    int Calls = 0;
+    void Deleted(TObject*, TTreeNode*) {
+      ++Calls;
+      if (Act) std::exchange(Act, nullptr)();
+    }
+  };
+  enum TWhat { kDeleteFreesForm, kClearFreesForm, kTreeFreedDeletesAnother, kDeleteDeletesAnAncestor };
+  for (TWhat what : {kDeleteFreesForm, kClearFreesForm, kTreeFreedDeletesAnother, kDeleteDeletesAnAncestor}) {
+    SCOPED_TRACE(what);
+    THeapGuard heap;
+    if (!form) {
+      form = Make<TForm>(nullptr, 0);
+      form->HandleNeeded();
+    }
+    auto* tree = Place<TTreeView>(0, 0, 200, 200);
+    TTreeNodes* nodes = tree->Items();
+    TTreeNode* r1 = nodes->Add(nullptr, L"R1");
+    TTreeNode* c1 = nodes->AddChild(r1, L"C1");
+    nodes->AddChild(c1, L"G1");
+    nodes->AddChild(c1, L"G2");
+    nodes->AddChild(r1, L"C2");
+    nodes->Add(nullptr, L"R2");
+    TTreeNode* r3 = nodes->Add(nullptr, L"R3");
+    TDeletion deletion;
+    deletion.Act = [&] {
+      if (what == kTreeFreedDeletesAnother)
+        nodes->Delete(r3);
+      else if (what == kDeleteDeletesAnAncestor)
+        nodes->Delete(r1);
+      else
+        FreeAndNil(form);
+    };
+    tree->OnDeletion = TTVExpandedEvent::Bind<&TDeletion::Deleted>(&deletion);
+    if (what == kDeleteFreesForm) nodes->Delete(r1);
+    if (what == kClearFreesForm) nodes->Clear();
+    if (what == kTreeFreedDeletesAnother) TObject::Free(tree);
+    if (what == kDeleteDeletesAnAncestor) nodes->Delete(c1);
+    EXPECT_FALSE(deletion.Act) << "the handler did not run";
+    if (what == kTreeFreedDeletesAnother) EXPECT_EQ(deletion.Calls, 7) << "each node told once";
+    if (what == kDeleteDeletesAnAncestor) {
+      EXPECT_EQ(nodes->Count(), 2) << "R2 and R3 are left";
+      EXPECT_EQ(nodes->GetFirstNode()->Text(), L"R2");
+    }
+    FreeAndNil(form);
+  }
+}
+
 TEST_F(ComCtrlsTreeTest, SelectionAndExpansionAskAndReport) {
   TTreeEvents events;
   auto* tree = Place<TTreeView>(0, 0, 200, 200);
@@ -498,6 +628,33 @@ TEST_F(ComCtrlsToolBarTest, StoredToolBarKeepsItsButtonsInOrder) {
   EXPECT_LT(sep, del);
   EXPECT_NE(written.find(L"EdgeBorders = [ebBottom]"), String::npos);
   EXPECT_EQ(written.find(L"Align = alTop"), String::npos) << "a toolbar's default alignment";
+}
+
+// An image list or a menu may serve one control in two roles; the control
+// hears of its freeing through one link, which letting go of one role must
+// leave for the other.
+TEST_F(ComCtrlsToolBarTest, AListOrMenuLetGoInOneRoleIsStillFollowedInTheOther) {
+  auto* tree = Place<TTreeView>(0, 0, 100, 100);
+  auto* bar = Place<TToolBar>();
+  TToolButton* drop = AddButton(form, bar, tbsDropDown, L"Drop");
+  auto* treeImages = Make<TImageList>(nullptr);
+  auto* barImages = Make<TImageList>(nullptr);
+  auto* menu = Make<TPopupMenu>(nullptr);
+  tree->SetImages(treeImages);
+  tree->SetStateImages(treeImages);
+  tree->SetStateImages(nullptr);
+  bar->SetImages(barImages);
+  bar->SetHotImages(barImages);
+  bar->SetHotImages(nullptr);
+  drop->SetPopupMenu(menu);
+  drop->SetDropdownMenu(menu);
+  drop->SetDropdownMenu(nullptr);
+  TObject::Free(treeImages);
+  TObject::Free(barImages);
+  TObject::Free(menu);
+  EXPECT_EQ(tree->Images(), nullptr);
+  EXPECT_EQ(bar->Images(), nullptr);
+  EXPECT_EQ(drop->PopupMenu(), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // parent's background under a control.
 #include "tests/platform/gui/ControlsTestSupport.h"
 #include "tests/platform/gui/GraphicsTestSupport.h"
+#include "tests/support/GuardedHeap.h"
+
+#include <utility>
 
 namespace {
 
@@ -61,6 +64,31 @@ TEST_F(ControlsPaintTest, PaintToDrawsTheControlItsWindowlessAndItsWindowChildre
   root->PaintTo(bmp->Canvas()->Handle(), 10, 20);
   ExpectScene(bmp.get(), 10, 20);
   EXPECT_EQ(PixelOf(bmp.get(), 5, 5), clBlack) << "nothing outside the control";
+}
+
+// PaintTo runs each child's paint handler, which may free a later sibling or
+// the control that paints them all: the walk ends or skips the freed one.
+TEST_F(ControlsPaintTest, PaintToWhoseChildsPaintFreesASiblingOrTheParentGoesNoFurther) {
+  for (bool freeRoot : {false, true}) {
+    SCOPED_TRACE(freeRoot ? "the parent freed" : "a later sibling freed");
+    THeapGuard heap;
+    Build();
+    auto* c = Named(Make<TCtlPanel>(root), L"C");
+    c->SetParent(root);
+    c->SetBounds(120, 10, 40, 40);
+    int painted = 0;
+    c->PaintProc = [&](TCtlPanel*) { ++painted; };
+    a->PaintProc = [&](TCtlPanel*) {
+      if (freeRoot)
+        TObject::Free(std::exchange(root, nullptr));
+      else
+        TObject::Free(c);
+    };
+    auto bmp = MakeBitmap(200, 150, clBlack);
+    if (root) root->PaintTo(bmp->Canvas()->Handle(), 0, 0);
+    EXPECT_EQ(painted, 0);
+    TObject::Free(std::exchange(root, nullptr));
+  }
 }
 
 class ControlsWmPaintTest : public ControlsPaintTest, public ::testing::WithParamInterface<bool> {};

@@ -8,6 +8,7 @@
 
 #include "platform/core/Filer.h"
 #include "platform/core/Streams.h"
+#include "platform/gui/Menus.h"
 
 #include <algorithm>
 #include <utility>
@@ -744,6 +745,48 @@ TEST_F(ControlsWindowTest, AContextMenuRequestGoesToOnContextPopupInClientCoordi
             1);
   SendMessageW(a->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(a->Handle()), MAKELPARAM(-1, -1));
   EXPECT_EQ(popup.points, (std::vector<TPoint>{{7, 9}, {-1, -1}}));
+}
+
+// A menu shown for a control follows it through the one link by which the
+// control follows its context menu: shown for another control, or let go of
+// by this one, neither may lose the other's freeing.
+TEST_F(ControlsWindowTest, AContextMenuSharedOrLetGoOfStillHearsOfTheControlsAndTellsThem) {
+  THeapGuard heap;
+  MakeRoot();
+  auto show = [](TControl* c) {
+    TPostedAction close([] { EndMenu(); });
+    THangGuard guard([] { EndMenu(); });
+    const HWND h = static_cast<TWinControl*>(c)->Handle();
+    const TPoint p = c->ClientToScreen({5, 5});
+    SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(p.X, p.Y));
+    EXPECT_TRUE(close.Ran());
+    EXPECT_FALSE(guard.Fired());
+  };
+  auto* a = Make<TCtlPanel>(root);
+  a->SetParent(root);
+  a->SetBounds(0, 0, 50, 50);
+  auto* b = Make<TCtlPanel>(root);
+  b->SetParent(root);
+  b->SetBounds(60, 0, 50, 50);
+  auto* shared = Make<TPopupMenu>(nullptr);
+  shared->Items()->Add(Make<TMenuItem>(shared));
+  a->SetPopupMenu(shared);
+  b->SetPopupMenu(shared);
+  show(a);
+  show(b);
+  ASSERT_EQ(shared->PopupComponent(), b);
+  TObject::Free(shared);
+  EXPECT_EQ(a->PopupMenu(), nullptr);
+  EXPECT_EQ(b->PopupMenu(), nullptr);
+
+  auto* menu = Make<TPopupMenu>(nullptr);
+  menu->Items()->Add(Make<TMenuItem>(menu));
+  a->SetPopupMenu(menu);
+  show(a);
+  a->SetPopupMenu(nullptr);
+  TObject::Free(a);
+  EXPECT_EQ(menu->PopupComponent(), nullptr);
+  TObject::Free(menu);
 }
 
 // A control that keeps its own automatic-size switch behind a getter that
