@@ -141,8 +141,13 @@ void TcxCustomTextEditProperties::Assign(TPersistent* Source) {
 }
 
 void TcxCustomTextEditProperties::HandleFormatChanged() {
+  // The owner brought in line with the new formats shows a new text, whose
+  // change handlers may free it and these properties with it.
+  TAliveScope alive{this};
   FFormatChanging = true;
-  TFinally done{[&] { FFormatChanging = false; }};
+  TFinally done{[&] {
+    if (alive) FFormatChanging = false;
+  }};
   Changed();
 }
 

@@ -604,11 +604,16 @@ TEST(cxCustomEdit, ButtonAcceleratorsAndHints) {
   EXPECT_EQ(f.Edit->Perform(CM_DIALOGCHAR, L'o', 0), 1);
   EXPECT_EQ(f.Events.Clicks, 1);
   EXPECT_EQ(f.Edit->Perform(CM_DIALOGCHAR, L'x', 0), 0);
+  // Alt and the letter on the keyboard while another control has the focus:
+  // the form hands the character to its controls.
+  ASSERT_TRUE(PressKeys({{WORD(VK_MENU), false}, {WORD('O'), false}, {WORD('O'), true}, {WORD(VK_MENU), true}}, false,
+                        &TEditForm::EditFormLoopStep));
+  EXPECT_EQ(f.Events.Clicks, 2);
   open->SetEnabled(false);
   PumpQueuedMessages();
   f.Edit->ShortRefreshContainer(false);
   EXPECT_EQ(f.Edit->Perform(CM_DIALOGCHAR, L'o', 0), 0);
-  EXPECT_EQ(f.Events.Clicks, 1);
+  EXPECT_EQ(f.Events.Clicks, 2);
 
   struct THintCase {
     const char* Name;

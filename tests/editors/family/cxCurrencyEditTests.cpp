@@ -6,6 +6,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
+#include "tests/editors/family/cxEditHookTestSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -345,5 +346,36 @@ TEST(cxCurrencyEditValue, BoundsLeaveAnEmptyNullableAmountEmpty) {
       EXPECT_TRUE(VarIsNull(f.Edit->EditValue()) || VarIsEmpty(f.Edit->EditValue()));
     else
       EXPECT_EQ(f.Edit->Value(), 10);
+  }
+}
+
+// The formats changing re-shows the amount, whose change handler may free the
+// editor (its properties, a listener of the formats, with it) or its form.
+TEST(cxCurrencyEditFormats, AChangeHandlerMayFreeTheEditorOrItsFormWhenTheFormatsChange) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Changed(TObject*) {
+      if (++Calls == 1) TObject::Free(Victim);
+    }
+  };
+  TCurrencyEdSeparators separators;
+  TcxFormatController* formats = cxFormatControllerInstance();
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "form freed" : "editor freed");
+    const String saved = formats->CurrencyFormat();
+    {
+      cxtest::THookedEditor hooked([](TForm* AForm) { return Make<TcxCurrencyEdit>(AForm); }, TRect(20, 20, 220, 44));
+      auto* edit = static_cast<TcxCurrencyEdit*>(hooked.Edit);
+      edit->SetValue(12);
+      hooked.Show();
+      TFreer freer;
+      freer.Victim = hooked.Victim(freeForm);
+      edit->Properties()->OnChange = TNotifyEvent::Bind<&TFreer::Changed>(&freer);
+      formats->SetCurrencyFormat(L",0.000 X;-,0.000 X");
+      hooked.ExpectFreed("the amount was not shown again");
+    }
+    formats->SetCurrencyFormat(saved);
+    formats->SetAssignedCurrencyFormat(false);
   }
 }
