@@ -119,6 +119,7 @@ TdxBarItemStylesData* TdxBarItem::EnsureStylesData() {
 void TdxBarItem::BeforeDestruction() {
   TdxBarComponent::BeforeDestruction();
   FLeftItemList = true;
+  if (FBarManager && FBarManager->DraggedItem() == this) FBarManager->SetDraggingItem(nullptr);
   // The links go next, with the manager: a handler that frees it, or the
   // form, frees it once the item has gone.
   CallUserCodeWhileFreeing({FBarManager, FBarManager ? FBarManager->Owner() : nullptr, Owner()}, [&] {
