@@ -98,13 +98,22 @@ void RegisterBuiltInSkin() {
   TcxExtendedStylePainters* registry = cxGetStylePainterRegistry();
   if (!registry) return;
   auto* info = Make<TdxSkinUserLookAndFeelPainterInfo>(nullptr);
-  if (!registry->Register(dxSkinsUserSkinPainterName, TdxSkinsUserSkinPainter::Instance(), info)) {
-    // The name is taken: the table is nobody's, so it goes now.
+  // Kept before it is registered: the registration tells the skinned
+  // look-and-feels, whose handlers may take the painter out again, which
+  // frees the table, and the table forgets itself here as it goes.
+  TBuiltInSkinModule& module = BuiltInSkinModule();
+  module.Info = info;
+  module.Read = false;
+  bool registered = false;
+  try {
+    registered = registry->Register(dxSkinsUserSkinPainterName, TdxSkinsUserSkinPainter::Instance(), info);
+  } catch (...) {
+    // The registry did not keep it.
     TObject::Free(info);
-    return;
+    throw;
   }
-  BuiltInSkinModule().Info = info;
-  BuiltInSkinModule().Read = false;
+  // The name is taken: the table is nobody's, so it goes now.
+  if (!registered) TObject::Free(info);
 }
 
 void DefaultPaintersStart() {

@@ -1088,8 +1088,11 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       }
       // An item's drawing handler may free the item, its manager or the form:
       // those frees, held by the drawing step, wait until the whole picture is
-      // drawn, instead of pulling it from under the painting half way.
-      TObject* const kept[] = {this};
+      // drawn, instead of pulling it from under the painting half way. It may
+      // also change the manager's look (a skin taken away), which frees the
+      // manager's own painter: the picture is finished with the painter it
+      // began with, and the next paint takes the new one.
+      TObject* const kept[] = {this, const_cast<TdxBarPainter*>(GetPainter())};
       CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); });
       return;
     }
@@ -1097,7 +1100,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       // Printed (WM_PRINT, a picture of the window taken by another part):
       // the same drawing handlers run as in a paint, and their frees wait
       // the same way until the picture is whole.
-      TObject* const kept[] = {this};
+      TObject* const kept[] = {this, const_cast<TdxBarPainter*>(GetPainter())};
       CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); });
       return;
     }

@@ -596,7 +596,9 @@ void TdxBarCustomCustomizationForm::CategoriesDeleteClick(TObject*) {
   const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTODELETECATEGORY), {BarManager->Categories()->Get(index)});
   if (!dxBarCustomizationFormConfirms(this, BarManager, text)) return;
   if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) designer->SelectObject(BarManager, soExclusive);
-  BarManager->Categories()->Delete(index);
+  // The category's items go with it, running their handlers (OnDestroy, the
+  // link events), which may free the customized form with this one.
+  if (!CallUserCode({this, BarManager}, [&] { BarManager->Categories()->Delete(index); })) return;
   RefreshListBox(CategoriesList());
   // The row at the same place, or the new last row when the last one went.
   CategoryRowChanged(std::min(row, CategoriesList()->Items()->Count() - 1));

@@ -372,9 +372,13 @@ void TdxBarDragInfo::TrackMouseMove(const TPoint& AScreenPoint) {
     if (self) EndUpdate();
   }};
   {
+    // The sub-menu editor activated shows its menu again, whose drawing
+    // handlers may free the form, and this drag with it.
     if (TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor();
-        editor && editor->HandleAllocated() && under == editor->Handle())
+        editor && editor->HandleAllocated() && under == editor->Handle()) {
       SendMessageW(under, CM_ACTIVATE, 0, 0);
+      if (!self) return;
+    }
     TCustomdxBarControl* bar = FindDropBarControl(AScreenPoint);
     TdxBarItemLink* link = nullptr;
     bool vertical = false, first = false, beginGroup = false;

@@ -129,7 +129,16 @@ void TdxBarManagerCategories::Delete(int AIndex) {
     TStringList::Delete(AIndex);
     return;
   }
-  for (TdxBarItem* item : ItemsOf(FBarManager, AIndex)) TObject::Free(item);
+  // Each item freed runs its OnDestroy and the link handlers, which may free
+  // another item of the category, or the manager (and this list) with its
+  // form: an item that went is passed over, and the deletion ends with the
+  // manager.
+  TObjectWatch manager(FBarManager);
+  for (TdxBarItem* item : TWatchedObjects<TdxBarItem>(ItemsOf(FBarManager, AIndex))) {
+    if (item) TObject::Free(item);
+    if (!manager) return;
+  }
+  if (AIndex >= Count()) return;
   for (int c = AIndex + 1; c < Count(); ++c)
     for (TdxBarItem* item : ItemsOf(FBarManager, c)) item->FCategory = c - 1;
   TObject* data = TStringList::GetObject(AIndex);

@@ -128,6 +128,7 @@ void TdxBarItem::BeforeDestruction() {
   });
   TdxBarComponent::BeforeDestruction();
   FLeftItemList = true;
+  if (FBarManager && FBarManager->DraggedItem() == this) FBarManager->SetDraggingItem(nullptr);
   DropAllLinks();
 }
 

@@ -93,6 +93,9 @@ void TdxBarItemLink::AfterConstruction() {
 void TdxBarItemLink::BeforeDestruction() {
   TcxInterfacedCollectionItem::BeforeDestruction();
   TdxBarManager* manager = BarManager();
+  // A link armed for a drag (or dragged) that goes leaves no pointer to it in
+  // the manager: the menus ask for it as their windows go.
+  if (manager && manager->DraggedItemLink() == this) manager->SetDraggingItemLink(nullptr);
   // The rest of the teardown uses the item, the links' owner and the manager:
   // a handler that frees one of them, or the form, frees it once the link
   // has gone.

@@ -450,11 +450,21 @@ void TdxBarManager::CheckBrokenLinks() {
   const String caption = L"DodivedEvar";
   const UINT flags = MB_YESNOCANCEL | MB_ICONWARNING;
   TdxBarBrokenLinksQuestion ask = dxBarBrokenLinksQuestion();
-  switch (ask ? ask(text, caption, flags) : MessageBoxW(nullptr, text.c_str(), caption.c_str(), flags)) {
-    case IDYES:
-      for (TdxBarItemLink* link : broken) TObject::Free(link);
+  // The question's loop, and each link that goes (its OnItemLinkDelete), may
+  // free a broken link, or this manager with its form.
+  TObjectWatch self(this);
+  const TWatchedObjects<TdxBarItemLink> links(broken);
+  const int answer = ask ? ask(text, caption, flags) : MessageBoxW(nullptr, text.c_str(), caption.c_str(), flags);
+  if (!self) return;
+  switch (answer) {
+    case IDYES: {
+      for (TdxBarItemLink* link : links) {
+        if (link) TObject::Free(link);
+        if (!self) return;
+      }
       SignalDesignerModified();
       break;
+    }
     case IDCANCEL:
       Abort();
     default:

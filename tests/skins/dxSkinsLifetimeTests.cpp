@@ -93,3 +93,38 @@ TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
     TObject::Free(replaced);   // a table lets go of its old skin without freeing it
   }
 }
+
+// The built-in skin is registered at the painter registry's first question;
+// the registration tells the look-and-feels that draw with a skin, and one's
+// handler takes the built-in skin's painter out of the registry again (which
+// frees its table). The skin module keeps no pointer to the table that went:
+// the painter then has no skin.
+TEST(dxSkinLifetime, TheBuiltInSkinTakenOutByAHandlerOfItsRegistration) {
+  REQUIRE_SKIN_ENGINE();
+  THeapGuard guard;
+  struct TUnregisterBuiltIn : TObject {
+    bool Done = true;
+    void Changed(TcxLookAndFeel*, TcxLookAndFeelValues) {
+      if (std::exchange(Done, true)) return;
+      cxGetStylePainterRegistry()->Unregister(dxSkinsUserSkinPainterName);
+    }
+  } remover;
+  dxSkinsDefaultPaintersFinalize();
+  TdxSkin* skin = nullptr;
+  RegisterProbeSkin(skin);
+  auto follower = MakeOwned<TcxLookAndFeel>(nullptr);
+  follower->SetSkinName(kProbeSkinName);
+  follower->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TUnregisterBuiltIn::Changed>(&remover);
+  // Registered again at the next question, which the skinned look-and-feel hears of.
+  dxSkinsDefaultPaintersInitialize();
+  remover.Done = false;
+  TcxCustomLookAndFeelPainterClass painter = nullptr;
+  EXPECT_FALSE(cxGetStylePainterRegistry()->GetPainterByName(dxSkinsUserSkinPainterName, painter));
+  EXPECT_TRUE(remover.Done);
+  EXPECT_EQ(static_cast<const TdxSkinsUserSkinPainter*>(TdxSkinsUserSkinPainter::Instance())->SkinInfo(), nullptr);
+  follower.reset();
+  cxGetStylePainterRegistry()->Unregister(kProbeSkinName);
+  // A fresh table for the tests after this one.
+  dxSkinsDefaultPaintersFinalize();
+  dxSkinsDefaultPaintersInitialize();
+}

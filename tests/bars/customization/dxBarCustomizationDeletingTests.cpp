@@ -319,3 +319,38 @@ TEST_F(TCustomizationHelpFreeingTest, AnOnHelpButtonClickThatFreesTheFormEndsThe
   EXPECT_EQ(Handler.Calls, 1);
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
 }
+
+// A category deleted from the categories list (Del, the question answered
+// OK) frees its items: the first one's OnDestroy frees the designed form, or
+// another item of the category. The deletion passes over what went, and
+// ends with the form.
+TEST_F(TCustomizationDeletingTest, ACategoryDeletedWhoseItemsOnDestroyFrees) {
+  bool first = true;
+  for (TCustDeletingFree what : {cdfForm, cdfListedItem}) {
+    SCOPED_TRACE(what == cdfForm ? "the form" : "another item of the category");
+    if (!std::exchange(first, false)) {
+      TearDown();
+      Buttons.clear();
+      SetUp();
+    }
+    Manager->Categories()->Add(L"Edit");
+    const int categories = Manager->Categories()->Count();
+    Handler.Frees = [this, what] { Free(what); };
+    Buttons[0]->OnDestroy = TNotifyEvent::Bind<&TCustDeletingHandler::Notify>(&Handler);
+    ShowPage(Custom->tsItems);
+    ClickListRow(Custom->lbCategories, 0);
+    const TMessageBoxFunction saved = SetMessageBoxFunction(&CustDeletingAnswerOk);
+    CustDeletingDelInto(Custom->lbCategories);
+    SetMessageBoxFunction(saved);
+    PumpQueuedMessages();
+    EXPECT_EQ(Handler.Calls, 1);
+    if (what == cdfForm) {
+      EXPECT_EQ(Host, nullptr);
+      EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+      continue;
+    }
+    ASSERT_EQ(dxBarGetCustomizationForm(), Custom);
+    EXPECT_EQ(Manager->ItemCount(), 0);
+    EXPECT_EQ(Manager->Categories()->Count(), categories - 1);
+  }
+}

@@ -16,6 +16,8 @@
 #include "bars/customization/dxBarQuickCustomization.h"
 #include "bars/customization/dxBarItemEd.h"
 #include "bars/customization/dxBarNameEd.h"
+#include "bars/customization/dxBarPopupMenuEd.h"
+#include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/RealMouse.h"
@@ -195,6 +197,58 @@ TEST_F(TCustomizationFreeingTest, AnItemDraggedOverASubItemWhoseHandlerFrees) {
           break;
       }
     }
+}
+
+// The sub-menu editor is open with its menu closed; a toolbar link dragged
+// over the editor activates it, which shows its menu again, and the menu's
+// list combo draws its line through OnDrawItem, which frees the form or the
+// manager, and the drag with them. The drag ends there; the sub item, whose
+// free waited for the drawing, goes after the manager and its dragged link.
+TEST_F(TCustomizationFreeingTest, ALinkDraggedOverTheSubMenuEditorWhoseMenuDrawingFrees) {
+  bool first = true;
+  for (TCustFreeWhat what : {cfwForm, cfwManager}) {
+    const std::string name = std::string("OnDrawItem frees ") + CustFreeWhatName(what);
+    SCOPED_TRACE(name);
+    TNamedCase named(name);
+    Fresh(first);
+    auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+    combo->Items()->Add(L"Board");
+    combo->SetItemIndex(0);
+    Sub->ItemLinks()->Add(combo);
+    dxBarShowSubMenuEditor(Sub->ItemLinks());
+    PumpQueuedMessages();
+    TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetBounds(300, 420, editor->Width(), editor->Height());
+    PumpQueuedMessages();
+    if (IdxBarControl* bar = Sub->ItemLinks()->BarControl())
+      if (auto* menu = dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject())) menu->HideMenu();
+    PumpQueuedMessages();
+    ASSERT_EQ(Sub->ItemLinks()->BarControl(), nullptr);
+    Handler.Frees = [this, what] { Free(what); };
+    struct TDrawFreer : TObject {
+      TCustFreeingHandler* Handler;
+      void DrawLine(TObject*, int, const TRect&, TOwnerDrawState) { Handler->Act(); }
+    } drawer;
+    drawer.Handler = &Handler;
+    combo->OnDrawItem = TdxBarDrawItemEvent::Bind<&TDrawFreer::DrawLine>(&drawer);
+    RECT e{};
+    GetWindowRect(editor->Handle(), &e);
+    const TPoint press = LinkCenter(0), over((e.left + e.right) / 2, e.top + 8);
+    {
+      TItemDragScript drag(press, TPoint(press.X + 8, press.Y + 8),
+                           {[over] { return DragMoveInputs(over); },
+                            [over] { return DragMoveInputs(TPoint(over.X + 2, over.Y)); },
+                            [over] { return DropInputs(TPoint(over.X + 2, over.Y)); }});
+      ASSERT_TRUE(drag.Run());
+      EXPECT_TRUE(drag.DraggingSeen);
+      EXPECT_FALSE(drag.LoopStillRunning);
+    }
+    PumpQueuedMessages();
+    EXPECT_GE(Handler.Calls, 1);
+    ExpectCustomizationEnded();
+    EXPECT_EQ(dxBarGetSubMenuEditor(), nullptr);
+  }
 }
 
 // The toolbars list shows or hides a toolbar by Space or by a click in its

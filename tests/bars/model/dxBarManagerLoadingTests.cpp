@@ -660,3 +660,35 @@ TEST(dxBarManagerLoading, DesignedLoadAsksWhetherBrokenLinksGo) {
 }
 
 }  // namespace
+
+// The designer's load deletes the broken links it was asked about; the first
+// one's OnItemLinkDelete frees the manager or the form. The deletion ends
+// there and touches neither the other broken links nor the manager again.
+TEST(dxBarManagerLoading, BrokenLinksDeletedWhoseHandlerFreesTheManagerOrTheForm) {
+  std::string text = Replaced(kMainWindowBarsDefinition, "ItemName = 'btnLogout'", "ItemName = 'noSuchItem'");
+  text = Replaced(text, "ItemName = 'btnHelp'", "ItemName = 'noOtherItem'");
+  text = Replaced(text, "    CanCustomize = False\n", "    CanCustomize = False\n    OnItemLinkDelete = LinkEvent\n");
+  TScopedHook<TdxBarBrokenLinksQuestion> question(dxBarBrokenLinksQuestion(), &AnswerBrokenLinksQuestion);
+  for (bool wholeForm : {false, true}) {
+    SCOPED_TRACE(wholeForm ? "the form freed" : "the manager freed");
+    BrokenLinksQuestions() = {};
+    BrokenLinksQuestions().Answer = IDYES;
+    THeapGuard guard;
+    TBarTestForm* form = Make<TDesignLoadedBarForm>(nullptr);
+    int calls = 0;
+    form->LinkEventWork = [&](TdxBarManager* AManager) {
+      if (calls++) return;
+      if (wholeForm)
+        TObject::Free(std::exchange(form, nullptr));
+      else
+        TObject::Free(AManager);
+    };
+    ReadBarFormInto(form, text);
+    EXPECT_EQ(BrokenLinksQuestions().Texts.size(), 1u);
+    EXPECT_GE(calls, 1);
+    if (form) {
+      EXPECT_EQ(ManagerOf(form), nullptr);
+      TObject::Free(form);
+    }
+  }
+}

@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarStandardPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/controls/dxBarXPPainter.h"
+#include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarHints.h"
 #include "bars/model/dxBarPainterChoice.h"
 #include "bars/model/dxBarPopupMenus.h"
@@ -21,6 +22,7 @@
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/skins/SkinsTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestWindowPixels.h"
 
 #include <functional>
@@ -953,3 +955,89 @@ TEST_F(TSkinBarMenuTest, MenuSideStripEndsBeforeTheCaptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes the manager's skin away on its first call: the painter out of the
+// registry, or the skin name cleared.
+struct TSkinTakerAway : TObject {
+  std::function<void()> Action;
+  int Calls = 0;
+  void Run() {
+    if (Calls++ == 0 && Action) Action();
+  }
+  void PaintBar(TObject*, TcxCanvas*, const TRect&) { Run(); }
+  void DrawLine(TObject*, int, const TRect&, TOwnerDrawState) { Run(); }
+};
+
+}  // namespace
+
+// A handler run while a skinned toolbar or menu draws (a popup menu's
+// OnPaintBar, a list combo's OnDrawItem) takes the skin away: the painter
+// out of the registry, or the manager's skin name cleared. The manager's
+// skin bar painter goes; the paint under way touches nothing of it.
+TEST_F(TSkinBarMenuTest, ASkinTakenAwayByAHandlerWhileDrawing) {
+  enum TRoad { rMenuBand, rToolbarCombo, rMenuCombo };
+  for (TRoad road : {rMenuBand, rToolbarCombo, rMenuCombo})
+    for (bool unregister : {true, false}) {
+      const std::string name = std::string(road == rMenuBand ? "a menu's OnPaintBar" : road == rToolbarCombo ? "a toolbar combo's OnDrawItem" : "a menu combo's OnDrawItem") +
+                               (unregister ? ", the painter unregistered" : ", the skin name cleared");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      THeapGuard guard;
+      if (!Registered) {
+        TdxSkinLookAndFeelPainterInfo* info = NewSkinBarTable();
+        ASSERT_TRUE(cxGetStylePainterRegistry()->Register(L"BarTest", TTestBarSkinPainter::Get(), info));
+        TTestBarSkinPainter::Table() = info;
+        Registered = true;
+      }
+      // The manager's painter object made on the guarded heap.
+      Manager->LookAndFeel()->SetSkinName(String());
+      Manager->LookAndFeel()->SetSkinName(L"BarTest");
+      ASSERT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()));
+      TSkinTakerAway taker;
+      taker.Action = [&] {
+        if (unregister) {
+          TTestBarSkinPainter::Table() = nullptr;
+          Registered = false;
+          cxGetStylePainterRegistry()->Unregister(L"BarTest");
+        } else {
+          Manager->LookAndFeel()->SetSkinName(String());
+        }
+      };
+      auto* popup = Make<TdxBarPopupMenu>(Form);
+      AddEntry(popup, L"打开");
+      TdxBar* bar = nullptr;
+      HWND wnd = nullptr;
+      auto addCombo = [&](TdxBarItemLinks* ALinks) {
+        auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+        combo->SetCaption(L"板材");
+        combo->Items()->Add(L"颗粒板");
+        combo->SetItemIndex(0);
+        combo->OnDrawItem = TdxBarDrawItemEvent::Bind<&TSkinTakerAway::DrawLine>(&taker);
+        ALinks->Add(combo);
+      };
+      if (road == rMenuBand) {
+        popup->SetBarSize(20);
+        popup->OnPaintBar = TdxBarPaintSubMenuBarEvent::Bind<&TSkinTakerAway::PaintBar>(&taker);
+      }
+      if (road == rMenuCombo) addCombo(popup->ItemLinks());
+      if (road == rToolbarCombo) {
+        bar = AddToolbar({L"订单查询"});
+        addCombo(bar->ItemLinks());
+        PumpQueuedMessages();
+        wnd = ControlOf(bar)->WindowHandle();
+      } else {
+        TdxBarSubMenuControl* menu = ShowPopup(popup, 160, 160);
+        ASSERT_NE(menu, nullptr);
+        wnd = menu->WindowHandle();
+      }
+      RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      PumpQueuedMessages();
+      EXPECT_GE(taker.Calls, 1);
+      if (TdxBarSubMenuControl* open = WindowOf(popup)) open->Hide();
+      TObject::Free(popup);
+      if (bar) TObject::Free(bar);
+      PumpQueuedMessages();
+    }
+}
