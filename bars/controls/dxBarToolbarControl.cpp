@@ -50,19 +50,22 @@ class TInternalLock {
 // (it keeps the toolbar's stored row meanwhile).
 class TDockBarHandleDestroying {
  public:
-  explicit TDockBarHandleDestroying(TdxDockControl* ADock) : FDock(ADock) {
+  explicit TDockBarHandleDestroying(TdxDockControl* ADock) : FDock(ADock), FDockAlive(ADock) {
     if (!FDock) return;
     FWas = FDock->IsBarHandleDestroying();
     FDock->SetBarHandleDestroying(true);
   }
+  // The toolbar hiding as its window goes runs OnBarVisibleChange, which may
+  // free the dock (an application menu's pane dock goes with its menu).
   ~TDockBarHandleDestroying() {
-    if (FDock) FDock->SetBarHandleDestroying(FWas);
+    if (FDock && FDockAlive) FDock->SetBarHandleDestroying(FWas);
   }
   TDockBarHandleDestroying(const TDockBarHandleDestroying&) = delete;
   TDockBarHandleDestroying& operator=(const TDockBarHandleDestroying&) = delete;
 
  private:
   TdxDockControl* FDock;
+  TObjectWatch FDockAlive;
   bool FWas = false;
 };
 
