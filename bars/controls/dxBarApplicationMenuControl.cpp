@@ -379,8 +379,12 @@ bool TdxBarApplicationMenuControl::IsInActiveChain() {
 
 void TdxBarApplicationMenuControl::DestroyWnd() {
   // The pane's window is a grandchild of this one: its toolbar hides first,
-  // so that the toolbar does not take the window's end for its dock's.
+  // so that the toolbar does not take the window's end for its dock's. Hiding
+  // runs the manager's OnBarVisibleChange, which may free this menu with its
+  // popup menu, the manager or the form.
+  TcxObjectLinkScope self(this);
   if (FBar && FBar->Visible()) FBar->SetVisible(false);
+  if (!self.Alive()) return;
   TdxBarSubMenuControl::DestroyWnd();
 }
 

@@ -168,9 +168,11 @@ void TdxBarSubMenuControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool
   // Accelerators reach the menu by key only.
   if (link && link->VisibleIndex() < 0 && manager && manager->GetPaintStyle() != bmsStandard) {
     // A hidden rarely used link shows first: the menu expands and the link's new control is the one to activate.
+    // Showing again runs the menu's OnPopup, which may free the link's item (and the link with it).
     TcxObjectLinkScope self(this);
+    TObjectWatch linkAlive(link);
     ChangeMarkState(msPressed);
-    if (!self.Alive()) return;
+    if (!self.Alive() || !linkAlive) return;
     AControl = dynamic_cast<TdxBarItemControl*>(link->Control());
     if (!AControl) return;
   }

@@ -50,19 +50,22 @@ class TInternalLock {
 // (it keeps the toolbar's stored row meanwhile).
 class TDockBarHandleDestroying {
  public:
-  explicit TDockBarHandleDestroying(TdxDockControl* ADock) : FDock(ADock) {
+  explicit TDockBarHandleDestroying(TdxDockControl* ADock) : FDock(ADock), FDockAlive(ADock) {
     if (!FDock) return;
     FWas = FDock->IsBarHandleDestroying();
     FDock->SetBarHandleDestroying(true);
   }
+  // The toolbar hiding as its window goes runs OnBarVisibleChange, which may
+  // free the dock (an application menu's pane dock goes with its menu).
   ~TDockBarHandleDestroying() {
-    if (FDock) FDock->SetBarHandleDestroying(FWas);
+    if (FDock && FDockAlive) FDock->SetBarHandleDestroying(FWas);
   }
   TDockBarHandleDestroying(const TDockBarHandleDestroying&) = delete;
   TDockBarHandleDestroying& operator=(const TDockBarHandleDestroying&) = delete;
 
  private:
   TdxDockControl* FDock;
+  TObjectWatch FDockAlive;
   bool FWas = false;
 };
 
@@ -1196,6 +1199,9 @@ void TdxBarControl::PaintBar() {
   canvas->SaveClipRegion();
   if (painter->HasOwnBarBackground()) DrawBarBackground();
   PaintItemControls();
+  // An item's drawing handler may have changed the manager's look, and with
+  // it the painter (a look of its own frees the old one).
+  painter = GetPainter();
   for (const TdxBarItemSeparatorData& s : FViewInfo->Separators()) DrawSeparator(s.Bounds, s.Kind == skHorizontal);
   if (HasMDIArea()) DrawMDIButtons(canvas->Handle(), true, !ShowsMDIButtons());
   if (FDockingStyle != dsNone && HasMark()) {

@@ -12,6 +12,9 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "platform/gui/Menus.h"
+#include "tests/support/AccessViolations.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 
 namespace {
 
@@ -427,4 +430,52 @@ TEST_F(dxBarApplicationMenuControlTest, ItemsPaintNoShortCutWhereTheMenusOptions
   EXPECT_EQ(plain, paintItem()) << "the short cut stays unpainted";
   Menu->ItemLinks()->ItemOptions()->SetShowShortCuts(true);
   EXPECT_NE(plain, paintItem()) << "shown once the menu asks for it";
+}
+
+// Closing hides the extra pane's toolbar, which runs the manager's
+// OnBarVisibleChange (as showing it did). A handler that frees the
+// application menu, the manager or the form there ends the closing.
+namespace {
+struct TAppMenuPaneHiddenFreer : TObject {
+  std::function<void()> Free;
+  int Calls = 0;
+  void VisibleChange(TdxBarManager*, TdxBar* ABar) {
+    if (++Calls == 2 && !ABar->Visible() && Free) Free();
+  }
+};
+}  // namespace
+
+TEST_F(dxBarApplicationMenuControlTest, AHandlerFreeingWhatClosesAsThePaneHidesEndsTheClosing) {
+  enum TFreed { TheMenu, TheManager, TheForm };
+  const char* names[] = {"the application menu", "the manager", "the form"};
+  for (TFreed freed : {TheMenu, TheManager, TheForm}) {
+    SCOPED_TRACE(names[freed]);
+    THeapGuard guard;
+    TearDown();
+    SetUp();
+    TAppMenuPaneHiddenFreer freer;
+    freer.Free = [&] {
+      switch (freed) {
+        case TheMenu: TObject::Free(std::exchange(Menu, nullptr)); break;
+        case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+        case TheForm:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+      }
+    };
+    Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TAppMenuPaneHiddenFreer::VisibleChange>(&freer);
+    TdxBarApplicationMenuControl* window = Open();
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(1, freer.Calls) << "the pane's toolbar was shown";
+    cxtest::TAccessViolationCount faults;
+    {
+      TFreedMemoryKept kept;
+      window->Hide();
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(2, freer.Calls);
+    EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+    EXPECT_EQ(nullptr, dxBarActiveBarControl());
+  }
 }

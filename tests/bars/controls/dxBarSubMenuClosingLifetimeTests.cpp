@@ -154,3 +154,56 @@ TEST_F(TBarWindowTest, LeftInASubMenuClosesItAtOnceAlsoWhenItsCloseUpFreesThePop
     PumpQueuedMessages();
   }
 }
+
+// The accelerator of a rarely used entry that the menu hides expands the menu
+// first; showing again runs the popup menu's OnPopup, which may free that
+// entry's item or its link. The accelerator then has nothing to activate.
+TEST_F(TBarWindowTest, AnAcceleratorThatExpandsTheMenuEndsWhenOnPopupFreesItsEntry) {
+  enum TFreed { TheItem, TheLink };
+  for (TFreed freed : {TheItem, TheLink}) {
+    SCOPED_TRACE(freed == TheItem ? "the entry's item" : "the entry's link");
+    THeapGuard guard;
+    if (Form) TearDown();
+    Form = nullptr;
+    SetUp();
+    Manager->SetMenusShowRecentItemsFirst(true);
+    Manager->SetShowFullMenusAfterDelay(false);
+    TdxBarSubMenuControl::SetMenusExpanded(false);
+    auto* menu = Make<TdxBarPopupMenu>(Form);
+    menu->SetBarManager(Manager);
+    menu->SetUseRecentItems(true);
+    AddEntry(menu, L"新建(&N)");
+    AddEntry(menu, L"打开(&O)");
+    TdxBarButton* rare = AddEntry(menu, L"导入(&I)");
+    AddEntry(menu, L"保存(&S)");
+    TdxBarItemLink* rareLink = menu->ItemLinks()->Items(2);
+    rareLink->SetMostRecentlyUsed(false);
+    Form->Show();
+    ASSERT_TRUE(cxtest::Activate(Form->Handle()));
+    TCloseUpFreer freer;
+    freer.Action = [&] {
+      if (freed == TheItem)
+        TObject::Free(rare);
+      else
+        TObject::Free(rareLink);
+    };
+    TdxBarSubMenuControl* window = ShowPopup(menu, 200, 150);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->HasMark()) << "the rarely used entry is hidden";
+    // Only the showing that the accelerator's expansion makes frees.
+    menu->OnPopup = TNotifyEvent::Bind<&TCloseUpFreer::Notify>(&freer);
+    TClosingFaults faults;
+    {
+      TFreedMemoryKept kept;
+      TypeKey('I');
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(TClosingFaults::Count, 0);
+    ASSERT_EQ(WindowOf(menu), window) << "the menu stays open, expanded";
+    EXPECT_FALSE(window->HasMark());
+    window->Hide();
+    PumpQueuedMessages();
+    TdxBarSubMenuControl::SetMenusExpanded(false);
+  }
+}

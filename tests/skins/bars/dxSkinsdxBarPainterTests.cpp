@@ -24,6 +24,9 @@
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/TestWindowPixels.h"
+#include "bars/model/dxBarEditItems.h"
+#include "tests/support/AccessViolations.h"
+#include "tests/support/GuardedHeap.h"
 
 #include <functional>
 #include <utility>
@@ -1040,4 +1043,59 @@ TEST_F(TSkinBarMenuTest, ASkinTakenAwayByAHandlerWhileDrawing) {
       if (bar) TObject::Free(bar);
       PumpQueuedMessages();
     }
+}
+
+// A combo's OnDrawItem runs while its toolbar paints its items. A handler that
+// changes the manager's look there frees the skin's painter, which the
+// toolbar's paint used before the items: the rest of the paint (separators,
+// mark, background) draws with the new look's painter.
+namespace {
+struct TSkinLookSwitchOnDraw : TObject {
+  std::function<void()> Switch;
+  int Calls = 0;
+  void DrawItem(TObject*, int, const TRect&, TOwnerDrawState) {
+    if (Calls++ == 0 && Switch) Switch();
+  }
+};
+}  // namespace
+
+TEST_F(TSkinBarWindowTest, ADrawingHandlerThatChangesTheLookEndsTheToolbarsPaintWithTheNewPainter) {
+  enum TSwitch { SkinOff, OtherStyle };
+  for (TSwitch change : {SkinOff, OtherStyle}) {
+    SCOPED_TRACE(change == SkinOff ? "skin name cleared" : "manager style");
+    THeapGuard guard;  // the skin's painter is made here, on pages of its own
+    TearDown();
+    SetUp();
+    TcxLookAndFeel* lf = Manager->LookAndFeel();
+    lf->SetNativeStyle(false);
+    lf->SetKind(lfStandard);
+    Manager->SetStyle(bmsUseLookAndFeel);
+    lf->SetSkinName(dxSkinsUserSkinPainterName);
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+    combo->Items()->Add(L"柜体");
+    combo->SetItemIndex(0);
+    bar->ItemLinks()->Add(combo)->SetBeginGroup(true);
+    PumpQueuedMessages();
+    ASSERT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()));
+    TSkinLookSwitchOnDraw handler;
+    handler.Switch = [&] {
+      if (change == SkinOff)
+        lf->SetSkinName(L"");
+      else
+        Manager->SetStyle(bmsFlat);
+    };
+    combo->OnDrawItem = TdxBarDrawItemEvent::Bind<&TSkinLookSwitchOnDraw::DrawItem>(&handler);
+    cxtest::TAccessViolationCount faults;
+    {
+      TFreedMemoryKept kept;
+      const HWND wnd = ControlOf(bar)->WindowHandle();
+      InvalidateRect(wnd, nullptr, TRUE);
+      UpdateWindow(wnd);
+      PumpQueuedMessages();
+    }
+    EXPECT_GE(handler.Calls, 1);
+    EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+    EXPECT_EQ(nullptr, dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()));
+  }
 }
