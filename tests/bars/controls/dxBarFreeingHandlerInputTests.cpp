@@ -106,6 +106,17 @@ class TFreeingInputTest : public TBarWindowTest {
   TFreer Freer;
 };
 
+// F4 drops a focused combo's list down, Down moves to the next entry and
+// Enter picks it, closing the list.
+std::vector<INPUT> PickTheNextListEntry() {
+  return KeyInputs({{WORD(VK_F4), false},
+                    {WORD(VK_F4), true},
+                    {WORD(VK_DOWN), false},
+                    {WORD(VK_DOWN), true},
+                    {WORD(VK_RETURN), false},
+                    {WORD(VK_RETURN), true}});
+}
+
 }  // namespace
 
 // A docked toolbar dragged by its grip and dropped in open space floats. The
@@ -196,14 +207,7 @@ TEST_F(TFreeingInputTest, AComboCloseUpHandlerFreeingItsToolbarManagerOrFormFree
       TFreedMemoryKept kept;
       TInputScript input({
           [&] { return ClickInputs({at.X, at.Y}); },
-          [] {
-            return KeyInputs({{WORD(VK_F4), false},
-                              {WORD(VK_F4), true},
-                              {WORD(VK_DOWN), false},
-                              {WORD(VK_DOWN), true},
-                              {WORD(VK_RETURN), false},
-                              {WORD(VK_RETURN), true}});
-          },
+          PickTheNextListEntry,
       });
       ASSERT_TRUE(input.Run());
       PumpQueuedMessages();
@@ -263,14 +267,7 @@ TEST_F(TFreeingInputTest, AComboCloseUpHandlerInASubMenuFreeingWhatHoldsItEndsTh
             const TPoint p = window->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
             return ClickInputs({p.X, p.Y});
           },
-          [] {
-            return KeyInputs({{WORD(VK_F4), false},
-                              {WORD(VK_F4), true},
-                              {WORD(VK_DOWN), false},
-                              {WORD(VK_DOWN), true},
-                              {WORD(VK_RETURN), false},
-                              {WORD(VK_RETURN), true}});
-          },
+          PickTheNextListEntry,
       });
       ASSERT_TRUE(input.Run());
       PumpQueuedMessages();
