@@ -305,14 +305,17 @@ bool TInputDriver::Run(const std::vector<TStep>& ASteps, bool& ALoopLeftOpen) {
   SetTimer(state.Window, 1, USER_TIMER_MINIMUM, nullptr);
   const bool finished = WaitUntil([&] { return state.Done; }, [&] {
     MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       // The driver's own tick, taken by its own loop: nothing nested runs.
       if (msg.hwnd == state.Window && msg.message == WM_TIMER) {
+        PeekMessageW(&msg, state.Window, WM_TIMER, WM_TIMER, PM_REMOVE);
         if (!InputPending()) RunNextStep(state, true);
         return;
       }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
+      // Everything else goes through the application's own handling, as in
+      // the program's loop: its key steps (a form's dialog keys, Tab, the
+      // accelerators), its hints and its MDI steps.
+      Application->HandleMessage();
       return;
     }
     RunNextStep(state, true);
