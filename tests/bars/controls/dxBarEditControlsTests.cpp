@@ -411,7 +411,7 @@ TEST_F(TEditItemsBarTest, AHandlerThatFreesItsItemEndsTheWorkOfTheItemAndItsCont
          static_cast<TdxBarCombo*>(AItem)->SetItemIndex(2);
        }},
       {"OnChange, Down and Enter", kCombo, &TdxBarWindowItem::OnChange,
-       [](TEditItemsBarTest& t, TdxBarWindowItem*, const TEditItemFreer& f) {
+       [](TEditItemsBarTest&, TdxBarWindowItem*, const TEditItemFreer& f) {
          EditTestSendInputs({EditTestKey(VK_DOWN, false), EditTestKey(VK_DOWN, true), EditTestKey(VK_RETURN, false),
                              EditTestKey(VK_RETURN, true)});
          ASSERT_TRUE(PumpMessagesUntil([&] { return f.Calls > 0; }));

@@ -74,7 +74,9 @@ class TBarHandlerChangeTest : public TBarWindowTest {
     }
     PumpQueuedMessages();
     EXPECT_EQ(THandlerChangeFaults::Count, 0);
-    if (AExitRuns) EXPECT_EQ(exit.Calls, 1) << "the edit's OnExit did not run";
+    if (AExitRuns) {
+      EXPECT_EQ(exit.Calls, 1) << "the edit's OnExit did not run";
+    }
     if (Form) TBarWindowTest::TearDown();
     Form = nullptr;
   }
