@@ -1199,9 +1199,6 @@ void TdxBarControl::PaintBar() {
   canvas->SaveClipRegion();
   if (painter->HasOwnBarBackground()) DrawBarBackground();
   PaintItemControls();
-  // An item's drawing handler may have changed the manager's look, and with
-  // it the painter (a look of its own frees the old one).
-  painter = GetPainter();
   for (const TdxBarItemSeparatorData& s : FViewInfo->Separators()) DrawSeparator(s.Bounds, s.Kind == skHorizontal);
   if (HasMDIArea()) DrawMDIButtons(canvas->Handle(), true, !ShowsMDIButtons());
   if (FDockingStyle != dsNone && HasMark()) {

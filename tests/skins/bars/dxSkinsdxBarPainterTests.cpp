@@ -1047,8 +1047,9 @@ TEST_F(TSkinBarMenuTest, ASkinTakenAwayByAHandlerWhileDrawing) {
 
 // A combo's OnDrawItem runs while its toolbar paints its items. A handler that
 // changes the manager's look there frees the skin's painter, which the
-// toolbar's paint used before the items: the rest of the paint (separators,
-// mark, background) draws with the new look's painter.
+// toolbar's paint used before the items and uses after them (separators,
+// mark): the paint finishes with the painter it began with, whose free waits
+// until the picture is whole; the next paint takes the new look's.
 namespace {
 struct TSkinLookSwitchOnDraw : TObject {
   std::function<void()> Switch;
@@ -1059,7 +1060,7 @@ struct TSkinLookSwitchOnDraw : TObject {
 };
 }  // namespace
 
-TEST_F(TSkinBarWindowTest, ADrawingHandlerThatChangesTheLookEndsTheToolbarsPaintWithTheNewPainter) {
+TEST_F(TSkinBarWindowTest, ADrawingHandlerThatChangesTheLookLetsTheToolbarFinishItsPaint) {
   enum TSwitch { SkinOff, OtherStyle };
   for (TSwitch change : {SkinOff, OtherStyle}) {
     SCOPED_TRACE(change == SkinOff ? "skin name cleared" : "manager style");
