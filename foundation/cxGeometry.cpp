@@ -3,6 +3,9 @@
 
 #include "platform/core/Components.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 int gCxGeometryUsers = 0;
@@ -169,6 +172,19 @@ TRect cxCenterSizeInRect(const TRect& R, int AWidth, int AHeight) {
   const int left = static_cast<int>((Int64(R.Left) + R.Right - AWidth) / 2);
   const int top = static_cast<int>((Int64(R.Top) + R.Bottom - AHeight) / 2);
   return {left, top, left + AWidth, top + AHeight};
+}
+
+bool cxCenterSizeInRect(const TRect& R, const TSize& ASize, TPoint& AOrigin, int AOverhang) {
+  const Int64 overhang = std::max(AOverhang, 0);
+  const auto axis = [overhang](int A, int B, int ASize, int& AStart) {
+    const Int64 start = (Int64(A) + B - ASize) / 2;
+    const Int64 low = std::min(start, start + ASize) - overhang;
+    const Int64 high = std::max(start, start + ASize) + overhang;
+    if (low < INT_MIN || high > INT_MAX) return false;
+    AStart = static_cast<int>(start);
+    return true;
+  };
+  return axis(R.Left, R.Right, ASize.cx, AOrigin.X) && axis(R.Top, R.Bottom, ASize.cy, AOrigin.Y);
 }
 
 TPoint cxNegatePoint(const TPoint& P) {

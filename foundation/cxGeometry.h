@@ -105,6 +105,12 @@ TRect cxRectFromPoints(const TPoint& ATopLeft, const TPoint& ABottomRight);
 TRect cxRectSetHorzSpan(const TRect& R, int ALeft, int AWidth);
 // Offsets (sum - size) div 2, truncated toward zero.
 TRect cxCenterSizeInRect(const TRect& R, int AWidth, int AHeight);
+// The top left of a box of ASize centred in R, offsets as above but worked
+// out in 64 bits: at an end of the int range the sum of two sides would wrap
+// round and put a glyph into view. A negative size puts the box before the
+// point. False when the box, grown by AOverhang on every side (whatever a
+// glyph draws beyond it), reaches beyond the int range: nothing to draw.
+bool cxCenterSizeInRect(const TRect& R, const TSize& ASize, TPoint& AOrigin, int AOverhang = 0);
 TPoint cxNegatePoint(const TPoint& P);
 TPoint cxMakePoint(int X, int Y);
 bool cxRectHasNoArea(const TRect& R);

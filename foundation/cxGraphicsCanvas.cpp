@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 IMPLEMENT_CLASS(TcxRegion, TObject, ConstructPlain<TcxRegion>)
 IMPLEMENT_CLASS(TcxCanvas, TObject, (ConstructWith<TcxCanvas, TCanvas>))
@@ -309,6 +310,17 @@ void TcxCanvas::RestoreState() {
   TObject::Free(state.Brush);
   TObject::Free(state.Pen);
   RestoreDC();
+}
+
+void TcxCanvas::DropSavedState() {
+  if (!FSavedStates.empty()) {
+    const TcxCanvasState state = FSavedStates.back();
+    FSavedStates.pop_back();
+    TObject::Free(state.Font);
+    TObject::Free(state.Brush);
+    TObject::Free(state.Pen);
+  }
+  if (!FSavedDCs.empty()) FSavedDCs.pop_back();
 }
 
 void TcxCanvas::AdoptDCObjects(HDC ADC) {
@@ -863,7 +875,73 @@ TcxRegion* TcxCanvas::PathToRegion() {
 
 void TcxCanvas::MoveTo(int X, int Y) { FCanvas->MoveTo(X, Y); }
 void TcxCanvas::LineTo(int X, int Y) { FCanvas->LineTo(X, Y); }
-void TcxCanvas::Polygon(std::span<const TPoint> Points) { FCanvas->Polygon(Points); }
+namespace {
+
+// The part of a polygon inside ABox (one pass per side of the box). The new
+// corners lie on the box's sides, which the caller keeps off the visible area,
+// so the edges that show are the polygon's own.
+std::vector<TPoint> PolygonWithin(std::span<const TPoint> APoints, const RECT& ABox) {
+  struct P { double x, y; };
+  std::vector<P> poly;
+  for (const TPoint& point : APoints) poly.push_back({double(point.X), double(point.Y)});
+  auto clip = [&poly](auto AInside, auto ACross) {
+    std::vector<P> out;
+    for (size_t i = 0, n = poly.size(); i < n; ++i) {
+      const P& a = poly[(i + n - 1) % n];
+      const P& b = poly[i];
+      if (AInside(b)) {
+        if (!AInside(a)) out.push_back(ACross(a, b));
+        out.push_back(b);
+      } else if (AInside(a)) {
+        out.push_back(ACross(a, b));
+      }
+    }
+    poly = std::move(out);
+  };
+  auto atX = [](double AX) {
+    return [AX](const P& a, const P& b) { return P{AX, a.y + (b.y - a.y) * (AX - a.x) / (b.x - a.x)}; };
+  };
+  auto atY = [](double AY) {
+    return [AY](const P& a, const P& b) { return P{a.x + (b.x - a.x) * (AY - a.y) / (b.y - a.y), AY}; };
+  };
+  const double l = ABox.left, t = ABox.top, r = ABox.right, b = ABox.bottom;
+  clip([l](const P& p) { return p.x >= l; }, atX(l));
+  clip([r](const P& p) { return p.x <= r; }, atX(r));
+  clip([t](const P& p) { return p.y >= t; }, atY(t));
+  clip([b](const P& p) { return p.y <= b; }, atY(b));
+  std::vector<TPoint> result;
+  for (const P& p : poly) result.push_back(TPoint{int(std::lround(p.x)), int(std::lround(p.y))});
+  return result;
+}
+
+}  // namespace
+
+void TcxCanvas::Polygon(std::span<const TPoint> Points) {
+  // The system fills a polygon row by row over its whole height, even rows
+  // the DC never shows: one far beyond any device (an arrow or a thumb in a
+  // rectangle near the int range) would take seconds to minutes.
+  long long minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
+  for (const TPoint& p : Points) {
+    minX = std::min<long long>(minX, p.X);
+    maxX = std::max<long long>(maxX, p.X);
+    minY = std::min<long long>(minY, p.Y);
+    maxY = std::max<long long>(maxY, p.Y);
+  }
+  if (Points.size() < 3 || (maxX - minX <= cxLargeDrawExtent && maxY - minY <= cxLargeDrawExtent)) {
+    FCanvas->Polygon(Points);
+    return;
+  }
+  RECT box{};
+  const int kind = GetClipBox(Handle(), &box);
+  if (kind == ERROR || kind == NULLREGION) return;
+  // Beyond the clip box by more than the pen reaches, so the cut edges and the
+  // outline along them stay out of sight.
+  const int margin = std::clamp(Pen()->Width(), 1, cxLargeDrawExtent) + 2;
+  box = {std::max<LONG>(box.left, INT_MIN + margin) - margin, std::max<LONG>(box.top, INT_MIN + margin) - margin,
+         std::min<LONG>(box.right, INT_MAX - margin) + margin, std::min<LONG>(box.bottom, INT_MAX - margin) + margin};
+  const std::vector<TPoint> within = PolygonWithin(Points, box);
+  if (within.size() >= 3) FCanvas->Polygon(within);
+}
 void TcxCanvas::Polyline(std::span<const TPoint> Points) { FCanvas->Polyline(Points); }
 
 void TcxCanvas::Pie(const TRect& R, const TPoint& ARadial1, const TPoint& ARadial2) {
@@ -1142,6 +1220,7 @@ void TcxPaintCanvas::BeginPaint(TCanvas* ACanvas) {
   }
   TcxPaintCanvasState state;
   state.PrevCanvas = Canvas();
+  state.Wrapped = std::make_shared<TObjectWatch>(ACanvas);
   SetCanvas(ACanvas);
   try {
     SaveState();
@@ -1158,7 +1237,8 @@ void TcxPaintCanvas::EndPaint() {
   --FCounter;
   const TcxPaintCanvasState state = FSavedDCs[FCounter];
   if (state.PrevCanvas) {
-    RestoreState();
+    if (state.Wrapped && !*state.Wrapped) DropSavedState();
+    else RestoreState();
     SetCanvas(state.PrevCanvas);
   } else {
     Canvas()->SetHandle(state.PrevDC);

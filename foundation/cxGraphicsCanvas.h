@@ -12,6 +12,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <span>
+#include <memory>
 #include <vector>
 
 class TCustomImageList;
@@ -296,6 +297,9 @@ class TcxCanvas : public TObject {
  protected:
   // Gives Font, Brush and Pen the values of what is selected into ADC.
   void AdoptDCObjects(HDC ADC);
+  // Forgets the last SaveState without touching the platform canvas, which
+  // was freed meanwhile.
+  void DropSavedState();
 
  private:
   TCanvas* FCanvas;
@@ -339,6 +343,9 @@ class TcxScreenCanvas : public TcxCanvas {
 
 struct TcxPaintCanvasState {
   TCanvas* PrevCanvas = nullptr;
+  // Follows the foreign canvas a BeginPaint took: code run before the
+  // EndPaint may free it with its control.
+  std::shared_ptr<TObjectWatch> Wrapped;
   HDC PrevDC = nullptr;
   HDC NewDC = nullptr;
   int NewDCIndex = 0;

@@ -1,6 +1,7 @@
 #include "platform/WinApi.h"
 #include "foundation/cxGraphicsImageList.h"
 
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxCore.h"
@@ -722,7 +723,12 @@ void TcxImageList::Draw(TCanvas* ACanvas, const TRect& ARect, int AIndex, bool A
   if (!ACanvas) return;
   const int w = Width(), h = Height();
   if (ARect.Width() == w && ARect.Height() == h) AStretch = false;
-  const TRect target = AStretch ? ARect : Bounds((ARect.Left + ARect.Right - w) / 2, (ARect.Top + ARect.Bottom - h) / 2, w, h);
+  TRect target = ARect;
+  if (!AStretch) {
+    TPoint origin;
+    if (!cxCenterSizeInRect(ARect, TSize(w, h), origin)) return;
+    target = Bounds(origin.X, origin.Y, w, h);
+  }
   const TcxImageDrawMode mode = AEnabled ? idmNormal : idmDisabled;
   if (FAlphaBlending) {
     cxDrawImageOnBackground(ACanvas->Handle(), target, target, nullptr, this, AIndex, mode, ASmoothResize);

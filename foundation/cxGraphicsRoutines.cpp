@@ -540,6 +540,9 @@ void cxPaintControlOnCanvas(TWinControl* AControl, TcxCanvas* ACanvas, const TPo
                             bool AClipToWindowRegion, TList* AExcludedControls,
                             bool APaintChildren) {
   if (!AControl || !ACanvas || AControl->ComponentState().Contains(csDestroying)) return;
+  // The control's own paint (a handler of it) may free it, or its parent and
+  // so the control with it: nothing of it is touched then.
+  const TObjectWatch alive(AControl);
   HDC dc = ACanvas->Handle();
   const int savedDC = SaveDC(dc);
   try {
@@ -585,9 +588,13 @@ void cxPaintControlOnCanvas(TWinControl* AControl, TcxCanvas* ACanvas, const TPo
         }
         IntersectClipRect(dc, ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
         AControl->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
-        AControl->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        if (alive) AControl->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        if (!alive) {
+          RestoreDC(dc, savedDC);
+          return;
+        }
         if (APaintChildren) {
-          for (int i = 0; i < AControl->ControlCount(); ++i) {
+          for (int i = 0; alive && i < AControl->ControlCount(); ++i) {
             TControl* child = AControl->Controls(i);
             if (AExcludedControls && AExcludedControls->IndexOf(child) >= 0) break;
             auto* winChild = dynamic_cast<TWinControl*>(child);
@@ -598,9 +605,13 @@ void cxPaintControlOnCanvas(TWinControl* AControl, TcxCanvas* ACanvas, const TPo
                                    TRect(0, 0, winChild->Width(), winChild->Height()), true,
                                    AClipToWindowRegion, AExcludedControls, APaintChildren);
           }
+          if (!alive) {
+            RestoreDC(dc, savedDC);
+            return;
+          }
         }
       } catch (...) {
-        AControl->SetControlState(oldState);
+        if (alive) AControl->SetControlState(oldState);
         throw;
       }
       AControl->SetControlState(oldState);

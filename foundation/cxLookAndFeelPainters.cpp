@@ -5,11 +5,13 @@
 #include "platform/WinApi.h"
 #include "foundation/cxLookAndFeelPainters.h"
 
+#include "foundation/cxGeometry.h"
 #include "foundation/dxCore.h"
 #include "platform/gui/StdCtrls.h"
 #include "foundation/cxLookAndFeelPaintersInternal.h"
 
 #include <algorithm>
+#include <climits>
 
 // ---------------------------------------------------------------------------
 // Shared resources (filled by the painter module's start-up)
@@ -38,9 +40,6 @@ TRect Shifted(const TRect& R, int DX, int DY) {
   return TRect(R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY);
 }
 
-// Integer division rounding toward minus infinity.
-int FloorDiv2(int A) { return A >= 0 ? A / 2 : -((1 - A) / 2); }
-
 void FillPolygon(TcxCanvas* ACanvas, const TcxArrowPoints& P, TColor AColor) {
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->SetBrushColor(AColor);
@@ -68,12 +67,15 @@ TColor TcxCustomLookAndFeelPainter::DefaultDateNavigatorHeaderHighlightTextColor
 TRect TcxCustomLookAndFeelPainter::CenteredSeparatorRect(const TRect& ABounds, int AThickness,
                                                          bool AIsVertical) const {
   TRect result = ABounds;
+  // A band that would leave the int range is empty: nothing to draw.
+  TPoint centre;
+  const bool fits = cxCenterSizeInRect(ABounds, TSize(), centre, AThickness);
   if (AIsVertical) {
-    result.Left = (ABounds.Left + ABounds.Right) / 2 - AThickness / 2;
-    result.Right = result.Left + AThickness;
+    result.Left = fits ? centre.X - AThickness / 2 : ABounds.Left;
+    result.Right = fits ? result.Left + AThickness : ABounds.Left;
   } else {
-    result.Top = (ABounds.Top + ABounds.Bottom) / 2 - AThickness / 2;
-    result.Bottom = result.Top + AThickness;
+    result.Top = fits ? centre.Y - AThickness / 2 : ABounds.Top;
+    result.Bottom = fits ? result.Top + AThickness : ABounds.Top;
   }
   return result;
 }
@@ -242,44 +244,50 @@ TColor TcxCustomLookAndFeelPainter::DefaultChartToolBoxItemSeparatorColor() cons
 void TcxCustomLookAndFeelPainter::CalculateArrowPoints(const TRect& R, TcxArrowPoints& P,
                                                        TcxArrowDirection AArrowDirection,
                                                        bool AProportional, int AArrowSize) {
-  TRect r = R;
+  // In 64 bits: sums and sides of a rectangle near the int range overflow int.
+  long long left = R.Left, top = R.Top, right = R.Right, bottom = R.Bottom;
   if (AProportional) {
-    const int d = r.Width() - r.Height();
+    const long long d = (right - left) - (bottom - top);
     if (d > 0) {
-      r.Left += d / 2;
-      r.Right -= d / 2;
+      left += d / 2;
+      right -= d / 2;
     } else if (d < 0) {
-      r.Top += -d / 2;
-      r.Bottom -= -d / 2;
+      top += -d / 2;
+      bottom -= -d / 2;
     }
   }
   const bool horizontal = AArrowDirection == adLeft || AArrowDirection == adRight;
-  int s = AArrowSize;
-  if (s == 0) s = horizontal ? (r.Height() - 1) / 4 + 1 : (r.Width() - 1) / 4 + 1;
-  const int w = horizontal ? s : 2 * s - 1;
-  const int h = horizontal ? 2 * s - 1 : s;
-  const int x0 = (r.Left + r.Right - w) / 2;
+  long long s = AArrowSize;
+  if (s == 0) s = horizontal ? (bottom - top - 1) / 4 + 1 : (right - left - 1) / 4 + 1;
+  const long long w = horizontal ? s : 2 * s - 1;
+  const long long h = horizontal ? 2 * s - 1 : s;
+  const long long x0 = (left + right - w) / 2;
   // The platform's MulDiv: halves round away from zero.
-  const int y0 = ::MulDiv(r.Top + r.Bottom - h, 1, 2);
+  const long long twiceY0 = top + bottom - h;
+  const long long y0 = twiceY0 >= 0 ? (twiceY0 + 1) / 2 : -((-twiceY0 + 1) / 2);
+  const auto at = [](long long AX, long long AY) {
+    const auto fit = [](long long AValue) { return static_cast<int>(std::clamp<long long>(AValue, INT_MIN, INT_MAX)); };
+    return TPoint{fit(AX), fit(AY)};
+  };
   switch (AArrowDirection) {
     case adUp: {
-      const int x = (r.Left + r.Right - 1) / 2;
-      P = {TPoint{x0, y0 + h - 1}, TPoint{x, y0}, TPoint{x0 + w - 1, y0 + h - 1}};
+      const long long x = (left + right - 1) / 2;
+      P = {at(x0, y0 + h - 1), at(x, y0), at(x0 + w - 1, y0 + h - 1)};
       break;
     }
     case adDown: {
-      const int x = (r.Left + r.Right - 1) / 2;
-      P = {TPoint{x0 + w - 1, y0}, TPoint{x, y0 + h - 1}, TPoint{x0, y0}};
+      const long long x = (left + right - 1) / 2;
+      P = {at(x0 + w - 1, y0), at(x, y0 + h - 1), at(x0, y0)};
       break;
     }
     case adLeft: {
-      const int y = (r.Top + r.Bottom) / 2;
-      P = {TPoint{x0 + w - 1, y0 + h - 1}, TPoint{x0, y}, TPoint{x0 + w - 1, y0}};
+      const long long y = (top + bottom) / 2;
+      P = {at(x0 + w - 1, y0 + h - 1), at(x0, y), at(x0 + w - 1, y0)};
       break;
     }
     case adRight: {
-      const int y = (r.Top + r.Bottom) / 2;
-      P = {TPoint{x0, y0}, TPoint{x0 + w - 1, y}, TPoint{x0, y0 + h - 1}};
+      const long long y = (top + bottom) / 2;
+      P = {at(x0, y0), at(x0 + w - 1, y), at(x0, y0 + h - 1)};
       break;
     }
   }
@@ -400,8 +408,12 @@ void TcxCustomLookAndFeelPainter::DrawButtonCross(TcxCanvas* ACanvas, const TRec
                                                   TColor AColor, TcxButtonState AState) const {
   int n = FilterCloseButtonSize().X / 2;
   if (n % 2 == 0) --n;
-  int x = (R.Left + R.Right - n) / 2;
-  int y = (R.Top + R.Bottom - n) / 2;
+  TPoint origin;
+  // The strokes reach two pixels beyond the n x n box (their thickness, the
+  // pressed shift).
+  if (!cxCenterSizeInRect(R, TSize(n, n), origin, 2)) return;
+  int x = origin.X;
+  int y = origin.Y;
   if (AState == cxbsPressed) {
     ++x;
     ++y;
@@ -485,10 +497,14 @@ void TcxCustomLookAndFeelPainter::DrawCheck(TcxCanvas* ACanvas, const TRect& R,
   if (!AChecked) return;
   const int W = R.Width() - 2;
   const int H = R.Height() - 4;
-  const int cx = (R.Left + R.Right) / 2 - 1;
+  // The mark's lowest row ends a box H high centred in R; its strokes reach
+  // W / 2 + 2 either side of the centre column.
+  TPoint foot;
+  if (!cxCenterSizeInRect(R, TSize(0, -H), foot, W / 2 + 2)) return;
+  const int cx = foot.X - 1;
   ACanvas->Pen()->SetColor(AColor);
   for (int i = 0; i <= 2; ++i) {
-    const int y = (R.Top + R.Bottom + H) / 2 - 2 + i;
+    const int y = foot.Y - 2 + i;
     const TPoint mark[] = {TPoint{cx - W / 2 + 1, y - H / 2}, TPoint{cx, y},
                            TPoint{cx + W / 2 + 2, y - H}};
     ACanvas->Polyline(mark);
@@ -548,9 +564,14 @@ int TcxCustomLookAndFeelPainter::LabelLineHeight() const { return 2; }
 
 void TcxCustomLookAndFeelPainter::DrawExpandSign(TcxCanvas* ACanvas, const TRect& R,
                                                  bool AExpanded, TColor AColor) {
-  const int cx = FloorDiv2(R.Left + R.Right);
-  const int cy = FloorDiv2(R.Top + R.Bottom);
   const int half = (R.Width() - 4) / 2;
+  // The centre rounded down: an odd sum less one, then halved.
+  TPoint centre;
+  if (!cxCenterSizeInRect(R, TSize((R.Left ^ R.Right) & 1, (R.Top ^ R.Bottom) & 1), centre,
+                          half + 1))
+    return;
+  const int cx = centre.X;
+  const int cy = centre.Y;
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FillRect(TRect(cx - half, cy, cx + half + 1, cy + 1), AColor);
   if (!AExpanded) ACanvas->FillRect(TRect(cx, cy - half, cx + 1, cy + half + 1), AColor);
@@ -560,8 +581,11 @@ void TcxCustomLookAndFeelPainter::DrawGroupExpandSign(TcxCanvas* ACanvas, const 
                                                       TcxButtonState AState,
                                                       bool AExpanded) const {
   constexpr int s = 3;
-  const int x0 = (R.Left + R.Right - (2 * s + 1)) / 2;
-  const int y0 = (R.Top + R.Bottom - 2 * (s + 1)) / 2;
+  TPoint origin;
+  // The strokes reach s + 1 beyond the box, those of the expanded sign lower.
+  if (!cxCenterSizeInRect(R, TSize(2 * s + 1, 2 * (s + 1)), origin, 2 * s + 2)) return;
+  const int x0 = origin.X;
+  const int y0 = origin.Y;
   const int d = AExpanded ? 1 : -1;
   ACanvas->Pen()->SetColor(ButtonSymbolColor(AState, clDefault));
   const int rows[] = {y0, y0 + 1, y0 + s + 1, y0 + s + 2};

@@ -7,6 +7,7 @@
 #include "foundation/cxLookAndFeelPainters.h"
 
 #include "foundation/cxControlsHints.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxOffice11.h"
 #include "platform/gui/GdiAccounting.h"
@@ -87,9 +88,13 @@ void TcxCustomLookAndFeelPainter::DrawDropDownTriangle(TcxCanvas* ACanvas, const
   int w = R.Width() / 2;
   if (w % 2 == 0) ++w;
   const int h = w / 2 + 1;
-  const int x0 = (R.Left + R.Right - w) / 2;
-  // The platform's MulDiv: halves round away from zero.
-  const int y0 = ::MulDiv(R.Top + R.Bottom - h, 1, 2);
+  // The row as the platform's MulDiv halves (T + B - h), rounding away from
+  // zero: a box one row shorter centres the same above zero, one taller below.
+  const int rounding = static_cast<long long>(R.Top) + R.Bottom >= h ? -1 : 1;
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, TSize(w, h + rounding), origin, 1)) return;
+  const int x0 = origin.X;
+  const int y0 = origin.Y;
   const TPoint P[] = {TPoint{x0, y0}, TPoint{x0 + w - 1, y0}, TPoint{x0 + w / 2, y0 + h - 1}};
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->SetBrushColor(AColor);
@@ -480,7 +485,9 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas* ACan
                                                                  const TRect& R,
                                                                  TColor AColor) const {
   ACanvas->Brush()->SetStyle(bsSolid);
-  const int top = (R.Top + R.Bottom - 9) / 2;
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, TSize(0, 9), origin)) return;
+  const int top = origin.Y;
   for (int i = 0; i < 5; ++i) {
     const int y = top + 2 * i;
     ACanvas->FillRect(TRect(R.Left + 5, y, R.Right - 3, y + 1), AColor);
@@ -492,9 +499,9 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorImage(TcxCanvas* ACanvas, const T
                                                      TcxIndicatorKind AKind) const {
   TCustomImageList* images = AKind == ikNone ? nullptr : cxIndicatorImages();
   if (!images) return;
-  const int x = (R.Left + R.Right - images->Width()) / 2;
-  const int y = (R.Top + R.Bottom - images->Height()) / 2;
-  ACanvas->DrawImage(images, x, y, static_cast<int>(AKind) - 1);
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, TSize(images->Width(), images->Height()), origin)) return;
+  ACanvas->DrawImage(images, origin.X, origin.Y, static_cast<int>(AKind) - 1);
 }
 
 void TcxCustomLookAndFeelPainter::DrawIndicatorItem(
@@ -700,8 +707,10 @@ void TcxCustomLookAndFeelPainter::DrawClock(TcxCanvas* ACanvas, const TRect& ARe
   constexpr double kPi = std::numbers::pi;
   const double rx = ARect.Width() / 2.0 - 2;
   const double ry = ARect.Height() / 2.0 - 2;
-  const int cx = (ARect.Left + ARect.Right) / 2;
-  const int cy = (ARect.Top + ARect.Bottom) / 2;
+  TPoint centre;
+  if (!cxCenterSizeInRect(ARect, TSize(), centre)) return;
+  const int cx = centre.X;
+  const int cy = centre.Y;
   auto at = [&](double AAngle, double AScaleX, double AScaleY) {
     return TPoint{cx + static_cast<int>(std::lround(AScaleX * std::cos(AAngle))),
                   cy + static_cast<int>(std::lround(AScaleY * std::sin(AAngle)))};
@@ -957,33 +966,39 @@ void TcxCustomLookAndFeelPainter::DrawTrackBarThumb(TcxCanvas* ACanvas, const TR
     DrawTrackBarThumbBorderBoth(ACanvas, ARect);
     return;
   }
-  const int L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
-  const int half = AHorizontal ? ARect.Width() / 2 : ARect.Height() / 2;
+  // In 64 bits: a rectangle near the int range has sides and corners one
+  // step beyond it.
+  const long long L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
+  const long long half = AHorizontal ? (R - L) / 2 : (B - T) / 2;
+  const auto at = [](long long AX, long long AY) {
+    return TPoint{static_cast<int>(std::clamp<long long>(AX, INT_MIN, INT_MAX)),
+                  static_cast<int>(std::clamp<long long>(AY, INT_MIN, INT_MAX))};
+  };
   TPointArray outline, light, shadow, dark;
   if (ATicks == tbtaDown && AHorizontal) {
-    outline = {{R - 1, T + 1}, {L + 1, T + 1}, {L + 1, B - half}, {L + half, B - 1},
-               {R - 1, B - half}};
-    light = {{R, T}, {L, T}, {L, B - half}, {L + half, B}};
-    shadow = {{L + half, B - 1}, {R - 1, B - half}, {R - 1, T}};
-    dark = {{L + half, B}, {R, B - half}, {R, T}};
+    outline = {at(R - 1, T + 1), at(L + 1, T + 1), at(L + 1, B - half), at(L + half, B - 1),
+               at(R - 1, B - half)};
+    light = {at(R, T), at(L, T), at(L, B - half), at(L + half, B)};
+    shadow = {at(L + half, B - 1), at(R - 1, B - half), at(R - 1, T)};
+    dark = {at(L + half, B), at(R, B - half), at(R, T)};
   } else if (ATicks == tbtaDown) {
-    outline = {{L + 1, B - 1}, {L + 1, T + 1}, {R - half, T + 1}, {R - 1, T + half},
-               {R - half, B - 1}};
-    light = {{L, B}, {L, T}, {R - half, T}, {R, T + half}};
-    shadow = {{R - 1, T + half}, {R - half, B - 1}, {L, B - 1}};
-    dark = {{R, T + half}, {R - half, B}, {L, B}};
+    outline = {at(L + 1, B - 1), at(L + 1, T + 1), at(R - half, T + 1), at(R - 1, T + half),
+               at(R - half, B - 1)};
+    light = {at(L, B), at(L, T), at(R - half, T), at(R, T + half)};
+    shadow = {at(R - 1, T + half), at(R - half, B - 1), at(L, B - 1)};
+    dark = {at(R, T + half), at(R - half, B), at(L, B)};
   } else if (AHorizontal) {
-    const int a = T + half - 1, c = L + half;
-    outline = {{R - 1, B - 2}, {L + 1, B - 2}, {L + 1, a}, {c, T}, {R - 1, a}};
-    light = {{L, B - 1}, {L, a}, {c, T - 1}};
-    shadow = {{c, T}, {R - 1, a}, {R - 1, B - 2}, {L, B - 2}};
-    dark = {{c, T - 1}, {R, a}, {R, B - 1}, {L, B - 1}};
+    const long long a = T + half - 1, c = L + half;
+    outline = {at(R - 1, B - 2), at(L + 1, B - 2), at(L + 1, a), at(c, T), at(R - 1, a)};
+    light = {at(L, B - 1), at(L, a), at(c, T - 1)};
+    shadow = {at(c, T), at(R - 1, a), at(R - 1, B - 2), at(L, B - 2)};
+    dark = {at(c, T - 1), at(R, a), at(R, B - 1), at(L, B - 1)};
   } else {
-    const int a = L + half - 1, c = T + half;
-    outline = {{R - 2, B - 1}, {R - 2, T + 1}, {a, T + 1}, {L, c}, {a, B - 1}};
-    light = {{R - 1, T}, {a, T}, {L - 1, c}};
-    shadow = {{L, c}, {a, B - 1}, {R - 2, B - 1}, {R - 2, T}};
-    dark = {{L - 1, c}, {a, B}, {R - 1, B}, {R - 1, T}};
+    const long long a = L + half - 1, c = T + half;
+    outline = {at(R - 2, B - 1), at(R - 2, T + 1), at(a, T + 1), at(L, c), at(a, B - 1)};
+    light = {at(R - 1, T), at(a, T), at(L - 1, c)};
+    shadow = {at(L, c), at(a, B - 1), at(R - 2, B - 1), at(R - 2, T)};
+    dark = {at(L - 1, c), at(a, B), at(R - 1, B), at(R - 1, T)};
   }
   ACanvas->Polygon(outline);
   DrawTrackBarThumbBorderUpDown(ACanvas, light, shadow, dark);
@@ -1009,13 +1024,16 @@ void TcxCustomLookAndFeelPainter::DrawSplitter(TcxCanvas* ACanvas, const TRect& 
                                                bool AHorizontal) const {
   const TSize size = GetSplitterSize(AHorizontal);
   const bool secondLine = (AHorizontal ? size.cy : size.cx) > 1;
+  // The first line centred across the rectangle, the second one beside it.
+  TPoint centre;
+  if (!cxCenterSizeInRect(ARect, AHorizontal ? TSize(0, 1) : TSize(1, 0), centre, 1)) return;
   int start, end, across;
   if (AHorizontal) {
-    across = (ARect.Top + ARect.Bottom - 1) / 2;
+    across = centre.Y;
     start = ARect.Left;
     end = secondLine ? ARect.Right : ARect.Right - 1;
   } else {
-    across = (ARect.Left + ARect.Right - 1) / 2;
+    across = centre.X;
     start = ARect.Top;
     end = ARect.Bottom - 1;
   }
@@ -1131,9 +1149,13 @@ void TcxCustomLookAndFeelPainter::DrawSortingTriangle(TcxCanvas* ACanvas, const 
   const bool even = w % 2 == 0;
   const int f = w / 2;
   const int g = even ? f - 1 : f;
-  const int x = (R.Left + R.Right) / 2 - (even ? 1 : 0);
+  // The apex row of a rising mark tops a box h high, of a falling one ends
+  // it; the edges reach f + 1 either side of the centre column.
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, TSize(0, AAscendingSorting ? h : -h), origin, f + 1)) return;
+  const int x = origin.X - (even ? 1 : 0);
   const int d = AAscendingSorting ? 1 : -1;
-  const int y = AAscendingSorting ? (R.Top + R.Bottom - h) / 2 : (R.Top + R.Bottom + h) / 2 - 1;
+  const int y = AAscendingSorting ? origin.Y : origin.Y - 1;
   TPen* pen = ACanvas->Pen();
   pen->SetColor(AColor1);
   // The right edge, two pixels thick.
@@ -1158,7 +1180,9 @@ void TcxCustomLookAndFeelPainter::DrawMonthHeaderArrows(TcxCanvas* ACanvas,
   --r.Bottom;
   int D = r.Height() / 2;
   if (D % 2 == 0) ++D;
-  const int y0 = (r.Top + r.Bottom - D) / 2 - 1;
+  TPoint origin;
+  if (!cxCenterSizeInRect(r, TSize(0, D), origin, 1)) return;
+  const int y0 = origin.Y - 1;
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->SetBrushColor(AColor);
   ACanvas->Pen()->SetColor(AColor);

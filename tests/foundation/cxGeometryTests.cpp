@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,38 @@ TEST(cxGeometryRoutines, CentringTruncatesTowardZeroAndRangeCentreFloors) {
   const int cases[][3] = {{-3, 0, -2}, {3, 0, 1}, {0, 0, 0}, {-1, 0, -1}, {-4, 0, -2}, {5, 6, 5},
                           {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}};
   for (const auto& c : cases) EXPECT_EQ(cxRangeCenter(c[0], c[1]), c[2]) << c[0] << "," << c[1];
+}
+
+// The checked centring: the same offsets as above within the int range, the
+// true ones at its ends, and no origin once the box (grown by the overhang)
+// would leave the range.
+TEST(cxGeometryRoutines, CheckedCentringKeepsTheOffsetsAndRefusesBoxesBeyondTheIntRange) {
+  struct TCase {
+    TRect bounds;
+    TSize size;
+    int overhang;
+    bool fits;
+    TPoint origin;
+  };
+  const TCase cases[] = {
+      {TRect(0, 0, 9, 9), TSize(4, 4), 0, true, TPoint(2, 2)},
+      {TRect(-9, 0, 0, 9), TSize(4, -4), 0, true, TPoint(-6, 6)},   // truncated toward zero
+      {TRect(INT_MIN, INT_MIN, INT_MIN + 16, INT_MIN + 16), TSize(4, 4), 0, true,
+       TPoint(INT_MIN + 6, INT_MIN + 6)},
+      {TRect(INT_MAX - 16, 0, INT_MAX, 8), TSize(4, 4), 0, true, TPoint(INT_MAX - 10, 2)},
+      {TRect(INT_MAX - 4, 0, INT_MAX, 8), TSize(4, 4), 0, true, TPoint(INT_MAX - 4, 2)},
+      {TRect(INT_MAX - 4, 0, INT_MAX, 8), TSize(4, 4), 1, false, TPoint()},
+      {TRect(INT_MAX - 2, 0, INT_MAX, 8), TSize(4, 4), 0, false, TPoint()},
+      {TRect(0, INT_MIN, 8, INT_MIN + 2), TSize(4, 4), 0, false, TPoint()},
+      {TRect(0, INT_MIN, 8, INT_MIN + 2), TSize(4, -4), 0, false, TPoint()},
+  };
+  for (const TCase& c : cases) {
+    TPoint origin;
+    EXPECT_EQ(cxCenterSizeInRect(c.bounds, c.size, origin, c.overhang), c.fits) << c.bounds.Left << "," << c.bounds.Top;
+    if (c.fits) {
+      EXPECT_EQ(origin, c.origin) << c.bounds.Left << "," << c.bounds.Top;
+    }
+  }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/core/Components.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,29 @@ TEST(TcxPaintCanvasTest, ForeignCanvasKeepsItsObjects) {
   foreign->FillRect(TRect(0, 0, 1, 1));
   EXPECT_EQ(target.Pixel(0, 0), clTeal);
 
+}
+
+// Code run between BeginPaint and EndPaint (a handler) may free the control
+// whose canvas is painted on: EndPaint then leaves that canvas alone and the
+// paint canvas is back on the one it had.
+TEST(TcxPaintCanvasTest, AForeignCanvasFreedBeforeEndPaintIsLeftAlone) {
+  THeapGuard guard;
+  Owned<TcxPaintCanvas> paint = MakeOwned<TcxPaintCanvas>();
+  TCanvas* own = paint->Canvas();
+  TCanvasBitmap outer(8, 8);
+  paint->BeginPaint(outer.Bitmap()->Canvas());
+  auto* inner = Make<TBitmap>();
+  inner->SetSize(8, 8);
+  paint->BeginPaint(inner->Canvas());
+  paint->Font()->SetHeight(-30);
+  TObject::Free(inner);
+  paint->EndPaint();
+  EXPECT_EQ(paint->Canvas(), outer.Bitmap()->Canvas());
+  paint->FillRect(TRect(0, 0, 2, 2), clRed);
+  EXPECT_EQ(outer.Pixel(1, 1), clRed);
+  paint->EndPaint();
+  EXPECT_EQ(paint->Canvas(), own);
+  EXPECT_EQ(outer.Bitmap()->Canvas()->LockCount(), 0);
 }
 
 // A paint without a DC or canvas opens quietly and pairs with its EndPaint:

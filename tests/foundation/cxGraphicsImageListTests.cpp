@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -505,6 +507,16 @@ TEST_F(CxImageListTest, DrawPlacesTheImage) {
     EXPECT_EQ(PixelAt(stretched.get(), 26, 26) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(PixelAt(stretched.get(), 5, 26) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(PixelAt(stretched.get(), 16, 16) & 0xFFFFFF, 0x00FF00u);
+    // Centred in a rectangle at the ends of the int range: nothing lands on
+    // the canvas (the sum of two far sides must not wrap round into view).
+    for (const TRect& distant : {TRect(INT_MIN, INT_MIN, INT_MIN + 32, INT_MIN + 32),
+                             TRect(INT_MAX - 32, INT_MAX - 32, INT_MAX, INT_MAX),
+                             TRect(INT_MAX - 4, INT_MAX - 4, INT_MAX, INT_MAX)}) {
+      auto surface = Surface(32, 32, 0x00FFFFFF);
+      list->Draw(surface->Canvas(), distant, 0, false);
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(PixelAt(surface.get(), x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+    }
   }
 }
 

@@ -7,12 +7,14 @@
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 #include "tests/foundation/dxOffice11TestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -618,4 +620,53 @@ TEST(CxRoutinesWindows, PaintParentControlsUnderShowsOnlyWhatLiesBelow) {
   b->Canvas()->FillRect(TRect(0, 0, 20, 20));
   cxPaintParentControlsUnder(orphan.get(), canvas.get(), TRect(0, 0, 20, 20), true);
   EXPECT_EQ(b->Canvas()->GetPixel(5, 5), clWhite);
+}
+
+namespace {
+
+// Fills itself; its paint frees Victim (itself, its parent, ...) once.
+class TFreeingPaintControl : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  void Paint() override {
+    Canvas()->Brush()->SetColor(clLime);
+    Canvas()->FillRect(ClientRect());
+    if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
+  }
+  TObject* Victim = nullptr;
+};
+
+}  // namespace
+
+// The background under a control comes from its parent's and siblings' own
+// paint, which may free what is being painted.
+TEST(CxRoutinesWindows, PaintParentControlsUnderSurvivesAPaintThatFreesControls) {
+  enum { kParent, kBelow };
+  const struct {
+    const char* name;
+    int painter, victim;
+  } cases[] = {{"the parent frees itself", kParent, kParent},
+               {"a sibling frees itself", kBelow, kBelow},
+               {"a sibling frees the parent", kBelow, kParent}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeapGuard guard;
+    auto* parent = Make<TFreeingPaintControl>(nullptr);
+    parent->SetBounds(0, 0, 40, 40);
+    auto* below = Make<TFreeingPaintControl>(parent);
+    below->SetBounds(0, 0, 20, 40);
+    below->SetParent(parent);
+    auto* control = Make<TFreeingPaintControl>(parent);
+    control->SetBounds(10, 10, 20, 20);
+    control->SetParent(parent);
+    TFreeingPaintControl* const controls[] = {parent, below};
+    controls[c.painter]->Victim = controls[c.victim];
+    TObjectWatch parentAlive(parent);
+
+    Owned<TBitmap> b(cxCreateSizedBitmap(20, 20, pf32bit));
+    Owned<TcxCanvas> canvas(Make<TcxCanvas>(b->Canvas()));
+    cxPaintParentControlsUnder(control, canvas.get(), TRect(0, 0, 20, 20), true);
+    EXPECT_EQ(b->Canvas()->GetPixel(0, 0), clLime);
+    if (parentAlive) TObject::Free(parent);
+  }
 }

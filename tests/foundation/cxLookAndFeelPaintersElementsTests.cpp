@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -355,6 +356,76 @@ TEST(cxLookAndFeelPainterElements, HugeRectanglesAreDrawnOnlyWhereTheCanvasShows
       painter->FillPanelBackground(bmp.Canvas(), r, true, clYellow, tile);
     }
   TObject::Free(tile);
+}
+
+// Arrows and track bar thumbs are polygons, which the system fills over their
+// whole height: in rectangles near the int range (where sums of sides
+// overflowed, too) each took seconds and the loop below many minutes.
+TEST(cxLookAndFeelPainterElements, HugeArrowsAndThumbsAreFilledOnlyWhereTheCanvasShowsThem) {
+  const TcxCustomLookAndFeelPainterClass painters[] = {
+      Base(), cxLookAndFeelStylePainter(lfsStandard), cxLookAndFeelStylePainter(lfsFlat),
+      cxLookAndFeelStylePainter(lfsUltraFlat), cxLookAndFeelStylePainter(lfsOffice11),
+      cxLookAndFeelStylePainter(lfsNative)};
+  constexpr int kHalf = 1 << 30;
+  const TRect rects[] = {TRect(0, 0, INT_MAX, INT_MAX), TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
+                         TRect(1, 1, INT_MAX, INT_MAX), TRect(0, 0, INT_MAX, 10),
+                         TRect(-kHalf, -kHalf, kHalf, kHalf)};
+  for (TcxCustomLookAndFeelPainterClass painter : painters) {
+    for (const TRect& r : rects) {
+      TCanvasBitmap bmp(8, 8);
+      for (TcxArrowDirection direction : {adUp, adDown, adLeft, adRight}) {
+        painter->DrawArrow(bmp.Canvas(), r, direction, clRed);
+        painter->DrawArrow(bmp.Canvas(), r, cxbsNormal, direction, true);
+        painter->DrawArrow(bmp.Canvas(), r, cxbsHot, direction, false);
+        painter->DrawScrollBarArrow(bmp.Canvas(), r, cxbsDisabled, direction);
+        painter->DrawScrollBarArrow(bmp.Canvas(), r, cxbsPressed, direction);
+      }
+      for (TcxTrackBarTicksAlign ticks : {tbtaUp, tbtaDown, tbtaBoth})
+        for (bool horizontal : {false, true})
+          painter->DrawTrackBarThumb(bmp.Canvas(), r, cxbsNormal, horizontal, ticks, clRed);
+    }
+    // The canvas lies well inside this arrow: it is filled whole.
+    TCanvasBitmap bmp(8, 8);
+    painter->DrawArrow(bmp.Canvas(), TRect(-kHalf, -kHalf, kHalf, kHalf), adUp, clRed);
+    EXPECT_EQ(CountOf(bmp, clRed), 64) << painter->ClassName();
+  }
+}
+
+// Glyphs centred in a rectangle at the low end of the int range, on one axis
+// or both: the sum of two sides wrapped round and put the glyph in view.
+TEST(cxLookAndFeelPainterElements, GlyphsCentredInRectanglesAtTheIntLimitsStayOutOfView) {
+  const TcxCustomLookAndFeelPainterClass painters[] = {
+      Base(), cxLookAndFeelStylePainter(lfsStandard), cxLookAndFeelStylePainter(lfsFlat),
+      cxLookAndFeelStylePainter(lfsUltraFlat), cxLookAndFeelStylePainter(lfsOffice11),
+      cxLookAndFeelStylePainter(lfsNative)};
+  using TOperation = std::function<void(TcxCustomLookAndFeelPainterClass, TcxCanvas*, const TRect&)>;
+  const std::pair<const char*, TOperation> operations[] = {
+      {"DropDownTriangle", [](auto P, auto C, const TRect& R) { P->DrawDropDownTriangle(C, R, clRed); }},
+      {"ExpandButton", [](auto P, auto C, const TRect& R) { P->DrawExpandButton(C, R, false, clRed); }},
+      {"GroupExpandButton", [](auto P, auto C, const TRect& R) { P->DrawGroupExpandButton(C, R, true, cxbsNormal); }},
+      {"SmallExpandButton", [](auto P, auto C, const TRect& R) { P->DrawSmallExpandButton(C, R, false, clRed, clRed); }},
+      {"Check", [](auto P, auto C, const TRect& R) { P->DrawCheck(C, R, cxbsNormal, true, clRed); }},
+      {"CheckButton", [](auto P, auto C, const TRect& R) { P->DrawCheckButton(C, R, cxbsPressed, cbsChecked); }},
+      {"SortingMarkUp", [](auto P, auto C, const TRect& R) { P->DrawSortingMark(C, R, true); }},
+      {"SortingMarkDown", [](auto P, auto C, const TRect& R) { P->DrawSortingMark(C, R, false); }},
+      {"FilterCloseButton", [](auto P, auto C, const TRect& R) { P->DrawFilterCloseButton(C, R, cxbsPressed); }},
+      {"FilterDropDownButton", [](auto P, auto C, const TRect& R) { P->DrawFilterDropDownButton(C, R, cxbsNormal, true); }},
+      {"IndicatorImage", [](auto P, auto C, const TRect& R) { P->DrawIndicatorImage(C, R, ikArrow); }},
+      {"Clock", [](auto P, auto C, const TRect& R) { P->DrawClock(C, R, EncodeTime(3, 0, 0, 0), clDefault); }},
+      {"SplitterAcross", [](auto P, auto C, const TRect& R) { P->DrawSplitter(C, R, false, false, true); }},
+      {"SplitterDown", [](auto P, auto C, const TRect& R) { P->DrawSplitter(C, R, false, false, false); }},
+      {"SeparatorAcross", [](auto P, auto C, const TRect& R) { P->DrawSeparator(C, R, false); }},
+      {"SeparatorDown", [](auto P, auto C, const TRect& R) { P->DrawSeparator(C, R, true); }},
+  };
+  const TRect rects[] = {TRect(INT_MIN, 0, INT_MIN + 16, 16), TRect(0, INT_MIN, 15, INT_MIN + 15),
+                         TRect(INT_MIN, INT_MIN, INT_MIN + 15, INT_MIN + 16)};
+  for (TcxCustomLookAndFeelPainterClass painter : painters)
+    for (const auto& [name, operation] : operations)
+      for (const TRect& r : rects) {
+        TCanvasBitmap bmp(16, 16);
+        operation(painter, bmp.Canvas(), r);
+        EXPECT_EQ(CountOf(bmp, kBack), 16 * 16) << painter->ClassName() << " " << name << " " << r.Left << "," << r.Top;
+      }
 }
 
 // ---------------------------------------------------------------------------
