@@ -1883,14 +1883,18 @@ TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
                                 csSetCaption};
   SetBounds(left_, top_, 150, 29);
   SetAlign(alTop);
-  imageChangeLink_ = Make<TChangeLink>();
-  imageChangeLink_->OnChange = TNotifyEvent::Bind<&TToolBar::ImageListChange>(this);
+  for (TChangeLink** link : {&imageChangeLink_, &disabledImageChangeLink_, &hotImageChangeLink_}) {
+    *link = Make<TChangeLink>();
+    (*link)->OnChange = TNotifyEvent::Bind<&TToolBar::ImageListChange>(this);
+  }
 }
 
 TToolBar::~TToolBar() {
   for (TToolButton* button : buttons_) button->toolBar_ = nullptr;
   buttons_.clear();
   TObject::Free(imageChangeLink_);
+  TObject::Free(disabledImageChangeLink_);
+  TObject::Free(hotImageChangeLink_);
 }
 
 void TToolBar::CreateParams(TCreateParams& Params) {
@@ -2105,14 +2109,16 @@ void TToolBar::ApplyImageLists() {
 
 void TToolBar::ImageListChange(TObject*) { RebuildButtons(); }
 
-void TToolBar::SetImageList(TCustomImageList*& field, TCustomImageList* value) {
-  if (!ReplaceImageList(this, field, value, imageChangeLink_)) return;
+void TToolBar::SetImageList(TCustomImageList*& field, TCustomImageList* value, TChangeLink* link) {
+  if (!ReplaceImageList(this, field, value, link)) return;
   RebuildButtons();
 }
 
-void TToolBar::SetImages(TCustomImageList* value) { SetImageList(images_, value); }
-void TToolBar::SetDisabledImages(TCustomImageList* value) { SetImageList(disabledImages_, value); }
-void TToolBar::SetHotImages(TCustomImageList* value) { SetImageList(hotImages_, value); }
+void TToolBar::SetImages(TCustomImageList* value) { SetImageList(images_, value, imageChangeLink_); }
+void TToolBar::SetDisabledImages(TCustomImageList* value) {
+  SetImageList(disabledImages_, value, disabledImageChangeLink_);
+}
+void TToolBar::SetHotImages(TCustomImageList* value) { SetImageList(hotImages_, value, hotImageChangeLink_); }
 
 void TToolBar::SetButtonHeight(int value) {
   if (value < 1 || buttonHeight_ == value) return;

@@ -625,14 +625,17 @@ class TToolBar : public TWinControl {
   void SyncDownStates();
   void ApplyImageLists();
   void ImageListChange(TObject* Sender);
-  void SetImageList(TCustomImageList*& field, TCustomImageList* value);
+  void SetImageList(TCustomImageList*& field, TCustomImageList* value, TChangeLink* link);
   int EdgeSize() const;
 
   std::vector<TToolButton*> buttons_;
   TCustomImageList* images_ = nullptr;
   TCustomImageList* disabledImages_ = nullptr;
   TCustomImageList* hotImages_ = nullptr;
+  // One link a role: a link is registered with one list at a time.
   TChangeLink* imageChangeLink_;
+  TChangeLink* disabledImageChangeLink_;
+  TChangeLink* hotImageChangeLink_;
   int buttonWidth_ = 23;
   int buttonHeight_ = 22;
   int indent_ = 0;

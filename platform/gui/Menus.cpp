@@ -645,7 +645,9 @@ TBasicAction* TMenuItem::Action() const { return actionLink_ ? actionLink_->Acti
 
 void TMenuItem::SetAction(TBasicAction* value) {
   if (value == Action()) return;
-  if (TBasicAction* old = Action()) old->RemoveFreeNotification(this);
+  // The notice is one link for both sides: an action switched away from while
+  // it runs for this item still follows the item as the component it runs for.
+  if (TBasicAction* old = Action(); old && old->ActionComponent() != this) old->RemoveFreeNotification(this);
   if (!value) {
     FreeAndNil(actionLink_);
     return;

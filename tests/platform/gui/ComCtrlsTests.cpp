@@ -658,3 +658,39 @@ TEST_F(ComCtrlsToolBarTest, AListOrMenuLetGoInOneRoleIsStillFollowedInTheOther) 
 }
 
 }  // namespace
+
+// Each of the three lists is followed on its own: a change of any one (here a
+// new handle) reaches the native toolbar, whatever was set after it, and
+// letting go of a list in one role leaves it followed in another.
+TEST_F(ComCtrlsToolBarTest, AChangeOfEachImageListReachesTheWindow) {
+  enum Role { kImages, kHot, kDisabled };
+  const UINT getters[] = {TB_GETIMAGELIST, TB_GETHOTIMAGELIST, TB_GETDISABLEDIMAGELIST};
+  struct Case {
+    const char* name;
+    Role changed;
+    bool sharedThenLetGo;  // the list was also the hot list, then let go there
+  };
+  const Case cases[] = {{"images, set first", kImages, false},
+                        {"hot images", kHot, false},
+                        {"disabled images", kDisabled, false},
+                        {"images, also hot then let go", kImages, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* bar = Place<TToolBar>();
+    AddButton(form, bar, tbsButton, L"B");
+    TImageList* lists[3];
+    for (TImageList*& list : lists) list = Make<TImageList>(form);
+    bar->SetImages(lists[kImages]);
+    if (c.sharedThenLetGo) {
+      bar->SetHotImages(lists[kImages]);
+      bar->SetHotImages(nullptr);
+    }
+    bar->SetHotImages(lists[kHot]);
+    bar->SetDisabledImages(lists[kDisabled]);
+    HWND wnd = bar->Handle();
+    TImageList* list = lists[c.changed];
+    list->SetHandle(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1));
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(wnd, getters[c.changed], 0, 0)), list->Handle());
+    TObject::Free(bar);
+  }
+}

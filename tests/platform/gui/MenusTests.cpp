@@ -10,6 +10,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/platform/gui/MenusTestSupport.h"
 #include "tests/support/TestObjects.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -389,6 +391,39 @@ TEST_F(MenusTest, OpeningASubMenuUpdatesItsActions) {
   EXPECT_EQ(updater.Calls, 1);
   EXPECT_FALSE(item->Enabled());
   EXPECT_TRUE(MenuInfo(menu->Handle(), 0).fState & MFS_DISABLED);
+}
+
+// An item switched to another action by the action it runs: the first action
+// still hears of the item's free, and its next run does not reach the freed
+// item. The actions live in a module of their own, so the two share no owner.
+TEST_F(MenusTest, AnItemSwitchedToAnotherActionWhileItsActionRunsIsForgottenByItWhenFreed) {
+  struct TSwitcher : TObject {
+    TMenuItem* Item = nullptr;
+    TBasicAction* Next = nullptr;
+    int Runs = 0;
+    void Execute(TObject*) {
+      ++Runs;
+      if (Item) std::exchange(Item, nullptr)->SetAction(Next);
+    }
+  } switcher;
+  THeapGuard guard;
+  auto module = MakeOwned<TComponent>(nullptr);
+  auto* shared = Make<TAction>(module.get());
+  auto* next = Make<TAction>(module.get());
+  shared->OnExecute = TNotifyEvent::Bind<&TSwitcher::Execute>(&switcher);
+  auto menu = MakeOwned<TPopupMenu>(nullptr);
+  TMenuItem* first = AddItem(menu->Items(), L"first");
+  first->SetAction(shared);
+  switcher.Item = first;
+  switcher.Next = next;
+  first->Click();
+  ASSERT_EQ(first->Action(), next);
+  TObject::Free(first);
+  EXPECT_EQ(shared->ActionComponent(), nullptr);
+  TMenuItem* second = AddItem(menu->Items(), L"second");
+  second->SetAction(shared);
+  second->Click();
+  EXPECT_EQ(switcher.Runs, 2);
 }
 
 // ---------------------------------------------------------------------------
